@@ -107,9 +107,10 @@ void Console_Banner() {
 void Console_Main(const std::vector<std::string>& arguments) {
     std::string command_line;
     for (const std::string& a : arguments) {
-        std::string arg = ftext::fit(a, 512);
+        // Whole: a file in a long folder is named in full.
+        std::string arg(ftext::trim_right(a));
         if (arg.find(' ') != std::string::npos) arg = "\"" + arg + "\"";
-        command_line = ftext::fit(ftext::adjustl(command_line + " " + arg), Command_Line_Length);
+        command_line = ftext::adjustl(command_line + " " + arg);
     }
     bool argument_flag = !ftext::is_blank(command_line);
     Output_Unit = rt::screen_unit;

@@ -124,7 +124,7 @@ const std::vector<Array_Entry>& arrays() {
         t.push_back(entry("MLT", MLT, 4, refl));
         t.push_back(entry("ICOD", ICOD, 4, refl));
         t.push_back(entry("IHKL", IHKL, 4, refl));
-        t.push_back(entry("Code_ph", Code_ph, 1, [] { return E{MaxREFLX, 80, -1}; }));
+        t.push_back(entry("Code_ph", Code_ph, 1, [] { return E{MaxREFLX, Code_ph_Columns, -1}; }));
         t.push_back(entry("FF", FF, 4, refl));
         t.push_back(entry("FHASEN", FHASEN, 4, refl));
         t.push_back(entry("HALFL", HALFL, 4, refl));

@@ -41,6 +41,10 @@ inline Dyn_Array<float> SOLUC;         // parameter values of 10 stored solution
 // allocation that would take it past 2^31 - 1 fails.
 inline std::int32_t Allocated_Memory_Bytes = 0;
 
+// Columns of Code_ph: 80 in the engine; a program that holds fewer patterns (the control
+// file editor, 7) sets its own before the first allocation.
+inline int Code_ph_Columns = 80;
+
 // Allocates all arrays of the three groups (refinement, reflection list, pattern
 // points) with the current dimensions and Run_Flags.NPATT; a failure ends the program
 // through Allocation_Error.

@@ -49,7 +49,7 @@ inline Dyn_Array<Weighting_Record> WGHT;    // weighting record of pattern p (NP
 inline Dyn_Array<int> MLT;                  // multiplicity
 inline Dyn_Array<int> ICOD;                 // special-reflection entry or domain number
 inline Dyn_Array<int> IHKL;                 // tag of the reflection source
-inline Dyn_Array<std::int8_t> Code_ph;      // Laue code (MaxREFLX, 80); only column 0 is used
+inline Dyn_Array<std::int8_t> Code_ph;      // Laue code (MaxREFLX, Code_ph_Columns); only column 0 is used
 inline Dyn_Array<float> FF;                 // squared structure factor
 inline Dyn_Array<float> FHASEN;             // phase of the structure factor, [0, 2 pi)
 inline Dyn_Array<float> HALFL;              // Lorentzian width term

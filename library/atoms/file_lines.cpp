@@ -22,7 +22,7 @@ void Add_File_Input_Warning(std::string_view line) {
 
 void Set_File_Input_Error(std::string_view message, int line) {
     File_Input_Error_Flag = true;
-    File_Input_Error_Message = ftext::fit(message, 150);
+    File_Input_Error_Message = std::string(ftext::trim_right(message));  // whole: it names a file
     File_Input_Error_Line = line;
 }
 

@@ -15,7 +15,7 @@ void Reset_Magnetic_Symmetry_Error() {
 
 void Set_Magnetic_Symmetry_Error(std::string_view message) {
     Magnetic_Symmetry_Error_Flag = true;
-    Magnetic_Symmetry_Error_Message = Cut_Text(message, Magnetic_Symmetry_Message_Length);
+    Magnetic_Symmetry_Error_Message = std::string(trim_right(message));  // whole: it names a file
 }
 
 Vec3 Reduce_Vector_To_Cell(const Vec3& v) {

@@ -9,9 +9,8 @@
 namespace odx {
 
 // ---- Module error state of the magnetic-symmetry module ----
-inline constexpr std::size_t Magnetic_Symmetry_Message_Length = 150;
 inline bool Magnetic_Symmetry_Error_Flag = false;
-inline std::string Magnetic_Symmetry_Error_Message;  // at most 150 characters, no trailing blanks
+inline std::string Magnetic_Symmetry_Error_Message;  // whole, without trailing blanks
 
 void Reset_Magnetic_Symmetry_Error();
 // Flag true; message cut to 150 characters, trailing blanks removed.

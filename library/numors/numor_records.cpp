@@ -12,7 +12,7 @@ void Reset_Numor_Error() {
 
 void Set_Numor_Error(std::string_view message) {
     Numor_Error_Flag = true;
-    Numor_Error_Message = ftext::fit(message, Numor_Message_Length);
+    Numor_Error_Message = std::string(ftext::trim_right(message));  // whole: it names a file
 }
 
 std::string Numor_Six_Digits(int numor) { return rt::format("(i6.6)", numor); }

@@ -19,13 +19,12 @@
 namespace odx {
 
 // ---- Error state ----
-inline constexpr std::size_t Numor_Message_Length = 150;
 inline bool Numor_Error_Flag = false;
-inline std::string Numor_Error_Message;  // at most 150 characters, no trailing blanks
+inline std::string Numor_Error_Message;  // whole, without trailing blanks
 
 // Flag false, message blank.
 void Reset_Numor_Error();
-// Flag true, message cut to 150 characters and stripped of trailing blanks.
+// Flag true, message kept whole (it names the file) without trailing blanks.
 void Set_Numor_Error(std::string_view message);
 
 // Field widths of the record texts.

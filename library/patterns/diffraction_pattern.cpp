@@ -15,7 +15,7 @@ void Reset_Pattern_Error() {
 
 void Set_Pattern_Error(std::string_view message) {
     Pattern_Error_Flag = true;
-    Pattern_Error_Message = ftext::fit(message, Pattern_Message_Length);
+    Pattern_Error_Message = std::string(ftext::trim_right(message));  // whole: it names a file
 }
 
 namespace {

@@ -18,7 +18,6 @@ inline constexpr std::size_t Pattern_Variable_Length = 20;
 inline constexpr std::size_t Pattern_Legend_Length = 40;
 inline constexpr std::size_t Pattern_Instrument_Length = 20;
 inline constexpr std::size_t Pattern_File_Length = 512;
-inline constexpr std::size_t Pattern_Message_Length = 150;
 
 struct Diffraction_Pattern {
     std::string title;
@@ -69,11 +68,11 @@ struct Diffraction_Pattern {
 
 // ---- Module error state ----
 inline bool Pattern_Error_Flag = false;
-inline std::string Pattern_Error_Message;  // at most 150 characters, no trailing blanks
+inline std::string Pattern_Error_Message;  // whole, without trailing blanks
 
 // Flag false, message blank.
 void Reset_Pattern_Error();
-// Flag true, message cut to 150 characters.
+// Flag true, message kept whole (it names the file).
 void Set_Pattern_Error(std::string_view message);
 
 // Creates all seven point arrays afresh with npts elements (status 1, the rest 0) and

@@ -264,7 +264,8 @@ IoResult write_failure(Unit& u, int unit, int error_number) {
 IoResult fail(int code, std::string message) {
     IoResult r;
     r.iostat = code;
-    if (message.size() > 150) message.resize(150);
+    // A failure of the system names its file, whole; the others quote at most a part.
+    if (code != err_os && message.size() > 150) message.resize(150);
     r.message = std::move(message);
     return r;
 }

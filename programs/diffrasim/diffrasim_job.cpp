@@ -204,7 +204,7 @@ void Write_Job_File() {
     }
     const std::string name = ft::trimmed(Job.Base_Name) + ".cfl";
     if (!rt::open_write(job_unit, name).ok()) {
-        odx::Show_Error(ft::fit("Error opening the file " + name, 150));
+        odx::Show_Error("Error opening the file " + name);
         Job.Job_Status = 1;
         return;
     }
@@ -240,7 +240,7 @@ void Write_Job_Template(const std::string& name) {
     Job.Base_Name = dot == std::string::npos ? std::string() : Job.Job_File.substr(0, dot);
     Job.Pattern_File = Job.Base_Name + "_diffrasim.dat";
     if (!rt::open_write(job_unit, chosen).ok()) {
-        odx::Show_Error(ft::fit("Error opening the file " + chosen, 150));
+        odx::Show_Error("Error opening the file " + chosen);
         Job.Job_Status = 1;
         return;
     }

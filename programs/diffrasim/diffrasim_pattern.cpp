@@ -172,7 +172,7 @@ void Sum_Reflection_Profiles(const std::string& title, const odx::Reflection_Lis
 void Write_Pattern_Listing() {
     const std::string name = ft::trimmed(Job.Base_Name) + ".powder";
     if (!rt::open_write(listing_unit, name).ok()) {
-        odx::Show_Error(ft::fit("Error opening the file " + name, 150));
+        odx::Show_Error("Error opening the file " + name);
         Job.Job_Status = 1;
         return;
     }
@@ -282,7 +282,7 @@ void Calculate_Pattern() {
 
     const std::string name = ft::trimmed(Job.Pattern_File);
     if (!rt::open_write(pattern_unit, name).ok()) {
-        odx::Show_Error(ft::fit("Error opening the file " + name, 150));
+        odx::Show_Error("Error opening the file " + name);
         Job.Job_Status = 1;
         return;
     }

@@ -26,7 +26,7 @@ void line(int unit, std::string_view text) { rt::write(unit, "(A)", text); }
 
 void Report_Error(std::string_view text) {
     Error_Flag = true;
-    Error_Message = ftext::fit(text, 150);
+    Error_Message = std::string(ftext::trim_right(text));  // whole: it names a file
 }
 
 // ------------------------------------------------------------------ writer
@@ -57,7 +57,7 @@ void Write_Input_Lines(int unit) {
     line(unit, " ");
     if (!ftext::is_blank(d.Atoms_File)) {
         line(unit, " !---- Atoms file ----!");
-        rt::write(unit, "(A,A)", " File atom ", ftext::pad(d.Atoms_File, 150));
+        rt::write(unit, "(A,A)", " File atom ", ftext::pad(d.Atoms_File, std::max<std::size_t>(150, d.Atoms_File.size())));
         line(unit, " ");
     } else if (d.Atoms.N_Atoms >= 1) {
         line(unit, " !---- Atoms list ----!");

@@ -101,7 +101,7 @@ void Write_Scene_File(std::string_view name, const Quaternion& view) {
     }
     if (!rt::open_write(scene_unit, path).ok()) {
         Scene_Module_Error = true;
-        Scene_Module_Message = (" Error opening the file " + path).substr(0, 80);
+        Scene_Module_Message = " Error opening the file " + path;
         return;
     }
     const int u = scene_unit;

@@ -59,7 +59,7 @@ void take_dialog_content() {
         const std::string command = field(Command_Fields[i]);
         if (command.empty()) continue;
         Tool_Entry& e = t.Tools[t.Tools_Count++];
-        e.Command = ft::trimmed(command.substr(0, std::min(command.size(), Command_Width)));
+        e.Command = ft::trimmed(command);
         const std::string label = field(Label_Fields[i]);
         e.Label = ft::trimmed(label.substr(0, std::min(label.size(), Label_Width)));
     }
@@ -138,7 +138,7 @@ void Settings_Dialog() {
             std::string chosen = browse(b.title, *b.setting, 0);
             gui::WDialogSelect(Settings_Dialog_Id);
             if (chosen.empty()) break;
-            if (b.tool) chosen = ft::trimmed(chosen.substr(0, std::min(chosen.size(), Command_Width)));
+            if (b.tool) chosen = ft::trimmed(chosen);
             *b.setting = chosen;
             gui::WDialogPutString(b.field, chosen);
             break;

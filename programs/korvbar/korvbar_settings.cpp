@@ -13,10 +13,10 @@ namespace {
 
 namespace ft = odx::ftext;
 
-constexpr std::size_t Path_Width = 512;
-constexpr std::size_t Line_Width = 250;
 
 std::string cut(std::string_view s, std::size_t n) { return ft::trimmed(s.substr(0, std::min(n, s.size()))); }
+// Paths and commands are held whole: a folder may be as long as the disk allows.
+std::string whole(std::string_view s) { return ft::trimmed(s); }
 
 bool begins(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
 
@@ -62,7 +62,7 @@ std::string Settings_File_Place() {
 
 void Read_Settings_Line(std::string_view raw) {
     Toolbar_Settings_Type& t = Toolbar_Settings;
-    const std::string line = ft::adjustl(raw.substr(0, std::min(raw.size(), Line_Width)));
+    const std::string line = ft::adjustl(raw);
     if (line.empty() || line[0] == '!') return;
     const std::string v = value_of(line);
     if (begins(line, "r_densmap")) t.Run_Densmap = true;
@@ -74,17 +74,17 @@ void Read_Settings_Line(std::string_view raw) {
         t.Run_Korvcon = true;
         t.Engine_Program = "korvcon";
     } else if (begins(line, "Prefi")) {
-        if (!v.empty()) t.Console_Prefix = cut(v, Path_Width);
+        if (!v.empty()) t.Console_Prefix = whole(v);
     } else if (begins(line, "Behav")) {
         if (!v.empty()) t.Behaviour = cut(v, 10);
-    } else if (begins(line, "Edito")) t.Editor = cut(v, Path_Width);
-    else if (begins(line, "VESTA")) t.VESTA_Path = cut(v, Path_Width);
+    } else if (begins(line, "Edito")) t.Editor = whole(v);
+    else if (begins(line, "VESTA")) t.VESTA_Path = whole(v);
     else if (begins(line, "Brows")) {
-        if (!v.empty()) t.Browser = cut(v, Path_Width);
-    } else if (begins(line, "PDFVi")) t.PDF_Viewer = cut(v, Path_Width);
-    else if (begins(line, "PSVie")) t.PS_Viewer = cut(v, Path_Width);
+        if (!v.empty()) t.Browser = whole(v);
+    } else if (begins(line, "PDFVi")) t.PDF_Viewer = whole(v);
+    else if (begins(line, "PSVie")) t.PS_Viewer = whole(v);
     else if (begins(line, "LastD")) {
-        t.Last_Directory = cut(v, Path_Width);
+        t.Last_Directory = whole(v);
         if (!t.Last_Directory.empty()) {
             t.Last_Directory = with_separator(t.Last_Directory, t.Directory_Separator);
             Current_File.Working_Directory = t.Last_Directory;
@@ -96,11 +96,11 @@ void Read_Settings_Line(std::string_view raw) {
         Tool_Entry& e = t.Tools[t.Tools_Count++];
         const std::size_t text = line.find("Text=");
         if (text != std::string::npos && text > eq) {
-            e.Command = cut(ft::adjustl(std::string_view(line).substr(eq + 1, text - eq - 1)), Command_Width);
+            e.Command = whole(ft::adjustl(std::string_view(line).substr(eq + 1, text - eq - 1)));
             e.Label = cut(ft::adjustl(std::string_view(line).substr(text + 5)), Label_Width);
         } else {
             const std::string after = ft::adjustl(std::string_view(line).substr(eq + 1));
-            e.Command = cut(after, Command_Width);
+            e.Command = whole(after);
             e.Label = cut(after, Label_Width);
         }
     }
@@ -112,7 +112,7 @@ void Read_Toolbar_Settings() {
     platform_data(t);
     std::string suite;
     gui::IOsVariable("KORVANE", suite);
-    t.Suite_Directory = with_separator(cut(suite, Path_Width), t.Directory_Separator);
+    t.Suite_Directory = with_separator(whole(suite), t.Directory_Separator);
     t.Dimension_File = t.Suite_Directory + "korvane.dim";
     t.Console_Prefix = "cmd /t:0e /c";
     if (t.Platform_Tag == "WIND") {
@@ -130,7 +130,7 @@ void Read_Toolbar_Settings() {
         t.Browser = "open";
         t.Console_Prefix = "xterm -geometry 140 -bg white -fg black -e";
     }
-    t.Settings_File = cut(Settings_File_Place(), Line_Width);
+    t.Settings_File = whole(Settings_File_Place());
     std::ifstream in(t.Settings_File);
     std::string line;
     while (in && std::getline(in, line)) {
@@ -153,8 +153,8 @@ void Write_Toolbar_Settings(std::string_view mode) {
     }
     std::string cwd;
     gui::IOsDirName(cwd);
-    t.Last_Directory = cut(cwd, Path_Width);
-    t.Settings_File = cut(place, Line_Width);
+    t.Last_Directory = whole(cwd);
+    t.Settings_File = whole(place);
     std::ofstream out(place, std::ios::trunc);
     if (!out) {
         // A settings file that cannot be written is said, not passed over.

@@ -46,7 +46,6 @@ struct Toolbar_Settings_Type {
 inline Toolbar_Settings_Type Toolbar_Settings;
 
 inline constexpr std::size_t Label_Width = 20;
-inline constexpr std::size_t Command_Width = 80;
 
 // Platform data and defaults, then korvbar.set when it exists; a LastDirectory line makes
 // that folder the working directory (and the current file's folder).

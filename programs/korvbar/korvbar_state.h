@@ -15,8 +15,6 @@ inline Current_File_Type Current_File;
 inline int Quit_Requested = 0;
 inline int Editor_Child_Handle = -1;
 
-inline constexpr std::size_t Working_Directory_Width = 512;
-inline constexpr std::size_t File_Name_Width = 1024;
 inline constexpr std::size_t File_Type_Width = 5;
 
 // The working directory as status part 2 shows it: whole below 76 characters, otherwise its

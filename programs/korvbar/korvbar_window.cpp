@@ -54,12 +54,11 @@ void select_file(std::string_view filter, bool last_dot) {
     std::string name;
     gui::WSelectFile(filter, gui::LoadDialog | gui::DirChange, name, "Select Korvane Suite Files");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
-    if (!last_dot) name = cut(name, 255);
     const std::size_t p = name.rfind(Toolbar_Settings.Directory_Separator);
     if (p == std::string::npos || p == 0) return;
-    Current_File.Working_Directory = cut(name.substr(0, p + 1), Working_Directory_Width);
+    Current_File.Working_Directory = name.substr(0, p + 1);
     gui::WindowStatusBarString(2, Shortened_Directory(Current_File.Working_Directory));
-    Current_File.File_Name = cut(name.substr(p + 1), File_Name_Width);
+    Current_File.File_Name = name.substr(p + 1);
     const std::string& f = Current_File.File_Name;
     split_name(f, last_dot ? f.rfind('.') : f.find('.'));
     Current_File.File_Type = upper(Current_File.File_Type);
@@ -125,16 +124,16 @@ void Set_Current_File_From_Command_Line(int argc, char** argv) {
     const char sep = Toolbar_Settings.Directory_Separator;
     const int args = argc - 1;
     if (args == 1 || args == 2) {
-        std::string name = cut(argv[1], File_Name_Width);
+        std::string name = std::string(argv[1]);
         const std::size_t p = name.rfind(sep);
         if (p != std::string::npos) {
-            Current_File.Working_Directory = cut(name.substr(0, p + 1), Working_Directory_Width);
+            Current_File.Working_Directory = name.substr(0, p + 1);
             name = name.substr(p + 1);
         }
         Current_File.File_Name = name;
     }
     if (Current_File.Working_Directory.empty()) {
-        Current_File.Working_Directory = cut(current_directory() + sep, Working_Directory_Width);
+        Current_File.Working_Directory = current_directory() + sep;
     } else {
         gui::IOsDirChange(Current_File.Working_Directory);
     }

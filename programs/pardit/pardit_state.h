@@ -14,14 +14,14 @@ namespace pardit {
 struct User_Tool {
     int Command = 0;          // menu command number
     std::string Text;         // menu text, 20 characters
-    std::string Command_Line; // 80 characters
+    std::string Command_Line; // whole
 };
 inline constexpr int Max_User_Tools = 10;
 
 struct Editor_Settings_Record {
     std::string Platform_Tag = "UNIX";  // "WIND" or "UNIX"
     char Separator = '/';
-    std::string Suite_Directory;        // KORVANE, 80 characters
+    std::string Suite_Directory;        // KORVANE, whole
     std::string Help_Directory;         // folder of the help pages, separator at its end
     std::string Editor_Command;         // blank: the kit's own editor window
     std::string Engine_Command;         // the program a run starts

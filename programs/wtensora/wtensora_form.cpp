@@ -144,7 +144,7 @@ void Select_Working_Directory() {
     std::string dir = f.Working_Directory;
     gui::WSelectDir(0, dir, "Select Working Directory");
     gui::WDialogSelect(Form_Dialog);
-    if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK) f.Working_Directory = cut(dir, 150);
+    if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK) f.Working_Directory = ft::trimmed(dir);
     gui::WDialogPutString(Directory_Field, f.Working_Directory);
 }
 
@@ -154,9 +154,9 @@ void Select_Input_File() {
     gui::WSelectFile("Tensora Input File|*.smb|", gui::LoadDialog, name, "wtensora Interface");
     gui::WDialogSelect(Form_Dialog);
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
-    f.Open_Selection = cut(name, 250);
+    f.Open_Selection = ft::trimmed(name);
     const std::size_t dot = f.Open_Selection.rfind('.');
-    f.Code_With_Directory = cut(dot == std::string::npos ? f.Open_Selection : f.Open_Selection.substr(0, dot), 150);
+    f.Code_With_Directory = dot == std::string::npos ? f.Open_Selection : f.Open_Selection.substr(0, dot);
     const std::size_t p = f.Code_With_Directory.rfind(f.Separator);
     f.Code = p == std::string::npos ? f.Code_With_Directory : f.Code_With_Directory.substr(p + 1);
 }
@@ -242,11 +242,11 @@ void Check_Form() {
     gui::WInfoError(gui::ErrorLast);
     std::string text;
     gui::WDialogGetString(Code_Field, text);
-    f.Code = cut(ft::adjustl(text), 150);
+    f.Code = ft::adjustl(text);
     if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone || f.Code.empty())
         failed("Codefil isn't defined, please enter a code for files!");
     gui::WDialogGetString(Directory_Field, text);
-    f.Working_Directory = cut(ft::adjustl(text), 150);
+    f.Working_Directory = ft::adjustl(text);
     if (!f.Working_Directory.empty()) gui::IOsDirChange(f.Working_Directory);
     gui::WInfoError(gui::ErrorLast);
     gui::WDialogGetString(Title_Field, text);
@@ -342,7 +342,7 @@ void Write_Smb_File_As() {
     gui::WDialogSelect(Form_Dialog);
     // A cancelled selection writes nothing.
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
-    f.Save_As_Selection = cut(name, 150);
+    f.Save_As_Selection = ft::trimmed(name);
     const std::size_t dot = f.Save_As_Selection.rfind('.');
     f.Code_With_Directory = dot == std::string::npos ? f.Save_As_Selection : f.Save_As_Selection.substr(0, dot);
     f.Code = f.Code_With_Directory;

@@ -78,7 +78,7 @@ std::string Preferences_File_Path(std::string_view /*mode*/, bool make_folder) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
     }
-    return ftext::trimmed(ftext::fit(folder + Path_Sep + Pref_File_Name, 200));
+    return ftext::trimmed(folder + Path_Sep + Pref_File_Name);
 }
 
 void Write_Preferences(bool& error, std::string& message, std::string_view mode) {

@@ -737,7 +737,7 @@ bool read_pair_distribution(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
         }
         const auto colon = s.rfind(':');
         std::string name = colon == std::string::npos ? s : s.substr(colon + 1);
-        pair_files.push_back(ftext::fit(ftext::adjustl(name), 200));
+        pair_files.push_back(ftext::adjustl(name));
     }
     const auto colon = have_line ? s.find(':') : std::string::npos;
     if (colon == std::string::npos) return false;
@@ -817,10 +817,10 @@ void Read_Prf_File(std::string_view file_name, odx::Diffraction_Pattern& pattern
     }
     const auto sep = name.rfind(Path_Sep);
     if (sep != std::string::npos && sep >= 1) {
-        profile.directory = ftext::fit(name.substr(0, sep), 250);
-        profile.file_name = ftext::fit(name.substr(sep + 1), 250);
+        profile.directory = ftext::trimmed(name.substr(0, sep));
+        profile.file_name = ftext::trimmed(name.substr(sep + 1));
     } else {
-        profile.file_name = ftext::fit(name, 250);
+        profile.file_name = ftext::trimmed(name);
     }
     profile.directory = ftext::trimmed(profile.directory);
     profile.file_name = ftext::trimmed(profile.file_name);

@@ -84,7 +84,10 @@ TEST(MagneticBadInput, LookupWithAMissingOrTruncatedDatabase) {
             Magnetic_Space_Group_From_Database(text, "", g, std::nullopt, std::nullopt, true);
             EXPECT_TRUE(Magnetic_Symmetry_Error_Flag) << c.dir << " " << text;
             EXPECT_EQ(Magnetic_Symmetry_Error_Message.rfind(c.message_start, 0), 0u) << Magnetic_Symmetry_Error_Message;
-            EXPECT_LE(Magnetic_Symmetry_Error_Message.size(), 150u);
+            // Whole, however long the folder: the missing database is named with it.
+            if (c.dir == missing) {
+                EXPECT_NE(Magnetic_Symmetry_Error_Message.find(c.dir.string()), std::string::npos) << Magnetic_Symmetry_Error_Message;
+            }
             EXPECT_EQ(g.Multip, 0);
             EXPECT_TRUE(g.Operators.empty());
             EXPECT_EQ(g.Shubnikov_Number, 0);

@@ -176,6 +176,16 @@ TEST(MagneticCif, SuperspaceAndMalformedFilesFailWithTheirMessages) {
     EXPECT_NE(Magnetic_Symmetry_Error_Message.find("holds a magnetic superspace group"), std::string::npos);
     auto dir = std::filesystem::path(::testing::TempDir()) / "odx_mcif";
     std::filesystem::create_directories(dir);
+    // In a folder of a long name the message is whole: the file and what it holds.
+    const auto deep = dir / std::string(120, 'd');
+    std::filesystem::create_directories(deep);
+    const auto far = deep / "superspace.mcif";
+    std::filesystem::copy_file(data("magnetic.incommensurate.example.Cr.mcif"), far,
+                               std::filesystem::copy_options::overwrite_existing);
+    Magnetic_Structure_From_MCIF(far.string(), cell, g, atoms);
+    EXPECT_EQ(Magnetic_Symmetry_Error_Message, " The MCIF file " + far.string() +
+                                                   " holds a magnetic superspace group (_space_group_symop_magn_ssg_operation"
+                                                   "): superspace groups are not read");
     struct Case {
         std::string text, message;
     } cases[] = {

@@ -96,9 +96,10 @@ TEST(DiffractionPatternAllocation, SuccessDoesNotClearAnEarlierError) {
     EXPECT_TRUE(Pattern_Error_Message.empty());
 }
 
-TEST(DiffractionPatternError, MessageIsCutTo150Characters) {
-    Set_Pattern_Error(std::string(200, 'z'));
-    EXPECT_EQ(Pattern_Error_Message.size(), 150u);
+TEST(DiffractionPatternError, MessageIsKeptWholeWithoutTrailingBlanks) {
+    // A message names its file, whose folder may be long.
+    Set_Pattern_Error(std::string(200, 'z') + "   ");
+    EXPECT_EQ(Pattern_Error_Message, std::string(200, 'z'));
     Reset_Pattern_Error();
 }
 

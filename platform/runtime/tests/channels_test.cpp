@@ -116,6 +116,10 @@ TEST_F(Channels, OpenForReadingNeedsAnExistingFile) {
     EXPECT_FALSE(rt::is_open(11));
     EXPECT_TRUE(rt::open_read(11, dir.string()).error());
     EXPECT_TRUE(rt::open_write(11, path("no/such/dir/f.txt")).error());
+    // A file in a folder of a long name is named whole.
+    const std::string far = path(std::string(200, 'L') + "/missing.dat");
+    r = rt::open_read(11, far);
+    EXPECT_EQ(r.message, "Cannot open '" + far + "' on unit 11: file not found");
 }
 
 TEST_F(Channels, WritingReplacesAndAppendingExtends) {

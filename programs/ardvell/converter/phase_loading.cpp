@@ -22,15 +22,12 @@ using namespace korvane;
 
 namespace {
 
-constexpr std::size_t Message_Length = 180;
-
 // The cell of the last structure read, kept over the run.
 odx::Cell_Type Converter_Cell{};
 
 void fail(const std::string& message) {
     Converter_Error_State.Flag = true;
-    Converter_Error_State.Message = ftext::fit(message, Message_Length);
-    Converter_Error_State.Message = std::string(ftext::trim_right(Converter_Error_State.Message));
+    Converter_Error_State.Message = std::string(ftext::trim_right(message));  // whole: it names a file
 }
 
 std::string label_of(const std::string& label, char mode, const std::string& kept) {

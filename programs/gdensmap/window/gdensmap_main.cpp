@@ -644,7 +644,7 @@ void Save_Settings(std::string_view variable) {
         }
     }
     rt::write(unit, "(A)", "!---- Browser for Linux version ----!");
-    rt::write(unit, "(A)", "  Browser = " + ft::pad(Browser_Command, 150));
+    rt::write(unit, "(A)", "  Browser = " + ft::pad(Browser_Command, std::max<std::size_t>(150, Browser_Command.size())));
     rt::write(unit, "(A)", " ");
     rt::close(unit);
 }
@@ -724,7 +724,7 @@ int Gdensmap_Main(int argc, char** argv) {
     Open_File_Dialog = open_dialog;
     Reset_Program_State();
     Open_Main_Window();
-    if (argc > 1) Input_Data.Code_File = ft::fit(argv[1], 150);
+    if (argc > 1) Input_Data.Code_File = ft::trimmed(argv[1]);
     if (!ft::is_blank(Input_Data.Code_File)) {
         Open_Command_Line_File();
         if (!Error_Flag) Load_Density_Map();

@@ -28,6 +28,7 @@ File_Stamp_Record Stamp_Of(const std::string& path) {
 void Init_Pcr_Data() {
     using namespace korvane;
     Pattern_Limit = Max_Editor_Patterns;
+    Code_ph_Columns = Max_Editor_Patterns;
     if (!NAMPAR.allocated) {
         Read_Dimension_File();
         Allocate_Refinement_Arrays();

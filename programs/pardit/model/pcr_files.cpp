@@ -115,7 +115,7 @@ std::string Error_Text() {
         if (k > 0) s += '\r';
         s += ftext::trim_right(Error_Lines[k]);
     }
-    return s.substr(0, std::min<std::size_t>(s.size(), 800));
+    return s;
 }
 
 bool Load_Control_File(const std::string& code) {
@@ -144,7 +144,7 @@ bool Load_Control_File(const std::string& code) {
     Engine_Error_Text.clear();
     rt::close(Pcr_Unit);
     if (const rt::IoResult r = rt::open_read(Pcr_Unit, name); !r.ok()) {
-        Error_Lines = {ftext::fit(" Error opening the file: " + name, 512)};
+        Error_Lines = {" Error opening the file: " + name};
         return false;
     }
     Read_Control_File();
@@ -185,7 +185,7 @@ bool Write_Model_File(const std::string& path) {
     const std::string temporary = target + ".part~";
     rt::close(Pcr_Unit);
     if (const rt::IoResult r = rt::open_write(Pcr_Unit, temporary); !r.ok()) {
-        Error_Lines = {ftext::fit("Error opening file: " + target, 132)};
+        Error_Lines = {"Error opening file: " + target};
         return false;
     }
     Keep_Single_Pattern_Layout = !Editor.Data_File_Known;
@@ -195,13 +195,13 @@ bool Write_Model_File(const std::string& path) {
     std::error_code e;
     if (!closed.ok()) {
         fs::remove(temporary, e);
-        Error_Lines = {ftext::fit("Error writing file: " + target, 132)};
+        Error_Lines = {"Error writing file: " + target};
         return false;
     }
     fs::rename(temporary, target, e);
     if (e) {
         fs::remove(temporary, e);
-        Error_Lines = {ftext::fit("Error writing file: " + target, 132)};
+        Error_Lines = {"Error writing file: " + target};
         return false;
     }
     return true;

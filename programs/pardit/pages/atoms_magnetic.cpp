@@ -32,6 +32,7 @@ constexpr std::array<int, 3> beta_parameters{13, 14, 15};
 }  // namespace
 
 void Dialog_Phase_Atoms_Basis_Functions(int ph) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     Load_Page_Resources();
     Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
     const bool basis = r.Isy == -2;

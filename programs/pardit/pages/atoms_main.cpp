@@ -237,6 +237,7 @@ int Atom_Offset(int phase) { return atom_offset(phase); }
 }  // namespace pages
 
 void Dialog_Phase_Atoms(int ph) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     if (ph < 1 || ph > NPHT) return;
     Load_Page_Resources();
     Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];

@@ -351,6 +351,7 @@ struct Page_State {
 namespace pages {
 
 void Run_Multi_Grid_Atoms_Page(const Multi_Grid_Page& page, int ph) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     if (ph < 1 || ph > NPHT) return;
     Load_Page_Resources();
     const Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];

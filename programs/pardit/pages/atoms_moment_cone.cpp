@@ -17,6 +17,7 @@ using namespace korvane;
 using namespace pardit::pages;
 
 void Dialog_Phase_Atoms_Atm4(int ph) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     constexpr int dialog = 183, atoms = 1360, moments = 1440, spinner = 1356;
     constexpr const char* format = "(f10.5)";
     constexpr int max_rows = 500;

@@ -126,6 +126,7 @@ int spinner_value(int field) {
 }  // namespace
 
 void Dialog_Phase_Atoms_Rigid_Bodies(int ph) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     if (ph < 1 || ph > NPHT) return;
     Load_Page_Resources();
     Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];

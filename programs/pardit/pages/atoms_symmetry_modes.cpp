@@ -347,6 +347,7 @@ struct Page {
 }  // namespace
 
 void Dialog_Atoms_Symmetry_Modes(int ph) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     if (ph < 1 || ph > NPHT) return;
     Load_Page_Resources();
     Page g;

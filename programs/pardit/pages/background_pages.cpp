@@ -48,6 +48,7 @@ int line_numbers(const std::string& line, std::vector<double>& values) {
 }  // namespace
 
 void Dialog_Background_Points(int p) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     constexpr int dialog = 127, grid = 1201;
     constexpr const char* format = "(f12.3)";
     // The data hold this many points of a pattern: the page keeps the count within it.
@@ -183,6 +184,7 @@ void Dialog_Background_Points(int p) {
 }
 
 void Dialog_Background_Polynomial(int p) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     constexpr int dialog = 128;
     constexpr const char* format = "(g12.5)";
     Load_Page_Resources();

@@ -221,6 +221,7 @@ void fill_tree(const Kind_Tab& t, const std::vector<Constraint_Group>& groups) {
 // The choice of a parameter and a factor (dialog 246). first: the entry selected at the
 // start (0 the first); locked: the list cannot be changed. False on Cancel.
 bool choose_parameter(const std::vector<std::string>& names, int first, bool locked, float factor, std::string& name, float& chosen) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     gui::WDialogLoad(choice_dialog);
     gui::WDialogPutMenu(choice_list, names.empty() ? std::vector<std::string>{std::string(20, ' ')} : names);
     if (first > 0) gui::WDialogPutOption(choice_list, first);

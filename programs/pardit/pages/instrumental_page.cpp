@@ -24,6 +24,7 @@ constexpr const char* thermal_format = "(f14.6)";
 }  // namespace
 
 void Dialog_Instrumental_Parameters(int pattern) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     Load_Page_Resources();
     Pattern_Record& q = Pattern_Records[static_cast<std::size_t>(pattern - 1)];
     float* value = q.Global_Parameters.data();  // global parameter n at [n - 1]

@@ -16,6 +16,7 @@ using namespace korvane;
 using namespace pardit::pages;
 
 void Dialog_Integrated_Intensities(int phase, int pattern) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     constexpr int dialog = 194, cell = 1267, scales = 1359, extinction = 1369;
     // g12.5 rather than g10.5: a negative value below 1 in magnitude overflows ten places.
     constexpr const char* format = "(g12.5)";

@@ -560,6 +560,7 @@ void disable_page_grid(int page, int grid) {
 }  // namespace
 
 void Dialog_Output() {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     Load_Page_Resources();
     gui::WDialogLoad(dialog);
     gui::WDialogPutOption(update_combo, Run_Flags.Pcr == 1 ? 1 : 2);

@@ -1,10 +1,12 @@
 #include "pardit/pages/page_cells.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "control_file/parameter_names.h"
 #include "gui/kit.h"
+#include "gui/kit_messages.h"
 #include "messages/messages.h"
 #include "runtime/format.h"
 #include "state/atom_records.h"
@@ -62,6 +64,25 @@ int state_colour(std::string_view state) {
 }
 
 }  // namespace
+
+namespace {
+// Off kinds, by the kit's message numbers.
+std::array<bool, 16> kind_off{};
+bool known_kind(int kind) { return kind >= 0 && kind < static_cast<int>(kind_off.size()); }
+}  // namespace
+
+bool Message_Kind_Enabled(int kind) { return !known_kind(kind) || !kind_off[static_cast<std::size_t>(kind)]; }
+
+void Set_Message_Kind(int kind, bool on) {
+    gui::WMessageEnable(kind, on);
+    if (known_kind(kind)) kind_off[static_cast<std::size_t>(kind)] = !on;
+}
+
+Message_Kind_On::Message_Kind_On(int kind) : kind_(kind), was_on_(Message_Kind_Enabled(kind)) { Set_Message_Kind(kind, true); }
+
+Message_Kind_On::~Message_Kind_On() {
+    if (!was_on_) Set_Message_Kind(kind_, false);
+}
 
 void Show_Help(std::string_view page) {
     std::string folder = Help_Folder;

@@ -41,6 +41,24 @@ void Show_Help(std::string_view page);
 // never loops on it.
 void Next_Dialog_Event();
 
+// Message kinds switched for the whole kit as this program last set them (every kind is
+// on at the start). A dialog that acts on a kind holds a Message_Kind_On while it is
+// open: the kind is on meanwhile, and back as it was found when the dialog closes, so
+// that a page never leaves another without the messages it needs.
+bool Message_Kind_Enabled(int kind);
+void Set_Message_Kind(int kind, bool on);
+class Message_Kind_On {
+public:
+    explicit Message_Kind_On(int kind);
+    ~Message_Kind_On();
+    Message_Kind_On(const Message_Kind_On&) = delete;
+    Message_Kind_On& operator=(const Message_Kind_On&) = delete;
+
+private:
+    int kind_;
+    bool was_on_;
+};
+
 // "fixed", "refin" or "refco" for a code word: shared numbers counted over every code
 // word of the data (atoms, propagation vectors, phase-and-pattern, global).
 std::string Code_State_Text(float code);

@@ -17,6 +17,7 @@ using namespace korvane;
 using namespace pardit::pages;
 
 void Dialog_Micro_Absorption(int pattern) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     constexpr int dialog = 132, grid = 1103, active = 1344;
     constexpr const char* format = "(f10.5)";
     Load_Page_Resources();
@@ -82,6 +83,7 @@ void Dialog_Micro_Absorption(int pattern) {
 }
 
 void Dialog_Further_Parameters(int phase, int pattern) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     constexpr int dialog = 172, grid = 1350, spinner = 1274;
     constexpr const char* format = "(f10.4)";
     constexpr int max_rows = 100;

@@ -266,6 +266,7 @@ bool store_page(const Profile_Page& g) {
 }  // namespace
 
 void Dialog_Profile_Parameters(int phase, int pattern) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     Load_Page_Resources();
     Profile_Page g;
     g.ph = phase;

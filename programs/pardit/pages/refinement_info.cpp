@@ -152,6 +152,8 @@ void Show_Phase_Tab(int& ph) {
 }
 
 void Dialog_Refinement_Info() {
+    const Message_Kind_On field_changes(gui::FieldChanged);
+    const Message_Kind_On tab_changes(gui::TabChanged);
     Load_Page_Resources();
     gui::WDialogLoad(refinement_dialog);
     const int npatt = std::clamp(Run_Flags.NPATT, 0, 7);
@@ -263,6 +265,7 @@ void Dialog_Refinement_Info() {
 }
 
 void Dialog_Propagation_Vectors(int ph) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     constexpr int dialog = 170, grid = 1349;
     constexpr const char* format = "(f12.5)";
     Load_Page_Resources();

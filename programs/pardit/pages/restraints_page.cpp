@@ -184,6 +184,7 @@ struct Restraints_Page {
 }  // namespace
 
 void Dialog_Restraints_Relations() {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     Load_Page_Resources();
     Restraints_Page g;
     g.names = parameter_list();

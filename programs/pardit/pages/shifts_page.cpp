@@ -131,6 +131,7 @@ void Label_Shift_Coefficient_Columns(int code) {
 }
 
 void Dialog_HKL_Shifts(int ph, int p) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     Load_Page_Resources();
     Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
     Phase_Pattern_Slots& s = Phase_Pattern_Parameters[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(p - 1)];

@@ -540,6 +540,7 @@ bool store_size_tab(const Page& g, bool keep_codes) {
 }  // namespace
 
 void Dialog_Size_Strain(int phase, int pattern) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
     if (phase < 1 || phase > NPHT || pattern < 1 || pattern > Max_Phase_Patterns) return;
     Load_Page_Resources();
     Page g;

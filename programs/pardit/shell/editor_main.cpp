@@ -194,6 +194,7 @@ void Enable_File_Commands(bool on) {
 }
 
 void Enable_Main_Buttons(bool on) {
+    Data_In_Hand = on;
     gui::WDialogSelect(Main_Dialog);
     for (int b : Page_Buttons) gui::WDialogFieldState(b, on ? gui::FieldEnabled : gui::FieldDisabled);
 }
@@ -215,10 +216,13 @@ void Build_Tools_Menu() {
 }
 
 void Update_View_Commands() {
-    const std::string stem = ftext::fit(std::string(ftext::trim_right(Editor.CODEFIL)) + "*.", 250);
+    const std::string code(ftext::trim_right(Editor.CODEFIL));
+    const auto slash = code.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : code.substr(0, slash + 1);
+    const std::string stem = code.substr(folder.size()) + "*.";
     for (const View_Command& v : View_Commands) {
         int count = 0;
-        gui::IOsDirCount("", std::string(ftext::trim_right(stem)) + v.extension, count);
+        gui::IOsDirCount(folder, stem + v.extension, count);
         gui::WMenuSetState(v.command, gui::ItemEnabled, count >= 1 ? 1 : 0);
     }
 }

@@ -1,9 +1,17 @@
 // The commands of the File menu, the view of the unsaved data, the run of the engine on
 // the file being edited and the check that notices another program's write of it.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "gui/kit.h"
 #include "messages/messages.h"
+#include "pardit/model/code_words.h"
 #include "pardit/model/pcr_data_model.h"
 #include "pardit/model/pcr_files.h"
 #include "pardit/shell/shell.h"
@@ -60,6 +68,68 @@ bool write_data(const std::string& name) {
     return false;
 }
 
+// The data in hand, written aside before another file is read over them, so that a file
+// that cannot be read leaves the editor as it was: the model (through the writer, whose
+// file reads back to the same model), the file it came from and the editor's own marks.
+struct Kept_Data {
+    bool held = false;    // there were data (a file read, or made in the editor)
+    std::string folder;   // the temporary folder of the copy
+    Pcr_Editor_Record editor;
+    decltype(korvane::CODFIL) codes;
+    decltype(korvane::Data_Extension) extensions;
+    bool written = false;
+};
+
+Kept_Data keep_data(const std::string& previous_code) {
+    Kept_Data k;
+    k.editor = Editor;
+    k.editor.CODEFIL = previous_code;
+    k.codes = korvane::CODFIL;
+    k.extensions = korvane::Data_Extension;
+    k.written = File_Written;
+    if (!Data_In_Hand) return k;
+    std::error_code e;
+    std::string pattern = (std::filesystem::temp_directory_path(e) / "pardit-kept-XXXXXX").string();
+    if (e || !mkdtemp(pattern.data())) return k;
+    k.folder = pattern;
+    if (korvane::Codes_Decoded) Build_Code_Words();
+    k.held = Write_Model_File(k.folder + "/kept.pcr");
+    return k;
+}
+
+// Puts the kept data back after a failed read; the text says what the editor holds now.
+std::string restore_data(const Kept_Data& k) {
+    const std::vector<std::string> failure = Error_Lines;
+    bool back = k.held && Load_Control_File(k.folder + "/kept");
+    Error_Lines = failure;
+    std::error_code e;
+    if (!k.folder.empty()) std::filesystem::remove_all(k.folder, e);
+    if (!back) {
+        empty_data();
+        Editor = {};
+        korvane::CODFIL[0].clear();
+        File_Written = false;
+        Enable_Main_Buttons(false);
+        Enable_File_Commands(false);
+        Reset_File_Picture();
+        return k.held || Data_In_Hand ? "The data in hand could not be kept: no control file is open"
+                                      : "No control file is open";
+    }
+    Editor = k.editor;
+    korvane::CODFIL = k.codes;
+    korvane::Data_Extension = k.extensions;
+    File_Written = k.written;
+    if (ftext::is_blank(k.editor.CODEFIL)) return "The data in hand are kept";
+    return "The data of " + trimmed(k.editor.CODEFIL) + ".pcr are kept";
+}
+
+// The reader's lines of a failed read, without the empty line that may end them.
+std::string failure_text() {
+    std::string t = Error_Text();
+    while (!t.empty() && (t.back() == '\r' || t.back() == ' ')) t.pop_back();
+    return t;
+}
+
 // Seconds of a file-clock time, rounded down.
 long long seconds_of(std::int64_t ns) {
     long long s = ns / 1000000000LL;
@@ -89,14 +159,18 @@ std::string Code_Of(const std::string& path) {
     return p.substr(0, d);
 }
 
-void Load_Control_File_Command() {
+bool Load_Control_File_Command(const std::optional<std::string>& previous_code) {
+    if (ftext::is_blank(Editor.CODEFIL)) return false;
+    const Kept_Data kept = keep_data(previous_code.value_or(Editor.CODEFIL));
     File_Written = false;
     Editor.New_Data_Flag = false;
     Editor.File_Stamp = {};
-    if (ftext::is_blank(Editor.CODEFIL)) return;
     if (!Load_Control_File(trimmed(Editor.CODEFIL))) {
-        odx::Show_Error(Error_Text());
-        return;
+        const std::string failure = failure_text();
+        const std::string now = restore_data(kept);
+        Update_Status_Bar();
+        odx::Show_Error(failure + "\n" + now);
+        return false;
     }
     Run_Flags.Aut = true;
     Enable_Main_Buttons(true);
@@ -104,14 +178,16 @@ void Load_Control_File_Command() {
     Update_View_Commands();
     Update_Status_Bar();
     Show_File_Picture();
+    return true;
 }
 
 void Open_Control_File() {
     std::string name = trimmed(Editor_Settings.Last_Directory) + Editor_Settings.Separator + "*.pcr";
     if (!choose(Pcr_Filter, gui::LoadDialog | gui::MustExist | gui::DirChange, name, Pcr_Title)) return;
-    Editor_Settings.Last_Directory = Folder_Of(name).substr(0, 80);
+    Editor_Settings.Last_Directory = Folder_Of(name);
+    const std::string previous = Editor.CODEFIL;
     Editor.CODEFIL = Code_Of(name);
-    Load_Control_File_Command();
+    Load_Control_File_Command(previous);
 }
 
 void New_Control_File() {
@@ -152,7 +228,7 @@ void Save_Control_File_Command() {
 void Save_Control_File_As() {
     std::string name = start_folder();
     if (choose(Pcr_Filter, gui::SaveDialog | gui::DirChange, name, Pcr_Title)) {
-        Editor_Settings.Last_Directory = Folder_Of(name).substr(0, 80);
+        Editor_Settings.Last_Directory = Folder_Of(name);
         Editor.CODEFIL = Code_Of(name);
     }
     if (!ftext::is_blank(Editor.CODEFIL) && write_data(pcr_name())) Editor.File_Stamp = Stamp_Of(pcr_name());
@@ -163,8 +239,14 @@ void Reload_Control_File() {
     File_Written = false;
     if (ftext::is_blank(Editor.CODEFIL)) return;
     const File_Stamp_Record kept = Editor.File_Stamp;
-    // A file that is gone or cannot be read is said so, rather than left unnoticed.
-    if (!Load_Control_File(trimmed(Editor.CODEFIL))) odx::Show_Error(Error_Text());
+    // A file that is gone or cannot be read is said so, rather than left unnoticed, and
+    // the data in hand stay.
+    const Kept_Data data = keep_data(Editor.CODEFIL);
+    if (!Load_Control_File(trimmed(Editor.CODEFIL))) {
+        const std::string failure = failure_text();
+        const std::string now = restore_data(data);
+        odx::Show_Error(failure + "\n" + now);
+    }
     Editor.File_Stamp = kept;
     Run_Flags.Aut = true;
     Enable_File_Commands(true);

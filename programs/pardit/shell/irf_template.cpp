@@ -16,6 +16,7 @@
 #include "text/fixed_text.h"
 #include "text/number_reading.h"
 #include "text/string_utilities.h"
+#include "pardit/pages/page_cells.h"
 
 namespace pardit {
 
@@ -426,7 +427,7 @@ void Dialog_IRF_Template() {
     state(1489, false);
     gui::WDialogSelect(Irf_Dialog);
     gui::WDialogShow(gui::Modal);
-    gui::WMessageEnable(gui::FieldChanged, true);
+    const pages::Message_Kind_On field_changes(gui::FieldChanged);
     for (;;) {
         int type = 0;
         gui::Win_Message m;
@@ -484,7 +485,6 @@ void Dialog_IRF_Template() {
             gui::WDialogPutString(1460, chosen);
         }
     }
-    gui::WMessageEnable(gui::FieldChanged, false);
     gui::WDialogSelect(Irf_Dialog);
     gui::WDialogUnload();
 }

@@ -9,6 +9,7 @@
 #include "runtime/format.h"
 #include "state/run_flags.h"
 #include "text/fixed_text.h"
+#include "pardit/pages/page_cells.h"
 
 namespace pardit {
 
@@ -92,7 +93,7 @@ void Dialog_SimAnneal_Options() {
         coefficient_rows(f.Var_Real_Imag);
     }
     gui::WDialogShow(gui::Modal);
-    gui::WMessageEnable(gui::FieldChanged, true);
+    const pages::Message_Kind_On field_changes(gui::FieldChanged);
     bool ok = false;
     for (;;) {
         int type = 0;
@@ -155,7 +156,6 @@ void Dialog_SimAnneal_Options() {
             w.Real_Imag_Coefficients[static_cast<std::size_t>(i - 1)] = tick ? 1 : 0;
         }
     }
-    gui::WMessageEnable(gui::FieldChanged, false);
     gui::WDialogUnload();
     gui::WDialogSelect(General_Dialog);
 }
@@ -183,7 +183,7 @@ void Dialog_General_Info() {
     if (Run_Flags.Opt_Switch) gui::WDialogPutCheckBox(1038, true);
     const std::string shown_title = Field_Text(1023);
     gui::WDialogShow(gui::Modal);
-    gui::WMessageEnable(gui::FieldChanged, true);
+    const pages::Message_Kind_On field_changes(gui::FieldChanged);
     bool ok = false;
     for (;;) {
         int type = 0;
@@ -224,7 +224,6 @@ void Dialog_General_Info() {
         gui::WDialogGetCheckBox(1038, on);
         Run_Flags.Opt_Switch = on;
     }
-    gui::WMessageEnable(gui::FieldChanged, false);
     gui::WDialogUnload();
 }
 

@@ -15,6 +15,7 @@
 #include "state/phase_records.h"
 #include "state/run_flags.h"
 #include "text/fixed_text.h"
+#include "pardit/pages/page_cells.h"
 
 namespace pardit {
 
@@ -126,7 +127,7 @@ void Dialog_Pattern_Geometry(int& k) {
 
     gui::WDialogSelect(Geometry_Dialog);
     gui::WDialogShow(gui::Modal);
-    gui::WMessageEnable(gui::FieldChanged, true);
+    const pages::Message_Kind_On field_changes(gui::FieldChanged);
     for (;;) {
         int type = 0;
         gui::Win_Message m;
@@ -173,7 +174,7 @@ void Dialog_Pattern_Geometry(int& k) {
         store_radio(Resolutions, p.Res);
         if (!Radio_Selected(1108)) {
             const std::string typed = Field_Text(1185);
-            if (typed != shown_name) p.Resolution_File_Name = std::string(ftext::trim_right(ftext::fit(typed, 512)));
+            if (typed != shown_name) p.Resolution_File_Name = std::string(ftext::trim_right(typed));
             if (ftext::is_blank(p.Resolution_File_Name)) {
                 odx::Show_Error("Filename for IRF is neccessary");
                 gui::WDialogSelect(Geometry_Dialog);
@@ -203,7 +204,6 @@ void Dialog_Pattern_Geometry(int& k) {
         }
         break;
     }
-    gui::WMessageEnable(gui::FieldChanged, false);
     gui::WDialogSelect(Geometry_Dialog);
     gui::WDialogUnload();
 }

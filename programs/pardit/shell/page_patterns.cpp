@@ -13,6 +13,7 @@
 #include "state/pattern_records.h"
 #include "state/run_flags.h"
 #include "text/fixed_text.h"
+#include "pardit/pages/page_cells.h"
 
 namespace pardit {
 
@@ -183,7 +184,7 @@ void Dialog_Background_Type(int& k) {
         Put_Real(1112, p.Fourier_Window, "(f10.2)");
     }
     gui::WDialogShow(gui::Modal);
-    gui::WMessageEnable(gui::FieldChanged, true);
+    const pages::Message_Kind_On field_changes(gui::FieldChanged);
     for (;;) {
         int type = 0;
         gui::Win_Message m;
@@ -231,7 +232,6 @@ void Dialog_Background_Type(int& k) {
             break;
         }
     }
-    gui::WMessageEnable(gui::FieldChanged, false);
     gui::WDialogUnload();
     gui::WDialogSelect(Patterns_Dialog);
 }
@@ -263,7 +263,7 @@ void Dialog_Excluded_Regions(int& k) {
         gui::WGridGetCellString(1182, i, 2, shown[static_cast<std::size_t>(i - 1)][1]);
     }
     gui::WDialogShow(gui::Modal);
-    gui::WMessageEnable(gui::FieldChanged, true);
+    const pages::Message_Kind_On field_changes(gui::FieldChanged);
     for (;;) {
         int type = 0;
         gui::Win_Message m;
@@ -307,7 +307,6 @@ void Dialog_Excluded_Regions(int& k) {
         }
         if (good) break;
     }
-    gui::WMessageEnable(gui::FieldChanged, false);
     gui::WDialogUnload();
     gui::WDialogSelect(Patterns_Dialog);
 }

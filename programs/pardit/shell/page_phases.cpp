@@ -15,6 +15,7 @@
 #include "state/phase_records.h"
 #include "state/run_flags.h"
 #include "text/fixed_text.h"
+#include "pardit/pages/page_cells.h"
 
 namespace pardit {
 
@@ -227,8 +228,8 @@ void Dialog_Phase_Contribution(int k) {
     }
     gui::WDialogSelect(Contribution_Dialog);
     gui::WDialogShow(gui::Modal);
-    gui::WMessageEnable(gui::TabChanged, true);
-    gui::WMessageEnable(gui::FieldChanged, true);
+    const pages::Message_Kind_On tab_changes(gui::TabChanged);
+    const pages::Message_Kind_On field_changes(gui::FieldChanged);
     int current = 216;
     for (;;) {
         int type = 0;
@@ -268,7 +269,6 @@ void Dialog_Phase_Contribution(int k) {
             break;
         }
     }
-    gui::WMessageEnable(gui::TabChanged, false);
     gui::WDialogSelect(Contribution_Dialog);
     gui::WDialogUnload();
     gui::WDialogSelect(Phases_Dialog);
@@ -292,7 +292,7 @@ void Dialog_Phases() {
     if (Run_Flags.NPATT == 0) gui::WDialogFieldState(1283, gui::FieldDisabled);
     mark_single_contribution();
     gui::WDialogShow(gui::Modal);
-    gui::WMessageEnable(gui::FieldChanged, true);
+    const pages::Message_Kind_On field_changes(gui::FieldChanged);
     for (;;) {
         int type = 0;
         gui::Win_Message m;
@@ -388,7 +388,6 @@ void Dialog_Phases() {
         }
         gui::WDialogSelect(Phases_Dialog);
     }
-    gui::WMessageEnable(gui::FieldChanged, false);
     gui::WDialogUnload();
 }
 

@@ -15,6 +15,7 @@
 #include "state/phase_records.h"
 #include "state/run_flags.h"
 #include "text/fixed_text.h"
+#include "pardit/pages/page_cells.h"
 
 namespace pardit {
 
@@ -91,7 +92,6 @@ void Dialog_Pattern_Data_File(int& k) {
     else
         name = std::string(ftext::trim_right(korvane::CODFIL[slot])) +
                std::string(ftext::trim_right(korvane::Data_Extension[slot - 1]));
-    name = name.substr(0, std::min<std::size_t>(255, name.size()));
     gui::WDialogPutString(1099, name);
     const std::string shown_name = Field_Text(1099);
     gui::WDialogPutRadioButton(1145);
@@ -145,7 +145,7 @@ void Dialog_Pattern_Data_File(int& k) {
     }
     gui::WDialogSelect(Profile_Dialog);
     gui::WDialogShow(gui::Modal);
-    gui::WMessageEnable(gui::FieldChanged, true);
+    const pages::Message_Kind_On field_changes(gui::FieldChanged);
     bool ok = false;
     for (;;) {
         int type = 0;
@@ -206,7 +206,6 @@ void Dialog_Pattern_Data_File(int& k) {
     if (ok) {
         gui::WDialogSelect(File_Page);
         std::string text = Field_Text(1099);
-        text = text.substr(0, std::min<std::size_t>(255, text.size()));
         if (text != shown_name) {
             const std::string t(ftext::trim_right(text));
             const auto dot = t.rfind('.');
@@ -255,7 +254,6 @@ void Dialog_Pattern_Data_File(int& k) {
         gui::WDialogGetOption(1107, entry);
         if (entry >= 1 && entry <= 14 && (shape_entry != 0 || entry != 1)) p.Npr = Shapes[static_cast<std::size_t>(entry - 1)];
     }
-    gui::WMessageEnable(gui::FieldChanged, false);
     gui::WDialogSelect(Profile_Dialog);
     gui::WDialogUnload();
 }

@@ -10,6 +10,7 @@
 #include "runtime/format.h"
 #include "state/pattern_records.h"
 #include "text/fixed_text.h"
+#include "pardit/pages/page_cells.h"
 
 namespace pardit {
 
@@ -104,7 +105,7 @@ void Dialog_Scattering_Sets(int& k) {
     gui::WDialogPutInteger(1186, a);
     gui::WDialogPutInteger(1297, t);
     gui::WDialogShow(gui::Modal);
-    gui::WMessageEnable(gui::FieldChanged, true);
+    const pages::Message_Kind_On field_changes(gui::FieldChanged);
     bool changed = false;  // a page confirmed without a change stores nothing
     for (;;) {
         int type = 0;
@@ -197,7 +198,6 @@ void Dialog_Scattering_Sets(int& k) {
         p.Nsc_Abs = na + nt;
         break;
     }
-    gui::WMessageEnable(gui::FieldChanged, false);
     gui::WDialogUnload();
     gui::WDialogSelect(107);
 }

@@ -16,6 +16,7 @@
 #include "state/run_flags.h"
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
+#include "pardit/pages/page_cells.h"
 
 namespace pardit {
 
@@ -253,7 +254,7 @@ void Dialog_Phase_Symmetry(int k, int kind) {
     fill(r, w, kind);
     const std::string shown_symbol = Field_Text(1233);
     gui::WDialogShow(gui::Modal);
-    gui::WMessageEnable(gui::FieldChanged, true);
+    const pages::Message_Kind_On field_changes(gui::FieldChanged);
     // Set by any change of the page: a page confirmed without one stores nothing.
     bool changed = false;
     for (;;) {

@@ -19,10 +19,11 @@ namespace ftext = odx::ftext;
 
 namespace {
 
-std::string env(const char* name, std::size_t width) {
+// Names and commands are held whole: a folder may be as long as the disk allows.
+std::string env(const char* name) {
     std::string v;
     gui::IOsVariable(name, v);
-    return v.substr(0, std::min(width, v.size()));
+    return v;
 }
 
 std::string left(const std::string& s) { return std::string(ftext::skip_blanks(s)); }
@@ -39,13 +40,13 @@ std::string Settings_File_Path() {
         if (ftext::is_blank(e.Suite_Directory)) return "pardit.set";
         return trimmed(e.Suite_Directory) + sep + "pardit.set";
     }
-    return trimmed(env("HOME", 250)) + sep + ".qvt" + sep + "pardit.set";
+    return trimmed(env("HOME")) + sep + ".qvt" + sep + "pardit.set";
 }
 
 void Read_Settings() {
     Editor_Settings_Record& e = Editor_Settings;
     e = {};
-    e.Suite_Directory = env("KORVANE", 80);
+    e.Suite_Directory = env("KORVANE");
 #ifdef _WIN32
     e.Platform_Tag = "WIND";
     e.Separator = '\\';
@@ -59,7 +60,7 @@ void Read_Settings() {
         std::string raw;
         while (std::getline(in, raw)) {
             if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-            std::string line = left(cut(raw, 80));
+            std::string line = left(raw);
             if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
             const std::string key = line.substr(0, 5);
             const auto eq = line.find('=');
@@ -86,20 +87,20 @@ void Read_Settings() {
         e.Engine_Command = e.Platform_Tag == "WIND" ? "korvwin" : "korvcon";
     }
     const std::string sep(1, e.Separator);
-    e.Help_Directory = cut(trimmed(e.Suite_Directory) + sep + "pardit_htman" + sep, 80);
+    e.Help_Directory = trimmed(e.Suite_Directory) + sep + "pardit_htman" + sep;
 }
 
 void Write_Settings() {
     Editor_Settings_Record& e = Editor_Settings;
     const std::string sep(1, e.Separator);
     if (e.Platform_Tag != "WIND") {
-        const std::string folder = trimmed(env("HOME", 250)) + sep + ".qvt";
+        const std::string folder = trimmed(env("HOME")) + sep + ".qvt";
         if (!gui::IOsDirExists(folder)) gui::IOsDirMake(folder);
     }
     if (ftext::is_blank(e.Engine_Command)) e.Engine_Command = "korvwin";
     std::string dir;
     gui::IOsDirName(dir);
-    e.Last_Directory = cut(dir, 80);
+    e.Last_Directory = dir;
     std::ofstream out(Settings_File_Path(), std::ios::trunc);
     if (!out) return;
     out << "! External ASCII Editor for Pardit\n";
@@ -153,11 +154,14 @@ void Edit_File_Waited(const std::string& name) {
 }
 
 void View_Run_File(std::string_view extension) {
-    const std::string mask = trimmed(Editor.CODEFIL) + "*." + std::string(extension);
+    // The files of the job are looked for beside the open file, wherever it was opened.
+    const std::string code = trimmed(Editor.CODEFIL);
+    const auto slash = code.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : code.substr(0, slash + 1);
     std::vector<std::string> names;
     int count = 10;
-    gui::IOsDirInfo("", mask, names, count);
-    Edit_File_Waited(names.empty() || count < 1 ? std::string() : names.front());
+    gui::IOsDirInfo(folder, code.substr(folder.size()) + "*." + std::string(extension), names, count);
+    Edit_File_Waited(names.empty() || count < 1 ? std::string() : folder + names.front());
 }
 
 }  // namespace pardit

@@ -1,6 +1,7 @@
 #pragma once
 // The editor's shell: main routine and window, settings, file commands and engine runs,
 // imports, and the pages of the general options, the patterns and the phases.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ int Editor_Main(int argc, char** argv);
 void Update_Status_Bar();
 void Enable_File_Commands(bool on);
 void Enable_Main_Buttons(bool on);
+// The page buttons are on: the editor holds data (a file read, or made in the editor).
+inline bool Data_In_Hand = false;
 void Build_Tools_Menu();
 void Update_View_Commands();
 void Get_Command_Line_Code(int argc, char** argv);
@@ -42,7 +45,9 @@ void Reload_Control_File();
 void Print_File();
 void View_Unsaved_File();
 void Run_Engine();
-void Load_Control_File_Command();
+// Reads the file of Editor.CODEFIL. A file that cannot be read leaves the data in hand and
+// the name of their file (previous_code, by default the same) as they were, and says so.
+bool Load_Control_File_Command(const std::optional<std::string>& previous_code = std::nullopt);
 void Check_External_Change();
 // Everything up to (not including) the last separator, and up to the last ".".
 std::string Folder_Of(const std::string& path);

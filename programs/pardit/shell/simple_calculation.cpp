@@ -16,6 +16,7 @@
 #include "state/phase_records.h"
 #include "state/run_flags.h"
 #include "text/fixed_text.h"
+#include "pardit/pages/page_cells.h"
 
 namespace pardit {
 
@@ -92,7 +93,7 @@ void Dialog_Simple_Calculation(bool with_source) {
         phase_shown = true;
     }
     gui::WDialogShow(gui::Modal);
-    gui::WMessageEnable(gui::FieldChanged, true);
+    const pages::Message_Kind_On field_changes(gui::FieldChanged);
     for (;;) {
         int type = 0;
         gui::Win_Message m;
@@ -190,7 +191,6 @@ void Dialog_Simple_Calculation(bool with_source) {
             break;
         }
     }
-    gui::WMessageEnable(gui::FieldChanged, false);
     gui::WDialogSelect(Template_Dialog);
     gui::WDialogUnload();
 }

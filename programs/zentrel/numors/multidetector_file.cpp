@@ -146,8 +146,8 @@ void Read_Multidetector_File(const std::string& path_in, int ncells, int& count,
         }
         Prf_Profile& prf = Store_Profile[n];
         Clear_Prf_Profile(prf);
-        prf.file_name = ftext::fit(file, 250);
-        prf.directory = ftext::fit(directory, 250);
+        prf.file_name = ftext::trimmed(file);
+        prf.directory = ftext::trimmed(directory);
         prf.kind = ftext::fit("RAW", 40);
     }
     count += ncells;

@@ -89,7 +89,7 @@ bool register_numor(const odx::Powder_Numor_Type& numor, const std::string& full
     if (p.x.size() != std::size_t(p.npts)) Trim_Pattern_Arrays(p);
     Prf_Profile& prf = Store_Profile[std::size_t(nperfiles)];
     Clear_Prf_Profile(prf);
-    prf.file_name = ftext::fit(profile_name, 250);
+    prf.file_name = ftext::trimmed(profile_name);
     prf.directory = ftext::fit("", 250);
     prf.kind = ftext::fit("DATA      " + ftext::fit(numor.instrument, 12), 40);
     int flag = 0;

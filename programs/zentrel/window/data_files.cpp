@@ -334,10 +334,10 @@ void Add_To_Recent_Files(std::string_view path_in) {
         if (ftext::trimmed(Recent_Files[std::size_t(e - 1)]) == path) last = e;
     if (last == 0) {
         for (int e = 5; e >= 2; --e) Recent_Files[std::size_t(e - 1)] = Recent_Files[std::size_t(e - 2)];
-        Recent_Files[0] = ftext::fit(path, 200);
+        Recent_Files[0] = path;
     } else if (last > 1) {
         Recent_Files[std::size_t(last - 1)] = Recent_Files[0];
-        Recent_Files[0] = ftext::fit(path, 200);
+        Recent_Files[0] = path;
     }
 }
 

@@ -34,6 +34,28 @@ TEST_F(Size_Strain_Page, TheTitleAndTheAdditionalStrainParametersOfAStrainModelA
     EXPECT_TRUE(message_box_texts().empty());
 }
 
+// Models the page has no item for (a strain model the engine refines, such as 3, a size
+// model or a formulation out of the page's range) are shown as the first item, and OK
+// without a change keeps them: a look at the page must not drop a model from the file.
+TEST_F(Size_Strain_Page, OkWithoutAChangeKeepsModelsThePageCannotShow) {
+    struct Case {
+        int str, strain, size;
+    };
+    const Case cases[] = {{7, 0, 0}, {0, 3, 0}, {0, 0, 5}, {0, 3, 5}, {-7, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.str) + " " + std::to_string(c.strain) + " " + std::to_string(c.size));
+        phase().Str = c.str;
+        phase().Strain_Model = c.strain;
+        phase().Size_Model = c.size;
+        start_session("button 1\n");
+        Dialog_Size_Strain(1, 1);
+        EXPECT_EQ(phase().Str, c.str);
+        EXPECT_EQ(phase().Strain_Model, c.strain);
+        EXPECT_EQ(phase().Size_Model, c.size);
+        EXPECT_TRUE(message_box_texts().empty());
+    }
+}
+
 TEST_F(Size_Strain_Page, AQuarticFormOfTheClassOfTheStrainModelWithZerosOnTheAnisotropicGrid) {
     phase().Str = -1;
     phase().Strain_Model = 7;

@@ -553,6 +553,134 @@ TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhas
     EXPECT_EQ(tof.find("skipped"), std::string::npos);
 }
 
+// Pages that close switch no message kind off for the others: after each of them the
+// refinement page's box 1059 still switches list 1041 off and on, and no message is dropped.
+TEST_F(ParditTest, APageClosedLeavesTheNextPageItsFieldChanges) {
+    struct Case {
+        const char* name;
+        const char* before;
+    };
+    const Case cases[] = {
+        {"nothing", ""},
+        {"phases", "button 1005\nbutton 1\n"},
+        {"general", "button 1002\nbutton 1\n"},
+        {"patterns", "button 1004\nbutton 1\n"},
+        {"background type", "button 1004\nbutton 1133\nbutton 1\nbutton 1\n"},
+        {"contribution", "button 1005\nbutton 1283\nbutton 1\nbutton 1\n"},
+        {"refinement twice", "button 1030\nbutton 2\n"},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        use("m" + std::to_string(k++));
+        copy_files(source_root / "examples" / "korvcon", dir_);
+        ASSERT_EQ(run(std::string("command 40007\nfile @/garnet.pcr\n") + c.before +
+                      "button 1030\nfield 1059 1\nfield 1059 0\nbutton 2\nclose\n"),
+                  0)
+            << screen_;
+        std::vector<int> states;
+        bool refinement = false;
+        for (const std::string& l : journal_) {
+            if (call_is(l, "WDialogShow") && int_arg(l, "dialog") == 104) refinement = true;
+            if (refinement && call_is(l, "WDialogFieldState") && int_arg(l, "field") == 1041) states.push_back(int_arg(l, "value"));
+        }
+        EXPECT_TRUE(refinement);
+        EXPECT_EQ(states, (std::vector<int>{gui::FieldDisabled, gui::FieldEnabled}));
+        EXPECT_TRUE(calls("WMessageDrop").empty()) << calls("WMessageDrop").front();
+    }
+}
+
+// A control file that cannot be read leaves the data in hand and the name of their file:
+// the box says so, the status bar still names the file, and Save writes the data in hand
+// to it, not to the file that failed.
+TEST_F(ParditTest, AFailedOpenKeepsTheDataAndTheFileTheEditorHad) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    const std::string garnet = contents(dir_ / "garnet.pcr");
+    std::ofstream(dir_ / "bad.pcr") << garnet.substr(0, garnet.size() * 2 / 3);
+    const std::string bad = contents(dir_ / "bad.pcr");
+    ASSERT_EQ(run("command 40007\nfile @/garnet.pcr\nbutton 1002\nfield 1023 Garnet kept through a failed open\nbutton 1\n"
+                  "command 40007\nfile @/bad.pcr\ncommand 40008\nclose\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(contents(dir_ / "bad.pcr"), bad);
+    const std::string saved = contents(dir_ / "garnet.pcr");
+    EXPECT_EQ(lines_of(saved).at(0), "COMM Garnet kept through a failed open");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("The data of " + dir_.string() + "/garnet.pcr are kept"), std::string::npos) << boxes()[0];
+    std::string shown;
+    for (const std::string& l : calls("WindowStatusBarString"))
+        if (int_arg(l, "part") == 1) shown = text_arg(l, "text");
+    EXPECT_EQ(shown, (dir_ / "garnet").string());
+    // The same edit saved without the failed open gives the same file (the folder aside).
+    auto here = [](std::string text, const std::string& folder) {
+        for (auto at = text.find(folder); at != std::string::npos; at = text.find(folder)) text.replace(at, folder.size(), "@");
+        return text;
+    };
+    const std::string kept = here(saved, dir_.string());
+    use("direct");
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    ASSERT_EQ(run("command 40007\nfile @/garnet.pcr\nbutton 1002\nfield 1023 Garnet kept through a failed open\nbutton 1\n"
+                  "command 40008\nclose\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(kept, here(contents(dir_ / "garnet.pcr"), dir_.string()));
+
+    // With no data in hand: nothing is open afterwards and nothing can be saved over the file.
+    use("none");
+    std::ofstream(dir_ / "bad.pcr") << bad;
+    ASSERT_EQ(run("command 40007\nfile @/bad.pcr\ncommand 40008\nclose\n"), 0) << screen_;
+    EXPECT_EQ(contents(dir_ / "bad.pcr"), bad);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("No control file is open"), std::string::npos) << boxes()[0];
+    shown.clear();
+    for (const std::string& l : calls("WindowStatusBarString"))
+        if (int_arg(l, "part") == 1) shown = text_arg(l, "text");
+    EXPECT_EQ(shown, " ");
+}
+
+// The files of a job opened through the dialog, from another folder than the working one,
+// are shown from the folder of the open file.
+TEST_F(ParditTest, TheViewCommandsShowTheFilesBesideTheOpenFile) {
+    fs::create_directories(dir_ / "job");
+    copy_files(source_root / "examples" / "korvcon", dir_ / "job");
+    std::ofstream(dir_ / "job" / "garnet.out") << "listing\n";
+    ASSERT_EQ(run("command 40007\nfile @/job/garnet.pcr\ncommand 40023\nclose\ncommand 40025\nclose\nclose\n"), 0) << screen_;
+    std::vector<std::string> shown;
+    for (const std::string& l : calls("WEditFile")) shown.push_back(text_arg(l, "filename"));
+    EXPECT_EQ(shown, (std::vector<std::string>{(dir_ / "job" / "garnet.pcr").string(), (dir_ / "job" / "garnet.out").string()}));
+}
+
+// Folders and commands longer than the old records: the engine named in the settings by a
+// path of more than 200 characters is started whole, and the help pages of a suite folder
+// of that length are found.
+TEST_F(ParditTest, LongFolderNamesInTheSettingsAndTheSuiteFolderAreHeldWhole) {
+    const fs::path deep = dir_ / std::string(90, 'a') / std::string(90, 'b');
+    fs::create_directories(deep / "pardit_htman");
+    const fs::path engine = deep / "engine.sh";
+    std::ofstream(engine) << "#!/bin/sh\necho \"$@\" > ran.txt\n";
+    fs::permissions(engine, fs::perms::owner_all);
+    fs::copy_file(source_root / "data" / "pardit_htman" / "dialog_main.htm", deep / "pardit_htman" / "dialog_main.htm");
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    write_settings(dir_, engine.string());
+    ASSERT_GT(engine.string().size(), 200u);
+    const char* old = std::getenv("KORVANE");
+    const std::string kept = old ? old : "";
+    setenv("KORVANE", deep.c_str(), 1);
+    ASSERT_EQ(run("command 40007\nfile @/garnet.pcr\ncommand 40013\nanswer no\nbutton 9\nclose\n"), 0) << screen_;
+    if (old) setenv("KORVANE", kept.c_str(), 1);
+    else unsetenv("KORVANE");
+    const auto runs = calls("IOsCommand");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(text_arg(runs[0], "command").rfind(engine.string() + " garnet", 0), 0u) << runs[0];
+    EXPECT_EQ(int_arg(runs[0], "status"), 0) << runs[0];
+    EXPECT_EQ(contents(dir_ / "ran.txt"), "garnet\n");
+    const auto help = calls("WHelpFile");
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_NE(help[0].find((deep / "pardit_htman" / "dialog_main.htm").string()), std::string::npos) << help[0];
+    // The settings written at the end keep the engine whole.
+    EXPECT_NE(contents(dir_ / ".qvt" / "pardit.set").find("Korvane = " + engine.string() + "\n"), std::string::npos);
+}
+
 TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedInABox) {
     // Every page that the shell names is in the suite's folder of help pages.
     const std::regex page_name(R"re("((dialog_[a-z0-9_]+|index)\.htm)")re");

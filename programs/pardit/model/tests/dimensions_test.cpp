@@ -1,0 +1,89 @@
+// The editor's dimensions: every read of a control file takes korvane.dim afresh, a new
+// file keeps the dimensions of the first allocation, and the code-word table of the
+// reflections has one column per pattern the editor can hold.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "pardit/model/pcr_files.h"
+#include "pardit/model/tests/pcr_test_support.h"
+#include "state/dimensions.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+
+namespace pardit::testing {
+namespace {
+
+using namespace korvane;
+
+void put_dimensions(int points, int reflections, int parameters, int overlaps) {
+    put("korvane.dim", "MaxPOINT = " + std::to_string(points) + "   ! points\n" + "MaxREFLX = " + std::to_string(reflections) +
+                           "   ! reflections\n" + "MaxPARAM = " + std::to_string(parameters) + "   ! parameters\n" +
+                           "MaxOVERL = " + std::to_string(overlaps) + "   ! overlaps\n");
+}
+
+class Dimensions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* k = std::getenv("KORVANE")) suite_ = k;
+        unsetenv("KORVANE");
+        dir_ = test_folder();
+        copy_folder_files(source_root / "examples" / "korvcon", dir_);
+        fs::remove(dir_ / "korvane.dim");
+        in_ = std::make_unique<In_Folder>(dir_);
+    }
+    void TearDown() override {
+        in_.reset();
+        if (suite_) setenv("KORVANE", suite_->c_str(), 1);
+    }
+    std::optional<std::string> suite_;
+    fs::path dir_;
+    std::unique_ptr<In_Folder> in_;
+};
+
+TEST_F(Dimensions, EveryReadOfAControlFileTakesTheDimensionFileAfresh) {
+    struct Step {
+        bool file;
+        int points, reflections, parameters, overlaps;
+    };
+    const Step steps[] = {
+        {true, 9000, 3000, 300, 600},
+        {true, 12000, 4000, 400, 700},
+        {false, 70000, 20000, 500, 2024},  // none: the standard values
+        {true, 8000, 2500, 350, 650},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.parameters);
+        if (s.file) put_dimensions(s.points, s.reflections, s.parameters, s.overlaps);
+        else fs::remove("korvane.dim");
+        ASSERT_TRUE(Load_Control_File("garnet")) << Error_Text();
+        EXPECT_EQ(MaxPOINT, s.points);
+        EXPECT_EQ(MaxREFLX, s.reflections);
+        EXPECT_EQ(MaxPARAM, s.parameters);
+        EXPECT_EQ(MaxOVERL, s.overlaps);
+        EXPECT_EQ(NAMPAR.n1, s.parameters);
+        EXPECT_EQ(Code_ph.n1, s.reflections);
+    }
+}
+
+TEST_F(Dimensions, ANewFileKeepsTheDimensionsOfTheFirstAllocation) {
+    put_dimensions(9000, 3000, 300, 600);
+    ASSERT_TRUE(Load_Control_File("garnet")) << Error_Text();
+    put_dimensions(12000, 4000, 400, 700);
+    Init_Pcr_Data();
+    EXPECT_EQ(MaxPARAM, 300);
+    EXPECT_EQ(NAMPAR.n1, 300);
+}
+
+TEST_F(Dimensions, TheReflectionCodeTableHasOneColumnPerEditorPattern) {
+    put_dimensions(9000, 3000, 300, 600);
+    ASSERT_TRUE(Load_Control_File("garnet")) << Error_Text();
+    EXPECT_TRUE(Code_ph.allocated);
+    EXPECT_EQ(Code_ph.n1, 3000);
+    EXPECT_EQ(Code_ph.n2, Max_Editor_Patterns);
+    EXPECT_EQ(Code_ph.size(), std::size_t{3000} * 7);
+}
+
+}  // namespace
+}  // namespace pardit::testing

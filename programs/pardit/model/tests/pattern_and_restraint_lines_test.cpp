@@ -1,0 +1,115 @@
+// Lines whose written form the editor shares with the engine's reader: the instrument
+// line of time-of-flight and energy-dispersive patterns keeps the field that says which
+// blocks follow it, and restraint labels are read as wide as the atom labels they name.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "control_file/pcr_sections.h"
+#include "pardit/model/pcr_files.h"
+#include "pardit/model/tests/pcr_test_support.h"
+#include "state/phase_records.h"
+
+namespace pardit::testing {
+namespace {
+
+using namespace korvane;
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The fields of the data line under the header that holds marker.
+int fields_under(const std::string& text, const std::string& marker, int pattern) {
+    std::istringstream in(text);
+    std::string line;
+    int seen = 0;
+    while (std::getline(in, line))
+        if (line.find(marker) != std::string::npos && ++seen == pattern) {
+            std::getline(in, line);
+            std::istringstream words(line);
+            int n = 0;
+            for (std::string w; words >> w;) ++n;
+            return n;
+        }
+    return -1;
+}
+
+class SharedLines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = test_folder();
+        copy_folder_files(source_root / "engine" / "control_file" / "tests" / "data", dir_);
+        in_ = std::make_unique<In_Folder>(dir_);
+    }
+    fs::path dir_;
+    std::unique_ptr<In_Folder> in_;
+};
+
+// A time-of-flight pattern with microabsorption and an energy-dispersive one with an
+// additional background profile: the blocks that the last field of the instrument line
+// announces survive a save and a new read.
+TEST_F(SharedLines, TimeOfFlightAndEnergyLinesKeepTheBlocksTheyAnnounce) {
+    std::string text = contents("tof_energy_patterns.pcr");
+    text = replaced(text, "    -3.200   11.00  7476.900   21.00    -2.500    0.00   150.000    0.00   0\n",
+                    "    -3.200   11.00  7476.900   21.00    -2.500    0.00   150.000    0.00   1\n");
+    text = replaced(text, "         0.00          0.00          0.00          0.00          0.00\n! Fourier",
+                    "         0.00          0.00          0.00          0.00          0.00\n"
+                    "!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau\n"
+                    "  0.4500    0.00  0.2500    0.00  0.1500    0.00\n! Fourier");
+    text = replaced(text, "   0.01000    0.00   0.50000    0.00   0.00100    0.00    10.000    0.00   0\n",
+                    "   0.01000    0.00   0.50000    0.00   0.00100    0.00    10.000    0.00   2\n"
+                    "!  Additional background profiles\n"
+                    "   1   0.7500\n"
+                    "     0.00\n");
+    put("more.pcr", text);
+    ASSERT_TRUE(Load_Control_File("more")) << Error_Text();
+    ASSERT_EQ(Pattern_Records[0].MORE, 1);
+    ASSERT_EQ(Pattern_Records[1].MORE, 2);
+    ASSERT_TRUE(Write_Control_Data("saved.pcr")) << Error_Text();
+    const std::string saved = contents("saved.pcr");
+    // Zero, Dtt1, Dtt2 with their codes, the bank angle, its code and the blocks' switch.
+    EXPECT_EQ(fields_under(saved, "2ThetaBank  -> Patt#", 1), 9) << saved;
+    EXPECT_EQ(fields_under(saved, "2ThetaBank  -> Patt#", 2), 9) << saved;
+    ASSERT_TRUE(Load_Control_File("saved")) << Error_Text();
+    EXPECT_EQ(Pattern_Records[0].MORE, 1);
+    EXPECT_FLOAT_EQ(Global_Value(1, 10), 0.45f);
+    EXPECT_FLOAT_EQ(Global_Value(1, 11), 0.25f);
+    EXPECT_FLOAT_EQ(Global_Value(1, 12), 0.15f);
+    EXPECT_EQ(Pattern_Records[1].MORE, 2);
+    EXPECT_FLOAT_EQ(Global_Value(2, 291), 0.75f);
+    ASSERT_TRUE(Write_Control_Data("again.pcr")) << Error_Text();
+    EXPECT_EQ(contents("again.pcr"), saved);
+}
+
+// Labels of five and six characters, as the atom table holds them, in distance and angle
+// restraints: read, tied to their atoms and written back whole.
+TEST_F(SharedLines, RestraintLabelsAreReadAsWideAsAtomLabels) {
+    std::string text = contents("phase_restraints.pcr");
+    text = replaced(text, "\nO      O      0.41500", "\nO1_ab  O      0.41500");
+    text = replaced(text, "Si     O        1  0.00000", "Si     O1_ab    1  0.00000");
+    text = replaced(text, "Si     O       -3  1.00000", "Si_x   O1_ab   -3  1.00000");
+    put("wide.pcr", text);
+    ASSERT_TRUE(Load_Control_File("wide")) << Error_Text();
+    const Phase_Record& r = Phase_Records[0];
+    ASSERT_EQ(r.Distance_Restraints.size(), 2u);
+    EXPECT_EQ(r.Distance_Restraints[0].Label_2, "O1_ab");
+    EXPECT_EQ(r.Distance_Restraints[0].Atom_1, 1);
+    EXPECT_EQ(r.Distance_Restraints[0].Atom_2, 2);
+    // A label that no atom carries stays unmatched.
+    EXPECT_EQ(r.Distance_Restraints[1].Label_1, "Si_x");
+    EXPECT_EQ(r.Distance_Restraints[1].Atom_1, 0);
+    EXPECT_EQ(r.Distance_Restraints[1].Atom_2, 2);
+    // The sigma floor of a distance.
+    EXPECT_FLOAT_EQ(r.Distance_Restraints[1].Sigma, 1.0e-5f);
+    ASSERT_TRUE(Write_Control_Data("wide_saved.pcr")) << Error_Text();
+    const std::string saved = contents("wide_saved.pcr");
+    EXPECT_NE(saved.find("Si     O1_ab    1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Si_x   O1_ab   -3"), std::string::npos) << saved;
+}
+
+}  // namespace
+}  // namespace pardit::testing
