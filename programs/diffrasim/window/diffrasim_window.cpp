@@ -1,5 +1,6 @@
 #include "diffrasim/window/diffrasim_window.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -105,10 +106,11 @@ struct Shown_Value {
 };
 std::map<std::array<int, 3>, Shown_Value> Shown;
 
-// A number too wide for its field's format shows in an E format of the same width.
+// A number too wide for its field's format shows in an E format with four digits, which
+// the narrowest real field of the dialog (10 characters) shows whole.
 bool overflows(const std::string& text) { return text.find('*') != std::string::npos; }
 std::string fitting_format(std::size_t width) {
-    const std::size_t w = std::max<std::size_t>(width, 9);
+    const std::size_t w = std::clamp<std::size_t>(width, 9, 10);
     return "(ES" + std::to_string(w) + "." + std::to_string(w - 7) + ")";
 }
 

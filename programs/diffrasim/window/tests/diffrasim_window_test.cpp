@@ -164,12 +164,12 @@ TEST_F(DiffrasimWindowTest, AnOpenedJobIsCalculatedWithEveryDigitOfItsFileAsTheC
         EXPECT_TRUE(boxes().empty()) << boxes().front();
         EXPECT_TRUE(contents(dir_ / "caf2_xray.dat") == reference) << backend << ": the pattern differs from the console's";
         EXPECT_EQ(contents(dir_ / "caf2_xray.powder"), contents(batch / "caf2_xray.powder")) << backend;
-        // What the size fields show: no asterisks, an E format of their width.
+        // What the size fields show: no asterisks, an E format their fields show whole.
         std::map<int, std::string> shown;
         for (const std::string& l : calls("WDialogPutReal")) shown[int_arg(l, "field")] = l;
         for (int f : {1038, 1039}) {
             ASSERT_TRUE(shown.count(f)) << f;
-            EXPECT_NE(shown[f].find("text=\"1.00000E+09\""), std::string::npos) << shown[f];
+            EXPECT_NE(shown[f].find("text=\"1.000E+09\""), std::string::npos) << shown[f];
         }
     }
 }
