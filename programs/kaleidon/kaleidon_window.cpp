@@ -74,9 +74,23 @@ void report_write_error(const std::string& what, const std::string& name) {
                      "Kaleidon");
 }
 
+// A viewer file is no CIF: a scene is not saved under a CIF's name (the CIF stays whole).
 void save_to(const std::string& name) {
+    if (Is_Cif_Name(name)) {
+        gui::WMessageBox(gui::OKOnly, gui::ExclamationIcon, 1,
+                         "The scene is written as a viewer file, not as a CIF: " + trimmed(name) +
+                             " is not written over. Save it under a name ending in .kvs.",
+                         "Kaleidon");
+        return;
+    }
     Write_Scene_File(name, View_Quaternion);
     report_scene_error();
+}
+
+// The name Save as suggests: the current file's, a CIF's with .kvs in place of .cif.
+std::string suggested_name() {
+    const std::string current = trimmed(Current_File);
+    return Is_Cif_Name(current) ? current.substr(0, current.size() - 4) + ".kvs" : current;
 }
 
 // Save: over the current file, except a CIF (a viewer file is no CIF): that one, and a
@@ -87,7 +101,7 @@ void save_command() {
         save_to(current);
         return;
     }
-    std::string name = current.empty() ? std::string() : current.substr(0, current.size() - 4) + ".kvs";
+    std::string name = suggested_name();
     if (choose_file(gui::SaveDialog | gui::DirChange, "Kaleidon Input File|*.kvs;*.cfl|", "Save Kaleidon files", name)) {
         if (!current.empty()) Current_File = name;
         save_to(name);
@@ -215,10 +229,10 @@ bool Kaleidon_Command(int command) {
         case 40119: save_command(); break;
         case 40005:
         case 40120: {
-            std::string name = Current_File;
+            std::string name = suggested_name();
             if (choose_file(gui::SaveDialog | gui::DirChange, "Kaleidon Input File|*.kvs;*.cfl|", "Save Kaleidon files",
                             name)) {
-                Current_File = name;
+                if (!Is_Cif_Name(name)) Current_File = name;
                 save_to(name);
             }
             break;

@@ -303,6 +303,30 @@ TEST_F(KaleidonSession, ACifOnTheCommandLineIsDrawn) {
     expect_main_window(dir_ / "cif.png");
 }
 
+// A scene read from a CIF is saved as a viewer file: Save and Save as suggest its name with
+// .kvs, and the CIF itself is never written over.
+TEST_F(KaleidonSession, ASceneFromACifIsSavedAsAViewerFileAndTheCifStaysWhole) {
+    copy("LaMnO3.cif");
+    const std::string cif = odx_test::file_text((dir_ / "LaMnO3.cif").string());
+    ASSERT_EQ(run_with_environment("file @/LaMnO3.cif\ncommand 40005\nfile cancel\ncommand 40005\n"
+                                   "file @/LaMnO3.kvs\ncommand 40004\ncommand 40007\n",
+                                   "", "LaMnO3.cif"),
+              0)
+        << screen_;
+    EXPECT_EQ(odx_test::file_text((dir_ / "LaMnO3.cif").string()), cif);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], "Kaleidon: The scene is written as a viewer file, not as a CIF: " + (dir_ / "LaMnO3.cif").string() +
+                              " is not written over. Save it under a name ending in .kvs.");
+    // Every dialog suggests the viewer file's name; the refused name was not taken.
+    const auto dialogs = calls("WSelectFile");
+    ASSERT_EQ(dialogs.size(), 3u);
+    for (int i : {0, 1, 2}) EXPECT_NE(dialogs[i].find("LaMnO3.kvs"), std::string::npos) << dialogs[i];
+    const auto l = lines("LaMnO3.kvs");
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l[0], "BKG  0.900  0.900  0.900  1.000");
+    EXPECT_NE(std::find(l.begin(), l.end(), "SPACEG P n m a             "), l.end());
+}
+
 // Every file that is not read or not written is said in a box: a missing file, a box limit
 // out of range (file, line and value), a Save as into a missing folder, a picture that
 // cannot be written. The file of a failed save is not touched.
