@@ -400,5 +400,17 @@ TEST(StructureFaults, SuperspaceMagneticCifIsRefusedAsSuch) {
     EXPECT_NE(File_Input_Error_Message.find("magnetic superspace group"), std::string::npos) << File_Input_Error_Message;
 }
 
+// Samarium's bound coherent length is 0.80 fm (0.080 x 1e-12 cm): |F(100)|^2 of one Sm
+// atom with U = 0.01 is 0.624 fm^2 (cctbx), here in 1e-24 cm^2; with 0.8 it was 100 times that.
+TEST(StructureFaults, SamariumTakesItsPublishedNeutronLength) {
+    Structure s = read(faults + "samarium_neutron.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 1);
+    EXPECT_EQ(s.atoms.Atoms[0].Chem_Symbol, "Sm");
+    const std::vector<double> f2 = f2_of(s, "NUC");
+    EXPECT_NEAR(f2[0] * 100.0, 0.624, 5e-4);  // fm^2
+    expect_f2(f2, {0.006244, 0.005943, 0.005657, 0.004531, 0.004531});
+}
+
 }  // namespace
 }  // namespace odx
