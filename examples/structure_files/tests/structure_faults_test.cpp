@@ -412,5 +412,16 @@ TEST(StructureFaults, SamariumTakesItsPublishedNeutronLength) {
     expect_f2(f2, {0.006244, 0.005943, 0.005657, 0.004531, 0.004531});
 }
 
+// The images of a cell are counted in the metric of the cell alone: no form of the
+// expansion compares fractions of the axes, which merge split sites of a large cell.
+template <class... A>
+constexpr bool expands_without_a_cell = requires(A&... a) { Atoms_In_Unit_Cell(a...); };
+
+TEST(StructureFaults, AtomsOfTheCellNeedTheCell) {
+    EXPECT_FALSE((expands_without_a_cell<const Space_Group_Type, const Atom_List_Type, Atom_List_Type, bool>));
+    EXPECT_TRUE(
+        (expands_without_a_cell<const Space_Group_Type, const Cell_Type, const Atom_List_Type, Atom_List_Type, bool>));
+}
+
 }  // namespace
 }  // namespace odx
