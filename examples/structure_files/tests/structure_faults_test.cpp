@@ -412,6 +412,73 @@ TEST(StructureFaults, SamariumTakesItsPublishedNeutronLength) {
     expect_f2(f2, {0.006244, 0.005943, 0.005657, 0.004531, 0.004531});
 }
 
+const std::string& warnings() { return File_Input_Warning_Message; }
+
+TEST(StructureFaults, ElementsReadFromLabelsAreCheckedAgainstTheFormula) {
+    Structure s = read(faults + "label_formula.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 2);
+    // HO1 in a file of H2 O is hydrogen; Wat1 stays as read (W is no element of the
+    // formula either) and the warning names the label and its line.
+    EXPECT_EQ(atom(s, "HO1").Chem_Symbol, "H");
+    EXPECT_EQ(atom(s, "HO1").Scatt_Symbol, "H");
+    EXPECT_EQ(atom(s, "Wat1").Chem_Symbol, "W");
+    EXPECT_NE(warnings().find("Wat1"), std::string::npos) << warnings();
+    EXPECT_NE(warnings().find("line 16"), std::string::npos) << warnings();
+    EXPECT_EQ(warnings().find("HO1"), std::string::npos) << warnings();
+
+    // Other formulas, and none: without the item today's rule holds (HO1 is holmium).
+    struct Case {
+        const char* formula;  // nullptr: no formula item
+        const char* label;
+        const char* element;
+        bool warned;
+    };
+    const Case cases[] = {{"'Ho2 O3'", "HO1", "Ho", false},  {"H2O", "HO1", "H", false},
+                          {nullptr, "HO1", "Ho", false},     {"'Ca F2'", "CA1", "Ca", false},
+                          {"'C6 H12 O6'", "CL1", "C", false}, {"'C6 H12 O6'", "Wat1", "W", true},
+                          {"'Fe0.5 Mg1.5 Si O4'", "SI1", "Si", false}, {"'Na Cl'", "CL2", "Cl", false},
+                          {"?", "HO1", "Ho", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.formula ? c.formula : "(none)") + " " + c.label);
+        std::string text = "data_f\n";
+        if (c.formula) text += std::string("_chemical_formula_sum ") + c.formula + "\n";
+        text += "_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_symmetry_space_group_name_H-M 'P 1'\n"
+                "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+        text += std::string(c.label) + " 0.1 0.2 0.3\n";
+        Structure t = read(write_temporary("formula.cif", text));
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        ASSERT_EQ(t.atoms.N_Atoms, 1);
+        EXPECT_EQ(t.atoms.Atoms[0].Chem_Symbol, c.element);
+        EXPECT_EQ(warnings().find(c.label) != std::string::npos, c.warned) << warnings();
+    }
+}
+
+TEST(StructureFaults, DummyAtomsAreLeftOutWithAWarning) {
+    Structure s = read(faults + "dummy_atom.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 1);
+    EXPECT_EQ(s.atoms.Atoms[0].Label, "Fe1");
+    EXPECT_EQ(s.atoms.Atoms[0].Chem_Symbol, "Fe");
+    EXPECT_EQ(atoms_in_cell(s), 1);
+    EXPECT_NE(warnings().find("Cg1"), std::string::npos) << warnings();
+    EXPECT_NE(warnings().find("line 19"), std::string::npos) << warnings();
+    // A loop of dummies alone holds no structure.
+    Structure t = read(write_temporary(
+        "dummies.cif", "data_d\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                       "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                       "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_calc_flag\nCg1 0 0 0 dum\nCg2 .5 .5 .5 DUM\n"));
+    EXPECT_TRUE(File_Input_Error_Flag);
+    // Other flags are atoms.
+    Structure u = read(write_temporary(
+        "calc_flags.cif", "data_d\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                          "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                          "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_calc_flag\nO1 0 0 0 d\nH1 .1 .1 .1 calc\n"
+                          "H2 .2 .2 .2 riding\nC1 .5 .5 .5 .\n"));
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(u.atoms.N_Atoms, 4);
+}
+
 // The images of a cell are counted in the metric of the cell alone: no form of the
 // expansion compares fractions of the axes, which merge split sites of a large cell.
 template <class... A>
