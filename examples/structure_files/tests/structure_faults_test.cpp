@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "atoms/site_images.h"
 #include "atoms/structure_input.h"
 #include "cell/cell_conversions.h"
+#include "magnetic/magnetic_cif.h"
 #include "scattering/xray_form_table.h"
 #include "spacegroups/set_spacegroup.h"
 #include "structure_factors/reflection_list_sf.h"
@@ -477,6 +479,34 @@ TEST(StructureFaults, DummyAtomsAreLeftOutWithAWarning) {
                           "H2 .2 .2 .2 riding\nC1 .5 .5 .5 .\n"));
     ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
     EXPECT_EQ(u.atoms.N_Atoms, 4);
+}
+
+// Ru at 0.33333 0.66667 0.66667 of a 12-operator magnetic group lies on a site of 6
+// images: the rounded coordinates make images that differ by 1e-5, which are one site.
+TEST(StructureFaults, MagneticCifMergesRoundedImagesAndTrustsTheOrbit) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type group;
+    Magnetic_Atom_List_Type atoms;
+    Magnetic_Structure_From_MCIF(faults + "mcif_rounded_site.mcif", cell, group, atoms);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    ASSERT_EQ(group.Multip, 12);
+    ASSERT_EQ(atoms.N_Atoms, 1);
+    EXPECT_EQ(atoms.Atoms[0].Mult, 6);
+    EXPECT_NEAR(atoms.Atoms[0].Occ, 0.5f, 1e-6f);
+
+    // A multiplicity written in the file (here for another cell) does not override the orbit.
+    std::ifstream in(faults + "mcif_rounded_site.mcif");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string row = "_atom_site_occupancy\nRu1 Ru 0.33333 0.66667 0.66667 1.0\n";
+    const std::size_t at = text.find(row);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, row.size(),
+                 "_atom_site_occupancy\n_atom_site_symmetry_multiplicity\nRu1 Ru 0.33333 0.66667 0.66667 1.0 24\n");
+    Magnetic_Structure_From_MCIF(write_temporary("mult.mcif", text), cell, group, atoms);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    ASSERT_EQ(atoms.N_Atoms, 1);
+    EXPECT_EQ(atoms.Atoms[0].Mult, 6);
+    EXPECT_NEAR(atoms.Atoms[0].Occ, 0.5f, 1e-6f);
 }
 
 // The images of a cell are counted in the metric of the cell alone: no form of the
