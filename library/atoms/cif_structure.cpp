@@ -37,6 +37,28 @@ bool value_sigma(const std::string& word, float& value, float& sigma) {
 namespace cif_detail {
 
 std::string Normalise_HM_Suffix(std::string text) {
+    // The setting written out in words after the symbol: "P n n n (origin choice 1)",
+    // "R -3 m (hexagonal axes)", "R -3 c (rhombohedral axes)".
+    {
+        const std::string upper = Upper_Case(text);
+        const std::size_t open = upper.find('(');
+        const std::size_t close = upper.find(')', open == std::string::npos ? 0 : open);
+        if (open != std::string::npos && close != std::string::npos && open > 0) {
+            std::string words(ftext::trim_right(ftext::adjustl(upper.substr(open + 1, close - open - 1))));
+            const std::string base(ftext::trim_right(text.substr(0, open)));
+            std::string code;
+            if (words.rfind("ORIGIN CHOICE", 0) == 0 || words.rfind("ORIGIN", 0) == 0) {
+                const std::size_t d = words.find_first_of("0123456789");
+                if (d != std::string::npos) code = words.substr(d, 1);
+            } else if (words.rfind("HEXAGONAL", 0) == 0) {
+                code = "H";
+            } else if (words.rfind("RHOMBOHEDRAL", 0) == 0) {
+                code = "R";
+            }
+            if (code == "H") return base;
+            if (!code.empty()) return base + " :" + code;
+        }
+    }
     const std::size_t L = ftext::len_trim(text);
     if (L == 0) return text;
     text.resize(L);

@@ -15,6 +15,8 @@
 
 #include "atoms/atoms_in_cell.h"
 #include "atoms/cfl_items.h"
+#include "atoms/cif_structure.h"
+#include "text/fixed_text.h"
 #include "atoms/site_images.h"
 #include "atoms/structure_input.h"
 #include "cell/cell_conversions.h"
@@ -518,6 +520,53 @@ TEST(StructureFaults, AtomsOfTheCellNeedTheCell) {
     EXPECT_FALSE((expands_without_a_cell<const Space_Group_Type, const Atom_List_Type, Atom_List_Type, bool>));
     EXPECT_TRUE(
         (expands_without_a_cell<const Space_Group_Type, const Cell_Type, const Atom_List_Type, Atom_List_Type, bool>));
+}
+
+TEST(StructureFaults, SpaceGroupTextsWithOriginChoices) {
+    // Text, and the spelling of the same setting that is read today.
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"P n n n :1", "P n n n:1"}, {"P n n n :2", "P n n n"},    {"F d -3 m :1", "F d -3 m:1"},
+        {"129:1", "P 4/n m m:1"},    {"129:2", "P 4/n m m"},       {"129 : 1", "P 4/n m m:1"},
+        {"227:1", "F d -3 m:1"},     {"227:2", "F d -3 m"},        {"166:R", "R -3 m:R"},
+        {"166:H", "R -3 m"},         {"48:1", "P n n n:1"},        {"p n n n :1", "P n n n:1"}};
+    for (const auto& [text, spelling] : cases) {
+        SCOPED_TRACE(text);
+        Space_Group_Type a, b;
+        Set_SpaceGroup(spelling, b);
+        ASSERT_FALSE(Symmetry_Error_Flag) << spelling;
+        Set_SpaceGroup(text, a);
+        ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Message;
+        EXPECT_EQ(a.NumSpg, b.NumSpg);
+        EXPECT_EQ(a.Hall, b.Hall);
+        EXPECT_EQ(a.Multip, b.Multip);
+    }
+    for (const char* bad : {"129:7", "231:1", "129:", "P n n n :9"}) {
+        Space_Group_Type g;
+        Set_SpaceGroup(bad, g);
+        EXPECT_TRUE(Symmetry_Error_Flag) << bad;
+    }
+    // The setting written out in words after the symbol.
+    const std::vector<std::pair<const char*, const char*>> words = {
+        {"P n n n (origin choice 1)", "P n n n :1"}, {"P n n n (Origin Choice 2)", "P n n n :2"},
+        {"F d -3 m (origin choice 2)", "F d -3 m :2"}, {"R -3 m (hexagonal axes)", "R -3 m"},
+        {"R -3 c (rhombohedral axes)", "R -3 c :R"}, {"P n m a", "P n m a"}};
+    for (const auto& [text, normalised] : words) EXPECT_EQ(cif_detail::Normalise_HM_Suffix(text), normalised) << text;
+}
+
+// An H-M item with the origin choice in words and no Hall symbol or operators: read.
+TEST(StructureFaults, CifSymbolWithTheOriginChoiceInWords) {
+    for (const auto& [choice, hall] : {std::pair<const char*, const char*>{"1", "P 2 2 -1n"}, {"2", "-P 2ab 2bc"}}) {
+        SCOPED_TRACE(choice);
+        Structure s = read(write_temporary(
+            "origin_choice.cif", std::string("data_o\n_cell_length_a 6\n_cell_length_b 7\n_cell_length_c 8\n"
+                                             "_symmetry_space_group_name_H-M 'P n n n (origin choice ") +
+                                     choice + ")'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                                              "_atom_site_fract_y\n_atom_site_fract_z\nO1 0.1 0.2 0.3\n"));
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        EXPECT_EQ(s.spg.NumSpg, 48);
+        EXPECT_EQ(std::string(ftext::trim_right(s.spg.Hall)), hall);
+        EXPECT_EQ(s.atoms.Atoms[0].Mult, 8);
+    }
 }
 
 }  // namespace
