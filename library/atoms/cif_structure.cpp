@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "atoms/cell_group_check.h"
 #include "atoms/cfl_items.h"
 #include "atoms/cfl_structure.h"
 #include "cif/cif_document.h"
@@ -542,8 +543,10 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     std::array<float, 6> values{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
     std::array<float, 6> sigmas{};
     int lengths_found = 0;
+    int cell_line = 0;
     for (std::size_t k = 0; k < 6; ++k) {
         const Cif_Item* it = item_of(blk, cell_items[k]);
+        if (it && cell_line == 0) cell_line = it->line;
         float v = 0.0f, s = 0.0f;
         if (it && it->value.line > 0 && Cif_Number(it->value, v, s)) {
             values[k] = v;
@@ -650,6 +653,13 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
             a.Thermal_Kind = "isotr";
         }
     }
+
+    // A cell that cannot hold the group (a primitive cell labelled with a centred group, a
+    // metric of lower symmetry) is reported; the structure is read as the file gives it.
+    const std::string misfit = Cell_Group_Misfit(cell, spg, atoms);
+    if (!misfit.empty())
+        Add_File_Input_Warning(" The cell of line " + std::to_string(cell_line) + " cannot hold the group " +
+                               std::string(ftext::trim_right(spg.SPG_Symb)) + ": " + misfit);
 }
 
 }  // namespace odx

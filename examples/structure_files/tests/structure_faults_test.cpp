@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "atoms/atoms_in_cell.h"
+#include "atoms/cell_group_check.h"
 #include "atoms/cfl_items.h"
 #include "atoms/cif_structure.h"
 #include "text/fixed_text.h"
@@ -567,6 +568,59 @@ TEST(StructureFaults, CifSymbolWithTheOriginChoiceInWords) {
         EXPECT_EQ(std::string(ftext::trim_right(s.spg.Hall)), hall);
         EXPECT_EQ(s.atoms.Atoms[0].Mult, 8);
     }
+}
+
+TEST(StructureFaults, CellThatCannotHoldItsGroupIsReportedAndRead) {
+    Structure s = read(faults + "primitive_cell_centred_group.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(s.spg.NumSpg, 227);
+    ASSERT_EQ(s.atoms.N_Atoms, 1);
+    EXPECT_EQ(s.atoms.Atoms[0].Mult, 48);
+    EXPECT_NE(warnings().find("line 2 "), std::string::npos) << warnings();
+    EXPECT_NE(warnings().find("F d -3 m"), std::string::npos) << warnings();
+    // Sound files are not reported.
+    for (const char* f : {"data_global.cif", "compact_hm.cif", "merge_tolerance.cif", "shifted_origin.cif"}) {
+        read(faults + f);
+        EXPECT_EQ(warnings(), "") << f;
+    }
+
+    struct Case {
+        Vec3 lengths, angles;
+        const char* group;
+        bool holds;
+    };
+    const Case cases[] = {
+        {{5.43f, 5.43f, 5.43f}, {90, 90, 90}, "F d -3 m", true},
+        {{3.84f, 3.84f, 3.84f}, {60, 60, 60}, "F d -3 m", false},
+        {{3.2f, 3.2f, 5.2f}, {90, 90, 120}, "P 63/m m c", true},
+        {{3.2f, 3.3f, 5.2f}, {90, 90, 120}, "P 63/m m c", false},
+        {{3.2f, 3.2f, 5.2f}, {90, 90, 90}, "P 63/m m c", false},
+        {{4.0f, 4.1f, 6.0f}, {90, 90, 90}, "P 4/m m m", false},
+        {{4.0f, 4.0f, 6.0f}, {90, 90, 90}, "P 4/m m m", true},
+        {{5.0f, 6.0f, 7.0f}, {90, 100, 90}, "P 1 21/c 1", true},
+        {{5.0f, 6.0f, 7.0f}, {90, 90, 100}, "P 1 21/c 1", false},
+        {{5.0f, 6.0f, 7.0f}, {90, 90, 100}, "P 1 1 21/a", true},
+        {{5.0f, 6.0f, 7.0f}, {80, 100, 110}, "P -1", true},
+        {{5.0f, 5.0f, 5.0f}, {80, 80, 80}, "R -3 m:R", true},
+        {{5.0f, 5.0f, 5.0f}, {80, 80, 80}, "R -3 m", false},
+        {{5.0f, 5.0f, 12.0f}, {90, 90, 120}, "R -3 m", true},
+        {{5.43f, 5.431f, 5.43f}, {90, 90, 90.05f}, "F m -3 m", true},  // rounding of a published cell
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.angles[0]));
+        Cell_Type cell;
+        Define_Cell(c.lengths, c.angles, cell);
+        Space_Group_Type g;
+        Set_SpaceGroup(c.group, g);
+        ASSERT_FALSE(Symmetry_Error_Flag);
+        EXPECT_EQ(Cell_Group_Misfit(cell, g).empty(), c.holds) << Cell_Group_Misfit(cell, g);
+    }
+    // A metric that fits and a content that does not: copper in a cell of 1.5 A.
+    Structure cu = read(faults + "data_global.cif");
+    ASSERT_FALSE(File_Input_Error_Flag);
+    EXPECT_EQ(Cell_Group_Misfit(cu.cell, cu.spg, cu.atoms), "");
+    Define_Cell({1.5f, 1.5f, 1.5f}, {90, 90, 90}, cu.cell);
+    EXPECT_NE(Cell_Group_Misfit(cu.cell, cu.spg, cu.atoms).find("4 atoms"), std::string::npos);
 }
 
 }  // namespace
