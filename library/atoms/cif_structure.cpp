@@ -229,30 +229,61 @@ constexpr std::array<std::string_view, 3> coordinate_tags{"_atom_site_fract_x", 
                                                           "_atom_site_fract_z"};
 
 // The element symbols of a formula item ("H2 O", "C6 H12 O6", "Fe0.5 Mg1.5 Si O4", also
-// written without blanks, "H2O"); empty without the item.
+// written without blanks, "H2O", or in capitals, "CA F2"); empty without the item.
 std::vector<std::string> formula_elements(const Cif_Item* it) {
     std::vector<std::string> out;
     if (!it || it->value.line == 0 || it->value.missing()) return out;
     auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
     auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-    std::string symbol;
-    char previous = ' ';
-    auto keep = [&] {
+    auto keep = [&](const std::string& symbol) {
         if (!symbol.empty() && std::find(out.begin(), out.end(), symbol) == out.end()) out.push_back(symbol);
-        symbol.clear();
     };
-    for (char c : it->value.text) {
-        if (upper(c) || (lower(c) && !upper(previous) && !lower(previous))) {
-            keep();
-            symbol = static_cast<char>(lower(c) ? c - 32 : c);
-        } else if (lower(c) && symbol.size() == 1) {
-            symbol += c;
-        } else {
-            keep();
-        }
-        previous = c;
+    std::vector<std::string> words;
+    for (std::size_t p = 0, q = 0; p < it->value.text.size(); p = q) {
+        p = it->value.text.find_first_not_of(" \t", p);
+        if (p == std::string::npos) break;
+        q = std::min(it->value.text.find_first_of(" \t", p), it->value.text.size());
+        words.push_back(it->value.text.substr(p, q - p));
     }
-    keep();
+    for (const std::string& word : words) {
+        if (std::any_of(word.begin(), word.end(), lower)) {
+            // A capital begins a symbol, a small letter after it ends it.
+            std::string symbol;
+            char previous = ' ';
+            for (char c : word) {
+                if (upper(c) || (lower(c) && !upper(previous) && !lower(previous))) {
+                    keep(symbol);
+                    symbol = static_cast<char>(lower(c) ? c - 32 : c);
+                } else if (lower(c) && symbol.size() == 1) {
+                    symbol += c;
+                } else {
+                    keep(symbol);
+                    symbol.clear();
+                }
+                previous = c;
+            }
+            keep(symbol);
+        } else {
+            // Capitals only: each run of letters is one element when it names one (CA is
+            // calcium), else one element per letter.
+            for (std::size_t p = 0; p < word.size();) {
+                if (!upper(word[p])) {
+                    ++p;
+                    continue;
+                }
+                std::size_t q = p;
+                while (q < word.size() && upper(word[q])) ++q;
+                const std::string run = word.substr(p, q - p);
+                const std::string e = cfl_detail::Element_From_Label(run);
+                if (run.size() == 2 && e.size() == 2) {
+                    keep(e);
+                } else {
+                    for (char c : run) keep(std::string(1, c));
+                }
+                p = q;
+            }
+        }
+    }
     return out;
 }
 

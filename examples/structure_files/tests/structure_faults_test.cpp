@@ -443,7 +443,8 @@ TEST(StructureFaults, ElementsReadFromLabelsAreCheckedAgainstTheFormula) {
                           {nullptr, "HO1", "Ho", false},     {"'Ca F2'", "CA1", "Ca", false},
                           {"'C6 H12 O6'", "CL1", "C", false}, {"'C6 H12 O6'", "Wat1", "W", true},
                           {"'Fe0.5 Mg1.5 Si O4'", "SI1", "Si", false}, {"'Na Cl'", "CL2", "Cl", false},
-                          {"?", "HO1", "Ho", false}};
+                          {"?", "HO1", "Ho", false},         {"'CA F2'", "CA1", "Ca", false},
+                          {"'H2 O'", "Ow1", "O", false},     {"'C12 H10 N2 S2'", "S1", "S", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.formula ? c.formula : "(none)") + " " + c.label);
         std::string text = "data_f\n";
