@@ -11,14 +11,17 @@ published x y z U11 U22 U33 U12 U13 U23 and their esds, and the line
 "RF2 <value>" with the RF2 (per cent) of the published model's own Fc^2 over the
 reflections with Fo^2 >= 2 sigma, read from the fcf.
 
-Usage: python3 tools/make_dipyridyl_pcr.py /work/shared/data/sx-xray-dipyridyl"""
+Reads the published model and its fcf from their copies in the tests' data
+(library/structure_factors/tests/data/S2dipyridyl.cif, programs/tavrex/tests/data/S2dipyridyl.fcf).
+
+Usage: python3 tools/make_dipyridyl_pcr.py"""
 import math
 import os
 import re
-import sys
 
-src = sys.argv[1]
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+cif_path = os.path.join(root, "library", "structure_factors", "tests", "data", "S2dipyridyl.cif")
+fcf_path = os.path.join(root, "programs", "tavrex", "tests", "data", "S2dipyridyl.fcf")
 
 
 def value_esd(text):
@@ -31,7 +34,7 @@ def value_esd(text):
     return float(v), int(e) * 10.0 ** (-decimals)
 
 
-lines = open(os.path.join(src, "S2dipyridyl.cif")).read().splitlines()
+lines = open(cif_path).read().splitlines()
 atoms, aniso = [], {}
 i = 0
 while i < len(lines):
@@ -145,7 +148,7 @@ open(os.path.join(root, "examples", "korvcon", "dipyridyl.pcr"), "w").write("\n"
 # RF2 of the published model over Fo^2 >= 2 sigma, from the fcf's own Fc^2.
 num = den = 0.0
 inloop = False
-for line in open(os.path.join(src, "S2dipyridyl.fcf")):
+for line in open(fcf_path):
     t = line.split()
     if len(t) == 7 and t[6] == "o":
         fc, fo, sg = float(t[3]), float(t[4]), float(t[5])

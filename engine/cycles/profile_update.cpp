@@ -198,6 +198,11 @@ void Rebuild_Phase_Cell(int p, int t) {
         if (std::fabs(cell[k] - 120.0f) <= 2.0e-5f) cell[k] = 120.0f;
 
     auto& previous = rec.Pattern[static_cast<std::size_t>(p - 1)].Phase_Pattern_Cell;
+    // A cell value that no refined metric term reaches keeps the value it had: the way
+    // through the single-precision metric and back moves it in the last printed digit.
+    const std::array<bool, 6> fixed = Cell_Values_Without_Refined_Terms(coef, num);
+    for (int k = 0; k < 6; ++k)
+        if (fixed[static_cast<std::size_t>(k)]) cell[k] = previous[k];
     for (int k = 0; k < 6; ++k) {
         SLOT_SHIFT[static_cast<std::size_t>(5 + k)] = cell[k] - previous[k];
         previous[k] = cell[k];

@@ -45,7 +45,7 @@ Vec3 times(const Mat3& m, const Vec3& v) {
 
 namespace {
 
-void atoms_in_cell(const Space_Group_Type& spg, const Cell_Type* cell, const Atom_List_Type& a, Atom_List_Type& b,
+void atoms_in_cell(const Space_Group_Type& spg, const Cell_Type& cell, const Atom_List_Type& a, Atom_List_Type& b,
                    bool conventional) {
     const int nops = operator_count(spg, conventional);
     std::vector<Atom_Type> out;
@@ -64,7 +64,7 @@ void atoms_in_cell(const Space_Group_Type& spg, const Cell_Type* cell, const Ato
             // Images within the site tolerance, compared modulo 1, are one position: an
             // image reduced to 0.99999 is the atom at 0.
             for (std::size_t j = first; j < out.size(); ++j)
-                if (cell ? Same_Site(x, out[j].Coords, {}, *cell) : Same_Site(x, out[j].Coords)) {
+                if (Same_Site(x, out[j].Coords, {}, cell)) {
                     out[j].Occ += atom.Occ;
                     found = true;
                     break;
@@ -84,13 +84,9 @@ void atoms_in_cell(const Space_Group_Type& spg, const Cell_Type* cell, const Ato
 
 }  // namespace
 
-void Atoms_In_Unit_Cell(const Space_Group_Type& spg, const Atom_List_Type& a, Atom_List_Type& b, bool conventional) {
-    atoms_in_cell(spg, nullptr, a, b, conventional);
-}
-
 void Atoms_In_Unit_Cell(const Space_Group_Type& spg, const Cell_Type& cell, const Atom_List_Type& a,
                         Atom_List_Type& b, bool conventional) {
-    atoms_in_cell(spg, &cell, a, b, conventional);
+    atoms_in_cell(spg, cell, a, b, conventional);
 }
 
 void Fill_Cell_Atom_Table(int unit, bool list, bool conventional, const Space_Group_Type& spg, Atom_List_Type& a,

@@ -24,12 +24,11 @@ struct Atom_Orbit_List {
     std::vector<Atom_Orbit> Orbits;
 };
 
+// The images of the active atoms of a, with images closer than Site_Merge_Distance
+// angstrom in the cell taken as one atom, as the structure readers count a site's
+// multiplicity (fractions of the axes alone would merge split sites of a large cell).
 // conventional: all Multip operators; else the first NumOps (2 NumOps for a group
 // centric at the origin).
-void Atoms_In_Unit_Cell(const Space_Group_Type& spg, const Atom_List_Type& a, Atom_List_Type& b, bool conventional);
-// The same with images closer than Site_Merge_Distance angstrom in the cell taken as
-// one atom, as the structure readers count a site's multiplicity (the form without the
-// cell compares fractions of the axes).
 void Atoms_In_Unit_Cell(const Space_Group_Type& spg, const Cell_Type& cell, const Atom_List_Type& a,
                         Atom_List_Type& b, bool conventional);
 void Fill_Cell_Atom_Table(int unit, bool list, bool conventional, const Space_Group_Type& spg, Atom_List_Type& a,

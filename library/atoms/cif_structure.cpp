@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "atoms/cell_group_check.h"
 #include "atoms/cfl_items.h"
 #include "atoms/cfl_structure.h"
 #include "cif/cif_document.h"
@@ -37,6 +38,28 @@ bool value_sigma(const std::string& word, float& value, float& sigma) {
 namespace cif_detail {
 
 std::string Normalise_HM_Suffix(std::string text) {
+    // The setting written out in words after the symbol: "P n n n (origin choice 1)",
+    // "R -3 m (hexagonal axes)", "R -3 c (rhombohedral axes)".
+    {
+        const std::string upper = Upper_Case(text);
+        const std::size_t open = upper.find('(');
+        const std::size_t close = upper.find(')', open == std::string::npos ? 0 : open);
+        if (open != std::string::npos && close != std::string::npos && open > 0) {
+            std::string words(ftext::trim_right(ftext::adjustl(upper.substr(open + 1, close - open - 1))));
+            const std::string base(ftext::trim_right(text.substr(0, open)));
+            std::string code;
+            if (words.rfind("ORIGIN CHOICE", 0) == 0 || words.rfind("ORIGIN", 0) == 0) {
+                const std::size_t d = words.find_first_of("0123456789");
+                if (d != std::string::npos) code = words.substr(d, 1);
+            } else if (words.rfind("HEXAGONAL", 0) == 0) {
+                code = "H";
+            } else if (words.rfind("RHOMBOHEDRAL", 0) == 0) {
+                code = "R";
+            }
+            if (code == "H") return base;
+            if (!code.empty()) return base + " :" + code;
+        }
+    }
     const std::size_t L = ftext::len_trim(text);
     if (L == 0) return text;
     text.resize(L);
@@ -205,9 +228,94 @@ bool Operators_In_Group(const std::vector<std::string>& ops, const Space_Group_T
 constexpr std::array<std::string_view, 3> coordinate_tags{"_atom_site_fract_x", "_atom_site_fract_y",
                                                           "_atom_site_fract_z"};
 
+// The element symbols of a formula item ("H2 O", "C6 H12 O6", "Fe0.5 Mg1.5 Si O4", also
+// written without blanks, "H2O", or in capitals, "CA F2"); empty without the item.
+std::vector<std::string> formula_elements(const Cif_Item* it) {
+    std::vector<std::string> out;
+    if (!it || it->value.line == 0 || it->value.missing()) return out;
+    auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    auto keep = [&](const std::string& symbol) {
+        if (!symbol.empty() && std::find(out.begin(), out.end(), symbol) == out.end()) out.push_back(symbol);
+    };
+    std::vector<std::string> words;
+    for (std::size_t p = 0, q = 0; p < it->value.text.size(); p = q) {
+        p = it->value.text.find_first_not_of(" \t", p);
+        if (p == std::string::npos) break;
+        q = std::min(it->value.text.find_first_of(" \t", p), it->value.text.size());
+        words.push_back(it->value.text.substr(p, q - p));
+    }
+    for (const std::string& word : words) {
+        if (std::any_of(word.begin(), word.end(), lower)) {
+            // A capital begins a symbol, a small letter after it ends it.
+            std::string symbol;
+            char previous = ' ';
+            for (char c : word) {
+                if (upper(c) || (lower(c) && !upper(previous) && !lower(previous))) {
+                    keep(symbol);
+                    symbol = static_cast<char>(lower(c) ? c - 32 : c);
+                } else if (lower(c) && symbol.size() == 1) {
+                    symbol += c;
+                } else {
+                    keep(symbol);
+                    symbol.clear();
+                }
+                previous = c;
+            }
+            keep(symbol);
+        } else {
+            // Capitals only: each run of letters is one element when it names one (CA is
+            // calcium), else one element per letter.
+            for (std::size_t p = 0; p < word.size();) {
+                if (!upper(word[p])) {
+                    ++p;
+                    continue;
+                }
+                std::size_t q = p;
+                while (q < word.size() && upper(word[q])) ++q;
+                const std::string run = word.substr(p, q - p);
+                const std::string e = cfl_detail::Element_From_Label(run);
+                if (run.size() == 2 && e.size() == 2) {
+                    keep(e);
+                } else {
+                    for (char c : run) keep(std::string(1, c));
+                }
+                p = q;
+            }
+        }
+    }
+    return out;
+}
+
+// The element of a site without a type symbol, read from its label. When the block gives
+// its formula and the reading of the label is not in it, the one-letter reading is taken
+// when that is in the formula (HO1 in H2 O is hydrogen, not holmium); otherwise the
+// reading stays, with a warning that names the label and its line (Wat1, a water oxygen,
+// reads as tungsten).
+std::string element_of_label(const std::string& label, int line, const std::vector<std::string>& formula) {
+    std::string element = cfl_detail::Element_From_Label(label);
+    if (formula.empty() || element.empty()) return element;
+    auto in_formula = [&](const std::string& e) { return std::find(formula.begin(), formula.end(), e) != formula.end(); };
+    if (in_formula(element)) return element;
+    if (element.size() == 2 && in_formula(element.substr(0, 1))) return element.substr(0, 1);
+    std::string listed;
+    for (const std::string& e : formula) listed += (listed.empty() ? "" : " ") + e;
+    Add_File_Input_Warning(" The element " + element + " read from the label " + std::string(ftext::trim_right(label)) +
+                           " (line " + std::to_string(line) + ") is not in the formula (" + listed + ")");
+    return element;
+}
+
+// A dummy site (_atom_site_calc_flag dum): a centroid or another point of the model that
+// holds no atom.
+bool dummy_site(const Cif_Loop& loop, int row, int column) {
+    return column >= 0 && Lower_Case(std::string(ftext::trim_right(loop.at(row, column)->text))) == "dum";
+}
+
 // Atom-site and anisotropic loops among loops; end_line returns the last line of the
-// atom-site loop. False with the error set.
-bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n_atoms, Atom_List_Type& atoms) {
+// atom-site loop. False with the error set. formula: the elements of the block's formula,
+// which check the elements read from labels.
+bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n_atoms, Atom_List_Type& atoms,
+                const std::vector<std::string>& formula = {}) {
     atoms = Atom_List_Type{};
     n_atoms = 0;
     const Cif_Loop* loop = nullptr;
@@ -234,6 +342,7 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
     const int c_occ = loop->column("_atom_site_occupancy");
     const int c_u = loop->column("_atom_site_u_iso_or_equiv");
     const int c_b = loop->column("_atom_site_b_iso_or_equiv");
+    const int c_flag = loop->column("_atom_site_calc_flag");
     if (!loop->complete()) {
         // A row cut short: the file is truncated or the loop is damaged.
         Set_File_Input_Error(" Error reading atoms: incomplete row in the atom-site loop",
@@ -246,10 +355,18 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
         Set_File_Input_Error(" Error reading atoms: the atom-site loop holds no rows", loop->line);
         return false;
     }
-    std::vector<Atom_Type> list(static_cast<std::size_t>(rows));
+    std::vector<Atom_Type> list;
+    list.reserve(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         auto word = [&](int c) -> const std::string& { return loop->at(r, c)->text; };
-        Atom_Type& a = list[static_cast<std::size_t>(r)];
+        const int row_line = loop->at(r, c_x)->line;
+        if (dummy_site(*loop, r, c_flag)) {
+            const std::string label = c_label >= 0 ? std::string(ftext::trim_right(word(c_label))) : std::string("?");
+            Add_File_Input_Warning(" The dummy atom " + label + " (line " + std::to_string(row_line) +
+                                   ") is left out of the structure");
+            continue;
+        }
+        Atom_Type& a = list.emplace_back();
         if (c_label >= 0) a.Label = ftext::fit(word(c_label), 20);
         if (c_type >= 0 && !loop->at(r, c_type)->missing()) {
             // An ion ("Ca2+", "O-2") keeps its charge: the X-ray factors and the magnetic
@@ -259,7 +376,7 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
             if (word(c_type).find_first_of("+-") != std::string::npos)
                 a.Charge = cfl_detail::Charge_From_Species(word(c_type));
         } else {
-            a.Chem_Symbol = cfl_detail::Element_From_Label(a.Label);
+            a.Chem_Symbol = element_of_label(a.Label, c_label >= 0 ? loop->at(r, c_label)->line : row_line, formula);
             a.Scatt_Symbol = a.Chem_Symbol;
         }
         // A word that is no number (nor "?" or ".") means a damaged row, or words shifted
@@ -352,9 +469,13 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
             }
         }
     }
-    n_atoms = rows;
-    Allocate_Atom_List(rows, atoms);
-    for (int r = 0; r < rows; ++r) atoms.Atoms[static_cast<std::size_t>(r)] = list[static_cast<std::size_t>(r)];
+    if (list.empty()) {
+        Set_File_Input_Error(" Error reading atoms: the atom-site loop holds dummy sites only", loop->line);
+        return false;
+    }
+    n_atoms = static_cast<int>(list.size());
+    Allocate_Atom_List(n_atoms, atoms);
+    for (int r = 0; r < n_atoms; ++r) atoms.Atoms[static_cast<std::size_t>(r)] = list[static_cast<std::size_t>(r)];
     return true;
 }
 
@@ -383,7 +504,8 @@ void Read_CIF_Atom_Sites(std::span<const std::string> lines, int& start, int end
     std::span<const std::string> part;
     const Cif_Document doc = range_document(lines, start, end, part);
     int end_line = 0;
-    if (atom_sites(loops_of(doc), end_line, n_atoms, atoms)) start = end_line + 1;
+    if (atom_sites(loops_of(doc), end_line, n_atoms, atoms, formula_elements(item_of(doc, "_chemical_formula_sum"))))
+        start = end_line + 1;
 }
 
 void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Type& cell, Space_Group_Type& spg,
@@ -452,8 +574,10 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
     std::array<float, 6> values{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
     std::array<float, 6> sigmas{};
     int lengths_found = 0;
+    int cell_line = 0;
     for (std::size_t k = 0; k < 6; ++k) {
         const Cif_Item* it = item_of(blk, cell_items[k]);
+        if (it && cell_line == 0) cell_line = it->line;
         float v = 0.0f, s = 0.0f;
         if (it && it->value.line > 0 && Cif_Number(it->value, v, s)) {
             values[k] = v;
@@ -475,7 +599,8 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
 
     // Atoms
     int end_line = 0, n_atoms = 0;
-    if (!atom_sites(loops_of(blk), end_line, n_atoms, atoms)) return;
+    if (!atom_sites(loops_of(blk), end_line, n_atoms, atoms, formula_elements(item_of(blk, "_chemical_formula_sum"))))
+        return;
 
     // Space group: symbol, then Hall symbol, then operators; a symbol that the
     // constructor cannot build gives way to the next source.
@@ -559,6 +684,13 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
             a.Thermal_Kind = "isotr";
         }
     }
+
+    // A cell that cannot hold the group (a primitive cell labelled with a centred group, a
+    // metric of lower symmetry) is reported; the structure is read as the file gives it.
+    const std::string misfit = Cell_Group_Misfit(cell, spg, atoms);
+    if (!misfit.empty())
+        Add_File_Input_Warning(" The cell of line " + std::to_string(cell_line) + " cannot hold the group " +
+                               std::string(ftext::trim_right(spg.SPG_Symb)) + ": " + misfit);
 }
 
 }  // namespace odx

@@ -74,7 +74,7 @@ void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Spac
     }
 
     Atom_List_Type l2;
-    Atoms_In_Unit_Cell(spg, l1, l2, true);
+    Atoms_In_Unit_Cell(spg, cell, l1, l2, true);
     for (int m = 0; m < l2.N_Atoms; ++m) {
         const int n = BV_Species_Number(l2.Atoms[m]);
         if (n < 1 || n > ns) {

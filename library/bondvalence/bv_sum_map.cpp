@@ -62,7 +62,7 @@ void Bond_Valence_Sum_Map(const Bond_Valence_Atom_List_Type& a, const Space_Grou
     }
 
     Atom_List_Type frame;
-    Atoms_In_Unit_Cell(spg, work, frame, true);
+    Atoms_In_Unit_Cell(spg, cell, work, frame, true);
     for (int i = 0; i < frame.N_Atoms; ++i) {
         const int n = BV_Species_Number(frame.Atoms[i]);
         if (n < 1 || n > a.Num_Species) {

@@ -1,3 +1,6 @@
+#include <algorithm>
+
+#include "atoms/site_images.h"
 #include "geometry3d/math3d.h"
 #include "magnetic/magnetic_cif_rows.h"
 #include "magnetic/magnetic_induced_moments.h"
@@ -54,7 +57,8 @@ bool Read_Value_Sigma(const std::string& text, float& v, float& s) {
     return true;
 }
 
-void Assemble_MCIF_Structure(const Mcif_State& st, Magnetic_Space_Group_Type& group, Magnetic_Atom_List_Type& atoms) {
+void Assemble_MCIF_Structure(const Mcif_State& st, const Cell_Type& cell, Magnetic_Space_Group_Type& group,
+                            Magnetic_Atom_List_Type& atoms) {
     // Irreducible representations.
     group.Irrep_Count = static_cast<int>(st.irrep_rows.size());
     if (group.Irrep_Count > 0) {
@@ -160,18 +164,17 @@ void Assemble_MCIF_Structure(const Mcif_State& st, Magnetic_Space_Group_Type& gr
                 a.Occ_Sigma = so;
             }
         }
-        if (col[8] != 0) {
-            int m = 0;
-            if (!rt::read_list_from(word(col[8]), m).ok()) m = 1;
-            a.Mult = m;
-        } else {
-            std::vector<Vec3> seen{Reduce_Vector_To_Cell(a.Coords)};
-            seen[0] = a.Coords;
-            for (int k = 1; k < group.Multip; ++k) {
-                Vec3 y = Reduce_Vector_To_Cell(Apply_Symmetry_Operator(group.Operators[static_cast<std::size_t>(k)], a.Coords));
-                bool old = false;
-                for (const auto& s : seen)
-                    if (Is_Lattice_Vector(Vec3{s[0] - y[0], s[1] - y[1], s[2] - y[2]}, "P")) old = true;
+        // The multiplicity is the orbit's: images closer than the readers' merge distance
+        // are one site, as published coordinates are rounded (1/3 written 0.33333). The
+        // file's own number is not taken, as it may count the images of another cell.
+        {
+            std::vector<Vec3> seen{a.Coords};
+            const int n = std::min<int>(group.Multip, static_cast<int>(group.Operators.size()));
+            for (int k = 1; k < n; ++k) {
+                const Vec3 y =
+                    Reduce_Vector_To_Cell(Apply_Symmetry_Operator(group.Operators[static_cast<std::size_t>(k)], a.Coords));
+                const bool old =
+                    std::any_of(seen.begin(), seen.end(), [&](const Vec3& s) { return Same_Site(y, s, {}, cell); });
                 if (!old) seen.push_back(y);
             }
             a.Mult = static_cast<int>(seen.size());

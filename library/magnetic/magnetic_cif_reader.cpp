@@ -516,7 +516,7 @@ void Magnetic_Structure_From_MCIF(std::string_view file_name, Cell_Type& cell, M
     Magnetic_Group_From_MCIF_Operators(group);
     if (Magnetic_Symmetry_Error_Flag) return;
 
-    mcif_detail::Assemble_MCIF_Structure(st, group, atoms);
+    mcif_detail::Assemble_MCIF_Structure(st, cell, group, atoms);
 }
 
 }  // namespace odx

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "atoms/atom_records.h"
+#include "cell/cell_type.h"
 #include "magnetic/magnetic_space_group_record.h"
 
 namespace odx::mcif_detail {
@@ -32,6 +33,9 @@ struct Mcif_State {
 // First value and deviation of a number text; false when none reads.
 bool Read_Value_Sigma(const std::string& text, float& v, float& s);
 
-void Assemble_MCIF_Structure(const Mcif_State& st, Magnetic_Space_Group_Type& group, Magnetic_Atom_List_Type& atoms);
+// cell: the cell of the file (or the caller's, when the file gives none), in which images
+// of a site are merged.
+void Assemble_MCIF_Structure(const Mcif_State& st, const Cell_Type& cell, Magnetic_Space_Group_Type& group,
+                            Magnetic_Atom_List_Type& atoms);
 
 }  // namespace odx::mcif_detail

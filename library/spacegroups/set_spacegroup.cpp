@@ -735,11 +735,22 @@ int row_of_other_spelling(std::string_view hm, std::string_view utext) {
         // names the row whose symbol carries no suffix and whose code is that text.
         const std::size_t colon = utext.find(':');
         if (colon != std::string_view::npos) {
-            const std::string base = ftext::adjustl(utext.substr(0, colon));
-            const std::string code = ftext::adjustl(utext.substr(colon + 1));
+            const std::string base(ftext::trim_right(ftext::adjustl(utext.substr(0, colon))));
+            const std::string code(ftext::trim_right(ftext::adjustl(utext.substr(colon + 1))));
+            // The code written after a blank ("P n n n :1") names the row of "P n n n:1".
+            const std::string joined = base + ":" + code;
+            if (!code.empty() && joined.size() <= 12 && joined != utext) row = row_of(Row_Key::Hm, joined);
             for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row && !code.empty(); ++r)
                 if (SpaceGroup_Settings_Table[r].HM == base && Upper_Case(SpaceGroup_Settings_Table[r].Info) == code)
                     row = static_cast<int>(r) + 1;
+            // A number with the setting code ("129:1", "166:R", "5:c1"): the row of that
+            // number and code.
+            long number = 0;
+            if (!row && !code.empty() && single_number(base, number) && number >= 1 && number <= 230)
+                for (std::size_t r = 0; r < SpaceGroup_Settings_Table.size() && !row; ++r)
+                    if (SpaceGroup_Settings_Table[r].NumSpg == number &&
+                        Upper_Case(SpaceGroup_Settings_Table[r].Info) == code)
+                        row = static_cast<int>(r) + 1;
         }
     }
     if (!row) row = row_of(Row_Key::Hall, ftext::trim_right(utext.substr(0, 16)));

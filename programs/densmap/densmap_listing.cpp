@@ -160,7 +160,7 @@ void Write_Densmap_Listing(int unit) {
     if ((r.List_Option == 1 || r.List_Option == 3) && r.Atoms.N_Atoms > 0) {
         section_heading(unit, "Atoms List in the Unit Cell");
         odx::Atom_List_Type cell_atoms;
-        odx::Atoms_In_Unit_Cell(r.Space_Group, atoms_in_use(), cell_atoms, true);
+        odx::Atoms_In_Unit_Cell(r.Space_Group, r.Cell, atoms_in_use(), cell_atoms, true);
         odx::Write_Atom_List(cell_atoms, 0, unit);
         line(unit, " ");
     }

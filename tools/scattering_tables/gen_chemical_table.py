@@ -72,8 +72,8 @@ WEIGHTS = {  # weights fixed beside the telling rows
 }
 NEUTRON = {  # (b in 10^-12 cm, incoherent, absorption) fixed beside the telling rows
     "V": ("-0.0382", "5.08", "5.08"), "NI": ("1.03", "5.2", "4.49"),
-    "CD": ("0.487", "3.46", "2520"), "SM": ("0.8", "39", "5922"),
-}
+    "CD": ("0.487", "3.46", "2520"), "SM": ("0.08", "39", "5922"),
+}  # samarium: 0.80 fm in the compilation, 0.080 in these units
 NOBLE = {"HE", "NE", "AR", "KR", "XE", "RN"}
 
 

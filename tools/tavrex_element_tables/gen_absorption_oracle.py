@@ -5,21 +5,24 @@ Writes programs/tavrex/tests/data/oracle/absorption.txt.
 
 Run with Debian's interpreter from the repository root: /usr/bin/python3 tools/tavrex_element_tables/gen_absorption_oracle.py
 """
+import os
+
 import iotbx.cif
 from cctbx.eltbx import attenuation_coefficient, tiny_pse
 
-DATA = "/work/shared/data/"
-# CIF, anode, K-alpha (weighted mean, A) and the published mu (mm-1) where the CIF has one.
-CASES = [("sx-xray-dipyridyl/S2dipyridyl.cif", "MO", 0.7107, "0.489"),
-         ("magnetic-lamno3/LaMnO3.cif", "CU", 1.5418, "?"),
-         ("tof-neutron-nac/CaF2.cif", "MO", 0.7107, "?")]
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+# CIF (copies in the tree), anode, K-alpha (weighted mean, A) and the published mu (mm-1)
+# where the CIF has one.
+CASES = [("library/structure_factors/tests/data/S2dipyridyl.cif", "MO", 0.7107, "0.489"),
+         ("programs/valsum/tests/data/LaMnO3.cif", "CU", 1.5418, "?"),
+         ("tools/tavrex_element_tables/data/CaF2.cif", "MO", 0.7107, "?")]
 
 
 def main():
     rows = ["# structure | cell | content in the cell | Z | anode | F000 | mu (mm-1) | density (g/cm3) | "
             "published mu (cctbx; NIST attenuation)"]
     for path, anode, wavelength, published in CASES:
-        reader = iotbx.cif.reader(file_path=DATA + path)
+        reader = iotbx.cif.reader(file_path=os.path.join(ROOT, path))
         xs = list(reader.build_crystal_structures().values())[0]
         block = list(reader.model().values())[0]
         z = int(block["_cell_formula_units_Z"])

@@ -2,7 +2,7 @@
 """Distances and angles of a real structure from cctbx, for the Tavrex geometry keywords.
 
 The structure is 2,2'-dipyridyl disulfide (P 21/c, two molecules in the asymmetric unit),
-read from the published CIF of /work/shared/data/sx-xray-dipyridyl with gemmi. Bonds are
+read from the published CIF (its copy in library/structure_factors/tests/data) with gemmi. Bonds are
 the pairs closer than the sum of the covalent radii plus 0.4 A; angles are taken at every
 atom with two or more bonded neighbours; a few contacts to symmetry images (operators of
 P 21/c in the calculator's order, no lattice translation) complete the table. All values
@@ -20,7 +20,7 @@ from cctbx import uctbx
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "..", "programs", "tavrex", "tests", "data", "oracle")
-SOURCE = "/work/shared/data/sx-xray-dipyridyl/S2dipyridyl.cif"
+SOURCE = os.path.join(HERE, "..", "..", "library", "structure_factors", "tests", "data", "S2dipyridyl.cif")
 
 RADIUS = {"H": 0.31, "C": 0.76, "N": 0.71, "S": 1.05}
 # Operators 2 to 4 of P 21/c as the calculator numbers them.

@@ -9,14 +9,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "atoms/atoms_in_cell.h"
+#include "atoms/cell_group_check.h"
 #include "atoms/cfl_items.h"
+#include "atoms/cif_structure.h"
+#include "text/fixed_text.h"
 #include "atoms/site_images.h"
 #include "atoms/structure_input.h"
 #include "cell/cell_conversions.h"
+#include "magnetic/magnetic_cif.h"
 #include "scattering/xray_form_table.h"
 #include "spacegroups/set_spacegroup.h"
 #include "structure_factors/reflection_list_sf.h"
@@ -398,6 +403,225 @@ TEST(StructureFaults, SuperspaceMagneticCifIsRefusedAsSuch) {
     Structure t = read(dotted);
     ASSERT_TRUE(File_Input_Error_Flag);
     EXPECT_NE(File_Input_Error_Message.find("magnetic superspace group"), std::string::npos) << File_Input_Error_Message;
+}
+
+// Samarium's bound coherent length is 0.80 fm (0.080 x 1e-12 cm): |F(100)|^2 of one Sm
+// atom with U = 0.01 is 0.624 fm^2 (cctbx), here in 1e-24 cm^2; with 0.8 it was 100 times that.
+TEST(StructureFaults, SamariumTakesItsPublishedNeutronLength) {
+    Structure s = read(faults + "samarium_neutron.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 1);
+    EXPECT_EQ(s.atoms.Atoms[0].Chem_Symbol, "Sm");
+    const std::vector<double> f2 = f2_of(s, "NUC");
+    EXPECT_NEAR(f2[0] * 100.0, 0.624, 5e-4);  // fm^2
+    expect_f2(f2, {0.006244, 0.005943, 0.005657, 0.004531, 0.004531});
+}
+
+const std::string& warnings() { return File_Input_Warning_Message; }
+
+TEST(StructureFaults, ElementsReadFromLabelsAreCheckedAgainstTheFormula) {
+    Structure s = read(faults + "label_formula.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 2);
+    // HO1 in a file of H2 O is hydrogen; Wat1 stays as read (W is no element of the
+    // formula either) and the warning names the label and its line.
+    EXPECT_EQ(atom(s, "HO1").Chem_Symbol, "H");
+    EXPECT_EQ(atom(s, "HO1").Scatt_Symbol, "H");
+    EXPECT_EQ(atom(s, "Wat1").Chem_Symbol, "W");
+    EXPECT_NE(warnings().find("Wat1"), std::string::npos) << warnings();
+    EXPECT_NE(warnings().find("line 16"), std::string::npos) << warnings();
+    EXPECT_EQ(warnings().find("HO1"), std::string::npos) << warnings();
+
+    // Other formulas, and none: without the item today's rule holds (HO1 is holmium).
+    struct Case {
+        const char* formula;  // nullptr: no formula item
+        const char* label;
+        const char* element;
+        bool warned;
+    };
+    const Case cases[] = {{"'Ho2 O3'", "HO1", "Ho", false},  {"H2O", "HO1", "H", false},
+                          {nullptr, "HO1", "Ho", false},     {"'Ca F2'", "CA1", "Ca", false},
+                          {"'C6 H12 O6'", "CL1", "C", false}, {"'C6 H12 O6'", "Wat1", "W", true},
+                          {"'Fe0.5 Mg1.5 Si O4'", "SI1", "Si", false}, {"'Na Cl'", "CL2", "Cl", false},
+                          {"?", "HO1", "Ho", false},         {"'CA F2'", "CA1", "Ca", false},
+                          {"'H2 O'", "Ow1", "O", false},     {"'C12 H10 N2 S2'", "S1", "S", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.formula ? c.formula : "(none)") + " " + c.label);
+        std::string text = "data_f\n";
+        if (c.formula) text += std::string("_chemical_formula_sum ") + c.formula + "\n";
+        text += "_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_symmetry_space_group_name_H-M 'P 1'\n"
+                "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+        text += std::string(c.label) + " 0.1 0.2 0.3\n";
+        Structure t = read(write_temporary("formula.cif", text));
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        ASSERT_EQ(t.atoms.N_Atoms, 1);
+        EXPECT_EQ(t.atoms.Atoms[0].Chem_Symbol, c.element);
+        EXPECT_EQ(warnings().find(c.label) != std::string::npos, c.warned) << warnings();
+    }
+}
+
+TEST(StructureFaults, DummyAtomsAreLeftOutWithAWarning) {
+    Structure s = read(faults + "dummy_atom.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    ASSERT_EQ(s.atoms.N_Atoms, 1);
+    EXPECT_EQ(s.atoms.Atoms[0].Label, "Fe1");
+    EXPECT_EQ(s.atoms.Atoms[0].Chem_Symbol, "Fe");
+    EXPECT_EQ(atoms_in_cell(s), 1);
+    EXPECT_NE(warnings().find("Cg1"), std::string::npos) << warnings();
+    EXPECT_NE(warnings().find("line 19"), std::string::npos) << warnings();
+    // A loop of dummies alone holds no structure.
+    Structure t = read(write_temporary(
+        "dummies.cif", "data_d\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                       "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                       "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_calc_flag\nCg1 0 0 0 dum\nCg2 .5 .5 .5 DUM\n"));
+    EXPECT_TRUE(File_Input_Error_Flag);
+    // Other flags are atoms.
+    Structure u = read(write_temporary(
+        "calc_flags.cif", "data_d\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                          "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                          "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_calc_flag\nO1 0 0 0 d\nH1 .1 .1 .1 calc\n"
+                          "H2 .2 .2 .2 riding\nC1 .5 .5 .5 .\n"));
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(u.atoms.N_Atoms, 4);
+}
+
+// Ru at 0.33333 0.66667 0.66667 of a 12-operator magnetic group lies on a site of 6
+// images: the rounded coordinates make images that differ by 1e-5, which are one site.
+TEST(StructureFaults, MagneticCifMergesRoundedImagesAndTrustsTheOrbit) {
+    Cell_Type cell;
+    Magnetic_Space_Group_Type group;
+    Magnetic_Atom_List_Type atoms;
+    Magnetic_Structure_From_MCIF(faults + "mcif_rounded_site.mcif", cell, group, atoms);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    ASSERT_EQ(group.Multip, 12);
+    ASSERT_EQ(atoms.N_Atoms, 1);
+    EXPECT_EQ(atoms.Atoms[0].Mult, 6);
+    EXPECT_NEAR(atoms.Atoms[0].Occ, 0.5f, 1e-6f);
+
+    // A multiplicity written in the file (here for another cell) does not override the orbit.
+    std::ifstream in(faults + "mcif_rounded_site.mcif");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string row = "_atom_site_occupancy\nRu1 Ru 0.33333 0.66667 0.66667 1.0\n";
+    const std::size_t at = text.find(row);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, row.size(),
+                 "_atom_site_occupancy\n_atom_site_symmetry_multiplicity\nRu1 Ru 0.33333 0.66667 0.66667 1.0 24\n");
+    Magnetic_Structure_From_MCIF(write_temporary("mult.mcif", text), cell, group, atoms);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    ASSERT_EQ(atoms.N_Atoms, 1);
+    EXPECT_EQ(atoms.Atoms[0].Mult, 6);
+    EXPECT_NEAR(atoms.Atoms[0].Occ, 0.5f, 1e-6f);
+}
+
+// The images of a cell are counted in the metric of the cell alone: no form of the
+// expansion compares fractions of the axes, which merge split sites of a large cell.
+template <class... A>
+constexpr bool expands_without_a_cell = requires(A&... a) { Atoms_In_Unit_Cell(a...); };
+
+TEST(StructureFaults, AtomsOfTheCellNeedTheCell) {
+    EXPECT_FALSE((expands_without_a_cell<const Space_Group_Type, const Atom_List_Type, Atom_List_Type, bool>));
+    EXPECT_TRUE(
+        (expands_without_a_cell<const Space_Group_Type, const Cell_Type, const Atom_List_Type, Atom_List_Type, bool>));
+}
+
+TEST(StructureFaults, SpaceGroupTextsWithOriginChoices) {
+    // Text, and the spelling of the same setting that is read today.
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"P n n n :1", "P n n n:1"}, {"P n n n :2", "P n n n"},    {"F d -3 m :1", "F d -3 m:1"},
+        {"129:1", "P 4/n m m:1"},    {"129:2", "P 4/n m m"},       {"129 : 1", "P 4/n m m:1"},
+        {"227:1", "F d -3 m:1"},     {"227:2", "F d -3 m"},        {"166:R", "R -3 m:R"},
+        {"166:H", "R -3 m"},         {"48:1", "P n n n:1"},        {"p n n n :1", "P n n n:1"}};
+    for (const auto& [text, spelling] : cases) {
+        SCOPED_TRACE(text);
+        Space_Group_Type a, b;
+        Set_SpaceGroup(spelling, b);
+        ASSERT_FALSE(Symmetry_Error_Flag) << spelling;
+        Set_SpaceGroup(text, a);
+        ASSERT_FALSE(Symmetry_Error_Flag) << Symmetry_Error_Message;
+        EXPECT_EQ(a.NumSpg, b.NumSpg);
+        EXPECT_EQ(a.Hall, b.Hall);
+        EXPECT_EQ(a.Multip, b.Multip);
+    }
+    for (const char* bad : {"129:7", "231:1", "129:", "P n n n :9"}) {
+        Space_Group_Type g;
+        Set_SpaceGroup(bad, g);
+        EXPECT_TRUE(Symmetry_Error_Flag) << bad;
+    }
+    // The setting written out in words after the symbol.
+    const std::vector<std::pair<const char*, const char*>> words = {
+        {"P n n n (origin choice 1)", "P n n n :1"}, {"P n n n (Origin Choice 2)", "P n n n :2"},
+        {"F d -3 m (origin choice 2)", "F d -3 m :2"}, {"R -3 m (hexagonal axes)", "R -3 m"},
+        {"R -3 c (rhombohedral axes)", "R -3 c :R"}, {"P n m a", "P n m a"}};
+    for (const auto& [text, normalised] : words) EXPECT_EQ(cif_detail::Normalise_HM_Suffix(text), normalised) << text;
+}
+
+// An H-M item with the origin choice in words and no Hall symbol or operators: read.
+TEST(StructureFaults, CifSymbolWithTheOriginChoiceInWords) {
+    for (const auto& [choice, hall] : {std::pair<const char*, const char*>{"1", "P 2 2 -1n"}, {"2", "-P 2ab 2bc"}}) {
+        SCOPED_TRACE(choice);
+        Structure s = read(write_temporary(
+            "origin_choice.cif", std::string("data_o\n_cell_length_a 6\n_cell_length_b 7\n_cell_length_c 8\n"
+                                             "_symmetry_space_group_name_H-M 'P n n n (origin choice ") +
+                                     choice + ")'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                                              "_atom_site_fract_y\n_atom_site_fract_z\nO1 0.1 0.2 0.3\n"));
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        EXPECT_EQ(s.spg.NumSpg, 48);
+        EXPECT_EQ(std::string(ftext::trim_right(s.spg.Hall)), hall);
+        EXPECT_EQ(s.atoms.Atoms[0].Mult, 8);
+    }
+}
+
+TEST(StructureFaults, CellThatCannotHoldItsGroupIsReportedAndRead) {
+    Structure s = read(faults + "primitive_cell_centred_group.cif");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(s.spg.NumSpg, 227);
+    ASSERT_EQ(s.atoms.N_Atoms, 1);
+    EXPECT_EQ(s.atoms.Atoms[0].Mult, 48);
+    EXPECT_NE(warnings().find("line 2 "), std::string::npos) << warnings();
+    EXPECT_NE(warnings().find("F d -3 m"), std::string::npos) << warnings();
+    // Sound files are not reported.
+    for (const char* f : {"data_global.cif", "compact_hm.cif", "merge_tolerance.cif", "shifted_origin.cif"}) {
+        read(faults + f);
+        EXPECT_EQ(warnings(), "") << f;
+    }
+
+    struct Case {
+        Vec3 lengths, angles;
+        const char* group;
+        bool holds;
+    };
+    const Case cases[] = {
+        {{5.43f, 5.43f, 5.43f}, {90, 90, 90}, "F d -3 m", true},
+        {{3.84f, 3.84f, 3.84f}, {60, 60, 60}, "F d -3 m", false},
+        {{3.2f, 3.2f, 5.2f}, {90, 90, 120}, "P 63/m m c", true},
+        {{3.2f, 3.3f, 5.2f}, {90, 90, 120}, "P 63/m m c", false},
+        {{3.2f, 3.2f, 5.2f}, {90, 90, 90}, "P 63/m m c", false},
+        {{4.0f, 4.1f, 6.0f}, {90, 90, 90}, "P 4/m m m", false},
+        {{4.0f, 4.0f, 6.0f}, {90, 90, 90}, "P 4/m m m", true},
+        {{5.0f, 6.0f, 7.0f}, {90, 100, 90}, "P 1 21/c 1", true},
+        {{5.0f, 6.0f, 7.0f}, {90, 90, 100}, "P 1 21/c 1", false},
+        {{5.0f, 6.0f, 7.0f}, {90, 90, 100}, "P 1 1 21/a", true},
+        {{5.0f, 6.0f, 7.0f}, {80, 100, 110}, "P -1", true},
+        {{5.0f, 5.0f, 5.0f}, {80, 80, 80}, "R -3 m:R", true},
+        {{5.0f, 5.0f, 5.0f}, {80, 80, 80}, "R -3 m", false},
+        {{5.0f, 5.0f, 12.0f}, {90, 90, 120}, "R -3 m", true},
+        {{5.43f, 5.431f, 5.43f}, {90, 90, 90.05f}, "F m -3 m", true},  // rounding of a published cell
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.angles[0]));
+        Cell_Type cell;
+        Define_Cell(c.lengths, c.angles, cell);
+        Space_Group_Type g;
+        Set_SpaceGroup(c.group, g);
+        ASSERT_FALSE(Symmetry_Error_Flag);
+        EXPECT_EQ(Cell_Group_Misfit(cell, g).empty(), c.holds) << Cell_Group_Misfit(cell, g);
+    }
+    // A metric that fits and a content that does not: copper in a cell of 1.5 A.
+    Structure cu = read(faults + "data_global.cif");
+    ASSERT_FALSE(File_Input_Error_Flag);
+    EXPECT_EQ(Cell_Group_Misfit(cu.cell, cu.spg, cu.atoms), "");
+    Define_Cell({1.5f, 1.5f, 1.5f}, {90, 90, 90}, cu.cell);
+    EXPECT_NE(Cell_Group_Misfit(cu.cell, cu.spg, cu.atoms).find("4 atoms"), std::string::npos);
 }
 
 }  // namespace

@@ -112,8 +112,10 @@ TEST(AtomsInCell, ImagesOccupanciesAndInactiveAtoms) {
     a.Atoms[1].Coords = {0.1f, 0.2f, 0.3f};
     a.Atoms[2].Label = "C";
     a.Atoms[2].Active = false;
+    Cell_Type cube;
+    Define_Cell({10, 10, 10}, {90, 90, 90}, cube);
     Atom_List_Type b;
-    Atoms_In_Unit_Cell(p1bar, a, b, true);
+    Atoms_In_Unit_Cell(p1bar, cube, a, b, true);
     ASSERT_EQ(b.N_Atoms, 3);
     EXPECT_FLOAT_EQ(b.Atoms[0].Occ, 1.0f);
     EXPECT_EQ(b.Atoms[2].Label, "B_2");
@@ -124,7 +126,7 @@ TEST(AtomsInCell, ImagesOccupanciesAndInactiveAtoms) {
     Allocate_Atom_List(1, g);
     g.Atoms[0].Label = "X";
     g.Atoms[0].Coords = {0.11f, 0.23f, 0.37f};
-    Atoms_In_Unit_Cell(fm3m, g, b, true);
+    Atoms_In_Unit_Cell(fm3m, cube, g, b, true);
     EXPECT_EQ(b.N_Atoms, 192);
     EXPECT_EQ(b.Atoms.back().Label, "X_192");
 

@@ -112,8 +112,10 @@ TEST(SiteImages, AtomsInTheCellOfCorundumAndOfRoundedSites) {
         SCOPED_TRACE(c.group);
         const Space_Group_Type g = group(c.group);
         const Atom_List_Type a = atoms_of(c.atoms);
+        Cell_Type cell;
+        Define_Cell({4.76f, 4.76f, 12.99f}, {90, 90, 120}, cell);
         Atom_List_Type b;
-        Atoms_In_Unit_Cell(g, a, b, true);
+        Atoms_In_Unit_Cell(g, cell, a, b, true);
         EXPECT_EQ(b.N_Atoms, c.in_cell);
         // Each image carries the occupancy of the operators that map the atom onto it:
         // the whole cell holds Multip per atom.
@@ -121,8 +123,6 @@ TEST(SiteImages, AtomsInTheCellOfCorundumAndOfRoundedSites) {
         for (const Atom_Type& x : b.Atoms) occ += x.Occ;
         EXPECT_NEAR(occ, static_cast<float>(g.Multip * static_cast<int>(c.atoms.size())), 1e-3f);
         // The orbit listing and the cell table agree on the count.
-        Cell_Type cell;
-        Define_Cell({4.76f, 4.76f, 12.99f}, {90, 90, 120}, cell);
         Atom_Orbit_List orbits;
         Write_Atoms_In_Cell(g, cell, a, orbits);
         int total = 0;

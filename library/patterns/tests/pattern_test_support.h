@@ -18,8 +18,6 @@ inline std::string write_file(const std::string& name, std::string_view text) {
 
 inline std::string data_file(const std::string& relative) { return std::string(TEST_DATA_DIR) + "/" + relative; }
 
-inline std::string shared_data(const std::string& relative) { return "/work/shared/data/" + relative; }
-
 // Loads a file through the mode dispatcher.
 inline odx::Diffraction_Pattern load(const std::string& name, std::string_view mode) {
     odx::Diffraction_Pattern p;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
 
 #include "scattering/chemical_table.h"
 
@@ -136,7 +138,7 @@ TEST(ChemicalTable, ColumnsFollowTheirRulesInTheOtherRows) {
     // Neutron examples.
     struct N { const char* s; float b, inc, abs; };
     for (const N& n : {N{"V", -0.0382f, 5.08f, 5.08f}, N{"NI", 1.03f, 5.2f, 4.49f},
-                       N{"CD", 0.487f, 3.46f, 2520.0f}, N{"SM", 0.8f, 39.0f, 5922.0f}}) {
+                       N{"CD", 0.487f, 3.46f, 2520.0f}, N{"SM", 0.08f, 39.0f, 5922.0f}}) {
         const auto& e = row(row_of(n.s));
         EXPECT_EQ(e.Fermi_Length, n.b) << n.s;
         EXPECT_EQ(e.Incoherent_Cross_Section, n.inc) << n.s;
@@ -182,6 +184,34 @@ TEST(ChemicalTable, ColumnsFollowTheirRulesInTheOtherRows) {
         }
     }
     EXPECT_EQ(row(107).Oxidation_States[0], 0);
+}
+
+// Every length of the table against the published compilation as an independent library
+// holds it (tests/data/neutron_lengths_expected.txt, Sears 1992 through gemmi): the table
+// keeps four decimals of 1e-12 cm, so no row may differ by more than their rounding.
+// Plutonium, which that copy lacks, comes from another source.
+TEST(ChemicalTable, NeutronLengthsAreThePublishedOnes) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/neutron_lengths_expected.txt");
+    ASSERT_TRUE(in) << "neutron_lengths_expected.txt";
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        std::string symbol;
+        int z = 0;
+        double b = 0.0;
+        s >> symbol >> z >> b;
+        ASSERT_TRUE(s) << line;
+        ++rows;
+        const Chemical_Element_Type& e = row(z);
+        EXPECT_NEAR(e.Fermi_Length, b, 5.0e-5 + 1.0e-6) << symbol;
+        EXPECT_NEAR(Element_Fermi_Length(symbol), b, 5.0e-5 + 1.0e-6) << symbol;
+    }
+    EXPECT_EQ(rows, 90);
+    // A samarium compound's neutron intensities hang on this one: 0.80 fm.
+    EXPECT_EQ(Element_Fermi_Length("Sm"), 0.08f);
+    EXPECT_EQ(Element_Fermi_Length("V"), -0.0382f);
 }
 
 TEST(ChemicalTable, LookupsBySymbol) {

@@ -568,7 +568,7 @@ void Mask_Oblique_Corners(const std::array<std::array<float, 2>, 4>& corners, in
 // ------------------------------------------------------------------ atoms overlay
 void Draw_Section_Atoms() {
     if (!Cell_Atoms_Ready) {
-        odx::Atoms_In_Unit_Cell(Density_Map.SpaceGroup, Input_Data.Atoms, Cell_Atoms, true);
+        odx::Atoms_In_Unit_Cell(Density_Map.SpaceGroup, Density_Map.Cell, Input_Data.Atoms, Cell_Atoms, true);
         Cell_Atoms_Ready = true;
     }
     const auto& L = Density_Map.Map_Limits;

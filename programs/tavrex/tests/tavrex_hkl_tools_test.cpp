@@ -413,8 +413,8 @@ TEST(MonoclinicAngle, OnlyTheAngleAwayFrom90IsTested) {
 }
 
 TEST(FcfFile, AgreementFactorsOfThePublishedRefinement) {
-    write_file("dipyridyl.fcf", odx_test::file_text("/work/shared/data/sx-xray-dipyridyl/S2dipyridyl.fcf"));
-    if (odx_test::file_lines("dipyridyl.fcf").empty()) GTEST_SKIP() << "shared data not present";
+    write_file("dipyridyl.fcf", odx_test::file_text(std::string(TEST_DATA_DIR) + "/S2dipyridyl.fcf"));
+    ASSERT_FALSE(odx_test::file_lines("dipyridyl.fcf").empty()) << "S2dipyridyl.fcf";
     auto r = run_keywords("FCF_FILE dipyridyl.fcf\n");
     auto b = block_after(r, "FCF_FILE DIPYRIDYL.FCF");
     // SHELXL's own R1 over all 4508 reflections is 0.0339 (_refine_ls_R_factor_all).

@@ -30,7 +30,7 @@ using odx_test::text_arg;
 using odx_test::tool_exists;
 
 const fs::path source_root = fs::path(SOURCE_ROOT);
-const fs::path shared_data = fs::path(SHARED_DATA);
+const fs::path test_data = fs::path(TEST_DATA_DIR);
 
 std::string contents(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -300,7 +300,7 @@ TEST_F(ParditTest, UnderXvfbTheFltkBackendRunsTheGarnetSessionWithTheSameJournal
 
 TEST_F(ParditTest, TheDipyridylCifImportedSetToItsReflectionsAndSavedIsRunByTheEngine) {
     for (const char* f : {"S2dipyridyl.cif", "S2dipyridyl_F2.int"})
-        fs::copy_file(shared_data / "sx-xray-dipyridyl" / f, dir_ / f);
+        fs::copy_file(test_data / f, dir_ / f);
     fs::copy_file(source_root / "examples" / "korvcon" / "korvane.dim", dir_ / "korvane.dim");
     write_settings(dir_, KORVCON_PATH);
     const std::string script =
