@@ -6,6 +6,7 @@
 #include <functional>
 #include <numeric>
 
+#include "cell/cell_conversions.h"
 #include "math/degree_trigonometry.h"
 #include "reflections/reflection_generation.h"
 #include "runtime/channels.h"
@@ -224,7 +225,8 @@ void close_PM2K() {
     write_spaced_message(" ... PM2K_hkl.inp file has been created : hkl reflections list has to be copied in the PM2K input file.");
 }
 
-// The input atoms as the library's list: occupancy on the site's share of the general position.
+// The input atoms as the library's list: the chemical occupancy on the site's share of the
+// general position, and the anisotropic displacements, when the atom has them, as betas.
 odx::Atom_List_Type structure_factor_atoms(const odx::Space_Group_Type& g) {
     const auto& atoms = atom_list_state.atoms;
     odx::Atom_List_Type list;
@@ -238,7 +240,12 @@ odx::Atom_List_Type structure_factor_atoms(const odx::Space_Group_Type& g) {
         a.Coords = {s.coord[0], s.coord[1], s.coord[2]};
         a.Biso = s.Biso;
         a.Mult = odx::Site_Multiplicity(a.Coords, g);
-        a.Occ = static_cast<float>(a.Mult) * s.occ / static_cast<float>(g.Multip);
+        a.Occ = static_cast<float>(a.Mult) * s.occ_perc / static_cast<float>(g.Multip);
+        if (s.aniso && std::any_of(s.adp.begin(), s.adp.end(), [](float u) { return u != 0.0f; })) {
+            a.Thermal_Kind = "aniso";
+            a.Aniso_Kind = "beta";
+            a.U = odx::U_To_Betas(s.adp, cell_state.crystal_cell);
+        }
     }
     return list;
 }

@@ -1,0 +1,146 @@
+// The calculator on real structures read from CIFs, against cctbx: structure factors of
+// atoms on special positions and of anisotropic atoms (tools/tavrex_sf_oracle.py writes the
+// expected |F|), and the esd of a distance from the esds of the cell and the coordinates.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string checks = std::string(TEST_DATA_DIR) + "/checks/";
+
+void copy_check(const std::string& name) {
+    std::filesystem::copy_file(checks + name, name, std::filesystem::copy_options::overwrite_existing);
+}
+
+using hkl = std::tuple<int, int, int>;
+
+// |F| of cctbx for one file and radiation, every equivalent and Friedel mate listed.
+std::map<hkl, double> oracle_F(const std::string& file, const std::string& kind) {
+    std::map<hkl, double> f;
+    for (const auto& line : odx_test::file_lines(checks + "sf_oracle_expected.txt")) {
+        std::istringstream in(line);
+        std::string name, k;
+        int h = 0, kk = 0, l = 0;
+        double F = 0.0;
+        if (in >> name >> k >> h >> kk >> l >> F && name == file && k == kind) f[{h, kk, l}] = F;
+    }
+    return f;
+}
+
+// Rows of the sin(theta)/lambda listing: number, h, k, l, mult, s, d, |Fc|, phase, A, B, |Fc|^2.
+std::map<hkl, double> listed_F(const std::vector<std::string>& log) {
+    std::map<hkl, double> f;
+    int head = find_prefix(log, "           H   K   L   Mult     SinTh/Lda");
+    if (head < 0) return f;
+    for (int i = head + 2; i < static_cast<int>(log.size()); ++i) {
+        auto v = numbers_after(log[i], 0);
+        if (v.size() != 12) break;
+        f[{static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])}] = v[7];
+    }
+    return f;
+}
+
+struct sf_case {
+    const char* file;
+    const char* kind;  // "xray" or "neutron", as the oracle names them
+    const char* beam;  // the keywords of the radiation
+    const char* stl_max;
+    int reflections;   // reflections of the listing
+    double relative, absolute;  // allowed |F| difference: relative * |F| + absolute
+};
+
+// X-rays: the form-factor fits and f', f'' tables of the two programs differ in the fourth
+// digit; neutrons: the same scattering lengths, single precision alone.
+const sf_case sf_cases[] = {
+    {"rutile.cif", "xray", "WAVE X_CU", "0.3", 6, 1e-3, 0.01},
+    {"rutile.cif", "neutron", "BEAM NEUTRONS\nWAVE 1.5406", "0.3", 6, 1e-4, 1e-3},
+    {"zircon.cif", "xray", "WAVE X_CU", "0.3", 10, 1e-3, 0.01},
+    {"zircon.cif", "neutron", "BEAM NEUTRONS\nWAVE 1.5406", "0.3", 10, 1e-4, 1e-3},
+    {"catio3.cif", "xray", "WAVE X_CU", "0.3", 31, 1e-3, 0.01},
+    {"catio3.cif", "neutron", "BEAM NEUTRONS\nWAVE 1.5406", "0.3", 31, 1e-4, 1e-3},
+    // anisotropic atoms: their U_ij, not U_eq
+    {"thpp.cif", "xray", "WAVE X_CU", "0.25", 125, 1e-3, 0.01},
+    {"thpp.cif", "neutron", "BEAM NEUTRONS\nWAVE 1.5406", "0.25", 125, 1e-4, 1e-3},
+};
+
+TEST(IndependentChecks, StructureFactorsOfACifMatchCctbx) {
+    for (const auto& c : sf_cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.kind);
+        copy_check(c.file);
+        auto r = run_keywords("READ_CIF " + std::string(c.file) + "\n" + c.beam + "\nGEN_HKL STL_min=0 STL_max=" +
+                              c.stl_max + " OUT\n");
+        const auto listed = listed_F(r.log);
+        const auto expected = oracle_F(c.file, c.kind);
+        ASSERT_EQ(static_cast<int>(listed.size()), c.reflections);
+        for (const auto& [h, F] : listed) {
+            auto e = expected.find(h);
+            ASSERT_NE(e, expected.end()) << std::get<0>(h) << " " << std::get<1>(h) << " " << std::get<2>(h);
+            EXPECT_NEAR(F, e->second, c.relative * e->second + c.absolute)
+                << std::get<0>(h) << " " << std::get<1>(h) << " " << std::get<2>(h);
+        }
+    }
+}
+
+// The same rutile typed as keywords gives the same |F| as its CIF: the site multiplicity
+// enters once on either path.
+TEST(IndependentChecks, CifAndKeywordStructuresAgreeOnSpecialPositions) {
+    copy_check("rutile.cif");
+    auto from_cif = listed_F(run_keywords("READ_CIF rutile.cif\nWAVE X_CU\nGEN_HKL STL_min=0 STL_max=0.3 OUT\n").log);
+    auto typed = listed_F(run_keywords("CELL 4.5922 4.5922 2.9574\nSPGR P 42/m n m\nATOM Ti0 Ti 0 0 0 0 1\n"
+                                       "ATOM O1 O 0.19504 0.80496 0.5 0 1\nWAVE X_CU\n"
+                                       "GEN_HKL STL_min=0 STL_max=0.3 OUT\n")
+                              .log);
+    ASSERT_EQ(from_cif.size(), 6u);
+    ASSERT_EQ(typed.size(), from_cif.size());
+    for (const auto& [h, F] : from_cif) EXPECT_NEAR(typed[h], F, 1e-3 * F);
+    EXPECT_NEAR((from_cif[{1, 1, 0}]), 38.51, 0.01);
+}
+
+// Si-O of 1.6 A along a in a cell of 10.000(1) A, each coordinate to 0.0001: the esd of the
+// distance is sqrt(2 (10 x 0.0001)^2 + (0.16 x 0.001)^2) = 0.00142 A.
+TEST(IndependentChecks, ConnectivityDistanceCarriesTheEsdsOfCoordinatesAndCell) {
+    copy_check("esd3.cif");
+    auto r = run_keywords("READ_CIF esd3.cif\nCONN Si1 2.0\n");
+    int row = find_prefix(r.log, "    1   2   1  ( Si1  )-( O1   ): ");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(r.log[row].substr(34, 12), "1.6000(14)  ");
+}
+
+// A CIF without operators whose Hermann-Mauguin symbol is written without blanks, and one
+// whose symbol the library does not know but whose operators give the group.
+TEST(IndependentChecks, CompactSymbolsOfACifName) {
+    const std::string esd3 = odx_test::file_text(checks + "esd3.cif");
+    const std::pair<const char*, const char*> cases[] = {
+        {"Pbca", "P b c a"}, {"P4_2/mnm", "P 42/m n m"}, {"P42/mnm", "P 42/m n m"},
+        {"P21/c", "P 21/c"}, {"P 21/c", "P 21/c"}, {"R-3:H", "R -3"}, {"Fd-3m", "F d -3 m"},
+    };
+    for (const auto& [written, read] : cases) {
+        SCOPED_TRACE(written);
+        std::string text = esd3;
+        text.replace(text.find("'P 1'"), 5, "'" + std::string(written) + "'");
+        write_file("group.cif", text);
+        auto r = run_keywords("READ_CIF group.cif\n");
+        EXPECT_GE(find_line(r.log, "  . SPACE GROUP: " + std::string(read)), 0);
+        EXPECT_LT(find_line(r.log, "     >> Unknown space group !!"), 0);
+    }
+    std::string rutile = odx_test::file_text(checks + "rutile.cif");
+    rutile.replace(rutile.find("P4_2/mnm"), 8, "Q9");
+    write_file("group.cif", rutile);
+    auto r = run_keywords("READ_CIF group.cif\n");
+    EXPECT_GE(find_line(r.log, "     >> Space group deduced from symmetry operators list !!"), 0);
+    EXPECT_GE(find_line(r.log, "  . SPACE GROUP: P 42/m n m"), 0);
+}
+
+}  // namespace
