@@ -281,6 +281,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
         rt::close(CIF_read_unit + 1);
     }
     if (lines.empty()) {
+        write_screen_and_log(" >>> " + trim_right(file_name) + " is empty !");
         write_screen_and_log(" > No lines can be read. Program will be stopped");
         rt::stop_program(1);
     }

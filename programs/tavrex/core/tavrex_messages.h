@@ -18,6 +18,11 @@ int read_input_line(std::string& buffer);
 int get_number_of_fields(std::string_view text);
 [[noreturn]] void write_alloc_error(std::string_view array_name);
 [[noreturn]] void write_output_files_info();
+// The input file a run could not read (missing, a folder or holding no line): the run
+// then ends with status 1, whatever it did after, and keeps the files it was replacing.
+inline std::string failed_input_file;
+// Ends the program: status 1 when `code` says so or an input file could not be read.
+[[noreturn]] void stop_run(int code = 0);
 void write_closing_lines();
 void write_command_log(std::string_view text);
 

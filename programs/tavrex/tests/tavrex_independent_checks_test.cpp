@@ -3,7 +3,10 @@
 // expected |F|), and the esd of a distance from the esds of the cell and the coordinates.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -141,6 +144,56 @@ TEST(IndependentChecks, CompactSymbolsOfACifName) {
     auto r = run_keywords("READ_CIF group.cif\n");
     EXPECT_GE(find_line(r.log, "     >> Space group deduced from symmetry operators list !!"), 0);
     EXPECT_GE(find_line(r.log, "  . SPACE GROUP: P 42/m n m"), 0);
+}
+
+// A keyword file named on the command line that cannot be run: the message names it, the
+// run ends with status 1 (the prompt for another file gets no answer) and the log of the
+// last finished run is kept byte for byte.
+TEST(RunFailures, UnreadableKeywordFileEndsWithStatusOne) {
+    struct failure {
+        const char* name;
+        const char* message;
+        void (*make)();
+    };
+    const failure cases[] = {
+        {"absent.cfl", " >>> absent.cfl does not exist !", [] {}},
+        {"folder.cfl", " >>> folder.cfl is a folder, not a keyword file !",
+         [] { std::filesystem::create_directory("folder.cfl"); }},
+        {"empty.cfl", " >>> empty.cfl is empty !", [] { write_file("empty.cfl", ""); }},
+        {"blank.cfl", " >>> blank.cfl is empty !", [] { write_file("blank.cfl", "\n   \n\n"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("tavrex.log", "the log of the last finished run\n");
+        c.make();
+        const std::string command = std::string("'") + TAVREX_BINARY + "' " + c.name + " < /dev/null > screen.txt 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_GE(find_line(odx_test::file_lines("screen.txt"), "  " + std::string(c.message)), 0);
+        EXPECT_EQ(odx_test::file_text("tavrex.log"), "the log of the last finished run\n");
+    }
+    // A file chosen at the prompt in place of the missing one runs, and the run has finished.
+    write_file("good.cfl", "CELL 4 4 4\n");
+    write_file("answers.txt", "good.cfl\n");
+    const std::string command = std::string("'") + TAVREX_BINARY + "' absent.cfl < answers.txt > screen.txt 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_GE(find_prefix(odx_test::file_lines("tavrex.log"), "    Input TAVREX file: good.cfl"), 0);
+}
+
+// A session whose console input ends before its first keyword keeps the record of the
+// last session; one with keywords replaces it.
+TEST(RunFailures, EmptySessionKeepsTheLastRecord) {
+    write_file("tavrex.cfl", "CELL 5 5 5\n");
+    const std::string bare = std::string("'") + TAVREX_BINARY + "' < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(bare.c_str()), 0);
+    EXPECT_EQ(odx_test::file_text("tavrex.cfl"), "CELL 5 5 5\n");
+    write_file("typed.txt", "CELL 6 6 6\nQUIT\n");
+    const std::string typed = std::string("'") + TAVREX_BINARY + "' < typed.txt > screen.txt 2>&1";
+    ASSERT_EQ(std::system(typed.c_str()), 0);
+    EXPECT_EQ(odx_test::file_text("tavrex.cfl"), "CELL 6 6 6\nQUIT\n");
 }
 
 }  // namespace
