@@ -196,4 +196,31 @@ TEST(RunFailures, EmptySessionKeepsTheLastRecord) {
     EXPECT_EQ(odx_test::file_text("tavrex.cfl"), "CELL 6 6 6\nQUIT\n");
 }
 
+// The report's tables take the loop columns by their tags: the loops of the dipyridyl CIF in
+// reverse order (and its bond loop with the distance first) give the same tables 2 to 7 as
+// the file itself. A torsion of 1.0(2) keeps its decimals, and a coordinate of 12 characters
+// is set off from the occupancy.
+TEST(ReportTables, LoopColumnsAreTakenByTag) {
+    auto tables = [](const std::string& cif) {
+        auto r = run_keywords("REPORT TXT " + cif + "\n");
+        EXPECT_EQ(r.status, 0);
+        std::string stem = cif.substr(0, cif.find('.'));
+        auto lines = odx_test::file_lines(stem + "_structural_report.txt");
+        int from = find_prefix(lines, "  Table 2:");
+        EXPECT_GE(from, 0);
+        return std::vector<std::string>(lines.begin() + std::max(from, 0), lines.end());
+    };
+    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif", "plain.cif");
+    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/report/dipyridyl_reversed_loops.cif", "reversed.cif");
+    const auto plain = tables("plain.cif");
+    const auto reversed = tables("reversed.cif");
+    EXPECT_EQ(reversed, plain);
+    EXPECT_GE(find_line(plain, "          S1A 0.37820(2)  0.60478(7)  0.154800(15) 1           0.02788(10)"), 0);
+    EXPECT_GE(find_line(plain, "          N1A  - C6A      = 1.3312(18)"), 0);
+    EXPECT_GE(find_line(plain, "          C6A      - N1A      - C2A      =  116.66(13)"), 0);
+    EXPECT_GE(find_line(plain, "          C6A      - N1A      - C2A      - C3A      =    1.0(2)"), 0);
+    EXPECT_GE(find_line(plain, "          C2A      - N1A      - C6A      - S1A      = -177.91(11)"), 0);
+    EXPECT_GE(find_prefix(plain, "          N1A    0.0355(7)      0.0297(6)      0.0331(6)      0.0025(5)      0.0005(5)      -0.0068(5)"), 0);
+}
+
 }  // namespace
