@@ -157,9 +157,11 @@ void open_log(bool append, const std::string& name) {
     rt::close(log_unit);
     auto r = append ? rt::open_append(log_unit, name) : rt::open_write(log_unit, name, rt::Replace::at_close);
     if (!r.ok()) {
-        rt::write_record(rt::screen_unit, "");
-        rt::write_record(rt::screen_unit, " !! Error opening " + name + " file. Program will be stopped !");
-        rt::write_record(rt::screen_unit, "");
+        // The log-open error: the log channel cannot take these lines, the screen does.
+        rt::write_record(rt::screen_unit, "  ");
+        rt::write_record(rt::screen_unit, "  !! Problem opening " + name + " file. Please exit other instances of TAVREX. !!");
+        rt::write_record(rt::screen_unit, "  !! Program will be stopped. !!");
+        rt::write_record(rt::screen_unit, "  ");
         rt::stop_program(1);
     }
 }

@@ -700,6 +700,12 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
     xy(xr ? "!      Simulation of X-ray diffraction pattern. XY file created by TAVREX"
           : "!      Simulation of neutron diffraction pattern. XY file created by TAVREX");
     xy(dashes);
+    // The structure file read last, CIF before INS.
+    const auto& run = CIF_run_state;
+    const std::string cif_name = run.CIF_input_switch ? trim_right(run.CIF_file_name) : std::string();
+    const std::string ins_name = trim_right(shelx_state.INS_file_name);
+    if (!cif_name.empty()) xy("! . Input CIF file : " + cif_name);
+    else if (!ins_name.empty()) xy("! . Input INS file : " + ins_name);
     xy("! ");
     xy("! Diffraction pattern features :");
     xy("!   . Wavelength  (A)               = " + rt::format("(F12.5)", wavelength));
@@ -731,11 +737,15 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
 
     auto prf = [&](const std::string& l) { rt::write_record(prf_unit, l); };
     if (xr) {
+        const std::string title = "Simulation of X-ray diffraction pattern. PRF file created by TAVREX";
         if (p.size)
-            prf("Simulation of X-ray diffraction pattern. PRF file created by TAVREX (particle size=" +
-                rt::format("(F8.2)", p.particle_size) + " A)");
+            prf(title + " (particle size=" + rt::format("(F8.2)", p.particle_size) + " A)");
+        else if (!cif_name.empty())
+            prf(title + " (input CIF file :" + cif_name + ")");
+        else if (!ins_name.empty())
+            prf(title + " (input INS file :" + ins_name + ")");
         else
-            prf("Simulation of X-ray diffraction pattern. PRF file created by TAVREX");
+            prf(title);
     } else {
         if (p.size)
             prf("Simulation of neutron diffraction pattern. PRF file created by TAVREX (particle size=" +

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "runtime/channels.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -221,6 +222,117 @@ TEST(ReportTables, LoopColumnsAreTakenByTag) {
     EXPECT_GE(find_line(plain, "          C6A      - N1A      - C2A      - C3A      =    1.0(2)"), 0);
     EXPECT_GE(find_line(plain, "          C2A      - N1A      - C6A      - S1A      = -177.91(11)"), 0);
     EXPECT_GE(find_prefix(plain, "          N1A    0.0355(7)      0.0297(6)      0.0331(6)      0.0025(5)      0.0005(5)      -0.0068(5)"), 0);
+}
+
+// The geometry keywords' refusals and the forms they take.
+TEST(GeometryKeywords, RefusalsAndValueOrder) {
+    const std::string atoms = "ATOM C8 C 0.1 0.2 0.3\nATOM C10 C 0.3 0.2 0.3\nATOM C11 C 0.3 0.4 0.3\n";
+    const std::string cell = "CELL 5 6 7 90 90 90\n";
+    struct refusal {
+        std::string keywords, line, message;
+    };
+    const refusal cases[] = {
+        {atoms + "ANG C8 C10 C11\n", "ANG C8 C10 C11", "  CELL keyword is mandatory for interatomic angle calculation"},
+        {cell + atoms + "ANG C8 C10 C11 C8 C10\n", "ANG C8 C10 C11 C8 C10", "    ... uncorrect list of atoms ..."},
+        {cell + atoms + "DIST_+ C8 C10 ABC\n", "DIST_+ C8 C10 ABC", " ! Wrong arguments for DIST_plus keyword !"},
+        {atoms + "DIST C8 C10\n", "DIST C8 C10", "  CELL keyword is mandatory for interatomic distance calculations"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto r = run_keywords(c.keywords);
+        int at = find_line(r.log, "    >> Input command: " + c.line);
+        ASSERT_GE(at, 0);
+        ASSERT_GT(r.log.size(), static_cast<std::size_t>(at + 4));
+        EXPECT_EQ(r.log[at + 3], c.message);
+        EXPECT_LT(find_prefix(r.log, "    . ANGLES CALCULATIONS"), 0);
+        EXPECT_LT(find_prefix(r.log, "    . DISTANCES CALCULATIONS"), 0);
+    }
+    // The value first or last; DIST_X records a line whose value is no number.
+    auto first = run_keywords(cell + atoms + "DIST_X 0.5 C8 C10\n");
+    EXPECT_GE(find_line(first.log, "                > Coordinates of the new atom:   0.20000   0.20000   0.30000"), 0);
+    auto word = run_keywords(cell + atoms + "DIST_X C8 C10 ABC\n");
+    EXPECT_GE(find_line(word.log, "              . d(C8 - C10) =    1.00000 A"), 0);
+    // Four labels: the angle between the bonds C10-C8 and C11-C10 (90 degrees here).
+    auto four = run_keywords(cell + atoms + "ANG C8 C10 C10 C11\n");
+    EXPECT_GE(find_prefix(four.log, "    . ANGLES CALCULATIONS"), 0);
+}
+
+// READ_FACES and READ_TIDY_OUT without an argument read the files of the absorption and
+// TIDY programs.
+TEST(GeometryKeywords, DefaultFaceAndTidyFiles) {
+    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/readers/crystal.faces", "absorb.ins");
+    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/readers/tidy.out", "stidy.out");
+    auto faces = run_keywords("READ_FACES\n");
+    EXPECT_GE(find_line(faces.log, "     FACE  1  0  0  0.05"), 0);
+    auto tidy = run_keywords("READ_TIDY_OUT\n");
+    EXPECT_GE(find_line(tidy.log, "  . TIDY output file: stidy.out"), 0);
+}
+
+// The log that cannot be opened: the message names it and the run ends with status 1.
+TEST(RunFailures, LogThatCannotBeOpened) {
+    std::filesystem::create_directory("tavrex.log");
+    write_file("cell.cfl", "CELL 5 5 5\n");
+    const std::string command = std::string("'") + TAVREX_BINARY + "' cell.cfl < /dev/null > screen.txt 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_GE(find_line(odx_test::file_lines("screen.txt"),
+                        "  !! Problem opening tavrex.log file. Please exit other instances of TAVREX. !!"),
+              0);
+}
+
+// The pattern files name the structure file they come from: the CIF read last, else the INS.
+TEST(PatternFiles, TitlesNameTheInputFile) {
+    copy_check("rutile.cif");
+    auto cif = run_keywords("READ_CIF rutile.cif\nWAVE X_CU\nGEN_HKL 2THETA_min=20. 2THETA_max=60. OUT PAT\n");
+    auto prf = odx_test::file_lines("rutile_pat_x.PRF");
+    ASSERT_FALSE(prf.empty());
+    EXPECT_EQ(prf[0], "Simulation of X-ray diffraction pattern. PRF file created by TAVREX (input CIF file :rutile.cif)");
+    auto xy = odx_test::file_lines("rutile_pat_x.XY");
+    ASSERT_GT(xy.size(), 4u);
+    EXPECT_EQ(xy[3], "! . Input CIF file : rutile.cif");
+    EXPECT_EQ(xy[4], "! ");
+    std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/readers/fe2o3.ins", "fe2o3.ins");
+    auto ins = run_keywords("READ_INS fe2o3.ins\nWAVE X_CU\nGEN_HKL 2THETA_min=20. 2THETA_max=60. OUT PAT\n");
+    prf = odx_test::file_lines("fe2o3_pat_x.PRF");
+    ASSERT_FALSE(prf.empty());
+    EXPECT_EQ(prf[0], "Simulation of X-ray diffraction pattern. PRF file created by TAVREX (input INS file :fe2o3.ins)");
+    xy = odx_test::file_lines("fe2o3_pat_x.XY");
+    ASSERT_GT(xy.size(), 4u);
+    EXPECT_EQ(xy[3], "! . Input INS file : fe2o3.ins");
+}
+
+}  // namespace
+
+#include "tavrex/cif_archive/tavrex_cif_completion.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
+
+namespace {
+
+// The structure name and folder of WinGX's settings: the keys anywhere in a line, the value
+// after the first "=", the name cut to 32 characters; "?" with a message without the file.
+TEST(WinGXSettings, NameAndFolderOfTheStructure) {
+    const std::string folder = std::filesystem::current_path().string();
+    write_file("wingx.ini", "[Settings]\n  StructureDirectory=/data/s2dipy\nLast StructureName=" +
+                                std::string(40, 'n') + "\nStructureName=late\n");
+    tavrex::open_log(false);
+    setenv("WINGXDIR", (folder + "/").c_str(), 1);
+    std::string name, dir;
+    tavrex::read_WinGX_ini(name, dir);
+    EXPECT_EQ(name, std::string(32, 'n'));
+    EXPECT_EQ(dir, "/data/s2dipy");
+    setenv("WINGXDIR", (folder + "/nowhere").c_str(), 1);
+    tavrex::read_WinGX_ini(name, dir);
+    EXPECT_EQ(name, "?");
+    EXPECT_EQ(dir, "?");
+    unsetenv("WINGXDIR");
+    tavrex::read_WinGX_ini(name, dir);
+    EXPECT_EQ(name, "?");
+    rt::close(tavrex::log_unit);
+    auto log = odx_test::file_lines("tavrex.log");
+    EXPECT_GE(find_line(log, "  Error opening the " + folder + "/nowhere/wingx.ini WinGX setting file !!"), 0);
+    EXPECT_GE(find_line(log, "    !! WinGX not installed !!"), 0);
 }
 
 }  // namespace
