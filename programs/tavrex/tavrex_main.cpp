@@ -240,6 +240,7 @@ void start_menu() {
 }  // namespace
 
 int Tavrex_Main(const std::vector<std::string>& args) {
+    failed_input_file.clear();
     init_program_defaults();
     init_CIF_item_record();  // once per run: RESET keeps the CIF items
     keyboard_mode_saved = false;

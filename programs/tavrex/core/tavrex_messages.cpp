@@ -103,6 +103,10 @@ void write_output_files_info() {
     stop_run(0);
 }
 
+int run_outside_program(const std::vector<std::string>& argv) {
+    return outside_programs_allowed ? rt::run_program(argv) : -1;
+}
+
 void stop_run(int code) {
     rt::stop_program(code == 0 && !failed_input_file.empty() ? 1 : code);
 }

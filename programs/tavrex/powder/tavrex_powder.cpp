@@ -824,7 +824,7 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
     if (!trim_right(zentrel).empty()) {
         rt::flush_all();
         // The plotting program and the file reach the process call as separate arguments.
-        if (rt::run_program({trim_right(zentrel) + "/zentrel", prf_name}) < 0)
+        if (run_outside_program({trim_right(zentrel) + "/zentrel", prf_name}) < 0)
             write_spaced_message("  Unable to start the plotting program " + trim_right(zentrel) + "/zentrel .");
     }
 }
