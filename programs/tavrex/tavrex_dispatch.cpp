@@ -148,7 +148,7 @@ void edit_file() {
     std::string editor = trim_right(apps.EDITOR);
     if (editor.size() >= 2 && editor.front() == '"' && editor.back() == '"') editor = editor.substr(1, editor.size() - 2);
     rt::flush_all();
-    if (rt::run_program({editor, trim_right(edit_file_name)}) < 0)
+    if (run_outside_program({editor, trim_right(edit_file_name)}) < 0)
         write_spaced_message("  Unable to start the editor " + editor + " .");
 }
 

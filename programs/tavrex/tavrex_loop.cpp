@@ -75,10 +75,10 @@ void reset_program() {
 void interactive_mode(std::string_view mode) {
     if (debug.debug_level_2) write_debug_trace(2, "interactive_mode (" + std::string(mode) + ")");
     bool from_file = mode == "file";
-    if (!from_file) {
-        rt::close(recording_unit);
-        rt::open_write(recording_unit, "tavrex.cfl");
-    }
+    // The typed keywords are recorded in tavrex.cfl, which replaces the file of an earlier
+    // session at its close: a session that ends before its first keyword leaves that file.
+    bool recording = !from_file;
+    if (recording) rt::close(recording_unit);
     for (;;) {
         std::string line;
         if (from_file) {
@@ -87,6 +87,8 @@ void interactive_mode(std::string_view mode) {
             write_screen_and_log("");
             write_screen_and_log(" > Enter keyword: ");
             read_input_line(line);
+            if (recording && !rt::is_open(recording_unit))
+                rt::open_write(recording_unit, "tavrex.cfl", rt::Replace::at_close);
             if (rt::is_open(recording_unit)) rt::write_record(recording_unit, trim_right(line));
         }
         if (line.size() > 256) line.resize(256);
@@ -309,7 +311,7 @@ bool conversion_only() {
 void stop_after_conversion() {
     // An archive being completed is read as a keyword file: its completion still follows.
     if (CIF_run_state.archive_input_switch) return;
-    if (conversion_only()) rt::stop_program(0);
+    if (conversion_only()) stop_run(0);
 }
 
 // The files asked of a structure file named on the command line, in the order of its kind.
@@ -378,7 +380,7 @@ void read_input_file_KEYWORDS(int unit) {
     if (!beam_state.keyword_BEAM && (c.keyword_SFAC_UNIT || c.keyword_CONT || c.keyword_CHEM)) complete_incident_beam();
     if (c.keyword_CHEM && !c.keyword_ZUNIT) {
         write_spaced_message("  >> ZUNIT keyword is missing ! ");
-        rt::stop_program(0);
+        stop_run(1);
     }
 }
 
@@ -399,18 +401,44 @@ void check_CIF_input_file(const std::string& name) {
     // The archive file of the run is created now and written by the archive routines.
     const std::string archive = archive_settings.Include_HKL_file ? "archive_tavrex_hkl.cif" : "archive_tavrex.cif";
     if (!rt::open_write(CIF_output_unit, archive).ok()) {
-        write_screen_and_log(" Error opening archive_tavrex.cif file. Program will be stopped.");
-        rt::stop_program(0);
+        write_screen_and_log(" Error opening " + archive + " file. Program will be stopped.");
+        stop_run(1);
     }
     rt::close(CIF_output_unit);
     if (!rt::open_write(CIF_output_unit, "tavrex.cif").ok()) {
         write_screen_and_log(" Error opening tavrex.cif file. Program will be stopped.");
-        rt::stop_program(0);
+        stop_run(1);
     }
     new_CIF_output_file();
     structure_requests.keyword_create_CIF = true;
     for (const auto& l : CIF_header_lines()) write_line_to_unit(CIF_output_unit, l);
     write_CIF_author(CIF_output_unit);
+}
+
+bool keyword_file_readable(const std::string& name) {
+    std::string problem;
+    if (rt::directory_exists(name)) {
+        problem = " is a folder, not a keyword file !";
+    } else if (!rt::file_exists(name)) {
+        problem = " does not exist !";
+    } else {
+        bool any = false;
+        rt::close(keyword_file_unit);
+        if (rt::open_read(keyword_file_unit, name).ok()) {
+            std::string line;
+            while (!any && rt::read_record(keyword_file_unit, line).ok()) any = !trim_right(line).empty();
+            rt::close(keyword_file_unit);
+            if (!any) problem = " is empty !";
+        } else {
+            problem = " can not be read !";
+        }
+    }
+    if (problem.empty()) return true;
+    write_screen_and_log("");
+    write_screen_and_log(" >>> " + name + problem);
+    write_screen_and_log("");
+    failed_input_file = name;
+    return false;
 }
 
 // Reads the keywords of a file: named on the command line, it runs line by line;
@@ -447,21 +475,19 @@ void read_keywords_from_file(std::string name) {
             write_screen_and_log("");
             write_screen_and_log("   TAVREX keys stored in TAVREX_KEYS.txt file. ");
             write_screen_and_log("");
-            rt::stop_program(0);
+            stop_run(0);
         }
-        if (name.rfind("QUIT", 0) == 0 || name.rfind("EXIT", 0) == 0) rt::stop_program(0);
+        if (name.rfind("QUIT", 0) == 0 || name.rfind("EXIT", 0) == 0) stop_run(0);
         if (name.empty()) return;
         // File names keep the spelling typed: folders here tell the letter case apart.
         name = typed;
         if (name.find('.') == std::string::npos) name += ".cfl";
-        if (rt::file_exists(name)) break;
-        if (rt::file_exists(odx::Lower_Case(name))) {
+        if (!rt::file_exists(name) && !rt::directory_exists(name) && rt::file_exists(odx::Lower_Case(name)))
             name = odx::Lower_Case(name);
+        if (keyword_file_readable(name)) {
+            failed_input_file.clear();  // a file chosen at the prompt runs in place of the one that failed
             break;
         }
-        write_screen_and_log("");
-        write_screen_and_log(" >>> " + name + " does not exist !");
-        write_screen_and_log("");
     }
     name = trim_right(name);
     std::string kind;
@@ -538,7 +564,7 @@ void read_keywords_from_file(std::string name) {
             complete_incident_beam();
         if (c.keyword_CHEM && !c.keyword_ZUNIT) {
             write_spaced_message("  >> ZUNIT keyword is missing ! ");
-            rt::stop_program(0);
+            stop_run(1);
         }
     }
     rt::close(keyword_file_unit);

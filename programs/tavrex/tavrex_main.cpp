@@ -124,7 +124,7 @@ void P4P_import(const import_names& n) {
     experiment_state.P4P_file_name.clear();
     read_P4P(n.P4P);
     const std::string& read_name = experiment_state.P4P_file_name;
-    if (read_name.empty() || !rt::file_exists(read_name)) rt::stop_program(0);
+    if (read_name.empty() || !rt::file_exists(read_name)) stop_run(1);
     std::string& formula = experiment_state.formula;
     if (trim_right(formula).empty() || formula[0] == '?') {
         formula = "C4 H9 N1 O6";
@@ -164,7 +164,7 @@ void P4P_import(const import_names& n) {
     // The log goes without a command shell.
     rt::close(log_unit);
     std::filesystem::remove("tavrex.log", ec);
-    rt::stop_program(0);
+    stop_run(0);
 }
 
 void start_menu() {
@@ -180,13 +180,13 @@ void start_menu() {
             write_screen_and_log("    Enter your choice [def=1] : ");
             rt::flush(rt::screen_unit);
             std::string line;
-            if (!rt::read_record(rt::keyboard_unit, line).ok()) rt::stop_program(0);
+            if (!rt::read_record(rt::keyboard_unit, line).ok()) stop_run(0);
             choice = adjust_left(line.substr(0, std::min<std::size_t>(line.size(), 4)));
             if (choice.empty()) choice = "1";
         }
         if (choice == "0" || choice == "x" || choice == "X" || choice == "xx" || choice == "XX" || choice == "xX" ||
             choice == "Xx")
-            rt::stop_program(0);
+            stop_run(0);
         if (choice == "1") {
             keyboard_mode = true;
             interactive_mode("keyboard");
@@ -240,6 +240,7 @@ void start_menu() {
 }  // namespace
 
 int Tavrex_Main(const std::vector<std::string>& args) {
+    failed_input_file.clear();
     init_program_defaults();
     init_CIF_item_record();  // once per run: RESET keeps the CIF items
     keyboard_mode_saved = false;
@@ -248,7 +249,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
                               " Program will be stopped.", ""})
             rt::write_record(rt::screen_unit, std::string("  ") + (*l ? l : " "));
         wait_for_enter();
-        rt::stop_program(0);
+        stop_run(1);
     }
     std::string command_line = joined(args);
     compact_file_arguments(command_line);
@@ -354,12 +355,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         if (input_file.find('.') != std::string::npos && q1 != std::string::npos && q2 > q1)
             input_file = input_file.substr(q1 + 1, q2 - q1 - 1);
         if (input_file.find('.') == std::string::npos) input_file += ".cfl";
-        if (!rt::file_exists(input_file)) {
-            write_screen_and_log("");
-            write_screen_and_log(" >>> " + input_file + " does not exist !");
-            write_screen_and_log("");
-            input_file.clear();
-        }
+        if (!keyword_file_readable(input_file)) input_file.clear();
     }
     if (word_count > 0 && action != Action::manual && action != Action::keys && action != Action::news) {
         write_screen_and_log("");
@@ -395,7 +391,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             write_screen_and_log("   TAVREX manual stored in TAVREX_manual.txt file. ");
             write_screen_and_log("");
         }
-        rt::stop_program(0);
+        stop_run(0);
     case Action::keys:
         pointed_log("TAVREX_keys.txt");
         keys_on_line();
@@ -403,7 +399,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         write_screen_and_log("");
         write_screen_and_log("   TAVREX keys stored in TAVREX_KEYS.txt file. ");
         write_screen_and_log("");
-        rt::stop_program(0);
+        stop_run(0);
     case Action::cla:
         pointed_log("TAVREX_cla.txt");
         write_cla_heading(41);
@@ -411,14 +407,14 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         write_screen_and_log("");
         write_screen_and_log("TAVREX commands line arguments are stored in the TAVREX_cla.txt file.");
         write_screen_and_log("");
-        rt::stop_program(0);
+        stop_run(0);
     case Action::news:
         pointed_log("TAVREX_news.txt");
         write_tavrex_news("text");
         write_screen_and_log("");
         write_screen_and_log("TAVREX news are stored in the TAVREX_news.txt file.");
         write_screen_and_log("");
-        rt::stop_program(0);
+        stop_run(0);
     case Action::other:
         write_header();
         if (first.rfind("HTML", 0) == 0 || first == "HTM_BROWSE") {
@@ -442,14 +438,14 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         if (first == "EXTRACT") {
             CIF_item.archive_CIF_name = word_count >= 2 ? words[1] : "archive.cif";
             extract_SHELX_files_from_CIF();
-            rt::stop_program(0);
+            stop_run(0);
         }
         if (is_P4P_start(words)) {
             P4P_import(import_names_of(words));
         }
-        if (raw_file_start(words[0])) rt::stop_program(0);
+        if (raw_file_start(words[0])) stop_run(0);
         not_available(first);
-        rt::stop_program(0);
+        stop_run(1);
     case Action::input_file:
         write_header();
         read_keywords_from_file(input_file);

@@ -67,6 +67,24 @@ bool read_one_real(const std::string& word, float& value) {
     return true;
 }
 bool is_ang(const std::string& k) { return k == "ANG" || k == "ANGLE"; }
+
+// Two labels and a value, the value last or first (C8 C10 1.2 or 1.2 C8 C10). A value of
+// (nearly) zero leaves `value` as it was; false when neither word 3 nor word 1 is a number.
+bool read_labels_and_value(const std::vector<std::string>& w, float& value, std::string& label1, std::string& label2) {
+    if (w.size() < 3 || w[0].empty() || w[1].empty()) return false;
+    label1 = w[0].substr(0, 8);
+    label2 = w[1].substr(0, 8);
+    float v = 0.0f;
+    if (read_one_real(w[2], v)) {
+        if (std::fabs(v) > 1.0e-7f) value = v;
+        return true;
+    }
+    if (!read_one_real(w[0], v)) return false;
+    if (std::fabs(v) > 1.0e-7f) value = v;
+    label1 = w[1].substr(0, 8);
+    label2 = w[2].substr(0, 8);
+    return true;
+}
 // The current line was decoded: a refused line lists nothing of the earlier ones.
 bool request_decoded = false;
 
@@ -290,35 +308,39 @@ bool identify_distance_tool(const std::string& keyword, int argument_count) {
     const auto& a = keyword_input.argument;
     request_decoded = false;
     if (is_dist_family(keyword)) {
+        auto& n = new_atom_request;
+        n.dist_x = n.dist_plus = n.dist_dha = false;
+        // The count first, then the cell: DIST_X and DIST_+ need two labels and a value.
+        const bool with_value = is_dist_x(keyword) || is_dist_plus(keyword);
+        if (argument_count < (with_value ? 3 : 2)) {
+            write_argument_warning(with_value ? "3" : "2", keyword);
+            return true;
+        }
         if (!cell_state.keyword_CELL) {
             write_spaced_message("  CELL keyword is mandatory for interatomic distance calculations");
             return true;
         }
-        if (argument_count < 2) {
-            write_argument_warning("2", keyword);
+        auto& list = label_requests.dist;
+        if (with_value) {
+            std::vector<std::string> w(a.begin(), a.begin() + std::min<std::size_t>(a.size(), 3));
+            std::string l1, l2;
+            float& value = is_dist_x(keyword) ? n.new_atom_factor : n.plus_distance;
+            const bool ok = read_labels_and_value(w, value, l1, l2);
+            // DIST_+ refuses words it cannot read; DIST_X records what was read.
+            if (!ok && is_dist_plus(keyword)) {
+                write_spaced_message(" ! Wrong arguments for DIST_plus keyword !");
+                return true;
+            }
+            if (!ok) l1 = a[0].substr(0, 8), l2 = a[1].substr(0, 8);
+            (is_dist_x(keyword) ? n.dist_x : n.dist_plus) = true;
+            list.assign(1, {adjust_left(l1), adjust_left(l2)});
+            request_decoded = true;
             return true;
         }
-        auto& n = new_atom_request;
-        n.dist_x = n.dist_plus = n.dist_dha = false;
-        auto& list = label_requests.dist;
-        if (!is_dist(keyword)) {
-            // The new-atom forms take one pair and a number.
+        if (is_dist_dha(keyword)) {
             float x = 0.0f;
-            bool given = argument_count >= 3 && read_one_real(a[2], x);
-            if (argument_count >= 3 && !given) {
-                write_argument_warning("unknown", keyword);
-                return true;
-            }
-            if (!given && !is_dist_dha(keyword)) {
-                write_argument_warning("3", keyword);
-                return true;
-            }
-            if (is_dist_x(keyword)) n.dist_x = true, n.new_atom_factor = x;
-            if (is_dist_plus(keyword)) n.dist_plus = true, n.plus_distance = x;
-            if (is_dist_dha(keyword)) {
-                n.dist_dha = true;
-                if (given) n.d_H = x;
-            }
+            if (argument_count >= 3 && read_one_real(a[2], x)) n.d_H = x;
+            n.dist_dha = true;
             list.assign(1, {a[0].substr(0, 8), a[1].substr(0, 8)});
             request_decoded = true;
             return true;
@@ -342,6 +364,15 @@ bool identify_distance_tool(const std::string& keyword, int argument_count) {
     if (is_ang(keyword)) {
         if (argument_count < 3) {
             write_argument_warning("3", keyword);
+            return true;
+        }
+        if (!cell_state.keyword_CELL) {
+            write_spaced_message("  CELL keyword is mandatory for interatomic angle calculation");
+            return true;
+        }
+        if (argument_count >= 5) {
+            write_spaced_message("    ... uncorrect list of atoms ...");
+            label_requests.ang.clear();
             return true;
         }
         label_requests.ang.assign(1, {a[0].substr(0, 8), a[1].substr(0, 8), a[2].substr(0, 8),

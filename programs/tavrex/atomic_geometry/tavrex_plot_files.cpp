@@ -184,7 +184,7 @@ void show_plot_file(const std::string& file_name, bool warn) {
     }
     rt::flush_all();
     // The program and the file reach the plotting program as two arguments, no shell between.
-    if (rt::run_program({folder + "/zentrel", trim_right(file_name)}) < 0) {
+    if (run_outside_program({folder + "/zentrel", trim_right(file_name)}) < 0) {
         write_screen_and_log("");
         write_screen_and_log("  Unable to start the plotting program " + folder + "/zentrel .");
         write_screen_and_log("");

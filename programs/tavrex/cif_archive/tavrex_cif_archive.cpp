@@ -135,6 +135,7 @@ void archive_space_group(const std::string& job) {
     rt::close(in);
     auto lines = file_lines(job);
     if (lines.empty()) {
+        write_screen_and_log(" >>> " + trim_right(job) + " is empty !");
         write_screen_and_log(" > No lines can be read. Program will be stopped");
         rt::stop_program(1);
     }
@@ -679,7 +680,7 @@ void create_archive_CIF() {
         empty_line();
         write_screen_and_log("CIF files do not exist. Program will be stopped !");
         empty_line();
-        rt::stop_program(0);
+        rt::stop_program(1);
     }
     if (found < r.archive_input_count) {
         empty_line();
@@ -748,7 +749,7 @@ void create_archive_CIF() {
         empty_line();
         write_screen_and_log(" " + job + " file does not exist. Program will be stopped!");
         empty_line();
-        rt::stop_program(0);
+        rt::stop_program(1);
     }
     rt::open_read(in, job);
     // 9, 10. Z and the formula.

@@ -151,30 +151,8 @@ struct completion {
 
     void shelx_files() {
         if (!archive_settings.Include_RES_file) return;
-        std::string name = "?", folder = "?";
-        std::string dir = trim_right(rt::get_env("WINGXDIR"));
-        if (dir.empty()) {
-            write_screen_and_log("");
-            write_screen_and_log("  !! WinGX not installed !!");
-            write_screen_and_log("");
-            return;
-        }
-        if (dir.back() == '\\' || dir.back() == '/') dir.pop_back();
-        const std::string ini = dir + "/wingx.ini";
-        constexpr int ini_unit = 23;
-        if (!rt::open_read(ini_unit, ini).ok()) {
-            write_screen_and_log("Error opening the " + ini + " WinGX setting file !!");
-            return;
-        }
-        std::string line;
-        while (rt::read_record(ini_unit, line).ok()) {
-            if (line.rfind("StructureDirectory=", 0) == 0) folder = trim_right(line.substr(19));
-            if (line.rfind("StructureName=", 0) == 0) {
-                name = trim_right(line.substr(14));
-                break;
-            }
-        }
-        rt::close(ini_unit);
+        std::string name, folder, line;
+        read_WinGX_ini(name, folder);
         if (name == "?") return;
         auto embed = [&](const std::string& file, const char* item_name, const char* kind, const char* end) {
             const std::string path = folder + "/" + file;
@@ -442,6 +420,41 @@ std::vector<std::string> unit_lines(int unit) {
 }
 
 }  // namespace
+
+void read_WinGX_ini(std::string& structure_name, std::string& structure_folder) {
+    structure_name = structure_folder = "?";
+    std::string dir = trim_right(rt::get_env("WINGXDIR"));
+    if (dir.empty()) {
+        write_screen_and_log("");
+        write_screen_and_log("  !! WinGX not installed !!");
+        write_screen_and_log("");
+        return;
+    }
+    // One trailing separator goes; the settings file stands in that folder.
+    if (dir.back() == '\\' || dir.back() == '/') dir.pop_back();
+    const std::string ini = trim_right(dir) + "/wingx.ini";
+    constexpr int ini_unit = 23;
+    rt::close(ini_unit);
+    if (!rt::open_read(ini_unit, ini).ok()) {
+        write_screen_and_log("");
+        write_screen_and_log("Error opening the " + ini + " WinGX setting file !!");
+        write_screen_and_log("");
+        return;
+    }
+    // The keys anywhere in a line (case kept); the value is the text after the first "=".
+    std::string line;
+    while (rt::read_record(ini_unit, line).ok()) {
+        line = adjust_left(line.substr(0, std::min<std::size_t>(256, line.size())));
+        const auto eq = line.find('=');
+        const std::string value = eq == std::string::npos ? std::string() : trim_right(line.substr(eq + 1));
+        if (line.find("StructureDirectory=") != std::string::npos) structure_folder = value;
+        if (line.find("StructureName=") != std::string::npos) {
+            structure_name = value.substr(0, std::min<std::size_t>(32, value.size()));
+            break;
+        }
+    }
+    rt::close(ini_unit);
+}
 
 std::string get_job_from_folder(const std::string& path) {
     auto slash = path.find_last_of("/\\");

@@ -26,5 +26,8 @@ inline completion_flags_type completion_flags;
 
 // The text of the path between its last separator and the next "_"; "job" when none.
 std::string get_job_from_folder(const std::string& path);
+// The structure name (32 characters) and folder that WinGX keeps in wingx.ini, in the folder
+// that WINGXDIR names; both "?" when the variable or the file is missing (with a message).
+void read_WinGX_ini(std::string& structure_name, std::string& structure_folder);
 
 }  // namespace tavrex

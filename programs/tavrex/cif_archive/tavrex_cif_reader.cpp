@@ -281,6 +281,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
         rt::close(CIF_read_unit + 1);
     }
     if (lines.empty()) {
+        write_screen_and_log(" >>> " + trim_right(file_name) + " is empty !");
         write_screen_and_log(" > No lines can be read. Program will be stopped");
         rt::stop_program(1);
     }
@@ -328,11 +329,15 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     odx::Read_CIF_HM_Symbol(all, first, n, symbol);
     if (auto colon = symbol.find(':'); colon != std::string::npos) symbol = symbol.substr(0, colon);
     symbol = trim_right(adjust_left(symbol));
-    if (symbol.size() > 1 && symbol[1] != ' ') symbol.insert(1, " ");
     bool built = false;
     s.keyword_SYMM = false;
     if (!symbol.empty()) {
+        // The library reads spaced and compact symbols ("P 21/c", "P21/c", "Pbca", "P4_2/mnm");
+        // a blank after the lattice letter is tried when the symbol as written is not known.
         odx::Set_SpaceGroup(symbol, g);
+        if (g.NumSpg == 0 && symbol.size() > 1 && symbol[1] != ' ') odx::Set_SpaceGroup(symbol.insert(1, " "), g);
+    }
+    if (!symbol.empty() && g.NumSpg != 0) {
         list("");
         list("     >> SPACE GROUP extracted from \"_symmetry_space_group_name_H-M\" ");
         list("                               or  \"_space_group_name_H-M_alt\" CIF field");
@@ -421,6 +426,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
             r.label = a.Label.substr(0, std::min<std::size_t>(16, a.Label.size()));
             r.typ = a.Chem_Symbol.substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size()));
             r.coord = {a.Coords[0], a.Coords[1], a.Coords[2]};
+            r.coord_esd = {a.Coords_Sigma[0], a.Coords_Sigma[1], a.Coords_Sigma[2]};
             r.mult = GET_SITE_MULTIPLICITY(r.coord);
             const int m = g.NumSpg != 0 || g.Multip > 0 ? odx::Site_Multiplicity(a.Coords, g) : 1;
             r.occ = g.Multip > 0 ? static_cast<float>(m) * a.Occ / static_cast<float>(g.Multip) : a.Occ;
@@ -428,7 +434,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
             float ueq = a.U_Equiv;
             r.aniso = trim_right(a.Thermal_Kind) == "aniso";
             if (r.aniso) {
-                r.adp = a.U;
+                r.adp = trim_right(a.Aniso_Kind) == "beta" ? odx::Betas_To_U(a.U, c.crystal_cell) : a.U;
                 ueq = odx::Isotropic_U_Equivalent(c.crystal_cell, a.U);
             }
             r.Biso = 78.95684f * ueq;

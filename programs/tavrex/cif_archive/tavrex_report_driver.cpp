@@ -41,7 +41,7 @@ std::string web_address() {
 
 // ImageMagick's convert with a white border of one pixel; the names reach it whole.
 void convert_picture(const std::string& from, const std::string& to) {
-    rt::run_program({"convert", "-bordercolor", "rgb(255,255,255)", "-border", "1", from, to});
+    run_outside_program({"convert", "-bordercolor", "rgb(255,255,255)", "-border", "1", from, to});
 }
 
 void title_block() {

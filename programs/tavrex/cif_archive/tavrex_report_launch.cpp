@@ -21,7 +21,7 @@ std::string program_of_setting(std::string_view setting) {
 
 void launch(std::string_view setting, std::string_view argument, const char* what) {
     std::string program = program_of_setting(setting);
-    if (program.empty() || program == "?" || rt::run_program({program, trim_right(argument)}) < 0)
+    if (program.empty() || program == "?" || run_outside_program({program, trim_right(argument)}) < 0)
         framed_message("  Unable to start the " + std::string(what) + " " + (program.empty() ? "?" : program) + " .");
 }
 

@@ -57,9 +57,13 @@ bool words_of(const std::string& line, std::vector<std::string>& words) {
     return true;
 }
 
+// A value of a row in a column of `width`; a value of 12 characters or more (0.154800(15)) is
+// kept whole and followed by a blank, so that it never runs into the next one. Labels and
+// symmetry codes (width below 12) are cut to the column.
 std::string field(const std::vector<std::string>& w, std::size_t i, std::size_t width = 12) {
-    std::string s = i < w.size() ? w[i].substr(0, std::min<std::size_t>(12, w[i].size())) : std::string();
-    s = s.substr(0, std::min(width, s.size()));
+    std::string s = i < w.size() ? w[i] : std::string();
+    if (width < 12) s = s.substr(0, std::min(width, s.size()));
+    else if (s.size() >= width) return s + " ";
     s.resize(width, ' ');
     return s;
 }
@@ -97,10 +101,13 @@ std::vector<std::size_t> columns_of(const loop_tags& tags, std::size_t row_words
     return pos;
 }
 
-// Reads every loop that starts with the item; false on an unreadable line.
+// Reads every loop that holds the item among its tags, in any place; false on an
+// unreadable line. The tags of a loop are those after its loop_ line (a loop met at its
+// item without one begins there).
 bool read_loop(const std::vector<std::string>& lines, const char* start, const std::function<void()>& on_start,
                const std::function<void(const std::string&, const loop_tags&)>& on_row) {
     std::vector<std::string> w;
+    const std::string wanted = lower(start);
     std::size_t i = 0;
     while (i < lines.size()) {
         const std::string& l = lines[i++];
@@ -109,9 +116,25 @@ bool read_loop(const std::vector<std::string>& lines, const char* start, const s
             framed_message(" !! Error reading archive.CIF file !!");
             return false;
         }
-        if (w.empty() || w[0] != start) continue;
+        if (w.empty()) continue;
+        loop_tags tags;
+        if (lower(w[0]) == "loop_") {
+            for (std::size_t k = 1; k < w.size(); ++k) tags.push_back(lower(w[k]));
+        } else if (w[0] == start) {
+            tags.push_back(lower(w[0]));
+        } else {
+            continue;
+        }
+        // The tag lines of the loop.
+        while (i < lines.size()) {
+            std::string row = adjust_left(lines[i]);
+            if (row.empty() || row[0] != '_') break;
+            std::vector<std::string> t;
+            if (words_of(row, t) && !t.empty()) tags.push_back(lower(t[0]));
+            ++i;
+        }
+        if (std::find(tags.begin(), tags.end(), wanted) == tags.end()) continue;
         on_start();
-        loop_tags tags{lower(w[0])};
         while (i < lines.size()) {
             std::string row = adjust_left(lines[i]);
             if (!row.empty() && row[0] == '_') {
@@ -128,7 +151,10 @@ bool read_loop(const std::vector<std::string>& lines, const char* start, const s
     return true;
 }
 
-// An angle as 7 columns with 2 decimals and its uncertainty text as written.
+// An angle in 7 columns with its decimal point in the fifth, and its uncertainty text as
+// written. A value without uncertainty gets 2 decimals; one with an uncertainty keeps the
+// decimals it was written with, the last digits the uncertainty counts in (1.0(2) stays
+// 1.0(2): with 2 decimals it would read as an uncertainty ten times smaller).
 std::string angle_text(const std::string& value, std::string& uncertainty) {
     std::string t = trim_right(value);
     auto open = t.find('('), close = t.find(')');
@@ -140,7 +166,15 @@ std::string angle_text(const std::string& value, std::string& uncertainty) {
     }
     float x = 0.0f;
     if (!rt::read_list_from(number, x).ok()) x = 0.0f;
-    return rt::format("(F7.2)", x);
+    number = trim_right(adjust_left(number));
+    const bool plain_digits = !number.empty() && number.find_first_not_of("+-0123456789.") == std::string::npos;
+    if (uncertainty.empty() || !plain_digits) return rt::format("(F7.2)", x);
+    const auto point = std::min(number.find('.'), number.size());
+    std::string whole = number.substr(0, point);
+    if (whole.empty() || whole == "-" || whole == "+") whole += "0";
+    if (whole[0] == '+') whole.erase(0, 1);
+    if (whole.size() < 4) whole.insert(0, 4 - whole.size(), ' ');
+    return whole + number.substr(point);
 }
 
 struct symmetry_table {

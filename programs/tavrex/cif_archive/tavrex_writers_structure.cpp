@@ -207,7 +207,7 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
     if (!close_output_file(f)) return;
     framed_message("   >> " + f.name + " (for Kaleidon) file has been created.");
     // The viewer gets the file name as one argument; its outcome is not examined.
-    if (sw.RUN) rt::run_program({"Kaleidon", f.name});
+    if (sw.RUN) run_outside_program({"Kaleidon", f.name});
 }
 
 // ---------------------------------------------------------------- keyword structure file

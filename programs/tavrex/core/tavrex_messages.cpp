@@ -53,7 +53,7 @@ int read_input_line(std::string& buffer) {
     for (;;) {
         rt::flush(rt::screen_unit);
         auto r = rt::read_record(rt::keyboard_unit, buffer);
-        if (!r.ok()) rt::stop_program(0);  // console input ended: nothing more can be asked
+        if (!r.ok()) stop_run(0);  // console input ended: nothing more can be asked
         if (buffer.size() > 256) buffer.resize(256);
         if (!trim_right(buffer).empty()) return static_cast<int>(trim_right(buffer).size());
     }
@@ -100,7 +100,15 @@ void write_closing_lines() {
 
 void write_output_files_info() {
     write_closing_lines();
-    rt::stop_program(0);
+    stop_run(0);
+}
+
+int run_outside_program(const std::vector<std::string>& argv) {
+    return outside_programs_allowed ? rt::run_program(argv) : -1;
+}
+
+void stop_run(int code) {
+    rt::stop_program(code == 0 && !failed_input_file.empty() ? 1 : code);
 }
 
 void write_command_log(std::string_view text) {
@@ -151,11 +159,13 @@ void write_header() {
 
 void open_log(bool append, const std::string& name) {
     rt::close(log_unit);
-    auto r = append ? rt::open_append(log_unit, name) : rt::open_write(log_unit, name);
+    auto r = append ? rt::open_append(log_unit, name) : rt::open_write(log_unit, name, rt::Replace::at_close);
     if (!r.ok()) {
-        rt::write_record(rt::screen_unit, "");
-        rt::write_record(rt::screen_unit, " !! Error opening " + name + " file. Program will be stopped !");
-        rt::write_record(rt::screen_unit, "");
+        // The log-open error: the log channel cannot take these lines, the screen does.
+        rt::write_record(rt::screen_unit, "  ");
+        rt::write_record(rt::screen_unit, "  !! Problem opening " + name + " file. Please exit other instances of TAVREX. !!");
+        rt::write_record(rt::screen_unit, "  !! Program will be stopped. !!");
+        rt::write_record(rt::screen_unit, "  ");
         rt::stop_program(1);
     }
 }

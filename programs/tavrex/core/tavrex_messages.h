@@ -18,6 +18,16 @@ int read_input_line(std::string& buffer);
 int get_number_of_fields(std::string_view text);
 [[noreturn]] void write_alloc_error(std::string_view array_name);
 [[noreturn]] void write_output_files_info();
+// The input file a run could not read (missing, a folder or holding no line): the run
+// then ends with status 1, whatever it did after, and keeps the files it was replacing.
+inline std::string failed_input_file;
+// Ends the program: status 1 when `code` says so or an input file could not be read.
+[[noreturn]] void stop_run(int code = 0);
+// The outside programs of the keywords (the user's command, editor, browser, plotting and
+// picture programs) run only while this is set; a run of fuzzed input clears it.
+inline bool outside_programs_allowed = true;
+// rt::run_program when outside programs are allowed; -1 (not started) otherwise.
+int run_outside_program(const std::vector<std::string>& argv);
 void write_closing_lines();
 void write_command_log(std::string_view text);
 

@@ -53,13 +53,14 @@ struct atom_record {
     std::string label;  // 16
     std::string typ;    // 4
     Real3 coord{};
+    Real3 coord_esd{};  // standard deviations of x, y, z (0 when not known)
     Real3 new_coord{};
     float Biso = 0.0f;
     float occ = 1.0f;       // control-file occupancy
     float occ_perc = 1.0f;  // chemical occupancy
     int mult = 0;
     bool aniso = false;
-    std::array<float, 6> adp{};
+    std::array<float, 6> adp{};  // U11 U22 U33 U12 U13 U23
     // 8 pi^2 Uiso (Ueq when anisotropic) of an atom read from a CIF; 0 for other atoms.
     float cif_B = 0.0f;
 };

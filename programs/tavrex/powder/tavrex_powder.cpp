@@ -6,6 +6,7 @@
 #include <functional>
 #include <numeric>
 
+#include "cell/cell_conversions.h"
 #include "math/degree_trigonometry.h"
 #include "reflections/reflection_generation.h"
 #include "runtime/channels.h"
@@ -224,7 +225,8 @@ void close_PM2K() {
     write_spaced_message(" ... PM2K_hkl.inp file has been created : hkl reflections list has to be copied in the PM2K input file.");
 }
 
-// The input atoms as the library's list: occupancy on the site's share of the general position.
+// The input atoms as the library's list: the chemical occupancy on the site's share of the
+// general position, and the anisotropic displacements, when the atom has them, as betas.
 odx::Atom_List_Type structure_factor_atoms(const odx::Space_Group_Type& g) {
     const auto& atoms = atom_list_state.atoms;
     odx::Atom_List_Type list;
@@ -238,7 +240,12 @@ odx::Atom_List_Type structure_factor_atoms(const odx::Space_Group_Type& g) {
         a.Coords = {s.coord[0], s.coord[1], s.coord[2]};
         a.Biso = s.Biso;
         a.Mult = odx::Site_Multiplicity(a.Coords, g);
-        a.Occ = static_cast<float>(a.Mult) * s.occ / static_cast<float>(g.Multip);
+        a.Occ = static_cast<float>(a.Mult) * s.occ_perc / static_cast<float>(g.Multip);
+        if (s.aniso && std::any_of(s.adp.begin(), s.adp.end(), [](float u) { return u != 0.0f; })) {
+            a.Thermal_Kind = "aniso";
+            a.Aniso_Kind = "beta";
+            a.U = odx::U_To_Betas(s.adp, cell_state.crystal_cell);
+        }
     }
     return list;
 }
@@ -693,6 +700,12 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
     xy(xr ? "!      Simulation of X-ray diffraction pattern. XY file created by TAVREX"
           : "!      Simulation of neutron diffraction pattern. XY file created by TAVREX");
     xy(dashes);
+    // The structure file read last, CIF before INS.
+    const auto& run = CIF_run_state;
+    const std::string cif_name = run.CIF_input_switch ? trim_right(run.CIF_file_name) : std::string();
+    const std::string ins_name = trim_right(shelx_state.INS_file_name);
+    if (!cif_name.empty()) xy("! . Input CIF file : " + cif_name);
+    else if (!ins_name.empty()) xy("! . Input INS file : " + ins_name);
     xy("! ");
     xy("! Diffraction pattern features :");
     xy("!   . Wavelength  (A)               = " + rt::format("(F12.5)", wavelength));
@@ -724,11 +737,15 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
 
     auto prf = [&](const std::string& l) { rt::write_record(prf_unit, l); };
     if (xr) {
+        const std::string title = "Simulation of X-ray diffraction pattern. PRF file created by TAVREX";
         if (p.size)
-            prf("Simulation of X-ray diffraction pattern. PRF file created by TAVREX (particle size=" +
-                rt::format("(F8.2)", p.particle_size) + " A)");
+            prf(title + " (particle size=" + rt::format("(F8.2)", p.particle_size) + " A)");
+        else if (!cif_name.empty())
+            prf(title + " (input CIF file :" + cif_name + ")");
+        else if (!ins_name.empty())
+            prf(title + " (input INS file :" + ins_name + ")");
         else
-            prf("Simulation of X-ray diffraction pattern. PRF file created by TAVREX");
+            prf(title);
     } else {
         if (p.size)
             prf("Simulation of neutron diffraction pattern. PRF file created by TAVREX (particle size=" +
@@ -807,7 +824,7 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
     if (!trim_right(zentrel).empty()) {
         rt::flush_all();
         // The plotting program and the file reach the process call as separate arguments.
-        if (rt::run_program({trim_right(zentrel) + "/zentrel", prf_name}) < 0)
+        if (run_outside_program({trim_right(zentrel) + "/zentrel", prf_name}) < 0)
             write_spaced_message("  Unable to start the plotting program " + trim_right(zentrel) + "/zentrel .");
     }
 }

@@ -119,7 +119,7 @@ void stop_on_missing_file(const std::string& name) {
     write_screen_and_log(" ");
     write_screen_and_log("  !! " + trim_right(name) + " does not exist. Program is stopped !!");
     write_screen_and_log(" ");
-    rt::stop_program(0);
+    rt::stop_program(1);
 }
 
 void READ_RAW_FILE(std::string_view mode_in, const std::string& raw_name) {

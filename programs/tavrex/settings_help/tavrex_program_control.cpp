@@ -141,7 +141,7 @@ bool run_program_control(const std::string& k) {
         // interpreter as one argument.
         if (!p.keyword_SYST || p.system_command.empty()) return true;
         rt::flush_all();
-        if (rt::run_program({"/bin/sh", "-c", p.system_command}) < 0)
+        if (run_outside_program({"/bin/sh", "-c", p.system_command}) < 0)
             write_spaced_message("  Unable to run the command " + p.system_command + " .");
     } else {
         return false;

@@ -540,11 +540,9 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
     if (kind == "TIDY" || kind == "FACES") {
         bool tidy = kind == "TIDY";
         (tidy ? r.keyword_READ_TIDY : r.keyword_READ_FACES) = false;
-        if (args.empty()) {
-            write_argument_warning("0", tidy ? "READ_TIDY_OUT" : "READ_FACES");
-            return;
-        }
-        std::string name = typed_file_name(args[0]);
+        // Without an argument the files of the absorption and TIDY programs are read.
+        std::string name = args.empty() ? std::string(tidy ? "stidy.out" : "absorb.ins") : typed_file_name(args[0]);
+        if (!tidy && !args.empty() && name.find('.') == std::string::npos) name += ".ins";
         if (!rt::file_exists(name)) {
             write_screen_and_log("");
             write_screen_and_log(" >>> " + name + " does not exist !");

@@ -54,6 +54,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
         rt::close(unit);
     }
     if (lines.empty()) {
+        write_screen_and_log(" >>> " + name + " is empty !");
         write_screen_and_log(" > No lines can be read. Program will be stopped");
         rt::stop_program(1);
     }

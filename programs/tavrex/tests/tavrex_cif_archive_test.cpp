@@ -30,9 +30,9 @@ int run_tavrex(const std::string& arguments, const std::string& input = "") {
     return std::system(command.c_str());
 }
 
-std::vector<std::string> log_lines() {
+std::vector<std::string> log_lines(const std::string& file = "tavrex.log") {
     std::vector<std::string> l;
-    for (auto& line : odx_test::file_lines("tavrex.log")) l.push_back(line.size() >= 2 ? line.substr(2) : line);
+    for (auto& line : odx_test::file_lines(file)) l.push_back(line.size() >= 2 ? line.substr(2) : line);
     return l;
 }
 
@@ -81,8 +81,9 @@ TEST(CifArchive, LaboratoryAndExperimenterFromTheSettings) {
 TEST(CifArchive, MissingInputsAskOrStop) {
     std::remove("import.cif");
     std::remove("tavrex_archive.cif");
-    ASSERT_EQ(run_tavrex("CREATE_ARCHIVE none"), 0);
-    auto log = log_lines();
+    // A failed run (status 1) keeps the last finished run's log: its lines are on the screen.
+    ASSERT_EQ(run_tavrex("CREATE_ARCHIVE none"), 1 << 8);
+    auto log = log_lines("screen.txt");
     EXPECT_GE(find_line(log, " >>> none.cif does not exist !"), 0);
     EXPECT_GE(find_line(log, "CIF files do not exist. Program will be stopped !"), 0);
     write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));

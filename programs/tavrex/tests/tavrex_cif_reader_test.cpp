@@ -121,6 +121,8 @@ TEST(CifKeywordFile, BadInputGivesMessagesNotCrashes) {
     write_file("empty.cif", "");
     auto empty = run_keywords("READ_CIF empty.cif\n");
     EXPECT_GE(find_line(empty.log, " > No lines can be read. Program will be stopped"), 0);
+    EXPECT_GE(find_line(empty.log, " >>> empty.cif is empty !"), 0);
+    EXPECT_NE(empty.status, 0);
     // Broken syntax: an unclosed text field, a loop cut short, values that are no numbers.
     write_file("broken.cif",
                "data_b\n_cell_length_a abc\n_cell_length_b ?\n_cell_angle_beta 9x\n"

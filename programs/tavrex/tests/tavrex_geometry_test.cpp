@@ -402,7 +402,7 @@ TEST(Distances, NewAtomOnTheLineThroughTwoAtoms) {
     EXPECT_EQ(block_after(refused, "DIST_X C8 C10"),
               (std::vector<std::string>{" ", "  Warning: 3 arguments are mandatory for DIST_X keyword ...", " "}));
     EXPECT_EQ(block_after(refused, "DIST_PLUS C8 C10 FAR"),
-              (std::vector<std::string>{" ", " Warning: Unknown argument for DIST_PLUS ...", " "}));
+              (std::vector<std::string>{" ", " ! Wrong arguments for DIST_plus keyword !", " "}));
 }
 
 TEST(Distances, DifferenceVectorsOfOnePairAndOfAllImages) {

@@ -167,7 +167,7 @@ TEST(P4PStart, HklWordNamesTheReflectionFile) {
 
 TEST(P4PStart, MissingReflectionFileStopsTheRun) {
     std::filesystem::copy_file(fixture("readers/sample.p4p"), "MY.P4P");
-    ASSERT_EQ(run_tavrex("MY.P4P"), 0);
+    ASSERT_EQ(run_tavrex("MY.P4P"), 1 << 8);  // status 1
     auto screen = odx_test::file_lines("screen.txt");
     int stop = find_line(screen, "    !! MY_0M.HKL does not exist. Program is stopped !!");
     ASSERT_GE(stop, 0);
@@ -176,7 +176,7 @@ TEST(P4PStart, MissingReflectionFileStopsTheRun) {
 }
 
 TEST(P4PStart, NoP4PFileInTheFolderStopsWithoutImport) {
-    ASSERT_EQ(run_tavrex("P4P"), 0);
+    ASSERT_EQ(run_tavrex("P4P"), 1 << 8);  // status 1
     auto screen = odx_test::file_lines("screen.txt");
     EXPECT_GE(find_line(screen, "    !! No .P4P file in the current folder !!"), 0);
     EXPECT_EQ(find_line(screen, "      >>> import.cif file has been created."), -1);

@@ -66,7 +66,8 @@ TEST_F(LoopTables, AtomsBondsAndTorsionsWithTheirSymmetryCodes) {
     EXPECT_GE(find_line(txt, "           #1   -x, y+1/2, -z+1/2         T = [ 1,  0,  0]"), 0);
     EXPECT_GE(find_line(txt, "           #2   -x, -y, -z                T = [ 0,  1,  0]"), 0);
     // Each table numbers its own codes from 1.
-    EXPECT_GE(find_line(txt, "          C1       - C2       - C3       - C4       = -178.50(3)"), 0);
+    // The torsion keeps the decimals its uncertainty counts in.
+    EXPECT_GE(find_line(txt, "          C1       - C2       - C3       - C4       = -178.5(3)"), 0);
     EXPECT_GE(find_line(txt, "          C1       - C2       - C3       - C5_#1    =  180.00"), 0);
     EXPECT_LT(find_prefix(txt, "  Table 5"), 0);  // no angle loop
     auto html = odx_test::file_lines("geo.html");

@@ -13,7 +13,9 @@ namespace tavrex_test {
 
 struct run_result {
     int status = 0;
-    std::vector<std::string> log;  // lines of tavrex.log without the two leading blanks
+    // lines of tavrex.log without the two leading blanks; a failed run keeps the log of the
+    // last finished one, so its own lines are taken from the screen, which has them all
+    std::vector<std::string> log;
 };
 
 inline void write_file(const std::string& name, const std::string& text) {
@@ -33,7 +35,8 @@ inline run_result run_keywords(const std::string& keywords, const std::string& i
     }
     run_result r;
     r.status = std::system(command.c_str());
-    for (auto& line : odx_test::file_lines("tavrex.log")) r.log.push_back(line.size() >= 2 ? line.substr(2) : line);
+    for (auto& line : odx_test::file_lines(r.status == 0 ? "tavrex.log" : "screen.txt"))
+        r.log.push_back(line.size() >= 2 ? line.substr(2) : line);
     return r;
 }
 
