@@ -286,7 +286,7 @@ TEST_F(ReplaceAtClose, AFailedWriteReplacesNoFileAtTheStop) {
 TEST_F(ReplaceAtClose, AnInterruptAtAnyMomentLeavesNoTemporaryFile) {
     const std::string p = path("loop.pcr");
     const std::string text = "a record of the new control file\n";
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
         spit(p, text);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
@@ -297,7 +297,7 @@ TEST_F(ReplaceAtClose, AnInterruptAtAnyMomentLeavesNoTemporaryFile) {
                 rt::close(20);
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + 397 * attempt));
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + (37 * attempt) % 1000));
         ::kill(pid, SIGINT);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
