@@ -9,7 +9,13 @@
 namespace korvane {
 
 int Point_Index(const Point_Grid& grid, float x) {
-    if (grid.Constant_Step) return static_cast<int>((x - grid.Thmin) / grid.Step + 1.5f);
+    if (grid.Constant_Step) {
+        // A limit far outside the pattern (a huge width) stays far outside it; one that
+        // is not a number covers no point.
+        const float index = (x - grid.Thmin) / grid.Step + 1.5f;
+        if (std::isnan(index)) return 0;
+        return static_cast<int>(std::clamp(index, -1.0e9f, 1.0e9f));
+    }
     const int n = static_cast<int>(grid.TXV.size());
     if (n == 0) return 0;
     if (x <= grid.TXV[0]) return 1;

@@ -117,11 +117,10 @@ void structure_files_of_phases() {
                 w.viewer_file(ph, atom_offset(ph), Viewer_Unit_Base + linked, linked);
             } else {
                 const std::string name = code() + phase_digits(ph) + ".kvs";
-                if (rt::open_write(unit, name).ok()) {
+                if (const rt::IoResult r = rt::open_write(unit, name, rt::Replace::at_close); r.ok())
                     w.viewer_file(ph, atom_offset(ph), unit, mode);
-                } else {
-                    Write_Message(ftext::cat({" => Error opening file: ", name}));
-                }
+                else
+                    Stop_Warning(ftext::cat({" => Error opening file: ", name, " (", r.message, ")"}), 1);
             }
         } else if (r.Jvi == 1 || r.Jvi == 2) {
             if (w.sch_file) w.sch_file(ph);
@@ -369,7 +368,8 @@ void Write_Final_Control_File(bool simulated_present) {
         }
         // The writer only leaves its failure in its state: say it, so that the user
         // does not take the refined values for saved.
-        if (Control_File_Error_State.Flag) Write_Message(Control_File_Error_State.Text);
+        // An unsaved control file fails the run.
+        if (Control_File_Error_State.Flag) Stop_Warning(" => " + Control_File_Error_State.Text, 1);
     }
     rt::close(Control_Unit);
     if (rt::is_open(Pcr_New_Unit)) rt::close(Pcr_New_Unit);

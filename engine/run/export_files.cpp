@@ -47,11 +47,10 @@ void Write_Cycle_Viewer_Files() {
             unit = Cycle_Viewer_Unit_Base + link;
         } else {
             const std::string name = odx::ftext::cat({odx::ftext::trim_right(CODFIL[0]), std::to_string(k), ".kvs"});
-            if (!rt::open_write(unit, name).ok()) {
-                Write_Message(odx::ftext::cat({" => Error opening file: ", name}));
-                base += ph.Nat;
-                continue;
-            }
+            // Replaced with the run's other outputs at its end (each cycle's version
+            // takes the place of the one before).
+            if (const rt::IoResult r = rt::open_write(unit, name, rt::Replace::at_close); !r.ok())
+                Stop_Warning(odx::ftext::cat({" => Error opening file: ", name, " (", r.message, ")"}), 1);
         }
         if (rt::is_open(unit)) Write_Viewer_File(k, base, unit, link);
         base += ph.Nat;

@@ -69,6 +69,10 @@ void stop_with_messages(std::string_view head) {
     Stop_Warning(" Program interrupted", 1);
 }
 
+std::string control_file_name(int mode) {
+    return ftext::cat({ftext::trim_right(CODFIL[0]), mode == 1 ? ".new" : ".pcr"});
+}
+
 }  // namespace
 
 void Run_Control_File(int mode, std::optional<int> option) {
@@ -82,6 +86,8 @@ void Run_Control_File(int mode, std::optional<int> option) {
     TOF_Table = TOF_Table_State{};
     YC_Holds_Background = false;
     Cycle_Reached = 0;
+    // The run's outputs replace those of the last finished run together, at its end.
+    rt::hold_replacements();
     Open_Run_File(mode == 1 ? -1 : 1, 1, 0);
     stop_on_file_error();
     Open_Run_File(2, 1, 0);
@@ -118,6 +124,11 @@ void Run_Control_File(int mode, std::optional<int> option) {
         CHI2_INITIAL = Run_Flags.Current_Global_Chi2;
         int nrefpar = Run_Flags.Refined_Parameter_Count;
         Refinement_Cycles(ierr_cycle, nrefpar, Engine_Cycle_Calculations());
+        // A singular matrix or a divergence: the run failed and replaces nothing.
+        if (ierr_cycle != 0)
+            Stop_Warning(ftext::cat({" => ", control_file_name(mode),
+                                     ": the refinement ended abnormally, the files of the last finished run are kept"}),
+                         1);
     }
     if (ierr_cycle == 0) {
         // The file keeps the Chi2 of its own values for the rewrite test of the next run.
@@ -133,10 +144,15 @@ void Run_Control_File(int mode, std::optional<int> option) {
     Date_Time_Text(date, time);
     to_listings("");
     to_listings(ftext::cat({" => Run finished at: ", Run_Date_Time}));
-    Write_Message(" ");
-    Write_Message(date_line(" => END   Date:"));
     rt::close(listing_unit);
     rt::close(summary_unit);
+    // Every output of the run written whole, or none replaced.
+    if (!rt::first_write_error().empty()) Stop_Warning(" => " + rt::first_write_error(), 1);
+    const std::string code(ftext::trim_right(CODFIL[0]));
+    if (const rt::IoResult committed = rt::commit_replacements({code + ".pcr", code + ".new"}); !committed.ok())
+        Stop_Warning(" => " + committed.message, 1);
+    Write_Message(" ");
+    Write_Message(date_line(" => END   Date:"));
 }
 
 }  // namespace korvane

@@ -17,6 +17,19 @@
 
 #include <sys/mman.h>
 
+// The slots live outside the heap: under the leak checker their pages are a root region,
+// so that what a slot's record points to is seen as reachable.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_RECORD_SLOTS_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define KORVANE_RECORD_SLOTS_LSAN 1
+#endif
+#endif
+#ifdef KORVANE_RECORD_SLOTS_LSAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace korvane {
 
 template <class T, std::size_t N>
@@ -41,7 +54,12 @@ public:
     ~Record_Slots() {
         const std::size_t n = built_.load(std::memory_order_acquire);
         for (std::size_t i = 0; i < n; ++i) slots_[i].~T();
-        if (slots_) munmap(slots_, sizeof(T) * N);
+        if (slots_) {
+#ifdef KORVANE_RECORD_SLOTS_LSAN
+            __lsan_unregister_root_region(slots_, sizeof(T) * N);
+#endif
+            munmap(slots_, sizeof(T) * N);
+        }
         slots_ = nullptr;  // a destructor of a later static that reads the table sees no slot
         built_.store(0, std::memory_order_release);
     }
@@ -111,6 +129,9 @@ private:
             }
             // A run touches a few slots: a huge page would fault in 2 MB for one.
             madvise(p, sizeof(T) * N, MADV_NOHUGEPAGE);
+#ifdef KORVANE_RECORD_SLOTS_LSAN
+            __lsan_register_root_region(p, sizeof(T) * N);
+#endif
             slots_ = static_cast<T*>(p);
         }
         try {

@@ -578,33 +578,72 @@ int shifted_settings_row(const Space_Group_Type& spg, std::array<int, 3>& shift)
     };
     const std::vector<std::array<int, 9>> rot = rotations(k);
     static constexpr std::array<int, 24> order{0, -1, 1, -2, 2, -3, 3, -4, 4, -5, 5, -6, 6, -7, 7, -8, 8, -9, 9, -10, 10, -11, 11, 12};
+    // Operator (R, t) of the file needs a row operator (R, t') with t + 10 (I - R) s = t'
+    // (mod 240). Component i of that test depends on s up to its last j with (I - R)ij
+    // not 0: the search tests each operator as far as the components fixed so far allow
+    // and drops a partial shift that no row operator fits (the first shift found in the
+    // search order is the same).
+    struct Op_Test {
+        std::array<int, 9> a{};                   // I - R
+        std::array<int, 3> t{};                   // translation in 240ths
+        std::array<int, 3> level{};               // last component of s that component i needs
+        std::vector<std::array<int, 3>> targets;  // translations of the row operators with R
+    };
     const auto& rows = settings_keys();
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (rows[r].size() != k.size() || rotations(rows[r]) != rot) continue;
-        for (int sx : order)
-            for (int sy : order)
-                for (int sz : order) {
-                    const std::array<int, 3> sv{sx, sy, sz};
+        std::vector<Op_Test> tests;
+        tests.reserve(k.size());
+        for (const Op_Key& key : k) {
+            Op_Test o;
+            for (std::size_t i = 0; i < 3; ++i) {
+                o.t[i] = key[9 + i];
+                o.level[i] = 0;
+                for (std::size_t j = 0; j < 3; ++j) {
+                    o.a[3 * i + j] = (i == j ? 1 : 0) - key[3 * i + j];
+                    if (o.a[3 * i + j] != 0) o.level[i] = static_cast<int>(j);
+                }
+            }
+            for (const Op_Key& row_key : rows[r])
+                if (std::equal(row_key.begin(), row_key.begin() + 9, key.begin()))
+                    o.targets.push_back({row_key[9], row_key[10], row_key[11]});
+            tests.push_back(std::move(o));
+        }
+        // Every operator fits some row operator in the components that s[0..upto] decide.
+        auto fits = [&tests](const std::array<int, 3>& sv, int upto) {
+            for (const Op_Test& o : tests) {
+                bool any = false;
+                for (const std::array<int, 3>& target : o.targets) {
                     bool all = true;
-                    for (const Op_Key& key : k) {
-                        Op_Key moved = key;
-                        for (int i = 0; i < 3 && all; ++i) {
-                            // (I - R) s in 240ths of the axis (s in 24ths).
-                            int d = 0;
-                            for (int j = 0; j < 3; ++j) d += ((i == j ? 1 : 0) - key[static_cast<std::size_t>(3 * i + j)]) * sv[static_cast<std::size_t>(j)];
-                            int t = (key[static_cast<std::size_t>(9 + i)] + 10 * d) % 240;
-                            moved[static_cast<std::size_t>(9 + i)] = t < 0 ? t + 240 : t;
-                        }
-                        if (!std::binary_search(rows[r].begin(), rows[r].end(), moved)) {
-                            all = false;
-                            break;
-                        }
+                    for (std::size_t i = 0; i < 3 && all; ++i) {
+                        if (o.level[i] > upto) continue;
+                        int d = 0;
+                        for (std::size_t j = 0; j < 3; ++j) d += o.a[3 * i + j] * sv[j];
+                        int t = (o.t[i] + 10 * d - target[i]) % 240;
+                        all = t == 0;
                     }
                     if (all) {
+                        any = true;
+                        break;
+                    }
+                }
+                if (!any) return false;
+            }
+            return true;
+        };
+        for (int sx : order) {
+            if (!fits({sx, 0, 0}, 0)) continue;
+            for (int sy : order) {
+                if (!fits({sx, sy, 0}, 1)) continue;
+                for (int sz : order) {
+                    const std::array<int, 3> sv{sx, sy, sz};
+                    if (fits(sv, 2)) {
                         shift = sv;
                         return static_cast<int>(r) + 1;
                     }
                 }
+            }
+        }
     }
     return 0;
 }

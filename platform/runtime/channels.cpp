@@ -1,7 +1,11 @@
 #include "runtime/channels.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <array>
 #include <atomic>
@@ -10,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "runtime/unit_table.h"
 
@@ -61,12 +66,14 @@ void note_write_error(const std::string& message) {
     if (first_error().empty()) first_error() = message;
 }
 
-// Temporary files of the open units, for the signal handler: an interrupt removes them
-// (the old files stay as they were).
-std::array<std::atomic<char*>, max_unit + 1> pending_temps{};
+// Temporary files not yet renamed or removed (those of the open units and those held for
+// a commit), for the signal handler: an interrupt removes them (the old files stay as
+// they were).
+constexpr std::size_t temp_slot_count = 4096;
+std::array<std::atomic<char*>, temp_slot_count> temp_slots{};
 
 void remove_temps_on_signal(int sig) {
-    for (auto& p : pending_temps) {
+    for (auto& p : temp_slots) {
         char* t = p.load();
         if (t) ::unlink(t);
     }
@@ -74,28 +81,95 @@ void remove_temps_on_signal(int sig) {
     std::raise(sig);
 }
 
+// The slot that holds a copy of the name (-1 when every slot is taken).
+int claim_temp_slot(const char* temp) {
+    char* fresh = strdup(temp);
+    if (!fresh) return -1;
+    for (std::size_t i = 0; i < temp_slot_count; ++i) {
+        char* expected = nullptr;
+        if (temp_slots[i].compare_exchange_strong(expected, fresh)) return static_cast<int>(i);
+    }
+    std::free(fresh);
+    return -1;
+}
+
+void free_temp_slot(int slot) {
+    if (slot >= 0) std::free(temp_slots[static_cast<std::size_t>(slot)].exchange(nullptr));
+}
+
+constexpr std::array<int, 3> ending_signals = {SIGINT, SIGTERM, SIGHUP};
+
+// The signals that remove the temporary files wait while a temporary file is made and
+// recorded, and while a commit renames its files.
+class Ending_Signals_Held {
+public:
+    Ending_Signals_Held() {
+        sigset_t s;
+        sigemptyset(&s);
+        for (int sig : ending_signals) sigaddset(&s, sig);
+        pthread_sigmask(SIG_BLOCK, &s, &old_);
+    }
+    ~Ending_Signals_Held() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    Ending_Signals_Held(const Ending_Signals_Held&) = delete;
+    Ending_Signals_Held& operator=(const Ending_Signals_Held&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+void finish_at_exit();
+
 void watch_signals_once() {
     static bool done = false;
     if (done) return;
     done = true;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int sig : ending_signals) {
         struct sigaction old {};
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) std::signal(sig, remove_temps_on_signal);
     }
+    // A file-size limit makes a write fail (and the run with it) instead of killing the
+    // program between its temporary files.
+    struct sigaction old {};
+    if (sigaction(SIGXFSZ, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
     // A program that ends without closing its units (a return from main) keeps what it wrote.
-    std::atexit(rt::close_all);
+    std::atexit(finish_at_exit);
 }
 
-void set_pending(int unit, const std::string& temp) {
-    char* fresh = temp.empty() ? nullptr : strdup(temp.c_str());
-    char* old = pending_temps[static_cast<std::size_t>(unit)].exchange(fresh);
-    std::free(old);
+// A file closed while replacements are held: renamed over its file at the commit.
+struct Held_Replacement {
+    std::string temp;   // the written file
+    std::string path;   // the file it replaces (the target of a symbolic link)
+    std::string given;  // the name it was opened by
+    int slot = -1;
+};
+
+bool holding = false;
+
+std::vector<Held_Replacement>& held() {
+    static std::vector<Held_Replacement> h;
+    return h;
+}
+
+void drop_held(Held_Replacement& h) {
+    ::unlink(h.temp.c_str());
+    free_temp_slot(h.slot);
+}
+
+// The folder of a file flushed to disk, so that the renames in it last.
+void sync_folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 int unit_number(const Unit& u) { return static_cast<int>(&u - table().data()); }
 
-// Closes the unit's file; a file that replaces another is renamed over it when commit is
-// set and nothing failed, and removed otherwise.
+// Closes the unit's file; a file that replaces another is flushed to disk and renamed
+// over it when commit is set and nothing failed (held for the commit while replacements
+// are held), and removed otherwise.
 IoResult release(Unit& u, bool commit = true) {
     IoResult r;
     if (u.preconnected) {
@@ -108,6 +182,9 @@ IoResult release(Unit& u, bool commit = true) {
         int e = 0;
         if (writing && std::fflush(u.file) != 0) e = errno;
         if (writing && !e && std::ferror(u.file)) e = EIO;
+        // The new text is on the disk before it takes the old file's name.
+        if (writing && !e && !u.temp_path.empty() && commit && !u.write_failed && ::fsync(fileno(u.file)) != 0)
+            e = errno;
         if (std::fclose(u.file) != 0 && writing && !e) e = errno;
         if (e && !u.write_failed) {
             u.write_failed = true;
@@ -117,18 +194,33 @@ IoResult release(Unit& u, bool commit = true) {
             r = fail(err_os, "Write error on unit " + std::to_string(unit) + " ('" + u.path + "'): the file is not written");
     }
     if (!u.temp_path.empty()) {
-        set_pending(unit, {});
-        if (commit && !u.write_failed) {
+        if (commit && !u.write_failed && holding) {
+            // A later version of a held file (a file written at every cycle) replaces the earlier.
+            auto& h = held();
+            for (auto it = h.begin(); it != h.end();) {
+                if (it->path == u.path) {
+                    drop_held(*it);
+                    it = h.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            h.push_back({u.temp_path, u.path, u.given_path, u.temp_slot});
+            u.temp_slot = -1;
+        } else if (commit && !u.write_failed) {
             if (std::rename(u.temp_path.c_str(), u.path.c_str()) != 0) {
                 const int e = errno;
                 const std::string m = "Cannot replace '" + u.path + "': " + std::strerror(e);
                 note_write_error(m);
                 r = fail(err_os, m);
                 ::unlink(u.temp_path.c_str());
+            } else {
+                sync_folder_of(u.path);
             }
         } else {
             ::unlink(u.temp_path.c_str());
         }
+        free_temp_slot(u.temp_slot);
     }
     std::free(u.line);
     u = Unit{};
@@ -136,6 +228,12 @@ IoResult release(Unit& u, bool commit = true) {
     if (&u == &table()[keyboard_unit]) connect_standard(u, true);
     if (&u == &table()[screen_unit]) connect_standard(u, false);
     return r;
+}
+
+// At exit: the units closed, and the replacements held for a commit made.
+void finish_at_exit() {
+    rt::close_all();
+    if (holding) rt::commit_replacements();
 }
 
 mode_t process_umask() {
@@ -149,7 +247,7 @@ mode_t process_umask() {
 
 // A temporary file beside the file that path names (the target of a symbolic link), with
 // the old file's permissions; null when the folder takes no new file.
-std::FILE* open_temp_beside(const std::string& path, std::string& target, std::string& temp) {
+std::FILE* open_temp_beside(const std::string& path, std::string& target, std::string& temp, int& slot) {
     target = path;
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -160,7 +258,14 @@ std::FILE* open_temp_beside(const std::string& path, std::string& target, std::s
     const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     std::string name = dir + "." + base + ".XXXXXX";
-    const int fd = ::mkstemp(name.data());
+    watch_signals_once();
+    int fd = -1;
+    {
+        // Made and recorded with the interrupts waiting: none can leave it behind.
+        const Ending_Signals_Held wait;
+        fd = ::mkstemp(name.data());
+        if (fd >= 0) slot = claim_temp_slot(name.c_str());
+    }
     if (fd < 0) return nullptr;
     const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~process_umask());
     if (::fchmod(fd, mode) != 0) { /* keep mkstemp's 0600 */ }
@@ -168,6 +273,8 @@ std::FILE* open_temp_beside(const std::string& path, std::string& target, std::s
     if (!f) {
         ::close(fd);
         ::unlink(name.c_str());
+        free_temp_slot(slot);
+        slot = -1;
         return nullptr;
     }
     temp = name;
@@ -200,13 +307,15 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
     const char* fmode = reading ? "rb" : "w+b";
     std::FILE* f = nullptr;
     std::string target = path, temp;
+    int slot = -1;
+    if (!reading) watch_signals_once();
     if (append && file_exists(path)) {
         f = std::fopen(path.c_str(), "r+b");
         if (f) std::fseek(f, 0, SEEK_END);
     } else {
         // Only an existing file needs the temporary file; a new one is written where it goes.
         if (!reading && !append && how == Replace::at_close) {
-            if (file_exists(path)) f = open_temp_beside(path, target, temp);
+            if (file_exists(path)) f = open_temp_beside(path, target, temp, slot);
         }
         // A folder that takes no new file: the file is written in place.
         if (!f) {
@@ -226,11 +335,9 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
     u.file = f;
     u.path = temp.empty() ? path : target;
     u.temp_path = temp;
+    u.given_path = path;
+    u.temp_slot = slot;
     u.offset = append ? static_cast<long long>(std::ftell(f)) : 0;
-    if (!temp.empty()) {
-        watch_signals_once();
-        set_pending(unit, temp);
-    }
     return {};
 }
 
@@ -304,7 +411,7 @@ namespace rt {
 using namespace detail;
 
 IoResult open_read(int unit, const std::string& path) {
-    if (!file_exists(path))
+    if (!file_exists(path) && !directory_exists(path))
         return fail(err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": file not found");
     return open_file(unit, path, Mode::read, Access::sequential, false);
 }
@@ -315,7 +422,7 @@ IoResult open_append(int unit, const std::string& path) {
     return open_file(unit, path, Mode::write, Access::sequential, true);
 }
 IoResult open_unformatted_read(int unit, const std::string& path, Access access) {
-    if (!file_exists(path))
+    if (!file_exists(path) && !directory_exists(path))
         return fail(err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": file not found");
     return open_file(unit, path, Mode::unformatted_read, access, false);
 }
@@ -352,6 +459,53 @@ void close_all() {
 void discard_all() {
     for (int i = min_unit; i <= max_unit; ++i)
         if (table()[i].open) release(table()[i], false);
+    discard_replacements();
+}
+
+void hold_replacements() { holding = true; }
+
+bool replacements_held() { return holding; }
+
+IoResult commit_replacements(const std::vector<std::string>& last) {
+    holding = true;
+    for (int i = min_unit; i <= max_unit; ++i)
+        if (table()[i].open && !table()[i].temp_path.empty()) release(table()[i]);
+    if (!first_error().empty()) {
+        discard_replacements();
+        return fail(err_os, first_error());
+    }
+    holding = false;
+    auto& h = held();
+    std::stable_partition(h.begin(), h.end(), [&last](const Held_Replacement& r) {
+        return std::find(last.begin(), last.end(), r.given) == last.end() &&
+               std::find(last.begin(), last.end(), r.path) == last.end();
+    });
+    IoResult r;
+    std::vector<std::string> folders;
+    {
+        const Ending_Signals_Held wait;  // an interrupt comes after the last rename
+        for (Held_Replacement& e : h) {
+            if (std::rename(e.temp.c_str(), e.path.c_str()) != 0) {
+                const std::string m = "Cannot replace '" + e.path + "': " + std::strerror(errno);
+                note_write_error(m);
+                if (r.ok()) r = fail(err_os, m);
+                ::unlink(e.temp.c_str());
+            }
+            free_temp_slot(e.slot);
+            const std::size_t slash = e.path.rfind('/');
+            const std::string folder = slash == std::string::npos ? std::string() : e.path.substr(0, slash + 1);
+            if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+        }
+        h.clear();
+    }
+    for (const std::string& folder : folders) sync_folder_of(folder + "x");
+    return r;
+}
+
+void discard_replacements() {
+    holding = false;
+    for (Held_Replacement& e : held()) drop_held(e);
+    held().clear();
 }
 
 std::string first_write_error() { return first_error(); }

@@ -4,6 +4,7 @@
 // (standard input) and unit 6 to the screen (standard output).
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rt {
 
@@ -63,6 +64,18 @@ void close_all();
 // Closes every unit without committing: files being replaced keep their old contents
 // (files that did not exist before keep what was written).
 void discard_all();
+// A run's outputs replaced together. After hold_replacements(), a unit that replaces a
+// file (Replace::at_close) is flushed to disk at its close and its temporary file held;
+// a later version of the same file takes the place of the earlier. commit_replacements()
+// closes the units still open that replace a file and renames every held file over its
+// old one (the files named in last after the others)
+// when no write of the program failed, and otherwise removes them and returns the first
+// failure; discard_replacements() removes them. Either ends the holding; discard_all()
+// also discards, and a stop or the exit of the program commits.
+void hold_replacements();
+bool replacements_held();
+IoResult commit_replacements(const std::vector<std::string>& last = {});
+void discard_replacements();
 // The first failed write, flush or replacement of the program ("Write error on 'path':
 // reason"); blank when every write succeeded.
 std::string first_write_error();

@@ -103,8 +103,15 @@ void stop_program(int code, std::string_view message) {
     // A failed run keeps the files it was replacing; a finished one commits them, and a
     // write that failed makes it a failed run. Under a handler the program goes on (tests,
     // fuzz drivers): the channels are closed as by a close.
-    if (code != 0 && !handler()) discard_all();
-    else close_all();
+    if (code != 0 && !handler()) {
+        discard_all();
+    } else {
+        // The files still open join the held ones and all are renamed together, only
+        // when no write failed.
+        hold_replacements();
+        close_all();
+        commit_replacements();
+    }
     flush(screen_unit);
     std::string write_error;
     if (code == 0 && !first_write_error().empty()) {

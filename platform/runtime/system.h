@@ -25,8 +25,9 @@ double cpu_time();
 int run_program(const std::vector<std::string>& argv);
 
 // Stops the program: flushes and closes every channel, then exits with the code. Code 0
-// commits the files being replaced (rt::Replace::at_close); any other code keeps the old
-// files (under a handler, which lets the program go on, they are committed as at a close).
+// commits the files being replaced (rt::Replace::at_close, those held included), all of
+// them or, after a failed write, none; any other code keeps the old files (under a
+// handler, which lets the program go on, they are committed as at a close).
 // A failed write of the program turns code 0 into 1, with its message.
 // A test may replace the handler (which then must not return, for example by throwing).
 [[noreturn]] void stop_program(int code = 0, std::string_view message = {});

@@ -18,6 +18,8 @@ struct Unit {
     std::FILE* file = nullptr;
     std::string path;
     std::string temp_path;           // a file that replaces path: written here, renamed over path at close
+    std::string given_path;          // the name the unit was opened by
+    int temp_slot = -1;              // the temporary file's entry for the signal handler
     bool write_failed = false;       // a write or flush failed: the close keeps the old file
     long long offset = 0;            // byte position of the next record (kept by hand: ftell costs a call)
     long long truncate_at = -1;      // set by backspace after writing: the next write cuts the file here

@@ -43,7 +43,8 @@ TEST_F(CycleViewerFilesTest, EveryCycleWritesTheViewerFileWhenLs2AsksForIt) {
         fs::remove(dir_ / "garnet1.kvs");
         copy("garnet.raw");
         write("garnet.pcr", diverging_garnet(c.ls2));
-        ASSERT_EQ(run({"garnet", "garnet.raw"}), 0) << screen_;
+        // The divergence fails the run; the viewer file, new here, holds its first cycle.
+        ASSERT_EQ(run({"garnet", "garnet.raw"}), 1) << screen_;
         ASSERT_NE(screen_.find("Strong DIVERGENCE!!, at cycle no.:       2"), std::string::npos) << screen_;
         ASSERT_EQ(fs::exists(dir_ / "garnet1.kvs"), c.file);
         if (!c.file) continue;

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,11 +19,32 @@ using namespace korvcon_run;
 
 const fs::path hostile = fs::path(TEST_DATA_DIR) / "hostile";
 
+// The field (0-based, blank-separated) of the first line that starts with head replaced.
+void replace_field(const fs::path& file, const std::string& head, std::size_t field, const std::string& value) {
+    auto lines = lines_of(contents(file));
+    const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+    ASSERT_NE(line, lines.end()) << head;
+    std::size_t at = 0;
+    for (std::size_t k = 0;; ++k) {
+        at = line->find_first_not_of(' ', at);
+        ASSERT_NE(at, std::string::npos) << head << " field " << field;
+        const std::size_t end = std::min(line->find(' ', at), line->size());
+        if (k == field) {
+            line->replace(at, end - at, value);
+            break;
+        }
+        at = end;
+    }
+    std::ofstream out(file);
+    for (const std::string& l : lines) out << l << "\n";
+}
+
 class HostileInputs : public Fixture {
 protected:
     // The bundled files of the code, then the hostile files over them.
     void stage(const std::vector<std::string>& bundled, const std::string& case_folder) {
         for (const std::string& f : bundled) copy(f);
+        if (!fs::is_directory(hostile / case_folder)) return;  // a case made by an edit alone
         for (const auto& e : fs::directory_iterator(hostile / case_folder))
             fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
     }
@@ -39,8 +63,23 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
         std::vector<std::string> bundled;
         std::string code, data;
         std::vector<std::string> expected;  // lines of the screen
+        std::function<void(const fs::path&)> edit = {};  // applied to the staged folder
     };
     const std::vector<std::string> garnet = {"garnet.pcr", "garnet.raw", "korvane.dim"};
+    const std::vector<std::string> nac = {"nac.pcr", "PG3_22048.gsa", "korvane.dim"};
+    const std::string gsa = "PG3_22048.gsa";
+    // The data line of the bank's 101st point (line 115 of the file) with its count replaced.
+    auto count_101 = [gsa](const std::string& count) {
+        return [gsa, count](const fs::path& d) {
+            auto lines = lines_of(contents(d / gsa));
+            std::istringstream words(lines.at(114));
+            std::string x;
+            words >> x;
+            lines.at(114) = "        " + x + "         " + count + "           5.0";
+            std::ofstream out(d / gsa);
+            for (const std::string& l : lines) out << l << "\n";
+        };
+    };
     const Case cases[] = {
         {"fap_negative_step", {"fap.pcr", "FAP.XRA", "korvane.dim"}, "fap", "FAP.XRA",
          {" => Please check the file FAP.XRA at line:      2 !",
@@ -56,10 +95,37 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
         {"dim_negative_maxreflx", garnet, "garnet", "garnet.raw",
          {"=>       ERROR: MaxREFLX = -5 must be between 1 and 100000000: file korvane.dim, line 2",
           " => Wrong dimension in file korvane.dim"}},
+        // The occupancy of Y is 0 while its B is refined: the matrix is singular.
+        {"garnet_singular_y", garnet, "garnet", "garnet.raw",
+         {"  ==> Singular matrix!!, problem with Biso_Y_ph1 no.:      14",
+          " => garnet.pcr: the refinement ended abnormally, the files of the last finished run are kept"},
+         [](const fs::path& d) { replace_field(d / "garnet.pcr", "Y      Y", 6, "0.00000"); }},
+        // A width far beyond any pattern.
+        {"garnet_huge_u", garnet, "garnet", "garnet.raw",
+         {" => garnet.pcr, line    46: U =  1.0000E+10 is out of range (at most 1.0E+06 in magnitude)"},
+         [](const fs::path& d) { replace_field(d / "garnet.pcr", "   0.143400  -0.357900", 0, "1.0e10"); }},
+        // The multi-bank file cut in the middle of its bank, and counts out of range.
+        {"nac_cut_bank", nac, "nac", gsa,
+         {" => Please check the file PG3_22048.gsa at line:   3419 !",
+          " => Error in the multi-bank file: end of file after    3405 of    6825 points!"},
+         [gsa](const fs::path& d) {
+             const auto lines = lines_of(contents(d / gsa));
+             std::ofstream out(d / gsa);
+             for (std::size_t i = 0; i < lines.size() / 2; ++i) out << lines[i] << "\n";
+         }},
+        {"nac_count_huge", nac, "nac", gsa,
+         {" => Please check the file PG3_22048.gsa at line:    115 !",
+          " => Error in the multi-bank file: a value is not a number, infinite or too large!"},
+         count_101("1e39")},
+        {"nac_count_negative", nac, "nac", gsa,
+         {" => Please check the file PG3_22048.gsa at line:    115 !",
+          " => Error in the multi-bank file: a count or its esd is negative!"},
+         count_101("-500")},
     };
     for (const Case& c : cases) {
         dir_ = fresh_folder(std::string("hostile_") + c.folder);
         stage(c.bundled, c.folder);
+        if (c.edit) c.edit(dir_);
         const auto before = snapshot();
         EXPECT_EQ(run({c.code, c.data}), 1) << c.folder << "\n" << screen_;
         const auto lines = lines_of(screen_);
@@ -94,6 +160,60 @@ TEST_F(HostileInputs, AFailedRunKeepsTheOutputsAndTheControlFileOfTheGoodRun) {
     auto kept = good;
     kept.erase("garnet.raw");
     EXPECT_EQ(after, kept);
+}
+
+// A run that fails late, after its cycles (a write refused, a file-size limit, a
+// singular matrix), after a run that finished: every output of the finished run stays
+// byte for byte (the control file, the listings, the profile file and the viewer file,
+// also the one written at every cycle), and no temporary file is left.
+TEST_F(HostileInputs, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
+    struct Case {
+        const char* name;
+        bool viewer_every_cycle;  // Ls2 = 5
+        const char* folder_in_the_way;  // an output replaced by a folder of its name
+        const char* before;       // a shell command before the run
+        const char* message;      // a line of the screen holds it
+    };
+    const Case cases[] = {
+        {"profile_file_a_folder", false, "garnet.prf", "", " => Error opening file: garnet.prf Unit:17 (Is a directory)"},
+        {"profile_file_a_folder_cycle_viewer", true, "garnet.prf", "",
+         " => Error opening file: garnet.prf Unit:17 (Is a directory)"},
+        {"viewer_file_a_folder", false, "garnet1.kvs", "", " => Error opening file: garnet1.kvs"},
+        {"cycle_viewer_file_a_folder", true, "garnet1.kvs", "", " => Error opening file: garnet1.kvs"},
+        // 100 blocks (of 512 or 1024 bytes): less than the profile file.
+        {"file_size_limit", true, nullptr, "ulimit -f 100", "': File too large"},
+        {"singular_matrix", true, nullptr, "", " => garnet.pcr: the refinement ended abnormally"},
+    };
+    for (const Case& c : cases) {
+        dir_ = fresh_folder(std::string("late_") + c.name);
+        stage({"garnet.pcr", "garnet.raw", "korvane.dim"}, "none");
+        if (c.viewer_every_cycle)
+            replace_field(dir_ / "garnet.pcr", "   0   0   1   0   1   0   0   0   0   3  12", 6, "5");
+        ASSERT_EQ(run({"garnet", "garnet.raw"}), 0) << c.name << "\n" << screen_;
+        auto good = snapshot();
+        for (const char* f : {"garnet.out", "garnet.sum", "garnet.prf", "garnet.pcr", "garnet1.kvs"})
+            ASSERT_TRUE(good.count(f)) << c.name << ": " << f;
+        if (c.folder_in_the_way) {
+            fs::remove(dir_ / c.folder_in_the_way);
+            fs::create_directory(dir_ / c.folder_in_the_way);
+            good.erase(c.folder_in_the_way);
+        }
+        if (std::string(c.name) == "singular_matrix") {
+            replace_field(dir_ / "garnet.pcr", "Y      Y", 6, "0.00000");
+            good["garnet.pcr"] = file("garnet.pcr");
+        }
+        EXPECT_EQ(run_korvcon(dir_, {"garnet", "garnet.raw"}, "/dev/null", "", c.before), 1) << c.name;
+        screen_ = file("screen.txt");
+        EXPECT_NE(screen_.find(c.message), std::string::npos) << c.name << "\n" << screen_;
+        EXPECT_EQ(screen_.find(" => END"), std::string::npos) << c.name;
+        auto after = snapshot();
+        after.erase(c.folder_in_the_way ? c.folder_in_the_way : "");
+        for (const auto& [name, text] : good) {
+            ASSERT_TRUE(after.count(name)) << c.name << ": " << name;
+            EXPECT_EQ(after.at(name), text) << c.name << ": " << name << " changed";
+        }
+        for (const auto& [name, text] : after) EXPECT_TRUE(good.count(name)) << c.name << ": " << name << " left";
+    }
 }
 
 }  // namespace

@@ -73,10 +73,14 @@ inline fs::path test_folder() {
 // Runs korvcon in dir with KORVANE set to dir, the arguments (each quoted) and the
 // keyboard from input (a path relative to dir); the screen, standard output and error,
 // goes to dir/screen.txt. env is put before the program (NAME=value words). Returns the
-// exit status, 128 + signal when the program was killed.
+// exit status, 128 + signal when the program was killed. before is a shell command run
+// first in the same shell (a limit set with ulimit).
 inline int run_korvcon(const fs::path& dir, const std::vector<std::string>& arguments,
-                       const std::string& input = "/dev/null", const std::string& env = "") {
-    std::string command = "cd '" + dir.string() + "' && KORVANE='" + dir.string() + "' ";
+                       const std::string& input = "/dev/null", const std::string& env = "",
+                       const std::string& before = "") {
+    std::string command = "cd '" + dir.string() + "' && ";
+    if (!before.empty()) command += before + " && ";
+    command += "KORVANE='" + dir.string() + "' ";
     if (!env.empty()) command += env + " ";
     command += "'" KORVCON_PATH "'";
     for (const std::string& a : arguments) command += " '" + a + "'";

@@ -446,7 +446,9 @@ TEST_F(RefinementTest, AFerromagneticLaMnO3FitsClearlyWorse) {
     }
     for (auto at = t.find(" -291.00"); at != std::string::npos; at = t.find(" -291.00", at + 1)) t.replace(at, 8, "  291.00");
     write("lamno3.pcr", t);
-    ASSERT_EQ(run({"lamno3", "LaMnO3_50k.gsas"}), 0);
+    // It diverges: the run fails (status 1); its listing is new here and shows the fit.
+    EXPECT_EQ(run({"lamno3", "LaMnO3_50k.gsas"}), 1);
+    EXPECT_NE(screen_.find("Strong DIVERGENCE!!"), std::string::npos) << screen_;
     EXPECT_GT(rwp("lamno3.out"), 1.5 * 6.29);
 }
 
@@ -513,8 +515,12 @@ TEST_F(RefinementTest, ASingularMatrixEndsTheRunAndLeavesTheControlFile) {
                  "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00100  0.00100\n     0.00     0.00     0.00   211.00");
     replace_once(s, "   20    !Number", "   21    !Number");
     write("garnet.pcr", s);
-    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    // A failed run: status 1, its listing (new here) holds the reason.
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 1);
     EXPECT_NE(screen_.find("Singular Matrix!!"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find(" => garnet.pcr: the refinement ended abnormally, the files of the last finished run are kept"),
+              std::string::npos);
+    EXPECT_EQ(screen_.find(" => END"), std::string::npos);
     EXPECT_NE(file("garnet.out").find(" ==> Singular matrix!!, problem with parameter no.:   21 ->Asym2_ph1_pat1"),
               std::string::npos);
     EXPECT_EQ(file("garnet.pcr"), s);
@@ -552,7 +558,7 @@ TEST_F(RefinementTest, AStrongDivergenceEndsTheCyclesWithoutTheFinalReport) {
     }
     for (auto at = s.find(" -  0.00"); at != std::string::npos; at = s.find(" -  0.00")) s.replace(at, 8, "    0.00");
     write("garnet.pcr", s);
-    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0);
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 1);  // a failed run
     EXPECT_NE(screen_.find(" ==> Strong DIVERGENCE!!, at cycle no.:       2\n"
                            "==> Please, fix some parameters in order to determine the origin of divergence\n"
                            "==> Check wrong box constraints, 0-initial values, etc\n"

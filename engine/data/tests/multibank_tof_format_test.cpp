@@ -113,6 +113,11 @@ TEST_F(MultibankTof, BadDataStop) {
         {"title\nBANK 1\n2000 1 1\n1000 2 1\n", "time of flight not increasing"},
         {"title\nno bank\n", "no BANK line"},
         {"title\nBANK 1\n", "no points in the bank"},
+        // The BANK line's count of points, a value beyond a float, negative counts and esds.
+        {"title\nBANK 1 3 3\n1000 1 1\n1010 2 1\n", "end of file after       2 of       3 points!"},
+        {"title\nBANK 1\n1000 1 1\n1010 1e39 1\n", "a value is not a number, infinite or too large!"},
+        {"title\nBANK 1\n1000 1 1\n1010 -500 1\n", "a count or its esd is negative!"},
+        {"title\nBANK 1\n1000 1 1\n1010 2 -1\n", "a count or its esd is negative!"},
     };
     for (const Case& c : cases) {
         SetUp();

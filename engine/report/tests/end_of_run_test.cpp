@@ -103,12 +103,17 @@ TEST(ControlFileDecision, PcrZeroWritesNothingButClosesTheControlFile) {
     EXPECT_FALSE(rt::is_open(1));
 }
 
-TEST(ControlFileDecision, NewFileThatCannotBeCreatedIsReported) {
+// The refined values would be lost: the run fails, naming the file.
+TEST(ControlFileDecision, NewFileThatCannotBeCreatedStopsTheRun) {
     Final_Run run;
     user_control_file();
     std::filesystem::create_directory("t.new");  // a folder where the file should go
     Run_Flags.Pcr = 2;
-    Write_Final_Control_File(false);
+    try {
+        Write_Final_Control_File(false);
+        FAIL() << "no stop";
+    } catch (const final_test::Stopped&) {
+    }
     EXPECT_EQ(odx_test::file_lines("t.pcr"), std::vector<std::string>{"the user's own file"});
     const auto log = run.log();
     ASSERT_FALSE(log.empty());

@@ -201,4 +201,120 @@ TEST_F(ReplaceAtClose, AWriteErrorKeepsTheOldFileAndFailsTheRun) {
     EXPECT_EQ(entries(), 2);
 }
 
+// The outputs of a run replace the old files together at the commit, not one by one
+// at their closes.
+TEST_F(ReplaceAtClose, HeldFilesAreRenamedTogetherAtTheCommit) {
+    spit(path("a.out"), old_text);
+    spit(path("b.pcr"), old_text);
+    rt::hold_replacements();
+    ASSERT_TRUE(rt::open_write(20, path("a.out"), rt::Replace::at_close).ok());
+    ASSERT_TRUE(rt::open_write(21, path("b.pcr"), rt::Replace::at_close).ok());
+    rt::write_record(20, "new a");
+    rt::write_record(21, "new b");
+    ASSERT_TRUE(rt::close(20).ok());
+    EXPECT_EQ(slurp(path("a.out")), old_text);  // closed, not yet in place
+    EXPECT_EQ(entries(), 4);
+    // The unit still open is closed by the commit.
+    ASSERT_TRUE(rt::commit_replacements({path("b.pcr")}).ok());
+    EXPECT_FALSE(rt::is_open(21));
+    EXPECT_EQ(slurp(path("a.out")), "new a\n");
+    EXPECT_EQ(slurp(path("b.pcr")), "new b\n");
+    EXPECT_EQ(entries(), 2);
+    EXPECT_FALSE(rt::replacements_held());
+}
+
+// A file written at every cycle: only its last version is kept for the commit, and a
+// discard leaves the old file.
+TEST_F(ReplaceAtClose, ALaterVersionOfAHeldFileTakesThePlaceOfTheEarlier) {
+    const std::string p = path("job1.kvs");
+    for (bool commit : {false, true}) {
+        spit(p, old_text);
+        rt::hold_replacements();
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            ASSERT_TRUE(rt::open_write(130, p, rt::Replace::at_close).ok());
+            rt::write_record(130, "cycle " + std::to_string(cycle));
+            ASSERT_TRUE(rt::close(130).ok());
+            EXPECT_EQ(entries(), 2) << cycle;
+        }
+        if (commit) {
+            ASSERT_TRUE(rt::commit_replacements().ok());
+        } else {
+            rt::discard_replacements();
+        }
+        EXPECT_EQ(slurp(p), commit ? std::string("cycle 3\n") : old_text);
+        EXPECT_EQ(entries(), 1);
+    }
+}
+
+// One write that fails keeps every file as it was: those still open at the stop, and
+// those closed before it while the replacements are held.
+TEST_F(ReplaceAtClose, AFailedWriteReplacesNoFileAtTheStop) {
+    for (bool held : {false, true}) {
+        const std::string a = path("run.pcr"), b = path("run.out");
+        spit(a, old_text);
+        spit(b, old_text);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (held) rt::hold_replacements();
+            rt::open_write(20, a, rt::Replace::at_close);
+            rt::write_record(20, "the refined control file");
+            if (held) rt::close(20);
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim {4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &lim);
+            rt::open_write(21, b, rt::Replace::at_close);
+            for (int i = 0; i < 2000; ++i) rt::write_record(21, "a line of a listing that grows past the limit");
+            if (held) {
+                const bool committed = rt::commit_replacements().ok();
+                rt::stop_program(committed ? 0 : 3);
+            }
+            rt::stop_program(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), held ? 3 : 1);
+        EXPECT_EQ(slurp(a), old_text) << held;
+        EXPECT_EQ(slurp(b), old_text) << held;
+        EXPECT_EQ(entries(), 2) << held;
+    }
+}
+
+// Interrupts at any moment of a program that replaces a file again and again: the file
+// is the old text or a new one, and no temporary file stays behind.
+TEST_F(ReplaceAtClose, AnInterruptAtAnyMomentLeavesNoTemporaryFile) {
+    const std::string p = path("loop.pcr");
+    const std::string text = "a record of the new control file\n";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        spit(p, text);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (;;) {
+                rt::open_write(20, p, rt::Replace::at_close);
+                rt::write_record(20, "a record of the new control file");
+                rt::close(20);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + (37 * attempt) % 1000));
+        ::kill(pid, SIGINT);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(slurp(p), text);
+        ASSERT_EQ(entries(), 1) << "attempt " << attempt;
+    }
+}
+
+TEST_F(ReplaceAtClose, AFolderOpenedForReadingIsCalledAFolder) {
+    fs::create_directory(path("job.pcr"));
+    for (const rt::IoResult& r : {rt::open_read(1, path("job.pcr")), rt::open_unformatted_read(1, path("job.pcr"))}) {
+        EXPECT_TRUE(r.error());
+        EXPECT_NE(r.message.find("it is a directory"), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(rt::open_read(1, path("none.pcr")).message.substr(0, 6), "Cannot");
+    EXPECT_NE(rt::open_read(1, path("none.pcr")).message.find("file not found"), std::string::npos);
+}
+
 }  // namespace
