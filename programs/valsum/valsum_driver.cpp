@@ -303,12 +303,15 @@ int Valsum_Main(const std::vector<std::string>& args) {
     if (s.Cif_Input) {
         listing(ftext::cat({" => Data obtained from CIF file: ", code, ".cif"}));
         listing("");
-        if (rt::open_write(Cfl_Unit, "CFL_file.cfl").ok()) {
+        // The keyword file goes beside the CIF under a name of its own: <code>.cfl would be
+        // read instead of the CIF by the next run, and a fixed name would replace any file so named.
+        const std::string cfl = code + "_cfl.cfl";
+        if (rt::open_write(Cfl_Unit, cfl, rt::Replace::at_close).ok()) {
             rt::write_record(Cfl_Unit, ftext::cat({"Title  CFL-file generated from CIF file: ", code, ".cif"}));
             odx::Write_CFL(Cfl_Unit, Cell, Space_Group, Atoms);
             rt::close(Cfl_Unit);
         }
-        screen(" => A CFL-file has been generated from CIF -> CFL_file.cfl");
+        screen(ftext::cat({" => A CFL-file has been generated from CIF -> ", cfl}));
         screen("    This file may be used to add instructions for VALSUM");
     } else {
         listing(" => Content of the input file: ");
