@@ -293,7 +293,8 @@ int Valsum_Main(const std::vector<std::string>& args) {
         return 1;
     }
 
-    if (!rt::open_write(Listing_Unit, code + ".bvs").ok()) {
+    // The listing replaces that of the last run when this one ends normally (a stop in error keeps it).
+    if (!rt::open_write(Listing_Unit, code + ".bvs", rt::Replace::at_close).ok()) {
         screen(ftext::cat({" => Error opening the file: ", code, ".bvs"}));
         return 1;
     }
@@ -371,7 +372,7 @@ int Valsum_Main(const std::vector<std::string>& args) {
         listing(odx::Geometry_Error_Message);
         screen("");
         screen(odx::Geometry_Error_Message);
-        rt::close(Listing_Unit);
+        // stop_in_error keeps the listing of the last finished run.
         stop_in_error();
     }
 
