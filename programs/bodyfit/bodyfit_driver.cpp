@@ -85,7 +85,9 @@ void Read_Molecules_And_Frames() {
         odx::Read_Molecule_File(Input_Unit, m);
         if (odx::Molecule_Error_Flag) {
             // A failure after the first molecule is the end of the file.
-            if (n == 1) screen(ftext::cat({"  Error in read_molecule: ", ftext::trim_right(odx::Molecule_Error_Message)}));
+            if (n == 1)
+                screen(ftext::cat({"  Error in read_molecule: ", ftext::trim_right(odx::Molecule_Error_Message), " (file ",
+                                   s.Input_File, ")"}));
             s.N_Molecules = n - 1;
             break;
         }
@@ -123,7 +125,12 @@ void Read_Molecules_And_Frames() {
     rt::close(Input_Unit);
 }
 
-void Close_Files() {
+void Close_Files(bool finished) {
+    // The output replaces that of the last run only when this one finished.
+    if (!finished) {
+        rt::discard_all();
+        return;
+    }
     for (int unit : {Input_Unit, Output_Unit})
         if (rt::is_open(unit)) rt::close(unit);
 }
@@ -137,19 +144,20 @@ int Bodyfit_Main(const std::vector<std::string>& args) {
             screen(ftext::cat({" => Error opening the file: ", s.Input_File}));
             return 1;
         }
-        if (!rt::open_write(Output_Unit, s.Output_File).ok()) {
+        if (!rt::open_write(Output_Unit, s.Output_File, rt::Replace::at_close).ok()) {
             screen(ftext::cat({" => Error opening the file: ", s.Output_File}));
-            Close_Files();
+            Close_Files(false);
             return 1;
         }
         Read_Molecules_And_Frames();
     }
     if (s.N_Molecules == 0) {
-        screen(" => No molecule is loaded!... program interrupted!");
-        Close_Files();
+        screen(s.Argument_Error ? std::string(" => No molecule is loaded!... program interrupted!")
+                                : ftext::cat({" => No molecule is loaded!... program interrupted! (file ", s.Input_File, ")"}));
+        Close_Files(false);
         return 1;
     }
-    if (!s.Cell_Given) screen(" => No cell given! ... program interrupted!");
+    if (!s.Cell_Given) screen(ftext::cat({" => No cell given! ... program interrupted! (file ", s.Input_File, ")"}));
 
     const std::string banner[] = {dashes(), "  PROGRAM BODYFIT: Conversion of molecules to rigid bodies for Korvane", dashes(),
                                   ftext::cat({std::string(18, ' '), "(Version 1.0, December 2026)"}), std::string(18, ' ')};
@@ -163,8 +171,12 @@ int Bodyfit_Main(const std::vector<std::string>& args) {
         screen(ftext::cat({"        Type of coordinates : ", m.Coordinates_Type}));
     }
     if (!s.Argument_Error) Convert_Molecules();
+    Close_Files(true);
+    if (!rt::first_write_error().empty()) {
+        screen(ftext::cat({" => ", rt::first_write_error()}));
+        return 1;
+    }
     screen(ftext::cat({" => Program finished ... see output file: ", ftext::trim_right(s.Output_File)}));
-    Close_Files();
     return 0;
 }
 

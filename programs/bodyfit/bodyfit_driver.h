@@ -9,6 +9,6 @@ namespace bodyfit {
 int Bodyfit_Main(const std::vector<std::string>& args);
 void Read_File_Names(const std::vector<std::string>& args);
 void Read_Molecules_And_Frames();
-void Close_Files();
+void Close_Files(bool finished);
 
 }  // namespace bodyfit

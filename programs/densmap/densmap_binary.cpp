@@ -19,7 +19,7 @@ void Write_Density_Map_File() {
     Synthesis_Run& r = Run;
     r.Run_Failed = false;
     if (rt::is_open(Binary_Unit)) rt::close(Binary_Unit);
-    if (!rt::open_unformatted_write(Binary_Unit, r.Binary_File, rt::Access::stream).ok()) {
+    if (!rt::open_unformatted_write(Binary_Unit, r.Binary_File, rt::Access::stream, rt::Replace::at_close).ok()) {
         odx::Show_Error(ftext::cat({"Opening the Binary File: ", ftext::trim_right(r.Binary_File)}), Listing_Unit);
         r.Run_Failed = true;
         return;
@@ -59,7 +59,7 @@ void Write_Density_Map_File() {
     m.Rho = std::move(r.Rho.Rho);
     Write_Density_Map_Blocks(m, Binary_Unit);
     r.Rho.Rho = std::move(m.Rho);
-    rt::close(Binary_Unit);
+    // Closed with the other outputs at the end of the run (Close_Run_Files).
 }
 
 }  // namespace densmap

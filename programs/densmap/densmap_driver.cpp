@@ -119,7 +119,7 @@ void Open_Run_Files() {
     Synthesis_Run& r = Run;
     r.Run_Failed = false;
     if (!rt::file_exists(r.Input_File)) {
-        odx::Show_Error("Input Control File does not exist");
+        odx::Show_Error(ftext::cat({"Input Control File does not exist: ", ftext::trim_right(r.Input_File)}));
         r.Run_Failed = true;
         return;
     }
@@ -128,8 +128,9 @@ void Open_Run_Files() {
         r.Run_Failed = true;
         return;
     }
-    if (!rt::open_write(Listing_Unit, r.Listing_File).ok()) {
-        odx::Show_Error("Opening the Output File");
+    // The outputs replace those of the last run only when this one finishes (Close_Run_Files).
+    if (!rt::open_write(Listing_Unit, r.Listing_File, rt::Replace::at_close).ok()) {
+        odx::Show_Error(ftext::cat({"Opening the Output File: ", ftext::trim_right(r.Listing_File)}));
         r.Run_Failed = true;
         return;
     }
@@ -161,14 +162,16 @@ int Run_Synthesis_Program(const std::vector<std::string>& args) {
         if (Run.Run_Failed) break;
         step();
     }
-    write_exports();
+    // A failed run writes no exports: those of the last finished run stay.
+    if (!Run.Run_Failed) write_exports();
     Release_Map_Arrays();
     Run.Cpu_End = rt::cpu_time();
     // Without a listing the end report goes to the screen.
     Write_End_Report(rt::is_open(Listing_Unit) ? Listing_Unit : rt::screen_unit);
-    const bool failed = Run.Run_Failed;
     Close_Run_Files();
-    return failed ? 1 : 0;
+    if (Run.Run_Failed && !rt::first_write_error().empty())
+        rt::write_record(rt::screen_unit, " => " + rt::first_write_error());
+    return Run.Run_Failed ? 1 : 0;
 }
 
 }  // namespace densmap

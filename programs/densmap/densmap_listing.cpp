@@ -195,8 +195,14 @@ void Release_Map_Arrays() {
 }
 
 void Close_Run_Files() {
+    // A failed run leaves the listing, peaks and map files of the last finished run as they
+    // were (files that did not exist before keep what this run wrote).
+    if (Run.Run_Failed) {
+        rt::discard_all();
+        return;
+    }
     for (int unit : {Input_Unit, Reflections_Unit, Atoms_Unit, Peaks_Unit, Binary_Unit, MEM_Unit, Listing_Unit}) {
-        if (rt::is_open(unit)) rt::close(unit);
+        if (rt::is_open(unit) && !rt::close(unit).ok()) Run.Run_Failed = true;
     }
 }
 

@@ -49,13 +49,13 @@ void Scan_Map_Peaks() {
         q = {p[0], p[1], p[2], odx::Site_Occupancy_Ratio({p[0], p[1], p[2]}, r.Space_Group), p[3]};
     }
 
-    if (!rt::open_write(Peaks_Unit, r.Peaks_File).ok()) {
+    if (!rt::open_write(Peaks_Unit, r.Peaks_File, rt::Replace::at_close).ok()) {
         odx::Show_Error(ftext::cat({"Opening the Peaks Information File: ", ftext::trim_right(r.Peaks_File)}));
         r.Run_Failed = true;
         return;
     }
     Write_Peak_Table(Peaks_Unit);
-    rt::close(Peaks_Unit);
+    // Closed with the other outputs at the end of the run (Close_Run_Files).
 }
 
 void Write_Peak_Table(int unit) {

@@ -101,6 +101,9 @@ void Synthesize_Map_FFT() {
 
     const float volume = r.Cell.volume;
     constexpr double two_pi = 6.283185307179586;
+    // |F(hR)|^2 = |F(h)|^2 for every operator: the Patterson coefficients take no translation
+    // phase, and with their Friedel mates the map has the Laue symmetry of the group.
+    const bool patterson = r.Synthesis_Kind == 4 || r.Synthesis_Kind == 5;
     for (int n = 0; n < r.Reflection_Count; ++n) {
         const Synthesis_Reflection& f = r.Reflections[static_cast<std::size_t>(n)];
         if (f.S < r.S_Min || f.S > r.S_Max || f.Fobs < r.Sigma_Cut * f.Sigma) continue;
@@ -111,9 +114,10 @@ void Synthesize_Map_FFT() {
             const auto& so = r.Space_Group.SymOp[static_cast<std::size_t>(op)];
             int hp[3];
             for (int j = 0; j < 3; ++j) hp[j] = h[0] * so.Rot[0][j] + h[1] * so.Rot[1][j] + h[2] * so.Rot[2][j];
-            const float theta = static_cast<float>(
-                -two_pi * (static_cast<double>(h[0]) * so.Tr[0] + static_cast<double>(h[1]) * so.Tr[1] +
-                           static_cast<double>(h[2]) * so.Tr[2]));
+            const float theta = patterson ? 0.0f
+                                          : static_cast<float>(-two_pi * (static_cast<double>(h[0]) * so.Tr[0] +
+                                                                          static_cast<double>(h[1]) * so.Tr[1] +
+                                                                          static_cast<double>(h[2]) * so.Tr[2]));
             const std::complex<float> cp = c * std::complex<float>(std::cos(theta), std::sin(theta));
             if (in_stored_half(hp[0], hp[1], hp[2])) at(hp[0], hp[1], hp[2]) = cp;
             else at(-hp[0], -hp[1], -hp[2]) = std::conj(cp);

@@ -36,6 +36,17 @@ bool read_values(const std::string& text, A&... a) {
     return rt::read_list_from(text, a...).ok();
 }
 
+// A keyword value outside its physical range: the error names the job file, the line and
+// the value; false so that the caller stops reading.
+bool in_range(int line_number, const std::string& line, float value, float low, float high) {
+    if (std::isfinite(value) && value >= low && value <= high) return true;
+    odx::Show_Error(ft::fit("Value out of range (" + ft::trimmed(ft::adjustl(rt::format_list(value))) + ") in the job file " +
+                                ft::trimmed(Job.Job_File) + ", line " + std::to_string(line_number) + ": " + ft::trimmed(line),
+                            150));
+    Job.Job_Status = 1;
+    return false;
+}
+
 std::string without_directory(const std::string& name) {
     const std::size_t p = name.find_last_of('/');
     return p == std::string::npos ? name : name.substr(p + 1);
@@ -86,7 +97,12 @@ void Read_Job_File() {
         } else if (ext == "cfl") {
             Job.Job_Format = "CFL";
         } else {
-            odx::Show_Error("Extention file unknown!");
+            odx::Show_Error("Extention file unknown! (job file " + name + ": a .cif or .cfl file is expected)");
+            Job.Job_Status = 1;
+            return;
+        }
+        if (!rt::file_exists(name)) {
+            odx::Show_Error("The job file " + name + " does not exist");
             Job.Job_Status = 1;
             return;
         }
@@ -97,7 +113,7 @@ void Read_Job_File() {
         Job.Job_File = name + ".cfl";
         Job.Job_Format = "CFL";
     } else {
-        odx::Show_Error("Extention file unknown!");
+        odx::Show_Error("Extention file unknown! (neither " + name + ".cif nor " + name + ".cfl exists)");
         Job.Job_Status = 1;
         return;
     }
@@ -135,6 +151,8 @@ void Read_Job_File() {
         for (int i = 0; i < Job.Job_Lines.N_Lines && i < static_cast<int>(Job.Job_Lines.Line.size()); ++i) {
             const std::string line = ft::adjustl(Job.Job_Lines.Line[i]);
             const std::string upper = odx::Upper_Case(line);
+            const int n = i + 1;
+            auto ok = [&](float v, float low, float high) { return in_range(n, line, v, low, high); };
             if (upper.compare(0, 4, "ATOM") == 0) break;
             const std::string key = ft::trimmed(columns(upper, 1, 7));
             if (key == "TITLE") {
@@ -150,6 +168,8 @@ void Read_Job_File() {
             } else if (key == "UVWX") {
                 float u = 0, v = 0, w = 0, x = 0;
                 if (read_values(columns(line, 7, 80), u, v, w, x)) {
+                    if (!ok(u, -1.0e4f, 1.0e4f) || !ok(v, -1.0e4f, 1.0e4f) || !ok(w, -1.0e4f, 1.0e4f) || !ok(x, -1.0e4f, 1.0e4f))
+                        return;
                     Job.U = u, Job.V = v, Job.W = w, Job.X = x;
                 } else {
                     const Pattern_Job_Type d;
@@ -160,18 +180,22 @@ void Read_Job_File() {
             } else if (key == "RANDOMB") {
                 float box = 0;
                 Job.Random_Box = read_values(columns(line, 8, 80), box) ? box : 0.5f;
+                if (!ok(Job.Random_Box, 0.0f, 1.0e3f)) return;
             } else if (key == "LAMBDA") {
                 float lambda = 0;
                 Job.Lambda = read_values(columns(line, 7, 80), lambda) ? lambda : 1.56f;
+                if (!ok(Job.Lambda, 1.0e-3f, 100.0f)) return;
             } else if (key == "BACKGD") {
                 float bg = 0;
                 Job.Background = read_values(columns(line, 7, 80), bg) ? bg : 20.0f;
+                if (!ok(Job.Background, 0.0f, 1.0e9f)) return;
             } else if (key == "JOBTYPE") {
                 const std::string kind = ft::adjustl(columns(line, 8));
                 Job.Radiation = (!kind.empty() && (kind[0] == 'N' || kind[0] == 'n')) ? 1 : 0;
             } else if (key == "PATTERN") {
                 float t1 = 0, step = 0, t2 = 0;
                 if (read_values(columns(line, 8, 80), t1, step, t2)) {
+                    if (!ok(t1, 0.0f, 180.0f) || !ok(step, 1.0e-5f, 180.0f) || !ok(t2, t1, 180.0f)) return;
                     Job.Theta2_Min = t1, Job.Theta2_Step = step, Job.Theta2_Max = t2;
                 } else {
                     Job.Theta2_Min = 1.0f, Job.Theta2_Step = 0.05f, Job.Theta2_Max = 140.0f;
@@ -179,6 +203,7 @@ void Read_Job_File() {
             } else if (key == "SIZE_LG") {
                 float sl = 0, sg = 0;
                 if (read_values(columns(line, 8, 80), sl, sg)) {
+                    if (!ok(sl, 1.0e-3f, 1.0e30f) || !ok(sg, 1.0e-3f, 1.0e30f)) return;
                     Job.Size_L = sl, Job.Size_G = sg;
                 } else {
                     Job.Size_L = 4900.0f, Job.Size_G = 4900.0f;

@@ -144,7 +144,9 @@ void Sum_Reflection_Profiles(const std::string& title, const odx::Reflection_Lis
         if (!(hg2 > 0.0f)) {
             // U, V and W give no Gaussian width at this angle.
             odx::Show_Error(ft::fit(rt::format("(a,f8.3)", "The resolution parameters U,V,W give a negative squared "
-                                                           "Gaussian width at 2theta =", tth), 150));
+                                                           "Gaussian width at 2theta =", tth) +
+                                        " (job file " + ft::trimmed(Job.Job_File) + ")",
+                                    150));
             Job.Job_Status = 1;
             return;
         }
@@ -171,7 +173,7 @@ void Sum_Reflection_Profiles(const std::string& title, const odx::Reflection_Lis
 
 void Write_Pattern_Listing() {
     const std::string name = ft::trimmed(Job.Base_Name) + ".powder";
-    if (!rt::open_write(listing_unit, name).ok()) {
+    if (!rt::open_write(listing_unit, name, rt::Replace::at_close).ok()) {
         odx::Show_Error("Error opening the file " + name);
         Job.Job_Status = 1;
         return;
@@ -222,12 +224,14 @@ void Write_Pattern_Listing() {
 void Calculate_Pattern() {
     // Values that give no pattern: a division by zero or an empty range.
     if (!(Job.Theta2_Step > 0.0f) || !(Job.Theta2_Max >= Job.Theta2_Min)) {
-        odx::Show_Error("The 2theta step must be positive and the last 2theta not below the first");
+        odx::Show_Error("The 2theta step must be positive and the last 2theta not below the first (job file " +
+                        ft::trimmed(Job.Job_File) + ")");
         Job.Job_Status = 1;
         return;
     }
     if (!(Job.Lambda > 0.0f) || !(Job.Size_L > 0.0f) || !(Job.Size_G > 0.0f)) {
-        odx::Show_Error("The wavelength and the crystallite sizes must be positive");
+        odx::Show_Error("The wavelength and the crystallite sizes must be positive (job file " + ft::trimmed(Job.Job_File) +
+                        ")");
         Job.Job_Status = 1;
         return;
     }
@@ -271,7 +275,8 @@ void Calculate_Pattern() {
         }
     }
     if (odx::Structure_Factor_Error_Flag) {
-        odx::Show_Error(ft::fit(odx::Structure_Factor_Error_Message, 150));
+        odx::Show_Error(ft::fit(ft::trimmed(odx::Structure_Factor_Error_Message) + " (job file " + ft::trimmed(Job.Job_File) + ")",
+                                150));
         Job.Job_Status = 1;
         return;
     }
@@ -281,7 +286,7 @@ void Calculate_Pattern() {
     if (Job.Job_Status != 0) return;
 
     const std::string name = ft::trimmed(Job.Pattern_File);
-    if (!rt::open_write(pattern_unit, name).ok()) {
+    if (!rt::open_write(pattern_unit, name, rt::Replace::at_close).ok()) {
         odx::Show_Error("Error opening the file " + name);
         Job.Job_Status = 1;
         return;

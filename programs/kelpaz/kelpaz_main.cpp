@@ -32,8 +32,14 @@ int Kelpaz_Main(const std::vector<std::string>& args) {
         odx::Load_Diffraction_Pattern(names[0], pattern, names[2]);
     else
         odx::Load_Diffraction_Pattern(names[0], pattern);
+    const bool unread = odx::Pattern_Error_Flag;
     zentrel::Prf_Profile* profile = zentrel::Start_Console_Peak_Fit(pattern, names[0], names[1], true);
-    if (!profile) return 1;
+    if (!profile) {
+        if (unread && names.size() == 2)
+            rt::write_record(rt::screen_unit, " => Without a format the file holds 2theta start, step and end first; give the "
+                                              "format as the third argument (XYSIGMA, GSAS, PWB, ...)");
+        return 1;
+    }
     bool error = false;
     zentrel::Peak_Fit_Setup.create_irf = irf;
     zentrel::Peak_Fit_Setup.plot_individual_peaks = peaks;

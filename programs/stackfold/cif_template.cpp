@@ -14,7 +14,7 @@
 
 namespace stackfold {
 
-void Make_Template_From_CIF(const std::string& file_name, int n, float t) {
+bool Make_Template_From_CIF(const std::string& file_name, int n, float t, std::string& message) {
     Stacking_Model_Type& m = Stacking_Model;
     Allocate_Stacking_Model();
     std::vector<std::string> lines;
@@ -38,7 +38,7 @@ void Make_Template_From_CIF(const std::string& file_name, int n, float t) {
     // atom (a P 1 file is taken as it is listed).
     {
         const bool flag = odx::Structure_File_Error_Flag;
-        const std::string message = odx::Structure_File_Error_Message;
+        const std::string saved_message = odx::Structure_File_Error_Message;
         odx::Cell_Type full_cell;
         odx::Space_Group_Type group;
         odx::Atom_List_Type listed;
@@ -64,8 +64,12 @@ void Make_Template_From_CIF(const std::string& file_name, int n, float t) {
             n_atoms = int(images.size());
         }
         odx::Structure_File_Error_Flag = flag;
-        odx::Structure_File_Error_Message = message;
+        odx::Structure_File_Error_Message = saved_message;
     }
+    // Every atom in the cell, as the group's images are: an atom listed at z = 1 is the one
+    // at z = 0 and belongs to the first slab.
+    for (int a = 0; a < n_atoms && a < int(atoms.Atoms.size()); ++a)
+        for (float& v : atoms.Atoms[std::size_t(a)].Coords) v = odx::Reduce_To_Cell(v);
     m.title = rt::format_list("Template from CIF file: ", file_name).substr(0);
     m.radiation = 0;
     m.lambda1 = 1.54056f;
@@ -86,8 +90,35 @@ void Make_Template_From_CIF(const std::string& file_name, int n, float t) {
     m.bckg_level = 100.0f;
     m.laue_symbol = "-1";
     m.laue_code = 1;
-    // The model holds 20 layer types.
-    n = std::clamp(n, 1, 20);
+    // The model holds 20 layer types of 200 atoms each: a structure that needs more is
+    // refused rather than cut.
+    constexpr int max_types = 20, max_atoms = 200;
+    if (n < 1 || n > max_types) {
+        message = rt::format("(a,i0,a,i0,a)", "The model holds at most ", max_types, " layer types (", n, " asked)");
+        return false;
+    }
+    {
+        std::array<int, max_types> count{};
+        int outside = 0;
+        for (int a = 0; a < n_atoms && a < int(atoms.Atoms.size()); ++a) {
+            const float z = atoms.Atoms[std::size_t(a)].Coords[2];
+            bool placed = false;
+            for (int j = 1; j <= n && !placed; ++j)
+                if (float(j - 1) * t <= z && z < float(j) * t) ++count[std::size_t(j - 1)], placed = true;
+            if (!placed) ++outside;
+        }
+        for (int j = 1; j <= n; ++j)
+            if (count[std::size_t(j - 1)] > max_atoms) {
+                message = rt::format("(a,i0,a,i0,a,i0,a)", "A layer holds at most ", max_atoms, " atoms: layer ", j, " holds ",
+                                     count[std::size_t(j - 1)], " of the cell");
+                return false;
+            }
+        if (outside > 0) {
+            message = rt::format("(i0,a,i0,a,i0,a,f0.4,a)", outside, " of the ", n_atoms, " atoms of the cell lie outside the ", n,
+                                 " slabs (z from 0 to ", float(n) * t, ")");
+            return false;
+        }
+    }
     m.n_layer_types = n;
     m.n_unique_layers = n;
     m.recursive = m.infinite = true;
@@ -148,6 +179,7 @@ void Make_Template_From_CIF(const std::string& file_name, int n, float t) {
     pattern_th2_min = 10.0f;
     pattern_th2_max = 120.0f;
     pattern_step = 0.01f;
+    return true;
 }
 
 }  // namespace stackfold

@@ -32,7 +32,7 @@ bool begins(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
 
 void write_powder_file(const std::string& name) {
     const Stacking_Model_Type& s = Stacking_Model;
-    rt::open_write(25, name);
+    rt::open_write(25, name, rt::Replace::at_close);
     std::string padded = name;
     padded.resize(31, ' ');
     rt::write_list(25, "!" + padded);
@@ -50,7 +50,7 @@ void write_powder_file(const std::string& name) {
 
 void write_streak_file(const std::string& name) {
     const Engine_Model_Type& e = Engine_Model;
-    rt::open_write(25, name);
+    rt::open_write(25, name, rt::Replace::at_close);
     const int h = streak_h[0], k = streak_k[0];
     rt::write(25, "(a,i3,a,i3,a)", "! Title:  Streak: (", h, ",", k, " )  " + trim(Stacking_Model.title));
     rt::write(25, "(a)", "! Legend_X  Reciprocal Lattice Units (r.l.u.)");
@@ -144,7 +144,7 @@ void split_streaks() {
 }
 
 void write_profile_file(const std::string& name) {
-    rt::open_write(25, name);
+    rt::open_write(25, name, rt::Replace::at_close);
     Write_Profile_File(observed_pattern, 25);
     rt::close(25);
 }
@@ -194,7 +194,7 @@ void refine(bool& ok) {
                                        rt::format(i + 1 < 10 ? "(i1)" : "(i2)", i + 1);
             output_file = trim(numbered_code) + suffix + ".prf";
             rt::write(6, "(a)", " => Writing the streak PRF file: " + trim(output_file));
-            rt::open_write(25, trim(output_file));
+            rt::open_write(25, trim(output_file), rt::Replace::at_close);
             Write_Profile_File(streak_patterns[std::size_t(i)], 25);
             rt::close(25);
         }
@@ -203,7 +203,7 @@ void refine(bool& ok) {
         const auto nw = job_code.find("_new");
         if (nw != std::string::npos) job_code = job_code.substr(0, nw);
         const std::string name = trim(job_code) + "_new.stkd";
-        rt::open_write(27, name);
+        rt::open_write(27, name, rt::Replace::at_close);
         rt::write(6, "(a)", " => Writing the STKD file: " + name);
         Write_Stkd_File(Stacking_Model, 27);
         rt::close(27);
@@ -235,11 +235,15 @@ int run(int argc, char** argv) {
                 rt::write(6, "(a)", "    stackfold file.cif n t");
                 Wait_Enter_And_Stop(1);
             }
-            Make_Template_From_CIF(trim(structure_file), n, t);
+            std::string why;
+            if (!Make_Template_From_CIF(trim(structure_file), n, t, why)) {
+                rt::write(6, "(a)", " => ERROR in " + trim(structure_file) + ": " + why + "; no template is written");
+                Wait_Enter_And_Stop(1);
+            }
             rt::write(6, "(a)", " => Structure input file is read: " + trim(structure_file));
             Copy_Model_To_Engine(Stacking_Model);
             const std::string stem = structure_file.substr(0, dot);
-            rt::open_write(27, stem + ".stkd");
+            rt::open_write(27, stem + ".stkd", rt::Replace::at_close);
             Write_Stkd_File(Stacking_Model, 27);
             rt::close(27);
             rt::write(6, "(a)", " => Stackfold input file is written: " + stem + ".stkd");
@@ -265,6 +269,11 @@ int run(int argc, char** argv) {
     }
     bool ok = true;
     Read_Stacking_File(structure_file, ok);
+    // An input that cannot be read writes no listing (not even a new numbered one).
+    if (error_status != 0) {
+        rt::write(6, "(a)", " => ERROR in " + trim(structure_file) + ": " + trim(error_message));
+        Wait_Enter_And_Stop(1);
+    }
     bool name_ok = true;
     if (replace_files) {
         Make_Output_File_Name(job_code, output_file, ".out", name_ok, true);
@@ -272,12 +281,10 @@ int run(int argc, char** argv) {
         Make_Output_File_Name(job_code, output_file, ".out", name_ok);
         numbered_code = output_file.substr(0, output_file.size() - 4);
     }
-    rt::open_write(20, trim(output_file));
+    // The outputs replace those of an earlier run (REPLACE_FILES) only when this one ends
+    // normally: each is written beside its old file and renamed over it at its close.
+    rt::open_write(20, trim(output_file), rt::Replace::at_close);
     Write_Banner(20);
-    if (error_status != 0) {
-        rt::write(6, "(a)", " => ERROR in " + trim(structure_file) + ": " + trim(error_message));
-        Wait_Enter_And_Stop(1);
-    }
     rt::write(6, "(a)", " => Structure input file read in");
     Copy_Model_To_Engine(Stacking_Model);
     entry_multipliers.assign(300, 0.0f);
@@ -396,7 +403,7 @@ int run(int argc, char** argv) {
                     output_file = trim(numbered_code) + ".kvs";
                 }
                 rt::write(6, "(a)", " => Writing KVS and VESTA files of code: " + trim(job_code));
-                rt::open_write(28, trim(output_file));
+                rt::open_write(28, trim(output_file), rt::Replace::at_close);
                 Write_Viewer_Files();
                 rt::close(28);
             }

@@ -163,6 +163,9 @@ void Join_Refinement_Codes();
 void Copy_Model_To_Engine(const Stacking_Model_Type& model);
 void Write_Stkd_File(const Stacking_Model_Type& model, int unit);
 // n layer types cut from slabs of thickness t (fraction of c) of the CIF's cell.
-void Make_Template_From_CIF(const std::string& file_name, int n, float t);
+// Fills the model with a template of n layers of thickness t (fraction of c) from a CIF.
+// False, with the reason in message, when the structure does not fit the model: more than
+// 20 layer types, more than 200 atoms in a layer, or atoms of the cell outside the n slabs.
+bool Make_Template_From_CIF(const std::string& file_name, int n, float t, std::string& message);
 
 }  // namespace stackfold

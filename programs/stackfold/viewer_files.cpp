@@ -35,7 +35,7 @@ void Write_Stacked_Vesta_File(int n_atoms) {
         name = trim(numbered_code) + "_stkd.vesta";
     }
     constexpr int unit = 29;
-    rt::open_write(unit, trim(name));
+    rt::open_write(unit, trim(name), rt::Replace::at_close);
     auto line = [](const std::string& t) { rt::write(unit, "(a)", t); };
     for (const char* t : {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE"}) line(t);
     line("  " + trim(Stacking_Model.title));

@@ -112,7 +112,8 @@ void Tensora_Main(const std::vector<std::string>& args) {
     }
     if (const auto p = S.file_code.find('!'); p != std::string::npos) S.file_code = ft::trimmed(S.file_code.substr(0, p));
     bool opened = false;
-    if (S.file_code.find('.') != std::string::npos) {
+    const bool by_code = S.file_code.find('.') == std::string::npos;  // <code>.cfl, else <code>.smb
+    if (!by_code) {
         S.input_file = ft::adjustl(S.file_code);
         S.file_code = S.file_code.substr(0, S.file_code.find('.'));
     } else {
@@ -121,7 +122,8 @@ void Tensora_Main(const std::vector<std::string>& args) {
             const rt::IoResult r = rt::open_read(Input_Unit, S.input_file);
             if (!r.ok()) {
                 rt::write_list(scr, "  IER: ", r.iostat);
-                rt::write_record(scr, " => Error opening the input file of code: " + ft::trimmed(S.file_code));
+                rt::write_record(scr, " => Error opening the input file of code: " + ft::trimmed(S.file_code) + " (" +
+                                          ft::trimmed(S.input_file) + ": " + r.message + ")");
                 rt::stop_program(1);
             }
             opened = true;
@@ -131,13 +133,16 @@ void Tensora_Main(const std::vector<std::string>& args) {
     }
     if (!opened) {
         if (!rt::file_exists(S.input_file)) {
-            rt::write_record(scr, "  => Error opening the input file of code: " + ft::trimmed(S.file_code));
+            rt::write_record(scr, "  => Error opening the input file of code: " + ft::trimmed(S.file_code) + " (" +
+                                      (by_code ? ft::trimmed(S.file_code) + ".cfl and " : std::string()) +
+                                      ft::trimmed(S.input_file) + (by_code ? " do not exist)" : " does not exist)"));
             rt::stop_program(1);
         }
         const rt::IoResult r = rt::open_read(Input_Unit, S.input_file);
         if (!r.ok()) {
             rt::write_list(scr, "  IER: ", r.iostat);
-            rt::write_record(scr, " => Error opening the input file of code: " + ft::trimmed(S.file_code));
+            rt::write_record(scr, " => Error opening the input file of code: " + ft::trimmed(S.file_code) + " (" +
+                                      ft::trimmed(S.input_file) + ": " + r.message + ")");
             rt::stop_program(1);
         }
     }
@@ -145,10 +150,14 @@ void Tensora_Main(const std::vector<std::string>& args) {
     odx::Count_File_Lines(S.input_file, n_lines);
 
     S.listing_file = ft::trimmed(S.file_code) + ".tsr";
-    if (!rt::open_write(Listing_Unit, S.listing_file).ok() ||
-        !rt::open_write(Block_Unit, ft::trimmed(S.file_code) + ".kv").ok()) {
-        rt::write_record(scr, " => Error opening the output files of code: " + ft::trimmed(S.file_code));
-        rt::stop_program(1);
+    // Both outputs replace those of the last run when this one ends normally (stop code 0).
+    const std::string block_file = ft::trimmed(S.file_code) + ".kv";
+    for (const auto& [unit, name] : {std::pair<int, std::string>{Listing_Unit, S.listing_file}, {Block_Unit, block_file}}) {
+        const rt::IoResult r = rt::open_write(unit, name, rt::Replace::at_close);
+        if (!r.ok()) {
+            rt::write_record(scr, " => Error opening the output file " + name + ": " + r.message);
+            rt::stop_program(1);
+        }
     }
     const int kv = Block_Unit;
     rt::write(kv, "(a)", "   -------------------------------");

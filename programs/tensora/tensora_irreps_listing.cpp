@@ -353,7 +353,7 @@ void List_Read_Irreps(int channel, const odx::Vec3& k, const std::string& bz_lab
     if (not_determined) {
         rt::write(rt::screen_unit, "(3a)", " => Generators of the Space group: ", ft::trimmed(symbol), " not determined!");
         rt::write(rt::screen_unit, "(a)", " => Please provide the generators in a XX.in file");
-        rt::stop_program(1);
+        Stop_On_Input_Error(Group_Input_Line);
     }
     rt::write(u, "(/,a)", "  ------------------------------------------------------");
     if (S.full_group_ir)

@@ -137,7 +137,7 @@ void Little_Group_Of_K(int channel, const odx::Vec3& k, const std::string& bz_la
     auto give_up = [&](const std::string& why) {
         rt::write_record(rt::screen_unit, why);
         rt::write_record(u, why);
-        rt::stop_program(1);
+        Stop_On_Input_Error();
     };
     if (n_gen > 0 && n - 1 != c)
         give_up(" => The generators found do not produce the little group: please give its irreps in the input file");

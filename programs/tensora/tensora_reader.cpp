@@ -30,9 +30,27 @@ constexpr std::size_t Line_Length = 2530;
 
 std::string from_column(const std::string& line, std::size_t col) { return line.size() >= col ? line.substr(col - 1) : std::string(); }
 
+// The lines of the input being read, for the line numbers of its messages.
+const std::vector<std::string>* Input_Lines = nullptr;
+
+int line_number_of(const std::string& line) {
+    if (Input_Lines && !Input_Lines->empty() && &line >= Input_Lines->data() &&
+        &line < Input_Lines->data() + Input_Lines->size())
+        return static_cast<int>(&line - Input_Lines->data()) + 1;
+    return 0;
+}
+
 [[noreturn]] void stop_reading(const std::string& line) {
     rt::write_record(rt::screen_unit, " => Error reading " + ft::trimmed(line));
-    rt::stop_program(1);
+    Stop_On_Input_Error(line_number_of(line));
+}
+
+// A value that is not finite or lies beyond |limit| is an error of the input line.
+void check_range(const std::string& line, const char* what, float value, float limit) {
+    if (std::isfinite(value) && std::fabs(value) <= limit) return;
+    rt::write_record(rt::screen_unit, " => " + std::string(what) + " out of range (" + ft::trimmed(ft::adjustl(rt::format_list(value))) +
+                                          ") in: " + ft::trimmed(line));
+    Stop_On_Input_Error(line_number_of(line));
 }
 
 float snap(float v) {
@@ -112,6 +130,8 @@ void handle_kvec(const std::string& line, const std::vector<std::string>& lines)
     const int u = Listing_Unit;
     float k1 = 0, k2 = 0, k3 = 0;
     if (!rt::read_list_from(from_column(line, 6), k1, k2, k3).ok()) stop_reading(line);
+    // Components of k are fractions of the reciprocal axes: beyond 10 a value is a typing error.
+    for (float k : {k1, k2, k3}) check_range(line, "A component of the propagation vector", k, 10.0f);
     S.k_vector = {snap(k1), snap(k2), snap(k3)};
     const std::string trimmed = ft::trimmed(line);
     S.bz_label = trimmed.size() >= 2 ? trimmed.substr(trimmed.size() - 2) : trimmed;
@@ -119,7 +139,8 @@ void handle_kvec(const std::string& line, const std::vector<std::string>& lines)
     rt::write(u, "(2a)", " => BZ-point labelled as ", ft::pad(S.bz_label, 2).substr(0, 2));
     if (!S.have_generators && !S.have_symbol) {
         rt::write(u, "(a)", " => No information on space group is given, please provide SPGR/GEN before KVEC !");
-        rt::stop_program(1);
+        rt::write(rt::screen_unit, "(a)", " => No information on space group is given, please provide SPGR/GEN before KVEC !");
+        Stop_On_Input_Error(line_number_of(line));
     }
     if (S.irreps_from_file) {
         if (S.full_group_ir) {
@@ -190,6 +211,7 @@ void Read_Tensora_Input(int n_lines) {
         lines.push_back(rec.substr(b));
     }
     rt::close(Input_Unit);
+    Input_Lines = &lines;
     S.n_sites = 0;
     S.polar_flag = 1;
     S.cell_flag = 1;
@@ -197,6 +219,7 @@ void Read_Tensora_Input(int n_lines) {
 
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
+        Current_Input_Line = static_cast<int>(i) + 1;
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         const std::string key = odx::Upper_Case(line.substr(0, std::min<std::size_t>(line.find(' '), 25)));
         if (key == "TITLE") {
@@ -206,6 +229,7 @@ void Read_Tensora_Input(int n_lines) {
             S.full_output = false;
             rt::write(u, "(a)", " => Short output selected. ");
         } else if (key == "SPGR") {
+            Group_Input_Line = Current_Input_Line;
             S.spgr_symbol = ft::fit(ft::adjustl(line.size() >= 6 ? line.substr(5, 20) : std::string()), 20);
             S.have_symbol = true;
             S.have_generators = false;
@@ -218,6 +242,7 @@ void Read_Tensora_Input(int n_lines) {
                 S.have_generators = true;
             }
         } else if (key == "GEN") {
+            Group_Input_Line = Current_Input_Line;
             S.generators_text = ft::fit(ft::adjustl(from_column(line, 6)), 120);
             S.have_generators = true;
             rt::write_record(u, " => List of space group generators: " + S.generators_text);
@@ -243,6 +268,8 @@ void Read_Tensora_Input(int n_lines) {
             Handle_Sublattice_Block(lines, i);
         }
     }
+    Current_Input_Line = 0;
+    Input_Lines = nullptr;
     Write_Site_Description();
 }
 

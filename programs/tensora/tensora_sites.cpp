@@ -65,8 +65,10 @@ void Build_Site_Orbit(int cell_flag, const std::string& label, const odx::Vec3& 
         odx::Vec3 y = apply(g, x);
         odx::Vec3 t{};
         for (int i = 0; i < 3; ++i) {
-            while (y[i] < 0.0f) y[i] += 1.0f, t[i] += 1.0f;
-            while (y[i] >= 1.0f) y[i] -= 1.0f, t[i] -= 1.0f;
+            // Into [0, 1) by whole cells (exact for coordinates below 2^24, as one cell at a time).
+            const float whole = std::floor(y[i]);
+            y[i] -= whole, t[i] -= whole;
+            if (y[i] >= 1.0f) y[i] -= 1.0f, t[i] -= 1.0f;  // a tiny negative value rounds up to 1
         }
         if (S.lattice_letter != 'P' && grp.NumLat >= 2) {
             for (int c = 1; c < grp.NumLat && c < static_cast<int>(grp.Latt_trans.size()); ++c) {
@@ -123,6 +125,14 @@ void Handle_Atom_Line(const std::string& line) {
         return;
     }
     odx::Vec3 x{v[0], v[1], v[2]};
+    // Fractional coordinates: beyond a thousand cells the single-precision orbit loses its
+    // fractions (and the value is a typing error).
+    for (float c : x)
+        if (!std::isfinite(c) || std::fabs(c) > 1000.0f) {
+            rt::write(rt::screen_unit, "(a)", " => A coordinate of the atom out of range (" +
+                                                  ft::trimmed(ft::adjustl(rt::format_list(c))) + "): " + ft::trimmed(line));
+            Stop_On_Input_Error();
+        }
     if (S.cell_flag == 0)
         for (auto& c : x) c = odx::Reduce_To_Cell(c);
 
@@ -177,12 +187,12 @@ void Handle_Sublattice_Block(const std::vector<std::string>& lines, std::size_t 
     if (!rt::read_list_from(rest, n).ok() || n < 1) {
         rt::write(Listing_Unit, "(a)", " => Error reading the number of atoms of the line: " + ft::trimmed(lines[index]));
         rt::write(rt::screen_unit, "(a)", " => Error reading the number of atoms of the line: " + ft::trimmed(lines[index]));
-        rt::stop_program(1);
+        Stop_On_Input_Error(static_cast<int>(index) + 1);
     }
     if (n > Max_Site_Atoms) {
         rt::write(Listing_Unit, "(a,i3,a)", " => A site holds at most ", Max_Site_Atoms, " atoms: " + ft::trimmed(lines[index]));
         rt::write(rt::screen_unit, "(a,i3,a)", " => A site holds at most ", Max_Site_Atoms, " atoms: " + ft::trimmed(lines[index]));
-        rt::stop_program(1);
+        Stop_On_Input_Error(static_cast<int>(index) + 1);
     }
     S.site_n_atoms[si] = n;
     for (int i = 1; i <= n; ++i) {
@@ -228,7 +238,7 @@ void Handle_Sublattice_Block(const std::vector<std::string>& lines, std::size_t 
                       ") does not belong to the same sublattice as that of (", x1, ")");
         }
         rt::write(rt::screen_unit, "(a)", " => The program has finished with errors!");
-        rt::stop_program(1);
+        Stop_On_Input_Error(static_cast<int>(index) + 1);
     }
     S.have_atoms = true;
 }

@@ -1,11 +1,17 @@
 // Reset and helpers of the run state.
 #include "tensora/tensora_state.h"
 
+#include "runtime/channels.h"
+#include "runtime/system.h"
 #include "text/fixed_text.h"
 
 namespace tensora {
 
-void Reset_Run_State() { State = Tensora_Run_State{}; }
+void Reset_Run_State() {
+    State = Tensora_Run_State{};
+    Current_Input_Line = 0;
+    Group_Input_Line = 0;
+}
 
 void Allocate_Irrep(int j) {
     const int d = State.irrep_dims[static_cast<std::size_t>(j - 1)];
@@ -16,5 +22,14 @@ void Allocate_Irrep(int j) {
 }
 
 std::string Fit(const std::string& text, std::size_t n) { return odx::ftext::fit(text, n); }
+
+void Stop_On_Input_Error(int line) {
+    std::string text = " => The run stops on the input file " + odx::ftext::trimmed(State.input_file);
+    if (line <= 0) line = Current_Input_Line;
+    if (line > 0) text += ", line " + std::to_string(line);
+    rt::write_record(rt::screen_unit, text);
+    if (rt::is_open(Listing_Unit)) rt::write_record(Listing_Unit, text);
+    rt::stop_program(1);
+}
 
 }  // namespace tensora

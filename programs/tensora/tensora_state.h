@@ -135,4 +135,11 @@ void Allocate_Irrep(int j);
 // Text helpers of the listings.
 std::string Fit(const std::string& text, std::size_t n);
 
+// Stops the run in error after a message of the input: names the input file (and the line,
+// when line > 0) on the screen and in the listing. The outputs of the last finished run stay.
+// Without a line, the line being read, if any (Current_Input_Line).
+[[noreturn]] void Stop_On_Input_Error(int line = 0);
+inline int Current_Input_Line = 0;  // 1-based, while the input is read; 0 after
+inline int Group_Input_Line = 0;    // the SPGR or GEN line the group comes from
+
 }  // namespace tensora

@@ -30,8 +30,14 @@ int Tolvane_Main(const std::vector<std::string>& args) {
     } else {
         odx::Load_Diffraction_Pattern(args[0], pattern);
     }
+    const bool unread = odx::Pattern_Error_Flag;
     zentrel::Prf_Profile* profile = zentrel::Start_Console_Peak_Fit(pattern, args[0], args[1], false);
-    if (!profile) return 1;
+    if (!profile) {
+        if (unread && args.size() == 2)
+            rt::write_record(rt::screen_unit, " => Without a format the file holds its start, step and end first; give the "
+                                              "format as the third argument (GSASTOF, ISIS, XYSIGMA, ...)");
+        return 1;
+    }
     int status = 0;
     zentrel::Setup_Tof_Fit_Parameters(status);
     if (status != 0) return 1;

@@ -293,7 +293,8 @@ int Valsum_Main(const std::vector<std::string>& args) {
         return 1;
     }
 
-    if (!rt::open_write(Listing_Unit, code + ".bvs").ok()) {
+    // The listing replaces that of the last run when this one ends normally (a stop in error keeps it).
+    if (!rt::open_write(Listing_Unit, code + ".bvs", rt::Replace::at_close).ok()) {
         screen(ftext::cat({" => Error opening the file: ", code, ".bvs"}));
         return 1;
     }
@@ -303,12 +304,15 @@ int Valsum_Main(const std::vector<std::string>& args) {
     if (s.Cif_Input) {
         listing(ftext::cat({" => Data obtained from CIF file: ", code, ".cif"}));
         listing("");
-        if (rt::open_write(Cfl_Unit, "CFL_file.cfl").ok()) {
+        // The keyword file goes beside the CIF under a name of its own: <code>.cfl would be
+        // read instead of the CIF by the next run, and a fixed name would replace any file so named.
+        const std::string cfl = code + "_cfl.cfl";
+        if (rt::open_write(Cfl_Unit, cfl, rt::Replace::at_close).ok()) {
             rt::write_record(Cfl_Unit, ftext::cat({"Title  CFL-file generated from CIF file: ", code, ".cif"}));
             odx::Write_CFL(Cfl_Unit, Cell, Space_Group, Atoms);
             rt::close(Cfl_Unit);
         }
-        screen(" => A CFL-file has been generated from CIF -> CFL_file.cfl");
+        screen(ftext::cat({" => A CFL-file has been generated from CIF -> ", cfl}));
         screen("    This file may be used to add instructions for VALSUM");
     } else {
         listing(" => Content of the input file: ");
@@ -368,7 +372,7 @@ int Valsum_Main(const std::vector<std::string>& args) {
         listing(odx::Geometry_Error_Message);
         screen("");
         screen(odx::Geometry_Error_Message);
-        rt::close(Listing_Unit);
+        // stop_in_error keeps the listing of the last finished run.
         stop_in_error();
     }
 

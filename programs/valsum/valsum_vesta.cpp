@@ -69,7 +69,7 @@ void Write_Vesta_Str_File() {
         }
     }
 
-    if (!rt::open_write(Vesta_Unit, code + "_str.vesta").ok()) return;
+    if (!rt::open_write(Vesta_Unit, code + "_str.vesta", rt::Replace::at_close).ok()) return;
     auto line = [](std::string_view text) { rt::write_record(Vesta_Unit, text); };
     line("#VESTA_FORMAT_VERSION 3.1.9");
     line(" ");

@@ -1,19 +1,13 @@
 #!/usr/bin/python3
-"""Writes library/bondvalence/bv_tables_data.cpp from the row keys and the
-published parameter rows held below. Atomic numbers and masses come from the
-periodictable module (Debian's /usr/bin/python3).
-
-Bond-valence pairs that no row below gives are estimated, for every cation row
-whose element and anion element have them, from the element parameters r and c
-of O'Keeffe and Brese (1991) as pymatgen ships them (bvparam_1991.yaml of Debian's
-python3-pymatgen):
-    d0 = r_i + r_j - r_i r_j (sqrt(c_i) - sqrt(c_j))^2 / (c_i r_i + c_j r_j),  B0 = 0.37,
-with source index 3. The rule gives one d0 per element pair, the same for every
-oxidation state of the cation. Rows of the soft bond-valence and oxide energy
-tables that are not given below stay empty (no Debian package carries them)."""
-import math, os, sys
+"""Writes library/bondvalence/bv_tables_data.cpp (ion properties, soft bond-valence
+pairs, oxide bond-valence-energy rows) from the row keys and the published rows held
+below. Atomic numbers and masses come from the periodictable module (Debian's
+/usr/bin/python3). The bond-valence pair table and the citation texts are written by
+generate_pair_table.py from the published table of Brown. Rows of the soft bond-valence
+and oxide energy tables that are not given below stay empty (no Debian package carries
+them)."""
+import os, sys
 import periodictable
-import yaml
 from keys import ION_KEYS, BVS_KEYS, SOFT_KEYS, OXIDE_KEYS
 
 ANIONS = ["O-2", "F-1", "CL-1", "BR-1", "I-1", "S-2", "SE-2", "TE-2", "N-3", "P-3", "AS-3", "H-1", "O-1", "SE-1"]
@@ -71,26 +65,6 @@ def ion_row(code):
     r = SPECIES_RADIUS.get(code, ELEMENT_RADIUS.get(el, 0.0) if q > 0 else 0.0)
     return (z, q, VALENCE[el], mass, period(z), g, c, r, SPECIES_SOFTNESS.get(code, 0.0))
 
-# code -> {anion: (d0, B0, ref)}; first occurrence of a repeated key is the row given.
-BVS_ROWS = {
-    1: {"O-2": (2.24, 0.37, 2), "F-1": (2.13, 0.37, 2), "CL-1": (2.63, 0.37, 2), "BR-1": (2.75, 0.40, 16)},
-    5: {"BR-1": (2.22, .37, 2), "I-1": (2.38, .37, 2), "SE-2": (2.26, .37, 2), "TE-2": (2.51, .37, 2),
-        "N-3": (1.85, .37, 2), "P-3": (2.22, .37, 2), "AS-3": (2.30, .37, 2), "H-1": (1.50, .37, 2)},
-    38: {"O-2": (2.07, .37, 2), "F-1": (1.95, .37, 2), "CL-1": (2.45, .37, 2), "BR-1": (2.55, 0.40, 16)},
-    43: {"CL-1": (2.45, .37, 2)},
-    72: {"O-2": (1.759, .37, 1), "F-1": (1.679, .37, 1), "CL-1": (2.09, .37, 2), "S-2": (2.149, .37, 1),
-         "N-3": (1.815, .37, 10)},
-    76: {"SE-1": (2.55, .37, 5)},
-    84: {"O-2": (0.569, 0.94, 5), "F-1": (0.70779, 0.558, 34)},
-    105: {"O-2": (2.172, .37, 2)},   # La3+, Brese and O'Keeffe (1991)
-    110: {"O-2": (1.760, .37, 1)},   # Mn3+, Brown and Altermatt (1985)
-    129: {"O-2": (2.226, .37, 19), "F-1": (2.129, .37, 19), "CL-1": (2.619, .37, 19)},
-    139: {"O-2": (1.5, 0.35, 5)},
-    224: {"O-1": (2.08, .37, 5)},
-    247: {"O-2": (1.928, .37, 1), "F-1": (1.846, .37, 1), "CL-1": (2.33, .37, 2), "BR-1": (2.48, .37, 2),
-          "I-1": (2.69, .37, 2), "S-2": (2.41, .37, 2), "SE-2": (2.53, .37, 2), "TE-2": (2.67, .37, 2),
-          "N-3": (2.11, .37, 2), "P-3": (2.52, .37, 2), "AS-3": (2.57, .37, 2), "H-1": (1.79, .37, 2)},
-}
 # row -> {anion: (R0, B0, Nc, cutoff, ref)}
 SOFT_ROWS = {
     1: {"O-2": (1.78239, .394, 4.438, 5, 33), "F-1": (1.58298, .498, 9, 5, 34), "CL-1": (1.98819, .429, 5.667, 5, 34),
@@ -121,43 +95,6 @@ OXIDE_ROWS = {
     9: (3.467, 2.0338, 6, 0.40537, 2.45364, 2.26244), 40: (5.733, 1.7084, 5, 1.66681, 1.86647, 2.38095),
     70: (6, 2.2071, 6, 0.81067, 2.33218, 2.49377), 132: (5.688, 1.90641, 5, 1.84267, 1.77713, 2.49377),
 }
-REFERENCES = {
-    0: "Unknown",
-    1: "Brown, I.D. and Altermatt, D., (1985), Acta Cryst. B41, 244-247 (BVS)",
-    2: "Brese, N.E. and O'Keeffe, M., (1991), Acta Cryst. B47, 192-197 (BVS)",
-    3: "O'Keeffe, M. and Brese, N.E., (1991), J. Am. Chem. Soc. 113, 3226 (BVS, r,c)",
-    33: "Adams, S., (2001), Acta Cryst. B57, 278-287 (SoftBVS)",
-}
-
-RC_FILE = "/usr/lib/python3/dist-packages/pymatgen/analysis/bvparam_1991.yaml"
-RC_SOURCE = 3
-# Pairs estimated from r and c: the anions whose element has r and c (not O-1, SE-1).
-RC_ANIONS = ["O-2", "F-1", "CL-1", "BR-1", "I-1", "S-2", "SE-2", "TE-2", "N-3", "P-3", "AS-3", "H-1"]
-
-def rc_d0(rc, cation, anion):
-    ri, ci = rc[cation]["r"], rc[cation]["c"]
-    rj, cj = rc[anion]["r"], rc[anion]["c"]
-    return ri + rj - ri * rj * (math.sqrt(ci) - math.sqrt(cj)) ** 2 / (ci * ri + cj * rj)
-
-# Rows published whole above: their empty pairs stay empty.
-WHOLE_ROWS = {1, 5, 38, 43, 72, 76, 84, 129, 139, 224, 247}
-
-def complete_bvs_rows():
-    """BVS_ROWS with the r, c estimates added where a pair is empty."""
-    rc = {k.upper(): v for k, v in yaml.safe_load(open(RC_FILE)).items()}
-    rows = {i: dict(v) for i, v in BVS_ROWS.items()}
-    for i, code in enumerate(BVS_KEYS, start=1):
-        el, q = split_code(code)
-        if el not in rc or q <= 0 or i in WHOLE_ROWS:
-            continue
-        row = rows.setdefault(i, {})
-        for a in RC_ANIONS:
-            ael, _ = split_code(a)
-            if a in row or ael not in rc or ael == el:
-                continue
-            row[a] = (round(rc_d0(rc, el, ael), 5), 0.37, RC_SOURCE)
-    return rows
-
 def f(x):
     s = repr(float(x))
     return s + "f"
@@ -165,11 +102,6 @@ def f(x):
 def main(out):
     L = ["// Generated by tools/bondvalence_tables/generate_tables.py; do not edit.",
          '#include "bondvalence/bv_tables.h"', "", "namespace odx {", ""]
-    L.append("const std::array<std::string_view, 36> BV_Reference_Texts = {")
-    assert all(len(t) <= 80 for t in REFERENCES.values())
-    for i in range(36):
-        L.append('    "%s",' % REFERENCES.get(i, "").replace('"', '\\"'))
-    L += ["};", ""]
     assert len(ION_KEYS) == 183 and len(BVS_KEYS) == 247 and len(SOFT_KEYS) == 168
     L.append("void fill_ion_property_rows(std::vector<Ion_Property_Type>& t) {")
     L.append("    t = {")
@@ -177,16 +109,6 @@ def main(out):
         z, q, v, m, n, g, c, r, s = ion_row(k)
         L.append('        {%d, "%s", %d, %d, %s, %d, %d, %d, %s, %s},' % (z, k, q, v, f(m), n, g, c, f(r), f(s)))
     L += ["    };", "}", ""]
-    bvs_rows = complete_bvs_rows()
-    L.append("void fill_bvs_parameter_rows(std::vector<BVS_Parameter_Type>& t) {")
-    L.append("    t.assign(%d, BVS_Parameter_Type{});" % len(BVS_KEYS))
-    for i, k in enumerate(BVS_KEYS, start=1):
-        L.append('    t[%d].Cation_Code = "%s";' % (i - 1, k))
-        for a, (d0, b0, ref) in bvs_rows.get(i, {}).items():
-            j = ANIONS.index(a)
-            L.append("    t[%d].d0[%d] = %s; t[%d].B0[%d] = %s; t[%d].Reference_Index[%d] = %d;" % (
-                i - 1, j, f(d0), i - 1, j, f(b0), i - 1, j, ref))
-    L += ["}", ""]
     L.append("void fill_soft_bv_parameter_rows(std::vector<Soft_BV_Parameter_Type>& t) {")
     L.append("    t.assign(%d, Soft_BV_Parameter_Type{});" % len(SOFT_KEYS))
     for i, k in enumerate(SOFT_KEYS, start=1):

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <tuple>
 
 #include "bondvalence/bv_tables.h"
 
@@ -63,6 +68,79 @@ TEST(BondValenceTables, PublishedBondValenceRows) {
     EXPECT_EQ(t[246].Cation_Code, "ZR+4");
     EXPECT_EQ(t[246].d0[11], 1.79f);
     EXPECT_EQ(find_row(t, "NH+1"), 129);
+    Remove_BVS_Parameter_Table();
+}
+
+// Rows of the published table (Brown's accumulated table, shipped beside the library), read
+// here from the file itself: (cation code, anion code) -> (Ro, B).
+std::map<std::pair<std::string, std::string>, std::pair<float, float>> published_rows() {
+    std::map<std::pair<std::string, std::string>, std::pair<float, float>> rows;
+    std::ifstream in(BV_PUBLISHED_TABLE);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || !std::isupper(static_cast<unsigned char>(line[0]))) continue;
+        std::istringstream is(line);
+        std::string e1, e2, ref;
+        int q1 = 0, q2 = 0;
+        float r0 = 0.0f, b = 0.0f;
+        if (!(is >> e1 >> q1 >> e2 >> q2 >> r0 >> b >> ref) || q2 >= 0) continue;
+        for (char& c : e1) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : e2) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        rows[{e1 + (q1 >= 0 ? "+" : "") + std::to_string(q1), e2 + std::to_string(q2)}] = {r0, b};
+    }
+    return rows;
+}
+
+// Every pair of a reachable row holds the published Ro and B where the published table has
+// the pair; the r, c estimate (source 3) stands only where it has none.
+TEST(BondValenceTables, PublishedRowsComeFirstAndTheEstimateOnlyWhereTheyLack) {
+    const auto published = published_rows();
+    ASSERT_GT(published.size(), 1300u);
+    Fill_BVS_Parameter_Table();
+    const auto& t = BVS_Parameter_Table;
+    int taken = 0, estimated = 0;
+    for (std::size_t r = 0; r < t.size(); ++r) {
+        if (find_row(t, t[r].Cation_Code) != static_cast<int>(r) + 1) continue;  // the repeated CF+3
+        for (std::size_t j = 0; j < BV_Anion_Codes.size(); ++j) {
+            const auto key = std::make_pair(t[r].Cation_Code, std::string(BV_Anion_Codes[j]));
+            const auto it = published.find(key);
+            if (it != published.end()) {
+                EXPECT_EQ(t[r].d0[j], it->second.first) << key.first << " " << key.second;
+                EXPECT_EQ(t[r].B0[j], it->second.second) << key.first << " " << key.second;
+                EXPECT_NE(t[r].Reference_Index[j], 3) << key.first << " " << key.second;
+                EXPECT_NE(t[r].Reference_Index[j], 0) << key.first << " " << key.second;
+                ++taken;
+            } else if (t[r].Reference_Index[j] == 3) {
+                EXPECT_GT(t[r].d0[j], 0.0f);
+                EXPECT_EQ(t[r].B0[j], 0.37f);
+                ++estimated;
+            }
+        }
+    }
+    EXPECT_GT(taken, 1300);
+    EXPECT_GT(estimated, 0);
+    // The pairs of the ordinary oxides and halides, with their sources' citations.
+    struct Pair {
+        const char* cation;
+        int anion;
+        float d0;
+        const char* citation;
+    };
+    for (const Pair& p : {Pair{"SI+4", 0, 1.624f, "Brese, N.E. and O'Keeffe, M., (1991)"},
+                          Pair{"MG+2", 0, 1.693f, "Brown, I.D. and Altermatt, D., (1985)"},
+                          Pair{"AL+3", 0, 1.620f, "I.D.Brown Private communication"},
+                          Pair{"NA+1", 2, 2.15f, "Brese, N.E. and O'Keeffe, M., (1991)"},
+                          Pair{"MN+2", 0, 1.790f, "Brown, I.D. and Altermatt, D., (1985)"}}) {
+        const auto& row = t[static_cast<std::size_t>(find_row(t, p.cation) - 1)];
+        EXPECT_EQ(row.d0[static_cast<std::size_t>(p.anion)], p.d0) << p.cation;
+        const std::string_view text = BV_Reference_Texts[static_cast<std::size_t>(row.Reference_Index[static_cast<std::size_t>(p.anion)])];
+        EXPECT_EQ(text.rfind(p.citation, 0), 0u) << p.cation << ": " << text;
+    }
+    // AG+2 with O-2 has no published row: the estimate, and its citation says so.
+    const auto& ag2 = t[static_cast<std::size_t>(find_row(t, "AG+2") - 1)];
+    EXPECT_EQ(ag2.Reference_Index[0], 3);
+    EXPECT_EQ(BV_Reference_Texts[3].rfind("Estimated from r,c", 0), 0u);
+    for (std::string_view text : BV_Reference_Texts) EXPECT_LE(text.size(), 80u);
     Remove_BVS_Parameter_Table();
 }
 

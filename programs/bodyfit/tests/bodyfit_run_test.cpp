@@ -102,3 +102,22 @@ TEST(BodyfitRun, MissingCellIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(fs::exists("nocell.tpcr"));
     EXPECT_NE(read_file("nocell.tpcr").find("=>  MOLECULE of name :  M1"), std::string::npos);
 }
+
+// A run that stops (an empty or unreadable input) leaves the rigid-body file of the last
+// finished run as it was; the next good run replaces it.
+TEST(BodyfitRun, FailedRunKeepsTheLastFinishedOutput) {
+    write_file("mol.cfl", "CELL 10 10 10 90 90 90\n" + molecule(1));
+    ASSERT_EQ(run_bodyfit({"mol"}), 0);
+    const std::string good = read_file("mol.tpcr");
+    ASSERT_NE(good.find("=>  MOLECULE of name :  M1"), std::string::npos);
+    for (const std::string& input : {std::string(), std::string("CELL 10 10 10 90 90 90\nMOLE 0 nothing C\n")}) {
+        write_file("mol.cfl", input);
+        EXPECT_EQ(run_bodyfit({"mol"}), 1);
+        EXPECT_EQ(read_file("mol.tpcr"), good);
+        for (const auto& e : fs::directory_iterator("."))
+            EXPECT_NE(e.path().filename().string().rfind(".mol.tpcr", 0), 0u) << e.path();
+    }
+    write_file("mol.cfl", "CELL 10 10 10 90 90 90\n" + molecule(2));
+    ASSERT_EQ(run_bodyfit({"mol"}), 0);
+    EXPECT_NE(read_file("mol.tpcr").find("=>  MOLECULE of name :  M2"), std::string::npos);
+}

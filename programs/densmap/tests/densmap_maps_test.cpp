@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "densmap_support.h"
 #include "runtime/format.h"
@@ -119,4 +120,46 @@ TEST(DensmapMaps, MaximumEntropyAxisAlongBGivesItsLimitsToB) {
     // Map point (i, j, k) holds file point (j, i, k): n = j + 2 (i-1) + 8 (k-1).
     EXPECT_EQ(b.at(3, 2, 1), 2.0f + 4.0f);
     EXPECT_EQ(b.at(1, 2, 2), 2.0f + 8.0f);
+}
+
+// The Patterson of quartz (P 31 2 1) and sucrose (P 1 21 1) from one |F| per Laue set:
+// numpy's direct sum of the same |F|^2 over the whole sphere (tools/densmap/patterson_oracle.py).
+// Its coefficients carry no translation phase, so the map has the Laue symmetry: the
+// origin peak holds every |F|^2 and the map is centrosymmetric whatever the group.
+TEST(DensmapMaps, PattersonHasTheLaueSymmetryAndNoTranslationPhases) {
+    struct Case {
+        std::string code, cell, group;
+    } cases[] = {
+        {"quartz", "CELL 4.914 4.914 5.406 90 90 120\n", "SPGR P 31 2 1\n"},
+        {"sucrose", "CELL 7.783 8.7364 10.9002 90 102.984 90\n", "SPGR P 1 21 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        write_file(c.code + ".fou", read_file(std::string(TEST_DATA_DIR) + "/patterson_" + c.code + ".fou"));
+        Binary_Map b = run_and_read(c.code, c.cell + c.group + "GRID 16 16 16\nFOUR PATT FOSQ\nFILE FOU " + c.code +
+                                                ".fou\nFILE BIN\n");
+        ASSERT_EQ(b.nx, 16);
+        ASSERT_EQ(b.ny, 16);
+        ASSERT_EQ(b.nz, 16);
+        int checked = 0;
+        float origin = 0.0f;
+        for (const std::string& line : read_lines(std::string(TEST_DATA_DIR) + "/patterson_" + c.code + "_map.txt")) {
+            if (line.empty() || line[0] == '#') continue;
+            int i = 0, j = 0, k = 0;
+            float want = 0.0f;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%d %d %d %f", &i, &j, &k, &want), 4) << line;
+            if (i == 1 && j == 1 && k == 1) origin = want;
+            EXPECT_NEAR(b.at(i, j, k), want, 2e-4f * std::fabs(want) + 0.05f) << i << " " << j << " " << k;
+            ++checked;
+        }
+        EXPECT_EQ(checked, 512);
+        EXPECT_NEAR(b.at(1, 1, 1), origin, 1e-4f * origin);
+        // P(u) = P(-u) on every point of the grid.
+        auto mirror = [](int i) { return i == 1 ? 1 : 18 - i; };
+        for (int i = 1; i <= 16; ++i)
+            for (int j = 1; j <= 16; ++j)
+                for (int k = 1; k <= 16; ++k)
+                    EXPECT_NEAR(b.at(i, j, k), b.at(mirror(i), mirror(j), mirror(k)), 1e-3f + 1e-5f * origin)
+                        << i << " " << j << " " << k;
+    }
 }

@@ -138,6 +138,7 @@ TEST(DensmapRun, BadInputGivesItsMessageAndEndsInError) {
         const bool alone = c.whole || ((c.input.rfind("CELL", 0) == 0 || c.input.rfind("SPGR", 0) == 0) &&
                                        c.message != "Cell Parameters in Input File");
         write_file("bad.inp", alone ? c.input : c.input + base);
+        fs::remove("bad.fout");  // a failed run keeps a listing it would replace
         EXPECT_EQ(run_densmap({"bad"}), 1);
         const auto lines = read_lines("bad.fout");
         EXPECT_TRUE(contains_line(lines, " => Message Error: " + c.message));
@@ -222,4 +223,35 @@ TEST(DensmapRun, PeaksWantedBeyondTheGridPointsAreBoundByTheMap) {
     write_file("many.inp", Cell_And_Group + "GRID 8 8 8\nFOUR FOBS\nFILE FOU many.fou\nSCAN 2000000000\n");
     EXPECT_EQ(run_densmap({"many"}), 0) << read_file("many.fout");
     EXPECT_TRUE(std::filesystem::exists("many.pks"));
+}
+
+// A failed run (a bad CELL line, a missing reflections file) leaves the listing, peaks,
+// map and exports of the last finished run byte for byte; the next good run replaces them.
+TEST(DensmapRun, FailedRunKeepsTheOutputsOfTheLastFinishedRun) {
+    const std::string good = read_file(std::string(TEST_DATA_DIR) + "/pm1.inp");
+    write_file("pm1.fou", read_file(std::string(TEST_DATA_DIR) + "/pm1.fou"));
+    write_file("pm1.inp", good);
+    ASSERT_EQ(run_densmap({"pm1"}), 0) << read_file("pm1.fout");
+    const std::vector<std::string> outputs{"pm1.fout", "pm1.pks", "pm1.bin", "pm1.vts", "pm1.pdb"};
+    std::vector<std::string> before;
+    for (const std::string& f : outputs) {
+        ASSERT_TRUE(fs::exists(f)) << f;
+        before.push_back(read_file(f));
+    }
+    std::string bad_cell = good;
+    bad_cell.replace(bad_cell.find("CELL 5.0 6.0 7.0 90.0 100.0 90.0"), 32, "CELL 5.0 6.0");
+    std::string no_reflections = good;
+    no_reflections.replace(no_reflections.find("FILE FOU pm1.fou"), 16, "FILE FOU gone.fou");
+    for (const std::string& input : {bad_cell, no_reflections}) {
+        write_file("pm1.inp", input);
+        EXPECT_EQ(run_densmap({"pm1"}), 1);
+        for (std::size_t i = 0; i < outputs.size(); ++i) EXPECT_EQ(read_file(outputs[i]), before[i]) << outputs[i];
+        for (const auto& e : fs::directory_iterator("."))
+            EXPECT_NE(e.path().filename().string().rfind(".pm1", 0), 0u) << e.path();  // no temporary left
+    }
+    std::string more_peaks = good;
+    more_peaks.replace(more_peaks.find("SCAN 3"), 6, "SCAN 2");
+    write_file("pm1.inp", more_peaks);
+    ASSERT_EQ(run_densmap({"pm1"}), 0);
+    EXPECT_NE(read_file("pm1.pks"), before[1]);
 }

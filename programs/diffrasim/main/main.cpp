@@ -8,6 +8,12 @@
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const int code = diffrasim::Diffrasim_Main(args);
-    rt::close_all();
+    // A failed run keeps the pattern and listing of the last finished one.
+    if (code == 0) rt::close_all();
+    else rt::discard_all();
+    if (code == 0 && !rt::first_write_error().empty()) {
+        rt::write_record(rt::screen_unit, " => " + rt::first_write_error());
+        return 1;
+    }
     return code;
 }

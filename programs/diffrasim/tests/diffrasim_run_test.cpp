@@ -470,3 +470,51 @@ TEST(DiffrasimPattern, PeakWindowsAreCentredAndReachTheLastPoint) {
     EXPECT_GT(p.ycalc[static_cast<std::size_t>(n - 1)], 0.0f);
     EXPECT_GT(p.ycalc[static_cast<std::size_t>(n - 1)], 0.5f * p.ycalc[static_cast<std::size_t>(n - 2)]);
 }
+
+// A missing job file is named as missing; a keyword value out of its physical range (not a
+// number, a step of zero, an infinite wavelength) is an error naming the job file, the line
+// and the value; every failed run ends with status 1 and leaves the pattern and listing of
+// the last finished run byte for byte.
+TEST(DiffrasimRun, FailedRunNamesTheFileLineAndValueAndKeepsTheLastOutputs) {
+    const std::string head = "TITLE  iron\nCELL 4 4 4 90 90 90\nSPGR P m -3 m\n";
+    const std::string atom = "ATOM Fe Fe 0 0 0 0.5 1.0\n";
+    write_file("job.cfl", head + "UVWX   0 0 0.0001 0\n" + atom);
+    ASSERT_EQ(run_diffrasim({"job.cfl"}), 0) << read_file("screen.txt");
+    const std::string pattern = read_file("job_diffrasim.dat"), listing = read_file("job.powder");
+    ASSERT_FALSE(pattern.empty());
+    struct Case {
+        std::string line, message;
+    } cases[] = {
+        {"UVWX   0 0 0.0001 NaN", "Value out of range (NaN) in the job file job.cfl, line 4: UVWX   0 0 0.0001 NaN"},
+        {"UVWX   0 0 1e30 0", "Value out of range (1.00000002E+30) in the job file job.cfl, line 4: UVWX   0 0 1e30 0"},
+        {"PATTERN 10 0 100", "Value out of range (0.00000000) in the job file job.cfl, line 4: PATTERN 10 0 100"},
+        {"PATTERN 10 0.01 1000", "Value out of range (1000.00000) in the job file job.cfl, line 4: PATTERN 10 0.01 1000"},
+        {"LAMBDA nan", "Value out of range (NaN) in the job file job.cfl, line 4: LAMBDA nan"},
+        {"SIZE_LG 100 0", "Value out of range (0.00000000) in the job file job.cfl, line 4: SIZE_LG 100 0"},
+        {"BACKGD inf", "Value out of range (Infinity) in the job file job.cfl, line 4: BACKGD inf"},
+    };
+    for (const Case& c : cases) {
+        write_file("job.cfl", head + c.line + "\n" + atom);
+        EXPECT_EQ(run_diffrasim({"job.cfl"}), 1) << c.line;
+        EXPECT_NE(read_file("screen.txt").find(" => Message Error: " + c.message + "\n"), std::string::npos)
+            << c.line << "\n" << read_file("screen.txt");
+        EXPECT_EQ(read_file("job_diffrasim.dat"), pattern) << c.line;
+        EXPECT_EQ(read_file("job.powder"), listing) << c.line;
+    }
+    struct Missing {
+        std::string arg, message;
+    } missing[] = {{"gone.cfl", "The job file gone.cfl does not exist"},
+                   {"gone", "Extention file unknown! (neither gone.cif nor gone.cfl exists)"}};
+    for (const Missing& m : missing) {
+        EXPECT_EQ(run_diffrasim({m.arg}), 1) << m.arg;
+        EXPECT_NE(read_file("screen.txt").find(" => Message Error: " + m.message + "\n"), std::string::npos)
+            << read_file("screen.txt");
+    }
+    // Values the reader takes but that give no pattern name the job file too.
+    write_file("job.cfl", head + "UVWX   0 -1 -1 0\n" + atom);
+    EXPECT_EQ(run_diffrasim({"job.cfl"}), 1);
+    EXPECT_NE(read_file("screen.txt").find("(job file job.cfl)"), std::string::npos) << read_file("screen.txt");
+    EXPECT_EQ(read_file("job_diffrasim.dat"), pattern);
+    for (const auto& e : fs::directory_iterator("."))
+        EXPECT_NE(e.path().filename().string().rfind(".job", 0), 0u) << e.path();
+}

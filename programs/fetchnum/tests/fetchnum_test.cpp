@@ -63,6 +63,7 @@ protected:
         dir_ = fs::current_path() / (std::string("fetchnum_") + info->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data");
+        std::ofstream(dir_ / "plain.txt") << "not a folder\n";
     }
     void numors(int first, int last, float t0 = 300.0f, float dt = 0.0f, std::vector<int> missing = {}) const {
         for (int n = first; n <= last; ++n) {
@@ -111,6 +112,7 @@ TEST_F(Fetchnum, RefusedCommandsEndWithTheirMessageTheUsageAndTheCommand) {
         {"-ins PWB -num 1 2 3 4 5 6 7 8 9 10 11 -dir data", "No numors were written!"},
         {"-ins PWB -num 1", "Directory Data for Numors for Windows System have to be written!"},
         {"-ins PWB -num 1 -dir nowhere", "  The Directory nowhere/  doesn't exist!"},
+        {"-ins PWB -num 1 -dir plain.txt", "  The Directory plain.txt/  is a file, not a folder!"},
         {"-ins PWB -num 1 -dir data -lab temp", "At the moment the only option is -label T"},
         {"-ins PWB -num 1 -dir data -add X 1", "The correct format for 'add' is: -add T dT  or -add N n"},
         {"-ins PWB -num 1 -dir data -add N", "The correct format for 'add' is: -add N n"},

@@ -328,3 +328,65 @@ TEST(TensoraRun, TooManySitesAreReportedAndNotAnalysed) {
     EXPECT_EQ(read_file("screen.txt").find("Normal End"), std::string::npos);
     EXPECT_EQ(tsr.find("CALCULATIONS FOR SITE"), std::string::npos);
 }
+
+// A run that stops on its input (a group that cannot be built, k or a coordinate that is no
+// number) names the input file and its line, ends with status 1 and leaves the listing and
+// block file of the last finished run byte for byte.
+TEST(TensoraRun, FailedRunNamesItsInputAndKeepsTheLastOutputs) {
+    const std::string good = "TITLE  fcc Ni at the X point\nSPGR  F m -3 m\nKVEC  0 0 1  X\nBASIR AXIAL\nATOM  Ni  Ni  0 0 0\n";
+    write_file("ni.smb", good);
+    ASSERT_EQ(run_tensora({"ni"}), 0) << read_file("screen.txt");
+    const std::string tsr = read_file("ni.tsr"), kv = read_file("ni.kv");
+    ASSERT_NE(kv.find("BASI"), std::string::npos);
+    struct Case {
+        std::string from, to, message;
+    } cases[] = {
+        {"F m -3 m", "P q q q", " => Generators of the Space group: P q q q not determined!\n"
+                                " => Please provide the generators in a XX.in file\n"
+                                " => The run stops on the input file ni.smb, line 2\n"},
+        {"KVEC  0 0 1", "KVEC  NaN 0 0", " => A component of the propagation vector out of range (NaN) in: KVEC  NaN 0 0  X\n"
+                                         " => The run stops on the input file ni.smb, line 3\n"},
+        {"KVEC  0 0 1", "KVEC  0 1e30 0", " => A component of the propagation vector out of range (1.00000002E+30) in: "
+                                          "KVEC  0 1e30 0  X\n => The run stops on the input file ni.smb, line 3\n"},
+        {"Ni  0 0 0", "Ni  0 1e39 0", " => A coordinate of the atom out of range (Infinity): ATOM  Ni  Ni  0 1e39 0\n"
+                                      " => The run stops on the input file ni.smb, line 5\n"},
+        {"Ni  0 0 0", "Ni  2e7 0 0", " => A coordinate of the atom out of range (20000000.0): ATOM  Ni  Ni  2e7 0 0\n"
+                                     " => The run stops on the input file ni.smb, line 5\n"},
+        {"KVEC  0 0 1  X\n", "", " => No KVEC keyword in the input file ni.smb (4 lines read)\n"},
+    };
+    for (const Case& c : cases) {
+        std::string input = good;
+        input.replace(input.find(c.from), c.from.size(), c.to);
+        write_file("ni.smb", input);
+        EXPECT_EQ(run_tensora({"ni"}), 1) << c.to;
+        EXPECT_NE(read_file("screen.txt").find(c.message), std::string::npos) << c.to << "\n" << read_file("screen.txt");
+        EXPECT_EQ(read_file("ni.tsr"), tsr) << c.to;
+        EXPECT_EQ(read_file("ni.kv"), kv) << c.to;
+    }
+    for (const auto& e : fs::directory_iterator("."))
+        EXPECT_NE(e.path().filename().string().rfind(".ni.", 0), 0u) << e.path();  // no temporary left
+    // A keyword file <code>.cfl without KVEC, read before <code>.smb, fails the same way.
+    write_file("ni.cfl", "TITLE  fcc Ni\nSPGR  F m -3 m\nATOM  Ni  Ni  0 0 0\n");
+    EXPECT_EQ(run_tensora({"ni"}), 1);
+    EXPECT_NE(read_file("screen.txt").find(" => No KVEC keyword in the input file ni.cfl (3 lines read)\n"), std::string::npos);
+    EXPECT_EQ(read_file("ni.kv"), kv);
+    // A code naming no file names the two files looked for.
+    EXPECT_EQ(run_tensora({"nothing"}), 1);
+    EXPECT_NE(read_file("screen.txt").find("  => Error opening the input file of code: nothing (nothing.cfl and nothing.smb "
+                                           "do not exist)"),
+              std::string::npos);
+}
+
+// An atom cells away is brought into the cell by whole cells at once (once one cell at a
+// time, which looped for ever at 2e7): the same site as at the origin.
+TEST(TensoraRun, AtomFarOutsideTheCellIsTheSameSite) {
+    const std::string head = "TITLE  fcc Ni at the X point\nSPGR  F m -3 m\nKVEC  0 0 1  X\nBASIR AXIAL\n";
+    write_file("near.smb", head + "ATOM  Ni  Ni  0 0 0\n");
+    write_file("far.smb", head + "ATOM  Ni  Ni  600 -300 999\n");
+    ASSERT_EQ(run_tensora({"near"}), 0);
+    ASSERT_EQ(run_tensora({"far"}), 0) << read_file("screen.txt");
+    const std::string near = read_file("near.kv"), far = read_file("far.kv");
+    const std::size_t basis = near.find("BASI");
+    ASSERT_NE(basis, std::string::npos);
+    EXPECT_EQ(far.substr(far.find("BASI")), near.substr(basis));
+}

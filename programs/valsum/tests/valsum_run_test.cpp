@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -115,9 +117,13 @@ TEST(ValsumRun, OctahedronCentredOnItsCationIsUndistorted) {
 
 TEST(ValsumRun, CifInputWritesTheKeywordFileAndNoTemplate) {
     copy_fixture("LaMnO3.cif", "la.cif");
+    // A file of the old fixed name is the user's and stays as it was.
+    write_file("CFL_file.cfl", "mine\n");
     ASSERT_EQ(run_valsum({"la.cif"}), 0) << read_file("la.bvs");
-    EXPECT_TRUE(fs::exists("CFL_file.cfl"));
-    EXPECT_EQ(read_file("CFL_file.cfl").rfind("Title  CFL-file generated from CIF file: la.cif", 0), 0u);
+    EXPECT_EQ(read_file("CFL_file.cfl"), "mine\n");
+    // The keyword file is named after the CIF, not <code>.cfl, which the next run would read.
+    EXPECT_FALSE(fs::exists("la.cfl"));
+    EXPECT_EQ(read_file("la_cfl.cfl").rfind("Title  CFL-file generated from CIF file: la.cif", 0), 0u);
     EXPECT_FALSE(fs::exists("la_gen.cif"));
     const std::string listing = read_file("la.bvs");
     EXPECT_NE(listing.find(" => Data obtained from CIF file: la.cif"), std::string::npos);
@@ -130,11 +136,11 @@ TEST(ValsumRun, MissingInputAndUnknownSpeciesStopInError) {
     EXPECT_FALSE(fs::exists("nothing.bvs"));
     // A cation without parameters in the tables and without a BVPARM line.
     write_file("xx.cfl", Cell_Group + "Atom Ti1 Ti4+ 0.5 0.5 0.5 0.3 0.02\nAtom O1 O2- 0.5 0.5 0.0 0.5 0.06\n"
-                                      "Atom Pu1 Pu3+ 0.0 0.0 0.0 0.5 0.02\n");
+                                      "Atom Tl1 Tl2+ 0.0 0.0 0.0 0.5 0.02\n");
     EXPECT_EQ(run_valsum({"xx"}), 1);
     const std::string listing = read_file("xx.bvs");
-    // PU+3 has its row in the table, without parameters.
-    EXPECT_NE(listing.find("    Setting Table:  Cation without parameters on the internal list: PU+3"), std::string::npos);
+    // TL+2 has no row in the table.
+    EXPECT_NE(listing.find("    Setting Table:  Cation not found on the internal list: TL+2"), std::string::npos) << listing;
     EXPECT_NE(listing.find(" => PROGRAM VALSUM finished in error!"), std::string::npos);
     EXPECT_EQ(listing.find(" => Normal End of: PROGRAM VALSUM "), std::string::npos);
 }
@@ -284,10 +290,11 @@ std::string real_fixture(const std::string& name) { return std::string(TEST_DATA
 }  // namespace
 
 // Rutile, perovskite, fluorite, wurtzite and tausonite with the compiled-in parameters:
-// the sums of pymatgen with the same d0 and B0, and the published oxidation states.
+// the sums of numpy with the published Ro and B of Brown's table, and the published
+// oxidation states.
 TEST(ValsumRun, BondValenceSumsOfPublishedStructuresFromTheInternalTable) {
     std::map<std::string, std::map<std::string, std::pair<float, int>>> want;
-    std::ifstream in(real_fixture("real_bvs_pymatgen.txt"));
+    std::ifstream in(real_fixture("real_bvs_published.txt"));
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -394,4 +401,75 @@ TEST(ValsumRun, TheMainRoutineRunsTwiceInOneProcess) {
     EXPECT_EQ(first, 1);  // an unknown species
     EXPECT_EQ(second, 0);
     EXPECT_NE(read_file("twice2.bvs").find(" => Normal End of: PROGRAM VALSUM "), std::string::npos);
+}
+
+// Quartz, corundum, spinel, NaCl and Mn3O4 read from their CIFs: the sums and coordination
+// numbers of numpy over the same bonds with the published Ro and B of Brown's table
+// (tools/valsum/bvs_published_oracle.py), and the listing names each pair's source.
+TEST(ValsumRun, SumsOfOrdinaryStructuresWithThePublishedParameters) {
+    struct Want {
+        float bvs;
+        int bonds;
+    };
+    std::map<std::string, std::map<std::string, Want>> want;
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/checks/bvs_published.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream is(line);
+        std::string code, label;
+        int q = 0, n = 0;
+        float bvs = 0.0f;
+        if (is >> code >> label >> q >> bvs >> n) want[code][label] = {bvs, n};
+    }
+    ASSERT_EQ(want.size(), 5u);
+    for (const auto& [code, sites] : want) {
+        fs::copy_file(std::string(TEST_DATA_DIR) + "/checks/" + code + ".cif", code + ".cif",
+                      fs::copy_options::overwrite_existing);
+        ASSERT_EQ(run_valsum({code + ".cif"}), 0) << read_file(code + ".bvs");
+        const std::map<std::string, float> got = summary_sums(code + "_sum.bvs");
+        ASSERT_EQ(got.size(), sites.size()) << code;
+        const std::string listing = read_file(code + ".bvs");
+        for (const auto& [label, w] : sites) {
+            ASSERT_TRUE(got.count(label)) << code << " " << label;
+            EXPECT_NEAR(got.at(label), w.bvs, 6e-4f) << code << " " << label;  // three decimals printed
+            char heading[64];
+            std::snprintf(heading, sizeof heading, " Coordination number: %5d ", w.bonds);
+            const std::size_t at = listing.find(" Coordination number:", listing.find("atom: " + label));
+            ASSERT_NE(at, std::string::npos) << code << " " << label;
+            EXPECT_EQ(listing.compare(at, std::strlen(heading), heading), 0) << code << " " << label << "\n"
+                                                                            << listing.substr(at, 80);
+        }
+    }
+    // The sums the published parameters give: Si 4.16, Mg 2.14, Na 0.98 (the r, c estimate
+    // gave 5.11, 2.45 and 1.16).
+    EXPECT_NEAR(summary_sums("quartz_sum.bvs").at("Si0"), 4.16f, 0.01f);
+    EXPECT_NEAR(summary_sums("spinel_sum.bvs").at("Mg0"), 2.14f, 0.01f);
+    EXPECT_NEAR(summary_sums("nacl_sum.bvs").at("Na0"), 0.98f, 0.01f);
+    const std::string quartz = read_file("quartz.bvs");
+    EXPECT_NE(quartz.find("   Type  1: SI+4 with type  2: O-2  d0= 1.624    B0= 0.370   => Reference: Brese, N.E. and "
+                          "O'Keeffe, M., (1991), Acta Cryst. B47, 192-197 (BVS)"),
+              std::string::npos);
+    // A pair without a published row is listed as the estimate it is.
+    write_file("ag.cfl", Cell_Group + "Atom Ag1 Ag2+ 0.5 0.5 0.5 0.3 0.020833\nAtom O1 O2- 0.5 0.5 0.0 0.5 0.0625\n");
+    ASSERT_EQ(run_valsum({"ag"}), 0) << read_file("ag.bvs");
+    EXPECT_NE(read_file("ag.bvs").find("   Type  1: AG+2 with type  2: O-2  d0= 1.683    B0= 0.370   => Reference: "
+                                       "Estimated from r,c: O'Keeffe, M. and Brese, N.E., (1991), JACS 113, 3226"),
+              std::string::npos)
+        << read_file("ag.bvs");
+}
+
+// A run that stops in error (a species without parameters) leaves the listing of the last
+// finished run byte for byte; the screen names the species.
+TEST(ValsumRun, FailedRunKeepsTheLastFinishedListing) {
+    const std::string atoms = "Atom Ti1 Ti4+ 0.5 0.5 0.5 0.3 0.020833\nAtom O1 O2- 0.5 0.5 0.0 0.5 0.0625\n";
+    write_file("keep.cfl", Cell_Group + atoms);
+    ASSERT_EQ(run_valsum({"keep"}), 0);
+    const std::string listing = read_file("keep.bvs");
+    ASSERT_NE(listing.find(" => Normal End of: PROGRAM VALSUM "), std::string::npos);
+    write_file("keep.cfl", Cell_Group + atoms + "Atom Tl1 Tl2+ 0.0 0.0 0.0 0.5 0.02\n");
+    EXPECT_EQ(run_valsum({"keep"}), 1);
+    EXPECT_EQ(read_file("keep.bvs"), listing);
+    for (const auto& e : fs::directory_iterator("."))
+        EXPECT_NE(e.path().filename().string().rfind(".keep", 0), 0u) << e.path();
 }

@@ -1,0 +1,83 @@
+// The built Stackfold and its files: a template from a CIF holds every atom of the cell or
+// is refused with the limit it passes; a run that cannot read its input writes nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int run_stackfold(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" > screen.txt 2>&1 < /dev/null", STACKFOLD_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return rt::run_program(argv);
+}
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void copy_fixture(const std::string& name) {
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/" + name, name, fs::copy_options::overwrite_existing);
+}
+
+int atom_lines(const std::string& stkd) {
+    std::istringstream in(stkd);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(" Atom ", 0) == 0) ++n;
+    return n;
+}
+
+}  // namespace
+
+// cu3182sup1 (368 atoms in one layer) and thpp in 30 slabs pass the model's 200 atoms of a
+// layer and 20 layer types: refused with the limit, status 1, and an earlier template kept.
+// thpp in 10 slabs of 0.1 c, or one of the whole cell, holds all 72 atoms of the cell.
+TEST(StackfoldFiles, TemplateFromACifHoldsEveryAtomOrIsRefused) {
+    copy_fixture("cu3182sup1.cif");
+    copy_fixture("thpp.cif");
+    struct Refused {
+        std::vector<std::string> args;
+        std::string message;
+    } refused[] = {
+        {{"cu3182sup1.cif", "1", "1.0"},
+         " => ERROR in cu3182sup1.cif: A layer holds at most 200 atoms: layer 1 holds 368 of the cell; no template is "
+         "written"},
+        {{"thpp.cif", "30", "0.0333"},
+         " => ERROR in thpp.cif: The model holds at most 20 layer types (30 asked); no template is written"},
+        {{"thpp.cif", "5", "0.1"},
+         " => ERROR in thpp.cif: 36 of the 72 atoms of the cell lie outside the 5 slabs (z from 0 to .5000); no template "
+         "is written"},
+    };
+    std::ofstream("thpp.stkd") << "an earlier template\n";
+    std::ofstream("cu3182sup1.stkd") << "an earlier template\n";
+    for (const Refused& r : refused) {
+        EXPECT_EQ(run_stackfold(r.args), 1) << r.args[0];
+        EXPECT_NE(read_file("screen.txt").find(r.message + "\n"), std::string::npos) << read_file("screen.txt");
+        EXPECT_EQ(read_file(r.args[0].substr(0, r.args[0].find('.')) + ".stkd"), "an earlier template\n");
+    }
+    for (const auto& [n, t] : {std::pair<const char*, const char*>{"10", "0.1"}, {"1", "1.0"}}) {
+        ASSERT_EQ(run_stackfold({"thpp.cif", n, t}), 0) << read_file("screen.txt");
+        EXPECT_EQ(atom_lines(read_file("thpp.stkd")), 72) << n;
+    }
+}
+
+// An input that does not exist: the message names it, status 1, and no numbered listing
+// (<name>1.out) is left behind.
+TEST(StackfoldFiles, MissingInputWritesNoListing) {
+    EXPECT_EQ(run_stackfold({"absent.stkd"}), 1);
+    EXPECT_NE(read_file("screen.txt").find("absent.stkd"), std::string::npos) << read_file("screen.txt");
+    for (const auto& e : fs::directory_iterator("."))
+        EXPECT_EQ(e.path().filename().string().rfind("absent", 0), std::string::npos) << e.path();
+}

@@ -1,0 +1,205 @@
+#!/usr/bin/python3
+"""Writes library/bondvalence/bv_pair_table_data.cpp: the bond-valence pair table
+(d0, B0 and source of each cation-anion pair of the 247 cation rows) and the
+citation texts, from
+
+1. the published table, library/bondvalence/data/bvparm2011sel.cif (I. D. Brown's
+   accumulated table of bond-valence parameters, one row per pair and oxidation state);
+   its rows come first;
+2. the rows given in TELLING below for pairs the published table lacks;
+3. the estimate from the element parameters r, c of O'Keeffe and Brese (1991)
+   (rc_estimates.txt) for every other pair of a row not in WHOLE_ROWS.
+
+A cation key with the charge digit 9 matches the published rows of oxidation state 9
+(no state given in the source); the anion O-1 and SE-1 keys match rows of charge -1.
+
+    /usr/bin/python3 tools/bondvalence_tables/generate_pair_table.py
+"""
+import os
+import re
+import sys
+
+from keys import BVS_KEYS
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.join(HERE, "../..")
+PUBLISHED = os.path.join(ROOT, "library/bondvalence/data/bvparm2011sel.cif")
+ESTIMATES = os.path.join(HERE, "rc_estimates.txt")
+OUT = os.path.join(ROOT, "library/bondvalence/bv_pair_table_data.cpp")
+
+ANIONS = ["O-2", "F-1", "CL-1", "BR-1", "I-1", "S-2", "SE-2", "TE-2", "N-3", "P-3", "AS-3", "H-1", "O-1", "SE-1"]
+
+# Source indices fixed by the readers: 0 none, 1 and 2 the two main compilations, 3 the
+# r, c estimate, 33 to 35 the soft bond-valence sources (their texts are kept as they are).
+ESTIMATE_SOURCE = 3
+FIXED_TEXTS = {
+    0: "Unknown",
+    1: "Brown, I.D. and Altermatt, D., (1985), Acta Cryst. B41, 244-247 (BVS)",
+    2: "Brese, N.E. and O'Keeffe, M., (1991), Acta Cryst. B47, 192-197 (BVS)",
+    3: "Estimated from r,c: O'Keeffe, M. and Brese, N.E., (1991), JACS 113, 3226",
+    33: "Adams, S., (2001), Acta Cryst. B57, 278-287 (SoftBVS)",
+    34: "",
+    35: "",
+}
+FIXED_LETTERS = {"a": 1, "b": 2}
+
+# Rows of the table's definition for pairs the published table has no row for:
+# row -> {anion: (d0, B0, source letter)}.
+TELLING = {
+    139: {"O-2": (1.5, 0.35, "e")},  # O+2
+    224: {"O-1": (2.08, 0.37, "e")},  # U+2
+}
+# Rows given whole by the table's definition: pairs that no source gives stay empty.
+WHOLE_ROWS = {1, 5, 38, 43, 72, 76, 84, 129, 139, 224, 247}
+# Row 43 repeats the key CF+3 of row 38; lookups never reach it. It holds one pair.
+DUPLICATE_ROWS = {43: {"CL-1": (2.45, 0.37, "b")}}
+
+
+def read_published(path):
+    refs, rows = {}, {}
+    for line in open(path, encoding="latin-1"):
+        m = re.match(r"^\s*([a-z]{1,2}) '(.*)'\s*$", line)
+        if m:
+            refs[m.group(1)] = m.group(2).strip()
+            continue
+        m = re.match(r"^([A-Z][A-Za-z]?)\s+(-?\d+)\s+([A-Z][a-z]?)\s+(-?\d+)\s+([0-9.]+)\s+([0-9.]+)\s+([a-z]{1,2})\s", line)
+        if not m:
+            continue
+        el1, q1, el2, q2, r0, b, ref = m.groups()
+        q1, q2 = int(q1), int(q2)
+        cation = el1.upper() + ("+" if q1 >= 0 else "") + str(q1)
+        anion = el2.upper() + str(q2) if q2 < 0 else None
+        if anion is None:
+            continue
+        key = (cation, anion)
+        assert key not in rows, key
+        rows[key] = (float(r0), float(b), ref)
+    return refs, rows
+
+
+def read_estimates(path):
+    est = {}
+    for line in open(path):
+        if line.startswith("#") or not line.strip():
+            continue
+        row, code, anion, d0 = line.split()
+        est[(int(row), anion)] = float(d0)
+    return est
+
+
+def f(x):
+    return repr(float(x)) + "f"
+
+
+def main(out=OUT):
+    refs, published = read_published(PUBLISHED)
+    estimates = read_estimates(ESTIMATES)
+    keys = BVS_KEYS
+    assert len(keys) == 247
+    first_row = {}
+    for i, k in enumerate(keys, start=1):
+        first_row.setdefault(k, i)
+
+    # Pairs by row: (anion position, d0, B0, source letter or None for the estimate).
+    pairs = {}
+    for i, k in enumerate(keys, start=1):
+        row = []
+        given = DUPLICATE_ROWS.get(i)
+        for j, a in enumerate(ANIONS):
+            if given is not None:
+                if a in given:
+                    row.append((j,) + given[a])
+                continue
+            if (k, a) in published:
+                row.append((j,) + published[(k, a)])
+            elif a in TELLING.get(i, {}):
+                row.append((j,) + TELLING[i][a])
+            elif i not in WHOLE_ROWS and (i, a) in estimates:
+                row.append((j, estimates[(i, a)], 0.37, None))
+        pairs[i] = row
+
+    # Source indices: the fixed ones, single letters by their place in the alphabet where
+    # that place is free, the others in the free places left, in the order of the source list.
+    used = [r for r in refs if any(p[3] == r for row in pairs.values() for p in row)]
+    index = dict(FIXED_LETTERS)
+    taken = set(FIXED_TEXTS)
+    for r in used:
+        if r in index:
+            continue
+        if len(r) == 1 and (ord(r) - 96) not in taken:
+            index[r] = ord(r) - 96
+            taken.add(index[r])
+    free = [n for n in range(1, 36) if n not in taken]
+    for r in used:
+        if r not in index:
+            assert free, "more published sources than citation places"
+            index[r] = free.pop(0)
+            taken.add(index[r])
+    texts = dict(FIXED_TEXTS)
+    for r, n in index.items():
+        if n not in texts:
+            texts[n] = refs[r]
+    assert all(len(t) <= 80 for t in texts.values()), [t for t in texts.values() if len(t) > 80]
+
+    n_pub = sum(1 for row in pairs.values() for p in row if p[3] is not None)
+    n_est = sum(1 for row in pairs.values() for p in row if p[3] is None)
+    L = [
+        "// Generated by tools/bondvalence_tables/generate_pair_table.py from the published table",
+        "// library/bondvalence/data/bvparm2011sel.cif (I. D. Brown's accumulated table of",
+        "// bond-valence parameters; its notice is in that file) and the r, c estimates of",
+        "// tools/bondvalence_tables/rc_estimates.txt; do not edit.",
+        "// %d published pairs, %d estimated." % (n_pub, n_est),
+        '#include "bondvalence/bv_tables.h"',
+        "",
+        "namespace odx {",
+        "",
+        "const std::array<std::string_view, 36> BV_Reference_Texts = {",
+    ]
+    for n in range(36):
+        L.append('    "%s",' % texts.get(n, "").replace("\\", "\\\\").replace('"', '\\"'))
+    L += ["};", "", "namespace {", "", "// Cation keys in row order."]
+    L.append("constexpr std::array<std::string_view, %d> BVS_Row_Keys = {" % len(keys))
+    line = "   "
+    for k in keys:
+        item = ' "%s",' % k
+        if len(line) + len(item) > 110:
+            L.append(line)
+            line = "   "
+        line += item
+    L += [line, "};", ""]
+    L.append("struct BVS_Pair_Row {")
+    L.append("    short row;     // 0-based row of BVS_Row_Keys")
+    L.append("    short anion;   // 0-based position in BV_Anion_Codes")
+    L.append("    float d0, B0;")
+    L.append("    short source;  // index of BV_Reference_Texts")
+    L.append("};")
+    L.append("")
+    L.append("// row, anion, d0, B0, source: the published pair or, with source %d, the estimate." % ESTIMATE_SOURCE)
+    L.append("constexpr BVS_Pair_Row BVS_Pair_Rows[] = {")
+    for i in range(1, len(keys) + 1):
+        for j, d0, b0, r in pairs[i]:
+            src = ESTIMATE_SOURCE if r is None else index[r]
+            L.append("    {%d, %d, %s, %s, %d},  // %s %s" % (i - 1, j, f(d0), f(b0), src, keys[i - 1], ANIONS[j]))
+    L += ["};", "", "}  // namespace", ""]
+    L += [
+        "void fill_bvs_parameter_rows(std::vector<BVS_Parameter_Type>& t) {",
+        "    t.assign(BVS_Row_Keys.size(), BVS_Parameter_Type{});",
+        "    for (std::size_t i = 0; i < BVS_Row_Keys.size(); ++i) t[i].Cation_Code = std::string(BVS_Row_Keys[i]);",
+        "    for (const BVS_Pair_Row& p : BVS_Pair_Rows) {",
+        "        BVS_Parameter_Type& row = t[static_cast<std::size_t>(p.row)];",
+        "        const auto j = static_cast<std::size_t>(p.anion);",
+        "        row.d0[j] = p.d0;",
+        "        row.B0[j] = p.B0;",
+        "        row.Reference_Index[j] = p.source;",
+        "    }",
+        "}",
+        "",
+        "}  // namespace odx",
+        "",
+    ]
+    open(out, "w").write("\n".join(L))
+    print("%d published pairs, %d estimated, %d sources" % (n_pub, n_est, len(index)), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
