@@ -429,7 +429,26 @@ std::vector<std::string> illegible(Fl_Window* win) {
     return out;
 }
 
-// Every dialog of every program, shown on FLTK: its texts legible where the kit put them.
+// What a shown window holds on the screen, as a PNG file (for the gallery).
+void keep_picture(Fl_Window* w, const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    w->wait_for_expose();
+    w->redraw();
+    Fl::flush();
+    Fl::check();
+    w->make_current();
+    unsigned char* rgb = fl_read_image(nullptr, 0, 0, w->w(), w->h());
+    if (!rgb) return;
+    Raster r;
+    r.resize(w->w(), w->h());
+    for (std::size_t i = 0; i < r.pixels.size(); ++i)
+        r.pixels[i] = static_cast<std::uint32_t>(rgb[3 * i]) << 16 | static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    delete[] rgb;
+    write_png(r, file.string());
+}
+
+// Every dialog of every program, shown on FLTK: its texts legible where the kit put them
+// (and their pictures kept in GUI_GALLERY_DIR when it is set, to be looked at).
 TEST(ShownFltkSession, EveryProgramsDialogsAreShownLegibly) {
     if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
     ASSERT_EQ(backend().name, "fltk");
@@ -450,6 +469,8 @@ TEST(ShownFltkSession, EveryProgramsDialogsAreShownLegibly) {
             ASSERT_NE(w, nullptr) << p.program << " " << id;
             Fl::check();
             for (const std::string& f : illegible(w)) ADD_FAILURE() << p.program << ": dialog " << id << ": " << f;
+            if (const char* gallery = std::getenv("GUI_GALLERY_DIR"))
+                keep_picture(w, fs::path(gallery) / ("shown_" + p.program + "_" + std::to_string(id) + ".png"));
             WDialogSelect(id);
             WDialogUnload();
             Fl::check();
