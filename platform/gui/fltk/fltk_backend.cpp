@@ -142,6 +142,9 @@ private:
 struct Child {
     Raster_View* view = nullptr;
     Fl_Text_Display* editor = nullptr;
+    // An editor opened without a place (a viewer of a file) is a window of its own over the
+    // main window, which stays as it was; its close box asks the program to close it.
+    Fl_Double_Window* own = nullptr;
     std::unique_ptr<Fl_Text_Buffer> buffer;
     int width = 0, height = 0;
     // Its own menu, toolbar and status bar (kit_windows.h).
@@ -257,6 +260,7 @@ struct Fltk_State {
     Fl_Group* toolbar_group = nullptr;
     std::vector<std::string> tooltips;  // FLTK keeps the pointers
     int client_dialog = 0;
+    Fl_Box* client_area = nullptr;  // the main window's resizable part (below the bars)
     std::vector<Fl_Box*> status;
     std::vector<std::string> status_texts;
     std::map<int, Child> children;
@@ -289,6 +293,7 @@ void Main_Window::resize(int x, int y, int w, int h) {
     m.height = h;
     post_message(Resize, m);
     for (auto& [handle, c] : st().children) {
+        if (c.own) continue;  // a viewer of its own is not in the main window
         Fl_Widget* wd = c.view ? static_cast<Fl_Widget*>(c.view) : c.editor;
         if (wd && (wd->w() != c.width || wd->h() != c.height)) {
             c.width = wd->w();
@@ -418,6 +423,19 @@ void build_toolbar() {
     s.toolbar_group->redraw();
 }
 
+int status_height() { return model().main.status.empty() ? 0 : status_bar_height; }
+
+// The resizable part of the main window: from below its bars to above its status bar.
+void fit_client_area() {
+    Fltk_State& s = st();
+    if (!s.main || !s.client_area) return;
+    const int top = model().main.client_top();
+    s.client_area->resize(0, top, s.main->w(), std::max(1, s.main->h() - top - status_height()));
+    // FLTK resizes from the places it noted when the children last changed: the moved
+    // bars are noted again, or the next resize puts them back where they were.
+    s.main->init_sizes();
+}
+
 // The bars of the main window after a menu bar or toolbar came or went: the strips made
 // or dropped, and what stands below them moved with them.
 void place_bars() {
@@ -429,7 +447,8 @@ void place_bars() {
     for (int i = 0; top != old_top && i < s.main->children(); ++i) {
         Fl_Widget* w = s.main->child(i);
         const bool status = std::find(s.status.begin(), s.status.end(), w) != s.status.end();
-        if (w != s.menu_bar && w != s.toolbar_group && !status) w->position(w->x(), w->y() + top - old_top);
+        if (w != s.menu_bar && w != s.toolbar_group && w != s.client_area && !status)
+            w->position(w->x(), w->y() + top - old_top);
     }
     Fl_Group::current(nullptr);
     if (mw.menu.empty() && s.menu_bar) {
@@ -454,6 +473,7 @@ void place_bars() {
     }
     if (s.toolbar_group) s.toolbar_group->position(0, s.menu_bar ? menu_bar_height : 0);
     build_toolbar();
+    fit_client_area();
     // The main window's own surface takes the new height of the client area.
     auto c = s.children.find(mw.surface);
     const Window_State* w = find_window(mw.surface);
@@ -472,6 +492,7 @@ void place_status() {
     const auto parts = model().main.status_geometry();
     for (std::size_t i = 0; i < parts.size() && i < s.status.size(); ++i)
         s.status[i]->resize(parts[i].first, s.main->h() - status_bar_height, parts[i].second, status_bar_height);
+    s.main->init_sizes();
     s.main->redraw();
 }
 
@@ -538,6 +559,7 @@ void show_client_dialog() {
     s.main->resizable(stretching);
     if (s.menu_bar) s.menu_bar->size(s.main->w(), s.menu_bar->h());
     if (s.toolbar_group) s.toolbar_group->size(s.main->w(), s.toolbar_group->h());
+    fit_client_area();
     s.resizing = false;
     place_status();
     Dialog_View v;
@@ -562,9 +584,15 @@ void destroy_all() {
     }
     s.dialogs.clear();
     s.toolbar_group = nullptr;
+    s.client_area = nullptr;
     s.client_dialog = 0;
-    for (auto& [h, c] : s.children)
+    for (auto& [h, c] : s.children) {
         if (c.editor) c.editor->buffer(nullptr);
+        if (c.own) {
+            c.own->hide();
+            delete c.own;
+        }
+    }
     if (s.main) {
         s.main->hide();
         delete s.main;  // deletes its widgets
@@ -609,8 +637,13 @@ void open_main() {
         sync_status();
         place_status();
     }
+    // The window stretches its client area only: the bars keep their heights when the user
+    // resizes it (stretched in proportion, the menu bar grew over the toolbar that a later
+    // change put back at its own height).
+    s.client_area = new Fl_Box(0, top, mw.options.width, std::max(1, mw.options.height - top - status_height()));
+    s.client_area->box(FL_NO_BOX);
     s.main->end();
-    s.main->resizable(s.main);
+    s.main->resizable(s.client_area);
     s.main->show();
 }
 
@@ -733,7 +766,10 @@ void close_child(int handle) {
     }
     Fl_Widget* wd = it->second.view ? static_cast<Fl_Widget*>(it->second.view) : it->second.editor;
     if (it->second.editor) it->second.editor->buffer(nullptr);
-    if (s.main && wd) {
+    if (it->second.own) {
+        it->second.own->hide();
+        Fl::delete_widget(it->second.own);  // with its editor
+    } else if (s.main && wd) {
         s.main->remove(wd);
         Fl::delete_widget(wd);
         s.main->redraw();
@@ -767,6 +803,16 @@ private:
     int handle_;
 };
 
+// The close box of a viewer's own window: a close request of that child (Escape, which
+// FLTK hands to the callback as well, leaves it open).
+void viewer_close(Fl_Widget*, void* data) {
+    const int e = Fl::event();
+    if ((e == FL_SHORTCUT || e == FL_KEYBOARD) && Fl::event_key() == FL_Escape) return;
+    Win_Message m;
+    m.win = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
+    post_message(CloseRequest, m);
+}
+
 void make_editor(int handle) {
     Fltk_State& s = st();
     auto it = s.children.find(handle);
@@ -781,14 +827,31 @@ void make_editor(int handle) {
             c.view = nullptr;
         }
         c.buffer = std::make_unique<Fl_Text_Buffer>();
+        const bool own = !w->options.x && !w->options.y && !w->options.menu && !w->options.toolbar &&
+                         !w->options.status_parts;
+        const int x = own ? 0 : w->x, y = own ? 0 : top + w->y;
+        Fl_Group::current(nullptr);
+        if (own) {
+            c.own = new Fl_Double_Window(w->width, w->height);
+            c.own->copy_label(w->title.empty() ? " " : w->title.c_str());
+            c.own->callback(viewer_close, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
+        }
         if (w->edit.mode.value_or(0) == EditModify)
-            c.editor = new Text_Editor(handle, w->x, top + w->y, w->width, w->height);
+            c.editor = new Text_Editor(handle, x, y, w->width, w->height);
         else
-            c.editor = new Fl_Text_Display(w->x, top + w->y, w->width, w->height);
+            c.editor = new Fl_Text_Display(x, y, w->width, w->height);
         c.editor->buffer(c.buffer.get());
         c.editor->textfont(FL_COURIER);
         c.editor->textsize(12);
-        s.main->add(c.editor);
+        if (own) {
+            c.own->end();
+            c.own->resizable(c.editor);
+            c.own->position(std::clamp(s.main->x() + 20, 0, std::max(0, Fl::w() - w->width)),
+                            std::clamp(s.main->y() + top + 20, 0, std::max(0, Fl::h() - w->height)));
+            c.own->show();
+        } else {
+            s.main->add(c.editor);
+        }
     }
     c.buffer->remove_modify_callback(Text_Editor::changed, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
     c.buffer->text(without_cr(w->text).c_str());
@@ -1952,22 +2015,24 @@ bool fltk_save_window(int handle, const std::string& filename) {
     Fltk_State& s = st();
     if (!s.main || !s.main->shown()) return false;
     Fl_Widget* area = s.main;
+    Fl_Window* window = s.main;
     int x = 0, y = 0, w = s.main->w(), h = s.main->h();
     if (handle != root_window) {
         auto it = s.children.find(handle);
         if (it == s.children.end()) return false;
         area = it->second.view ? static_cast<Fl_Widget*>(it->second.view) : it->second.editor;
+        if (it->second.own) window = it->second.own;
         x = area->x(), y = area->y(), w = area->w(), h = area->h();
     }
     // A window shown a moment ago may not be mapped yet (a loaded X server): what is drawn
     // before it is mapped is lost, so wait for it, then draw and read back.
-    s.main->wait_for_expose();
+    window->wait_for_expose();
     redraw_changed();
-    s.main->redraw();
+    window->redraw();
     Fl::flush();
     Fl::check();
     XSync(fl_display, False);
-    s.main->make_current();
+    window->make_current();
     unsigned char* rgb = fl_read_image(nullptr, x, y, w, h);
     if (!rgb) return false;
     Raster r;

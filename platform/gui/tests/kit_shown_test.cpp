@@ -33,6 +33,7 @@
 #include <FL/Fl_Scroll.H>
 #include <FL/Fl_Spinner.H>
 #include <FL/Fl_Table.H>
+#include <FL/Fl_Text_Display.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Tree.H>
 #include <FL/Fl_Window.H>
@@ -428,7 +429,26 @@ std::vector<std::string> illegible(Fl_Window* win) {
     return out;
 }
 
-// Every dialog of every program, shown on FLTK: its texts legible where the kit put them.
+// What a shown window holds on the screen, as a PNG file (for the gallery).
+void keep_picture(Fl_Window* w, const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    w->wait_for_expose();
+    w->redraw();
+    Fl::flush();
+    Fl::check();
+    w->make_current();
+    unsigned char* rgb = fl_read_image(nullptr, 0, 0, w->w(), w->h());
+    if (!rgb) return;
+    Raster r;
+    r.resize(w->w(), w->h());
+    for (std::size_t i = 0; i < r.pixels.size(); ++i)
+        r.pixels[i] = static_cast<std::uint32_t>(rgb[3 * i]) << 16 | static_cast<std::uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    delete[] rgb;
+    write_png(r, file.string());
+}
+
+// Every dialog of every program, shown on FLTK: its texts legible where the kit put them
+// (and their pictures kept in GUI_GALLERY_DIR when it is set, to be looked at).
 TEST(ShownFltkSession, EveryProgramsDialogsAreShownLegibly) {
     if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
     ASSERT_EQ(backend().name, "fltk");
@@ -449,6 +469,8 @@ TEST(ShownFltkSession, EveryProgramsDialogsAreShownLegibly) {
             ASSERT_NE(w, nullptr) << p.program << " " << id;
             Fl::check();
             for (const std::string& f : illegible(w)) ADD_FAILURE() << p.program << ": dialog " << id << ": " << f;
+            if (const char* gallery = std::getenv("GUI_GALLERY_DIR"))
+                keep_picture(w, fs::path(gallery) / ("shown_" + p.program + "_" + std::to_string(id) + ".png"));
             WDialogSelect(id);
             WDialogUnload();
             Fl::check();
@@ -511,9 +533,13 @@ end
     for (int i = 0; i < w->children(); ++i) scroll = scroll ? scroll : dynamic_cast<Fl_Scroll*>(w->child(i));
     ASSERT_NE(scroll, nullptr);
     const Field_State* ok = model().dialogs[531].field(1);
-    scroll->scroll_to(ok->t.x + ok->t.width - scroll->w() + 20, 0);
-    Fl_Widget* button = widget_at(w, ok->t.x - scroll->xposition(), ok->t.y - scroll->yposition(), ok->t.width, ok->t.height);
+    Fl_Widget* button = nullptr;
+    for (Fl_Widget* c : controls)
+        if (c->label() && std::string(c->label()) == "OK") button = c;
     ASSERT_NE(button, nullptr);
+    EXPECT_GT(button->x() + button->w(), w->w());  // out of view at first
+    scroll->scroll_to(ok->t.x + ok->t.width - scroll->w() + 20, 0);
+    EXPECT_GE(button->x(), 0);
     EXPECT_LE(button->x() + button->w(), w->w());
     WDialogUnload();
 }
@@ -735,15 +761,20 @@ end
     WindowOpen(o);
     Fl_Window* w = window_titled("Bars");
     ASSERT_NE(w, nullptr);
+    // Each change after the user has made the window larger (FLTK stretches a window's
+    // children in proportion unless told otherwise).
     const std::vector<std::pair<int, int>> swaps = {{1, 573}, {2, 0}, {1, 0}, {1, 571}, {2, 572}, {1, 573}};
     for (const auto& [position, toolbar] : swaps) {
+        w->resize(w->x(), w->y(), w->w() + 60, w->h() + 90);
+        Fl::check();
         WToolbarSwap(position, toolbar);
+        w->resize(w->x(), w->y(), w->w() + 40, w->h() + 70);
         Fl::check();
         std::vector<std::string> labels;
         int menu_bottom = 0;
         for (int i = 0; i < w->children(); ++i)
             if (auto* bar = dynamic_cast<Fl_Menu_Bar*>(w->child(i))) menu_bottom = bar->y() + bar->h();
-        EXPECT_GT(menu_bottom, 0);
+        EXPECT_EQ(menu_bottom, menu_bar_height);
         std::vector<Fl_Widget*> controls;
         shown_controls(w, controls);
         for (Fl_Widget* c : controls)
@@ -794,6 +825,62 @@ TEST(ShownFltkSession, ANameTypedIntoTheSaveDialogComesBackAsTyped) {
         EXPECT_TRUE(t.typed);
         EXPECT_EQ(chosen, (folder / name).string());
     }
+}
+
+// A viewer of a file (an editor child opened without a place) is a window of its own: the
+// main window keeps its bars and client area, and the viewer's close box asks the program
+// to close that child.
+TEST(ShownFltkSession, AViewerIsAWindowOfItsOwnThatClosesByItsFrame) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(R"res(
+menu 580
+  popup "&File"
+    item 5801 "&Open"
+  end
+end
+)res"));
+    MainWindowOptions o;
+    o.title = "Editor main";
+    o.width = 500;
+    o.height = 300;
+    o.menu = 580;
+    WindowOpen(o);
+    std::ofstream("viewed.pcr") << "COMM LaMnO3\n! Files => DAT-file: lamno3\n";
+    int viewer = 0;
+    ChildWindowOptions c;
+    c.title = "PCR viewer";
+    WindowOpenChild(viewer, c);
+    WEditFile("viewed.pcr");
+    Fl::check();
+    Fl_Window* main = window_titled("Editor main");
+    Fl_Window* own = window_titled("PCR viewer");
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, main);
+    EXPECT_TRUE(own->shown());
+    // Nothing of the viewer in the main window.
+    std::vector<Fl_Widget*> controls;
+    shown_controls(main, controls);
+    for (Fl_Widget* w : controls) EXPECT_EQ(dynamic_cast<Fl_Text_Display*>(w), nullptr);
+    std::vector<Fl_Widget*> inside;
+    shown_controls(own, inside);
+    ASSERT_EQ(inside.size(), 1u);
+    auto* text = dynamic_cast<Fl_Text_Display*>(inside[0]);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->buffer()->length(), static_cast<int>(std::string("COMM LaMnO3\n! Files => DAT-file: lamno3\n").size()));
+    // Its close box (the frame's callback).
+    model().queue.clear();
+    own->do_callback();
+    ASSERT_EQ(model().queue.size(), 1u);
+    EXPECT_EQ(model().queue.front().type, CloseRequest);
+    EXPECT_EQ(model().queue.front().message.win, viewer);
+    model().queue.clear();
+    WindowCloseChild(viewer);
+    Fl::check();
+    EXPECT_EQ(window_titled("PCR viewer"), nullptr);
+    WindowClose();
 }
 
 #endif  // ODX_GUI_FLTK
