@@ -873,6 +873,8 @@ bool Zone_3D_Mouse(int type, const gui::Win_Message& m) {
     if (View3DWindow <= 0 || m.win != View3DWindow) return false;
     Zone_View_Type& v = Zone_View;
     if (type == gui::MouseButDown && m.value1 == 1) {
+        // The release ends the drag (the zone's selection on the map switched releases off).
+        Switch_Messages(gui::MouseButUp, true);
         v.drag_x = m.x, v.drag_y = m.y;
         v.dragging = true;
         return true;
@@ -880,6 +882,7 @@ bool Zone_3D_Mouse(int type, const gui::Win_Message& m) {
     if (type == gui::MouseButDown && (m.value1 == gui::WheelUp || m.value1 == gui::WheelDown)) {
         v.d = Zoom_Eye(v.d, m.value1 == gui::WheelUp ? -1 : 1);
     } else if (type == gui::MouseButUp && m.value1 == 1) {
+        Switch_Messages(gui::MouseButUp, false);
         v.dragging = false;
         return true;
     } else if (type == gui::MouseMove && v.dragging) {

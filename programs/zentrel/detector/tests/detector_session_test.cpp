@@ -299,7 +299,7 @@ TEST_F(DetectorSession, TheZoneViewTurnsWithADragAndZoomsWithTheWheel) {
     s << "command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nbutton 1584\ncommand 40182 2\n"
       << "mousedown 2 1 " << pixel_x(6) << ' ' << pixel_y(25) << "\nmouseup 2 1 " << pixel_x(18) << ' ' << pixel_y(13) << '\n'
       << "snapshot 3 @/zone_start.png\n"
-      << "mousedown 3 1 160 100\nmousemove 3 105 100\nmousemove 3 50 100\nmouseup 3 1 50 100\n"
+      << "mousedown 3 1 160 100\nmousemove 3 105 100\nmousemove 3 50 100\nmouseup 3 1 50 100\nmousemove 3 10 100\n"
       << "snapshot 3 @/zone_turned.png\n"
       << "mousedown 3 4 50 100\nmousedown 3 5 50 100\nmousedown 3 5 50 100\nclose\ncommand 40005\n";
     ASSERT_EQ(run(s.str()), 0) << screen_;
@@ -311,7 +311,8 @@ TEST_F(DetectorSession, TheZoneViewTurnsWithADragAndZoomsWithTheWheel) {
     std::vector<std::array<double, 3>> eyes;
     for (const std::string& l : calls("W3dEye"))
         eyes.push_back({number(l, "x"), number(l, "y"), number(l, "z")});
-    // Built, two moves of the drag, one wheel step in and two out.
+    // Built, two moves of the drag (the move after the release turns nothing), one wheel
+    // step in and two out.
     ASSERT_EQ(eyes.size(), 6u);
     const std::array<std::array<double, 3>, 6> expected{{{0, 0, 300},
                                                           {300 * std::sin(45 * M_PI / 180), 0, 300 * std::cos(45 * M_PI / 180)},
