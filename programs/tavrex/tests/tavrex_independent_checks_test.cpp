@@ -1,6 +1,9 @@
 // The calculator on real structures read from CIFs, against cctbx: structure factors of
 // atoms on special positions and of anisotropic atoms (tools/tavrex_sf_oracle.py writes the
 // expected |F|), and the esd of a distance from the esds of the cell and the coordinates.
+// Then the built program's refusals and failures (status, messages naming the file, files
+// kept), the report tables of a CIF whose loops are reordered, the geometry keywords'
+// forms, the pattern files' titles and the WinGX settings reader.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
