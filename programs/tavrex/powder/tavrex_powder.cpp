@@ -396,6 +396,10 @@ void generate_HKL() {
         return;
     }
     float L = b.wavelength, smin = 0.0f, smax = 0.0f;
+    if ((kind == Kind::TTH || kind == Kind::TH) && !(std::isfinite(L) && L > 0.0f)) {
+        write_spaced_message(" WAVE parameter (wavelength in A) is a mandatory parameter for this calculation !");
+        return;
+    }
     switch (kind) {
         case Kind::STL: smin = p.range_min, smax = p.range_max; break;
         case Kind::Q: smin = p.range_min / 12.566371f, smax = p.range_max / 12.566371f; break;
@@ -418,6 +422,21 @@ void generate_HKL() {
     create_cell_type();
     if (cell_state.cell_volume < 0.1f) volume_calculation(false);
     const auto& cell = cell_state.crystal_cell;
+    if (!(std::isfinite(cell.volume) && cell.volume > 0.0f)) {
+        write_spaced_message(" CELL parameters (in A) are mandatory parameters for this calculation !");
+        return;
+    }
+    if (!(std::isfinite(smin) && std::isfinite(smax)) || smax <= 0.0f) {
+        write_spaced_message(" The range of the reflection list (STL, Q, D, 2TH or TH) is not known !");
+        return;
+    }
+    // The number of reflections of the range (as the library estimates it) must fit in memory.
+    constexpr double max_reflections = 2.0e6;
+    const double expected = 8.4 * static_cast<double>(smax) * smax * smax * 4.18879 * cell.volume;
+    if (expected > max_reflections) {
+        write_spaced_message(" Too many reflections in the range (more than 2000000): reduce the range !");
+        return;
+    }
     int n_est = odx::Estimate_Reflection_Count(smax, cell.volume, smin);
     // Enough room for every reflection of the shell, Friedel mates included.
     n_est = std::max(n_est, 1) * 2 + 100;
@@ -626,6 +645,11 @@ void calcul_SFAC_hkl() {
             continue;
         }
         float s = odx::Sin_Theta_Over_Lambda(h, cell);
+        if (!(std::isfinite(s) && s > 0.0f && std::isfinite(cell.volume) && cell.volume > 0.0f &&
+              8.4 * s * s * s * 4.18879 * cell.volume < 2.0e6)) {
+            write_spaced_message(rt::format("(' Reflection (',3I3,') has no sin(theta)/lambda in the current cell !')", h));
+            continue;
+        }
         float d = 0.5f / s;
         float tth = 0.0f;
         if (b.keyword_WAVE) {

@@ -78,6 +78,10 @@ int expected_unique(bool friedel, float& theta_min, float& theta_max) {
     const auto& p = cell_state.cell_parameters;
     odx::Cell_Type cell;
     odx::Define_Cell({p[0], p[1], p[2]}, {p[3], p[4], p[5]}, cell);
+    // A range or cell that gives no finite count of reflections (or too many) gives none.
+    if (!(std::isfinite(s_min) && std::isfinite(s_max) && std::isfinite(cell.volume) && cell.volume > 0.0f &&
+          8.4 * s_max * s_max * s_max * 4.18879 * cell.volume < 2.0e7))
+        return 0;
     int capacity = odx::Estimate_Reflection_Count(s_max, cell.volume, s_min);
     std::vector<odx::Reflection_Type> reflex_HKL(static_cast<std::size_t>(std::max(capacity, 1)));
     int n = capacity;

@@ -1,6 +1,9 @@
 // The calculator on real structures read from CIFs, against cctbx: structure factors of
 // atoms on special positions and of anisotropic atoms (tools/tavrex_sf_oracle.py writes the
 // expected |F|), and the esd of a distance from the esds of the cell and the coordinates.
+// Then the built program's refusals and failures (status, messages naming the file, files
+// kept), the report tables of a CIF whose loops are reordered, the geometry keywords'
+// forms, the pattern files' titles and the WinGX settings reader.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -333,6 +336,24 @@ TEST(WinGXSettings, NameAndFolderOfTheStructure) {
     auto log = odx_test::file_lines("tavrex.log");
     EXPECT_GE(find_line(log, "  Error opening the " + folder + "/nowhere/wingx.ini WinGX setting file !!"), 0);
     EXPECT_GE(find_line(log, "    !! WinGX not installed !!"), 0);
+}
+
+// A reflection list that cannot be made is refused with its message, the run going on: a
+// wavelength of 0 for a 2theta range, and a range of more reflections than memory holds.
+TEST(GeometryKeywords, ReflectionListsOutOfRangeAreRefused) {
+    const std::string cases[][2] = {
+        {"CELL 5 5 5\nSPGR P 1\nGEN_HKL STL_min=0 STL_max=1000 OUT\n",
+         " Too many reflections in the range (more than 2000000): reduce the range !"},
+        {"CELL 5 5 5\nSPGR P 1\nGEN_HKL D_min=0.0000001 D_max=5 OUT\n",
+         " Too many reflections in the range (more than 2000000): reduce the range !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        auto r = run_keywords(c[0] + "CELL 4 4 4\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_GE(find_line(r.log, c[1]), 0);
+        EXPECT_GE(find_line(r.log, "    >> Input command: CELL 4 4 4"), 0);
+    }
 }
 
 }  // namespace
