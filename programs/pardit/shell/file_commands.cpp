@@ -1,7 +1,6 @@
 // The commands of the File menu, the view of the unsaved data, the run of the engine on
 // the file being edited and the check that notices another program's write of it.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>

@@ -138,6 +138,27 @@ TEST_F(Preferences_File, WrittenReadAndWrittenAgainIsByteIdentical) {
     EXPECT_EQ(slurp(path), first);
 }
 
+// Programs and folders deep in a long folder are written and read back whole.
+TEST_F(Preferences_File, LongProgramPathsAndFoldersAreReadBackWhole) {
+    const std::string deep = "/opt/" + std::string(180, 'k') + "/" + std::string(60, 'b');
+    Environment_Preferences.suite_directory = deep + "/data";
+    Environment_Preferences.text_editor = deep + "/editor";
+    Environment_Preferences.engine_executable = deep + "/korvcon";
+    Environment_Preferences.console_prefix = deep + "/xterm -e";
+    const std::string path = write();
+    Set_Platform_Preference_Defaults();
+    Environment_Preferences.suite_directory.clear();
+    Environment_Preferences.text_editor.clear();
+    bool error = true;
+    std::string message;
+    Read_Preferences(path, error, message);
+    ASSERT_FALSE(error) << message;
+    EXPECT_EQ(Environment_Preferences.suite_directory, deep + "/data");
+    EXPECT_EQ(Environment_Preferences.text_editor, deep + "/editor");
+    EXPECT_EQ(Environment_Preferences.engine_executable, deep + "/korvcon");
+    EXPECT_EQ(Environment_Preferences.console_prefix, deep + "/xterm -e");
+}
+
 TEST_F(Preferences_File, LocalModeAlsoWritesIntoTheHomeFolder) {
     EXPECT_TRUE(fs::exists(write("local")));
 }
@@ -204,7 +225,8 @@ TEST_F(Preferences_File, LetterInACheckedLineNamesIt) {
     EXPECT_EQ(message, "Unable to read setting file");
 }
 
-TEST_F(Preferences_File, LongEditorLineIsCutAt200) {
+// A program line longer than the record's 200 columns names the program whole.
+TEST_F(Preferences_File, LongEditorLineIsReadWhole) {
     auto lines = lines_of(slurp(write()));
     lines[7] = std::string(200, 'e') + "tail";
     const std::string path = (home / "long.set").string();
@@ -213,7 +235,7 @@ TEST_F(Preferences_File, LongEditorLineIsCutAt200) {
     std::string message;
     Read_Preferences(path, error, message);
     EXPECT_FALSE(error) << message;
-    EXPECT_EQ(Environment_Preferences.text_editor, std::string(200, 'e'));
+    EXPECT_EQ(Environment_Preferences.text_editor, std::string(200, 'e') + "tail");
 }
 
 TEST(DefaultPlotPreferences, CurveStylesCycleThroughSixColours) {

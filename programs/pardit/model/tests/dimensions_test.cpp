@@ -67,6 +67,28 @@ TEST_F(Dimensions, EveryReadOfAControlFileTakesTheDimensionFileAfresh) {
     }
 }
 
+// The suite folder's file, with or without a final separator, when the working folder
+// has none; the working folder's file first when both have one.
+TEST_F(Dimensions, TheSuiteFoldersFileIsReadWhenTheWorkingFolderHasNone) {
+    const fs::path suite = dir_ / "suite";
+    fs::create_directories(suite);
+    {
+        In_Folder in(suite);
+        put_dimensions(9500, 3500, 320, 610);
+    }
+    for (const std::string& folder : {suite.string(), suite.string() + "/"}) {
+        SCOPED_TRACE(folder);
+        setenv("KORVANE", folder.c_str(), 1);
+        ASSERT_TRUE(Load_Control_File("garnet")) << Error_Text();
+        EXPECT_EQ(MaxPARAM, 320);
+        EXPECT_EQ(MaxREFLX, 3500);
+    }
+    put_dimensions(9000, 3000, 300, 600);
+    ASSERT_TRUE(Load_Control_File("garnet")) << Error_Text();
+    EXPECT_EQ(MaxPARAM, 300);
+    unsetenv("KORVANE");
+}
+
 TEST_F(Dimensions, ANewFileKeepsTheDimensionsOfTheFirstAllocation) {
     put_dimensions(9000, 3000, 300, 600);
     ASSERT_TRUE(Load_Control_File("garnet")) << Error_Text();
