@@ -84,7 +84,13 @@ void Build_Site_Orbit(int cell_flag, const std::string& label, const odx::Vec3& 
             const auto& xj = S.site_atom_xyz[si][static_cast<std::size_t>(j)];
             known = odx::Is_Lattice_Vector({y[0] - xj[0], y[1] - xj[1], y[2] - xj[2]}, letter());
         }
-        if (known || n >= Max_Site_Atoms) continue;
+        if (known) continue;
+        if (n >= Max_Site_Atoms) {
+            // An orbit that does not fit is refused, never cut.
+            rt::write(Listing_Unit, "(a,i3,a)", " => A site holds at most ", Max_Site_Atoms, " atoms: " + ft::trimmed(label));
+            rt::write(rt::screen_unit, "(a,i3,a)", " => A site holds at most ", Max_Site_Atoms, " atoms: " + ft::trimmed(label));
+            Stop_On_Input_Error();
+        }
         const auto ni = static_cast<std::size_t>(n);
         const auto gi = static_cast<std::size_t>(g - 1);
         if (cell_flag == 1) {

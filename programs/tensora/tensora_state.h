@@ -18,8 +18,14 @@ using odx::Vec3;
 inline constexpr int Max_Ops = 48;
 inline constexpr int Max_Irreps = 24;
 inline constexpr int Max_Irrep_Dim = 48;
+#if defined(TENSORA_SMALL_CAPACITY)
+// The fuzz build: few and small sites, each input well under the driver's time limit.
+inline constexpr int Max_Sites = 8;
+inline constexpr int Max_Site_Atoms = 8;
+#else
 inline constexpr int Max_Sites = 250;
-inline constexpr int Max_Site_Atoms = 48;
+inline constexpr int Max_Site_Atoms = 48;  // the largest orbit of a point group in its primitive cell
+#endif
 inline constexpr int Max_Split_Messages = 10;
 
 // Channels of a run.
