@@ -58,6 +58,13 @@ TEST_F(KorvconTest, MissingControlFileStopsWithTheOpenerMessage) {
     EXPECT_FALSE(exists("nofile.out"));
 }
 
+// A folder of the control file's name is said to be one, not a missing file.
+TEST_F(KorvconTest, ControlFileThatIsAFolderIsCalledAFolder) {
+    fs::create_directory(dir_ / "job.pcr");
+    EXPECT_EQ(run({"job"}), 1);
+    EXPECT_EQ(lines_of(screen_), with_banner({" => Error opening file: job.pcr Unit: 1 (it is a directory)"}));
+}
+
 TEST_F(KorvconTest, ControlFileCodeLosesItsExtension) {
     EXPECT_EQ(run({"a.b.pcr", "x.y.dat"}), 1);
     EXPECT_EQ(lines_of(screen_).back(), " => Error opening file: a.b.pcr Unit: 1 (file not found)");
