@@ -17,3 +17,9 @@ echo "refined control file:   out/demo/korvcon/garnet.pcr"
 if [ -f out/demo/korvcon/garnet.prf ]; then echo "profile file:           out/demo/korvcon/garnet.prf"; fi
 echo
 scripts/refined_result.sh out/demo/korvcon/garnet.sum
+echo
+echo "The windowed programs (on a desktop): scripts/setup.sh release suite_bin builds every program"
+echo "into build/release/bin, where each finds the others; start them from there, e.g."
+echo "  build/release/bin/korvbar                                   (the launcher of the suite)"
+echo "  cd examples/korvcon && ../../build/release/bin/korvwin garnet garnet.raw"
+if [ -d build/release/bin ]; then echo "build/release/bin holds: $(ls build/release/bin | tr '\n' ' ')"; fi

@@ -31,6 +31,8 @@ CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-6}" scripts/setup.sh f
 bin=build/fuzz/fuzz
 out="$(pwd)/build/fuzz/campaign"
 mkdir -p "$out/logs"
+# Leaks of the system's graphics libraries are not reported (tools/lsan.supp).
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(pwd)/tools/lsan.supp}"
 # shellcheck disable=SC2086
 python3 fuzz/make_seeds.py . "$out/corpus" ${FUZZ_SEEDS:-} >/dev/null
 

@@ -40,7 +40,7 @@ void Split_Path(const std::string& full, std::string& file, std::string& directo
                                                                  : std::string_view(full).substr(at + 1)));
 }
 
-void Find_Data_File() {
+bool Find_Data_File() {
     static const std::array<const char*, 8> extensions = {".dat", ".uxd", ".int", "1.int",
                                                           ".udf", ".csv", ".xrdml", ".xys"};
     const std::string code(ftext::trim_right(CODFIL[0]));
@@ -48,15 +48,14 @@ void Find_Data_File() {
         if (!rt::file_exists(code + e)) continue;
         CODFIL[1] = code;
         Data_Extension[0] = std::string(e) == "1.int" ? ".int" : e;
-        return;
+        return true;
     }
     std::string name = CODFIL[1];
-    gui::WSelectFile("Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|",
-                     gui::LoadDialog | gui::MustExist | gui::DirChange, name, "Select data file");
+    gui::WSelectFile(Data_File_Filter, gui::LoadDialog | gui::MustExist | gui::DirChange, name, "Select data file");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) {
         CODFIL[1].clear();
         Data_Extension[0].clear();
-        return;
+        return false;
     }
     std::string file, directory;
     Split_Path(name, file, directory);
@@ -68,6 +67,7 @@ void Find_Data_File() {
     } else {
         CODFIL[1] = file;
     }
+    return true;
 }
 
 void Select_Control_File(int& cancelled) {
@@ -127,7 +127,7 @@ void Select_Control_File(int& cancelled) {
         Data_Extension[0].clear();
         return;
     }
-    Find_Data_File();
+    if (!Find_Data_File()) cancelled = -2;
 }
 
 std::vector<std::string> Run_Banner() {

@@ -225,6 +225,32 @@ Sequential_Options Sequential_Options_Dialog() {
     return o;
 }
 
+namespace {
+
+// Between two patterns of a series: the messages that came in are kept for the main loop
+// (a menu command, Exit too, is served after the series), except a close of the main
+// window, which asks whether to stop the series now.
+bool stop_requested_between_patterns() {
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessagePeek(type, m);
+        if (type == 0) return false;
+        if (type != gui::CloseRequest || m.win != gui::root_window) {
+            Deferred_Messages.emplace_back(type, m);
+            continue;
+        }
+        // No is the default: a run is not ended by a stray key. One question a pause.
+        gui::WMessageBox(gui::YesNo, gui::QuestionIcon, 2,
+                         "A sequential run is going on: stop it after the current pattern and close Korvane?",
+                         "Close Korvane");
+        Close_After_Run = gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes;
+        return Close_After_Run;
+    }
+}
+
+}  // namespace
+
 void Sequential_Runs(std::string& command) {
     CODFIL[0] = "     ";
     Numfile = 0;
@@ -364,6 +390,13 @@ void Sequential_Runs(std::string& command) {
         std::filesystem::remove(code + ".sum", ec);
         save_results();
         rt::write_record(Sequential_Log_Unit, std::string(80, '-'));
+        if (i + 1 < count && stop_requested_between_patterns()) {
+            Output_Unit = rt::screen_unit;
+            Write_Message(" => Sequential run stopped by the user after " + name + ext);
+            Output_Unit = Sequential_Log_Unit;
+            rt::write_record(Sequential_Log_Unit, " => Sequential run stopped by the user after " + name + ext);
+            break;
+        }
     }
 
     Output_Unit = rt::screen_unit;

@@ -91,7 +91,9 @@ void command_line_file(const std::vector<std::string>& arguments) {
     const std::string name = file + ".pcr";
     constexpr int scan_unit = 1;
     if (!rt::open_read(scan_unit, name).ok()) {
+        // Nothing to run: the window stays for Load.
         Error_Message_Box("! Error opening the " + name + " file !");
+        return;
     } else {
         std::string line;
         for (int i = 0; i < 10 && rt::read_record(scan_unit, line).ok(); ++i) {
@@ -124,15 +126,40 @@ void command_line_file(const std::vector<std::string>& arguments) {
         const std::string code(ftext::trim_right(CODFIL[1]));
         if (code.empty() ||
             (!rt::file_exists(code + std::string(ftext::trim_right(Data_Extension[0]))) && !rt::file_exists(code + ".int")))
-            Find_Data_File();
+            // Without a data file chosen nothing runs: the window stays for Load.
+            if (!Find_Data_File()) return;
     }
     Sequential_Mode = 0;
     set_mode_menu(false);
     Start_Run();
+    Control_File_Loaded = true;
+}
+
+// Where korvwin looks for a program it starts, as a box says it.
+std::string search_places() {
+    std::error_code ec;
+    const std::string here = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+    return (ec ? std::string("korvwin's folder") : here + " (beside korvwin)") + " and the folders of PATH (" +
+           rt::get_env("PATH") + ")";
+}
+
+void ask_for_a_load() {
+    Error_Message_Box("No control file is loaded: choose one with Load first.", "Korvane");
 }
 
 // The editor runs beside this program; the quotes keep a file name with blanks one word.
-void start_editor() { gui::IOsCommand("pardit \"" + std::string(ftext::trim_right(CODFIL[0])) + ".pcr\"", 0); }
+// An editor that is not there, or cannot start, is said in a box.
+void start_editor() {
+    if (gui::find_program("pardit").empty()) {
+        Error_Message_Box("The control-file editor pardit was not found: it was looked for in " + search_places(),
+                          "Korvane");
+        return;
+    }
+    gui::WInfoError(gui::ErrorLast);
+    gui::IOsCommand("pardit \"" + std::string(ftext::trim_right(CODFIL[0])) + ".pcr\"", 0);
+    if (gui::WInfoError(gui::ErrorLast) == gui::ErrOsCommand)
+        Error_Message_Box("The control-file editor " + gui::find_program("pardit") + " could not be started", "Korvane");
+}
 
 }  // namespace
 
@@ -233,18 +260,25 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
             if (Sequential_Command.find("multi_pattern") != std::string::npos) Multi_Pattern_Flag = true;
             Sequential_Runs(Sequential_Command);
             Graph_Rescale_Request = true;
+            Control_File_Loaded = true;
         } else {
             command_line_file(arguments);
         }
-        Control_File_Loaded = true;
     }
 
     bool dragging = false;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     for (bool running = true; running;) {
+        if (Close_After_Run) break;
         int type = 0;
         gui::Win_Message m;
-        gui::WMessage(type, m);
+        if (!Deferred_Messages.empty()) {
+            type = Deferred_Messages.front().first;
+            m = Deferred_Messages.front().second;
+            Deferred_Messages.pop_front();
+        } else {
+            gui::WMessage(type, m);
+        }
         const bool graph_ready = Graph_Window > 0 && Control_File_Loaded;
         switch (type) {
             case gui::MenuSelect:
@@ -261,10 +295,17 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
                             if (cancelled == 0) {
                                 Start_Run();
                                 Control_File_Loaded = true;
+                            } else if (cancelled == -2) {
+                                // The control file's data file was not chosen: nothing to run.
+                                Control_File_Loaded = false;
                             }
                         }
                         break;
                     case Command_Run:
+                        if (!Control_File_Loaded && Sequential_Mode == 0) {
+                            ask_for_a_load();
+                            break;
+                        }
                         write_directory_memory();
                         Start_Run();
                         break;
@@ -279,6 +320,7 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
                         break;
                     case Command_Edit:
                         if (Control_File_Loaded) start_editor();
+                        else ask_for_a_load();
                         break;
                     default: break;
                 }

@@ -2,7 +2,11 @@
 // State of korvwin, the windowed build: platform, directories, the window-size fraction,
 // the run-log window and the directory-memory file. The run mode (Sequential_Mode,
 // Sequential_Command, Multi_Pattern_Flag) is in state/run_mode.h.
+#include <deque>
 #include <string>
+#include <utility>
+
+#include "gui/kit.h"
 
 namespace korvane {
 
@@ -15,6 +19,12 @@ inline std::string Suite_Directory;
 inline std::string Current_Directory;
 inline float Window_Fraction = 0.7f;
 inline bool Control_File_Loaded = false;
+
+// Messages that came in between the patterns of a sequential run, served by the main loop
+// after the run in their order; a close asked for meanwhile and confirmed ends the series
+// after its current pattern and then the program.
+inline std::deque<std::pair<int, gui::Win_Message>> Deferred_Messages;
+inline bool Close_After_Run = false;
 
 // Directory-memory file: line 1 the working directory, line 2 the last control-file code.
 inline constexpr int Directory_Memory_Unit = 33;

@@ -185,7 +185,14 @@ void open_plane_path() {
     if (Reflection_Count() > 0) {
         Show_Observed = true;
         set_state(40105, gui::ItemChecked, 1);
-        set_state(40013, gui::ItemChecked, 1);
+        // Without a data file nothing is observed (every Fobs 0): the spots show the
+        // calculated intensities.
+        bool observed = false;
+        for (int i = 0; i < Reflection_Count() && !observed; ++i)
+            observed = in.Reflections.Reflections[static_cast<std::size_t>(i)].Fobs != 0.0f;
+        const int shown = observed ? 40013 : 40014;
+        Intensity_Mode = shown == 40013 ? 0 : 1;
+        for (int c : {40013, 40014, 40017}) set_state(c, gui::ItemChecked, c == shown ? 1 : 0);
     }
     Draw_Plane_View();
 }

@@ -61,7 +61,52 @@ bool choose_file(int flags, const char* filter, const char* title, std::string& 
     return true;
 }
 
-void save_to(const std::string& name) { Write_Scene_File(name, View_Quaternion); }
+// The module's error (a file not read or not written, a value out of range) in a box.
+void report_scene_error() {
+    if (!Scene_Module_Error) return;
+    gui::WMessageBox(gui::OKOnly, gui::ExclamationIcon, 1, trimmed(Scene_Module_Message), "Kaleidon");
+    Scene_Module_Error = false;
+    Scene_Module_Message.clear();
+}
+
+void report_write_error(const std::string& what, const std::string& name) {
+    gui::WMessageBox(gui::OKOnly, gui::ExclamationIcon, 1, "The " + what + " " + name + " could not be written",
+                     "Kaleidon");
+}
+
+// A viewer file is no CIF: a scene is not saved under a CIF's name (the CIF stays whole).
+void save_to(const std::string& name) {
+    if (Is_Cif_Name(name)) {
+        gui::WMessageBox(gui::OKOnly, gui::ExclamationIcon, 1,
+                         "The scene is written as a viewer file, not as a CIF: " + trimmed(name) +
+                             " is not written over. Save it under a name ending in .kvs.",
+                         "Kaleidon");
+        return;
+    }
+    Write_Scene_File(name, View_Quaternion);
+    report_scene_error();
+}
+
+// The name Save as suggests: the current file's, a CIF's with .kvs in place of .cif.
+std::string suggested_name() {
+    const std::string current = trimmed(Current_File);
+    return Is_Cif_Name(current) ? current.substr(0, current.size() - 4) + ".kvs" : current;
+}
+
+// Save: over the current file, except a CIF (a viewer file is no CIF): that one, and a
+// scene without a file, is saved under the name chosen (a CIF's suggests its .kvs).
+void save_command() {
+    const std::string current = trimmed(Current_File);
+    if (!current.empty() && !Is_Cif_Name(current)) {
+        save_to(current);
+        return;
+    }
+    std::string name = suggested_name();
+    if (choose_file(gui::SaveDialog | gui::DirChange, "Kaleidon Input File|*.kvs;*.cfl|", "Save Kaleidon files", name)) {
+        if (!current.empty()) Current_File = name;
+        save_to(name);
+    }
+}
 
 void show_dialog(int id) {
     gui::WDialogSelect(id);
@@ -81,8 +126,11 @@ void export_picture() {
         View_Height = 480;
         Redraw_Scene();
         gui::IGrSelect(gui::SelectBitmap, bitmap);
+        gui::WInfoError(gui::ErrorLast);
         gui::IGrSaveImage(name);
+        const bool failed = gui::WInfoError(gui::ErrorLast) != gui::ErrNone;
         gui::WBitmapDestroy(bitmap);
+        if (failed) report_write_error("picture", name);
         View_Width = w;
         View_Height = h;
     }
@@ -92,9 +140,15 @@ void export_picture() {
 }
 
 void magnetic_list() {
-    rt::open_write(2, "temp.dat");
+    if (!rt::open_write(2, "temp.dat").ok()) {
+        report_write_error("magnetic list", "temp.dat");
+        return;
+    }
     Write_Magnetic_List(2);
-    rt::close(2);
+    if (!rt::close(2).ok()) {
+        report_write_error("magnetic list", "temp.dat");
+        return;
+    }
     int child = 0;
     gui::ChildWindowOptions o;
     o.title = "Kaleidon Magnetic list";
@@ -124,6 +178,7 @@ void read_with_view(const std::string& name) {
     Read_Scene_File(name, &View_Quaternion);
     Fill_Dialogs_From_Scene();
     View_Matrix = Quaternion_To_Matrix(View_Quaternion);
+    report_scene_error();
 }
 
 }  // namespace
@@ -135,7 +190,8 @@ std::string Command_Line_File(const std::string& argument) {
     if (!u.empty() && u[0] == '"') name[0] = ' ';
     if (end != std::string::npos && end > 0 && name[end] == '"') name[end] = ' ';
     name = trimmed(name);
-    if (!name.empty() && u.find(".KVS") == std::string::npos && u.find(".CFL") == std::string::npos) name += ".kvs";
+    if (!name.empty() && u.find(".KVS") == std::string::npos && u.find(".CFL") == std::string::npos && !Is_Cif_Name(name))
+        name += ".kvs";
     return name;
 }
 
@@ -155,7 +211,8 @@ bool Kaleidon_Command(int command) {
         case 40117: {
             std::string name = Current_File;
             if (choose_file(gui::LoadDialog | gui::MustExist | gui::DirChange,
-                            "Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|", "Open Kaleidon files", name)) {
+                            "Kaleidon files|*.kvs;*.cfl;*.cif|CIF files|*.cif|All files|*|", "Open Kaleidon files",
+                            name)) {
                 Current_File = name;
                 read_with_view(name);
             }
@@ -165,25 +222,17 @@ bool Kaleidon_Command(int command) {
             if (!trimmed(Current_File).empty()) {
                 Read_Scene_File(Current_File);
                 Fill_Dialogs_From_Scene();
+                report_scene_error();
             }
             break;
         case 40004:
-        case 40119:
-            if (!trimmed(Current_File).empty()) {
-                save_to(Current_File);
-            } else {
-                std::string name;
-                if (choose_file(gui::SaveDialog | gui::DirChange, "Kaleidon Input File|*.kvs;*.cfl|",
-                                "Save Kaleidon files", name))
-                    save_to(name);
-            }
-            break;
+        case 40119: save_command(); break;
         case 40005:
         case 40120: {
-            std::string name = Current_File;
+            std::string name = suggested_name();
             if (choose_file(gui::SaveDialog | gui::DirChange, "Kaleidon Input File|*.kvs;*.cfl|", "Save Kaleidon files",
                             name)) {
-                Current_File = name;
+                if (!Is_Cif_Name(name)) Current_File = name;
                 save_to(name);
             }
             break;
@@ -192,7 +241,7 @@ bool Kaleidon_Command(int command) {
         case 40006:
             if (!trimmed(Current_File).empty()) {
                 gui::WMessageBox(gui::YesNo, gui::QuestionIcon, 1, "Do you want to save the changes ?", "Save");
-                if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes) save_to(Current_File);
+                if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes) save_command();
                 Clear_Scene();
                 Editor_Open = false;
                 Files_Being_Edited.clear();
@@ -318,6 +367,7 @@ int Kaleidon_Main(int argc, char** argv) {
         gui::WDialogSelect(Main_Dialog);
         gui::WDialogPutString(Status_Field, Current_File);
         Fill_Dialogs_From_Scene();
+        report_scene_error();
     }
     gui::WDialogSelect(Main_Dialog);
     if (with_gl) Redraw_Scene();
@@ -335,6 +385,13 @@ int Kaleidon_Main(int argc, char** argv) {
                 gui::WDialogGetCheckBox(Continuous_Check, on);
                 if (on) {
                     Read_Scene_File(Current_File, nullptr, true);
+                    // A file rewritten by another program: each new fault once, not at every pass.
+                    static std::string last_fault;
+                    if (Scene_Module_Error && Scene_Module_Message != last_fault) {
+                        last_fault = Scene_Module_Message;
+                        report_scene_error();
+                    }
+                    Scene_Module_Error = false;
                     gui::WDialogSelect(103);
                     double b[6] = {0, 0, 0, 0, 0, 0};
                     const int fields[6] = {1015, 1017, 1019, 1021, 1023, 1025};

@@ -239,20 +239,35 @@ void compile_axes() {
         glMaterialfv(GL_FRONT, GL_DIFFUSE, Axis_Colours[i].data());
         glCallList(Shape_Primitives.axis_list);
         glPopMatrix();
+    }
+    glEndList();
+}
+
+// Dark shades of the arrows' colours: letters that read on the light background.
+constexpr std::array<Colour3, 3> Axis_Letter_Colours{Colour3{0.75f, 0.0f, 0.0f}, Colour3{0.0f, 0.45f, 0.0f},
+                                                     Colour3{0.0f, 0.0f, 0.8f}};
+
+// The letters a, b and c at the arrows' tips, upright and facing the viewer whatever the
+// turn of the model: the view's rotation is undone at each tip. Unlit, in flat colours.
+void draw_axis_letters() {
+    const Scene_Axes_Type& ax = *Scene_Axes;
+    // The inverse of the view's rotation is its transpose (column-major 4 x 4).
+    const std::array<float, 16>& v = View_Matrix;
+    const std::array<float, 16> inverse{v[0], v[4], v[8], 0, v[1], v[5], v[9], 0, v[2], v[6], v[10], 0, 0, 0, 0, 1};
+    glDisable(GL_LIGHTING);
+    for (int i = 0; i < 3; ++i) {
+        Vec3 e{0, 0, 0};
+        e[i] = ax.length;
+        const Vec3 d = Moment_To_Cart(e);
         glPushMatrix();
         glTranslatef(d[0], d[1], d[2]);
-        glColor3f(Axis_Colours[i][0], Axis_Colours[i][1], Axis_Colours[i][2]);
-        // The letters are lit like the arrows: their material carries the colour.
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, Axis_Colours[i].data());
-        if (i > 0) {
-            glRotatef(s[1], 0, 0, 1);
-            glRotatef(-s[2], 0, 1, 0);
-        }
+        glMultMatrixf(inverse.data());
+        glColor3f(Axis_Letter_Colours[i][0], Axis_Letter_Colours[i][1], Axis_Letter_Colours[i][2]);
         glScalef(1.5f, 1.5f, 1.5f);
         gui::WglTextOut(i == 0 ? "a" : i == 1 ? "b" : "c");
         glPopMatrix();
     }
-    glEndList();
+    glEnable(GL_LIGHTING);
 }
 
 }  // namespace
@@ -329,6 +344,7 @@ void Draw_Axes() {
     glPushMatrix();
     glTranslatef(t[0], t[1], t[2]);
     glCallList(Scene_Axes->list);
+    draw_axis_letters();
     glPopMatrix();
 }
 

@@ -1,15 +1,23 @@
 // The viewer file (.kvs) and the keyword file (.cfl) as the viewer reads them: keywords are
 // sought anywhere in the upper-cased line, and each line acts on the scene in a fixed order
-// of steps; a line that cannot be read is passed over.
+// of steps; a line that cannot be read is passed over. A value out of its range is passed
+// over too, and named in the module's message. A CIF is read through the library's
+// structure reader: its cell, group and atoms.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
+#include "atoms/file_lines.h"
+#include "atoms/structure_input.h"
 #include "cell/cell_type.h"
 #include "kaleidon/scene.h"
 #include "math/degree_trigonometry.h"
 #include "spacegroups/symmetry_operators.h"
+#include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
 namespace kaleidon {
@@ -100,7 +108,25 @@ bool names_and_limits(std::string_view text, std::string& a, std::string& b, flo
     return read_float(w[2], dmin) && read_float(w[3], dmax);
 }
 
+// The first error of a read, for the module's message.
+void read_error(const std::string& text) {
+    if (Scene_Module_Error) return;
+    Scene_Module_Error = true;
+    Scene_Module_Message = text;
+}
+
+// The box limits in fractional coordinates: the range of the box dialog's spinners. Wider
+// boxes are no picture (and their lattice translations overflow the cell counts).
+constexpr double Box_Limit = 50.0;
+
+std::string number_text(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+
 struct Reader {
+    std::string file;
     std::vector<std::string> lines;
     std::size_t next = 0;
     Quaternion* view = nullptr;
@@ -262,10 +288,29 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
     }
     if (has(key, "BOX")) {
         float b[6];
-        if (read_numbers(value_text(line, key, "BOX"), b, 6) == 6)
-            Set_Box_Limits(b[0], b[1], b[2], b[3], b[4], b[5]);
-        else
+        const std::string text = value_text(line, key, "BOX");
+        if (read_numbers(text, b, 6) == 6) {
+            // The numbers as written: a float holds no -1e39.
+            std::string t = text;
+            for (char& c : t)
+                if (c == ',' || c == '\t') c = ' ';
+            const char* at = t.c_str();
+            std::optional<double> bad;
+            for (int i = 0; i < 6 && !bad; ++i) {
+                char* end = nullptr;
+                const double v = std::strtod(at, &end);
+                if (!(std::fabs(v) <= Box_Limit)) bad = v;
+                at = end;
+            }
+            if (bad) {
+                read_error(file + ", line " + std::to_string(next) + ": the box limit " + number_text(*bad) +
+                           " is out of its range (-50 to 50 cells); the box is left as it was");
+            } else {
+                Set_Box_Limits(b[0], b[1], b[2], b[3], b[4], b[5]);
+            }
+        } else {
             Reset_Box();
+        }
     }
     if (has(key, "CELL")) {
         const std::string t = blank_parentheses(value_text(line, key, "CELL").substr(0, 132));
@@ -584,6 +629,46 @@ void Reader::skp(const std::string& line, const std::string& key) {
 
 }  // namespace
 
+bool Is_Cif_Name(std::string_view name) {
+    std::string n(name);
+    while (!n.empty() && n.back() == ' ') n.pop_back();
+    return n.size() > 4 && upper(n.substr(n.size() - 4)) == ".CIF";
+}
+
+namespace {
+
+// A CIF through the library: the scene holds its cell, group and atoms, in the start box.
+void read_cif(const std::string& path, Quaternion* view) {
+    odx::Cell_Type cell;
+    odx::Space_Group_Type group;
+    odx::Atom_List_Type atoms;
+    odx::Reset_File_Input_Error();
+    odx::Structure_From_Lines(path, cell, group, atoms, "CIF");
+    if (odx::Structure_File_Error_Flag || group.Multip < 1) {
+        const std::string why = odx::ftext::trimmed(odx::Structure_File_Error_Message);
+        read_error("The file " + path + " holds no structure that Kaleidon can show" + (why.empty() ? "" : ": " + why));
+        odx::Reset_File_Input_Error();
+        return;
+    }
+    Reset_Box();
+    Clear_Atoms();
+    Clear_Bond_Rules();
+    Clear_Magnetic_Atoms();
+    Clear_Poly_Rules();
+    Clear_Magnetic_Setting();
+    if (view != nullptr) *view = {1, 0, 0, 0};
+    Set_Cell(cell.lengths, cell.angles);
+    Scene_Space_Group = group;
+    Symmetry_Changed = true;
+    for (int i = 0; i < atoms.N_Atoms && i < int(atoms.Atoms.size()); ++i) {
+        const odx::Atom_Type& a = atoms.Atoms[std::size_t(i)];
+        const std::string symbol = odx::ftext::trimmed(a.Chem_Symbol);
+        New_Atom(odx::ftext::trimmed(a.Label), symbol, a.Coords, 0.5f, Element_Radius(symbol), false);
+    }
+}
+
+}  // namespace
+
 void Read_Scene_File(std::string_view name, Quaternion* view, bool retry) {
     Arrow_Offset = -0.5f;
     Molecule_Mode = false;
@@ -593,7 +678,16 @@ void Read_Scene_File(std::string_view name, Quaternion* view, bool retry) {
     while (!path.empty() && path.back() == ' ') path.pop_back();
     std::ifstream in;
     for (int attempt = 0; attempt < (retry ? 10 : 1) && !in.is_open(); ++attempt) in.open(path);
-    if (!in.is_open()) return;
+    if (!in.is_open()) {
+        // A file being rewritten by another program is looked for again at the next pass.
+        if (!retry) read_error("The file " + path + " cannot be opened: " + std::strerror(errno));
+        return;
+    }
+    if (Is_Cif_Name(path)) {
+        in.close();
+        read_cif(path, view);
+        return;
+    }
     Reset_Box();
     Clear_Atoms();
     Clear_Bond_Rules();
@@ -602,13 +696,22 @@ void Read_Scene_File(std::string_view name, Quaternion* view, bool retry) {
     Clear_Magnetic_Setting();
     if (view != nullptr) *view = {1, 0, 0, 0};
     Reader r;
+    r.file = path;
     r.view = view;
     for (std::string l; std::getline(in, l);) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
         r.lines.push_back(l);
     }
     while (r.more()) r.one_line(r.take());
-    if (Molecule_Mode) Set_Box_Limits(r.ext_min[0], r.ext_max[0], r.ext_min[1], r.ext_max[1], r.ext_min[2], r.ext_max[2]);
+    if (Molecule_Mode) {
+        bool inside = true;
+        for (int i = 0; i < 3; ++i)
+            inside = inside && std::fabs(r.ext_min[std::size_t(i)]) <= Box_Limit && std::fabs(r.ext_max[std::size_t(i)]) <= Box_Limit;
+        if (inside)
+            Set_Box_Limits(r.ext_min[0], r.ext_max[0], r.ext_min[1], r.ext_max[1], r.ext_min[2], r.ext_max[2]);
+        else
+            read_error(path + ": the atoms of the molecule lie beyond 50 cells from the origin; the box is left as it was");
+    }
 }
 
 }  // namespace kaleidon

@@ -99,9 +99,10 @@ void Write_Scene_File(std::string_view name, const Quaternion& view) {
         Scene_Module_Message = " The file is being edited! Please close the file before saving!";
         return;
     }
-    if (!rt::open_write(scene_unit, path).ok()) {
+    // Written beside the old file and renamed over it at the close: a failed write keeps it.
+    if (!rt::open_write(scene_unit, path, rt::Replace::at_close).ok()) {
         Scene_Module_Error = true;
-        Scene_Module_Message = (" Error opening the file " + path).substr(0, 80);
+        Scene_Module_Message = " Error opening the file " + path;
         return;
     }
     const int u = scene_unit;
@@ -134,7 +135,10 @@ void Write_Scene_File(std::string_view name, const Quaternion& view) {
     Write_Bond_Lines(u);
     Write_Magnetic_Lines(u);
     Write_Poly_Lines(u);
-    rt::close(u);
+    if (const rt::IoResult r = rt::close(u); !r.ok()) {
+        Scene_Module_Error = true;
+        Scene_Module_Message = "The file " + path + " could not be written whole: " + r.message;
+    }
 }
 
 }  // namespace kaleidon

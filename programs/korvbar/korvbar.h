@@ -53,7 +53,11 @@ inline constexpr int Start_Wait = 2;
 inline constexpr int Start_Hidden_Wait = 3;
 // The command line Run_Program hands to the kit (blank for a blank name).
 std::string Program_Command(std::string_view name, std::string_view arguments, bool console);
-void Run_Program(std::string_view name, int start_mode, std::string_view arguments = {}, bool console = false);
+// Starts a program of the suite or of the settings; one that is not given, not found (the
+// box names where it was looked for) or cannot start is said in an error box. what names
+// the program of a setting in the box of a blank one.
+void Run_Program(std::string_view name, int start_mode, std::string_view arguments = {}, bool console = false,
+                 std::string_view what = {});
 void Open_In_Browser(std::string_view address);
 void Open_Document(std::string_view path);
 

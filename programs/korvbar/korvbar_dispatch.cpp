@@ -37,9 +37,9 @@ const std::map<int, Start_Row>& start_rows() {
         {40006, {"gsumbrel", false, ".red", true}},   {40007, {"spacefind", false, "", false}},
         {40118, {"kvexa", true, ".sat", true}},       {40067, {"tavrex", true, ".cfl", true}},
         {40069, {"tavrexcon", true, ".cfl", true}},   {40120, {"Mervola", true, ".cfl", true}},
-        {40123, {"mArdvell", true, ".mcif", true}},   {40124, {"Bodyfit", true, ".cfl", true}},
+        {40123, {"mArdvell", true, ".mcif", true}},   {40124, {"bodyfit", true, ".cfl", true}},
         {40125, {"bnsquery", true, "", true}},        {40115, {"solidor", false, "", false}},
-        {40103, {"pardit", false, ".pcr", false}},    {40053, {"Stackfold", true, ".stkd", true}},
+        {40103, {"pardit", false, ".pcr", false}},    {40053, {"stackfold", true, ".stkd", true}},
         {40133, {"Ombrix", true, ".cfl", true}},      {40101, {"wvalsum", false, ".cfl", true}},
         {40110, {"wtensora", false, ".smb", true}},   {40113, {"latticor", false, "", false}},
     };
@@ -177,8 +177,10 @@ void Dispatch_Menu_Command(int id) {
             break;
         case 40009: Quit_Requested = 1; break;
         case 40003: Edit_File(ft::trimmed(Current_File.File_Name)); break;
-        case 40011: Run_Program(t.Terminal_Program, Start_Normal); break;
-        case 40122: Run_Program(t.File_Manager, Start_Normal, ft::trimmed(Current_File.Working_Directory)); break;
+        case 40011: Run_Program(t.Terminal_Program, Start_Normal, {}, false, "the terminal"); break;
+        case 40122:
+            Run_Program(t.File_Manager, Start_Normal, ft::trimmed(Current_File.Working_Directory), false, "the file manager");
+            break;
         case 40102:
             if (is_windows()) start_on_code("wdicvol06", false, ".dic");
             else start_on_code("dicvol06", true, ".dic");
@@ -190,7 +192,7 @@ void Dispatch_Menu_Command(int id) {
             Update_File_Type_Menu();
             break;
         case 40132:
-            start_on_code("Ardvell", true, File_Exists(c + ".buf") ? ".buf" : ".cif");
+            start_on_code("ardvell", true, File_Exists(c + ".buf") ? ".buf" : ".cif");
             Update_File_Type_Menu();
             break;
         case 40104: Run_Engine(); break;
@@ -207,15 +209,15 @@ void Dispatch_Menu_Command(int id) {
             else Launch_Kaleidon_Menu();
             break;
         case 40105: start_on_code("gdensmap", false, File_Exists(c + ".inp") ? ".inp" : ".bin"); break;
-        case 40117: Run_Program(t.Tools[0].Command, Start_Normal); break;
-        case 40112: Run_Program(t.Tools[1].Command, Start_Normal); break;
-        case 40114: Run_Program(t.Tools[2].Command, Start_Normal); break;
+        case 40117: Run_Program(t.Tools[0].Command, Start_Normal, {}, false, "external program 1"); break;
+        case 40112: Run_Program(t.Tools[1].Command, Start_Normal, {}, false, "external program 2"); break;
+        case 40114: Run_Program(t.Tools[2].Command, Start_Normal, {}, false, "external program 3"); break;
         case 40111:
             if (c.empty()) Run_Program("zentrel-2006", Start_Normal);
             else Launch_Zentrel2006(true);
             break;
         case 40116:
-            if (c.empty()) Run_Program(t.VESTA_Path, Start_Normal);
+            if (c.empty()) Run_Program(t.VESTA_Path, Start_Normal, {}, false, "VESTA");
             else Launch_Vesta(true);
             break;
         case 40119:

@@ -2,6 +2,7 @@
 // browser and the document opener; the launchers that pick the best file of the current
 // code; the engine run and what runs after it.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -32,6 +33,17 @@ std::string located(std::string_view name) {
         if (!gui::find_program(in_suite).empty()) path = in_suite;
     }
     return path;
+}
+
+// Where a program word is looked for, as a box says it.
+std::string search_places() {
+    std::error_code ec;
+    const std::string here = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+    std::string places = ec ? std::string("korvbar's folder") : here + " (beside korvbar)";
+    if (!Toolbar_Settings.Suite_Directory.empty()) places += ", " + Toolbar_Settings.Suite_Directory + " (the suite directory)";
+    std::string path;
+    gui::IOsVariable("PATH", path);
+    return places + " and the folders of PATH (" + ft::trimmed(path) + ")";
 }
 
 // Starts the first candidate that exists; false when none does.
@@ -99,21 +111,36 @@ std::string Program_Command(std::string_view name_text, std::string_view argumen
     return command;
 }
 
-void Run_Program(std::string_view name, int start_mode, std::string_view arguments, bool console) {
+void Run_Program(std::string_view name, int start_mode, std::string_view arguments, bool console,
+                 std::string_view what) {
     const std::string word = ft::trimmed(name);
-    if (word.empty()) return;
-    if (word.find('"') == std::string::npos && located(word).empty()) {
-        odx::Show_Error("The program " + word + " was not found (neither beside korvbar nor on the PATH)");
+    if (word.empty()) {
+        odx::Show_Error("No program is given for " + std::string(what.empty() ? "this command" : what) +
+                        ": give it in Settings");
         return;
     }
+    if (word.find('"') == std::string::npos && located(word).empty()) {
+        odx::Show_Error("The program " + word + " was not found: it was looked for in " + search_places());
+        return;
+    }
+    gui::WInfoError(gui::ErrorLast);
     gui::IOsCommand(Program_Command(word, arguments, console), start_mode);
     if (gui::WInfoError(gui::ErrorLast) == gui::ErrOsCommand)
-        odx::Show_Error("The program " + word + " could not be started");
+        odx::Show_Error("The program " + word + " (" + located(word) + ") could not be started");
 }
 
 void Open_In_Browser(std::string_view address) {
     const std::string browser = ft::trimmed(Toolbar_Settings.Browser);
-    if (browser.empty()) return;
+    if (browser.empty()) {
+        odx::Show_Error("No browser is given: give it in Settings");
+        return;
+    }
+    const std::vector<std::string> words = gui::command_words(browser);
+    if (!words.empty() && located(words[0]).empty()) {
+        odx::Show_Error("The browser " + words[0] + " was not found: it was looked for in " + search_places());
+        return;
+    }
+    gui::WInfoError(gui::ErrorLast);
     gui::IOsCommand(browser + "  " + ft::trimmed(address), Start_Normal);
     if (gui::WInfoError(gui::ErrorLast) == gui::ErrOsCommand)
         odx::Show_Error("The browser " + browser + " could not be started");
@@ -128,6 +155,10 @@ void Open_Document(std::string_view path_text) {
         return;
     }
     // The desktop's opener shows the document in its viewer.
+    if (gui::find_program("xdg-open").empty()) {
+        odx::Show_Error("The desktop's opener xdg-open was not found: it was looked for in " + search_places());
+        return;
+    }
     gui::IOsCommand("xdg-open \"" + path + "\"", Start_Wait);
 }
 
@@ -189,8 +220,8 @@ void Launch_Vesta(bool menu) {
     else if (e1) file = c + "1.mcif";
     else if (e2) file = c + "2.mcif";
     else if (e3) file = c + "3.mcif";
-    if (!file.empty()) Run_Program(vesta, Start_Normal, file);
-    else if (menu) Run_Program(vesta, Start_Normal);
+    if (!file.empty()) Run_Program(vesta, Start_Normal, file, false, "VESTA");
+    else if (menu) Run_Program(vesta, Start_Normal, {}, false, "VESTA");
 }
 
 void Run_Engine() {

@@ -120,7 +120,8 @@ void Read_Toolbar_Settings() {
         t.Terminal_Program = "cmd.exe";
         t.File_Manager = "explorer.exe";
     } else if (t.Platform_Tag == "LINU") {
-        t.Browser = "firefox";
+        // The desktop's opener shows a web page in the user's browser.
+        t.Browser = "xdg-open";
         t.Console_Prefix = "xterm -geometry 140 -bg black -fg green -e";
         t.Terminal_Program = "xterm";
         // The desktop's opener shows a folder in the file manager.

@@ -173,7 +173,8 @@ void Read_Smb_Into_Form() {
     f.Atom_Count = 0;
     f.Full_PIR = 0;
     f.Extended = 0;
-    f.Short_Output = 1;
+    // The file's own choice: short output only with its SHORT_OUTPUT line.
+    f.Short_Output = 0;
     std::string raw;
     auto next = [&](std::string& line) {
         if (!std::getline(in, line)) return false;
@@ -192,6 +193,8 @@ void Read_Smb_Into_Form() {
             f.Full_PIR = 1;
         } else if (key == "EXTE") {
             f.Extended = 1;
+        } else if (key == "SHOR") {
+            f.Short_Output = 1;
         } else if (key == "KVEC") {
             const std::string rest = without_first_word(line);
             const std::size_t last = rest.find_last_of(' ');

@@ -20,6 +20,7 @@
 
 #include "gui/backend.h"
 #include "gui/kit_model.h"
+#include "gui/kit_os.h"
 
 namespace {
 
@@ -327,20 +328,66 @@ TEST_F(KorvwinTest, ControlFileOnTheCommandLineRunsAtOnce) {
     EXPECT_EQ(states[1], "WMenuSetState item=40006 kind=2 value=1");
 }
 
-TEST_F(KorvwinTest, MissingControlFileOnTheCommandLineIsShownThenTheRunStops) {
-    EXPECT_EQ(run("command 40004\n", {"nofile", "x.dat"}), 1) << screen_;
-    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: ! Error opening the nofile.pcr file !",
-                                                 "Stop/Warning Box:  => Error opening file: nofile.pcr Unit: 1 (file not found)"}))
-        << screen_;
+// A control file that cannot be run is said, and the window stays for Load: a missing file
+// on the command line, Run or Edit PCR before any Load, a data-file dialog left without a
+// file. A Load afterwards runs as usual.
+TEST_F(KorvwinTest, WhatCannotRunIsSaidAndTheWindowStaysForLoad) {
+    const std::string load = "command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\n";
+    struct Case {
+        const char* name;
+        std::string script;
+        std::vector<std::string> arguments;
+        std::vector<std::string> boxes;
+    };
+    const std::string no_load = "Korvane: No control file is loaded: choose one with Load first.";
+    const Case cases[] = {
+        {"missing", load + "command 40004\n", {"nofile", "x.dat"}, {"Error Message: ! Error opening the nofile.pcr file !"}},
+        {"before", "command 40007\nmousedown 2 3 100 100\ncommand 40003\n" + load + "command 40004\n", {}, {no_load, no_load}},
+        {"cancelled", "command 40001\nfile @/garnet_live.pcr\nfile cancel\ncommand 40003\ncommand 40007\n" + load +
+                          "command 40004\n",
+         {},
+         {no_load, no_load}},
+    };
+    for (const Case& c : cases) {
+        use(c.name);
+        EXPECT_EQ(run(c.script, c.arguments), 0) << c.name << ": " << screen_;
+        EXPECT_EQ(boxes(), c.boxes) << c.name;
+        // The right click before any run drew nothing; the Load afterwards ran to its end.
+        EXPECT_NE(run_log().find(" => END   Date:"), std::string::npos) << c.name;
+        EXPECT_TRUE(exists("garnet_live.sum")) << c.name;
+    }
+    // The missing file asked for no data file; the cancelled dialog showed every pattern format.
+    use("filter");
+    EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile cancel\ncommand 40004\n"), 0) << screen_;
+    const auto dialogs = calls("WSelectFile");
+    ASSERT_EQ(dialogs.size(), 2u);
+    const std::string filter = text_arg(dialogs[1], "filter");
+    std::vector<std::string> parts;
+    for (std::size_t at = 0, bar; (bar = filter.find('|', at)) != std::string::npos; at = bar + 1)
+        parts.push_back(filter.substr(at, bar - at));
+    ASSERT_GE(parts.size(), 4u);
+    ASSERT_EQ(parts.size() % 2, 0u) << filter;
+    EXPECT_EQ(parts[parts.size() - 2], "All files");
+    EXPECT_EQ(parts.back(), "*");
+    // Every bundled data file is shown by the first entry.
+    for (const char* f : {"garnet.raw", "FAP.XRA", "PG3_22048.gsa", "LaMnO3_50k.gsas"}) {
+        bool shown = false;
+        std::stringstream masks(parts[1]);
+        for (std::string mask; std::getline(masks, mask, ';');) shown = shown || gui::mask_matches(f, mask);
+        EXPECT_TRUE(shown) << f << " is not shown by " << parts[1];
+        EXPECT_TRUE(fs::exists(fs::path(EXAMPLES_DIR) / "korvcon" / f)) << f;
+    }
 }
 
-TEST_F(KorvwinTest, RunBeforeAnyLoadStopsAtTheControlFileAndEditDoesNothing) {
-    EXPECT_EQ(run("command 40007\nmousedown 2 3 100 100\ncommand 40003\n"), 1) << screen_;
-    const auto b = boxes();
-    ASSERT_EQ(b.size(), 1u);
-    EXPECT_EQ(b[0].rfind("Stop/Warning Box:  => Error opening file: ", 0), 0u) << b[0];
-    // The right click before any run drew nothing.
-    EXPECT_TRUE(calls("IPgUnits").empty());
+// Edit PCR without the editor where korvwin looks for it says what it looked for and where.
+TEST_F(KorvwinTest, EditPcrWithoutTheEditorSaysWhereItWasLookedFor) {
+    EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\ncommand 40007\ncommand 40004\n"), 0)
+        << screen_;
+    ASSERT_EQ(boxes().size(), 1u);
+    const std::string expected = "Korvane: The control-file editor pardit was not found: it was looked for in " +
+                                 fs::path(KORVWIN_PATH).parent_path().string() + " (beside korvwin) and the folders of PATH (";
+    EXPECT_EQ(boxes()[0].rfind(expected, 0), 0u) << boxes()[0];
+    EXPECT_TRUE(calls("IOsCommand").empty());
 }
 
 TEST_F(KorvwinTest, CancelledLoadRunsNothing) {
@@ -399,6 +446,34 @@ TEST_F(KorvwinTest, SequentialCommandRunsEveryNumberedFileAndKeepsItsLog) {
     const auto states = calls("WMenuSetState");
     ASSERT_EQ(states.size(), 2u);
     EXPECT_EQ(states[0], "WMenuSetState item=40005 kind=2 value=1");
+}
+
+// Closing the window during a series asks; Yes stops it after the current pattern (the
+// next is not refined) and closes the program, No goes on to the end.
+TEST_F(KorvwinTest, ClosingTheWindowDuringASeriesAsksAndStopsAfterTheCurrentPattern) {
+    for (const bool stop : {true, false}) {
+        use(stop ? "stop" : "go_on");
+        for (const char* f : {"g001.raw", "g002.raw", "g003.raw"}) fs::copy_file(dir_ / "garnet.raw", dir_ / f);
+        EXPECT_EQ(run(std::string("close\nanswer ") + (stop ? "yes" : "no") + "\n",
+                      {"seq", "garnet_live", "g.raw", "1", "3", "y", "n", "n", "n", "n"}),
+                  0)
+            << screen_;
+        const auto questions = calls("WMessageBox");
+        ASSERT_FALSE(questions.empty());
+        EXPECT_EQ(text_arg(questions[0], "message"),
+                  "A sequential run is going on: stop it after the current pattern and close Korvane?");
+        const std::string log = run_log();
+        EXPECT_NE(log.find("## Korvane processing g001.raw"), std::string::npos);
+        EXPECT_EQ(log.find("## Korvane processing g002.raw") != std::string::npos, !stop) << log;
+        EXPECT_EQ(exists("g002.prf"), !stop);
+        EXPECT_EQ(log.find(" => Number of processed files:       1\r\n") != std::string::npos, stop) << log;
+        EXPECT_EQ(log.find("Sequential run stopped by the user after g001.raw") != std::string::npos, stop);
+        if (stop) {
+            EXPECT_NE(file("garnet_live.log").find("Sequential run stopped by the user after g001.raw"), std::string::npos);
+            // The program ended at once: no message was asked for after the series.
+            EXPECT_TRUE(calls("WMessage").empty());
+        }
+    }
 }
 
 TEST_F(KorvwinTest, SequentialCommandWithoutMatchingFilesReportsTheNames) {

@@ -1,6 +1,10 @@
 #include "diffrasim/window/diffrasim_window.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 #include "atoms/atom_records.h"
@@ -13,6 +17,7 @@
 #include "gui/kit_resources.h"
 #include "messages/messages.h"
 #include "quandrel/window_shared.h"
+#include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/symmetry_operators.h"
 #include "text/fixed_text.h"
@@ -91,15 +96,71 @@ bool stop(const char* message) {
     return false;
 }
 
-float cell_real(int grid, int column) {
-    double v = 0.0;
-    gui::WGridGetCellReal(grid, 1, column, v);
-    return static_cast<float>(v);
+// The text each real field and grid cell showed when the job was put into the dialog, and
+// the value it stands for: a field whose text the user left as it was gives that value with
+// every digit, not the rounded one it shows. Keyed by field, row and column (0, 0 for a
+// plain field).
+struct Shown_Value {
+    std::string text;
+    double value = 0.0;
+};
+std::map<std::array<int, 3>, Shown_Value> Shown;
+
+// A number too wide for its field's format shows in an E format with four digits, which
+// the narrowest real field of the dialog (10 characters) shows whole.
+bool overflows(const std::string& text) { return text.find('*') != std::string::npos; }
+std::string fitting_format(std::size_t width) {
+    const std::size_t w = std::clamp<std::size_t>(width, 9, 10);
+    return "(ES" + std::to_string(w) + "." + std::to_string(w - 7) + ")";
 }
 
+// A plain real field in its format of dialog 102 (or one that fits).
+void put_real(int field, double value, std::string_view format) {
+    std::string fmt(format), text = rt::format(fmt, value);
+    if (overflows(text)) {
+        fmt = fitting_format(text.size());
+        text = rt::format(fmt, value);
+    }
+    gui::WDialogPutReal(field, value, fmt);
+    Shown[{field, 0, 0}] = {text, value};
+}
+
+void put_cell_real(int grid, int row, int column, double value) {
+    gui::WGridPutCellReal(grid, row, column, value);
+    std::string text;
+    gui::WGridGetCellString(grid, row, column, text);
+    if (overflows(text)) {
+        gui::WGridPutCellReal(grid, row, column, value, fitting_format(text.size()));
+        gui::WGridGetCellString(grid, row, column, text);
+    }
+    Shown[{grid, row, column}] = {text, value};
+}
+
+// The value of a field: the one put there when its text is unchanged, else what it reads.
+float shown_or_read(const std::array<int, 3>& key, const std::string& text, double read) {
+    const auto it = Shown.find(key);
+    if (it != Shown.end() && it->second.text == text) return static_cast<float>(it->second.value);
+    return static_cast<float>(read);
+}
+
+float grid_real(int grid, int row, int column) {
+    std::string text;
+    gui::WGridGetCellString(grid, row, column, text);
+    double v = 0.0;
+    gui::WGridGetCellReal(grid, row, column, v);
+    return shown_or_read({grid, row, column}, text, v);
+}
+
+float cell_real(int grid, int column) { return grid_real(grid, 1, column); }
+
+// A real field reads back the value put into it, or the number of its text (the text as
+// shown, when it was not changed).
 float field_real(int field) {
     double v = 0.0;
     gui::WDialogGetReal(field, v);
+    const auto it = Shown.find({field, 0, 0});
+    if (it != Shown.end() && (v == it->second.value || v == std::strtod(it->second.text.c_str(), nullptr)))
+        return static_cast<float>(it->second.value);
     return static_cast<float>(v);
 }
 
@@ -205,15 +266,9 @@ bool Dialog_To_Job() {
         a.Label = ft::trimmed(label.substr(0, std::min<std::size_t>(20, label.size())));
         a.Chem_Symbol = ft::trimmed(chem.substr(0, std::min<std::size_t>(2, chem.size())));
         a.Scatt_Symbol = a.Chem_Symbol;
-        double v = 0.0;
-        for (int c = 0; c < 3; ++c) {
-            gui::WGridGetCellReal(Atom_Grid, i + 1, c + 3, v);
-            a.Coords[c] = static_cast<float>(v);
-        }
-        gui::WGridGetCellReal(Atom_Grid, i + 1, 6, v);
-        a.Biso = static_cast<float>(v);
-        gui::WGridGetCellReal(Atom_Grid, i + 1, 7, v);
-        a.Occ = static_cast<float>(v);
+        for (int c = 0; c < 3; ++c) a.Coords[c] = grid_real(Atom_Grid, i + 1, c + 3);
+        a.Biso = grid_real(Atom_Grid, i + 1, 6);
+        a.Occ = grid_real(Atom_Grid, i + 1, 7);
     }
     if (read_failed()) return stop("Problem reading atoms parameters!");
     // Site multiplicities as the reader of a job file completes its atoms.
@@ -259,17 +314,18 @@ bool Dialog_To_Job() {
 
 void Job_To_Dialog() {
     gui::WDialogSelect(Main_Dialog);
+    Shown.clear();
     job_fields_enabled();
     gui::WDialogPutString(Title_Field, Job.Title);
     gui::WDialogPutString(Group_Field, ft::trimmed(Job.Group.SPG_Symb));
     for (int c = 0; c < 3; ++c) {
-        gui::WGridPutCellReal(Cell_Grid, 1, c + 1, Job.Cell.lengths[c]);
-        gui::WGridPutCellReal(Cell_Grid, 1, c + 4, Job.Cell.angles[c]);
+        put_cell_real(Cell_Grid, 1, c + 1, Job.Cell.lengths[c]);
+        put_cell_real(Cell_Grid, 1, c + 4, Job.Cell.angles[c]);
     }
     gui::WDialogPutCheckBox(Super_Cell_Box, Job.Super_Cell_Wanted);
     super_cell_fields(Job.Super_Cell_Wanted);
     if (Job.Super_Cell_Wanted) {
-        gui::WDialogPutReal(Random_Field, Job.Random_Box);
+        put_real(Random_Field, Job.Random_Box, "(F10.2)");
         for (int c = 0; c < 3; ++c) gui::WGridPutCellInteger(Repeats_Grid, 1, c + 1, Job.Super_Cell_Repeats[c]);
     }
     const int n = Job.Atoms.N_Atoms;
@@ -279,20 +335,20 @@ void Job_To_Dialog() {
         const odx::Atom_Type& a = Job.Atoms.Atoms[i];
         gui::WGridPutCellString(Atom_Grid, i + 1, 1, ft::trimmed(a.Label));
         gui::WGridPutCellString(Atom_Grid, i + 1, 2, ft::trimmed(a.Chem_Symbol));
-        for (int c = 0; c < 3; ++c) gui::WGridPutCellReal(Atom_Grid, i + 1, c + 3, a.Coords[c]);
-        gui::WGridPutCellReal(Atom_Grid, i + 1, 6, a.Biso);
-        gui::WGridPutCellReal(Atom_Grid, i + 1, 7, a.Occ);
+        for (int c = 0; c < 3; ++c) put_cell_real(Atom_Grid, i + 1, c + 3, a.Coords[c]);
+        put_cell_real(Atom_Grid, i + 1, 6, a.Biso);
+        put_cell_real(Atom_Grid, i + 1, 7, a.Occ);
     }
-    gui::WDialogPutReal(Lambda_Field, Job.Lambda);
+    put_real(Lambda_Field, Job.Lambda, "(F12.5)");
     gui::WDialogPutRadioButton(Job.Radiation == 1 ? Neutron_Radio : Xray_Radio);
     const float fwhm[4] = {Job.U, Job.V, Job.W, Job.X};
-    for (int c = 0; c < 4; ++c) gui::WGridPutCellReal(FWHM_Grid, 1, c + 1, fwhm[c]);
-    gui::WGridPutCellReal(Range_Grid, 1, 1, Job.Theta2_Min);
-    gui::WGridPutCellReal(Range_Grid, 1, 2, Job.Theta2_Step);
-    gui::WGridPutCellReal(Range_Grid, 1, 3, Job.Theta2_Max);
-    gui::WDialogPutReal(Background_Field, Job.Background);
-    gui::WDialogPutReal(Size_L_Field, Job.Size_L);
-    gui::WDialogPutReal(Size_G_Field, Job.Size_G);
+    for (int c = 0; c < 4; ++c) put_cell_real(FWHM_Grid, 1, c + 1, fwhm[c]);
+    put_cell_real(Range_Grid, 1, 1, Job.Theta2_Min);
+    put_cell_real(Range_Grid, 1, 2, Job.Theta2_Step);
+    put_cell_real(Range_Grid, 1, 3, Job.Theta2_Max);
+    put_real(Background_Field, Job.Background, "(F12.3)");
+    put_real(Size_L_Field, Job.Size_L, "(F12.3)");
+    put_real(Size_G_Field, Job.Size_G, "(F12.3)");
     gui::WDialogPutString(Directory_Field, current_directory());
     if (!ft::is_blank(Job.Pattern_File)) gui::WDialogPutString(Pattern_Field, ft::trimmed(Job.Pattern_File));
     else if (!ft::is_blank(Job.Base_Name)) gui::WDialogPutString(Pattern_Field, ft::trimmed(Job.Base_Name) + "_diffrasim.dat");
@@ -302,6 +358,7 @@ void Job_To_Dialog() {
 
 void New_Job() {
     Set_Default_Job();
+    Shown.clear();
     gui::WDialogSelect(Main_Dialog);
     job_fields_enabled();
     super_cell_fields(false);

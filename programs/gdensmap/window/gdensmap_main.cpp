@@ -304,7 +304,17 @@ void Save_Input_Data() {
 // ------------------------------------------------------------------ densmap
 void Run_Densmap() {
     Map_Ready = false;
-    if (Dialog_Cancelled || Error_Flag) return;
+    // Nothing runs after a cancelled dialog or a refused value; the box says which.
+    if (Dialog_Cancelled) {
+        odx::Show_Info("densmap was not run: the last Input Data dialog was cancelled. Give the job with OK in "
+                       "Input Data, or open its input file, then run densmap again.");
+        return;
+    }
+    if (Error_Flag) {
+        odx::Show_Info("densmap was not run: the job holds an error (see the last message). Correct it in "
+                       "Input Data, or open another input file, then run densmap again.");
+        return;
+    }
     gui::WInfoError(gui::ErrorLast);
     std::string command = ft::cat({"densmap \"", ft::trim_right(Input_Data.Input_File), "\""});
     if (command.size() > 150) command.resize(150);

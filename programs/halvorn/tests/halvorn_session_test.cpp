@@ -82,6 +82,7 @@ TEST_F(HalvornSession, PlaneViewOfTheCalculatedIntensitiesDrawsSpotsNetAndLegend
     const std::string script =
         "command 40007\n"
         "file @/catio3.cfl\n"
+        "command 40013\n"
         "snapshot 0 @/observed.png\n"
         "command 40014\n"
         "command 40109\n"
@@ -149,6 +150,30 @@ TEST_F(HalvornSession, PlaneViewOfTheCalculatedIntensitiesDrawsSpotsNetAndLegend
     long red = 0;
     for (auto p : exported.r.pixels) red += ((p >> 16) & 255) > 200 && ((p >> 8) & 255) < 80 && (p & 255) < 80;
     EXPECT_GT(red, 200);
+}
+
+// A structure without a data file opens on its calculated intensities (nothing is
+// observed); with a data file of observed values, on those.
+TEST_F(HalvornSession, WithoutADataFileThePlaneViewOpensOnTheCalculatedIntensities) {
+    write("catio3.cfl", catio3_cfl);
+    ASSERT_EQ(run("command 40007\nfile @/catio3.cfl\nsnapshot 0 @/opened.png\ncommand 40014\n"
+                  "snapshot 0 @/calculated.png\ncommand 40113\n"),
+              0)
+        << screen_;
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WMenuSetState item=40014 kind=2 value=1"), journal_.end());
+    const Picture opened = picture(dir_ / "opened.png"), calc = picture(dir_ / "calculated.png");
+    EXPECT_TRUE(opened.r.pixels == calc.r.pixels) << "the opened view is not the calculated one";
+    // Spots of several sizes, not one-pixel dots: many circle radii.
+    std::set<std::string> radii;
+    for (const auto& l : calls("IGrCircle")) radii.insert(text_arg(l, "radius"));
+    EXPECT_GE(radii.size(), 6u);
+
+    use("observed");
+    write("catio3.cfl", std::string(catio3_cfl) + "HKLFIL catio3.hkl\n");
+    write("catio3.hkl", "1 0 1 35.0 1.0\n0 2 0 12.0 0.5\n2 0 0 50.0 2.0\n");
+    ASSERT_EQ(run("command 40007\nfile @/catio3.cfl\ncommand 40113\n"), 0) << screen_;
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WMenuSetState item=40013 kind=2 value=1"), journal_.end());
+    EXPECT_EQ(std::find(journal_.begin(), journal_.end(), "WMenuSetState item=40014 kind=2 value=1"), journal_.end());
 }
 
 const std::string trackbar_session =

@@ -293,6 +293,80 @@ TEST_F(KaleidonSession, CloseAsksToSaveAndEmptiesTheScene) {
     EXPECT_NE(std::find(l.begin(), l.end(), "CONN CU        O          0.000 2.600 RADIUS 1.000          "), l.end());
 }
 
+// A CIF named on the command line is read through the library and drawn: La and O in
+// their colours, no box.
+TEST_F(KaleidonSession, ACifOnTheCommandLineIsDrawn) {
+    copy("LaMnO3.cif");
+    ASSERT_EQ(run_with_environment("snapshot 0 @/cif.png\ncommand 40007\n", "", "LaMnO3.cif"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_EQ(last_texts().at(1006), "LaMnO3.cif");
+    expect_main_window(dir_ / "cif.png");
+}
+
+// A scene read from a CIF is saved as a viewer file: Save and Save as suggest its name with
+// .kvs, and the CIF itself is never written over.
+TEST_F(KaleidonSession, ASceneFromACifIsSavedAsAViewerFileAndTheCifStaysWhole) {
+    copy("LaMnO3.cif");
+    const std::string cif = odx_test::file_text((dir_ / "LaMnO3.cif").string());
+    ASSERT_EQ(run_with_environment("file @/LaMnO3.cif\ncommand 40005\nfile cancel\ncommand 40005\n"
+                                   "file @/LaMnO3.kvs\ncommand 40004\ncommand 40007\n",
+                                   "", "LaMnO3.cif"),
+              0)
+        << screen_;
+    EXPECT_EQ(odx_test::file_text((dir_ / "LaMnO3.cif").string()), cif);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0], "Kaleidon: The scene is written as a viewer file, not as a CIF: " + (dir_ / "LaMnO3.cif").string() +
+                              " is not written over. Save it under a name ending in .kvs.");
+    // Every dialog suggests the viewer file's name; the refused name was not taken.
+    const auto dialogs = calls("WSelectFile");
+    ASSERT_EQ(dialogs.size(), 3u);
+    for (int i : {0, 1, 2}) EXPECT_NE(dialogs[i].find("LaMnO3.kvs"), std::string::npos) << dialogs[i];
+    const auto l = lines("LaMnO3.kvs");
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l[0], "BKG  0.900  0.900  0.900  1.000");
+    EXPECT_NE(std::find(l.begin(), l.end(), "SPACEG P n m a             "), l.end());
+}
+
+// Every file that is not read or not written is said in a box: a missing file, a box limit
+// out of range (file, line and value), a Save as into a missing folder, a picture that
+// cannot be written. The file of a failed save is not touched.
+TEST_F(KaleidonSession, FilesNotReadOrNotWrittenAreSaidInABox) {
+    std::ofstream(dir_ / "wide.kvs") << "CELL 5 5 5 90 90 90\nBOX -1e39 1 0 1 0 1\nATOM C1 C 0 0 0\n";
+    ASSERT_EQ(run_with_environment("file @/wide.kvs\ncommand 40003\nfile @/no/such/folder/x.kvs\ncommand 40005\n"
+                                   "file @/no/such/folder/x.png\ncommand 40028\ncommand 40007\n",
+                                   "", "missing.kvs"),
+              0)
+        << screen_;
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 4u) << screen_;
+    EXPECT_EQ(b[0].rfind("Kaleidon: The file missing.kvs cannot be opened: ", 0), 0u) << b[0];
+    EXPECT_EQ(b[1], "Kaleidon: " + (dir_ / "wide.kvs").string() +
+                        ", line 2: the box limit -1e+39 is out of its range (-50 to 50 cells); the box is left as it was");
+    EXPECT_EQ(b[2], "Kaleidon: Error opening the file " + (dir_ / "no/such/folder/x.kvs").string());
+    EXPECT_EQ(b[3], "Kaleidon: The picture " + (dir_ / "no/such/folder/x.png").string() + " could not be written");
+    EXPECT_FALSE(fs::exists(dir_ / "no"));
+}
+
+// The letters of the axes: all three there, upright and in dark shades of the arrows'
+// colours whatever the turn of the view (flat colours: the letters are not lit).
+TEST_F(KaleidonSession, TheAxisLettersAreDrawnFacingTheViewer) {
+    for (const char* view : {"", "ROTAX 60 1 1 0\n", "ROTAX 90 1 0 0\n"}) {
+        std::ofstream(dir_ / "axes.kvs") << "CELL 4 5 6 90 90 90\nBOX -1 1 -1 1 -1 1\n" << view;
+        ASSERT_EQ(run("file @/axes.kvs\ncommand 40003\nfile @/axes.png\ncommand 40028\ncommand 40007\n"), 0) << screen_;
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png((dir_ / "axes.png").string(), r));
+        long letters[3] = {0, 0, 0};
+        for (std::uint32_t p : r.pixels) {
+            const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
+            letters[0] += std::abs(R - 191) <= 1 && G == 0 && B == 0;
+            letters[1] += R == 0 && std::abs(G - 115) <= 1 && B == 0;
+            letters[2] += R == 0 && G == 0 && std::abs(B - 204) <= 1;
+        }
+        for (int i = 0; i < 3; ++i) EXPECT_GT(letters[i], 30) << "abc"[i] << " in the view " << view;
+        fs::rename(dir_ / "axes.png", dir_ / (std::string("axes_") + std::to_string(std::string(view).size()) + ".png"));
+    }
+}
+
 TEST_F(KaleidonSession, TheDialogsBuildAStructureThatIsSaved) {
     const std::string script =
         "command 40021\n"

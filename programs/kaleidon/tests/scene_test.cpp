@@ -404,6 +404,97 @@ TEST_F(KaleidonScene, AtomPositionsFollowTheSpecialPositionRules) {
     EXPECT_EQ(Atom_Box_Images(Scene_Atoms[2]).size(), 8u);
 }
 
+// A box limit out of the box dialog's range (-50 to 50 cells) is passed over and named
+// with its file, its line and its value; the box stays the start box, whose lattice
+// translations stay few. The range's own ends are taken.
+TEST_F(KaleidonScene, BoxLimitsOutOfTheirRangeAreNamedWithTheirFileLineAndValue) {
+    struct Case {
+        const char* line;
+        const char* value;  // blank: taken
+    };
+    const Case cases[] = {{"BOX -1e39 1 0 1 0 1", "-1e+39"},   {"BOX -1e7 1 0 1 0 1", "-1e+07"},
+                          {"box 0 1 0 1e39 0 1", "1e+39"},     {"BOX 0 1 0 1 -50.5 1", "-50.5"},
+                          {"BOX 0,51 0,1 0,1", "51"},           {"BOX -50 50 -50 50 -50 50", ""},
+                          {"BOX 0.2 0.8 0 1 0 1", ""}};
+    for (const Case& c : cases) {
+        Scene_Module_Error = false;
+        Scene_Module_Message.clear();
+        Box_Limits.reset();
+        std::ofstream("range.kvs") << "CELL 5 5 5 90 90 90\n! the box\n" << c.line << "\n";
+        Read_Scene_File("range.kvs");
+        ASSERT_TRUE(Box_Limits) << c.line;
+        if (*c.value) {
+            EXPECT_TRUE(Scene_Module_Error) << c.line;
+            EXPECT_EQ(Scene_Module_Message, std::string("range.kvs, line 3: the box limit ") + c.value +
+                                                " is out of its range (-50 to 50 cells); the box is left as it was")
+                << c.line;
+            EXPECT_FLOAT_EQ((*Box_Limits)[0], -0.15f) << c.line;
+            EXPECT_EQ(Translation_Range(0), (std::array<int, 2>{-1, 2})) << c.line;
+        } else {
+            EXPECT_FALSE(Scene_Module_Error) << c.line << ": " << Scene_Module_Message;
+            const auto r = Translation_Range(2);
+            EXPECT_GE(r[0], -51) << c.line;
+            EXPECT_LE(r[1], 51) << c.line;
+        }
+    }
+}
+
+// A molecule whose atoms lie far out gives no box of its extent.
+TEST_F(KaleidonScene, AMoleculeBeyondTheBoxRangeKeepsTheStartBox) {
+    std::ofstream("far.kvs") << "MOLECULE\nCELL 5 5 5 90 90 90\nATOM C1 C 0 0 0\nATOM C2 C 2e7 0 0\n";
+    Read_Scene_File("far.kvs");
+    EXPECT_TRUE(Scene_Module_Error);
+    EXPECT_NE(Scene_Module_Message.find("far.kvs"), std::string::npos) << Scene_Module_Message;
+    ASSERT_TRUE(Box_Limits);
+    EXPECT_FLOAT_EQ((*Box_Limits)[1], 1.15f);
+}
+
+// A CIF is read through the library: the cell, the group and the atoms of the same
+// structure written as a viewer file, with the same images in the box.
+TEST_F(KaleidonScene, ACifGivesTheSceneOfItsStructure) {
+    Read_Scene_File(data + "LaMnO3.cif");
+    ASSERT_FALSE(Scene_Module_Error) << Scene_Module_Message;
+    ASSERT_TRUE(Scene_Cell);
+    EXPECT_FLOAT_EQ(Scene_Cell->lengths[1], 7.67381f);
+    EXPECT_EQ(Scene_Group().Multip, 8);
+    ASSERT_EQ(Scene_Atoms.size(), 4u);
+    std::vector<std::vector<Vec3>> from_cif;
+    std::vector<std::string> labels;
+    for (const Scene_Atom_Type& a : Scene_Atoms) {
+        from_cif.push_back(Atom_Box_Images(a));
+        labels.push_back(a.label + " " + odx_test::trim(a.symbol));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"La1 La", "Mn2 Mn", "O3 O", "O4 O"}));
+    std::ofstream("same.kvs") << "SPACEG P n m a\nCELL 5.7327 7.67381 5.53544 90 90 90\n"
+                                 "ATOM La1 La 0.04820 0.25000 -0.00784\nATOM Mn2 Mn 0 0 0.5\n"
+                                 "ATOM O3 O 0.48775 0.25 0.07436\nATOM O4 O 0.30530 0.03865 0.72484\n";
+    Read_Scene_File("same.kvs");
+    ASSERT_EQ(Scene_Atoms.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::vector<Vec3> images = Atom_Box_Images(Scene_Atoms[i]);
+        ASSERT_EQ(images.size(), from_cif[i].size()) << labels[i];
+        for (std::size_t k = 0; k < images.size(); ++k)
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(images[k][j], from_cif[i][k][j], 1e-5) << labels[i];
+    }
+}
+
+// Files that cannot be read or written are named in the module's message, and a failed
+// write leaves the old file whole.
+TEST_F(KaleidonScene, FilesNotReadOrNotWrittenAreNamed) {
+    Read_Scene_File("no_such_file.kvs");
+    EXPECT_TRUE(Scene_Module_Error);
+    EXPECT_EQ(Scene_Module_Message.rfind("The file no_such_file.kvs cannot be opened: ", 0), 0u) << Scene_Module_Message;
+    Scene_Module_Error = false;
+    std::ofstream("bad.cif") << "data_x\n_cell_length_a 5\n";
+    Read_Scene_File("bad.cif");
+    EXPECT_TRUE(Scene_Module_Error);
+    EXPECT_EQ(Scene_Module_Message.rfind("The file bad.cif holds no structure", 0), 0u) << Scene_Module_Message;
+    Scene_Module_Error = false;
+    Write_Scene_File("no_such_folder/saved.kvs", View_Quaternion);
+    EXPECT_TRUE(Scene_Module_Error);
+    EXPECT_EQ(Scene_Module_Message, " Error opening the file no_such_folder/saved.kvs");
+}
+
 TEST(KaleidonQuaternions, RoutinesOfTheView) {
     const auto I = Quaternion_To_Matrix({1, 0, 0, 0});
     for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(I[std::size_t(i)], i % 5 == 0 ? 1.0f : 0.0f);
@@ -490,6 +581,9 @@ TEST(KaleidonCommandLine, QuotesAndExtensions) {
     EXPECT_EQ(Command_Line_File("b.cfl"), "b.cfl");
     EXPECT_EQ(Command_Line_File("\"my file.kvs\""), "my file.kvs");
     EXPECT_EQ(Command_Line_File("x.cfl.bak"), "x.cfl.bak");
+    // A CIF is read as it is named.
+    EXPECT_EQ(Command_Line_File("lamno3.cif"), "lamno3.cif");
+    EXPECT_EQ(Command_Line_File("LAMNO3.CIF"), "LAMNO3.CIF");
 }
 
 }  // namespace

@@ -41,9 +41,9 @@ void write_file(const fs::path& p, const std::string& text) {
 
 // Program words the launcher may start; each stub appends "<word>|<arguments>" to the log.
 const char* const Stub_Programs[] = {"pardit", "spacefind", "latticor", "wvalsum", "wtensora", "gdensmap",
-                                     "Ardvell", "bnsquery", "dicvol06", "treor90", "kvexa", "Stackfold",
+                                     "ardvell", "bnsquery", "dicvol06", "treor90", "kvexa", "stackfold",
                                      "korvwin", "korvcon", "densmap", "zentrel-2006", "kaleidon", "VESTA",
-                                     "xterm", "gsumbrel", "tavrex", "Bodyfit", "firefox", "myeditor"};
+                                     "xterm", "gsumbrel", "tavrex", "bodyfit", "firefox", "xdg-open", "myeditor"};
 
 class KorvbarTest : public odx_test::Window_Session_Test {
 protected:
@@ -151,7 +151,7 @@ TEST_F(KorvbarTest, TheSettingsFileIsReadAndWrittenBackLineForLine) {
         "  VESTA = /opt/vesta/VESTA\n"
         " \n"
         "! Browser program version\n"
-        "  Browser = firefox\n"
+        "  Browser = xdg-open\n"
         " \n"
         "! PDF Viewer program\n"
         "  PDFViewer =\n"
@@ -272,7 +272,7 @@ TEST_F(KorvbarTest, EachProgramStartsOnTheFileOfItsKindOrWithoutOne) {
     const std::string b = bin_.string() + "/";
     EXPECT_EQ(commands(), (std::vector<std::string>{
                               q("pardit") + "  abc.pcr @0",
-                              "xterm -e " + q(b + "Ardvell") + "  abc.buf @0",
+                              "xterm -e " + q(b + "ardvell") + "  abc.buf @0",
                               q("spacefind") + " @0",
                               q("latticor") + " @0",
                               q("wvalsum") + "  abc.cfl @0",
@@ -281,22 +281,51 @@ TEST_F(KorvbarTest, EachProgramStartsOnTheFileOfItsKindOrWithoutOne) {
                               "xterm -e " + q(b + "bnsquery") + " @0",
                               "xterm -e " + q(b + "dicvol06") + "  abc.dic @0",
                               q("gsumbrel") + " @0",
-                              "firefox  https://www.korvane-suite.org/sites/korvane/php/downloads.html @0",
+                              "xdg-open  https://www.korvane-suite.org/sites/korvane/php/downloads.html @0",
                           }));
     for (const std::string& l : calls("IOsCommand")) EXPECT_FALSE(l.find("error=") != std::string::npos) << l;
-    // solidor is not there: an error box names it; Zentrel and the newer Pardit say why not.
+    // solidor is not there: an error box names it and where it was looked for; Zentrel and
+    // the newer Pardit say why not.
     EXPECT_EQ(boxes(), (std::vector<std::string>{
-                           "Error Message: The program solidor was not found (neither beside korvbar nor on the PATH)",
+                           "Error Message: The program solidor was not found: it was looked for in " +
+                               fs::path(KORVBAR_PATH).parent_path().string() + " (beside korvbar), " + suite_.string() +
+                               "/ (the suite directory) and the folders of PATH (" + bin_.string() + ":/usr/bin:/bin)",
                            "Information Message: Sorry, this version of Zentrel does not work with Linux/MacOS!\r\nPlease use "
                            "Zentrel 2006 instead.",
                            "Information Message: Sorry, this version of Pardit is not implemented yet!",
                            "Exit: Do you really want to quit the Korvane Suite toolbar ?"}));
     // Every stub started, with the arguments the command line gave it.
     const auto log = started(11);
-    EXPECT_EQ(log, (std::set<std::string>{"pardit|abc.pcr", "xterm|-e Ardvell abc.buf", "spacefind|", "latticor|",
+    EXPECT_EQ(log, (std::set<std::string>{"pardit|abc.pcr", "xterm|-e ardvell abc.buf", "spacefind|", "latticor|",
                                           "wvalsum|abc.cfl", "wtensora|abc.smb", "gdensmap|abc.inp", "xterm|-e bnsquery",
                                           "xterm|-e dicvol06 abc.dic", "gsumbrel|",
-                                          "firefox|https://www.korvane-suite.org/sites/korvane/php/downloads.html"}));
+                                          "xdg-open|https://www.korvane-suite.org/sites/korvane/php/downloads.html"}));
+}
+
+// The buttons that start others by the suite's names, and every start that cannot be made
+// said in a box: Sk starts stackfold; Ve without a VESTA program and W without a browser
+// say what is missing; a browser that is not there is named with the places looked in.
+TEST_F(KorvbarTest, EveryStartThatCannotBeMadeIsSaidInABox) {
+    write_file(dir_ / "abc.pcr", "x\n");
+    write_file(dir_ / "abc.stkd", "x\n");
+    settings("  Prefix = xterm -e\n  Browser =\n");
+    ASSERT_EQ(session("command 40053\ncommand 40116\ncommand 40013\ncommand 40009\n", "abc.pcr"), 0) << screen_;
+    // A blank browser line is the default one, the desktop's opener: W starts it.
+    const std::string page = "https://www.korvane-suite.org/sites/korvane/php/downloads.html";
+    EXPECT_EQ(commands(), (std::vector<std::string>{"xterm -e " + q(bin_.string() + "/stackfold") + "  abc.stkd @0",
+                                                    "xdg-open  " + page + " @0"}));
+    EXPECT_EQ(started(2), (std::set<std::string>{"xterm|-e stackfold abc.stkd", "xdg-open|" + page}));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: No program is given for VESTA: give it in Settings"}));
+
+    use("nobrowser");
+    settings("  Browser = no-such-browser --new-window\n  VESTA = /opt/none/VESTA\n");
+    ASSERT_EQ(session("command 40013\ncommand 40116\ncommand 40009\n"), 0) << screen_;
+    EXPECT_TRUE(commands().empty());
+    const std::string places = fs::path(KORVBAR_PATH).parent_path().string() + " (beside korvbar), " + suite_.string() +
+                               "/ (the suite directory) and the folders of PATH (" + bin_.string() + ":/usr/bin:/bin)";
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "Error Message: The browser no-such-browser was not found: it was looked for in " + places,
+                           "Error Message: The program /opt/none/VESTA was not found: it was looked for in " + places}));
 }
 
 TEST_F(KorvbarTest, WithoutACurrentFileNoProgramGetsAFileAndWithoutItsTerminalAConsoleProgramRunsByItself) {

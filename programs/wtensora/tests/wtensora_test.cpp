@@ -140,6 +140,36 @@ TEST_F(WtensoraTest, SublatticesAndGeneratorsAreWrittenAndReadBackIntoTheForm) {
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutCheckBox field=1017 value=1"), journal_.end());
 }
 
+// An input file read into the form keeps its choice of listing: without SHORT_OUTPUT the
+// run writes the whole listing, as Tensora does on the same file; with it, the short one.
+TEST_F(WtensoraTest, AnOpenedFileKeepsItsChoiceOfShortOrLongOutput) {
+    const std::string smb = contents(fs::path(EXAMPLES_DIR) / "tensora" / "pnma_gamma_mn.smb");
+    ASSERT_EQ(smb.find("SHORT"), std::string::npos);
+    for (const bool with_short : {false, true}) {
+        use(with_short ? "short" : "long");
+        const std::string text = with_short ? "TITLE  LaMnO3: Mn site at k=0\nSHORT_OUTPUT\n" + smb.substr(smb.find('\n') + 1)
+                                            : smb;
+        const fs::path batch = dir_ / "console";
+        fs::create_directories(batch);
+        std::ofstream(dir_ / "pnma_gamma_mn.smb") << text;
+        std::ofstream(batch / "pnma_gamma_mn.smb") << text;
+        ASSERT_EQ(session("command 40006\nfile @/pnma_gamma_mn.smb\ncommand 40002\nclose\n"), 0) << screen_;
+        EXPECT_TRUE(boxes().empty()) << boxes().front();
+        EXPECT_NE(std::find(journal_.begin(), journal_.end(),
+                            std::string("WDialogPutCheckBox field=1027 value=") + (with_short ? "1" : "0")),
+                  journal_.end());
+        const std::string command = "cd '" + batch.string() + "' && '" + TENSORA_DIR + "/tensora' pnma_gamma_mn > screen.txt 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string window = contents(dir_ / "pnma_gamma_mn.tsr"), console = contents(batch / "pnma_gamma_mn.tsr");
+        ASSERT_GT(console.size(), 1000u);
+        // The listings match line for line but for the run's date and time.
+        const std::regex clock("[0-9]{1,2}:[0-9]{2}:[0-9]{2}|[0-9]{1,2}/[0-9]{1,2}/[0-9]{4}|[0-9]{4}-[0-9]{2}-[0-9]{2}");
+        const std::string a = std::regex_replace(window, clock, "#"), b = std::regex_replace(console, clock, "#");
+        EXPECT_TRUE(a == b) << (with_short ? "short" : "long") << " output: " << lines_of(a).size() << " lines, Tensora "
+                            << lines_of(b).size();
+    }
+}
+
 // The form is drawn: a dialog face with white fields and texts in each quarter (a window
 // that is not drawn is one plain colour).
 void expect_form_drawn(const fs::path& png) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -142,6 +143,54 @@ TEST_F(DiffrasimWindowTest, TheOutputNameGetsItsDatAndAFieldThatCannotBeReadStop
     for (const auto& e : fs::directory_iterator(dir_)) written.insert(e.path().filename().string());
     EXPECT_EQ(written.count("SrTiO3_Template.cfl"), 1u);
     EXPECT_EQ(calls("WDialogClearField").size(), 0u) << "Close did not clear the job";
+}
+
+// A job of values with more digits than the fields show (cell 5.464617, occupancies
+// 0.0208333) and sizes of 1e9: opened and calculated untouched, the window's pattern is the
+// console program's on the same file; the sizes show in a format that fits their field.
+TEST_F(DiffrasimWindowTest, AnOpenedJobIsCalculatedWithEveryDigitOfItsFileAsTheConsoleProgramDoes) {
+    const fs::path batch = root_ / "console";
+    fs::create_directories(batch);
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "diffrasim" / "caf2_xray.cfl", batch / "caf2_xray.cfl");
+    ASSERT_EQ(console(batch, "caf2_xray.cfl"), 0) << contents(batch / "screen.txt");
+    const std::string reference = contents(batch / "caf2_xray.dat");
+    ASSERT_FALSE(reference.empty());
+    std::vector<std::string> backends{"headless"};
+    if (gui::backend_available("fltk") && tool_exists("xvfb-run")) backends.push_back("fltk");
+    for (const std::string& backend : backends) {
+        if (backend == "fltk") use("fbk");
+        fs::copy_file(batch / "caf2_xray.cfl", dir_ / "caf2_xray.cfl", fs::copy_options::overwrite_existing);
+        ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\ncommand 40009\ncommand 40008\n", backend), 0) << screen_;
+        EXPECT_TRUE(boxes().empty()) << boxes().front();
+        EXPECT_TRUE(contents(dir_ / "caf2_xray.dat") == reference) << backend << ": the pattern differs from the console's";
+        EXPECT_EQ(contents(dir_ / "caf2_xray.powder"), contents(batch / "caf2_xray.powder")) << backend;
+        // What the size fields show: no asterisks, an E format their fields show whole.
+        std::map<int, std::string> shown;
+        for (const std::string& l : calls("WDialogPutReal")) shown[int_arg(l, "field")] = l;
+        for (int f : {1038, 1039}) {
+            ASSERT_TRUE(shown.count(f)) << f;
+            EXPECT_NE(shown[f].find("text=\"1.000E+09\""), std::string::npos) << shown[f];
+        }
+    }
+}
+
+// A value changed in the form is read as typed; the others keep their file's digits: the
+// pattern is the console program's on the file with that one value changed.
+TEST_F(DiffrasimWindowTest, AChangedFieldIsReadAsTypedAndTheOthersKeepTheirDigits) {
+    const std::string job = contents(fs::path(EXAMPLES_DIR) / "diffrasim" / "caf2_xray.cfl");
+    std::ofstream(dir_ / "caf2_xray.cfl") << job;
+    ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\nfield 1017 0.7093\ncommand 40009\nclose\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const fs::path batch = root_ / "console";
+    fs::create_directories(batch);
+    std::string changed = job;
+    ASSERT_NE(changed.find("LAMBDA 0.55941"), std::string::npos);
+    changed.replace(changed.find("LAMBDA 0.55941"), 14, "LAMBDA 0.7093");
+    std::ofstream(batch / "caf2_xray.cfl") << changed;
+    ASSERT_EQ(console(batch, "caf2_xray.cfl"), 0) << contents(batch / "screen.txt");
+    const std::string window = contents(dir_ / "caf2_xray.dat"), reference = contents(batch / "caf2_xray.dat");
+    ASSERT_FALSE(reference.empty());
+    EXPECT_TRUE(window == reference) << "the window's pattern differs from the console program's";
 }
 
 const char* const Fltk_Session =

@@ -441,6 +441,24 @@ TEST_F(GdensmapTest, ThePagesRefuseMissingValuesInTheirOrderAndCancelWritesNothi
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutOption field=1018 value=" + std::to_string(row)), journal_.end());
 }
 
+// densmap's command after a cancelled page of Input Data runs nothing, and says why; after
+// the page is left with OK it runs.
+TEST_F(GdensmapTest, RunAfterACancelledInputDataSaysWhyItRunsNothing) {
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    ASSERT_EQ(run("command 40026\nfile @/pm1.inp\ncommand 40013\nbutton 2\ncommand 40005\n"
+                  "command 40013\nbutton 1\ncommand 40005\ncommand 40024\n"),
+              0)
+        << screen_;
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes()[0].rfind("Information Message: densmap was not run: the last Input Data dialog was cancelled.", 0),
+              0u)
+        << boxes()[0];
+    const auto runs = calls("IOsCommand");
+    ASSERT_EQ(runs.size(), 1u) << "one run, after OK";
+    EXPECT_EQ(text_arg(runs[0], "command"), "densmap \"pm1.inp\"");
+}
+
 TEST_F(GdensmapTest, AnEditedSpaceGroupIsSavedAsTheHermannMauguinSymbolOfItsRow) {
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     const std::string script =
