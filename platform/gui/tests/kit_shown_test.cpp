@@ -847,14 +847,23 @@ TEST(ShownFltkSession, ANameTypedIntoTheSaveDialogComesBackAsTyped) {
     const fs::path folder = fs::current_path() / "typed_names";
     fs::create_directories(folder);
     std::ofstream(folder / "old.pcr") << "x\n";
-    for (const std::string name : {"new1.pcr", "b_2.pcr"}) {
-        Typing t{folder.string(), name};
+    // Names in the folder, paths into folders that do not exist (so that the program can
+    // say which is missing), a full path typed from its first "/".
+    const std::string absent = (folder / "absent" / "deeper" / "x.pcr").string();
+    const struct {
+        std::string typed, chosen;
+    } cases[] = {{"new1.pcr", (folder / "new1.pcr").string()},
+                 {"b_2.pcr", (folder / "b_2.pcr").string()},
+                 {"missing/new1.pcr", (folder / "missing" / "new1.pcr").string()},
+                 {absent, absent}};
+    for (const auto& c : cases) {
+        Typing t{folder.string(), c.typed};
         Fl::add_timeout(0.4, type_a_name, &t);
         std::string chosen = folder.string() + "/";
         WSelectFile("PCR files (*.pcr)|*.pcr|", SaveDialog, chosen, "Save as");
         Fl::remove_timeout(type_a_name, &t);
         EXPECT_TRUE(t.typed);
-        EXPECT_EQ(chosen, (folder / name).string());
+        EXPECT_EQ(chosen, c.chosen) << c.typed;
     }
 }
 
