@@ -310,6 +310,23 @@ void WindowCloseChild(int handle) {
     c.done();
 }
 
+void WindowOpenViewer(int& handle, std::string_view title, std::string_view filename, const EditFileOptions& options) {
+    ChildWindowOptions o;
+    o.title = std::string(title);
+    WindowOpenChild(handle, o);
+    WEditFile(filename, options);
+    if (Window_State* w = find_window(handle)) w->viewer = true;
+    WindowSelect(root_window);
+}
+
+bool WViewerClosed(int type, const Win_Message& message) {
+    if (type != CloseRequest || message.win == root_window) return false;
+    const Window_State* w = find_window(message.win);
+    if (!w || !w->viewer) return false;
+    WindowCloseChild(message.win);
+    return true;
+}
+
 void WindowSelect(int handle) {
     Kit_Model& m = model();
     Call c("WindowSelect");
@@ -863,6 +880,7 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
         msg.height = num(2);
     } else if (v == "close") {
         type = CloseRequest;
+        if (!it.words.empty()) msg.win = num(0);
     } else if (v == "timer") {
         type = TimeExpired;
         msg.value1 = num(0);

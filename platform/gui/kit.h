@@ -153,6 +153,14 @@ struct EditFileOptions {
 void WEditFile(std::string_view filename, const EditFileOptions& options = {});
 // Puts text into the current window's editor before the 1-based position.
 void WEditPutTextPart(std::string_view text, int position);
+// A viewer of a file: a child window with the given title holding the kit's editor on the
+// file (one blank: an unnamed text), opened without a place (on FLTK a window of its own);
+// the root window is current again after it. The program goes on while it is open: each
+// close request goes to WViewerClosed first, which closes the viewer it names and says so.
+struct Win_Message;
+void WindowOpenViewer(int& handle, std::string_view title, std::string_view filename,
+                      const EditFileOptions& options = {});
+bool WViewerClosed(int type, const Win_Message& message);
 
 int WInfoScreen(int code);
 int WInfoEditor(int handle, int code);

@@ -33,7 +33,8 @@
 //   mousedown <win> <button> <x> <y> [<modifiers>]    pixels of the window
 //   mouseup <win> <button> <x> <y> [<modifiers>]
 //   mousemove <win> <x> <y> [<modifiers>]
-//   expose <win> | resize <win> <width> <height> | close | timer <n>
+//   expose <win> | resize <win> <width> <height> | timer <n>
+//   close [<win>]                     close request of the main window (or of a child)
 //   field <n> <value...>              sets a field of the current dialog, then FieldChanged
 //                                     (in a multi-line text "\n" stands for a line end)
 //   field <n> <row> <column> <text...>    the same for one cell of a grid (empty text clears it)
@@ -133,6 +134,7 @@ struct Window_State {
     int x = 0, y = 0, width = 0, height = 0;  // resolved pixels
     std::string title;
     bool editor = false;
+    bool viewer = false;  // opened by WindowOpenViewer
     EditFileOptions edit;
     std::string filename;
     std::string text;  // the editor's text

@@ -76,22 +76,13 @@ void Show_Cell_Metrics(const odx::Cell_Type& cell) {
 }
 
 void Edit_In_Child_Window(const std::string& title, const std::string& name, bool modify) {
+    // The viewer stays open while the program goes on; the program's loop closes it on its
+    // own close request (gui::WViewerClosed).
     int handle = 0;
-    gui::ChildWindowOptions o;
-    o.title = title;
-    gui::WindowOpenChild(handle, o);
     if (modify)
-        gui::WEditFile(name, gui::EditFileOptions{gui::EditModify, {}, {}, {}, {}});
+        gui::WindowOpenViewer(handle, title, name, gui::EditFileOptions{gui::EditModify, {}, {}, {}, {}});
     else
-        gui::WEditFile(name);
-    for (;;) {
-        int type = 0;
-        gui::Win_Message m;
-        gui::WMessage(type, m);
-        if (type == gui::CloseRequest) break;
-    }
-    gui::WindowCloseChild(handle);
-    gui::WindowSelect(gui::root_window);
+        gui::WindowOpenViewer(handle, title, name);
 }
 
 void Split_Command_Line_File(const std::string& arg, char separator, std::string& file,

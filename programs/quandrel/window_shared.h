@@ -36,8 +36,9 @@ inline constexpr int Output_Field = 1036;
 void Split_Command_Line_File(const std::string& arg, char separator, std::string& file,
                              std::string& code_with_directory, std::string& code);
 
-// The file in an editor child window titled title (modify: in the kit's modify mode),
-// until the user closes it; then the root window is current again.
+// The file in a viewer titled title (modify: in the kit's modify mode); the root window is
+// current again at once, and the program's loop closes the viewer on its close request
+// (gui::WViewerClosed).
 void Edit_In_Child_Window(const std::string& title, const std::string& name, bool modify);
 
 }  // namespace quandrel

@@ -282,6 +282,11 @@ void Run_Spacefind_Window(const std::string& keyword_file) {
         gui::Win_Message m;
         gui::WMessage(type, m);
         gui::WDialogSelect(Main_Dialog);
+        // The result window closes by its own close request; the program goes on.
+        if (type == gui::CloseRequest && odx::Info_Window_Open && m.win == odx::Info_Window_Handle) {
+            odx::Close_Info_Window();
+            continue;
+        }
         if (type == gui::CloseRequest) break;
         const bool help = (type == gui::PushButton && m.value1 == 9) || (type == gui::KeyDown && m.value1 == gui::KeyF1);
         if (help) {

@@ -94,6 +94,7 @@ void Wtensora_Main(int argc, char** argv) {
         gui::Win_Message m;
         gui::WMessage(type, m);
         gui::WDialogSelect(Form_Dialog);
+        if (gui::WViewerClosed(type, m)) continue;
         if (type == gui::CloseRequest) break;
         if (type == gui::PushButton) {
             if (m.value1 == 9) help();

@@ -1933,6 +1933,16 @@ void typed_name(Fl_Widget* w, void* data) {
         in->value((folder + typed).c_str());
         in->position(caret + static_cast<int>(folder.size()));
     }
+    // A full path typed from its first "/": FLTK makes the folder of "/tmp" the empty one
+    // and clears the field, so that the rest lands after the working folder; the root
+    // folder is chosen instead and the field keeps what was typed.
+    const std::string now = in->value() ? in->value() : "";
+    if (now.rfind('/') == 0 && t->chooser->directory() && std::string_view(t->chooser->directory()) != "/") {
+        const int caret = in->position();
+        t->chooser->directory("/");
+        in->value(now.c_str());
+        in->position(caret);
+    }
     if (t->callback) t->callback(w, t->data);
 }
 

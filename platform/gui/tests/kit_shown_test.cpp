@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "test_support/window_session.h"
@@ -293,6 +294,36 @@ TEST(ShownDialogs, EveryProgramsDialogsShowTheirValuesWhole) {
         }
     }
     EXPECT_GT(dialogs, 200);
+}
+
+// A number field's text in its resource is its value: a caption written there is lost (the
+// row has no name) and the field starts on a text that is no number. A caption is a label
+// beside the field.
+bool reads_as_number(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return true;
+    char* end = nullptr;
+    std::strtod(text.c_str() + first, &end);
+    return end != text.c_str() + first && std::string_view(end).find_first_not_of(' ') == std::string_view::npos;
+}
+
+TEST(ShownDialogs, NoNumberFieldOfAProgramHoldsItsCaptionAsItsValue) {
+    for (const char* text : {"0.10000", " 12 ", "-1.5E-03", ""}) EXPECT_TRUE(reads_as_number(text)) << text;
+    for (const char* text : {"a", "Wavelength:", "12 cycles", "N. Frames:"}) EXPECT_FALSE(reads_as_number(text)) << text;
+    int fields = 0;
+    for (const Program_Resources& p : program_resources()) {
+        reset_model();
+        load_resources(p.text);
+        for (const auto& [id, t] : model().dialog_templates)
+            for (const Field_Template& f : t.fields) {
+                if (f.kind != Field_Kind::Real && f.kind != Field_Kind::Integer && f.kind != Field_Kind::Spinner) continue;
+                ++fields;
+                EXPECT_TRUE(reads_as_number(f.initial_text))
+                    << p.program << ": dialog " << id << ": number field " << f.id << " holds the caption \""
+                    << f.initial_text << "\" as its value (a label beside it names the row)";
+            }
+    }
+    EXPECT_GT(fields, 300);
 }
 
 #ifdef ODX_GUI_FLTK
@@ -816,14 +847,23 @@ TEST(ShownFltkSession, ANameTypedIntoTheSaveDialogComesBackAsTyped) {
     const fs::path folder = fs::current_path() / "typed_names";
     fs::create_directories(folder);
     std::ofstream(folder / "old.pcr") << "x\n";
-    for (const std::string name : {"new1.pcr", "b_2.pcr"}) {
-        Typing t{folder.string(), name};
+    // Names in the folder, paths into folders that do not exist (so that the program can
+    // say which is missing), a full path typed from its first "/".
+    const std::string absent = (folder / "absent" / "deeper" / "x.pcr").string();
+    const struct {
+        std::string typed, chosen;
+    } cases[] = {{"new1.pcr", (folder / "new1.pcr").string()},
+                 {"b_2.pcr", (folder / "b_2.pcr").string()},
+                 {"missing/new1.pcr", (folder / "missing" / "new1.pcr").string()},
+                 {absent, absent}};
+    for (const auto& c : cases) {
+        Typing t{folder.string(), c.typed};
         Fl::add_timeout(0.4, type_a_name, &t);
         std::string chosen = folder.string() + "/";
         WSelectFile("PCR files (*.pcr)|*.pcr|", SaveDialog, chosen, "Save as");
         Fl::remove_timeout(type_a_name, &t);
         EXPECT_TRUE(t.typed);
-        EXPECT_EQ(chosen, (folder / name).string());
+        EXPECT_EQ(chosen, c.chosen) << c.typed;
     }
 }
 

@@ -466,6 +466,7 @@ int Diffrasim_Window_Main(int argc, char** argv) {
         gui::Win_Message m;
         gui::WMessage(type, m);
         gui::WDialogSelect(Main_Dialog);
+        if (gui::WViewerClosed(type, m)) continue;
         if (type == gui::CloseRequest) break;
         if (type == gui::MenuSelect) {
             Dispatch_Command(m.value1);

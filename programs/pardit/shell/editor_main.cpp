@@ -279,6 +279,7 @@ int Editor_Main(int argc, char** argv) {
         int type = 0;
         gui::Win_Message m;
         gui::WMessage(type, m);
+        if (gui::WViewerClosed(type, m)) continue;
         if (type == gui::CloseRequest) break;
         if (type == gui::MenuSelect) {
             if (!dispatch_command(m.value1)) break;

@@ -135,19 +135,10 @@ void Show_Help_Page(std::string_view page) {
 void Edit_File_Waited(const std::string& name) {
     const Editor_Settings_Record& e = Editor_Settings;
     if (ftext::is_blank(e.Editor_Command)) {
+        // A viewer of its own: the main window's commands go on while it is open, and the
+        // main loop closes it on its close request.
         int handle = 0;
-        gui::ChildWindowOptions o;
-        o.title = "External Pardit Text Editor";
-        gui::WindowOpenChild(handle, o);
-        gui::WEditFile(name.empty() ? " " : name);
-        for (;;) {
-            int type = 0;
-            gui::Win_Message m;
-            gui::WMessage(type, m);
-            if (type == gui::CloseRequest) break;
-        }
-        gui::WindowCloseChild(handle);
-        gui::WindowSelect(gui::root_window);
+        gui::WindowOpenViewer(handle, "External Pardit Text Editor", name.empty() ? " " : name);
         return;
     }
     gui::IOsCommand("\"" + trimmed(e.Editor_Command) + "\" \"" + trimmed(name) + "\"", gui::ProcBlocked);

@@ -28,7 +28,8 @@ void Read_Settings();
 void Write_Settings();
 std::string Settings_File_Path();
 void View_Run_File(std::string_view extension);
-// The file shown in the kit's editor window or the external editor, waited for.
+// The file shown in a viewer of the kit (the program goes on; the main loop closes it on its
+// close request) or in the external editor, which is waited for.
 void Edit_File_Waited(const std::string& name);
 
 // ---- File commands and engine runs

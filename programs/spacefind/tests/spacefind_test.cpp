@@ -290,6 +290,34 @@ void expect_dialog_drawn(const fs::path& png) {
     for (long ink : quarter_ink) EXPECT_GT(ink, r.width * 5L);
 }
 
+// Closing the result window leaves the program running: a second Run opens a new one.
+void check_result_window_closed_and_run_again(const std::vector<std::string>& journal) {
+    std::vector<std::string> order;
+    for (const std::string& l : journal)
+        if (odx_test::call_is(l, "WindowOpenChild") || odx_test::call_is(l, "WindowCloseChild"))
+            order.push_back(l.substr(0, l.find(' ')) + " " + std::to_string(odx_test::int_arg(l, "handle")));
+        else if (odx_test::call_is(l, "WDialogUnload"))
+            order.push_back("unload");
+    EXPECT_EQ(order, (std::vector<std::string>{"WindowOpenChild 1", "WindowCloseChild 1", "WindowOpenChild 2", "unload"}));
+}
+
+TEST_F(SpacefindTest, ClosingTheResultWindowLeavesTheDialogRunning) {
+    const char* script = "button 1028\nclose 1\nbutton 1028\nbutton 1029\n";
+    copy("p21c.cfl");
+    copy("p21c.hkl");
+    ASSERT_EQ(session(script, "p21c.cfl"), 0) << screen_;
+    check_result_window_closed_and_run_again(journal_);
+    EXPECT_GT(listing("p21c").size(), 30u);
+    const std::vector<std::string> headless = journal_;
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    use("fbk");
+    copy("p21c.cfl");
+    copy("p21c.hkl");
+    ASSERT_EQ(session(script, "p21c.cfl", "fltk"), 0) << screen_;
+    check_result_window_closed_and_run_again(journal_);
+    expect_same_journal(headless, journal_);
+}
+
 const char* const Fltk_Session =
     "button 1003\n"
     "file @/cubic.int\n"

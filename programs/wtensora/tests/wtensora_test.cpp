@@ -55,7 +55,7 @@ const char* const Lamno3_Form =
     "field 1013 1 4 0.5\n";
 
 TEST_F(WtensoraTest, TheFormWritesTensorasInputRunsItAndShowsItsListing) {
-    ASSERT_EQ(session(std::string(Lamno3_Form) + "command 40002\nclose\n"), 0) << screen_;
+    ASSERT_EQ(session(std::string(Lamno3_Form) + "command 40002\nclose 1\n"), 0) << screen_;
     EXPECT_TRUE(boxes().empty()) << boxes().front();
     EXPECT_EQ(contents(dir_ / "pnma_gamma_mn.smb"),
               "TITLE LaMnO3: Mn site at k=0\n"
@@ -190,6 +190,44 @@ void expect_form_drawn(const fs::path& png) {
     EXPECT_GT(dark, 2000) << "texts";
     EXPECT_GT(white, static_cast<long>(r.width) * r.height / 20) << "field faces";
     for (long ink : quarter_ink) EXPECT_GT(ink, r.width * 3L);
+}
+
+// The listing's viewer open after a run and a second viewer beside it, Save as still writes
+// the form; each viewer closes by its own close request, and the main window goes on.
+const std::string Viewer_Session = std::string(Lamno3_Form) +
+                                   "command 40002\n"
+                                   "command 40010\n"
+                                   "command 40009\n"
+                                   "file @/while_viewed.smb\n"
+                                   "close 1\n"
+                                   "field 1004 LaMnO3 after the viewer\n"
+                                   "command 40009\n"
+                                   "file @/after.smb\n"
+                                   "close 2\n"
+                                   "command 40004\n";
+
+void check_viewer_session(const fs::path& dir, const std::vector<std::string>& journal) {
+    EXPECT_EQ(contents(dir / "while_viewed.smb"), contents(dir / "pnma_gamma_mn.smb"));
+    EXPECT_NE(contents(dir / "after.smb").find("TITLE LaMnO3 after the viewer"), std::string::npos);
+    std::vector<std::string> order;
+    for (const std::string& l : journal)
+        if (odx_test::call_is(l, "WindowOpenChild") || odx_test::call_is(l, "WindowCloseChild"))
+            order.push_back(l.substr(0, l.find(' ')) + " " + std::to_string(int_arg(l, "handle")));
+        else if (odx_test::call_is(l, "WSelectFile"))
+            order.push_back("save " + fs::path(text_arg(l, "chosen")).filename().string());
+    EXPECT_EQ(order, (std::vector<std::string>{"WindowOpenChild 1", "WindowOpenChild 2", "save while_viewed.smb",
+                                               "WindowCloseChild 1", "save after.smb", "WindowCloseChild 2"}));
+}
+
+TEST_F(WtensoraTest, TheMainWindowsCommandsGoOnWhileAViewerIsOpen) {
+    ASSERT_EQ(session(Viewer_Session), 0) << screen_;
+    check_viewer_session(dir_, journal_);
+    const std::vector<std::string> headless = journal_;
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    use("fbk");
+    ASSERT_EQ(session(Viewer_Session, "", "fltk"), 0) << screen_;
+    check_viewer_session(dir_, journal_);
+    expect_same_journal(headless, journal_);
 }
 
 const char* const Fltk_Session =

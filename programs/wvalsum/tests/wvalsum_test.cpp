@@ -57,7 +57,7 @@ protected:
 
 TEST_F(WvalsumTest, AnOpenedInputIsWrittenBackRunByValsumAndItsListingShown) {
     fs::copy_file(Data / "lamno3.cfl", dir_ / "lamno3.cfl");
-    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40002\nclose\ncommand 40004\n"), 0) << screen_;
+    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40002\nclose 1\ncommand 40004\n"), 0) << screen_;
     EXPECT_TRUE(boxes().empty()) << boxes().front();
     EXPECT_EQ(contents(dir_ / "lamno3.cfl"),
               "Title LaMnO3 orthorhombic perovskite\n"

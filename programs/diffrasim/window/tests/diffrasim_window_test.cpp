@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(DiffrasimWindowTest, TheTemplateIsCalculatedAsTheConsoleProgramDoesThenPlottedAndItsListingShown) {
-    ASSERT_EQ(session("command 40014\ncommand 40009\ncommand 40013\nclose\n"), 0) << screen_;
+    ASSERT_EQ(session("command 40014\ncommand 40009\ncommand 40013\nclose 1\n"), 0) << screen_;
     EXPECT_TRUE(boxes().empty()) << boxes().front();
     ASSERT_TRUE(fs::exists(dir_ / "SrTiO3_Template_diffrasim.dat"));
     // The console program on the same template writes the same pattern.

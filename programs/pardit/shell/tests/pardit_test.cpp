@@ -280,6 +280,51 @@ TEST_F(ParditTest, GarnetEditedSavedRefinedAndReloadedDiffersOnlyInTheRefinedVal
     expect_main_window_drawn(dir_ / "main.png");
 }
 
+// The PCR viewer open, the main window's Save as still writes, and the viewer closes by its
+// own close request, after which the main window goes on.
+const char* const viewer_session =
+    "command 40007\n"
+    "file @/garnet.pcr\n"
+    "command 40023\n"
+    "command 40009\n"
+    "file @/while_viewed.pcr\n"
+    "close 1\n"
+    "command 40009\n"
+    "file @/after.pcr\n"
+    "command 40005\n";
+
+void check_viewer_session(const fs::path& dir, const std::vector<std::string>& journal) {
+    ASSERT_TRUE(fs::exists(dir / "after.pcr"));
+    EXPECT_EQ(data_lines(contents(dir / "while_viewed.pcr")), data_lines(contents(dir / "after.pcr")));
+    auto first = [&](const std::string& call, const std::string& detail) {
+        for (std::size_t i = 0; i < journal.size(); ++i)
+            if (call_is(journal[i], call) && journal[i].find(detail) != std::string::npos) return static_cast<long>(i);
+        return -1L;
+    };
+    const long opened = first("WindowOpenChild", "title=\"External Pardit Text Editor\"");
+    const long saved = first("WSelectFile", "while_viewed.pcr");
+    const long closed = first("WindowCloseChild", "handle=1");
+    ASSERT_GE(opened, 0);
+    EXPECT_NE(journal[static_cast<std::size_t>(opened)].find("handle=1"), std::string::npos);
+    EXPECT_EQ(first("WEditFile", "window=1"), opened + 1);
+    EXPECT_GT(saved, opened) << "Save as while the viewer is open";
+    EXPECT_GT(closed, saved) << "the viewer closed after the save, by its own request";
+    EXPECT_GT(first("WSelectFile", "after.pcr"), closed);
+}
+
+TEST_F(ParditTest, TheMainWindowsCommandsGoOnWhileAViewerIsOpen) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    ASSERT_EQ(run(viewer_session), 0) << screen_;
+    check_viewer_session(dir_, journal_);
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = comparable(journal_, dir_);
+    use("fbk");  // as long as "run": the editor keeps 80 characters of the last folder
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    ASSERT_EQ(run(viewer_session, "fltk"), 0) << screen_;
+    check_viewer_session(dir_, journal_);
+    expect_same_journal(headless, comparable(journal_, dir_));
+}
+
 TEST_F(ParditTest, UnderXvfbTheFltkBackendRunsTheGarnetSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
