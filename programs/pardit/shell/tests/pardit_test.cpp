@@ -689,7 +689,7 @@ TEST_F(ParditTest, TheViewCommandsShowTheFilesBesideTheOpenFile) {
     fs::create_directories(dir_ / "job");
     copy_files(source_root / "examples" / "korvcon", dir_ / "job");
     std::ofstream(dir_ / "job" / "garnet.out") << "listing\n";
-    ASSERT_EQ(run("command 40007\nfile @/job/garnet.pcr\ncommand 40023\nclose\ncommand 40025\nclose\nclose\n"), 0) << screen_;
+    ASSERT_EQ(run("command 40007\nfile @/job/garnet.pcr\ncommand 40023\nclose 1\ncommand 40025\nclose 1\nclose\n"), 0) << screen_;
     std::vector<std::string> shown;
     for (const std::string& l : calls("WEditFile")) shown.push_back(text_arg(l, "filename"));
     EXPECT_EQ(shown, (std::vector<std::string>{(dir_ / "job" / "garnet.pcr").string(), (dir_ / "job" / "garnet.out").string()}));
