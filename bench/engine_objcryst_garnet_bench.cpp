@@ -414,6 +414,9 @@ void BM_ObjCryst_Garnet_WholeRefinement(benchmark::State& state) {
     }
     state.counters["Rw_percent"] = 100.0 * rw;
     state.counters["params"] = params;
+    // The same work as korvcon's garnet: its 20 parameters, its Rwp (5.12 %) within 0.2 %.
+    if (params != 20.0 || std::abs(100.0 * rw - 5.12) > 0.2)
+        state.SkipWithError("the peer does not refine the engine's 20 parameters to its fit");
 }
 BENCHMARK(BM_ObjCryst_Garnet_WholeRefinement)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -184,6 +185,9 @@ void BM_Process_Garnet_Ratio(benchmark::State& state) {
         fs::remove_all(b);
     }
     fs::remove_all(base);
+    // The same work: the peer's fit within 0.2 % Rwp of korvcon's.
+    if (rwp_ours < 0.0 || rwp_peer < 0.0 || std::abs(rwp_peer - rwp_ours) > 0.2)
+        state.SkipWithError("the peer's Rwp is not within 0.2 % of korvcon's: not the same fit");
     const double mo = median(t_ours), mp = median(t_peer);
     state.counters["korvcon_ms"] = 1e3 * mo;
     state.counters["peer_ms"] = 1e3 * mp;
