@@ -9,6 +9,8 @@
 // libObjCryst: the same pattern as objcryst_garnet_case.h models it; its least squares
 // (LSQNumObj::Refine, Levenberg-Marquardt) runs until chi^2 changes by less than 1e-3
 // between cycles, at most 20. The whole processes side by side: engine_process_bench.
+// BM_Garnet_Plain_Ratios prints the plain patterns' ratios, ours over the peer's, of the
+// benchmarks run before it.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -17,9 +19,11 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -44,6 +48,32 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path Examples = fs::path(ODX_SOURCE_DIR) / "examples" / "korvcon";
+
+// The best time an iteration (ms) of each plain-pattern benchmark in this run, ours and
+// the peer's, for BM_Garnet_Plain_Ratios, which runs after them.
+std::map<std::string, double>& best_ms() {
+    static std::map<std::string, double> best;
+    return best;
+}
+// Times the loop of a plain-pattern benchmark for best_ms().
+class Best_Of {
+  public:
+    Best_Of(std::string name, const benchmark::State& state)
+        : name_(std::move(name)), state_(state), t0_(std::chrono::steady_clock::now()) {}
+    ~Best_Of() {
+        if (state_.iterations() == 0 || state_.error_occurred()) return;
+        const double ms = 1e3 *
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count() /
+                          static_cast<double>(state_.iterations());
+        auto [at, fresh] = best_ms().emplace(name_, ms);
+        if (!fresh) at->second = std::min(at->second, ms);
+    }
+
+  private:
+    std::string name_;
+    const benchmark::State& state_;
+    std::chrono::steady_clock::time_point t0_;
+};
 
 // korvcon on the bundled garnet files, threads given (0: all).
 void BM_Engine_Garnet_WholeRefinement(benchmark::State& state) {
@@ -236,10 +266,13 @@ void BM_Engine_Garnet_Plain_AtomMove(benchmark::State& state) {
     const Screen_To_File screen(dir / "screen.txt");  // the cycle calculations' screen lines
     std::vector<korvane::Point_Call> calls;
     int it = 0;
-    for (auto _ : state) {
-        x = x0 + 1.0e-4f * static_cast<float>(1 + it++ % 7);
-        plain_pattern(calc, cp, nref, calls);
-        benchmark::DoNotOptimize(korvane::YC(5, 0));
+    {
+        const Best_Of timing("ours_atom", state);
+        for (auto _ : state) {
+            x = x0 + 1.0e-4f * static_cast<float>(1 + it++ % 7);
+            plain_pattern(calc, cp, nref, calls);
+            benchmark::DoNotOptimize(korvane::YC(5, 0));
+        }
     }
     x = x0;
     korvane::Set_Engine_Threads(0);
@@ -275,14 +308,17 @@ void BM_Engine_Garnet_Plain_WidthMove(benchmark::State& state) {
     const Screen_To_File screen(dir / "screen.txt");
     std::vector<korvane::Point_Call> calls;
     int it = 0, fewest_new = nref;
-    for (auto _ : state) {
-        const int m = 1 + it++ % 7;
-        x = x0 + 1.0e-4f * static_cast<float>(m);
-        w = static_cast<float>(static_cast<double>(w0) * (1.0 + 1.0e-3 * m));
-        const int shapes = korvane::Peak_Shapes_Made(1);
-        plain_pattern(calc, cp, nref, calls);
-        fewest_new = std::min(fewest_new, korvane::Peak_Shapes_Made(1) - shapes);
-        benchmark::DoNotOptimize(korvane::YC(5, 0));
+    {
+        const Best_Of timing("ours_width", state);
+        for (auto _ : state) {
+            const int m = 1 + it++ % 7;
+            x = x0 + 1.0e-4f * static_cast<float>(m);
+            w = static_cast<float>(static_cast<double>(w0) * (1.0 + 1.0e-3 * m));
+            const int shapes = korvane::Peak_Shapes_Made(1);
+            plain_pattern(calc, cp, nref, calls);
+            fewest_new = std::min(fewest_new, korvane::Peak_Shapes_Made(1) - shapes);
+            benchmark::DoNotOptimize(korvane::YC(5, 0));
+        }
     }
     x = x0;
     w = w0;
@@ -323,11 +359,14 @@ void objcryst_garnet_pattern(benchmark::State& state, bool move_widths) {
     ObjCryst::RefinablePar& w = g->diff->GetProfile().GetPar("W");
     const double x0 = g->oxygen->GetX(), w0 = w.GetValue();
     int it = 0;
-    for (auto _ : state) {
-        const int m = 1 + it++ % 7;
-        g->oxygen->SetX(x0 + 1.0e-4 * m);
-        if (move_widths) w.SetValue(w0 * (1.0 + 1.0e-3 * m));
-        benchmark::DoNotOptimize(g->pattern.GetPowderPatternCalc()(5));
+    {
+        const Best_Of timing(move_widths ? "peer_width" : "peer_atom", state);
+        for (auto _ : state) {
+            const int m = 1 + it++ % 7;
+            g->oxygen->SetX(x0 + 1.0e-4 * m);
+            if (move_widths) w.SetValue(w0 * (1.0 + 1.0e-3 * m));
+            benchmark::DoNotOptimize(g->pattern.GetPowderPatternCalc()(5));
+        }
     }
     g->oxygen->SetX(x0);
     w.SetValue(w0);
@@ -337,6 +376,23 @@ void BM_ObjCryst_Garnet_Pattern(benchmark::State& s) { objcryst_garnet_pattern(s
 void BM_ObjCryst_Garnet_Pattern_MovingWidths(benchmark::State& s) { objcryst_garnet_pattern(s, true); }
 BENCHMARK(BM_ObjCryst_Garnet_Pattern)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ObjCryst_Garnet_Pattern_MovingWidths)->Unit(benchmark::kMillisecond);
+
+// The ratios of the plain-pattern benchmarks above, ours over the peer's, each from the
+// best time an iteration of this run (run them together: --benchmark_filter=Plain|Pattern).
+void BM_Garnet_Plain_Ratios(benchmark::State& state) {
+    for (auto _ : state) {
+    }
+    const auto& best = best_ms();
+    for (const char* what : {"atom", "width"}) {
+        const auto ours = best.find(std::string("ours_") + what),
+                   peer = best.find(std::string("peer_") + what);
+        if (ours == best.end() || peer == best.end()) continue;
+        state.counters[std::string(what) + "_ours_ms"] = ours->second;
+        state.counters[std::string(what) + "_peer_ms"] = peer->second;
+        state.counters[std::string(what) + "_ratio"] = ours->second / peer->second;
+    }
+}
+BENCHMARK(BM_Garnet_Plain_Ratios)->Iterations(1);
 
 // Each run on objects of its own, set up outside the timing (the library keeps pointers
 // to them, so they live to the end of the program).
@@ -358,6 +414,9 @@ void BM_ObjCryst_Garnet_WholeRefinement(benchmark::State& state) {
     }
     state.counters["Rw_percent"] = 100.0 * rw;
     state.counters["params"] = params;
+    // The same work as korvcon's garnet: its 20 parameters, its Rwp (5.12 %) within 0.2 %.
+    if (params != 20.0 || std::abs(100.0 * rw - 5.12) > 0.2)
+        state.SkipWithError("the peer does not refine the engine's 20 parameters to its fit");
 }
 BENCHMARK(BM_ObjCryst_Garnet_WholeRefinement)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -5,6 +5,8 @@
 // a fresh temporary folder holding copies of the input files and waits for it to end;
 // the time is the wall time from the start to the end of the process (the copies and
 // the clean-up are outside it). Run with --benchmark_repetitions and read the medians.
+// BM_Process_Garnet_Ratio runs korvcon and the peer in turns in one run and prints the
+// ratio of their median times beside the Rwp each ended at.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -12,10 +14,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -69,6 +75,32 @@ double run_process(const fs::path& dir, const std::string& program, const std::v
     return std::chrono::duration<double>(t1 - t0).count();
 }
 
+// Copies of the garnet files in a fresh folder.
+void garnet_copies(const fs::path& dir) {
+    fs::create_directories(dir);
+    for (const char* f : {"garnet.pcr", "garnet.raw"}) fs::copy_file(Examples / f, dir / f);
+}
+
+// The number after `key` on the first line of `file` that holds it, or -1.
+double first_number_after(const fs::path& file, const std::string& key) {
+    std::ifstream in(file);
+    std::string line;
+    double value = -1.0;
+    while (std::getline(in, line)) {
+        const auto at = line.find(key);
+        if (at == std::string::npos) continue;
+        std::istringstream rest(line.substr(at + key.size()));
+        if (!(rest >> value)) value = -1.0;
+        break;
+    }
+    return value;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
 // One program on copies of the garnet files, each run in a fresh folder.
 void whole_process(benchmark::State& state, const std::string& program, const std::vector<std::string>& args,
                    const std::string& threads) {
@@ -77,8 +109,7 @@ void whole_process(benchmark::State& state, const std::string& program, const st
     int run = 0;
     for (auto _ : state) {
         const fs::path dir = base / std::to_string(run++);
-        fs::create_directories(dir);
-        for (const char* f : {"garnet.pcr", "garnet.raw"}) fs::copy_file(Examples / f, dir / f);
+        garnet_copies(dir);
         const double t = run_process(dir, program, args, env);
         if (t < 0) {
             state.SkipWithError(("the run failed, see " + (dir / "screen.txt").string()).c_str());
@@ -121,5 +152,54 @@ void BM_Process_ObjCryst_Garnet(benchmark::State& state) {
     whole_process(state, OBJCRYST_GARNET_PROCESS_PATH, {"garnet.raw"}, "");
 }
 BENCHMARK(BM_Process_ObjCryst_Garnet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// korvcon (on one thread, or on all for argument 0) and the peer in turns, each run in
+// a fresh folder; the time is korvcon's. Counters: both medians, their ratio, and the
+// Rwp (%) each ended at (korvcon's over all points, not corrected for background, from
+// its summary; the peer's Rw from its screen).
+void BM_Process_Garnet_Ratio(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    const std::vector<std::string> ours =
+        environment(threads > 0 ? "KORVANE_THREADS=" + std::to_string(threads) : "");
+    const std::vector<std::string> peer = environment("");
+    const fs::path base = fs::temp_directory_path() / ("korvane_process_ratio_" + std::to_string(getpid()));
+    std::vector<double> t_ours, t_peer;
+    double rwp_ours = -1.0, rwp_peer = -1.0;
+    int run = 0;
+    for (auto _ : state) {
+        const fs::path a = base / std::to_string(run++), b = base / std::to_string(run++);
+        garnet_copies(a);
+        garnet_copies(b);
+        const double t = run_process(a, KORVCON_PATH, {"garnet", "garnet.raw", "g"}, ours);
+        const double u = run_process(b, OBJCRYST_GARNET_PROCESS_PATH, {"garnet.raw"}, peer);
+        if (t < 0 || u < 0) {
+            state.SkipWithError(("a run failed, see the screen.txt files of " + base.string()).c_str());
+            return;
+        }
+        rwp_ours = first_number_after(a / "garnet.sum", "Rwp:");
+        rwp_peer = first_number_after(b / "screen.txt", "Rw ");
+        t_ours.push_back(t);
+        t_peer.push_back(u);
+        state.SetIterationTime(t);
+        fs::remove_all(a);
+        fs::remove_all(b);
+    }
+    fs::remove_all(base);
+    // The same work: the peer's fit within 0.2 % Rwp of korvcon's.
+    if (rwp_ours < 0.0 || rwp_peer < 0.0 || std::abs(rwp_peer - rwp_ours) > 0.2)
+        state.SkipWithError("the peer's Rwp is not within 0.2 % of korvcon's: not the same fit");
+    const double mo = median(t_ours), mp = median(t_peer);
+    state.counters["korvcon_ms"] = 1e3 * mo;
+    state.counters["peer_ms"] = 1e3 * mp;
+    state.counters["ratio"] = mp > 0.0 ? mo / mp : 0.0;
+    state.counters["korvcon_Rwp"] = rwp_ours;
+    state.counters["peer_Rwp"] = rwp_peer;
+}
+BENCHMARK(BM_Process_Garnet_Ratio)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
 
 }  // namespace

@@ -890,24 +890,46 @@ bool add_plain_kept_values(const Point_Pattern_Inputs& pat, const Point_Phase_In
     float* const miss_x = miss_store.data();
     constexpr int beyond = 0, kept = -1;
     int misses = 0, first_miss = 0, last_miss = 0;
-    for (int k = 0; k < n; ++k) {
-        const float x = X[k];
-        const float delta = x - pos;
-        if (delta * delta / HH > wdt2) {
-            state[k] = beyond;
-            continue;
+    // Where pos, H H and the reach are finite (H H > 0) and the points ascend, the points
+    // in reach are one interval [lo, hi): each step of t = delta^2 / (H H) is rounded
+    // monotonically, so t falls and then rises along the points. Its ends are found by
+    // the test itself; inside it t <= wdt2 is finite, so z = delta / H is too. Points
+    // that do not ascend there: every point's own test instead.
+    bool interval = std::isfinite(pos) && HH > 0.0f && std::isfinite(HH) && std::isfinite(wdt2);
+    for (bool again = true; again;) {
+        again = false;
+        misses = 0;
+        int lo = 0, hi = n;
+        if (interval) {
+            while (lo < n && (X[lo] - pos) * (X[lo] - pos) / HH > wdt2) state[lo++] = beyond;
+            while (hi > lo && (X[hi - 1] - pos) * (X[hi - 1] - pos) / HH > wdt2) state[--hi] = beyond;
         }
-        if (!Slots[k] || (asym && !std::isfinite(delta / H))) return false;
-        const Profile_Memo_Slot& sl = Slots[k][j - First[k]];
-        if (sl.Tag == tag && std::bit_cast<std::uint32_t>(sl.X) == std::bit_cast<std::uint32_t>(x)) {
-            state[k] = kept;
-            omega[k] = sl.Value;
-            continue;
+        for (int k = lo; k < hi; ++k) {
+            const float x = X[k];
+            if (!interval) {
+                const float delta = x - pos;
+                if (delta * delta / HH > wdt2) {
+                    state[k] = beyond;
+                    continue;
+                }
+                if (asym && !std::isfinite(delta / H)) return false;
+            } else if (k > lo && !(X[k - 1] <= x)) {
+                interval = false;
+                again = true;
+                break;
+            }
+            if (!Slots[k]) return false;
+            const Profile_Memo_Slot& sl = Slots[k][j - First[k]];
+            if (sl.Tag == tag && std::bit_cast<std::uint32_t>(sl.X) == std::bit_cast<std::uint32_t>(x)) {
+                state[k] = kept;
+                omega[k] = sl.Value;
+                continue;
+            }
+            if (misses == 0) first_miss = k;
+            last_miss = k;
+            miss_x[misses++] = x;
+            state[k] = misses;
         }
-        if (misses == 0) first_miss = k;
-        last_miss = k;
-        miss_x[misses++] = x;
-        state[k] = misses;
     }
     if (misses > 0) {
         const std::size_t m = static_cast<std::size_t>(misses);
