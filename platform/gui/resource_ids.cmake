@@ -13,7 +13,8 @@ string(REPLACE "|" ";" FILES "${FILES}")
 
 # A text made a name: lower case, letters and digits, words joined by "_".
 function(_odx_slug text out)
-  string(REGEX REPLACE "\t.*$" "" text "${text}")
+  # The accelerator after the tab, written \t in the texts.
+  string(REGEX REPLACE "(\t|\\\\t).*$" "" text "${text}")
   string(REPLACE "&" "" text "${text}")
   string(REPLACE "+" " plus " text "${text}")
   string(TOLOWER "${text}" text)

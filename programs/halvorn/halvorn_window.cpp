@@ -79,7 +79,7 @@ bool toolbar_only(int item) {
            item == ids::cmd_zoom || item == ids::cmd_move || item == ids::cmd_centre;
 }
 // Commands of the menu that no toolbar carries.
-bool menu_only(int item) { return item != ids::cmd_open_tctrl_plus_o && item != ids::cmd_close && item != ids::cmd_edit_input_cfl_file && item != ids::cmd_print && item != ids::cmd_exit &&
+bool menu_only(int item) { return item != ids::cmd_open && item != ids::cmd_close && item != ids::cmd_edit_input_cfl_file && item != ids::cmd_print && item != ids::cmd_exit &&
                                   item != ids::cmd_a && item != ids::cmd_b && item != ids::cmd_c && !toolbar_only(item); }
 
 void set_state(int item, int kind, int value) {
@@ -593,7 +593,7 @@ void Menu_Command(int command) {
             gui::WDialogUnload();
             break;
         }
-        case ids::cmd_open_tctrl_plus_o:
+        case ids::cmd_open:
             Select_Input_File();
             if (trim(Input_File_Name).empty()) break;
             Read_Input_Cfl();

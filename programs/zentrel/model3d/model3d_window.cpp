@@ -310,7 +310,12 @@ bool command(int id) {
         case ids::cmd_save_as_w3d_file: save_w3d(); break;
         case ids::cmd_print_low_quality: hard_copy(); break;
         case ids::cmd_exit_3d_opengl_model: return false;
-        case ids::cmd_wireframe: case ids::cmd_wireframe_hidden_lines: case ids::cmd_solid_unlit: case ids::cmd_lit_flat_shading: case ids::cmd_lit_gouraud_shading: case ids::cmd_lit_phong_shading: render_method(id - ids::cmd_wireframe); break;
+        case ids::cmd_wireframe:
+        case ids::cmd_wireframe_hidden_lines:
+        case ids::cmd_solid_unlit:
+        case ids::cmd_lit_flat_shading:
+        case ids::cmd_lit_gouraud_shading:
+        case ids::cmd_lit_phong_shading: render_method(id - ids::cmd_wireframe); break;
         case ids::cmd_light_position: control_dialog(Light_Dialog); break;
         case ids::cmd_view_position: control_dialog(View_Dialog); break;
         case ids::cmd_scale_factor: scale_dialog(); break;

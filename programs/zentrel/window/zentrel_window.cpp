@@ -236,7 +236,10 @@ bool file_command(int id) {
         }
         case ids::cmd_open_buffer_file_buf: Load_Buffer_File(""); Plot_ReMake(); break;
         case ids::cmd_save_buffer_file: Save_Buffer_File(); break;
-        case ids::cmd_open_raw_data_file_zqf_pwe_pwh: case ids::cmd_view_header_numor: case ids::cmd_open_kvq_instrument_plus_numors: case ids::cmd_open_numor_file_kvq: Raw_File_Command(id); break;
+        case ids::cmd_open_raw_data_file_zqf_pwe_pwh:
+        case ids::cmd_view_header_numor:
+        case ids::cmd_open_kvq_instrument_plus_numors:
+        case ids::cmd_open_numor_file_kvq: Raw_File_Command(id); break;
         case ids::cmd_save_graphic_into_file: Export_Graphics_File(); break;
         case ids::cmd_zentrel_file_print: Print_Plot(); break;
 #ifdef ZENTREL_DETECTOR
@@ -260,7 +263,11 @@ bool file_command(int id) {
             Set_PlotMode_None();
             Draw_Start_Screen();
             break;
-        case ids::cmd_1_empty: case ids::cmd_2_empty: case ids::cmd_3_empty: case ids::cmd_4_empty: case ids::cmd_5_empty: {
+        case ids::cmd_1_empty:
+        case ids::cmd_2_empty:
+        case ids::cmd_3_empty:
+        case ids::cmd_4_empty:
+        case ids::cmd_5_empty: {
             const int e = id == ids::cmd_1_empty ? 0 : id - ids::cmd_about;
             Open_File_By_Extension(Recent_Files[std::size_t(e)]);
             Plot_ReMake();
@@ -295,7 +302,10 @@ bool plot_command(int id) {
             Set_PlotMode_Multi("log");
             Plot_Redraw();
             break;
-        case ids::cmd_graph_3d: case ids::cmd_graph_3d_surface: case ids::cmd_graph_2d_contour: case ids::cmd_graph_2d_contour_log_scale: Series_View_Command(id); break;
+        case ids::cmd_graph_3d:
+        case ids::cmd_graph_3d_surface:
+        case ids::cmd_graph_2d_contour:
+        case ids::cmd_graph_2d_contour_log_scale: Series_View_Command(id); break;
 #ifdef ZENTREL_MODEL3D
         case ids::cmd_opengl_3d_model: Open_Model3D_Of_Series(); break;
 #endif
@@ -368,7 +378,10 @@ bool picking_command(int id) {
             gui::WindowStatusBarString(1, " ");
             Plot_Redraw();
             break;
-        case ids::cmd_insert_peak: case ids::cmd_delete_peak: case ids::cmd_insert_point: case ids::cmd_delete_point: {
+        case ids::cmd_insert_peak:
+        case ids::cmd_delete_peak:
+        case ids::cmd_insert_point:
+        case ids::cmd_delete_point: {
             const bool peaks = id == ids::cmd_insert_peak || id == ids::cmd_delete_peak, insert = id == ids::cmd_insert_peak || id == ids::cmd_insert_point;
             (peaks ? Peak_Edit_Action : Background_Edit_Action) = {insert, !insert};
             gui::WCursorShape(gui::CursorCross);
@@ -408,10 +421,21 @@ bool picking_command(int id) {
 bool tools_command(int id) {
     switch (id) {
         case ids::cmd_hkl_gen: Open_HKLGen(); break;
-        case ids::cmd_k_alpha1: case ids::cmd_k_alpha2: case ids::cmd_k_beta: case ids::cmd_l_alpha1_w: case ids::cmd_spectral_lines_enable: case ids::cmd_spectral_lines_disabled: case ids::cmd_settings:
+        case ids::cmd_k_alpha1:
+        case ids::cmd_k_alpha2:
+        case ids::cmd_k_beta:
+        case ids::cmd_l_alpha1_w:
+        case ids::cmd_spectral_lines_enable:
+        case ids::cmd_spectral_lines_disabled: case ids::cmd_settings:
             spectral_lines_command(id);
             break;
-        case ids::cmd_left: case ids::cmd_zentrel_right_40109: case ids::cmd_all_left: case ids::cmd_zentrel_right_40116: case ids::cmd_go_up: case ids::cmd_go_down: case ids::cmd_contract_graph: case ids::cmd_expand_graph:
+        case ids::cmd_left:
+        case ids::cmd_zentrel_right_40109:
+        case ids::cmd_all_left:
+        case ids::cmd_zentrel_right_40116:
+        case ids::cmd_go_up:
+        case ids::cmd_go_down:
+        case ids::cmd_contract_graph: case ids::cmd_expand_graph:
             move_window(id);
             break;
         default: return false;
