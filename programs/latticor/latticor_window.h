@@ -8,9 +8,11 @@
 #include "cell/cell_type.h"
 #include "spacegroups/space_group_record.h"
 
+#include "latticor_ids.h"
+
 namespace latticor {
 
-inline constexpr int Main_Dialog = 102;
+inline constexpr int Main_Dialog = latticor_ids::dlg_symmetry_calculator;
 
 // Fields of dialog 102.
 enum Field : int {

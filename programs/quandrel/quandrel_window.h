@@ -8,10 +8,12 @@
 #include "cell/cell_type.h"
 #include "spacegroups/magnetic_space_group_record.h"
 
+#include "quandrel_ids.h"
+
 namespace quandrel {
 
-inline constexpr int Main_Dialog = 102;
-inline constexpr int Selection_Dialog = 103;
+inline constexpr int Main_Dialog = quandrel_ids::dlg_magnetic_symmetry_calculator;
+inline constexpr int Selection_Dialog = quandrel_ids::dlg_selection_of_magnetic_groups;
 inline constexpr int Output_Unit = 2;
 inline constexpr const char* Output_File = "bnsquery.txt";
 

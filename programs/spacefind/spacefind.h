@@ -11,6 +11,8 @@
 
 #include "math/vec3_types.h"
 
+#include "spacefind_ids.h"
+
 namespace spacefind {
 
 struct Search_Settings_Type {
@@ -76,7 +78,7 @@ void Search_Space_Groups();
 bool System_Rows(char system, int& first, int& last, std::string& name);
 
 // ---- Window --------------------------------------------------------------------------------
-inline constexpr int Main_Dialog = 102;
+inline constexpr int Main_Dialog = spacefind_ids::dlg_spacefind_program;
 void Spacefind_Main(int argc, char** argv);
 void Run_Spacefind_Window(const std::string& keyword_file);
 void Fill_Search_Dialog();

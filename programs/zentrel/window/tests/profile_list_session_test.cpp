@@ -190,6 +190,36 @@ TEST_F(ProfileListSession, TypedScalingMovesTheDataAndTheManualOneWaitsForTheMou
     EXPECT_EQ(prompts.back(), "Select pivot reference point to scaling Y");
 }
 
+// Scaling Y by the mouse: a vertical stroke picks the pivot, a drag up from it gives the
+// factor (end over pivot, above 1), asked about for the profiles shown; a stroke across
+// is refused and a right click leaves the mode.
+TEST_F(ProfileListSession, MouseScalingPicksThePivotThenAsksForTheDraggedFactor) {
+    const std::string manual = "command 40115\nbutton 1332\nbutton 1\n";
+    const std::string body = manual +
+        "mousedown 1 1 400 250\nmouseup 1 1 400 200\n"                      // the pivot's stroke
+        "mousemove 1 400 240\nmousedown 1 1 400 250\nmousemove 1 400 180\n"  // the drag
+        "mousemove 1 400 150\nmouseup 1 1 400 150\nanswer yes\n" +
+        manual + "mousedown 1 1 300 250\nmouseup 1 1 500 250\nmousedown 1 3 400 200\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    const auto b = boxes();
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b.back(), "Error Message: Error selecting Y ref. Try again!");
+    const std::string question = b[b.size() - 2];
+    const std::string head = "The following profiles will be scaling at Y according\rto following equation: Y' = ";
+    ASSERT_NE(question.find(head), std::string::npos) << question;
+    const double factor = std::stod(question.substr(question.find(head) + head.size()));
+    EXPECT_GT(factor, 1.0) << question;
+    EXPECT_LT(factor, 10.0) << question;
+    EXPECT_NE(question.find("Y0.0000\ra.xys\rb.xys\rc.xys\rd.xys"), std::string::npos) << question;
+    std::vector<std::string> prompts;
+    for (const std::string& l : calls("WindowStatusBarString"))
+        if (int_arg(l, "part") == 1) prompts.push_back(text_arg(l, "text"));
+    ASSERT_FALSE(prompts.empty());
+    EXPECT_NE(std::find(prompts.begin(), prompts.end(), "Select multiply factor to scaling Y."), prompts.end());
+    EXPECT_EQ(prompts.back(), " ") << "the right button leaves the mode";
+}
+
 // Playing: steps and timer ticks show one profile after the other, "Keep" accumulates
 // them until the series wraps round; leaving restores what was shown.
 TEST_F(ProfileListSession, PlayingStepsKeepsAndWrapsAndLeavingRestoresTheSelection) {
