@@ -18,6 +18,10 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 
+#include "halvorn_ids.h"
+
+namespace ids = halvorn_ids;
+
 namespace halvorn {
 
 namespace fs = std::filesystem;
@@ -70,13 +74,13 @@ std::string settings_path(bool writing, bool for_reading_name) {
 
 // Commands of the toolbars that have no menu entry.
 bool toolbar_only(int item) {
-    return item == 40103 || item == 40104 || item == 40105 || item == 40106 || item == 40108 || item == 40109 ||
-           item == 40110 || item == 40111 || item == 40112 || item == 40116 || item == 40117 || item == 40118 ||
-           item == 40119 || item == 40120 || item == 40122;
+    return item == ids::cmd_uvw || item == ids::cmd_up || item == ids::cmd_obs || item == ids::cmd_abs || item == ids::cmd_help || item == ids::cmd_cell ||
+           item == ids::cmd_down || item == ids::cmd_circles || item == ids::cmd_3d || item == ids::cmd_rot_z || item == ids::cmd_2d || item == ids::cmd_rot_xy ||
+           item == ids::cmd_zoom || item == ids::cmd_move || item == ids::cmd_centre;
 }
 // Commands of the menu that no toolbar carries.
-bool menu_only(int item) { return item != 40007 && item != 40010 && item != 40115 && item != 40107 && item != 40113 &&
-                                  item != 40114 && item != 40101 && item != 40102 && !toolbar_only(item); }
+bool menu_only(int item) { return item != ids::cmd_open_tctrl_plus_o && item != ids::cmd_close && item != ids::cmd_edit_input_cfl_file && item != ids::cmd_print && item != ids::cmd_exit &&
+                                  item != ids::cmd_a && item != ids::cmd_b && item != ids::cmd_c && !toolbar_only(item); }
 
 void set_state(int item, int kind, int value) {
     if (!toolbar_only(item)) gui::WMenuSetState(item, kind, value);
@@ -105,11 +109,11 @@ void create_3d_bitmap() {
 
 void set_mouse_mode(int command) {
     Mouse_Mode = Mouse_Mode_Type{};
-    Mouse_Mode.rotate_z = command == 40116;
-    Mouse_Mode.rotate_xy = command == 40118;
-    Mouse_Mode.zoom = command == 40119;
-    Mouse_Mode.translate = command == 40120;
-    for (int c : {40116, 40118, 40119, 40120}) set_state(c, gui::ItemChecked, c == command ? 1 : 0);
+    Mouse_Mode.rotate_z = command == ids::cmd_rot_z;
+    Mouse_Mode.rotate_xy = command == ids::cmd_rot_xy;
+    Mouse_Mode.zoom = command == ids::cmd_zoom;
+    Mouse_Mode.translate = command == ids::cmd_move;
+    for (int c : {ids::cmd_rot_z, ids::cmd_rot_xy, ids::cmd_zoom, ids::cmd_move}) set_state(c, gui::ItemChecked, c == command ? 1 : 0);
 }
 
 // The node of the plane nearest within 5 units of (gx, gy), -1 when none.
@@ -147,19 +151,19 @@ void hard_copy(int device, const std::string& extension) {
 
 void view_direction(int command) {
     if (checked(command)) return;
-    if (command == 40114) {
+    if (command == ids::cmd_a) {
         Plane_Basis = {Vec3{0, 1, 0}, Vec3{0, 0, 1}};
         View_Axis = 1;
-    } else if (command == 40101) {
+    } else if (command == ids::cmd_b) {
         Plane_Basis = {Vec3{1, 0, 0}, Vec3{0, 0, 1}};
         View_Axis = 2;
     } else {
         Plane_Basis = {Vec3{1, 0, 0}, Vec3{0, 1, 0}};
         View_Axis = 3;
     }
-    for (int c : {40114, 40101, 40102}) set_state(c, gui::ItemChecked, c == command ? 1 : 0);
-    set_state(40103, gui::ItemChecked, 0);
-    for (int c : {40104, 40110, 40109}) set_state(c, gui::ItemEnabled, 1);
+    for (int c : {ids::cmd_a, ids::cmd_b, ids::cmd_c}) set_state(c, gui::ItemChecked, c == command ? 1 : 0);
+    set_state(ids::cmd_uvw, gui::ItemChecked, 0);
+    for (int c : {ids::cmd_up, ids::cmd_down, ids::cmd_cell}) set_state(c, gui::ItemEnabled, 1);
     Generate_Plane_Reflections(Plane_Basis[0], Plane_Basis[1], Visualiser_Input.D_Min);
     if (Visualiser_Input.Read_Status == -1) return;
     Fit_View_Scale();
@@ -168,11 +172,11 @@ void view_direction(int command) {
 
 void open_plane_path() {
     auto& in = Visualiser_Input;
-    for (int c : {40010, 40107, 40117, 40112}) set_state(c, gui::ItemEnabled, 1);
-    set_state(40117, gui::ItemChecked, 1);
+    for (int c : {ids::cmd_close, ids::cmd_print, ids::cmd_2d, ids::cmd_3d}) set_state(c, gui::ItemEnabled, 1);
+    set_state(ids::cmd_2d, gui::ItemChecked, 1);
     show_mode_toolbar(Plane_Toolbar);
-    set_state(40102, gui::ItemChecked, 1);
-    set_state(40023, gui::ItemEnabled, 0);
+    set_state(ids::cmd_c, gui::ItemChecked, 1);
+    set_state(ids::cmd_change_ed_planes_angles, gui::ItemEnabled, 0);
     Show_Space_Group_Status(in.Space_Group);
     Show_Cell_Status(in.Cells[0]);
     Plane_Mode = true;
@@ -184,34 +188,34 @@ void open_plane_path() {
     Fit_View_Scale();
     if (Reflection_Count() > 0) {
         Show_Observed = true;
-        set_state(40105, gui::ItemChecked, 1);
+        set_state(ids::cmd_obs, gui::ItemChecked, 1);
         // Without a data file nothing is observed (every Fobs 0): the spots show the
         // calculated intensities.
         bool observed = false;
         for (int i = 0; i < Reflection_Count() && !observed; ++i)
             observed = in.Reflections.Reflections[static_cast<std::size_t>(i)].Fobs != 0.0f;
-        const int shown = observed ? 40013 : 40014;
-        Intensity_Mode = shown == 40013 ? 0 : 1;
-        for (int c : {40013, 40014, 40017}) set_state(c, gui::ItemChecked, c == shown ? 1 : 0);
+        const int shown = observed ? ids::cmd_i_obs : ids::cmd_i_calc;
+        Intensity_Mode = shown == ids::cmd_i_obs ? 0 : 1;
+        for (int c : {ids::cmd_i_obs, ids::cmd_i_calc, ids::cmd_i_obs_i_calc}) set_state(c, gui::ItemChecked, c == shown ? 1 : 0);
     }
     Draw_Plane_View();
 }
 
 void open_3d_path() {
     auto& in = Visualiser_Input;
-    for (int c : {40010, 40107, 40112}) set_state(c, gui::ItemEnabled, 1);
-    set_state(40117, gui::ItemEnabled, 0);
-    set_state(40112, gui::ItemChecked, 1);
+    for (int c : {ids::cmd_close, ids::cmd_print, ids::cmd_3d}) set_state(c, gui::ItemEnabled, 1);
+    set_state(ids::cmd_2d, gui::ItemEnabled, 0);
+    set_state(ids::cmd_3d, gui::ItemChecked, 1);
     Plane_Mode = false;
     View3D_Mode = true;
     show_mode_toolbar(View3D_Toolbar);
     Mouse_Mode.rotate_xy = true;
-    set_state(40118, gui::ItemChecked, 1);
+    set_state(ids::cmd_rot_xy, gui::ItemChecked, 1);
     Show_Space_Group_Status(in.Space_Group);
     Show_Cell_Status(in.Cells[0]);
     if (in.ED_Loaded) {
         Show_Observed = true;
-        set_state(40023, gui::ItemEnabled, 1);
+        set_state(ids::cmd_change_ed_planes_angles, gui::ItemEnabled, 1);
         Generate_ED_Plane_Spots(ED_Planes, ED_Plane_Count, in.D_Min);
     } else {
         Angles_To_Scattering_Vectors();
@@ -222,8 +226,8 @@ void open_3d_path() {
     // The points of the producers count as the reflections to show.
     if (Point_Count > 0) {
         Show_Observed = true;
-        set_state(40105, gui::ItemChecked, 1);
-        set_state(40013, gui::ItemChecked, 1);
+        set_state(ids::cmd_obs, gui::ItemChecked, 1);
+        set_state(ids::cmd_i_obs, gui::ItemChecked, 1);
     }
     Draw_Lattice_3D_View();
 }
@@ -231,9 +235,9 @@ void open_3d_path() {
 void close_command() {
     Input_File_Name.clear();
     Export_Base_Name.clear();
-    set_state(40010, gui::ItemEnabled, 0);
-    set_state(40107, gui::ItemEnabled, 0);
-    for (int c : {40117, 40112}) {
+    set_state(ids::cmd_close, gui::ItemEnabled, 0);
+    set_state(ids::cmd_print, gui::ItemEnabled, 0);
+    for (int c : {ids::cmd_2d, ids::cmd_3d}) {
         set_state(c, gui::ItemChecked, 0);
         set_state(c, gui::ItemEnabled, 0);
     }
@@ -580,7 +584,7 @@ void Menu_Command(int command) {
     auto& in = Visualiser_Input;
     Exit_Requested = 0;
     switch (command) {
-        case 40005: {
+        case ids::cmd_about_halvorn: {
             gui::WDialogLoad(122);
             gui::WDialogPutString(1215, "Halvorn");
             gui::WDialogPutString(1180, "02.00");
@@ -589,7 +593,7 @@ void Menu_Command(int command) {
             gui::WDialogUnload();
             break;
         }
-        case 40007:
+        case ids::cmd_open_tctrl_plus_o:
             Select_Input_File();
             if (trim(Input_File_Name).empty()) break;
             Read_Input_Cfl();
@@ -599,10 +603,10 @@ void Menu_Command(int command) {
             else
                 open_3d_path();
             break;
-        case 40008: hard_copy(gui::HardcopyPostScript, ".ps"); break;
-        case 40009: hard_copy(gui::HardcopyMetafile, ".emf"); break;
-        case 40010: close_command(); break;
-        case 40012: {
+        case ids::cmd_postscript_file: hard_copy(gui::HardcopyPostScript, ".ps"); break;
+        case ids::cmd_enhanced_windows_metafile: hard_copy(gui::HardcopyMetafile, ".emf"); break;
+        case ids::cmd_close: close_command(); break;
+        case ids::cmd_resolucion_circles: {
             const float old = in.D_Min;
             Resolution_Circles_Dialog();
             gui::IGrSelect(gui::SelectWindow, Main_Surface);
@@ -613,14 +617,14 @@ void Menu_Command(int command) {
             Draw_Plane_View();
             break;
         }
-        case 40013:
-        case 40014:
-        case 40017:
-            Intensity_Mode = command == 40013 ? 0 : command == 40014 ? 1 : 2;
-            for (int c : {40013, 40014, 40017}) set_state(c, gui::ItemChecked, c == command ? 1 : 0);
+        case ids::cmd_i_obs:
+        case ids::cmd_i_calc:
+        case ids::cmd_i_obs_i_calc:
+            Intensity_Mode = command == ids::cmd_i_obs ? 0 : command == ids::cmd_i_calc ? 1 : 2;
+            for (int c : {ids::cmd_i_obs, ids::cmd_i_calc, ids::cmd_i_obs_i_calc}) set_state(c, gui::ItemChecked, c == command ? 1 : 0);
             Draw_Plane_View();
             break;
-        case 40018: {
+        case ids::cmd_open_a_file_in_editor: {
             std::string name = current_directory() + Path_Separator + "*.*";
             gui::WSelectFile("All files|*.*|", gui::LoadDialog, name, "Editing-a-File");
             if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) break;
@@ -632,16 +636,16 @@ void Menu_Command(int command) {
             gui::WEditFile(Editor_File_Name);
             break;
         }
-        case 40019:
-        case 40020:
-        case 40021:
-        case 40025: {
+        case ids::cmd_change_unit_cells:
+        case ids::cmd_change_space_group:
+        case ids::cmd_change_d_min:
+        case ids::cmd_setting_limits_in_xyz: {
             int status = -1;
-            if (command == 40019) Cell_Parameters_Dialog(status);
-            if (command == 40020) Space_Group_Dialog(status);
-            if (command == 40021) Resolution_Wavelength_Dialog(status);
-            if (command == 40025) XYZ_Limits_Dialog(status);
-            if (command == 40021 || command == 40025) undo_zoom();
+            if (command == ids::cmd_change_unit_cells) Cell_Parameters_Dialog(status);
+            if (command == ids::cmd_change_space_group) Space_Group_Dialog(status);
+            if (command == ids::cmd_change_d_min) Resolution_Wavelength_Dialog(status);
+            if (command == ids::cmd_setting_limits_in_xyz) XYZ_Limits_Dialog(status);
+            if (command == ids::cmd_change_d_min || command == ids::cmd_setting_limits_in_xyz) undo_zoom();
             if (status == 0) {
                 if (Plane_Mode)
                     Refresh_Plane_View();
@@ -650,30 +654,30 @@ void Menu_Command(int command) {
             }
             break;
         }
-        case 40023:
+        case ids::cmd_change_ed_planes_angles:
             Show_ED_Planes_Dialog();
             ED_Dialog_Open = true;
             break;
-        case 40024: Open_Cell_Change_Dialog(); break;
-        case 40027: {
+        case ids::cmd_dynamic_change_of_unit_cell: Open_Cell_Change_Dialog(); break;
+        case ids::cmd_determine_unit_cell: {
             bool found = false;
             Determine_Cell_From_ED_Planes(found);
             break;
         }
-        case 40101:
-        case 40102:
-        case 40114: view_direction(command); break;
-        case 40103: {
-            if (checked(40103)) {
-                set_state(40103, gui::ItemChecked, 0);
-                view_direction(40102);
+        case ids::cmd_b:
+        case ids::cmd_c:
+        case ids::cmd_a: view_direction(command); break;
+        case ids::cmd_uvw: {
+            if (checked(ids::cmd_uvw)) {
+                set_state(ids::cmd_uvw, gui::ItemChecked, 0);
+                view_direction(ids::cmd_c);
                 break;
             }
-            for (int c : {40114, 40101, 40102}) set_state(c, gui::ItemChecked, 0);
-            set_state(40103, gui::ItemChecked, 1);
-            for (int c : {40104, 40110, 40109}) set_state(c, gui::ItemEnabled, 0);
+            for (int c : {ids::cmd_a, ids::cmd_b, ids::cmd_c}) set_state(c, gui::ItemChecked, 0);
+            set_state(ids::cmd_uvw, gui::ItemChecked, 1);
+            for (int c : {ids::cmd_up, ids::cmd_down, ids::cmd_cell}) set_state(c, gui::ItemEnabled, 0);
             if (Cell_Plot_Flags[0]) {
-                set_state(40109, gui::ItemChecked, 0);
+                set_state(ids::cmd_cell, gui::ItemChecked, 0);
                 Cell_Plot_Flags[0] = false;
             }
             int status = -1;
@@ -688,26 +692,26 @@ void Menu_Command(int command) {
             Draw_Plane_View();
             break;
         }
-        case 40104:
-        case 40110:
+        case ids::cmd_up:
+        case ids::cmd_down:
             if (View_Axis >= 1 && View_Axis <= 3) {
                 const auto k = static_cast<std::size_t>(View_Axis - 1);
-                Layer_Index[k] = command == 40104 ? std::min(Layer_Index[k] + 1, Index_Range[k][1])
+                Layer_Index[k] = command == ids::cmd_up ? std::min(Layer_Index[k] + 1, Index_Range[k][1])
                                                   : std::max(Layer_Index[k] - 1, Index_Range[k][0]);
             }
             Draw_Plane_View();
             break;
-        case 40105:
+        case ids::cmd_obs:
             Show_Observed = !Show_Observed;
-            set_state(40105, gui::ItemChecked, Show_Observed ? 1 : 0);
+            set_state(ids::cmd_obs, gui::ItemChecked, Show_Observed ? 1 : 0);
             redraw_current_mode();
             break;
-        case 40106:
+        case ids::cmd_abs:
             Show_Absences = !Show_Absences;
-            set_state(40106, gui::ItemChecked, Show_Absences ? 1 : 0);
+            set_state(ids::cmd_abs, gui::ItemChecked, Show_Absences ? 1 : 0);
             Draw_Plane_View();
             break;
-        case 40107: {
+        case ids::cmd_print: {
             std::string name = (trim(Input_File_Code).empty() ? std::string("halvorn") : trim(Input_File_Code)) + "_print.ps";
             gui::WHardcopyOptions(name, 1);
             gui::IGrSelect(gui::SelectWindow, Main_Surface);
@@ -718,9 +722,9 @@ void Menu_Command(int command) {
             gui::IGrHardcopy("S");
             break;
         }
-        case 40109:
-            if (!checked(40109)) {
-                set_state(40109, gui::ItemChecked, 1);
+        case ids::cmd_cell:
+            if (!checked(ids::cmd_cell)) {
+                set_state(ids::cmd_cell, gui::ItemChecked, 1);
                 Show_Reciprocal_Cell = true;
                 if (View3D_Mode) {
                     Cell_Plot_Flags[0] = true;
@@ -728,7 +732,7 @@ void Menu_Command(int command) {
                     Show_Cells_Settings_Dialog();
                 }
             } else {
-                set_state(40109, gui::ItemChecked, 0);
+                set_state(ids::cmd_cell, gui::ItemChecked, 0);
                 Show_Reciprocal_Cell = false;
                 if (View3D_Mode) {
                     Cell_Plot_Flags[0] = false;
@@ -737,32 +741,32 @@ void Menu_Command(int command) {
             }
             redraw_current_mode();
             break;
-        case 40111:
+        case ids::cmd_circles:
             Show_Resolution_Circles = !Show_Resolution_Circles;
-            set_state(40111, gui::ItemChecked, Show_Resolution_Circles ? 1 : 0);
+            set_state(ids::cmd_circles, gui::ItemChecked, Show_Resolution_Circles ? 1 : 0);
             Draw_Plane_View();
             break;
-        case 40112:
-            if (checked(40112)) break;
+        case ids::cmd_3d:
+            if (checked(ids::cmd_3d)) break;
             Plane_Mode = false;
             View3D_Mode = true;
-            set_state(40117, gui::ItemChecked, 0);
-            set_state(40112, gui::ItemChecked, 1);
+            set_state(ids::cmd_2d, gui::ItemChecked, 0);
+            set_state(ids::cmd_3d, gui::ItemChecked, 1);
             show_mode_toolbar(View3D_Toolbar);
             Mouse_Mode.rotate_xy = true;
-            set_state(40118, gui::ItemChecked, 1);
+            set_state(ids::cmd_rot_xy, gui::ItemChecked, 1);
             Generate_Lattice_Nodes();
             Set_Cell_Orientations();
             Fit_View_Scale();
             create_3d_bitmap();
             if (Reflection_Count() > 0) {
                 Show_Observed = true;
-                set_state(40105, gui::ItemChecked, 1);
+                set_state(ids::cmd_obs, gui::ItemChecked, 1);
             }
             Draw_Lattice_3D_View();
             break;
-        case 40113: Exit_Requested = 1; break;
-        case 40115: {
+        case ids::cmd_exit: Exit_Requested = 1; break;
+        case ids::cmd_edit_input_cfl_file: {
             int handle = 0;
             gui::ChildWindowOptions o;
             o.title = "Halvorn ASCII Editor";
@@ -770,24 +774,24 @@ void Menu_Command(int command) {
             gui::WEditFile(Input_File_Name);
             break;
         }
-        case 40116:
-        case 40118:
-        case 40119:
-        case 40120:
+        case ids::cmd_rot_z:
+        case ids::cmd_rot_xy:
+        case ids::cmd_zoom:
+        case ids::cmd_move:
             if (!checked(command)) set_mouse_mode(command);
             break;
-        case 40117:
-            if (checked(40117)) break;
+        case ids::cmd_2d:
+            if (checked(ids::cmd_2d)) break;
             if (View3D_Bitmap != 0) gui::WBitmapDestroy(View3D_Bitmap);
             View3D_Bitmap = 0;
             Plane_Mode = true;
             View3D_Mode = false;
-            set_state(40117, gui::ItemChecked, 1);
-            set_state(40112, gui::ItemChecked, 0);
+            set_state(ids::cmd_2d, gui::ItemChecked, 1);
+            set_state(ids::cmd_3d, gui::ItemChecked, 0);
             show_mode_toolbar(Plane_Toolbar);
             if (Reflection_Count() > 0) {
                 Show_Observed = true;
-                set_state(40105, gui::ItemChecked, 1);
+                set_state(ids::cmd_obs, gui::ItemChecked, 1);
             }
             Clear_Main_Drawing();
             Generate_Plane_Reflections(Plane_Basis[0], Plane_Basis[1], in.D_Min);
@@ -795,8 +799,8 @@ void Menu_Command(int command) {
             Fit_View_Scale();
             Draw_Plane_View();
             break;
-        case 40122:
-            set_mouse_mode(40118);
+        case ids::cmd_centre:
+            set_mouse_mode(ids::cmd_rot_xy);
             Centre_Offset = {0.0f, 0.0f};
             Draw_Lattice_3D_View();
             break;
@@ -811,7 +815,7 @@ void Event_Loop() {
     gui::WMessageEnable(gui::MouseMove, true);
     Clear_Main_Drawing();
     Draw_Title_Screen();
-    for (int c : {40010, 40107, 40117, 40112}) set_state(c, gui::ItemEnabled, 0);
+    for (int c : {ids::cmd_close, ids::cmd_print, ids::cmd_2d, ids::cmd_3d}) set_state(c, gui::ItemEnabled, 0);
     Drag_State.active = false;
     for (;;) {
         int kind = 0;
@@ -834,7 +838,7 @@ void Event_Loop() {
                     if (m.win == 112) ED_Dialog_Open = false;
                     if (m.win == 106) {
                         Cells_Dialog_Open = false;
-                        set_state(40109, gui::ItemChecked, 0);
+                        set_state(ids::cmd_cell, gui::ItemChecked, 0);
                         Show_Reciprocal_Cell = false;
                         for (int c = 0; c < std::min(Visualiser_Input.Cell_Count, 3); ++c) Cell_Move_Flags[static_cast<std::size_t>(c)] = true;
                     }

@@ -19,6 +19,10 @@
 #include "kaleidon_resources.h"
 #include "runtime/channels.h"
 
+#include "kaleidon_ids.h"
+
+namespace ids = kaleidon_ids;
+
 namespace kaleidon {
 
 namespace {
@@ -207,8 +211,8 @@ void Attach_Drawing_Field() {
 
 bool Kaleidon_Command(int command) {
     switch (command) {
-        case 40003:
-        case 40117: {
+        case ids::cmd_file_open:
+        case ids::cmd_open: {
             std::string name = Current_File;
             if (choose_file(gui::LoadDialog | gui::MustExist | gui::DirChange,
                             "Kaleidon files|*.kvs;*.cfl;*.cif|CIF files|*.cif|All files|*|", "Open Kaleidon files",
@@ -218,17 +222,17 @@ bool Kaleidon_Command(int command) {
             }
             break;
         }
-        case 40118:
+        case ids::cmd_reload:
             if (!trimmed(Current_File).empty()) {
                 Read_Scene_File(Current_File);
                 Fill_Dialogs_From_Scene();
                 report_scene_error();
             }
             break;
-        case 40004:
-        case 40119: save_command(); break;
-        case 40005:
-        case 40120: {
+        case ids::cmd_file_save:
+        case ids::cmd_save: save_command(); break;
+        case ids::cmd_file_save_as:
+        case ids::cmd_save_as: {
             std::string name = suggested_name();
             if (choose_file(gui::SaveDialog | gui::DirChange, "Kaleidon Input File|*.kvs;*.cfl|", "Save Kaleidon files",
                             name)) {
@@ -237,8 +241,8 @@ bool Kaleidon_Command(int command) {
             }
             break;
         }
-        case 40121: open_editor(); break;
-        case 40006:
+        case ids::cmd_edit: open_editor(); break;
+        case ids::cmd_close:
             if (!trimmed(Current_File).empty()) {
                 gui::WMessageBox(gui::YesNo, gui::QuestionIcon, 1, "Do you want to save the changes ?", "Save");
                 if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes) save_command();
@@ -247,79 +251,79 @@ bool Kaleidon_Command(int command) {
                 Files_Being_Edited.clear();
             }
             break;
-        case 40007: return false;
-        case 40028: export_picture(); break;
-        case 40009: show_dialog(108); break;
-        case 40012: show_dialog(110); break;
-        case 40013: show_dialog(102); break;
-        case 40014: show_dialog(120); break;
-        case 40015: show_dialog(107); break;
-        case 40016: show_dialog(112); break;
-        case 40017: magnetic_list(); break;
-        case 40019: show_dialog(111); break;
-        case 40021: show_dialog(105); break;
-        case 40023: show_dialog(106); break;
-        case 40024: manual(); break;
-        case 40025: show_dialog(103); break;
-        case 40026: show_dialog(118); break;
-        case 40029: show_dialog(117); break;
-        case 40101: {
+        case ids::cmd_exit: return false;
+        case ids::cmd_export_graphics: export_picture(); break;
+        case ids::cmd_about: show_dialog(108); break;
+        case ids::cmd_lattice_and_k_vectors: show_dialog(110); break;
+        case ids::cmd_symmetry: show_dialog(102); break;
+        case ids::cmd_magnetic_moment: show_dialog(120); break;
+        case ids::cmd_atoms: show_dialog(107); break;
+        case ids::cmd_bonds: show_dialog(112); break;
+        case ids::cmd_list_magnetic_moments: magnetic_list(); break;
+        case ids::cmd_magnetic_operators: show_dialog(111); break;
+        case ids::cmd_lattice_parameters: show_dialog(105); break;
+        case ids::cmd_axes: show_dialog(106); break;
+        case ids::cmd_manual: manual(); break;
+        case ids::cmd_box_limits: show_dialog(103); break;
+        case ids::cmd_lamp: show_dialog(118); break;
+        case ids::cmd_graphics: show_dialog(117); break;
+        case ids::cmd_change_cell_color: {
             Colour c;
             if (choose_colour(c) && Scene_Cell) Scene_Cell->colour = c;
             break;
         }
-        case 40108: {
+        case ids::cmd_background_color: {
             Colour c;
             if (choose_colour(c)) Background_Colour = c;
             break;
         }
-        case 40102:
+        case ids::cmd_display_multiple_cells:
             if (Scene_Cell) {
                 Scene_Cell->hidden = false;
                 Scene_Cell->multiple = true;
             }
             break;
-        case 40104:
+        case ids::cmd_display_single_cell:
             if (Scene_Cell) {
                 Scene_Cell->hidden = false;
                 Scene_Cell->multiple = false;
             }
             break;
-        case 40103:
+        case ids::cmd_hide_cell:
             if (Scene_Cell) Scene_Cell->hidden = true;
             break;
-        case 40105:
+        case ids::cmd_display_axes:
             if (Scene_Axes) Scene_Axes->hidden = false;
             break;
-        case 40107:
+        case ids::cmd_hide_axes:
             if (Scene_Axes) Scene_Axes->hidden = true;
             break;
-        case 40110:
+        case ids::cmd_display_atoms:
             Set_All_Atoms_Hidden(false);
             Show_Selected_Atom();
             break;
-        case 40106:
+        case ids::cmd_hide_atoms:
             Set_All_Atoms_Hidden(true);
             Show_Selected_Atom();
             break;
-        case 40116:
+        case ids::cmd_display_h_atoms:
             Set_Hydrogen_Hidden(false);
             Show_Selected_Atom();
             break;
-        case 40111:
+        case ids::cmd_hide_h_atoms:
             Set_Hydrogen_Hidden(true);
             Show_Selected_Atom();
             break;
-        case 40112:
+        case ids::cmd_display_bonds:
             Set_All_Bonds_Hidden(false);
             Show_Selected_Bond();
             break;
-        case 40109:
+        case ids::cmd_hide_bonds:
             Set_All_Bonds_Hidden(true);
             Show_Selected_Bond();
             break;
-        case 40113: Set_All_Magnetic_Atoms_Hidden(false); break;
-        case 40114: Set_All_Magnetic_Atoms_Hidden(true); break;
+        case ids::cmd_display_moments: Set_All_Magnetic_Atoms_Hidden(false); break;
+        case ids::cmd_hide_moments: Set_All_Magnetic_Atoms_Hidden(true); break;
         default: break;
     }
     gui::WDialogSelect(Main_Dialog);

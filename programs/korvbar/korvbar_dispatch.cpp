@@ -9,6 +9,10 @@
 #include "messages/messages.h"
 #include "text/fixed_text.h"
 
+#include "korvbar_ids.h"
+
+namespace ids = korvbar_ids;
+
 namespace korvbar {
 
 namespace {
@@ -34,14 +38,14 @@ void start_on_code(std::string_view program, bool console, std::string_view suff
 
 const std::map<int, Start_Row>& start_rows() {
     static const std::map<int, Start_Row> rows = {
-        {40006, {"gsumbrel", false, ".red", true}},   {40007, {"spacefind", false, "", false}},
-        {40118, {"kvexa", true, ".sat", true}},       {40067, {"tavrex", true, ".cfl", true}},
-        {40069, {"tavrexcon", true, ".cfl", true}},   {40120, {"Mervola", true, ".cfl", true}},
-        {40123, {"mArdvell", true, ".mcif", true}},   {40124, {"bodyfit", true, ".cfl", true}},
-        {40125, {"bnsquery", true, "", true}},        {40115, {"solidor", false, "", false}},
-        {40103, {"pardit", false, ".pcr", false}},    {40053, {"stackfold", true, ".stkd", true}},
-        {40133, {"Ombrix", true, ".cfl", true}},      {40101, {"wvalsum", false, ".cfl", true}},
-        {40110, {"wtensora", false, ".smb", true}},   {40113, {"latticor", false, "", false}},
+        {ids::cmd_programs_sumbrel, {"gsumbrel", false, ".red", true}},   {ids::cmd_programs_spacefind, {"spacefind", false, "", false}},
+        {ids::cmd_programs_kvexa, {"kvexa", true, ".sat", true}},       {ids::cmd_tavrex_v_k, {"tavrex", true, ".cfl", true}},
+        {ids::cmd_tavrexcon, {"tavrexcon", true, ".cfl", true}},   {ids::cmd_programs_mervola, {"Mervola", true, ".cfl", true}},
+        {ids::cmd_mardvell, {"mArdvell", true, ".mcif", true}},   {ids::cmd_bodyfit, {"bodyfit", true, ".cfl", true}},
+        {ids::cmd_bnsquery, {"bnsquery", true, "", true}},        {ids::cmd_open_solidor, {"solidor", false, "", false}},
+        {ids::cmd_programs_pardit, {"pardit", false, ".pcr", false}},    {ids::cmd_programs_stackfold, {"stackfold", true, ".stkd", true}},
+        {ids::cmd_programs_ombrix, {"Ombrix", true, ".cfl", true}},      {ids::cmd_programs_valsum, {"wvalsum", false, ".cfl", true}},
+        {ids::cmd_programs_tensora, {"wtensora", false, ".smb", true}},   {ids::cmd_latticor, {"latticor", false, "", false}},
     };
     return rows;
 }
@@ -106,7 +110,7 @@ void Clear_Current_File() {
 }
 
 void Dispatch_Menu_Command(int id) {
-    if (id < 40003 || id > 40137) return;
+    if (id < ids::cmd_editor || id > ids::cmd_pdf_refinements_math) return;
     const Toolbar_Settings_Type& t = Toolbar_Settings;
     const std::string& docs = t.Docs_Directory;
     const std::string c = ft::trimmed(Current_File.Code_File);
@@ -125,9 +129,9 @@ void Dispatch_Menu_Command(int id) {
     }
 
     static const std::map<int, std::pair<const char*, bool>> help = {
-        {40074, {"tensora", true}},   {40046, {"valsum", true}}, {40047, {"sumbrel", true}},
-        {40083, {"spacefind", false}}, {40086, {"dicvol06", false}}, {40092, {"pardit", false}},
-        {40062, {"densmap", false}},  {40090, {"kaleidon", false}},
+        {ids::cmd_help_files_tensora, {"tensora", true}},   {ids::cmd_help_files_valsum, {"valsum", true}}, {ids::cmd_help_files_sumbrel, {"sumbrel", true}},
+        {ids::cmd_help_files_spacefind, {"spacefind", false}}, {ids::cmd_help_files_dicvol06, {"dicvol06", false}}, {ids::cmd_help_files_pardit, {"pardit", false}},
+        {ids::cmd_help_files_densmap, {"densmap", false}},  {ids::cmd_help_files_kaleidon, {"kaleidon", false}},
     };
     if (auto it = help.find(id); it != help.end()) {
         help_file(it->second.first, it->second.second);
@@ -135,22 +139,22 @@ void Dispatch_Menu_Command(int id) {
     }
     // PDF documents: rule A (the opener everywhere) or D.
     static const std::map<int, std::pair<const char*, bool>> pdf = {
-        {40077, {"tensora.pdf", true}},
-        {40080, {"valsum.pdf", true}},
-        {40075, {"sumbrel.pdf", false}},
-        {40084, {"spacefind.pdf", false}},
-        {40087, {"dicvol06.pdf", false}},
-        {40093, {"pardit.pdf", true}},
-        {40064, {"Stackfold_Manual.pdf", true}},
-        {40089, {"densmap.pdf", true}},
-        {40098, {"Korvane_Manual.pdf", false}},
-        {40049, {"Flipping_Ratios_in_Korvane.pdf", false}},
-        {40099, {"TOF_Korvane.pdf", false}},
-        {40121, {"Mervola.pdf", false}},
-        {40008, {"Short_guide_to_Ombrix.pdf", false}},
-        {40137, {"Computational_aspects_PDF_refinement.pdf", false}},
-        {40091, {"Manual_Kaleidon.pdf", false}},
-        {40095, {"zentrel.pdf", false}},
+        {ids::cmd_pdf_files_tensora, {"tensora.pdf", true}},
+        {ids::cmd_pdf_files_valsum, {"valsum.pdf", true}},
+        {ids::cmd_pdf_files_sumbrel, {"sumbrel.pdf", false}},
+        {ids::cmd_pdf_files_spacefind, {"spacefind.pdf", false}},
+        {ids::cmd_pdf_files_dicvol06, {"dicvol06.pdf", false}},
+        {ids::cmd_pdf_files_pardit, {"pardit.pdf", true}},
+        {ids::cmd_pdf_files_stackfold, {"Stackfold_Manual.pdf", true}},
+        {ids::cmd_pdf_files_densmap, {"densmap.pdf", true}},
+        {ids::cmd_pdf_files_korvane, {"Korvane_Manual.pdf", false}},
+        {ids::cmd_korvane_flipping_ratios, {"Flipping_Ratios_in_Korvane.pdf", false}},
+        {ids::cmd_korvane_tof, {"TOF_Korvane.pdf", false}},
+        {ids::cmd_pdf_files_mervola, {"Mervola.pdf", false}},
+        {ids::cmd_pdf_files_ombrix, {"Short_guide_to_Ombrix.pdf", false}},
+        {ids::cmd_pdf_refinements_math, {"Computational_aspects_PDF_refinement.pdf", false}},
+        {ids::cmd_pdf_files_kaleidon, {"Manual_Kaleidon.pdf", false}},
+        {ids::cmd_pdf_files_zentrel, {"zentrel.pdf", false}},
     };
     if (auto it = pdf.find(id); it != pdf.end()) {
         if (it->second.second) Open_Document(docs + it->second.first);
@@ -158,10 +162,10 @@ void Dispatch_Menu_Command(int id) {
         return;
     }
     static const std::map<int, const char*> texts = {
-        {40079, "tensora.inf"}, {40081, "valsum.inf"}, {40082, "sumbrel.inf"}, {40085, "spacefind.inf"},
-        {40088, "dicvol06.inf"}, {40054, "ito15.inf"},  {40094, "Kvexa.inf"},   {40058, "Halvorn.inf"},
-        {40015, "Plenvik.inf"}, {40073, "treor90.inf"}, {40096, "zentrel.inf"}, {40061, "korvcon.inf"},
-        {40097, "zentrel.new"},
+        {ids::cmd_text_files_tensora, "tensora.inf"}, {ids::cmd_text_files_valsum, "valsum.inf"}, {ids::cmd_text_files_sumbrel, "sumbrel.inf"}, {ids::cmd_text_files_spacefind, "spacefind.inf"},
+        {ids::cmd_text_files_dicvol06, "dicvol06.inf"}, {ids::cmd_ito15, "ito15.inf"},  {ids::cmd_text_files_kvexa, "Kvexa.inf"},   {ids::cmd_halvorn, "Halvorn.inf"},
+        {ids::cmd_plenvik, "Plenvik.inf"}, {ids::cmd_treor90, "treor90.inf"}, {ids::cmd_text_files_zentrel, "zentrel.inf"}, {ids::cmd_news_korvane, "korvcon.inf"},
+        {ids::cmd_news_zentrel, "zentrel.new"},
     };
     if (auto it = texts.find(id); it != texts.end()) {
         Edit_File(docs + it->second);
@@ -170,33 +174,33 @@ void Dispatch_Menu_Command(int id) {
     const std::string tavrex = t.Suite_Directory + "Html" + sep + "Tavrex" + sep;
 
     switch (id) {
-        case 40043: select_working_directory(); break;
-        case 40055:
+        case ids::cmd_select_working_directory: select_working_directory(); break;
+        case ids::cmd_remove_current_selected_file_from_tb:
             Clear_Current_File();
             Update_File_Type_Menu();
             break;
-        case 40009: Quit_Requested = 1; break;
-        case 40003: Edit_File(ft::trimmed(Current_File.File_Name)); break;
-        case 40011: Run_Program(t.Terminal_Program, Start_Normal, {}, false, "the terminal"); break;
-        case 40122:
+        case ids::cmd_exit: Quit_Requested = 1; break;
+        case ids::cmd_editor: Edit_File(ft::trimmed(Current_File.File_Name)); break;
+        case ids::cmd_open_a_terminal: Run_Program(t.Terminal_Program, Start_Normal, {}, false, "the terminal"); break;
+        case ids::cmd_explorer_file_manager:
             Run_Program(t.File_Manager, Start_Normal, ft::trimmed(Current_File.Working_Directory), false, "the file manager");
             break;
-        case 40102:
+        case ids::cmd_dicvol:
             if (is_windows()) start_on_code("wdicvol06", false, ".dic");
             else start_on_code("dicvol06", true, ".dic");
             Update_File_Type_Menu();
             break;
-        case 40109:
+        case ids::cmd_treor_90:
             if (is_windows()) start_on_code("wtreor90", false, ".inp");
             else start_on_code("treor90", true, ".inp");
             Update_File_Type_Menu();
             break;
-        case 40132:
+        case ids::cmd_ardvell:
             start_on_code("ardvell", true, File_Exists(c + ".buf") ? ".buf" : ".cif");
             Update_File_Type_Menu();
             break;
-        case 40104: Run_Engine(); break;
-        case 40108:
+        case ids::cmd_programs_korvane: Run_Engine(); break;
+        case ids::cmd_programs_zentrel:
             if (is_windows()) {
                 if (c.empty()) Run_Program("zentrel", Start_Normal);
                 else Launch_Zentrel_Menu();
@@ -204,44 +208,44 @@ void Dispatch_Menu_Command(int id) {
                 odx::Show_Info("Sorry, this version of Zentrel does not work with Linux/MacOS!\r\nPlease use Zentrel 2006 instead.");
             }
             break;
-        case 40107:
+        case ids::cmd_programs_kaleidon:
             if (c.empty()) Run_Program("kaleidon", Start_Normal);
             else Launch_Kaleidon_Menu();
             break;
-        case 40105: start_on_code("gdensmap", false, File_Exists(c + ".inp") ? ".inp" : ".bin"); break;
-        case 40117: Run_Program(t.Tools[0].Command, Start_Normal, {}, false, "external program 1"); break;
-        case 40112: Run_Program(t.Tools[1].Command, Start_Normal, {}, false, "external program 2"); break;
-        case 40114: Run_Program(t.Tools[2].Command, Start_Normal, {}, false, "external program 3"); break;
-        case 40111:
+        case ids::cmd_gdensmap: start_on_code("gdensmap", false, File_Exists(c + ".inp") ? ".inp" : ".bin"); break;
+        case ids::cmd_korvbar_external_programs_not_defined_40117: Run_Program(t.Tools[0].Command, Start_Normal, {}, false, "external program 1"); break;
+        case ids::cmd_korvbar_external_programs_not_defined_40112: Run_Program(t.Tools[1].Command, Start_Normal, {}, false, "external program 2"); break;
+        case ids::cmd_korvbar_external_programs_not_defined_40114: Run_Program(t.Tools[2].Command, Start_Normal, {}, false, "external program 3"); break;
+        case ids::cmd_z6:
             if (c.empty()) Run_Program("zentrel-2006", Start_Normal);
             else Launch_Zentrel2006(true);
             break;
-        case 40116:
+        case ids::cmd_ve:
             if (c.empty()) Run_Program(t.VESTA_Path, Start_Normal, {}, false, "VESTA");
             else Launch_Vesta(true);
             break;
-        case 40119:
+        case ids::cmd_p2:
             if (!File_Exists(t.Suite_Directory + (is_windows() ? "npardit.exe" : "npardit")))
                 odx::Show_Info("Sorry, this version of Pardit is not implemented yet!");
             else start_on_code("npardit", false, ".pcr");
             break;
-        case 40005:
+        case ids::cmd_op:
             Select_Suite_File();
             Write_Toolbar_Settings("");
             break;
-        case 40010: Settings_Dialog(); break;
-        case 40071: Edit_Dimension_File(); break;
-        case 40070: Run_Script_Dialog(); break;
-        case 40136: edit_results(); break;
-        case 40100: Edit_File(tavrex + "TAVREX_news.txt"); break;
-        case 40050: document_d(above_help() + "pardit_htman" + sep + "index.htm"); break;
-        case 40072: document_d(tavrex + "tavrex.html"); break;
-        case 40106: Open_In_Browser(std::string(Web_Site) + "/progs/tavrex/tavrex_main.htm"); break;
-        case 40060: document_d(docs + "Korvane_News.htm"); break;
-        case 40068: document_d(docs + "zentrel_news.htm"); break;
-        case 40016: Open_In_Browser(std::string(Web_Site) + "/sites/korvane/php/Korvane_News.htm"); break;
-        case 40013: Open_In_Browser(std::string(Web_Site) + "/sites/korvane/php/downloads.html"); break;
-        case 40014: Show_About_Dialog(); break;
+        case ids::cmd_settings: Settings_Dialog(); break;
+        case ids::cmd_kv_dimensions: Edit_Dimension_File(); break;
+        case ids::cmd_run_a_script: Run_Script_Dialog(); break;
+        case ids::cmd_edit_results: edit_results(); break;
+        case ids::cmd_tavrex: Edit_File(tavrex + "TAVREX_news.txt"); break;
+        case ids::cmd_pardit_manual_html: document_d(above_help() + "pardit_htman" + sep + "index.htm"); break;
+        case ids::cmd_tavrex_html: document_d(tavrex + "tavrex.html"); break;
+        case ids::cmd_tavrex_html_web: Open_In_Browser(std::string(Web_Site) + "/progs/tavrex/tavrex_main.htm"); break;
+        case ids::cmd_local_korvane_news_html: document_d(docs + "Korvane_News.htm"); break;
+        case ids::cmd_local_zentrel_news_html: document_d(docs + "zentrel_news.htm"); break;
+        case ids::cmd_korvane_news_web: Open_In_Browser(std::string(Web_Site) + "/sites/korvane/php/Korvane_News.htm"); break;
+        case ids::cmd_check_for_updates: Open_In_Browser(std::string(Web_Site) + "/sites/korvane/php/downloads.html"); break;
+        case ids::cmd_about: Show_About_Dialog(); break;
         default: break;
     }
 }

@@ -16,13 +16,17 @@
 #include "runtime/system.h"
 #include "text/fixed_text.h"
 
+#include "korvbar_ids.h"
+
+namespace ids = korvbar_ids;
+
 namespace korvbar {
 
 namespace {
 
 namespace ft = odx::ftext;
 
-constexpr int External_Slots[3] = {40117, 40112, 40114};
+constexpr int External_Slots[3] = {ids::cmd_korvbar_external_programs_not_defined_40117, ids::cmd_korvbar_external_programs_not_defined_40112, ids::cmd_korvbar_external_programs_not_defined_40114};
 
 std::string current_directory() {
     std::string d;
@@ -69,43 +73,43 @@ void select_file(std::string_view filter, bool last_dot) {
 }  // namespace
 
 const File_Type_Row File_Types[File_Type_Count] = {
-    {40029, "*.atm", "Atom List File|*.atm|"},
-    {40017, "*.bac", "Background File|*.bac|"},
-    {40032, "*.tsr", "Output Tensora File|*.tsr|"},
-    {40036, "*.bvs", "Bond Valence Information File|*.bvs|"},
-    {40035, "*.cfl", "General Input File|*.cfl|"},
-    {40034, "*.cif", "Crystallographic Information File|*.cif|"},
-    {40135, "*.mcif", "Magnetic Crystallographic Information File|*.mcif|"},
-    {40039, "*.col", "Reflection File|*.col|"},
-    {40022, "*.cor", "Intensity Correction File|*.cor|"},
-    {40019, "*.dat", "Input Data File|*.dat|"},
-    {40126, "*.dic", "DicVOL input Files|*.dic|"},
-    {40059, "*.xys", "XY/XYS File|*.xy; *.xys|"},
-    {40030, "*.dis", "Geometric Calculations File|*.dis|"},
-    {40048, "*.stkd", "Stackfold input File|*.stkd|"},
-    {40042, "*.fou", "Structure Factors File|*.fou|"},
-    {40041, "*.fsq", "Reflections Data File|*.fsq|"},
-    {40051, "*.kvs", "Kaleidon File|*.kvs;*.cfl|"},
-    {40038, "*.hkl", "General Reflections File|*.hkl|"},
-    {40031, "*.inp", "Input densmap File|*.inp|"},
-    {40027, "*.int", "Integrated Intensity File|*.int|"},
-    {40020, "*.irf", "Instrumental Resolution File|*.irf|"},
-    {40023, "*.mic", "Microestructural Information File|*.mic|"},
-    {40057, "*.mrg", "Merged reflection File|*.mrg|"},
-    {40024, "*.out", "Output General File|*.out|"},
-    {40018, "*.pcr", "Input Control File|*.pcr|"},
-    {40056, "*.pks", "Peaks from Fourier Maps|*.pks|"},
-    {40052, "*.prf", "Profile Refinement File|*.prf|"},
-    {40037, "*.red", "Input Sumbrel File|*.red|"},
-    {40040, "*.rej", "Rejected Reflections File|*.rej|"},
-    {40065, "*.sat", "Input file for Kvexa|*.sat|"},
-    {40021, "*.shp", "Numerical Profile File|*.shp|"},
-    {40033, "*.smb", "Input Tensora File|*.smb|"},
-    {40026, "*.sub", "Profile Output File|*.sub|"},
-    {40025, "*.sum", "Summary Information File|*.sum|"},
-    {40066, "*.sup", "Kvexa Output File|*.kup|"},
-    {40028, "*.sym", "Symmetry Output File|*.sym|"},
-    {40131, "*.tpcr", "Info to be Pasted in PCR Files|*.tpcr|"},
+    {ids::cmd_atm_atom_list_files, "*.atm", "Atom List File|*.atm|"},
+    {ids::cmd_bac_background_files, "*.bac", "Background File|*.bac|"},
+    {ids::cmd_tsr_output_tensora_information, "*.tsr", "Output Tensora File|*.tsr|"},
+    {ids::cmd_bvs_bond_valence_information_files, "*.bvs", "Bond Valence Information File|*.bvs|"},
+    {ids::cmd_cfl_general_input_files, "*.cfl", "General Input File|*.cfl|"},
+    {ids::cmd_cif_crystallographic_information_files, "*.cif", "Crystallographic Information File|*.cif|"},
+    {ids::cmd_mcif_magnetic_cif, "*.mcif", "Magnetic Crystallographic Information File|*.mcif|"},
+    {ids::cmd_col_reflections_files, "*.col", "Reflection File|*.col|"},
+    {ids::cmd_cor_intensity_correction_files, "*.cor", "Intensity Correction File|*.cor|"},
+    {ids::cmd_dat_input_data_files, "*.dat", "Input Data File|*.dat|"},
+    {ids::cmd_dic_dicvol_input_files, "*.dic", "DicVOL input Files|*.dic|"},
+    {ids::cmd_xy_xys_xy_or_xys_files_instr_10, "*.xys", "XY/XYS File|*.xy; *.xys|"},
+    {ids::cmd_dis_geometric_calculations_files, "*.dis", "Geometric Calculations File|*.dis|"},
+    {ids::cmd_stkd_stackfold_files, "*.stkd", "Stackfold input File|*.stkd|"},
+    {ids::cmd_fou_structure_factors_files, "*.fou", "Structure Factors File|*.fou|"},
+    {ids::cmd_fsq_reflections_data_files, "*.fsq", "Reflections Data File|*.fsq|"},
+    {ids::cmd_kvs_kaleidon_files, "*.kvs", "Kaleidon File|*.kvs;*.cfl|"},
+    {ids::cmd_hkl_general_reflections_files, "*.hkl", "General Reflections File|*.hkl|"},
+    {ids::cmd_inp_densmap_input_files, "*.inp", "Input densmap File|*.inp|"},
+    {ids::cmd_int_integrated_intensity_files, "*.int", "Integrated Intensity File|*.int|"},
+    {ids::cmd_irf_instrumental_resolution_files, "*.irf", "Instrumental Resolution File|*.irf|"},
+    {ids::cmd_mic_microstructural_information_files, "*.mic", "Microestructural Information File|*.mic|"},
+    {ids::cmd_mrg_merged_reflection_files, "*.mrg", "Merged reflection File|*.mrg|"},
+    {ids::cmd_out_general_output_information, "*.out", "Output General File|*.out|"},
+    {ids::cmd_pcr_korvane_input_control_files, "*.pcr", "Input Control File|*.pcr|"},
+    {ids::cmd_pks_peaks_from_fourier_maps, "*.pks", "Peaks from Fourier Maps|*.pks|"},
+    {ids::cmd_prf_profile_refinement_files, "*.prf", "Profile Refinement File|*.prf|"},
+    {ids::cmd_red_input_sumbrel_files, "*.red", "Input Sumbrel File|*.red|"},
+    {ids::cmd_rej_rejected_reflections_files, "*.rej", "Rejected Reflections File|*.rej|"},
+    {ids::cmd_sat_input_file_for_kvexa, "*.sat", "Input file for Kvexa|*.sat|"},
+    {ids::cmd_shp_numerical_profile_files, "*.shp", "Numerical Profile File|*.shp|"},
+    {ids::cmd_smb_input_tensora_files, "*.smb", "Input Tensora File|*.smb|"},
+    {ids::cmd_sub_profile_output_files, "*.sub", "Profile Output File|*.sub|"},
+    {ids::cmd_sum_summary_information_files, "*.sum", "Summary Information File|*.sum|"},
+    {ids::cmd_sup_output_file_of_kvexa, "*.sup", "Kvexa Output File|*.kup|"},
+    {ids::cmd_sym_symmetry_output_files, "*.sym", "Symmetry Output File|*.sym|"},
+    {ids::cmd_tpcr_info_to_be_pasted_in_pcr_files, "*.tpcr", "Info to be Pasted in PCR Files|*.tpcr|"},
 };
 
 std::string Shortened_Directory(const std::string& directory) {

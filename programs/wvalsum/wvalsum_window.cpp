@@ -12,6 +12,10 @@
 #include "wvalsum/wvalsum.h"
 #include "wvalsum_resources.h"
 
+#include "wvalsum_ids.h"
+
+namespace ids = wvalsum_ids;
+
 namespace wvalsum {
 
 namespace {
@@ -166,29 +170,29 @@ void Wvalsum_Main(int argc, char** argv) {
         }
         if (type != gui::MenuSelect) continue;
         switch (m.value1) {
-            case 40005:
+            case ids::cmd_new:
                 Reset_Cfl_Form_Data();
                 Fill_Cfl_Form();
                 break;
-            case 40006:
+            case ids::cmd_open:
                 Reset_Cfl_Form_Data();
                 Select_Cfl_File();
                 if (!ft::is_blank(f.Code)) Read_Cfl_Into_Form();
                 break;
-            case 40013:
+            case ids::cmd_import_cif:
                 Reset_Cfl_Form_Data();
                 Import_Cif_File();
                 if (!ft::is_blank(f.Code)) Read_Cfl_Into_Form();
                 break;
-            case 40008:
+            case ids::cmd_save:
                 Check_Cfl_Form();
                 if (!f.Check_Failed) Write_Cfl_File();
                 break;
-            case 40009:
+            case ids::cmd_save_as:
                 Check_Cfl_Form();
                 if (!f.Check_Failed) Write_Cfl_File_As();
                 break;
-            case 40002:
+            case ids::cmd_run:
                 Check_Cfl_Form();
                 if (!f.Check_Failed) {
                     Write_Cfl_File();
@@ -197,15 +201,15 @@ void Wvalsum_Main(int argc, char** argv) {
                 }
                 Read_Cfl_Into_Form();
                 break;
-            case 40015:
+            case ids::cmd_run_vesta:
                 if (!ft::is_blank(f.Vesta_Path)) Run_Vesta();
                 break;
-            case 40007: View_Result_File("bvs"); break;
-            case 40010: View_Result_File("", ft::trimmed(f.Restraints_File)); break;
-            case 40014: View_Result_File("", ft::trimmed(f.Code) + "_sum.bvs"); break;
-            case 40003: help(false); break;
-            case 40011:
-            case 40004: running = false; break;
+            case ids::cmd_bvs_files: View_Result_File("bvs"); break;
+            case ids::cmd_restraints_file: View_Result_File("", ft::trimmed(f.Restraints_File)); break;
+            case ids::cmd_summary_file: View_Result_File("", ft::trimmed(f.Code) + "_sum.bvs"); break;
+            case ids::cmd_help: help(false); break;
+            case ids::cmd_file_exit:
+            case ids::cmd_exit: running = false; break;
             default: break;
         }
     }

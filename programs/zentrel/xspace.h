@@ -12,6 +12,8 @@
 #include "patterns/diffraction_pattern.h"
 #include "zentrel/prf_profile.h"
 
+#include "zentrel_ids.h"
+
 namespace zentrel {
 
 inline std::string Present_XSpace = "----";  // 20 characters
@@ -25,8 +27,8 @@ struct XSpace_Menu_Item {
     bool enabled = false;
     bool checked = false;
 };
-inline constexpr int Menu_2Theta = 40042, Menu_Tof = 40043, Menu_DSpace = 40017, Menu_QSpace = 40089,
-                     Menu_SSpace = 40081, Menu_Change_Lambda = 40087, Menu_Change_Dtt = 40088;
+inline constexpr int Menu_2Theta = zentrel_ids::cmd_2theta, Menu_Tof = zentrel_ids::cmd_time_tof, Menu_DSpace = zentrel_ids::cmd_d_space, Menu_QSpace = zentrel_ids::cmd_q_space,
+                     Menu_SSpace = zentrel_ids::cmd_s_space, Menu_Change_Lambda = zentrel_ids::cmd_change_wavelength, Menu_Change_Dtt = zentrel_ids::cmd_change_ddt1_dtt2;
 inline std::array<XSpace_Menu_Item, 7> XSpace_Menu{{{Menu_2Theta, true, false},
                                                     {Menu_Tof, true, false},
                                                     {Menu_DSpace, false, false},

@@ -22,6 +22,10 @@
 #include "spacegroups/symmetry_operators.h"
 #include "text/fixed_text.h"
 
+#include "diffrasim_window_ids.h"
+
+namespace ids = diffrasim_window_ids;
+
 namespace diffrasim {
 
 namespace {
@@ -55,7 +59,7 @@ enum Field : int {
 // A job exists (after New, Open or Template; none after Close).
 bool Job_Open = false;
 
-constexpr int Job_Commands[] = {40005, 40003, 40006, 40007, 40009};
+constexpr int Job_Commands[] = {ids::cmd_close, ids::cmd_save, ids::cmd_save_as, ids::cmd_print, ids::cmd_pattern_calculation};
 constexpr int Editing_Fields[] = {1002, 1013, 1004, 1037, 1031, 1028, 1033, 1034, 1017, 1014, 1015, 1018, 1019,
                                   1023, 1038, 1039, 1042, 1044, 1045, 1036, 1046};
 constexpr int Job_Fields[] = {1002, 1013, 1004, 1037, 1033, 1017, 1014, 1015, 1018, 1019,
@@ -65,7 +69,7 @@ void command_states(bool on) {
     for (int c : Job_Commands) {
         gui::WMenuSetState(c, gui::ItemEnabled, on ? 1 : 0);
         // Save as has no button.
-        if (c != 40006) gui::WToolbarSetState(c, gui::ItemEnabled, on ? 1 : 0);
+        if (c != ids::cmd_save_as) gui::WToolbarSetState(c, gui::ItemEnabled, on ? 1 : 0);
     }
 }
 
@@ -401,8 +405,8 @@ void Dispatch_Command(int command) {
     for (int c : Job_Commands)
         if (c == command && !Job_Open) return;
     switch (command) {
-        case 40004: New_Job(); break;
-        case 40014: {
+        case ids::cmd_new: New_Job(); break;
+        case ids::cmd_template: {
             std::string name;
             // The template's name, from the save dialog (its suggestion when left).
             if (!ask_save_name(name, "Save the SrTiO3 template")) name.clear();
@@ -412,31 +416,31 @@ void Dispatch_Command(int command) {
             Job_To_Dialog();
             break;
         }
-        case 40002:
+        case ids::cmd_open:
             if (select_job_file()) Read_Job_File();
             Job_To_Dialog();
             break;
-        case 40005:
+        case ids::cmd_close:
             if (!Dialog_To_Job()) break;
             save_job();
             New_Job();
             editing_disabled();
             break;
-        case 40003:
+        case ids::cmd_save:
             if (Dialog_To_Job()) save_job();
             break;
-        case 40006:
+        case ids::cmd_save_as:
             if (!Dialog_To_Job()) break;
             Job.Base_Name.clear();
             save_job();
             break;
-        case 40008: Job.Job_Status = -1; break;
-        case 40009:
+        case ids::cmd_exit: Job.Job_Status = -1; break;
+        case ids::cmd_pattern_calculation:
             if (!Dialog_To_Job()) break;
             Calculate_Pattern();
             if (Job.Job_Status == 0) Plot_Pattern();
             break;
-        case 40013: View_Listing(); break;
+        case ids::cmd_view_results: View_Listing(); break;
         default: break;
     }
 }

@@ -14,6 +14,10 @@
 #include "text/fixed_text.h"
 #include "text/number_reading.h"
 
+#include "gdensmap_ids.h"
+
+namespace ids = gdensmap_ids;
+
 namespace gdensmap {
 
 namespace ft = odx::ftext;
@@ -24,11 +28,11 @@ constexpr float Tol = 1.0e-4f;
 constexpr float Huge = 3.4028235e38f;
 
 enum Graphics_Command : int {
-    G_Background = 40002, G_Foreground = 40003, G_Show = 40004, G_Perspective = 40006, G_Pointer = 40030,
-    G_Atoms = 40032, G_Exit = 40033, G_Direction = 40034, G_Limits = 40035, G_Layer_Up = 40036,
-    G_Layer_Down = 40037, G_Plane = 40038, G_Print = 40040, G_Metafile = 40041, G_PostScript = 40042,
-    G_Ascii = 40043, G_Initialise = 40044, G_Levels = 40047, G_Add_Layers = 40048, G_Legend = 40049,
-    G_Contour = 40072, G_Filled = 40074, G_Contour_3D = 40075, G_Isosurface = 40076,
+    G_Background = ids::cmd_back, G_Foreground = ids::cmd_fore, G_Show = ids::cmd_show, G_Perspective = ids::cmd_persp, G_Pointer = ids::cmd_ptr,
+    G_Atoms = ids::cmd_atm, G_Exit = ids::cmd_exit_graphics, G_Direction = ids::cmd_xyz, G_Limits = ids::cmd_lim, G_Layer_Up = ids::cmd_l_plus_1,
+    G_Layer_Down = ids::cmd_l_1, G_Plane = ids::cmd_plane, G_Print = ids::cmd_prt, G_Metafile = ids::cmd_wmf, G_PostScript = ids::cmd_ps,
+    G_Ascii = ids::cmd_asc, G_Initialise = ids::cmd_init, G_Levels = ids::cmd_lev, G_Add_Layers = ids::cmd_add, G_Legend = ids::cmd_leg,
+    G_Contour = ids::cmd_c2d, G_Filled = ids::cmd_f2d, G_Contour_3D = ids::cmd_c3d, G_Isosurface = ids::cmd_iso,
 };
 const std::array<int, 4> Mode_Buttons{G_Contour, G_Filled, G_Contour_3D, G_Isosurface};
 

@@ -12,6 +12,8 @@
 #include "gdensmap/gdensmap_input.h"
 #include "gdensmap/gdensmap_map.h"
 
+#include "gdensmap_ids.h"
+
 namespace gdensmap {
 
 // ---- Shell state ------------------------------------------------------------------------
@@ -28,11 +30,11 @@ inline const std::string Program_Date = "March - 2007";
 
 // Menu and toolbar commands of the main window.
 enum Main_Command : int {
-    Cmd_New = 40025, Cmd_Open = 40026, Cmd_Save = 40027, Cmd_Print = 40028, Cmd_Exit = 40007,
-    Cmd_Title = 40010, Cmd_Data_Files = 40017, Cmd_Cell = 40013, Cmd_Space_Group = 40014,
-    Cmd_Atoms = 40009, Cmd_List = 40019, Cmd_Fourier = 40015, Cmd_Reflections = 40012,
-    Cmd_Peaks = 40020, Cmd_Densmap = 40005, Cmd_Output = 40008, Cmd_Plot = 40022,
-    Cmd_Help = 40029, Cmd_About = 40016, Cmd_Quit = 40024,
+    Cmd_New = gdensmap_ids::cmd_new, Cmd_Open = gdensmap_ids::cmd_open, Cmd_Save = gdensmap_ids::cmd_save, Cmd_Print = gdensmap_ids::cmd_print_file, Cmd_Exit = gdensmap_ids::cmd_exit,
+    Cmd_Title = gdensmap_ids::cmd_title, Cmd_Data_Files = gdensmap_ids::cmd_data_files, Cmd_Cell = gdensmap_ids::cmd_cell_parameters, Cmd_Space_Group = gdensmap_ids::cmd_space_group,
+    Cmd_Atoms = gdensmap_ids::cmd_atoms, Cmd_List = gdensmap_ids::cmd_list_informations, Cmd_Fourier = gdensmap_ids::cmd_fourier_procedure, Cmd_Reflections = gdensmap_ids::cmd_reflections,
+    Cmd_Peaks = gdensmap_ids::cmd_scan_peaks, Cmd_Densmap = gdensmap_ids::cmd_densmap_program, Cmd_Output = gdensmap_ids::cmd_output_fourier, Cmd_Plot = gdensmap_ids::cmd_plot,
+    Cmd_Help = gdensmap_ids::cmd_help, Cmd_About = gdensmap_ids::cmd_about, Cmd_Quit = gdensmap_ids::cmd_quit,
     Menu_File = 40001, Menu_Edit = 40011, Menu_Calculations = 40021, Menu_Help = 40023,
 };
 

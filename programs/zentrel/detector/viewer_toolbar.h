@@ -7,11 +7,13 @@
 
 #include "detector/detector_state.h"
 
+#include "zentrel_ids.h"
+
 namespace zentrel {
 
-inline constexpr int Cmd_Cross_Section = 40181, Cmd_3D = 40182, Cmd_Linear = 40183, Cmd_Root = 40184,
-                     Cmd_Log = 40185, Cmd_Rectangle = 40186, Cmd_Line = 40187, Cmd_Contour = 40189,
-                     Cmd_Omega_Scan = 40190;
+inline constexpr int Cmd_Cross_Section = zentrel_ids::cmd_section, Cmd_3D = zentrel_ids::cmd_3d, Cmd_Linear = zentrel_ids::cmd_lin, Cmd_Root = zentrel_ids::cmd_sqrt,
+                     Cmd_Log = zentrel_ids::cmd_log, Cmd_Rectangle = zentrel_ids::cmd_rect, Cmd_Line = zentrel_ids::cmd_line, Cmd_Contour = zentrel_ids::cmd_contour,
+                     Cmd_Omega_Scan = zentrel_ids::cmd_omega;
 // Check marks of the toolbar commands.
 inline std::map<int, bool> Toolbar_Checked;
 // After a read without error: contour map, linear scale, rectangle selection.

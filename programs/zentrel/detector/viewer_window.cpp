@@ -38,6 +38,10 @@
 #include "zentrel/zentrel_state.h"
 #include "zentrel_detector_resources.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -96,7 +100,7 @@ void toolbar_checks() {
 // keeps its place, so that the graphics pane keeps its size).
 void toolbar_usable(bool on) {
     gui::WindowSelect(ViewerWindow);
-    for (int id : {40189, 40190, 40181, 40182, 40183, 40184, 40185, 40186, 40187})
+    for (int id : {ids::cmd_contour, ids::cmd_omega, ids::cmd_section, ids::cmd_3d, ids::cmd_lin, ids::cmd_sqrt, ids::cmd_log, ids::cmd_rect, ids::cmd_line})
         gui::WToolbarSetState(id, gui::ItemEnabled, on ? 1 : 0);
 }
 

@@ -11,6 +11,10 @@
 #include "messages/messages.h"
 #include "zentrel_generic_resources.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace {
@@ -99,9 +103,9 @@ void Generic_Menu_Command(int command, int& status) {
     status = 0;
     auto& g = Generic_Graph;
     switch (command) {
-        case 40195: Generic_Export_Graphics("ps"); break;
-        case 40196: Generic_Export_Graphics("emf"); break;
-        case 40198:
+        case ids::cmd_postscript_file_ps: Generic_Export_Graphics("ps"); break;
+        case ids::cmd_enhanced_windows_metafile_emf: Generic_Export_Graphics("emf"); break;
+        case ids::cmd_reload:
             if (g.Generic_File.empty()) {
                 Open_Generic_File(status);
                 if (status != 0) return;
@@ -115,27 +119,27 @@ void Generic_Menu_Command(int command, int& status) {
                 Generic_Draw_Plot();
             }
             break;
-        case 40200:
+        case ids::cmd_open:
             Open_Generic_File(status);
             if (status == 0) {
                 gui::IGrSelect(gui::SelectWindow, g.Generic_Window);
                 Generic_Draw_Plot();
             }
             break;
-        case 40201: Generic_Print_Plot(); break;
-        case 40203:
+        case ids::cmd_generic_file_print: Generic_Print_Plot(); break;
+        case ids::cmd_close:
             Release_Seq_Tables();
             white_window();
             gui::IGrAreaClear();
             Reset_Generic_Graph();
             Draw_Generic_Start_Screen();
             break;
-        case 40205:
+        case ids::cmd_generic_file_exit:
             Release_Seq_Tables();
             gui::WindowCloseChild(g.Generic_Window);
             status = -1;
             break;
-        case 40206:
+        case ids::cmd_generic_options_preferences:
             if (Generic_Preferences_Dialog) Generic_Preferences_Dialog(g.Generic_Window);
             white_window();
             break;

@@ -16,6 +16,10 @@
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -728,7 +732,7 @@ void Plot_ReMake() {
     TickBandBase = ylo - 0.14f * R;
     Series_First = 1;
     Series_Last = nperfiles;
-    Set_Item_State(40016, gui::ItemEnabled, true);
+    Set_Item_State(ids::cmd_open_rietveld_profile_file_prf, gui::ItemEnabled, true);
 
     ProfilePRFloaded = false;
     for (int k = 1; k <= nperfiles; ++k) {
@@ -769,7 +773,7 @@ void Plot_ReMake() {
         Background_Points.count = 0;
         HKLGen_Count = 0;
         if (ProfilePRFloaded)
-            for (int id : {40024, 40095, 40099, 40154, 40215}) Set_Item_State(id, gui::ItemEnabled, false);
+            for (int id : {40024, ids::cmd_profile_fitting_enable, ids::cmd_profile_fitting_disabled, ids::cmd_hkl_gen, 40215}) Set_Item_State(id, gui::ItemEnabled, false);
     } else if (was_log) {
         Set_PlotMode_Multi("log");
     } else {

@@ -14,6 +14,10 @@
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -48,22 +52,22 @@ struct Mode_State {
     const char* states;
 };
 constexpr std::array<Mode_State, 53> mode_states{{
-    {40014, "+++-----"}, {40016, "+++-----"}, {40015, "+++-----"}, {40157, "+++-----"},
-    {40009, "-+++++++"}, {40122, "-+++++++"}, {40044, "-+++++++"}, {40021, "-++----+"},
-    {40141, "--+-----"}, {40149, "-++-----"}, {40124, "-++-----"}, {40115, "-++-----"},
-    {40105, "-++-----"}, {40113, "--------"}, {40026, "--+-----"}, {40102, "-++-----"},
-    {40027, "--+++++-"}, {40226, "--+++++-"}, {40028, "--+-+++-"}, {40031, "--+++-+-"},
-    {40227, "--++++--"}, {40125, "--++-++-"}, {40022, "--+++++-"}, {40023, "-++----+"},
-    {40025, "-++-----"}, {40037, "-++-----"}, {40110, "-++-----"}, {40151, "-++-----"},
-    {40034, "-++-----"}, {40158, "--+-----"}, {40006, "+++-----"}, {40042, "-       "},
-    {40043, "-       "}, {40017, "-       "}, {40089, "-       "}, {40081, "-       "},
-    {40087, "-       "}, {40088, "-       "}, {40100, "--+-----"}, {40101, "--+-----"},
-    {40162, "-++-----"}, {40123, "--+-----"}, {40163, "-++-----"}, {40035, "-++-----"},
-    {40020, "-++-----"}, {40024, "-+----- "}, {40095, "  ----- "}, {40099, "  ----- "},
-    {40150, "  ----- "}, {40225, "   --   "}, {40224, "   --   "}, {40091, "-+----- "},
+    {ids::cmd_open_pattern_file_dat, "+++-----"}, {ids::cmd_open_rietveld_profile_file_prf, "+++-----"}, {ids::cmd_open_buffer_file_buf, "+++-----"}, {ids::cmd_open_raw_data_file_zqf_pwe_pwh, "+++-----"},
+    {ids::cmd_save_buffer_file, "-+++++++"}, {ids::cmd_zentrel_file_print, "-+++++++"}, {ids::cmd_save_graphic_into_file, "-+++++++"}, {ids::cmd_focus, "-++----+"},
+    {ids::cmd_shift, "--+-----"}, {ids::cmd_offset_align, "-++-----"}, {ids::cmd_scaling_x, "-++-----"}, {ids::cmd_scaling_y, "-++-----"},
+    {ids::cmd_shift_all_profiles_graphically, "-++-----"}, {ids::cmd_normal_cursor, "--------"}, {ids::cmd_normalize_monitor, "--+-----"}, {ids::cmd_copy_profile, "-++-----"},
+    {ids::cmd_graph_2d, "--+++++-"}, {ids::cmd_graph_2d_log_scale, "--+++++-"}, {ids::cmd_graph_3d, "--+-+++-"}, {ids::cmd_graph_2d_contour, "--+++-+-"},
+    {ids::cmd_graph_2d_contour_log_scale, "--++++--"}, {ids::cmd_graph_3d_surface, "--++-++-"}, {ids::cmd_opengl_3d_model, "--+++++-"}, {ids::cmd_show, "-++----+"},
+    {ids::cmd_sorting, "-++-----"}, {ids::cmd_delete, "-++-----"}, {ids::cmd_select_excluded_regions, "-++-----"}, {ids::cmd_insert_excluded_regions, "-++-----"},
+    {ids::cmd_admin_excluded_regions, "-++-----"}, {ids::cmd_playing, "--+-----"}, {40006, "+++-----"}, {ids::cmd_2theta, "-       "},
+    {ids::cmd_time_tof, "-       "}, {ids::cmd_d_space, "-       "}, {ids::cmd_q_space, "-       "}, {ids::cmd_s_space, "-       "},
+    {ids::cmd_change_wavelength, "-       "}, {ids::cmd_change_ddt1_dtt2, "-       "}, {ids::cmd_summation, "--+-----"}, {ids::cmd_difference, "--+-----"},
+    {ids::cmd_multiply_y_shift_x_normalize, "-++-----"}, {ids::cmd_average, "--+-----"}, {ids::cmd_apply_eff_corr, "-++-----"}, {40035, "-++-----"},
+    {ids::cmd_fourier_filtering, "-++-----"}, {40024, "-+----- "}, {ids::cmd_profile_fitting_enable, "  ----- "}, {ids::cmd_profile_fitting_disabled, "  ----- "},
+    {ids::cmd_start_repeat_refinement, "  ----- "}, {ids::cmd_edit_pik_file, "   --   "}, {ids::cmd_load_pik_new_file, "   --   "}, {40091, "-+----- "},
     {40120, "-++---- "},
 }};
-constexpr std::array<Mode_State, 2> more_states{{{40154, "-++-----"}, {40215, "-++-----"}}};
+constexpr std::array<Mode_State, 2> more_states{{{ids::cmd_hkl_gen, "-++-----"}, {40215, "-++-----"}}};
 
 void apply_mode_states(int column) {
     auto apply = [&](const Mode_State& s) {
@@ -139,8 +143,8 @@ void Set_PlotMode_Graph2DContourLog() { series_mode("graph2dcontour_log", 6, fal
 void Set_PlotMode_Calculation(int submode) {
     const std::string before = Plot_Mode;
     for (int popup : {40024, 40091, 40120}) Set_Item_State(popup, gui::ItemChecked, false);
-    for (int id : {40095, 40099, 40194, 40225, 40224, 40146, 40150, 40008, 40096, 40097, 40092, 40180, 40147,
-                   40093, 40094, 40138, 40139, 40159, 40148, 40144, 40145, 40002, 40154, 40215})
+    for (int id : {ids::cmd_profile_fitting_enable, ids::cmd_profile_fitting_disabled, ids::cmd_profile_fitting_auto_detection, ids::cmd_edit_pik_file, ids::cmd_load_pik_new_file, ids::cmd_profile_fitting_clear_all, ids::cmd_start_repeat_refinement, 40008, ids::cmd_peak_detection_enable, ids::cmd_peak_detection_disabled, ids::cmd_peak_detection_auto_detection, ids::cmd_satellites_detection, ids::cmd_peak_detection_clear_all,
+                   ids::cmd_insert_peak, ids::cmd_delete_peak, ids::cmd_background_enable, ids::cmd_background_disabled, ids::cmd_background_auto_detection, ids::cmd_background_clear_all, ids::cmd_insert_point, ids::cmd_delete_point, ids::cmd_save_background, ids::cmd_hkl_gen, 40215})
         Set_Item_State(id, gui::ItemEnabled, false);
     Calculation_Submode = submode;
     auto on = [](std::initializer_list<int> ids) {
@@ -148,21 +152,21 @@ void Set_PlotMode_Calculation(int submode) {
     };
     switch (submode) {
         case 0:
-            on({40091, 40120, 40095, 40096, 40138});
+            on({40091, 40120, ids::cmd_profile_fitting_enable, ids::cmd_peak_detection_enable, ids::cmd_background_enable});
             break;
         case 1:
             Set_Item_State(40024, gui::ItemChecked, true);
-            on({40099, 40194, 40225, 40224, 40146, 40150});
+            on({ids::cmd_profile_fitting_disabled, ids::cmd_profile_fitting_auto_detection, ids::cmd_edit_pik_file, ids::cmd_load_pik_new_file, ids::cmd_profile_fitting_clear_all, ids::cmd_start_repeat_refinement});
             break;
         case 2:
             Set_Item_State(40091, gui::ItemChecked, true);
-            on({40097, 40092, 40147, 40093, 40094, 40008});
-            if (ProfilePRFloaded) on({40180});
+            on({ids::cmd_peak_detection_disabled, ids::cmd_peak_detection_auto_detection, ids::cmd_peak_detection_clear_all, ids::cmd_insert_peak, ids::cmd_delete_peak, 40008});
+            if (ProfilePRFloaded) on({ids::cmd_satellites_detection});
             break;
         case 3:
             Set_Item_State(40120, gui::ItemChecked, true);
-            on({40139, 40148, 40144, 40145, 40002});
-            if (before.substr(0, 5) != "multi") on({40159});
+            on({ids::cmd_background_disabled, ids::cmd_background_clear_all, ids::cmd_insert_point, ids::cmd_delete_point, ids::cmd_save_background});
+            if (before.substr(0, 5) != "multi") on({ids::cmd_background_auto_detection});
             break;
         default: break;
     }
@@ -207,7 +211,7 @@ void Delete_All_Profiles() {
     HKLGen_Count = 0;
     HKLGen_List.clear();
     TargetCross = false;
-    Set_Item_State(40111, gui::ItemChecked, false);
+    Set_Item_State(ids::cmd_view_target_at_centre, gui::ItemChecked, false);
     Peak_Edit_Action = {};
     Background_Edit_Action = {};
     Detector_2D_Used = false;
@@ -227,7 +231,7 @@ void Delete_All_Profiles() {
 }
 
 void Update_Recent_Files_Menu_Entries() {
-    constexpr std::array<int, 5> ids{40038, 40067, 40068, 40069, 40070};
+    constexpr std::array<int, 5> ids{ids::cmd_1_empty, ids::cmd_2_empty, ids::cmd_3_empty, ids::cmd_4_empty, ids::cmd_5_empty};
     for (int i = 1; i <= 5; ++i) {
         const std::string& name = Recent_Files[std::size_t(i - 1)];
         const int id = ids[std::size_t(i - 1)];

@@ -29,6 +29,10 @@
 #include "zentrel/zentrel_state.h"
 #include "zentrel_model3d_resources.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -37,7 +41,7 @@ namespace {
 
 constexpr float deg = std::numbers::pi_v<float> / 180.0f;
 constexpr const char* Web_Address = "https://www.korvane-suite.org/progs/zentrel";
-constexpr int Render_Items[6] = {40050, 40051, 40052, 40053, 40054, 40055};
+constexpr int Render_Items[6] = {ids::cmd_wireframe, ids::cmd_wireframe_hidden_lines, ids::cmd_solid_unlit, ids::cmd_lit_flat_shading, ids::cmd_lit_gouraud_shading, ids::cmd_lit_phong_shading};
 
 bool Dragging = false;
 double Last_X = 0.0, Last_Y = 0.0;
@@ -302,29 +306,29 @@ void web_site() {
 // One command of the window's menu; false when the window is to be left.
 bool command(int id) {
     switch (id) {
-        case 40032: info_box("This option is not working presently, please use the W3D option. "); break;
-        case 40223: save_w3d(); break;
-        case 40039: hard_copy(); break;
-        case 40041: return false;
-        case 40050: case 40051: case 40052: case 40053: case 40054: case 40055: render_method(id - 40050); break;
-        case 40046: control_dialog(Light_Dialog); break;
-        case 40047: control_dialog(View_Dialog); break;
-        case 40062: scale_dialog(); break;
-        case 40061:
+        case ids::cmd_save_as: info_box("This option is not working presently, please use the W3D option. "); break;
+        case ids::cmd_save_as_w3d_file: save_w3d(); break;
+        case ids::cmd_print_low_quality: hard_copy(); break;
+        case ids::cmd_exit_3d_opengl_model: return false;
+        case ids::cmd_wireframe: case ids::cmd_wireframe_hidden_lines: case ids::cmd_solid_unlit: case ids::cmd_lit_flat_shading: case ids::cmd_lit_gouraud_shading: case ids::cmd_lit_phong_shading: render_method(id - ids::cmd_wireframe); break;
+        case ids::cmd_light_position: control_dialog(Light_Dialog); break;
+        case ids::cmd_view_position: control_dialog(View_Dialog); break;
+        case ids::cmd_scale_factor: scale_dialog(); break;
+        case ids::cmd_lowpass_filter:
             Smooth_Series_Grid(Series_Grid);
             rebuild();
             break;
-        case 40063: choose_colour(Model3D_Material_Colour, "Color of model material"); break;
-        case 40048: choose_colour(Model3D_Edge_Colour, "Color of edge lines"); break;
-        case 40040: animate(5.0f); break;
-        case 40060: animate(2.0f); break;
-        case 40071: animate(1.0f); break;
-        case 40073: Model3D_Animation_Step = std::abs(Model3D_Animation_Step); break;
-        case 40074: Model3D_Animation_Step = -std::abs(Model3D_Animation_Step); break;
-        case 40059: gui::WMessageTimer(0, Model3D_Timer); break;
-        case 40065: web_site(); break;
-        case 40078: info_dialog(); break;
-        case 40066: about_box(); break;
+        case ids::cmd_color_of_model_material: choose_colour(Model3D_Material_Colour, "Color of model material"); break;
+        case ids::cmd_color_of_edge_lines: choose_colour(Model3D_Edge_Colour, "Color of edge lines"); break;
+        case ids::cmd_high: animate(5.0f); break;
+        case ids::cmd_medium: animate(2.0f); break;
+        case ids::cmd_low: animate(1.0f); break;
+        case ids::cmd_clockwise: Model3D_Animation_Step = std::abs(Model3D_Animation_Step); break;
+        case ids::cmd_anti_clockwise: Model3D_Animation_Step = -std::abs(Model3D_Animation_Step); break;
+        case ids::cmd_stop: gui::WMessageTimer(0, Model3D_Timer); break;
+        case ids::cmd_zentrel_2006_web_site: web_site(); break;
+        case ids::cmd_info_model: info_dialog(); break;
+        case ids::cmd_about: about_box(); break;
         default: break;
     }
     return true;
@@ -340,8 +344,8 @@ void open_window() {
     o.title = ftext::trimmed(Prog_Name) + " " + ftext::trimmed(Prog_Version);
     gui::WindowOpenChild(Model3D_Window, o);
     gui::WindowSelect(Model3D_Window);
-    gui::WMenuSetState(40051, gui::ItemEnabled, 0);
-    gui::WMenuSetState(40055, gui::ItemEnabled, 0);
+    gui::WMenuSetState(ids::cmd_wireframe_hidden_lines, gui::ItemEnabled, 0);
+    gui::WMenuSetState(ids::cmd_lit_phong_shading, gui::ItemEnabled, 0);
     // Parts of 4500, 1500, 1500 and 1500 ten-thousandths of the bar and the rest.
     const int bar = gui::WInfoWindow(Model3D_Window, gui::WindowWidth);
     gui::ChildStatusBarWidths(Model3D_Window, {bar * 4500 / 10000, bar * 1500 / 10000, bar * 1500 / 10000, bar * 1500 / 10000, -1});
@@ -425,7 +429,7 @@ void Model3D_Main() {
     load_model3d_resources();
     open_window();
     gui::WindowSelect(Model3D_Window);
-    for (const int item : Render_Items) gui::WMenuSetState(item, gui::ItemChecked, item == 40054 ? 1 : 0);
+    for (const int item : Render_Items) gui::WMenuSetState(item, gui::ItemChecked, item == ids::cmd_lit_gouraud_shading ? 1 : 0);
     Reset_Model3D_State();
     Smooth_Series_Grid(Series_Grid);
     rebuild();

@@ -30,6 +30,10 @@
 #include "zentrel/zentrel_state.h"
 #include "zentrel_numors_resources.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -505,10 +509,10 @@ std::string Select_Instrument_Dialog() {
 
 bool Raw_File_Command(int id) {
     switch (id) {
-        case 40157: load_resources_once(); Open_Multidetector_File(""); break;
-        case 40211: remember_work_directory(); Open_Numor_Range(); break;
-        case 40212: remember_work_directory(); Open_Numor_Files(); break;
-        case 40210: remember_work_directory(); Show_Numor_Headers(); return true;
+        case ids::cmd_open_raw_data_file_zqf_pwe_pwh: load_resources_once(); Open_Multidetector_File(""); break;
+        case ids::cmd_open_kvq_instrument_plus_numors: remember_work_directory(); Open_Numor_Range(); break;
+        case ids::cmd_open_numor_file_kvq: remember_work_directory(); Open_Numor_Files(); break;
+        case ids::cmd_view_header_numor: remember_work_directory(); Show_Numor_Headers(); return true;
         default: return false;
     }
     // The remake draws the 2-D modes only: a series or calculation view gives way.

@@ -24,6 +24,10 @@
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -204,14 +208,14 @@ bool Series_View_Command(int id) {
     int ierr = 0;
     std::string message;
     switch (id) {
-        case 40028:
+        case ids::cmd_graph_3d:
             Set_PlotMode_Graph3D();
             View_Rotation = 0.0f, View_Elevation = 22.0f;
             Plot_Graph3D(nperfiles, ViewLimits[Lim_Xmin], ViewLimits[Lim_Xmax], DataRange[Lim_Ymin], DataRange[Lim_Ymax],
                          View_Rotation, View_Elevation);
             show_angles();
             return true;
-        case 40125:
+        case ids::cmd_graph_3d_surface:
             Build_Pattern_Grid(ViewLimits[Lim_Xmin], ViewLimits[Lim_Xmax], 1, nperfiles, ierr, message);
             if (ierr != 0) {
                 show_error("ERROR: " + ftext::trimmed(message));
@@ -222,9 +226,9 @@ bool Series_View_Command(int id) {
             Plot_Graph3DSurf(View_Rotation, View_Elevation);
             show_angles();
             return true;
-        case 40031:
-        case 40227: {
-            const bool log = id == 40227;
+        case ids::cmd_graph_2d_contour:
+        case ids::cmd_graph_2d_contour_log_scale: {
+            const bool log = id == ids::cmd_graph_2d_contour_log_scale;
             int first = Series_First, last = Series_Last;
             whole_range_when_unset(first, last);
             Build_Pattern_Grid(ViewLimits[Lim_Xmin], ViewLimits[Lim_Xmax], first, last, ierr, message, log);

@@ -30,6 +30,10 @@
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -568,40 +572,40 @@ bool Analysis_Command(int id) {
     std::string message;
     Picks_To_Analysis();
     switch (id) {
-        case 40020:
-        case 40090:
-            smoothing_dialog(id == 40020);
+        case ids::cmd_fourier_filtering:
+        case ids::cmd_polynomial_filtering:
+            smoothing_dialog(id == ids::cmd_fourier_filtering);
             if (nperfiles >= 2) Set_PlotMode_Multi();
             Plot_Redraw();
             break;
-        case 40100:
-        case 40123:
-            sum_average_dialog(id == 40100 ? 0 : 1, ierr, message);
+        case ids::cmd_summation:
+        case ids::cmd_average:
+            sum_average_dialog(id == ids::cmd_summation ? 0 : 1, ierr, message);
             show_unless_cancelled(ierr, message);
             if (ierr == 0) {
-                if (id == 40100) Plot_ReMake();
+                if (id == ids::cmd_summation) Plot_ReMake();
                 else Plot_Redraw();
             }
             break;
-        case 40101:
+        case ids::cmd_difference:
             difference_dialog(ierr, message);
             show_unless_cancelled(ierr, message);
             if (ierr == 0) Plot_ReMake();
             break;
-        case 40092:
+        case ids::cmd_peak_detection_auto_detection:
             auto_peaks(false, ierr, message);
             Peaks_Detected = true;
             show_unless_cancelled(ierr, message);
             Picks_From_Analysis();
             Plot_Redraw();
             break;
-        case 40180:
+        case ids::cmd_satellites_detection:
             auto_peaks(true, ierr, message);
             show_unless_cancelled(ierr, message);
             Picks_From_Analysis();
             Plot_Redraw();
             break;
-        case 40159:
+        case ids::cmd_background_auto_detection:
             ierr = -1;
             message = "Cancelled";
             if (background_search_dialog()) Auto_Search_Background(ViewLimits[0], ViewLimits[1], ierr, message);
@@ -609,8 +613,8 @@ bool Analysis_Command(int id) {
             Picks_From_Analysis();
             Plot_Redraw();
             break;
-        case 40194:
-            Set_Item_State(40194, gui::ItemChecked, true);
+        case ids::cmd_profile_fitting_auto_detection:
+            Set_Item_State(ids::cmd_profile_fitting_auto_detection, gui::ItemChecked, true);
             gui::WindowStatusBarString(1, "Insert or delete peaks can be done before fitting procedure");
             auto_fit_peaks();
             Fit_Peaks_Ready = true;
@@ -618,8 +622,8 @@ bool Analysis_Command(int id) {
             Picks_From_Analysis();
             Plot_Redraw();
             break;
-        case 40146:
-            Set_Item_State(40194, gui::ItemChecked, false);
+        case ids::cmd_profile_fitting_clear_all:
+            Set_Item_State(ids::cmd_profile_fitting_auto_detection, gui::ItemChecked, false);
             nperfiles = std::min(nperfiles, 1);
             ProfilePRFloaded = false;
             Peaks_Detected = false;
@@ -628,7 +632,7 @@ bool Analysis_Command(int id) {
             gui::WindowStatusBarString(1, "Select the range for fitting procedure on two Background points");
             Plot_Redraw();
             break;
-        case 40150:
+        case ids::cmd_start_repeat_refinement:
             Fit_Picks_To_Analysis();
             if (!Fit_Peaks_Ready && Picked_Background.count >= 2 && Picked_Peaks.count >= 1) {
                 Auto_Search_Fit_Peaks(ViewLimits[0], ViewLimits[1]);
@@ -638,7 +642,7 @@ bool Analysis_Command(int id) {
             Picks_From_Analysis();
             Plot_Redraw();
             break;
-        case 40224: {
+        case ids::cmd_load_pik_new_file: {
             std::string name;
             if (!select_file("Select PIK/NEW file to open", "Input PIK/NEW File (*.pik,*.new)|*.pik;*.new|", name)) break;
             bool error = false;

@@ -19,6 +19,10 @@
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -377,8 +381,8 @@ float Pan_X = 0, Pan_Y = 0;
 void normal_cursor_mode() {
     MoveMode = 0;
     gui::WCursorShape(gui::CursorArrow);
-    Set_Item_State(40113, gui::ItemEnabled, false);
-    Set_Item_State(40105, gui::ItemEnabled, true);
+    Set_Item_State(ids::cmd_normal_cursor, gui::ItemEnabled, false);
+    Set_Item_State(ids::cmd_shift_all_profiles_graphically, gui::ItemEnabled, true);
 }
 bool within(float x, float y) {
     return ViewLimits[0] < x && x < ViewLimits[1] && ViewLimits[2] < y && y < ViewLimits[3];
@@ -462,13 +466,13 @@ void MouseMovement_SelExclReg() {
         }
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 3) {
         Band_Held = 0;
-        Set_Item_State(40110, gui::ItemEnabled, true);
+        Set_Item_State(ids::cmd_select_excluded_regions, gui::ItemEnabled, true);
         Switch_Messages(gui::MouseButUp, false);
         MoveMode = 0;
         xor_off();
     } else if (Message_Type == gui::MouseButUp && Message.value1 == 1) {
         Band_Held = 0;
-        Set_Item_State(40110, gui::ItemEnabled, true);
+        Set_Item_State(ids::cmd_select_excluded_regions, gui::ItemEnabled, true);
         Switch_Messages(gui::MouseButUp, false);
         MoveMode = 0;
         gui::IGrFillPattern(gui::FillOutline);
@@ -603,159 +607,203 @@ struct Scale_State {
 };
 Scale_State Scale_X_State, Scale_Y_State;
 
-void scale_mode(bool along_x, const std::vector<int>& selected) {
-    Scale_State& s = along_x ? Scale_X_State : Scale_Y_State;
-    const char* A = along_x ? "X" : "Y";
-    const int a = along_x ? 0 : 1, b = 1 - a;
-    auto marker = [&](float at) {
+// One scaling gesture, along x or y: a press and release on the plot picks the pivot (a
+// short horizontal or vertical stroke), a second drag from a point sets the factor, its
+// release applies it to the selected profiles; the right button leaves the mode.
+struct Scale_Gesture {
+    Scale_State& s;
+    bool along_x;
+    const char* A;
+    int a, b;
+    float x, y;  // the pointer in plot units
+    bool in;
+
+    void marker(float at) const {
         if (along_x) gui::IGrLine(at, Frame_Bottom, at, Frame_Top);
         else gui::IGrLine(Frame_Left, at, Frame_Right, at);
-    };
-    float x, y;
-    To_Plot_Units(gx(), gy(), x, y);
-    const bool in = inside_window(x, y);
-    if (Message_Type == gui::MouseMove) {
-        if (in) {
-            put_field(3, Readout_X(x));
-            put_field(4, Readout_Y(y));
-            put_field(1, s.pivot_chosen ? std::string("Select multiply factor to scaling ") + A + "."
-                                        : std::string("Select pivot reference point to scaling ") + A + ".");
-        } else {
-            put_field(1, "Warning, out of plotting zone.");
-            put_field(3, " ");
-            put_field(4, " ");
-        }
-        if (s.held_flag && s.pivot_chosen) {
-            Select_Plot_Window();
-            yellow();
-            gui::IGrLineWidth(2);
-            arrow(s.p, s.e);
-            gui::IGrLineWidth(1);
-            marker(s.previous);
-            float v[2] = {x, y};
-            s.e[a] = along_x ? gx() : gy();
-            if (!in) {
-                v[a] = along_x ? std::clamp(x, ViewLimits[0], ViewLimits[1]) : std::clamp(y, ViewLimits[2], ViewLimits[3]);
-                To_Graphics_Units(v[0], v[1], s.e[0], s.e[1]);
-            }
-            if (s.pivot_positive && v[a] <= 0.0f) {
-                v[a] = 0.0f;
-                To_Graphics_Units(v[0], v[1], s.e[0], s.e[1]);
-                put_field(1, std::string("Warning, ") + A + " final value can't be lower that " + A + " ref selected.");
-            } else if (!s.pivot_positive && v[a] >= 0.0f) {
-                v[a] = 0.0f;
-                To_Graphics_Units(v[0], v[1], s.e[0], s.e[1]);
-                put_field(1, std::string("Warning, ") + A + " final value can't be upper that " + A + " ref selected.");
-            }
-            s.e[b] = s.p[b];
-            s.previous = s.e[a];
-            gui::IGrLineWidth(2);
-            arrow(s.p, s.e);
-            gui::IGrLineWidth(1);
-            marker(s.e[a]);
-        }
-    } else if (Message_Type == gui::MouseButDown && Message.value1 == 1 && in) {
-        if (!s.pivot_chosen) {
-            Switch_Messages(gui::MouseButUp, true);
-            s.held_flag = true;
-            s.p[0] = s.e[0] = gx();
-            s.p[1] = s.e[1] = gy();
-            put_field(1, std::string("Select multiply factor to scaling ") + A + ".");
-        } else {
-            s.p[0] = s.e[0] = gx();
-            s.p[1] = s.e[1] = gy();
-            s.previous = s.p[a];
-            s.pivot_positive = (along_x ? x : y) > 0.0f;
-            Switch_Messages(gui::MouseButUp, true);
-            s.held_flag = true;
-            Select_Plot_Window();
-            Set_Colour(0);
-            gui::IGrLineType(gui::LineSolid);
-            gui::IGrLineWidth(1);
-            marker(s.p[a]);
-            yellow();
-            gui::IGrPlotMode(gui::PlotXOR);
-            gui::IGrLineWidth(2);
-            arrow(s.p, s.e);
-            gui::IGrLineWidth(1);
-            marker(s.p[a]);
-        }
-    } else if (Message_Type == gui::MouseButDown && Message.value1 == 3) {
-        s.held_flag = false;
-        MoveMode = 0;
-        s.pivot_chosen = false;
-        put_field(1, " ");
-        Switch_Messages(gui::MouseButUp, false);
-        xor_off();
-    } else if (Message_Type == gui::MouseButUp && Message.value1 == 1 && in) {
-        s.held_flag = false;
-        if (!s.pivot_chosen) {
-            Switch_Messages(gui::MouseButUp, false);
-            s.e[0] = gx();
-            s.e[1] = gy();
-            float p[2], e[2];
-            To_Plot_Units(s.p[0], s.p[1], p[0], p[1]);
-            To_Plot_Units(s.e[0], s.e[1], e[0], e[1]);
-            if (std::fabs(p[b] - e[b]) <= 0.02f) {
-                Select_Plot_Window();
-                Set_Colour(0);
-                gui::IGrLineType(gui::LineDotted);
-                gui::IGrLineWidth(2);
-                marker(s.e[a]);
-                gui::IGrLineType(gui::LineSolid);
-                gui::IGrLineWidth(1);
-                s.pivot_chosen = true;
-            } else {
-                Show_Error_Box(std::string("Error selecting ") + A + " ref. Try again!");
-            }
-            return;
-        }
-        MoveMode = 0;
-        s.pivot_chosen = false;
-        put_field(1, " ");
-        Switch_Messages(gui::MouseButUp, false);
+    }
+    void readout() const;
+    void drag_arrow();
+    void press();
+    void cancel();
+    void pick_pivot();
+    void apply(const std::vector<int>& selected);
+};
+
+// The readouts and the prompt as the pointer moves.
+void Scale_Gesture::readout() const {
+    if (in) {
+        put_field(3, Readout_X(x));
+        put_field(4, Readout_Y(y));
+        put_field(1, s.pivot_chosen ? std::string("Select multiply factor to scaling ") + A + "."
+                                    : std::string("Select pivot reference point to scaling ") + A + ".");
+    } else {
+        put_field(1, "Warning, out of plotting zone.");
+        put_field(3, " ");
+        put_field(4, " ");
+    }
+}
+
+// The factor's arrow follows the pointer (XOR: the old one is drawn again to clear it),
+// kept inside the plot and on the pivot's side of zero.
+void Scale_Gesture::drag_arrow() {
+    Select_Plot_Window();
+    yellow();
+    gui::IGrLineWidth(2);
+    arrow(s.p, s.e);
+    gui::IGrLineWidth(1);
+    marker(s.previous);
+    float v[2] = {x, y};
+    s.e[a] = along_x ? gx() : gy();
+    if (!in) {
+        v[a] = along_x ? std::clamp(x, ViewLimits[0], ViewLimits[1]) : std::clamp(y, ViewLimits[2], ViewLimits[3]);
+        To_Graphics_Units(v[0], v[1], s.e[0], s.e[1]);
+    }
+    if (s.pivot_positive && v[a] <= 0.0f) {
+        v[a] = 0.0f;
+        To_Graphics_Units(v[0], v[1], s.e[0], s.e[1]);
+        put_field(1, std::string("Warning, ") + A + " final value can't be lower that " + A + " ref selected.");
+    } else if (!s.pivot_positive && v[a] >= 0.0f) {
+        v[a] = 0.0f;
+        To_Graphics_Units(v[0], v[1], s.e[0], s.e[1]);
+        put_field(1, std::string("Warning, ") + A + " final value can't be upper that " + A + " ref selected.");
+    }
+    s.e[b] = s.p[b];
+    s.previous = s.e[a];
+    gui::IGrLineWidth(2);
+    arrow(s.p, s.e);
+    gui::IGrLineWidth(1);
+    marker(s.e[a]);
+}
+
+// The left button down: the start of the pivot's stroke, or of the factor's drag.
+void Scale_Gesture::press() {
+    if (!s.pivot_chosen) {
+        Switch_Messages(gui::MouseButUp, true);
+        s.held_flag = true;
+        s.p[0] = s.e[0] = gx();
+        s.p[1] = s.e[1] = gy();
+        put_field(1, std::string("Select multiply factor to scaling ") + A + ".");
+        return;
+    }
+    s.p[0] = s.e[0] = gx();
+    s.p[1] = s.e[1] = gy();
+    s.previous = s.p[a];
+    s.pivot_positive = (along_x ? x : y) > 0.0f;
+    Switch_Messages(gui::MouseButUp, true);
+    s.held_flag = true;
+    Select_Plot_Window();
+    Set_Colour(0);
+    gui::IGrLineType(gui::LineSolid);
+    gui::IGrLineWidth(1);
+    marker(s.p[a]);
+    yellow();
+    gui::IGrPlotMode(gui::PlotXOR);
+    gui::IGrLineWidth(2);
+    arrow(s.p, s.e);
+    gui::IGrLineWidth(1);
+    marker(s.p[a]);
+}
+
+// The right button: out of the mode.
+void Scale_Gesture::cancel() {
+    s.held_flag = false;
+    MoveMode = 0;
+    s.pivot_chosen = false;
+    put_field(1, " ");
+    Switch_Messages(gui::MouseButUp, false);
+    xor_off();
+}
+
+// The release of the pivot's stroke: a stroke along the scaled axis marks the pivot.
+void Scale_Gesture::pick_pivot() {
+    Switch_Messages(gui::MouseButUp, false);
+    s.e[0] = gx();
+    s.e[1] = gy();
+    float p[2], e[2];
+    To_Plot_Units(s.p[0], s.p[1], p[0], p[1]);
+    To_Plot_Units(s.e[0], s.e[1], e[0], e[1]);
+    if (std::fabs(p[b] - e[b]) <= 0.02f) {
+        Select_Plot_Window();
+        Set_Colour(0);
+        gui::IGrLineType(gui::LineDotted);
+        gui::IGrLineWidth(2);
+        marker(s.e[a]);
         gui::IGrLineType(gui::LineSolid);
         gui::IGrLineWidth(1);
-        xor_off();
-        float p[2], e[2];
-        To_Plot_Units(s.p[0], s.p[1], p[0], p[1]);
-        To_Plot_Units(s.e[0], s.e[1], e[0], e[1]);
-        if (p[a] == 0.0f) {
-            // A pivot at zero gives no factor.
-            Show_Error_Box(std::string("Error selecting ") + A + " ref. Try again!");
-            Plot_Redraw();
-            return;
-        }
-        const float factor = e[a] / p[a];
-        const std::string f = ftext::pad(ftext::adjustl(rt::format("(f12.4)", factor)), 12);
-        const std::string z = ftext::pad(ftext::adjustl(rt::format("(f12.4)", 0.0f)), 12);
-        std::string equation = std::string(A) + "' = " + f + A + " ";
-        equation = ftext::trimmed(equation) + z;
-        std::string message = std::string("The following profiles will be scaling at ") + A + " according\rto following equation: " +
-                              ftext::trimmed(equation) + "\r";
-        message = selected_titles(selected, message);
-        if (confirm(message)) {
-            for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k) {
-                if (selected[std::size_t(k - 1)] != 1) continue;
-                odx::Diffraction_Pattern& pt = Store_Pattern[std::size_t(k)];
-                if (along_x) {
-                    for (float& v : pt.x) v *= factor;
-                    pt.xmin *= factor;
-                    pt.xmax *= factor;
-                    Prf_Profile& prf = Store_Profile[std::size_t(k)];
-                    for (int r = 0; r < prf.nexcl; ++r) {
-                        prf.excl_low[std::size_t(r)] *= factor;
-                        prf.excl_high[std::size_t(r)] *= factor;
-                    }
-                } else {
-                    for (float& v : pt.y) v *= factor;
-                    pt.ymin *= factor;
-                    pt.ymax *= factor;
+        s.pivot_chosen = true;
+    } else {
+        Show_Error_Box(std::string("Error selecting ") + A + " ref. Try again!");
+    }
+}
+
+// The release of the factor's drag: the factor (end over pivot), confirmed, multiplies the
+// selected profiles' x (and their excluded regions) or y.
+void Scale_Gesture::apply(const std::vector<int>& selected) {
+    MoveMode = 0;
+    s.pivot_chosen = false;
+    put_field(1, " ");
+    Switch_Messages(gui::MouseButUp, false);
+    gui::IGrLineType(gui::LineSolid);
+    gui::IGrLineWidth(1);
+    xor_off();
+    float p[2], e[2];
+    To_Plot_Units(s.p[0], s.p[1], p[0], p[1]);
+    To_Plot_Units(s.e[0], s.e[1], e[0], e[1]);
+    if (p[a] == 0.0f) {
+        // A pivot at zero gives no factor.
+        Show_Error_Box(std::string("Error selecting ") + A + " ref. Try again!");
+        Plot_Redraw();
+        return;
+    }
+    const float factor = e[a] / p[a];
+    const std::string f = ftext::pad(ftext::adjustl(rt::format("(f12.4)", factor)), 12);
+    const std::string z = ftext::pad(ftext::adjustl(rt::format("(f12.4)", 0.0f)), 12);
+    std::string equation = std::string(A) + "' = " + f + A + " ";
+    equation = ftext::trimmed(equation) + z;
+    std::string message = std::string("The following profiles will be scaling at ") + A + " according\rto following equation: " +
+                          ftext::trimmed(equation) + "\r";
+    message = selected_titles(selected, message);
+    if (confirm(message)) {
+        for (int k = 1; k <= nperfiles && k <= static_cast<int>(selected.size()); ++k) {
+            if (selected[std::size_t(k - 1)] != 1) continue;
+            odx::Diffraction_Pattern& pt = Store_Pattern[std::size_t(k)];
+            if (along_x) {
+                for (float& v : pt.x) v *= factor;
+                pt.xmin *= factor;
+                pt.xmax *= factor;
+                Prf_Profile& prf = Store_Profile[std::size_t(k)];
+                for (int r = 0; r < prf.nexcl; ++r) {
+                    prf.excl_low[std::size_t(r)] *= factor;
+                    prf.excl_high[std::size_t(r)] *= factor;
                 }
+            } else {
+                for (float& v : pt.y) v *= factor;
+                pt.ymin *= factor;
+                pt.ymax *= factor;
             }
         }
-        if (!two_d_mode()) rt::stop_program(1, "Fault /zentl_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
-        Plot_Redraw();
+    }
+    if (!two_d_mode()) rt::stop_program(1, "Fault /zentl_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
+    Plot_Redraw();
+}
+
+void scale_mode(bool along_x, const std::vector<int>& selected) {
+    float x, y;
+    To_Plot_Units(gx(), gy(), x, y);
+    const int a = along_x ? 0 : 1;
+    Scale_Gesture g{along_x ? Scale_X_State : Scale_Y_State, along_x, along_x ? "X" : "Y", a, 1 - a, x, y, inside_window(x, y)};
+    if (Message_Type == gui::MouseMove) {
+        g.readout();
+        if (g.s.held_flag && g.s.pivot_chosen) g.drag_arrow();
+    } else if (Message_Type == gui::MouseButDown && Message.value1 == 1 && g.in) {
+        g.press();
+    } else if (Message_Type == gui::MouseButDown && Message.value1 == 3) {
+        g.cancel();
+    } else if (Message_Type == gui::MouseButUp && Message.value1 == 1 && g.in) {
+        g.s.held_flag = false;
+        if (!g.s.pivot_chosen) g.pick_pivot();
+        else g.apply(selected);
     }
 }
 

@@ -9,6 +9,10 @@
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -93,9 +97,9 @@ void Export_Xys_File() {
 }
 
 bool Pattern_Export_Command(int id) {
-    if (id != 40208 && id != 40209) return false;
+    if (id != ids::cmd_free_format_file_dat && id != ids::cmd_xy_xys_data_file_xys) return false;
     if (nperfiles < 1) return true;
-    if (id == 40208) Export_Dat_File();
+    if (id == ids::cmd_free_format_file_dat) Export_Dat_File();
     else Export_Xys_File();
     return true;
 }

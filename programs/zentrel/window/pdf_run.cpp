@@ -17,6 +17,10 @@
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -83,7 +87,7 @@ void Run_Pdf_Program_And_Load_Prf(std::string& file, int& ierr) {
 
 bool Pdf_Run_Command(int id) {
     switch (id) {
-        case 40207: {
+        case ids::cmd_run_pairvex: {
             std::string name;
             gui::WSelectFile("Select a CFL file (*.cfl)|*.cfl|", gui::LoadDialog, name, "Run Pairvex program");
             if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return true;
@@ -91,7 +95,7 @@ bool Pdf_Run_Command(int id) {
             if (!name.empty()) run_and_show(name);
             return true;
         }
-        case 40213: {
+        case ids::cmd_prepare_a_cfl_file_for_pairvex: {
             std::string file;
             bool run = false;
             Write_Pdf_Cfl_File(file, run);

@@ -17,6 +17,10 @@
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -49,7 +53,7 @@ void dialog_loop(int dialog, On_Button on_button, bool save_buffer = false) {
             return;
         }
         if (type == gui::Expose && m.win != dialog) Plot_Repaint();
-        if (save_buffer && type == gui::MenuSelect && m.value1 == 40009) {
+        if (save_buffer && type == gui::MenuSelect && m.value1 == ids::cmd_save_buffer_file) {
             Save_Buffer_File();
             gui::WDialogSelect(dialog);
             continue;
@@ -219,9 +223,9 @@ void ShowProfile_Config() {
 
 bool Profile_List_Command(int id) {
     switch (id) {
-        case 40037: Delete_Profiles_Dialog(); Plot_ReMake(); return true;
-        case 40025: Sort_Profiles_Dialog(); Plot_Redraw(); return true;
-        case 40023: ShowProfile_Config(); Plot_Redraw(); return true;
+        case ids::cmd_delete: Delete_Profiles_Dialog(); Plot_ReMake(); return true;
+        case ids::cmd_sorting: Sort_Profiles_Dialog(); Plot_Redraw(); return true;
+        case ids::cmd_show: ShowProfile_Config(); Plot_Redraw(); return true;
         default: return false;
     }
 }

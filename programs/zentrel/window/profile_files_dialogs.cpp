@@ -22,6 +22,10 @@
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -287,11 +291,11 @@ struct Peak_Format {
     const char* program;  // the run question names it
 };
 constexpr Peak_Format Peak_Formats[] = {
-    {40010, "FreeFormat", "Peaks data file (*.*)|*.*|", "Save Peaks Data File", nullptr},
-    {40098, "DicvolFormat", "DicVol06 data file (*.dic)|*.dic;*.dic04;*.dic06|", "DicVol06 Data File", "DICVOL06"},
-    {40160, "ItoFormat", "Ito 15 data file (*.ito)|*.ito|", "Ito15 Data File", "ITO15"},
-    {40177, "kvexaFormat", "kvexa data file (*.sat)|*.sat|", "Save Satellites Data File", "Kvexa"},
-    {40191, "TreorFormat", "Treor90 data file (*.inp)|*.inp|", "Treor90 Data File", "TREOR90"},
+    {ids::cmd_free_format, "FreeFormat", "Peaks data file (*.*)|*.*|", "Save Peaks Data File", nullptr},
+    {ids::cmd_dicvol_format, "DicvolFormat", "DicVol06 data file (*.dic)|*.dic;*.dic04;*.dic06|", "DicVol06 Data File", "DICVOL06"},
+    {ids::cmd_ito_format, "ItoFormat", "Ito 15 data file (*.ito)|*.ito|", "Ito15 Data File", "ITO15"},
+    {ids::cmd_kvexa_format, "kvexaFormat", "kvexa data file (*.sat)|*.sat|", "Save Satellites Data File", "Kvexa"},
+    {ids::cmd_treor_format, "TreorFormat", "Treor90 data file (*.inp)|*.inp|", "Treor90 Data File", "TREOR90"},
 };
 
 void peak_file_command(const Peak_Format& f) {
@@ -326,18 +330,18 @@ bool Profile_Files_Command(int id) {
     std::string message;
     Picks_To_Analysis();
     switch (id) {
-        case 40162:
+        case ids::cmd_multiply_y_shift_x_normalize:
             if (nperfiles < 1) break;
             shift_multiply_dialog(ierr, message);
             if (ierr != 0 && ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
             Plot_Redraw();
             break;
-        case 40163:
+        case ids::cmd_apply_eff_corr:
             efficiency_command(ierr, message);
             if (ierr != 0) Show_Error_Box(ftext::trimmed(message));
             else Plot_Redraw();
             break;
-        case 40002: {
+        case ids::cmd_save_background: {
             bool error = true;
             save_background(error, message);
             if (error && ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));

@@ -21,6 +21,10 @@
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -28,7 +32,7 @@ namespace ftext = odx::ftext;
 namespace {
 
 constexpr int Toolbar_QuickView = 30105, Progress_Dialog = 120;
-constexpr int Cmd_Directory = 40127, Cmd_Previous = 40103, Cmd_Next = 40131, Cmd_To_Main = 40126, Cmd_Close = 40114;
+constexpr int Cmd_Directory = ids::cmd_select_the_directory_of_prf_files, Cmd_Previous = ids::cmd_previous_file, Cmd_Next = ids::cmd_next_file, Cmd_To_Main = ids::cmd_set_prf_file_to_main_window, Cmd_Close = ids::cmd_close_quickview_prf_window;
 
 std::string QuickView_Directory;
 std::vector<std::string> QuickView_Files, QuickView_Temperatures;
@@ -234,7 +238,7 @@ void to_main() {
 
 void close_window() {
     gui::WindowSelect(gui::root_window);
-    gui::WMenuSetState(40030, gui::ItemEnabled, 1);
+    gui::WMenuSetState(ids::cmd_quick_view_prf, gui::ItemEnabled, 1);
     if (QuickView_Bitmap > 0) gui::WBitmapDestroy(QuickView_Bitmap);
     QuickView_Bitmap = 0;
     gui::WindowCloseChild(QuickView_Window);

@@ -16,6 +16,10 @@
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -206,12 +210,12 @@ void Install_Region_Hooks() {
 }
 
 bool Region_Command(int id) {
-    if (id == 40034) {
+    if (id == ids::cmd_admin_excluded_regions) {
         Excluded_Regions_Dialog();
         Plot_ReMake();
         return true;
     }
-    if (id == 40151) {
+    if (id == ids::cmd_insert_excluded_regions) {
         int ierr = -1;
         std::string message;
         Add_Region_Dialog(0.0f, 0.0f, true, ierr, message);

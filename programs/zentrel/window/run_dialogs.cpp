@@ -19,6 +19,10 @@
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -251,8 +255,8 @@ void Run_Engine_And_Load_Prf(int& ierr) {
 
 bool Run_Command(int id) {
     switch (id) {
-        case 40135: run_engine_command(); return true;
-        case 40161: sequential_command(); return true;
+        case ids::cmd_run_korvane: run_engine_command(); return true;
+        case ids::cmd_run_korvane_sequential_refinement: sequential_command(); return true;
         default: return false;
     }
 }

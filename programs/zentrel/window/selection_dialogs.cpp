@@ -15,6 +15,10 @@
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -173,9 +177,9 @@ void select_profiles(Operation op, bool& manual, std::vector<int>& selection, in
 bool Selection_Command(int id) {
     Operation op;
     switch (id) {
-        case 40149: op = Operation::Offset; break;
-        case 40124: op = Operation::Scale_X; break;
-        case 40115: op = Operation::Scale_Y; break;
+        case ids::cmd_offset_align: op = Operation::Offset; break;
+        case ids::cmd_scaling_x: op = Operation::Scale_X; break;
+        case ids::cmd_scaling_y: op = Operation::Scale_Y; break;
         default: return false;
     }
     bool manual = true;

@@ -20,6 +20,10 @@
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/zentrel_state.h"
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -307,7 +311,7 @@ void Animate_Patterns_Dialog() {
 }
 
 bool View_Dialog_Command(int id) {
-    if (id == 40158) {
+    if (id == ids::cmd_playing) {
         Animate_Patterns_Dialog();
         Plot_Redraw();
         return true;
@@ -315,16 +319,16 @@ bool View_Dialog_Command(int id) {
     int ierr = 0;
     std::string message;
     switch (id) {
-        case 40141: Cascade_Offset_Dialog(ierr, message); break;
-        case 40026: Normalize_Monitor_Dialog(ierr, message); break;
-        case 40036: Plot_Limits_Dialog(ierr, message); break;
+        case ids::cmd_shift: Cascade_Offset_Dialog(ierr, message); break;
+        case ids::cmd_normalize_monitor: Normalize_Monitor_Dialog(ierr, message); break;
+        case ids::cmd_focus_profile: Plot_Limits_Dialog(ierr, message); break;
         default: return false;
     }
     if (ierr != 0) {
         if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
         return true;
     }
-    if (id == 40036) Plot_Redraw();
+    if (id == ids::cmd_focus_profile) Plot_Redraw();
     else Plot_ReMake();
     return true;
 }

@@ -36,6 +36,10 @@
 #include "detector/viewer_window.h"
 #endif
 
+#include "zentrel_ids.h"
+
+namespace ids = zentrel_ids;
+
 namespace zentrel {
 
 namespace ftext = odx::ftext;
@@ -119,24 +123,24 @@ bool select_file(const std::string& title, const std::string& filter, std::strin
 void move_window(int id) {
     const float w = ViewLimits[1] - ViewLimits[0], h = ViewLimits[3] - ViewLimits[2];
     switch (id) {
-        case 40106: ViewLimits[0] -= 0.1f * w; ViewLimits[1] -= 0.1f * w; break;
-        case 40109: ViewLimits[0] += 0.1f * w; ViewLimits[1] += 0.1f * w; break;
-        case 40133: ViewLimits[0] = DataRange[0]; ViewLimits[1] = DataRange[0] + w; break;
-        case 40116: {
+        case ids::cmd_left: ViewLimits[0] -= 0.1f * w; ViewLimits[1] -= 0.1f * w; break;
+        case ids::cmd_zentrel_right_40109: ViewLimits[0] += 0.1f * w; ViewLimits[1] += 0.1f * w; break;
+        case ids::cmd_all_left: ViewLimits[0] = DataRange[0]; ViewLimits[1] = DataRange[0] + w; break;
+        case ids::cmd_zentrel_right_40116: {
             const float old = ViewLimits[1];
             ViewLimits[1] = DataRange[1];
             ViewLimits[0] += DataRange[1] - old;
             break;
         }
-        case 40118: ViewLimits[2] -= 0.05f * h; ViewLimits[3] -= 0.05f * h; break;
-        case 40119: ViewLimits[2] += 0.05f * h; ViewLimits[3] += 0.05f * h; break;
-        case 40136: ViewLimits[0] -= 0.05f * w; ViewLimits[1] += 0.05f * w; break;
-        case 40137: ViewLimits[0] += 0.05f * w; ViewLimits[1] -= 0.05f * w; break;
+        case ids::cmd_go_up: ViewLimits[2] -= 0.05f * h; ViewLimits[3] -= 0.05f * h; break;
+        case ids::cmd_go_down: ViewLimits[2] += 0.05f * h; ViewLimits[3] += 0.05f * h; break;
+        case ids::cmd_contract_graph: ViewLimits[0] -= 0.05f * w; ViewLimits[1] += 0.05f * w; break;
+        case ids::cmd_expand_graph: ViewLimits[0] += 0.05f * w; ViewLimits[1] -= 0.05f * w; break;
         default: break;
     }
     const std::string mode = ftext::trimmed(Plot_Mode);
     if (mode == "single" || mode == "multi" || mode == "multi_log" || mode == "calculation") Plot_Redraw();
-    else if (id == 40106 || id == 40109 || id == 40133 || id == 40116)
+    else if (id == ids::cmd_left || id == ids::cmd_zentrel_right_40109 || id == ids::cmd_all_left || id == ids::cmd_zentrel_right_40116)
         rt::stop_program(1, "/Fault: /zentl_win_root/ihand_winroot/035 Op. not permitted");
     else
         rt::stop_program(1, "/Fault: /zentl_win_root/ihand_winroot/035 Op. not permited");
@@ -171,26 +175,26 @@ void convert(const char* target, bool check_mixed) {
 }
 
 void spectral_lines_command(int id) {
-    constexpr int lines[4] = {40216, 40217, 40218, 40219};
-    if (id == 40220) {
+    constexpr int lines[4] = {ids::cmd_k_alpha1, ids::cmd_k_alpha2, ids::cmd_k_beta, ids::cmd_l_alpha1_w};
+    if (id == ids::cmd_spectral_lines_enable) {
         Spectral_Lines_Enabled = true;
-        Set_Item_State(40220, gui::ItemEnabled, false);
-        Set_Item_State(40221, gui::ItemEnabled, true);
+        Set_Item_State(ids::cmd_spectral_lines_enable, gui::ItemEnabled, false);
+        Set_Item_State(ids::cmd_spectral_lines_disabled, gui::ItemEnabled, true);
         for (int l : lines) Set_Item_State(l, gui::ItemEnabled, true);
         Set_Item_State(40215, gui::ItemChecked, true);
         const odx::Diffraction_Pattern& p = Store_Pattern[1];
         if (p.wavelengths[0] < 0.1f || p.wavelengths[1] < 0.1f || p.kbeta_wavelength < 0.1f) Wavelength_Dialog();
-    } else if (id == 40221) {
+    } else if (id == ids::cmd_spectral_lines_disabled) {
         Spectral_Lines_Enabled = false;
-        Set_Item_State(40220, gui::ItemEnabled, true);
-        Set_Item_State(40221, gui::ItemEnabled, false);
+        Set_Item_State(ids::cmd_spectral_lines_enable, gui::ItemEnabled, true);
+        Set_Item_State(ids::cmd_spectral_lines_disabled, gui::ItemEnabled, false);
         for (int l : lines) {
             Set_Item_State(l, gui::ItemChecked, false);
             Set_Item_State(l, gui::ItemEnabled, false);
         }
         Set_Item_State(40215, gui::ItemChecked, false);
         Spectral_Line_Shown = {};
-    } else if (id == 40222) {
+    } else if (id == ids::cmd_settings) {
         Wavelength_Dialog();
     } else {
         for (int i = 0; i < 4; ++i)
@@ -218,11 +222,11 @@ void copy_profile() {
     Plot_ReMake();
 }
 
-void command(int id) {
+// The File menu: opening and saving files, printing, the recent files, reset and exit.
+bool file_command(int id) {
     switch (id) {
-        // ---- File ----
-        case 40014: Open_Data_Files(""); Plot_ReMake(); break;
-        case 40016: {
+        case ids::cmd_open_pattern_file_dat: Open_Data_Files(""); Plot_ReMake(); break;
+        case ids::cmd_open_rietveld_profile_file_prf: {
             std::string name;
             if (select_file("Select PRF files to open", "Input PRF File (*.prf)|*.prf;*.kpf|", name)) {
                 Open_Prf_File(name);
@@ -230,115 +234,142 @@ void command(int id) {
             }
             break;
         }
-        case 40015: Load_Buffer_File(""); Plot_ReMake(); break;
-        case 40009: Save_Buffer_File(); break;
-        case 40157: case 40210: case 40211: case 40212: Raw_File_Command(id); break;
-        case 40044: Export_Graphics_File(); break;
-        case 40122: Print_Plot(); break;
+        case ids::cmd_open_buffer_file_buf: Load_Buffer_File(""); Plot_ReMake(); break;
+        case ids::cmd_save_buffer_file: Save_Buffer_File(); break;
+        case ids::cmd_open_raw_data_file_zqf_pwe_pwh: case ids::cmd_view_header_numor: case ids::cmd_open_kvq_instrument_plus_numors: case ids::cmd_open_numor_file_kvq: Raw_File_Command(id); break;
+        case ids::cmd_save_graphic_into_file: Export_Graphics_File(); break;
+        case ids::cmd_zentrel_file_print: Print_Plot(); break;
 #ifdef ZENTREL_DETECTOR
-        case 40169: Detector_2D_Mode(); break;
+        case ids::cmd_zentrel_2d: Detector_2D_Mode(); break;
 #endif
-        case 40179:
-        case 40155:
+        case ids::cmd_zentrel_generic_graphs:
+        case ids::cmd_view_result_of_sequential_refinements:
             // The generic graphs, on the results of sequential refinements from the toolbar.
-            if (id == 40155) Generic_Graphics_Mode(true);
+            if (id == ids::cmd_view_result_of_sequential_refinements) Generic_Graphics_Mode(true);
             else Generic_Graphics_Mode();
             gui::WindowSelect(gui::root_window);
             Plot_ReMake();
             break;
-        case 40030:
-            Set_Item_State(40030, gui::ItemEnabled, false);
+        case ids::cmd_quick_view_prf:
+            Set_Item_State(ids::cmd_quick_view_prf, gui::ItemEnabled, false);
             Open_QuickView_Window();
             QuickView_Open = true;
             break;
-        case 40019:
+        case ids::cmd_reset:
             Delete_All_Profiles();
             Set_PlotMode_None();
             Draw_Start_Screen();
             break;
-        case 40038: case 40067: case 40068: case 40069: case 40070: {
-            const int e = id == 40038 ? 0 : id - 40066;
+        case ids::cmd_1_empty: case ids::cmd_2_empty: case ids::cmd_3_empty: case ids::cmd_4_empty: case ids::cmd_5_empty: {
+            const int e = id == ids::cmd_1_empty ? 0 : id - ids::cmd_about;
             Open_File_By_Extension(Recent_Files[std::size_t(e)]);
             Plot_ReMake();
             break;
         }
-        case 40005: Exit_Zentrel();
-        // ---- Plot ----
-        case 40021: {
+        case ids::cmd_zentrel_file_exit: Exit_Zentrel(); break;
+        default: return false;
+    }
+    return true;
+}
+
+// The Plot menu and the copy of a profile.
+bool plot_command(int id) {
+    switch (id) {
+        case ids::cmd_focus: {
             Autoscale_Y();
             const std::string mode = ftext::trimmed(Plot_Mode);
             if (mode == "single" || mode == "multi" || mode == "multi_log" || mode == "calculation") Plot_Redraw();
             else rt::stop_program(1, "Fault: zentl_win_root/ihand_win_root/017 focus no permited");
             break;
         }
-        case 40111:
+        case ids::cmd_view_target_at_centre:
             TargetCross = !TargetCross;
-            Set_Item_State(40111, gui::ItemChecked, TargetCross);
+            Set_Item_State(ids::cmd_view_target_at_centre, gui::ItemChecked, TargetCross);
             Plot_Redraw();
             break;
-        case 40027:
+        case ids::cmd_graph_2d:
             Set_PlotMode_Multi();
             plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
             break;
-        case 40226:
+        case ids::cmd_graph_2d_log_scale:
             Set_PlotMode_Multi("log");
             Plot_Redraw();
             break;
-        case 40028: case 40125: case 40031: case 40227: Series_View_Command(id); break;
+        case ids::cmd_graph_3d: case ids::cmd_graph_3d_surface: case ids::cmd_graph_2d_contour: case ids::cmd_graph_2d_contour_log_scale: Series_View_Command(id); break;
 #ifdef ZENTREL_MODEL3D
-        case 40022: Open_Model3D_Of_Series(); break;
+        case ids::cmd_opengl_3d_model: Open_Model3D_Of_Series(); break;
 #endif
-        // ---- Profiles ----
-        case 40102: copy_profile(); break;
-        // ---- Mouse modes ----
-        case 40105:
+        case ids::cmd_copy_profile: copy_profile(); break;
+        default: return false;
+    }
+    return true;
+}
+
+// The mouse modes of the plot (dragging, excluded regions) and the preferences.
+bool mouse_mode_command(int id) {
+    switch (id) {
+        case ids::cmd_shift_all_profiles_graphically:
             gui::WCursorShape(gui::CursorCross);
-            Set_Item_State(40113, gui::ItemEnabled, true);
-            Set_Item_State(40105, gui::ItemEnabled, false);
+            Set_Item_State(ids::cmd_normal_cursor, gui::ItemEnabled, true);
+            Set_Item_State(ids::cmd_shift_all_profiles_graphically, gui::ItemEnabled, false);
             MoveMode = 1;
             break;
-        case 40113:
+        case ids::cmd_normal_cursor:
             gui::WCursorShape(gui::CursorArrow);
-            Set_Item_State(40113, gui::ItemEnabled, false);
-            Set_Item_State(40105, gui::ItemEnabled, true);
+            Set_Item_State(ids::cmd_normal_cursor, gui::ItemEnabled, false);
+            Set_Item_State(ids::cmd_shift_all_profiles_graphically, gui::ItemEnabled, true);
             MoveMode = 0;
             break;
-        case 40110:
+        case ids::cmd_select_excluded_regions:
             MoveMode = 2;
-            Set_Item_State(40110, gui::ItemEnabled, false);
+            Set_Item_State(ids::cmd_select_excluded_regions, gui::ItemEnabled, false);
             break;
-        case 40033: Preferences_Dialog(); break;
-        // ---- X space ----
-        case 40042: convert("2theta", true); break;
-        case 40043: convert("TOF", true); break;
-        case 40017: convert("d-space", false); break;
-        case 40089: convert("q-space", false); break;
-        case 40081: convert("s-space", false); break;
-        case 40087: { int flag = 0; Change_Wavelength_Dialog(flag); break; }
-        case 40088: { int flag = 0; Change_DTT_Dialog(flag); break; }
-        // ---- Calculations: picking by hand ----
-        case 40096:
+        case ids::cmd_zentrel_options_preferences: Preferences_Dialog(); break;
+        default: return false;
+    }
+    return true;
+}
+
+// The X space menu: the conversions of the x axis and their constants.
+bool xspace_command(int id) {
+    switch (id) {
+        case ids::cmd_2theta: convert("2theta", true); break;
+        case ids::cmd_time_tof: convert("TOF", true); break;
+        case ids::cmd_d_space: convert("d-space", false); break;
+        case ids::cmd_q_space: convert("q-space", false); break;
+        case ids::cmd_s_space: convert("s-space", false); break;
+        case ids::cmd_change_wavelength: { int flag = 0; Change_Wavelength_Dialog(flag); break; }
+        case ids::cmd_change_ddt1_dtt2: { int flag = 0; Change_DTT_Dialog(flag); break; }
+        default: return false;
+    }
+    return true;
+}
+
+// Peaks, background points and the fitting range picked by hand on the plot.
+bool picking_command(int id) {
+    switch (id) {
+        case ids::cmd_peak_detection_enable:
             Peak_Edit_Action = {false, false};
             Set_PlotMode_Calculation(2);
             gui::WindowStatusBarString(1, "Peaks allocation: ");
             Plot_Redraw();
             break;
-        case 40138:
+        case ids::cmd_background_enable:
             Background_Edit_Action = {false, false};
             Set_PlotMode_Calculation(3);
             gui::WindowStatusBarString(1, "Background allocation: ");
             Plot_Redraw();
             break;
-        case 40097:
-        case 40139:
+        case ids::cmd_peak_detection_disabled:
+        case ids::cmd_background_disabled:
             Set_PlotMode_Calculation(0);
             Set_PlotMode_Single();
             gui::WCursorShape(gui::CursorArrow);
             gui::WindowStatusBarString(1, " ");
             Plot_Redraw();
             break;
-        case 40093: case 40094: case 40144: case 40145: {
-            const bool peaks = id == 40093 || id == 40094, insert = id == 40093 || id == 40144;
+        case ids::cmd_insert_peak: case ids::cmd_delete_peak: case ids::cmd_insert_point: case ids::cmd_delete_point: {
+            const bool peaks = id == ids::cmd_insert_peak || id == ids::cmd_delete_peak, insert = id == ids::cmd_insert_peak || id == ids::cmd_insert_point;
             (peaks ? Peak_Edit_Action : Background_Edit_Action) = {insert, !insert};
             gui::WCursorShape(gui::CursorCross);
             gui::WindowStatusBarString(1, std::string(peaks ? "Peaks allocation: " : "Background allocation: ") +
@@ -346,21 +377,21 @@ void command(int id) {
                                                      : (insert ? "Insert point" : "Delete point")));
             break;
         }
-        case 40147:
+        case ids::cmd_peak_detection_clear_all:
             Plot_Peaks.count = 0;
             Peaks_Detected = false;
             Plot_Redraw();
             break;
-        case 40148:
+        case ids::cmd_background_clear_all:
             Background_Points.count = 0;
             Plot_Redraw();
             break;
-        case 40095:
+        case ids::cmd_profile_fitting_enable:
             Set_PlotMode_Calculation(1);
             gui::WindowStatusBarString(1, "Select the range for fitting procedure on two Background points");
             Plot_Redraw();
             break;
-        case 40099:
+        case ids::cmd_profile_fitting_disabled:
             Set_PlotMode_Calculation(0);
             Set_PlotMode_Single("keep");
             Fit_Result_Shown = false;
@@ -368,47 +399,60 @@ void command(int id) {
             gui::WindowStatusBarString(1, " ");
             Plot_Redraw();
             break;
-        // ---- Tools ----
-        case 40154: Open_HKLGen(); break;
-        case 40216: case 40217: case 40218: case 40219: case 40220: case 40221: case 40222:
+        default: return false;
+    }
+    return true;
+}
+
+// The Tools menu and the movements of the navigation toolbar.
+bool tools_command(int id) {
+    switch (id) {
+        case ids::cmd_hkl_gen: Open_HKLGen(); break;
+        case ids::cmd_k_alpha1: case ids::cmd_k_alpha2: case ids::cmd_k_beta: case ids::cmd_l_alpha1_w: case ids::cmd_spectral_lines_enable: case ids::cmd_spectral_lines_disabled: case ids::cmd_settings:
             spectral_lines_command(id);
             break;
-        // ---- Toolbar movements ----
-        case 40106: case 40109: case 40133: case 40116: case 40118: case 40119: case 40136: case 40137:
+        case ids::cmd_left: case ids::cmd_zentrel_right_40109: case ids::cmd_all_left: case ids::cmd_zentrel_right_40116: case ids::cmd_go_up: case ids::cmd_go_down: case ids::cmd_contract_graph: case ids::cmd_expand_graph:
             move_window(id);
             break;
-        // ---- Other programs ----
-        case 40128: start(Terminal_Cmd); break;
-        case 40132: start(Explorer_Cmd); break;
-        case 40107:
+        default: return false;
+    }
+    return true;
+}
+
+// The other programs: terminal, explorer, editors and the programs of the suite.
+bool programs_command(int id) {
+    switch (id) {
+        case ids::cmd_open_cmd_window: start(Terminal_Cmd); break;
+        case ids::cmd_explorer: start(Explorer_Cmd); break;
+        case ids::cmd_text_editor:
             if (Environment_Preferences.use_internal_editor) Edit_Text_File(" ");
             else start(ftext::trimmed(Environment_Preferences.text_editor));
             break;
-        case 40104: Edit_Text_File(Last_Pcr_File); break;
-        case 40225: {
+        case ids::cmd_edit_a_pcr_file: Edit_Text_File(Last_Pcr_File); break;
+        case ids::cmd_edit_pik_file: {
             std::string name;
             if (select_file("Select PIK/NEW file to open", "Edit PIK/NEW File (*.pik,*.new)|*.pik;*.new|", name))
                 Edit_Text_File(name);
             break;
         }
-        case 40117: start(program_path(0) + " " + file_argument(Last_Pcr_File)); break;
-        case 40129: start(program_path(2) + " " + file_argument(code_file(".cfl"))); break;
-        case 40134: start(program_path(4) + " " + file_argument(code_file(".inp"))); break;
-        case 40108: start(program_path(1) + " " + file_argument(code_file("1.kvs"))); break;
-        case 40142: start(program_path(3)); break;
-        case 40188: {
+        case ids::cmd_run_pardit: start(program_path(0) + " " + file_argument(Last_Pcr_File)); break;
+        case ids::cmd_run_wvalsum: start(program_path(2) + " " + file_argument(code_file(".cfl"))); break;
+        case ids::cmd_run_gdensmap: start(program_path(4) + " " + file_argument(code_file(".inp"))); break;
+        case ids::cmd_run_kaleidon: start(program_path(1) + " " + file_argument(code_file("1.kvs"))); break;
+        case ids::cmd_run_tensora: start(program_path(3)); break;
+        case ids::cmd_run_dicvol: {
             std::string f;
             if (select_file("Run DICVOL06 program", "Select DICVOL06 file (*.dic)|*.dic;*.dic04;*.dic06|", f))
                 start(program_path(5) + " " + file_argument(f));
             break;
         }
-        case 40193: {
+        case ids::cmd_run_treor: {
             std::string f;
             if (select_file("Run TREOR90 program", "Select TREOR90 file (*.inp)|*.inp|", f))
                 start(program_path(7) + " " + file_argument(f));
             break;
         }
-        case 40192: {
+        case ids::cmd_run_ito: {
             std::string f;
             if (select_file("Run ITO15 program", "Select ITO15 file (*.ito)|*.ito|", f)) {
                 gui::IOsCopyFile(f, "ito_inp.dat");
@@ -416,32 +460,55 @@ void command(int id) {
             }
             break;
         }
-        case 40178: {
+        case ids::cmd_run_kvexa: {
             std::string f;
             if (select_file("Run Kvexa program", "Select Kvexa file (*.sat)|*.sat;*.cfl|", f))
                 start(ftext::trimmed(Environment_Preferences.console_prefix) + " " + program_path(6) + " " + file_argument(f));
             break;
         }
-        case 40197: {
+        case ids::cmd_run_fetchnum: {
             std::string f;
             if (select_file("Run Fetchnum program", "Select Fetchnum file (*.inp)|*.inp|", f))
                 start(ftext::trimmed(Environment_Preferences.console_prefix) + " " + program_path(8) + " -fil " + file_argument(f));
             break;
         }
-        // ---- Help ----
-        case 40082: document(Environment_Preferences.text_editor, "korvane.ins"); break;
-        case 40085: document(Environment_Preferences.pdf_reader, "Korvane_Manual.pdf"); break;
-        case 40084: document(Environment_Preferences.web_navigator, "kv_frame.htm"); break;
-        case 40086: document(Environment_Preferences.pdf_reader, "Manual_Kaleidon.pdf"); break;
-        case 40076: document(Environment_Preferences.text_editor, "zentrel-2006_news.txt"); break;
-        case 40121: document(Environment_Preferences.text_editor, "korvcon.inf"); break;
-        case 40156: document(Environment_Preferences.web_navigator, "Korvane_News.htm"); break;
-        default:
-            if (!Analysis_Command(id) && !Profile_Files_Command(id) && !Run_Command(id) && !Profile_List_Command(id) &&
-                !View_Dialog_Command(id) && !Selection_Command(id) && !Pdf_Run_Command(id) && !Pattern_Export_Command(id))
-                Region_Command(id);
-            break;
+        default: return false;
     }
+    return true;
+}
+
+// The Help menu: each document and the program that shows it.
+struct Help_Document {
+    int command;
+    std::string Environment_Preferences_Type::*program;
+    const char* file;
+};
+constexpr Help_Document Help_Documents[] = {
+    {ids::cmd_korvane_user_s_guide_ascii, &Environment_Preferences_Type::text_editor, "korvane.ins"},
+    {ids::cmd_korvane_manual_pdf_file, &Environment_Preferences_Type::pdf_reader, "Korvane_Manual.pdf"},
+    {ids::cmd_korvane_manual_html_format, &Environment_Preferences_Type::web_navigator, "kv_frame.htm"},
+    {ids::cmd_kaleidon_user_s_guide, &Environment_Preferences_Type::pdf_reader, "Manual_Kaleidon.pdf"},
+    {ids::cmd_zentrel_2006_news, &Environment_Preferences_Type::text_editor, "zentrel-2006_news.txt"},
+    {ids::cmd_kvnews_text_editor, &Environment_Preferences_Type::text_editor, "korvcon.inf"},
+    {ids::cmd_kvnews_html, &Environment_Preferences_Type::web_navigator, "Korvane_News.htm"},
+};
+
+bool help_command(int id) {
+    for (const Help_Document& d : Help_Documents)
+        if (d.command == id) {
+            document(Environment_Preferences.*d.program, d.file);
+            return true;
+        }
+    return false;
+}
+
+void command(int id) {
+    if (file_command(id) || plot_command(id) || mouse_mode_command(id) || xspace_command(id) || picking_command(id) ||
+        tools_command(id) || programs_command(id) || help_command(id))
+        return;
+    if (!Analysis_Command(id) && !Profile_Files_Command(id) && !Run_Command(id) && !Profile_List_Command(id) &&
+        !View_Dialog_Command(id) && !Selection_Command(id) && !Pdf_Run_Command(id) && !Pattern_Export_Command(id))
+        Region_Command(id);
 }
 
 }  // namespace
@@ -564,7 +631,7 @@ void Exit_Zentrel() {
 void Ihand_WinRoot() {
     switch (Message_Type) {
         case gui::MenuSelect:
-            if (Message.value1 >= 40002 && Message.value1 <= 40227) command(Message.value1);
+            if (Message.value1 >= ids::cmd_save_background && Message.value1 <= ids::cmd_graph_2d_contour_log_scale) command(Message.value1);
             break;
         case gui::MouseButDown:
         case gui::MouseButUp:
