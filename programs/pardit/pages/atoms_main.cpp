@@ -229,6 +229,217 @@ Counts Fill_Phase_Atom_Grids(int ph, int offset) {
     return c;
 }
 
+
+// The page while it is open: the phase, its atoms' place in the table, the rows and
+// counts the grids were last given, and the thermal kinds at opening.
+struct Atoms_Page {
+    int ph = 0, offset = 0;
+    Phase_Record* r = nullptr;
+    Counts last;
+    int last_n = 0;
+    std::vector<int> opened_options;  // an atom switched to Anisotropic here loses its Biso
+};
+
+Counts count_rows(int n) {
+    Counts c;
+    for (int i = 1; i <= n; ++i) {
+        const int option = row_option(i);
+        if (option == 2) ++c.aniso;
+        if (option == 3) {
+            ++c.form;
+            if (is_sash(Get_Cell_Text(atoms, 2, i))) ++c.sash;
+        }
+    }
+    return c;
+}
+
+// A new atom count: rows added blank or taken off, the thermal and special grids sized
+// for the rows' kinds.
+void count_changed(Atoms_Page& p) {
+    int n = 0;
+    gui::WDialogGetInteger(spinner, n);
+    n = std::clamp(n, 0, max_rows);
+    if (n == 0) {
+        for (int g : {thermal, special, atoms}) gui::WDialogFieldState(g, gui::FieldDisabled);
+        p.last_n = 0;
+        return;
+    }
+    if (n > p.last_n) {
+        gui::WGridRows(atoms, n);
+        for (int i = p.last_n + 1; i <= n; ++i) {
+            for (int c = 1; c <= 12; ++c) gui::WGridPutCellString(atoms, i, c, "");
+            gui::WGridLabelRow(atoms, i, Row_Label("Atom #", i));
+            if (species_editable(*p.r)) gui::WGridStateCell(atoms, i, 14, gui::FieldEnabled);
+        }
+    } else {
+        while (gui::WInfoGrid(atoms, gui::GridRows) > n) gui::WGridDeleteRow(atoms, gui::WInfoGrid(atoms, gui::GridRows));
+    }
+    gui::WDialogFieldState(atoms, gui::FieldEnabled);
+    p.last_n = n;
+    const Counts c = count_rows(n);
+    gui::WDialogFieldState(thermal, gui::FieldDisabled);
+    if (c.aniso + c.form > 0) {
+        gui::WDialogFieldState(thermal, gui::FieldEnabled);
+        gui::WGridRows(thermal, c.aniso + c.form);
+    }
+    gui::WDialogFieldState(special, gui::FieldDisabled);
+    if (c.sash > 0) {
+        gui::WDialogFieldState(special, gui::FieldEnabled);
+        gui::WGridRows(special, std::min(3 * c.sash, 60));
+    }
+    p.last = c;
+}
+
+// An edit of the atom grid: Biso locked for anisotropic rows, the thermal and special
+// grids rebuilt when the kinds of the rows changed.
+void atoms_changed(Atoms_Page& p) {
+    const int n = p.last_n;
+    for (int i = 1; i <= n; ++i) {
+        const int option = row_option(i);
+        if (option == 1 || option == 4) {
+            gui::WGridStateCell(atoms, i, 9, gui::FieldEnabled);
+            gui::WGridStateCell(atoms, i, 10, gui::FieldEnabled);
+        } else if (option == 2) {
+            gui::WGridPutCellReal(atoms, i, 9, 0.0, format);
+            gui::WGridPutCellCheckBox(atoms, i, 10, false);
+            gui::WGridStateCell(atoms, i, 9, gui::FieldReadOnly);
+            gui::WGridStateCell(atoms, i, 10, gui::FieldReadOnly);
+        }
+    }
+    const Counts c = count_rows(n);
+    if (c.aniso + c.form != p.last.aniso + p.last.form) {
+        if (c.aniso + c.form == 0) {
+            gui::WDialogFieldState(thermal, gui::FieldDisabled);
+        } else {
+            gui::WDialogFieldState(thermal, gui::FieldEnabled);
+            gui::WGridRows(thermal, c.aniso + c.form);
+            fill_thermal(p.offset, n, c, true);
+        }
+    }
+    if (c.sash != p.last.sash) {
+        if (c.sash == 0) {
+            gui::WDialogFieldState(special, gui::FieldDisabled);
+        } else {
+            gui::WDialogFieldState(special, gui::FieldEnabled);
+            gui::WGridRows(special, std::min(3 * c.sash, 60));
+            sash_headers(p.offset, n);
+        }
+    }
+    p.last = c;
+}
+
+void thermal_codes(int n, const char* state) {
+    if (gui::WInfoGrid(thermal, gui::GridRows) < 1) return;
+    int t = 0;
+    for (int i = 1; i <= n; ++i) {
+        const int option = row_option(i);
+        if (option != 2 && option != 3) continue;
+        ++t;
+        for (int c = 1; c <= 28; c += 2) Bulk_Grid_Code_Cell(thermal, c, t, state, format);
+    }
+}
+
+// Refine All (1269), the Biso (1509), the thermal grid (1510) and Fix All (1343).
+void bulk_codes(int button, int n) {
+    if (button == 1269) {
+        for (int i = 1; i <= n; ++i)
+            for (int c : {3, 5, 7}) Bulk_Grid_Code_Cell(atoms, c, i, "refin", format);
+    } else if (button == 1509) {
+        for (int i = 1; i <= n; ++i)
+            if (const int option = row_option(i); option == 1 || option == 4) Bulk_Grid_Code_Cell(atoms, 9, i, "refin", format);
+    } else if (button == 1510) {
+        thermal_codes(n, "refin");
+    } else if (button == 1343) {
+        for (int i = 1; i <= n; ++i)
+            for (int c : {3, 5, 7, 9, 11}) Bulk_Grid_Code_Cell(atoms, c, i, "fixed", format);
+        thermal_codes(n, "fixed");
+    }
+}
+
+// The atom rows and the thermal rows of the atoms that have them.
+void read_atoms(const Atoms_Page& p, int count) {
+    int t = 0;
+    Clear_Read_Error();
+    for (int i = 1; i <= count && !Read_Error; ++i) {
+        Atom_Record& a = atom(p.offset + i);
+        std::string label = Get_Cell_Text(atoms, 1, i);
+        label.erase(label.find_last_not_of(' ') + 1);
+        a.Atom = label.substr(0, 6);
+        std::string type = Get_Cell_Text(atoms, 2, i);
+        type.erase(type.find_last_not_of(' ') + 1);
+        a.Typ = type.substr(0, 4);
+        const int option = row_option(i);
+        const bool was_aniso = i <= static_cast<int>(p.opened_options.size()) && p.opened_options[static_cast<std::size_t>(i - 1)] == 2;
+        for (int k = 1; k <= 5; ++k) {
+            // The locked Biso of an atom that was anisotropic when the page opened
+            // keeps what the file holds.
+            if (k == 4 && option == 2 && was_aniso) continue;
+            Get_Cell_Real(atoms, 2 * k + 1, i, a.Atom_Parameter_Table[static_cast<std::size_t>(k - 1)], format);
+            Get_Grid_Code_Checkbox(atoms, 2 * k + 2, i, a.Atom_Code_Table[static_cast<std::size_t>(k - 1)]);
+        }
+        if (species_editable(*p.r)) Get_Cell_Integer(atoms, 14, i, a.Spc);
+        a.N_t = Thermal_Kind(option, a.N_t);
+        if (option == 2 || option == 3) {
+            ++t;
+            const int pairs = option == 2 ? 6 : 14, first = option == 2 ? 13 : 19;
+            for (int k = 1; k <= pairs; ++k) {
+                Get_Cell_Real(thermal, 2 * k - 1, t, a.Atom_Parameter_Table[static_cast<std::size_t>(first + k - 2)], format);
+                Get_Grid_Code_Checkbox(thermal, 2 * k, t, a.Atom_Code_Table[static_cast<std::size_t>(first + k - 2)]);
+            }
+        }
+    }
+    if (Read_Error) Show_Error_Box("Some cells are undefined (II)");
+}
+
+// The three rows of the special grid of each SASH atom: its form, orientation and terms.
+void read_sash(const Atoms_Page& p, int count) {
+    Clear_Read_Error();
+    int g = 0;
+    for (int i = 1; i <= count && !Read_Error; ++i) {
+        Atom_Record& a = atom(p.offset + i);
+        if (!is_sash(a.Typ) || a.N_t != 4) continue;
+        const int first = 3 * g + 1;
+        ++g;
+        SASH_Record* s = sash_of(a);
+        if (!s || first + 2 > gui::WInfoGrid(special, gui::GridRows)) continue;
+        int option = 0;
+        gui::WGridGetCellOption(special, first, 1, option);
+        if (option == 1) s->Type_Word = "ylmp";
+        else if (option == 2) s->Type_Word = "klj";
+        const bool ylmp = trimmed(s->Type_Word) == "ylmp";
+        Get_Cell_Integer(special, 6, first, s->Term_Count);
+        s->Term_Count = std::clamp(s->Term_Count, 0, 12);
+        for (int k = 0; k < 3; ++k) {
+            for (int j = 0; j < 3; ++j) {
+                float v = s->Orientation[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+                Get_Cell_Real(special, 3 + j, first + k, v, matrix_format);
+                s->Orientation[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = v;
+            }
+            if (k == 2 && !ylmp) continue;
+            for (int tt = 1; tt <= s->Term_Count; ++tt)
+                Get_Cell_Integer(special, 7 + tt, first + k, s->Term_Indexes[static_cast<std::size_t>(tt - 1)][static_cast<std::size_t>(k)]);
+        }
+    }
+    if (Read_Error) Show_Error_Box("Some cells are undefined (III)");
+}
+
+// OK: the atoms of the page written into the phase; false (the page stays open) when the
+// atom table has no room for them.
+bool store_atoms(Atoms_Page& p) {
+    int count = 0;
+    gui::WDialogGetInteger(spinner, count);
+    count = std::clamp(count, 0, max_rows);
+    if (!make_room(p.ph, count)) {
+        Show_Error_Box("No room for more atoms: the control file holds 830 atoms at most");
+        return false;
+    }
+    p.r->Nat = count;
+    if (count == 0) return true;
+    read_atoms(p, count);
+    read_sash(p, count);
+    return true;
+}
+
 }  // namespace
 
 namespace pages {
@@ -240,205 +451,38 @@ void Dialog_Phase_Atoms(int ph) {
     const Message_Kind_On field_changes(gui::FieldChanged);
     if (ph < 1 || ph > NPHT) return;
     Load_Page_Resources();
-    Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
-    const int offset = atom_offset(ph);
+    Atoms_Page p;
+    p.ph = ph;
+    p.r = &Phase_Records[static_cast<std::size_t>(ph - 1)];
+    p.offset = atom_offset(ph);
     gui::WDialogLoad(dialog);
     gui::WDialogColour(spinner, -1, 0xFFFF00);
     gui::WDialogRangeInteger(spinner, 0, max_rows);
     gui::WDialogTitle("Atoms Information: Phase " + std::to_string(ph));
-    Counts last = Fill_Phase_Atom_Grids(ph, offset);
-    int last_n = std::clamp(r.Nat, 0, max_rows);
-    // The thermal kinds at opening: an atom switched to Anisotropic here loses its Biso.
-    std::vector<int> opened_options;
-    for (int i = 1; i <= last_n; ++i) opened_options.push_back(Thermal_Option(atom(offset + i).N_t));
+    p.last = Fill_Phase_Atom_Grids(ph, p.offset);
+    p.last_n = std::clamp(p.r->Nat, 0, max_rows);
+    for (int i = 1; i <= p.last_n; ++i) p.opened_options.push_back(Thermal_Option(atom(p.offset + i).N_t));
     gui::WDialogShow(gui::SemiModeless);
 
-    auto count_rows = [&](int n) {
-        Counts c;
-        for (int i = 1; i <= n; ++i) {
-            const int option = row_option(i);
-            if (option == 2) ++c.aniso;
-            if (option == 3) {
-                ++c.form;
-                if (is_sash(Get_Cell_Text(atoms, 2, i))) ++c.sash;
-            }
-        }
-        return c;
-    };
     for (;;) {
         Next_Dialog_Event();
         const Dialog_Event_Record e = Dialog_Event;
         gui::WDialogSelect(dialog);
         if (e.kind == gui::FieldChanged) {
             if (e.first == e.second && e.first != special) Update_Grid_Code_Cell(2, format);
-            if (e.second == spinner) {
-                int n = 0;
-                gui::WDialogGetInteger(spinner, n);
-                n = std::clamp(n, 0, max_rows);
-                if (n == 0) {
-                    for (int g : {thermal, special, atoms}) gui::WDialogFieldState(g, gui::FieldDisabled);
-                    last_n = 0;
-                    continue;
-                }
-                if (n > last_n) {
-                    gui::WGridRows(atoms, n);
-                    for (int i = last_n + 1; i <= n; ++i) {
-                        for (int c = 1; c <= 12; ++c) gui::WGridPutCellString(atoms, i, c, "");
-                        gui::WGridLabelRow(atoms, i, Row_Label("Atom #", i));
-                        if (species_editable(r)) gui::WGridStateCell(atoms, i, 14, gui::FieldEnabled);
-                    }
-                } else {
-                    while (gui::WInfoGrid(atoms, gui::GridRows) > n) gui::WGridDeleteRow(atoms, gui::WInfoGrid(atoms, gui::GridRows));
-                }
-                gui::WDialogFieldState(atoms, gui::FieldEnabled);
-                last_n = n;
-                const Counts c = count_rows(n);
-                gui::WDialogFieldState(thermal, gui::FieldDisabled);
-                if (c.aniso + c.form > 0) {
-                    gui::WDialogFieldState(thermal, gui::FieldEnabled);
-                    gui::WGridRows(thermal, c.aniso + c.form);
-                }
-                gui::WDialogFieldState(special, gui::FieldDisabled);
-                if (c.sash > 0) {
-                    gui::WDialogFieldState(special, gui::FieldEnabled);
-                    gui::WGridRows(special, std::min(3 * c.sash, 60));
-                }
-                last = c;
-            } else if (e.second == atoms) {
-                const int n = last_n;
-                for (int i = 1; i <= n; ++i) {
-                    const int option = row_option(i);
-                    if (option == 1 || option == 4) {
-                        gui::WGridStateCell(atoms, i, 9, gui::FieldEnabled);
-                        gui::WGridStateCell(atoms, i, 10, gui::FieldEnabled);
-                    } else if (option == 2) {
-                        gui::WGridPutCellReal(atoms, i, 9, 0.0, format);
-                        gui::WGridPutCellCheckBox(atoms, i, 10, false);
-                        gui::WGridStateCell(atoms, i, 9, gui::FieldReadOnly);
-                        gui::WGridStateCell(atoms, i, 10, gui::FieldReadOnly);
-                    }
-                }
-                const Counts c = count_rows(n);
-                if (c.aniso + c.form != last.aniso + last.form) {
-                    if (c.aniso + c.form == 0) {
-                        gui::WDialogFieldState(thermal, gui::FieldDisabled);
-                    } else {
-                        gui::WDialogFieldState(thermal, gui::FieldEnabled);
-                        gui::WGridRows(thermal, c.aniso + c.form);
-                        fill_thermal(offset, n, c, true);
-                    }
-                }
-                if (c.sash != last.sash) {
-                    if (c.sash == 0) {
-                        gui::WDialogFieldState(special, gui::FieldDisabled);
-                    } else {
-                        gui::WDialogFieldState(special, gui::FieldEnabled);
-                        gui::WGridRows(special, std::min(3 * c.sash, 60));
-                        sash_headers(offset, n);
-                    }
-                }
-                last = c;
-            }
+            if (e.second == spinner) count_changed(p);
+            else if (e.second == atoms) atoms_changed(p);
             continue;
         }
         if (e.kind != gui::PushButton) continue;
-        const int n = last_n;
-        auto thermal_rows = [&](const char* state) {
-            if (gui::WInfoGrid(thermal, gui::GridRows) < 1) return;
-            int t = 0;
-            for (int i = 1; i <= n; ++i) {
-                const int option = row_option(i);
-                if (option != 2 && option != 3) continue;
-                ++t;
-                for (int c = 1; c <= 28; c += 2) Bulk_Grid_Code_Cell(thermal, c, t, state, format);
-            }
-        };
-        if (e.first == 1269) {
-            for (int i = 1; i <= n; ++i)
-                for (int c : {3, 5, 7}) Bulk_Grid_Code_Cell(atoms, c, i, "refin", format);
-        } else if (e.first == 1509) {
-            for (int i = 1; i <= n; ++i)
-                if (const int option = row_option(i); option == 1 || option == 4) Bulk_Grid_Code_Cell(atoms, 9, i, "refin", format);
-        } else if (e.first == 1510) {
-            thermal_rows("refin");
-        } else if (e.first == 1343) {
-            for (int i = 1; i <= n; ++i)
-                for (int c : {3, 5, 7, 9, 11}) Bulk_Grid_Code_Cell(atoms, c, i, "fixed", format);
-            thermal_rows("fixed");
+        if (e.first == 1269 || e.first == 1509 || e.first == 1510 || e.first == 1343) {
+            bulk_codes(e.first, p.last_n);
         } else if (e.first == 9) {
             Show_Help("dialog_refphaatm1.htm");
         } else if (e.first == 2) {
             break;
         } else if (e.first == 1) {
-            int count = 0;
-            gui::WDialogGetInteger(spinner, count);
-            count = std::clamp(count, 0, max_rows);
-            if (!make_room(ph, count)) {
-                Show_Error_Box("No room for more atoms: the control file holds 830 atoms at most");
-                continue;
-            }
-            r.Nat = count;
-            if (count == 0) break;
-            int t = 0;
-            Clear_Read_Error();
-            for (int i = 1; i <= count && !Read_Error; ++i) {
-                Atom_Record& a = atom(offset + i);
-                std::string label = Get_Cell_Text(atoms, 1, i);
-                label.erase(label.find_last_not_of(' ') + 1);
-                a.Atom = label.substr(0, 6);
-                std::string type = Get_Cell_Text(atoms, 2, i);
-                type.erase(type.find_last_not_of(' ') + 1);
-                a.Typ = type.substr(0, 4);
-                const int option = row_option(i);
-                const bool was_aniso = i <= static_cast<int>(opened_options.size()) && opened_options[static_cast<std::size_t>(i - 1)] == 2;
-                for (int k = 1; k <= 5; ++k) {
-                    // The locked Biso of an atom that was anisotropic when the page opened
-                    // keeps what the file holds.
-                    if (k == 4 && option == 2 && was_aniso) continue;
-                    Get_Cell_Real(atoms, 2 * k + 1, i, a.Atom_Parameter_Table[static_cast<std::size_t>(k - 1)], format);
-                    Get_Grid_Code_Checkbox(atoms, 2 * k + 2, i, a.Atom_Code_Table[static_cast<std::size_t>(k - 1)]);
-                }
-                if (species_editable(r)) Get_Cell_Integer(atoms, 14, i, a.Spc);
-                a.N_t = Thermal_Kind(option, a.N_t);
-                if (option == 2 || option == 3) {
-                    ++t;
-                    const int pairs = option == 2 ? 6 : 14, first = option == 2 ? 13 : 19;
-                    for (int k = 1; k <= pairs; ++k) {
-                        Get_Cell_Real(thermal, 2 * k - 1, t, a.Atom_Parameter_Table[static_cast<std::size_t>(first + k - 2)], format);
-                        Get_Grid_Code_Checkbox(thermal, 2 * k, t, a.Atom_Code_Table[static_cast<std::size_t>(first + k - 2)]);
-                    }
-                }
-            }
-            if (Read_Error) Show_Error_Box("Some cells are undefined (II)");
-            Clear_Read_Error();
-            int g = 0;
-            for (int i = 1; i <= count && !Read_Error; ++i) {
-                Atom_Record& a = atom(offset + i);
-                if (!is_sash(a.Typ) || a.N_t != 4) continue;
-                const int first = 3 * g + 1;
-                ++g;
-                SASH_Record* s = sash_of(a);
-                if (!s || first + 2 > gui::WInfoGrid(special, gui::GridRows)) continue;
-                int option = 0;
-                gui::WGridGetCellOption(special, first, 1, option);
-                if (option == 1) s->Type_Word = "ylmp";
-                else if (option == 2) s->Type_Word = "klj";
-                const bool ylmp = trimmed(s->Type_Word) == "ylmp";
-                Get_Cell_Integer(special, 6, first, s->Term_Count);
-                s->Term_Count = std::clamp(s->Term_Count, 0, 12);
-                for (int k = 0; k < 3; ++k) {
-                    for (int j = 0; j < 3; ++j) {
-                        float v = s->Orientation[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
-                        Get_Cell_Real(special, 3 + j, first + k, v, matrix_format);
-                        s->Orientation[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)] = v;
-                    }
-                    if (k == 2 && !ylmp) continue;
-                    for (int tt = 1; tt <= s->Term_Count; ++tt)
-                        Get_Cell_Integer(special, 7 + tt, first + k, s->Term_Indexes[static_cast<std::size_t>(tt - 1)][static_cast<std::size_t>(k)]);
-                }
-            }
-            if (Read_Error) Show_Error_Box("Some cells are undefined (III)");
-            break;
+            if (store_atoms(p)) break;
         }
     }
     Unload_Page(dialog);

@@ -123,147 +123,328 @@ int spinner_value(int field) {
     return std::clamp(n, 0, max_rows);
 }
 
-}  // namespace
 
-void Dialog_Phase_Atoms_Rigid_Bodies(int ph) {
-    const Message_Kind_On field_changes(gui::FieldChanged);
-    if (ph < 1 || ph > NPHT) return;
-    Load_Page_Resources();
-    Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
-    const int offset = Atom_Offset(ph);
-    const int nat = std::clamp(r.Nat, 0, NATS - offset);
-    std::vector<Atom_Record> opened(Atom_Records.begin() + offset, Atom_Records.begin() + offset + nat);
-    const Split split = split_phase(opened);
+// The page while it is open: the phase's atoms as opened and their split, and the block
+// counts the block grid was last found to hold.
+struct Rigid_Page {
+    int ph = 0, offset = 0, nat = 0;
+    std::vector<Atom_Record> opened;
+    Split split;
+    int blocks_now = 0;
+    std::vector<int> counts;
+};
 
+void put_code_cell(int grid, int column, int row, const Atom_Record& a, int parameter) {
+    const auto s = static_cast<std::size_t>(parameter - 1);
+    Put_Grid_Code_Cell(grid, column, row, a.Atom_Parameter_Table[s], Code_State_Text(a.Atom_Code_Table[s]), format);
+}
+void get_code_cell(int grid, int column, int row, Atom_Record& a, int parameter) {
+    const auto s = static_cast<std::size_t>(parameter - 1);
+    Get_Cell_Real(grid, column, row, a.Atom_Parameter_Table[s], format);
+    Get_Grid_Code_Checkbox(grid, column + 1, row, a.Atom_Code_Table[s]);
+}
+
+// ---- Opening ----
+
+void show_free_atoms(const Rigid_Page& p) {
+    const int nfree = static_cast<int>(p.split.free_atoms.size());
+    if (nfree == 0) {
+        gui::WDialogFieldState(free_grid, gui::FieldDisabled);
+        return;
+    }
+    gui::WDialogPutInteger(free_spinner, nfree);
+    gui::WGridRows(free_grid, nfree);
+    for (int row = 1; row <= nfree; ++row) {
+        const Atom_Record& a = p.opened[static_cast<std::size_t>(p.split.free_atoms[static_cast<std::size_t>(row - 1)])];
+        gui::WGridLabelRow(free_grid, row, Row_Label("Atom #", row));
+        gui::WGridPutCellString(free_grid, row, 1, a.Atom);
+        gui::WGridPutCellString(free_grid, row, 2, a.Typ);
+        for (int k = 1; k <= 5; ++k) put_code_cell(free_grid, 2 * k + 1, row, a, k);
+    }
+}
+
+// The block rows, each with its first atom's position and orientation, and the rows of
+// internal coordinates of their atoms.
+void show_blocks(const Rigid_Page& p) {
+    const int nblocks = static_cast<int>(p.split.blocks.size());
+    if (nblocks == 0) {
+        for (int f : {block_spinner, block_grid, internal_grid, zmatrix}) gui::WDialogFieldState(f, gui::FieldDisabled);
+        return;
+    }
+    gui::WDialogPutInteger(block_spinner, nblocks);
+    gui::WGridRows(block_grid, nblocks);
+    for (int b = 1; b <= nblocks; ++b) {
+        const Block& k = p.split.blocks[static_cast<std::size_t>(b - 1)];
+        const Atom_Record& a = p.opened[static_cast<std::size_t>(k.first)];
+        gui::WGridLabelRow(block_grid, b, block_label(b));
+        gui::WGridPutCellString(block_grid, b, 1, k.name);
+        gui::WGridPutCellInteger(block_grid, b, 2, k.count);
+        for (int j = 0; j < 6; ++j) put_code_cell(block_grid, 2 * j + 3, b, a, block_parameters[static_cast<std::size_t>(j)]);
+    }
+    const int rows = static_cast<int>(p.split.block_atoms.size());
+    gui::WGridRows(internal_grid, std::max(rows, 1));
+    int row = 0;
+    for (int b = 1; b <= nblocks; ++b)
+        for (int j = 0; j < p.split.blocks[static_cast<std::size_t>(b - 1)].count && row < rows; ++j) {
+            ++row;
+            const Atom_Record& a = p.opened[static_cast<std::size_t>(p.split.block_atoms[static_cast<std::size_t>(row - 1)])];
+            gui::WGridLabelRow(internal_grid, row, block_label(b));
+            gui::WGridPutCellString(internal_grid, row, 1, a.Typ);
+            for (int c = 0; c < 5; ++c) put_code_cell(internal_grid, 2 * c + 2, row, a, internal_parameters[static_cast<std::size_t>(c)]);
+        }
+}
+
+void show_page(const Rigid_Page& p) {
     gui::WDialogLoad(dialog);
     for (int s : {free_spinner, block_spinner}) {
         gui::WDialogColour(s, -1, 0xFFFF00);
         gui::WDialogRangeInteger(s, 0, max_rows);
     }
     std::string title;
-    (void)rt::format_to(title, "(a,a,i2)", "Atoms Information: ", "Phase ", ph);
+    (void)rt::format_to(title, "(a,a,i2)", "Atoms Information: ", "Phase ", p.ph);
     gui::WDialogTitle(title);
-    auto put = [&](int grid, int column, int row, const Atom_Record& a, int parameter) {
-        const auto s = static_cast<std::size_t>(parameter - 1);
-        Put_Grid_Code_Cell(grid, column, row, a.Atom_Parameter_Table[s], Code_State_Text(a.Atom_Code_Table[s]), format);
-    };
-    if (nat == 0) {
+    if (p.nat == 0) {
         for (int f : {free_grid, block_grid, internal_grid, zmatrix}) gui::WDialogFieldState(f, gui::FieldDisabled);
     } else {
-        const int nfree = static_cast<int>(split.free_atoms.size());
-        if (nfree == 0) {
-            gui::WDialogFieldState(free_grid, gui::FieldDisabled);
-        } else {
-            gui::WDialogPutInteger(free_spinner, nfree);
-            gui::WGridRows(free_grid, nfree);
-            for (int row = 1; row <= nfree; ++row) {
-                const Atom_Record& a = opened[static_cast<std::size_t>(split.free_atoms[static_cast<std::size_t>(row - 1)])];
-                gui::WGridLabelRow(free_grid, row, Row_Label("Atom #", row));
-                gui::WGridPutCellString(free_grid, row, 1, a.Atom);
-                gui::WGridPutCellString(free_grid, row, 2, a.Typ);
-                for (int k = 1; k <= 5; ++k) put(free_grid, 2 * k + 1, row, a, k);
-            }
-        }
-        const int nblocks = static_cast<int>(split.blocks.size());
-        if (nblocks == 0) {
-            for (int f : {block_spinner, block_grid, internal_grid, zmatrix}) gui::WDialogFieldState(f, gui::FieldDisabled);
-        } else {
-            gui::WDialogPutInteger(block_spinner, nblocks);
-            gui::WGridRows(block_grid, nblocks);
-            for (int b = 1; b <= nblocks; ++b) {
-                const Block& k = split.blocks[static_cast<std::size_t>(b - 1)];
-                const Atom_Record& a = opened[static_cast<std::size_t>(k.first)];
-                gui::WGridLabelRow(block_grid, b, block_label(b));
-                gui::WGridPutCellString(block_grid, b, 1, k.name);
-                gui::WGridPutCellInteger(block_grid, b, 2, k.count);
-                for (int j = 0; j < 6; ++j) put(block_grid, 2 * j + 3, b, a, block_parameters[static_cast<std::size_t>(j)]);
-            }
-            const int rows = static_cast<int>(split.block_atoms.size());
-            gui::WGridRows(internal_grid, std::max(rows, 1));
-            int row = 0;
-            for (int b = 1; b <= nblocks; ++b)
-                for (int j = 0; j < split.blocks[static_cast<std::size_t>(b - 1)].count && row < rows; ++j) {
-                    ++row;
-                    const Atom_Record& a = opened[static_cast<std::size_t>(split.block_atoms[static_cast<std::size_t>(row - 1)])];
-                    gui::WGridLabelRow(internal_grid, row, block_label(b));
-                    gui::WGridPutCellString(internal_grid, row, 1, a.Typ);
-                    for (int c = 0; c < 5; ++c) put(internal_grid, 2 * c + 2, row, a, internal_parameters[static_cast<std::size_t>(c)]);
-                }
-        }
+        show_free_atoms(p);
+        show_blocks(p);
     }
     gui::WDialogShow(gui::SemiModeless);
+}
 
-    int blocks_now = static_cast<int>(split.blocks.size());
-    std::vector<int> counts;
-    for (const Block& b : split.blocks) counts.push_back(b.count);
-    auto recount = [&]() {
-        const int nb = spinner_value(block_spinner);
-        if (nb != blocks_now) {
-            blocks_now = nb;
-            counts.assign(static_cast<std::size_t>(nb), 0);
-        }
-        int sum = 0;
-        for (int b = 1; b <= nb; ++b) {
-            int n = 0;
-            gui::WInfoError(gui::ErrorLast);
-            gui::WGridGetCellInteger(block_grid, b, 2, n);
-            if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) n = 0;
-            counts[static_cast<std::size_t>(b - 1)] = std::max(0, n);
-            sum += std::max(0, n);
-        }
-        if (sum > 0) {
-            gui::WDialogFieldState(internal_grid, gui::FieldEnabled);
-            gui::WGridRows(internal_grid, std::min(sum, max_rows));
-            int row = 0;
-            for (int b = 1; b <= nb; ++b)
-                for (int j = 0; j < counts[static_cast<std::size_t>(b - 1)] && row < max_rows; ++j)
-                    gui::WGridLabelRow(internal_grid, ++row, block_label(b));
+// ---- Changes while open ----
+
+// The block counts of the block grid, the internal grid given one row per block atom;
+// their sum.
+int recount(Rigid_Page& p) {
+    const int nb = spinner_value(block_spinner);
+    if (nb != p.blocks_now) {
+        p.blocks_now = nb;
+        p.counts.assign(static_cast<std::size_t>(nb), 0);
+    }
+    int sum = 0;
+    for (int b = 1; b <= nb; ++b) {
+        int n = 0;
+        gui::WInfoError(gui::ErrorLast);
+        gui::WGridGetCellInteger(block_grid, b, 2, n);
+        if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) n = 0;
+        p.counts[static_cast<std::size_t>(b - 1)] = std::max(0, n);
+        sum += std::max(0, n);
+    }
+    if (sum > 0) {
+        gui::WDialogFieldState(internal_grid, gui::FieldEnabled);
+        gui::WGridRows(internal_grid, std::min(sum, max_rows));
+        int row = 0;
+        for (int b = 1; b <= nb; ++b)
+            for (int j = 0; j < p.counts[static_cast<std::size_t>(b - 1)] && row < max_rows; ++j)
+                gui::WGridLabelRow(internal_grid, ++row, block_label(b));
+    } else {
+        gui::WDialogFieldState(internal_grid, gui::FieldDisabled);
+    }
+    return sum;
+}
+
+bool z_layout() {
+    bool on = false;
+    gui::WDialogGetCheckBox(zmatrix, on);
+    return on;
+}
+
+void field_changed(Rigid_Page& p, const Dialog_Event_Record& e) {
+    const bool inside = e.lost_column == e.gained_column && e.lost_row == e.gained_row;
+    if (e.first == free_grid || e.first == block_grid) {
+        if (e.gained_column > 3) Update_Grid_Code_Cell(2, format);
+        if (e.first == block_grid && e.gained_column == 2) recount(p);
+    } else if (e.first == internal_grid) {
+        if (inside && e.gained_column >= 3 && e.gained_column % 2 == 1)
+            Redraw_Grid_Code_Cell(internal_grid, e.gained_column - 1, e.gained_row, format);
+    } else if (e.first == free_spinner) {
+        const int n = spinner_value(free_spinner);
+        if (n == 0) {
+            gui::WDialogFieldState(free_grid, gui::FieldDisabled);
         } else {
-            gui::WDialogFieldState(internal_grid, gui::FieldDisabled);
+            gui::WDialogFieldState(free_grid, gui::FieldEnabled);
+            gui::WGridRows(free_grid, n);
+            for (int row = 1; row <= n; ++row) gui::WGridLabelRow(free_grid, row, Row_Label("Atom #", row));
         }
-        return sum;
-    };
-    auto z_layout = [&]() {
-        bool on = false;
-        gui::WDialogGetCheckBox(zmatrix, on);
-        return on;
-    };
+    } else if (e.first == block_spinner) {
+        const int n = spinner_value(block_spinner);
+        if (n == 0) {
+            gui::WDialogFieldState(block_grid, gui::FieldDisabled);
+            gui::WDialogFieldState(internal_grid, gui::FieldDisabled);
+        } else {
+            gui::WDialogFieldState(block_grid, gui::FieldEnabled);
+            gui::WGridRows(block_grid, n);
+            for (int b = 1; b <= n; ++b) gui::WGridLabelRow(block_grid, b, block_label(b));
+            recount(p);
+        }
+    } else if (e.first == zmatrix) {
+        if (recount(p) > 0) internal_layout(z_layout());
+    }
+}
+
+// Refine All (1269), the occupancies and B (1509) and Fix All (1343) over the three grids.
+void bulk_codes(int button, int nfree, int nblocks, int internal_rows, bool z) {
+    const char* state = button == 1343 ? "fixed" : "refin";
+    std::vector<int> free_columns, block_columns, internal_columns;
+    if (button == 1269) free_columns = {3, 5, 7}, block_columns = {3, 5, 7, 9, 11}, internal_columns = {2, 4, 6};
+    if (button == 1509) free_columns = {9}, internal_columns = z ? std::vector<int>{2, 4, 6} : std::vector<int>{8};
+    if (button == 1343) {
+        free_columns = {3, 5, 7, 9, 11}, block_columns = {3, 5, 7, 9, 11};
+        internal_columns = z ? std::vector<int>{2, 4, 6} : std::vector<int>{2, 4, 6, 8, 10};
+    }
+    for (int row = 1; row <= nfree; ++row)
+        for (int c : free_columns) Bulk_Grid_Code_Cell(free_grid, c, row, state, format);
+    for (int row = 1; row <= nblocks; ++row)
+        for (int c : block_columns) Bulk_Grid_Code_Cell(block_grid, c, row, state, format);
+    for (int row = 1; row <= internal_rows; ++row)
+        for (int c : internal_columns) Bulk_Grid_Code_Cell(internal_grid, c, row, state, format);
+}
+
+// ---- OK ----
+
+// What OK builds: the block rows as the grid holds them, and the new atom list with the
+// place of each atom of the page in it.
+struct Atom_List {
+    int nfree = 0, nblocks = 0;
+    bool z = false;
+    std::vector<int> block_counts;
+    std::vector<std::string> block_names;
+    bool same = false;  // the counts are those the page opened with
+    std::vector<Atom_Record> out;
+    std::vector<int> free_place, block_place;
+};
+
+void read_block_rows(const Rigid_Page& p, Atom_List& l) {
+    for (int b = 1; b <= l.nblocks; ++b) {
+        int n = 0;
+        gui::WInfoError(gui::ErrorLast);
+        gui::WGridGetCellInteger(block_grid, b, 2, n);
+        if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) n = 0;
+        l.block_counts.push_back(std::max(0, n));
+        l.block_names.push_back(trimmed(Get_Cell_Text(block_grid, 1, b)).substr(0, 3));
+    }
+    l.same = l.nfree == static_cast<int>(p.split.free_atoms.size()) && l.nblocks == static_cast<int>(p.split.blocks.size()) && p.nat > 0;
+    for (int b = 0; l.same && b < l.nblocks; ++b)
+        l.same = l.block_counts[static_cast<std::size_t>(b)] == p.split.blocks[static_cast<std::size_t>(b)].count;
+}
+
+// Where each atom of the page goes in the new list, and the record it starts from.
+void place_atoms(const Rigid_Page& p, Atom_List& l, int total) {
+    const Split& split = p.split;
+    l.out.assign(static_cast<std::size_t>(total), Atom_Record{});
+    l.free_place.assign(static_cast<std::size_t>(l.nfree), 0);
+    for (int i = 0; i < l.nfree; ++i) {
+        l.free_place[static_cast<std::size_t>(i)] = l.same ? split.free_atoms[static_cast<std::size_t>(i)] : i;
+        if (i < static_cast<int>(split.free_atoms.size()))
+            l.out[static_cast<std::size_t>(l.free_place[static_cast<std::size_t>(i)])] = p.opened[static_cast<std::size_t>(split.free_atoms[static_cast<std::size_t>(i)])];
+    }
+    for (int k = 0, place = l.nfree; k < total - l.nfree; ++k, ++place) {
+        l.block_place.push_back(l.same ? split.block_atoms[static_cast<std::size_t>(k)] : place);
+        if (k < static_cast<int>(split.block_atoms.size()))
+            l.out[static_cast<std::size_t>(l.block_place.back())] = p.opened[static_cast<std::size_t>(split.block_atoms[static_cast<std::size_t>(k)])];
+    }
+}
+
+void read_free_atoms(Atom_List& l) {
+    Clear_Read_Error();
+    for (int row = 1; row <= l.nfree; ++row) {
+        Atom_Record& a = l.out[static_cast<std::size_t>(l.free_place[static_cast<std::size_t>(row - 1)])];
+        a.Atom = trimmed(Get_Cell_Text(free_grid, 1, row)).substr(0, 6);
+        a.Typ = trimmed(Get_Cell_Text(free_grid, 2, row)).substr(0, 4);
+        for (int k = 1; k <= 5; ++k) get_code_cell(free_grid, 2 * k + 1, row, a, k);
+        if (Read_Error) {
+            Show_Error_Box("Some Cells are undefined in free atoms area");
+            break;
+        }
+    }
+}
+
+// Each block row read once against its first atom as shown; its atoms take their
+// internal coordinates from their rows, and the block's position and orientation.
+void read_blocks(const Rigid_Page& p, Atom_List& l) {
+    const Split& split = p.split;
+    int row = 0;
+    for (int b = 1; b <= l.nblocks; ++b) {
+        const int n = l.block_counts[static_cast<std::size_t>(b - 1)];
+        const bool old_block = b <= static_cast<int>(split.blocks.size());
+        const bool renamed = !old_block || l.block_names[static_cast<std::size_t>(b - 1)] != trimmed(split.blocks[static_cast<std::size_t>(b - 1)].name).substr(0, 3);
+        Atom_Record head = old_block ? p.opened[static_cast<std::size_t>(split.blocks[static_cast<std::size_t>(b - 1)].first)] : Atom_Record{};
+        const Atom_Record shown = head;
+        Clear_Read_Error();
+        for (int j = 0; j < 6; ++j) get_code_cell(block_grid, 2 * j + 3, b, head, block_parameters[static_cast<std::size_t>(j)]);
+        bool failed = Read_Error;
+        if (failed) Show_Error_Box("Some Cells are undefined in ridig blocks area");
+        for (int j = 1; j <= n; ++j) {
+            ++row;
+            const int k = row - 1;
+            if (failed || k >= static_cast<int>(l.block_place.size())) continue;
+            Atom_Record& a = l.out[static_cast<std::size_t>(l.block_place[static_cast<std::size_t>(k)])];
+            if (!l.same || renamed) a.Atom = l.block_names[static_cast<std::size_t>(b - 1)] + std::to_string(j);
+            a.Typ = trimmed(Get_Cell_Text(internal_grid, 1, row)).substr(0, 4);
+            for (int c = 0; c < 5; ++c) {
+                if (l.z && c >= 3) continue;  // the Z-matrix layout shows no B and Occ
+                get_code_cell(internal_grid, 2 * c + 2, row, a, internal_parameters[static_cast<std::size_t>(c)]);
+            }
+            for (int q_parameter : block_parameters) {
+                const auto q = static_cast<std::size_t>(q_parameter - 1);
+                const bool changed = head.Atom_Parameter_Table[q] != shown.Atom_Parameter_Table[q] ||
+                                     head.Atom_Code_Table[q] != shown.Atom_Code_Table[q];
+                if (j == 1 || changed || !l.same) {
+                    a.Atom_Parameter_Table[q] = head.Atom_Parameter_Table[q];
+                    a.Atom_Code_Table[q] = head.Atom_Code_Table[q];
+                }
+            }
+            if (Read_Error) {
+                Show_Error_Box("Some Cells are undefined in ridig blocks area");
+                failed = true;
+            }
+        }
+    }
+}
+
+// OK: the page's atoms written back as the phase's atom list; false (the page stays
+// open) when the atom table has no room for them.
+bool store_atoms(const Rigid_Page& p, int nfree, int nblocks, bool z) {
+    Atom_List l;
+    l.nfree = nfree, l.nblocks = nblocks, l.z = z;
+    read_block_rows(p, l);
+    int total = nfree;
+    for (int n : l.block_counts) total += n;
+    if (!Make_Atom_Room(p.ph, total)) {
+        Show_Error_Box("No room for more atoms: the control file holds 830 atoms at most");
+        return false;
+    }
+    place_atoms(p, l, total);
+    read_free_atoms(l);
+    read_blocks(p, l);
+    Phase_Records[static_cast<std::size_t>(p.ph - 1)].Nat = total;
+    std::copy(l.out.begin(), l.out.end(), Atom_Records.begin() + p.offset);
+    return true;
+}
+
+}  // namespace
+
+void Dialog_Phase_Atoms_Rigid_Bodies(int ph) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
+    if (ph < 1 || ph > NPHT) return;
+    Load_Page_Resources();
+    Rigid_Page p;
+    p.ph = ph;
+    p.offset = Atom_Offset(ph);
+    p.nat = std::clamp(Phase_Records[static_cast<std::size_t>(ph - 1)].Nat, 0, NATS - p.offset);
+    p.opened.assign(Atom_Records.begin() + p.offset, Atom_Records.begin() + p.offset + p.nat);
+    p.split = split_phase(p.opened);
+    show_page(p);
+    p.blocks_now = static_cast<int>(p.split.blocks.size());
+    for (const Block& b : p.split.blocks) p.counts.push_back(b.count);
 
     for (;;) {
         Next_Dialog_Event();
         const Dialog_Event_Record e = Dialog_Event;
         gui::WDialogSelect(dialog);
         if (e.kind == gui::FieldChanged) {
-            const bool inside = e.lost_column == e.gained_column && e.lost_row == e.gained_row;
-            if (e.first == free_grid || e.first == block_grid) {
-                if (e.gained_column > 3) Update_Grid_Code_Cell(2, format);
-                if (e.first == block_grid && e.gained_column == 2) recount();
-            } else if (e.first == internal_grid) {
-                if (inside && e.gained_column >= 3 && e.gained_column % 2 == 1)
-                    Redraw_Grid_Code_Cell(internal_grid, e.gained_column - 1, e.gained_row, format);
-            } else if (e.first == free_spinner) {
-                const int n = spinner_value(free_spinner);
-                if (n == 0) {
-                    gui::WDialogFieldState(free_grid, gui::FieldDisabled);
-                } else {
-                    gui::WDialogFieldState(free_grid, gui::FieldEnabled);
-                    gui::WGridRows(free_grid, n);
-                    for (int row = 1; row <= n; ++row) gui::WGridLabelRow(free_grid, row, Row_Label("Atom #", row));
-                }
-            } else if (e.first == block_spinner) {
-                const int n = spinner_value(block_spinner);
-                if (n == 0) {
-                    gui::WDialogFieldState(block_grid, gui::FieldDisabled);
-                    gui::WDialogFieldState(internal_grid, gui::FieldDisabled);
-                } else {
-                    gui::WDialogFieldState(block_grid, gui::FieldEnabled);
-                    gui::WGridRows(block_grid, n);
-                    for (int b = 1; b <= n; ++b) gui::WGridLabelRow(block_grid, b, block_label(b));
-                    recount();
-                }
-            } else if (e.first == zmatrix) {
-                if (recount() > 0) internal_layout(z_layout());
-            }
+            field_changed(p, e);
             continue;
         }
         if (e.kind != gui::PushButton) continue;
@@ -271,20 +452,7 @@ void Dialog_Phase_Atoms_Rigid_Bodies(int ph) {
         const int internal_rows = gui::WInfoGrid(internal_grid, gui::GridRows);
         const bool z = z_layout();
         if (e.first == 1269 || e.first == 1509 || e.first == 1343) {
-            const char* state = e.first == 1343 ? "fixed" : "refin";
-            std::vector<int> free_columns, block_columns, internal_columns;
-            if (e.first == 1269) free_columns = {3, 5, 7}, block_columns = {3, 5, 7, 9, 11}, internal_columns = {2, 4, 6};
-            if (e.first == 1509) free_columns = {9}, internal_columns = z ? std::vector<int>{2, 4, 6} : std::vector<int>{8};
-            if (e.first == 1343) {
-                free_columns = {3, 5, 7, 9, 11}, block_columns = {3, 5, 7, 9, 11};
-                internal_columns = z ? std::vector<int>{2, 4, 6} : std::vector<int>{2, 4, 6, 8, 10};
-            }
-            for (int row = 1; row <= nfree; ++row)
-                for (int c : free_columns) Bulk_Grid_Code_Cell(free_grid, c, row, state, format);
-            for (int row = 1; row <= nblocks; ++row)
-                for (int c : block_columns) Bulk_Grid_Code_Cell(block_grid, c, row, state, format);
-            for (int row = 1; row <= internal_rows; ++row)
-                for (int c : internal_columns) Bulk_Grid_Code_Cell(internal_grid, c, row, state, format);
+            bulk_codes(e.first, nfree, nblocks, internal_rows, z);
             continue;
         }
         if (e.first == 9) {
@@ -293,96 +461,7 @@ void Dialog_Phase_Atoms_Rigid_Bodies(int ph) {
         }
         if (e.first == 2) break;
         if (e.first != 1) continue;
-
-        // The block rows as the grid holds them.
-        std::vector<int> block_counts;
-        std::vector<std::string> block_names;
-        for (int b = 1; b <= nblocks; ++b) {
-            int n = 0;
-            gui::WInfoError(gui::ErrorLast);
-            gui::WGridGetCellInteger(block_grid, b, 2, n);
-            if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) n = 0;
-            block_counts.push_back(std::max(0, n));
-            block_names.push_back(trimmed(Get_Cell_Text(block_grid, 1, b)).substr(0, 3));
-        }
-        bool same = nfree == static_cast<int>(split.free_atoms.size()) && nblocks == static_cast<int>(split.blocks.size()) && nat > 0;
-        for (int b = 0; same && b < nblocks; ++b) same = block_counts[static_cast<std::size_t>(b)] == split.blocks[static_cast<std::size_t>(b)].count;
-        int total = nfree;
-        for (int n : block_counts) total += n;
-        if (!Make_Atom_Room(ph, total)) {
-            Show_Error_Box("No room for more atoms: the control file holds 830 atoms at most");
-            continue;
-        }
-        // Where each atom of the page goes in the new list, and the record it starts from.
-        std::vector<Atom_Record> out(static_cast<std::size_t>(total));
-        std::vector<int> free_place(static_cast<std::size_t>(nfree)), block_place;
-        for (int i = 0; i < nfree; ++i) {
-            free_place[static_cast<std::size_t>(i)] = same ? split.free_atoms[static_cast<std::size_t>(i)] : i;
-            if (i < static_cast<int>(split.free_atoms.size()))
-                out[static_cast<std::size_t>(free_place[static_cast<std::size_t>(i)])] = opened[static_cast<std::size_t>(split.free_atoms[static_cast<std::size_t>(i)])];
-        }
-        for (int k = 0, place = nfree; k < total - nfree; ++k, ++place) {
-            block_place.push_back(same ? split.block_atoms[static_cast<std::size_t>(k)] : place);
-            if (k < static_cast<int>(split.block_atoms.size()))
-                out[static_cast<std::size_t>(block_place.back())] = opened[static_cast<std::size_t>(split.block_atoms[static_cast<std::size_t>(k)])];
-        }
-        auto get = [&](int grid, int column, int row, Atom_Record& a, int parameter) {
-            const auto s = static_cast<std::size_t>(parameter - 1);
-            Get_Cell_Real(grid, column, row, a.Atom_Parameter_Table[s], format);
-            Get_Grid_Code_Checkbox(grid, column + 1, row, a.Atom_Code_Table[s]);
-        };
-        Clear_Read_Error();
-        for (int row = 1; row <= nfree; ++row) {
-            Atom_Record& a = out[static_cast<std::size_t>(free_place[static_cast<std::size_t>(row - 1)])];
-            a.Atom = trimmed(Get_Cell_Text(free_grid, 1, row)).substr(0, 6);
-            a.Typ = trimmed(Get_Cell_Text(free_grid, 2, row)).substr(0, 4);
-            for (int k = 1; k <= 5; ++k) get(free_grid, 2 * k + 1, row, a, k);
-            if (Read_Error) {
-                Show_Error_Box("Some Cells are undefined in free atoms area");
-                break;
-            }
-        }
-        int row = 0;
-        for (int b = 1; b <= nblocks; ++b) {
-            const int n = block_counts[static_cast<std::size_t>(b - 1)];
-            const bool old_block = b <= static_cast<int>(split.blocks.size());
-            const bool renamed = !old_block || block_names[static_cast<std::size_t>(b - 1)] != trimmed(split.blocks[static_cast<std::size_t>(b - 1)].name).substr(0, 3);
-            // The block row read once against its first atom as it was shown.
-            Atom_Record head = old_block ? opened[static_cast<std::size_t>(split.blocks[static_cast<std::size_t>(b - 1)].first)] : Atom_Record{};
-            const Atom_Record shown = head;
-            Clear_Read_Error();
-            for (int j = 0; j < 6; ++j) get(block_grid, 2 * j + 3, b, head, block_parameters[static_cast<std::size_t>(j)]);
-            bool failed = Read_Error;
-            if (failed) Show_Error_Box("Some Cells are undefined in ridig blocks area");
-            for (int j = 1; j <= n; ++j) {
-                ++row;
-                const int k = row - 1;
-                if (failed || k >= static_cast<int>(block_place.size())) continue;
-                Atom_Record& a = out[static_cast<std::size_t>(block_place[static_cast<std::size_t>(k)])];
-                if (!same || renamed) a.Atom = block_names[static_cast<std::size_t>(b - 1)] + std::to_string(j);
-                a.Typ = trimmed(Get_Cell_Text(internal_grid, 1, row)).substr(0, 4);
-                for (int c = 0; c < 5; ++c) {
-                    if (z && c >= 3) continue;  // the Z-matrix layout shows no B and Occ
-                    get(internal_grid, 2 * c + 2, row, a, internal_parameters[static_cast<std::size_t>(c)]);
-                }
-                for (int p : block_parameters) {
-                    const auto q = static_cast<std::size_t>(p - 1);
-                    const bool changed = head.Atom_Parameter_Table[q] != shown.Atom_Parameter_Table[q] ||
-                                         head.Atom_Code_Table[q] != shown.Atom_Code_Table[q];
-                    if (j == 1 || changed || !same) {
-                        a.Atom_Parameter_Table[q] = head.Atom_Parameter_Table[q];
-                        a.Atom_Code_Table[q] = head.Atom_Code_Table[q];
-                    }
-                }
-                if (Read_Error) {
-                    Show_Error_Box("Some Cells are undefined in ridig blocks area");
-                    failed = true;
-                }
-            }
-        }
-        r.Nat = total;
-        std::copy(out.begin(), out.end(), Atom_Records.begin() + offset);
-        break;
+        if (store_atoms(p, nfree, nblocks, z)) break;
     }
     Unload_Page(dialog);
 }

@@ -1,7 +1,8 @@
 // The relations and restraints page: range limits of refined parameters (limits, step
 // and boundary condition), linear restraints between parameters, and the distance, angle
 // and magnetic-moment restraints of the first phase. Nothing is stored before OK; OK
-// stores the tabs in order and stays open at the first one that cannot be read.
+// reads the tabs in order, stays open at the first one that cannot be read, and stores
+// the lists only when every tab was read.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -162,13 +163,15 @@ void relation_rows(int grid, int n) {
 }
 
 // The page's state while it is open: the list of names and the options it showed, so
-// that a cell left as it was keeps the number or code it stands for.
+// that a cell left as it was keeps the number or code it stands for, and the largest
+// count each spinner offers.
 struct Restraints_Page {
     std::vector<std::string> names;
     std::vector<int> limit_numbers;                      // n(i) of the rows shown
     std::vector<std::array<int, 10>> linear_numbers;
-    int ph = 1;
+    int nph = 0;
     bool magnetic = false;
+    int limit_max = grid_rows, dis_max = grid_rows, ang_max = grid_rows, mom_max = grid_rows;
 
     int chosen_number(int grid, int row, int column, int shown_number, int shown_option) {
         int option = 1;
@@ -179,7 +182,419 @@ struct Restraints_Page {
         if (n < 1) Read_Error = true;
         return n;
     }
+    // The number of row t's "Variable" as chosen (its shown number when left as shown).
+    int chosen_number(int grid, int row, int column, int shown) {
+        return chosen_number(grid, row, column, shown, shown >= 0 ? entry_of(names, shown) : -1);
+    }
 };
+
+// The lists OK stores. OK reads every tab into a copy of the data's lists and stores the
+// copy only when all tabs read, so that an OK that stops at a later tab leaves the data
+// as it was.
+struct Restraint_Lists {
+    int Nre = 0, NLI = 0;
+    Dyn_Array<int> ILI, JPOUT;
+    Dyn_Array<float> DVX, VX, VLIM1, VLIM2;
+    std::array<Linear_Restraint, Max_Linear_Restraints> Linear_Restraints{};
+    bool phase = false;  // the restraints of the first phase are part of the lists
+    int Dis = 0, Ang = 0, Mom = 0;
+    std::vector<Distance_Restraint> Distance_Restraints;
+    std::vector<Angle_Restraint> Angle_Restraints;
+    std::vector<Moment_Restraint> Moment_Restraints;
+};
+
+Restraint_Lists lists_of_data(bool phase) {
+    Restraint_Lists l;
+    l.Nre = Run_Flags.Nre;
+    l.NLI = Run_Flags.NLI;
+    l.ILI = ILI, l.JPOUT = JPOUT;
+    l.DVX = DVX, l.VX = VX, l.VLIM1 = VLIM1, l.VLIM2 = VLIM2;
+    l.Linear_Restraints = Run_Flags.Linear_Restraints;
+    l.phase = phase;
+    if (phase) {
+        const Phase_Record& r = Phase_Records[0];
+        l.Dis = r.Dis, l.Ang = r.Ang, l.Mom = r.Mom;
+        l.Distance_Restraints = r.Distance_Restraints;
+        l.Angle_Restraints = r.Angle_Restraints;
+        l.Moment_Restraints = r.Moment_Restraints;
+    }
+    return l;
+}
+
+void store(Restraint_Lists&& l) {
+    Run_Flags.Nre = l.Nre;
+    Run_Flags.NLI = l.NLI;
+    ILI = std::move(l.ILI), JPOUT = std::move(l.JPOUT);
+    DVX = std::move(l.DVX), VX = std::move(l.VX), VLIM1 = std::move(l.VLIM1), VLIM2 = std::move(l.VLIM2);
+    Run_Flags.Linear_Restraints = l.Linear_Restraints;
+    if (!l.phase) return;
+    Phase_Record& r = Phase_Records[0];
+    r.Dis = l.Dis, r.Ang = l.Ang, r.Mom = l.Mom;
+    r.Distance_Restraints = std::move(l.Distance_Restraints);
+    r.Angle_Restraints = std::move(l.Angle_Restraints);
+    r.Moment_Restraints = std::move(l.Moment_Restraints);
+}
+
+// ---- Opening: each tab shows its list ----
+
+void show_limits(Restraints_Page& g) {
+    gui::WDialogSelect(limits_page);
+    const int nre = std::clamp(Run_Flags.Nre, 0, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
+    g.limit_max = std::max(grid_rows, nre);
+    gui::WDialogRangeInteger(limits_count, 0, g.limit_max);
+    gui::WDialogColour(limits_count, -1, 0xFFFF00);
+    gui::WDialogPutInteger(limits_count, nre);
+    gui::WGridColumnItems(limits_grid, 1, g.names);
+    gui::WGridFitColumns(limits_grid, true);
+    if (nre == 0) {
+        gui::WDialogFieldState(limits_grid, gui::FieldDisabled);
+        return;
+    }
+    relation_rows(limits_grid, nre);
+    for (int i = 1; i <= nre; ++i) {
+        const std::size_t t = static_cast<std::size_t>(i - 1);
+        const int n = ILI[t];
+        g.limit_numbers.push_back(n);
+        gui::WGridPutCellOption(limits_grid, i, 1, entry_of(g.names, n));
+        const bool known = n >= 1 && static_cast<std::size_t>(n) <= VLIM1.size() && static_cast<std::size_t>(n) <= VLIM2.size();
+        gui::WGridPutCellReal(limits_grid, i, 2, known ? VLIM1[static_cast<std::size_t>(n - 1)] : 0.0, limit_format);
+        gui::WGridPutCellReal(limits_grid, i, 3, known ? VLIM2[static_cast<std::size_t>(n - 1)] : 0.0, limit_format);
+        const float step = t < DVX.size() ? DVX[t] : 0.0f;
+        const bool negative = t < VX.size() && VX[t] > 0.01f;
+        gui::WGridPutCellReal(limits_grid, i, 4, negative ? -step : step, limit_format);
+        gui::WGridPutCellCheckBox(limits_grid, i, 5, t < JPOUT.size() && JPOUT[t] != 0);
+    }
+}
+
+void show_linear(Restraints_Page& g) {
+    gui::WDialogSelect(linear_page);
+    gui::WDialogRangeInteger(linear_count, 0, Max_Linear_Restraints);
+    gui::WDialogColour(linear_count, -1, 0xFFFF00);
+    const int nli = std::clamp(Run_Flags.NLI, 0, Max_Linear_Restraints);
+    gui::WDialogPutInteger(linear_count, nli);
+    for (int j = 1; j <= 10; ++j) gui::WGridColumnItems(linear_grid, 4 + 2 * j, g.names);
+    gui::WGridFitColumns(linear_grid, true);
+    if (nli == 0) {
+        gui::WDialogFieldState(linear_grid, gui::FieldDisabled);
+        return;
+    }
+    relation_rows(linear_grid, nli);
+    for (int i = 1; i <= nli; ++i) {
+        const Linear_Restraint& r = Run_Flags.Linear_Restraints[static_cast<std::size_t>(i - 1)];
+        gui::WGridPutCellString(linear_grid, i, 1, r.Name);
+        gui::WGridPutCellInteger(linear_grid, i, 2, r.N_Terms);
+        gui::WGridPutCellReal(linear_grid, i, 3, r.Value, limit_format);
+        gui::WGridPutCellReal(linear_grid, i, 4, r.Sigma, limit_format);
+        std::array<int, 10> numbers{};
+        for (int j = 1; j <= 10; ++j) {
+            if (j <= r.N_Terms) {
+                numbers[static_cast<std::size_t>(j - 1)] = r.Parameter[static_cast<std::size_t>(j - 1)];
+                gui::WGridPutCellReal(linear_grid, i, 3 + 2 * j, r.Coefficient[static_cast<std::size_t>(j - 1)], limit_format);
+                gui::WGridPutCellOption(linear_grid, i, 4 + 2 * j, entry_of(g.names, r.Parameter[static_cast<std::size_t>(j - 1)]));
+            } else {
+                gui::WGridStateCell(linear_grid, i, 3 + 2 * j, gui::FieldReadOnly);
+                gui::WGridStateCell(linear_grid, i, 4 + 2 * j, gui::FieldReadOnly);
+            }
+        }
+        g.linear_numbers.push_back(numbers);
+    }
+}
+
+// The phase spinners and counts of the three restraint tabs; without a phase, the tabs
+// disabled.
+void prepare_restraint_tabs(const Restraints_Page& g) {
+    for (int page : {distance_page, angle_page, moment_page}) {
+        gui::WDialogSelect(page);
+        gui::WDialogRangeInteger(phase_spinner, 1, std::max(1, g.nph));
+        gui::WDialogColour(phase_spinner, -1, 0xFFFF00);
+        for (int c : {distance_count, angle_count, moment_count}) {
+            gui::Field_State* field = gui::model().dialogs[page].field(c);
+            if (!field) continue;
+            gui::WDialogRangeInteger(c, 0, grid_rows);
+            gui::WDialogColour(c, -1, 0xFFFF00);
+        }
+    }
+    if (g.nph != 0) return;
+    for (auto [page, grid] : {std::pair{distance_page, distance_grid}, std::pair{angle_page, angle_grid}, std::pair{moment_page, moment_grid}}) {
+        gui::WDialogSelect(page);
+        gui::WDialogFieldState(grid, gui::FieldDisabled);
+        gui::WDialogFieldState(phase_spinner, gui::FieldDisabled);
+    }
+}
+
+void show_distances(Restraints_Page& g, const Phase_Record& r) {
+    gui::WDialogSelect(distance_page);
+    const int dis = std::max(0, std::min<int>(r.Dis, static_cast<int>(r.Distance_Restraints.size())));
+    g.dis_max = std::max(grid_rows, dis);
+    gui::WDialogRangeInteger(distance_count, 0, g.dis_max);
+    gui::WDialogPutInteger(distance_count, dis);
+    gui::WGridColumnItems(distance_grid, 3, rotation_items());
+    gui::WGridFitColumns(distance_grid, true);
+    if (dis == 0) gui::WDialogFieldState(distance_grid, gui::FieldDisabled);
+    else gui::WGridRows(distance_grid, dis);
+    for (int i = 1; i <= dis; ++i) {
+        const Distance_Restraint& d = r.Distance_Restraints[static_cast<std::size_t>(i - 1)];
+        gui::WGridPutCellString(distance_grid, i, 1, d.Label_1);
+        gui::WGridPutCellString(distance_grid, i, 2, d.Label_2);
+        gui::WGridPutCellOption(distance_grid, i, 3, rotation_option(d.Symmetry_Code));
+        gui::WGridPutCellCheckBox(distance_grid, i, 4, d.Symmetry_Code < 0);
+        gui::WGridPutCellString(distance_grid, i, 5, translation_text(d.Translation, "(f9.4)"));
+        gui::WGridPutCellReal(distance_grid, i, 6, d.Distance, restraint_format);
+        gui::WGridPutCellReal(distance_grid, i, 7, d.Sigma, restraint_format);
+    }
+}
+
+// A phase that is not magnetic: the moment tab disabled, the angle tab filled.
+void show_angles(Restraints_Page& g, const Phase_Record& r) {
+    gui::WDialogSelect(moment_page);
+    gui::WDialogFieldState(moment_grid, gui::FieldDisabled);
+    gui::WDialogFieldState(moment_count, gui::FieldDisabled);
+    gui::WDialogSelect(angle_page);
+    const int ang = std::max(0, std::min<int>(r.Ang, static_cast<int>(r.Angle_Restraints.size())));
+    g.ang_max = std::max(grid_rows, ang);
+    gui::WDialogRangeInteger(angle_count, 0, g.ang_max);
+    gui::WDialogPutInteger(angle_count, ang);
+    gui::WGridColumnItems(angle_grid, 4, rotation_items());
+    gui::WGridColumnItems(angle_grid, 6, rotation_items());
+    gui::WGridFitColumns(angle_grid, true);
+    if (ang == 0) gui::WDialogFieldState(angle_grid, gui::FieldDisabled);
+    else gui::WGridRows(angle_grid, ang);
+    for (int i = 1; i <= ang; ++i) {
+        const Angle_Restraint& a = r.Angle_Restraints[static_cast<std::size_t>(i - 1)];
+        gui::WGridPutCellString(angle_grid, i, 1, a.Label_1);
+        gui::WGridPutCellString(angle_grid, i, 2, a.Label_2);
+        gui::WGridPutCellString(angle_grid, i, 3, a.Label_3);
+        for (int k = 0; k < 2; ++k) {
+            gui::WGridPutCellOption(angle_grid, i, 4 + 2 * k, rotation_option(a.Symmetry_Code[static_cast<std::size_t>(k)]));
+            gui::WGridPutCellCheckBox(angle_grid, i, 5 + 2 * k, a.Symmetry_Code[static_cast<std::size_t>(k)] < 0);
+            gui::WGridPutCellString(angle_grid, i, 8 + k, translation_text(a.Translation[static_cast<std::size_t>(k)], "(f11.5)"));
+        }
+        gui::WGridPutCellReal(angle_grid, i, 10, a.Angle, restraint_format);
+        gui::WGridPutCellReal(angle_grid, i, 11, a.Sigma, restraint_format);
+    }
+}
+
+// A magnetic phase: the angle tab disabled, the moment tab filled.
+void show_moments(Restraints_Page& g, const Phase_Record& r) {
+    gui::WDialogSelect(angle_page);
+    gui::WDialogFieldState(angle_grid, gui::FieldDisabled);
+    gui::WDialogFieldState(angle_count, gui::FieldDisabled);
+    gui::WDialogSelect(moment_page);
+    const int mom = std::max(0, std::min<int>(r.Mom, static_cast<int>(r.Moment_Restraints.size())));
+    g.mom_max = std::max(grid_rows, mom);
+    gui::WDialogRangeInteger(moment_count, 0, g.mom_max);
+    gui::WDialogPutInteger(moment_count, mom);
+    if (mom == 0) gui::WDialogFieldState(moment_grid, gui::FieldDisabled);
+    else gui::WGridRows(moment_grid, mom);
+    for (int i = 1; i <= mom; ++i) {
+        const Moment_Restraint& m = r.Moment_Restraints[static_cast<std::size_t>(i - 1)];
+        gui::WGridPutCellString(moment_grid, i, 1, m.Label);
+        gui::WGridPutCellReal(moment_grid, i, 2, m.Moment, moment_format);
+        gui::WGridPutCellReal(moment_grid, i, 3, m.Sigma, moment_format);
+    }
+}
+
+// The restraint tabs work on the first phase.
+void show_phase_restraints(Restraints_Page& g) {
+    prepare_restraint_tabs(g);
+    if (g.nph == 0) return;
+    const Phase_Record& r = Phase_Records[0];
+    g.magnetic = std::abs(r.Jbt) == 1 || std::abs(r.Jbt) == 5;
+    for (int page : {distance_page, angle_page, moment_page}) {
+        gui::WDialogSelect(page);
+        gui::WDialogPutInteger(phase_spinner, 1);
+        gui::WDialogPutString(phase_title, r.Phase_Name.substr(0, std::min<std::size_t>(164, r.Phase_Name.size())));
+        gui::WDialogColour(phase_title, 0x0000FF, -1);
+    }
+    show_distances(g, r);
+    if (g.magnetic) show_moments(g, r);
+    else show_angles(g, r);
+}
+
+// A new count on a tab: its grid disabled at 0, else that many rows; the relation grids
+// relabelled, every "Variable" back to the blank entry.
+void count_changed(Restraints_Page& g, int page, int field, int grid) {
+    const int n = spinner(page, field);
+    gui::WDialogSelect(page);
+    if (n <= 0) {
+        gui::WDialogFieldState(grid, gui::FieldDisabled);
+        return;
+    }
+    gui::WDialogFieldState(grid, gui::FieldEnabled);
+    if (grid != limits_grid && grid != linear_grid) {
+        gui::WGridRows(grid, n);
+        return;
+    }
+    relation_rows(grid, n);
+    for (int k = 1; k <= n; ++k) {
+        if (grid == limits_grid) gui::WGridPutCellOption(grid, k, 1, 1);
+        else
+            for (int j = 1; j <= 10; ++j) gui::WGridPutCellOption(grid, k, 4 + 2 * j, 1);
+    }
+    if (grid == limits_grid) g.limit_numbers.assign(static_cast<std::size_t>(n), -1);
+    else g.linear_numbers.assign(static_cast<std::size_t>(n), std::array<int, 10>{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1});
+}
+
+// ---- OK: each tab read into the lists; false, after its message, when one cannot be ----
+
+bool read_limits(Restraints_Page& g, Restraint_Lists& l) {
+    const int n = std::clamp(spinner(limits_page, limits_count), 0, g.limit_max);
+    l.Nre = n;
+    Clear_Read_Error();
+    if (n > 0) {
+        for (auto* a : {&l.ILI, &l.JPOUT}) ensure(*a, std::max(MaxPARAM, n));
+        for (auto* a : {&l.DVX, &l.VX, &l.VLIM1, &l.VLIM2}) ensure(*a, std::max(MaxPARAM, n));
+    }
+    for (int i = 1; i <= n; ++i) {
+        const std::size_t t = static_cast<std::size_t>(i - 1);
+        const int number = g.chosen_number(limits_grid, i, 1, t < g.limit_numbers.size() ? g.limit_numbers[t] : -1);
+        l.ILI[t] = number;
+        if (number >= 1 && number <= static_cast<int>(l.VLIM1.size())) {
+            Get_Cell_Real(limits_grid, 2, i, l.VLIM1[static_cast<std::size_t>(number - 1)], limit_format);
+            Get_Cell_Real(limits_grid, 3, i, l.VLIM2[static_cast<std::size_t>(number - 1)], limit_format);
+        }
+        // A negative step stands for the step of a parameter whose flag VX is set.
+        float step = l.VX[t] > 0.01f ? -l.DVX[t] : l.DVX[t];
+        Get_Cell_Real(limits_grid, 4, i, step, limit_format);
+        l.DVX[t] = std::fabs(step);
+        l.VX[t] = step < 0.0f ? 1.0f : 0.0f;
+        const bool bp = Get_Cell_Check(limits_grid, 5, i);
+        if (bp != (l.JPOUT[t] != 0)) l.JPOUT[t] = bp ? 1 : 0;
+    }
+    if (!Read_Error) return true;
+    odx::Show_Info("There are some fields undefined");
+    return false;
+}
+
+bool read_linear(Restraints_Page& g, Restraint_Lists& l) {
+    const int n = std::clamp(spinner(linear_page, linear_count), 0, Max_Linear_Restraints);
+    l.NLI = n;
+    Clear_Read_Error();
+    for (int i = 1; i <= n; ++i) {
+        const std::size_t t = static_cast<std::size_t>(i - 1);
+        Linear_Restraint& r = l.Linear_Restraints[t];
+        const std::string name = Get_Cell_Text(linear_grid, 1, i);
+        if (trimmed(name) != trimmed(r.Name)) r.Name = name.substr(0, std::min<std::size_t>(8, name.size()));
+        Get_Cell_Integer(linear_grid, 2, i, r.N_Terms);
+        r.N_Terms = std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms);
+        Get_Cell_Real(linear_grid, 3, i, r.Value, limit_format);
+        Get_Cell_Real(linear_grid, 4, i, r.Sigma, limit_format);
+        for (int j = 1; j <= r.N_Terms; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j - 1);
+            Get_Cell_Real(linear_grid, 3 + 2 * j, i, r.Coefficient[k], limit_format);
+            r.Parameter[k] = g.chosen_number(linear_grid, i, 4 + 2 * j, t < g.linear_numbers.size() ? g.linear_numbers[t][k] : -1);
+        }
+    }
+    if (!Read_Error) return true;
+    odx::Show_Info("There are some fields undefined");
+    return false;
+}
+
+// A rotation left as shown keeps its code; another option gives the operator, "C" its
+// sign. False, with its message, when the option is no operator.
+bool read_rotation(int grid, int row, int column, int& code) {
+    int option = 1;
+    gui::WGridGetCellOption(grid, row, column, option);
+    const bool c = Get_Cell_Check(grid, column + 1, row);
+    if (option == rotation_option(code) && c == (code < 0)) return true;
+    const int rot = option_rotation(option);
+    if (rot == 0) {
+        odx::Show_Info("Option no valid");
+        return false;
+    }
+    code = c ? -rot : rot;
+    return true;
+}
+
+// A translation left as shown keeps its digits, a blank one is no translation. False,
+// with its message, when the cell holds other than three numbers.
+bool read_translation(int grid, int row, int column, odx::Vec3& t, const char* format) {
+    const std::string text = Get_Cell_Text(grid, column, row);
+    if (trimmed(text) == trimmed(translation_text(t, format))) return true;
+    if (trimmed(text).empty()) {
+        t = {0.0f, 0.0f, 0.0f};
+        return true;
+    }
+    if (three_reals(text, t)) return true;
+    odx::Show_Info("Three reals are expected");
+    return false;
+}
+
+void read_label(std::string& stored, const std::string& text) {
+    if (trimmed(text) != trimmed(stored)) stored = trimmed(text);
+}
+
+// An unreadable distance or sigma stops OK without a message.
+bool read_distances(const Restraints_Page& g, Restraint_Lists& l) {
+    gui::WDialogSelect(distance_page);
+    const int n = std::clamp(spinner(distance_page, distance_count), 0, g.dis_max);
+    l.Dis = n;
+    if (static_cast<int>(l.Distance_Restraints.size()) < n) l.Distance_Restraints.resize(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        Distance_Restraint& d = l.Distance_Restraints[static_cast<std::size_t>(i - 1)];
+        Clear_Read_Error();
+        read_label(d.Label_1, Get_Cell_Text(distance_grid, 1, i));
+        read_label(d.Label_2, Get_Cell_Text(distance_grid, 2, i));
+        if (!read_rotation(distance_grid, i, 3, d.Symmetry_Code)) return false;
+        if (!read_translation(distance_grid, i, 5, d.Translation, "(f9.4)")) return false;
+        Get_Cell_Real(distance_grid, 6, i, d.Distance, restraint_format);
+        Get_Cell_Real(distance_grid, 7, i, d.Sigma, restraint_format);
+        if (Read_Error) return false;
+    }
+    return true;
+}
+
+bool read_angles(const Restraints_Page& g, Restraint_Lists& l) {
+    gui::WDialogSelect(angle_page);
+    const int n = g.magnetic ? 0 : std::clamp(spinner(angle_page, angle_count), 0, g.ang_max);
+    // A magnetic phase heads its third count "Mom": the angle count is not its own.
+    if (!g.magnetic) l.Ang = n;
+    if (static_cast<int>(l.Angle_Restraints.size()) < n) l.Angle_Restraints.resize(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+        Angle_Restraint& a = l.Angle_Restraints[static_cast<std::size_t>(i - 1)];
+        Clear_Read_Error();
+        read_label(a.Label_1, Get_Cell_Text(angle_grid, 1, i));
+        read_label(a.Label_2, Get_Cell_Text(angle_grid, 2, i));
+        read_label(a.Label_3, Get_Cell_Text(angle_grid, 3, i));
+        for (std::size_t k = 0; k < 2; ++k) {
+            const int column = 4 + 2 * static_cast<int>(k);
+            if (!read_rotation(angle_grid, i, column, a.Symmetry_Code[k])) return false;
+            if (!read_translation(angle_grid, i, 8 + static_cast<int>(k), a.Translation[k], "(f11.5)")) return false;
+        }
+        Get_Cell_Real(angle_grid, 10, i, a.Angle, restraint_format);
+        Get_Cell_Real(angle_grid, 11, i, a.Sigma, restraint_format);
+        if (Read_Error) return false;
+    }
+    return true;
+}
+
+bool read_moments(const Restraints_Page& g, Restraint_Lists& l) {
+    if (!g.magnetic) return true;
+    gui::WDialogSelect(moment_page);
+    const int n = std::clamp(spinner(moment_page, moment_count), 0, g.mom_max);
+    l.Mom = n;
+    if (static_cast<int>(l.Moment_Restraints.size()) < n) l.Moment_Restraints.resize(static_cast<std::size_t>(n));
+    Clear_Read_Error();
+    for (int i = 1; i <= n; ++i) {
+        Moment_Restraint& m = l.Moment_Restraints[static_cast<std::size_t>(i - 1)];
+        read_label(m.Label, Get_Cell_Text(moment_grid, 1, i));
+        Get_Cell_Real(moment_grid, 2, i, m.Moment, moment_format);
+        Get_Cell_Real(moment_grid, 3, i, m.Sigma, moment_format);
+    }
+    if (!Read_Error) return true;
+    odx::Show_Info("Fields undefined");
+    return false;
+}
+
+// OK: every tab read in order, stopping at the first that cannot be; the lists stored
+// only when all were read.
+bool read_and_store(Restraints_Page& g) {
+    Restraint_Lists l = lists_of_data(g.nph > 0);
+    if (!read_limits(g, l) || !read_linear(g, l)) return false;
+    if (g.nph > 0 && !(read_distances(g, l) && read_angles(g, l) && read_moments(g, l))) return false;
+    store(std::move(l));
+    return true;
+}
 
 }  // namespace
 
@@ -189,198 +604,24 @@ void Dialog_Restraints_Relations() {
     Restraints_Page g;
     g.names = parameter_list();
     gui::WDialogLoad(dialog);
-    Run_Flags_Record& f = Run_Flags;
-    const int nph = std::clamp(f.Nph, 0, NPHT);
-
-    // Range limits.
-    gui::WDialogSelect(limits_page);
-    const int nre = std::clamp(f.Nre, 0, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
-    const int limit_max = std::max(grid_rows, nre);
-    gui::WDialogRangeInteger(limits_count, 0, limit_max);
-    gui::WDialogColour(limits_count, -1, 0xFFFF00);
-    gui::WDialogPutInteger(limits_count, nre);
-    gui::WGridColumnItems(limits_grid, 1, g.names);
-    gui::WGridFitColumns(limits_grid, true);
-    if (nre == 0) {
-        gui::WDialogFieldState(limits_grid, gui::FieldDisabled);
-    } else {
-        relation_rows(limits_grid, nre);
-        for (int i = 1; i <= nre; ++i) {
-            const std::size_t t = static_cast<std::size_t>(i - 1);
-            const int n = ILI[t];
-            g.limit_numbers.push_back(n);
-            gui::WGridPutCellOption(limits_grid, i, 1, entry_of(g.names, n));
-            const bool known = n >= 1 && static_cast<std::size_t>(n) <= VLIM1.size() && static_cast<std::size_t>(n) <= VLIM2.size();
-            gui::WGridPutCellReal(limits_grid, i, 2, known ? VLIM1[static_cast<std::size_t>(n - 1)] : 0.0, limit_format);
-            gui::WGridPutCellReal(limits_grid, i, 3, known ? VLIM2[static_cast<std::size_t>(n - 1)] : 0.0, limit_format);
-            const float step = t < DVX.size() ? DVX[t] : 0.0f;
-            const bool negative = t < VX.size() && VX[t] > 0.01f;
-            gui::WGridPutCellReal(limits_grid, i, 4, negative ? -step : step, limit_format);
-            gui::WGridPutCellCheckBox(limits_grid, i, 5, t < JPOUT.size() && JPOUT[t] != 0);
-        }
-    }
-
-    // Linear restraints.
-    gui::WDialogSelect(linear_page);
-    gui::WDialogRangeInteger(linear_count, 0, Max_Linear_Restraints);
-    gui::WDialogColour(linear_count, -1, 0xFFFF00);
-    const int nli = std::clamp(f.NLI, 0, Max_Linear_Restraints);
-    gui::WDialogPutInteger(linear_count, nli);
-    for (int j = 1; j <= 10; ++j) gui::WGridColumnItems(linear_grid, 4 + 2 * j, g.names);
-    gui::WGridFitColumns(linear_grid, true);
-    if (nli == 0) {
-        gui::WDialogFieldState(linear_grid, gui::FieldDisabled);
-    } else {
-        relation_rows(linear_grid, nli);
-        for (int i = 1; i <= nli; ++i) {
-            const Linear_Restraint& r = f.Linear_Restraints[static_cast<std::size_t>(i - 1)];
-            gui::WGridPutCellString(linear_grid, i, 1, r.Name);
-            gui::WGridPutCellInteger(linear_grid, i, 2, r.N_Terms);
-            gui::WGridPutCellReal(linear_grid, i, 3, r.Value, limit_format);
-            gui::WGridPutCellReal(linear_grid, i, 4, r.Sigma, limit_format);
-            std::array<int, 10> numbers{};
-            for (int j = 1; j <= 10; ++j) {
-                if (j <= r.N_Terms) {
-                    numbers[static_cast<std::size_t>(j - 1)] = r.Parameter[static_cast<std::size_t>(j - 1)];
-                    gui::WGridPutCellReal(linear_grid, i, 3 + 2 * j, r.Coefficient[static_cast<std::size_t>(j - 1)], limit_format);
-                    gui::WGridPutCellOption(linear_grid, i, 4 + 2 * j, entry_of(g.names, r.Parameter[static_cast<std::size_t>(j - 1)]));
-                } else {
-                    gui::WGridStateCell(linear_grid, i, 3 + 2 * j, gui::FieldReadOnly);
-                    gui::WGridStateCell(linear_grid, i, 4 + 2 * j, gui::FieldReadOnly);
-                }
-            }
-            g.linear_numbers.push_back(numbers);
-        }
-    }
-
-    // Restraints of the first phase.
-    for (int page : {distance_page, angle_page, moment_page}) {
-        gui::WDialogSelect(page);
-        gui::WDialogRangeInteger(phase_spinner, 1, std::max(1, nph));
-        gui::WDialogColour(phase_spinner, -1, 0xFFFF00);
-        for (int c : {distance_count, angle_count, moment_count}) {
-            gui::Field_State* field = gui::model().dialogs[page].field(c);
-            if (!field) continue;
-            gui::WDialogRangeInteger(c, 0, grid_rows);
-            gui::WDialogColour(c, -1, 0xFFFF00);
-        }
-    }
-    int dis_max = grid_rows, ang_max = grid_rows, mom_max = grid_rows;
-    if (nph == 0) {
-        for (auto [page, grid] : {std::pair{distance_page, distance_grid}, std::pair{angle_page, angle_grid}, std::pair{moment_page, moment_grid}}) {
-            gui::WDialogSelect(page);
-            gui::WDialogFieldState(grid, gui::FieldDisabled);
-            gui::WDialogFieldState(phase_spinner, gui::FieldDisabled);
-        }
-    } else {
-        const Phase_Record& r = Phase_Records[0];
-        g.magnetic = std::abs(r.Jbt) == 1 || std::abs(r.Jbt) == 5;
-        for (int page : {distance_page, angle_page, moment_page}) {
-            gui::WDialogSelect(page);
-            gui::WDialogPutInteger(phase_spinner, 1);
-            gui::WDialogPutString(phase_title, r.Phase_Name.substr(0, std::min<std::size_t>(164, r.Phase_Name.size())));
-            gui::WDialogColour(phase_title, 0x0000FF, -1);
-        }
-        gui::WDialogSelect(distance_page);
-        const int dis = std::max(0, std::min<int>(r.Dis, static_cast<int>(r.Distance_Restraints.size())));
-        dis_max = std::max(grid_rows, dis);
-        gui::WDialogRangeInteger(distance_count, 0, dis_max);
-        gui::WDialogPutInteger(distance_count, dis);
-        gui::WGridColumnItems(distance_grid, 3, rotation_items());
-        gui::WGridFitColumns(distance_grid, true);
-        if (dis == 0) gui::WDialogFieldState(distance_grid, gui::FieldDisabled);
-        else gui::WGridRows(distance_grid, dis);
-        for (int i = 1; i <= dis; ++i) {
-            const Distance_Restraint& d = r.Distance_Restraints[static_cast<std::size_t>(i - 1)];
-            gui::WGridPutCellString(distance_grid, i, 1, d.Label_1);
-            gui::WGridPutCellString(distance_grid, i, 2, d.Label_2);
-            gui::WGridPutCellOption(distance_grid, i, 3, rotation_option(d.Symmetry_Code));
-            gui::WGridPutCellCheckBox(distance_grid, i, 4, d.Symmetry_Code < 0);
-            gui::WGridPutCellString(distance_grid, i, 5, translation_text(d.Translation, "(f9.4)"));
-            gui::WGridPutCellReal(distance_grid, i, 6, d.Distance, restraint_format);
-            gui::WGridPutCellReal(distance_grid, i, 7, d.Sigma, restraint_format);
-        }
-        if (!g.magnetic) {
-            gui::WDialogSelect(moment_page);
-            gui::WDialogFieldState(moment_grid, gui::FieldDisabled);
-            gui::WDialogFieldState(moment_count, gui::FieldDisabled);
-            gui::WDialogSelect(angle_page);
-            const int ang = std::max(0, std::min<int>(r.Ang, static_cast<int>(r.Angle_Restraints.size())));
-            ang_max = std::max(grid_rows, ang);
-            gui::WDialogRangeInteger(angle_count, 0, ang_max);
-            gui::WDialogPutInteger(angle_count, ang);
-            gui::WGridColumnItems(angle_grid, 4, rotation_items());
-            gui::WGridColumnItems(angle_grid, 6, rotation_items());
-            gui::WGridFitColumns(angle_grid, true);
-            if (ang == 0) gui::WDialogFieldState(angle_grid, gui::FieldDisabled);
-            else gui::WGridRows(angle_grid, ang);
-            for (int i = 1; i <= ang; ++i) {
-                const Angle_Restraint& a = r.Angle_Restraints[static_cast<std::size_t>(i - 1)];
-                gui::WGridPutCellString(angle_grid, i, 1, a.Label_1);
-                gui::WGridPutCellString(angle_grid, i, 2, a.Label_2);
-                gui::WGridPutCellString(angle_grid, i, 3, a.Label_3);
-                for (int k = 0; k < 2; ++k) {
-                    gui::WGridPutCellOption(angle_grid, i, 4 + 2 * k, rotation_option(a.Symmetry_Code[static_cast<std::size_t>(k)]));
-                    gui::WGridPutCellCheckBox(angle_grid, i, 5 + 2 * k, a.Symmetry_Code[static_cast<std::size_t>(k)] < 0);
-                    gui::WGridPutCellString(angle_grid, i, 8 + k, translation_text(a.Translation[static_cast<std::size_t>(k)], "(f11.5)"));
-                }
-                gui::WGridPutCellReal(angle_grid, i, 10, a.Angle, restraint_format);
-                gui::WGridPutCellReal(angle_grid, i, 11, a.Sigma, restraint_format);
-            }
-        } else {
-            gui::WDialogSelect(angle_page);
-            gui::WDialogFieldState(angle_grid, gui::FieldDisabled);
-            gui::WDialogFieldState(angle_count, gui::FieldDisabled);
-            gui::WDialogSelect(moment_page);
-            const int mom = std::max(0, std::min<int>(r.Mom, static_cast<int>(r.Moment_Restraints.size())));
-            mom_max = std::max(grid_rows, mom);
-            gui::WDialogRangeInteger(moment_count, 0, mom_max);
-            gui::WDialogPutInteger(moment_count, mom);
-            if (mom == 0) gui::WDialogFieldState(moment_grid, gui::FieldDisabled);
-            else gui::WGridRows(moment_grid, mom);
-            for (int i = 1; i <= mom; ++i) {
-                const Moment_Restraint& m = r.Moment_Restraints[static_cast<std::size_t>(i - 1)];
-                gui::WGridPutCellString(moment_grid, i, 1, m.Label);
-                gui::WGridPutCellReal(moment_grid, i, 2, m.Moment, moment_format);
-                gui::WGridPutCellReal(moment_grid, i, 3, m.Sigma, moment_format);
-            }
-        }
-    }
+    g.nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    show_limits(g);
+    show_linear(g);
+    show_phase_restraints(g);
     gui::WDialogSelect(dialog);
     gui::WDialogShow(gui::SemiModeless);
 
-    auto count_changed = [&](int page, int field, int grid) {
-        const int n = spinner(page, field);
-        gui::WDialogSelect(page);
-        if (n <= 0) {
-            gui::WDialogFieldState(grid, gui::FieldDisabled);
-            return;
-        }
-        gui::WDialogFieldState(grid, gui::FieldEnabled);
-        if (grid == limits_grid || grid == linear_grid) {
-            relation_rows(grid, n);
-            // Every "Variable" back to the blank entry.
-            for (int k = 1; k <= n; ++k) {
-                if (grid == limits_grid) gui::WGridPutCellOption(grid, k, 1, 1);
-                else
-                    for (int j = 1; j <= 10; ++j) gui::WGridPutCellOption(grid, k, 4 + 2 * j, 1);
-            }
-            if (grid == limits_grid) g.limit_numbers.assign(static_cast<std::size_t>(n), -1);
-            else g.linear_numbers.assign(static_cast<std::size_t>(n), std::array<int, 10>{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1});
-        } else {
-            gui::WGridRows(grid, n);
-        }
-    };
-
+    constexpr std::array<std::array<int, 3>, 5> counts{{{limits_page, limits_count, limits_grid},
+                                                       {linear_page, linear_count, linear_grid},
+                                                       {distance_page, distance_count, distance_grid},
+                                                       {angle_page, angle_count, angle_grid},
+                                                       {moment_page, moment_count, moment_grid}}};
     for (;;) {
         Next_Dialog_Event();
         const Dialog_Event_Record e = Dialog_Event;
         if (e.kind == gui::FieldChanged) {
-            if (e.dialog == limits_page && e.first == limits_count) count_changed(limits_page, limits_count, limits_grid);
-            else if (e.dialog == linear_page && e.first == linear_count) count_changed(linear_page, linear_count, linear_grid);
-            else if (e.dialog == distance_page && e.first == distance_count) count_changed(distance_page, distance_count, distance_grid);
-            else if (e.dialog == angle_page && e.first == angle_count) count_changed(angle_page, angle_count, angle_grid);
-            else if (e.dialog == moment_page && e.first == moment_count) count_changed(moment_page, moment_count, moment_grid);
+            for (const auto& [page, field, grid] : counts)
+                if (e.dialog == page && e.first == field) count_changed(g, page, field, grid);
             continue;
         }
         if (e.kind != gui::PushButton) continue;
@@ -393,162 +634,7 @@ void Dialog_Restraints_Relations() {
             gui::WDialogSelect(dialog);
             continue;
         }
-        // 1. Range limits.
-        {
-            const int n = std::clamp(spinner(limits_page, limits_count), 0, limit_max);
-            f.Nre = n;
-            Clear_Read_Error();
-            if (n > 0) {
-                for (auto* a : {&ILI, &JPOUT}) ensure(*a, std::max(MaxPARAM, n));
-                for (auto* a : {&DVX, &VX, &VLIM1, &VLIM2}) ensure(*a, std::max(MaxPARAM, n));
-            }
-            for (int i = 1; i <= n; ++i) {
-                const std::size_t t = static_cast<std::size_t>(i - 1);
-                const int shown = t < g.limit_numbers.size() ? g.limit_numbers[t] : -1;
-                const int number = g.chosen_number(limits_grid, i, 1, shown, shown >= 0 ? entry_of(g.names, shown) : -1);
-                ILI[t] = number;
-                if (number >= 1 && number <= static_cast<int>(VLIM1.size())) {
-                    Get_Cell_Real(limits_grid, 2, i, VLIM1[static_cast<std::size_t>(number - 1)], limit_format);
-                    Get_Cell_Real(limits_grid, 3, i, VLIM2[static_cast<std::size_t>(number - 1)], limit_format);
-                }
-                float step = VX[t] > 0.01f ? -DVX[t] : DVX[t];
-                Get_Cell_Real(limits_grid, 4, i, step, limit_format);
-                DVX[t] = std::fabs(step);
-                VX[t] = step < 0.0f ? 1.0f : 0.0f;
-                const bool bp = Get_Cell_Check(limits_grid, 5, i);
-                if (bp != (JPOUT[t] != 0)) JPOUT[t] = bp ? 1 : 0;
-            }
-            if (Read_Error) {
-                odx::Show_Info("There are some fields undefined");
-                continue;
-            }
-        }
-        // 2. Linear restraints.
-        {
-            const int n = std::clamp(spinner(linear_page, linear_count), 0, Max_Linear_Restraints);
-            f.NLI = n;
-            Clear_Read_Error();
-            for (int i = 1; i <= n; ++i) {
-                const std::size_t t = static_cast<std::size_t>(i - 1);
-                Linear_Restraint& r = f.Linear_Restraints[t];
-                const std::string name = Get_Cell_Text(linear_grid, 1, i);
-                if (trimmed(name) != trimmed(r.Name)) r.Name = name.substr(0, std::min<std::size_t>(8, name.size()));
-                Get_Cell_Integer(linear_grid, 2, i, r.N_Terms);
-                r.N_Terms = std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms);
-                Get_Cell_Real(linear_grid, 3, i, r.Value, limit_format);
-                Get_Cell_Real(linear_grid, 4, i, r.Sigma, limit_format);
-                for (int j = 1; j <= r.N_Terms; ++j) {
-                    const std::size_t k = static_cast<std::size_t>(j - 1);
-                    Get_Cell_Real(linear_grid, 3 + 2 * j, i, r.Coefficient[k], limit_format);
-                    const int shown = t < g.linear_numbers.size() ? g.linear_numbers[t][k] : -1;
-                    r.Parameter[k] = g.chosen_number(linear_grid, i, 4 + 2 * j, shown, shown >= 0 ? entry_of(g.names, shown) : -1);
-                }
-            }
-            if (Read_Error) {
-                odx::Show_Info("There are some fields undefined");
-                continue;
-            }
-        }
-        if (nph == 0) break;
-        Phase_Record& r = Phase_Records[0];
-        // A rotation left as shown keeps its code; another option gives the operator, "C"
-        // its sign. False when the option is no operator.
-        auto rotation = [&](int grid, int row, int column, int& code) {
-            int option = 1;
-            gui::WGridGetCellOption(grid, row, column, option);
-            const bool c = Get_Cell_Check(grid, column + 1, row);
-            if (option == rotation_option(code) && c == (code < 0)) return true;
-            const int rot = option_rotation(option);
-            if (rot == 0) return false;
-            code = c ? -rot : rot;
-            return true;
-        };
-        auto translation = [&](int grid, int row, int column, odx::Vec3& t, const char* format) {
-            const std::string text = Get_Cell_Text(grid, column, row);
-            if (trimmed(text) == trimmed(translation_text(t, format))) return true;
-            if (trimmed(text).empty()) {
-                t = {0.0f, 0.0f, 0.0f};
-                return true;
-            }
-            return three_reals(text, t);
-        };
-        auto label = [](std::string& stored, const std::string& text) {
-            if (trimmed(text) != trimmed(stored)) stored = trimmed(text);
-        };
-        // 3. Distances.
-        bool failed = false;
-        {
-            gui::WDialogSelect(distance_page);
-            const int n = std::clamp(spinner(distance_page, distance_count), 0, dis_max);
-            r.Dis = n;
-            if (static_cast<int>(r.Distance_Restraints.size()) < n) r.Distance_Restraints.resize(static_cast<std::size_t>(n));
-            for (int i = 1; i <= n && !failed; ++i) {
-                Distance_Restraint& d = r.Distance_Restraints[static_cast<std::size_t>(i - 1)];
-                Clear_Read_Error();
-                label(d.Label_1, Get_Cell_Text(distance_grid, 1, i));
-                label(d.Label_2, Get_Cell_Text(distance_grid, 2, i));
-                if (!rotation(distance_grid, i, 3, d.Symmetry_Code)) {
-                    odx::Show_Info("Option no valid");
-                    failed = true;
-                } else if (!translation(distance_grid, i, 5, d.Translation, "(f9.4)")) {
-                    odx::Show_Info("Three reals are expected");
-                    failed = true;
-                } else {
-                    Get_Cell_Real(distance_grid, 6, i, d.Distance, restraint_format);
-                    Get_Cell_Real(distance_grid, 7, i, d.Sigma, restraint_format);
-                    failed = Read_Error;
-                }
-            }
-        }
-        if (failed) continue;
-        // 4. Angles.
-        {
-            gui::WDialogSelect(angle_page);
-            const int n = g.magnetic ? 0 : std::clamp(spinner(angle_page, angle_count), 0, ang_max);
-            // A magnetic phase heads its third count "Mom": the angle count is not its own.
-            if (!g.magnetic) r.Ang = n;
-            if (static_cast<int>(r.Angle_Restraints.size()) < n) r.Angle_Restraints.resize(static_cast<std::size_t>(n));
-            for (int i = 1; i <= n && !failed; ++i) {
-                Angle_Restraint& a = r.Angle_Restraints[static_cast<std::size_t>(i - 1)];
-                Clear_Read_Error();
-                label(a.Label_1, Get_Cell_Text(angle_grid, 1, i));
-                label(a.Label_2, Get_Cell_Text(angle_grid, 2, i));
-                label(a.Label_3, Get_Cell_Text(angle_grid, 3, i));
-                for (int k = 0; k < 2 && !failed; ++k) {
-                    if (!rotation(angle_grid, i, 4 + 2 * k, a.Symmetry_Code[static_cast<std::size_t>(k)])) {
-                        odx::Show_Info("Option no valid");
-                        failed = true;
-                    } else if (!translation(angle_grid, i, 8 + k, a.Translation[static_cast<std::size_t>(k)], "(f11.5)")) {
-                        odx::Show_Info("Three reals are expected");
-                        failed = true;
-                    }
-                }
-                if (failed) break;
-                Get_Cell_Real(angle_grid, 10, i, a.Angle, restraint_format);
-                Get_Cell_Real(angle_grid, 11, i, a.Sigma, restraint_format);
-                failed = Read_Error;
-            }
-        }
-        if (failed) continue;
-        // 5. Moments.
-        if (g.magnetic) {
-            gui::WDialogSelect(moment_page);
-            const int n = std::clamp(spinner(moment_page, moment_count), 0, mom_max);
-            r.Mom = n;
-            if (static_cast<int>(r.Moment_Restraints.size()) < n) r.Moment_Restraints.resize(static_cast<std::size_t>(n));
-            Clear_Read_Error();
-            for (int i = 1; i <= n; ++i) {
-                Moment_Restraint& m = r.Moment_Restraints[static_cast<std::size_t>(i - 1)];
-                label(m.Label, Get_Cell_Text(moment_grid, 1, i));
-                Get_Cell_Real(moment_grid, 2, i, m.Moment, moment_format);
-                Get_Cell_Real(moment_grid, 3, i, m.Sigma, moment_format);
-            }
-            if (Read_Error) {
-                odx::Show_Info("Fields undefined");
-                continue;
-            }
-        }
-        break;
+        if (read_and_store(g)) break;
     }
     Unload_Page(dialog);
     Release_Parameter_Name_Lists();

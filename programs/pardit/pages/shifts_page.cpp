@@ -130,25 +130,26 @@ void Label_Shift_Coefficient_Columns(int code) {
     }
 }
 
-void Dialog_HKL_Shifts(int ph, int p) {
-    const Message_Kind_On field_changes(gui::FieldChanged);
-    Load_Page_Resources();
-    Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph - 1)];
-    Phase_Pattern_Slots& s = Phase_Pattern_Parameters[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(p - 1)];
-    auto value = [&](int slot) -> float& { return s.Value[static_cast<std::size_t>(slot - 1)]; };
-    auto code = [&](int slot) -> float& { return s.Code[static_cast<std::size_t>(slot - 1)]; };
-    auto load = [&](int grid, int column, int row, int slot, const char* f) {
+namespace {
+
+// The phase and its slots in the pattern while the page is open.
+struct Shifts_Page {
+    Phase_Record& r;
+    Phase_Pattern_Slots& s;
+    float& value(int slot) { return s.Value[static_cast<std::size_t>(slot - 1)]; }
+    float& code(int slot) { return s.Code[static_cast<std::size_t>(slot - 1)]; }
+    void load(int grid, int column, int row, int slot, const char* f) {
         Put_Grid_Code_Cell(grid, column, row, value(slot), Code_State_Text(code(slot)), f);
-    };
-    auto store = [&](int grid, int column, int row, int slot, const char* f) {
+    }
+    void store(int grid, int column, int row, int slot, const char* f) {
         Get_Cell_Real(grid, column, row, value(slot), f);
         Get_Grid_Code_Checkbox(grid, column + 1, row, code(slot));
-    };
+    }
+};
 
-    gui::WDialogLoad(dialog);
-    std::string title;
-    (void)rt::format_to(title, "(a,a,1x,i2,3x,a,1x,i1,a)", "HKL Shifts: ", "Phase", ph, "Pattern", p, " ");
-    gui::WDialogTitle(title);
+// ---- Opening ----
+
+void label_rows() {
     gui::WGridLabelRow(coefficients, 1, "Coefficents");
     gui::WDialogSelect(axis_page);
     gui::WGridLabelRow(axis_grid, 1, "Parameters");
@@ -157,103 +158,214 @@ void Dialog_HKL_Shifts(int ph, int p) {
     gui::WDialogSelect(laue_page);
     gui::WGridLabelRow(laue_grid, 1, "Coefficients");
     gui::WDialogSelect(dialog);
+}
 
-    if (r.Sol == 0) {
-        gui::WDialogFieldState(coefficients, gui::FieldDisabled);
+void disable_shifts() {
+    gui::WDialogFieldState(coefficients, gui::FieldDisabled);
+    gui::WDialogFieldState(tabs, gui::FieldDisabled);
+    gui::WDialogSelect(axis_page);
+    gui::WDialogFieldState(axis_grid, gui::FieldDisabled);
+    gui::WDialogSelect(rules_page);
+    gui::WDialogFieldState(rules_grid, gui::FieldDisabled);
+    gui::WDialogSelect(laue_page);
+    gui::WDialogFieldState(laue_list, gui::FieldDisabled);
+    gui::WDialogFieldState(laue_grid, gui::FieldDisabled);
+    gui::WDialogSelect(dialog);
+}
+
+// The general coefficients, and the tab of the phase's model shown with its values.
+void show_model(Shifts_Page& p) {
+    const Phase_Record& r = p.r;
+    gui::WDialogPutCheckBox(in_use, true);
+    for (int k = 0; k < 3; ++k) p.load(coefficients, 2 * k + 1, 1, 38 + k, "(f10.5)");
+    const int mods = r.ModS;
+    if (mods == 1 || mods == -1) {
+        gui::WDialogSetTab(tabs, axis_page);
+        gui::WDialogSelect(axis_page);
+        for (int k = 0; k < 3; ++k) gui::WGridPutCellReal(axis_grid, 1, k + 1, r.Shift_Axis[k], axis_format);
+    } else if (mods <= -2 && mods >= -Max_Shift_Conditions) {
+        gui::WDialogSetTab(tabs, rules_page);
+        gui::WDialogSelect(rules_page);
+        for (int k = 1; k <= -mods; ++k) {
+            const Shift_Condition& rule = r.Shift_Conditions[static_cast<std::size_t>(k - 1)];
+            for (int j = 0; j < 5; ++j) gui::WGridPutCellInteger(rules_grid, k, j + 1, rule[static_cast<std::size_t>(j)]);
+            p.load(rules_grid, 6, k, first_rule_slot + k - 1, format);
+        }
+    } else if (const int option = laue_option(mods)) {
+        gui::WDialogSetTab(tabs, laue_page);
+        gui::WDialogSelect(laue_page);
+        gui::WDialogPutOption(laue_list, option);
+        Label_Shift_Coefficient_Columns(mods);
+        const std::vector<int> slots = laue_slots(laue_classes()[static_cast<std::size_t>(option - 1)]);
+        for (std::size_t k = 0; k < slots.size(); ++k) p.load(laue_grid, 2 * static_cast<int>(k) + 1, 1, slots[k], format);
+    } else {
         gui::WDialogFieldState(tabs, gui::FieldDisabled);
+        gui::WDialogSetTab(tabs, axis_page);
         gui::WDialogSelect(axis_page);
         gui::WDialogFieldState(axis_grid, gui::FieldDisabled);
-        gui::WDialogSelect(rules_page);
-        gui::WDialogFieldState(rules_grid, gui::FieldDisabled);
-        gui::WDialogSelect(laue_page);
-        gui::WDialogFieldState(laue_list, gui::FieldDisabled);
-        gui::WDialogFieldState(laue_grid, gui::FieldDisabled);
-        gui::WDialogSelect(dialog);
-    } else {
-        gui::WDialogPutCheckBox(in_use, true);
-        for (int k = 0; k < 3; ++k) load(coefficients, 2 * k + 1, 1, 38 + k, "(f10.5)");
-        const int mods = r.ModS;
-        if (mods == 1 || mods == -1) {
-            gui::WDialogSetTab(tabs, axis_page);
-            gui::WDialogSelect(axis_page);
-            for (int k = 0; k < 3; ++k) gui::WGridPutCellReal(axis_grid, 1, k + 1, r.Shift_Axis[k], axis_format);
-        } else if (mods <= -2 && mods >= -Max_Shift_Conditions) {
-            gui::WDialogSetTab(tabs, rules_page);
-            gui::WDialogSelect(rules_page);
-            for (int k = 1; k <= -mods; ++k) {
-                const Shift_Condition& rule = r.Shift_Conditions[static_cast<std::size_t>(k - 1)];
-                for (int j = 0; j < 5; ++j) gui::WGridPutCellInteger(rules_grid, k, j + 1, rule[static_cast<std::size_t>(j)]);
-                load(rules_grid, 6, k, first_rule_slot + k - 1, format);
-            }
-        } else if (const int option = laue_option(mods)) {
-            gui::WDialogSetTab(tabs, laue_page);
-            gui::WDialogSelect(laue_page);
-            gui::WDialogPutOption(laue_list, option);
-            Label_Shift_Coefficient_Columns(mods);
-            const std::vector<int> slots = laue_slots(laue_classes()[static_cast<std::size_t>(option - 1)]);
-            for (std::size_t k = 0; k < slots.size(); ++k) load(laue_grid, 2 * static_cast<int>(k) + 1, 1, slots[k], format);
-        } else {
-            gui::WDialogFieldState(tabs, gui::FieldDisabled);
-            gui::WDialogSetTab(tabs, axis_page);
-            gui::WDialogSelect(axis_page);
-            gui::WDialogFieldState(axis_grid, gui::FieldDisabled);
-        }
-        gui::WDialogSelect(dialog);
     }
+    gui::WDialogSelect(dialog);
+}
+
+// ---- While open ----
+
+int shown_page() {
+    gui::WDialogSelect(dialog);
+    int page = 0;
+    gui::WDialogGetTab(tabs, page);
+    return page;
+}
+bool ticked() {
+    gui::WDialogSelect(dialog);
+    bool on = false;
+    gui::WDialogGetCheckBox(in_use, on);
+    return on;
+}
+
+void field_changed(const Dialog_Event_Record& e) {
+    if (e.dialog == dialog && e.first == in_use) {
+        set_tab_controls(ticked() ? gui::FieldEnabled : gui::FieldDisabled);
+    } else if (e.dialog == dialog && e.first == coefficients) {
+        gui::WDialogSelect(dialog);
+        Update_Grid_Code_Cell(2, format);
+    } else if (e.dialog == rules_page) {
+        gui::WDialogSelect(rules_page);
+        Update_Grid_Code_Cell(7, format);
+    } else if (e.dialog == laue_page && e.first == laue_list) {
+        gui::WDialogSelect(laue_page);
+        int option = 0;
+        gui::WDialogGetOption(laue_list, option);
+        if (option >= 1 && option <= 15) Label_Shift_Coefficient_Columns(laue_classes()[static_cast<std::size_t>(option - 1)].code);
+    } else if (e.dialog == laue_page) {
+        gui::WDialogSelect(laue_page);
+        Update_Grid_Code_Cell(2, format);
+    }
+}
+
+// Refine All (1342) and Fix All (1343): the general coefficients and those of the tab shown.
+void bulk_codes(int button) {
+    const char* state = button == 1342 ? "refin" : "fixed";
+    const int page = shown_page();
+    gui::WDialogSelect(dialog);
+    if (field_enabled(dialog, coefficients))
+        for (int c : {1, 3, 5}) Bulk_Grid_Code_Cell(coefficients, c, 1, state, format);
+    if (!ticked()) return;
+    if (page == rules_page) {
+        gui::WDialogSelect(rules_page);
+        for (int k = 1; k <= Max_Shift_Conditions; ++k) Bulk_Grid_Code_Cell(rules_grid, 6, k, state, format);
+    } else if (page == laue_page) {
+        gui::WDialogSelect(laue_page);
+        const int n = gui::WInfoGrid(laue_grid, gui::GridColumns);
+        for (int c = 1; c <= n; c += 2) Bulk_Grid_Code_Cell(laue_grid, c, 1, state, format);
+    }
+}
+
+// ---- OK: the switch, the general coefficients and the model of the tab shown; each
+// returns false, after its message, when the page stays open ----
+
+bool store_axis(Shifts_Page& p) {
+    p.r.ModS = -1;
+    Clear_Read_Error();
+    gui::WDialogSelect(axis_page);
+    for (int k = 0; k < 3; ++k) {
+        float v = p.r.Shift_Axis[k];
+        Get_Cell_Real(axis_grid, k + 1, 1, v, axis_format);
+        p.r.Shift_Axis[k] = v;
+    }
+    if (!Read_Error) return true;
+    Show_Error_Box("Some cells are undefined in axis vector");
+    return false;
+}
+
+// The rules up to the first row that is not one; at least two are needed.
+bool store_rules(Shifts_Page& p) {
+    gui::WDialogSelect(rules_page);
+    int count = 0;
+    for (int k = 1; k <= Max_Shift_Conditions; ++k) {
+        Clear_Read_Error();
+        ++count;
+        Shift_Condition& rule = p.r.Shift_Conditions[static_cast<std::size_t>(k - 1)];
+        for (int j = 0; j < 5; ++j) {
+            // An empty cell ends the list as a cell that is no number does.
+            if (Get_Cell_Text(rules_grid, j + 1, k).find_first_not_of(' ') == std::string::npos) Read_Error = true;
+            else Get_Cell_Integer(rules_grid, j + 1, k, rule[static_cast<std::size_t>(j)]);
+        }
+        // The refine box of a row that is no rule is not taken: it would fix a
+        // parameter that the page does not show.
+        Get_Cell_Real(rules_grid, 6, k, p.value(first_rule_slot + k - 1), format);
+        if (Read_Error) {
+            --count;
+            break;
+        }
+        Get_Grid_Code_Checkbox(rules_grid, 7, k, p.code(first_rule_slot + k - 1));
+    }
+    if (count >= 2) {
+        p.r.ModS = -count;
+        return true;
+    }
+    Show_Error_Box("Insufficient number of relations");
+    return false;
+}
+
+void store_laue(Shifts_Page& p) {
+    gui::WDialogSelect(laue_page);
+    int option = 0;
+    gui::WDialogGetOption(laue_list, option);
+    if (option < 1 || option > 15) return;
+    const Laue_Class& c = laue_classes()[static_cast<std::size_t>(option - 1)];
+    p.r.ModS = c.code;
+    Clear_Read_Error();
+    const std::vector<int> slots = laue_slots(c);
+    for (std::size_t k = 0; k < slots.size(); ++k) p.store(laue_grid, 2 * static_cast<int>(k) + 1, 1, slots[k], format);
+    if (Read_Error) Show_Error_Box("Some Cells are undefined");
+}
+
+bool store_shifts(Shifts_Page& p) {
+    const int page = shown_page();
+    Phase_Record& r = p.r;
+    r.Sol = ticked() ? 1 : 0;
+    // The switch is written on the phase's line of further flags: without it the file
+    // would lose the shifts.
+    if (r.Sol != 0) r.More = 1;
+    if (r.Sol == 0) return true;
+    gui::WDialogSelect(dialog);
+    Clear_Read_Error();
+    for (int k = 0; k < 3; ++k) p.store(coefficients, 2 * k + 1, 1, 38 + k, "(f10.5)");
+    if (Read_Error) {
+        Show_Error_Box("Some cells are undefined");
+        return false;
+    }
+    if (page == axis_page) return store_axis(p);
+    if (page == rules_page) return store_rules(p);
+    if (page == laue_page) store_laue(p);
+    return true;
+}
+
+}  // namespace
+
+void Dialog_HKL_Shifts(int ph, int p) {
+    const Message_Kind_On field_changes(gui::FieldChanged);
+    Load_Page_Resources();
+    Shifts_Page g{Phase_Records[static_cast<std::size_t>(ph - 1)], Phase_Pattern_Parameters[static_cast<std::size_t>(ph - 1)][static_cast<std::size_t>(p - 1)]};
+    gui::WDialogLoad(dialog);
+    std::string title;
+    (void)rt::format_to(title, "(a,a,1x,i2,3x,a,1x,i1,a)", "HKL Shifts: ", "Phase", ph, "Pattern", p, " ");
+    gui::WDialogTitle(title);
+    label_rows();
+    if (g.r.Sol == 0) disable_shifts();
+    else show_model(g);
     gui::WDialogShow(gui::SemiModeless);
 
-    auto shown_page = [] {
-        gui::WDialogSelect(dialog);
-        int page = 0;
-        gui::WDialogGetTab(tabs, page);
-        return page;
-    };
-    auto ticked = [] {
-        gui::WDialogSelect(dialog);
-        bool on = false;
-        gui::WDialogGetCheckBox(in_use, on);
-        return on;
-    };
     for (;;) {
         Next_Dialog_Event();
         const Dialog_Event_Record e = Dialog_Event;
         if (e.kind == gui::FieldChanged) {
-            if (e.dialog == dialog && e.first == in_use) {
-                set_tab_controls(ticked() ? gui::FieldEnabled : gui::FieldDisabled);
-            } else if (e.dialog == dialog && e.first == coefficients) {
-                gui::WDialogSelect(dialog);
-                Update_Grid_Code_Cell(2, format);
-            } else if (e.dialog == rules_page) {
-                gui::WDialogSelect(rules_page);
-                Update_Grid_Code_Cell(7, format);
-            } else if (e.dialog == laue_page && e.first == laue_list) {
-                gui::WDialogSelect(laue_page);
-                int option = 0;
-                gui::WDialogGetOption(laue_list, option);
-                if (option >= 1 && option <= 15) Label_Shift_Coefficient_Columns(laue_classes()[static_cast<std::size_t>(option - 1)].code);
-            } else if (e.dialog == laue_page) {
-                gui::WDialogSelect(laue_page);
-                Update_Grid_Code_Cell(2, format);
-            }
+            field_changed(e);
             continue;
         }
         if (e.kind != gui::PushButton) continue;
         if (e.first == 1342 || e.first == 1343) {
-            const char* state = e.first == 1342 ? "refin" : "fixed";
-            const int page = shown_page();
-            gui::WDialogSelect(dialog);
-            if (field_enabled(dialog, coefficients))
-                for (int c : {1, 3, 5}) Bulk_Grid_Code_Cell(coefficients, c, 1, state, format);
-            if (ticked()) {
-                if (page == rules_page) {
-                    gui::WDialogSelect(rules_page);
-                    for (int k = 1; k <= Max_Shift_Conditions; ++k) Bulk_Grid_Code_Cell(rules_grid, 6, k, state, format);
-                } else if (page == laue_page) {
-                    gui::WDialogSelect(laue_page);
-                    const int n = gui::WInfoGrid(laue_grid, gui::GridColumns);
-                    for (int c = 1; c <= n; c += 2) Bulk_Grid_Code_Cell(laue_grid, c, 1, state, format);
-                }
-            }
+            bulk_codes(e.first);
             continue;
         }
         if (e.first == 9) {
@@ -262,76 +374,7 @@ void Dialog_HKL_Shifts(int ph, int p) {
         }
         if (e.first == 2) break;
         if (e.first != 1) continue;
-        const int page = shown_page();
-        r.Sol = ticked() ? 1 : 0;
-        // The switch is written on the phase's line of further flags: without it the file
-        // would lose the shifts.
-        if (r.Sol != 0) r.More = 1;
-        if (r.Sol == 0) break;
-        gui::WDialogSelect(dialog);
-        Clear_Read_Error();
-        for (int k = 0; k < 3; ++k) store(coefficients, 2 * k + 1, 1, 38 + k, "(f10.5)");
-        if (Read_Error) {
-            Show_Error_Box("Some cells are undefined");
-            continue;
-        }
-        if (page == axis_page) {
-            r.ModS = -1;
-            Clear_Read_Error();
-            gui::WDialogSelect(axis_page);
-            for (int k = 0; k < 3; ++k) {
-                float v = r.Shift_Axis[k];
-                Get_Cell_Real(axis_grid, k + 1, 1, v, axis_format);
-                r.Shift_Axis[k] = v;
-            }
-            if (Read_Error) {
-                Show_Error_Box("Some cells are undefined in axis vector");
-                continue;
-            }
-            break;
-        }
-        if (page == rules_page) {
-            gui::WDialogSelect(rules_page);
-            int count = 0;
-            for (int k = 1; k <= Max_Shift_Conditions; ++k) {
-                Clear_Read_Error();
-                ++count;
-                Shift_Condition& rule = r.Shift_Conditions[static_cast<std::size_t>(k - 1)];
-                for (int j = 0; j < 5; ++j) {
-                    // An empty cell ends the list as a cell that is no number does.
-                    if (Get_Cell_Text(rules_grid, j + 1, k).find_first_not_of(' ') == std::string::npos) Read_Error = true;
-                    else Get_Cell_Integer(rules_grid, j + 1, k, rule[static_cast<std::size_t>(j)]);
-                }
-                // The refine box of a row that is no rule is not taken: it would fix a
-                // parameter that the page does not show.
-                Get_Cell_Real(rules_grid, 6, k, value(first_rule_slot + k - 1), format);
-                if (Read_Error) {
-                    --count;
-                    break;
-                }
-                Get_Grid_Code_Checkbox(rules_grid, 7, k, code(first_rule_slot + k - 1));
-            }
-            if (count >= 2) {
-                r.ModS = -count;
-                break;
-            }
-            Show_Error_Box("Insufficient number of relations");
-            continue;
-        }
-        if (page == laue_page) {
-            gui::WDialogSelect(laue_page);
-            int option = 0;
-            gui::WDialogGetOption(laue_list, option);
-            if (option < 1 || option > 15) break;
-            const Laue_Class& c = laue_classes()[static_cast<std::size_t>(option - 1)];
-            r.ModS = c.code;
-            Clear_Read_Error();
-            const std::vector<int> slots = laue_slots(c);
-            for (std::size_t k = 0; k < slots.size(); ++k) store(laue_grid, 2 * static_cast<int>(k) + 1, 1, slots[k], format);
-            if (Read_Error) Show_Error_Box("Some Cells are undefined");
-            break;
-        }
-        break;
+        if (store_shifts(g)) break;
     }
     Unload_Page(dialog);
 }

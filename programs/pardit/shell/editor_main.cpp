@@ -25,12 +25,13 @@ namespace ftext = odx::ftext;
 
 namespace {
 
+using namespace pardit_ids;
+
 constexpr int Main_Menu = 30001;
 constexpr int Main_Toolbar = 30102;
-constexpr int About_Dialog = 102;
+constexpr int About_Dialog = dlg_about;
 constexpr int Picture_Control = 1287;
 
-constexpr std::array<int, 9> File_Commands = {40041, 40008, 40009, 40036, 40022, 40002, 40023, 40025, 40013};
 constexpr std::array<int, 7> Page_Buttons = {1002, 1004, 1005, 1030, 1457, 1006, 1008};
 
 struct View_Command {
@@ -38,12 +39,24 @@ struct View_Command {
     const char* extension;
 };
 // In the order in which their files are looked for.
-constexpr std::array<View_Command, 16> View_Commands = {{{40023, "pcr"}, {40029, "dat"}, {40010, "irf"},
-                                                         {40011, "shp"}, {40019, "cor"}, {40030, "mic"},
-                                                         {40025, "out"}, {40032, "sym"}, {40026, "bac"},
-                                                         {40024, "sum"}, {40027, "sub"}, {40028, "hkl"},
-                                                         {40031, "int"}, {40033, "atm"}, {40034, "dis"},
-                                                         {40035, "inp"}}};
+constexpr std::array<View_Command, 16> View_Commands = {{
+    {cmd_input_control_file_pcr, "pcr"},
+    {cmd_input_data_file_dat, "dat"},
+    {cmd_instrument_resolution_file_irf, "irf"},
+    {cmd_numerical_profile_file_shp, "shp"},
+    {cmd_intensity_correction_file_cor, "cor"},
+    {cmd_microstructural_file_mic, "mic"},
+    {cmd_general_output_file_out, "out"},
+    {cmd_symmetry_output_file_sym, "sym"},
+    {cmd_background_file_bac, "bac"},
+    {cmd_summary_information_file_sum, "sum"},
+    {cmd_profile_output_file_sub, "sub"},
+    {cmd_reflections_output_file_hkl, "hkl"},
+    {cmd_integrated_intensities_file_int, "int"},
+    {cmd_atom_list_file_atm, "atm"},
+    {cmd_distances_angles_bvs_file_dis, "dis"},
+    {cmd_densmap_input_file_inp, "inp"}
+}};
 
 const char* view_extension(int command) {
     for (const View_Command& v : View_Commands)
@@ -60,8 +73,8 @@ void open_main_window() {
     o.status_parts = 5;
     gui::WindowOpen(o);
     // The two submenus that are switched as a whole.
-    gui::WMenuPopupNumber("&Editor", 40002);
-    gui::WMenuPopupNumber("User Defined", 40042);
+    gui::WMenuPopupNumber("&Editor", Editor_Popup);
+    gui::WMenuPopupNumber("User Defined", User_Tools_Popup);
     gui::WDialogLoad(Main_Dialog);
     gui::WindowClientDialog(Main_Dialog);
     gui::WDialogSelect(Main_Dialog);
@@ -95,47 +108,47 @@ bool dispatch_command(int command) {
         View_Run_File(ext);
     } else {
         switch (command) {
-            case 40006: New_Control_File(); break;
-            case 40007: Open_Control_File(); break;
-            case 40041: Close_Control_File(); break;
-            case 40008: Save_Control_File_Command(); break;
-            case 40009: Save_Control_File_As(); break;
-            case 40036: Reload_Control_File(); break;
-            case 40022: Print_File(); break;
-            case 40012:
-            case 40005: return false;
-            case 40037: View_Unsaved_File(); break;
-            case 40038:
-            case 40040: odx::Show_Info("Sorry! This option is under construction!"); break;
-            case 40039: start_program("wtensora"); break;
-            case 40013:
+            case cmd_new: New_Control_File(); break;
+            case cmd_open: Open_Control_File(); break;
+            case cmd_close: Close_Control_File(); break;
+            case cmd_save: Save_Control_File_Command(); break;
+            case cmd_save_as: Save_Control_File_As(); break;
+            case cmd_reload: Reload_Control_File(); break;
+            case cmd_print: Print_File(); break;
+            case cmd_file_exit:
+            case cmd_exit: return false;
+            case cmd_unsaved_input_file: View_Unsaved_File(); break;
+            case cmd_latticor:
+            case cmd_quandrel: odx::Show_Info("Sorry! This option is under construction!"); break;
+            case cmd_tensora: start_program("wtensora"); break;
+            case cmd_korvane:
                 Run_Engine();
                 Update_View_Commands();
                 break;
-            case 40015:
+            case cmd_cif_pcr:
                 Dialog_Import_CIF();
                 Dialog_Simple_Calculation(true);
                 after_template_or_import();
                 break;
-            case 40017:
+            case cmd_ins_pcr:
                 Dialog_Import_SHELX();
                 Dialog_Simple_Calculation(true);
                 after_template_or_import();
                 break;
-            case 40018:
+            case cmd_simple_calculations:
                 Dialog_Simple_Calculation(false);
                 after_template_or_import();
                 break;
-            case 40045:
+            case cmd_instrumental_resolution_file:
                 Dialog_IRF_Template();
                 gui::WDialogSelect(Main_Dialog);
                 break;
-            case 40020: help_page("index.htm"); break;
-            case 40021:
+            case cmd_manual_tf1: help_page("index.htm"); break;
+            case cmd_about:
                 Show_About_Box();
                 gui::WDialogSelect(Main_Dialog);
                 break;
-            case 40102: start_program("gdensmap"); break;
+            case cmd_gdensmap: start_program("gdensmap"); break;
             default: break;
         }
     }
@@ -202,16 +215,16 @@ void Enable_Main_Buttons(bool on) {
 void Build_Tools_Menu() {
     const int n = Editor_Settings.Tool_Count;
     if (n == 0) {
-        gui::WMenuSetState(40042, gui::ItemEnabled, 0);
+        gui::WMenuSetState(User_Tools_Popup, gui::ItemEnabled, 0);
         return;
     }
     auto& tools = Editor_Settings.Tools;
-    tools[0].Command = 40043;
-    gui::WMenuSetString(40043, ftext::trim_right(ftext::fit(tools[0].Text, 20)));
+    tools[0].Command = cmd_empty;
+    gui::WMenuSetString(cmd_empty, ftext::trim_right(ftext::fit(tools[0].Text, 20)));
     for (int i = 2; i <= n; ++i) {
         User_Tool& t = tools[static_cast<std::size_t>(i - 1)];
-        t.Command = 40143 + i;
-        gui::WMenuItemInsert(i == 2 ? 40043 : 40143 + i - 1, t.Command, ftext::trim_right(ftext::fit(t.Text, 20)));
+        t.Command = First_User_Tool_Command + i;
+        gui::WMenuItemInsert(i == 2 ? cmd_empty : First_User_Tool_Command + i - 1, t.Command, ftext::trim_right(ftext::fit(t.Text, 20)));
     }
 }
 

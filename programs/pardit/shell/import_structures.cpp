@@ -126,7 +126,7 @@ void store_atoms(const odx::Atom_List_Type& list, const odx::Cell_Type& cell, co
 }
 
 void enable_after_import() {
-    for (int c : {40041, 40008, 40009, 40036, 40022, 40002, 40023, 40025, 40013})
+    for (int c : File_Commands)
         gui::WMenuSetState(c, gui::ItemEnabled, 1);
 }
 

@@ -1,15 +1,26 @@
 #pragma once
 // The editor's shell: main routine and window, settings, file commands and engine runs,
 // imports, and the pages of the general options, the patterns and the phases.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "pardit/pardit_state.h"
+#include "pardit_ids.h"
 
 namespace pardit {
 
 // ---- Main program and window
+// The two submenus switched as a whole, numbered by the program (the resource texts give
+// them no number), and the commands of the user-defined tools after the first.
+inline constexpr int Editor_Popup = 40002;
+inline constexpr int User_Tools_Popup = 40042;
+inline constexpr int First_User_Tool_Command = 40143;
+// The commands that need a file in hand.
+inline constexpr std::array<int, 9> File_Commands = {
+    pardit_ids::cmd_close, pardit_ids::cmd_save, pardit_ids::cmd_save_as, pardit_ids::cmd_reload, pardit_ids::cmd_print,
+    Editor_Popup, pardit_ids::cmd_input_control_file_pcr, pardit_ids::cmd_general_output_file_out, pardit_ids::cmd_korvane};
 int Editor_Main(int argc, char** argv);
 void Update_Status_Bar();
 void Enable_File_Commands(bool on);

@@ -2,6 +2,7 @@
 // main window: what they show, what OK stores, and their messages.
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "pardit/model/code_words.h"
 #include "pardit/model/pcr_data_model.h"
@@ -450,7 +451,7 @@ TEST_F(Restraints_Page_Test, TwoLimitRowsOfOneParameterShareItsLimitsAndTheLater
         blanked += e.int_arg("field") == 1215 && e.int_arg("value") == 1;
     EXPECT_EQ(blanked, 3);
     EXPECT_EQ(boxes(), std::vector<std::string>{"There are some fields undefined"});
-    EXPECT_EQ(Run_Flags.Nre, 3);  // stored before the message
+    EXPECT_EQ(Run_Flags.Nre, 2);  // nothing stored by an OK that failed
 }
 
 TEST_F(Restraints_Page_Test, ALinearRestraintLocksThePairsBeyondItsCoefficients) {
@@ -490,6 +491,100 @@ TEST_F(Restraints_Page_Test, AMagneticPhaseHasMomentsInsteadOfAngles) {
     EXPECT_FLOAT_EQ(phase().Moment_Restraints[0].Moment, 4.25f);
     EXPECT_EQ(phase().Ang, 0);
     EXPECT_EQ(phase().Mom, 1);
+}
+
+// What the five tabs store, compared whole: the counts, the limit arrays and every
+// restraint written out with all its digits.
+struct Restraint_Data {
+    int Nre, NLI, Dis, Ang, Mom;
+    std::vector<int> ili, flags;
+    std::vector<float> limits, steps;
+    std::vector<std::string> restraints;
+    bool operator==(const Restraint_Data&) const = default;
+};
+Restraint_Data restraint_data() {
+    const Phase_Record& r = Phase_Records[0];
+    Restraint_Data d{Run_Flags.Nre, Run_Flags.NLI, r.Dis, r.Ang, r.Mom, {}, {}, {}, {}, {}};
+    d.ili.assign(ILI.data.begin(), ILI.data.end());
+    d.flags.assign(JPOUT.data.begin(), JPOUT.data.end());
+    for (const auto* a : {&VLIM1, &VLIM2, &VX}) d.limits.insert(d.limits.end(), a->data.begin(), a->data.end());
+    d.steps.assign(DVX.data.begin(), DVX.data.end());
+    auto row = [&](auto&&... v) {
+        std::ostringstream out;
+        out.precision(9);
+        ((out << v << ' '), ...);
+        d.restraints.push_back(out.str());
+    };
+    auto vec = [](const odx::Vec3& t) { return std::to_string(t[0]) + "," + std::to_string(t[1]) + "," + std::to_string(t[2]); };
+    for (const Linear_Restraint& l : Run_Flags.Linear_Restraints) {
+        row(l.Name, l.N_Terms, l.Value, l.Sigma);
+        for (int j = 0; j < Max_Linear_Restraint_Terms; ++j) row(l.Coefficient[static_cast<std::size_t>(j)], l.Parameter[static_cast<std::size_t>(j)]);
+    }
+    for (const Distance_Restraint& x : r.Distance_Restraints) row(x.Label_1, x.Label_2, x.Symmetry_Code, vec(x.Translation), x.Distance, x.Sigma);
+    for (const Angle_Restraint& x : r.Angle_Restraints)
+        row(x.Label_1, x.Label_2, x.Label_3, x.Symmetry_Code[0], x.Symmetry_Code[1], vec(x.Translation[0]), vec(x.Translation[1]), x.Angle, x.Sigma);
+    for (const Moment_Restraint& x : r.Moment_Restraints) row(x.Label, x.Moment, x.Sigma);
+    return d;
+}
+
+// An OK that stops at a later tab stores nothing, not even the tabs before it that read;
+// once the cell is mended, the next OK stores every tab.
+TEST_F(Restraints_Page_Test, AnOkThatFailsOnALaterTabLeavesTheEarlierTabsUnchanged) {
+    struct Case {
+        const char* tab;
+        bool magnetic;
+        const char* failure;  // the cell that cannot be read
+        const char* mend;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"linear restraints", false, "in 296 field 1427 1 4 x\n", "in 296 field 1427 1 4 0.02\n", "There are some fields undefined"},
+        {"distances", false, "in 297 field 1320 1 5 0.5 0\n", "in 297 field 1320 1 5 0.5 0 0.25\n", "Three reals are expected"},
+        {"angles", false, "in 311 field 1319 1 4 27\n", "in 311 field 1319 1 4 3\n", "Option no valid"},
+        {"moments", true, "in 312 field 1261 1 3 x\n", "in 312 field 1261 1 3 0.2\n", "Fields undefined"},
+    };
+    // A value edited on every tab that is read before the failing cell.
+    const std::string edits = "in 294 field 1215 1 2 0.002\nin 294 field 1215 1 4 0.5\nin 296 field 1427 1 3 2.5\nin 297 field 1320 1 6 2.5\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        SetUp();  // the data as loaded
+        Run_Flags.Nre = 1;
+        ILI[0] = n;
+        VLIM1[static_cast<std::size_t>(n - 1)] = 0.01f, VLIM2[static_cast<std::size_t>(n - 1)] = 0.05f, DVX[0] = 0.1f;
+        Run_Flags.NLI = 1;
+        Run_Flags.Linear_Restraints[0] = {"OccSum", 2, 1.0f, 0.01f, {1.0f, 1.0f}, {n, n}};
+        phase().Jbt = c.magnetic ? 5 : 0;
+        phase().Ang = c.magnetic ? 0 : 1;
+        phase().Angle_Restraints = {Angle_Restraint{"O1", "Fe2", "O1", {1, 5}, {}, 109.5f, 0.5f}};
+        phase().Mom = c.magnetic ? 1 : 0;
+        phase().Moment_Restraints = {Moment_Restraint{"Fe", 4.5f, 0.1f}};
+        const std::string tab_edits = edits + (c.magnetic ? "in 312 field 1261 1 2 4.25\n" : "in 311 field 1319 1 10 100\n");
+        const Restraint_Data before = restraint_data();
+
+        start_session(tab_edits + c.failure + "in 139 button 1\nin 139 button 2\n");
+        Dialog_Restraints_Relations();
+        EXPECT_EQ(boxes(), std::vector<std::string>{c.message});
+        EXPECT_TRUE(restraint_data() == before);
+        EXPECT_FLOAT_EQ(VLIM1[static_cast<std::size_t>(n - 1)], 0.01f);
+        EXPECT_FLOAT_EQ(DVX[0], 0.1f);
+        EXPECT_FLOAT_EQ(Run_Flags.Linear_Restraints[0].Value, 1.0f);
+        EXPECT_FLOAT_EQ(phase().Distance_Restraints[0].Distance, 2.01f);
+
+        start_session(tab_edits + c.failure + "in 139 button 1\n" + c.mend + "in 139 button 1\n");
+        Dialog_Restraints_Relations();
+        EXPECT_EQ(gui::model().dialogs.size(), 0u);
+        EXPECT_EQ(boxes(), std::vector<std::string>{c.message});
+        EXPECT_FLOAT_EQ(VLIM1[static_cast<std::size_t>(n - 1)], 0.002f);
+        EXPECT_FLOAT_EQ(DVX[0], 0.5f);
+        EXPECT_FLOAT_EQ(Run_Flags.Linear_Restraints[0].Value, 2.5f);
+        EXPECT_FLOAT_EQ(phase().Distance_Restraints[0].Distance, 2.5f);
+        if (c.magnetic) {
+            EXPECT_FLOAT_EQ(phase().Moment_Restraints[0].Moment, 4.25f);
+            EXPECT_FLOAT_EQ(phase().Moment_Restraints[0].Sigma, 0.2f);
+        } else {
+            EXPECT_FLOAT_EQ(phase().Angle_Restraints[0].Angle, 100.0f);
+        }
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "gui/backend.h"
 #include "gui/kit_model.h"
+#include "pardit_ids.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
@@ -28,6 +29,10 @@ using odx_test::int_arg;
 using odx_test::lines_of;
 using odx_test::text_arg;
 using odx_test::tool_exists;
+using namespace pardit_ids;
+
+// The script line of a command of the menus and the toolbar.
+std::string command(int id) { return "command " + std::to_string(id) + "\n"; }
 
 const fs::path source_root = fs::path(SOURCE_ROOT);
 const fs::path test_data = fs::path(TEST_DATA_DIR);
@@ -159,10 +164,10 @@ TEST_F(ParditTest, EveryPageConfirmedWithoutAChangeLeavesEveryFixtureFileByteIde
     for (const fs::path& f : all_control_files()) {
         use("f" + std::to_string(files++));
         copy_files(f.parent_path(), dir_);
-        std::string script = "command 40007\nfile @/" + f.filename().string() + "\ncommand 40009\nfile @/ref.pcr\n";
+        std::string script = command(cmd_open) + "file @/" + f.filename().string() + "\n" + command(cmd_save_as) + "file @/ref.pcr\n";
         for (std::size_t p = 0; p < std::size(pages); ++p)
-            script += std::string(pages[p].script) + "command 40009\nfile @/page" + std::to_string(p) + ".pcr\n";
-        script += "command 40005\n";
+            script += std::string(pages[p].script) + command(cmd_save_as) + "file @/page" + std::to_string(p) + ".pcr\n";
+        script += command(cmd_exit);
         ASSERT_EQ(run(script), 0) << f << screen_;
         // Files that the editor refuses (more patterns than it keeps, faults) are not written.
         if (!fs::exists(dir_ / "ref.pcr")) continue;
@@ -197,7 +202,8 @@ TEST_F(ParditTest, StartedWithoutAFileTheCommandsAndPageButtonsAreDisabledAndThe
     EXPECT_TRUE(has("WindowStatusBarString part=1 text=\" \""));
     EXPECT_TRUE(has("WindowStatusBarString part=2 text=\"Profiles:  0\""));
     EXPECT_TRUE(has("WindowStatusBarString part=3 text=\"Phases:  0\""));
-    for (int c : {40041, 40008, 40009, 40036, 40022, 40002, 40023, 40025, 40013})
+    // The "Editor" submenu (40002) is numbered by the program, not by the resource texts.
+    for (int c : {cmd_close, cmd_save, cmd_save_as, cmd_reload, cmd_print, 40002, cmd_input_control_file_pcr, cmd_general_output_file_out, cmd_korvane})
         EXPECT_TRUE(has("WMenuSetState item=" + std::to_string(c) + " kind=1 value=0")) << c;
     for (int b : {1002, 1004, 1005, 1030, 1457, 1006, 1008})
         EXPECT_TRUE(has("WDialogFieldState field=" + std::to_string(b) + " value=0")) << b;
@@ -215,7 +221,7 @@ TEST_F(ParditTest, UserToolsFillTheUserDefinedSubmenuAndOnlyTheirCommandStartsTh
     std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Tools Defined = /bin/true one Text= First\n"
                                                   "Tools Defined=/bin/true two Text= Second\n"
                                                   "  Tools Defined = /bin/true three\n";
-    ASSERT_EQ(run("command 40146\ncommand 40021\nbutton 1\ncommand 40145\n"), 0) << screen_;
+    ASSERT_EQ(run("command 40146\n" + command(cmd_about) + "button 1\ncommand 40145\n"), 0) << screen_;
     auto has = [&](const std::string& line) { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); };
     EXPECT_TRUE(has("WMenuSetString item=40043 text=\"First\""));
     EXPECT_TRUE(has("WMenuItemInsert after=40043 item=40145 text=\"Second\""));
@@ -227,25 +233,25 @@ TEST_F(ParditTest, UserToolsFillTheUserDefinedSubmenuAndOnlyTheirCommandStartsTh
 
 // The garnet session of the issue: open, change the title on the general page, save,
 // run the engine, reload.
-const char* garnet_session =
-    "command 40007\n"
-    "file @/garnet.pcr\n"
+const std::string garnet_session =
+    command(cmd_open)
+    + "file @/garnet.pcr\n"
     "snapshot 0 @/main.png\n"
     "button 1002\n"
     "dialogsnapshot 103 @/general.png\n"
     "field 1023 Garnet edited in the editor\n"
     "button 1\n"
-    "command 40009\n"
-    "file @/before.pcr\n"
-    "command 40009\n"
-    "file @/run.pcr\n"
-    "command 40008\n"
-    "command 40013\n"
-    "file @/garnet.raw\n"
+    + command(cmd_save_as)
+    + "file @/before.pcr\n"
+    + command(cmd_save_as)
+    + "file @/run.pcr\n"
+    + command(cmd_save)
+    + command(cmd_korvane)
+    + "file @/garnet.raw\n"
     "answer yes\n"
-    "command 40009\n"
-    "file @/after.pcr\n"
-    "command 40005\n";
+    + command(cmd_save_as)
+    + "file @/after.pcr\n"
+    + command(cmd_exit);
 
 void check_garnet_session(const fs::path& dir, const std::vector<std::string>& journal) {
     const std::string before = contents(dir / "before.pcr"), refined = contents(dir / "run.pcr");
@@ -349,8 +355,8 @@ TEST_F(ParditTest, TheDipyridylCifImportedSetToItsReflectionsAndSavedIsRunByTheE
     fs::copy_file(source_root / "examples" / "korvcon" / "korvane.dim", dir_ / "korvane.dim");
     write_settings(dir_, KORVCON_PATH);
     const std::string script =
-        "command 40015\n"
-        "file @/S2dipyridyl.cif\n"
+        command(cmd_cif_pcr)
+        + "file @/S2dipyridyl.cif\n"
         "dialogsnapshot 213 @/template.png\n"
         "button 1\n"
         "button 1002\n"
@@ -361,12 +367,12 @@ TEST_F(ParditTest, TheDipyridylCifImportedSetToItsReflectionsAndSavedIsRunByTheE
         "in 303 field 1153 1\n"
         "button 1\n"
         "button 1\n"
-        "command 40009\n"
-        "file @/dipy.pcr\n"
-        "command 40013\n"
-        "file @/S2dipyridyl_F2.int\n"
+        + command(cmd_save_as)
+        + "file @/dipy.pcr\n"
+        + command(cmd_korvane)
+        + "file @/S2dipyridyl_F2.int\n"
         "answer no\n"
-        "command 40005\n";
+        + command(cmd_exit);
     ASSERT_EQ(run(script), 0) << screen_;
     const std::string pcr = contents(dir_ / "dipy.pcr");
     ASSERT_FALSE(pcr.empty());
@@ -405,8 +411,8 @@ TEST_F(ParditTest, AControlFileChangedOnDiskAsksOnceAndAnOlderOrEqualStampDoesNo
         copy_files(source_root / "examples" / "korvcon", dir_);
         engine_script(dir_, c.change);
         // The run's question is declined; then any message runs the check.
-        ASSERT_EQ(run("command 40007\nfile @/garnet.pcr\ncommand 40008\ncommand 40013\nfile cancel\nanswer no\n"
-                      "answer no\nexpose 0\nexpose 0\ncommand 40021\nbutton 1\n"),
+        ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\n" + command(cmd_save) + command(cmd_korvane) + "file cancel\nanswer no\n"
+                      "answer no\nexpose 0\nexpose 0\n" + command(cmd_about) + "button 1\n"),
                   0)
             << screen_;
         const auto q = questions();
@@ -422,7 +428,7 @@ TEST_F(ParditTest, AControlFileChangedOnDiskAsksOnceAndAnOlderOrEqualStampDoesNo
 TEST_F(ParditTest, PagesAreLaidOutWithoutFaultsAndTheirPicturesShowTheirTexts) {
     copy_files(source_root / "examples" / "korvcon", dir_);
     const std::string script =
-        "command 40007\nfile @/garnet.pcr\n"
+        command(cmd_open) + "file @/garnet.pcr\n"
         "button 1002\ndialogsnapshot 103 @/d103.png\nfield 1003 1\nbutton 1040\ndialogsnapshot 146 @/d146.png\n"
         "button 2\nbutton 2\n"
         "button 1004\ndialogsnapshot 107 @/d107.png\n"
@@ -435,8 +441,8 @@ TEST_F(ParditTest, PagesAreLaidOutWithoutFaultsAndTheirPicturesShowTheirTexts) {
         "button 1005\ndialogsnapshot 101 @/d101.png\nbutton 1283\ndialogsnapshot 168 @/d168.png\nbutton 2\n"
         "button 1232\ndialogsnapshot 148 @/d148.png\ntab 1216 149\ndialogsnapshot 148 @/d148b.png\ntab 1216 150\n"
         "dialogsnapshot 148 @/d148c.png\nbutton 2\nbutton 2\n"
-        "command 40021\ndialogsnapshot 102 @/d102.png\nbutton 1\n"
-        "command 40005\n";
+        + command(cmd_about) + "dialogsnapshot 102 @/d102.png\nbutton 1\n"
+        + command(cmd_exit);
     ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_TRUE(calls("ResourceFault").empty());
     for (const char* png : {"d103", "d146", "d107", "d300", "d300b", "d300c", "d118", "d119", "d302", "d302b", "d122", "d101", "d168", "d148", "d148b", "d148c", "d102"}) {
@@ -457,13 +463,13 @@ TEST_F(ParditTest, PagesAreLaidOutWithoutFaultsAndTheirPicturesShowTheirTexts) {
 TEST_F(ParditTest, APhaseOrPatternAddedAndDeletedAgainLeavesTheFileAsItWasAndAGeometryChoiceStaysOnCancel) {
     copy_files(source_root / "examples" / "korvcon", dir_);
     const std::string script =
-        "command 40007\nfile @/garnet.pcr\ncommand 40009\nfile @/ref.pcr\n"
+        command(cmd_open) + "file @/garnet.pcr\n" + command(cmd_save_as) + "file @/ref.pcr\n"
         "button 1005\nbutton 1138\nbutton 1139\nbutton 1\n"
         "button 1004\nbutton 1138\nbutton 1139\nbutton 1\n"
-        "command 40009\nfile @/same.pcr\n"
+        + command(cmd_save_as) + "file @/same.pcr\n"
         "button 1004\nbutton 1039\nfield 1114 4\nbutton 2\nbutton 1\n"
-        "command 40009\nfile @/geometry.pcr\n"
-        "command 40005\n";
+        + command(cmd_save_as) + "file @/geometry.pcr\n"
+        + command(cmd_exit);
     ASSERT_EQ(run(script), 0) << screen_;
     auto has = [&](const std::string& line) { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); };
     EXPECT_TRUE(has("WDialogTitle dialog=101 caption=\"Phase Information: Phase 2\""));
@@ -486,14 +492,14 @@ TEST_F(ParditTest, APhaseOrPatternAddedAndDeletedAgainLeavesTheFileAsItWasAndAGe
 TEST_F(ParditTest, OperatorsTypedOnTheSymmetryPageBecomeThePhasesSymmetryLinesAndCancelKeepsThem) {
     copy_files(source_root / "examples" / "korvcon", dir_);
     const std::string script =
-        "command 40007\nfile @/garnet.pcr\ncommand 40009\nfile @/ref.pcr\n"
+        command(cmd_open) + "file @/garnet.pcr\n" + command(cmd_save_as) + "file @/ref.pcr\n"
         "button 1005\nbutton 1232\nfield 1236 2\nin 145 field 1234 3\nbutton 2\nbutton 1\n"
-        "command 40009\nfile @/cancelled.pcr\n"
+        + command(cmd_save_as) + "file @/cancelled.pcr\n"
         "button 1005\nbutton 1232\nfield 1236 2\nin 145 field 1234 2\nin 145 field 1237 1 2 x,y,z\n"
         "in 145 field 1237 1 5 -x,-y,-z\nbutton 1\nbutton 1\n"
-        "command 40009\nfile @/user.pcr\n"
+        + command(cmd_save_as) + "file @/user.pcr\n"
         "button 1005\nbutton 1232\nin 145 field 1234 3\nbutton 1\nbutton 2\n"
-        "button 2\ncommand 40005\n";
+        "button 2\n" + command(cmd_exit);
     ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_EQ(contents(dir_ / "cancelled.pcr"), contents(dir_ / "ref.pcr"));
     const std::string user = contents(dir_ / "user.pcr");
@@ -510,12 +516,12 @@ TEST_F(ParditTest, OperatorsTypedOnTheSymmetryPageBecomeThePhasesSymmetryLinesAn
 TEST_F(ParditTest, ScatteringSetsTypedInTheGridsAreWrittenWithTheirKindsAndABadRowIsRefused) {
     copy_files(source_root / "examples" / "korvcon", dir_);
     const std::string script =
-        "command 40007\nfile @/garnet.pcr\n"
+        command(cmd_open) + "file @/garnet.pcr\n"
         "button 1004\nbutton 1129\nfield 1189 1\nfield 1186 3\n"
         "field 1193 1 1 Fe\nfield 1193 1 2 0.5\nfield 1193 1 3 1.2\n"
         "field 1193 2 1 Nd\nfield 1193 2 2 0.769\n"
         "field 1193 3 1 Xx\nfield 1193 3 2 1\nfield 1193 3 3 2\nfield 1193 3 4 3\n"
-        "button 1\nbutton 1\ncommand 40009\nfile @/sets.pcr\ncommand 40005\n";
+        "button 1\nbutton 1\n" + command(cmd_save_as) + "file @/sets.pcr\n" + command(cmd_exit);
     ASSERT_EQ(run(script), 0) << screen_;
     const std::string pcr = contents(dir_ / "sets.pcr");
     EXPECT_NE(pcr.find("! Additional scattering factors for Pattern#  1\nFe      0.50000    1.20000   2\n"
@@ -529,8 +535,8 @@ TEST_F(ParditTest, ScatteringSetsTypedInTheGridsAreWrittenWithTheirKindsAndABadR
 
 TEST_F(ParditTest, TheResolutionFileTemplateWritesItsKeywordsAndLoadsThemBack) {
     const std::string script =
-        "command 40045\n"
-        "button 1458\n"
+        command(cmd_instrumental_resolution_file)
+        + "button 1458\n"
         "field 1463 D1A test\nfield 1488 1\n"
         "in 310 field 1467 1\nin 310 field 1470 10\nin 310 field 1461 1 1 5\n"
         "in 310 field 1466 1\nin 310 field 1469 1 1 1.909\nin 310 field 1469 1 2 1.909\n"
@@ -542,7 +548,7 @@ TEST_F(ParditTest, TheResolutionFileTemplateWritesItsKeywordsAndLoadsThemBack) {
         "dialogsnapshot 305 @/d305.png\n"
         "field 1460 @/again\nbutton 1458\n"
         "field 1488 5\nin 309 field 1501 1\nin 309 field 1465 1\nfield 1460 @/tof\nbutton 1458\n"
-        "button 1486\ncommand 40005\n";
+        "button 1486\n" + command(cmd_exit);
     ASSERT_EQ(run(script), 0) << screen_;
     const std::string first = contents(dir_ / "first.irf");
     EXPECT_EQ(first,
@@ -574,10 +580,10 @@ TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhas
                                         "atom Bad O 0.1 0.2\n";
     fs::copy_file(source_root / "examples" / "korvcon" / "korvane.dim", dir_ / "korvane.dim");
     const std::string script =
-        "command 40018\nbutton 1\ncommand 40009\nfile @/xray.pcr\n"
-        "command 40018\nfield 1384 1\nbutton 1456\nfile @/phase.txt\ndialogsnapshot 213 @/template.png\n"
-        "tab 1388 259\ndialogsnapshot 213 @/atoms.png\nbutton 1\ncommand 40009\nfile @/tof.pcr\n"
-        "command 40005\n";
+        command(cmd_simple_calculations) + "button 1\n" + command(cmd_save_as) + "file @/xray.pcr\n"
+        + command(cmd_simple_calculations) + "field 1384 1\nbutton 1456\nfile @/phase.txt\ndialogsnapshot 213 @/template.png\n"
+        "tab 1388 259\ndialogsnapshot 213 @/atoms.png\nbutton 1\n" + command(cmd_save_as) + "file @/tof.pcr\n"
+        + command(cmd_exit);
     ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_TRUE(boxes().empty());
     const auto job_line = [](const std::string& pcr) {
@@ -619,7 +625,7 @@ TEST_F(ParditTest, APageClosedLeavesTheNextPageItsFieldChanges) {
         SCOPED_TRACE(c.name);
         use("m" + std::to_string(k++));
         copy_files(source_root / "examples" / "korvcon", dir_);
-        ASSERT_EQ(run(std::string("command 40007\nfile @/garnet.pcr\n") + c.before +
+        ASSERT_EQ(run(std::string(command(cmd_open) + "file @/garnet.pcr\n") + c.before +
                       "button 1030\nfield 1059 1\nfield 1059 0\nbutton 2\nclose\n"),
                   0)
             << screen_;
@@ -643,8 +649,8 @@ TEST_F(ParditTest, AFailedOpenKeepsTheDataAndTheFileTheEditorHad) {
     const std::string garnet = contents(dir_ / "garnet.pcr");
     std::ofstream(dir_ / "bad.pcr") << garnet.substr(0, garnet.size() * 2 / 3);
     const std::string bad = contents(dir_ / "bad.pcr");
-    ASSERT_EQ(run("command 40007\nfile @/garnet.pcr\nbutton 1002\nfield 1023 Garnet kept through a failed open\nbutton 1\n"
-                  "command 40007\nfile @/bad.pcr\ncommand 40008\nclose\n"),
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1002\nfield 1023 Garnet kept through a failed open\nbutton 1\n"
+                  + command(cmd_open) + "file @/bad.pcr\n" + command(cmd_save) + "close\n"),
               0)
         << screen_;
     EXPECT_EQ(contents(dir_ / "bad.pcr"), bad);
@@ -664,8 +670,8 @@ TEST_F(ParditTest, AFailedOpenKeepsTheDataAndTheFileTheEditorHad) {
     const std::string kept = here(saved, dir_.string());
     use("direct");
     copy_files(source_root / "examples" / "korvcon", dir_);
-    ASSERT_EQ(run("command 40007\nfile @/garnet.pcr\nbutton 1002\nfield 1023 Garnet kept through a failed open\nbutton 1\n"
-                  "command 40008\nclose\n"),
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1002\nfield 1023 Garnet kept through a failed open\nbutton 1\n"
+                  + command(cmd_save) + "close\n"),
               0)
         << screen_;
     EXPECT_EQ(kept, here(contents(dir_ / "garnet.pcr"), dir_.string()));
@@ -673,7 +679,7 @@ TEST_F(ParditTest, AFailedOpenKeepsTheDataAndTheFileTheEditorHad) {
     // With no data in hand: nothing is open afterwards and nothing can be saved over the file.
     use("none");
     std::ofstream(dir_ / "bad.pcr") << bad;
-    ASSERT_EQ(run("command 40007\nfile @/bad.pcr\ncommand 40008\nclose\n"), 0) << screen_;
+    ASSERT_EQ(run(command(cmd_open) + "file @/bad.pcr\n" + command(cmd_save) + "close\n"), 0) << screen_;
     EXPECT_EQ(contents(dir_ / "bad.pcr"), bad);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_NE(boxes()[0].find("No control file is open"), std::string::npos) << boxes()[0];
@@ -689,7 +695,7 @@ TEST_F(ParditTest, TheViewCommandsShowTheFilesBesideTheOpenFile) {
     fs::create_directories(dir_ / "job");
     copy_files(source_root / "examples" / "korvcon", dir_ / "job");
     std::ofstream(dir_ / "job" / "garnet.out") << "listing\n";
-    ASSERT_EQ(run("command 40007\nfile @/job/garnet.pcr\ncommand 40023\nclose 1\ncommand 40025\nclose 1\nclose\n"), 0) << screen_;
+    ASSERT_EQ(run(command(cmd_open) + "file @/job/garnet.pcr\n" + command(cmd_input_control_file_pcr) + "close 1\n" + command(cmd_general_output_file_out) + "close 1\nclose\n"), 0) << screen_;
     std::vector<std::string> shown;
     for (const std::string& l : calls("WEditFile")) shown.push_back(text_arg(l, "filename"));
     EXPECT_EQ(shown, (std::vector<std::string>{(dir_ / "job" / "garnet.pcr").string(), (dir_ / "job" / "garnet.out").string()}));
@@ -711,7 +717,7 @@ TEST_F(ParditTest, LongFolderNamesInTheSettingsAndTheSuiteFolderAreHeldWhole) {
     const char* old = std::getenv("KORVANE");
     const std::string kept = old ? old : "";
     setenv("KORVANE", deep.c_str(), 1);
-    ASSERT_EQ(run("command 40007\nfile @/garnet.pcr\ncommand 40013\nanswer no\nbutton 9\nclose\n"), 0) << screen_;
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\n" + command(cmd_korvane) + "answer no\nbutton 9\nclose\n"), 0) << screen_;
     if (old) setenv("KORVANE", kept.c_str(), 1);
     else unsetenv("KORVANE");
     const auto runs = calls("IOsCommand");
@@ -744,7 +750,7 @@ TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedInABox) {
     const char* old = std::getenv("KORVANE");
     const std::string kept = old ? old : "";
     setenv("KORVANE", (source_root / "data").c_str(), 1);
-    ASSERT_EQ(run("button 9\ncommand 40020\nclose\n"), 0) << screen_;
+    ASSERT_EQ(run("button 9\n" + command(cmd_manual_tf1) + "close\n"), 0) << screen_;
     const auto shown = calls("WHelpFile");
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[0].find("/data/pardit_htman/dialog_main.htm"), std::string::npos) << shown[0];
