@@ -143,7 +143,7 @@ bool dispatch_command(int command) {
                 Dialog_IRF_Template();
                 gui::WDialogSelect(Main_Dialog);
                 break;
-            case cmd_manual_tf1: help_page("index.htm"); break;
+            case cmd_manual: help_page("index.htm"); break;
             case cmd_about:
                 Show_About_Box();
                 gui::WDialogSelect(Main_Dialog);

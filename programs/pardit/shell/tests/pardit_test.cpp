@@ -750,7 +750,7 @@ TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedInABox) {
     const char* old = std::getenv("KORVANE");
     const std::string kept = old ? old : "";
     setenv("KORVANE", (source_root / "data").c_str(), 1);
-    ASSERT_EQ(run("button 9\n" + command(cmd_manual_tf1) + "close\n"), 0) << screen_;
+    ASSERT_EQ(run("button 9\n" + command(cmd_manual) + "close\n"), 0) << screen_;
     const auto shown = calls("WHelpFile");
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[0].find("/data/pardit_htman/dialog_main.htm"), std::string::npos) << shown[0];
