@@ -109,6 +109,8 @@ void run_in_scratch(const std::vector<Input_File>& files, void (*step)(void*), v
     } catch (const Stopped&) {
     }
     rt::close_all();
+    // A run that held its outputs and did not stop leaves nothing held for the next input.
+    rt::discard_replacements();
     fs::current_path(here, ec);
 }
 

@@ -43,7 +43,7 @@ int lattice_number(const odx::Space_Group_Type& g) {
 void write_cdr(const Phase_Record& ph, const Phase_Pattern_Record& pp) {
     const int u = odx::Find_Free_Unit();
     const std::string name = trimmed(CODFIL[0]) + ".cdr";
-    if (u < 1 || !rt::open_write(u, name).ok()) {
+    if (u < 1 || !rt::open_write(u, name, rt::Replace::at_close).ok()) {
         Write_Message(" => Error opening file: " + name);
         return;
     }
@@ -90,7 +90,7 @@ void Write_Hkl_Lists(int N, int p, int n) {
     if (pow) {
         unit = odx::Find_Free_Unit();
         const std::string name = trimmed(CODFIL[0]) + ".pow";
-        if (unit < 1 || !rt::open_write(unit, name).ok()) {
+        if (unit < 1 || !rt::open_write(unit, name, rt::Replace::at_close).ok()) {
             Write_Message(" => Error opening file: " + name);
             return;
         }

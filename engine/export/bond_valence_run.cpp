@@ -53,7 +53,7 @@ std::string atom_line(const std::string& label, const std::string& species, cons
 void write_cfl(const std::string& name, int ph, bool restraints) {
     const Phase_Record& r = phase(ph);
     const int u = odx::Find_Free_Unit();
-    if (u < 1 || !rt::open_write(u, name).ok()) return;  // the reading back reports it
+    if (u < 1 || !rt::open_write(u, name, rt::Replace::at_close).ok()) return;  // the reading back reports it
     auto L = [u](std::string_view s) { rt::write_record(u, s); };
     L("!");
     L("Title  CFL-file generated from Korvane for phase: " + ftext::trimmed(r.Phase_Name));
@@ -144,7 +144,7 @@ void Run_Bond_Valence(int ph) {
     }
 
     dis = odx::Find_Free_Unit();
-    if (dis < 1 || !rt::open_write(dis, base + ".dis").ok()) {
+    if (dis < 1 || !rt::open_write(dis, base + ".dis", rt::Replace::at_close).ok()) {
         rt::write(Listing_Unit, "(A)",
                   " => Error opening the file: " + base + ".dis," +
                       " probably there are two instances of the program running simultaneuously");
@@ -155,7 +155,7 @@ void Run_Bond_Valence(int ph) {
     }
     if (cif) {
         cif_unit = odx::Find_Free_Unit();
-        if (cif_unit < 1 || !rt::open_write(cif_unit, base + "_dis.cif").ok()) cif_unit = 0;
+        if (cif_unit < 1 || !rt::open_write(cif_unit, base + "_dis.cif", rt::Replace::at_close).ok()) cif_unit = 0;
     }
 
     auto L = [dis](std::string_view s) { rt::write_record(dis, s); };

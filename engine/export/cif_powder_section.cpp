@@ -155,7 +155,7 @@ void Write_CIF_Powder_Section(const std::string& file, int n) {
     } else {
         u = CIF_Unit;
         if (rt::is_open(u)) rt::close(u);
-        if (!rt::open_write(u, name).ok()) return;
+        if (!rt::open_write(u, name, rt::Replace::at_close).ok()) return;
     }
     CIF_Powder_Unit = u;
     n = std::clamp(n, 1, Max_Patterns);

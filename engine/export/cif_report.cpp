@@ -817,7 +817,7 @@ void Write_CIF_Report(const std::string& file, int nph, int n) {
     } else if (rt::is_open(out)) {
         rt::close(out);
     }
-    if (!rt::open_write(out, name).ok()) return;
+    if (!rt::open_write(out, name, rt::Replace::at_close).ok()) return;
     species_listed.fill(false);
     n = std::clamp(n, 1, Max_Patterns);
     powder = Run_Flags.Cry == 0 && pat(n).Int == 0 && !pat(n).Integrated_Intensities ? 1 : 0;

@@ -69,7 +69,7 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
             break;
         }
     if (rt::is_open(u)) rt::close(u);
-    if (!rt::open_write(u, file_name).ok()) {
+    if (!rt::open_write(u, file_name, rt::Replace::at_close).ok()) {
         Write_Message(" => Error opening the file: " + file_name);
         return;
     }

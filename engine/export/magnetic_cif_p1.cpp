@@ -104,7 +104,7 @@ void Write_Magnetic_CIF_P1(int ph, int atoms_before) {
 
     const std::string name = ftext::trimmed(CODFIL[0]) + std::to_string(ph) + ".mcif";
     const int u = odx::Find_Free_Unit();
-    if (u < 1 || !rt::open_write(u, name).ok()) {
+    if (u < 1 || !rt::open_write(u, name, rt::Replace::at_close).ok()) {
         Write_Message(" => Error opening the file: " + name);
         return;
     }

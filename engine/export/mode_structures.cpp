@@ -240,7 +240,7 @@ void mode_form(const Mode_Phase& m) {
         if (c >= 0) {
             u = odx::Find_Free_Unit();
             const std::string name = m.base + "_mode_" + std::to_string(n) + ".kvs";
-            if (u < 1 || !rt::open_write(u, name).ok()) {
+            if (u < 1 || !rt::open_write(u, name, rt::Replace::at_close).ok()) {
                 u = 0;
             } else {
                 rt::write(u, "(A,I3,A,F10.5)", "!Title: Structure corresponding to the single mode #", n, text,
@@ -281,7 +281,7 @@ void representation_form(const Mode_Phase& m) {
         const float g = std::sqrt(first[k]);
         const float s = g > 1.0e-6f ? std::sqrt(second[k]) / g : second[k];
         int u = odx::Find_Free_Unit();
-        if (u < 1 || !rt::open_write(u, m.base + "_Irrep_" + label + ".kvs").ok()) {
+        if (u < 1 || !rt::open_write(u, m.base + "_Irrep_" + label + ".kvs", rt::Replace::at_close).ok()) {
             u = 0;
         } else {
             rt::write_record(u, "!Title: Structure corresponding to the single Irreducible representation:" + label);
@@ -333,7 +333,7 @@ void Write_Mode_Structures(int ph, int nat) {
     const odx::Space_Group_Type& g = r.Space_Group;
     const std::string hm = ftext::is_blank(g.SPG_Symb) ? r.Space_Group_Symbol : g.SPG_Symb;
     int cfl = odx::Find_Free_Unit();
-    if (cfl < 1 || !rt::open_write(cfl, m.base + ".cfl").ok()) cfl = 0;
+    if (cfl < 1 || !rt::open_write(cfl, m.base + ".cfl", rt::Replace::at_close).ok()) cfl = 0;
     auto C = [cfl](std::string_view s) {
         if (cfl > 0) rt::write_record(cfl, ftext::trimmed(s));
     };

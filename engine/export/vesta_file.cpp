@@ -42,7 +42,7 @@ void Write_VESTA_File(int phase) {
     const std::string stem = magnetic ? code + std::to_string(phase) : code;
     const int npatt = std::max(Run_Flags.NPATT, 1);
     unit = odx::Find_Free_Unit();
-    if (!rt::open_write(unit, stem + ".vesta").ok()) return;
+    if (!rt::open_write(unit, stem + ".vesta", rt::Replace::at_close).ok()) return;
     auto line = [](std::string_view s) { rt::write_record(unit, s); };
 
     line("#VESTA_FORMAT_VERSION 3.1.9");

@@ -558,7 +558,7 @@ void Write_Viewer_Domain_Files(int ph) {
     for (int d = 1; d <= std::min(set.Domain_Count, Max_Domains); ++d) {
         const std::string name = ftext::trimmed(CODFIL[0]) + "_ph" + std::to_string(ph) + "_dom" + std::to_string(d) + ".kvs";
         const int unit = odx::Find_Free_Unit();
-        if (unit < 1 || !rt::open_write(unit, name).ok()) {
+        if (unit < 1 || !rt::open_write(unit, name, rt::Replace::at_close).ok()) {
             Write_Message(" => Error opening the file: " + name);
             continue;
         }

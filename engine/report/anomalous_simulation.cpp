@@ -147,7 +147,7 @@ void Write_Simulated_Anomalous_Files(int p, int r, int n) {
         v.First[i] = O[i] - S[i];
         v.Second[i] = C[i] - N[i];
     }
-    if (rt::open_write(Profile_File_Unit, Anomalous_File_Name(p, r, ".prf")).ok()) {
+    if (rt::open_write(Profile_File_Unit, Anomalous_File_Name(p, r, ".prf"), rt::Replace::at_close).ok()) {
         Write_Fixed_Column_Profile_File(p, Total_Propagation_Vectors(), Pattern_Reflections(p),
                                         pr.Global_Parameters[0], v);
         rt::close(Profile_File_Unit);

@@ -121,7 +121,9 @@ std::vector<std::string> Seq_Block_Lines(int nrefpar, const std::vector<Seq_Phas
 bool Write_Seq_File(const std::vector<Seq_Phase_Values>& phases) {
     const std::string name = ftext::trimmed(CODFIL[0]) + ".seq";
     const bool fresh = Run_Flags.Rpa == -5 || Run_Flags.Rpa == -3;
-    const rt::IoResult r = fresh ? rt::open_write(Seq_Unit, name) : rt::open_append(Seq_Unit, name);
+    // A file of the sequence is added to by each run after the first.
+    const rt::IoResult r =
+        fresh ? rt::open_write(Seq_Unit, name, rt::Replace::at_close) : rt::open_append(Seq_Unit, name);
     if (!r.ok()) {
         Write_Message(ftext::cat({" => Error opening file: ", name}));
         return false;

@@ -186,7 +186,7 @@ void Write_Grace_Project(int n, int nref, float u, int npts) {
     std::string name = ftext::trimmed(CODFIL[0]);
     if (Run_Flags.NPATT > 1) name += "_" + std::to_string(n);
     name += ".agr";
-    if (!rt::open_write(u_, name).ok()) {
+    if (!rt::open_write(u_, name, rt::Replace::at_close).ok()) {
         Write_Message(ftext::cat({" => Error opening file: ", name}));
         return;
     }

@@ -166,7 +166,7 @@ bool Write_Calculated_Pattern_File(int p, float ymax) {
     const std::string data_code = ftext::trimmed(CODFIL[p]);
     int u = -1;
     odx::Find_Free_Unit(u);
-    if (u < 1 || !rt::open_write(u, data_code + ".calc").ok()) {
+    if (u < 1 || !rt::open_write(u, data_code + ".calc", rt::Replace::at_close).ok()) {
         Write_Message(ftext::cat({" => Error opening file: ", data_code, ".calc"}));
         return false;
     }

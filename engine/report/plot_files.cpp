@@ -38,7 +38,7 @@ void open_pair(int p, Plot_Units& u) {
     for (auto [unit, ext] : {std::pair<int*, const char*>{&u.pl1, ".pl1"}, {&u.pl2, ".pl2"}}) {
         int n = -1;
         odx::Find_Free_Unit(n);
-        if (n < 1 || !rt::open_write(n, base + ext).ok()) {
+        if (n < 1 || !rt::open_write(n, base + ext, rt::Replace::at_close).ok()) {
             Write_Message(ftext::cat({" => Error opening file: ", base, ext}));
             return;
         }

@@ -133,7 +133,7 @@ void Open_Magnetic_Domain_File(int phase) {
     const int u = Magnetic_Domain_Unit;
     rt::close(u);
     const std::string name = Trimmed_Text(CODFIL[0]) + "_mdom.hkl";
-    if (!rt::open_write(u, name).ok()) {
+    if (!rt::open_write(u, name, rt::Replace::at_close).ok()) {
         Stop_Warning(" => Error opening file: " + name, 1);
         return;
     }

@@ -106,7 +106,7 @@ void Open_TOF_Table() {
     if (!any) return;
     int u = -1;
     odx::Find_Free_Unit(u);
-    if (u < 1 || !rt::open_write(u, "TOF_irf_file.irf").ok()) {
+    if (u < 1 || !rt::open_write(u, "TOF_irf_file.irf", rt::Replace::at_close).ok()) {
         Write_Message(" => Error opening file: TOF_irf_file.irf");
         return;
     }

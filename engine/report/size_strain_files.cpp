@@ -150,7 +150,7 @@ Micro_Pattern micro_pattern(int n) {
 
 void Write_Size_File(int p, int n, float cap) {
     const std::string base = base_name(p, "_size_");
-    if (!rt::open_write(u, base + ".siz").ok()) {
+    if (!rt::open_write(u, base + ".siz", rt::Replace::at_close).ok()) {
         Write_Message(ftext::cat({" => Error opening file: ", base, ".siz"}));
         return;
     }
@@ -211,7 +211,7 @@ void Write_Size_File(int p, int n, float cap) {
 
 void Write_Strain_File(int p, int n) {
     const std::string base = base_name(p, "_strain_");
-    if (!rt::open_write(u, base + ".str").ok()) {
+    if (!rt::open_write(u, base + ".str", rt::Replace::at_close).ok()) {
         Write_Message(ftext::cat({" => Error opening file: ", base, ".str"}));
         return;
     }
@@ -326,7 +326,7 @@ void Write_Diagram_Binary(int p, const std::vector<float>& grid, const std::stri
     const std::string title = kind == "size" ? "Average-Size Diagram" : " Micro-Strain Diagram";
     const std::vector<float> g = Diagram_Grid(grid);
 
-    if (rt::open_unformatted_write(u, name + ".bin", rt::Access::stream).ok()) {
+    if (rt::open_unformatted_write(u, name + ".bin", rt::Access::stream, rt::Replace::at_close).ok()) {
         rt::RecordWriter w;
         w.put_text(title, 80);
         w.put_text("04.06", 5);

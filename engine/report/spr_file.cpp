@@ -46,7 +46,7 @@ bool Write_Spr_File(int n, int npts) {
     if (name.find('.') == std::string::npos) name += ".spr";
     int u = -1;
     odx::Find_Free_Unit(u);
-    if (u < 1 || !rt::open_write(u, name).ok()) {
+    if (u < 1 || !rt::open_write(u, name, rt::Replace::at_close).ok()) {
         Write_Message(ftext::cat({" => Error opening file: ", name}));
         return false;
     }

@@ -19,7 +19,7 @@ namespace ftext = odx::ftext;
 
 bool Write_Zgf_File(const std::string& name, const Zgf_Plot& plot) {
     constexpr int u = Zgf_File_Unit;
-    if (!rt::open_write(u, name).ok()) {
+    if (!rt::open_write(u, name, rt::Replace::at_close).ok()) {
         Write_Message(ftext::cat({" => Error opening file: ", name}));
         return false;
     }

@@ -330,7 +330,7 @@ void Write_Configuration_Files(int pattern) {
     Prepare_Solution_Table();
     const std::string code = trimmed(CODFIL[0]);
     for (int k = n; k >= 1; --k) {
-        if (!rt::open_write(Unit, code + ".so" + std::to_string(k)).ok()) continue;
+        if (!rt::open_write(Unit, code + ".so" + std::to_string(k), rt::Replace::at_close).ok()) continue;
         int offset = 0;
         for (int i = 1; i <= std::clamp(Run_Flags.Nph, 0, NPHT); offset += Phase_Records[static_cast<std::size_t>(i - 1)].Nat, ++i) {
             phase_head(pattern, i, k);

@@ -400,7 +400,7 @@ void Rigid_Body_Constraints(int pattern, int phase, int nat, int offset) {
         const std::string name = std::string(CODFIL[0].substr(0, CODFIL[0].find_last_not_of(' ') + 1)) +
                                  std::to_string(phase) + ".ort";
         const int unit = 139 + phase;
-        if (rt::open_write(unit, name).ok()) Orientation_Unit = unit;
+        if (rt::open_write(unit, name, rt::Replace::at_close).ok()) Orientation_Unit = unit;
         else Orientation_File_Done = true;
     }
     auto& slots = Phase_Pattern_Parameters[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(pattern - 1)].Value;

@@ -164,7 +164,7 @@ void crystal_frame(const Phase_Record& ph, int offset) {
 
 // The current structure rewritten into simann.kvs; skipped when it cannot be opened.
 void viewer_file(int kind) {
-    if (Annealing_Viewer == nullptr || !rt::open_write(Kvs_Unit, "simann.kvs").ok()) return;
+    if (Annealing_Viewer == nullptr || !rt::open_write(Kvs_Unit, "simann.kvs", rt::Replace::at_close).ok()) return;
     Annealing_Viewer(Kvs_Unit, kind);
     rt::flush(Kvs_Unit);
     rt::close(Kvs_Unit);
@@ -234,10 +234,10 @@ void Simulated_Annealing(int pattern, int nslots) {
     Annealing_Chi2 = Run_Flags.Negative_Accept;
     Annealing_Cost_Label = pat.Ipr == -1 || pat.Ipr == -2 ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
     const bool frames = pat.Ls2 == 6;
-    if (frames) rt::open_write(Snl_Unit, code_name() + ".snl");
-    rt::open_write(Anl_Unit, code_name() + ".anl");
+    if (frames) rt::open_write(Snl_Unit, code_name() + ".snl", rt::Replace::at_close);
+    rt::open_write(Anl_Unit, code_name() + ".anl", rt::Replace::at_close);
     rt::write(Anl_Unit, "(A)", "! Simulated Anneling Run from Korvane 2000");
-    rt::open_write(Cfg_Unit, code_name() + ".cfg");
+    rt::open_write(Cfg_Unit, code_name() + ".cfg", rt::Replace::at_close);
     rt::write(Cfg_Unit, "(A)", "! Simulated Anneling Run from Korvane 2000");
 
     const auto nz = static_cast<std::size_t>(std::max(0, n));
@@ -419,7 +419,7 @@ void Simulated_Annealing(int pattern, int nslots) {
                     if (pat.Ls2 == 4 || pat.Ls2 == 5) viewer_file(0);
                     else if (frames) crystal_frame(ph, offset);
                 } else if (aj == 6) {
-                    if ((pat.Ls2 == 4 || pat.Ls2 == 5) && rt::open_write(Kvs_Unit, "simann.kvs").ok()) {
+                    if ((pat.Ls2 == 4 || pat.Ls2 == 5) && rt::open_write(Kvs_Unit, "simann.kvs", rt::Replace::at_close).ok()) {
                         Write_Annealing_Structure(i, Kvs_Unit);
                         rt::flush(Kvs_Unit);
                         rt::close(Kvs_Unit);

@@ -63,7 +63,7 @@ std::string extra_text(int r, int p) {
 void write_correction_file() {
     const Laue_Observation_Factors_Record& f = Laue_Observation_Factors;
     const int unit = odx::Find_Free_Unit();
-    if (unit <= 0 || !rt::open_write(unit, "correction_file.inf").ok()) return;
+    if (unit <= 0 || !rt::open_write(unit, "correction_file.inf", rt::Replace::at_close).ok()) return;
     put(unit, "(a)", "   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
     const int n = std::min<int>(f.N_Laue_Obs, static_cast<int>(f.Laue_Lambda.size()));
     if (n > 0) {
@@ -142,7 +142,7 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
             "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
         if (!simulation) {
             const std::string code(odx::ftext::trim_right(Control_File_Code));
-            if (rt::open_write(bad_unit, code + "_bad_refl.hkl").ok()) {
+            if (rt::open_write(bad_unit, code + "_bad_refl.hkl", rt::Replace::at_close).ok()) {
                 put(bad_unit, "(a,/,a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
                     "  ------------------------------------------------------------");
                 put(bad_unit, "(a,a)", "  => PCR-file:", code + ".pcr");

@@ -170,7 +170,7 @@ void Assign_Laue_Observations(int pattern) {
         rt::write(6, "(a,f8.3)", " => Non measured reflections% ", 100.0f * static_cast<float>(missing) / static_cast<float>(nlaue));
     }
     const int unit = odx::Find_Free_Unit();
-    if (unit > 0 && rt::open_write(unit, "exp_wavelength_histogram.dat").ok()) {
+    if (unit > 0 && rt::open_write(unit, "exp_wavelength_histogram.dat", rt::Replace::at_close).ok()) {
         rt::write(unit, "(3f12.5,a)", pat.Lambda_min, delta, pat.Lambda_max, "  !  Histogram of observed wavelengths");
         rt::write(unit, "(10i8)", counts);
         rt::close(unit);

@@ -47,7 +47,7 @@ void structure_factor_file(int n_last, int phase) {
     const std::string name = odx::Remove_Blanks(odx::ftext::trimmed(Control_File_Code) + "_ph" +
                                                 rt::format("(i2)", phase) + ".mstf");
     const int unit = odx::Find_Free_Unit();
-    if (unit <= 0 || !rt::open_write(unit, name).ok()) return;
+    if (unit <= 0 || !rt::open_write(unit, name, rt::Replace::at_close).ok()) return;
     rt::write(unit, "(a)", "   Magnetic structure factor and Magnetic Interaction vector from Korvane  ");
     rt::write(unit, "(a,/)",
               "   They are calculated per a volume corresponding to the conventional crystallographic cell");

@@ -161,7 +161,7 @@ void Merge_Equivalent_Reflections(int unit, int phase) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     const bool friedel = Pattern_Records[0].Job != 0;
     const std::string code(odx::ftext::trim_right(Control_File_Code));
-    if (!rt::open_write(report_unit, code + ".mrg").ok()) return;
+    if (!rt::open_write(report_unit, code + ".mrg", rt::Replace::at_close).ok()) return;
     put(report_unit, "(a,/)", " DATA REDUCTION FILE ");
     odx::Write_SpaceGroup_Info(ph.Space_Group, report_unit, true);
     odx::List_Cell(ph.Cell, report_unit);
@@ -174,7 +174,7 @@ void Merge_Equivalent_Reflections(int unit, int phase) {
         },
         report_unit, false);
     final_head("   h   k   l       Fobs        SigmaFobs       Fcalc       Phase   Sin(Theta)/Lambda");
-    (void)rt::open_write(unit, name);
+    (void)rt::open_write(unit, name, rt::Replace::at_close);
     for (const Merge_Group& g : s.Groups) {
         const Merge_Reflection& h = refl[static_cast<std::size_t>(g.Ini - 1)];
         put(unit, "(3i4,2f14.8,f12.4)", h.h, h.k, h.l, g.Fmean, h.Fcalc, h.Phase);
@@ -212,7 +212,7 @@ void Merge_Magnetic_Intensities(int pattern, int phase, float& rf) {
                              std::to_string(pattern);
     if (rt::is_open(int_unit)) rt::close(int_unit);
     rf = 0.0f;
-    if (!rt::open_write(report_unit, stem + ".mrg").ok()) return;
+    if (!rt::open_write(report_unit, stem + ".mrg", rt::Replace::at_close).ok()) return;
     put(report_unit, "(a,/)", " DATA REDUCTION FILE ");
     put(report_unit, "(a)", "");
     report_head(vectors, true);
@@ -221,7 +221,7 @@ void Merge_Magnetic_Intensities(int pattern, int phase, float& rf) {
         report_unit, vectors);
     final_head(vectors ? "   h   k   l ivk        Fobs     SigmaFobs cod    Fcalc    SinT/L     h1      h2      h3"
                        : "   h   k   l     Fobs        SigmaFobs cod      Fcalc     Sin(Theta)/Lambda");
-    const bool merged = rt::open_write(int_unit, stem + "_merged.int").ok();
+    const bool merged = rt::open_write(int_unit, stem + "_merged.int", rt::Replace::at_close).ok();
     const Intensity_File_Summary& info = Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)];
     if (merged) {
         put(int_unit, "(a)", odx::ftext::trim_right(Run_Flags.Title));

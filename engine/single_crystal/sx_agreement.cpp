@@ -169,7 +169,7 @@ void SX_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) {
         }
         if (!simulation) {
             const std::string code(odx::ftext::trim_right(Control_File_Code));
-            if (rt::open_write(bad_unit, code + "_bad_refl.hkl").ok()) {
+            if (rt::open_write(bad_unit, code + "_bad_refl.hkl", rt::Replace::at_close).ok()) {
                 put(bad_unit, "(a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
                 put(bad_unit, "(a)", "  ------------------------------------------------------------");
                 put(bad_unit, "(a,a)", "  => PCR-file:", code + ".pcr");

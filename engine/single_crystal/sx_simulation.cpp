@@ -319,7 +319,8 @@ void Write_Calculated_Intensity_File(int phase, int pattern) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     const Intensity_File_Summary& info = Intensity_Summaries[static_cast<std::size_t>(phase - 1)][static_cast<std::size_t>(p)];
     if (rt::is_open(int_unit)) rt::close(int_unit);
-    if (!rt::open_write(int_unit, std::string(odx::ftext::trim_right(Control_File_Code)) + ".int").ok()) return;
+    const std::string int_name = std::string(odx::ftext::trim_right(Control_File_Code)) + ".int";
+    if (!rt::open_write(int_unit, int_name, rt::Replace::at_close).ok()) return;
     const bool vectors = ph.Nvk != 0;
     const float lambda = phase_lambda(phase, pattern);
     rt::write(int_unit, "(a)", odx::ftext::trim_right(Run_Flags.Title));

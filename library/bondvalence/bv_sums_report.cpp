@@ -66,7 +66,7 @@ void Calc_BVS(const Bond_Valence_Atom_List_Type& list, std::optional<int> report
     std::string code = file_code ? trim_right(*file_code) : std::string();
     const std::string name = file_code ? code + "_sum.bvs" : std::string("summary.bvs");
     int sum_unit = Find_Free_Unit();
-    if (sum_unit > 0 && !rt::open_write(sum_unit, name).ok()) sum_unit = -1;
+    if (sum_unit > 0 && !rt::open_write(sum_unit, name, rt::Replace::at_close).ok()) sum_unit = -1;
     const bool sum = sum_unit > 0;
     if (sum) {
         rt::write(sum_unit, "(A)", "  Subroutine Calc_BVS (QJV-ZQF, version: March-2005)");

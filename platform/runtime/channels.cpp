@@ -230,6 +230,24 @@ IoResult release(Unit& u, bool commit = true) {
     return r;
 }
 
+// The held file that replaces path (by the name it was opened by or its target).
+std::vector<Held_Replacement>::iterator held_version(const std::string& path) {
+    auto& h = held();
+    return std::find_if(h.begin(), h.end(),
+                        [&path](const Held_Replacement& e) { return e.given == path || e.path == path; });
+}
+
+// The open unit whose temporary file replaces path; null when none.
+const Unit* unit_replacing(const std::string& path) {
+    for (int i = min_unit; i <= max_unit; ++i) {
+        const Unit& w = table()[i];
+        if (w.open && w.file && !w.temp_path.empty() && (w.given_path == path || w.path == path)) return &w;
+    }
+    return nullptr;
+}
+
+IoResult rename_held(const std::vector<std::string>& last);
+
 // At exit: the units closed, and the replacements held for a commit made.
 void finish_at_exit() {
     rt::close_all();
@@ -309,7 +327,32 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
     std::string target = path, temp;
     int slot = -1;
     if (!reading) watch_signals_once();
-    if (append && file_exists(path)) {
+    // A file that this run wrote and that waits for its commit: reading it, or writing on
+    // at its end, takes the run's version; a file written anew supersedes it.
+    const auto pending = held_version(path);
+    if (reading && pending != held().end()) {
+        f = std::fopen(pending->temp.c_str(), "rb");
+    } else if (reading) {
+        if (const Unit* w = unit_replacing(path)) {
+            std::fflush(w->file);
+            f = std::fopen(w->temp_path.c_str(), "rb");
+        }
+    } else if (append && pending != held().end()) {
+        f = std::fopen(pending->temp.c_str(), "r+b");
+        if (f) {
+            std::fseek(f, 0, SEEK_END);
+            target = pending->path;
+            temp = pending->temp;
+            slot = pending->slot;
+            held().erase(pending);
+        }
+    } else if (pending != held().end()) {
+        drop_held(*pending);
+        held().erase(pending);
+    }
+    if (f) {
+        // opened above
+    } else if (append && file_exists(path)) {
         f = std::fopen(path.c_str(), "r+b");
         if (f) std::fseek(f, 0, SEEK_END);
     } else {
@@ -475,6 +518,19 @@ IoResult commit_replacements(const std::vector<std::string>& last) {
         return fail(err_os, first_error());
     }
     holding = false;
+    return rename_held(last);
+}
+
+IoResult commit_closed_replacements() {
+    if (!first_error().empty()) return fail(err_os, first_error());
+    return rename_held({});
+}
+
+namespace detail {
+namespace {
+
+// Renames the held files over their old ones (those named in last after the others).
+IoResult rename_held(const std::vector<std::string>& last) {
     auto& h = held();
     std::stable_partition(h.begin(), h.end(), [&last](const Held_Replacement& r) {
         return std::find(last.begin(), last.end(), r.given) == last.end() &&
@@ -501,6 +557,9 @@ IoResult commit_replacements(const std::vector<std::string>& last) {
     for (const std::string& folder : folders) sync_folder_of(folder + "x");
     return r;
 }
+
+}  // namespace
+}  // namespace detail
 
 void discard_replacements() {
     holding = false;

@@ -76,6 +76,11 @@ void hold_replacements();
 bool replacements_held();
 IoResult commit_replacements(const std::vector<std::string>& last = {});
 void discard_replacements();
+// Renames the held files (their units closed) over their old ones now, when no write of the
+// program failed, and goes on holding: a file that another program is to read (an editor,
+// a viewer) is whole on the disk. While a file is held, reading it or appending to it
+// takes the run's version.
+IoResult commit_closed_replacements();
 // The first failed write, flush or replacement of the program ("Write error on 'path':
 // reason"); blank when every write succeeded.
 std::string first_write_error();

@@ -400,12 +400,12 @@ void check_CIF_input_file(const std::string& name) {
     else if (d.KCCD) reference_requests.KCCD = true;
     // The archive file of the run is created now and written by the archive routines.
     const std::string archive = archive_settings.Include_HKL_file ? "archive_tavrex_hkl.cif" : "archive_tavrex.cif";
-    if (!rt::open_write(CIF_output_unit, archive).ok()) {
+    if (!rt::open_write(CIF_output_unit, archive, rt::Replace::at_close).ok()) {
         write_screen_and_log(" Error opening " + archive + " file. Program will be stopped.");
         stop_run(1);
     }
     rt::close(CIF_output_unit);
-    if (!rt::open_write(CIF_output_unit, "tavrex.cif").ok()) {
+    if (!rt::open_write(CIF_output_unit, "tavrex.cif", rt::Replace::at_close).ok()) {
         write_screen_and_log(" Error opening tavrex.cif file. Program will be stopped.");
         stop_run(1);
     }

@@ -162,8 +162,7 @@ void P4P_import(const import_names& n) {
         write_screen_and_log("");
     }
     // The log goes without a command shell.
-    rt::close(log_unit);
-    std::filesystem::remove("tavrex.log", ec);
+    rt::close_delete(log_unit);
     stop_run(0);
 }
 
@@ -240,6 +239,8 @@ void start_menu() {
 }  // namespace
 
 int Tavrex_Main(const std::vector<std::string>& args) {
+    // The run's outputs replace those of the last finished run together, at its end.
+    rt::hold_replacements();
     failed_input_file.clear();
     init_program_defaults();
     init_CIF_item_record();  // once per run: RESET keeps the CIF items

@@ -173,6 +173,7 @@ TEST_F(HostileInputs, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
         const char* folder_in_the_way;  // an output replaced by a folder of its name
         const char* before;       // a shell command before the run
         const char* message;      // a line of the screen holds it
+        bool cif_files = false;   // Rpa = -1: the CIF files and the VESTA file of the structure
     };
     const Case cases[] = {
         {"profile_file_a_folder", false, "garnet.prf", "", " => Error opening file: garnet.prf Unit:17 (Is a directory)"},
@@ -183,16 +184,26 @@ TEST_F(HostileInputs, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
         // 100 blocks (of 512 or 1024 bytes): less than the profile file.
         {"file_size_limit", true, nullptr, "ulimit -f 100", "': File too large"},
         {"singular_matrix", true, nullptr, "", " => garnet.pcr: the refinement ended abnormally"},
+        // Above the profile file, below the powder CIF (written after the structure's CIF and
+        // VESTA files): the run fails at its last outputs.
+        {"file_size_limit_in_the_powder_cif", false, nullptr, "ulimit -f 300", "_prof.cif': File too large", true},
+        {"file_size_limit_in_the_powder_cif_cycle_viewer", true, nullptr, "ulimit -f 300",
+         "_prof.cif': File too large", true},
     };
     for (const Case& c : cases) {
         dir_ = fresh_folder(std::string("late_") + c.name);
         stage({"garnet.pcr", "garnet.raw", "korvane.dim"}, "none");
+        if (c.cif_files) replace_field(dir_ / "garnet.pcr", "   0   0   1   0   1   0   0   0   0   3  12", 11, "-1");
         if (c.viewer_every_cycle)
             replace_field(dir_ / "garnet.pcr", "   0   0   1   0   1   0   0   0   0   3  12", 6, "5");
         ASSERT_EQ(run({"garnet", "garnet.raw"}), 0) << c.name << "\n" << screen_;
         auto good = snapshot();
         for (const char* f : {"garnet.out", "garnet.sum", "garnet.prf", "garnet.pcr", "garnet1.kvs"})
             ASSERT_TRUE(good.count(f)) << c.name << ": " << f;
+        if (c.cif_files) {
+            for (const char* f : {"garnet.cif", "garnet_prof.cif", "garnet.vesta"})
+                ASSERT_TRUE(good.count(f)) << c.name << ": " << f;
+        }
         if (c.folder_in_the_way) {
             fs::remove(dir_ / c.folder_in_the_way);
             fs::create_directory(dir_ / c.folder_in_the_way);

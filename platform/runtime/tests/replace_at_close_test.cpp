@@ -307,6 +307,79 @@ TEST_F(ReplaceAtClose, AnInterruptAtAnyMomentLeavesNoTemporaryFile) {
     }
 }
 
+// A held file read back, written on at its end or written anew in place within the run:
+// the run sees what it wrote, and the commit puts exactly that in place.
+TEST_F(ReplaceAtClose, AHeldFileReadAppendedOrRewrittenWithinTheRunIsTheRunsVersion) {
+    const std::string p = path("job.cif");
+    auto read_all = [](int unit) {
+        std::string all, line;
+        while (rt::read_record(unit, line).ok()) all += line + "\n";
+        rt::close(unit);
+        return all;
+    };
+    spit(p, old_text);
+    rt::hold_replacements();
+    ASSERT_TRUE(rt::open_write(20, p, rt::Replace::at_close).ok());
+    rt::write_record(20, "phase 1");
+    // Read from another unit while the writer is open: what was written so far.
+    ASSERT_TRUE(rt::open_read(21, p).ok());
+    EXPECT_EQ(read_all(21), "phase 1\n");
+    ASSERT_TRUE(rt::close(20).ok());
+    ASSERT_TRUE(rt::open_read(21, p).ok());
+    EXPECT_EQ(rt::unit_file_name(21), p);
+    EXPECT_EQ(read_all(21), "phase 1\n");
+    ASSERT_TRUE(rt::open_append(20, p).ok());
+    rt::write_record(20, "pattern 1");
+    ASSERT_TRUE(rt::close(20).ok());
+    EXPECT_EQ(slurp(p), old_text);
+    EXPECT_EQ(entries(), 2);
+    ASSERT_TRUE(rt::open_read(21, p).ok());
+    EXPECT_EQ(read_all(21), "phase 1\npattern 1\n");
+    ASSERT_TRUE(rt::commit_replacements().ok());
+    EXPECT_EQ(slurp(p), "phase 1\npattern 1\n");
+    EXPECT_EQ(entries(), 1);
+
+    // A held file that the run then writes in place: the file written last stands.
+    spit(p, old_text);
+    rt::hold_replacements();
+    ASSERT_TRUE(rt::open_write(20, p, rt::Replace::at_close).ok());
+    rt::write_record(20, "held");
+    ASSERT_TRUE(rt::close(20).ok());
+    ASSERT_TRUE(rt::open_write(20, p).ok());
+    rt::write_record(20, "in place");
+    ASSERT_TRUE(rt::close(20).ok());
+    EXPECT_EQ(entries(), 1);
+    ASSERT_TRUE(rt::commit_replacements().ok());
+    EXPECT_EQ(slurp(p), "in place\n");
+}
+
+// The closed files are put in place at once for another program to read; the units still
+// open and the files written after go on waiting.
+TEST_F(ReplaceAtClose, ClosedReplacementsCommittedWhileTheRunGoesOn) {
+    const std::string a = path("a.prf"), b = path("b.log"), c = path("c.cif");
+    for (const std::string& f : {a, b, c}) spit(f, old_text);
+    rt::hold_replacements();
+    ASSERT_TRUE(rt::open_write(20, a, rt::Replace::at_close).ok());
+    ASSERT_TRUE(rt::open_write(21, b, rt::Replace::at_close).ok());
+    rt::write_record(20, "pattern");
+    rt::write_record(21, "log line");
+    ASSERT_TRUE(rt::close(20).ok());
+    ASSERT_TRUE(rt::commit_closed_replacements().ok());
+    EXPECT_TRUE(rt::replacements_held());
+    EXPECT_EQ(slurp(a), "pattern\n");
+    EXPECT_EQ(slurp(b), old_text);
+    EXPECT_TRUE(rt::is_open(21));
+    ASSERT_TRUE(rt::open_write(22, c, rt::Replace::at_close).ok());
+    rt::write_record(22, "cif");
+    ASSERT_TRUE(rt::close(22).ok());
+    EXPECT_EQ(slurp(c), old_text);
+    rt::discard_all();
+    EXPECT_EQ(slurp(a), "pattern\n");
+    EXPECT_EQ(slurp(b), old_text);
+    EXPECT_EQ(slurp(c), old_text);
+    EXPECT_EQ(entries(), 3);
+}
+
 TEST_F(ReplaceAtClose, AFolderOpenedForReadingIsCalledAFolder) {
     fs::create_directory(path("job.pcr"));
     for (const rt::IoResult& r : {rt::open_read(1, path("job.pcr")), rt::open_unformatted_read(1, path("job.pcr"))}) {

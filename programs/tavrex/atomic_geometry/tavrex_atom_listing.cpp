@@ -194,7 +194,7 @@ void write_atoms_list_cart() {
     write_screen_and_log(" Cartesian frame type : " + frame_text());
     empty_line();
     const bool shape = conn_request.shape;
-    if (shape && rt::open_write(shape_unit, "tavrex_shape.dat").ok()) {
+    if (shape && rt::open_write(shape_unit, "tavrex_shape.dat", rt::Replace::at_close).ok()) {
         rt::write_record(shape_unit, "! Input file for SHAPE, created by TAVREX (VK/ZELVA-PWNQ Quellin)");
         rt::write_record(shape_unit, "$ " + title);
         rt::write_record(shape_unit, "! Ligands    central atom (line 1 in the atoms list)");
@@ -207,7 +207,7 @@ void write_atoms_list_cart() {
         rt::write_record(shape_unit, "! List of cartesian atomic coordinates");
     }
     const std::string name = cell_state.cartesian_frame == 'A' ? "tavrex_cart_A.xyz" : "tavrex_cart_C.xyz";
-    const bool xyz = rt::open_write(coordinates_unit, name).ok();
+    const bool xyz = rt::open_write(coordinates_unit, name, rt::Replace::at_close).ok();
     if (!xyz) write_spaced_message(" ! Unable to create the " + name + " file !");
     if (xyz) {
         rt::write_record(coordinates_unit, rt::format("(I6)", static_cast<int>(atoms.size())));

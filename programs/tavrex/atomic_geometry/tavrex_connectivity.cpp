@@ -564,7 +564,7 @@ void calcul_connect() {
     const std::string file = "shape_" + label + ".dat";
     if (r.shape) {
         create_cell_type();
-        rt::open_write(shape_unit, file);
+        rt::open_write(shape_unit, file, rt::Replace::at_close);
         rt::write_record(shape_unit, "! Input file for SHAPE, created by TAVREX (VK/ZELVA-PWNQ Vestrand)");
         rt::write_record(shape_unit, "$ " + trim_right(beam_state.main_title));
         rt::write_record(shape_unit, "! Ligands    central atom (line 1 in the atoms list)");
@@ -648,7 +648,7 @@ void calcul_connectivity_atom() {
     odx::Set_SpaceGroup(adjust_left(space_group_state.space_group_symbol), g);
     odx::Atom_List_Type list = library_atoms(g);
     rt::close(valsum_unit);
-    rt::open_write(valsum_unit, "valsum.out");
+    rt::open_write(valsum_unit, "valsum.out", rt::Replace::at_close);
     odx::Write_Distances_Angles_Restraints(r.d_max, r.ang ? r.d_max : 0.0f, cell_state.crystal_cell, g, list, valsum_unit);
     calc_PDB(list, r.d_max, valsum_unit);
     if (r.bvs) {

@@ -136,7 +136,7 @@ void write_plot_file_header(const std::string& file_name, const std::vector<floa
     } else {
         return;  // no such plot kind
     }
-    if (!rt::open_write(plot_file_unit, trim_right(file_name)).ok()) {
+    if (!rt::open_write(plot_file_unit, trim_right(file_name), rt::Replace::at_close).ok()) {
         write_screen_and_log("");
         write_screen_and_log("   >>> Error opening the " + trim_right(file_name) + " file <<<");
         write_screen_and_log("");
@@ -217,7 +217,7 @@ void element_plot(const std::string& file, const char* key, float element_entry:
 void xray_plot(const std::string& file, const char* main, const char* y_legend,
                std::array<float, 7> element_entry::*field) {
     static const char* const anodes[7] = {"Ag", "Mo", "Cu", "Ni", "Co", "Fe", "Cr"};
-    if (!rt::open_write(plot_file_unit, file).ok()) return;
+    if (!rt::open_write(plot_file_unit, file, rt::Replace::at_close).ok()) return;
     line(std::string("# MAIN LEGEND TEXT: ") + main);
     line("# X LEGEND TEXT   : Atomic number");
     line(std::string("# Y LEGEND TEXT   : ") + y_legend);
@@ -296,7 +296,7 @@ void resonance_listing(bool plot_all) {
         return;
     }
     const std::string file = "neutrons_" + label + ".zgf";
-    if (!rt::open_write(plot_file_unit, file).ok()) return;
+    if (!rt::open_write(plot_file_unit, file, rt::Replace::at_close).ok()) return;
     line("# .ZGF (Zentrel Graphics file) created by TAVREX:");
     line("#");
     citation_lines();

@@ -695,7 +695,7 @@ void create_archive_CIF() {
     // 2, 3. The output file and its framed header.
     const std::string output = s.Include_HKL_file ? "tavrex_archive_hkl.cif" : "tavrex_archive.cif";
     rt::close(out);
-    if (!rt::open_write(out, output).ok()) {
+    if (!rt::open_write(out, output, rt::Replace::at_close).ok()) {
         write_screen_and_log(" ! Unable to create the " + output + " file !");
         rt::stop_program(1);
     }

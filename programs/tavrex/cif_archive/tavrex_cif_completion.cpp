@@ -473,7 +473,7 @@ void READ_AND_MODIF_ARCHIVE(int unit) {
     if (rt::open_read(CIF_output_unit, "tavrex.cif").ok()) c.results = unit_lines(CIF_output_unit);
     rt::close(out);
     const std::string name = archive_settings.Include_HKL_file ? "archive_tavrex_hkl.cif" : "archive_tavrex.cif";
-    if (!rt::open_write(out, name).ok()) {
+    if (!rt::open_write(out, name, rt::Replace::at_close).ok()) {
         write_screen_and_log(" ! Unable to create the " + name + " file !");
         return;
     }

@@ -34,7 +34,7 @@ void CIF_output_on() {
     keyword_ACTA = true;
     structure_requests.keyword_create_CIF = true;
     if (rt::is_open(CIF_output_unit)) return;  // a second ACTA keeps what was written
-    if (!rt::open_write(CIF_output_unit, "tavrex.cif").ok()) {
+    if (!rt::open_write(CIF_output_unit, "tavrex.cif", rt::Replace::at_close).ok()) {
         write_spaced_message(" ! Unable to create the tavrex.cif file !");
         keyword_ACTA = structure_requests.keyword_create_CIF = false;
         return;

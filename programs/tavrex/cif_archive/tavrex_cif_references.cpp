@@ -67,7 +67,7 @@ void open_results_CIF() {
     if (rt::file_exists("tavrex.cif"))
         rt::open_append(CIF_output_unit, "tavrex.cif");
     else
-        rt::open_write(CIF_output_unit, "tavrex.cif");
+        rt::open_write(CIF_output_unit, "tavrex.cif", rt::Replace::at_close);
 }
 
 void cif_line(const std::string& text) { write_line_to_unit(CIF_output_unit, text); }

@@ -71,7 +71,7 @@ void CREATE_CEL_FROM_CIF() {
     }
     std::string name = cut_before_last_dot(source) + "_" + kind + ".CEL";
     CIF_item.CEL_file_name = name;
-    if (!rt::open_write(cell_file_unit, name).ok()) {
+    if (!rt::open_write(cell_file_unit, name, rt::Replace::at_close).ok()) {
         write_spaced_message(" ! Unable to create the " + name + " file !");
         return;
     }
@@ -106,7 +106,7 @@ void CREATE_ACE_FROM_CIF() {
     }
     std::string name = cut_before_last_dot(source) + "_" + kind + ".ACE";
     CIF_item.ACE_file_name = name;
-    if (!rt::open_write(cell_file_unit, name).ok()) {
+    if (!rt::open_write(cell_file_unit, name, rt::Replace::at_close).ok()) {
         write_spaced_message(" ! Unable to create the " + name + " file !");
         return;
     }
@@ -170,7 +170,7 @@ void create_CIF_file_for_PYMOL() {
         if (!results.empty()) rt::open_append(CIF_output_unit, results);
     };
     rt::close(CIF_output_unit);
-    if (!rt::open_write(CIF_output_unit, CIF_item.current_file_name).ok()) {
+    if (!rt::open_write(CIF_output_unit, CIF_item.current_file_name, rt::Replace::at_close).ok()) {
         write_spaced_message(" ! Unable to create the " + CIF_item.current_file_name + " file !");
         resume();
         return;
@@ -280,7 +280,7 @@ void create_struct_CIF() {
     const int u = CIF_output_unit;
     const std::string results = trim_right(rt::unit_file_name(u));
     rt::close(u);
-    if (!rt::open_write(u, "struct.cif").ok()) {
+    if (!rt::open_write(u, "struct.cif", rt::Replace::at_close).ok()) {
         write_spaced_message(" ! Unable to create the struct.cif file !");
         if (!results.empty()) rt::open_append(u, results);
         return;
@@ -382,7 +382,7 @@ void extract_SHELX_files_from_CIF() {
     if (!rt::open_read(extract_in_unit, name).ok()) return;
     std::string line;
     auto copy_until = [&](const char* report, const std::string& out_name, auto ends) {
-        rt::open_write(extract_out_unit, out_name);
+        rt::open_write(extract_out_unit, out_name, rt::Replace::at_close);
         write_screen_and_log(std::string(report) + out_name);
         int semicolons = 0;
         while (rt::read_record(extract_in_unit, line).ok()) {

@@ -227,20 +227,20 @@ void create_report_header() {
     if (r.report_HTML) {
         files.report_HTML_file = base + "_structural_report.html";
         rt::close(HTML_unit);
-        if (!rt::open_write(HTML_unit, files.report_HTML_file).ok())
+        if (!rt::open_write(HTML_unit, files.report_HTML_file, rt::Replace::at_close).ok())
             framed_message("  !! Unable to create the " + files.report_HTML_file + " file !!");
     }
     if (r.report_TXT) {
         files.report_TXT_file = base + "_structural_report.txt";
         rt::close(report_TXT_unit);
-        if (!rt::open_write(report_TXT_unit, files.report_TXT_file).ok())
+        if (!rt::open_write(report_TXT_unit, files.report_TXT_file, rt::Replace::at_close).ok())
             framed_message("  !! Unable to create the " + files.report_TXT_file + " file !!");
     }
     if (r.report_LATEX) {
         files.report_LATEX_file = base + "_structural_report.ltx";
         files.report_PDF_file = base + "_structural_report.pdf";
         rt::close(report_LATEX_unit);
-        if (!rt::open_write(report_LATEX_unit, files.report_LATEX_file).ok())
+        if (!rt::open_write(report_LATEX_unit, files.report_LATEX_file, rt::Replace::at_close).ok())
             framed_message("  !! Unable to create the " + files.report_LATEX_file + " file !!");
     }
     const auto& s = report_settings;

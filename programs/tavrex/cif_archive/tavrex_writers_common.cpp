@@ -15,7 +15,7 @@ namespace tavrex {
 bool open_output_file(output_file& f) {
     f.write_failed = false;
     rt::close(f.unit);
-    if (rt::open_write(f.unit, f.name).ok()) return true;
+    if (rt::open_write(f.unit, f.name, f.how).ok()) return true;
     framed_message("  !! Unable to create the " + f.name + " file !!");
     return false;
 }

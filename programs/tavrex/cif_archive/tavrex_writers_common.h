@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/channels.h"
+
 namespace tavrex {
 
 // One text file written by a writer on its own channel.
@@ -12,6 +14,9 @@ struct output_file {
     int unit = 0;
     std::string name;
     bool write_failed = false;
+    // An output replaces the last run's file when the run finishes; a scratch file that
+    // is renamed or removed within the run is written in place.
+    rt::Replace how = rt::Replace::at_close;
 };
 
 // Opens (replaces) the file; on failure says so and returns false.

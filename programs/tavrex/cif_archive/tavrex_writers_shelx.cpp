@@ -145,7 +145,7 @@ void Read_INS_and_ADD_ABIN() {
     }
     // The copy replaces the instruction file only when ABIN was added; it is written
     // whole first, so that a failed write leaves the instruction file as it was.
-    output_file f{abin_out_unit, "ABIN.ins"};
+    output_file f{abin_out_unit, "ABIN.ins", false, rt::Replace::in_place};
     if (!open_output_file(f)) return;
     for (const auto& l : copy) put_line(f, l);
     bool written = close_output_file(f);

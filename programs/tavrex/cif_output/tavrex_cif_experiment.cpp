@@ -251,7 +251,7 @@ void write_CIF_import_header() {
     const auto& s = experiment_settings;
     take_P4P_items();
     rt::close(CIF_output_unit);
-    if (!rt::open_write(CIF_output_unit, "import.cif").ok()) {
+    if (!rt::open_write(CIF_output_unit, "import.cif", rt::Replace::at_close).ok()) {
         write_screen_and_log(" ! Unable to create the import.cif file !");
         return;
     }

@@ -226,7 +226,7 @@ void oxford_devices() {
 
 void p4p_head() {
     rt::close(out_unit);
-    rt::open_write(out_unit, "P4P.cif");
+    rt::open_write(out_unit, "P4P.cif", rt::Replace::at_close);
     for (const auto& l : CIF_header_lines()) out(trim_right(l));
     empty_line();
     out("data_P4P");
@@ -725,7 +725,7 @@ bool rewrite_CIF_output_file(const std::function<bool(std::vector<std::string>&)
         rt::close(out_unit);
     }
     const bool changed = edit(lines);
-    if (changed && rt::open_write(out_unit, name).ok()) {
+    if (changed && rt::open_write(out_unit, name, rt::Replace::at_close).ok()) {
         for (const auto& l : lines) rt::write_record(out_unit, l);
         rt::close(out_unit);
     }

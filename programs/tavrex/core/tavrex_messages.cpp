@@ -104,7 +104,10 @@ void write_output_files_info() {
 }
 
 int run_outside_program(const std::vector<std::string>& argv) {
-    return outside_programs_allowed ? rt::run_program(argv) : -1;
+    if (!outside_programs_allowed) return -1;
+    // The editor, viewer or browser reads the files this run has closed: they go in place first.
+    (void)rt::commit_closed_replacements();
+    return rt::run_program(argv);
 }
 
 void stop_run(int code) {

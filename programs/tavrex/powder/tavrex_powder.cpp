@@ -141,7 +141,7 @@ bool file_stem_name(std::string& stem) {
 constexpr int pm2k_unit = 69;
 
 void write_PM2K_head() {
-    if (!rt::open_write(pm2k_unit, "PM2K_hkl.inp").ok()) {
+    if (!rt::open_write(pm2k_unit, "PM2K_hkl.inp", rt::Replace::at_close).ok()) {
         write_spaced_message("  !! Unable to create the PM2K_hkl.inp file !!");
         return;
     }
@@ -708,12 +708,12 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
     const std::string dashes = "!" + std::string(80, '-');
     const char tab = '\t';
     rt::close(xy_unit);
-    if (!rt::open_write(xy_unit, xy_name).ok()) {
+    if (!rt::open_write(xy_unit, xy_name, rt::Replace::at_close).ok()) {
         write_spaced_message("  !! Unable to create the " + xy_name + " file !!");
         return;
     }
     rt::close(prf_unit);
-    if (!rt::open_write(prf_unit, prf_name).ok()) {
+    if (!rt::open_write(prf_unit, prf_name, rt::Replace::at_close).ok()) {
         rt::close(xy_unit);
         write_spaced_message("  !! Unable to create the " + prf_name + " file !!");
         return;

@@ -167,7 +167,7 @@ void Create_HKLF5() {
     }
     std::string name = file.substr(0, p) + "_hklf5.hkl";
     rt::close(twin_unit);
-    if (!rt::open_write(twin_unit, name).ok()) {
+    if (!rt::open_write(twin_unit, name, rt::Replace::at_close).ok()) {
         hkl_message("   >>> Error opening the " + name + " file <<<");
         return;
     }
@@ -300,7 +300,7 @@ void twin_obverse_reverse() {
     auto p = file.find('.');
     std::string name = (p == std::string::npos ? std::string() : file.substr(0, p)) + "_hklf5.hkl";
     rt::close(twin_unit);
-    rt::open_write(twin_unit, name);
+    rt::open_write(twin_unit, name, rt::Replace::at_close);
     struct class_sums {
         int n = 0;
         float F2 = 0, ratio = 0;
@@ -381,7 +381,7 @@ void create_HKL_diff_file() {
         }
     }
     rt::close(diff_output_unit);
-    if (!rt::open_write(diff_output_unit, "HKL_diff.hkl").ok()) {
+    if (!rt::open_write(diff_output_unit, "HKL_diff.hkl", rt::Replace::at_close).ok()) {
         hkl_message("   >>> Error opening the HKL_diff.hkl file <<<");
         return;
     }

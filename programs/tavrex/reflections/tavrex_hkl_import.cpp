@@ -133,7 +133,8 @@ void READ_RAW_FILE(std::string_view mode_in, const std::string& raw_name) {
     }
     std::string output = hkl_base_name(name) + "_raw.HKL";
     rt::close(output_unit);
-    bool opened = mode == "1" ? rt::open_write(output_unit, output).ok() : rt::open_append(output_unit, "import.cif").ok();
+    bool opened = mode == "1" ? rt::open_write(output_unit, output, rt::Replace::at_close).ok()
+                              : rt::open_append(output_unit, "import.cif").ok();
     if (!opened) {
         hkl_message("   >>> Error opening the " + (mode == "1" ? output : std::string("import.cif")) + " file <<<");
         return;

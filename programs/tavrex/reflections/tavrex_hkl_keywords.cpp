@@ -304,7 +304,7 @@ void identify_F2_selection(const args_type& args, const char* mode) {
     if (o.write) {
         const char* suffix = m == "ABSENT" ? "_ABSENT.hkl" : m == "NEG" ? "_NEG.hkl" : "_POS.hkl";
         t.f2_selection_file = hkl_base_name(HKL_arrays.HKL_file) + suffix;
-        if (!rt::open_write(hkl_copy_unit, t.f2_selection_file).ok())
+        if (!rt::open_write(hkl_copy_unit, t.f2_selection_file, rt::Replace::at_close).ok())
             hkl_message("   >>> Error opening the " + t.f2_selection_file + " file <<<");
     }
     (m == "ABSENT" ? hkl_keyword_flags.ABSENT_HKL : m == "NEG" ? hkl_keyword_flags.HKL_NEG : hkl_keyword_flags.HKL_POS) =
@@ -362,7 +362,7 @@ void identify_FIND_HKL_LIST(const args_type& args) {
             std::string number = rule > 0 ? rt::format(rule < 10 ? "(I1)" : "(I2)", rule)
                                           : "m" + std::to_string(std::abs(rule));
             t.list_write_file = hkl_base_name(file) + "_exti_" + number + ".hkl";
-            rt::open_write(hkl_copy_unit, t.list_write_file);
+            rt::open_write(hkl_copy_unit, t.list_write_file, rt::Replace::at_close);
         }
     }
     if (t.list_suppress) {
@@ -370,7 +370,7 @@ void identify_FIND_HKL_LIST(const args_type& args) {
         t.list_suppress_file.clear();
         if (dotted) {
             t.list_suppress_file = hkl_base_name(file) + "_suppress_exti_" + std::to_string(rule) + ".hkl";
-            rt::open_write(hkl_suppress_unit, t.list_suppress_file);
+            rt::open_write(hkl_suppress_unit, t.list_suppress_file, rt::Replace::at_close);
         }
     }
     hkl_keyword_flags.FIND_HKL_LIST = true;

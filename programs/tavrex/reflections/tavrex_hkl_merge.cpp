@@ -124,7 +124,7 @@ void calcul_global_Rint(std::string_view option_in, std::string_view mode_in) {
         t.merged_file_name = a.HKL_file.find('.') != std::string::npos ? hkl_base_name(a.HKL_file) + "_merge.hkl"
                                                                        : std::string("merge.hkl");
         rt::close(hkl_copy_unit);
-        merge_open = rt::open_write(hkl_copy_unit, t.merged_file_name).ok();
+        merge_open = rt::open_write(hkl_copy_unit, t.merged_file_name, rt::Replace::at_close).ok();
         if (!merge_open) hkl_message("   >>> Error opening the " + t.merged_file_name + " file <<<");
     }
     if (!a.theta_computed) calcul_theta();

@@ -88,7 +88,7 @@ void write_copy_all(const char* layout) {
 bool open_copy(const std::string& name) {
     HKL_arrays.HKL_SHELX_file = name;
     rt::close(hkl_copy_unit);
-    if (!rt::open_write(hkl_copy_unit, name).ok()) {
+    if (!rt::open_write(hkl_copy_unit, name, rt::Replace::at_close).ok()) {
         hkl_message("   >>> Error opening the " + name + " file <<<");
         return false;
     }

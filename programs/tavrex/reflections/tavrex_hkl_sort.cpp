@@ -404,7 +404,7 @@ void READ_AND_SORT_HKL(std::string_view mode_in, std::string_view output_mode) {
     auto order_step = [&](int position, int kind, const std::string& sort_key) {
         if (!read_if_needed()) return false;
         rt::close(hkl_file_unit);
-        if (!rt::open_write(hkl_file_unit, f.sorted_file_names[kind]).ok()) {
+        if (!rt::open_write(hkl_file_unit, f.sorted_file_names[kind], rt::Replace::at_close).ok()) {
             hkl_message("   >>> Error opening the " + f.sorted_file_names[kind] + " file <<<");
             return true;
         }

@@ -1108,7 +1108,7 @@ void write_settings_body(bool to_file) {
 void write_settings(std::string_view target) {
     bool to_file = trim_right(target) == "tavrex.ini";
     if (to_file) {
-        if (!rt::open_write(settings_unit, "tavrex.ini").ok()) {
+        if (!rt::open_write(settings_unit, "tavrex.ini", rt::Replace::at_close).ok()) {
             write_screen_and_log("");
             write_screen_and_log(" ! Unable to write the tavrex.ini file in the current folder.");
             write_screen_and_log("");

@@ -400,7 +400,7 @@ bool run_guide_keyword(const std::string& k) {
 void create_TAVREX_HTML() {
     if (debug.debug_level_2) write_debug_trace(2, "create_TAVREX_HTML");
     rt::close(HTML_guide_unit);
-    if (!rt::open_write(HTML_guide_unit, guide_file_name).ok()) {
+    if (!rt::open_write(HTML_guide_unit, guide_file_name, rt::Replace::at_close).ok()) {
         write_screen_and_log("");
         write_screen_and_log(" !! Error opening tavrex.html file. Program will be stopped !");
         write_screen_and_log("");

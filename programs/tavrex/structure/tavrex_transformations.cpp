@@ -589,7 +589,7 @@ void transf_HKl_file() {
     std::string name = trim_right(f.HKL_file_name);
     auto dot = name.rfind('.');
     std::string base = dot == std::string::npos ? std::string() : name.substr(0, dot);
-    if (!rt::open_write(trans, base + "_trans.HKL").ok()) {
+    if (!rt::open_write(trans, base + "_trans.HKL", rt::Replace::at_close).ok()) {
         rt::close(in);
         empty_line();
         write_screen_and_log("   >>> Error opening the " + base + "_trans.HKL" + " file <<<");
@@ -598,9 +598,9 @@ void transf_HKl_file() {
     }
     bool split = !t.Mat_integer;
     if (split) {
-        rt::open_write(ini1, base + "_ini_1.HKL");
-        rt::open_write(new2, base + "_new_2.HKL");
-        rt::open_write(ini2, base + "_ini_2.HKL");
+        rt::open_write(ini1, base + "_ini_1.HKL", rt::Replace::at_close);
+        rt::open_write(new2, base + "_new_2.HKL", rt::Replace::at_close);
+        rt::open_write(ini2, base + "_ini_2.HKL", rt::Replace::at_close);
     }
     std::string line;
     while (rt::read_record(in, line).ok()) {
@@ -650,7 +650,7 @@ void transf_faces() {
     auto dot = name.rfind('.');
     std::string out = dot == std::string::npos ? std::string("absorb_new.ins") : name.substr(0, dot) + "_new" + name.substr(dot);
     constexpr int unit = 29;
-    bool open = rt::open_write(unit, out).ok();
+    bool open = rt::open_write(unit, out, rt::Replace::at_close).ok();
     if (open && cell_state.keyword_CELL) {
         rt::write_record(unit, "# The unit cell upon which faces are based:");
         rt::write_record(unit, "# CELL " + rt::format("(6F10.4)", cell_state.new_cell));

@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -185,6 +186,79 @@ TEST(RunFailures, UnreadableKeywordFileEndsWithStatusOne) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GE(find_prefix(odx_test::file_lines("tavrex.log"), "    Input TAVREX file: good.cfl"), 0);
+}
+
+// A run that fails after it has written its outputs (a CIF read last that is empty, a
+// file-size limit that a late output passes) keeps every output of the last finished run
+// byte for byte, with no temporary file left, though its inputs have changed since.
+TEST(RunFailures, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
+    namespace fs = std::filesystem;
+    struct failure {
+        const char* name;
+        const char* before;    // shell words before the program
+        const char* last;      // keywords after the outputs
+        const char* message;   // the screen holds it
+    };
+    const failure cases[] = {
+        {"empty_cif_read_last", "", "READ_CIF empty.cif\n", " >>> empty.cif is empty !"},
+        // 40 blocks (of 512 or 1024 bytes): less than the merged reflections, more than the log.
+        {"file_size_limit", "ulimit -f 40 && ", "", "File too large"},
+    };
+    const std::string keywords = "READ_CIF dipyridyl.cif\nWAVE X_MO\nCHEM C10 H8 N2 S2\nFILE dipyridyl.hkl\nMERGE\n"
+                                 "REPORT TXT dipyridyl.cif\n";
+    const std::vector<std::string> outputs = {"tavrex.log", "dipyridyl_merge.hkl", "dipyridyl_structural_report.txt",
+                                              "dipyridyl_structural_report.html"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = fs::current_path() / c.name;
+        fs::create_directory(dir);
+        const std::string data = std::string(TEST_DATA_DIR) + "/";
+        fs::copy_file(data + "cif_dipyridyl.cif", dir / "dipyridyl.cif");
+        fs::copy_file(data + "hkl_dipyridyl_unmerged.hkl", dir / "dipyridyl.hkl");
+        write_file((dir / "empty.cif").string(), "");
+        const std::vector<std::string> inputs = {"dipyridyl.cif", "dipyridyl.hkl", "empty.cif", "run.cfl", "screen.txt"};
+        auto run = [&](const std::string& before) {
+            const std::string command = "cd '" + dir.string() + "' && " + before + "'" + TAVREX_BINARY +
+                                        "' run.cfl < /dev/null > screen.txt 2>&1";
+            const int status = std::system(command.c_str());
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        };
+        auto snapshot = [&] {
+            std::map<std::string, std::string> m;
+            for (const auto& e : fs::directory_iterator(dir)) {
+                const std::string name = e.path().filename().string();
+                if (std::find(inputs.begin(), inputs.end(), name) == inputs.end())
+                    m[name] = odx_test::file_text(e.path().string());
+            }
+            return m;
+        };
+        write_file((dir / "run.cfl").string(), keywords);
+        ASSERT_EQ(run(""), 0) << odx_test::file_text((dir / "screen.txt").string());
+        const auto good = snapshot();
+        for (const std::string& f : outputs) ASSERT_TRUE(good.count(f)) << f;
+
+        // New inputs, so that every output of the failed run would differ from the good one.
+        auto hkl = odx_test::file_lines((dir / "dipyridyl.hkl").string());
+        std::string fewer;
+        for (std::size_t i = 1; i < hkl.size(); ++i) fewer += hkl[i] + "\n";
+        write_file((dir / "dipyridyl.hkl").string(), fewer);
+        std::string cif = odx_test::file_text((dir / "dipyridyl.cif").string());
+        const auto at = cif.find("15.8489(14)");
+        ASSERT_NE(at, std::string::npos);
+        cif.replace(at, 11, "15.9489(14)");
+        write_file((dir / "dipyridyl.cif").string(), cif);
+        write_file((dir / "run.cfl").string(), keywords + c.last);
+
+        EXPECT_EQ(run(c.before), 1);
+        const std::string screen = odx_test::file_text((dir / "screen.txt").string());
+        EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+        const auto after = snapshot();
+        for (const auto& [name, text] : good) {
+            ASSERT_TRUE(after.count(name)) << name;
+            EXPECT_EQ(after.at(name), text) << name << " changed";
+        }
+        for (const auto& [name, text] : after) EXPECT_TRUE(good.count(name)) << name << " left";
+    }
 }
 
 // A session whose console input ends before its first keyword keeps the record of the

@@ -65,6 +65,25 @@ TEST(ProgramControl, SystemCommandRunsAsTyped) {
     EXPECT_GE(find_prefix(r.log, "  > CELL PARAMETERS:"), 0);
 }
 
+// The outputs of a run replace the last run's at its end; a command started within the run
+// sees the files closed before it as this run wrote them, not the last run's.
+TEST(ProgramControl, SystemCommandSeesTheOutputsWrittenBeforeIt) {
+    const std::string data = std::string(TEST_DATA_DIR) + "/";
+    write_file("dipyridyl.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    const auto hkl = odx_test::file_lines(data + "hkl_dipyridyl_unmerged.hkl");
+    const std::string keywords = "READ_CIF dipyridyl.cif\nFILE dipyridyl.hkl\nMERGE\nSYST cp dipyridyl_merge.hkl seen.hkl\n";
+    for (std::size_t skipped : {0, 1}) {
+        SCOPED_TRACE(skipped);
+        std::string text;
+        for (std::size_t i = skipped; i < hkl.size(); ++i) text += hkl[i] + "\n";
+        write_file("dipyridyl.hkl", text);
+        ASSERT_EQ(run_keywords(keywords).status, 0);
+        const std::string merged = odx_test::file_text("dipyridyl_merge.hkl");
+        EXPECT_FALSE(merged.empty());
+        EXPECT_EQ(odx_test::file_text("seen.hkl"), merged);
+    }
+}
+
 TEST(ProgramControl, SetChoosesOutsideProgramsAndRefusesOthers) {
     std::remove("tavrex.ini");
     write_file("Notes.txt", "first note\n");
