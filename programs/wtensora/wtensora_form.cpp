@@ -7,6 +7,7 @@
 #include "messages/messages.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/system.h"
 #include "tensora/pir_database.h"
 #include "text/fixed_text.h"
 #include "text/number_reading.h"
@@ -293,9 +294,37 @@ void Check_Form() {
     if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) failed("Maybe some cells on Atoms informations aren't defined");
 }
 
+#ifndef ODX_DATA_DIR
+#define ODX_DATA_DIR "."
+#endif
+
+// Folder of the database of representations, with its separator: the suite directory,
+// else the data folder of the source tree the program was built from.
+static std::string Database_Directory(const Smb_Form_Data_Type& f) {
+    if (!ft::is_blank(f.Suite_Directory)) return ft::trimmed(f.Suite_Directory) + f.Separator;
+    return std::string(ODX_DATA_DIR) + "/";
+}
+
+// The database must be readable before Tensora's input file is begun: a failed load
+// would leave a file cut after its first lines.
+static bool Database_Readable(const std::string& name) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(name, ec)) return false;
+    std::ifstream in(name);
+    return in && in.peek() != std::ifstream::traits_type::eof();
+}
+
 void Write_Smb_File() {
     Smb_Form_Data_Type& f = Smb_Form_Data;
     const std::string name = ft::trimmed(f.Code) + ".smb";
+    if ((f.Full_PIR == 1 || f.Extended == 1) && !f.Database_Loaded) {
+        const std::string database = Database_Directory(f) + "PIR_data.txt";
+        if (!Database_Readable(database)) {
+            odx::Show_Error("The database of irreducible representations " + database +
+                            " cannot be read: " + name + " is not written");
+            rt::stop_program(1);
+        }
+    }
     if (!rt::open_write(Smb_Channel, name).ok()) {
         odx::Show_Error("The file " + name + " cannot be written");
         return;
@@ -306,7 +335,7 @@ void Write_Smb_File() {
     else write_line("SPGR  " + ft::trimmed(f.Space_Group));
     if (f.Full_PIR == 1 || f.Extended == 1) {
         bool written = false;
-        const std::string dir = ft::trimmed(f.Suite_Directory) + f.Separator;
+        const std::string dir = Database_Directory(f);
         if (f.Full_PIR == 1)
             tensora::Write_Irreps_Block(Smb_Channel, dir, f.Space_Group, f.K, f.Database_Loaded, written);
         else

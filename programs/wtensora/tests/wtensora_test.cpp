@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -167,6 +168,108 @@ TEST_F(WtensoraTest, AnOpenedFileKeepsItsChoiceOfShortOrLongOutput) {
         const std::string a = std::regex_replace(window, clock, "#"), b = std::regex_replace(console, clock, "#");
         EXPECT_TRUE(a == b) << (with_short ? "short" : "long") << " output: " << lines_of(a).size() << " lines, Tensora "
                             << lines_of(b).size();
+    }
+}
+
+// The basis functions of a listing <code>.kv: for each representation, its lines of the
+// real and imaginary parts of the basis functions, atom by atom (the operator that takes
+// the first atom to another may be a different one of the same coset of the site).
+std::vector<std::vector<std::string>> basis_functions(const fs::path& kv) {
+    std::vector<std::vector<std::string>> blocks;
+    for (const std::string& l : lines_of(contents(kv))) {
+        if (l.find("Basis functions of Representation") != std::string::npos) {
+            blocks.emplace_back();
+        } else if (!blocks.empty() && (l.rfind("BASR", 0) == 0 || l.rfind("BASI", 0) == 0)) blocks.back().push_back(l);
+    }
+    return blocks;
+}
+
+// Each representation of Tensora's own run has one of the database run whose basis functions
+// begin with its own: those of the first arm of the star (the full group's representation
+// adds those of the other arms).
+void expect_same_first_arm_functions(const std::vector<std::vector<std::string>>& own,
+                                     std::vector<std::vector<std::string>> pir, const std::string& name) {
+    ASSERT_EQ(own.size(), pir.size()) << name;
+    for (const auto& o : own) {
+        auto match = std::find_if(pir.begin(), pir.end(), [&](const std::vector<std::string>& p) {
+            if (p.size() != o.size()) return false;
+            for (std::size_t i = 0; i < o.size(); ++i)
+                if (p[i].compare(0, o[i].size(), o[i]) != 0) return false;
+            return true;
+        });
+        std::string all;
+        for (const auto& p : pir) all += p.front() + "\n";
+        ASSERT_NE(match, pir.end()) << name << ": " << o.front() << "\n among\n" << all;
+        pir.erase(match);
+    }
+}
+
+struct Pir_Case {
+    const char *code, *group, *k[3], *label, *atom[4];
+};
+
+// The block of the full group's representations filled from the database of the source
+// tree (KORVANE unset), read by Tensora: the same basis functions as Tensora finds with its
+// own representations of the little group.
+TEST_F(WtensoraTest, FullPirFillsTheBlockFromTheDatabaseAndTensoraFindsItsOwnBasisFunctions) {
+    const Pir_Case cases[] = {
+        {"pnma_gm", "P n m a", {"0", "0", "0"}, "GM", {"Mn", "0.0", "0.0", "0.5"}},
+        {"pm3m_x", "P m -3 m", {"0.5", "0", "0"}, "X", {"Fe", "0.0", "0.0", "0.0"}},
+    };
+    for (const Pir_Case& c : cases) {
+        std::vector<std::vector<std::string>> found[2];
+        for (int pir = 0; pir < 2; ++pir) {
+            const std::string code = std::string(c.code) + (pir ? "_pir" : "_own");
+            std::string form = "field 1002 " + code + "\nfield 1004 basis functions\nfield 1006 " + c.group + "\n";
+            for (int i = 0; i < 3; ++i) form += "field 1007 1 " + std::to_string(i + 1) + " " + c.k[i] + "\n";
+            form += std::string("field 1012 ") + c.label + "\nfield 1016 1\nfield 1027 0\nfield 1020 1\n";
+            for (int i = 0; i < 4; ++i) form += "field 1013 1 " + std::to_string(i + 1) + " " + c.atom[i] + "\n";
+            if (pir) form += "field 1025 1\n";
+            ASSERT_EQ(session(form + "command 40002\nclose\n"), 0) << screen_;
+            EXPECT_TRUE(boxes().empty()) << boxes().front();
+            const std::string smb = contents(dir_ / (code + ".smb"));
+            EXPECT_EQ(smb.find("FULL_GROUP_IR") != std::string::npos, pir == 1) << smb;
+            EXPECT_EQ(smb.find("Warning"), std::string::npos) << smb;
+            found[pir] = basis_functions(dir_ / (code + ".kv"));
+        }
+        ASSERT_FALSE(found[0].empty()) << c.code;
+        expect_same_first_arm_functions(found[0], found[1], c.code);
+        // with one arm (k = 0) the functions are the same
+        if (std::string(c.k[0]) == "0") {
+            EXPECT_EQ(found[1], found[0]) << c.code;
+        }
+    }
+}
+
+// On FLTK under Xvfb the same session fills the same block from the database.
+TEST_F(WtensoraTest, UnderXvfbTheFullPirBlockIsTheOneOfTheHeadlessSession) {
+    const std::string form = std::string(Lamno3_Form) + "field 1025 1\ncommand 40008\ncommand 40004\n";
+    ASSERT_EQ(session(form), 0) << screen_;
+    const std::string headless = contents(dir_ / "pnma_gamma_mn.smb");
+    EXPECT_NE(headless.find("FULL_GROUP_IR    8   8  1  1  1  1  1  1  1  1\n"), std::string::npos) << headless;
+    EXPECT_NE(headless.find("IRREPR#1(1a1):"), std::string::npos) << headless;
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    use("fbk");
+    ASSERT_EQ(session(form, "", "fltk"), 0) << screen_;
+    EXPECT_EQ(contents(dir_ / "pnma_gamma_mn.smb"), headless);
+}
+
+// Without a readable database: a box names the file, the program fails, and neither the
+// input file nor a run of Tensora follows.
+TEST_F(WtensoraTest, WithoutItsDatabaseTheFullPirOptionWritesNothingAndFails) {
+    fs::create_directories(dir_ / "suite");
+    fs::create_directories(dir_ / "dirsuite" / "PIR_data.txt");
+    for (const std::string suite : {"suite", "dirsuite"}) {
+        const int status = run_with_environment(std::string(Lamno3_Form) + "field 1025 1\ncommand 40002\nclose\n",
+                                                "KORVANE='" + (dir_ / suite).string() + "' PATH='" +
+                                                    std::string(TENSORA_DIR) + ":/usr/bin:/bin' ");
+        EXPECT_EQ(status, 1) << screen_;
+        ASSERT_EQ(boxes().size(), 1u) << screen_;
+        EXPECT_EQ(boxes()[0], "Error Message: The database of irreducible representations " + (dir_ / suite).string() +
+                                  "/PIR_data.txt cannot be read: pnma_gamma_mn.smb is not written");
+        EXPECT_FALSE(fs::exists(dir_ / "pnma_gamma_mn.smb"));
+        EXPECT_TRUE(calls("IOsCommand").empty());
     }
 }
 
