@@ -10,8 +10,8 @@ namespace odx {
 
 // ---- Module error state of the magnetic-symmetry module ----
 inline constexpr std::size_t Magnetic_Symmetry_Message_Length = 150;
-inline bool Magnetic_Symmetry_Error_Flag = false;
-inline std::string Magnetic_Symmetry_Error_Message;  // at most 150 characters, no trailing blanks
+inline thread_local bool Magnetic_Symmetry_Error_Flag = false;
+inline thread_local std::string Magnetic_Symmetry_Error_Message;  // at most 150 characters, no trailing blanks
 
 void Reset_Magnetic_Symmetry_Error();
 // Flag true; message cut to 150 characters, trailing blanks removed.
