@@ -78,125 +78,138 @@ bool stop(const std::string& text) {
     return false;
 }
 
-}  // namespace
+// One read of an intensity file: the phase and pattern it fills, the control values of
+// its head, and the rows it stores.
+struct Intensity_Read {
+    int pattern, phase, p, m;
+    Phase_Record& ph;
+    const Phase_Pattern_Record& pp;
+    const Pattern_Record& pat;
+    Intensity_File_Summary& sum;
+    float nsig = 0.0f, dmin = 0.0f;
+    int nvk = 0;
+    float lambda_half = 0.0f;
+    bool lambda_half_refined = false;
+    int earlier = 0;  // rows of the earlier phases, counted downward from MaxREFLX
+    std::string title{}, fmt{}, line{};
+    float lambda = 0, r1 = 0, r2 = 0;
+    int itype = 0, ipow = 0, iub = 0, iext = 0, inuc = 0;
+    int jtyp = 0;
+    float cthm = 0.0f, kpol = 0.0f, mur = 0.0f;  // X-ray powder clusters
+    int n = 0;                                   // rows stored
+    std::vector<int> rows{};
+};
 
-void Read_Intensity_File(int pattern, int phase) {
+Intensity_Read start_read(int pattern, int phase) {
     const int p = pattern - 1, m = phase - 1;
     Phase_Record& ph = Phase_Records[static_cast<std::size_t>(m)];
-    const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(p)];
-    const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
-    Intensity_File_Summary& sum = Intensity_Summaries[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
-    const float nsig = Intensity_Sigma_Factor[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
-    const float dmin = Phase_Dlim[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
-    const int nvk = std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size()));
+    Intensity_Read R{pattern, phase, p, m, ph, ph.Pattern[static_cast<std::size_t>(p)],
+                     Pattern_Records[static_cast<std::size_t>(p)],
+                     Intensity_Summaries[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)]};
+    R.nsig = Intensity_Sigma_Factor[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
+    R.dmin = Phase_Dlim[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
+    R.nvk = std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size()));
     constexpr int Slot_Lambda_Half = 35;
-    const float lambda_half =
-        Phase_Pattern_Parameters[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)].Value[Slot_Lambda_Half - 1];
-    const bool lambda_half_refined =
+    R.lambda_half = Phase_Pattern_Parameters[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)].Value[Slot_Lambda_Half - 1];
+    R.lambda_half_refined =
         Phase_Pattern_Numbers[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)][Slot_Lambda_Half - 1] != 0;
+    for (int i = 0; i < m; ++i) R.earlier += NREFL[static_cast<std::size_t>(i)][static_cast<std::size_t>(p)];
+    R.jtyp = R.pp.Jtyp;
+    return R;
+}
 
-    // Start: rows counted downward from MaxREFLX, below those of the earlier phases.
-    int earlier = 0;
-    for (int i = 0; i < m; ++i) earlier += NREFL[static_cast<std::size_t>(i)][static_cast<std::size_t>(p)];
-    sum = Intensity_File_Summary{};
-    Open_Run_File(6, pattern, phase);
-    if (Engine_Error_Flag) {
-        Stop_Warning(Engine_Error_Text, 1);
-        return;
-    }
-
-    // Title and format line.
-    std::string title, fmt, line;
-    rt::read_record(Int_Unit, title);
-    if (title.size() > 120) title.resize(120);
+// Title and format line.
+bool read_title_and_format(Intensity_Read& R) {
+    rt::read_record(Int_Unit, R.title);
+    if (R.title.size() > 120) R.title.resize(120);
     for (;;) {
         std::string l;
         const auto r = rt::read_record(Int_Unit, l);
-        if (!r.ok()) {
-            stop("Error reading the format item in the integrated intensity file");
-            return;
-        }
+        if (!r.ok()) return stop("Error reading the format item in the integrated intensity file");
         if (l.size() > 60) l.resize(60);
         const std::string t = trim(l);
         if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
-            fmt = t;
-            break;
+            R.fmt = t;
+            return true;
         }
     }
+}
 
-    // Control line.
+// Control line: wavelength, data type, powder clusters, polarisations, orientation
+// matrix, extinction and nuclear factors.
+bool read_control_line(Intensity_Read& R) {
     odx::Reset_FindFMT();
     std::string cfmt;
-    odx::FindFMT(Int_Unit, line, "fiiffiii", cfmt);
-    float lambda = 0, r1 = 0, r2 = 0;
-    int itype = 0, ipow = 0, iub = 0, iext = 0, inuc = 0;
-    if (odx::FindFMT_Status != 0 || !rt::read_from(line, cfmt, lambda, itype, ipow, r1, r2, iub, iext, inuc).ok()) {
-        stop("Error reading the format item in the integrated intensity file");
-        return;
-    }
-    if (iext < 0 || iext > 4) iext = 0;
-    if (std::abs(ipow) >= 2) itype = 0;
-    if (itype == 2) {
-        ipow = 0;
-        if (std::fabs(r1) < 1e-5f) r1 = 1.0f;
-        if (std::fabs(r2) < 1e-5f) r2 = 1.0f;
+    odx::FindFMT(Int_Unit, R.line, "fiiffiii", cfmt);
+    if (odx::FindFMT_Status != 0 ||
+        !rt::read_from(R.line, cfmt, R.lambda, R.itype, R.ipow, R.r1, R.r2, R.iub, R.iext, R.inuc).ok())
+        return stop("Error reading the format item in the integrated intensity file");
+    if (R.iext < 0 || R.iext > 4) R.iext = 0;
+    if (std::abs(R.ipow) >= 2) R.itype = 0;
+    if (R.itype == 2) {
+        R.ipow = 0;
+        if (std::fabs(R.r1) < 1e-5f) R.r1 = 1.0f;
+        if (std::fabs(R.r2) < 1e-5f) R.r2 = 1.0f;
         // The run holds flipping ratios, measured with these beam polarisations.
         Run_Flags.itypd = 2;
-        Run_Flags.Polarp = r1;
-        Run_Flags.Polarm = r2;
+        Run_Flags.Polarp = R.r1;
+        Run_Flags.Polarm = R.r2;
     }
-    sum.Lambda = lambda;
-    sum.Itype = itype;
-    sum.Ipow = ipow;
-    sum.Iub = iub;
-    sum.Iext = iext;
-    sum.Inuc = inuc;
-    sum.R1 = r1;
-    sum.R2 = r2;
+    Intensity_File_Summary& sum = R.sum;
+    sum.Lambda = R.lambda;
+    sum.Itype = R.itype;
+    sum.Ipow = R.ipow;
+    sum.Iub = R.iub;
+    sum.Iext = R.iext;
+    sum.Inuc = R.inuc;
+    sum.R1 = R.r1;
+    sum.R2 = R.r2;
+    R.mur = R.r1;
+    return true;
+}
 
-    listing("(a)", itype == 2 ? " => Header of the Flipping Ratios file:" : " => Header of the Integrated Intensity file:");
-    listing("(a,a)", " -> Title: ", trim(title));
-    listing("(a,a)", " -> Format of data: ", fmt);
+// Format check: the real fields the data type needs are added when the format has fewer.
+void check_format(Intensity_Read& R) {
+    const int need = R.itype == 2 ? (R.inuc != 0 ? 8 : 7) : 5;
+    const int have = real_fields(R.fmt);
+    if (have >= need) return;
+    R.fmt = R.fmt.substr(0, R.fmt.size() - 1) + "," + std::to_string(need - have) + "f8.0)";
+    listing("(a)", R.itype != 2   ? " WARNING: For integrated intensity data the program expect to read 3 final real numbers"
+                   : R.inuc == 0 ? " WARNING: For flipping ratio data the program expect to read 5 final real numbers"
+                                 : " WARNING: For flipping ratio data the program expect to read 6 final real numbers");
+    listing("(a,a)", " WARNING: The format has been changed accordingly to: ", R.fmt);
+}
 
-    // Format check.
-    const int need = itype == 2 ? (inuc != 0 ? 8 : 7) : 5;
-    const int have = real_fields(fmt);
-    if (have < need) {
-        fmt = fmt.substr(0, fmt.size() - 1) + "," + std::to_string(need - have) + "f8.0)";
-        listing("(a)", itype != 2   ? " WARNING: For integrated intensity data the program expect to read 3 final real numbers"
-                       : inuc == 0 ? " WARNING: For flipping ratio data the program expect to read 5 final real numbers"
-                                   : " WARNING: For flipping ratio data the program expect to read 6 final real numbers");
-        listing("(a,a)", " WARNING: The format has been changed accordingly to: ", fmt);
-    }
+// The kind of data in the listing, with the X-ray powder line read where it stands.
+void read_data_kind(Intensity_Read& R) {
     static const char* const ext_names[] = {"No correction            ", "Shelx-like Isotropic     ",
                                             "Becker-Coppens Gaussian  ", "Becker-Coppens Lorentzian",
                                             "Shelx-like Anisotropic   "};
-    const int jtyp = pp.Jtyp;
+    const int jtyp = R.jtyp, ipow = R.ipow, itype = R.itype;
     if (jtyp == -1 && ipow == -2) {
-        listing("(a,f10.5)", " -> T.O.F. Powder data, Sin(Theta_BANK) : ", lambda);
+        listing("(a,f10.5)", " -> T.O.F. Powder data, Sin(Theta_BANK) : ", R.lambda);
     } else if (jtyp == -1) {
         listing("(a)", " -> T.O.F. Single Xtal data ");
-        listing("(a,a)", " -> Extinction correction of type: ", ext_names[std::clamp(ph.Ext_Model, 0, 4)]);
+        listing("(a,a)", " -> Extinction correction of type: ", ext_names[std::clamp(R.ph.Ext_Model, 0, 4)]);
     } else if (jtyp == 4) {
-        listing("(a,f10.5)", " -> Electron diffraction single crystal data, wavelength (Angstr.): ", lambda);
+        listing("(a,f10.5)", " -> Electron diffraction single crystal data, wavelength (Angstr.): ", R.lambda);
     } else {
-        listing("(a,f10.5)", " -> Wavelength (Angstr.): ", lambda);
-        if (ipow == 2) listing("(a,f10.5)", " -> Absorption ( muR   ): ", r1);
+        listing("(a,f10.5)", " -> Wavelength (Angstr.): ", R.lambda);
+        if (ipow == 2) listing("(a,f10.5)", " -> Absorption ( muR   ): ", R.r1);
     }
     // X-ray powder clusters: monochromator, polarisation and absorption.
-    float cthm = 0.0f, kpol = 0.0f, mur = r1;
     if (std::abs(ipow) >= 2 && jtyp == 0) {
         std::string f3;
-        odx::FindFMT(Int_Unit, line, "fff", f3);
-        rt::read_from(line, f3, cthm, kpol, mur);
+        odx::FindFMT(Int_Unit, R.line, "fff", f3);
+        rt::read_from(R.line, f3, R.cthm, R.kpol, R.mur);
         listing("(a)", " -> X-ray Powder data:");
-        listing("(a,f10.5)", "                     cos2(2theta_monok)=", cthm);
-        listing("(a,f10.5)", "                  Polarization constant=", kpol);
-        listing("(a,f10.5)", "             Absorption correction(muR)=", mur);
+        listing("(a,f10.5)", "                     cos2(2theta_monok)=", R.cthm);
+        listing("(a,f10.5)", "                  Polarization constant=", R.kpol);
+        listing("(a,f10.5)", "             Absorption correction(muR)=", R.mur);
     }
     if (jtyp == -1 && ipow == -2) {
         // The bank's 2theta (degrees) becomes 2 sin(theta).
-        float& bank = Pattern_Records[static_cast<std::size_t>(p)].Global_Parameters[Global_Lambda - 1];
+        float& bank = Pattern_Records[static_cast<std::size_t>(R.p)].Global_Parameters[Global_Lambda - 1];
         bank = 2.0f * std::sin(0.5f * bank * 3.14159265f / 180.0f);
     }
     const char* type_text = itype == 1   ? " F and Sig(F) have been converted to F2, Sig(F2)"
@@ -207,94 +220,252 @@ void Read_Intensity_File(int pattern, int phase) {
                                          : " F2 and Sig(F2) have been input";
     listing("(a,a)", " -> Type of data: ", type_text);
     if (itype == 2) {
-        listing("(a,f10.5)", "   Polarization degree of beam +: ", r1);
-        listing("(a,f10.5)", "   Polarization degree of beam -: ", r2);
-        if (inuc != 0) listing("(a)", "   Nuclear structure factors read from input flipping-ratios file ");
+        listing("(a,f10.5)", "   Polarization degree of beam +: ", R.r1);
+        listing("(a,f10.5)", "   Polarization degree of beam -: ", R.r2);
+        if (R.inuc != 0) listing("(a)", "   Nuclear structure factors read from input flipping-ratios file ");
     }
+}
 
-    // Orientation matrix.
-    if (iub == 1) {
-        listing("(a)", " -> Orientation Matrix (UB): ");
-        for (int r = 0; r < 3; ++r) {
-            std::string f3;
-            odx::FindFMT(Int_Unit, line, "fff", f3);
-            rt::read_from(line, f3, sum.UB[r][0], sum.UB[r][1], sum.UB[r][2]);
-            listing("(3f12.6)", sum.UB[r][0], sum.UB[r][1], sum.UB[r][2]);
-        }
+// Orientation matrix.
+void read_orientation(Intensity_Read& R) {
+    if (R.iub != 1) return;
+    listing("(a)", " -> Orientation Matrix (UB): ");
+    for (int r = 0; r < 3; ++r) {
+        std::string f3;
+        odx::FindFMT(Int_Unit, R.line, "fff", f3);
+        rt::read_from(R.line, f3, R.sum.UB[r][0], R.sum.UB[r][1], R.sum.UB[r][2]);
+        listing("(3f12.6)", R.sum.UB[r][0], R.sum.UB[r][1], R.sum.UB[r][2]);
     }
-    // Propagation vectors.
-    if (nvk > 0) {
-        std::string fi;
-        int count = 0;
-        odx::FindFMT(Int_Unit, line, "i", fi);
-        rt::read_from(line, fi, count);
-        if (count != nvk) {
-            stop(" Wrong number of k-vectors!! ");
-            return;
-        }
-        for (int j = 0; j < nvk; ++j) {
-            int num = j + 1;
-            float kx = 0, ky = 0, kz = 0;
-            odx::FindFMT(Int_Unit, line, "ifff", fi);
-            if (odx::FindFMT_Status != 0 || !rt::read_from(line, fi, num, kx, ky, kz).ok()) {
-                num = j + 1;
-                if (!rt::read_list_from(line, kx, ky, kz).ok()) {
-                    stop(" Error reading the k-vectors!! ");
-                    return;
-                }
-            }
-            const odx::Vec3& k = ph.Propagation_Vectors[static_cast<std::size_t>(j)].Value;
-            if (std::fabs(kx - k[0]) >= 1e-4f || std::fabs(ky - k[1]) >= 1e-4f || std::fabs(kz - k[2]) >= 1e-4f)
-                listing("(a,i3)", " Difference between read and supplied K-vectors: ", num);
-        }
-    }
-    if (dmin > 0.001f)
-        listing("(a,f10.5,a)", " => Only reflections with d > dmin: ", dmin, " Angstroms are considered");
+}
 
-    // Records.
+// Propagation vectors, compared with those of the phase. False with the run stopped.
+bool read_propagation_vectors(Intensity_Read& R) {
+    if (R.nvk <= 0) return true;
+    std::string fi;
+    int count = 0;
+    odx::FindFMT(Int_Unit, R.line, "i", fi);
+    rt::read_from(R.line, fi, count);
+    if (count != R.nvk) return stop(" Wrong number of k-vectors!! ");
+    for (int j = 0; j < R.nvk; ++j) {
+        int num = j + 1;
+        float kx = 0, ky = 0, kz = 0;
+        odx::FindFMT(Int_Unit, R.line, "ifff", fi);
+        if (odx::FindFMT_Status != 0 || !rt::read_from(R.line, fi, num, kx, ky, kz).ok()) {
+            num = j + 1;
+            if (!rt::read_list_from(R.line, kx, ky, kz).ok()) return stop(" Error reading the k-vectors!! ");
+        }
+        const odx::Vec3& k = R.ph.Propagation_Vectors[static_cast<std::size_t>(j)].Value;
+        if (std::fabs(kx - k[0]) >= 1e-4f || std::fabs(ky - k[1]) >= 1e-4f || std::fabs(kz - k[2]) >= 1e-4f)
+            listing("(a,i3)", " Difference between read and supplied K-vectors: ", num);
+    }
+    return true;
+}
+
+// The values of one record.
+struct Intensity_Record {
+    int h = 0, k = 0, l = 0, ivk = 0, dom = 0;
+    float g = 0, sg = 0;
+    std::array<float, 6> c{};
+};
+
+bool parse_record(const Intensity_Read& R, const std::string& rec, Intensity_Record& v) {
+    auto& c = v.c;
+    if (R.itype == 2)
+        return R.inuc != 0 ? rt::read_from(rec, R.fmt, v.h, v.k, v.l, v.g, v.sg, v.dom, c[0], c[1], c[2], c[3], c[4], c[5]).ok()
+                           : rt::read_from(rec, R.fmt, v.h, v.k, v.l, v.g, v.sg, v.dom, c[0], c[1], c[2], c[3], c[4]).ok();
+    if (R.nvk > 0) return rt::read_from(rec, R.fmt, v.h, v.k, v.l, v.ivk, v.g, v.sg, v.dom, c[0], c[1], c[2]).ok();
+    if (R.jtyp == -1) return rt::read_from(rec, R.fmt, v.h, v.k, v.l, v.g, v.sg, v.dom, c[0], c[1], c[2], c[3]).ok();
+    return rt::read_from(rec, R.fmt, v.h, v.k, v.l, v.g, v.sg, v.dom, c[0], c[1], c[2]).ok();
+}
+
+// The domain (or cluster) code of row t, with the kind of the reflection in IHKL and its
+// lambda/2 companion; v.dom is normalised.
+int reflection_code(const Intensity_Read& R, int t, Intensity_Record& v) {
+    const int p = R.p;
+    const Phase_Record& ph = R.ph;
+    int& dom = v.dom;
+    if (std::abs(R.ipow) == 2) {
+        if (dom == 0) dom = 1;
+        else if (dom < 0) dom = 0;
+    } else if (dom < 0 || dom > 24) {
+        dom = 0;
+    }
+    int icod = dom;
+    const int h = v.h, k = v.k, l = v.l;
+    const odx::Vec3i hi{h, k, l};
+    auto forbidden = [&] {
+        listing("(a,3i4,a,i3,a)", " -> Reflection: (", h, k, l, ")  of domain ", dom, " is forbidden (excluded)");
+    };
+    if (ph.Magnetic_Group_Block) {
+        const auto& mg = ph.Magnetic_Group;
+        IHKL(t, p) = 2;
+        const odx::Vec3 v2 = mg.Centring_Vectors.size() > 1 ? mg.Centring_Vectors[1] : odx::Vec3{};
+        if (odx::Half_Integral_Phase_Test(hi, v2, mg.Centring_Count)) {
+            forbidden();
+            icod = 0;
+        }
+        const bool a = odx::Is_Absent_Reflection_Magnetic_Group(hi, mg);
+        const bool mabs = odx::Is_Absent_Magnetic_Reflection(hi, mg);
+        if (a && !mabs) {
+            IHKL(t, p) = 1;
+            icod = -dom;
+        } else if (!a && mabs) {
+            IHKL(t, p) = 0;
+        }
+    } else if (odx::Is_Absent_Reflection(hi, ph.Space_Group) && (ph.Jbt == 0 || ph.Jbt == 4 || ph.Jbt == 10)) {
+        if (ph.MagMat != 0) {
+            icod = -dom;
+        } else {
+            forbidden();
+            icod = 0;
+        }
+    }
+    ICOD(t, p) = icod;
+    // The lambda/2 companion 2h.
+    if (IWW.allocated && t < IWW.n1 && p < IWW.columns()) {
+        const bool half = R.lambda_half_refined || std::fabs(R.lambda_half) > 1.0e-4f;
+        const odx::Vec3i h2{2 * h, 2 * k, 2 * l};
+        const bool absent2 = odx::Is_Absent_Reflection(h2, ph.Space_Group) && (ph.Jbt == 0 || ph.Jbt == 10);
+        IWW(t, p) = half && !absent2 ? dom : 0;
+    }
+    return icod;
+}
+
+// The sums of the observed rows.
+void add_observation(Intensity_Read& R, float g, float sg, int icod) {
+    Intensity_File_Summary& sum = R.sum;
+    const float nsig = R.nsig;
+    if (g < 0.0f) ++sum.Negative;
+    if (R.itype == 2) {
+        if (std::fabs(g - 1.0f) >= nsig * sg && icod != 0) {
+            ++sum.Nobserv;
+            sum.SumR += g;
+            sum.SumRw += (g / sg) * (g / sg);
+            sum.SumF2 += std::fabs(g - 1.0f);
+            sum.SumF2w += ((g - 1.0f) / sg) * ((g - 1.0f) / sg);
+            sum.SumSig2 += static_cast<double>(sg) * sg;
+        }
+    } else if (g >= nsig * sg && icod != 0) {
+        ++sum.Nobserv;
+        sum.SumF2 += g;
+        sum.SumF2w += (g / sg) * (g / sg);
+        sum.SumSig2 += static_cast<double>(sg) * sg;
+    }
+}
+
+// The correction terms of row t by the kind of data: powder clusters (multiplicity and
+// Lorentz-polarisation-absorption), flipping ratios, time-of-flight single crystal, and
+// the extinction terms of the others. False with the run stopped.
+bool store_corrections(const Intensity_Read& R, int t, const Intensity_Record& v, float s) {
+    const int p = R.p;
+    const auto& c = v.c;
+    const float c1 = c[0], c2 = c[1], c3 = c[2];
+    const float vol = R.ph.Cell.volume;
+    const float lambda = R.lambda;
+    if (std::abs(R.ipow) >= 2) {
+        ICOD(t, p) = 1;
+        if (R.ipow != 2) {
+            REFS(t, 0, p) = 1.0f;
+            return true;
+        }
+        MLT(t, p) = odx::Reflection_Multiplicity(odx::Vec3i{v.h, v.k, v.l}, R.ph.Space_Group, true);
+        const float x = lambda * lambda * s * s;
+        if (x > 1.0f) {
+            listing("(a,a,3i4)", " -> ", " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:",
+                    v.h, v.k, v.l);
+            return stop(" Error in the list of reflections ");
+        }
+        const float cost = std::sqrt(1.0f - x);
+        const float a = std::exp(-(1.7133f - 0.0368f * x) * R.mur + (0.0927f + 0.375f * x) * R.mur * R.mur);
+        float lpa = a / (2.0f * x * cost);
+        if (R.jtyp == 0 || R.jtyp == 2) {
+            const float c2t = 1.0f - 2.0f * x;
+            lpa *= R.kpol > 0.0f ? 1.0f - R.kpol + R.kpol * c2t * c2t : 1.0f + c2t * c2t * R.cthm;
+        }
+        REFS(t, 0, p) = static_cast<float>(MLT(t, p)) * lpa;
+        return true;
+    }
+    if (R.itype == 2) {
+        GAM(t, p) = c[0];
+        if (R.inuc != 0) {
+            REFS(t, 4, p) = c[1];
+            REFS(t, 5, p) = c[2];
+            for (int r = 0; r < 3; ++r) REFS(t, r, p) = c[static_cast<std::size_t>(3 + r)];
+        } else {
+            for (int r = 0; r < 3; ++r) REFS(t, r, p) = c[static_cast<std::size_t>(1 + r)];
+        }
+        if (R.iub == 1) {  // with an orientation matrix only c1 is kept
+            REFS(t, 0, p) = c[0];
+            GAM(t, p) = 1.0f;
+        }
+        return true;
+    }
+    if (R.jtyp == -1) {
+        REFS(t, 4, p) = c1;
+        REFS(t, 5, p) = c3;
+        const float th = 0.5f * c2 * 3.14159265f / 180.0f;
+        const float st = std::sin(th);
+        REFS(t, 0, p) = 1000.0f * c[3] * c1 * c1 * c1 * c1 / (vol * vol * st * st);
+        const float cc = std::cos(2.0f * th);
+        if (R.ph.Ext_Model == 2) {
+            REFS(t, 1, p) = a_g(cc);
+            REFS(t, 2, p) = b_g(cc);
+        } else if (R.ph.Ext_Model == 3) {
+            REFS(t, 1, p) = a_l(cc);
+            REFS(t, 2, p) = b_l(cc);
+        }
+        return true;
+    }
+    REFS(t, 0, p) = c1;
+    REFS(t, 1, p) = c2;
+    REFS(t, 2, p) = c3;
+    if (R.iext != 0) {
+        const float sint = lambda * s;
+        const float tth = 2.0f * std::asin(std::min(1.0f, sint));
+        REFS(t, 0, p) = 2000.0f * lambda * lambda * lambda / (vol * vol * std::sin(tth));
+        const float cc = std::cos(tth);
+        if (R.iext == 1) {
+            REFS(t, 1, p) = a_g(cc);
+            REFS(t, 2, p) = b_g(cc);
+        } else if (R.iext == 2) {
+            REFS(t, 1, p) = a_l(cc);
+            REFS(t, 2, p) = b_l(cc);
+        }
+    }
+    return true;
+}
+
+// Records, down to the end of the file, a record that does not read or 0 0 0. False with
+// the run stopped.
+bool read_records(Intensity_Read& R) {
+    const int p = R.p, nvk = R.nvk;
     int ncol = 0;
-    odx::NumCol_from_NumFmt(fmt, ncol);
+    odx::NumCol_from_NumFmt(R.fmt, ncol);
     const int maxr = MaxREFLX;
-    const float vol = ph.Cell.volume;
-    int n = 0;
-    std::vector<int> rows;
     for (;;) {
         std::string rec;
         if (!rt::read_record(Int_Unit, rec).ok()) break;
         if (rec.size() > 200) rec.resize(200);
         if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && nvk == 0))) continue;
-        int h = 0, k = 0, l = 0, ivk = 0, dom = 0;
-        float g = 0, sg = 0;
-        std::array<float, 6> c{};
-        bool ok;
-        if (itype == 2)
-            ok = inuc != 0 ? rt::read_from(rec, fmt, h, k, l, g, sg, dom, c[0], c[1], c[2], c[3], c[4], c[5]).ok()
-                           : rt::read_from(rec, fmt, h, k, l, g, sg, dom, c[0], c[1], c[2], c[3], c[4]).ok();
-        else if (nvk > 0)
-            ok = rt::read_from(rec, fmt, h, k, l, ivk, g, sg, dom, c[0], c[1], c[2]).ok();
-        else if (jtyp == -1)
-            ok = rt::read_from(rec, fmt, h, k, l, g, sg, dom, c[0], c[1], c[2], c[3]).ok();
-        else
-            ok = rt::read_from(rec, fmt, h, k, l, g, sg, dom, c[0], c[1], c[2]).ok();
-        if (!ok) break;
-        const float c1 = c[0], c2 = c[1], c3 = c[2];
+        Intensity_Record v;
+        if (!parse_record(R, rec, v)) break;
+        const int h = v.h, k = v.k, l = v.l, ivk = v.ivk;
         if (h == 0 && k == 0 && l == 0 && (nvk == 0 || ivk == 0)) break;
         odx::Vec3 hr{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
         if (ivk >= 1 && ivk <= nvk)
-            for (int j = 0; j < 3; ++j) hr[j] += ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)].Value[j];
-        const float s = odx::Real_Sin_Theta_Over_Lambda(hr, ph.Cell);
-        if (dmin > 0.001f && dmin > 0.5f / s) continue;
-        ++n;
-        const int t = maxr - earlier - n;  // 0-based row
+            for (int j = 0; j < 3; ++j) hr[j] += R.ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)].Value[j];
+        const float s = odx::Real_Sin_Theta_Over_Lambda(hr, R.ph.Cell);
+        if (R.dmin > 0.001f && R.dmin > 0.5f / s) continue;
+        ++R.n;
+        const int t = maxr - R.earlier - R.n;  // 0-based row
         if (t < 0) {
             listing("(a,i8)", " -> Too many reflections!!! More than :", maxr);
             Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
-            stop(" Too many reflections");
-            return;
+            return stop(" Too many reflections");
         }
-        rows.push_back(t);
-        IREFS(t, p) = Pack_Reflection_Code(h, k, l, 1, phase);
-        FOBS(t, p) = g;
+        R.rows.push_back(t);
+        IREFS(t, p) = Pack_Reflection_Code(h, k, l, 1, R.phase);
+        FOBS(t, p) = v.g;
         // The number of the row's propagation vector, whose k the calculation adds to h.
         IHKL(t, p) = ivk >= 1 && ivk <= nvk ? ivk : (ivk != 0 ? 1 : 0);
         if (extraSXinfo.allocated) {
@@ -302,178 +473,63 @@ void Read_Intensity_File(int pattern, int phase) {
             if (extra.size() > Extra_SX_Info_Length) extra.resize(Extra_SX_Info_Length);
             extraSXinfo(t, p) = extra;
         }
-        if (std::abs(ipow) == 2) {
-            if (dom == 0) dom = 1;
-            else if (dom < 0) dom = 0;
-        } else if (dom < 0 || dom > 24) {
-            dom = 0;
-        }
-        int icod = dom;
-        const odx::Vec3i hi{h, k, l};
-        auto forbidden = [&] {
-            listing("(a,3i4,a,i3,a)", " -> Reflection: (", h, k, l, ")  of domain ", dom, " is forbidden (excluded)");
-        };
-        if (ph.Magnetic_Group_Block) {
-            const auto& mg = ph.Magnetic_Group;
-            IHKL(t, p) = 2;
-            const odx::Vec3 v2 = mg.Centring_Vectors.size() > 1 ? mg.Centring_Vectors[1] : odx::Vec3{};
-            if (odx::Half_Integral_Phase_Test(hi, v2, mg.Centring_Count)) {
-                forbidden();
-                icod = 0;
-            }
-            const bool a = odx::Is_Absent_Reflection_Magnetic_Group(hi, mg);
-            const bool mabs = odx::Is_Absent_Magnetic_Reflection(hi, mg);
-            if (a && !mabs) {
-                IHKL(t, p) = 1;
-                icod = -dom;
-            } else if (!a && mabs) {
-                IHKL(t, p) = 0;
-            }
-        } else if (odx::Is_Absent_Reflection(hi, ph.Space_Group) && (ph.Jbt == 0 || ph.Jbt == 4 || ph.Jbt == 10)) {
-            if (ph.MagMat != 0) {
-                icod = -dom;
-            } else {
-                forbidden();
-                icod = 0;
-            }
-        }
-        ICOD(t, p) = icod;
-        // The lambda/2 companion 2h.
-        if (IWW.allocated && t < IWW.n1 && p < IWW.columns()) {
-            const bool half = lambda_half_refined || std::fabs(lambda_half) > 1.0e-4f;
-            const odx::Vec3i h2{2 * h, 2 * k, 2 * l};
-            const bool absent2 = odx::Is_Absent_Reflection(h2, ph.Space_Group) && (ph.Jbt == 0 || ph.Jbt == 10);
-            IWW(t, p) = half && !absent2 ? dom : 0;
-        }
-        if (sg < 1e-8f) sg = 2.0f;
-        SIGM(t, p) = sg;
-        if (g < 0.0f) ++sum.Negative;
-        if (itype == 2) {
-            if (std::fabs(g - 1.0f) >= nsig * sg && icod != 0) {
-                ++sum.Nobserv;
-                sum.SumR += g;
-                sum.SumRw += (g / sg) * (g / sg);
-                sum.SumF2 += std::fabs(g - 1.0f);
-                sum.SumF2w += ((g - 1.0f) / sg) * ((g - 1.0f) / sg);
-                sum.SumSig2 += static_cast<double>(sg) * sg;
-            }
-        } else if (g >= nsig * sg && icod != 0) {
-            ++sum.Nobserv;
-            sum.SumF2 += g;
-            sum.SumF2w += (g / sg) * (g / sg);
-            sum.SumSig2 += static_cast<double>(sg) * sg;
-        }
+        const int icod = reflection_code(R, t, v);
+        if (v.sg < 1e-8f) v.sg = 2.0f;
+        SIGM(t, p) = v.sg;
+        add_observation(R, v.g, v.sg, icod);
         REFS(t, 3, p) = s;
-        if (pp.Irf == -4) {
-            ASFA(t, p) = c1;
-            BSFA(t, p) = c2;
+        if (R.pp.Irf == -4) {
+            ASFA(t, p) = v.c[0];
+            BSFA(t, p) = v.c[1];
         }
-        if (std::abs(ipow) >= 2) {
-            ICOD(t, p) = 1;
-            if (ipow == 2) {
-                MLT(t, p) = odx::Reflection_Multiplicity(hi, ph.Space_Group, true);
-                const float x = lambda * lambda * s * s;
-                if (x > 1.0f) {
-                    listing("(a,a,3i4)", " -> ",
-                            " Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:", h, k,
-                            l);
-                    stop(" Error in the list of reflections ");
-                    return;
-                }
-                const float cost = std::sqrt(1.0f - x);
-                const float a = std::exp(-(1.7133f - 0.0368f * x) * mur + (0.0927f + 0.375f * x) * mur * mur);
-                float lpa = a / (2.0f * x * cost);
-                if (jtyp == 0 || jtyp == 2) {
-                    const float c2t = 1.0f - 2.0f * x;
-                    lpa *= kpol > 0.0f ? 1.0f - kpol + kpol * c2t * c2t : 1.0f + c2t * c2t * cthm;
-                }
-                REFS(t, 0, p) = static_cast<float>(MLT(t, p)) * lpa;
-            } else {
-                REFS(t, 0, p) = 1.0f;
-            }
-            continue;
-        }
-        if (itype == 2) {
-            GAM(t, p) = c[0];
-            if (inuc != 0) {
-                REFS(t, 4, p) = c[1];
-                REFS(t, 5, p) = c[2];
-                for (int r = 0; r < 3; ++r) REFS(t, r, p) = c[static_cast<std::size_t>(3 + r)];
-            } else {
-                for (int r = 0; r < 3; ++r) REFS(t, r, p) = c[static_cast<std::size_t>(1 + r)];
-            }
-            if (iub == 1) {  // with an orientation matrix only c1 is kept
-                REFS(t, 0, p) = c[0];
-                GAM(t, p) = 1.0f;
-            }
-            continue;
-        }
-        if (jtyp == -1) {
-            REFS(t, 4, p) = c1;
-            REFS(t, 5, p) = c3;
-            const float th = 0.5f * c2 * 3.14159265f / 180.0f;
-            const float st = std::sin(th);
-            REFS(t, 0, p) = 1000.0f * c[3] * c1 * c1 * c1 * c1 / (vol * vol * st * st);
-            const float cc = std::cos(2.0f * th);
-            if (ph.Ext_Model == 2) {
-                REFS(t, 1, p) = a_g(cc);
-                REFS(t, 2, p) = b_g(cc);
-            } else if (ph.Ext_Model == 3) {
-                REFS(t, 1, p) = a_l(cc);
-                REFS(t, 2, p) = b_l(cc);
-            }
-            continue;
-        }
-        REFS(t, 0, p) = c1;
-        REFS(t, 1, p) = c2;
-        REFS(t, 2, p) = c3;
-        if (iext != 0) {
-            const float sint = lambda * s;
-            const float tth = 2.0f * std::asin(std::min(1.0f, sint));
-            REFS(t, 0, p) = 2000.0f * lambda * lambda * lambda / (vol * vol * std::sin(tth));
-            const float c = std::cos(tth);
-            if (iext == 1) {
-                REFS(t, 1, p) = a_g(c);
-                REFS(t, 2, p) = b_g(c);
-            } else if (iext == 2) {
-                REFS(t, 1, p) = a_l(c);
-                REFS(t, 2, p) = b_l(c);
-            }
-        }
+        if (!store_corrections(R, t, v, s)) return false;
     }
     rt::close(Int_Unit);
+    return true;
+}
 
-    // End of the list.
-    sum.Count = n;
-    NREFL[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)] = n;
-    if (n + earlier > maxr || MaxPOINT - (maxr - n - earlier) < Observed_Patterns[static_cast<std::size_t>(p)].NPTS) {
+// End of the list: the count, with the checks of room and of an empty list. False with
+// the run stopped.
+bool close_list(Intensity_Read& R) {
+    const int n = R.n, maxr = MaxREFLX;
+    R.sum.Count = n;
+    NREFL[static_cast<std::size_t>(R.m)][static_cast<std::size_t>(R.p)] = n;
+    if (n + R.earlier > maxr || MaxPOINT - (maxr - n - R.earlier) < Observed_Patterns[static_cast<std::size_t>(R.p)].NPTS) {
         listing("(a,i8)", " -> Too many reflections!!! More than :", maxr);
         Write_Message_Value(" Too many reflections, more than :", maxr, 0.0f, 1);
         Stop_Warning(" Too many reflections", 1);
-        return;
+        return false;
     }
     if (n == 0) {
         Write_Message(" No reflection read: Probably the format given in the INT file is wrong");
-        Write_Message(" The used format is: " + fmt);
+        Write_Message(" The used format is: " + R.fmt);
         Write_Message(" Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
         Write_Message(" In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
         Stop_Warning(" Zero reflections!! ", 1);
-        return;
+        return false;
     }
+    return true;
+}
+
+// The sums of F over the observed rows; F and Sig(F) read become F2 and Sig(F2) first.
+void observed_sums(Intensity_Read& R) {
+    const int p = R.p;
+    const float nsig = R.nsig;
+    Intensity_File_Summary& sum = R.sum;
     auto observed = [&](int t) { return FOBS(t, p) >= nsig * SIGM(t, p) && ICOD(t, p) != 0; };
-    if (itype == 0) {
-        for (int t : rows)
+    if (R.itype == 0) {
+        for (int t : R.rows)
             if (observed(t)) {
                 const double f = std::sqrt(std::max(0.0f, FOBS(t, p)));
                 sum.SumF += f;
                 sum.SumF_Split[IHKL(t, p) != 0] += f;
             }
-    } else if (itype == 2) {
+    } else if (R.itype == 2) {
         sum.SumF = sum.SumF2;
-    } else if (itype == 1) {
+    } else if (R.itype == 1) {
         sum.Nobserv = 0;
         sum.SumF2 = sum.SumF2w = sum.SumSig2 = 0;
-        for (int t : rows) {
+        for (int t : R.rows) {
             const float f = FOBS(t, p);
             if (f >= 0.0f) {
                 SIGM(t, p) = 2.0f * f * SIGM(t, p);
@@ -486,31 +542,61 @@ void Read_Intensity_File(int pattern, int phase) {
                 sum.SumF += std::sqrt(g2);
                 sum.SumF2 += g2;
                 sum.SumSig2 += v;
-                sum.SumF2w += g2 * g2 / (pat.Iwg == 1 ? 1.0 : v);
+                sum.SumF2w += g2 * g2 / (R.pat.Iwg == 1 ? 1.0 : v);
                 sum.SumF2_Split[IHKL(t, p) != 0] += g2;
-                sum.SumF2w_Split[IHKL(t, p) != 0] += g2 * g2 / (pat.Iwg == 1 ? 1.0 : v);
+                sum.SumF2w_Split[IHKL(t, p) != 0] += g2 * g2 / (R.pat.Iwg == 1 ? 1.0 : v);
             }
         }
     }
     sum.MeanVariance = sum.Nobserv > 0 ? sum.SumSig2 / sum.Nobserv : 0.0;
     sum.SumSig2 = sum.MeanVariance;
-    if (pat.Iwg == 1 && sum.MeanVariance > 0) {
+    if (R.pat.Iwg == 1 && sum.MeanVariance > 0) {
         sum.SumF2w /= sum.MeanVariance;
         for (auto& v : sum.SumF2w_Split) v /= sum.MeanVariance;
     }
-    listing("(a,f6.2,a)", " -> Reflections included only when F2>", nsig, "* sF2");
-    listing("(a,i7,a,i7)", " -> Nobserv (I>n*sigma):", sum.Nobserv, " -> Total Number of reflections:", n);
+}
+
+// The counts, sums and weighting scheme in the listing.
+void list_summary(const Intensity_Read& R) {
+    const Intensity_File_Summary& sum = R.sum;
+    listing("(a,f6.2,a)", " -> Reflections included only when F2>", R.nsig, "* sF2");
+    listing("(a,i7,a,i7)", " -> Nobserv (I>n*sigma):", sum.Nobserv, " -> Total Number of reflections:", R.n);
     listing("(a,g14.6,a,g14.6,a,g14.6)", " -> SumF:", static_cast<float>(sum.SumF), " SumF2:",
             static_cast<float>(sum.SumF2), " SumF2w:", static_cast<float>(sum.SumF2w));
     listing("(a)", " => Weighting Scheme:");
-    if (pat.Iwg == 1) {
+    if (R.pat.Iwg == 1) {
         listing("(a)", " => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
         listing("(a,g14.6)", "    Mean Variance for unit Weighting:", static_cast<float>(sum.MeanVariance));
-    } else if (pat.Iwg == 2) {
+    } else if (R.pat.Iwg == 2) {
         listing("(a)", " => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
     } else {
         listing("(a)", " => Conventional weight: w(H)=1.0/Variance(GobsH)");
     }
+}
+
+}  // namespace
+
+void Read_Intensity_File(int pattern, int phase) {
+    Intensity_Read R = start_read(pattern, phase);
+    R.sum = Intensity_File_Summary{};
+    Open_Run_File(6, pattern, phase);
+    if (Engine_Error_Flag) {
+        Stop_Warning(Engine_Error_Text, 1);
+        return;
+    }
+    if (!read_title_and_format(R) || !read_control_line(R)) return;
+    listing("(a)", R.itype == 2 ? " => Header of the Flipping Ratios file:" : " => Header of the Integrated Intensity file:");
+    listing("(a,a)", " -> Title: ", trim(R.title));
+    listing("(a,a)", " -> Format of data: ", R.fmt);
+    check_format(R);
+    read_data_kind(R);
+    read_orientation(R);
+    if (!read_propagation_vectors(R)) return;
+    if (R.dmin > 0.001f)
+        listing("(a,f10.5,a)", " => Only reflections with d > dmin: ", R.dmin, " Angstroms are considered");
+    if (!read_records(R) || !close_list(R)) return;
+    observed_sums(R);
+    list_summary(R);
 }
 
 }  // namespace korvane

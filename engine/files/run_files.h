@@ -43,8 +43,8 @@ inline int Hkl_Fallback_Used = 0;
 // The engine's file-error state: set by the openers, never cleared by them (the reset
 // of the run arrays clears it before a control file is read).
 inline constexpr std::size_t Engine_Error_Length = 512;
-inline bool Engine_Error_Flag = false;
-inline std::string Engine_Error_Text;
+inline thread_local bool Engine_Error_Flag = false;
+inline thread_local std::string Engine_Error_Text;
 
 void Open_Run_File(int nopf, int pattern, int phase);
 // " => Error opening file: " + Run_File_Name + " Unit:" + unit (2 columns).

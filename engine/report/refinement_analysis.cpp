@@ -59,40 +59,88 @@ int point_index(int n, float x, int npts) {
 
 bool In_Range(float x, float lo, float hi) { return lo <= x && x <= hi; }
 
-void Analyse_Refinement(int n, int nph, int nrefpar, std::span<const float> chi2_int, std::span<const float> rbragg,
-                        std::span<const float> rf_phase, std::span<float> iobs_sum) {
-    const Pattern_Record& pr = Pattern_Records[n - 1];
-    const Cycle_Pattern_Record& cp = Cycle_Patterns[n - 1];
-    const int npts = Pattern_Points(n);
-    nph = std::clamp(nph, 0, NPHT);
-    const Pattern_Reliability rel =
-        n - 1 < static_cast<int>(Pattern_Reliabilities.size()) ? Pattern_Reliabilities[n - 1] : Pattern_Reliability{};
-    const float Rp = static_cast<float>(rel.Set[0].Rp), cRp = static_cast<float>(rel.Set[0].Rp_Net);
-    const float SumYobs = static_cast<float>(rel.Set[0].Sums.SumYobs), SumYnet = static_cast<float>(rel.Set[0].Sums.SumYnet);
-    const float Chi2_Bragg = static_cast<float>(rel.Set[1].Chi2);
-    const float Scor = static_cast<float>(rel.Scor);
-    const float SumWRes_Bragg = static_cast<float>(rel.Set[1].Sums.Residual);
-    const auto& g = pr.Global_Parameters;
-    const float zero = g[0], sycos = g[1], sysin = g[2];
-    const float dtt1 = g[1], q = g[2], z0 = Resolution_Records[n - 1].Zero_i;
-    const bool rpa = Run_Flags.Rpa > 0;
-    auto irf = [&](int p) { return Phase_Records[p - 1].Pattern[n - 1].Irf; };
+namespace {
 
-    // 1. Phase fractions and weighted R factors.
-    std::vector<float> x(static_cast<std::size_t>(nph) + 1, 0.0f), Hmin(x.size(), 0.0f), Pmin(x.size(), 0.0f);
-    float total = 0.0f, RBw = 0.0f, RFw = 0.0f;
+struct End_Values {
+    float X = 0, s = 0, d = 0, stl = 0, Q = 0;
+};
+
+// The analysis of one pattern, filled step by step and then written out.
+struct Refinement_Analysis {
+    int n, nph, nrefpar;
+    const Pattern_Record& pr;
+    const Cycle_Pattern_Record& cp;
+    int npts;
+    Pattern_Reliability rel{};
+    float Rp = 0, cRp = 0, SumYobs = 0, SumYnet = 0, Chi2_Bragg = 0, Scor = 0, SumWRes_Bragg = 0;
+    bool rpa = false;
+    // Phase fractions and weighted R factors.
+    std::vector<float> x{}, Hmin{}, Pmin{};
+    float RBw = 0.0f, RFw = 0.0f;
+    // Residual expected from counting statistics, and the four region sums.
+    float ExpRp = 0.0f, ExpcRp = 0.0f;
+    std::array<float, 4> region{};
+    // Classes and appearances of the refined parameters.
+    std::vector<int> klass{}, appear{}, distinct{}, Nint{}, Nprof{}, Nref{};
+    int Ng = 0, Np = 0, Ni = 0;
+    bool po = false;
+    // Reflections counted and their effective numbers.
+    int Nind = 0, first = 0, last = 0;
+    float Hsum = 0.0f;
+    std::array<float, 3> E{};
+    std::vector<std::array<float, 3>> Enref{};
+    // Derived values.
+    float Hav = 0.0f, steps = 0.0f, optimistic = 0.0f, pessimistic = 0.0f, eclectic = 0.0f;
+    End_Values e1{}, e2{};
+    std::vector<std::array<float, 3>> R{}, chi{};
+    // The listing and the archive records.
+    std::vector<std::string> out{}, arch{};
+
+    int irf(int p) const { return Phase_Records[p - 1].Pattern[n - 1].Irf; }
+    bool listed(int p) const { return Phase_Records[p - 1].Pattern[n - 1].Contribution != 0 && irf(p) != 4; }
+    void add(const std::vector<std::string>& l) { Append_Lines(out, l); }
+};
+
+Refinement_Analysis start_analysis(int n, int nph, int nrefpar) {
+    Refinement_Analysis A{n, std::clamp(nph, 0, NPHT), nrefpar, Pattern_Records[n - 1], Cycle_Patterns[n - 1],
+                          Pattern_Points(n)};
+    A.rel = n - 1 < static_cast<int>(Pattern_Reliabilities.size()) ? Pattern_Reliabilities[n - 1] : Pattern_Reliability{};
+    A.Rp = static_cast<float>(A.rel.Set[0].Rp);
+    A.cRp = static_cast<float>(A.rel.Set[0].Rp_Net);
+    A.SumYobs = static_cast<float>(A.rel.Set[0].Sums.SumYobs);
+    A.SumYnet = static_cast<float>(A.rel.Set[0].Sums.SumYnet);
+    A.Chi2_Bragg = static_cast<float>(A.rel.Set[1].Chi2);
+    A.Scor = static_cast<float>(A.rel.Scor);
+    A.SumWRes_Bragg = static_cast<float>(A.rel.Set[1].Sums.Residual);
+    A.rpa = Run_Flags.Rpa > 0;
+    return A;
+}
+
+// 1. Phase fractions (iobs_sum becomes them) and weighted R factors.
+void phase_fractions(Refinement_Analysis& A, std::span<const float> rbragg, std::span<const float> rf_phase,
+                     std::span<float> iobs_sum) {
+    const int nph = A.nph;
+    auto& x = A.x;
+    x.assign(static_cast<std::size_t>(nph) + 1, 0.0f);
+    A.Hmin.assign(x.size(), 0.0f);
+    A.Pmin.assign(x.size(), 0.0f);
+    float total = 0.0f;
     for (int p = 1; p <= nph; ++p)
-        if (irf(p) != 4) total += iobs_sum[p - 1];
+        if (A.irf(p) != 4) total += iobs_sum[p - 1];
     for (int p = 1; p <= nph; ++p) {
-        if (irf(p) == 4) continue;
-        Hmin[p] = 1000.0f;
+        if (A.irf(p) == 4) continue;
+        A.Hmin[p] = 1000.0f;
         x[p] = iobs_sum[p - 1] / total;
         iobs_sum[p - 1] = x[p];
-        RBw += x[p] * rbragg[p - 1];
-        RFw += x[p] * rf_phase[p - 1];
+        A.RBw += x[p] * rbragg[p - 1];
+        A.RFw += x[p] * rf_phase[p - 1];
     }
+}
 
-    // 2-3. Residual expected from counting statistics, and the four region sums.
+// 2-3. Residual expected from counting statistics, and the four region sums.
+void expected_residual(Refinement_Analysis& A) {
+    const int n = A.n, npts = A.npts;
+    const Pattern_Record& pr = A.pr;
     const int seed[1] = {0};
     Set_Random_Seed(seed);
     std::vector<std::array<int, 2>> excluded;
@@ -106,11 +154,11 @@ void Analyse_Refinement(int n, int nph, int nrefpar, std::span<const float> chi2
                                 static_cast<int>((pr.Excluded_High[j] - pr.Thmin) / pr.Step + 1.5f)});
     }
     float Sexp = 0.0f;
-    std::array<float, 4> region{};
+    auto& region = A.region;
     const int Q4 = npts / 4;
     for (int i = 1; i <= npts; ++i) {
         const int kr = KR(i - 1, n - 1);
-        if (kr == MaxREFLX || (kr == 0 && !cp.Bkg_Recalc)) continue;
+        if (kr == MaxREFLX || (kr == 0 && !A.cp.Bkg_Recalc)) continue;
         bool out = false;
         for (const auto& e : excluded)
             if (e[0] <= i && i <= e[1]) out = true;
@@ -125,19 +173,24 @@ void Analyse_Refinement(int n, int nph, int nrefpar, std::span<const float> chi2
         const float d = y - YC(i - 1, n - 1);
         region[i <= Q4 ? 0 : i <= 2 * Q4 ? 1 : i <= 3 * Q4 ? 2 : 3] += d;
     }
-    const float ExpRp = 100.0f * Sexp / SumYobs;
-    const float ExpcRp = 100.0f * Sexp / SumYnet;
+    A.ExpRp = 100.0f * Sexp / A.SumYobs;
+    A.ExpcRp = 100.0f * Sexp / A.SumYnet;
+}
 
-    // 4-5. Classes and appearances of the refined parameters.
-    std::vector<int> klass(static_cast<std::size_t>(nrefpar) + 1, 0), appear(klass.size(), 0), distinct(klass.size(), 0);
-    std::vector<int> Nint(x.size(), 0), Nprof(x.size(), 0), Nref(x.size(), 0);
-    int Ng = 0, Np = 0, Ni = 0;
-    bool po = false;
-    const auto& gnum = pr.Global_Numbers;
+// 4. Class of each refined parameter (1 global, 2 profile, 3 propagation vector, 4
+// intensity) by its first place, with the counts of each class.
+void classify_parameters(Refinement_Analysis& A) {
+    const int n = A.n, nph = A.nph, nrefpar = A.nrefpar;
+    auto& klass = A.klass;
+    klass.assign(static_cast<std::size_t>(nrefpar) + 1, 0);
+    A.Nint.assign(A.x.size(), 0);
+    A.Nprof.assign(A.x.size(), 0);
+    A.Nref.assign(A.x.size(), 0);
+    const auto& gnum = A.pr.Global_Numbers;
     for (int j = 1; j <= nrefpar; ++j) {
         if (std::find(gnum.begin(), gnum.end(), j) != gnum.end()) {
             klass[j] = 1;
-            ++Ng;
+            ++A.Ng;
             continue;
         }
         int offset = 0;
@@ -148,13 +201,13 @@ void Analyse_Refinement(int n, int nph, int nrefpar, std::span<const float> chi2
                 const int s = static_cast<int>(it - num.begin()) + 1;
                 if (s == 12 || s == 13) {
                     klass[j] = 4;
-                    ++Ni;
-                    ++Nint[p];
-                    po = true;
+                    ++A.Ni;
+                    ++A.Nint[p];
+                    A.po = true;
                 } else {
                     klass[j] = 2;
-                    ++Np;
-                    ++Nprof[p];
+                    ++A.Np;
+                    ++A.Nprof[p];
                 }
                 continue;
             }
@@ -163,23 +216,31 @@ void Analyse_Refinement(int n, int nph, int nrefpar, std::span<const float> chi2
                 for (int c = 0; c < 3; ++c) found = found || Propagation_Vector_Numbers[p - 1][v][c] == j;
             if (found) {
                 klass[j] = 3;
-                ++Np;
-                ++Nprof[p];
+                ++A.Np;
+                ++A.Nprof[p];
                 continue;
             }
             for (int a = offset; a < offset + Phase_Records[p - 1].Nat && a < NATS && !found; ++a)
                 for (int c = 0; c < N_Atom_Columns; ++c) found = found || Atom_Numbers[a][c] == j;
             if (found) {
                 klass[j] = 4;
-                ++Ni;
-                ++Nint[p];
+                ++A.Ni;
+                ++A.Nint[p];
             }
         }
     }
+}
+
+// 5. Places of each refined parameter, and those of a class other than its own.
+void count_appearances(Refinement_Analysis& A) {
+    const int n = A.n, nph = A.nph, nrefpar = A.nrefpar;
+    A.appear.assign(A.klass.size(), 0);
+    A.distinct.assign(A.klass.size(), 0);
+    const auto& gnum = A.pr.Global_Numbers;
     for (int j = 1; j <= nrefpar; ++j) {
         auto place = [&](int expected) {
-            ++appear[j];
-            if (expected != klass[j]) ++distinct[j];
+            ++A.appear[j];
+            if (expected != A.klass[j]) ++A.distinct[j];
         };
         for (int s = 0; s < Max_Global_Parameters; ++s)
             if (gnum[s] == j) place(1);
@@ -196,8 +257,16 @@ void Analyse_Refinement(int n, int nph, int nrefpar, std::span<const float> chi2
                     if (Atom_Numbers[a][c] == j) place(4);
         }
     }
+}
 
-    // 6. Reflections counted and their effective numbers.
+// 6. Reflections counted and their effective numbers.
+void effective_reflections(Refinement_Analysis& A) {
+    const int n = A.n, nph = A.nph, npts = A.npts;
+    const Pattern_Record& pr = A.pr;
+    const auto& g = pr.Global_Parameters;
+    const float zero = g[0], sycos = g[1], sysin = g[2];
+    const float q = g[2], z0 = Resolution_Records[n - 1].Zero_i;
+    const auto& x = A.x;
     int N = 0;
     for (int p = 1; p <= nph; ++p)
         if (!Phase_Inactive[p - 1]) N += NREFL[p - 1][n - 1];
@@ -219,10 +288,8 @@ void Analyse_Refinement(int n, int nph, int nrefpar, std::span<const float> chi2
         }
         return P + zero + S;
     };
-    int Nind = 0, first = 0, last = 0;
-    float Hsum = 0.0f;
-    std::array<float, 3> E{};
-    std::vector<std::array<float, 3>> Enref(x.size(), std::array<float, 3>{});
+    auto& E = A.E;
+    A.Enref.assign(x.size(), std::array<float, 3>{});
     for (int k = 1; k <= N; ++k) {
         const Unpacked_Reflection_Code u = Unpack_Reflection_Code(IREFS(k - 1, n - 1));
         const int p = u.phase;
@@ -234,18 +301,18 @@ void Analyse_Refinement(int n, int nph, int nrefpar, std::span<const float> chi2
         for (int j = 0; j < std::min(pr.Nex, Max_Excluded_Regions); ++j)
             if (pr.Excluded_Low[j] - w <= Pc && Pc <= pr.Excluded_High[j] + w) out = true;
         if (out) continue;
-        ++Nind;
-        Hsum += H;
-        if (first == 0) first = k;
-        last = k;
+        ++A.Nind;
+        A.Hsum += H;
+        if (A.first == 0) A.first = k;
+        A.last = k;
         const int i = point_index(n, Pc, npts);
         const int kr = npts > 0 ? KR(i - 1, n - 1) : 0;
         const int m1 = std::max(1, kr % MaxREFLX), m2 = std::min({MaxREFLX, (kr / MaxREFLX) % MaxREFLX, N});
-        if (p >= 1 && p <= nph && H < Hmin[p]) {
-            Hmin[p] = H;
-            Pmin[p] = P;
+        if (p >= 1 && p <= nph && H < A.Hmin[p]) {
+            A.Hmin[p] = H;
+            A.Pmin[p] = P;
         }
-        std::array<float, 3> A{}, B{};
+        std::array<float, 3> a{}, b{};
         for (int m = m1; m <= m2; ++m) {
             const Unpacked_Reflection_Code um = Unpack_Reflection_Code(IREFS(m - 1, n - 1));
             if (um.vector != 1) continue;
@@ -253,28 +320,29 @@ void Analyse_Refinement(int n, int nph, int nrefpar, std::span<const float> chi2
             const float xm = um.phase >= 1 && um.phase <= nph ? x[um.phase] : 0.0f;
             for (int l = 0; l < 3; ++l)
                 if (In_Range(Pm, Pc - level_width[l] * H, Pc + level_width[l] * H)) {
-                    A[l] += xm;
-                    if (um.phase == p) B[l] += xm;
+                    a[l] += xm;
+                    if (um.phase == p) b[l] += xm;
                 }
         }
         const float xp = p >= 1 && p <= nph ? x[p] : 0.0f;
         for (int l = 0; l < 3; ++l) {
-            E[l] += xp / std::max(A[l], 1.0f);
-            if (p >= 1 && p <= nph) Enref[p][l] += xp / std::max(B[l], 1.0f);
+            E[l] += xp / std::max(a[l], 1.0f);
+            if (p >= 1 && p <= nph) A.Enref[p][l] += xp / std::max(b[l], 1.0f);
         }
-        if (p >= 1 && p <= nph) ++Nref[p];
+        if (p >= 1 && p <= nph) ++A.Nref[p];
     }
+}
 
-    // 7. Derived values.
-    const float Hav = Nind > 0 ? Hsum / static_cast<float>(Nind) : 0.0f;
-    float steps = 0.0f;
+// 7. Derived values: the mean width in steps, the ends of the list, the ratios.
+void derived_values(Refinement_Analysis& A) {
+    const int n = A.n, npts = A.npts;
+    const Pattern_Record& pr = A.pr;
+    const float dtt1 = pr.Global_Parameters[1];
+    A.Hav = A.Nind > 0 ? A.Hsum / static_cast<float>(A.Nind) : 0.0f;
     if (Observed_Patterns_Constant_Step(n))
-        steps = Hav / pr.Step;
+        A.steps = A.Hav / pr.Step;
     else if (npts > 1)
-        steps = Hav * static_cast<float>(npts - 1) / (TXV(npts - 1, n - 1) - TXV(0, n - 1));
-    struct End_Values {
-        float X = 0, s = 0, d = 0, stl = 0, Q = 0;
-    };
+        A.steps = A.Hav * static_cast<float>(npts - 1) / (TXV(npts - 1, n - 1) - TXV(0, n - 1));
     auto ends = [&](int k) {
         End_Values e;
         if (k < 1) return e;
@@ -285,64 +353,75 @@ void Analyse_Refinement(int n, int nph, int nrefpar, std::span<const float> chi2
         e.Q = 12.566371f * (0.5f / e.d);
         return e;
     };
-    const End_Values e1 = ends(first), e2 = ends(last);
-    const float D = static_cast<float>(std::max(Ni, 1));
-    const float optimistic = E[2] / D, pessimistic = E[0] / D, eclectic = E[1] / D;
+    A.e1 = ends(A.first);
+    A.e2 = ends(A.last);
+    const float D = static_cast<float>(std::max(A.Ni, 1));
+    A.optimistic = A.E[2] / D;
+    A.pessimistic = A.E[0] / D;
+    A.eclectic = A.E[1] / D;
+}
 
-    std::vector<std::string> out, arch;
-    auto add = [&](const std::vector<std::string>& l) { Append_Lines(out, l); };
+void write_global_indicators(Refinement_Analysis& A) {
+    const auto& e1 = A.e1;
+    const auto& e2 = A.e2;
+    const auto& E = A.E;
+    const auto& region = A.region;
     const std::string dash = "       ----------------------------------------------------";
-    add(Format_Lines("(/,/,A)", dash));
-    add(Format_Lines("(A,I2,A)", "       -    ANALYSIS OF THE REFINEMENT FOR PATTERN # ", n, "   -"));
-    add(Format_Lines("(A,/,/)", dash));
-    add(Format_Lines("(A,/)", " => GLOBAL INDICATORS:"));
-    add(Format_Lines("(A)", "    The first and last reflections appears at:"));
-    add(Format_Lines("(A,2F14.3)", "    2theta(degrees)/T.O.F(microsecs)/Energy(KeV) => ", e1.X, e2.X));
-    add(Format_Lines("(A,2F10.4)", "    s (angstroms-1) => ", e1.s, e2.s));
-    add(Format_Lines("(A,2F10.4)", "    D (angstroms  ) => ", e1.d, e2.d));
-    add(Format_Lines("(A,2F10.4)", "    sin(theta/lamb) => ", e1.stl, e2.stl));
-    add(Format_Lines("(A,2F10.4,/)", "    Q (angstroms-1) => ", e1.Q, e2.Q));
-    add(Format_Lines("(2(A,F8.4))", "    The average FWHM is: ", Hav, "  Fwhm(av)/step = ", steps));
-    add(Format_Lines("(/,A,4F11.2,A,/,A,F11.2,/)", " => Sum(Yiobs-Yical): ", region, " <- Four regions",
-                     "            Total ->  ", region[0] + region[1] + region[2] + region[3]));
-    add(Format_Lines("(A,F8.2,A,F8.2)", "  Expected Rp (background uncorrected): ", ExpRp, " Observed-> ", Rp));
-    add(Format_Lines("(A,F8.2,A,F8.2)", "  Expected cRp(background   corrected): ", ExpcRp, " Observed-> ", cRp));
-    add(Format_Lines("(A,F8.2)", "  -> Ratio Rp/Exp=cRp/cExp: ", Rp / ExpRp));
-    add(Format_Lines("(A,F8.2)", "  Weighted Average Bragg R-factor: ", RBw));
-    add(Format_Lines("(A,F8.2)", "  Weighted Average      RF-factor: ", RFw));
-    add(Format_Lines("(A,F8.2,/)", "  Reduced Chi-square : ", Chi2_Bragg));
-    add(Format_Lines("(A,I6)", " => Total number of \"independent\" reflections: ", Nind));
-    add(Format_Lines("(A,/,3(A,F6.1,/))", "    Effective number (account for resolution) of reflections: ",
-                     "                      at level p=1.00  :", E[0], "                      at level p=0.50  :", E[1],
-                     "                      at level p=0.25  :", E[2]));
-    add(Format_Lines("(A,/,A,/,A,/,/,A,/,/,A,/)", "    A reflection contributes as x/(x+nearest), where \"x\"  ",
-                     "    is the fraction of the total area of the current phase and ",
-                     "   \"nearest\" is the number of adjacent reflections verifying the formula:",
-                     "    Postn-p*FWHM <= Postn(adjacent) <= Postn+p*FWHM ",
-                     "   \"nearest\" is weighted by the corresponding \"x(s)\" "));
-    add(Format_Lines("(3(A,I6,/),A)", " =>             Number of global  refined parameters: ", Ng,
-                     "                Number of profile refined parameters: ", Np,
-                     "    Number of intensity-affecting refined parameters: ", Ni,
-                     "      (Preferred orientation belongs to this class)   "));
-    add(Format_Lines("(/,A,3(/,A,F6.1))",
-                     " => (Effective Number of reflections)/(Number of intensity parameters)= refni",
-                     "      Ratio ( Optimistic view,p=0.25): ", optimistic, "      Ratio (Pessimistic view,p=1.00): ",
-                     pessimistic, "      Ratio (   Eclectic view,p=0.50): ", eclectic));
-    if (rpa) {
-        Append_Lines(arch, Format_Lines("(A,2F8.3)", "EXRP ", ExpRp, Rp / ExpRp));
-        Append_Lines(arch, Format_Lines("(A,I5,3F8.2)", "REFL ", Nind, E[0], E[1], E[2]));
-        Append_Lines(arch, Format_Lines("(A,3I5)", "REFP ", Ng, Np, Ni));
-        Append_Lines(arch, Format_Lines("(A,3F8.2)", "SOLV ", pessimistic, eclectic, optimistic));
+    A.add(Format_Lines("(/,/,A)", dash));
+    A.add(Format_Lines("(A,I2,A)", "       -    ANALYSIS OF THE REFINEMENT FOR PATTERN # ", A.n, "   -"));
+    A.add(Format_Lines("(A,/,/)", dash));
+    A.add(Format_Lines("(A,/)", " => GLOBAL INDICATORS:"));
+    A.add(Format_Lines("(A)", "    The first and last reflections appears at:"));
+    A.add(Format_Lines("(A,2F14.3)", "    2theta(degrees)/T.O.F(microsecs)/Energy(KeV) => ", e1.X, e2.X));
+    A.add(Format_Lines("(A,2F10.4)", "    s (angstroms-1) => ", e1.s, e2.s));
+    A.add(Format_Lines("(A,2F10.4)", "    D (angstroms  ) => ", e1.d, e2.d));
+    A.add(Format_Lines("(A,2F10.4)", "    sin(theta/lamb) => ", e1.stl, e2.stl));
+    A.add(Format_Lines("(A,2F10.4,/)", "    Q (angstroms-1) => ", e1.Q, e2.Q));
+    A.add(Format_Lines("(2(A,F8.4))", "    The average FWHM is: ", A.Hav, "  Fwhm(av)/step = ", A.steps));
+    A.add(Format_Lines("(/,A,4F11.2,A,/,A,F11.2,/)", " => Sum(Yiobs-Yical): ", region, " <- Four regions",
+                       "            Total ->  ", region[0] + region[1] + region[2] + region[3]));
+    A.add(Format_Lines("(A,F8.2,A,F8.2)", "  Expected Rp (background uncorrected): ", A.ExpRp, " Observed-> ", A.Rp));
+    A.add(Format_Lines("(A,F8.2,A,F8.2)", "  Expected cRp(background   corrected): ", A.ExpcRp, " Observed-> ", A.cRp));
+    A.add(Format_Lines("(A,F8.2)", "  -> Ratio Rp/Exp=cRp/cExp: ", A.Rp / A.ExpRp));
+    A.add(Format_Lines("(A,F8.2)", "  Weighted Average Bragg R-factor: ", A.RBw));
+    A.add(Format_Lines("(A,F8.2)", "  Weighted Average      RF-factor: ", A.RFw));
+    A.add(Format_Lines("(A,F8.2,/)", "  Reduced Chi-square : ", A.Chi2_Bragg));
+    A.add(Format_Lines("(A,I6)", " => Total number of \"independent\" reflections: ", A.Nind));
+    A.add(Format_Lines("(A,/,3(A,F6.1,/))", "    Effective number (account for resolution) of reflections: ",
+                       "                      at level p=1.00  :", E[0], "                      at level p=0.50  :", E[1],
+                       "                      at level p=0.25  :", E[2]));
+    A.add(Format_Lines("(A,/,A,/,A,/,/,A,/,/,A,/)", "    A reflection contributes as x/(x+nearest), where \"x\"  ",
+                       "    is the fraction of the total area of the current phase and ",
+                       "   \"nearest\" is the number of adjacent reflections verifying the formula:",
+                       "    Postn-p*FWHM <= Postn(adjacent) <= Postn+p*FWHM ",
+                       "   \"nearest\" is weighted by the corresponding \"x(s)\" "));
+    A.add(Format_Lines("(3(A,I6,/),A)", " =>             Number of global  refined parameters: ", A.Ng,
+                       "                Number of profile refined parameters: ", A.Np,
+                       "    Number of intensity-affecting refined parameters: ", A.Ni,
+                       "      (Preferred orientation belongs to this class)   "));
+    A.add(Format_Lines("(/,A,3(/,A,F6.1))",
+                       " => (Effective Number of reflections)/(Number of intensity parameters)= refni",
+                       "      Ratio ( Optimistic view,p=0.25): ", A.optimistic, "      Ratio (Pessimistic view,p=1.00): ",
+                       A.pessimistic, "      Ratio (   Eclectic view,p=0.50): ", A.eclectic));
+    if (A.rpa) {
+        Append_Lines(A.arch, Format_Lines("(A,2F8.3)", "EXRP ", A.ExpRp, A.Rp / A.ExpRp));
+        Append_Lines(A.arch, Format_Lines("(A,I5,3F8.2)", "REFL ", A.Nind, E[0], E[1], E[2]));
+        Append_Lines(A.arch, Format_Lines("(A,3I5)", "REFP ", A.Ng, A.Np, A.Ni));
+        Append_Lines(A.arch, Format_Lines("(A,3F8.2)", "SOLV ", A.pessimistic, A.eclectic, A.optimistic));
     }
+}
 
-    // 8-12. Phase-dependent indicators.
-    auto listed = [&](int p) { return Phase_Records[p - 1].Pattern[n - 1].Contribution != 0 && irf(p) != 4; };
-    add(Format_Lines("(/,A,/)", " => PHASE DEPENDENT INDICATORS:"));
-    add(Format_Lines("(A)", " => Positions and FWHM of the sharpest reflection"));
-    add(Format_Lines("(/,A,/)", "     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)"));
+// 8-12. Phase-dependent indicators.
+void write_phase_indicators(Refinement_Analysis& A) {
+    const int n = A.n, nph = A.nph;
+    const Pattern_Record& pr = A.pr;
+    const float dtt1 = pr.Global_Parameters[1];
+    A.add(Format_Lines("(/,A,/)", " => PHASE DEPENDENT INDICATORS:"));
+    A.add(Format_Lines("(A)", " => Positions and FWHM of the sharpest reflection"));
+    A.add(Format_Lines("(/,A,/)", "     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)"));
     for (int p = 1; p <= nph; ++p) {
-        if (!listed(p)) continue;
-        const float Pm = Pmin[p], Hm = Hmin[p];
+        if (!A.listed(p)) continue;
+        const float Pm = A.Pmin[p], Hm = A.Hmin[p];
         float Qv = 0.0f, DQ = 0.0f, Dd = 0.0f;
         if (pr.Uni == 0) {
             Qv = 12.566371f * odx::Sin_Deg_sp(0.5f * Pm) / pr.Lambda1;
@@ -355,100 +434,110 @@ void Analyse_Refinement(int n, int nph, int nrefpar, std::span<const float> chi2
         }
         const float delta =
             static_cast<float>(Phase_Records[p - 1].Nsym) * 19.739208f / (CELL_VOLUME[p - 1][n - 1][0] * Qv * Qv);
-        add(Format_Lines("(I8,2X,F9.2,F9.4,F9.4,2F9.5,F7.3)", p, Pm, Hm, Qv, DQ, delta, Dd));
+        A.add(Format_Lines("(I8,2X,F9.2,F9.4,F9.4,2F9.5,F7.3)", p, Pm, Hm, Qv, DQ, delta, Dd));
     }
-    add(Format_Lines("(/,A,/,A,/)", "   Q ,DQ(FWHM in Q-space) and Delta are given in 1/angstroms",
-                     " Delta is the expected step between consecutive reflections at Q"));
-    add(Format_Lines("(A)", " Phase    %Cont  Nintdp  Nprofp   Nref      Enref(Effective)"));
-    add(Format_Lines("(A)", "                                         R:p=1  R:p=1/2  R:p=1/4"));
-    std::vector<std::array<float, 3>> R(x.size(), std::array<float, 3>{});
+    A.add(Format_Lines("(/,A,/,A,/)", "   Q ,DQ(FWHM in Q-space) and Delta are given in 1/angstroms",
+                       " Delta is the expected step between consecutive reflections at Q"));
+    A.add(Format_Lines("(A)", " Phase    %Cont  Nintdp  Nprofp   Nref      Enref(Effective)"));
+    A.add(Format_Lines("(A)", "                                         R:p=1  R:p=1/2  R:p=1/4"));
+    A.R.assign(A.x.size(), std::array<float, 3>{});
     for (int p = 1; p <= nph; ++p) {
-        if (!listed(p)) continue;
-        add(Format_Lines("(1X,I5,F8.2,3I8,3F8.2)", p, 100.0f * x[p], Nint[p], Nprof[p], Nref[p], Enref[p]));
-        for (int l = 0; l < 3; ++l) R[p][l] = Enref[p][l] / static_cast<float>(std::max(Nint[p], 1));
-        add(Format_Lines("(38X,3F8.2)", R[p]));
+        if (!A.listed(p)) continue;
+        A.add(Format_Lines("(1X,I5,F8.2,3I8,3F8.2)", p, 100.0f * A.x[p], A.Nint[p], A.Nprof[p], A.Nref[p], A.Enref[p]));
+        for (int l = 0; l < 3; ++l) A.R[p][l] = A.Enref[p][l] / static_cast<float>(std::max(A.Nint[p], 1));
+        A.add(Format_Lines("(38X,3F8.2)", A.R[p]));
     }
-    add(Format_Lines("(7(A,/))", "  Where:", "  %Cont: percentage of the total integrated intensity (100x)",
-                     " Nintdp: Number of intensity-affecting refined parameters",
-                     " Nprofp: Number of profile refined parameters",
-                     "   Nref: Number \"independent\" contributing reflections",
-                     "  Enref: Effective Number of reflections for each p-value",
-                     "R:p=1/n: Ratio Enref(Effective)/Nintdp <- \"Solvability Index\" "));
+    A.add(Format_Lines("(7(A,/))", "  Where:", "  %Cont: percentage of the total integrated intensity (100x)",
+                       " Nintdp: Number of intensity-affecting refined parameters",
+                       " Nprofp: Number of profile refined parameters",
+                       "   Nref: Number \"independent\" contributing reflections",
+                       "  Enref: Effective Number of reflections for each p-value",
+                       "R:p=1/n: Ratio Enref(Effective)/Nintdp <- \"Solvability Index\" "));
+}
 
-    // 13-18. Standard deviations.
-    add(Format_Lines("(/,A,/)", " => ANALYSIS OF STANDARD DEVIATIONS"));
-    std::vector<std::array<float, 3>> chi(x.size(), std::array<float, 3>{});
+// 13-18. Standard deviations.
+void write_standard_deviations(Refinement_Analysis& A, std::span<const float> chi2_int) {
+    const int nph = A.nph;
+    const float Chi2_Bragg = A.Chi2_Bragg;
+    A.add(Format_Lines("(/,A,/)", " => ANALYSIS OF STANDARD DEVIATIONS"));
+    auto& chi = A.chi;
+    chi.assign(A.x.size(), std::array<float, 3>{});
     for (int p = 1; p <= nph; ++p) {
-        if (!listed(p)) continue;
-        const int ni = Nint[p];
+        if (!A.listed(p)) continue;
+        const int ni = A.Nint[p];
         std::array<float, 3> dof{};
         for (int l = 0; l < 3; ++l) {
-            dof[l] = std::max(1.0f, R[p][l] * static_cast<float>(std::max(ni, 1)) - static_cast<float>(ni));
+            dof[l] = std::max(1.0f, A.R[p][l] * static_cast<float>(std::max(ni, 1)) - static_cast<float>(ni));
             chi[p][l] = chi2_int[p - 1] / dof[l];
         }
-        add(Format_Lines("(A,I2,A,3F8.2)", "    Phase: ", p, " Degrees of freedom for p=1, 1/2, 1/4: ", dof));
-        add(Format_Lines("(A,A,3F8.2)", "             ", " Chi2 based on integrated intensities: ", chi[p]));
+        A.add(Format_Lines("(A,I2,A,3F8.2)", "    Phase: ", p, " Degrees of freedom for p=1, 1/2, 1/4: ", dof));
+        A.add(Format_Lines("(A,A,3F8.2)", "             ", " Chi2 based on integrated intensities: ", chi[p]));
     }
-    const int M = static_cast<int>(static_cast<float>(Ng + Np - cp.NPTS_Bragg) + SumWRes_Bragg);
+    const int M = static_cast<int>(static_cast<float>(A.Ng + A.Np - A.cp.NPTS_Bragg) + A.SumWRes_Bragg);
     std::array<float, 3> scor_d{};
-    for (int l = 0; l < 3; ++l) scor_d[l] = std::fabs(1.0f + static_cast<float>(M) / (E[l] - static_cast<float>(Ni)));
-    add(Format_Lines("(A,A,3F8.2)", "             ", fixed("  SCOR (Berar, degrees of freedom)    :", 39), scor_d));
-    add(Format_Lines("(/,A,/,A,/,A,/,A)", " => Standard deviations concern the PRECISION of parameters and",
-                     "    represent ACCURACY only if there is no systematic errors",
-                     "    A better estimate of the accuracy of structural parameters",
-                     "    is obtained multiplying sigmas by the parameter SCOR"));
-    add(Format_Lines("(A,F8.4,A)", " -> SCOR = ", Scor, fixed(" (Berar-Lelann)", 19)));
-    add(Format_Lines("(A,F8.4,A)", " -> SCOR = ", std::sqrt(steps), fixed(" (Berar, FWHM/step)", 19)));
-    if (rpa) Append_Lines(arch, Format_Lines("(A,F10.4)", "SCOR ", Scor));
-    add(Format_Lines("(A)", fixed(" => Modified Berar formula for each phase:", 43)));
+    for (int l = 0; l < 3; ++l) scor_d[l] = std::fabs(1.0f + static_cast<float>(M) / (A.E[l] - static_cast<float>(A.Ni)));
+    A.add(Format_Lines("(A,A,3F8.2)", "             ", fixed("  SCOR (Berar, degrees of freedom)    :", 39), scor_d));
+    A.add(Format_Lines("(/,A,/,A,/,A,/,A)", " => Standard deviations concern the PRECISION of parameters and",
+                       "    represent ACCURACY only if there is no systematic errors",
+                       "    A better estimate of the accuracy of structural parameters",
+                       "    is obtained multiplying sigmas by the parameter SCOR"));
+    A.add(Format_Lines("(A,F8.4,A)", " -> SCOR = ", A.Scor, fixed(" (Berar-Lelann)", 19)));
+    A.add(Format_Lines("(A,F8.4,A)", " -> SCOR = ", std::sqrt(A.steps), fixed(" (Berar, FWHM/step)", 19)));
+    if (A.rpa) Append_Lines(A.arch, Format_Lines("(A,F10.4)", "SCOR ", A.Scor));
+    A.add(Format_Lines("(A)", fixed(" => Modified Berar formula for each phase:", 43)));
     for (int p = 1; p <= nph; ++p) {
-        if (!listed(p)) continue;
+        if (!A.listed(p)) continue;
         std::array<float, 3> s{};
         for (int l = 0; l < 3; ++l) s[l] = std::sqrt(chi[p][l] / Chi2_Bragg);
-        add(Format_Lines("(A,3F8.4)", "    SCOR(p=1,1/2,1/4) = ", s));
-        if (rpa) Append_Lines(arch, Format_Lines("(A,I1,2X,3F8.2)", "SCOR", p, s));
+        A.add(Format_Lines("(A,3F8.4)", "    SCOR(p=1,1/2,1/4) = ", s));
+        if (A.rpa) Append_Lines(A.arch, Format_Lines("(A,I1,2X,3F8.2)", "SCOR", p, s));
     }
     std::array<float, 3> se{};
     for (int l = 0; l < 3; ++l) se[l] = std::sqrt(scor_d[l] / Chi2_Bragg);
-    add(Format_Lines("(A,3F8.4)", "    SCOR(expected Si) = ", se));
-    add(Format_Lines("(A,/,A)", fixed(" => Do not trust too much the Berar-type SCOR(Si)", 49),
-                     "            These indicators are under test...."));
+    A.add(Format_Lines("(A,3F8.4)", "    SCOR(expected Si) = ", se));
+    A.add(Format_Lines("(A,/,A)", fixed(" => Do not trust too much the Berar-type SCOR(Si)", 49),
+                       "            These indicators are under test...."));
+}
 
-    // 19. Shared parameters.
-    add(Format_Lines("(/,A,/)", " => ANALYSIS OF CORRELATED PARAMETERS "));
+// 19. Shared parameters; returns the number of those shared by places of distinct kinds.
+int write_shared_parameters(Refinement_Analysis& A) {
+    A.add(Format_Lines("(/,A,/)", " => ANALYSIS OF CORRELATED PARAMETERS "));
     int shared = 0, warned = 0;
-    for (int j = 1; j <= nrefpar; ++j)
-        if (appear[j] > 1) {
-            add(Format_Lines("(A,I4,A,I4,A)", "  -> The parameter: ", j, " appears", appear[j], " times"));
+    for (int j = 1; j <= A.nrefpar; ++j)
+        if (A.appear[j] > 1) {
+            A.add(Format_Lines("(A,I4,A,I4,A)", "  -> The parameter: ", j, " appears", A.appear[j], " times"));
             ++shared;
         }
-    add(Format_Lines("(A,I4,/)", "  -> The number of correlated parameters is :", shared));
-    for (int j = 1; j <= nrefpar; ++j)
-        if (distinct[j] > 0) {
-            add(Format_Lines("(A,I4,A)", " => WARNING!!!  Parameter: ", j, " -> correlation of distinct kind"));
+    A.add(Format_Lines("(A,I4,/)", "  -> The number of correlated parameters is :", shared));
+    for (int j = 1; j <= A.nrefpar; ++j)
+        if (A.distinct[j] > 0) {
+            A.add(Format_Lines("(A,I4,A)", " => WARNING!!!  Parameter: ", j, " -> correlation of distinct kind"));
             ++warned;
         }
+    return warned;
+}
 
-    // 20-24. Advice.
+// 20-24. Advice.
+void write_advice(Refinement_Analysis& A, int warned) {
     int count = 4 * warned;
-    if (Chi2_Bragg < 0.9f) {
-        add(Format_Lines("(A,/,A,/,A,/,A)", " => WARNING!:", "  Reduced Chi-square  TOO LOW, probably the standard deviations",
-                         "  of the data are not correct and/or you are using an excessive", "  number of parameters"));
+    const float c = A.Chi2_Bragg, RB = A.RBw;
+    if (c < 0.9f) {
+        A.add(Format_Lines("(A,/,A,/,A,/,A)", " => WARNING!:", "  Reduced Chi-square  TOO LOW, probably the standard deviations",
+                           "  of the data are not correct and/or you are using an excessive", "  number of parameters"));
         ++count;
     }
-    if (po && std::abs(pr.Job) == 1) {
-        add(Format_Lines("(A,/,A)", " => WARNING!:", "  Are you really dealing with a preferred orientation problem?"));
+    if (A.po && std::abs(A.pr.Job) == 1) {
+        A.add(Format_Lines("(A,/,A)", " => WARNING!:", "  Are you really dealing with a preferred orientation problem?"));
         ++count;
     }
-    const float c = Chi2_Bragg, RB = RBw;
     int e = 0, a = 0;
     if (c > 10.0f && RB < 8.0f) {
-        add(Format_Lines("(A,/,A,/,A)", " => WARNING!:", "  Reduced Chi-square  TOO HIGH, the model is probably good but",
-                         "  the residuals are dominated by systematic errors in profile."));
-        if (RB > 5.0f) add(Format_Lines("(A)", "  Try to improve the peak shape model!"));
+        A.add(Format_Lines("(A,/,A,/,A)", " => WARNING!:", "  Reduced Chi-square  TOO HIGH, the model is probably good but",
+                           "  the residuals are dominated by systematic errors in profile."));
+        if (RB > 5.0f) A.add(Format_Lines("(A)", "  Try to improve the peak shape model!"));
     } else if (c > 10.0f) {
-        add(Format_Lines("(A,/,A,/,A)", " => WARNING!:", "  Reduced Chi-square and average R-Bragg are TOO HIGH",
-                         "  the model should be improved  "));
+        A.add(Format_Lines("(A,/,A,/,A)", " => WARNING!:", "  Reduced Chi-square and average R-Bragg are TOO HIGH",
+                           "  the model should be improved  "));
         ++count;
     } else if (RB < 5.0f) {
         e = c < 3.0f ? 10 : c > 3.0f ? 5 : 1;
@@ -459,24 +548,40 @@ void Analyse_Refinement(int n, int nph, int nrefpar, std::span<const float> chi2
     } else {
         a = 1;
     }
-    if (eclectic < 4.0f) {
-        add(Format_Lines("(A,/,A,/,A)", " => WARNING!:", "  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint",
-                         "  your intensity-affecting parameters could be rather inaccurate !"));
+    if (A.eclectic < 4.0f) {
+        A.add(Format_Lines("(A,/,A,/,A)", " => WARNING!:", "  Eclectic-view-ratio is TOO LOW (<4), if there is no constraint",
+                           "  your intensity-affecting parameters could be rather inaccurate !"));
         ++count;
     }
-    if (count >= 4) add(Format_Lines("(A)", " => Please, check carefully what are you doing!"));
-    if (count < 2 && e == 1) add(Format_Lines("(A)", " => Your refinement could still be improved!"));
-    if (count < 2 && e == 5) add(Format_Lines("(A)", " => Your refinement seems to be rather good!"));
-    if (count < 1 && e == 10) add(Format_Lines("(A)", " => Your refinement seems to be very good!"));
+    if (count >= 4) A.add(Format_Lines("(A)", " => Please, check carefully what are you doing!"));
+    if (count < 2 && e == 1) A.add(Format_Lines("(A)", " => Your refinement could still be improved!"));
+    if (count < 2 && e == 5) A.add(Format_Lines("(A)", " => Your refinement seems to be rather good!"));
+    if (count < 1 && e == 10) A.add(Format_Lines("(A)", " => Your refinement seems to be very good!"));
     if (count < 2 && a == 1)
-        add(Format_Lines("(A,/,A)", " => Your Chi-square is NOT HIGH but the model could be improved",
-                         "    if the statistic is good enough!"));
+        A.add(Format_Lines("(A,/,A)", " => Your Chi-square is NOT HIGH but the model could be improved",
+                           "    if the statistic is good enough!"));
     if (count < 2 && a == 5)
-        add(Format_Lines("(A,/,A)", " => Chi-square is LOW but the HIGH R-Bragg factor can be due to",
-                         "    a bad structural model and/or a rather poor statistic"));
+        A.add(Format_Lines("(A,/,A)", " => Chi-square is LOW but the HIGH R-Bragg factor can be due to",
+                           "    a bad structural model and/or a rather poor statistic"));
+}
 
-    Write_Lines(Analysis_Unit, out);
-    if (rpa) Write_Lines(Analysis_Archive_Unit, arch);
+}  // namespace
+
+void Analyse_Refinement(int n, int nph, int nrefpar, std::span<const float> chi2_int, std::span<const float> rbragg,
+                        std::span<const float> rf_phase, std::span<float> iobs_sum) {
+    Refinement_Analysis A = start_analysis(n, nph, nrefpar);
+    phase_fractions(A, rbragg, rf_phase, iobs_sum);
+    expected_residual(A);
+    classify_parameters(A);
+    count_appearances(A);
+    effective_reflections(A);
+    derived_values(A);
+    write_global_indicators(A);
+    write_phase_indicators(A);
+    write_standard_deviations(A, chi2_int);
+    write_advice(A, write_shared_parameters(A));
+    Write_Lines(Analysis_Unit, A.out);
+    if (A.rpa) Write_Lines(Analysis_Archive_Unit, A.arch);
 }
 
 }  // namespace korvane

@@ -212,375 +212,458 @@ void List_Moment_Fourier_Coefficients(int pattern, int phase, int offset) {
     }
 }
 
-void Simulated_Annealing(int pattern, int nslots) {
-    const int p = pattern - 1;
-    switches_off_ = false;
-    Reset_Annealing_Frames();
-    const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
-    const int n = nslots;
-    // A schedule without a temperature, without cooling or without counted cycles has
-    // no defined statistics: such control values are refused before anything moves.
+namespace {
+
+// A schedule without a temperature, without cooling or without counted cycles has no
+// defined statistics: such control values are refused before anything moves.
+bool schedule_refused() {
     if (Run_Flags.T_ini <= 0.0f || Run_Flags.Anneal <= 0.0f || Run_Flags.NumTemps < 1 ||
         Run_Flags.Nconfg <= Run_Flags.NumThCyc || Run_Flags.NumThCyc < 0) {
         Write_Message(rt::format_whole("(A,F10.4,A,F8.4,A,I6,A,I6,A,I6)", " => T_ini:", Run_Flags.T_ini, " Anneal:",
                                  Run_Flags.Anneal, " NumTemps:", Run_Flags.NumTemps, " NumThCyc:", Run_Flags.NumThCyc,
                                  " NCyclM:", Run_Flags.Nconfg));
         Stop_Warning(" Simulated annealing needs T_ini > 0, Anneal > 0, NumTemps > 0 and 0 <= NumThCyc < NCyclM", 1);
-        return;
+        return true;
     }
+    return false;
+}
+
+// The random sequence, the solution table, the cost and the files of the run.
+void start_run(const Pattern_Record& pat, bool frames) {
     Run_Flags.Nsolu = std::clamp(Run_Flags.Nsolu, 1, Max_Stored_Solutions);
     Set_Random_Seed(Run_Flags.Seed_Random);
     Prepare_Solution_Table();
     Annealing_Chi2 = Run_Flags.Negative_Accept;
     Annealing_Cost_Label = pat.Ipr == -1 || pat.Ipr == -2 ? "<Rp-Factor(y)> " : "<R-factor(F2)> ";
-    const bool frames = pat.Ls2 == 6;
     if (frames) rt::open_write(Snl_Unit, code_name() + ".snl", rt::Replace::at_close);
     rt::open_write(Anl_Unit, code_name() + ".anl", rt::Replace::at_close);
     rt::write(Anl_Unit, "(A)", "! Simulated Anneling Run from Korvane 2000");
     rt::open_write(Cfg_Unit, code_name() + ".cfg", rt::Replace::at_close);
     rt::write(Cfg_Unit, "(A)", "! Simulated Anneling Run from Korvane 2000");
+}
 
-    const auto nz = static_cast<std::size_t>(std::max(0, n));
-    std::vector<float> S(nz, 0.0f);
-    int offset = 0;
-    for (int i = 1; i <= std::clamp(Run_Flags.Nph, 0, NPHT); offset += Phase_Records[static_cast<std::size_t>(i - 1)].Nat, ++i) {
-        Phase_Record& ph = Phase_Records[static_cast<std::size_t>(i - 1)];
-        const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(p)];
-        if (Run_Flags.itypd == 2) Annealing_Cost_Label = "<R-factor(Flip)>";
-        if (Annealing_Chi2) Annealing_Cost_Label = "<Chi-squared>  ";
-        if (std::abs(pp.Irf) != 4) continue;
-        const std::string title = " **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****";
-        rt::write(Anl_Unit, "(A,A30)", "! ", ph.Phase_Name);
-        rt::write(Anl_Unit, "(A)", "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + logged_names());
-        rt::write(Cfg_Unit, "(A)", "! NT    Temp   R-optimum" + logged_names());
-        if (frames) frame_header(ph);
+// Metropolis rule: a worse cost (delta > 0) is kept with the probability exp(-delta/T).
+bool metropolis_keeps(float delta, float T) {
+    if (delta <= 0.0f) return true;
+    const float pr = delta / T > 88.7228f ? 0.0f : std::exp(-delta / T);
+    return odx::random_uniform() < pr;
+}
 
-        Phase_Search q;
-        q.pattern = pattern;
-        q.phase = i;
-        q.offset = offset;
-        const SX_Rows rows = SX_Phase_Rows(pattern, i);
-        q.first = rows.first;
-        q.last = rows.last;
-        const int nref = NREFL[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(p)];
-        if (Run_Flags.Num_Ref == 0 || Run_Flags.Num_Ref > nref) Run_Flags.Num_Ref = nref;
-        q.cost_first = q.last - Run_Flags.Num_Ref + 1;
-        // Scattering and magnetic form factors of every atom at every reflection, once.
-        std::array<float, 6> metric{};
-        const auto& slots = Phase_Pattern_Parameters[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(p)].Value;
-        for (int m = 0; m < 6; ++m) metric[static_cast<std::size_t>(m)] = slots[static_cast<std::size_t>(5 + m)];
-        if (!Precompute_Atom_Reflection_Terms(pattern, i, offset, q.last, q.first, metric)) return;
-        ICYCLE = 0;
-        double obs = 0.0;
-        for (int r = q.cost_first; r <= q.last; ++r) {
-            const float f = FOBS(r - 1, p);
-            if (f >= pp.RMub * SIGM(r - 1, p) && f > 0.0f) obs += f;
-        }
-        q.observed = static_cast<float>(obs);
-        std::fill(SOLCOST.begin(), SOLCOST.end(), No_Solution_Cost);
+// One phase's search: the configuration the moves change, the best found so far and the
+// statistics of the temperature being run. S, the steps, is the run's.
+struct Annealing_Walk {
+    int pattern, phase, offset, n;
+    Phase_Record& ph;
+    const Pattern_Record& pat;
+    bool frames;
+    std::vector<float>& S;
+    Phase_Search q{};
+    std::vector<float> c_fac{}, X{}, C{}, sv{}, sv2{};
+    std::vector<int> A{};
+    std::vector<int> switch_list{};
+    std::array<int, NBASIS> best_switches{};
+    float R = 0.0f, best = 0.0f, T = 0.0f, last_delta = 0.0f;
+    int trials = 0;
+    // Statistics of one temperature.
+    int accepted = 0, switch_accepted = 0;
+    double sum_d = 0.0, sum_ad = 0.0, sum_r = 0.0, sum_d2 = 0.0;
 
-        for (int s = 1; s <= n; ++s) {
-            const auto k = static_cast<std::size_t>(s - 1);
-            S[k] = Run_Flags.NAlgor != 0 || VX[k] > 0.01f ? DVX[k] : upper(s) - lower(s);
-        }
-        std::vector<float> c_fac(nz, 2.0f), X(nz, 0.0f), C(nz, 0.0f), sv(nz), sv2(nz);
-        std::vector<int> A(nz, 0);
+    int counted_cycles() const { return Run_Flags.Nconfg - Run_Flags.NumThCyc; }
+    std::size_t nz() const { return static_cast<std::size_t>(std::max(0, n)); }
 
-        // Initial configuration. A random start of a phase with magnetic domains first
-        // draws the populations of the slots with negative steps, normalised to a sum of 1.
-        std::vector<bool> drawn(nz, false);
-        if (Run_Flags.InitConf != 1 && ph.Domain_Set_Number >= 1 && ph.Domain_Set_Number <= Max_Domain_Sets) {
-            Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(ph.Domain_Set_Number - 1)];
-            std::vector<int> slots;
-            std::vector<float> values;
-            for (int s = 1; s <= n; ++s)
-                if (VX[static_cast<std::size_t>(s - 1)] > 0.01f) {
-                    slots.push_back(s);
-                    values.push_back(lower(s) + odx::random_uniform() * (upper(s) - lower(s)));
-                }
-            if (!slots.empty() && d.Domain_Count >= 1) {
-                const int ls = slots.back();
-                values.push_back(lower(ls) + odx::random_uniform() * (upper(ls) - lower(ls)));
-                float total = 0.0f;
-                for (const float v : values) total += v;
-                if (total > 0.0f)
-                    for (float& v : values) v /= total;
-                for (std::size_t j = 0; j < slots.size(); ++j) {
-                    const int par = parameter_of(slots[j]);
-                    for (int r = 0; r < d.Domain_Count; ++r)
-                        for (int c = 0; c < 2; ++c)
-                            if (std::lround(d.Parameter_Number[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) == par)
-                                d.Population[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = values[j];
-                    X[static_cast<std::size_t>(slots[j] - 1)] = values[j];
-                    drawn[static_cast<std::size_t>(slots[j] - 1)] = true;
-                }
-                d.Population[static_cast<std::size_t>(d.Domain_Count - 1)][d.Two_Populations ? 1 : 0] = values.back();
-            }
+    // A kept trial of cost Rn: the best configuration is stored, and counted cycles add to
+    // the statistics (the slot k of a move, k < 0 for a switch).
+    void keep(float Rn, float delta, int cycle, int k) {
+        R = Rn;
+        if (Rn < best) {
+            best = Rn;
+            Insert_Configuration(pattern, 1, trials, phase, offset, ph.Nat, best, false);
+            best_switches = ph.Ci_Kind;
         }
-        for (int s = 1; s <= n; ++s) {
-            const auto k = static_cast<std::size_t>(s - 1);
-            float v = X[k];
-            if (!drawn[k]) Master_Value(pattern, i, parameter_of(s), v);
-            if (Run_Flags.InitConf != 1 && VX[k] < 0.01f) v = lower(s) + odx::random_uniform() * (upper(s) - lower(s));
-            X[k] = v;
-            if (Run_Flags.InitConf != 1) Apply_Parameter_Value(pattern, i, parameter_of(s), v);
+        if (cycle > Run_Flags.NumThCyc) {
+            ++accepted;
+            if (k >= 0) ++A[static_cast<std::size_t>(k)];
+            else ++switch_accepted;
+            sum_d += delta;
+            sum_ad += std::fabs(delta);
+            sum_r += Rn;
+            sum_d2 += static_cast<double>(delta) * delta;
         }
-        C = X;
-        Build_Annealing_Locations(pattern, i, n);
-        ICYCLE = 0;
-        // The group set-up of the search keys on the cycle number, which restarts here:
-        // a set-up left from an earlier evaluation with the same number must not count.
-        Groups_Cycle = -1;
-        float R = evaluate(q);
-        float best = R;
-        Insert_Configuration(pattern, 1, 1, i, offset, ph.Nat, best, false);
-
-        Write_Message(" ");
-        Write_Message(title);
-        Write_Message(" ");
-        to_files("(/,A,/)", title);
-        to_all(rt::format("(A,F8.2)", " => Initial configuration cost: ", R));
-        to_all(" => Initial configuration state vector: ");
-        slot_blocks({&C}, true);
-
-        // Real-or-imaginary switches of basis functions annealed with the parameters (the
-        // list read for a first phase of basis functions); the best configuration keeps its own.
-        std::vector<int> switch_list;
-        if (ph.Isy == -2)
-            for (int q2 = 0; q2 < std::clamp(Run_Flags.Var_Real_Imag, 0, Max_Real_Imag_Coefficients); ++q2) {
-                const int j = Run_Flags.Real_Imag_Coefficients[static_cast<std::size_t>(q2)];
-                if (j >= 1 && j <= NBASIS) switch_list.push_back(j);
-            }
-        if (!switches_off_) switches_off_ = switch_list.empty();
-        std::array<int, NBASIS> best_switches = ph.Ci_Kind;
-        const Annealing_Location_Map& map = Annealing_Locations;
-        const int counted_cycles = Run_Flags.Nconfg - Run_Flags.NumThCyc;
-        float T = Run_Flags.T_ini / Run_Flags.Anneal;
-        int trials = 0;
-        float last_delta = 0.0f;
-        for (int nt = 1; nt <= Run_Flags.NumTemps; ++nt) {
-            T *= Run_Flags.Anneal;
-            std::fill(sv.begin(), sv.end(), 0.0f);
-            std::fill(sv2.begin(), sv2.end(), 0.0f);
-            int accepted = 0, switch_accepted = 0;
-            double sum_d = 0.0, sum_ad = 0.0, sum_r = 0.0, sum_d2 = 0.0;
-            for (int cycle = 1; cycle <= Run_Flags.Nconfg; ++cycle) {
-                int pos = n;
-                for (int s = 1; s <= n; ++s) {
-                    const auto k = static_cast<std::size_t>(s - 1);
-                    float t = C[k] + (2.0f * odx::random_uniform() - 1.0f) * S[k];
-                    const float L = lower(s), U = upper(s);
-                    if (JPOUT[k] != 0) {
-                        if (t < L) t += U - L;
-                        if (t > U) t -= U - L;
-                    } else {
-                        t = std::min(U, std::max(L, t));
-                    }
-                    float shift = t - C[k];
-                    bool halved = false;
-                    const int count = map.Count[k];
-                    Apply_Annealing_Shift(pattern, i, s, pos, count, map.Atom_Codes, map.Phase_Slots,
-                                          map.Domain_Entries, shift, halved);
-                    X[k] = C[k] + shift;
-                    const float Rn = evaluate(q);
-                    ++trials;
-                    const float delta = Rn - R;
-                    last_delta = delta;
-                    if (delta > 0.0f) {
-                        const float pr = delta / T > 88.7228f ? 0.0f : std::exp(-delta / T);
-                        if (odx::random_uniform() >= pr) {
-                            pos -= std::abs(count) - 1 > 0 ? std::abs(count) - 1 : 0;
-                            shift = -shift;
-                            Apply_Annealing_Shift(pattern, i, s, pos, count, map.Atom_Codes, map.Phase_Slots,
-                                                  map.Domain_Entries, shift, halved);
-                            continue;
-                        }
-                    }
-                    R = Rn;
-                    C[k] = X[k];
-                    if (Rn < best) {
-                        best = Rn;
-                        Insert_Configuration(pattern, 1, trials, i, offset, ph.Nat, best, false);
-                        best_switches = ph.Ci_Kind;
-                    }
-                    if (cycle > Run_Flags.NumThCyc) {
-                        ++accepted;
-                        ++A[k];
-                        sum_d += delta;
-                        sum_ad += std::fabs(delta);
-                        sum_r += Rn;
-                        sum_d2 += static_cast<double>(delta) * delta;
-                    }
-                }
-                std::vector<float> head{T, R};
-                log_line(Cfg_Unit, nt, head, C);
-                const int aj = std::abs(ph.Jbt);
-                if (aj == 0 || aj == 4) {
-                    if (pat.Ls2 == 4 || pat.Ls2 == 5) viewer_file(0);
-                    else if (frames) crystal_frame(ph, offset);
-                } else if (aj == 6) {
-                    if ((pat.Ls2 == 4 || pat.Ls2 == 5) && rt::open_write(Kvs_Unit, "simann.kvs", rt::Replace::at_close).ok()) {
-                        Write_Annealing_Structure(i, Kvs_Unit);
-                        rt::flush(Kvs_Unit);
-                        rt::close(Kvs_Unit);
-                    }
-                } else if (aj == 1 || aj == 5 || aj == 10) {
-                    if (pat.Ls2 == 4 || pat.Ls2 == 5) viewer_file(aj == 10 ? -10 : -1);
-                    else if (frames) Write_Annealing_Magnetic_Frame(i, offset, Snl_Unit);
-                }
-                if (cycle > Run_Flags.NumThCyc)
-                    for (std::size_t k = 0; k < nz; ++k) {
-                        sv[k] += C[k];
-                        sv2[k] += C[k] * C[k];
-                    }
-                if (switches_off_) continue;
-                for (const int j : switch_list) {
-                    int& sw = ph.Ci_Kind[static_cast<std::size_t>(j - 1)];
-                    const int old = sw;
-                    sw = odx::random_uniform() >= 0.5f ? 1 : 0;
-                    const float Rn = evaluate(q);
-                    ++trials;
-                    const float delta = Rn - R;
-                    last_delta = delta;
-                    if (delta > 0.0f) {
-                        const float pr = delta / T > 88.7228f ? 0.0f : std::exp(-delta / T);
-                        if (odx::random_uniform() >= pr) {
-                            sw = old;
-                            continue;
-                        }
-                    }
-                    R = Rn;
-                    if (Rn < best) {
-                        best = Rn;
-                        Insert_Configuration(pattern, 1, trials, i, offset, ph.Nat, best, false);
-                        best_switches = ph.Ci_Kind;
-                    }
-                    if (cycle > Run_Flags.NumThCyc) {
-                        ++accepted;
-                        ++switch_accepted;
-                        sum_d += delta;
-                        sum_ad += std::fabs(delta);
-                        sum_r += Rn;
-                        sum_d2 += static_cast<double>(delta) * delta;
-                    }
-                }
-            }
-            // Statistics of the temperature.
-            const int moves = n * counted_cycles;
-            const float acc = moves > 0 ? 100.0f * static_cast<float>(accepted) / static_cast<float>(moves) : 0.0f;
-            if (!switches_off_ && (moves <= 0 || 100.0f * static_cast<float>(switch_accepted) / static_cast<float>(moves) < 5.0f))
-                switches_off_ = true;
-            float mean_r = R;
-            if (accepted > 0) {
-                mean_r = static_cast<float>(sum_r / accepted);
-            } else {
-                sum_ad = std::fabs(last_delta);
-                sum_d = last_delta;
-                sum_d2 = static_cast<double>(last_delta) * last_delta;
-                accepted = 1;
-            }
-            const float abs_rf = static_cast<float>(sum_ad / accepted);
-            const double md = sum_d / accepted;
-            const float cp = static_cast<float>((sum_d2 / accepted - md * md) / (static_cast<double>(T) * T));
-            std::vector<float> mean(nz), sigma(nz);
-            const float N = static_cast<float>(std::max(1, counted_cycles));
-            for (int s = 1; s <= n; ++s) {
-                const auto k = static_cast<std::size_t>(s - 1);
-                mean[k] = sv[k] / N;
-                sigma[k] = std::sqrt(std::fabs(sv2[k] / N - mean[k] * mean[k]));
-                const auto par = static_cast<std::size_t>(parameter_of(s) - 1);
-                if (par < VALX.size()) VALX[par] = mean[k];
-                if (par < SVALX.size()) SVALX[par] = sigma[k];
-            }
-            float mean_step = 0.0f;
-            for (const float v : S) mean_step += v;
-            if (n > 0) mean_step /= static_cast<float>(n);
-            const std::string l1 = rt::format("(A,I4,4(A,F8.4))", " => NT:", nt, " Temp:", T, " (%Acc):", acc, "  <Step>:",
-                                              mean_step, "  " + Annealing_Cost_Label + ":", mean_r);
-            const std::string l2 = rt::format("(A,F10.4,A,G14.5,A,I10)", "   Abs|R-F|:", abs_rf, "     Cp:", cp,
-                                              "     Num-RF-Evaluations: ", trials);
-            Write_Message(l1);
-            rt::write(Listing, "(A)", "");
-            to_files("(A)", l1);
-            to_all(l2);
-            to_files("(A)", " => Average value of parameters, sigmas and steps:");
-            slot_blocks({&mean, &sigma, &S}, false);
-            std::vector<float> head{T, mean_r, acc, mean_step, cp};
-            log_line(Anl_Unit, nt, head, mean);
-            if (pat.Ls2 == 4) {
-                // The live window shows the current configuration.
-                float plotted = 0.0f;
-                ++ICYCLE;
-                Annealing_Cost(pattern, i, offset, q.last, q.cost_first, q.observed, plotted, true);
-                int temperature = nt;
-                Update_Pattern_Graph(temperature);
-            }
-            // Stop rules and step adaptation.
-            if (acc <= Run_Flags.Accept) break;
-            if (Run_Flags.NAlgor == 0 || Run_Flags.NAlgor == 1) {
-                if (Run_Flags.Accept > mean_step) break;
-                for (int s = 1; s <= n; ++s) {
-                    const auto k = static_cast<std::size_t>(s - 1);
-                    const float r = counted_cycles > 0 ? static_cast<float>(A[k]) / static_cast<float>(counted_cycles) : 0.0f;
-                    if (r > 0.6f) S[k] *= 1.0f + c_fac[k] * (r - 0.6f) / 0.4f;
-                    else if (r < 0.4f) S[k] /= 1.0f + c_fac[k] * (0.4f - r) / 0.4f;
-                    S[k] = std::min(S[k], upper(s) - lower(s));
-                }
-            }
-            if (ph.Domain_Set_Number >= 1 && ph.Domain_Set_Number <= Max_Domain_Sets) {
-                Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(ph.Domain_Set_Number - 1)];
-                float total = 0.0f;
-                for (int r = 0; r < d.Domain_Count; ++r) total += d.Population[static_cast<std::size_t>(r)][0] + d.Population[static_cast<std::size_t>(r)][1];
-                if (total > 0.0f)
-                    for (int r = 0; r < d.Domain_Count; ++r)
-                        for (float& v : d.Population[static_cast<std::size_t>(r)]) v /= total;
-            }
-            std::fill(A.begin(), A.end(), 0);
-        }
-
-        // Best configuration over the whole block. The last domain's population carries
-        // no parameter of its own: it takes back what the moves keep constant, the total.
-        Magnetic_Domain_Set* dom = ph.Domain_Set_Number >= 1 && ph.Domain_Set_Number <= Max_Domain_Sets
-                                       ? &Magnetic_Domain_Sets[static_cast<std::size_t>(ph.Domain_Set_Number - 1)]
-                                       : nullptr;
-        const auto population_total = [&] {
-            float t = 0.0f;
-            for (int r = 0; r < dom->Domain_Count; ++r) t += dom->Population[static_cast<std::size_t>(r)][0] + dom->Population[static_cast<std::size_t>(r)][1];
-            return t;
-        };
-        const float total_before = dom != nullptr && dom->Domain_Count >= 1 ? population_total() : 0.0f;
-        Restore_Best_Configuration(pattern, i, offset, ph.Nat);
-        ph.Ci_Kind = best_switches;
-        if (dom != nullptr && dom->Domain_Count >= 1) {
-            float& last = dom->Population[static_cast<std::size_t>(dom->Domain_Count - 1)][dom->Two_Populations ? 1 : 0];
-            last += total_before - population_total();
-        }
-        Phase_Search all = q;
-        all.cost_first = q.first;
-        all.observed = static_cast<float>(Intensity_Summaries[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(p)].SumF2);
-        const float final_cost = evaluate(all);
-        SX_Phase_Results[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(p)].RF2ph = final_cost;
-        Write_Message(" ");
-        Write_Message_Value("BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", i, 0.0f, 1);
-        rt::write(Listing, "(/,5X,A,I3,/)", "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", i);
-        rt::write(Summary, "(/,5X,A,I3,/)", "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", i);
-        std::string heading = " -> Configuration parameters (       reflections):";
-        heading.replace(30, 6, rt::format("(I6)", Run_Flags.Num_Ref));
-        Write_Message(heading);
-        to_files("(A,/)", heading);
-        for (int s = 1; s <= Run_Flags.Nsolu; ++s) {
-            const std::string line = " Sol#:" + rt::format("(I2)", s) + " " + trimmed(Annealing_Cost_Label) + ": " +
-                                     rt::format("(F8.3)", SOLCOST[static_cast<std::size_t>(s - 1)]) + " :: ";
-            Write_Message(" ");
-            Write_Message(line);
-            to_files("(/,A)", line);
-            std::vector<float> values(nz);
-            for (int k = 1; k <= n; ++k) values[static_cast<std::size_t>(k - 1)] = Solution_Value(parameter_of(k), s);
-            slot_blocks({&values}, true);
-        }
-        if (ph.Jbt < 0) List_Moment_Fourier_Coefficients(pattern, i, offset);
     }
-    for (std::size_t k = 0; k < nz && k < DVX.size(); ++k) DVX[k] = S[k];
+};
+
+// The rows, the reflections of the cost and the observed sum of a phase, and its form
+// factors at every reflection, once. False when those cannot be calculated.
+bool prepare_costs(Annealing_Walk& w) {
+    const int p = w.pattern - 1;
+    const Phase_Pattern_Record& pp = w.ph.Pattern[static_cast<std::size_t>(p)];
+    Phase_Search& q = w.q;
+    q.pattern = w.pattern;
+    q.phase = w.phase;
+    q.offset = w.offset;
+    const SX_Rows rows = SX_Phase_Rows(w.pattern, w.phase);
+    q.first = rows.first;
+    q.last = rows.last;
+    const int nref = NREFL[static_cast<std::size_t>(w.phase - 1)][static_cast<std::size_t>(p)];
+    if (Run_Flags.Num_Ref == 0 || Run_Flags.Num_Ref > nref) Run_Flags.Num_Ref = nref;
+    q.cost_first = q.last - Run_Flags.Num_Ref + 1;
+    std::array<float, 6> metric{};
+    const auto& slots = Phase_Pattern_Parameters[static_cast<std::size_t>(w.phase - 1)][static_cast<std::size_t>(p)].Value;
+    for (int m = 0; m < 6; ++m) metric[static_cast<std::size_t>(m)] = slots[static_cast<std::size_t>(5 + m)];
+    if (!Precompute_Atom_Reflection_Terms(w.pattern, w.phase, w.offset, q.last, q.first, metric)) return false;
+    ICYCLE = 0;
+    double obs = 0.0;
+    for (int r = q.cost_first; r <= q.last; ++r) {
+        const float f = FOBS(r - 1, p);
+        if (f >= pp.RMub * SIGM(r - 1, p) && f > 0.0f) obs += f;
+    }
+    q.observed = static_cast<float>(obs);
+    std::fill(SOLCOST.begin(), SOLCOST.end(), No_Solution_Cost);
+    return true;
+}
+
+// A random start of a phase with magnetic domains first draws the populations of the
+// slots with negative steps, normalised to a sum of 1; drawn marks their slots.
+void draw_domain_populations(Annealing_Walk& w, std::vector<bool>& drawn) {
+    if (Run_Flags.InitConf == 1 || w.ph.Domain_Set_Number < 1 || w.ph.Domain_Set_Number > Max_Domain_Sets) return;
+    Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(w.ph.Domain_Set_Number - 1)];
+    std::vector<int> slots;
+    std::vector<float> values;
+    for (int s = 1; s <= w.n; ++s)
+        if (VX[static_cast<std::size_t>(s - 1)] > 0.01f) {
+            slots.push_back(s);
+            values.push_back(lower(s) + odx::random_uniform() * (upper(s) - lower(s)));
+        }
+    if (slots.empty() || d.Domain_Count < 1) return;
+    const int ls = slots.back();
+    values.push_back(lower(ls) + odx::random_uniform() * (upper(ls) - lower(ls)));
+    float total = 0.0f;
+    for (const float v : values) total += v;
+    if (total > 0.0f)
+        for (float& v : values) v /= total;
+    for (std::size_t j = 0; j < slots.size(); ++j) {
+        const int par = parameter_of(slots[j]);
+        for (int r = 0; r < d.Domain_Count; ++r)
+            for (int c = 0; c < 2; ++c)
+                if (std::lround(d.Parameter_Number[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)]) == par)
+                    d.Population[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = values[j];
+        w.X[static_cast<std::size_t>(slots[j] - 1)] = values[j];
+        drawn[static_cast<std::size_t>(slots[j] - 1)] = true;
+    }
+    d.Population[static_cast<std::size_t>(d.Domain_Count - 1)][d.Two_Populations ? 1 : 0] = values.back();
+}
+
+// Steps, the initial configuration (the values read, or random ones) and its cost.
+void initial_configuration(Annealing_Walk& w) {
+    const std::size_t nz = w.nz();
+    for (int s = 1; s <= w.n; ++s) {
+        const auto k = static_cast<std::size_t>(s - 1);
+        w.S[k] = Run_Flags.NAlgor != 0 || VX[k] > 0.01f ? DVX[k] : upper(s) - lower(s);
+    }
+    w.c_fac.assign(nz, 2.0f);
+    w.X.assign(nz, 0.0f);
+    w.C.assign(nz, 0.0f);
+    w.sv.resize(nz);
+    w.sv2.resize(nz);
+    w.A.assign(nz, 0);
+    std::vector<bool> drawn(nz, false);
+    draw_domain_populations(w, drawn);
+    for (int s = 1; s <= w.n; ++s) {
+        const auto k = static_cast<std::size_t>(s - 1);
+        float v = w.X[k];
+        if (!drawn[k]) Master_Value(w.pattern, w.phase, parameter_of(s), v);
+        if (Run_Flags.InitConf != 1 && VX[k] < 0.01f) v = lower(s) + odx::random_uniform() * (upper(s) - lower(s));
+        w.X[k] = v;
+        if (Run_Flags.InitConf != 1) Apply_Parameter_Value(w.pattern, w.phase, parameter_of(s), v);
+    }
+    w.C = w.X;
+    Build_Annealing_Locations(w.pattern, w.phase, w.n);
+    ICYCLE = 0;
+    // The group set-up of the search keys on the cycle number, which restarts here:
+    // a set-up left from an earlier evaluation with the same number must not count.
+    Groups_Cycle = -1;
+    w.R = evaluate(w.q);
+    w.best = w.R;
+    Insert_Configuration(w.pattern, 1, 1, w.phase, w.offset, w.ph.Nat, w.best, false);
+
+    const std::string title = " **** SIMULATED ANNEALING SEARCH FOR STARTING CONFIGURATION ****";
+    Write_Message(" ");
+    Write_Message(title);
+    Write_Message(" ");
+    to_files("(/,A,/)", title);
+    to_all(rt::format("(A,F8.2)", " => Initial configuration cost: ", w.R));
+    to_all(" => Initial configuration state vector: ");
+    slot_blocks({&w.C}, true);
+
+    // Real-or-imaginary switches of basis functions annealed with the parameters (the
+    // list read for a first phase of basis functions); the best configuration keeps its own.
+    if (w.ph.Isy == -2)
+        for (int q2 = 0; q2 < std::clamp(Run_Flags.Var_Real_Imag, 0, Max_Real_Imag_Coefficients); ++q2) {
+            const int j = Run_Flags.Real_Imag_Coefficients[static_cast<std::size_t>(q2)];
+            if (j >= 1 && j <= NBASIS) w.switch_list.push_back(j);
+        }
+    if (!switches_off_) switches_off_ = w.switch_list.empty();
+    w.best_switches = w.ph.Ci_Kind;
+}
+
+// One move of every slot in turn, each kept or taken back by the Metropolis rule.
+void move_slots(Annealing_Walk& w, int cycle) {
+    const Annealing_Location_Map& map = Annealing_Locations;
+    int pos = w.n;
+    for (int s = 1; s <= w.n; ++s) {
+        const auto k = static_cast<std::size_t>(s - 1);
+        float t = w.C[k] + (2.0f * odx::random_uniform() - 1.0f) * w.S[k];
+        const float L = lower(s), U = upper(s);
+        if (JPOUT[k] != 0) {
+            if (t < L) t += U - L;
+            if (t > U) t -= U - L;
+        } else {
+            t = std::min(U, std::max(L, t));
+        }
+        float shift = t - w.C[k];
+        bool halved = false;
+        const int count = map.Count[k];
+        Apply_Annealing_Shift(w.pattern, w.phase, s, pos, count, map.Atom_Codes, map.Phase_Slots, map.Domain_Entries,
+                              shift, halved);
+        w.X[k] = w.C[k] + shift;
+        const float Rn = evaluate(w.q);
+        ++w.trials;
+        const float delta = Rn - w.R;
+        w.last_delta = delta;
+        if (!metropolis_keeps(delta, w.T)) {
+            pos -= std::abs(count) - 1 > 0 ? std::abs(count) - 1 : 0;
+            shift = -shift;
+            Apply_Annealing_Shift(w.pattern, w.phase, s, pos, count, map.Atom_Codes, map.Phase_Slots,
+                                  map.Domain_Entries, shift, halved);
+            continue;
+        }
+        w.C[k] = w.X[k];
+        w.keep(Rn, delta, cycle, static_cast<int>(k));
+    }
+}
+
+// The configuration of the cycle: its log line and the frame or viewer file asked for.
+void write_cycle_configuration(Annealing_Walk& w, int nt) {
+    std::vector<float> head{w.T, w.R};
+    log_line(Cfg_Unit, nt, head, w.C);
+    const int aj = std::abs(w.ph.Jbt);
+    const bool viewer = w.pat.Ls2 == 4 || w.pat.Ls2 == 5;
+    if (aj == 0 || aj == 4) {
+        if (viewer) viewer_file(0);
+        else if (w.frames) crystal_frame(w.ph, w.offset);
+    } else if (aj == 6) {
+        if (viewer && rt::open_write(Kvs_Unit, "simann.kvs", rt::Replace::at_close).ok()) {
+            Write_Annealing_Structure(w.phase, Kvs_Unit);
+            rt::flush(Kvs_Unit);
+            rt::close(Kvs_Unit);
+        }
+    } else if (aj == 1 || aj == 5 || aj == 10) {
+        if (viewer) viewer_file(aj == 10 ? -10 : -1);
+        else if (w.frames) Write_Annealing_Magnetic_Frame(w.phase, w.offset, Snl_Unit);
+    }
+}
+
+// One random draw of every real-or-imaginary switch, each kept by the Metropolis rule.
+void flip_switches(Annealing_Walk& w, int cycle) {
+    for (const int j : w.switch_list) {
+        int& sw = w.ph.Ci_Kind[static_cast<std::size_t>(j - 1)];
+        const int old = sw;
+        sw = odx::random_uniform() >= 0.5f ? 1 : 0;
+        const float Rn = evaluate(w.q);
+        ++w.trials;
+        const float delta = Rn - w.R;
+        w.last_delta = delta;
+        if (!metropolis_keeps(delta, w.T)) {
+            sw = old;
+            continue;
+        }
+        w.keep(Rn, delta, cycle, -1);
+    }
+}
+
+// The cycles of one temperature.
+void run_temperature(Annealing_Walk& w, int nt) {
+    std::fill(w.sv.begin(), w.sv.end(), 0.0f);
+    std::fill(w.sv2.begin(), w.sv2.end(), 0.0f);
+    w.accepted = w.switch_accepted = 0;
+    w.sum_d = w.sum_ad = w.sum_r = w.sum_d2 = 0.0;
+    for (int cycle = 1; cycle <= Run_Flags.Nconfg; ++cycle) {
+        move_slots(w, cycle);
+        write_cycle_configuration(w, nt);
+        if (cycle > Run_Flags.NumThCyc)
+            for (std::size_t k = 0; k < w.nz(); ++k) {
+                w.sv[k] += w.C[k];
+                w.sv2[k] += w.C[k] * w.C[k];
+            }
+        if (!switches_off_) flip_switches(w, cycle);
+    }
+}
+
+struct Temperature_Summary {
+    float acceptance = 0.0f;  // percent of the counted moves
+    float mean_step = 0.0f;
+};
+
+// Statistics of the temperature: the mean values and sigmas of the slots (stored as the
+// parameters' values), the acceptance, the mean cost and the specific heat, written out.
+Temperature_Summary temperature_statistics(Annealing_Walk& w, int nt) {
+    const int n = w.n;
+    const int counted_cycles = w.counted_cycles();
+    const int moves = n * counted_cycles;
+    const float acc = moves > 0 ? 100.0f * static_cast<float>(w.accepted) / static_cast<float>(moves) : 0.0f;
+    if (!switches_off_ && (moves <= 0 || 100.0f * static_cast<float>(w.switch_accepted) / static_cast<float>(moves) < 5.0f))
+        switches_off_ = true;
+    float mean_r = w.R;
+    int accepted = w.accepted;
+    double sum_ad = w.sum_ad, sum_d = w.sum_d, sum_d2 = w.sum_d2;
+    if (accepted > 0) {
+        mean_r = static_cast<float>(w.sum_r / accepted);
+    } else {
+        sum_ad = std::fabs(w.last_delta);
+        sum_d = w.last_delta;
+        sum_d2 = static_cast<double>(w.last_delta) * w.last_delta;
+        accepted = 1;
+    }
+    const float T = w.T;
+    const float abs_rf = static_cast<float>(sum_ad / accepted);
+    const double md = sum_d / accepted;
+    const float cp = static_cast<float>((sum_d2 / accepted - md * md) / (static_cast<double>(T) * T));
+    std::vector<float> mean(w.nz()), sigma(w.nz());
+    const float N = static_cast<float>(std::max(1, counted_cycles));
+    for (int s = 1; s <= n; ++s) {
+        const auto k = static_cast<std::size_t>(s - 1);
+        mean[k] = w.sv[k] / N;
+        sigma[k] = std::sqrt(std::fabs(w.sv2[k] / N - mean[k] * mean[k]));
+        const auto par = static_cast<std::size_t>(parameter_of(s) - 1);
+        if (par < VALX.size()) VALX[par] = mean[k];
+        if (par < SVALX.size()) SVALX[par] = sigma[k];
+    }
+    float mean_step = 0.0f;
+    for (const float v : w.S) mean_step += v;
+    if (n > 0) mean_step /= static_cast<float>(n);
+    const std::string l1 = rt::format("(A,I4,4(A,F8.4))", " => NT:", nt, " Temp:", T, " (%Acc):", acc, "  <Step>:",
+                                      mean_step, "  " + Annealing_Cost_Label + ":", mean_r);
+    const std::string l2 = rt::format("(A,F10.4,A,G14.5,A,I10)", "   Abs|R-F|:", abs_rf, "     Cp:", cp,
+                                      "     Num-RF-Evaluations: ", w.trials);
+    Write_Message(l1);
+    rt::write(Listing, "(A)", "");
+    to_files("(A)", l1);
+    to_all(l2);
+    to_files("(A)", " => Average value of parameters, sigmas and steps:");
+    slot_blocks({&mean, &sigma, &w.S}, false);
+    std::vector<float> head{T, mean_r, acc, mean_step, cp};
+    log_line(Anl_Unit, nt, head, mean);
+    if (w.pat.Ls2 == 4) {
+        // The live window shows the current configuration.
+        float plotted = 0.0f;
+        ++ICYCLE;
+        Annealing_Cost(w.pattern, w.phase, w.offset, w.q.last, w.q.cost_first, w.q.observed, plotted, true);
+        int temperature = nt;
+        Update_Pattern_Graph(temperature);
+    }
+    return {acc, mean_step};
+}
+
+// Stop rules and step adaptation; false when the search stops at this temperature.
+bool adapt_steps(Annealing_Walk& w, const Temperature_Summary& t) {
+    if (t.acceptance <= Run_Flags.Accept) return false;
+    if (Run_Flags.NAlgor == 0 || Run_Flags.NAlgor == 1) {
+        if (Run_Flags.Accept > t.mean_step) return false;
+        const int counted_cycles = w.counted_cycles();
+        for (int s = 1; s <= w.n; ++s) {
+            const auto k = static_cast<std::size_t>(s - 1);
+            const float r = counted_cycles > 0 ? static_cast<float>(w.A[k]) / static_cast<float>(counted_cycles) : 0.0f;
+            if (r > 0.6f) w.S[k] *= 1.0f + w.c_fac[k] * (r - 0.6f) / 0.4f;
+            else if (r < 0.4f) w.S[k] /= 1.0f + w.c_fac[k] * (0.4f - r) / 0.4f;
+            w.S[k] = std::min(w.S[k], upper(s) - lower(s));
+        }
+    }
+    if (w.ph.Domain_Set_Number >= 1 && w.ph.Domain_Set_Number <= Max_Domain_Sets) {
+        Magnetic_Domain_Set& d = Magnetic_Domain_Sets[static_cast<std::size_t>(w.ph.Domain_Set_Number - 1)];
+        float total = 0.0f;
+        for (int r = 0; r < d.Domain_Count; ++r) total += d.Population[static_cast<std::size_t>(r)][0] + d.Population[static_cast<std::size_t>(r)][1];
+        if (total > 0.0f)
+            for (int r = 0; r < d.Domain_Count; ++r)
+                for (float& v : d.Population[static_cast<std::size_t>(r)]) v /= total;
+    }
+    std::fill(w.A.begin(), w.A.end(), 0);
+    return true;
+}
+
+// Best configuration over the whole block, and its cost over every reflection. The last
+// domain's population carries no parameter of its own: it takes back what the moves keep
+// constant, the total.
+void restore_best(Annealing_Walk& w) {
+    Phase_Record& ph = w.ph;
+    Magnetic_Domain_Set* dom = ph.Domain_Set_Number >= 1 && ph.Domain_Set_Number <= Max_Domain_Sets
+                                   ? &Magnetic_Domain_Sets[static_cast<std::size_t>(ph.Domain_Set_Number - 1)]
+                                   : nullptr;
+    const auto population_total = [&] {
+        float t = 0.0f;
+        for (int r = 0; r < dom->Domain_Count; ++r) t += dom->Population[static_cast<std::size_t>(r)][0] + dom->Population[static_cast<std::size_t>(r)][1];
+        return t;
+    };
+    const float total_before = dom != nullptr && dom->Domain_Count >= 1 ? population_total() : 0.0f;
+    Restore_Best_Configuration(w.pattern, w.phase, w.offset, ph.Nat);
+    ph.Ci_Kind = w.best_switches;
+    if (dom != nullptr && dom->Domain_Count >= 1) {
+        float& last = dom->Population[static_cast<std::size_t>(dom->Domain_Count - 1)][dom->Two_Populations ? 1 : 0];
+        last += total_before - population_total();
+    }
+    const auto i = static_cast<std::size_t>(w.phase - 1), p = static_cast<std::size_t>(w.pattern - 1);
+    Phase_Search all = w.q;
+    all.cost_first = w.q.first;
+    all.observed = static_cast<float>(Intensity_Summaries[i][p].SumF2);
+    SX_Phase_Results[i][p].RF2ph = evaluate(all);
+}
+
+// The solutions kept, best first.
+void list_solutions(const Annealing_Walk& w) {
+    Write_Message(" ");
+    Write_Message_Value("BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", w.phase, 0.0f, 1);
+    rt::write(Listing, "(/,5X,A,I3,/)", "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", w.phase);
+    rt::write(Summary, "(/,5X,A,I3,/)", "BEST CONFIGURATIONS FOUND BY Simulated Annealing FOR PHASE:", w.phase);
+    std::string heading = " -> Configuration parameters (       reflections):";
+    heading.replace(30, 6, rt::format("(I6)", Run_Flags.Num_Ref));
+    Write_Message(heading);
+    to_files("(A,/)", heading);
+    for (int s = 1; s <= Run_Flags.Nsolu; ++s) {
+        const std::string line = " Sol#:" + rt::format("(I2)", s) + " " + trimmed(Annealing_Cost_Label) + ": " +
+                                 rt::format("(F8.3)", SOLCOST[static_cast<std::size_t>(s - 1)]) + " :: ";
+        Write_Message(" ");
+        Write_Message(line);
+        to_files("(/,A)", line);
+        std::vector<float> values(w.nz());
+        for (int k = 1; k <= w.n; ++k) values[static_cast<std::size_t>(k - 1)] = Solution_Value(parameter_of(k), s);
+        slot_blocks({&values}, true);
+    }
+}
+
+// The search of one phase; false when its costs cannot be calculated.
+bool search_phase(Annealing_Walk& w) {
+    Phase_Record& ph = w.ph;
+    rt::write(Anl_Unit, "(A,A30)", "! ", ph.Phase_Name);
+    rt::write(Anl_Unit, "(A)", "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + logged_names());
+    rt::write(Cfg_Unit, "(A)", "! NT    Temp   R-optimum" + logged_names());
+    if (w.frames) frame_header(ph);
+    if (!prepare_costs(w)) return false;
+    initial_configuration(w);
+    w.T = Run_Flags.T_ini / Run_Flags.Anneal;
+    for (int nt = 1; nt <= Run_Flags.NumTemps; ++nt) {
+        w.T *= Run_Flags.Anneal;
+        run_temperature(w, nt);
+        if (!adapt_steps(w, temperature_statistics(w, nt))) break;
+    }
+    restore_best(w);
+    list_solutions(w);
+    if (ph.Jbt < 0) List_Moment_Fourier_Coefficients(w.pattern, w.phase, w.offset);
+    return true;
+}
+
+// The steps kept for the next run, the files closed and, for a profile cost, the profile
+// of the best configuration listed.
+void close_run(int pattern, const Pattern_Record& pat, bool frames, const std::vector<float>& S) {
+    for (std::size_t k = 0; k < S.size() && k < DVX.size(); ++k) DVX[k] = S[k];
     rt::close(Anl_Unit);
     rt::close(Cfg_Unit);
     if (frames) rt::close(Snl_Unit);
@@ -596,6 +679,30 @@ void Simulated_Annealing(int pattern, int nslots) {
         for (const Profile_Point& pt : Profile_Intensity_Data.Points)
             rt::write(Listing, "(4F14.5)", pt.x, pt.yobs + pt.backg, pt.ycal + pt.backg, pt.backg);
     }
+}
+
+}  // namespace
+
+void Simulated_Annealing(int pattern, int nslots) {
+    const int p = pattern - 1;
+    switches_off_ = false;
+    Reset_Annealing_Frames();
+    const Pattern_Record& pat = Pattern_Records[static_cast<std::size_t>(p)];
+    if (schedule_refused()) return;
+    const bool frames = pat.Ls2 == 6;
+    start_run(pat, frames);
+
+    std::vector<float> S(static_cast<std::size_t>(std::max(0, nslots)), 0.0f);
+    int offset = 0;
+    for (int i = 1; i <= std::clamp(Run_Flags.Nph, 0, NPHT); offset += Phase_Records[static_cast<std::size_t>(i - 1)].Nat, ++i) {
+        Phase_Record& ph = Phase_Records[static_cast<std::size_t>(i - 1)];
+        if (Run_Flags.itypd == 2) Annealing_Cost_Label = "<R-factor(Flip)>";
+        if (Annealing_Chi2) Annealing_Cost_Label = "<Chi-squared>  ";
+        if (std::abs(ph.Pattern[static_cast<std::size_t>(p)].Irf) != 4) continue;
+        Annealing_Walk w{pattern, i, offset, nslots, ph, pat, frames, S};
+        if (!search_phase(w)) return;
+    }
+    close_run(pattern, pat, frames, S);
 }
 
 }  // namespace korvane

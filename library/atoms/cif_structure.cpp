@@ -328,21 +328,15 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
         Set_File_Input_Error(" Error reading atoms");
         return false;
     }
-    for (std::string_view t : coordinate_tags)
-        if (loop->column(t) < 0) {
-            Set_File_Input_Error(" Error reading atoms: the atom-site loop has no column " + std::string(t),
-                                 loop->line);
-            return false;
-        }
-    const int c_label = loop->column("_atom_site_label");
-    const int c_type = loop->column("_atom_site_type_symbol");
-    const int c_x = loop->column(coordinate_tags[0]);
-    const int c_y = loop->column(coordinate_tags[1]);
-    const int c_z = loop->column(coordinate_tags[2]);
-    const int c_occ = loop->column("_atom_site_occupancy");
-    const int c_u = loop->column("_atom_site_u_iso_or_equiv");
-    const int c_b = loop->column("_atom_site_b_iso_or_equiv");
-    const int c_flag = loop->column("_atom_site_calc_flag");
+    const Cif_Columns col = loop->find("_atom_site_", {"?label", "?type_symbol", "fract_x", "fract_y", "fract_z",
+                                                       "?occupancy", "?u_iso_or_equiv", "?b_iso_or_equiv",
+                                                       "?calc_flag"});
+    if (!col.ok()) {
+        Set_File_Input_Error(" Error reading atoms: the atom-site loop has no column " + col.missing_tag, loop->line);
+        return false;
+    }
+    const int c_label = col[0], c_type = col[1], c_x = col[2], c_y = col[3], c_z = col[4];
+    const int c_occ = col[5], c_u = col[6], c_b = col[7], c_flag = col[8];
     if (!loop->complete()) {
         // A row cut short: the file is truncated or the loop is damaged.
         Set_File_Input_Error(" Error reading atoms: incomplete row in the atom-site loop",
@@ -424,22 +418,18 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
             break;
         }
     if (an) {
-        static constexpr std::array<std::string_view, 6> ij{"11", "22", "33", "12", "13", "23"};
-        static constexpr std::array<std::string_view, 3> kinds{"u_", "b_", "beta_"};
         static constexpr std::array<std::string_view, 3> aniso_kinds{"u_ij", "b_ij", "beta"};
-        std::array<int, 6> cu{};
-        const int cl = an->column("_atom_site_aniso_label");
-        bool all = false;
+        // The label and the six terms of one kind, tried in this order.
+        const std::array<Cif_Columns, 3> by_kind{
+            an->find("_atom_site_aniso_", {"label", "u_11", "u_22", "u_33", "u_12", "u_13", "u_23"}),
+            an->find("_atom_site_aniso_", {"label", "b_11", "b_22", "b_33", "b_12", "b_13", "b_23"}),
+            an->find("_atom_site_aniso_", {"label", "beta_11", "beta_22", "beta_33", "beta_12", "beta_13", "beta_23"})};
         std::size_t kind = 0;
-        for (; kind < kinds.size() && cl >= 0; ++kind) {
-            all = true;
-            for (std::size_t k = 0; k < 6; ++k) {
-                cu[k] = an->column("_atom_site_aniso_" + std::string(kinds[kind]) + std::string(ij[k]));
-                all = all && cu[k] >= 0;
-            }
-            if (all) break;
-        }
-        if (all) {
+        while (kind < by_kind.size() && !by_kind[kind].ok()) ++kind;
+        if (kind < by_kind.size()) {
+            const int cl = by_kind[kind][0];
+            std::array<int, 6> cu{};
+            for (std::size_t k = 0; k < 6; ++k) cu[k] = by_kind[kind][k + 1];
             for (int r = 0; r < an->rows(); ++r) {
                 auto word = [&](int c) -> const std::string& { return an->at(r, c)->text; };
                 const std::string label = ftext::fit(word(cl), 20);

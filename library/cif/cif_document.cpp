@@ -199,6 +199,23 @@ int Cif_Loop::column_with_prefix(std::string_view prefix) const {
     return -1;
 }
 
+Cif_Columns Cif_Loop::find(std::string_view prefix, std::initializer_list<std::string_view> names) const {
+    Cif_Columns c;
+    c.at.reserve(names.size());
+    for (std::string_view name : names) {
+        const bool optional = !name.empty() && name.front() == '?';
+        if (optional) name.remove_prefix(1);
+        std::string tag(prefix);
+        tag += name;
+        c.at.push_back(column(tag));
+        if (c.at.back() < 0 && !optional && c.missing < 0) {
+            c.missing = static_cast<int>(c.at.size()) - 1;
+            c.missing_tag = std::move(tag);
+        }
+    }
+    return c;
+}
+
 const Cif_Value* Cif_Loop::at(int r, int c) const {
     if (r < 0 || c < 0 || c >= columns()) return nullptr;
     const std::size_t k = static_cast<std::size_t>(r) * tags.size() + static_cast<std::size_t>(c);

@@ -7,6 +7,7 @@
 // Lines are numbered from 1 (line 1 is lines[0] of the text given). The layer reports
 // what breaks the syntax as problems and still builds what it can: a reader chooses
 // which problems stop it.
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -76,6 +77,19 @@ struct Cif_Item {
     Cif_Value value;  // value.line 0 when the tag has no value
 };
 
+// Columns of a loop found by a table of tags (see Cif_Loop::find): at[k] is the column of
+// the k-th name, -1 when the loop lacks it; missing is the first name without the "?" of
+// an optional tag that the loop lacks (-1 when it has them all), tag that name in full.
+struct Cif_Columns {
+    std::vector<int> at;
+    int missing = -1;
+    std::string missing_tag;
+
+    bool ok() const { return missing < 0; }
+    int operator[](std::size_t k) const { return at[k]; }
+    bool has(std::size_t k) const { return at[k] >= 0; }
+};
+
 struct Cif_Loop {
     std::vector<std::string> tags;  // as written
     std::vector<int> tag_lines;
@@ -90,6 +104,10 @@ struct Cif_Loop {
     int column(std::string_view tag) const;
     // Column of the first tag that begins with prefix (any case), -1 when none does.
     int column_with_prefix(std::string_view prefix) const;
+    // Columns of the tags prefix + name for a table of names (any case, the first column
+    // of each); a name begun with "?" is optional: find("_atom_site_", {"label",
+    // "?type_symbol", "fract_x"}).
+    Cif_Columns find(std::string_view prefix, std::initializer_list<std::string_view> names) const;
     // Value of row r (0-based) in column c; nullptr beyond the values (a short last row).
     const Cif_Value* at(int r, int c) const;
     // Rows as files written line by line hold them: the values of a line make a row,

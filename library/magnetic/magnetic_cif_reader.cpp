@@ -297,16 +297,16 @@ const Loop_Rule loop_rules[] = {
      }},
     {{"_magnetic_atom_site_label", "_atom_site_label"},
      [](Pass& p, const Cif_Loop& l) {
-         static constexpr std::array<std::string_view, 9> names{
-             "_atom_site_type_symbol",   "_atom_site_fract_x",        "_atom_site_fract_y",
-             "_atom_site_fract_z",       "_atom_site_u_iso_or_equiv", "_atom_site_b_iso_or_equiv",
-             "_atom_site_occupancy",     "_atom_site_symmetry_multiplicity", "_atom_site_wyckoff_label"};
+         // Columns 1-based (0 absent), each tag with or without "_magnetic"; of both
+         // spellings the later column.
+         auto columns = [&](std::string_view prefix) {
+             return l.find(prefix, {"type_symbol", "fract_x", "fract_y", "fract_z", "u_iso_or_equiv",
+                                    "b_iso_or_equiv", "occupancy", "symmetry_multiplicity", "wyckoff_label"});
+         };
+         const Cif_Columns plain = columns("_atom_site_"), magnetic = columns("_magnetic_atom_site_");
          p.st.site_col = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-         for (int c = 1; c < l.columns(); ++c) {
-             const std::string t = Lower_Case(l.tags[static_cast<std::size_t>(c)]);
-             for (std::size_t n = 0; n < names.size(); ++n)
-                 if (t == names[n] || t == "_magnetic" + std::string(names[n])) p.st.site_col[n + 1] = c + 1;
-         }
+         for (std::size_t n = 0; n < plain.at.size(); ++n)
+             p.st.site_col[n + 1] = std::max(plain[n], magnetic[n]) + 1;
          if (p.st.site_col[2] == 0 || p.st.site_col[3] == 0 || p.st.site_col[4] == 0)
              return p.fail(" Error reading the asymmetric unit of magnetic atoms");
          p.st.site_rows = p.rows(l);

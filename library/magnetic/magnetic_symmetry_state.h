@@ -9,8 +9,8 @@
 namespace odx {
 
 // ---- Module error state of the magnetic-symmetry module ----
-inline bool Magnetic_Symmetry_Error_Flag = false;
-inline std::string Magnetic_Symmetry_Error_Message;  // whole, without trailing blanks
+inline thread_local bool Magnetic_Symmetry_Error_Flag = false;
+inline thread_local std::string Magnetic_Symmetry_Error_Message;  // whole, without trailing blanks
 
 void Reset_Magnetic_Symmetry_Error();
 // Flag true; message cut to 150 characters, trailing blanks removed.

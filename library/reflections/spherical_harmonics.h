@@ -12,8 +12,8 @@
 
 namespace odx {
 
-inline bool Harmonics_Error_Flag = false;
-inline std::string Harmonics_Error_Message;  // at most 150 characters, no trailing blanks
+inline thread_local bool Harmonics_Error_Flag = false;
+inline thread_local std::string Harmonics_Error_Message;  // at most 150 characters, no trailing blanks
 
 void Reset_Harmonics_Error();
 

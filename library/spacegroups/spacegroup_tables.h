@@ -30,8 +30,8 @@ namespace odx {
 // ---------------------------------------------------------------- error state
 // Only Lookup_Generators writes these: it clears the flag at each call (the
 // message is kept) and sets both on failure.
-inline bool Symmetry_Tables_Error_Flag = false;
-inline std::string Symmetry_Tables_Error_Message;  // 150 characters at most
+inline thread_local bool Symmetry_Tables_Error_Flag = false;
+inline thread_local std::string Symmetry_Tables_Error_Message;  // 150 characters at most
 
 // ------------------------------------------------------------ generator table
 inline constexpr int Generator_Table_Rows = 230;

@@ -13,8 +13,8 @@ namespace odx {
 
 // ---------------------------------------------------------------- error state
 inline constexpr std::size_t Symmetry_Message_Length = 150;
-inline bool Symmetry_Error_Flag = false;
-inline std::string Symmetry_Error_Message;  // at most 150 characters, no trailing blanks
+inline thread_local bool Symmetry_Error_Flag = false;
+inline thread_local std::string Symmetry_Error_Message;  // at most 150 characters, no trailing blanks
 
 // When true, the point-operator look-ups use the hexagonal reference list.
 inline bool Hexagonal_Reference_Flag = false;

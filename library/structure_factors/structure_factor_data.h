@@ -58,12 +58,12 @@ inline Structure_Factor_Data_Type Sfac;
 // the results do not depend on the count; 0 or less takes one per hardware
 // thread. Lists of fewer than 64 reflections per thread stay on fewer threads.
 inline int Structure_Factor_Threads = 1;
-inline bool Structure_Factor_Error_Flag = false;
-inline std::string Structure_Factor_Error_Message;  // 150 characters at most
+inline thread_local bool Structure_Factor_Error_Flag = false;
+inline thread_local std::string Structure_Factor_Error_Message;  // 150 characters at most
 // Set by the X-ray fills when an ion of the atom list has no row of its own in the
 // table and the neutral element's factors stand for it ("" when every species has its
 // row); one line per such species.
-inline std::string Structure_Factor_Warning_Message;
+inline thread_local std::string Structure_Factor_Warning_Message;
 
 namespace sfac_detail {
 // First three characters after leading blanks, upper case (trailing blanks dropped).

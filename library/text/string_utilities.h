@@ -16,9 +16,9 @@ namespace odx {
 
 // ---- Module error state ----
 inline constexpr std::size_t String_Message_Length = 150;
-inline bool String_Error_Flag = false;
+inline thread_local bool String_Error_Flag = false;
 // Blank-padded to 150 characters, as the module always fills it.
-inline std::string String_Error_Message = std::string(String_Message_Length, ' ');
+inline thread_local std::string String_Error_Message = std::string(String_Message_Length, ' ');
 
 // Flag false, message 150 blanks.
 void Reset_String_Error();

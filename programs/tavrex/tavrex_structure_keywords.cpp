@@ -759,17 +759,219 @@ void run_matrix_steps() {
     if (!face_table.empty()) transf_faces();
 }
 
+// The space-group listing asked for, all of it with ALL.
+void identify_sg_info(const std::vector<std::string>& a) {
+    auto& r = structure_requests;
+    r.SG_info = true;
+    r.SG_sub = r.SG_info_all = r.SG_exti = false;
+    for (const auto& w : a)
+        if (w.size() >= 3 && w.rfind("ALL", 0) == 0) r.SG_info_all = r.SG_exti = true;
+}
+
+// The form of the operator listing: SHELX, ONE_LINE, CONDENSED or matrices.
+void identify_write_sym_op(const std::vector<std::string>& a) {
+    auto& o = operator_output;
+    o.keyword_WRITE_SYM_OP = true;
+    o.SHELX = o.ONE_LINE = o.CONDENSED = false;
+    for (const auto& w : a) {
+        if (w.rfind("SHELX", 0) == 0) {
+            o.SHELX = true;
+            break;
+        }
+        if (w.rfind("ONE_LINE", 0) == 0) {
+            o.ONE_LINE = true;
+            break;
+        }
+        if (w.rfind("CONDENSED", 0) == 0) {
+            o.CONDENSED = true;
+            break;
+        }
+    }
+}
+
+void run_write_sym_op(const std::vector<std::string>&) {
+    const auto& o = operator_output;
+    if (o.SHELX || o.ONE_LINE) {
+        if (space_group_state.space_group.NumSpg == 0) {
+            write_screen_and_log("  ! No input space group !");
+            return;
+        }
+        if (o.SHELX)
+            write_SHELX_symm_card();
+        else
+            write_symm_on_one_line();
+    } else if (o.keyword_WRITE_SYM_OP) {
+        write_symm_op_mat();
+    }
+}
+
+void run_site_info(const std::vector<std::string>&) {
+    if (space_group_state.space_group.NumSpg == 0)
+        write_screen_and_log("  ! No input space group !");
+    else if (!has_atoms())
+        write_screen_and_log("  ! No input atoms !");
+    else
+        GET_SITE_INFO(structure_requests.site_info_mode);
+}
+
+// A matrix of the setting file, by number or by "$" and its description.
+void identify_user_matrix(const std::vector<std::string>& a) {
+    auto& t = transformation_state;
+    auto& r = structure_requests;
+    if (t.nb_user_mat == 0) {
+        write_spaced_message(" ... No matrix provided by user in the setting.ini file !");
+        return;
+    }
+    r.keyword_MATR = false;
+    t.Mat_number = 0;
+    int n = 0;
+    if (!a.empty() && a[0][0] == '$') {
+        // A user matrix by the name of its description.
+        std::string wanted = odx::Lower_Case(trim_right(adjust_left(typed_file_name(a[0]).substr(1))));
+        for (int i = 1; i <= t.nb_user_mat && n == 0; ++i)
+            if (odx::Lower_Case(trim_right(transf_matrix_table[33 + i].text)) == wanted) n = i;
+        if (n == 0) {
+            write_spaced_message(" ... Matrix not defined in the setting file !");
+            return;
+        }
+        t.Mat_number = n + 34;
+        t.Mat = transf_matrix_table[n + 33].matrix;
+    } else if (!a.empty()) {
+        float v = 0.0f;
+        std::string w = a[0][0] == '#' ? a[0].substr(1) : a[0];
+        if (!read_real(w, v) || v != std::floor(v)) return;
+        n = static_cast<int>(v);
+        if (n < 1 || n > t.nb_user_mat) {
+            write_spaced_message(" ... Numor of user matrix has to be in the 1-" + rt::format("(I2)", t.nb_user_mat) +
+                    " range...");
+            return;
+        }
+        t.Mat_number = n + 34;
+        t.Mat = transf_matrix_table[n + 33].matrix;
+    }
+    r.keyword_MATR = true;
+    CHECK_MATRICE();
+    write_screen_and_log("  > Matrix determinant: " + rt::format("(F8.3)", t.Mat_det));
+    empty_line();
+}
+
+// Cell esds: 1, 2, 3 or 6 values.
+void identify_esd_cell(const std::vector<std::string>& a) {
+    std::string text;
+    for (const auto& w : a) text += w + " ";
+    int n = get_number_of_fields(text);
+    std::vector<float> v;
+    for (const auto& w : a) {
+        float x = 0.0f;
+        if (!read_real(w, x)) break;
+        v.push_back(x);
+    }
+    auto& e = cell_state.cell_esd;
+    if (static_cast<int>(v.size()) != n || (n != 1 && n != 2 && n != 3 && n != 6)) {
+        write_screen_and_log("  !! Wrong input ESD cell parameters !!");
+        empty_line();
+        return;
+    }
+    if (n == 1) e = {v[0], v[0], v[0], 0, 0, 0};
+    if (n == 2) e = {v[0], v[0], v[1], 0, 0, 0};
+    if (n == 3) e = {v[0], v[1], v[2], 0, 0, 0};
+    if (n == 6) e = {v[0], v[1], v[2], v[3], v[4], v[5]};
+}
+
+// A translation of the atoms, with a sign as fourth value.
+void identify_translation(const std::vector<std::string>& a) {
+    auto& r = structure_requests;
+    r.keyword_TRANSLATION = false;
+    if (a.size() < 3) {
+        write_argument_warning("3", "TRANSLATION");
+        return;
+    }
+    Real3 t{};
+    for (int i = 0; i < 3; ++i)
+        if (!read_real_or_fraction(a[i], t[i])) {
+            write_read_error_line("TRANSLATION");
+            return;
+        }
+    float sign = 1.0f;
+    if (a.size() >= 4) {
+        float v = 0.0f;
+        if (!read_real(a[3], v)) {
+            write_read_error_line("TRANSLATION");
+            return;
+        }
+        sign = v > 0.0f ? 1.0f : -1.0f;
+    }
+    r.atom_translation = t;
+    r.atom_translation_sign = sign;
+    r.keyword_TRANSLATION = true;
+}
+
+void identify_write_cell(const std::vector<std::string>& a) {
+    write_cell_requested = true;
+    cell_metrics_requested = false;
+    for (const auto& w : a)
+        if (w.rfind("CART", 0) == 0) {
+            cell_metrics_requested = true;
+            if (w.size() >= 6 && (w[5] == 'A' || w[5] == 'C')) cell_state.cartesian_frame = w[5];
+        }
+}
+
+void run_write_cell(const std::vector<std::string>&) {
+    if (!cell_state.keyword_CELL) {
+        write_spaced_message("  Cell parameters has to be known for WRITE_CELL keyword");
+    } else if (cell_metrics_requested) {
+        write_cell_metrics();
+    } else {
+        volume_calculation(true);
+    }
+}
+
+void identify_euler(const std::vector<std::string>& a) {
+    euler_kappa_angles = {0.0f, 0.0f, 0.0f};
+    if (a.size() == 3)
+        for (int i = 0; i < 3; ++i) {
+            float v = 0.0f;
+            if (read_real(a[i], v)) euler_kappa_angles[i] = v;
+        }
+}
+
+void run_euler(const std::vector<std::string>&) {
+    const std::string& k = keyword_input.keyword;
+    convert_Euler_Kappa(k.rfind("EULER", 0) == 0 ? "EULER" : "KAPPA", euler_kappa_angles);
+}
+
+// The supercell of the generated atoms, else of the atoms read.
+void run_supercell(const std::vector<std::string>&) {
+    if (!supercell_request.keyword_SUPERCELL || !has_atoms()) return;
+    const auto& gen = atom_list_state.generated;
+    if (!gen.empty()) {
+        Generate_atoms_in_SUPERCELL(gen);
+        return;
+    }
+    std::vector<generated_atom_record> source;
+    for (const auto& a : atom_list_state.atoms) source.push_back({a.label, a.coord, a.typ, a.Biso, a.occ_perc});
+    Generate_atoms_in_SUPERCELL(source);
+}
+
+void run_p4p(const std::vector<std::string>&) {
+    if (!p4p_requested) return;
+    read_P4P(p4p_request);
+    create_cell_type();
+    cell_state.cell_volume = 0.0f;
+}
+
+void run_therm(const std::vector<std::string>&) {
+    if (!therm_inputs.keyword_THERM) return;
+    if (therm_inputs.therm_aniso)
+        calc_therm_aniso();
+    else
+        calc_therm_iso();
+}
+
 const std::vector<tool_entry>& tool_table() {
     static const std::vector<tool_entry> table = {
         {{"SPGR", "SG", "SPACE_GROUP"}, nullptr, [](const auto&) { SPACE_GROUP_INFO(); }},
-        {{"SG_INFO", "SP_INFO", "SPACE_GROUP_INFO", "LIST_SPACE_GROUP_INFO"},
-         [](const auto& a) {
-             auto& r = structure_requests;
-             r.SG_info = true;
-             r.SG_sub = r.SG_info_all = r.SG_exti = false;
-             for (const auto& w : a)
-                 if (w.size() >= 3 && w.rfind("ALL", 0) == 0) r.SG_info_all = r.SG_exti = true;
-         },
+        {{"SG_INFO", "SP_INFO", "SPACE_GROUP_INFO", "LIST_SPACE_GROUP_INFO"}, identify_sg_info,
          [](const auto&) { SPACE_GROUP_INFO(); }},
         {{"SG_EXTI", "SP_EXTI", "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS"},
          [](const auto&) {
@@ -803,120 +1005,19 @@ const std::vector<tool_entry>& tool_table() {
         {{"LST_LAUE", "LIST_LAUE", "LST_LAUE_CLASS", "LIST_LAUE_CLASS"},
          [](const auto&) { space_group_selection.keyword_LST_LAUE = true; }, [](const auto&) { list_laue_class(); }},
         {{"WRITE_SYM_OP", "WRITE_SYMM_OP", "WRITE_SYM", "WRITE_SYMM", "WRITE_SYMMETRY_OPERATORS", "WRITE_SYMOP"},
-         [](const auto& a) {
-             auto& o = operator_output;
-             o.keyword_WRITE_SYM_OP = true;
-             o.SHELX = o.ONE_LINE = o.CONDENSED = false;
-             for (const auto& w : a) {
-                 if (w.rfind("SHELX", 0) == 0) {
-                     o.SHELX = true;
-                     break;
-                 }
-                 if (w.rfind("ONE_LINE", 0) == 0) {
-                     o.ONE_LINE = true;
-                     break;
-                 }
-                 if (w.rfind("CONDENSED", 0) == 0) {
-                     o.CONDENSED = true;
-                     break;
-                 }
-             }
-         },
-         [](const auto&) {
-             const auto& o = operator_output;
-             if (o.SHELX || o.ONE_LINE) {
-                 if (space_group_state.space_group.NumSpg == 0) {
-                     write_screen_and_log("  ! No input space group !");
-                     return;
-                 }
-                 if (o.SHELX)
-                     write_SHELX_symm_card();
-                 else
-                     write_symm_on_one_line();
-             } else if (o.keyword_WRITE_SYM_OP) {
-                 write_symm_op_mat();
-             }
-         }},
+         identify_write_sym_op, run_write_sym_op},
         {{"APPLY_OP", "APPLY_SYMMETRY_OPERATOR", "APPLY_SYM_OP", "APPLY_SYMOP"},
          [](const auto&) { operator_output.keyword_APPLY_OP = true; },
          [](const auto&) {
              if (has_atoms()) apply_symm();
          }},
         {{"SITE_INFO", "LIST_SITE_INFO", "GEN_EQUIV_ATOMS", "WYCKOFF"}, [](const auto& a) { identify_site_info(a); },
-         [](const auto&) {
-             if (space_group_state.space_group.NumSpg == 0)
-                 write_screen_and_log("  ! No input space group !");
-             else if (!has_atoms())
-                 write_screen_and_log("  ! No input atoms !");
-             else
-                 GET_SITE_INFO(structure_requests.site_info_mode);
-         }},
+         run_site_info},
         {{"MAT", "MATR", "MATRIX", "TRANS", "TRANSF"}, [](const auto& a) { identify_matrix(a); },
          [](const auto&) { run_matrix_steps(); }},
-        {{"USER_MAT", "USER_MATR", "USER_MATRIX"},
-         [](const auto& a) {
-             auto& t = transformation_state;
-             auto& r = structure_requests;
-             if (t.nb_user_mat == 0) {
-                 write_spaced_message(" ... No matrix provided by user in the setting.ini file !");
-                 return;
-             }
-             r.keyword_MATR = false;
-             t.Mat_number = 0;
-             int n = 0;
-             if (!a.empty() && a[0][0] == '$') {
-                 // A user matrix by the name of its description.
-                 std::string wanted = odx::Lower_Case(trim_right(adjust_left(typed_file_name(a[0]).substr(1))));
-                 for (int i = 1; i <= t.nb_user_mat && n == 0; ++i)
-                     if (odx::Lower_Case(trim_right(transf_matrix_table[33 + i].text)) == wanted) n = i;
-                 if (n == 0) {
-                     write_spaced_message(" ... Matrix not defined in the setting file !");
-                     return;
-                 }
-                 t.Mat_number = n + 34;
-                 t.Mat = transf_matrix_table[n + 33].matrix;
-             } else if (!a.empty()) {
-                 float v = 0.0f;
-                 std::string w = a[0][0] == '#' ? a[0].substr(1) : a[0];
-                 if (!read_real(w, v) || v != std::floor(v)) return;
-                 n = static_cast<int>(v);
-                 if (n < 1 || n > t.nb_user_mat) {
-                     write_spaced_message(" ... Numor of user matrix has to be in the 1-" + rt::format("(I2)", t.nb_user_mat) +
-                             " range...");
-                     return;
-                 }
-                 t.Mat_number = n + 34;
-                 t.Mat = transf_matrix_table[n + 33].matrix;
-             }
-             r.keyword_MATR = true;
-             CHECK_MATRICE();
-             write_screen_and_log("  > Matrix determinant: " + rt::format("(F8.3)", t.Mat_det));
-             empty_line();
-         },
+        {{"USER_MAT", "USER_MATR", "USER_MATRIX"}, identify_user_matrix,
          [](const auto&) { run_matrix_steps(); }},
-        {{"ESD_CELL", "CELL_ESD"},
-         [](const auto& a) {
-             std::string text;
-             for (const auto& w : a) text += w + " ";
-             int n = get_number_of_fields(text);
-             std::vector<float> v;
-             for (const auto& w : a) {
-                 float x = 0.0f;
-                 if (!read_real(w, x)) break;
-                 v.push_back(x);
-             }
-             auto& e = cell_state.cell_esd;
-             if (static_cast<int>(v.size()) != n || (n != 1 && n != 2 && n != 3 && n != 6)) {
-                 write_screen_and_log("  !! Wrong input ESD cell parameters !!");
-                 empty_line();
-                 return;
-             }
-             if (n == 1) e = {v[0], v[0], v[0], 0, 0, 0};
-             if (n == 2) e = {v[0], v[0], v[1], 0, 0, 0};
-             if (n == 3) e = {v[0], v[1], v[2], 0, 0, 0};
-             if (n == 6) e = {v[0], v[1], v[2], v[3], v[4], v[5]};
-         },
-         nullptr},
+        {{"ESD_CELL", "CELL_ESD"}, identify_esd_cell, nullptr},
         {{"LST_MAT", "LST_MATR", "LST_MATRIX", "LIST_MAT", "LIST_MATR", "LIST_MATRIX", "LIST_TRANSFORMATION_MATRIX",
           "MAT_LST", "MAT_LIST", "MATR_LST", "MATR_LIST"},
          [](const auto&) { structure_requests.keyword_LIST_MATR = true; }, [](const auto&) { write_list_matrice(); }},
@@ -935,33 +1036,7 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto&) { structure_requests.keyword_RHOMB_HEX = true; }, [](const auto&) { trasnf_rhomb_to_hex(); }},
         {{"HEX_RHOMB", "HEXA_RHOMB", "HEX_TO_RHOMB", "HEXA_TO_RHOMB"},
          [](const auto&) { structure_requests.keyword_HEX_RHOMB = true; }, [](const auto&) { transf_hex_to_rhomb(); }},
-        {{"TRANSLATION", "TRANSLATE", "MOVE"},
-         [](const auto& a) {
-             auto& r = structure_requests;
-             r.keyword_TRANSLATION = false;
-             if (a.size() < 3) {
-                 write_argument_warning("3", "TRANSLATION");
-                 return;
-             }
-             Real3 t{};
-             for (int i = 0; i < 3; ++i)
-                 if (!read_real_or_fraction(a[i], t[i])) {
-                     write_read_error_line("TRANSLATION");
-                     return;
-                 }
-             float sign = 1.0f;
-             if (a.size() >= 4) {
-                 float v = 0.0f;
-                 if (!read_real(a[3], v)) {
-                     write_read_error_line("TRANSLATION");
-                     return;
-                 }
-                 sign = v > 0.0f ? 1.0f : -1.0f;
-             }
-             r.atom_translation = t;
-             r.atom_translation_sign = sign;
-             r.keyword_TRANSLATION = true;
-         },
+        {{"TRANSLATION", "TRANSLATE", "MOVE"}, identify_translation,
          [](const auto&) {
              if (structure_requests.keyword_TRANSLATION && has_atoms()) transl_coord();
          }},
@@ -998,50 +1073,9 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto&) {
              if (structure_requests.keyword_NIGGLI) Niggli_cell_ODX();
          }},
-        {{"WRITE_CELL", "OUTPUT_CELL", "WC", "&WC"},
-         [](const auto& a) {
-             write_cell_requested = true;
-             cell_metrics_requested = false;
-             for (const auto& w : a)
-                 if (w.rfind("CART", 0) == 0) {
-                     cell_metrics_requested = true;
-                     if (w.size() >= 6 && (w[5] == 'A' || w[5] == 'C')) cell_state.cartesian_frame = w[5];
-                 }
-         },
-         [](const auto&) {
-             if (!cell_state.keyword_CELL) {
-                 write_spaced_message("  Cell parameters has to be known for WRITE_CELL keyword");
-             } else if (cell_metrics_requested) {
-                 write_cell_metrics();
-             } else {
-                 volume_calculation(true);
-             }
-         }},
-        {{"EULER", "EULER_TO_KAPPA", "KAPPA", "KAPPA_TO_EULER"},
-         [](const auto& a) {
-             euler_kappa_angles = {0.0f, 0.0f, 0.0f};
-             if (a.size() == 3)
-                 for (int i = 0; i < 3; ++i) {
-                     float v = 0.0f;
-                     if (read_real(a[i], v)) euler_kappa_angles[i] = v;
-                 }
-         },
-         [](const auto&) {
-             const std::string& k = keyword_input.keyword;
-             convert_Euler_Kappa(k.rfind("EULER", 0) == 0 ? "EULER" : "KAPPA", euler_kappa_angles);
-         }},
-        {{"SUPERCELL"}, nullptr,
-         [](const auto&) {
-             if (!supercell_request.keyword_SUPERCELL || !has_atoms()) return;
-             const auto& gen = atom_list_state.generated;
-             if (!gen.empty()) {
-                 Generate_atoms_in_SUPERCELL(gen);
-                 return;
-             }
-             std::vector<generated_atom_record> source;
-             for (const auto& a : atom_list_state.atoms) source.push_back({a.label, a.coord, a.typ, a.Biso, a.occ_perc});
-             Generate_atoms_in_SUPERCELL(source);
-         }},
+        {{"WRITE_CELL", "OUTPUT_CELL", "WC", "&WC"}, identify_write_cell, run_write_cell},
+        {{"EULER", "EULER_TO_KAPPA", "KAPPA", "KAPPA_TO_EULER"}, identify_euler, run_euler},
+        {{"SUPERCELL"}, nullptr, run_supercell},
         {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"},
          [](const auto& a) { identify_reader_file(a, "PCR"); }, [](const auto&) { run_reader("PCR"); }},
         {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, [](const auto& a) { identify_reader_file(a, "INS"); },
@@ -1050,13 +1084,7 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto& a) {
              p4p_request = a.empty() ? std::string() : typed_file_name(a[0]);
              p4p_requested = true;
-         },
-         [](const auto&) {
-             if (!p4p_requested) return;
-             read_P4P(p4p_request);
-             create_cell_type();
-             cell_state.cell_volume = 0.0f;
-         }},
+         }, run_p4p},
         {{"READ_TIDY_OUT"}, [](const auto& a) { identify_reader_file(a, "TIDY"); },
          [](const auto&) { run_reader("TIDY"); }},
         {{"READ_FACES", "FACES"}, [](const auto& a) { identify_reader_file(a, "FACES"); },
@@ -1069,14 +1097,7 @@ const std::vector<tool_entry>& tool_table() {
          }},
         {{"THERM", "THERMAL", "ADP", "THERM_SHELX", "THERMAL_SHELX", "ADP_SHELX", "THERM_SHELXL", "THERMAL_SHELXL",
           "ADP_SHELXL"},
-         [](const auto& a) { identify_therm(keyword_input.keyword, a); },
-         [](const auto&) {
-             if (!therm_inputs.keyword_THERM) return;
-             if (therm_inputs.therm_aniso)
-                 calc_therm_aniso();
-             else
-                 calc_therm_iso();
-         }},
+         [](const auto& a) { identify_therm(keyword_input.keyword, a); }, run_therm},
         {{"DIAG", "DIAG_MAT", "DIAG_MATR", "DIAG_MATRIX"}, [](const auto& a) { identify_diag(a); },
          [](const auto&) {
              if (!therm_inputs.keyword_DIAG) return;

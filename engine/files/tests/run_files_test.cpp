@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "runtime/channels.h"
 #include "state/pattern_records.h"
@@ -103,6 +104,25 @@ TEST_F(RunFilesTest, ControlFileAndListings) {
     Open_Run_File(-1, 1, 0);
     EXPECT_TRUE(Engine_Error_Flag);
     EXPECT_EQ(Engine_Error_Text, " => Error opening file: abc.new Unit: 1 (file not found)");
+}
+
+// The file-error state is each thread's own: an open that fails on a worker thread leaves
+// the state of the thread that started it clear.
+TEST_F(RunFilesTest, AFailedOpenOnAnotherThreadLeavesThisThreadClear) {
+    Engine_Error_Flag = false;
+    Engine_Error_Text.clear();
+    bool failed_there = false;
+    std::string text_there;
+    std::thread worker([&] {
+        Open_Run_File(-1, 1, 0);
+        failed_there = Engine_Error_Flag;
+        text_there = Engine_Error_Text;
+    });
+    worker.join();
+    EXPECT_TRUE(failed_there);
+    EXPECT_EQ(text_there, " => Error opening file: abc.new Unit: 1 (file not found)");
+    EXPECT_FALSE(Engine_Error_Flag);
+    EXPECT_TRUE(Engine_Error_Text.empty());
 }
 
 TEST_F(RunFilesTest, ObservedDataTriesTheExtensionsInOrderAndKeepsTheOneFound) {

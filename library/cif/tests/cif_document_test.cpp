@@ -115,6 +115,34 @@ TEST(CifDocument, LoopsWithSeveralPacketsAndRowsOverLines) {
     EXPECT_FALSE(b->order[1].loop);
 }
 
+// Columns by a table of tags: any case, optional names, the first required name missing.
+TEST(CifDocument, LoopColumnsByATableOfTags) {
+    const Cif_Document d = Parse_Cif(lines_of("data_x\n"
+                                              "loop_\n"
+                                              "_atom_site_fract_y _ATOM_SITE_Label _atom_site_fract_x\n"
+                                              "0.2 Fe1 0.1\n"));
+    const Cif_Loop* l = d.data_block(1)->loop_with("_atom_site_label");
+    ASSERT_NE(l, nullptr);
+    struct Case {
+        std::initializer_list<std::string_view> names;
+        std::vector<int> at;
+        int missing;
+        const char* missing_tag;
+    } cases[] = {
+        {{"label", "?type_symbol", "fract_x", "fract_y"}, {1, -1, 2, 0}, -1, ""},
+        {{"?occupancy", "fract_x", "fract_z", "u_iso"}, {-1, 2, -1, -1}, 2, "_atom_site_fract_z"},
+        {{"fract"}, {-1}, 0, "_atom_site_fract"},
+        {{}, {}, -1, ""},
+    };
+    for (const Case& c : cases) {
+        const Cif_Columns cols = l->find("_atom_site_", c.names);
+        EXPECT_EQ(cols.at, c.at);
+        EXPECT_EQ(cols.missing, c.missing);
+        EXPECT_EQ(cols.ok(), c.missing < 0);
+        EXPECT_EQ(cols.missing_tag, c.missing_tag);
+    }
+}
+
 // Blocks, frames and every problem the layer reports, with its line.
 TEST(CifDocument, ProblemsAreReportedWithTheirLines) {
     struct Case {
