@@ -637,6 +637,17 @@ bool Is_Cif_Name(std::string_view name) {
 
 namespace {
 
+// A new scene: the start box, no atoms, rules or magnetic setting, the view reset.
+void clear_scene(Quaternion* view) {
+    Reset_Box();
+    Clear_Atoms();
+    Clear_Bond_Rules();
+    Clear_Magnetic_Atoms();
+    Clear_Poly_Rules();
+    Clear_Magnetic_Setting();
+    if (view != nullptr) *view = {1, 0, 0, 0};
+}
+
 // A CIF through the library: the scene holds its cell, group and atoms, in the start box.
 void read_cif(const std::string& path, Quaternion* view) {
     odx::Cell_Type cell;
@@ -650,13 +661,7 @@ void read_cif(const std::string& path, Quaternion* view) {
         odx::Reset_File_Input_Error();
         return;
     }
-    Reset_Box();
-    Clear_Atoms();
-    Clear_Bond_Rules();
-    Clear_Magnetic_Atoms();
-    Clear_Poly_Rules();
-    Clear_Magnetic_Setting();
-    if (view != nullptr) *view = {1, 0, 0, 0};
+    clear_scene(view);
     Set_Cell(cell.lengths, cell.angles);
     Scene_Space_Group = group;
     Symmetry_Changed = true;
@@ -688,13 +693,7 @@ void Read_Scene_File(std::string_view name, Quaternion* view, bool retry) {
         read_cif(path, view);
         return;
     }
-    Reset_Box();
-    Clear_Atoms();
-    Clear_Bond_Rules();
-    Clear_Magnetic_Atoms();
-    Clear_Poly_Rules();
-    Clear_Magnetic_Setting();
-    if (view != nullptr) *view = {1, 0, 0, 0};
+    clear_scene(view);
     Reader r;
     r.file = path;
     r.view = view;

@@ -148,12 +148,7 @@ void Dialog_Phase_Atoms_Basis_Functions(int ph) {
             Clear_Read_Error();
             for (int i = 1; i <= n && !Read_Error; ++i) {
                 Atom_Record& a = atom(i);
-                std::string label = Get_Cell_Text(atoms, 1, i);
-                label.erase(label.find_last_not_of(' ') + 1);
-                a.Atom = label.substr(0, 6);
-                std::string type = Get_Cell_Text(atoms, 2, i);
-                type.erase(type.find_last_not_of(' ') + 1);
-                a.Typ = type.substr(0, 4);
+                Get_Atom_Label_And_Type(atoms, i, a);
                 Get_Cell_Integer(atoms, 3, i, a.Mag[0]);
                 Get_Cell_Integer(atoms, 4, i, a.Vek[0]);
                 for (int k = 0; k < 5; ++k) get(atoms, 2 * k + 5, i, k + 1);

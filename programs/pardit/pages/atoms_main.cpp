@@ -362,12 +362,7 @@ void read_atoms(const Atoms_Page& p, int count) {
     Clear_Read_Error();
     for (int i = 1; i <= count && !Read_Error; ++i) {
         Atom_Record& a = atom(p.offset + i);
-        std::string label = Get_Cell_Text(atoms, 1, i);
-        label.erase(label.find_last_not_of(' ') + 1);
-        a.Atom = label.substr(0, 6);
-        std::string type = Get_Cell_Text(atoms, 2, i);
-        type.erase(type.find_last_not_of(' ') + 1);
-        a.Typ = type.substr(0, 4);
+        Get_Atom_Label_And_Type(atoms, i, a);
         const int option = row_option(i);
         const bool was_aniso = i <= static_cast<int>(p.opened_options.size()) && p.opened_options[static_cast<std::size_t>(i - 1)] == 2;
         for (int k = 1; k <= 5; ++k) {

@@ -99,12 +99,7 @@ void Dialog_Phase_Atoms_Atm4(int ph) {
             Clear_Read_Error();
             for (int i = 1; i <= n; ++i) {
                 Atom_Record& a = atom(i);
-                std::string label = Get_Cell_Text(atoms, 1, i);
-                label.erase(label.find_last_not_of(' ') + 1);
-                a.Atom = label.substr(0, 6);
-                std::string type = Get_Cell_Text(atoms, 2, i);
-                type.erase(type.find_last_not_of(' ') + 1);
-                a.Typ = type.substr(0, 4);
+                Get_Atom_Label_And_Type(atoms, i, a);
                 for (int k = 0; k < 10; ++k) {
                     const auto s = static_cast<std::size_t>(k);
                     const int grid = k < 5 ? atoms : moments, column = k < 5 ? 2 * k + 3 : 2 * k - 9;

@@ -243,6 +243,15 @@ std::string Get_Cell_Text(int grid, int column, int row) {
     return text;
 }
 
+void Get_Atom_Label_And_Type(int grid, int row, korvane::Atom_Record& a) {
+    std::string label = Get_Cell_Text(grid, 1, row);
+    label.erase(label.find_last_not_of(' ') + 1);
+    a.Atom = label.substr(0, 6);
+    std::string type = Get_Cell_Text(grid, 2, row);
+    type.erase(type.find_last_not_of(' ') + 1);
+    a.Typ = type.substr(0, 4);
+}
+
 std::string Row_Label(std::string_view stem, int n) {
     std::string out;
     if (!rt::format_to(out, "(i3)", n).ok()) out = std::to_string(n);

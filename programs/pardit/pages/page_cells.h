@@ -93,6 +93,9 @@ void Get_Field_Real(int field, float& value, std::string_view format);
 void Get_Field_Integer(int field, int& value);
 bool Get_Cell_Check(int grid, int column, int row);
 std::string Get_Cell_Text(int grid, int column, int row);
+// The label and chemical type of an atom grid's row (columns 1 and 2), cut to the widths
+// the control file gives them (6 and 4).
+void Get_Atom_Label_And_Type(int grid, int row, korvane::Atom_Record& a);
 
 // Row header "<stem>" followed by n in "(i3)".
 std::string Row_Label(std::string_view stem, int n);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/system.h"
+#include "test_support/text_files.h"
 
 namespace fs = std::filesystem;
 
@@ -20,12 +21,6 @@ int run_stackfold(const std::vector<std::string>& args) {
     return rt::run_program(argv);
 }
 
-std::string read_file(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void copy_fixture(const std::string& name) {
     fs::copy_file(std::string(TEST_DATA_DIR) + "/" + name, name, fs::copy_options::overwrite_existing);
@@ -64,12 +59,12 @@ TEST(StackfoldFiles, TemplateFromACifHoldsEveryAtomOrIsRefused) {
     std::ofstream("cu3182sup1.stkd") << "an earlier template\n";
     for (const Refused& r : refused) {
         EXPECT_EQ(run_stackfold(r.args), 1) << r.args[0];
-        EXPECT_NE(read_file("screen.txt").find(r.message + "\n"), std::string::npos) << read_file("screen.txt");
-        EXPECT_EQ(read_file(r.args[0].substr(0, r.args[0].find('.')) + ".stkd"), "an earlier template\n");
+        EXPECT_NE(odx_test::file_text("screen.txt").find(r.message + "\n"), std::string::npos) << odx_test::file_text("screen.txt");
+        EXPECT_EQ(odx_test::file_text(r.args[0].substr(0, r.args[0].find('.')) + ".stkd"), "an earlier template\n");
     }
     for (const auto& [n, t] : {std::pair<const char*, const char*>{"10", "0.1"}, {"1", "1.0"}}) {
-        ASSERT_EQ(run_stackfold({"thpp.cif", n, t}), 0) << read_file("screen.txt");
-        EXPECT_EQ(atom_lines(read_file("thpp.stkd")), 72) << n;
+        ASSERT_EQ(run_stackfold({"thpp.cif", n, t}), 0) << odx_test::file_text("screen.txt");
+        EXPECT_EQ(atom_lines(odx_test::file_text("thpp.stkd")), 72) << n;
     }
 }
 
@@ -77,7 +72,7 @@ TEST(StackfoldFiles, TemplateFromACifHoldsEveryAtomOrIsRefused) {
 // (<name>1.out) is left behind.
 TEST(StackfoldFiles, MissingInputWritesNoListing) {
     EXPECT_EQ(run_stackfold({"absent.stkd"}), 1);
-    EXPECT_NE(read_file("screen.txt").find("absent.stkd"), std::string::npos) << read_file("screen.txt");
+    EXPECT_NE(odx_test::file_text("screen.txt").find("absent.stkd"), std::string::npos) << odx_test::file_text("screen.txt");
     for (const auto& e : fs::directory_iterator("."))
         EXPECT_EQ(e.path().filename().string().rfind("absent", 0), std::string::npos) << e.path();
 }
