@@ -10,7 +10,7 @@ Writes programs/tensora/tests/data/pir/characters_oracle.txt:
   T <group> <k type> <number of operators>
   O r11 .. r33 t1 t2 t3        (t in 24ths), spglib's order
   C chi_1 .. chi_n             one line per physically irreducible representation, sorted
-The k of a type is the first k specification of its first entry at x, y, z = 0.11, 0.12, 0.13.
+The k of a type is the first k vector (a 4x4 matrix of columns) of its first entry, at x, y, z = 0.11, 0.12, 0.13.
 Run: /usr/bin/python3 tools/pir_database/pir_characters_oracle.py     (numpy, python3-spglib)
 """
 import cmath
@@ -37,8 +37,8 @@ def hall_number(n):
     return found[1] if n in ORIGIN_CHOICE else found[0]
 
 
-def first_kspecs():
-    """The first k specification of every k type of the file: {(group, type): 4x4 columns}."""
+def first_k_vectors():
+    """The first k vector of every k type of the file, as its 4x4 matrix of columns: {(group, type): columns}."""
     tokens = DATA.read_text().splitlines()[3:]
     out = {}
     i = 0
@@ -62,13 +62,13 @@ def first_kspecs():
     return out
 
 
-def k_of(spec):
+def k_of(columns):
     k = np.zeros(3)
     for col in range(4):
-        den = spec[4 * col + 3]
+        den = columns[4 * col + 3]
         if den == 0:
             continue
-        c = np.array(spec[4 * col:4 * col + 3], float) / den
+        c = np.array(columns[4 * col:4 * col + 3], float) / den
         k += c if col == 0 else PARAMS[col - 1] * c
     return k
 
@@ -171,15 +171,15 @@ def characters(rots, trans, k):
 
 
 def main():
-    specs = first_kspecs()
+    first = first_k_vectors()
     lines = []
     for n in GROUPS:
         ds = spglib.get_symmetry_from_database(hall_number(n))
         rots = [np.array(r, int) for r in ds["rotations"]]
         trans = [np.array(t, float) - np.floor(np.array(t, float) + 1e-9) for t in ds["translations"]]
-        types = sorted((t for g, t in specs if g == n), key=lambda t: (int(t[:-1]), t[-1]))
+        types = sorted((t for g, t in first if g == n), key=lambda t: (int(t[:-1]), t[-1]))
         for t in types:
-            k = k_of(specs[(n, t)])
+            k = k_of(first[(n, t)])
             chars = characters(rots, trans, k)
             lines.append("T %d %s %d" % (n, t, len(rots)))
             for r, tr in zip(rots, trans):
