@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "cycles/cycle_state.h"
-#include "cycles/normal_matrix_builder.h"
 #include "data/observed_data.h"
 #include "data/reflection_generation_run.h"
 #include "data/reflection_lists.h"
@@ -26,6 +25,7 @@
 #include "run/cycle_work.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
+#include "state/engine_threads.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"

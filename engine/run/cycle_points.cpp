@@ -23,6 +23,7 @@
 #include "run/cycle_calculations.h"
 #include "run/cycle_work.h"
 #include "state/dimensions.h"
+#include "state/engine_threads.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/refinement_arrays.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cycles/cycle_state.h"
-#include "cycles/normal_matrix_builder.h"
 #include "data/observed_data.h"
 #include "profiles/contributing_reflections.h"
 #include "profiles/profile_slots.h"
@@ -19,6 +18,7 @@
 #include "run/cycle_work.h"
 #include "runtime/channels.h"
 #include "state/dimensions.h"
+#include "state/engine_threads.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"

@@ -10,7 +10,6 @@
 
 #include "cell/cell_type.h"
 #include "cycles/cycle_state.h"
-#include "cycles/normal_matrix_builder.h"
 #include "data/intensity_factor.h"
 #include "data/preferred_orientation.h"
 #include "data/reflection_generation_run.h"
@@ -29,6 +28,7 @@
 #include "run/structure_factor_dispatch.h"
 #include "runtime/format.h"
 #include "state/atom_records.h"
+#include "state/engine_threads.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
