@@ -945,8 +945,6 @@ def process_group(number):
             if dims != n * s * s:
                 return number, None, "%s%s (%s): dimensions over the star do not add up" % (m, letter, fmt_k(const, cols))
             for i, ent in enumerate(entries):
-                for M in ent["mats"]:
-                    M.flags.writeable = False
                 # a second and third form of the position: its letter primed
                 group_entries.append(("%d%s%s%d" % (m, letter, "'" * form, i + 1), ent, const, cols, rinvs, s))
     return number, group_entries, None
