@@ -951,19 +951,20 @@ def process_group(number):
 
 
 # cells whose Brillouin zones decide where a line or plane of k crosses the zone's boundary:
-# a, b, c, alpha, beta, gamma by crystal system of the reciprocal-space group
-ZONE_CELLS = {"-1": (1, 1.1, 1.25, 80, 85, 95), "2/m": (1, 1.15, 1.3, 90, 104, 90), "mmm": (1, 1.2, 1.45, 90, 90, 90),
-              "4/m": (1, 1, 1.4, 90, 90, 90), "hex": (1, 1, 1.6, 90, 90, 120), "R": (1, 1, 2.5, 90, 90, 120),
-              "m-3": (1, 1, 1, 90, 90, 90)}
+# a, b, c, alpha, beta, gamma by crystal system of the reciprocal-space group.  The triclinic
+# and monoclinic zones take their shapes from the cell's angles: there the positions keep
+# their own forms.
+ZONE_CELLS = {"mmm": (1, 1.2, 1.45, 90, 90, 90), "4/m": (1, 1, 1.4, 90, 90, 90), "hex": (1, 1, 1.6, 90, 90, 120),
+              "R": (1, 1, 2.5, 90, 90, 120), "m-3": (1, 1, 1, 90, 90, 90)}
 
 
 def zone_cell(key):
     number = next(n for n, k in RECIPROCAL_CANDIDATES if k == key)
     if number in (148, 166):
         return ZONE_CELLS["R"]
-    for top, system in ((2, "-1"), (12, "2/m"), (71, "mmm"), (139, "4/m"), (191, "hex"), (229, "m-3")):
+    for top, system in ((12, None), (71, "mmm"), (139, "4/m"), (191, "hex"), (229, "m-3")):
         if number <= top:
-            return ZONE_CELLS[system]
+            return ZONE_CELLS.get(system)
 
 
 def reciprocal_metric(cell):
@@ -981,6 +982,8 @@ def k_forms(g, text, Q, key):
     point has the fewest negative components, then the largest components first.  A point
     is moved into the zone the same way."""
     const, cols = transform_position(text, Q)
+    if zone_cell(key) is None:
+        return [(const, cols)]
     Gm = reciprocal_metric(zone_cell(key))
     Bt = [[F(v) for v in vec] for vec in PRIMITIVE[g.letter]]  # rows: primitive vectors
     Brt = fraction_inverse(Bt)  # columns: the reciprocal basis
