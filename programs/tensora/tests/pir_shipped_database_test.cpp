@@ -337,7 +337,9 @@ TEST_F(ShippedPir, BlocksOfCentredHexagonalAndBoundaryTypes) {
         {"I m -3", {0.2f, 0.2f, 0.2f}, "IRREPR#1(32f1):"},      // (a,a,a) from Gamma
         {"I m -3", {0.2f, 0.8f, 0.8f}, "IRREPR#1(32f'1):"},     // (a,1-a,1-a) on the boundary
         {"F m -3 m", {1.0f, 0.0f, 0.0f}, "IRREPR#1(6b1):"},     // X of the face-centred lattice
+        {"P 21/c", {0.5f, 0.0f, 0.5f}, "IRREPR#1(1g1):"},       // a monoclinic point as typed
         {"C 2/c", {0.5f, 0.5f, 0.0f}, "IRREPR#1(4e1):"},
+        {"I 4/m m m", {0.5f, 0.5f, 0.0f}, "IRREPR#1(4c1):"},
         {"R -3 m", {0.0f, 0.0f, 1.5f}, "IRREPR#1(3b1):"},
         {"P 63/m m c", {1.0f / 3, 1.0f / 3, 0.0f}, "IRREPR#1(2c1):"},  // K
         {"P 21 3", {0.5f, 0.5f, 0.5f}, "IRREPR#1(1b1):"},
