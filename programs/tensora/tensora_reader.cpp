@@ -26,7 +26,9 @@ namespace ft = odx::ftext;
 
 namespace {
 
-constexpr std::size_t Line_Length = 2530;
+// The longest line of an irreps block: a label of at most 30 characters, two blanks and the
+// 48 x 48 values of the largest matrix in the real form, 10 columns each.
+constexpr std::size_t Line_Length = 32 + 10 * 48 * 48;
 
 std::string from_column(const std::string& line, std::size_t col) { return line.size() >= col ? line.substr(col - 1) : std::string(); }
 

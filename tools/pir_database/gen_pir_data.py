@@ -3,25 +3,39 @@
 written as data/PIR_data.txt (the layout that Tensora's front end loads).
 
 The k-vector types of a group G are the special Wyckoff positions of its reciprocal-space
-group: the symmorphic group of G's reciprocal lattice with G's Laue class.  For each type a
-representative k keeps its free parameters (x, y, z of the position, the loader's alpha,
-beta, gamma).  The little co-group of k, its factor system exp(2 pi i g(Q1).tau(Q2)) (g(Q) =
-kQ - k, a reciprocal-lattice vector), its projective irreps (induced from one-dimensional
-projective representations of subgroups, so that they are monomial), the irreps of G induced
-from them, and their real forms (a real irrep written in a real basis, a complex or
-quaternionic one realified with its conjugate) follow.
+group: the symmorphic group of G's reciprocal lattice with G's Laue class (for a centred
+lattice the group of its reciprocal lattice: I gives F, F gives I, C, A and R stay; for a
+hexagonal lattice the axes of the reciprocal lattice turn by 30 degrees, so that P-3m1 gives
+P-31m).  Its standard setting is found among the symmorphic groups of the Laue classes with
+the transformation to G's reciprocal axes a*, b*, c*.  A position's form is written with k's
+own components as its free parameters (the loader's alpha, beta, gamma stand for kx, ky, kz).
+Where a line or plane of the position meets the Brillouin zone in pieces that the point group
+does not relate (the Lambda and F lines of F m -3), each piece is a form of its own, labelled
+with the position's letter primed.  The zones are those of one cell of each crystal system
+(ZONE_CELLS).
+
+The little co-group of k, its factor system exp(2 pi i g(Q1).tau(Q2)) (g(Q) = kQ - k, a
+reciprocal-lattice vector), its projective irreps (induced from one-dimensional projective
+representations of subgroups, so that they are monomial; those induced from none, as at
+(1/2,1/2,1/2) of P2_13, split off the twisted regular representation numerically and put in
+the eigenbasis of one element with the phases fixed by another), the irreps of G induced from
+them, and their real forms (a real irrep written in a real basis, a complex or quaternionic
+one realified with its conjugate) follow.
 
 Every matrix set is checked here: it multiplies like the operators (modulo the lattice phase,
-at two sets of parameter values), it is irreducible over the reals (sum of squared characters
-1, 2 or 4), the dimensions over the star add up to the order of the little co-group, and every
-value is one of the 17 constants of the file.
+at two sets of parameter values, and with the primitive translations), it is irreducible over
+the reals (sum of squared characters 1, 2 or 4), the dimensions over the star add up to the
+order of the little co-group, and every value is one of the 17 constants of the file.  A
+group that fails a check is left out and named in the file's third line.
 
-Run: /usr/bin/python3 tools/pir_database/gen_pir_data.py [output]   (numpy only)
+Run: /usr/bin/python3 tools/pir_database/gen_pir_data.py [output [groups]]   (numpy only;
+groups a comma-separated list of numbers, all 230 by default; six processes)
 Reads the library's tables: the operators of the standard settings and the Wyckoff positions.
 """
 import cmath
 import itertools
 import math
+import multiprocessing
 import re
 import sys
 from fractions import Fraction as F
@@ -60,11 +74,15 @@ def standard_operators():
         if n in rows and not (n in ORIGIN_CHOICE and rows[n][0][0] != "-" and hall[0] == "-"):
             continue
         ops = []
+        seen = set()
         for o in f[5].split(";"):
             v = [int(x) for x in o.split()]
             r = np.array(v[:9], dtype=int).reshape(3, 3)
             t = tuple(F(x, 24) for x in v[9:12])
-            ops.append((r, t))
+            # coset representatives of the centred lattice: one operator a rotation
+            if key_rot(r) not in seen:
+                seen.add(key_rot(r))
+                ops.append((r, t))
         # the identity first: it is the first operator of every entry
         ops.sort(key=lambda o: (key_rot(o[0]) != (1, 0, 0, 0, 1, 0, 0, 0, 1)))
         rows[n] = (hall, ops)
@@ -95,31 +113,6 @@ def rot_t(r, t):
     return tuple(sum(int(r[i, j]) * t[j] for j in range(3)) for i in range(3))
 
 
-def laue_symbol(rots):
-    keys = {key_rot(r) for r in rots} | {key_rot(-r) for r in rots}
-    orders = set()
-    for k in keys:
-        r = np.array(k).reshape(3, 3)
-        p, o = r.copy(), 1
-        while not (p == np.eye(3, dtype=int)).all():
-            p, o = p @ r, o + 1
-        orders.add((o, int(round(np.linalg.det(r)))))
-    n = len(keys)
-    if n == 2:
-        return "P -1"
-    if n == 4:
-        return "P 2/M"
-    if n == 8:
-        return "P M M M" if (4, 1) not in orders else "P 4/M"
-    if n == 16:
-        return "P 4/M M M"
-    if n == 24:
-        return "P M -3"
-    if n == 48:
-        return "P M -3 M"
-    return None
-
-
 def parse_position(text):
     """'x,1/2,0' -> constant vector c and parameter columns {0: e_x, 1: e_y, 2: e_z}."""
     const = [F(0)] * 3
@@ -146,6 +139,32 @@ def k_value(const, cols, params):
 
 def near_int(v, tol=1e-8):
     return np.all(np.abs(v - np.round(v)) < tol)
+
+
+# the primitive basis of the group being built (columns, conventional coordinates): a
+# vector k is a reciprocal-lattice vector when k.b is an integer for every column b
+LATTICE_BASIS = [np.eye(3)]
+PRIMITIVE = {
+    "P": [(1, 0, 0), (0, 1, 0), (0, 0, 1)],
+    "A": [(1, 0, 0), (0, F(1, 2), F(-1, 2)), (0, F(1, 2), F(1, 2))],
+    "B": [(F(1, 2), 0, F(-1, 2)), (0, 1, 0), (F(1, 2), 0, F(1, 2))],
+    "C": [(F(1, 2), F(-1, 2), 0), (F(1, 2), F(1, 2), 0), (0, 0, 1)],
+    "F": [(0, F(1, 2), F(1, 2)), (F(1, 2), 0, F(1, 2)), (F(1, 2), F(1, 2), 0)],
+    "I": [(F(-1, 2), F(1, 2), F(1, 2)), (F(1, 2), F(-1, 2), F(1, 2)), (F(1, 2), F(1, 2), F(-1, 2))],
+    "R": [(F(2, 3), F(1, 3), F(1, 3)), (F(-1, 3), F(1, 3), F(1, 3)), (F(-1, 3), F(-2, 3), F(1, 3))],
+}
+
+
+def basis_matrix(letter):
+    return np.array([[float(v[i]) for v in PRIMITIVE[letter]] for i in range(3)])
+
+
+def recip(v, tol=1e-8):
+    return near_int(np.asarray(v, float) @ LATTICE_BASIS[0], tol)
+
+
+def direct(t):
+    return near_int(np.linalg.solve(LATTICE_BASIS[0], np.array([float(x) for x in t])))
 
 
 # ---- projective irreps of the little co-group --------------------------------------------
@@ -265,13 +284,72 @@ def projective_irreps(n, mul, inv, omega):
             total += d * d
             if total == n:
                 return [m for _, m in found]
+    # irreps induced from no one-dimensional projective representation of a subgroup: split
+    # the twisted regular representation by the eigenspaces of a random element of its
+    # commutant (their bases are made nice later, when the real form asks for it)
+    L = []
+    for a in range(n):
+        M = np.zeros((n, n), complex)
+        for x in range(n):
+            M[mul[a][x], x] = omega[a][x]
+        L.append(M)
+    rng = np.random.default_rng(5)
+    X = rng.normal(size=(n, n)) + 1j * rng.normal(size=(n, n))
+    C = sum(La @ (X + X.conj().T) @ La.conj().T for La in L) / n
+    vals, vecs = np.linalg.eigh(C)
+    i = 0
+    while i < n:
+        j = i
+        while j < n and abs(vals[j] - vals[i]) < 1e-7:
+            j += 1
+        V = vecs[:, i:j]
+        mats = [V.conj().T @ La @ V for La in L]
+        chi = np.array([np.trace(M) for M in mats])
+        if abs(np.sum(np.abs(chi) ** 2) / n - 1) < 1e-6 and \
+                not any(abs(np.vdot(c2, chi)) / n > 1e-6 for c2, _ in found):
+            found.append((chi, mats))
+            total += (j - i) ** 2
+        i = j
+    if total == n:
+        return [m for _, m in found]
     return None
+
+
+def nice_bases(pm):
+    """The irrep pm in other bases: the eigenvectors of one element's matrix (distinct
+    eigenvalues), their phases fixed so that another element's first row is real and not
+    negative."""
+    d = pm[0].shape[0]
+    if d == 1:
+        return
+    seen = set()
+    for a in range(len(pm)):
+        w, U = np.linalg.eig(pm[a])
+        if min(abs(w[i] - w[j]) for i in range(d) for j in range(i)) < 1e-6:
+            continue
+        key = tuple(sorted(np.round(w, 6).tolist(), key=lambda z: (z.real, z.imag)))
+        if key in seen:
+            continue
+        seen.add(key)
+        U, _ = np.linalg.qr(U)
+        for order in itertools.permutations(range(d)) if d <= 3 else [tuple(range(d))]:
+            Ua = U[:, list(order)]
+            base = [Ua.conj().T @ M @ Ua for M in pm]
+            for b in range(len(pm)):
+                row = base[b][0]
+                if not np.all(np.abs(row[1:]) > 1e-6):
+                    continue
+                ph = np.array([1 if abs(x) < 1e-6 else abs(x) / x for x in row])
+                ph[0] = 1
+                D = np.diag(ph)
+                yield [D.conj() @ M @ D for M in base]
 
 
 # ---- one k-vector type -------------------------------------------------------------------
 class Group:
-    def __init__(self, number, ops):
+    def __init__(self, number, ops, letter="P"):
         self.number = number
+        self.letter = letter
         self.ops = ops  # (R, t) coset representatives
         self.rots = [r for r, _ in ops]
         self.index = {key_rot(r): i for i, r in enumerate(self.rots)}
@@ -283,7 +361,7 @@ class Group:
         c = self.index[key_rot(ra @ rb)]
         t = tuple(ta[i] + rot_t(ra, tb)[i] for i in range(3))
         lat = tuple(t[i] - self.ops[c][1][i] for i in range(3))
-        assert all(x.denominator == 1 for x in lat)
+        assert direct(lat)
         return c, lat
 
 
@@ -299,15 +377,15 @@ def build_type(g, const, cols):
     arms, reps = [], []
     for i, (r, _) in enumerate(g.ops):
         kj = k @ np.linalg.inv(r)
-        if not any(near_int(kj - a) for a in arms):
+        if not any(recip(kj - a) for a in arms):
             arms.append(kj)
             reps.append(i)
-    little = [i for i, (r, _) in enumerate(g.ops) if near_int(k @ r - k)]
+    little = [i for i, (r, _) in enumerate(g.ops) if recip(k @ r - k)]
     n = len(little)
     pos = {op: i for i, op in enumerate(little)}
     mul = [[pos[g.product(a, b)[0]] for b in little] for a in little]
     inv = [row.index(0) for row in mul]
-    gvec = {a: np.round(k @ g.rots[a] - k).astype(int) for a in little}
+    gvec = {a: k @ g.rots[a] - k for a in little}
     omega = [[cmath.exp(2j * math.pi * float(sum(gvec[a][i] * g.ops[b][1][i] for i in range(3))))
               for b in little] for a in little]
     irr = projective_irreps(n, mul, inv, omega)
@@ -360,7 +438,7 @@ def build_type(g, const, cols):
         # Herring's sum over the operators taking k to -k
         ind = 0
         for a, (r, t) in enumerate(g.ops):
-            if not near_int(k @ r + k):
+            if not recip(k @ r + k):
                 continue
             c, lat = g.product(a, a)
             tau = tuple(g.ops[c][1][x] + lat[x] for x in range(3))
@@ -369,13 +447,22 @@ def build_type(g, const, cols):
         ind = (ind / n).real
         res = real_form(g, DA, DB, s, arms, fixed, lambda p, j: arm_of(p, j), ind)
         if res is None:
-            return None, "no real form in the constants: " + WHY[0]
+            first_why = WHY[0]
+            for alt in nice_bases(pm):
+                DA = full(PARAMS_A, alt)
+                DB = full(PARAMS_B, alt)
+                res = real_form(g, DA, DB, s, arms, fixed, lambda p, j: arm_of(p, j), ind)
+                if res is not None:
+                    pm = alt
+                    break
+        if res is None:
+            return None, "no real form in the constants: " + first_why
         # a complex irrep and its conjugate in the same star give one real irrep: the
         # conjugate's trace on arm i is the conjugate of the trace on the arm -k_i
         d = pm[0].shape[0]
         res["arm_traces"] = np.array([[np.trace(D[i * d:(i + 1) * d, i * d:(i + 1) * d]) for D in DA]
                                       for i in range(s)])
-        minus = [next((j for j in range(s) if near_int(arms[i] + arms[j], 1e-6)), None) for i in range(s)]
+        minus = [next((j for j in range(s) if recip(arms[i] + arms[j], 1e-6)), None) for i in range(s)]
         duplicate = False
         if res["kind"] == 2 and None not in minus:
             for e in entries:
@@ -511,7 +598,7 @@ def real_basis(D, s, arms):
     M = sum(Dg @ X @ np.linalg.inv(Dg.conj()) for Dg in D) / len(D)
     for i in range(s):
         for j in range(s):
-            if not near_int(arms[i] + arms[j], 1e-6):
+            if not recip(arms[i] + arms[j], 1e-6):
                 M[i * d:(i + 1) * d, j * d:(j + 1) * d] = 0
     if np.abs(M).max() < 1e-8:
         return None
@@ -525,17 +612,18 @@ def real_basis(D, s, arms):
     # the others then follow from the monomial matrices
     first = M[np.argmax(np.abs(M[:, 0]) > 1e-6), 0]
     M = M / (first / abs(first))
-    # monomial: each column one nonzero value
+    # the arms -k_j; where -k_j is another arm, J need not be monomial
+    minus = [next(i for i in range(s) if recip(arms[i] + arms[j], 1e-6)) for j in range(s)]
     partner = []
     for j in range(dim):
         nz = np.nonzero(np.abs(M[:, j]) > 1e-6)[0]
-        if len(nz) != 1:
+        if len(nz) != 1 and minus[j // d] == j // d:
             return None
         partner.append(int(nz[0]))
     pairs_arm = {}
     stored = []
     for j in range(s):
-        pj = partner[j * d] // d
+        pj = minus[j]
         if j in pairs_arm:
             continue
         pairs_arm[j] = pj
@@ -624,7 +712,7 @@ def check_entry(g, ent, arms_of):
                     lattice_part[lat] = stored_matrix(ident, unit, arms_p, 0, lat)
                 if np.abs(D[a] @ D[b] - lattice_part[lat] @ D[c]).max() > 1e-6:
                     return "matrices do not multiply like the operators"
-            for L in ((1, 0, 0), (0, 1, 0), (0, 0, 1)):
+            for L in PRIMITIVE[g.letter]:
                 lhs = stored_matrix(g, ent, arms_p, 0, L) @ stored_matrix(g, ent, arms_p, a)
                 rhs = stored_matrix(g, ent, arms_p, a, L)
                 if np.abs(lhs - rhs).max() > 1e-6:
@@ -645,16 +733,15 @@ def check_entry(g, ent, arms_of):
             blk = P[jj * b:(jj + 1) * b, jj * b:(jj + 1) * b]
             # the phase factors already in P (T(t_a)) are absorbed: take P itself as the
             # matrix at lattice translation 0 and vary L
-            if h == 0 or ent["fixed"] and abs(math.sin(translation_phase(arms_p[j], (1, 0, 0)))) < 1e-9 \
-                    and abs(math.sin(translation_phase(arms_p[j], (0, 1, 0)))) < 1e-9 \
-                    and abs(math.sin(translation_phase(arms_p[j], (0, 0, 1)))) < 1e-9:
+            if h == 0 or ent["fixed"] and all(abs(math.sin(translation_phase(arms_p[j], L))) < 1e-9
+                                              for L in PRIMITIVE[g.letter]):
                 al, be = np.trace(blk), 0.0
             else:
                 al = np.trace(blk)
                 be = np.trace(blk[h:, :h]) - np.trace(blk[:h, h:])
             # chi(L) = sum_j cos(phi_j) al_j + sin(phi_j) be_j, phi_j = 2 pi k_j . L
             for sign, cf in ((1, (al - 1j * be) / 2), (-1, (al + 1j * be) / 2)):
-                kv = sign * arms_p[j]
+                kv = sign * arms_p[j] @ LATTICE_BASIS[0]
                 key = tuple(np.round((kv - np.floor(kv + 1e-9)) * 1e6).astype(int) % 1000000)
                 coef[key] = coef.get(key, 0) + cf
         norm += sum(abs(v) ** 2 for v in coef.values())
@@ -720,32 +807,126 @@ def token(x):
     return TOKENS[min(range(17), key=lambda c: abs(x - CONSTANTS[c]))]
 
 
-def main():
-    out = Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "data/PIR_data.txt"
-    ops = standard_operators()
-    wyck, mult = wyckoff_rows()
-    lines = []
-    irnumber = 0
-    missing = []
-    done_groups = 0
-    for number in range(1, 231):
-        hall, olist = ops[number]
-        symbol = SYMBOLS[number - 1]
-        lattice = hall.lstrip("-")[0]
-        laue = laue_symbol([r for r, _ in olist])
-        if lattice != "P" or laue is None or 143 <= number <= 194:
-            missing.append("%d %s (lattice %s)" % (number, symbol, lattice))
+# ---- the reciprocal-space group ----------------------------------------------------------
+# the symmorphic groups of the Laue classes on their lattices: number, Wyckoff-table symbol
+RECIPROCAL_CANDIDATES = [(2, "P -1"), (10, "P 2/M"), (12, "C 2/M"), (47, "P M M M"), (65, "C M M M"),
+                         (69, "F M M M"), (71, "I M M M"), (83, "P 4/M"), (87, "I 4/M"), (123, "P 4/M M M"),
+                         (139, "I 4/M M M"), (147, "P -3"), (148, "R -3"), (162, "P -3 1 M"), (164, "P -3 M 1"),
+                         (166, "R -3 M"), (175, "P 6/M"), (191, "P 6/M M M"), (200, "P M -3"), (202, "F M -3"),
+                         (204, "I M -3"), (221, "P M -3 M"), (225, "F M -3 M"), (229, "I M -3 M")]
+
+
+def candidate_transforms():
+    """Matrices Q (columns: the reciprocal group's conventional basis in the coordinates of
+    a*, b*, c*) tried in order: axis permutations and the 45-degree cell with scalings, then
+    the cells of a hexagonal plane."""
+    base = [np.eye(3, dtype=int), np.array([[0, 0, 1], [1, 0, 0], [0, 1, 0]]),
+            np.array([[0, 1, 0], [0, 0, 1], [1, 0, 0]]), np.array([[1, 1, 0], [-1, 1, 0], [0, 0, 1]])]
+    out = [P @ np.diag(d) for P in base for d in itertools.product((1, 2), repeat=3)]
+    for a, b, c, d in itertools.product(range(-3, 4), repeat=4):
+        for z in (1, 2, 3):
+            out.append(np.array([[a, b, 0], [c, d, 0], [0, 0, z]]))
+    return [q for q in out if abs(round(np.linalg.det(q))) > 0]
+
+
+def reciprocal_group(olist, letter, ops):
+    """(Wyckoff-table symbol, Q) of the reciprocal-space group of a group with these
+    operators on a lattice of this centring: k (column, on a*, b*, c*) = Q x, x the
+    coordinates of the symmorphic group of the Laue class on the reciprocal lattice."""
+    rots = [r for r, _ in olist]
+    ours = {key_rot(r.T) for r in rots} | {key_rot(-r.T) for r in rots}
+    B = basis_matrix(letter)
+    for number, key in RECIPROCAL_CANDIDATES:
+        hall, hops = ops[number]
+        theirs = [r for r, _ in hops]
+        if len(theirs) != len(ours):
             continue
-        g = Group(number, olist)
-        group_entries = []
-        failed = None
-        letters = mult[laue]
-        for (letter, m), text in zip(letters, wyck[laue]):
-            const, cols = parse_position(text)
+        BH = basis_matrix(hall.lstrip("-")[0])
+        for Q in candidate_transforms():
+            U = B.T @ Q @ BH
+            if not near_int(U, 1e-9) or abs(abs(np.linalg.det(U)) - 1) > 1e-9:
+                continue
+            Qi = np.linalg.inv(Q)
+            conj = set()
+            for W in theirs:
+                C = Q @ W @ Qi
+                if not near_int(C, 1e-9):
+                    break
+                conj.add(key_rot(np.round(C).astype(int)))
+            if conj == ours:
+                return key, Q
+    return None, None
+
+
+def fraction_inverse(M):
+    n = len(M)
+    A = [list(map(F, row)) + [F(int(i == j)) for j in range(n)] for i, row in enumerate(M)]
+    for c in range(n):
+        p = next(r for r in range(c, n) if A[r][c] != 0)
+        A[c], A[p] = A[p], A[c]
+        A[c] = [v / A[c][c] for v in A[c]]
+        for r in range(n):
+            if r != c and A[r][c] != 0:
+                A[r] = [x - A[r][c] * y for x, y in zip(A[r], A[c])]
+    return [row[n:] for row in A]
+
+
+def reparametrise(const, cols):
+    """k = const + sum of t_p col_p written with k's own components as parameters (alpha,
+    beta, gamma stand for kx, ky, kz: the loader evaluates a form at the user's k)."""
+    ps = sorted(cols)
+    if not ps:
+        return const, {}
+    f = len(ps)
+    M = [[F(cols[p][i]) for p in ps] for i in range(3)]
+    rows = next(rs for rs in itertools.combinations(range(3), f)
+                if abs(np.linalg.det(np.array([[float(M[r][j]) for j in range(f)] for r in rs]))) > 1e-9)
+    inv = fraction_inverse([[M[r][j] for j in range(f)] for r in rows])
+    A = [[sum(M[i][q] * inv[q][j] for q in range(f)) for j in range(f)] for i in range(3)]
+    new_const = [const[i] - sum(A[i][j] * const[rows[j]] for j in range(f)) for i in range(3)]
+    return new_const, {rows[j]: [A[i][j] for i in range(3)] for j in range(f)}
+
+
+def transform_position(text, Q):
+    """A Wyckoff position of the reciprocal-space group as a k form on a*, b*, c*."""
+    const, cols = parse_position(text)
+    c = [sum(F(int(Q[i, j])) * const[j] for j in range(3)) for i in range(3)]
+    cl = {p: [sum(int(Q[i, j]) * e[j] for j in range(3)) for i in range(3)] for p, e in cols.items()}
+    return reparametrise(c, cl)
+
+
+def fmt_k(const, cols):
+    out = []
+    for i in range(3):
+        terms = [str(const[i])] if const[i] != 0 or not any(cols[p][i] for p in cols) else []
+        for p in sorted(cols):
+            v = F(cols[p][i])
+            if v:
+                terms.append(("%s%s" % ("" if v == 1 else "-" if v == -1 else str(v), "abc"[p])))
+        out.append("+".join(terms).replace("+-", "-") or "0")
+    return ",".join(out)
+
+
+# ---- one group -----------------------------------------------------------------------------
+TABLES = {}
+
+
+def process_group(number):
+    """(number, entries, failure): the entries as (label, ent, const, cols, rinvs, arms)."""
+    ops, wyck, mult = TABLES["ops"], TABLES["wyck"], TABLES["mult"]
+    hall, olist = ops[number]
+    letter_c = hall.lstrip("-")[0]
+    LATTICE_BASIS[0] = basis_matrix(letter_c)
+    key, Q = reciprocal_group(olist, letter_c, ops)
+    if key is None:
+        return number, None, "no reciprocal-space group"
+    g = Group(number, olist, letter_c)
+    group_entries = []
+    for (letter, m), text in zip(mult[key], wyck[key]):
+        for form, (const, cols) in enumerate(k_forms(g, text, Q, key)):
             res, why = build_type(g, const, cols)
             if res is None:
-                failed = "%s%s (%s): %s" % (m, letter, text, why)
-                break
+                return number, None, "%s%s (%s): %s" % (m, letter, fmt_k(const, cols), why)
             entries, arms, reps, n = res
             s = len(arms)
             rinvs = [np.linalg.inv(g.rots[reps[j]]) for j in range(s)]
@@ -757,22 +938,143 @@ def main():
                 ent["fixed"] = not cols
                 why = check_entry(g, ent, arms_of)
                 if why:
-                    failed = "%s%s (%s) irrep %d: %s" % (m, letter, text, i + 1, why)
-                    break
+                    return number, None, "%s%s (%s) irrep %d: %s" % (m, letter, fmt_k(const, cols), i + 1, why)
                 dc = ent["size"] // {1: 1, 2: 2, 3: 2}[ent["kind"]]
-                minus_in_star = any(near_int(a + arms_of(PARAMS_A)[0]) for a in arms_of(PARAMS_A))
+                minus_in_star = any(recip(a + arms_of(PARAMS_A)[0]) for a in arms_of(PARAMS_A))
                 dims += dc * dc * (2 if ent["kind"] == 2 and minus_in_star else 1)
-            if failed:
-                break
             if dims != n * s * s:
-                failed = "%s%s: dimensions over the star do not add up" % (m, letter)
-                break
+                return number, None, "%s%s (%s): dimensions over the star do not add up" % (m, letter, fmt_k(const, cols))
             for i, ent in enumerate(entries):
-                group_entries.append((("%d%s%d" % (m, letter, i + 1)), ent, const, cols, rinvs, s))
+                # a second and third form of the position: its letter primed
+                group_entries.append(("%d%s%s%d" % (m, letter, "'" * form, i + 1), ent, const, cols, rinvs, s))
+    return number, group_entries, None
+
+
+# cells whose Brillouin zones decide where a line or plane of k crosses the zone's boundary:
+# a, b, c, alpha, beta, gamma by crystal system of the reciprocal-space group.  The triclinic
+# and monoclinic zones take their shapes from the cell's angles: there the positions keep
+# their own forms.
+ZONE_CELLS = {"mmm": (1, 1.2, 1.45, 90, 90, 90), "4/m": (1, 1, 1.4, 90, 90, 90), "hex": (1, 1, 1.6, 90, 90, 120),
+              "R": (1, 1, 2.5, 90, 90, 120), "m-3": (1, 1, 1, 90, 90, 90)}
+
+
+def zone_cell(key):
+    number = next(n for n, k in RECIPROCAL_CANDIDATES if k == key)
+    if number in (148, 166):
+        return ZONE_CELLS["R"]
+    for top, system in ((12, None), (71, "mmm"), (139, "4/m"), (191, "hex"), (229, "m-3")):
+        if number <= top:
+            return ZONE_CELLS.get(system)
+
+
+def reciprocal_metric(cell):
+    a, b, c, al, be, ga = cell
+    ca, cb, cg = (math.cos(math.radians(x)) for x in (al, be, ga))
+    Gd = np.array([[a * a, a * b * cg, a * c * cb], [a * b * cg, b * b, b * c * ca], [a * c * cb, b * c * ca, c * c]])
+    return np.linalg.inv(Gd)
+
+
+def k_forms(g, text, Q, key):
+    """The k forms of one Wyckoff position: one per star its line or plane meets inside the
+    closed Brillouin zone (the pieces of the position's orbit in the zone, taken modulo the
+    point group).  A piece is written in the position's own form when one of its images has
+    it and no more negative components than the others; otherwise in the image whose
+    point has the fewest negative components, then the largest components first.  A point
+    is moved into the zone the same way."""
+    const, cols = transform_position(text, Q)
+    if zone_cell(key) is None:
+        return [(const, cols)]
+    Gm = reciprocal_metric(zone_cell(key))
+    Bt = [[F(v) for v in vec] for vec in PRIMITIVE[g.letter]]  # rows: primitive vectors
+    Brt = fraction_inverse(Bt)  # columns: the reciprocal basis
+    lat = [[sum(Brt[i][j] * n[j] for j in range(3)) for i in range(3)] for n in itertools.product(range(-4, 5), repeat=3)]
+    latf = np.array([[float(x) for x in v] for v in lat])
+    piv = sorted(cols)
+    steps = np.arange(-1.5, 1.5, 0.0173) + 0.00411
+    if not piv:
+        ts = np.zeros((1, 0))
+    elif len(piv) == 1:
+        ts = steps[:, None]
+    else:
+        ts = np.array(list(itertools.product(steps[::4], steps[::4] + 0.0029)))
+    cf = np.array([float(x) for x in const])
+    A = np.array([[float(cols[p][i]) for p in piv] for i in range(3)]).reshape(3, len(piv))
+    K = cf[None, :] + ts @ A.T
+    d2 = (np.einsum("ni,ij,nj->n", K, Gm, K)[:, None] - 2 * K @ Gm @ latf.T
+          + np.einsum("mi,ij,mj->m", latf, Gm, latf)[None, :])
+    best = d2.min(axis=1)
+    hits = {}
+    for n_i, m_i in zip(*np.nonzero(d2 <= best[:, None] + 1e-9)):
+        hits.setdefault(m_i, []).append(K[n_i] - latf[m_i])
+    rots = [r.T for r in g.rots] + [-r.T for r in g.rots]
+
+    def form_key(c, cl):
+        return tuple(sorted(cl)), tuple(tuple(cl[p]) for p in sorted(cl)), tuple(c)
+
+    def image(c, cl, R):
+        c2 = [sum(int(R[i, j]) * c[j] for j in range(3)) for i in range(3)]
+        cl2 = {p: [sum(int(R[i, j]) * F(e[j]) for j in range(3)) for i in range(3)] for p, e in cl.items()}
+        return reparametrise(c2, cl2)
+    own = form_key(const, cols)
+    classes = []
+    for m_i in sorted(hits, key=lambda m: (-len(hits[m]), m)):
+        if piv and len(hits[m_i]) < 3:
+            continue
+        c0, cl0 = reparametrise([const[i] - lat[m_i][i] for i in range(3)], {p: cols[p] for p in piv})
+        k0 = form_key(c0, cl0)
+        if any(k0 in cl["keys"] for cl in classes):
+            continue
+        pts = np.array(hits[m_i])
+        centre = pts.mean(axis=0)
+        far = pts[np.argmax(np.einsum("ni,ij,nj->n", pts - centre, Gm, pts - centre))]
+        point = centre + 0.6 * (far - centre)
+        images = {}
+        for R in rots:
+            ci, cli = image(c0, cl0, R)
+            kk = form_key(ci, cli)
+            pt = R.astype(float) @ point
+            score = (int(np.sum(pt < -1e-9)), tuple(-np.round(pt, 6)))
+            if kk not in images or score < images[kk][0]:
+                images[kk] = (score, ci, cli)
+        best_score = min(v[0] for v in images.values())
+        if own in images and images[own][0][0] == best_score[0]:
+            rep = (const, cols)
+        else:
+            _, ci, cli = min(images.values(), key=lambda v: v[0])
+            rep = (ci, cli)
+        classes.append({"keys": set(images), "rep": rep})
+        if not piv:
+            break
+    if not classes:
+        return [(const, cols)]
+    classes.sort(key=lambda cl: own not in cl["keys"])
+    return [cl["rep"] for cl in classes]
+
+
+def init_worker(tables):
+    TABLES.update(tables)
+
+
+def main():
+    out = Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "data/PIR_data.txt"
+    groups = range(1, 231)
+    if len(sys.argv) > 2:
+        groups = [int(x) for x in sys.argv[2].split(",")]
+    wyck, mult = wyckoff_rows()
+    tables = dict(ops=standard_operators(), wyck=wyck, mult=mult)
+    with multiprocessing.Pool(min(6, len(groups)), initializer=init_worker, initargs=(tables,)) as pool:
+        results = sorted(pool.imap_unordered(process_group, groups, chunksize=1))
+    lines = []
+    irnumber = 0
+    missing = []
+    done_groups = 0
+    for number, group_entries, failed in results:
+        symbol = SYMBOLS[number - 1]
         if failed:
             missing.append("%d %s: %s" % (number, symbol, failed))
             continue
         done_groups += 1
+        olist = tables["ops"][number][1]
         for label, ent, const, cols, rinvs, s in group_entries:
             irnumber += 1
             stored = ent["stored"]
@@ -791,8 +1093,10 @@ def main():
     header = ["Physically irreducible representations of the space groups at the types of k-vectors "
               "(tools/pir_database/gen_pir_data.py)",
               "Labels: multiplicity and Wyckoff letter of the k type in the reciprocal-space group, "
+              "(primed for its further forms where its line or plane crosses the zone's boundary into another star), "
               "then the irrep's number (the standard point labels are not available)",
-              "Groups: %d of 230; missing: %s" % (done_groups, ", ".join(m.split(" ")[0] for m in missing))]
+              "Groups: %d of %d; missing: %s" % (done_groups, len(groups),
+                                                 ", ".join(m.split(" ")[0] for m in missing) or "none")]
     out.write_text("\n".join(header + lines) + "\n")
     for m in missing:
         print("missing:", m)

@@ -15,6 +15,7 @@ Run: /usr/bin/python3 tools/pir_database/pir_characters_oracle.py     (numpy, py
 """
 import cmath
 import math
+import re
 from pathlib import Path
 
 import numpy as np
@@ -23,9 +24,17 @@ import spglib
 ROOT = Path(__file__).resolve().parents[2]
 DATA = ROOT / "data/PIR_data.txt"
 OUT = ROOT / "programs/tensora/tests/data/pir/characters_oracle.txt"
-GROUPS = [2, 3, 4, 10, 11, 14, 17, 19, 26, 31, 47, 51, 62, 75, 76, 84, 99, 123, 129, 221]
+# primitive, centred (C, F, I, R), hexagonal, and the cubic groups whose irreps at (1/2,1/2,1/2)
+# are not induced from one-dimensional ones
+GROUPS = [2, 12, 14, 22, 62, 63, 129, 139, 141, 148, 166, 176, 194, 198, 205, 212, 213, 225, 227, 229]
 PARAMS = (0.11, 0.12, 0.13)
+# lattice translations as sums of the primitive ones
 LATTICE = [(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1), (1, 1, 0), (0, 1, 1), (1, 0, 1), (1, 1, 1), (2, 1, 0), (0, 2, 1)]
+# primitive translations of the centrings (rows)
+PRIMITIVE = {"P": np.eye(3), "A": np.array([[1, 0, 0], [0, .5, -.5], [0, .5, .5]]),
+             "C": np.array([[.5, -.5, 0], [.5, .5, 0], [0, 0, 1]]), "F": np.array([[0, .5, .5], [.5, 0, .5], [.5, .5, 0]]),
+             "I": np.array([[-.5, .5, .5], [.5, -.5, .5], [.5, .5, -.5]]),
+             "R": np.array([[2 / 3, 1 / 3, 1 / 3], [-1 / 3, 1 / 3, 1 / 3], [-1 / 3, -2 / 3, 1 / 3]])}
 # spglib's Hall numbers of the standard settings (first of the number; origin choice 2
 # where there are two)
 ORIGIN_CHOICE = {48, 50, 59, 68, 70, 85, 86, 88, 125, 126, 129, 130, 133, 134, 137, 138, 141, 142, 201, 203,
@@ -77,6 +86,14 @@ def near_int(v):
     return np.all(np.abs(v - np.round(v)) < 1e-8)
 
 
+BASIS = [np.eye(3)]
+
+
+def recip(v):
+    """v is a vector of the reciprocal lattice (v.t an integer for the primitive t)."""
+    return near_int(BASIS[0] @ v)
+
+
 def characters(rots, trans, k):
     n = len(rots)
     key = {tuple(r.flatten()): i for i, r in enumerate(rots)}
@@ -85,9 +102,9 @@ def characters(rots, trans, k):
         r = rots[a] @ rots[b]
         c = key[tuple(r.flatten())]
         lat = trans[a] + rots[a] @ trans[b] - trans[c]
-        return c, np.round(lat)
+        return c, lat
 
-    little = [i for i in range(n) if near_int(k @ rots[i] - k)]
+    little = [i for i in range(n) if recip(k @ rots[i] - k)]
     pos = {a: i for i, a in enumerate(little)}
     m = len(little)
     # Delta({Q|t}) = exp(2 pi i k.t) P(Q): P(a) P(b) = w(a,b) P(ab), w = exp(2 pi i (kQa - k).tb)
@@ -125,7 +142,7 @@ def characters(rots, trans, k):
     arms, reps = [], []
     for i in range(n):
         kj = k @ np.linalg.inv(rots[i])
-        if not any(near_int(kj - a) for a in arms):
+        if not any(recip(kj - a) for a in arms):
             arms.append(kj)
             reps.append(i)
     full = []
@@ -146,7 +163,7 @@ def characters(rots, trans, k):
         # parts with their phases
         ext = []
         for L in LATTICE:
-            ph = np.array([cmath.exp(2j * math.pi * (a @ np.array(L, float))) for a in arms])
+            ph = np.array([cmath.exp(2j * math.pi * (a @ (np.array(L, float) @ BASIS[0]))) for a in arms])
             ext.append(np.array([ph @ s for s in row]))
         full.append(np.concatenate(ext))
     # Herring's sum over the operators taking k to -k: 1 real, 0 complex, -1 quaternionic
@@ -154,7 +171,7 @@ def characters(rots, trans, k):
     for chi, row in zip(irreps, full):
         ind = 0
         for a in range(n):
-            if near_int(k @ rots[a] + k):
+            if recip(k @ rots[a] + k):
                 c, lat = prod(a, a)
                 t = trans[c] + lat
                 ind += cmath.exp(2j * math.pi * (k @ t)) * chi[pos[c]]
@@ -174,10 +191,17 @@ def main():
     first = first_k_vectors()
     lines = []
     for n in GROUPS:
-        ds = spglib.get_symmetry_from_database(hall_number(n))
-        rots = [np.array(r, int) for r in ds["rotations"]]
-        trans = [np.array(t, float) - np.floor(np.array(t, float) + 1e-9) for t in ds["translations"]]
-        types = sorted((t for g, t in first if g == n), key=lambda t: (int(t[:-1]), t[-1]))
+        h = hall_number(n)
+        ds = spglib.get_symmetry_from_database(h)
+        BASIS[0] = PRIMITIVE[spglib.get_spacegroup_type(h)["hall_symbol"].lstrip("-")[0]]
+        # one operator a rotation: the coset representatives of the centred lattice
+        rots, trans, seen = [], [], set()
+        for r, t in zip(ds["rotations"], ds["translations"]):
+            if tuple(np.array(r).flatten()) not in seen:
+                seen.add(tuple(np.array(r).flatten()))
+                rots.append(np.array(r, int))
+                trans.append(np.array(t, float) - np.floor(np.array(t, float) + 1e-9))
+        types = sorted((t for g, t in first if g == n), key=lambda t: (int(re.match(r"\d+", t).group()), t))
         for t in types:
             k = k_of(first[(n, t)])
             chars = characters(rots, trans, k)

@@ -17,6 +17,8 @@
 #include "runtime/channels.h"
 #include "runtime/system.h"
 #include "tensora/pir_database.h"
+#include "tensora/tensora_driver.h"
+#include "tensora/tensora_state.h"
 
 using namespace tensora;
 
@@ -39,8 +41,9 @@ int entries_loaded() {
     return n;
 }
 
-// Groups sampled whole: triclinic, monoclinic, orthorhombic (Pnma), tetragonal, cubic.
-const std::set<int> Sampled_Groups{2, 14, 62, 123, 129, 221};
+// Groups sampled whole: triclinic, monoclinic (P and C), orthorhombic (Pnma), tetragonal (P
+// and I), rhombohedral, hexagonal, cubic (P, the non-symmorphic P2_13, I).
+const std::set<int> Sampled_Groups{2, 12, 14, 62, 123, 129, 139, 166, 194, 198, 221, 229};
 
 std::vector<int> sample() {
     std::vector<int> v;
@@ -53,11 +56,31 @@ std::vector<int> sample() {
     return v;
 }
 
-PIR_Operator translated(PIR_Operator m, int x, int y, int z) {
-    m[0][3] += x * m[3][3];
-    m[1][3] += y * m[3][3];
-    m[2][3] += z * m[3][3];
+// The operator followed by the lattice translation t (in sixths of the conventional axes).
+PIR_Operator translated(PIR_Operator m, const std::array<int, 3>& t) {
+    for (auto& row : m)
+        for (int& v : row) v *= 6;
+    for (std::size_t i = 0; i < 3; ++i) m[i][3] += t[i] * m[3][3] / 6;
     return m;
+}
+
+// The primitive translations of a centring, in sixths of the conventional axes.
+std::array<std::array<int, 3>, 3> primitive_sixths(char centring) {
+    switch (centring) {
+        case 'A': return {{{6, 0, 0}, {0, 3, -3}, {0, 3, 3}}};
+        case 'B': return {{{3, 0, -3}, {0, 6, 0}, {3, 0, 3}}};
+        case 'C': return {{{3, -3, 0}, {3, 3, 0}, {0, 0, 6}}};
+        case 'F': return {{{0, 3, 3}, {3, 0, 3}, {3, 3, 0}}};
+        case 'I': return {{{-3, 3, 3}, {3, -3, 3}, {3, 3, -3}}};
+        case 'R': return {{{4, 2, 2}, {-2, 2, 2}, {-2, -4, 2}}};
+        default: return {{{6, 0, 0}, {0, 6, 0}, {0, 0, 6}}};
+    }
+}
+
+// The k type of a label: the label without the irrep's number ("32f'" of "32f'2").
+std::string k_type(std::string label) {
+    label.erase(label.find_last_not_of(' ') + 1);
+    return label.substr(0, label.find_last_not_of("0123456789") + 1);
 }
 
 }  // namespace
@@ -65,7 +88,7 @@ PIR_Operator translated(PIR_Operator m, int x, int y, int z) {
 TEST_F(ShippedPir, LoadsWithItsGroupsInNumberOrderAndTheLabelsOfItsKTypes) {
     EXPECT_GT(entries_loaded(), 1000);
     int previous_last = 0, groups = 0;
-    const std::regex label(R"(\d+[a-z]\d+)");
+    const std::regex label(R"(\d+[a-z]'*\d+)");
     for (int n = 1; n <= 230; ++n) {
         const auto r = Database_SG_Ranges(n);
         if (r[0] == 0) continue;
@@ -84,7 +107,7 @@ TEST_F(ShippedPir, LoadsWithItsGroupsInNumberOrderAndTheLabelsOfItsKTypes) {
             EXPECT_TRUE(m[0][0] == m[3][3] && m[1][1] == m[3][3] && m[2][2] == m[3][3] && m[0][3] == 0) << e;
         }
     }
-    EXPECT_GE(groups, 60);
+    EXPECT_GE(groups, 229);
     for (int n : Sampled_Groups) EXPECT_NE(Database_SG_Ranges(n)[0], 0) << n;
     // The header says how the k types are named.
     std::ifstream in(Data_Dir + "PIR_data.txt");
@@ -116,21 +139,36 @@ TEST_F(ShippedPir, SampledEntriesMultiplyLikeTheirOperatorsModuloTheLatticePhase
     EXPECT_GT(checked, 300);
 }
 
-// At a k of the zone's points (all coordinates 0 or 1/2) the lattice phases are +-1, so
-// the real character norm is the average of chi^2 over the operators and the eight
-// translations of {0,1}^3: 1 for a real irrep, 2 for a complex one joined with its
-// conjugate, 4 for a quaternionic one.
+// At a k of the zone's points whose lattice phases are all +-1 (k a half of a reciprocal-
+// lattice vector) the real character norm is the average of chi^2 over the operators and
+// the eight sums of the primitive translations: 1 for a real irrep, 2 for a complex one
+// joined with its conjugate, 4 for a quaternionic one.
 TEST_F(ShippedPir, PointEntriesAreIrreducibleOverTheReals) {
     int checked = 0;
+    std::set<char> centrings;
     for (int e : sample()) {
         const auto& en = PIR_Database.entry[static_cast<std::size_t>(e)];
         if (!en.k_fixed) continue;
+        const auto basis = primitive_sixths(en.sg_symbol[0]);
+        bool halves = true;
+        for (int j = 1; j <= en.n_kspec; ++j) {
+            const auto k = PIR_K_Vector(e, j, {0, 0, 0}, false);
+            for (const auto& b : basis) {
+                const double twice = 2.0 * (k[0] * b[0] + k[1] * b[1] + k[2] * b[2]) / 6.0;
+                halves = halves && std::fabs(twice - std::round(twice)) < 1e-9;
+            }
+        }
+        if (!halves) continue;
         const int dim = en.dimension;
         double norm = 0.0;
         PIR_Matrix m;
         for (int op = 1; op <= en.n_ops; ++op)
             for (int l = 0; l < 8; ++l) {
-                const PIR_Operator g = translated(pir_data_unpack_operatormatrix(e, op), l & 1, (l >> 1) & 1, (l >> 2) & 1);
+                std::array<int, 3> t{};
+                for (std::size_t b = 0; b < 3; ++b)
+                    if (l >> b & 1)
+                        for (std::size_t i = 0; i < 3; ++i) t[i] += basis[b][i];
+                const PIR_Operator g = translated(pir_data_unpack_operatormatrix(e, op), t);
                 pir_data_get_irmatrix(e, {0, 0, 0}, g, m, dim);
                 double chi = 0.0;
                 for (int r = 0; r < dim; ++r) chi += m[static_cast<std::size_t>(r * dim + r)];
@@ -140,8 +178,11 @@ TEST_F(ShippedPir, PointEntriesAreIrreducibleOverTheReals) {
         const double want = en.ir_kind == 1 ? 1.0 : en.ir_kind == 2 ? 2.0 : 4.0;
         EXPECT_NEAR(norm, want, 1e-6) << e << " " << en.ir_label;
         ++checked;
+        centrings.insert(en.sg_symbol[0]);
     }
     EXPECT_GT(checked, 100);
+    // centred lattices too, with their primitive translations
+    EXPECT_EQ(centrings, (std::set<char>{'A', 'C', 'F', 'I', 'P', 'R'}));
 }
 
 // Over one k type the complex irreps of the little group have squared dimensions adding
@@ -154,17 +195,18 @@ TEST_F(ShippedPir, DimensionsOverAStarAddUp) {
         if (r[0] == 0) continue;
         for (int e = r[0]; e <= r[1]; ++e) {
             const auto& en = PIR_Database.entry[static_cast<std::size_t>(e)];
-            std::string type = en.ir_label;
-            type.erase(type.find_first_of("abcdefghijklmnopqrstuvwxyz") + 1);
+            const std::string type = k_type(en.ir_label);
             const long dc = en.ir_kind == 1 ? en.dimension : en.dimension / 2;
             bool minus_in_star = false;
             const std::array<double, 3> p{0.1371, 0.2293, 0.3119};
             const auto k1 = PIR_K_Vector(e, 1, p, false);
             for (int j = 1; j <= en.n_kspec; ++j) {
                 const auto kj = PIR_K_Vector(e, j, p, false);
+                // k_j + k_1 a reciprocal-lattice vector: an integer on every primitive translation
                 bool same = true;
-                for (int i = 0; i < 3; ++i) {
-                    const double s = kj[static_cast<std::size_t>(i)] + k1[static_cast<std::size_t>(i)];
+                for (const auto& b : primitive_sixths(en.sg_symbol[0])) {
+                    double s = 0;
+                    for (std::size_t i = 0; i < 3; ++i) s += (kj[i] + k1[i]) * b[i] / 6.0;
                     same = same && std::fabs(s - std::round(s)) < 1e-6;
                 }
                 minus_in_star = minus_in_star || same;
@@ -225,9 +267,7 @@ TEST_F(ShippedPir, CharactersAgreeWithAnIndependentProjection) {
         const auto r = Database_SG_Ranges(t.group);
         for (int e = r[0]; e <= r[1]; ++e) {
             const auto& en = PIR_Database.entry[static_cast<std::size_t>(e)];
-            std::string type = en.ir_label;
-            type.erase(type.find_first_of("abcdefghijklmnopqrstuvwxyz") + 1);
-            if (type != t.name) continue;
+            if (k_type(en.ir_label) != t.name) continue;
             std::vector<double> c;
             PIR_Matrix m;
             for (const PIR_Operator& op : t.ops) {
@@ -243,5 +283,78 @@ TEST_F(ShippedPir, CharactersAgreeWithAnIndependentProjection) {
         for (std::size_t i = 0; i < ours.size(); ++i)
             for (std::size_t j = 0; j < ours[i].size(); ++j)
                 EXPECT_NEAR(ours[i][j], t.chars[i][j], 2e-4) << t.group << " " << t.name << " irrep " << i << " op " << j;
+    }
+}
+
+// A block of the file's largest real forms: at k = (0.1, 1/2, 0.2) in P 42 21 2 the one irrep
+// has dimension 16 and values of cos and sin, so its matrix lines run past 2,530 characters;
+// Tensora reads them whole.
+TEST_F(ShippedPir, TensoraReadsTheLongMatrixLinesOfALargeIrrep) {
+    bool loaded = true, written = false;
+    ASSERT_TRUE(rt::open_write(10, "long_block.smb").ok());
+    Write_Irreps_Block(10, Data_Dir, "P 42 21 2", {0.1f, 0.5f, 0.2f}, loaded, written);
+    rt::close(10);
+    ASSERT_TRUE(written);
+    std::ifstream block("long_block.smb");
+    std::string text, line;
+    std::size_t longest = 0;
+    while (std::getline(block, line)) {
+        longest = std::max(longest, line.size());
+        text += line + "\n";
+    }
+    EXPECT_GT(longest, 2530u);
+    EXPECT_NE(text.find("FULL_GROUP_IR    8   1 16"), std::string::npos) << text.substr(0, 200);
+    std::ofstream("long_run.smb") << "SPGR  P 42 21 2\n" << text << "KVEC  0.1 0.5 0.2\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n";
+    Reset_Run_State();
+    auto previous = rt::set_stop_handler([](int c, std::string_view) { throw Stopped{c}; });
+    int code = -1;
+    try {
+        Tensora_Main({"long_run"});
+    } catch (const Stopped& s) {
+        code = s.code;
+    }
+    rt::set_stop_handler(previous);
+    rt::close_all();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(State.full_group_ir);
+    // the one irrep takes every moment: 3 components of 8 atoms in 24 basis vectors
+    std::ifstream listing("long_run.tsr");
+    std::stringstream tsr;
+    tsr << listing.rdbuf();
+    EXPECT_NE(tsr.str().find(" BsV(24, 1: 4):Re "), std::string::npos);
+    EXPECT_EQ(tsr.str().find(" BsV(25,"), std::string::npos);
+}
+
+// wtensora's block for a k typed in the zone: centred and hexagonal lattices, the piece of a
+// line on the zone's boundary (its own primed entries), the cubic point whose irreps are
+// not induced from one-dimensional ones.
+TEST_F(ShippedPir, BlocksOfCentredHexagonalAndBoundaryTypes) {
+    const struct {
+        const char* group;
+        std::array<float, 3> k;
+        const char* first_label;
+    } cases[] = {
+        {"I m -3", {0.2f, 0.2f, 0.2f}, "IRREPR#1(32f1):"},      // (a,a,a) from Gamma
+        {"I m -3", {0.2f, 0.8f, 0.8f}, "IRREPR#1(32f'1):"},     // (a,1-a,1-a) on the boundary
+        {"F m -3 m", {1.0f, 0.0f, 0.0f}, "IRREPR#1(6b1):"},     // X of the face-centred lattice
+        {"P 21/c", {0.5f, 0.0f, 0.5f}, "IRREPR#1(1g1):"},       // a monoclinic point as typed
+        {"C 2/c", {0.5f, 0.5f, 0.0f}, "IRREPR#1(4e1):"},
+        {"I 4/m m m", {0.5f, 0.5f, 0.0f}, "IRREPR#1(4c1):"},
+        {"R -3 m", {0.0f, 0.0f, 1.5f}, "IRREPR#1(3b1):"},
+        {"P 63/m m c", {1.0f / 3, 1.0f / 3, 0.0f}, "IRREPR#1(2c1):"},  // K
+        {"P 21 3", {0.5f, 0.5f, 0.5f}, "IRREPR#1(1b1):"},
+        {"P 43 3 2", {0.5f, 0.5f, 0.5f}, "IRREPR#1(1b1):"},
+    };
+    for (const auto& c : cases) {
+        bool loaded = true, written = false;
+        ASSERT_TRUE(rt::open_write(10, "typed_k.smb").ok());
+        Write_Irreps_Block(10, Data_Dir, c.group, c.k, loaded, written);
+        rt::close(10);
+        EXPECT_TRUE(written) << c.group;
+        std::ifstream in("typed_k.smb");
+        std::string line, first;
+        while (std::getline(in, line))
+            if (first.empty() && line.rfind("IRREPR#", 0) == 0) first = line.substr(0, line.find(':') + 1);
+        EXPECT_EQ(first, c.first_label) << c.group << " " << c.k[0] << " " << c.k[1] << " " << c.k[2];
     }
 }
