@@ -149,7 +149,7 @@ double advance(FT_Face face, const std::vector<char32_t>& cps) {
 }
 
 void record_text(const Surface& s, double x, double y, std::string_view text, int justify, double angle, double em,
-                 double xsize) {
+                 double xsize, double width) {
     Draw_Op op;
     op.kind = Draw_Op::Text;
     op.xy = {x, y};
@@ -161,6 +161,7 @@ void record_text(const Surface& s, double x, double y, std::string_view text, in
     op.family = s.g.d.font_family == FontBitmap ? FontFixed : s.g.d.font_family;
     op.style = s.g.d.font_style;
     op.justify = justify;
+    op.advance = width;
     model().draw.hardcopy.ops.push_back(std::move(op));
 }
 
@@ -222,17 +223,18 @@ void text(Surface& s, double x, double y, std::string_view str, int justify, dou
         const bool vertical = std::fmod(std::fabs(angle), 360.0) == 90.0;
         const int length = static_cast<int>(str.size()) * font_cell_width;
         const int shift = justify == JustifyRight ? length : justify == JustifyCentre ? length / 2 : 0;
-        if (s.g.d.recording) record_text(s, x, y, str, justify, vertical ? 90.0 : 0.0, font_cell_height, 7.0 / 13.0 / fixed_advance);
+        if (s.g.d.recording)
+            record_text(s, x, y, str, justify, vertical ? 90.0 : 0.0, font_cell_height, 7.0 / 13.0 / fixed_advance, length);
         if (!vertical) draw_text(s.raster, to_int(x) - shift, to_int(y) - font_cell_height / 2, str, s.g.colour);
         else draw_text(s.raster, to_int(x) - font_cell_height / 2, to_int(y) + shift, str, s.g.colour, true);
         return;
     }
     double em, xs;
     font_size(s, em, xs);
-    if (s.g.d.recording) record_text(s, x, y, str, justify, angle, em, xs);
     FT_Set_Char_Size(face, static_cast<FT_F26Dot6>(xs * 64), static_cast<FT_F26Dot6>(em * 64), 72, 72);
     const std::vector<char32_t> cps = code_points(str, s.g.d.font_family == FontSymbol);
     const double width = advance(face, cps);
+    if (s.g.d.recording) record_text(s, x, y, str, justify, angle, em, xs, width);
     const double a = angle * pi / 180.0, ca = std::cos(a), sa = std::sin(a);
     // Baseline start in pixels (y downward): back along the baseline by the justification,
     // down across it to the baseline from the middle of the capitals.

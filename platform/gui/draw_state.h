@@ -25,6 +25,7 @@ struct Draw_Op {
     int family = 0;          // 101-104, 0 the bitmap font
     int style = 0;           // bold 1, italic 2
     int justify = 0;         // 0 left, 1 centre, 2 right
+    double advance = 0.0;    // width of the text along its baseline as drawn, in pixels
 };
 
 // Per-surface drawing state (a member of Graphics_State).

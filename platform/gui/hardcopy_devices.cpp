@@ -238,8 +238,17 @@ std::string write_svg(const std::vector<Draw_Op>& ops, const Page& page, const s
     for (const Draw_Op& op : ops) {
         if (op.kind == Draw_Op::Text) {
             const char* anchor = op.justify == JustifyRight ? "end" : op.justify == JustifyCentre ? "middle" : "start";
+            // A right or centred text starts where the kit drew it, back along the baseline by
+            // its drawn width: renderers apply text-anchor before the text's own scale(aspect, 1)
+            // (rsvg-convert puts a narrowed right-aligned text that far right of its anchor).
+            const double j = op.justify == JustifyRight ? 1.0 : op.justify == JustifyCentre ? 0.5 : 0.0;
+            std::string start = "0";
+            if (j > 0.0 && op.advance > 0.0 && op.aspect > 0.0) {
+                start = fmt(-j * op.advance / op.aspect);
+                anchor = "start";
+            }
             const std::string text = op.family == FontSymbol ? draw::greek_utf8(op.text) : op.text;
-            o << "<text x=\"0\" y=\"" << fmt(cap_middle * op.height) << "\" transform=\"translate(" << P(op.xy[0]) << ','
+            o << "<text x=\"" << start << "\" y=\"" << fmt(cap_middle * op.height) << "\" transform=\"translate(" << P(op.xy[0]) << ','
               << P(op.xy[1]) << ") rotate(" << fmt(-op.angle) << ") scale(" << fmt(op.aspect) << ",1)\" font-family=\""
               << svg_family(op.family) << "\" font-size=\"" << fmt(op.height) << '"'
               << ((op.style & StyleBold) ? " font-weight=\"bold\"" : "")
