@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "gui/backend.h"
@@ -146,6 +147,7 @@ struct Child {
     // main window, which stays as it was; its close box asks the program to close it.
     Fl_Double_Window* own = nullptr;
     std::unique_ptr<Fl_Text_Buffer> buffer;
+    bool watching = false;  // the buffer's modify callback is added (an editable editor)
     int width = 0, height = 0;
     // Its own menu, toolbar and status bar (kit_windows.h).
     Fl_Menu_Bar* menu_bar = nullptr;
@@ -268,6 +270,7 @@ struct Fltk_State {
     std::string title;
     double last_check = 0.0;
     bool resizing = false;
+    int viewers_placed = 0;  // viewers opened so far: each one is put below and right of the last
 };
 
 // Pixels of the screen that a dialog leaves to the window manager's frame.
@@ -846,17 +849,31 @@ void make_editor(int handle) {
         if (own) {
             c.own->end();
             c.own->resizable(c.editor);
-            c.own->position(std::clamp(s.main->x() + 20, 0, std::max(0, Fl::w() - w->width)),
-                            std::clamp(s.main->y() + top + 20, 0, std::max(0, Fl::h() - w->height)));
+            // Cascaded from the main window's corner; a step that would leave the screen
+            // starts the cascade again.
+            constexpr int step = 28;
+            auto place = [&](int k) {
+                return std::pair{s.main->x() + 20 + step * k, s.main->y() + top + 20 + step * k};
+            };
+            auto [vx, vy] = place(s.viewers_placed);
+            if (s.viewers_placed > 0 && (vx + w->width > Fl::w() || vy + w->height > Fl::h())) {
+                s.viewers_placed = 0;
+                std::tie(vx, vy) = place(0);
+            }
+            ++s.viewers_placed;
+            c.own->position(std::clamp(vx, 0, std::max(0, Fl::w() - w->width)),
+                            std::clamp(vy, 0, std::max(0, Fl::h() - w->height)));
             c.own->show();
         } else {
             s.main->add(c.editor);
         }
     }
-    c.buffer->remove_modify_callback(Text_Editor::changed, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
+    // The text is replaced unwatched: the program set it, the user did not edit it.
+    void* const data = reinterpret_cast<void*>(static_cast<std::intptr_t>(handle));
+    if (c.watching) c.buffer->remove_modify_callback(Text_Editor::changed, data);
     c.buffer->text(without_cr(w->text).c_str());
-    if (w->edit.mode.value_or(0) == EditModify)
-        c.buffer->add_modify_callback(Text_Editor::changed, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
+    c.watching = w->edit.mode.value_or(0) == EditModify;
+    if (c.watching) c.buffer->add_modify_callback(Text_Editor::changed, data);
     c.editor->redraw();
 }
 
@@ -1962,6 +1979,19 @@ bool fltk_select_file(const File_Request& q, std::string& chosen) {
                                         : Fl_File_Chooser::SINGLE;
     const std::string pattern = q.directory ? std::string("*") : chooser_pattern(q.filter);
     const std::string start = q.start.find_first_not_of(' ') == std::string::npos ? std::string(".") : q.start;
+    // A folder chooser names what it asks for (FLTK's texts are static: set for this dialog).
+    struct Labels {
+        const char* name = Fl_File_Chooser::filename_label;
+        const char* existing = Fl_File_Chooser::existing_file_label;
+        ~Labels() {
+            Fl_File_Chooser::filename_label = name;
+            Fl_File_Chooser::existing_file_label = existing;
+        }
+    } labels;
+    if (q.directory) {
+        Fl_File_Chooser::filename_label = "Folder:";
+        Fl_File_Chooser::existing_file_label = "Please choose an existing folder!";
+    }
     Fl_File_Chooser chooser(start.c_str(), pattern.c_str(), type, q.title.c_str());
     chooser.preview(0);
     if (q.filter_index > 0) chooser.filter_value(q.filter_index);
