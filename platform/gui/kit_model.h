@@ -174,35 +174,45 @@ struct Main_Window_State {
     int client_height() const;
 };
 
-struct Field_State {
+// A dialog field: the part every kind has (its template, shown text, value, state and
+// colours), then the parts of the kinds that need more.
+struct Grid_Field_Part {
+    std::vector<std::string> cells;  // rows x columns, row by row
+    // States and colours of cells (-1: the column's), states of columns, row labels.
+    std::vector<int> cell_state, cell_colour, column_state;
+    std::vector<std::string> row_labels;
+    std::vector<char> column_hidden;  // 1 for a column hidden from view (kit_grid_columns.h)
+    bool columns_fit = false;         // columns as wide as their texts (kit_grid_columns.h)
+};
+struct Tree_Field_Part {
+    struct Tree_Node {
+        int id = 0, parent = 0;      // parent 0: a top item
+        std::string text;
+        bool expanded = false;
+    };
+    std::vector<Tree_Node> nodes;    // in insertion order
+    int selected = 0;                // the selected item, 0 none
+};
+struct Picture_Field_Part {
+    std::uint32_t colour = 0xFFFFFF; // colour swatch
+    std::string image;               // picture field or image button: a PNG file
+};
+struct Tab_Field_Part {
+    int page = 0;                    // the page dialog shown
+    std::vector<int> pages_off;      // the page dialogs disabled (kit_tabs.h)
+};
+struct Field_State : Grid_Field_Part, Tree_Field_Part, Picture_Field_Part, Tab_Field_Part {
     Field_Template t;
     std::string text;
     int integer = 0;
     double real = 0.0;
     bool checked = false;
     int option = 1;
-    std::vector<std::string> cells;  // rows x columns, row by row
     bool enabled = true;
     // kit_fields.h
     int state = FieldEnabled;        // enabled is state != FieldDisabled
     int fore = -1, back = -1;        // colours 0xRRGGBB, -1 the kit's own
     bool bad_read = false;           // the text of a real or integer field is no number
-    struct Tree_Node {
-        int id = 0, parent = 0;      // parent 0: a top item
-        std::string text;
-        bool expanded = false;
-    };
-    std::vector<Tree_Node> nodes;    // tree view, in insertion order
-    int selected = 0;                // tree view: selected item, 0 none
-    std::uint32_t colour = 0xFFFFFF; // colour swatch
-    std::string image;               // picture field or image button: a PNG file
-    // Grids: states and colours of cells (-1: the column's), states of columns, row labels.
-    std::vector<int> cell_state, cell_colour, column_state;
-    std::vector<std::string> row_labels;
-    std::vector<char> column_hidden;  // grids: 1 for a column hidden from view (kit_grid_columns.h)
-    bool columns_fit = false;         // grids: columns as wide as their texts (kit_grid_columns.h)
-    int page = 0;                    // tab: the page dialog shown
-    std::vector<int> pages_off;      // tab: the page dialogs disabled (kit_tabs.h)
 };
 // The text a real field shows: its display text (set through its format), else the value.
 std::string real_field_text(const Field_State& f);
@@ -287,6 +297,13 @@ struct Kit_Model {
     double virtual_time = 0.0;
 };
 inline constexpr int hardcopy_bitmap = -1;
+
+namespace detail {
+// Integer texts of the journal and the scripts: digits with an optional "-", and their
+// value (false when it is not one or does not fit an int).
+bool is_integer_text(std::string_view s);
+bool integer_value(std::string_view s, int& v);
+}  // namespace detail
 
 // The model, created on first use (the scripts of GUI_ANSWERS and GUI_EVENTS loaded then).
 Kit_Model& model();
