@@ -4,6 +4,7 @@
 // "fltk"); when it is unset, the FLTK backend is used if it was built and a display is
 // present, the headless one otherwise (so that tests, CI and console programs never need
 // a display). A backend that cannot start (no display) falls back to the headless one.
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,13 @@ const Backend& backend();
 bool select_backend(std::string_view name);
 // Whether a backend of that name was built in.
 bool backend_available(std::string_view name);
+
+// The backends built in, the headless one first (the one used when no other can start):
+// given by the executable (backends/backend_choice.cpp, which the kit's CMake target
+// compiles into each), so that the core model does not depend on the backends above it.
+namespace detail {
+std::span<const Backend* const> kit_backends();
+}
 
 // Appends the line to the GUI_JOURNAL file (every backend does).
 void journal_to_file(const Journal_Entry& entry);

@@ -8,6 +8,8 @@ namespace gui {
 namespace {
 
 #include "gui/kit_font.inc"
+#include "gui/kit_base.h"
+#include "gui/kit_accelerators.h"
 
 }  // namespace
 

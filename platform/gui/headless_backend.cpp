@@ -5,25 +5,12 @@
 #include <fstream>
 
 #include "gui/backend.h"
+#include "gui/kit_base.h"
+#include "gui/kit_accelerators.h"
 #include "runtime/system.h"
 
 namespace gui {
 
-void journal_to_file(const Journal_Entry& entry) {
-    // A relative name is taken in the folder where it was first used, so that a program that
-    // changes its working directory keeps writing one journal.
-    static std::string value, path;
-    const std::string now = rt::get_env(journal_variable);
-    if (now.empty()) return;
-    if (now != value) {
-        value = now;
-        std::error_code ec;
-        const std::filesystem::path p = std::filesystem::absolute(now, ec);
-        path = ec ? now : p.string();
-    }
-    std::ofstream out(path, std::ios::app);
-    if (out) out << entry.line() << '\n';
-}
 
 namespace {
 
@@ -58,41 +45,8 @@ constexpr Backend headless{"headless",          headless_start,       headless_p
                            headless_select_file, headless_wait_input, headless_save_window,
                            headless_select_colour, false};
 
-const Backend* find(std::string_view name) {
-#ifdef ODX_GUI_FLTK
-    static const std::array<const Backend*, 2> backends{&headless, &fltk_backend()};
-#else
-    static constexpr std::array<const Backend*, 1> backends{&headless};
-#endif
-    for (const Backend* k : backends)
-        if (k->name == name) return k;
-    return nullptr;
-}
-
-const Backend*& current() {
-    static const Backend* b = [] {
-        std::string wanted = rt::get_env(backend_variable);
-        if (wanted.empty()) wanted = rt::get_env("DISPLAY").empty() ? "headless" : "fltk";
-        const Backend* k = find(wanted);
-        if (k && k != &headless && !k->start()) k = nullptr;
-        return k ? k : &headless;
-    }();
-    return b;
-}
-
 }  // namespace
 
 const Backend& headless_backend() { return headless; }
-
-const Backend& backend() { return *current(); }
-
-bool select_backend(std::string_view name) {
-    const Backend* k = find(name);
-    if (!k || !k->start()) return false;
-    current() = k;
-    return true;
-}
-
-bool backend_available(std::string_view name) { return find(name) != nullptr; }
 
 }  // namespace gui

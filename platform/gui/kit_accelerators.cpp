@@ -3,9 +3,9 @@
 
 #include <cctype>
 
-#include "gui/kit.h"
 #include "gui/kit_calls.h"
 #include "gui/kit_model.h"
+#include "gui/kit_base.h"
 
 namespace gui {
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/kit_base.h"
+
 namespace gui {
 
 struct Accelerator {

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "gui/kit_base.h"
+
 namespace gui {
 
 struct Window_State;

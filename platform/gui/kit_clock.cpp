@@ -4,10 +4,12 @@
 
 #include "gui/backend.h"
 #include "gui/kit_model.h"
+#include "gui/kit_base.h"
+#include "gui/kit_accelerators.h"
 
 namespace gui {
 
-bool clock_is_virtual() { return backend().name == headless_backend().name; }
+bool clock_is_virtual() { return backend().name == "headless"; }
 
 double kit_clock() {
     if (clock_is_virtual()) return model().virtual_time;

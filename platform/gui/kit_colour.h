@@ -8,6 +8,8 @@
 // for the whole kit until it is chosen again.
 #include <cstdint>
 
+#include "gui/kit_base.h"
+
 namespace gui {
 
 inline constexpr int ColourBits8 = 8;  // IGrPaletteRGB: the palette model (the start)

@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/kit_base.h"
+
 namespace gui {
 
 inline constexpr int MultiFile = 16;   // WSelectFile: several files

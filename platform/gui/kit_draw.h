@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "gui/kit_base.h"
+
 namespace gui {
 
 // IGrSelect kind of a picture field of the current dialog (the handle is the field's number):

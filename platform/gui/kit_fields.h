@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/kit_base.h"
+
 namespace gui {
 
 inline constexpr int ErrBadRead = 10;  // WInfoError: the text read is no number

@@ -9,6 +9,8 @@
 //                   choice was made with; the headless backend takes the first filter whose
 //                   patterns match the chosen name as the one used.
 // Journal: WSelectFile ... shown=<n> used=<n> (0-based filter indices, with RememberFilter).
+#include "gui/kit_base.h"
+
 namespace gui {
 
 inline constexpr int PromptOn = 32;

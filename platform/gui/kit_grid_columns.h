@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/kit.h"
+#include "gui/kit_base.h"
 #include "gui/kit_model.h"
 
 namespace gui {

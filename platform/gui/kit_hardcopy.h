@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "gui/kit_base.h"
+
 namespace gui {
 
 // Devices.

@@ -1,10 +1,16 @@
 // The journal of kit calls: an entry's arguments and its text line.
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "gui/backend.h"
 #include "gui/kit_model.h"
+#include "gui/kit_base.h"
+#include "gui/kit_accelerators.h"
+#include "runtime/system.h"
 
 namespace gui {
 
@@ -33,7 +39,7 @@ namespace {
 using detail::integer_value;
 using detail::is_integer_text;
 
-std::string quoted(std::string_view s) {
+std::string quoted_text(std::string_view s) {
     std::string q = "\"";
     for (char c : s) {
         switch (c) {
@@ -87,7 +93,7 @@ std::string Journal_Entry::line() const {
         s += ' ';
         s += a.first;
         s += '=';
-        s += is_text_key(a.first) || !is_integer_text(a.second) ? quoted(a.second) : a.second;
+        s += is_text_key(a.first) || !is_integer_text(a.second) ? quoted_text(a.second) : a.second;
     }
     return s;
 }
@@ -100,6 +106,22 @@ std::vector<Journal_Entry> journal_calls(std::string_view call) {
     for (const auto& e : model().journal)
         if (e.call == call) out.push_back(e);
     return out;
+}
+
+void journal_to_file(const Journal_Entry& entry) {
+    // A relative name is taken in the folder where it was first used, so that a program that
+    // changes its working directory keeps writing one journal.
+    static std::string value, path;
+    const std::string now = rt::get_env(journal_variable);
+    if (now.empty()) return;
+    if (now != value) {
+        value = now;
+        std::error_code ec;
+        const std::filesystem::path p = std::filesystem::absolute(now, ec);
+        path = ec ? now : p.string();
+    }
+    std::ofstream out(path, std::ios::app);
+    if (out) out << entry.line() << '\n';
 }
 
 }  // namespace gui

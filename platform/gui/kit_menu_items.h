@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "gui/kit_base.h"
+
 namespace gui {
 
 // Sets the text of a menu item. Journal: WMenuSetString item=<n> text="..."

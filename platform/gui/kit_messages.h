@@ -13,15 +13,16 @@
 // Every kind of message is on at the start.
 #include <string_view>
 
-#include "gui/kit.h"
+#include "gui/kit_base.h"
 
 namespace gui {
 
-inline constexpr int KeyEnter = 13;
-inline constexpr int KeyEscape = 27;
-inline constexpr int KeyF1 = 1001;  // F2 = 1002, ... F12 = 1012
-inline constexpr int WheelUp = 4;
-inline constexpr int WheelDown = 5;
+// Waits for the next message. Without input to wait for (headless, script at its end),
+// the message is a close request of the main window.
+void WMessage(int& type, Win_Message& message);
+// A timer message after the given milliseconds (repeating when repeat is set).
+void WMessageTimer(int milliseconds, int timer_id, bool repeat = false);
+
 
 // The next message when there is one, type 0 (and an empty message) when there is none;
 // it never waits. On the headless backend a look that finds nothing moves the virtual
@@ -33,8 +34,5 @@ void WMessageEnable(int kind, bool on);
 // meanwhile stay in the queue.
 void IOsWait(int hundredths);
 
-// The code of a key name of scripts and accelerators: "enter", "esc", "F1".."F12", one
-// character; 0 for none.
-int key_code(std::string_view name);
 
 }  // namespace gui

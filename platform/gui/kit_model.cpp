@@ -1,4 +1,6 @@
 #include "gui/kit_model.h"
+#include "gui/kit_base.h"
+#include "gui/kit_accelerators.h"
 
 #include <cstdio>
 #include <fstream>

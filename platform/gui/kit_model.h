@@ -69,8 +69,9 @@
 #include <utility>
 #include <vector>
 
-#include "gui/kit.h"
 #include "gui/draw_state.h"
+#include "gui/kit_accelerators.h"
+#include "gui/kit_base.h"
 
 namespace gui {
 

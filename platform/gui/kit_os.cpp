@@ -18,6 +18,8 @@
 #include "gui/backend.h"
 #include "gui/kit_calls.h"
 #include "gui/kit_model.h"
+#include "gui/kit_base.h"
+#include "gui/kit_accelerators.h"
 
 extern char** environ;
 

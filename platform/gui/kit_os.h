@@ -26,6 +26,8 @@
 
 #include "runtime/system.h"
 
+#include "gui/kit_base.h"
+
 namespace gui {
 
 inline constexpr int ErrOsCommand = 9;  // WInfoError: a program could not be started or awaited

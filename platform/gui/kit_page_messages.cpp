@@ -3,9 +3,17 @@
 
 #include <algorithm>
 
-#include "gui/kit.h"
 #include "gui/kit_calls.h"
 #include "gui/kit_model.h"
+#include "gui/kit_dialogs.h"
+#include "gui/kit_fields.h"
+#include "gui/kit_file_dialog.h"
+#include "gui/kit_spinner.h"
+#include "gui/kit_tabs.h"
+#include "gui/kit_common.h"
+#include "gui/kit_os.h"
+#include "gui/kit_base.h"
+#include "gui/kit_accelerators.h"
 
 namespace gui {
 

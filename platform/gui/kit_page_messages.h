@@ -11,6 +11,8 @@
 // "focus <left> <entered>"; on FLTK the user's click or Tab key, between fields that are
 // not buttons or grids, whose cells report themselves), and the text of a real or integer
 // field typed in and left is reported by that move only.
+#include "gui/kit_base.h"
+
 namespace gui {
 
 // Switches a kind of message (PushButton, FieldChanged or TabChanged) off or on for the

@@ -3,6 +3,8 @@
 // only, and titles placed along an axis of the box.
 #include <string_view>
 
+#include "gui/kit_base.h"
+
 namespace gui {
 
 // The box of the 3-D plot (floor and the back vertical edge); each axis (x, y, z) gets

@@ -9,7 +9,31 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/kit_base.h"
+
 namespace gui {
+
+// ---- Presentation graphics: the x-y plot -------------------------------------------------
+
+// Plot area in graphics units of the drawing area, and its world units.
+void IPgArea(double x1, double y1, double x2, double y2);
+void IPgUnits(double xmin, double ymin, double xmax, double ymax);
+// One data set in the current colour, clipped to the plot area.
+void IPgXYPairs(std::span<const float> x, std::span<const float> y, int style, int marker = MarkerPlus);
+// Segments (x1, y1)-(x2, y2) in world units, in the current colour, clipped to the plot area.
+void IPgSegments(std::span<const float> x1, std::span<const float> y1, std::span<const float> x2,
+                 std::span<const float> y2);
+// A rectangle in world units (outline or filled, as IGrFillPattern says), clipped to the plot area.
+void IPgRectangle(double x1, double y1, double x2, double y2);
+// Error bars from y - e to y + e.
+void IPgErrorBars(std::span<const float> x, std::span<const float> y, std::span<const float> e);
+// Axes with ticks and numbers, the x axis at world y = x_axis_at, the y axis at xmin.
+void IPgAxes(double x_axis_at);
+void IPgXTitle(std::string_view title, int justify);
+void IPgYTitle(std::string_view title, int justify);  // rotated by 90 degrees
+void IPgTitle(std::string_view title, int justify);   // above the plot area
+// World units of the current plot from graphics units of the drawing area.
+void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 
 // Plot kinds.
 inline constexpr int PgHistogram = 1;

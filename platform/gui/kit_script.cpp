@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "gui/kit_model.h"
+#include "gui/kit_base.h"
+#include "gui/kit_accelerators.h"
 
 namespace gui {
 

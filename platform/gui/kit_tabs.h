@@ -5,6 +5,8 @@
 // shown as it was), while WDialogSetTab still shows it.
 #include <string_view>
 
+#include "gui/kit_base.h"
+
 namespace gui {
 
 // The state of a page (its page dialog's id) of a tab field of the current dialog:

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gui/kit_base.h"
+
 namespace gui {
 
 inline constexpr int SemiModeless = 3;  // WDialogShow

@@ -15,6 +15,20 @@
 #include "gui/kit_grid_columns.h"
 #include "gui/kit_tabs.h"
 #include "gui/kit_model.h"
+#include "gui/kit_base.h"
+#include "gui/kit_accelerators.h"
+#include "gui/kit_dialogs.h"
+#include "gui/kit_fields.h"
+#include "gui/kit_file_dialog.h"
+#include "gui/kit_spinner.h"
+#include "gui/kit_common.h"
+#include "gui/kit_page_messages.h"
+#include "gui/kit_os.h"
+#include "gui/kit_main_window.h"
+#include "gui/kit_windows.h"
+#include "gui/kit_bars.h"
+#include "gui/kit_menu_items.h"
+#include "gui/kit_main_surface.h"
 
 // FLTK and X after the kit: X defines macros (Expose, LineSolid, FillSolid) that are
 // also names of the kit.
