@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 
 namespace gui::detail {
 

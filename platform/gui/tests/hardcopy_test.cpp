@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "draw_test_support.h"
-#include "gui/draw_core.h"
-#include "gui/hardcopy_devices.h"
+#include "gui/drawing/draw_core.h"
+#include "gui/hardcopy/hardcopy_devices.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
+#include "gui/core/kit_model.h"
 
 namespace gui {
 namespace {
