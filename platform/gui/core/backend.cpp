@@ -4,8 +4,6 @@
 #include <string_view>
 
 #include "gui/core/backend.h"
-#include "gui/core/kit_base.h"
-#include "gui/core/kit_accelerators.h"
 #include "runtime/system.h"
 
 namespace gui {

@@ -8,8 +8,6 @@ namespace gui {
 namespace {
 
 #include "gui/core/kit_font.inc"
-#include "gui/core/kit_base.h"
-#include "gui/core/kit_accelerators.h"
 
 }  // namespace
 

@@ -5,8 +5,6 @@
 #include <cstdint>
 
 #include "gui/core/draw_state.h"
-#include "gui/core/kit_base.h"
-#include "gui/core/kit_accelerators.h"
 
 namespace gui {
 

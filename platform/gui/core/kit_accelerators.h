@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "gui/core/kit_base.h"
 
 namespace gui {
 

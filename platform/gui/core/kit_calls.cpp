@@ -4,7 +4,6 @@
 
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_base.h"
-#include "gui/core/kit_accelerators.h"
 
 namespace gui {
 

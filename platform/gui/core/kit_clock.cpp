@@ -4,8 +4,6 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
-#include "gui/core/kit_base.h"
-#include "gui/core/kit_accelerators.h"
 
 namespace gui {
 

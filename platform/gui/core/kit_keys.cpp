@@ -9,7 +9,6 @@
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_model.h"
 #include "gui/core/kit_base.h"
-#include "gui/core/kit_accelerators.h"
 
 namespace gui {
 

@@ -1,6 +1,5 @@
 #include "gui/core/kit_model.h"
 #include "gui/core/kit_base.h"
-#include "gui/core/kit_accelerators.h"
 
 #include <cstdio>
 #include <fstream>

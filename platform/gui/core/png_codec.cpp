@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "gui/core/kit_model.h"
-#include "gui/core/kit_base.h"
-#include "gui/core/kit_accelerators.h"
 
 namespace gui {
 

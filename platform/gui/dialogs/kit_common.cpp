@@ -7,14 +7,8 @@
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_dialogs.h"
-#include "gui/dialogs/kit_fields.h"
-#include "gui/dialogs/kit_file_dialog.h"
-#include "gui/dialogs/kit_spinner.h"
-#include "gui/dialogs/kit_tabs.h"
-#include "gui/dialogs/kit_page_messages.h"
 #include "gui/os/kit_os.h"
 #include "gui/core/kit_base.h"
-#include "gui/core/kit_accelerators.h"
 
 namespace gui {
 

@@ -22,7 +22,6 @@
 #include <string_view>
 #include <vector>
 
-#include "gui/core/kit_base.h"
 
 namespace gui {
 

@@ -9,7 +9,6 @@
 //                   choice was made with; the headless backend takes the first filter whose
 //                   patterns match the chosen name as the one used.
 // Journal: WSelectFile ... shown=<n> used=<n> (0-based filter indices, with RememberFilter).
-#include "gui/core/kit_base.h"
 
 namespace gui {
 

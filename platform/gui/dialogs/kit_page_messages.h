@@ -11,7 +11,6 @@
 // "focus <left> <entered>"; on FLTK the user's click or Tab key, between fields that are
 // not buttons or grids, whose cells report themselves), and the text of a real or integer
 // field typed in and left is reported by that move only.
-#include "gui/core/kit_base.h"
 
 namespace gui {
 

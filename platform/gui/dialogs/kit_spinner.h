@@ -4,7 +4,6 @@
 // and kept in its range; its arrows step it by the small step.
 // It shows its value in its format (resource option format), else with the digits its
 // step needs. A script item "field <n> <value>" sets it like a user's typing.
-#include "gui/core/kit_base.h"
 
 namespace gui {
 

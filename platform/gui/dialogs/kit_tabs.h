@@ -5,7 +5,6 @@
 // shown as it was), while WDialogSetTab still shows it.
 #include <string_view>
 
-#include "gui/core/kit_base.h"
 
 namespace gui {
 

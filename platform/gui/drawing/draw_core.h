@@ -9,24 +9,6 @@
 #include <vector>
 
 #include "gui/core/kit_model.h"
-#include "gui/drawing/kit_graphics.h"
-#include "gui/drawing/kit_draw.h"
-#include "gui/drawing/kit_colour.h"
-#include "gui/core/kit_base.h"
-#include "gui/core/kit_accelerators.h"
-#include "gui/dialogs/kit_dialogs.h"
-#include "gui/dialogs/kit_fields.h"
-#include "gui/dialogs/kit_file_dialog.h"
-#include "gui/dialogs/kit_spinner.h"
-#include "gui/dialogs/kit_tabs.h"
-#include "gui/dialogs/kit_common.h"
-#include "gui/dialogs/kit_page_messages.h"
-#include "gui/os/kit_os.h"
-#include "gui/windows/kit_main_window.h"
-#include "gui/windows/kit_windows.h"
-#include "gui/windows/kit_bars.h"
-#include "gui/windows/kit_menu_items.h"
-#include "gui/windows/kit_main_surface.h"
 
 struct FT_FaceRec_;
 

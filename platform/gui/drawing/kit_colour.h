@@ -8,7 +8,6 @@
 // for the whole kit until it is chosen again.
 #include <cstdint>
 
-#include "gui/core/kit_base.h"
 
 namespace gui {
 

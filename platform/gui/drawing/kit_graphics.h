@@ -4,7 +4,6 @@
 #include <span>
 #include <string_view>
 
-#include "gui/core/kit_base.h"
 
 namespace gui {
 

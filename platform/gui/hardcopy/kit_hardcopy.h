@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "gui/core/kit_base.h"
 
 namespace gui {
 

@@ -19,7 +19,6 @@
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_model.h"
 #include "gui/core/kit_base.h"
-#include "gui/core/kit_accelerators.h"
 
 extern char** environ;
 

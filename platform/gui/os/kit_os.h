@@ -26,7 +26,6 @@
 
 #include "runtime/system.h"
 
-#include "gui/core/kit_base.h"
 
 namespace gui {
 

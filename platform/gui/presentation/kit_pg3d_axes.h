@@ -3,7 +3,6 @@
 // only, and titles placed along an axis of the box.
 #include <string_view>
 
-#include "gui/core/kit_base.h"
 
 namespace gui {
 

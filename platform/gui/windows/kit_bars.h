@@ -6,7 +6,6 @@
 // When a bar comes or goes, the client area (client dialog, children, the main window's
 // own surface) keeps its place below the bars: it moves up or down with them, the window
 // keeps its size, and the main window's own surface takes the new client height.
-#include "gui/core/kit_base.h"
 
 namespace gui {
 

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "gui/core/kit_base.h"
 
 namespace gui {
 

@@ -7,7 +7,6 @@
 // follows the size of the window (a Resize of the main window resizes it, its picture
 // cleared). The surface is a child window that fills the client area and carries no bars;
 // WindowClose closes it with the main window.
-#include "gui/core/kit_base.h"
 
 namespace gui {
 

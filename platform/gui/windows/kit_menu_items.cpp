@@ -3,20 +3,7 @@
 #include <string>
 
 #include "gui/core/kit_calls.h"
-#include "gui/windows/kit_main_window.h"
-#include "gui/windows/kit_windows.h"
-#include "gui/windows/kit_bars.h"
-#include "gui/windows/kit_main_surface.h"
 #include "gui/core/kit_base.h"
-#include "gui/core/kit_accelerators.h"
-#include "gui/dialogs/kit_dialogs.h"
-#include "gui/dialogs/kit_fields.h"
-#include "gui/dialogs/kit_file_dialog.h"
-#include "gui/dialogs/kit_spinner.h"
-#include "gui/dialogs/kit_tabs.h"
-#include "gui/dialogs/kit_common.h"
-#include "gui/dialogs/kit_page_messages.h"
-#include "gui/os/kit_os.h"
 
 namespace gui {
 

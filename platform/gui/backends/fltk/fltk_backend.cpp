@@ -1,6 +1,7 @@
 // The FLTK backend of the kit: presents the core model in windows under X (or Xvfb) and
 // turns the user's input into messages. It draws nothing itself: drawing surfaces show
 // the model's rasters; editors, menus, boxes, dialogs and file choosers are FLTK widgets.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -16,19 +17,14 @@
 #include "gui/dialogs/kit_tabs.h"
 #include "gui/core/kit_model.h"
 #include "gui/core/kit_base.h"
-#include "gui/core/kit_accelerators.h"
 #include "gui/dialogs/kit_dialogs.h"
 #include "gui/dialogs/kit_fields.h"
-#include "gui/dialogs/kit_file_dialog.h"
 #include "gui/dialogs/kit_spinner.h"
 #include "gui/dialogs/kit_common.h"
-#include "gui/dialogs/kit_page_messages.h"
-#include "gui/os/kit_os.h"
 #include "gui/windows/kit_main_window.h"
 #include "gui/windows/kit_windows.h"
 #include "gui/windows/kit_bars.h"
 #include "gui/windows/kit_menu_items.h"
-#include "gui/windows/kit_main_surface.h"
 
 // FLTK and X after the kit: X defines macros (Expose, LineSolid, FillSolid) that are
 // also names of the kit.

@@ -6,7 +6,6 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_base.h"
-#include "gui/core/kit_accelerators.h"
 #include "runtime/system.h"
 
 namespace gui {
