@@ -6,9 +6,9 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "gui/gl/gl_kit.h"
+#include "gui/drawing/gl/gl_kit.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
+#include "gui/core/kit_model.h"
 
 namespace {
 

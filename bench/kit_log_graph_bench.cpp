@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_model.h"
+#include "gui/core/kit_model.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "gui/gl/object3d.h"
+#include "gui/drawing/gl/object3d.h"
 #include "patterns/diffraction_pattern.h"
 #include "patterns/pattern_loading.h"
 #include "runtime/channels.h"

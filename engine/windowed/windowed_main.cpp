@@ -6,7 +6,7 @@
 
 #include "files/run_files.h"
 #include "gui/kit.h"
-#include "gui/kit_os.h"
+#include "gui/os/kit_os.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"

@@ -8,8 +8,8 @@
 
 #include "geometry/rotation_matrices.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "halvorn/halvorn_core.h"
 #include "halvorn/halvorn_views.h"
 #include "halvorn_resources.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "gui/kit.h"
-#include "gui/kit_fields.h"
-#include "gui/kit_resources.h"
+#include "gui/dialogs/kit_fields.h"
+#include "gui/dialogs/kit_resources.h"
 #include "kaleidon/kaleidon_window.h"
 #include "kaleidon/scene.h"
 #include "runtime/format.h"

@@ -6,15 +6,15 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "gui/draw_core.h"
-#include "gui/gl/gl_kit.h"
+#include "gui/drawing/draw_core.h"
+#include "gui/drawing/gl/gl_kit.h"
 #include "gui/kit.h"
-#include "gui/kit_common.h"
-#include "gui/kit_draw.h"
-#include "gui/kit_messages.h"
-#include "gui/kit_os.h"
-#include "gui/kit_resources.h"
-#include "gui/kit_windows.h"
+#include "gui/dialogs/kit_common.h"
+#include "gui/drawing/kit_draw.h"
+#include "gui/messages/kit_messages.h"
+#include "gui/os/kit_os.h"
+#include "gui/dialogs/kit_resources.h"
+#include "gui/windows/kit_windows.h"
 #include "kaleidon/scene.h"
 #include "kaleidon_resources.h"
 #include "runtime/channels.h"

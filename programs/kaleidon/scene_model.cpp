@@ -7,7 +7,7 @@
 #include "kaleidon/scene_gl.h"
 #include "math/degree_trigonometry.h"
 #include "spacegroups/set_spacegroup.h"
-#include "gui/gl/gl_kit.h"
+#include "gui/drawing/gl/gl_kit.h"
 
 namespace kaleidon {
 

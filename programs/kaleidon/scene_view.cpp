@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/gl/gl_kit.h"
-#include "gui/kit_draw.h"
+#include "gui/drawing/gl/gl_kit.h"
+#include "gui/drawing/kit_draw.h"
 #include "kaleidon/scene.h"
 #include "kaleidon/scene_gl.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "gui/kit.h"
-#include "gui/kit_menu_items.h"
-#include "gui/kit_resources.h"
+#include "gui/windows/kit_menu_items.h"
+#include "gui/dialogs/kit_resources.h"
 #include "korvbar/korvbar.h"
 #include "korvbar/korvbar_settings.h"
 #include "korvbar/korvbar_state.h"

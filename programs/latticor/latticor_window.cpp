@@ -4,7 +4,7 @@
 
 #include "cell/niggli_reduction.h"
 #include "gui/kit.h"
-#include "gui/kit_resources.h"
+#include "gui/dialogs/kit_resources.h"
 #include "latticor_resources.h"
 #include "messages/messages.h"
 #include "quandrel/window_shared.h"

@@ -6,7 +6,7 @@
 #include "atoms/structure_input.h"
 #include "cell/cell_type.h"
 #include "gui/kit.h"
-#include "gui/kit_resources.h"
+#include "gui/dialogs/kit_resources.h"
 #include "messages/messages.h"
 #include "runtime/format.h"
 #include "spacefind/spacefind.h"

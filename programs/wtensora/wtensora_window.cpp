@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "gui/kit.h"
-#include "gui/kit_resources.h"
+#include "gui/dialogs/kit_resources.h"
 #include "quandrel/window_shared.h"
 #include "text/fixed_text.h"
 #include "wtensora/wtensora.h"

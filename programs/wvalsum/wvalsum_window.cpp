@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "gui/kit.h"
-#include "gui/kit_resources.h"
+#include "gui/dialogs/kit_resources.h"
 #include "messages/messages.h"
 #include "quandrel/window_shared.h"
 #include "text/fixed_text.h"

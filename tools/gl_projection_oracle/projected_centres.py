@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Pixel positions of the centres of the kit's OpenGL test scenes, projected with numpy.
 
-The scenes (platform/gui/gl/tests/gl_render_test.cpp) are drawn into a 320 x 240 target:
+The scenes (platform/gui/drawing/gl/tests/gl_render_test.cpp) are drawn into a 320 x 240 target:
   ortho:       glOrtho(-4, 4, -3, 3, -20, 20), gluLookAt((2, 3, 6), (0, 0, 0), (0, 1, 0));
                a sphere of radius 0.4 at (1, 0.5, -0.5), a tube of radius 0.25 from
                (-1.5, -0.8, 0.2) along +z, 1.2 long (centre at z = 0.8);
@@ -9,7 +9,7 @@ The scenes (platform/gui/gl/tests/gl_render_test.cpp) are drawn into a 320 x 240
                (0, 0, 10) at the origin; small squares centred at (0.8, 0.4, 0) and
                (-1, -0.5, 1).
 Pixels are counted from the top-left corner, a pixel's centre at +0.5.
-Writes platform/gui/gl/tests/data/projected_centres.txt.
+Writes platform/gui/drawing/gl/tests/data/projected_centres.txt.
 """
 import os
 import numpy as np
@@ -63,7 +63,7 @@ proj = perspective(15, W / H, 10 / 100, 10 * 100)
 rows.append(("perspective_square_1",) + pixel((0.8, 0.4, 0), proj, view))
 rows.append(("perspective_square_2",) + pixel((-1, -0.5, 1), proj, view))
 
-out = os.path.join(os.path.dirname(__file__), "../../platform/gui/gl/tests/data/projected_centres.txt")
+out = os.path.join(os.path.dirname(__file__), "../../platform/gui/drawing/gl/tests/data/projected_centres.txt")
 with open(out, "w") as f:
     f.write("# scene x y (pixels from the top-left corner), from tools/gl_projection_oracle/projected_centres.py\n")
     for name, x, y in rows:

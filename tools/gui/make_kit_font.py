@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes platform/gui/kit_font.inc: the kit's 7x13 bitmap font (ASCII 32..126),
+"""Writes platform/gui/core/kit_font.inc: the kit's 7x13 bitmap font (ASCII 32..126),
 rendered from DejaVu Sans Mono and thresholded. Run with Debian's python3 (PIL)."""
 import sys
 from PIL import Image, ImageDraw, ImageFont
@@ -22,4 +22,4 @@ for c in range(32, 127):
         rows.append("0x%02x" % v)
     out.append("    {%s},  // %r" % (", ".join(rows), chr(c)))
 out.append("};")
-open(sys.argv[1] if len(sys.argv) > 1 else "platform/gui/kit_font.inc", "w").write("\n".join(out) + "\n")
+open(sys.argv[1] if len(sys.argv) > 1 else "platform/gui/core/kit_font.inc", "w").write("\n".join(out) + "\n")

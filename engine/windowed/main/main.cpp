@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "windowed/windowed_main.h"
 
 int main(int argc, char** argv) {

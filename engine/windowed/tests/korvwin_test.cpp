@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/backend.h"
-#include "gui/kit_model.h"
-#include "gui/kit_os.h"
+#include "gui/core/backend.h"
+#include "gui/core/kit_model.h"
+#include "gui/os/kit_os.h"
 
 namespace {
 

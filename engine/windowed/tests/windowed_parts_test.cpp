@@ -10,7 +10,7 @@
 #include "cycles/cycle_state.h"
 #include "data/reflection_lists.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
+#include "gui/core/kit_model.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
 #include "state/pattern_point_arrays.h"

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "gui/kit.h"
-#include "gui/kit_model.h"
+#include "gui/core/kit_model.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
 

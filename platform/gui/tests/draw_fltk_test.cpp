@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "test_support/window_session.h"
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
+#include "gui/core/kit_model.h"
 
 namespace gui {
 namespace {

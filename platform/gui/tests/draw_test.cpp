@@ -8,8 +8,8 @@
 
 #include "draw_test_support.h"
 #include "gui/kit.h"
-#include "gui/draw_core.h"
-#include "gui/kit_model.h"
+#include "gui/drawing/draw_core.h"
+#include "gui/core/kit_model.h"
 
 namespace gui {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "gui/kit.h"
-#include "gui/kit_model.h"
+#include "gui/core/kit_model.h"
 
 namespace gui::test {
 

@@ -2,6 +2,7 @@
 // session, where FltkSession runs every kind of kit call on the FLTK backend.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,16 +15,17 @@
 #include <sstream>
 
 #include "test_support/window_session.h"
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "kit_gallery_resources.h"
 
 #ifdef ODX_GUI_FLTK
 #include <FL/Fl.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_File_Browser.H>
+#include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
@@ -43,7 +45,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 10 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 11 tests"), std::string::npos) << out;
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -780,6 +782,68 @@ TEST(FltkSession, AChildsOwnBarsAreShownAndSendItsCommands) {
     EXPECT_EQ(type, MenuSelect);
     EXPECT_EQ(m.win, h);
     EXPECT_EQ(m.value1, 50010);
+    WindowClose();
+}
+
+
+// Viewers open without FLTK's complaint about a modify callback it never had, each below
+// and right of the last and all inside the screen; a folder chooser asks for a folder.
+std::string chooser_alert;
+void note_chooser_alert(void*) { chooser_alert = Fl_File_Chooser::existing_file_label; }
+
+TEST(FltkSession, ViewersCascadeQuietlyAndAFolderChooserAsksForAFolder) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    MainWindowOptions o;
+    o.title = "Viewers";
+    o.width = 400;
+    o.height = 300;
+    WindowOpen(o);
+    std::ofstream("viewed.txt") << "line 1\nline 2\n";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int err = open("viewer_stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(err, 0);
+    dup2(err, 2);
+    std::vector<int> viewers(24);
+    for (std::size_t k = 0; k < viewers.size(); ++k)
+        WindowOpenViewer(viewers[k], "Viewer " + std::to_string(k + 1), "viewed.txt");
+    Fl::check();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(err);
+    close(saved);
+    std::ifstream in("viewer_stderr.txt");
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said.find("modify CB"), std::string::npos) << said;
+    Fl_Window* first = window_titled("Viewer 1");
+    Fl_Window* second = window_titled("Viewer 2");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_GT(second->x(), first->x());
+    EXPECT_GT(second->y(), first->y());
+    for (std::size_t k = 0; k < viewers.size(); ++k) {
+        Fl_Window* w = window_titled(("Viewer " + std::to_string(k + 1)).c_str());
+        ASSERT_NE(w, nullptr) << k;
+        EXPECT_GE(w->x(), 0) << k;
+        EXPECT_GE(w->y(), 0) << k;
+        EXPECT_LE(w->x() + w->w(), Fl::w()) << k;
+        EXPECT_LE(w->y() + w->h(), Fl::h()) << k;
+    }
+    for (int v : viewers) WindowCloseChild(v);
+
+    const std::string here = std::filesystem::current_path().string();
+    ASSERT_TRUE(set_event_script("file " + here + "\n"));
+    const std::string file_alert = Fl_File_Chooser::existing_file_label;
+    chooser_alert.clear();
+    Fl::add_timeout(0.05, note_chooser_alert);
+    std::string dir = "/";
+    WSelectDir(0, dir, "Folder");
+    EXPECT_EQ(WInfoDialog(ExitButtonCommon), CommonOK);
+    EXPECT_EQ(dir, here);
+    EXPECT_EQ(chooser_alert, "Please choose an existing folder!");
+    EXPECT_EQ(std::string(Fl_File_Chooser::existing_file_label), file_alert);
     WindowClose();
 }
 

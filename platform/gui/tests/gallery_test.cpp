@@ -9,7 +9,7 @@
 
 #include "draw_test_support.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
+#include "gui/core/kit_model.h"
 
 namespace gui {
 namespace {

@@ -9,10 +9,10 @@
 #include <sstream>
 
 #include "draw_test_support.h"
-#include "gui/draw_core.h"
-#include "gui/hardcopy_devices.h"
+#include "gui/drawing/draw_core.h"
+#include "gui/hardcopy/hardcopy_devices.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
+#include "gui/core/kit_model.h"
 
 namespace gui {
 namespace {
@@ -300,6 +300,56 @@ sys.stdout.buffer.write(open("titles.cgm", "rb").read().decode("latin-1").encode
 )");
     for (const std::string& e : expected) {
         EXPECT_NE(cgm.find("\"" + e + "\""), std::string::npos) << e << "\n" << cgm;
+    }
+}
+
+// Right-aligned and centred texts in a narrowed or widened font: the SVG copy, drawn by
+// rsvg-convert, ends them where the window does (columns of the rightmost and leftmost
+// ink of each row band, within 3 pixels).
+TEST(Hardcopy, SvgPlacesAlignedTextsOfAnyWidthWhereTheWindowDoes) {
+    if (!test::has_program("rsvg-convert") || !test::has_python_modules("PIL, numpy")) GTEST_SKIP() << "no rsvg-convert or PIL";
+    auto draw_texts = [] {
+        IGrUnits(0, 0, 1, 1);
+        IGrAreaClear();
+        IGrColourN(WRGB(0, 0, 0));
+        const double widths[3] = {0.012, 0.025, 0.035};  // narrow, even, wide letters at one height
+        for (int k = 0; k < 3; ++k) {
+            WGrTextFont(FontSans, 0, widths[k], 0.08);
+            IGrCharJustify(k == 1 ? JustifyCentre : JustifyRight);
+            IGrCharOut(0.8, 0.85 - 0.3 * k, "Intensity (counts)");
+        }
+    };
+    reset_model();
+    const int h = open_pixels(W, H);
+    draw_texts();
+    WindowSavePNG(h, "aligned_window.png");
+    reset_model();
+    open_pixels(W, H);
+    IGrHardcopySelect(1, HardcopySVG);
+    IGrHardcopy("aligned.svg");
+    draw_texts();
+    IGrHardcopy("S");
+    ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
+    ASSERT_EQ(std::system("rsvg-convert -o aligned_svg.png aligned.svg >/dev/null 2>&1"), 0);
+    const std::string edges = test::python(R"(
+from PIL import Image
+import numpy as np
+for name in ("aligned_window.png", "aligned_svg.png"):
+    a = np.asarray(Image.open(name).convert("L"))
+    out = []
+    for top in (0, 80, 160):
+        cols = np.where((a[top:top + 80] < 128).any(axis=0))[0]
+        out += [str(cols.min()), str(cols.max())] if len(cols) else ["-1", "-1"]
+    print(" ".join(out))
+)");
+    std::istringstream in(edges);
+    std::vector<int> window(6), svg(6);
+    for (int& v : window) in >> v;
+    for (int& v : svg) in >> v;
+    ASSERT_TRUE(in) << edges;
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_GE(window[k], 0) << edges;
+        EXPECT_NEAR(svg[k], window[k], 3) << "edge " << k << "\n" << edges;
     }
 }
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "gui/backend.h"
-#include "gui/kit_model.h"
+#include "gui/core/backend.h"
+#include "gui/core/kit_model.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "gui/kit.h"
-#include "gui/kit_child_status.h"
-#include "gui/kit_model.h"
+#include "gui/windows/kit_child_status.h"
+#include "gui/core/kit_model.h"
 #include "test_support/window_session.h"
 
 #ifdef ODX_GUI_FLTK

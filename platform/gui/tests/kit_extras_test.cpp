@@ -15,10 +15,10 @@
 
 #include "draw_test_support.h"
 #include "test_support/window_session.h"
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "kit_gallery_resources.h"
 
 #ifdef ODX_GUI_FLTK

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "gui/kit.h"
-#include "gui/kit_fields.h"
-#include "gui/kit_grid_columns.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/dialogs/kit_fields.h"
+#include "gui/dialogs/kit_grid_columns.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "test_support/window_session.h"
 
 #ifdef ODX_GUI_FLTK

@@ -1,11 +1,11 @@
 // Menu items changed at run time: texts, inserted items and numbered popups.
 #include <gtest/gtest.h>
 
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "gui/kit.h"
-#include "gui/kit_menu_items.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/windows/kit_menu_items.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 
 namespace gui {
 namespace {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
+#include "gui/core/kit_model.h"
 
 namespace gui {
 namespace {

@@ -14,10 +14,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_os.h"
+#include "gui/core/kit_model.h"
+#include "gui/os/kit_os.h"
 
 namespace gui {
 namespace {

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "kit_gallery_resources.h"
 
 namespace gui {

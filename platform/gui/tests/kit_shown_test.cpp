@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "test_support/window_session.h"
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_fields.h"
-#include "gui/kit_resources.h"
-#include "gui/kit_windows.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_fields.h"
+#include "gui/dialogs/kit_resources.h"
+#include "gui/windows/kit_windows.h"
 
 #ifdef ODX_GUI_FLTK
 #include <FL/Fl.H>

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "gui/backend.h"
-#include "gui/kit_model.h"
+#include "gui/core/backend.h"
+#include "gui/core/kit_model.h"
 
 namespace gui {
 namespace {

@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "test_support/window_session.h"
 
 #ifdef ODX_GUI_FLTK

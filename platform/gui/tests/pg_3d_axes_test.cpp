@@ -3,8 +3,8 @@
 
 #include "draw_test_support.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_pg3d_axes.h"
+#include "gui/core/kit_model.h"
+#include "gui/presentation/kit_pg3d_axes.h"
 
 namespace gui {
 namespace {

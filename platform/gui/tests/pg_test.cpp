@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "draw_test_support.h"
-#include "gui/draw_contour.h"
+#include "gui/drawing/draw_contour.h"
 #include "gui/kit.h"
-#include "gui/kit_draw.h"
-#include "gui/kit_model.h"
+#include "gui/drawing/kit_draw.h"
+#include "gui/core/kit_model.h"
 
 namespace gui {
 namespace {

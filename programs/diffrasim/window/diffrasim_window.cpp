@@ -14,7 +14,7 @@
 #include "diffrasim/diffrasim_pattern.h"
 #include "diffrasim_window_resources.h"
 #include "gui/kit.h"
-#include "gui/kit_resources.h"
+#include "gui/dialogs/kit_resources.h"
 #include "messages/messages.h"
 #include "quandrel/window_shared.h"
 #include "runtime/format.h"

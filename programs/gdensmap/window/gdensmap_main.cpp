@@ -8,7 +8,7 @@
 #include "gdensmap/window/gdensmap_window.h"
 #include "gdensmap_resources.h"
 #include "gui/kit.h"
-#include "gui/kit_resources.h"
+#include "gui/dialogs/kit_resources.h"
 #include "messages/messages.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"

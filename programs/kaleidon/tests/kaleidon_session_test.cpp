@@ -13,9 +13,9 @@
 #include <set>
 #include <sstream>
 
-#include "gui/backend.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/backend.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "kaleidon_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"

@@ -12,9 +12,9 @@
 #include <set>
 #include <sstream>
 
-#include "gui/gl/gl_kit.h"
+#include "gui/drawing/gl/gl_kit.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
+#include "gui/core/kit_model.h"
 #include "kaleidon/kaleidon_window.h"
 #include "kaleidon/scene.h"
 #include "runtime/channels.h"

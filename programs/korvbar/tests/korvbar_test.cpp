@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "gui/backend.h"
-#include "gui/kit_model.h"
+#include "gui/core/backend.h"
+#include "gui/core/kit_model.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 

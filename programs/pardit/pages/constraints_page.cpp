@@ -12,8 +12,8 @@
 
 #include "control_file/parameter_names.h"
 #include "gui/kit.h"
-#include "gui/kit_fields.h"
-#include "gui/kit_model.h"
+#include "gui/dialogs/kit_fields.h"
+#include "gui/core/kit_model.h"
 #include "pardit/model/code_words.h"
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"

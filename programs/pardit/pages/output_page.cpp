@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_fields.h"
-#include "gui/kit_grid_columns.h"
-#include "gui/kit_model.h"
+#include "gui/dialogs/kit_fields.h"
+#include "gui/dialogs/kit_grid_columns.h"
+#include "gui/core/kit_model.h"
 #include "pardit/model/pcr_data_model.h"
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"

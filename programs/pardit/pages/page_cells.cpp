@@ -6,7 +6,7 @@
 
 #include "control_file/parameter_names.h"
 #include "gui/kit.h"
-#include "gui/kit_messages.h"
+#include "gui/messages/kit_messages.h"
 #include "messages/messages.h"
 #include "runtime/format.h"
 #include "state/atom_records.h"

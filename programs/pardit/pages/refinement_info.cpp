@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_resources.h"
+#include "gui/dialogs/kit_resources.h"
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"
 #include "pardit_pages2_resources.h"

@@ -13,8 +13,8 @@
 
 #include "control_file/parameter_names.h"
 #include "gui/kit.h"
-#include "gui/kit_fields.h"
-#include "gui/kit_grid_columns.h"
+#include "gui/dialogs/kit_fields.h"
+#include "gui/dialogs/kit_grid_columns.h"
 #include "messages/messages.h"
 #include "pardit/model/code_words.h"
 #include "pardit/pages/page_cells.h"

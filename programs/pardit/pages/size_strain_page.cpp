@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_grid_columns.h"
+#include "gui/dialogs/kit_grid_columns.h"
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"
 #include "runtime/format.h"

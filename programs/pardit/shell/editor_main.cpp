@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gui/kit.h"
-#include "gui/kit_menu_items.h"
-#include "gui/kit_resources.h"
+#include "gui/windows/kit_menu_items.h"
+#include "gui/dialogs/kit_resources.h"
 #include "messages/messages.h"
 #include "pardit/model/pcr_data_model.h"
 #include "pardit/pages/pages.h"

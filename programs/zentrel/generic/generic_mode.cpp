@@ -6,8 +6,8 @@
 
 #include "generic/generic_graph.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "messages/messages.h"
 #include "zentrel_generic_resources.h"
 

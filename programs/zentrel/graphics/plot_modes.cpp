@@ -6,8 +6,8 @@
 #include <string>
 
 #include "gui/kit.h"
-#include "gui/kit_menu_items.h"
-#include "gui/kit_resources.h"
+#include "gui/windows/kit_menu_items.h"
+#include "gui/dialogs/kit_resources.h"
 #include "text/fixed_text.h"
 #include "zentrel/graphics/message_kinds.h"
 #include "zentrel/plot_state.h"

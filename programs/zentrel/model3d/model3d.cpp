@@ -8,10 +8,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "gui/gl/gl_kit.h"
-#include "gui/gl/object3d.h"
+#include "gui/drawing/gl/gl_kit.h"
+#include "gui/drawing/gl/object3d.h"
 #include "gui/kit.h"
-#include "gui/kit_draw.h"
+#include "gui/drawing/kit_draw.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
 #include "zentrel/analysis/profile_operations.h"

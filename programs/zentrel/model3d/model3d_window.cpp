@@ -7,13 +7,13 @@
 #include <numbers>
 #include <string>
 
-#include "gui/gl/gl_hardcopy.h"
-#include "gui/gl/gl_kit.h"
-#include "gui/gl/object3d.h"
+#include "gui/drawing/gl/gl_hardcopy.h"
+#include "gui/drawing/gl/gl_kit.h"
+#include "gui/drawing/gl/object3d.h"
 #include "gui/kit.h"
-#include "gui/kit_child_status.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/windows/kit_child_status.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/fixed_text.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_os.h"
+#include "gui/os/kit_os.h"
 #include "numors/numor_directories.h"
 #include "numors/numor_listings.h"
 #include "numors/numor_records.h"

@@ -8,10 +8,10 @@
 #include <fstream>
 
 #include "gui/kit.h"
-#include "gui/kit_common.h"
-#include "gui/kit_fields.h"
-#include "gui/kit_os.h"
-#include "gui/kit_resources.h"
+#include "gui/dialogs/kit_common.h"
+#include "gui/dialogs/kit_fields.h"
+#include "gui/os/kit_os.h"
+#include "gui/dialogs/kit_resources.h"
 #include "numors/numor_directories.h"
 #include "numors/numor_records.h"
 #include "numors/numors_to_pattern.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/draw_contour.h"
+#include "gui/drawing/draw_contour.h"
 #include "gui/kit.h"
 #include "text/fixed_text.h"
 #include "zentrel/graphics/plot_draw.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "gui/draw_contour.h"
+#include "gui/drawing/draw_contour.h"
 
 namespace zentrel {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "gui/kit.h"
-#include "gui/kit_draw.h"
-#include "gui/kit_messages.h"
-#include "gui/kit_pg3d_axes.h"
+#include "gui/drawing/kit_draw.h"
+#include "gui/messages/kit_messages.h"
+#include "gui/presentation/kit_pg3d_axes.h"
 #include "math/vector_utilities.h"
 #include "runtime/format.h"
 #include "runtime/system.h"

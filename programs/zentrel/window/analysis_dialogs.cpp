@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_fields.h"
+#include "gui/dialogs/kit_fields.h"
 #include "kelpaz/kelpaz_run.h"
 #include "patterns/pattern_processing.h"
 #include "runtime/format.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_os.h"
+#include "gui/os/kit_os.h"
 #include "text/fixed_text.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_tabs.h"
+#include "gui/dialogs/kit_tabs.h"
 #include "runtime/system.h"
 #include "text/fixed_text.h"
 #include "zentrel/graphics/message_kinds.h"

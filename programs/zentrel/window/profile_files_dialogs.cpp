@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_fields.h"
+#include "gui/dialogs/kit_fields.h"
 #include "text/fixed_text.h"
 #include "zentrel/analysis/pattern_exports.h"
 #include "zentrel/analysis/peak_fit_state.h"

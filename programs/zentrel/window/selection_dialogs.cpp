@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_fields.h"
+#include "gui/dialogs/kit_fields.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
 #include "zentrel/graphics/message_kinds.h"

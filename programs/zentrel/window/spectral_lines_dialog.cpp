@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gui/kit.h"
-#include "gui/kit_fields.h"
+#include "gui/dialogs/kit_fields.h"
 #include "zentrel/graphics/message_kinds.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/zentrel_window.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "gui/kit.h"
-#include "gui/kit_fields.h"
-#include "gui/kit_os.h"
+#include "gui/dialogs/kit_fields.h"
+#include "gui/os/kit_os.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
 #include "zentrel/analysis/fit_setup.h"

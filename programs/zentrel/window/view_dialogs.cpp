@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_fields.h"
+#include "gui/dialogs/kit_fields.h"
 #include "runtime/format.h"
 #include "zentrel/preferences.h"
 #include "text/fixed_text.h"

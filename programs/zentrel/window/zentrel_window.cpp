@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gui/kit.h"
-#include "gui/kit_resources.h"
+#include "gui/dialogs/kit_resources.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/fixed_text.h"

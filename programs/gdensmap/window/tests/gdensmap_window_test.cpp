@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "gdensmap/window/gdensmap_window.h"
-#include "gui/backend.h"
-#include "gui/draw_contour.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/backend.h"
+#include "gui/drawing/draw_contour.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "maps/density_grid.h"
 #include "maps/isosurface_mesh.h"
 #include "runtime/system.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "pardit/pages/tests/pages_test_support.h"
 #include "pardit/pardit_state.h"
 #include "state/atom_records.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <set>
 
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "test_support/window_session.h"
 
 #include "pardit/pages/tests/pages_test_support.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "pardit_pages2_resources.h"
 #include "pardit_pages3_resources.h"
 

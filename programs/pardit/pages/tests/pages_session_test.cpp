@@ -5,7 +5,7 @@
 #include <fstream>
 #include <set>
 
-#include "gui/backend.h"
+#include "gui/core/backend.h"
 #include "pardit/pages/tests/pages_test_support.h"
 #include "state/atom_records.h"
 #include "state/pattern_records.h"

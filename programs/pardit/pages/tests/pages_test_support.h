@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "pardit/model/pcr_files.h"
 #include "pardit/model/tests/pcr_test_support.h"
 #include "pardit/pages/pages.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "gui/kit_resources.h"
+#include "gui/dialogs/kit_resources.h"
 #include "test_support/text_files.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "detector/detector_image.h"
 #include "detector/detector_map.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
+#include "gui/core/kit_model.h"
 #include "zentrel/preferences.h"
 
 using namespace zentrel;

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "gui/backend.h"
-#include "gui/gl/gl_kit.h"
+#include "gui/core/backend.h"
+#include "gui/drawing/gl/gl_kit.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "spot_numor.h"
 #include "test_support/window_session.h"
 #include "zentrel_detector_resources.h"

@@ -13,8 +13,8 @@
 
 #include "generic/generic_graph.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "zentrel/preferences.h"
 
 namespace {

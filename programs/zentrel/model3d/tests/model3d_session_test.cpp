@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "gui/backend.h"
-#include "gui/gl/gl_kit.h"
-#include "gui/gl/object3d.h"
+#include "gui/core/backend.h"
+#include "gui/drawing/gl/gl_kit.h"
+#include "gui/drawing/gl/object3d.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "zentrel_model3d_resources.h"
 #include "test_support/window_session.h"
 

@@ -12,10 +12,10 @@
 
 #include <unistd.h>
 
-#include "gui/gl/gl_kit.h"
-#include "gui/gl/object3d.h"
+#include "gui/drawing/gl/gl_kit.h"
+#include "gui/drawing/gl/object3d.h"
 #include "gui/kit.h"
-#include "gui/kit_model.h"
+#include "gui/core/kit_model.h"
 #include "zentrel/model3d/model3d.h"
 
 namespace fs = std::filesystem;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "zentrel_numors_resources.h"
 #include "zentrel/numors/multidetector_file.h"
 #include "zentrel/xspace.h"

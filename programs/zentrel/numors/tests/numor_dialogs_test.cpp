@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "gui/kit_resources.h"
+#include "gui/dialogs/kit_resources.h"
 #include "zentrel_numors_resources.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "zentrel_numors_resources.h"
 #include "numor_fixture.h"
 #include "numors/numor_listings.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/backend.h"
-#include "gui/kit_model.h"
+#include "gui/core/backend.h"
+#include "gui/core/kit_model.h"
 #include "numor_fixture.h"
 #include "test_support/window_session.h"
 

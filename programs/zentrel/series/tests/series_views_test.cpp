@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_model.h"
+#include "gui/core/kit_model.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
 #include "zentrel/series/contour_map.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "atoms/structure_input.h"
-#include "gui/backend.h"
-#include "gui/kit_model.h"
+#include "gui/core/backend.h"
+#include "gui/core/kit_model.h"
 #include "patterns/pattern_loading.h"
 #include "patterns/diffraction_pattern.h"
 #include "test_support/text_files.h"

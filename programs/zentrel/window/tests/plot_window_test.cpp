@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "gui/kit.h"
-#include "gui/kit_model.h"
-#include "gui/kit_resources.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"

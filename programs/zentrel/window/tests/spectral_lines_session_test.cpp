@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/backend.h"
-#include "gui/kit_model.h"
+#include "gui/core/backend.h"
+#include "gui/core/kit_model.h"
 #include "test_support/window_session.h"
 
 namespace {

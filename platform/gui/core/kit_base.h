@@ -1,0 +1,228 @@
+#pragma once
+// The kit's types and codes: what the core model holds and every group of calls shares
+// (windows, menus and toolbars; dialog templates; messages; drawing codes). The calls
+// themselves are declared by their groups; kit.h gathers them all for the programs.
+#include <optional>
+#include <string_view>
+#include <string>
+#include <vector>
+
+namespace gui {
+
+inline constexpr int root_window = 0;
+
+// Button types of WMessageBox.
+inline constexpr int OKOnly = 0;
+inline constexpr int OKCancel = 1;
+inline constexpr int AbortRetryIgnore = 2;
+inline constexpr int YesNo = 3;
+inline constexpr int YesNoCancel = 4;
+inline constexpr int RetryCancel = 5;
+// Icons of WMessageBox.
+inline constexpr int StopIcon = 1;
+inline constexpr int QuestionIcon = 2;
+inline constexpr int ExclamationIcon = 3;
+inline constexpr int InformationIcon = 4;
+// Buttons that close a box, as WInfoDialog(ExitButtonCommon) gives them.
+inline constexpr int CommonOK = 1;
+inline constexpr int CommonYes = 1;
+inline constexpr int CommonNo = 2;
+inline constexpr int CommonCancel = 3;
+
+// Query codes.
+inline constexpr int ScreenWidth = 1;        // WInfoScreen
+inline constexpr int ScreenHeight = 2;       // WInfoScreen
+inline constexpr int EditTextLength = 2;     // WInfoEditor
+inline constexpr int ExitButtonCommon = 4;   // WInfoDialog
+inline constexpr int CurrentDialog = 5;      // WInfoDialog: id of the current dialog, 0 none
+inline constexpr int WindowWidth = 1;        // WInfoWindow: drawing width in pixels
+inline constexpr int WindowHeight = 2;       // WInfoWindow: drawing height in pixels
+inline constexpr int WindowIsOpen = 3;       // WInfoWindow: 1 when the window is open
+inline constexpr int ErrorLast = 1;          // WInfoError: code of the last refused call (then 0)
+
+// Error codes of WInfoError.
+inline constexpr int ErrNone = 0;
+inline constexpr int ErrNoWindow = 1;
+inline constexpr int ErrNoDialog = 2;
+inline constexpr int ErrNoField = 3;
+inline constexpr int ErrFieldKind = 4;
+inline constexpr int ErrNoBitmap = 5;
+inline constexpr int ErrNoMenuItem = 6;
+inline constexpr int ErrBadValue = 7;
+inline constexpr int ErrFile = 8;
+
+// ---- Main window, menus, toolbar, status bar, cursor ------------------------------------
+
+struct Menu_Item {
+    int id = 0;  // command number; 0 for a popup
+    std::string text;
+    bool checked = false;
+    bool enabled = true;
+    std::vector<Menu_Item> popup;  // items of a popup
+    bool checkable = false;  // shown with a check box: checked by its resource or by the program
+};
+struct Toolbar_Button {
+    int id = 0;  // command number sent when pressed
+    std::string text;
+    bool checked = false;
+    bool enabled = true;
+    std::string tooltip;  // shown when the pointer rests on the button
+};
+
+struct MainWindowOptions {
+    std::string title;
+    int width = 640, height = 480;  // pixels, menu and status bar included
+    int menu = 0;                   // menu resource, 0 none
+    int toolbar = 0;                // toolbar resource, 0 none
+    int status_parts = 0;           // parts of the status bar, 0 none
+    std::vector<int> more_toolbars; // further toolbar resources, after the first (kit_windows.h)
+    // Top left corner on the screen (pixels) and the program's window flags, kept and
+    // journalled as given; absent ones are the kit's choice.
+    std::optional<int> x, y, flags;
+};
+// Opens the main window (handle 0); it becomes the current window.
+// Largest width or height of a window in pixels (larger sizes are cut to it).
+inline constexpr int max_window_extent = 8192;
+// Height of the menu bar, toolbar and status bar strips of the main window.
+inline constexpr int menu_bar_height = 25;
+inline constexpr int toolbar_height = 28;
+inline constexpr int status_bar_height = 22;
+
+inline constexpr int CursorArrow = 0;
+inline constexpr int CursorBusy = 1;
+inline constexpr int CursorText = 2;
+inline constexpr int CursorCross = 3;  // a cross-hair for picking
+inline constexpr int CursorHand = 6;   // a hand for dragging
+
+// ---- Child windows and the editor --------------------------------------------------------
+
+// Optional arguments of WindowOpenChild, in the kit's order after the handle;
+// absent ones are chosen by the kit.
+struct ChildWindowOptions {
+    std::optional<int> x, y, width, height, flags;
+    std::optional<std::string> title;
+    // kit_windows.h: a menu and a toolbar resource and status-bar parts of the child's own.
+    std::optional<int> menu, toolbar, status_parts;
+};
+
+// Optional arguments of WEditFile after the file name, in the kit's order
+// (second to sixth argument).
+struct EditFileOptions {
+    std::optional<int> mode, menu, flags, font, size;
+};
+
+// ---- Dialogs -----------------------------------------------------------------------------
+
+enum class Field_Kind {
+    Label, Group, Text, Integer, Real, CheckBox, Radio, DropDown, Grid, Tab, PushButton,
+    // kit_fields.h
+    MultiText, Spinner, Trackbar, Progress, Tree, ListBox, Combo, Toggle, ImageButton, Swatch, Picture
+};
+// Kinds of grid cells, column by column.
+enum class Cell_Kind { Text, Real, Integer, CheckBox, List };
+struct Field_Template {
+    int id = 0;
+    Field_Kind kind = Field_Kind::Label;
+    std::string label;
+    int x = 0, y = 0, width = 100, height = 24;  // pixels within the dialog
+    std::vector<std::string> options;           // drop-down items, tab names, grid column titles
+    int rows = 0;                               // grid rows
+    int radio_group = 0;                        // radio buttons of one group exclude each other
+    // kit_fields.h: ranges of spinners, trackbars and progress bars, steps of spinners and
+    // trackbars, the display format of real fields ("(F8.3)"), the page dialogs of a tab,
+    // the kinds, formats and list items of grid columns, the image of an image button.
+    int minimum = 0, maximum = 100, step = 1, big_step = 10;
+    std::string format;
+    std::vector<int> pages;
+    std::vector<Cell_Kind> column_kinds;
+    std::vector<std::string> column_formats;
+    std::vector<std::vector<std::string>> column_items;
+    std::string initial_text;  // text, multi-line text, combo and number fields: their text when loaded
+    // kit_spinner.h: a spinner of reals, with its range and steps.
+    bool real_values = false;
+    double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;
+};
+struct Dialog_Template {
+    int id = 0;
+    std::string caption;
+    int width = 400, height = 300;
+    std::vector<Field_Template> fields;
+};
+// A dialog resource of the program.
+inline constexpr int Modal = 1;
+inline constexpr int Modeless = 2;
+// Field states: 0 disabled, 1 enabled, 2 read-only (shown, not editable).
+inline constexpr int FieldDisabled = 0;
+inline constexpr int FieldEnabled = 1;
+inline constexpr int FieldReadOnly = 2;
+
+// ---- Message loop ------------------------------------------------------------------------
+
+// Message kinds of WMessage.
+inline constexpr int KeyDown = 1;
+inline constexpr int MenuSelect = 2;    // menu or toolbar command
+inline constexpr int PushButton = 3;
+inline constexpr int MouseButDown = 4;
+inline constexpr int MouseButUp = 5;
+inline constexpr int MouseMove = 6;
+inline constexpr int Expose = 7;        // the window needs repainting
+inline constexpr int Resize = 8;
+inline constexpr int CloseRequest = 9;
+inline constexpr int FieldChanged = 10;
+inline constexpr int TimeExpired = 11;
+inline constexpr int TabChanged = 12;
+// Modifier bits of mouse and key messages: the keys, then the buttons held down.
+inline constexpr int CtrlKey = 1;
+inline constexpr int ShiftKey = 2;
+inline constexpr int LeftButtonHeld = 4;
+inline constexpr int MiddleButtonHeld = 8;
+inline constexpr int RightButtonHeld = 16;
+inline constexpr int AltKey = 32;
+
+struct Win_Message {
+    int win = 0;     // window handle (dialog id for push buttons and fields)
+    int value1 = 0;  // command, button or field number (field changes: the field left), mouse button (1 left, 2 middle, 3 right), timer
+    int value2 = 0;  // modifier bits of mouse and key messages; field changes: the field entered
+    int x = 0, y = 0;             // pointer in pixels of the window
+    double gx = 0.0, gy = 0.0;    // the same in the window's graphics units
+    int width = 0, height = 0;    // new size of a resized window
+    int row = 0, column = 0;      // the grid cell of a FieldChanged message of a grid (0: none)
+};
+
+// Keys of KeyDown messages (kit_messages.h): a character's code, or these.
+inline constexpr int KeyEnter = 13;
+inline constexpr int KeyEscape = 27;
+inline constexpr int KeyF1 = 1001;  // F2 = 1002, ... F12 = 1012
+// The mouse wheel: buttons 4 (away from the user) and 5 (towards).
+inline constexpr int WheelUp = 4;
+inline constexpr int WheelDown = 5;
+// The code of a key name of scripts and accelerators: "enter", "esc", "F1".."F12", one
+// character; 0 for none.
+int key_code(std::string_view name);
+
+// ---- 2-D graphics and presentation graphics: codes -------------------------------------
+
+// Drawing goes to the selected surface: a child window or an off-screen bitmap.
+inline constexpr int SelectWindow = 1;
+inline constexpr int SelectBitmap = 2;
+inline constexpr int PlotNormal = 0;
+inline constexpr int PlotXOR = 1;
+inline constexpr int LineSolid = 0;
+inline constexpr int LineDotted = 1;
+inline constexpr int LineDashed = 2;
+inline constexpr int FillOutline = 0;
+inline constexpr int FillSolid = 1;
+inline constexpr int MarkerPlus = 1;
+inline constexpr int MarkerCross = 2;
+inline constexpr int MarkerSquare = 3;
+inline constexpr int MarkerDot = 4;
+inline constexpr int JustifyLeft = 0;
+inline constexpr int JustifyCentre = 1;
+inline constexpr int JustifyRight = 2;
+inline constexpr int StyleLine = 1;
+inline constexpr int StyleMarker = 2;
+
+// The code of the last refused call (then 0), as WInfoError(ErrorLast) gives it.
+int WInfoError(int code);
+
+}  // namespace gui

@@ -1,0 +1,95 @@
+// The overwrite question, folders that must exist and the remembered filter of file dialogs.
+#include "gui/dialogs/kit_file_dialog.h"
+
+#include <fnmatch.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gui/core/backend.h"
+#include "gui/core/kit_calls.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_dialogs.h"
+#include "gui/dialogs/kit_common.h"
+#include "gui/core/kit_base.h"
+
+namespace gui {
+
+namespace {
+
+// The pattern lists of a filter text, one list a filter.
+std::vector<std::vector<std::string>> filter_patterns(const std::string& filter) {
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i < filter.size()) {
+        const std::size_t j = std::min(filter.find('|', i), filter.size());
+        parts.push_back(filter.substr(i, j - i));
+        i = j + 1;
+    }
+    std::vector<std::vector<std::string>> out;
+    for (std::size_t k = 0; k + 1 < parts.size(); k += 2) {
+        std::vector<std::string> pats;
+        std::size_t a = 0;
+        const std::string& p = parts[k + 1];
+        while (a <= p.size()) {
+            const std::size_t b = std::min(p.find(';', a), p.size());
+            std::string one = p.substr(a, b - a);
+            one.erase(0, one.find_first_not_of(' '));
+            one.erase(one.find_last_not_of(' ') + 1);
+            if (!one.empty()) pats.push_back(one);
+            a = b + 1;
+        }
+        out.push_back(pats);
+    }
+    return out;
+}
+
+}  // namespace
+
+int matching_filter(const char* filter, const char* file) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    const auto lists = filter_patterns(filter);
+    for (std::size_t k = 0; k < lists.size(); ++k)
+        for (const std::string& p : lists[k])
+            if (fnmatch(p.c_str(), name.c_str(), 0) == 0) return static_cast<int>(k);
+    return -1;
+}
+
+namespace detail {
+
+void before_file_dialog(File_Request& q, int& chosen_filter) {
+    chosen_filter = -1;
+    if (q.directory || !(q.flags & RememberFilter)) return;
+    const auto& r = model().remembered_filters;
+    auto it = r.find(q.filter);
+    q.filter_index = it == r.end() ? 0 : it->second;
+    q.chosen_filter = &chosen_filter;
+}
+
+bool file_choice_accepted(Call& c, const File_Request& q, const std::string& chosen, int chosen_filter) {
+    const int flags = q.flags;
+    const std::vector<std::string> files = chosen_files(chosen);
+    if (flags & PathMustExist)
+        for (const std::string& f : files) {
+            const std::filesystem::path dir = std::filesystem::path(f).parent_path();
+            if (!dir.empty() && !std::filesystem::is_directory(dir)) {
+                WMessageBox(OKOnly, InformationIcon, 1, "The folder " + dir.string() + " does not exist.", q.title);
+                c.refuse(ErrFile, "no folder " + dir.string());
+                return false;
+            }
+        }
+    if ((flags & PromptOn) && (flags & SaveDialog) && files.size() == 1 && std::filesystem::exists(files.front())) {
+        WMessageBox(YesNo, QuestionIcon, 2, files.front() + " exists.\nReplace it?", q.title);
+        if (WInfoDialog(ExitButtonCommon) != CommonYes) return false;
+    }
+    if (flags & RememberFilter) {
+        const int used = chosen_filter >= 0 ? chosen_filter : matching_filter(q.filter.c_str(), files.empty() ? "" : files.front().c_str());
+        c.i("shown", q.filter_index).i("used", used);
+        if (used >= 0) model().remembered_filters[q.filter] = used;
+    }
+    return true;
+}
+
+}  // namespace detail
+}  // namespace gui

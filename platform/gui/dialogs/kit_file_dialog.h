@@ -1,0 +1,23 @@
+#pragma once
+// More flags of the file dialog WSelectFile (kit.h):
+//   PromptOn        a chosen file that exists is replaced only when the user says so: a
+//                   question box (Yes / No, No preset) "<file> exists. Replace it?"; No
+//                   leaves the dialog without a choice (CommonCancel);
+//   PathMustExist   a chosen file whose folder does not exist is refused (CommonCancel,
+//                   ErrFile) after an information box that names the folder;
+//   RememberFilter  the dialog opens on the filter (of the same filter text) that the last
+//                   choice was made with; the headless backend takes the first filter whose
+//                   patterns match the chosen name as the one used.
+// Journal: WSelectFile ... shown=<n> used=<n> (0-based filter indices, with RememberFilter).
+
+namespace gui {
+
+inline constexpr int PromptOn = 32;
+inline constexpr int PathMustExist = 64;
+inline constexpr int RememberFilter = 128;
+
+// The index (0-based) of the first filter of a filter text "desc|patterns|..." whose
+// patterns match the file's name, -1 for none.
+int matching_filter(const char* filter, const char* file);
+
+}  // namespace gui

@@ -1,0 +1,114 @@
+#pragma once
+// Resources of a program as text: its dialogs, menus, toolbars and string table, declared
+// once in programs/<p>/resources/*.res, embedded at build time (odx_embed_resources in
+// platform/gui/CMakeLists.txt) and checked when they are loaded.
+//
+// One item a line; "#" starts a comment line; words are separated by blanks; a text is
+// written in double quotes ("" inside it stands for one quote, \t for a tab).
+//
+//   string <id> "<text>"
+//   menu <id>                        toolbar <id>
+// A menu item's text may end in a tab and its accelerator: "&Open...\tCtrl+O".
+//   accelerators <id>                (a window's keys, kit_accelerators.h)
+//     key "<key>" <command>
+//   end
+//     item <id> "<text>" [checked] [disabled]      button <id> "<text>" [checked] [disabled]
+//                                                    [tip "<text>" | tip <string id>]
+//     popup [<id>] "<text>"          end
+// (a popup with a number is enabled, disabled and checked by WMenuSetState like an item)
+//       item ...
+//     end
+//   end
+//   dialog <id> "<caption>" [size <w> <h>]
+//     <control>
+//     group [<id>] "<title>"  ...controls...  end     a frame with controls inside
+//     group [<id>] "<title>" at <x> <y> <w> <h>        a frame at a given place (no end)
+//     row  ...controls...  end                          controls side by side
+//     buttons  ...push buttons...  end                  the button row at the bottom
+//   end
+//
+// A control: <kind> <id> ["<text>"] [options]; a label or a group may go without an id.
+// The text of a text, multitext or combo field is the text it holds when the dialog loads.
+// Kinds: label text integer real check radio dropdown grid tab push, and multitext
+// spinner trackbar progress tree listbox combo toggle imagebutton swatch picture.
+// Options: at <x> <y> <w> <h> (a given place and size, in dialog units), width <w> and
+// height <h> (dialog units), items "<a>" "<b>" ... (list items, tab names), columns
+// "<a>" ... (grid column titles), rows <n> (grid rows), visible <n> (rows shown of a grid,
+// tree or list box), radio <n> (the radio group), chars <n> (width in characters), lines
+// <n> (of a multi-line text), range <min> <max> and step <small> <big> (spinners,
+// trackbars, progress bars), format "(F8.3)" (a real field's display), pages <id> ...
+// (the page dialogs of a tab, named after their captions unless items are given), cells
+// <kind> ... (grid columns: text real integer check list), formats "<f>" ... (of real
+// columns, "" for none), list <column> "<a>" ... (the items of a list column).
+// Dialog units are 1.5 pixels across and 1.6 pixels down. Places and sizes go up to 20000
+// dialog units, grids up to 10000 rows, chars, lines and visible up to 1000.
+//
+// Layout, where no place is given: controls stack from the top; a label followed by a
+// field makes one row (labels of a frame in one column, their fields in the next); a
+// group box takes the full width and lays out its controls the same way inside; a grid
+// takes the full width; the button row is at the bottom, at the right. The dialog is as
+// large as its contents unless a size is given.
+//
+// Loading checks the text: known items, kinds and options, numbers where numbers belong,
+// closed blocks, ids unique among the dialogs, menus, toolbars and strings and among the
+// controls of one dialog. Faults are reported as "<file>:<line>: <what>"; items with a
+// fault are left out, the others are defined.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gui/core/kit_base.h"
+#include "gui/core/kit_model.h"
+
+namespace gui {
+
+// The thickness of a grid's scroll bars, for which its layout leaves room.
+inline constexpr int grid_bar = 16;
+
+inline constexpr double dlu_x_pixels = 1.5;
+inline constexpr double dlu_y_pixels = 1.6;
+
+struct Resource_Set {
+    std::vector<Dialog_Template> dialogs;
+    std::vector<std::pair<int, std::vector<Menu_Item>>> menus;
+    std::vector<std::pair<int, std::vector<Toolbar_Button>>> toolbars;
+    std::vector<std::pair<int, std::string>> strings;
+    std::vector<std::pair<int, std::vector<Accelerator>>> accelerators;  // kit_accelerators.h
+    std::vector<std::string> faults;
+};
+
+// Reads resource text; name is the file name that fault messages carry. Lines of the form
+// "#file <name>" (as the embedded text has them) change that name for the lines after.
+Resource_Set parse_resources(std::string_view text, std::string_view name = "resources");
+
+// Parses, lays out and defines every dialog, menu, toolbar and string of the text in the
+// kit; false when the text has faults (the good items are defined all the same; the
+// faults are journalled as "ResourceFault text=..." and returned in faults when given).
+bool load_resources(std::string_view text, std::vector<std::string>* faults = nullptr);
+
+// A text of the string table; blank when there is none of that id.
+std::string resource_string(int id);
+
+// The layout of a dialog: the pixel place and size of every field, and the dialog's size.
+// Fields with a given place keep it.
+struct Layout_Item {
+    std::string kind;  // "control", "group", "row", "buttons"
+    Field_Template field;
+    bool placed = false;  // a place was given
+    int dlu[4] = {0, 0, 0, 0};
+    int chars = 0, visible = 0, lines = 0;
+    std::vector<Layout_Item> children;
+};
+// Lays out a dialog from its tree of controls (as parse_resources builds it).
+Dialog_Template lay_out_dialog(int id, const std::string& caption, int width_dlu, int height_dlu,
+                               const std::vector<Layout_Item>& items);
+
+// Faults of a laid-out dialog: controls that overlap, that stand outside the dialog or
+// outside their group box, texts that do not fit their control. Blank when there are none.
+std::vector<std::string> layout_faults(const Dialog_Template& dialog);
+
+// The picture of a dialog as the kit draws it (fields at their current values).
+Raster draw_dialog(int dialog_id);
+Raster draw_dialog_template(const Dialog_Template& dialog);
+
+}  // namespace gui

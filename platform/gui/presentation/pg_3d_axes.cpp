@@ -1,0 +1,165 @@
+// The box of a 3-D plot with a scale on the chosen axes, and the titles of its axes.
+#include <cmath>
+#include <string>
+
+#include "gui/drawing/draw_core.h"
+#include "gui/presentation/kit_pg3d_axes.h"
+#include "gui/presentation/pg_3d_project.h"
+#include "gui/presentation/pg_common.h"
+#include "gui/core/kit_base.h"
+
+namespace gui {
+
+using detail::Call;
+using namespace pg;
+
+namespace {
+
+// The edges of the box that carry the scales: the back corner farthest from the eye
+// holds the vertical edge, the x scale runs along the front edge, the y scale along the
+// side edge.
+struct Box {
+    const Surface& s;
+    double x0, x1, y0, y1, z0, z1;
+    double back_x, back_y, front_y, side_x;
+
+    explicit Box(const Surface& surface) : s(surface) {
+        x0 = s.g.plot_units[0], x1 = s.g.plot_units[2], y0 = s.g.plot_units[1], y1 = s.g.plot_units[3];
+        z0 = s.g.d.zmin, z1 = s.g.d.zmax;
+        double best = -1e300;
+        back_x = x0, back_y = y0;
+        for (double x : {x0, x1})
+            for (double y : {y0, y1}) {
+                double px, py, d;
+                project_3d(s, x, y, z0, px, py, d);
+                if (d > best) best = d, back_x = x, back_y = y;
+            }
+        front_y = back_y == y0 ? y1 : y0;
+        side_x = back_x == x0 ? x1 : x0;
+    }
+    void P(double x, double y, double z, double& px, double& py) const {
+        double d;
+        project_3d(s, x, y, z, px, py, d);
+    }
+    // Point at t along axis a (1 x, 2 y, 3 z) on its scaled edge.
+    void on_axis(int a, double t, double& px, double& py) const {
+        if (a == 1) P(t, front_y, z0, px, py);
+        else if (a == 2) P(side_x, t, z0, px, py);
+        else P(back_x, back_y, t, px, py);
+    }
+    double lo(int a) const { return a == 1 ? x0 : a == 2 ? y0 : z0; }
+    double hi(int a) const { return a == 1 ? x1 : a == 2 ? y1 : z1; }
+    // Unit direction on the screen away from the box, for the numbers of axis a.
+    void outward(int a, double& dx, double& dy) const {
+        double mx, my, cx, cy;
+        P((x0 + x1) / 2, (y0 + y1) / 2, z0, mx, my);
+        on_axis(a, (lo(a) + hi(a)) / 2, cx, cy);
+        if (a == 3) P(back_x, back_y, z0, cx, cy);
+        const double l = std::hypot(cx - mx, cy - my);
+        dx = l > 0 ? (cx - mx) / l : 0, dy = l > 0 ? (cy - my) / l : 1;
+        if (a == 3) dx = dx > 0 ? 1.0 : -1.0, dy = 0.0;
+    }
+};
+
+bool has(std::string_view option, char c) {
+    for (char o : option)
+        if (o == c || o == c + ('a' - 'A')) return true;
+    return false;
+}
+
+// The widest number of a scaled axis in pixels: the titles stand beyond it.
+double number_width(const Surface& s, double lo, double hi) {
+    const double st = tick_step(lo, hi);
+    double widest = 0;
+    for (double t = std::ceil(std::min(lo, hi) / st) * st; t <= std::max(lo, hi) + st * 1e-9; t += st) {
+        double w, h;
+        draw::text_extent(s, number(t, st), w, h);
+        widest = std::max(widest, w);
+    }
+    return widest;
+}
+
+}  // namespace
+
+void IPg3DAxesOption(std::string_view x_option, std::string_view y_option, std::string_view z_option) {
+    Call c("IPg3DAxesOption");
+    c.s("x", x_option).s("y", y_option).s("z", z_option);
+    if (Surface* s = surface_for(c)) {
+        const Box b(*s);
+        const draw::Clip all = draw::whole(s->raster);
+        double a, bb, e, f;
+        const double xs[5] = {b.x0, b.x1, b.x1, b.x0, b.x0}, ys[5] = {b.y0, b.y0, b.y1, b.y1, b.y0};
+        for (int k = 0; k < 4; ++k) {
+            b.P(xs[k], ys[k], b.z0, a, bb);
+            b.P(xs[k + 1], ys[k + 1], b.z0, e, f);
+            draw::line(*s, all, a, bb, e, f);
+        }
+        b.P(b.back_x, b.back_y, b.z0, a, bb);
+        b.P(b.back_x, b.back_y, b.z1, e, f);
+        draw::line(*s, all, a, bb, e, f);
+        const double gap = draw::char_height_px(*s);
+        const std::string_view options[3] = {x_option, y_option, z_option};
+        for (int axis = 1; axis <= 3; ++axis) {
+            const bool ticks = has(options[axis - 1], 'T'), numbers = has(options[axis - 1], 'N');
+            if (!ticks && !numbers) continue;
+            double dx, dy;
+            b.outward(axis, dx, dy);
+            const double lo = b.lo(axis), hi = b.hi(axis), st = tick_step(lo, hi);
+            for (double t = std::ceil(std::min(lo, hi) / st) * st; t <= std::max(lo, hi) + st * 1e-9; t += st) {
+                double px, py;
+                b.on_axis(axis, t, px, py);
+                if (ticks) draw::line(*s, all, px, py, px + dx * 0.5 * gap, py + dy * 0.5 * gap);
+                if (numbers)
+                    label(*s, px + dx * 1.6 * gap, py + dy * 1.2 * gap, number(t, st),
+                          dx < -0.3 ? JustifyRight : dx > 0.3 ? JustifyLeft : JustifyCentre);
+            }
+        }
+        ++s->revision;
+    }
+    c.done();
+}
+
+void IPg3DAxisTitle(int axis, std::string_view title, double at, std::string_view option) {
+    Call c("IPg3DAxisTitle");
+    c.i("axis", axis).s("text", title).r("at", at).s("option", option);
+    if (Surface* s = surface_for(c)) {
+        if (axis < 1 || axis > 3) {
+            c.refuse(ErrBadValue, "no axis " + std::to_string(axis));
+        } else {
+            const Box b(*s);
+            double dx, dy, px, py;
+            b.outward(axis, dx, dy);
+            b.on_axis(axis, b.lo(axis) + at * (b.hi(axis) - b.lo(axis)), px, py);
+            const double gap = draw::char_height_px(*s);
+            int justify = has(option, 'L') ? JustifyLeft : has(option, 'R') ? JustifyRight : JustifyCentre;
+            const bool along = has(option, 'V');
+            if (axis == 3 && !along) {
+                // Upright axis, title across: above the top of its edge.
+                b.on_axis(3, b.hi(3), px, py);
+                draw::text(*s, px, py - 1.6 * gap, title, justify, 0.0);
+                ++s->revision;
+                c.done();
+                return;
+            }
+            // Beyond the numbers: their width across a sideways axis, their height otherwise.
+            const double reach = std::fabs(dx) > 0.3 ? number_width(*s, b.lo(axis), b.hi(axis)) + 2.5 * gap : 3.2 * gap;
+            double angle = 0;
+            if (along) {
+                double ex, ey;
+                b.on_axis(axis, b.hi(axis), ex, ey);
+                double sx, sy;
+                b.on_axis(axis, b.lo(axis), sx, sy);
+                angle = std::atan2(-(ey - sy), ex - sx) * 180.0 / 3.14159265358979323846;
+                if (angle > 90) angle -= 180;
+                if (angle < -90) angle += 180;
+            }
+            // Across a sideways edge the text runs away from the box, clear of the numbers.
+            if (!along && std::fabs(dx) > 0.3) justify = dx > 0 ? JustifyLeft : JustifyRight;
+            draw::text(*s, px + dx * reach, py + dy * reach, title, justify, angle);
+            ++s->revision;
+        }
+    }
+    c.done();
+}
+
+}  // namespace gui

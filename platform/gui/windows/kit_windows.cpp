@@ -1,0 +1,224 @@
+#include "gui/windows/kit_windows.h"
+
+#include <algorithm>
+
+#include "gui/core/kit_calls.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
+#include "gui/core/kit_base.h"
+
+namespace gui {
+
+using detail::Call;
+
+std::vector<std::pair<int, int>> Main_Window_State::status_geometry() const {
+    std::vector<std::pair<int, int>> out;
+    const int n = static_cast<int>(status.size());
+    if (n == 0) return out;
+    int fixed = 0, free_parts = 0;
+    for (int i = 0; i < n; ++i) {
+        const int w = i < static_cast<int>(status_widths.size()) ? status_widths[static_cast<std::size_t>(i)] : -1;
+        if (w >= 0) fixed += w;
+        else ++free_parts;
+    }
+    const int rest = std::max(0, options.width - fixed);
+    int x = 0;
+    for (int i = 0; i < n; ++i) {
+        int w = i < static_cast<int>(status_widths.size()) ? status_widths[static_cast<std::size_t>(i)] : -1;
+        if (w < 0) w = free_parts ? rest / free_parts : 0;
+        if (i == n - 1 && free_parts) w = std::max(0, options.width - x);  // the last free part takes the odd pixels
+        w = std::min(w, std::max(0, options.width - x));
+        out.emplace_back(x, w);
+        x += w;
+    }
+    return out;
+}
+
+namespace detail {
+
+void child_bars(Window_State& w) {
+    Kit_Model& m = model();
+    const ChildWindowOptions& o = w.options;
+    if (o.menu) {
+        auto it = m.menus.find(*o.menu);
+        if (it != m.menus.end()) w.menu = it->second;
+    }
+    if (o.toolbar) {
+        auto it = m.toolbars.find(*o.toolbar);
+        if (it != m.toolbars.end()) w.toolbar = it->second;
+    }
+    if (o.status_parts && *o.status_parts > 0) w.status.assign(static_cast<std::size_t>(std::min(*o.status_parts, 64)), "");
+    w.bars_top = (w.menu.empty() ? 0 : menu_bar_height) + (w.toolbar.empty() ? 0 : toolbar_height);
+    w.bars_bottom = w.status.empty() ? 0 : status_bar_height;
+    // The surface is what the strips leave (at least one pixel).
+    const int bars = std::min(w.bars_top + w.bars_bottom, w.height - 1);
+    w.bars_top = std::min(w.bars_top, bars);
+    w.bars_bottom = bars - w.bars_top;
+    w.y += w.bars_top;
+    w.height -= bars;
+}
+
+namespace {
+Window_State* current_child() {
+    Kit_Model& m = model();
+    return m.current_window == root_window ? nullptr : find_window(m.current_window);
+}
+}  // namespace
+
+std::vector<Menu_Item>& current_menu() {
+    Window_State* w = current_child();
+    return w && !w->menu.empty() ? w->menu : model().main.menu;
+}
+
+std::vector<Toolbar_Button>& current_toolbar() {
+    Window_State* w = current_child();
+    return w && !w->toolbar.empty() ? w->toolbar : model().main.toolbar;
+}
+
+std::vector<std::string>& current_status() {
+    Window_State* w = current_child();
+    return w && !w->status.empty() ? w->status : model().main.status;
+}
+
+}  // namespace detail
+
+void WindowClientDialog(int dialog_id) {
+    Kit_Model& m = model();
+    Call c("WindowClientDialog");
+    c.i("dialog", dialog_id);
+    if (!m.main.open) {
+        c.refuse(ErrNoWindow, "no main window");
+    } else if (dialog_id == 0) {
+        m.main.client_dialog = 0;
+    } else if (auto d = m.dialogs.find(dialog_id); d == m.dialogs.end()) {
+        c.refuse(ErrNoDialog, "no dialog " + std::to_string(dialog_id));
+    } else {
+        m.main.client_dialog = dialog_id;
+        d->second.shown = true;
+        d->second.type = Modeless;
+        // The window fits the dialog.
+        m.main.options.width = std::clamp(d->second.width, 1, max_window_extent);
+        m.main.options.height = std::clamp(m.main.client_top() + d->second.height +
+                                               (m.main.status.empty() ? 0 : status_bar_height),
+                                           1, max_window_extent);
+        c.i("width", m.main.options.width).i("height", m.main.options.height);
+    }
+    c.done();
+}
+
+void WindowStatusBarWidths(const std::vector<int>& widths) {
+    Kit_Model& m = model();
+    Call c("WindowStatusBarWidths");
+    std::string all;
+    for (int w : widths) all += (all.empty() ? "" : ",") + std::to_string(w);
+    c.s("widths", all);
+    if (m.main.status.empty()) c.refuse(ErrBadValue, "no status bar");
+    else if (widths.size() > m.main.status.size()) c.refuse(ErrBadValue, "more widths than parts");
+    else m.main.status_widths = widths;
+    c.done();
+}
+
+void WMenuSwap(int menu_id) {
+    Kit_Model& m = model();
+    Call c("WMenuSwap");
+    c.i("menu", menu_id);
+    auto it = m.menus.find(menu_id);
+    if (menu_id == 0) m.main.menu.clear();  // the menu bar goes
+    else if (it == m.menus.end()) c.refuse(ErrNoMenuItem, "no menu " + std::to_string(menu_id));
+    else m.main.menu = it->second;
+    detail::fit_main_surface();
+    c.done();
+}
+
+void WToolbarSwap(int position, int toolbar_id) {
+    Kit_Model& m = model();
+    Call c("WToolbarSwap");
+    c.i("position", position).i("toolbar", toolbar_id);
+    auto it = m.toolbars.find(toolbar_id);
+    if (detail::toolbar_comes_or_goes(c, position, toolbar_id)) {
+        detail::fit_main_surface();
+    } else if (it == m.toolbars.end()) {
+        c.refuse(ErrNoMenuItem, "no toolbar " + std::to_string(toolbar_id));
+    } else if (position < 1 || position > static_cast<int>(m.main.toolbar_ids.size())) {
+        c.refuse(ErrBadValue, "no toolbar at position " + std::to_string(position));
+    } else {
+        const std::size_t k = static_cast<std::size_t>(position - 1);
+        int from = 0;
+        for (std::size_t i = 0; i < k; ++i) from += m.main.toolbar_counts[i];
+        auto first = m.main.toolbar.begin() + from;
+        m.main.toolbar.erase(first, first + m.main.toolbar_counts[k]);
+        m.main.toolbar.insert(m.main.toolbar.begin() + from, it->second.begin(), it->second.end());
+        m.main.toolbar_ids[k] = toolbar_id;
+        m.main.toolbar_counts[k] = static_cast<int>(it->second.size());
+    }
+    c.done();
+}
+
+void WindowPaneDialog(int handle, int dialog_id, int pane_width) {
+    Kit_Model& m = model();
+    Call c("WindowPaneDialog");
+    c.i("handle", handle).i("dialog", dialog_id).i("width", pane_width);
+    Window_State* w = find_window(handle);
+    auto d = m.dialogs.find(dialog_id);
+    if (!w || w->editor) {
+        c.refuse(ErrNoWindow, "no drawing window " + std::to_string(handle));
+    } else if (w->pane_dialog) {
+        c.refuse(ErrBadValue, "window " + std::to_string(handle) + " has a pane already");
+    } else if (d == m.dialogs.end()) {
+        c.refuse(ErrNoDialog, "no dialog " + std::to_string(dialog_id));
+    } else if (pane_width < 1 || pane_width >= w->width) {
+        c.refuse(ErrBadValue, "no room for a pane of " + std::to_string(pane_width));
+    } else {
+        w->pane_dialog = dialog_id;
+        w->pane_width = pane_width;
+        w->x += pane_width;
+        w->width -= pane_width;
+        w->surface.raster.resize(w->width, w->height);
+        ++w->surface.revision;
+        d->second.shown = true;
+        d->second.type = Modeless;
+        Win_Message r;
+        r.win = handle;
+        r.width = w->width;
+        r.height = w->height;
+        post_message(Resize, r);
+    }
+    c.done();
+}
+
+void WDialogTitle(std::string_view caption) {
+    Kit_Model& m = model();
+    Call c("WDialogTitle");
+    c.i("dialog", m.current_dialog).s("caption", caption);
+    auto d = m.dialogs.find(m.current_dialog);
+    if (d == m.dialogs.end()) c.refuse(ErrNoDialog, "no dialog loaded");
+    else d->second.caption = std::string(caption);
+    c.done();
+}
+
+void WDialogPlace(int placement, int x, int y) {
+    Kit_Model& m = model();
+    Call c("WDialogPlace");
+    c.i("dialog", m.current_dialog).i("placement", placement).i("x", x).i("y", y);
+    auto d = m.dialogs.find(m.current_dialog);
+    if (d == m.dialogs.end()) {
+        c.refuse(ErrNoDialog, "no dialog loaded");
+    } else if (placement < DialogDefault || placement > DialogAt) {
+        c.refuse(ErrBadValue, "no placement " + std::to_string(placement));
+    } else {
+        d->second.placement = placement;
+        d->second.place_x = x;
+        d->second.place_y = y;
+    }
+    c.done();
+}
+
+void WDialogSavePNG(int dialog_id, std::string_view filename) {
+    Call c("WDialogSavePNG");
+    c.i("dialog", dialog_id).s("filename", filename);
+    if (!model().dialogs.count(dialog_id)) c.refuse(ErrNoDialog, "no dialog " + std::to_string(dialog_id));
+    else if (!write_png(draw_dialog(dialog_id), std::string(filename))) c.refuse(ErrFile, "cannot write " + std::string(filename));
+    c.done();
+}
+
+}  // namespace gui

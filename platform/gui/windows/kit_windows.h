@@ -1,0 +1,50 @@
+#pragma once
+// The main window beyond its first menu and toolbar: a dialog as its client area,
+// several toolbars, a menu or toolbar swapped at run time, widths of the status-bar parts,
+// and semi-modeless dialogs.
+//
+// A client dialog is a loaded dialog shown inside the main window below its menu and
+// toolbars; the window takes the dialog's size. Its fields work as in any dialog (select
+// it with WDialogSelect); its push buttons and field changes are messages with win = the
+// dialog. Unloading the dialog empties the client area.
+//
+// A semi-modeless dialog (WDialogShow(SemiModeless)) is shown and the program goes on, but
+// while it is shown the messages of the other windows (commands, mouse, keys) are dropped
+// (journal "WMessageDrop"); expose, resize, close requests and timers still come.
+#include <string_view>
+#include <vector>
+
+
+namespace gui {
+
+inline constexpr int SemiModeless = 3;  // WDialogShow
+
+void WindowClientDialog(int dialog_id);  // 0: the client area is a plain one again
+// Widths in pixels of the status-bar parts, from the left; -1 (or parts without a width)
+// share what is left.
+void WindowStatusBarWidths(const std::vector<int>& widths);
+// Puts another menu resource in the main window's menu bar; menu 0 removes the menu bar,
+// and a menu given to a window without one brings the bar back (kit_bars.h).
+void WMenuSwap(int menu_id);
+// Puts another toolbar resource at a position (1-based) of the main window's toolbars;
+// toolbar 0 removes the toolbar at that position (the ones after it move up), and the
+// position after the last adds one (kit_bars.h).
+void WToolbarSwap(int position, int toolbar_id);
+
+// Splits a child window: a loaded dialog in a pane of the given width at its left, the
+// drawing surface in the rest (the surface's pixels, sizes and mouse positions are those
+// of the rest). The window gets a Resize message with its new drawing size.
+void WindowPaneDialog(int handle, int dialog_id, int pane_width);
+
+// The caption of the current dialog, and where it is shown next: DialogCentred on the
+// screen, DialogAt x, y (pixels of the screen), or DialogDefault (where the kit puts it).
+inline constexpr int DialogDefault = 0;
+inline constexpr int DialogCentred = 1;
+inline constexpr int DialogAt = 2;
+void WDialogTitle(std::string_view caption);
+void WDialogPlace(int placement, int x = 0, int y = 0);
+// Saves the picture of a loaded dialog as the kit draws it (a PNG file). Script item:
+//   dialogsnapshot <dialog> <file.png>
+void WDialogSavePNG(int dialog_id, std::string_view filename);
+
+}  // namespace gui
