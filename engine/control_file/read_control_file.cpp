@@ -17,6 +17,7 @@
 #include "state/pattern_records.h"
 #include "state/dimensions.h"
 #include "state/phase_records.h"
+#include "state/record_access.h"
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
@@ -34,8 +35,6 @@ using odx::FindFMT_Status;
 namespace ftext = odx::ftext;
 
 constexpr std::string_view chi2_text = "! Current global Chi2 (Bragg contrib.) = ";
-
-Pattern_Record& pattern_of(int i) { return Pattern_Records[static_cast<std::size_t>(i - 1)]; }
 
 std::string tail_from(std::string_view s, std::size_t column) {  // column 1-based
     return column - 1 < s.size() ? std::string(s.substr(column - 1)) : std::string();

@@ -9,6 +9,7 @@
 #include "state/dimensions.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
+#include "state/record_access.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
@@ -19,8 +20,6 @@ namespace {
 
 // [pattern-1][phase-1]
 std::vector<std::vector<Micro_Phase>> Micro_Phases;
-
-const Phase_Record& phase_of(int k) { return Phase_Records[static_cast<std::size_t>(k - 1)]; }
 
 Micro_Phase micro_phase(int k, int n) {
     const Phase_Record& ph = phase_of(k);
