@@ -94,28 +94,6 @@ constexpr long Max_Sum_Memo_Operators = 1L << 20;   // 24 MB
 
 }  // namespace cycle_detail
 
-std::array<float, 6> Cell_From_Metric(const std::array<float, 6>& m) {
-    // Reciprocal metric tensor, then its inverse, the direct metric.
-    const double g[3][3] = {{m[0], m[5] / 2.0, m[4] / 2.0}, {m[5] / 2.0, m[1], m[3] / 2.0}, {m[4] / 2.0, m[3] / 2.0, m[2]}};
-    const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
-                       g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
-    std::array<float, 6> cell{};
-    if (!(det > 0.0)) return cell;
-    double d[3][3];
-    d[0][0] = (g[1][1] * g[2][2] - g[1][2] * g[2][1]) / det;
-    d[1][1] = (g[0][0] * g[2][2] - g[0][2] * g[2][0]) / det;
-    d[2][2] = (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / det;
-    d[0][1] = -(g[0][1] * g[2][2] - g[0][2] * g[2][1]) / det;
-    d[0][2] = (g[0][1] * g[1][2] - g[0][2] * g[1][1]) / det;
-    d[1][2] = -(g[0][0] * g[1][2] - g[0][2] * g[1][0]) / det;
-    const double a = std::sqrt(d[0][0]), b = std::sqrt(d[1][1]), c = std::sqrt(d[2][2]);
-    auto angle = [](double v) { return std::acos(std::clamp(v, -1.0, 1.0)) * 57.29577951308232; };
-    cell = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c),
-            static_cast<float>(angle(d[1][2] / (b * c))), static_cast<float>(angle(d[0][2] / (a * c))),
-            static_cast<float>(angle(d[0][1] / (a * b)))};
-    return cell;
-}
-
 void Refresh_Phase_Cells() {
     for (int k = 1; k <= nphase(); ++k) {
         bool first = true;
@@ -123,7 +101,7 @@ void Refresh_Phase_Cells() {
             if (!contributes(k, n)) continue;
             const auto& v = slots_of(k, n).Value;
             const std::array<float, 6> metric{v[5], v[6], v[7], v[8], v[9], v[10]};
-            const std::array<float, 6> cell = Cell_From_Metric(metric);
+            const std::array<float, 6> cell = odx::Cell_From_Metric(metric);
             if (cell[0] <= 0.0f) continue;
             Phase_Pattern_Record& pp = phase_pattern_of(k, n);
             pp.Phase_Pattern_Cell = cell;
