@@ -21,6 +21,7 @@
 #include "state/phase_records.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
+#include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
 namespace korvane {
@@ -35,12 +36,6 @@ constexpr std::array<std::string_view, 5> Label_Prefixes = {"xyz_", "x_", "y_", 
 
 bool is_free(float code) { return std::fabs(code) < 0.001f; }
 int number_of(float code) { return static_cast<int>(std::fabs(code) / 10.0f); }
-
-std::string trim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 
 // The text from two characters after the end of a word at `pos` of length `len`.
 std::string_view after_word(std::string_view line, std::size_t pos, std::size_t len) {
@@ -59,7 +54,7 @@ void apply_dlim(int phase, std::string_view text) {
     int n_pat = 0;
     float dlim = 0.0f;
     const bool ok = rt::read_list_from(std::string(text), n_pat, dlim).ok();
-    Write_Message(trim(rt::format("(a,i4,f10.4)", " Values of n_pat and dlim: ", n_pat, dlim)));
+    Write_Message(odx::ftext::adjustl(rt::format("(a,i4,f10.4)", " Values of n_pat and dlim: ", n_pat, dlim)));
     if (!ok || n_pat < 1 || n_pat > std::min(Run_Flags.NPATT, Max_Phase_Patterns)) {
         Write_Message(" => W A R N I N G: Dlim not applied!");
         return;
@@ -155,11 +150,13 @@ void same_line(std::string& line, Phase_Directives& d, int& maximum_lcode) {
 }
 
 bool in_list(const std::vector<std::string>& list, const std::string& label) {
-    const std::string l = trim(label);
-    return std::any_of(list.begin(), list.end(), [&](const std::string& s) { return trim(s) == l; });
+    const std::string l = odx::ftext::adjustl(label);
+    return std::any_of(list.begin(), list.end(), [&](const std::string& s) { return odx::ftext::adjustl(s) == l; });
 }
 
-std::string species4(const std::string& s) { return trim(s.substr(0, std::min<std::size_t>(s.size(), 4))); }
+std::string species4(const std::string& s) {
+    return odx::ftext::adjustl(s.substr(0, std::min<std::size_t>(s.size(), 4)));
+}
 
 bool magnetic_phase(const Phase_Record& r) {
     return ((r.Jbt == 10 || r.Jbt == -10) && r.Isy == 2) || r.Jbt == -6;
@@ -340,7 +337,7 @@ Phase_Directives Read_Phase_Directives(int phase, int& maximum_lcode) {
                                                 static_cast<std::size_t>(std::max(r.Phase_Command_Count, 0)));
     for (std::size_t i = 0; i < n; ++i) {
         std::string& stored = r.Phase_Command_Lines[i];
-        const std::string line = trim(stored);
+        const std::string line = odx::ftext::adjustl(stored);
         const std::string_view key = std::string_view(line).substr(0, 4);
         if (key == "DLIM") {
             if (line.size() > 5) apply_dlim(phase, std::string_view(line).substr(5));
@@ -367,7 +364,7 @@ void Set_Codes_With_Constraints(int& flags) {
     recompute_maximum_lcode();
     const bool debug = (flags & 1) != 0;
     if (debug) {
-        std::string code = trim(CODFIL[0]);
+        std::string code = odx::ftext::adjustl(CODFIL[0]);
         rt::open_write(Debug_Unit, code + "_debug.inf");
         rt::write(Debug_Unit, "(a)", "    -----------------------------------------------------------------");
         rt::write(Debug_Unit, "(a)", "    Debug symmetry constraints on PCR-file: " + code + ".pcr");

@@ -15,28 +15,23 @@
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
+#include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
 namespace korvane {
 
 namespace {
 
-std::string rtrim(std::string_view s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-std::string trim(std::string_view s) {
-    const auto b = s.find_first_not_of(' ');
-    return b == std::string_view::npos ? std::string() : rtrim(s.substr(b));
-}
 std::string digits(int n) { return std::to_string(n); }
 
 // The composed text as a name: too long a text keeps its leading part and ends in " ..?".
 std::string fitted(const std::string& text) {
     if (text.size() <= Parameter_Name_Width) return text;
-    return rtrim(text.substr(0, Parameter_Name_Width - 4)) + " ..?";
+    return odx::ftext::trimmed(text.substr(0, Parameter_Name_Width - 4)) + " ..?";
 }
-std::string cut(const std::string& text) { return rtrim(text.substr(0, std::min(text.size(), Parameter_Name_Width))); }
+std::string cut(const std::string& text) {
+    return odx::ftext::trimmed(text.substr(0, std::min(text.size(), Parameter_Name_Width)));
+}
 
 std::string phase_pattern_suffix(int phase, int pattern) { return "_ph" + digits(phase) + "_pat" + digits(pattern); }
 
@@ -175,7 +170,7 @@ void Atom_Parameter_Name(int atom, int slot, int phase, std::string& name) {
     name.clear();
     if (slot < 1 || atom < 1 || atom > NATS) return;
     const Atom_Record& a = Atom_Records[static_cast<std::size_t>(atom - 1)];
-    const std::string label = rtrim(a.Atom);
+    const std::string label = odx::ftext::trimmed(a.Atom);
     const std::string suffix = "_ph" + digits(phase);
     if (slot >= 19) {
         name = fitted("FF" + digits(slot - 18) + "_" + label + suffix);
@@ -216,7 +211,8 @@ void Profile_Parameter_Name(int phase, int slot, int pattern, std::string& name)
     }
     if (r->Furth >= 1 && slot <= r->Last_Labelled_Slot) {
         const auto s = static_cast<std::size_t>(slot - 1);
-        const std::string label = s < r->Parameter_Labels.size() ? rtrim(r->Parameter_Labels[s]) : std::string();
+        const std::string label =
+            s < r->Parameter_Labels.size() ? odx::ftext::trimmed(r->Parameter_Labels[s]) : std::string();
         name = cut(label + suffix);
         return;
     }
@@ -378,7 +374,7 @@ int read_int(const std::string& name, int i, int j, int& target) {
 }
 
 bool same_name(const std::string& built, const std::string& given) {
-    return !built.empty() && odx::Upper_Case(built) == odx::Upper_Case(trim(given));
+    return !built.empty() && odx::Upper_Case(built) == odx::Upper_Case(odx::ftext::adjustl(given));
 }
 
 int atom_offset(int phase) {
@@ -440,8 +436,8 @@ void Parse_Parameter_Name(const std::string& name, Parameter_Reference& ref, int
         for (int k = 1; k <= r.Furth; ++k) {
             const auto s = static_cast<std::size_t>(97 + k - 1);
             const std::string given = s < r.Parameter_Labels.size() ? r.Parameter_Labels[s] : std::string();
-            const std::string label = odx::Upper_Case(rtrim(given)) + "_PH" + digits(ref.phase) + "_PAT" +
-                                      digits(ref.pattern);
+            const std::string label =
+                odx::Upper_Case(odx::ftext::trimmed(given)) + "_PH" + digits(ref.phase) + "_PAT" + digits(ref.pattern);
             if (U.find(label) != std::string::npos) {
                 ref.slot = 97 + k;
                 return;
@@ -511,7 +507,7 @@ void Parse_Parameter_Name(const std::string& name, Parameter_Reference& ref, int
     }
     if (!found || nat == 0) return not_recognised();
     for (int at = first + 1; at <= std::min(first + nat, NATS); ++at) {
-        const std::string label = rtrim(Atom_Records[static_cast<std::size_t>(at - 1)].Atom);
+        const std::string label = odx::ftext::trimmed(Atom_Records[static_cast<std::size_t>(at - 1)].Atom);
         if (!label.empty() && name.find(label) != std::string::npos) {
             ref.atom = at;
             return;

@@ -17,6 +17,7 @@
 #include "state/pattern_records.h"
 #include "state/dimensions.h"
 #include "state/phase_records.h"
+#include "state/record_access.h"
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
@@ -35,13 +36,9 @@ namespace ftext = odx::ftext;
 
 constexpr std::string_view chi2_text = "! Current global Chi2 (Bragg contrib.) = ";
 
-Pattern_Record& pattern_of(int i) { return Pattern_Records[static_cast<std::size_t>(i - 1)]; }
-
 std::string tail_from(std::string_view s, std::size_t column) {  // column 1-based
     return column - 1 < s.size() ? std::string(s.substr(column - 1)) : std::string();
 }
-
-std::string trim(std::string_view s) { return std::string(ftext::trim_right(s)); }
 
 // Where the integers of a global flag line go: a run-wide value, a value of the pattern
 // or a switch that is not stored as a number.
@@ -186,11 +183,11 @@ bool next_name_line(Direct_Reads& d, std::string& rec) {
 void split_name(const std::string& name, std::string& code, std::string& extension, const char* no_dot_ext) {
     const std::size_t dot = name.find('.');
     if (dot == std::string::npos) {
-        code = trim(name);
+        code = ftext::trimmed(name);
         extension = no_dot_ext;
     } else {
         code = name.substr(0, dot);
-        extension = trim(name.substr(dot, Data_Extension_Length));
+        extension = ftext::trimmed(name.substr(dot, Data_Extension_Length));
     }
 }
 
@@ -210,9 +207,9 @@ bool read_data_file_names() {
             ext = Data_Extension[0];
         } else {
             split_name(rec, code, ext, ".dat");
-            if (rec.find('.') == std::string::npos && !rt::file_exists(trim(code) + ".dat")) ext = ".int";
+            if (rec.find('.') == std::string::npos && !rt::file_exists(ftext::trimmed(code) + ".dat")) ext = ".int";
         }
-        const std::string file = trim(code) + trim(ext);
+        const std::string file = ftext::trimmed(code) + ftext::trimmed(ext);
         if (!rt::file_exists(file)) {
             d.done();
             Set_Pcr_Error({rt::format_whole("(a,a,a,i3)", " The data file: ", file, " does not exist! -> Pattern#", i)});
@@ -234,7 +231,7 @@ bool read_resolution_file_names() {
             Set_Pcr_Error({rt::format_whole("(a,i3)", " Error reading the name of resolution file of pattern ", i)});
             return false;
         }
-        p.Resolution_File_Name = trim(rec);
+        p.Resolution_File_Name = ftext::trimmed(rec);
         if (!rt::file_exists(p.Resolution_File_Name)) {
             d.done();
             Set_Pcr_Error({rt::format_whole("(a,a,a,i3)", " The IRF file: ", p.Resolution_File_Name,
@@ -284,7 +281,7 @@ bool read_spr_name(Direct_Reads& d, int i) {
         Set_Pcr_Error({rt::format_whole("(a,i3)", " Error reading the name of *.spr file of pattern ", i)});
         return false;
     }
-    pattern_of(i).Spr_File_Name = trim(rec);
+    pattern_of(i).Spr_File_Name = ftext::trimmed(rec);
     return true;
 }
 
@@ -352,7 +349,7 @@ bool read_file_head(int& lines_read) {
         odx::FindFMT_Message_Lines.line[0] = "  Error reading the *.PCR at the first line";
         return false;
     }
-    Run_Flags.Title = trim(rec);
+    Run_Flags.Title = ftext::trimmed(rec);
     Run_Flags.Print_Pcr = odx::Lower_Case(Run_Flags.Title).find("print_pcr") != std::string::npos;
     if (Run_Flags.Print_Pcr && rt::open_write(Debug_Listing_Unit, "debug_PCR.lst").ok()) {
         Pcr_Cursor.Echo_Unit = Debug_Listing_Unit;

@@ -11,6 +11,7 @@
 #include "math/degree_trigonometry.h"
 #include "runtime/format.h"
 #include "state/pattern_records.h"
+#include "state/record_access.h"
 #include "state/resolution_records.h"
 #include "state/run_flags.h"
 #include "text/findfmt.h"
@@ -20,8 +21,6 @@ namespace korvane {
 namespace {
 
 using odx::FindFMT_Status;
-
-Pattern_Record& pattern_of(int i) { return Pattern_Records[static_cast<std::size_t>(i - 1)]; }
 
 // A directive word and the global parameter whose code it refines or fixes.
 struct Code_Word {

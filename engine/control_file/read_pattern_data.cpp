@@ -6,6 +6,7 @@
 #include "control_file/pcr_lines.h"
 #include "control_file/pcr_sections.h"
 #include "state/pattern_records.h"
+#include "state/record_access.h"
 #include "state/run_flags.h"
 #include "text/findfmt.h"
 #include "text/string_utilities.h"
@@ -15,8 +16,6 @@ namespace korvane {
 namespace {
 
 using odx::FindFMT_Status;
-
-Pattern_Record& pattern_of(int i) { return Pattern_Records[static_cast<std::size_t>(i - 1)]; }
 
 bool read_time_of_flight_instrument(int i) {
     Pattern_Record& p = pattern_of(i);

@@ -5,14 +5,14 @@
 #include "control_file/pcr_lines.h"
 #include "state/atom_records.h"
 #include "state/phase_records.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 
 namespace {
 
 bool same_label(const std::string& a, const std::string& b) {
-    auto trimmed = [](const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); };
-    return trimmed(a) == trimmed(b);
+    return odx::ftext::trimmed(a) == odx::ftext::trimmed(b);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/pattern_records.h"
+#include "state/record_access.h"
 #include "text/findfmt.h"
 #include "text/fixed_text.h"
 
@@ -23,8 +24,6 @@ constexpr int First_Flux_Parameter = 41;
 constexpr int First_Absorption_Parameter = 13;
 constexpr int First_Chebychev_Parameter = 17;
 constexpr int Chebychev_Per_Variable = 12;
-
-Pattern_Record& pattern_of(int i) { return Pattern_Records[static_cast<std::size_t>(i - 1)]; }
 
 bool is_comment(const std::string& s) { return !s.empty() && (s[0] == '!' || s[0] == '#'); }
 

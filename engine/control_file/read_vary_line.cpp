@@ -4,13 +4,12 @@
 #include "control_file/pcr_lines.h"
 #include "control_file/pcr_sections.h"
 #include "state/pattern_records.h"
+#include "state/record_access.h"
 #include "text/findfmt.h"
 
 namespace korvane {
 
 namespace {
-
-Pattern_Record& pattern_of(int i) { return Pattern_Records[static_cast<std::size_t>(i - 1)]; }
 
 // Comment lines (a "!" in column 1) are passed over; the next record is the directive
 // line when it holds the word, otherwise it is left for the next reader.

@@ -15,6 +15,7 @@
 #include "state/resolution_records.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 
@@ -352,11 +353,6 @@ void table_section(int n, Pattern_Record& p, Resolution_Record& r) {
          Pattern_Records[static_cast<std::size_t>(n - 1)].Resolution_File_Name);
 }
 
-std::string rtrim(const std::string& s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
-
 }  // namespace
 
 void Read_Resolution_File(int n) {
@@ -369,7 +365,8 @@ void Read_Resolution_File(int n) {
         Open_Run_File(13, n, 1);
         if (Engine_Error_Flag) return;
         std::string title;
-        if (rt::read_record(Resolution_Unit, title).ok()) Res_Title = rtrim(title.substr(0, std::min<std::size_t>(title.size(), 132)));
+        if (rt::read_record(Resolution_Unit, title).ok())
+            Res_Title = odx::ftext::trimmed(title.substr(0, std::min<std::size_t>(title.size(), 132)));
     }
     Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
     Resolution_Record& r = Resolution_Records[static_cast<std::size_t>(n - 1)];
@@ -383,7 +380,8 @@ void Read_Resolution_File(int n) {
 
     const int npatt = Run_Flags.NPATT;
     if (npatt < 2 || n >= npatt ||
-        rtrim(Pattern_Records[static_cast<std::size_t>(n)].Resolution_File_Name) != rtrim(p.Resolution_File_Name)) {
+        odx::ftext::trimmed(Pattern_Records[static_cast<std::size_t>(n)].Resolution_File_Name) !=
+            odx::ftext::trimmed(p.Resolution_File_Name)) {
         rt::close(Resolution_Unit);
         Resolution_File_Open = false;
     } else {

@@ -10,6 +10,7 @@
 #include "spacegroups/symmetry_operators.h"
 #include "spacegroups/symmetry_symbols.h"
 #include "state/phase_records.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 
@@ -44,12 +45,6 @@ Site_Stabilizer_Record stabilizer_of(const odx::Vec3& xr, const odx::Space_Group
 
 // ---- positions
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // 1-based position of c in s from 1-based column `from`, 0 when absent.
 int index_from(const std::string& s, char c, int from) {
     if (from < 1 || from > static_cast<int>(s.size())) return 0;
@@ -69,7 +64,7 @@ bool is_final(int coordinate, const std::string& code) {
     static const char* const x_final[] = {"0", "a"};
     static const char* const y_final[] = {"0", "a", "b", "-a", "2a"};
     static const char* const z_final[] = {"0", "a", "b", "c", "2a", "2b", "-a", "-b"};
-    const std::string t = trim(code);
+    const std::string t = odx::ftext::adjustl(code);
     auto in = [&](auto& list) {
         for (const char* f : list)
             if (t == f) return true;
@@ -79,7 +74,7 @@ bool is_final(int coordinate, const std::string& code) {
 }
 
 std::string right3(const std::string& s) {
-    std::string t = trim(s.substr(0, 3));
+    std::string t = odx::ftext::adjustl(s.substr(0, 3));
     return std::string(3 - t.size(), ' ') + t;
 }
 
@@ -153,11 +148,11 @@ void Get_atompos_ctr(const odx::Vec3& x, const odx::Space_Group_Type& spg, int& 
                     if (const auto two = s.find('2'); two != std::string::npos && two == last) s[two] = ' ';
                     const auto last2 = s.find_last_not_of(' ');
                     if (const auto minus = s.find('-'); minus != std::string::npos && minus == last2) s[minus] = ' ';
-                    const std::string t = trim(s);
+                    const std::string t = odx::ftext::adjustl(s);
                     s = t + std::string(10 - t.size(), ' ');
                 }
                 for (int i = 0; i < 3; ++i) {
-                    if (trim(code[i]) == "0" || is_final(i, code[i])) continue;
+                    if (odx::ftext::adjustl(code[i]) == "0" || is_final(i, code[i])) continue;
                     code[i] = right3(f[i]);
                 }
                 for (auto& c : code) {
@@ -168,15 +163,16 @@ void Get_atompos_ctr(const odx::Vec3& x, const odx::Space_Group_Type& spg, int& 
                 }
             }
             if (unit) {
-                rt::write(*unit, "(a,i2,a,t20,a,t55,a,t90,a,3(a,2x))", "     Operator ", k + 1, ": ", trim(text), trim(symbol),
-                          "  ssymb:", code[0], code[1], code[2]);
+                rt::write(*unit, "(a,i2,a,t20,a,t55,a,t90,a,3(a,2x))", "     Operator ", k + 1, ": ",
+                          odx::ftext::adjustl(text), odx::ftext::adjustl(symbol), "  ssymb:", code[0], code[1],
+                          code[2]);
             }
         }
     }
 
     // Parameters of the tied coordinates.
     for (int i = 0; i < 3; ++i)
-        if (trim(code[i]) == "0") n[i] = m[i] = 0.0f;
+        if (odx::ftext::adjustl(code[i]) == "0") n[i] = m[i] = 0.0f;
     auto has = [&](int i, const char* s) { return code[i].find(s) != std::string::npos; };
     if (has(0, "a")) {
         for (int i = 1; i < 3; ++i) {
@@ -192,7 +188,7 @@ void Get_atompos_ctr(const odx::Vec3& x, const odx::Space_Group_Type& spg, int& 
         }
     } else if (has(1, "b") && has(2, "b")) {
         n[2] = n[1];
-        const std::string y = trim(code[1]), z = trim(code[2]);
+        const std::string y = odx::ftext::adjustl(code[1]), z = odx::ftext::adjustl(code[2]);
         if (y == z) m[2] = m[1];
         else if ((y == "b" && z == "-b") || (y == "-b" && z == "b")) m[2] = -m[1];
     }

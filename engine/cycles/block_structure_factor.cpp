@@ -17,6 +17,7 @@
 #include "state/run_flags.h"
 #include "structure_factors/object_form_factor.h"
 #include "structure_factors/species_table.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 
@@ -29,11 +30,6 @@ struct Block_Atom {
     float A = 0.0f, B = 0.0f;
     std::array<float, 64> DA{}, DB{};
 };
-
-std::string trim(const std::string& s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 // Operators used by an atom: its own range first..last or 1..m.
 std::vector<int> operator_list(const Atom_Record& at, int m) {
@@ -88,7 +84,7 @@ void Nuclear_SF_Block_Deriv(int n, int q, int p, int m, int nb, int off, int ace
             // by its first two parameters.
             int keyword = 0;
             for (int w = 1; w <= 15; ++w)
-                if (trim(at.Typ) == Form_Factor_Keywords[static_cast<std::size_t>(w - 1)]) keyword = w;
+                if (odx::ftext::trimmed(at.Typ) == Form_Factor_Keywords[static_cast<std::size_t>(w - 1)]) keyword = w;
             Object_Form_Result ob;
             Isotropic_Object_Form_Factor(keyword, v[18], v[19], v[20], &table.Species[static_cast<std::size_t>(-u - 1)],
                                          electrons, s2, ob);

@@ -25,6 +25,7 @@
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 
@@ -402,7 +403,7 @@ void form_factor_block(int t, int offset, int nat, const Call_Flags& f) {
         if (f.last)
             rt::write(8, "(1X,A,7(1X,F9.5),/,3(7X,7(1X,F9.5),/))", label, values(19, 25), sigmas(19, 25),
                       values(26, 32), sigmas(26, 32));
-        const std::string typ = upper(trim(at.Typ));
+        const std::string typ = upper(odx::ftext::trimmed(at.Typ));
         const bool dipole = typ == "DIPO" || typ == "DISP" || typ == "HXAP" || typ == "QUAD";
         const bool multipole = typ == "MULT";
         float moment = 0.0f, moment_sigma = 0.0f;

@@ -38,12 +38,6 @@ inline std::string pad(std::string_view s, std::size_t n) {
     return r;
 }
 
-// Text without trailing blanks.
-inline std::string trim(std::string_view s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
 inline constexpr float Degrees = 57.29577951308232f;
 
 // Global slots of the used patterns and the closing steps (linear restraints, limits,

@@ -13,6 +13,7 @@
 #include "state/resolution_records.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
+#include "text/fixed_text.h"
 
 namespace korvane::cycle_results_detail {
 
@@ -358,11 +359,11 @@ void linear_restraints(const Call_Flags& f) {
                 line += rt::format("(F10.5)", r.Coefficient[static_cast<std::size_t>(j)]) + "*" +
                         rt::format("(F10.5)", before) + "+";
             }
-            line = trim(line);
+            line = odx::ftext::trimmed(line);
             if (!line.empty() && line.back() == '+') line.pop_back();
             line += " = " + rt::format("(F10.5)", calc) + "        Obs:" + rt::format("(F10.5)", r.Value);
             line.resize(std::min<std::size_t>(line.size(), 256));
-            rt::write(7, "(A)", trim(line));
+            rt::write(7, "(A)", odx::ftext::trimmed(line));
         }
     }
     const float lr = Linear_Restraint_Sum, s2 = Sum_WRes;

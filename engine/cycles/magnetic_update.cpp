@@ -19,6 +19,7 @@
 #include "state/run_flags.h"
 #include "state/run_log.h"
 #include "structure_factors/magnetic_kernel.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 
@@ -35,10 +36,6 @@ std::string pad(const std::string& s, std::size_t n) {
     std::string r = s.substr(0, std::min(s.size(), n));
     r.resize(n, ' ');
     return r;
-}
-std::string trim(const std::string& s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 int itrunc(float v) {
     if (!(std::fabs(v) < 2.0e9f)) return v < 0.0f ? -2000000000 : 2000000000;
@@ -236,7 +233,7 @@ bool imaginary_listed(const Atom_Context& c, const Phase_Record& r, int t, int o
     if (v > 0)
         entry = v;
     else if (v < 0)
-        entry = trim(r.Minus_K_Flag) == "Y" ? r.Nvk / 2 + std::abs(v) : std::abs(v) + 1;
+        entry = odx::ftext::trimmed(r.Minus_K_Flag) == "Y" ? r.Nvk / 2 + std::abs(v) : std::abs(v) + 1;
     const bool keqv = entry > 0 && entry < 385 && K_Equivalent_Flags[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(entry)];
     return !keqv;
 }
@@ -467,10 +464,11 @@ std::vector<Mode_Position> mode_positions(int t) {
         const int count = std::min<int>(q.N_vector_modes, static_cast<int>(modes.size()));
         for (int i = 0; i < q.Nat && off + i < NATS; ++i) {
             const Atom_Record& at = Atom_Records[static_cast<std::size_t>(off + i)];
-            Mode_Position mp{trim(at.Atom), {at.Atom_Parameter_Table[0], at.Atom_Parameter_Table[1], at.Atom_Parameter_Table[2]}};
+            Mode_Position mp{odx::ftext::trimmed(at.Atom),
+                             {at.Atom_Parameter_Table[0], at.Atom_Parameter_Table[1], at.Atom_Parameter_Table[2]}};
             for (int j = 0; j < count; ++j) {
                 const Mode_Vector& m = modes[static_cast<std::size_t>(j)];
-                if (trim(m.Atm) != mp.label) continue;
+                if (odx::ftext::trimmed(m.Atm) != mp.label) continue;
                 const int s = Last_Fixed_Slot + m.Nm;
                 if (s < 1 || s > N_Phase_Slots) continue;
                 const float amp = Phase_Pattern_Parameters[static_cast<std::size_t>(p - 1)][0].Value[static_cast<std::size_t>(s - 1)];
@@ -496,7 +494,7 @@ void mode_moments(int t, int offset, int nat, const Cell_Frame& f, bool out, boo
         odx::Vec3 M{at.Atom_Parameter_Table[5], at.Atom_Parameter_Table[6], at.Atom_Parameter_Table[7]}, var{};
         for (int j = 0; j < count; ++j) {
             const Mode_Vector& m = modes[static_cast<std::size_t>(j)];
-            if (trim(m.Atm) != trim(at.Atom)) continue;
+            if (odx::ftext::trimmed(m.Atm) != odx::ftext::trimmed(at.Atom)) continue;
             const int s = Last_Fixed_Slot + m.Nm + r.N_Amplitudes;
             if (s < 1 || s > N_Phase_Slots) continue;
             const float amp = Phase_Pattern_Parameters[static_cast<std::size_t>(t - 1)][0].Value[static_cast<std::size_t>(s - 1)];
@@ -701,7 +699,7 @@ void Update_Magnetic_Parameters(int nat, int t, int offset, int& n_jpout, bool s
             c.at = &Atom_Records[static_cast<std::size_t>(c.a)];
             if ((c.at->N_t & ~2) == 0) continue;  // not a magnetic atom
             for (const Mode_Position& mp : positions)
-                if (mp.label == trim(c.at->Atom))
+                if (mp.label == odx::ftext::trimmed(c.at->Atom))
                     for (int k = 0; k < 3; ++k) c.at->Atom_Parameter_Table[static_cast<std::size_t>(k)] = mp.x[k];
             update_slots(c, r, spherical, last, n_jpout, par_stored);
             if (std::abs(r.Jbt) == 5) {

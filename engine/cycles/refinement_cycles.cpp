@@ -20,14 +20,10 @@
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 namespace {
-
-std::string trimmed(const std::string& s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 bool pattern_used(int p) { return Pattern_Records[p - 1].Flag != 0; }
 bool pattern_int(int p) { return Pattern_Records[p - 1].Int != 0; }
@@ -35,10 +31,10 @@ bool pattern_int(int p) { return Pattern_Records[p - 1].Int != 0; }
 float& rjac(int i, int j) { return RJAC[(i - 1) + static_cast<std::size_t>(RJAC.n1) * (j - 1)]; }
 
 void write_titles(int npatt) {
-    Write_Message("Control file *.pcr: " + trimmed(Control_File_Code));
+    Write_Message("Control file *.pcr: " + odx::ftext::trimmed(Control_File_Code));
     for (int p = 1; p <= npatt; ++p) {
         if (!pattern_used(p)) continue;
-        std::string code = trimmed(Cycle_Patterns[p - 1].Data_File_Code);
+        std::string code = odx::ftext::trimmed(Cycle_Patterns[p - 1].Data_File_Code);
         if (code.empty()) code = " ";
         Write_Message("Pattern: " + rt::format("(I3)", p) + "  " + code);
     }
@@ -293,7 +289,7 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
         // Solution.
         Symmetrise_Normal_Matrix(RJAC.data.data(), RJAC.n1, n);
         if (const int bad = First_Vanishing_Diagonal(RJAC.data.data(), RJAC.n1, n); bad != 0) {
-            const std::string name = trimmed(NAMPAR[bad - 1]);
+            const std::string name = odx::ftext::trimmed(NAMPAR[bad - 1]);
             rt::write(7, "(A,I5,A,A)", " ==> Singular matrix!!, problem with parameter no.:", bad, " ->", name);
             Write_Message_Value(" ==> Singular matrix!!, problem with " + name + " no.:", bad, 0.0f, 1);
             Stop_Warning(" Singular Matrix!! ", 0);
@@ -363,7 +359,7 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
                 if (biggest > 1.0f) {
                     converged = false;
                     Write_Message(rt::format("(A,A,A,F8.2,A)", " Conv. not yet reached -> [Max] Shift(",
-                                             trimmed(NAMPAR[which - 1]), ")/(eps*Sigma)=", ratio_of_biggest,
+                                             odx::ftext::trimmed(NAMPAR[which - 1]), ")/(eps*Sigma)=", ratio_of_biggest,
                                              " abs> 1"));
                 }
             }

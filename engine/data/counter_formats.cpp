@@ -9,14 +9,13 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/run_log.h"
+#include "text/fixed_text.h"
 
 namespace korvane::data {
 
 namespace {
 
 constexpr const char* Bad_File = " Error on Intensity file, check your instr parameter!";
-
-std::string trimmed(std::string_view s) { return std::string(s.substr(0, s.find_last_not_of(' ') + 1)); }
 
 std::string line_or_stop() {
     std::string line;
@@ -101,7 +100,7 @@ void Read_Detector_400(int n) {
     Listing("  -> Parameters from *.dat file:");
     const std::string date = line_or_stop().substr(0, 80);
     Listing("");
-    Listing("=> Date of experiment: " + trimmed(date));
+    Listing("=> Date of experiment: " + odx::ftext::trimmed(date));
     const std::string title = line_or_stop().substr(0, 80);
     int io = 0, numor = 0;
     if (!rt::read_list(Data_Unit, io, numor).ok()) Stop_Reading(Bad_File);
@@ -111,9 +110,9 @@ void Read_Detector_400(int n) {
     if (Run_Flags.Rpa >= 1) Write_Summary_Record(n);
     rt::write(Summary_Unit, "(a,i6,f8.2)", " -> Numor & Tsample: ", o.Numor, o.Tsample);
     const std::string text1 = line_or_stop().substr(0, 80), text2 = line_or_stop().substr(0, 80);
-    rt::write(Listing_Unit, "(a,i7,2a)", " => Numor: ", o.Numor, " Title of experiment: ", trimmed(title));
-    Listing("           " + trimmed(text1));
-    rt::write(Listing_Unit, "(3a,i5)", "           ", trimmed(text2), "IO: ", io);
+    rt::write(Listing_Unit, "(a,i7,2a)", " => Numor: ", o.Numor, " Title of experiment: ", odx::ftext::trimmed(title));
+    Listing("           " + odx::ftext::trimmed(text1));
+    rt::write(Listing_Unit, "(3a,i5)", "           ", odx::ftext::trimmed(text2), "IO: ", io);
     Check_Point_Limit(400);
     float start = 0.0f;
     for (int k = 0; k < 40; ++k) {
@@ -230,7 +229,7 @@ void Read_Dead_Time_Sets(int n) {
         it.text(code), it.text(title);
         it.read_or_stop("(a5,a56)");
     }
-    Listing(" " + trimmed(title));
+    Listing(" " + odx::ftext::trimmed(title));
     int nset = 0;
     float monitor = 0.0f, third = 0.0f;
     {
@@ -290,14 +289,14 @@ void Read_Headed_Monitors(int n) {
     Observed_Pattern& o = observed(n);
     Listing(" -> Heading of input data:");
     Listing("");
-    for (int k = 0; k < 3; ++k) Listing("   -> " + trimmed(line_or_stop()));
+    for (int k = 0; k < 3; ++k) Listing("   -> " + odx::ftext::trimmed(line_or_stop()));
     for (;;) {
         const std::string line = line_or_stop();
         if (!Starts(Trim(line), "!")) {
             Back_One_Line();
             break;
         }
-        Listing("   -> " + trimmed(line));
+        Listing("   -> " + odx::ftext::trimmed(line));
     }
     float treg = 0.0f, cnorm = 0.0f, mon = 0.0f;
     int flag = 0;
@@ -344,7 +343,7 @@ void Read_Headed_Counters(int n) {
     Listing("");
     const std::string title = line_or_stop();
     tsamp(n, title);
-    Listing("   ->   Title: " + trimmed(title));
+    Listing("   ->   Title: " + odx::ftext::trimmed(title));
     Listing("");
     float m1 = 0.0f, m2 = 0.0f;
     {
@@ -433,8 +432,8 @@ void Read_Two_Blocks(int n) {
     Listing("");
     const std::string t1 = line_or_stop();
     tsamp(n, t1);
-    Listing("   -> " + trimmed(t1));
-    Listing("   -> " + trimmed(line_or_stop()));
+    Listing("   -> " + odx::ftext::trimmed(t1));
+    Listing("   -> " + odx::ftext::trimmed(line_or_stop()));
     Listing("");
     read_range_line(n, line_or_stop());
     o.NPTS = grid_count(pattern(n), 1.005f);
@@ -471,7 +470,7 @@ void Read_Variable_Time(int n) {
     for (int k = 0; k < 4; ++k) {
         const std::string t = line_or_stop();
         if (k == 0) tsamp(n, t);
-        Listing("   -> " + trimmed(t));
+        Listing("   -> " + odx::ftext::trimmed(t));
     }
     read_range_line(n, line_or_stop());
     o.NPTS = grid_count(p, 1.5f);

@@ -21,6 +21,7 @@
 #include "state/pattern_records.h"
 #include "state/run_log.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 #include "text/number_reading.h"
 
 namespace korvane {
@@ -35,13 +36,6 @@ void listing(const char* fmt, const A&... a) {
     if (rt::is_open(Listing_Unit)) rt::write(Listing_Unit, fmt, a...);
 }
 
-std::string trim(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && s[b] == ' ') ++b;
-    return s.substr(b);
-}
-
 // Real fields of a format: each F counts the repeat count written between the
 // previous comma (or the opening parenthesis) and the letter; 1 when there is none.
 int real_fields(const std::string& fmt) {
@@ -50,7 +44,8 @@ int real_fields(const std::string& fmt) {
         if (fmt[i] != 'f' && fmt[i] != 'F') continue;
         std::size_t b = fmt.find_last_of(",(", i == 0 ? 0 : i - 1);
         b = b == std::string::npos ? 0 : b + 1;
-        const std::string rep = trim(fmt.substr(b, i - b));
+        const std::string rep =
+            std::string(odx::ftext::skip_blanks(odx::ftext::strip_right(fmt.substr(b, i - b), " \r")));
         int r = 1;
         if (!rep.empty()) {
             try {
@@ -127,7 +122,7 @@ bool read_title_and_format(Intensity_Read& R) {
         const auto r = rt::read_record(Int_Unit, l);
         if (!r.ok()) return stop("Error reading the format item in the integrated intensity file");
         if (l.size() > 60) l.resize(60);
-        const std::string t = trim(l);
+        const std::string t = std::string(odx::ftext::skip_blanks(odx::ftext::strip_right(l, " \r")));
         if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
             R.fmt = t;
             return true;
@@ -586,7 +581,7 @@ void Read_Intensity_File(int pattern, int phase) {
     }
     if (!read_title_and_format(R) || !read_control_line(R)) return;
     listing("(a)", R.itype == 2 ? " => Header of the Flipping Ratios file:" : " => Header of the Integrated Intensity file:");
-    listing("(a,a)", " -> Title: ", trim(R.title));
+    listing("(a,a)", " -> Title: ", std::string(odx::ftext::skip_blanks(odx::ftext::strip_right(R.title, " \r"))));
     listing("(a,a)", " -> Format of data: ", R.fmt);
     check_format(R);
     read_data_kind(R);

@@ -11,12 +11,11 @@
 #include "state/resolution_records.h"
 #include "state/run_log.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 
 namespace korvane::data {
 
 namespace {
-
-std::string trimmed(std::string_view s) { return std::string(s.substr(0, s.find_last_not_of(' ') + 1)); }
 
 int nearest(float v) { return static_cast<int>(std::lround(v)); }
 
@@ -44,7 +43,7 @@ void read_title_and_header(int n, std::string& bank_line) {
         if (rt::read_list_from(field, t).ok()) temperature = o.Tsample = t;
     }
     Listing(" -> Format ISIS multi-bank");
-    Listing(" -> Title: " + trimmed(line));
+    Listing(" -> Title: " + odx::ftext::trimmed(line));
     if (temperature > 0.0f) rt::write(Listing_Unit, "(a,f8.2)", " -> Temperature read in Kelvin:", o.Tsample);
     for (;;) {
         if (!Next_Line(line)) Stop_Reading(" => Error in the multi-bank file: no BANK line after the header!");
@@ -70,7 +69,7 @@ void read_title_and_header(int n, std::string& bank_line) {
             float t = 0.0f;
             if (Tsamp_Value(line, t)) o.Tsample = t;
         }
-        Listing(" -> COMMENT: " + trimmed(line));
+        Listing(" -> COMMENT: " + odx::ftext::trimmed(line));
     }
     bank_line = line;
 }

@@ -7,12 +7,11 @@
 #include "data/data_reading.h"
 #include "runtime/format.h"
 #include "state/run_log.h"
+#include "text/fixed_text.h"
 
 namespace korvane::data {
 
 namespace {
-
-std::string trimmed(std::string_view s) { return std::string(s.substr(0, s.find_last_not_of(' ') + 1)); }
 
 std::string_view from_column(std::string_view line, std::size_t column) {
     return line.size() >= column ? line.substr(column - 1) : std::string_view{};
@@ -36,9 +35,11 @@ struct Csv_Key {
 };
 
 const std::array<Csv_Key, 7> csv_keys = {{
-    {"Title 1", 8, [](int, std::string_view v) { Listing(" -> Title of data file: " + trimmed(v)); }},
-    {"K-Alpha1 wavelength", 21, [](int, std::string_view v) { list_value(" -> K-Alpha1 wavelength: ", v, "(a,f10.5)"); }},
-    {"K-Alpha2 wavelength", 21, [](int, std::string_view v) { list_value(" -> K-Alpha2 wavelength: ", v, "(a,f10.5)"); }},
+    {"Title 1", 8, [](int, std::string_view v) { Listing(" -> Title of data file: " + odx::ftext::trimmed(v)); }},
+    {"K-Alpha1 wavelength", 21,
+     [](int, std::string_view v) { list_value(" -> K-Alpha1 wavelength: ", v, "(a,f10.5)"); }},
+    {"K-Alpha2 wavelength", 21,
+     [](int, std::string_view v) { list_value(" -> K-Alpha2 wavelength: ", v, "(a,f10.5)"); }},
     {"Ratio K-Alpha2/K-Alpha1", 25,
      [](int, std::string_view v) { list_value(" -> Ratio K-Alpha2/K-Alpha1: ", v, "(a,f10.5)"); }},
     {"Data angle range", 18,
@@ -114,7 +115,7 @@ void read_jcp(int n) {
         if (!Next_Line(line)) end_of_header("JCP");
         if (Starts(line, "## END=")) break;
         if (Starts(line, "## TITLE=")) {
-            Listing(" -> Title: " + trimmed(from_column(line, 10)));
+            Listing(" -> Title: " + odx::ftext::trimmed(from_column(line, 10)));
             continue;
         }
         if (Starts(line, "## NPOINTS=")) {

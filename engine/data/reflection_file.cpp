@@ -19,6 +19,7 @@
 #include "state/pattern_records.h"
 #include "state/resolution_records.h"
 #include "state/run_log.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 
@@ -32,13 +33,6 @@ constexpr int Slot_Scale = 1, Slot_U = 3, Slot_V = 4, Slot_W = 5;
 template <class... A>
 void listing(const char* fmt, const A&... a) {
     if (rt::is_open(Listing_Unit)) rt::write(Listing_Unit, fmt, a...);
-}
-
-std::string trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    std::size_t b = 0;
-    while (b < s.size() && s[b] == ' ') ++b;
-    return s.substr(b);
 }
 
 }  // namespace
@@ -134,7 +128,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     listing("(/,a,a5,a)", " => Given Laue symmetry ", ph.Space_Group.Laue, " Indices are read from file");
 
     // 5. Opening.
-    const std::string name = trim(pp.Hkl_File_Name);
+    const std::string name = odx::ftext::adjustl(pp.Hkl_File_Name);
     if (name.empty()) {
         Open_Run_File(6, pattern, phase);
         if (Engine_Error_Flag) {

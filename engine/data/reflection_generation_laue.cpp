@@ -5,16 +5,11 @@
 #include "math/degree_trigonometry.h"
 #include "reflections/magnetic_reflections.h"
 #include "reflections/reflection_generation.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 
 namespace {
-
-std::string trim_right(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
-}
 
 int nint(float x) { return static_cast<int>(std::lround(x)); }
 
@@ -33,17 +28,17 @@ std::string Lattice_Laue_Symbol(char lattice, std::string_view laue) {
         {"4/mmm", " 4/m m m"}, {"-3", " -3"},  {"-3m", " -3 m"},       {"6/m", " 6/m"},
         {"6/mmm", " 6/m m m"}, {"m-3", " m -3"}, {"m-3m", " m - 3 m"},
     };
-    const std::string key = trim_right(laue);
+    const std::string key = odx::ftext::trimmed(laue);
     std::string_view text = " -1";
     for (const auto& e : table)
         if (key == e.laue) text = e.text;
     std::string symbol = std::string(1, lattice) + std::string(text);
     symbol.resize(20, ' ');
-    return trim_right(symbol);
+    return odx::ftext::trimmed(symbol);
 }
 
 std::string Centrosymmetric_Triclinic_Symbol(std::string_view symbol) {
-    const std::string s = trim_right(symbol);
+    const std::string s = odx::ftext::trimmed(symbol);
     if (s.size() == 3 && s[1] == ' ' && s[2] == '1' && std::string_view("PABCIFR").find(s[0]) != std::string_view::npos)
         return std::string(1, s[0]) + " -1";
     return s;

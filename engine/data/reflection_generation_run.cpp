@@ -20,6 +20,7 @@
 #include "state/pattern_records.h"
 #include "state/resolution_records.h"
 #include "state/run_log.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 
@@ -35,11 +36,6 @@ void listing(const char* fmt, const A&... a) {
 
 // Slots of the phase in the pattern.
 constexpr int Slot_Scale = 1, Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_X = 15, Slot_Y = 16, Slot_GauSiz = 34;
-
-std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 }  // namespace
 
@@ -163,7 +159,8 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
         listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
     } else if (shubnikov) {
         listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
-                trim_right(ph.Magnetic_Group.BNS_Symbol), " will be used to generate HKL for pattern# ", pattern);
+                odx::ftext::trimmed(ph.Magnetic_Group.BNS_Symbol), " will be used to generate HKL for pattern# ",
+                pattern);
     } else {
         group = ph.Space_Group;
         listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",

@@ -8,6 +8,7 @@
 #include "runtime/format.h"
 #include "state/dimensions.h"
 #include "state/run_log.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 
@@ -16,8 +17,6 @@ namespace {
 using namespace data;
 
 constexpr const char* Bad_Uxd = " Error on Socabim UXD Intensity file, check your instr parameter!";
-
-std::string trimmed(std::string_view s) { return std::string(s.substr(0, s.find_last_not_of(' ') + 1)); }
 
 // The value after the first "=" of a header line, when that text is not blank.
 template <class T>
@@ -61,7 +60,7 @@ void Read_UXD_Pattern(int n) {
             if (!rt::read_list_from(std::string_view(line).substr(ts + 5), t).ok()) Stop_Reading(Bad_Uxd);
             o.Tsample = t;
         }
-        Listing("    " + trimmed(line));
+        Listing("    " + odx::ftext::trimmed(line));
         bool data_follow = true;
         if (Starts(line, "_COUNTS")) block = Block::counts;
         else if (Starts(line, "_CPS")) block = Block::cps;

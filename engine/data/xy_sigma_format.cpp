@@ -12,12 +12,11 @@
 #include "state/resolution_records.h"
 #include "state/run_log.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 
 namespace korvane::data {
 
 namespace {
-
-std::string trimmed(std::string_view s) { return std::string(s.substr(0, s.find_last_not_of(' ') + 1)); }
 
 [[noreturn]] void findfmt_stop() {
     Write_Message(" Error reading a profile DATA file:");
@@ -68,7 +67,7 @@ void Read_XY_Sigma(int n) {
         Listing("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
         for (int k = 1; k <= 6; ++k) {
             if (k > 1) heading_line(line);
-            Listing(" -> COMMENT: " + trimmed(line));
+            Listing(" -> COMMENT: " + odx::ftext::trimmed(line));
             float t = 0.0f;
             if (Tsamp_Value(line, t)) o.Tsample = t;
         }
@@ -76,7 +75,7 @@ void Read_XY_Sigma(int n) {
         Listing(" => Heading of input data file X,Y,sigma");
         for (int k = 1; k <= 5; ++k) {
             heading_line(line);
-            Listing(" -> " + trimmed(line));
+            Listing(" -> " + odx::ftext::trimmed(line));
             if (Starts(line, "INTER")) {
                 Back_One_Line();
                 odx::Reset_FindFMT(Data_Line_Count - 1);

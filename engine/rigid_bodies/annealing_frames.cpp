@@ -7,6 +7,7 @@
 #include <string>
 
 #include "math/degree_trigonometry.h"
+#include "text/fixed_text.h"
 #include "text/value_sigma.h"
 #include "report/moment_vectors.h"
 #include "runtime/format.h"
@@ -124,11 +125,6 @@ std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
-std::string trimmed(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
 
 }  // namespace
 
@@ -177,16 +173,17 @@ void Write_Annealing_Structure(int phase, int unit) {
                 if (m.Atm == ar.Atom && m.Nm >= 1 && Last_Fixed_Slot + m.Nm <= N_Phase_Slots)
                     x += m.Coeff * m.Components[k] * amplitudes[static_cast<std::size_t>(Last_Fixed_Slot + m.Nm - 1)];
             const std::size_t column = 16 + 12 * static_cast<std::size_t>(k);
-            line = padded(line, column) + trimmed(odx::Value_Sigma_String(x, 0.0f));
+            line = padded(line, column) + odx::ftext::adjustl(odx::Value_Sigma_String(x, 0.0f));
         }
-        rt::write(unit, "(A)", trimmed(line) + "  " + trimmed(comment));
+        rt::write(unit, "(A)", odx::ftext::adjustl(line) + "  " + odx::ftext::adjustl(comment));
     }
     for (int j = 1; j <= ph.Nat; ++j) {
         const Atom_Record& ar = Atom_Records[static_cast<std::size_t>(offset + j - 1)];
-        if (trimmed(ar.Atom_Comment).empty()) continue;
+        if (odx::ftext::adjustl(ar.Atom_Comment).empty()) continue;
         const std::string text = padded(ar.Atom_Comment, 80), up = upper(text);
         for (const char* key : {"BOND", "CONN", "POLY"})
-            if (const auto k = up.find(key); k != std::string::npos) rt::write(unit, "(A)", trimmed(text.substr(k)));
+            if (const auto k = up.find(key); k != std::string::npos)
+                rt::write(unit, "(A)", odx::ftext::adjustl(text.substr(k)));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
+#include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
 namespace korvane {
@@ -27,10 +28,6 @@ namespace {
 constexpr int Unit = 50;
 constexpr float To_Degrees = static_cast<float>(180.0 / std::numbers::pi);
 
-std::string trimmed(const std::string& s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string{} : s.substr(0, e + 1);
-}
 std::string padded(const std::string& s, std::size_t n) {
     std::string r = s.substr(0, std::min(n, s.size()));
     r.resize(n, ' ');
@@ -147,7 +144,7 @@ void phase_head(int pattern, int i, int k) {
     line("!Nsym Cen Laue MagMat");
     rt::write(Unit, "(4I4)", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat);
     if (ph.Isy != 1) {
-        for (const std::string& s : ph.Symmetry_Lines) line(trimmed(s));
+        for (const std::string& s : ph.Symmetry_Lines) line(odx::ftext::trimmed(s));
         line("!");
         return;
     }
@@ -195,7 +192,7 @@ void rigid_atoms(int i, int offset, int nat) {
     for (int a = offset + 1; a <= offset + nat; ++a) {
         const Atom_Record& r = Atom_Records[static_cast<std::size_t>(a - 1)];
         std::vector<float> v = slots(r, 1, 16);
-        const std::string lab = padded(r.Atom, 6), typ = padded(r.Typ, 4), tail = trimmed(r.Atom_Comment);
+        const std::string lab = padded(r.Atom, 6), typ = padded(r.Typ, 4), tail = odx::ftext::trimmed(r.Atom_Comment);
         const bool opening = Label_Number_Is_One(r.Atom);
         const bool free_atom = No_Nonzero_Digit(r.Atom);
         if (opening) {
@@ -328,7 +325,7 @@ void atom_lines(int i, int offset, int nat) {
 void Write_Configuration_Files(int pattern) {
     const int n = std::min(std::clamp(Run_Flags.Nsolu, 0, Max_Stored_Solutions), 9);
     Prepare_Solution_Table();
-    const std::string code = trimmed(CODFIL[0]);
+    const std::string code = odx::ftext::trimmed(CODFIL[0]);
     for (int k = n; k >= 1; --k) {
         if (!rt::open_write(Unit, code + ".so" + std::to_string(k), rt::Replace::at_close).ok()) continue;
         int offset = 0;

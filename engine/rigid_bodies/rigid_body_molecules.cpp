@@ -15,6 +15,7 @@
 #include "runtime/format.h"
 #include "state/atom_records.h"
 #include "state/phase_records.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 
@@ -24,11 +25,6 @@ using odx::Mat3;
 using odx::Vec3;
 
 constexpr double Rad_To_Deg = 180.0 / std::numbers::pi;
-
-std::string trimmed(const std::string& s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string{} : s.substr(0, e + 1);
-}
 
 Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 float norm(const Vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -45,7 +41,7 @@ void Write_Molecule(const odx::Molecule_Type& mol, std::optional<int> unit_opt) 
     const int u = unit_opt.value_or(6);
     rt::write(u, "(A)", "");
     rt::write(u, "(A)", "");
-    rt::write(u, "(A,A)", " =>  MOLECULE of name :  ", trimmed(mol.Molecule_Name));
+    rt::write(u, "(A,A)", " =>  MOLECULE of name :  ", odx::ftext::trimmed(mol.Molecule_Name));
     const char t = mol.Coordinates_Type.empty() ? ' ' : static_cast<char>(std::toupper(mol.Coordinates_Type[0]));
     const char* kind = t == 'C'   ? "CARTESIAN COORDINATES"
                        : t == 'F' ? "FRACTIONAL COORDINATES"
@@ -92,11 +88,11 @@ void Write_Molecule(const odx::Molecule_Type& mol, std::optional<int> unit_opt) 
             for (int q = 0; q < 3; ++q) c[q] /= static_cast<float>(n);
         rt::write(u, "(A)", "");
         rt::write(u, "(A)", "");
-        rt::write(u, "(A,A,A,3F10.5)", "  => Geometrical centre of molecule ( ", trimmed(mol.Molecule_Name), " ):", c[0],
-                  c[1], c[2]);
+        rt::write(u, "(A,A,A,3F10.5)", "  => Geometrical centre of molecule ( ", odx::ftext::trimmed(mol.Molecule_Name),
+                  " ):", c[0], c[1], c[2]);
     }
     rt::write(u, "(A)", "");
-    rt::write(u, "(A,A,A)", "  => Euler Matrix of molecule ( ", trimmed(mol.Molecule_Name), " ):");
+    rt::write(u, "(A,A,A)", "  => Euler Matrix of molecule ( ", odx::ftext::trimmed(mol.Molecule_Name), " ):");
     for (int r = 0; r < 3; ++r)
         rt::write(u, "(28X,3F10.5)", mol.Orientation_Matrix[r][0], mol.Orientation_Matrix[r][1],
                   mol.Orientation_Matrix[r][2]);

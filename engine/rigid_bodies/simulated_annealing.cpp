@@ -33,6 +33,7 @@
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 
@@ -41,11 +42,9 @@ namespace {
 constexpr int Listing = 7, Summary = 8, Cfg_Unit = 98, Anl_Unit = 99, Snl_Unit = 97, Kvs_Unit = 30;
 constexpr int Max_Logged_Slots = 46;
 
-std::string trimmed(const std::string& s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string{} : s.substr(0, e + 1);
+std::string code_name() {
+    return odx::ftext::trimmed(CODFIL[0]);
 }
-std::string code_name() { return trimmed(CODFIL[0]); }
 
 void to_files(const std::string& fmt, const std::string& text) {
     rt::write(Listing, fmt, text);
@@ -118,10 +117,9 @@ float evaluate(const Phase_Search& q) {
     return cost;
 }
 
-
 // Header of the frame file for one phase.
 void frame_header(const Phase_Record& ph) {
-    rt::write(Snl_Unit, "(A)", "   Korvane Simulated Annealing for: " + trimmed(Run_Flags.Title));
+    rt::write(Snl_Unit, "(A)", "   Korvane Simulated Annealing for: " + odx::ftext::trimmed(Run_Flags.Title));
     rt::write(Snl_Unit, "(A,I4)", "NFRAMES ", std::min(Run_Flags.NumTemps * Run_Flags.Nconfg, 9999));
     const odx::Cell_Type& c = ph.Cell;
     rt::write(Snl_Unit, "(A,6F12.7)", "CELL ", c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0], c.angles[1],
@@ -628,8 +626,8 @@ void list_solutions(const Annealing_Walk& w) {
     Write_Message(heading);
     to_files("(A,/)", heading);
     for (int s = 1; s <= Run_Flags.Nsolu; ++s) {
-        const std::string line = " Sol#:" + rt::format("(I2)", s) + " " + trimmed(Annealing_Cost_Label) + ": " +
-                                 rt::format("(F8.3)", SOLCOST[static_cast<std::size_t>(s - 1)]) + " :: ";
+        const std::string line = " Sol#:" + rt::format("(I2)", s) + " " + odx::ftext::trimmed(Annealing_Cost_Label) +
+                                 ": " + rt::format("(F8.3)", SOLCOST[static_cast<std::size_t>(s - 1)]) + " :: ";
         Write_Message(" ");
         Write_Message(line);
         to_files("(/,A)", line);

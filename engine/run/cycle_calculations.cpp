@@ -46,7 +46,7 @@ namespace {
 void point_rows(Pattern_Work& w, int np) {
     if (!w.tof) return;
     w.rows.resize(static_cast<std::size_t>(w.nref));
-    for (int r = 0; r < w.nref; ++r) w.rows[static_cast<std::size_t>(r)] = derivative_row(w, r, np);
+    for (int r = 0; r < w.nref; ++r) elem(w.rows, r) = derivative_row(w, r, np);
 }
 
 }  // namespace
@@ -69,17 +69,17 @@ void refresh_pattern_inputs(int n) {
     w.pat.Zero = g[Global_Zero - 1];
     w.pat.SyCos = g[Global_SyCos - 1];
     w.pat.SySin = g[Global_SySin - 1];
-    w.pat.Cos2Theta_Shift = Cos2Theta_Shift[static_cast<std::size_t>(n - 1)];
+    w.pat.Cos2Theta_Shift = nth(Cos2Theta_Shift, n);
     w.pat.Wdt = p.Wdt;
     w.pat.AsyLim = p.AsyLim;
     w.pat.Refined = std::abs(p.Job) <= 1 || p.Job == 4;
-    w.pat.Pseudo_Voigt_Mode = Pattern_Modes[static_cast<std::size_t>(n - 1)].Calculation_Mode >= 10;
+    w.pat.Pseudo_Voigt_Mode = nth(Pattern_Modes, n).Calculation_Mode >= 10;
     if (w.tof)
         for (int k = 1; k <= nphase() && k <= static_cast<int>(w.tof_in.size()); ++k)
-            w.tof_in[static_cast<std::size_t>(k - 1)] = tof_inputs(k, n);
+            nth(w.tof_in, k) = tof_inputs(k, n);
     if (w.ed)
         for (int k = 1; k <= nphase() && k <= static_cast<int>(w.ed_in.size()); ++k)
-            w.ed_in[static_cast<std::size_t>(k - 1)] = ed_inputs(k, n);
+            nth(w.ed_in, k) = ed_inputs(k, n);
     cycle_detail::Refresh_Micro_Phases(n);
 }
 
@@ -94,28 +94,6 @@ constexpr long Max_Sum_Memo_Operators = 1L << 20;   // 24 MB
 
 }  // namespace cycle_detail
 
-std::array<float, 6> Cell_From_Metric(const std::array<float, 6>& m) {
-    // Reciprocal metric tensor, then its inverse, the direct metric.
-    const double g[3][3] = {{m[0], m[5] / 2.0, m[4] / 2.0}, {m[5] / 2.0, m[1], m[3] / 2.0}, {m[4] / 2.0, m[3] / 2.0, m[2]}};
-    const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
-                       g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
-    std::array<float, 6> cell{};
-    if (!(det > 0.0)) return cell;
-    double d[3][3];
-    d[0][0] = (g[1][1] * g[2][2] - g[1][2] * g[2][1]) / det;
-    d[1][1] = (g[0][0] * g[2][2] - g[0][2] * g[2][0]) / det;
-    d[2][2] = (g[0][0] * g[1][1] - g[0][1] * g[1][0]) / det;
-    d[0][1] = -(g[0][1] * g[2][2] - g[0][2] * g[2][1]) / det;
-    d[0][2] = (g[0][1] * g[1][2] - g[0][2] * g[1][1]) / det;
-    d[1][2] = -(g[0][0] * g[1][2] - g[0][2] * g[1][0]) / det;
-    const double a = std::sqrt(d[0][0]), b = std::sqrt(d[1][1]), c = std::sqrt(d[2][2]);
-    auto angle = [](double v) { return std::acos(std::clamp(v, -1.0, 1.0)) * 57.29577951308232; };
-    cell = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c),
-            static_cast<float>(angle(d[1][2] / (b * c))), static_cast<float>(angle(d[0][2] / (a * c))),
-            static_cast<float>(angle(d[0][1] / (a * b)))};
-    return cell;
-}
-
 void Refresh_Phase_Cells() {
     for (int k = 1; k <= nphase(); ++k) {
         bool first = true;
@@ -123,9 +101,9 @@ void Refresh_Phase_Cells() {
             if (!contributes(k, n)) continue;
             const auto& v = slots_of(k, n).Value;
             const std::array<float, 6> metric{v[5], v[6], v[7], v[8], v[9], v[10]};
-            const std::array<float, 6> cell = Cell_From_Metric(metric);
+            const std::array<float, 6> cell = odx::Cell_From_Metric(metric);
             if (cell[0] <= 0.0f) continue;
-            Phase_Pattern_Record& pp = phase_of(k).Pattern[static_cast<std::size_t>(n - 1)];
+            Phase_Pattern_Record& pp = phase_pattern_of(k, n);
             pp.Phase_Pattern_Cell = cell;
             if (first) {
                 // The x // a frame of the set-up: Cartesian positions and moment angles keep their axes.
@@ -148,12 +126,12 @@ struct Micro_Numbers {
 Micro_Numbers micro_numbers(int k, int n) {
     const auto& num = numbers_of(k, n);
     Micro_Numbers m;
-    for (int s = slot::Strain_First; s <= slot::Strain_Last; ++s) m.strain.push_back(num[static_cast<std::size_t>(s - 1)]);
-    for (int s = slot::Size_First; s <= slot::Size_Last; ++s) m.size.push_back(num[static_cast<std::size_t>(s - 1)]);
+    for (int s = slot::Strain_First; s <= slot::Strain_Last; ++s) m.strain.push_back(nth(num, s));
+    for (int s = slot::Size_First; s <= slot::Size_Last; ++s) m.size.push_back(nth(num, s));
     if (phase_of(k).ModS != 0) {
         const int first = Hkl_Shift_First_Slot(phase_of(k).ModS);
         const int last = first == slot::Shift1 ? slot::Shift3 : slot::Hkl_Shift_Last;
-        for (int s = first; s <= last; ++s) m.shift.push_back(num[static_cast<std::size_t>(s - 1)]);
+        for (int s = first; s <= last; ++s) m.shift.push_back(nth(num, s));
     }
     return m;
 }
@@ -171,12 +149,12 @@ void Prepare_Cycle_Calculations() {
     for (int k = 1; k <= nphase(); ++k) {
         // Propagation vectors equivalent to their opposite (k and -k give one reflection).
         const Phase_Record& ph = phase_of(k);
-        auto& flags = K_Equivalent_Flags[static_cast<std::size_t>(k - 1)];
+        auto& flags = nth(K_Equivalent_Flags, k);
         flags.fill(false);
         const std::string lattice = ph.Space_Group.SPG_lat.empty() ? std::string("P") : ph.Space_Group.SPG_lat.substr(0, 1);
         for (int v = 1; v <= std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())) && v < 385; ++v)
-            flags[static_cast<std::size_t>(v)] =
-                odx::Is_K_Equivalent_To_Minus_K(ph.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Value, lattice);
+            elem(flags, v) =
+                odx::Is_K_Equivalent_To_Minus_K(nth(ph.Propagation_Vectors, v).Value, lattice);
     }
     // Profile matching with a fixed scale converges when Chi2 no longer changes.
     Conv_On_Shifts = 1;
@@ -189,7 +167,7 @@ void Prepare_Cycle_Calculations() {
         Pattern_Work& w = work_of(n);
         const Pattern_Record& p = pattern_of(n);
         w.nref = 0;
-        for (int k = 1; k <= nphase(); ++k) w.nref += NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
+        for (int k = 1; k <= nphase(); ++k) w.nref += nth(nth(NREFL, k), n);
         w.prof.assign(static_cast<std::size_t>(w.nref), Reflection_Profile{});
         // The axial set-ups and shape memos are not used by time-of-flight and energy points.
         const std::size_t cw = p.Uni == 1 || p.Uni == 2 ? 0 : static_cast<std::size_t>(w.nref);
@@ -221,33 +199,33 @@ void Prepare_Cycle_Calculations() {
             const int c = special_slot(r, n);
             const int k = Unpack_Reflection_Code(IREFS(r, n - 1)).phase;
             if (c == 0 || k < 1 || k > nphase()) continue;
-            auto& list = w.specials[static_cast<std::size_t>(k - 1)];
+            auto& list = nth(w.specials, k);
             if (std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
         }
         // Constant wavelength: the pair of routines of the calculation mode; the
         // pseudo-Voigt pair treats every phase as profile 7.
-        w.pair = p.Uni == 0 ? Routines_For_Mode(Pattern_Modes[static_cast<std::size_t>(n - 1)].Calculation_Mode)
+        w.pair = p.Uni == 0 ? Routines_For_Mode(nth(Pattern_Modes, n).Calculation_Mode)
                             : Routine_Pair::General;
         for (int k = 1; k <= nphase(); ++k) {
             const Phase_Record& ph = phase_of(k);
-            const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(n - 1)];
+            const Phase_Pattern_Record& pp = nth(ph.Pattern, n);
             const int npr = w.pair == Routine_Pair::Pseudo_Voigt ? Npr_TCH : pp.Npr;
             Role_Options opt;
             opt.Npr = npr;
             opt.Nvk = ph.Nvk;
             opt.Hkl_Shift_Model = ph.Sol != 0 || ph.ModS != 0;
             opt.No_Size = ph.Size_Model == 0 && ph.Str < 2;
-            opt.Special_Slots = w.specials[static_cast<std::size_t>(k - 1)];
+            opt.Special_Slots = nth(w.specials, k);
             const auto& num = numbers_of(k, n);
-            w.roles[static_cast<std::size_t>(k - 1)] =
+            nth(w.roles, k) =
                 Build_Parameter_Roles(opt, std::span<const int>(num.data(), num.size()),
                                       std::span<const int>(p.Global_Numbers.data(), glb::Count), np);
-            Point_Phase_Inputs& in = w.phases[static_cast<std::size_t>(k - 1)];
+            Point_Phase_Inputs& in = nth(w.phases, k);
             in.Npr = npr;
             in.Par = slots_of(k, n).Value.data();
-            in.Roles = w.roles[static_cast<std::size_t>(k - 1)];
-            w.plans[static_cast<std::size_t>(k - 1)] = Build_Role_Plan(in.Roles);
-            in.Plan = &w.plans[static_cast<std::size_t>(k - 1)];
+            in.Roles = nth(w.roles, k);
+            nth(w.plans, k) = Build_Role_Plan(in.Roles);
+            in.Plan = &nth(w.plans, k);
         }
         w.tof = p.Uni == 1;
         if (w.tof) {
@@ -256,12 +234,12 @@ void Prepare_Cycle_Calculations() {
             w.tof_in.assign(static_cast<std::size_t>(nphase()), Tof_Inputs{});
             w.tof_roles.assign(static_cast<std::size_t>(nphase()), {});
             for (int k = 1; k <= nphase(); ++k) {
-                w.tof_in[static_cast<std::size_t>(k - 1)] = tof_inputs(k, n);
+                nth(w.tof_in, k) = tof_inputs(k, n);
                 const Micro_Numbers mn = micro_numbers(k, n);
                 std::vector<int> special;
-                for (int c : w.specials[static_cast<std::size_t>(k - 1)])
-                    for (int j = 0; j < 5; ++j) special.push_back(numbers_of(k, n)[static_cast<std::size_t>(c - 1 + j)]);
-                w.tof_roles[static_cast<std::size_t>(k - 1)] = Build_Tof_Roles(w.tof_in[static_cast<std::size_t>(k - 1)],
+                for (int c : nth(w.specials, k))
+                    for (int j = 0; j < 5; ++j) special.push_back(elem(numbers_of(k, n), c - 1 + j));
+                nth(w.tof_roles, k) = Build_Tof_Roles(nth(w.tof_in, k),
                                                                                np, mn.strain, mn.size, mn.shift, special);
             }
         }
@@ -273,27 +251,27 @@ void Prepare_Cycle_Calculations() {
             w.ed_phases.assign(static_cast<std::size_t>(nphase()), Ed_Phase_Inputs{});
             for (int k = 1; k <= nphase(); ++k) {
                 const Ed_Inputs in = ed_inputs(k, n);
-                w.ed_in[static_cast<std::size_t>(k - 1)] = in;
+                nth(w.ed_in, k) = in;
                 const auto& num = numbers_of(k, n);
-                w.ed_roles[static_cast<std::size_t>(k - 1)] =
+                nth(w.ed_roles, k) =
                     Build_Parameter_Roles_ED(in.Npr, std::span<const int>(num.data(), num.size()), in.Glb_Num, {},
                                              in.Size_Terms, in.Shift_Model, np);
-                Ed_Phase_Inputs& ep = w.ed_phases[static_cast<std::size_t>(k - 1)];
+                Ed_Phase_Inputs& ep = nth(w.ed_phases, k);
                 ep.Npr = in.Npr;
                 ep.Par = in.Par;
-                ep.Roles = w.ed_roles[static_cast<std::size_t>(k - 1)];
+                ep.Roles = nth(w.ed_roles, k);
             }
         }
         w.excluded.clear();
         for (int e = 0; e < std::min(p.Nex, Max_Excluded_Regions); ++e)
-            w.excluded.push_back({p.Excluded_Low[static_cast<std::size_t>(e)], p.Excluded_High[static_cast<std::size_t>(e)]});
+            w.excluded.push_back({elem(p.Excluded_Low, e), elem(p.Excluded_High, e)});
         w.bkg.Nba = p.Nba;
         w.bkg.Nba_Sign = p.Background_Sign;
         w.bkg.Bkpos = p.Bkpos;
         w.bkg.Thmin = p.Thmin;
         w.bkg.Thmax = p.Thmax;
         w.bkg.Uni = p.Uni;
-        w.bkg.Points_Refined = Cycle_Patterns[static_cast<std::size_t>(n - 1)].Bkg_Points_Refined;
+        w.bkg.Points_Refined = nth(Cycle_Patterns, n).Bkg_Points_Refined;
         w.bkg.Bkg_Pos = std::span<const float>(p.Background_Position.data(),
                                                static_cast<std::size_t>(std::min(p.Nba + 1, Max_Background_Points)));
         refresh_pattern_inputs(n);
@@ -308,25 +286,25 @@ float Reflection_Value_At(int n, int j, float x, float f2) {
     if (j < 0 || j >= w.nref) return 0.0f;
     Peak_At_Point pk;
     if (w.tof) {
-        const Tof_Reflection& r = w.tof_refl[static_cast<std::size_t>(j)];
+        const Tof_Reflection& r = elem(w.tof_refl, j);
         const int k = Unpack_Reflection_Code(IREFS(j, n - 1)).phase;
         if (!r.Valid || k < 1 || k > static_cast<int>(w.tof_in.size())) return 0.0f;
-        const float y = Calc_Yi_Point_TOF(x, w.tof_in[static_cast<std::size_t>(k - 1)], w.tof_refl, j, j, w.rows.data(),
-                                          w.tof_roles[static_cast<std::size_t>(k - 1)], 0, {});
+        const float y = Calc_Yi_Point_TOF(x, nth(w.tof_in, k), w.tof_refl, j, j, w.rows.data(),
+                                          nth(w.tof_roles, k), 0, {});
         return f2 < 0.0f || r.FF == 0.0f ? y : y / r.FF * f2;
     }
     if (w.ed) {
-        const Ed_Reflection& r = w.ed_refl[static_cast<std::size_t>(j)];
+        const Ed_Reflection& r = elem(w.ed_refl, j);
         if (!r.Valid || r.Phase < 1 || r.Phase > static_cast<int>(w.ed_phases.size())) return 0.0f;
-        if (!Evaluate_Peak_ED(x, w.pat.Wdt, w.ed_phases[static_cast<std::size_t>(r.Phase - 1)], r, false, pk)) return 0.0f;
+        if (!Evaluate_Peak_ED(x, w.pat.Wdt, nth(w.ed_phases, r.Phase), r, false, pk)) return 0.0f;
         return f2 < 0.0f ? pk.value : pk.term * f2 * r.Corr;
     }
-    const Reflection_Profile& r = w.prof[static_cast<std::size_t>(j)];
+    const Reflection_Profile& r = elem(w.prof, j);
     if (!r.Valid || r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size())) return 0.0f;
     Point_Pattern_Inputs pat = w.pat;
     if (w.pair == Routine_Pair::Pseudo_Voigt) pat.Pseudo_Voigt_Mode = true;
     bool illegal = false;
-    if (!Evaluate_Peak(x, pat, w.phases[static_cast<std::size_t>(r.Phase - 1)], r, false, pk, illegal)) return 0.0f;
+    if (!Evaluate_Peak(x, pat, nth(w.phases, r.Phase), r, false, pk, illegal)) return 0.0f;
     return f2 < 0.0f ? pk.value : pk.term * f2 * r.Corr;
 }
 

@@ -3,7 +3,6 @@
 // background, reflection profiles with structure factors and their derivatives, the
 // calculated points with the normal equations, the agreement of every pattern and the
 // update of the refined values.
-#include <array>
 #include <span>
 
 #include "cycles/refinement_cycles.h"
@@ -40,10 +39,6 @@ int Peak_Shapes_Made(int n);
 // Off: the points of a calculation without derivatives are always taken point by point
 // (the reflection-by-reflection sums checked against them).
 inline bool Reflection_Major_Points = true;
-
-// The cell of phase k in pattern n (1-based) rebuilt from its reciprocal metric slots
-// A..F (1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k): a b c alpha beta gamma.
-std::array<float, 6> Cell_From_Metric(const std::array<float, 6>& metric);
 
 // Refreshes the cell records of every phase from its refined metric slots.
 void Refresh_Phase_Cells();

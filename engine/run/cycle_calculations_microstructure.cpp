@@ -4,11 +4,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "run/cycle_calculations.h"
+#include "cell/cell_type.h"
 #include "run/cycle_calculations_internal.h"
 #include "state/dimensions.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
+#include "state/record_access.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
@@ -20,8 +21,6 @@ namespace {
 // [pattern-1][phase-1]
 std::vector<std::vector<Micro_Phase>> Micro_Phases;
 
-const Phase_Record& phase_of(int k) { return Phase_Records[static_cast<std::size_t>(k - 1)]; }
-
 Micro_Phase micro_phase(int k, int n) {
     const Phase_Record& ph = phase_of(k);
     Micro_Phase m;
@@ -31,7 +30,7 @@ Micro_Phase micro_phase(int k, int n) {
     m.ModS = ph.ModS;
     m.Laue = ph.Laue;
     const auto& v = Phase_Pattern_Parameters[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Value;
-    m.Cell = Cell_From_Metric({v[5], v[6], v[7], v[8], v[9], v[10]});
+    m.Cell = odx::Cell_From_Metric({v[5], v[6], v[7], v[8], v[9], v[10]});
     if (m.Cell[0] <= 0.0f) m.Cell = ph.Pattern[static_cast<std::size_t>(n - 1)].Phase_Pattern_Cell;
     m.Cell_Type = &ph.Cell;
     m.Strain_Axis = ph.Strain_Axis;

@@ -70,14 +70,14 @@ std::vector<std::uint32_t> ordered_values_key(int n) {
         std::memcpy(key.data() + at, a.data(), a.size() * sizeof(std::uint32_t));
     };
     for (int v : {ICYCLE, w.nref, static_cast<int>(w.pair), p.Uni, p.Ratio_Sign,
-                  Cos2Theta_Shift[static_cast<std::size_t>(n - 1)] ? 1 : 0})
+                  nth(Cos2Theta_Shift, n) ? 1 : 0})
         put_int(v);
     for (float v : {p.Lambda1, p.Lambda2, p.Ratio, p.AsyLim, p.Wdt}) put(v);
     put_all(p.Global_Parameters);
     int atoms = 0;
     for (int k = 1; k <= nphase(); ++k) {
         const Phase_Record& ph = phase_of(k);
-        const Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(n - 1)];
+        const Phase_Pattern_Record& pp = nth(ph.Pattern, n);
         for (int v : {contributes(k, n) ? 1 : 0, pp.Npr, pp.Irf, ph.Jbt, ph.Nat, ph.Layer_Axis}) put_int(v);
         put_all(slots_of(k, n).Value);
         for (int c = 0; c < 3; ++c)
@@ -85,7 +85,7 @@ std::vector<std::uint32_t> ordered_values_key(int n) {
         atoms += std::max(ph.Nat, 0);
     }
     for (int a = 0; a < std::min(atoms, NATS); ++a)
-        put_all(Atom_Records[static_cast<std::size_t>(a)].Atom_Parameter_Table);
+        put_all(elem(Atom_Records, a).Atom_Parameter_Table);
     return key;
 }
 
@@ -94,7 +94,7 @@ std::vector<std::uint32_t> ordered_values_key(int n) {
 std::array<std::uint32_t, 14> ordered_inputs(int r, int n, int k) {
     const int p = n - 1;
     const Phase_Record& ph = phase_of(k);
-    const int irf = ph.Pattern[static_cast<std::size_t>(p)].Irf;
+    const int irf = elem(ph.Pattern, p).Irf;
     const bool made = ph.Jbt == 0 && ph.Nat > 0;      // |F|^2 made, not read
     const bool stored = made && (irf == 3 || irf == -4);  // the kernel reads A and B
     auto f = [&](const Dyn_Array<float>& a) { return a.allocated ? std::bit_cast<std::uint32_t>(a(r, p)) : 0u; };
@@ -125,7 +125,7 @@ void ordering_reflection(int r, int n, bool first, int& bg, int& bl) {
     }
     const int k = Unpack_Reflection_Code(IREFS(r, n - 1)).phase;
     Ordered_Reflection* e = !w.ordered_key.empty() && r < static_cast<int>(w.ordered.size()) && ordered_phase(k, n)
-                                ? &w.ordered[static_cast<std::size_t>(r)]
+                                ? &elem(w.ordered, r)
                                 : nullptr;
     if (e) {
         e->pass = 0;
@@ -135,7 +135,7 @@ void ordering_reflection(int r, int n, bool first, int& bg, int& bl) {
     compute_reflection(r, n, 0, std::span<float>(), bg, bl);
     if (!e) return;
     e->out = ordered_outputs(r, n);
-    e->prof = w.prof[static_cast<std::size_t>(r)];
+    e->prof = elem(w.prof, r);
     e->bg = bg;
     e->bl = bl;
     e->pass = w.ordered_pass;
@@ -164,11 +164,11 @@ void check_ordered(int n, bool start) {
 bool take_ordered(int r, int n, int np, int& neg_g, int& neg_l) {
     Pattern_Work& w = work_of(n);
     if (!w.ordered_ok || np != 0 || r >= static_cast<int>(w.ordered.size())) return false;
-    const Ordered_Reflection& e = w.ordered[static_cast<std::size_t>(r)];
+    const Ordered_Reflection& e = elem(w.ordered, r);
     if (e.pass != w.ordered_pass) return false;
     const int k = Unpack_Reflection_Code(IREFS(r, n - 1)).phase;
     if (!ordered_phase(k, n) || ordered_inputs(r, n, k) != e.in || ordered_outputs(r, n) != e.out) return false;
-    Reflection_Profile& out = w.prof[static_cast<std::size_t>(r)];
+    Reflection_Profile& out = elem(w.prof, r);
     const odx::Axial_Cache_Type* axial = out.Axial;
     const Peak_Memo* memo = out.Memo;
     out = e.prof;
@@ -186,17 +186,17 @@ std::vector<Listed_Reflection> listed_reflections(int n, int nref) {
     std::vector<Listed_Reflection> rows(static_cast<std::size_t>(std::max(nref, 0)));
     for (int r = 0; r < nref; ++r) {
         const Unpacked_Reflection_Code u = Unpack_Reflection_Code(IREFS(r, n - 1));
-        Listed_Reflection& x = rows[static_cast<std::size_t>(r)];
+        Listed_Reflection& x = elem(rows, r);
         x = {u.vector, u.h, u.k, u.l, IHKL.allocated ? IHKL(r, n - 1) : 0, u.phase, false, {}};
         x.With_Vectors = u.phase >= 1 && u.phase <= nphase() && phase_of(u.phase).Nvk != 0;
-        for (int c = 0; c < 6; ++c) x.Refs[static_cast<std::size_t>(c)] = REFS(r, c, n - 1);
+        for (int c = 0; c < 6; ++c) elem(x.Refs, c) = REFS(r, c, n - 1);
     }
     return rows;
 }
 std::vector<Listed_Point> listed_points(int n, int npts) {
     std::vector<Listed_Point> pts(static_cast<std::size_t>(std::max(npts, 0)));
     for (int i = 0; i < npts; ++i)
-        pts[static_cast<std::size_t>(i)] = {TXV(i, n - 1), Y(i, n - 1), BK.allocated ? BK(i, n - 1) : 0.0f,
+        elem(pts, i) = {TXV(i, n - 1), Y(i, n - 1), BK.allocated ? BK(i, n - 1) : 0.0f,
                                             VAR.allocated ? VAR(i, n - 1) : 0.0f};
     return pts;
 }
@@ -204,11 +204,11 @@ Ordering_Checks ordering_checks(int n, int nref) {
     thread_local std::vector<float> positions;
     thread_local std::vector<Ordering_Checks::Orientation> phases;
     positions.assign(static_cast<std::size_t>(std::max(nref, 0)), 0.0f);
-    for (int r = 0; r < nref; ++r) positions[static_cast<std::size_t>(r)] = REFS(r, 1, n - 1);
+    for (int r = 0; r < nref; ++r) elem(positions, r) = REFS(r, 1, n - 1);
     phases.assign(static_cast<std::size_t>(nphase()), {});
     constexpr int pref1 = 12, pref2 = 13;   // slots of Pref1 and Pref2
     for (int k = 1; k <= nphase(); ++k)
-        phases[static_cast<std::size_t>(k - 1)] = {slots_of(k, n).Value[pref1 - 1], slots_of(k, n).Value[pref2 - 1],
+        nth(phases, k) = {slots_of(k, n).Value[pref1 - 1], slots_of(k, n).Value[pref2 - 1],
                                                    numbers_of(k, n)[pref2 - 1] != 0};
     Ordering_Checks c;
     c.Pattern = n;
@@ -237,7 +237,7 @@ bool ordering_key_into(int n, int npts, Key_Sink& sink) {
     sink.put_int(MaxREFLX);
     sink.put_int(MaxOVERL);
     sink.put_int(p.Uni);
-    sink.put_int(Cos2Theta_Shift[static_cast<std::size_t>(n - 1)] ? 1 : 0);
+    sink.put_int(nth(Cos2Theta_Shift, n) ? 1 : 0);
     for (float v : {p.Lambda1, p.Lambda2, p.Wdt, p.AsyLim, p.Thmin, p.Step}) sink.put(v);
     sink.words(p.Global_Parameters.data(), static_cast<std::size_t>(Global_First_Background - 1));
     for (const Excluded_Region& e : w.excluded) {
@@ -339,7 +339,7 @@ void ordering_pass(int n, int r0) {
 // The listings and checks of an ordering whose runs are res.
 void ordering_listings_and_checks(int n, int npts, const Contributing_Result& res) {
     const Pattern_Record& p = pattern_of(n);
-    const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(n - 1)];
+    const Observed_Pattern& obs = nth(Observed_Patterns, n);
     Point_Grid grid;
     grid.Constant_Step = obs.Constant_Step == 1;
     grid.Thmin = p.Thmin;
@@ -361,7 +361,7 @@ bool reuse_ordering(int n, int npts) {
         static_cast<int>(w.order_result.KR.size()) < npts)
         return false;
     for (int i = 0; i < npts; ++i)
-        if (KR(i, n - 1) != w.order_result.KR[static_cast<std::size_t>(i)]) return false;
+        if (KR(i, n - 1) != elem(w.order_result.KR, i)) return false;
     if (Calculated_Abscissa(pattern_of(n).Uni)) ordering_pass(n, w.order_unreached);
     if (pattern_of(n).Ls3 != 0) List_Ordered_Reflections(out_unit, listed_reflections(n, w.nref));
     ordering_listings_and_checks(n, npts, w.order_result);
@@ -373,7 +373,7 @@ bool reuse_ordering(int n, int npts) {
 int last_reached_reflection(const Contributing_Result& res, int npts) {
     int reached = 0;
     for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) {
-        const int code = res.KR[static_cast<std::size_t>(i)];
+        const int code = elem(res.KR, i);
         if (code == MaxREFLX) continue;
         const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
         if (first != 0 && last != 0) reached = std::max(reached, last);
@@ -424,7 +424,7 @@ void order_reflections(int n, int npts) {
         const int k = Unpack_Reflection_Code(IREFS(r, n - 1)).phase;
         float T = REFS(r, 1, n - 1);
         if (k >= 1) {
-            const Tof_Inputs& in = w.tof_in[static_cast<std::size_t>(k - 1)];
+            const Tof_Inputs& in = nth(w.tof_in, k);
             Tof_Reflection at;
             at.T0 = T;
             at.D = REFS(r, 3, n - 1);
@@ -433,7 +433,7 @@ void order_reflections(int n, int npts) {
         const float H = REFS(r, 0, n - 1);
         const float a = REFS(r, 4, n - 1), b = REFS(r, 5, n - 1);
         const float wdt = w.pat.Wdt;
-        ranges[static_cast<std::size_t>(r)] = {T - wdt * (H + (a > 0.0f ? 1.3862944f / a : 0.0f)),
+        elem(ranges, r) = {T - wdt * (H + (a > 0.0f ? 1.3862944f / a : 0.0f)),
                                                T + wdt * (H + (b > 0.0f ? 1.3862944f / b : 0.0f))};
     }
     // Energy: the peak sits at Zero + E0 + StE2/d^2 (Zero and StE2 are global 1 and 3).
@@ -441,16 +441,16 @@ void order_reflections(int n, int npts) {
         const float T = REFS(r, 1, n - 1), H = REFS(r, 0, n - 1), d = REFS(r, 3, n - 1);
         const auto& g = pattern_of(n).Global_Parameters;
         const float shift = d > 0.0f ? g[Global_Zero - 1] + g[Global_SySin - 1] / (d * d) : 0.0f;
-        ranges[static_cast<std::size_t>(r)] = CW_Peak_Range(T, H, H, w.pat.Wdt, shift);
+        elem(ranges, r) = CW_Peak_Range(T, H, H, w.pat.Wdt, shift);
     }
     for (int r = 0; r < w.nref && !w.tof && !w.ed; ++r) {
         const float T = REFS(r, 1, n - 1), H = REFS(r, 0, n - 1);
         const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
-        const float Hr = phase_of(code.phase).Pattern[static_cast<std::size_t>(n - 1)].Npr == 11 ? HALFL(r, n - 1) : H;
+        const float Hr = nth(phase_of(code.phase).Pattern, n).Npr == 11 ? HALFL(r, n - 1) : H;
         const float shift = Shifted_Position(w.pat, slots_of(code.phase, n).Value.data(), true, T) - T;
-        ranges[static_cast<std::size_t>(r)] = CW_Peak_Range(T, H, Hr, w.pat.Wdt, shift);
+        elem(ranges, r) = CW_Peak_Range(T, H, Hr, w.pat.Wdt, shift);
     }
-    const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(n - 1)];
+    const Observed_Pattern& obs = nth(Observed_Patterns, n);
     const Pattern_Record& p = pattern_of(n);
     Point_Grid grid;
     grid.Constant_Step = obs.Constant_Step == 1;
@@ -458,7 +458,7 @@ void order_reflections(int n, int npts) {
     grid.Step = p.Step;
     grid.TXV = column(TXV, n, npts);
     const Contributing_Result res = Order_Contributing_Reflections(grid, npts, ranges, w.excluded, MaxREFLX, MaxOVERL);
-    for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) KR(i, n - 1) = res.KR[static_cast<std::size_t>(i)];
+    for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) KR(i, n - 1) = elem(res.KR, i);
     if (without_sf) {
         // The reflection pass prepares reflections 1 to the last that a point reaches:
         // the ones after it take their pass, structure factors included, here.

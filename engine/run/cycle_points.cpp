@@ -38,11 +38,11 @@ namespace {
 
 Cycle_Background_Input background_input(int n) {
     Pattern_Record& p = pattern_of(n);
-    const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(n - 1)];
+    const Observed_Pattern& obs = nth(Observed_Patterns, n);
     Cycle_Background_Input in;
     in.Signed_Nba = p.Background_Sign * p.Nba;
     in.Nba = p.Nba;
-    in.Points_Refined = Cycle_Patterns[static_cast<std::size_t>(n - 1)].Bkg_Points_Refined;
+    in.Points_Refined = nth(Cycle_Patterns, n).Bkg_Points_Refined;
     in.Thmin = p.Thmin;
     in.Thmax = p.Thmax;
     in.Step = p.Step;
@@ -54,7 +54,7 @@ Cycle_Background_Input background_input(int n) {
     in.MORE = p.MORE;
     in.Job = p.Job;
     in.Yobs_Max = obs.Ymax;
-    const int npts = Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS;
+    const int npts = nth(Cycle_Patterns, n).NPTS;
     in.TXV = column(TXV, n, npts);
     in.Coeff = std::span<float>(p.Global_Parameters.data() + 13, Max_Global_Parameters - 13);
     in.Pos = std::span<float>(p.Background_Position.data(), p.Background_Position.size());
@@ -100,7 +100,7 @@ bool same_background_key(const Cycle_Background_Input& in, const std::vector<std
 // values are bitwise those the last calculation left (a background not refined).
 void background(int n) {
     Cycle_Background_Input in = background_input(n);
-    const std::span<float> bk = column_w(BK, n, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS);
+    const std::span<float> bk = column_w(BK, n, nth(Cycle_Patterns, n).NPTS);
     Pattern_Work* w = n >= 1 && n <= static_cast<int>(Work.size()) ? &work_of(n) : nullptr;
     if (w && w->bkg_values.size() == bk.size() && same_background_key(in, w->bkg_key) &&
         std::memcmp(w->bkg_values.data(), bk.data(), bk.size() * sizeof(float)) == 0)
@@ -139,13 +139,13 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
         // One reflection at a time: every phase has its own widths and shapes.
         std::fill(deriv.begin(), deriv.end(), 0.0f);
         for (int j = first - 1; j <= last - 1; ++j) {
-            const int k = w.tof_refl[static_cast<std::size_t>(j)].Valid ? Unpack_Reflection_Code(IREFS(j, n - 1)).phase : 0;
+            const int k = elem(w.tof_refl, j).Valid ? Unpack_Reflection_Code(IREFS(j, n - 1)).phase : 0;
             if (k < 1) continue;
             // Straight into deriv: the same sums as the reflection's own row added after.
             const int nd = w.pat.Refined ? np : 0;
-            yc += Add_Yi_Point_TOF(x, w.tof_in[static_cast<std::size_t>(k - 1)], w.tof_refl[static_cast<std::size_t>(j)],
-                                   nd > 0 ? w.rows[static_cast<std::size_t>(j)] : nullptr,
-                                   w.tof_roles[static_cast<std::size_t>(k - 1)], nd, deriv,
+            yc += Add_Yi_Point_TOF(x, nth(w.tof_in, k), elem(w.tof_refl, j),
+                                   nd > 0 ? elem(w.rows, j) : nullptr,
+                                   nth(w.tof_roles, k), nd, deriv,
                                    profile_values ? profile_values + (j - (first - 1)) : nullptr);
         }
     } else if (first > 0 && last >= first) {
@@ -184,7 +184,7 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
             if (dglb[g] == 0.0f) continue;
             const int num = p.Global_Numbers[Global_First_Background - 1 + g];
             if (num >= 1 && num <= np)
-                deriv[static_cast<std::size_t>(num - 1)] += dglb[g] * p.Global_Codes[Global_First_Background - 1 + g];
+                nth(deriv, num) += dglb[g] * p.Global_Codes[Global_First_Background - 1 + g];
         }
     }
     const float y = Y(i - 1, n - 1);
@@ -193,7 +193,7 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
     const int iww = IWW.allocated ? IWW(i - 1, n - 1) : 1;
     const std::array<float, 7> c{};
     out.weight = Point_Weight(p.Iwg, y, ycalc, var, static_cast<float>(iww > 0 ? iww : 1),
-                              Observed_Patterns[static_cast<std::size_t>(n - 1)].Variance_Scale, c);
+                              nth(Observed_Patterns, n).Variance_Scale, c);
     out.var = var;
     out.residual = y - ycalc;
 }
@@ -214,7 +214,7 @@ void store_point(int n, int np, int i, const Point_Value& v, std::span<const flo
 
 void point(int& i, int n, float x) {
     Pattern_Work& w = work_of(n);
-    const Cycle_Pattern_Record& cp = Cycle_Patterns[static_cast<std::size_t>(n - 1)];
+    const Cycle_Pattern_Record& cp = nth(Cycle_Patterns, n);
     const int np = npar();
     std::span<float> deriv(w.deriv.data(), static_cast<std::size_t>(np));
     Point_Value v;
@@ -248,11 +248,11 @@ namespace {
 // n as the point routine forms it (codes 9 and 10).
 bool tof_peak_shape(const Pattern_Work& w, int n, int j, Peak_Shape_Key& key) {
     if (j < 0 || j >= static_cast<int>(w.tof_refl.size())) return false;
-    const Tof_Reflection& r = w.tof_refl[static_cast<std::size_t>(j)];
+    const Tof_Reflection& r = elem(w.tof_refl, j);
     if (!r.Valid) return false;
     const int k = Unpack_Reflection_Code(IREFS(j, n - 1)).phase;
     if (k < 1 || k > static_cast<int>(w.tof_in.size())) return false;
-    return Tof_Peak_Shape(w.tof_in[static_cast<std::size_t>(k - 1)], r, key);
+    return Tof_Peak_Shape(nth(w.tof_in, k), r, key);
 }
 
 // Points per task of a stretch: small enough that the threads share the peaks and the
@@ -274,8 +274,8 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
     if (w.tof || w.ed || w.pair != Routine_Pair::General || calls.empty()) return false;
     for (const Reflection_Profile& r : w.prof)
         if (r.Valid && (r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size()) ||
-                        (w.phases[static_cast<std::size_t>(r.Phase - 1)].Npr != Npr_TCH &&
-                         w.phases[static_cast<std::size_t>(r.Phase - 1)].Npr != Npr_Axial_PV)))
+                        (nth(w.phases, r.Phase).Npr != Npr_TCH &&
+                         nth(w.phases, r.Phase).Npr != Npr_Axial_PV)))
             return false;
     // The reflections of the points in ascending runs (first and last never fall back).
     int prev_first = 0, prev_last = 0;
@@ -289,7 +289,7 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
     const std::size_t row = static_cast<std::size_t>(std::max(np, 1));
     auto slots_of_call = [&w, memo](const Point_Call& c) -> Profile_Memo_Slot* {
         if (!memo || c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size()) return nullptr;
-        auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
+        auto& v = nth(w.memo_slots, c.i);
         return v.size() >= static_cast<std::size_t>(c.last - c.first + 1) ? v.data() : nullptr;
     };
     const int threads = Engine_Threads();
@@ -314,8 +314,8 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
         at.resize(size);
         int m = 0;
         for (int q = q0; q < q1; ++q) {
-            const Point_Call& c = calls[static_cast<std::size_t>(q)];
-            w.stretch_values[static_cast<std::size_t>(q)] = Point_Value{};
+            const Point_Call& c = elem(calls, q);
+            elem(w.stretch_values, q) = Point_Value{};
             if (np > 0) std::fill_n(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, np, 0.0f);
             if (c.first <= 0 || c.last < c.first) continue;
             const std::size_t k = static_cast<std::size_t>(m++);
@@ -329,11 +329,11 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
         }
         if (m == 0) return;
         int a = 0, b = 0;  // the run [a, b) of reflection j
-        for (int j = firsts[0]; j <= lasts[static_cast<std::size_t>(m - 1)]; ++j) {
-            while (a < m && lasts[static_cast<std::size_t>(a)] < j) ++a;
+        for (int j = firsts[0]; j <= nth(lasts, m); ++j) {
+            while (a < m && elem(lasts, a) < j) ++a;
             b = std::max(a, b);
-            while (b < m && firsts[static_cast<std::size_t>(b)] <= j) ++b;
-            const Reflection_Profile& r = cw.prof[static_cast<std::size_t>(j)];
+            while (b < m && elem(firsts, b) <= j) ++b;
+            const Reflection_Profile& r = elem(cw.prof, j);
             if (a >= b || !r.Valid) continue;
             const std::size_t k = static_cast<std::size_t>(a);
             Point_Run run;
@@ -343,10 +343,10 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
             run.Slots = slots.data() + k;
             run.Values = values.data() + k;
             run.First = firsts.data() + k;
-            Add_Axial_Peak_Values(cw.pat, cw.phases[static_cast<std::size_t>(r.Phase - 1)], r, j, run);
+            Add_Axial_Peak_Values(cw.pat, nth(cw.phases, r.Phase), r, j, run);
         }
         for (int k = 0; k < m; ++k)
-            w.stretch_values[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])].yc = sums[static_cast<std::size_t>(k)];
+            elem(w.stretch_values, elem(at, k)).yc = elem(sums, k);
     });
     return true;
 }
@@ -368,11 +368,11 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     const int tasks = (count + Points_Per_Task - 1) / Points_Per_Task;
     w.stretch_states.resize(static_cast<std::size_t>(tasks));
     for (int t = 0; t < tasks; ++t) {
-        w.stretch_states[static_cast<std::size_t>(t)] = w.bkg_state;
+        elem(w.stretch_states, t) = w.bkg_state;
         if (!refined || bkg_entries == 0) continue;
         const int end = std::min(count, (t + 1) * Points_Per_Task);
         for (int q = t * Points_Per_Task; q < end; ++q)
-            Advance_Background_Interval(w.bkg, calls[static_cast<std::size_t>(q)].i, calls[static_cast<std::size_t>(q)].x,
+            Advance_Background_Interval(w.bkg, elem(calls, q).i, elem(calls, q).x,
                                         w.bkg_state);
     }
     // Where peaks are wanted without their shape derivatives (no derivatives, or a phase
@@ -383,11 +383,11 @@ void points_batch(int n, std::span<const Point_Call> calls) {
         for (const Point_Phase_Inputs& ph : w.phases)
             if (ph.Plan && ph.Plan->Other.empty()) memo = true;
     if (memo) {
-        if (w.memo_slots.size() < static_cast<std::size_t>(Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS))
-            w.memo_slots.resize(static_cast<std::size_t>(Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS));
+        if (w.memo_slots.size() < static_cast<std::size_t>(nth(Cycle_Patterns, n).NPTS))
+            w.memo_slots.resize(static_cast<std::size_t>(nth(Cycle_Patterns, n).NPTS));
         for (const Point_Call& c : calls) {
             if (c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size() || c.first <= 0 || c.last < c.first) continue;
-            auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
+            auto& v = nth(w.memo_slots, c.i);
             const std::size_t want = static_cast<std::size_t>(c.last - c.first + 1);
             if (v.size() >= want) continue;
             if (w.memo_slot_total + want - v.size() > Max_Memo_Slots) continue;
@@ -397,30 +397,30 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     }
     Bragg_Profile_Store* kept = bragg_keeps_profiles(n) ? &w.bragg_kept : nullptr;
     if (kept && w.tof)
-        kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.nref,
+        kept->Begin_Stretch(calls, nth(Cycle_Patterns, n).NPTS, w.nref,
                             [&w, n](int j, Peak_Shape_Key& key) { return tof_peak_shape(w, n, j, key); });
     else if (kept)
-        kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.pat, w.phases, w.prof);
+        kept->Begin_Stretch(calls, nth(Cycle_Patterns, n).NPTS, w.pat, w.phases, w.prof);
     const Pattern_Work& cw = w;
     if (refined || !Reflection_Major_Points || !plain_axial_points(w, calls, memo, kept, np)) {
         odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept, bkg_entries](int t) {
             thread_local std::vector<float> dglb;
             dglb.assign(bkg_entries, 0.0f);
-            Background_Interval_State st = w.stretch_states[static_cast<std::size_t>(t)];
+            Background_Interval_State st = elem(w.stretch_states, t);
             const int end = std::min(count, (t + 1) * Points_Per_Task);
             // The task's abscissas: a point's peaks may be formed at the points after it.
             thread_local std::vector<float> xs;
             xs.clear();
-            for (int q = t * Points_Per_Task; q < end; ++q) xs.push_back(calls[static_cast<std::size_t>(q)].x);
+            for (int q = t * Points_Per_Task; q < end; ++q) xs.push_back(elem(calls, q).x);
             for (int q = t * Points_Per_Task; q < end; ++q) {
-                const Point_Call& c = calls[static_cast<std::size_t>(q)];
+                const Point_Call& c = elem(calls, q);
                 std::span<float> deriv(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, static_cast<std::size_t>(np));
                 Profile_Memo_Slot* slots = nullptr;
                 if (memo && c.i >= 1 && static_cast<std::size_t>(c.i) <= w.memo_slots.size() && c.first > 0 && c.last >= c.first) {
-                    auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
+                    auto& v = nth(w.memo_slots, c.i);
                     if (v.size() >= static_cast<std::size_t>(c.last - c.first + 1)) slots = v.data();
                 }
-                point_value(cw, n, np, c.i, c.first, c.last, c.x, deriv, std::span<float>(dglb.data(), dglb.size()), st, w.stretch_values[static_cast<std::size_t>(q)], slots,
+                point_value(cw, n, np, c.i, c.first, c.last, c.x, deriv, std::span<float>(dglb.data(), dglb.size()), st, elem(w.stretch_values, q), slots,
                             kept ? kept->Slots(c.i) : nullptr,
                             std::span<const float>(xs).subspan(static_cast<std::size_t>(q - t * Points_Per_Task + 1)));
             }
@@ -432,8 +432,8 @@ void points_batch(int n, std::span<const Point_Call> calls) {
         w.stretch_residual.resize(static_cast<std::size_t>(count));
         w.stretch_weight.resize(static_cast<std::size_t>(count));
         for (int q = 0; q < count; ++q) {
-            w.stretch_residual[static_cast<std::size_t>(q)] = w.stretch_values[static_cast<std::size_t>(q)].residual;
-            w.stretch_weight[static_cast<std::size_t>(q)] = w.stretch_values[static_cast<std::size_t>(q)].weight;
+            elem(w.stretch_residual, q) = elem(w.stretch_values, q).residual;
+            elem(w.stretch_weight, q) = elem(w.stretch_values, q).weight;
         }
     }
     int added = 0;
@@ -446,8 +446,8 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     };
     const bool ml_variance = refined && pattern_of(n).Iwg == 1;
     for (int q = 0; q < count; ++q) {
-        const Point_Value& v = w.stretch_values[static_cast<std::size_t>(q)];
-        const int i = calls[static_cast<std::size_t>(q)].i;
+        const Point_Value& v = elem(w.stretch_values, q);
+        const int i = elem(calls, q).i;
         if (v.illegal) {
             add_up_to(q);
             Stop_Warning(" Illegal profile function request", 1);
@@ -477,7 +477,7 @@ void points(int n, std::span<const Point_Call> calls) {
 // The ring of pattern n: MaxOVERL rows, or the most reflections one point needs.
 int derivative_window(int n) {
     Pattern_Work& w = work_of(n);
-    const int npts = Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS;
+    const int npts = nth(Cycle_Patterns, n).NPTS;
     int span = 1;
     for (int i = 0; i < npts; ++i) {
         const int code = KR(i, n - 1);

@@ -30,9 +30,9 @@ namespace korvane {
 namespace cycle_detail {
 
 float residual_sum(int n, int cycle, int iconv) {
-    const int npts = Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS;
+    const int npts = nth(Cycle_Patterns, n).NPTS;
     const Pattern_Work& w = work_of(n);
-    const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(n - 1)];
+    const Observed_Pattern& obs = nth(Observed_Patterns, n);
     const Pattern_Record& p = pattern_of(n);
     Point_Grid grid;
     grid.Constant_Step = obs.Constant_Step == 1;
@@ -41,7 +41,7 @@ float residual_sum(int n, int cycle, int iconv) {
     grid.TXV = column(TXV, n, npts);
     const std::vector<char> excluded = Excluded_Point_Flags(grid, npts, w.excluded);
     std::vector<int> kr(static_cast<std::size_t>(npts));
-    for (int i = 0; i < npts; ++i) kr[static_cast<std::size_t>(i)] = KR(i, n - 1);
+    for (int i = 0; i < npts; ++i) elem(kr, i) = KR(i, n - 1);
     const std::vector<char> bragg = Bragg_Point_Flags(kr, MaxREFLX);
     Reliability_Points pts;
     pts.Y = column(Y, n, npts);
@@ -52,27 +52,27 @@ float residual_sum(int n, int cycle, int iconv) {
     pts.Excluded = excluded;
     if (Pattern_Reliabilities.size() < static_cast<std::size_t>(npatt()))
         Pattern_Reliabilities.resize(static_cast<std::size_t>(npatt()));
-    Pattern_Reliability& rel = Pattern_Reliabilities[static_cast<std::size_t>(n - 1)];
+    Pattern_Reliability& rel = nth(Pattern_Reliabilities, n);
     Serial_Correlation_Factor(pts, cycle, iconv, Run_Flags.NCY, rel, out_unit, sum_unit);
     (void)cycle;
     int na = 0, nb = 0;
     for (int i = 0; i < npts; ++i) {
-        if (excluded[static_cast<std::size_t>(i)]) continue;
+        if (elem(excluded, i)) continue;
         ++na;
-        if (bragg[static_cast<std::size_t>(i)]) ++nb;
+        if (elem(bragg, i)) ++nb;
     }
-    Point_Counts[static_cast<std::size_t>(n - 1)] = {na, nb};
+    nth(Point_Counts, n) = {na, nb};
     return static_cast<float>(rel.Set[1].Sums.Residual);
 }
 
 void agreement_stats(int n) {
     if (Pattern_Reliabilities.size() < static_cast<std::size_t>(n)) return;
-    const Point_Count& c = Point_Counts[static_cast<std::size_t>(n - 1)];
-    Pattern_Agreement_Stats(Pattern_Reliabilities[static_cast<std::size_t>(n - 1)], c.all, c.bragg,
+    const Point_Count& c = nth(Point_Counts, n);
+    Pattern_Agreement_Stats(nth(Pattern_Reliabilities, n), c.all, c.bragg,
                             NREFPAR / std::max(1, Run_Flags.NPATT));
     // The chi-square that the sequential result lines and the live graph report.
-    Pattern_Chi2[static_cast<std::size_t>(n - 1)] =
-        static_cast<float>(Pattern_Reliabilities[static_cast<std::size_t>(n - 1)].Set[0].Chi2);
+    nth(Pattern_Chi2, n) =
+        static_cast<float>(nth(Pattern_Reliabilities, n).Set[0].Chi2);
 }
 
 void reliability_factors(int n, bool list, bool last, int cycle, std::string_view tag) {
@@ -87,7 +87,7 @@ void reliability_factors(int n, bool list, bool last, int cycle, std::string_vie
     units.Out = list ? out_unit : -1;
     units.Sum = last ? sum_unit : -1;
     units.Rpa = last && Run_Flags.Rpa > 0 && rt::is_open(2) ? 2 : -1;
-    Write_Reliability_Factors(Pattern_Reliabilities[static_cast<std::size_t>(n - 1)], ctx, units);
+    Write_Reliability_Factors(nth(Pattern_Reliabilities, n), ctx, units);
 }
 
 }  // namespace cycle_detail
@@ -100,10 +100,10 @@ std::vector<std::vector<Bragg_Phase_Result>> cycle_detail::Cycle_Bragg_R_Factors
         const Pattern_Record& p = pattern_of(n);
         if (p.Flag == 0 || p.Int != 0 || p.Integrated_Intensities) continue;
         Pattern_Work& w = work_of(n);
-        const int npts = Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS;
-        const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(n - 1)];
+        const int npts = nth(Cycle_Patterns, n).NPTS;
+        const Observed_Pattern& obs = nth(Observed_Patterns, n);
         std::vector<int> kr(static_cast<std::size_t>(npts));
-        for (int i = 0; i < npts; ++i) kr[static_cast<std::size_t>(i)] = KR(i, n - 1);
+        for (int i = 0; i < npts; ++i) elem(kr, i) = KR(i, n - 1);
         Bragg_Pattern bp;
         bp.Grid.Constant_Step = obs.Constant_Step == 1;
         bp.Grid.Thmin = p.Thmin;
@@ -135,16 +135,16 @@ std::vector<std::vector<Bragg_Phase_Result>> cycle_detail::Cycle_Bragg_R_Factors
         std::vector<Bragg_Phase> phases(static_cast<std::size_t>(nphase()));
         std::vector<int> contribution(static_cast<std::size_t>(nphase())), irf(static_cast<std::size_t>(nphase()));
         for (int k = 1; k <= nphase(); ++k) {
-            const Phase_Pattern_Record& pp = phase_of(k).Pattern[static_cast<std::size_t>(n - 1)];
+            const Phase_Pattern_Record& pp = phase_pattern_of(k, n);
             const auto& v = slots_of(k, n).Value;
-            phases[static_cast<std::size_t>(k - 1)] = {pp.Npr, phase_of(k).Jbt, std::span<const float>(v.data(), v.size())};
-            contribution[static_cast<std::size_t>(k - 1)] = contributes(k, n) ? 1 : 0;
-            irf[static_cast<std::size_t>(k - 1)] = pp.Irf;
+            nth(phases, k) = {pp.Npr, phase_of(k).Jbt, std::span<const float>(v.data(), v.size())};
+            nth(contribution, k) = contributes(k, n) ? 1 : 0;
+            nth(irf, k) = pp.Irf;
         }
         std::vector<Bragg_Reflection> refl(static_cast<std::size_t>(w.nref));
         for (int r = 0; r < w.nref; ++r) {
             const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, n - 1));
-            Bragg_Reflection& b = refl[static_cast<std::size_t>(r)];
+            Bragg_Reflection& b = elem(refl, r);
             b.Phase = c.phase;
             b.h = c.h;
             b.k = c.k;
@@ -155,15 +155,15 @@ std::vector<std::vector<Bragg_Phase_Result>> cycle_detail::Cycle_Bragg_R_Factors
             b.Position = REFS(r, 1, n - 1);
             b.Intensity_Factor = REFS(r, 2, n - 1);
             if (w.tof) {
-                const Tof_Reflection& t = w.tof_refl[static_cast<std::size_t>(r)];
+                const Tof_Reflection& t = elem(w.tof_refl, r);
                 b.Position = t.T0;
                 b.d = t.D;
                 b.Alpha = t.Alpha;
                 b.Beta = t.Beta;
             } else if (w.ed) {
-                b.d = w.ed_refl[static_cast<std::size_t>(r)].D;
+                b.d = elem(w.ed_refl, r).D;
             } else {
-                b.d = w.prof[static_cast<std::size_t>(r)].D_Spacing;
+                b.d = elem(w.prof, r).D_Spacing;
             }
             b.FF = FF(r, n - 1);
             b.CORR = CORR(r, n - 1);
@@ -174,11 +174,11 @@ std::vector<std::vector<Bragg_Phase_Result>> cycle_detail::Cycle_Bragg_R_Factors
         }
         std::vector<float> r_bragg(static_cast<std::size_t>(nphase()));
         Bragg_Pattern_Phases bpp{phases, contribution, irf, Run_Flags.Cry};
-        std::vector<Bragg_Phase_Result>& res = results[static_cast<std::size_t>(n - 1)];
+        std::vector<Bragg_Phase_Result>& res = nth(results, n);
         res.assign(static_cast<std::size_t>(nphase()), {});
         Bragg_R_Factors(bp, n, bpp, refl, list, out_unit, r_bragg, nullptr, res);
         for (int r = 0; r < w.nref; ++r) {
-            const Bragg_Reflection& b = refl[static_cast<std::size_t>(r)];
+            const Bragg_Reflection& b = elem(refl, r);
             if (std::abs(phase_of(b.Phase).Jbt) != 2) continue;
             // An intensity extracted at the floor of the apportioning (no net counts under
             // the peak in this cycle) is kept above the level at which the next cycles could

@@ -45,20 +45,20 @@ namespace {
 
 Reflection_Setup_Inputs setup_inputs(int k, int n) {
     const Pattern_Record& p = pattern_of(n);
-    const Phase_Pattern_Record& pp = phase_of(k).Pattern[static_cast<std::size_t>(n - 1)];
+    const Phase_Pattern_Record& pp = phase_pattern_of(k, n);
     Reflection_Setup_Inputs in;
     in.Npr = pp.Npr;
     in.Par = slots_of(k, n).Value.data();
     in.Par_Num = numbers_of(k, n).data();
     for (int g = 0; g < glb::Count; ++g) {
-        in.Glb[static_cast<std::size_t>(g)] = p.Global_Parameters[static_cast<std::size_t>(g)];
-        in.Glb_Num[static_cast<std::size_t>(g)] = p.Global_Numbers[static_cast<std::size_t>(g)];
+        elem(in.Glb, g) = elem(p.Global_Parameters, g);
+        elem(in.Glb_Num, g) = elem(p.Global_Numbers, g);
     }
     in.Lambda1 = p.Lambda1;
     in.Lambda2 = p.Lambda2;
     in.AsyLim = p.AsyLim;
     in.Lam2_Widths = p.Ratio_Sign == 1;
-    in.Cos2Theta_Shift = Cos2Theta_Shift[static_cast<std::size_t>(n - 1)];
+    in.Cos2Theta_Shift = nth(Cos2Theta_Shift, n);
     in.Ph_Shift = pp.Ph_Shift != 0;
     return in;
 }
@@ -73,14 +73,14 @@ Tof_Inputs tof_inputs(int k, int n) {
     const auto& v = slots_of(k, n).Value;
     const auto& num = numbers_of(k, n);
     Tof_Inputs in;
-    in.Npr = phase_of(k).Pattern[static_cast<std::size_t>(n - 1)].Npr;
+    in.Npr = phase_pattern_of(k, n).Npr;
     auto slot_par = [&](Tof_Par t, int s) {
-        in.Value[static_cast<std::size_t>(t)] = v[static_cast<std::size_t>(s - 1)];
-        in.Num[static_cast<std::size_t>(t)] = num[static_cast<std::size_t>(s - 1)];
+        elem(in.Value, t) = nth(v, s);
+        elem(in.Num, t) = nth(num, s);
     };
     auto glb_par = [&](Tof_Par t, int g) {
-        in.Value[static_cast<std::size_t>(t)] = p.Global_Parameters[static_cast<std::size_t>(g - 1)];
-        in.Num[static_cast<std::size_t>(t)] = p.Global_Numbers[static_cast<std::size_t>(g - 1)];
+        elem(in.Value, t) = nth(p.Global_Parameters, g);
+        elem(in.Num, t) = nth(p.Global_Numbers, g);
     };
     slot_par(Tof_Par::Scale, slot::Scale);
     slot_par(Tof_Par::Sig2, slot::U);
@@ -120,14 +120,14 @@ namespace {
 float layer_width(const Phase_Record& ph, const std::array<float, 3>& H, float factor) {
     const int axis = ph.Layer_Axis - 1;
     if (axis < 0 || axis > 2) return 0.0f;
-    const long o1 = std::lround(H[static_cast<std::size_t>((axis + 1) % 3)]);
-    const long o2 = std::lround(H[static_cast<std::size_t>((axis + 2) % 3)]);
+    const long o1 = std::lround(elem(H, (axis + 1) % 3));
+    const long o2 = std::lround(elem(H, (axis + 2) % 3));
     if (o1 == 0 && o2 == 0) return 0.0f;
-    return factor * H[static_cast<std::size_t>(axis)];
+    return factor * elem(H, axis);
 }
 
 Nuclear_Sum_Memo* sum_memo(Pattern_Work& w, int r) {
-    return r >= 0 && r < static_cast<int>(w.sf_memo.size()) ? &w.sf_memo[static_cast<std::size_t>(r)] : nullptr;
+    return r >= 0 && r < static_cast<int>(w.sf_memo.size()) ? &elem(w.sf_memo, r) : nullptr;
 }
 
 // The nuclear structure factor of reflection r (0-based) of phase k in pattern n: the
@@ -136,14 +136,14 @@ Nuclear_Sum_Memo* sum_memo(Pattern_Work& w, int r) {
 void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3& h, float s2, float& ff, bool derivs,
                 std::span<float> d = global_deriv()) {
     const Phase_Record& ph = phase_of(k);
-    if (r < static_cast<int>(w.sf_ready.size()) && w.sf_ready[static_cast<std::size_t>(r)]) {
-        w.sf_ready[static_cast<std::size_t>(r)] = 0;
+    if (r < static_cast<int>(w.sf_ready.size()) && elem(w.sf_ready, r)) {
+        elem(w.sf_ready, r) = 0;
         const int np = npar();
         const std::size_t row = static_cast<std::size_t>(r - w.sf_first) * static_cast<std::size_t>(np);
-        ff = w.sf_value[static_cast<std::size_t>(r - w.sf_first)];
+        ff = elem(w.sf_value, r - w.sf_first);
         // DERIV was cleared for the reflection: adding the row gives the kernel's sums.
         if (!derivs) return;
-        for (int i = 0; i < np; ++i) d[static_cast<std::size_t>(i)] += w.sf_deriv[row + static_cast<std::size_t>(i)];
+        for (int i = 0; i < np; ++i) elem(d, i) += w.sf_deriv[row + static_cast<std::size_t>(i)];
         return;
     }
     Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff, derivs ? d : std::span<float>(),
@@ -175,7 +175,7 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     const odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
     const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
                     par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
-    Tof_Reflection& out = w.tof_refl[static_cast<std::size_t>(r)];
+    Tof_Reflection& out = elem(w.tof_refl, r);
     if (q <= 0.0f) {
         out = Tof_Reflection{};
         std::fill(dersto.begin(), dersto.end(), 0.0f);
@@ -203,7 +203,7 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     Reflection_Intensity_Factor(k, n, d, 0.0f, 0.0f, 0.0f, lp, 1);
     lp *= static_cast<float>(MLT(r, n - 1));
     // Strain variance, size term and hkl shift of the phase's models (t = d).
-    Tof_Inputs in = w.tof_in[static_cast<std::size_t>(k - 1)];
+    Tof_Inputs in = nth(w.tof_in, k);
     cycle_detail::Reflection_Micro micro;
     cycle_detail::Reflection_Microstructure(r, n, k, 1, {h[0], h[1], h[2]}, q, d, micro);
     in.Strain_Deriv = micro.strain_deriv();
@@ -218,9 +218,9 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     const int axis = ph.Layer_Axis - 1;
     const float WL = axis >= 0 && axis <= 2
                          ? layer_width(ph, {h[0], h[1], h[2]},
-                                       in.Value[static_cast<std::size_t>(Tof_Par::Dtt1)] * d * d * d *
-                                           ph.Cell.lengths[static_cast<std::size_t>(axis)] *
-                                           ph.Cell.lengths[static_cast<std::size_t>(axis)])
+                                       elem(in.Value, Tof_Par::Dtt1) * d * d * d *
+                                           elem(ph.Cell.lengths, axis) *
+                                           elem(ph.Cell.lengths, axis))
                          : 0.0f;
     Calc_Reflection_Profiles_TOF(in, {h[0], h[1], h[2]}, micro.Strain, micro.Size, micro.Shift,
                                  GGI(r, n - 1) + WL * WL / 5.5451775f,
@@ -235,11 +235,11 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     out.Deriv_First = 0;
     out.Deriv_End = 1 << 30;
     if (derivs) {
-        for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += scratch[static_cast<std::size_t>(i)];
+        for (int i = 0; i < np; ++i) elem(dersto, i) += elem(scratch, i);
         // The span of the row's nonzero entries, which the points add.
         int lo = np, hi = 0;
         for (int i = 0; i < np; ++i)
-            if (dersto[static_cast<std::size_t>(i)] != 0.0f) {
+            if (elem(dersto, i) != 0.0f) {
                 lo = std::min(lo, i);
                 hi = i + 1;
             }
@@ -263,13 +263,13 @@ Ed_Inputs ed_inputs(int k, int n) {
     const Pattern_Record& p = pattern_of(n);
     const Phase_Record& ph = phase_of(k);
     Ed_Inputs in;
-    in.Npr = ph.Pattern[static_cast<std::size_t>(n - 1)].Npr;
+    in.Npr = nth(ph.Pattern, n).Npr;
     in.Par = slots_of(k, n).Value.data();
     in.Par_Num = numbers_of(k, n).data();
     in.Zero = p.Global_Parameters[Global_Zero - 1];
     in.StE1 = p.Global_Parameters[Global_SyCos - 1];
     in.StE2 = p.Global_Parameters[Global_SySin - 1];
-    for (int g = 0; g < 3; ++g) in.Glb_Num[static_cast<std::size_t>(g)] = p.Global_Numbers[static_cast<std::size_t>(g)];
+    for (int g = 0; g < 3; ++g) elem(in.Glb_Num, g) = elem(p.Global_Numbers, g);
     in.Shift_Model = ph.ModS != 0;
     in.Shift_First_Slot = Hkl_Shift_First_Slot(ph.ModS);
     in.Size_Terms = ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3;
@@ -291,7 +291,7 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
     const odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
     const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
                     par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
-    Ed_Reflection& out = w.ed_refl[static_cast<std::size_t>(r)];
+    Ed_Reflection& out = elem(w.ed_refl, r);
     if (q <= 0.0f) {
         out = Ed_Reflection{};
         out.Phase = k;
@@ -317,19 +317,19 @@ void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& 
     cycle_detail::Reflection_Micro micro;
     cycle_detail::Reflection_Microstructure(r, n, k, 1, {h[0], h[1], h[2]}, q, d, micro);
     bool bg = false, bl = false;
-    Calc_Reflection_Profiles_ED(w.ed_in[static_cast<std::size_t>(k - 1)], {h[0], h[1], h[2]}, nullptr, micro.Strain,
+    Calc_Reflection_Profiles_ED(nth(w.ed_in, k), {h[0], h[1], h[2]}, nullptr, micro.Strain,
                                 micro.strain_deriv(), micro.Size, micro.size_deriv(), micro.Shift,
                                 micro.shift_deriv(), GGI(r, n - 1), CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
     out.Phase = k;
     out.Intensity_Factor = lp;
     if (derivs)
-        for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += DERIV[static_cast<std::size_t>(i)];
+        for (int i = 0; i < np; ++i) elem(dersto, i) += elem(DERIV, i);
     REFS(r, 0, n - 1) = out.Fwhm;
     REFS(r, 1, n - 1) = out.Energy;
     REFS(r, 2, n - 1) = lp;
     REFS(r, 3, n - 1) = out.D;
     HALFG(r, n - 1) = out.HG;
-    if (w.ed_in[static_cast<std::size_t>(k - 1)].Npr == Npr_TCH) {
+    if (nth(w.ed_in, k).Npr == Npr_TCH) {
         HALFL(r, n - 1) = out.HL;
         GAM(r, n - 1) = out.Eta;
     }
@@ -377,7 +377,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
                     par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
     const float s2 = q / 4.0f;
     const float lambda = iw == 2 ? p.Lambda2 : p.Lambda1;
-    Reflection_Profile& out = w.prof[static_cast<std::size_t>(r)];
+    Reflection_Profile& out = elem(w.prof, r);
     const float sin2 = s2 * lambda * lambda;
     if (q <= 0.0f || sin2 >= 1.0f) {
         out = Reflection_Profile{};
@@ -446,7 +446,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         case Routine_Pair::General: {
             // Layer width (360/pi) lambda n a*^2 d / cos(theta), added to HG^2 as L^2.
             const int axis = std::clamp(ph.Layer_Axis, 1, 3) - 1;
-            const float astar = ph.Cell.rlengths[static_cast<std::size_t>(axis)];
+            const float astar = elem(ph.Cell.rlengths, axis);
             const float L = layer_width(ph, H, (360.0f / 3.1415927f) * lambda * astar * astar / (std::sqrt(q) * cost));
             Calc_Reflection_Profiles(in, H, iw, micro.Strain, micro.Size, micro.Shift, GGI(r, n - 1) + L * L,
                                      CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
@@ -464,7 +464,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     out.SL_I = SL_I(r, n - 1);
     out.DL_I = DL_I(r, n - 1);
     if (derivs)
-        for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += DERIV[static_cast<std::size_t>(i)];
+        for (int i = 0; i < np; ++i) elem(dersto, i) += elem(DERIV, i);
     REFS(r, 0, n - 1) = out.Fwhm;
     REFS(r, 1, n - 1) = out.Two_Theta;
     REFS(r, 2, n - 1) = lp;
@@ -479,7 +479,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
 bool point_atoms_only(int n, const Phase_Record& ph, int first) {
     for (int j = 1; j <= ph.Nat; ++j)
         if (first + j > NATS ||
-            Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(first + j - 1)][0] < 0)
+            elem(nth(Atom_Species_Index, n), first + j - 1)[0] < 0)
             return false;
     return true;
 }
@@ -498,21 +498,21 @@ namespace {
 // the pattern inputs that the point routine of the pair uses: the shifted peak position
 // (the same at every point), the axial-divergence set-up and the memo of its shape.
 void prepare_axial(Pattern_Work& w, int r) {
-    Reflection_Profile& rp = w.prof[static_cast<std::size_t>(r)];
+    Reflection_Profile& rp = elem(w.prof, r);
     rp.Axial = nullptr;
     rp.Memo = nullptr;
     if (!rp.Valid || rp.Phase < 1 || rp.Phase > static_cast<int>(w.phases.size())) return;
     Point_Pattern_Inputs pat = w.pat;
     if (w.pair == Routine_Pair::Pseudo_Voigt) pat.Pseudo_Voigt_Mode = true;
-    const Point_Phase_Inputs& ph = w.phases[static_cast<std::size_t>(rp.Phase - 1)];
+    const Point_Phase_Inputs& ph = nth(w.phases, rp.Phase);
     if (!rp.Position_Ready && ph.Par) {
         rp.Position = Shifted_Position(pat, ph.Par, true, rp.Two_Theta);
         rp.Position_Ready = true;
     }
     if (static_cast<std::size_t>(r) >= w.axial.size()) return;
-    odx::Axial_Cache_Type& s = w.axial[static_cast<std::size_t>(r)];
+    odx::Axial_Cache_Type& s = elem(w.axial, r);
     // The shape is compared once here; a set-up made for the same shape is kept.
-    Peak_Memo* m = static_cast<std::size_t>(r) < w.memo.size() ? &w.memo[static_cast<std::size_t>(r)] : nullptr;
+    Peak_Memo* m = static_cast<std::size_t>(r) < w.memo.size() ? &elem(w.memo, r) : nullptr;
     const std::uint32_t old_tag = m ? m->Tag : 0u;
     if (m && Prepare_Peak_Memo(pat, ph, rp, *m, w.memo_counter)) {
         if (m->Tag != old_tag) ++w.shapes_made;
@@ -563,7 +563,7 @@ bool plain_nuclear(const Pattern_Work& w, int n, int r, std::span<const char> pl
                    float& s2) {
     const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
     k = code.phase;
-    if (k < 1 || k > nphase() || !plain_phase[static_cast<std::size_t>(k - 1)]) return false;
+    if (k < 1 || k > nphase() || !nth(plain_phase, k)) return false;
     if (w.ed && !contributes(k, n)) return false;
     const float* par = slots_of(k, n).Value.data();
     h = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
@@ -594,7 +594,7 @@ void structure_factors_ahead(Pattern_Work& w, int n, int k0, int k1, bool derivs
     for (int k = 1; k <= nphase(); ++k) {
         const Phase_Record& ph = phase_of(k);
         const bool ok = ph.Nat > 0 && ph.Jbt == 0 && point_atoms_only(n, ph, first_atom);
-        plain[static_cast<std::size_t>(k - 1)] = ok ? 1 : 0;
+        nth(plain, k) = ok ? 1 : 0;
         first_atom += ph.Nat;
     }
     w.sf_ready.assign(static_cast<std::size_t>(w.nref), 0);
@@ -620,7 +620,7 @@ void structure_factors_ahead(Pattern_Work& w, int n, int k0, int k1, bool derivs
                              std::span<float>(w.sf_deriv.data() + at * static_cast<std::size_t>(np), static_cast<std::size_t>(np)),
                              sum_memo(w, r));
             w.sf_value[at] = ff;
-            w.sf_ready[static_cast<std::size_t>(r)] = 1;
+            elem(w.sf_ready, r) = 1;
         }
     });
 }
@@ -659,14 +659,14 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
                 compute_tof_reflection(kk - 1, n, np,
                                        std::span<float>(derivative_row(w, kk - 1, np), static_cast<std::size_t>(np)), g,
                                        l, scratch, true);
-                flags[static_cast<std::size_t>(kk - k0 - 1)] = static_cast<char>((g ? 1 : 0) | (l ? 2 : 0));
+                elem(flags, kk - k0 - 1) = static_cast<char>((g ? 1 : 0) | (l ? 2 : 0));
             }
         });
         for (int kk = k0 + 1; kk <= k1; ++kk) {
-            const char f = flags[static_cast<std::size_t>(kk - k0 - 1)];
+            const char f = elem(flags, kk - k0 - 1);
             if (f == 0) continue;
             tof_width_messages(Unpack_Reflection_Code(IREFS(kk - 1, n - 1)).phase,
-                               w.tof_refl[static_cast<std::size_t>(kk - 1)], (f & 1) != 0, (f & 2) != 0);
+                               nth(w.tof_refl, kk), (f & 1) != 0, (f & 2) != 0);
             if (f & 1) neg_g = true;
             if (f & 2) neg_l = true;
         }

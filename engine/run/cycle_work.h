@@ -25,6 +25,7 @@
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
+#include "state/record_access.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
 #include "structure_factors/nuclear_kernel.h"
@@ -39,17 +40,8 @@ inline int npatt() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }
 inline int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }
 inline int npar() { return std::clamp(NREFPAR, 0, MaxPARAM); }
 
-inline Pattern_Record& pattern_of(int n) { return Pattern_Records[static_cast<std::size_t>(n - 1)]; }
-inline Phase_Record& phase_of(int k) { return Phase_Records[static_cast<std::size_t>(k - 1)]; }
-inline Phase_Pattern_Slots& slots_of(int k, int n) {
-    return Phase_Pattern_Parameters[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
-}
-inline std::array<int, N_Phase_Slots>& numbers_of(int k, int n) {
-    return Phase_Pattern_Numbers[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
-}
-
 inline bool contributes(int k, int n) {
-    return Run_Flags.NPATT == 1 || phase_of(k).Pattern[static_cast<std::size_t>(n - 1)].Contribution != 0;
+    return Run_Flags.NPATT == 1 || phase_pattern_of(k, n).Contribution != 0;
 }
 
 // What the calculation of one point gives: the calculated intensity, and for a
@@ -155,7 +147,7 @@ struct Point_Count {
 };
 inline std::array<Point_Count, Max_Patterns> Point_Counts{};
 
-inline Pattern_Work& work_of(int n) { return Work[static_cast<std::size_t>(n - 1)]; }
+inline Pattern_Work& work_of(int n) { return nth(Work, n); }
 
 inline float* derivative_row(Pattern_Work& w, int r, int np) {
     return w.dersto.data() + static_cast<std::size_t>(r % w.window) * static_cast<std::size_t>(np);

@@ -40,6 +40,7 @@
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
+#include "state/record_access.h"
 #include "state/reflection_list_arrays.h"
 #include "state/sequential_series.h"
 #include "state/refinement_arrays.h"
@@ -57,9 +58,6 @@ namespace {
 
 constexpr int out_unit = 7;
 constexpr int sum_unit = 8;
-
-Pattern_Record& pattern_of(int n) { return Pattern_Records[static_cast<std::size_t>(n - 1)]; }
-Phase_Record& phase_of(int k) { return Phase_Records[static_cast<std::size_t>(k - 1)]; }
 
 int npatt() { return std::clamp(Run_Flags.NPATT, 0, Max_Patterns); }
 int nphase() { return std::clamp(Run_Flags.Nph, 0, Max_Phases); }

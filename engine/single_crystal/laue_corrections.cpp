@@ -14,6 +14,7 @@
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
+#include "state/record_access.h"
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_warnings.h"
@@ -25,10 +26,6 @@ namespace {
 
 constexpr int Max_Chebyshev_Flux = 60;
 constexpr int Efficiency_Terms = 12;
-
-Pattern_Record& pattern_of(int n) {
-    return Pattern_Records[static_cast<std::size_t>(n - 1)];
-}
 
 float global_value(const Pattern_Record& p, int slot) {
     return p.Global_Parameters[static_cast<std::size_t>(slot - 1)];

@@ -14,6 +14,7 @@
 #include "scattering/xray_form_table.h"
 #include "state/phase_records.h"
 #include "state/run_log.h"
+#include "text/fixed_text.h"
 
 namespace korvane {
 namespace {
@@ -32,10 +33,8 @@ std::string pad4(std::string_view s) {
     r.resize(4, ' ');
     return r;
 }
-bool same4(std::string_view a, std::string_view b) { return pad4(a) == pad4(b); }
-std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
+bool same4(std::string_view a, std::string_view b) {
+    return pad4(a) == pad4(b);
 }
 
 int find_species(const Species_Table& t, std::string_view sym, int m) {
@@ -74,7 +73,7 @@ void fill_xray(Chemical_Species& s, int row) {
     s.Form[8] = x.c;
     s.Form[9] = x.a[0] + x.a[1] + x.a[2] + x.a[3] + x.c;
     s.Form[10] = static_cast<float>(x.Z);
-    s.Symbol = trim_right(x.Symbol);
+    s.Symbol = odx::ftext::trimmed(x.Symbol);
 }
 void set_anomalous(Chemical_Species& s, int row, int anode) {
     const int z = odx::Xray_Form_Table[row - 1].Z;
@@ -102,7 +101,7 @@ void list_magnetic(const Chemical_Species& s, int first) {
 [[noreturn]] void stop_not_found(std::string_view typ, bool neutron) {
     std::string line = neutron ? " => Scattering length NOT FOUND for *" : " => Scattering coefficients NOT FOUND for * ";
     line += std::string(typ) + " *";
-    line = trim_right(line.substr(0, 80));
+    line = odx::ftext::trimmed(line.substr(0, 80));
     rt::write(Species_Listing_Unit, "(A)", line);
     Write_Message(line);
     Stop_Warning(neutron ? " Some scattering length NOT FOUND" : " Some scattering coefficients NOT FOUND", 1);
@@ -277,7 +276,7 @@ void Set_Scattering_Factors(int pattern, int phase, int atom_count, int user_spe
                 index[k - 1][0] = n;
                 Chemical_Species& s = t.Species[n - 1];
                 s.Dfp = odx::Chemical_Table[row - 1].Fermi_Length;
-                s.Symbol = trim_right(sym);
+                s.Symbol = odx::ftext::trimmed(sym);
                 rt::write(u, "(1X,A,1X,F8.4)", sym, s.Dfp);
                 continue;
             }
@@ -306,7 +305,7 @@ void Set_Scattering_Factors(int pattern, int phase, int atom_count, int user_spe
                     s.Dfp = odx::Chemical_Table[row - 1].Fermi_Length;
                     std::string e = odx::Chemical_Table[row - 1].Symbol;
                     e.resize(2, ' ');
-                    s.Symbol = trim_right(e);
+                    s.Symbol = odx::ftext::trimmed(e);
                     rt::write(u, "(A,A,1X,F9.4)", length_text, pad4(e), s.Dfp);
                 }
                 continue;
@@ -335,7 +334,7 @@ void Set_Scattering_Factors(int pattern, int phase, int atom_count, int user_spe
             Chemical_Species& s = t.Species[n - 1];
             const auto& row = odx::Magnetic_j0_Table[r - 1];
             std::copy(row.Coeff.begin(), row.Coeff.end(), s.Form.begin());
-            s.Symbol = trim_right(row.Symbol);
+            s.Symbol = odx::ftext::trimmed(row.Symbol);
             s.Dfp = s.Dfpp = 0.0f;
             list_magnetic(s, 0);
             continue;
@@ -367,7 +366,7 @@ void Set_Scattering_Factors(int pattern, int phase, int atom_count, int user_spe
                     copy7(odx::Magnetic_j4_Table[r - 1], 14);
                 }
                 if (r >= 59 && r <= 97) copy7(odx::Magnetic_j6_Table[r - 59], 21);
-                s.Symbol = trim_right(odx::Magnetic_j0_Table[r - 1].Symbol);
+                s.Symbol = odx::ftext::trimmed(odx::Magnetic_j0_Table[r - 1].Symbol);
                 rt::write(u, "(1X,A,1X,A)", "MPOL", "  Magnetic Form-factor of an user-supplied object");
                 const char* names[4] = {"<j0>: ", "<j2>: ", "<j4>: ", "<j6>: "};
                 const int lines = r <= 97 ? (r >= 59 ? 4 : 3) : 1;

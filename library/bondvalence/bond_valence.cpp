@@ -13,13 +13,13 @@
 #include "runtime/format.h"
 #include "scattering/chemical_table.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
 namespace odx {
 
 namespace {
 
-using bv_detail::trim_right;
 using bv_detail::pad;
 using bv_detail::set_error;
 using bv_detail::species_position;
@@ -35,7 +35,7 @@ void split_code(const std::string& code, std::string& element, int& charge) {
     std::size_t p = code.find('+');
     if (p == std::string::npos) p = code.find('-');
     if (p == std::string::npos) {
-        element = trim_right(code);
+        element = ftext::trimmed(code);
         charge = 0;
         return;
     }
@@ -123,7 +123,7 @@ void Set_Bond_Valence_Species(Bond_Valence_Atom_List_Type& list, std::optional<i
         }
         std::string charge = rt::format("(I2)", q);
         if (q > 0) charge[0] = '+';
-        const std::string code = trim_right(Remove_Blanks(symbol + charge)).substr(0, 4);
+        const std::string code = ftext::trimmed(Remove_Blanks(symbol + charge)).substr(0, 4);
         std::vector<std::string>& target = q > 0 ? scratch_cations : scratch_anions;
         bool found = false;
         for (const std::string& c : target)
@@ -181,7 +181,7 @@ void Set_Bond_Valence_Species(Bond_Valence_Atom_List_Type& list, std::optional<i
     // Species number of every atom.
     for (int i = 0; i < n; ++i) {
         Atom_Type& a = list.Atoms[i];
-        const std::string symbol = trim_right(Upper_Case(a.Chem_Symbol));
+        const std::string symbol = ftext::trimmed(Upper_Case(a.Chem_Symbol));
         const int q = nint(a.Charge);
         for (int j = 0; j < list.Num_Species; ++j) {
             std::string element;

@@ -13,13 +13,13 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
 namespace odx {
 
 namespace {
 
-using bv_detail::trim_right;
 using bv_detail::pad;
 using bv_detail::set_error;
 using bv_detail::translation_range;
@@ -39,7 +39,7 @@ void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Spac
     Atom_List_Type l1;
     l1.N_Atoms = natoms;
     l1.Atoms.assign(list.Atoms.begin(), list.Atoms.begin() + natoms);
-    const std::string test_code = trim_right(pad(Upper_Case(test_species), 4).substr(0, 4));
+    const std::string test_code = ftext::trimmed(pad(Upper_Case(test_species), 4).substr(0, 4));
 
     if (!Ion_Property_Table_Allocated()) Fill_Ion_Property_Table();
     const int ns = list.Num_Species;
@@ -52,7 +52,7 @@ void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Spac
                 nq[s] = static_cast<float>(r.Principal_Quantum_Number);
                 break;
             }
-        if (trim_right(code) == test_code) nt = nq[s];
+        if (ftext::trimmed(code) == test_code) nt = nq[s];
     }
 
     int t = 0;
@@ -60,7 +60,7 @@ void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Spac
     for (int i = 0; i < natoms; ++i) {
         const int n = BV_Species_Number(l1.Atoms[i]);
         if (n < 1 || n > ns) continue;
-        if (trim_right(Upper_Case(list.Species[n - 1])) == test_code) {
+        if (ftext::trimmed(Upper_Case(list.Species[n - 1])) == test_code) {
             l1.Atoms[i].Active = false;
             qt = l1.Atoms[i].Charge;
             sigt = qt < 0.0f ? -1.0f : 1.0f;
@@ -78,7 +78,7 @@ void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Spac
     for (int m = 0; m < l2.N_Atoms; ++m) {
         const int n = BV_Species_Number(l2.Atoms[m]);
         if (n < 1 || n > ns) {
-            set_error("The atom " + trim_right(l2.Atoms[m].Label) + " is not in the Species Table");
+            set_error("The atom " + ftext::trimmed(l2.Atoms[m].Label) + " is not in the Species Table");
             return;
         }
     }
@@ -161,14 +161,14 @@ void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Spac
         *volume = static_cast<float>(count) * vc / static_cast<float>(npts);
     }
 
-    const std::string fcode = trim_right(file_code);
+    const std::string fcode = ftext::trimmed(file_code);
     if (map_switch) {
         const int u = Find_Free_Unit();
         rt::open_write(u, fcode + ".map");
         rt::write(u, "(A)", "BVEL Map Calculations using Valsum Program");
-        rt::write(u, "(A)", "BVEL Map for species " + trim_right(list.Species[t - 1]));
+        rt::write(u, "(A)", "BVEL Map for species " + ftext::trimmed(list.Species[t - 1]));
         rt::write(u, "(A,3F12.4,3X,3F8.3)", "CELL ", cell.lengths, cell.angles);
-        rt::write(u, "(A)", "SPGR  " + trim_right(spg.SPG_Symb));
+        rt::write(u, "(A)", "SPGR  " + ftext::trimmed(spg.SPG_Symb));
         rt::write(u, "(A,F10.4,A)", " => Global distance cutoff:", dmax, " angstroms");
         rt::write(u, "(A,/,A,/)",
                   " Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  D0*[{exp(alpha(dmin-d))-1}^2-1]",
@@ -180,17 +180,17 @@ void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Spac
                                              ? std::string(BV_Reference_Texts[ref])
                                              : std::string();
                 rt::write(u, "(2(A,I3,A,A4),/,3(A,F9.5),/,3(A,F9.5),A)", "   Type", i + 1, ": ",
-                          pad(list.Species[i], 4), " with type", a + 1, ": ", pad(list.Species[a], 4), "    D0  =",
-                          BVEL_D0_Table(i, a), "       Rmin =", BVEL_Rmin_Table(i, a), "  Alpha =",
-                          BVEL_Alpha_Table(i, a), "  Av. Coord.=", BVEL_Nc_Table(i, a), "    R0  =",
-                          BVEL_R0_Table(i, a), "   R-cutoff =", BVEL_R_Cutoff_Table(i, a),
-                          "   => Reference: " + trim_right(text));
+                          pad(list.Species[i], 4), " with type", a + 1, ": ", pad(list.Species[a], 4),
+                          "    D0  =", BVEL_D0_Table(i, a), "       Rmin =", BVEL_Rmin_Table(i, a),
+                          "  Alpha =", BVEL_Alpha_Table(i, a), "  Av. Coord.=", BVEL_Nc_Table(i, a),
+                          "    R0  =", BVEL_R0_Table(i, a), "   R-cutoff =", BVEL_R_Cutoff_Table(i, a),
+                          "   => Reference: " + ftext::trimmed(text));
                 rt::write(u, "(2(A,A,A,F6.3,A),/)", "   Cation (Eff. radius): ", pad(list.Species[i], 4), "(",
                           list.Radius[i], ")   ", "   Anion  (Eff. radius): ", pad(list.Species[a], 4), "(",
                           list.Radius[a], ")");
             }
         rt::write(u, "(A,I3,A)", "   Principal Quantum Number (test ion): ", static_cast<int>(std::lround(nt)),
-                  " for species: " + trim_right(test_species));
+                  " for species: " + ftext::trimmed(test_species));
         for (int s = 0; s < ns; ++s)
             rt::write(u, "(A,I3,A)", "   Principal Quantum Number: ", static_cast<int>(std::lround(nq[s])),
                       " for species: " + pad(list.Species[s], 4));
@@ -199,7 +199,7 @@ void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Spac
                   "      Label  Species       X           Y           Z         Biso     OccFactor    Occupancy ");
         for (const Atom_Type& at : l1.Atoms) {
             if (!at.Active) continue;
-            rt::write(u, "(A5,2A6,T20,6F12.5)", "Atom ", trim_right(at.Label), " " + pad(at.Scatt_Symbol, 4),
+            rt::write(u, "(A5,2A6,T20,6F12.5)", "Atom ", ftext::trimmed(at.Label), " " + pad(at.Scatt_Symbol, 4),
                       at.Coords, at.Biso, at.Occ, BV_Occupation(at));
         }
         rt::write(u, "(/,A)", " Expanded List of atoms  ");
@@ -207,8 +207,8 @@ void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Spac
                   "    #      Label  Species     X           Y           Z         Biso     OccFactor    Occupancy ");
         for (int m = 0; m < l2.N_Atoms; ++m) {
             const Atom_Type& at = l2.Atoms[m];
-            rt::write(u, "(I5,3A6,T23,6F12.5)", m + 1, " Atom ", trim_right(at.Label), " " + pad(at.Scatt_Symbol, 4),
-                      at.Coords, at.Biso, at.Occ, BV_Occupation(at));
+            rt::write(u, "(I5,3A6,T23,6F12.5)", m + 1, " Atom ", ftext::trimmed(at.Label),
+                      " " + pad(at.Scatt_Symbol, 4), at.Coords, at.Biso, at.Occ, BV_Occupation(at));
         }
         if (stats) {
             rt::write(u, "(/,A,F10.4,A)", "Value of delta for volumen calculation:", *delta, " eV");

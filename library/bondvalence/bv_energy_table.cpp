@@ -6,13 +6,13 @@
 
 #include "bondvalence/bv_tables.h"
 #include "runtime/format.h"
+#include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
 namespace odx {
 
 namespace {
 
-using bv_detail::trim_right;
 using bv_detail::pad;
 using bv_detail::set_error;
 using bv_detail::species_position;
@@ -41,7 +41,7 @@ void put(int i, int a, float nc, float r0, float cut, float d0, float rmin, floa
 void Get_Species_Radius(std::string_view code, float& radius) {
     radius = 0.0f;
     std::string c(code);
-    c = trim_right(c);
+    c = ftext::trimmed(c);
     for (const Ion_Property_Type& r : Ion_Property_Table)
         if (r.Species_Code == c) {
             radius = r.Effective_Radius;
@@ -139,7 +139,7 @@ void Set_Bond_Valence_Energy_Table(const Bond_Valence_Atom_List_Type& list, cons
                 const float r0 = soft->R0[m], b0 = soft->B0[m];
                 float nc = soft->Nc[m];
                 if (r0 + b0 < 1.0e-5f) {
-                    set_error(" Bond-Valence parameters not found for pair: " + trim_right(code) + "-" +
+                    set_error(" Bond-Valence parameters not found for pair: " + ftext::trimmed(code) + "-" +
                               pad(list.Species[a], 4));
                     return;
                 }

@@ -12,13 +12,13 @@
 #include "math/index_sort.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
 namespace odx {
 
 namespace {
 
-using bv_detail::trim_right;
 using bv_detail::pad;
 using bv_detail::set_error;
 using bv_detail::translation_range;
@@ -41,14 +41,14 @@ void Bond_Valence_Sum_Map(const Bond_Valence_Atom_List_Type& a, const Space_Grou
     work.Atoms.assign(a.Atoms.begin(), a.Atoms.begin() + natoms);
 
     // Test species: every atom of it leaves the framework.
-    const std::string name = trim_right(pad(Upper_Case(species_name), 4).substr(0, 4));
+    const std::string name = ftext::trimmed(pad(Upper_Case(species_name), 4).substr(0, 4));
     int ns = 0;
     float st = 1.0f, rt_radius = 0.0f;
     std::string code;
     for (int i = 0; i < natoms; ++i) {
         const int n = BV_Species_Number(a.Atoms[i]);
         if (n < 1 || n > a.Num_Species || n > static_cast<int>(a.Species.size())) continue;
-        if (trim_right(Upper_Case(a.Species[n - 1])) == name) {
+        if (ftext::trimmed(Upper_Case(a.Species[n - 1])) == name) {
             work.Atoms[i].Active = false;
             ns = n;
             st = a.Atoms[i].Charge >= 0.0f ? 1.0f : -1.0f;
@@ -66,7 +66,7 @@ void Bond_Valence_Sum_Map(const Bond_Valence_Atom_List_Type& a, const Space_Grou
     for (int i = 0; i < frame.N_Atoms; ++i) {
         const int n = BV_Species_Number(frame.Atoms[i]);
         if (n < 1 || n > a.Num_Species) {
-            set_error("The atom " + trim_right(frame.Atoms[i].Label) + " is not in the Species Table");
+            set_error("The atom " + ftext::trimmed(frame.Atoms[i].Label) + " is not in the Species Table");
             return;
         }
     }
@@ -167,12 +167,12 @@ void Bond_Valence_Sum_Map(const Bond_Valence_Atom_List_Type& a, const Space_Grou
     }
 
     // Text map file.
-    const std::string fcode = trim_right(file_code);
+    const std::string fcode = ftext::trimmed(file_code);
     rt::open_write(map_unit, fcode + ".map");
     rt::write(map_unit, "(A)", "BVS Map Calculations using Valsum Program");
-    rt::write(map_unit, "(A)", "BVS Map for species " + trim_right(code));
+    rt::write(map_unit, "(A)", "BVS Map for species " + ftext::trimmed(code));
     rt::write(map_unit, "(A,3F12.4,3X,3F8.3)", "CELL ", cell.lengths, cell.angles);
-    rt::write(map_unit, "(A)", "SPGR  " + trim_right(spg.SPG_Symb));
+    rt::write(map_unit, "(A)", "SPGR  " + ftext::trimmed(spg.SPG_Symb));
     rt::write(map_unit, "(A,F10.4,A)", " => Global distance cutoff:", dmax, " angstroms");
     rt::write(map_unit, "(A)", "");
     rt::write(map_unit, "(A)", " Bond-Valence parameters (d0,B0) for Zachariasen formula:  s= exp{(d0-d)/B0}");
@@ -185,19 +185,19 @@ void Bond_Valence_Sum_Map(const Bond_Valence_Atom_List_Type& a, const Space_Grou
             const std::string text =
                 (ref >= 0 && ref < static_cast<int>(BV_Reference_Texts.size())) ? std::string(BV_Reference_Texts[ref]) : "";
             rt::write(map_unit, "(2(A,I3,A,A4),2(A,F6.3),A)", "   Type", i + 1, ": ", pad(a.Species[i], 4),
-                      " with type", kk + 1, ": ", pad(a.Species[kk], 4), " d0=", Pair_D0_Table(i, kk), "    B0=",
-                      Pair_B0_Table(i, kk), "   => Reference: " + trim_right(text));
+                      " with type", kk + 1, ": ", pad(a.Species[kk], 4), " d0=", Pair_D0_Table(i, kk),
+                      "    B0=", Pair_B0_Table(i, kk), "   => Reference: " + ftext::trimmed(text));
             rt::write(map_unit, "(2(A,A,A,F6.3,A),/)", "   Cation (Eff. radius): ", pad(a.Species[i], 4), "(",
                       a.Radius[i], ")   ", "   Anion  (Eff. radius): ", pad(a.Species[kk], 4), "(", a.Radius[kk], ")");
         }
     rt::write(map_unit, "(A)", "! List ot atoms  ");
     for (int i = 0; i < natoms; ++i) {
         const Atom_Type& at = a.Atoms[i];
-        rt::write(map_unit, "(A,T20,5F12.5)", "Atom " + trim_right(at.Label) + "  " + pad(at.Scatt_Symbol, 4),
+        rt::write(map_unit, "(A,T20,5F12.5)", "Atom " + ftext::trimmed(at.Label) + "  " + pad(at.Scatt_Symbol, 4),
                   at.Coords, at.Biso, at.Occ);
     }
     if (!delta) {
-        rt::write(map_unit, "(A)", "! List ot favourable positions for inserting the species " + trim_right(code));
+        rt::write(map_unit, "(A)", "! List ot favourable positions for inserting the species " + ftext::trimmed(code));
         for (std::size_t m = 0; m < pos.size(); ++m) {
             const int r = order[m];
             rt::write(map_unit, "(A,I4,A,3F10.5,A,F8.3)", "#", static_cast<int>(m) + 1, "  Position: (", pos[r],

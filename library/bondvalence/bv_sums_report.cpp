@@ -8,17 +8,17 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
 namespace {
 
-using bv_detail::trim_right;
 using bv_detail::pad;
 
 std::string reference_text(int index) {
     if (index < 0 || index >= static_cast<int>(BV_Reference_Texts.size())) return "";
-    return trim_right(std::string(BV_Reference_Texts[index]));
+    return ftext::trimmed(std::string(BV_Reference_Texts[index]));
 }
 
 // Atom-level standard deviations are shown as int(x + 0.5).
@@ -63,7 +63,7 @@ void Calc_BVS(const Bond_Valence_Atom_List_Type& list, std::optional<int> report
     }
 
     // Summary file.
-    std::string code = file_code ? trim_right(*file_code) : std::string();
+    std::string code = file_code ? ftext::trimmed(*file_code) : std::string();
     const std::string name = file_code ? code + "_sum.bvs" : std::string("summary.bvs");
     int sum_unit = Find_Free_Unit();
     if (sum_unit > 0 && !rt::open_write(sum_unit, name, rt::Replace::at_close).ok()) sum_unit = -1;

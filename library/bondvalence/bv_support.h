@@ -14,8 +14,6 @@ namespace odx::bv_detail {
 // Largest distance cutoff of a map, in angstroms (the work grows with its cube).
 inline constexpr float Max_Map_Distance = 20.0f;
 
-inline std::string trim_right(std::string_view s) { return ftext::trimmed(s); }
-
 inline std::string pad(const std::string& s, std::size_t n) {
     std::string r = s;
     if (r.size() < n) r.append(n - r.size(), ' ');
@@ -25,7 +23,7 @@ inline std::string pad(const std::string& s, std::size_t n) {
 // Sets the module's error state; the message is cut to its 150-character field.
 inline void set_error(const std::string& message) {
     Bond_Valence_Error_Flag = true;
-    Bond_Valence_Error_Message = trim_right(message.substr(0, 150));
+    Bond_Valence_Error_Message = ftext::trimmed(message.substr(0, 150));
 }
 
 // Translation range along one axis: every cell that may hold an image within reach e of u.
@@ -47,8 +45,8 @@ inline int species_position(const Bond_Valence_Atom_List_Type& list, const std::
 // false, with the module's error set, when either is absent or the first is no cation.
 inline bool user_line_pair(const Bond_Valence_Atom_List_Type& list, const std::string& w1, const std::string& w2,
                            int& ic, int& ia) {
-    const int j1 = species_position(list, trim_right(Upper_Case(w1).substr(0, 4)));
-    const int j2 = species_position(list, trim_right(Upper_Case(w2).substr(0, 4)));
+    const int j1 = species_position(list, ftext::trimmed(Upper_Case(w1).substr(0, 4)));
+    const int j2 = species_position(list, ftext::trimmed(Upper_Case(w2).substr(0, 4)));
     if (j1 == 0 || j2 == 0) {
         set_error("The given Cation or Anion cannot be found in the atom list");
         return false;

@@ -1,5 +1,6 @@
 #include "cell/cell_type.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -73,6 +74,21 @@ Mat3 Metric_Tensor_From_Params(const Vec3& l, const Vec3& ang) {
     const float ac = l[0] * l[2] * Cos_Deg_sp(ang[1]);
     const float bc = l[1] * l[2] * Cos_Deg_sp(ang[0]);
     return {{{l[0] * l[0], ab, ac}, {ab, l[1] * l[1], bc}, {ac, bc, l[2] * l[2]}}};
+}
+
+std::array<float, 6> Cell_From_Metric(const std::array<float, 6>& m) {
+    // Reciprocal metric tensor, then its inverse, the direct metric.
+    const Mat3d g{{{m[0], m[5] / 2.0, m[4] / 2.0}, {m[5] / 2.0, m[1], m[3] / 2.0}, {m[4] / 2.0, m[3] / 2.0, m[2]}}};
+    double det = 0.0;
+    const Mat3d d = Inverse_3x3_R_dp(g, det);
+    std::array<float, 6> cell{};
+    if (!(det > 0.0)) return cell;
+    const double a = std::sqrt(d[0][0]), b = std::sqrt(d[1][1]), c = std::sqrt(d[2][2]);
+    auto angle = [](double v) { return std::acos(std::clamp(v, -1.0, 1.0)) * 57.29577951308232; };
+    cell = {static_cast<float>(a), static_cast<float>(b), static_cast<float>(c),
+            static_cast<float>(angle(d[1][2] / (b * c))), static_cast<float>(angle(d[0][2] / (a * c))),
+            static_cast<float>(angle(d[0][1] / (a * b)))};
+    return cell;
 }
 
 void Define_Cell(const Vec3& lengths, const Vec3& angles, Cell_Type& cell, std::optional<char> frame,

@@ -57,6 +57,10 @@ void Orthonormal_Matrix_Frame_C(const Vec3& lengths, const Vec3& angles, Mat3& m
 void Reciprocal_Cell_Parameters(const Vec3& lengths, const Vec3& angles, Vec3& rec_lengths, Vec3& rec_angles,
                                 float& volume, float& rec_volume);
 Mat3 Metric_Tensor_From_Params(const Vec3& lengths, const Vec3& angles);
+// The cell a b c alpha beta gamma of the reciprocal metric terms A..F
+// (1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k); all zero when the determinant
+// of the metric is not positive.
+std::array<float, 6> Cell_From_Metric(const std::array<float, 6>& metric);
 void Cell_Volume_With_Sigma(const Vec3& lengths, const Vec3& angles, const Vec3& length_sigmas,
                             const Vec3& angle_sigmas, float& volume, float& volume_sigma);
 float Volume_Sigma_From_Cell(const Cell_Type& cell);

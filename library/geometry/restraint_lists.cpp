@@ -17,11 +17,6 @@ namespace {
 
 constexpr std::size_t line_length = 132;
 
-std::string ltrim(const std::string& s) {
-    const auto p = s.find_first_not_of(' ');
-    return p == std::string::npos ? std::string() : s.substr(p);
-}
-
 // First n characters of a label held in a 20-character field.
 std::string head(const std::string& s, std::size_t n) { return ftext::pad(s.substr(0, std::min(s.size(), n)), n); }
 
@@ -184,8 +179,8 @@ void triple(Restraint_Output_Type& out, const Angle_Triple& a) {
         };
         if (c1) help(li, dj, dm, itj, itm, tj, tm, a.theta_j, a.sigma_j);
         if (c2) help(li, dm, dj, itm, itj, tm, tj, a.theta_m, a.sigma_m);
-        if (c3) help(ltrim(dj), li, dm, 1, itm, tj, tm, a.theta_c, a.sigma_c);
-        if (c4) help(ltrim(dm), " " + li, dj, 1, itj, tm, tj, a.theta_c, a.sigma_c);
+        if (c3) help(std::string(ftext::skip_blanks(dj)), li, dm, 1, itm, tj, tm, a.theta_c, a.sigma_c);
+        if (c4) help(std::string(ftext::skip_blanks(dm)), " " + li, dj, 1, itj, tm, tj, a.theta_c, a.sigma_c);
 
         const std::string lit = ftext::trimmed(li), djt = ftext::trimmed(dj), dmt = ftext::trimmed(dm);
         const std::string codej = code_label(sj, trj), codem = code_label(sm, trm);

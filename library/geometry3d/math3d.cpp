@@ -59,9 +59,10 @@ M cofactors(const M& a) {
 }
 
 template <class T, class M>
-M inverse_or_zero(const M& a, T tiny) {
+M inverse_or_zero(const M& a, T tiny, T* det_out = nullptr) {
     const M c = cofactors(a);
     const T det = a[0][0] * c[0][0] + a[0][1] * c[0][1] + a[0][2] * c[0][2];
+    if (det_out != nullptr) *det_out = det;
     M inv{};
     if (!(std::abs(det) > tiny)) return inv;
     for (int i = 0; i < 3; ++i)
@@ -88,6 +89,10 @@ Mat3 Inverse_3x3_R(const Mat3& a) {
 
 Mat3d Inverse_3x3_R_dp(const Mat3d& a) {
     return inverse_or_zero<double>(a, std::numeric_limits<double>::min());
+}
+
+Mat3d Inverse_3x3_R_dp(const Mat3d& a, double& det) {
+    return inverse_or_zero<double>(a, std::numeric_limits<double>::min(), &det);
 }
 
 void Invert_3x3_Flagged(const Mat3& a, Mat3& ainv, int& ifail) {

@@ -114,6 +114,8 @@ float Cartesian_Norm(const Mat3& m, const Vec3& v);  // |m v|
 // Zero matrix when |det| is not above the smallest normal number.
 Mat3 Inverse_3x3_R(const Mat3& a);
 Mat3d Inverse_3x3_R_dp(const Mat3d& a);
+// The same, with the determinant (expanded along the first row) in det.
+Mat3d Inverse_3x3_R_dp(const Mat3d& a, double& det);
 // ifail = 1 and the module error set when |det| < 1e-20 or det is not finite; ainv then
 // holds the adjugate (not divided by the determinant).
 void Invert_3x3_Flagged(const Mat3& a, Mat3& ainv, int& ifail);

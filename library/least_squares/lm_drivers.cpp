@@ -9,6 +9,7 @@
 #include "math/singular_value_decomposition.h"
 #include "math/vector_utilities.h"
 #include "runtime/format.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
@@ -17,17 +18,12 @@ namespace {
 constexpr float no_chi2 = 1.0e35f;
 constexpr float undefined_sigma = 99999.9f;
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 // (n, m, tol) check common to the three drivers; false with the text in message.
 bool proper_input(int n, int m, float tol, std::string& message) {
     if (n > 0 && n <= m && tol >= 0.0f) return true;
-    message = trimmed(rt::format(
-        "(2A,I5,A,I5,A,F10.7)", "Improper input parameters in LM-optimization (n,m,tol):",
-        " nb of free (refined) parameters: ", n, ", number of observations: ", m, ", tolerance: ", tol));
+    message = ftext::trimmed(
+        rt::format("(2A,I5,A,I5,A,F10.7)", "Improper input parameters in LM-optimization (n,m,tol):",
+                   " nb of free (refined) parameters: ", n, ", number of observations: ", m, ", tolerance: ", tol));
     return false;
 }
 
@@ -52,9 +48,9 @@ bool codes_fit(const LSQ_State_Type& state, int n, std::string& message) {
         for (int k = 1; k <= n && fit; ++k) fit = carried[k];
     }
     if (!fit) {
-        message = trimmed(rt::format(
-            "(A,I5,A,I5)", "Improper refinement codes in LM-optimization: nb of free (refined) parameters: ",
-            n, ", number of model parameters: ", state.npar));
+        message = ftext::trimmed(rt::format(
+            "(A,I5,A,I5)", "Improper refinement codes in LM-optimization: nb of free (refined) parameters: ", n,
+            ", number of model parameters: ", state.npar));
         Set_LSQ_Error(message);
     }
     return fit;
@@ -222,7 +218,7 @@ void write_status(const Status_Words& words, int info, float shown, float tol, i
             break;
     }
     cond.converged = (info >= 1 && info <= 4) || info == 8;
-    message = trimmed(message);
+    message = ftext::trimmed(message);
 }
 
 const char* const no_factor_text = " => No factorised Jacobian at the end of the fit: no standard deviations";
@@ -398,7 +394,7 @@ void LM_Fit_Tikhonov(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type&
     message.clear();
     if (!proper_input(n, m, cond.tol, message)) return;
     if (static_cast<int>(x.size()) < n || static_cast<int>(sx.size()) < n || n > LSQ_Max_Parameters) {
-        message = trimmed(rt::format(
+        message = ftext::trimmed(rt::format(
             "(A,I5)", "Improper parameter vectors in LM-optimization: nb of free (refined) parameters: ", n));
         Set_LSQ_Error(message);
         return;

@@ -5,15 +5,11 @@
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
 namespace {
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 std::string padded(const std::string& s, std::size_t len) {
     std::string t = s.substr(0, len);
@@ -23,7 +19,7 @@ std::string padded(const std::string& s, std::size_t len) {
 
 // Trailing blanks moved to the front.
 std::string right_adjusted(const std::string& s, std::size_t len) {
-    const std::string t = trimmed(s.substr(0, len));
+    const std::string t = ftext::trimmed(s.substr(0, len));
     return std::string(len - t.size(), ' ') + t;
 }
 
@@ -200,7 +196,7 @@ void Limit_Parameter_Shifts(std::span<float> x, std::span<float> sx, bool& limit
         if (std::fabs(v) > 1.0e-7f && std::fabs(x[j] - v) / v > 0.01f * cond.percent) {
             limited = true;
             x[j] = v;
-            LSQ_Free_Names[j] = (trimmed(LSQ_Free_Names[j]) + "-*").substr(0, LSQ_Name_Length);
+            LSQ_Free_Names[j] = (ftext::trimmed(LSQ_Free_Names[j]) + "-*").substr(0, LSQ_Name_Length);
             sx[j] = 0.0f;
             Marquardt_New_Values[i] = v;
             Marquardt_Shifts[i] = 0.0f;

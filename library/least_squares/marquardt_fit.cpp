@@ -5,17 +5,13 @@
 #include "least_squares/marquardt.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "text/fixed_text.h"
 
 namespace odx {
 
 namespace {
 
 constexpr std::size_t line_buffer_length = 180;
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 // Progress lines: into the caller's list (grown when too short) or onto the screen.
 struct Progress {
@@ -27,7 +23,7 @@ struct Progress {
             for (auto& e : *lines) e.clear();
     }
     void store(const std::string& text) {
-        const std::string t = trimmed(text.substr(0, line_buffer_length));
+        const std::string t = ftext::trimmed(text.substr(0, line_buffer_length));
         if (next < lines->size())
             (*lines)[next] = t;
         else
@@ -38,7 +34,7 @@ struct Progress {
         if (lines)
             store(text);
         else
-            rt::write(rt::screen_unit, "(A)", trimmed(text.substr(0, line_buffer_length)));
+            rt::write(rt::screen_unit, "(A)", ftext::trimmed(text.substr(0, line_buffer_length)));
     }
 };
 
@@ -76,14 +72,14 @@ void write_explanation_and_diagonal(int lun, int nfree) {
     rt::write(lun, "(A,/)", "    of anomalous behaviour and try to start from new parameters");
     rt::write(lun, "(/,A,/)", " =>  Diagonal elements of LSQ-matrix before inversion");
     for (int j = 0; j < nfree; ++j)
-        rt::write(lun, "(A30,I3,A,I3,A,F16.6)", "    " + trimmed(LSQ_Free_Names[j]) + "  (", j + 1, ",",
-                  j + 1, ")", LSQ_Curvature_Matrix(j, j));
+        rt::write(lun, "(A30,I3,A,I3,A,F16.6)", "    " + ftext::trimmed(LSQ_Free_Names[j]) + "  (", j + 1, ",", j + 1,
+                  ")", LSQ_Curvature_Matrix(j, j));
 }
 
 // The IFAIL line, and the convergence test after a cycle that ran out of trials.
 bool failure_converged(Progress& progress, int lun, int ifail, float chi2, float chi2_old) {
     const std::string line =
-        rt::format("(A,I3,A)", " => IFAIL /= 0 : ", ifail, " " + trimmed(LSQ_Error_Message));
+        rt::format("(A,I3,A)", " => IFAIL /= 0 : ", ifail, " " + ftext::trimmed(LSQ_Error_Message));
     if (progress.lines)
         progress.store(line);
     else if (ifail != 1)
@@ -238,7 +234,7 @@ void Marquardt_Fit_Data(const Marquardt_Model_State& model, LSQ_Data_Type& data,
                         progress_line(" => Marquardt convergence not reached! Cycle No.:", c,
                                       "  Last Chi2 =", chi2, lambda, ntrials);
                     progress.put(line);
-                    rt::write(lun, "(/,A)", trimmed(line));
+                    rt::write(lun, "(/,A)", ftext::trimmed(line));
                     write_explanation_and_diagonal(lun, nfree);
                 }
                 break;

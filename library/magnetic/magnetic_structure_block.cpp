@@ -13,6 +13,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/sound_rotation.h"
 #include "spacegroups/symmetry_operators.h"
+#include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
 namespace odx {
@@ -34,17 +35,11 @@ std::string left_adjusted(std::string_view s) {
     return std::string(s.substr(p));
 }
 
-std::string right_trimmed(std::string s) {
-    const auto p = s.find_last_not_of(" \t");
-    s.resize(p == std::string::npos ? 0 : p + 1);
-    return s;
-}
-
 // Lower-cased, shifted left over its blanks, cut to 132 characters.
 std::string working(std::string_view raw) {
     std::string w = Lower_Case(left_adjusted(raw));
     if (w.size() > Working_Length) w.resize(Working_Length);
-    return right_trimmed(w);
+    return std::string(ftext::strip_right(w, " \t"));
 }
 
 bool starts(std::string_view s, std::string_view key) { return s.substr(0, key.size()) == key; }
@@ -56,7 +51,7 @@ std::string_view from_column(std::string_view s, std::size_t col) {
 
 std::string columns(std::string_view s, std::size_t first, std::size_t last) {
     if (first - 1 >= s.size()) return {};
-    return right_trimmed(std::string(s.substr(first - 1, last - first + 1)));
+    return std::string(ftext::strip_right(std::string(s.substr(first - 1, last - first + 1)), " \t"));
 }
 
 std::string i3(int n) { return rt::format("(i3)", n); }
@@ -442,7 +437,7 @@ bool read_keyword_lines(Block_Reader& r, int first_line) {
     while (r.i < r.last_line) {
         r.raw = line_at(r.file, r.i);
         r.w = working(r.raw);
-        if (right_trimmed(r.raw).empty() || is_comment(r.w)) {
+        if (ftext::strip_right(r.raw, " \t").empty() || is_comment(r.w)) {
             ++r.i;
             continue;
         }
@@ -469,14 +464,15 @@ bool field_induced_operators(const File_Lines_Type& file, Block_Reader& r) {
     for (int l = 1; l <= n_lines; ++l) {
         const std::string wl = working(line_at(file, l));
         if (!starts(wl, "spaceg") && !starts(wl, "spg")) continue;
-        const std::string line = right_trimmed(left_adjusted(line_at(file, l)));
+        const std::string line = std::string(ftext::strip_right(left_adjusted(line_at(file, l)), " \t"));
         const auto blank = line.find(' ');
         const std::string text = blank == std::string::npos ? std::string{} : left_adjusted(line.substr(blank + 1));
         Space_Group_Type spg;
         Reset_Symmetry_Error();
         Set_SpaceGroup(text, spg);
         if (Symmetry_Error_Flag || spg.NumOps <= 0)
-            return Block_Reader::failed(" Error reading symmetry: " + right_trimmed(Symmetry_Error_Message));
+            return Block_Reader::failed(" Error reading symmetry: " +
+                                        std::string(ftext::strip_right(Symmetry_Error_Message, " \t")));
         r.n_ops = spg.NumOps;
         // A centre off the origin stays among the listed operators.
         sym.Centric_Code = spg.Centred == 2 ? 2 : 1;
@@ -507,7 +503,9 @@ bool decode_operators(Magnetic_Symmetry_Type& sym, int n_ops, int n_msym) {
         Mat3i rot{};
         Vec3 tr{};
         Read_Symmetry_Operator(sym.Operator_Texts[kk], 1, rot, tr);
-        if (Symmetry_Error_Flag) return Block_Reader::failed(" Error reading symmetry: " + right_trimmed(Symmetry_Error_Message));
+        if (Symmetry_Error_Flag)
+            return Block_Reader::failed(" Error reading symmetry: " +
+                                        std::string(ftext::strip_right(Symmetry_Error_Message, " \t")));
         if (!Is_Sound_Rotation(rot))
             return Block_Reader::failed(" Error reading symmetry: " + Remove_Blanks(sym.Operator_Texts[kk]) +
                                         " is no symmetry operator (its determinant is not 1 or -1)");
@@ -516,7 +514,9 @@ bool decode_operators(Magnetic_Symmetry_Type& sym, int n_ops, int n_msym) {
             const auto jj = static_cast<std::size_t>(j);
             float phase = 0.0f;
             Read_Magnetic_Operator(sym.Magnetic_Operator_Texts[kk][jj], rot, phase);
-            if (Symmetry_Error_Flag) return Block_Reader::failed(" Error reading symmetry: " + right_trimmed(Symmetry_Error_Message));
+            if (Symmetry_Error_Flag)
+                return Block_Reader::failed(" Error reading symmetry: " +
+                                            std::string(ftext::strip_right(Symmetry_Error_Message, " \t")));
             sym.Magnetic_Operators[kk][jj] = Moment_Operator_Type{rot, phase};
         }
     }

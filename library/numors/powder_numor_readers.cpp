@@ -91,8 +91,6 @@ void set_sum_conditions(Powder_Numor_Type& numor, int first_value) {
     for (int i = 0; i < 3; ++i) numor.conditions[static_cast<std::size_t>(i)] = Block_Real(first_value + i);
 }
 
-std::string trimmed(const std::string& s) { return ftext::trimmed(s); }
-
 }  // namespace
 
 // ---------------------------------------------------------------- dispatcher
@@ -113,7 +111,7 @@ void Read_Powder_Numor(const std::string& filename, const std::string& instrumen
     }
     const bool header = header_only.value_or(false);
     if (header) Numor_Header_Only = true;
-    const std::string full = trimmed(path) + trimmed(name);
+    const std::string full = ftext::trimmed(path) + ftext::trimmed(name);
     if (key == "PWA") {
         Read_Numor_PWA(full, numor);
     } else if (key == "PWB") {
@@ -149,7 +147,7 @@ void Read_Numor_PWA(const std::string& filename, Powder_Numor_Type& numor) {
         Set_Numor_Error("This numor does not correspond with PWA Format");
         return;
     }
-    if (read_a(lines, 2, t) >= 1) set_text(numor.title, trimmed(t), Numor_Title_Width);
+    if (read_a(lines, 2, t) >= 1) set_text(numor.title, ftext::trimmed(t), Numor_Title_Width);
     read_i(lines, 1);
     if (Block_Integer_Count >= 1) {
         numor.principal_angle = Block_Integer(4);
@@ -387,7 +385,7 @@ void Read_Numor_LQA(const std::string& filename, Powder_Numor_Type& numor) {
         if (pt > 0) {
             const std::string kept = ftext::fit(ftext::skip_blanks(sub(text, pt + 5, ps - 1)), 80);
             const int c = index_of(kept, ":");
-            if (c > 0) set_text(numor.title, trimmed(sub(kept, c + 1, 80)), Numor_Title_Width);
+            if (c > 0) set_text(numor.title, ftext::trimmed(sub(kept, c + 1, 80)), Numor_Title_Width);
         }
         numor.scan_type = "2Theta";
     }
@@ -428,7 +426,7 @@ void Read_Numor_PWD(const std::string& filename, Powder_Numor_Type& numor) {
     if (!Open_Numor_File(filename, "PWD", lines, "numor")) return;
     const int nl = static_cast<int>(lines.size());
     if (!counts_are({1, 2, 1, 6, 0, 1, 0})) {
-        Set_Numor_Error("This numor: " + trimmed(filename) + " does not correspond with PWD Format");
+        Set_Numor_Error("This numor: " + ftext::trimmed(filename) + " does not correspond with PWD Format");
         return;
     }
     Locate_Numor_Blocks(lines, nl);
@@ -445,7 +443,8 @@ void Read_Numor_PWD(const std::string& filename, Powder_Numor_Type& numor) {
         const int ps = index_of(t, "SAMPLE             :");
         const int pe = index_of(t, "Experimentalist");
         if (ps > 0)
-            set_text(numor.title, trimmed(sub(t, ps + 20, pe - 2)) + "--" + trimmed(numor.title), Numor_Title_Width);
+            set_text(numor.title, ftext::trimmed(sub(t, ps + 20, pe - 2)) + "--" + ftext::trimmed(numor.title),
+                     Numor_Title_Width);
     }
     read_f(lines, 1);
     if (Block_Real_Count >= 1) numor.wavelength = Block_Real(4);

@@ -28,12 +28,6 @@ bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 std::string lowered(std::string_view s) {
     std::string t(s);
     for (char& c : t) c = lower(c);
@@ -50,7 +44,7 @@ int row_of(std::string_view key) {
 }  // namespace
 
 std::string Xray_Species_Key(std::string_view species) {
-    const std::string_view s = trimmed(species);
+    const std::string_view s = ftext::strip(species, " \t");
     std::size_t n = 0;
     while (n < s.size() && n < 2 && letter(s[n])) ++n;
     if (n == 0 || n == s.size()) return lowered(s);
@@ -74,7 +68,7 @@ std::string Xray_Species_Key(std::string_view species) {
 }
 
 std::string Xray_Species_Element(std::string_view species) {
-    const std::string_view s = trimmed(species);
+    const std::string_view s = ftext::strip(species, " \t");
     if (s.empty() || !letter(s[0])) return {};
     // Two letters only where the pair is a tabulated element ("Os", not "O" of "OS1").
     if (s.size() >= 2 && letter(s[1])) {
@@ -86,7 +80,7 @@ std::string Xray_Species_Element(std::string_view species) {
 
 int Find_Xray_Species(std::string_view species, bool* neutral) {
     if (neutral) *neutral = false;
-    const std::string own = lowered(trimmed(species));
+    const std::string own = lowered(ftext::strip(species, " \t"));
     if (int t = row_of(own); t >= 0) return t;
     const std::string key = Xray_Species_Key(species);
     if (int t = row_of(key); t >= 0) return t;

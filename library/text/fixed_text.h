@@ -47,6 +47,20 @@ inline std::string pad(std::string_view s, std::size_t n) {
 // The text without its trailing blanks, as a string of its own.
 inline std::string trimmed(std::string_view s) { return std::string(trim_right(s)); }
 
+// Texts of free-form files, where other characters pad as well (tabs, the carriage return
+// of a line from another system): the characters of set cut from the end, from the start,
+// or from both ends.
+inline std::string_view strip_right(std::string_view s, std::string_view set) {
+    return s.substr(0, s.find_last_not_of(set) + 1);  // npos + 1 is 0: all of s is cut
+}
+inline std::string_view strip_left(std::string_view s, std::string_view set) {
+    const std::size_t b = s.find_first_not_of(set);
+    return s.substr(b == std::string_view::npos ? s.size() : b);
+}
+inline std::string_view strip(std::string_view s, std::string_view set) {
+    return strip_right(strip_left(s, set), set);
+}
+
 // Concatenation of texts (avoids chains of operator+ on temporaries).
 inline std::string cat(std::initializer_list<std::string_view> parts) {
     std::size_t n = 0;

@@ -26,11 +26,10 @@ namespace {
 double t0 = 0.0;
 int unreadable_numors = 0;  // numors of the run skipped because they could not be read
 
-std::string trim(const std::string& s) { return ftext::adjustl(s); }
 std::string six(int n) { return odx::Numor_Six_Digits(n); }
 
 void write_info_head(const Retrieval_Options& o, int first, int last) {
-    const std::string ins = trim(odx::Upper_Case(o.instrument));
+    const std::string ins = ftext::adjustl(odx::Upper_Case(o.instrument));
     if (o.year_cycle_valid) {
         rt::write_record(Info_Unit, "  INFORMATION ABOUT NUMORS " + six(first) + " TO " + six(last) + " OF CYCLE" + six(o.cycle) +
                                         " AND YEAR " + six(o.year) + " FROM " + ins);
@@ -84,7 +83,7 @@ bool fetch_numor(const std::string& path, const std::string& name, std::string& 
 
 void run_command(std::string command) {
     Retrieval_Options& o = Options;
-    command = trim(command);
+    command = ftext::adjustl(command);
     rt::write_record(Log_Unit, " => Final command line: ");
     rt::write_record(Log_Unit, "   " + command);
     const double t1 = rt::cpu_time();
@@ -95,14 +94,14 @@ void run_command(std::string command) {
         rt::write_record(rt::screen_unit, " => The input cmdline was: " + command);
         ardvell::Finish_Prompt(1);
     }
-    const std::string dir = trim(o.data_directory);
+    const std::string dir = ftext::adjustl(o.data_directory);
     const bool current_directory = dir == ".\\" || dir == "./";
     int first = o.blocks[0].first, last = o.blocks[0].last;
     for (int b = 1; b < o.n_blocks; ++b) {
         first = std::min(first, o.blocks[std::size_t(b)].first);
         last = std::max(last, o.blocks[std::size_t(b)].last);
     }
-    const std::string info_name = "info_data_" + trim(o.instrument) + ".inf";
+    const std::string info_name = "info_data_" + ftext::adjustl(o.instrument) + ".inf";
     if (o.info_only) {
         rt::open_write(Info_Unit, info_name);
         rt::write_record(Log_Unit, " => Information file: " + info_name);
@@ -202,7 +201,9 @@ void run_command(std::string command) {
         std::string line;
         if (!rt::read_record(Instruction_Unit, line).ok()) {
             if (!any_run) {
-                rt::write_record(rt::screen_unit, std::string(" Problems reading the instructions to run the program!") + " (" + trim(file) + ")");
+                rt::write_record(rt::screen_unit,
+                                 std::string(" Problems reading the instructions to run the program!") + " (" +
+                                     ftext::adjustl(file) + ")");
                 rt::close(Instruction_Unit);
                 ardvell::Finish_Prompt(1);
             }
@@ -218,13 +219,13 @@ void run_command(std::string command) {
             ++processed;
             command = ftext::adjustl(command + " " + line).substr(0, 1024);
         }
-        if (trim(command).empty()) break;
+        if (ftext::adjustl(command).empty()) break;
         run_command(command);
         any_run = true;
         command.clear();
     }
     rt::write(rt::screen_unit, "(a,i2)", " => Number of processed lines: ", processed);
-    rt::write_record(rt::screen_unit, " => No more lines in " + trim(file) + " to process");
+    rt::write_record(rt::screen_unit, " => No more lines in " + ftext::adjustl(file) + " to process");
     rt::close(Instruction_Unit);
     finish_run();
 }
@@ -234,7 +235,7 @@ void run_command(std::string command) {
 int Fetchnum_Main(const std::vector<std::string>& args) {
     std::string line;
     for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
-    if (trim(line).empty()) {
+    if (ftext::adjustl(line).empty()) {
         Write_Usage();
         ardvell::Finish_Prompt();
     }
@@ -243,7 +244,7 @@ int Fetchnum_Main(const std::vector<std::string>& args) {
     const bool from_file = line.find("-fil") != std::string::npos;
     std::string file;
     if (from_file) {
-        file = args.size() >= 2 ? trim(args[1]) : std::string();
+        file = args.size() >= 2 ? ftext::adjustl(args[1]) : std::string();
         if (file.empty()) {
             rt::write_record(rt::screen_unit, " Need the name of the file for Instructions!!");
             ardvell::Finish_Prompt(1);
@@ -269,7 +270,7 @@ int Fetchnum_Main(const std::vector<std::string>& args) {
     rt::write_record(Log_Unit, " --------------------------------------------- ");
     rt::write_record(Log_Unit, "");
     rt::write_record(Log_Unit, " => Provided arguments in the command line: ");
-    rt::write_record(Log_Unit, "   " + trim(line));
+    rt::write_record(Log_Unit, "   " + ftext::adjustl(line));
     if (from_file) run_instruction_file(file);
     run_command(line);
     finish_run();

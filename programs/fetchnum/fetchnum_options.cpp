@@ -21,8 +21,6 @@ namespace ftext = odx::ftext;
 
 namespace {
 
-std::string trim(const std::string& s) { return ftext::adjustl(s); }
-
 struct Numbers {
     std::vector<float> v;
     std::vector<int> i;
@@ -39,11 +37,11 @@ Numbers numbers_of(const std::string& text) {
 
 // A leading and a trailing double quote blanked, the text left-adjusted and trimmed.
 std::string unquoted(std::string t) {
-    t = trim(t);
+    t = ftext::adjustl(t);
     if (!t.empty() && t.front() == '"') t.front() = ' ';
-    t = trim(t);
+    t = ftext::adjustl(t);
     if (!t.empty() && t.back() == '"') t.back() = ' ';
-    return trim(t);
+    return ftext::adjustl(t);
 }
 
 bool refuse(int& error, const std::string& message) {
@@ -77,7 +75,7 @@ void reset_command_fields(Retrieval_Options& o) {
 }
 
 void read_ub_file(Retrieval_Options& o, std::string name) {
-    name = trim(name).substr(0, 80);
+    name = ftext::adjustl(name).substr(0, 80);
     if (name.empty()) name = "ubfrom.raf";
     o.ub_file = name;
     if (!rt::file_exists(name)) {
@@ -150,7 +148,7 @@ bool read_numor_blocks(Retrieval_Options& o, const Numbers& n, const std::string
 }
 
 bool read_add(Retrieval_Options& o, std::string text, int& error) {
-    text = trim(text);
+    text = ftext::adjustl(text);
     o.add = true;
     if (text.empty()) return true;
     std::string word;
@@ -202,7 +200,7 @@ void Read_Command_Options(const std::string& command, int& error) {
         if (word == "-inf") {
             o.info_only = true;
         } else if (word == "-ins") {
-            const std::string code = trim(rest).substr(0, 4);
+            const std::string code = ftext::adjustl(rest).substr(0, 4);
             if (code.empty()) return void(refuse(error, "The instrument name is empty!"));
             o.instrument = code;
             const std::string up = odx::Upper_Case(code);
@@ -211,12 +209,12 @@ void Read_Command_Options(const std::string& command, int& error) {
         } else if (word == "-num") {
             if (!read_numor_blocks(o, n, following, error)) return;
         } else if (word == "-dir") {
-            std::string path = trim(rest);
+            std::string path = ftext::adjustl(rest);
             if (!path.empty() && path.front() == '"') {
                 path.front() = ' ';
-                path = trim(path);
+                path = ftext::adjustl(path);
                 if (!path.empty() && path.back() == '"') path.back() = ' ';
-                path = trim(path);
+                path = ftext::adjustl(path);
             }
             if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
             if (!odx::Folder_Present(path)) {
@@ -296,7 +294,7 @@ void Read_Command_Options(const std::string& command, int& error) {
             }
             o.vertical_percentage = n.v[0];
         } else if (word == "-lab") {
-            const std::string a = trim(rest);
+            const std::string a = ftext::adjustl(rest);
             if (a != "T" && a != "t") return void(refuse(error, "At the moment the only option is -label T"));
             o.temperature_label = true;
         } else if (word == "-det") {
@@ -306,10 +304,11 @@ void Read_Command_Options(const std::string& command, int& error) {
             return void(refuse(error, " Command line: " + std::string(ftext::trim_right(segment))));
         }
     }
-    if (trim(o.instrument).empty()) return void(refuse(error, "Instrument name was not provided!"));
+    if (ftext::adjustl(o.instrument).empty()) return void(refuse(error, "Instrument name was not provided!"));
     if (o.n_blocks == 0) return void(refuse(error, "No numors were written!"));
-    if (trim(o.data_directory).empty()) return void(refuse(error, "Directory Data for Numors for Windows System have to be written!"));
-    if (trim(o.code).empty()) o.code = trim(o.instrument);
+    if (ftext::adjustl(o.data_directory).empty())
+        return void(refuse(error, "Directory Data for Numors for Windows System have to be written!"));
+    if (ftext::adjustl(o.code).empty()) o.code = ftext::adjustl(o.instrument);
 }
 
 void Write_Usage() {

@@ -28,7 +28,6 @@ namespace ftext = odx::ftext;
 
 namespace {
 
-std::string trim(const std::string& s) { return ftext::adjustl(s); }
 std::string six(int n) { return odx::Numor_Six_Digits(n); }
 
 float sample_temperature(int j) { return Powder_Numors[std::size_t(j)].conditions[2]; }
@@ -114,7 +113,7 @@ void single_crystal_grid(int k) {
         if (o.wavelength_read) wave = o.ub_wavelength;
     }
     odx::Set_Current_UB(wave, ub);
-    const std::string ins = odx::Upper_Case(trim(o.instrument));
+    const std::string ins = odx::Upper_Case(ftext::adjustl(o.instrument));
     if (ins == "SCD") {
         odx::Set_Detector_Geometry(760.0f, 2.5f, 1.56f, 640, 256, 3);
     } else {
@@ -151,7 +150,7 @@ void Group_And_Write_Patterns(int k, double t1) {
     rt::write_record(Log_Unit, "");
     rt::write_record(Log_Unit, cpu);
     rt::write_record(Log_Unit, "");
-    const std::string code = trim(o.code);
+    const std::string code = ftext::adjustl(o.code);
     if (files >= 6) {
         if (Buffer_File_Open) rt::close(Buffer_Unit);
         rt::open_write(Buffer_Unit, code + ".buf");
@@ -160,7 +159,7 @@ void Group_And_Write_Patterns(int k, double t1) {
         rt::write_record(Log_Unit, " => The buffer file: " + code + ".buf  has been created");
         rt::write_record(Log_Unit, "");
     }
-    const std::string ins = odx::Upper_Case(trim(o.instrument));
+    const std::string ins = odx::Upper_Case(ftext::adjustl(o.instrument));
     for (int g = 1; g <= files; ++g) {
         int first_of_group = -1;
         for (int j = 0; j < k && first_of_group < 0; ++j)
@@ -176,7 +175,7 @@ void Group_And_Write_Patterns(int k, double t1) {
         } else {
             name = code + "_" + rt::format("(i4.4)", g);
         }
-        if (o.detector > 0) name = trim(name) + "_Det_" + rt::format("(i3.3)", o.detector);
+        if (o.detector > 0) name = ftext::adjustl(name) + "_Det_" + rt::format("(i3.3)", o.detector);
         if (!o.format_given || o.format == 1) {
             name += ".xys";
         } else if (o.format == 0 || o.format == 2) {
@@ -189,7 +188,7 @@ void Group_And_Write_Patterns(int k, double t1) {
         bool calibrated = false;
         const bool normalise = o.normalisation > 0.01f;
         auto read_calibration = [&](const std::string& as) {
-            if (trim(o.calibration_file).empty()) return;
+            if (ftext::adjustl(o.calibration_file).empty()) return;
             odx::Reset_Numor_Error();
             odx::Read_Calibration_File(o.calibration_file, as, calibration);
             if (odx::Numor_Error_Flag) {
@@ -202,9 +201,9 @@ void Group_And_Write_Patterns(int k, double t1) {
         if (ins == "PWB" || ins == "PWD") {
             read_calibration(ins);
             if (calibrated) {
-                rt::write_record(rt::screen_unit, " => Calibration file: " + trim(o.calibration_file));
+                rt::write_record(rt::screen_unit, " => Calibration file: " + ftext::adjustl(o.calibration_file));
                 rt::write_record(Log_Unit, "");
-                rt::write_record(Log_Unit, " => Calibration file: " + trim(o.calibration_file));
+                rt::write_record(Log_Unit, " => Calibration file: " + ftext::adjustl(o.calibration_file));
             }
             if (normalise) opt.norm = o.signed_normalisation;
             if (calibrated) {
@@ -236,9 +235,9 @@ void Group_And_Write_Patterns(int k, double t1) {
             odx::Show_Info("Not yet implemented");
             return;
         }
-        rt::write_record(rt::screen_unit, " => Writing file: " + trim(name));
-        rt::write_record(Log_Unit, " => Writing file: " + trim(name));
-        if (Buffer_File_Open) rt::write_record(Buffer_Unit, trim(name));
+        rt::write_record(rt::screen_unit, " => Writing file: " + ftext::adjustl(name));
+        rt::write_record(Log_Unit, " => Writing file: " + ftext::adjustl(name));
+        if (Buffer_File_Open) rt::write_record(Buffer_Unit, ftext::adjustl(name));
         const float own_min = pattern.xmin, own_max = pattern.xmax;
         for (float& x : pattern.x) x += o.zero_shift;
         const float lo = o.xmin_given ? o.xmin : own_min;

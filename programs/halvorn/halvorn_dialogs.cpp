@@ -12,18 +12,12 @@
 #include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/symmetry_operators.h"
+#include "text/fixed_text.h"
 #include "text/number_reading.h"
 
 namespace halvorn {
 
 namespace {
-
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
 
 int modal(int dialog, void (*on_field)(int) = nullptr) {
     gui::WDialogSelect(dialog);
@@ -87,7 +81,9 @@ void circles_field(int field) {
         }
 }
 
-bool is_system(const char* name) { return trim(Dynamic_Cell.crystal_system) == name; }
+bool is_system(const char* name) {
+    return odx::ftext::adjustl(Dynamic_Cell.crystal_system) == name;
+}
 
 // The ties of the working cell in the crystal system.
 void tie_working_cell() {
@@ -172,7 +168,7 @@ void Zone_Axis_Dialog(int& status) {
         std::string text;
         gui::WDialogGetString(1034, text);
         if (text.size() > 40) text.resize(40);
-        if (!trim(text).empty()) {
+        if (!odx::ftext::adjustl(text).empty()) {
             Numbers n;
             numbers(text, n);
             if (n.count >= 3) {
@@ -276,7 +272,7 @@ void Show_ED_Planes_Dialog() {
     gui::WDialogLoad(112);
     for (int i = 1; i <= ED_Plane_Count; ++i) {
         const auto& p = ED_Planes[static_cast<std::size_t>(i - 1)];
-        gui::WGridPutCellString(1043, i, 1, trim(ED_Plane_Titles[static_cast<std::size_t>(i - 1)]));
+        gui::WGridPutCellString(1043, i, 1, odx::ftext::adjustl(ED_Plane_Titles[static_cast<std::size_t>(i - 1)]));
         gui::WGridPutCellString(1043, i, 2, rt::format("(2F8.4,F8.2)", p.U1_Length, p.U2_Length, p.Basis_Angle));
         gui::WGridPutCellCheckBox(1043, i, 3, p.Active);
         gui::WGridPutCellReal(1043, i, 4, p.Reference_Angle, "(F8.2)");
@@ -313,7 +309,7 @@ void Space_Group_Dialog(int& status) {
         std::string text;
         gui::WDialogGetString(1039, text);
         if (text.size() > 30) text.resize(30);
-        if (!trim(text).empty()) {
+        if (!odx::ftext::adjustl(text).empty()) {
             odx::Symmetry_Error_Flag = false;
             odx::Set_SpaceGroup(text, in.Space_Group);
             if (odx::Symmetry_Error_Flag) {
@@ -343,7 +339,7 @@ void Cell_Parameters_Dialog(int& status) {
         gui::WDialogGetCheckBox(1044, multiple);
         std::string text;
         gui::WDialogGetString(1042, text);
-        if (!trim(text).empty()) {
+        if (!odx::ftext::adjustl(text).empty()) {
             Numbers n;
             numbers(text, n);
             if (n.count < 6) {
@@ -361,7 +357,7 @@ void Cell_Parameters_Dialog(int& status) {
             const int fields[2] = {1043, 1045};
             for (int k = 0; k < 2; ++k) {
                 gui::WDialogGetString(fields[k], text);
-                if (!trim(text).empty()) {
+                if (!odx::ftext::adjustl(text).empty()) {
                     float v[6] = {0, 0, 0, 0, 0, 0};
                     if (rt::read_list_from(text, v[0], v[1], v[2], v[3], v[4], v[5]).ok()) {
                         odx::Cell_Error_Flag = false;
@@ -386,8 +382,8 @@ void Reset_Cell_Change_Dialog() {
     auto& in = Visualiser_Input;
     for (int p = 0; p < 6; ++p) {
         const std::string& range = p < 3 ? Length_Range_Text : Angle_Range_Text;
-        gui::WDialogPutString(minus_labels[p], "-" + trim(range));
-        gui::WDialogPutString(plus_labels[p], "+" + trim(range));
+        gui::WDialogPutString(minus_labels[p], "-" + odx::ftext::adjustl(range));
+        gui::WDialogPutString(plus_labels[p], "+" + odx::ftext::adjustl(range));
         gui::WDialogPutCheckBox(fine_boxes[p], false);
         Dynamic_Cell.divisor[static_cast<std::size_t>(p)] = 100.0f;
     }
@@ -440,9 +436,10 @@ void Apply_Cell_Change_Fields(int& status, std::string& message) {
     std::string text;
     gui::WDialogGetString(1050, text);
     if (text.size() > 80) text.resize(80);
-    if (!trim(text).empty() && trim(text) != trim(in.Space_Group.SPG_Symb)) {
+    if (!odx::ftext::adjustl(text).empty() &&
+        odx::ftext::adjustl(text) != odx::ftext::adjustl(in.Space_Group.SPG_Symb)) {
         odx::Symmetry_Error_Flag = false;
-        odx::Set_SpaceGroup(trim(text), in.Space_Group);
+        odx::Set_SpaceGroup(odx::ftext::adjustl(text), in.Space_Group);
         if (odx::Symmetry_Error_Flag) {
             odx::Show_Error(odx::Symmetry_Error_Message);
             in.Space_Group = copy;
@@ -536,7 +533,7 @@ void Field_Changed_Handler() {
             {"Triclinic", "", "", "", "", ""},
             {"Triclinic", "Monoclinic", "", "", "", ""},
             {"Triclinic", "", "", "", "", ""}};
-        const std::string system = trim(Dynamic_Cell.crystal_system);
+        const std::string system = odx::ftext::adjustl(Dynamic_Cell.crystal_system);
         bool may = system == "Cubic" && p == 0;
         for (const char* s : allowed[p])
             if (*s && system == s) may = true;

@@ -18,6 +18,7 @@
 #include "math/index_sort.h"
 #include "math/integer_utilities.h"
 #include "runtime/format.h"
+#include "text/fixed_text.h"
 
 namespace halvorn {
 
@@ -27,10 +28,6 @@ constexpr int screen = 6;
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-std::string rtrim(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t')) s.pop_back();
     return s;
 }
 
@@ -89,7 +86,7 @@ void Read_ED_Planes_File(std::istream& in) {
     bool ended = false;
     bool any_block = false;
     while (!ended && std::getline(in, raw)) {
-        raw = rtrim(raw);
+        raw = std::string(odx::ftext::strip_right(raw, " \r\t"));
         if (raw.size() > 132) raw.resize(132);
         if (in_block) {
             if (plane >= Max_ED_Planes) {
@@ -98,7 +95,7 @@ void Read_ED_Planes_File(std::istream& in) {
                 std::string title, text = raw;
                 const std::size_t bang = raw.find('!');
                 if (bang != std::string::npos) {
-                    title = rtrim(raw.substr(bang + 1));
+                    title = std::string(odx::ftext::strip_right(raw.substr(bang + 1), " \r\t"));
                     if (title.size() > 80) title.resize(80);
                     text = raw.substr(0, bang);
                 } else {
@@ -163,28 +160,36 @@ void Read_ED_Planes_File(std::istream& in) {
             if (!items.empty() && int_item(items[0], iv)) {
                 st.Max_Unindexed = iv;
             } else {
-                rt::write(screen, "(A)", " => Error reading max_unindexed, line-> " + rtrim(line));
+                rt::write(
+                    screen, "(A)",
+                    " => Error reading max_unindexed, line-> " + std::string(odx::ftext::strip_right(line, " \r\t")));
                 st.Max_Unindexed = 0;
             }
         } else if (key == "camera_constant") {
             if (!items.empty() && real_item(items[0], r)) {
                 st.Camera_Constant = r;
             } else {
-                rt::write(screen, "(A)", " => Error reading camera_constant, line-> " + rtrim(line));
+                rt::write(
+                    screen, "(A)",
+                    " => Error reading camera_constant, line-> " + std::string(odx::ftext::strip_right(line, " \r\t")));
                 st.Camera_Constant = 1.0f;
             }
         } else if (key == "angular_tolerance") {
             if (!items.empty() && real_item(items[0], r)) {
                 st.Angular_Tolerance = r;
             } else {
-                rt::write(screen, "(A)", " => Error reading angular_tolerance, line-> " + rtrim(line));
+                rt::write(screen, "(A)",
+                          " => Error reading angular_tolerance, line-> " +
+                              std::string(odx::ftext::strip_right(line, " \r\t")));
                 st.Angular_Tolerance = 3.0f;
             }
         } else if (key == "reciprocal_length_tolerance") {
             if (!items.empty() && real_item(items[0], r)) {
                 st.Reciprocal_Length_Tolerance = r;
             } else {
-                rt::write(screen, "(A)", " => Error reading reciprocal_length_tolerance, line-> " + rtrim(line));
+                rt::write(screen, "(A)",
+                          " => Error reading reciprocal_length_tolerance, line-> " +
+                              std::string(odx::ftext::strip_right(line, " \r\t")));
                 st.Reciprocal_Length_Tolerance = 0.002f;
             }
         } else if (key == "reciprocal_bases") {
@@ -473,7 +478,8 @@ void Determine_Cell_From_ED_Planes(bool& found) {
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j) tf[i][j] = float(t[i][j]);
             total = mat_mul(tf, nt);
-            f.type = rtrim(message.substr(0, std::min<std::size_t>(message.size(), 80)));
+            f.type = std::string(
+                odx::ftext::strip_right(message.substr(0, std::min<std::size_t>(message.size(), 80)), " \r\t"));
         }
         f.m = mat_mul(total, odx::Inverse_3x3_R(ub));
         f.r = index_residual(f.m, dirs) / float(ng);

@@ -21,6 +21,7 @@
 #include "structure_factors/single_reflection_sf.h"
 #include "structure_factors/structure_factor_tables.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 #include "text/number_reading.h"
 
 namespace halvorn {
@@ -32,12 +33,6 @@ constexpr int screen = 6;
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
 }
 std::string cut(std::string s, std::size_t n) {
     if (s.size() > n) s.resize(n);
@@ -80,17 +75,17 @@ int keyword_line(const std::vector<std::string>& lines, int start, std::string_v
     text.clear();
     const std::string k = lower(std::string(key));
     for (int i = std::max(start, 1); i <= static_cast<int>(lines.size()); ++i) {
-        std::string line = trim(lines[static_cast<std::size_t>(i - 1)]);
+        std::string line = std::string(odx::ftext::strip(lines[static_cast<std::size_t>(i - 1)], " \t\r"));
         if (line.empty() || line[0] == '!' || line[0] == '#') continue;
         std::string low = lower(line);
         if (k == "cell" && low.rfind("unit ", 0) == 0) {
-            line = trim(line.substr(5));
+            line = std::string(odx::ftext::strip(line.substr(5), " \t\r"));
             low = lower(line);
         }
         const auto end = low.find_first_of(" \t");
         const std::string word = low.substr(0, end);
         if (word != k && !(k == "wave" && word.rfind("wave", 0) == 0)) continue;
-        text = end == std::string::npos ? std::string() : trim(line.substr(end));
+        text = end == std::string::npos ? std::string() : std::string(odx::ftext::strip(line.substr(end), " \t\r"));
         return i;
     }
     return 0;
@@ -108,11 +103,11 @@ void Read_Input_Cfl() {
     in.Read_Status = 0;
     in.ED_Loaded = false;
     in.Angles_Loaded = false;
-    if (trim(Input_File_Name).empty()) {
+    if (odx::ftext::strip(Input_File_Name, " \t\r").empty()) {
         in.Read_Status = -1;
         return;
     }
-    const std::string file = trim(Input_File_Name);
+    const std::string file = std::string(odx::ftext::strip(Input_File_Name, " \t\r"));
     odx::File_Lines_Type buffer;
     odx::Structure_From_Lines(file, in.Cells[0], in.Space_Group, in.Atoms, "CFL", std::nullopt, nullptr, &buffer);
     const std::vector<std::string>& lines = buffer.Line;
@@ -145,7 +140,7 @@ void Read_Input_Cfl() {
         first = found + 1;
     }
 
-    if (trim(in.Space_Group.Laue).empty()) {
+    if (odx::ftext::strip(in.Space_Group.Laue, " \t\r").empty()) {
         first = keyword_line(lines, 1, "LAUE", text);
         if (!text.empty()) in.Laue_Symbol = cut(text, 5);
     }
@@ -185,7 +180,7 @@ void Read_Input_Cfl() {
     bool block = false;
     for (const auto& raw : lines) {
         std::string l = lower(cut(raw, 80));
-        const std::string t = trim(l);
+        const std::string t = std::string(odx::ftext::strip(l, " \t\r"));
         if (t.empty() || t[0] == '!' || t[0] == '#') continue;
         if (!block) {
             if (t == "psd_data") {
@@ -204,7 +199,7 @@ void Read_Input_Cfl() {
         }
         auto& d = Detector_2D_Geometry;
         if (t.rfind("name_inst", 0) == 0) {
-            const std::string orig = trim(raw);
+            const std::string orig = std::string(odx::ftext::strip(raw, " \t\r"));
             d.Name_Inst = cut(orig.size() > 9 ? orig.substr(9) : std::string(), 12);
         } else if (t.rfind("nh_nv_pixels", 0) == 0) {
             int h = 0, v = 0;
@@ -229,7 +224,7 @@ void Read_Input_Cfl() {
     bool hkl_read = false;
     int last_count = 0;
     first = keyword_line(lines, 1, "HKLFIL", text);
-    text = trim(cut(text, 80));
+    text = std::string(odx::ftext::strip(cut(text, 80), " \t\r"));
     if (!text.empty()) {
         in.Hkl_File_Name = text;
         std::vector<std::string> data;
@@ -287,7 +282,7 @@ void Read_Input_Cfl() {
 
     // Observed points.
     first = keyword_line(lines, 1, "REFFIL", text);
-    text = trim(cut(text, 80));
+    text = std::string(odx::ftext::strip(cut(text, 80), " \t\r"));
     if (!text.empty()) {
         in.Ref_File_Name = text;
         std::vector<std::string> data;
@@ -334,7 +329,7 @@ void Read_Input_Cfl() {
     }
 
     first = keyword_line(lines, 1, "ELDFIL", text);
-    text = trim(cut(text, 80));
+    text = std::string(odx::ftext::strip(cut(text, 80), " \t\r"));
     if (!text.empty()) {
         in.ED_File_Name = text;
         std::ifstream ed(text);
@@ -355,7 +350,7 @@ void Read_Input_Cfl() {
     }
 
     first = keyword_line(lines, 1, "ANGFIL", text);
-    text = trim(cut(text, 80));
+    text = std::string(odx::ftext::strip(cut(text, 80), " \t\r"));
     if (!text.empty()) {
         in.Hkl_File_Name = text;
         std::vector<std::string> data;

@@ -19,6 +19,7 @@
 #include "runtime/system.h"
 
 #include "halvorn_ids.h"
+#include "text/fixed_text.h"
 
 namespace ids = halvorn_ids;
 
@@ -34,12 +35,6 @@ constexpr int Plane_Toolbar = 30102;
 constexpr int View3D_Toolbar = 30103;
 constexpr int No_Mode_Toolbar = 30104;
 
-std::string trim(const std::string& s) {
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -139,8 +134,9 @@ void redraw_current_mode() {
 }
 
 void hard_copy(int device, const std::string& extension) {
-    std::string base = trim(Export_Base_Name);
-    if (base.empty()) base = trim(Input_File_Code).empty() ? "halvorn" : trim(Input_File_Code);
+    std::string base = odx::ftext::adjustl(Export_Base_Name);
+    if (base.empty())
+        base = odx::ftext::adjustl(Input_File_Code).empty() ? "halvorn" : odx::ftext::adjustl(Input_File_Code);
     gui::IGrSelect(gui::SelectWindow, Main_Surface);
     gui::IGrHardcopySelect(1, device);
     gui::IGrHardcopyOptions(gui::HardcopyOrientation, 1);
@@ -273,7 +269,7 @@ void Read_Settings_File() {
     Suite_Directory = rt::get_env("KORVANE");
     Platform_Tag = "UNIX";
     Path_Separator = "/";
-    Settings_Path = trim(settings_path(false, true));
+    Settings_Path = odx::ftext::adjustl(settings_path(false, true));
     Start_Directory = current_directory();
     if (Settings_Path.empty() || !fs::exists(Settings_Path)) return;
     std::ifstream in(Settings_Path);
@@ -287,7 +283,7 @@ void Read_Settings_File() {
         if (lower(line.substr(0, 5)) != "lastd") continue;
         const auto eq = line.find('=');
         if (eq == std::string::npos) continue;
-        Last_Directory = trim(line.substr(eq + 1));
+        Last_Directory = odx::ftext::adjustl(line.substr(eq + 1));
         if (!Last_Directory.empty()) change_directory(Last_Directory);
     }
 }
@@ -306,19 +302,19 @@ void Take_Command_Line_File(int argc, char** argv) {
     } else {
         Input_File_Code = arg;
     }
-    if (!trim(Command_Line_Directory).empty()) change_directory(Command_Line_Directory);
+    if (!odx::ftext::adjustl(Command_Line_Directory).empty()) change_directory(Command_Line_Directory);
 }
 
 void Write_Settings_File() {
-    Settings_Path = trim(settings_path(true, false));
+    Settings_Path = odx::ftext::adjustl(settings_path(true, false));
     Last_Directory = current_directory();
     if (!Settings_Path.empty()) {
         std::ofstream out(Settings_Path, std::ios::trunc);
         out << "! Last Working Directory \n";
-        out << "  LastDirectory = " << trim(Last_Directory) << "\n";
+        out << "  LastDirectory = " << odx::ftext::adjustl(Last_Directory) << "\n";
         out << "   \n";
     }
-    if (!trim(Start_Directory).empty()) change_directory(Start_Directory);
+    if (!odx::ftext::adjustl(Start_Directory).empty()) change_directory(Start_Directory);
 }
 
 void Set_Status_Bar_Labels() {
@@ -354,22 +350,23 @@ void Open_Main_Window() {
 
 void Show_Cell_Status(const odx::Cell_Type& cell) {
     gui::WindowSelect(gui::root_window);
-    gui::WindowStatusBarString(2, trim(rt::format("(3F12.4,3F8.2)", cell.lengths[0], cell.lengths[1], cell.lengths[2],
-                                                  cell.angles[0], cell.angles[1], cell.angles[2])));
+    gui::WindowStatusBarString(
+        2, odx::ftext::adjustl(rt::format("(3F12.4,3F8.2)", cell.lengths[0], cell.lengths[1], cell.lengths[2],
+                                          cell.angles[0], cell.angles[1], cell.angles[2])));
 }
 
 void Show_Space_Group_Status(const odx::Space_Group_Type& group) {
     gui::WindowSelect(gui::root_window);
-    if (!trim(group.SPG_Symb).empty())
-        gui::WindowStatusBarString(4, trim(group.SPG_Symb));
-    else if (!trim(group.Hall).empty())
-        gui::WindowStatusBarString(4, trim(group.Hall));
+    if (!odx::ftext::adjustl(group.SPG_Symb).empty())
+        gui::WindowStatusBarString(4, odx::ftext::adjustl(group.SPG_Symb));
+    else if (!odx::ftext::adjustl(group.Hall).empty())
+        gui::WindowStatusBarString(4, odx::ftext::adjustl(group.Hall));
     else
         gui::WindowStatusBarString(4, "Unknown");
 }
 
 void Show_HKL_Status(int h, int k, int l) {
-    auto i5 = [](int v) { return trim(rt::format("(i5)", v)); };
+    auto i5 = [](int v) { return odx::ftext::adjustl(rt::format("(i5)", v)); };
     gui::WindowStatusBarString(6, i5(h) + "  " + i5(k) + "  " + i5(l));
 }
 
@@ -383,7 +380,7 @@ void Draw_Title_Screen() {
     gui::WGrTextFont(gui::FontSans, 0, 0.04, 0.06);
     gui::IGrCharOut(0.5, 0.65, "Halvorn");
     gui::WGrTextFont(gui::FontSans, 0, 0.015, 0.03);
-    gui::IGrCharOut(0.5, 0.35, trim(std::string("02.00") + "  " + "June - 2013"));
+    gui::IGrCharOut(0.5, 0.35, odx::ftext::adjustl(std::string("02.00") + "  " + "June - 2013"));
     gui::WGrTextFont(101, 0, 0.013333, 0.033333);
 }
 
@@ -398,7 +395,7 @@ void Select_Input_File() {
     }
     const auto sep = name.find_last_of(Path_Separator);
     Input_File_Name = sep == std::string::npos ? name : name.substr(sep + 1);
-    if (trim(Input_File_Name).empty()) return;
+    if (odx::ftext::adjustl(Input_File_Name).empty()) return;
     const auto dot = Input_File_Name.find_last_of('.');
     Input_File_Code = dot == std::string::npos ? Input_File_Name : Input_File_Name.substr(0, dot);
     Export_Base_Name = Input_File_Code;
@@ -595,7 +592,7 @@ void Menu_Command(int command) {
         }
         case ids::cmd_open:
             Select_Input_File();
-            if (trim(Input_File_Name).empty()) break;
+            if (odx::ftext::adjustl(Input_File_Name).empty()) break;
             Read_Input_Cfl();
             if (in.Read_Status == -1) break;
             if (in.Geometry_Code == -1)
@@ -712,7 +709,9 @@ void Menu_Command(int command) {
             Draw_Plane_View();
             break;
         case ids::cmd_print: {
-            std::string name = (trim(Input_File_Code).empty() ? std::string("halvorn") : trim(Input_File_Code)) + "_print.ps";
+            std::string name = (odx::ftext::adjustl(Input_File_Code).empty() ? std::string("halvorn")
+                                                                             : odx::ftext::adjustl(Input_File_Code)) +
+                               "_print.ps";
             gui::WHardcopyOptions(name, 1);
             gui::IGrSelect(gui::SelectWindow, Main_Surface);
             gui::IGrHardcopySelect(1, gui::HardcopyPrinter);

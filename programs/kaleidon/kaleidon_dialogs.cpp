@@ -11,16 +11,11 @@
 #include "kaleidon/scene.h"
 #include "runtime/format.h"
 #include "spacegroups/symmetry_operators.h"
+#include "text/fixed_text.h"
 
 namespace kaleidon {
 
 namespace {
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    const auto p = s.find_first_not_of(' ');
-    return p == std::string::npos ? std::string() : s.substr(p);
-}
 
 double real_of(int field) {
     double v = 0;
@@ -78,7 +73,7 @@ void fill_space_group() {
         }
         gui::WDialogFieldState(1012, gui::FieldDisabled);
         gui::WDialogPutRadioButton(1009);
-        gui::WDialogPutString(1008, trimmed(g.SPG_Symb).empty() ? g.Hall : g.SPG_Symb);
+        gui::WDialogPutString(1008, odx::ftext::adjustl(g.SPG_Symb).empty() ? g.Hall : g.SPG_Symb);
         gui::WDialogPutString(1061, g.SPG_Symb);
         gui::WDialogPutString(1057, g.Hall);
         gui::WDialogPutString(1059, g.CrystalSys);
@@ -128,7 +123,7 @@ void show_selected_k_vector() {
     std::string text;
     const int n = selection(1113, text);
     const auto& k = Magnetic_Setting.k_vectors;
-    if (n >= 1 && n <= int(k.size()) && trimmed(text) != "-New k vector-") {
+    if (n >= 1 && n <= int(k.size()) && odx::ftext::adjustl(text) != "-New k vector-") {
         gui::WDialogPutReal(1117, k[std::size_t(n - 1)][0]);
         gui::WDialogPutReal(1118, k[std::size_t(n - 1)][1]);
         gui::WDialogPutReal(1119, k[std::size_t(n - 1)][2]);
@@ -257,7 +252,7 @@ void Dialog_Accept(int dialog) {
             const bool by_symbol = radio_of(1009) || !radio_of(1010);
             gui::WDialogFieldState(1008, by_symbol ? gui::FieldEnabled : gui::FieldDisabled);
             gui::WDialogFieldState(1011, by_symbol ? gui::FieldDisabled : gui::FieldEnabled);
-            const std::string symbol = trimmed(text_of(1008, 80));
+            const std::string symbol = odx::ftext::adjustl(text_of(1008, 80));
             if (!symbol.empty()) {
                 Set_Scene_Space_Group(symbol);
                 fill_space_group();
@@ -359,12 +354,12 @@ void Atom_Dialog_Insert() {
     std::string text;
     const int n = selection(1069, text);
     gui::WDialogSelect(109);
-    const std::string label = trimmed(text_of(1080, 10)), symbol = text_of(1081, 2);
+    const std::string label = odx::ftext::adjustl(text_of(1080, 10)), symbol = text_of(1081, 2);
     const Vec3 p{float(real_of(1082)), float(real_of(1083)), float(real_of(1084))};
     gui::WDialogSelect(114);
     const float radius = float(real_of(1103));
     const bool from_table = radio_of(1107);
-    if (trimmed(text) == "-New atom-" || n < 1 || n > int(Scene_Atoms.size())) {
+    if (odx::ftext::adjustl(text) == "-New atom-" || n < 1 || n > int(Scene_Atoms.size())) {
         New_Atom(label, symbol, p, 0.5f, radius, !check_of(1101));
     } else {
         Scene_Atom_Type& a = Scene_Atoms[std::size_t(n - 1)];
@@ -399,12 +394,12 @@ void Bond_Dialog_Insert() {
     gui::WDialogSelect(112);
     std::string text;
     selection(1139, text);
-    if (trimmed(text) == "-New bond-") {
+    if (odx::ftext::adjustl(text) == "-New bond-") {
         gui::WDialogSelect(116);
         const float radius = float(real_of(1156));
         const bool hidden = !check_of(1154);
         gui::WDialogSelect(115);
-        const std::string a = trimmed(text_of(1168, 10)), b = trimmed(text_of(1169, 10));
+        const std::string a = odx::ftext::adjustl(text_of(1168, 10)), b = odx::ftext::adjustl(text_of(1169, 10));
         const float dmin = float(real_of(1149)), dmax = float(real_of(1150));
         if (radio_of(1145))
             New_Bond_By_Label(a, b, dmin, dmax, radius, hidden);
@@ -432,7 +427,7 @@ void K_Vector_Dialog_Insert() {
     std::string text;
     const int n = selection(1113, text);
     const Vec3 k{float(real_of(1117)), float(real_of(1118)), float(real_of(1119))};
-    if (trimmed(text) == "-New k vector-" || n < 1)
+    if (odx::ftext::adjustl(text) == "-New k vector-" || n < 1)
         Add_K_Vector(k);
     else
         Set_K_Vector(n, k);
@@ -444,7 +439,7 @@ void K_Vector_Dialog_Delete() {
     gui::WDialogSelect(110);
     std::string text;
     const int n = selection(1113, text);
-    if (n > 0 && trimmed(text) != "-New k vector-") Delete_K_Vector(n);
+    if (n > 0 && odx::ftext::adjustl(text) != "-New k vector-") Delete_K_Vector(n);
     fill_k_vector_list();
     gui::WDialogSelect(Main_Dialog);
 }

@@ -20,6 +20,7 @@
 #include "runtime/channels.h"
 
 #include "kaleidon_ids.h"
+#include "text/fixed_text.h"
 
 namespace ids = kaleidon_ids;
 
@@ -31,12 +32,6 @@ std::string upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return s;
-}
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    const auto p = s.find_first_not_of(' ');
-    return p == std::string::npos ? std::string() : s.substr(p);
 }
 
 Colour colour_of(int rgb) {
@@ -68,7 +63,7 @@ bool choose_file(int flags, const char* filter, const char* title, std::string& 
 // The module's error (a file not read or not written, a value out of range) in a box.
 void report_scene_error() {
     if (!Scene_Module_Error) return;
-    gui::WMessageBox(gui::OKOnly, gui::ExclamationIcon, 1, trimmed(Scene_Module_Message), "Kaleidon");
+    gui::WMessageBox(gui::OKOnly, gui::ExclamationIcon, 1, odx::ftext::adjustl(Scene_Module_Message), "Kaleidon");
     Scene_Module_Error = false;
     Scene_Module_Message.clear();
 }
@@ -82,7 +77,7 @@ void report_write_error(const std::string& what, const std::string& name) {
 void save_to(const std::string& name) {
     if (Is_Cif_Name(name)) {
         gui::WMessageBox(gui::OKOnly, gui::ExclamationIcon, 1,
-                         "The scene is written as a viewer file, not as a CIF: " + trimmed(name) +
+                         "The scene is written as a viewer file, not as a CIF: " + odx::ftext::adjustl(name) +
                              " is not written over. Save it under a name ending in .kvs.",
                          "Kaleidon");
         return;
@@ -93,14 +88,14 @@ void save_to(const std::string& name) {
 
 // The name Save as suggests: the current file's, a CIF's with .kvs in place of .cif.
 std::string suggested_name() {
-    const std::string current = trimmed(Current_File);
+    const std::string current = odx::ftext::adjustl(Current_File);
     return Is_Cif_Name(current) ? current.substr(0, current.size() - 4) + ".kvs" : current;
 }
 
 // Save: over the current file, except a CIF (a viewer file is no CIF): that one, and a
 // scene without a file, is saved under the name chosen (a CIF's suggests its .kvs).
 void save_command() {
-    const std::string current = trimmed(Current_File);
+    const std::string current = odx::ftext::adjustl(Current_File);
     if (!current.empty() && !Is_Cif_Name(current)) {
         save_to(current);
         return;
@@ -162,20 +157,20 @@ void magnetic_list() {
 }
 
 void open_editor() {
-    if (trimmed(Current_File).empty() || Editor_Open) return;
+    if (odx::ftext::adjustl(Current_File).empty() || Editor_Open) return;
     int child = 0;
     gui::ChildWindowOptions o;
-    o.title = "Edition of file: " + trimmed(Current_File);
+    o.title = "Edition of file: " + odx::ftext::adjustl(Current_File);
     gui::WindowOpenChild(child, o);
-    gui::WEditFile(trimmed(Current_File));
+    gui::WEditFile(odx::ftext::adjustl(Current_File));
     gui::WindowSelect(0);
     Editor_Open = true;
-    Files_Being_Edited.push_back(trimmed(Current_File));
+    Files_Being_Edited.push_back(odx::ftext::adjustl(Current_File));
 }
 
 void manual() {
-    if (trimmed(Suite_Directory).empty()) return;
-    gui::WHelpFile(trimmed(Suite_Directory) + "/Html/kaleidon.html");
+    if (odx::ftext::adjustl(Suite_Directory).empty()) return;
+    gui::WHelpFile(odx::ftext::adjustl(Suite_Directory) + "/Html/kaleidon.html");
 }
 
 void read_with_view(const std::string& name) {
@@ -193,7 +188,7 @@ std::string Command_Line_File(const std::string& argument) {
     const std::size_t end = name.find_last_not_of(' ');
     if (!u.empty() && u[0] == '"') name[0] = ' ';
     if (end != std::string::npos && end > 0 && name[end] == '"') name[end] = ' ';
-    name = trimmed(name);
+    name = odx::ftext::adjustl(name);
     if (!name.empty() && u.find(".KVS") == std::string::npos && u.find(".CFL") == std::string::npos && !Is_Cif_Name(name))
         name += ".kvs";
     return name;
@@ -223,7 +218,7 @@ bool Kaleidon_Command(int command) {
             break;
         }
         case ids::cmd_reload:
-            if (!trimmed(Current_File).empty()) {
+            if (!odx::ftext::adjustl(Current_File).empty()) {
                 Read_Scene_File(Current_File);
                 Fill_Dialogs_From_Scene();
                 report_scene_error();
@@ -243,7 +238,7 @@ bool Kaleidon_Command(int command) {
         }
         case ids::cmd_edit: open_editor(); break;
         case ids::cmd_close:
-            if (!trimmed(Current_File).empty()) {
+            if (!odx::ftext::adjustl(Current_File).empty()) {
                 gui::WMessageBox(gui::YesNo, gui::QuestionIcon, 1, "Do you want to save the changes ?", "Save");
                 if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes) save_command();
                 Clear_Scene();
@@ -365,7 +360,7 @@ int Kaleidon_Main(int argc, char** argv) {
         Attach_Drawing_Field();
         Init_Scene_Graphics();
     }
-    if (!trimmed(Current_File).empty()) {
+    if (!odx::ftext::adjustl(Current_File).empty()) {
         Read_Scene_File(Current_File, &View_Quaternion);
         View_Matrix = Quaternion_To_Matrix(View_Quaternion);
         gui::WDialogSelect(Main_Dialog);

@@ -4,16 +4,11 @@
 
 #include "kaleidon/scene.h"
 #include "kaleidon/scene_gl.h"
+#include "text/fixed_text.h"
 
 namespace kaleidon {
 
 namespace {
-
-std::string trimmed(std::string_view s, std::size_t n) {
-    std::string t(s.substr(0, std::min(n, s.size())));
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
-}
 
 Vec3 minus(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
@@ -79,13 +74,13 @@ std::vector<Bond_Segment_Set> Build_Bonds(const std::vector<Scene_Atom_Type>& at
 
 void New_Bond_By_Label(std::string_view first, std::string_view second, float dmin, float dmax, float radius,
                        bool hidden, const std::optional<Colour>& colour) {
-    new_rule(trimmed(first, 10), trimmed(second, 10), false, dmin, dmax, radius, hidden, colour,
+    new_rule(odx::ftext::fit(first, 10), odx::ftext::fit(second, 10), false, dmin, dmax, radius, hidden, colour,
              Atoms_With_Label(first), Atoms_With_Label(second));
 }
 
 void New_Bond_By_Symbol(std::string_view first, std::string_view second, float dmin, float dmax, float radius,
                         bool hidden, const std::optional<Colour>& colour) {
-    new_rule(trimmed(first, 2), trimmed(second, 2), true, dmin, dmax, radius, hidden, colour,
+    new_rule(odx::ftext::fit(first, 2), odx::ftext::fit(second, 2), true, dmin, dmax, radius, hidden, colour,
              Atoms_With_Symbol(first), Atoms_With_Symbol(second));
 }
 
@@ -109,7 +104,7 @@ void Set_All_Bonds_Hidden(bool hidden) {
 
 std::vector<Bond_Segment_Set> Bonds_Of_Centre(std::string_view name) {
     std::vector<Bond_Segment_Set> out;
-    const std::string n = trimmed(name, 10);
+    const std::string n = odx::ftext::fit(name, 10);
     for (const Bond_Rule_Type& r : Bond_Rules)
         if (r.first_name == n && r.second_name != n && r.dmin < Max_Connection_Distance)
             out.insert(out.end(), r.sets.begin(), r.sets.end());

@@ -6,6 +6,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "spacegroups/symmetry_operators.h"
+#include "text/fixed_text.h"
 
 namespace kaleidon {
 
@@ -17,10 +18,8 @@ std::string pad(std::string s, std::size_t n) {
     s.resize(n, ' ');
     return s;
 }
-std::string hidden_text(bool hidden) { return hidden ? " NODISPLAY" : std::string(10, ' '); }
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
+std::string hidden_text(bool hidden) {
+    return hidden ? " NODISPLAY" : std::string(10, ' ');
 }
 
 }  // namespace
@@ -93,7 +92,7 @@ void Write_Poly_Lines(int unit) {
 }
 
 void Write_Scene_File(std::string_view name, const Quaternion& view) {
-    const std::string path = trimmed(std::string(name));
+    const std::string path = odx::ftext::trimmed(std::string(name));
     if (std::find(Files_Being_Edited.begin(), Files_Being_Edited.end(), path) != Files_Being_Edited.end()) {
         Scene_Module_Error = true;
         Scene_Module_Message = " The file is being edited! Please close the file before saving!";

@@ -5,15 +5,10 @@
 
 #include "runtime/format.h"
 #include "stackfold/stkd_model.h"
+#include "text/fixed_text.h"
 
 namespace stackfold {
 namespace {
-
-std::string trim(std::string t) {
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    const auto p = t.find_first_not_of(' ');
-    return p == std::string::npos ? std::string() : t.substr(p);
-}
 
 }  // namespace
 
@@ -25,7 +20,7 @@ bool Read_Background_Patterns(int npts) {
     bgr_reflection_hkl.assign(std::size_t(std::max(n, 0)), {});
     bgr_reflection_position.assign(std::size_t(std::max(n, 0)), {});
     for (int k = 0; k < n; ++k) {
-        const std::string name = trim(m.bgr_pattern_file[std::size_t(k)]);
+        const std::string name = odx::ftext::adjustl(m.bgr_pattern_file[std::size_t(k)]);
         std::ifstream in(name);
         if (!in) {
             rt::write(6, "(a)", " => ERROR: the background pattern file " + name + " cannot be opened");
@@ -41,7 +36,7 @@ bool Read_Background_Patterns(int npts) {
             rt::write(6, "(a,i6,a)", " => ERROR: the background pattern file " + name + " holds fewer than ", npts, " values");
             return false;
         }
-        const std::string hkl = trim(m.bgr_hkl_file[std::size_t(k)]);
+        const std::string hkl = odx::ftext::adjustl(m.bgr_hkl_file[std::size_t(k)]);
         if (hkl.empty()) continue;
         std::ifstream hin(hkl);
         if (!hin) {

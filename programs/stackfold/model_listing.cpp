@@ -6,6 +6,7 @@
 #include "stackfold/stackfold_run.h"
 #include "stackfold/stacking_engine.h"
 #include "stackfold/stkd_model.h"
+#include "text/fixed_text.h"
 
 namespace stackfold {
 
@@ -13,14 +14,10 @@ void DUMP(const std::string& file_name, int unit) {
     const Engine_Model_Type& m = Engine_Model;
     auto line = [unit](const std::string& text) { rt::write(unit, "(1x,a)", text); };
     auto as_is = [unit](const std::string& text) { rt::write(unit, "(a)", text); };
-    auto trim = [](std::string s) {
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    };
     const std::string rule = " " + std::string(69, '-');
     as_is("");
     as_is(rule);
-    as_is(" Writing input data parameter read in file " + trim(file_name));
+    as_is(" Writing input data parameter read in file " + odx::ftext::trimmed(file_name));
     as_is(rule);
     as_is("");
     line("TITLE:");

@@ -10,6 +10,7 @@
 #include "stackfold/stackfold_run.h"
 #include "stackfold/stacking_engine.h"
 #include "stackfold/stkd_model.h"
+#include "text/fixed_text.h"
 
 namespace stackfold {
 
@@ -117,19 +118,14 @@ void Write_Profile_File(const odx::Diffraction_Pattern& pattern, int unit) {
     double H = 1.0;
     while (M * H >= 1000000.0) H *= 0.1;
     const double f = M * H;
-    const char* format = f < 100.0     ? "(f12.4,4(a,f8.4))"
-                         : f < 1000.0  ? "(f12.4,4(a,f8.3))"
-                         : f < 10000.0 ? "(f12.4,4(a,f8.2))"
+    const char* format = f < 100.0      ? "(f12.4,4(a,f8.4))"
+                         : f < 1000.0   ? "(f12.4,4(a,f8.3))"
+                         : f < 10000.0  ? "(f12.4,4(a,f8.2))"
                          : f < 100000.0 ? "(f12.4,4(a,f8.1))"
                                         : "(f12.4,4(a,f8.0))";
-    auto trim = [](std::string t) {
-        while (!t.empty() && t.back() == ' ') t.pop_back();
-        const auto p = t.find_first_not_of(' ');
-        return p == std::string::npos ? std::string() : t.substr(p);
-    };
     const bool streaks = input_flags[13];
-    std::string title = trim(s.title);
-    if (title.empty()) title = trim(pattern.title);
+    std::string title = odx::ftext::adjustl(s.title);
+    if (title.empty()) title = odx::ftext::adjustl(pattern.title);
     if (title.empty()) title = streaks ? "Title: Streak (Q-scan) Refinement" : "Title: Powder-Pattern Refinement";
     rt::write(unit, "(a)", title);
     rt::write(unit, "(i3,i7,5f12.5,i5)", phases, npts, e.lambda1, e.lambda2, 0.0, 0.0, 0.0, 0);

@@ -15,6 +15,7 @@
 #include "stackfold/stackfold_run.h"
 #include "stackfold/stacking_engine.h"
 #include "stackfold/stkd_model.h"
+#include "text/fixed_text.h"
 
 #ifndef ODX_DATA_DIR
 #define ODX_DATA_DIR "."
@@ -22,11 +23,6 @@
 
 namespace stackfold {
 namespace {
-
-std::string trim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 bool begins(const std::string& s, const char* w) { return s.rfind(w, 0) == 0; }
 
@@ -52,11 +48,12 @@ void write_streak_file(const std::string& name) {
     const Engine_Model_Type& e = Engine_Model;
     rt::open_write(25, name, rt::Replace::at_close);
     const int h = streak_h[0], k = streak_k[0];
-    rt::write(25, "(a,i3,a,i3,a)", "! Title:  Streak: (", h, ",", k, " )  " + trim(Stacking_Model.title));
+    rt::write(25, "(a,i3,a,i3,a)", "! Title:  Streak: (", h, ",", k,
+              " )  " + odx::ftext::trimmed(Stacking_Model.title));
     rt::write(25, "(a)", "! Legend_X  Reciprocal Lattice Units (r.l.u.)");
     rt::write(25, "(a)", "! Legend_Y  Log(Intensity) (arb. units)");
     rt::write(25, "(a)", "! Scattering variable: r.l.u.");
-    rt::write(25, "(a,a,i4,a,i4)", "! " + trim(name), "     h = ", h, "  k = ", k);
+    rt::write(25, "(a,a,i4,a,i4)", "! " + odx::ftext::trimmed(name), "     h = ", h, "  k = ", k);
     rt::write(25, "(3f10.4)", streak_l0[0], streak_dl[0], streak_l1[0]);
     std::vector<double> values(static_cast<std::size_t>(n_points));
     const std::vector<double>& spectrum = e.unbroaden ? raw_spectrum : broadened_spectrum;
@@ -95,7 +92,8 @@ void join_streaks() {
     for (int i = 0; i < n_streaks; ++i) {
         odx::Diffraction_Pattern& p = streak_patterns[std::size_t(i)];
         odx::Reset_Pattern_Error();
-        odx::Load_Diffraction_Pattern(trim(streak_file[std::size_t(i)]), p, trim(file_format));
+        odx::Load_Diffraction_Pattern(odx::ftext::trimmed(streak_file[std::size_t(i)]), p,
+                                      odx::ftext::trimmed(file_format));
         if (odx::Pattern_Error_Flag) rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
         if (p.npts > 0) {
             streak_l0[std::size_t(i)] = p.x[0];
@@ -176,25 +174,25 @@ void refine(bool& ok) {
     }
     odx::Write_LSQ_Final_Results(chi2, 6, lsq_conditions, listed);
     odx::Write_LSQ_Final_Results(chi2, 20, lsq_conditions, listed);
-    rt::write(6, "(a)", " => " + trim(message));
+    rt::write(6, "(a)", " => " + odx::ftext::trimmed(message));
     if (replace_files) {
         Make_Output_File_Name(job_code, output_file, ".prf", ok, true);
     } else {
-        output_file = trim(numbered_code) + ".prf";
+        output_file = odx::ftext::trimmed(numbered_code) + ".prf";
     }
     ok = true;
     if (!input_flags[13]) {
-        rt::write(6, "(a)", " => Writing the PRF file: " + trim(output_file));
-        write_profile_file(trim(output_file));
+        rt::write(6, "(a)", " => Writing the PRF file: " + odx::ftext::trimmed(output_file));
+        write_profile_file(odx::ftext::trimmed(output_file));
     } else {
         split_streaks();
         if (replace_files) numbered_code = job_code;
         for (int i = 0; i < n_streaks; ++i) {
             const std::string suffix = rt::format("(a,i1,a,i1,a)", "_", streak_h[std::size_t(i)], "_", streak_k[std::size_t(i)], "_") +
                                        rt::format(i + 1 < 10 ? "(i1)" : "(i2)", i + 1);
-            output_file = trim(numbered_code) + suffix + ".prf";
-            rt::write(6, "(a)", " => Writing the streak PRF file: " + trim(output_file));
-            rt::open_write(25, trim(output_file), rt::Replace::at_close);
+            output_file = odx::ftext::trimmed(numbered_code) + suffix + ".prf";
+            rt::write(6, "(a)", " => Writing the streak PRF file: " + odx::ftext::trimmed(output_file));
+            rt::open_write(25, odx::ftext::trimmed(output_file), rt::Replace::at_close);
             Write_Profile_File(streak_patterns[std::size_t(i)], 25);
             rt::close(25);
         }
@@ -202,7 +200,7 @@ void refine(bool& ok) {
     if (ok) {
         const auto nw = job_code.find("_new");
         if (nw != std::string::npos) job_code = job_code.substr(0, nw);
-        const std::string name = trim(job_code) + "_new.stkd";
+        const std::string name = odx::ftext::trimmed(job_code) + "_new.stkd";
         rt::open_write(27, name, rt::Replace::at_close);
         rt::write(6, "(a)", " => Writing the STKD file: " + name);
         Write_Stkd_File(Stacking_Model, 27);
@@ -214,7 +212,7 @@ void refine(bool& ok) {
 
 int run(int argc, char** argv) {
     Engine_Model_Type& e = Engine_Model;
-    const std::string korvane = trim(rt::get_env("KORVANE"));
+    const std::string korvane = odx::ftext::trimmed(rt::get_env("KORVANE"));
     const std::string dir = korvane.empty() ? std::string(ODX_DATA_DIR) : korvane;
     e.sfc_file_name = dir.back() == '/' ? dir + "data.sfc" : dir + "/data.sfc";
     e.console_unit = 5;
@@ -226,7 +224,7 @@ int run(int argc, char** argv) {
     Write_Banner();
     {
         const auto dot = structure_file.find('.');
-        if (name_given && dot != std::string::npos && trim(structure_file.substr(dot)) == ".cif") {
+        if (name_given && dot != std::string::npos && odx::ftext::trimmed(structure_file.substr(dot)) == ".cif") {
             int n = 0;
             float t = 0.0f;
             if (argc < 4 || !rt::read_list_from(argv[2], n).ok() || !rt::read_list_from(argv[3], t).ok() || n < 1 || t <= 0.0f) {
@@ -236,11 +234,13 @@ int run(int argc, char** argv) {
                 Wait_Enter_And_Stop(1);
             }
             std::string why;
-            if (!Make_Template_From_CIF(trim(structure_file), n, t, why)) {
-                rt::write(6, "(a)", " => ERROR in " + trim(structure_file) + ": " + why + "; no template is written");
+            if (!Make_Template_From_CIF(odx::ftext::trimmed(structure_file), n, t, why)) {
+                rt::write(
+                    6, "(a)",
+                    " => ERROR in " + odx::ftext::trimmed(structure_file) + ": " + why + "; no template is written");
                 Wait_Enter_And_Stop(1);
             }
-            rt::write(6, "(a)", " => Structure input file is read: " + trim(structure_file));
+            rt::write(6, "(a)", " => Structure input file is read: " + odx::ftext::trimmed(structure_file));
             Copy_Model_To_Engine(Stacking_Model);
             const std::string stem = structure_file.substr(0, dot);
             rt::open_write(27, stem + ".stkd", rt::Replace::at_close);
@@ -271,7 +271,8 @@ int run(int argc, char** argv) {
     Read_Stacking_File(structure_file, ok);
     // An input that cannot be read writes no listing (not even a new numbered one).
     if (error_status != 0) {
-        rt::write(6, "(a)", " => ERROR in " + trim(structure_file) + ": " + trim(error_message));
+        rt::write(6, "(a)",
+                  " => ERROR in " + odx::ftext::trimmed(structure_file) + ": " + odx::ftext::trimmed(error_message));
         Wait_Enter_And_Stop(1);
     }
     bool name_ok = true;
@@ -283,7 +284,7 @@ int run(int argc, char** argv) {
     }
     // The outputs replace those of an earlier run (REPLACE_FILES) only when this one ends
     // normally: each is written beside its old file and renamed over it at its close.
-    rt::open_write(20, trim(output_file), rt::Replace::at_close);
+    rt::open_write(20, odx::ftext::trimmed(output_file), rt::Replace::at_close);
     Write_Banner(20);
     rt::write(6, "(a)", " => Structure input file read in");
     Copy_Model_To_Engine(Stacking_Model);
@@ -309,12 +310,13 @@ int run(int argc, char** argv) {
         }
         recalc_raw_spectrum = recompute_spectrum ? 1 : 0;
         if (run_mode != 0) {
-            rt::write(6, "(a)", " => Reading Pattern file=" + trim(obs_file));
+            rt::write(6, "(a)", " => Reading Pattern file=" + odx::ftext::trimmed(obs_file));
             if (input_flags[13]) {
                 join_streaks();
             } else {
                 odx::Reset_Pattern_Error();
-                odx::Load_Diffraction_Pattern(trim(obs_file), observed_pattern, trim(file_format));
+                odx::Load_Diffraction_Pattern(odx::ftext::trimmed(obs_file), observed_pattern,
+                                              odx::ftext::trimmed(file_format));
                 if (odx::Pattern_Error_Flag) {
                     rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
                 } else {
@@ -324,9 +326,10 @@ int run(int argc, char** argv) {
             // The background patterns are read whenever the input names them.
             if (Stacking_Model.n_bgr_patterns > 0 && !Read_Background_Patterns(observed_pattern.npts)) ok = false;
             if (Stacking_Model.bgr_interpolation) {
-                rt::write(6, "(a)", " => Reading Background file=" + trim(bgr_file));
+                rt::write(6, "(a)", " => Reading Background file=" + odx::ftext::trimmed(bgr_file));
                 odx::Reset_Pattern_Error();
-                odx::Read_Background_File(trim(bgr_file), trim(bgr_type), observed_pattern);
+                odx::Read_Background_File(odx::ftext::trimmed(bgr_file), odx::ftext::trimmed(bgr_type),
+                                          observed_pattern);
                 if (odx::Pattern_Error_Flag) rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
             }
         }
@@ -362,10 +365,11 @@ int run(int argc, char** argv) {
                     if (replace_files) {
                         Make_Output_File_Name(job_code, output_file, ".dat", ok, true);
                     } else {
-                        output_file = trim(numbered_code) + ".dat";
+                        output_file = odx::ftext::trimmed(numbered_code) + ".dat";
                     }
-                    rt::write(6, "(a)", " => Writing the calculated Powder Pattern file: " + trim(output_file));
-                    write_powder_file(trim(output_file));
+                    rt::write(6, "(a)",
+                              " => Writing the calculated Powder Pattern file: " + odx::ftext::trimmed(output_file));
+                    write_powder_file(odx::ftext::trimmed(output_file));
                     ok = true;
                 } else if (calc_kind == 1) {
                     rt::write(6, "(a)", " => Calculating intensity along a streak");
@@ -373,12 +377,13 @@ int run(int argc, char** argv) {
                     if (replace_files) {
                         Make_Output_File_Name(job_code, output_file, ".dat", ok, true);
                     } else {
-                        output_file = trim(numbered_code) + ".dat";
+                        output_file = odx::ftext::trimmed(numbered_code) + ".dat";
                     }
-                    rt::write(6, "(a)", " => Writing the STREAK calculated pattern file: " + trim(output_file));
-                    write_streak_file(trim(output_file));
+                    rt::write(6, "(a)",
+                              " => Writing the STREAK calculated pattern file: " + odx::ftext::trimmed(output_file));
+                    write_streak_file(odx::ftext::trimmed(output_file));
                 } else if (calc_kind == 4) {
-                    Make_Sadp_File(structure_file, output_file, trim(numbered_code), replace_files, ok);
+                    Make_Sadp_File(structure_file, output_file, odx::ftext::trimmed(numbered_code), replace_files, ok);
                 } else {
                     rt::write(6, "(a)", " => Unknown function type.");
                 }
@@ -400,10 +405,10 @@ int run(int argc, char** argv) {
                 if (replace_files) {
                     Make_Output_File_Name(job_code, output_file, ".kvs", ok, true);
                 } else {
-                    output_file = trim(numbered_code) + ".kvs";
+                    output_file = odx::ftext::trimmed(numbered_code) + ".kvs";
                 }
-                rt::write(6, "(a)", " => Writing KVS and VESTA files of code: " + trim(job_code));
-                rt::open_write(28, trim(output_file), rt::Replace::at_close);
+                rt::write(6, "(a)", " => Writing KVS and VESTA files of code: " + odx::ftext::trimmed(job_code));
+                rt::open_write(28, odx::ftext::trimmed(output_file), rt::Replace::at_close);
                 Write_Viewer_Files();
                 rt::close(28);
             }

@@ -10,6 +10,7 @@
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/symmetry_operators.h"
 #include "stackfold/stkd_model.h"
+#include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
 namespace stackfold {
@@ -24,13 +25,8 @@ std::string left_adjust(const std::string& s) {
     const auto p = s.find_first_not_of(' ');
     return p == std::string::npos ? std::string() : s.substr(p);
 }
-std::string trim(const std::string& s) {
-    std::string t = left_adjust(s);
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    return t;
-}
 bool is_comment(const std::string& adjusted) {
-    return trim(adjusted).empty() || adjusted[0] == '!' || adjusted[0] == '{';
+    return odx::ftext::adjustl(adjusted).empty() || adjusted[0] == '!' || adjusted[0] == '{';
 }
 bool contains(const std::string& s, const std::string& w) { return s.find(w) != std::string::npos; }
 bool begins(const std::string& s, const std::string& w) { return s.rfind(w, 0) == 0; }
@@ -90,7 +86,8 @@ void Read_Real_Or_Fraction(const std::string& word, float& value) {
     }
     if (!read_list(word.substr(p + 1), den) || den == 0.0f) {
         // A zero denominator is refused like an unreadable one.
-        odx::Set_String_Error(" Error reading the denominator of a fraction! -> " + trim(word.substr(p + 1)));
+        odx::Set_String_Error(" Error reading the denominator of a fraction! -> " +
+                              odx::ftext::adjustl(word.substr(p + 1)));
         return;
     }
     value = num / den;
@@ -171,7 +168,7 @@ void Read_Stacking_File(const std::string& file_name, bool& ok) {
     for (auto& a : atom_codes) a.fill(0.0f);
     for (auto& a : transition_param_numbers) a.fill(0);
     for (auto& a : transition_codes) a.fill(0.0f);
-    const std::string name = trim(file_name);
+    const std::string name = odx::ftext::adjustl(file_name);
     if (!rt::file_exists(name)) {
         fail_with("ERROR :  The file " + name + " doesn't exist", ok);
         return;
@@ -194,7 +191,7 @@ void Read_Stacking_File(const std::string& file_name, bool& ok) {
     Find_Stkd_Sections();
     for (int i = section_line[TITLE] + 1; i <= section_line[INSTRUMENTAL] - 1; ++i) {
         const std::string adj = left_adjust(raw_line(i));
-        if (!is_comment(adj)) Stacking_Model.title = trim(adj);
+        if (!is_comment(adj)) Stacking_Model.title = odx::ftext::adjustl(adj);
     }
     using Reader = void (*)(bool&);
     const Reader readers[] = {Read_Instrumental_Section, Read_Structural_Section, Read_Layer_Sections,
@@ -205,7 +202,7 @@ void Read_Stacking_File(const std::string& file_name, bool& ok) {
         bool sok = true;
         readers[r](sok);
         if (!sok) {
-            rt::write(6, "(a)", " => " + trim(error_message));
+            rt::write(6, "(a)", " => " + odx::ftext::adjustl(error_message));
             ok = false;
             return;
         }
@@ -396,7 +393,7 @@ void Read_Structural_Section(bool& ok) {
             const std::string adj = left_adjust(raw_line(i));
             std::string symbol = left_adjust(adj.size() > 4 ? adj.substr(4) : std::string()).substr(0, 20);
             if (const auto c = symbol.find('!'); c != std::string::npos) symbol = symbol.substr(0, c);
-            symbol = trim(symbol);
+            symbol = odx::ftext::adjustl(symbol);
             odx::Set_SpaceGroup(symbol, space_group);
             if (odx::Symmetry_Error_Flag) return fail_with("Error in space group symbol: " + symbol, ok);
             space_group_symbol = symbol;
@@ -444,7 +441,7 @@ void Read_Structural_Section(bool& ok) {
             avercell_sequence[std::size_t(n)] = avercell_sequence[0];
             calc_average_cell = true;
         } else {
-            rt::write(6, "(a)", " => WARNING! Unknown keyword: " + trim(kl.key));
+            rt::write(6, "(a)", " => WARNING! Unknown keyword: " + odx::ftext::adjustl(kl.key));
         }
     }
     if (!(cell && symm && nlayers && width)) {
@@ -504,7 +501,7 @@ void Read_Layer_Sections(bool& ok) {
             const std::vector<std::string> w = words_of(kl.rest);
             if (w.size() < 7) {
                 rt::write(6, "(3a,i3)", " => ERROR reading atomic parameters. Parameter missing in atom ",
-                          trim(w.size() > 1 ? w[1] : std::string()), " from layer ", u);
+                          odx::ftext::adjustl(w.size() > 1 ? w[1] : std::string()), " from layer ", u);
                 ok = false;
                 return;
             }
@@ -514,7 +511,7 @@ void Read_Layer_Sections(bool& ok) {
                 Read_Real_Or_Fraction(w[std::size_t(2 + c)], m.atom_xyz[std::size_t(u - 1)][std::size_t(a - 1)][std::size_t(c)]);
                 vals[std::size_t(c)] = m.atom_xyz[std::size_t(u - 1)][std::size_t(a - 1)][std::size_t(c)];
                 if (odx::String_Error_Flag) {
-                    rt::write(6, "(a)", trim(odx::String_Error_Message));
+                    rt::write(6, "(a)", odx::ftext::adjustl(odx::String_Error_Message));
                     ok = false;
                     return;
                 }
@@ -526,7 +523,7 @@ void Read_Layer_Sections(bool& ok) {
             float occ = 0.0f;
             Read_Real_Or_Fraction(w[6], occ);
             if (odx::String_Error_Flag) {
-                rt::write(6, "(a)", trim(odx::String_Error_Message));
+                rt::write(6, "(a)", odx::ftext::adjustl(odx::String_Error_Message));
                 ok = false;
                 return;
             }
@@ -670,7 +667,7 @@ void Read_Transitions_Section(bool& ok) {
                 else odx::Set_String_Error(" Error reading a real number! ");
                 if (odx::String_Error_Flag) {
                     rt::write(6, "(a)", " => ERROR reading transition vectors coordinates");
-                    rt::write(6, "(a)", trim(odx::String_Error_Message));
+                    rt::write(6, "(a)", odx::ftext::adjustl(odx::String_Error_Message));
                     ok = false;
                     return;
                 }
@@ -681,7 +678,7 @@ void Read_Transitions_Section(bool& ok) {
             else odx::Set_String_Error(" Error reading a real number! ");
             if (odx::String_Error_Flag) {
                 rt::write(6, "(a)", " => ERROR reading layer probabilities");
-                rt::write(6, "(a)", trim(odx::String_Error_Message));
+                rt::write(6, "(a)", odx::ftext::adjustl(odx::String_Error_Message));
                 ok = false;
                 return;
             }
@@ -709,7 +706,7 @@ void Read_Transitions_Section(bool& ok) {
             static const char* kinds[] = {"A", "B", "C", "ALPHA", "FW11", "FW22", "FW33", "FW12", "FW13", "FW23"};
             int kind = 0;
             for (int q = 0; q < 10; ++q) {
-                if (trim(kl.rest) == kinds[q]) kind = q + 1;
+                if (odx::ftext::adjustl(kl.rest) == kinds[q]) kind = q + 1;
             }
             if (kind == 0) return fail_with("ERROR reading the kind of a transition table", ok);
             input_flags[std::size_t(kind)] = true;
@@ -992,12 +989,14 @@ void Read_Experimental_Section(bool& ok) {
             float scale = 0.0f, code = 0.0f;
             const std::size_t slot = std::size_t(17 + m.n_cheb_coeff + p - 1);
             if (read_list(kl.raw, pattern, scale, code, hkl)) {
-                rt::write(6, "(4a)", " => The background pattern and hkl files have been successfully read: ", trim(pattern), " ", trim(hkl));
+                rt::write(6, "(4a)", " => The background pattern and hkl files have been successfully read: ",
+                          odx::ftext::adjustl(pattern), " ", odx::ftext::adjustl(hkl));
             } else {
                 rt::write(6, "(a,i3)", " => No hkl file was found for background pattern #", p);
                 hkl.clear();
                 if (!read_list(kl.raw, pattern, scale, code)) return fail_with("ERROR reading background pattern instruction", ok);
-                rt::write(6, "(2a)", " => The background pattern file has been successfully read: ", trim(pattern));
+                rt::write(6, "(2a)",
+                          " => The background pattern file has been successfully read: ", odx::ftext::adjustl(pattern));
             }
             m.bgr_pattern_file[std::size_t(p - 1)] = pattern.substr(0, 20);
             m.bgr_hkl_file[std::size_t(p - 1)] = hkl.substr(0, 20);

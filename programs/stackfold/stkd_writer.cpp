@@ -6,6 +6,7 @@
 #include "runtime/format.h"
 #include "stackfold/stacking_engine.h"
 #include "stackfold/stkd_model.h"
+#include "text/fixed_text.h"
 
 namespace stackfold {
 
@@ -14,10 +15,6 @@ void Write_Stkd_File(const Stacking_Model_Type& s, int unit) {
     auto line = [unit](const std::string& text) { rt::write(unit, "(a)", text); };
     auto pad = [](std::string t, std::size_t n) {
         t.resize(n, ' ');
-        return t;
-    };
-    auto trim = [](std::string t) {
-        while (!t.empty() && t.back() == ' ') t.pop_back();
         return t;
     };
     Join_Refinement_Codes();
@@ -68,7 +65,7 @@ void Write_Stkd_File(const Stacking_Model_Type& s, int unit) {
     if (space_group_given) {
         line("");
         line("!    Average Space Group (for Bragg positions in PRF file) ");
-        line("SpGR " + trim(space_group_symbol));
+        line("SpGR " + odx::ftext::trimmed(space_group_symbol));
         line("");
     }
     if (kvs_sequence) {
@@ -76,7 +73,7 @@ void Write_Stkd_File(const Stacking_Model_Type& s, int unit) {
         line("!    Kaleidon commands ");
         line("");
         for (int k = 0; k < n_kvs_commands && std::size_t(k) < kvs_commands.size(); ++k) {
-            line("KVS_CMD  " + trim(kvs_commands[std::size_t(k)]));
+            line("KVS_CMD  " + odx::ftext::trimmed(kvs_commands[std::size_t(k)]));
         }
         line(" ");
     }
@@ -271,13 +268,15 @@ void Write_Stkd_File(const Stacking_Model_Type& s, int unit) {
     rt::write(unit, "(a,i2)", " BgrNum ", s.n_bgr_patterns);
     if (s.bgr_from_patterns) {
         bool any_hkl = false;
-        for (const std::string& h : s.bgr_hkl_file) any_hkl = any_hkl || !trim(h).empty();
+        for (const std::string& h : s.bgr_hkl_file) any_hkl = any_hkl || !odx::ftext::trimmed(h).empty();
         line(any_hkl ? "!Pattern file           Filename      Scale factor     code        hkl-file"
                      : "!Pattern file           Filename      Scale factor     code");
         for (int k = 0; k < s.n_bgr_patterns; ++k) {
-            const std::string name = trim(s.bgr_pattern_file[std::size_t(k)]);
-            rt::write(unit, "(a,a,g18.5,f10.2,4x,a)", " BgrPatt    ", std::string(20 - std::min<std::size_t>(20, name.size()), ' ') + name,
-                      s.bgr_pattern_scale[std::size_t(k)], g[std::size_t(17 + s.n_cheb_coeff + k)], trim(s.bgr_hkl_file[std::size_t(k)]));
+            const std::string name = odx::ftext::trimmed(s.bgr_pattern_file[std::size_t(k)]);
+            rt::write(unit, "(a,a,g18.5,f10.2,4x,a)", " BgrPatt    ",
+                      std::string(20 - std::min<std::size_t>(20, name.size()), ' ') + name,
+                      s.bgr_pattern_scale[std::size_t(k)], g[std::size_t(17 + s.n_cheb_coeff + k)],
+                      odx::ftext::trimmed(s.bgr_hkl_file[std::size_t(k)]));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 #include "text/value_sigma.h"
 #include "tolvane/tof_peak_model.h"
 #include "zentrel/analysis/peak_fit_run.h"
@@ -26,12 +27,6 @@ namespace {
 
 std::string vs(int k) {
     return odx::Value_Sigma_String(Fit_State.value[k], Fit_State.sigma[k]);
-}
-std::string trim(std::string s) {
-    const auto a = s.find_first_not_of(' ');
-    s = a == std::string::npos ? std::string() : s.substr(a);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 std::string right18(const std::string& t) {
     return zentrel::Right_Justified_18(t);
@@ -131,7 +126,7 @@ void Run_Tolvane(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& patter
     for (int i = 0; i < m; ++i) Fit_Calc[i] = Tof_Profile_Value(i + 1, Fit_X[i], p, refined);
 
     const std::string head = info.substr(0, std::min<std::size_t>(26, info.size()));
-    const std::string rest = info.size() > 26 ? trim(info.substr(26)) : std::string();
+    const std::string rest = info.size() > 26 ? odx::ftext::adjustl(info.substr(26)) : std::string();
     rt::write_record(rt::screen_unit, " => " + head);
     rt::write_record(rt::screen_unit, " => " + rest);
     Write_Tof_Fit_Report();

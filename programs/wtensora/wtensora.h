@@ -4,9 +4,11 @@
 #include <array>
 #include <string>
 
+#include "wtensora_ids.h"
+
 namespace wtensora {
 
-inline constexpr int Form_Dialog = 101;
+inline constexpr int Form_Dialog = wtensora_ids::dlg_wtensora;
 inline constexpr int Max_Atoms = 10;
 
 struct Atom_Entry {

@@ -7,6 +7,7 @@
 #include "quandrel/window_shared.h"
 #include "text/fixed_text.h"
 #include "wtensora/wtensora.h"
+#include "wtensora_ids.h"
 #include "wtensora_resources.h"
 
 namespace wtensora {
@@ -14,6 +15,7 @@ namespace wtensora {
 namespace {
 
 namespace ft = odx::ftext;
+namespace ids = wtensora_ids;
 
 void open_main_window() {
     std::vector<std::string> faults;
@@ -107,37 +109,37 @@ void Wtensora_Main(int argc, char** argv) {
         }
         if (type != gui::MenuSelect) continue;
         switch (m.value1) {
-            case 40005:
+            case ids::cmd_new:
                 Reset_Form_Data();
                 Fill_Form();
                 break;
-            case 40006:
+            case ids::cmd_open:
                 Reset_Form_Data();
                 Select_Input_File();
                 Read_Smb_Into_Form();
                 break;
-            case 40008:
+            case ids::cmd_save:
                 Check_Form();
                 if (!f.Check_Failed) Write_Smb_File();
                 break;
-            case 40009:
+            case ids::cmd_save_as:
                 Check_Form();
                 if (!f.Check_Failed) Write_Smb_File_As();
                 break;
-            case 40002:
+            case ids::cmd_run:
                 Check_Form();
                 if (f.Check_Failed) break;
                 Write_Smb_File();
                 Run_Tensora("tensora");
                 View_Code_File("tsr");
                 break;
-            case 40007:
-            case 40012: View_Code_File("tsr"); break;
-            case 40010: View_Code_File("kv"); break;
-            case 40102: View_Code_File("smb"); break;
-            case 40003: help(); break;
-            case 40011:
-            case 40004: running = false; break;
+            case ids::cmd_tsr_files:
+            case ids::cmd_results: View_Code_File("tsr"); break;
+            case ids::cmd_kv_files: View_Code_File("kv"); break;
+            case ids::cmd_input: View_Code_File("smb"); break;
+            case ids::cmd_help: help(); break;
+            case ids::cmd_file_exit:
+            case ids::cmd_exit: running = false; break;
             default: break;
         }
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -340,4 +341,35 @@ TEST(ListCell, MonoclinicCellInBothFrames) {
     EXPECT_EQ(lines[23], " =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y   ");
     EXPECT_EQ(lines[27], "      5.0000      0.0000     -1.2155          0.200000   -0.000000    0.035265");
     std::remove(path.c_str());
+}
+
+namespace {
+// Reciprocal metric terms A..F of a cell as the control-file reader stores them.
+std::array<float, 6> metric_of(const odx::Vec3& lengths, const odx::Vec3& angles) {
+    odx::Cell_Type cell;
+    odx::Define_Cell(lengths, angles, cell, 'A');
+    const auto& g = cell.GR;
+    return {g[0][0], g[1][1], g[2][2], 2.0f * g[1][2], 2.0f * g[0][2], 2.0f * g[0][1]};
+}
+}  // namespace
+
+TEST(CellFromMetric, GivesBackTheCellOfItsReciprocalMetric) {
+    struct Case {
+        odx::Vec3 lengths, angles;
+    };
+    for (const Case& c : {Case{{12.181739f, 12.181739f, 12.181739f}, {90.0f, 90.0f, 90.0f}},
+                          Case{{9.371891f, 9.371891f, 6.885914f}, {90.0f, 90.0f, 120.0f}},
+                          Case{{15.8489f, 5.5008f, 23.1175f}, {90.0f, 96.916f, 90.0f}},
+                          Case{{5.1f, 6.2f, 7.3f}, {81.0f, 95.5f, 103.2f}}}) {
+        const std::array<float, 6> cell = Cell_From_Metric(metric_of(c.lengths, c.angles));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(cell[i], c.lengths[i], 2e-5f * c.lengths[i]) << i;
+            EXPECT_NEAR(cell[3 + i], c.angles[i], 2e-3f) << i;
+        }
+    }
+}
+
+TEST(CellFromMetric, ANonPositiveMetricGivesNoCell) {
+    EXPECT_EQ(Cell_From_Metric({0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f})[0], 0.0f);
+    EXPECT_EQ(Cell_From_Metric({-0.01f, 0.01f, 0.01f, 0.0f, 0.0f, 0.0f})[0], 0.0f);
 }

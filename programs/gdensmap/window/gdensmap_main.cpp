@@ -38,8 +38,6 @@ std::array<bool, 5> Remembered_States{};
 
 bool dialog_ok() { return gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK; }
 
-std::string trim(std::string_view s) { return std::string(ft::trim_right(s)); }
-
 // The name up to and including its first "." followed by the extension, or the trimmed
 // name, "." and the extension when it holds none.
 std::string with_extension(std::string_view name, std::string_view ext) {
@@ -50,7 +48,7 @@ std::string with_extension(std::string_view name, std::string_view ext) {
 
 // The same from the last "." (the map file that densmap writes beside its input).
 std::string with_last_extension(std::string_view name, std::string_view ext) {
-    const std::string t = trim(name);
+    const std::string t = ft::trimmed(name);
     const std::size_t dot = t.rfind('.');
     if (dot == std::string::npos) return std::string(ext);
     return t.substr(0, dot + 1) + std::string(ext);
@@ -344,7 +342,7 @@ void Run_Densmap() {
 void View_Output_Listing() {
     if (Output_Window == 0) Output_Window = -1;
     Input_Data_Type& d = Input_Data;
-    const std::string in = trim(d.Input_File);
+    const std::string in = ft::trimmed(d.Input_File);
     const std::size_t dot = in.rfind('.');
     const std::string stem = dot == std::string::npos ? std::string() : in.substr(0, dot + 1);
     d.Output_File = stem + "fout";
@@ -366,7 +364,7 @@ void View_Output_Listing() {
     } else {
         gui::WindowSelect(Output_Window);
     }
-    gui::WEditFile(trim(d.Output_File));
+    gui::WEditFile(ft::trimmed(d.Output_File));
     Select_Drawing_Window();
 }
 
@@ -395,7 +393,7 @@ bool split_and_classify() {
     }
     const std::size_t b = d.Code_File.find('.');
     if (b != std::string::npos && b > 0) {
-        d.Input_File = trim(d.Code_File);
+        d.Input_File = ft::trimmed(d.Code_File);
         d.Code_File = d.Code_File.substr(0, b);
     } else {
         d.Input_File = ft::cat({ft::trim_right(d.Code_File), ".inp"});
@@ -547,7 +545,7 @@ void Load_Density_Map() {
         d.Binary_File = with_last_extension(Ascii_Map_File, "bin");
     }
     rt::close(Map_Channel);
-    if (!rt::open_unformatted_read(Map_Channel, trim(d.Binary_File), rt::Access::stream).ok()) {
+    if (!rt::open_unformatted_read(Map_Channel, ft::trimmed(d.Binary_File), rt::Access::stream).ok()) {
         odx::Show_Error("Error opening the binary file");
         Error_Flag = true;
         return;
@@ -662,7 +660,7 @@ void Save_Settings(std::string_view variable) {
 void Directory_Memory(std::string_view mode) {
     std::string home;
     gui::IOsVariable("HOME", home);
-    const std::string base = trim(home);
+    const std::string base = ft::trimmed(home);
     const std::string dir_file = base + Path_Separator + ".gdensmap_dir";
     const std::string bar_file = base + Path_Separator + ".qvt" + Path_Separator + "korvbar.set";
     constexpr int unit = 32;

@@ -15,6 +15,7 @@
 #include "state/parameter_numbers.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
+#include "text/fixed_text.h"
 
 namespace pardit {
 
@@ -39,12 +40,9 @@ Atom_Record& atom(int n) { return Atom_Records[static_cast<std::size_t>(n - 1)];
 
 bool species_editable(const Phase_Record& r) { return (r.Jdi == 3 || r.Jdi == 4) && r.BVS_Switch == "BVS"; }
 
-std::string trimmed(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    s.erase(0, s.find_first_not_of(' '));
-    return s;
+bool is_sash(const std::string& type) {
+    return odx::ftext::adjustl(type) == "SASH";
 }
-bool is_sash(const std::string& type) { return trimmed(type) == "SASH"; }
 
 int row_option(int row) {
     int option = 0;
@@ -158,7 +156,7 @@ void fill_special(int offset, int n) {
         gui::WGridLabelRow(special, first, Row_Label("Atom #", r));
         const SASH_Record* s = sash_of(a);
         if (!s) continue;
-        const bool ylmp = trimmed(s->Type_Word) == "ylmp";
+        const bool ylmp = odx::ftext::adjustl(s->Type_Word) == "ylmp";
         const int terms = std::clamp(s->Term_Count, 0, 12);
         for (int k = 0; k < 3; ++k) {
             const int row = first + k;
@@ -228,7 +226,6 @@ Counts Fill_Phase_Atom_Grids(int ph, int offset) {
     }
     return c;
 }
-
 
 // The page while it is open: the phase, its atoms' place in the table, the rows and
 // counts the grids were last given, and the thermal kinds at opening.
@@ -401,7 +398,7 @@ void read_sash(const Atoms_Page& p, int count) {
         gui::WGridGetCellOption(special, first, 1, option);
         if (option == 1) s->Type_Word = "ylmp";
         else if (option == 2) s->Type_Word = "klj";
-        const bool ylmp = trimmed(s->Type_Word) == "ylmp";
+        const bool ylmp = odx::ftext::adjustl(s->Type_Word) == "ylmp";
         Get_Cell_Integer(special, 6, first, s->Term_Count);
         s->Term_Count = std::clamp(s->Term_Count, 0, 12);
         for (int k = 0; k < 3; ++k) {

@@ -20,6 +20,7 @@
 #include "runtime/format.h"
 #include "state/atom_records.h"
 #include "state/phase_records.h"
+#include "text/fixed_text.h"
 
 namespace pardit {
 
@@ -37,14 +38,8 @@ constexpr std::array<int, 6> block_parameters{12, 13, 14, 7, 8, 15};
 // Internal-coordinate columns 2, 4, ... 10 (plain layout) and their parameters.
 constexpr std::array<int, 5> internal_parameters{9, 10, 11, 4, 5};
 
-std::string trimmed(std::string s) {
-    s.erase(s.find_last_not_of(' ') + 1);
-    s.erase(0, s.find_first_not_of(' '));
-    return s;
-}
-
 int whole_number(std::string s) {
-    s = trimmed(s);
+    s = odx::ftext::adjustl(s);
     if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) return 0;
     return std::stoi(s);
 }
@@ -122,7 +117,6 @@ int spinner_value(int field) {
     gui::WDialogGetInteger(field, n);
     return std::clamp(n, 0, max_rows);
 }
-
 
 // The page while it is open: the phase's atoms as opened and their split, and the block
 // counts the block grid was last found to hold.
@@ -322,7 +316,7 @@ void read_block_rows(const Rigid_Page& p, Atom_List& l) {
         gui::WGridGetCellInteger(block_grid, b, 2, n);
         if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) n = 0;
         l.block_counts.push_back(std::max(0, n));
-        l.block_names.push_back(trimmed(Get_Cell_Text(block_grid, 1, b)).substr(0, 3));
+        l.block_names.push_back(odx::ftext::adjustl(Get_Cell_Text(block_grid, 1, b)).substr(0, 3));
     }
     l.same = l.nfree == static_cast<int>(p.split.free_atoms.size()) && l.nblocks == static_cast<int>(p.split.blocks.size()) && p.nat > 0;
     for (int b = 0; l.same && b < l.nblocks; ++b)
@@ -350,8 +344,8 @@ void read_free_atoms(Atom_List& l) {
     Clear_Read_Error();
     for (int row = 1; row <= l.nfree; ++row) {
         Atom_Record& a = l.out[static_cast<std::size_t>(l.free_place[static_cast<std::size_t>(row - 1)])];
-        a.Atom = trimmed(Get_Cell_Text(free_grid, 1, row)).substr(0, 6);
-        a.Typ = trimmed(Get_Cell_Text(free_grid, 2, row)).substr(0, 4);
+        a.Atom = odx::ftext::adjustl(Get_Cell_Text(free_grid, 1, row)).substr(0, 6);
+        a.Typ = odx::ftext::adjustl(Get_Cell_Text(free_grid, 2, row)).substr(0, 4);
         for (int k = 1; k <= 5; ++k) get_code_cell(free_grid, 2 * k + 1, row, a, k);
         if (Read_Error) {
             Show_Error_Box("Some Cells are undefined in free atoms area");
@@ -368,7 +362,9 @@ void read_blocks(const Rigid_Page& p, Atom_List& l) {
     for (int b = 1; b <= l.nblocks; ++b) {
         const int n = l.block_counts[static_cast<std::size_t>(b - 1)];
         const bool old_block = b <= static_cast<int>(split.blocks.size());
-        const bool renamed = !old_block || l.block_names[static_cast<std::size_t>(b - 1)] != trimmed(split.blocks[static_cast<std::size_t>(b - 1)].name).substr(0, 3);
+        const bool renamed =
+            !old_block || l.block_names[static_cast<std::size_t>(b - 1)] !=
+                              odx::ftext::adjustl(split.blocks[static_cast<std::size_t>(b - 1)].name).substr(0, 3);
         Atom_Record head = old_block ? p.opened[static_cast<std::size_t>(split.blocks[static_cast<std::size_t>(b - 1)].first)] : Atom_Record{};
         const Atom_Record shown = head;
         Clear_Read_Error();
@@ -381,7 +377,7 @@ void read_blocks(const Rigid_Page& p, Atom_List& l) {
             if (failed || k >= static_cast<int>(l.block_place.size())) continue;
             Atom_Record& a = l.out[static_cast<std::size_t>(l.block_place[static_cast<std::size_t>(k)])];
             if (!l.same || renamed) a.Atom = l.block_names[static_cast<std::size_t>(b - 1)] + std::to_string(j);
-            a.Typ = trimmed(Get_Cell_Text(internal_grid, 1, row)).substr(0, 4);
+            a.Typ = odx::ftext::adjustl(Get_Cell_Text(internal_grid, 1, row)).substr(0, 4);
             for (int c = 0; c < 5; ++c) {
                 if (l.z && c >= 3) continue;  // the Z-matrix layout shows no B and Occ
                 get_code_cell(internal_grid, 2 * c + 2, row, a, internal_parameters[static_cast<std::size_t>(c)]);

@@ -24,6 +24,7 @@
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
+#include "text/fixed_text.h"
 
 namespace pardit {
 
@@ -51,15 +52,9 @@ struct Constraint_Group {
 int phases() { return std::clamp(Run_Flags.Nph, 0, NPHT); }
 int patterns() { return std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns); }
 
-std::string trimmed(std::string s) {
-    s.erase(0, s.find_first_not_of(' '));
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
-
 // A name, then at the column given (1-based) the word and the factor in "(f12.4)".
 std::string make_label(const std::string& name, int column, const char* word, float factor) {
-    std::string label = trimmed(name).substr(0, 20);
+    std::string label = odx::ftext::adjustl(name).substr(0, 20);
     label.resize(static_cast<std::size_t>(column - 1), ' ');
     std::string f;
     (void)rt::format_to(f, "(f12.4)", factor);
@@ -71,7 +66,7 @@ std::string make_label(const std::string& name, int column, const char* word, fl
 // The name before "Factor:" of a label.
 std::string label_name(const std::string& label) {
     const std::size_t at = label.find("Factor:");
-    return trimmed(at == std::string::npos ? label : label.substr(0, at));
+    return odx::ftext::adjustl(at == std::string::npos ? label : label.substr(0, at));
 }
 
 float multiplier_of(const std::string& name) {
@@ -169,7 +164,9 @@ std::vector<std::string> member_labels(int n) {
     std::vector<std::string> out;
     const std::string head = Parameter_Name(n);
     each_named_code([&](float c, const std::string& name) {
-        if (number_of(c) != n || trimmed(name) == head || out.size() >= static_cast<std::size_t>(max_members)) return;
+        if (number_of(c) != n || odx::ftext::adjustl(name) == head ||
+            out.size() >= static_cast<std::size_t>(max_members))
+            return;
         int k = 0;
         float m = 0.0f;
         Split_Code_Word(c, k, m);
@@ -363,7 +360,9 @@ void Dialog_Constraints() {
             }
             int first = 0;
             for (std::size_t k = 0; k < names.size() && !first; ++k)
-                if (!trimmed(names[k]).empty() && text.find(trimmed(names[k])) != std::string::npos) first = static_cast<int>(k) + 1;
+                if (!odx::ftext::adjustl(names[k]).empty() &&
+                    text.find(odx::ftext::adjustl(names[k])) != std::string::npos)
+                    first = static_cast<int>(k) + 1;
             std::string ignored;
             float factor = m;
             if (!choose_parameter(names, first, true, m, ignored, factor)) continue;

@@ -13,18 +13,13 @@
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
+#include "text/fixed_text.h"
 
 namespace pardit::pages {
 
 using namespace korvane;
 
 namespace {
-
-std::string trimmed(std::string s) {
-    s.erase(0, s.find_first_not_of(' '));
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
 
 // Number of a stored code word: the integer part of |code| / 10.
 int stored_number(float code) { return static_cast<int>(std::fabs(code) / 10.0f); }
@@ -143,7 +138,7 @@ void Update_Grid_Code_Cell(int step, std::string_view format) {
     double v = 0.0;
     gui::WInfoError(gui::ErrorLast);
     gui::WGridGetCellReal(grid, row, column - 1, v);
-    if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone || trimmed(text).empty()) return;
+    if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone || odx::ftext::adjustl(text).empty()) return;
     Cell_Value = static_cast<float>(v);
     Cell_State_Text = Code_State_Text(Cell_Code_Word);
     Put_Grid_Code_Cell(grid, column - 1, row, Cell_Value, Cell_State_Text, format);
@@ -152,7 +147,7 @@ void Update_Grid_Code_Cell(int step, std::string_view format) {
 void Bulk_Grid_Code_Cell(int grid, int column, int row, std::string_view state, std::string_view format) {
     std::string text;
     gui::WGridGetCellString(grid, row, column, text);
-    if (trimmed(text).empty()) return;
+    if (odx::ftext::adjustl(text).empty()) return;
     double v = 0.0;
     gui::WInfoError(gui::ErrorLast);
     gui::WGridGetCellReal(grid, row, column, v);
@@ -164,7 +159,7 @@ void Redraw_Grid_Code_Cell(int grid, int column, int row, std::string_view forma
     Get_Grid_Code_Checkbox(grid, column + 1, row, Cell_Code_Word);
     std::string text;
     gui::WGridGetCellString(grid, row, column, text);
-    if (trimmed(text).empty()) return;
+    if (odx::ftext::adjustl(text).empty()) return;
     double v = 0.0;
     gui::WInfoError(gui::ErrorLast);
     gui::WGridGetCellReal(grid, row, column, v);
@@ -184,11 +179,11 @@ std::string Format_Value(double value, std::string_view format) {
 void Get_Cell_Real(int grid, int column, int row, float& value, std::string_view format) {
     std::string text;
     gui::WGridGetCellString(grid, row, column, text);
-    if (!format.empty() && trimmed(text) == trimmed(Format_Value(value, format))) return;
+    if (!format.empty() && odx::ftext::adjustl(text) == odx::ftext::adjustl(Format_Value(value, format))) return;
     double v = 0.0;
     gui::WInfoError(gui::ErrorLast);
     gui::WGridGetCellReal(grid, row, column, v);
-    if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone || trimmed(text).empty()) {
+    if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone || odx::ftext::adjustl(text).empty()) {
         Read_Error = true;
         return;
     }
@@ -209,7 +204,7 @@ void Get_Cell_Integer(int grid, int column, int row, int& value) {
 void Get_Field_Real(int field, float& value, std::string_view format) {
     std::string text;
     gui::WDialogGetString(field, text);
-    if (!format.empty() && trimmed(text) == trimmed(Format_Value(value, format))) return;
+    if (!format.empty() && odx::ftext::adjustl(text) == odx::ftext::adjustl(Format_Value(value, format))) return;
     double v = value;
     gui::WInfoError(gui::ErrorLast);
     gui::WDialogGetReal(field, v);
@@ -274,7 +269,7 @@ void Unload_Page(int dialog) {
 float* Parameter_Code(const std::string& name) {
     Parameter_Reference ref;
     int status = 0;
-    Parse_Parameter_Name(trimmed(name), ref, status);
+    Parse_Parameter_Name(odx::ftext::adjustl(name), ref, status);
     if (status != 0) return nullptr;
     const int np = std::clamp(Run_Flags.NPATT, 0, Max_Phase_Patterns), nph = std::clamp(Run_Flags.Nph, 0, NPHT);
     switch (ref.kind) {

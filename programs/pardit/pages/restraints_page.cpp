@@ -27,6 +27,7 @@
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
+#include "text/fixed_text.h"
 
 namespace pardit {
 
@@ -47,12 +48,6 @@ constexpr int grid_rows = 50;
 constexpr const char* limit_format = "(f10.5)";
 constexpr const char* restraint_format = "(f8.4)";
 constexpr const char* moment_format = "(f8.5)";
-
-std::string trimmed(std::string s) {
-    s.erase(0, s.find_first_not_of(' '));
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s;
-}
 
 // The choices of every "Rotation Part" list: a blank, the 24 operators of the cubic
 // frames under their header, the 12 of the hexagonal frames under theirs, a blank.
@@ -130,7 +125,7 @@ int entry_of(const std::vector<std::string>& list, int n) {
     const std::string name = Parameter_Name(n);
     if (!name.empty())
         for (std::size_t k = 1; k < list.size(); ++k) {
-            const std::string entry = trimmed(list[k]);
+            const std::string entry = odx::ftext::adjustl(list[k]);
             if (Run_Flags.Nph <= 1 ? entry.find(name) != std::string::npos : entry == name) return static_cast<int>(k) + 1;
         }
     for (std::size_t k = 1; k < list.size() && n > 0; ++k)
@@ -474,7 +469,8 @@ bool read_linear(Restraints_Page& g, Restraint_Lists& l) {
         const std::size_t t = static_cast<std::size_t>(i - 1);
         Linear_Restraint& r = l.Linear_Restraints[t];
         const std::string name = Get_Cell_Text(linear_grid, 1, i);
-        if (trimmed(name) != trimmed(r.Name)) r.Name = name.substr(0, std::min<std::size_t>(8, name.size()));
+        if (odx::ftext::adjustl(name) != odx::ftext::adjustl(r.Name))
+            r.Name = name.substr(0, std::min<std::size_t>(8, name.size()));
         Get_Cell_Integer(linear_grid, 2, i, r.N_Terms);
         r.N_Terms = std::clamp(r.N_Terms, 0, Max_Linear_Restraint_Terms);
         Get_Cell_Real(linear_grid, 3, i, r.Value, limit_format);
@@ -510,8 +506,8 @@ bool read_rotation(int grid, int row, int column, int& code) {
 // with its message, when the cell holds other than three numbers.
 bool read_translation(int grid, int row, int column, odx::Vec3& t, const char* format) {
     const std::string text = Get_Cell_Text(grid, column, row);
-    if (trimmed(text) == trimmed(translation_text(t, format))) return true;
-    if (trimmed(text).empty()) {
+    if (odx::ftext::adjustl(text) == odx::ftext::adjustl(translation_text(t, format))) return true;
+    if (odx::ftext::adjustl(text).empty()) {
         t = {0.0f, 0.0f, 0.0f};
         return true;
     }
@@ -521,7 +517,7 @@ bool read_translation(int grid, int row, int column, odx::Vec3& t, const char* f
 }
 
 void read_label(std::string& stored, const std::string& text) {
-    if (trimmed(text) != trimmed(stored)) stored = trimmed(text);
+    if (odx::ftext::adjustl(text) != odx::ftext::adjustl(stored)) stored = odx::ftext::adjustl(text);
 }
 
 // An unreadable distance or sigma stops OK without a message.

@@ -30,8 +30,9 @@ namespace {
 constexpr const char* Pcr_Filter = "Korvane Input File|*.pcr|";
 constexpr const char* Pcr_Title = "Korvane Files (PCR)";
 
-std::string trimmed(const std::string& s) { return std::string(ftext::trim_right(s)); }
-std::string pcr_name() { return trimmed(Editor.CODEFIL) + ".pcr"; }
+std::string pcr_name() {
+    return ftext::trimmed(Editor.CODEFIL) + ".pcr";
+}
 
 // A file dialog; true with the chosen path in name when it was confirmed.
 bool choose(const char* filter, int flags, std::string& name, const char* title) {
@@ -41,7 +42,7 @@ bool choose(const char* filter, int flags, std::string& name, const char* title)
 
 std::string start_folder() {
     if (ftext::is_blank(Editor_Settings.Last_Directory)) return std::string();
-    return trimmed(Editor_Settings.Last_Directory) + Editor_Settings.Separator;
+    return ftext::trimmed(Editor_Settings.Last_Directory) + Editor_Settings.Separator;
 }
 
 bool answered_yes(std::string_view question) {
@@ -119,7 +120,7 @@ std::string restore_data(const Kept_Data& k) {
     korvane::Data_Extension = k.extensions;
     File_Written = k.written;
     if (ftext::is_blank(k.editor.CODEFIL)) return "The data in hand are kept";
-    return "The data of " + trimmed(k.editor.CODEFIL) + ".pcr are kept";
+    return "The data of " + ftext::trimmed(k.editor.CODEFIL) + ".pcr are kept";
 }
 
 // The reader's lines of a failed read, without the empty line that may end them.
@@ -151,7 +152,7 @@ std::string Folder_Of(const std::string& path) {
 }
 
 std::string Code_Of(const std::string& path) {
-    const std::string p = trimmed(path);
+    const std::string p = ftext::trimmed(path);
     const auto d = p.rfind('.');
     const auto s = p.find_last_of("/\\");
     if (d == std::string::npos || (s != std::string::npos && d < s)) return p;
@@ -164,7 +165,7 @@ bool Load_Control_File_Command(const std::optional<std::string>& previous_code) 
     File_Written = false;
     Editor.New_Data_Flag = false;
     Editor.File_Stamp = {};
-    if (!Load_Control_File(trimmed(Editor.CODEFIL))) {
+    if (!Load_Control_File(ftext::trimmed(Editor.CODEFIL))) {
         const std::string failure = failure_text();
         const std::string now = restore_data(kept);
         Update_Status_Bar();
@@ -181,7 +182,7 @@ bool Load_Control_File_Command(const std::optional<std::string>& previous_code) 
 }
 
 void Open_Control_File() {
-    std::string name = trimmed(Editor_Settings.Last_Directory) + Editor_Settings.Separator + "*.pcr";
+    std::string name = ftext::trimmed(Editor_Settings.Last_Directory) + Editor_Settings.Separator + "*.pcr";
     if (!choose(Pcr_Filter, gui::LoadDialog | gui::MustExist | gui::DirChange, name, Pcr_Title)) return;
     Editor_Settings.Last_Directory = Folder_Of(name);
     const std::string previous = Editor.CODEFIL;
@@ -241,7 +242,7 @@ void Reload_Control_File() {
     // A file that is gone or cannot be read is said so, rather than left unnoticed, and
     // the data in hand stay.
     const Kept_Data data = keep_data(Editor.CODEFIL);
-    if (!Load_Control_File(trimmed(Editor.CODEFIL))) {
+    if (!Load_Control_File(ftext::trimmed(Editor.CODEFIL))) {
         const std::string failure = failure_text();
         const std::string now = restore_data(data);
         odx::Show_Error(failure + "\n" + now);
@@ -268,7 +269,7 @@ void View_Unsaved_File() {
 }
 
 void Run_Engine() {
-    std::string code = trimmed(Editor.CODEFIL);
+    std::string code = ftext::trimmed(Editor.CODEFIL);
     if (code.empty()) {
         std::string name;
         if (!choose(Pcr_Filter, gui::LoadDialog | gui::MustExist | gui::DirChange, name, Pcr_Title)) return;
@@ -284,7 +285,7 @@ void Run_Engine() {
             if (choose("Korvane Data File|*.dat;*.int;*.csv|", gui::LoadDialog | gui::MustExist, name,
                        "Korvane Files (DAT, INT, etc)"))
                 // With its extension: the engine finds only .dat and its kin from a bare code.
-                data = trimmed(name);
+                data = ftext::trimmed(name);
         }
     }
     auto bare = [](std::string s) {
@@ -294,7 +295,7 @@ void Run_Engine() {
     };
     code = bare(code);
     data = data.empty() ? data : bare(data);
-    const std::string line = trimmed(Editor_Settings.Engine_Command) + " " + code + " " + data;
+    const std::string line = ftext::trimmed(Editor_Settings.Engine_Command) + " " + code + " " + data;
     gui::IOsCommand(line, gui::ProcBlocked);
     if (answered_yes("Re-load PCR File?")) Load_Control_File_Command();
 }

@@ -36,8 +36,6 @@ using namespace korvane;
 
 namespace {
 
-std::string trimmed(const std::string& s) { return std::string(ftext::trim_right(s)); }
-
 bool choose_file(const char* filter, std::string& name) {
     gui::WSelectFile(filter, gui::LoadDialog | gui::MustExist | gui::DirChange, name, "Korvane Editor Files");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
@@ -69,7 +67,7 @@ void new_structure_data(const std::string& title) {
     Run_Flags.Rpa = 1;
     CODFIL[1].clear();
     Editor.Data_File_Known = false;
-    Run_Flags.Title = ftext::fit("COMM " + trimmed(title), Title_Length);
+    Run_Flags.Title = ftext::fit("COMM " + ftext::trimmed(title), Title_Length);
 }
 
 void store_cell(const odx::Cell_Type& cell) {
@@ -82,7 +80,7 @@ void store_cell(const odx::Cell_Type& cell) {
 
 // The six anisotropic terms of a reader as betas: they come as U, B or beta.
 odx::Six betas_of(const odx::Atom_Type& a, const odx::Cell_Type& cell) {
-    const std::string kind = trimmed(a.Aniso_Kind);
+    const std::string kind = ftext::trimmed(a.Aniso_Kind);
     if (kind == "beta") return a.U;
     if (kind == "b_ij") return odx::B_To_Betas(a.U, cell);
     return odx::U_To_Betas(a.U, cell);
@@ -96,22 +94,22 @@ void store_atoms(const odx::Atom_List_Type& list, const odx::Cell_Type& cell, co
     for (int i = 0; i < n; ++i) {
         const odx::Atom_Type& a = list.Atoms[static_cast<std::size_t>(i)];
         Atom_Record& t = Atom_Records[static_cast<std::size_t>(i)];
-        const std::string label = trimmed(a.Label);
+        const std::string label = ftext::trimmed(a.Label);
         t.Atom = label.substr(0, std::min<std::size_t>(6, label.size()));
         auto& v = t.Atom_Parameter_Table;
         for (int j = 0; j < 3; ++j) v[static_cast<std::size_t>(j)] = a.Coords[j];
-        const bool aniso = trimmed(a.Thermal_Kind) == "aniso";
+        const bool aniso = ftext::trimmed(a.Thermal_Kind) == "aniso";
         if (spg) {
             std::string type = a.Scatt_Symbol.empty() ? a.Chem_Symbol : a.Scatt_Symbol;
             type = ftext::fit(type, 4);
             for (char& c : type)
                 if (std::string_view("0123456789+-").find(c) != std::string_view::npos) c = ' ';
-            t.Typ = trimmed(std::string(ftext::skip_blanks(type)));
+            t.Typ = ftext::trimmed(std::string(ftext::skip_blanks(type)));
             const int m = odx::Site_Multiplicity(a.Coords, *spg);
             v[4] = spg->Multip > 0 ? a.Occ * static_cast<float>(m) / static_cast<float>(spg->Multip) : a.Occ;
             v[3] = aniso ? 0.0f : a.Biso;
         } else {
-            t.Typ = trimmed(a.Chem_Symbol.substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size())));
+            t.Typ = ftext::trimmed(a.Chem_Symbol.substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size())));
             v[4] = a.Occ;
             const float u = aniso ? a.U_Equiv : a.Biso / 78.95683f;
             const float b = 78.95683f * u;
@@ -151,10 +149,10 @@ int after_keyword(const std::vector<std::string>& lines, int start, std::string_
 
 bool Import_Keyword_File(const std::string& name) {
     std::vector<std::string> lines;
-    if (!file_lines(trimmed(name), 80, lines)) return false;
+    if (!file_lines(ftext::trimmed(name), 80, lines)) return false;
     std::string text;
     after_keyword(lines, 0, "title", text);
-    new_structure_data(ftext::fit(trimmed(std::string(ftext::skip_blanks(text))), 80));
+    new_structure_data(ftext::fit(ftext::trimmed(std::string(ftext::skip_blanks(text))), 80));
     after_keyword(lines, 0, "cell", text);
     std::vector<float> v;
     std::vector<int> iv;
@@ -167,7 +165,7 @@ bool Import_Keyword_File(const std::string& name) {
     auto& c = Phase_Records[0].Pattern[0].Phase_Pattern_Cell;
     for (std::size_t i = 0; i < 6; ++i) c[i] = v[i];
     if (after_keyword(lines, 0, "spgr", text) >= 0) {
-        const std::string symbol = trimmed(std::string(ftext::skip_blanks(text)).substr(0, 80));
+        const std::string symbol = ftext::trimmed(std::string(ftext::skip_blanks(text)).substr(0, 80));
         Phase_Records[0].Space_Group_Symbol = symbol.substr(0, std::min<std::size_t>(20, symbol.size()));
     }
     int atoms = 0;
@@ -197,7 +195,7 @@ bool Import_Keyword_File(const std::string& name) {
 
 bool Import_CIF_File() {
     if (ftext::is_blank(Editor.CODEFIL)) return false;
-    const std::string name = trimmed(Editor.CODEFIL) + ".cif";
+    const std::string name = ftext::trimmed(Editor.CODEFIL) + ".cif";
     if (!rt::file_exists(name)) {
         odx::Show_Error("The required input file wasn't found");
         Editor.CODEFIL.clear();
@@ -210,7 +208,7 @@ bool Import_CIF_File() {
     int at = 1;
     odx::Read_CIF_Title(lines, at, n, title);
     new_structure_data(title);
-    Phase_Records[0].Phase_Name = trimmed(ftext::fit(title, 164));
+    Phase_Records[0].Phase_Name = ftext::trimmed(ftext::fit(title, 164));
     std::array<float, 6> c{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
     at = 1;
     odx::Read_CIF_Cell(lines, at, n, c);
@@ -226,7 +224,7 @@ bool Import_CIF_File() {
     }
     odx::Space_Group_Type spg;
     if (!ftext::is_blank(symbol)) {
-        odx::Set_SpaceGroup(trimmed(symbol), spg);
+        odx::Set_SpaceGroup(ftext::trimmed(symbol), spg);
     } else {
         std::vector<std::string> ops;
         int n_ops = 0;
@@ -234,7 +232,7 @@ bool Import_CIF_File() {
         odx::Read_CIF_Symmetry_Operators(lines, at, n, n_ops, ops);
         odx::Set_SpaceGroup(" ", spg, ops, n_ops, "gen");
     }
-    Phase_Records[0].Space_Group_Symbol = trimmed(ftext::fit(spg.SPG_Symb, 20));
+    Phase_Records[0].Space_Group_Symbol = ftext::trimmed(ftext::fit(spg.SPG_Symb, 20));
     odx::Atom_List_Type atoms;
     int n_atoms = 0;
     at = 1;
@@ -247,8 +245,8 @@ bool Import_CIF_File() {
 
 bool Import_SHELX_File() {
     if (ftext::is_blank(Editor.CODEFIL)) return false;
-    std::string name = trimmed(Editor.CODEFIL) + ".ins";
-    if (!rt::file_exists(name)) name = trimmed(Editor.CODEFIL) + ".res";
+    std::string name = ftext::trimmed(Editor.CODEFIL) + ".ins";
+    if (!rt::file_exists(name)) name = ftext::trimmed(Editor.CODEFIL) + ".res";
     if (!rt::file_exists(name)) {
         odx::Show_Error("The required input file wasn't found");
         Editor.CODEFIL.clear();
@@ -261,7 +259,7 @@ bool Import_SHELX_File() {
     std::string title;
     odx::Read_SHELX_Title(lines, at, n, title);
     new_structure_data(title);
-    Phase_Records[0].Phase_Name = trimmed(ftext::fit(title, 164));
+    Phase_Records[0].Phase_Name = ftext::trimmed(ftext::fit(title, 164));
     std::array<float, 6> c{};
     float wavelength = 0.0f;
     odx::Read_SHELX_Cell(lines, at, n, c, nullptr, &wavelength);
@@ -290,7 +288,7 @@ bool Import_SHELX_File() {
     }
     odx::Space_Group_Type spg;
     odx::Set_SpaceGroup(" ", spg, ops, static_cast<int>(ops.size()), "gen");
-    Phase_Records[0].Space_Group_Symbol = trimmed(ftext::fit(spg.SPG_Symb, 20));
+    Phase_Records[0].Space_Group_Symbol = ftext::trimmed(ftext::fit(spg.SPG_Symb, 20));
     std::vector<std::string> elements;
     int n_elements = 0;
     odx::Read_SHELX_Contents(lines, at, n, n_elements, elements);
@@ -308,14 +306,15 @@ bool Import_SHELX_File() {
 void Dialog_Import_SHELX() {
     std::string name;
     if (!ftext::is_blank(Editor_Settings.Last_Directory))
-        name = trimmed(std::string(ftext::skip_blanks(Editor_Settings.Last_Directory))) + Editor_Settings.Separator;
+        name =
+            ftext::trimmed(std::string(ftext::skip_blanks(Editor_Settings.Last_Directory))) + Editor_Settings.Separator;
     if (!choose_file("SHELX Input File|*.ins;*.res|", name)) return;
     Import_SHELX_File();
     Update_Status_Bar();
 }
 
 void Dialog_Import_CIF() {
-    std::string name = trimmed(Editor_Settings.Last_Directory) + Editor_Settings.Separator + "*.cif";
+    std::string name = ftext::trimmed(Editor_Settings.Last_Directory) + Editor_Settings.Separator + "*.cif";
     if (!choose_file("Crystallographic Input File|*.cif|", name)) return;
     Import_CIF_File();
     Update_Status_Bar();

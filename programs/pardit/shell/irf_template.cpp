@@ -43,8 +43,6 @@ const std::vector<Keyword_Box> CW_Boxes = {{1501, {1465}}, {1467, {1470, 1461}},
 const std::vector<Keyword_Box> TOF_Boxes = {{1501, {1465}}, {1504, {1505}}, {1475, {1481}}, {1472, {1480}}, {1474, {1462}},
                                             {1476, {1482}}, {1477, {1483}}, {1478, {1464}}, {1479, {1473}}};
 
-std::string trimmed(const std::string& s) { return std::string(ftext::trim_right(s)); }
-
 bool checked(int box) {
     bool on = false;
     gui::WDialogGetCheckBox(box, on);
@@ -160,8 +158,9 @@ bool Write_IRF_Template(const std::string& name) {
     int type = 0;
     gui::WDialogGetInteger(1488, type);
     std::vector<std::string> out;
-    out.push_back(title.find("ireso") != std::string::npos ? trimmed(title)
-                                                            : trimmed(title) + " ireso " + rt::format("(i4)", type));
+    out.push_back(title.find("ireso") != std::string::npos
+                      ? ftext::trimmed(title)
+                      : ftext::trimmed(title) + " ireso " + rt::format("(i4)", type));
     auto block = [&](const char* head, const std::string& line) {
         out.emplace_back(head);
         out.push_back(line);
@@ -251,20 +250,21 @@ bool Write_IRF_Template(const std::string& name) {
         if (checked(1479))
             block("!      Alpha0t_i     Beta0t_i      Alfa1t_i      Beta1t_i", "ALFBT " + fmt_values("(4F14.5)", row_values(1473, 1, 4)));
     }
-    std::ofstream file(trimmed(name) + ".irf", std::ios::trunc);
+    std::ofstream file(ftext::trimmed(name) + ".irf", std::ios::trunc);
     for (const std::string& l : out) file << l << "\n";
     gui::WDialogSelect(Irf_Dialog);
     return static_cast<bool>(file);
 }
 
 void Read_IRF_Template(const std::string& name, int type) {
-    std::ifstream in(trimmed(name) + ".irf");
+    std::ifstream in(ftext::trimmed(name) + ".irf");
     std::string line;
     if (!in || !std::getline(in, line)) {
         odx::Show_Error("Error reading IRF File! ");
         return;
     }
-    const std::string title = trimmed(std::string(ftext::skip_blanks(line.substr(0, std::min<std::size_t>(150, line.size())))));
+    const std::string title =
+        ftext::trimmed(std::string(ftext::skip_blanks(line.substr(0, std::min<std::size_t>(150, line.size())))));
     struct Found {
         bool on = false;
         std::vector<float> v;
@@ -331,7 +331,8 @@ void Read_IRF_Template(const std::string& name, int type) {
     gui::WDialogPutInteger(1488, type);
     auto put_row = [](int grid, const std::vector<float>& v, std::size_t from = 0) {
         for (std::size_t c = from; c < v.size(); ++c)
-            gui::WGridPutCellString(grid, 1, static_cast<int>(c - from + 1), trimmed(std::string(ftext::skip_blanks(rt::format("(g12.5)", v[c])))));
+            gui::WGridPutCellString(grid, 1, static_cast<int>(c - from + 1),
+                                    ftext::trimmed(std::string(ftext::skip_blanks(rt::format("(g12.5)", v[c])))));
     };
     const bool cw = type == -1 || (type >= 1 && type <= 3), tof = type == 5 || type == 6;
     if (cw || tof) {
@@ -383,8 +384,9 @@ void Read_IRF_Template(const std::string& name, int type) {
             state(1485, !uvw.empty());
             for (std::size_t r = 0; r < uvw.size(); ++r)
                 for (std::size_t c = 0; c < 6; ++c)
-                    gui::WGridPutCellString(1485, static_cast<int>(r) + 1, static_cast<int>(c) + 1,
-                                            trimmed(std::string(ftext::skip_blanks(rt::format("(g12.5)", uvw[r][c])))));
+                    gui::WGridPutCellString(
+                        1485, static_cast<int>(r) + 1, static_cast<int>(c) + 1,
+                        ftext::trimmed(std::string(ftext::skip_blanks(rt::format("(g12.5)", uvw[r][c])))));
         } else {
             if (const Found* f = tick(1475, "TWOTH")) {
                 state(1481, true);
@@ -408,8 +410,10 @@ void Read_IRF_Template(const std::string& name, int type) {
             const int row = (k + 1) / 2, c = k % 2 == 1 ? 1 : 5;
             gui::WGridPutCellString(1489, row, c, rt::format("(i2)", k));
             for (int j = 0; j < 3; ++j)
-                gui::WGridPutCellString(1489, row, c + 1 + j,
-                                        trimmed(std::string(ftext::skip_blanks(rt::format("(f10.4)", points[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j)])))));
+                gui::WGridPutCellString(
+                    1489, row, c + 1 + j,
+                    ftext::trimmed(std::string(ftext::skip_blanks(
+                        rt::format("(f10.4)", points[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(j)])))));
         }
     }
     gui::WDialogSelect(Irf_Dialog);
@@ -468,7 +472,7 @@ void Dialog_IRF_Template() {
             if (m.value1 == 1458) {
                 Write_IRF_Template(name);
             } else {
-                const int t = Get_IRF_Resolution_Type(trimmed(name) + ".irf");
+                const int t = Get_IRF_Resolution_Type(ftext::trimmed(name) + ".irf");
                 if (t != 0) {
                     gui::WDialogPutInteger(1488, t);
                     switch_pages(t);

@@ -35,8 +35,6 @@ struct Working {
     int isy = 0, nsym = 0, magmat = 0, depmat = 0;
 };
 
-std::string trimmed(const std::string& s) { return std::string(ftext::trim_right(s)); }
-
 std::string cell(int grid, int row, int column) {
     std::string t;
     gui::WGridGetCellString(grid, row, column, t);
@@ -61,7 +59,7 @@ void rows_or_off(int grid, int rows) {
 // The text after the first blank of a symmetry line.
 std::string line_text(const std::string& line) {
     const auto b = line.find(' ');
-    return b == std::string::npos ? std::string() : trimmed(line.substr(b + 1));
+    return b == std::string::npos ? std::string() : ftext::trimmed(line.substr(b + 1));
 }
 
 void fill(const Phase_Record& r, const Working& w, int kind) {
@@ -70,7 +68,7 @@ void fill(const Phase_Record& r, const Working& w, int kind) {
     gui::WDialogSelect(Symmetry_Dialog);
     gui::WDialogPutOption(1236, std::clamp(m, 0, 2) + 1);
     gui::WDialogFieldState(1246, m == 0 ? gui::FieldEnabled : gui::FieldDisabled);
-    if (!ftext::is_blank(w.symbol)) gui::WDialogPutString(1233, trimmed(w.symbol));
+    if (!ftext::is_blank(w.symbol)) gui::WDialogPutString(1233, ftext::trimmed(w.symbol));
 
     gui::WDialogSelect(Operators_Page);
     gui::WDialogPutCheckBox(1238, false);
@@ -81,7 +79,7 @@ void fill(const Phase_Record& r, const Working& w, int kind) {
     int rows = 0;
     if (m == 0) {
         odx::Space_Group_Type g;
-        odx::Set_SpaceGroup(trimmed(w.symbol), g);
+        odx::Set_SpaceGroup(ftext::trimmed(w.symbol), g);
         if (const int laue = odx::Laue_Class_Number(g.Laue); laue >= 1) gui::WDialogPutOption(1235, laue);
         gui::WDialogPutCheckBox(1238, g.Centred == 2);
         gui::WDialogPutInteger(1234, g.Multip);
@@ -93,7 +91,8 @@ void fill(const Phase_Record& r, const Working& w, int kind) {
             for (int i = 1; i <= n; ++i) {
                 const int row = (i + 1) / 2, col = i % 2 == 1 ? 1 : 4;
                 gui::WGridPutCellInteger(1237, row, col, i);
-                gui::WGridPutCellString(1237, row, col + 1, trimmed(g.SymopSymb[static_cast<std::size_t>(i - 1)]));
+                gui::WGridPutCellString(1237, row, col + 1,
+                                        ftext::trimmed(g.SymopSymb[static_cast<std::size_t>(i - 1)]));
             }
             for (int c : {2, 3, 5, 6}) gui::WGridStateColumn(1237, c, gui::FieldReadOnly);
         }
@@ -172,7 +171,9 @@ void fill(const Phase_Record& r, const Working& w, int kind) {
             const auto comma = text.rfind(',');
             gui::WGridPutCellInteger(grid, row, 1, op);
             gui::WGridPutCellString(grid, row, 2, comma == std::string::npos ? text : text.substr(0, comma));
-            if (comma != std::string::npos) gui::WGridPutCellString(grid, row, 3, trimmed(std::string(ftext::skip_blanks(text.substr(comma + 1)))));
+            if (comma != std::string::npos)
+                gui::WGridPutCellString(grid, row, 3,
+                                        ftext::trimmed(std::string(ftext::skip_blanks(text.substr(comma + 1)))));
         } else if (w.isy == -2 && (key == "BASR" || key == "BASI")) {
             gui::WDialogSelect(Basis_Page);
             const int row = key == "BASR" ? 2 * (++basr) - 1 : 2 * (++basi);
@@ -203,27 +204,27 @@ bool rebuild_lines(Phase_Record& r, int m, bool complex) {
         gui::WDialogSelect(Operators_Page);
         const std::string op = cell(1237, (i + 1) / 2, i % 2 == 1 ? 2 : 5);
         if (ftext::is_blank(op)) undefined = true;
-        lines.push_back("SYMM " + trimmed(op));
+        lines.push_back("SYMM " + ftext::trimmed(op));
         if (m == 1) {
             gui::WDialogSelect(Matrices_Page);
             for (int k = 0; k < r.MagMat + r.DepMat; ++k) {
                 const bool mag = k < r.MagMat;
                 const int grid = mag ? 1241 : 1242;
                 const int row = mag ? ++msym : ++dsym;
-                const std::string text = trimmed(cell(grid, row, 2));
+                const std::string text = ftext::trimmed(cell(grid, row, 2));
                 double phase = 0.0;
                 gui::WGridGetCellReal(grid, row, 3, phase);
                 if (text.empty()) undefined = true;
-                lines.push_back((mag ? "MSYM " : "DSYM ") + text + "," + trimmed(rt::format("(g14.6)", phase)));
+                lines.push_back((mag ? "MSYM " : "DSYM ") + text + "," + ftext::trimmed(rt::format("(g14.6)", phase)));
             }
         } else {
             gui::WDialogSelect(Basis_Page);
             for (int k = 0; k < std::abs(r.MagMat); ++k) {
                 ++pair;
-                const std::string re = trimmed(cell(1243, 2 * pair - 1, 2));
+                const std::string re = ftext::trimmed(cell(1243, 2 * pair - 1, 2));
                 if (re.empty()) undefined = true;
                 lines.push_back("BASR " + re);
-                if (complex) lines.push_back("BASI " + trimmed(cell(1243, 2 * pair, 2)));
+                if (complex) lines.push_back("BASI " + ftext::trimmed(cell(1243, 2 * pair, 2)));
             }
         }
     }
@@ -308,8 +309,8 @@ void Dialog_Phase_Symmetry(int k, int kind) {
         gui::WDialogSelect(Symmetry_Dialog);
         const std::string symbol = Field_Text(1233);
         if (!changed && symbol == shown_symbol) break;
-        r.Space_Group_Symbol = trimmed(ftext::fit(symbol, 20));
-        if (odx::Upper_Case(trimmed(symbol)) != odx::Upper_Case(trimmed(remembered)) && a == 2)
+        r.Space_Group_Symbol = ftext::trimmed(ftext::fit(symbol, 20));
+        if (odx::Upper_Case(ftext::trimmed(symbol)) != odx::Upper_Case(ftext::trimmed(remembered)) && a == 2)
             for (auto& pp : r.Pattern) pp.Irf = 0;
         int entry = 0;
         gui::WDialogGetOption(1236, entry);
@@ -317,7 +318,7 @@ void Dialog_Phase_Symmetry(int k, int kind) {
         const int mode = std::abs(r.Isy);
         if (mode == 0) {
             odx::Space_Group_Type g;
-            odx::Set_SpaceGroup(trimmed(r.Space_Group_Symbol), g);
+            odx::Set_SpaceGroup(ftext::trimmed(r.Space_Group_Symbol), g);
             r.Nsym = g.NumOps;
             r.Cen = g.Centred;
             r.MagMat = r.DepMat = 0;

@@ -26,8 +26,9 @@ std::string env(const char* name) {
     return v;
 }
 
-std::string left(const std::string& s) { return std::string(ftext::skip_blanks(s)); }
-std::string trimmed(const std::string& s) { return std::string(ftext::trim_right(s)); }
+std::string left(const std::string& s) {
+    return std::string(ftext::skip_blanks(s));
+}
 
 std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
 
@@ -38,9 +39,9 @@ std::string Settings_File_Path() {
     const std::string sep(1, e.Separator);
     if (e.Platform_Tag == "WIND") {
         if (ftext::is_blank(e.Suite_Directory)) return "pardit.set";
-        return trimmed(e.Suite_Directory) + sep + "pardit.set";
+        return ftext::trimmed(e.Suite_Directory) + sep + "pardit.set";
     }
-    return trimmed(env("HOME")) + sep + ".qvt" + sep + "pardit.set";
+    return ftext::trimmed(env("HOME")) + sep + ".qvt" + sep + "pardit.set";
 }
 
 void Read_Settings() {
@@ -65,21 +66,25 @@ void Read_Settings() {
             const std::string key = line.substr(0, 5);
             const auto eq = line.find('=');
             const std::string value = eq == std::string::npos ? line : left(line.substr(eq + 1));
-            if (key == "Edito") e.Editor_Command = trimmed(value);
-            else if (key == "Korva") e.Engine_Command = trimmed(value);
-            else if (key == "Brows") e.Browser_Command = trimmed(value);
-            else if (key == "LastD") e.Last_Directory = trimmed(value);
+            if (key == "Edito")
+                e.Editor_Command = ftext::trimmed(value);
+            else if (key == "Korva")
+                e.Engine_Command = ftext::trimmed(value);
+            else if (key == "Brows")
+                e.Browser_Command = ftext::trimmed(value);
+            else if (key == "LastD")
+                e.Last_Directory = ftext::trimmed(value);
             else if (key == "Tools") {
                 if (eq == std::string::npos) continue;
                 if (e.Tool_Count + 1 > Max_User_Tools) break;
                 User_Tool& t = e.Tools[static_cast<std::size_t>(e.Tool_Count++)];
                 const auto text_at = line.find("Text=");
                 if (text_at != std::string::npos && text_at > eq) {
-                    t.Command_Line = trimmed(left(line.substr(eq + 1, text_at - eq - 1)));
-                    t.Text = trimmed(cut(left(line.substr(text_at + 5)), 20));
+                    t.Command_Line = ftext::trimmed(left(line.substr(eq + 1, text_at - eq - 1)));
+                    t.Text = ftext::trimmed(cut(left(line.substr(text_at + 5)), 20));
                 } else {
-                    t.Command_Line = trimmed(left(line.substr(eq + 1)));
-                    t.Text = trimmed(cut(t.Command_Line, 20));
+                    t.Command_Line = ftext::trimmed(left(line.substr(eq + 1)));
+                    t.Text = ftext::trimmed(cut(t.Command_Line, 20));
                 }
             }
         }
@@ -87,14 +92,14 @@ void Read_Settings() {
         e.Engine_Command = e.Platform_Tag == "WIND" ? "korvwin" : "korvcon";
     }
     const std::string sep(1, e.Separator);
-    e.Help_Directory = trimmed(e.Suite_Directory) + sep + "pardit_htman" + sep;
+    e.Help_Directory = ftext::trimmed(e.Suite_Directory) + sep + "pardit_htman" + sep;
 }
 
 void Write_Settings() {
     Editor_Settings_Record& e = Editor_Settings;
     const std::string sep(1, e.Separator);
     if (e.Platform_Tag != "WIND") {
-        const std::string folder = trimmed(env("HOME")) + sep + ".qvt";
+        const std::string folder = ftext::trimmed(env("HOME")) + sep + ".qvt";
         if (!gui::IOsDirExists(folder)) gui::IOsDirMake(folder);
     }
     if (ftext::is_blank(e.Engine_Command)) e.Engine_Command = "korvwin";
@@ -104,25 +109,25 @@ void Write_Settings() {
     std::ofstream out(Settings_File_Path(), std::ios::trunc);
     if (!out) return;
     out << "! External ASCII Editor for Pardit\n";
-    out << "  Editor = " << trimmed(e.Editor_Command) << "\n \n";
+    out << "  Editor = " << ftext::trimmed(e.Editor_Command) << "\n \n";
     out << "! Executable Korvane program\n";
-    out << "  Korvane = " << trimmed(e.Engine_Command) << "\n \n";
+    out << "  Korvane = " << ftext::trimmed(e.Engine_Command) << "\n \n";
     if (e.Platform_Tag != "WIND") {
         out << "! Browser for Linux version\n";
-        out << "  Browser = " << trimmed(e.Browser_Command) << "\n \n";
+        out << "  Browser = " << ftext::trimmed(e.Browser_Command) << "\n \n";
     }
     out << "! Last Directory Worked\n";
-    out << "  LastDirectory = " << trimmed(e.Last_Directory) << "\n \n";
+    out << "  LastDirectory = " << ftext::trimmed(e.Last_Directory) << "\n \n";
     out << "! External Programs\n";
     for (int i = 0; i < e.Tool_Count; ++i) {
         const User_Tool& t = e.Tools[static_cast<std::size_t>(i)];
-        out << "  Tools Defined = " << trimmed(t.Command_Line) << " Text= " << trimmed(t.Text) << "\n";
+        out << "  Tools Defined = " << ftext::trimmed(t.Command_Line) << " Text= " << ftext::trimmed(t.Text) << "\n";
     }
     out << " \n";
 }
 
 void Show_Help_Page(std::string_view page) {
-    const std::string name = trimmed(Editor_Settings.Help_Directory) + std::string(page);
+    const std::string name = ftext::trimmed(Editor_Settings.Help_Directory) + std::string(page);
     // The help pages are data of the suite; a missing one is named instead of starting a
     // viewer on nothing.
     if (!rt::file_exists(name)) {
@@ -141,12 +146,12 @@ void Edit_File_Waited(const std::string& name) {
         gui::WindowOpenViewer(handle, "External Pardit Text Editor", name.empty() ? " " : name);
         return;
     }
-    gui::IOsCommand("\"" + trimmed(e.Editor_Command) + "\" \"" + trimmed(name) + "\"", gui::ProcBlocked);
+    gui::IOsCommand("\"" + ftext::trimmed(e.Editor_Command) + "\" \"" + ftext::trimmed(name) + "\"", gui::ProcBlocked);
 }
 
 void View_Run_File(std::string_view extension) {
     // The files of the job are looked for beside the open file, wherever it was opened.
-    const std::string code = trimmed(Editor.CODEFIL);
+    const std::string code = ftext::trimmed(Editor.CODEFIL);
     const auto slash = code.find_last_of("/\\");
     const std::string folder = slash == std::string::npos ? std::string() : code.substr(0, slash + 1);
     std::vector<std::string> names;

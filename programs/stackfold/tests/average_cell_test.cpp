@@ -13,6 +13,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "stackfold/stackfold_run.h"
+#include "text/fixed_text.h"
 
 namespace stackfold {
 namespace {
@@ -44,11 +45,6 @@ class AverageCell : public ::testing::Test {
   protected:
     void TearDown() override { reset_average_items(); }
 };
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 TEST_F(AverageCell, InputItemsAreReadWithTheirCaseAndComments) {
     bool ok = false;
@@ -83,7 +79,7 @@ TEST_F(AverageCell, BadItemsEndTheSectionWithTheirMessages) {
         bool ok = true;
         read_with(c.lines, ok);
         EXPECT_FALSE(ok) << c.lines;
-        EXPECT_EQ(trimmed(error_message), c.message) << c.lines;
+        EXPECT_EQ(odx::ftext::trimmed(error_message), c.message) << c.lines;
     }
 }
 

@@ -8,18 +8,13 @@
 #include "runtime/system.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_state.h"
+#include "text/fixed_text.h"
 
 namespace tavrex {
 
-std::string trim_right(std::string_view s) {
-    auto n = s.find_last_not_of(' ');
-    return n == std::string_view::npos ? std::string() : std::string(s.substr(0, n + 1));
-}
+std::string trim_right(std::string_view s) { return odx::ftext::trimmed(s); }
 
-std::string adjust_left(std::string_view s) {
-    auto n = s.find_first_not_of(' ');
-    return n == std::string_view::npos ? std::string() : trim_right(s.substr(n));
-}
+std::string adjust_left(std::string_view s) { return odx::ftext::adjustl(s); }
 
 // First item of a free-format read: ends at a blank, comma or slash; a quoted item may hold blanks.
 std::string first_item(std::string_view line, std::size_t width) {

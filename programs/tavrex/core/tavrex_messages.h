@@ -38,7 +38,8 @@ void write_header();
 // description and the command-line help are in tavrex_manual.h).
 std::array<std::string, 27> header_text();
 
-// Text helpers shared by the calculator.
+// Text helpers shared by the calculator (trim_right and adjust_left are the library's
+// trimmed and adjustl under the names the calculator's code uses).
 std::string trim_right(std::string_view s);
 std::string adjust_left(std::string_view s);
 std::string first_item(std::string_view line, std::size_t width);

@@ -16,6 +16,7 @@
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
+#include "text/fixed_text.h"
 
 namespace {
 
@@ -28,11 +29,6 @@ int run_tavrex(const std::string& arguments) {
 }
 
 std::vector<std::string> guide() { return odx_test::file_lines("tavrex.html"); }
-
-std::string trim(const std::string& s) {
-    auto e = s.find_last_not_of(' ');
-    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
-}
 
 // Each test starts without settings or guide of an earlier one in the same folder.
 class TavrexUsersGuide : public ::testing::Test {
@@ -135,19 +131,19 @@ TEST_F(TavrexUsersGuide, KeywordListAndDetailsFollowTheTableAndManual) {
     ASSERT_NE(details, -1);
     int at = details + 1;
     for (int k = 0; k < tavrex::keyword_count; ++k) {
-        const std::string name = trim(tavrex::keyword_table.keyword_names[k]);
+        const std::string name = odx::ftext::trimmed(tavrex::keyword_table.keyword_names[k]);
         SCOPED_TRACE(name);
         EXPECT_EQ(g[list + 1 + k], "   <li class=\"item\"><A HREF=\"#" + name + "\">" + name + "</A>");
         ASSERT_EQ(g[at], "<A NAME=\"" + name + "\"></A>");
         const auto& lines = tavrex::keyword_manual.lines[k];
         const int count = tavrex::keyword_manual.line_count[k];
-        std::string title = count >= 2 ? trim(lines[1]) : std::string();
+        std::string title = count >= 2 ? odx::ftext::trimmed(lines[1]) : std::string();
         if (title.find_first_of("<&") == std::string::npos) {
             EXPECT_EQ(g[at + 1], "<p class='title_3'>" + title + "</p> <pre style='font-size:14' class='color_grey1'>");
         }
         const int body = std::max(0, count - 3);
         for (int j = 0; j < body; ++j) {
-            const std::string l = trim(lines[3 + j]);
+            const std::string l = odx::ftext::trimmed(lines[3 + j]);
             if (l.find_first_of("<&") == std::string::npos) {
                 EXPECT_EQ(g[at + 2 + j], l);
             }

@@ -17,6 +17,7 @@
 #include "gui/core/kit_model.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
+#include "wtensora_ids.h"
 
 namespace {
 
@@ -25,8 +26,12 @@ using odx_test::int_arg;
 using odx_test::lines_of;
 using odx_test::text_arg;
 using odx_test::tool_exists;
+using namespace wtensora_ids;
 
 std::string contents(const fs::path& p) { return odx_test::file_text(p.string()); }
+
+// The script line of a command of the menus and the toolbar.
+std::string command(int id) { return "command " + std::to_string(id) + "\n"; }
 
 class WtensoraTest : public odx_test::Window_Session_Test {
 protected:
@@ -39,7 +44,7 @@ protected:
 };
 
 // The Mn site of LaMnO3 at k = 0, typed into the form.
-const char* const Lamno3_Form =
+const std::string Lamno3_Form =
     "field 1002 pnma_gamma_mn\n"
     "field 1004 LaMnO3: Mn site at k=0\n"
     "field 1006 P n m a\n"
@@ -56,7 +61,7 @@ const char* const Lamno3_Form =
     "field 1013 1 4 0.5\n";
 
 TEST_F(WtensoraTest, TheFormWritesTensorasInputRunsItAndShowsItsListing) {
-    ASSERT_EQ(session(std::string(Lamno3_Form) + "command 40002\nclose 1\n"), 0) << screen_;
+    ASSERT_EQ(session(Lamno3_Form + command(cmd_run) + "close 1\n"), 0) << screen_;
     EXPECT_TRUE(boxes().empty()) << boxes().front();
     EXPECT_EQ(contents(dir_ / "pnma_gamma_mn.smb"),
               "TITLE LaMnO3: Mn site at k=0\n"
@@ -80,8 +85,9 @@ TEST_F(WtensoraTest, TheFormWritesTensorasInputRunsItAndShowsItsListing) {
 }
 
 TEST_F(WtensoraTest, AnEmptyFormReportsEachMissingInputAndNeitherWritesNorRuns) {
-    ASSERT_EQ(session("command 40002\nfield 1020 2\nfield 1002 x\nfield 1006 P 1\nfield 1007 1 1 0\nfield 1007 1 2 0\n"
-                      "field 1007 1 3 0\nfield 1012 gm\ncommand 40008\n"),
+    ASSERT_EQ(session(command(cmd_run) +
+                      "field 1020 2\nfield 1002 x\nfield 1006 P 1\nfield 1007 1 1 0\nfield 1007 1 2 0\n"
+                      "field 1007 1 3 0\nfield 1012 gm\n" + command(cmd_save)),
               0)
         << screen_;
     EXPECT_EQ(boxes(), (std::vector<std::string>{
@@ -110,11 +116,8 @@ TEST_F(WtensoraTest, SublatticesAndGeneratorsAreWrittenAndReadBackIntoTheForm) {
         "field 1020 3\n"
         "field 1013 1 1 Fe_1\nfield 1013 1 2 0.1\nfield 1013 1 3 0.2\nfield 1013 1 4 0.3\n"
         "field 1013 2 1 Fe_2\nfield 1013 2 2 0.9\nfield 1013 2 3 0.8\nfield 1013 2 4 0.7\n"
-        "field 1013 3 1 O_1\nfield 1013 3 2 0.25\nfield 1013 3 3 0\nfield 1013 3 4 0\n"
-        "command 40008\n"
-        "command 40005\n"
-        "command 40006\n"
-        "file @/fe2o.smb\n";
+        "field 1013 3 1 O_1\nfield 1013 3 2 0.25\nfield 1013 3 3 0\nfield 1013 3 4 0\n" +
+        command(cmd_save) + command(cmd_new) + command(cmd_open) + "file @/fe2o.smb\n";
     ASSERT_EQ(session(form), 0) << screen_;
     EXPECT_TRUE(boxes().empty()) << boxes().front();
     const std::string written = contents(dir_ / "fe2o.smb");
@@ -154,7 +157,7 @@ TEST_F(WtensoraTest, AnOpenedFileKeepsItsChoiceOfShortOrLongOutput) {
         fs::create_directories(batch);
         std::ofstream(dir_ / "pnma_gamma_mn.smb") << text;
         std::ofstream(batch / "pnma_gamma_mn.smb") << text;
-        ASSERT_EQ(session("command 40006\nfile @/pnma_gamma_mn.smb\ncommand 40002\nclose\n"), 0) << screen_;
+        ASSERT_EQ(session(command(cmd_open) + "file @/pnma_gamma_mn.smb\n" + command(cmd_run) + "close\n"), 0) << screen_;
         EXPECT_TRUE(boxes().empty()) << boxes().front();
         EXPECT_NE(std::find(journal_.begin(), journal_.end(),
                             std::string("WDialogPutCheckBox field=1027 value=") + (with_short ? "1" : "0")),
@@ -225,7 +228,7 @@ TEST_F(WtensoraTest, FullPirFillsTheBlockFromTheDatabaseAndTensoraFindsItsOwnBas
             form += std::string("field 1012 ") + c.label + "\nfield 1016 1\nfield 1027 0\nfield 1020 1\n";
             for (int i = 0; i < 4; ++i) form += "field 1013 1 " + std::to_string(i + 1) + " " + c.atom[i] + "\n";
             if (pir) form += "field 1025 1\n";
-            ASSERT_EQ(session(form + "command 40002\nclose\n"), 0) << screen_;
+            ASSERT_EQ(session(form + command(cmd_run) + "close\n"), 0) << screen_;
             EXPECT_TRUE(boxes().empty()) << boxes().front();
             const std::string smb = contents(dir_ / (code + ".smb"));
             EXPECT_EQ(smb.find("FULL_GROUP_IR") != std::string::npos, pir == 1) << smb;
@@ -243,7 +246,7 @@ TEST_F(WtensoraTest, FullPirFillsTheBlockFromTheDatabaseAndTensoraFindsItsOwnBas
 
 // On FLTK under Xvfb the same session fills the same block from the database.
 TEST_F(WtensoraTest, UnderXvfbTheFullPirBlockIsTheOneOfTheHeadlessSession) {
-    const std::string form = std::string(Lamno3_Form) + "field 1025 1\ncommand 40008\ncommand 40004\n";
+    const std::string form = Lamno3_Form + "field 1025 1\n" + command(cmd_save) + command(cmd_exit);
     ASSERT_EQ(session(form), 0) << screen_;
     const std::string headless = contents(dir_ / "pnma_gamma_mn.smb");
     EXPECT_NE(headless.find("FULL_GROUP_IR    8   8  1  1  1  1  1  1  1  1\n"), std::string::npos) << headless;
@@ -261,7 +264,7 @@ TEST_F(WtensoraTest, WithoutItsDatabaseTheFullPirOptionWritesNothingAndFails) {
     fs::create_directories(dir_ / "suite");
     fs::create_directories(dir_ / "dirsuite" / "PIR_data.txt");
     for (const std::string suite : {"suite", "dirsuite"}) {
-        const int status = run_with_environment(std::string(Lamno3_Form) + "field 1025 1\ncommand 40002\nclose\n",
+        const int status = run_with_environment(Lamno3_Form + "field 1025 1\n" + command(cmd_run) + "close\n",
                                                 "KORVANE='" + (dir_ / suite).string() + "' PATH='" +
                                                     std::string(TENSORA_DIR) + ":/usr/bin:/bin' ");
         EXPECT_EQ(status, 1) << screen_;
@@ -297,17 +300,14 @@ void expect_form_drawn(const fs::path& png) {
 
 // The listing's viewer open after a run and a second viewer beside it, Save as still writes
 // the form; each viewer closes by its own close request, and the main window goes on.
-const std::string Viewer_Session = std::string(Lamno3_Form) +
-                                   "command 40002\n"
-                                   "command 40010\n"
-                                   "command 40009\n"
+const std::string Viewer_Session = Lamno3_Form + command(cmd_run) + command(cmd_kv_files) + command(cmd_save_as) +
                                    "file @/while_viewed.smb\n"
                                    "close 1\n"
-                                   "field 1004 LaMnO3 after the viewer\n"
-                                   "command 40009\n"
+                                   "field 1004 LaMnO3 after the viewer\n" +
+                                   command(cmd_save_as) +
                                    "file @/after.smb\n"
-                                   "close 2\n"
-                                   "command 40004\n";
+                                   "close 2\n" +
+                                   command(cmd_exit);
 
 void check_viewer_session(const fs::path& dir, const std::vector<std::string>& journal) {
     EXPECT_EQ(contents(dir / "while_viewed.smb"), contents(dir / "pnma_gamma_mn.smb"));
@@ -333,14 +333,14 @@ TEST_F(WtensoraTest, TheMainWindowsCommandsGoOnWhileAViewerIsOpen) {
     expect_same_journal(headless, journal_);
 }
 
-const char* const Fltk_Session =
+const std::string Fltk_Session =
     "field 1002 pnma_gamma_mn\n"
     "field 1004 LaMnO3: Mn site at k=0\n"
     "field 1006 P n m a\n"
     "field 1012 GM\n"
     "field 1020 1\n"
-    "snapshot 0 @/main.png\n"
-    "command 40004\n";
+    "snapshot 0 @/main.png\n" +
+    command(cmd_exit);
 
 TEST_F(WtensoraTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
     ASSERT_EQ(session(Fltk_Session), 0) << screen_;

@@ -8,21 +8,17 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/zentrel_state.h"
 
 namespace zentrel {
 namespace {
 
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 }  // namespace
 
 std::string Export_File_Name(const std::string& chosen, const std::string& extension) {
-    std::string name = rtrim(chosen);
+    std::string name = odx::ftext::trimmed(chosen);
     if (name.find('.') == std::string::npos) name += extension;
     return name;
 }
@@ -50,7 +46,7 @@ bool Write_Dat_Export(int slot, const std::string& path, std::string& message) {
         message = "Unable to write Free Format Pattern File!";
         return false;
     }
-    rt::write(u, "(3(1X,F14.6),2X,A)", p.xmin, step, p.xmax, rtrim(p.title));
+    rt::write(u, "(3(1X,F14.6),2X,A)", p.xmin, step, p.xmax, odx::ftext::trimmed(p.title));
     rt::write(u, fmt, y);
     rt::close(u);
     return true;
@@ -64,9 +60,9 @@ bool Write_Xys_Export(int slot, const std::string& path, float xmin, float xmax,
         message = "Unable to write XY Pattern File!";
         return false;
     }
-    const std::string variable = rtrim(p.scattering_variable);
+    const std::string variable = odx::ftext::trimmed(p.scattering_variable);
     rt::write(u, "(A)", "XYDATA");
-    rt::write(u, "(A)", "TITLE: " + rtrim(p.title));
+    rt::write(u, "(A)", "TITLE: " + odx::ftext::trimmed(p.title));
     rt::write(u, "(A)", "! File saved from Zentrel-2006");
     rt::write(u, "(A)", "! File name: " + path);
     rt::write(u, "(A)", "! Scattering variable: " + variable);
@@ -96,14 +92,15 @@ void Write_Background_Points(const std::string& path, bool& error, std::string& 
         return;
     }
     const Prf_Profile& pr = Store_Profile[1];
-    rt::write(u, "(A)", "! Data file : " + rtrim(pr.directory) + Path_Sep + rtrim(pr.file_name));
-    rt::write(u, "(A)", "! Format    : " + rtrim(Store_Pattern[1].instrument_text));
+    rt::write(u, "(A)",
+              "! Data file : " + odx::ftext::trimmed(pr.directory) + Path_Sep + odx::ftext::trimmed(pr.file_name));
+    rt::write(u, "(A)", "! Format    : " + odx::ftext::trimmed(Store_Pattern[1].instrument_text));
     rt::write(u, "(A)", "! Position      Background_value");
     for (int j = 0; j < Picked_Background.count; ++j)
         rt::write(u, "(2F15.5)", Picked_Background.x[j], Picked_Background.y[j]);
     rt::close(u);
     error = false;
-    message = rtrim(path);
+    message = odx::ftext::trimmed(path);
 }
 
 }  // namespace zentrel

@@ -9,6 +9,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/analysis/peak_search.h"
 #include "zentrel/zentrel_state.h"
@@ -16,31 +17,21 @@
 namespace zentrel {
 namespace {
 
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-std::string trim(std::string s) {
-    s = rtrim(s);
-    const auto a = s.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a);
-}
-
 std::string with_extension(std::string name, const char* ext) {
-    name = rtrim(name);
+    name = odx::ftext::trimmed(name);
     const auto dot = name.rfind('.');
     return (dot == std::string::npos ? name : name.substr(0, dot)) + ext;
 }
 
 std::string date_text() {
     const rt::DateTime t = rt::now();
-    return rtrim(rt::format("(I2,A,I2,A,I4,A,3(I2,A))", t.day, "/", t.month, "/", t.year, " at ", t.hour, ":",
-                            t.minute, ":", t.second, " "));
+    return odx::ftext::trimmed(rt::format("(I2,A,I2,A,I4,A,3(I2,A))", t.day, "/", t.month, "/", t.year, " at ", t.hour,
+                                          ":", t.minute, ":", t.second, " "));
 }
 
 std::string data_file_line() {
     const Prf_Profile& pr = Store_Profile[1];
-    return "! Data file : " + rtrim(pr.directory) + Path_Sep + rtrim(pr.file_name);
+    return "! Data file : " + odx::ftext::trimmed(pr.directory) + Path_Sep + odx::ftext::trimmed(pr.file_name);
 }
 
 // Title part, cell text and space-group text of a title "name CELL: ... SPGR: ...".
@@ -75,14 +66,14 @@ void Peak_File_Wavelengths(float& l1, float& l2, float& ratio) {
 Peak_File_Parameters Peak_File_Presets() {
     Peak_File_Parameters q;
     const odx::Diffraction_Pattern& p = Store_Pattern[1];
-    const std::string title = rtrim(p.title);
+    const std::string title = odx::ftext::trimmed(p.title);
     float l1 = 0, l2 = 0, r = 0;
     Peak_File_Wavelengths(l1, l2, r);
     const int t = Auto_Search_Parameters.Peak_Type;
     const float ito_wave = t == 3 ? 0.71354f : t == 4 ? 1.79278f : l1;
     q.dicvol.title = title;
     q.dicvol.lines_used = Picked_Peaks.count;
-    const std::string kind = trim(Store_Profile[1].kind);
+    const std::string kind = odx::ftext::adjustl(Store_Profile[1].kind);
     if (kind.rfind("2theta", 0) == 0) q.dicvol.itype = 2;
     else if (kind.rfind("TOF", 0) == 0) q.dicvol.itype = 3;
     q.dicvol.wave = l1;
@@ -95,7 +86,7 @@ Peak_File_Parameters Peak_File_Presets() {
     q.kvexa.title = name;
     q.kvexa.lattice = group.empty() ? " P" : group;
     q.kvexa.cell = cell.empty() ? "   5.5000  5.5000  6.0000   90.0   90.0   90.0" : cell;
-    const std::string variable = rtrim(p.scattering_variable);
+    const std::string variable = odx::ftext::trimmed(p.scattering_variable);
     q.kvexa.tolerance = variable == "2theta" ? "  0.300 " : variable == "TOF" ? " 2000.00 " : "";
     q.kvexa.k_range = "   0.0  0.5    0.0  0.5    0.0  0.5 ";
     q.kvexa.k_div = "      100         100         100 ";
@@ -125,8 +116,8 @@ void Write_Peak_File(const std::string& format, const Peak_File_Parameters& q, c
         return void(message = format == "kvexaFormat" ? "Unable to write Satellites data file!"
                                                       : "Unable to write peaks data file!");
     const odx::Diffraction_Pattern& p = Store_Pattern[1];
-    const std::string instrument = rtrim(p.instrument_text);
-    const std::string file = rtrim(Store_Profile[1].file_name);
+    const std::string instrument = odx::ftext::trimmed(p.instrument_text);
+    const std::string file = odx::ftext::trimmed(Store_Profile[1].file_name);
     const auto& pk = Picked_Peaks;
     float l1 = 0, l2 = 0, ratio = 0;
     Peak_File_Wavelengths(l1, l2, ratio);
@@ -143,7 +134,7 @@ void Write_Peak_File(const std::string& format, const Peak_File_Parameters& q, c
         rt::write(u, "(2A)", "! DATA FILE: ", file);
         rt::write(u, "(2A)", "! INSTRM: ", instrument);
         rt::write(u, "(A,3(1X,F8.5))", "! WAVE: ", l1, l2, ratio);
-        rt::write(u, "(A,A)", " ", rtrim(d.title.substr(0, std::min<std::size_t>(30, d.title.size()))));
+        rt::write(u, "(A,A)", " ", odx::ftext::trimmed(d.title.substr(0, std::min<std::size_t>(30, d.title.size()))));
         rt::write(u, "(8(1X,I3),22X,A)", std::min(d.lines_used, pk.count), d.itype, d.jc, d.jt, d.jh, d.jo, d.jm,
                   d.jtr, "! N,ITYPE,JC,JT,JH,JO,JM,JTR");
         rt::write(u, "(3F6.1,2F9.1,2F6.1,6X,A)", d.amax, d.bmax, d.cmax, d.volmin, d.volmax, d.bemin, d.bemax,
@@ -155,7 +146,8 @@ void Write_Peak_File(const std::string& format, const Peak_File_Parameters& q, c
             rt::write(u, "(F14.5,2F16.3)", pk.records[i].position, pk.records[i].intensity, pk.records[i].background);
     } else if (format == "ItoFormat") {
         const Ito_Parameters& t = q.ito;
-        std::string title = trim(t.title).empty() ? "ITO input parameters" : rtrim(t.title);
+        std::string title =
+            odx::ftext::adjustl(t.title).empty() ? "ITO input parameters" : odx::ftext::trimmed(t.title);
         rt::write(u, "(A)", title.substr(0, std::min<std::size_t>(30, title.size())));
         if (t.wave < 0.001f)
             rt::write(u, "(A)", "9");
@@ -168,11 +160,12 @@ void Write_Peak_File(const std::string& format, const Peak_File_Parameters& q, c
         rt::write(u, "(A)", "END");
     } else if (format == "TreorFormat") {
         const Treor_Parameters& t = q.treor;
-        std::string title = trim(t.title).empty() ? "Treor input parameters" : rtrim(t.title);
+        std::string title =
+            odx::ftext::adjustl(t.title).empty() ? "Treor input parameters" : odx::ftext::trimmed(t.title);
         rt::write(u, "(2A)", "! DATA FILE: ", file);
         rt::write(u, "(2A)", "! INSTRM: ", instrument);
         rt::write(u, "(A,3(1X,F8.5))", "! WAVE: ", l1, l2, ratio);
-        rt::write(u, "(A)", rtrim(title.substr(0, std::min<std::size_t>(30, title.size()))));
+        rt::write(u, "(A)", odx::ftext::trimmed(title.substr(0, std::min<std::size_t>(30, title.size()))));
         for (int i = 0; i < pk.count; ++i)
             rt::write(u, "(3(2X,F12.5))", pk.records[i].position, pk.records[i].intensity, pk.records[i].background);
         rt::write(u, "(A)", " ");
@@ -185,21 +178,24 @@ void Write_Peak_File(const std::string& format, const Peak_File_Parameters& q, c
         rt::write(u, "(2X,A)", "END*");
     } else {
         const Kvexa_Parameters& k = q.kvexa;
-        const std::string variable = rtrim(p.scattering_variable);
+        const std::string variable = odx::ftext::trimmed(p.scattering_variable);
         rt::write(u, "(A)", "! Input file for Kvexa");
         rt::write(u, "(A)", "! created by Zentrel-2006:" + date_text());
         rt::write(u, "(A)", data_file_line());
-        rt::write(u, "(A)", "TITLE " + rtrim(k.title));
-        rt::write(u, "(A)", "SPGR    " + rtrim(k.lattice));
-        rt::write(u, "(A)", "CELL    " + rtrim(k.cell));
+        rt::write(u, "(A)", "TITLE " + odx::ftext::trimmed(k.title));
+        rt::write(u, "(A)", "SPGR    " + odx::ftext::trimmed(k.lattice));
+        rt::write(u, "(A)", "CELL    " + odx::ftext::trimmed(k.cell));
         rt::write(u, "(A)", k.output == 2 ? "LONG-OUTPUT" : k.output == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT");
         if (k.commensurate) rt::write(u, "(A)", "K_COMMENSURATE");
-        if (variable == "2theta") rt::write(u, "(A)", "CWTOL " + trim(k.wavelength) + "  " + trim(k.tolerance));
-        if (variable == "TOF") rt::write(u, "(A)", "TOFTOL " + trim(k.wavelength) + "  " + trim(k.tolerance));
-        rt::write(u, "(A)", "K_RANGE " + trim(k.k_range));
-        rt::write(u, "(A)", "K_DIV   " + trim(k.k_div));
+        if (variable == "2theta")
+            rt::write(u, "(A)", "CWTOL " + odx::ftext::adjustl(k.wavelength) + "  " + odx::ftext::adjustl(k.tolerance));
+        if (variable == "TOF")
+            rt::write(u, "(A)",
+                      "TOFTOL " + odx::ftext::adjustl(k.wavelength) + "  " + odx::ftext::adjustl(k.tolerance));
+        rt::write(u, "(A)", "K_RANGE " + odx::ftext::adjustl(k.k_range));
+        rt::write(u, "(A)", "K_DIV   " + odx::ftext::adjustl(k.k_div));
         rt::write(u, "(A)", "! peak_position  peak_intensity  peak_background");
-        const std::string space = rtrim(x_space);
+        const std::string space = odx::ftext::trimmed(x_space);
         const char* key = (space == "2theta" || space == "----") ? "2THETA_LIST  "
                           : space == "TOF"                        ? "TOF_LIST  "
                           : space == "d-space"                    ? "D_LIST  "
@@ -212,7 +208,7 @@ void Write_Peak_File(const std::string& format, const Peak_File_Parameters& q, c
     }
     rt::close(u);
     ierr = 0;
-    message = rtrim(path);
+    message = odx::ftext::trimmed(path);
 }
 
 bool Run_Indexing_Program(const std::string& format, const std::string& file, std::string& message) {

@@ -12,6 +12,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/zentrel_state.h"
 
@@ -23,11 +24,6 @@ const char* too_few = " The number of determined background points is too low, p
 void fail(const std::string& text) {
     Search_Error = true;
     Search_Message = text.substr(0, std::min<std::size_t>(120, text.size()));
-}
-
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 // Background candidates, one per interval of the window, where the derivative is flat.
@@ -61,8 +57,9 @@ bool search_background_points(const std::vector<float>& X, const std::vector<flo
 bool write_points_file(const char* name, const odx::Diffraction_Pattern& p, const char* header, bool peaks) {
     const int u = odx::Find_Free_Unit();
     if (!rt::open_write(u, name).ok()) return false;
-    bool ok = rt::write(u, "(A)", "! Data file: " + rtrim(p.file_name)).ok() &&
-              rt::write(u, "(A)", "! Format:    " + rtrim(p.instrument_text)).ok() && rt::write(u, "(A)", header).ok();
+    bool ok = rt::write(u, "(A)", "! Data file: " + odx::ftext::trimmed(p.file_name)).ok() &&
+              rt::write(u, "(A)", "! Format:    " + odx::ftext::trimmed(p.instrument_text)).ok() &&
+              rt::write(u, "(A)", header).ok();
     if (ok) {
         if (peaks)
             for (std::size_t k = 0; k < Peak_Position.size(); ++k)

@@ -5,23 +5,12 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/zentrel_state.h"
 
 namespace zentrel {
 namespace {
-
-std::string trimmed(std::string_view s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b && s[a] == ' ') ++a;
-    while (b > a && s[b - 1] == ' ') --b;
-    return std::string(s.substr(a, b - a));
-}
-
-std::string right_trimmed(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.remove_suffix(1);
-    return std::string(s);
-}
 
 // The next line whose first non-blank character is not "!", left-adjusted and cut to
 // 150 characters.
@@ -30,7 +19,7 @@ bool read_pik_line(int unit, std::string& line) {
     while (rt::read_record(unit, record).ok()) {
         if (!record.empty() && record.back() == '\r') record.pop_back();
         if (record.size() > 150) record.resize(150);
-        line = trimmed(record);
+        line = odx::ftext::adjustl(record);
         if (line.empty() || line[0] != '!') return true;
     }
     return false;
@@ -48,7 +37,7 @@ bool numbers(const std::string& line, A&... a) {
 
 void Read_Pik_File(std::string_view file_name, bool& error) {
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
-    const std::string name = right_trimmed(file_name);
+    const std::string name = std::string(odx::ftext::strip_right(file_name, " \r"));
     const int unit = odx::Find_Free_Unit();
     auto fail = [&](const std::string& text) {
         Show_Zentrel_Error(text);
@@ -56,7 +45,7 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
         error = true;
     };
     if (!rt::open_read(unit, name).ok()) {
-        Show_Zentrel_Error("ERROR opening the file: " + trimmed(name));
+        Show_Zentrel_Error("ERROR opening the file: " + odx::ftext::adjustl(name));
         error = true;
         return;
     }
@@ -151,7 +140,7 @@ std::string Write_Cw_Pik_File(float chi2, std::string_view file_name, std::strin
     const int u = odx::Find_Free_Unit();
     if (!rt::open_write(u, name).ok()) return {};
     const int npa = count_used_peaks();
-    rt::write(u, "(A)", trimmed(title));
+    rt::write(u, "(A)", odx::ftext::adjustl(title));
     rt::write(u, "(A)", "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent");
     rt::write(u, "(2F10.4,13I6)", s.x_init, s.x_fin, s.Nbac, npa, s.Ncyc, 0, 0, 0, s.Weight, s.Corr, s.Constr ? 1 : 0,
               int(s.Percent + (s.Percent >= 0 ? 0.5f : -0.5f)));
@@ -192,7 +181,7 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view file_name, std::stri
     const int u = odx::Find_Free_Unit();
     if (!rt::open_write(u, name).ok()) return {};
     const int npa = count_used_peaks();
-    rt::write(u, "(A)", trimmed(title));
+    rt::write(u, "(A)", odx::ftext::adjustl(title));
     rt::write(u, "(A)",
               "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent ");
     rt::write(u, "(2F15.4,10I6)", s.x_init, s.x_fin, s.Nbac, npa, s.Ncyc, 0, 0, 0, s.Weight, s.Corr,

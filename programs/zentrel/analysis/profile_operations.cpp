@@ -9,6 +9,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 #include "zentrel/zentrel_state.h"
 
 namespace zentrel {
@@ -16,18 +17,13 @@ namespace {
 
 constexpr const char* efficiency_file = "zentrel-2006.eff";
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return std::string(s);
-}
-
 void set_kind_word(Prf_Profile& p, const char* word) {
     std::string kind = p.kind;
     kind.resize(std::max<std::size_t>(kind.size(), 10), ' ');
     std::string w(word);
     w.resize(10, ' ');
     kind.replace(0, 10, w);
-    p.kind = trimmed(kind);
+    p.kind = odx::ftext::trimmed(kind);
 }
 
 void set_y_range(odx::Diffraction_Pattern& p) {
@@ -73,7 +69,7 @@ void make_smoothed_profile() {
         return n;
     }();
     title.resize(std::min<std::size_t>(title.size(), 180));
-    Store_Pattern[slot].title = trimmed(title);
+    Store_Pattern[slot].title = odx::ftext::trimmed(title);
     set_kind_word(Store_Profile[slot], "SMOO");
     Store_Profile[slot].file_name = "<smoothing>";
 }
@@ -240,7 +236,8 @@ void Smooth_Polynomial(bool all_profiles, bool new_profile) {
         if (!Kind_Is(i, "PRF") && !Kind_Is(i, "MONO"))
             Smooth_Savitzky_Golay5(points_of(i));
         else
-            Show_Zentrel_Error("Profile " + trimmed(Store_Profile[i].file_name) + "\ris of PRF type. It will be ignored");
+            Show_Zentrel_Error("Profile " + odx::ftext::trimmed(Store_Profile[i].file_name) +
+                               "\ris of PRF type. It will be ignored");
     }
 }
 
@@ -277,7 +274,7 @@ void Smooth_Fourier(int window, bool all_profiles, bool new_profile, bool effici
         if (Kind_Is(i, "DATA") || Kind_Is(i, "SMOO"))
             Fourier_Filter(points_of(i), Store_Pattern[i].npts, w);
         else
-            Show_Zentrel_Error("Profile " + trimmed(Store_Profile[i].file_name) +
+            Show_Zentrel_Error("Profile " + odx::ftext::trimmed(Store_Profile[i].file_name) +
                                "\ris not of DATA type. It will be ignored");
     }
 }
@@ -342,7 +339,8 @@ void Difference_Profiles(int a, int b, int& ierr, std::string& message) {
     if (pa.npts != pb.npts) return void(message = "Size of selected profiles must be the same");
     for (int i = 0; i < pa.npts; ++i)
         if (!(pa.x[i] == pb.x[i])) return void(message = "X arrays of each profiles are diferents");
-    const std::string name_a = trimmed(Store_Profile[a].file_name), name_b = trimmed(Store_Profile[b].file_name);
+    const std::string name_a = odx::ftext::trimmed(Store_Profile[a].file_name),
+                      name_b = odx::ftext::trimmed(Store_Profile[b].file_name);
     if (!new_slot_from(a, message)) return;
     odx::Diffraction_Pattern& out = Store_Pattern[nperfiles];
     const bool variances = has_variances(out) && has_variances(pb);
@@ -354,7 +352,7 @@ void Difference_Profiles(int a, int b, int& ierr, std::string& message) {
     set_y_range(out);
     std::string title = "Difference of profiles: " + name_a + " - " + name_b;
     if (title.size() > 180) title.resize(180);
-    out.title = trimmed(title);
+    out.title = odx::ftext::trimmed(title);
     set_kind_word(Store_Profile[nperfiles], "DIFF");
     Store_Profile[nperfiles].file_name = "<difference>";
     ierr = 0;
@@ -410,7 +408,7 @@ void Efficiency_Correction(const std::string& file_name, int& ierr, std::string&
     std::vector<float> corr(std::size_t(nmax), 0.0f), eff(std::size_t(nmax), 1.0f);
     const int u = odx::Find_Free_Unit();
     if (!rt::open_read(u, file_name).ok()) {
-        message = "ERROR opening the file " + trimmed(file_name);
+        message = "ERROR opening the file " + odx::ftext::trimmed(file_name);
         ierr = -1;
         return;
     }

@@ -5,6 +5,7 @@
 #include "maps/detector_geometry.h"
 #include "numors/current_instrument.h"
 #include "runtime/format.h"
+#include "text/fixed_text.h"
 #include "text/number_reading.h"
 
 namespace zentrel {
@@ -126,15 +127,11 @@ float frame_value(const odx::SXTAL_Numor_Type& n, int v, int f) {
     if (f < 1 || v > n.frame_values.rows() || f > n.frame_values.cols()) return 0.0f;
     return n.frame_values(v - 1, f - 1);
 }
-std::string trim_right(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
-    return s;
-}
 }  // namespace
 
 std::string Frame_Angles_Text(const odx::SXTAL_Numor_Type& n, int frame) {
     float phi = n.angles[0], chi = n.angles[1], omega = n.angles[2], gamma = n.angles[3];
-    const std::string st = trim_right(n.scan_type);
+    const std::string st = std::string(odx::ftext::strip_right(n.scan_type, " \r\n"));
     if (st == "omega") {
         omega = frame_value(n, 4, frame);
     } else if (st == "phi") {
@@ -145,11 +142,11 @@ std::string Frame_Angles_Text(const odx::SXTAL_Numor_Type& n, int frame) {
         chi = frame_value(n, 6, frame);
         phi = frame_value(n, 7, frame);
     }
-    return trim_right(rt::format("(4F12.4)", gamma, omega, chi, phi));
+    return std::string(odx::ftext::strip_right(rt::format("(4F12.4)", gamma, omega, chi, phi), " \r\n"));
 }
 
 std::string Reflection_Text(const odx::SXTAL_Numor_Type& n) {
-    if (trim_right(n.scan_type) == "q-scan")
+    if (std::string(odx::ftext::strip_right(n.scan_type, " \r\n")) == "q-scan")
         return rt::format("(A,3F5.1,A,3F5.1,A)", " => Q-scan: (", n.hmin[0], n.hmin[1], n.hmin[2], ") --> (", n.hmax[0],
                           n.hmax[1], n.hmax[2], ")");
     return rt::format("(A,3I4,A)", " ===> hkl: (", Nearest(n.hmin[0]), Nearest(n.hmin[1]), Nearest(n.hmin[2]), ")");
@@ -200,7 +197,7 @@ void Set_Viewer_Geometry(const odx::SXTAL_Numor_Type& n) {
         odx::Set_Detector_Geometry();
         return;
     }
-    const std::string name = trim_right(Viewer_Instrument.substr(0, 12));
+    const std::string name = std::string(odx::ftext::strip_right(Viewer_Instrument.substr(0, 12), " \r\n"));
     if (name == "sck" || name == "SCK" || name == "scb" || name == "SCB")
         odx::Set_Detector_Geometry(488.0f, 2.0f, 2.0f, 32, 32, 2);
     else if (name == "scknew" || name == "SCKNEW" || name == "SCKnew")

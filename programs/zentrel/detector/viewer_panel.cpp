@@ -10,6 +10,7 @@
 #include "detector/navigation.h"
 #include "numors/numor_directories.h"
 #include "numors/sxtal_numor_readers.h"
+#include "text/fixed_text.h"
 
 namespace zentrel {
 
@@ -49,15 +50,10 @@ int name_number(const std::string& name) {
     return r.ec == std::errc() && r.ptr == t.data() + t.size() ? v : -1;
 }
 
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 }  // namespace
 
 void Scan_Numor_Directory(bool keep) {
-    const std::string dir = trimmed(odx::Instrument_Directory);
+    const std::string dir = odx::ftext::trimmed(odx::Instrument_Directory);
     if (dir.empty()) return;
     std::error_code ec;
     std::filesystem::current_path(dir, ec);
@@ -110,14 +106,14 @@ std::string Read_Numor_Range(const std::function<void(int)>& numor_read) {
     odx::Reset_Numor_Error();
     const Numor_Files_Type& f = Numor_Files;
     const int files = std::min<int>(f.N_Numor_Files, static_cast<int>(f.Numor_File_Numbers.size()));
-    const std::string dir = trimmed(odx::Instrument_Directory);
+    const std::string dir = odx::ftext::trimmed(odx::Instrument_Directory);
     for (int i = 0; i < files && k < n; ++i) {
         const int v = f.Numor_File_Numbers[static_cast<std::size_t>(i)];
         if (v < 1 || v < l.First_Numor || v > l.Last_Numor) continue;
         ++k;
         std::string path = dir;
         if (!path.empty() && path.back() != '/') path += '/';
-        path += trimmed(f.Numor_File_Names[static_cast<std::size_t>(i)]);
+        path += odx::ftext::trimmed(f.Numor_File_Names[static_cast<std::size_t>(i)]);
         odx::Read_SXTAL_Numor(path, Viewer_Instrument, l.Numors[static_cast<std::size_t>(k - 1)]);
         if (numor_read) numor_read(k);
         if (odx::Numor_Error_Flag) {

@@ -8,6 +8,7 @@
 
 #include "messages/messages.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 #include "text/number_reading.h"
 
 namespace zentrel {
@@ -21,10 +22,6 @@ std::string lower(std::string s) {
 std::string adjustl(const std::string& s) {
     const auto b = s.find_first_not_of(' ');
     return b == std::string::npos ? std::string() : s.substr(b);
-}
-std::string trim_right(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
-    return s;
 }
 std::string cut(std::string s, std::size_t n) {
     if (s.size() > n) s.resize(n);
@@ -122,9 +119,10 @@ void Read_Generic_File(const std::string& file_name, int& status) {
     g.Legend_X = cut(text_after("LEGEND_X", 1, n), 132);
     g.Legend_Y = cut(text_after("LEGEND_Y", 1, n), 132);
     std::string type = cut(text_after("PLOT_TYPE", 1, n), 7);
-    if (!trim_right(type).empty()) {
+    if (!odx::ftext::strip_right(type, " \r").empty()) {
         type = lower(adjustl(type));
-        g.Plot_Type = trim_right(type.substr(0, std::min<std::size_t>(5, type.size())));
+        g.Plot_Type =
+            std::string(odx::ftext::strip_right(type.substr(0, std::min<std::size_t>(5, type.size())), " \r"));
     }
 
     // Curve blocks between "{/" and "/}".
@@ -193,7 +191,8 @@ void Read_Generic_File(const std::string& file_name, int& status) {
             }
         }
         for (int i = first + 1; i <= last - 1; ++i) {
-            const std::string word = trim_right(lower(adjustl(Generic_File_Lines[static_cast<std::size_t>(i - 1)]).substr(0, 7)));
+            const std::string word = std::string(odx::ftext::strip_right(
+                lower(adjustl(Generic_File_Lines[static_cast<std::size_t>(i - 1)]).substr(0, 7)), " \r"));
             if (word == "marker") g.Marker_On[static_cast<std::size_t>(s)] = -1;
             if (word == "scatter") {
                 g.Marker_On[static_cast<std::size_t>(s)] = -1;

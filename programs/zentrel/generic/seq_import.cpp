@@ -10,6 +10,7 @@
 #include "gui/kit.h"
 #include "messages/messages.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 #include "text/number_reading.h"
 #include "text/string_utilities.h"
 #include "zentrel/graphics/message_kinds.h"
@@ -28,10 +29,6 @@ std::string lower(std::string s) {
 std::string adjustl(const std::string& s) {
     const auto b = s.find_first_not_of(' ');
     return b == std::string::npos ? std::string() : s.substr(b);
-}
-std::string trim_right(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
 }
 
 bool fail(int& status, const std::string& message) {
@@ -101,7 +98,8 @@ int count_after(const std::string& key, int first, int last, int most, const std
     if (!(v[0] >= 0.0f && v[0] <= static_cast<float>(most))) {
         const std::string& line = Generic_File_Lines[static_cast<std::size_t>(at - 1)];
         const std::size_t k = lower(line).find(lower(key));
-        const std::string written = trim_right(adjustl(k == std::string::npos ? line : line.substr(k + key.size())));
+        const std::string written =
+            odx::ftext::trimmed(adjustl(k == std::string::npos ? line : line.substr(k + key.size())));
         fail(status, file + ", line " + std::to_string(at) + ": " + key + " " + written + " is out of range (0 to " +
                          std::to_string(most) + ")");
         return -1;
@@ -155,7 +153,7 @@ void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
         for (std::size_t b = 0; b < starts.size(); ++b)
             st.Seq_Block[b] = {starts[b], b + 1 < starts.size() ? starts[b + 1] - 1 : n};
         const int f = st.Seq_Block[0][0], l = st.Seq_Block[0][1];
-        if (trim_right(g.Title).empty()) {
+        if (odx::ftext::trimmed(g.Title).empty()) {
             std::string text;
             int at = f;
             odx::Text_After_Keyword(Generic_File_Lines, at, l, "NEW_REFINEMENT", text);
@@ -211,8 +209,8 @@ void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
     gui::WDialogLoad(Dialog);
     gui::WDialogPutRadioButton(1638);
     gui::WDialogPutString(1635, g.Title);
-    if (!trim_right(g.Legend_X).empty()) gui::WDialogPutString(1636, g.Legend_X);
-    if (!trim_right(g.Legend_Y).empty()) gui::WDialogPutString(1637, g.Legend_Y);
+    if (!odx::ftext::trimmed(g.Legend_X).empty()) gui::WDialogPutString(1636, g.Legend_X);
+    if (!odx::ftext::trimmed(g.Legend_Y).empty()) gui::WDialogPutString(1637, g.Legend_Y);
     const int rows = std::max(st.N_Columns, 4);
     gui::WGridRows(X_Grid, rows);
     gui::WGridRows(Y_Grid, rows);

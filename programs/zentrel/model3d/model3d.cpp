@@ -49,11 +49,6 @@ void position(float distance, float elevation, float rotation, float out[3]) {
 // A label value as a real in a 20-character field, without its blanks.
 std::string label(float v) { return odx::ftext::adjustl(rt::format("(F20.3)", v)); }
 
-std::string trimmed(std::string_view t) {
-    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-    return std::string(t);
-}
-
 // A rod along x from -length/2 to length/2 (radius 0.005) carrying five discs of radius
 // 0.025 and thickness 0.005 at the ends, the quarters and the centre: 20 profile points.
 void axis_rod(float length) {
@@ -173,7 +168,7 @@ void Build_Model3D(const Series_Grid_Type& g, std::string_view x_title, int n_pa
     for (int q = 0; q < 5; ++q)
         floor_text(label(q == 4 ? xn : x1 + 0.25f * q * (xn - x1)), 1, 0.05f, 0.12f, 0.08f, Cap_Height,
                    -e.w / 2 + q * e.w / 4, -e.h0, labels_top);
-    floor_text(trimmed(x_title.substr(0, std::min<std::size_t>(40, x_title.size()))), 1, 0.08f, 0.15f, 0.1f,
+    floor_text(odx::ftext::trimmed(x_title.substr(0, std::min<std::size_t>(40, x_title.size()))), 1, 0.08f, 0.15f, 0.1f,
                Cap_Height, 0.0f, -e.h0, title_top);
 
     // The pattern axis on the left, its labels from the last pattern (front) to the first,
@@ -197,7 +192,8 @@ void Build_Model3D(const Series_Grid_Type& g, std::string_view x_title, int n_pa
     }
     // Digits are 0.64 of the glyph height wide.
     const float labels_left = -0.55f * e.w - 0.08f - widest * 0.64f * 0.05f * Label_Magnification * Label_Widening;
-    floor_text(trimmed(g.y_title), 1, 0.08f, 0.15f, 0.1f, Cap_Height, labels_left - 0.08f, -e.h0, 0.0f, true);
+    floor_text(odx::ftext::trimmed(g.y_title), 1, 0.08f, 0.15f, 0.1f, Cap_Height, labels_left - 0.08f, -e.h0, 0.0f,
+               true);
     gui::W3dTransformIdentity();
 }
 
@@ -229,7 +225,7 @@ void Fill_Model3D_Info() {
 std::string W3d_File_Name(std::string_view chosen) {
     const std::size_t dot = chosen.rfind('.');
     if (dot != std::string_view::npos) return std::string(chosen.substr(0, dot + 1)) + "w3d";
-    return trimmed(chosen) + ".w3d";
+    return odx::ftext::trimmed(chosen) + ".w3d";
 }
 
 bool Save_Model3D_W3d(std::string_view chosen, std::string* written) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "text/fixed_text.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
 #include "zentrel/xspace.h"
@@ -25,11 +26,6 @@ bool fail(int& ierr, std::string& message, const char* text) {
     return false;
 }
 
-std::string trimmed(const std::string& s) {
-    const auto end = s.find_last_not_of(' ');
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
-
 // Monotony of the temperatures of the whole store: strictly up or strictly down.
 bool temperatures_ordered() {
     if (nperfiles < 2) return true;
@@ -47,7 +43,7 @@ bool temperatures_ordered() {
 
 void Build_Pattern_Grid(float xmin, float xmax, int first, int last, int& ierr, std::string& message, bool log) {
     ierr = -1;
-    const std::string xspace = trimmed(Present_XSpace);
+    const std::string xspace = odx::ftext::trimmed(Present_XSpace);
     if (xspace != "2theta" && xspace != "TOF" && xspace != "mono" && xspace != "Distance" && xspace != "Lambda") {
         fail(ierr, message, "Graphic type not permitted in present xspace");
         return;

@@ -47,8 +47,6 @@ Pdf_Dialog_State& state() {
     return s;
 }
 
-std::string trim_right(const std::string& s) { return s.substr(0, ftext::len_trim(s)); }
-
 void Fill_Pdf_Structure_Panels() {
     Pdf_Dialog_State& s = state();
     s.cell_text.clear();
@@ -58,19 +56,19 @@ void Fill_Pdf_Structure_Panels() {
     s.atoms_text.clear();
     for (int i = 0; i < s.atoms.N_Atoms; ++i) {
         const odx::Atom_Type& a = s.atoms.Atoms[std::size_t(i)];
-        std::string line = "Atom " + trim_right(a.Label) + "  " + ftext::fit(a.Chem_Symbol, 2) + "  ";
+        std::string line = "Atom " + ftext::trimmed(a.Label) + "  " + ftext::fit(a.Chem_Symbol, 2) + "  ";
         for (float v : {a.Coords[0], a.Coords[1], a.Coords[2], a.Biso, a.Occ}) line += rt::format("(F9.5)", v);
-        s.atoms_text += trim_right(line) + "\r\n";
+        s.atoms_text += ftext::trimmed(line) + "\r\n";
         if (ftext::trimmed(a.Thermal_Kind) == "aniso") {
             std::string aniso = ftext::fit(a.Aniso_Kind, 4) + "    ";
             for (float u : a.U) aniso += rt::format("(F12.6)", u);
-            s.atoms_text += trim_right(aniso) + "\r\n";
+            s.atoms_text += ftext::trimmed(aniso) + "\r\n";
         }
     }
     if (s.atoms_text.size() > 8000) s.atoms_text.resize(8000);
-    gui::WDialogPutString(1709, trim_right(s.cell_text));
-    gui::WDialogPutString(1373, trim_right(s.group_text));
-    gui::WDialogPutString(1687, trim_right(s.atoms_text));
+    gui::WDialogPutString(1709, ftext::trimmed(s.cell_text));
+    gui::WDialogPutString(1373, ftext::trimmed(s.group_text));
+    gui::WDialogPutString(1687, ftext::trimmed(s.atoms_text));
 }
 
 // The non-blank lines of a text that end with a line feed (a carriage return before it
@@ -171,7 +169,7 @@ bool save_cfl(bool imported, std::string& file) {
         s.parameters[k] = static_cast<float>(v);
     }
     s.output = ftext::fit(ftext::trimmed(field_text(1707)), 132);
-    file = trim_right(s.output);
+    file = ftext::trimmed(s.output);
     bool xrays = false;
     gui::WDialogGetRadioButton(1701, xrays);
     s.radiation = xrays ? 2 : 1;
@@ -192,7 +190,7 @@ bool save_cfl(bool imported, std::string& file) {
         return false;
     }
     rt::write_record(u, "PATTERN_1   1.00");
-    rt::write_record(u, imported ? "Title   CFL-file imported from file:" + trim_right(s.imported_from)
+    rt::write_record(u, imported ? "Title   CFL-file imported from file:" + ftext::trimmed(s.imported_from)
                                  : std::string("Title   CFL-file created by Zentrel-2006:"));
     rt::write_record(u, "!           Rmin    Rstep     Rmax ");
     rt::write_record(u, "PDF_RANGE " + rt::format("(3F9.4)", p[0], p[2], p[1]));
@@ -219,7 +217,7 @@ void Write_Pdf_Cfl_File(std::string& file, bool& run) {
     const Pdf_Dialog_State fresh;
     const Pdf_Dialog_State& shown = used ? s : fresh;
     for (std::size_t k = 0; k < Parameter_Fields.size(); ++k) gui::WDialogPutReal(Parameter_Fields[k], shown.parameters[k]);
-    gui::WDialogPutString(1707, trim_right(shown.output));
+    gui::WDialogPutString(1707, ftext::trimmed(shown.output));
     gui::WDialogPutRadioButton(shown.radiation == 2 ? 1701 : 1700);
     gui::WDialogShow(gui::Modal);
     bool imported = false;

@@ -28,12 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string trim_right(const std::string& s) { return s.substr(0, ftext::len_trim(s)); }
-
 // The program in the suite folder; otherwise the name the kit finds beside Zentrel or
 // along PATH (lower case as installed); blank when there is none.
 std::string pdf_program_path() {
-    const std::string suite = trim_right(Environment_Preferences.suite_directory);
+    const std::string suite = ftext::trimmed(Environment_Preferences.suite_directory);
     const std::string name = ftext::trimmed(Pdf_Program);
     if (!suite.empty() && fs::exists(suite + Path_Sep + name)) return suite + Path_Sep + name;
     if (!gui::find_program(name).empty()) return name;

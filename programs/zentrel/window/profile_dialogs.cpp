@@ -27,10 +27,9 @@ namespace ftext = odx::ftext;
 
 namespace {
 
-std::string trim_right(const std::string& s) { return s.substr(0, ftext::len_trim(s)); }
 std::string kind_of(int slot) {
     const std::string& k = Store_Profile[std::size_t(slot)].kind;
-    return trim_right(k.substr(0, std::min<std::size_t>(10, k.size())));
+    return ftext::trimmed(k.substr(0, std::min<std::size_t>(10, k.size())));
 }
 
 // Each grid row labelled with its profile number in four columns.
@@ -68,8 +67,8 @@ void fill_sort_grid(const std::vector<float>& custom) {
     gui::WGridRows(1290, nperfiles);
     label_rows(1290);
     for (int j = 1; j <= nperfiles; ++j) {
-        gui::WGridPutCellString(1290, j, 1, trim_right(Store_Profile[std::size_t(j)].file_name));
-        gui::WGridPutCellString(1290, j, 2, trim_right(Store_Pattern[std::size_t(j)].title));
+        gui::WGridPutCellString(1290, j, 1, ftext::trimmed(Store_Profile[std::size_t(j)].file_name));
+        gui::WGridPutCellString(1290, j, 2, ftext::trimmed(Store_Pattern[std::size_t(j)].title));
         gui::WGridPutCellReal(1290, j, 3, Store_Pattern[std::size_t(j)].sample_temperature);
         gui::WGridPutCellReal(1290, j, 4, custom[std::size_t(j - 1)]);
     }
@@ -83,11 +82,11 @@ void Delete_Profiles_Dialog() {
     gui::WGridRows(1220, nperfiles);
     label_rows(1220);
     for (int j = 1; j <= nperfiles; ++j) {
-        gui::WGridPutCellString(1220, j, 1, trim_right(Store_Profile[std::size_t(j)].file_name));
+        gui::WGridPutCellString(1220, j, 1, ftext::trimmed(Store_Profile[std::size_t(j)].file_name));
         gui::WGridPutCellCheckBox(1220, j, 2, false);
         gui::WGridPutCellString(1220, j, 3, kind_of(j));
-        gui::WGridPutCellString(1220, j, 4, trim_right(Store_Pattern[std::size_t(j)].scattering_variable));
-        gui::WGridPutCellString(1220, j, 5, trim_right(Store_Pattern[std::size_t(j)].title));
+        gui::WGridPutCellString(1220, j, 4, ftext::trimmed(Store_Pattern[std::size_t(j)].scattering_variable));
+        gui::WGridPutCellString(1220, j, 5, ftext::trimmed(Store_Pattern[std::size_t(j)].title));
     }
     gui::WDialogShow(gui::Modeless);
     std::vector<int> marks;
@@ -107,11 +106,12 @@ void Delete_Profiles_Dialog() {
             if (!on) continue;
             marks[std::size_t(j - 1)] = 1;
             ++count;
-            list = (trim_right(list) + trim_right(Store_Profile[std::size_t(j)].file_name) + "\r").substr(0, 500);
+            list =
+                (ftext::trimmed(list) + ftext::trimmed(Store_Profile[std::size_t(j)].file_name) + "\r").substr(0, 500);
         }
         if (count == 0) return true;
         const std::string text =
-            ("The following profiles will be delete:\r\r" + trim_right(list) + "\rAre you sure?").substr(0, 500);
+            ("The following profiles will be delete:\r\r" + ftext::trimmed(list) + "\rAre you sure?").substr(0, 500);
         gui::WMessageBox(gui::YesNo, gui::ExclamationIcon, 2, text, "Warning");
         const bool yes = gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes;
         gui::WDialogSelect(138);
@@ -174,7 +174,9 @@ void ShowProfile_Config() {
     gui::WDialogPutString(1032, "File PRF loaded : <<< none >>> ");
     for (int f : {1032, 1040, 1042, 1044}) gui::WDialogFieldState(f, gui::FieldDisabled);
     if (ProfilePRFloaded) {
-        gui::WDialogPutString(1032, "File PRF loaded : " + trim_right(Store_Profile[std::size_t(std::max(ProfilePRFactive, 1))].file_name) + " ");
+        gui::WDialogPutString(
+            1032, "File PRF loaded : " +
+                      ftext::trimmed(Store_Profile[std::size_t(std::max(ProfilePRFactive, 1))].file_name) + " ");
         for (int f : {1032, 1040, 1042, 1044, 1739}) gui::WDialogFieldState(f, gui::FieldEnabled);
         gui::WDialogPutCheckBox(1040, ShowYcalc);
         gui::WDialogPutCheckBox(1042, ShowDifference);
@@ -184,10 +186,10 @@ void ShowProfile_Config() {
     gui::WGridRows(1033, nperfiles);
     label_rows(1033);
     for (int j = 1; j <= nperfiles; ++j) {
-        gui::WGridPutCellString(1033, j, 1, trim_right(Store_Profile[std::size_t(j)].file_name));
+        gui::WGridPutCellString(1033, j, 1, ftext::trimmed(Store_Profile[std::size_t(j)].file_name));
         gui::WGridPutCellString(1033, j, 2, kind_of(j));
         gui::WGridPutCellCheckBox(1033, j, 3, ProfileShown[std::size_t(j)] != 0);
-        gui::WGridPutCellString(1033, j, 4, trim_right(Store_Pattern[std::size_t(j)].title).substr(0, 135));
+        gui::WGridPutCellString(1033, j, 4, ftext::trimmed(Store_Pattern[std::size_t(j)].title).substr(0, 135));
     }
     gui::WDialogShow(gui::Modeless);
     dialog_loop(

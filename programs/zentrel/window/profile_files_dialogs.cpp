@@ -32,8 +32,6 @@ namespace ftext = odx::ftext;
 
 namespace {
 
-std::string trim_right(const std::string& s) { return s.substr(0, ftext::len_trim(s)); }
-
 float get_real(int field, float fallback) {
     double v = fallback;
     gui::WDialogGetReal(field, v);
@@ -52,7 +50,7 @@ bool get_radio(int field) {
 std::string get_text(int field) {
     std::string t;
     gui::WDialogGetString(field, t);
-    return trim_right(t);
+    return ftext::trimmed(t);
 }
 
 // A modal parameter dialog: OK (1) or Cancel (2), other messages dropped.

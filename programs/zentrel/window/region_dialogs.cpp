@@ -26,8 +26,6 @@ namespace ftext = odx::ftext;
 
 namespace {
 
-std::string trim_right(const std::string& s) { return s.substr(0, ftext::len_trim(s)); }
-
 bool confirmed(const std::string& text) {
     gui::WMessageBox(gui::YesNo, gui::QuestionIcon, 1, text, "Confirmation....");
     return gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes;
@@ -60,7 +58,7 @@ void Fill_Excluded_Regions_Tree() {
     gui::WDialogClearField(1319);
     for (int j = 1; j <= nperfiles; ++j) {
         const Prf_Profile& f = Store_Profile[std::size_t(j)];
-        gui::WDialogTreeAdd(1319, item_id(j, 0), 0, trim_right(f.file_name));
+        gui::WDialogTreeAdd(1319, item_id(j, 0), 0, ftext::trimmed(f.file_name));
         if (f.nexcl < 1) {
             gui::WDialogTreeAdd(1319, 100 * j + 1, item_id(j, 0), "No excluded regions");
             continue;
@@ -84,8 +82,8 @@ void Add_Region_Dialog(float x1, float x2, bool reorder, int& ierr, std::string&
     for (int j = 1; j <= nperfiles; ++j) {
         const Prf_Profile& f = Store_Profile[std::size_t(j)];
         gui::WGridLabelRow(1228, j, rt::format("(I4)", j));
-        gui::WGridPutCellString(1228, j, 1, trim_right(f.file_name));
-        gui::WGridPutCellString(1228, j, 2, trim_right(f.kind.substr(0, std::min<std::size_t>(10, f.kind.size()))));
+        gui::WGridPutCellString(1228, j, 1, ftext::trimmed(f.file_name));
+        gui::WGridPutCellString(1228, j, 2, ftext::trimmed(f.kind.substr(0, std::min<std::size_t>(10, f.kind.size()))));
         gui::WGridPutCellCheckBox(1228, j, 3, false);
     }
     gui::WDialogShow(gui::Modeless);
@@ -127,7 +125,8 @@ void Add_Region_Dialog(float x1, float x2, bool reorder, int& ierr, std::string&
             for (int j : chosen) {
                 Prf_Profile& f = Store_Profile[std::size_t(j)];
                 if (f.nexcl >= Max_Excluded_Regions) {
-                    Show_Error_Box(trim_right("Profile No " + rt::format("(I5)", j)) + " has too many Excluded Regions");
+                    Show_Error_Box(ftext::trimmed("Profile No " + rt::format("(I5)", j)) +
+                                   " has too many Excluded Regions");
                     gui::WDialogSelect(121);
                     continue;
                 }
@@ -164,8 +163,8 @@ void Excluded_Regions_Dialog() {
             Prf_Profile& f = Store_Profile[std::size_t(j)];
             if (f.nexcl < 1) continue;
             if (k >= 1 && k <= f.nexcl) {
-                if (confirmed("Do you want to delete the excluded region\rNo " + rt::format("(I3)", k) + " of profile: " +
-                              trim_right(f.file_name) + " ?")) {
+                if (confirmed("Do you want to delete the excluded region\rNo " + rt::format("(I3)", k) +
+                              " of profile: " + ftext::trimmed(f.file_name) + " ?")) {
                     for (int r = k; r < f.nexcl; ++r) {
                         f.excl_low[std::size_t(r - 1)] = f.excl_low[std::size_t(r)];
                         f.excl_high[std::size_t(r - 1)] = f.excl_high[std::size_t(r)];
@@ -173,8 +172,8 @@ void Excluded_Regions_Dialog() {
                     --f.nexcl;
                     changed = true;
                 }
-            } else if (k == 0 &&
-                       confirmed("Do you want to delete ALL excluded regions\rof profile: " + trim_right(f.file_name) + " ?")) {
+            } else if (k == 0 && confirmed("Do you want to delete ALL excluded regions\rof profile: " +
+                                           ftext::trimmed(f.file_name) + " ?")) {
                 clear_regions(f);
                 changed = true;
             }

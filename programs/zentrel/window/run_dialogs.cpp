@@ -30,8 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string trim_right(const std::string& s) { return s.substr(0, ftext::len_trim(s)); }
-
 // A file chosen in the kit's open dialog, blank when cancelled.
 std::string choose_file(const std::string& filter, const std::string& title, const std::string& proposed) {
     std::string name = proposed;
@@ -97,8 +95,8 @@ void sequential_command() {
         if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
         return;
     }
-    const std::string line = trim_right(Environment_Preferences.suite_directory) + Path_Sep +
-                             trim_right(Environment_Preferences.engine_executable) + " " + trim_right(command);
+    const std::string line = ftext::trimmed(Environment_Preferences.suite_directory) + Path_Sep +
+                             ftext::trimmed(Environment_Preferences.engine_executable) + " " + ftext::trimmed(command);
     gui::IOsCommand(line, gui::ProcBlocked);
 }
 
@@ -154,18 +152,18 @@ void Sequential_Run_Dialog(std::string& command, int& ierr, std::string& message
     gui::WDialogGetInteger(1402, last);
     gui::WDialogGetString(1674, temperatures);
     command = "seq";
-    command += " " + trim_right(pcr);
-    command += " " + trim_right(code);
+    command += " " + ftext::trimmed(pcr);
+    command += " " + ftext::trimmed(code);
     command += " " + rt::format("(I6)", first);
     command += " " + rt::format("(I6)", last);
     for (int box : {1403, 1404, 1405, 1406, 1710}) command += get_checked(box) ? " Y" : " N";
-    if (!ftext::is_blank(temperatures)) command += " -temp " + trim_right(temperatures);
+    if (!ftext::is_blank(temperatures)) command += " -temp " + ftext::trimmed(temperatures);
     const bool script = get_checked(1736);
     gui::WDialogUnload();
     if (script && !Sequential_Script_Name.empty()) {
         // Kept whole: a name cut at 60 characters would put the script elsewhere.
         std::ofstream out(Sequential_Script_Name, std::ios::trunc);
-        if (out) out << "korvcon " << trim_right(command) << '\n';
+        if (out) out << "korvcon " << ftext::trimmed(command) << '\n';
     }
     ierr = 0;
     message.clear();
@@ -236,13 +234,13 @@ void Run_Engine_And_Load_Prf(int& ierr) {
     data = without_directory(data);
     Last_Pcr_File = code + ".pcr";
     std::string prf = code + ".prf";
-    const std::string engine = trim_right(Environment_Preferences.engine_executable);
+    const std::string engine = ftext::trimmed(Environment_Preferences.engine_executable);
     std::string line;
     if (windowed_engine(engine)) {
         line = engine + " " + quoted_if_blank(code);
         if (!data.empty()) line += " " + quoted_if_blank(data);
     } else {
-        line = trim_right(Environment_Preferences.console_prefix);
+        line = ftext::trimmed(Environment_Preferences.console_prefix);
         line += (line.empty() ? "" : " ") + engine + " " + quoted_if_blank(code);
         if (!data.empty()) line += " " + quoted_if_blank(data);
         line += " lprompt";

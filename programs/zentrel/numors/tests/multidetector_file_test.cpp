@@ -14,6 +14,7 @@
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
+#include "text/fixed_text.h"
 #include "zentrel_numors_resources.h"
 #include "zentrel/numors/multidetector_file.h"
 #include "zentrel/xspace.h"
@@ -31,11 +32,6 @@ void clear_store() {
         Store_Profile[std::size_t(k)] = Prf_Profile{};
     }
     nperfiles = 0;
-}
-
-std::string trimmed(const std::string& s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string::npos ? "" : s.substr(0, e + 1);
 }
 
 // A raw file of ncells cells: efficiencies 1 + k/10 (cell 3: 0), shifts k/100 (cell 2:
@@ -100,8 +96,8 @@ TEST_F(Multidetector_Test, EveryCellBecomesAPatternWithItsShiftAndEfficiency) {
         ASSERT_FALSE(error) << message;
         EXPECT_EQ(count, 23);
         const auto& p1 = Store_Pattern[4];
-        EXPECT_EQ(trimmed(p1.title), "Detector No.      1 of run1.pweo");
-        EXPECT_EQ(trimmed(p1.scattering_variable), "2theta");
+        EXPECT_EQ(odx::ftext::trimmed(p1.title), "Detector No.      1 of run1.pweo");
+        EXPECT_EQ(odx::ftext::trimmed(p1.scattering_variable), "2theta");
         EXPECT_FLOAT_EQ(p1.wavelengths[0], 1.2251f);
         EXPECT_FLOAT_EQ(p1.wavelengths[1], 1.2251f);
         ASSERT_EQ(p1.npts, 4);  // the blank line is skipped
@@ -115,9 +111,9 @@ TEST_F(Multidetector_Test, EveryCellBecomesAPatternWithItsShiftAndEfficiency) {
         EXPECT_FLOAT_EQ(p1.ymax, correct ? 103.0f / 1.1f : 103.0f);
         EXPECT_TRUE(p1.sigma.empty());
         const auto& f = Store_Profile[4];
-        EXPECT_EQ(trimmed(f.file_name), "run1.pweo");
-        EXPECT_EQ(trimmed(f.directory), dir.string());
-        EXPECT_EQ(trimmed(f.kind), "RAW");
+        EXPECT_EQ(odx::ftext::trimmed(f.file_name), "run1.pweo");
+        EXPECT_EQ(odx::ftext::trimmed(f.directory), dir.string());
+        EXPECT_EQ(odx::ftext::trimmed(f.kind), "RAW");
     }
 }
 
@@ -172,17 +168,17 @@ TEST_F(Multidetector_Test, HeaderAloneGivesEmptyPatternsAndShortFilesNameTheirLi
         count = 7;
         Read_Multidetector_File(write("cut.pwe", text), 50, count, error, message);
         EXPECT_TRUE(error) << keep;
-        EXPECT_EQ(trimmed(message), expected[keep]) << keep;
+        EXPECT_EQ(odx::ftext::trimmed(message), expected[keep]) << keep;
         EXPECT_EQ(count, 7);
     }
     Read_Multidetector_File((dir / "none.pwe").string(), 50, count, error, message);
     EXPECT_TRUE(error);
-    EXPECT_EQ(trimmed(message), "ERROR 00: File not found");
+    EXPECT_EQ(odx::ftext::trimmed(message), "ERROR 00: File not found");
     // No room in the store for 70 more cells.
     count = Max_Store_Slots - 60;
     Read_Multidetector_File(write("big.pwh", raw_file(70, 2)), 70, count, error, message);
     EXPECT_TRUE(error);
-    EXPECT_EQ(trimmed(message), "The maximum number of profiles has been attained!");
+    EXPECT_EQ(odx::ftext::trimmed(message), "The maximum number of profiles has been attained!");
     EXPECT_EQ(count, Max_Store_Slots - 60);
 }
 
@@ -195,7 +191,7 @@ TEST_F(Multidetector_Test, CommandAsksForTheEfficiencyAndRefusesSeveralFiles) {
     Open_Multidetector_File(path);
     EXPECT_EQ(nperfiles, 50);
     EXPECT_TRUE(Correct_Efficiency);
-    EXPECT_EQ(trimmed(Present_XSpace), "2theta");
+    EXPECT_EQ(odx::ftext::trimmed(Present_XSpace), "2theta");
     EXPECT_FLOAT_EQ(Store_Pattern[1].y[0], 100.0f / 1.1f);
 
     // "DO NOT correct" after a load with the correction: the new counts undivided.

@@ -12,6 +12,7 @@
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
+#include "text/fixed_text.h"
 #include "zentrel_numors_resources.h"
 #include "numor_fixture.h"
 #include "numors/numor_listings.h"
@@ -30,11 +31,6 @@ using numor_test::Numor_Writer;
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string trimmed(const std::string& s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string::npos ? "" : s.substr(0, e + 1);
-}
 
 void clear_store() {
     for (int k = 0; k <= nperfiles + 1 && k < int(Store_Pattern.size()); ++k) {
@@ -194,8 +190,8 @@ TEST_F(Numor_Command_Test, PickedNumorsReplaceTheStoreAsOneSeries) {
         const auto& p = Store_Pattern[std::size_t(k)];
         EXPECT_EQ(p.npts, 4);
         EXPECT_FLOAT_EQ(p.y[3], 40.0f * k) << k;
-        EXPECT_EQ(trimmed(Store_Profile[std::size_t(k)].file_name), "00100" + std::to_string(k));
-        EXPECT_EQ(trimmed(Store_Profile[std::size_t(k)].kind), "DATA      PWB");
+        EXPECT_EQ(odx::ftext::trimmed(Store_Profile[std::size_t(k)].file_name), "00100" + std::to_string(k));
+        EXPECT_EQ(odx::ftext::trimmed(Store_Profile[std::size_t(k)].kind), "DATA      PWB");
     }
     EXPECT_TRUE(uniform);
     EXPECT_EQ(recent, (std::vector<std::string>{"001003", "001002", "001001"}));
@@ -297,7 +293,8 @@ TEST_F(Numor_Command_Test, ARangeLoadsTheNumorsByTheirSixDigitNamesAndItsBrowseF
     fs::current_path(here);
     ASSERT_EQ(nperfiles, 3);
     for (int k = 1; k <= 3; ++k)
-        EXPECT_EQ(trimmed(Store_Profile[std::size_t(k)].file_name), (data / ("00100" + std::to_string(k))).string());
+        EXPECT_EQ(odx::ftext::trimmed(Store_Profile[std::size_t(k)].file_name),
+                  (data / ("00100" + std::to_string(k))).string());
     EXPECT_TRUE(uniform);
     int first = 0, last = 0;
     for (const auto& e : gui::journal_calls("WDialogPutInteger")) (e.int_arg("field") == 1661 ? first : last) = e.int_arg("value");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gui/kit.h"
+#include "text/fixed_text.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
 #include "zentrel/series/contour_map.h"
@@ -48,11 +49,6 @@ void load_simple(const std::vector<float>& temps) {
         for (int i = 0; i < 20; ++i) y[std::size_t(i)] = float(100 * (j + 1) + i);
         load(x, y, temps[j]);
     }
-}
-
-std::string trimmed(const std::string& s) {
-    const auto e = s.find_last_not_of(' ');
-    return e == std::string::npos ? "" : s.substr(0, e + 1);
 }
 
 struct Oracle {
@@ -154,7 +150,7 @@ TEST_F(Series_Test, GridEqualsNumpyInterpOnTheCommonX) {
         ASSERT_EQ(Series_Grid.ny(), o.ny);
         EXPECT_EQ(Series_Grid.x, o.gx);
         EXPECT_EQ(Series_Grid.y, o.gy);
-        EXPECT_EQ(trimmed(Series_Grid.y_title), "Temperature");
+        EXPECT_EQ(odx::ftext::trimmed(Series_Grid.y_title), "Temperature");
         EXPECT_EQ(Series_Grid.y_title.size(), 30u);
         const auto& want = log ? o.zlog : o.z;
         int below_one = 0;
@@ -238,7 +234,7 @@ TEST_F(Series_Test, SecondAxisByTemperatureOrder) {
         Build_Pattern_Grid(0.0f, 100.0f, 1, 4, ierr, message);
         ASSERT_EQ(ierr, 0) << message;
         EXPECT_EQ(Series_Grid.y, c.y);
-        EXPECT_EQ(trimmed(Series_Grid.y_title), c.title);
+        EXPECT_EQ(odx::ftext::trimmed(Series_Grid.y_title), c.title);
     }
     // The order is judged over the whole store, not only the series range.
     load_simple({10, 20, 30, 40, 35});
@@ -267,7 +263,7 @@ TEST_F(Series_Test, FailuresKeepThePreviousGrid) {
         EXPECT_EQ(e, -1) << text;
         EXPECT_EQ(m.size(), 500u);
         EXPECT_EQ(m.substr(0, std::string(text).size()), text);
-        EXPECT_EQ(trimmed(m), trimmed(text));
+        EXPECT_EQ(odx::ftext::trimmed(m), odx::ftext::trimmed(text));
         EXPECT_EQ(Series_Grid.x, good.x);
         EXPECT_EQ(Series_Grid.z, good.z);
     };
