@@ -959,6 +959,89 @@ bool add_plain_kept_values(const Point_Pattern_Inputs& pat, const Point_Phase_In
     return true;
 }
 
+// add_plain_kept_values with the reflection's own store in place of the points' memo
+// slots: the values kept at the run's points read in a row, the others made (eight
+// points at a time) and kept. Each point's sum, reach and profile value as the point
+// routine forms them: value = |F|^2 corr (Omega IF scale), A = 1. False, the run and
+// the store's entries of it untouched, where the store does not hold the run's points
+// under this shape or the reach is not finite.
+bool add_kept_run_values(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                         int j, const Point_Run& run, float pos, float H, std::uint32_t tag) {
+    Peak_Values_Kept& kv = *run.Kept;
+    const int n = run.Count;
+    const float HH = H * H, wdt2 = pat.Wdt * pat.Wdt;
+    if (kv.Tag != tag || kv.Wdt_Bits != std::bit_cast<std::uint32_t>(pat.Wdt)) return false;
+    if (!(std::isfinite(pos) && HH > 0.0f && std::isfinite(HH) && std::isfinite(wdt2))) return false;
+    const int* const Point = run.Point;
+    const float* const X = run.X;
+    const std::size_t size = kv.State.size();
+    unsigned char* const state = kv.State.data();
+    float* const kx = kv.X.data();
+    float* const kom = kv.Omega.data();
+    const int from = kv.From;
+    // The points whose values are not kept: in reach (to be made) or not.
+    thread_local std::vector<int> made_k;
+    if (made_k.size() < static_cast<std::size_t>(n)) made_k.resize(static_cast<std::size_t>(n));
+    int made = 0;
+    bool beyond_new = false;
+    for (int k = 0; k < n; ++k) {
+        const std::size_t e = static_cast<std::size_t>(Point[k] - from);
+        if (e >= size) return false;
+        if (state[e] != Kept_None && std::bit_cast<std::uint32_t>(kx[e]) == std::bit_cast<std::uint32_t>(X[k]))
+            continue;
+        const float delta = X[k] - pos;
+        if (delta * delta / HH > wdt2) {
+            beyond_new = true;
+            continue;
+        }
+        // Within the reach t <= wdt2 is finite, and so is z = delta / H (A = 1).
+        made_k[static_cast<std::size_t>(made++)] = k;
+    }
+    if (made > 0) {
+        const std::size_t m = static_cast<std::size_t>(made);
+        const int k0 = made_k[0], k1 = made_k[m - 1];
+        const std::size_t e0 = static_cast<std::size_t>(Point[k0] - from);
+        if (k1 - k0 == made - 1 && Point[k1] - Point[k0] == made - 1) {
+            // The points to make are one row of the run and of the store: made in place.
+            if (!Peak_Profile_Values(pat, ph, r, std::span<const float>(X + k0, m), std::span<float>(kom + e0, m)))
+                return false;
+        } else {
+            thread_local std::vector<float> xs, ys;
+            xs.resize(m);
+            ys.resize(m);
+            for (std::size_t q = 0; q < m; ++q) xs[q] = X[made_k[q]];
+            if (!Peak_Profile_Values(pat, ph, r, xs, ys)) return false;
+            for (std::size_t q = 0; q < m; ++q) kom[static_cast<std::size_t>(Point[made_k[q]] - from)] = ys[q];
+        }
+        for (std::size_t q = 0; q < m; ++q) {
+            const int k = made_k[q];
+            const std::size_t e = static_cast<std::size_t>(Point[k] - from);
+            kx[e] = X[k];
+            state[e] = Kept_Made;
+        }
+    }
+    if (beyond_new)
+        for (int k = 0; k < n; ++k) {
+            const std::size_t e = static_cast<std::size_t>(Point[k] - from);
+            if (state[e] != Kept_None && std::bit_cast<std::uint32_t>(kx[e]) == std::bit_cast<std::uint32_t>(X[k]))
+                continue;
+            kx[e] = X[k];
+            state[e] = Kept_Beyond;
+        }
+    const float IF = r.Intensity_Factor, scale = ph.Par[slot::Scale - 1], fc = r.FF * r.Corr;
+    float* const Sum = run.Sum;
+    float* const* const Values = run.Values;
+    const int* const First = run.First;
+    for (int k = 0; k < n; ++k) {
+        const std::size_t e = static_cast<std::size_t>(Point[k] - from);
+        if (state[e] != Kept_Made) continue;
+        const float om = kom[e];
+        Sum[k] += fc * (om * IF * scale);
+        if (Values[k]) Values[k][j - First[k]] = om;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
@@ -988,6 +1071,8 @@ bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_In
         miss_k.resize(cap);
         miss_omega.resize(cap);
     }
+    if (tagged && (!asym || plain) && run.Kept && run.Point && add_kept_run_values(pat, ph, r, j, run, pos, H, tag))
+        return true;
     if (tagged && (!asym || plain) && add_plain_kept_values(pat, ph, r, j, run, pos, H, tag, asym)) return true;
     std::size_t misses = 0;
     bool in_turn = true;  // the misses are the points k0, k0+1, ... (their abscissas in place)
@@ -1044,6 +1129,20 @@ bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_In
         if (run.Values[k]) run.Values[k][at] = omega;
     }
     return true;
+}
+
+void Prepare_Kept_Values(Peak_Values_Kept& kv, int from, int to, std::uint32_t tag, float wdt) {
+    const std::size_t size = static_cast<std::size_t>(to - from + 1);
+    const std::uint32_t wb = std::bit_cast<std::uint32_t>(wdt);
+    if (kv.From == from && kv.State.size() == size && kv.Tag == tag && kv.Wdt_Bits == wb) return;
+    if (kv.From != from || kv.State.size() != size) {
+        kv.From = from;
+        kv.X.resize(size);
+        kv.Omega.resize(size);
+    }
+    kv.State.assign(size, Kept_None);
+    kv.Tag = tag;
+    kv.Wdt_Bits = wb;
 }
 
 float Point_Weight(int iwg, float y, float yc, float& var, float iww, float count_norm,
