@@ -1,5 +1,6 @@
 #include "profiles/point_intensity.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -1132,17 +1133,32 @@ bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_In
 }
 
 void Prepare_Kept_Values(Peak_Values_Kept& kv, int from, int to, std::uint32_t tag, float wdt) {
-    const std::size_t size = static_cast<std::size_t>(to - from + 1);
     const std::uint32_t wb = std::bit_cast<std::uint32_t>(wdt);
-    if (kv.From == from && kv.State.size() == size && kv.Tag == tag && kv.Wdt_Bits == wb) return;
-    if (kv.From != from || kv.State.size() != size) {
+    const int have_to = kv.From + static_cast<int>(kv.State.size()) - 1;
+    if (kv.Tag != tag || kv.Wdt_Bits != wb || kv.State.empty()) {
+        // Nothing made under this shape and reach yet: room for these points alone.
+        const std::size_t size = static_cast<std::size_t>(to - from + 1);
         kv.From = from;
         kv.X.resize(size);
         kv.Omega.resize(size);
+        kv.State.assign(size, Kept_None);
+        kv.Tag = tag;
+        kv.Wdt_Bits = wb;
+        return;
     }
-    kv.State.assign(size, Kept_None);
-    kv.Tag = tag;
-    kv.Wdt_Bits = wb;
+    if (from >= kv.From && to <= have_to) return;
+    // Points of another stretch: room for both, the values made kept.
+    const int lo = std::min(from, kv.From), hi = std::max(to, have_to);
+    const std::size_t size = static_cast<std::size_t>(hi - lo + 1), shift = static_cast<std::size_t>(kv.From - lo);
+    std::vector<unsigned char> state(size, Kept_None);
+    std::vector<float> x(size), omega(size);
+    std::copy(kv.State.begin(), kv.State.end(), state.begin() + static_cast<std::ptrdiff_t>(shift));
+    std::copy(kv.X.begin(), kv.X.end(), x.begin() + static_cast<std::ptrdiff_t>(shift));
+    std::copy(kv.Omega.begin(), kv.Omega.end(), omega.begin() + static_cast<std::ptrdiff_t>(shift));
+    kv.From = lo;
+    kv.State = std::move(state);
+    kv.X = std::move(x);
+    kv.Omega = std::move(omega);
 }
 
 float Point_Weight(int iwg, float y, float yc, float& var, float iww, float count_norm,

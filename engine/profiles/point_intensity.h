@@ -209,8 +209,8 @@ bool Peak_Profile_Values(const Point_Pattern_Inputs& pat, const Point_Phase_Inpu
 // calculations without derivatives: per point From + e (0-based, of the pattern) the
 // abscissa it was made at, whether the peak reaches it and its value there. Valid for
 // the peak's memo tag Tag and the reach Wdt_Bits (of Point_Pattern_Inputs::Wdt) alone:
-// Prepare_Kept_Values, called before the points of a calculation read it, drops what
-// was made under others. Each point's entry is written only where that point is
+// Prepare_Kept_Values, called before the points of a stretch read it (on one thread),
+// drops what was made under others. Each point's entry is written only where that point is
 // calculated, so points on different threads share a store.
 struct Peak_Values_Kept {
     std::uint32_t Tag = 0;
@@ -221,7 +221,8 @@ struct Peak_Values_Kept {
 };
 inline constexpr unsigned char Kept_None = 0, Kept_Beyond = 1, Kept_Made = 2;
 // Gives kv room for the points from..to (0-based, from <= to) under the tag and reach
-// wdt: every value made under another tag, reach or range is dropped.
+// wdt: every value made under another tag or reach is dropped, those made under these
+// kept (the room then spans the points of every stretch that asked for it).
 void Prepare_Kept_Values(Peak_Values_Kept& kv, int from, int to, std::uint32_t tag, float wdt);
 
 // Points of a stretch taken together: per point k its abscissa, the sum of its peaks so

@@ -436,6 +436,21 @@ TEST(ProfileMemo, ValuesKeptReflectionByReflectionGiveThePointRoutinesSums) {
                 // The points of another stretch (the excluded points calculated too).
                 expect_same_bits(by_reflection(p, &kept, shares, 0, 0), point_by_point(p, 0, 0), "all points");
                 expect_same_bits(by_reflection(p, nullptr, shares, g0, g1), point_by_point(p, g0, g1), "no store");
+                // Two stretches one after the other: each reflection's room spans both, and
+                // a calculation of all the points makes no value anew.
+                std::vector<Peak_Values_Kept> halves;
+                expect_same_bits(by_reflection(p, &halves, shares, 800, 1600), point_by_point(p, 800, 1600), "first half");
+                expect_same_bits(by_reflection(p, &halves, shares, 0, 800), point_by_point(p, 0, 800), "second half");
+                const auto made_values = [&halves] {
+                    int c = 0;
+                    for (const auto& kv : halves)
+                        for (unsigned char st : kv.State) c += st != Kept_None ? 1 : 0;
+                    return c;
+                };
+                const int before = made_values();
+                EXPECT_EQ(before, 3 * 1600);
+                expect_same_bits(by_reflection(p, &halves, shares, 0, 0), point_by_point(p, 0, 0), "both halves");
+                EXPECT_EQ(made_values(), before);
             }
         }
     }
