@@ -10,13 +10,9 @@
 #include <utility>
 #include <vector>
 
-namespace korvane {
+#include "state/engine_threads.h"
 
-// Threads of the engine's hot loops: KORVANE_THREADS when set (1 gives the plain path,
-// 0 or an unreadable value all threads of the machine), otherwise all threads.
-int Engine_Threads();
-// Overrides the setting (tests and benchmarks); 0 restores it.
-void Set_Engine_Threads(int threads);
+namespace korvane {
 
 // Points that the builder adds at a time for n parameters: the longest stretch worth
 // handing over in one call.
