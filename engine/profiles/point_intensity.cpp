@@ -960,6 +960,14 @@ bool add_plain_kept_values(const Point_Pattern_Inputs& pat, const Point_Phase_In
     return true;
 }
 
+// Whether X[lo..hi) ascend: true when known, else by comparing them.
+inline bool ascend(const float* X, int lo, int hi, bool known) {
+    if (known) return true;
+    for (int q = lo + 1; q < hi; ++q)
+        if (!(X[q - 1] <= X[q])) return false;
+    return true;
+}
+
 // add_plain_kept_values with the reflection's own store in place of the points' memo
 // slots: the values kept at the run's points read in a row, the others made (eight
 // points at a time) and kept. Each point's sum, reach and profile value as the point
@@ -984,15 +992,72 @@ bool add_kept_run_values(const Point_Pattern_Inputs& pat, const Point_Phase_Inpu
     thread_local std::vector<int> made_k;
     if (made_k.size() < static_cast<std::size_t>(n)) made_k.resize(static_cast<std::size_t>(n));
     int made = 0;
-    bool beyond_new = false;
-    for (int k = 0; k < n; ++k) {
+    // Points that follow one another in the pattern: their entries are a row of the
+    // store, compared four at a time while every one is kept.
+    const std::size_t e_first = static_cast<std::size_t>(Point[0] - from);
+    const bool row = n > 0 && Point[n - 1] - Point[0] == n - 1 && e_first < size && e_first + static_cast<std::size_t>(n) <= size;
+    int k_start = 0;
+#if defined(__SSE2__)
+    if (row) {
+        const __m128i none = _mm_setzero_si128();
+        for (; k_start + 4 <= n; k_start += 4) {
+            const std::size_t e = e_first + static_cast<std::size_t>(k_start);
+            std::uint32_t st4;
+            std::memcpy(&st4, state + e, 4);
+            const __m128i st = _mm_cvtsi32_si128(static_cast<int>(st4));
+            const __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kx + e)),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(X + k_start)));
+            // Every byte of the four states non-zero and the four abscissas the same bits.
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(st, none)) & 0xF) != 0 || _mm_movemask_epi8(same) != 0xFFFF) break;
+        }
+    }
+#endif
+    // The reach test t = delta^2 / (H H) > wdt2 of point k. Where the points ascend, t
+    // falls and then rises along them (each step of t is rounded monotonically), so the
+    // points in reach are one interval [lo, hi), found by the test at its ends.
+    const auto beyond = [&](int k) {
+        const float delta = X[k] - pos;
+        return delta * delta / HH > wdt2;
+    };
+    int lo = 0, hi = -1;  // hi < lo: not yet found
+    bool ascending = false;
+    // A run none of whose points holds a value of this shape (a shape met anew), its
+    // points ascending: the values of its reach made in place, its entries in rows.
+    bool fresh = row && k_start == 0 &&
+                 std::all_of(state + e_first, state + e_first + n, [](unsigned char st) { return st == Kept_None; });
+    if (fresh) {
+        while (lo < n && beyond(lo)) ++lo;
+        hi = n;
+        while (hi > lo && beyond(hi - 1)) --hi;
+        ascending = ascend(X, lo, hi, run.Ascending);
+        fresh = ascending;
+    }
+    if (fresh) {
+        const std::size_t m = static_cast<std::size_t>(hi - lo);
+        if (m > 0 && !Peak_Profile_Values(pat, ph, r, std::span<const float>(X + lo, m),
+                                          std::span<float>(kom + e_first + static_cast<std::size_t>(lo), m)))
+            return false;
+        std::memcpy(kx + e_first, X, static_cast<std::size_t>(n) * sizeof(float));
+        std::memset(state + e_first, Kept_Beyond, static_cast<std::size_t>(lo));
+        std::memset(state + e_first + static_cast<std::size_t>(lo), Kept_Made, m);
+        std::memset(state + e_first + static_cast<std::size_t>(hi), Kept_Beyond, static_cast<std::size_t>(n - hi));
+        k_start = n;
+    }
+    for (int k = k_start; k < n; ++k) {
         const std::size_t e = static_cast<std::size_t>(Point[k] - from);
         if (e >= size) return false;
         if (state[e] != Kept_None && std::bit_cast<std::uint32_t>(kx[e]) == std::bit_cast<std::uint32_t>(X[k]))
             continue;
-        const float delta = X[k] - pos;
-        if (delta * delta / HH > wdt2) {
-            beyond_new = true;
+        if (hi < lo) {
+            while (lo < n && beyond(lo)) ++lo;
+            hi = n;
+            while (hi > lo && beyond(hi - 1)) --hi;
+            ascending = ascend(X, lo, hi, run.Ascending);
+        }
+        if (ascending ? k < lo || k >= hi : beyond(k)) {
+            // Kept as beyond the reach (a fact of the shape and the abscissa alone).
+            kx[e] = X[k];
+            state[e] = Kept_Beyond;
             continue;
         }
         // Within the reach t <= wdt2 is finite, and so is z = delta / H (A = 1).
@@ -1021,19 +1086,35 @@ bool add_kept_run_values(const Point_Pattern_Inputs& pat, const Point_Phase_Inpu
             state[e] = Kept_Made;
         }
     }
-    if (beyond_new)
-        for (int k = 0; k < n; ++k) {
-            const std::size_t e = static_cast<std::size_t>(Point[k] - from);
-            if (state[e] != Kept_None && std::bit_cast<std::uint32_t>(kx[e]) == std::bit_cast<std::uint32_t>(X[k]))
-                continue;
-            kx[e] = X[k];
-            state[e] = Kept_Beyond;
-        }
     const float IF = r.Intensity_Factor, scale = ph.Par[slot::Scale - 1], fc = r.FF * r.Corr;
     float* const Sum = run.Sum;
     float* const* const Values = run.Values;
     const int* const First = run.First;
-    for (int k = 0; k < n; ++k) {
+    int k = 0;
+#if defined(__SSE2__)
+    if (row) {
+        // Four sums at a time, the same products; a point beyond the reach adds +0, which
+        // changes no sum begun at +0 (such a sum is never -0).
+        const __m128 vIF = _mm_set1_ps(IF), vscale = _mm_set1_ps(scale), vfc = _mm_set1_ps(fc);
+        const __m128i made_state = _mm_set1_epi32(Kept_Made);
+        for (; k + 4 <= n; k += 4) {
+            const std::size_t e = e_first + static_cast<std::size_t>(k);
+            std::uint32_t st4;
+            std::memcpy(&st4, state + e, 4);
+            const __m128i st = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(st4)), _mm_setzero_si128()),
+                                                  _mm_setzero_si128());
+            const __m128 in = _mm_castsi128_ps(_mm_cmpeq_epi32(st, made_state));
+            const __m128 om = _mm_loadu_ps(kom + e);
+            const __m128 v = _mm_mul_ps(vfc, _mm_mul_ps(_mm_mul_ps(om, vIF), vscale));
+            _mm_storeu_ps(Sum + k, _mm_add_ps(_mm_loadu_ps(Sum + k), _mm_and_ps(in, v)));
+        }
+        for (int q = 0; q < k; ++q) {
+            const std::size_t e = e_first + static_cast<std::size_t>(q);
+            if (state[e] == Kept_Made && Values[q]) Values[q][j - First[q]] = kom[e];
+        }
+    }
+#endif
+    for (; k < n; ++k) {
         const std::size_t e = static_cast<std::size_t>(Point[k] - from);
         if (state[e] != Kept_Made) continue;
         const float om = kom[e];

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -262,6 +263,72 @@ constexpr int Points_Per_Task = 32;
 // Memo slots of one pattern at most (12 bytes each: 24 MB).
 constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 21;
 
+// The first reflection (1-based) of the first of the calls with a range (0: none).
+int prev_first_of(std::span<const Point_Call> calls) {
+    for (const Point_Call& c : calls)
+        if (c.first > 0 && c.last >= c.first) return c.first;
+    return 0;
+}
+
+// Values kept reflection by reflection of one pattern at most (9 bytes each: 36 MB).
+constexpr std::size_t Max_Kept_Peak_Values = std::size_t{1} << 22;
+
+// Room in each reflection's store of kept values for its points among the calls (the
+// first and last calls whose ranges hold it: the ranges ascend), under its present
+// shape; a reflection without a kept shape, or beyond the budget, has none.
+void lay_out_kept_values(Pattern_Work& w, std::span<const Point_Call> calls) {
+    const std::size_t nref = static_cast<std::size_t>(std::max(w.nref, 0));
+    if (w.kept_values.size() != nref) {
+        w.kept_values.assign(nref, Peak_Values_Kept{});
+        w.kept_total = 0;
+    }
+    w.kept_room.assign(nref, 0);
+    Pattern_Work::Kept_Layout* layout = nullptr;
+    for (Pattern_Work::Kept_Layout& l : w.kept_layouts)
+        if (l.calls.size() == calls.size() && l.from.size() == nref &&
+            std::memcmp(l.calls.data(), calls.data(), calls.size_bytes()) == 0) {
+            layout = &l;
+            break;
+        }
+    if (!layout) {
+        // A few stretches of a calculation: past them the layouts start again.
+        if (w.kept_layouts.size() >= 64) w.kept_layouts.clear();
+        layout = &w.kept_layouts.emplace_back();
+        layout->calls.assign(calls.begin(), calls.end());
+        layout->from.assign(nref, 0);
+        layout->to.assign(nref, -1);
+        int newest = -1;
+        for (const Point_Call& c : calls) {
+            if (c.first <= 0 || c.last < c.first) continue;
+            const int l = std::min(c.last, w.nref) - 1;
+            for (int j = std::max(c.first - 1, newest + 1); j <= l; ++j) layout->from[static_cast<std::size_t>(j)] = c.i - 1;
+            newest = std::max(newest, l);
+        }
+        int oldest = w.nref;
+        for (auto c = calls.rbegin(); c != calls.rend(); ++c) {
+            if (c->first <= 0 || c->last < c->first) continue;
+            const int l = std::min({c->last, w.nref, oldest}) - 1;
+            for (int j = c->first - 1; j <= l; ++j) layout->to[static_cast<std::size_t>(j)] = c->i - 1;
+            oldest = std::min(oldest, c->first - 1);
+        }
+    }
+    for (std::size_t j = 0; j < nref; ++j) {
+        const Reflection_Profile& r = w.prof[j];
+        const int from = layout->from[j], to = layout->to[j];
+        if (from > to || !r.Valid || !r.Memo || r.Memo->Tag == 0) continue;
+        Peak_Values_Kept& kv = w.kept_values[j];
+        const std::size_t had = kv.State.size();
+        Prepare_Kept_Values(kv, from, to, r.Memo->Tag, w.pat.Wdt);
+        w.kept_total = w.kept_total - had + kv.State.size();
+        if (w.kept_total > Max_Kept_Peak_Values) {
+            w.kept_total -= kv.State.size();
+            kv = Peak_Values_Kept{};
+            continue;
+        }
+        w.kept_room[j] = 1;
+    }
+}
+
 // Without derivatives, a stretch of points whose reflections are all peaks of codes 7 and
 // 12 (constant wavelength, the general routine pair): the values of the points taken
 // reflection by reflection, each reflection at all its points of a share of the stretch
@@ -270,7 +337,7 @@ constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 21;
 // and kept profile values written. Shares of points on the engine's threads. False when
 // the stretch is not such a one: the point routine then takes it.
 bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool memo, Bragg_Profile_Store* kept,
-                        int np) {
+                        int np, const std::function<void()>& make_memo_slots) {
     if (w.tof || w.ed || w.pair != Routine_Pair::General || calls.empty()) return false;
     for (const Reflection_Profile& r : w.prof)
         if (r.Valid && (r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size()) ||
@@ -287,8 +354,24 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
     }
     const int count = static_cast<int>(calls.size());
     const std::size_t row = static_cast<std::size_t>(std::max(np, 1));
-    auto slots_of_call = [&w, memo](const Point_Call& c) -> Profile_Memo_Slot* {
-        if (!memo || c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size()) return nullptr;
+    if (memo) lay_out_kept_values(w, calls);
+    else w.kept_room.assign(w.prof.size(), 0);
+    // The points' memo slots serve the reflections that keep no values of their own (or
+    // whose Berar-Baldinozzi factor is not 1): made only when the stretch has such a one.
+    bool slots_wanted = false;
+    if (memo) {
+        const int lo = std::max(prev_first_of(calls) - 1, 0), hi = std::min(prev_last, w.nref) - 1;
+        for (int j = lo; j <= hi && !slots_wanted; ++j) {
+            const Reflection_Profile& r = w.prof[static_cast<std::size_t>(j)];
+            if (!r.Valid) continue;
+            const bool own = w.kept_room[static_cast<std::size_t>(j)] && r.Memo && r.Axial &&
+                             ((r.Memo->Key.Bits[5] & 1u) == 0 || r.Memo->Plain_Asymmetry);
+            slots_wanted = !own;
+        }
+        if (slots_wanted) make_memo_slots();
+    }
+    auto slots_of_call = [&w, slots_wanted](const Point_Call& c) -> Profile_Memo_Slot* {
+        if (!slots_wanted || c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size()) return nullptr;
         auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
         return v.size() >= static_cast<std::size_t>(c.last - c.first + 1) ? v.data() : nullptr;
     };
@@ -304,7 +387,8 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
         thread_local std::vector<float> xs, sums;
         thread_local std::vector<Profile_Memo_Slot*> slots;
         thread_local std::vector<float*> values;
-        thread_local std::vector<int> firsts, lasts, at;
+        thread_local std::vector<int> firsts, lasts, at, points;
+        points.resize(size);
         xs.resize(size);
         sums.resize(size);
         slots.resize(size);
@@ -320,6 +404,7 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
             if (c.first <= 0 || c.last < c.first) continue;
             const std::size_t k = static_cast<std::size_t>(m++);
             xs[k] = c.x;
+            points[k] = c.i - 1;
             sums[k] = 0.0f;
             firsts[k] = c.first - 1;
             lasts[k] = std::min(c.last, cw.nref) - 1;
@@ -328,6 +413,8 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
             at[k] = q;
         }
         if (m == 0) return;
+        bool ascending = true;
+        for (int k = 1; k < m && ascending; ++k) ascending = xs[static_cast<std::size_t>(k - 1)] <= xs[static_cast<std::size_t>(k)];
         int a = 0, b = 0;  // the run [a, b) of reflection j
         for (int j = firsts[0]; j <= lasts[static_cast<std::size_t>(m - 1)]; ++j) {
             while (a < m && lasts[static_cast<std::size_t>(a)] < j) ++a;
@@ -343,6 +430,9 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
             run.Slots = slots.data() + k;
             run.Values = values.data() + k;
             run.First = firsts.data() + k;
+            run.Point = points.data() + k;
+            run.Ascending = ascending;
+            if (w.kept_room[static_cast<std::size_t>(j)]) run.Kept = &w.kept_values[static_cast<std::size_t>(j)];
             Add_Axial_Peak_Values(cw.pat, cw.phases[static_cast<std::size_t>(r.Phase - 1)], r, j, run);
         }
         for (int k = 0; k < m; ++k)
@@ -382,7 +472,7 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     if (!w.tof && !w.ed && refined)
         for (const Point_Phase_Inputs& ph : w.phases)
             if (ph.Plan && ph.Plan->Other.empty()) memo = true;
-    if (memo) {
+    const auto make_memo_slots = [&w, n, calls] {
         if (w.memo_slots.size() < static_cast<std::size_t>(Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS))
             w.memo_slots.resize(static_cast<std::size_t>(Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS));
         for (const Point_Call& c : calls) {
@@ -394,7 +484,7 @@ void points_batch(int n, std::span<const Point_Call> calls) {
             w.memo_slot_total += want - v.size();
             v.resize(want);
         }
-    }
+    };
     Bragg_Profile_Store* kept = bragg_keeps_profiles(n) ? &w.bragg_kept : nullptr;
     if (kept && w.tof)
         kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.nref,
@@ -402,7 +492,8 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     else if (kept)
         kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.pat, w.phases, w.prof);
     const Pattern_Work& cw = w;
-    if (refined || !Reflection_Major_Points || !plain_axial_points(w, calls, memo, kept, np)) {
+    if (refined || !Reflection_Major_Points || !plain_axial_points(w, calls, memo, kept, np, make_memo_slots)) {
+        if (memo) make_memo_slots();
         odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept, bkg_entries](int t) {
             thread_local std::vector<float> dglb;
             dglb.assign(bkg_entries, 0.0f);
@@ -468,7 +559,8 @@ constexpr int Batch_Points = 1024;
 }  // namespace
 
 void points(int n, std::span<const Point_Call> calls) {
-    const std::size_t batch = static_cast<std::size_t>(std::max(
+    // Without refined parameters a point holds no derivative row: one batch.
+    const std::size_t batch = npar() == 0 ? std::max<std::size_t>(calls.size(), 1) : static_cast<std::size_t>(std::max(
         {Batch_Points, 4 * Points_Per_Task * std::max(Engine_Threads(), 1), npar() > 0 ? Normal_Block_Points(npar()) : 0}));
     for (std::size_t at = 0; at < calls.size(); at += batch)
         points_batch(n, calls.subspan(at, std::min(batch, calls.size() - at)));
