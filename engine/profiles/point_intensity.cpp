@@ -1108,9 +1108,15 @@ bool add_kept_run_values(const Point_Pattern_Inputs& pat, const Point_Phase_Inpu
             const __m128 v = _mm_mul_ps(vfc, _mm_mul_ps(_mm_mul_ps(om, vIF), vscale));
             _mm_storeu_ps(Sum + k, _mm_add_ps(_mm_loadu_ps(Sum + k), _mm_and_ps(in, v)));
         }
-        for (int q = 0; q < k; ++q) {
-            const std::size_t e = e_first + static_cast<std::size_t>(q);
-            if (state[e] == Kept_Made && Values[q]) Values[q][j - First[q]] = kom[e];
+        if (run.All_Values) {
+            for (int q = 0; q < k; ++q)
+                if (state[e_first + static_cast<std::size_t>(q)] == Kept_Made)
+                    Values[q][j - First[q]] = kom[e_first + static_cast<std::size_t>(q)];
+        } else {
+            for (int q = 0; q < k; ++q) {
+                const std::size_t e = e_first + static_cast<std::size_t>(q);
+                if (state[e] == Kept_Made && Values[q]) Values[q][j - First[q]] = kom[e];
+            }
         }
     }
 #endif

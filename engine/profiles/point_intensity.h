@@ -241,6 +241,7 @@ struct Point_Run {
     const int* Point = nullptr;
     Peak_Values_Kept* Kept = nullptr;
     bool Ascending = false;  // the abscissas X ascend (else not known)
+    bool All_Values = false; // every Values[k] is given (else not known)
 };
 // Codes 7 and 12 without derivatives, reflection j = r (0-based) at every point of the
 // run, whose ranges hold it: what Calc_Yi_Point_Values does with r at each point, the

@@ -186,12 +186,6 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
     }
 }
 
-float* Bragg_Profile_Store::Slots(int i) {
-    if (i < 1 || static_cast<std::size_t>(i) > Point_Epoch.size() || Point_Epoch[static_cast<std::size_t>(i - 1)] != Epoch)
-        return nullptr;
-    return Point_Values[static_cast<std::size_t>(i - 1)].data();
-}
-
 const Peak_Shape_Key* Bragg_Profile_Store::Calculated_Shape(int j) const {
     if (j < 0 || static_cast<std::size_t>(j) >= Key_Epoch.size()) return nullptr;
     const std::size_t jj = static_cast<std::size_t>(j);

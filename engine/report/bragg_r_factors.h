@@ -64,7 +64,11 @@ struct Bragg_Profile_Store {
                        const std::function<bool(int, Peak_Shape_Key&)>& shape_of);
     // Where the point routine writes the values of point i (1-based) of the stretch
     // (Point_Pattern_Inputs::Profile_Values), or null when none are kept for it.
-    float* Slots(int i);
+    float* Slots(int i) {
+        if (i < 1 || static_cast<std::size_t>(i) > Point_Epoch.size() || Point_Epoch[static_cast<std::size_t>(i - 1)] != Epoch)
+            return nullptr;
+        return Point_Values[static_cast<std::size_t>(i - 1)].data();
+    }
     // The shape with which the latest calculation formed reflection j (0-based); false
     // when that calculation did not reach it.
     const Peak_Shape_Key* Calculated_Shape(int j) const;

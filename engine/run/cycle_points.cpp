@@ -384,59 +384,67 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
         const std::size_t size = static_cast<std::size_t>(q1 - q0);
         // The share's points that reflections reach, in order: a reflection's points are
         // a run of them (the runs of the points' ranges ascend).
-        thread_local std::vector<float> xs, sums;
-        thread_local std::vector<Profile_Memo_Slot*> slots;
-        thread_local std::vector<float*> values;
-        thread_local std::vector<int> firsts, lasts, at, points;
-        points.resize(size);
-        xs.resize(size);
-        sums.resize(size);
-        slots.resize(size);
-        values.resize(size);
-        firsts.resize(size);
-        lasts.resize(size);
-        at.resize(size);
+        thread_local std::vector<float> xs_store, sums_store;
+        thread_local std::vector<Profile_Memo_Slot*> slots_store;
+        thread_local std::vector<float*> values_store;
+        thread_local std::vector<int> firsts_store, lasts_store, at_store, points_store;
+        for (auto* v : {&xs_store, &sums_store}) v->resize(size);
+        for (auto* v : {&firsts_store, &lasts_store, &at_store, &points_store}) v->resize(size);
+        slots_store.resize(size);
+        values_store.resize(size);
+        float* const xs = xs_store.data();
+        float* const sums = sums_store.data();
+        Profile_Memo_Slot** const slots = slots_store.data();
+        float** const values = values_store.data();
+        int* const firsts = firsts_store.data();
+        int* const lasts = lasts_store.data();
+        int* const at = at_store.data();
+        int* const points = points_store.data();
+        Point_Value* const point_values = w.stretch_values.data();
+        const int nref = cw.nref;
         int m = 0;
         for (int q = q0; q < q1; ++q) {
             const Point_Call& c = calls[static_cast<std::size_t>(q)];
-            w.stretch_values[static_cast<std::size_t>(q)] = Point_Value{};
+            point_values[q] = Point_Value{};
             if (np > 0) std::fill_n(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, np, 0.0f);
             if (c.first <= 0 || c.last < c.first) continue;
-            const std::size_t k = static_cast<std::size_t>(m++);
+            const int k = m++;
             xs[k] = c.x;
             points[k] = c.i - 1;
             sums[k] = 0.0f;
             firsts[k] = c.first - 1;
-            lasts[k] = std::min(c.last, cw.nref) - 1;
+            lasts[k] = std::min(c.last, nref) - 1;
             slots[k] = slots_of_call(c);
             values[k] = kept ? kept->Slots(c.i) : nullptr;
             at[k] = q;
         }
         if (m == 0) return;
-        bool ascending = true;
-        for (int k = 1; k < m && ascending; ++k) ascending = xs[static_cast<std::size_t>(k - 1)] <= xs[static_cast<std::size_t>(k)];
+        bool ascending = true, all_values = true;
+        for (int k = 1; k < m && ascending; ++k) ascending = xs[k - 1] <= xs[k];
+        for (int k = 0; k < m && all_values; ++k) all_values = values[k] != nullptr;
+        const char* const room = w.kept_room.data();
+        Peak_Values_Kept* const stores = w.kept_values.data();
         int a = 0, b = 0;  // the run [a, b) of reflection j
-        for (int j = firsts[0]; j <= lasts[static_cast<std::size_t>(m - 1)]; ++j) {
-            while (a < m && lasts[static_cast<std::size_t>(a)] < j) ++a;
+        for (int j = firsts[0]; j <= lasts[m - 1]; ++j) {
+            while (a < m && lasts[a] < j) ++a;
             b = std::max(a, b);
-            while (b < m && firsts[static_cast<std::size_t>(b)] <= j) ++b;
+            while (b < m && firsts[b] <= j) ++b;
             const Reflection_Profile& r = cw.prof[static_cast<std::size_t>(j)];
             if (a >= b || !r.Valid) continue;
-            const std::size_t k = static_cast<std::size_t>(a);
             Point_Run run;
             run.Count = b - a;
-            run.X = xs.data() + k;
-            run.Sum = sums.data() + k;
-            run.Slots = slots.data() + k;
-            run.Values = values.data() + k;
-            run.First = firsts.data() + k;
-            run.Point = points.data() + k;
+            run.X = xs + a;
+            run.Sum = sums + a;
+            run.Slots = slots + a;
+            run.Values = values + a;
+            run.First = firsts + a;
+            run.Point = points + a;
             run.Ascending = ascending;
-            if (w.kept_room[static_cast<std::size_t>(j)]) run.Kept = &w.kept_values[static_cast<std::size_t>(j)];
+            run.All_Values = all_values;
+            if (room[j]) run.Kept = stores + j;
             Add_Axial_Peak_Values(cw.pat, cw.phases[static_cast<std::size_t>(r.Phase - 1)], r, j, run);
         }
-        for (int k = 0; k < m; ++k)
-            w.stretch_values[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])].yc = sums[static_cast<std::size_t>(k)];
+        for (int k = 0; k < m; ++k) point_values[at[k]].yc = sums[k];
     });
     return true;
 }
