@@ -1108,7 +1108,8 @@ bool add_kept_run_values(const Point_Pattern_Inputs& pat, const Point_Phase_Inpu
             const __m128 v = _mm_mul_ps(vfc, _mm_mul_ps(_mm_mul_ps(om, vIF), vscale));
             _mm_storeu_ps(Sum + k, _mm_add_ps(_mm_loadu_ps(Sum + k), _mm_and_ps(in, v)));
         }
-        if (run.All_Values) {
+        if (run.Values_In_Kept) {
+        } else if (run.All_Values) {
             for (int q = 0; q < k; ++q)
                 if (state[e_first + static_cast<std::size_t>(q)] == Kept_Made)
                     Values[q][j - First[q]] = kom[e_first + static_cast<std::size_t>(q)];
@@ -1125,7 +1126,7 @@ bool add_kept_run_values(const Point_Pattern_Inputs& pat, const Point_Phase_Inpu
         if (state[e] != Kept_Made) continue;
         const float om = kom[e];
         Sum[k] += fc * (om * IF * scale);
-        if (Values[k]) Values[k][j - First[k]] = om;
+        if (Values[k] && !run.Values_In_Kept) Values[k][j - First[k]] = om;
     }
     return true;
 }

@@ -242,6 +242,8 @@ struct Point_Run {
     Peak_Values_Kept* Kept = nullptr;
     bool Ascending = false;  // the abscissas X ascend (else not known)
     bool All_Values = false; // every Values[k] is given (else not known)
+    // The values kept in Kept stand for the profile values: not written to Values.
+    bool Values_In_Kept = false;
 };
 // Codes 7 and 12 without derivatives, reflection j = r (0-based) at every point of the
 // run, whose ranges hold it: what Calc_Yi_Point_Values does with r at each point, the

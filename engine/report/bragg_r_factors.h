@@ -52,6 +52,12 @@ struct Bragg_Profile_Store {
     };
     std::vector<Stretch_Layout> Layouts;
     std::size_t Stretch = 0;   // of the latest calculation
+    // Codes 7 and 12 without derivatives, reflection by reflection: the reflections' own
+    // stores of values (indexed as the reflections) and per reflection the tag under
+    // which the latest calculation kept its values there (0: none, cleared when a
+    // calculation begins). A value missing from a point's row is taken from there.
+    std::span<const Peak_Values_Kept> Own;
+    std::vector<std::uint32_t> Own_Tag;
 
     // Before a stretch of points whose reflections are prepared: the shape of every
     // reflection they reach (pat, phases and refl as the point routine reads them) and

@@ -283,6 +283,8 @@ void lay_out_kept_values(Pattern_Work& w, std::span<const Point_Call> calls) {
         w.kept_total = 0;
     }
     w.kept_room.assign(nref, 0);
+    w.bragg_kept.Own = w.kept_values;
+    if (w.bragg_kept.Own_Tag.size() != nref) w.bragg_kept.Own_Tag.assign(nref, 0u);
     Pattern_Work::Kept_Layout* layout = nullptr;
     for (Pattern_Work::Kept_Layout& l : w.kept_layouts)
         if (l.calls.size() == calls.size() && l.from.size() == nref &&
@@ -326,6 +328,7 @@ void lay_out_kept_values(Pattern_Work& w, std::span<const Point_Call> calls) {
             continue;
         }
         w.kept_room[j] = 1;
+        w.bragg_kept.Own_Tag[j] = r.Memo->Tag;
     }
 }
 
@@ -441,7 +444,10 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
             run.Point = points + a;
             run.Ascending = ascending;
             run.All_Values = all_values;
-            if (room[j]) run.Kept = stores + j;
+            if (room[j]) {
+                run.Kept = stores + j;
+                run.Values_In_Kept = kept != nullptr;
+            }
             Add_Axial_Peak_Values(cw.pat, cw.phases[static_cast<std::size_t>(r.Phase - 1)], r, j, run);
         }
         for (int k = 0; k < m; ++k) point_values[at[k]].yc = sums[k];
