@@ -273,6 +273,27 @@ int prev_first_of(std::span<const Point_Call> calls) {
 // Values kept reflection by reflection of one pattern at most (9 bytes each: 36 MB).
 constexpr std::size_t Max_Kept_Peak_Values = std::size_t{1} << 22;
 
+// The first and last call (its point, 0-based) whose range holds each of the nref
+// reflections (0-based; from > to: none), found by halving among the calls with a range
+// (their firsts and lasts ascend).
+void first_and_last_calls(std::span<const Point_Call> calls, int nref, std::vector<int>& from, std::vector<int>& to) {
+    from.assign(static_cast<std::size_t>(std::max(nref, 0)), 0);
+    to.assign(from.size(), -1);
+    thread_local std::vector<const Point_Call*> ranged;
+    ranged.clear();
+    for (const Point_Call& c : calls)
+        if (c.first > 0 && c.last >= c.first) ranged.push_back(&c);
+    if (ranged.empty()) return;
+    const int lo = ranged.front()->first - 1, hi = std::min(ranged.back()->last, nref) - 1;
+    for (int j = std::max(lo, 0); j <= hi; ++j) {
+        const auto q0 = std::partition_point(ranged.begin(), ranged.end(), [j](const Point_Call* c) { return c->last - 1 < j; });
+        if (q0 == ranged.end() || (*q0)->first - 1 > j) continue;
+        const auto q1 = std::partition_point(q0, ranged.end(), [j](const Point_Call* c) { return c->first - 1 <= j; });
+        from[static_cast<std::size_t>(j)] = (*q0)->i - 1;
+        to[static_cast<std::size_t>(j)] = (*(q1 - 1))->i - 1;
+    }
+}
+
 // Room in each reflection's store of kept values for its points among the calls (the
 // first and last calls whose ranges hold it: the ranges ascend), under its present
 // shape; a reflection without a kept shape, or beyond the budget, has none.
@@ -285,38 +306,15 @@ void lay_out_kept_values(Pattern_Work& w, std::span<const Point_Call> calls) {
     w.kept_room.assign(nref, 0);
     w.bragg_kept.Own = w.kept_values;
     if (w.bragg_kept.Own_Tag.size() != nref) w.bragg_kept.Own_Tag.assign(nref, 0u);
-    Pattern_Work::Kept_Layout* layout = nullptr;
-    for (Pattern_Work::Kept_Layout& l : w.kept_layouts)
-        if (l.calls.size() == calls.size() && l.from.size() == nref &&
-            std::memcmp(l.calls.data(), calls.data(), calls.size_bytes()) == 0) {
-            layout = &l;
-            break;
-        }
-    if (!layout) {
-        // A few stretches of a calculation: past them the layouts start again.
-        if (w.kept_layouts.size() >= 64) w.kept_layouts.clear();
-        layout = &w.kept_layouts.emplace_back();
-        layout->calls.assign(calls.begin(), calls.end());
-        layout->from.assign(nref, 0);
-        layout->to.assign(nref, -1);
-        int newest = -1;
-        for (const Point_Call& c : calls) {
-            if (c.first <= 0 || c.last < c.first) continue;
-            const int l = std::min(c.last, w.nref) - 1;
-            for (int j = std::max(c.first - 1, newest + 1); j <= l; ++j) layout->from[static_cast<std::size_t>(j)] = c.i - 1;
-            newest = std::max(newest, l);
-        }
-        int oldest = w.nref;
-        for (auto c = calls.rbegin(); c != calls.rend(); ++c) {
-            if (c->first <= 0 || c->last < c->first) continue;
-            const int l = std::min({c->last, w.nref, oldest}) - 1;
-            for (int j = c->first - 1; j <= l; ++j) layout->to[static_cast<std::size_t>(j)] = c->i - 1;
-            oldest = std::min(oldest, c->first - 1);
-        }
+    // Each reflection's first and last call, kept for the same calls again.
+    if (w.kept_calls.size() != calls.size() || w.kept_from.size() != nref ||
+        std::memcmp(w.kept_calls.data(), calls.data(), calls.size_bytes()) != 0) {
+        w.kept_calls.assign(calls.begin(), calls.end());
+        first_and_last_calls(calls, w.nref, w.kept_from, w.kept_to);
     }
     for (std::size_t j = 0; j < nref; ++j) {
         const Reflection_Profile& r = w.prof[j];
-        const int from = layout->from[j], to = layout->to[j];
+        const int from = w.kept_from[j], to = w.kept_to[j];
         if (from > to || !r.Valid || !r.Memo || r.Memo->Tag == 0) continue;
         Peak_Values_Kept& kv = w.kept_values[j];
         const std::size_t had = kv.State.size();

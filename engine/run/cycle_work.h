@@ -87,16 +87,13 @@ struct Pattern_Work {
     std::size_t memo_slot_total = 0;
     // The same reflection by reflection (plain_axial_points): each reflection's values at
     // the points of its reach (kept_total of them in all), whether it has room for the
-    // stretch at hand, and the calls of the last stretches laid out, each with every
-    // reflection's first and last point (0-based) among them.
+    // stretch at hand, and its first and last point (0-based) among the calls of the
+    // last stretch laid out.
     std::vector<Peak_Values_Kept> kept_values;
     std::size_t kept_total = 0;
     std::vector<char> kept_room;
-    struct Kept_Layout {
-        std::vector<Point_Call> calls;
-        std::vector<int> from, to;
-    };
-    std::vector<Kept_Layout> kept_layouts;
+    std::vector<Point_Call> kept_calls;
+    std::vector<int> kept_from, kept_to;
     // Derivative rows of the reflections, a ring of `window` rows of npar: reflection r
     // (0-based) in row r % window. The points of a stretch need at most window rows.
     std::vector<float> dersto;
