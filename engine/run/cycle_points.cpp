@@ -371,6 +371,8 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
         }
         if (slots_wanted) make_memo_slots();
     }
+    // The Bragg store's rows likewise: the others' values are taken from their stores.
+    Bragg_Profile_Store* const rows = slots_wanted ? kept : nullptr;
     auto slots_of_call = [&w, slots_wanted](const Point_Call& c) -> Profile_Memo_Slot* {
         if (!slots_wanted || c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size()) return nullptr;
         auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
@@ -416,7 +418,7 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
             firsts[k] = c.first - 1;
             lasts[k] = std::min(c.last, nref) - 1;
             slots[k] = slots_of_call(c);
-            values[k] = kept ? kept->Slots(c.i) : nullptr;
+            values[k] = rows ? rows->Slots(c.i) : nullptr;
             at[k] = q;
         }
         if (m == 0) return;
