@@ -115,8 +115,9 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
         (calls.empty() || std::memcmp(calls.data(), layout.Calls.data(), calls.size_bytes()) == 0)) {
         // The stretch's last layout: its counts and first reflections stand.
         for (const std::uint32_t i0 : layout.Cleared) epoch[i0] = 0;
+        const bool clean = layout.Rows_Clean;
         for (const std::uint32_t i0 : layout.Laid_Out) {
-            fill(Point_Values[i0].data(), static_cast<std::size_t>(Point_Count[i0]));
+            if (!clean) fill(Point_Values[i0].data(), static_cast<std::size_t>(Point_Count[i0]));
             epoch[i0] = Epoch;
         }
         lo = layout.Lo;
@@ -173,6 +174,7 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
             layout.Hi = hi;
         }
     }
+    layout.Rows_Clean = false;  // until the caller declares it again
     for (int j = lo; j <= hi; ++j) {
         Peak_Shape_Key key;
         const bool shaped = shape_of(j, key);

@@ -49,6 +49,7 @@ struct Bragg_Profile_Store {
         int Npts = -1, Nref = -1, Lo = 0, Hi = -1;
         std::uint32_t Low_Point = 0, High_Point = 0;   // of Laid_Out and Cleared
         std::vector<std::uint32_t> Laid_Out, Cleared;
+        bool Rows_Clean = false;  // its rows as their clearing left them (Rows_Left_Untouched)
     };
     std::vector<Stretch_Layout> Layouts;
     std::size_t Stretch = 0;   // of the latest calculation
@@ -70,6 +71,11 @@ struct Bragg_Profile_Store {
                        const std::function<bool(int, Peak_Shape_Key&)>& shape_of);
     // Where the point routine writes the values of point i (1-based) of the stretch
     // (Point_Pattern_Inputs::Profile_Values), or null when none are kept for it.
+    // Declares that the stretch begun last gave out none of its points' rows (Slots): they
+    // hold what Begin_Stretch left there, and the same stretch begun again keeps them.
+    void Rows_Left_Untouched() {
+        if (Stretch < Layouts.size() && Layouts[Stretch].Npts >= 0) Layouts[Stretch].Rows_Clean = true;
+    }
     float* Slots(int i) {
         if (i < 1 || static_cast<std::size_t>(i) > Point_Epoch.size() || Point_Epoch[static_cast<std::size_t>(i - 1)] != Epoch)
             return nullptr;

@@ -338,7 +338,7 @@ void lay_out_kept_values(Pattern_Work& w, std::span<const Point_Call> calls) {
 // and kept profile values written. Shares of points on the engine's threads. False when
 // the stretch is not such a one: the point routine then takes it.
 bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool memo, Bragg_Profile_Store* kept,
-                        int np, const std::function<void()>& make_memo_slots) {
+                        int np, const std::function<void()>& make_memo_slots, bool& rows_given) {
     if (w.tof || w.ed || w.pair != Routine_Pair::General || calls.empty()) return false;
     for (const Reflection_Profile& r : w.prof)
         if (r.Valid && (r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size()) ||
@@ -373,6 +373,7 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
     }
     // The Bragg store's rows likewise: the others' values are taken from their stores.
     Bragg_Profile_Store* const rows = slots_wanted ? kept : nullptr;
+    rows_given = rows != nullptr;
     auto slots_of_call = [&w, slots_wanted](const Point_Call& c) -> Profile_Memo_Slot* {
         if (!slots_wanted || c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size()) return nullptr;
         auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
@@ -506,7 +507,10 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     else if (kept)
         kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.pat, w.phases, w.prof);
     const Pattern_Work& cw = w;
-    if (refined || !Reflection_Major_Points || !plain_axial_points(w, calls, memo, kept, np, make_memo_slots)) {
+    bool rows_given = true;  // the Bragg store's point rows given out to the points
+    if (!refined && Reflection_Major_Points && plain_axial_points(w, calls, memo, kept, np, make_memo_slots, rows_given)) {
+        if (kept && !rows_given) kept->Rows_Left_Untouched();
+    } else {
         if (memo) make_memo_slots();
         odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept, bkg_entries](int t) {
             thread_local std::vector<float> dglb;
