@@ -158,6 +158,14 @@ void plain_pattern(const korvane::Cycle_Calculations& calc, korvane::Cycle_Patte
     calc.points(1, calls);
 }
 
+// The reflections of the points' ranges, summed over the points.
+double peaks_at_points(const std::vector<korvane::Point_Call>& calls) {
+    double n = 0.0;
+    for (const auto& c : calls)
+        if (c.first > 0 && c.last >= c.first) n += c.last - c.first + 1;
+    return n;
+}
+
 // The index of the run's atom of that label, -1 when there is none.
 int atom_index(const std::string& label) {
     for (int a = 0; a < korvane::NATS; ++a)
@@ -278,6 +286,7 @@ void BM_Engine_Garnet_Plain_AtomMove(benchmark::State& state) {
     korvane::Set_Engine_Threads(0);
     state.counters["reflections"] = nref;
     state.counters["points"] = static_cast<double>(calls.size());
+    state.counters["peaks_at_points"] = peaks_at_points(calls);
     fs::remove_all(dir);
 }
 BENCHMARK(BM_Engine_Garnet_Plain_AtomMove)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "profiles/point_intensity.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -959,6 +960,177 @@ bool add_plain_kept_values(const Point_Pattern_Inputs& pat, const Point_Phase_In
     return true;
 }
 
+// Whether X[lo..hi) ascend: true when known, else by comparing them.
+inline bool ascend(const float* X, int lo, int hi, bool known) {
+    if (known) return true;
+    for (int q = lo + 1; q < hi; ++q)
+        if (!(X[q - 1] <= X[q])) return false;
+    return true;
+}
+
+// add_plain_kept_values with the reflection's own store in place of the points' memo
+// slots: the values kept at the run's points read in a row, the others made (eight
+// points at a time) and kept. Each point's sum, reach and profile value as the point
+// routine forms them: value = |F|^2 corr (Omega IF scale), A = 1. False, the run and
+// the store's entries of it untouched, where the store does not hold the run's points
+// under this shape or the reach is not finite.
+bool add_kept_run_values(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
+                         int j, const Point_Run& run, float pos, float H, std::uint32_t tag) {
+    Peak_Values_Kept& kv = *run.Kept;
+    const int n = run.Count;
+    const float HH = H * H, wdt2 = pat.Wdt * pat.Wdt;
+    if (kv.Tag != tag || kv.Wdt_Bits != std::bit_cast<std::uint32_t>(pat.Wdt)) return false;
+    if (!(std::isfinite(pos) && HH > 0.0f && std::isfinite(HH) && std::isfinite(wdt2))) return false;
+    const int* const Point = run.Point;
+    const float* const X = run.X;
+    const std::size_t size = kv.State.size();
+    unsigned char* const state = kv.State.data();
+    float* const kx = kv.X.data();
+    float* const kom = kv.Omega.data();
+    const int from = kv.From;
+    // The points whose values are not kept: in reach (to be made) or not.
+    thread_local std::vector<int> made_k;
+    if (made_k.size() < static_cast<std::size_t>(n)) made_k.resize(static_cast<std::size_t>(n));
+    int made = 0;
+    // Points that follow one another in the pattern: their entries are a row of the
+    // store, compared four at a time while every one is kept.
+    const std::size_t e_first = static_cast<std::size_t>(Point[0] - from);
+    const bool row = n > 0 && Point[n - 1] - Point[0] == n - 1 && e_first < size && e_first + static_cast<std::size_t>(n) <= size;
+    int k_start = 0;
+#if defined(__SSE2__)
+    if (row) {
+        const __m128i none = _mm_setzero_si128();
+        for (; k_start + 4 <= n; k_start += 4) {
+            const std::size_t e = e_first + static_cast<std::size_t>(k_start);
+            std::uint32_t st4;
+            std::memcpy(&st4, state + e, 4);
+            const __m128i st = _mm_cvtsi32_si128(static_cast<int>(st4));
+            const __m128i same = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kx + e)),
+                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(X + k_start)));
+            // Every byte of the four states non-zero and the four abscissas the same bits.
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(st, none)) & 0xF) != 0 || _mm_movemask_epi8(same) != 0xFFFF) break;
+        }
+    }
+#endif
+    // The reach test t = delta^2 / (H H) > wdt2 of point k. Where the points ascend, t
+    // falls and then rises along them (each step of t is rounded monotonically), so the
+    // points in reach are one interval [lo, hi), found by the test at its ends.
+    const auto beyond = [&](int k) {
+        const float delta = X[k] - pos;
+        return delta * delta / HH > wdt2;
+    };
+    int lo = 0, hi = -1;  // hi < lo: not yet found
+    bool ascending = false;
+    // A run none of whose points holds a value of this shape (a shape met anew), its
+    // points ascending: the values of its reach made in place, its entries in rows.
+    bool fresh = row && k_start == 0 &&
+                 std::all_of(state + e_first, state + e_first + n, [](unsigned char st) { return st == Kept_None; });
+    if (fresh) {
+        while (lo < n && beyond(lo)) ++lo;
+        hi = n;
+        while (hi > lo && beyond(hi - 1)) --hi;
+        ascending = ascend(X, lo, hi, run.Ascending);
+        fresh = ascending;
+    }
+    if (fresh) {
+        const std::size_t m = static_cast<std::size_t>(hi - lo);
+        if (m > 0 && !Peak_Profile_Values(pat, ph, r, std::span<const float>(X + lo, m),
+                                          std::span<float>(kom + e_first + static_cast<std::size_t>(lo), m)))
+            return false;
+        std::memcpy(kx + e_first, X, static_cast<std::size_t>(n) * sizeof(float));
+        std::memset(state + e_first, Kept_Beyond, static_cast<std::size_t>(lo));
+        std::memset(state + e_first + static_cast<std::size_t>(lo), Kept_Made, m);
+        std::memset(state + e_first + static_cast<std::size_t>(hi), Kept_Beyond, static_cast<std::size_t>(n - hi));
+        k_start = n;
+    }
+    for (int k = k_start; k < n; ++k) {
+        const std::size_t e = static_cast<std::size_t>(Point[k] - from);
+        if (e >= size) return false;
+        if (state[e] != Kept_None && std::bit_cast<std::uint32_t>(kx[e]) == std::bit_cast<std::uint32_t>(X[k]))
+            continue;
+        if (hi < lo) {
+            while (lo < n && beyond(lo)) ++lo;
+            hi = n;
+            while (hi > lo && beyond(hi - 1)) --hi;
+            ascending = ascend(X, lo, hi, run.Ascending);
+        }
+        if (ascending ? k < lo || k >= hi : beyond(k)) {
+            // Kept as beyond the reach (a fact of the shape and the abscissa alone).
+            kx[e] = X[k];
+            state[e] = Kept_Beyond;
+            continue;
+        }
+        // Within the reach t <= wdt2 is finite, and so is z = delta / H (A = 1).
+        made_k[static_cast<std::size_t>(made++)] = k;
+    }
+    if (made > 0) {
+        const std::size_t m = static_cast<std::size_t>(made);
+        const int k0 = made_k[0], k1 = made_k[m - 1];
+        const std::size_t e0 = static_cast<std::size_t>(Point[k0] - from);
+        if (k1 - k0 == made - 1 && Point[k1] - Point[k0] == made - 1) {
+            // The points to make are one row of the run and of the store: made in place.
+            if (!Peak_Profile_Values(pat, ph, r, std::span<const float>(X + k0, m), std::span<float>(kom + e0, m)))
+                return false;
+        } else {
+            thread_local std::vector<float> xs, ys;
+            xs.resize(m);
+            ys.resize(m);
+            for (std::size_t q = 0; q < m; ++q) xs[q] = X[made_k[q]];
+            if (!Peak_Profile_Values(pat, ph, r, xs, ys)) return false;
+            for (std::size_t q = 0; q < m; ++q) kom[static_cast<std::size_t>(Point[made_k[q]] - from)] = ys[q];
+        }
+        for (std::size_t q = 0; q < m; ++q) {
+            const int k = made_k[q];
+            const std::size_t e = static_cast<std::size_t>(Point[k] - from);
+            kx[e] = X[k];
+            state[e] = Kept_Made;
+        }
+    }
+    const float IF = r.Intensity_Factor, scale = ph.Par[slot::Scale - 1], fc = r.FF * r.Corr;
+    float* const Sum = run.Sum;
+    float* const* const Values = run.Values;
+    const int* const First = run.First;
+    int k = 0;
+#if defined(__SSE2__)
+    if (row) {
+        // Four sums at a time, the same products; a point beyond the reach adds +0, which
+        // changes no sum begun at +0 (such a sum is never -0).
+        const __m128 vIF = _mm_set1_ps(IF), vscale = _mm_set1_ps(scale), vfc = _mm_set1_ps(fc);
+        const __m128i made_state = _mm_set1_epi32(Kept_Made);
+        for (; k + 4 <= n; k += 4) {
+            const std::size_t e = e_first + static_cast<std::size_t>(k);
+            std::uint32_t st4;
+            std::memcpy(&st4, state + e, 4);
+            const __m128i st = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(st4)), _mm_setzero_si128()),
+                                                  _mm_setzero_si128());
+            const __m128 in = _mm_castsi128_ps(_mm_cmpeq_epi32(st, made_state));
+            const __m128 om = _mm_loadu_ps(kom + e);
+            const __m128 v = _mm_mul_ps(vfc, _mm_mul_ps(_mm_mul_ps(om, vIF), vscale));
+            _mm_storeu_ps(Sum + k, _mm_add_ps(_mm_loadu_ps(Sum + k), _mm_and_ps(in, v)));
+        }
+        if (run.Values_In_Kept) {
+        } else if (run.All_Values) {
+            for (int q = 0; q < k; ++q)
+                if (state[e_first + static_cast<std::size_t>(q)] == Kept_Made)
+                    Values[q][j - First[q]] = kom[e_first + static_cast<std::size_t>(q)];
+        } else {
+            for (int q = 0; q < k; ++q) {
+                const std::size_t e = e_first + static_cast<std::size_t>(q);
+                if (state[e] == Kept_Made && Values[q]) Values[q][j - First[q]] = kom[e];
+            }
+        }
+    }
+#endif
+    for (; k < n; ++k) {
+        const std::size_t e = static_cast<std::size_t>(Point[k] - from);
+        if (state[e] != Kept_Made) continue;
+        const float om = kom[e];
+        Sum[k] += fc * (om * IF * scale);
+        if (Values[k] && !run.Values_In_Kept) Values[k][j - First[k]] = om;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
@@ -988,6 +1160,8 @@ bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_In
         miss_k.resize(cap);
         miss_omega.resize(cap);
     }
+    if (tagged && (!asym || plain) && run.Kept && run.Point && add_kept_run_values(pat, ph, r, j, run, pos, H, tag))
+        return true;
     if (tagged && (!asym || plain) && add_plain_kept_values(pat, ph, r, j, run, pos, H, tag, asym)) return true;
     std::size_t misses = 0;
     bool in_turn = true;  // the misses are the points k0, k0+1, ... (their abscissas in place)
@@ -1044,6 +1218,35 @@ bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_In
         if (run.Values[k]) run.Values[k][at] = omega;
     }
     return true;
+}
+
+void Prepare_Kept_Values(Peak_Values_Kept& kv, int from, int to, std::uint32_t tag, float wdt) {
+    const std::uint32_t wb = std::bit_cast<std::uint32_t>(wdt);
+    const int have_to = kv.From + static_cast<int>(kv.State.size()) - 1;
+    if (kv.Tag != tag || kv.Wdt_Bits != wb || kv.State.empty()) {
+        // Nothing made under this shape and reach yet: room for these points alone.
+        const std::size_t size = static_cast<std::size_t>(to - from + 1);
+        kv.From = from;
+        kv.X.resize(size);
+        kv.Omega.resize(size);
+        kv.State.assign(size, Kept_None);
+        kv.Tag = tag;
+        kv.Wdt_Bits = wb;
+        return;
+    }
+    if (from >= kv.From && to <= have_to) return;
+    // Points of another stretch: room for both, the values made kept.
+    const int lo = std::min(from, kv.From), hi = std::max(to, have_to);
+    const std::size_t size = static_cast<std::size_t>(hi - lo + 1), shift = static_cast<std::size_t>(kv.From - lo);
+    std::vector<unsigned char> state(size, Kept_None);
+    std::vector<float> x(size), omega(size);
+    std::copy(kv.State.begin(), kv.State.end(), state.begin() + static_cast<std::ptrdiff_t>(shift));
+    std::copy(kv.X.begin(), kv.X.end(), x.begin() + static_cast<std::ptrdiff_t>(shift));
+    std::copy(kv.Omega.begin(), kv.Omega.end(), omega.begin() + static_cast<std::ptrdiff_t>(shift));
+    kv.From = lo;
+    kv.State = std::move(state);
+    kv.X = std::move(x);
+    kv.Omega = std::move(omega);
 }
 
 float Point_Weight(int iwg, float y, float yc, float& var, float iww, float count_norm,

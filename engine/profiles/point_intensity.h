@@ -205,10 +205,32 @@ float Calc_Yi_Point_Values(float x, const Point_Pattern_Inputs& pat, std::span<c
 bool Peak_Profile_Values(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph, const Reflection_Profile& r,
                          std::span<const float> x, std::span<float> omega);
 
+// One peak's profile values (codes 7 and 12) kept reflection by reflection for the
+// calculations without derivatives: per point From + e (0-based, of the pattern) the
+// abscissa it was made at, whether the peak reaches it and its value there. Valid for
+// the peak's memo tag Tag and the reach Wdt_Bits (of Point_Pattern_Inputs::Wdt) alone:
+// Prepare_Kept_Values, called before the points of a stretch read it (on one thread),
+// drops what was made under others. Each point's entry is written only where that point is
+// calculated, so points on different threads share a store.
+struct Peak_Values_Kept {
+    std::uint32_t Tag = 0;
+    std::uint32_t Wdt_Bits = 0;
+    int From = 0;
+    std::vector<unsigned char> State;  // 0 nothing made, 1 beyond the peak's reach, 2 Omega made
+    std::vector<float> X, Omega;
+};
+inline constexpr unsigned char Kept_None = 0, Kept_Beyond = 1, Kept_Made = 2;
+// Gives kv room for the points from..to (0-based, from <= to) under the tag and reach
+// wdt: every value made under another tag or reach is dropped, those made under these
+// kept (the room then spans the points of every stretch that asked for it).
+void Prepare_Kept_Values(Peak_Values_Kept& kv, int from, int to, std::uint32_t tag, float wdt);
+
 // Points of a stretch taken together: per point k its abscissa, the sum of its peaks so
 // far, its memo slots and kept profile values as the point routine takes them
 // (Point_Pattern_Inputs::Memo_Slots and Profile_Values, null for none) and the first
-// reflection (0-based) of its range, whose entries they start with.
+// reflection (0-based) of its range, whose entries they start with. With Kept (the
+// reflection's store) and Point (each point's index in the pattern, 0-based), the
+// reflection's values are kept in Kept instead of the memo slots.
 struct Point_Run {
     int Count = 0;
     const float* X = nullptr;
@@ -216,6 +238,12 @@ struct Point_Run {
     Profile_Memo_Slot* const* Slots = nullptr;
     float* const* Values = nullptr;
     const int* First = nullptr;
+    const int* Point = nullptr;
+    Peak_Values_Kept* Kept = nullptr;
+    bool Ascending = false;  // the abscissas X ascend (else not known)
+    bool All_Values = false; // every Values[k] is given (else not known)
+    // The values kept in Kept stand for the profile values: not written to Values.
+    bool Values_In_Kept = false;
 };
 // Codes 7 and 12 without derivatives, reflection j = r (0-based) at every point of the
 // run, whose ranges hold it: what Calc_Yi_Point_Values does with r at each point, the

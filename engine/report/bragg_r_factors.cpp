@@ -86,6 +86,7 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
     if (!calls.empty()) {
         if (Calculation_Epoch == 0 || calls.front().i <= Last_Point) {
             Calculation_Epoch = Epoch;
+            std::fill(Own_Tag.begin(), Own_Tag.end(), 0u);
             Stretch = 0;
         } else {
             ++Stretch;
@@ -114,8 +115,9 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
         (calls.empty() || std::memcmp(calls.data(), layout.Calls.data(), calls.size_bytes()) == 0)) {
         // The stretch's last layout: its counts and first reflections stand.
         for (const std::uint32_t i0 : layout.Cleared) epoch[i0] = 0;
+        const bool clean = layout.Rows_Clean;
         for (const std::uint32_t i0 : layout.Laid_Out) {
-            fill(Point_Values[i0].data(), static_cast<std::size_t>(Point_Count[i0]));
+            if (!clean) fill(Point_Values[i0].data(), static_cast<std::size_t>(Point_Count[i0]));
             epoch[i0] = Epoch;
         }
         lo = layout.Lo;
@@ -172,6 +174,7 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
             layout.Hi = hi;
         }
     }
+    layout.Rows_Clean = false;  // until the caller declares it again
     for (int j = lo; j <= hi; ++j) {
         Peak_Shape_Key key;
         const bool shaped = shape_of(j, key);
@@ -184,12 +187,6 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
             e = Epoch;
         }
     }
-}
-
-float* Bragg_Profile_Store::Slots(int i) {
-    if (i < 1 || static_cast<std::size_t>(i) > Point_Epoch.size() || Point_Epoch[static_cast<std::size_t>(i - 1)] != Epoch)
-        return nullptr;
-    return Point_Values[static_cast<std::size_t>(i - 1)].data();
 }
 
 const Peak_Shape_Key* Bragg_Profile_Store::Calculated_Shape(int j) const {
@@ -353,6 +350,13 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
     const int* count = kept ? pat.Kept->Point_Count.data() : nullptr;
     const std::vector<float>* values = kept ? pat.Kept->Point_Values.data() : nullptr;
     const std::uint32_t key_epoch = kept ? pat.Kept->Key_Epoch[static_cast<std::size_t>(k)] : 0;
+    // The reflection's own store when the latest calculation kept its values there.
+    const Peak_Values_Kept* own = nullptr;
+    if (kept && static_cast<std::size_t>(k) < pat.Kept->Own_Tag.size() && static_cast<std::size_t>(k) < pat.Kept->Own.size()) {
+        const Peak_Values_Kept& o = pat.Kept->Own[static_cast<std::size_t>(k)];
+        if (pat.Kept->Own_Tag[static_cast<std::size_t>(k)] != 0 && o.Tag == pat.Kept->Own_Tag[static_cast<std::size_t>(k)])
+            own = &o;
+    }
     for (int i = i1; i <= i2; ++i) {
         const std::size_t ix = static_cast<std::size_t>(i - 1);
         if (pat.KR[ix] == 0 || pat.KR[ix] == pat.MaxREFLX) continue;
@@ -368,6 +372,12 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
             const int o = k - first[ix];
             if (o >= 0 && o < count[ix]) {
                 y = values[ix][static_cast<std::size_t>(o)];
+                if (!(y == y) && own) {
+                    const std::size_t e = static_cast<std::size_t>(i - 1 - own->From);
+                    if (e < own->State.size() && own->State[e] == Kept_Made &&
+                        std::bit_cast<std::uint32_t>(own->X[e]) == std::bit_cast<std::uint32_t>(x))
+                        y = own->Omega[e];
+                }
                 have = y == y;  // NaN: the peak did not reach the point
             }
         }

@@ -49,9 +49,16 @@ struct Bragg_Profile_Store {
         int Npts = -1, Nref = -1, Lo = 0, Hi = -1;
         std::uint32_t Low_Point = 0, High_Point = 0;   // of Laid_Out and Cleared
         std::vector<std::uint32_t> Laid_Out, Cleared;
+        bool Rows_Clean = false;  // its rows as their clearing left them (Rows_Left_Untouched)
     };
     std::vector<Stretch_Layout> Layouts;
     std::size_t Stretch = 0;   // of the latest calculation
+    // Codes 7 and 12 without derivatives, reflection by reflection: the reflections' own
+    // stores of values (indexed as the reflections) and per reflection the tag under
+    // which the latest calculation kept its values there (0: none, cleared when a
+    // calculation begins). A value missing from a point's row is taken from there.
+    std::span<const Peak_Values_Kept> Own;
+    std::vector<std::uint32_t> Own_Tag;
 
     // Before a stretch of points whose reflections are prepared: the shape of every
     // reflection they reach (pat, phases and refl as the point routine reads them) and
@@ -64,7 +71,16 @@ struct Bragg_Profile_Store {
                        const std::function<bool(int, Peak_Shape_Key&)>& shape_of);
     // Where the point routine writes the values of point i (1-based) of the stretch
     // (Point_Pattern_Inputs::Profile_Values), or null when none are kept for it.
-    float* Slots(int i);
+    // Declares that the stretch begun last gave out none of its points' rows (Slots): they
+    // hold what Begin_Stretch left there, and the same stretch begun again keeps them.
+    void Rows_Left_Untouched() {
+        if (Stretch < Layouts.size() && Layouts[Stretch].Npts >= 0) Layouts[Stretch].Rows_Clean = true;
+    }
+    float* Slots(int i) {
+        if (i < 1 || static_cast<std::size_t>(i) > Point_Epoch.size() || Point_Epoch[static_cast<std::size_t>(i - 1)] != Epoch)
+            return nullptr;
+        return Point_Values[static_cast<std::size_t>(i - 1)].data();
+    }
     // The shape with which the latest calculation formed reflection j (0-based); false
     // when that calculation did not reach it.
     const Peak_Shape_Key* Calculated_Shape(int j) const;

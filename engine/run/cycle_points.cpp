@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -262,6 +263,73 @@ constexpr int Points_Per_Task = 32;
 // Memo slots of one pattern at most (12 bytes each: 24 MB).
 constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 21;
 
+// The first reflection (1-based) of the first of the calls with a range (0: none).
+int prev_first_of(std::span<const Point_Call> calls) {
+    for (const Point_Call& c : calls)
+        if (c.first > 0 && c.last >= c.first) return c.first;
+    return 0;
+}
+
+// Values kept reflection by reflection of one pattern at most (9 bytes each: 36 MB).
+constexpr std::size_t Max_Kept_Peak_Values = std::size_t{1} << 22;
+
+// The first and last call (its point, 0-based) whose range holds each of the nref
+// reflections (0-based; from > to: none), found by halving among the calls with a range
+// (their firsts and lasts ascend).
+void first_and_last_calls(std::span<const Point_Call> calls, int nref, std::vector<int>& from, std::vector<int>& to) {
+    from.assign(static_cast<std::size_t>(std::max(nref, 0)), 0);
+    to.assign(from.size(), -1);
+    thread_local std::vector<const Point_Call*> ranged;
+    ranged.clear();
+    for (const Point_Call& c : calls)
+        if (c.first > 0 && c.last >= c.first) ranged.push_back(&c);
+    if (ranged.empty()) return;
+    const int lo = ranged.front()->first - 1, hi = std::min(ranged.back()->last, nref) - 1;
+    for (int j = std::max(lo, 0); j <= hi; ++j) {
+        const auto q0 = std::partition_point(ranged.begin(), ranged.end(), [j](const Point_Call* c) { return c->last - 1 < j; });
+        if (q0 == ranged.end() || (*q0)->first - 1 > j) continue;
+        const auto q1 = std::partition_point(q0, ranged.end(), [j](const Point_Call* c) { return c->first - 1 <= j; });
+        from[static_cast<std::size_t>(j)] = (*q0)->i - 1;
+        to[static_cast<std::size_t>(j)] = (*(q1 - 1))->i - 1;
+    }
+}
+
+// Room in each reflection's store of kept values for its points among the calls (the
+// first and last calls whose ranges hold it: the ranges ascend), under its present
+// shape; a reflection without a kept shape, or beyond the budget, has none.
+void lay_out_kept_values(Pattern_Work& w, std::span<const Point_Call> calls) {
+    const std::size_t nref = static_cast<std::size_t>(std::max(w.nref, 0));
+    if (w.kept_values.size() != nref) {
+        w.kept_values.assign(nref, Peak_Values_Kept{});
+        w.kept_total = 0;
+    }
+    w.kept_room.assign(nref, 0);
+    w.bragg_kept.Own = w.kept_values;
+    if (w.bragg_kept.Own_Tag.size() != nref) w.bragg_kept.Own_Tag.assign(nref, 0u);
+    // Each reflection's first and last call, kept for the same calls again.
+    if (w.kept_calls.size() != calls.size() || w.kept_from.size() != nref ||
+        std::memcmp(w.kept_calls.data(), calls.data(), calls.size_bytes()) != 0) {
+        w.kept_calls.assign(calls.begin(), calls.end());
+        first_and_last_calls(calls, w.nref, w.kept_from, w.kept_to);
+    }
+    for (std::size_t j = 0; j < nref; ++j) {
+        const Reflection_Profile& r = w.prof[j];
+        const int from = w.kept_from[j], to = w.kept_to[j];
+        if (from > to || !r.Valid || !r.Memo || r.Memo->Tag == 0) continue;
+        Peak_Values_Kept& kv = w.kept_values[j];
+        const std::size_t had = kv.State.size();
+        Prepare_Kept_Values(kv, from, to, r.Memo->Tag, w.pat.Wdt);
+        w.kept_total = w.kept_total - had + kv.State.size();
+        if (w.kept_total > Max_Kept_Peak_Values) {
+            w.kept_total -= kv.State.size();
+            kv = Peak_Values_Kept{};
+            continue;
+        }
+        w.kept_room[j] = 1;
+        w.bragg_kept.Own_Tag[j] = r.Memo->Tag;
+    }
+}
+
 // Without derivatives, a stretch of points whose reflections are all peaks of codes 7 and
 // 12 (constant wavelength, the general routine pair): the values of the points taken
 // reflection by reflection, each reflection at all its points of a share of the stretch
@@ -270,7 +338,7 @@ constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 21;
 // and kept profile values written. Shares of points on the engine's threads. False when
 // the stretch is not such a one: the point routine then takes it.
 bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool memo, Bragg_Profile_Store* kept,
-                        int np) {
+                        int np, const std::function<void()>& make_memo_slots, bool& rows_given) {
     if (w.tof || w.ed || w.pair != Routine_Pair::General || calls.empty()) return false;
     for (const Reflection_Profile& r : w.prof)
         if (r.Valid && (r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size()) ||
@@ -287,9 +355,28 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
     }
     const int count = static_cast<int>(calls.size());
     const std::size_t row = static_cast<std::size_t>(std::max(np, 1));
-    auto slots_of_call = [&w, memo](const Point_Call& c) -> Profile_Memo_Slot* {
-        if (!memo || c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size()) return nullptr;
-        auto& v = nth(w.memo_slots, c.i);
+    if (memo) lay_out_kept_values(w, calls);
+    else w.kept_room.assign(w.prof.size(), 0);
+    // The points' memo slots serve the reflections that keep no values of their own (or
+    // whose Berar-Baldinozzi factor is not 1): made only when the stretch has such a one.
+    bool slots_wanted = false;
+    if (memo) {
+        const int lo = std::max(prev_first_of(calls) - 1, 0), hi = std::min(prev_last, w.nref) - 1;
+        for (int j = lo; j <= hi && !slots_wanted; ++j) {
+            const Reflection_Profile& r = w.prof[static_cast<std::size_t>(j)];
+            if (!r.Valid) continue;
+            const bool own = w.kept_room[static_cast<std::size_t>(j)] && r.Memo && r.Axial &&
+                             ((r.Memo->Key.Bits[5] & 1u) == 0 || r.Memo->Plain_Asymmetry);
+            slots_wanted = !own;
+        }
+        if (slots_wanted) make_memo_slots();
+    }
+    // The Bragg store's rows likewise: the others' values are taken from their stores.
+    Bragg_Profile_Store* const rows = slots_wanted ? kept : nullptr;
+    rows_given = rows != nullptr;
+    auto slots_of_call = [&w, slots_wanted](const Point_Call& c) -> Profile_Memo_Slot* {
+        if (!slots_wanted || c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size()) return nullptr;
+        auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
         return v.size() >= static_cast<std::size_t>(c.last - c.first + 1) ? v.data() : nullptr;
     };
     const int threads = Engine_Threads();
@@ -301,52 +388,70 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
         const std::size_t size = static_cast<std::size_t>(q1 - q0);
         // The share's points that reflections reach, in order: a reflection's points are
         // a run of them (the runs of the points' ranges ascend).
-        thread_local std::vector<float> xs, sums;
-        thread_local std::vector<Profile_Memo_Slot*> slots;
-        thread_local std::vector<float*> values;
-        thread_local std::vector<int> firsts, lasts, at;
-        xs.resize(size);
-        sums.resize(size);
-        slots.resize(size);
-        values.resize(size);
-        firsts.resize(size);
-        lasts.resize(size);
-        at.resize(size);
+        thread_local std::vector<float> xs_store, sums_store;
+        thread_local std::vector<Profile_Memo_Slot*> slots_store;
+        thread_local std::vector<float*> values_store;
+        thread_local std::vector<int> firsts_store, lasts_store, at_store, points_store;
+        for (auto* v : {&xs_store, &sums_store}) v->resize(size);
+        for (auto* v : {&firsts_store, &lasts_store, &at_store, &points_store}) v->resize(size);
+        slots_store.resize(size);
+        values_store.resize(size);
+        float* const xs = xs_store.data();
+        float* const sums = sums_store.data();
+        Profile_Memo_Slot** const slots = slots_store.data();
+        float** const values = values_store.data();
+        int* const firsts = firsts_store.data();
+        int* const lasts = lasts_store.data();
+        int* const at = at_store.data();
+        int* const points = points_store.data();
+        Point_Value* const point_values = w.stretch_values.data();
+        const int nref = cw.nref;
         int m = 0;
         for (int q = q0; q < q1; ++q) {
-            const Point_Call& c = elem(calls, q);
-            elem(w.stretch_values, q) = Point_Value{};
+            const Point_Call& c = calls[static_cast<std::size_t>(q)];
+            point_values[q] = Point_Value{};
             if (np > 0) std::fill_n(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, np, 0.0f);
             if (c.first <= 0 || c.last < c.first) continue;
-            const std::size_t k = static_cast<std::size_t>(m++);
+            const int k = m++;
             xs[k] = c.x;
+            points[k] = c.i - 1;
             sums[k] = 0.0f;
             firsts[k] = c.first - 1;
-            lasts[k] = std::min(c.last, cw.nref) - 1;
+            lasts[k] = std::min(c.last, nref) - 1;
             slots[k] = slots_of_call(c);
-            values[k] = kept ? kept->Slots(c.i) : nullptr;
+            values[k] = rows ? rows->Slots(c.i) : nullptr;
             at[k] = q;
         }
         if (m == 0) return;
+        bool ascending = true, all_values = true;
+        for (int k = 1; k < m && ascending; ++k) ascending = xs[k - 1] <= xs[k];
+        for (int k = 0; k < m && all_values; ++k) all_values = values[k] != nullptr;
+        const char* const room = w.kept_room.data();
+        Peak_Values_Kept* const stores = w.kept_values.data();
         int a = 0, b = 0;  // the run [a, b) of reflection j
-        for (int j = firsts[0]; j <= nth(lasts, m); ++j) {
-            while (a < m && elem(lasts, a) < j) ++a;
+        for (int j = firsts[0]; j <= lasts[m - 1]; ++j) {
+            while (a < m && lasts[a] < j) ++a;
             b = std::max(a, b);
-            while (b < m && elem(firsts, b) <= j) ++b;
-            const Reflection_Profile& r = elem(cw.prof, j);
+            while (b < m && firsts[b] <= j) ++b;
+            const Reflection_Profile& r = cw.prof[static_cast<std::size_t>(j)];
             if (a >= b || !r.Valid) continue;
-            const std::size_t k = static_cast<std::size_t>(a);
             Point_Run run;
             run.Count = b - a;
-            run.X = xs.data() + k;
-            run.Sum = sums.data() + k;
-            run.Slots = slots.data() + k;
-            run.Values = values.data() + k;
-            run.First = firsts.data() + k;
-            Add_Axial_Peak_Values(cw.pat, nth(cw.phases, r.Phase), r, j, run);
+            run.X = xs + a;
+            run.Sum = sums + a;
+            run.Slots = slots + a;
+            run.Values = values + a;
+            run.First = firsts + a;
+            run.Point = points + a;
+            run.Ascending = ascending;
+            run.All_Values = all_values;
+            if (room[j]) {
+                run.Kept = stores + j;
+                run.Values_In_Kept = kept != nullptr;
+            }
+            Add_Axial_Peak_Values(cw.pat, cw.phases[static_cast<std::size_t>(r.Phase - 1)], r, j, run);
         }
-        for (int k = 0; k < m; ++k)
-            elem(w.stretch_values, elem(at, k)).yc = elem(sums, k);
+        for (int k = 0; k < m; ++k) point_values[at[k]].yc = sums[k];
     });
     return true;
 }
@@ -382,9 +487,9 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     if (!w.tof && !w.ed && refined)
         for (const Point_Phase_Inputs& ph : w.phases)
             if (ph.Plan && ph.Plan->Other.empty()) memo = true;
-    if (memo) {
-        if (w.memo_slots.size() < static_cast<std::size_t>(nth(Cycle_Patterns, n).NPTS))
-            w.memo_slots.resize(static_cast<std::size_t>(nth(Cycle_Patterns, n).NPTS));
+    const auto make_memo_slots = [&w, n, calls] {
+        if (w.memo_slots.size() < static_cast<std::size_t>(Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS))
+            w.memo_slots.resize(static_cast<std::size_t>(Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS));
         for (const Point_Call& c : calls) {
             if (c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size() || c.first <= 0 || c.last < c.first) continue;
             auto& v = nth(w.memo_slots, c.i);
@@ -394,7 +499,7 @@ void points_batch(int n, std::span<const Point_Call> calls) {
             w.memo_slot_total += want - v.size();
             v.resize(want);
         }
-    }
+    };
     Bragg_Profile_Store* kept = bragg_keeps_profiles(n) ? &w.bragg_kept : nullptr;
     if (kept && w.tof)
         kept->Begin_Stretch(calls, nth(Cycle_Patterns, n).NPTS, w.nref,
@@ -402,7 +507,11 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     else if (kept)
         kept->Begin_Stretch(calls, nth(Cycle_Patterns, n).NPTS, w.pat, w.phases, w.prof);
     const Pattern_Work& cw = w;
-    if (refined || !Reflection_Major_Points || !plain_axial_points(w, calls, memo, kept, np)) {
+    bool rows_given = true;  // the Bragg store's point rows given out to the points
+    if (!refined && Reflection_Major_Points && plain_axial_points(w, calls, memo, kept, np, make_memo_slots, rows_given)) {
+        if (kept && !rows_given) kept->Rows_Left_Untouched();
+    } else {
+        if (memo) make_memo_slots();
         odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept, bkg_entries](int t) {
             thread_local std::vector<float> dglb;
             dglb.assign(bkg_entries, 0.0f);
@@ -468,7 +577,8 @@ constexpr int Batch_Points = 1024;
 }  // namespace
 
 void points(int n, std::span<const Point_Call> calls) {
-    const std::size_t batch = static_cast<std::size_t>(std::max(
+    // Without refined parameters a point holds no derivative row: one batch.
+    const std::size_t batch = npar() == 0 ? std::max<std::size_t>(calls.size(), 1) : static_cast<std::size_t>(std::max(
         {Batch_Points, 4 * Points_Per_Task * std::max(Engine_Threads(), 1), npar() > 0 ? Normal_Block_Points(npar()) : 0}));
     for (std::size_t at = 0; at < calls.size(); at += batch)
         points_batch(n, calls.subspan(at, std::min(batch, calls.size() - at)));

@@ -77,6 +77,15 @@ struct Pattern_Work {
     int shapes_made = 0;  // memos that took a new shape since the set-up
     std::vector<std::vector<Profile_Memo_Slot>> memo_slots;
     std::size_t memo_slot_total = 0;
+    // The same reflection by reflection (plain_axial_points): each reflection's values at
+    // the points of its reach (kept_total of them in all), whether it has room for the
+    // stretch at hand, and its first and last point (0-based) among the calls of the
+    // last stretch laid out.
+    std::vector<Peak_Values_Kept> kept_values;
+    std::size_t kept_total = 0;
+    std::vector<char> kept_room;
+    std::vector<Point_Call> kept_calls;
+    std::vector<int> kept_from, kept_to;
     // Derivative rows of the reflections, a ring of `window` rows of npar: reflection r
     // (0-based) in row r % window. The points of a stretch need at most window rows.
     std::vector<float> dersto;

@@ -123,6 +123,70 @@ struct Peaks {
     }
 };
 
+// The points of calculate() but those in [gap_from, gap_to) (excluded), reflection after
+// reflection, each over every point of a share of them (shares of equal size): with kept
+// stores when given (prepared first as a calculation prepares them), else with none.
+// Per point its sum, then its three profile values (NaN where a peak does not reach it).
+std::vector<float> by_reflection(Peaks& p, std::vector<Peak_Values_Kept>* kept, int shares, int gap_from, int gap_to) {
+    std::vector<int> point;
+    for (int i = 0; i < 1600; ++i)
+        if (i < gap_from || i >= gap_to) point.push_back(i);
+    const int count = static_cast<int>(point.size());
+    std::vector<float> x(point.size()), sum(point.size(), 0.0f), values(3 * point.size(), std::numeric_limits<float>::quiet_NaN());
+    std::vector<float*> value_rows(point.size());
+    std::vector<int> first(point.size(), 0);
+    std::vector<Profile_Memo_Slot*> no_slots(point.size(), nullptr);
+    for (int k = 0; k < count; ++k) {
+        x[static_cast<std::size_t>(k)] = 36.0f + 0.02f * static_cast<float>(point[static_cast<std::size_t>(k)]);
+        value_rows[static_cast<std::size_t>(k)] = values.data() + 3 * k;
+    }
+    if (kept) {
+        kept->resize(p.refl.size());
+        for (std::size_t j = 0; j < p.refl.size(); ++j)
+            Prepare_Kept_Values((*kept)[j], point.front(), point.back(), p.memo[j].Tag, p.pat.Wdt);
+    }
+    const int share = (count + shares - 1) / shares;
+    for (int q0 = 0; q0 < count; q0 += share) {
+        const std::size_t k = static_cast<std::size_t>(q0);
+        for (std::size_t j = 0; j < p.refl.size(); ++j) {
+            Point_Run run;
+            run.Count = std::min(share, count - q0);
+            run.X = x.data() + k;
+            run.Sum = sum.data() + k;
+            run.Slots = no_slots.data() + k;
+            run.Values = value_rows.data() + k;
+            run.First = first.data() + k;
+            run.Point = point.data() + k;
+            run.Kept = kept ? &(*kept)[j] : nullptr;
+            EXPECT_TRUE(Add_Axial_Peak_Values(p.pat, p.ph, p.refl[j], static_cast<int>(j), run));
+        }
+    }
+    std::vector<float> out;
+    for (int k = 0; k < count; ++k) {
+        out.push_back(sum[static_cast<std::size_t>(k)]);
+        out.insert(out.end(), values.begin() + 3 * k, values.begin() + 3 * k + 3);
+    }
+    return out;
+}
+
+// The point routine at the points of by_reflection, without kept values.
+std::vector<float> point_by_point(const Peaks& p, int gap_from, int gap_to) {
+    std::vector<float> out;
+    for (int i = 0; i < 1600; ++i) {
+        if (i >= gap_from && i < gap_to) continue;
+        Point_Pattern_Inputs pat = p.pat;
+        pat.Refined = false;
+        std::array<float, 3> values;
+        values.fill(std::numeric_limits<float>::quiet_NaN());
+        pat.Profile_Values = values.data();
+        bool bad = false;
+        out.push_back(Calc_Yi_Point_Values(36.0f + 0.02f * static_cast<float>(i), pat,
+                                           std::span<const Point_Phase_Inputs>(&p.ph, 1), p.refl, 0, 2, bad));
+        out.insert(out.end(), values.begin(), values.end());
+    }
+    return out;
+}
+
 void expect_same_bits(const std::vector<float>& a, const std::vector<float>& b, const char* what) {
     ASSERT_EQ(a.size(), b.size()) << what;
     int differing = 0;
@@ -333,6 +397,61 @@ TEST(ProfileMemo, ValueAloneKeepsTheBitsOfTheFullEvaluation) {
             float peak = 0.0f;
             for (std::size_t k = 0; k < full.size(); k += 2) peak = std::max(peak, full[k]);
             EXPECT_GT(peak, 0.0f);
+        }
+    }
+}
+
+// A reflection's values kept in a store of its own, point by point of the pattern: the
+// first calculation makes them, the next takes them back, a moved shape or reach makes
+// them again; the points in shares (one store written by each share at its points) and
+// with excluded points between them. The sums and profile values are those of the point
+// routine at every point, and the kept values are read back (spoiling them shows).
+TEST(ProfileMemo, ValuesKeptReflectionByReflectionGiveThePointRoutinesSums) {
+    for (int npr : {Npr_TCH, Npr_Axial_PV}) {
+        for (int shares : {1, 3}) {
+            for (int gap : {0, 40}) {
+                SCOPED_TRACE(std::to_string(npr) + " shares " + std::to_string(shares) + " gap " + std::to_string(gap));
+                Peaks p(npr, false);
+                const int g0 = 700, g1 = 700 + gap;
+                std::vector<Peak_Values_Kept> kept;
+                expect_same_bits(by_reflection(p, &kept, shares, g0, g1), point_by_point(p, g0, g1), "first");
+                int made = 0;
+                for (const auto& kv : kept)
+                    for (unsigned char st : kv.State) made += st == Kept_Made ? 1 : 0;
+                EXPECT_GT(made, 300);
+                expect_same_bits(by_reflection(p, &kept, shares, g0, g1), point_by_point(p, g0, g1), "again");
+                std::vector<Peak_Values_Kept> spoiled = kept;
+                for (float& v : spoiled[1].Omega) v *= 2.0f;
+                const std::vector<float> a = by_reflection(p, &spoiled, shares, g0, g1), b = point_by_point(p, g0, g1);
+                int differing = 0;
+                for (std::size_t i = 0; i < a.size(); ++i) differing += bits(a[i]) != bits(b[i]) ? 1 : 0;
+                EXPECT_GT(differing, 100);
+                // A new width: new tags, every value made again.
+                p.par[slot::U - 1] = 0.025f;
+                p.prepare();
+                expect_same_bits(by_reflection(p, &kept, shares, g0, g1), point_by_point(p, g0, g1), "new width");
+                // A wider reach under the same tags.
+                p.pat.Wdt = 30.0f;
+                expect_same_bits(by_reflection(p, &kept, shares, g0, g1), point_by_point(p, g0, g1), "wider reach");
+                // The points of another stretch (the excluded points calculated too).
+                expect_same_bits(by_reflection(p, &kept, shares, 0, 0), point_by_point(p, 0, 0), "all points");
+                expect_same_bits(by_reflection(p, nullptr, shares, g0, g1), point_by_point(p, g0, g1), "no store");
+                // Two stretches one after the other: each reflection's room spans both, and
+                // a calculation of all the points makes no value anew.
+                std::vector<Peak_Values_Kept> halves;
+                expect_same_bits(by_reflection(p, &halves, shares, 800, 1600), point_by_point(p, 800, 1600), "first half");
+                expect_same_bits(by_reflection(p, &halves, shares, 0, 800), point_by_point(p, 0, 800), "second half");
+                const auto made_values = [&halves] {
+                    int c = 0;
+                    for (const auto& kv : halves)
+                        for (unsigned char st : kv.State) c += st != Kept_None ? 1 : 0;
+                    return c;
+                };
+                const int before = made_values();
+                EXPECT_EQ(before, 3 * 1600);
+                expect_same_bits(by_reflection(p, &halves, shares, 0, 0), point_by_point(p, 0, 0), "both halves");
+                EXPECT_EQ(made_values(), before);
+            }
         }
     }
 }

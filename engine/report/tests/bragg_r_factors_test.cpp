@@ -767,3 +767,42 @@ TEST(BraggRFactors, StretchLayoutsTakenAgainKeepWhatFreshLayoutsKeep) {
         }
     }
 }
+
+// A stretch begun again clears its points' rows, unless the caller declared that it gave
+// none of them out since (the plain pattern's reflections keep their values elsewhere):
+// then the rows stay as cleared, and the points' rows are still given for this stretch.
+TEST(BraggRFactors, AStretchBegunAgainClearsItsRowsUnlessLeftUntouched) {
+    const int npts = 6, nref = 4;
+    const std::vector<korvane::Point_Call> calls = {{2, 1, 2, 0.1f}, {3, 1, 3, 0.2f}, {4, 2, 4, 0.3f}};
+    auto shape = [](int j, korvane::Peak_Shape_Key& key) {
+        key.Bits[0] = static_cast<std::uint32_t>(j);
+        return true;
+    };
+    korvane::Bragg_Profile_Store store;
+    const auto rows_cleared = [&] {
+        for (const korvane::Point_Call& c : calls) {
+            const float* row = store.Slots(c.i);
+            if (row == nullptr) return false;
+            for (int q = 0; q <= c.last - c.first; ++q)
+                if (!std::isnan(row[q])) return false;
+        }
+        return true;
+    };
+    store.Begin_Stretch(calls, npts, nref, shape);
+    ASSERT_TRUE(rows_cleared());
+    store.Slots(3)[1] = 2.5f;
+    store.Begin_Stretch(calls, npts, nref, shape);  // the same layout: cleared again
+    EXPECT_TRUE(rows_cleared());
+    store.Rows_Left_Untouched();
+    store.Begin_Stretch(calls, npts, nref, shape);  // kept as cleared, given again
+    EXPECT_TRUE(rows_cleared());
+    store.Slots(4)[0] = 1.5f;                        // given out, not declared: cleared
+    store.Begin_Stretch(calls, npts, nref, shape);
+    EXPECT_TRUE(rows_cleared());
+    // A declaration holds for one beginning only.
+    store.Rows_Left_Untouched();
+    store.Begin_Stretch(calls, npts, nref, shape);
+    store.Slots(2)[1] = 0.5f;
+    store.Begin_Stretch(calls, npts, nref, shape);
+    EXPECT_TRUE(rows_cleared());
+}
