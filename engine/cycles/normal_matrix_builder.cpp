@@ -56,7 +56,7 @@ int override_threads = 0;
 constexpr int Tile_Rows = 6;       // rows of a tile: one derivative each, broadcast
 constexpr int Band_Floats = 8;     // floats a point in a row panel: the 6 rows and 2 unused
 constexpr int Panel_Columns = 16;  // columns of a tile: two vectors of eight
-constexpr int Chunk_Points = 64;   // points that stream through a tile at a time
+constexpr int Chunk_Points = 128;   // points that stream through a tile at a time
 constexpr int Tile_Floats = Tile_Rows * Panel_Columns;
 constexpr int Share_Chunk = 64;       // points that stream through a share's tiles at a time
 constexpr int Share_Panels = 2;       // column panels that the shares go down together
@@ -417,8 +417,9 @@ Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float
     weight_.resize(std::size_t(hold_));
     triangle_count_ = 1;
     if (threads_ <= 1) return;
-    // The blocks of the points held (a partial one at each end at most) side by side.
-    triangle_count_ = hold_ / Block_Points + 1;
+    // The blocks of the points held (a partial one at each end at most) side by side,
+    // and those of the last call's blocks until they are added.
+    triangle_count_ = 2 * (hold_ / Block_Points + 1) + 1;
     // Shares of the tiles for the blocks left over: the tiles row after row down each
     // pair of column panels, both panels in a row, pair after pair, cut into runs of
     // about equal work. One share a thread reads the least; where the cuts leave the
@@ -504,9 +505,10 @@ void Normal_Matrix_Builder::Flush() {
     if (n_ == 0) return;
     if (count_ > 0) add_held();
     if (carry_ >= 0) {
-        fold_sums(sums_, triangle(carry_), 0, sum_floats_);
+        pending_.push_back(carry_);
         carry_ = -1;
     }
+    fold_pending(true);
     if (loaded_) {
         for (int t = 0; t < int(tiles_.size()); ++t) end_tile(t);
         loaded_ = false;
@@ -588,9 +590,11 @@ void Normal_Matrix_Builder::end_tile(int t) {
 
 // count points of the held ones from p0 on, packed into the panels of `pack`, through
 // every tile of the triangle `sums` and through its vector for the tiles of the first
-// rows. The rows of the next `next` points are fetched meanwhile, a share before each
+// rows. fresh: the sums start at +0; into: the sums that the triangle is added to at the
+// end (null when more points follow). Both go tile by tile, while the tile's sums are at
+// hand. The rows of the next `next` points are fetched meanwhile, a share before each
 // tile, for the packing of the next chunk.
-void Normal_Matrix_Builder::chunk_tiles(float* pack, float* sums, int p0, int count, int next) {
+void Normal_Matrix_Builder::chunk_tiles(float* pack, float* sums, int p0, int count, int next, bool fresh, float* into) {
     float* weighted = pack;
     float* plain = pack + std::size_t(column_panels_) * weighted_stride_;
     pack_points(rows_.data() + p0, weight_.data() + p0, count, n_, weighted, weighted_stride_, plain, plain_stride_);
@@ -602,18 +606,30 @@ void Normal_Matrix_Builder::chunk_tiles(float* pack, float* sums, int p0, int co
         const Tile& tile = tiles_[std::size_t(t)];
         const float* a = weighted + std::size_t(tile.kp) * weighted_stride_;
         const float* d = plain + std::size_t(tile.jp) * plain_stride_;
-        float* c = sums + std::size_t(t) * Tile_Floats + tile.first;
+        float* tile_sums = sums + std::size_t(t) * Tile_Floats;
+        if (fresh) {
+            std::fill_n(tile_sums, Tile_Floats, 0.0f);
+            if (tile.jp == 0) std::fill_n(vector_part(sums, tile.kp), Panel_Columns, 0.0f);
+        }
+        float* c = tile_sums + tile.first;
         if (!Tile_Kernels[tile.rows - 1][tile.halves - 1](d, a + tile.first, count, c))
             tile_points_skipping(Packed_Rows{d}, a + tile.first, count, tile.rows, 8 * tile.halves, c);
         if (tile.jp == 0) vector_points(a, residual_.data() + p0, count, vector_part(sums, tile.kp));
+        if (into) {
+            const std::size_t f = std::size_t(t) * Tile_Floats;
+            fold_sums(into + f, tile_sums, 0, Tile_Floats);
+            if (tile.jp == 0) fold_sums(vector_part(into, tile.kp), vector_part(sums, tile.kp), 0, Panel_Columns);
+        }
     }
 }
 
-// Held points i0 .. i1 - 1 through the whole triangle `sums`, chunk after chunk.
-void Normal_Matrix_Builder::whole_points(float* pack, float* sums, int i0, int i1) {
+// Held points i0 .. i1 - 1 through the whole triangle `sums`, chunk after chunk; fresh
+// and into as for a chunk.
+void Normal_Matrix_Builder::whole_points(float* pack, float* sums, int i0, int i1, bool fresh, float* into) {
     for (int p0 = i0; p0 < i1; p0 += Chunk_Points) {
         const int points = std::min(Chunk_Points, i1 - p0);
-        chunk_tiles(pack, sums, p0, points, std::min(Chunk_Points, i1 - p0 - points));
+        chunk_tiles(pack, sums, p0, points, std::min(Chunk_Points, i1 - p0 - points), fresh && p0 == i0,
+                    p0 + points == i1 ? into : nullptr);
     }
 }
 
@@ -695,6 +711,22 @@ void Normal_Matrix_Builder::share_points(int s, float* panels, float* sums, int 
     }
 }
 
+// The floats of the sums that part f of `parts` adds up: whole cache lines.
+std::size_t Normal_Matrix_Builder::part_at(int f, int parts) const {
+    return sum_floats_ / 16 * std::size_t(f) / std::size_t(parts) * 16;
+}
+
+// The triangles of the blocks completed on the threads go into the sums, in block order:
+// on the threads (parts of the elements side by side) when `threads` allows.
+void Normal_Matrix_Builder::fold_pending(bool threads) {
+    if (pending_.empty()) return;
+    const int parts = threads && threads_ > 1 ? threads_ : 1;
+    odx::Run_Tasks(parts, parts, [&](int f) {
+        for (const int b : pending_) fold_sums(sums_, triangle(b), part_at(f, parts), part_at(f + 1, parts));
+    });
+    pending_.clear();
+}
+
 void Normal_Matrix_Builder::add_held() {
     const double t0 = Timing_Clock();
     if (!store_) take_store();  // only when the builder is flushed before any point
@@ -707,7 +739,7 @@ void Normal_Matrix_Builder::add_held() {
     std::vector<int>& cut = cuts_;
     cut.clear();
     cut.push_back(0);
-    for (int p = Block_Points - since_flush_ % Block_Points; p < count_; p += Block_Points) cut.push_back(p);
+    for (int p = Block_Points - int(since_flush_ % Block_Points); p < count_; p += Block_Points) cut.push_back(p);
     cut.push_back(count_);
     const int segments = int(cut.size()) - 1;
     const bool continued = since_flush_ % Block_Points != 0;
@@ -715,12 +747,12 @@ void Normal_Matrix_Builder::add_held() {
     const double work = double(count_) * double(n_) * double(n_) * 0.5;
     if (threads_ <= 1 || shares_.size() <= 1 || work < 1.0e6) {
         // One block after another in one triangle, each added when it is complete.
+        fold_pending(false);
         const int b = carry_ >= 0 ? carry_ : 0;
         float* t = triangle(b);
         for (int g = 0; g < segments; ++g) {
-            if (g > 0 || !continued) std::fill_n(t, sum_floats_, 0.0f);
-            whole_points(packs_, t, cut[std::size_t(g)], cut[std::size_t(g) + 1]);
-            if (g + 1 < segments || !last_partial) fold_sums(sums_, t, 0, sum_floats_);
+            whole_points(packs_, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], g > 0 || !continued,
+                         g + 1 < segments || !last_partial ? sums_ : nullptr);
         }
         carry_ = last_partial ? b : -1;
     } else {
@@ -733,18 +765,24 @@ void Normal_Matrix_Builder::add_held() {
 
 // The segments of the held points on the threads: the whole ones, largest first, one a
 // thread for as many rounds as they fill all the threads; the others cut into shares.
-// Then the complete blocks' triangles go into the sums in block order, each thread
-// taking a part of the elements.
+// The triangles of the blocks that the last call completed go into the sums meanwhile,
+// parts of the elements side by side (first, so that no thread waits for them); those
+// of this call wait for the next call or the flush. No thread waits for another but the
+// calling one at the end.
 void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool last_partial) {
     const std::vector<int>& cut = cuts_;
-    // Triangle of each segment: the first continues carry_, the others take the free ones.
+    // Triangle of each segment: the first continues carry_, the others take those that
+    // neither it nor the blocks still to add hold.
+    std::vector<char> taken(std::size_t(triangle_count_), 0);
+    for (const int b : pending_) taken[std::size_t(b)] = 1;
+    if (carry_ >= 0) taken[std::size_t(carry_)] = 1;
     std::vector<int> of(static_cast<std::size_t>(segments));
     for (int g = 0, next = 0; g < segments; ++g) {
         if (g == 0 && continued) {
             of[0] = carry_;
             continue;
         }
-        if (next == carry_) ++next;
+        while (taken[std::size_t(next)]) ++next;
         of[std::size_t(g)] = next++;
     }
     std::vector<int> by_size(static_cast<std::size_t>(segments));
@@ -753,22 +791,48 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
         return cut[std::size_t(x) + 1] - cut[std::size_t(x)] > cut[std::size_t(y) + 1] - cut[std::size_t(y)];
     });
     struct Unit {
-        int segment, share;  // share -1: the whole segment
+        int segment, share;  // share -1: the whole segment; segment -1: part `share` of the adding
     };
     std::vector<Unit> units;
+    const int parts = pending_.empty() ? 0 : threads_;
+    for (int f = 0; f < parts; ++f) units.push_back({-1, f});
     const int whole = segments / threads_ * threads_, shares = int(shares_.size());
     for (int q = 0; q < whole; ++q) units.push_back({by_size[std::size_t(q)], -1});
     for (int s = 0; s < shares; ++s)
         for (int q = whole; q < segments; ++q) units.push_back({by_size[std::size_t(q)], s});
     const int unit_count = int(units.size());
-    // The parts of the elements that the threads add up, on whole cache lines.
-    const int parts = threads_;
-    auto part_at = [&](int f) { return std::size_t(sum_floats_ / 16 * std::size_t(f) / std::size_t(parts)) * 16; };
-    const int complete = last_partial ? segments - 1 : segments;
-    std::atomic<int> next_unit{0}, units_done{0}, parts_done{0}, inside{0};
+    std::atomic<int> next_unit{0}, units_done{0}, inside{0};
     const std::thread::id caller = std::this_thread::get_id();
-    auto wait = [](auto done) {
-        for (int spins = 0; !done(); ++spins)
+    // A thread takes units until none is left; the calling thread stays, watching
+    // rather than sleeping (a sleeping thread takes long to wake on a busy machine),
+    // until all are done and the other threads have left.
+    odx::Run_Tasks(threads_, threads_, [&](int task) {
+        inside.fetch_add(1, std::memory_order_relaxed);
+        float* pack = packs_ + std::size_t(task) * pack_floats_;
+        for (int u; (u = next_unit.fetch_add(1, std::memory_order_relaxed)) < unit_count;) {
+            const Unit& unit = units[std::size_t(u)];
+            const int g = unit.segment;
+            if (g < 0) {
+                for (const int b : pending_)
+                    fold_sums(sums_, triangle(b), part_at(unit.share, parts), part_at(unit.share + 1, parts));
+            } else {
+                float* t = triangle(of[std::size_t(g)]);
+                const bool fresh = g > 0 || !continued;
+                if (unit.share < 0) {
+                    whole_points(pack, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], fresh, nullptr);
+                } else {
+                    float* panels = pack + (pack_floats_ - share_floats());
+                    share_points(unit.share, panels, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], fresh);
+                }
+            }
+            units_done.fetch_add(1, std::memory_order_release);
+        }
+        if (std::this_thread::get_id() != caller) {
+            inside.fetch_sub(1, std::memory_order_release);
+            return;
+        }
+        for (int spins = 0;
+             units_done.load(std::memory_order_acquire) < unit_count || inside.load(std::memory_order_acquire) > 1; ++spins)
             if (spins < 100) {
 #if defined(__x86_64__) || defined(__i386__)
                 __builtin_ia32_pause();
@@ -776,44 +840,10 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
             } else {
                 std::this_thread::yield();
             }
-    };
-    // A thread takes units until none is left, then parts of the adding, which wait
-    // for the last units; the calling thread stays, watching rather than sleeping (a
-    // sleeping thread takes long to wake on a busy machine), until all is done and the
-    // other threads have left.
-    odx::Run_Tasks(threads_, threads_, [&](int task) {
-        inside.fetch_add(1, std::memory_order_relaxed);
-        float* pack = packs_ + std::size_t(task) * pack_floats_;
-        for (int u; (u = next_unit.fetch_add(1, std::memory_order_relaxed)) < unit_count + parts;) {
-            if (u < unit_count) {
-                const Unit& unit = units[std::size_t(u)];
-                const int g = unit.segment;
-                float* t = triangle(of[std::size_t(g)]);
-                const bool fresh = g > 0 || !continued;
-                if (unit.share < 0) {
-                    if (fresh) std::fill_n(t, sum_floats_, 0.0f);
-                    whole_points(pack, t, cut[std::size_t(g)], cut[std::size_t(g) + 1]);
-                } else {
-                    float* panels = pack + (pack_floats_ - share_floats());
-                    share_points(unit.share, panels, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], fresh);
-                }
-                units_done.fetch_add(1, std::memory_order_release);
-                continue;
-            }
-            wait([&] { return units_done.load(std::memory_order_acquire) == unit_count; });
-            const int f = u - unit_count;
-            for (int g = 0; g < complete; ++g) fold_sums(sums_, triangle(of[std::size_t(g)]), part_at(f), part_at(f + 1));
-            parts_done.fetch_add(1, std::memory_order_release);
-        }
-        if (std::this_thread::get_id() != caller) {
-            inside.fetch_sub(1, std::memory_order_release);
-            return;
-        }
-        wait([&] {
-            return parts_done.load(std::memory_order_acquire) == parts && inside.load(std::memory_order_acquire) <= 1;
-        });
         inside.fetch_sub(1, std::memory_order_relaxed);
     });
+    pending_.clear();
+    for (int g = 0; g < segments - (last_partial ? 1 : 0); ++g) pending_.push_back(of[std::size_t(g)]);
     carry_ = last_partial ? of[std::size_t(segments) - 1] : -1;
 }
 

@@ -63,10 +63,12 @@ private:
     void hold(int p, const float* deriv, float residual, float weight);
     void add_held();
     void add_held_threads(int segments, bool continued, bool last_partial);
+    void fold_pending(bool threads);
+    std::size_t part_at(int f, int parts) const;
     void begin_tile(int t);
     void end_tile(int t);
-    void chunk_tiles(float* pack, float* sums, int p0, int count, int next);
-    void whole_points(float* pack, float* sums, int i0, int i1);
+    void chunk_tiles(float* pack, float* sums, int p0, int count, int next, bool fresh, float* into);
+    void whole_points(float* pack, float* sums, int i0, int i1, bool fresh, float* into);
     std::vector<std::pair<int, int>> share_runs(const Share& share) const;
     std::vector<int> share_lines(const Share& share) const;
     void share_points(int s, float* panels, float* sums, int p0, int p1, bool fresh);
@@ -95,6 +97,7 @@ private:
     int carry_ = -1;  // the triangle of a block that the points so far leave partial
     bool loaded_ = false;
     std::vector<int> cuts_;
+    std::vector<int> pending_;  // triangles of complete blocks still to add, in block order
     std::vector<Tile> tiles_;
     std::vector<Share> shares_;  // on several threads, the largest first
     std::vector<int> share_tiles_;

@@ -141,7 +141,7 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
 // Orders below, at and above the tile sizes (6 rows, 8 and 16 columns, and 48 where
 // both meet) and the cuts into the threads' shares (pairs of column panels, the last
 // one narrow or of a single column, fewer tiles than threads), point counts below and
-// above a chunk (64), a block (256) and the points held at a time (4096 at most), blocks
+// above a chunk (128), a block (256) and the points held at a time (4096 at most), blocks
 // cut by the calls that hand the points over, and enough points for the threads to share
 // the blocks of the larger orders (points of little work are added on one thread).
 TEST(NormalMatrixBuilder, AnyThreadCountAndFeedingGiveTheBitsOfTheBlockSums) {
