@@ -28,9 +28,9 @@
 #include "cycle_case_files.h"
 #include "cycles/cycle_timing.h"
 #include "cycles/normal_equations.h"
-#include "cycles/normal_matrix_builder.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
+#include "state/engine_threads.h"
 
 namespace {
 

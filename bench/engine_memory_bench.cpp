@@ -26,10 +26,10 @@
 
 #include "cycle_case_files.h"
 #include "cycles/cycle_timing.h"
-#include "cycles/normal_matrix_builder.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
 #include "state/distance_limits.h"
+#include "state/engine_threads.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"

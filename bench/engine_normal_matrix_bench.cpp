@@ -22,6 +22,7 @@
 #include "cycles/normal_equations.h"
 #include "cycles/normal_matrix_builder.h"
 #include "math/parallel_tasks.h"
+#include "state/engine_threads.h"
 
 namespace {
 

@@ -29,8 +29,8 @@
 
 #include "cycle_case_files.h"
 #include "cycles/cycle_timing.h"
-#include "cycles/normal_matrix_builder.h"
 #include "data/reflection_lists.h"
+#include "state/engine_threads.h"
 
 namespace {
 

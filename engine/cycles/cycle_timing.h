@@ -15,7 +15,4 @@ struct Cycle_Timing {
 
 inline Cycle_Timing Cycle_Times;
 
-// Seconds on a steady clock.
-double Timing_Clock();
-
 }  // namespace korvane

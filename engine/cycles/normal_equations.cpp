@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "cycles/normal_matrix_builder.h"
 #include "math/parallel_tasks.h"
 #include "runtime/format.h"
+#include "state/engine_threads.h"
 #include "state/run_log.h"
 
 namespace korvane {

@@ -2,21 +2,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <string>
 #include <thread>
 
 #include "cycles/cycle_timing.h"
 #include "cycles/normal_equations.h"
 #include "math/parallel_tasks.h"
-#include "runtime/system.h"
+#include "state/engine_threads.h"
 
 namespace korvane {
 
@@ -50,8 +47,6 @@ namespace korvane {
 // do not complete keeps its triangle for the next points.
 
 namespace {
-
-int override_threads = 0;
 
 constexpr int Tile_Rows = 6;       // rows of a tile: one derivative each, broadcast
 constexpr int Band_Floats = 8;     // floats a point in a row panel: the 6 rows and 2 unused
@@ -289,25 +284,7 @@ __attribute__((target_clones("avx2", "default"))) void fold_sums(float* m, const
 
 }  // namespace
 
-int Engine_Threads() {
-    if (override_threads > 0) return override_threads;
-    static const int from_environment = [] {
-        const std::string v = rt::get_env("KORVANE_THREADS");
-        char* end = nullptr;
-        const long n = v.empty() ? 0 : std::strtol(v.c_str(), &end, 10);
-        if (v.empty() || end == v.c_str() || n <= 0) return odx::Hardware_Threads();
-        return int(std::min<long>(n, 1024));
-    }();
-    return from_environment;
-}
-
-void Set_Engine_Threads(int threads) { override_threads = std::max(threads, 0); }
-
 int Normal_Block_Points(int n) { return hold_points(n); }
-
-double Timing_Clock() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 namespace {
 

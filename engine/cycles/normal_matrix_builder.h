@@ -3,20 +3,14 @@
 // pattern, on several threads with the results of the one-thread build: the points are
 // cut into fixed blocks of consecutive points, every block's sums add its points in
 // their order, and the matrix adds the blocks in their order.
-#include <atomic>
 #include <cstddef>
-#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
 
-namespace korvane {
+#include "state/engine_threads.h"
 
-// Threads of the engine's hot loops: KORVANE_THREADS when set (1 gives the plain path,
-// 0 or an unreadable value all threads of the machine), otherwise all threads.
-int Engine_Threads();
-// Overrides the setting (tests and benchmarks); 0 restores it.
-void Set_Engine_Threads(int threads);
+namespace korvane {
 
 // Points that the builder holds and adds at a time for n parameters (whole blocks): the
 // longest stretch worth handing over in one call.

@@ -13,6 +13,7 @@
 #include "cycles/soft_restraints.h"
 #include "runtime/format.h"
 #include "state/dimensions.h"
+#include "state/engine_threads.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "cycles/cycle_state.h"
-#include "cycles/normal_matrix_builder.h"
 #include "data/observed_data.h"
 #include "state/dimensions.h"
+#include "state/engine_threads.h"
 #include "state/reflection_list_arrays.h"
 #include "state/resolution_records.h"
 #include "data/reflection_lists.h"

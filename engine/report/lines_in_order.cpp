@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "cycles/normal_matrix_builder.h"
 #include "math/parallel_tasks.h"
 #include "runtime/channels.h"
+#include "state/engine_threads.h"
 
 namespace korvane {
 

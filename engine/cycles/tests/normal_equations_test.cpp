@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "cycles/normal_matrix_builder.h"
+#include "state/engine_threads.h"
 
 #include "cycle_fixture.h"
 

@@ -28,6 +28,7 @@
 #include "runtime/channels.h"
 #include "runtime/system.h"
 #include "state/dimensions.h"
+#include "state/engine_threads.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"

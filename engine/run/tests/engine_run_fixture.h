@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "cycles/cycle_state.h"
-#include "cycles/normal_matrix_builder.h"
 #include "cycles/refinement_cycles.h"
 #include "data/reflection_lists.h"
 #include "run/cycle_calculations.h"
@@ -20,6 +19,7 @@
 #include "run/run_control_file.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
+#include "state/engine_threads.h"
 #include "state/pattern_records.h"
 #include "state/dimensions.h"
 #include "state/pattern_point_arrays.h"

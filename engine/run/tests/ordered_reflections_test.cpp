@@ -22,6 +22,7 @@
 #include "run/run_control_file.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
+#include "state/engine_threads.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"

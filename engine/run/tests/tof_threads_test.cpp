@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "engine_run_fixture.h"
-#include "cycles/normal_matrix_builder.h"
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
 #include "cycles/cycle_state.h"
 #include "run/cycle_calculations.h"
 #include "run/run_control_file.h"
 #include "state/dimensions.h"
+#include "state/engine_threads.h"
 #include "state/run_flags.h"
 #include "runtime/channels.h"
 #include "state/pattern_point_arrays.h"

@@ -1,0 +1,495 @@
+// The calculated points of a cycle: the background, each point's value and derivatives,
+// stretches of points on the engine's threads feeding the normal equations.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "cycles/cycle_background.h"
+#include "cycles/cycle_state.h"
+#include "cycles/normal_matrix_builder.h"
+#include "data/observed_data.h"
+#include "math/parallel_tasks.h"
+#include "profiles/background.h"
+#include "profiles/calculation_modes.h"
+#include "profiles/energy_dispersive_profiles.h"
+#include "profiles/fast_profiles.h"
+#include "profiles/point_intensity.h"
+#include "profiles/reflection_profile_parameters.h"
+#include "profiles/tof_profiles.h"
+#include "report/bragg_r_factors.h"
+#include "run/cycle_calculations.h"
+#include "run/cycle_work.h"
+#include "state/dimensions.h"
+#include "state/engine_threads.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_log.h"
+
+namespace korvane {
+
+namespace cycle_detail {
+
+namespace {
+
+Cycle_Background_Input background_input(int n) {
+    Pattern_Record& p = pattern_of(n);
+    const Observed_Pattern& obs = Observed_Patterns[static_cast<std::size_t>(n - 1)];
+    Cycle_Background_Input in;
+    in.Signed_Nba = p.Background_Sign * p.Nba;
+    in.Nba = p.Nba;
+    in.Points_Refined = Cycle_Patterns[static_cast<std::size_t>(n - 1)].Bkg_Points_Refined;
+    in.Thmin = p.Thmin;
+    in.Thmax = p.Thmax;
+    in.Step = p.Step;
+    in.Constant_Step = obs.Constant_Step == 1;
+    in.Bkpos = p.Bkpos;
+    in.Uni = p.Uni;
+    in.Dtt1 = p.Global_Parameters[Global_SyCos - 1];
+    in.Lambda1 = p.Lambda1;
+    in.MORE = p.MORE;
+    in.Job = p.Job;
+    in.Yobs_Max = obs.Ymax;
+    const int npts = Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS;
+    in.TXV = column(TXV, n, npts);
+    in.Coeff = std::span<float>(p.Global_Parameters.data() + 13, Max_Global_Parameters - 13);
+    in.Pos = std::span<float>(p.Background_Position.data(), p.Background_Position.size());
+    return in;
+}
+
+// The bits of every input of the background model into sink (false, no key, with
+// additional profiles).
+bool background_key_into(const Cycle_Background_Input& in, Key_Sink& sink) {
+    if (in.MORE == 2 || in.MORE == 3 || !in.Profiles.empty()) return false;
+    for (int v : {in.Signed_Nba, in.Nba, in.Points_Refined ? 1 : 0, in.Constant_Step ? 1 : 0, in.Uni, in.MORE, in.Job})
+        sink.put_int(v);
+    for (float v : {in.Thmin, in.Thmax, in.Step, in.Bkpos, in.Dtt1, in.Lambda1, in.Yobs_Max}) sink.put(v);
+    for (const std::span<const float> a : {std::span<const float>(in.TXV), std::span<const float>(in.Coeff),
+                                           std::span<const float>(in.Pos)}) {
+        sink.put_int(static_cast<int>(a.size()));
+        sink.words(a.data(), a.size());
+    }
+    return true;
+}
+
+// The key of background_key_into as words (empty: none).
+std::vector<std::uint32_t> background_key(const Cycle_Background_Input& in) {
+    std::vector<std::uint32_t> key;
+    key.reserve(16 + in.TXV.size() + in.Coeff.size() + in.Pos.size());
+    Key_Sink sink;
+    sink.out = &key;
+    if (!background_key_into(in, sink)) key.clear();
+    return key;
+}
+
+// True when the key of the inputs is the nonempty key kept.
+bool same_background_key(const Cycle_Background_Input& in, const std::vector<std::uint32_t>& kept) {
+    if (kept.empty()) return false;
+    Key_Sink sink;
+    sink.kept = &kept;
+    return background_key_into(in, sink) && sink.same && sink.at == kept.size();
+}
+
+}  // namespace
+
+// The background of the points, calculated again unless its inputs and the points'
+// values are bitwise those the last calculation left (a background not refined).
+void background(int n) {
+    Cycle_Background_Input in = background_input(n);
+    const std::span<float> bk = column_w(BK, n, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS);
+    Pattern_Work* w = n >= 1 && n <= static_cast<int>(Work.size()) ? &work_of(n) : nullptr;
+    if (w && w->bkg_values.size() == bk.size() && same_background_key(in, w->bkg_key) &&
+        std::memcmp(w->bkg_values.data(), bk.data(), bk.size() * sizeof(float)) == 0)
+        return;
+    Compute_Cycle_Background(in, bk);
+    if (!w) return;
+    // The model may append a node to the coefficients and positions: the key is that of
+    // the inputs as the call leaves them.
+    w->bkg_key = background_key(in);
+    w->bkg_values.assign(bk.begin(), bk.end());
+}
+
+namespace {
+
+// True when a background parameter of pattern n (global 14 on) is among the np refined.
+bool background_refined(const Pattern_Work& w, int n, int np) {
+    const Pattern_Record& p = pattern_of(n);
+    for (std::size_t g = 0; g < w.dglb.size() && Global_First_Background - 1 + g < p.Global_Numbers.size(); ++g) {
+        const int num = p.Global_Numbers[Global_First_Background - 1 + g];
+        if (num >= 1 && num <= np) return true;
+    }
+    return false;
+}
+
+// Point i (1-based) of pattern n at abscissa x with reflections first..last (1-based, 0
+// for none). Writes only its arguments: the derivatives (np), dglb (one entry per
+// background parameter) and the background interval state;
+// reads the run state.
+void point_value(const Pattern_Work& w, int n, int np, int i, int first, int last, float x, std::span<float> deriv,
+                 std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out,
+                 Profile_Memo_Slot* memo = nullptr, float* profile_values = nullptr,
+                 std::span<const float> ahead = {}) {
+    float yc = 0.0f;
+    bool illegal = false;
+    if (first > 0 && last >= first && w.tof) {
+        // One reflection at a time: every phase has its own widths and shapes.
+        std::fill(deriv.begin(), deriv.end(), 0.0f);
+        for (int j = first - 1; j <= last - 1; ++j) {
+            const int k = w.tof_refl[static_cast<std::size_t>(j)].Valid ? Unpack_Reflection_Code(IREFS(j, n - 1)).phase : 0;
+            if (k < 1) continue;
+            // Straight into deriv: the same sums as the reflection's own row added after.
+            const int nd = w.pat.Refined ? np : 0;
+            yc += Add_Yi_Point_TOF(x, w.tof_in[static_cast<std::size_t>(k - 1)], w.tof_refl[static_cast<std::size_t>(j)],
+                                   nd > 0 ? w.rows[static_cast<std::size_t>(j)] : nullptr,
+                                   w.tof_roles[static_cast<std::size_t>(k - 1)], nd, deriv,
+                                   profile_values ? profile_values + (j - (first - 1)) : nullptr);
+        }
+    } else if (first > 0 && last >= first) {
+        auto dersto = [&](int j) { return derivative_row(w, j, np); };
+        if (w.ed) {
+            yc = Calc_Yi_Point_ED(x, w.pat.Wdt, w.pat.Refined, w.ed_phases, w.ed_refl, first - 1, last - 1, dersto, np,
+                                  deriv, &illegal);
+            illegal = false;
+        } else {
+            Point_Pattern_Inputs pat = w.pat;
+            pat.Memo_Slots = memo;
+            pat.Profile_Values = profile_values;
+            pat.Ahead_X = ahead;
+            if (w.pair == Routine_Pair::Fast) {
+                yc = Calc_Yi_Point_Fast(x, pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
+            } else if (w.pair == Routine_Pair::Pseudo_Voigt) {
+                yc = Calc_Yi_Point_PV(x, pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
+                illegal = false;
+            } else {
+                yc = Calc_Yi_Point(x, pat, w.phases, w.prof, first - 1, last - 1, dersto, np, deriv, &illegal);
+                illegal = false;
+            }
+        }
+    } else {
+        std::fill(deriv.begin(), deriv.end(), 0.0f);
+    }
+    out.yc = yc;
+    out.illegal = illegal;
+    if (np <= 0 || !w.pat.Refined) return;
+    const Pattern_Record& p = pattern_of(n);
+    // Background derivatives by the global parameters 14 on (none when none of them is
+    // refined: they would add to no parameter).
+    if (!dglb.empty()) {
+        Background_Derivatives(w.bkg, i, x, bkg_state, dglb);
+        for (std::size_t g = 0; g < dglb.size(); ++g) {
+            if (dglb[g] == 0.0f) continue;
+            const int num = p.Global_Numbers[Global_First_Background - 1 + g];
+            if (num >= 1 && num <= np)
+                deriv[static_cast<std::size_t>(num - 1)] += dglb[g] * p.Global_Codes[Global_First_Background - 1 + g];
+        }
+    }
+    const float y = Y(i - 1, n - 1);
+    float var = VAR(i - 1, n - 1);
+    const float ycalc = yc + BK(i - 1, n - 1);
+    const int iww = IWW.allocated ? IWW(i - 1, n - 1) : 1;
+    const std::array<float, 7> c{};
+    out.weight = Point_Weight(p.Iwg, y, ycalc, var, static_cast<float>(iww > 0 ? iww : 1),
+                              Observed_Patterns[static_cast<std::size_t>(n - 1)].Variance_Scale, c);
+    out.var = var;
+    out.residual = y - ycalc;
+}
+
+// The run-state side of a calculated point, in point order: the stop on an unusable
+// profile request, YC, the variance of the maximum-likelihood weights and the normal
+// equations.
+void store_point(int n, int np, int i, const Point_Value& v, std::span<const float> deriv, bool refined) {
+    if (v.illegal) Stop_Warning(" Illegal profile function request", 1);
+    YC(i - 1, n - 1) = v.yc;
+    if (!refined) return;
+    if (pattern_of(n).Iwg == 1) VAR(i - 1, n - 1) = v.var;
+    Add_Normal_Point(deriv.first(static_cast<std::size_t>(np)), v.residual, v.weight, RJAC.data.data(), RJAC.n1,
+                     VX.data.data());
+}
+
+}  // namespace
+
+void point(int& i, int n, float x) {
+    Pattern_Work& w = work_of(n);
+    const Cycle_Pattern_Record& cp = Cycle_Patterns[static_cast<std::size_t>(n - 1)];
+    const int np = npar();
+    std::span<float> deriv(w.deriv.data(), static_cast<std::size_t>(np));
+    Point_Value v;
+    point_value(w, n, np, i, cp.First_Reflection, cp.Last_Reflection, x, deriv,
+                std::span<float>(w.dglb.data(), background_refined(w, n, np) ? w.dglb.size() : 0), w.bkg_state, v);
+    store_point(n, np, i, v, deriv, np > 0 && w.pat.Refined);
+}
+
+// True when the points of pattern n keep their profile values for the Bragg R factors of
+// the cycle: a pattern whose R factors are formed, of constant wavelength with the general
+// routine pair and a phase of code 7 or 12, or of time of flight with a phase of code 9
+// or 10.
+bool bragg_keeps_profiles(int n) {
+    const Pattern_Work& w = work_of(n);
+    const Pattern_Record& p = pattern_of(n);
+    if (p.Flag == 0 || p.Int != 0 || p.Integrated_Intensities) return false;
+    if (w.tof && p.Uni == 1) {
+        for (const Tof_Inputs& in : w.tof_in)
+            if (in.Npr == Npr_TOF_BtB || in.Npr == Npr_TOF_BtB_Alt) return true;
+        return false;
+    }
+    if (w.tof || w.ed || w.pair != Routine_Pair::General || p.Uni != 0) return false;
+    for (const Point_Phase_Inputs& ph : w.phases)
+        if (ph.Npr == Npr_TCH || ph.Npr == Npr_Axial_PV) return true;
+    return false;
+}
+
+namespace {
+
+// The back-to-back exponential shape of time-of-flight reflection j (0-based) of pattern
+// n as the point routine forms it (codes 9 and 10).
+bool tof_peak_shape(const Pattern_Work& w, int n, int j, Peak_Shape_Key& key) {
+    if (j < 0 || j >= static_cast<int>(w.tof_refl.size())) return false;
+    const Tof_Reflection& r = w.tof_refl[static_cast<std::size_t>(j)];
+    if (!r.Valid) return false;
+    const int k = Unpack_Reflection_Code(IREFS(j, n - 1)).phase;
+    if (k < 1 || k > static_cast<int>(w.tof_in.size())) return false;
+    return Tof_Peak_Shape(w.tof_in[static_cast<std::size_t>(k - 1)], r, key);
+}
+
+// Points per task of a stretch: small enough that the threads share the peaks and the
+// background stretches of a pattern evenly.
+constexpr int Points_Per_Task = 32;
+
+// Memo slots of one pattern at most (12 bytes each: 24 MB).
+constexpr std::size_t Max_Memo_Slots = std::size_t{1} << 21;
+
+// Without derivatives, a stretch of points whose reflections are all peaks of codes 7 and
+// 12 (constant wavelength, the general routine pair): the values of the points taken
+// reflection by reflection, each reflection at all its points of a share of the stretch
+// at once (its new profile values eight points at a time), each point's sum formed in
+// the order of its reflections as the point routine forms it, with the same memo slots
+// and kept profile values written. Shares of points on the engine's threads. False when
+// the stretch is not such a one: the point routine then takes it.
+bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool memo, Bragg_Profile_Store* kept,
+                        int np) {
+    if (w.tof || w.ed || w.pair != Routine_Pair::General || calls.empty()) return false;
+    for (const Reflection_Profile& r : w.prof)
+        if (r.Valid && (r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size()) ||
+                        (w.phases[static_cast<std::size_t>(r.Phase - 1)].Npr != Npr_TCH &&
+                         w.phases[static_cast<std::size_t>(r.Phase - 1)].Npr != Npr_Axial_PV)))
+            return false;
+    // The reflections of the points in ascending runs (first and last never fall back).
+    int prev_first = 0, prev_last = 0;
+    for (const Point_Call& c : calls) {
+        if (c.first <= 0 || c.last < c.first) continue;
+        if (c.first < prev_first || c.last < prev_last) return false;
+        prev_first = c.first;
+        prev_last = c.last;
+    }
+    const int count = static_cast<int>(calls.size());
+    const std::size_t row = static_cast<std::size_t>(std::max(np, 1));
+    auto slots_of_call = [&w, memo](const Point_Call& c) -> Profile_Memo_Slot* {
+        if (!memo || c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size()) return nullptr;
+        auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
+        return v.size() >= static_cast<std::size_t>(c.last - c.first + 1) ? v.data() : nullptr;
+    };
+    const int threads = Engine_Threads();
+    const int share = threads > 1 ? std::max(Points_Per_Task, (count + 4 * threads - 1) / (4 * threads)) : count;
+    const int tasks = (count + share - 1) / share;
+    const Pattern_Work& cw = w;
+    odx::Run_Tasks(tasks, std::min(threads, tasks), [&](int t) {
+        const int q0 = t * share, q1 = std::min(count, q0 + share);
+        const std::size_t size = static_cast<std::size_t>(q1 - q0);
+        // The share's points that reflections reach, in order: a reflection's points are
+        // a run of them (the runs of the points' ranges ascend).
+        thread_local std::vector<float> xs, sums;
+        thread_local std::vector<Profile_Memo_Slot*> slots;
+        thread_local std::vector<float*> values;
+        thread_local std::vector<int> firsts, lasts, at;
+        xs.resize(size);
+        sums.resize(size);
+        slots.resize(size);
+        values.resize(size);
+        firsts.resize(size);
+        lasts.resize(size);
+        at.resize(size);
+        int m = 0;
+        for (int q = q0; q < q1; ++q) {
+            const Point_Call& c = calls[static_cast<std::size_t>(q)];
+            w.stretch_values[static_cast<std::size_t>(q)] = Point_Value{};
+            if (np > 0) std::fill_n(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, np, 0.0f);
+            if (c.first <= 0 || c.last < c.first) continue;
+            const std::size_t k = static_cast<std::size_t>(m++);
+            xs[k] = c.x;
+            sums[k] = 0.0f;
+            firsts[k] = c.first - 1;
+            lasts[k] = std::min(c.last, cw.nref) - 1;
+            slots[k] = slots_of_call(c);
+            values[k] = kept ? kept->Slots(c.i) : nullptr;
+            at[k] = q;
+        }
+        if (m == 0) return;
+        int a = 0, b = 0;  // the run [a, b) of reflection j
+        for (int j = firsts[0]; j <= lasts[static_cast<std::size_t>(m - 1)]; ++j) {
+            while (a < m && lasts[static_cast<std::size_t>(a)] < j) ++a;
+            b = std::max(a, b);
+            while (b < m && firsts[static_cast<std::size_t>(b)] <= j) ++b;
+            const Reflection_Profile& r = cw.prof[static_cast<std::size_t>(j)];
+            if (a >= b || !r.Valid) continue;
+            const std::size_t k = static_cast<std::size_t>(a);
+            Point_Run run;
+            run.Count = b - a;
+            run.X = xs.data() + k;
+            run.Sum = sums.data() + k;
+            run.Slots = slots.data() + k;
+            run.Values = values.data() + k;
+            run.First = firsts.data() + k;
+            Add_Axial_Peak_Values(cw.pat, cw.phases[static_cast<std::size_t>(r.Phase - 1)], r, j, run);
+        }
+        for (int k = 0; k < m; ++k)
+            w.stretch_values[static_cast<std::size_t>(at[static_cast<std::size_t>(k)])].yc = sums[static_cast<std::size_t>(k)];
+    });
+    return true;
+}
+
+// A stretch of points: their values and derivative rows on the engine's threads, each
+// task from the background interval state that the points before it leave, then the
+// run state and the normal equations fed in point order, so that every sum is that of
+// the point calls one after another.
+void points_batch(int n, std::span<const Point_Call> calls) {
+    Pattern_Work& w = work_of(n);
+    const int np = npar();
+    const int count = static_cast<int>(calls.size());
+    if (count == 0) return;
+    const bool refined = np > 0 && w.pat.Refined;
+    const std::size_t row = static_cast<std::size_t>(std::max(np, 1));
+    const std::size_t bkg_entries = background_refined(w, n, np) ? w.dglb.size() : 0;
+    w.stretch_values.resize(static_cast<std::size_t>(count));
+    w.stretch_deriv.resize(static_cast<std::size_t>(count) * row);
+    const int tasks = (count + Points_Per_Task - 1) / Points_Per_Task;
+    w.stretch_states.resize(static_cast<std::size_t>(tasks));
+    for (int t = 0; t < tasks; ++t) {
+        w.stretch_states[static_cast<std::size_t>(t)] = w.bkg_state;
+        if (!refined || bkg_entries == 0) continue;
+        const int end = std::min(count, (t + 1) * Points_Per_Task);
+        for (int q = t * Points_Per_Task; q < end; ++q)
+            Advance_Background_Interval(w.bkg, calls[static_cast<std::size_t>(q)].i, calls[static_cast<std::size_t>(q)].x,
+                                        w.bkg_state);
+    }
+    // Where peaks are wanted without their shape derivatives (no derivatives, or a phase
+    // whose refined parameters all enter through the intensity), every point keeps its
+    // peaks' values for the next calculation (at most Max_Memo_Slots in all).
+    bool memo = !w.tof && !w.ed && !refined;
+    if (!w.tof && !w.ed && refined)
+        for (const Point_Phase_Inputs& ph : w.phases)
+            if (ph.Plan && ph.Plan->Other.empty()) memo = true;
+    if (memo) {
+        if (w.memo_slots.size() < static_cast<std::size_t>(Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS))
+            w.memo_slots.resize(static_cast<std::size_t>(Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS));
+        for (const Point_Call& c : calls) {
+            if (c.i < 1 || static_cast<std::size_t>(c.i) > w.memo_slots.size() || c.first <= 0 || c.last < c.first) continue;
+            auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
+            const std::size_t want = static_cast<std::size_t>(c.last - c.first + 1);
+            if (v.size() >= want) continue;
+            if (w.memo_slot_total + want - v.size() > Max_Memo_Slots) continue;
+            w.memo_slot_total += want - v.size();
+            v.resize(want);
+        }
+    }
+    Bragg_Profile_Store* kept = bragg_keeps_profiles(n) ? &w.bragg_kept : nullptr;
+    if (kept && w.tof)
+        kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.nref,
+                            [&w, n](int j, Peak_Shape_Key& key) { return tof_peak_shape(w, n, j, key); });
+    else if (kept)
+        kept->Begin_Stretch(calls, Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS, w.pat, w.phases, w.prof);
+    const Pattern_Work& cw = w;
+    if (refined || !Reflection_Major_Points || !plain_axial_points(w, calls, memo, kept, np)) {
+        odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept, bkg_entries](int t) {
+            thread_local std::vector<float> dglb;
+            dglb.assign(bkg_entries, 0.0f);
+            Background_Interval_State st = w.stretch_states[static_cast<std::size_t>(t)];
+            const int end = std::min(count, (t + 1) * Points_Per_Task);
+            // The task's abscissas: a point's peaks may be formed at the points after it.
+            thread_local std::vector<float> xs;
+            xs.clear();
+            for (int q = t * Points_Per_Task; q < end; ++q) xs.push_back(calls[static_cast<std::size_t>(q)].x);
+            for (int q = t * Points_Per_Task; q < end; ++q) {
+                const Point_Call& c = calls[static_cast<std::size_t>(q)];
+                std::span<float> deriv(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, static_cast<std::size_t>(np));
+                Profile_Memo_Slot* slots = nullptr;
+                if (memo && c.i >= 1 && static_cast<std::size_t>(c.i) <= w.memo_slots.size() && c.first > 0 && c.last >= c.first) {
+                    auto& v = w.memo_slots[static_cast<std::size_t>(c.i - 1)];
+                    if (v.size() >= static_cast<std::size_t>(c.last - c.first + 1)) slots = v.data();
+                }
+                point_value(cw, n, np, c.i, c.first, c.last, c.x, deriv, std::span<float>(dglb.data(), dglb.size()), st, w.stretch_values[static_cast<std::size_t>(q)], slots,
+                            kept ? kept->Slots(c.i) : nullptr,
+                            std::span<const float>(xs).subspan(static_cast<std::size_t>(q - t * Points_Per_Task + 1)));
+            }
+        });
+    }
+    // The run state point by point; the normal equations take the rows where the
+    // threads left them, in runs of points between unusable profile requests.
+    if (refined) {
+        w.stretch_residual.resize(static_cast<std::size_t>(count));
+        w.stretch_weight.resize(static_cast<std::size_t>(count));
+        for (int q = 0; q < count; ++q) {
+            w.stretch_residual[static_cast<std::size_t>(q)] = w.stretch_values[static_cast<std::size_t>(q)].residual;
+            w.stretch_weight[static_cast<std::size_t>(q)] = w.stretch_values[static_cast<std::size_t>(q)].weight;
+        }
+    }
+    int added = 0;
+    auto add_up_to = [&](int q1) {
+        if (refined && q1 > added)
+            Add_Normal_Points(np, q1 - added, w.stretch_deriv.data() + static_cast<std::size_t>(added) * row,
+                              w.stretch_residual.data() + added, w.stretch_weight.data() + added, RJAC.data.data(), RJAC.n1,
+                              VX.data.data());
+        added = std::max(added, q1);
+    };
+    const bool ml_variance = refined && pattern_of(n).Iwg == 1;
+    for (int q = 0; q < count; ++q) {
+        const Point_Value& v = w.stretch_values[static_cast<std::size_t>(q)];
+        const int i = calls[static_cast<std::size_t>(q)].i;
+        if (v.illegal) {
+            add_up_to(q);
+            Stop_Warning(" Illegal profile function request", 1);
+        }
+        YC(i - 1, n - 1) = v.yc;
+        if (ml_variance) VAR(i - 1, n - 1) = v.var;
+    }
+    add_up_to(count);
+    // The derivatives of the last point, as the point call leaves them.
+    std::copy_n(w.stretch_deriv.data() + static_cast<std::size_t>(count - 1) * row, np, w.deriv.data());
+}
+
+// Points whose derivative rows are held together at most (at least four tasks per
+// thread, and a block of the normal-matrix builder): the stretch goes through in
+// batches, one after another.
+constexpr int Batch_Points = 1024;
+
+}  // namespace
+
+void points(int n, std::span<const Point_Call> calls) {
+    const std::size_t batch = static_cast<std::size_t>(std::max(
+        {Batch_Points, 4 * Points_Per_Task * std::max(Engine_Threads(), 1), npar() > 0 ? Normal_Block_Points(npar()) : 0}));
+    for (std::size_t at = 0; at < calls.size(); at += batch)
+        points_batch(n, calls.subspan(at, std::min(batch, calls.size() - at)));
+}
+
+// The ring of pattern n: MaxOVERL rows, or the most reflections one point needs.
+int derivative_window(int n) {
+    Pattern_Work& w = work_of(n);
+    const int npts = Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS;
+    int span = 1;
+    for (int i = 0; i < npts; ++i) {
+        const int code = KR(i, n - 1);
+        if (code == MaxREFLX) continue;
+        const int first = code % MaxREFLX;
+        const int last = (code / MaxREFLX) % MaxREFLX;
+        if (first != 0 && last >= first) span = std::max(span, last - first + 1);
+    }
+    set_derivative_window(w, std::min(w.nref, std::max(MaxOVERL, span)), npar());
+    return w.window;
+}
+
+}  // namespace cycle_detail
+
+}  // namespace korvane

@@ -1,0 +1,682 @@
+// The reflections of a cycle: profile, position and intensity of every reflection with
+// its structure factor and derivatives (constant wavelength, time of flight, energy
+// dispersive), the nuclear structure factors calculated ahead on the threads.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "cell/cell_type.h"
+#include "cycles/cycle_state.h"
+#include "data/intensity_factor.h"
+#include "data/preferred_orientation.h"
+#include "data/reflection_generation_run.h"
+#include "math/parallel_tasks.h"
+#include "math/profiles/axial_divergence.h"
+#include "profiles/calculation_modes.h"
+#include "profiles/energy_dispersive_profiles.h"
+#include "profiles/fast_profiles.h"
+#include "profiles/point_intensity.h"
+#include "profiles/profile_slots.h"
+#include "profiles/reflection_profile_parameters.h"
+#include "profiles/tof_profiles.h"
+#include "run/cycle_calculations_internal.h"
+#include "run/cycle_work.h"
+#include "run/rigid_body_runs.h"
+#include "run/structure_factor_dispatch.h"
+#include "runtime/format.h"
+#include "state/atom_records.h"
+#include "state/engine_threads.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
+#include "structure_factors/magnetic_kernel.h"
+#include "structure_factors/nuclear_kernel.h"
+#include "structure_factors/species_table.h"
+
+namespace korvane {
+
+namespace cycle_detail {
+
+namespace {
+
+Reflection_Setup_Inputs setup_inputs(int k, int n) {
+    const Pattern_Record& p = pattern_of(n);
+    const Phase_Pattern_Record& pp = phase_of(k).Pattern[static_cast<std::size_t>(n - 1)];
+    Reflection_Setup_Inputs in;
+    in.Npr = pp.Npr;
+    in.Par = slots_of(k, n).Value.data();
+    in.Par_Num = numbers_of(k, n).data();
+    for (int g = 0; g < glb::Count; ++g) {
+        in.Glb[static_cast<std::size_t>(g)] = p.Global_Parameters[static_cast<std::size_t>(g)];
+        in.Glb_Num[static_cast<std::size_t>(g)] = p.Global_Numbers[static_cast<std::size_t>(g)];
+    }
+    in.Lambda1 = p.Lambda1;
+    in.Lambda2 = p.Lambda2;
+    in.AsyLim = p.AsyLim;
+    in.Lam2_Widths = p.Ratio_Sign == 1;
+    in.Cos2Theta_Shift = Cos2Theta_Shift[static_cast<std::size_t>(n - 1)];
+    in.Ph_Shift = pp.Ph_Shift != 0;
+    return in;
+}
+
+}  // namespace
+
+// The time-of-flight quantities of phase k in pattern n: the phase's slots (widths on
+// the slots of U V W, Gam-2..0, alpha and beta), the pattern's zero, Dtt1, Dtt2 and
+// the 2 sin(theta) of the bank.
+Tof_Inputs tof_inputs(int k, int n) {
+    const Pattern_Record& p = pattern_of(n);
+    const auto& v = slots_of(k, n).Value;
+    const auto& num = numbers_of(k, n);
+    Tof_Inputs in;
+    in.Npr = phase_of(k).Pattern[static_cast<std::size_t>(n - 1)].Npr;
+    auto slot_par = [&](Tof_Par t, int s) {
+        in.Value[static_cast<std::size_t>(t)] = v[static_cast<std::size_t>(s - 1)];
+        in.Num[static_cast<std::size_t>(t)] = num[static_cast<std::size_t>(s - 1)];
+    };
+    auto glb_par = [&](Tof_Par t, int g) {
+        in.Value[static_cast<std::size_t>(t)] = p.Global_Parameters[static_cast<std::size_t>(g - 1)];
+        in.Num[static_cast<std::size_t>(t)] = p.Global_Numbers[static_cast<std::size_t>(g - 1)];
+    };
+    slot_par(Tof_Par::Scale, slot::Scale);
+    slot_par(Tof_Par::Sig2, slot::U);
+    slot_par(Tof_Par::Sig1, slot::V);
+    slot_par(Tof_Par::Sig0, slot::W);
+    slot_par(Tof_Par::Z1, slot::GauSiz);
+    slot_par(Tof_Par::LorStr, slot::LorStr);
+    slot_par(Tof_Par::Gam2, 46);
+    slot_par(Tof_Par::Gam1, 47);
+    slot_par(Tof_Par::Gam0, 48);
+    slot_par(Tof_Par::LStr, 49);
+    slot_par(Tof_Par::Alph0, slot::Asy1);
+    slot_par(Tof_Par::Beta0, slot::Asy2);
+    slot_par(Tof_Par::Alph1, slot::Asy3);
+    slot_par(Tof_Par::Beta1, slot::Asy4);
+    for (int i = 0; i < 6; ++i) slot_par(static_cast<Tof_Par>(static_cast<int>(Tof_Par::Cell_A) + i), slot::Cell_A + i);
+    glb_par(Tof_Par::Zero, Global_Zero);
+    glb_par(Tof_Par::Dtt1, Global_SyCos);
+    glb_par(Tof_Par::Dtt2, Global_SySin);
+    in.Bank_2Sin = p.Global_Parameters[Global_Lambda - 1];
+    return in;
+}
+
+// First slot of the individual parameters of reflection r (0-based) of pattern n, 0
+// for an ordinary reflection.
+int special_slot(int r, int n) {
+    if (!SPEC_REF.allocated || !ICOD.allocated || (SPEC_REF(r, n - 1) & 1) == 0) return 0;
+    const int c = ICOD(r, n - 1);
+    return c >= 1 && c + 4 <= N_Phase_Slots ? c : 0;
+}
+
+namespace {
+
+// Layer broadening of a phase with a layer axis (LAYER_A, _B, _C): for a reflection
+// whose two indices off the axis (rounded) are not both 0, the factor times the index
+// along the axis; else 0.
+float layer_width(const Phase_Record& ph, const std::array<float, 3>& H, float factor) {
+    const int axis = ph.Layer_Axis - 1;
+    if (axis < 0 || axis > 2) return 0.0f;
+    const long o1 = std::lround(H[static_cast<std::size_t>((axis + 1) % 3)]);
+    const long o2 = std::lround(H[static_cast<std::size_t>((axis + 2) % 3)]);
+    if (o1 == 0 && o2 == 0) return 0.0f;
+    return factor * H[static_cast<std::size_t>(axis)];
+}
+
+Nuclear_Sum_Memo* sum_memo(Pattern_Work& w, int r) {
+    return r >= 0 && r < static_cast<int>(w.sf_memo.size()) ? &w.sf_memo[static_cast<std::size_t>(r)] : nullptr;
+}
+
+// The nuclear structure factor of reflection r (0-based) of phase k in pattern n: the
+// one calculated ahead when there is one, otherwise the kernel's, with its derivatives
+// added to d (DERIV unless given) when derivs.
+void nuclear_sf(Pattern_Work& w, int n, int r, int k, int first, const odx::Vec3& h, float s2, float& ff, bool derivs,
+                std::span<float> d = global_deriv()) {
+    const Phase_Record& ph = phase_of(k);
+    if (r < static_cast<int>(w.sf_ready.size()) && w.sf_ready[static_cast<std::size_t>(r)]) {
+        w.sf_ready[static_cast<std::size_t>(r)] = 0;
+        const int np = npar();
+        const std::size_t row = static_cast<std::size_t>(r - w.sf_first) * static_cast<std::size_t>(np);
+        ff = w.sf_value[static_cast<std::size_t>(r - w.sf_first)];
+        // DERIV was cleared for the reflection: adding the row gives the kernel's sums.
+        if (!derivs) return;
+        for (int i = 0; i < np; ++i) d[static_cast<std::size_t>(i)] += w.sf_deriv[row + static_cast<std::size_t>(i)];
+        return;
+    }
+    Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff, derivs ? d : std::span<float>(),
+                     sum_memo(w, r));
+}
+
+// The records of a time-of-flight reflection of phase k whose widths had to be replaced.
+void tof_width_messages(int k, const Tof_Reflection& out, bool bg, bool bl) {
+    if (bg)
+        rt::write(out_unit, "(a,f8.3,a,i4,a,f14.4,a)", " => Square of Gaussian-FWHM <0 :", out.Sigma2_Calc,
+                  " for phase no. ", k, " at TOF:", out.T0, " Fixing to HG=1.0e-10");
+    if (bl)
+        rt::write(out_unit, "(a,f8.3,a,i4,a,f14.4,a)", " => Lorentzian-FWHM <0 :", out.Gamma_Calc, " for phase no. ", k,
+                  " at TOF:", out.T0, " Fixing to HL=1.0e-10");
+}
+
+}  // namespace
+
+// Time-of-flight reflection r (0-based) of pattern n, its derivatives gathered in
+// scratch (DERIV unless given, np entries). Quiet: the replaced widths are only
+// flagged in neg_g and neg_l, for the caller to list.
+void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool& neg_g, bool& neg_l,
+                            std::span<float> scratch, bool quiet) {
+    Pattern_Work& w = work_of(n);
+    const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
+    const int k = code.phase;
+    const Phase_Record& ph = phase_of(k);
+    const float* par = slots_of(k, n).Value.data();
+    const odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
+                    par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
+    Tof_Reflection& out = w.tof_refl[static_cast<std::size_t>(r)];
+    if (q <= 0.0f) {
+        out = Tof_Reflection{};
+        std::fill(dersto.begin(), dersto.end(), 0.0f);
+        return;
+    }
+    const float s2 = q / 4.0f, d = 1.0f / std::sqrt(q);
+    const bool derivs = np > 0 && w.pat.Refined;
+    float ff = FF(r, n - 1);
+    if (derivs) std::fill(scratch.begin(), scratch.begin() + np, 0.0f);
+    const bool sf = !(Ordering_Pass && Ordering_Without_Structure_Factors);
+    const bool dispatched = sf && Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff);   // types 6, -6, Isy 2
+    if (dispatched) FF(r, n - 1) = ff;
+    if (sf && !dispatched && ph.Nat > 0 && std::abs(ph.Jbt) != 2) {
+        int first = 0;
+        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+        if (!Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff))  // rigid bodies (rigid_body_runs.h)
+            nuclear_sf(w, n, r, k, first, h, s2, ff, derivs, scratch);
+        FF(r, n - 1) = ff;
+    }
+    REFS(r, 3, n - 1) = d;
+    float corrected = ff;
+    Preferred_Orientation_TOF(n, r, k, q, s2, h, Metric_Of_Cell(ph.Cell), corrected, derivs ? 1 : 0, scratch);
+    const float corr = CORR(r, n - 1);
+    float lp = 0.0f;
+    Reflection_Intensity_Factor(k, n, d, 0.0f, 0.0f, 0.0f, lp, 1);
+    lp *= static_cast<float>(MLT(r, n - 1));
+    // Strain variance, size term and hkl shift of the phase's models (t = d).
+    Tof_Inputs in = w.tof_in[static_cast<std::size_t>(k - 1)];
+    cycle_detail::Reflection_Micro micro;
+    cycle_detail::Reflection_Microstructure(r, n, k, 1, {h[0], h[1], h[2]}, q, d, micro);
+    in.Strain_Deriv = micro.strain_deriv();
+    in.Size_Deriv = micro.size_deriv();
+    in.Shift_Deriv = micro.shift_deriv();
+    in.Shift_First_Slot = micro.Shift_First_Slot;
+    in.Slot_Num = numbers_of(k, n).data();
+    in.Special_Slot = special_slot(r, n);
+    in.Slot_Value = par;
+    bool bg = false, bl = false;
+    // Layer width Dtt1 d^3 n L^2 (L the cell length along the layer axis), as a variance.
+    const int axis = ph.Layer_Axis - 1;
+    const float WL = axis >= 0 && axis <= 2
+                         ? layer_width(ph, {h[0], h[1], h[2]},
+                                       in.Value[static_cast<std::size_t>(Tof_Par::Dtt1)] * d * d * d *
+                                           ph.Cell.lengths[static_cast<std::size_t>(axis)] *
+                                           ph.Cell.lengths[static_cast<std::size_t>(axis)])
+                         : 0.0f;
+    Calc_Reflection_Profiles_TOF(in, {h[0], h[1], h[2]}, micro.Strain, micro.Size, micro.Shift,
+                                 GGI(r, n - 1) + WL * WL / 5.5451775f,
+                                 CCI(r, n - 1), ALFI(r, n - 1), BETI(r, n - 1), SL_I(r, n - 1), ff, corr, np, dersto,
+                                 out, bg, bl);
+    if (!Ordering_Pass) {
+        if (!quiet) tof_width_messages(k, out, bg, bl);
+        if (bg) neg_g = true;
+        if (bl) neg_l = true;
+    }
+    out.Intensity_Factor = lp;
+    out.Deriv_First = 0;
+    out.Deriv_End = 1 << 30;
+    if (derivs) {
+        for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += scratch[static_cast<std::size_t>(i)];
+        // The span of the row's nonzero entries, which the points add.
+        int lo = np, hi = 0;
+        for (int i = 0; i < np; ++i)
+            if (dersto[static_cast<std::size_t>(i)] != 0.0f) {
+                lo = std::min(lo, i);
+                hi = i + 1;
+            }
+        out.Deriv_First = lo;
+        out.Deriv_End = hi;
+    }
+    REFS(r, 0, n - 1) = out.Fwhm;
+    // Position without the zero and the d^2 term (full position for profile 10), as
+    // every reader of the reflection list adds them; GAM the pseudo-Voigt mixing.
+    REFS(r, 1, n - 1) = out.T0;
+    REFS(r, 2, n - 1) = lp;
+    REFS(r, 4, n - 1) = out.Alpha;
+    REFS(r, 5, n - 1) = out.Beta;
+    GAM(r, n - 1) = out.Eta;
+    HALFG(r, n - 1) = out.Sigma2;
+}
+
+// The energy-dispersive quantities of phase k in pattern n: the slots, the zero and
+// the two energy constants StE1 and StE2 (global parameters 1 to 3).
+Ed_Inputs ed_inputs(int k, int n) {
+    const Pattern_Record& p = pattern_of(n);
+    const Phase_Record& ph = phase_of(k);
+    Ed_Inputs in;
+    in.Npr = ph.Pattern[static_cast<std::size_t>(n - 1)].Npr;
+    in.Par = slots_of(k, n).Value.data();
+    in.Par_Num = numbers_of(k, n).data();
+    in.Zero = p.Global_Parameters[Global_Zero - 1];
+    in.StE1 = p.Global_Parameters[Global_SyCos - 1];
+    in.StE2 = p.Global_Parameters[Global_SySin - 1];
+    for (int g = 0; g < 3; ++g) in.Glb_Num[static_cast<std::size_t>(g)] = p.Global_Numbers[static_cast<std::size_t>(g)];
+    in.Shift_Model = ph.ModS != 0;
+    in.Shift_First_Slot = Hkl_Shift_First_Slot(ph.ModS);
+    in.Size_Terms = ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3;
+    return in;
+}
+
+// Energy-dispersive reflection r (0-based) of pattern n. A reflection of a phase that
+// does not contribute to the pattern is left as it was.
+void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& neg_g, bool& neg_l) {
+    Pattern_Work& w = work_of(n);
+    const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
+    const int k = code.phase;
+    if (k < 1 || k > nphase() || !contributes(k, n)) {
+        std::fill(dersto.begin(), dersto.end(), 0.0f);  // its ring row may hold another reflection's
+        return;
+    }
+    const Phase_Record& ph = phase_of(k);
+    const float* par = slots_of(k, n).Value.data();
+    const odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
+                    par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
+    Ed_Reflection& out = w.ed_refl[static_cast<std::size_t>(r)];
+    if (q <= 0.0f) {
+        out = Ed_Reflection{};
+        out.Phase = k;
+        std::fill(dersto.begin(), dersto.end(), 0.0f);
+        return;
+    }
+    const float s2 = q / 4.0f, d = 1.0f / std::sqrt(q);
+    const bool derivs = np > 0 && w.pat.Refined;
+    float ff = FF(r, n - 1);
+    if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
+    if (ph.Nat > 0 && ph.Jbt == 0) {
+        int first = 0;
+        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+        nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
+        FF(r, n - 1) = ff;
+    }
+    float corrected = ff;
+    Preferred_Orientation_ED(n, r, k, q, s2, h, Metric_Of_Cell(ph.Cell), corrected, derivs ? 1 : 0);
+    const float corr = CORR(r, n - 1);
+    float lp = 0.0f;
+    Reflection_Intensity_Factor(k, n, d, 0.0f, 0.0f, 0.0f, lp, 1);
+    lp *= static_cast<float>(MLT(r, n - 1));
+    cycle_detail::Reflection_Micro micro;
+    cycle_detail::Reflection_Microstructure(r, n, k, 1, {h[0], h[1], h[2]}, q, d, micro);
+    bool bg = false, bl = false;
+    Calc_Reflection_Profiles_ED(w.ed_in[static_cast<std::size_t>(k - 1)], {h[0], h[1], h[2]}, nullptr, micro.Strain,
+                                micro.strain_deriv(), micro.Size, micro.size_deriv(), micro.Shift,
+                                micro.shift_deriv(), GGI(r, n - 1), CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
+    out.Phase = k;
+    out.Intensity_Factor = lp;
+    if (derivs)
+        for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += DERIV[static_cast<std::size_t>(i)];
+    REFS(r, 0, n - 1) = out.Fwhm;
+    REFS(r, 1, n - 1) = out.Energy;
+    REFS(r, 2, n - 1) = lp;
+    REFS(r, 3, n - 1) = out.D;
+    HALFG(r, n - 1) = out.HG;
+    if (w.ed_in[static_cast<std::size_t>(k - 1)].Npr == Npr_TCH) {
+        HALFL(r, n - 1) = out.HL;
+        GAM(r, n - 1) = out.Eta;
+    }
+    if (bg && !Ordering_Pass) {
+        rt::write_list(out_unit, " => Square of FWHM(G) < 0 at 2theta: ", out.Energy, " for phase no. ", k,
+                       " -> Fixing to HG=1.0e-10");
+        neg_g = true;
+    }
+    if (bl && !Ordering_Pass) {
+        rt::write_list(out_unit, " => Lorentzian FWHM < 0 at Energy: ", out.Energy, " for phase no. ", k,
+                       " -> Fixing to HL=1.0e-10");
+        neg_l = true;
+    }
+}
+
+// One record per reflection whose width had to be replaced (the fast pair has texts
+// of its own).
+void negative_width_records(const Pattern_Work& w, float two_theta, int k, int bg, int bl, int& neg_g, int& neg_l) {
+    const bool fast = w.pair == Routine_Pair::Fast;
+    if (bg != 0) {
+        rt::write_list(out_unit, " => Square of FWHM(G) < 0 at 2theta: ", two_theta, " for phase no. ", k,
+                       fast ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
+        neg_g = -1;
+    }
+    if (bl != 0) {
+        rt::write_list(out_unit, fast ? " => Lorentzian FWHM <0 at 2theta: " : " => Lorentzian FWHM < 0 at 2theta: ",
+                       two_theta, " for phase no. ", k, fast ? "  Fixing to HL=1.0e-10" : " -> Fixing to HL=1.0e-10");
+        neg_l = -1;
+    }
+}
+
+// Profile, position and intensity of reflection r (0-based) of pattern n, with the
+// derivative entries when np > 0. In the ordering pass neg_g and neg_l take the
+// flags of the widths replaced (no record written).
+void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_g, int& neg_l) {
+    Pattern_Work& w = work_of(n);
+    const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
+    const int k = code.phase;
+    const int iw = code.vector >= 1 ? code.vector : 1;
+    const Phase_Record& ph = phase_of(k);
+    const Pattern_Record& p = pattern_of(n);
+    const float* par = slots_of(k, n).Value.data();
+    const odx::Vec3 h{static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
+                    par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
+    const float s2 = q / 4.0f;
+    const float lambda = iw == 2 ? p.Lambda2 : p.Lambda1;
+    Reflection_Profile& out = w.prof[static_cast<std::size_t>(r)];
+    const float sin2 = s2 * lambda * lambda;
+    if (q <= 0.0f || sin2 >= 1.0f) {
+        out = Reflection_Profile{};
+        out.Phase = k;
+        std::fill(dersto.begin(), dersto.end(), 0.0f);
+        return;
+    }
+
+    // Structure factor with its derivatives by the atom parameters.
+    const bool atoms = ph.Nat > 0 && (ph.Jbt == 0 || std::abs(ph.Jbt) == 2);
+    const bool derivs = np > 0 && w.pat.Refined;
+    float ff = FF(r, n - 1);
+    if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
+    if (Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff)) FF(r, n - 1) = ff;   // types 6, -6, Isy 2
+    if (atoms && std::abs(ph.Jbt) != 2) {
+        int first = 0;
+        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+        nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
+        FF(r, n - 1) = ff;
+    } else if (ph.Nat > 0 && ph.Jbt == 4) {
+        int first = 0;  // rigid bodies (rigid_body_runs.h)
+        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+        Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff);
+        FF(r, n - 1) = ff;
+    } else if (ph.Nat > 0 && std::abs(ph.Jbt) == 1) {
+        // Magnetic phase described by magnetic matrices (propagation vector 0 here).
+        int first = 0;
+        for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+        Magnetic_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff);
+        FF(r, n - 1) = ff;
+    }
+    // Texture, overall temperature factor and wavelength weight, with their derivatives.
+    const odx::Cell_Type& cell = ph.Cell;
+    float corrected = ff;
+    Preferred_Orientation(n, iw, r, k, q, s2, h, Metric_Of_Cell(cell), sin2, corrected, derivs ? 1 : 0);
+    const float corr = CORR(r, n - 1);
+
+    // Geometric factor at the current position, times the multiplicity.
+    const float sint = std::sqrt(sin2), cost = std::sqrt(1.0f - sin2);
+    const float two_theta = 2.0f * std::atan2(sint, cost) * rad_to_deg;
+    float lp = 0.0f;
+    Reflection_Intensity_Factor(k, n, sin2, sint, cost, two_theta, lp, iw);
+    lp *= static_cast<float>(MLT(r, n - 1));
+
+    Reflection_Setup_Inputs in = setup_inputs(k, n);
+    const std::array<float, 3> H{h[0], h[1], h[2]};
+    // Anisotropic strain, size and hkl shift of the phase's models, then the profile by
+    // the routine pair of the pattern's calculation mode.
+    cycle_detail::Reflection_Micro micro;
+    cycle_detail::Reflection_Microstructure(r, n, k, iw, H, q, sint / cost, micro);
+    in.Strain_Deriv = micro.strain_deriv();
+    in.Size_Deriv = micro.size_deriv();
+    in.Shift_Deriv = micro.shift_deriv();
+    in.Shift_First_Slot = micro.Shift_First_Slot;
+    in.Special_Slot = special_slot(r, n);
+    int bg = 0, bl = 0;
+    switch (w.pair) {
+        case Routine_Pair::Fast:
+            Calc_Reflection_Profiles_Fast(in, w.pat, H, iw, GGI(r, n - 1), CCI(r, n - 1), ff, corr, np, dersto, out,
+                                          bg, bl);
+            break;
+        case Routine_Pair::Pseudo_Voigt:
+            Calc_Reflection_Profiles_PV(in, w.pat, H, iw, micro.Strain, micro.Size, micro.Shift, GGI(r, n - 1),
+                                        CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
+            break;
+        case Routine_Pair::General: {
+            // Layer width (360/pi) lambda n a*^2 d / cos(theta), added to HG^2 as L^2.
+            const int axis = std::clamp(ph.Layer_Axis, 1, 3) - 1;
+            const float astar = ph.Cell.rlengths[static_cast<std::size_t>(axis)];
+            const float L = layer_width(ph, H, (360.0f / 3.1415927f) * lambda * astar * astar / (std::sqrt(q) * cost));
+            Calc_Reflection_Profiles(in, H, iw, micro.Strain, micro.Size, micro.Shift, GGI(r, n - 1) + L * L,
+                                     CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
+            break;
+        }
+    }
+    if (Ordering_Pass) {
+        neg_g = bg;
+        neg_l = bl;
+    } else {
+        negative_width_records(w, out.Two_Theta, k, bg, bl, neg_g, neg_l);
+    }
+    out.Phase = k;
+    out.Intensity_Factor = lp;
+    out.SL_I = SL_I(r, n - 1);
+    out.DL_I = DL_I(r, n - 1);
+    if (derivs)
+        for (int i = 0; i < np; ++i) dersto[static_cast<std::size_t>(i)] += DERIV[static_cast<std::size_t>(i)];
+    REFS(r, 0, n - 1) = out.Fwhm;
+    REFS(r, 1, n - 1) = out.Two_Theta;
+    REFS(r, 2, n - 1) = lp;
+    REFS(r, 3, n - 1) = 1.0f / std::sqrt(q);  // d-spacing, as in the time-of-flight branch
+    HALFG(r, n - 1) = out.HG;
+    HALFL(r, n - 1) = out.HL;
+    GAM(r, n - 1) = out.Eta;
+}
+
+// True when every atom of phase ph (its first atom at 0-based index first) is a point
+// atom of a tabulated species in pattern n: scattering objects keep a cache of their own.
+bool point_atoms_only(int n, const Phase_Record& ph, int first) {
+    for (int j = 1; j <= ph.Nat; ++j)
+        if (first + j > NATS ||
+            Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(first + j - 1)][0] < 0)
+            return false;
+    return true;
+}
+
+// Per-cycle preparations of the kernels (moment caches, mode positions) are made again
+// with the values of the new cycle.
+void new_kernel_pass() {
+    Magnetic_Setup_Done.fill(0);
+    Mode_Positions_Done.fill(0);
+    Begin_Structure_Factor_Pass(ICYCLE);   // object shapes of the new cycle
+}
+
+namespace {
+
+// What the points of this calculation read of reflection r (0-based), made once with
+// the pattern inputs that the point routine of the pair uses: the shifted peak position
+// (the same at every point), the axial-divergence set-up and the memo of its shape.
+void prepare_axial(Pattern_Work& w, int r) {
+    Reflection_Profile& rp = w.prof[static_cast<std::size_t>(r)];
+    rp.Axial = nullptr;
+    rp.Memo = nullptr;
+    if (!rp.Valid || rp.Phase < 1 || rp.Phase > static_cast<int>(w.phases.size())) return;
+    Point_Pattern_Inputs pat = w.pat;
+    if (w.pair == Routine_Pair::Pseudo_Voigt) pat.Pseudo_Voigt_Mode = true;
+    const Point_Phase_Inputs& ph = w.phases[static_cast<std::size_t>(rp.Phase - 1)];
+    if (!rp.Position_Ready && ph.Par) {
+        rp.Position = Shifted_Position(pat, ph.Par, true, rp.Two_Theta);
+        rp.Position_Ready = true;
+    }
+    if (static_cast<std::size_t>(r) >= w.axial.size()) return;
+    odx::Axial_Cache_Type& s = w.axial[static_cast<std::size_t>(r)];
+    // The shape is compared once here; a set-up made for the same shape is kept.
+    Peak_Memo* m = static_cast<std::size_t>(r) < w.memo.size() ? &w.memo[static_cast<std::size_t>(r)] : nullptr;
+    const std::uint32_t old_tag = m ? m->Tag : 0u;
+    if (m && Prepare_Peak_Memo(pat, ph, rp, *m, w.memo_counter)) {
+        if (m->Tag != old_tag) ++w.shapes_made;
+        if (m->Set_Up != m->Tag) {
+            Prepare_Axial_Set_Up(pat, ph, rp, s);
+            m->Set_Up = m->Tag;
+        }
+        rp.Axial = &s;
+        rp.Memo = m;
+        return;
+    }
+    if (Prepare_Axial_Set_Up(pat, ph, rp, s)) rp.Axial = &s;
+}
+
+}  // namespace
+
+void reflection(int k, int n, bool& neg_g, bool& neg_l) {
+    Pattern_Work& w = work_of(n);
+    if (k < 1 || k > w.nref) return;
+    if (k == 1) new_kernel_pass();
+    const int np = npar();
+    int g = 0, l = 0;
+    std::span<float> d(derivative_row(w, k - 1, np), static_cast<std::size_t>(np));
+    if (w.tof) {
+        bool bg = false, bl = false;
+        compute_tof_reflection(k - 1, n, np, d, bg, bl);
+        if (bg) neg_g = true;
+        if (bl) neg_l = true;
+        return;
+    }
+    if (w.ed) {
+        compute_ed_reflection(k - 1, n, np, d, neg_g, neg_l);
+        return;
+    }
+    if (k == 1) check_ordered(n, true);
+    if (!take_ordered(k - 1, n, np, g, l)) compute_reflection(k - 1, n, np, d, g, l);
+    if (g != 0) neg_g = true;
+    if (l != 0) neg_l = true;
+    prepare_axial(w, k - 1);
+}
+
+namespace {
+
+// True when reflection r (0-based) of pattern n takes its structure factor from the
+// plain nuclear kernel (a phase of atoms without scattering objects, no other model),
+// with its scattering vector: those reflections can have it calculated ahead.
+bool plain_nuclear(const Pattern_Work& w, int n, int r, std::span<const char> plain_phase, int& k, odx::Vec3& h,
+                   float& s2) {
+    const Unpacked_Reflection_Code code = Unpack_Reflection_Code(IREFS(r, n - 1));
+    k = code.phase;
+    if (k < 1 || k > nphase() || !plain_phase[static_cast<std::size_t>(k - 1)]) return false;
+    if (w.ed && !contributes(k, n)) return false;
+    const float* par = slots_of(k, n).Value.data();
+    h = {static_cast<float>(code.h), static_cast<float>(code.k), static_cast<float>(code.l)};
+    const float q = par[5] * h[0] * h[0] + par[6] * h[1] * h[1] + par[7] * h[2] * h[2] + par[8] * h[1] * h[2] +
+                    par[9] * h[0] * h[2] + par[10] * h[0] * h[1];
+    if (q <= 0.0f) return false;
+    s2 = q / 4.0f;
+    if (!w.tof && !w.ed) {
+        const int iw = code.vector >= 1 ? code.vector : 1;
+        const float lambda = iw == 2 ? pattern_of(n).Lambda2 : pattern_of(n).Lambda1;
+        if (s2 * lambda * lambda >= 1.0f) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The nuclear structure factors of the plain phases' reflections k0..k1 (1-based) of
+// pattern n calculated ahead on the engine's threads (each reflection's atoms and
+// operators in their order), with their derivative rows when derivs, for nuclear_sf to
+// take in reflection order.
+void structure_factors_ahead(Pattern_Work& w, int n, int k0, int k1, bool derivs) {
+    const int np = derivs ? npar() : 0;
+    const int threads = Engine_Threads();
+    const int count = k1 - k0 + 1;
+    std::vector<char> plain(static_cast<std::size_t>(nphase()), 0);
+    int first_atom = 0;
+    for (int k = 1; k <= nphase(); ++k) {
+        const Phase_Record& ph = phase_of(k);
+        const bool ok = ph.Nat > 0 && ph.Jbt == 0 && point_atoms_only(n, ph, first_atom);
+        plain[static_cast<std::size_t>(k - 1)] = ok ? 1 : 0;
+        first_atom += ph.Nat;
+    }
+    w.sf_ready.assign(static_cast<std::size_t>(w.nref), 0);
+    w.sf_first = k0 - 1;
+    w.sf_value.assign(static_cast<std::size_t>(count), 0.0f);
+    w.sf_deriv.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(np), 0.0f);
+    constexpr int per_task = 4;
+    const int tasks = (count + per_task - 1) / per_task;
+    odx::Run_Tasks(tasks, std::min(threads, tasks), [&](int t) {
+        const int end = std::min(k1, k0 + (t + 1) * per_task - 1);
+        for (int kk = k0 + t * per_task; kk <= end; ++kk) {
+            const int r = kk - 1;
+            int k = 0;
+            odx::Vec3 h{};
+            float s2 = 0.0f;
+            if (!plain_nuclear(w, n, r, plain, k, h, s2)) continue;
+            const Phase_Record& ph = phase_of(k);
+            int first = 0;
+            for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
+            float ff = FF(r, n - 1);
+            const std::size_t at = static_cast<std::size_t>(r - w.sf_first);
+            Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, first, ph.Cen, h, s2, ff,
+                             std::span<float>(w.sf_deriv.data() + at * static_cast<std::size_t>(np), static_cast<std::size_t>(np)),
+                             sum_memo(w, r));
+            w.sf_value[at] = ff;
+            w.sf_ready[static_cast<std::size_t>(r)] = 1;
+        }
+    });
+}
+
+// Reflections k0..k1 (1-based) of pattern n: the nuclear structure factors of the plain
+// phases ahead on the engine's threads, then every reflection's profile in order as
+// reflection() makes it.
+void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
+    Pattern_Work& w = work_of(n);
+    k0 = std::max(k0, 1);
+    k1 = std::min(k1, w.nref);
+    if (k0 > k1) return;
+    const int np = npar();
+    if (k0 > 1) check_ordered(n, false);
+    const bool tof_threads =
+        w.tof && Engine_Threads() > 1 && k1 - k0 >= 2 && k1 - k0 + 1 <= w.window && tof_reflections_independent(n);
+    if (!tof_threads && Engine_Threads() > 1 && k1 > k0 && np > 0 && w.pat.Refined &&
+        Run_Flags.Refined_Parameter_Count != 0)
+        structure_factors_ahead(w, n, k0, k1, true);
+    if (tof_threads) {
+        // The first reflection alone (it makes the cycle's lazy set-ups), the others on
+        // the threads with their structure factors, each into its own ring row with a
+        // derivative row of its thread; then the records of replaced widths in
+        // reflection order.
+        reflection(k0, n, neg_g, neg_l);
+        const int count = k1 - k0;
+        std::vector<char> flags(static_cast<std::size_t>(count), 0);
+        constexpr int per_task = 8;
+        const int tasks = (count + per_task - 1) / per_task;
+        odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&](int t) {
+            thread_local std::vector<float> scratch;
+            scratch.assign(static_cast<std::size_t>(std::max(np, 0)), 0.0f);
+            const int end = std::min(k1, k0 + 1 + (t + 1) * per_task - 1);
+            for (int kk = k0 + 1 + t * per_task; kk <= end; ++kk) {
+                bool g = false, l = false;
+                compute_tof_reflection(kk - 1, n, np,
+                                       std::span<float>(derivative_row(w, kk - 1, np), static_cast<std::size_t>(np)), g,
+                                       l, scratch, true);
+                flags[static_cast<std::size_t>(kk - k0 - 1)] = static_cast<char>((g ? 1 : 0) | (l ? 2 : 0));
+            }
+        });
+        for (int kk = k0 + 1; kk <= k1; ++kk) {
+            const char f = flags[static_cast<std::size_t>(kk - k0 - 1)];
+            if (f == 0) continue;
+            tof_width_messages(Unpack_Reflection_Code(IREFS(kk - 1, n - 1)).phase,
+                               w.tof_refl[static_cast<std::size_t>(kk - 1)], (f & 1) != 0, (f & 2) != 0);
+            if (f & 1) neg_g = true;
+            if (f & 2) neg_l = true;
+        }
+        w.sf_ready.clear();
+        return;
+    }
+    for (int k = k0; k <= k1; ++k) reflection(k, n, neg_g, neg_l);
+    w.sf_ready.clear();
+}
+
+}  // namespace cycle_detail
+
+}  // namespace korvane
