@@ -59,6 +59,8 @@ constexpr double Uneven_Shares = 1.1;  // busiest thread's work over an even spl
 // Points of a block: the unit of the sums, the same for any thread count. Its rows and
 // triangle stay in a core's own cache at the orders of a refinement.
 constexpr int Block_Points = 256;
+// Seconds that the calling thread watches for the other threads before it yields.
+constexpr double Caller_Watch = 2.0e-3;
 
 // Points held before they are added: whole blocks, as many as spread over the threads.
 int hold_points(int n) {
@@ -808,9 +810,12 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
             inside.fetch_sub(1, std::memory_order_release);
             return;
         }
+        // Without yielding the core for a while: on a busy machine a yield can give it
+        // away for a whole time slice, long after the last unit is done.
+        const double watch_end = Timing_Clock() + Caller_Watch;
         for (int spins = 0;
              units_done.load(std::memory_order_acquire) < unit_count || inside.load(std::memory_order_acquire) > 1; ++spins)
-            if (spins < 100) {
+            if (spins % 64 != 63 || Timing_Clock() < watch_end) {
 #if defined(__x86_64__) || defined(__i386__)
                 __builtin_ia32_pause();
 #endif
