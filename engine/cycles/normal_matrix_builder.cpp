@@ -38,13 +38,15 @@ namespace korvane {
 // on whatever threads. The thread count thus chooses only who builds which block or
 // share, never a sum: the files of a run are the same for any thread count.
 //
-// On one thread a block is built chunk after chunk and added to the matrix when it is
-// complete. On several, the complete and partial blocks of the points held are built
-// side by side, each whole on a thread (its rows read once, its triangle in that core's
-// cache), and the blocks left over when there are fewer than threads are cut into
-// shares of the tiles that any thread may take; then the threads add the blocks' triangles
-// to the matrix in block order, each a part of the elements. A block that the points held
-// do not complete keeps its triangle for the next points.
+// On one thread a block is built chunk after chunk, and added to the matrix tile by tile
+// as its last chunk goes through. On several, the complete and partial blocks of the
+// points held are built side by side, each whole on a thread (its rows read once, its
+// triangle in that core's cache), and the blocks left over when there are fewer than
+// threads are cut into shares of the tiles that any thread may take. The triangles of the
+// blocks that one call completes go into the matrix during the next call (or the flush),
+// the threads each adding a part of the elements, every element the blocks in their
+// order; so no thread waits for another within a call. A block that the points held do
+// not complete keeps its triangle for the next points.
 
 namespace {
 
