@@ -604,12 +604,12 @@ void Normal_Matrix_Builder::chunk_tiles(float* pack, float* sums, int p0, int co
     }
 }
 
-// Held points i0 .. i1 - 1 through the whole triangle `sums`, chunk after chunk; fresh
-// and into as for a chunk.
-void Normal_Matrix_Builder::whole_points(float* pack, float* sums, int i0, int i1, bool fresh, float* into) {
+// Held points i0 .. i1 - 1 through the whole triangle `sums`, chunk after chunk, the rows
+// of held points up to fetch_to - 1 fetched ahead; fresh and into as for a chunk.
+void Normal_Matrix_Builder::whole_points(float* pack, float* sums, int i0, int i1, int fetch_to, bool fresh, float* into) {
     for (int p0 = i0; p0 < i1; p0 += Chunk_Points) {
         const int points = std::min(Chunk_Points, i1 - p0);
-        chunk_tiles(pack, sums, p0, points, std::min(Chunk_Points, i1 - p0 - points), fresh && p0 == i0,
+        chunk_tiles(pack, sums, p0, points, std::min(Chunk_Points, fetch_to - p0 - points), fresh && p0 == i0,
                     p0 + points == i1 ? into : nullptr);
     }
 }
@@ -732,7 +732,7 @@ void Normal_Matrix_Builder::add_held() {
         const int b = carry_ >= 0 ? carry_ : 0;
         float* t = triangle(b);
         for (int g = 0; g < segments; ++g) {
-            whole_points(packs_, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], g > 0 || !continued,
+            whole_points(packs_, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], count_, g > 0 || !continued,
                          g + 1 < segments || !last_partial ? sums_ : nullptr);
         }
         carry_ = last_partial ? b : -1;
@@ -800,7 +800,7 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
                 float* t = triangle(of[std::size_t(g)]);
                 const bool fresh = g > 0 || !continued;
                 if (unit.share < 0) {
-                    whole_points(pack, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], fresh, nullptr);
+                    whole_points(pack, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], cut[std::size_t(g) + 1], fresh, nullptr);
                 } else {
                     float* panels = pack + (pack_floats_ - share_floats());
                     share_points(unit.share, panels, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], fresh);
