@@ -286,6 +286,24 @@ __attribute__((target_clones("avx2", "default"))) void fold_sums(float* m, const
     }
 }
 
+// The panels of a thread of the pool for the threads' path: its own storage, reused from
+// one call to the next, so that it stays in that core's cache rather than moving between
+// cores with the task numbers.
+float* thread_panels(std::size_t floats) {
+    struct Panels {
+        float* data = nullptr;
+        std::size_t size = 0;
+        ~Panels() { ::operator delete[](data, std::align_val_t(64)); }
+    };
+    thread_local Panels panels;
+    if (panels.size < floats) {
+        ::operator delete[](panels.data, std::align_val_t(64));
+        panels.data = static_cast<float*>(::operator new[](floats * sizeof(float), std::align_val_t(64)));
+        panels.size = floats;
+    }
+    return panels.data;
+}
+
 }  // namespace
 
 int Normal_Block_Points(int n) { return hold_points(n); }
@@ -338,8 +356,8 @@ Spare_Stores& spare_stores() {
 
 }  // namespace
 
-// One piece of storage for the copied rows, each thread's panels of a chunk and of a
-// share, the sums and the blocks' triangles, each part on whole cache lines.
+// One piece of storage for the copied rows, the panels of a chunk on one thread, the sums
+// and the blocks' triangles, each part on whole cache lines.
 void Normal_Matrix_Builder::take_store() {
     auto lines = [](std::size_t floats) { return (floats + 15) / 16 * 16; };
     weighted_stride_ = panel_stride(Chunk_Points, Panel_Columns);
@@ -350,7 +368,7 @@ void Normal_Matrix_Builder::take_store() {
     const std::size_t plain = std::size_t(row_panels_) * plain_stride_;
     pack_floats_ = weighted + plain + (shares_.empty() ? 0 : share_floats());
     sum_floats_ = lines(tiles_.size() * Tile_Floats + std::size_t(column_panels_) * Panel_Columns);
-    const std::size_t packs = std::size_t(threads_) * pack_floats_;
+    const std::size_t packs = pack_floats_;
     const std::size_t triangles = std::size_t(triangle_count_) * sum_floats_;
     store_ = spare_stores().take(own + packs + sum_floats_ + triangles, store_size_);
     own_ = store_;
@@ -787,9 +805,9 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
     // A thread takes units until none is left; the calling thread stays, watching
     // rather than sleeping (a sleeping thread takes long to wake on a busy machine),
     // until all are done and the other threads have left.
-    odx::Run_Tasks(threads_, threads_, [&](int task) {
+    odx::Run_Tasks(threads_, threads_, [&](int) {
         inside.fetch_add(1, std::memory_order_relaxed);
-        float* pack = packs_ + std::size_t(task) * pack_floats_;
+        float* pack = thread_panels(pack_floats_);
         for (int u; (u = next_unit.fetch_add(1, std::memory_order_relaxed)) < unit_count;) {
             const Unit& unit = units[std::size_t(u)];
             const int g = unit.segment;

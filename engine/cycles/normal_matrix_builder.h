@@ -82,7 +82,7 @@ private:
     float* store_ = nullptr;
     std::size_t store_size_ = 0;
     float* own_ = nullptr;        // rows copied from callers, hold_ x n
-    float* packs_ = nullptr;      // per thread: the panels of a chunk and of a share's chunk
+    float* packs_ = nullptr;      // the panels of a chunk on one thread
     float* sums_ = nullptr;       // the matrix tiles and the vector while loaded_
     float* triangles_ = nullptr;  // the sums of blocks, triangle_count_ of them
     std::size_t pack_floats_ = 0, sum_floats_ = 0;
