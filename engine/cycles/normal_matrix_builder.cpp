@@ -472,7 +472,6 @@ Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float
     }
     for (const auto& m : made) {
         shares_.push_back(m.second);
-        share_work_.push_back(m.first);
         share_panels_most_ = std::max(share_panels_most_, m.second.panels);
     }
     for (const Share& share : shares_) share_lines_.push_back(share_lines(share));

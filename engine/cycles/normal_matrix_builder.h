@@ -26,7 +26,7 @@ public:
 
     // One point: its derivatives (n values), residual yobs - ycalc and weight.
     void Add_Point(std::span<const float> deriv, float residual, float weight);
-    // Adds the points held so far; the destructor flushes as well.
+    // Adds the points held so far and ends their block; the destructor flushes as well.
     void Flush();
     // count points after those held, point p with derivatives deriv[p*n .. p*n+n-1], read
     // where they lie while the call lasts.
@@ -46,8 +46,8 @@ public:
     struct Tile {
         int jp, kp, rows, halves, first;
     };
-    // A thread's part of the matrix: tiles share_tiles_[first .. end - 1] of the column
-    // panels kp0 .. kp0 + panels - 1.
+    // A share of a block's triangle for one thread: tiles share_tiles_[first .. end - 1]
+    // of the column panels kp0 .. kp0 + panels - 1.
     struct Share {
         int kp0, panels, first, end;
     };
@@ -95,7 +95,6 @@ private:
     std::vector<Tile> tiles_;
     std::vector<Share> shares_;  // on several threads, the largest first
     std::vector<int> share_tiles_;
-    std::vector<double> share_work_;              // work of a point in each share
     std::vector<std::vector<int>> share_lines_;   // floats of a row to fetch, by share
     std::vector<int> touches_;                    // floats of a row, one in every cache line
 };
