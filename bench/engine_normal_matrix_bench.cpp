@@ -331,8 +331,9 @@ private:
     std::vector<std::unique_ptr<korvane::Normal_Matrix_Builder>> builders_;
 };
 
-// The build on one thread and on several, the peak loop on one thread and on as many
-// pinned threads, and the private builds above on one and on as many, in turns within
+// The build on one thread and on several (the blocks of 256 points side by side, the
+// same sums on any thread count), the peak loop on one thread and on as many pinned
+// threads, and the private builds above on one and on as many, in turns within
 // one run, so that all see the same machine: the best rate of each over the
 // iterations, the gain of the threads, the share of the peak, and the gain of the build
 // against that of the private builds. Arguments: points, parameters, threads, points of
@@ -376,6 +377,9 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     state.counters["build_1"] = one;
     state.counters["build_n"] = many;
     state.counters["gain"] = many / one;
+    // The best times of one build, in milliseconds.
+    state.counters["ms_1"] = 1e3 * per_build / one;
+    state.counters["ms_n"] = 1e3 * per_build / many;
     state.counters["peak_gain"] = peak_many / peak_one;
     state.counters["share_of_peak_1"] = one / peak_one;
     state.counters["private_gain"] = private_many / private_one;
@@ -415,9 +419,10 @@ __attribute__((target_clones("avx2", "default"), noinline)) float read_runs(cons
     return s[0] + s[7] + rest;
 }
 
-// What the reads of the shares allow: each of `threads` pinned threads, released
-// together, reads of every point the runs of its row that the build's shares for that
-// many threads read (share s on thread s modulo threads), and does nothing else; in
+// What the reads of the shares allow (the cut of the tiles that the build uses for
+// blocks left over when there are fewer than threads): each of `threads` pinned
+// threads, released together, reads of every point the runs of its row that the
+// build's shares for that many threads read (share s on thread s modulo threads), and does nothing else; in
 // turns with the one-thread build within one run. The build's multiply-adds over the
 // time of these reads, against the one-thread build's rate, bound the gain of any build
 // that reads the points where they lie with this cut of the matrix, whatever its
@@ -515,10 +520,11 @@ void BM_NormalMatrixPinnedPool(benchmark::State& state) {
 }
 BENCHMARK(BM_NormalMatrixPinnedPool)->Args({20000, 150, 15, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The shares that the build cuts for a thread count, all taken in turn on one thread
-// (the build runs inside a pool task), against the one-thread build, in turns within
-// one run: the work that cutting the matrix into shares adds, whatever the other
-// threads of the machine do. threads / in_turn_over_one bounds the gain of the threads.
+// The build's work for a thread count (its blocks side by side, the left-over blocks
+// cut into shares, the blocks' triangles added in parts), all taken in turn on one
+// thread (the build runs inside a pool task), against the one-thread build, in turns
+// within one run: the work that the threads' path adds, whatever the other threads of
+// the machine do. threads / in_turn_over_one bounds the gain of the threads.
 // Arguments: points, parameters, threads whose shares are cut, points of a stretch.
 void BM_NormalMatrixSharesInTurn(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0)), params = static_cast<int>(state.range(1)), ld = 500;

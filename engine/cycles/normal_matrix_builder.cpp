@@ -17,45 +17,57 @@
 
 namespace korvane {
 
-// The build adds, for every point p in order and every column k,
-//   v(k) += a(k) r(p)  and, when a(k) != 0,  m(j,k) += a(k) d(j)  for j <= k,
-// with a(k) = w(p) d(k), as the one-point update does. The points are taken in blocks
-// and the blocks in chunks. The a of the points are packed into column panels 16 wide
-// and their d into row panels 6 high; the matrix is cut into tiles of 6 rows by 16 (or
-// 8) columns whose sums stay in vector registers while the points of a chunk stream
-// through them in order, each point giving a vector of a and the tile's 6 d. Every
-// element thus receives the same products in the same order, one multiply and one add
-// each: the bits of the one-point update for any tile cut and any thread count.
+// The points are cut into blocks of Block_Points, counted from the first point after the
+// builder is made or flushed, whatever the calls that hand them over. Each block has a
+// triangle of its own that starts at +0 and, for every point of the block in order and
+// every column k, takes
+//   t(k) += a(k) r(p)  and, when a(k) != 0,  t(j,k) += a(k) d(j)  for j <= k,
+// with a(k) = w(p) d(k); the matrix and vector then take the triangles of the blocks in
+// their order, m(j,k) += t(j,k), an element whose block sum is zero left as it is (so a
+// block that adds nothing changes no bit, a -0 or NaN included).
 //
-// On several threads the matrix is cut into shares, runs of tiles down a pair of column
-// panels (or from the end of one pair into the next), and each share adds the points of
-// the block in segments of consecutive points, one segment after the other. A thread
-// takes a segment of a share at a time: it packs the a of the share's column panels
-// into a buffer of its own and reads the d of its rows from the points' rows where
-// they lie, chunk after chunk, fetching those of the next chunk as it goes. A share
-// reads only the floats of its rows and columns, and any thread may take its next
-// segment: the shares advance together on the threads that are there, and the work of
-// a thread that wakes late goes to the others.
+// Whoever builds a block, the bits are the same. A block's triangle is cut into tiles of 6
+// rows by 16 (or 8) columns whose sums stay in vector registers while the points stream
+// through them in order, each point giving a vector of a and the tile's 6 d: every
+// element receives its block's products in point order, one multiply and one add each,
+// however the block is cut into chunks of points, into calls and into shares of the
+// tiles. The sums of a block start at +0 and an addition of +0 or -0 never makes -0, so a
+// zero product (of a zero a) changes them only when d is not finite and it is NaN; a
+// chunk of a tile that turns a sum NaN is taken again point by point without those
+// products. The blocks then go into the matrix one after the other, element by element,
+// on whatever threads. The thread count thus chooses only who builds which block or
+// share, never a sum: the files of a run are the same for any thread count.
 //
-// The tiles add the products of a zero a(k) as well. A sum s + 0 d is s itself unless s
-// is -0 (it becomes +0) or a signalling NaN, or d is not finite (the sum turns NaN).
-// Tiles whose sums start so take the points one by one and leave those products out;
-// a chunk that turns a sum NaN is taken again that way.
+// On one thread a block is built chunk after chunk, and added to the matrix tile by tile
+// as its last chunk goes through. On several, the complete and partial blocks of the
+// points held are built side by side, each whole on a thread (its rows read once, its
+// triangle in that core's cache), and the blocks left over when there are fewer than
+// threads are cut into shares of the tiles that any thread may take. The triangles of the
+// blocks that one call completes go into the matrix during the next call (or the flush),
+// the threads each adding a part of the elements, every element the blocks in their
+// order; so no thread waits for another within a call. A block that the points held do
+// not complete keeps its triangle for the next points.
 
 namespace {
 
 constexpr int Tile_Rows = 6;       // rows of a tile: one derivative each, broadcast
 constexpr int Band_Floats = 8;     // floats a point in a row panel: the 6 rows and 2 unused
 constexpr int Panel_Columns = 16;  // columns of a tile: two vectors of eight
-constexpr int Chunk_Points = 96;   // points that stream through a tile at a time
+constexpr int Chunk_Points = 128;   // points that stream through a tile at a time
 constexpr int Tile_Floats = Tile_Rows * Panel_Columns;
 constexpr int Share_Chunk = 64;       // points that stream through a share's tiles at a time
-constexpr int Segment_Points = 512;  // points of a share's segment: the unit that threads take
 constexpr int Share_Panels = 2;       // column panels that the shares go down together
 constexpr double Uneven_Shares = 1.1;  // busiest thread's work over an even split, one share a thread
+// Points of a block: the unit of the sums, the same for any thread count. Its rows and
+// triangle stay in a core's own cache at the orders of a refinement.
+constexpr int Block_Points = 256;
+// Seconds that the calling thread watches for the other threads before it yields.
+constexpr double Caller_Watch = 2.0e-3;
 
-// Points of a block: its panels stay in the shared cache.
-int block_points(int n) { return std::clamp((1 << 20) / std::max(n, 1), Chunk_Points, 4096); }
+// Points held before they are added: whole blocks, as many as spread over the threads.
+int hold_points(int n) {
+    return std::clamp((1 << 20) / std::max(n, 1), Block_Points, 4096) / Block_Points * Block_Points;
+}
 
 // Floats from one panel to the next, for panels of `points` points of `width` floats:
 // whole cache lines and one more, so that the panels of a point do not all fall into
@@ -258,16 +270,43 @@ __attribute__((target_clones("avx2", "default"))) void vector_points(const float
     store8(v + 8, s1);
 }
 
-// -0 or a signalling NaN: a sum that adding a zero product would change.
-bool delicate(float x) {
-    std::uint32_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u == 0x80000000u || ((u & 0x7f800000u) == 0x7f800000u && (u & 0x007fffffu) != 0 && (u & 0x00400000u) == 0);
+// t into m over floats f0 .. f1 - 1 (multiples of 8): m + t, or m where t is zero.
+__attribute__((target_clones("avx2", "default"))) void fold_sums(float* m, const float* t, std::size_t f0, std::size_t f1) {
+    for (std::size_t f = f0; f < f1; f += 8) {
+        const v8 x = load8(t + f), s = load8(m + f);
+        const v8i keep = x == v8{};
+        v8i sum, old;
+        const v8 added = s + x;
+        std::memcpy(&sum, &added, sizeof sum);
+        std::memcpy(&old, &s, sizeof old);
+        const v8i r = (keep & old) | (~keep & sum);
+        v8 out;
+        std::memcpy(&out, &r, sizeof out);
+        store8(m + f, out);
+    }
+}
+
+// The panels of a thread of the pool for the threads' path: its own storage, reused from
+// one call to the next, so that it stays in that core's cache rather than moving between
+// cores with the task numbers.
+float* thread_panels(std::size_t floats) {
+    struct Panels {
+        float* data = nullptr;
+        std::size_t size = 0;
+        ~Panels() { ::operator delete[](data, std::align_val_t(64)); }
+    };
+    thread_local Panels panels;
+    if (panels.size < floats) {
+        ::operator delete[](panels.data, std::align_val_t(64));
+        panels.data = static_cast<float*>(::operator new[](floats * sizeof(float), std::align_val_t(64)));
+        panels.size = floats;
+    }
+    return panels.data;
 }
 
 }  // namespace
 
-int Normal_Block_Points(int n) { return block_points(n); }
+int Normal_Block_Points(int n) { return hold_points(n); }
 
 namespace {
 
@@ -317,31 +356,31 @@ Spare_Stores& spare_stores() {
 
 }  // namespace
 
-// One piece of storage for the copied rows, the panels of a chunk, the column panels of
-// every thread's share and the sums, each part on whole cache lines.
+// One piece of storage for the copied rows, the panels of a chunk on one thread, the sums
+// and the blocks' triangles, each part on whole cache lines.
 void Normal_Matrix_Builder::take_store() {
     auto lines = [](std::size_t floats) { return (floats + 15) / 16 * 16; };
     weighted_stride_ = panel_stride(Chunk_Points, Panel_Columns);
     plain_stride_ = panel_stride(Chunk_Points, Band_Floats);
     share_stride_ = panel_stride(Share_Chunk, Panel_Columns);
-    const std::size_t own = lines(std::size_t(block_) * std::size_t(n_));
+    const std::size_t own = lines(std::size_t(hold_) * std::size_t(n_));
     const std::size_t weighted = std::size_t(column_panels_) * weighted_stride_;
     const std::size_t plain = std::size_t(row_panels_) * plain_stride_;
-    const std::size_t shares = shares_.empty() ? 0 : std::size_t(threads_) * share_floats();
-    const std::size_t sums = lines(tiles_.size() * Tile_Floats + std::size_t(column_panels_) * Panel_Columns);
-    store_ = spare_stores().take(own + weighted + plain + shares + sums, store_size_);
+    pack_floats_ = weighted + plain + (shares_.empty() ? 0 : share_floats());
+    sum_floats_ = lines(tiles_.size() * Tile_Floats + std::size_t(column_panels_) * Panel_Columns);
+    const std::size_t packs = pack_floats_;
+    const std::size_t triangles = std::size_t(triangle_count_) * sum_floats_;
+    store_ = spare_stores().take(own + packs + sum_floats_ + triangles, store_size_);
     own_ = store_;
-    weighted_ = own_ + own;
-    plain_ = weighted_ + weighted;
-    share_panels_ = plain_ + plain;
-    sums_ = share_panels_ + shares;
-    careful_.assign(tiles_.size(), 0);
+    packs_ = own_ + own;
+    sums_ = packs_ + packs;
+    triangles_ = sums_ + sum_floats_;
 }
 
 Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float* vector, int threads)
     : n_(std::max(n, 0)), ld_(ld), threads_(std::max(threads, 1)), matrix_(matrix), vector_(vector) {
     if (n_ == 0) return;
-    block_ = block_points(n_);
+    hold_ = hold_points(n_);
     column_panels_ = (n_ + Panel_Columns - 1) / Panel_Columns;
     row_panels_ = (n_ + Tile_Rows - 1) / Tile_Rows;
     // Tiles by pairs of column panels, row after row down to the diagonal, both panels
@@ -372,15 +411,19 @@ Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float
     // A float of every cache line of a row, whatever the row's alignment.
     for (int f = 0; f < n_; f += 16) touches_.push_back(f);
     touches_.push_back(n_ - 1);
-    rows_.resize(std::size_t(block_));
-    residual_.resize(std::size_t(block_));
-    weight_.resize(std::size_t(block_));
+    rows_.resize(std::size_t(hold_));
+    residual_.resize(std::size_t(hold_));
+    weight_.resize(std::size_t(hold_));
+    triangle_count_ = 1;
     if (threads_ <= 1) return;
-    // Shares of the tiles for the threads: the tiles row after row down each pair of
-    // column panels, both panels in a row, pair after pair, cut into runs of about equal
-    // work. One share a thread reads the least; where the cuts leave the threads' work
-    // too uneven, two a thread let the threads even it out, and also let a thread that
-    // starts late or is held up leave its part to the others. The largest go first.
+    // The blocks of the points held (a partial one at each end at most) side by side,
+    // and those of the last call's blocks until they are added.
+    triangle_count_ = 2 * (hold_ / Block_Points + 1) + 1;
+    // Shares of the tiles for the blocks left over: the tiles row after row down each
+    // pair of column panels, both panels in a row, pair after pair, cut into runs of
+    // about equal work. One share a thread reads the least; where the cuts leave the
+    // threads' work too uneven, two a thread let the threads even it out. The largest go
+    // first.
     const int tiles = int(tiles_.size());
     double total = 0.0;
     for (double c : cost) total += c;
@@ -429,11 +472,9 @@ Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float
     }
     for (const auto& m : made) {
         shares_.push_back(m.second);
-        share_work_.push_back(m.first);
         share_panels_most_ = std::max(share_panels_most_, m.second.panels);
     }
     for (const Share& share : shares_) share_lines_.push_back(share_lines(share));
-    share_state_ = std::make_unique<std::atomic<int>[]>(shares_.size());
 }
 
 Normal_Matrix_Builder::~Normal_Matrix_Builder() {
@@ -453,11 +494,24 @@ void Normal_Matrix_Builder::Add_Point(std::span<const float> deriv, float residu
     float* row = own_ + std::size_t(count_) * std::size_t(n_);
     std::copy_n(deriv.begin(), n_, row);
     hold(count_, row, residual, weight);
-    if (++count_ == block_) add_block();
+    if (++count_ == hold_) add_held();
 }
 
+// The points held go in; a block that they leave partial is added to the matrix as it is,
+// and the next point begins a block.
 void Normal_Matrix_Builder::Flush() {
-    if (count_ > 0) add_block();
+    if (n_ == 0) return;
+    if (count_ > 0) add_held();
+    if (carry_ >= 0) {
+        pending_.push_back(carry_);
+        carry_ = -1;
+    }
+    fold_pending(true);
+    if (loaded_) {
+        for (int t = 0; t < int(tiles_.size()); ++t) end_tile(t);
+        loaded_ = false;
+    }
+    since_flush_ = 0;
 }
 
 void Normal_Matrix_Builder::Add_Points(int count, const float* deriv, const float* residual, const float* weight) {
@@ -465,12 +519,12 @@ void Normal_Matrix_Builder::Add_Points(int count, const float* deriv, const floa
     if (!store_) take_store();
     for (int q = 0; q < count; ++q) {
         hold(count_, deriv + std::size_t(q) * std::size_t(n_), residual[q], weight[q]);
-        if (++count_ == block_) add_block();
+        if (++count_ == hold_) add_held();
     }
-    // The caller may reuse the storage of the rows: a good part of a block is added
-    // now, a few rows are copied.
-    if (count_ >= block_ / 4) {
-        add_block();
+    // The caller may reuse the storage of the rows: a good part of a hold is added now,
+    // a few rows are copied.
+    if (count_ >= hold_ / 4) {
+        add_held();
         return;
     }
     for (int p = 0; p < count_; ++p) {
@@ -485,8 +539,12 @@ std::size_t Normal_Matrix_Builder::share_floats() const {
     return std::size_t(share_panels_most_) * share_stride_;
 }
 
-float* Normal_Matrix_Builder::vector_sums(int kp) const {
-    return sums_ + tiles_.size() * Tile_Floats + std::size_t(kp) * Panel_Columns;
+float* Normal_Matrix_Builder::triangle(int b) const { return triangles_ + std::size_t(b) * sum_floats_; }
+
+// The vector's part of a block of sums (the matrix's or a block's triangle) for column
+// panel kp.
+float* Normal_Matrix_Builder::vector_part(float* sums, int kp) const {
+    return sums + tiles_.size() * Tile_Floats + std::size_t(kp) * Panel_Columns;
 }
 
 // The sums of a tile from the matrix and, for a tile of the first rows, those of the
@@ -495,20 +553,15 @@ float* Normal_Matrix_Builder::vector_sums(int kp) const {
 void Normal_Matrix_Builder::begin_tile(int t) {
     const Tile& tile = tiles_[std::size_t(t)];
     float* c = sums_ + std::size_t(t) * Tile_Floats;
-    bool careful = false;
     for (int r = 0; r < Tile_Rows; ++r)
         for (int q = 0; q < Panel_Columns; ++q) {
             const int j = Tile_Rows * tile.jp + r, k = Panel_Columns * tile.kp + q;
             float x = 0.0f;
-            if (r < tile.rows && j <= k && k < n_) {
-                x = matrix_[std::size_t(ld_) * std::size_t(k) + std::size_t(j)];
-                careful = careful || delicate(x);
-            }
+            if (r < tile.rows && j <= k && k < n_) x = matrix_[std::size_t(ld_) * std::size_t(k) + std::size_t(j)];
             c[Panel_Columns * r + q] = x;
         }
-    careful_[std::size_t(t)] = careful ? 1 : 0;
     if (tile.jp == 0) {
-        float* v = vector_sums(tile.kp);
+        float* v = vector_part(sums_, tile.kp);
         for (int q = 0; q < Panel_Columns; ++q) {
             const int k = Panel_Columns * tile.kp + q;
             v[q] = k < n_ ? vector_[k] : 0.0f;
@@ -525,7 +578,7 @@ void Normal_Matrix_Builder::end_tile(int t) {
             if (j <= k && k < n_) matrix_[std::size_t(ld_) * std::size_t(k) + std::size_t(j)] = c[Panel_Columns * r + q];
         }
     if (tile.jp == 0) {
-        const float* v = vector_sums(tile.kp);
+        const float* v = vector_part(sums_, tile.kp);
         for (int q = 0; q < Panel_Columns; ++q) {
             const int k = Panel_Columns * tile.kp + q;
             if (k < n_) vector_[k] = v[q];
@@ -533,24 +586,48 @@ void Normal_Matrix_Builder::end_tile(int t) {
     }
 }
 
-// count points of the block from p0 on, packed into the chunk's panels, through every
-// tile and through the normal vector for the tiles of the first rows. The rows of the
-// next `next` points are fetched meanwhile, a share before each tile, for the packing
-// of the next chunk.
-void Normal_Matrix_Builder::chunk_tiles(int p0, int count, int next) {
-    pack_points(rows_.data() + p0, weight_.data() + p0, count, n_, weighted_, weighted_stride_, plain_, plain_stride_);
+// count points of the held ones from p0 on, packed into the panels of `pack`, through
+// every tile of the triangle `sums` and through its vector for the tiles of the first
+// rows. fresh: the sums start at +0; into: the sums that the triangle is added to at the
+// end (null when more points follow). Both go tile by tile, while the tile's sums are at
+// hand. The rows of the next `next` points are fetched meanwhile, a share before each
+// tile, for the packing of the next chunk.
+void Normal_Matrix_Builder::chunk_tiles(float* pack, float* sums, int p0, int count, int next, bool fresh, float* into) {
+    float* weighted = pack;
+    float* plain = pack + std::size_t(column_panels_) * weighted_stride_;
+    pack_points(rows_.data() + p0, weight_.data() + p0, count, n_, weighted, weighted_stride_, plain, plain_stride_);
     const int tiles = int(tiles_.size()), lines = int(touches_.size()), quota = (next + tiles - 1) / tiles;
     int i = 0;
     for (int t = 0; t < tiles; ++t) {
         for (const int end = std::min(next, i + quota); i < end; ++i)
             for (int l = 0; l < lines; ++l) __builtin_prefetch(rows_[std::size_t(p0 + count + i)] + touches_[std::size_t(l)], 0, 2);
         const Tile& tile = tiles_[std::size_t(t)];
-        const float* a = weighted_ + std::size_t(tile.kp) * weighted_stride_;
-        const float* d = plain_ + std::size_t(tile.jp) * plain_stride_;
-        float* c = sums_ + std::size_t(t) * Tile_Floats + tile.first;
-        if (careful_[std::size_t(t)] || !Tile_Kernels[tile.rows - 1][tile.halves - 1](d, a + tile.first, count, c))
+        const float* a = weighted + std::size_t(tile.kp) * weighted_stride_;
+        const float* d = plain + std::size_t(tile.jp) * plain_stride_;
+        float* tile_sums = sums + std::size_t(t) * Tile_Floats;
+        if (fresh) {
+            std::fill_n(tile_sums, Tile_Floats, 0.0f);
+            if (tile.jp == 0) std::fill_n(vector_part(sums, tile.kp), Panel_Columns, 0.0f);
+        }
+        float* c = tile_sums + tile.first;
+        if (!Tile_Kernels[tile.rows - 1][tile.halves - 1](d, a + tile.first, count, c))
             tile_points_skipping(Packed_Rows{d}, a + tile.first, count, tile.rows, 8 * tile.halves, c);
-        if (tile.jp == 0) vector_points(a, residual_.data() + p0, count, vector_sums(tile.kp));
+        if (tile.jp == 0) vector_points(a, residual_.data() + p0, count, vector_part(sums, tile.kp));
+        if (into) {
+            const std::size_t f = std::size_t(t) * Tile_Floats;
+            fold_sums(into + f, tile_sums, 0, Tile_Floats);
+            if (tile.jp == 0) fold_sums(vector_part(into, tile.kp), vector_part(sums, tile.kp), 0, Panel_Columns);
+        }
+    }
+}
+
+// Held points i0 .. i1 - 1 through the whole triangle `sums`, chunk after chunk, the rows
+// of held points up to fetch_to - 1 fetched ahead; fresh and into as for a chunk.
+void Normal_Matrix_Builder::whole_points(float* pack, float* sums, int i0, int i1, int fetch_to, bool fresh, float* into) {
+    for (int p0 = i0; p0 < i1; p0 += Chunk_Points) {
+        const int points = std::min(Chunk_Points, i1 - p0);
+        chunk_tiles(pack, sums, p0, points, std::min(Chunk_Points, fetch_to - p0 - points), fresh && p0 == i0,
+                    p0 + points == i1 ? into : nullptr);
     }
 }
 
@@ -594,21 +671,25 @@ std::vector<int> Normal_Matrix_Builder::share_lines(const Share& share) const {
     return touches;
 }
 
-// Points p0 .. p1 - 1 of the block through the tiles of share s, chunk after chunk: the a
-// of its column panels packed into `panels`, the d read in the points' rows. The rows'
-// floats that the share reads in the next chunk are fetched meanwhile, a part before
-// each tile.
-void Normal_Matrix_Builder::share_points(int s, float* panels, int p0, int p1) {
+// Held points p0 .. p1 - 1 through the tiles of share s of the triangle `sums`, chunk
+// after chunk: the a of its column panels packed into `panels`, the d read in the
+// points' rows. The rows' floats that the share reads in the next chunk are fetched
+// meanwhile, a part before each tile. fresh: the share's sums start at +0.
+void Normal_Matrix_Builder::share_points(int s, float* panels, float* sums, int p0, int p1, bool fresh) {
     const Share& share = shares_[std::size_t(s)];
     const int* tiles = share_tiles_.data() + share.first;
     const int count = share.end - share.first;
+    if (fresh)
+        for (int q = 0; q < count; ++q) {
+            const Tile& tile = tiles_[std::size_t(tiles[q])];
+            std::fill_n(sums + std::size_t(tiles[q]) * Tile_Floats, Tile_Floats, 0.0f);
+            if (tile.jp == 0) std::fill_n(vector_part(sums, tile.kp), Panel_Columns, 0.0f);
+        }
     const std::vector<int>& touches = share_lines_[std::size_t(s)];
     const int lines = int(touches.size());
-    for (; p0 < p1; p0 += Share_Chunk) {
-        const int points = std::min(Share_Chunk, p1 - p0);
-        // The next chunk may be the first of the next segment, which this thread most
-        // often takes as well.
-        const int next = std::min(Share_Chunk, count_ - p0 - points);
+    for (const int end = p1; p0 < end; p0 += Share_Chunk) {
+        const int points = std::min(Share_Chunk, end - p0);
+        const int next = std::min(Share_Chunk, end - p0 - points);
         const float* const* rows = rows_.data() + p0;
         pack_columns(rows, weight_.data() + p0, points, n_, share.kp0, share.panels, panels, share_stride_);
         // Tile q fetches line q of the next chunk's rows as it goes; the lines beyond the
@@ -619,107 +700,152 @@ void Normal_Matrix_Builder::share_points(int s, float* panels, int p0, int p1) {
             const int t = tiles[q];
             const Tile& tile = tiles_[std::size_t(t)];
             const float* a = panels + std::size_t(tile.kp - share.kp0) * share_stride_;
-            float* c = sums_ + std::size_t(t) * Tile_Floats + tile.first;
+            float* c = sums + std::size_t(t) * Tile_Floats + tile.first;
             const Point_Rows d{rows, Tile_Rows * tile.jp, rows + points, touches[std::size_t(q % lines)], q < lines ? next : 0};
-            if (careful_[std::size_t(t)] || !Share_Kernels[tile.rows - 1][tile.halves - 1](d, a + tile.first, points, c))
+            if (!Share_Kernels[tile.rows - 1][tile.halves - 1](d, a + tile.first, points, c))
                 tile_points_skipping(d, a + tile.first, points, tile.rows, 8 * tile.halves, c);
-            if (tile.jp == 0) vector_points(a, residual_.data() + p0, points, vector_sums(tile.kp));
+            if (tile.jp == 0) vector_points(a, residual_.data() + p0, points, vector_part(sums, tile.kp));
         }
     }
 }
 
-// Segment `segment` of share s: the first begins the share's tiles, the last ends them.
-void Normal_Matrix_Builder::share_segment(int s, int segment, int segments, float* panels) {
-    const Share& share = shares_[std::size_t(s)];
-    if (segment == 0)
-        for (int g = share.first; g < share.end; ++g) begin_tile(share_tiles_[std::size_t(g)]);
-    const int p0 = int(std::int64_t(count_) * segment / segments), p1 = int(std::int64_t(count_) * (segment + 1) / segments);
-    share_points(s, panels, p0, p1);
-    if (segment == segments - 1)
-        for (int g = share.first; g < share.end; ++g) end_tile(share_tiles_[std::size_t(g)]);
+// The floats of the sums that part f of `parts` adds up: whole cache lines.
+std::size_t Normal_Matrix_Builder::part_at(int f, int parts) const {
+    return sum_floats_ / 16 * std::size_t(f) / std::size_t(parts) * 16;
 }
 
-// Claims the free share with the most work left of those with segments to go (ties to
-// the first from `prefer` on) and returns it; -1 when no share is free: the shares left
-// are held by the threads that go on with them, and a thread that waited here would
-// only take a core from them.
-int Normal_Matrix_Builder::claim_share(int prefer, int segments) {
-    const int shares = int(shares_.size());
-    for (;;) {
-        int best = -1, best_state = 0;
-        double most = 0.0;
-        for (int i = 0; i < shares; ++i) {
-            const int q = (prefer + i) % shares;
-            const int v = share_state_[std::size_t(q)].load(std::memory_order_acquire);
-            if ((v & 1) || (v >> 1) >= segments) continue;
-            const double left = share_work_[std::size_t(q)] * double(segments - (v >> 1));
-            if (left > most) {
-                most = left;
-                best = q;
-                best_state = v;
-            }
-        }
-        if (best < 0) return -1;
-        if (share_state_[std::size_t(best)].compare_exchange_strong(best_state, best_state + 1, std::memory_order_acquire))
-            return best;
-    }
+// The triangles of the blocks completed on the threads go into the sums, in block order:
+// on the threads (parts of the elements side by side) when `threads` allows.
+void Normal_Matrix_Builder::fold_pending(bool threads) {
+    if (pending_.empty()) return;
+    const int parts = threads && threads_ > 1 ? threads_ : 1;
+    odx::Run_Tasks(parts, parts, [&](int f) {
+        for (const int b : pending_) fold_sums(sums_, triangle(b), part_at(f, parts), part_at(f + 1, parts));
+    });
+    pending_.clear();
 }
 
-void Normal_Matrix_Builder::add_block() {
+void Normal_Matrix_Builder::add_held() {
     const double t0 = Timing_Clock();
     if (!store_) take_store();  // only when the builder is flushed before any point
-    // Threads only pay for blocks of some size.
-    const double work = double(count_) * double(n_) * double(n_) * 0.5;
-    if (shares_.size() <= 1 || work < 1.0e6) {
-        // Chunk by chunk, so that the panels of a chunk stay in the core's caches.
-        const int tiles = int(tiles_.size());
-        for (int t = 0; t < tiles; ++t) begin_tile(t);
-        for (int p0 = 0; p0 < count_; p0 += Chunk_Points) {
-            const int points = std::min(Chunk_Points, count_ - p0);
-            chunk_tiles(p0, points, std::min(Chunk_Points, count_ - p0 - points));
-        }
-        for (int t = 0; t < tiles; ++t) end_tile(t);
-    } else {
-        // Each share goes through the block in segments, one after another; a thread
-        // that joins takes, segment after segment, the free share with the most work
-        // left (its last one when there is no more), so that the shares advance
-        // together on whatever threads turn up and no share waits for a late thread.
-        const int shares = int(shares_.size());
-        const int segments = std::max(1, count_ / Segment_Points);
-        for (int q = 0; q < shares; ++q) share_state_[std::size_t(q)].store(0, std::memory_order_relaxed);
-        // The calling thread stays until the last segment is done and the other threads
-        // have left, watching rather than sleeping: a sleeping thread takes long to wake
-        // on a busy machine.
-        std::atomic<int> finished{0}, inside{0};
-        const std::thread::id caller = std::this_thread::get_id();
-        odx::Run_Tasks(threads_, threads_, [&](int task) {
-            inside.fetch_add(1, std::memory_order_relaxed);
-            float* panels = share_panels_ + std::size_t(task) * share_floats();
-            for (int s = task % shares; (s = claim_share(s, segments)) >= 0;) {
-                std::atomic<int>& state = share_state_[std::size_t(s)];
-                const int v = state.load(std::memory_order_relaxed);
-                share_segment(s, v >> 1, segments, panels);
-                state.store(v + 1, std::memory_order_release);
-                if ((v >> 1) == segments - 1) finished.fetch_add(1, std::memory_order_release);
-            }
-            if (std::this_thread::get_id() != caller) {
-                inside.fetch_sub(1, std::memory_order_release);
-                return;
-            }
-            for (int spins = 0;
-                 finished.load(std::memory_order_acquire) < shares || inside.load(std::memory_order_acquire) > 1; ++spins)
-                if (spins < 100) {
-#if defined(__x86_64__) || defined(__i386__)
-                    __builtin_ia32_pause();
-#endif
-                } else {
-                    std::this_thread::yield();
-                }
-            inside.fetch_sub(1, std::memory_order_relaxed);
-        });
+    if (!loaded_) {
+        for (int t = 0; t < int(tiles_.size()); ++t) begin_tile(t);
+        loaded_ = true;
     }
+    // The held points by block: segment g holds points cut[g] .. cut[g + 1] - 1; the
+    // first continues the partial block of the triangle carry_ when there is one.
+    std::vector<int>& cut = cuts_;
+    cut.clear();
+    cut.push_back(0);
+    for (int p = Block_Points - int(since_flush_ % Block_Points); p < count_; p += Block_Points) cut.push_back(p);
+    cut.push_back(count_);
+    const int segments = int(cut.size()) - 1;
+    const bool continued = since_flush_ % Block_Points != 0;
+    const bool last_partial = (since_flush_ + count_) % Block_Points != 0;
+    const double work = double(count_) * double(n_) * double(n_) * 0.5;
+    if (threads_ <= 1 || shares_.size() <= 1 || work < 1.0e6) {
+        // One block after another in one triangle, each added when it is complete.
+        fold_pending(false);
+        const int b = carry_ >= 0 ? carry_ : 0;
+        float* t = triangle(b);
+        for (int g = 0; g < segments; ++g) {
+            whole_points(packs_, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], count_, g > 0 || !continued,
+                         g + 1 < segments || !last_partial ? sums_ : nullptr);
+        }
+        carry_ = last_partial ? b : -1;
+    } else {
+        add_held_threads(segments, continued, last_partial);
+    }
+    since_flush_ += count_;
     count_ = 0;
     Cycle_Times.normal_matrix += Timing_Clock() - t0;
+}
+
+// The segments of the held points on the threads: the whole ones, largest first, one a
+// thread for as many rounds as they fill all the threads; the others cut into shares.
+// The triangles of the blocks that the last call completed go into the sums meanwhile,
+// parts of the elements side by side (first, so that no thread waits for them); those
+// of this call wait for the next call or the flush. No thread waits for another but the
+// calling one at the end.
+void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool last_partial) {
+    const std::vector<int>& cut = cuts_;
+    // Triangle of each segment: the first continues carry_, the others take those that
+    // neither it nor the blocks still to add hold.
+    std::vector<char> taken(std::size_t(triangle_count_), 0);
+    for (const int b : pending_) taken[std::size_t(b)] = 1;
+    if (carry_ >= 0) taken[std::size_t(carry_)] = 1;
+    std::vector<int> of(static_cast<std::size_t>(segments));
+    for (int g = 0, next = 0; g < segments; ++g) {
+        if (g == 0 && continued) {
+            of[0] = carry_;
+            continue;
+        }
+        while (taken[std::size_t(next)]) ++next;
+        of[std::size_t(g)] = next++;
+    }
+    std::vector<int> by_size(static_cast<std::size_t>(segments));
+    for (int g = 0; g < segments; ++g) by_size[std::size_t(g)] = g;
+    std::stable_sort(by_size.begin(), by_size.end(), [&](int x, int y) {
+        return cut[std::size_t(x) + 1] - cut[std::size_t(x)] > cut[std::size_t(y) + 1] - cut[std::size_t(y)];
+    });
+    struct Unit {
+        int segment, share;  // share -1: the whole segment; segment -1: part `share` of the adding
+    };
+    std::vector<Unit> units;
+    const int parts = pending_.empty() ? 0 : threads_;
+    for (int f = 0; f < parts; ++f) units.push_back({-1, f});
+    const int whole = segments / threads_ * threads_, shares = int(shares_.size());
+    for (int q = 0; q < whole; ++q) units.push_back({by_size[std::size_t(q)], -1});
+    for (int s = 0; s < shares; ++s)
+        for (int q = whole; q < segments; ++q) units.push_back({by_size[std::size_t(q)], s});
+    const int unit_count = int(units.size());
+    std::atomic<int> next_unit{0}, units_done{0}, inside{0};
+    const std::thread::id caller = std::this_thread::get_id();
+    // A thread takes units until none is left; the calling thread stays, watching
+    // rather than sleeping (a sleeping thread takes long to wake on a busy machine),
+    // until all are done and the other threads have left.
+    odx::Run_Tasks(threads_, threads_, [&](int) {
+        inside.fetch_add(1, std::memory_order_relaxed);
+        float* pack = thread_panels(pack_floats_);
+        for (int u; (u = next_unit.fetch_add(1, std::memory_order_relaxed)) < unit_count;) {
+            const Unit& unit = units[std::size_t(u)];
+            const int g = unit.segment;
+            if (g < 0) {
+                for (const int b : pending_)
+                    fold_sums(sums_, triangle(b), part_at(unit.share, parts), part_at(unit.share + 1, parts));
+            } else {
+                float* t = triangle(of[std::size_t(g)]);
+                const bool fresh = g > 0 || !continued;
+                if (unit.share < 0) {
+                    whole_points(pack, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], cut[std::size_t(g) + 1], fresh, nullptr);
+                } else {
+                    float* panels = pack + (pack_floats_ - share_floats());
+                    share_points(unit.share, panels, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], fresh);
+                }
+            }
+            units_done.fetch_add(1, std::memory_order_release);
+        }
+        if (std::this_thread::get_id() != caller) {
+            inside.fetch_sub(1, std::memory_order_release);
+            return;
+        }
+        // Without yielding the core for a while: on a busy machine a yield can give it
+        // away for a whole time slice, long after the last unit is done.
+        const double watch_end = Timing_Clock() + Caller_Watch;
+        for (int spins = 0;
+             units_done.load(std::memory_order_acquire) < unit_count || inside.load(std::memory_order_acquire) > 1; ++spins)
+            if (spins % 64 != 63 || Timing_Clock() < watch_end) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            } else {
+                std::this_thread::yield();
+            }
+        inside.fetch_sub(1, std::memory_order_relaxed);
+    });
+    pending_.clear();
+    for (int g = 0; g < segments - (last_partial ? 1 : 0); ++g) pending_.push_back(of[std::size_t(g)]);
+    carry_ = last_partial ? of[std::size_t(segments) - 1] : -1;
 }
 
 void Add_Normal_Point(std::span<const float> deriv, float residual, float weight, float* matrix, int ld, float* vector) {

@@ -1,11 +1,9 @@
 #pragma once
 // The normal matrix and vector of a least-squares cycle built from the points of a
-// pattern, on several threads with the results of the one-thread build: every element
-// adds the points in their order, and a tile of the matrix is in one thread's hands at a
-// time.
-#include <atomic>
+// pattern, on several threads with the results of the one-thread build: the points are
+// cut into fixed blocks of consecutive points, every block's sums add its points in
+// their order, and the matrix adds the blocks in their order.
 #include <cstddef>
-#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -14,8 +12,8 @@
 
 namespace korvane {
 
-// Points that the builder adds at a time for n parameters: the longest stretch worth
-// handing over in one call.
+// Points that the builder holds and adds at a time for n parameters (whole blocks): the
+// longest stretch worth handing over in one call.
 int Normal_Block_Points(int n);
 
 class Normal_Matrix_Builder {
@@ -28,7 +26,7 @@ public:
 
     // One point: its derivatives (n values), residual yobs - ycalc and weight.
     void Add_Point(std::span<const float> deriv, float residual, float weight);
-    // Adds the points held so far; the destructor flushes as well.
+    // Adds the points held so far and ends their block; the destructor flushes as well.
     void Flush();
     // count points after those held, point p with derivatives deriv[p*n .. p*n+n-1], read
     // where they lie while the call lasts.
@@ -38,8 +36,9 @@ public:
         return n == std::size_t(n_) && matrix == matrix_ && ld == ld_ && vector == vector_;
     }
 
-    // The runs of a point's derivatives that each share of the threads reads, (first,
-    // count) by share; none on one thread.
+    // The runs of a point's derivatives that each share of the tiles reads, (first,
+    // count) by share; none on one thread. Blocks that are fewer than the threads are
+    // cut into these shares.
     std::vector<std::vector<std::pair<int, int>>> Share_Row_Runs() const;
 
     // A tile of the upper triangle: rows 6 jp .. 6 jp + rows - 1 of columns
@@ -47,8 +46,8 @@ public:
     struct Tile {
         int jp, kp, rows, halves, first;
     };
-    // A thread's part of the matrix: tiles share_tiles_[first .. end - 1] of the column
-    // panels kp0 .. kp0 + panels - 1.
+    // A share of a block's triangle for one thread: tiles share_tiles_[first .. end - 1]
+    // of the column panels kp0 .. kp0 + panels - 1.
     struct Share {
         int kp0, panels, first, end;
     };
@@ -56,43 +55,48 @@ public:
 private:
     void take_store();
     void hold(int p, const float* deriv, float residual, float weight);
-    void add_block();
+    void add_held();
+    void add_held_threads(int segments, bool continued, bool last_partial);
+    void fold_pending(bool threads);
+    std::size_t part_at(int f, int parts) const;
     void begin_tile(int t);
     void end_tile(int t);
-    void chunk_tiles(int p0, int count, int next);
+    void chunk_tiles(float* pack, float* sums, int p0, int count, int next, bool fresh, float* into);
+    void whole_points(float* pack, float* sums, int i0, int i1, int fetch_to, bool fresh, float* into);
     std::vector<std::pair<int, int>> share_runs(const Share& share) const;
     std::vector<int> share_lines(const Share& share) const;
-    void share_points(int s, float* panels, int p0, int p1);
-    void share_segment(int s, int segment, int segments, float* panels);
-    int claim_share(int prefer, int segments);
-    float* vector_sums(int kp) const;  // the sums of the vector for column panel kp
-    std::size_t share_floats() const;  // work storage of a thread's share
+    void share_points(int s, float* panels, float* sums, int p0, int p1, bool fresh);
+    float* triangle(int b) const;                  // the sums of a block, b by slot
+    float* vector_part(float* sums, int kp) const;  // the vector's sums for column panel kp
+    std::size_t share_floats() const;               // a share's column panels
 
     int n_, ld_, threads_;
     float* matrix_;
     float* vector_;
-    int block_ = 0, count_ = 0;
+    int hold_ = 0, count_ = 0;
+    long since_flush_ = 0;  // points added since the builder was made or flushed
     int column_panels_ = 0, row_panels_ = 0, share_panels_most_ = 0;
     std::vector<const float*> rows_;
     std::vector<float> residual_, weight_;
     // Work storage, reused from one builder to the next.
     float* store_ = nullptr;
     std::size_t store_size_ = 0;
-    float* own_ = nullptr;           // rows copied from callers, block_ x n
-    float* weighted_ = nullptr;      // w d of a chunk per column panel, 16 floats a point
-    float* plain_ = nullptr;         // d of a chunk per row panel, 8 floats a point
-    float* share_panels_ = nullptr;  // w d of a share's chunk, per thread
+    float* own_ = nullptr;        // rows copied from callers, hold_ x n
+    float* packs_ = nullptr;      // the panels of a chunk on one thread
+    float* sums_ = nullptr;       // the matrix tiles and the vector while loaded_
+    float* triangles_ = nullptr;  // the sums of blocks, triangle_count_ of them
+    std::size_t pack_floats_ = 0, sum_floats_ = 0;
     std::size_t weighted_stride_ = 0, plain_stride_ = 0, share_stride_ = 0;
-    float* sums_ = nullptr;  // the matrix tiles and the vector while a block is added
+    int triangle_count_ = 0;
+    int carry_ = -1;  // the triangle of a block that the points so far leave partial
+    bool loaded_ = false;
+    std::vector<int> cuts_;
+    std::vector<int> pending_;  // triangles of complete blocks still to add, in block order
     std::vector<Tile> tiles_;
-    std::vector<Share> shares_;           // on several threads, the largest first
+    std::vector<Share> shares_;  // on several threads, the largest first
     std::vector<int> share_tiles_;
-    std::vector<double> share_work_;              // work of a point in each share
     std::vector<std::vector<int>> share_lines_;   // floats of a row to fetch, by share
-    // By share while a block is added: 2 x its segments done, plus 1 while a thread has it.
-    std::unique_ptr<std::atomic<int>[]> share_state_;
-    std::vector<unsigned char> careful_;  // per tile: sums that a zero product changes
-    std::vector<int> touches_;            // floats of a row, one in every cache line
+    std::vector<int> touches_;                    // floats of a row, one in every cache line
 };
 
 // The builder that the point calculations of the current cycle feed (null outside the

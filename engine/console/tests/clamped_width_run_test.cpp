@@ -15,8 +15,10 @@ class ClampedWidthRunTest : public Fixture {};
 TEST_F(ClampedWidthRunTest, GarnetStartedWithNegativeWidthsConvergesToItsFit) {
     copy("garnet.raw");
     std::string pcr = example("garnet.pcr");
-    // W of 0.1 instead of 0.317: U tan^2 + V tan + W is negative from 36 to 130 deg.
-    replace_once(pcr, "0.143400  -0.357900   0.317300", "0.143400  -0.357900   0.100000");
+    // W of 0.12 instead of 0.317: U tan^2 + V tan + W is negative from 44 to 129 deg.
+    // (From W 0.1 the first cycles' shifts are so large that whether the run finds its
+    // way back turns on the rounding of the sums; from 0.08 it never does.)
+    replace_once(pcr, "0.143400  -0.357900   0.317300", "0.143400  -0.357900   0.120000");
     write("garnet.pcr", pcr);
     ASSERT_EQ(run({"garnet", "garnet.raw"}), 0) << screen_;
     EXPECT_NE(screen_.find("W A R N I N G: negative GAUSSIAN FWHM"), std::string::npos) << screen_;

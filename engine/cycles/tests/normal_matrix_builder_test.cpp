@@ -1,6 +1,8 @@
-// The normal-matrix build on any number of threads gives the bits of the one-point
-// update, whatever the order of parameters, the number and grouping of the points and
-// the values they carry.
+// The normal-matrix build on any number of threads gives the bits of its definition:
+// blocks of 256 consecutive points (counted from the start or the last flush), each
+// summed by the one-point update from zero, added to the matrix in their order, whatever
+// the order of parameters, the number and grouping of the points and the values they
+// carry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,11 +55,63 @@ Sums start_sums(int n, int ld) {
     return s;
 }
 
-Sums one_point_update(const Points& p, int ld, Sums s) {
-    for (int q = 0; q < p.count; ++q)
-        Accumulate_Normal_Point(std::span<const float>(p.row(q), std::size_t(p.n)), p.resid[std::size_t(q)], p.weight[std::size_t(q)],
-                                s.m.data(), ld, s.v.data());
-    return s;
+constexpr int Block = 256;
+
+// The sums of a block into the matrix and vector: an element whose block sum is zero
+// keeps its value.
+void add_block(int n, int ld, const Sums& block, Sums& s) {
+    for (int k = 0; k < n; ++k) {
+        if (block.v[std::size_t(k)] != 0.0f) s.v[std::size_t(k)] += block.v[std::size_t(k)];
+        for (int j = 0; j <= k; ++j) {
+            const std::size_t e = std::size_t(ld) * std::size_t(k) + std::size_t(j);
+            if (block.m[e] != 0.0f) s.m[e] += block.m[e];
+        }
+    }
+}
+
+// The definition, point by point: blocks of Block points from the start or a flush.
+class Reference {
+public:
+    Reference(int n, int ld, Sums s) : n_(n), ld_(ld), s_(std::move(s)) { clear(); }
+    void add(const float* d, float r, float w) {
+        Accumulate_Normal_Point(std::span<const float>(d, std::size_t(n_)), r, w, block_.m.data(), ld_, block_.v.data());
+        if (++held_ == Block) flush();
+    }
+    void flush() {
+        add_block(n_, ld_, block_, s_);
+        clear();
+    }
+    Sums& sums() { return s_; }
+
+private:
+    void clear() {
+        block_ = Sums{std::vector<float>(s_.m.size(), 0.0f), std::vector<float>(s_.v.size(), 0.0f)};
+        held_ = 0;
+    }
+    int n_, ld_, held_ = 0;
+    Sums s_, block_;
+};
+
+// The definition's sums of all points, flushed after the given points.
+Sums blocked_update(const Points& p, int ld, Sums s, const std::vector<int>& flush_after = {}) {
+    Reference ref(p.n, ld, std::move(s));
+    for (int q = 0; q < p.count; ++q) {
+        ref.add(p.row(q), p.resid[std::size_t(q)], p.weight[std::size_t(q)]);
+        if (std::find(flush_after.begin(), flush_after.end(), q) != flush_after.end()) ref.flush();
+    }
+    ref.flush();
+    return ref.sums();
+}
+
+// The points that the runs end with, where the build flushes after every run.
+std::vector<int> run_ends(int count, const std::vector<int>& runs) {
+    std::vector<int> ends;
+    int q = 0;
+    for (std::size_t r = 0; q < count; ++r) {
+        q += std::min(count - q, runs[std::min(r, runs.size() - 1)]);
+        ends.push_back(q - 1);
+    }
+    return ends;
 }
 
 // The points fed in runs that alternate between single points and stretches read in
@@ -88,22 +142,22 @@ bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
 // Orders below, at and above the tile sizes (6 rows, 8 and 16 columns, and 48 where
 // both meet) and the cuts into the threads' shares (pairs of column panels, the last
 // one narrow or of a single column, fewer tiles than threads), point counts below and
-// above a chunk (96, and 64 for a share's tiles) and a block, and enough points for the threads
-// to share the blocks of the larger orders (a block of little work is added on one
-// thread).
-TEST(NormalMatrixBuilder, AnyThreadCountAndFeedingGiveTheBitsOfTheOnePointUpdate) {
+// above a chunk (128), a block (256) and the points held at a time (4096 at most), blocks
+// cut by the calls that hand the points over, and enough points for the threads to share
+// the blocks of the larger orders (points of little work are added on one thread).
+TEST(NormalMatrixBuilder, AnyThreadCountAndFeedingGiveTheBitsOfTheBlockSums) {
     struct Case {
         int n, count;
     } cases[] = {{1, 7},     {2, 95},     {5, 96},    {6, 97},    {7, 300},   {8, 191},   {9, 193},   {15, 250},
                  {16, 1000}, {17, 9000},  {23, 4100}, {31, 100},  {33, 777},  {47, 1},    {48, 2000}, {49, 1300},
                  {95, 700},  {96, 1100},  {97, 900},  {150, 4200}, {151, 257}, {160, 500}, {161, 700}, {167, 1500},
-                 {279, 4000}, {32, 4096}, {145, 2000}, {24, 4097}};
+                 {279, 4000}, {32, 4096}, {145, 2000}, {24, 4097}, {150, 255}, {150, 256}, {150, 513}, {64, 8300}};
     const std::vector<std::vector<int>> feedings = {{1 << 30}, {4096}, {37}, {1, 3, 400, 96, 5000, 2}};
     unsigned seed = 1;
     for (const Case& c : cases) {
         const int ld = c.n + 3;
         const Points p = random_points(c.n, c.count, seed++);
-        const Sums expected = one_point_update(p, ld, start_sums(c.n, ld));
+        const Sums expected = blocked_update(p, ld, start_sums(c.n, ld));
         for (int threads : {1, 2, 3, 7, 15})
             for (std::size_t f = 0; f < feedings.size(); ++f) {
                 if (f > 1 && (threads == 2 || threads == 7)) continue;
@@ -128,7 +182,7 @@ TEST(NormalMatrixBuilder, EveryCutIntoSharesGivesTheSameBits) {
     for (const Case& c : cases) {
         const int ld = c.n + 1;
         const Points p = random_points(c.n, c.count, seed++);
-        const Sums expected = one_point_update(p, ld, start_sums(c.n, ld));
+        const Sums expected = blocked_update(p, ld, start_sums(c.n, ld));
         for (int threads = 1; threads <= 20; ++threads) {
             const Sums got = build(p, ld, start_sums(c.n, ld), threads, {1 << 30});
             EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << c.n << ", " << threads << " threads";
@@ -137,15 +191,16 @@ TEST(NormalMatrixBuilder, EveryCutIntoSharesGivesTheSameBits) {
     }
 }
 
-// Blocks of a single point or a few, at the orders where the tiles change shape.
+// Blocks of a single point or a few (a flush ends a block), at the orders where the
+// tiles change shape.
 TEST(NormalMatrixBuilder, BlocksOfOneOrAFewPointsGiveTheSameBits) {
     unsigned seed = 50;
     for (int n : {1, 6, 7, 16, 17, 48, 97}) {
         const int ld = n;
         const Points p = random_points(n, 230, seed++);
-        const Sums expected = one_point_update(p, ld, start_sums(n, ld));
         for (int threads : {1, 3, 15})
             for (const std::vector<int>& runs : {std::vector<int>{1}, std::vector<int>{1, 2, 95, 1, 97}}) {
+                const Sums expected = blocked_update(p, ld, start_sums(n, ld), run_ends(p.count, runs));
                 const Sums got = build(p, ld, start_sums(n, ld), threads, runs, true);
                 EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", " << threads << " threads, runs " << runs.size();
                 EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", " << threads << " threads, runs " << runs.size();
@@ -158,7 +213,7 @@ TEST(NormalMatrixBuilder, BlocksOfOneOrAFewPointsGiveTheSameBits) {
 TEST(NormalMatrixBuilder, ABuildInsideAPoolTaskRunsItsTasksInTurnToTheSameBits) {
     const int n = 150, ld = n;
     const Points p = random_points(n, 5000, 77u);
-    const Sums expected = one_point_update(p, ld, start_sums(n, ld));
+    const Sums expected = blocked_update(p, ld, start_sums(n, ld));
     Sums got = start_sums(n, ld);
     odx::Run_Tasks(2, 2, [&](int t) {
         if (t == 0) got = build(p, ld, got, 15, {1 << 30});
@@ -204,7 +259,7 @@ TEST(NormalMatrixBuilder, ZeroWeightedDerivativesAddNothingWhereTheirProductWoul
                 p.deriv[std::size_t(q) * std::size_t(n) + std::size_t(n - 1)] = 0.0f;
                 p.deriv[std::size_t(q) * std::size_t(n) + 0] = 0.0f;
             }
-            const Sums expected = one_point_update(p, ld, start);
+            const Sums expected = blocked_update(p, ld, start);
             for (int threads : {1, 2, 3, 7, 15}) {
                 const Sums got = build(p, ld, start, threads, {1 << 30});
                 EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", " << count << " points, variant " << variant << ", " << threads << " threads";
@@ -219,7 +274,7 @@ TEST(NormalMatrixBuilder, ZeroWeightedDerivativesAddNothingWhereTheirProductWoul
 TEST(NormalMatrixBuilder, RowsReadInPlaceMayChangeAfterTheCall) {
     const int n = 30, ld = 30;
     const Points p = random_points(n, 900, 9);
-    const Sums expected = one_point_update(p, ld, start_sums(n, ld));
+    const Sums expected = blocked_update(p, ld, start_sums(n, ld));
     for (int threads : {1, 15}) {
         Sums s = start_sums(n, ld);
         {
@@ -241,15 +296,20 @@ TEST(NormalMatrixBuilder, RowsReadInPlaceMayChangeAfterTheCall) {
 TEST(NormalMatrixBuilder, OtherMatricesGoStraightThroughInTheirTurn) {
     const int n = 12, ld = 12;
     const Points p = random_points(n, 300, 4);
-    Sums expected = start_sums(n, ld);
+    Reference ref(n, ld, start_sums(n, ld));
     for (int q = 0; q < p.count; ++q) {
-        Accumulate_Normal_Point(std::span<const float>(p.row(q), n), p.resid[std::size_t(q)], p.weight[std::size_t(q)],
-                                expected.m.data(), ld, expected.v.data());
+        ref.add(p.row(q), p.resid[std::size_t(q)], p.weight[std::size_t(q)]);
         // Every 100th point also goes to the first 5 parameters as a matrix of its own
-        // order that shares the storage (a point of another size).
-        if (q % 100 == 99)
-            Accumulate_Normal_Point(std::span<const float>(p.row(q), 5), 1.0f, 1.0f, expected.m.data(), ld, expected.v.data());
+        // order that shares the storage (a point of another size), after the points
+        // before it: their block ends there.
+        if (q % 100 == 99) {
+            ref.flush();
+            Accumulate_Normal_Point(std::span<const float>(p.row(q), 5), 1.0f, 1.0f, ref.sums().m.data(), ld,
+                                    ref.sums().v.data());
+        }
     }
+    ref.flush();
+    const Sums expected = ref.sums();
     Sums s = start_sums(n, ld);
     {
         Normal_Matrix_Builder b(n, s.m.data(), ld, s.v.data(), 15);

@@ -1,6 +1,8 @@
 // The points of a pattern calculated in stretches on several threads give the bits of
 // the point calls one after another: YC, the variances of the weights, the normal
-// matrix and vector, for any thread count and any cut of the pattern into stretches.
+// matrix and vector (the point calls feeding a one-thread builder, whose blocks of
+// points are those of any thread count), for any thread count and any cut of the
+// pattern into stretches.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,11 +96,15 @@ protected:
         ASSERT_GT(calls.size(), 5000u);
 
         clear_results();
-        for (const Point_Call& pc : calls) {
-            Cycle_Patterns[0].First_Reflection = pc.first;
-            Cycle_Patterns[0].Last_Reflection = pc.last;
-            int i = pc.i;
-            c.point(i, 1, pc.x);
+        {
+            Normal_Matrix_Builder b(NREFPAR, RJAC.data.data(), RJAC.n1, VX.data.data(), 1);
+            const Normal_Builder_Scope scope(b);
+            for (const Point_Call& pc : calls) {
+                Cycle_Patterns[0].First_Reflection = pc.first;
+                Cycle_Patterns[0].Last_Reflection = pc.last;
+                int i = pc.i;
+                c.point(i, 1, pc.x);
+            }
         }
         const Point_Results one = results();
         const std::vector<float> last_deriv(Last_Point_Derivatives(1).begin(), Last_Point_Derivatives(1).end());
