@@ -175,8 +175,11 @@ void Decompose_Site_Representation() {
             A += gamma[static_cast<std::size_t>(g - 1)] * std::conj(chi(nu, g));
             B += perm(g) * std::conj(chi(nu, g));
         }
-        A /= nops;
-        B /= nops;
+        // A real form joined from a complex irrep and its conjugate, or a quaternionic irrep
+        // doubled, has a character of norm 2 or 4: the sum counts each occurrence that often.
+        const double norm = S.irrep_norm[static_cast<std::size_t>(nu - 1)];
+        A /= nops * norm;
+        B /= nops * norm;
         S.irrep_multiplicity[static_cast<std::size_t>(nu - 1)] =
             checked_multiplicity(A, " => Warning! Non-integer N_nu! ->", " => Warning! Imaginary N_nu! ->");
         S.n_nu_perm[static_cast<std::size_t>(nu - 1)] =
@@ -230,7 +233,7 @@ void Decompose_Site_Representation() {
                 std::complex<double> C = 0.0;
                 for (int g = 1; g <= nops; ++g)
                     C += static_cast<double>(S.char_vector[static_cast<std::size_t>(g - 1)]) * chi(d, g) * std::conj(chi(nu, g));
-                C /= nops;
+                C /= nops * static_cast<double>(S.irrep_norm[static_cast<std::size_t>(nu - 1)]);
                 ex[static_cast<std::size_t>(nu - 1)] =
                     checked_multiplicity(C, " => Warning! Non-integer N_nu! (In exchange Multiplets) ->",
                                          " => Warning! Imaginary N_nu! (In exchange Multiplets) ->");

@@ -289,40 +289,77 @@ TEST_F(ShippedPir, CharactersAgreeWithAnIndependentProjection) {
 // A block of the file's largest real forms: at k = (0.1, 1/2, 0.2) in P 42 21 2 the one irrep
 // has dimension 16 and values of cos and sin, so its matrix lines run past 2,530 characters;
 // Tensora reads them whole.
-TEST_F(ShippedPir, TensoraReadsTheLongMatrixLinesOfALargeIrrep) {
-    bool loaded = true, written = false;
-    ASSERT_TRUE(rt::open_write(10, "long_block.smb").ok());
-    Write_Irreps_Block(10, Data_Dir, "P 42 21 2", {0.1f, 0.5f, 0.2f}, loaded, written);
-    rt::close(10);
-    ASSERT_TRUE(written);
-    std::ifstream block("long_block.smb");
-    std::string text, line;
-    std::size_t longest = 0;
-    while (std::getline(block, line)) {
-        longest = std::max(longest, line.size());
-        text += line + "\n";
+// Tensora on wtensora's block of one joined real form of P 4_2 2_1 2: the quaternionic irrep
+// at (0.1, 1/2, 0.2) (dimension 16), where {2_y|1/2 1/2 1/2} takes k to -k and squares to the
+// translation (0, 1, 0), and the complex one at (0, 1/2, 0.2) (dimension 8, little co-group
+// {1, 2_z}), on a general and a special site.  The counts are those of the independent
+// calculation over the supercell group (tools/pir_database/pir_multiplicity_oracle.py): the
+// multiplicity is the character sum divided by the norm 4 or 2 of the real character, and the
+// basis vectors on the arm k are the multiplicity times the real dimension over the arms.
+TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/pir/multiplicity_oracle.txt");
+    ASSERT_TRUE(in.good());
+    const std::regex row(R"(^94 k=\(([-0-9.]+),([-0-9.]+),([-0-9.]+)\) atom=\(([-0-9.]+),([-0-9.]+),([-0-9.]+)\) )"
+                         R"(atoms=\d+ arms=\d+ kind=(\d) dim=(\d+) norm=([0-9.]+) A=[0-9.]+ m=([0-9.]+) n_k=([0-9.]+))");
+    std::string line;
+    int cases = 0;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(line, m, row)) << line;
+        ++cases;
+        const std::string k = m[1].str() + " " + m[2].str() + " " + m[3].str();
+        const std::string atom = m[4].str() + " " + m[5].str() + " " + m[6].str();
+        const int dim = std::stoi(m[8]);
+        const int norm = static_cast<int>(std::lround(std::stod(m[9])));
+        const int mult = static_cast<int>(std::lround(std::stod(m[10])));
+        const int n_k = static_cast<int>(std::lround(std::stod(m[11])));
+        bool loaded = true, written = false;
+        ASSERT_TRUE(rt::open_write(10, "long_block.smb").ok());
+        Write_Irreps_Block(10, Data_Dir, "P 42 21 2", {std::stof(m[1]), std::stof(m[2]), std::stof(m[3])}, loaded, written);
+        rt::close(10);
+        ASSERT_TRUE(written) << line;
+        std::ifstream block("long_block.smb");
+        std::string text, b;
+        std::size_t longest = 0;
+        while (std::getline(block, b)) {
+            longest = std::max(longest, b.size());
+            text += b + "\n";
+        }
+        // the 256 values of a matrix line of dimension 16 exceed 2530 columns
+        if (dim == 16) {
+            EXPECT_GT(longest, 2530u);
+        }
+        char header[64];
+        std::snprintf(header, sizeof header, "FULL_GROUP_IR    8   1%3d%3d\n", dim, norm);
+        EXPECT_NE(text.find(header), std::string::npos) << text.substr(0, 200);
+        std::ofstream("long_run.smb") << "SPGR  P 42 21 2\n" << text << "KVEC  " << k << "\nBASIR AXIAL\nATOM Fe Fe " << atom << "\n";
+        Reset_Run_State();
+        auto previous = rt::set_stop_handler([](int c, std::string_view) { throw Stopped{c}; });
+        int code = -1;
+        try {
+            Tensora_Main({"long_run"});
+        } catch (const Stopped& s) {
+            code = s.code;
+        }
+        rt::set_stop_handler(previous);
+        rt::close_all();
+        EXPECT_EQ(code, 0) << line;
+        EXPECT_TRUE(State.full_group_ir);
+        EXPECT_EQ(State.irrep_norm[0], norm) << line;
+        EXPECT_EQ(State.irrep_multiplicity[0], mult) << line;
+        std::ifstream listing("long_run.tsr");
+        std::stringstream tsr;
+        tsr << listing.rdbuf();
+        char expected[64];
+        std::snprintf(expected, sizeof expected, " -> GAMMA(Magnetic):  %2d Irep_k( 1)\n", mult);
+        EXPECT_NE(tsr.str().find(expected), std::string::npos) << line;
+        char last[32], beyond[32];
+        std::snprintf(last, sizeof last, " BsV(%2d, 1:", n_k);
+        std::snprintf(beyond, sizeof beyond, " BsV(%2d,", n_k + 1);
+        EXPECT_NE(tsr.str().find(last), std::string::npos) << line;
+        EXPECT_EQ(tsr.str().find(beyond), std::string::npos) << line;
     }
-    EXPECT_GT(longest, 2530u);
-    EXPECT_NE(text.find("FULL_GROUP_IR    8   1 16"), std::string::npos) << text.substr(0, 200);
-    std::ofstream("long_run.smb") << "SPGR  P 42 21 2\n" << text << "KVEC  0.1 0.5 0.2\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n";
-    Reset_Run_State();
-    auto previous = rt::set_stop_handler([](int c, std::string_view) { throw Stopped{c}; });
-    int code = -1;
-    try {
-        Tensora_Main({"long_run"});
-    } catch (const Stopped& s) {
-        code = s.code;
-    }
-    rt::set_stop_handler(previous);
-    rt::close_all();
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(State.full_group_ir);
-    // the one irrep takes every moment: 3 components of 8 atoms in 24 basis vectors
-    std::ifstream listing("long_run.tsr");
-    std::stringstream tsr;
-    tsr << listing.rdbuf();
-    EXPECT_NE(tsr.str().find(" BsV(24, 1: 4):Re "), std::string::npos);
-    EXPECT_EQ(tsr.str().find(" BsV(25,"), std::string::npos);
+    EXPECT_EQ(cases, 4);
 }
 
 // wtensora's block for a k typed in the zone: centred and hexagonal lattices, the piece of a
