@@ -362,6 +362,47 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
     EXPECT_EQ(cases, 4);
 }
 
+// The norms after the dimensions of the header: a block without them (typed, or written for
+// real irreps only) keeps the plain character sum; a norm other than 1, 2 or 4 stops the run
+// on the header line.
+TEST_F(ShippedPir, NormsOfTheHeaderLineAreReadOrDefaultToOne) {
+    bool loaded = true, written = false;
+    ASSERT_TRUE(rt::open_write(10, "norm_block.smb").ok());
+    Write_Irreps_Block(10, Data_Dir, "P 42 21 2", {0.1f, 0.5f, 0.2f}, loaded, written);
+    rt::close(10);
+    ASSERT_TRUE(written);
+    std::ifstream block("norm_block.smb");
+    std::stringstream text;
+    text << block.rdbuf();
+    const std::string header = "FULL_GROUP_IR    8   1 16  4\n";
+    const std::size_t at = text.str().find(header);
+    ASSERT_NE(at, std::string::npos);
+    const struct {
+        const char* header;
+        int code, norm, mult;
+    } cases[] = {{"FULL_GROUP_IR    8   1 16  4\n", 0, 4, 12}, {"FULL_GROUP_IR    8   1 16\n", 0, 1, 48},
+                 {"FULL_GROUP_IR    8   1 16  3\n", 1, 0, 0}};
+    for (const auto& c : cases) {
+        std::string t = text.str();
+        t.replace(at, header.size(), c.header);
+        std::ofstream("norm_run.smb") << "SPGR  P 42 21 2\n" << t << "KVEC  0.1 0.5 0.2\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n";
+        Reset_Run_State();
+        auto previous = rt::set_stop_handler([](int code, std::string_view) { throw Stopped{code}; });
+        int code = -1;
+        try {
+            Tensora_Main({"norm_run"});
+        } catch (const Stopped& s) {
+            code = s.code;
+        }
+        rt::set_stop_handler(previous);
+        rt::close_all();
+        EXPECT_EQ(code, c.code) << c.header;
+        if (c.code != 0) continue;
+        EXPECT_EQ(State.irrep_norm[0], c.norm) << c.header;
+        EXPECT_EQ(State.irrep_multiplicity[0], c.mult) << c.header;
+    }
+}
+
 // wtensora's block for a k typed in the zone: centred and hexagonal lattices, the piece of a
 // line on the zone's boundary (its own primed entries), the cubic point whose irreps are
 // not induced from one-dimensional ones.
