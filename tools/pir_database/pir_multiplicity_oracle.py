@@ -37,6 +37,8 @@ CASES = [
     (94, (0.0, 0.5, 0.2), (0.1, 0.2, 0.3)),   # complex: little co-group {1, 2z}, -k in the star
     (94, (0.1, 0.5, 0.2), (0.0, 0.0, 0.0)),   # quaternionic on a special site (2a, 2 atoms)
     (94, (0.0, 0.5, 0.2), (0.0, 0.0, 0.0)),
+    (94, (0.5, 0.5, 0.2), (0.1, 0.2, 0.3)),   # complex, two irreps, little co-group 4 2 2 / 2
+    (94, (0.1, 0.0, 0.0), (0.1, 0.2, 0.3)),   # real irreps, four arms
 ]
 
 
@@ -136,11 +138,11 @@ def main():
             r, tau = ops[a]
             axial = np.trace(r) * round(np.linalg.det(r))
             s = 0
+            # atoms carried onto themselves, with the phase of the lattice vector back
             for p in atoms:
                 y = r @ p + tau + t
-                for q in atoms:
-                    if near_int(q - y):
-                        s += cmath.exp(-2j * math.pi * (k @ (q - y)))
+                if near_int(p - y):
+                    s += cmath.exp(-2j * math.pi * (k @ (p - y)))
             return axial * s
 
         chars, pos = small_irreps(ops, k, little)
