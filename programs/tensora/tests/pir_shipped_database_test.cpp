@@ -397,6 +397,37 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
             EXPECT_EQ(found[i].mult, expected[i].mult) << k;
             EXPECT_EQ(found[i].n_k, expected[i].n_k) << k;
         }
+        // The block of the extended little group G_(k,-k) (the leading blocks of the matrices, for
+        // every operator of the group) counts each irrep as often as the full group does.
+        ASSERT_TRUE(rt::open_write(10, "elg_block.smb").ok());
+        Write_Irreps_Block(10, Data_Dir, "P 42 21 2", {std::stof(key[0]), std::stof(key[1]), std::stof(key[2])}, loaded,
+                           written, std::string("Extended_Little_Group"));
+        rt::close(10);
+        ASSERT_TRUE(written) << k;
+        std::ifstream elg("elg_block.smb");
+        std::stringstream elg_text;
+        elg_text << elg.rdbuf();
+        std::ofstream("elg_run.smb") << "SPGR  P 42 21 2\n"
+                                     << elg_text.str() << "KVEC  " << k << "\nBASIR AXIAL\nATOM Fe Fe " << key[3] << " "
+                                     << key[4] << " " << key[5] << "\n";
+        Reset_Run_State();
+        previous = rt::set_stop_handler([](int c, std::string_view) { throw Stopped{c}; });
+        code = -1;
+        try {
+            Tensora_Main({"elg_run"});
+        } catch (const Stopped& s) {
+            code = s.code;
+        }
+        rt::set_stop_handler(previous);
+        rt::close_all();
+        EXPECT_EQ(code, 0) << k;
+        EXPECT_TRUE(State.extended_little_group);
+        std::vector<int> want, got;
+        for (const auto& e : expected) want.push_back(e.mult);
+        for (int nu = 0; nu < State.n_irreps; ++nu) got.push_back(State.irrep_multiplicity[static_cast<std::size_t>(nu)]);
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want) << "G_(k,-k) at " << k;
     }
 }
 
