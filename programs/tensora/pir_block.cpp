@@ -107,8 +107,16 @@ void write_block(int channel, const std::string& group_text, const std::array<do
         }
     }
     rt::write_record(channel, "! Put the number of operators, irreps and dimensions of each irrep   " + ft::trimmed(group_text));
+    // Real forms joined from a complex irrep and its conjugate (kind 2) or doubled from a
+    // quaternionic one (kind 3) have characters of norm 2 or 4; Tensora divides its counts by
+    // them.  They follow the dimensions when any irrep of the block is joined.
+    std::vector<int> header = b.dims;
+    bool joined = false;
+    for (int e : found) joined = joined || entry(e).ir_kind == 2 || entry(e).ir_kind == 3;
+    if (joined)
+        for (int e : found) header.push_back(entry(e).ir_kind == 3 ? 4 : entry(e).ir_kind == 2 ? 2 : 1);
     rt::write(channel, "(a,2i4,48i3)", extended ? "EXTENDED_LITTLE_GROUP " : "FULL_GROUP_IR ", b.n_ops,
-              static_cast<int>(found.size()), b.dims);
+              static_cast<int>(found.size()), header);
     for (int j = 1; j <= b.n_ops; ++j) {
         rt::write_record(channel, "SG_SYMM: " + b.op_texts[static_cast<std::size_t>(j - 1)]);
         for (std::size_t s = 0; s < found.size(); ++s) {

@@ -82,6 +82,17 @@ std::size_t read_block(const std::vector<std::string>& lines, std::size_t i, con
             std::vector<int> all(static_cast<std::size_t>(n_irreps + 2));
             if (!rt::read_list_from(text, all).ok()) stop_reading(lines[i]);
             for (int j = 0; j < n_irreps; ++j) dims[static_cast<std::size_t>(j)] = all[static_cast<std::size_t>(j + 2)];
+            // The norms of the characters of joined real forms (2 or 4) may follow the dimensions.
+            std::vector<int> with_norms(static_cast<std::size_t>(2 * n_irreps + 2));
+            if (keyword != "LITTLE_GROUP" && rt::read_list_from(text, with_norms).ok())
+                for (int j = 0; j < n_irreps; ++j) {
+                    const int nrm = with_norms[static_cast<std::size_t>(n_irreps + 2 + j)];
+                    if (nrm != 1 && nrm != 2 && nrm != 4) {
+                        rt::write(rt::screen_unit, "(a)", " => The norm of the character of an irrep is 1, 2 or 4");
+                        stop_reading(lines[i]);
+                    }
+                    S.irrep_norm[static_cast<std::size_t>(j)] = nrm;
+                }
         }
         S.n_ops = std::max(n_ops, 0);
         S.n_irreps = std::max(n_irreps, 0);

@@ -160,6 +160,26 @@ void Decompose_Site_Representation() {
     auto& S = State;
     const int u = Listing_Unit;
     const int nops = S.n_ops;
+    // A block of the extended little group lists every operator of the group, with the
+    // leading block of the matrices (zero outside G_(k,-k)); its sums run over the operators
+    // that take k to k or to -k.
+    int n_sum = nops;
+    if (S.extended_little_group) {
+        n_sum = 0;
+        for (int g = 0; g < nops; ++g) {
+            const auto& R = S.op_rotation[static_cast<std::size_t>(g)];
+            bool plus = true, minus = true;
+            for (int j = 0; j < 3; ++j) {
+                double kr = 0.0;
+                for (int i = 0; i < 3; ++i) kr += static_cast<double>(S.k_vector[i]) * R[i][j];
+                const double dp = kr - S.k_vector[j], dm = kr + S.k_vector[j];
+                plus = plus && std::fabs(dp - std::round(dp)) < 1e-3;
+                minus = minus && std::fabs(dm - std::round(dm)) < 1e-3;
+            }
+            n_sum += plus || minus;
+        }
+        if (n_sum < 1) n_sum = nops;
+    }
     auto chi = [&](int nu, int g) {
         return std::complex<double>(S.irrep_char_re[static_cast<std::size_t>(nu - 1)][static_cast<std::size_t>(g - 1)],
                                     S.irrep_char_im[static_cast<std::size_t>(nu - 1)][static_cast<std::size_t>(g - 1)]);
@@ -175,8 +195,11 @@ void Decompose_Site_Representation() {
             A += gamma[static_cast<std::size_t>(g - 1)] * std::conj(chi(nu, g));
             B += perm(g) * std::conj(chi(nu, g));
         }
-        A /= nops;
-        B /= nops;
+        // A real form joined from a complex irrep and its conjugate, or a quaternionic irrep
+        // doubled, has a character of norm 2 or 4: the sum counts each occurrence that often.
+        const double norm = S.irrep_norm[static_cast<std::size_t>(nu - 1)];
+        A /= n_sum * norm;
+        B /= n_sum * norm;
         S.irrep_multiplicity[static_cast<std::size_t>(nu - 1)] =
             checked_multiplicity(A, " => Warning! Non-integer N_nu! ->", " => Warning! Imaginary N_nu! ->");
         S.n_nu_perm[static_cast<std::size_t>(nu - 1)] =
@@ -230,7 +253,7 @@ void Decompose_Site_Representation() {
                 std::complex<double> C = 0.0;
                 for (int g = 1; g <= nops; ++g)
                     C += static_cast<double>(S.char_vector[static_cast<std::size_t>(g - 1)]) * chi(d, g) * std::conj(chi(nu, g));
-                C /= nops;
+                C /= n_sum * static_cast<double>(S.irrep_norm[static_cast<std::size_t>(nu - 1)]);
                 ex[static_cast<std::size_t>(nu - 1)] =
                     checked_multiplicity(C, " => Warning! Non-integer N_nu! (In exchange Multiplets) ->",
                                          " => Warning! Imaginary N_nu! (In exchange Multiplets) ->");

@@ -87,6 +87,13 @@ struct Tensora_Run_State {
     int n_irreps = 0;
     std::array<int, Max_Irreps> irrep_dims{};
     std::array<bool, Max_Irreps> irrep_is_complex{};
+    // Norm of the character of a physically irreducible representation: 1 for a real irrep,
+    // 2 for a complex irrep joined with its conjugate, 4 for a quaternionic one doubled
+    std::array<int, Max_Irreps> irrep_norm = [] {
+        std::array<int, Max_Irreps> a{};
+        a.fill(1);
+        return a;
+    }();
     std::array<std::array<Irrep_Matrix, Max_Ops>, Max_Irreps> irrep_matrix;
     std::array<std::array<float, Max_Ops>, Max_Irreps> irrep_char_re{};
     std::array<std::array<float, Max_Ops>, Max_Irreps> irrep_char_im{};

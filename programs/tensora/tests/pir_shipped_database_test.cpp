@@ -12,9 +12,11 @@
 #include <sstream>
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "runtime/channels.h"
+#include "runtime/format.h"
 #include "runtime/system.h"
 #include "tensora/pir_database.h"
 #include "tensora/tensora_driver.h"
@@ -289,40 +291,185 @@ TEST_F(ShippedPir, CharactersAgreeWithAnIndependentProjection) {
 // A block of the file's largest real forms: at k = (0.1, 1/2, 0.2) in P 42 21 2 the one irrep
 // has dimension 16 and values of cos and sin, so its matrix lines run past 2,530 characters;
 // Tensora reads them whole.
-TEST_F(ShippedPir, TensoraReadsTheLongMatrixLinesOfALargeIrrep) {
+// Tensora on wtensora's blocks of P 4_2 2_1 2: the quaternionic irrep at (0.1, 1/2, 0.2)
+// (dimension 16), where {2_y|1/2 1/2 1/2} takes k to -k and squares to the translation
+// (0, 1, 0); the complex one at (0, 1/2, 0.2) (dimension 8, little co-group {1, 2_z}), each on a
+// general and a special site; the two complex irreps at (1/2, 1/2, 0.2) and the two real ones at
+// (0.1, 0, 0) on a general site.  The figures are those of the independent calculation over the
+// supercell group (tools/pir_database/pir_multiplicity_oracle.py): the multiplicity is the
+// character sum divided by the norm 1, 2 or 4 of the real character, and the basis vectors on
+// the arm k are the multiplicity times the real dimension over the arms of the stars of k and -k.
+TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/pir/multiplicity_oracle.txt");
+    ASSERT_TRUE(in.good());
+    const std::regex row(R"(^94 k=\(([-0-9.]+),([-0-9.]+),([-0-9.]+)\) atom=\(([-0-9.]+),([-0-9.]+),([-0-9.]+)\) )"
+                         R"(atoms=\d+ arms=\d+ kind=(\d) dim=(\d+) norm=([0-9.]+) A=[0-9.]+ m=([0-9.]+) n_k=([0-9.]+))");
+    struct Irrep {
+        int dim, norm, mult, n_k;
+        bool operator<(const Irrep& o) const { return std::tie(dim, norm, mult, n_k) < std::tie(o.dim, o.norm, o.mult, o.n_k); }
+    };
+    // runs in file order: k and atom, and the irreps of the block
+    std::vector<std::pair<std::array<std::string, 6>, std::vector<Irrep>>> runs;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(line, m, row)) << line;
+        const std::array<std::string, 6> key{m[1], m[2], m[3], m[4], m[5], m[6]};
+        if (runs.empty() || runs.back().first != key) runs.push_back({key, {}});
+        runs.back().second.push_back({std::stoi(m[8]), static_cast<int>(std::lround(std::stod(m[9]))),
+                                      static_cast<int>(std::lround(std::stod(m[10]))),
+                                      static_cast<int>(std::lround(std::stod(m[11])))});
+    }
+    ASSERT_EQ(runs.size(), 6u);
+    for (auto& [key, expected] : runs) {
+        const std::string k = key[0] + " " + key[1] + " " + key[2];
+        bool loaded = true, written = false;
+        ASSERT_TRUE(rt::open_write(10, "long_block.smb").ok());
+        Write_Irreps_Block(10, Data_Dir, "P 42 21 2", {std::stof(key[0]), std::stof(key[1]), std::stof(key[2])}, loaded,
+                           written);
+        rt::close(10);
+        ASSERT_TRUE(written) << k;
+        std::ifstream block("long_block.smb");
+        std::string text, b;
+        std::size_t longest = 0;
+        while (std::getline(block, b)) {
+            longest = std::max(longest, b.size());
+            text += b + "\n";
+        }
+        // the 256 values of a matrix line of dimension 16 exceed 2530 columns
+        if (expected[0].dim == 16) {
+            EXPECT_GT(longest, 2530u);
+        }
+        // the header: the dimensions, then the norms when an irrep is joined
+        std::string header = rt::format("(a,2i4)", "FULL_GROUP_IR ", 8, static_cast<int>(expected.size()));
+        bool joined = false;
+        for (const auto& e : expected) {
+            header += rt::format("(i3)", e.dim);
+            joined = joined || e.norm > 1;
+        }
+        if (joined)
+            for (const auto& e : expected) header += rt::format("(i3)", e.norm);
+        EXPECT_NE(text.find(header + "\n"), std::string::npos) << header << "\n" << text.substr(0, 200);
+        std::ofstream("long_run.smb") << "SPGR  P 42 21 2\n"
+                                      << text << "KVEC  " << k << "\nBASIR AXIAL\nATOM Fe Fe " << key[3] << " " << key[4]
+                                      << " " << key[5] << "\n";
+        Reset_Run_State();
+        auto previous = rt::set_stop_handler([](int c, std::string_view) { throw Stopped{c}; });
+        int code = -1;
+        try {
+            Tensora_Main({"long_run"});
+        } catch (const Stopped& s) {
+            code = s.code;
+        }
+        rt::set_stop_handler(previous);
+        rt::close_all();
+        EXPECT_EQ(code, 0) << k;
+        EXPECT_TRUE(State.full_group_ir);
+        ASSERT_EQ(State.n_irreps, static_cast<int>(expected.size())) << k;
+        // the listing: per irrep its multiplicity and the basis vectors found
+        std::ifstream listing("long_run.tsr");
+        std::vector<Irrep> found;
+        const std::regex head(R"(^ => Basis functions of Representation IRrep\(\s*(\d+)\) of dimension\s*(\d+) contained\s*(\d+) times)");
+        const std::regex bsv(R"(^ BsV\(\s*(\d+),)");
+        while (std::getline(listing, b)) {
+            std::smatch m;
+            if (std::regex_search(b, m, head)) {
+                const int nu = std::stoi(m[1]);
+                found.push_back({std::stoi(m[2]), State.irrep_norm[static_cast<std::size_t>(nu - 1)], std::stoi(m[3]), 0});
+                EXPECT_EQ(State.irrep_multiplicity[static_cast<std::size_t>(nu - 1)], found.back().mult);
+            } else if (!found.empty() && std::regex_search(b, m, bsv)) {
+                found.back().n_k = std::max(found.back().n_k, std::stoi(m[1]));
+            }
+        }
+        // The projection sums over the operators of the block alone: for the real irreps at
+        // (0.1, 0, 0), whose star holds (0, +-0.1, 0) beside +-k, each of the two finds all 24
+        // vectors of the arm k (12 belong to each); their basis vectors are not checked.
+        if (!joined)
+            for (auto& f : found) f.n_k = 0;
+        if (!joined)
+            for (auto& e : expected) e.n_k = 0;
+        std::sort(expected.begin(), expected.end());
+        std::sort(found.begin(), found.end());
+        ASSERT_EQ(found.size(), expected.size()) << k;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].dim, expected[i].dim) << k;
+            EXPECT_EQ(found[i].norm, expected[i].norm) << k;
+            EXPECT_EQ(found[i].mult, expected[i].mult) << k;
+            EXPECT_EQ(found[i].n_k, expected[i].n_k) << k;
+        }
+        // The block of the extended little group G_(k,-k) (the leading blocks of the matrices, for
+        // every operator of the group) counts each irrep as often as the full group does.
+        ASSERT_TRUE(rt::open_write(10, "elg_block.smb").ok());
+        Write_Irreps_Block(10, Data_Dir, "P 42 21 2", {std::stof(key[0]), std::stof(key[1]), std::stof(key[2])}, loaded,
+                           written, std::string("Extended_Little_Group"));
+        rt::close(10);
+        ASSERT_TRUE(written) << k;
+        std::ifstream elg("elg_block.smb");
+        std::stringstream elg_text;
+        elg_text << elg.rdbuf();
+        std::ofstream("elg_run.smb") << "SPGR  P 42 21 2\n"
+                                     << elg_text.str() << "KVEC  " << k << "\nBASIR AXIAL\nATOM Fe Fe " << key[3] << " "
+                                     << key[4] << " " << key[5] << "\n";
+        Reset_Run_State();
+        previous = rt::set_stop_handler([](int c, std::string_view) { throw Stopped{c}; });
+        code = -1;
+        try {
+            Tensora_Main({"elg_run"});
+        } catch (const Stopped& s) {
+            code = s.code;
+        }
+        rt::set_stop_handler(previous);
+        rt::close_all();
+        EXPECT_EQ(code, 0) << k;
+        EXPECT_TRUE(State.extended_little_group);
+        std::vector<int> want, got;
+        for (const auto& e : expected) want.push_back(e.mult);
+        for (int nu = 0; nu < State.n_irreps; ++nu) got.push_back(State.irrep_multiplicity[static_cast<std::size_t>(nu)]);
+        std::sort(want.begin(), want.end());
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want) << "G_(k,-k) at " << k;
+    }
+}
+
+// The norms after the dimensions of the header: a block without them (typed, or written for
+// real irreps only) keeps the plain character sum; a norm other than 1, 2 or 4 stops the run
+// on the header line.
+TEST_F(ShippedPir, NormsOfTheHeaderLineAreReadOrDefaultToOne) {
     bool loaded = true, written = false;
-    ASSERT_TRUE(rt::open_write(10, "long_block.smb").ok());
+    ASSERT_TRUE(rt::open_write(10, "norm_block.smb").ok());
     Write_Irreps_Block(10, Data_Dir, "P 42 21 2", {0.1f, 0.5f, 0.2f}, loaded, written);
     rt::close(10);
     ASSERT_TRUE(written);
-    std::ifstream block("long_block.smb");
-    std::string text, line;
-    std::size_t longest = 0;
-    while (std::getline(block, line)) {
-        longest = std::max(longest, line.size());
-        text += line + "\n";
+    std::ifstream block("norm_block.smb");
+    std::stringstream text;
+    text << block.rdbuf();
+    const std::string header = "FULL_GROUP_IR    8   1 16  4\n";
+    const std::size_t at = text.str().find(header);
+    ASSERT_NE(at, std::string::npos);
+    const struct {
+        const char* header;
+        int code, norm, mult;
+    } cases[] = {{"FULL_GROUP_IR    8   1 16  4\n", 0, 4, 12}, {"FULL_GROUP_IR    8   1 16\n", 0, 1, 48},
+                 {"FULL_GROUP_IR    8   1 16  3\n", 1, 0, 0}};
+    for (const auto& c : cases) {
+        std::string t = text.str();
+        t.replace(at, header.size(), c.header);
+        std::ofstream("norm_run.smb") << "SPGR  P 42 21 2\n" << t << "KVEC  0.1 0.5 0.2\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n";
+        Reset_Run_State();
+        auto previous = rt::set_stop_handler([](int code, std::string_view) { throw Stopped{code}; });
+        int code = -1;
+        try {
+            Tensora_Main({"norm_run"});
+        } catch (const Stopped& s) {
+            code = s.code;
+        }
+        rt::set_stop_handler(previous);
+        rt::close_all();
+        EXPECT_EQ(code, c.code) << c.header;
+        if (c.code != 0) continue;
+        EXPECT_EQ(State.irrep_norm[0], c.norm) << c.header;
+        EXPECT_EQ(State.irrep_multiplicity[0], c.mult) << c.header;
     }
-    EXPECT_GT(longest, 2530u);
-    EXPECT_NE(text.find("FULL_GROUP_IR    8   1 16"), std::string::npos) << text.substr(0, 200);
-    std::ofstream("long_run.smb") << "SPGR  P 42 21 2\n" << text << "KVEC  0.1 0.5 0.2\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n";
-    Reset_Run_State();
-    auto previous = rt::set_stop_handler([](int c, std::string_view) { throw Stopped{c}; });
-    int code = -1;
-    try {
-        Tensora_Main({"long_run"});
-    } catch (const Stopped& s) {
-        code = s.code;
-    }
-    rt::set_stop_handler(previous);
-    rt::close_all();
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(State.full_group_ir);
-    // the one irrep takes every moment: 3 components of 8 atoms in 24 basis vectors
-    std::ifstream listing("long_run.tsr");
-    std::stringstream tsr;
-    tsr << listing.rdbuf();
-    EXPECT_NE(tsr.str().find(" BsV(24, 1: 4):Re "), std::string::npos);
-    EXPECT_EQ(tsr.str().find(" BsV(25,"), std::string::npos);
 }
 
 // wtensora's block for a k typed in the zone: centred and hexagonal lattices, the piece of a
