@@ -55,7 +55,11 @@ def functions(tree, files):
                 continue
             first, last = int(fields["line"]), int(fields["end"])
             scope = fields.get("class") or fields.get("namespace") or fields.get("struct") or ""
-            name = cols[0] if not fields.get("class") else scope + "::" + cols[0]
+            if fields.get("class") or fields.get("struct"):
+                # the class's own name, without the namespaces (an anonymous one has a made-up name)
+                name = scope.split("::")[-1] + "::" + cols[0]
+            else:
+                name = cols[0]
             out.append((last - first + 1, os.path.relpath(cols[1], tree), first, name))
     return out
 
