@@ -7,8 +7,12 @@ generated). The functions and their extents come from Universal Ctags (ctags --f
 so a lambda counts as part of the function it is written in.
 
     long_functions.py [--limit N] [--count] [<source tree>]
+    long_functions.py --check [<source tree>]
 Prints "lines  file:line  function" per long function, longest first, and their number; with
---count only the number. Exits 0 either way: the list is a report, not a check.
+--count only the number, and exits 0: the list is a report. With --check it exits 1 when a
+function over the limit is not named in tools/long_functions_allowed.txt ("file function"
+lines: the hot kernels that stay whole, and the ones still to split), and names the
+entries of that list that are no longer long.
 """
 import os
 import subprocess
@@ -64,8 +68,32 @@ def functions(tree, files):
     return out
 
 
+def allowed_list(tree):
+    path = os.path.join(tree, "tools", "long_functions_allowed.txt")
+    entries = set()
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            words = line.split("#", 1)[0].split()
+            if len(words) == 2:
+                entries.add((words[0], words[1]))
+    return entries
+
+
+def check(tree, long):
+    allowed = allowed_list(tree)
+    found = {(path, name) for _, path, _, name in long}
+    faults = [f for f in long if (f[1], f[3]) not in allowed]
+    for lines, path, first, name in faults:
+        print("%s:%d: %s has %d lines (more than the limit, and not in tools/long_functions_allowed.txt)"
+              % (path, first, name, lines), file=sys.stderr)
+    for path, name in sorted(allowed - found):
+        print("tools/long_functions_allowed.txt: %s %s is no longer long: take it off the list" % (path, name))
+    print("%d long function(s), %d not allowed" % (len(long), len(faults)))
+    return 1 if faults else 0
+
+
 def main(argv):
-    limit, count_only, tree = 200, False, "."
+    limit, count_only, checking, tree = 200, False, False, "."
     args = list(argv)
     while args:
         a = args.pop(0)
@@ -73,10 +101,14 @@ def main(argv):
             limit = int(args.pop(0))
         elif a == "--count":
             count_only = True
+        elif a == "--check":
+            checking = True
         else:
             tree = a
     tree = os.path.abspath(tree)
     long = sorted((f for f in functions(tree, product_files(tree)) if f[0] > limit), key=lambda f: (-f[0], f[1], f[2]))
+    if checking:
+        return check(tree, long)
     if not count_only:
         for lines, path, first, name in long:
             print("%5d  %s:%d  %s" % (lines, path, first, name))
