@@ -35,6 +35,118 @@ void listing(const char* fmt, const A&... a) {
     if (rt::is_open(Listing_Unit)) rt::write(Listing_Unit, fmt, a...);
 }
 
+// Range of the reflections of a pattern: the largest sin(theta)/lambda, the abscissae and
+// the volume factor of the intensity estimates.
+struct Hkl_Limits {
+    float smax = 0.0f, xmin = 0.0f, xmax = 0.0f, vprime = 0.0f;
+};
+
+Hkl_Limits hkl_limits(const Pattern_Record& pat, int ajbt, float u, float v, float w, float vol, float step, float dlim) {
+    const float l1 = pat.Lambda1, l2 = pat.Lambda2;
+    Hkl_Limits L;
+    L.vprime = vol;
+    switch (pat.Uni) {
+        case 0: {
+            const float thmax = 0.5f * pat.Thmax * Pi / 180.0f, t = std::tan(thmax);
+            float delta = 0.5f * std::min(10.0f, pat.Wdt * std::sqrt(std::fabs(u * t * t + v * t + w)));
+            if (ajbt == 2) delta = 0.0f;
+            const float thp = std::min(thmax + delta * Pi / 180.0f, 1.5620697f);
+            L.smax = std::sin(thp) / l1;
+            if (dlim > 0.001f) L.smax = std::min(L.smax, 0.5f / dlim);
+            if (l2 > 0.0f && l2 < l1) L.smax *= l1 / l2;
+            L.xmin = pat.Thmin;
+            L.xmax = 2.0f * thp * 180.0f / Pi;
+            L.vprime = 0.8772982f * vol * step / (l1 * l1 * l1);
+            break;
+        }
+        case 1: {
+            const float d0 = pat.Thmin / pat.Total_Dtt1;
+            float dmin = d0 < 0.5f ? d0 - 0.05f : d0 < 0.6f ? d0 - 0.08f : d0 < 0.7f ? d0 - 0.1f : d0 - 0.15f;
+            dmin = std::max(0.1f, dmin);
+            if (dlim > 0.001f) dmin = std::max(dmin, dlim);
+            L.smax = 0.5f / dmin;
+            L.xmin = pat.Total_Dtt1 * dmin;
+            L.xmax = pat.Thmax;
+            L.vprime = 4.0f * Pi * vol * step / pat.Total_Dtt1;
+            break;
+        }
+        case 2:
+            L.smax = 0.5f * pat.Thmax / pat.Total_Dtt1;
+            L.xmin = pat.Thmin;
+            L.xmax = pat.Thmax;
+            L.vprime = 4.0f * Pi * vol * step / pat.Total_Dtt1;
+            break;
+        case 3:
+            L.smax = pat.Thmax / (4.0f * Pi);
+            L.xmin = pat.Thmin;
+            L.xmax = pat.Thmax;
+            break;
+        case 4:
+            L.smax = 0.5f * pat.Thmax;
+            L.xmin = pat.Thmin;
+            L.xmax = pat.Thmax;
+            break;
+        default:
+            break;
+    }
+
+    // User limit.
+    if (dlim > 0.001f) {
+        listing("(a,f14.6,a)", " => Reading of reflections limited by user to d > ", dlim, " Angtroms");
+        if (pat.Uni == 0) {
+            L.xmax = std::min(L.xmax, 2.0f * odx::Asin_Deg_sp(l1 / (2.0f * dlim)));
+            listing("(a,f14.6,a)", "                                2Theta(max) = ", L.xmax, " degrees ");
+        } else if (pat.Uni == 1) {
+            L.xmin = std::max(L.xmin, dlim * pat.Total_Dtt1);
+            listing("(a,f14.6,a)", "                                T.O.F.(min) = ", L.xmin, " micro-seconds ");
+        } else if (pat.Uni == 2) {
+            L.xmax = std::min(L.xmax, pat.Total_Dtt1 / dlim);
+            listing("(a,f14.6,a)", "                                Energy(max) = ", L.xmax, " KeV ");
+        }
+    }
+    return L;
+}
+
+// The header of a reflections file: the title (with the ATZ of the phase), and the number
+// and values of the propagation vectors; false when their number differs from the phase's.
+bool read_hkl_header(Phase_Record& ph, int irf, int ajbt, int nvk) {
+    std::string line;
+    rt::read_record(Hkl_Unit, line);
+    rt::read_record(Hkl_Unit, line);
+    if (!line.empty() && line[0] == '!') rt::read_record(Hkl_Unit, line);
+    if (line.size() > 132) line.resize(132);
+    if (const auto at = line.find("ATZ:"); at != std::string::npos) {
+        float atz = 0.0f;
+        if (rt::read_list_from(std::string_view(line).substr(at + 4), atz).ok()) ph.ATZ = atz;
+    }
+    const bool skip_lines = irf == 1 && (ajbt == 1 || ajbt == 10);
+    if (nvk != 0) {
+        std::string count_line;
+        rt::read_record(Hkl_Unit, count_line);
+        int nk = 0;
+        std::string padded = count_line;
+        if (padded.size() < 34) padded.resize(34, ' ');
+        rt::read_from(padded, "(31x,i3)", nk);
+        if (nk != nvk) {
+            Write_Message(" => Header: " + line);
+            Stop_Warning(" Wrong number of k-vectors!! ", 1);
+            rt::close(Hkl_Unit);
+            return false;
+        }
+        if (skip_lines) rt::read_record(Hkl_Unit, line);
+        for (int j = 0; j < nvk; ++j) {
+            int num = 0;
+            float kx = 0, ky = 0, kz = 0;
+            rt::read_list(Hkl_Unit, num, kx, ky, kz);
+            const odx::Vec3& k = ph.Propagation_Vectors[static_cast<std::size_t>(j)].Value;
+            if (std::fabs(kx - k[0]) >= 1.0e-4f || std::fabs(ky - k[1]) >= 1.0e-4f || std::fabs(kz - k[2]) >= 1.0e-4f)
+                Write_Message_Value(" Warning! difference between read and supplied K-vectors:", num, 0.0f, 1);
+        }
+    }
+    if (skip_lines) rt::read_record(Hkl_Unit, line);
+    return true;
+}
+
 }  // namespace
 
 void Generate_Reflections(int pattern, int maxreflx, int phase) {
@@ -59,68 +171,9 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     int special_before = 0;
     for (int i = 0; i < m; ++i) special_before += Phase_Records[static_cast<std::size_t>(i)].Pattern[p].Nsp_Ref;
 
-    // 2. Limits.
-    float smax = 0, xmin = 0, xmax = 0, vprime = vol;
-    switch (pat.Uni) {
-        case 0: {
-            const float thmax = 0.5f * pat.Thmax * Pi / 180.0f, t = std::tan(thmax);
-            float delta = 0.5f * std::min(10.0f, pat.Wdt * std::sqrt(std::fabs(par(Slot_U) * t * t + par(Slot_V) * t +
-                                                                                  par(Slot_W))));
-            if (ajbt == 2) delta = 0.0f;
-            const float thp = std::min(thmax + delta * Pi / 180.0f, 1.5620697f);
-            smax = std::sin(thp) / l1;
-            if (dlim > 0.001f) smax = std::min(smax, 0.5f / dlim);
-            if (l2 > 0.0f && l2 < l1) smax *= l1 / l2;
-            xmin = pat.Thmin;
-            xmax = 2.0f * thp * 180.0f / Pi;
-            vprime = 0.8772982f * vol * step / (l1 * l1 * l1);
-            break;
-        }
-        case 1: {
-            const float d0 = pat.Thmin / pat.Total_Dtt1;
-            float dmin = d0 < 0.5f ? d0 - 0.05f : d0 < 0.6f ? d0 - 0.08f : d0 < 0.7f ? d0 - 0.1f : d0 - 0.15f;
-            dmin = std::max(0.1f, dmin);
-            if (dlim > 0.001f) dmin = std::max(dmin, dlim);
-            smax = 0.5f / dmin;
-            xmin = pat.Total_Dtt1 * dmin;
-            xmax = pat.Thmax;
-            vprime = 4.0f * Pi * vol * step / pat.Total_Dtt1;
-            break;
-        }
-        case 2:
-            smax = 0.5f * pat.Thmax / pat.Total_Dtt1;
-            xmin = pat.Thmin;
-            xmax = pat.Thmax;
-            vprime = 4.0f * Pi * vol * step / pat.Total_Dtt1;
-            break;
-        case 3:
-            smax = pat.Thmax / (4.0f * Pi);
-            xmin = pat.Thmin;
-            xmax = pat.Thmax;
-            break;
-        case 4:
-            smax = 0.5f * pat.Thmax;
-            xmin = pat.Thmin;
-            xmax = pat.Thmax;
-            break;
-        default:
-            break;
-    }
-
-    // 3. User limit.
-    if (dlim > 0.001f) {
-        listing("(a,f14.6,a)", " => Reading of reflections limited by user to d > ", dlim, " Angtroms");
-        if (pat.Uni == 0) {
-            xmax = std::min(xmax, 2.0f * odx::Asin_Deg_sp(l1 / (2.0f * dlim)));
-            listing("(a,f14.6,a)", "                                2Theta(max) = ", xmax, " degrees ");
-        } else if (pat.Uni == 1) {
-            xmin = std::max(xmin, dlim * pat.Total_Dtt1);
-            listing("(a,f14.6,a)", "                                T.O.F.(min) = ", xmin, " micro-seconds ");
-        } else if (pat.Uni == 2) {
-            xmax = std::min(xmax, pat.Total_Dtt1 / dlim);
-            listing("(a,f14.6,a)", "                                Energy(max) = ", xmax, " KeV ");
-        }
-    }
+    // 2. Limits, and 3. the user's limit.
+    const Hkl_Limits L = hkl_limits(pat, ajbt, par(Slot_U), par(Slot_V), par(Slot_W), vol, step, dlim);
+    const float smax = L.smax, xmin = L.xmin, xmax = L.xmax, vprime = L.vprime;
 
     // 4. Block of the phase.
     const int offset = Reflection_Block_Offset(pattern, phase);
@@ -145,40 +198,7 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
     }
 
     // 6. Header.
-    std::string line;
-    rt::read_record(Hkl_Unit, line);
-    rt::read_record(Hkl_Unit, line);
-    if (!line.empty() && line[0] == '!') rt::read_record(Hkl_Unit, line);
-    if (line.size() > 132) line.resize(132);
-    if (const auto at = line.find("ATZ:"); at != std::string::npos) {
-        float atz = 0.0f;
-        if (rt::read_list_from(std::string_view(line).substr(at + 4), atz).ok()) ph.ATZ = atz;
-    }
-    const bool skip_lines = irf == 1 && (ajbt == 1 || ajbt == 10);
-    if (nvk != 0) {
-        std::string count_line;
-        rt::read_record(Hkl_Unit, count_line);
-        int nk = 0;
-        std::string padded = count_line;
-        if (padded.size() < 34) padded.resize(34, ' ');
-        rt::read_from(padded, "(31x,i3)", nk);
-        if (nk != nvk) {
-            Write_Message(" => Header: " + line);
-            Stop_Warning(" Wrong number of k-vectors!! ", 1);
-            rt::close(Hkl_Unit);
-            return;
-        }
-        if (skip_lines) rt::read_record(Hkl_Unit, line);
-        for (int j = 0; j < nvk; ++j) {
-            int num = 0;
-            float kx = 0, ky = 0, kz = 0;
-            rt::read_list(Hkl_Unit, num, kx, ky, kz);
-            const odx::Vec3& k = ph.Propagation_Vectors[static_cast<std::size_t>(j)].Value;
-            if (std::fabs(kx - k[0]) >= 1.0e-4f || std::fabs(ky - k[1]) >= 1.0e-4f || std::fabs(kz - k[2]) >= 1.0e-4f)
-                Write_Message_Value(" Warning! difference between read and supplied K-vectors:", num, 0.0f, 1);
-        }
-    }
-    if (skip_lines) rt::read_record(Hkl_Unit, line);
+    if (!read_hkl_header(ph, irf, ajbt, nvk)) return;
 
     // 7. Records.
     const bool two_lambda = !(std::fabs(l2) < 0.001f || std::fabs(l2 - l1) < 1.0e-6f);

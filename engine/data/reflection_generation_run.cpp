@@ -37,6 +37,128 @@ void listing(const char* fmt, const A&... a) {
 // Slots of the phase in the pattern.
 constexpr int Slot_Scale = 1, Slot_U = 3, Slot_V = 4, Slot_W = 5, Slot_X = 15, Slot_Y = 16, Slot_GauSiz = 34;
 
+// Range of the generated reflections in sin(theta)/lambda, d and the abscissa, and the
+// geometric factor of the first |F|^2 estimates.
+struct Laue_Limits {
+    float smin = 0.0f, smax = 0.0f, dmin = 0.0f, dmax = 0.0f, xmin = 0.0f, xmax = 0.0f, g0 = 0.0f;
+};
+
+template <class Slots>
+Laue_Limits laue_limits(const Pattern_Record& pat, const Phase_Record& ph, int npr, const Slots& slot, int nvk, float dlim,
+                        float step) {
+    auto par = [&](int s) { return slot[static_cast<std::size_t>(s - 1)]; };
+    const float l1 = pat.Lambda1, l2 = pat.Lambda2;
+    const bool user_limit = dlim > 0.001f;
+    const int ajbt = std::abs(ph.Jbt);
+    Laue_Limits L;
+    switch (pat.Uni) {
+        case 0: {
+            L.smin = std::max(std::sin(Pi * pat.Thmin / 360.0f) / l1, 0.001f);
+            const float th = Pi * pat.Thmax / 720.0f, t = std::tan(th), c = std::cos(th);
+            const float hg2 = par(Slot_U) * t * t + par(Slot_V) * t + par(Slot_W) + par(Slot_GauSiz) / (c * c);
+            float h = hg2 >= 1.0e-20f ? std::sqrt(hg2) : 1.0e-10f;
+            if (npr == 7) {
+                float eta;
+                Reflection_TCH_Width(h, par(Slot_X) * t + par(Slot_Y) / c, h, eta);
+            }
+            float delta = h * pat.Wdt * (nvk != 0 ? 6.0f : 2.0f);
+            if (l1 < 0.5f) delta *= 0.5f;
+            if (l1 > 2.5f) delta *= 3.0f;
+            if (ajbt == 2) delta = 0.0f;
+            L.smax = std::sin(std::min(Pi * pat.Thmax / 360.0f + Pi * delta / 360.0f, 1.5620697f)) / l1;
+            L.xmin = pat.Thmin;
+            L.xmax = std::min(pat.Thmax + delta, 179.0f);
+            if (l2 > l1) L.smin *= l1 / l2;
+            if (l2 > 0.0f && l2 < l1) L.smax *= l1 / l2;
+            if (user_limit) L.smax = std::min(L.smax, 0.5f / dlim);
+            L.dmin = 0.5f / L.smax;
+            L.dmax = 0.5f / L.smin;
+            L.g0 = 0.8772982f * ph.Cell.volume * step / (l1 * l1 * l1);
+            break;
+        }
+        case 1: {
+            float low = pat.Thmin;
+            if (pat.Nex >= 1 && pat.Excluded_Low[0] <= pat.Thmin && pat.Excluded_High[0] > pat.Thmin)
+                low = pat.Excluded_High[0];
+            L.dmax = pat.Thmax / (pat.Npr == 10 ? pat.Total_Dtt1t : pat.Total_Dtt1);
+            const float g = low / pat.Total_Dtt1;
+            const float cut = g < 0.5f ? 0.05f : g < 0.6f ? 0.08f : g < 0.7f ? 0.1f : 0.15f;
+            L.dmin = std::max(0.1f, g - cut);
+            if (user_limit) L.dmin = std::max(L.dmin, dlim);
+            L.smin = 0.5f / L.dmax;
+            L.smax = 0.5f / L.dmin;
+            L.xmin = pat.Total_Dtt1 * L.dmin;
+            L.xmax = pat.Thmax;
+            L.g0 = 4.0f * Pi * step * ph.Cell.volume / pat.Total_Dtt1;
+            break;
+        }
+        case 2: {
+            float high = pat.Thmax;
+            if (pat.Nex >= 1) {
+                const int e = pat.Nex - 1;
+                if (pat.Thmax > pat.Excluded_Low[e] && pat.Excluded_High[e] > pat.Thmax) high = pat.Excluded_Low[e];
+            }
+            L.dmin = pat.Total_Dtt1 / high;
+            L.dmax = pat.Total_Dtt1 / pat.Thmin;
+            L.smin = 0.5f / L.dmax;
+            L.smax = 0.5f / L.dmin;
+            if (user_limit) {
+                L.smax = std::min(L.smax, 0.5f / dlim);
+                L.dmin = 0.5f / L.smax;
+            }
+            L.xmin = pat.Thmin;
+            L.xmax = pat.Thmax;
+            L.g0 = 4.0f * Pi * step * ph.Cell.volume / pat.Total_Dtt1;
+            break;
+        }
+        case 3:
+            L.smin = pat.Thmin / (4.0f * Pi);
+            L.smax = pat.Thmax / (4.0f * Pi);
+            L.xmin = pat.Thmin;
+            L.xmax = pat.Thmax;
+            break;
+        case 4:
+            L.smin = pat.Thmin / 2.0f;
+            L.smax = pat.Thmax / 2.0f;
+            L.xmin = pat.Thmin;
+            L.xmax = pat.Thmax;
+            break;
+        default:
+            break;
+    }
+    return L;
+}
+
+// The group whose Laue class generates the reflections of phase ph (0-based m) for pattern:
+// the phase's own, a centrosymmetric triclinic one, the lattice's for a magnetic phase, or
+// none (the Shubnikov group's operators are used).
+odx::Space_Group_Type laue_group(Phase_Record& ph, int m, int pattern) {
+    odx::Space_Group_Type group;
+    const int ajbt = std::abs(ph.Jbt);
+    const bool shubnikov = ph.Magnetic_Group_Block;
+    if (ph.Isy != 0 && !shubnikov) {
+        if (ajbt == 1 || ajbt == 5 || ajbt == 10) ph.Space_Group_Symbol = Centrosymmetric_Triclinic_Symbol(ph.Space_Group_Symbol);
+        odx::Set_SpaceGroup(ph.Space_Group_Symbol, group);
+        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
+                pattern);
+    } else if ((ajbt == 10 || ajbt == 15) && Mag_Marker[static_cast<std::size_t>(m)]) {
+        const char lattice = ph.Space_Group.SPG_lat.empty() ? 'P' : ph.Space_Group.SPG_lat[0];
+        odx::Set_SpaceGroup(Lattice_Laue_Symbol(lattice, ph.Space_Group.Laue), group);
+        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
+                pattern);
+        listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
+    } else if (shubnikov) {
+        listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
+                odx::ftext::trimmed(ph.Magnetic_Group.BNS_Symbol), " will be used to generate HKL for pattern# ",
+                pattern);
+    } else {
+        group = ph.Space_Group;
+        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
+                pattern);
+    }
+    return group;
+}
+
 }  // namespace
 
 void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
@@ -63,109 +185,15 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     float step = pat.Step;
     if (obs.NPTS > 1 && TXV.allocated)
         step = (TXV(obs.NPTS - 1, p) - TXV(0, p)) / static_cast<float>(obs.NPTS - 1);
-    float g0 = 0.0f;  // geometric factor of the first |F|^2 estimates
 
     // 2. Limits.
-    float smin = 0, smax = 0, dmin = 0, dmax = 0, xmin = 0, xmax = 0;
-    switch (pat.Uni) {
-        case 0: {
-            smin = std::max(std::sin(Pi * pat.Thmin / 360.0f) / l1, 0.001f);
-            const float th = Pi * pat.Thmax / 720.0f, t = std::tan(th), c = std::cos(th);
-            const float hg2 = par(Slot_U) * t * t + par(Slot_V) * t + par(Slot_W) + par(Slot_GauSiz) / (c * c);
-            float h = hg2 >= 1.0e-20f ? std::sqrt(hg2) : 1.0e-10f;
-            if (pp.Npr == 7) {
-                float eta;
-                Reflection_TCH_Width(h, par(Slot_X) * t + par(Slot_Y) / c, h, eta);
-            }
-            float delta = h * pat.Wdt * (nvk != 0 ? 6.0f : 2.0f);
-            if (l1 < 0.5f) delta *= 0.5f;
-            if (l1 > 2.5f) delta *= 3.0f;
-            if (ajbt == 2) delta = 0.0f;
-            smax = std::sin(std::min(Pi * pat.Thmax / 360.0f + Pi * delta / 360.0f, 1.5620697f)) / l1;
-            xmin = pat.Thmin;
-            xmax = std::min(pat.Thmax + delta, 179.0f);
-            if (l2 > l1) smin *= l1 / l2;
-            if (l2 > 0.0f && l2 < l1) smax *= l1 / l2;
-            if (user_limit) smax = std::min(smax, 0.5f / dlim);
-            dmin = 0.5f / smax;
-            dmax = 0.5f / smin;
-            g0 = 0.8772982f * ph.Cell.volume * step / (l1 * l1 * l1);
-            break;
-        }
-        case 1: {
-            float low = pat.Thmin;
-            if (pat.Nex >= 1 && pat.Excluded_Low[0] <= pat.Thmin && pat.Excluded_High[0] > pat.Thmin)
-                low = pat.Excluded_High[0];
-            dmax = pat.Thmax / (pat.Npr == 10 ? pat.Total_Dtt1t : pat.Total_Dtt1);
-            const float g = low / pat.Total_Dtt1;
-            const float cut = g < 0.5f ? 0.05f : g < 0.6f ? 0.08f : g < 0.7f ? 0.1f : 0.15f;
-            dmin = std::max(0.1f, g - cut);
-            if (user_limit) dmin = std::max(dmin, dlim);
-            smin = 0.5f / dmax;
-            smax = 0.5f / dmin;
-            xmin = pat.Total_Dtt1 * dmin;
-            xmax = pat.Thmax;
-            g0 = 4.0f * Pi * step * ph.Cell.volume / pat.Total_Dtt1;
-            break;
-        }
-        case 2: {
-            float high = pat.Thmax;
-            if (pat.Nex >= 1) {
-                const int e = pat.Nex - 1;
-                if (pat.Thmax > pat.Excluded_Low[e] && pat.Excluded_High[e] > pat.Thmax) high = pat.Excluded_Low[e];
-            }
-            dmin = pat.Total_Dtt1 / high;
-            dmax = pat.Total_Dtt1 / pat.Thmin;
-            smin = 0.5f / dmax;
-            smax = 0.5f / dmin;
-            if (user_limit) {
-                smax = std::min(smax, 0.5f / dlim);
-                dmin = 0.5f / smax;
-            }
-            xmin = pat.Thmin;
-            xmax = pat.Thmax;
-            g0 = 4.0f * Pi * step * ph.Cell.volume / pat.Total_Dtt1;
-            break;
-        }
-        case 3:
-            smin = pat.Thmin / (4.0f * Pi);
-            smax = pat.Thmax / (4.0f * Pi);
-            xmin = pat.Thmin;
-            xmax = pat.Thmax;
-            break;
-        case 4:
-            smin = pat.Thmin / 2.0f;
-            smax = pat.Thmax / 2.0f;
-            xmin = pat.Thmin;
-            xmax = pat.Thmax;
-            break;
-        default:
-            break;
-    }
+    const Laue_Limits L = laue_limits(pat, ph, pp.Npr, slot, nvk, dlim, step);
+    const float smin = L.smin, smax = L.smax, dmin = L.dmin, dmax = L.dmax, g0 = L.g0;
+    float xmin = L.xmin, xmax = L.xmax;
 
     // 3. The group.
-    odx::Space_Group_Type group;
     const bool shubnikov = ph.Magnetic_Group_Block;
-    if (ph.Isy != 0 && !shubnikov) {
-        if (ajbt == 1 || ajbt == 5 || ajbt == 10) ph.Space_Group_Symbol = Centrosymmetric_Triclinic_Symbol(ph.Space_Group_Symbol);
-        odx::Set_SpaceGroup(ph.Space_Group_Symbol, group);
-        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
-                pattern);
-    } else if ((ajbt == 10 || ajbt == 15) && Mag_Marker[static_cast<std::size_t>(m)]) {
-        const char lattice = ph.Space_Group.SPG_lat.empty() ? 'P' : ph.Space_Group.SPG_lat[0];
-        odx::Set_SpaceGroup(Lattice_Laue_Symbol(lattice, ph.Space_Group.Laue), group);
-        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
-                pattern);
-        listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
-    } else if (shubnikov) {
-        listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
-                odx::ftext::trimmed(ph.Magnetic_Group.BNS_Symbol), " will be used to generate HKL for pattern# ",
-                pattern);
-    } else {
-        group = ph.Space_Group;
-        listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
-                pattern);
-    }
+    const odx::Space_Group_Type group = laue_group(ph, m, pattern);
 
     // 4. Generation.
     Laue_Generation_Request rq;

@@ -71,6 +71,115 @@ std::string type_symbol(std::string_view species) {
     return ftext::pad(s, 4);
 }
 
+// The images of the phase's magnetic atoms under its operators, its centre and the
+// translations of the supercell, with their moments.
+std::vector<Image> supercell_images(const Phase_Record& r, int ph, int atoms_before, const std::vector<odx::Vec3>& translations) {
+    const odx::Cell_Type& cell = r.Cell;
+    const odx::Vec3 k1 = r.Propagation_Vectors.empty() ? odx::Vec3{} : r.Propagation_Vectors[0].Value;
+    const int nsym = std::clamp(r.Nsym, 0, static_cast<int>(r.Space_Group.SymOp.size()));
+    const bool basis = r.Isy == -2;
+    const bool spherical = r.Jbt == -1 || r.Jbt == -10;
+    const bool reversed_centre = r.Time_Reversal_Symbols[0] == 1 && nsym < Max_Time_Reversal_Symbols &&
+                                 r.Time_Reversal_Symbols[static_cast<std::size_t>(nsym)] == -1;
+    int earlier_sets = 0;
+    for (int q = 1; q < ph; ++q) earlier_sets += std::abs(phase(q).MagMat);
+
+    std::vector<Image> images;
+    images.reserve(static_cast<std::size_t>(std::max(r.Nat, 0) * std::max(nsym, 1) * std::max(r.Cen, 1)) *
+                   translations.size());
+    for (int i = 1; i <= r.Nat; ++i) {
+        const Atom_Record& a = atom(atoms_before + i);
+        if (basis && (a.N_t == 0 || a.N_t == 2)) continue;
+        const odx::Vec3 x{a.Atom_Parameter_Table[0], a.Atom_Parameter_Table[1], a.Atom_Parameter_Table[2]};
+        odx::Vec3 R = moment_real(a), I = moment_imaginary(a);
+        if (!basis && spherical) {
+            R = Spherical_To_Crystal(cell, R[0], R[1], R[2]);
+            I = Spherical_To_Crystal(cell, I[0], I[1], I[2]);
+        }
+        for (int s = 1; s <= nsym; ++s) {
+            const auto& op = r.Space_Group.SymOp[static_cast<std::size_t>(s - 1)];
+            odx::Vec3 rs{};
+            for (int c = 0; c < 3; ++c)
+                rs[c] = static_cast<float>(op.Rot[c][0]) * x[0] + static_cast<float>(op.Rot[c][1]) * x[1] +
+                        static_cast<float>(op.Rot[c][2]) * x[2] + op.Tr[c];
+            odx::Vec3 MR{}, MI{};
+            float phi = magnetic_phase(a);
+            if (basis) {
+                const int set = a.Mag[0] + earlier_sets;
+                std::array<std::complex<float>, 3> S{};
+                if (set >= 1 && set <= NIREPS && s <= N_EQ)
+                    for (int b = 1; b <= std::min(r.N_Bas, NBASIS); ++b) {
+                        const int slot = b <= 6 ? 5 + b : 6 + b;
+                        if (b > 9) break;
+                        const float cb = a.Atom_Parameter_Table[static_cast<std::size_t>(slot - 1)];
+                        const std::complex<float> c =
+                            r.Ci_Kind[static_cast<std::size_t>(b - 1)] == 1 ? std::complex<float>(0.0f, cb)
+                                                                             : std::complex<float>(cb, 0.0f);
+                        const auto& br = BASR[static_cast<std::size_t>(set - 1)][static_cast<std::size_t>(s - 1)]
+                                             [static_cast<std::size_t>(b - 1)];
+                        const auto& bi = BASI[static_cast<std::size_t>(set - 1)][static_cast<std::size_t>(s - 1)]
+                                             [static_cast<std::size_t>(b - 1)];
+                        for (int c3 = 0; c3 < 3; ++c3) S[c3] += c * std::complex<float>(br[c3], bi[c3]);
+                    }
+                MR = {S[0].real(), S[1].real(), S[2].real()};
+                MI = {S[0].imag(), S[1].imag(), S[2].imag()};
+            } else {
+                Mat3f M{};
+                if (a.Mag[0] == 0) {
+                    M = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+                } else if (a.Mag[0] >= 1 && a.Mag[0] <= NMAGM && s <= N_EQ) {
+                    M = Magnetic_Matrix(r.Magnetic_Matrix_Index[static_cast<std::size_t>(a.Mag[0] - 1)]
+                                                               [static_cast<std::size_t>(s - 1)]);
+                }
+                const int set = std::clamp(std::max(a.Mag[0], 1), 1, NMAGM);
+                phi += r.Magnetic_Matrix_Phase[static_cast<std::size_t>(set - 1)][static_cast<std::size_t>(s - 1)];
+                MR = apply(M, R);
+                MI = apply(M, I);
+            }
+            for (const auto& t : translations) {
+                const float theta =
+                    2.0f * std::numbers::pi_v<float> * (k1[0] * t[0] + k1[1] * t[1] + k1[2] * t[2] + phi);
+                const float ct = std::cos(theta), st = std::sin(theta);
+                // + 0 turns the negative zeros of vanishing components into zeros.
+                const odx::Vec3 m{MR[0] * ct + MI[0] * st + 0.0f, MR[1] * ct + MI[1] * st + 0.0f,
+                                  MR[2] * ct + MI[2] * st + 0.0f};
+                images.push_back({ftext::trimmed(a.Atom), a.Typ, {rs[0] + t[0], rs[1] + t[1], rs[2] + t[2]}, m});
+                if (r.Cen == 2) {
+                    const odx::Vec3 mi = !basis && reversed_centre ? odx::Vec3{0.0f - m[0], 0.0f - m[1], 0.0f - m[2]} : m;
+                    images.push_back({ftext::trimmed(a.Atom), a.Typ, {-rs[0] + t[0], -rs[1] + t[1], -rs[2] + t[2]}, mi});
+                }
+            }
+        }
+    }
+    return images;
+}
+
+// Positions in the supercell, duplicates dropped, labels numbered per parent atom.
+void place_and_label(std::vector<Image>& images, const std::array<int, 3>& mult) {
+    for (auto& g : images)
+        for (int c = 0; c < 3; ++c) g.x[c] = odx::Reduce_To_Cell(g.x[c] / static_cast<float>(mult[static_cast<std::size_t>(c)]));
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (!images[i].keep) continue;
+        for (std::size_t j = i + 1; j < images.size(); ++j) {
+            if (!images[j].keep) continue;
+            const odx::Vec3& p = images[i].x;
+            const odx::Vec3& q = images[j].x;
+            if (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) <= 0.001f) images[j].keep = false;
+        }
+    }
+    std::string previous = images.empty() ? std::string() : images.front().label;
+    int counter = 0;
+    for (auto& g : images) {
+        if (!g.keep) continue;
+        if (g.label != previous) {
+            previous = g.label;
+            counter = 0;
+        }
+        ++counter;
+        g.label = ftext::fit(odx::Remove_Blanks(rt::format("(A,A,I5)", g.label, "_", counter)), 10);
+    }
+}
+
 }  // namespace
 
 void Write_Magnetic_CIF_P1(int ph, int atoms_before) {
@@ -170,106 +279,8 @@ void Write_Magnetic_CIF_P1(int ph, int atoms_before) {
                 for (const auto& c : cv) translations.push_back({t[0] + c[0], t[1] + c[1], t[2] + c[2]});
             }
 
-    const odx::Vec3 k1 = vector_k(1);
-    const int nsym = std::clamp(r.Nsym, 0, static_cast<int>(r.Space_Group.SymOp.size()));
-    const bool basis = r.Isy == -2;
-    const bool spherical = r.Jbt == -1 || r.Jbt == -10;
-    const bool reversed_centre = r.Time_Reversal_Symbols[0] == 1 && nsym < Max_Time_Reversal_Symbols &&
-                                 r.Time_Reversal_Symbols[static_cast<std::size_t>(nsym)] == -1;
-    int earlier_sets = 0;
-    for (int q = 1; q < ph; ++q) earlier_sets += std::abs(phase(q).MagMat);
-
-    std::vector<Image> images;
-    images.reserve(static_cast<std::size_t>(std::max(r.Nat, 0) * std::max(nsym, 1) * std::max(r.Cen, 1)) *
-                   translations.size());
-    for (int i = 1; i <= r.Nat; ++i) {
-        const Atom_Record& a = atom(atoms_before + i);
-        if (basis && (a.N_t == 0 || a.N_t == 2)) continue;
-        const odx::Vec3 x{a.Atom_Parameter_Table[0], a.Atom_Parameter_Table[1], a.Atom_Parameter_Table[2]};
-        odx::Vec3 R = moment_real(a), I = moment_imaginary(a);
-        if (!basis && spherical) {
-            R = Spherical_To_Crystal(cell, R[0], R[1], R[2]);
-            I = Spherical_To_Crystal(cell, I[0], I[1], I[2]);
-        }
-        for (int s = 1; s <= nsym; ++s) {
-            const auto& op = r.Space_Group.SymOp[static_cast<std::size_t>(s - 1)];
-            odx::Vec3 rs{};
-            for (int c = 0; c < 3; ++c)
-                rs[c] = static_cast<float>(op.Rot[c][0]) * x[0] + static_cast<float>(op.Rot[c][1]) * x[1] +
-                        static_cast<float>(op.Rot[c][2]) * x[2] + op.Tr[c];
-            odx::Vec3 MR{}, MI{};
-            float phi = magnetic_phase(a);
-            if (basis) {
-                const int set = a.Mag[0] + earlier_sets;
-                std::array<std::complex<float>, 3> S{};
-                if (set >= 1 && set <= NIREPS && s <= N_EQ)
-                    for (int b = 1; b <= std::min(r.N_Bas, NBASIS); ++b) {
-                        const int slot = b <= 6 ? 5 + b : 6 + b;
-                        if (b > 9) break;
-                        const float cb = a.Atom_Parameter_Table[static_cast<std::size_t>(slot - 1)];
-                        const std::complex<float> c =
-                            r.Ci_Kind[static_cast<std::size_t>(b - 1)] == 1 ? std::complex<float>(0.0f, cb)
-                                                                             : std::complex<float>(cb, 0.0f);
-                        const auto& br = BASR[static_cast<std::size_t>(set - 1)][static_cast<std::size_t>(s - 1)]
-                                             [static_cast<std::size_t>(b - 1)];
-                        const auto& bi = BASI[static_cast<std::size_t>(set - 1)][static_cast<std::size_t>(s - 1)]
-                                             [static_cast<std::size_t>(b - 1)];
-                        for (int c3 = 0; c3 < 3; ++c3) S[c3] += c * std::complex<float>(br[c3], bi[c3]);
-                    }
-                MR = {S[0].real(), S[1].real(), S[2].real()};
-                MI = {S[0].imag(), S[1].imag(), S[2].imag()};
-            } else {
-                Mat3f M{};
-                if (a.Mag[0] == 0) {
-                    M = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-                } else if (a.Mag[0] >= 1 && a.Mag[0] <= NMAGM && s <= N_EQ) {
-                    M = Magnetic_Matrix(r.Magnetic_Matrix_Index[static_cast<std::size_t>(a.Mag[0] - 1)]
-                                                               [static_cast<std::size_t>(s - 1)]);
-                }
-                const int set = std::clamp(std::max(a.Mag[0], 1), 1, NMAGM);
-                phi += r.Magnetic_Matrix_Phase[static_cast<std::size_t>(set - 1)][static_cast<std::size_t>(s - 1)];
-                MR = apply(M, R);
-                MI = apply(M, I);
-            }
-            for (const auto& t : translations) {
-                const float theta =
-                    2.0f * std::numbers::pi_v<float> * (k1[0] * t[0] + k1[1] * t[1] + k1[2] * t[2] + phi);
-                const float ct = std::cos(theta), st = std::sin(theta);
-                // + 0 turns the negative zeros of vanishing components into zeros.
-                const odx::Vec3 m{MR[0] * ct + MI[0] * st + 0.0f, MR[1] * ct + MI[1] * st + 0.0f,
-                                  MR[2] * ct + MI[2] * st + 0.0f};
-                images.push_back({ftext::trimmed(a.Atom), a.Typ, {rs[0] + t[0], rs[1] + t[1], rs[2] + t[2]}, m});
-                if (r.Cen == 2) {
-                    const odx::Vec3 mi = !basis && reversed_centre ? odx::Vec3{0.0f - m[0], 0.0f - m[1], 0.0f - m[2]} : m;
-                    images.push_back({ftext::trimmed(a.Atom), a.Typ, {-rs[0] + t[0], -rs[1] + t[1], -rs[2] + t[2]}, mi});
-                }
-            }
-        }
-    }
-
-    // Positions in the supercell, duplicates dropped, labels numbered per parent atom.
-    for (auto& g : images)
-        for (int c = 0; c < 3; ++c) g.x[c] = odx::Reduce_To_Cell(g.x[c] / static_cast<float>(mult[static_cast<std::size_t>(c)]));
-    for (std::size_t i = 0; i < images.size(); ++i) {
-        if (!images[i].keep) continue;
-        for (std::size_t j = i + 1; j < images.size(); ++j) {
-            if (!images[j].keep) continue;
-            const odx::Vec3& p = images[i].x;
-            const odx::Vec3& q = images[j].x;
-            if (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) <= 0.001f) images[j].keep = false;
-        }
-    }
-    std::string previous = images.empty() ? std::string() : images.front().label;
-    int counter = 0;
-    for (auto& g : images) {
-        if (!g.keep) continue;
-        if (g.label != previous) {
-            previous = g.label;
-            counter = 0;
-        }
-        ++counter;
-        g.label = ftext::fit(odx::Remove_Blanks(rt::format("(A,A,I5)", g.label, "_", counter)), 10);
-    }
+    std::vector<Image> images = supercell_images(r, ph, atoms_before, translations);
+    place_and_label(images, mult);
     for (const auto& g : images)
         if (g.keep)
             rt::write(u, "(A8,A6,3F14.5,F8.4)", ftext::pad(g.label, 10), type_symbol(g.species), g.x[0], g.x[1], g.x[2],

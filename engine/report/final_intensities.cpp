@@ -31,6 +31,126 @@ int point_of(const Point_Grid& g, int npts, float x) {
     return odx::Locate_In_Sorted(g.TXV, npts, x) + 1;  // the library counts from 0
 }
 
+// A used reflection's profile state and point range, in list order.
+struct Job {
+    std::size_t k = 0;
+    Profile_State st;
+    float H = 0.0f, HR = 0.0f, hl = 0.0f, hr = 0.0f, tA = 1.0f, tB = 1.0f;
+    bool asym = false;
+};
+
+// Sc, So and Sv of a job over its points in their order.
+struct Sums {
+    float Sc = 0.0f, So = 0.0f, Sv = 0.0f;
+};
+
+// The sums of job j over its points; t is the smallest calculated net count that counts.
+Sums point_sums(const Final_Pattern& fp, const Bragg_Phase& phase, float t, Job& j) {
+    const Bragg_Pattern& pat = fp.Pattern;
+    const int npts = static_cast<int>(pat.Y.size());
+    const int npr = phase.Npr;
+    const float asy1 = slot(phase, 14), asy2 = slot(phase, 35), asy3 = slot(phase, 36), asy4 = slot(phase, 37);
+    Profile_State& js = j.st;
+    const float pos = js.Peak_Pos, H = j.H, HR = j.HR;
+    int i1 = point_of(pat.Grid, npts, pos - j.hl);
+    int i2 = point_of(pat.Grid, npts, pos + j.hr);
+    if (i1 < 2) i1 = 1;
+    i1 = std::min(i1, npts);
+    i2 = std::min(i2, npts);
+    Sums r;
+    for (int i = i1; i <= i2; ++i) {
+        const std::size_t ix = static_cast<std::size_t>(i - 1);
+        if (pat.KR[ix] == 0 || pat.KR[ix] == pat.MaxREFLX) continue;
+        const float x = pat.Grid.TXV[ix];
+        const float w = point_width(pat.Grid, i, npts);
+        const float delta = x - pos;
+        js.X_Point = x;
+        js.Delta = delta;
+        const float Hs = (npr == Npr_Split_PV && delta > 0.0f) ? HR : H;
+        const float u = delta * delta / (Hs * Hs);
+        if (u > pat.Wdt * pat.Wdt) continue;
+        float y = Profile_Function_Value(js, npr, u, pos);
+        if (j.asym) {
+            float Fa = 0.0f, Fb = 0.0f;
+            Asymmetry_Functions(delta / H, Fa, Fb);
+            float A = 1.0f - (asy1 * Fa + asy2 * Fb) / j.tA - (asy3 * Fa + asy4 * Fb) / j.tB;
+            if (A <= 0.0f) A = 1.0e-4f;
+            y *= A;
+        }
+        const float c = y * w;
+        r.Sc += c;
+        const float b = pat.BK[ix];
+        const float yn = pat.YC[ix] - b;
+        float ratio = 1.0f, weight = 0.0f;
+        if (std::fabs(yn) >= t) {
+            ratio = (pat.Y[ix] - b) / yn;
+            weight = c / yn;
+        }
+        r.So += c * ratio;
+        r.Sv += weight * weight * fp.VAR[ix];
+    }
+    return r;
+}
+
+// The observed and calculated values of job j's reflection rf (of magnetic part M), added
+// to the phase's sums; f1 and f2 mix intensity and modulus for the profile-matching list.
+Final_Reflection reflection_result(const Final_Pattern& fp, float S, float f1, float f2, const Job& j,
+                                   const Bragg_Reflection& rf, float M, const Sums& sums, Final_Phase_Result& result) {
+    const float L = rf.Intensity_Factor;
+    Final_Reflection out;
+    out.Used = true;
+    out.Position = j.st.Peak_Pos;
+    out.Eta = j.st.Shape_Value;
+    out.Eta_Right = j.st.Shape_Value_Right;
+    if (!fp.Simulated) {
+        float Sc = sums.Sc, So = sums.So;
+        const float Sv = sums.Sv;
+        Sc = std::max(Sc, 1.0e-8f);
+        out.Profile_Sigma = std::sqrt(std::fabs(Sv));
+        if (So > 1.0e-8f) {
+            out.r = std::sqrt(Sc / So);
+            out.Profile_Sigma = 0.5f * std::sqrt(std::fabs(Sv)) / (So * out.r);
+        } else {
+            So = 1.0e-8f;
+            out.r = 1.0f;
+        }
+        const float I = std::fabs(S * L * rf.FF * rf.CORR);
+        out.Iobs = So * I;
+        out.Icalc = Sc * I;
+        out.Imag = M * S * Sc * L * rf.CORR;
+        out.Fobs = std::sqrt(std::fabs(out.Iobs / L / S));
+        out.Fcalc = std::sqrt(std::fabs(out.Icalc / L / S));
+        out.D = out.Iobs - out.Icalc;
+        out.Sigma_Iobs = std::sqrt(So * So * out.D * out.D + std::fabs(Sv) * out.Icalc * out.Icalc);
+        out.Sigma_Fobs = std::sqrt(std::fabs(out.Fcalc * out.Fcalc + std::fabs(Sv) / L / S)) - out.Fcalc;
+        result.Sum_Iobs += out.Iobs;
+        result.Sum_D += std::fabs(out.D);
+        result.Sum_Fobs += out.Fobs;
+        result.Sum_DF += std::fabs(out.Fobs - out.Fcalc);
+        if (out.Sigma_Iobs > 1.0e-6f) {
+            const float q = out.D / out.Sigma_Iobs;
+            result.Chi2 += q * q;
+        }
+        out.PM_Value = std::max(I / out.r, 1.0e-6f) * f1 + std::sqrt(std::fabs(rf.FF / out.r)) * f2;
+        out.PM_Sigma = f1 * out.Sigma_Iobs + f2 * out.Sigma_Fobs;
+    } else {
+        // A simulation has no observed counts: the calculated values stand for both.
+        const float I = S * L * rf.FF * rf.CORR;
+        out.r = 1.0f;
+        out.Iobs = out.Icalc = I;
+        out.D = 0.0f;
+        out.Fobs = out.Fcalc = rf.FF;
+        out.Sigma_Fobs = 0.5f * std::sqrt(std::fabs(rf.FF));
+        out.Profile_Sigma = 0.5f * std::sqrt(std::fabs(I));
+        out.Imag = M * S * L * rf.CORR;
+        result.Sum_Iobs = 1.0f;
+        result.Sum_Fobs = 1.0f;
+        result.Sum_D = 0.0f;
+        result.Sum_DF = 0.0f;
+    }
+    return out;
+}
+
 }  // namespace
 
 bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, int p,
@@ -39,13 +159,11 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
     const Bragg_Pattern& pat = fp.Pattern;
     result = {};
     if (per_reflection) per_reflection->assign(refl.size(), {});
-    const int npts = static_cast<int>(pat.Y.size());
     const float t = 1.0e-6f * pat.Yobs_Max;
     const float S = slot(phase, 1);
     const int npr = phase.Npr;
     const float f1 = 0.25f * static_cast<float>(phase.Jbt) + 0.5f;
     const float f2 = 0.5f - 0.25f * static_cast<float>(phase.Jbt);
-    const float asy1 = slot(phase, 14), asy2 = slot(phase, 35), asy3 = slot(phase, 36), asy4 = slot(phase, 37);
     Profile_State st;
     st.Want_Derivs = false;
     st.Current_Phase = p;
@@ -54,12 +172,6 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
     // Each used reflection's profile state and range in list order (the state carries
     // from one reflection to the next as it always did), then their point sums on the
     // threads, then the results and the phase's sums in list order.
-    struct Job {
-        std::size_t k = 0;
-        Profile_State st;
-        float H = 0.0f, HR = 0.0f, hl = 0.0f, hr = 0.0f, tA = 1.0f, tB = 1.0f;
-        bool asym = false;
-    };
     std::vector<Job> jobs;
     jobs.reserve(refl.size());
     for (std::size_t k = 0; k < refl.size(); ++k) {
@@ -150,53 +262,7 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
         jobs.push_back({k, st, H, HR, hl, hr, tA, tB, asym});
     }
 
-    // Sc, So and Sv of each job over its points in their order.
-    struct Sums {
-        float Sc = 0.0f, So = 0.0f, Sv = 0.0f;
-    };
     std::vector<Sums> sums(fp.Simulated ? 0 : jobs.size());
-    auto point_sums = [&](Job& j) {
-        Profile_State& js = j.st;
-        const float pos = js.Peak_Pos, H = j.H, HR = j.HR;
-        int i1 = point_of(pat.Grid, npts, pos - j.hl);
-        int i2 = point_of(pat.Grid, npts, pos + j.hr);
-        if (i1 < 2) i1 = 1;
-        i1 = std::min(i1, npts);
-        i2 = std::min(i2, npts);
-        Sums r;
-        for (int i = i1; i <= i2; ++i) {
-            const std::size_t ix = static_cast<std::size_t>(i - 1);
-            if (pat.KR[ix] == 0 || pat.KR[ix] == pat.MaxREFLX) continue;
-            const float x = pat.Grid.TXV[ix];
-            const float w = point_width(pat.Grid, i, npts);
-            const float delta = x - pos;
-            js.X_Point = x;
-            js.Delta = delta;
-            const float Hs = (npr == Npr_Split_PV && delta > 0.0f) ? HR : H;
-            const float u = delta * delta / (Hs * Hs);
-            if (u > pat.Wdt * pat.Wdt) continue;
-            float y = Profile_Function_Value(js, npr, u, pos);
-            if (j.asym) {
-                float Fa = 0.0f, Fb = 0.0f;
-                Asymmetry_Functions(delta / H, Fa, Fb);
-                float A = 1.0f - (asy1 * Fa + asy2 * Fb) / j.tA - (asy3 * Fa + asy4 * Fb) / j.tB;
-                if (A <= 0.0f) A = 1.0e-4f;
-                y *= A;
-            }
-            const float c = y * w;
-            r.Sc += c;
-            const float b = pat.BK[ix];
-            const float yn = pat.YC[ix] - b;
-            float ratio = 1.0f, weight = 0.0f;
-            if (std::fabs(yn) >= t) {
-                ratio = (pat.Y[ix] - b) / yn;
-                weight = c / yn;
-            }
-            r.So += c * ratio;
-            r.Sv += weight * weight * fp.VAR[ix];
-        }
-        return r;
-    };
     if (!fp.Simulated) {
         const int count = static_cast<int>(jobs.size());
         constexpr int per_task = 8;
@@ -204,7 +270,7 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
         auto sum_task = [&](int task) {
             const int end = std::min(count, (task + 1) * per_task);
             for (int q = task * per_task; q < end; ++q)
-                sums[static_cast<std::size_t>(q)] = point_sums(jobs[static_cast<std::size_t>(q)]);
+                sums[static_cast<std::size_t>(q)] = point_sums(fp, phase, t, jobs[static_cast<std::size_t>(q)]);
         };
         odx::Run_Tasks(tasks, pat.Threads, sum_task);
     }
@@ -213,59 +279,8 @@ bool Final_Phase_Intensities(const Final_Pattern& fp, const Bragg_Phase& phase, 
         const Job& j = jobs[q];
         const std::size_t k = j.k;
         const Bragg_Reflection& rf = refl[k];
-        const float L = rf.Intensity_Factor;
         const float M = k < magnetic.size() ? magnetic[k] : 0.0f;
-        Final_Reflection out;
-        out.Used = true;
-        out.Position = j.st.Peak_Pos;
-        out.Eta = j.st.Shape_Value;
-        out.Eta_Right = j.st.Shape_Value_Right;
-        if (!fp.Simulated) {
-            float Sc = sums[q].Sc, So = sums[q].So;
-            const float Sv = sums[q].Sv;
-            Sc = std::max(Sc, 1.0e-8f);
-            out.Profile_Sigma = std::sqrt(std::fabs(Sv));
-            if (So > 1.0e-8f) {
-                out.r = std::sqrt(Sc / So);
-                out.Profile_Sigma = 0.5f * std::sqrt(std::fabs(Sv)) / (So * out.r);
-            } else {
-                So = 1.0e-8f;
-                out.r = 1.0f;
-            }
-            const float I = std::fabs(S * L * rf.FF * rf.CORR);
-            out.Iobs = So * I;
-            out.Icalc = Sc * I;
-            out.Imag = M * S * Sc * L * rf.CORR;
-            out.Fobs = std::sqrt(std::fabs(out.Iobs / L / S));
-            out.Fcalc = std::sqrt(std::fabs(out.Icalc / L / S));
-            out.D = out.Iobs - out.Icalc;
-            out.Sigma_Iobs = std::sqrt(So * So * out.D * out.D + std::fabs(Sv) * out.Icalc * out.Icalc);
-            out.Sigma_Fobs = std::sqrt(std::fabs(out.Fcalc * out.Fcalc + std::fabs(Sv) / L / S)) - out.Fcalc;
-            result.Sum_Iobs += out.Iobs;
-            result.Sum_D += std::fabs(out.D);
-            result.Sum_Fobs += out.Fobs;
-            result.Sum_DF += std::fabs(out.Fobs - out.Fcalc);
-            if (out.Sigma_Iobs > 1.0e-6f) {
-                const float q = out.D / out.Sigma_Iobs;
-                result.Chi2 += q * q;
-            }
-            out.PM_Value = std::max(I / out.r, 1.0e-6f) * f1 + std::sqrt(std::fabs(rf.FF / out.r)) * f2;
-            out.PM_Sigma = f1 * out.Sigma_Iobs + f2 * out.Sigma_Fobs;
-        } else {
-            // A simulation has no observed counts: the calculated values stand for both.
-            const float I = S * L * rf.FF * rf.CORR;
-            out.r = 1.0f;
-            out.Iobs = out.Icalc = I;
-            out.D = 0.0f;
-            out.Fobs = out.Fcalc = rf.FF;
-            out.Sigma_Fobs = 0.5f * std::sqrt(std::fabs(rf.FF));
-            out.Profile_Sigma = 0.5f * std::sqrt(std::fabs(I));
-            out.Imag = M * S * L * rf.CORR;
-            result.Sum_Iobs = 1.0f;
-            result.Sum_Fobs = 1.0f;
-            result.Sum_D = 0.0f;
-            result.Sum_DF = 0.0f;
-        }
+        const Final_Reflection out = reflection_result(fp, S, f1, f2, j, rf, M, fp.Simulated ? Sums{} : sums[q], result);
         if (per_reflection) (*per_reflection)[k] = out;
     }
     if (std::fabs(result.Sum_Iobs) < 1.0e-6f) {

@@ -351,6 +351,127 @@ void Write_Phase_Hkl_Header(int p, int ph) {
     Write_Lines(Phase_Hkl_Unit, out);
 }
 
+namespace {
+
+// The values of the listing's line of reflection k of phase ph in pattern p (they only
+// read the run state).
+Line_Values line_values_of(int p, int ph, const Final_Pattern_Data& data, const std::vector<Final_Reflection>& per,
+                           std::size_t k, float& halfg) {
+    const Pattern_Record& pr = Pattern_Records[p - 1];
+    const Phase_Record& r = Phase_Records[ph - 1];
+    const int aj = std::abs(r.Jbt);
+    const int nvk = r.Nvk;
+    const bool tof = pr.Uni == 1;
+    const float S = Phase_Pattern_Parameters[ph - 1][p - 1].Value[0];
+    const int npr = r.Pattern[p - 1].Npr;
+    const Final_Reflection& f = per[k];
+    const int row = static_cast<int>(k);
+    const Bragg_Reflection& rf = data.Reflections[k];
+    Line_Values v;
+    v.klass = rf.Wavelength;
+    v.h = rf.h;
+    v.k = rf.k;
+    v.l = rf.l;
+    v.code = rf.IHKL;
+    v.ivk = nvk > 0 ? rf.IHKL : 0;
+    v.H1 = static_cast<float>(rf.h);
+    v.H2 = static_cast<float>(rf.k);
+    v.H3 = static_cast<float>(rf.l);
+    if (nvk > 0 && v.ivk >= 1 && v.ivk <= static_cast<int>(r.Propagation_Vectors.size())) {
+        const auto& kv = r.Propagation_Vectors[static_cast<std::size_t>(v.ivk - 1)].Value;
+        v.H1 += kv[0];
+        v.H2 += kv[1];
+        v.H3 += kv[2];
+    }
+    v.mult = at(MLT, row, p - 1);
+    v.icod = at(ICOD, row, p - 1);
+    v.pos = rf.Position;
+    v.Hw = rf.H;
+    v.d = rf.d;
+    v.Q = rf.d != 0.0f ? two_pi / rf.d : 0.0f;
+    v.stl = rf.d != 0.0f ? 0.5f / rf.d : 0.0f;
+    v.alpha = rf.Alpha;
+    v.beta = rf.Beta;
+    v.L = rf.Intensity_Factor;
+    v.corr = rf.CORR;
+    halfg = at(HALFG, row, p - 1);
+    v.HwG = tof ? std::sqrt(std::fabs(halfg * 5.5451775f)) : halfg;
+    v.HwL = npr == 11 ? rf.H : rf.HALFL;
+    v.HwR = rf.HALFL;
+    if (npr == 7 || npr == 9 || npr == 10 || npr == 13) v.HwL = rf.HALFL;
+    v.eta = (npr == 7 || npr == 9 || npr == 10 || npr == 13) ? rf.GAM : f.Eta;
+    v.etaR = f.Eta_Right;
+    v.Icalc = f.Icalc;
+    v.Iobs = f.Iobs;
+    v.sigma = f.Sigma_Iobs;
+    v.Imag = f.Imag;
+    v.D = f.D;
+    v.Fobs = f.Fobs;
+    v.Fcalc = f.Fcalc;
+    v.sFobs = f.Sigma_Fobs;
+    v.F2 = rf.FF;
+    v.r = f.r;
+    v.phase = at(FHASEN, row, p - 1);
+    if (aj == 2 || aj == 3) {
+        v.Fc = std::sqrt(std::fabs(v.F2 / v.r));
+        v.Fo = v.Fc;
+        v.sFo = 0.0f;
+    } else {
+        v.A = at(ASFA, row, p - 1);
+        v.B = at(BSFA, row, p - 1);
+        v.Fc = std::sqrt(v.A * v.A + v.B * v.B);
+        v.Fo = v.Fc / v.r;
+        v.sFo = f.Profile_Sigma * v.Fc;
+    }
+    if (v.sFo < 0.01f && v.Fo < 0.01f) v.sFo = 1.0f;
+    const float lsc = v.L * S * v.corr;
+    v.sF2 = lsc != 0.0f ? f.Sigma_Iobs / lsc : 0.0f;
+    return v;
+}
+
+// A profile-matching phase's reflection: kept for the integrated-intensity lists, and
+// written to the phase's hkl file and the sav file.
+void keep_profile_matching(int p, const Phase_Record& r, const Pattern_Record& pr, const Final_Reflection& f, const Line_Values& v,
+                           int row, bool pm_file, bool sav, int& n_pm) {
+    const int nvk = r.Nvk;
+        if (std::abs(r.Jvi) == 11 || std::abs(r.Jvi) == 12) {
+            const float vv = std::max(v.F2 / v.r, 1.0e-4f);
+            const float ss = std::max(v.sF2, 2.0e-4f);
+            float fo = vv, so = ss;
+            if (r.Jvi == -11) {
+                fo = std::sqrt(vv);
+                so = 0.5f * ss / std::sqrt(vv);
+            } else if (std::abs(r.Jvi) == 12) {
+                fo = vv * static_cast<float>(v.mult);
+                so = ss * static_cast<float>(v.mult);
+            } else {
+                fo = std::max(f.Iobs / v.r, 1.0e-4f);
+                so = std::max(f.Sigma_Iobs, 2.0e-4f);
+            }
+            if (FHASEN.allocated && FOBS.allocated && SIGM.allocated && n_pm < FOBS.n1) {
+                FHASEN(n_pm, p - 1) = static_cast<float>(row + 1);
+                FOBS(n_pm, p - 1) = fo;
+                SIGM(n_pm, p - 1) = so;
+                ++n_pm;
+            }
+        }
+        if (pm_file) {
+            const float val = f.PM_Value <= 0.001f ? 0.001f : f.PM_Value;
+            const float sig = f.PM_Sigma <= 0.002f ? 0.002f : f.PM_Sigma;
+            if (nvk > 0)
+                Write_Lines(Phase_Hkl_Unit, Format_Lines("(4I4,I5,2F15.3,2(1X,F12.4))", v.h, v.k, v.l, v.ivk,
+                                                         v.mult, val, sig, v.pos, v.Hw));
+            else
+                Write_Lines(Phase_Hkl_Unit, Format_Lines("(3I4,I5,2F15.3,2(1X,F12.4))", v.h, v.k, v.l, v.mult,
+                                                         val, sig, v.pos, v.Hw));
+        }
+        if (sav && v.pos >= pr.Plot_Range_Min && v.pos <= pr.Plot_Range_Max)
+            Write_Lines(Sav_File_Unit, Format_Lines("(4I4,F14.3,F12.4,F12.6)", v.h, v.k, v.l, v.mult,
+                                                    std::max(f.Iobs, 0.001f), v.pos, v.d));
+}
+
+}  // namespace
+
 void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, const std::vector<Final_Reflection>& per) {
     const Pattern_Record& pr = Pattern_Records[p - 1];
     const Phase_Record& r = Phase_Records[ph - 1];
@@ -381,72 +502,7 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
 
     int listed = 0;
     int n_pm = 0;  // reflections kept in the profile-matching list
-    // The values of the listing's line of reflection k (they only read the run state).
-    auto values_of = [&](std::size_t k, float& halfg) {
-        const Final_Reflection& f = per[k];
-        const int row = static_cast<int>(k);
-        const Bragg_Reflection& rf = data.Reflections[k];
-        Line_Values v;
-        v.klass = rf.Wavelength;
-        v.h = rf.h;
-        v.k = rf.k;
-        v.l = rf.l;
-        v.code = rf.IHKL;
-        v.ivk = nvk > 0 ? rf.IHKL : 0;
-        v.H1 = static_cast<float>(rf.h);
-        v.H2 = static_cast<float>(rf.k);
-        v.H3 = static_cast<float>(rf.l);
-        if (nvk > 0 && v.ivk >= 1 && v.ivk <= static_cast<int>(r.Propagation_Vectors.size())) {
-            const auto& kv = r.Propagation_Vectors[static_cast<std::size_t>(v.ivk - 1)].Value;
-            v.H1 += kv[0];
-            v.H2 += kv[1];
-            v.H3 += kv[2];
-        }
-        v.mult = at(MLT, row, p - 1);
-        v.icod = at(ICOD, row, p - 1);
-        v.pos = rf.Position;
-        v.Hw = rf.H;
-        v.d = rf.d;
-        v.Q = rf.d != 0.0f ? two_pi / rf.d : 0.0f;
-        v.stl = rf.d != 0.0f ? 0.5f / rf.d : 0.0f;
-        v.alpha = rf.Alpha;
-        v.beta = rf.Beta;
-        v.L = rf.Intensity_Factor;
-        v.corr = rf.CORR;
-        halfg = at(HALFG, row, p - 1);
-        v.HwG = tof ? std::sqrt(std::fabs(halfg * 5.5451775f)) : halfg;
-        v.HwL = npr == 11 ? rf.H : rf.HALFL;
-        v.HwR = rf.HALFL;
-        if (npr == 7 || npr == 9 || npr == 10 || npr == 13) v.HwL = rf.HALFL;
-        v.eta = (npr == 7 || npr == 9 || npr == 10 || npr == 13) ? rf.GAM : f.Eta;
-        v.etaR = f.Eta_Right;
-        v.Icalc = f.Icalc;
-        v.Iobs = f.Iobs;
-        v.sigma = f.Sigma_Iobs;
-        v.Imag = f.Imag;
-        v.D = f.D;
-        v.Fobs = f.Fobs;
-        v.Fcalc = f.Fcalc;
-        v.sFobs = f.Sigma_Fobs;
-        v.F2 = rf.FF;
-        v.r = f.r;
-        v.phase = at(FHASEN, row, p - 1);
-        if (aj == 2 || aj == 3) {
-            v.Fc = std::sqrt(std::fabs(v.F2 / v.r));
-            v.Fo = v.Fc;
-            v.sFo = 0.0f;
-        } else {
-            v.A = at(ASFA, row, p - 1);
-            v.B = at(BSFA, row, p - 1);
-            v.Fc = std::sqrt(v.A * v.A + v.B * v.B);
-            v.Fo = v.Fc / v.r;
-            v.sFo = f.Profile_Sigma * v.Fc;
-        }
-        if (v.sFo < 0.01f && v.Fo < 0.01f) v.sFo = 1.0f;
-        const float lsc = v.L * S * v.corr;
-        v.sF2 = lsc != 0.0f ? f.Sigma_Iobs / lsc : 0.0f;
-        return v;
-    };
+    auto values_of = [&](std::size_t k, float& halfg) { return line_values_of(p, ph, data, per, k, halfg); };
     // The listing's lines of the phase formatted ahead on the threads, written below in
     // their place among the headers and the other files' records.
     // The second wavelength's reflections are left out of the listing below Ioc 2.
@@ -492,42 +548,7 @@ void Write_Phase_Reflections(int p, int ph, const Final_Pattern_Data& data, cons
         if (hkl_open) Write_Lines(Hkl_File_Unit, hkl_line(pr.Hkl, observed, nvk, tof, v));
         if (magnetic_write_back && BSFA.allocated && lsc != 0.0f) BSFA(row, p - 1) = f.Iobs / lsc;
 
-        if (aj == 2 && v.klass == 1) {
-            if (std::abs(r.Jvi) == 11 || std::abs(r.Jvi) == 12) {
-                const float vv = std::max(v.F2 / v.r, 1.0e-4f);
-                const float ss = std::max(v.sF2, 2.0e-4f);
-                float fo = vv, so = ss;
-                if (r.Jvi == -11) {
-                    fo = std::sqrt(vv);
-                    so = 0.5f * ss / std::sqrt(vv);
-                } else if (std::abs(r.Jvi) == 12) {
-                    fo = vv * static_cast<float>(v.mult);
-                    so = ss * static_cast<float>(v.mult);
-                } else {
-                    fo = std::max(f.Iobs / v.r, 1.0e-4f);
-                    so = std::max(f.Sigma_Iobs, 2.0e-4f);
-                }
-                if (FHASEN.allocated && FOBS.allocated && SIGM.allocated && n_pm < FOBS.n1) {
-                    FHASEN(n_pm, p - 1) = static_cast<float>(row + 1);
-                    FOBS(n_pm, p - 1) = fo;
-                    SIGM(n_pm, p - 1) = so;
-                    ++n_pm;
-                }
-            }
-            if (pm_file) {
-                const float val = f.PM_Value <= 0.001f ? 0.001f : f.PM_Value;
-                const float sig = f.PM_Sigma <= 0.002f ? 0.002f : f.PM_Sigma;
-                if (nvk > 0)
-                    Write_Lines(Phase_Hkl_Unit, Format_Lines("(4I4,I5,2F15.3,2(1X,F12.4))", v.h, v.k, v.l, v.ivk,
-                                                             v.mult, val, sig, v.pos, v.Hw));
-                else
-                    Write_Lines(Phase_Hkl_Unit, Format_Lines("(3I4,I5,2F15.3,2(1X,F12.4))", v.h, v.k, v.l, v.mult,
-                                                             val, sig, v.pos, v.Hw));
-            }
-            if (sav && v.pos >= pr.Plot_Range_Min && v.pos <= pr.Plot_Range_Max)
-                Write_Lines(Sav_File_Unit, Format_Lines("(4I4,F14.3,F12.4,F12.6)", v.h, v.k, v.l, v.mult,
-                                                        std::max(f.Iobs, 0.001f), v.pos, v.d));
-        }
+        if (aj == 2 && v.klass == 1) keep_profile_matching(p, r, pr, f, v, row, pm_file, sav, n_pm);
 
         if (!listed_line(rf)) continue;
         ++listed;

@@ -375,18 +375,126 @@ void List_TL_Diagonalisation(const std::array<float, 6>& t, const std::array<flo
     }
 }
 
-void Rigid_Body_Constraints(int pattern, int phase, int nat, int offset) {
-    if (!Rigid_Banner_Written) {
-        Rigid_Banner_Written = true;
-        Write_Message(" ");
-        Write_Message("Rigid-body-constraints / TLS option  Version 2.0 (January 2005)");
-        Write_Message(" ");
-        Write_Message("    " + std::string(72, '='));
-        rt::write(Listing, "(A)", "");
-        rt::write(Listing, "(A)", "        Rigid-body-constraints / TLS option  Version 2.0 (January 2005)");
-        rt::write(Listing, "(A)", "");
-        rt::write(Listing, "(A)", "    " + std::string(72, '='));
+namespace {
+
+// The second pass over the atoms of a phase: the listing of free atoms and groups, and
+// the distances and angles of the satellite groups to their reference atoms.
+void list_rigid_body_atoms(int phase, int nat, int offset, const Mat3& C) {
+    for (int k = 1; k <= nat; ++k) {
+        const int i = offset + k;
+        Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
+        auto& p = a.Atom_Parameter_Table;
+        const int gnum = Atom_Group[static_cast<std::size_t>(i - 1)];
+        if (gnum == 0) {
+            if (p[5] < 0.0f)
+                both(rt::format("(1X,A,3F6.3,A,F6.3)", a.Atom, p[0], p[1], p[2], "  Biso:", p[3]));
+            free_atom_terms(phase, a);
+            continue;
+        }
+        const Rigid_Body_Group& grp = Rigid_Body_Groups[static_cast<std::size_t>(gnum - 1)];
+        const int opt = grp.Option;
+        if (Label_Number[static_cast<std::size_t>(i - 1)] == 1) {
+            if (opt == -1 || opt == -3 || opt == -5) {
+                Write_Message(rt::format_whole("(1X,A,A2,A,I2)", "==> Standard option : rigid-body group ", padded(grp.Label, 2), " Nr ", gnum));
+                rt::write(Listing, "(A)", "");
+                rt::write(Listing, "(A,A2,A,I2)", " ==> Standard option : rigid-body group ", padded(grp.Label, 2), " Nr ", gnum);
+                if (opt == -3) both(" ==> Generating spherical coordinates");
+            } else if (opt == -2) {
+                const std::string l1 = Atom_Records[static_cast<std::size_t>(grp.Ref_Atom - 1)].Atom;
+                const std::string l2 =
+                    Atom_Records[static_cast<std::size_t>((grp.Ref_Atom2 != 0 ? grp.Ref_Atom2 : grp.Ref_Atom) - 1)].Atom;
+                both(rt::format("(A,A2,A,I2,A,A,A,A,A,I2)", " ==> Satellite group ", padded(grp.Label, 2), " Nr ", gnum,
+                                "  -> reference atoms : (", padded(l1, 6), ",", padded(l2, 6), ") of group Nr ",
+                                grp.Ref_Group));
+            }
+            if (opt < 0 && opt != -4)
+                both(rt::format("(A,A2,A,3F6.3,3(A,F6.3))", " ", padded(grp.Label, 2), " :", grp.Centre[0], grp.Centre[1],
+                                grp.Centre[2], "    Theta :", grp.Theta, "  Phi :", grp.Phi, "  Chi :", grp.Chi));
+            if (opt == -5) list_tls(grp, gnum, phase);
+            if (opt == -1 || opt == -3 || opt == -5) both(" Nr   X     Y     Z     Biso      D     Alpha     Rz");
+        }
+        if (opt == -1 || opt == -3 || opt == -5) {
+            const Vec3& q = Internal_Coordinates[static_cast<std::size_t>(i - 1)];
+            both(rt::format("(1X,I2,3F6.3,4F8.3)", Label_Number[static_cast<std::size_t>(i - 1)], p[0], p[1], p[2], p[3],
+                            q[0], q[1], q[2]));
+        }
+        if (std::abs(opt) == 2 && grp.Ref_Atom >= 1) {
+            Vec3 d{};
+            for (int c = 0; c < 3; ++c) d[c] = grp.Ref_Pos[c] - p[c];
+            const Vec3 dc = mul(C, d);
+            const float d1 = std::sqrt(dc[0] * dc[0] + dc[1] * dc[1] + dc[2] * dc[2]);
+            const std::string& self = a.Atom;
+            const std::string& ref = Atom_Records[static_cast<std::size_t>(grp.Ref_Atom - 1)].Atom;
+            float alpha = 0.0f;
+            if (opt < 0 && d1 < 1.0e-6f) both(" **** The distance (" + self + ")-(" + ref + ") is zero ****");
+            if (grp.Ref_Atom2 != 0) {
+                Vec3 e{}, f{};
+                for (int c = 0; c < 3; ++c) {
+                    e[c] = grp.Ref_Pos2[c] - grp.Ref_Pos[c];
+                    f[c] = grp.Ref_Pos2[c] - p[c];
+                }
+                const Vec3 ec = mul(C, e), fc = mul(C, f);
+                const float d2 = std::sqrt(ec[0] * ec[0] + ec[1] * ec[1] + ec[2] * ec[2]);
+                const float d3 = std::sqrt(fc[0] * fc[0] + fc[1] * fc[1] + fc[2] * fc[2]);
+                if (d1 >= 1.0e-6f && d2 >= 1.0e-6f)
+                    alpha = odx::Acos_Deg_sp(std::clamp((d1 * d1 + d2 * d2 - d3 * d3) / (2.0f * d1 * d2), -1.0f, 1.0f));
+                if (opt < 0 && d2 < 1.0e-6f) {
+                    both(" **** The distance (" + ref + ")-(" + Atom_Records[static_cast<std::size_t>(grp.Ref_Atom2 - 1)].Atom +
+                         ") is zero ****");
+                    both(" *** PB of distance in the main chain ***");
+                }
+            }
+            if (opt < 0) {
+                const int ln = Label_Number[static_cast<std::size_t>(i - 1)];
+                const int lr = Label_Number[static_cast<std::size_t>(grp.Ref_Atom - 1)];
+                const Vec3& q = Internal_Coordinates[static_cast<std::size_t>(i - 1)];
+                if (grp.Ref_Atom2 != 0 && alpha > 1.0e-7f)
+                    both(rt::format("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,'-',i2,') :',f8.3,"
+                                    "' RZ:',f6.3)",
+                                    ln, p[0], p[1], p[2], p[3], ln, lr, d1, ln, lr,
+                                    Label_Number[static_cast<std::size_t>(grp.Ref_Atom2 - 1)], alpha, q[2]));
+                else
+                    both(rt::format("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' RZ:',f6.3)", ln, p[0], p[1], p[2],
+                                    p[3], ln, lr, d1, q[2]));
+            }
+        }
     }
+}
+
+// The option's banner, once per run.
+void write_rigid_banner() {
+    if (Rigid_Banner_Written) return;
+    Rigid_Banner_Written = true;
+    Write_Message(" ");
+    Write_Message("Rigid-body-constraints / TLS option  Version 2.0 (January 2005)");
+    Write_Message(" ");
+    Write_Message("    " + std::string(72, '='));
+    rt::write(Listing, "(A)", "");
+    rt::write(Listing, "(A)", "        Rigid-body-constraints / TLS option  Version 2.0 (January 2005)");
+    rt::write(Listing, "(A)", "");
+    rt::write(Listing, "(A)", "    " + std::string(72, '='));
+}
+
+// Mass and centre of mass of the three-point groups of the phase that ask for them.
+void list_centres_of_mass(int phase, int gcount) {
+    const int g0 = earlier_groups(phase);
+    for (int gg = g0 + 1; gg <= gcount; ++gg) {
+        const Rigid_Body_Group& grp = Rigid_Body_Groups[static_cast<std::size_t>(gg - 1)];
+        if (std::abs(grp.Option) == 3 && grp.IPG == 1) {
+            const Vec3 c0 = mul(Cartesian_To_Fractional(phase), grp.Centre_Of_Mass);
+            rt::write(Listing, "(A)", "");
+            rt::write(Listing, "(A,I2,A,F8.1,A)", " => Mass of RBG no.: ", gg, " is ", grp.Mass, " atomic units");
+            rt::write(Listing, "(A,3F9.4)", " => Fractional coordinates of the Center of Mass:", c0[0] + grp.Centre[0],
+                      c0[1] + grp.Centre[1], c0[2] + grp.Centre[2]);
+            rt::write(Listing, "(A)", "");
+        }
+    }
+}
+
+}  // namespace
+
+void Rigid_Body_Constraints(int pattern, int phase, int nat, int offset) {
+    write_rigid_banner();
     if (nat > NATS) {
         stop(rt::format("(A,I3)", " Number of atoms greater than the maximum:", NATS));
         return;
@@ -536,98 +644,8 @@ void Rigid_Body_Constraints(int pattern, int phase, int nat, int offset) {
         rt::write(Listing, "(A)", "");
         rt::write(Listing, "(A,I2)", " ==========> Phase ", phase);
     }
-    const int g0 = earlier_groups(phase);
-    for (int gg = g0 + 1; gg <= gcount; ++gg) {
-        const Rigid_Body_Group& grp = Rigid_Body_Groups[static_cast<std::size_t>(gg - 1)];
-        if (std::abs(grp.Option) == 3 && grp.IPG == 1) {
-            const Vec3 c0 = mul(Cartesian_To_Fractional(phase), grp.Centre_Of_Mass);
-            rt::write(Listing, "(A)", "");
-            rt::write(Listing, "(A,I2,A,F8.1,A)", " => Mass of RBG no.: ", gg, " is ", grp.Mass, " atomic units");
-            rt::write(Listing, "(A,3F9.4)", " => Fractional coordinates of the Center of Mass:", c0[0] + grp.Centre[0],
-                      c0[1] + grp.Centre[1], c0[2] + grp.Centre[2]);
-            rt::write(Listing, "(A)", "");
-        }
-    }
-    // Second pass: listings and satellite checks.
-    for (int k = 1; k <= nat; ++k) {
-        const int i = offset + k;
-        Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
-        auto& p = a.Atom_Parameter_Table;
-        const int gnum = Atom_Group[static_cast<std::size_t>(i - 1)];
-        if (gnum == 0) {
-            if (p[5] < 0.0f)
-                both(rt::format("(1X,A,3F6.3,A,F6.3)", a.Atom, p[0], p[1], p[2], "  Biso:", p[3]));
-            free_atom_terms(phase, a);
-            continue;
-        }
-        const Rigid_Body_Group& grp = Rigid_Body_Groups[static_cast<std::size_t>(gnum - 1)];
-        const int opt = grp.Option;
-        if (Label_Number[static_cast<std::size_t>(i - 1)] == 1) {
-            if (opt == -1 || opt == -3 || opt == -5) {
-                Write_Message(rt::format_whole("(1X,A,A2,A,I2)", "==> Standard option : rigid-body group ", padded(grp.Label, 2), " Nr ", gnum));
-                rt::write(Listing, "(A)", "");
-                rt::write(Listing, "(A,A2,A,I2)", " ==> Standard option : rigid-body group ", padded(grp.Label, 2), " Nr ", gnum);
-                if (opt == -3) both(" ==> Generating spherical coordinates");
-            } else if (opt == -2) {
-                const std::string l1 = Atom_Records[static_cast<std::size_t>(grp.Ref_Atom - 1)].Atom;
-                const std::string l2 =
-                    Atom_Records[static_cast<std::size_t>((grp.Ref_Atom2 != 0 ? grp.Ref_Atom2 : grp.Ref_Atom) - 1)].Atom;
-                both(rt::format("(A,A2,A,I2,A,A,A,A,A,I2)", " ==> Satellite group ", padded(grp.Label, 2), " Nr ", gnum,
-                                "  -> reference atoms : (", padded(l1, 6), ",", padded(l2, 6), ") of group Nr ",
-                                grp.Ref_Group));
-            }
-            if (opt < 0 && opt != -4)
-                both(rt::format("(A,A2,A,3F6.3,3(A,F6.3))", " ", padded(grp.Label, 2), " :", grp.Centre[0], grp.Centre[1],
-                                grp.Centre[2], "    Theta :", grp.Theta, "  Phi :", grp.Phi, "  Chi :", grp.Chi));
-            if (opt == -5) list_tls(grp, gnum, phase);
-            if (opt == -1 || opt == -3 || opt == -5) both(" Nr   X     Y     Z     Biso      D     Alpha     Rz");
-        }
-        if (opt == -1 || opt == -3 || opt == -5) {
-            const Vec3& q = Internal_Coordinates[static_cast<std::size_t>(i - 1)];
-            both(rt::format("(1X,I2,3F6.3,4F8.3)", Label_Number[static_cast<std::size_t>(i - 1)], p[0], p[1], p[2], p[3],
-                            q[0], q[1], q[2]));
-        }
-        if (std::abs(opt) == 2 && grp.Ref_Atom >= 1) {
-            Vec3 d{};
-            for (int c = 0; c < 3; ++c) d[c] = grp.Ref_Pos[c] - p[c];
-            const Vec3 dc = mul(C, d);
-            const float d1 = std::sqrt(dc[0] * dc[0] + dc[1] * dc[1] + dc[2] * dc[2]);
-            const std::string& self = a.Atom;
-            const std::string& ref = Atom_Records[static_cast<std::size_t>(grp.Ref_Atom - 1)].Atom;
-            float alpha = 0.0f;
-            if (opt < 0 && d1 < 1.0e-6f) both(" **** The distance (" + self + ")-(" + ref + ") is zero ****");
-            if (grp.Ref_Atom2 != 0) {
-                Vec3 e{}, f{};
-                for (int c = 0; c < 3; ++c) {
-                    e[c] = grp.Ref_Pos2[c] - grp.Ref_Pos[c];
-                    f[c] = grp.Ref_Pos2[c] - p[c];
-                }
-                const Vec3 ec = mul(C, e), fc = mul(C, f);
-                const float d2 = std::sqrt(ec[0] * ec[0] + ec[1] * ec[1] + ec[2] * ec[2]);
-                const float d3 = std::sqrt(fc[0] * fc[0] + fc[1] * fc[1] + fc[2] * fc[2]);
-                if (d1 >= 1.0e-6f && d2 >= 1.0e-6f)
-                    alpha = odx::Acos_Deg_sp(std::clamp((d1 * d1 + d2 * d2 - d3 * d3) / (2.0f * d1 * d2), -1.0f, 1.0f));
-                if (opt < 0 && d2 < 1.0e-6f) {
-                    both(" **** The distance (" + ref + ")-(" + Atom_Records[static_cast<std::size_t>(grp.Ref_Atom2 - 1)].Atom +
-                         ") is zero ****");
-                    both(" *** PB of distance in the main chain ***");
-                }
-            }
-            if (opt < 0) {
-                const int ln = Label_Number[static_cast<std::size_t>(i - 1)];
-                const int lr = Label_Number[static_cast<std::size_t>(grp.Ref_Atom - 1)];
-                const Vec3& q = Internal_Coordinates[static_cast<std::size_t>(i - 1)];
-                if (grp.Ref_Atom2 != 0 && alpha > 1.0e-7f)
-                    both(rt::format("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' (',i2,'-',i2,'-',i2,') :',f8.3,"
-                                    "' RZ:',f6.3)",
-                                    ln, p[0], p[1], p[2], p[3], ln, lr, d1, ln, lr,
-                                    Label_Number[static_cast<std::size_t>(grp.Ref_Atom2 - 1)], alpha, q[2]));
-                else
-                    both(rt::format("(' ',i2,3f6.3,f8.3,' D(',i2,'-',i2,') :',f6.3,' RZ:',f6.3)", ln, p[0], p[1], p[2],
-                                    p[3], ln, lr, d1, q[2]));
-            }
-        }
-    }
+    list_centres_of_mass(phase, gcount);
+    list_rigid_body_atoms(phase, nat, offset, C);
 }
 
 void Rigid_Body_Positions(int phase, int nat, int offset) {

@@ -81,6 +81,133 @@ void write_correction_file() {
     rt::close(unit);
 }
 
+// The heads of the final listing's files: the prf file, the Fourier file, the listing's
+// columns and the file of the worst reflections; false when the prf file cannot be opened.
+bool open_final_listing(int n, int k, const Phase_Record& ph, int fou, bool prf_file, bool simulation) {
+    if (prf_file) {
+        Open_Run_File(11, n, -k);
+        if (Engine_Error_Flag) {
+            Stop_Warning(Engine_Error_Text, 1);
+            return false;
+        }
+        const std::string title(odx::ftext::trim_right(Run_Flags.Title));
+        put(prf_unit, "(a)", title.rfind("COMM", 0) == 0 ? title.substr(4) : title);
+        put(prf_unit, "(a,a)",
+            " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
+            "        Additional information            ");
+    }
+    if (std::abs(fou) == 1 || std::abs(fou) == 2)
+        put(fou_unit, "(a,i3,1x,a)", " Phase no.: ", k, odx::ftext::pad(ph.Phase_Name, 30));
+    put(out_unit, "(a,/,a,a)", " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2",
+        "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)",
+        "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
+    if (!simulation) {
+        const std::string code(odx::ftext::trim_right(Control_File_Code));
+        if (rt::open_write(bad_unit, code + "_bad_refl.hkl", rt::Replace::at_close).ok()) {
+            put(bad_unit, "(a,/,a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
+                "  ------------------------------------------------------------");
+            put(bad_unit, "(a,a)", "  => PCR-file:", code + ".pcr");
+            put(bad_unit, "(a,/,a)", "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2",
+                "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   ");
+        }
+    }
+    return true;
+}
+
+// The Fourier records of a spot's members (rows r to g0, or r alone): the observed
+// intensity shared among them by their calculated ones.
+template <class Scale>
+void write_spot_fourier(int p, int fou, int r, int g0, float iobs, float G, float sigma, const Scale& scale_of) {
+    const float c = G > 0.0f ? std::sqrt(iobs / G) : 1.0f;
+    const float e = sigma / (2.0f * iobs);
+    for (int j = g0 != 0 ? g0 : r; j >= r; --j) {
+        const int tj = j - 1;
+        if (ICOD(tj, p) == 0) continue;
+        const Unpacked_Reflection_Code uj = Unpack_Reflection_Code(IREFS(tj, p));
+        const float fc = std::sqrt(std::max(0.0f, FF(tj, p)));
+        const float fo = c * fc;
+        const float phi = 57.29578f * (FHASEN.allocated ? FHASEN(tj, p) : 0.0f);
+        const float sc = scale_of(ICOD(tj, p)) * CORR(tj, p);
+        const float sf = std::max(0.001f * fo, sc != 0.0f ? c * e / sc : 0.0f);
+        const float A = ASFA(tj, p), B = BSFA(tj, p), xj = REFS(tj, 3, p);
+        switch (std::abs(fou)) {
+            case 1:
+                put(fou_unit, "(3i5,4f10.4)", uj.h, uj.k, uj.l, fc, phi, fo, sf);
+                break;
+            case 2:
+                put(fou_unit, "(3i4,2f8.2)", uj.h, uj.k, uj.l, fo, sf);
+                break;
+            case 3:
+                put(fou_unit, "(3i4,3f10.4,f8.5)", uj.h, uj.k, uj.l, A, B, fo, xj);
+                break;
+            case 4:
+                put(fou_unit, "(3i4,3f12.4)", uj.h, uj.k, uj.l, fo, fc, phi);
+                break;
+            case 5:
+                put(fou_unit, "(3i4,5f14.6)", uj.h, uj.k, uj.l, fc, phi, fo, sf, xj);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// The factors of the fundamental and the satellite reflections.
+struct Split_Factors {
+    float rf_fund = 0.0f, rf2_fund = 0.0f, rf2w_fund = 0.0f, rf_sat = 0.0f, rf2_sat = 0.0f, rf2w_sat = 0.0f;
+};
+
+// The factors of phase k in pattern n: in the messages and the listing during the cycles
+// (mode 0), in the listing and the summary at the end.
+void write_laue_factors(int n, int k, int mode, int nvk, bool long_form, const SX_Phase_Result& res, const Split_Factors& f) {
+    const char* long_fmt =
+        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : "
+        "',g10.3/' =>    Chi2(Intens): ',g10.3)";
+    const char* short_fmt =
+        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): "
+        "',g10.3)";
+    auto block = [&](int unit) {
+        if (long_form)
+            put(unit, long_fmt, k, res.RF2ph, res.RF2w, res.RF, res.Chi2ph);
+        else
+            put(unit, short_fmt, k, res.RF2ph, res.RF2w, res.Chi2ph);
+    };
+    if (mode == 0) {
+        Write_Message_Value(" => Phase:", k, 0.0f, 1);
+        Write_Message_Value(" =>    RF2 -factor : ", 0, res.RF2ph, 2);
+        Write_Message_Value(" =>    RF2w-factor : ", 0, res.RF2w, 2);
+        if (long_form) {
+            Write_Message_Value(" =>    RF  -factor : ", 0, res.RF, 2);
+        }
+        Write_Message_Value(" =>    Chi2(Intens): ", 0, res.Chi2ph, 2);
+        if (long_form && nvk != 0) {
+            Write_Message_Value(" => RF2-satellites : ", 0, f.rf2_sat, 2);
+            Write_Message_Value(" => RF -satellites : ", 0, f.rf_sat, 2);
+        }
+        block(out_unit);
+        return;
+    }
+    for (int unit : {out_unit, sum_unit}) {
+        put(unit, "(/,a)", "     -----------------------------------------------------");
+        put(unit, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", n);
+        put(unit, "(a)", "     -----------------------------------------------------");
+    }
+    block(sum_unit);
+    block(out_unit);
+    if (long_form && nvk != 0) {
+        for (int unit : {sum_unit, out_unit}) {
+            put(unit, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", f.rf2_fund);
+            put(unit, "(a,g10.3)", " =>    RF  - fundamental reflections: ", f.rf_fund);
+            put(unit, "(a,g10.3)", " =>    RF2w- fundamental reflections: ", f.rf2w_fund);
+        }
+        for (int unit : {sum_unit, out_unit}) {
+            put(unit, "(a,g10.3)", " =>    RF2 - satellite   reflections: ", f.rf2_sat);
+            put(unit, "(a,g10.3)", " =>    RF  - satellite   reflections: ", f.rf_sat);
+            put(unit, "(a,g10.3)", " =>    RF2w- satellite   reflections: ", f.rf2w_sat);
+        }
+    }
+}
+
 }  // namespace
 
 void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
@@ -122,34 +249,8 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     const bool prf_file = mode == 1 && pat.Prf != 0;
     const int fou = pat.Fou;
     if (mode == 1) {
-        if (prf_file) {
-            Open_Run_File(11, n, -k);
-            if (Engine_Error_Flag) {
-                Stop_Warning(Engine_Error_Text, 1);
-                return;
-            }
-            const std::string title(odx::ftext::trim_right(Run_Flags.Title));
-            put(prf_unit, "(a)", title.rfind("COMM", 0) == 0 ? title.substr(4) : title);
-            put(prf_unit, "(a,a)",
-                " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
-                "        Additional information            ");
-            prf.reserve(static_cast<std::size_t>(std::max(0, rows.last - rows.first + 1)));
-        }
-        if (std::abs(fou) == 1 || std::abs(fou) == 2)
-            put(fou_unit, "(a,i3,1x,a)", " Phase no.: ", k, odx::ftext::pad(ph.Phase_Name, 30));
-        put(out_unit, "(a,/,a,a)", " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2",
-            "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)",
-            "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
-        if (!simulation) {
-            const std::string code(odx::ftext::trim_right(Control_File_Code));
-            if (rt::open_write(bad_unit, code + "_bad_refl.hkl", rt::Replace::at_close).ok()) {
-                put(bad_unit, "(a,/,a)", "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
-                    "  ------------------------------------------------------------");
-                put(bad_unit, "(a,a)", "  => PCR-file:", code + ".pcr");
-                put(bad_unit, "(a,/,a)", "  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2",
-                    "   h   k   l ivk   cod       Iobs          Ical       Dif/sig   ");
-            }
-        }
+        if (!open_final_listing(n, k, ph, fou, prf_file, simulation)) return;
+        if (prf_file) prf.reserve(static_cast<std::size_t>(std::max(0, rows.last - rows.first + 1)));
     }
 
     // 3. Sums.
@@ -235,41 +336,8 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
                 if (text.size() > 60) text.resize(60);
                 prf.push_back({x, iobs, G, sigma, W, u.h, u.k, u.l, ivk, text});
             }
-            if (fou != 0 && Run_Flags.Cry != 0 && Run_Flags.itypd != 2) {
-                // The spot's intensity shared among its members by their calculated ones.
-                const float c = G > 0.0f ? std::sqrt(iobs / G) : 1.0f;
-                const float e = sigma / (2.0f * iobs);
-                for (int j = g0 != 0 ? g0 : r; j >= r; --j) {
-                    const int tj = j - 1;
-                    if (ICOD(tj, p) == 0) continue;
-                    const Unpacked_Reflection_Code uj = Unpack_Reflection_Code(IREFS(tj, p));
-                    const float fc = std::sqrt(std::max(0.0f, FF(tj, p)));
-                    const float fo = c * fc;
-                    const float phi = 57.29578f * (FHASEN.allocated ? FHASEN(tj, p) : 0.0f);
-                    const float sc = scale_of(ICOD(tj, p)) * CORR(tj, p);
-                    const float sf = std::max(0.001f * fo, sc != 0.0f ? c * e / sc : 0.0f);
-                    const float A = ASFA(tj, p), B = BSFA(tj, p), xj = REFS(tj, 3, p);
-                    switch (std::abs(fou)) {
-                        case 1:
-                            put(fou_unit, "(3i5,4f10.4)", uj.h, uj.k, uj.l, fc, phi, fo, sf);
-                            break;
-                        case 2:
-                            put(fou_unit, "(3i4,2f8.2)", uj.h, uj.k, uj.l, fo, sf);
-                            break;
-                        case 3:
-                            put(fou_unit, "(3i4,3f10.4,f8.5)", uj.h, uj.k, uj.l, A, B, fo, xj);
-                            break;
-                        case 4:
-                            put(fou_unit, "(3i4,3f12.4)", uj.h, uj.k, uj.l, fo, fc, phi);
-                            break;
-                        case 5:
-                            put(fou_unit, "(3i4,5f14.6)", uj.h, uj.k, uj.l, fc, phi, fo, sf, xj);
-                            break;
-                        default:
-                            break;
-                    }
-                }
-            }
+            if (fou != 0 && Run_Flags.Cry != 0 && Run_Flags.itypd != 2)
+                write_spot_fourier(p, fou, r, g0, iobs, G, sigma, scale_of);
         }
         G = 0.0f;
         g0 = 0;
@@ -313,68 +381,24 @@ void SX_Laue_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     res.Npar_phase = Run_Flags.Refined_Parameter_Count;
     const int freedom = sum.Nobserv - res.Npar_phase;
     res.Chi2ph = freedom > 0 ? static_cast<float>(wdF2.all / freedom) : 0.0f;
-    float rf_fund = 0.0f, rf2_fund = 0.0f, rf2w_fund = 0.0f, rf_sat = 0.0f, rf2_sat = 0.0f, rf2w_sat = 0.0f;
+    Split_Factors f;
     if (ph.Nvk != 0) {
         if (sum.SumF_Split[0] > 1.0) {
-            rf_fund = percent(dF.fund, sum.SumF_Split[0]);
-            rf2_fund = percent(dF2.fund, sum.SumF2_Split[0]);
-            rf2w_fund = weighted(wdF2.fund, res.SumF2w_fund);
+            f.rf_fund = percent(dF.fund, sum.SumF_Split[0]);
+            f.rf2_fund = percent(dF2.fund, sum.SumF2_Split[0]);
+            f.rf2w_fund = weighted(wdF2.fund, res.SumF2w_fund);
         }
         if (sum.SumF_Split[1] > 1.0) {
-            rf_sat = percent(dF.sat, sum.SumF_Split[1]);
-            rf2_sat = percent(dF2.sat, sum.SumF2_Split[1]);
-            rf2w_sat = weighted(wdF2.sat, res.SumF2w_sat);
+            f.rf_sat = percent(dF.sat, sum.SumF_Split[1]);
+            f.rf2_sat = percent(dF2.sat, sum.SumF2_Split[1]);
+            f.rf2w_sat = weighted(wdF2.sat, res.SumF2w_sat);
         }
     }
     if (mode == 2) return;
 
     // 19. The factors.
-    const char* long_fmt =
-        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : "
-        "',g10.3/' =>    Chi2(Intens): ',g10.3)";
-    const char* short_fmt =
-        "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): "
-        "',g10.3)";
-    auto block = [&](int unit) {
-        if (long_form)
-            put(unit, long_fmt, k, res.RF2ph, res.RF2w, res.RF, res.Chi2ph);
-        else
-            put(unit, short_fmt, k, res.RF2ph, res.RF2w, res.Chi2ph);
-    };
-    if (mode == 0) {
-        Write_Message_Value(" => Phase:", k, 0.0f, 1);
-        Write_Message_Value(" =>    RF2 -factor : ", 0, res.RF2ph, 2);
-        Write_Message_Value(" =>    RF2w-factor : ", 0, res.RF2w, 2);
-        if (long_form) {
-            Write_Message_Value(" =>    RF  -factor : ", 0, res.RF, 2);
-        }
-        Write_Message_Value(" =>    Chi2(Intens): ", 0, res.Chi2ph, 2);
-        if (long_form && ph.Nvk != 0) {
-            Write_Message_Value(" => RF2-satellites : ", 0, rf2_sat, 2);
-            Write_Message_Value(" => RF -satellites : ", 0, rf_sat, 2);
-        }
-        block(out_unit);
-        return;
-    }
-    for (int unit : {out_unit, sum_unit}) {
-        put(unit, "(/,a)", "     -----------------------------------------------------");
-        put(unit, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", n);
-        put(unit, "(a)", "     -----------------------------------------------------");
-    }
-    block(sum_unit);
-    block(out_unit);
-    if (long_form && ph.Nvk != 0) {
-        for (int unit : {sum_unit, out_unit}) {
-            put(unit, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", rf2_fund);
-            put(unit, "(a,g10.3)", " =>    RF  - fundamental reflections: ", rf_fund);
-            put(unit, "(a,g10.3)", " =>    RF2w- fundamental reflections: ", rf2w_fund);
-        }
-        for (int unit : {sum_unit, out_unit}) {
-            put(unit, "(a,g10.3)", " =>    RF2 - satellite   reflections: ", rf2_sat);
-            put(unit, "(a,g10.3)", " =>    RF  - satellite   reflections: ", rf_sat);
-            put(unit, "(a,g10.3)", " =>    RF2w- satellite   reflections: ", rf2w_sat);
-        }
-    }
+    write_laue_factors(n, k, mode, ph.Nvk, long_form, res, f);
+    if (mode == 0) return;
 
     // 20. Wavelength-dependent factors of the observations of the last calculation.
     write_correction_file();

@@ -118,6 +118,91 @@ void Flipping_Ratio_Extinction(int pattern, int reflection, int phase, const odx
     }
 }
 
+namespace {
+
+constexpr int NF = 46;  // form-factor slots 19..64
+
+// An atom's sums over the operators: the magnetic amplitudes and, by form-factor slot, their
+// derivatives; Fr, Fi its form factor times temperature factor and occupancy.
+struct Atom_Sums {
+    float Mcc = 0, Mcs = 0, Msc = 0, Mss = 0, Fr = 0, Fi = 0;
+    std::array<float, NF> Cc{}, Cs{}, Dc{}, Ds{}, X1{}, X2{};
+    bool used = false;
+};
+
+// What the derivatives of a flipping ratio R = I+ / I- take from its calculation.
+struct Flip_Terms {
+    std::complex<float> FN, FM;
+    float q, Pp, Pm, R, Im, N2, M2, NM, scale;
+    int scale_entry;
+    bool extinction;
+    float ap, bp, am, bm;
+};
+
+// dR/dFMr, dR/dFMi and dR/dy of the three channels, added to the derivatives of the
+// scale, the extinction and the form-factor slots of the atoms.
+void add_flipping_derivatives(int pattern, int phase, int nat, int first, const Flip_Terms& t, const Flipping_Extinction& ex,
+                              const std::vector<Atom_Sums>& sums) {
+    const std::complex<float> FN = t.FN, FM = t.FM;
+    const float q = t.q, Pp = t.Pp, Pm = t.Pm, R = t.R, Im = t.Im, N2 = t.N2, M2 = t.M2, NM = t.NM, scale = t.scale;
+    const int scale_entry = t.scale_entry;
+    const bool extinction = t.extinction;
+    const float ap = t.ap, bp = t.bp, am = t.am, bm = t.bm;
+    const float FMr = FM.real(), FMi = FM.imag(), FNr = FN.real(), FNi = FN.imag();
+    float dIp_r, dIp_i, dIm_r, dIm_i;
+    std::array<float, 3> dRy{};
+    if (!extinction) {
+        dIp_r = 2.0f * q * (FMr + Pp * FNr);
+        dIp_i = 2.0f * q * (FMi + Pp * FNi);
+        dIm_r = 2.0f * q * (FMr - Pm * FNr);
+        dIm_i = 2.0f * q * (FMi - Pm * FNi);
+    } else {
+        const float Sp = N2 + q * q * M2 + 2.0f * q * NM, Sm = N2 + q * q * M2 - 2.0f * q * NM, Sf = q * (1.0f - q) * M2;
+        const float dIp_yp = (1.0f + Pp) * Sp / 2.0f, dIp_ym = (1.0f - Pp) * Sm / 2.0f;
+        const float dIm_yp = (1.0f - Pm) * Sp / 2.0f, dIm_ym = (1.0f + Pm) * Sm / 2.0f;
+        dRy = {(dIp_yp - R * dIm_yp) / Im, (dIp_ym - R * dIm_ym) / Im, (Sf - R * Sf) / Im};
+        const float f = 2.0f * q * (1.0f - q) * ex.ysf;
+        dIp_r = 2.0f * q * q * ap * FMr + 2.0f * q * bp * FNr + f * FMr + dIp_yp * ex.dyF[0] + dIp_ym * ex.dyF[2] + Sf * ex.dyF[4];
+        dIp_i = 2.0f * q * q * ap * FMi + 2.0f * q * bp * FNi + f * FMi + dIp_yp * ex.dyF[1] + dIp_ym * ex.dyF[3] + Sf * ex.dyF[5];
+        dIm_r = 2.0f * q * q * am * FMr + 2.0f * q * bm * FNr + f * FMr + dIm_yp * ex.dyF[0] + dIm_ym * ex.dyF[2] + Sf * ex.dyF[4];
+        dIm_i = 2.0f * q * q * am * FMi + 2.0f * q * bm * FNi + f * FMi + dIm_yp * ex.dyF[1] + dIm_ym * ex.dyF[3] + Sf * ex.dyF[5];
+    }
+    const float dRr = (dIp_r - R * dIm_r) / Im, dRi = (dIp_i - R * dIm_i) / Im;
+    const auto add = [&](int n, float sign, float d) {
+        if (n >= 1 && n <= static_cast<int>(DERIV.data.size())) DERIV[static_cast<std::size_t>(n - 1)] += sign * d;
+    };
+    if (scale_entry != 0 && scale > 1.0e-4f)
+        add(entry_number(phase, pattern, scale_entry), entry_sign(phase, pattern, scale_entry),
+            FMr / scale * dRr + FMi / scale * dRi);
+    if (extinction)
+        for (int k = 0; k < 6; ++k) {
+            const int e = Ext_First_Entry + k;
+            add(entry_number(phase, pattern, e), entry_sign(phase, pattern, e),
+                dRy[0] * ex.dyp[static_cast<std::size_t>(k)] + dRy[1] * ex.dym[static_cast<std::size_t>(k)] +
+                    dRy[2] * ex.dysf[static_cast<std::size_t>(k)]);
+        }
+    for (int j = 1; j <= nat; ++j) {
+        const int k = first + j;
+        const Atom_Record& ar = Atom_Records[static_cast<std::size_t>(k - 1)];
+        if (ar.N_t <= 3) continue;
+        const Atom_Sums& a = sums[static_cast<std::size_t>(j - 1)];
+        for (int q2 = 0; q2 < NF; ++q2) {
+            const int n = Atom_Numbers[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(18 + q2)];
+            if (n == 0) continue;
+            const std::size_t i = static_cast<std::size_t>(q2);
+            // The atom's term of FM, scaled like FM, by the slot.
+            const float re = a.Fr * (a.X1[i] * (a.Mcc - a.Mss) + a.Cc[i] - a.Ds[i]) -
+                             a.Fi * (a.X2[i] * (a.Msc + a.Mcs) + a.Cs[i] + a.Dc[i]);
+            const float im = a.Fi * (a.X2[i] * (a.Mcc - a.Mss) + a.Cc[i] - a.Ds[i]) +
+                             a.Fr * (a.X1[i] * (a.Msc + a.Mcs) + a.Cs[i] + a.Dc[i]);
+            const float sign = ar.Atom_Code_Table[static_cast<std::size_t>(18 + q2)] >= 0.0f ? 1.0f : -1.0f;
+            add(n, sign, scale * (dRr * re + dRi * im));
+        }
+    }
+}
+
+}  // namespace
+
 void Flipping_Ratio_SF(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                        const odx::Vec3& h, float s2, float& R) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
@@ -128,12 +213,6 @@ void Flipping_Ratio_SF(int pattern, int reflection, int phase, int nsym, int nat
     const bool deriv = Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2;
     const bool fromfile = list.Inuc != 0;
     const int r = reflection - 1, p = pattern - 1;
-    constexpr int NF = 46;   // form-factor slots 19..64
-    struct Atom_Sums {
-        float Mcc = 0, Mcs = 0, Msc = 0, Mss = 0, Fr = 0, Fi = 0;
-        std::array<float, NF> Cc{}, Cs{}, Dc{}, Ds{}, X1{}, X2{};
-        bool used = false;
-    };
     std::vector<Atom_Sums> sums(static_cast<std::size_t>(std::max(nat, 0)));
     std::complex<float> FN{}, FM{};
     std::vector<float> dfr(64), dfi(64);
@@ -281,58 +360,8 @@ void Flipping_Ratio_SF(int pattern, int reflection, int phase, int nsym, int nat
         FHASEN(r, p) = phi;
     }
     if (!deriv || Im == 0.0f) return;
-    // dR/dFMr, dR/dFMi and dR/dy of the three channels.
-    const float FMr = FM.real(), FMi = FM.imag(), FNr = FN.real(), FNi = FN.imag();
-    float dIp_r, dIp_i, dIm_r, dIm_i;
-    std::array<float, 3> dRy{};
-    if (!extinction) {
-        dIp_r = 2.0f * q * (FMr + Pp * FNr);
-        dIp_i = 2.0f * q * (FMi + Pp * FNi);
-        dIm_r = 2.0f * q * (FMr - Pm * FNr);
-        dIm_i = 2.0f * q * (FMi - Pm * FNi);
-    } else {
-        const float Sp = N2 + q * q * M2 + 2.0f * q * NM, Sm = N2 + q * q * M2 - 2.0f * q * NM, Sf = q * (1.0f - q) * M2;
-        const float dIp_yp = (1.0f + Pp) * Sp / 2.0f, dIp_ym = (1.0f - Pp) * Sm / 2.0f;
-        const float dIm_yp = (1.0f - Pm) * Sp / 2.0f, dIm_ym = (1.0f + Pm) * Sm / 2.0f;
-        dRy = {(dIp_yp - R * dIm_yp) / Im, (dIp_ym - R * dIm_ym) / Im, (Sf - R * Sf) / Im};
-        const float f = 2.0f * q * (1.0f - q) * ex.ysf;
-        dIp_r = 2.0f * q * q * ap * FMr + 2.0f * q * bp * FNr + f * FMr + dIp_yp * ex.dyF[0] + dIp_ym * ex.dyF[2] + Sf * ex.dyF[4];
-        dIp_i = 2.0f * q * q * ap * FMi + 2.0f * q * bp * FNi + f * FMi + dIp_yp * ex.dyF[1] + dIp_ym * ex.dyF[3] + Sf * ex.dyF[5];
-        dIm_r = 2.0f * q * q * am * FMr + 2.0f * q * bm * FNr + f * FMr + dIm_yp * ex.dyF[0] + dIm_ym * ex.dyF[2] + Sf * ex.dyF[4];
-        dIm_i = 2.0f * q * q * am * FMi + 2.0f * q * bm * FNi + f * FMi + dIm_yp * ex.dyF[1] + dIm_ym * ex.dyF[3] + Sf * ex.dyF[5];
-    }
-    const float dRr = (dIp_r - R * dIm_r) / Im, dRi = (dIp_i - R * dIm_i) / Im;
-    const auto add = [&](int n, float sign, float d) {
-        if (n >= 1 && n <= static_cast<int>(DERIV.data.size())) DERIV[static_cast<std::size_t>(n - 1)] += sign * d;
-    };
-    if (scale_entry != 0 && scale > 1.0e-4f)
-        add(entry_number(phase, pattern, scale_entry), entry_sign(phase, pattern, scale_entry),
-            FMr / scale * dRr + FMi / scale * dRi);
-    if (extinction)
-        for (int k = 0; k < 6; ++k) {
-            const int e = Ext_First_Entry + k;
-            add(entry_number(phase, pattern, e), entry_sign(phase, pattern, e),
-                dRy[0] * ex.dyp[static_cast<std::size_t>(k)] + dRy[1] * ex.dym[static_cast<std::size_t>(k)] +
-                    dRy[2] * ex.dysf[static_cast<std::size_t>(k)]);
-        }
-    for (int j = 1; j <= nat; ++j) {
-        const int k = first + j;
-        const Atom_Record& ar = Atom_Records[static_cast<std::size_t>(k - 1)];
-        if (ar.N_t <= 3) continue;
-        const Atom_Sums& a = sums[static_cast<std::size_t>(j - 1)];
-        for (int q2 = 0; q2 < NF; ++q2) {
-            const int n = Atom_Numbers[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(18 + q2)];
-            if (n == 0) continue;
-            const std::size_t i = static_cast<std::size_t>(q2);
-            // The atom's term of FM, scaled like FM, by the slot.
-            const float re = a.Fr * (a.X1[i] * (a.Mcc - a.Mss) + a.Cc[i] - a.Ds[i]) -
-                             a.Fi * (a.X2[i] * (a.Msc + a.Mcs) + a.Cs[i] + a.Dc[i]);
-            const float im = a.Fi * (a.X2[i] * (a.Mcc - a.Mss) + a.Cc[i] - a.Ds[i]) +
-                             a.Fr * (a.X1[i] * (a.Msc + a.Mcs) + a.Cs[i] + a.Dc[i]);
-            const float sign = ar.Atom_Code_Table[static_cast<std::size_t>(18 + q2)] >= 0.0f ? 1.0f : -1.0f;
-            add(n, sign, scale * (dRr * re + dRi * im));
-        }
-    }
+    add_flipping_derivatives(pattern, phase, nat, first, {FN, FM, q, Pp, Pm, R, Im, N2, M2, NM, scale, scale_entry, extinction, ap, bp, am, bm},
+                             ex, sums);
 }
 
 }  // namespace korvane

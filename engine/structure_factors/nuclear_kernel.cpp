@@ -140,6 +140,11 @@ void point_terms(const Rotated* rotated, const Nuclear_Atom& at, int first, int 
 
 }  // namespace
 
+// Kept as one function: it is the hot loop of every cycle (atoms times operators, with the
+// amplitude and derivative sums held across them), and its speed is what the structure-
+// factor benchmark measures (bench/engine_structure_factor_bench.cpp, "nuclear": 2000
+// reflections of 50 atoms in 7.7 ms without and 10.2 ms with derivatives). A split must
+// keep those figures.
 void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s2, float stored_a, float stored_b,
                        Nuclear_SF_Result& out, std::span<float> deriv, std::span<float> coordinate_derivatives,
                        Nuclear_Sum_Memo* memo) {

@@ -27,6 +27,71 @@ using bv_detail::Max_Map_Distance;
 
 constexpr double coulomb_constant = 14.399645;  // eV x angstrom
 
+// What the map file lists of the model: the species, the atoms and their images.
+struct Map_Model {
+    const Bond_Valence_Atom_List_Type& list;
+    const Space_Group_Type& spg;
+    const Cell_Type& cell;
+    const Atom_List_Type& l1;  // the asymmetric unit without the point atom
+    const Atom_List_Type& l2;  // the atoms of the unit cell
+    int t = 0;                 // species of the point atom
+    int ns = 0;
+    float nt = 0.0f;
+    const std::vector<float>& nq;
+    float dmax = 0.0f;
+    const std::string& test_species;
+};
+
+// The map file's head: cell, group, cutoff, the energy parameters of each pair of species,
+// principal quantum numbers and the atoms.
+void write_map_model(int u, const Map_Model& m) {
+    rt::write(u, "(A)", "BVEL Map Calculations using Valsum Program");
+    rt::write(u, "(A)", "BVEL Map for species " + ftext::trimmed(m.list.Species[m.t - 1]));
+    rt::write(u, "(A,3F12.4,3X,3F8.3)", "CELL ", m.cell.lengths, m.cell.angles);
+    rt::write(u, "(A)", "SPGR  " + ftext::trimmed(m.spg.SPG_Symb));
+    rt::write(u, "(A,F10.4,A)", " => Global distance cutoff:", m.dmax, " angstroms");
+    rt::write(u, "(A,/,A,/)",
+              " Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  D0*[{exp(alpha(dmin-d))-1}^2-1]",
+              "   (data read from internal table or provided by the user)");
+    for (int i = 0; i < m.list.N_Cations; ++i)
+        for (int a = m.list.N_Cations; a < m.list.N_Cations + m.list.N_Anions; ++a) {
+            const int ref = Pair_Reference_Table(i, a);
+            const std::string text = (ref >= 0 && ref < static_cast<int>(BV_Reference_Texts.size()))
+                                         ? std::string(BV_Reference_Texts[ref])
+                                         : std::string();
+            rt::write(u, "(2(A,I3,A,A4),/,3(A,F9.5),/,3(A,F9.5),A)", "   Type", i + 1, ": ",
+                      pad(m.list.Species[i], 4), " with type", a + 1, ": ", pad(m.list.Species[a], 4),
+                      "    D0  =", BVEL_D0_Table(i, a), "       Rmin =", BVEL_Rmin_Table(i, a),
+                      "  Alpha =", BVEL_Alpha_Table(i, a), "  Av. Coord.=", BVEL_Nc_Table(i, a),
+                      "    R0  =", BVEL_R0_Table(i, a), "   R-cutoff =", BVEL_R_Cutoff_Table(i, a),
+                      "   => Reference: " + ftext::trimmed(text));
+            rt::write(u, "(2(A,A,A,F6.3,A),/)", "   Cation (Eff. radius): ", pad(m.list.Species[i], 4), "(",
+                      m.list.Radius[i], ")   ", "   Anion  (Eff. radius): ", pad(m.list.Species[a], 4), "(",
+                      m.list.Radius[a], ")");
+        }
+    rt::write(u, "(A,I3,A)", "   Principal Quantum Number (test ion): ", static_cast<int>(std::lround(m.nt)),
+              " for species: " + ftext::trimmed(m.test_species));
+    for (int s = 0; s < m.ns; ++s)
+        rt::write(u, "(A,I3,A)", "   Principal Quantum Number: ", static_cast<int>(std::lround(m.nq[s])),
+                  " for species: " + pad(m.list.Species[s], 4));
+    rt::write(u, "(A)", " List of atoms  ");
+    rt::write(u, "(A)",
+              "      Label  Species       X           Y           Z         Biso     OccFactor    Occupancy ");
+    for (const Atom_Type& at : m.l1.Atoms) {
+        if (!at.Active) continue;
+        rt::write(u, "(A5,2A6,T20,6F12.5)", "Atom ", ftext::trimmed(at.Label), " " + pad(at.Scatt_Symbol, 4),
+                  at.Coords, at.Biso, at.Occ, BV_Occupation(at));
+    }
+    rt::write(u, "(/,A)", " Expanded List of atoms  ");
+    rt::write(u, "(A)",
+              "    #      Label  Species     X           Y           Z         Biso     OccFactor    Occupancy ");
+    for (int q = 0; q < m.l2.N_Atoms; ++q) {
+        const Atom_Type& at = m.l2.Atoms[q];
+        rt::write(u, "(I5,3A6,T23,6F12.5)", q + 1, " Atom ", ftext::trimmed(at.Label),
+                  " " + pad(at.Scatt_Symbol, 4), at.Coords, at.Biso, at.Occ, BV_Occupation(at));
+    }
+}
+
 }  // namespace
 
 void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Space_Group_Type& spg,
@@ -165,51 +230,7 @@ void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Spac
     if (map_switch) {
         const int u = Find_Free_Unit();
         rt::open_write(u, fcode + ".map");
-        rt::write(u, "(A)", "BVEL Map Calculations using Valsum Program");
-        rt::write(u, "(A)", "BVEL Map for species " + ftext::trimmed(list.Species[t - 1]));
-        rt::write(u, "(A,3F12.4,3X,3F8.3)", "CELL ", cell.lengths, cell.angles);
-        rt::write(u, "(A)", "SPGR  " + ftext::trimmed(spg.SPG_Symb));
-        rt::write(u, "(A,F10.4,A)", " => Global distance cutoff:", dmax, " angstroms");
-        rt::write(u, "(A,/,A,/)",
-                  " Bond-Valence Energy parameters (D0,Rmin,alpha) for Morse Potential:  D0*[{exp(alpha(dmin-d))-1}^2-1]",
-                  "   (data read from internal table or provided by the user)");
-        for (int i = 0; i < list.N_Cations; ++i)
-            for (int a = list.N_Cations; a < list.N_Cations + list.N_Anions; ++a) {
-                const int ref = Pair_Reference_Table(i, a);
-                const std::string text = (ref >= 0 && ref < static_cast<int>(BV_Reference_Texts.size()))
-                                             ? std::string(BV_Reference_Texts[ref])
-                                             : std::string();
-                rt::write(u, "(2(A,I3,A,A4),/,3(A,F9.5),/,3(A,F9.5),A)", "   Type", i + 1, ": ",
-                          pad(list.Species[i], 4), " with type", a + 1, ": ", pad(list.Species[a], 4),
-                          "    D0  =", BVEL_D0_Table(i, a), "       Rmin =", BVEL_Rmin_Table(i, a),
-                          "  Alpha =", BVEL_Alpha_Table(i, a), "  Av. Coord.=", BVEL_Nc_Table(i, a),
-                          "    R0  =", BVEL_R0_Table(i, a), "   R-cutoff =", BVEL_R_Cutoff_Table(i, a),
-                          "   => Reference: " + ftext::trimmed(text));
-                rt::write(u, "(2(A,A,A,F6.3,A),/)", "   Cation (Eff. radius): ", pad(list.Species[i], 4), "(",
-                          list.Radius[i], ")   ", "   Anion  (Eff. radius): ", pad(list.Species[a], 4), "(",
-                          list.Radius[a], ")");
-            }
-        rt::write(u, "(A,I3,A)", "   Principal Quantum Number (test ion): ", static_cast<int>(std::lround(nt)),
-                  " for species: " + ftext::trimmed(test_species));
-        for (int s = 0; s < ns; ++s)
-            rt::write(u, "(A,I3,A)", "   Principal Quantum Number: ", static_cast<int>(std::lround(nq[s])),
-                      " for species: " + pad(list.Species[s], 4));
-        rt::write(u, "(A)", " List of atoms  ");
-        rt::write(u, "(A)",
-                  "      Label  Species       X           Y           Z         Biso     OccFactor    Occupancy ");
-        for (const Atom_Type& at : l1.Atoms) {
-            if (!at.Active) continue;
-            rt::write(u, "(A5,2A6,T20,6F12.5)", "Atom ", ftext::trimmed(at.Label), " " + pad(at.Scatt_Symbol, 4),
-                      at.Coords, at.Biso, at.Occ, BV_Occupation(at));
-        }
-        rt::write(u, "(/,A)", " Expanded List of atoms  ");
-        rt::write(u, "(A)",
-                  "    #      Label  Species     X           Y           Z         Biso     OccFactor    Occupancy ");
-        for (int m = 0; m < l2.N_Atoms; ++m) {
-            const Atom_Type& at = l2.Atoms[m];
-            rt::write(u, "(I5,3A6,T23,6F12.5)", m + 1, " Atom ", ftext::trimmed(at.Label),
-                      " " + pad(at.Scatt_Symbol, 4), at.Coords, at.Biso, at.Occ, BV_Occupation(at));
-        }
+        write_map_model(u, Map_Model{list, spg, cell, l1, l2, t, ns, nt, nq, dmax, test_species});
         if (stats) {
             rt::write(u, "(/,A,F10.4,A)", "Value of delta for volumen calculation:", *delta, " eV");
             rt::write(u, "(A,F10.4,A)", "Available volume for ion mobility in the unit cell:", *volume, " angstroms^3");

@@ -39,17 +39,12 @@ bool Is_Lattice_Translation_In_List(const Vec3& v, const std::vector<Vec3>& list
     return false;
 }
 
-void Magnetic_Group_From_MCIF_Operators(Magnetic_Space_Group_Type& g) {
-    const int N = g.Multip;
-    if (N < 1 || static_cast<int>(g.Operators.size()) < N || static_cast<int>(g.Magnetic_Operators.size()) < N) {
-        Set_Magnetic_Symmetry_Error("The identity operator is not provided in the mCIF file");
-        return;
-    }
-    g.Operator_Texts.resize(static_cast<std::size_t>(N));
-    g.Magnetic_Operator_Texts.resize(static_cast<std::size_t>(N));
-    g.Magnetic_Type = 1;
-    std::vector<bool> mark(static_cast<std::size_t>(N), false);
+namespace {
 
+// The N operators sorted by the norm of their translations, the identity first and, in a
+// group that is not grey, the time-reversed inversion at the origin second; grey tells
+// whether the group holds 1'. False when no identity is given.
+bool order_operators(Magnetic_Space_Group_Type& g, int N, bool& grey) {
     // Sort by the norm of the translations.
     std::vector<float> tn(static_cast<std::size_t>(N));
     for (int i = 0; i < N; ++i) tn[static_cast<std::size_t>(i)] = norm1(g.Operators[static_cast<std::size_t>(i)].Tr);
@@ -95,13 +90,13 @@ void Magnetic_Group_From_MCIF_Operators(Magnetic_Space_Group_Type& g) {
             }
         if (j < 0) {
             Set_Magnetic_Symmetry_Error("The identity operator is not provided in the mCIF file");
-            return;
+            return false;
         }
         swap_into(j, 0, unit_i, unit_i, 1.0f, "x,y,z", "mx,my,mz");
     }
     // A grey group holds 1' (unit rotation, no translation, time reversal):
     // its time-reversed operators are the images of the others by 1'.
-    bool grey = false;
+    grey = false;
     for (int k = 1; k < N; ++k) {
         const auto& o = g.Operators[static_cast<std::size_t>(k)];
         if (o.Rot == unit_i && norm1(o.Tr) < zero_tolerance && g.Magnetic_Operators[static_cast<std::size_t>(k)].Time_Reversal < 0.0f)
@@ -116,6 +111,24 @@ void Magnetic_Group_From_MCIF_Operators(Magnetic_Space_Group_Type& g) {
             break;
         }
     }
+    return true;
+}
+
+}  // namespace
+
+void Magnetic_Group_From_MCIF_Operators(Magnetic_Space_Group_Type& g) {
+    const int N = g.Multip;
+    if (N < 1 || static_cast<int>(g.Operators.size()) < N || static_cast<int>(g.Magnetic_Operators.size()) < N) {
+        Set_Magnetic_Symmetry_Error("The identity operator is not provided in the mCIF file");
+        return;
+    }
+    g.Operator_Texts.resize(static_cast<std::size_t>(N));
+    g.Magnetic_Operator_Texts.resize(static_cast<std::size_t>(N));
+    g.Magnetic_Type = 1;
+    std::vector<bool> mark(static_cast<std::size_t>(N), false);
+
+    bool grey = false;
+    if (!order_operators(g, N, grey)) return;
     Magnetic_Symmetry_Error_Flag = false;
 
     std::vector<Vec3> cen, anti;

@@ -91,6 +91,148 @@ void read_database_form(std::span<const std::string> lines, int first, Magnetic_
     else Magnetic_Space_Group_From_Database(name, setting, group, std::string_view(parent));
 }
 
+// Operator k of the group from its line raw (a comment after "!" dropped): the space-group part,
+// the moment part in the form of the first line (form_words words, kind 'P', 'U' or 'M')
+// and the time inversion; false after setting the error.
+bool read_operator_line(const std::string& raw, int k, int& form_words, char& kind, bool option,
+                        Magnetic_Space_Group_Type& group) {
+    std::string l = raw;
+    std::size_t bang = l.find('!');
+    if (bang != std::string::npos) l = std::string(trim_right(l.substr(0, bang)));
+    std::vector<std::string> words(10);
+    int nw = 0;
+    Split_Words(l, words, nw, 40);
+    nw = std::min(nw, 10);
+    if (form_words == 0) {
+        if (nw < 2 || nw > 4) {
+            Set_Magnetic_Symmetry_Error(" Error in Shubnikov operator: " + l);
+            return false;
+        }
+        form_words = nw;
+        bool u = l.find('u') != std::string::npos || l.find('U') != std::string::npos;
+        bool mm = l.find("mx") != std::string::npos || l.find("MX") != std::string::npos;
+        kind = u ? 'U' : (mm ? 'M' : 'P');
+    }
+    std::string rest = l;
+    Cut_First_Word(rest);
+    rest = adjustl(rest);
+    Split_Words(rest, words, nw, 40);
+    nw = std::min(nw, 10);
+    std::string op_text, mom_text;
+    int t = 1;
+    bool have_t = false;
+    if (form_words == 2) {
+        std::string w = nw > 0 ? words[0] : std::string();
+        std::size_t c = w.rfind(',');
+        op_text = c == std::string::npos ? w : w.substr(0, c);
+        if (c == std::string::npos || !rt::read_list_from(w.substr(c + 1), t).ok()) {
+            Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " + raw);
+            return false;
+        }
+        have_t = true;
+    } else {
+        op_text = nw > 0 ? words[0] : std::string();
+        mom_text = nw > 1 ? words[1] : std::string();
+        if (form_words == 4) {
+            if (nw < 3 || !rt::read_list_from(words[2], t).ok()) {
+                Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " + raw);
+                return false;
+            }
+            have_t = true;
+        }
+    }
+    auto& so = group.Operators[static_cast<std::size_t>(k)];
+    auto& mo = group.Magnetic_Operators[static_cast<std::size_t>(k)];
+    group.Operator_Texts[static_cast<std::size_t>(k)] = Cut_Text(op_text, 40);
+    Read_Symmetry_Operator(op_text, 1, so.Rot, so.Tr);
+    // Coefficients that are no symmetry rotation (x,x,z or 99999x) are refused.
+    if (!Is_Sound_Rotation(so.Rot)) {
+        Set_Magnetic_Symmetry_Error(" Error in Shubnikov operator: " + l);
+        return false;
+    }
+    group.Magnetic_Operator_Texts[static_cast<std::size_t>(k)] = Cut_Text(mom_text, 40);
+    if (have_t) mo.Time_Reversal = static_cast<float>(t);
+    int tr_dummy = 0;
+    if (kind == 'P') {
+        mo.Moment_Rotation = moment_of(so.Rot, t == 1 ? 1 : -1);
+    } else if (kind == 'U') {
+        Read_Magnetic_Operator(mom_text + ",0.0", mo.Moment_Rotation, tr_dummy);
+    } else {
+        std::string s;
+        for (char c : mom_text) {
+            if (c == 'm' || c == 'M') continue;
+            if (c == 'x' || c == 'X') s += 'u';
+            else if (c == 'y' || c == 'Y') s += 'v';
+            else if (c == 'z' || c == 'Z') s += 'w';
+            else s += c;
+        }
+        Read_Magnetic_Operator(Remove_Blanks(s) + ",0.0", mo.Moment_Rotation, tr_dummy);
+    }
+    if (!Is_Sound_Rotation(mo.Moment_Rotation)) {
+        Set_Magnetic_Symmetry_Error(" Error in Shubnikov operator: " + l);
+        return false;
+    }
+    std::string text;
+    int tinv = 1;
+    if (kind == 'M' && !option) {
+        Magnetic_Operator_To_Text(so.Rot, mo.Moment_Rotation, so.Tr, text, true, &tinv);
+        std::size_t b1 = text.find(' ');
+        std::size_t b2 = text.find(' ', b1 + 1);
+        group.Magnetic_Operator_Texts[static_cast<std::size_t>(k)] = Cut_Text(text.substr(b1 + 1, b2 - b1 - 1), 40);
+        group.Moment_Text_Mxyz = true;
+    } else {
+        Magnetic_Operator_To_Text(so.Rot, mo.Moment_Rotation, so.Tr, text, false, &tinv);
+        std::size_t semi = text.find(';');
+        group.Magnetic_Operator_Texts[static_cast<std::size_t>(k)] =
+            Cut_Text(text.substr(semi + 1, text.rfind(')') - semi - 1), 40);
+        group.Moment_Text_Mxyz = false;
+    }
+    mo.Time_Reversal = static_cast<float>(tinv);
+    return true;
+}
+
+// Expansion of the nsym operators read: inversion images (cen 2), centring images,
+// anti-centring images with reversed moments.
+void expand_operators(Magnetic_Space_Group_Type& group, int nsym, int cen, int nclat, int nant) {
+    int n = nsym;
+    auto put = [&](const Mat3i& r, const Vec3& tr, const Moment_Operator_Type& mo) {
+        if (n >= group.Multip) return;
+        auto idx = static_cast<std::size_t>(n++);
+        group.Operators[idx].Rot = r;
+        group.Operators[idx].Tr = tr;
+        group.Magnetic_Operators[idx] = mo;
+        group.Operator_Texts[idx] = Cut_Text(Operator_To_Text(r, tr), 40);
+        group.Magnetic_Operator_Texts[idx] =
+            Cut_Text(Operator_To_Moment_Text(Pad_Text(Operator_To_Text(mo.Moment_Rotation, Vec3{}), 40), group.Moment_Text_Mxyz), 40);
+    };
+    if (cen == 2)
+        for (int j = 0; j < nsym; ++j) {
+            const auto& so = group.Operators[static_cast<std::size_t>(j)];
+            Mat3i r{};
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) r[a][b] = -so.Rot[a][b];
+            put(r, Reduce_Vector_To_Cell(Vec3{-so.Tr[0], -so.Tr[1], -so.Tr[2]}), group.Magnetic_Operators[static_cast<std::size_t>(j)]);
+        }
+    const int s = n;
+    for (int c = 1; c <= nclat; ++c)
+        for (int j = 0; j < s; ++j) {
+            const auto& so = group.Operators[static_cast<std::size_t>(j)];
+            const Vec3& v = group.Centring_Vectors[static_cast<std::size_t>(c)];
+            put(so.Rot, Reduce_Vector_To_Cell(Vec3{so.Tr[0] + v[0], so.Tr[1] + v[1], so.Tr[2] + v[2]}),
+                group.Magnetic_Operators[static_cast<std::size_t>(j)]);
+        }
+    for (int a = 0; a < nant; ++a)
+        for (int j = 0; j < s; ++j) {
+            const auto so = group.Operators[static_cast<std::size_t>(j)];
+            const Vec3& v = group.Anti_Centring_Vectors[static_cast<std::size_t>(a)];
+            Moment_Operator_Type mo = group.Magnetic_Operators[static_cast<std::size_t>(j)];
+            for (auto& row : mo.Moment_Rotation)
+                for (auto& e : row) e = -e;
+            mo.Time_Reversal = -mo.Time_Reversal;
+            put(so.Rot, Reduce_Vector_To_Cell(Vec3{so.Tr[0] + v[0], so.Tr[1] + v[1], so.Tr[2] + v[2]}), mo);
+        }
+}
+
 void read_explicit_form(std::span<const std::string> lines, int first, int last, Magnetic_Space_Group_Type& group,
                         bool option) {
     auto line_at = [&](int k) -> std::string {
@@ -189,98 +331,7 @@ void read_explicit_form(std::span<const std::string> lines, int first, int last,
     for (; i <= last && k < nsym; ++i) {
         std::string raw = line_at(i);
         if (raw.empty() || raw[0] == '!') continue;
-        std::string l = raw;
-        std::size_t bang = l.find('!');
-        if (bang != std::string::npos) l = std::string(trim_right(l.substr(0, bang)));
-        std::vector<std::string> words(10);
-        int nw = 0;
-        Split_Words(l, words, nw, 40);
-        nw = std::min(nw, 10);
-        if (form_words == 0) {
-            if (nw < 2 || nw > 4) {
-                Set_Magnetic_Symmetry_Error(" Error in Shubnikov operator: " + l);
-                return;
-            }
-            form_words = nw;
-            bool u = l.find('u') != std::string::npos || l.find('U') != std::string::npos;
-            bool mm = l.find("mx") != std::string::npos || l.find("MX") != std::string::npos;
-            kind = u ? 'U' : (mm ? 'M' : 'P');
-        }
-        std::string rest = l;
-        Cut_First_Word(rest);
-        rest = adjustl(rest);
-        Split_Words(rest, words, nw, 40);
-        nw = std::min(nw, 10);
-        std::string op_text, mom_text;
-        int t = 1;
-        bool have_t = false;
-        if (form_words == 2) {
-            std::string w = nw > 0 ? words[0] : std::string();
-            std::size_t c = w.rfind(',');
-            op_text = c == std::string::npos ? w : w.substr(0, c);
-            if (c == std::string::npos || !rt::read_list_from(w.substr(c + 1), t).ok()) {
-                Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " + raw);
-                return;
-            }
-            have_t = true;
-        } else {
-            op_text = nw > 0 ? words[0] : std::string();
-            mom_text = nw > 1 ? words[1] : std::string();
-            if (form_words == 4) {
-                if (nw < 3 || !rt::read_list_from(words[2], t).ok()) {
-                    Set_Magnetic_Symmetry_Error(" Error reading the time inversion in line: " + raw);
-                    return;
-                }
-                have_t = true;
-            }
-        }
-        auto& so = group.Operators[static_cast<std::size_t>(k)];
-        auto& mo = group.Magnetic_Operators[static_cast<std::size_t>(k)];
-        group.Operator_Texts[static_cast<std::size_t>(k)] = Cut_Text(op_text, 40);
-        Read_Symmetry_Operator(op_text, 1, so.Rot, so.Tr);
-        // Coefficients that are no symmetry rotation (x,x,z or 99999x) are refused.
-        if (!Is_Sound_Rotation(so.Rot)) {
-            Set_Magnetic_Symmetry_Error(" Error in Shubnikov operator: " + l);
-            return;
-        }
-        group.Magnetic_Operator_Texts[static_cast<std::size_t>(k)] = Cut_Text(mom_text, 40);
-        if (have_t) mo.Time_Reversal = static_cast<float>(t);
-        int tr_dummy = 0;
-        if (kind == 'P') {
-            mo.Moment_Rotation = moment_of(so.Rot, t == 1 ? 1 : -1);
-        } else if (kind == 'U') {
-            Read_Magnetic_Operator(mom_text + ",0.0", mo.Moment_Rotation, tr_dummy);
-        } else {
-            std::string s;
-            for (char c : mom_text) {
-                if (c == 'm' || c == 'M') continue;
-                if (c == 'x' || c == 'X') s += 'u';
-                else if (c == 'y' || c == 'Y') s += 'v';
-                else if (c == 'z' || c == 'Z') s += 'w';
-                else s += c;
-            }
-            Read_Magnetic_Operator(Remove_Blanks(s) + ",0.0", mo.Moment_Rotation, tr_dummy);
-        }
-        if (!Is_Sound_Rotation(mo.Moment_Rotation)) {
-            Set_Magnetic_Symmetry_Error(" Error in Shubnikov operator: " + l);
-            return;
-        }
-        std::string text;
-        int tinv = 1;
-        if (kind == 'M' && !option) {
-            Magnetic_Operator_To_Text(so.Rot, mo.Moment_Rotation, so.Tr, text, true, &tinv);
-            std::size_t b1 = text.find(' ');
-            std::size_t b2 = text.find(' ', b1 + 1);
-            group.Magnetic_Operator_Texts[static_cast<std::size_t>(k)] = Cut_Text(text.substr(b1 + 1, b2 - b1 - 1), 40);
-            group.Moment_Text_Mxyz = true;
-        } else {
-            Magnetic_Operator_To_Text(so.Rot, mo.Moment_Rotation, so.Tr, text, false, &tinv);
-            std::size_t semi = text.find(';');
-            group.Magnetic_Operator_Texts[static_cast<std::size_t>(k)] =
-                Cut_Text(text.substr(semi + 1, text.rfind(')') - semi - 1), 40);
-            group.Moment_Text_Mxyz = false;
-        }
-        mo.Time_Reversal = static_cast<float>(tinv);
+        if (!read_operator_line(raw, k, form_words, kind, option, group)) return;
         ++k;
     }
     // Listed operators missing: the group is incomplete.
@@ -289,44 +340,7 @@ void read_explicit_form(std::span<const std::string> lines, int first, int last,
         return;
     }
 
-    // Expansion: inversion images, centring images, anti-centring images.
-    int n = nsym;
-    auto put = [&](const Mat3i& r, const Vec3& tr, const Moment_Operator_Type& mo) {
-        if (n >= group.Multip) return;
-        auto idx = static_cast<std::size_t>(n++);
-        group.Operators[idx].Rot = r;
-        group.Operators[idx].Tr = tr;
-        group.Magnetic_Operators[idx] = mo;
-        group.Operator_Texts[idx] = Cut_Text(Operator_To_Text(r, tr), 40);
-        group.Magnetic_Operator_Texts[idx] =
-            Cut_Text(Operator_To_Moment_Text(Pad_Text(Operator_To_Text(mo.Moment_Rotation, Vec3{}), 40), group.Moment_Text_Mxyz), 40);
-    };
-    if (cen == 2)
-        for (int j = 0; j < nsym; ++j) {
-            const auto& so = group.Operators[static_cast<std::size_t>(j)];
-            Mat3i r{};
-            for (int a = 0; a < 3; ++a)
-                for (int b = 0; b < 3; ++b) r[a][b] = -so.Rot[a][b];
-            put(r, Reduce_Vector_To_Cell(Vec3{-so.Tr[0], -so.Tr[1], -so.Tr[2]}), group.Magnetic_Operators[static_cast<std::size_t>(j)]);
-        }
-    const int s = n;
-    for (int c = 1; c <= nclat; ++c)
-        for (int j = 0; j < s; ++j) {
-            const auto& so = group.Operators[static_cast<std::size_t>(j)];
-            const Vec3& v = group.Centring_Vectors[static_cast<std::size_t>(c)];
-            put(so.Rot, Reduce_Vector_To_Cell(Vec3{so.Tr[0] + v[0], so.Tr[1] + v[1], so.Tr[2] + v[2]}),
-                group.Magnetic_Operators[static_cast<std::size_t>(j)]);
-        }
-    for (int a = 0; a < nant; ++a)
-        for (int j = 0; j < s; ++j) {
-            const auto so = group.Operators[static_cast<std::size_t>(j)];
-            const Vec3& v = group.Anti_Centring_Vectors[static_cast<std::size_t>(a)];
-            Moment_Operator_Type mo = group.Magnetic_Operators[static_cast<std::size_t>(j)];
-            for (auto& row : mo.Moment_Rotation)
-                for (auto& e : row) e = -e;
-            mo.Time_Reversal = -mo.Time_Reversal;
-            put(so.Rot, Reduce_Vector_To_Cell(Vec3{so.Tr[0] + v[0], so.Tr[1] + v[1], so.Tr[2] + v[2]}), mo);
-        }
+    expand_operators(group, nsym, cen, nclat, nant);
 }
 
 }  // namespace

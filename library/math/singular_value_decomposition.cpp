@@ -34,24 +34,33 @@ bool negligible(T t, T norm) {
     return s == norm;
 }
 
+// The matrices of a decomposition a = u w v^T in the making (u takes the place of a), with
+// the superdiagonal e of the bidiagonal form and two work rows; indices from 1.
 template <class T>
-void svd(Matrix<T>& am, std::vector<T>& wv, Matrix<T>& vm, const char* name) {
-    Reset_Math_Error();
-    const int m = am.rows();
-    const int n = am.cols();
-    if (static_cast<int>(wv.size()) != n || vm.rows() != n || vm.cols() != n) {
-        Set_Math_Error(std::string(" => Physical dimensions of arguments in ") + name + " are not compatible ");
-        return;
-    }
-    if (n == 0) return;
-    const T tiny = std::numeric_limits<T>::min();
-    auto a = [&am](int i, int j) -> T& { return am(i - 1, j - 1); };
-    auto v = [&vm](int i, int j) -> T& { return vm(i - 1, j - 1); };
-    auto w = [&wv](int i) -> T& { return wv[i - 1]; };
-    std::vector<T> ev(n, T(0)), tn(n + 1, T(0)), tm(m + 1, T(0));
-    auto e = [&ev](int i) -> T& { return ev[i - 1]; };
+struct Svd_Work {
+    Matrix<T>& am;
+    std::vector<T>& wv;
+    Matrix<T>& vm;
+    int m = 0, n = 0;
+    T tiny = std::numeric_limits<T>::min();
+    std::vector<T> ev, tn, tm;
 
-    // Householder reduction to bidiagonal form.
+    Svd_Work(Matrix<T>& a_, std::vector<T>& w_, Matrix<T>& v_)
+        : am(a_), wv(w_), vm(v_), m(a_.rows()), n(a_.cols()), ev(n, T(0)), tn(n + 1, T(0)), tm(m + 1, T(0)) {}
+    T& a(int i, int j) { return am(i - 1, j - 1); }
+    T& v(int i, int j) { return vm(i - 1, j - 1); }
+    T& w(int i) { return wv[i - 1]; }
+    T& e(int i) { return ev[i - 1]; }
+
+    T bidiagonalise();
+    void accumulate_right();
+    void accumulate_left();
+    bool diagonalise(T anorm, const char* name);
+};
+
+// Householder reduction to bidiagonal form; the norm of the bidiagonal matrix.
+template <class T>
+T Svd_Work<T>::bidiagonalise() {
     T g = 0, scale = 0;
     int l = 0;
     for (int i = 1; i <= n; ++i) {
@@ -117,10 +126,14 @@ void svd(Matrix<T>& am, std::vector<T>& wv, Matrix<T>& vm, const char* name) {
         const T t = std::fabs(w(i)) + std::fabs(e(i));
         if (t > anorm) anorm = t;
     }
+    return anorm;
+}
 
-    // Right-hand transformations.
-    l = n + 1;
-    g = 0;
+// Right-hand transformations.
+template <class T>
+void Svd_Work<T>::accumulate_right() {
+    int l = n + 1;
+    T g = 0;
     for (int i = n; i >= 1; --i) {
         if (i < n) {
             if (std::fabs(g) > tiny) {
@@ -144,11 +157,14 @@ void svd(Matrix<T>& am, std::vector<T>& wv, Matrix<T>& vm, const char* name) {
         g = e(i);
         l = i;
     }
+}
 
-    // Left-hand transformations.
+// Left-hand transformations.
+template <class T>
+void Svd_Work<T>::accumulate_left() {
     for (int i = std::min(m, n); i >= 1; --i) {
-        l = i + 1;
-        g = w(i);
+        const int l = i + 1;
+        T g = w(i);
         for (int j = l; j <= n; ++j) a(i, j) = 0;
         if (std::fabs(g) > tiny) {
             g = T(1) / g;
@@ -167,8 +183,13 @@ void svd(Matrix<T>& am, std::vector<T>& wv, Matrix<T>& vm, const char* name) {
         }
         a(i, i) += T(1);
     }
+}
 
-    // Diagonalisation of the bidiagonal form.
+// Diagonalisation of the bidiagonal form; false when it does not converge.
+template <class T>
+bool Svd_Work<T>::diagonalise(T anorm, const char* name) {
+    int l = 0;
+    T g = 0;
     for (int k = n; k >= 1; --k) {
         for (int pass = 1;; ++pass) {
             bool cancel = false;
@@ -210,7 +231,7 @@ void svd(Matrix<T>& am, std::vector<T>& wv, Matrix<T>& vm, const char* name) {
             }
             if (pass == 500) {
                 Set_Math_Error(std::string(" => ") + name + ": convergence not reached ! ");
-                return;
+                return false;
             }
             T x = w(l);
             T y = w(k - 1);
@@ -259,6 +280,23 @@ void svd(Matrix<T>& am, std::vector<T>& wv, Matrix<T>& vm, const char* name) {
             w(k) = x;
         }
     }
+    return true;
+}
+
+template <class T>
+void svd(Matrix<T>& am, std::vector<T>& wv, Matrix<T>& vm, const char* name) {
+    Reset_Math_Error();
+    const int n = am.cols();
+    if (static_cast<int>(wv.size()) != n || vm.rows() != n || vm.cols() != n) {
+        Set_Math_Error(std::string(" => Physical dimensions of arguments in ") + name + " are not compatible ");
+        return;
+    }
+    if (n == 0) return;
+    Svd_Work<T> work(am, wv, vm);
+    const T anorm = work.bidiagonalise();
+    work.accumulate_right();
+    work.accumulate_left();
+    work.diagonalise(anorm, name);
 }
 
 template <class T>

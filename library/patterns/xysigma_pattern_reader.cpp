@@ -75,6 +75,92 @@ void set_constant_step(Diffraction_Pattern& p, int code) {
         p.constant_step = true;
 }
 
+// Multipliers of the read values and the interpolation an XYDATA header asks for.
+struct Xy_Scaling {
+    float x_multiplier = 1.0f, y_multiplier = 1.0f, interpolation_step = 0.0f;
+    int interpolation_code = 0;
+};
+
+// The five header lines after "XYDATA" (comment lines besides): title, variable, legends,
+// the INTER line and the temperature.
+bool read_xydata_header(int unit, Diffraction_Pattern& p, const Header_Text& head, Xy_Scaling& s) {
+    std::string line;
+    int counted = 0;
+    while (counted < 5) {
+        if (!read_line(unit, line, line_width)) {
+            Set_Pattern_Error(" Error reading a profile DATA file of XYSigma format");
+            return false;
+        }
+        if (!starts_with(line, "#")) ++counted;
+        head.append(line);
+        if (const std::size_t at = find_key(line, "TITLE"))
+            p.title = ftext::fit(adjustl(columns(line, at + 5, line_width)), Pattern_Title_Length);
+        if (const std::size_t at = find_key(line, "Scattering variable:"))
+            p.scattering_variable =
+                ftext::fit(adjustl(columns(line, at + 20, line_width)), Pattern_Variable_Length);
+        if (const std::size_t at = find_key(line, "Legend_X"))
+            p.x_legend = ftext::fit(adjustl(columns(line, at + 9, line_width)), Pattern_Legend_Length);
+        if (const std::size_t at = find_key(line, "Legend_Y"))
+            p.y_legend = ftext::fit(adjustl(columns(line, at + 9, line_width)), Pattern_Legend_Length);
+        if (starts_with(line, "INTER")) {
+            rt::backspace(unit);
+            std::string data_line, format;
+            FindFMT(unit, data_line, "5ffif", format);
+            std::string word;
+            if (FindFMT_Status != 0 || !rt::read_from(data_line, format, word, s.x_multiplier, s.y_multiplier,
+                                                      s.interpolation_code, s.interpolation_step)
+                                            .ok()) {
+                Set_Pattern_Error(" Error reading");
+                return false;
+            }
+            if (s.x_multiplier <= 0.0f) s.x_multiplier = 1.0f;
+            if (s.y_multiplier <= 0.0f) s.y_multiplier = 1.0f;
+        }
+        if (starts_with(line, "TEMP")) {
+            float t = 0.0f;
+            if (free_read(columns(line, 5, 80), t)) {
+                p.sample_temperature = p.setting_temperature = t;
+            } else {
+                p.sample_temperature = p.setting_temperature = 0.0f;
+            }
+        }
+    }
+    return true;
+}
+
+// A header of free lines up to the first line of two numbers, which is read again as data.
+bool read_free_header(int unit, Diffraction_Pattern& p, const Header_Text& head, std::string* header) {
+    std::string line;
+    for (;;) {
+        if (!read_line(unit, line, line_width)) {
+            Set_Pattern_Error(" Error reading a profile DATA file of XYSigma format");
+            return false;
+        }
+        line = adjustl(line);
+        const std::size_t before = header ? header->size() : 0;
+        head.append(line);
+        if (const std::size_t at = find_key(line, "TITLE")) {
+            p.title = ftext::fit(adjustl(columns(line, at + 5, line_width)), Pattern_Title_Length);
+        } else if (const std::size_t at2 = find_key(line, "Scattering variable:")) {
+            p.scattering_variable =
+                ftext::fit(adjustl(columns(line, at2 + 20, line_width)), Pattern_Variable_Length);
+        } else if (const std::size_t at3 = find_key(line, "Legend_X")) {
+            p.x_legend = ftext::fit(adjustl(columns(line, at3 + 9, line_width)), Pattern_Legend_Length);
+        } else if (const std::size_t at4 = find_key(line, "Legend_Y")) {
+            p.y_legend = ftext::fit(adjustl(columns(line, at4 + 9, line_width)), Pattern_Legend_Length);
+        } else if (starts_with(line, "!") || starts_with(line, "#")) {
+            continue;
+        } else {
+            float a = 0.0f, b = 0.0f;
+            if (!free_read(line, a, b)) continue;
+            rt::backspace(unit);
+            Reset_FindFMT();
+            if (header) header->resize(before < header->size() ? before : header->size());
+            return true;
+        }
+    }
+}
+
 }  // namespace
 
 void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string* header, std::size_t header_length) {
@@ -84,8 +170,7 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
     const Header_Text head{header, header_length};
     if (header) header->clear();
 
-    float x_multiplier = 1.0f, y_multiplier = 1.0f, interpolation_step = 0.0f;
-    int interpolation_code = 0;
+    Xy_Scaling s;
 
     // First pass: the points follow the last "#L r(A)" line (or fill the whole file).
     std::string line;
@@ -120,78 +205,9 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
             return;
         }
         p.title = ftext::fit(line, Pattern_Title_Length);
-        if (starts_with(line, "XYDATA")) {
-            int counted = 0;
-            while (counted < 5) {
-                if (!read_line(unit, line, line_width)) {
-                    Set_Pattern_Error(" Error reading a profile DATA file of XYSigma format");
-                    return;
-                }
-                if (!starts_with(line, "#")) ++counted;
-                head.append(line);
-                if (const std::size_t at = find_key(line, "TITLE"))
-                    p.title = ftext::fit(adjustl(columns(line, at + 5, line_width)), Pattern_Title_Length);
-                if (const std::size_t at = find_key(line, "Scattering variable:"))
-                    p.scattering_variable =
-                        ftext::fit(adjustl(columns(line, at + 20, line_width)), Pattern_Variable_Length);
-                if (const std::size_t at = find_key(line, "Legend_X"))
-                    p.x_legend = ftext::fit(adjustl(columns(line, at + 9, line_width)), Pattern_Legend_Length);
-                if (const std::size_t at = find_key(line, "Legend_Y"))
-                    p.y_legend = ftext::fit(adjustl(columns(line, at + 9, line_width)), Pattern_Legend_Length);
-                if (starts_with(line, "INTER")) {
-                    rt::backspace(unit);
-                    std::string data_line, format;
-                    FindFMT(unit, data_line, "5ffif", format);
-                    std::string word;
-                    if (FindFMT_Status != 0 || !rt::read_from(data_line, format, word, x_multiplier, y_multiplier,
-                                                              interpolation_code, interpolation_step)
-                                                    .ok()) {
-                        Set_Pattern_Error(" Error reading");
-                        return;
-                    }
-                    if (x_multiplier <= 0.0f) x_multiplier = 1.0f;
-                    if (y_multiplier <= 0.0f) y_multiplier = 1.0f;
-                }
-                if (starts_with(line, "TEMP")) {
-                    float t = 0.0f;
-                    if (free_read(columns(line, 5, 80), t)) {
-                        p.sample_temperature = p.setting_temperature = t;
-                    } else {
-                        p.sample_temperature = p.setting_temperature = 0.0f;
-                    }
-                }
-            }
-        } else {
-            for (;;) {
-                if (!read_line(unit, line, line_width)) {
-                    Set_Pattern_Error(" Error reading a profile DATA file of XYSigma format");
-                    return;
-                }
-                line = adjustl(line);
-                const std::size_t before = header ? header->size() : 0;
-                head.append(line);
-                if (const std::size_t at = find_key(line, "TITLE")) {
-                    p.title = ftext::fit(adjustl(columns(line, at + 5, line_width)), Pattern_Title_Length);
-                } else if (const std::size_t at2 = find_key(line, "Scattering variable:")) {
-                    p.scattering_variable =
-                        ftext::fit(adjustl(columns(line, at2 + 20, line_width)), Pattern_Variable_Length);
-                } else if (const std::size_t at3 = find_key(line, "Legend_X")) {
-                    p.x_legend = ftext::fit(adjustl(columns(line, at3 + 9, line_width)), Pattern_Legend_Length);
-                } else if (const std::size_t at4 = find_key(line, "Legend_Y")) {
-                    p.y_legend = ftext::fit(adjustl(columns(line, at4 + 9, line_width)), Pattern_Legend_Length);
-                } else if (starts_with(line, "!") || starts_with(line, "#")) {
-                    continue;
-                } else {
-                    float a = 0.0f, b = 0.0f;
-                    if (!free_read(line, a, b)) continue;
-                    rt::backspace(unit);
-                    Reset_FindFMT();
-                    if (header) header->resize(before < header->size() ? before : header->size());
-                    break;
-                }
-            }
-        }
-        set_constant_step(p, interpolation_code);
+        const bool read = starts_with(line, "XYDATA") ? read_xydata_header(unit, p, head, s) : read_free_header(unit, p, head, header);
+        if (!read) return;
+        set_constant_step(p, s.interpolation_code);
     }
 
     // Data lines.
@@ -231,10 +247,10 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
         const float sv = gr ? c4 : c3;
         const float cv = gr ? 0.0f : c4;
         if (n >= 10 && std::fabs(xv) < 1.0e-6f && yv < 1.0e-6f && sv < 1.0e-6f) break;
-        p.x[n] = xv * x_multiplier;
-        p.y[n] = yv * y_multiplier;
-        p.ycalc[n] = cv * y_multiplier;
-        const float sd = sv * y_multiplier;
+        p.x[n] = xv * s.x_multiplier;
+        p.y[n] = yv * s.y_multiplier;
+        p.ycalc[n] = cv * s.y_multiplier;
+        const float sd = sv * s.y_multiplier;
         const float v = sd * sd;
         variance_sum += v;
         p.sigma[n] = v < 1.0e-6f ? 1.0f : v;
@@ -254,20 +270,20 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
         for (int i = 0; i < n; ++i) p.sigma[i] = std::fabs(p.y[i]);
     const float mean_step = n > 1 ? difference_sum / static_cast<float>(n - 1) : 0.0f;
 
-    if (gr || interpolation_code == 0 || interpolation_code == 2 || n < 2) {
+    if (gr || s.interpolation_code == 0 || s.interpolation_code == 2 || n < 2) {
         p.npts = n;
         p.step = mean_step;
     } else {
-        if (interpolation_step <= 0.0f) {
+        if (s.interpolation_step <= 0.0f) {
             Set_Pattern_Error(" Error reading");
             return;
         }
         int m = 0;
-        if (!truncated_int((p.xmax - p.xmin) / interpolation_step + 1.05f, m) || m > allocated) {
+        if (!truncated_int((p.xmax - p.xmin) / s.interpolation_step + 1.05f, m) || m > allocated) {
             p.step = mean_step;
             p.npts = n;
         } else {
-            p.step = interpolation_step;
+            p.step = s.interpolation_step;
             p.npts = m;
         }
         std::vector<float> second(static_cast<std::size_t>(n)), values(static_cast<std::size_t>(p.npts));

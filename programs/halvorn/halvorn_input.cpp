@@ -91,35 +91,11 @@ int keyword_line(const std::vector<std::string>& lines, int start, std::string_v
     return 0;
 }
 
-}  // namespace
-
-void Read_Input_Cfl() {
-    auto& in = Visualiser_Input;
-    rt::write(screen, "(A)", " ");
-    rt::write(screen, "(A)", std::string(49, '-'));
-    rt::write(screen, "(A)", "-----  Output screen of the program Halvorn  -----");
-    rt::write(screen, "(A)", std::string(49, '-'));
-    rt::write(screen, "(A)", " ");
-    in.Read_Status = 0;
-    in.ED_Loaded = false;
-    in.Angles_Loaded = false;
-    if (odx::ftext::strip(Input_File_Name, " \t\r").empty()) {
-        in.Read_Status = -1;
-        return;
-    }
-    const std::string file = std::string(odx::ftext::strip(Input_File_Name, " \t\r"));
-    odx::File_Lines_Type buffer;
-    odx::Structure_From_Lines(file, in.Cells[0], in.Space_Group, in.Atoms, "CFL", std::nullopt, nullptr, &buffer);
-    const std::vector<std::string>& lines = buffer.Line;
+// Cells: the first CELL line is the structure's; the second and third give cells 2, 3.
+bool read_cells(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
     const int last = static_cast<int>(lines.size());
-    std::string text;
-    Numbers n;
-    int first = keyword_line(lines, 1, "TITLE", text);
-    if (first > 0 && !text.empty()) in.Title = cut(text, 80);
-
-    // Cells: the first CELL line is the structure's; the second and third give cells 2, 3.
+    int first = 1;
     in.Cell_Count = 0;
-    first = 1;
     while (in.Cell_Count < 3) {
         const int found = keyword_line(lines, first, "CELL", text);
         if (found == 0) break;
@@ -130,7 +106,7 @@ void Read_Input_Cfl() {
         odx::Read_Numbers_Sigma(text, n.v, sigmas, n.count);
         if (n.count != 6) {
             failed("The number of items for defining the Cell Parameters is wrong");
-            return;
+            return false;
         }
         ++in.Cell_Count;
         if (in.Cell_Count > 1)
@@ -139,13 +115,17 @@ void Read_Input_Cfl() {
         if (found >= last) break;
         first = found + 1;
     }
+    return true;
+}
 
+// Laue class, radiation, the resolution limit and the wavelength.
+bool read_laue_radiation_limits(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
     if (odx::ftext::strip(in.Space_Group.Laue, " \t\r").empty()) {
-        first = keyword_line(lines, 1, "LAUE", text);
+        keyword_line(lines, 1, "LAUE", text);
         if (!text.empty()) in.Laue_Symbol = cut(text, 5);
     }
     in.Radiation.clear();
-    first = keyword_line(lines, 1, "RADIATION", text);
+    keyword_line(lines, 1, "RADIATION", text);
     in.Radiation = lower(cut(text, 10));
 
     in.D_Max = 50.0f;
@@ -167,7 +147,7 @@ void Read_Input_Cfl() {
         numbers(text, n);
         if (n.count != 1) {
             failed("Error reading the Wavelength");
-            return;
+            return false;
         }
         in.Wavelength = n.v[0];
     } else {
@@ -175,8 +155,11 @@ void Read_Input_Cfl() {
         if (keyword_line(lines, 1, "LAMBDA", text) > 0) numbers(text, n);
         if (n.count >= 1) in.Wavelength = n.v[0];
     }
+    return true;
+}
 
-    // The 2-D detector block runs from its keyword to the end of the file.
+// The 2-D detector block runs from its keyword to the end of the file.
+bool read_detector_block(Visualiser_Input_Type&, const std::vector<std::string>& lines, std::string&, Numbers&) {
     bool block = false;
     for (const auto& raw : lines) {
         std::string l = lower(cut(raw, 80));
@@ -219,16 +202,19 @@ void Read_Input_Cfl() {
             d.Size_Pixel_V = v;
         }
     }
+    return true;
+}
 
-    // Structure reflections.
+// Structure reflections, and the structure factors of the atoms.
+bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
     bool hkl_read = false;
     int last_count = 0;
-    first = keyword_line(lines, 1, "HKLFIL", text);
+    keyword_line(lines, 1, "HKLFIL", text);
     text = std::string(odx::ftext::strip(cut(text, 80), " \t\r"));
     if (!text.empty()) {
         in.Hkl_File_Name = text;
         std::vector<std::string> data;
-        if (data_lines(text, data)) return;
+        if (data_lines(text, data)) return false;
         odx::Allocate_Reflection_List(in.Reflections, static_cast<int>(data.size()));
         in.Reflections.Num_Reflections = static_cast<int>(data.size());
         for (std::size_t i = 0; i < data.size(); ++i) {
@@ -279,14 +265,17 @@ void Read_Input_Cfl() {
             odx::Reflection_List_Structure_Factors(in.Atoms, g, in.Reflections, in.Scattering_Mode, lambda);
         }
     }
+    return true;
+}
 
-    // Observed points.
-    first = keyword_line(lines, 1, "REFFIL", text);
+// Observed points.
+bool read_observed_points(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
+    keyword_line(lines, 1, "REFFIL", text);
     text = std::string(odx::ftext::strip(cut(text, 80), " \t\r"));
     if (!text.empty()) {
         in.Ref_File_Name = text;
         std::vector<std::string> data;
-        if (data_lines(text, data)) return;
+        if (data_lines(text, data)) return false;
         gui::WCursorShape(gui::CursorBusy);
         std::vector<Observed_Point> points;
         for (const auto& l : data) {
@@ -302,19 +291,23 @@ void Read_Input_Cfl() {
         if (points.empty()) {
             gui::WCursorShape(gui::CursorArrow);
             failed("No valid reflections information could be read for " + text);
-            return;
+            return false;
         }
         in.Observed_Points = std::move(points);
         in.Measured_Count = static_cast<int>(in.Observed_Points.size());
         gui::WCursorShape(gui::CursorArrow);
     }
+    return true;
+}
 
+// Detector distance and diffractometer geometry.
+bool read_geometry(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
     in.Detector_Distance = 0.0f;
     if (keyword_line(lines, 1, "DETSAMP", text) > 0) {
         numbers(text, n);
         if (n.count != 1) {
             failed("Error reading the Distance between Detector and Sample");
-            return;
+            return false;
         }
         in.Detector_Distance = n.v[0];
     }
@@ -323,19 +316,23 @@ void Read_Input_Cfl() {
         numbers(text, n);
         if (n.count != 1) {
             failed("Error reading the Diffractometer Geometry");
-            return;
+            return false;
         }
         in.Geometry_Code = n.iv[0];
     }
+    return true;
+}
 
-    first = keyword_line(lines, 1, "ELDFIL", text);
+// The planes of an electron-diffraction file.
+bool read_ed_planes(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers&) {
+    keyword_line(lines, 1, "ELDFIL", text);
     text = std::string(odx::ftext::strip(cut(text, 80), " \t\r"));
     if (!text.empty()) {
         in.ED_File_Name = text;
         std::ifstream ed(text);
         if (!ed) {
             failed("Electron diffraction file not found. Please check it!");
-            return;
+            return false;
         }
         Read_ED_Planes_File(ed);
         rt::write(screen, "(A)", " => List of processed Electron Diffraction reciprocal experimental planes");
@@ -348,13 +345,17 @@ void Read_Input_Cfl() {
         in.ED_Loaded = true;
         in.Geometry_Code = 5;
     }
+    return true;
+}
 
-    first = keyword_line(lines, 1, "ANGFIL", text);
+// The measured angles, in the layout of the diffractometer geometry.
+bool read_angle_sets(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
+    keyword_line(lines, 1, "ANGFIL", text);
     text = std::string(odx::ftext::strip(cut(text, 80), " \t\r"));
     if (!text.empty()) {
         in.Hkl_File_Name = text;
         std::vector<std::string> data;
-        if (data_lines(text, data)) return;
+        if (data_lines(text, data)) return false;
         in.Angle_Sets.assign(data.size(), Angle_Set{});
         in.Measured_Count = static_cast<int>(data.size());
         struct Layout {
@@ -376,17 +377,49 @@ void Read_Input_Cfl() {
                 numbers(data[i], n);
                 if (n.count != lay.count) {
                     failed(lay.message);
-                    return;
+                    return false;
                 }
                 for (std::size_t k = 0; k < lay.slots.size(); ++k)
                     in.Angle_Sets[i][static_cast<std::size_t>(lay.slots[k] - 1)] = n.v[k];
             }
         } else if (code != 5) {
             failed("Diffractometer Geometry not known!");
-            return;
+            return false;
         }
         in.Angles_Loaded = true;
     }
+    return true;
+}
+
+}  // namespace
+
+void Read_Input_Cfl() {
+    auto& in = Visualiser_Input;
+    rt::write(screen, "(A)", " ");
+    rt::write(screen, "(A)", std::string(49, '-'));
+    rt::write(screen, "(A)", "-----  Output screen of the program Halvorn  -----");
+    rt::write(screen, "(A)", std::string(49, '-'));
+    rt::write(screen, "(A)", " ");
+    in.Read_Status = 0;
+    in.ED_Loaded = false;
+    in.Angles_Loaded = false;
+    if (odx::ftext::strip(Input_File_Name, " \t\r").empty()) {
+        in.Read_Status = -1;
+        return;
+    }
+    const std::string file = std::string(odx::ftext::strip(Input_File_Name, " \t\r"));
+    odx::File_Lines_Type buffer;
+    odx::Structure_From_Lines(file, in.Cells[0], in.Space_Group, in.Atoms, "CFL", std::nullopt, nullptr, &buffer);
+    const std::vector<std::string>& lines = buffer.Line;
+    std::string text;
+    Numbers n;
+    if (keyword_line(lines, 1, "TITLE", text) > 0 && !text.empty()) in.Title = cut(text, 80);
+
+    // Each step reads its keywords; the first that fails has said why and ends the reading.
+    using Step = bool (*)(Visualiser_Input_Type&, const std::vector<std::string>&, std::string&, Numbers&);
+    for (Step step : {read_cells, read_laue_radiation_limits, read_detector_block, read_structure_reflections,
+                      read_observed_points, read_geometry, read_ed_planes, read_angle_sets})
+        if (!step(in, lines, text, n)) return;
 }
 
 }  // namespace halvorn

@@ -577,6 +577,128 @@ void Refresh_3D_View() {
     Draw_Lattice_3D_View();
 }
 
+namespace {
+
+// Open: a CFL file read and shown in the view its geometry asks for.
+void open_command() {
+    auto& in = Visualiser_Input;
+    Select_Input_File();
+    if (odx::ftext::adjustl(Input_File_Name).empty()) return;
+    Read_Input_Cfl();
+    if (in.Read_Status == -1) return;
+    if (in.Geometry_Code == -1)
+        open_plane_path();
+    else
+        open_3d_path();
+}
+
+// The zone-axis view: off again when it is on, else the plane of the zone axis asked for.
+void zone_axis_command() {
+    auto& in = Visualiser_Input;
+    if (checked(ids::cmd_uvw)) {
+        set_state(ids::cmd_uvw, gui::ItemChecked, 0);
+        view_direction(ids::cmd_c);
+        return;
+    }
+    for (int c : {ids::cmd_a, ids::cmd_b, ids::cmd_c}) set_state(c, gui::ItemChecked, 0);
+    set_state(ids::cmd_uvw, gui::ItemChecked, 1);
+    for (int c : {ids::cmd_up, ids::cmd_down, ids::cmd_cell}) set_state(c, gui::ItemEnabled, 0);
+    if (Cell_Plot_Flags[0]) {
+        set_state(ids::cmd_cell, gui::ItemChecked, 0);
+        Cell_Plot_Flags[0] = false;
+    }
+    int status = -1;
+    Zone_Axis_Dialog(status);
+    if (status == 0) {
+        Plane_Basis = {Vec3{float(Zone_Plane.In_Plane_1[0]), float(Zone_Plane.In_Plane_1[1]), float(Zone_Plane.In_Plane_1[2])},
+                       Vec3{float(Zone_Plane.In_Plane_2[0]), float(Zone_Plane.In_Plane_2[1]), float(Zone_Plane.In_Plane_2[2])}};
+        Generate_Plane_Reflections(Plane_Basis[0], Plane_Basis[1], in.D_Min);
+        if (in.Read_Status == -1) return;
+    }
+    Fit_View_Scale();
+    Draw_Plane_View();
+}
+
+// The plane view on the printer.
+void print_command() {
+    std::string name = (odx::ftext::adjustl(Input_File_Code).empty() ? std::string("halvorn")
+                                                                     : odx::ftext::adjustl(Input_File_Code)) +
+                       "_print.ps";
+    gui::WHardcopyOptions(name, 1);
+    gui::IGrSelect(gui::SelectWindow, Main_Surface);
+    gui::IGrHardcopySelect(1, gui::HardcopyPrinter);
+    gui::IGrHardcopyOptions(gui::HardcopyOrientation, 1);
+    gui::IGrHardcopy(name);
+    Draw_Plane_View();
+    gui::IGrHardcopy("S");
+}
+
+// The reciprocal cell shown or hidden (with its settings in the 3-D view).
+void cell_command() {
+    if (!checked(ids::cmd_cell)) {
+        set_state(ids::cmd_cell, gui::ItemChecked, 1);
+        Show_Reciprocal_Cell = true;
+        if (View3D_Mode) {
+            Cell_Plot_Flags[0] = true;
+            Cells_Dialog_Open = true;
+            Show_Cells_Settings_Dialog();
+        }
+    } else {
+        set_state(ids::cmd_cell, gui::ItemChecked, 0);
+        Show_Reciprocal_Cell = false;
+        if (View3D_Mode) {
+            Cell_Plot_Flags[0] = false;
+            Cells_Dialog_Open = false;
+        }
+    }
+    redraw_current_mode();
+}
+
+// To the 3-D view of the lattice.
+void view_3d_command() {
+    if (checked(ids::cmd_3d)) return;
+    Plane_Mode = false;
+    View3D_Mode = true;
+    set_state(ids::cmd_2d, gui::ItemChecked, 0);
+    set_state(ids::cmd_3d, gui::ItemChecked, 1);
+    show_mode_toolbar(View3D_Toolbar);
+    Mouse_Mode.rotate_xy = true;
+    set_state(ids::cmd_rot_xy, gui::ItemChecked, 1);
+    Generate_Lattice_Nodes();
+    Set_Cell_Orientations();
+    Fit_View_Scale();
+    create_3d_bitmap();
+    if (Reflection_Count() > 0) {
+        Show_Observed = true;
+        set_state(ids::cmd_obs, gui::ItemChecked, 1);
+    }
+    Draw_Lattice_3D_View();
+}
+
+// To the plane view.
+void view_2d_command() {
+    auto& in = Visualiser_Input;
+    if (checked(ids::cmd_2d)) return;
+    if (View3D_Bitmap != 0) gui::WBitmapDestroy(View3D_Bitmap);
+    View3D_Bitmap = 0;
+    Plane_Mode = true;
+    View3D_Mode = false;
+    set_state(ids::cmd_2d, gui::ItemChecked, 1);
+    set_state(ids::cmd_3d, gui::ItemChecked, 0);
+    show_mode_toolbar(Plane_Toolbar);
+    if (Reflection_Count() > 0) {
+        Show_Observed = true;
+        set_state(ids::cmd_obs, gui::ItemChecked, 1);
+    }
+    Clear_Main_Drawing();
+    Generate_Plane_Reflections(Plane_Basis[0], Plane_Basis[1], in.D_Min);
+    if (in.Read_Status == -1) return;
+    Fit_View_Scale();
+    Draw_Plane_View();
+}
+
+}  // namespace
+
 void Menu_Command(int command) {
     auto& in = Visualiser_Input;
     Exit_Requested = 0;
@@ -590,16 +712,7 @@ void Menu_Command(int command) {
             gui::WDialogUnload();
             break;
         }
-        case ids::cmd_open:
-            Select_Input_File();
-            if (odx::ftext::adjustl(Input_File_Name).empty()) break;
-            Read_Input_Cfl();
-            if (in.Read_Status == -1) break;
-            if (in.Geometry_Code == -1)
-                open_plane_path();
-            else
-                open_3d_path();
-            break;
+        case ids::cmd_open: open_command(); break;
         case ids::cmd_postscript_file: hard_copy(gui::HardcopyPostScript, ".ps"); break;
         case ids::cmd_enhanced_windows_metafile: hard_copy(gui::HardcopyMetafile, ".emf"); break;
         case ids::cmd_close: close_command(); break;
@@ -664,31 +777,7 @@ void Menu_Command(int command) {
         case ids::cmd_b:
         case ids::cmd_c:
         case ids::cmd_a: view_direction(command); break;
-        case ids::cmd_uvw: {
-            if (checked(ids::cmd_uvw)) {
-                set_state(ids::cmd_uvw, gui::ItemChecked, 0);
-                view_direction(ids::cmd_c);
-                break;
-            }
-            for (int c : {ids::cmd_a, ids::cmd_b, ids::cmd_c}) set_state(c, gui::ItemChecked, 0);
-            set_state(ids::cmd_uvw, gui::ItemChecked, 1);
-            for (int c : {ids::cmd_up, ids::cmd_down, ids::cmd_cell}) set_state(c, gui::ItemEnabled, 0);
-            if (Cell_Plot_Flags[0]) {
-                set_state(ids::cmd_cell, gui::ItemChecked, 0);
-                Cell_Plot_Flags[0] = false;
-            }
-            int status = -1;
-            Zone_Axis_Dialog(status);
-            if (status == 0) {
-                Plane_Basis = {Vec3{float(Zone_Plane.In_Plane_1[0]), float(Zone_Plane.In_Plane_1[1]), float(Zone_Plane.In_Plane_1[2])},
-                               Vec3{float(Zone_Plane.In_Plane_2[0]), float(Zone_Plane.In_Plane_2[1]), float(Zone_Plane.In_Plane_2[2])}};
-                Generate_Plane_Reflections(Plane_Basis[0], Plane_Basis[1], in.D_Min);
-                if (in.Read_Status == -1) break;
-            }
-            Fit_View_Scale();
-            Draw_Plane_View();
-            break;
-        }
+        case ids::cmd_uvw: zone_axis_command(); break;
         case ids::cmd_up:
         case ids::cmd_down:
             if (View_Axis >= 1 && View_Axis <= 3) {
@@ -708,62 +797,14 @@ void Menu_Command(int command) {
             set_state(ids::cmd_abs, gui::ItemChecked, Show_Absences ? 1 : 0);
             Draw_Plane_View();
             break;
-        case ids::cmd_print: {
-            std::string name = (odx::ftext::adjustl(Input_File_Code).empty() ? std::string("halvorn")
-                                                                             : odx::ftext::adjustl(Input_File_Code)) +
-                               "_print.ps";
-            gui::WHardcopyOptions(name, 1);
-            gui::IGrSelect(gui::SelectWindow, Main_Surface);
-            gui::IGrHardcopySelect(1, gui::HardcopyPrinter);
-            gui::IGrHardcopyOptions(gui::HardcopyOrientation, 1);
-            gui::IGrHardcopy(name);
-            Draw_Plane_View();
-            gui::IGrHardcopy("S");
-            break;
-        }
-        case ids::cmd_cell:
-            if (!checked(ids::cmd_cell)) {
-                set_state(ids::cmd_cell, gui::ItemChecked, 1);
-                Show_Reciprocal_Cell = true;
-                if (View3D_Mode) {
-                    Cell_Plot_Flags[0] = true;
-                    Cells_Dialog_Open = true;
-                    Show_Cells_Settings_Dialog();
-                }
-            } else {
-                set_state(ids::cmd_cell, gui::ItemChecked, 0);
-                Show_Reciprocal_Cell = false;
-                if (View3D_Mode) {
-                    Cell_Plot_Flags[0] = false;
-                    Cells_Dialog_Open = false;
-                }
-            }
-            redraw_current_mode();
-            break;
+        case ids::cmd_print: print_command(); break;
+        case ids::cmd_cell: cell_command(); break;
         case ids::cmd_circles:
             Show_Resolution_Circles = !Show_Resolution_Circles;
             set_state(ids::cmd_circles, gui::ItemChecked, Show_Resolution_Circles ? 1 : 0);
             Draw_Plane_View();
             break;
-        case ids::cmd_3d:
-            if (checked(ids::cmd_3d)) break;
-            Plane_Mode = false;
-            View3D_Mode = true;
-            set_state(ids::cmd_2d, gui::ItemChecked, 0);
-            set_state(ids::cmd_3d, gui::ItemChecked, 1);
-            show_mode_toolbar(View3D_Toolbar);
-            Mouse_Mode.rotate_xy = true;
-            set_state(ids::cmd_rot_xy, gui::ItemChecked, 1);
-            Generate_Lattice_Nodes();
-            Set_Cell_Orientations();
-            Fit_View_Scale();
-            create_3d_bitmap();
-            if (Reflection_Count() > 0) {
-                Show_Observed = true;
-                set_state(ids::cmd_obs, gui::ItemChecked, 1);
-            }
-            Draw_Lattice_3D_View();
-            break;
+        case ids::cmd_3d: view_3d_command(); break;
         case ids::cmd_exit: Exit_Requested = 1; break;
         case ids::cmd_edit_input_cfl_file: {
             int handle = 0;
@@ -779,25 +820,7 @@ void Menu_Command(int command) {
         case ids::cmd_move:
             if (!checked(command)) set_mouse_mode(command);
             break;
-        case ids::cmd_2d:
-            if (checked(ids::cmd_2d)) break;
-            if (View3D_Bitmap != 0) gui::WBitmapDestroy(View3D_Bitmap);
-            View3D_Bitmap = 0;
-            Plane_Mode = true;
-            View3D_Mode = false;
-            set_state(ids::cmd_2d, gui::ItemChecked, 1);
-            set_state(ids::cmd_3d, gui::ItemChecked, 0);
-            show_mode_toolbar(Plane_Toolbar);
-            if (Reflection_Count() > 0) {
-                Show_Observed = true;
-                set_state(ids::cmd_obs, gui::ItemChecked, 1);
-            }
-            Clear_Main_Drawing();
-            Generate_Plane_Reflections(Plane_Basis[0], Plane_Basis[1], in.D_Min);
-            if (in.Read_Status == -1) break;
-            Fit_View_Scale();
-            Draw_Plane_View();
-            break;
+        case ids::cmd_2d: view_2d_command(); break;
         case ids::cmd_centre:
             set_mouse_mode(ids::cmd_rot_xy);
             Centre_Offset = {0.0f, 0.0f};

@@ -210,6 +210,129 @@ void refine(bool& ok) {
     }
 }
 
+// "stackfold file.cif n t": the .stkd template of the CIF's structure, then the end of the run.
+void write_template_if_cif(bool name_given, int argc, char** argv) {
+    const auto dot = structure_file.find('.');
+    if (name_given && dot != std::string::npos && odx::ftext::trimmed(structure_file.substr(dot)) == ".cif") {
+        int n = 0;
+        float t = 0.0f;
+        if (argc < 4 || !rt::read_list_from(argv[2], n).ok() || !rt::read_list_from(argv[3], t).ok() || n < 1 || t <= 0.0f) {
+            // The template needs both numbers; nothing is guessed.
+            rt::write(6, "(a)", " => A CIF needs the number of layers and the slab thickness (fraction of c):");
+            rt::write(6, "(a)", "    stackfold file.cif n t");
+            Wait_Enter_And_Stop(1);
+        }
+        std::string why;
+        if (!Make_Template_From_CIF(odx::ftext::trimmed(structure_file), n, t, why)) {
+            rt::write(
+                6, "(a)",
+                " => ERROR in " + odx::ftext::trimmed(structure_file) + ": " + why + "; no template is written");
+            Wait_Enter_And_Stop(1);
+        }
+        rt::write(6, "(a)", " => Structure input file is read: " + odx::ftext::trimmed(structure_file));
+        Copy_Model_To_Engine(Stacking_Model);
+        const std::string stem = structure_file.substr(0, dot);
+        rt::open_write(27, stem + ".stkd", rt::Replace::at_close);
+        Write_Stkd_File(Stacking_Model, 27);
+        rt::close(27);
+        rt::write(6, "(a)", " => Stackfold input file is written: " + stem + ".stkd");
+        Wait_Enter_And_Stop(0);
+    }
+}
+
+// The preparation's flags from the names of the refined parameters.
+void set_refinement_flags() {
+    for (int k = 0; k < Stacking_Model.n_refined; ++k) {
+        const std::string& n = refined_names[std::size_t(k)];
+        // Interlayer factors change the flags of the preparation as the transitions do.
+        if (begins(n, "t") || begins(n, "alpha") || begins(n, "FW_")) refine_transitions = true;
+        if (begins(n, "cell")) refine_cell = true;
+        if (begins(n, "alpha")) refine_alpha = true;
+        if (begins(n, "num")) refine_num_layers = true;
+        if (begins(n, "Biso")) refine_biso = true;
+        // Occupancies and interlayer factors change the unbroadened spectrum as well.
+        for (const char* w : {"t", "alpha", "num", "Biso", "pos", "cell", "Occ", "FW_"}) {
+            if (begins(n, w)) recompute_spectrum = true;
+        }
+    }
+    recalc_raw_spectrum = recompute_spectrum ? 1 : 0;
+}
+
+// The observed pattern (or streaks) and the background of a refinement; false when a
+// background pattern cannot be read.
+bool read_observed_data() {
+    bool ok = true;
+    rt::write(6, "(a)", " => Reading Pattern file=" + odx::ftext::trimmed(obs_file));
+    if (input_flags[13]) {
+        join_streaks();
+    } else {
+        odx::Reset_Pattern_Error();
+        odx::Load_Diffraction_Pattern(odx::ftext::trimmed(obs_file), observed_pattern,
+                                      odx::ftext::trimmed(file_format));
+        if (odx::Pattern_Error_Flag) {
+            rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+        } else {
+            take_pattern_range();
+        }
+    }
+    // The background patterns are read whenever the input names them.
+    if (Stacking_Model.n_bgr_patterns > 0 && !Read_Background_Patterns(observed_pattern.npts)) ok = false;
+    if (Stacking_Model.bgr_interpolation) {
+        rt::write(6, "(a)", " => Reading Background file=" + odx::ftext::trimmed(bgr_file));
+        odx::Reset_Pattern_Error();
+        odx::Read_Background_File(odx::ftext::trimmed(bgr_file), odx::ftext::trimmed(bgr_type),
+                                  observed_pattern);
+        if (odx::Pattern_Error_Flag) rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+    }
+    return ok;
+}
+
+// A simulation: the powder pattern, a streak or a selected-area pattern, and its file.
+void simulate(bool& ok) {
+    rt::write(6, "(a)", " => Start simulation");
+    if (calc_kind == 3) {
+        rt::write(6, "(a)", " => Calculating powder diffraction pattern");
+        GOSPEC(structure_file, output_file, ok);
+        if (replace_files) {
+            Make_Output_File_Name(job_code, output_file, ".dat", ok, true);
+        } else {
+            output_file = odx::ftext::trimmed(numbered_code) + ".dat";
+        }
+        rt::write(6, "(a)",
+                  " => Writing the calculated Powder Pattern file: " + odx::ftext::trimmed(output_file));
+        write_powder_file(odx::ftext::trimmed(output_file));
+        ok = true;
+    } else if (calc_kind == 1) {
+        rt::write(6, "(a)", " => Calculating intensity along a streak");
+        Calc_Spectrum_TCH(structure_file, output_file, ok);
+        if (replace_files) {
+            Make_Output_File_Name(job_code, output_file, ".dat", ok, true);
+        } else {
+            output_file = odx::ftext::trimmed(numbered_code) + ".dat";
+        }
+        rt::write(6, "(a)",
+                  " => Writing the STREAK calculated pattern file: " + odx::ftext::trimmed(output_file));
+        write_streak_file(odx::ftext::trimmed(output_file));
+    } else if (calc_kind == 4) {
+        Make_Sadp_File(structure_file, output_file, odx::ftext::trimmed(numbered_code), replace_files, ok);
+    } else {
+        rt::write(6, "(a)", " => Unknown function type.");
+    }
+}
+
+// The viewer's command file and the VESTA file of the job.
+void write_viewer_files(bool& ok) {
+    if (replace_files) {
+        Make_Output_File_Name(job_code, output_file, ".kvs", ok, true);
+    } else {
+        output_file = odx::ftext::trimmed(numbered_code) + ".kvs";
+    }
+    rt::write(6, "(a)", " => Writing KVS and VESTA files of code: " + odx::ftext::trimmed(job_code));
+    rt::open_write(28, odx::ftext::trimmed(output_file), rt::Replace::at_close);
+    Write_Viewer_Files();
+    rt::close(28);
+}
+
 int run(int argc, char** argv) {
     Engine_Model_Type& e = Engine_Model;
     const std::string korvane = odx::ftext::trimmed(rt::get_env("KORVANE"));
@@ -222,34 +345,7 @@ int run(int argc, char** argv) {
         name_given = true;
     }
     Write_Banner();
-    {
-        const auto dot = structure_file.find('.');
-        if (name_given && dot != std::string::npos && odx::ftext::trimmed(structure_file.substr(dot)) == ".cif") {
-            int n = 0;
-            float t = 0.0f;
-            if (argc < 4 || !rt::read_list_from(argv[2], n).ok() || !rt::read_list_from(argv[3], t).ok() || n < 1 || t <= 0.0f) {
-                // The template needs both numbers; nothing is guessed.
-                rt::write(6, "(a)", " => A CIF needs the number of layers and the slab thickness (fraction of c):");
-                rt::write(6, "(a)", "    stackfold file.cif n t");
-                Wait_Enter_And_Stop(1);
-            }
-            std::string why;
-            if (!Make_Template_From_CIF(odx::ftext::trimmed(structure_file), n, t, why)) {
-                rt::write(
-                    6, "(a)",
-                    " => ERROR in " + odx::ftext::trimmed(structure_file) + ": " + why + "; no template is written");
-                Wait_Enter_And_Stop(1);
-            }
-            rt::write(6, "(a)", " => Structure input file is read: " + odx::ftext::trimmed(structure_file));
-            Copy_Model_To_Engine(Stacking_Model);
-            const std::string stem = structure_file.substr(0, dot);
-            rt::open_write(27, stem + ".stkd", rt::Replace::at_close);
-            Write_Stkd_File(Stacking_Model, 27);
-            rt::close(27);
-            rt::write(6, "(a)", " => Stackfold input file is written: " + stem + ".stkd");
-            Wait_Enter_And_Stop(0);
-        }
-    }
+    write_template_if_cif(name_given, argc, argv);
     if (!name_given) {
         rt::write_partial(6, " => Enter the complete name of the structure input file: ");
         std::string line;
@@ -295,44 +391,8 @@ int run(int argc, char** argv) {
         ok = Read_Scattering_Factor_File();
     }
     if (ok) {
-        for (int k = 0; k < Stacking_Model.n_refined; ++k) {
-            const std::string& n = refined_names[std::size_t(k)];
-            // Interlayer factors change the flags of the preparation as the transitions do.
-            if (begins(n, "t") || begins(n, "alpha") || begins(n, "FW_")) refine_transitions = true;
-            if (begins(n, "cell")) refine_cell = true;
-            if (begins(n, "alpha")) refine_alpha = true;
-            if (begins(n, "num")) refine_num_layers = true;
-            if (begins(n, "Biso")) refine_biso = true;
-            // Occupancies and interlayer factors change the unbroadened spectrum as well.
-            for (const char* w : {"t", "alpha", "num", "Biso", "pos", "cell", "Occ", "FW_"}) {
-                if (begins(n, w)) recompute_spectrum = true;
-            }
-        }
-        recalc_raw_spectrum = recompute_spectrum ? 1 : 0;
-        if (run_mode != 0) {
-            rt::write(6, "(a)", " => Reading Pattern file=" + odx::ftext::trimmed(obs_file));
-            if (input_flags[13]) {
-                join_streaks();
-            } else {
-                odx::Reset_Pattern_Error();
-                odx::Load_Diffraction_Pattern(odx::ftext::trimmed(obs_file), observed_pattern,
-                                              odx::ftext::trimmed(file_format));
-                if (odx::Pattern_Error_Flag) {
-                    rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
-                } else {
-                    take_pattern_range();
-                }
-            }
-            // The background patterns are read whenever the input names them.
-            if (Stacking_Model.n_bgr_patterns > 0 && !Read_Background_Patterns(observed_pattern.npts)) ok = false;
-            if (Stacking_Model.bgr_interpolation) {
-                rt::write(6, "(a)", " => Reading Background file=" + odx::ftext::trimmed(bgr_file));
-                odx::Reset_Pattern_Error();
-                odx::Read_Background_File(odx::ftext::trimmed(bgr_file), odx::ftext::trimmed(bgr_type),
-                                          observed_pattern);
-                if (odx::Pattern_Error_Flag) rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
-            }
-        }
+        set_refinement_flags();
+        if (run_mode != 0 && !read_observed_data()) ok = false;
         if (e.symmetry_code == -1) {
             e.symmetry_code = GET_SYM(ok);
             if (ok) {
@@ -358,35 +418,7 @@ int run(int argc, char** argv) {
         }
         if (ok) {
             if (run_mode == 0) {
-                rt::write(6, "(a)", " => Start simulation");
-                if (calc_kind == 3) {
-                    rt::write(6, "(a)", " => Calculating powder diffraction pattern");
-                    GOSPEC(structure_file, output_file, ok);
-                    if (replace_files) {
-                        Make_Output_File_Name(job_code, output_file, ".dat", ok, true);
-                    } else {
-                        output_file = odx::ftext::trimmed(numbered_code) + ".dat";
-                    }
-                    rt::write(6, "(a)",
-                              " => Writing the calculated Powder Pattern file: " + odx::ftext::trimmed(output_file));
-                    write_powder_file(odx::ftext::trimmed(output_file));
-                    ok = true;
-                } else if (calc_kind == 1) {
-                    rt::write(6, "(a)", " => Calculating intensity along a streak");
-                    Calc_Spectrum_TCH(structure_file, output_file, ok);
-                    if (replace_files) {
-                        Make_Output_File_Name(job_code, output_file, ".dat", ok, true);
-                    } else {
-                        output_file = odx::ftext::trimmed(numbered_code) + ".dat";
-                    }
-                    rt::write(6, "(a)",
-                              " => Writing the STREAK calculated pattern file: " + odx::ftext::trimmed(output_file));
-                    write_streak_file(odx::ftext::trimmed(output_file));
-                } else if (calc_kind == 4) {
-                    Make_Sadp_File(structure_file, output_file, odx::ftext::trimmed(numbered_code), replace_files, ok);
-                } else {
-                    rt::write(6, "(a)", " => Unknown function type.");
-                }
+                simulate(ok);
             } else if (run_mode == 4) {
                 refine(ok);
             } else {
@@ -401,17 +433,7 @@ int run(int argc, char** argv) {
                     }
                 }
             }
-            if (kvs_sequence) {
-                if (replace_files) {
-                    Make_Output_File_Name(job_code, output_file, ".kvs", ok, true);
-                } else {
-                    output_file = odx::ftext::trimmed(numbered_code) + ".kvs";
-                }
-                rt::write(6, "(a)", " => Writing KVS and VESTA files of code: " + odx::ftext::trimmed(job_code));
-                rt::open_write(28, odx::ftext::trimmed(output_file), rt::Replace::at_close);
-                Write_Viewer_Files();
-                rt::close(28);
-            }
+            if (kvs_sequence) write_viewer_files(ok);
             completed = true;
         }
     }

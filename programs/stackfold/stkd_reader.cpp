@@ -21,10 +21,8 @@ constexpr const char* header_words[8] = {"TITLE", "INSTRUMENTAL", "STRUCTURAL", 
                                          "STACKING", "TRANSITIONS", "CALCULATION", "EXPERIMENTAL"};
 constexpr double pi_value = 3.141592653589793;
 
-std::string left_adjust(const std::string& s) {
-    const auto p = s.find_first_not_of(' ');
-    return p == std::string::npos ? std::string() : s.substr(p);
-}
+// The line without its leading blanks, as a text of its own.
+std::string left_adjust(std::string_view s) { return std::string(odx::ftext::skip_blanks(s)); }
 bool is_comment(const std::string& adjusted) {
     return odx::ftext::adjustl(adjusted).empty() || adjusted[0] == '!' || adjusted[0] == '{';
 }

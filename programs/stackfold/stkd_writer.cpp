@@ -10,90 +10,96 @@
 
 namespace stackfold {
 
-void Write_Stkd_File(const Stacking_Model_Type& s, int unit) {
+namespace {
+
+void line(int unit, const std::string& text) { rt::write(unit, "(a)", text); }
+
+// Title, radiation, aberrations and the instrumental broadening; false when the broadening kind has no form.
+bool write_title_and_instrument(const Stacking_Model_Type& s, int unit) {
     const Engine_Model_Type& e = Engine_Model;
-    auto line = [unit](const std::string& text) { rt::write(unit, "(a)", text); };
-    auto pad = [](std::string t, std::size_t n) {
-        t.resize(n, ' ');
-        return t;
-    };
-    Join_Refinement_Codes();
     const auto& g = global_codes;
-    line("TITLE");
-    line(pad(s.title, 132));
-    line("  ");
-    line("INSTRUMENTAL  AND  SIZE  BROADENING");
-    line("!type of radiation");
-    line(s.radiation == 0 ? " Radiation      X-RAY" : s.radiation == 1 ? " Radiation      NEUTRON" : " Radiation      ELECTRON");
-    line("!               lambda1    lambda2   ratio ");
+    line(unit, "TITLE");
+    line(unit, odx::ftext::pad(s.title, 132));
+    line(unit, "  ");
+    line(unit, "INSTRUMENTAL  AND  SIZE  BROADENING");
+    line(unit, "!type of radiation");
+    line(unit, s.radiation == 0 ? " Radiation      X-RAY" : s.radiation == 1 ? " Radiation      NEUTRON" : " Radiation      ELECTRON");
+    line(unit, "!               lambda1    lambda2   ratio ");
     rt::write(unit, "(a,3f10.4)", " Wavelength  ", s.lambda1, s.lambda2, s.ratio);
-    line("!instrumental aberrations      zero      sycos     sysin");
+    line(unit, "!instrumental aberrations      zero      sycos     sysin");
     rt::write(unit, "(a,3f10.4)", " Aberrations               ", s.zero_shift, s.sycos, s.sysin);
     rt::write(unit, "(25x,3f10.2)", g[1], g[2], g[3]);
     const int kind = s.broadening;
     if (kind == 3) {
-        line("!instr. broadening       u           v           w           x         Dg         Dl");
+        line(unit, "!instr. broadening       u           v           w           x         Dg         Dl");
         rt::write(unit, "(a,4f12.6,2f11.2,a)", " Pseudo-Voigt   ", e.u, e.v, e.w, e.x, e.Dg, e.Dl, s.trim_origin ? " TRIM" : "");
         rt::write(unit, "(16x,4f12.2,2f11.2)", g[4], g[5], g[6], g[7], g[8], g[9]);
     } else if (kind == 4 || kind == 5) {
         // Five numbers, u v w x and the size, as the reader takes them; TRIM after a blank.
-        line(kind == 4 ? "!instr. broadening       u           v           w           x         Dg"
+        line(unit, kind == 4 ? "!instr. broadening       u           v           w           x         Dg"
                        : "!instr. broadening       u           v           w           x         Dl");
         rt::write(unit, "(a,4f12.6,f11.2,a)", kind == 4 ? "    Gaussian    " : "   Lorentzian   ", e.u, e.v, e.w, e.x,
                   kind == 4 ? e.Dg : e.Dl, s.trim_origin ? " TRIM" : "");
         rt::write(unit, "(16x,4f12.2,f11.2)", g[4], g[5], g[6], g[7], kind == 4 ? g[8] : g[9]);
     } else {
         rt::write_list(6, "ERROR writing *.sktd file: Problem with instrumental parameters!");
-        return;
+        return false;
     }
-    line("  ");
-    line(" STRUCTURAL  ");
+    line(unit, "  ");
+    return true;
+}
+
+// Average cell, space group, viewer commands, cell, Laue symmetry and the unique layers.
+void write_structure(const Stacking_Model_Type& s, int unit) {
+    const Engine_Model_Type& e = Engine_Model;
+    const auto& g = global_codes;
+    line(unit, " STRUCTURAL  ");
     if (calc_average_cell) {
-        line("");
-        line("!    Layers to be stacked to calculate the average cell ");
+        line(unit, "");
+        line(unit, "!    Layers to be stacked to calculate the average cell ");
         rt::write(unit, "(a,i2)", "CalcAverCell ", n_avercell_vectors);
         std::vector<int> sequence(avercell_sequence.begin(), avercell_sequence.begin() + std::clamp(n_avercell_vectors, 0, 31));
         if (!sequence.empty()) rt::write(unit, "(25i3)", sequence);
     }
     if (average_cell_given) {
-        line("");
-        line("!    Average cell parameters (for Bragg positions in PRF file) ");
+        line(unit, "");
+        line(unit, "!    Average cell parameters (for Bragg positions in PRF file) ");
         const auto& l = average_cell.lengths;
         const auto& a = average_cell.angles;
         rt::write(unit, "(a,6f12.5)", "AverCell ", l[0], l[1], l[2], a[0], a[1], a[2]);
     }
     if (space_group_given) {
-        line("");
-        line("!    Average Space Group (for Bragg positions in PRF file) ");
-        line("SpGR " + odx::ftext::trimmed(space_group_symbol));
-        line("");
+        line(unit, "");
+        line(unit, "!    Average Space Group (for Bragg positions in PRF file) ");
+        line(unit, "SpGR " + odx::ftext::trimmed(space_group_symbol));
+        line(unit, "");
     }
     if (kvs_sequence) {
-        line("");
-        line("!    Kaleidon commands ");
-        line("");
+        line(unit, "");
+        line(unit, "!    Kaleidon commands ");
+        line(unit, "");
         for (int k = 0; k < n_kvs_commands && std::size_t(k) < kvs_commands.size(); ++k) {
-            line("KVS_CMD  " + odx::ftext::trimmed(kvs_commands[std::size_t(k)]));
+            line(unit, "KVS_CMD  " + odx::ftext::trimmed(kvs_commands[std::size_t(k)]));
         }
-        line(" ");
+        line(unit, " ");
     }
-    line("!         a            b            c          gamma ");
+    line(unit, "!         a            b            c          gamma ");
     rt::write(unit, "(a,3f12.6,f12.2)", " Cell  ", e.cell_a, e.cell_b, e.cell_c, e.cell_gamma * 180.0 / e.pi);
     rt::write(unit, "(7x,4f12.2)", g[10], g[11], g[12], g[13]);
-    line("!Laue symmetry");
-    rt::write_list(unit, "Symm  " + pad(e.symmetry_text, 12));
-    line("!number of layer types");
+    line(unit, "!Laue symmetry");
+    rt::write_list(unit, "Symm  " + odx::ftext::pad(e.symmetry_text, 12));
+    line(unit, "!number of layer types");
     rt::write(unit, "(a,i2)", " NLAYERS  ", s.n_layer_types);
-    line("!layer width");
+    line(unit, "!layer width");
     if (s.finite_width) {
         rt::write(unit, "(a,2f10.2)", " Lwidth", e.width_a, e.width_b);
         rt::write(unit, "(2f10.2)", g[14], g[15]);
     } else {
-        line(" Lwidth  Infinite");
+        line(unit, " Lwidth  Infinite");
     }
     int u = 0;
     for (int j = 1; j <= s.n_layer_types; ++j) {
-        line("  ");
+        line(unit, "  ");
         const bool unique = std::size_t(j - 1) < s.layer_is_unique.size() && s.layer_is_unique[std::size_t(j - 1)];
         if (!unique) {
             const char* f = j <= 9 ? "(a,i2,a,i2)" : j <= 99 ? "(a,i3,a,i3)" : "(a,i6,a,i6)";
@@ -102,56 +108,67 @@ void Write_Stkd_File(const Stacking_Model_Type& s, int unit) {
         }
         ++u;
         rt::write(unit, "(a,i6)", " LAYER", j);
-        line("!Layer symmetry   ");
-        line(" LSYM   " + pad(s.layer_symmetry[std::size_t(u - 1)] == 1 ? "CentroSymmetric" : "None", 80));
-        line("");
-        line("!Atom name   number   x         y         z         Biso      Occ  ");
+        line(unit, "!Layer symmetry   ");
+        line(unit, " LSYM   " + odx::ftext::pad(s.layer_symmetry[std::size_t(u - 1)] == 1 ? "CentroSymmetric" : "None", 80));
+        line(unit, "");
+        line(unit, "!Atom name   number   x         y         z         Biso      Occ  ");
         for (int k = 1; k <= s.unique_layer_atoms[std::size_t(u - 1)]; ++k) {
             const Layer_Atom& a = e.atoms[std::size_t(u - 1)][std::size_t(k - 1)];
-            rt::write(unit, "(a,a,i9,5f10.5)", " Atom ", pad(s.atom_label[std::size_t(u - 1)][std::size_t(k - 1)], 4),
+            rt::write(unit, "(a,a,i9,5f10.5)", " Atom ", odx::ftext::pad(s.atom_label[std::size_t(u - 1)][std::size_t(k - 1)], 4),
                       s.atom_number[std::size_t(u - 1)][std::size_t(k - 1)], a.atom_pos[0] / e.two_pi, a.atom_pos[1] / e.two_pi,
                       a.atom_pos[2] / e.two_pi, a.atom_B, a.atom_occ);
             const auto& c = atom_codes[atom_slot(u, k)];
             rt::write(unit, "(19x,5f10.2)", c[0], c[1], c[2], c[3], c[4]);
         }
     }
-    line("  ");
-    line(" STACKING");
-    line("!stacking type");
+    line(unit, "  ");
+}
+
+// The stacking: explicit (semirandom, specific, random) or recursive.
+void write_stacking(const Stacking_Model_Type& s, int unit) {
+    const Engine_Model_Type& e = Engine_Model;
+    const auto& g = global_codes;
+    line(unit, " STACKING");
+    line(unit, "!stacking type");
     if (s.explicit_) {
-        line(" EXPLICIT ");
+        line(unit, " EXPLICIT ");
         if (s.semirandom_stacking) {
-            line("!number of layers");
+            line(unit, "!number of layers");
             rt::write(unit, "(a,f6.1)", " SEMIRANDOM ", e.l_cnt);
             rt::write(unit, "(a,4i5)", " SEQ", s.seq_segment[0], s.seq_segment[1], s.seq_segment[2], s.seq_segment[3]);
         } else if (s.specific_stacking) {
-            line(" SPECIFIC");
+            line(unit, " SPECIFIC");
             const int N = std::min(nint(s.n_layers), max_sequence);
             for (int p = 0; p < N; p += 25) {
                 std::string text;
                 for (int q = p; q < std::min(N, p + 25); ++q) text += rt::format("(i3)", s.layer_sequence[std::size_t(q)]);
-                line(text);
+                line(unit, text);
             }
         } else if (s.random_stacking) {
-            line("!number of layers");
+            line(unit, "!number of layers");
             rt::write(unit, "(a,f6.1)", " RANDOM ", e.l_cnt);
         }
     } else {
-        line(" RECURSIVE");
-        line("!number of layers");
+        line(unit, " RECURSIVE");
+        line(unit, "!number of layers");
         if (e.infinite) {
-            line(" INFINITE");
+            line(unit, " INFINITE");
         } else {
             rt::write(unit, "(f6.1)", e.l_cnt);
             rt::write(unit, "(f6.1)", g[16]);
         }
     }
-    line("  ");
-    line(" TRANSITIONS");
+    line(unit, "  ");
+}
+
+// The layer-to-layer transitions with their codes, and the tables given in the input.
+void write_transitions(const Stacking_Model_Type& s, int unit) {
+    const Engine_Model_Type& e = Engine_Model;
+    line(unit, " TRANSITIONS");
     const int n = s.n_layer_types;
     for (int i = 1; i <= n; ++i) {
-        line("  ");
-        line("  ");
+        line(unit, "  ");
+        line(unit, "  ");
         for (int j = 1; j <= n; ++j) {
             const std::size_t f = std::size_t(i - 1), t = std::size_t(j - 1);
             rt::write(unit, "(a,i2,a,i2)", "!layer ", i, " to layer ", j);
@@ -163,16 +180,16 @@ void Write_Stkd_File(const Stacking_Model_Type& s, int unit) {
             rt::write(unit, "(f15.2,5f12.2)", c[4], c[5], c[6], c[7], c[8], c[9]);
         }
     }
-    line("  ");
+    line(unit, "  ");
     static const char* table_titles[10] = {" TABLE A",    " TABLE B",    " TABLE C",    " TABLE ALPHA", " TABLE FW11",
                                            " TABLE FW22", " TABLE FW33", " TABLE FW12", " TABLE FW13",  " TABLE FW23"};
     for (int kind = 1; kind <= 10; ++kind) {
         if (!input_flags[std::size_t(kind)]) continue;
-        line(table_titles[kind - 1]);
+        line(unit, table_titles[kind - 1]);
         std::string header = "! \\TO" + rt::format("(i3)", 1);
         for (int c = 2; c <= n; ++c) header += rt::format("(i8)", c);
-        line(header);
-        line(kind <= 3 ? "!FROM\\ " : "!FROM\\");
+        line(unit, header);
+        line(unit, kind <= 3 ? "!FROM\\ " : "!FROM\\");
         for (int i = 1; i <= n; ++i) {
             std::string row;
             for (int j = 1; j <= n; ++j) {
@@ -190,33 +207,37 @@ void Write_Stkd_File(const Stacking_Model_Type& s, int unit) {
                 }
                 row += rt::format("(f8.4)", v);
             }
-            line(row);
+            line(unit, row);
         }
     }
-    line(" CALCULATION  ");
+}
+
+// The calculation or refinement section; false when the run mode has no form.
+bool write_calculation(const Stacking_Model_Type& s, int unit) {
+    line(unit, " CALCULATION  ");
     if (run_mode == 0) {
-        line(" SIMULATION");
+        line(unit, " SIMULATION");
         if (calc_kind == 1 && n_streaks > 0) {
-            line(" !Streak calculation: adapt_quad, h_streak, k_streak, l0_streak, l1_streak, dl_streak");
+            line(unit, " !Streak calculation: adapt_quad, h_streak, k_streak, l0_streak, l1_streak, dl_streak");
             rt::write(unit, "(a,i2,2i3,3f10.4)", "STREAK", adapt_quad, streak_h[0], streak_k[0], streak_l0[0], streak_l1[0], streak_dl[0]);
         } else if (calc_kind == 3) {
-            line(" ! Range of powder pattern:th2_min, th2_max, d_theta;   Scale_Factor and Background Level");
+            line(unit, " ! Range of powder pattern:th2_min, th2_max, d_theta;   Scale_Factor and Background Level");
             rt::write(unit, "(a,3f10.4,a,g14.5,a,f10.4)", "POWDER", pattern_th2_min, pattern_th2_max, pattern_step, "    ScaleF ",
                       s.scale_factor, "   Bckg_Level ", s.bckg_level);
         } else if (calc_kind == 4) {
-            line(" !Selected Area Diffraction Pattern: i_plane, l_upper, loglin, brightness");
+            line(unit, " !Selected Area Diffraction Pattern: i_plane, l_upper, loglin, brightness");
             rt::write(unit, "(a,i2,f10.4,i2,f10.4)", "SADP", sadp_plane, sadp_l_upper, sadp_loglin, sadp_brightness);
         } else {
-            line("Stackfold cannot found what to write here. Please, provide CALCULATION section by yourself");
+            line(unit, "Stackfold cannot found what to write here. Please, provide CALCULATION section by yourself");
         }
     } else if (run_mode == 3) {
-        line(" LOCAL_OPTIMIZER   " + pad(opt_method, 20));
+        line(unit, " LOCAL_OPTIMIZER   " + odx::ftext::pad(opt_method, 20));
         rt::write(unit, "(a,i4)", " MXFUN  ", opt_mxfun);
         rt::write(unit, "(a,f10.4)", " EPS  ", opt_eps);
         rt::write(unit, "(a,i2)", " IOUT  ", opt_iout);
         rt::write(unit, "(a,f10.7)", " ACC  ", opt_acc);
     } else if (run_mode == 4) {
-        line(" LMA");
+        line(unit, " LMA");
         if (lsq_conditions.constr) rt::write(unit, "(a,f5.2)", " BOXP    ", lsq_conditions.percent);
         rt::write(unit, "(a,i4)", " Corrmax    ", lsq_conditions.corrmax);
         rt::write(unit, "(a,i4)", " Maxfun     ", lsq_conditions.ncyc);
@@ -224,52 +245,52 @@ void Write_Stkd_File(const Stacking_Model_Type& s, int unit) {
         rt::write(unit, "(a,i2)", " Nprint     ", lsq_conditions.nprint);
     } else {
         rt::write_list(6, "ERROR writing *.sktd file: Problem with calculation section");
-        return;
+        return false;
     }
-    if (replace_files) {
-        line("");
-        line(" Replace_Files");
-    }
-    if (input_flags[11]) line(" Unbroaden");
-    if (run_mode != 3 && run_mode != 4) return;
-    line("  ");
-    line(" EXPERIMENTAL");
-    line("!Filename                    Scale factor     code");
+    return true;
+}
+
+// The observed data, excluded regions and background of a refinement.
+void write_experimental(const Stacking_Model_Type& s, int unit) {
+    const auto& g = global_codes;
+    line(unit, "  ");
+    line(unit, " EXPERIMENTAL");
+    line(unit, "!Filename                    Scale factor     code");
     if (input_flags[13]) {
         rt::write(unit, "(a,i4,f30.10,f12.5)", "EXPSTREAK", n_streaks, s.scale_factor, g[0]);
         for (int k = 0; k < n_streaks; ++k) {
-            rt::write(unit, "(a,i4,i3)", pad(streak_file[std::size_t(k)], 31), streak_h[std::size_t(k)], streak_k[std::size_t(k)]);
+            rt::write(unit, "(a,i4,i3)", odx::ftext::pad(streak_file[std::size_t(k)], 31), streak_h[std::size_t(k)], streak_k[std::size_t(k)]);
         }
     } else {
-        rt::write(unit, "(a,a,g14.6,f9.2)", " File  ", pad(obs_file, 20), s.scale_factor, g[0]);
+        rt::write(unit, "(a,a,g14.6,f9.2)", " File  ", odx::ftext::pad(obs_file, 20), s.scale_factor, g[0]);
     }
     if (n_excluded != 0) {
         rt::write(unit, "(a,i2)", " Excluded_Regions  ", n_excluded);
         for (int k = 0; k < n_excluded; ++k) rt::write(unit, "(2f10.4)", excl_low[std::size_t(k)], excl_high[std::size_t(k)]);
     }
-    line(" Fformat  " + pad(file_format, 20));
+    line(unit, " Fformat  " + odx::ftext::pad(file_format, 20));
     if (s.bgr_interpolation) {
-        line("!Linear interpolation");
-        line(" BgrInter    " + pad(bgr_file, 20));
+        line(unit, "!Linear interpolation");
+        line(unit, " BgrInter    " + odx::ftext::pad(bgr_file, 20));
     }
     if (s.bgr_chebychev) {
-        line("!Polynomial  Number of coefficients");
+        line(unit, "!Polynomial  Number of coefficients");
         rt::write(unit, "(a,i2)", " BgrCheb          ", s.n_cheb_coeff);
-        line("!Chebychev Polynomial coefficients");
+        line(unit, "!Chebychev Polynomial coefficients");
         std::string values, codes;
         for (int q = 0; q < s.n_cheb_coeff; ++q) {
             values += rt::format("(f12.5)", s.cheb_coeff[std::size_t(q)]);
             codes += rt::format("(f12.2)", g[std::size_t(17 + q)]);
         }
-        line(values);
-        line(codes);
+        line(unit, values);
+        line(unit, codes);
     }
-    line("!Number of background patterns");
+    line(unit, "!Number of background patterns");
     rt::write(unit, "(a,i2)", " BgrNum ", s.n_bgr_patterns);
     if (s.bgr_from_patterns) {
         bool any_hkl = false;
         for (const std::string& h : s.bgr_hkl_file) any_hkl = any_hkl || !odx::ftext::trimmed(h).empty();
-        line(any_hkl ? "!Pattern file           Filename      Scale factor     code        hkl-file"
+        line(unit, any_hkl ? "!Pattern file           Filename      Scale factor     code        hkl-file"
                      : "!Pattern file           Filename      Scale factor     code");
         for (int k = 0; k < s.n_bgr_patterns; ++k) {
             const std::string name = odx::ftext::trimmed(s.bgr_pattern_file[std::size_t(k)]);
@@ -279,6 +300,24 @@ void Write_Stkd_File(const Stacking_Model_Type& s, int unit) {
                       odx::ftext::trimmed(s.bgr_hkl_file[std::size_t(k)]));
         }
     }
+}
+
+}  // namespace
+
+void Write_Stkd_File(const Stacking_Model_Type& s, int unit) {
+    Join_Refinement_Codes();
+    if (!write_title_and_instrument(s, unit)) return;
+    write_structure(s, unit);
+    write_stacking(s, unit);
+    write_transitions(s, unit);
+    if (!write_calculation(s, unit)) return;
+    if (replace_files) {
+        line(unit, "");
+        line(unit, " Replace_Files");
+    }
+    if (input_flags[11]) line(unit, " Unbroaden");
+    if (run_mode != 3 && run_mode != 4) return;
+    write_experimental(s, unit);
 }
 
 }  // namespace stackfold

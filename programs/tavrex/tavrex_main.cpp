@@ -236,27 +236,9 @@ void start_menu() {
     }
 }
 
-}  // namespace
-
-int Tavrex_Main(const std::vector<std::string>& args) {
-    // The run's outputs replace those of the last finished run together, at its end.
-    rt::hold_replacements();
-    failed_input_file.clear();
-    init_program_defaults();
-    init_CIF_item_record();  // once per run: RESET keeps the CIF items
-    keyboard_mode_saved = false;
-    if (args.size() > 10) {
-        for (const char* l : {"", " Number of arguments in the command line too large (max. = 10) !",
-                              " Program will be stopped.", ""})
-            rt::write_record(rt::screen_unit, std::string("  ") + (*l ? l : " "));
-        wait_for_enter();
-        stop_run(1);
-    }
-    std::string command_line = joined(args);
-    compact_file_arguments(command_line);
-    std::vector<std::string> words = blank_separated_words(command_line);
-    std::vector<std::string> typed(args);  // the arguments as typed, visited up to the word count
-    std::size_t word_count = words.size();
+// The options among the first word_count arguments, set as they are read: debug levels,
+// output switches, the archive's inclusions and the pattern.
+std::vector<bool> command_line_options(const std::vector<std::string>& typed, std::size_t word_count) {
     std::vector<bool> option(typed.size(), false);
     for (std::size_t i = 0; i < word_count && i < typed.size(); ++i) {
         std::string a = odx::Upper_Case(trim_right(typed[i]));
@@ -287,6 +269,89 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             if (a == "PAT_N") pattern_settings.pdp_beam = command_line_choices.pattern_beam = "neutrons";
         }
     }
+    return option;
+}
+
+enum class Action { none, manual, keys, cla, news, other, input_file };
+
+// What the command line asks for, from its first word (upper case); a help request also
+// takes the keywords that follow it.
+Action action_of(const std::string& first, const std::vector<std::string>& words, std::size_t word_count) {
+    Action action = Action::none;
+    if (first.empty()) return action;
+    if (first == "HELP" || first == "MAN") {
+        action = Action::manual;
+        if (word_count > 1) {
+            help_keyword_list.count = static_cast<int>(std::min<std::size_t>(word_count - 1, keyword_count));
+            for (int i = 0; i < help_keyword_list.count; ++i)
+                help_keyword_list.names[i] = odx::Upper_Case(words[i + 1]).substr(0, 19);
+        }
+    } else if ((first.size() >= 4 && first.rfind("HTML", 0) == 0) || first == "HTM_BROWSE") {
+        action = Action::other;
+    } else if (first == "NEWS") {
+        action = Action::news;
+    } else if (first == "KEY" || first == "KEYS") {
+        action = Action::keys;
+    } else if (first == "CLA") {
+        action = Action::cla;
+    } else {
+        auto dot = first.rfind('.');
+        std::string ext = dot == std::string::npos ? std::string() : first.substr(dot + 1, 3);
+        if (first == "P4P" || ext == "P4P" || ext == "RAW" || first.rfind("REPORT", 0) == 0 ||
+            first.rfind("CREATE_REPORT", 0) == 0 || first == "EXTRACT" || first == "ARCHIVE.CIF" ||
+            first == "CREATE_ARCHIVE" || first == "SOLVE_TO_INS" || first == "CREATE_INS" ||
+            first.rfind("P4P=", 0) == 0)
+            action = Action::other;
+        else if (import_words(words).P4P_word)
+            action = Action::other;
+        else
+            action = Action::input_file;
+    }
+    return action;
+}
+
+// The arguments on the screen and in the log, with the import files and the archive's options.
+void write_arguments(const std::vector<std::string>& words, std::size_t word_count, const std::string& first) {
+    write_screen_and_log("");
+    write_screen_and_log("  . TAVREX arguments : ");
+    for (std::size_t i = 0; i < word_count; ++i)
+        write_screen_and_log("     . arg. " + rt::format("(I2)", static_cast<int>(i + 1)) + ": " + words[i]);
+    write_screen_and_log("");
+    import_names n = import_names_of(words);
+    if (!n.P4P.empty()) write_screen_and_log("       P4P file name : " + n.P4P);
+    if (!n.HKL.empty()) write_screen_and_log("       HKL file name : " + n.HKL);
+    if (!n.ABS.empty()) write_screen_and_log("       ABS file name : " + n.ABS);
+    if (first == "CREATE_ARCHIVE") {
+        const auto& a = archive_settings;
+        write_screen_and_log("  . Create_archive options  : ");
+        write_screen_and_log(std::string("        - include res file   : ") + (a.Include_RES_file ? "Y" : "N"));
+        write_screen_and_log(std::string("        - include hkl file   : ") + (a.Include_HKL_file ? "Y" : "N"));
+        write_screen_and_log(std::string("        - include squeeze    : ") + (a.include_squeeze ? "Y" : "N"));
+    }
+}
+
+}  // namespace
+
+int Tavrex_Main(const std::vector<std::string>& args) {
+    // The run's outputs replace those of the last finished run together, at its end.
+    rt::hold_replacements();
+    failed_input_file.clear();
+    init_program_defaults();
+    init_CIF_item_record();  // once per run: RESET keeps the CIF items
+    keyboard_mode_saved = false;
+    if (args.size() > 10) {
+        for (const char* l : {"", " Number of arguments in the command line too large (max. = 10) !",
+                              " Program will be stopped.", ""})
+            rt::write_record(rt::screen_unit, std::string("  ") + (*l ? l : " "));
+        wait_for_enter();
+        stop_run(1);
+    }
+    std::string command_line = joined(args);
+    compact_file_arguments(command_line);
+    std::vector<std::string> words = blank_separated_words(command_line);
+    std::vector<std::string> typed(args);  // the arguments as typed, visited up to the word count
+    std::size_t word_count = words.size();
+    std::vector<bool> option = command_line_options(typed, word_count);
     if (debug.debug_on) {
         open_debug_file();
         if (debug.debug_on) {
@@ -316,37 +381,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
     if (expert_mode) write_command_log(adjust_left(command_line));
 
     std::string first = words.empty() ? std::string() : odx::Upper_Case(words[0]);
-    enum class Action { none, manual, keys, cla, news, other, input_file } action = Action::none;
-    if (!first.empty()) {
-        if (first == "HELP" || first == "MAN") {
-            action = Action::manual;
-            if (word_count > 1) {
-                help_keyword_list.count = static_cast<int>(std::min<std::size_t>(word_count - 1, keyword_count));
-                for (int i = 0; i < help_keyword_list.count; ++i)
-                    help_keyword_list.names[i] = odx::Upper_Case(words[i + 1]).substr(0, 19);
-            }
-        } else if ((first.size() >= 4 && first.rfind("HTML", 0) == 0) || first == "HTM_BROWSE") {
-            action = Action::other;
-        } else if (first == "NEWS") {
-            action = Action::news;
-        } else if (first == "KEY" || first == "KEYS") {
-            action = Action::keys;
-        } else if (first == "CLA") {
-            action = Action::cla;
-        } else {
-            auto dot = first.rfind('.');
-            std::string ext = dot == std::string::npos ? std::string() : first.substr(dot + 1, 3);
-            if (first == "P4P" || ext == "P4P" || ext == "RAW" || first.rfind("REPORT", 0) == 0 ||
-                first.rfind("CREATE_REPORT", 0) == 0 || first == "EXTRACT" || first == "ARCHIVE.CIF" ||
-                first == "CREATE_ARCHIVE" || first == "SOLVE_TO_INS" || first == "CREATE_INS" ||
-                first.rfind("P4P=", 0) == 0)
-                action = Action::other;
-            else if (import_words(words).P4P_word)
-                action = Action::other;
-            else
-                action = Action::input_file;
-        }
-    }
+    const Action action = action_of(first, words, word_count);
     if (action != Action::manual && action != Action::keys && action != Action::news) open_log(false);
 
     std::string input_file;
@@ -358,24 +393,8 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         if (input_file.find('.') == std::string::npos) input_file += ".cfl";
         if (!keyword_file_readable(input_file)) input_file.clear();
     }
-    if (word_count > 0 && action != Action::manual && action != Action::keys && action != Action::news) {
-        write_screen_and_log("");
-        write_screen_and_log("  . TAVREX arguments : ");
-        for (std::size_t i = 0; i < word_count; ++i)
-            write_screen_and_log("     . arg. " + rt::format("(I2)", static_cast<int>(i + 1)) + ": " + words[i]);
-        write_screen_and_log("");
-        import_names n = import_names_of(words);
-        if (!n.P4P.empty()) write_screen_and_log("       P4P file name : " + n.P4P);
-        if (!n.HKL.empty()) write_screen_and_log("       HKL file name : " + n.HKL);
-        if (!n.ABS.empty()) write_screen_and_log("       ABS file name : " + n.ABS);
-        if (first == "CREATE_ARCHIVE") {
-            const auto& a = archive_settings;
-            write_screen_and_log("  . Create_archive options  : ");
-            write_screen_and_log(std::string("        - include res file   : ") + (a.Include_RES_file ? "Y" : "N"));
-            write_screen_and_log(std::string("        - include hkl file   : ") + (a.Include_HKL_file ? "Y" : "N"));
-            write_screen_and_log(std::string("        - include squeeze    : ") + (a.include_squeeze ? "Y" : "N"));
-        }
-    }
+    if (word_count > 0 && action != Action::manual && action != Action::keys && action != Action::news)
+        write_arguments(words, word_count, first);
 
     switch (action) {
     case Action::manual:

@@ -208,6 +208,157 @@ std::string Combine_Sk_Text(const std::string& real_text, const std::string& ima
     return C;
 }
 
+namespace {
+
+// The independent basis functions of irrep t (of dimension d) on the nc components of a
+// site, with whether each is complex and the real constants of their components.
+struct Basis_Set {
+    std::vector<std::vector<std::complex<float>>> basis;
+    std::vector<bool> is_complex;
+    std::vector<float> constants;
+};
+
+// The projections of the components of every atom by the matrix elements of irrep t; a
+// projection that depends on the earlier ones is dropped.
+Basis_Set projected_basis(int t, int d, int nc) {
+    auto& S = State;
+    Basis_Set B;
+    odx::Reset_Math_Error();
+    bool too_many = false;
+    for (int i = 1; i <= d; ++i)
+        for (int j = 1; j <= d; ++j)
+            for (int m = 1; m <= 3; ++m) {
+                std::vector<std::complex<double>> P(static_cast<std::size_t>(nc));
+                for (int g = 1; g <= S.n_ops; ++g) {
+                    const auto gi = static_cast<std::size_t>(g - 1);
+                    const float F = Irrep_Phase(i, j, t, g);
+                    const float M = Irrep_Modulus(i, j, t, g);
+                    const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][0] + F);
+                    const std::complex<double> w(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
+                    const int a = S.op_image_atom[gi][0];
+                    if (a < 1) continue;
+                    for (int c = 0; c < 3; ++c) {
+                        const float factor = static_cast<float>(S.vector_rep_matrix[gi][c][m - 1]) * M;
+                        P[static_cast<std::size_t>(3 * (a - 1) + c)] += static_cast<double>(factor) * w;
+                    }
+                }
+                double sum = 0.0, sum_im = 0.0;
+                for (const auto& z : P) sum += std::abs(z), sum_im += std::fabs(z.imag());
+                if (sum <= 0.002) continue;
+                std::vector<std::complex<float>> v(static_cast<std::size_t>(nc));
+                for (int c = 0; c < nc; ++c) v[static_cast<std::size_t>(c)] = std::complex<float>(P[static_cast<std::size_t>(c)]);
+                bool dependent = false;
+                if (!B.basis.empty()) {
+                    // The rank test has an absolute tolerance: the raw sums (up to the
+                    // group order in size) are given to it as unit vectors, so that the
+                    // rounding of dependent single-precision sums does not pass for rank.
+                    odx::Matrix<std::complex<float>> b(static_cast<int>(B.basis.size()), nc);
+                    for (int r = 0; r < static_cast<int>(B.basis.size()); ++r) {
+                        const auto u = unit_vector(B.basis[static_cast<std::size_t>(r)]);
+                        for (int c = 0; c < nc; ++c) b(r, c) = u[static_cast<std::size_t>(c)];
+                    }
+                    odx::Linear_DependentC(unit_vector(v), nc, b, static_cast<int>(B.basis.size()), nc, dependent);
+                    // Irrep matrices in single precision leave dependent sums a few 1e-6
+                    // apart, above the absolute tolerance of that test: a function within
+                    // 1e-4 (relative) of the span of the earlier ones is dependent as well.
+                    if (!dependent && !odx::Math_Error_Flag) dependent = nearly_dependent(v, B.basis);
+                    if (odx::Math_Error_Flag) {
+                        rt::write_record(rt::screen_unit, ft::fit(odx::Math_Error_Message, 150));
+                        odx::Reset_Math_Error();
+                        dependent = true;
+                    }
+                }
+                if (dependent) continue;
+                if (static_cast<int>(B.basis.size()) >= Max_Basis) {
+                    too_many = true;
+                    continue;
+                }
+                B.basis.push_back(v);
+                B.is_complex.push_back(sum_im > 0.002);
+            }
+    if (too_many)
+        rt::write(rt::screen_unit, "(a,i3,a)", " => More than ", Max_Basis, " basis functions: the further ones are left out");
+    return B;
+}
+
+// Scaling of each function (its smallest significant component becomes +-1) and the
+// constants of the components that are not integers.
+void scale_basis(Basis_Set& B) {
+    for (auto& v : B.basis) {
+        float smallest = 0.0f, largest = 0.0f;
+        for (const auto& z : v)
+            for (float x : {std::fabs(z.real()), std::fabs(z.imag())}) {
+                largest = std::max(largest, x);
+                if (x > 0.01f && (smallest == 0.0f || x < smallest)) smallest = x;
+            }
+        const float div = smallest > 0.0f ? smallest : largest;
+        if (div > 0.0f)
+            for (auto& z : v) z = {z.real() / div, z.imag() / div};
+    }
+    for (const auto& v : B.basis)
+        for (int part = 0; part < 2; ++part)
+            for (const auto& z : v) {
+                const float x = part == 0 ? z.real() : z.imag();
+                if (odx::Near_Integer(x)) continue;
+                const float a = std::fabs(x);
+                bool listed = false;
+                for (float c : B.constants)
+                    if (std::fabs(a - c) < 0.001f) listed = true;
+                if (!listed && static_cast<int>(B.constants.size()) < Max_Constants) B.constants.push_back(a);
+            }
+}
+
+// The components of the basis functions on the atoms of site si, four atoms a block.
+void list_basis_vectors(int u, std::size_t si, int na, const Basis_Set& B) {
+    auto& S = State;
+    const auto& basis = B.basis;
+    const auto& is_complex = B.is_complex;
+    const int n_bas = static_cast<int>(basis.size());
+    std::vector<bool> re_integral(static_cast<std::size_t>(n_bas)), im_integral(static_cast<std::size_t>(n_bas));
+    for (int b = 0; b < n_bas; ++b) {
+        bool ri = true, ii = true;
+        for (const auto& z : basis[static_cast<std::size_t>(b)]) {
+            ri = ri && odx::Near_Integer(z.real());
+            ii = ii && odx::Near_Integer(z.imag());
+        }
+        re_integral[static_cast<std::size_t>(b)] = ri;
+        im_integral[static_cast<std::size_t>(b)] = ii;
+    }
+    auto triple = [&](const std::vector<std::complex<float>>& v, int atom, bool imag, bool integral) {
+        std::string s2 = "(";
+        for (int c = 0; c < 3; ++c) {
+            const auto& z = v[static_cast<std::size_t>(3 * atom + c)];
+            const float x = imag ? z.imag() : z.real();
+            s2 += integral ? rt::format("(i5)", nint(x)) : rt::format("(f5.2)", x);
+        }
+        return s2 + ") ";
+    };
+    for (int first = 0; first < na; first += 4) {
+        const int last = std::min(na, first + 4);
+        std::string symm = "              SYMM  ", atoms = "              Atoms:    ";
+        for (int j = first; j < last; ++j) {
+            symm += ft::trimmed(S.site_atom_symm[si][static_cast<std::size_t>(j)]) + "   ";
+            atoms += "  " + ft::pad(S.site_atom_label[si][static_cast<std::size_t>(j)], 8) + std::string(8, ' ');
+        }
+        rt::write_record(u, symm);
+        rt::write_record(u, atoms);
+        for (int b = 0; b < n_bas; ++b) {
+            const auto& v = basis[static_cast<std::size_t>(b)];
+            std::string re = rt::format("(a,i2,a,i2,a,i2,a)", " BsV(", b + 1, ",", first + 1, ":", last, "):Re ");
+            for (int j = first; j < last; ++j) re += triple(v, j, false, re_integral[static_cast<std::size_t>(b)]);
+            rt::write_record(u, re);
+            if (is_complex[static_cast<std::size_t>(b)]) {
+                std::string im = "               Im ";
+                for (int j = first; j < last; ++j) im += triple(v, j, true, im_integral[static_cast<std::size_t>(b)]);
+                rt::write_record(u, im);
+            }
+        }
+        rt::write(u, "(a)", " ");
+    }
+}
+
+}  // namespace
+
 void Basis_Functions_Projection(int s) {
     auto& S = State;
     const int u = Listing_Unit, kv = Block_Unit;
@@ -227,87 +378,10 @@ void Basis_Functions_Projection(int s) {
         const int n = S.irrep_multiplicity[static_cast<std::size_t>(t - 1)];
         if (n <= 0) continue;
         const int d = S.irrep_dims[static_cast<std::size_t>(t - 1)];
-        odx::Reset_Math_Error();
-        std::vector<std::vector<std::complex<float>>> basis;
-        std::vector<bool> is_complex;
-        bool too_many = false;
-        for (int i = 1; i <= d; ++i)
-            for (int j = 1; j <= d; ++j)
-                for (int m = 1; m <= 3; ++m) {
-                    std::vector<std::complex<double>> P(static_cast<std::size_t>(nc));
-                    for (int g = 1; g <= S.n_ops; ++g) {
-                        const auto gi = static_cast<std::size_t>(g - 1);
-                        const float F = Irrep_Phase(i, j, t, g);
-                        const float M = Irrep_Modulus(i, j, t, g);
-                        const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][0] + F);
-                        const std::complex<double> w(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
-                        const int a = S.op_image_atom[gi][0];
-                        if (a < 1) continue;
-                        for (int c = 0; c < 3; ++c) {
-                            const float factor = static_cast<float>(S.vector_rep_matrix[gi][c][m - 1]) * M;
-                            P[static_cast<std::size_t>(3 * (a - 1) + c)] += static_cast<double>(factor) * w;
-                        }
-                    }
-                    double sum = 0.0, sum_im = 0.0;
-                    for (const auto& z : P) sum += std::abs(z), sum_im += std::fabs(z.imag());
-                    if (sum <= 0.002) continue;
-                    std::vector<std::complex<float>> v(static_cast<std::size_t>(nc));
-                    for (int c = 0; c < nc; ++c) v[static_cast<std::size_t>(c)] = std::complex<float>(P[static_cast<std::size_t>(c)]);
-                    bool dependent = false;
-                    if (!basis.empty()) {
-                        // The rank test has an absolute tolerance: the raw sums (up to the
-                        // group order in size) are given to it as unit vectors, so that the
-                        // rounding of dependent single-precision sums does not pass for rank.
-                        odx::Matrix<std::complex<float>> b(static_cast<int>(basis.size()), nc);
-                        for (int r = 0; r < static_cast<int>(basis.size()); ++r) {
-                            const auto u = unit_vector(basis[static_cast<std::size_t>(r)]);
-                            for (int c = 0; c < nc; ++c) b(r, c) = u[static_cast<std::size_t>(c)];
-                        }
-                        odx::Linear_DependentC(unit_vector(v), nc, b, static_cast<int>(basis.size()), nc, dependent);
-                        // Irrep matrices in single precision leave dependent sums a few 1e-6
-                        // apart, above the absolute tolerance of that test: a function within
-                        // 1e-4 (relative) of the span of the earlier ones is dependent as well.
-                        if (!dependent && !odx::Math_Error_Flag) dependent = nearly_dependent(v, basis);
-                        if (odx::Math_Error_Flag) {
-                            rt::write_record(rt::screen_unit, ft::fit(odx::Math_Error_Message, 150));
-                            odx::Reset_Math_Error();
-                            dependent = true;
-                        }
-                    }
-                    if (dependent) continue;
-                    if (static_cast<int>(basis.size()) >= Max_Basis) {
-                        too_many = true;
-                        continue;
-                    }
-                    basis.push_back(v);
-                    is_complex.push_back(sum_im > 0.002);
-                }
-        if (too_many)
-            rt::write(rt::screen_unit, "(a,i3,a)", " => More than ", Max_Basis, " basis functions: the further ones are left out");
-        // Scaling: the smallest significant component becomes +-1.
-        for (auto& v : basis) {
-            float smallest = 0.0f, largest = 0.0f;
-            for (const auto& z : v)
-                for (float x : {std::fabs(z.real()), std::fabs(z.imag())}) {
-                    largest = std::max(largest, x);
-                    if (x > 0.01f && (smallest == 0.0f || x < smallest)) smallest = x;
-                }
-            const float div = smallest > 0.0f ? smallest : largest;
-            if (div > 0.0f)
-                for (auto& z : v) z = {z.real() / div, z.imag() / div};
-        }
-        std::vector<float> constants;
-        for (const auto& v : basis)
-            for (int part = 0; part < 2; ++part)
-                for (const auto& z : v) {
-                    const float x = part == 0 ? z.real() : z.imag();
-                    if (odx::Near_Integer(x)) continue;
-                    const float a = std::fabs(x);
-                    bool listed = false;
-                    for (float c : constants)
-                        if (std::fabs(a - c) < 0.001f) listed = true;
-                    if (!listed && static_cast<int>(constants.size()) < Max_Constants) constants.push_back(a);
-                }
+        Basis_Set B = projected_basis(t, d, nc);
+        auto& basis = B.basis;
+        scale_basis(B);
+        const std::vector<float>& constants = B.constants;
         const int n_bas = static_cast<int>(basis.size());
         int warning = 0;
         if (!S.full_group_ir && !S.extended_little_group) {
@@ -332,47 +406,7 @@ void Basis_Functions_Projection(int s) {
             rt::write(u, "(a)", "");
             rt::write_record(u, warning > 0 ? more : less);
         }
-        std::vector<bool> re_integral(static_cast<std::size_t>(n_bas)), im_integral(static_cast<std::size_t>(n_bas));
-        for (int b = 0; b < n_bas; ++b) {
-            bool ri = true, ii = true;
-            for (const auto& z : basis[static_cast<std::size_t>(b)]) {
-                ri = ri && odx::Near_Integer(z.real());
-                ii = ii && odx::Near_Integer(z.imag());
-            }
-            re_integral[static_cast<std::size_t>(b)] = ri;
-            im_integral[static_cast<std::size_t>(b)] = ii;
-        }
-        auto triple = [&](const std::vector<std::complex<float>>& v, int atom, bool imag, bool integral) {
-            std::string s2 = "(";
-            for (int c = 0; c < 3; ++c) {
-                const auto& z = v[static_cast<std::size_t>(3 * atom + c)];
-                const float x = imag ? z.imag() : z.real();
-                s2 += integral ? rt::format("(i5)", nint(x)) : rt::format("(f5.2)", x);
-            }
-            return s2 + ") ";
-        };
-        for (int first = 0; first < na; first += 4) {
-            const int last = std::min(na, first + 4);
-            std::string symm = "              SYMM  ", atoms = "              Atoms:    ";
-            for (int j = first; j < last; ++j) {
-                symm += ft::trimmed(S.site_atom_symm[si][static_cast<std::size_t>(j)]) + "   ";
-                atoms += "  " + ft::pad(S.site_atom_label[si][static_cast<std::size_t>(j)], 8) + std::string(8, ' ');
-            }
-            rt::write_record(u, symm);
-            rt::write_record(u, atoms);
-            for (int b = 0; b < n_bas; ++b) {
-                const auto& v = basis[static_cast<std::size_t>(b)];
-                std::string re = rt::format("(a,i2,a,i2,a,i2,a)", " BsV(", b + 1, ",", first + 1, ":", last, "):Re ");
-                for (int j = first; j < last; ++j) re += triple(v, j, false, re_integral[static_cast<std::size_t>(b)]);
-                rt::write_record(u, re);
-                if (is_complex[static_cast<std::size_t>(b)]) {
-                    std::string im = "               Im ";
-                    for (int j = first; j < last; ++j) im += triple(v, j, true, im_integral[static_cast<std::size_t>(b)]);
-                    rt::write_record(u, im);
-                }
-            }
-            rt::write(u, "(a)", " ");
-        }
+        list_basis_vectors(u, si, na, B);
         rt::write(u, "(a)", "");
         rt::write(u, "(a)", " ----- The Fourier coefficients are LINEAR COMBINATIONS of Basis Functions: coefficients u,v,w,p,q ....(may be complex!)");
         rt::write(u, "(a)", "       ");

@@ -216,6 +216,142 @@ std::pair<float, float> Complex_To_Polar24(std::complex<float> z) {
     return {static_cast<float>(rho), static_cast<float>(phase)};
 }
 
+namespace {
+
+// Extension: irrep r of the subgroup (dimension d), invariant under the new generator,
+// gives p irreps of the group of order p m; false when the tables are too small.
+bool extend_irrep(int i, const std::array<int, 49>& gen, Step_Tables& st, int cur, int nxt, int r, int d, int p, int m,
+                  int m0, float phi) {
+    auto& Z = Zak;
+    if (Z.n_irreps_buf[nxt] + p > Zak_Max_Irreps || d > 3) {
+        Z.overflow = true;
+        return false;
+    }
+    std::vector<std::complex<float>> u(1, 1.0f);
+    int a = 1, b = 1;
+    float psi = 0.0f;
+    if (d > 1) intertwiner_of_conjugate(i - 1, d, r, gen, st, cur, u, a, b, psi, p);
+    std::array<std::array<float, 4>, 4> um{}, uph{};
+    for (int x = 1; x <= d; ++x)
+        for (int y = 1; y <= d; ++y) {
+            const auto pol = Complex_To_Polar24(u[static_cast<std::size_t>((x - 1) * d + (y - 1))]);
+            um[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = pol.first;
+            uph[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = pol.second;
+        }
+    for (int f = 1; f <= p; ++f) {
+        const int q = ++Z.n_irreps_buf[nxt];
+        Z.irrep_dim[nxt][q] = d;
+        const float theta_f =
+            (Z.irrep_phase[cur][r][m0][a][b] + phi + 24.0f * static_cast<float>(f - 1) - psi) / static_cast<float>(p);
+        for (int s = 1; s <= m; ++s) {
+            Z.char_modulus[nxt][q][s] = Z.char_modulus[cur][r][s];
+            Z.char_phase[nxt][q][s] = Z.char_phase[cur][r][s];
+            Z.irrep_modulus[nxt][q][s] = Z.irrep_modulus[cur][r][s];
+            Z.irrep_phase[nxt][q][s] = Z.irrep_phase[cur][r][s];
+            for (int j = 1; j <= p - 1; ++j) {
+                const int prev = s + (j - 1) * m, ej = s + j * m;
+                std::complex<float> trace = 0.0f;
+                for (int row = 1; row <= d; ++row)
+                    for (int col = 1; col <= d; ++col) {
+                        std::complex<float> sum = 0.0f;
+                        for (int kk = 1; kk <= d; ++kk) {
+                            const float mod = um[static_cast<std::size_t>(row)][static_cast<std::size_t>(kk)] *
+                                              Z.irrep_modulus[nxt][q][prev][kk][col];
+                            const float ang = rad_per_24th * (uph[static_cast<std::size_t>(row)][static_cast<std::size_t>(kk)] +
+                                                              theta_f + Z.irrep_phase[nxt][q][prev][kk][col]);
+                            sum += std::complex<float>(mod * std::cos(ang), mod * std::sin(ang));
+                        }
+                        const auto pol = Complex_To_Polar24(sum);
+                        Z.irrep_modulus[nxt][q][ej][row][col] = pol.first;
+                        Z.irrep_phase[nxt][q][ej][row][col] = pol.second;
+                        if (row == col) trace += sum;
+                    }
+                const auto pc = Complex_To_Polar24(trace);
+                Z.char_modulus[nxt][q][ej] = pc.first;
+                Z.char_phase[nxt][q][ej] = pc.second;
+            }
+        }
+    }
+    return true;
+}
+
+// Induction: the orbit of irrep r (dimension d) under the new generator gives one irrep
+// of dimension p d; false when the tables are too small.
+bool induce_irrep(Step_Tables& st, int cur, int nxt, int r, int d, int p, int m, int m0, float phi) {
+    auto& Z = Zak;
+    const int D = p * d;
+    if (Z.n_irreps_buf[nxt] + 1 > Zak_Max_Irreps || D > Zak_Max_Dim) {
+        Z.overflow = true;
+        return false;
+    }
+    std::array<std::array<std::complex<float>, 7>, 7> gp{};
+    for (int a = 1; a <= d; ++a)
+        for (int b = 1; b <= d; ++b) {
+            const float mod = Z.irrep_modulus[cur][r][m0][a][b];
+            const float ang = rad_per_24th * (Z.irrep_phase[cur][r][m0][a][b] + phi);
+            gp[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = {mod * std::cos(ang), mod * std::sin(ang)};
+        }
+    const int q = ++Z.n_irreps_buf[nxt];
+    Z.irrep_dim[nxt][q] = D;
+    for (int s = 1; s <= m; ++s) {
+        st.conj_index[1][static_cast<std::size_t>(s)] = s;
+        st.conj_phase[1][static_cast<std::size_t>(s)] = 0;
+    }
+    for (int s = 1; s <= m; ++s) {
+        auto& M = Z.irrep_modulus[nxt][q][s];
+        auto& P = Z.irrep_phase[nxt][q][s];
+        M = {};
+        P = {};
+        std::complex<float> trace = 0.0f;
+        for (int j = 1; j <= p; ++j) {
+            const int e = st.conj_index[static_cast<std::size_t>(j)][static_cast<std::size_t>(s)];
+            const float cp = static_cast<float>(st.conj_phase[static_cast<std::size_t>(j)][static_cast<std::size_t>(s)]);
+            for (int a = 1; a <= d; ++a)
+                for (int b = 1; b <= d; ++b) {
+                    const int ra = (j - 1) * d + a, cb = (j - 1) * d + b;
+                    M[ra][cb] = Z.irrep_modulus[cur][r][e][a][b];
+                    P[ra][cb] = std::fmod(Z.irrep_phase[cur][r][e][a][b] + 24.0f + cp, 24.0f);
+                    if (a == b) trace += polar24(M[ra][cb], P[ra][cb]);
+                }
+        }
+        const auto pc = Complex_To_Polar24(trace);
+        Z.char_modulus[nxt][q][s] = pc.first;
+        Z.char_phase[nxt][q][s] = pc.second;
+    }
+    for (int j = 1; j <= p - 1; ++j) {
+        for (int s = 1; s <= m; ++s) {
+            const int prev = s + (j - 1) * m, ej = s + j * m;
+            const auto Mm = Z.irrep_modulus[nxt][q][prev];
+            const auto Mp = Z.irrep_phase[nxt][q][prev];
+            auto& M = Z.irrep_modulus[nxt][q][ej];
+            auto& P = Z.irrep_phase[nxt][q][ej];
+            M = {};
+            P = {};
+            Z.char_modulus[nxt][q][ej] = 0.0f;
+            Z.char_phase[nxt][q][ej] = 0.0f;
+            for (int R = 1; R <= p - 1; ++R)
+                for (int a = 1; a <= d; ++a)
+                    for (int col = 1; col <= D; ++col) {
+                        M[R * d + a][col] = Mm[(R - 1) * d + a][col];
+                        P[R * d + a][col] = Mp[(R - 1) * d + a][col];
+                    }
+            for (int a = 1; a <= d; ++a)
+                for (int col = 1; col <= D; ++col) {
+                    std::complex<float> sum = 0.0f;
+                    for (int b = 1; b <= d; ++b)
+                        sum += gp[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] *
+                               polar24(Mm[(p - 1) * d + b][col], Mp[(p - 1) * d + b][col]);
+                    const auto pol = Complex_To_Polar24(sum);
+                    M[a][col] = pol.first;
+                    P[a][col] = pol.second;
+                }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void Little_Group_Irreps(const odx::Vec3& k, const std::array<int, 49>& gen, int n_steps, int n_elements,
                          int n_generators, const Matrix_Table& elements, int& n_done) {
     auto& Z = Zak;
@@ -299,128 +435,9 @@ void Little_Group_Irreps(const odx::Vec3& k, const std::array<int, 49>& gen, int
                 Z.overflow = true;
                 return;
             }
-            if (orbit[2] == r) {
-                // Extension
-                if (Z.n_irreps_buf[nxt] + p > Zak_Max_Irreps || d > 3) {
-                    Z.overflow = true;
-                    return;
-                }
-                std::vector<std::complex<float>> u(1, 1.0f);
-                int a = 1, b = 1;
-                float psi = 0.0f;
-                if (d > 1) intertwiner_of_conjugate(i - 1, d, r, gen, st, cur, u, a, b, psi, p);
-                std::array<std::array<float, 4>, 4> um{}, uph{};
-                for (int x = 1; x <= d; ++x)
-                    for (int y = 1; y <= d; ++y) {
-                        const auto pol = Complex_To_Polar24(u[static_cast<std::size_t>((x - 1) * d + (y - 1))]);
-                        um[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = pol.first;
-                        uph[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = pol.second;
-                    }
-                for (int f = 1; f <= p; ++f) {
-                    const int q = ++Z.n_irreps_buf[nxt];
-                    Z.irrep_dim[nxt][q] = d;
-                    const float theta_f =
-                        (Z.irrep_phase[cur][r][m0][a][b] + phi + 24.0f * static_cast<float>(f - 1) - psi) / static_cast<float>(p);
-                    for (int s = 1; s <= m; ++s) {
-                        Z.char_modulus[nxt][q][s] = Z.char_modulus[cur][r][s];
-                        Z.char_phase[nxt][q][s] = Z.char_phase[cur][r][s];
-                        Z.irrep_modulus[nxt][q][s] = Z.irrep_modulus[cur][r][s];
-                        Z.irrep_phase[nxt][q][s] = Z.irrep_phase[cur][r][s];
-                        for (int j = 1; j <= p - 1; ++j) {
-                            const int prev = s + (j - 1) * m, ej = s + j * m;
-                            std::complex<float> trace = 0.0f;
-                            for (int row = 1; row <= d; ++row)
-                                for (int col = 1; col <= d; ++col) {
-                                    std::complex<float> sum = 0.0f;
-                                    for (int kk = 1; kk <= d; ++kk) {
-                                        const float mod = um[static_cast<std::size_t>(row)][static_cast<std::size_t>(kk)] *
-                                                          Z.irrep_modulus[nxt][q][prev][kk][col];
-                                        const float ang = rad_per_24th * (uph[static_cast<std::size_t>(row)][static_cast<std::size_t>(kk)] +
-                                                                          theta_f + Z.irrep_phase[nxt][q][prev][kk][col]);
-                                        sum += std::complex<float>(mod * std::cos(ang), mod * std::sin(ang));
-                                    }
-                                    const auto pol = Complex_To_Polar24(sum);
-                                    Z.irrep_modulus[nxt][q][ej][row][col] = pol.first;
-                                    Z.irrep_phase[nxt][q][ej][row][col] = pol.second;
-                                    if (row == col) trace += sum;
-                                }
-                            const auto pc = Complex_To_Polar24(trace);
-                            Z.char_modulus[nxt][q][ej] = pc.first;
-                            Z.char_phase[nxt][q][ej] = pc.second;
-                        }
-                    }
-                }
-            } else {
-                // Induction
-                const int D = p * d;
-                if (Z.n_irreps_buf[nxt] + 1 > Zak_Max_Irreps || D > Zak_Max_Dim) {
-                    Z.overflow = true;
-                    return;
-                }
-                std::array<std::array<std::complex<float>, 7>, 7> gp{};
-                for (int a = 1; a <= d; ++a)
-                    for (int b = 1; b <= d; ++b) {
-                        const float mod = Z.irrep_modulus[cur][r][m0][a][b];
-                        const float ang = rad_per_24th * (Z.irrep_phase[cur][r][m0][a][b] + phi);
-                        gp[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] = {mod * std::cos(ang), mod * std::sin(ang)};
-                    }
-                const int q = ++Z.n_irreps_buf[nxt];
-                Z.irrep_dim[nxt][q] = D;
-                for (int s = 1; s <= m; ++s) {
-                    st.conj_index[1][static_cast<std::size_t>(s)] = s;
-                    st.conj_phase[1][static_cast<std::size_t>(s)] = 0;
-                }
-                for (int s = 1; s <= m; ++s) {
-                    auto& M = Z.irrep_modulus[nxt][q][s];
-                    auto& P = Z.irrep_phase[nxt][q][s];
-                    M = {};
-                    P = {};
-                    std::complex<float> trace = 0.0f;
-                    for (int j = 1; j <= p; ++j) {
-                        const int e = st.conj_index[static_cast<std::size_t>(j)][static_cast<std::size_t>(s)];
-                        const float cp = static_cast<float>(st.conj_phase[static_cast<std::size_t>(j)][static_cast<std::size_t>(s)]);
-                        for (int a = 1; a <= d; ++a)
-                            for (int b = 1; b <= d; ++b) {
-                                const int ra = (j - 1) * d + a, cb = (j - 1) * d + b;
-                                M[ra][cb] = Z.irrep_modulus[cur][r][e][a][b];
-                                P[ra][cb] = std::fmod(Z.irrep_phase[cur][r][e][a][b] + 24.0f + cp, 24.0f);
-                                if (a == b) trace += polar24(M[ra][cb], P[ra][cb]);
-                            }
-                    }
-                    const auto pc = Complex_To_Polar24(trace);
-                    Z.char_modulus[nxt][q][s] = pc.first;
-                    Z.char_phase[nxt][q][s] = pc.second;
-                }
-                for (int j = 1; j <= p - 1; ++j) {
-                    for (int s = 1; s <= m; ++s) {
-                        const int prev = s + (j - 1) * m, ej = s + j * m;
-                        const auto Mm = Z.irrep_modulus[nxt][q][prev];
-                        const auto Mp = Z.irrep_phase[nxt][q][prev];
-                        auto& M = Z.irrep_modulus[nxt][q][ej];
-                        auto& P = Z.irrep_phase[nxt][q][ej];
-                        M = {};
-                        P = {};
-                        Z.char_modulus[nxt][q][ej] = 0.0f;
-                        Z.char_phase[nxt][q][ej] = 0.0f;
-                        for (int R = 1; R <= p - 1; ++R)
-                            for (int a = 1; a <= d; ++a)
-                                for (int col = 1; col <= D; ++col) {
-                                    M[R * d + a][col] = Mm[(R - 1) * d + a][col];
-                                    P[R * d + a][col] = Mp[(R - 1) * d + a][col];
-                                }
-                        for (int a = 1; a <= d; ++a)
-                            for (int col = 1; col <= D; ++col) {
-                                std::complex<float> sum = 0.0f;
-                                for (int b = 1; b <= d; ++b)
-                                    sum += gp[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] *
-                                           polar24(Mm[(p - 1) * d + b][col], Mp[(p - 1) * d + b][col]);
-                                const auto pol = Complex_To_Polar24(sum);
-                                M[a][col] = pol.first;
-                                P[a][col] = pol.second;
-                            }
-                    }
-                }
-            }
+            const bool made = orbit[2] == r ? extend_irrep(i, gen, st, cur, nxt, r, d, p, m, m0, phi)
+                                            : induce_irrep(st, cur, nxt, r, d, p, m, m0, phi);
+            if (!made) return;
         }
         Z.irrep_buffer = nxt;
     }

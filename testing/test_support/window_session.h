@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "text/fixed_text.h"
+
 namespace odx_test {
 
 std::vector<std::string> lines_of(const std::string& text, char end = '\n');
@@ -19,8 +21,8 @@ std::vector<std::string> report_lines(const std::string& text);
 std::string text_arg(const std::string& line, const std::string& key);
 int int_arg(const std::string& line, const std::string& key);
 bool call_is(const std::string& line, const std::string& call);
-// The text without its trailing blanks.
-std::string trim(const std::string& s);
+// The text without its trailing blanks: the library's helper under the tests' short name.
+inline constexpr auto& trim = odx::ftext::trimmed;
 bool tool_exists(const char* name);
 
 // Checks that a picture of a program's main window (pixels 0xRRGGBB, rows from the top) is

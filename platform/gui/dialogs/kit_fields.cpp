@@ -12,6 +12,7 @@
 #include "gui/dialogs/kit_dialogs.h"
 #include "gui/dialogs/kit_spinner.h"
 #include "gui/core/kit_base.h"
+#include "gui/core/kit_text.h"
 #include "runtime/format.h"
 
 namespace gui {
@@ -30,8 +31,7 @@ namespace detail {
 std::string real_in_format(double value, std::string_view format) {
     std::string out;
     if (!rt::format_to(out, format, value).ok()) return real_text(value);
-    out.erase(0, out.find_first_not_of(' '));
-    return out;
+    return std::string(ktext::skip_blanks(out));
 }
 
 std::string normalised_lines(std::string_view text) {
@@ -53,18 +53,14 @@ bool read_real(const std::string& text, double& value) {
     double v = 0.0;
     // One number and nothing else: "1.5 x" is no number.
     if (!rt::read_list_from(text, v).ok()) return false;
-    const std::size_t end = text.find_last_not_of(' ');
-    const std::size_t begin = text.find_first_not_of(' ');
-    if (text.substr(begin, end - begin + 1).find_first_of(" ,/") != std::string::npos) return false;
+    if (ktext::adjustl(text).find_first_of(" ,/") != std::string::npos) return false;
     value = v;
     return true;
 }
 
 bool read_integer(const std::string& text, int& value) {
-    const std::size_t begin = text.find_first_not_of(' ');
-    if (begin == std::string::npos) return false;
-    const std::size_t end = text.find_last_not_of(' ');
-    const std::string t = text.substr(begin, end - begin + 1);
+    const std::string t = ktext::adjustl(text);
+    if (t.empty()) return false;
     char* stop = nullptr;
     errno = 0;
     const long v = std::strtol(t.c_str(), &stop, 10);

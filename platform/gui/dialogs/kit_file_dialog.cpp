@@ -13,6 +13,7 @@
 #include "gui/dialogs/kit_dialogs.h"
 #include "gui/dialogs/kit_common.h"
 #include "gui/core/kit_base.h"
+#include "gui/core/kit_text.h"
 
 namespace gui {
 
@@ -34,9 +35,7 @@ std::vector<std::vector<std::string>> filter_patterns(const std::string& filter)
         const std::string& p = parts[k + 1];
         while (a <= p.size()) {
             const std::size_t b = std::min(p.find(';', a), p.size());
-            std::string one = p.substr(a, b - a);
-            one.erase(0, one.find_first_not_of(' '));
-            one.erase(one.find_last_not_of(' ') + 1);
+            const std::string one = ktext::adjustl(std::string_view(p).substr(a, b - a));
             if (!one.empty()) pats.push_back(one);
             a = b + 1;
         }

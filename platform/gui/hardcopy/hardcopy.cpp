@@ -11,6 +11,7 @@
 #include "gui/core/kit_calls.h"
 #include "gui/hardcopy/kit_hardcopy.h"
 #include "gui/core/kit_base.h"
+#include "gui/core/kit_text.h"
 #include "runtime/system.h"
 
 namespace gui {
@@ -34,13 +35,6 @@ std::string printer_file(const std::string& fallback) {
 void send_to_printer(Call& c, const std::string& file) {
     const int status = rt::run_program({"lp", file});
     c.s("printer", status == -1 ? "no lp: file kept" : status == 0 ? "lp" : "lp failed");
-}
-
-std::string trimmed(std::string_view s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b && s[a] == ' ') ++a;
-    while (b > a && s[b - 1] == ' ') --b;
-    return std::string(s.substr(a, b - a));
 }
 
 // Without the dark-background option, a copy is printed on white paper: the background
@@ -126,7 +120,7 @@ int InfoHardcopy(int option) {
 void IGrHardcopy(std::string_view filename) {
     Kit_Model& m = model();
     Hardcopy_State& h = hc();
-    const std::string name = trimmed(filename);
+    const std::string name = ktext::adjustl(filename);
     if (name == "S" || name == "s") {
         Call c("IGrHardcopy");
         c.s("filename", filename);
@@ -181,7 +175,7 @@ void WHardcopyOptions(std::string& filename, int mode) {
 
 void IGrHardcopyTextFile(std::string_view filename) {
     Call c("IGrHardcopyTextFile");
-    const std::string name = trimmed(filename);
+    const std::string name = ktext::adjustl(filename);
     c.s("filename", name);
     std::ifstream in(name);
     if (name.empty() || !in) {

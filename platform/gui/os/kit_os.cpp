@@ -19,6 +19,7 @@
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_model.h"
 #include "gui/core/kit_base.h"
+#include "gui/core/kit_text.h"
 
 extern char** environ;
 
@@ -55,8 +56,7 @@ bool interpreter_line(std::string_view command, std::string& rest) {
     const std::string first = lower(w[0]);
     if ((first != "cmd.exe" && first != "cmd") || lower(w[1]) != "/c") return false;
     const std::size_t at = lower(std::string(command)).find("/c");
-    rest = std::string(command.substr(at + 2));
-    rest.erase(0, rest.find_first_not_of(' '));
+    rest = std::string(ktext::skip_blanks(command.substr(at + 2)));
     return true;
 }
 

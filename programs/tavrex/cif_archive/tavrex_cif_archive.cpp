@@ -661,11 +661,12 @@ void get_atom_site_columns(int unit) {
         r.atom_site_refinement_flags_column = 0;
 }
 
-void create_archive_CIF() {
-    if (debug.debug_level_2) write_debug_trace(2, "create_archive_CIF");
+namespace {
+
+// 1. The input CIF files: the run stops when none exists, and asks whether to go on when
+// some are missing.
+void check_archive_inputs() {
     auto& r = CIF_item;
-    const auto& s = archive_settings;
-    // 1. Inputs.
     int found = 0;
     for (int i = 0; i < r.archive_input_count; ++i) {
         const std::string name = trim_right(r.archive_input_files[i]);
@@ -692,7 +693,12 @@ void create_archive_CIF() {
         if (words.empty() || (words[0][0] != 'Y' && words[0][0] != 'y')) rt::stop_program(0);
         empty_line();
     }
-    // 2, 3. The output file and its framed header.
+}
+
+// 2, 3. The output file and its framed header with the list of input files.
+void open_archive_with_header() {
+    const auto& r = CIF_item;
+    const auto& s = archive_settings;
     const std::string output = s.Include_HKL_file ? "tavrex_archive_hkl.cif" : "tavrex_archive.cif";
     rt::close(out);
     if (!rt::open_write(out, output, rt::Replace::at_close).ok()) {
@@ -717,6 +723,93 @@ void create_archive_CIF() {
     w(box_empty_line);
     w(box_separator_line);
     if (s.archive_details_switch) empty_line();
+}
+
+// 15, 16. Diffraction and reflection items, and the Friedel pairs.
+void write_diffraction_items() {
+    const auto& r = CIF_item;
+    item("_diffrn_ambient_temperature", r.diffrn_ambient_temperature);
+    item("_diffrn_radiation_wavelength", r.diffrn_radiation_wavelength);
+    item("_diffrn_radiation_type", r.diffrn_radiation_type);
+    item("_diffrn_radiation_probe", r.diffrn_radiation_probe);
+    item("_diffrn_radiation_source", r.diffrn_radiation_source);
+    item("_diffrn_radiation_monochromator", r.diffrn_radiation_monochromator);
+    item("_diffrn_reflns_av_r_equivalents", r.diffrn_reflns_av_R_equivalents);
+    item("_diffrn_reflns_av_uneti/neti", r.diffrn_reflns_av_unetI_netI);
+    item("_diffrn_reflns_number", r.diffrn_reflns_number);
+    item("_diffrn_reflns_limit_h_min", r.diffrn_reflns_limit_h_min);
+    item("_diffrn_reflns_limit_h_max", r.diffrn_reflns_limit_h_max);
+    item("_diffrn_reflns_limit_k_min", r.diffrn_reflns_limit_k_min);
+    item("_diffrn_reflns_limit_k_max", r.diffrn_reflns_limit_k_max);
+    item("_diffrn_reflns_limit_l_min", r.diffrn_reflns_limit_l_min);
+    item("_diffrn_reflns_limit_l_max", r.diffrn_reflns_limit_l_max);
+    item("_diffrn_reflns_theta_min", r.diffrn_reflns_theta_min);
+    item("_diffrn_reflns_theta_max", r.diffrn_reflns_theta_max);
+    item("_diffrn_reflns_theta_full", r.diffrn_reflns_theta_full);
+    item("_diffrn_measured_fraction_theta_full", r.diffrn_measured_fraction_theta_full);
+    item("_diffrn_measured_fraction_theta_max", r.diffrn_measured_fraction_theta_max);
+    item("_reflns_number_total", r.reflns_number_total);
+    item("_reflns_number_gt", r.reflns_number_gt);
+    item("_reflns_threshold_expression", ">2sigma(I)");
+    // Friedel pairs.
+    if (!unknown(r.reflns_Friedel_coverage)) {
+        item("_reflns_Friedel_coverage", r.reflns_Friedel_coverage);
+        item("_reflns_Friedel_fraction_max", r.reflns_Friedel_fraction_max);
+        item("_reflns_Friedel_fraction_full", r.reflns_Friedel_fraction_full);
+        for (const char* l : {"", "_reflns_special_details", ";", "Reflections were merged by SHELXL according to the crystal",
+                              "class for the calculation of statistics and refinement.", "",
+                              "_reflns_Friedel_fraction is defined as the number of unique",
+                              "Friedel pairs measured divided by the number that would be",
+                              "possible theoretically, ignoring centric projections and", "systematic absences.", ";"})
+            w(l);
+    }
+}
+
+// 17, 18. Programs and refinement items, and the absolute structure when a Flack
+// parameter is known.
+void write_refinement_items(bool flack) {
+    const auto& r = CIF_item;
+    write_CIF_file("COMPUTER_PROGRAMS");
+    write_CIF_file("REFINEMENT_INFO");
+    w("_refine_ls_weighting_details");
+    w(std::string(8, ' ') + trim_right(r.refine_ls_weighting_details));
+    item("_atom_sites_solution_primary", r.atom_sites_solution_primary);
+    item("_atom_sites_solution_secondary", r.atom_sites_solution_secondary);
+    item("_atom_sites_solution_hydrogens", r.atom_sites_solution_hydrogens);
+    item("_refine_ls_hydrogen_treatment", r.refine_ls_hydrogen_treatment);
+    item("_refine_ls_extinction_method", r.refine_ls_extinction_method);
+    item("_refine_ls_extinction_coef", r.refine_ls_extinction_coef);
+    item("_refine_ls_number_reflns", r.refine_ls_number_reflns);
+    item("_refine_ls_number_parameters", r.refine_ls_number_parameters);
+    item("_refine_ls_number_restraints", r.refine_ls_number_restraints);
+    item("_refine_ls_R_factor_all", r.refine_ls_R_factor_all);
+    item("_refine_ls_R_factor_gt", r.refine_ls_R_factor_gt);
+    item("_refine_ls_wR_factor_ref", r.refine_ls_wR_factor_ref);
+    item("_refine_ls_wR_factor_gt", r.refine_ls_wR_factor_gt);
+    item("_refine_ls_goodness_of_fit_ref", r.refine_ls_goodness_of_fit_ref);
+    item("_refine_ls_restrained_S_all", r.refine_ls_restrained_S_all);
+    item("_refine_ls_shift/su_max", r.refine_ls_shift_su_max);
+    item("_refine_ls_shift/su_mean", r.refine_ls_shift_su_mean);
+    item("_refine_diff_density_max", r.refine_diff_density_max);
+    item("_refine_diff_density_min", r.refine_diff_density_min);
+    item("_refine_diff_density_rms", r.refine_diff_density_rms);
+    // Absolute structure.
+    if (flack) {
+        w("_refine_ls_abs_structure_details");
+        for (int i = 0; i < r.refine_ls_abs_structure_details_count && i < 5; ++i)
+            w(r.refine_ls_abs_structure_details[i]);
+        item("_refine_ls_abs_structure_Flack", r.refine_ls_abs_structure_Flack);
+    }
+}
+
+}  // namespace
+
+void create_archive_CIF() {
+    if (debug.debug_level_2) write_debug_trace(2, "create_archive_CIF");
+    auto& r = CIF_item;
+    const auto& s = archive_settings;
+    check_archive_inputs();
+    open_archive_with_header();
     // 4, 5. Experiment lines; the frame closed.
     header_texts h;
     experiment_lines(h);
@@ -798,74 +891,8 @@ void create_archive_CIF() {
     write_CIF_file("TMAX");
     READ_SQUEEZE_FILE(trim_right(h.sample_ID));
     write_CIF_file("DATACOL");
-    // 15. Diffraction and reflection items.
-    item("_diffrn_ambient_temperature", r.diffrn_ambient_temperature);
-    item("_diffrn_radiation_wavelength", r.diffrn_radiation_wavelength);
-    item("_diffrn_radiation_type", r.diffrn_radiation_type);
-    item("_diffrn_radiation_probe", r.diffrn_radiation_probe);
-    item("_diffrn_radiation_source", r.diffrn_radiation_source);
-    item("_diffrn_radiation_monochromator", r.diffrn_radiation_monochromator);
-    item("_diffrn_reflns_av_r_equivalents", r.diffrn_reflns_av_R_equivalents);
-    item("_diffrn_reflns_av_uneti/neti", r.diffrn_reflns_av_unetI_netI);
-    item("_diffrn_reflns_number", r.diffrn_reflns_number);
-    item("_diffrn_reflns_limit_h_min", r.diffrn_reflns_limit_h_min);
-    item("_diffrn_reflns_limit_h_max", r.diffrn_reflns_limit_h_max);
-    item("_diffrn_reflns_limit_k_min", r.diffrn_reflns_limit_k_min);
-    item("_diffrn_reflns_limit_k_max", r.diffrn_reflns_limit_k_max);
-    item("_diffrn_reflns_limit_l_min", r.diffrn_reflns_limit_l_min);
-    item("_diffrn_reflns_limit_l_max", r.diffrn_reflns_limit_l_max);
-    item("_diffrn_reflns_theta_min", r.diffrn_reflns_theta_min);
-    item("_diffrn_reflns_theta_max", r.diffrn_reflns_theta_max);
-    item("_diffrn_reflns_theta_full", r.diffrn_reflns_theta_full);
-    item("_diffrn_measured_fraction_theta_full", r.diffrn_measured_fraction_theta_full);
-    item("_diffrn_measured_fraction_theta_max", r.diffrn_measured_fraction_theta_max);
-    item("_reflns_number_total", r.reflns_number_total);
-    item("_reflns_number_gt", r.reflns_number_gt);
-    item("_reflns_threshold_expression", ">2sigma(I)");
-    // 16. Friedel pairs.
-    if (!unknown(r.reflns_Friedel_coverage)) {
-        item("_reflns_Friedel_coverage", r.reflns_Friedel_coverage);
-        item("_reflns_Friedel_fraction_max", r.reflns_Friedel_fraction_max);
-        item("_reflns_Friedel_fraction_full", r.reflns_Friedel_fraction_full);
-        for (const char* l : {"", "_reflns_special_details", ";", "Reflections were merged by SHELXL according to the crystal",
-                              "class for the calculation of statistics and refinement.", "",
-                              "_reflns_Friedel_fraction is defined as the number of unique",
-                              "Friedel pairs measured divided by the number that would be",
-                              "possible theoretically, ignoring centric projections and", "systematic absences.", ";"})
-            w(l);
-    }
-    // 17. Programs and refinement.
-    write_CIF_file("COMPUTER_PROGRAMS");
-    write_CIF_file("REFINEMENT_INFO");
-    w("_refine_ls_weighting_details");
-    w(std::string(8, ' ') + trim_right(r.refine_ls_weighting_details));
-    item("_atom_sites_solution_primary", r.atom_sites_solution_primary);
-    item("_atom_sites_solution_secondary", r.atom_sites_solution_secondary);
-    item("_atom_sites_solution_hydrogens", r.atom_sites_solution_hydrogens);
-    item("_refine_ls_hydrogen_treatment", r.refine_ls_hydrogen_treatment);
-    item("_refine_ls_extinction_method", r.refine_ls_extinction_method);
-    item("_refine_ls_extinction_coef", r.refine_ls_extinction_coef);
-    item("_refine_ls_number_reflns", r.refine_ls_number_reflns);
-    item("_refine_ls_number_parameters", r.refine_ls_number_parameters);
-    item("_refine_ls_number_restraints", r.refine_ls_number_restraints);
-    item("_refine_ls_R_factor_all", r.refine_ls_R_factor_all);
-    item("_refine_ls_R_factor_gt", r.refine_ls_R_factor_gt);
-    item("_refine_ls_wR_factor_ref", r.refine_ls_wR_factor_ref);
-    item("_refine_ls_wR_factor_gt", r.refine_ls_wR_factor_gt);
-    item("_refine_ls_goodness_of_fit_ref", r.refine_ls_goodness_of_fit_ref);
-    item("_refine_ls_restrained_S_all", r.refine_ls_restrained_S_all);
-    item("_refine_ls_shift/su_max", r.refine_ls_shift_su_max);
-    item("_refine_ls_shift/su_mean", r.refine_ls_shift_su_mean);
-    item("_refine_diff_density_max", r.refine_diff_density_max);
-    item("_refine_diff_density_min", r.refine_diff_density_min);
-    item("_refine_diff_density_rms", r.refine_diff_density_rms);
-    // 18. Absolute structure.
-    if (flack) {
-        w("_refine_ls_abs_structure_details");
-        for (int i = 0; i < r.refine_ls_abs_structure_details_count && i < 5; ++i)
-            w(r.refine_ls_abs_structure_details[i]);
-        item("_refine_ls_abs_structure_Flack", r.refine_ls_abs_structure_Flack);
-    }
+    write_diffraction_items();
+    write_refinement_items(flack);
     // 19. SHELXL files.
     if (s.Include_RES_file) {
         w("");

@@ -196,23 +196,9 @@ struct symmetry_table {
     int labels() const { return *std::max_element(symmetry_registry.label.begin(), symmetry_registry.label.end()); }
 };
 
-}  // namespace
-
-bool report_CIF_loop_tables() {
+// Table 2: atomic coordinates.
+bool report_coordinates_table(const std::vector<std::string>& lines, const std::string& block, bool formatted) {
     const auto& r = report_request;
-    const std::string block = trim_right(CIF_data_block);
-    std::vector<std::string> lines = archive_lines();
-    bool formatted = false;
-    for (const auto& l : lines) {
-        if (trim_right(l).empty()) continue;
-        if (l.find("CIF file created and formatted by TAVREX") != std::string::npos) {
-            formatted = true;
-            break;
-        }
-        if (l.find("data_") != std::string::npos) break;
-    }
-
-    // Table 2: atomic coordinates.
     const std::string H = "Atom     x            y            z               occ.        U(eq)";
     if (r.report_HTML)
         for (const std::string& l : {std::string("<br>"), std::string("<p class='title_2'>"),
@@ -238,7 +224,7 @@ bool report_CIF_loop_tables() {
                           "$U_{ij}$ tensor.}"),
               std::string(), std::string("\\begin{verbatim}")})
             to_latex(l);
-    bool ok = read_loop(
+    const bool ok = read_loop(
         lines, "_atom_site_label",
         [&] {
             if (r.report_HTML) to_html(std::string(10, ' ') + H), to_html("");
@@ -281,14 +267,19 @@ bool report_CIF_loop_tables() {
     if (r.report_LATEX) to_latex("\\end{verbatim}"), to_latex("");
     if (r.report_TXT) to_text(std::string(5, ' ') + std::string(80, '-'));
 
-    // Table 3: anisotropic displacement parameters.
+    return true;
+}
+
+// Table 3: anisotropic displacement parameters.
+bool report_anisotropic_table(const std::vector<std::string>& lines, const std::string& block, bool formatted) {
+    const auto& r = report_request;
     const std::string U = "Atom     U11          U22          U33          U23          U13          U12";
     if (r.report_HTML) to_html(pre);
     if (r.report_LATEX)
         for (const char* l : {"\\newpage", "\\noindent", "\\SousTitre{Anisotropic displacement parameters (\\AA$^2$)}", ""})
             to_latex(l);
     int rows = 0;
-    ok = read_loop(lines, "_atom_site_aniso_label", [] {}, [&](const std::string& raw, const loop_tags& tags) {
+    const bool ok = read_loop(lines, "_atom_site_aniso_label", [] {}, [&](const std::string& raw, const loop_tags& tags) {
         if (++rows == 1) {
             if (r.report_HTML)
                 for (const std::string& l :
@@ -341,7 +332,12 @@ bool report_CIF_loop_tables() {
         if (r.report_TXT) to_text(std::string(5, ' ') + std::string(110, '-'));
     }
 
-    // Tables 4 to 7: geometry, each with its symmetry transformations.
+    return true;
+}
+
+// Tables 4 to 7: geometry, each with its symmetry transformations.
+bool report_geometry_tables(const std::vector<std::string>& lines, const std::string& block) {
+    const auto& r = report_request;
     struct geometry {
         const char* start;
         std::vector<std::pair<const char*, std::size_t>> columns;  // tag and SHELXL position
@@ -385,7 +381,7 @@ bool report_CIF_loop_tables() {
         symmetry_table sym;
         sym.clear();
         int count = 0;
-        ok = read_loop(lines, g.start, [&] { sym.clear(); }, [&](const std::string& raw, const loop_tags& tags) {
+        const bool ok = read_loop(lines, g.start, [&] { sym.clear(); }, [&](const std::string& raw, const loop_tags& tags) {
             ++count;
             if (count == 1) {
                 if (r.report_HTML)
@@ -474,6 +470,25 @@ bool report_CIF_loop_tables() {
         if (r.report_HTML && (t > 0 || codes)) to_html("</pre></ul>");
     }
     return true;
+}
+
+}  // namespace
+
+bool report_CIF_loop_tables() {
+    const std::string block = trim_right(CIF_data_block);
+    std::vector<std::string> lines = archive_lines();
+    bool formatted = false;
+    for (const auto& l : lines) {
+        if (trim_right(l).empty()) continue;
+        if (l.find("CIF file created and formatted by TAVREX") != std::string::npos) {
+            formatted = true;
+            break;
+        }
+        if (l.find("data_") != std::string::npos) break;
+    }
+
+    return report_coordinates_table(lines, block, formatted) && report_anisotropic_table(lines, block, formatted) &&
+           report_geometry_tables(lines, block);
 }
 
 }  // namespace tavrex

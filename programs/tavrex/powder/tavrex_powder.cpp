@@ -349,6 +349,101 @@ void run_gen_hkl(bool pattern_request) {
     beam_state.keyword_WAVE = saved_flag;
 }
 
+namespace {
+
+// The structure factors of the reflections of the range, listed with their angles and
+// intensities for a wavelength; the PM2K peaks and the powder pattern from them.
+void structure_factor_list(const odx::Cell_Type& cell, const odx::Space_Group_Type& g, float smin, float smax, int n_est,
+                           float L, bool listing, const std::string& beam_kind) {
+    auto& p = powder_requests;
+    odx::Atom_List_Type list = structure_factor_atoms(g);
+    odx::Reflection_List_Type sf;
+    odx::Unique_Reflection_List(cell, g, true, smin, smax, "s", n_est, sf);
+    bool neutrons = beam_kind == "neutrons", electrons = beam_kind == "electrons";
+    std::string mode = neutrons ? "NUC" : electrons ? "ELE" : "XRA";
+    if (mode == "XRA") {
+        odx::Set_Structure_Factor_Tables(sf, list, g, mode, L);
+        odx::Reflection_List_Structure_Factors(list, g, sf, mode, L);
+        odx::Set_Species_Scattering_Factors(list, mode, L);
+    } else {
+        odx::Set_Structure_Factor_Tables(sf, list, g, mode);
+        odx::Reflection_List_Structure_Factors(list, g, sf, mode);
+        odx::Set_Species_Scattering_Factors(list, mode);
+    }
+    bool tth = p.kind_2TH;
+    int N = sf.Num_Reflections;
+    if (listing) {
+        if (tth && !electrons)
+            write_screen_and_log(std::string("           H   K   L   Mult        2Theta     SinTh/Lda          dspc          |Fc|") +
+                                 "         Phase        F-Real        F-Imag           Lp         |Fc|^2       I/Imax");
+        else if (tth)
+            write_screen_and_log(std::string("           H   K   L   Mult        2Theta     SinTh/Lda          dspc          |Fc|") +
+                                 "         Phase        F-Real        F-Imag        |Fc|^2");
+        else
+            write_screen_and_log(std::string("           H   K   L   Mult     SinTh/Lda          dspc          |Fc|         Phase") +
+                                 "        F-Real        F-Imag        |Fc|^2");
+        empty_line();
+    }
+    std::vector<float> two_theta(N, 0.0f), LP(N, 0.0f), II(N, 0.0f), F2(N, 0.0f);
+    char code = neutrons ? 'N' : electrons ? 'E' : 'X';
+    const auto& sh = p;
+    for (int k = 0; k < N; ++k) {
+        auto& r = sf.Reflections[k];
+        float f2 = 0.0f;
+        std::complex<float> fc;
+        odx::Single_Reflection_Structure_Factor('P', code, r.Hkl, r.S * r.S, list, g, f2, {}, &fc);
+        F2[k] = f2;
+        r.Fc = std::sqrt(f2);
+        r.F_Real = fc.real();
+        r.F_Imag = fc.imag();
+        r.Phase = odx::Atan2_Deg_sp(fc.imag(), fc.real());
+        if (tth) {
+            float x = L * r.S;
+            float t = x * x >= 1.0f ? 180.0f : 2.0f * std::asin(x) * 180.0f / pi;
+            float rad = pi * t / 180.0f;
+            two_theta[k] = t + sh.shift_zero + sh.shift_cos * std::cos(rad) + sh.shift_sin * std::sin(rad);
+            if (!electrons) {
+                LP[k] = LP_factor(neutrons ? 'N' : 'X', two_theta[k]);
+                II[k] = f2 * LP[k] * static_cast<float>(r.Mult);
+            }
+        }
+    }
+    float imax = 0.0f;
+    for (float v : II) imax = std::max(imax, v);
+    if (listing) {
+        for (int k = 0; k < N; ++k) {
+            const auto& r = sf.Reflections[k];
+            float d = 0.5f / r.S;
+            std::string head = rt::format("(I5,3X,3I4,2X,I5)", k + 1, r.Hkl, r.Mult);
+            if (tth && !electrons)
+                write_screen_and_log(head + rt::format("(7F14.5,2F14.3,3X,F10.3)", two_theta[k], r.S, d, r.Fc, r.Phase,
+                                                       r.F_Real, r.F_Imag, LP[k], F2[k],
+                                                       imax > 0.0f ? 100.0f * II[k] / imax : 0.0f));
+            else if (tth)
+                write_screen_and_log(head + rt::format("(7F14.5,F14.3)", two_theta[k], r.S, d, r.Fc, r.Phase, r.F_Real,
+                                                       r.F_Imag, F2[k]));
+            else
+                write_screen_and_log(head +
+                                     rt::format("(6F14.5,F14.3)", r.S, d, r.Fc, r.Phase, r.F_Real, r.F_Imag, F2[k]));
+        }
+    }
+    if (p.PM2K)
+        for (int k = 0; k < N; ++k)
+            write_PM2K_peak(k + 1, sf.Reflections[k].Hkl,
+                            tth && !electrons && imax > 0.0f ? II[k] / imax : -999.0f);
+    if (tth && p.pattern) {
+        if (!listing) write_screen_and_log("     ... calculation of powder diffraction profiles ...");
+        if (electrons) {
+            write_spaced_message("  !! The powder pattern is simulated for X-rays and neutrons only !!");
+        } else {
+            create_diffraction_pattern(neutrons ? 'n' : 'x', L, p.range_min, p.range_max, sf, two_theta, II, list);
+        }
+    }
+    close_PM2K();
+}
+
+}  // namespace
+
 void generate_HKL() {
     trace("generate_HKL");
     auto& p = powder_requests;
@@ -496,90 +591,7 @@ void generate_HKL() {
                              " reflections ...");
 
     if (!atoms.empty() && b.keyword_WAVE) {
-        odx::Atom_List_Type list = structure_factor_atoms(g);
-        odx::Reflection_List_Type sf;
-        odx::Unique_Reflection_List(cell, g, true, smin, smax, "s", n_est, sf);
-        bool neutrons = beam_kind == "neutrons", electrons = beam_kind == "electrons";
-        std::string mode = neutrons ? "NUC" : electrons ? "ELE" : "XRA";
-        if (mode == "XRA") {
-            odx::Set_Structure_Factor_Tables(sf, list, g, mode, L);
-            odx::Reflection_List_Structure_Factors(list, g, sf, mode, L);
-            odx::Set_Species_Scattering_Factors(list, mode, L);
-        } else {
-            odx::Set_Structure_Factor_Tables(sf, list, g, mode);
-            odx::Reflection_List_Structure_Factors(list, g, sf, mode);
-            odx::Set_Species_Scattering_Factors(list, mode);
-        }
-        bool tth = p.kind_2TH;
-        int N = sf.Num_Reflections;
-        if (listing) {
-            if (tth && !electrons)
-                write_screen_and_log(std::string("           H   K   L   Mult        2Theta     SinTh/Lda          dspc          |Fc|") +
-                                     "         Phase        F-Real        F-Imag           Lp         |Fc|^2       I/Imax");
-            else if (tth)
-                write_screen_and_log(std::string("           H   K   L   Mult        2Theta     SinTh/Lda          dspc          |Fc|") +
-                                     "         Phase        F-Real        F-Imag        |Fc|^2");
-            else
-                write_screen_and_log(std::string("           H   K   L   Mult     SinTh/Lda          dspc          |Fc|         Phase") +
-                                     "        F-Real        F-Imag        |Fc|^2");
-            empty_line();
-        }
-        std::vector<float> two_theta(N, 0.0f), LP(N, 0.0f), II(N, 0.0f), F2(N, 0.0f);
-        char code = neutrons ? 'N' : electrons ? 'E' : 'X';
-        const auto& sh = p;
-        for (int k = 0; k < N; ++k) {
-            auto& r = sf.Reflections[k];
-            float f2 = 0.0f;
-            std::complex<float> fc;
-            odx::Single_Reflection_Structure_Factor('P', code, r.Hkl, r.S * r.S, list, g, f2, {}, &fc);
-            F2[k] = f2;
-            r.Fc = std::sqrt(f2);
-            r.F_Real = fc.real();
-            r.F_Imag = fc.imag();
-            r.Phase = odx::Atan2_Deg_sp(fc.imag(), fc.real());
-            if (tth) {
-                float x = L * r.S;
-                float t = x * x >= 1.0f ? 180.0f : 2.0f * std::asin(x) * 180.0f / pi;
-                float rad = pi * t / 180.0f;
-                two_theta[k] = t + sh.shift_zero + sh.shift_cos * std::cos(rad) + sh.shift_sin * std::sin(rad);
-                if (!electrons) {
-                    LP[k] = LP_factor(neutrons ? 'N' : 'X', two_theta[k]);
-                    II[k] = f2 * LP[k] * static_cast<float>(r.Mult);
-                }
-            }
-        }
-        float imax = 0.0f;
-        for (float v : II) imax = std::max(imax, v);
-        if (listing) {
-            for (int k = 0; k < N; ++k) {
-                const auto& r = sf.Reflections[k];
-                float d = 0.5f / r.S;
-                std::string head = rt::format("(I5,3X,3I4,2X,I5)", k + 1, r.Hkl, r.Mult);
-                if (tth && !electrons)
-                    write_screen_and_log(head + rt::format("(7F14.5,2F14.3,3X,F10.3)", two_theta[k], r.S, d, r.Fc, r.Phase,
-                                                           r.F_Real, r.F_Imag, LP[k], F2[k],
-                                                           imax > 0.0f ? 100.0f * II[k] / imax : 0.0f));
-                else if (tth)
-                    write_screen_and_log(head + rt::format("(7F14.5,F14.3)", two_theta[k], r.S, d, r.Fc, r.Phase, r.F_Real,
-                                                           r.F_Imag, F2[k]));
-                else
-                    write_screen_and_log(head +
-                                         rt::format("(6F14.5,F14.3)", r.S, d, r.Fc, r.Phase, r.F_Real, r.F_Imag, F2[k]));
-            }
-        }
-        if (p.PM2K)
-            for (int k = 0; k < N; ++k)
-                write_PM2K_peak(k + 1, sf.Reflections[k].Hkl,
-                                tth && !electrons && imax > 0.0f ? II[k] / imax : -999.0f);
-        if (tth && p.pattern) {
-            if (!listing) write_screen_and_log("     ... calculation of powder diffraction profiles ...");
-            if (electrons) {
-                write_spaced_message("  !! The powder pattern is simulated for X-rays and neutrons only !!");
-            } else {
-                create_diffraction_pattern(neutrons ? 'n' : 'x', L, p.range_min, p.range_max, sf, two_theta, II, list);
-            }
-        }
-        close_PM2K();
+        structure_factor_list(cell, g, smin, smax, n_est, L, listing, beam_kind);
         return;
     }
 

@@ -132,17 +132,15 @@ void write_sorted_record(int i, bool& written) {
     written = true;
 }
 
-void CLASSEMENT(int position, std::string_view key_in) {
+namespace {
+
+// 1. Statistics of the list as read.
+void read_list_statistics(const std::string& key, int position) {
     auto& a = HKL_arrays;
     auto& f = hkl_file_state;
-    auto& rq = hkl_sort_requests;
-    std::string key = trim_right(key_in);
-    trace("CLASSEMENT (" + key + ")");
-    int n = a.n_ref;
-    bool cell = cell_state.keyword_CELL, wave = beam_state.keyword_WAVE;
-    bool stats = f.statistics_option && details_on_screen;
-
-    // 1. Statistics of the list as read.
+    const int n = a.n_ref;
+    const bool cell = cell_state.keyword_CELL, wave = beam_state.keyword_WAVE;
+    const bool stats = f.statistics_option && details_on_screen;
     if ((key == "no_sort" || key == "sort_") && position <= 1) {
         if (stats) test_ratio_I_sig();
         if (cell) {
@@ -152,35 +150,64 @@ void CLASSEMENT(int position, std::string_view key_in) {
                                          "sinTheta", 42);
         }
     }
+}
+
+// 2. Sorting by the quantity the key names.
+void sort_hkl_list(const std::string& key, int n) {
+    auto& a = HKL_arrays;
+    std::vector<int> ordered(static_cast<std::size_t>(std::max(n, 1)));
+    auto sort_by = [&](std::vector<float>& z, const char* order) {
+        odx::SORT_Real(z, n, ordered);
+        SORT_ARRAYS(key, order, ordered, z, "out");
+    };
+    if (key == "sort_stl") {
+        hkl_message("  ... Sorting hkl in increasing SinTheta...");
+        sort_by(a.sinTheta_lambda, "+");
+    } else if (key == "sort_d") {
+        hkl_message(" ... Sorting hkl in increasing d_hkl...");
+        sort_by(a.d_hkl, "+");
+        stat_repartition_d_hkl();
+    } else if (key == "sort_theta") {
+        write_screen_and_log("");
+        write_screen_and_log(" ... Sorting hkl in increasing theta...");
+        sort_by(a.Theta_hkl, "+");
+    } else if (key == "sort_int") {
+        hkl_message("  ... Sorting hkl in decreasing intensities ...");
+        sort_by(a.I_, "-");
+        std::copy(a.I_.begin(), a.I_.begin() + n, a.F2.begin());
+    } else if (key == "sort_isig") {
+        hkl_message("  ... Sorting hkl in decreasing intensities/sigma ...");
+        sort_by(a.I_sigma, "-");
+        std::copy(a.I_.begin(), a.I_.begin() + n, a.F2.begin());
+    }
+}
+
+// A reflection's row in the lists of kept and excluded ones: h k l, F2 and its sigma, and
+// the quantity q of the sort (none for intensities).
+std::string hkl_row(int kind, bool m9x, int i, float q) {
+    const auto& a = HKL_arrays;
+    if (kind <= 2)
+        return rt::format(m9x ? "(1X,3I4,2F9.1,F15.5)" : "(1X,3I4,2F8.2,F15.5)", a.h[i], a.k[i], a.l[i], a.F2[i], a.sig_F2[i], q);
+    if (kind == 3) return rt::format(m9x ? "(1X,3I4,2F9.1)" : "(1X,3I4,2F8.2)", a.h[i], a.k[i], a.l[i], a.F2[i], a.sig_F2[i]);
+    return rt::format(m9x ? "(1X,3I4,3F9.1)" : "(1X,3I4,3F8.2)", a.h[i], a.k[i], a.l[i], a.F2[i], a.sig_F2[i], q);
+}
+
+}  // namespace
+
+void CLASSEMENT(int position, std::string_view key_in) {
+    auto& a = HKL_arrays;
+    auto& f = hkl_file_state;
+    auto& rq = hkl_sort_requests;
+    std::string key = trim_right(key_in);
+    trace("CLASSEMENT (" + key + ")");
+    int n = a.n_ref;
+    bool cell = cell_state.keyword_CELL;
+
+    // 1. Statistics of the list as read.
+    read_list_statistics(key, position);
 
     // 2. Sorting.
-    {
-        std::vector<int> ordered(static_cast<std::size_t>(std::max(n, 1)));
-        auto sort_by = [&](std::vector<float>& z, const char* order) {
-            odx::SORT_Real(z, n, ordered);
-            SORT_ARRAYS(key, order, ordered, z, "out");
-        };
-        if (key == "sort_stl") {
-            hkl_message("  ... Sorting hkl in increasing SinTheta...");
-            sort_by(a.sinTheta_lambda, "+");
-        } else if (key == "sort_d") {
-            hkl_message(" ... Sorting hkl in increasing d_hkl...");
-            sort_by(a.d_hkl, "+");
-            stat_repartition_d_hkl();
-        } else if (key == "sort_theta") {
-            write_screen_and_log("");
-            write_screen_and_log(" ... Sorting hkl in increasing theta...");
-            sort_by(a.Theta_hkl, "+");
-        } else if (key == "sort_int") {
-            hkl_message("  ... Sorting hkl in decreasing intensities ...");
-            sort_by(a.I_, "-");
-            std::copy(a.I_.begin(), a.I_.begin() + n, a.F2.begin());
-        } else if (key == "sort_isig") {
-            hkl_message("  ... Sorting hkl in decreasing intensities/sigma ...");
-            sort_by(a.I_sigma, "-");
-            std::copy(a.I_.begin(), a.I_.begin() + n, a.F2.begin());
-        }
-    }
+    sort_hkl_list(key, n);
 
     // 3. Experimental ranges.
     auto minmax = [&](const std::vector<float>& v) {
@@ -299,9 +326,6 @@ void CLASSEMENT(int position, std::string_view key_in) {
         sort_key && position >= 1 && position <= static_cast<int>(rq.sort.size()) ? &rq.sort[position - 1] : nullptr;
     bool list_kept = sr && sr->out;
     bool list_excluded = !sort_key && rq.shell_out;
-    const char* layout3 = m9x ? "(1X,3I4,2F9.1,F15.5)" : "(1X,3I4,2F8.2,F15.5)";
-    const char* layout_int = m9x ? "(1X,3I4,2F9.1)" : "(1X,3I4,2F8.2)";
-    const char* layout_isig = m9x ? "(1X,3I4,3F9.1)" : "(1X,3I4,3F8.2)";
     int written_count = 0, excluded = 0;
     for (int i = 0; i < n; ++i) {
         float q = quantity ? (*quantity)[i] : a.F2[i] / a.sig_F2[i];
@@ -321,12 +345,7 @@ void CLASSEMENT(int position, std::string_view key_in) {
                     write_screen_and_log(header);
                     write_screen_and_log("");
                 }
-                if (kind <= 2)
-                    write_screen_and_log(rt::format(layout3, a.h[i], a.k[i], a.l[i], a.F2[i], a.sig_F2[i], q));
-                else if (kind == 3)
-                    write_screen_and_log(rt::format(layout_int, a.h[i], a.k[i], a.l[i], a.F2[i], a.sig_F2[i]));
-                else
-                    write_screen_and_log(rt::format(layout_isig, a.h[i], a.k[i], a.l[i], a.F2[i], a.sig_F2[i], q));
+                write_screen_and_log(hkl_row(kind, m9x, i, q));
             }
         } else {
             ++excluded;
@@ -336,12 +355,7 @@ void CLASSEMENT(int position, std::string_view key_in) {
                     write_screen_and_log(excluded_header);
                     write_screen_and_log("");
                 }
-                if (kind <= 2)
-                    write_screen_and_log(rt::format(layout3, a.h[i], a.k[i], a.l[i], a.F2[i], a.sig_F2[i], q));
-                else if (kind == 3)
-                    write_screen_and_log(rt::format(layout_int, a.h[i], a.k[i], a.l[i], a.F2[i], a.sig_F2[i]));
-                else
-                    write_screen_and_log(rt::format(layout_isig, a.h[i], a.k[i], a.l[i], a.F2[i], a.sig_F2[i], q));
+                write_screen_and_log(hkl_row(kind, m9x, i, q));
             }
         }
     }

@@ -29,65 +29,9 @@ void empty_line() { write_screen_and_log(""); }
 
 std::string upper_left(const std::string& s) { return odx::Upper_Case(adjust_left(s)); }
 
-}  // namespace
-
-void read_INS_input_file(const std::string& file_name, std::string_view mode_in) {
-    trace("read_INS_input_file");
-    std::string mode = trim_right(mode_in);
-    bool listing = mode != "NO_OUT";
-    bool cell_only = mode == "CELL";
-    bool show = listing && screen_output;
-    std::string name = trim_right(file_name);
-    if (name.size() >= 4 && odx::Upper_Case(name.substr(name.size() - 4)) == ".HKL") {
-        write_spaced_message("  !! .hkl file is not comptabible with READ_INS keyword !! ");
-        return;
-    }
-    // The lines before END (all of them with Q_PEAKS), cut to 80 characters.
-    std::vector<std::string> lines;
-    constexpr int unit = 22;
-    if (rt::open_read(unit, name).ok()) {
-        std::string line;
-        while (rt::read_record(unit, line).ok()) {
-            if (!shelx_state.Q_peaks && upper_left(line).rfind("END", 0) == 0) break;
-            lines.push_back(line.substr(0, std::min<std::size_t>(80, line.size())));
-        }
-        rt::close(unit);
-    }
-    if (lines.empty()) {
-        write_screen_and_log(" >>> " + name + " is empty !");
-        write_screen_and_log(" > No lines can be read. Program will be stopped");
-        rt::stop_program(1);
-    }
-    const int last = static_cast<int>(lines.size());
-    int counter = 1;
-    auto& beam = beam_state;
-    auto& cell = cell_state;
-    odx::Read_SHELX_Title(lines, counter, last, beam.main_title);
-    if (show) {
-        write_screen_and_log(" ");
-        write_screen_and_log("  . TITL: " + trim_right(beam.main_title));
-    }
-    std::array<float, 6> values{}, sigmas{};
-    float wave = beam.wavelength;
-    int z = 0;
-    odx::Read_SHELX_Cell(lines, counter, last, values, &sigmas, &wave, &z);
-    if (z == 0) z = 1;
-    cell.cell_parameters = values;
-    cell.cell_esd = sigmas;
-    beam.wavelength = wave;
-    beam.keyword_WAVE = true;
-    shelx_state.Z_unit = z;
-    create_cell_type();
-    if (cell.cell_volume < 0.1f) volume_calculation(false);
-    cell.keyword_CELL = true;
-    if (cell_only) return;
-    if (show) {
-        write_screen_and_log(" ");
-        write_screen_and_log("  . CELL: " + rt::format("(6F10.4)", values));
-        write_screen_and_log(std::string(10, ' ') + rt::format("(6F10.4)", sigmas));
-        write_screen_and_log("  . WAVE: " + rt::format("(F10.5)", wave));
-        write_screen_and_log("  . Z:    " + rt::format("(I3)", z));
-    }
+// LATT and SYMM: the operators with the inversion and centring ones, their parts and
+// matrices, and the space group they generate.
+void read_latt_and_symm(const std::vector<std::string>& lines, int& counter, int last, bool show) {
     int L = 1;
     odx::Read_SHELX_Latt(lines, counter, last, L);
     int n_symm = 0;
@@ -169,6 +113,92 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
             write_screen_and_log("     >> Unknown space group !!");
         }
     }
+}
+
+// Crystal dimensions of a SIZE card.
+void read_crystal_size(const std::string& name, int unit) {
+    auto& sh = shelx_state;
+    if (rt::open_read(unit, name).ok()) {
+        std::string line;
+        while (rt::read_record(unit, line).ok()) {
+            std::string l = upper_left(line);
+            if (l.empty() || l[0] == '!' || l[0] == '#') continue;
+            if (l.rfind("SIZE", 0) == 0) {
+                std::array<float, 3> d{};
+                if (!rt::read_list_from(l.substr(4), d[0], d[1], d[2]).ok()) {
+                    write_spaced_message("   >> Error reading file at line: SIZE !");
+                    break;
+                }
+                sh.crystal_size = d;
+                sh.keyword_SIZE = true;
+            }
+        }
+        rt::close(unit);
+    }
+}
+
+}  // namespace
+
+void read_INS_input_file(const std::string& file_name, std::string_view mode_in) {
+    trace("read_INS_input_file");
+    std::string mode = trim_right(mode_in);
+    bool listing = mode != "NO_OUT";
+    bool cell_only = mode == "CELL";
+    bool show = listing && screen_output;
+    std::string name = trim_right(file_name);
+    if (name.size() >= 4 && odx::Upper_Case(name.substr(name.size() - 4)) == ".HKL") {
+        write_spaced_message("  !! .hkl file is not comptabible with READ_INS keyword !! ");
+        return;
+    }
+    // The lines before END (all of them with Q_PEAKS), cut to 80 characters.
+    std::vector<std::string> lines;
+    constexpr int unit = 22;
+    if (rt::open_read(unit, name).ok()) {
+        std::string line;
+        while (rt::read_record(unit, line).ok()) {
+            if (!shelx_state.Q_peaks && upper_left(line).rfind("END", 0) == 0) break;
+            lines.push_back(line.substr(0, std::min<std::size_t>(80, line.size())));
+        }
+        rt::close(unit);
+    }
+    if (lines.empty()) {
+        write_screen_and_log(" >>> " + name + " is empty !");
+        write_screen_and_log(" > No lines can be read. Program will be stopped");
+        rt::stop_program(1);
+    }
+    const int last = static_cast<int>(lines.size());
+    int counter = 1;
+    auto& beam = beam_state;
+    auto& cell = cell_state;
+    odx::Read_SHELX_Title(lines, counter, last, beam.main_title);
+    if (show) {
+        write_screen_and_log(" ");
+        write_screen_and_log("  . TITL: " + trim_right(beam.main_title));
+    }
+    std::array<float, 6> values{}, sigmas{};
+    float wave = beam.wavelength;
+    int z = 0;
+    odx::Read_SHELX_Cell(lines, counter, last, values, &sigmas, &wave, &z);
+    if (z == 0) z = 1;
+    cell.cell_parameters = values;
+    cell.cell_esd = sigmas;
+    beam.wavelength = wave;
+    beam.keyword_WAVE = true;
+    shelx_state.Z_unit = z;
+    create_cell_type();
+    if (cell.cell_volume < 0.1f) volume_calculation(false);
+    cell.keyword_CELL = true;
+    if (cell_only) return;
+    if (show) {
+        write_screen_and_log(" ");
+        write_screen_and_log("  . CELL: " + rt::format("(6F10.4)", values));
+        write_screen_and_log(std::string(10, ' ') + rt::format("(6F10.4)", sigmas));
+        write_screen_and_log("  . WAVE: " + rt::format("(F10.5)", wave));
+        write_screen_and_log("  . Z:    " + rt::format("(I3)", z));
+    }
+    read_latt_and_symm(lines, counter, last, show);
+    auto& sh = shelx_state;
+    auto& s = space_group_state;
     int n_species = 0;
     std::vector<std::string> sfac;
     std::vector<float> unit_numbers;
@@ -251,24 +281,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
         for (std::size_t j = 0; j < A.size(); ++j) A[j].Label = labels[j].substr(0, 8);
         sh.atoms = atoms;
     }
-    // Crystal dimensions of a SIZE card.
-    if (rt::open_read(unit, name).ok()) {
-        std::string line;
-        while (rt::read_record(unit, line).ok()) {
-            std::string l = upper_left(line);
-            if (l.empty() || l[0] == '!' || l[0] == '#') continue;
-            if (l.rfind("SIZE", 0) == 0) {
-                std::array<float, 3> d{};
-                if (!rt::read_list_from(l.substr(4), d[0], d[1], d[2]).ok()) {
-                    write_spaced_message("   >> Error reading file at line: SIZE !");
-                    break;
-                }
-                sh.crystal_size = d;
-                sh.keyword_SIZE = true;
-            }
-        }
-        rt::close(unit);
-    }
+    read_crystal_size(name, unit);
 }
 
 void read_INS_SHELX_lines() {
