@@ -18,6 +18,8 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev zlib1
 packages+=(ghostscript librsvg2-bin python3-ezdxf python3-pil python3-numpy python3-contourpy)
 # xdotool gives the kit's FLTK tests real X input (clicks and keys) under Xvfb.
 packages+=(xdotool)
+# Universal Ctags gives tools/long_functions.py the extents of the product's functions.
+packages+=(universal-ctags)
 # The fuzz drivers need clang and libFuzzer (with its sanitizer run times) and python3
 # for their seed corpora; the other presets build with g++ alone.
 if [ "$preset" = fuzz ]; then
