@@ -677,6 +677,58 @@ end
     WDialogUnload();
 }
 
+// A quick drag (one xdotool call: the press, the moves and the release read by FLTK in
+// one go, while the program was busy after the press) reaches the release's place with
+// the button held, however many steps it took; a slow one comes as before.
+TEST(ShownFltkSession, AQuickDragOverAPictureFieldReachesTheReleaseWithTheButtonHeld) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    if (!odx_test::tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(R"res(
+dialog 551 "Quick viewer"
+  picture 5511 width 260 height 180
+end
+)res"));
+    WDialogLoad(551);
+    WDialogPlace(DialogAt, 140, 110);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Quick viewer");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    pump(0.3);
+    const Field_State* f = model().dialogs[551].field(5511);
+    const int x0 = w->x_root() + f->t.x + 20, y0 = w->y_root() + f->t.y + 30;
+    auto at = [&](int dx, int dy) { return std::to_string(x0 + dx) + " " + std::to_string(y0 + dy); };
+    const std::string steps[] = {"mousemove " + at(150, 40),
+                                 "mousemove " + at(30, 10) + " mousemove " + at(60, 20) + " mousemove " + at(150, 40)};
+    for (const std::string& moves : steps) {
+        ASSERT_TRUE(xdotool("mousemove --sync " + at(0, 0)));
+        pump(0.2);
+        model().queue.clear();
+        // FLTK reads the rest of the drag at once, as after a long redraw of the program.
+        ASSERT_TRUE(xdotool("mousedown 1"));
+        for (int i = 0; i < 20 && model().queue.empty(); ++i) Fl::wait(0.05);
+        ASSERT_TRUE(xdotool(moves + " mouseup 1"));
+        pump(0.3);
+        std::vector<Queued_Message> got(model().queue.begin(), model().queue.end());
+        ASSERT_FALSE(got.empty()) << moves;
+        EXPECT_EQ(got.front().type, MouseButDown) << moves;
+        const auto up = std::find_if(got.begin(), got.end(), [](const Queued_Message& q) { return q.type == MouseButUp; });
+        ASSERT_NE(up, got.end()) << moves;
+        EXPECT_EQ(up->message.x, 170) << moves;
+        EXPECT_EQ(up->message.y, 70) << moves;
+        // The last move before the release is at the release's place, the button held.
+        const auto last_move = std::find_if(std::make_reverse_iterator(up), got.rend(),
+                                            [](const Queued_Message& q) { return q.type == MouseMove; });
+        ASSERT_NE(last_move, got.rend()) << moves << ": no move before the release";
+        EXPECT_EQ(last_move->message.x, 170) << moves;
+        EXPECT_EQ(last_move->message.y, 70) << moves;
+        EXPECT_TRUE(last_move->message.value2 & LeftButtonHeld) << moves;
+    }
+    WDialogUnload();
+}
+
 // A message box: lines joined by carriage returns are lines; Enter presses the default.
 struct Box_Look {
     std::string text;

@@ -89,6 +89,13 @@ void show_raster(const Raster& r, int x, int y, int w, int h, std::vector<unsign
     fl_draw_image(rgb.data(), x, y, cw, ch, 3);
 }
 
+// Where the last press or drag over a widget was reported.
+struct Pointer_Seen {
+    const Fl_Widget* on = nullptr;
+    int x = 0, y = 0;
+};
+Pointer_Seen pointer_seen;
+
 // The pointer over a drawing surface or a picture field as messages of the window win,
 // in pixels of the widget: true when the event was one.
 bool pointer_event(int win, Fl_Widget* on, int event) {
@@ -108,9 +115,22 @@ bool pointer_event(int win, Fl_Widget* on, int event) {
         case FL_PUSH:
             m.value1 = Fl::event_button();
             post_message(MouseButDown, m);
+            pointer_seen = {on, m.x, m.y};
             return true;
         case FL_RELEASE:
             m.value1 = Fl::event_button();
+            // FLTK folds the motions that it reads in one go with the release into one move
+            // sent after it: a quick drag came as a press and a release only. The way to the
+            // release is a move with the button still held, as a slower drag gives it.
+            if (pointer_seen.on == on && (pointer_seen.x != m.x || pointer_seen.y != m.y)) {
+                Win_Message moved = m;
+                moved.value1 = 0;
+                const int b = Fl::event_button();
+                moved.value2 |= b == FL_LEFT_MOUSE ? LeftButtonHeld : b == FL_MIDDLE_MOUSE ? MiddleButtonHeld
+                                                                     : b == FL_RIGHT_MOUSE ? RightButtonHeld : 0;
+                post_message(MouseMove, moved);
+            }
+            pointer_seen = {};
             post_message(MouseButUp, m);
             return true;
         case FL_MOUSEWHEEL:
@@ -121,6 +141,7 @@ bool pointer_event(int win, Fl_Widget* on, int event) {
         case FL_DRAG:
         case FL_MOVE:
             post_message(MouseMove, m);
+            if (event == FL_DRAG && pointer_seen.on == on) pointer_seen = {on, m.x, m.y};
             return true;
         case FL_ENTER:
         case FL_LEAVE: return true;
