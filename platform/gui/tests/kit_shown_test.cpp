@@ -26,6 +26,8 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_File_Browser.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Input_Choice.H>
 #include <FL/Fl_Light_Button.H>
@@ -917,6 +919,72 @@ TEST(ShownFltkSession, ANameTypedIntoTheSaveDialogComesBackAsTyped) {
         EXPECT_TRUE(t.typed);
         EXPECT_EQ(chosen, c.chosen) << c.typed;
     }
+}
+
+// What an open file dialog shows: the name field and the listed items.
+struct Chooser_Look {
+    std::string title, name;
+    std::vector<std::string> items;
+    bool seen = false;
+};
+
+template <class T>
+T* first_of(Fl_Group* g) {
+    for (int i = 0; i < g->children(); ++i) {
+        if (auto* f = dynamic_cast<T*>(g->child(i))) return f;
+        if (Fl_Group* in = g->child(i)->as_group())
+            if (T* f = first_of<T>(in)) return f;
+    }
+    return nullptr;
+}
+
+void look_at_chooser(void* data) {
+    auto* look = static_cast<Chooser_Look*>(data);
+    Fl_Window* w = window_titled(look->title);
+    if (!w || !w->shown()) {
+        Fl::repeat_timeout(0.1, look_at_chooser, data);
+        return;
+    }
+    pump(0.2);
+    if (auto* in = first_of<Fl_File_Input>(w)) look->name = in->value() ? in->value() : "";
+    if (auto* b = first_of<Fl_File_Browser>(w))
+        for (int i = 1; i <= b->size(); ++i) look->items.push_back(b->text(i) ? b->text(i) : "");
+    look->seen = true;
+    w->hide();  // no choice: the dialog is cancelled
+}
+
+// An open dialog given "<folder>/*.pcr", "*.pcr" or nothing opens in that folder (or the
+// current one) with no name, and lists the files of its filter there; one given a file
+// opens at that file.
+TEST(ShownFltkSession, AnOpenDialogStartsInItsFolderWithNoNameAndTheFilterApplied) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    const fs::path folder = fs::current_path() / "open_start";
+    fs::create_directories(folder / "inner");
+    std::ofstream(folder / "garnet.pcr") << "x\n";
+    std::ofstream(folder / "garnet.raw") << "x\n";
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    const std::string f = folder.string();
+    const struct {
+        std::string given, name;
+    } cases[] = {{f + "/*.pcr", f + "/"}, {"*.pcr", f + "/"}, {"", f + "/"}, {f + "/garnet.pcr", f + "/garnet.pcr"}};
+    for (const auto& c : cases) {
+        Chooser_Look look;
+        look.title = "Korvane Files (PCR)";
+        Fl::add_timeout(0.3, look_at_chooser, &look);
+        std::string name = c.given;
+        WSelectFile("Korvane Input File|*.pcr|", LoadDialog | MustExist, name, "Korvane Files (PCR)");
+        Fl::remove_timeout(look_at_chooser, &look);
+        ASSERT_TRUE(look.seen) << c.given;
+        EXPECT_EQ(look.name, c.name) << c.given;
+        EXPECT_NE(std::find(look.items.begin(), look.items.end(), "garnet.pcr"), look.items.end()) << c.given;
+        EXPECT_NE(std::find(look.items.begin(), look.items.end(), "inner/"), look.items.end()) << c.given;
+        EXPECT_EQ(std::find(look.items.begin(), look.items.end(), "garnet.raw"), look.items.end()) << c.given;
+        EXPECT_EQ(std::find(look.items.begin(), look.items.end(), "/proc/"), look.items.end()) << c.given;
+    }
+    fs::current_path(before);
 }
 
 // A viewer of a file (an editor child opened without a place) is a window of its own: the

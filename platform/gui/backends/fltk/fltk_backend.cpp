@@ -19,6 +19,7 @@
 #include "gui/core/kit_base.h"
 #include "gui/dialogs/kit_dialogs.h"
 #include "gui/dialogs/kit_fields.h"
+#include "gui/dialogs/kit_file_dialog.h"
 #include "gui/dialogs/kit_spinner.h"
 #include "gui/dialogs/kit_common.h"
 #include "gui/windows/kit_main_window.h"
@@ -2009,7 +2010,15 @@ bool fltk_select_file(const File_Request& q, std::string& chosen) {
                : (q.flags & MultiFile)  ? Fl_File_Chooser::MULTI
                                         : Fl_File_Chooser::SINGLE;
     const std::string pattern = q.directory ? std::string("*") : chooser_pattern(q.filter);
-    const std::string start = q.start.find_first_not_of(' ') == std::string::npos ? std::string(".") : q.start;
+    // A file dialog opens in a folder with the name (none for a pattern such as "*.pcr",
+    // which the filter shows); FLTK's name field holds the folder before it.
+    std::string start = q.start.find_first_not_of(' ') == std::string::npos ? std::string(".") : q.start;
+    std::string start_name;
+    if (!q.directory) {
+        const File_Dialog_Start at = file_dialog_start(q.start);
+        start = at.folder + (at.folder.ends_with('/') ? "" : "/");
+        start_name = at.name;
+    }
     // A folder chooser names what it asks for (FLTK's texts are static: set for this dialog).
     struct Labels {
         const char* name = Fl_File_Chooser::filename_label;
@@ -2026,6 +2035,7 @@ bool fltk_select_file(const File_Request& q, std::string& chosen) {
     Fl_File_Chooser chooser(start.c_str(), pattern.c_str(), type, q.title.c_str());
     chooser.preview(0);
     if (q.filter_index > 0) chooser.filter_value(q.filter_index);
+    if (!start_name.empty()) chooser.value((start + start_name).c_str());
     Typed_Name typed;
     if (Fl_File_Input* name = chooser.newButton->window() ? name_field(chooser.newButton->window()) : nullptr) {
         typed = Typed_Name{name->callback(), name->user_data(), &chooser};
