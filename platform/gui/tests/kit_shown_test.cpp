@@ -964,7 +964,11 @@ TEST(ShownFltkSession, AnOpenDialogStartsInItsFolderWithNoNameAndTheFilterApplie
     fs::create_directories(folder / "inner");
     std::ofstream(folder / "garnet.pcr") << "x\n";
     std::ofstream(folder / "garnet.raw") << "x\n";
-    const fs::path before = fs::current_path();
+    // The session's folder comes back however the test ends.
+    struct Back_Home {
+        fs::path was = fs::current_path();
+        ~Back_Home() { fs::current_path(was); }
+    } back_home;
     fs::current_path(folder);
     const std::string f = folder.string();
     const struct {
@@ -984,7 +988,6 @@ TEST(ShownFltkSession, AnOpenDialogStartsInItsFolderWithNoNameAndTheFilterApplie
         EXPECT_EQ(std::find(look.items.begin(), look.items.end(), "garnet.raw"), look.items.end()) << c.given;
         EXPECT_EQ(std::find(look.items.begin(), look.items.end(), "/proc/"), look.items.end()) << c.given;
     }
-    fs::current_path(before);
 }
 
 // A viewer of a file (an editor child opened without a place) is a window of its own: the
