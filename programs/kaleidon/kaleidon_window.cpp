@@ -180,6 +180,24 @@ void read_with_view(const std::string& name) {
     report_scene_error();
 }
 
+// The pointer of a drag at (x, y): the view turns, zooms or pans by the way from the
+// previous place.
+void drag_to(int x, int y) {
+    if (x == Last_X && y == Last_Y) return;
+    if (Mouse_Mode == 1) {
+        const Vec3 p1 = Trackball_Point(x, y, View_Width, View_Height);
+        View_Quaternion = Quaternion_Product(Trackball_Rotation(Trackball_Start, p1), View_Quaternion);
+        View_Matrix = Quaternion_To_Matrix(View_Quaternion);
+        Trackball_Start = p1;
+    } else if (Mouse_Mode == 2) {
+        Zoom_Factor *= y > Last_Y ? 1.05f : 0.95f;
+    } else {
+        Pan_View(Last_X, Last_Y, x, y);
+    }
+    Last_X = x;
+    Last_Y = y;
+}
+
 }  // namespace
 
 std::string Command_Line_File(const std::string& argument) {
@@ -426,6 +444,8 @@ int Kaleidon_Main(int argc, char** argv) {
                 }
                 break;
             case gui::MouseButDown:
+                // The wheel's notches come as presses of their own: no drag starts.
+                if (m.value1 == gui::WheelUp || m.value1 == gui::WheelDown) break;
                 Lower_Shape_Quality();
                 Last_X = m.x;
                 Last_Y = m.y;
@@ -433,24 +453,14 @@ int Kaleidon_Main(int argc, char** argv) {
                 Dragging = true;
                 break;
             case gui::MouseButUp:
+                if (!Dragging) break;
+                // A quick drag may bring no move at all: the release's place ends it.
+                drag_to(m.x, m.y);
                 Dragging = false;
                 Restore_Shape_Quality();
                 break;
             case gui::MouseMove:
-                if (!Dragging) break;
-                if (Mouse_Mode == 1) {
-                    const Vec3 p1 = Trackball_Point(m.x, m.y, View_Width, View_Height);
-                    View_Quaternion = Quaternion_Product(Trackball_Rotation(Trackball_Start, p1), View_Quaternion);
-                    View_Matrix = Quaternion_To_Matrix(View_Quaternion);
-                    Trackball_Start = p1;
-                } else if (Mouse_Mode == 2) {
-                    Zoom_Factor *= m.y > Last_Y ? 1.05f : 0.95f;
-                    Last_Y = m.y;
-                } else {
-                    Pan_View(Last_X, Last_Y, m.x, m.y);
-                    Last_X = m.x;
-                    Last_Y = m.y;
-                }
+                if (Dragging) drag_to(m.x, m.y);
                 break;
             case gui::Resize:
             case gui::Expose:

@@ -55,6 +55,30 @@ int matching_filter(const char* filter, const char* file) {
     return -1;
 }
 
+File_Dialog_Start file_dialog_start(const std::string& given) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path here = fs::current_path(ec);
+    if (ec) here = "/";
+    const std::size_t first = given.find_first_not_of(' '), last = given.find_last_not_of(' ');
+    const std::string g = first == std::string::npos ? std::string() : given.substr(first, last - first + 1);
+    // A folder without the "/" at its end (the root keeps its own).
+    auto folder_text = [](const fs::path& p) {
+        std::string t = p.lexically_normal().string();
+        while (t.size() > 1 && t.back() == '/') t.pop_back();
+        return t;
+    };
+    if (g.empty()) return {folder_text(here), ""};
+    const fs::path p = fs::path(g).is_absolute() ? fs::path(g) : here / g;
+    if (fs::is_directory(p, ec)) return {folder_text(p), ""};
+    if (g.back() == '/') return {folder_text(here), ""};
+    std::string name = p.filename().string();
+    fs::path folder = p.parent_path();
+    if (!fs::is_directory(folder, ec)) folder = here;
+    if (name.find_first_of("*?[") != std::string::npos) name.clear();
+    return {folder_text(folder), name};
+}
+
 namespace detail {
 
 void before_file_dialog(File_Request& q, int& chosen_filter) {

@@ -10,6 +10,8 @@
 //                   patterns match the chosen name as the one used.
 // Journal: WSelectFile ... shown=<n> used=<n> (0-based filter indices, with RememberFilter).
 
+#include <string>
+
 namespace gui {
 
 inline constexpr int PromptOn = 32;
@@ -19,5 +21,15 @@ inline constexpr int RememberFilter = 128;
 // The index (0-based) of the first filter of a filter text "desc|patterns|..." whose
 // patterns match the file's name, -1 for none.
 int matching_filter(const char* filter, const char* file);
+
+// Where a file dialog opens for the name a program gives it: the folder (a full path) and
+// the text of its name field. A blank name opens the current folder; a folder, or a name
+// ending in "/", opens that folder with no name; a name whose last part holds wildcards
+// ("*.pcr", "/data/*.pcr") opens its folder with no name, the dialog's filter choosing the
+// files; a name in a folder that does not exist opens the current folder with that name.
+struct File_Dialog_Start {
+    std::string folder, name;
+};
+File_Dialog_Start file_dialog_start(const std::string& given);
 
 }  // namespace gui

@@ -625,6 +625,37 @@ std::vector<std::string> file_dialog_session(const std::string& folder) {
     return lines;
 }
 
+// Where a file dialog opens for the name a program gives: a pattern or a folder opens
+// that folder with no name, a blank name the current folder; the root stays "/".
+TEST(FileDialog, APatternOrAFolderOpensThatFolderWithNoName) {
+    namespace fs = std::filesystem;
+    const fs::path here = fs::current_path() / "dialog_start";
+    fs::create_directories(here / "sub");
+    const fs::path before = fs::current_path();
+    fs::current_path(here);
+    const std::string h = here.string();
+    const struct {
+        std::string given, folder, name;
+    } cases[] = {{"", h, ""},
+                 {"   ", h, ""},
+                 {"*.pcr", h, ""},
+                 {"/*.pcr", "/", ""},
+                 {h + "/*.pcr", h, ""},
+                 {h + "/sub/", h + "/sub", ""},
+                 {h + "/sub", h + "/sub", ""},
+                 {"sub/*.p?r", h + "/sub", ""},
+                 {h + "/sub/new1.pcr", h + "/sub", "new1.pcr"},
+                 {"new1.pcr", h, "new1.pcr"},
+                 {h + "/none/new1.pcr", h, "new1.pcr"},
+                 {h + "/none/", h, ""}};
+    for (const auto& c : cases) {
+        const File_Dialog_Start at = file_dialog_start(c.given);
+        EXPECT_EQ(at.folder, c.folder) << "[" << c.given << "]";
+        EXPECT_EQ(at.name, c.name) << "[" << c.given << "]";
+    }
+    fs::current_path(before);
+}
+
 TEST(FileDialog, TheOverwriteQuestionTheFolderAndTheRememberedFilter) {
     const std::string folder = (std::filesystem::current_path() / "file_dialog_headless").string();
     const std::vector<std::string> lines = file_dialog_session(folder);

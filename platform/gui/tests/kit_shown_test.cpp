@@ -26,6 +26,8 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_File_Browser.H>
+#include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Input_Choice.H>
 #include <FL/Fl_Light_Button.H>
@@ -677,6 +679,58 @@ end
     WDialogUnload();
 }
 
+// A quick drag (one xdotool call: the press, the moves and the release read by FLTK in
+// one go, while the program was busy after the press) reaches the release's place with
+// the button held, however many steps it took; a slow one comes as before.
+TEST(ShownFltkSession, AQuickDragOverAPictureFieldReachesTheReleaseWithTheButtonHeld) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    if (!odx_test::tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(R"res(
+dialog 551 "Quick viewer"
+  picture 5511 width 260 height 180
+end
+)res"));
+    WDialogLoad(551);
+    WDialogPlace(DialogAt, 140, 110);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Quick viewer");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    pump(0.3);
+    const Field_State* f = model().dialogs[551].field(5511);
+    const int x0 = w->x_root() + f->t.x + 20, y0 = w->y_root() + f->t.y + 30;
+    auto at = [&](int dx, int dy) { return std::to_string(x0 + dx) + " " + std::to_string(y0 + dy); };
+    const std::string steps[] = {"mousemove " + at(150, 40),
+                                 "mousemove " + at(30, 10) + " mousemove " + at(60, 20) + " mousemove " + at(150, 40)};
+    for (const std::string& moves : steps) {
+        ASSERT_TRUE(xdotool("mousemove --sync " + at(0, 0)));
+        pump(0.2);
+        model().queue.clear();
+        // FLTK reads the rest of the drag at once, as after a long redraw of the program.
+        ASSERT_TRUE(xdotool("mousedown 1"));
+        for (int i = 0; i < 20 && model().queue.empty(); ++i) Fl::wait(0.05);
+        ASSERT_TRUE(xdotool(moves + " mouseup 1"));
+        pump(0.3);
+        std::vector<Queued_Message> got(model().queue.begin(), model().queue.end());
+        ASSERT_FALSE(got.empty()) << moves;
+        EXPECT_EQ(got.front().type, MouseButDown) << moves;
+        const auto up = std::find_if(got.begin(), got.end(), [](const Queued_Message& q) { return q.type == MouseButUp; });
+        ASSERT_NE(up, got.end()) << moves;
+        EXPECT_EQ(up->message.x, 170) << moves;
+        EXPECT_EQ(up->message.y, 70) << moves;
+        // The last move before the release is at the release's place, the button held.
+        const auto last_move = std::find_if(std::make_reverse_iterator(up), got.rend(),
+                                            [](const Queued_Message& q) { return q.type == MouseMove; });
+        ASSERT_NE(last_move, got.rend()) << moves << ": no move before the release";
+        EXPECT_EQ(last_move->message.x, 170) << moves;
+        EXPECT_EQ(last_move->message.y, 70) << moves;
+        EXPECT_TRUE(last_move->message.value2 & LeftButtonHeld) << moves;
+    }
+    WDialogUnload();
+}
+
 // A message box: lines joined by carriage returns are lines; Enter presses the default.
 struct Box_Look {
     std::string text;
@@ -864,6 +918,75 @@ TEST(ShownFltkSession, ANameTypedIntoTheSaveDialogComesBackAsTyped) {
         Fl::remove_timeout(type_a_name, &t);
         EXPECT_TRUE(t.typed);
         EXPECT_EQ(chosen, c.chosen) << c.typed;
+    }
+}
+
+// What an open file dialog shows: the name field and the listed items.
+struct Chooser_Look {
+    std::string title, name;
+    std::vector<std::string> items;
+    bool seen = false;
+};
+
+template <class T>
+T* first_of(Fl_Group* g) {
+    for (int i = 0; i < g->children(); ++i) {
+        if (auto* f = dynamic_cast<T*>(g->child(i))) return f;
+        if (Fl_Group* in = g->child(i)->as_group())
+            if (T* f = first_of<T>(in)) return f;
+    }
+    return nullptr;
+}
+
+void look_at_chooser(void* data) {
+    auto* look = static_cast<Chooser_Look*>(data);
+    Fl_Window* w = window_titled(look->title);
+    if (!w || !w->shown()) {
+        Fl::repeat_timeout(0.1, look_at_chooser, data);
+        return;
+    }
+    pump(0.2);
+    if (auto* in = first_of<Fl_File_Input>(w)) look->name = in->value() ? in->value() : "";
+    if (auto* b = first_of<Fl_File_Browser>(w))
+        for (int i = 1; i <= b->size(); ++i) look->items.push_back(b->text(i) ? b->text(i) : "");
+    look->seen = true;
+    w->hide();  // no choice: the dialog is cancelled
+}
+
+// An open dialog given "<folder>/*.pcr", "*.pcr" or nothing opens in that folder (or the
+// current one) with no name, and lists the files of its filter there; one given a file
+// opens at that file.
+TEST(ShownFltkSession, AnOpenDialogStartsInItsFolderWithNoNameAndTheFilterApplied) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    const fs::path folder = fs::current_path() / "open_start";
+    fs::create_directories(folder / "inner");
+    std::ofstream(folder / "garnet.pcr") << "x\n";
+    std::ofstream(folder / "garnet.raw") << "x\n";
+    // The session's folder comes back however the test ends.
+    struct Back_Home {
+        fs::path was = fs::current_path();
+        ~Back_Home() { fs::current_path(was); }
+    } back_home;
+    fs::current_path(folder);
+    const std::string f = folder.string();
+    const struct {
+        std::string given, name;
+    } cases[] = {{f + "/*.pcr", f + "/"}, {"*.pcr", f + "/"}, {"", f + "/"}, {f + "/garnet.pcr", f + "/garnet.pcr"}};
+    for (const auto& c : cases) {
+        Chooser_Look look;
+        look.title = "Korvane Files (PCR)";
+        Fl::add_timeout(0.3, look_at_chooser, &look);
+        std::string name = c.given;
+        WSelectFile("Korvane Input File|*.pcr|", LoadDialog | MustExist, name, "Korvane Files (PCR)");
+        Fl::remove_timeout(look_at_chooser, &look);
+        ASSERT_TRUE(look.seen) << c.given;
+        EXPECT_EQ(look.name, c.name) << c.given;
+        EXPECT_NE(std::find(look.items.begin(), look.items.end(), "garnet.pcr"), look.items.end()) << c.given;
+        EXPECT_NE(std::find(look.items.begin(), look.items.end(), "inner/"), look.items.end()) << c.given;
+        EXPECT_EQ(std::find(look.items.begin(), look.items.end(), "garnet.raw"), look.items.end()) << c.given;
+        EXPECT_EQ(std::find(look.items.begin(), look.items.end(), "/proc/"), look.items.end()) << c.given;
     }
 }
 

@@ -5,6 +5,7 @@
 // laid out without faults.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -217,6 +218,50 @@ TEST_F(KaleidonSession, OpensTurnsByADragSavesAndExportsPictures) {
                                 (dir_ / "picture.png").string() + "' '" + (dir_ / "picture.bmp").string() + "'";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
+}
+
+// The view saved in a viewer file: the ROTAX line's angle and axis.
+std::array<double, 4> saved_turn(const std::vector<std::string>& saved) {
+    std::array<double, 4> t{0, 0, 0, 0};
+    if (saved.size() < 4) return t;
+    std::istringstream rotax(saved[3]);
+    std::string word;
+    rotax >> word >> t[0] >> t[1] >> t[2] >> t[3];
+    return word == "ROTAX" ? t : std::array<double, 4>{0, 0, 0, 0};
+}
+
+// A quick drag may come as a press and a release only, or with one move on the way: the
+// view turns by the whole way to the release, as a slow drag turns it. The same script on
+// FLTK gives the same journal and the same view.
+TEST_F(KaleidonSession, AQuickDragTurnsTheViewByTheWholeWayToTheRelease) {
+    const std::string slow = "mousedown 0 1 300 250\nmousemove 0 320 250 4\nmousemove 0 350 250 4\nmouseup 0 1 350 250\n";
+    const std::string quick = "mousedown 0 1 300 250\nmouseup 0 1 350 250\n";
+    const std::string stepped = "mousedown 0 1 300 250\nmousemove 0 310 250 4\nmouseup 0 1 350 250\n";
+    auto session = [](const std::string& drag) {
+        return "file @/lamno3_nuclear.kvs\ncommand 40003\n" + drag + "file @/saved.kvs\ncommand 40005\ncommand 40007\n";
+    };
+    std::map<std::string, std::array<double, 4>> turns;
+    for (const auto& [name, drag] : {std::pair{"slow", slow}, {"quick", quick}, {"stepped", stepped}}) {
+        use(name);
+        copy("lamno3_nuclear.kvs");
+        ASSERT_EQ(run(session(drag)), 0) << screen_;
+        turns[name] = saved_turn(lines("saved.kvs"));
+    }
+    // A horizontal drag of 50 pixels: a turn about the screen's vertical axis.
+    EXPECT_GT(turns["slow"][0], 5.0);
+    EXPECT_GT(std::fabs(turns["slow"][2]), 0.95);
+    for (const char* name : {"quick", "stepped"})
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(turns[name][i], turns["slow"][i], 0.02) << name << " " << i;
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    use("run");
+    copy("lamno3_nuclear.kvs");
+    ASSERT_EQ(run(session(quick)), 0) << screen_;
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    copy("lamno3_nuclear.kvs");
+    ASSERT_EQ(run(session(quick), "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+    EXPECT_EQ(saved_turn(lines("saved.kvs")), turns["quick"]);
 }
 
 TEST_F(KaleidonSession, SphereCentresOfTheExportedPictureAreTheOrthographicProjection) {

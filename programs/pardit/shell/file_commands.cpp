@@ -151,6 +151,8 @@ std::string Folder_Of(const std::string& path) {
     return s == std::string::npos ? std::string() : path.substr(0, s);
 }
 
+std::string In_Last_Folder(const std::string& name) { return start_folder() + name; }
+
 std::string Code_Of(const std::string& path) {
     const std::string p = ftext::trimmed(path);
     const auto d = p.rfind('.');
@@ -182,7 +184,7 @@ bool Load_Control_File_Command(const std::optional<std::string>& previous_code) 
 }
 
 void Open_Control_File() {
-    std::string name = ftext::trimmed(Editor_Settings.Last_Directory) + Editor_Settings.Separator + "*.pcr";
+    std::string name = In_Last_Folder("*.pcr");
     if (!choose(Pcr_Filter, gui::LoadDialog | gui::MustExist | gui::DirChange, name, Pcr_Title)) return;
     Editor_Settings.Last_Directory = Folder_Of(name);
     const std::string previous = Editor.CODEFIL;

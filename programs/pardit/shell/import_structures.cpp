@@ -314,7 +314,7 @@ void Dialog_Import_SHELX() {
 }
 
 void Dialog_Import_CIF() {
-    std::string name = ftext::trimmed(Editor_Settings.Last_Directory) + Editor_Settings.Separator + "*.cif";
+    std::string name = In_Last_Folder("*.cif");
     if (!choose_file("Crystallographic Input File|*.cif|", name)) return;
     Import_CIF_File();
     Update_Status_Bar();

@@ -63,6 +63,9 @@ bool Load_Control_File_Command(const std::optional<std::string>& previous_code =
 void Check_External_Change();
 // Everything up to (not including) the last separator, and up to the last ".".
 std::string Folder_Of(const std::string& path);
+// The name in the last folder used, or in the current folder when none is kept: the start
+// of a file dialog ("<folder>/*.pcr" or "*.pcr").
+std::string In_Last_Folder(const std::string& name);
 std::string Code_Of(const std::string& path);
 
 // ---- Imports

@@ -127,7 +127,7 @@ void Dialog_Simple_Calculation(bool with_source) {
             gui::WDialogSelect(Template_Dialog);
             gui::WDialogPutString(1370, name);
         } else if (b == 1456) {
-            std::string name = std::string(ftext::trim_right(Editor_Settings.Last_Directory)) + Editor_Settings.Separator + "*.*";
+            std::string name = In_Last_Folder("*.*");
             gui::WSelectFile("Ascii Input File|*.*|", gui::LoadDialog | gui::MustExist | gui::DirChange, name,
                              "Korvane Editor Files");
             if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK) {

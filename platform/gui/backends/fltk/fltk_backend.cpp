@@ -19,6 +19,7 @@
 #include "gui/core/kit_base.h"
 #include "gui/dialogs/kit_dialogs.h"
 #include "gui/dialogs/kit_fields.h"
+#include "gui/dialogs/kit_file_dialog.h"
 #include "gui/dialogs/kit_spinner.h"
 #include "gui/dialogs/kit_common.h"
 #include "gui/windows/kit_main_window.h"
@@ -89,6 +90,13 @@ void show_raster(const Raster& r, int x, int y, int w, int h, std::vector<unsign
     fl_draw_image(rgb.data(), x, y, cw, ch, 3);
 }
 
+// Where the last press or drag over a widget was reported.
+struct Pointer_Seen {
+    const Fl_Widget* on = nullptr;
+    int x = 0, y = 0;
+};
+Pointer_Seen pointer_seen;
+
 // The pointer over a drawing surface or a picture field as messages of the window win,
 // in pixels of the widget: true when the event was one.
 bool pointer_event(int win, Fl_Widget* on, int event) {
@@ -108,9 +116,22 @@ bool pointer_event(int win, Fl_Widget* on, int event) {
         case FL_PUSH:
             m.value1 = Fl::event_button();
             post_message(MouseButDown, m);
+            pointer_seen = {on, m.x, m.y};
             return true;
         case FL_RELEASE:
             m.value1 = Fl::event_button();
+            // FLTK folds the motions that it reads in one go with the release into one move
+            // sent after it: a quick drag came as a press and a release only. The way to the
+            // release is a move with the button still held, as a slower drag gives it.
+            if (pointer_seen.on == on && (pointer_seen.x != m.x || pointer_seen.y != m.y)) {
+                Win_Message moved = m;
+                moved.value1 = 0;
+                const int b = Fl::event_button();
+                moved.value2 |= b == FL_LEFT_MOUSE ? LeftButtonHeld : b == FL_MIDDLE_MOUSE ? MiddleButtonHeld
+                                                                     : b == FL_RIGHT_MOUSE ? RightButtonHeld : 0;
+                post_message(MouseMove, moved);
+            }
+            pointer_seen = {};
             post_message(MouseButUp, m);
             return true;
         case FL_MOUSEWHEEL:
@@ -121,6 +142,7 @@ bool pointer_event(int win, Fl_Widget* on, int event) {
         case FL_DRAG:
         case FL_MOVE:
             post_message(MouseMove, m);
+            if (event == FL_DRAG && pointer_seen.on == on) pointer_seen = {on, m.x, m.y};
             return true;
         case FL_ENTER:
         case FL_LEAVE: return true;
@@ -1988,7 +2010,15 @@ bool fltk_select_file(const File_Request& q, std::string& chosen) {
                : (q.flags & MultiFile)  ? Fl_File_Chooser::MULTI
                                         : Fl_File_Chooser::SINGLE;
     const std::string pattern = q.directory ? std::string("*") : chooser_pattern(q.filter);
-    const std::string start = q.start.find_first_not_of(' ') == std::string::npos ? std::string(".") : q.start;
+    // A file dialog opens in a folder with the name (none for a pattern such as "*.pcr",
+    // which the filter shows); FLTK's name field holds the folder before it.
+    std::string start = q.start.find_first_not_of(' ') == std::string::npos ? std::string(".") : q.start;
+    std::string start_name;
+    if (!q.directory) {
+        const File_Dialog_Start at = file_dialog_start(q.start);
+        start = at.folder + (at.folder.ends_with('/') ? "" : "/");
+        start_name = at.name;
+    }
     // A folder chooser names what it asks for (FLTK's texts are static: set for this dialog).
     struct Labels {
         const char* name = Fl_File_Chooser::filename_label;
@@ -2005,6 +2035,7 @@ bool fltk_select_file(const File_Request& q, std::string& chosen) {
     Fl_File_Chooser chooser(start.c_str(), pattern.c_str(), type, q.title.c_str());
     chooser.preview(0);
     if (q.filter_index > 0) chooser.filter_value(q.filter_index);
+    if (!start_name.empty()) chooser.value((start + start_name).c_str());
     Typed_Name typed;
     if (Fl_File_Input* name = chooser.newButton->window() ? name_field(chooser.newButton->window()) : nullptr) {
         typed = Typed_Name{name->callback(), name->user_data(), &chooser};

@@ -331,6 +331,21 @@ TEST_F(ParditTest, TheMainWindowsCommandsGoOnWhileAViewerIsOpen) {
     expect_same_journal(headless, comparable(journal_, dir_));
 }
 
+// The Open dialog starts in the last folder used, or in the current folder when the
+// settings keep none (never in the root folder), with the pattern of control files.
+TEST_F(ParditTest, TheOpenDialogStartsInTheLastFolderOrTheCurrentOne) {
+    ASSERT_EQ(run(command(cmd_open) + "file cancel\n" + command(cmd_exit)), 0) << screen_;
+    ASSERT_EQ(calls("WSelectFile").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WSelectFile")[0], "name"), "*.pcr");
+    use("kept");
+    fs::create_directories(dir_ / "data");
+    fs::create_directories(dir_ / ".qvt");
+    std::ofstream(dir_ / ".qvt" / "pardit.set") << "  LastDirectory = " << (dir_ / "data").string() << "\n";
+    ASSERT_EQ(run(command(cmd_open) + "file cancel\n" + command(cmd_exit)), 0) << screen_;
+    ASSERT_EQ(calls("WSelectFile").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WSelectFile")[0], "name"), (dir_ / "data" / "*.pcr").string());
+}
+
 TEST_F(ParditTest, UnderXvfbTheFltkBackendRunsTheGarnetSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
