@@ -15,6 +15,7 @@
 #include "profiles/profile_slots.h"
 #include "run/cycle_calculations.h"
 #include "run/cycle_calculations_internal.h"
+#include "run/run_setup.h"
 #include "state/atom_records.h"
 #include "state/engine_threads.h"
 #include "state/pattern_point_arrays.h"
@@ -123,6 +124,24 @@ TEST_F(KeptProfilesTest, GarnetAtomMoveKeepsTheProfilesBits) {
         if (Atom_Records[static_cast<std::size_t>(a)].Atom == "O6") oxygen = a;
     ASSERT_GE(oxygen, 0);
     check(Atom_Records[static_cast<std::size_t>(oxygen)].Atom_Parameter_Table[0]);
+}
+
+// The fast and the pseudo-Voigt routine pairs (the position fixed with the profile).
+TEST_F(KeptProfilesTest, GarnetAtomMoveKeepsTheProfilesBitsOfTheOtherRoutinePairs) {
+    run_plain_pattern("garnet", "garnet", ".raw");
+    if (HasFatalFailure()) return;
+    int oxygen = -1;
+    for (int a = 0; a < NATS && oxygen < 0; ++a)
+        if (Atom_Records[static_cast<std::size_t>(a)].Atom == "O6") oxygen = a;
+    ASSERT_GE(oxygen, 0);
+    // A zero of the phase, which these pairs leave out of the position they fix.
+    Phase_Pattern_Parameters[0][0].Value[slot::Zero_ph - 1] = 0.02f;
+    for (int mode : {5, 10}) {
+        SCOPED_TRACE(testing::Message() << "calculation mode " << mode);
+        Pattern_Modes[0].Calculation_Mode = mode;
+        Prepare_Cycle_Calculations();
+        check(Atom_Records[static_cast<std::size_t>(oxygen)].Atom_Parameter_Table[0]);
+    }
 }
 
 // X-rays of two wavelengths.
