@@ -195,47 +195,6 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         Atom_Sums& a = sums[j];
         Atom_Derivatives& ad = der ? atom_derivatives[j] : unused;
         Nuclear_Sum_Memo::Atom* m = memo && j < memo->Atoms.size() ? &memo->Atoms[j] : nullptr;
-        const auto add_share = [&] {
-            P += a.fw * a.Cr;
-            Q += a.fw * a.Si;
-            V += a.fw * a.Sr;
-            W += a.fw * a.Ci;
-            Tg += a.gw * a.Cr;
-            U += a.gw * a.Si;
-            R += a.gw * a.Sr;
-            S += a.gw * a.Ci;
-        };
-        // An isotropic point atom without derivatives made from the same bits as at the
-        // last calculation of this reflection takes its share as then.
-        const bool whole = m != nullptr && !der && !at.Anisotropic && !at.Use_Table && at.Species != nullptr &&
-                           at.Object == 0 && at.Oriented == nullptr && at.Sash == nullptr;
-        std::array<std::uint32_t, 22> whole_key;
-        if (whole) {
-            const Chemical_Species& sp = *at.Species;
-            whole_key[0] = std::bit_cast<std::uint32_t>(s2);
-            for (int c = 0; c < 3; ++c) whole_key[static_cast<std::size_t>(1 + c)] = std::bit_cast<std::uint32_t>(at.x[c]);
-            whole_key[4] = std::bit_cast<std::uint32_t>(at.Biso);
-            whole_key[5] = std::bit_cast<std::uint32_t>(at.Occ);
-            whole_key[6] = static_cast<std::uint32_t>(at.In);
-            whole_key[7] = static_cast<std::uint32_t>(at.Fin);
-            whole_key[8] = phase.Electrons ? 1u : 0u;
-            for (int c = 0; c < 9; ++c) whole_key[static_cast<std::size_t>(9 + c)] = std::bit_cast<std::uint32_t>(sp.Form[c]);
-            whole_key[18] = std::bit_cast<std::uint32_t>(sp.Form[10]);
-            whole_key[19] = std::bit_cast<std::uint32_t>(sp.Dfp);
-            whole_key[20] = std::bit_cast<std::uint32_t>(sp.Dfpp);
-            whole_key[21] = static_cast<std::uint32_t>(nops);
-            if (m->Whole_Valid && same_bits(m->Whole_Key, whole_key)) {
-                a.Tiso = m->Whole_Tiso;
-                a.Cr = m->Whole_Cr;
-                a.Sr = m->Whole_Sr;
-                a.fo = m->Whole_fo;
-                a.go = m->Whole_go;
-                a.fw = m->Whole_fw;
-                a.gw = m->Whole_gw;
-                add_share();
-                continue;
-            }
-        }
         if (at.Anisotropic) {
             a.Tiso = 1.0f;
         } else if (m != nullptr) {
@@ -455,18 +414,14 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         a.go = g * a.Tiso;
         a.fw = a.fo * at.Occ;
         a.gw = a.go * at.Occ;
-        add_share();
-        if (whole) {
-            m->Whole_Valid = true;
-            m->Whole_Key = whole_key;
-            m->Whole_Tiso = a.Tiso;
-            m->Whole_Cr = a.Cr;
-            m->Whole_Sr = a.Sr;
-            m->Whole_fo = a.fo;
-            m->Whole_go = a.go;
-            m->Whole_fw = a.fw;
-            m->Whole_gw = a.gw;
-        }
+        P += a.fw * a.Cr;
+        Q += a.fw * a.Si;
+        V += a.fw * a.Sr;
+        W += a.fw * a.Ci;
+        Tg += a.gw * a.Cr;
+        U += a.gw * a.Si;
+        R += a.gw * a.Sr;
+        S += a.gw * a.Ci;
     }
 
     float A = P - Q - R - S;

@@ -88,13 +88,6 @@ struct Nuclear_Sum_Memo {
         std::array<std::uint32_t, 2> Tiso_Key{};    // s2, Biso
         std::array<std::uint32_t, 9> Gauss_Key{};   // s2, the eight coefficients
         float Tiso = 1.0f, Gauss = 0.0f;
-        // An isotropic point atom of a tabulated Gaussian species without derivatives: its
-        // whole share (weights and sums) with the bits of all it is made from (s2, x, Biso,
-        // Occ, the operator range, the electron switch, the species' coefficients, f', f'').
-        bool Whole_Valid = false;
-        std::array<std::uint32_t, 22> Whole_Key{};
-        float Whole_fo = 0.0f, Whole_go = 0.0f, Whole_fw = 0.0f, Whole_gw = 0.0f;
-        float Whole_Cr = 0.0f, Whole_Sr = 0.0f, Whole_Tiso = 1.0f;
     };
     std::array<std::uint32_t, 7> Key{};   // of the caller: phase, operators, centring, h k l
     std::vector<Atom> Atoms;
