@@ -137,7 +137,8 @@ float Intensity_Factor(const Pattern_Record& pat, const Intensity_Correction_Rec
 
 void Reflection_Intensity_Factor(int phase, int pattern, float u, float sint, float cost, float x, float& factor,
                                  int iw) {
-    std::vector<float> rmua(static_cast<std::size_t>(phase > 0 ? phase : 0));
+    thread_local std::vector<float> rmua;   // made for every reflection: no allocation each time
+    rmua.assign(static_cast<std::size_t>(phase > 0 ? phase : 0), 0.0f);
     for (int i = 1; i <= phase && i <= NPHT; ++i) rmua[i - 1] = Phase_Records[i - 1].Pattern[pattern - 1].RMua;
     factor = Intensity_Factor(Pattern_Records[pattern - 1], Intensity_Corrections[pattern - 1], rmua, phase, u, sint,
                               cost, x, iw);

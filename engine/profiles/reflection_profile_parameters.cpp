@@ -208,4 +208,35 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     }
 }
 
+void Copy_Reflection_Profile(const Reflection_Profile& made, int npr, float FF, float corr, Reflection_Profile& out) {
+    out.Valid = made.Valid;
+    out.Position_Ready = false;
+    out.TCH_Slopes_Ready = false;
+    if (!made.Valid) return;
+    out.Tan_Theta = made.Tan_Theta;
+    out.Tan_2Theta = made.Tan_2Theta;
+    out.D_Spacing = made.D_Spacing;
+    out.Two_Theta = made.Two_Theta;
+    out.Asym_Flag = made.Asym_Flag;
+    out.FF = FF;
+    out.Corr = corr;
+    out.Split_Low_Angle = made.Split_Low_Angle;
+    out.HG_Clamped = made.HG_Clamped;
+    out.HG = made.HG;
+    out.Fwhm = made.Fwhm;
+    if (npr == Npr_TCH) {
+        out.HSS = made.HSS;
+        out.Strain_Sign = made.Strain_Sign;
+        out.HL = made.HL;
+        out.Eta = made.Eta;
+        out.dH_dHG = made.dH_dHG;
+        out.dH_dHL = made.dH_dHL;
+        out.dEta_dHG = made.dEta_dHG;
+        out.dEta_dHL = made.dEta_dHL;
+        out.TCH_Slopes_Ready = true;
+    } else if (npr == Npr_Split_PV) {
+        out.HL = made.HL;
+    }
+}
+
 }  // namespace korvane

@@ -89,4 +89,9 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
                               float corr, int npar, std::span<float> dersto, Reflection_Profile& out, int& neg_G,
                               int& neg_L);
 
+// What Calc_Reflection_Profiles without derivatives (npar 0) writes into out, taken from
+// made, a profile it made for the same inputs with profile code npr, the |F|^2 and
+// correction factor given (those it only stores): the fields it leaves alone stay.
+void Copy_Reflection_Profile(const Reflection_Profile& made, int npr, float FF, float corr, Reflection_Profile& out);
+
 }  // namespace korvane

@@ -111,6 +111,7 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
     };
     int lo = INT_MAX, hi = -1;
     std::uint32_t* const epoch = Point_Epoch.data();
+    thread_local std::vector<std::uint32_t> laid_out, cleared;
     if (npts == layout.Npts && nref == layout.Nref && calls.size() == layout.Calls.size() &&
         (calls.empty() || std::memcmp(calls.data(), layout.Calls.data(), calls.size_bytes()) == 0)) {
         // The stretch's last layout: its counts and first reflections stand.
@@ -122,7 +123,61 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
         }
         lo = layout.Lo;
         hi = layout.Hi;
-    } else {
+    } else if (!(layout.Npts == npts && layout.Nref == nref && calls.size() == layout.Calls.size() &&
+                 [&] {
+                     // The same points: only those whose reflections changed are laid out
+                     // again (a width change moves few ends). False, some points done, when
+                     // the points differ or one finds no room.
+                     const bool clean = layout.Rows_Clean;
+                     const auto roomed = [nref](const Point_Call& c) {
+                         return c.first > 0 && c.last >= c.first && c.last <= nref;
+                     };
+                     int l = INT_MAX, h = -1, last_point = 0;
+                     laid_out.clear();
+                     cleared.clear();
+                     for (std::size_t q = 0; q < calls.size(); ++q) {
+                         const Point_Call& c = calls[q];
+                         Point_Call& o = layout.Calls[q];
+                         if (c.i != o.i) return false;
+                         if (c.i < 1 || c.i > npts) continue;
+                         if (c.i <= last_point) return false;  // each point once, ascending
+                         last_point = c.i;
+                         const std::uint32_t i0 = static_cast<std::uint32_t>(c.i - 1);
+                         if (!roomed(c)) {
+                             epoch[i0] = 0;
+                             cleared.push_back(i0);
+                             o = c;
+                             continue;
+                         }
+                         const std::size_t want = static_cast<std::size_t>(c.last - c.first + 1);
+                         if (!roomed(o) || c.first != o.first || c.last != o.last) {
+                             std::vector<float>& v = Point_Values[i0];
+                             if (v.size() < want) {
+                                 const std::size_t grown = (want + Block - 1) / Block * Block;
+                                 if (Total + grown - v.size() > Max_Kept_Values) return false;
+                                 Total += grown - v.size();
+                                 v.resize(grown);
+                             }
+                             fill(v.data(), want);
+                             Point_First[i0] = c.first - 1;
+                             Point_Count[i0] = static_cast<int>(want);
+                         } else if (!clean) {
+                             fill(Point_Values[i0].data(), want);
+                         }
+                         o = c;
+                         epoch[i0] = Epoch;
+                         laid_out.push_back(i0);
+                         l = std::min(l, c.first - 1);
+                         h = std::max(h, c.last - 1);
+                     }
+                     layout.Laid_Out.swap(laid_out);
+                     layout.Cleared.swap(cleared);
+                     layout.Lo = lo = l;
+                     layout.Hi = hi = h;
+                     return true;
+                 }())) {
+        lo = INT_MAX;
+        hi = -1;
         layout.Npts = -1;
         layout.Laid_Out.clear();
         layout.Cleared.clear();

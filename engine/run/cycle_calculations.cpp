@@ -318,6 +318,10 @@ int Ordered_Reflections_Taken(int n) {
     return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).ordered_taken : 0;
 }
 
+int Kept_Profiles_Taken(int n) {
+    return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).profiles_kept : 0;
+}
+
 int Peak_Shapes_Made(int n) { return n >= 1 && n <= static_cast<int>(Work.size()) ? work_of(n).shapes_made : 0; }
 
 std::span<const float> Last_Point_Derivatives(int n) {

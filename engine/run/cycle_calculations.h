@@ -31,6 +31,12 @@ inline bool Reuse_Ordered_Reflections = true;
 // Reflections of pattern n (1-based) that a reflection pass took from the ordering pass
 // before it since the set-up.
 int Ordered_Reflections_Taken(int n);
+// Off: every reflection without derivatives has its profile made again, also when the
+// values it is made from are bitwise those of the last one (the reuse checked against it).
+inline bool Reuse_Kept_Profiles = true;
+// Reflection profiles of pattern n (1-based) taken from the last calculation since the
+// set-up (an atom move keeps them all).
+int Kept_Profiles_Taken(int n);
 
 // Peaks of codes 7 and 12 of pattern n (1-based) whose shape was new to their reflection
 // since the set-up, one per reflection and calculation: none of the values kept at the

@@ -122,6 +122,7 @@ void ordering_reflection(int r, int n, bool first, int& bg, int& bl) {
         w.ordered_key.clear();
         if (Reuse_Ordered_Reflections) w.ordered_key = ordered_values_key(n);
         w.ordered.resize(static_cast<std::size_t>(w.nref));
+        refresh_profile_key(n);
     }
     const int k = Unpack_Reflection_Code(IREFS(r, n - 1)).phase;
     Ordered_Reflection* e = !w.ordered_key.empty() && r < static_cast<int>(w.ordered.size()) && ordered_phase(k, n)

@@ -3,6 +3,7 @@
 // dispersive), the nuclear structure factors calculated ahead on the threads.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -22,6 +23,7 @@
 #include "profiles/profile_slots.h"
 #include "profiles/reflection_profile_parameters.h"
 #include "profiles/tof_profiles.h"
+#include "run/cycle_calculations.h"
 #include "run/cycle_calculations_internal.h"
 #include "run/cycle_work.h"
 #include "run/rigid_body_runs.h"
@@ -434,23 +436,65 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     in.Shift_First_Slot = micro.Shift_First_Slot;
     in.Special_Slot = special_slot(r, n);
     int bg = 0, bl = 0;
-    switch (w.pair) {
-        case Routine_Pair::Fast:
-            Calc_Reflection_Profiles_Fast(in, w.pat, H, iw, GGI(r, n - 1), CCI(r, n - 1), ff, corr, np, dersto, out,
-                                          bg, bl);
-            break;
-        case Routine_Pair::Pseudo_Voigt:
-            Calc_Reflection_Profiles_PV(in, w.pat, H, iw, micro.Strain, micro.Size, micro.Shift, GGI(r, n - 1),
-                                        CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
-            break;
-        case Routine_Pair::General: {
-            // Layer width (360/pi) lambda n a*^2 d / cos(theta), added to HG^2 as L^2.
-            const int axis = std::clamp(ph.Layer_Axis, 1, 3) - 1;
-            const float astar = elem(ph.Cell.rlengths, axis);
-            const float L = layer_width(ph, H, (360.0f / 3.1415927f) * lambda * astar * astar / (std::sqrt(q) * cost));
-            Calc_Reflection_Profiles(in, H, iw, micro.Strain, micro.Size, micro.Shift, GGI(r, n - 1) + L * L,
-                                     CCI(r, n - 1), ff, corr, np, dersto, out, bg, bl);
-            break;
+    // The instrumental widths and the layer width as the routine pair takes them.
+    float ggi = GGI(r, n - 1);
+    const float cci = CCI(r, n - 1);
+    if (w.pair == Routine_Pair::General) {
+        // Layer width (360/pi) lambda n a*^2 d / cos(theta), added to HG^2 as L^2.
+        const int axis = std::clamp(ph.Layer_Axis, 1, 3) - 1;
+        const float astar = elem(ph.Cell.rlengths, axis);
+        const float L = layer_width(ph, H, (360.0f / 3.1415927f) * lambda * astar * astar / (std::sqrt(q) * cost));
+        ggi += L * L;
+    }
+    // Without derivatives the profile is a function of the pattern's profile values
+    // (profile_key) and of these: one made from the same bits is taken again.
+    const bool fast = w.pair == Routine_Pair::Fast;
+    std::array<std::uint32_t, 13> own{
+        static_cast<std::uint32_t>(IREFS(r, n - 1)),
+        static_cast<std::uint32_t>(iw),
+        fast ? 0u : std::bit_cast<std::uint32_t>(micro.Strain),
+        fast ? 0u : std::bit_cast<std::uint32_t>(micro.Size),
+        fast ? 0u : std::bit_cast<std::uint32_t>(micro.Shift),
+        std::bit_cast<std::uint32_t>(ggi),
+        std::bit_cast<std::uint32_t>(cci),
+        fast ? 0u : static_cast<std::uint32_t>(in.Special_Slot), 0u, 0u, 0u, 0u, 0u};
+    for (int i = 0; i < 5 && !fast && in.Special_Slot > 0; ++i)
+        elem(own, 8 + i) = std::bit_cast<std::uint32_t>(par[in.Special_Slot - 1 + i]);
+    Kept_Profile* kept = nullptr;
+    if (np == 0 && Reuse_Kept_Profiles && w.profile_gen != 0) {
+        if (w.kept_profiles.size() != static_cast<std::size_t>(w.nref)) w.kept_profiles.assign(static_cast<std::size_t>(w.nref), {});
+        if (r < w.nref) kept = &elem(w.kept_profiles, r);
+    }
+    const int npr = w.pair == Routine_Pair::Pseudo_Voigt ? Npr_TCH : in.Npr;
+    if (kept && kept->gen == w.profile_gen && kept->in == own) {
+        Copy_Reflection_Profile(kept->made, npr, ff, corr, out);
+        if (w.pair != Routine_Pair::General && out.Valid) {
+            out.Position = Shifted_Position(w.pat, nullptr, false, out.Two_Theta);
+            out.Position_Ready = true;
+        }
+        bg = kept->bg;
+        bl = kept->bl;
+        ++w.profiles_kept;
+    } else {
+        switch (w.pair) {
+            case Routine_Pair::Fast:
+                Calc_Reflection_Profiles_Fast(in, w.pat, H, iw, ggi, cci, ff, corr, np, dersto, out, bg, bl);
+                break;
+            case Routine_Pair::Pseudo_Voigt:
+                Calc_Reflection_Profiles_PV(in, w.pat, H, iw, micro.Strain, micro.Size, micro.Shift, ggi, cci, ff,
+                                            corr, np, dersto, out, bg, bl);
+                break;
+            case Routine_Pair::General:
+                Calc_Reflection_Profiles(in, H, iw, micro.Strain, micro.Size, micro.Shift, ggi, cci, ff, corr, np,
+                                         dersto, out, bg, bl);
+                break;
+        }
+        if (kept) {
+            kept->gen = w.profile_gen;
+            kept->in = own;
+            kept->made = out;
+            kept->bg = bg;
+            kept->bl = bl;
         }
     }
     if (Ordering_Pass) {
@@ -472,6 +516,32 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     HALFG(r, n - 1) = out.HG;
     HALFL(r, n - 1) = out.HL;
     GAM(r, n - 1) = out.Eta;
+}
+
+// The bits of the values every constant-wavelength profile of pattern n is made from:
+// the routine pair, the wavelengths, the globals, each phase's profile code and slots.
+// A change of them starts a new generation of the kept profiles.
+void refresh_profile_key(int n) {
+    Pattern_Work& w = work_of(n);
+    const Pattern_Record& p = pattern_of(n);
+    thread_local std::vector<std::uint32_t> key;
+    key.clear();
+    auto put = [&](float v) { key.push_back(std::bit_cast<std::uint32_t>(v)); };
+    auto put_int = [&](int v) { key.push_back(static_cast<std::uint32_t>(v)); };
+    for (int v : {w.nref, static_cast<int>(w.pair), p.Ratio_Sign, nth(Cos2Theta_Shift, n) ? 1 : 0}) put_int(v);
+    for (float v : {p.Lambda1, p.Lambda2, p.AsyLim}) put(v);
+    for (int g = 0; g < glb::Count; ++g) put(elem(p.Global_Parameters, g));
+    // The profile slots (a special reflection's own slots enter its own inputs).
+    for (int k = 1; k <= nphase(); ++k) {
+        const Phase_Pattern_Record& pp = phase_pattern_of(k, n);
+        put_int(pp.Npr);
+        put_int(pp.Ph_Shift);
+        const auto& v = slots_of(k, n).Value;
+        for (int s = 0; s < std::min<int>(slot::Count, static_cast<int>(v.size())); ++s) put(elem(v, s));
+    }
+    if (key == w.profile_key) return;
+    w.profile_key = key;
+    w.profile_gen = w.profile_gen + 1 == 0 ? 1 : w.profile_gen + 1;
 }
 
 // True when every atom of phase ph (its first atom at 0-based index first) is a point
@@ -547,7 +617,10 @@ void reflection(int k, int n, bool& neg_g, bool& neg_l) {
         compute_ed_reflection(k - 1, n, np, d, neg_g, neg_l);
         return;
     }
-    if (k == 1) check_ordered(n, true);
+    if (k == 1) {
+        check_ordered(n, true);
+        refresh_profile_key(n);
+    }
     if (!take_ordered(k - 1, n, np, g, l)) compute_reflection(k - 1, n, np, d, g, l);
     if (g != 0) neg_g = true;
     if (l != 0) neg_l = true;
@@ -634,7 +707,10 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
     k1 = std::min(k1, w.nref);
     if (k0 > k1) return;
     const int np = npar();
-    if (k0 > 1) check_ordered(n, false);
+    if (k0 > 1) {
+        check_ordered(n, false);
+        if (!w.tof && !w.ed) refresh_profile_key(n);
+    }
     const bool tof_threads =
         w.tof && Engine_Threads() > 1 && k1 - k0 >= 2 && k1 - k0 + 1 <= w.window && tof_reflections_independent(n);
     if (!tof_threads && Engine_Threads() > 1 && k1 > k0 && np > 0 && w.pat.Refined &&

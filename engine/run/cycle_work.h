@@ -62,6 +62,16 @@ struct Ordered_Reflection {
     int bg = 0, bl = 0;
 };
 
+// A reflection's profile as compute_reflection last made it without derivatives, with
+// the bits of its own profile inputs and the generation of the pattern's profile values
+// it was made from.
+struct Kept_Profile {
+    std::uint32_t gen = 0;  // 0: none
+    std::array<std::uint32_t, 13> in{};
+    Reflection_Profile made;
+    int bg = 0, bl = 0;
+};
+
 // Per-pattern work of the cycles.
 struct Pattern_Work {
     int nref = 0;
@@ -148,6 +158,14 @@ struct Pattern_Work {
     bool ordered_fresh = false;  // an ordering pass since the last reflection pass began
     bool ordered_ok = false;
     int ordered_taken = 0;  // reflections taken from an ordering pass since the set-up
+    // Constant wavelength without derivatives: the profile of each reflection (by its
+    // index), kept while the values every profile is made from (profile_key, its
+    // generation profile_gen) and the reflection's own inputs stay bitwise the same; an
+    // atom move changes only the intensities.
+    std::vector<Kept_Profile> kept_profiles;
+    std::vector<std::uint32_t> profile_key;
+    std::uint32_t profile_gen = 0;
+    int profiles_kept = 0;  // profiles taken from kept_profiles since the set-up
 };
 inline std::vector<Pattern_Work> Work;
 // Points outside the excluded regions and those among them with Bragg contributions.
@@ -231,6 +249,7 @@ Ed_Inputs ed_inputs(int k, int n);
 void compute_ed_reflection(int r, int n, int np, std::span<float> dersto, bool& neg_g, bool& neg_l);
 void negative_width_records(const Pattern_Work& w, float two_theta, int k, int bg, int bl, int& neg_g, int& neg_l);
 void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_g, int& neg_l);
+void refresh_profile_key(int n);
 bool point_atoms_only(int n, const Phase_Record& ph, int first);
 void new_kernel_pass();
 void reflection(int k, int n, bool& neg_g, bool& neg_l);

@@ -701,20 +701,22 @@ TEST(BraggRFactors, TimeOfFlightKeptProfileValuesGiveTheSumsOfThePeaksEvaluatedA
 
 // A store that takes each stretch's last layout again keeps what a store laying every
 // stretch out anew keeps: the same kept points, first reflections, counts and values, and
-// the same shapes, over calculations that repeat, reorder one stretch, cover another
-// range of points, hold points without reflections and points off the pattern.
+// the same shapes, over calculations that repeat, reorder one stretch, move the ends of
+// one stretch's ranges, cover another range of points, hold points without reflections
+// (others in one stretch) and points off the pattern.
 TEST(BraggRFactors, StretchLayoutsTakenAgainKeepWhatFreshLayoutsKeep) {
     constexpr int npts = 300, nref = 40;
     using Calc = std::vector<std::vector<korvane::Point_Call>>;
     // Stretches of the points lo..hi (stride 100), point i reaching reflections
     // i / 8 + shift .. i / 8 + shift + 3 (none every 37th point).
-    auto calculation = [](int lo, int hi, int shift, int shifted_stretch) {
+    auto calculation = [](int lo, int hi, int shift, int shifted_stretch, int none_every = 37) {
         Calc c;
         for (int s = lo; s <= hi; s += 100) {
             std::vector<korvane::Point_Call> st;
             for (int i = s; i <= std::min(hi, s + 99); ++i) {
                 const int sh = static_cast<int>(c.size()) == shifted_stretch ? shift : 0;
-                const int first = i % 37 == 0 ? 0 : std::min(i / 8 + 1 + sh, nref - 3);
+                const int none = static_cast<int>(c.size()) == shifted_stretch ? none_every : 37;
+                const int first = i % none == 0 ? 0 : std::min(i / 8 + 1 + sh, nref - 3);
                 st.push_back({i, first, first == 0 ? 0 : first + 3, 0.1f * static_cast<float>(i)});
             }
             if (s == lo) st.push_back({npts + 5, 1, 2, 0.0f});  // off the pattern
@@ -724,7 +726,8 @@ TEST(BraggRFactors, StretchLayoutsTakenAgainKeepWhatFreshLayoutsKeep) {
     };
     const Calc plain = calculation(1, npts, 0, -1);
     const std::vector<Calc> run = {plain, plain, calculation(1, npts, 2, 1), plain, calculation(51, 250, 1, 1),
-                                   plain, plain, calculation(1, npts, 1, 0), calculation(1, npts, 1, 0), plain};
+                                   plain, plain, calculation(1, npts, 1, 0), calculation(1, npts, 1, 0), plain,
+                                   calculation(1, npts, 0, 2, 29), plain, calculation(1, npts, 3, 2), plain};
     korvane::Bragg_Profile_Store taken, fresh;
     int calc_no = 0;
     for (const Calc& c : run) {

@@ -371,8 +371,9 @@ TEST(Nuclear_Kernel, ElectronTableAndStoredValues) {
 }
 
 // The kept sums of the atoms that did not move give the bits of a calculation without
-// the memo, after a move of an atom, of a displacement and with derivatives of one atom
-// asked for; an atom moved to its old place takes its old sums.
+// the memo, after a move of an atom, of a displacement, of an occupancy, of the species'
+// coefficients, f' and f'', of the electron switch and with derivatives of one atom asked
+// for; an atom moved to its old place takes its old sums.
 TEST(Nuclear_Kernel, KeptAtomSumsGiveTheBitsOfAFreshCalculation) {
     for (const Derivative_Case& c : {Derivative_Case{"acentric", 1, true, false, false},
                                      Derivative_Case{"centric", 2, false, false, false},
@@ -410,6 +411,25 @@ TEST(Nuclear_Kernel, KeptAtomSumsGiveTheBitsOfAFreshCalculation) {
         same("B of atom 3");
         p.Atoms[1].x[0] -= 0.013f;
         same("atom 2 back");
+        // What an atom's share is made from beside its sums: each change reaches the bits.
+        same("nothing changed");
+        p.Atoms[2].Occ *= 0.5f;
+        EXPECT_NE(same("occupancy of atom 3"), start) << c.name;
+        sp[0].Dfp += 0.25f;
+        same("f' of atom 1");
+        sp[1].Dfpp += 0.125f;
+        same("f'' of atom 2");
+        sp[2].Form[0] += 1.0f;
+        same("a Gaussian coefficient of atom 3");
+        sp[0].Form[8] -= 0.5f;
+        same("the constant of atom 1");
+        p.Electrons = true;
+        for (auto& s : sp) s.Form[10] = 6.0f;
+        same("electrons");
+        sp[1].Form[10] = 7.0f;
+        same("the charge term of atom 2");
+        p.Electrons = false;
+        same("X-rays again");
         // Derivatives of atom 1 only: its sums come fresh, the others' from the memo.
         p.Derivatives = true;
         for (std::size_t j = 1; j < p.Atoms.size(); ++j) p.Atoms[j].Number.fill(0);

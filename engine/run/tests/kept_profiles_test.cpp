@@ -1,0 +1,155 @@
+// A reflection without derivatives whose profile inputs are bitwise those of the last
+// calculation takes the profile made then: after an atom move every reflection does,
+// after a width change none of the calculation before, and the calculation keeps the bits of the one that makes
+// every profile again (the reflection list, the calculated pattern, the Bragg R
+// factors), on one and several threads; on the garnet and fluoroapatite (two
+// wavelengths) examples.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine_run_fixture.h"
+#include "cycles/cycle_state.h"
+#include "profiles/profile_slots.h"
+#include "run/cycle_calculations.h"
+#include "run/cycle_calculations_internal.h"
+#include "run/run_setup.h"
+#include "state/atom_records.h"
+#include "state/engine_threads.h"
+#include "state/pattern_point_arrays.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_flags.h"
+
+namespace korvane {
+namespace {
+
+// Everything of a calculation as bits: per reflection its list entries, then the
+// calculated points, then the Bragg R sums of every phase.
+std::vector<std::uint32_t> bits_of(int nref, int npts, const std::vector<Bragg_Phase_Result>& bragg) {
+    std::vector<std::uint32_t> b;
+    auto put = [&](const void* v, std::size_t size) {
+        for (std::size_t at = 0; at < size; at += 4) {
+            std::uint32_t u = 0;
+            std::memcpy(&u, static_cast<const char*>(v) + at, 4);
+            b.push_back(u);
+        }
+    };
+    for (int r = 0; r < nref; ++r) {
+        b.push_back(static_cast<std::uint32_t>(IREFS(r, 0)));
+        for (int c = 0; c < 6; ++c) put(&REFS(r, c, 0), 4);
+        for (const Dyn_Array<float>* a : {&FF, &CORR, &HALFG, &HALFL, &GAM, &ASFA, &BSFA})
+            if (a->allocated) put(&(*a)(r, 0), 4);
+    }
+    for (int i = 0; i < npts; ++i) put(&YC(i, 0), 4);
+    for (const Bragg_Phase_Result& x : bragg) {
+        for (const double* v : {&x.SIo, &x.SFo, &x.SdI, &x.SdF}) put(v, sizeof(double));
+        put(&x.R_Bragg, 4);
+    }
+    return b;
+}
+
+class KeptProfilesTest : public run_test::Engine_Run_Test {
+protected:
+    void TearDown() override {
+        Reuse_Kept_Profiles = true;
+        Reuse_Ordered_Reflections = true;
+        Reuse_Reflection_Orderings = true;
+        run_test::Engine_Run_Test::TearDown();
+    }
+    std::vector<std::uint32_t> calculate(int threads) {
+        Set_Engine_Threads(threads);
+        const Cycle_Calculations c = Engine_Cycle_Calculations();
+        const run_test::Plain_Calls plain = run_test::plain_pattern_calls(c);
+        c.points(1, plain.calls);
+        return bits_of(plain.nref, Cycle_Patterns[0].NPTS, cycle_detail::Cycle_Bragg_R_Factors(false, true).at(0));
+    }
+    // Per thread count and change: from the same preceding calculation, the change made
+    // with the kept profiles on and off gives the same bits; on, an atom move takes every
+    // reflection's profile (the reflection pass's, and the ordering pass's of those no
+    // point reaches), a width change none of the calculation before (a reflection pass
+    // that makes its reflections again takes the ones its ordering pass just made).
+    void check(float& atom) {
+        float& w = Phase_Pattern_Parameters[0][0].Value[slot::W - 1];
+        const float w0 = w, a0 = atom;
+        const int nref = run_test::pattern_reflections();
+        struct Change {
+            const char* what;
+            float w, atom;
+            bool ordered;  // the reflection pass takes the ordering pass's reflections
+            bool kept;     // every profile of the calculation before kept
+        };
+        const Change changes[] = {
+            {"atom move", w0, a0 + 0.002f, true, true},
+            {"atom move, nothing from the ordering pass", w0, a0 + 0.003f, false, true},
+            {"width change", w0 * 1.003f, a0 + 0.001f, true, false},
+            {"width change, the reflection pass's own", w0 * 1.004f, a0, false, false},
+        };
+        for (int threads : {1, 15}) {
+            for (const Change& ch : changes) {
+                const std::string what = std::string(ch.what) + ", " + std::to_string(threads) + " threads";
+                std::vector<std::uint32_t> got[2];
+                for (int reuse = 0; reuse < 2; ++reuse) {
+                    w = w0;
+                    atom = a0;
+                    Reuse_Kept_Profiles = true;
+                    Reuse_Ordered_Reflections = true;
+                    calculate(threads);
+                    w = ch.w;
+                    atom = ch.atom;
+                    Reuse_Kept_Profiles = reuse == 1;
+                    Reuse_Ordered_Reflections = ch.ordered;
+                    const int taken = Kept_Profiles_Taken(1);
+                    got[reuse] = calculate(threads);
+                    const int took = Kept_Profiles_Taken(1) - taken;
+                    if (reuse == 0 || (!ch.kept && ch.ordered)) EXPECT_EQ(took, 0) << what;
+                    else if (!ch.kept) EXPECT_EQ(took, nref) << what << ": the ordering pass's new profiles";
+                    else EXPECT_GE(took, nref) << what << ": every reflection's profile kept";
+                }
+                EXPECT_EQ(got[0], got[1]) << what;
+            }
+        }
+        w = w0;
+        atom = a0;
+    }
+};
+
+TEST_F(KeptProfilesTest, GarnetAtomMoveKeepsTheProfilesBits) {
+    run_plain_pattern("garnet", "garnet", ".raw");
+    if (HasFatalFailure()) return;
+    int oxygen = -1;
+    for (int a = 0; a < NATS && oxygen < 0; ++a)
+        if (Atom_Records[static_cast<std::size_t>(a)].Atom == "O6") oxygen = a;
+    ASSERT_GE(oxygen, 0);
+    check(Atom_Records[static_cast<std::size_t>(oxygen)].Atom_Parameter_Table[0]);
+}
+
+// The fast and the pseudo-Voigt routine pairs (the position fixed with the profile).
+TEST_F(KeptProfilesTest, GarnetAtomMoveKeepsTheProfilesBitsOfTheOtherRoutinePairs) {
+    run_plain_pattern("garnet", "garnet", ".raw");
+    if (HasFatalFailure()) return;
+    int oxygen = -1;
+    for (int a = 0; a < NATS && oxygen < 0; ++a)
+        if (Atom_Records[static_cast<std::size_t>(a)].Atom == "O6") oxygen = a;
+    ASSERT_GE(oxygen, 0);
+    // A zero of the phase, which these pairs leave out of the position they fix.
+    Phase_Pattern_Parameters[0][0].Value[slot::Zero_ph - 1] = 0.02f;
+    for (int mode : {5, 10}) {
+        SCOPED_TRACE(testing::Message() << "calculation mode " << mode);
+        Pattern_Modes[0].Calculation_Mode = mode;
+        Prepare_Cycle_Calculations();
+        check(Atom_Records[static_cast<std::size_t>(oxygen)].Atom_Parameter_Table[0]);
+    }
+}
+
+// X-rays of two wavelengths.
+TEST_F(KeptProfilesTest, FluoroapatiteAtomMoveKeepsTheProfilesBits) {
+    run_plain_pattern("fap", "FAP", ".XRA");
+    if (HasFatalFailure()) return;
+    check(Atom_Records[0].Atom_Parameter_Table[0]);
+}
+
+}  // namespace
+}  // namespace korvane
