@@ -47,8 +47,9 @@ std::string value_text(const std::string& line, const std::string& key, std::str
     return left_adjusted(std::string_view(line).substr(std::min(line.size(), p + word.size())));
 }
 
-// Free-format numbers (blanks or commas between them) from the start of a text; the count read.
-int read_numbers(std::string_view text, float* out, int n) {
+// Free-format numbers (blanks or commas between them) from the start of a text, as written
+// (a float holds no 1e39); the count read.
+int read_doubles(std::string_view text, double* out, int n) {
     std::string t(text);
     for (char& c : t)
         if (c == ',' || c == '\t') c = ' ';
@@ -62,9 +63,16 @@ int read_numbers(std::string_view text, float* out, int n) {
         char* end = nullptr;
         const double v = std::strtod(w.c_str(), &end);
         if (end == w.c_str() || *end != '\0' || !std::isfinite(v)) break;
-        out[got++] = float(v);
+        out[got++] = v;
         p = e;
     }
+    return got;
+}
+
+int read_numbers(std::string_view text, float* out, int n) {
+    std::vector<double> v(std::size_t(std::max(n, 0)));
+    const int got = read_doubles(text, v.data(), n);
+    for (int i = 0; i < got; ++i) out[i] = float(v[std::size_t(i)]);
     return got;
 }
 
@@ -125,21 +133,11 @@ std::string number_text(double v) {
     return b;
 }
 
-// The first n numbers of a text as written (a float holds no 1e39), read as read_numbers
-// reads them; fewer when the text holds fewer.
+// The first n numbers of a text as written, as read_numbers reads them; fewer when the text
+// holds fewer.
 std::vector<double> written_numbers(std::string_view text, int n) {
-    std::string t(text);
-    for (char& c : t)
-        if (c == ',' || c == '\t') c = ' ';
-    std::vector<double> out;
-    const char* at = t.c_str();
-    while (int(out.size()) < n) {
-        char* end = nullptr;
-        const double v = std::strtod(at, &end);
-        if (end == at) break;
-        out.push_back(v);
-        at = end;
-    }
+    std::vector<double> out(std::size_t(std::max(n, 0)));
+    out.resize(std::size_t(read_doubles(text, out.data(), n)));
     return out;
 }
 
@@ -153,6 +151,7 @@ constexpr const char* Fallback_Cell_Text = "10 10 10 90 90 90";
 // Why a cell is no crystal's (blank when it is one): an edge out of its range, an angle out
 // of 0 to 180 degrees, or angles that close no volume.
 std::string cell_refusal(const std::vector<double>& c) {
+    if (c.size() < 6) return "the cell has fewer than six numbers";
     for (int i = 0; i < 3; ++i)
         if (!(c[std::size_t(i)] >= Min_Cell_Edge && c[std::size_t(i)] <= Max_Cell_Edge))
             return "the cell edge " + number_text(c[std::size_t(i)]) + " is out of its range (1 to 10000 angstrom)";
