@@ -481,6 +481,25 @@ TEST_F(KaleidonScene, CellsOutOfTheirRangeAreNamedAndTheCubeOf10ATaken) {
     }
 }
 
+// A CIF whose cell is no crystal's is named and leaves the scene as it was.
+TEST_F(KaleidonScene, ACifOfASubAngstromCellIsNamedAndLeavesTheScene) {
+    read("lamno3_octahedra.kvs");
+    const std::size_t atoms = Scene_Atoms.size();
+    std::string cif = odx_test::file_text(data + "LaMnO3.cif");
+    const std::size_t at = cif.find("_cell_length_a  5.7327");
+    ASSERT_NE(at, std::string::npos);
+    cif.replace(at, 22, "_cell_length_a  0.57327");
+    std::ofstream("tiny.cif") << cif;
+    Scene_Module_Error = false;
+    Read_Scene_File("tiny.cif");
+    EXPECT_TRUE(Scene_Module_Error);
+    EXPECT_EQ(Scene_Module_Message, "The file tiny.cif holds no structure that Kaleidon can show: the cell edge 0.57327 is "
+                                    "out of its range (1 to 10000 angstrom)");
+    EXPECT_EQ(Scene_Atoms.size(), atoms);
+    ASSERT_TRUE(Scene_Cell);
+    EXPECT_FLOAT_EQ(Scene_Cell->lengths[0], 5.731977f);
+}
+
 // A hull is closed and convex: every directed edge once, with its reverse in another
 // face, and no point of the set outside a face's plane.
 void expect_closed_convex(const std::vector<Vec3>& points, const Hull_Result& h, std::size_t most_faces,
