@@ -13,6 +13,7 @@
 #include "gdensmap/gdensmap_input.h"
 #include "gdensmap/gdensmap_map.h"
 #include "gdensmap/window/gdensmap_window.h"
+#include "gui/core/kit_model.h"
 #include "halvorn/halvorn_core.h"
 #include "halvorn/halvorn_state.h"
 #include "kaleidon/scene.h"
@@ -85,6 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const fuzz::Stopped&) {
     }
     rt::close_all();
+    // The kit keeps a journal of its calls (the error boxes of the readers): an input leaves none
+    // for the next.
+    gui::clear_journal();
     std::error_code ec;
     std::filesystem::current_path(start, ec);
     return 0;

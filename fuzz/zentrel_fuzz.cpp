@@ -8,6 +8,7 @@
 
 #include "fuzz_support.h"
 #include "gui/drawing/gl/object3d.h"
+#include "gui/core/kit_model.h"
 #include "patterns/diffraction_pattern.h"
 #include "patterns/pattern_loading.h"
 #include "runtime/channels.h"
@@ -83,5 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const fuzz::Stopped&) {
     }
     rt::close_all();
+    // The kit keeps a journal of its calls (the error boxes of the readers): an input leaves none
+    // for the next.
+    gui::clear_journal();
     return 0;
 }

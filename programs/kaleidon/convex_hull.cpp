@@ -1,6 +1,10 @@
 // The convex hull of a coordination shell, built by incremental insertion, and its
 // drawing: lit triangles and, on request, unlit lines along the edges between faces
-// that are not coplanar.
+// that are not coplanar. Points that are not finite, or closer than Hull_Merge_Distance
+// to an earlier point, are not inserted, nor points after the first Hull_Max_Vertices;
+// a point within Hull_Plane_Tolerance of a face's plane does not see the face. So a
+// degenerate shell (repeated, coincident or coplanar points, or the hundreds of images of
+// a cell of a fraction of an angstrom) gives a closed hull in bounded time.
 #include <cmath>
 #include <map>
 
@@ -23,15 +27,51 @@ Vec3 face_normal(const std::vector<Vec3>& v, const std::array<int, 3>& f) {
     const Vec3 &a = v[std::size_t(f[0])], &b = v[std::size_t(f[1])], &c = v[std::size_t(f[2])];
     return cross(sub(b, a), sub(c, b));
 }
+// The face is seen from p: p lies outside its plane by more than the tolerance (the
+// volume is the face's doubled area times the distance of p from its plane).
+bool sees(const std::vector<Vec3>& v, const std::array<int, 3>& f, const Vec3& p) {
+    const Vec3 n = face_normal(v, f);
+    return volume(v, f, p) < -Hull_Plane_Tolerance * std::sqrt(Dot_Product(n, n));
+}
+bool finite(const Vec3& p) { return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]); }
+
+// The points that are inserted, in input order: finite, apart from every earlier one, at
+// most Hull_Max_Vertices of them.
+std::vector<int> distinct_points(const std::vector<Vec3>& v) {
+    std::vector<int> kept;
+    const float d2 = Hull_Merge_Distance * Hull_Merge_Distance;
+    for (std::size_t j = 0; j < v.size() && kept.size() < Hull_Max_Vertices; ++j) {
+        if (!finite(v[j])) continue;
+        bool apart = true;
+        for (int i : kept) {
+            const Vec3 d = sub(v[j], v[std::size_t(i)]);
+            if (Dot_Product(d, d) < d2) {
+                apart = false;
+                break;
+            }
+        }
+        if (apart) kept.push_back(int(j));
+    }
+    return kept;
+}
 
 }  // namespace
 
-Hull_Result Convex_Hull(const std::vector<Vec3>& v) {
+Hull_Result Convex_Hull(const std::vector<Vec3>& points) {
     Hull_Result h;
-    const int n = int(v.size());
-    if (n < 4) {
+    if (points.size() < 4) {
         h.error = true;
         h.message = " At least 4 points are required for 3D convex Hull";
+        return h;
+    }
+    // The hull is built on the distinct points; its faces and edges name the input's.
+    const std::vector<int> index = distinct_points(points);
+    std::vector<Vec3> v;
+    for (int i : index) v.push_back(points[std::size_t(i)]);
+    const int n = int(v.size());
+    if (n < 3) {
+        h.error = true;
+        h.message = "All points are colinear.";
         return h;
     }
     // Seed: the first consecutive triple that is not collinear.
@@ -77,7 +117,7 @@ Hull_Result Convex_Hull(const std::vector<Vec3>& v) {
         std::vector<char> visible(faces.size(), 0);
         bool any = false;
         for (std::size_t f = 0; f < faces.size(); ++f)
-            if (volume(v, faces[f], p) < 0) visible[f] = any = 1;
+            if (sees(v, faces[f], p)) visible[f] = any = 1;
         if (!any) continue;
         std::map<std::pair<int, int>, int> directed;  // edges of the visible faces
         for (std::size_t f = 0; f < faces.size(); ++f)
@@ -112,6 +152,10 @@ Hull_Result Convex_Hull(const std::vector<Vec3>& v) {
             if (std::fabs(n1[std::size_t(c)] - n2[std::size_t(c)]) > 0.01f) differ = true;
         if (differ) h.edges.push_back({edge.first, edge.second});
     }
+    for (auto& f : h.faces)
+        for (int& c : f) c = index[std::size_t(c)];
+    for (auto& e : h.edges)
+        for (int& c : e) c = index[std::size_t(c)];
     return h;
 }
 

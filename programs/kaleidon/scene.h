@@ -219,6 +219,13 @@ void Reset_Space_Group();
 const odx::Space_Group_Type& Scene_Group();
 void Draw_Cell();
 void Draw_Axes();
+// Where the letters a, b and c of the axes glyph stand, in the glyph's frame (Cartesian, from
+// its origin), for a view rotation (column-major 4 x 4): in the picture's plane each letter's
+// centre lies beyond its arrow's tip along the arrow, at least Axis_Letter_Apart from the
+// others' (an arrow that points at the viewer has its letter beside the tip, away from the
+// others). The glyphs of the letters are Axis_Letter_Scale angstrom high.
+inline constexpr float Axis_Letter_Scale = 1.5f, Axis_Letter_Gap = 0.8f, Axis_Letter_Apart = 1.5f;
+std::array<Vec3, 3> Axis_Letter_Places(const std::array<float, 16>& view);
 
 // ---- Atoms (52.120) ---------------------------------------------------------------------
 
@@ -261,6 +268,13 @@ void Draw_Bonds();
 // ---- Polyhedra (52.122, 52.201, 52.202, 52.204) ----------------------------------------------
 
 // The convex hull: faces as vertex index triples, counter-clockwise seen from outside.
+// A coordination polyhedron has a few dozen vertices: points after the first
+// Hull_Max_Vertices distinct ones are not inserted. Points closer than Hull_Merge_Distance
+// (angstrom) to an earlier one are the same vertex; a point within Hull_Plane_Tolerance of
+// a face's plane does not see the face.
+inline constexpr std::size_t Hull_Max_Vertices = 64;
+inline constexpr float Hull_Merge_Distance = 1e-3f;
+inline constexpr float Hull_Plane_Tolerance = 1e-4f;
 struct Hull_Result {
     std::vector<std::array<int, 3>> faces;
     std::vector<std::array<int, 2>> edges;  // between faces that are not coplanar

@@ -47,8 +47,9 @@ std::string value_text(const std::string& line, const std::string& key, std::str
     return left_adjusted(std::string_view(line).substr(std::min(line.size(), p + word.size())));
 }
 
-// Free-format numbers (blanks or commas between them) from the start of a text; the count read.
-int read_numbers(std::string_view text, float* out, int n) {
+// Free-format numbers (blanks or commas between them) from the start of a text, as written
+// (a float holds no 1e39); the count read.
+int read_doubles(std::string_view text, double* out, int n) {
     std::string t(text);
     for (char& c : t)
         if (c == ',' || c == '\t') c = ' ';
@@ -62,9 +63,16 @@ int read_numbers(std::string_view text, float* out, int n) {
         char* end = nullptr;
         const double v = std::strtod(w.c_str(), &end);
         if (end == w.c_str() || *end != '\0' || !std::isfinite(v)) break;
-        out[got++] = float(v);
+        out[got++] = v;
         p = e;
     }
+    return got;
+}
+
+int read_numbers(std::string_view text, float* out, int n) {
+    std::vector<double> v(std::size_t(std::max(n, 0)));
+    const int got = read_doubles(text, v.data(), n);
+    for (int i = 0; i < got; ++i) out[i] = float(v[std::size_t(i)]);
     return got;
 }
 
@@ -123,6 +131,39 @@ std::string number_text(double v) {
     char b[32];
     std::snprintf(b, sizeof b, "%g", v);
     return b;
+}
+
+// The first n numbers of a text as written, as read_numbers reads them; fewer when the text
+// holds fewer.
+std::vector<double> written_numbers(std::string_view text, int n) {
+    std::vector<double> out(std::size_t(std::max(n, 0)));
+    out.resize(std::size_t(read_doubles(text, out.data(), n)));
+    return out;
+}
+
+// Cell edges in angstrom: no crystal repeats in less than 1 A, and a cell of a fraction of an
+// angstrom puts hundreds of images of every atom within a bond's reach.
+constexpr double Min_Cell_Edge = 1.0, Max_Cell_Edge = 10000.0;
+// The cell of a CELL line that cannot be read or is refused.
+const Vec3 Fallback_Cell_Lengths{10, 10, 10}, Fallback_Cell_Angles{90, 90, 90};
+constexpr const char* Fallback_Cell_Text = "10 10 10 90 90 90";
+
+// Why a cell is no crystal's (blank when it is one): an edge out of its range, an angle out
+// of 0 to 180 degrees, or angles that close no volume.
+std::string cell_refusal(const std::vector<double>& c) {
+    if (c.size() < 6) return "the cell has fewer than six numbers";
+    for (int i = 0; i < 3; ++i)
+        if (!(c[std::size_t(i)] >= Min_Cell_Edge && c[std::size_t(i)] <= Max_Cell_Edge))
+            return "the cell edge " + number_text(c[std::size_t(i)]) + " is out of its range (1 to 10000 angstrom)";
+    for (int i = 3; i < 6; ++i)
+        if (!(c[std::size_t(i)] > 0.0 && c[std::size_t(i)] < 180.0))
+            return "the cell angle " + number_text(c[std::size_t(i)]) + " is out of its range (0 to 180 degrees)";
+    const double d = 3.14159265358979323846 / 180.0;
+    const double ca = std::cos(c[3] * d), cb = std::cos(c[4] * d), cg = std::cos(c[5] * d);
+    if (!(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg > 1e-6))
+        return "the cell angles " + number_text(c[3]) + " " + number_text(c[4]) + " " + number_text(c[5]) +
+               " close no volume";
+    return {};
 }
 
 struct Reader {
@@ -290,18 +331,9 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
         float b[6];
         const std::string text = value_text(line, key, "BOX");
         if (read_numbers(text, b, 6) == 6) {
-            // The numbers as written: a float holds no -1e39.
-            std::string t = text;
-            for (char& c : t)
-                if (c == ',' || c == '\t') c = ' ';
-            const char* at = t.c_str();
             std::optional<double> bad;
-            for (int i = 0; i < 6 && !bad; ++i) {
-                char* end = nullptr;
-                const double v = std::strtod(at, &end);
-                if (!(std::fabs(v) <= Box_Limit)) bad = v;
-                at = end;
-            }
+            for (double v : written_numbers(text, 6))
+                if (!bad && !(std::fabs(v) <= Box_Limit)) bad = v;
             if (bad) {
                 read_error(file + ", line " + std::to_string(next) + ": the box limit " + number_text(*bad) +
                            " is out of its range (-50 to 50 cells); the box is left as it was");
@@ -315,7 +347,11 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
     if (has(key, "CELL")) {
         const std::string t = blank_parentheses(value_text(line, key, "CELL").substr(0, 132));
         float c[6];
-        if (read_numbers(t, c, 6) == 6) {
+        const bool readable = read_numbers(t, c, 6) == 6;
+        const std::string why = readable ? cell_refusal(written_numbers(t, 6)) : std::string();
+        if (!why.empty())
+            read_error(file + ", line " + std::to_string(next) + ": " + why + "; the cell is taken as " + Fallback_Cell_Text);
+        if (readable && why.empty()) {
             odx::Define_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, reader_cell);
             Set_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
             if (Scene_Cell) {
@@ -323,7 +359,9 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
                 Scene_Cell->multiple = has(key, "MULTIPLE");
             }
         } else {
-            Set_Cell({10, 10, 10}, {90, 90, 90});
+            // An unreadable or refused cell: a cube of 10 A, never a degenerate one.
+            odx::Define_Cell(Fallback_Cell_Lengths, Fallback_Cell_Angles, reader_cell);
+            Set_Cell(Fallback_Cell_Lengths, Fallback_Cell_Angles);
         }
     }
     if (has(key, "ATOM") && !in_block) {
@@ -659,6 +697,12 @@ void read_cif(const std::string& path, Quaternion* view) {
         const std::string why = odx::ftext::trimmed(odx::Structure_File_Error_Message);
         read_error("The file " + path + " holds no structure that Kaleidon can show" + (why.empty() ? "" : ": " + why));
         odx::Reset_File_Input_Error();
+        return;
+    }
+    const std::string refused = cell_refusal({cell.lengths[0], cell.lengths[1], cell.lengths[2], cell.angles[0],
+                                              cell.angles[1], cell.angles[2]});
+    if (!refused.empty()) {
+        read_error("The file " + path + " holds no structure that Kaleidon can show: " + refused);
         return;
     }
     clear_scene(view);

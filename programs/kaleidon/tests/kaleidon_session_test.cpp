@@ -393,22 +393,42 @@ TEST_F(KaleidonSession, FilesNotReadOrNotWrittenAreSaidInABox) {
 }
 
 // The letters of the axes: all three there, upright and in dark shades of the arrows'
-// colours whatever the turn of the view (flat colours: the letters are not lit).
-TEST_F(KaleidonSession, TheAxisLettersAreDrawnFacingTheViewer) {
-    for (const char* view : {"", "ROTAX 60 1 1 0\n", "ROTAX 90 1 0 0\n"}) {
+// colours whatever the turn of the view (flat colours: the letters are not lit), and no two
+// of them on the same pixels, also where the turn puts two arrows' tips on one point of the
+// picture (90 degrees about a + b: the tips of a and b).
+TEST_F(KaleidonSession, TheAxisLettersAreDrawnFacingTheViewerApartFromEachOther) {
+    int shown = 0;
+    for (const char* view : {"", "ROTAX 60 1 1 0\n", "ROTAX 90 1 0 0\n", "ROTAX 90 1 1 0\n", "ROTAX 120 1 1 1\n",
+                             "ROTAX 35 1 -1 0\n"}) {
         std::ofstream(dir_ / "axes.kvs") << "CELL 4 5 6 90 90 90\nBOX -1 1 -1 1 -1 1\n" << view;
         ASSERT_EQ(run("file @/axes.kvs\ncommand 40003\nfile @/axes.png\ncommand 40028\ncommand 40007\n"), 0) << screen_;
         gui::Raster r;
         ASSERT_TRUE(gui::read_png((dir_ / "axes.png").string(), r));
         long letters[3] = {0, 0, 0};
-        for (std::uint32_t p : r.pixels) {
-            const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
-            letters[0] += std::abs(R - 191) <= 1 && G == 0 && B == 0;
-            letters[1] += R == 0 && std::abs(G - 115) <= 1 && B == 0;
-            letters[2] += R == 0 && G == 0 && std::abs(B - 204) <= 1;
-        }
+        // The box of each letter's pixels: x0, y0, x1, y1.
+        std::array<std::array<int, 4>, 3> box;
+        box.fill({r.width, r.height, -1, -1});
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x) {
+                const std::uint32_t p = r.pixels[std::size_t(y * r.width + x)];
+                const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
+                int i = -1;
+                if (std::abs(R - 191) <= 1 && G == 0 && B == 0) i = 0;
+                if (R == 0 && std::abs(G - 115) <= 1 && B == 0) i = 1;
+                if (R == 0 && G == 0 && std::abs(B - 204) <= 1) i = 2;
+                if (i < 0) continue;
+                ++letters[i];
+                auto& b = box[std::size_t(i)];
+                b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+            }
         for (int i = 0; i < 3; ++i) EXPECT_GT(letters[i], 30) << "abc"[i] << " in the view " << view;
-        fs::rename(dir_ / "axes.png", dir_ / (std::string("axes_") + std::to_string(std::string(view).size()) + ".png"));
+        for (int i = 0; i < 3; ++i)
+            for (int j = i + 1; j < 3; ++j) {
+                const auto &p = box[std::size_t(i)], &q = box[std::size_t(j)];
+                const bool apart = p[2] < q[0] || q[2] < p[0] || p[3] < q[1] || q[3] < p[1];
+                EXPECT_TRUE(apart) << "abc"[i] << " and " << "abc"[j] << " overlap in the view " << view;
+            }
+        fs::rename(dir_ / "axes.png", dir_ / ("axes_" + std::to_string(shown++) + ".png"));
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -439,6 +440,119 @@ TEST_F(KaleidonScene, BoxLimitsOutOfTheirRangeAreNamedWithTheirFileLineAndValue)
     }
 }
 
+// A cell that is no crystal's (an edge out of 1 to 10000 A, an angle out of 0 to 180
+// degrees, angles that close no volume) is named with its file, line and value, and the
+// scene is drawn in the cube of 10 A that an unreadable CELL line gives: neither the cell
+// of the file read before nor a degenerate one stays.
+TEST_F(KaleidonScene, CellsOutOfTheirRangeAreNamedAndTheCubeOf10ATaken) {
+    struct Case {
+        const char* line;
+        const char* why;  // blank: taken
+    };
+    const Case cases[] = {
+        {"CELL 0.731977 .6677927 5.534702 90 90 90", "the cell edge 0.731977 is out of its range (1 to 10000 angstrom)"},
+        {"CELL 5 5 1e39 90 90 90", "the cell edge 1e+39 is out of its range (1 to 10000 angstrom)"},
+        {"CELL 5 -5 5 90 90 90", "the cell edge -5 is out of its range (1 to 10000 angstrom)"},
+        {"CELL 5 5 5 90 90 180", "the cell angle 180 is out of its range (0 to 180 degrees)"},
+        {"cell 5 5 5 120 120 120", "the cell angles 120 120 120 close no volume"},
+        {"CELL 5 5 5 30 30 100", "the cell angles 30 30 100 close no volume"},
+        {"CELL 1 1 1 90 90 90", ""},
+        {"CELL 10000 3 4 60 60 60", ""},
+        {"CELL 5.731977 7.672697 5.534702 90 90 90", ""}};
+    for (const Case& c : cases) {
+        std::ofstream("before.kvs") << "CELL 4 4 4 90 90 90\n";
+        Read_Scene_File("before.kvs");
+        Scene_Module_Error = false;
+        Scene_Module_Message.clear();
+        std::ofstream("cell.kvs") << "SPACEG P n m a\n" << c.line << "\nATOM Mn2 Mn 0 0 0.5\n";
+        Read_Scene_File("cell.kvs");
+        ASSERT_TRUE(Scene_Cell) << c.line;
+        if (*c.why) {
+            EXPECT_TRUE(Scene_Module_Error) << c.line;
+            EXPECT_EQ(Scene_Module_Message,
+                      std::string("cell.kvs, line 2: ") + c.why + "; the cell is taken as 10 10 10 90 90 90");
+            EXPECT_EQ(Scene_Cell->lengths, (Vec3{10, 10, 10})) << c.line;
+            EXPECT_EQ(Scene_Cell->angles, (Vec3{90, 90, 90})) << c.line;
+        } else {
+            EXPECT_FALSE(Scene_Module_Error) << c.line << ": " << Scene_Module_Message;
+            EXPECT_NE(Scene_Cell->lengths[0], 4.0f) << c.line;
+            EXPECT_TRUE(std::isfinite(Scene_Cell->volume) && Scene_Cell->volume > 0) << c.line;
+        }
+    }
+}
+
+// A CIF whose cell is no crystal's is named and leaves the scene as it was.
+TEST_F(KaleidonScene, ACifOfASubAngstromCellIsNamedAndLeavesTheScene) {
+    read("lamno3_octahedra.kvs");
+    const std::size_t atoms = Scene_Atoms.size();
+    std::string cif = odx_test::file_text(data + "LaMnO3.cif");
+    const std::size_t at = cif.find("_cell_length_a  5.7327");
+    ASSERT_NE(at, std::string::npos);
+    cif.replace(at, 22, "_cell_length_a  0.57327");
+    std::ofstream("tiny.cif") << cif;
+    Scene_Module_Error = false;
+    Read_Scene_File("tiny.cif");
+    EXPECT_TRUE(Scene_Module_Error);
+    EXPECT_EQ(Scene_Module_Message, "The file tiny.cif holds no structure that Kaleidon can show: the cell edge 0.57327 is "
+                                    "out of its range (1 to 10000 angstrom)");
+    EXPECT_EQ(Scene_Atoms.size(), atoms);
+    ASSERT_TRUE(Scene_Cell);
+    EXPECT_FLOAT_EQ(Scene_Cell->lengths[0], 5.731977f);
+}
+
+// A hull is closed and convex: every directed edge once, with its reverse in another
+// face, and no point of the set outside a face's plane.
+void expect_closed_convex(const std::vector<Vec3>& points, const Hull_Result& h, std::size_t most_faces,
+                          const std::string& what) {
+    ASSERT_FALSE(h.faces.empty()) << what;
+    EXPECT_LE(h.faces.size(), most_faces) << what;
+    std::map<std::pair<int, int>, int> directed;
+    for (const auto& f : h.faces)
+        for (int e = 0; e < 3; ++e) ++directed[{f[std::size_t(e)], f[std::size_t((e + 1) % 3)]}];
+    for (const auto& [edge, count] : directed) {
+        EXPECT_EQ(count, 1) << what << ": edge " << edge.first << "-" << edge.second;
+        EXPECT_EQ(directed.count({edge.second, edge.first}), 1u) << what << ": edge " << edge.first << "-" << edge.second;
+    }
+    for (const auto& f : h.faces) {
+        const Vec3 &a = points[std::size_t(f[0])], &b = points[std::size_t(f[1])], &c = points[std::size_t(f[2])];
+        const Vec3 u{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const Vec3 n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        const float area2 = Vector_Length(n);
+        for (const Vec3& p : points) {
+            if (!std::isfinite(p[0] + p[1] + p[2])) continue;
+            const float outside = Dot_Product(n, {p[0] - a[0], p[1] - a[1], p[2] - a[2]}) / area2;
+            ASSERT_LE(outside, 1e-3f) << what;
+        }
+    }
+}
+
+// A cell at the edge's lower bound puts every oxygen image of the 27 cells within the bond
+// range of manganese: the polyhedron is the shell of its nearest distinct neighbours,
+// closed and convex, at every position.
+TEST_F(KaleidonScene, APolyhedronOfACrowdedShellKeepsItsNearestNeighbours) {
+    if (!gui::gl_available()) GTEST_SKIP() << "no OpenGL context";
+    std::ofstream("crowded.kvs") << "SPACEG P n m a\nCELL 1 1.1 1.2 90 90 90\n"
+                                    "ATOM La1 La 0.04866 0.25000 -0.00803\nATOM Mn2 Mn 0.00000 0.00000 0.50000\n"
+                                    "ATOM O3 O 0.48789 0.25000 0.07435\nATOM O4 O 0.30511 0.03861 0.72480\n"
+                                    "CONN Mn O 0.0 2.3\nPOLY Mn2 COLOR 0.6 0.2 0.6 0.5 EDGE EDGECOL 0 0 0\n";
+    Read_Scene_File("crowded.kvs");
+    ASSERT_FALSE(Scene_Module_Error) << Scene_Module_Message;
+    ASSERT_EQ(Poly_Rules.size(), 1u);
+    const Polyhedron_Record& p = Poly_Rules[0].polyhedra[0];
+    ASSERT_EQ(p.centres.size(), 4u);
+    for (std::size_t i = 0; i < p.centres.size(); ++i) {
+        ASSERT_EQ(p.vertices[i].size(), Hull_Max_Vertices);
+        std::vector<Vec3> cart;
+        for (const Vec3& v : p.vertices[i]) cart.push_back(Frac_To_Cart(v));
+        // The nearest: no oxygen image left out lies nearer than the farthest kept.
+        const Vec3 c = Frac_To_Cart(p.centres[i]);
+        float farthest = 0;
+        for (const Vec3& v : cart) farthest = std::max(farthest, Vector_Length({v[0] - c[0], v[1] - c[1], v[2] - c[2]}));
+        EXPECT_LT(farthest, 1.5f);
+        expect_closed_convex(cart, Convex_Hull(cart), 2 * Hull_Max_Vertices - 4, "centre " + std::to_string(i));
+    }
+}
+
 // A molecule whose atoms lie far out gives no box of its extent.
 TEST_F(KaleidonScene, AMoleculeBeyondTheBoxRangeKeepsTheStartBox) {
     std::ofstream("far.kvs") << "MOLECULE\nCELL 5 5 5 90 90 90\nATOM C1 C 0 0 0\nATOM C2 C 2e7 0 0\n";
@@ -493,6 +607,54 @@ TEST_F(KaleidonScene, FilesNotReadOrNotWrittenAreNamed) {
     Write_Scene_File("no_such_folder/saved.kvs", View_Quaternion);
     EXPECT_TRUE(Scene_Module_Error);
     EXPECT_EQ(Scene_Module_Message, " Error opening the file no_such_folder/saved.kvs");
+}
+
+// The letters of the axes glyph in the picture's plane, over many turns of the view and
+// for an orthogonal and an oblique cell: each beyond its arrow's tip, none nearer the
+// others than Axis_Letter_Apart. The turn about a + b by 90 degrees puts the tips of a and b
+// on one point of the picture.
+TEST_F(KaleidonScene, AxisLettersStandBeyondTheirArrowsAndApart) {
+    std::vector<std::pair<std::string, Quaternion>> views{{"none", {1, 0, 0, 0}},
+                                                          {"90 about a + b", Quaternion_From_Axis_Angle(90, {1, 1, 0})},
+                                                          {"90 about a", Quaternion_From_Axis_Angle(90, {1, 0, 0})},
+                                                          {"90 about b", Quaternion_From_Axis_Angle(90, {0, 1, 0})}};
+    unsigned seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return float((seed >> 8) & 0xFFFF) / 65535.0f * 2 - 1;
+    };
+    for (int k = 0; k < 300; ++k)
+        views.push_back({"turn " + std::to_string(k), Quaternion_From_Axis_Angle(180 * next(), {next(), next(), next()})});
+    const std::vector<std::pair<Vec3, Vec3>> cells{{{4, 5, 6}, {90, 90, 90}}, {{3, 3, 5}, {90, 90, 120}}, {{5, 6, 7}, {70, 100, 110}}};
+    for (const auto& [lengths, angles] : cells) {
+        if (gui::gl_available()) Set_Cell(lengths, angles);
+        for (const auto& [name, q] : views) {
+            const auto m = Quaternion_To_Matrix(q);
+            const auto places = Axis_Letter_Places(m);
+            std::array<std::array<float, 2>, 3> letter{}, tip{};
+            for (int i = 0; i < 3; ++i) {
+                Vec3 e{0, 0, 0};
+                e[std::size_t(i)] = 2.0f;
+                const Vec3 d = Moment_To_Cart(e), p = places[std::size_t(i)];
+                tip[std::size_t(i)] = {m[0] * d[0] + m[4] * d[1] + m[8] * d[2], m[1] * d[0] + m[5] * d[1] + m[9] * d[2]};
+                letter[std::size_t(i)] = {m[0] * p[0] + m[4] * p[1] + m[8] * p[2], m[1] * p[0] + m[5] * p[1] + m[9] * p[2]};
+                // Beyond the tip: farther out along the arrow as the picture shows it.
+                const float l = std::hypot(tip[std::size_t(i)][0], tip[std::size_t(i)][1]);
+                if (l > 0.5f) {
+                    const float out = ((letter[std::size_t(i)][0] - tip[std::size_t(i)][0]) * tip[std::size_t(i)][0] +
+                                       (letter[std::size_t(i)][1] - tip[std::size_t(i)][1]) * tip[std::size_t(i)][1]) / l;
+                    EXPECT_GT(out, 0.0f) << "abc"[i] << ", view " << name << ", cell " << lengths[0];
+                }
+            }
+            for (int i = 0; i < 3; ++i)
+                for (int j = i + 1; j < 3; ++j)
+                    EXPECT_GE(std::hypot(letter[std::size_t(i)][0] - letter[std::size_t(j)][0],
+                                         letter[std::size_t(i)][1] - letter[std::size_t(j)][1]),
+                              0.99f * Axis_Letter_Apart)
+                        << "abc"[i] << " and " << "abc"[j] << ", view " << name << ", cell " << lengths[0];
+        }
+        if (!gui::gl_available()) break;
+    }
 }
 
 TEST(KaleidonQuaternions, RoutinesOfTheView) {
@@ -573,6 +735,54 @@ TEST(KaleidonHull, TetrahedraCubesAndDegenerateSets) {
     const Hull_Result flat = Convex_Hull({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
     EXPECT_EQ(flat.message, "The Hull is coplanar.");
     EXPECT_EQ(flat.faces.size(), 2u);
+}
+
+// Sets that break a hull without tolerances: a grid whose every face is covered by
+// coplanar points, repeats and near-repeats, points off by rounding, points that are not
+// numbers, and hundreds of points. Each gives a closed convex hull of the set.
+TEST(KaleidonHull, DegenerateSetsGiveClosedConvexHulls) {
+    const float nan = std::nanf("");
+    std::vector<std::pair<std::string, std::vector<Vec3>>> sets;
+    std::vector<Vec3> grid;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) grid.push_back({0.1f * float(i), 0.1f * float(j), 0.1f * float(k)});
+    sets.push_back({"grid of 0.1 A", grid});
+    std::vector<Vec3> repeats;
+    for (int r = 0; r < 5; ++r)
+        for (const Vec3& p : std::vector<Vec3>{{2, 0, 0}, {-2, 0, 0}, {0, 2, 0}, {0, -2, 0}, {0, 0, 2}, {0, 0, -2}})
+            repeats.push_back({p[0] + 1e-5f * float(r), p[1] - 1e-5f * float(r), p[2]});
+    sets.push_back({"octahedron five times, off by rounding", repeats});
+    std::vector<Vec3> with_nan = repeats;
+    with_nan.insert(with_nan.begin() + 3, Vec3{nan, 0, 0});
+    with_nan.push_back({0, std::numeric_limits<float>::infinity(), 0});
+    sets.push_back({"octahedron with points that are no numbers", with_nan});
+    std::vector<Vec3> cloud;
+    for (int i = -4; i <= 4; ++i)
+        for (int j = -4; j <= 4; ++j)
+            for (int k = -2; k <= 2; ++k) cloud.push_back({0.73f * float(i), 0.67f * float(j), 0.1f * float(k * k)});
+    sets.push_back({"405 lattice points", cloud});
+    for (const auto& [what, points] : sets) {
+        const Hull_Result h = Convex_Hull(points);
+        EXPECT_FALSE(h.error) << what << ": " << h.message;
+        // The hull of the first Hull_Max_Vertices distinct points: the others stand for
+        // points that no bond reaches (far beyond them in order); those that are no numbers are
+        // marked so.
+        std::vector<Vec3> taken = points;
+        std::size_t distinct = 0;
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            bool repeat = !std::isfinite(taken[i][0] + taken[i][1] + taken[i][2]);
+            for (std::size_t j = 0; j < i && !repeat; ++j)
+                repeat = Vector_Length({taken[i][0] - taken[j][0], taken[i][1] - taken[j][1], taken[i][2] - taken[j][2]}) < 1e-3f;
+            if (!repeat && ++distinct > Hull_Max_Vertices) taken[i] = {nan, nan, nan};
+        }
+        expect_closed_convex(taken, h, 2 * Hull_Max_Vertices - 4, what);
+    }
+    // The octahedron's repeats are one vertex each: eight faces, twelve edges.
+    const Hull_Result o = Convex_Hull(repeats);
+    EXPECT_EQ(o.faces.size(), 8u);
+    EXPECT_EQ(o.edges.size(), 12u);
+    EXPECT_EQ(Convex_Hull(with_nan).faces.size(), 8u);
 }
 
 TEST(KaleidonCommandLine, QuotesAndExtensions) {

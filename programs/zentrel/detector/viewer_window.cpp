@@ -48,7 +48,7 @@ namespace ftext = odx::ftext;
 
 namespace {
 
-constexpr int Panel_Width = 360;
+constexpr int Panel_Width = 360;  // the least width of the panel's pane
 constexpr int Info_Fields[18] = {2023, 2017, 2019, 2021, 1585, 2022, 2016, 2018, 2020,
                                  2024, 1586, 1587, 1588, 1641, 1589, 1596, 1591, 1590};
 
@@ -903,18 +903,24 @@ bool Zone_3D_Mouse(int type, const gui::Win_Message& m) {
 
 void Detector_2D_Mode() {
     load_detector_resources();
+    // The panel's pane is as wide as the panel is laid out and the window as high as the
+    // panel between its bars, so that no field of the panel stands over the picture.
+    const auto& panels = gui::model().dialog_templates;
+    const auto laid_out = panels.find(Viewer_Panel);
+    const int panel_width = std::max(Panel_Width, laid_out != panels.end() ? laid_out->second.width : 0);
+    const int panel_height = laid_out != panels.end() ? laid_out->second.height : 0;
     gui::ChildWindowOptions o;
     o.x = 0;
     o.y = 0;
-    o.width = 1000;
-    o.height = 650;
+    o.width = std::max(1000, panel_width + 640);
+    o.height = std::max(650, panel_height + gui::toolbar_height + gui::status_bar_height);
     o.flags = 7;
     o.title = "Graphics in 2D";
     o.toolbar = Viewer_Toolbar;
     o.status_parts = 4;
     gui::WindowOpenChild(ViewerWindow, o);
     gui::WDialogLoad(Viewer_Panel);
-    gui::WindowPaneDialog(ViewerWindow, Viewer_Panel, Panel_Width);
+    gui::WindowPaneDialog(ViewerWindow, Viewer_Panel, panel_width);
     Saved_Plot_Frame = PlotFrame;
     Saved_Window_Units = WindowUnits;
 

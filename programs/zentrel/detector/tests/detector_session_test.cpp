@@ -223,6 +223,39 @@ TEST_F(DetectorSession, TheSpotNumorIsReadSteppedReadOutAndCut) {
         for (const std::string& f : gui::layout_faults(d)) ADD_FAILURE() << "dialog " << d.id << ": " << f;
 }
 
+// The panel and the graphics pane share the viewer's window side by side: the pane is as
+// wide as the panel is laid out (no field of the panel stands over the picture), the
+// picture begins where the panel ends, and the window is high enough for the whole panel.
+TEST_F(DetectorSession, ThePanelAndThePictureShareTheWindowWithoutOverlap) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel_detector(), "zentrel_detector.res");
+    const gui::Dialog_Template* panel = nullptr;
+    for (const gui::Dialog_Template& d : set.dialogs)
+        if (d.id == 165) panel = &d;
+    ASSERT_NE(panel, nullptr);
+    int right = 0, bottom = 0;
+    for (const gui::Field_Template& f : panel->fields) {
+        right = std::max(right, f.x + f.width);
+        bottom = std::max(bottom, f.y + f.height);
+    }
+    ASSERT_LE(right, panel->width);
+    ASSERT_EQ(run("command 40169\nsnapshot 2 @/start.png\nclose\ncommand 40005\n"), 0) << screen_;
+    const auto panes = calls("WindowPaneDialog");
+    ASSERT_EQ(panes.size(), 1u);
+    EXPECT_EQ(int_arg(panes[0], "dialog"), 165);
+    const int pane = int_arg(panes[0], "width");
+    EXPECT_GE(pane, panel->width) << "the panel is laid out " << panel->width << " pixels wide";
+    // The child window: the panel's height fits between its toolbar and its status bar.
+    int height = -1, width = -1;
+    for (const std::string& l : calls("WindowOpenChild"))
+        if (text_arg(l, "title") == "Graphics in 2D") height = int_arg(l, "height"), width = int_arg(l, "width");
+    ASSERT_GT(height, 0);
+    EXPECT_GE(height - gui::toolbar_height - gui::status_bar_height, bottom) << "the panel is " << bottom << " pixels high";
+    // The start screen is drawn in the rest: as wide as the window less the panel.
+    gui::Raster start;
+    ASSERT_TRUE(gui::read_png((dir_ / "start.png").string(), start));
+    EXPECT_EQ(start.width, width - pane);
+}
+
 // The side windows close when their view is switched off or the other one on, so that
 // there is never more than one; "Omega Scan" sets the frame to 1 and greys the frame
 // field and buttons, "Contour Plot" makes them usable again and shows the numor.
