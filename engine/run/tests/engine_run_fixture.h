@@ -4,18 +4,22 @@
 // state given back at the end.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cycles/cycle_state.h"
 #include "cycles/refinement_cycles.h"
 #include "data/reflection_lists.h"
 #include "run/cycle_calculations.h"
 #include "files/run_files.h"
+#include "report/bragg_r_factors.h"
 #include "run/run_control_file.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
@@ -31,6 +35,31 @@
 namespace korvane::run_test {
 
 namespace fs = std::filesystem;
+
+// Everything of a calculation as bits: per reflection its list entries, then the
+// calculated points, then the Bragg R sums of every phase.
+inline std::vector<std::uint32_t> bits_of(int nref, int npts, const std::vector<Bragg_Phase_Result>& bragg) {
+    std::vector<std::uint32_t> b;
+    auto put = [&](const void* v, std::size_t size) {
+        for (std::size_t at = 0; at < size; at += 4) {
+            std::uint32_t u = 0;
+            std::memcpy(&u, static_cast<const char*>(v) + at, 4);
+            b.push_back(u);
+        }
+    };
+    for (int r = 0; r < nref; ++r) {
+        b.push_back(static_cast<std::uint32_t>(IREFS(r, 0)));
+        for (int c = 0; c < 6; ++c) put(&REFS(r, c, 0), 4);
+        for (const Dyn_Array<float>* a : {&FF, &CORR, &HALFG, &HALFL, &GAM, &ASFA, &BSFA})
+            if (a->allocated) put(&(*a)(r, 0), 4);
+    }
+    for (int i = 0; i < npts; ++i) put(&YC(i, 0), 4);
+    for (const Bragg_Phase_Result& x : bragg) {
+        for (const double* v : {&x.SIo, &x.SFo, &x.SdI, &x.SdF}) put(v, sizeof(double));
+        put(&x.R_Bragg, 4);
+    }
+    return b;
+}
 
 struct Stopped {};
 

@@ -26,30 +26,7 @@
 namespace korvane {
 namespace {
 
-// Everything of a calculation as bits: per reflection its list entries, then the
-// calculated points, then the Bragg R sums of every phase.
-std::vector<std::uint32_t> bits_of(int nref, int npts, const std::vector<Bragg_Phase_Result>& bragg) {
-    std::vector<std::uint32_t> b;
-    auto put = [&](const void* v, std::size_t size) {
-        for (std::size_t at = 0; at < size; at += 4) {
-            std::uint32_t u = 0;
-            std::memcpy(&u, static_cast<const char*>(v) + at, 4);
-            b.push_back(u);
-        }
-    };
-    for (int r = 0; r < nref; ++r) {
-        b.push_back(static_cast<std::uint32_t>(IREFS(r, 0)));
-        for (int c = 0; c < 6; ++c) put(&REFS(r, c, 0), 4);
-        for (const Dyn_Array<float>* a : {&FF, &CORR, &HALFG, &HALFL, &GAM, &ASFA, &BSFA})
-            if (a->allocated) put(&(*a)(r, 0), 4);
-    }
-    for (int i = 0; i < npts; ++i) put(&YC(i, 0), 4);
-    for (const Bragg_Phase_Result& x : bragg) {
-        for (const double* v : {&x.SIo, &x.SFo, &x.SdI, &x.SdF}) put(v, sizeof(double));
-        put(&x.R_Bragg, 4);
-    }
-    return b;
-}
+using run_test::bits_of;
 
 class KeptProfilesTest : public run_test::Engine_Run_Test {
 protected:
