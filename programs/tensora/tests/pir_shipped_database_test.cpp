@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -83,6 +84,46 @@ std::array<std::array<int, 3>, 3> primitive_sixths(char centring) {
 std::string k_type(std::string label) {
     label.erase(label.find_last_not_of(' ') + 1);
     return label.substr(0, label.find_last_not_of("0123456789") + 1);
+}
+
+// Index of the first vector of the irrep of vector q.
+std::size_t first_of(const std::vector<int>& irrep, std::size_t q) {
+    while (q > 0 && irrep[q - 1] == irrep[q]) --q;
+    return q;
+}
+
+// The atoms of the orbit of a run: the number of 'SYMM' lines of the listing's first site is
+// not at hand here, so the orbit of the site in P 4_2 2_1 2 is counted from its position.
+int atoms_of(const std::string&, const std::array<std::string, 6>& key) {
+    return key[3] == "0" && key[4] == "0" && key[5] == "0" ? 2 : 8;
+}
+
+// The components of the triples "(x y z) " of a listing line, five columns each.
+std::vector<double> triples(const std::string& line) {
+    std::vector<double> v;
+    for (std::size_t p = line.find('('); p != std::string::npos && p + 16 <= line.size(); p = line.find('(', p + 1))
+        for (std::size_t c = 0; c < 3; ++c) v.push_back(std::stod(line.substr(p + 1 + 5 * c, 5)));
+    return v;
+}
+
+// Rank of complex vectors, by elimination with partial pivoting.
+int rank_of(std::vector<std::vector<std::complex<double>>> rows) {
+    int rank = 0;
+    const std::size_t n = rows.empty() ? 0 : rows[0].size();
+    for (std::size_t c = 0; c < n && rank < static_cast<int>(rows.size()); ++c) {
+        std::size_t best = static_cast<std::size_t>(rank);
+        for (std::size_t r = best; r < rows.size(); ++r)
+            if (std::abs(rows[r][c]) > std::abs(rows[best][c])) best = r;
+        if (std::abs(rows[best][c]) < 1e-2) continue;
+        std::swap(rows[best], rows[static_cast<std::size_t>(rank)]);
+        const auto& p = rows[static_cast<std::size_t>(rank)];
+        for (std::size_t r = static_cast<std::size_t>(rank) + 1; r < rows.size(); ++r) {
+            const auto f = rows[r][c] / p[c];
+            for (std::size_t x = 0; x < n; ++x) rows[r][x] -= f * p[x];
+        }
+        ++rank;
+    }
+    return rank;
 }
 
 }  // namespace
@@ -369,6 +410,10 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
         // the listing: per irrep its multiplicity and the basis vectors found
         std::ifstream listing("long_run.tsr");
         std::vector<Irrep> found;
+        // the basis vectors of every irrep, by atoms (three components each), real and imaginary
+        std::vector<std::vector<std::complex<double>>> vectors;
+        std::vector<int> vector_irrep;
+        const std::regex bsv_atoms(R"(^ BsV\(\s*(\d+),\s*(\d+):\s*(\d+)\):Re )");
         const std::regex head(R"(^ => Basis functions of Representation IRrep\(\s*(\d+)\) of dimension\s*(\d+) contained\s*(\d+) times)");
         const std::regex bsv(R"(^ BsV\(\s*(\d+),)");
         while (std::getline(listing, b)) {
@@ -379,15 +424,35 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
                 EXPECT_EQ(State.irrep_multiplicity[static_cast<std::size_t>(nu - 1)], found.back().mult);
             } else if (!found.empty() && std::regex_search(b, m, bsv)) {
                 found.back().n_k = std::max(found.back().n_k, std::stoi(m[1]));
+                std::smatch a;
+                ASSERT_TRUE(std::regex_search(b, a, bsv_atoms)) << b;
+                const int v = std::stoi(a[1]), first = std::stoi(a[2]), last = std::stoi(a[3]);
+                std::size_t slot = vectors.size();
+                for (std::size_t q = 0; q < vectors.size(); ++q)
+                    if (vector_irrep[q] == static_cast<int>(found.size()) && q + 1 - first_of(vector_irrep, q) == static_cast<std::size_t>(v))
+                        slot = q;
+                if (slot == vectors.size()) {
+                    vectors.emplace_back(static_cast<std::size_t>(3 * atoms_of(text, key)), 0.0);
+                    vector_irrep.push_back(static_cast<int>(found.size()));
+                }
+                const auto re = triples(b.substr(static_cast<std::size_t>(a.length(0))));
+                std::vector<double> im(re.size(), 0.0);
+                const auto here = listing.tellg();
+                std::string next;
+                if (std::getline(listing, next) && next.rfind("               Im ", 0) == 0) im = triples(next.substr(18));
+                else listing.seekg(here);
+                for (std::size_t c = 0; c < re.size(); ++c)
+                    vectors[slot][static_cast<std::size_t>(3 * (first - 1)) + c] = {re[c], im[c]};
+                EXPECT_EQ(re.size(), static_cast<std::size_t>(3 * (last - first + 1))) << b;
             }
         }
-        // The projection sums over the operators of the block alone: for the real irreps at
-        // (0.1, 0, 0), whose star holds (0, +-0.1, 0) beside +-k, each of the two finds all 24
-        // vectors of the arm k (12 belong to each); their basis vectors are not checked.
-        if (!joined)
-            for (auto& f : found) f.n_k = 0;
-        if (!joined)
-            for (auto& e : expected) e.n_k = 0;
+        // the irreps' vectors on the arm k are their own: all of them together independent
+        int total = 0;
+        for (const auto& f : found) total += f.n_k;
+        EXPECT_EQ(rank_of(vectors), total) << k;
+        // For the real irreps at (0.1, 0, 0), whose star holds (0, +-0.1, 0) beside +-k, a
+        // projection over the coset representatives alone gives each of the two all 24
+        // vectors of the arm k; 12 belong to each.
         std::sort(expected.begin(), expected.end());
         std::sort(found.begin(), found.end());
         ASSERT_EQ(found.size(), expected.size()) << k;
