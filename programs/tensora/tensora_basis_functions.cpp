@@ -319,13 +319,18 @@ Cmat arm_projector(int t, int d) {
     } else {
         for (int i = 0; i < s; ++i) stored.push_back(i);
     }
-    // The full dimension: a block of the extended little group holds the leading rows of
-    // the arms k and -k.
-    int full = d;
-    if (S.extended_little_group) full = d * (k_is_minus_k ? s : s / 2);
-    const int nst = static_cast<int>(stored.size());
-    if (full % nst != 0) return {};
-    const int b = full / nst, h = b / 2;
+    // The arms of the rows, in blocks of b: a block of the extended little group holds the
+    // rows of the arm k, and of -k after them when it is stored apart.
+    std::vector<std::array<double, 3>> layout;
+    if (S.extended_little_group) {
+        layout.push_back(k);
+        if (!real && !k_is_minus_k) layout.push_back(minus_k);
+    } else {
+        for (int i : stored) layout.push_back(arms[static_cast<std::size_t>(i)]);
+    }
+    const int nst = static_cast<int>(layout.size());
+    if (d % nst != 0) return {};
+    const int b = d / nst, h = b / 2;
     // the rows of the arm k (with a sign +1 for e_r + i e_(h+r), -1 for e_r - i e_(h+r))
     Cmat P(static_cast<std::size_t>(d * d), 0.0);
     auto put = [&](int r1, int r2, double sign) {
@@ -339,7 +344,7 @@ Cmat arm_projector(int t, int d) {
         return true;
     };
     for (int jj = 0; jj < nst; ++jj) {
-        const auto& a = arms[static_cast<std::size_t>(stored[static_cast<std::size_t>(jj)])];
+        const auto& a = layout[static_cast<std::size_t>(jj)];
         const bool plus = same_k(a, k, lattice), minus = same_k({-a[0], -a[1], -a[2]}, k, lattice);
         if (!plus && !minus) continue;
         const int o = jj * b;
@@ -358,7 +363,7 @@ Cmat arm_projector(int t, int d) {
     auto translation = [&](const std::array<double, 3>& tv) {
         Cmat T(static_cast<std::size_t>(d * d), 0.0);
         for (int jj = 0; jj < nst; ++jj) {
-            const auto& a = arms[static_cast<std::size_t>(stored[static_cast<std::size_t>(jj)])];
+            const auto& a = layout[static_cast<std::size_t>(jj)];
             const double phi = two_pi * (a[0] * tv[0] + a[1] * tv[1] + a[2] * tv[2]);
             const int o = jj * b;
             for (int r = o; r < o + b && r < d; ++r) T[static_cast<std::size_t>(r * d + r)] = std::cos(phi);
@@ -419,6 +424,10 @@ Basis_Set projected_basis(int t, int d, int nc) {
                 }
             on_arm.push_back(std::move(Q));
         }
+    // The operators of the extended little group need not carry atom 1 onto every atom of
+    // the site: its projections start from every atom.
+    const int seeds = S.extended_little_group && !S.full_group_ir ? nc / 3 : 1;
+    for (int seed = 0; seed < seeds; ++seed)
     for (int i = 1; i <= d; ++i) {
         if (!arm.empty() && arm[static_cast<std::size_t>((i - 1) * d + i - 1)] == 0.0) continue;
         for (int j = 1; j <= d; ++j)
@@ -426,17 +435,18 @@ Basis_Set projected_basis(int t, int d, int nc) {
                 std::vector<std::complex<double>> P(static_cast<std::size_t>(nc));
                 for (int g = 1; g <= S.n_ops; ++g) {
                     const auto gi = static_cast<std::size_t>(g - 1);
-                    const int a = S.op_image_atom[gi][0];
+                    const auto si = static_cast<std::size_t>(seed);
+                    const int a = S.op_image_atom[gi][si];
                     if (a < 1) continue;
                     std::complex<double> w;
                     double M = 1.0;
                     if (arm.empty()) {
                         const float F = Irrep_Phase(i, j, t, g);
                         M = Irrep_Modulus(i, j, t, g);
-                        const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][0] + F);
+                        const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][si] + F);
                         w = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
                     } else {
-                        const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][0]);
+                        const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][si]);
                         w = std::conj(on_arm[gi][static_cast<std::size_t>((i - 1) * d + j - 1)]) *
                             std::complex<double>(std::cos(angle), std::sin(angle));
                     }

@@ -493,6 +493,19 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
         std::sort(want.begin(), want.end());
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, want) << "G_(k,-k) at " << k;
+        // and finds the same basis vectors on the arm k: the block holds the rows of the arms
+        // k and -k of the full matrices
+        std::ifstream elg_listing("elg_run.tsr");
+        std::vector<std::pair<int, int>> want_k, got_k;
+        for (const auto& e : expected) want_k.push_back({e.mult, e.n_k});
+        while (std::getline(elg_listing, b)) {
+            std::smatch m;
+            if (std::regex_search(b, m, head)) got_k.push_back({std::stoi(m[3]), 0});
+            else if (!got_k.empty() && std::regex_search(b, m, bsv)) got_k.back().second = std::max(got_k.back().second, std::stoi(m[1]));
+        }
+        std::sort(want_k.begin(), want_k.end());
+        std::sort(got_k.begin(), got_k.end());
+        EXPECT_EQ(got_k, want_k) << "basis vectors of G_(k,-k) at " << k;
     }
 }
 
@@ -568,5 +581,76 @@ TEST_F(ShippedPir, BlocksOfCentredHexagonalAndBoundaryTypes) {
         while (std::getline(in, line))
             if (first.empty() && line.rfind("IRREPR#", 0) == 0) first = line.substr(0, line.find(':') + 1);
         EXPECT_EQ(first, c.first_label) << c.group << " " << c.k[0] << " " << c.k[1] << " " << c.k[2];
+    }
+}
+
+// A block of the extended little group holds, for every operator of G_(k,-k), the rows and
+// columns of the arms k and -k of its matrix: the operators that take k to k or -k keep that
+// part, so their matrices are orthogonal, and the others have none.  The entries order their
+// arms by the operators that reach them, so -k need not be the second arm (P 4_2 2_1 2 at
+// (0.1, 1/2, 0.2) has 2_z k second).
+TEST_F(ShippedPir, ExtendedBlocksHoldTheArmsKAndMinusK) {
+    const struct {
+        const char* group;
+        int number;
+        std::array<float, 3> k;
+    } cases[] = {{"P 42 21 2", 94, {0.1f, 0.5f, 0.2f}}, {"P 42 21 2", 94, {0.0f, 0.5f, 0.2f}},
+                 {"P 42 21 2", 94, {0.5f, 0.5f, 0.2f}}, {"P 42 21 2", 94, {0.1f, 0.0f, 0.0f}},
+                 {"I m -3", 204, {0.2f, 0.2f, 0.2f}},    {"P 4/m m m", 123, {0.1f, 0.2f, 0.0f}}};
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.group) + " at " + std::to_string(c.k[0]) + " " +
+                                 std::to_string(c.k[1]) + " " + std::to_string(c.k[2]);
+        bool loaded = true, written = false;
+        ASSERT_TRUE(rt::open_write(10, "elg_arms.smb").ok());
+        Write_Irreps_Block(10, Data_Dir, c.group, c.k, loaded, written, std::string("Extended_Little_Group"));
+        rt::close(10);
+        ASSERT_TRUE(written) << what;
+        std::ifstream in("elg_arms.smb");
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        std::istringstream h(line);
+        std::string keyword;
+        int n_ops = 0, n_irreps = 0;
+        h >> keyword >> n_ops >> n_irreps;
+        ASSERT_EQ(keyword, "EXTENDED_LITTLE_GROUP") << what;
+        std::vector<int> dims(static_cast<std::size_t>(n_irreps));
+        for (int& d : dims) h >> d;
+        const int first = Database_SG_Ranges(c.number)[0];
+        int kept = 0;
+        for (int g = 1; g <= n_ops; ++g) {
+            std::getline(in, line);
+            ASSERT_EQ(line.rfind("SG_SYMM:", 0), 0u) << line;
+            const PIR_Operator op = pir_data_unpack_operatormatrix(first, g);
+            bool plus = true, minus = true;
+            for (std::size_t j = 0; j < 3; ++j) {
+                double kr = 0.0;
+                for (std::size_t i = 0; i < 3; ++i) kr += static_cast<double>(c.k[i]) * op[i][j] / op[3][3];
+                const double dp = kr - c.k[j], dm = kr + c.k[j];
+                plus = plus && std::fabs(dp - std::round(dp)) < 1e-4;
+                minus = minus && std::fabs(dm - std::round(dm)) < 1e-4;
+            }
+            kept += plus || minus;
+            for (int s = 0; s < n_irreps; ++s) {
+                std::getline(in, line);
+                std::istringstream v(line.substr(line.find(':') + 1));
+                const int d = dims[static_cast<std::size_t>(s)];
+                std::vector<double> m(static_cast<std::size_t>(d * d));
+                for (double& x : m) ASSERT_TRUE(v >> x) << line;
+                double worst = 0.0, size = 0.0;
+                for (int r = 0; r < d; ++r)
+                    for (int q = 0; q < d; ++q) {
+                        double dot = 0.0;
+                        for (int l = 0; l < d; ++l) dot += m[static_cast<std::size_t>(l * d + r)] * m[static_cast<std::size_t>(l * d + q)];
+                        worst = std::max(worst, std::fabs(dot - (r == q ? 1.0 : 0.0)));
+                        size = std::max(size, std::fabs(m[static_cast<std::size_t>(r * d + q)]));
+                    }
+                if (plus || minus)
+                    EXPECT_LT(worst, 1e-3) << what << " irrep " << s + 1 << " operator " << g;
+                else
+                    EXPECT_EQ(size, 0.0) << what << " irrep " << s + 1 << " operator " << g;
+            }
+        }
+        EXPECT_GT(kept, 1) << what;
     }
 }
