@@ -266,7 +266,7 @@ Cmat irrep_matrix(int t, int d, int g) {
 // coset representatives alone do not tell the arms apart: without this projector a
 // projection over them mixes the arms of the star.  Empty when the irrep has one arm, or
 // when the block's matrices do not transform under the translations as that layout says.
-Cmat arm_projector(int t, int d) {
+Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out = nullptr, int* b_out = nullptr) {
     auto& S = State;
     if (!S.full_group_ir && !S.extended_little_group) return {};
     const auto lattice = lattice_generators(S.lattice_letter);
@@ -396,6 +396,8 @@ Cmat arm_projector(int t, int d) {
                 if (std::abs(left[x] - right[x]) > 1e-3) return {};
         }
     }
+    if (layout_out) *layout_out = layout;
+    if (b_out) *b_out = b;
     return P;
 }
 
@@ -572,6 +574,41 @@ void list_basis_vectors(int u, std::size_t si, int na, const Basis_Set& B) {
 }
 
 }  // namespace
+
+bool Character_By_Wavevector(int t, int g, std::vector<std::array<double, 3>>& q, std::vector<std::complex<double>>& w) {
+    q.clear();
+    w.clear();
+    const int d = State.irrep_dims[static_cast<std::size_t>(t - 1)];
+    std::vector<std::array<double, 3>> layout;
+    int b = 0;
+    if (arm_projector(t, d, &layout, &b).empty() || b < 1) return false;
+    const auto lattice = lattice_generators(State.lattice_letter);
+    const Cmat D = irrep_matrix(t, d, g);
+    const int h = b / 2;
+    auto add = [&](const std::array<double, 3>& k, std::complex<double> c) {
+        for (std::size_t x = 0; x < q.size(); ++x)
+            if (same_k(q[x], k, lattice)) {
+                w[x] += c;
+                return;
+            }
+        q.push_back(k);
+        w.push_back(c);
+    };
+    // on the block of arm a: cos(2 pi a.t) A + sin(2 pi a.t) B, A its trace and B that of the
+    // rotation's generator times the block
+    for (std::size_t jj = 0; jj < layout.size(); ++jj) {
+        const int o = static_cast<int>(jj) * b;
+        std::complex<double> A = 0.0, B = 0.0;
+        for (int r = o; r < o + b; ++r) A += D[static_cast<std::size_t>(r * d + r)];
+        for (int r = 0; r < h; ++r)
+            B += D[static_cast<std::size_t>((o + h + r) * d + o + r)] - D[static_cast<std::size_t>((o + r) * d + o + h + r)];
+        const auto& a = layout[jj];
+        const std::complex<double> I(0.0, 1.0);
+        add(a, 0.5 * (A - I * B));
+        add({-a[0], -a[1], -a[2]}, 0.5 * (A + I * B));
+    }
+    return true;
+}
 
 void Basis_Functions_Projection(int s) {
     auto& S = State;

@@ -347,6 +347,7 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
                          R"(atoms=\d+ arms=\d+ kind=(\d) dim=(\d+) norm=([0-9.]+) A=[0-9.]+ m=([0-9.]+) n_k=([0-9.]+))");
     struct Irrep {
         int dim, norm, mult, n_k;
+        std::vector<int> exchange{};
         bool operator<(const Irrep& o) const { return std::tie(dim, norm, mult, n_k) < std::tie(o.dim, o.norm, o.mult, o.n_k); }
     };
     // runs in file order: k and atom, and the irreps of the block
@@ -359,10 +360,53 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
         if (runs.empty() || runs.back().first != key) runs.push_back({key, {}});
         runs.back().second.push_back({std::stoi(m[8]), static_cast<int>(std::lround(std::stod(m[9]))),
                                       static_cast<int>(std::lround(std::stod(m[10]))),
-                                      static_cast<int>(std::lround(std::stod(m[11])))});
+                                      static_cast<int>(std::lround(std::stod(m[11]))), {}});
+        // X: the multiplicity of each irrep of the block in this one times the axial vectors
+        const std::size_t x = line.find(" X=");
+        ASSERT_NE(x, std::string::npos) << line;
+        std::istringstream xs(line.substr(x + 3));
+        for (std::string v; std::getline(xs, v, ',');) runs.back().second.back().exchange.push_back(static_cast<int>(std::lround(std::stod(v))));
     }
     ASSERT_EQ(runs.size(), 6u);
+    // The exchange multiplets of a listing: per irrep d listed, its own multiplicity in d x
+    // axial and the others' (sorted), since irreps of equal figures may come in either order;
+    // each must be one of the supercell group's.
+    const auto check_exchange = [](const std::string& file, const std::vector<Irrep>& expected, const std::string& what) {
+        std::vector<std::pair<int, std::vector<int>>> want;
+        for (std::size_t d = 0; d < expected.size(); ++d) {
+            std::vector<int> others;
+            for (std::size_t n = 0; n < expected.size(); ++n)
+                if (n != d) others.push_back(expected[d].exchange[n]);
+            std::sort(others.begin(), others.end());
+            want.push_back({expected[d].exchange[d], others});
+        }
+        std::ifstream in(file);
+        const std::regex line_re(R"(^    Representation Irep_k\(\s*(\d+)\) x Axial:(.*)$)");
+        const std::regex term(R"((\d+) Irep_k\(\s*(\d+)\))");
+        int listed = 0;
+        for (std::string l; std::getline(in, l);) {
+            std::smatch m;
+            if (!std::regex_search(l, m, line_re)) continue;
+            ++listed;
+            const int d = std::stoi(m[1]);
+            std::vector<int> row(expected.size(), 0);
+            const std::string rest = m[2];
+            for (auto it = std::sregex_iterator(rest.begin(), rest.end(), term); it != std::sregex_iterator(); ++it) {
+                const int nu = std::stoi((*it)[2]);
+                ASSERT_TRUE(nu >= 1 && nu <= static_cast<int>(row.size())) << l;
+                row[static_cast<std::size_t>(nu - 1)] = std::stoi((*it)[1]);
+            }
+            std::vector<int> others;
+            for (std::size_t n = 0; n < row.size(); ++n)
+                if (static_cast<int>(n) != d - 1) others.push_back(row[n]);
+            std::sort(others.begin(), others.end());
+            const std::pair<int, std::vector<int>> got{row[static_cast<std::size_t>(d - 1)], others};
+            EXPECT_NE(std::find(want.begin(), want.end(), got), want.end()) << what << ": " << l;
+        }
+        EXPECT_GT(listed, 0) << what;
+    };
     for (auto& [key, expected] : runs) {
+        const std::vector<Irrep> in_file_order = expected;
         const std::string k = key[0] + " " + key[1] + " " + key[2];
         bool loaded = true, written = false;
         ASSERT_TRUE(rt::open_write(10, "long_block.smb").ok());
@@ -420,7 +464,7 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
             std::smatch m;
             if (std::regex_search(b, m, head)) {
                 const int nu = std::stoi(m[1]);
-                found.push_back({std::stoi(m[2]), State.irrep_norm[static_cast<std::size_t>(nu - 1)], std::stoi(m[3]), 0});
+                found.push_back({std::stoi(m[2]), State.irrep_norm[static_cast<std::size_t>(nu - 1)], std::stoi(m[3]), 0, {}});
                 EXPECT_EQ(State.irrep_multiplicity[static_cast<std::size_t>(nu - 1)], found.back().mult);
             } else if (!found.empty() && std::regex_search(b, m, bsv)) {
                 found.back().n_k = std::max(found.back().n_k, std::stoi(m[1]));
@@ -453,6 +497,7 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
         // For the real irreps at (0.1, 0, 0), whose star holds (0, +-0.1, 0) beside +-k, a
         // projection over the coset representatives alone gives each of the two all 24
         // vectors of the arm k; 12 belong to each.
+        check_exchange("long_run.tsr", in_file_order, "exchange multiplets at " + k);
         std::sort(expected.begin(), expected.end());
         std::sort(found.begin(), found.end());
         ASSERT_EQ(found.size(), expected.size()) << k;
@@ -495,6 +540,7 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
         EXPECT_EQ(got, want) << "G_(k,-k) at " << k;
         // and finds the same basis vectors on the arm k: the block holds the rows of the arms
         // k and -k of the full matrices
+        check_exchange("elg_run.tsr", in_file_order, "exchange multiplets of G_(k,-k) at " + k);
         std::ifstream elg_listing("elg_run.tsr");
         std::vector<std::pair<int, int>> want_k, got_k;
         for (const auto& e : expected) want_k.push_back({e.mult, e.n_k});
