@@ -338,8 +338,10 @@ TEST_F(ShippedPir, CharactersAgreeWithAnIndependentProjection) {
 // general and a special site; the two complex irreps at (1/2, 1/2, 0.2) and the two real ones at
 // (0.1, 0, 0) on a general site.  The figures are those of the independent calculation over the
 // supercell group (tools/pir_database/pir_multiplicity_oracle.py): the multiplicity is the
-// character sum divided by the norm 1, 2 or 4 of the real character, and the basis vectors on
-// the arm k are the multiplicity times the real dimension over the arms of the stars of k and -k.
+// character sum divided by the norm 1, 2 or 4 of the real character, the basis vectors on
+// the arm k are the multiplicity times the real dimension over the arms of the stars of k and -k
+// (for each irrep of the block, with the irreps' vectors independent of one another), and the
+// exchange multiplets are the irreps' products with the axial vectors over that group.
 TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
     std::ifstream in(std::string(TEST_DATA_DIR) + "/pir/multiplicity_oracle.txt");
     ASSERT_TRUE(in.good());
