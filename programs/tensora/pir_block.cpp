@@ -71,6 +71,53 @@ std::vector<int> matching_entries(int n, const std::array<double, 3>& k, const o
     return found;
 }
 
+// Do two propagation vectors differ by a vector of the reciprocal lattice of the centring?
+bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, char centring) {
+    std::vector<std::array<double, 3>> lattice{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const double h = 0.5, a = 1.0 / 3.0, b = 2.0 / 3.0;
+    switch (centring) {
+        case 'A': lattice.push_back({0, h, h}); break;
+        case 'B': lattice.push_back({h, 0, h}); break;
+        case 'C': lattice.push_back({h, h, 0}); break;
+        case 'I': lattice.push_back({h, h, h}); break;
+        case 'F': lattice.push_back({0, h, h}), lattice.push_back({h, 0, h}); break;
+        case 'R': lattice.push_back({b, a, a}), lattice.push_back({a, b, b}); break;
+        default: break;
+    }
+    for (const auto& t : lattice) {
+        const double x = (p[0] - q[0]) * t[0] + (p[1] - q[1]) * t[1] + (p[2] - q[2]) * t[2];
+        if (std::fabs(x - std::round(x)) > 1e-3) return false;
+    }
+    return true;
+}
+
+// The rows and columns of entry e that a block of d rows holds: for the extended little
+// group those of the stored arms k and -k (the entry's blocks follow its arms in the order of
+// the operators that reach them, so -k need not come second); the leading d otherwise.
+std::vector<int> block_rows(int e, const std::array<double, 3>& arm1, int d, bool extended) {
+    std::vector<int> rows;
+    const int nk = entry(e).n_kspec, dim = entry(e).dimension;
+    if (extended && nk > 1 && dim % nk == 0) {
+        const int b = dim / nk;
+        const char centring = entry(e).sg_symbol.empty() ? 'P' : entry(e).sg_symbol[0];
+        const std::array<double, 3> minus{-arm1[0], -arm1[1], -arm1[2]};
+        std::vector<int> blocks;
+        for (const auto& want : {arm1, minus})
+            for (int j = 1; j <= nk; ++j) {
+                const auto kj = PIR_K_Vector(e, j, arm1, false);
+                if (!same_k(kj, want, centring)) continue;
+                if (std::find(blocks.begin(), blocks.end(), j) == blocks.end()) blocks.push_back(j);
+                break;
+            }
+        for (int j : blocks)
+            for (int r = 0; r < b; ++r) rows.push_back((j - 1) * b + r);
+        if (static_cast<int>(rows.size()) == d) return rows;
+        rows.clear();
+    }
+    for (int r = 0; r < d; ++r) rows.push_back(r);
+    return rows;
+}
+
 struct Block {
     std::vector<int> entries;
     std::vector<int> dims;
@@ -130,8 +177,9 @@ void write_block(int channel, const std::string& group_text, const std::array<do
             for (int r = 0; r < full; ++r)
                 for (int c = 0; c < full; ++c) fm(r, c) = static_cast<float>(mat[static_cast<std::size_t>(c * full + r)]);
             std::vector<double> values;
-            for (int r = 0; r < d; ++r)
-                for (int c = 0; c < d; ++c) values.push_back(mat[static_cast<std::size_t>(c * full + r)]);
+            const auto rows = block_rows(e, PIR_K_Vector(e, 1, k, true), d, extended);
+            for (int r : rows)
+                for (int c : rows) values.push_back(mat[static_cast<std::size_t>(c * full + r)]);
             if (odx::Near_Integer_Matrix(fm)) {
                 std::vector<int> iv;
                 for (double x : values) iv.push_back(static_cast<int>(std::lround(x)));

@@ -1,5 +1,6 @@
 // Basis functions of the irreps of a site by projection operators, their listing,
 // the block of lines for the control file and the symbolic Fourier coefficients.
+#include <array>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -218,27 +219,241 @@ struct Basis_Set {
     std::vector<float> constants;
 };
 
+using Cmat = std::vector<std::complex<double>>;
+
+// The lattice translations as generators: the axes and the centring vectors.
+std::vector<std::array<double, 3>> lattice_generators(char letter) {
+    std::vector<std::array<double, 3>> t{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const double h = 0.5, a = 1.0 / 3.0, b = 2.0 / 3.0;
+    switch (letter) {
+        case 'A': t.push_back({0, h, h}); break;
+        case 'B': t.push_back({h, 0, h}); break;
+        case 'C': t.push_back({h, h, 0}); break;
+        case 'I': t.push_back({h, h, h}); break;
+        case 'F': t.push_back({0, h, h}), t.push_back({h, 0, h}); break;
+        case 'R': t.push_back({b, a, a}), t.push_back({a, b, b}); break;
+        default: break;
+    }
+    return t;
+}
+
+// Do two propagation vectors differ by a vector of the reciprocal lattice?
+bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, const std::vector<std::array<double, 3>>& lattice) {
+    for (const auto& t : lattice) {
+        const double s = (p[0] - q[0]) * t[0] + (p[1] - q[1]) * t[1] + (p[2] - q[2]) * t[2];
+        if (std::fabs(s - std::round(s)) > 1e-3) return false;
+    }
+    return true;
+}
+
+// Matrix of irrep t (dimension d) for operator g, by rows.
+Cmat irrep_matrix(int t, int d, int g) {
+    Cmat m(static_cast<std::size_t>(d * d));
+    for (int r = 1; r <= d; ++r)
+        for (int c = 1; c <= d; ++c)
+            m[static_cast<std::size_t>((r - 1) * d + c - 1)] =
+                static_cast<double>(Irrep_Modulus(r, c, t, g)) *
+                std::exp(std::complex<double>(0.0, two_pi * static_cast<double>(Irrep_Phase(r, c, t, g))));
+    return m;
+}
+
+// The projector onto the part of a physically irreducible representation read from a block
+// that belongs to the arm k.  Its real forms are built over the arms of the star, taken in
+// the order of the operators that first reach them (one arm per pair +-k for a real irrep
+// whose arms are not their own opposites): a lattice translation t acts on the block of
+// stored arm k_j as the rotation (cos, sin; -sin, cos) of 2 pi k_j.t between the block's
+// halves, so the vectors e_r + i e_(h+r) belong to k_j, e_r - i e_(h+r) to -k_j.  The
+// coset representatives alone do not tell the arms apart: without this projector a
+// projection over them mixes the arms of the star.  Empty when the irrep has one arm, or
+// when the block's matrices do not transform under the translations as that layout says.
+Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out = nullptr, int* b_out = nullptr) {
+    auto& S = State;
+    if (!S.full_group_ir && !S.extended_little_group) return {};
+    const auto lattice = lattice_generators(S.lattice_letter);
+    const std::array<double, 3> k{S.k_vector[0], S.k_vector[1], S.k_vector[2]};
+    const std::array<double, 3> minus_k{-k[0], -k[1], -k[2]};
+    std::vector<std::array<double, 3>> arms;
+    for (int g = 0; g < S.n_ops; ++g) {
+        const auto& R = S.op_rotation[static_cast<std::size_t>(g)];
+        // k R^-1: the inverse of an integer rotation by its adjugate over the determinant
+        std::array<std::array<double, 3>, 3> inv{};
+        const double det = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) -
+                           R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
+                           R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
+        if (det == 0.0) return {};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+                inv[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = (R[i1][j1] * R[i2][j2] - R[i1][j2] * R[i2][j1]) / det;
+            }
+        std::array<double, 3> q{};
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 3; ++i) q[static_cast<std::size_t>(c)] += k[static_cast<std::size_t>(i)] * inv[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
+        bool known = false;
+        for (const auto& a : arms) known = known || same_k(a, q, lattice);
+        if (!known) arms.push_back(q);
+    }
+    const int s = static_cast<int>(arms.size());
+    const bool k_is_minus_k = same_k(k, minus_k, lattice);
+    if (s <= 1) return {};
+    // the arms stored: all, or one of each pair +-k_j for a real irrep
+    std::vector<int> stored;
+    const bool real = S.irrep_norm[static_cast<std::size_t>(t - 1)] == 1;
+    if (real) {
+        std::vector<int> partner(static_cast<std::size_t>(s), -1);
+        int self = 0;
+        for (int i = 0; i < s; ++i) {
+            const auto& a = arms[static_cast<std::size_t>(i)];
+            for (int j = 0; j < s; ++j)
+                if (same_k({-a[0], -a[1], -a[2]}, arms[static_cast<std::size_t>(j)], lattice)) partner[static_cast<std::size_t>(i)] = j;
+            if (partner[static_cast<std::size_t>(i)] < 0) return {};
+            self += partner[static_cast<std::size_t>(i)] == i;
+        }
+        if (self != 0 && self != s) return {};
+        std::vector<bool> taken(static_cast<std::size_t>(s), false);
+        for (int i = 0; i < s; ++i) {
+            if (taken[static_cast<std::size_t>(i)]) continue;
+            stored.push_back(i);
+            taken[static_cast<std::size_t>(i)] = taken[static_cast<std::size_t>(partner[static_cast<std::size_t>(i)])] = true;
+        }
+    } else {
+        for (int i = 0; i < s; ++i) stored.push_back(i);
+    }
+    // The arms of the rows, in blocks of b: a block of the extended little group holds the
+    // rows of the arm k, and of -k after them when it is stored apart.
+    std::vector<std::array<double, 3>> layout;
+    if (S.extended_little_group) {
+        layout.push_back(k);
+        if (!real && !k_is_minus_k) layout.push_back(minus_k);
+    } else {
+        for (int i : stored) layout.push_back(arms[static_cast<std::size_t>(i)]);
+    }
+    const int nst = static_cast<int>(layout.size());
+    if (d % nst != 0) return {};
+    const int b = d / nst, h = b / 2;
+    // the rows of the arm k (with a sign +1 for e_r + i e_(h+r), -1 for e_r - i e_(h+r))
+    Cmat P(static_cast<std::size_t>(d * d), 0.0);
+    auto put = [&](int r1, int r2, double sign) {
+        // the projector (v v^+) on v = (e_r1 + i sign e_r2) / sqrt 2, within the d leading rows
+        if (r1 >= d || r2 >= d) return false;
+        const std::complex<double> I(0.0, sign);
+        P[static_cast<std::size_t>(r1 * d + r1)] += 0.5;
+        P[static_cast<std::size_t>(r2 * d + r2)] += 0.5;
+        P[static_cast<std::size_t>(r2 * d + r1)] += 0.5 * I;
+        P[static_cast<std::size_t>(r1 * d + r2)] += -0.5 * I;
+        return true;
+    };
+    for (int jj = 0; jj < nst; ++jj) {
+        const auto& a = layout[static_cast<std::size_t>(jj)];
+        const bool plus = same_k(a, k, lattice), minus = same_k({-a[0], -a[1], -a[2]}, k, lattice);
+        if (!plus && !minus) continue;
+        const int o = jj * b;
+        if (plus && minus) {
+            for (int r = o; r < o + b; ++r) {
+                if (r >= d) return {};
+                P[static_cast<std::size_t>(r * d + r)] = 1.0;
+            }
+            continue;
+        }
+        for (int r = 0; r < h; ++r)
+            if (!put(o + r, o + h + r, plus ? 1.0 : -1.0)) return {};
+    }
+    // The layout holds when every matrix carries the translations' action across:
+    // D(g) T(t) = T(R t) D(g) on the rows kept, for the axes of the lattice.
+    auto translation = [&](const std::array<double, 3>& tv) {
+        Cmat T(static_cast<std::size_t>(d * d), 0.0);
+        for (int jj = 0; jj < nst; ++jj) {
+            const auto& a = layout[static_cast<std::size_t>(jj)];
+            const double phi = two_pi * (a[0] * tv[0] + a[1] * tv[1] + a[2] * tv[2]);
+            const int o = jj * b;
+            for (int r = o; r < o + b && r < d; ++r) T[static_cast<std::size_t>(r * d + r)] = std::cos(phi);
+            for (int r = 0; r < h; ++r)
+                if (o + h + r < d) {
+                    T[static_cast<std::size_t>((o + r) * d + o + h + r)] = std::sin(phi);
+                    T[static_cast<std::size_t>((o + h + r) * d + o + r)] = -std::sin(phi);
+                }
+        }
+        return T;
+    };
+    auto product = [d](const Cmat& x, const Cmat& y) {
+        Cmat z(static_cast<std::size_t>(d * d), 0.0);
+        for (int i = 0; i < d; ++i)
+            for (int l = 0; l < d; ++l) {
+                const auto xil = x[static_cast<std::size_t>(i * d + l)];
+                if (xil == 0.0) continue;
+                for (int j = 0; j < d; ++j) z[static_cast<std::size_t>(i * d + j)] += xil * y[static_cast<std::size_t>(l * d + j)];
+            }
+        return z;
+    };
+    for (int g = 1; g <= S.n_ops; ++g) {
+        const Cmat D = irrep_matrix(t, d, g);
+        const auto& R = S.op_rotation[static_cast<std::size_t>(g - 1)];
+        for (const auto& tv : lattice) {
+            std::array<double, 3> rt{};
+            for (int i = 0; i < 3; ++i) rt[static_cast<std::size_t>(i)] = R[i][0] * tv[0] + R[i][1] * tv[1] + R[i][2] * tv[2];
+            const Cmat left = product(D, translation(tv)), right = product(translation(rt), D);
+            for (std::size_t x = 0; x < left.size(); ++x)
+                if (std::abs(left[x] - right[x]) > 1e-3) return {};
+        }
+    }
+    if (layout_out) *layout_out = layout;
+    if (b_out) *b_out = b;
+    return P;
+}
+
 // The projections of the components of every atom by the matrix elements of irrep t; a
-// projection that depends on the earlier ones is dropped.
+// projection that depends on the earlier ones is dropped.  For an irrep of several arms read
+// from a block, the matrices are first taken onto the arm k (the sum over the lattice
+// translations of the full group, done in closed form), so that the functions found are
+// the irrep's own on the arm k.
 Basis_Set projected_basis(int t, int d, int nc) {
     auto& S = State;
     Basis_Set B;
     odx::Reset_Math_Error();
     bool too_many = false;
-    for (int i = 1; i <= d; ++i)
+    const Cmat arm = arm_projector(t, d);
+    // the matrices taken onto the arm k, by rows, one per operator
+    std::vector<Cmat> on_arm;
+    if (!arm.empty())
+        for (int g = 1; g <= S.n_ops; ++g) {
+            const Cmat D = irrep_matrix(t, d, g);
+            Cmat Q(static_cast<std::size_t>(d * d), 0.0);
+            for (int i = 0; i < d; ++i)
+                for (int l = 0; l < d; ++l) {
+                    const auto p = arm[static_cast<std::size_t>(i * d + l)];
+                    if (p == 0.0) continue;
+                    for (int j = 0; j < d; ++j) Q[static_cast<std::size_t>(i * d + j)] += p * D[static_cast<std::size_t>(l * d + j)];
+                }
+            on_arm.push_back(std::move(Q));
+        }
+    // The operators of the extended little group need not carry atom 1 onto every atom of
+    // the site: its projections start from every atom.
+    const int seeds = S.extended_little_group && !S.full_group_ir ? nc / 3 : 1;
+    for (int seed = 0; seed < seeds; ++seed)
+    for (int i = 1; i <= d; ++i) {
+        if (!arm.empty() && arm[static_cast<std::size_t>((i - 1) * d + i - 1)] == 0.0) continue;
         for (int j = 1; j <= d; ++j)
             for (int m = 1; m <= 3; ++m) {
                 std::vector<std::complex<double>> P(static_cast<std::size_t>(nc));
                 for (int g = 1; g <= S.n_ops; ++g) {
                     const auto gi = static_cast<std::size_t>(g - 1);
-                    const float F = Irrep_Phase(i, j, t, g);
-                    const float M = Irrep_Modulus(i, j, t, g);
-                    const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][0] + F);
-                    const std::complex<double> w(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)));
-                    const int a = S.op_image_atom[gi][0];
+                    const auto si = static_cast<std::size_t>(seed);
+                    const int a = S.op_image_atom[gi][si];
                     if (a < 1) continue;
+                    std::complex<double> w;
+                    double M = 1.0;
+                    if (arm.empty()) {
+                        const float F = Irrep_Phase(i, j, t, g);
+                        M = Irrep_Modulus(i, j, t, g);
+                        const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][si] + F);
+                        w = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+                    } else {
+                        const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][si]);
+                        w = std::conj(on_arm[gi][static_cast<std::size_t>((i - 1) * d + j - 1)]) *
+                            std::complex<double>(std::cos(angle), std::sin(angle));
+                    }
                     for (int c = 0; c < 3; ++c) {
-                        const float factor = static_cast<float>(S.vector_rep_matrix[gi][c][m - 1]) * M;
+                        const float factor = static_cast<float>(S.vector_rep_matrix[gi][c][m - 1] * M);
                         P[static_cast<std::size_t>(3 * (a - 1) + c)] += static_cast<double>(factor) * w;
                     }
                 }
@@ -276,6 +491,7 @@ Basis_Set projected_basis(int t, int d, int nc) {
                 B.basis.push_back(v);
                 B.is_complex.push_back(sum_im > 0.002);
             }
+    }
     if (too_many)
         rt::write(rt::screen_unit, "(a,i3,a)", " => More than ", Max_Basis, " basis functions: the further ones are left out");
     return B;
@@ -358,6 +574,41 @@ void list_basis_vectors(int u, std::size_t si, int na, const Basis_Set& B) {
 }
 
 }  // namespace
+
+bool Character_By_Wavevector(int t, int g, std::vector<std::array<double, 3>>& q, std::vector<std::complex<double>>& w) {
+    q.clear();
+    w.clear();
+    const int d = State.irrep_dims[static_cast<std::size_t>(t - 1)];
+    std::vector<std::array<double, 3>> layout;
+    int b = 0;
+    if (arm_projector(t, d, &layout, &b).empty() || b < 1) return false;
+    const auto lattice = lattice_generators(State.lattice_letter);
+    const Cmat D = irrep_matrix(t, d, g);
+    const int h = b / 2;
+    auto add = [&](const std::array<double, 3>& k, std::complex<double> c) {
+        for (std::size_t x = 0; x < q.size(); ++x)
+            if (same_k(q[x], k, lattice)) {
+                w[x] += c;
+                return;
+            }
+        q.push_back(k);
+        w.push_back(c);
+    };
+    // on the block of arm a: cos(2 pi a.t) A + sin(2 pi a.t) B, A its trace and B that of the
+    // rotation's generator times the block
+    for (std::size_t jj = 0; jj < layout.size(); ++jj) {
+        const int o = static_cast<int>(jj) * b;
+        std::complex<double> A = 0.0, B = 0.0;
+        for (int r = o; r < o + b; ++r) A += D[static_cast<std::size_t>(r * d + r)];
+        for (int r = 0; r < h; ++r)
+            B += D[static_cast<std::size_t>((o + h + r) * d + o + r)] - D[static_cast<std::size_t>((o + r) * d + o + h + r)];
+        const auto& a = layout[jj];
+        const std::complex<double> I(0.0, 1.0);
+        add(a, 0.5 * (A - I * B));
+        add({-a[0], -a[1], -a[2]}, 0.5 * (A + I * B));
+    }
+    return true;
+}
 
 void Basis_Functions_Projection(int s) {
     auto& S = State;

@@ -1,7 +1,10 @@
 #pragma once
 // Representations of one site (permutation and vector parts), their decomposition
 // into the irreps of the run, and the basis functions by projection operators.
+#include <array>
+#include <complex>
 #include <string>
+#include <vector>
 
 namespace tensora {
 
@@ -10,6 +13,10 @@ void Decompose_Site_Representation();
 // " 1 Irep_k( 1) + 2 Irep_k( 3)" from a multiplicity array.
 std::string Decomposition_Text(const int* mult, int n);
 void Basis_Functions_Projection(int s);
+// The character of irrep t (read from a block, of several arms) at the lattice translates
+// {1|t}g of operator g, as a sum of w_q exp(2 pi i q.t) over wavevectors q; false when the
+// irrep has one arm or its block's layout is not known.
+bool Character_By_Wavevector(int t, int g, std::vector<std::array<double, 3>>& q, std::vector<std::complex<double>>& w);
 
 }  // namespace tensora
 

@@ -246,13 +246,57 @@ void Decompose_Site_Representation() {
         rt::write(u, "(a)", "");
         rt::write(u, "(a)", " => Exchange multiplets: ");
         bool written = false;
+        // Irreps of several arms read from a block: the product of two characters, summed over
+        // the lattice translates of each operator, keeps only the terms of equal wavevectors
+        // (the coset sums alone count the cross terms of different arms as well).
+        std::vector<std::vector<std::vector<std::array<double, 3>>>> parts_q(static_cast<std::size_t>(S.n_irreps));
+        std::vector<std::vector<std::vector<std::complex<double>>>> parts_w(static_cast<std::size_t>(S.n_irreps));
+        std::vector<bool> parted(static_cast<std::size_t>(S.n_irreps), true);
+        for (int nu = 1; nu <= S.n_irreps; ++nu) {
+            const auto n = static_cast<std::size_t>(nu - 1);
+            parts_q[n].resize(static_cast<std::size_t>(nops));
+            parts_w[n].resize(static_cast<std::size_t>(nops));
+            for (int g = 1; g <= nops && parted[n]; ++g)
+                parted[n] = Character_By_Wavevector(nu, g, parts_q[n][static_cast<std::size_t>(g - 1)],
+                                                    parts_w[n][static_cast<std::size_t>(g - 1)]);
+        }
+        const std::vector<std::array<double, 3>> lattice = [&] {
+            std::vector<std::array<double, 3>> t{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+            const double h = 0.5, a = 1.0 / 3.0, b = 2.0 / 3.0;
+            switch (S.lattice_letter) {
+                case 'A': t.push_back({0, h, h}); break;
+                case 'B': t.push_back({h, 0, h}); break;
+                case 'C': t.push_back({h, h, 0}); break;
+                case 'I': t.push_back({h, h, h}); break;
+                case 'F': t.push_back({0, h, h}), t.push_back({h, 0, h}); break;
+                case 'R': t.push_back({b, a, a}), t.push_back({a, b, b}); break;
+                default: break;
+            }
+            return t;
+        }();
+        auto same_q = [&](const std::array<double, 3>& p, const std::array<double, 3>& q) {
+            for (const auto& t : lattice) {
+                const double x = (p[0] - q[0]) * t[0] + (p[1] - q[1]) * t[1] + (p[2] - q[2]) * t[2];
+                if (std::fabs(x - std::round(x)) > 1e-3) return false;
+            }
+            return true;
+        };
+        auto product = [&](int d, int nu, int g) {
+            const auto dd = static_cast<std::size_t>(d - 1), nn = static_cast<std::size_t>(nu - 1), gi = static_cast<std::size_t>(g - 1);
+            if (!parted[dd] || !parted[nn]) return chi(d, g) * std::conj(chi(nu, g));
+            std::complex<double> p = 0.0;
+            for (std::size_t x = 0; x < parts_q[dd][gi].size(); ++x)
+                for (std::size_t y = 0; y < parts_q[nn][gi].size(); ++y)
+                    if (same_q(parts_q[dd][gi][x], parts_q[nn][gi][y])) p += parts_w[dd][gi][x] * std::conj(parts_w[nn][gi][y]);
+            return p;
+        };
         for (int d = 1; d <= S.n_irreps; ++d) {
             if (S.n_nu_perm[static_cast<std::size_t>(d - 1)] == 0) continue;
             std::array<int, Max_Irreps> ex{};
             for (int nu = 1; nu <= S.n_irreps; ++nu) {
                 std::complex<double> C = 0.0;
                 for (int g = 1; g <= nops; ++g)
-                    C += static_cast<double>(S.char_vector[static_cast<std::size_t>(g - 1)]) * chi(d, g) * std::conj(chi(nu, g));
+                    C += static_cast<double>(S.char_vector[static_cast<std::size_t>(g - 1)]) * product(d, nu, g);
                 C /= n_sum * static_cast<double>(S.irrep_norm[static_cast<std::size_t>(nu - 1)]);
                 ex[static_cast<std::size_t>(nu - 1)] =
                     checked_multiplicity(C, " => Warning! Non-integer N_nu! (In exchange Multiplets) ->",

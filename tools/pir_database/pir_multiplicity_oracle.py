@@ -17,8 +17,12 @@ is the number of its basis vectors on the arm k (the trace of the PIR's projecto
 amplitudes of the arm k).  For comparison, A is the coset sum over G/T that counts without
 the norm: (1/|G/T|) sum over the coset representatives of Gamma_k(g) chi_PIR(g).
 
+The exchange multiplets: X lists, for each PIR of the block in order, its multiplicity in the
+product of this PIR with the axial vector representation,
+   <chi_V chi_PIR, chi_PIR'> / <chi_PIR', chi_PIR'>      (sums over G/N).
+
 Writes programs/tensora/tests/data/pir/multiplicity_oracle.txt, one line per PIR:
-  <group> <k> <atom> kind=<1|2|3> dim=<d> norm=<n> A=<A> m=<m> n_k=<n_k>
+  <group> <k> <atom> kind=<1|2|3> dim=<d> norm=<n> A=<A> m=<m> n_k=<n_k> X=<x_1>,<x_2>,...
 Run: /usr/bin/python3 tools/pir_database/pir_multiplicity_oracle.py     (numpy, python3-spglib)
 """
 import cmath
@@ -169,6 +173,8 @@ def main():
             w = ta + t + ra @ (ta + t) - ops[c][1]
             return c, w
 
+        axial_G = np.array([np.trace(ops[a][0]) * round(np.linalg.det(ops[a][0])) for a, _ in G], float)
+        block = []
         seen = []
         for chi in chars:
             cd = np.array([chi_D(chi, a, t) for a, t in G])
@@ -188,8 +194,13 @@ def main():
                 if a in pos:
                     nk += (cp[gi] * gamma_k(a, t)).real
             nk = dim / norm * nk / len(G)
-            lines.append("%d k=(%g,%g,%g) atom=(%g,%g,%g) atoms=%d arms=%d kind=%d dim=%d norm=%.4f A=%.4f m=%.4f n_k=%.4f"
-                         % (group, *kk, *x, len(atoms), len(arms), kind, dim, norm, A, m, nk))
+            block.append(("%d k=(%g,%g,%g) atom=(%g,%g,%g) atoms=%d arms=%d kind=%d dim=%d norm=%.4f A=%.4f m=%.4f n_k=%.4f"
+                          % (group, *kk, *x, len(atoms), len(arms), kind, dim, norm, A, m, nk), cp, norm))
+        # exchange multiplets: the PIR times the axial vector representation, the multiplicity
+        # of each PIR of the block in it (over G/N)
+        for text, cp, _ in block:
+            x_mult = [float(np.mean(axial_G * cp * cq)) / nq for _, cq, nq in block]
+            lines.append(text + " X=" + ",".join("%.4f" % v for v in x_mult))
             print(lines[-1])
     OUT.write_text("\n".join(lines) + "\n")
 

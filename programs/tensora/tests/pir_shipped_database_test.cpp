@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -83,6 +84,46 @@ std::array<std::array<int, 3>, 3> primitive_sixths(char centring) {
 std::string k_type(std::string label) {
     label.erase(label.find_last_not_of(' ') + 1);
     return label.substr(0, label.find_last_not_of("0123456789") + 1);
+}
+
+// Index of the first vector of the irrep of vector q.
+std::size_t first_of(const std::vector<int>& irrep, std::size_t q) {
+    while (q > 0 && irrep[q - 1] == irrep[q]) --q;
+    return q;
+}
+
+// The atoms of the orbit of a run: the number of 'SYMM' lines of the listing's first site is
+// not at hand here, so the orbit of the site in P 4_2 2_1 2 is counted from its position.
+int atoms_of(const std::string&, const std::array<std::string, 6>& key) {
+    return key[3] == "0" && key[4] == "0" && key[5] == "0" ? 2 : 8;
+}
+
+// The components of the triples "(x y z) " of a listing line, five columns each.
+std::vector<double> triples(const std::string& line) {
+    std::vector<double> v;
+    for (std::size_t p = line.find('('); p != std::string::npos && p + 16 <= line.size(); p = line.find('(', p + 1))
+        for (std::size_t c = 0; c < 3; ++c) v.push_back(std::stod(line.substr(p + 1 + 5 * c, 5)));
+    return v;
+}
+
+// Rank of complex vectors, by elimination with partial pivoting.
+int rank_of(std::vector<std::vector<std::complex<double>>> rows) {
+    int rank = 0;
+    const std::size_t n = rows.empty() ? 0 : rows[0].size();
+    for (std::size_t c = 0; c < n && rank < static_cast<int>(rows.size()); ++c) {
+        std::size_t best = static_cast<std::size_t>(rank);
+        for (std::size_t r = best; r < rows.size(); ++r)
+            if (std::abs(rows[r][c]) > std::abs(rows[best][c])) best = r;
+        if (std::abs(rows[best][c]) < 1e-2) continue;
+        std::swap(rows[best], rows[static_cast<std::size_t>(rank)]);
+        const auto& p = rows[static_cast<std::size_t>(rank)];
+        for (std::size_t r = static_cast<std::size_t>(rank) + 1; r < rows.size(); ++r) {
+            const auto f = rows[r][c] / p[c];
+            for (std::size_t x = 0; x < n; ++x) rows[r][x] -= f * p[x];
+        }
+        ++rank;
+    }
+    return rank;
 }
 
 }  // namespace
@@ -297,8 +338,10 @@ TEST_F(ShippedPir, CharactersAgreeWithAnIndependentProjection) {
 // general and a special site; the two complex irreps at (1/2, 1/2, 0.2) and the two real ones at
 // (0.1, 0, 0) on a general site.  The figures are those of the independent calculation over the
 // supercell group (tools/pir_database/pir_multiplicity_oracle.py): the multiplicity is the
-// character sum divided by the norm 1, 2 or 4 of the real character, and the basis vectors on
-// the arm k are the multiplicity times the real dimension over the arms of the stars of k and -k.
+// character sum divided by the norm 1, 2 or 4 of the real character, the basis vectors on
+// the arm k are the multiplicity times the real dimension over the arms of the stars of k and -k
+// (for each irrep of the block, with the irreps' vectors independent of one another), and the
+// exchange multiplets are the irreps' products with the axial vectors over that group.
 TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
     std::ifstream in(std::string(TEST_DATA_DIR) + "/pir/multiplicity_oracle.txt");
     ASSERT_TRUE(in.good());
@@ -306,6 +349,7 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
                          R"(atoms=\d+ arms=\d+ kind=(\d) dim=(\d+) norm=([0-9.]+) A=[0-9.]+ m=([0-9.]+) n_k=([0-9.]+))");
     struct Irrep {
         int dim, norm, mult, n_k;
+        std::vector<int> exchange{};
         bool operator<(const Irrep& o) const { return std::tie(dim, norm, mult, n_k) < std::tie(o.dim, o.norm, o.mult, o.n_k); }
     };
     // runs in file order: k and atom, and the irreps of the block
@@ -318,10 +362,53 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
         if (runs.empty() || runs.back().first != key) runs.push_back({key, {}});
         runs.back().second.push_back({std::stoi(m[8]), static_cast<int>(std::lround(std::stod(m[9]))),
                                       static_cast<int>(std::lround(std::stod(m[10]))),
-                                      static_cast<int>(std::lround(std::stod(m[11])))});
+                                      static_cast<int>(std::lround(std::stod(m[11]))), {}});
+        // X: the multiplicity of each irrep of the block in this one times the axial vectors
+        const std::size_t x = line.find(" X=");
+        ASSERT_NE(x, std::string::npos) << line;
+        std::istringstream xs(line.substr(x + 3));
+        for (std::string v; std::getline(xs, v, ',');) runs.back().second.back().exchange.push_back(static_cast<int>(std::lround(std::stod(v))));
     }
     ASSERT_EQ(runs.size(), 6u);
+    // The exchange multiplets of a listing: per irrep d listed, its own multiplicity in d x
+    // axial and the others' (sorted), since irreps of equal figures may come in either order;
+    // each must be one of the supercell group's.
+    const auto check_exchange = [](const std::string& file, const std::vector<Irrep>& expected, const std::string& what) {
+        std::vector<std::pair<int, std::vector<int>>> want;
+        for (std::size_t d = 0; d < expected.size(); ++d) {
+            std::vector<int> others;
+            for (std::size_t n = 0; n < expected.size(); ++n)
+                if (n != d) others.push_back(expected[d].exchange[n]);
+            std::sort(others.begin(), others.end());
+            want.push_back({expected[d].exchange[d], others});
+        }
+        std::ifstream in(file);
+        const std::regex line_re(R"(^    Representation Irep_k\(\s*(\d+)\) x Axial:(.*)$)");
+        const std::regex term(R"((\d+) Irep_k\(\s*(\d+)\))");
+        int listed = 0;
+        for (std::string l; std::getline(in, l);) {
+            std::smatch m;
+            if (!std::regex_search(l, m, line_re)) continue;
+            ++listed;
+            const int d = std::stoi(m[1]);
+            std::vector<int> row(expected.size(), 0);
+            const std::string rest = m[2];
+            for (auto it = std::sregex_iterator(rest.begin(), rest.end(), term); it != std::sregex_iterator(); ++it) {
+                const int nu = std::stoi((*it)[2]);
+                ASSERT_TRUE(nu >= 1 && nu <= static_cast<int>(row.size())) << l;
+                row[static_cast<std::size_t>(nu - 1)] = std::stoi((*it)[1]);
+            }
+            std::vector<int> others;
+            for (std::size_t n = 0; n < row.size(); ++n)
+                if (static_cast<int>(n) != d - 1) others.push_back(row[n]);
+            std::sort(others.begin(), others.end());
+            const std::pair<int, std::vector<int>> got{row[static_cast<std::size_t>(d - 1)], others};
+            EXPECT_NE(std::find(want.begin(), want.end(), got), want.end()) << what << ": " << l;
+        }
+        EXPECT_GT(listed, 0) << what;
+    };
     for (auto& [key, expected] : runs) {
+        const std::vector<Irrep> in_file_order = expected;
         const std::string k = key[0] + " " + key[1] + " " + key[2];
         bool loaded = true, written = false;
         ASSERT_TRUE(rt::open_write(10, "long_block.smb").ok());
@@ -369,25 +456,50 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
         // the listing: per irrep its multiplicity and the basis vectors found
         std::ifstream listing("long_run.tsr");
         std::vector<Irrep> found;
+        // the basis vectors of every irrep, by atoms (three components each), real and imaginary
+        std::vector<std::vector<std::complex<double>>> vectors;
+        std::vector<int> vector_irrep;
+        const std::regex bsv_atoms(R"(^ BsV\(\s*(\d+),\s*(\d+):\s*(\d+)\):Re )");
         const std::regex head(R"(^ => Basis functions of Representation IRrep\(\s*(\d+)\) of dimension\s*(\d+) contained\s*(\d+) times)");
         const std::regex bsv(R"(^ BsV\(\s*(\d+),)");
         while (std::getline(listing, b)) {
             std::smatch m;
             if (std::regex_search(b, m, head)) {
                 const int nu = std::stoi(m[1]);
-                found.push_back({std::stoi(m[2]), State.irrep_norm[static_cast<std::size_t>(nu - 1)], std::stoi(m[3]), 0});
+                found.push_back({std::stoi(m[2]), State.irrep_norm[static_cast<std::size_t>(nu - 1)], std::stoi(m[3]), 0, {}});
                 EXPECT_EQ(State.irrep_multiplicity[static_cast<std::size_t>(nu - 1)], found.back().mult);
             } else if (!found.empty() && std::regex_search(b, m, bsv)) {
                 found.back().n_k = std::max(found.back().n_k, std::stoi(m[1]));
+                std::smatch a;
+                ASSERT_TRUE(std::regex_search(b, a, bsv_atoms)) << b;
+                const int v = std::stoi(a[1]), first = std::stoi(a[2]), last = std::stoi(a[3]);
+                std::size_t slot = vectors.size();
+                for (std::size_t q = 0; q < vectors.size(); ++q)
+                    if (vector_irrep[q] == static_cast<int>(found.size()) && q + 1 - first_of(vector_irrep, q) == static_cast<std::size_t>(v))
+                        slot = q;
+                if (slot == vectors.size()) {
+                    vectors.emplace_back(static_cast<std::size_t>(3 * atoms_of(text, key)), 0.0);
+                    vector_irrep.push_back(static_cast<int>(found.size()));
+                }
+                const auto re = triples(b.substr(static_cast<std::size_t>(a.length(0))));
+                std::vector<double> im(re.size(), 0.0);
+                const auto here = listing.tellg();
+                std::string next;
+                if (std::getline(listing, next) && next.rfind("               Im ", 0) == 0) im = triples(next.substr(18));
+                else listing.seekg(here);
+                for (std::size_t c = 0; c < re.size(); ++c)
+                    vectors[slot][static_cast<std::size_t>(3 * (first - 1)) + c] = {re[c], im[c]};
+                EXPECT_EQ(re.size(), static_cast<std::size_t>(3 * (last - first + 1))) << b;
             }
         }
-        // The projection sums over the operators of the block alone: for the real irreps at
-        // (0.1, 0, 0), whose star holds (0, +-0.1, 0) beside +-k, each of the two finds all 24
-        // vectors of the arm k (12 belong to each); their basis vectors are not checked.
-        if (!joined)
-            for (auto& f : found) f.n_k = 0;
-        if (!joined)
-            for (auto& e : expected) e.n_k = 0;
+        // the irreps' vectors on the arm k are their own: all of them together independent
+        int total = 0;
+        for (const auto& f : found) total += f.n_k;
+        EXPECT_EQ(rank_of(vectors), total) << k;
+        // For the real irreps at (0.1, 0, 0), whose star holds (0, +-0.1, 0) beside +-k, a
+        // projection over the coset representatives alone gives each of the two all 24
+        // vectors of the arm k; 12 belong to each.
+        check_exchange("long_run.tsr", in_file_order, "exchange multiplets at " + k);
         std::sort(expected.begin(), expected.end());
         std::sort(found.begin(), found.end());
         ASSERT_EQ(found.size(), expected.size()) << k;
@@ -428,6 +540,20 @@ TEST_F(ShippedPir, TensoraCountsJoinedRealFormsOnce) {
         std::sort(want.begin(), want.end());
         std::sort(got.begin(), got.end());
         EXPECT_EQ(got, want) << "G_(k,-k) at " << k;
+        // and finds the same basis vectors on the arm k: the block holds the rows of the arms
+        // k and -k of the full matrices
+        check_exchange("elg_run.tsr", in_file_order, "exchange multiplets of G_(k,-k) at " + k);
+        std::ifstream elg_listing("elg_run.tsr");
+        std::vector<std::pair<int, int>> want_k, got_k;
+        for (const auto& e : expected) want_k.push_back({e.mult, e.n_k});
+        while (std::getline(elg_listing, b)) {
+            std::smatch m;
+            if (std::regex_search(b, m, head)) got_k.push_back({std::stoi(m[3]), 0});
+            else if (!got_k.empty() && std::regex_search(b, m, bsv)) got_k.back().second = std::max(got_k.back().second, std::stoi(m[1]));
+        }
+        std::sort(want_k.begin(), want_k.end());
+        std::sort(got_k.begin(), got_k.end());
+        EXPECT_EQ(got_k, want_k) << "basis vectors of G_(k,-k) at " << k;
     }
 }
 
@@ -503,5 +629,76 @@ TEST_F(ShippedPir, BlocksOfCentredHexagonalAndBoundaryTypes) {
         while (std::getline(in, line))
             if (first.empty() && line.rfind("IRREPR#", 0) == 0) first = line.substr(0, line.find(':') + 1);
         EXPECT_EQ(first, c.first_label) << c.group << " " << c.k[0] << " " << c.k[1] << " " << c.k[2];
+    }
+}
+
+// A block of the extended little group holds, for every operator of G_(k,-k), the rows and
+// columns of the arms k and -k of its matrix: the operators that take k to k or -k keep that
+// part, so their matrices are orthogonal, and the others have none.  The entries order their
+// arms by the operators that reach them, so -k need not be the second arm (P 4_2 2_1 2 at
+// (0.1, 1/2, 0.2) has 2_z k second).
+TEST_F(ShippedPir, ExtendedBlocksHoldTheArmsKAndMinusK) {
+    const struct {
+        const char* group;
+        int number;
+        std::array<float, 3> k;
+    } cases[] = {{"P 42 21 2", 94, {0.1f, 0.5f, 0.2f}}, {"P 42 21 2", 94, {0.0f, 0.5f, 0.2f}},
+                 {"P 42 21 2", 94, {0.5f, 0.5f, 0.2f}}, {"P 42 21 2", 94, {0.1f, 0.0f, 0.0f}},
+                 {"I m -3", 204, {0.2f, 0.2f, 0.2f}},    {"P 4/m m m", 123, {0.1f, 0.2f, 0.0f}}};
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.group) + " at " + std::to_string(c.k[0]) + " " +
+                                 std::to_string(c.k[1]) + " " + std::to_string(c.k[2]);
+        bool loaded = true, written = false;
+        ASSERT_TRUE(rt::open_write(10, "elg_arms.smb").ok());
+        Write_Irreps_Block(10, Data_Dir, c.group, c.k, loaded, written, std::string("Extended_Little_Group"));
+        rt::close(10);
+        ASSERT_TRUE(written) << what;
+        std::ifstream in("elg_arms.smb");
+        std::string line;
+        std::getline(in, line);
+        std::getline(in, line);
+        std::istringstream h(line);
+        std::string keyword;
+        int n_ops = 0, n_irreps = 0;
+        h >> keyword >> n_ops >> n_irreps;
+        ASSERT_EQ(keyword, "EXTENDED_LITTLE_GROUP") << what;
+        std::vector<int> dims(static_cast<std::size_t>(n_irreps));
+        for (int& d : dims) h >> d;
+        const int first = Database_SG_Ranges(c.number)[0];
+        int kept = 0;
+        for (int g = 1; g <= n_ops; ++g) {
+            std::getline(in, line);
+            ASSERT_EQ(line.rfind("SG_SYMM:", 0), 0u) << line;
+            const PIR_Operator op = pir_data_unpack_operatormatrix(first, g);
+            bool plus = true, minus = true;
+            for (std::size_t j = 0; j < 3; ++j) {
+                double kr = 0.0;
+                for (std::size_t i = 0; i < 3; ++i) kr += static_cast<double>(c.k[i]) * op[i][j] / op[3][3];
+                const double dp = kr - c.k[j], dm = kr + c.k[j];
+                plus = plus && std::fabs(dp - std::round(dp)) < 1e-4;
+                minus = minus && std::fabs(dm - std::round(dm)) < 1e-4;
+            }
+            kept += plus || minus;
+            for (int s = 0; s < n_irreps; ++s) {
+                std::getline(in, line);
+                std::istringstream v(line.substr(line.find(':') + 1));
+                const int d = dims[static_cast<std::size_t>(s)];
+                std::vector<double> m(static_cast<std::size_t>(d * d));
+                for (double& x : m) ASSERT_TRUE(v >> x) << line;
+                double worst = 0.0, size = 0.0;
+                for (int r = 0; r < d; ++r)
+                    for (int q = 0; q < d; ++q) {
+                        double dot = 0.0;
+                        for (int l = 0; l < d; ++l) dot += m[static_cast<std::size_t>(l * d + r)] * m[static_cast<std::size_t>(l * d + q)];
+                        worst = std::max(worst, std::fabs(dot - (r == q ? 1.0 : 0.0)));
+                        size = std::max(size, std::fabs(m[static_cast<std::size_t>(r * d + q)]));
+                    }
+                if (plus || minus)
+                    EXPECT_LT(worst, 1e-3) << what << " irrep " << s + 1 << " operator " << g;
+                else
+                    EXPECT_EQ(size, 0.0) << what << " irrep " << s + 1 << " operator " << g;
+            }
+        }
+        EXPECT_GT(kept, 1) << what;
     }
 }
