@@ -1,11 +1,13 @@
 // Nuclear and magnetic structure-factor kernels of the engine: 2000 reflections of a
-// 50-atom structure in P 21/c-like symmetry, with and without derivatives.
+// 50-atom structure in P 21/c-like symmetry, with and without derivatives (the magnetic
+// space-group kernel "nuc_mag" with both its nuclear and magnetic parts).
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
 #include "structure_factors/magnetic_kernel.h"
+#include "structure_factors/nuc_mag_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
 
 namespace {
@@ -132,5 +134,59 @@ void magnetic(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(refl.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(magnetic)->Arg(0)->Arg(1)->ArgName("derivatives")->Unit(benchmark::kMillisecond);
+
+void nuc_mag(benchmark::State& state) {
+    const bool with_derivatives = state.range(0) != 0;
+    Nuc_Mag_Phase p;
+    // The operators of the nuclear case; a moment is axial (det R R), and the operators
+    // with a translation reverse time.
+    for (const SF_Operator& o : operators()) {
+        Nuc_Mag_Operator m;
+        m.R = o.R;
+        m.t = o.t;
+        const int det = o.R[0][0] * o.R[1][1] * o.R[2][2];  // the operators are diagonal
+        const float sign = static_cast<float>(det) * (o.t[1] != 0.0f ? -1.0f : 1.0f);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) m.M[i][j] = sign * static_cast<float>(o.R[i][j]);
+        p.Operators.push_back(m);
+    }
+    p.Centric = 1;
+    p.Lengths = {10.0f, 12.0f, 9.0f};
+    p.Derivatives = with_derivatives;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    for (int j = 0; j < 50; ++j) {
+        Nuc_Mag_Atom a;
+        a.x = {u(rng), u(rng), u(rng)};
+        a.Biso = 0.5f;
+        a.Occ = 1.0f;
+        a.N_t = 1;
+        a.Magnetic = true;
+        a.f = 0.6646f;
+        a.fm = 0.8f;
+        a.u = {u(rng), u(rng), u(rng)};
+        for (int q = 0; q < 8; ++q) {
+            a.Number[static_cast<std::size_t>(q)] = j * 8 + q + 1;
+            a.Multiplier[static_cast<std::size_t>(q)] = 1.0f;
+        }
+        p.Atoms.push_back(a);
+    }
+    const auto refl = reflections(2000);
+    std::vector<float> deriv(50 * 8, 0.0f);
+    Nuc_Mag_Result out;
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const auto& r : refl) {
+            std::fill(deriv.begin(), deriv.end(), 0.0f);
+            Nuc_Mag_SF_Kernel(p, r.hkl, r.s2, out, deriv);
+            sum += out.Nuclear + out.Magnetic;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(deriv.data());
+    }
+    state.counters["reflections/s"] =
+        benchmark::Counter(static_cast<double>(refl.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(nuc_mag)->Arg(0)->Arg(1)->ArgName("derivatives")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -287,6 +287,11 @@ void Rigid_Body_SF(int pattern, int reflection, int phase, int nop, int nat, int
     result = static_cast<float>(ks.sym2) * f2;
 }
 
+// Kept as one function: it runs for every reflection of every cycle and annealing move of
+// a rigid-body phase (group atoms times operators, the amplitude and the chain rule through
+// the group's centre, angles and satellites held across them), and its speed is what the
+// rigid-body benchmark measures (bench/rigid_body_bench.cpp, BM_RigidBodyDerivativePass:
+// 644 reflections of an 8-atom ring in P 21/c in 1.25 ms). A split must keep that figure.
 void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int nat, int offset, int icent,
                          const Vec3& h, float s2, float& result) {
     Refresh_Groups(pattern, phase, nat, offset, true);

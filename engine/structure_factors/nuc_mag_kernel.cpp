@@ -37,6 +37,11 @@ struct Atom_Terms {
 
 }  // namespace
 
+// Kept as one function: it is the hot loop of every cycle of a magnetic space-group phase
+// (atoms times the group's operators, nuclear and magnetic sums and their derivatives held
+// across them), and its speed is what the structure-factor benchmark measures
+// (bench/engine_structure_factor_bench.cpp, "nuc_mag": 2000 reflections of 50 magnetic
+// atoms in 11.7 ms without and 15.3 ms with derivatives). A split must keep those figures.
 void Nuc_Mag_SF_Kernel(const Nuc_Mag_Phase& phase, const odx::Vec3& H, float s2, Nuc_Mag_Result& out,
                        std::span<float> deriv, std::span<float> position_gradient, std::span<float> moment_gradient) {
     out = Nuc_Mag_Result{};

@@ -180,65 +180,84 @@ void all_point_limits(odx::Diffraction_Pattern& p) {
 
 // ---- Standard layout ----
 
-bool read_standard(Line_Cursor& c, const std::string& line2, odx::Diffraction_Pattern& p, Prf_Profile& pr,
-                   std::string& message) {
+// What the standard layout's steps read and pass on: the header's counts and instrument
+// constants, the per-phase counts, and the tick level and indices of each reflection.
+struct Standard_Read {
+    int nph = 0, npts = 0;
+    float glb1 = 0.0f, glb8 = 0.0f, glb9 = 0.0f;
+    bool tof = false;
+    std::vector<int> ic, nvk;
+    int nexcl = 0, nrefl = 0, nvk_sum = 0;
+    std::vector<int> level_read;
+    std::vector<std::array<int, 4>> hklw;
+    // x as shown: the file's value less the instrument shift.
+    float corrected(float x) const { return x - Prf_Shift_Tof(x, glb1, glb8, glb9, tof); }
+};
+
+// The second line: phases, points, wavelengths and the instrument's constants, in seven
+// or eight columns; the point arrays sized once the counts are sound.
+bool read_standard_header(const Line_Cursor& c, const std::string& line2, odx::Diffraction_Pattern& p, Prf_Profile& pr,
+                          Standard_Read& r, std::string& message) {
     const std::string left = ftext::adjustl(line2);
     int words = 0;
     for (std::size_t j = 1; j < left.size(); ++j)
         if (left[j] != ' ' && left[j - 1] == ' ') ++words;
 
-    int nph = 0, npts = 0, units = 0;
-    float lambda1 = 0.0f, lambda2 = 0.0f, glb1 = 0.0f, glb8 = 0.0f, glb9 = 0.0f;
-    bool tof = false;
+    int units = 0;
+    float lambda1 = 0.0f, lambda2 = 0.0f;
     if (words == 7) {
-        if (!rt::read_from(line2, "(I3,I7,5F12.5)", nph, npts, lambda1, lambda2, glb1, glb8, glb9).ok()) {
+        if (!rt::read_from(line2, "(I3,I7,5F12.5)", r.nph, r.npts, lambda1, lambda2, r.glb1, r.glb8, r.glb9).ok()) {
             message = "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ...";
             return false;
         }
-        tof = glb8 > 10.0f;
+        r.tof = r.glb8 > 10.0f;
     } else if (words == 8) {
-        if (!rt::read_from(line2, "(I3,I7,5F12.5,I5)", nph, npts, lambda1, lambda2, glb1, glb8, glb9, units).ok()) {
+        if (!rt::read_from(line2, "(I3,I7,5F12.5,I5)", r.nph, r.npts, lambda1, lambda2, r.glb1, r.glb8, r.glb9, units)
+                 .ok()) {
             message = "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...";
             return false;
         }
-        tof = units == 1;
+        r.tof = units == 1;
     } else {
         message = "Error in number of columns";
         return false;
     }
-    if (tof) {
+    if (r.tof) {
         p.scattering_variable = "TOF";
-        p.wavelengths[0] = glb8;
-        p.wavelengths[1] = glb9;
+        p.wavelengths[0] = r.glb8;
+        p.wavelengths[1] = r.glb9;
     } else {
         p.scattering_variable = "2theta";
         p.wavelengths[0] = lambda1;
         p.wavelengths[1] = lambda2;
     }
-    // x as shown: the file's value less the instrument shift.
-    auto corrected = [&](float x) { return x - Prf_Shift_Tof(x, glb1, glb8, glb9, tof); };
 
-    if (npts < 1) {
+    if (r.npts < 1) {
         message = "ERROR Format Special: npts <= 0";
         return false;
     }
     // More phases than the reader keeps per-phase counts for (or none) cannot be read.
-    if (nph < 1 || nph > Max_Prf_Phases) {
+    if (r.nph < 1 || r.nph > Max_Prf_Phases) {
         message = "Error reading: ic, nvk";
         return false;
     }
     // Every point stands on a line of its own: a count beyond the file is damage, and
     // is not allowed to size the arrays.
-    if (std::size_t(npts) > c.lines.size()) {
+    if (std::size_t(r.npts) > c.lines.size()) {
         message = "ERROR: the file holds fewer lines than its points";
         return false;
     }
-    allocate_points(p, npts, true);
-    pr.nphases = nph;
+    allocate_points(p, r.npts, true);
+    pr.nphases = r.nph;
+    return true;
+}
 
-    // Reflection and vector counts, then the number of excluded regions.
-    std::vector<int> ic(std::size_t(nph), 0), nvk(std::size_t(nph), 0);
-    int nexcl = 0;
+// Reflection and vector counts, then the number of excluded regions (on two lines past
+// eight phases); the reflection and vector arrays sized once the counts are sound.
+bool read_standard_counts(Line_Cursor& c, Prf_Profile& pr, Standard_Read& r, std::string& message) {
+    const int nph = r.nph;
+    r.ic.assign(std::size_t(nph), 0);
+    r.nvk.assign(std::size_t(nph), 0);
     if (nph <= 8) {
         std::vector<int> v(std::size_t(2 * nph + 1), 0);
         if (!list_read(c, v)) {
@@ -246,10 +265,10 @@ bool read_standard(Line_Cursor& c, const std::string& line2, odx::Diffraction_Pa
             return false;
         }
         for (int j = 0; j < nph; ++j) {
-            ic[std::size_t(j)] = v[std::size_t(j)];
-            nvk[std::size_t(j)] = v[std::size_t(nph + j)];
+            r.ic[std::size_t(j)] = v[std::size_t(j)];
+            r.nvk[std::size_t(j)] = v[std::size_t(nph + j)];
         }
-        nexcl = v[std::size_t(2 * nph)];
+        r.nexcl = v[std::size_t(2 * nph)];
     } else {
         std::vector<int> v1(16, 0), v2(std::size_t(2 * (nph - 8) + 1), 0);
         if (!list_read(c, v1) || !list_read(c, v2)) {
@@ -257,36 +276,41 @@ bool read_standard(Line_Cursor& c, const std::string& line2, odx::Diffraction_Pa
             return false;
         }
         for (int j = 0; j < 8; ++j) {
-            ic[std::size_t(j)] = v1[std::size_t(j)];
-            nvk[std::size_t(j)] = v1[std::size_t(8 + j)];
+            r.ic[std::size_t(j)] = v1[std::size_t(j)];
+            r.nvk[std::size_t(j)] = v1[std::size_t(8 + j)];
         }
         for (int j = 0; j < nph - 8; ++j) {
-            ic[std::size_t(8 + j)] = v2[std::size_t(j)];
-            nvk[std::size_t(8 + j)] = v2[std::size_t(nph - 8 + j)];
+            r.ic[std::size_t(8 + j)] = v2[std::size_t(j)];
+            r.nvk[std::size_t(8 + j)] = v2[std::size_t(nph - 8 + j)];
         }
-        nexcl = v2[std::size_t(2 * (nph - 8))];
+        r.nexcl = v2[std::size_t(2 * (nph - 8))];
     }
-    int nrefl = 0, nvk_sum = 0;
+    r.nrefl = 0;
+    r.nvk_sum = 0;
     for (int j = 0; j < nph; ++j) {
-        if (ic[std::size_t(j)] < 0 || nvk[std::size_t(j)] < 0) {
+        if (r.ic[std::size_t(j)] < 0 || r.nvk[std::size_t(j)] < 0) {
             message = "Error reading: ic, nvk";
             return false;
         }
-        nrefl += ic[std::size_t(j)];
-        nvk_sum += nvk[std::size_t(j)];
+        r.nrefl += r.ic[std::size_t(j)];
+        r.nvk_sum += r.nvk[std::size_t(j)];
     }
-    if (std::size_t(nrefl) > c.lines.size() || std::size_t(nvk_sum) > c.lines.size()) {
+    if (std::size_t(r.nrefl) > c.lines.size() || std::size_t(r.nvk_sum) > c.lines.size()) {
         message = "Error reading: ic, nvk";
         return false;
     }
-    pr.nrefl = nrefl;
-    pr.nvk = nvk;
+    pr.nrefl = r.nrefl;
+    pr.nvk = r.nvk;
     allocate_vectors(pr);
-    if (nrefl >= 1) allocate_reflections(pr, nrefl);
+    if (r.nrefl >= 1) allocate_reflections(pr, r.nrefl);
+    return true;
+}
 
-    if (nvk_sum != 0)
-        for (int ph = 0; ph < nph; ++ph)
-            for (int k = 0; k < nvk[std::size_t(ph)]; ++k) {
+// The propagation vectors of each phase, then the excluded regions.
+bool read_standard_vectors_and_regions(Line_Cursor& c, Prf_Profile& pr, const Standard_Read& r, std::string& message) {
+    if (r.nvk_sum != 0)
+        for (int ph = 0; ph < r.nph; ++ph)
+            for (int k = 0; k < r.nvk[std::size_t(ph)]; ++k) {
                 auto& v = pr.kvec[std::size_t(ph)][std::size_t(k)];
                 if (!fixed_read(c, 1, "(3F10.5)", v[0], v[1], v[2])) {
                     message = "Error reading propagation vectors";
@@ -294,9 +318,9 @@ bool read_standard(Line_Cursor& c, const std::string& line2, odx::Diffraction_Pa
                 }
             }
 
-    if (nexcl != 0) {
+    if (r.nexcl != 0) {
         // More regions than the profile keeps: the lines are read, the first 100 kept.
-        const int n = std::max(nexcl, 0);
+        const int n = std::max(r.nexcl, 0);
         for (int e = 0; e < n; ++e) {
             float lo = 0.0f, hi = 0.0f;
             if (!fixed_read(c, 1, "(2F14.5)", lo, hi)) {
@@ -304,13 +328,78 @@ bool read_standard(Line_Cursor& c, const std::string& line2, odx::Diffraction_Pa
                 return false;
             }
             if (e < Max_Excluded_Regions) {
-                pr.excl_low[std::size_t(e)] = corrected(lo);
-                pr.excl_high[std::size_t(e)] = corrected(hi);
+                pr.excl_low[std::size_t(e)] = r.corrected(lo);
+                pr.excl_high[std::size_t(e)] = r.corrected(hi);
             }
         }
         pr.nexcl = std::min(n, Max_Excluded_Regions);
     }
+    return true;
+}
 
+// Prf=+3: the points, then the reflections, each on lines of their own.
+bool read_standard_separate(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr, Standard_Read& r,
+                            std::string& message) {
+    for (int i = 0; i < r.npts; ++i) {
+        float dif = 0.0f;
+        if (!fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)], p.y[std::size_t(i)],
+                        p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)])) {
+            message = "Error reading profile for Prf=+3";
+            return false;
+        }
+        p.x[std::size_t(i)] = r.corrected(p.x[std::size_t(i)]);
+    }
+    for (int j = 0; j < r.nrefl; ++j) {
+        auto& q = r.hklw[std::size_t(j)];
+        if (!fixed_read(c, 1, "(F12.4,37X,I8,2X,3I3,2X,2I3)", pr.refl_pos[std::size_t(j)], r.level_read[std::size_t(j)],
+                        q[0], q[1], q[2], pr.refl_kvec[std::size_t(j)], q[3])) {
+            message = "Error reading reflections for Prf=+3";
+            return false;
+        }
+        pr.refl_pos[std::size_t(j)] = r.corrected(pr.refl_pos[std::size_t(j)]);
+    }
+    return true;
+}
+
+// Prf=-3: a reflection at the end of each of the first point lines.
+bool read_standard_combined(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr, Standard_Read& r,
+                            std::string& message) {
+    const int ncomb = std::min(r.npts, r.nrefl);
+    for (int i = 0; i < r.npts; ++i) {
+        float dif = 0.0f;
+        bool ok;
+        if (i < ncomb) {
+            auto& q = r.hklw[std::size_t(i)];
+            ok = fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0,1X,F12.4,1X,I8,2X,3I3,2X,2I3)", p.x[std::size_t(i)],
+                            p.y[std::size_t(i)], p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)],
+                            pr.refl_pos[std::size_t(i)], r.level_read[std::size_t(i)], q[0], q[1], q[2],
+                            pr.refl_kvec[std::size_t(i)], q[3]);
+            if (ok) pr.refl_pos[std::size_t(i)] = r.corrected(pr.refl_pos[std::size_t(i)]);
+        } else {
+            ok = fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)], p.y[std::size_t(i)],
+                            p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)]);
+        }
+        if (!ok) {
+            message = "Error reading profile for Prf=-3";
+            return false;
+        }
+        p.x[std::size_t(i)] = r.corrected(p.x[std::size_t(i)]);
+    }
+    // Reflections that found no point line to stand on are not kept.
+    if (r.nrefl > ncomb) {
+        pr.nrefl = ncomb;
+        for (auto* v : {&pr.refl_code, &pr.refl_kvec, &pr.refl_phase}) v->resize(std::size_t(ncomb));
+        pr.refl_pos.resize(std::size_t(ncomb));
+        pr.refl_label.resize(std::size_t(ncomb));
+        r.nrefl = ncomb;
+    }
+    return true;
+}
+
+// The headings of the columns say the layout of the points and reflections (their
+// length, or "r.l.u." for reciprocal lattice units); then the lines of that layout.
+bool read_standard_columns(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr, Standard_Read& r,
+                           std::string& message) {
     std::string heading;
     if (!c.read(heading, 200)) {
         message = "Error reading headings of columns";
@@ -323,77 +412,31 @@ bool read_standard(Line_Cursor& c, const std::string& line2, odx::Diffraction_Pa
         p.y_legend = heading.find("Log") != std::string::npos ? "Log(Intensity)(arb. units)" : " Intensity (arb. units)";
         n = 46;
     }
-    std::vector<int> level_read(std::size_t(std::max(nrefl, 0)), 0);
-    std::vector<std::array<int, 4>> hklw(std::size_t(std::max(nrefl, 0)));
-    if (n == 46) {
-        for (int i = 0; i < npts; ++i) {
-            float dif = 0.0f;
-            if (!fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)], p.y[std::size_t(i)],
-                            p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)])) {
-                message = "Error reading profile for Prf=+3";
-                return false;
-            }
-            p.x[std::size_t(i)] = corrected(p.x[std::size_t(i)]);
-        }
-        for (int j = 0; j < nrefl; ++j) {
-            auto& q = hklw[std::size_t(j)];
-            if (!fixed_read(c, 1, "(F12.4,37X,I8,2X,3I3,2X,2I3)", pr.refl_pos[std::size_t(j)], level_read[std::size_t(j)], q[0],
-                            q[1], q[2], pr.refl_kvec[std::size_t(j)], q[3])) {
-                message = "Error reading reflections for Prf=+3";
-                return false;
-            }
-            pr.refl_pos[std::size_t(j)] = corrected(pr.refl_pos[std::size_t(j)]);
-        }
-    } else if (n == 52) {
-        const int ncomb = std::min(npts, nrefl);
-        for (int i = 0; i < npts; ++i) {
-            float dif = 0.0f;
-            bool ok;
-            if (i < ncomb) {
-                auto& q = hklw[std::size_t(i)];
-                ok = fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0,1X,F12.4,1X,I8,2X,3I3,2X,2I3)", p.x[std::size_t(i)],
-                                p.y[std::size_t(i)], p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)],
-                                pr.refl_pos[std::size_t(i)], level_read[std::size_t(i)], q[0], q[1], q[2],
-                                pr.refl_kvec[std::size_t(i)], q[3]);
-                if (ok) pr.refl_pos[std::size_t(i)] = corrected(pr.refl_pos[std::size_t(i)]);
-            } else {
-                ok = fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)], p.y[std::size_t(i)],
-                                p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)]);
-            }
-            if (!ok) {
-                message = "Error reading profile for Prf=-3";
-                return false;
-            }
-            p.x[std::size_t(i)] = corrected(p.x[std::size_t(i)]);
-        }
-        // Reflections that found no point line to stand on are not kept.
-        if (nrefl > ncomb) {
-            pr.nrefl = ncomb;
-            for (auto* v : {&pr.refl_code, &pr.refl_kvec, &pr.refl_phase}) v->resize(std::size_t(ncomb));
-            pr.refl_pos.resize(std::size_t(ncomb));
-            pr.refl_label.resize(std::size_t(ncomb));
-            nrefl = ncomb;
-        }
-    } else {
-        message = "Error! Prf is not => Prf=+3 or Prf=-3!";
-        message += char(13);
-        message += "Line read: " + ftext::trimmed(heading);
-        return false;
-    }
+    r.level_read.assign(std::size_t(std::max(r.nrefl, 0)), 0);
+    r.hklw.assign(std::size_t(std::max(r.nrefl, 0)), {});
+    if (n == 46) return read_standard_separate(c, p, pr, r, message);
+    if (n == 52) return read_standard_combined(c, p, pr, r, message);
+    message = "Error! Prf is not => Prf=+3 or Prf=-3!";
+    message += char(13);
+    message += "Line read: " + ftext::trimmed(heading);
+    return false;
+}
 
-    // Phases from the tick levels: phase j has its ticks at -(j-1) * trunc(ymax/16).
+// Phases from the tick levels: phase j has its ticks at -(j-1) * trunc(ymax/16).
+void assign_standard_phases(odx::Diffraction_Pattern& p, Prf_Profile& pr, const Standard_Read& r) {
+    const int nph = r.nph;
     float ymax_all = std::max(p.y[0], p.ycalc[0]);
-    for (int i = 0; i < npts; ++i) ymax_all = std::max({ymax_all, p.y[std::size_t(i)], p.ycalc[std::size_t(i)]});
+    for (int i = 0; i < r.npts; ++i) ymax_all = std::max({ymax_all, p.y[std::size_t(i)], p.ycalc[std::size_t(i)]});
     p.ymax = ymax_all;
     std::vector<long long> level(static_cast<std::size_t>(nph));
     const long long step = static_cast<long long>(std::trunc(ymax_all * 0.0625f));
     for (int j = 1; j <= nph; ++j) level[std::size_t(j - 1)] = -(j - 1) * step;
-    const bool has_vectors = nvk_sum != 0;
+    const bool has_vectors = r.nvk_sum != 0;
     int previous_phase = 1;
-    for (int j = 0; j < nrefl; ++j) {
+    for (int j = 0; j < r.nrefl; ++j) {
         int phase = 0;
         for (int k = 1; k <= nph; ++k)
-            if (level[std::size_t(k - 1)] == level_read[std::size_t(j)]) {
+            if (level[std::size_t(k - 1)] == r.level_read[std::size_t(j)]) {
                 phase = k;
                 break;
             }
@@ -402,11 +445,19 @@ bool read_standard(Line_Cursor& c, const std::string& line2, odx::Diffraction_Pa
         previous_phase = phase;
         Prf_Current_Code_Phase = Prf_Code_Phase_Of(phase);
         pr.refl_phase[std::size_t(j)] = phase;
-        const auto& q = hklw[std::size_t(j)];
+        const auto& q = r.hklw[std::size_t(j)];
         pr.refl_label[std::size_t(j)] = reflection_label(pr, j, q[0], q[1], q[2], phase, q[3], has_vectors, "]  Lambda: ");
         pr.refl_code[std::size_t(j)] = Pack_Reflection_Code(q[0], q[1], q[2], 1, Prf_Current_Code_Phase);
     }
+}
 
+bool read_standard(Line_Cursor& c, const std::string& line2, odx::Diffraction_Pattern& p, Prf_Profile& pr,
+                   std::string& message) {
+    Standard_Read r;
+    if (!read_standard_header(c, line2, p, pr, r, message) || !read_standard_counts(c, pr, r, message) ||
+        !read_standard_vectors_and_regions(c, pr, r, message) || !read_standard_columns(c, p, pr, r, message))
+        return false;
+    assign_standard_phases(p, pr, r);
     p.xmin = p.x.front();
     p.xmax = p.x.back();
     intensity_limits(p, pr);

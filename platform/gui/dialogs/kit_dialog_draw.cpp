@@ -102,10 +102,257 @@ std::uint32_t field_back(const Field_State& f, std::uint32_t normal) {
     return f.state == FieldEnabled ? normal : face;
 }
 
+// Where a field is drawn (its box moved by the page's offset), its ink and the dialog it
+// belongs to (0 for a page drawn from its template).
+struct Field_Box {
+    int x = 0, y = 0, w = 0, h = 0;
+    std::uint32_t ink = 0;
+    int dialog = 0;
+};
+
+// Lines of text, as many as the box holds.
+void draw_multi_text(Raster& r, const Field_State& f, const Field_Box& b) {
+    const int x = b.x, y = b.y, w = b.w, h = b.h;
+    const std::uint32_t ink = b.ink;
+    fill_box(r, x, y, w, h, field_back(f, white));
+    frame_box(r, x, y, w, h, dark);
+    std::size_t at = 0;
+    int line = 0;
+    while (at <= f.text.size() && y + 4 + (line + 1) * 15 <= y + h) {
+        std::size_t end = f.text.find('\n', at);
+        if (end == std::string::npos) end = f.text.size();
+        text_in(r, x + 4, y + 4 + line * 15, w - 8, f.text.substr(at, end - at), ink);
+        at = end + 1;
+        ++line;
+    }
+}
+
+// A trackbar's groove and knob, or a progress bar filled to its part.
+void draw_bar(Raster& r, const Field_State& f, const Field_Box& b) {
+    const Field_Template& t = f.t;
+    const int x = b.x, y = b.y, w = b.w, h = b.h;
+    const int span = std::max(1, t.maximum - t.minimum);
+    const double part = std::clamp((f.integer - t.minimum) / static_cast<double>(span), 0.0, 1.0);
+    if (t.kind == Field_Kind::Progress) {
+        fill_box(r, x, y, w, h, white);
+        frame_box(r, x, y, w, h, dark);
+        fill_box(r, x + 2, y + 2, static_cast<int>((w - 4) * part), h - 4, f.fore >= 0 ? static_cast<std::uint32_t>(f.fore) : 0x3070C0);
+    } else {
+        fill_box(r, x + 6, y + h / 2 - 2, w - 12, 4, shade);
+        frame_box(r, x + 6, y + h / 2 - 2, w - 12, 4, dark);
+        const int knob = x + 6 + static_cast<int>((w - 12) * part);
+        fill_box(r, knob - 4, y + 4, 9, h - 8, f.state == FieldDisabled ? face : white);
+        frame_box(r, knob - 4, y + 4, 9, h - 8, dark);
+    }
+}
+
+// A list's options, or a tree's nodes below their expanded parents, a row each.
+void draw_list(Raster& r, const Field_State& f, const Field_Box& b) {
+    const Field_Template& t = f.t;
+    const int x = b.x, y = b.y, w = b.w, h = b.h;
+    const std::uint32_t ink = b.ink;
+    fill_box(r, x, y, w, h, field_back(f, white));
+    frame_box(r, x, y, w, h, dark);
+    int line = 0;
+    auto row = [&](int depth, const std::string& text, bool selected, int mark) {
+        const int ry = y + 2 + line * 18;
+        if (ry + 18 > y + h) return;
+        const int tx = x + 4 + depth * 14;
+        if (selected) fill_box(r, tx + 12, ry, w - (tx - x) - 16, 18, 0x3070C0);
+        if (mark) {  // a box with - (expanded) or + (closed)
+            frame_box(r, tx, ry + 4, 9, 9, dark);
+            fill_box(r, tx + 2, ry + 8, 5, 1, dark);
+            if (mark == 1) fill_box(r, tx + 4, ry + 6, 1, 5, dark);
+        }
+        text_in(r, tx + 14, ry + 3, x + w - tx - 18, text, selected ? white : ink);
+        ++line;
+    };
+    if (t.kind == Field_Kind::ListBox) {
+        for (std::size_t i = 0; i < t.options.size(); ++i)
+            row(-1, t.options[i], static_cast<int>(i) + 1 == f.option, 0);
+    } else {
+        std::function<void(int, int)> walk = [&](int parent, int depth) {
+            for (const Field_State::Tree_Node& n : f.nodes) {
+                if (n.parent != parent) continue;
+                const bool has_children = std::any_of(f.nodes.begin(), f.nodes.end(),
+                                                      [&](const Field_State::Tree_Node& k) { return k.parent == n.id; });
+                row(depth, n.text, n.id == f.selected, has_children ? (n.expanded ? 2 : 1) : 0);
+                if (has_children && n.expanded) walk(n.id, depth + 1);
+            }
+        };
+        walk(0, 0);
+    }
+}
+
+// An image button or picture: what the program drew into it, its image, its label or
+// (empty) its diagonal.
+void draw_picture(Raster& r, const Field_State& f, const Field_Box& b) {
+    const Field_Template& t = f.t;
+    const int x = b.x, y = b.y, w = b.w, h = b.h;
+    const std::uint32_t ink = b.ink;
+    const int dialog = b.dialog;
+    if (t.kind == Field_Kind::ImageButton) {
+        fill_box(r, x, y, w, h, face);
+        fill_box(r, x + 1, y + 1, w - 2, 1, white);
+    } else {
+        fill_box(r, x, y, w, h, white);
+    }
+    frame_box(r, x, y, w, h, dark);
+    Raster img;
+    const auto drawn = model().field_surfaces.find({dialog, t.id});
+    if (t.kind == Field_Kind::Picture && dialog != 0 && drawn != model().field_surfaces.end()) {
+        // What the program drew into the field (2-D graphics or OpenGL).
+        const Raster& p = drawn->second.raster;
+        for (int iy = 0; iy < p.height && y + iy < y + h && y + iy < r.height; ++iy)
+            for (int ix = 0; ix < p.width && x + ix < x + w && x + ix < r.width; ++ix)
+                if (x + ix >= 0 && y + iy >= 0) r.pixels[static_cast<std::size_t>(y + iy) * r.width + x + ix] = p.at(ix, iy);
+    } else if (!f.image.empty() && read_png(f.image, img)) {
+        const int ox = x + std::max(1, (w - img.width) / 2), oy = y + std::max(1, (h - img.height) / 2);
+        for (int iy = 0; iy < img.height && oy + iy < y + h - 1; ++iy)
+            for (int ix = 0; ix < img.width && ox + ix < x + w - 1; ++ix)
+                fill_box(r, ox + ix, oy + iy, 1, 1, img.at(ix, iy));
+    } else if (!t.label.empty()) {
+        text_in(r, x + 4, text_top(y, h), w - 8, t.label, ink);
+    } else {  // an empty picture: its diagonal
+        for (int i = 1; i < std::min(w, h) - 1; ++i) fill_box(r, x + i * w / h, y + i, 1, 1, shade);
+    }
+}
+
+// A check box or a round radio button, then its label.
+void draw_check(Raster& r, const Field_State& f, const Field_Box& b) {
+    const Field_Template& t = f.t;
+    const int x = b.x, y = b.y, w = b.w, h = b.h;
+    const std::uint32_t ink = b.ink;
+    const int by = y + (h - 13) / 2;
+    if (t.kind == Field_Kind::CheckBox) {
+        fill_box(r, x + 1, by, 13, 13, f.enabled ? white : face);
+        frame_box(r, x + 1, by, 13, 13, dark);
+        if (f.checked) fill_box(r, x + 4, by + 3, 7, 7, ink);
+    } else {
+        // A round button: rings of a disc of radius 6.
+        for (int dy = -6; dy <= 6; ++dy)
+            for (int dx = -6; dx <= 6; ++dx) {
+                const int d2 = dx * dx + dy * dy;
+                if (d2 > 42) continue;
+                const std::uint32_t c = d2 > 30 ? dark : (f.checked && d2 <= 8) ? ink : (f.enabled ? white : face);
+                fill_box(r, x + 7 + dx, by + 6 + dy, 1, 1, c);
+            }
+    }
+    text_in(r, x + 20, text_top(y, h), w - 20, t.label, ink);
+}
+
+// The strip of tab headers and the page of the tab shown.
+void draw_tab(Raster& r, const Field_State& f, const Field_Box& b) {
+    const Field_Template& t = f.t;
+    const int x = b.x, y = b.y, w = b.w, h = b.h;
+    const std::uint32_t ink = b.ink;
+    int tx = x;
+    for (std::size_t i = 0; i < t.options.size(); ++i) {
+        const int tw = static_cast<int>(t.options[i].size()) * font_cell_width + 16;
+        const bool on = static_cast<int>(i) + 1 == f.option;
+        const int th = std::min(h, 26);  // the strip of tab headers
+        fill_box(r, tx, y + (on ? 0 : 3), std::min(tw, x + w - tx), th - (on ? 0 : 3), on ? white : face);
+        frame_box(r, tx, y + (on ? 0 : 3), std::min(tw, x + w - tx), th - (on ? 0 : 3), dark);
+        const bool off = i < t.pages.size() && detail::tab_page_off(f, t.pages[i]);
+        text_in(r, tx + 8, text_top(y + 2, th - 2), x + w - tx - 8, t.options[i], off ? grey_text : ink);
+        tx += tw;
+    }
+    fill_box(r, x, y + std::min(h, 26) - 1, w, 1, dark);
+    if (!t.pages.empty()) {
+        frame_box(r, x, y + 25, w, h - 25, dark);
+        draw_page(r, f.page ? f.page : t.pages.front(), x + page_dx, y + page_dy);
+    }
+}
+
+// A grid: column titles, row headers and the cells of the rows that fit.
+void draw_grid(Raster& r, const Field_State& f, const Field_Box& b) {
+    const Field_Template& t = f.t;
+    const int x = b.x, y = b.y, w = b.w, h = b.h;
+    const std::uint32_t ink = b.ink;
+    fill_box(r, x, y, w, h, white);
+    frame_box(r, x, y, w, h, dark);
+    const int columns = static_cast<int>(std::max<std::size_t>(1, t.options.size()));
+    // The row headers are as wide as their longest label (row numbers where none).
+    std::size_t longest = std::to_string(std::max(1, t.rows)).size();
+    for (const std::string& l : f.row_labels) longest = std::max(longest, l.size());
+    const int label_w = std::clamp(static_cast<int>(longest) * font_cell_width + 8, 40, std::max(40, w / 2));
+    const int head_h = 24, row_h = 22;
+    // Hidden columns take no room; each of the others is at least as wide as its
+    // title (and its texts, fitted), the room left is shared among them, and the
+    // columns past the right edge are out of view (the grid scrolls).
+    std::vector<int> shown, left;
+    int least = 0;
+    for (int c = 0; c < columns; ++c)
+        if (!Grid_Column_Hidden(f, c)) {
+            shown.push_back(c);
+            std::size_t title = c < static_cast<int>(t.options.size()) ? t.options[static_cast<std::size_t>(c)].size() : 0;
+            if (f.columns_fit) title = std::max(title, grid_column_text_width(f, c));
+            left.push_back(std::max(30, static_cast<int>(title) * font_cell_width + 8));
+            least += left.back();
+        }
+    // Columns that all fit in an even share take it.
+    const int share = (w - label_w) / std::max<int>(1, static_cast<int>(shown.size()));
+    const bool even = std::all_of(left.begin(), left.end(), [&](int m) { return m <= share; });
+    const int extra = shown.empty() ? 0 : std::max(0, (w - label_w) - least) / static_cast<int>(shown.size());
+    for (std::size_t k = 0, at = static_cast<std::size_t>(x + label_w); k < left.size(); ++k) {
+        const int width = even ? share : left[k] + extra;
+        left[k] = static_cast<int>(at);
+        at += static_cast<std::size_t>(width);
+    }
+    auto column_w = [&](std::size_t k) { return k + 1 < left.size() ? left[k + 1] - left[k] : std::max(1, x + w - 1 - left[k]); };
+    const int right = x + w - 1;
+    fill_box(r, x + 1, y + 1, w - 2, head_h - 1, face);
+    fill_box(r, x + 1, y + 1, label_w - 1, h - 2, face);
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const int c = shown[k], cx = left[k];
+        if (cx >= right) break;
+        fill_box(r, cx, y, 1, h, shade);
+        if (c < static_cast<int>(t.options.size())) text_in(r, cx + 4, y + 6, std::min(column_w(k), right - cx) - 8, t.options[static_cast<std::size_t>(c)], ink);
+    }
+    for (int row = 0; row < t.rows; ++row) {
+        const int ry = y + head_h + row * row_h;
+        if (ry + row_h > y + h) break;
+        fill_box(r, x, ry, w, 1, shade);
+        const std::size_t lr = static_cast<std::size_t>(row);
+        text_in(r, x + 4, ry + 5, label_w - 8,
+                lr < f.row_labels.size() && !f.row_labels[lr].empty() ? f.row_labels[lr] : std::to_string(row + 1), ink);
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            const int c = shown[k];
+            const std::size_t at = static_cast<std::size_t>(row * columns + c);
+            if (at >= f.cells.size()) continue;
+            const int cx = left[k], col_w = column_w(k);
+            if (cx >= right) break;
+            const int room = std::min(col_w, right - cx);
+            int state = at < f.cell_state.size() ? f.cell_state[at] : -1;
+            if (state < 0) state = static_cast<std::size_t>(c) < f.column_state.size() ? f.column_state[static_cast<std::size_t>(c)] : FieldEnabled;
+            // The face of a locked cell stops short of the grid's frame.
+            if (state != FieldEnabled) fill_box(r, cx + 1, ry + 1, std::min(col_w - 1, x + w - 2 - cx), row_h - 1, face);
+            std::uint32_t cell_ink = state == FieldDisabled ? grey_text : black;
+            if (at < f.cell_colour.size() && f.cell_colour[at] >= 0) cell_ink = static_cast<std::uint32_t>(f.cell_colour[at]);
+            const Cell_Kind kind = static_cast<std::size_t>(c) < t.column_kinds.size() ? t.column_kinds[static_cast<std::size_t>(c)] : Cell_Kind::Text;
+            if (kind == Cell_Kind::CheckBox) {
+                if (room >= 17) {
+                    frame_box(r, cx + 4, ry + 4, 13, 13, dark);
+                    if (f.cells[at] == "1") fill_box(r, cx + 7, ry + 7, 7, 7, cell_ink);
+                }
+            } else if (kind == Cell_Kind::List) {
+                const int item = std::atoi(f.cells[at].c_str());
+                const auto& items = static_cast<std::size_t>(c) < t.column_items.size() ? t.column_items[static_cast<std::size_t>(c)]
+                                                                                        : std::vector<std::string>{};
+                text_in(r, cx + 4, ry + 5, room - 8,
+                        item >= 1 && item <= static_cast<int>(items.size()) ? items[static_cast<std::size_t>(item - 1)] : "", cell_ink);
+            } else {
+                text_in(r, cx + 4, ry + 5, room - 8, f.cells[at], cell_ink);
+            }
+        }
+    }
+}
+
 void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
     const Field_Template& t = f.t;
     const int x = t.x + dx, y = t.y + dy, w = t.width, h = t.height;
     const std::uint32_t ink = f.state == FieldDisabled ? grey_text : f.fore >= 0 ? static_cast<std::uint32_t>(f.fore) : black;
+    const Field_Box b{x, y, w, h, ink, dialog};
     switch (t.kind) {
         case Field_Kind::Label: text_in(r, x + 2, text_top(y, h), w - 2, t.label, ink); break;
         case Field_Kind::Group:
@@ -131,72 +378,11 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
             }
             text_in(r, x + 4, text_top(y, h), w - 24, detail::spinner_text(f), ink);
             break;
-        case Field_Kind::MultiText: {
-            fill_box(r, x, y, w, h, field_back(f, white));
-            frame_box(r, x, y, w, h, dark);
-            std::size_t at = 0;
-            int line = 0;
-            while (at <= f.text.size() && y + 4 + (line + 1) * 15 <= y + h) {
-                std::size_t end = f.text.find('\n', at);
-                if (end == std::string::npos) end = f.text.size();
-                text_in(r, x + 4, y + 4 + line * 15, w - 8, f.text.substr(at, end - at), ink);
-                at = end + 1;
-                ++line;
-            }
-            break;
-        }
+        case Field_Kind::MultiText: draw_multi_text(r, f, b); break;
         case Field_Kind::Trackbar:
-        case Field_Kind::Progress: {
-            const int span = std::max(1, t.maximum - t.minimum);
-            const double part = std::clamp((f.integer - t.minimum) / static_cast<double>(span), 0.0, 1.0);
-            if (t.kind == Field_Kind::Progress) {
-                fill_box(r, x, y, w, h, white);
-                frame_box(r, x, y, w, h, dark);
-                fill_box(r, x + 2, y + 2, static_cast<int>((w - 4) * part), h - 4, f.fore >= 0 ? static_cast<std::uint32_t>(f.fore) : 0x3070C0);
-            } else {
-                fill_box(r, x + 6, y + h / 2 - 2, w - 12, 4, shade);
-                frame_box(r, x + 6, y + h / 2 - 2, w - 12, 4, dark);
-                const int knob = x + 6 + static_cast<int>((w - 12) * part);
-                fill_box(r, knob - 4, y + 4, 9, h - 8, f.state == FieldDisabled ? face : white);
-                frame_box(r, knob - 4, y + 4, 9, h - 8, dark);
-            }
-            break;
-        }
+        case Field_Kind::Progress: draw_bar(r, f, b); break;
         case Field_Kind::Tree:
-        case Field_Kind::ListBox: {
-            fill_box(r, x, y, w, h, field_back(f, white));
-            frame_box(r, x, y, w, h, dark);
-            int line = 0;
-            auto row = [&](int depth, const std::string& text, bool selected, int mark) {
-                const int ry = y + 2 + line * 18;
-                if (ry + 18 > y + h) return;
-                const int tx = x + 4 + depth * 14;
-                if (selected) fill_box(r, tx + 12, ry, w - (tx - x) - 16, 18, 0x3070C0);
-                if (mark) {  // a box with - (expanded) or + (closed)
-                    frame_box(r, tx, ry + 4, 9, 9, dark);
-                    fill_box(r, tx + 2, ry + 8, 5, 1, dark);
-                    if (mark == 1) fill_box(r, tx + 4, ry + 6, 1, 5, dark);
-                }
-                text_in(r, tx + 14, ry + 3, x + w - tx - 18, text, selected ? white : ink);
-                ++line;
-            };
-            if (t.kind == Field_Kind::ListBox) {
-                for (std::size_t i = 0; i < t.options.size(); ++i)
-                    row(-1, t.options[i], static_cast<int>(i) + 1 == f.option, 0);
-            } else {
-                std::function<void(int, int)> walk = [&](int parent, int depth) {
-                    for (const Field_State::Tree_Node& n : f.nodes) {
-                        if (n.parent != parent) continue;
-                        const bool has_children = std::any_of(f.nodes.begin(), f.nodes.end(),
-                                                              [&](const Field_State::Tree_Node& k) { return k.parent == n.id; });
-                        row(depth, n.text, n.id == f.selected, has_children ? (n.expanded ? 2 : 1) : 0);
-                        if (has_children && n.expanded) walk(n.id, depth + 1);
-                    }
-                };
-                walk(0, 0);
-            }
-            break;
-        }
+        case Field_Kind::ListBox: draw_list(r, f, b); break;
         case Field_Kind::Combo:
             fill_box(r, x, y, w, h, field_back(f, white));
             frame_box(r, x, y, w, h, dark);
@@ -214,34 +400,7 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
             break;
         }
         case Field_Kind::ImageButton:
-        case Field_Kind::Picture: {
-            if (t.kind == Field_Kind::ImageButton) {
-                fill_box(r, x, y, w, h, face);
-                fill_box(r, x + 1, y + 1, w - 2, 1, white);
-            } else {
-                fill_box(r, x, y, w, h, white);
-            }
-            frame_box(r, x, y, w, h, dark);
-            Raster img;
-            const auto drawn = model().field_surfaces.find({dialog, t.id});
-            if (t.kind == Field_Kind::Picture && dialog != 0 && drawn != model().field_surfaces.end()) {
-                // What the program drew into the field (2-D graphics or OpenGL).
-                const Raster& p = drawn->second.raster;
-                for (int iy = 0; iy < p.height && y + iy < y + h && y + iy < r.height; ++iy)
-                    for (int ix = 0; ix < p.width && x + ix < x + w && x + ix < r.width; ++ix)
-                        if (x + ix >= 0 && y + iy >= 0) r.pixels[static_cast<std::size_t>(y + iy) * r.width + x + ix] = p.at(ix, iy);
-            } else if (!f.image.empty() && read_png(f.image, img)) {
-                const int ox = x + std::max(1, (w - img.width) / 2), oy = y + std::max(1, (h - img.height) / 2);
-                for (int iy = 0; iy < img.height && oy + iy < y + h - 1; ++iy)
-                    for (int ix = 0; ix < img.width && ox + ix < x + w - 1; ++ix)
-                        fill_box(r, ox + ix, oy + iy, 1, 1, img.at(ix, iy));
-            } else if (!t.label.empty()) {
-                text_in(r, x + 4, text_top(y, h), w - 8, t.label, ink);
-            } else {  // an empty picture: its diagonal
-                for (int i = 1; i < std::min(w, h) - 1; ++i) fill_box(r, x + i * w / h, y + i, 1, 1, shade);
-            }
-            break;
-        }
+        case Field_Kind::Picture: draw_picture(r, f, b); break;
         case Field_Kind::Swatch:
             fill_box(r, x, y, w, h, f.colour);
             frame_box(r, x, y, w, h, dark);
@@ -255,25 +414,7 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
             text_in(r, x + 4, text_top(y, h), w - 26, field_text(f), ink);
             break;
         case Field_Kind::CheckBox:
-        case Field_Kind::Radio: {
-            const int by = y + (h - 13) / 2;
-            if (t.kind == Field_Kind::CheckBox) {
-                fill_box(r, x + 1, by, 13, 13, f.enabled ? white : face);
-                frame_box(r, x + 1, by, 13, 13, dark);
-                if (f.checked) fill_box(r, x + 4, by + 3, 7, 7, ink);
-            } else {
-                // A round button: rings of a disc of radius 6.
-                for (int dy = -6; dy <= 6; ++dy)
-                    for (int dx = -6; dx <= 6; ++dx) {
-                        const int d2 = dx * dx + dy * dy;
-                        if (d2 > 42) continue;
-                        const std::uint32_t c = d2 > 30 ? dark : (f.checked && d2 <= 8) ? ink : (f.enabled ? white : face);
-                        fill_box(r, x + 7 + dx, by + 6 + dy, 1, 1, c);
-                    }
-            }
-            text_in(r, x + 20, text_top(y, h), w - 20, t.label, ink);
-            break;
-        }
+        case Field_Kind::Radio: draw_check(r, f, b); break;
         case Field_Kind::PushButton: {
             fill_box(r, x, y, w, h, face);
             frame_box(r, x, y, w, h, dark);
@@ -282,105 +423,8 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
             text_in(r, x + std::max(4, (w - tw) / 2), text_top(y, h), w - 8, t.label, ink);
             break;
         }
-        case Field_Kind::Tab: {
-            int tx = x;
-            for (std::size_t i = 0; i < t.options.size(); ++i) {
-                const int tw = static_cast<int>(t.options[i].size()) * font_cell_width + 16;
-                const bool on = static_cast<int>(i) + 1 == f.option;
-                const int th = std::min(h, 26);  // the strip of tab headers
-                fill_box(r, tx, y + (on ? 0 : 3), std::min(tw, x + w - tx), th - (on ? 0 : 3), on ? white : face);
-                frame_box(r, tx, y + (on ? 0 : 3), std::min(tw, x + w - tx), th - (on ? 0 : 3), dark);
-                const bool off = i < t.pages.size() && detail::tab_page_off(f, t.pages[i]);
-                text_in(r, tx + 8, text_top(y + 2, th - 2), x + w - tx - 8, t.options[i], off ? grey_text : ink);
-                tx += tw;
-            }
-            fill_box(r, x, y + std::min(h, 26) - 1, w, 1, dark);
-            if (!t.pages.empty()) {
-                frame_box(r, x, y + 25, w, h - 25, dark);
-                draw_page(r, f.page ? f.page : t.pages.front(), x + page_dx, y + page_dy);
-            }
-            break;
-        }
-        case Field_Kind::Grid: {
-            fill_box(r, x, y, w, h, white);
-            frame_box(r, x, y, w, h, dark);
-            const int columns = static_cast<int>(std::max<std::size_t>(1, t.options.size()));
-            // The row headers are as wide as their longest label (row numbers where none).
-            std::size_t longest = std::to_string(std::max(1, t.rows)).size();
-            for (const std::string& l : f.row_labels) longest = std::max(longest, l.size());
-            const int label_w = std::clamp(static_cast<int>(longest) * font_cell_width + 8, 40, std::max(40, w / 2));
-            const int head_h = 24, row_h = 22;
-            // Hidden columns take no room; each of the others is at least as wide as its
-            // title (and its texts, fitted), the room left is shared among them, and the
-            // columns past the right edge are out of view (the grid scrolls).
-            std::vector<int> shown, left;
-            int least = 0;
-            for (int c = 0; c < columns; ++c)
-                if (!Grid_Column_Hidden(f, c)) {
-                    shown.push_back(c);
-                    std::size_t title = c < static_cast<int>(t.options.size()) ? t.options[static_cast<std::size_t>(c)].size() : 0;
-                    if (f.columns_fit) title = std::max(title, grid_column_text_width(f, c));
-                    left.push_back(std::max(30, static_cast<int>(title) * font_cell_width + 8));
-                    least += left.back();
-                }
-            // Columns that all fit in an even share take it.
-            const int share = (w - label_w) / std::max<int>(1, static_cast<int>(shown.size()));
-            const bool even = std::all_of(left.begin(), left.end(), [&](int m) { return m <= share; });
-            const int extra = shown.empty() ? 0 : std::max(0, (w - label_w) - least) / static_cast<int>(shown.size());
-            for (std::size_t k = 0, at = static_cast<std::size_t>(x + label_w); k < left.size(); ++k) {
-                const int width = even ? share : left[k] + extra;
-                left[k] = static_cast<int>(at);
-                at += static_cast<std::size_t>(width);
-            }
-            auto column_w = [&](std::size_t k) { return k + 1 < left.size() ? left[k + 1] - left[k] : std::max(1, x + w - 1 - left[k]); };
-            const int right = x + w - 1;
-            fill_box(r, x + 1, y + 1, w - 2, head_h - 1, face);
-            fill_box(r, x + 1, y + 1, label_w - 1, h - 2, face);
-            for (std::size_t k = 0; k < shown.size(); ++k) {
-                const int c = shown[k], cx = left[k];
-                if (cx >= right) break;
-                fill_box(r, cx, y, 1, h, shade);
-                if (c < static_cast<int>(t.options.size())) text_in(r, cx + 4, y + 6, std::min(column_w(k), right - cx) - 8, t.options[static_cast<std::size_t>(c)], ink);
-            }
-            for (int row = 0; row < t.rows; ++row) {
-                const int ry = y + head_h + row * row_h;
-                if (ry + row_h > y + h) break;
-                fill_box(r, x, ry, w, 1, shade);
-                const std::size_t lr = static_cast<std::size_t>(row);
-                text_in(r, x + 4, ry + 5, label_w - 8,
-                        lr < f.row_labels.size() && !f.row_labels[lr].empty() ? f.row_labels[lr] : std::to_string(row + 1), ink);
-                for (std::size_t k = 0; k < shown.size(); ++k) {
-                    const int c = shown[k];
-                    const std::size_t at = static_cast<std::size_t>(row * columns + c);
-                    if (at >= f.cells.size()) continue;
-                    const int cx = left[k], col_w = column_w(k);
-                    if (cx >= right) break;
-                    const int room = std::min(col_w, right - cx);
-                    int state = at < f.cell_state.size() ? f.cell_state[at] : -1;
-                    if (state < 0) state = static_cast<std::size_t>(c) < f.column_state.size() ? f.column_state[static_cast<std::size_t>(c)] : FieldEnabled;
-                    // The face of a locked cell stops short of the grid's frame.
-                    if (state != FieldEnabled) fill_box(r, cx + 1, ry + 1, std::min(col_w - 1, x + w - 2 - cx), row_h - 1, face);
-                    std::uint32_t cell_ink = state == FieldDisabled ? grey_text : black;
-                    if (at < f.cell_colour.size() && f.cell_colour[at] >= 0) cell_ink = static_cast<std::uint32_t>(f.cell_colour[at]);
-                    const Cell_Kind kind = static_cast<std::size_t>(c) < t.column_kinds.size() ? t.column_kinds[static_cast<std::size_t>(c)] : Cell_Kind::Text;
-                    if (kind == Cell_Kind::CheckBox) {
-                        if (room >= 17) {
-                            frame_box(r, cx + 4, ry + 4, 13, 13, dark);
-                            if (f.cells[at] == "1") fill_box(r, cx + 7, ry + 7, 7, 7, cell_ink);
-                        }
-                    } else if (kind == Cell_Kind::List) {
-                        const int item = std::atoi(f.cells[at].c_str());
-                        const auto& items = static_cast<std::size_t>(c) < t.column_items.size() ? t.column_items[static_cast<std::size_t>(c)]
-                                                                                                : std::vector<std::string>{};
-                        text_in(r, cx + 4, ry + 5, room - 8,
-                                item >= 1 && item <= static_cast<int>(items.size()) ? items[static_cast<std::size_t>(item - 1)] : "", cell_ink);
-                    } else {
-                        text_in(r, cx + 4, ry + 5, room - 8, f.cells[at], cell_ink);
-                    }
-                }
-            }
-            break;
-        }
+        case Field_Kind::Tab: draw_tab(r, f, b); break;
+        case Field_Kind::Grid: draw_grid(r, f, b); break;
     }
 }
 

@@ -131,81 +131,76 @@ void put_column(int grid, int column, const std::vector<int>& values) {
         gui::WGridPutCellCheckBox(grid, r, column, values[static_cast<std::size_t>(r - 1)] != 0);
 }
 
-}  // namespace
-
-void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
+// The blocks of the file's lines and the columns they offer: false (status 1, the error
+// shown) when the file holds no block or its first block's counts or lines are unreadable.
+bool read_seq_blocks(const std::string& file_name, int count, int& status) {
     auto& g = Generic_Graph;
     auto& st = Seq_Import;
-    status = 0;
-    int count = 0;
-    odx::Count_File_Lines(file_name, count);
-    if (count < 1 && fail(status, "No lines could be read")) return;
-    if (read_file) {
-        Generic_File_Lines.clear();
-        odx::Read_File_Lines(file_name, count, Generic_File_Lines, 132);
-        const int n = count;
-        std::vector<int> starts;
-        for (int i = 1; i <= n; ++i)
-            if (lower(adjustl(Generic_File_Lines[static_cast<std::size_t>(i - 1)])).rfind("new_ref", 0) == 0) starts.push_back(i);
-        if (starts.empty() && fail(status, "No Sequential Blocks was found!")) return;
-        st.N_Blocks = static_cast<int>(starts.size());
-        st.Seq_Block.assign(starts.size(), {0, 0});
-        for (std::size_t b = 0; b < starts.size(); ++b)
-            st.Seq_Block[b] = {starts[b], b + 1 < starts.size() ? starts[b + 1] - 1 : n};
-        const int f = st.Seq_Block[0][0], l = st.Seq_Block[0][1];
-        if (odx::ftext::trimmed(g.Title).empty()) {
-            std::string text;
-            int at = f;
-            odx::Text_After_Keyword(Generic_File_Lines, at, l, "NEW_REFINEMENT", text);
-            g.Title = text.substr(0, 132);
-        }
-        // Each parameter and each phase takes lines of the block.
-        int npar = 0, npatt = 0, nphase = 0;
-        const int block = l - f + 1;
-        int found = count_after("NUMPAR", f, l, block, file_name, npar, status);
-        if (found < 0 || (found != 1 && fail(status, "Error reading the number of Parameters!"))) return;
-        found = count_after("N_PATT", f, l, block, file_name, npatt, status);
-        if (found < 0 || (found != 1 && fail(status, "Error reading the number of Patterns!"))) return;
-        found = count_after("NPHASE", f, l, block / 3, file_name, nphase, status);
-        if (found < 0 || (found != 1 && fail(status, "Error reading the number of Phases!"))) return;
-        st.N_Phases = nphase;
-        st.Column_Name.assign(static_cast<std::size_t>(std::max(npar, 0) + 5), std::string());
-        st.Column_Name[0] = "Temperature";
-        st.Column_Name[1] = "Global Chi**2";
-        int g_line = f;
-        {
-            std::string text;
-            odx::Text_After_Keyword(Generic_File_Lines, g_line, l, "GLOBAL_CHI_2", text);
-        }
-        st.N_Columns = 2;
-        for (int line = g_line + 1; line <= g_line + 3; ++line) {
-            if (word_count(line) < 4 && fail(status, "Error reading the Phase Parameters!")) return;
-            int c = 0;
-            const auto w = words_of(Generic_File_Lines[static_cast<std::size_t>(line - 1)], c);
-            st.Column_Name[static_cast<std::size_t>(st.N_Columns)] = w[1].substr(0, w[1].find(':'));
-            ++st.N_Columns;
-        }
-        for (int line = g_line + 3 * st.N_Phases + 1; line <= g_line + 3 * st.N_Phases + npar; ++line) {
-            if (word_count(line) < 4 && fail(status, "Error reading the Plot Parameters!")) return;
-            int c = 0;
-            const auto w = words_of(Generic_File_Lines[static_cast<std::size_t>(line - 1)], c);
-            st.Column_Name[static_cast<std::size_t>(st.N_Columns)] = w[1];
-            ++st.N_Columns;
-        }
-        const auto nc = static_cast<std::size_t>(st.N_Columns);
-        st.X_Select.assign(nc, 0);
-        st.Y_Select.assign(nc, 0);
-        st.ErrBar_Select.assign(nc, 0);
-        st.Marker_Select.assign(nc, 0);
-        st.Legend_Select.assign(nc, 0);
-        st.X_Select[0] = 1;
+    Generic_File_Lines.clear();
+    odx::Read_File_Lines(file_name, count, Generic_File_Lines, 132);
+    const int n = count;
+    std::vector<int> starts;
+    for (int i = 1; i <= n; ++i)
+        if (lower(adjustl(Generic_File_Lines[static_cast<std::size_t>(i - 1)])).rfind("new_ref", 0) == 0) starts.push_back(i);
+    if (starts.empty() && fail(status, "No Sequential Blocks was found!")) return false;
+    st.N_Blocks = static_cast<int>(starts.size());
+    st.Seq_Block.assign(starts.size(), {0, 0});
+    for (std::size_t b = 0; b < starts.size(); ++b)
+        st.Seq_Block[b] = {starts[b], b + 1 < starts.size() ? starts[b + 1] - 1 : n};
+    const int f = st.Seq_Block[0][0], l = st.Seq_Block[0][1];
+    if (odx::ftext::trimmed(g.Title).empty()) {
+        std::string text;
+        int at = f;
+        odx::Text_After_Keyword(Generic_File_Lines, at, l, "NEW_REFINEMENT", text);
+        g.Title = text.substr(0, 132);
     }
-    if (st.N_Columns < 1 || st.Seq_Block.empty()) {
-        fail(status, "No Sequential Blocks was found!");
-        return;
+    // Each parameter and each phase takes lines of the block.
+    int npar = 0, npatt = 0, nphase = 0;
+    const int block = l - f + 1;
+    int found = count_after("NUMPAR", f, l, block, file_name, npar, status);
+    if (found < 0 || (found != 1 && fail(status, "Error reading the number of Parameters!"))) return false;
+    found = count_after("N_PATT", f, l, block, file_name, npatt, status);
+    if (found < 0 || (found != 1 && fail(status, "Error reading the number of Patterns!"))) return false;
+    found = count_after("NPHASE", f, l, block / 3, file_name, nphase, status);
+    if (found < 0 || (found != 1 && fail(status, "Error reading the number of Phases!"))) return false;
+    st.N_Phases = nphase;
+    st.Column_Name.assign(static_cast<std::size_t>(std::max(npar, 0) + 5), std::string());
+    st.Column_Name[0] = "Temperature";
+    st.Column_Name[1] = "Global Chi**2";
+    int g_line = f;
+    {
+        std::string text;
+        odx::Text_After_Keyword(Generic_File_Lines, g_line, l, "GLOBAL_CHI_2", text);
     }
+    st.N_Columns = 2;
+    for (int line = g_line + 1; line <= g_line + 3; ++line) {
+        if (word_count(line) < 4 && fail(status, "Error reading the Phase Parameters!")) return false;
+        int c = 0;
+        const auto w = words_of(Generic_File_Lines[static_cast<std::size_t>(line - 1)], c);
+        st.Column_Name[static_cast<std::size_t>(st.N_Columns)] = w[1].substr(0, w[1].find(':'));
+        ++st.N_Columns;
+    }
+    for (int line = g_line + 3 * st.N_Phases + 1; line <= g_line + 3 * st.N_Phases + npar; ++line) {
+        if (word_count(line) < 4 && fail(status, "Error reading the Plot Parameters!")) return false;
+        int c = 0;
+        const auto w = words_of(Generic_File_Lines[static_cast<std::size_t>(line - 1)], c);
+        st.Column_Name[static_cast<std::size_t>(st.N_Columns)] = w[1];
+        ++st.N_Columns;
+    }
+    const auto nc = static_cast<std::size_t>(st.N_Columns);
+    st.X_Select.assign(nc, 0);
+    st.Y_Select.assign(nc, 0);
+    st.ErrBar_Select.assign(nc, 0);
+    st.Marker_Select.assign(nc, 0);
+    st.Legend_Select.assign(nc, 0);
+    st.X_Select[0] = 1;
+    return true;
+}
 
-    // The dialog.
+// The dialog loaded and shown with the graph's texts and the columns' last choices.
+void show_seq_dialog() {
+    const auto& g = Generic_Graph;
+    const auto& st = Seq_Import;
     gui::WDialogLoad(Dialog);
     gui::WDialogPutRadioButton(1638);
     gui::WDialogPutString(1635, g.Title);
@@ -232,63 +227,76 @@ void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
         put_column(Y_Grid, 3, st.ErrBar_Select);
     }
     gui::WDialogShow(gui::Modeless);
-    {
-        Messages_While_Open field_changes(gui::FieldChanged);
-        for (;;) {
-            int kind = 0;
-            gui::Win_Message m;
-            gui::WMessage(kind, m);
-            if (kind == gui::CloseRequest && m.win == gui::root_window) {
-                // No more input: the dialog is left as by Cancel.
-                gui::WDialogSelect(Dialog);
-                gui::WDialogUnload();
-                status = 1;
-                return;
-            }
-            if (kind == gui::FieldChanged && m.win == Dialog) {
-                gui::WDialogSelect(Dialog);
-                if (m.value1 == X_Grid) {
-                    // One x column at most: the row changed keeps its state, every other is cleared.
-                    std::vector<int> before = st.X_Select;
-                    const std::vector<int> now = read_column(X_Grid, 1);
-                    int row = -1;
-                    for (int r = 0; r < st.N_Columns; ++r)
-                        if (now[static_cast<std::size_t>(r)] != before[static_cast<std::size_t>(r)]) row = r;
-                    if (row >= 0) {
-                        std::vector<int> one(static_cast<std::size_t>(st.N_Columns), 0);
-                        one[static_cast<std::size_t>(row)] = now[static_cast<std::size_t>(row)];
-                        put_column(X_Grid, 1, one);
-                        st.X_Select = one;
-                    }
-                } else if (m.value1 == Y_Grid) {
-                    std::vector<int> now = read_column(Y_Grid, 1);
-                    const int ticked = static_cast<int>(std::count(now.begin(), now.end(), 1));
-                    if (ticked > Max_Generic_Curves) {
-                        odx::Show_Info("Maximum number of curves attained!");
-                        for (int r = 0; r < st.N_Columns; ++r)
-                            if (now[static_cast<std::size_t>(r)] && !st.Y_Select[static_cast<std::size_t>(r)]) now[static_cast<std::size_t>(r)] = 0;
-                        put_column(Y_Grid, 1, now);
-                    }
-                    st.Y_Select = now;
-                } else if (m.value1 == 1638 || m.value1 == 1639 || m.value1 == 1640) {
-                    bool polyline = false;
-                    gui::WDialogGetRadioButton(1638, polyline);
-                    gui::WGridStateColumn(Y_Grid, 3, polyline ? 1 : 2);
-                    gui::WGridStateColumn(Y_Grid, 4, polyline ? 1 : 2);
-                }
-                continue;
-            }
-            if (kind != gui::PushButton || m.win != Dialog) continue;
-            gui::WDialogSelect(Dialog);
-            if (m.value1 == 2) {
-                gui::WDialogUnload();
-                status = 1;
-                return;
-            }
-            if (m.value1 == 1) break;
+}
+
+// A change in the dialog's fields: the grids' ticks kept within their limits, the
+// error-bar and marker columns open only for lines.
+void seq_field_changed(int field) {
+    auto& st = Seq_Import;
+    if (field == X_Grid) {
+        // One x column at most: the row changed keeps its state, every other is cleared.
+        std::vector<int> before = st.X_Select;
+        const std::vector<int> now = read_column(X_Grid, 1);
+        int row = -1;
+        for (int r = 0; r < st.N_Columns; ++r)
+            if (now[static_cast<std::size_t>(r)] != before[static_cast<std::size_t>(r)]) row = r;
+        if (row >= 0) {
+            std::vector<int> one(static_cast<std::size_t>(st.N_Columns), 0);
+            one[static_cast<std::size_t>(row)] = now[static_cast<std::size_t>(row)];
+            put_column(X_Grid, 1, one);
+            st.X_Select = one;
         }
+    } else if (field == Y_Grid) {
+        std::vector<int> now = read_column(Y_Grid, 1);
+        const int ticked = static_cast<int>(std::count(now.begin(), now.end(), 1));
+        if (ticked > Max_Generic_Curves) {
+            odx::Show_Info("Maximum number of curves attained!");
+            for (int r = 0; r < st.N_Columns; ++r)
+                if (now[static_cast<std::size_t>(r)] && !st.Y_Select[static_cast<std::size_t>(r)]) now[static_cast<std::size_t>(r)] = 0;
+            put_column(Y_Grid, 1, now);
+        }
+        st.Y_Select = now;
+    } else if (field == 1638 || field == 1639 || field == 1640) {
+        bool polyline = false;
+        gui::WDialogGetRadioButton(1638, polyline);
+        gui::WGridStateColumn(Y_Grid, 3, polyline ? 1 : 2);
+        gui::WGridStateColumn(Y_Grid, 4, polyline ? 1 : 2);
     }
-    // OK.
+}
+
+// The dialog's messages until OK (true, the dialog still loaded) or Cancel or the end of
+// input (false, the dialog unloaded).
+bool run_seq_dialog() {
+    Messages_While_Open field_changes(gui::FieldChanged);
+    for (;;) {
+        int kind = 0;
+        gui::Win_Message m;
+        gui::WMessage(kind, m);
+        if (kind == gui::CloseRequest && m.win == gui::root_window) {
+            // No more input: the dialog is left as by Cancel.
+            gui::WDialogSelect(Dialog);
+            gui::WDialogUnload();
+            return false;
+        }
+        if (kind == gui::FieldChanged && m.win == Dialog) {
+            gui::WDialogSelect(Dialog);
+            seq_field_changed(m.value1);
+            continue;
+        }
+        if (kind != gui::PushButton || m.win != Dialog) continue;
+        gui::WDialogSelect(Dialog);
+        if (m.value1 == 2) {
+            gui::WDialogUnload();
+            return false;
+        }
+        if (m.value1 == 1) return true;
+    }
+}
+
+// OK: the plot's kind, texts and the columns' choices read back from the dialog.
+void read_seq_choices() {
+    auto& g = Generic_Graph;
+    auto& st = Seq_Import;
     bool on = false;
     gui::WDialogGetRadioButton(1638, on);
     if (on) g.Plot_Type = "polyl";
@@ -306,7 +314,13 @@ void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
         st.ErrBar_Select = read_column(Y_Grid, 3);
     }
     st.Y_Select = read_column(Y_Grid, 1);
-    // Without an x column the points are numbered by their block.
+}
+
+// The curves of the generic graph from the chosen columns, a point per block. Without an
+// x column the points are numbered by their block.
+void fill_seq_curves() {
+    auto& g = Generic_Graph;
+    const auto& st = Seq_Import;
     int x_column = 0;
     for (int c = 0; c < st.N_Columns; ++c)
         if (st.X_Select[static_cast<std::size_t>(c)]) {
@@ -339,6 +353,28 @@ void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
         }
         ++j;
     }
+}
+
+}  // namespace
+
+void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
+    const auto& st = Seq_Import;
+    status = 0;
+    int count = 0;
+    odx::Count_File_Lines(file_name, count);
+    if (count < 1 && fail(status, "No lines could be read")) return;
+    if (read_file && !read_seq_blocks(file_name, count, status)) return;
+    if (st.N_Columns < 1 || st.Seq_Block.empty()) {
+        fail(status, "No Sequential Blocks was found!");
+        return;
+    }
+    show_seq_dialog();
+    if (!run_seq_dialog()) {
+        status = 1;
+        return;
+    }
+    read_seq_choices();
+    fill_seq_curves();
     status = 0;
 }
 

@@ -280,80 +280,73 @@ int Readable_Colour(int colour, int background) {
     return c;
 }
 
-void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::optional<std::string_view> scale) {
-    const bool log = scale && ftext::trimmed(*scale) == "log";
-    const Display_Preferences_Type& dp = Display_Preferences;
-    // 1. Picture and frame.
-    new_plot_bitmap();
-    Plot_Window = {xmin, xmax, ymin, ymax};
-    const auto f = Frame_Units();
-    filled_rectangle(WindowUnits[0], WindowUnits[1], WindowUnits[2], WindowUnits[3], dp.frame_background);
-    filled_rectangle(f[0], f[1], f[2], f[3], dp.frame_foreground);
-    data_units(xmin, xmax, ymin, ymax);
+namespace {
 
-    // 2. The profiles.
-    for (int k = 1; k <= n; ++k) {
-        if (!ProfileShown[std::size_t(k)]) continue;
-        const odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(k)];
-        const Prf_Profile& prf = Store_Profile[std::size_t(k)];
-        const Curve_Style& s = dp.curve_style[std::size_t((k - 1) % 12)];
-        const std::size_t np = points_of(p);
-        if (np == 0) continue;
-        const bool mono = is_mono(k);
-        const std::vector<float> x(p.x.begin(), p.x.begin() + static_cast<std::ptrdiff_t>(np));
-        const std::vector<float> v = values_of(p.y, np, log);
-        const int marker = table(marker_codes, 8, s.marker_type);
-        text_font(1, 1, s.marker_size);
-        gui::IGrLineWidth(1);
-        line_type(0);
-        if (marker != 0) {
-            Set_Colour(s.marker_colour);
-            gui::IPgXYPairs(x, v, gui::StyleMarker, marker);
-        }
-        if (mono && !p.sigma.empty()) {
-            Set_Colour(s.line_colour);
-            std::vector<float> e(p.sigma.begin(), p.sigma.begin() + static_cast<std::ptrdiff_t>(std::min(np, p.sigma.size())));
-            std::vector<float> y(p.y.begin(), p.y.begin() + static_cast<std::ptrdiff_t>(std::min(np, p.y.size())));
-            gui::IPgErrorBars(x, y, e);
-        }
-        if (s.line_style >= 0 && !mono) {
-            Set_Colour(s.line_colour);
-            line_type(s.line_style);
-            gui::IGrLineWidth(s.pitch);
-            gui::IPgXYPairs(x, v, gui::StyleLine);
-        }
-        if (ProfileHasCalc[std::size_t(k)] && !p.ycalc.empty()) {
-            Set_Colour(dp.ycalc_colour);
-            line_type(dp.ycalc_line_style);
-            gui::IGrLineWidth(dp.ycalc_pitch);
-            gui::IPgXYPairs(x, values_of(p.ycalc, np, log), gui::StyleLine);
-        }
-        // Excluded regions recoloured.
-        if (dp.show_excluded && prf.nexcl > 0) {
-            for (int r = 0; r < std::min(prf.nexcl, Max_Excluded_Regions); ++r) {
-                const float lo = prf.excl_low[std::size_t(r)], hi = prf.excl_high[std::size_t(r)];
-                if (lo > hi || lo >= xmax || xmin >= hi || lo > x.back() || x.front() > hi) continue;
-                std::size_t a = 0, b = np;
-                while (a < np && !(x[a] >= lo && x[a] <= hi)) ++a;
-                while (b > a && !(x[b - 1] >= lo && x[b - 1] <= hi)) --b;
-                if (b < a + 2) continue;
-                const std::vector<float> rx(x.begin() + static_cast<std::ptrdiff_t>(a), x.begin() + static_cast<std::ptrdiff_t>(b));
-                const std::vector<float> ry(v.begin() + static_cast<std::ptrdiff_t>(a), v.begin() + static_cast<std::ptrdiff_t>(b));
-                Set_Colour(dp.excluded_colour);
-                line_type(0);
-                gui::IGrLineWidth(1);
-                if (marker != 0) gui::IPgXYPairs(rx, ry, gui::StyleMarker, marker);
-                if (s.line_style >= 0 && !mono) {
-                    line_type(s.line_style);
-                    gui::IGrLineWidth(s.pitch);
-                    gui::IPgXYPairs(rx, ry, gui::StyleLine);
-                }
+// Profile k: its markers, error bars (MONO data), line and calculated curve,
+// then its excluded regions recoloured.
+void draw_profile(int k, float xmin, float xmax, bool log) {
+    const Display_Preferences_Type& dp = Display_Preferences;
+    const odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(k)];
+    const Prf_Profile& prf = Store_Profile[std::size_t(k)];
+    const Curve_Style& s = dp.curve_style[std::size_t((k - 1) % 12)];
+    const std::size_t np = points_of(p);
+    if (np == 0) return;
+    const bool mono = is_mono(k);
+    const std::vector<float> x(p.x.begin(), p.x.begin() + static_cast<std::ptrdiff_t>(np));
+    const std::vector<float> v = values_of(p.y, np, log);
+    const int marker = table(marker_codes, 8, s.marker_type);
+    text_font(1, 1, s.marker_size);
+    gui::IGrLineWidth(1);
+    line_type(0);
+    if (marker != 0) {
+        Set_Colour(s.marker_colour);
+        gui::IPgXYPairs(x, v, gui::StyleMarker, marker);
+    }
+    if (mono && !p.sigma.empty()) {
+        Set_Colour(s.line_colour);
+        std::vector<float> e(p.sigma.begin(), p.sigma.begin() + static_cast<std::ptrdiff_t>(std::min(np, p.sigma.size())));
+        std::vector<float> y(p.y.begin(), p.y.begin() + static_cast<std::ptrdiff_t>(std::min(np, p.y.size())));
+        gui::IPgErrorBars(x, y, e);
+    }
+    if (s.line_style >= 0 && !mono) {
+        Set_Colour(s.line_colour);
+        line_type(s.line_style);
+        gui::IGrLineWidth(s.pitch);
+        gui::IPgXYPairs(x, v, gui::StyleLine);
+    }
+    if (ProfileHasCalc[std::size_t(k)] && !p.ycalc.empty()) {
+        Set_Colour(dp.ycalc_colour);
+        line_type(dp.ycalc_line_style);
+        gui::IGrLineWidth(dp.ycalc_pitch);
+        gui::IPgXYPairs(x, values_of(p.ycalc, np, log), gui::StyleLine);
+    }
+    // Excluded regions recoloured.
+    if (dp.show_excluded && prf.nexcl > 0) {
+        for (int r = 0; r < std::min(prf.nexcl, Max_Excluded_Regions); ++r) {
+            const float lo = prf.excl_low[std::size_t(r)], hi = prf.excl_high[std::size_t(r)];
+            if (lo > hi || lo >= xmax || xmin >= hi || lo > x.back() || x.front() > hi) continue;
+            std::size_t a = 0, b = np;
+            while (a < np && !(x[a] >= lo && x[a] <= hi)) ++a;
+            while (b > a && !(x[b - 1] >= lo && x[b - 1] <= hi)) --b;
+            if (b < a + 2) continue;
+            const std::vector<float> rx(x.begin() + static_cast<std::ptrdiff_t>(a), x.begin() + static_cast<std::ptrdiff_t>(b));
+            const std::vector<float> ry(v.begin() + static_cast<std::ptrdiff_t>(a), v.begin() + static_cast<std::ptrdiff_t>(b));
+            Set_Colour(dp.excluded_colour);
+            line_type(0);
+            gui::IGrLineWidth(1);
+            if (marker != 0) gui::IPgXYPairs(rx, ry, gui::StyleMarker, marker);
+            if (s.line_style >= 0 && !mono) {
+                line_type(s.line_style);
+                gui::IGrLineWidth(s.pitch);
+                gui::IPgXYPairs(rx, ry, gui::StyleLine);
             }
         }
     }
-    line_type(0);
-    gui::IGrLineWidth(1);
+}
 
+// The title, the scales (the y numbers below zero hidden) and the axis labels.
+void draw_titles_and_scales(int n, const std::array<float, 4>& f, float xmin, float xmax, float ymin, float ymax) {
+    const Display_Preferences_Type& dp = Display_Preferences;
     // 3. Title.
     if (dp.title_position != 1 && n >= 1) {
         Set_Colour(dp.title_colour);
@@ -405,94 +398,102 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::op
         text_font(dp.label_x_font, dp.label_x_style, dp.label_x_size);
         gui::IPgXTitle(ftext::trimmed(X_Axis_Title), justify_of(dp.label_x_position));
     }
+}
 
-    // 9. The profile file.
-    if (ProfilePRFloaded) {
-        const int p = ProfilePRFactive;
-        if (p < 1) rt::stop_program(1, "Fault /zentl_graphics/plot_graph2d/034");
-        if (n < p) rt::stop_program(1, "Fault /zentl_graphics/plot_graph2d/035");
-        const odx::Diffraction_Pattern& pat = Store_Pattern[std::size_t(p)];
-        const Prf_Profile& prf = Store_Profile[std::size_t(p)];
-        const bool mono = is_mono(p);
-        const std::size_t np = points_of(pat);
-        const std::vector<float> x(pat.x.begin(), pat.x.begin() + static_cast<std::ptrdiff_t>(np));
-        bool magnetic = false;
-        for (int j = 0; j < prf.nrefl && j < static_cast<int>(prf.refl_label.size()); ++j)
-            if (prf.refl_label[std::size_t(j)].find("Mag.") != std::string::npos) magnetic = true;
-        if (ShowYcalc && pat.ycalc.size() >= np && np > 0) {
-            const std::vector<float> yc(pat.ycalc.begin(), pat.ycalc.begin() + static_cast<std::ptrdiff_t>(np));
-            Set_Colour(dp.ycalc_colour);
-            if (mono) {
-                text_font(1, 1, dp.ycalc_marker_size);
-                gui::IPgXYPairs(x, yc, gui::StyleMarker, table(marker_codes, 8, dp.ycalc_marker_type));
-            } else {
-                line_type(dp.ycalc_line_style);
-                gui::IGrLineWidth(dp.ycalc_pitch);
-                gui::IPgXYPairs(x, yc, gui::StyleLine);
-            }
-        }
-        if (ShowDifference && pat.ycalc.size() >= np && pat.y.size() >= np && np > 0) {
-            std::vector<float> d(np);
-            for (std::size_t i = 0; i < np; ++i) {
-                d[i] = pat.y[i] - pat.ycalc[i];
-                if (!mono)
-                    for (int r = 0; r < std::min(prf.nexcl, Max_Excluded_Regions); ++r)
-                        if (x[i] >= prf.excl_low[std::size_t(r)] && x[i] <= prf.excl_high[std::size_t(r)]) d[i] = 0.0f;
-                d[i] += TickBandBase;
-            }
-            Set_Colour(dp.ydif_colour);
-            if (mono) {
-                text_font(1, 1, dp.ydif_marker_size);
-                gui::IPgXYPairs(x, d, gui::StyleMarker, table(marker_codes, 8, dp.ydif_marker_type));
-            } else {
-                line_type(dp.ydif_line_style);
-                gui::IGrLineWidth(dp.ydif_pitch);
-                gui::IPgXYPairs(x, d, gui::StyleLine);
-            }
-        }
-        if (ShowBackground && pat.background.size() >= np && np > 0) {
-            const std::vector<float> bg(pat.background.begin(), pat.background.begin() + static_cast<std::ptrdiff_t>(np));
-            Set_Colour(dp.ydif_colour);
-            text_font(1, 1, dp.ydif_marker_size);
-            gui::IPgXYPairs(x, bg, gui::StyleMarker, table(marker_codes, 8, dp.ydif_marker_type));
-        }
-        line_type(0);
-        if (ShowReflexions && prf.nphases > 0) {
-            gui::IGrLineWidth(dp.reflexion_pitch);
-            const bool by_code = ftext::trimmed(pat.scattering_variable) == "Distance" &&
-                                 pat.x_legend.find("ixel") == std::string::npos;
-            // Ticks grouped by colour, drawn in reflection order within each colour.
-            std::vector<int> colour_of(std::size_t(prf.nrefl), dp.reflexion_colour);
-            for (int j = 0; j < prf.nrefl; ++j) {
-                const std::string& label = j < static_cast<int>(prf.refl_label.size()) ? prf.refl_label[std::size_t(j)] : "";
-                if (by_code) {
-                    const int r = prf.refl_code[std::size_t(j)] % 20;
-                    colour_of[std::size_t(j)] = reflection_code_colours[r <= 0 ? 0 : r - 1];
-                } else if (magnetic) {
-                    if (label.find("Nuc.+Mag.") != std::string::npos) colour_of[std::size_t(j)] = RGB(0, 0, 255);
-                    else if (label.find("Mag.") != std::string::npos) colour_of[std::size_t(j)] = RGB(255, 0, 0);
-                }
-            }
-            std::vector<int> colours(colour_of);
-            std::sort(colours.begin(), colours.end());
-            colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
-            for (int c : colours) {
-                std::vector<float> tx, top, bottom;
-                for (int j = 0; j < prf.nrefl; ++j) {
-                    if (colour_of[std::size_t(j)] != c) continue;
-                    const int ph = std::clamp(prf.refl_phase[std::size_t(j)], 1, Max_Tick_Rows);
-                    tx.push_back(prf.refl_pos[std::size_t(j)]);
-                    top.push_back(TickBandBase + TickRowTop[std::size_t(ph - 1)]);
-                    bottom.push_back(TickBandBase + TickRowBottom[std::size_t(ph - 1)]);
-                }
-                Set_Colour(c);
-                vertical_lines(tx, top, bottom);
-            }
-            gui::IGrLineWidth(1);
+// The reflections' ticks, a row per phase, grouped by colour (by reflection code for
+// distances, by nuclear or magnetic kind for magnetic phases).
+void draw_reflexion_ticks(const odx::Diffraction_Pattern& pat, const Prf_Profile& prf, bool magnetic) {
+    const Display_Preferences_Type& dp = Display_Preferences;
+    gui::IGrLineWidth(dp.reflexion_pitch);
+    const bool by_code = ftext::trimmed(pat.scattering_variable) == "Distance" &&
+                         pat.x_legend.find("ixel") == std::string::npos;
+    // Ticks grouped by colour, drawn in reflection order within each colour.
+    std::vector<int> colour_of(std::size_t(prf.nrefl), dp.reflexion_colour);
+    for (int j = 0; j < prf.nrefl; ++j) {
+        const std::string& label = j < static_cast<int>(prf.refl_label.size()) ? prf.refl_label[std::size_t(j)] : "";
+        if (by_code) {
+            const int r = prf.refl_code[std::size_t(j)] % 20;
+            colour_of[std::size_t(j)] = reflection_code_colours[r <= 0 ? 0 : r - 1];
+        } else if (magnetic) {
+            if (label.find("Nuc.+Mag.") != std::string::npos) colour_of[std::size_t(j)] = RGB(0, 0, 255);
+            else if (label.find("Mag.") != std::string::npos) colour_of[std::size_t(j)] = RGB(255, 0, 0);
         }
     }
-    whole_window_units();
+    std::vector<int> colours(colour_of);
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    for (int c : colours) {
+        std::vector<float> tx, top, bottom;
+        for (int j = 0; j < prf.nrefl; ++j) {
+            if (colour_of[std::size_t(j)] != c) continue;
+            const int ph = std::clamp(prf.refl_phase[std::size_t(j)], 1, Max_Tick_Rows);
+            tx.push_back(prf.refl_pos[std::size_t(j)]);
+            top.push_back(TickBandBase + TickRowTop[std::size_t(ph - 1)]);
+            bottom.push_back(TickBandBase + TickRowBottom[std::size_t(ph - 1)]);
+        }
+        Set_Colour(c);
+        vertical_lines(tx, top, bottom);
+    }
+    gui::IGrLineWidth(1);
+}
 
+// The active profile file's calculated curve, difference, background and ticks.
+void draw_prf_file(int n) {
+    const Display_Preferences_Type& dp = Display_Preferences;
+    const int p = ProfilePRFactive;
+    if (p < 1) rt::stop_program(1, "Fault /zentl_graphics/plot_graph2d/034");
+    if (n < p) rt::stop_program(1, "Fault /zentl_graphics/plot_graph2d/035");
+    const odx::Diffraction_Pattern& pat = Store_Pattern[std::size_t(p)];
+    const Prf_Profile& prf = Store_Profile[std::size_t(p)];
+    const bool mono = is_mono(p);
+    const std::size_t np = points_of(pat);
+    const std::vector<float> x(pat.x.begin(), pat.x.begin() + static_cast<std::ptrdiff_t>(np));
+    bool magnetic = false;
+    for (int j = 0; j < prf.nrefl && j < static_cast<int>(prf.refl_label.size()); ++j)
+        if (prf.refl_label[std::size_t(j)].find("Mag.") != std::string::npos) magnetic = true;
+    if (ShowYcalc && pat.ycalc.size() >= np && np > 0) {
+        const std::vector<float> yc(pat.ycalc.begin(), pat.ycalc.begin() + static_cast<std::ptrdiff_t>(np));
+        Set_Colour(dp.ycalc_colour);
+        if (mono) {
+            text_font(1, 1, dp.ycalc_marker_size);
+            gui::IPgXYPairs(x, yc, gui::StyleMarker, table(marker_codes, 8, dp.ycalc_marker_type));
+        } else {
+            line_type(dp.ycalc_line_style);
+            gui::IGrLineWidth(dp.ycalc_pitch);
+            gui::IPgXYPairs(x, yc, gui::StyleLine);
+        }
+    }
+    if (ShowDifference && pat.ycalc.size() >= np && pat.y.size() >= np && np > 0) {
+        std::vector<float> d(np);
+        for (std::size_t i = 0; i < np; ++i) {
+            d[i] = pat.y[i] - pat.ycalc[i];
+            if (!mono)
+                for (int r = 0; r < std::min(prf.nexcl, Max_Excluded_Regions); ++r)
+                    if (x[i] >= prf.excl_low[std::size_t(r)] && x[i] <= prf.excl_high[std::size_t(r)]) d[i] = 0.0f;
+            d[i] += TickBandBase;
+        }
+        Set_Colour(dp.ydif_colour);
+        if (mono) {
+            text_font(1, 1, dp.ydif_marker_size);
+            gui::IPgXYPairs(x, d, gui::StyleMarker, table(marker_codes, 8, dp.ydif_marker_type));
+        } else {
+            line_type(dp.ydif_line_style);
+            gui::IGrLineWidth(dp.ydif_pitch);
+            gui::IPgXYPairs(x, d, gui::StyleLine);
+        }
+    }
+    if (ShowBackground && pat.background.size() >= np && np > 0) {
+        const std::vector<float> bg(pat.background.begin(), pat.background.begin() + static_cast<std::ptrdiff_t>(np));
+        Set_Colour(dp.ydif_colour);
+        text_font(1, 1, dp.ydif_marker_size);
+        gui::IPgXYPairs(x, bg, gui::StyleMarker, table(marker_codes, 8, dp.ydif_marker_type));
+    }
+    line_type(0);
+    if (ShowReflexions && prf.nphases > 0) draw_reflexion_ticks(pat, prf, magnetic);
+}
+
+// The cross-hair, if asked for, and the frame's border.
+void draw_cross_and_border(const std::array<float, 4>& f) {
     // 10. Cross-hair.
     if (TargetCross) {
         gui::IGrLineWidth(1);
@@ -510,6 +511,11 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::op
     gui::IGrFillPattern(gui::FillOutline);
     gui::IGrRectangle(f[0], f[1], f[2], f[3]);
     gui::IGrLineWidth(1);
+}
+
+// The key of the profiles: a line, a marker and the file name of each.
+void draw_profile_key(int n, const std::array<float, 4>& f) {
+    const Display_Preferences_Type& dp = Display_Preferences;
     // 12. Key of the profiles.
     if (dp.legend_position != 1 && nperfiles <= 32) {
         float kx = (dp.legend_position == 2 ? 0.18f : dp.legend_position == 3 ? 0.7f : 0.87f) * WindowUnits[2];
@@ -537,6 +543,38 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::op
             gui::IGrCharOut(kx + 40.0f, ky - 5.0f, ftext::trimmed(Store_Profile[std::size_t(k)].file_name));
         }
     }
+}
+
+}  // namespace
+
+void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::optional<std::string_view> scale) {
+    const bool log = scale && ftext::trimmed(*scale) == "log";
+    const Display_Preferences_Type& dp = Display_Preferences;
+    // 1. Picture and frame.
+    new_plot_bitmap();
+    Plot_Window = {xmin, xmax, ymin, ymax};
+    const auto f = Frame_Units();
+    filled_rectangle(WindowUnits[0], WindowUnits[1], WindowUnits[2], WindowUnits[3], dp.frame_background);
+    filled_rectangle(f[0], f[1], f[2], f[3], dp.frame_foreground);
+    data_units(xmin, xmax, ymin, ymax);
+
+    // 2. The profiles.
+    for (int k = 1; k <= n; ++k)
+        if (ProfileShown[std::size_t(k)]) draw_profile(k, xmin, xmax, log);
+    line_type(0);
+    gui::IGrLineWidth(1);
+
+    // 3 - 8. Title, scales and axis labels.
+    draw_titles_and_scales(n, f, xmin, xmax, ymin, ymax);
+
+    // 9. The profile file.
+    if (ProfilePRFloaded) draw_prf_file(n);
+    whole_window_units();
+
+    // 10, 11. Cross-hair and border.
+    draw_cross_and_border(f);
+    // 12. Key of the profiles.
+    draw_profile_key(n, f);
     // 13. Shown.
     show_plot_bitmap();
 }
