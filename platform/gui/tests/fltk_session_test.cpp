@@ -45,7 +45,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 11 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 12 tests"), std::string::npos) << out;
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -738,6 +738,55 @@ TEST(FltkSession, APaneDialogIsDrawnBesideTheDrawing) {
     }
     const std::vector<std::uint32_t> drawing = shown_pixels(w, Box{460, 20, 200, 300});
     ASSERT_FALSE(drawing.empty());
+    EXPECT_EQ(std::count(drawing.begin(), drawing.end(), 0xFF0000u), static_cast<long>(drawing.size()));
+    WDialogUnload();
+    WindowClose();
+}
+
+// A pane has its dialog's ground under its fields: the main window's plot under the child
+// shows nowhere in the pane, neither when the pane comes nor when the plot is drawn again.
+TEST(FltkSession, APaneHidesTheMainWindowsPlotUnderIt) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources(resources::kit_gallery(), &faults));
+    MainWindowOptions o;
+    o.title = "Pane ground";
+    o.width = 700;
+    o.height = 420;
+    WindowOpen(o);
+    WindowMainSurface();
+    auto paint = [](int window, int r, int g, int b) {
+        IGrSelect(SelectWindow, window);
+        IGrColourRGB(r, g, b);
+        IGrFillPattern(1);
+        IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    };
+    paint(root_window, 0, 255, 0);
+    int h = 0;
+    ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = 700;
+    c.height = 400;
+    WindowOpenChild(h, c);
+    WDialogLoad(102);
+    WindowPaneDialog(h, 102, 440);
+    paint(h, 255, 0, 0);
+    Fl_Window* w = window_titled("Pane ground");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    const Box pane{0, 0, 440, 400};
+    auto plot_shown = [&](std::uint32_t plot) {
+        const std::vector<std::uint32_t> p = shown_pixels(w, pane);
+        EXPECT_FALSE(p.empty());
+        return std::count(p.begin(), p.end(), plot);
+    };
+    EXPECT_EQ(plot_shown(0x00FF00u), 0);
+    paint(root_window, 0, 0, 255);
+    EXPECT_EQ(plot_shown(0x0000FFu), 0);
+    const std::vector<std::uint32_t> drawing = shown_pixels(w, Box{460, 20, 200, 300});
     EXPECT_EQ(std::count(drawing.begin(), drawing.end(), 0xFF0000u), static_cast<long>(drawing.size()));
     WDialogUnload();
     WindowClose();

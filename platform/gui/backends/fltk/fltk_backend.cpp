@@ -558,6 +558,9 @@ void show_pane(int handle) {
     Dialog_View v;
     s.main->begin();
     const int first = s.main->children();
+    // The pane's own ground under its fields: what lies under the child does not show through.
+    Fl_Box* ground = new Fl_Box(FL_FLAT_BOX, w->x - w->pane_width, top + w->y, w->pane_width, w->height, nullptr);
+    ground->color(FL_BACKGROUND_COLOR);
     build_fields(v, w->pane_dialog, w->x - w->pane_width, top + w->y);
     for (int i = first; i < s.main->children(); ++i) v.top.push_back(s.main->child(i));
     s.main->end();
@@ -925,10 +928,32 @@ void editor_insert(int handle, const Journal_Entry& e) {
     c.editor->show_insert_position();
 }
 
+// Whether a widget of a window has a sibling drawn after it over part of it (the main
+// window's own surface under a child window or a pane).
+bool covered(const Fl_Widget* w) {
+    const Fl_Group* g = w->parent();
+    if (!g) return false;
+    bool after = false;
+    for (int i = 0; i < g->children(); ++i) {
+        const Fl_Widget* o = g->child(i);
+        if (o == w) {
+            after = true;
+            continue;
+        }
+        if (after && o->visible() && o->x() < w->x() + w->w() && w->x() < o->x() + o->w() && o->y() < w->y() + w->h() &&
+            w->y() < o->y() + o->h())
+            return true;
+    }
+    return false;
+}
+
 void redraw_changed() {
     for (auto& [h, c] : st().children) {
         const Window_State* w = find_window(h);
-        if (c.view && w && c.view->drawn_revision != w->surface.revision) c.view->redraw();
+        if (!c.view || !w || c.view->drawn_revision == w->surface.revision) continue;
+        // A surface redrawn alone would paint over what lies on it: the window is drawn again.
+        if (covered(c.view) && c.view->window()) c.view->window()->redraw();
+        else c.view->redraw();
     }
     for (auto& [id, v] : st().dialogs)
         for (auto& [field, w] : v.widgets)
