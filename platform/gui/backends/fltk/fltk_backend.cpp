@@ -2,6 +2,7 @@
 // turns the user's input into messages. It draws nothing itself: drawing surfaces show
 // the model's rasters; editors, menus, boxes, dialogs and file choosers are FLTK widgets.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -318,9 +319,26 @@ void fit_caption(Fl_Widget* w, Field_Kind k);
 void sync_dialog(int id);
 void sync_child_bars(int handle);
 
+// Widgets of the main window that follow its size: its bars, its status bar and its own
+// drawing surface. The others (child windows, their bars, panes, a client dialog's fields)
+// keep their places and sizes.
+bool follows_main_size(Fl_Widget* w) {
+    Fltk_State& s = st();
+    if (w == s.menu_bar || w == s.toolbar_group || w == s.client_area) return true;
+    if (std::find(s.status.begin(), s.status.end(), w) != s.status.end()) return true;
+    auto c = s.children.find(model().main.surface);
+    return model().main.surface && c != s.children.end() && c->second.view == w;
+}
+
 void Main_Window::resize(int x, int y, int w, int h) {
     const bool changed = w != this->w() || h != this->h();
+    std::vector<std::pair<Fl_Widget*, std::array<int, 4>>> kept;
+    if (changed)
+        for (int i = 0; i < children(); ++i)
+            if (Fl_Widget* c = child(i); !follows_main_size(c)) kept.push_back({c, {c->x(), c->y(), c->w(), c->h()}});
     Fl_Double_Window::resize(x, y, w, h);
+    for (auto& [c, b] : kept) c->resize(b[0], b[1], b[2], b[3]);
+    if (!kept.empty()) init_sizes();
     if (!changed || st().resizing) return;
     Win_Message m;
     m.win = root_window;
@@ -423,6 +441,26 @@ void main_close(Fl_Widget*, void*) {
     post_message(CloseRequest, Win_Message{});
 }
 
+constexpr int toolbar_gap = 10, toolbar_margin = 4;
+int toolbar_button_width(const Toolbar_Button& b) { return static_cast<int>(b.text.size() + 2) * 8; }
+
+// The width that shows every button of the main window's toolbars.
+int toolbar_width() {
+    const Main_Window_State& mw = model().main;
+    int x = toolbar_margin;
+    std::size_t segment = 0, in_segment = 0;
+    for (const Toolbar_Button& b : mw.toolbar) {
+        while (segment < mw.toolbar_counts.size() && in_segment >= static_cast<std::size_t>(mw.toolbar_counts[segment])) {
+            ++segment;
+            in_segment = 0;
+            x += toolbar_gap;
+        }
+        ++in_segment;
+        x += toolbar_button_width(b) + toolbar_margin;
+    }
+    return mw.toolbar.empty() ? 0 : x;
+}
+
 // The buttons of every toolbar, one toolbar after the other with a gap between them.
 void build_toolbar() {
     Fltk_State& s = st();
@@ -435,16 +473,16 @@ void build_toolbar() {
     s.tooltips.clear();
     const Main_Window_State& mw = model().main;
     s.tooltips.reserve(mw.toolbar.size());
-    int x = 4;
+    int x = toolbar_margin;
     std::size_t segment = 0, in_segment = 0;
     for (const Toolbar_Button& b : mw.toolbar) {
         while (segment < mw.toolbar_counts.size() && in_segment >= static_cast<std::size_t>(mw.toolbar_counts[segment])) {
             ++segment;
             in_segment = 0;
-            x += 10;
+            x += toolbar_gap;
         }
         ++in_segment;
-        const int w = static_cast<int>(b.text.size() + 2) * 8;
+        const int w = toolbar_button_width(b);
         Fl_Button* fb = new Fl_Button(x, s.toolbar_group->y() + 3, w, toolbar_height - 6);
         fb->copy_label(b.text.c_str());
         s.tooltips.push_back(b.tooltip);
@@ -452,7 +490,7 @@ void build_toolbar() {
         fb->callback(toolbar_press, reinterpret_cast<void*>(static_cast<std::intptr_t>(b.id)));
         s.toolbar_group->add(fb);
         s.toolbar.push_back(fb);
-        x += w + 4;
+        x += w + toolbar_margin;
     }
     sync_toolbar();
     s.toolbar_group->redraw();
@@ -525,10 +563,37 @@ void place_status() {
     Fltk_State& s = st();
     if (!s.main) return;
     const auto parts = model().main.status_geometry();
-    for (std::size_t i = 0; i < parts.size() && i < s.status.size(); ++i)
-        s.status[i]->resize(parts[i].first, s.main->h() - status_bar_height, parts[i].second, status_bar_height);
+    for (std::size_t i = 0; i < parts.size() && i < s.status.size(); ++i) {
+        // The last part reaches the window's right edge (a window grown by the backend).
+        const bool last = i + 1 == std::min(parts.size(), s.status.size());
+        const int width = last ? std::max(parts[i].second, s.main->w() - parts[i].first) : parts[i].second;
+        s.status[i]->resize(parts[i].first, s.main->h() - status_bar_height, width, status_bar_height);
+    }
     s.main->init_sizes();
     s.main->redraw();
+}
+
+// The main window grown (never shrunk) to at least the given size, as far as the screen
+// allows: its bars take the new width, its status bar the new bottom, what it holds stays.
+// It is the backend's own: the program is sent no Resize (its sizes are those it asked for).
+void grow_main(int want_w, int want_h) {
+    Fltk_State& s = st();
+    if (!s.main) return;
+    const int room_w = std::max(200, Fl::w() - dialog_screen_margin), room_h = std::max(150, Fl::h() - 2 * dialog_screen_margin);
+    const int w = std::max(s.main->w(), std::min(want_w, room_w)), h = std::max(s.main->h(), std::min(want_h, room_h));
+    if (w == s.main->w() && h == s.main->h()) return;
+    s.resizing = true;
+    Fl_Widget* const stretching = s.main->resizable();
+    s.main->resizable(nullptr);
+    s.main->size(w, h);
+    s.main->resizable(stretching);
+    if (s.menu_bar) s.menu_bar->size(w, s.menu_bar->h());
+    if (s.toolbar_group) s.toolbar_group->size(w, s.toolbar_group->h());
+    // Kept inside the screen.
+    s.main->position(std::clamp(s.main->x(), 0, std::max(0, Fl::w() - w)), std::clamp(s.main->y(), 0, std::max(0, Fl::h() - h)));
+    fit_client_area();
+    s.resizing = false;
+    place_status();
 }
 
 // The widgets of a dialog built into the main window (a client or pane dialog) go.
@@ -600,6 +665,7 @@ void show_client_dialog() {
     fit_client_area();
     s.resizing = false;
     place_status();
+    grow_main(toolbar_width(), 0);
     Dialog_View v;
     s.main->begin();
     const int first = s.main->children();
@@ -682,6 +748,8 @@ void open_main() {
     s.client_area->box(FL_NO_BOX);
     s.main->end();
     s.main->resizable(s.client_area);
+    // The first width shows the whole toolbar.
+    grow_main(toolbar_width(), 0);
     s.main->show();
 }
 
@@ -747,6 +815,8 @@ void open_child(int handle) {
         }
     }
     sync_child_bars(handle);
+    // Children live in the main window: it grows to hold one larger than itself.
+    grow_main(w->x + w->width, top + w->y + w->height + w->bars_bottom + status_height());
     v->redraw();
 }
 
