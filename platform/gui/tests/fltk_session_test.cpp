@@ -743,8 +743,9 @@ TEST(FltkSession, APaneDialogIsDrawnBesideTheDrawing) {
     WindowClose();
 }
 
-// A pane has its dialog's ground under its fields: the main window's plot under the child
-// shows nowhere in the pane, neither when the pane comes nor when the plot is drawn again.
+// A pane has its dialog's ground under its fields, a child's toolbar its own strip: the
+// main window's plot under the child shows nowhere in them, neither when they come nor
+// when the plot is drawn again.
 TEST(FltkSession, APaneHidesTheMainWindowsPlotUnderIt) {
     if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
     ASSERT_EQ(backend().name, "fltk");
@@ -770,6 +771,7 @@ TEST(FltkSession, APaneHidesTheMainWindowsPlotUnderIt) {
     c.y = 0;
     c.width = 700;
     c.height = 400;
+    c.toolbar = 30101;  // the strip of its toolbar hides the plot too
     WindowOpenChild(h, c);
     WDialogLoad(102);
     WindowPaneDialog(h, 102, 440);
@@ -786,7 +788,7 @@ TEST(FltkSession, APaneHidesTheMainWindowsPlotUnderIt) {
     EXPECT_EQ(plot_shown(0x00FF00u), 0);
     paint(root_window, 0, 0, 255);
     EXPECT_EQ(plot_shown(0x0000FFu), 0);
-    const std::vector<std::uint32_t> drawing = shown_pixels(w, Box{460, 20, 200, 300});
+    const std::vector<std::uint32_t> drawing = shown_pixels(w, Box{460, 60, 200, 300});
     EXPECT_EQ(std::count(drawing.begin(), drawing.end(), 0xFF0000u), static_cast<long>(drawing.size()));
     WDialogUnload();
     WindowClose();

@@ -186,6 +186,7 @@ struct Child {
     Fl_Menu_Bar* menu_bar = nullptr;
     std::vector<Fl_Button*> toolbar;
     std::vector<Fl_Box*> status;
+    std::vector<Fl_Box*> grounds;  // under its bars
     std::vector<std::string> status_texts, tooltips;
 };
 
@@ -573,6 +574,16 @@ void place_status() {
     s.main->redraw();
 }
 
+// The main window's own surface over the whole client area of a window the backend grew
+// (its picture keeps the program's size, white beyond).
+void fit_main_surface() {
+    Fltk_State& s = st();
+    auto surface = s.children.find(model().main.surface);
+    if (!s.client_area || !model().main.surface || surface == s.children.end() || !surface->second.view) return;
+    Fl_Widget* v = surface->second.view;
+    v->resize(v->x(), v->y(), std::max(v->w(), s.client_area->w()), std::max(v->h(), s.client_area->y() + s.client_area->h() - v->y()));
+}
+
 // The main window grown (never shrunk) to at least the given size, as far as the screen
 // allows: its bars take the new width, its status bar the new bottom, what it holds stays.
 // It is the backend's own: the program is sent no Resize (its sizes are those it asked for).
@@ -592,6 +603,7 @@ void grow_main(int want_w, int want_h) {
     // Kept inside the screen.
     s.main->position(std::clamp(s.main->x(), 0, std::max(0, Fl::w() - w)), std::clamp(s.main->y(), 0, std::max(0, Fl::h() - h)));
     fit_client_area();
+    fit_main_surface();
     s.resizing = false;
     place_status();
 }
@@ -786,6 +798,19 @@ void open_child(int handle) {
     c.width = w->width;
     c.height = w->height;
     int y = top + w->y - w->bars_top;
+    // The ground of its bars: what lies under the child does not show between the buttons.
+    if (w->bars_top > 0 || w->bars_bottom > 0) {
+        Fl_Box* ground = new Fl_Box(FL_FLAT_BOX, w->x, y, w->width, w->bars_top, nullptr);
+        ground->color(FL_BACKGROUND_COLOR);
+        s.main->add(ground);
+        c.grounds.push_back(ground);
+        if (w->bars_bottom > 0) {
+            ground = new Fl_Box(FL_FLAT_BOX, w->x, top + w->y + w->height, w->width, w->bars_bottom, nullptr);
+            ground->color(FL_BACKGROUND_COLOR);
+            s.main->add(ground);
+            c.grounds.push_back(ground);
+        }
+    }
     if (!w->menu.empty()) {
         c.menu_bar = new Fl_Menu_Bar(w->x, y, w->width, menu_bar_height);
         s.main->add(c.menu_bar);
@@ -817,6 +842,7 @@ void open_child(int handle) {
     sync_child_bars(handle);
     // Children live in the main window: it grows to hold one larger than itself.
     grow_main(w->x + w->width, top + w->y + w->height + w->bars_bottom + status_height());
+    fit_main_surface();
     v->redraw();
 }
 
@@ -866,6 +892,7 @@ void close_child(int handle) {
     if (s.main) {
         std::vector<Fl_Widget*> bars(it->second.toolbar.begin(), it->second.toolbar.end());
         bars.insert(bars.end(), it->second.status.begin(), it->second.status.end());
+        bars.insert(bars.end(), it->second.grounds.begin(), it->second.grounds.end());
         if (it->second.menu_bar) bars.push_back(it->second.menu_bar);
         for (Fl_Widget* b : bars) {
             s.main->remove(b);
