@@ -45,7 +45,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 11 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 15 tests"), std::string::npos) << out;
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -740,6 +740,186 @@ TEST(FltkSession, APaneDialogIsDrawnBesideTheDrawing) {
     ASSERT_FALSE(drawing.empty());
     EXPECT_EQ(std::count(drawing.begin(), drawing.end(), 0xFF0000u), static_cast<long>(drawing.size()));
     WDialogUnload();
+    WindowClose();
+}
+
+// A pane has its dialog's ground under its fields, a child's toolbar its own strip: the
+// main window's plot under the child shows nowhere in them, neither when they come nor
+// when the plot is drawn again.
+TEST(FltkSession, APaneHidesTheMainWindowsPlotUnderIt) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources(resources::kit_gallery(), &faults));
+    MainWindowOptions o;
+    o.title = "Pane ground";
+    o.width = 700;
+    o.height = 420;
+    WindowOpen(o);
+    WindowMainSurface();
+    auto paint = [](int window, int r, int g, int b) {
+        IGrSelect(SelectWindow, window);
+        IGrColourRGB(r, g, b);
+        IGrFillPattern(1);
+        IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    };
+    paint(root_window, 0, 255, 0);
+    int h = 0;
+    ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = 700;
+    c.height = 400;
+    c.toolbar = 30101;  // the strip of its toolbar hides the plot too
+    WindowOpenChild(h, c);
+    WDialogLoad(102);
+    WindowPaneDialog(h, 102, 440);
+    paint(h, 255, 0, 0);
+    Fl_Window* w = window_titled("Pane ground");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    const Box pane{0, 0, 440, 400};
+    auto plot_shown = [&](std::uint32_t plot) {
+        const std::vector<std::uint32_t> p = shown_pixels(w, pane);
+        EXPECT_FALSE(p.empty());
+        return std::count(p.begin(), p.end(), plot);
+    };
+    EXPECT_EQ(plot_shown(0x00FF00u), 0);
+    paint(root_window, 0, 0, 255);
+    EXPECT_EQ(plot_shown(0x0000FFu), 0);
+    const std::vector<std::uint32_t> drawing = shown_pixels(w, Box{460, 60, 200, 300});
+    EXPECT_EQ(std::count(drawing.begin(), drawing.end(), 0xFF0000u), static_cast<long>(drawing.size()));
+    WDialogUnload();
+    WindowClose();
+}
+
+// Child windows live in the main window: one larger than it makes it grow (inside the
+// screen) until the whole child shows; no Resize reaches the program for it.
+TEST(FltkSession, AChildLargerThanTheMainWindowMakesItGrow) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    MainWindowOptions o;
+    o.title = "Small main";
+    o.width = 800;
+    o.height = 500;
+    o.status_parts = 2;
+    WindowOpen(o);
+    Fl_Window* w = window_titled("Small main");
+    ASSERT_NE(w, nullptr);
+    int h = 0;
+    ChildWindowOptions c;
+    c.x = 20;
+    c.y = 10;
+    c.width = 1000;
+    c.height = 600;
+    WindowOpenChild(h, c);
+    Fl::check();
+    EXPECT_GE(w->w(), 1020);
+    EXPECT_GE(w->h(), 610 + status_bar_height);
+    EXPECT_LE(w->x() + w->w(), Fl::w());
+    EXPECT_LE(w->y() + w->h(), Fl::h());
+    // The status bar is at the new bottom, below the child.
+    for (int i = 0; i < w->children(); ++i) {
+        Fl_Box* b = dynamic_cast<Fl_Box*>(w->child(i));
+        if (b && b->box() == FL_THIN_DOWN_BOX) {
+            EXPECT_EQ(b->y() + b->h(), w->h());
+        }
+    }
+    // A child larger than the screen: the window fills what the screen has.
+    int huge = 0;
+    c.width = 4000;
+    c.height = 3000;
+    WindowOpenChild(huge, c);
+    Fl::check();
+    EXPECT_LE(w->w(), Fl::w());
+    EXPECT_LE(w->h(), Fl::h());
+    int type = 0;
+    Win_Message m;
+    ASSERT_TRUE(set_event_script("close\n"));
+    WMessage(type, m);
+    EXPECT_EQ(type, CloseRequest);  // no Resize came first
+    WindowClose();
+}
+
+// The user's resize of the main window stretches its client area only: a child and the
+// fields of its pane keep their places and sizes.
+TEST(FltkSession, ResizingTheMainWindowKeepsChildrenAndPanesAsTheyWere) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources(resources::kit_gallery(), &faults));
+    MainWindowOptions o;
+    o.title = "Resized";
+    o.width = 700;
+    o.height = 420;
+    o.status_parts = 1;
+    WindowOpen(o);
+    WindowMainSurface();
+    int h = 0;
+    ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = 600;
+    c.height = 380;
+    WindowOpenChild(h, c);
+    WDialogLoad(102);
+    WindowPaneDialog(h, 102, 440);
+    Fl_Window* w = window_titled("Resized");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    auto places = [w] {
+        std::vector<std::array<int, 4>> p;
+        for (int i = 0; i < w->children(); ++i) {
+            Fl_Widget* c = w->child(i);
+            if (c->w() < w->w()) p.push_back({c->x(), c->y(), c->w(), c->h()});  // not the bars or the surface
+        }
+        return p;
+    };
+    std::vector<std::array<int, 4>> before = places();
+    before.pop_back();  // the status bar's part is narrower than the window too
+    w->resize(w->x(), w->y(), 1100, 700);
+    Fl::check();
+    std::vector<std::array<int, 4>> after = places();
+    ASSERT_GE(after.size(), before.size());
+    after.resize(before.size());
+    EXPECT_EQ(after, before);
+    // A second resize, after FLTK noted the places again, keeps them too.
+    w->resize(w->x(), w->y(), 900, 600);
+    Fl::check();
+    after = places();
+    after.resize(before.size());
+    EXPECT_EQ(after, before);
+    WDialogUnload();
+    WindowClose();
+}
+
+// The main window opens wide enough for its whole toolbar (as far as the screen allows).
+TEST(FltkSession, TheMainWindowsFirstWidthHoldsItsToolbar) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    std::string res = "toolbar 30110\n";
+    for (int k = 0; k < 14; ++k) res += "  button " + std::to_string(50100 + k) + " \"Button " + std::to_string(k) + "\"\n";
+    res += "end\n";
+    ASSERT_TRUE(load_resources(res));
+    MainWindowOptions o;
+    o.title = "Wide bar";
+    o.width = 400;
+    o.height = 300;
+    o.toolbar = 30110;
+    WindowOpen(o);
+    Fl_Window* w = window_titled("Wide bar");
+    ASSERT_NE(w, nullptr);
+    int right = 0;
+    for (int i = 0; i < w->children(); ++i)
+        if (Fl_Group* g = w->child(i)->as_group())
+            for (int k = 0; k < g->children(); ++k) right = std::max(right, g->child(k)->x() + g->child(k)->w());
+    EXPECT_GT(right, 400);
+    EXPECT_LE(right, w->w());
+    EXPECT_LE(w->w(), Fl::w());
     WindowClose();
 }
 

@@ -2,6 +2,7 @@
 // turns the user's input into messages. It draws nothing itself: drawing surfaces show
 // the model's rasters; editors, menus, boxes, dialogs and file choosers are FLTK widgets.
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -185,6 +186,7 @@ struct Child {
     Fl_Menu_Bar* menu_bar = nullptr;
     std::vector<Fl_Button*> toolbar;
     std::vector<Fl_Box*> status;
+    std::vector<Fl_Box*> grounds;  // under its bars
     std::vector<std::string> status_texts, tooltips;
 };
 
@@ -318,9 +320,26 @@ void fit_caption(Fl_Widget* w, Field_Kind k);
 void sync_dialog(int id);
 void sync_child_bars(int handle);
 
+// Widgets of the main window that follow its size: its bars, its status bar and its own
+// drawing surface. The others (child windows, their bars, panes, a client dialog's fields)
+// keep their places and sizes.
+bool follows_main_size(Fl_Widget* w) {
+    Fltk_State& s = st();
+    if (w == s.menu_bar || w == s.toolbar_group || w == s.client_area) return true;
+    if (std::find(s.status.begin(), s.status.end(), w) != s.status.end()) return true;
+    auto c = s.children.find(model().main.surface);
+    return model().main.surface && c != s.children.end() && c->second.view == w;
+}
+
 void Main_Window::resize(int x, int y, int w, int h) {
     const bool changed = w != this->w() || h != this->h();
+    std::vector<std::pair<Fl_Widget*, std::array<int, 4>>> kept;
+    if (changed)
+        for (int i = 0; i < children(); ++i)
+            if (Fl_Widget* c = child(i); !follows_main_size(c)) kept.push_back({c, {c->x(), c->y(), c->w(), c->h()}});
     Fl_Double_Window::resize(x, y, w, h);
+    for (auto& [c, b] : kept) c->resize(b[0], b[1], b[2], b[3]);
+    if (!kept.empty()) init_sizes();
     if (!changed || st().resizing) return;
     Win_Message m;
     m.win = root_window;
@@ -423,6 +442,26 @@ void main_close(Fl_Widget*, void*) {
     post_message(CloseRequest, Win_Message{});
 }
 
+constexpr int toolbar_gap = 10, toolbar_margin = 4;
+int toolbar_button_width(const Toolbar_Button& b) { return static_cast<int>(b.text.size() + 2) * 8; }
+
+// The width that shows every button of the main window's toolbars.
+int toolbar_width() {
+    const Main_Window_State& mw = model().main;
+    int x = toolbar_margin;
+    std::size_t segment = 0, in_segment = 0;
+    for (const Toolbar_Button& b : mw.toolbar) {
+        while (segment < mw.toolbar_counts.size() && in_segment >= static_cast<std::size_t>(mw.toolbar_counts[segment])) {
+            ++segment;
+            in_segment = 0;
+            x += toolbar_gap;
+        }
+        ++in_segment;
+        x += toolbar_button_width(b) + toolbar_margin;
+    }
+    return mw.toolbar.empty() ? 0 : x;
+}
+
 // The buttons of every toolbar, one toolbar after the other with a gap between them.
 void build_toolbar() {
     Fltk_State& s = st();
@@ -435,16 +474,16 @@ void build_toolbar() {
     s.tooltips.clear();
     const Main_Window_State& mw = model().main;
     s.tooltips.reserve(mw.toolbar.size());
-    int x = 4;
+    int x = toolbar_margin;
     std::size_t segment = 0, in_segment = 0;
     for (const Toolbar_Button& b : mw.toolbar) {
         while (segment < mw.toolbar_counts.size() && in_segment >= static_cast<std::size_t>(mw.toolbar_counts[segment])) {
             ++segment;
             in_segment = 0;
-            x += 10;
+            x += toolbar_gap;
         }
         ++in_segment;
-        const int w = static_cast<int>(b.text.size() + 2) * 8;
+        const int w = toolbar_button_width(b);
         Fl_Button* fb = new Fl_Button(x, s.toolbar_group->y() + 3, w, toolbar_height - 6);
         fb->copy_label(b.text.c_str());
         s.tooltips.push_back(b.tooltip);
@@ -452,7 +491,7 @@ void build_toolbar() {
         fb->callback(toolbar_press, reinterpret_cast<void*>(static_cast<std::intptr_t>(b.id)));
         s.toolbar_group->add(fb);
         s.toolbar.push_back(fb);
-        x += w + 4;
+        x += w + toolbar_margin;
     }
     sync_toolbar();
     s.toolbar_group->redraw();
@@ -525,10 +564,48 @@ void place_status() {
     Fltk_State& s = st();
     if (!s.main) return;
     const auto parts = model().main.status_geometry();
-    for (std::size_t i = 0; i < parts.size() && i < s.status.size(); ++i)
-        s.status[i]->resize(parts[i].first, s.main->h() - status_bar_height, parts[i].second, status_bar_height);
+    for (std::size_t i = 0; i < parts.size() && i < s.status.size(); ++i) {
+        // The last part reaches the window's right edge (a window grown by the backend).
+        const bool last = i + 1 == std::min(parts.size(), s.status.size());
+        const int width = last ? std::max(parts[i].second, s.main->w() - parts[i].first) : parts[i].second;
+        s.status[i]->resize(parts[i].first, s.main->h() - status_bar_height, width, status_bar_height);
+    }
     s.main->init_sizes();
     s.main->redraw();
+}
+
+// The main window's own surface over the whole client area of a window the backend grew
+// (its picture keeps the program's size, white beyond).
+void fit_main_surface() {
+    Fltk_State& s = st();
+    auto surface = s.children.find(model().main.surface);
+    if (!s.client_area || !model().main.surface || surface == s.children.end() || !surface->second.view) return;
+    Fl_Widget* v = surface->second.view;
+    v->resize(v->x(), v->y(), std::max(v->w(), s.client_area->w()), std::max(v->h(), s.client_area->y() + s.client_area->h() - v->y()));
+}
+
+// The main window grown (never shrunk) to at least the given size, as far as the screen
+// allows: its bars take the new width, its status bar the new bottom, what it holds stays.
+// It is the backend's own: the program is sent no Resize (its sizes are those it asked for).
+void grow_main(int want_w, int want_h) {
+    Fltk_State& s = st();
+    if (!s.main) return;
+    const int room_w = std::max(200, Fl::w() - dialog_screen_margin), room_h = std::max(150, Fl::h() - 2 * dialog_screen_margin);
+    const int w = std::max(s.main->w(), std::min(want_w, room_w)), h = std::max(s.main->h(), std::min(want_h, room_h));
+    if (w == s.main->w() && h == s.main->h()) return;
+    s.resizing = true;
+    Fl_Widget* const stretching = s.main->resizable();
+    s.main->resizable(nullptr);
+    s.main->size(w, h);
+    s.main->resizable(stretching);
+    if (s.menu_bar) s.menu_bar->size(w, s.menu_bar->h());
+    if (s.toolbar_group) s.toolbar_group->size(w, s.toolbar_group->h());
+    // Kept inside the screen.
+    s.main->position(std::clamp(s.main->x(), 0, std::max(0, Fl::w() - w)), std::clamp(s.main->y(), 0, std::max(0, Fl::h() - h)));
+    fit_client_area();
+    fit_main_surface();
+    s.resizing = false;
+    place_status();
 }
 
 // The widgets of a dialog built into the main window (a client or pane dialog) go.
@@ -558,6 +635,9 @@ void show_pane(int handle) {
     Dialog_View v;
     s.main->begin();
     const int first = s.main->children();
+    // The pane's own ground under its fields: what lies under the child does not show through.
+    Fl_Box* ground = new Fl_Box(FL_FLAT_BOX, w->x - w->pane_width, top + w->y, w->pane_width, w->height, nullptr);
+    ground->color(FL_BACKGROUND_COLOR);
     build_fields(v, w->pane_dialog, w->x - w->pane_width, top + w->y);
     for (int i = first; i < s.main->children(); ++i) v.top.push_back(s.main->child(i));
     s.main->end();
@@ -597,6 +677,7 @@ void show_client_dialog() {
     fit_client_area();
     s.resizing = false;
     place_status();
+    grow_main(toolbar_width(), 0);
     Dialog_View v;
     s.main->begin();
     const int first = s.main->children();
@@ -679,6 +760,8 @@ void open_main() {
     s.client_area->box(FL_NO_BOX);
     s.main->end();
     s.main->resizable(s.client_area);
+    // The first width shows the whole toolbar.
+    grow_main(toolbar_width(), 0);
     s.main->show();
 }
 
@@ -715,6 +798,19 @@ void open_child(int handle) {
     c.width = w->width;
     c.height = w->height;
     int y = top + w->y - w->bars_top;
+    // The ground of its bars: what lies under the child does not show between the buttons.
+    if (w->bars_top > 0 || w->bars_bottom > 0) {
+        Fl_Box* ground = new Fl_Box(FL_FLAT_BOX, w->x, y, w->width, w->bars_top, nullptr);
+        ground->color(FL_BACKGROUND_COLOR);
+        s.main->add(ground);
+        c.grounds.push_back(ground);
+        if (w->bars_bottom > 0) {
+            ground = new Fl_Box(FL_FLAT_BOX, w->x, top + w->y + w->height, w->width, w->bars_bottom, nullptr);
+            ground->color(FL_BACKGROUND_COLOR);
+            s.main->add(ground);
+            c.grounds.push_back(ground);
+        }
+    }
     if (!w->menu.empty()) {
         c.menu_bar = new Fl_Menu_Bar(w->x, y, w->width, menu_bar_height);
         s.main->add(c.menu_bar);
@@ -744,6 +840,9 @@ void open_child(int handle) {
         }
     }
     sync_child_bars(handle);
+    // Children live in the main window: it grows to hold one larger than itself.
+    grow_main(w->x + w->width, top + w->y + w->height + w->bars_bottom + status_height());
+    fit_main_surface();
     v->redraw();
 }
 
@@ -793,6 +892,7 @@ void close_child(int handle) {
     if (s.main) {
         std::vector<Fl_Widget*> bars(it->second.toolbar.begin(), it->second.toolbar.end());
         bars.insert(bars.end(), it->second.status.begin(), it->second.status.end());
+        bars.insert(bars.end(), it->second.grounds.begin(), it->second.grounds.end());
         if (it->second.menu_bar) bars.push_back(it->second.menu_bar);
         for (Fl_Widget* b : bars) {
             s.main->remove(b);
@@ -925,10 +1025,32 @@ void editor_insert(int handle, const Journal_Entry& e) {
     c.editor->show_insert_position();
 }
 
+// Whether a widget of a window has a sibling drawn after it over part of it (the main
+// window's own surface under a child window or a pane).
+bool covered(const Fl_Widget* w) {
+    const Fl_Group* g = w->parent();
+    if (!g) return false;
+    bool after = false;
+    for (int i = 0; i < g->children(); ++i) {
+        const Fl_Widget* o = g->child(i);
+        if (o == w) {
+            after = true;
+            continue;
+        }
+        if (after && o->visible() && o->x() < w->x() + w->w() && w->x() < o->x() + o->w() && o->y() < w->y() + w->h() &&
+            w->y() < o->y() + o->h())
+            return true;
+    }
+    return false;
+}
+
 void redraw_changed() {
     for (auto& [h, c] : st().children) {
         const Window_State* w = find_window(h);
-        if (c.view && w && c.view->drawn_revision != w->surface.revision) c.view->redraw();
+        if (!c.view || !w || c.view->drawn_revision == w->surface.revision) continue;
+        // A surface redrawn alone would paint over what lies on it: the window is drawn again.
+        if (covered(c.view) && c.view->window()) c.view->window()->redraw();
+        else c.view->redraw();
     }
     for (auto& [id, v] : st().dialogs)
         for (auto& [field, w] : v.widgets)
