@@ -96,6 +96,9 @@ void Read_Old_PWA_Pattern(int unit, Diffraction_Pattern& p) {
         return;
     }
     p.npts = n;
+    // Ten points a record, a short record padded with blanks: a byte a record at least.
+    if (!points_fit(unit, n, 1, ftext::cat({std::to_string(xmin), " ", std::to_string(step), " ", std::to_string(xmax)}), 0.1))
+        return;
     if (!allocate(p, n)) return;
     std::vector<int> count(static_cast<std::size_t>(n), 0);
     if (!rt::read_items(unit, "(10(I2,F6.0))", pair_items(count, p.y, 0, static_cast<std::size_t>(n))).ok()) {
