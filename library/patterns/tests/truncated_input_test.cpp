@@ -103,7 +103,9 @@ TEST(DamagedInput, HeaderCountBeyondTheFileIsRefusedBeforeAllocation) {
         const char* line;
         const char* value;
     };
-    const std::array<Case, 4> cases = {{
+    const std::array<Case, 6> cases = {{
+        {"NLS", "! title\n10 0.00001 100\n1 2 3\n", "line 2", "10 0.00001 100"},
+        {"PWA", "title\n                   0.001\n  10.000\n    1000    1000\n 1  100\n", "", ""},
         {"DEFAULT", "1 0.00.05 12203\n", "line 1", "1 0.00.05 12203"},
         {"DEFAULT", "! comment\n10. 0.509 1e009 12 0.009\n1 2 3\n", "line 2", "10. 0.509 1e009"},
         {"DEFAULT", "BANK 1 30000000                               10.0 0.05\n1 2 3 4\n", "line 1", "30000000"},
@@ -117,6 +119,7 @@ TEST(DamagedInput, HeaderCountBeyondTheFileIsRefusedBeforeAllocation) {
         EXPECT_TRUE(Pattern_Error_Flag);
         EXPECT_LT(p.y.capacity(), 1000u);
         EXPECT_LT(p.x.capacity(), 1000u);
+        if (*c.line == '\0') continue;  // a capacity from the step, bounded by the file's records
         EXPECT_NE(Pattern_Error_Message.find("huge_header.dat"), std::string::npos) << Pattern_Error_Message;
         EXPECT_NE(Pattern_Error_Message.find(c.line), std::string::npos) << Pattern_Error_Message;
         EXPECT_NE(Pattern_Error_Message.find(c.value), std::string::npos) << Pattern_Error_Message;
