@@ -135,8 +135,8 @@ bool read_cells(Visualiser_Input_Type& in, const std::vector<std::string>& lines
             return false;
         }
         if (cell_out_of_range(found, n.v.data())) return false;
-        if (in.Cell_Count == 0) {
-            // The structure's cell as its reader took it.
+        if (in.Cell_Count == 0 && in.Atoms.N_Atoms > 0) {
+            // The structure's cell as its reader took it (its reflections are generated in it).
             const auto& c = in.Cells[0];
             const float taken[6] = {c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0], c.angles[1], c.angles[2]};
             if (cell_out_of_range(found, taken)) return false;
