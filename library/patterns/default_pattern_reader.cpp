@@ -1,3 +1,5 @@
+#include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,10 @@ void read_comment_keys(std::string_view line, Diffraction_Pattern& p, bool& titl
     }
 }
 
+std::string joined_header(const std::vector<std::string>& words) {
+    return ftext::cat({ftext::trim_right(words[0]), " ", ftext::trim_right(words[1]), " ", ftext::trim_right(words[2])});
+}
+
 }  // namespace
 
 void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
@@ -55,7 +61,11 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
     std::vector<int> ivalues;
 
     bool bank_line = false;
+    int line_number = 0;
+    std::string header_value;
+    long long announced = 0;
     for (;;) {
+        ++line_number;
         if (!read_line(unit, line, line_width)) {
             Set_Pattern_Error(" End of file *.dat");
             return;
@@ -73,6 +83,8 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
                 return;
             }
             p.npts = n;
+            announced = n;
+            header_value = std::to_string(n);
             p.xmin = x0;
             p.step = dx;
             p.xmax = p.xmin + static_cast<float>(p.npts - 1) * p.step;
@@ -87,7 +99,10 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
                                                    ftext::trim_right(words[2])});
             GETNUM(joined, values, ivalues, nvalues);
         }
-        if (nvalues == 3) break;
+        if (nvalues == 3) {
+            header_value = joined_header(words);
+            break;
+        }
         if (nwords > 2) read_tsamp(line, p);
         if (!title_found) {
             p.title = ftext::fit(line, Pattern_Title_Length);
@@ -110,6 +125,8 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
         int n = 0;
         if (!nearest_int((p.xmax - p.xmin) / p.step + 1.0f, n)) n = 0;  // beyond 32 bits: refused below
         p.npts = n;
+        const double range = std::floor((static_cast<double>(p.xmax) - p.xmin) / p.step + 1.5);
+        announced = std::isfinite(range) && range < 9.0e18 ? static_cast<long long>(range) : LLONG_MAX;
         const std::string third = ftext::trimmed(words[2]);
         const std::size_t at = line.find(third);
         if (!title_found && at != std::string::npos) {
@@ -122,6 +139,7 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
         Set_Pattern_Error(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
         return;
     }
+    if (!points_fit(unit, announced, line_number, header_value)) return;
     if (!allocate(p, p.npts)) return;
     std::span<float> y(p.y.data(), static_cast<std::size_t>(p.npts));
     if (!rt::read_list(unit, y).ok()) {

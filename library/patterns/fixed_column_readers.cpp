@@ -53,6 +53,10 @@ void Read_PWA_PWC_Pattern(int unit, Diffraction_Pattern& p) {
         Set_Pattern_Error(points_error);
         return;
     }
+    // A record is a line of at least one byte: no more records than the rest of the file holds
+    // (one beyond them reaches its end, as before).
+    if (const long long left = rt::remaining_bytes(unit); left >= 0 && left + 1 < records)
+        records = static_cast<int>(left + 1);
     const int allocated = 10 * records;
     if (!allocate(p, allocated)) return;
     std::vector<int> count(static_cast<std::size_t>(allocated), 0);
@@ -96,6 +100,9 @@ void Read_Old_PWA_Pattern(int unit, Diffraction_Pattern& p) {
         return;
     }
     p.npts = n;
+    // Ten points a record, a short record padded with blanks: a byte a record at least.
+    if (!points_fit(unit, n, 1, ftext::cat({std::to_string(xmin), " ", std::to_string(step), " ", std::to_string(xmax)}), 0.1))
+        return;
     if (!allocate(p, n)) return;
     std::vector<int> count(static_cast<std::size_t>(n), 0);
     if (!rt::read_items(unit, "(10(I2,F6.0))", pair_items(count, p.y, 0, static_cast<std::size_t>(n))).ok()) {
@@ -116,7 +123,9 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& p) {
     constexpr std::string_view parameter_error = " Error in  Intensity file, check your instr parameter!";
     std::string line;
     bool first = true;
+    int line_number = 0;
     for (;;) {
+        ++line_number;
         if (!read_line(unit, line, 132)) {
             Set_Pattern_Error(parameter_error);
             return;
@@ -140,6 +149,8 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& p) {
         return;
     }
     p.npts = n;
+    // Records of ten intensities and of their ten deviations: a byte a record at least.
+    if (!points_fit(unit, n, line_number, line, 0.1)) return;
     if (!allocate(p, n)) return;
     // Blocks of ten intensities and their ten standard deviations; the last block holds
     // what is left.

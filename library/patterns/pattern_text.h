@@ -102,6 +102,21 @@ inline void clear_run_values(Diffraction_Pattern& p) {
     p.spare_value = 0.0f;
 }
 
+// A point count announced by a header, checked before anything is allocated: the rest of
+// the file must be able to hold it (each point takes at least `bytes_per_point` characters
+// with its separator; fixed columns pad short records, so they pass a fraction). The error
+// names the file, the header's line and the value given.
+inline bool points_fit(int unit, long long n, int line_number, std::string_view value, double bytes_per_point = 2.0) {
+    const long long left = rt::remaining_bytes(unit);
+    if (n >= 1 && n <= std::numeric_limits<int>::max() &&
+        (left < 0 || static_cast<double>(n - 1) * bytes_per_point < static_cast<double>(left) + 1.0))
+        return true;
+    Set_Pattern_Error(ftext::cat({" Error in Intensity file ", rt::unit_file_name(unit), ", line ",
+                                  std::to_string(line_number), ": ", ftext::trimmed(value), " gives ",
+                                  std::to_string(n), " points, more than the rest of the file can hold"}));
+    return false;
+}
+
 // Allocation that reports success (the error state tells why not).
 inline bool allocate(Diffraction_Pattern& p, int n) {
     const bool before = Pattern_Error_Flag;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace odx {
@@ -73,10 +74,13 @@ void Allocate_Reflection_List(Reflection_List_Type& list, std::optional<int> n) 
 int Estimate_Reflection_Count(float smax, float volume, std::optional<float> smin, std::optional<int> m) {
     float r = 8.0f * 1.05f * smax * smax * smax;
     if (smin) r -= 8.0f * (*smin) * (*smin) * (*smin);
-    const double nd = static_cast<double>(r) * 12.566370614359172 * static_cast<double>(volume) / 3.0;
-    int n = static_cast<int>(nd);
-    if (m) n = 2 * n / std::max(*m, 1);
-    return n;
+    double nd = static_cast<double>(r) * 12.566370614359172 * static_cast<double>(volume) / 3.0;
+    if (m) nd = 2.0 * std::floor(nd) / std::max(*m, 1);
+    // Saturated: a sphere or a cell too large (or not finite) gives the largest count, never
+    // an out-of-range conversion; a negative or NaN one gives 0.
+    if (!(nd > 0.0)) return 0;
+    if (nd >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(nd);
 }
 
 float Sin_Theta_Over_Lambda(const Vec3i& h, const Cell_Type& cell) { return stol(h, cell); }

@@ -581,6 +581,17 @@ bool is_open(int unit) { return valid_unit(unit) && table()[unit].open; }
 
 std::string unit_file_name(int unit) { return is_open(unit) ? table()[unit].path : std::string(); }
 
+long long remaining_bytes(int unit) {
+    if (!is_open(unit)) return -1;
+    std::FILE* f = table()[unit].file;
+    if (f == nullptr) return -1;
+    struct stat st;
+    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    const long at = std::ftell(f);
+    if (at < 0) return -1;
+    return st.st_size > at ? static_cast<long long>(st.st_size - at) : 0;
+}
+
 bool file_exists(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

@@ -89,6 +89,9 @@ void flush_all();
 
 bool is_open(int unit);
 std::string unit_file_name(int unit);  // blank when not open
+// Bytes of a unit open for reading that lie beyond its next record; -1 when unknown (a
+// pipe, a terminal, a unit not open). Readers bound counts from a header by it.
+long long remaining_bytes(int unit);
 bool file_exists(const std::string& path);
 bool directory_exists(const std::string& path);
 

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "atoms/file_lines.h"
@@ -91,6 +93,30 @@ int keyword_line(const std::vector<std::string>& lines, int start, std::string_v
     return 0;
 }
 
+std::string number_text(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.7g", v);
+    return b;
+}
+
+// A value of the input file out of its range: the message names the file, the line and the value.
+bool out_of_range(int line, std::string_view what, double value, std::string_view range) {
+    failed(odx::ftext::cat({std::string(odx::ftext::strip(Input_File_Name, " \t\r")), ", line ", std::to_string(line),
+                            ": ", what, " ", number_text(value), " is out of range (", range, ")"}));
+    return true;
+}
+
+// A cell of a crystal: edges of 1 to 10000 A, angles strictly between 0 and 180 degrees.
+constexpr float Min_Cell_Edge = 1.0f, Max_Cell_Edge = 10000.0f;
+bool cell_out_of_range(int line, const float* v) {
+    for (int i = 0; i < 3; ++i)
+        if (!(v[i] >= Min_Cell_Edge && v[i] <= Max_Cell_Edge))
+            return out_of_range(line, "the cell edge", v[i], "1 to 10000 A");
+    for (int i = 3; i < 6; ++i)
+        if (!(v[i] > 0.0f && v[i] < 180.0f)) return out_of_range(line, "the cell angle", v[i], "0 to 180 degrees");
+    return false;
+}
+
 // Cells: the first CELL line is the structure's; the second and third give cells 2, 3.
 bool read_cells(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
     const int last = static_cast<int>(lines.size());
@@ -108,6 +134,13 @@ bool read_cells(Visualiser_Input_Type& in, const std::vector<std::string>& lines
             failed("The number of items for defining the Cell Parameters is wrong");
             return false;
         }
+        if (cell_out_of_range(found, n.v.data())) return false;
+        if (in.Cell_Count == 0 && in.Atoms.N_Atoms > 0) {
+            // The structure's cell as its reader took it (its reflections are generated in it).
+            const auto& c = in.Cells[0];
+            const float taken[6] = {c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0], c.angles[1], c.angles[2]};
+            if (cell_out_of_range(found, taken)) return false;
+        }
         ++in.Cell_Count;
         if (in.Cell_Count > 1)
             odx::Define_Cell({n.v[0], n.v[1], n.v[2]}, {n.v[3], n.v[4], n.v[5]},
@@ -119,6 +152,7 @@ bool read_cells(Visualiser_Input_Type& in, const std::vector<std::string>& lines
 }
 
 // Laue class, radiation, the resolution limit and the wavelength.
+constexpr float Min_D_Spacing = 0.1f, Max_D_Spacing = 1000.0f;
 bool read_laue_radiation_limits(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
     if (odx::ftext::strip(in.Space_Group.Laue, " \t\r").empty()) {
         keyword_line(lines, 1, "LAUE", text);
@@ -131,13 +165,19 @@ bool read_laue_radiation_limits(Visualiser_Input_Type& in, const std::vector<std
     in.D_Max = 50.0f;
     in.D_Min = 1.0f;
     n.count = 0;
-    if (keyword_line(lines, 1, "D_MIN", text) > 0) numbers(text, n);
+    int d_line = keyword_line(lines, 1, "D_MIN", text);
+    if (d_line > 0) numbers(text, n);
     if (n.count >= 1) {
         in.D_Min = n.v[0];
     } else {
         n.count = 0;
-        if (keyword_line(lines, 1, "DMIN", text) > 0) numbers(text, n);
+        d_line = keyword_line(lines, 1, "DMIN", text);
+        if (d_line > 0) numbers(text, n);
         if (n.count >= 1) in.D_Min = n.v[0];
+    }
+    if (!(in.D_Min >= Min_D_Spacing && in.D_Min <= Max_D_Spacing)) {
+        out_of_range(d_line, "the resolution limit d_min", in.D_Min, "0.1 to 1000 A");
+        return false;
     }
     const float q = 1.0f / in.D_Min;
     in.Box_Limits = {-q, -q, -q, q, q, q};
@@ -206,6 +246,8 @@ bool read_detector_block(Visualiser_Input_Type&, const std::vector<std::string>&
 }
 
 // Structure reflections, and the structure factors of the atoms.
+constexpr int Max_Generated_Reflections = 5000000;
+
 bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
     bool hkl_read = false;
     int last_count = 0;
@@ -256,8 +298,24 @@ bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std
         } else {
             const auto& g = in.Space_Group;
             const float smax = 1.0f / in.D_Min;
-            const int capacity = std::max(g.Centred, 1) * g.NumOps *
-                                 odx::Estimate_Reflection_Count(smax, in.Cells[0].volume, std::nullopt, g.Multip);
+            // The whole sphere up to d_min is generated: a cell and a limit that hold more
+            // lattice points than a view can show are refused before the scan.
+            const double points = 4.18879020478639 * static_cast<double>(in.Cells[0].volume) /
+                                  (static_cast<double>(in.D_Min) * in.D_Min * in.D_Min);
+            if (!(points <= Max_Generated_Reflections)) {
+                int line = keyword_line(lines, 1, "D_MIN", text);
+                if (line == 0) line = keyword_line(lines, 1, "DMIN", text);
+                if (line == 0) line = keyword_line(lines, 1, "CELL", text);
+                failed(odx::ftext::cat({std::string(odx::ftext::strip(Input_File_Name, " \t\r")), ", line ",
+                                        std::to_string(line), ": d_min ", number_text(in.D_Min),
+                                        " A in the cell of volume ", number_text(in.Cells[0].volume), " A^3 gives about ",
+                                        number_text(points), " reflections, more than ",
+                                        std::to_string(Max_Generated_Reflections)}));
+                return false;
+            }
+            const double estimate = static_cast<double>(std::max(g.Centred, 1)) * g.NumOps *
+                                    odx::Estimate_Reflection_Count(smax, in.Cells[0].volume, std::nullopt, g.Multip);
+            const int capacity = static_cast<int>(std::min(estimate, static_cast<double>(std::numeric_limits<int>::max())));
             int count = 0;
             odx::Allocate_Reflection_List(in.Reflections, std::max(capacity, 1));
             odx::Generate_Reflection_List(in.Cells[0], g, 0.0001f, smax, count, in.Reflections);

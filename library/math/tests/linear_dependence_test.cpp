@@ -104,6 +104,29 @@ TEST(LinearDependent, ComplexColumnsOfTheRepresentationAnalysis) {
     EXPECT_FALSE(Math_Error_Flag);
 }
 
+// The rows test of the representation analysis: a few basis functions over the 3 x 8
+// components of a site's orbit, the new one a complex combination of them or not.
+TEST(LinearDependent, ComplexRowsLongerThanTheyAreMany) {
+    constexpr int n = 24;
+    Matrix<cf> b(3, n);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < n; ++c) b(r, c) = cf(float((r + 1) * (c % 5) - 2), float((c * (r + 2)) % 7) - 3.0f);
+    const cf k0(0.5f, -1.0f), k1(0.0f, 2.0f), k2(-1.5f, 0.25f);
+    std::vector<cf> a(n);
+    for (int c = 0; c < n; ++c) a[std::size_t(c)] = k0 * b(0, c) + k1 * b(1, c) + k2 * b(2, c);
+    bool dep = false;
+    Linear_DependentC(a, n, b, 3, n, dep);
+    EXPECT_TRUE(dep);
+    a[7] += cf(0.0f, 1.0f);
+    Linear_DependentC(a, n, b, 3, n, dep);
+    EXPECT_FALSE(dep);
+    // Its complex conjugate is not in the span either, its real image partly is.
+    for (int c = 0; c < n; ++c) a[std::size_t(c)] = std::conj(b(0, c));
+    Linear_DependentC(a, n, b, 3, n, dep);
+    EXPECT_FALSE(dep);
+    EXPECT_FALSE(Math_Error_Flag);
+}
+
 TEST(LinearDependent, DimensionErrors) {
     bool dep = false;
     Linear_DependentR(std::vector<float>{1, 2, 3}, 3, Matrix<float>(1, 3), 2, 3, dep);

@@ -109,7 +109,9 @@ TEST(DefaultPatternReader, ErrorsOfTheHeaderAndTheData) {
         {"10 -0.1 100\n", " Error in Intensity file, Step value was zero!"},
         {"10 1 19\n" + counts(10), " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
         {"10 1 30\n" + counts(20), " Error in Intensity file, Number of intensities values is wrong!!"},
-        {"10 1 30\n1 2 3 x 5\n", " Error in Intensity file, Number of intensities values is wrong!!"},
+        {"10 1 30\n1 2 3 x " + counts(17), " Error in Intensity file, Number of intensities values is wrong!!"},
+        {"10 1 30\n1 2 3 4 5\n",
+         " Error in Intensity file bad.dat, line 1: 10 1 30 gives 21 points, more than the rest of the file can hold"},
         {"BANK x", " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !"},
     };
     for (const Case& c : cases) {
@@ -136,6 +138,8 @@ TEST(DefaultPatternReader, ClaimOfTenMillionPointsWithFewValuesFailsCleanly) {
     write_file("huge.dat", "0 0.00001 100\n" + counts(100));
     const Diffraction_Pattern p = load("huge.dat", "DEFAULT");
     EXPECT_TRUE(Pattern_Error_Flag);
-    EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, Number of intensities values is wrong!!");
+    EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file huge.dat, line 1: 0 0.00001 100 gives 10000001 points, "
+                                     "more than the rest of the file can hold");
+    EXPECT_LT(p.y.capacity(), 1000u);
     EXPECT_EQ(p.npts, 10000001);
 }

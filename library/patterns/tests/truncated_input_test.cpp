@@ -93,3 +93,43 @@ TEST(DamagedInput, NonNumericFieldsAndBinaryBytes) {
         }
     }
 }
+
+// A short header announcing millions of points: refused before the arrays are sized, with the
+// file, the header's line and its value named; a header the file can hold still reads.
+TEST(DamagedInput, HeaderCountBeyondTheFileIsRefusedBeforeAllocation) {
+    struct Case {
+        const char* mode;
+        const char* text;
+        const char* line;
+        const char* value;
+    };
+    const std::array<Case, 6> cases = {{
+        {"NLS", "! title\n10 0.00001 100\n1 2 3\n", "line 2", "10 0.00001 100"},
+        {"PWA", "title\n                   0.001\n  10.000\n    1000    1000\n 1  100\n", "", ""},
+        {"DEFAULT", "1 0.00.05 12203\n", "line 1", "1 0.00.05 12203"},
+        {"DEFAULT", "! comment\n10. 0.509 1e009 12 0.009\n1 2 3\n", "line 2", "10. 0.509 1e009"},
+        {"DEFAULT", "BANK 1 30000000                               10.0 0.05\n1 2 3 4\n", "line 1", "30000000"},
+        {"PWAOLD", " 12.0\n  00.200 2020d3\n=\n", "line 1", " points"},
+    }};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.text);
+        write_file("huge_header.dat", c.text);
+        Diffraction_Pattern p;
+        Load_Diffraction_Pattern("huge_header.dat", p, c.mode);
+        EXPECT_TRUE(Pattern_Error_Flag);
+        EXPECT_LT(p.y.capacity(), 1000u);
+        EXPECT_LT(p.x.capacity(), 1000u);
+        if (*c.line == '\0') continue;  // a capacity from the step, bounded by the file's records
+        EXPECT_NE(Pattern_Error_Message.find("huge_header.dat"), std::string::npos) << Pattern_Error_Message;
+        EXPECT_NE(Pattern_Error_Message.find(c.line), std::string::npos) << Pattern_Error_Message;
+        EXPECT_NE(Pattern_Error_Message.find(c.value), std::string::npos) << Pattern_Error_Message;
+    }
+    // Exactly as many values as announced: still read.
+    std::string text = "10 0.5 15\n";
+    for (int i = 0; i < 11; ++i) text += "7 ";
+    write_file("just_fits.dat", text);
+    Diffraction_Pattern p;
+    Load_Diffraction_Pattern("just_fits.dat", p, "DEFAULT");
+    EXPECT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    EXPECT_EQ(p.npts, 11);
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "reflections/reflection_records.h"
 #include "spacegroups/set_spacegroup.h"
 #include "test_support/cells_and_groups.h"
@@ -34,6 +36,14 @@ TEST(ReflectionCount, EstimateFromVolume) {
     EXPECT_EQ(Estimate_Reflection_Count(0.5f, 100.0f), 439);
     EXPECT_EQ(Estimate_Reflection_Count(0.5f, 100.0f, std::nullopt, 4), 219);
     EXPECT_EQ(Estimate_Reflection_Count(0.5f, 100.0f, std::nullopt, 0), 878);
+    // A sphere or a cell beyond any list saturates; nothing finite and positive gives 0.
+    constexpr int most = std::numeric_limits<int>::max();
+    EXPECT_EQ(Estimate_Reflection_Count(1.0f, 1.4e23f), most);  // a 70672697 A edge
+    EXPECT_EQ(Estimate_Reflection_Count(1.0e20f, 100.0f), most);
+    EXPECT_EQ(Estimate_Reflection_Count(1.0f, 1.0e15f, std::nullopt, 1), most);
+    EXPECT_EQ(Estimate_Reflection_Count(1.0f, std::numeric_limits<float>::infinity()), most);
+    EXPECT_EQ(Estimate_Reflection_Count(1.0f, std::numeric_limits<float>::quiet_NaN()), 0);
+    EXPECT_EQ(Estimate_Reflection_Count(1.0f, -5.0f), 0);
     // The inner sphere is not enlarged: 4/3 pi 100 (8.4 0.125 - 8 0.001).
     EXPECT_EQ(Estimate_Reflection_Count(0.5f, 100.0f, 0.1f), 436);
 }

@@ -14,6 +14,7 @@
 
 #include "cell/lattice_searches.h"
 #include "cell/niggli_reduction.h"
+#include "gui/core/kit_model.h"
 #include "halvorn/halvorn_core.h"
 
 namespace {
@@ -408,7 +409,7 @@ struct Input_Case {
     const char* name;
     std::string text;
     int status;
-    std::string unused;
+    std::string message;  // a part of the error box's text, when one is shown
 };
 
 class HalvornInputFile : public ::testing::TestWithParam<Input_Case> {};
@@ -425,11 +426,17 @@ TEST_P(HalvornInputFile, KeywordsAndTheirErrors) {
     const fs::path here = fs::current_path();
     fs::current_path(dir);
     Input_File_Name = "in.cfl";
+    gui::clear_journal();
     testing::internal::CaptureStdout();
     Read_Input_Cfl();
     testing::internal::GetCapturedStdout();
     fs::current_path(here);
     EXPECT_EQ(Visualiser_Input.Read_Status, c.status) << c.name;
+    if (!c.message.empty()) {
+        const auto boxes = gui::journal_calls("WMessageBox");
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().line().find(c.message), std::string::npos) << boxes.back().line();
+    }
     fs::remove_all(dir);
 }
 
@@ -447,7 +454,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Input_Case{"angles_without_geometry", cell_lines + "ANGFIL angles.dat\n", -1, ""},
                       Input_Case{"bisecting_angles", cell_lines + "DIFGEOM 0\nANGFIL angles.dat\n", 0, ""},
                       Input_Case{"four_circle_needs_four", cell_lines + "DIFGEOM 1\nANGFIL angles.dat\n", -1, ""},
-                      Input_Case{"two_difgeom_numbers", cell_lines + "DIFGEOM 1 2\n", -1, ""}),
+                      Input_Case{"two_difgeom_numbers", cell_lines + "DIFGEOM 1 2\n", -1, ""},
+                      // Values of no crystal: refused before the reflections are generated.
+                      Input_Case{"cell_edge_beyond_10000", "CELL 9.7 20000 5.5 90 90 90\nSPGR P 1\nATOM C C 0 0 0\n", -1,
+                                 "in.cfl, line 1: the cell edge 20000 is out of range (1 to 10000 A)"},
+                      Input_Case{"cell_edge_below_1", "CELL 0.5 6 7 90 90 90\nSPGR P 1\nATOM C C 0 0 0\n", -1, "line 1: the cell edge 0.5"},
+                      Input_Case{"second_cell_angle_180", cell_lines + "CELL 4 4 4 90 180 90\n", -1, "line 3: the cell angle 180"},
+                      Input_Case{"negative_dmin", cell_lines + "ATOM C C 0 0 0\nDMIN -1\n", -1,
+                                 "in.cfl, line 4: the resolution limit d_min -1 is out of range"},
+                      Input_Case{"too_many_reflections", "CELL 100 100 100 90 90 90\nSPGR P 1\nATOM C C 0 0 0\nDMIN 0.5\n", -1,
+                                 "in.cfl, line 4: d_min 0.5 A in the cell of volume 1000000 A^3"},
+                      Input_Case{"atoms_and_a_small_cell", cell_lines + "ATOM C C 0 0 0\nDMIN 1\n", 0, ""}),
     [](const ::testing::TestParamInfo<Input_Case>& info) { return std::string(info.param.name); });
 
 TEST(HalvornInput, CellsResolutionWavelengthAndTheDetectorBlock) {
