@@ -445,9 +445,12 @@ void main_close(Fl_Widget*, void*) {
 constexpr int toolbar_gap = 10, toolbar_margin = 4;
 int toolbar_button_width(const Toolbar_Button& b) { return static_cast<int>(b.text.size() + 2) * 8; }
 
-// The width that shows every button of the main window's toolbars.
-int toolbar_width() {
+// The left edge of each button of the main window's toolbars, one toolbar after the other
+// with a gap between them, and last the right edge of the whole row.
+std::vector<int> toolbar_places() {
     const Main_Window_State& mw = model().main;
+    std::vector<int> places;
+    places.reserve(mw.toolbar.size() + 1);
     int x = toolbar_margin;
     std::size_t segment = 0, in_segment = 0;
     for (const Toolbar_Button& b : mw.toolbar) {
@@ -457,10 +460,15 @@ int toolbar_width() {
             x += toolbar_gap;
         }
         ++in_segment;
+        places.push_back(x);
         x += toolbar_button_width(b) + toolbar_margin;
     }
-    return mw.toolbar.empty() ? 0 : x;
+    places.push_back(x);
+    return places;
 }
+
+// The width that shows every button of the main window's toolbars.
+int toolbar_width() { return model().main.toolbar.empty() ? 0 : toolbar_places().back(); }
 
 // The buttons of every toolbar, one toolbar after the other with a gap between them.
 void build_toolbar() {
@@ -474,24 +482,16 @@ void build_toolbar() {
     s.tooltips.clear();
     const Main_Window_State& mw = model().main;
     s.tooltips.reserve(mw.toolbar.size());
-    int x = toolbar_margin;
-    std::size_t segment = 0, in_segment = 0;
-    for (const Toolbar_Button& b : mw.toolbar) {
-        while (segment < mw.toolbar_counts.size() && in_segment >= static_cast<std::size_t>(mw.toolbar_counts[segment])) {
-            ++segment;
-            in_segment = 0;
-            x += toolbar_gap;
-        }
-        ++in_segment;
-        const int w = toolbar_button_width(b);
-        Fl_Button* fb = new Fl_Button(x, s.toolbar_group->y() + 3, w, toolbar_height - 6);
+    const std::vector<int> places = toolbar_places();
+    for (std::size_t i = 0; i < mw.toolbar.size(); ++i) {
+        const Toolbar_Button& b = mw.toolbar[i];
+        Fl_Button* fb = new Fl_Button(places[i], s.toolbar_group->y() + 3, toolbar_button_width(b), toolbar_height - 6);
         fb->copy_label(b.text.c_str());
         s.tooltips.push_back(b.tooltip);
         if (!b.tooltip.empty()) fb->tooltip(s.tooltips.back().c_str());
         fb->callback(toolbar_press, reinterpret_cast<void*>(static_cast<std::intptr_t>(b.id)));
         s.toolbar_group->add(fb);
         s.toolbar.push_back(fb);
-        x += w + toolbar_margin;
     }
     sync_toolbar();
     s.toolbar_group->redraw();
