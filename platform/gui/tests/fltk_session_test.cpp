@@ -902,7 +902,7 @@ TEST(FltkSession, TheMainWindowsFirstWidthHoldsItsToolbar) {
     ASSERT_EQ(backend().name, "fltk");
     reset_model();
     std::string res = "toolbar 30110\n";
-    for (int k = 0; k < 14; ++k) res += "  button " + std::to_string(50100 + k) + " \"Button " + std::to_string(k) + "\"\n";
+    for (int k = 0; k < 8; ++k) res += "  button " + std::to_string(50100 + k) + " \"Button " + std::to_string(k) + "\"\n";
     res += "end\n";
     ASSERT_TRUE(load_resources(res));
     MainWindowOptions o;
@@ -918,6 +918,19 @@ TEST(FltkSession, TheMainWindowsFirstWidthHoldsItsToolbar) {
         if (Fl_Group* g = w->child(i)->as_group())
             for (int k = 0; k < g->children(); ++k) right = std::max(right, g->child(k)->x() + g->child(k)->w());
     EXPECT_GT(right, 400);
+    EXPECT_LE(right, w->w());
+    EXPECT_LE(w->w(), Fl::w());
+    // A wider toolbar swapped in later (Zentrel's, once a pattern is read) widens it too.
+    std::string wider = "toolbar 30111\n";
+    for (int k = 0; k < 14; ++k) wider += "  button " + std::to_string(50200 + k) + " \"Button " + std::to_string(k) + "\"\n";
+    ASSERT_TRUE(load_resources(wider + "end\n"));
+    const int first = w->w();
+    WToolbarSwap(1, 30111);
+    right = 0;
+    for (int i = 0; i < w->children(); ++i)
+        if (Fl_Group* g = w->child(i)->as_group())
+            for (int k = 0; k < g->children(); ++k) right = std::max(right, g->child(k)->x() + g->child(k)->w());
+    EXPECT_GT(right, first);
     EXPECT_LE(right, w->w());
     EXPECT_LE(w->w(), Fl::w());
     WindowClose();

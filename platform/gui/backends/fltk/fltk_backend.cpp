@@ -510,6 +510,8 @@ void fit_client_area() {
     s.main->init_sizes();
 }
 
+void grow_main(int want_w, int want_h);
+
 // The bars of the main window after a menu bar or toolbar came or went: the strips made
 // or dropped, and what stands below them moved with them.
 void place_bars() {
@@ -556,6 +558,8 @@ void place_bars() {
         c->second.width = w->width;
         c->second.height = w->height;
     }
+    // A toolbar that came or grew is shown whole, as at the window's first width.
+    grow_main(toolbar_width(), 0);
     s.main->redraw();
 }
 
