@@ -101,7 +101,7 @@ void Read_Old_PWA_Pattern(int unit, Diffraction_Pattern& p) {
     }
     p.npts = n;
     // Ten points a record, a short record padded with blanks: a byte a record at least.
-    if (!points_fit(unit, n, 1, ftext::cat({std::to_string(xmin), " ", std::to_string(step), " ", std::to_string(xmax)}), 0.1))
+    if (!points_fit(unit, n, 1, ftext::adjustl(rt::format_list(xmin, step, xmax)), 0.1))
         return;
     if (!allocate(p, n)) return;
     std::vector<int> count(static_cast<std::size_t>(n), 0);

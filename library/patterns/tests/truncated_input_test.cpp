@@ -109,7 +109,7 @@ TEST(DamagedInput, HeaderCountBeyondTheFileIsRefusedBeforeAllocation) {
         {"DEFAULT", "1 0.00.05 12203\n", "line 1", "1 0.00.05 12203"},
         {"DEFAULT", "! comment\n10. 0.509 1e009 12 0.009\n1 2 3\n", "line 2", "10. 0.509 1e009"},
         {"DEFAULT", "BANK 1 30000000                               10.0 0.05\n1 2 3 4\n", "line 1", "30000000"},
-        {"PWAOLD", " 12.0\n  00.200 2020d3\n=\n", "line 1", " points"},
+        {"PWAOLD", " 12.0\n  00.200 2020d3\n=\n", "line 1", "12.0000000      0.200000003       2020000.00 gives"},
     }};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.text);
