@@ -2,6 +2,7 @@
 // times and standard deviations. Points lie on the grid Thmin + (i-1)*Step.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -253,10 +254,11 @@ void Read_Dead_Time_Sets(int n) {
             it.read_or_stop("(6f8.0)");
         }
         if (!(step > 0.0f) || !(end >= start) || !(time > 0.0f)) Stop_Reading(Bad_File);
-        const int points = static_cast<int>((end - start) / step + 1.5f);
+        const int points = Grid_Point_Count(start, step, end, 1.5f);
         if (set == 1) p.Thmin = start, p.Step = step;
         p.Thmax = end;
-        Check_Point_Limit(total + points);
+        constexpr int most = std::numeric_limits<int>::max();
+        Check_Point_Limit(points > most - total ? most : total + points);
         for (int k = 1; k <= points; ++k) {
             float c = 0.0f, m = 0.0f;
             Items it;

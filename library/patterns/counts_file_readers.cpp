@@ -86,11 +86,13 @@ void Read_PWF_Pattern(int unit, Diffraction_Pattern& p) {
         }
         if (r == 1) p.title = line;
     }
+    int line_number = 3;
     do {
         if (!read_line(unit, line, 180)) {
             Set_Pattern_Error(instr_error);
             return;
         }
+        ++line_number;
     } while (starts_with(adjustl(line), "!"));
     int n = 0, sigma_flag = 0;
     float sample = 0.0f, setting = 0.0f, monitor = 0.0f, monitor2 = 0.0f;
@@ -106,6 +108,8 @@ void Read_PWF_Pattern(int unit, Diffraction_Pattern& p) {
         Set_Pattern_Error(points_error);
         return;
     }
+    // Free-format intensities, and as many standard deviations with the sigma flag.
+    if (!points_fit(unit, n, line_number, first_word(line), sigma_flag != 0 ? 4.0 : 2.0)) return;
     if (!allocate(p, n)) return;
     float xmin = 0.0f, step = 0.0f, xmax = 0.0f;
     if (!rt::read_list(unit, xmin, step, xmax).ok()) {
@@ -158,12 +162,20 @@ void Read_DMC_HRPT_Pattern(int unit, Diffraction_Pattern& p) {
     p.step = step;
     p.xmax = xmax;
     int n = 0;
-    if (!truncated_int((p.xmax - p.xmin) / p.step + 1.005f, n) || n < 20) {
+    const float count = (p.xmax - p.xmin) / p.step + 1.005f;
+    const std::string range = ftext::adjustl(rt::format_list(xmin, step, xmax));
+    if (const long long wide = count_beyond_int(count)) {
+        points_fit(unit, wide, 3, range);
+        return;
+    }
+    if (!truncated_int(count, n) || n < 20) {
         p.npts = n;
         Set_Pattern_Error(" Number of points too low! check your instr parameter!");
         return;
     }
     p.npts = n;
+    // Counts cut short keep 0, but only records that exist can be read: a byte a record at least.
+    if (!points_fit(unit, n, 3, range, 0.1)) return;
     if (!allocate(p, n)) return;
     const rt::IoResult counts = rt::read(unit, "(10F8.0)", p.y);
     if (counts.error()) {
@@ -206,11 +218,19 @@ void Read_Counting_Time_Pattern(int unit, Diffraction_Pattern& p) {
     p.step = step;
     p.xmax = xmax;
     int n = 0;
-    if (!truncated_int((p.xmax - p.xmin) / p.step + 1.5f, n) || n < 1) {
+    const float count = (p.xmax - p.xmin) / p.step + 1.5f;
+    const std::string range = ftext::adjustl(rt::format_list(xmin, step, xmax));
+    if (const long long wide = count_beyond_int(count)) {
+        points_fit(unit, wide, 5, range);
+        return;
+    }
+    if (!truncated_int(count, n) || n < 1) {
         Set_Pattern_Error(instr_error_2);
         return;
     }
     p.npts = n;
+    // Five pairs a record, a short record padded with blanks.
+    if (!points_fit(unit, n, 5, range, 0.2)) return;
     if (!allocate(p, n)) return;
     std::vector<float> time(static_cast<std::size_t>(n), 0.0f);
     std::vector<rt::InItem> items;

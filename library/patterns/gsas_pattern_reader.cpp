@@ -48,11 +48,13 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
 
     std::string line;
     bool found = false;
+    int line_number = 0;
     for (int i = 0; i < 7; ++i) {
         if (!read_line(unit, line, line_width)) {
             Set_Pattern_Error(instr_error);
             return;
         }
+        ++line_number;
         if (i == 0) p.title = line;
         if (starts_with(line, "BANK")) {
             found = true;
@@ -80,6 +82,7 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
                                               " not found!"}));
                 return;
             }
+            ++line_number;
         } while (!starts_with(line, "BANK"));
     }
 
@@ -99,12 +102,16 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
         Set_Pattern_Error(instr_error);
         return;
     }
+    const std::string data_type = ftext::fit(GSAS_Data_Type, 8);
+    const std::string bin_type = ftext::fit(GSAS_Bin_Type, 8);
+    // A short data block is read as far as it goes, but the records left must exist: blank
+    // records pad, so a byte a record, ten values a record (five ESD pairs, four ALT triples).
+    const double bytes_per_point = data_type == "ALT" ? 0.25 : data_type == "ESD" ? 0.2 : 0.1;
+    if (!points_fit(unit, channels, line_number, words[1], bytes_per_point)) return;
     if (!allocate(p, channels)) return;
     const auto n = static_cast<std::size_t>(channels);
     std::vector<int> multiplicity(n, tof ? 1 : 0);
     std::vector<float> deviation(n, 0.0f);
-    const std::string data_type = ftext::fit(GSAS_Data_Type, 8);
-    const std::string bin_type = ftext::fit(GSAS_Bin_Type, 8);
     const auto& bcoef = GSAS_Bin_Coefficients;
 
     std::vector<rt::InItem> items;

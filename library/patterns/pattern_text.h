@@ -117,6 +117,33 @@ inline bool points_fit(int unit, long long n, int line_number, std::string_view 
     return false;
 }
 
+// A count worked out in reals from a header's range and step that lies beyond 32 bits:
+// its whole value, for points_fit to refuse; 0 for any other (in range, negative, not finite).
+inline long long count_beyond_int(float v) {
+    if (!std::isfinite(v) || v < 2147483648.0f) return 0;
+    return v >= 9.0e18f ? std::numeric_limits<long long>::max() : static_cast<long long>(v);
+}
+
+// Points to make for a count announced by a header whose data may end early (the reader
+// keeps the points it finds, or grows its arrays): the count, but beyond a first 65536
+// points no more than the rest of the file can hold at `bytes_per_point` characters each.
+inline int points_to_make(int unit, int n, double bytes_per_point = 2.0) {
+    constexpr int small = 65536;
+    if (n <= small) return n;
+    const long long left = rt::remaining_bytes(unit);
+    if (left < 0) return n;
+    const double fit = (static_cast<double>(left) + 1.0) / bytes_per_point + 1.0;
+    return fit < static_cast<double>(n) ? (fit > small ? static_cast<int>(fit) : small) : n;
+}
+
+// The first blank- or comma-separated word of a text (a count as the file writes it).
+inline std::string_view first_word(std::string_view text) {
+    const std::size_t a = text.find_first_not_of(" \t");
+    if (a == std::string_view::npos) return {};
+    const std::size_t b = text.find_first_of(" \t,", a);
+    return text.substr(a, b == std::string_view::npos ? std::string_view::npos : b - a);
+}
+
 // Allocation that reports success (the error state tells why not).
 inline bool allocate(Diffraction_Pattern& p, int n) {
     const bool before = Pattern_Error_Flag;

@@ -64,9 +64,12 @@ void Read_CSV_Scan_Pattern(int unit, Diffraction_Pattern& p) {
         Set_Pattern_Error(" Error in (Csv)Intensity file, Number of points negative or zero!");
         return;
     }
-    if (!allocate(p, p.npts)) return;
+    // A data block shorter than its count gives the points read: no more are made than the
+    // rest of the file can hold (a point a line, at least "x,y" and its end).
+    const int capacity = points_to_make(unit, p.npts, 4.0);
+    if (!allocate(p, capacity)) return;
     int n = 0;
-    while (n < p.npts && read_line(unit, line, width)) {
+    while (n < capacity && read_line(unit, line, width)) {
         float xv = 0.0f, yv = 0.0f;
         const std::size_t comma = line.find(',');
         const bool ok = comma != std::string::npos
@@ -92,11 +95,14 @@ void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& p) {
     std::string line;
     bool first = true;
     bool have_data = false;
+    int line_number = 0, count_line = 0;
+    std::string count_text;
     for (;;) {
         if (!read_line(unit, line, width)) {
             Set_Pattern_Error(" Error reading a profile JCP-DATA file: end of file");
             return;
         }
+        ++line_number;
         if (first) p.title = line;
         first = false;
         const std::size_t L = line.size();
@@ -129,7 +135,11 @@ void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& p) {
                 return;
             }
             p.npts = n;
+            count_line = line_number;
+            count_text = ftext::trimmed(columns(line, 12, L));
         } else if (starts_with(line, "## XYDATA= X++<Y..Y>")) {
+            // Five points a data line; a line cut short reads as blanks.
+            if (count_line > 0 && !points_fit(unit, p.npts, count_line, count_text, 0.2)) return;
             if (!allocate(p, p.npts)) return;
             have_data = true;
             for (int i = 0; i < p.npts; i += 5) {
@@ -139,6 +149,7 @@ void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& p) {
                     Set_Pattern_Error(eof_error);
                     return;
                 }
+                ++line_number;
                 for (int j = 0; j < 5 && i + j < p.npts; ++j) {
                     p.x[i + j] = x0 + static_cast<float>(j) * p.step;
                     p.y[i + j] = v[static_cast<std::size_t>(j)];
@@ -163,11 +174,14 @@ void Read_UDF_Pattern(int unit, Diffraction_Pattern& p) {
     constexpr std::string_view eof_error = " Error reading a profile UDF-DATA file: end of file";
     std::string line;
     bool first = true;
+    int line_number = 0, count_line = 0;
+    std::string count_text;
     for (;;) {
         if (!read_line(unit, line, width)) {
             Set_Pattern_Error(eof_error);
             return;
         }
+        ++line_number;
         if (first) p.title = line;
         first = false;
         const std::size_t end = line.size() >= 2 ? line.size() - 2 : 0;
@@ -185,15 +199,24 @@ void Read_UDF_Pattern(int unit, Diffraction_Pattern& p) {
         } else if (starts_with(line, "ScanStepSize,")) {
             read_or_keep(columns(line, 14, end), p.step);
             int n = 0;
-            if (!truncated_int((p.xmax - p.xmin) / p.step + 1.2f, n) || n < 1) {
+            const float count = (p.xmax - p.xmin) / p.step + 1.2f;
+            count_text = ftext::adjustl(rt::format_list(p.xmin, p.xmax, p.step));
+            if (const long long wide = count_beyond_int(count)) {
+                points_fit(unit, wide, line_number, count_text);
+                return;
+            }
+            if (!truncated_int(count, n) || n < 1) {
                 Set_Pattern_Error(eof_error);
                 return;
             }
             p.npts = n;
+            count_line = line_number;
         } else if (starts_with(line, "RawScan")) {
             break;
         }
     }
+    // Eight counts a line, a line cut short read as blanks: a byte a line at least.
+    if (count_line > 0 && !points_fit(unit, p.npts, count_line, count_text, 0.125)) return;
     if (!allocate(p, p.npts)) return;
     // Eight counts a line, each followed by one separator column; the last line holds
     // what is left.

@@ -130,7 +130,9 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
             }
         } while (line.empty());
 
-    if (!allocate(p, p.npts)) return;
+    // The arrays grow with the data: a count beyond 65536 points is made only as far as the
+    // rest of the file can hold values.
+    if (!allocate(p, points_to_make(unit, p.npts))) return;
 
     do {
         if (!read_line(unit, line, line_width)) {

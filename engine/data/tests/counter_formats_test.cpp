@@ -243,8 +243,15 @@ TEST_F(CounterFormats, ShortOrUnreadableFilesStop) {
         {1, "-3e38 1e-30 3e38\n", " Too many points"},
         {4, "1 1 3\n     100     200\n", " Error on Intensity file, check your instr parameter!"},
         {5, "t1\nt2\n", " Error on Intensity file, check your instr parameter!"},
-        {-4, "JUN90title\n       1   1000.        0.\n", " Error on Intensity file, check your instr parameter!"},
-        {11, "t1\nt2\nt3\nt4\n1 1 7\n    10     100\n", " Error on Intensity file, check your instr parameter!"},
+        {-4, "JUN90title\n       1   1000.        0.\n",
+         " Error on Intensity file, check your instr parameter!"},
+        // A set whose range holds more points than the integers (a float count of infinity).
+        {-4, "OCT85title\n       1   1000.        0.\n      0.   1e-30    1e30     10.      0.      0.\n",
+         " Too many points"},
+        {-4, "OCT85title\n       1   1000.        0.\n      0.    1e-7   1000.     10.      0.      0.\n",
+         " Too many points"},
+        {11, "t1\nt2\nt3\nt4\n1 1 7\n    10     100\n",
+         " Error on Intensity file, check your instr parameter!"},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "pattern_test_support.h"
 #include "patterns/pattern_loading.h"
@@ -132,4 +133,131 @@ TEST(DamagedInput, HeaderCountBeyondTheFileIsRefusedBeforeAllocation) {
     Load_Diffraction_Pattern("just_fits.dat", p, "DEFAULT");
     EXPECT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
     EXPECT_EQ(p.npts, 11);
+}
+
+// Counts from the header of each reader, against files that hold a few values: a count the
+// rest of the file cannot hold is refused before anything is sized, naming the file, the
+// header's line and its value, or (where a short data block is the format's own case) the
+// points read are kept without arrays of the announced size; the readers' own errors stay.
+TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
+    enum class Outcome { refused, error, read };
+    struct Case {
+        const char* mode;
+        const char* file;
+        std::string text;
+        Outcome outcome;
+        const char* expect;  // refused: "line N|value"; error: the message; read: the points
+    };
+    const std::string pairs = " 1   100 1   200 1   300\n";
+    const std::string gsas = "GSAS title\nBANK 1 ";
+    const std::string pwf = "PWF title\nsecond\nthird\n! comment\n";
+    const std::string dmc = "DMC title\nsecond\n";
+    const std::string timed = "title\n2\n3\n4\n";
+    const std::string csv = "Title 1,run\nNo. of points,";
+    const std::string jcamp = "##TITLE= run\n## FIRSTX= 10\n## DELTAX= 0.02\n## NPOINTS=";
+    const std::string udf = "run,/\nDataAngleRange,   5.0000, 120.0000,/\nScanStepSize,";
+    const std::string uxd = "_START=10\n_STEPSIZE=0.02\n_STEPCOUNT=";
+    const std::string instr = " Error in Intensity file, check your instr parameter!";
+    const std::vector<Case> cases = {
+        // GSAS: a short block reads, a count beyond the records left does not.
+        {"GSAS", "c.gsas", gsas + "2000000000 200000000 CONST 1000 1 0 0 STD\n" + pairs, Outcome::refused,
+         "line 2|2000000000"},
+        {"GSAS", "c.gsas", "t\n2\n3\n" + gsas + "300 30 CONST 1000 1 0 0 STD\n" + pairs, Outcome::refused,
+         "line 5|300"},
+        {"GSASTOF", "c.gsas", gsas + "400 80 CONST 1000 1 0 0 ESD\n" + pairs, Outcome::refused, "line 2|400"},
+        {"GSASTOF", "c.gsas", gsas + "9000000 1 RALF 1000 1 0 0 ALT\n" + pairs, Outcome::refused,
+         "line 2|9000000"},
+        {"GSAS", "c.gsas", gsas + "20 2 CONST 1000 1 0 0 STD\n" + pairs, Outcome::read, "20"},
+        {"GSAS", "c.gsas", gsas + "-5 1 CONST 1000 1 0 0 STD\n" + pairs, Outcome::error, instr.c_str()},
+        {"GSAS", "c.gsas", gsas + "0 1 CONST 1000 1 0 0 STD\n" + pairs, Outcome::error, instr.c_str()},
+        {"GSAS", "c.gsas", gsas + "3000000000 1 CONST 1000 1 0 0 STD\n" + pairs, Outcome::error,
+         instr.c_str()},
+        {"GSAS", "c.gsas", gsas + "many 1 CONST 1000 1 0 0 STD\n" + pairs, Outcome::error, instr.c_str()},
+        // PWF: the intensities (and deviations) are free format and must all be there.
+        {"PWF", "c.dat", pwf + "2000000000 300 300 0 1 1\n10 0.1 20\n1 2 3\n", Outcome::refused,
+         "line 5|2000000000"},
+        {"PWF", "c.dat", pwf + "10 300 300 1 1 1\n10 0.1 11\n1 2 3 4 5 6 7 8 9 10\n", Outcome::refused,
+         "line 5|10 gives"},
+        {"PWF", "c.dat", pwf + "-4 300 300 0 1 1\n10 0.1 20\n", Outcome::error,
+         " Error in Intensity file, Number of points negative or zero!"},
+        {"PWF", "c.dat", pwf + "0 300 300 0 1 1\n10 0.1 20\n", Outcome::error,
+         " Error in Intensity file, Number of points negative or zero!"},
+        {"PWF", "c.dat", pwf + "3000000000 300 300 0 1 1\n10 0.1 20\n", Outcome::error, instr.c_str()},
+        {"PWF", "c.dat", pwf + "2e9 300 300 0 1 1\n10 0.1 20\n", Outcome::error, instr.c_str()},
+        // DMC/HRPT and counting time: counts from the range and the step.
+        {"DMC", "c.dat", dmc + "10 0.0000001 100\n 1 2 3\n", Outcome::refused, "line 3|10.0000000 "},
+        {"HRPT", "c.dat", dmc + "0 0.00000001 100\n 1 2 3\n", Outcome::refused, "line 3|100.000000"},
+        {"DMC", "c.dat", dmc + "10 0.1 11.8\n 1 2 3\n", Outcome::error,
+         " Number of points too low! check your instr parameter!"},
+        {"TIMEVARIABLE", "c.dat", timed + "10 0.000001 100\n    1.   100.\n", Outcome::refused,
+         "line 5|9.99999997E-07   100.000000 gives"},
+        {"TIMEVARIABLE", "c.dat", timed + "0 1e-9 100\n    1.   100.\n", Outcome::refused, "line 5|gives"},
+        {"TIMEVARIABLE", "c.dat", timed + "20 1 10\n    1.   100.\n", Outcome::error,
+         " Error in  Intensity file, check your instr parameter!"},
+        // CSV: a block shorter than its count gives the points read.
+        {"PANALYTICAL", "c.csv", csv + "2000000000\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n",
+         Outcome::read, "2"},
+        {"PANALYTICAL", "c.csv", csv + "-3\n[Scan points]\nAngle,Intensity\n10.0,5\n", Outcome::error,
+         " Error in (Csv)Intensity file, Number of points negative or zero!"},
+        {"PANALYTICAL", "c.csv", csv + "3000000000\n[Scan points]\nAngle,Intensity\n10.0,5\n", Outcome::error,
+         " Error in (Csv)Intensity file, Number of points negative or zero!"},
+        // JCAMP-DX: every data line of five points must be there.
+        {"PANALYTICAL", "c.jcp",
+         jcamp + " 2000000000\n## XYDATA= X++<Y..Y>\n   10.000       1.000\n## END=\n", Outcome::refused,
+         "line 4|2000000000"},
+        {"PANALYTICAL", "c.jcp", jcamp + " 0\n## XYDATA= X++<Y..Y>\n", Outcome::error,
+         " Error reading a profile XRDML-DATA file: end of file"},
+        {"PANALYTICAL", "c.jcp", jcamp + " 3000000000\n## XYDATA= X++<Y..Y>\n", Outcome::error,
+         " Error reading a profile XRDML-DATA file: end of file"},
+        {"PANALYTICAL", "c.jcp", jcamp + " ten\n## XYDATA= X++<Y..Y>\n", Outcome::error,
+         " Error reading a profile XRDML-DATA file: end of file"},
+        // UDF: eight counts a line, every line there.
+        {"PANALYTICAL", "c.udf", udf + "   0.0000001,/\nRawScan\n    1,    2,    3\n", Outcome::refused,
+         "line 3|5.00000000 "},
+        {"PANALYTICAL", "c.udf", udf + "   0.00000001,/\nRawScan\n    1,    2,    3\n", Outcome::refused,
+         "line 3|gives"},
+        {"PANALYTICAL", "c.udf", udf + "   -1,/\nRawScan\n    1\n", Outcome::error,
+         " Error reading a profile UDF-DATA file: end of file"},
+        // UXD: the points read make the pattern; the arrays are not sized for a count the file
+        // cannot hold.
+        {"SOCABIM", "c.uxd", uxd + "2000000000\n_COUNTS\n 1 2 3\n", Outcome::read, "3"},
+        {"SOCABIM", "c.uxd", "_START=10\n_STEPSIZE=0.0000011\n_COUNTS\n 1 2 3\n 4\n", Outcome::read, "4"},
+        {"SOCABIM", "c.uxd", uxd + "-7\n_COUNTS\n 1 2 3\n", Outcome::read, "3"},
+        {"SOCABIM", "c.uxd", uxd + "seven\n_COUNTS\n 1 2 3\n", Outcome::error,
+         " Error on Socabim UXD Intensity file, check your mode parameter!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.text);
+        write_file(c.file, c.text);
+        Diffraction_Pattern p;
+        Load_Diffraction_Pattern(c.file, p, c.mode);
+        EXPECT_LT(p.y.capacity(), 70000u);
+        EXPECT_LT(p.x.capacity(), 70000u);
+        EXPECT_LT(p.sigma.capacity(), 70000u);
+        switch (c.outcome) {
+            case Outcome::refused: {
+                EXPECT_TRUE(Pattern_Error_Flag);
+                const std::string expect = c.expect;
+                const std::string line = expect.substr(0, expect.find('|')),
+                                  value = expect.substr(line.size() + 1);
+                EXPECT_NE(Pattern_Error_Message.find(std::string(" Error in Intensity file ") + c.file +
+                                                     ", " + line + ": "),
+                          std::string::npos)
+                    << Pattern_Error_Message;
+                EXPECT_NE(Pattern_Error_Message.find(value), std::string::npos) << Pattern_Error_Message;
+                EXPECT_NE(Pattern_Error_Message.find("points, more than the rest of the file can hold"),
+                          std::string::npos)
+                    << Pattern_Error_Message;
+                break;
+            }
+            case Outcome::error:
+                EXPECT_TRUE(Pattern_Error_Flag);
+                EXPECT_EQ(Pattern_Error_Message, c.expect);
+                break;
+            case Outcome::read:
+                EXPECT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+                EXPECT_EQ(p.npts, std::stoi(c.expect));
+                break;
+        }
+    }
 }
