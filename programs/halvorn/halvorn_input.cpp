@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -93,16 +92,12 @@ int keyword_line(const std::vector<std::string>& lines, int start, std::string_v
     return 0;
 }
 
-std::string number_text(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%.7g", v);
-    return b;
-}
-
 // A value of the input file out of its range: the message names the file, the line and the value.
-bool out_of_range(int line, std::string_view what, double value, std::string_view range) {
-    failed(odx::ftext::cat({std::string(odx::ftext::strip(Input_File_Name, " \t\r")), ", line ", std::to_string(line),
-                            ": ", what, " ", number_text(value), " is out of range (", range, ")"}));
+bool out_of_range(int line, std::string_view what, float value, std::string_view range) {
+    failed(odx::ftext::cat({std::string(odx::ftext::strip(Input_File_Name, " \t\r")), ", line ",
+                            std::to_string(line), ": ", what, " ",
+                            odx::ftext::trimmed(odx::ftext::adjustl(rt::format_list(value))),
+                            " is out of range (", range, ")"}));
     return true;
 }
 
@@ -306,11 +301,15 @@ bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std
                 int line = keyword_line(lines, 1, "D_MIN", text);
                 if (line == 0) line = keyword_line(lines, 1, "DMIN", text);
                 if (line == 0) line = keyword_line(lines, 1, "CELL", text);
-                failed(odx::ftext::cat({std::string(odx::ftext::strip(Input_File_Name, " \t\r")), ", line ",
-                                        std::to_string(line), ": d_min ", number_text(in.D_Min),
-                                        " A in the cell of volume ", number_text(in.Cells[0].volume), " A^3 gives about ",
-                                        number_text(points), " reflections, more than ",
-                                        std::to_string(Max_Generated_Reflections)}));
+                failed(odx::ftext::cat(
+                    {std::string(odx::ftext::strip(Input_File_Name, " \t\r")), ", line ",
+                     std::to_string(line), ": d_min ",
+                     odx::ftext::trimmed(odx::ftext::adjustl(rt::format_list(in.D_Min))),
+                     " A in the cell of volume ",
+                     odx::ftext::trimmed(odx::ftext::adjustl(rt::format_list(in.Cells[0].volume))),
+                     " A^3 gives about ",
+                     odx::ftext::trimmed(odx::ftext::adjustl(rt::format_list(static_cast<float>(points)))),
+                     " reflections, more than ", std::to_string(Max_Generated_Reflections)}));
                 return false;
             }
             const double estimate = static_cast<double>(std::max(g.Centred, 1)) * g.NumOps *

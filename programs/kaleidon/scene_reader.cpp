@@ -6,16 +6,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 
 #include "atoms/file_lines.h"
 #include "atoms/structure_input.h"
 #include "cell/cell_type.h"
 #include "kaleidon/scene.h"
 #include "math/degree_trigonometry.h"
+#include "runtime/format.h"
 #include "spacegroups/symmetry_operators.h"
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
@@ -127,10 +128,12 @@ void read_error(const std::string& text) {
 // boxes are no picture (and their lattice translations overflow the cell counts).
 constexpr double Box_Limit = 50.0;
 
-std::string number_text(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
+// A number of the scene file in the format engine's list output: in single precision, as
+// the scene keeps it, or the double read when no float holds it.
+std::string list_text(double v) {
+    const bool single = std::fabs(v) <= std::numeric_limits<float>::max();
+    return odx::ftext::trimmed(
+        odx::ftext::adjustl(single ? rt::format_list(static_cast<float>(v)) : rt::format_list(v)));
 }
 
 // The first n numbers of a text as written, as read_numbers reads them; fewer when the text
@@ -154,14 +157,16 @@ std::string cell_refusal(const std::vector<double>& c) {
     if (c.size() < 6) return "the cell has fewer than six numbers";
     for (int i = 0; i < 3; ++i)
         if (!(c[std::size_t(i)] >= Min_Cell_Edge && c[std::size_t(i)] <= Max_Cell_Edge))
-            return "the cell edge " + number_text(c[std::size_t(i)]) + " is out of its range (1 to 10000 angstrom)";
+            return "the cell edge " + list_text(c[std::size_t(i)]) +
+                   " is out of its range (1 to 10000 angstrom)";
     for (int i = 3; i < 6; ++i)
         if (!(c[std::size_t(i)] > 0.0 && c[std::size_t(i)] < 180.0))
-            return "the cell angle " + number_text(c[std::size_t(i)]) + " is out of its range (0 to 180 degrees)";
+            return "the cell angle " + list_text(c[std::size_t(i)]) +
+                   " is out of its range (0 to 180 degrees)";
     const double d = 3.14159265358979323846 / 180.0;
     const double ca = std::cos(c[3] * d), cb = std::cos(c[4] * d), cg = std::cos(c[5] * d);
     if (!(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg > 1e-6))
-        return "the cell angles " + number_text(c[3]) + " " + number_text(c[4]) + " " + number_text(c[5]) +
+        return "the cell angles " + list_text(c[3]) + " " + list_text(c[4]) + " " + list_text(c[5]) +
                " close no volume";
     return {};
 }
@@ -335,7 +340,7 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
             for (double v : written_numbers(text, 6))
                 if (!bad && !(std::fabs(v) <= Box_Limit)) bad = v;
             if (bad) {
-                read_error(file + ", line " + std::to_string(next) + ": the box limit " + number_text(*bad) +
+                read_error(file + ", line " + std::to_string(next) + ": the box limit " + list_text(*bad) +
                            " is out of its range (-50 to 50 cells); the box is left as it was");
             } else {
                 Set_Box_Limits(b[0], b[1], b[2], b[3], b[4], b[5]);

@@ -444,27 +444,32 @@ const std::string cell_lines = "CELL 5 6 7 90 90 90\nSPGR P 1\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HalvornInputFile,
-    ::testing::Values(Input_Case{"one_cell", cell_lines, 0, ""},
-                      Input_Case{"bad_third_cell", cell_lines + "CELL 4 4 4 90 90 90\nCELL 4 4 4 90 90\n", -1, ""},
-                      Input_Case{"two_waves", cell_lines + "WAVE 1.5 2.0\n", -1, ""},
-                      Input_Case{"one_valid_point", cell_lines + "REFFIL three.dat\n", 0, ""},
-                      Input_Case{"no_valid_points", cell_lines + "REFFIL invalid.dat\n", -1, ""},
-                      Input_Case{"keyword_in_a_title", "TITLE a cell with WAVE in it\n" + cell_lines + "WAVE 1.2\n", 0, ""},
-                      Input_Case{"missing_reflections", cell_lines + "HKLFIL none.hkl\n", -1, ""},
-                      Input_Case{"angles_without_geometry", cell_lines + "ANGFIL angles.dat\n", -1, ""},
-                      Input_Case{"bisecting_angles", cell_lines + "DIFGEOM 0\nANGFIL angles.dat\n", 0, ""},
-                      Input_Case{"four_circle_needs_four", cell_lines + "DIFGEOM 1\nANGFIL angles.dat\n", -1, ""},
-                      Input_Case{"two_difgeom_numbers", cell_lines + "DIFGEOM 1 2\n", -1, ""},
-                      // Values of no crystal: refused before the reflections are generated.
-                      Input_Case{"cell_edge_beyond_10000", "CELL 9.7 20000 5.5 90 90 90\nSPGR P 1\nATOM C C 0 0 0\n", -1,
-                                 "in.cfl, line 1: the cell edge 20000 is out of range (1 to 10000 A)"},
-                      Input_Case{"cell_edge_below_1", "CELL 0.5 6 7 90 90 90\nSPGR P 1\nATOM C C 0 0 0\n", -1, "line 1: the cell edge 0.5"},
-                      Input_Case{"second_cell_angle_180", cell_lines + "CELL 4 4 4 90 180 90\n", -1, "line 3: the cell angle 180"},
-                      Input_Case{"negative_dmin", cell_lines + "ATOM C C 0 0 0\nDMIN -1\n", -1,
-                                 "in.cfl, line 4: the resolution limit d_min -1 is out of range"},
-                      Input_Case{"too_many_reflections", "CELL 100 100 100 90 90 90\nSPGR P 1\nATOM C C 0 0 0\nDMIN 0.5\n", -1,
-                                 "in.cfl, line 4: d_min 0.5 A in the cell of volume 1000000 A^3"},
-                      Input_Case{"atoms_and_a_small_cell", cell_lines + "ATOM C C 0 0 0\nDMIN 1\n", 0, ""}),
+    ::testing::Values(
+        Input_Case{"one_cell", cell_lines, 0, ""},
+        Input_Case{"bad_third_cell", cell_lines + "CELL 4 4 4 90 90 90\nCELL 4 4 4 90 90\n", -1, ""},
+        Input_Case{"two_waves", cell_lines + "WAVE 1.5 2.0\n", -1, ""},
+        Input_Case{"one_valid_point", cell_lines + "REFFIL three.dat\n", 0, ""},
+        Input_Case{"no_valid_points", cell_lines + "REFFIL invalid.dat\n", -1, ""},
+        Input_Case{"keyword_in_a_title", "TITLE a cell with WAVE in it\n" + cell_lines + "WAVE 1.2\n", 0, ""},
+        Input_Case{"missing_reflections", cell_lines + "HKLFIL none.hkl\n", -1, ""},
+        Input_Case{"angles_without_geometry", cell_lines + "ANGFIL angles.dat\n", -1, ""},
+        Input_Case{"bisecting_angles", cell_lines + "DIFGEOM 0\nANGFIL angles.dat\n", 0, ""},
+        Input_Case{"four_circle_needs_four", cell_lines + "DIFGEOM 1\nANGFIL angles.dat\n", -1, ""},
+        Input_Case{"two_difgeom_numbers", cell_lines + "DIFGEOM 1 2\n", -1, ""},
+        // Values of no crystal: refused before the reflections are generated.
+        Input_Case{"cell_edge_beyond_10000", "CELL 9.7 20000 5.5 90 90 90\nSPGR P 1\nATOM C C 0 0 0\n", -1,
+                   "in.cfl, line 1: the cell edge 20000.0000 is out of range (1 to 10000 A)"},
+        Input_Case{"cell_edge_below_1", "CELL 0.5 6 7 90 90 90\nSPGR P 1\nATOM C C 0 0 0\n", -1,
+                   "line 1: the cell edge 0.500000000 is out of range (1 to 10000 A)"},
+        Input_Case{"second_cell_angle_180", cell_lines + "CELL 4 4 4 90 180 90\n", -1,
+                   "line 3: the cell angle 180.000000 is out of range (0 to 180 degrees)"},
+        Input_Case{"negative_dmin", cell_lines + "ATOM C C 0 0 0\nDMIN -1\n", -1,
+                   "in.cfl, line 4: the resolution limit d_min -1.00000000 is out of range (0.1 to 1000 A)"},
+        Input_Case{"too_many_reflections", "CELL 100 100 100 90 90 90\nSPGR P 1\nATOM C C 0 0 0\nDMIN 0.5\n",
+                   -1,
+                   "in.cfl, line 4: d_min 0.500000000 A in the cell of volume 1000000.00 A^3 gives about "
+                   "33510322.0 reflections, more than 5000000"},
+        Input_Case{"atoms_and_a_small_cell", cell_lines + "ATOM C C 0 0 0\nDMIN 1\n", 0, ""}),
     [](const ::testing::TestParamInfo<Input_Case>& info) { return std::string(info.param.name); });
 
 TEST(HalvornInput, CellsResolutionWavelengthAndTheDetectorBlock) {

@@ -386,7 +386,8 @@ TEST_F(KaleidonSession, FilesNotReadOrNotWrittenAreSaidInABox) {
     ASSERT_EQ(b.size(), 4u) << screen_;
     EXPECT_EQ(b[0].rfind("Kaleidon: The file missing.kvs cannot be opened: ", 0), 0u) << b[0];
     EXPECT_EQ(b[1], "Kaleidon: " + (dir_ / "wide.kvs").string() +
-                        ", line 2: the box limit -1e+39 is out of its range (-50 to 50 cells); the box is left as it was");
+                        ", line 2: the box limit -9.9999999999999994E+038 is out of its range (-50 to 50 "
+                        "cells); the box is left as it was");
     EXPECT_EQ(b[2], "Kaleidon: Error opening the file " + (dir_ / "no/such/folder/x.kvs").string());
     EXPECT_EQ(b[3], "Kaleidon: The picture " + (dir_ / "no/such/folder/x.png").string() + " could not be written");
     EXPECT_FALSE(fs::exists(dir_ / "no"));

@@ -413,9 +413,14 @@ TEST_F(KaleidonScene, BoxLimitsOutOfTheirRangeAreNamedWithTheirFileLineAndValue)
         const char* line;
         const char* value;  // blank: taken
     };
-    const Case cases[] = {{"BOX -1e39 1 0 1 0 1", "-1e+39"},   {"BOX -1e7 1 0 1 0 1", "-1e+07"},
-                          {"box 0 1 0 1e39 0 1", "1e+39"},     {"BOX 0 1 0 1 -50.5 1", "-50.5"},
-                          {"BOX 0,51 0,1 0,1", "51"},           {"BOX -50 50 -50 50 -50 50", ""},
+    // Values in the format engine's list output: a float's nine digits, or the double read
+    // (17 digits) when no float holds it.
+    const Case cases[] = {{"BOX -1e39 1 0 1 0 1", "-9.9999999999999994E+038"},
+                          {"BOX -1e7 1 0 1 0 1", "-10000000.0"},
+                          {"box 0 1 0 1e39 0 1", "9.9999999999999994E+038"},
+                          {"BOX 0 1 0 1 -50.5 1", "-50.5000000"},
+                          {"BOX 0,51 0,1 0,1", "51.0000000"},
+                          {"BOX -50 50 -50 50 -50 50", ""},
                           {"BOX 0.2 0.8 0 1 0 1", ""}};
     for (const Case& c : cases) {
         Scene_Module_Error = false;
@@ -450,12 +455,14 @@ TEST_F(KaleidonScene, CellsOutOfTheirRangeAreNamedAndTheCubeOf10ATaken) {
         const char* why;  // blank: taken
     };
     const Case cases[] = {
-        {"CELL 0.731977 .6677927 5.534702 90 90 90", "the cell edge 0.731977 is out of its range (1 to 10000 angstrom)"},
-        {"CELL 5 5 1e39 90 90 90", "the cell edge 1e+39 is out of its range (1 to 10000 angstrom)"},
-        {"CELL 5 -5 5 90 90 90", "the cell edge -5 is out of its range (1 to 10000 angstrom)"},
-        {"CELL 5 5 5 90 90 180", "the cell angle 180 is out of its range (0 to 180 degrees)"},
-        {"cell 5 5 5 120 120 120", "the cell angles 120 120 120 close no volume"},
-        {"CELL 5 5 5 30 30 100", "the cell angles 30 30 100 close no volume"},
+        {"CELL 0.731977 .6677927 5.534702 90 90 90",
+         "the cell edge 0.731976986 is out of its range (1 to 10000 angstrom)"},
+        {"CELL 5 5 1e39 90 90 90",
+         "the cell edge 9.9999999999999994E+038 is out of its range (1 to 10000 angstrom)"},
+        {"CELL 5 -5 5 90 90 90", "the cell edge -5.00000000 is out of its range (1 to 10000 angstrom)"},
+        {"CELL 5 5 5 90 90 180", "the cell angle 180.000000 is out of its range (0 to 180 degrees)"},
+        {"cell 5 5 5 120 120 120", "the cell angles 120.000000 120.000000 120.000000 close no volume"},
+        {"CELL 5 5 5 30 30 100", "the cell angles 30.0000000 30.0000000 100.000000 close no volume"},
         {"CELL 1 1 1 90 90 90", ""},
         {"CELL 10000 3 4 60 60 60", ""},
         {"CELL 5.731977 7.672697 5.534702 90 90 90", ""}};
@@ -493,8 +500,9 @@ TEST_F(KaleidonScene, ACifOfASubAngstromCellIsNamedAndLeavesTheScene) {
     Scene_Module_Error = false;
     Read_Scene_File("tiny.cif");
     EXPECT_TRUE(Scene_Module_Error);
-    EXPECT_EQ(Scene_Module_Message, "The file tiny.cif holds no structure that Kaleidon can show: the cell edge 0.57327 is "
-                                    "out of its range (1 to 10000 angstrom)");
+    EXPECT_EQ(Scene_Module_Message,
+              "The file tiny.cif holds no structure that Kaleidon can show: the cell edge 0.573269963 is "
+              "out of its range (1 to 10000 angstrom)");
     EXPECT_EQ(Scene_Atoms.size(), atoms);
     ASSERT_TRUE(Scene_Cell);
     EXPECT_FLOAT_EQ(Scene_Cell->lengths[0], 5.731977f);
