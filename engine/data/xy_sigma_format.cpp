@@ -168,7 +168,8 @@ void Read_XY_Sigma(int n) {
         return;
     }
     p.Step = step_in;
-    const int npts = static_cast<int>((x_at(m, n) - x_at(1, n)) / step_in + 1.05f);
+    // A step too fine for the range gives more points than the integers hold: too many.
+    const int npts = Grid_Point_Count(x_at(1, n), step_in, x_at(m, n), 1.05f);
     Check_Point_Limit(npts);
     o.NPTS = npts;
     regrid(n, m, npts, p.Thmin, p.Step, y_at);

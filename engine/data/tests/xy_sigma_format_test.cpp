@@ -95,6 +95,9 @@ TEST_F(XYSigma, BadFilesStop) {
         {std::string(Six_Comments) + "1.0 2.0 3.0\n", "fewer than two points"},
         {"XYDATA\nINTER x\n", " Program interrupted"},
         {"title\n", "end of file in the heading"},
+        // An interpolation step that makes more points of the range than the integers hold.
+        {"XYDATA\nINTER 1 1 1 1e-30\nc\nc\nc\nc\n10 100\n20 200\n", " Too many points"},
+        {"XYDATA\nINTER 1 1 1 0.000000001\nc\nc\nc\nc\n10 100\n20 200\n", " Too many points"},
     };
     for (const Case& c : cases) {
         SetUp();
