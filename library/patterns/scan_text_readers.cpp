@@ -136,7 +136,7 @@ void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& p) {
             }
             p.npts = n;
             count_line = line_number;
-            count_text = ftext::trimmed(columns(line, 12, L));
+            count_text = ftext::adjustl(columns(line, 12, L));
         } else if (starts_with(line, "## XYDATA= X++<Y..Y>")) {
             // Five points a data line; a line cut short reads as blanks.
             if (count_line > 0 && !points_fit(unit, p.npts, count_line, count_text, 0.2)) return;

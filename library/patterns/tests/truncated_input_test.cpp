@@ -204,7 +204,7 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
         // JCAMP-DX: every data line of five points must be there.
         {"PANALYTICAL", "c.jcp",
          jcamp + " 2000000000\n## XYDATA= X++<Y..Y>\n   10.000       1.000\n## END=\n", Outcome::refused,
-         "line 4|2000000000"},
+         "line 4|: 2000000000 gives"},
         {"PANALYTICAL", "c.jcp", jcamp + " 0\n## XYDATA= X++<Y..Y>\n", Outcome::error,
          " Error reading a profile XRDML-DATA file: end of file"},
         {"PANALYTICAL", "c.jcp", jcamp + " 3000000000\n## XYDATA= X++<Y..Y>\n", Outcome::error,
