@@ -209,7 +209,7 @@ def program_seeds(tree, out):
 # each fixture of that kind; pattern data files once with each format keyword that suits.
 ZENTREL_READERS = {0: (".prf",), 1: (".pik",), 2: (".irf",), 3: (".gdf",), 6: (".w3d",)}
 ZENTREL_FORMATS = {".dat": (7, 10, 11, 12), ".xy": (7,), ".xys": (15,), ".gss": (16, 17), ".gsa": (16, 17),
-                   ".xrdml": (18,), ".udf": (7,), ".uxd": (14,)}
+                   ".xrdml": (18,), ".udf": (7, 23), ".uxd": (14,), ".csv": (21,), ".jcp": (22,)}
 
 
 def zentrel_seeds(tree, out, extra):

@@ -2,7 +2,8 @@
 // picks the reader, the rest is the file: the profile file (.prf), the peak-fit input
 // (.pik), the resolution file (.irf), a generic graph file, a sequential results file,
 // the preferences file, a .w3d object file, or a pattern data file through the library
-// reader with the format keyword of each entry of a buffer file.
+// reader with the format keyword of each entry of a buffer file. The vendor keyword picks
+// its reader by the file's extension: it is tried as .xrdml, .csv, .jcp and .udf.
 #include <cstdint>
 #include <string>
 
@@ -24,8 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool once = (fuzz::install_stop_handler(), true);
     (void)once;
     if (size < 1) return 0;
-    const int pick = data[0] % 21;
-    const std::string path = fuzz::write_scratch("case.file", fuzz::text_of(data + 1, size - 1));
+    const int pick = data[0] % 24;
+    constexpr int vendor = 18;  // PANALYTICAL among the format keywords, as .xrdml
+    static const char* const vendor_files[] = {"case.xrdml", "case.csv", "case.jcp", "case.udf"};
+    const char* name = pick == vendor ? vendor_files[0] : pick > 20 ? vendor_files[pick - 20] : "case.file";
+    const std::string path = fuzz::write_scratch(name, fuzz::text_of(data + 1, size - 1));
     try {
         switch (pick) {
             case 0: {
@@ -76,8 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             default: {
                 odx::Diffraction_Pattern pattern;
-                odx::Load_Diffraction_Pattern(path, pattern,
-                                              zentrel::Data_Format_Keywords[static_cast<std::size_t>(pick - 7)]);
+                const int keyword = pick > 20 ? vendor : pick;
+                odx::Load_Diffraction_Pattern(
+                    path, pattern, zentrel::Data_Format_Keywords[static_cast<std::size_t>(keyword - 7)]);
                 break;
             }
         }

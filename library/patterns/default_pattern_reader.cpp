@@ -126,7 +126,10 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
         if (!nearest_int((p.xmax - p.xmin) / p.step + 1.0f, n)) n = 0;  // beyond 32 bits: refused below
         p.npts = n;
         const double range = std::floor((static_cast<double>(p.xmax) - p.xmin) / p.step + 1.5);
-        announced = std::isfinite(range) && range < 9.0e18 ? static_cast<long long>(range) : LLONG_MAX;
+        // A range that runs backwards counts no point (and is refused with the header below).
+        announced = !std::isfinite(range) || range >= 9.0e18 ? LLONG_MAX
+                    : range <= 0.0                           ? 0
+                                                             : static_cast<long long>(range);
         const std::string third = ftext::trimmed(words[2]);
         const std::size_t at = line.find(third);
         if (!title_found && at != std::string::npos) {
