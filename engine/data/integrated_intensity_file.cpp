@@ -93,6 +93,7 @@ struct Intensity_Read {
     float cthm = 0.0f, kpol = 0.0f, mur = 0.0f;  // X-ray powder clusters
     int n = 0;                                   // rows stored
     std::vector<int> rows{};
+    int head_lines = 0;  // title and format lines, before the control line
 };
 
 Intensity_Read start_read(int pattern, int phase) {
@@ -117,10 +118,12 @@ Intensity_Read start_read(int pattern, int phase) {
 bool read_title_and_format(Intensity_Read& R) {
     rt::read_record(Int_Unit, R.title);
     if (R.title.size() > 120) R.title.resize(120);
+    R.head_lines = 1;
     for (;;) {
         std::string l;
         const auto r = rt::read_record(Int_Unit, l);
         if (!r.ok()) return stop("Error reading the format item in the integrated intensity file");
+        ++R.head_lines;
         if (l.size() > 60) l.resize(60);
         const std::string t = std::string(odx::ftext::skip_blanks(odx::ftext::strip_right(l, " \r")));
         if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
@@ -133,7 +136,7 @@ bool read_title_and_format(Intensity_Read& R) {
 // Control line: wavelength, data type, powder clusters, polarisations, orientation
 // matrix, extinction and nuclear factors.
 bool read_control_line(Intensity_Read& R) {
-    odx::Reset_FindFMT();
+    odx::Reset_FindFMT(R.head_lines);
     std::string cfmt;
     odx::FindFMT(Int_Unit, R.line, "fiiffiii", cfmt);
     if (odx::FindFMT_Status != 0 ||
@@ -440,12 +443,19 @@ bool read_records(Intensity_Read& R) {
     for (;;) {
         std::string rec;
         if (!rt::read_record(Int_Unit, rec).ok()) break;
+        odx::Add_To_Line_Counter(1);
         if (rec.size() > 200) rec.resize(200);
         if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && nvk == 0))) continue;
         Intensity_Record v;
         if (!parse_record(R, rec, v)) break;
         const int h = v.h, k = v.k, l = v.l, ivk = v.ivk;
         if (h == 0 && k == 0 && l == 0 && (nvk == 0 || ivk == 0)) break;
+        // Each index has eight bits of the packed reflection code.
+        for (const int index : {h, k, l})
+            if (index < -128 || index > 127)
+                return stop(odx::ftext::cat({" Error in the integrated intensity file ", rt::unit_file_name(Int_Unit),
+                                             ", line ", std::to_string(odx::FindFMT_Line_Counter), ": the index ",
+                                             std::to_string(index), " is out of its range (-128 to 127)"}));
         odx::Vec3 hr{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
         if (ivk >= 1 && ivk <= nvk)
             for (int j = 0; j < 3; ++j) hr[j] += R.ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)].Value[j];

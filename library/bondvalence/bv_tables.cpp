@@ -23,7 +23,7 @@ bool BVS_Parameter_Table_Allocated() { return !BVS_Parameter_Table.empty(); }
 bool Soft_BV_Parameter_Table_Allocated() { return !Soft_BV_Parameter_Table.empty(); }
 
 int BV_Anion_Position(std::string_view code) {
-    std::string_view c = ftext::trimmed(code);
+    const std::string c = ftext::trimmed(code);
     for (int k = 0; k < static_cast<int>(BV_Anion_Codes.size()); ++k)
         if (BV_Anion_Codes[k] == c) return k;
     return -1;

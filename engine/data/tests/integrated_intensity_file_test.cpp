@@ -139,6 +139,38 @@ TEST_F(Intensity_File, No_Reflection_Read_Stops) {
     EXPECT_THROW(Read_Intensity_File(1, 1), Stopped);
 }
 
+// An index beyond the eight bits it has in the packed code stops the run, naming the
+// file, the line and the index (it overflowed the code before).
+TEST_F(Intensity_File, Indices_Beyond_The_Packed_Codes_Range_Stop_The_Run) {
+    const struct {
+        const char* record;
+        const char* index;
+    } cases[] = {{"9999   2   0", "9999"}, {"   1 128   0", "128"}, {"   1   0-129", "-129"}};
+    for (const auto& c : cases) {
+        SetUp();
+        CODFIL[1] = "wide";
+        std::ofstream("wide.int") << "Title\n(3i4,2f8.1,i4)\n1.5 1 0 0 0 0 2 0\n"
+                                     "   1   0   0    10.0     1.0   1\n"
+                                  << c.record << "    10.0     1.0   1\n";
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(Read_Intensity_File(1, 1), Stopped) << c.record;
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_NE(said.find("wide.int, line 5: the index " + std::string(c.index) + " is out of its range (-128 to 127)"),
+                  std::string::npos)
+            << said;
+        TearDown();
+    }
+    // The edges of the range are read.
+    SetUp();
+    CODFIL[1] = "edge";
+    std::ofstream("edge.int") << "Title\n(3i4,2f8.1,i4)\n1.5 1 0 0 0 0 2 0\n"
+                                 "-128 127   1    10.0     1.0   1\n";
+    Read_Intensity_File(1, 1);
+    const auto u = Unpack_Reflection_Code(IREFS(MaxREFLX - 1, 0));
+    EXPECT_EQ(u.h, -128);
+    EXPECT_EQ(u.k, 127);
+}
+
 TEST_F(Intensity_File, Flipping_Ratios_And_Their_Sums) {
     CODFIL[1] = "flip";
     Intensity_Sigma_Factor[0][0] = 3.0f;
