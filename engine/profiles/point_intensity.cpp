@@ -165,8 +165,14 @@ Role_Plan Build_Role_Plan(std::span<const Param_Role> roles) {
     plan.Count = static_cast<int>(roles.size());
     plan.Role_Bits = 0;
     for (Param_Role r : roles) plan.Role_Bits |= std::uint64_t{1} << static_cast<int>(r);
-    if (plan.Count <= Dense_Plan_Count)
-        for (Param_Role r : roles) plan.Unit_Factor.push_back(r == Param_Role::Intensity ? 1.0f : 0.0f);
+    if (plan.Count <= Dense_Plan_Count) {
+        constexpr int unit = static_cast<int>(Param_Role::Count);
+        for (Param_Role r : roles) {
+            plan.Unit_Factor.push_back(r == Param_Role::Intensity ? 1.0f : 0.0f);
+            plan.Factor_Index.push_back(r == Param_Role::Intensity ? unit : static_cast<int>(r));
+        }
+        plan.Factor_Index.resize((plan.Factor_Index.size() + 7) / 8 * 8, unit);
+    }
     for (int p = 0; p < plan.Count; ++p) {
         if (roles[p] != Param_Role::Intensity) {
             plan.Other.push_back(p);
@@ -230,42 +236,44 @@ int add_run(const float* d, float term, bool skip_zeros, int p, int end, float* 
 
 namespace {
 
-// A short row in one pass: deriv(p) += d(p) term at the intensity entries, eight at a
-// time (+0 added at the others, which changes no sum begun at +0), then the other
-// entries one by one with their factors, each term as the role loop forms it (an
-// intensity entry's factor 1 changes no bit).
+// A short row in one pass: deriv(p) += (d(p) term) f(p), f the factor of p's role,
+// eight entries at a time, the last block masked. Each term is the role loop's (the
+// factor 1 of an intensity entry changes no bit of its product).
 #if defined(ODX_PLANNED_AVX)
-__attribute__((target("avx"))) void add_dense_avx(const Role_Plan& plan, const float* d, const Peak_At_Point& pk,
-                                                  float* deriv) {
+bool use_avx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+__attribute__((target("avx2"))) void add_dense_avx2(const Role_Plan& plan, const float* d, const Peak_At_Point& pk,
+                                                    float* deriv) {
+    constexpr int roles = static_cast<int>(Param_Role::Count);
+    static_assert(roles + 1 <= 32);
+    // The role factors, then the factor 1 of the intensity entries.
+    alignas(32) float factor[32];
+    std::memcpy(factor, pk.role_factor, sizeof(pk.role_factor));
+    factor[roles] = 1.0f;
     const int count = plan.Count;
-    const float* unit = plan.Unit_Factor.data();
-    const int full = count & ~7;
-    const __m256 t = _mm256_set1_ps(pk.term), zero = _mm256_setzero_ps();
-    for (int p = 0; p < full; p += 8) {
-        const __m256 in = _mm256_cmp_ps(_mm256_loadu_ps(unit + p), zero, _CMP_NEQ_UQ);
-        _mm256_storeu_ps(deriv + p, _mm256_add_ps(_mm256_loadu_ps(deriv + p),
-                                                  _mm256_and_ps(in, _mm256_mul_ps(_mm256_loadu_ps(d + p), t))));
+    const int* index = plan.Factor_Index.data();
+    const __m256 t = _mm256_set1_ps(pk.term);
+    int p = 0;
+    for (; p + 8 <= count; p += 8) {
+        const __m256 f = _mm256_i32gather_ps(factor, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + p)), 4);
+        _mm256_storeu_ps(deriv + p,
+                         _mm256_add_ps(_mm256_loadu_ps(deriv + p), _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(d + p), t), f)));
     }
-    // The last entries one by one (masked stores would cost more than they save).
-    for (int p = full; p < count; ++p)
-        if (unit[p] != 0.0f) deriv[p] += d[p] * pk.term;
-    const std::size_t m = plan.Other.size();
-    const int* other = plan.Other.data();
-    const unsigned char* role = plan.Other_Role.data();
-    for (std::size_t q = 0; q < m; ++q) {
-        const int p = other[q];
-        deriv[p] += d[p] * pk.term * pk.role_factor[role[q]];
+    if (p < count) {
+        const __m256i mask =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(count - p), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256 f = _mm256_i32gather_ps(factor, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + p)), 4);
+        const __m256 sum = _mm256_add_ps(_mm256_maskload_ps(deriv + p, mask),
+                                         _mm256_mul_ps(_mm256_mul_ps(_mm256_maskload_ps(d + p, mask), t), f));
+        _mm256_maskstore_ps(deriv + p, mask, sum);
     }
 }
 #endif
 
-void add_dense(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
-#if defined(ODX_PLANNED_AVX)
-    if (use_avx()) {
-        add_dense_avx(plan, d, pk, deriv);
-        return;
-    }
-#endif
+[[gnu::noinline]] void add_dense(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
     const int count = plan.Count;
     alignas(32) float f[Dense_Plan_Count];
     std::memcpy(f, plan.Unit_Factor.data(), static_cast<std::size_t>(count) * sizeof(float));
@@ -276,11 +284,10 @@ void add_dense(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, f
 
 }  // namespace
 
-void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
-    if (plan.Count > 0 && plan.Unit_Factor.size() == static_cast<std::size_t>(plan.Count)) {
-        add_dense(plan, d, pk, deriv);
-        return;
-    }
+namespace {
+
+// Add_Planned_Derivatives of a long row: its intensity runs, then the other entries.
+[[gnu::noinline]] void add_runs(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
     const float term = pk.term;
     // With a finite term a zero entry adds a signed zero, which changes no sum begun at
     // +0 (such a sum is never -0): blocks of eight zero entries are passed over.
@@ -302,6 +309,19 @@ void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_A
         const int p = plan.Other[static_cast<std::size_t>(q)];
         deriv[p] += d[p] * term * pk.role_factor[plan.Other_Role[static_cast<std::size_t>(q)]];
     }
+}
+
+}  // namespace
+
+void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
+    if (plan.Count > 0 && plan.Unit_Factor.size() == static_cast<std::size_t>(plan.Count)) {
+#if defined(ODX_PLANNED_AVX)
+        if (use_avx2() && plan.Factor_Index.size() >= static_cast<std::size_t>(plan.Count))
+            return add_dense_avx2(plan, d, pk, deriv);
+#endif
+        return add_dense(plan, d, pk, deriv);
+    }
+    add_runs(plan, d, pk, deriv);
 }
 
 float Shifted_Position(const Point_Pattern_Inputs& pat, const float* par, bool ph_shift, float two_theta) {

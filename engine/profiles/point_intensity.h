@@ -66,6 +66,9 @@ struct Role_Plan {
     // For a table of at most Dense_Plan_Count parameters (empty otherwise), whose rows
     // are added in one pass: 1 at the intensity parameters, 0 at the others.
     std::vector<float> Unit_Factor;
+    // With Unit_Factor, per parameter the role whose factor it takes (Param_Role::Count
+    // for the factor 1 of the intensity entries), the row padded to whole blocks of eight.
+    std::vector<int> Factor_Index;
 };
 inline constexpr int Dense_Plan_Count = 64;
 Role_Plan Build_Role_Plan(std::span<const Param_Role> roles);
