@@ -523,9 +523,10 @@ void asymmetry_with_slope(float z, const float* par, float tn, float tan_2theta,
 }
 
 // The width and mixing role factors of a code 7 or 12 peak: inv is 1/omega, dEta the
-// profile's slope against the mixing, dln_dH the log slope against the width H.
+// profile's slope against the mixing, dln_dH the log slope against the width H. Of
+// code 7 only the factors of the roles present (bits of roles) are formed.
 void tch_width_roles(int npr, const Reflection_Profile& r, const float* par, float H, float dEta, float inv,
-                     float dln_dH, float tn, float* g) {
+                     float dln_dH, float tn, float* g, std::uint64_t roles = ~std::uint64_t{0}) {
     auto P = [&](int s) { return par[s - 1]; };
     if (npr == Npr_Axial_PV) {
         // The mixing follows the width through LorStr.
@@ -537,11 +538,16 @@ void tch_width_roles(int npr, const Reflection_Profile& r, const float* par, flo
     float dH_dHG = r.dH_dHG, dH_dHL = r.dH_dHL, de_dHG = r.dEta_dHG, de_dHL = r.dEta_dHL;
     if (!r.TCH_Slopes_Ready) TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
     const float dln_dHG = dEta * de_dHG * inv + dln_dH * dH_dHG;
-    const float dln_dHL = dEta * de_dHL * inv + dln_dH * dH_dHL;
     // Per unit HG^2; a clamped HG does not follow HG^2.
     const float gG = r.HG > 0.0f && !r.HG_Clamped ? dln_dHG / (2.0f * r.HG) : 0.0f;
-    const float xi = P(slot::LorStr);
     g[R(Param_Role::Width2)] = gG;
+    constexpr std::uint64_t lorentz = std::uint64_t{1} << R(Param_Role::Lorentz) |
+                                      std::uint64_t{1} << R(Param_Role::Lorentz_Tan) |
+                                      std::uint64_t{1} << R(Param_Role::TCH_Strain) |
+                                      std::uint64_t{1} << R(Param_Role::TCH_LorStr);
+    if ((roles & lorentz) == 0) return;
+    const float dln_dHL = dEta * de_dHL * inv + dln_dH * dH_dHL;
+    const float xi = P(slot::LorStr);
     g[R(Param_Role::Lorentz)] = dln_dHL;
     g[R(Param_Role::Lorentz_Tan)] = dln_dHL * tn;
     // Strain S enters HG^2 as (1-xi)^2 S tan^2 and HL as xi sqrt|S| tan.
@@ -621,7 +627,7 @@ bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Pha
         g[R(Param_Role::Axial_SL)] = dSL * inv;
         g[R(Param_Role::Axial_DL)] = dDL * inv;
     }
-    tch_width_roles(npr, r, par, H, dEta, inv, dFwhm * inv + dlnA_dH, tn, g);
+    tch_width_roles(npr, r, par, H, dEta, inv, dFwhm * inv + dlnA_dH, tn, g, roles);
     return true;
 }
 
