@@ -558,29 +558,55 @@ void tch_width_roles(int npr, const Reflection_Profile& r, const float* par, flo
     g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * tn * gG;
 }
 
-// Evaluate_Peak with role factors of a code 7 or 12 peak, for a phase whose roles are
-// known: the same operations on the same operands, with the profile's derivatives
-// formed only in the columns that the roles present read (from the lanes of the points
-// ahead where the peak has a set-up), and the asymmetry functions passed over where
-// their coefficients are zero and not refined. The role factors of the roles present
-// have the bits of the general path; the others may differ.
-bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
-                       const Reflection_Profile& r, std::uint64_t roles, Peak_At_Point& out) {
+// What the role factors of a code 7 or 12 peak take from the reflection alone: the
+// shape, the position, the axial pair, the set-up that matches them (null for none),
+// the derivative columns the roles present read and whether the Berar-Baldinozzi
+// coefficients are zero and not refined.
+struct Axial_Peak_Prep {
+    const float* par = nullptr;
+    int npr = 0;
+    float tt = 0.0f, H = 0.0f, eta = 0.0f, pos = 0.0f, SL = 0.0f, DL = 0.0f, tn = 0.0f;
+    bool asym_on = false, alt = false, plain_coeffs = false;
+    const odx::Axial_Cache_Type* s = nullptr;
+    unsigned columns = 0;
+    std::uint64_t roles = 0;
+};
+
+inline void prepare_axial_peak(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                               const Reflection_Profile& r, std::uint64_t roles, Axial_Peak_Prep& q) {
     const float* par = ph.Par;
     auto P = [&](int s) { return par[s - 1]; };
-    const int npr = ph.Npr;
-    const float tt = r.Two_Theta;
-    const float H = r.Fwhm;
-    const float eta = npr == Npr_Axial_PV ? P(slot::Shape1) + P(slot::X) * tt + P(slot::LorStr) * H : r.Eta;
-    const bool asym_on = pat.AsyLim >= tt;
-    const float pos = r.Position_Ready ? r.Position : Shifted_Position(pat, par, true, tt);
-    const float delta = x - pos;
-    float SL = 0.0f, DL = 0.0f;
-    bool alt = false;
-    axial_pair(pat, par, r, SL, DL, alt);
-    const float t = delta * delta / (H * H);
-    if (t > pat.Wdt * pat.Wdt) return false;
-    const float tn = r.Tan_Theta;
+    q.par = par;
+    q.npr = ph.Npr;
+    q.tt = r.Two_Theta;
+    q.H = r.Fwhm;
+    q.eta = q.npr == Npr_Axial_PV ? P(slot::Shape1) + P(slot::X) * q.tt + P(slot::LorStr) * q.H : r.Eta;
+    q.asym_on = pat.AsyLim >= q.tt;
+    q.pos = r.Position_Ready ? r.Position : Shifted_Position(pat, par, true, q.tt);
+    axial_pair(pat, par, r, q.SL, q.DL, q.alt);
+    q.tn = r.Tan_Theta;
+    q.plain_coeffs = (roles & (role_bit(Param_Role::Asy_Fa) | role_bit(Param_Role::Asy_Fb))) == 0 &&
+                     plain_asymmetry(par, r);
+    q.s = r.Axial;
+    if (q.s && !odx::Axial_Set_Up_Matches(*q.s, q.SL, q.DL, q.pos, q.asym_on, q.alt)) q.s = nullptr;
+    q.columns = axial_columns(roles);
+    q.roles = roles;
+}
+
+// The profile's derivatives at x of a prepared peak without a set-up.
+inline void unset_axial_derivs(const Axial_Peak_Prep& q, float x, float& dPos, float& dFwhm, float& dEta, float& dSL,
+                               float& dDL, float& omega) {
+    odx::Axial_Divergence_Profile_Derivs(q.eta, q.H, q.SL, q.DL, x, q.pos, dPos, dFwhm, dEta, dSL, dDL, omega,
+                                         q.asym_on, q.alt);
+}
+
+// The value, term and role factors at delta = x - pos (within the reach) of a prepared
+// peak, from the profile's value and derivatives there.
+inline void axial_point_roles(const Axial_Peak_Prep& q, const Reflection_Profile& r, float delta, float omega,
+                              float dPos, float dFwhm, float dEta, float dSL, float dDL, Peak_At_Point& out) {
+    const float* par = q.par;
+    const float H = q.H, tn = q.tn;
+    const bool asym_on = q.asym_on;
     // Berar-Baldinozzi asymmetry. With the four coefficients zero and not refined, and
     // |z| small enough for the functions and slopes to be finite, A = 1 - (+-0) = 1 and
     // the slope terms are +-0, which change no role factor read below other than by the
@@ -588,21 +614,12 @@ bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Pha
     float A = 1.0f, Fa = 0.0f, Fb = 0.0f, ds_dz = 0.0f;
     bool floored = false;
     const float z = delta / H;
-    const bool plain = (roles & (role_bit(Param_Role::Asy_Fa) | role_bit(Param_Role::Asy_Fb))) == 0 &&
-                       std::fabs(z) <= 1.0e9f && plain_asymmetry(par, r);
+    const bool plain = q.plain_coeffs && std::fabs(z) <= 1.0e9f;
     if (asym_on && !plain) {
         asymmetry_with_slope(z, par, tn, r.Tan_2Theta, Fa, Fb, ds_dz, A, floored);
     }
-    const odx::Axial_Cache_Type* s = r.Axial;
-    if (s && !odx::Axial_Set_Up_Matches(*s, SL, DL, pos, asym_on, alt)) s = nullptr;
-    float dPos = 0.0f, dFwhm = 0.0f, dEta = 0.0f, dSL = 0.0f, dDL = 0.0f, omega = 0.0f;
-    if (s)
-        Axial_Derivs_In_Lanes(*s, eta, H, x, pat.Ahead_X, pat.Wdt, axial_columns(roles), dPos, dFwhm, dEta, dSL, dDL,
-                              omega);
-    else
-        odx::Axial_Divergence_Profile_Derivs(eta, H, SL, DL, x, pos, dPos, dFwhm, dEta, dSL, dDL, omega, asym_on, alt);
     out.omega = omega;
-    out.term = omega * r.Intensity_Factor * A * P(slot::Scale);
+    out.term = omega * r.Intensity_Factor * A * par[slot::Scale - 1];
     out.value = r.FF * r.Corr * out.term;
 
     float* g = out.role_factor;
@@ -620,14 +637,35 @@ bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Pha
             g[R(Param_Role::Asy_Fb)] = Fb / A;
         }
     }
-    if (omega * A <= 1.0e-10f) return true;
+    if (omega * A <= 1.0e-10f) return;
     const float inv = 1.0f / omega;
     g[R(Param_Role::Position)] = dPos * inv + dlnA_dpos;
     if (asym_on) {
         g[R(Param_Role::Axial_SL)] = dSL * inv;
         g[R(Param_Role::Axial_DL)] = dDL * inv;
     }
-    tch_width_roles(npr, r, par, H, dEta, inv, dFwhm * inv + dlnA_dH, tn, g, roles);
+    tch_width_roles(q.npr, r, par, H, dEta, inv, dFwhm * inv + dlnA_dH, tn, g, q.roles);
+}
+
+// Evaluate_Peak with role factors of a code 7 or 12 peak, for a phase whose roles are
+// known: the same operations on the same operands, with the profile's derivatives
+// formed only in the columns that the roles present read (from the lanes of the points
+// ahead where the peak has a set-up), and the asymmetry functions passed over where
+// their coefficients are zero and not refined. The role factors of the roles present
+// have the bits of the general path; the others may differ.
+bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                       const Reflection_Profile& r, std::uint64_t roles, Peak_At_Point& out) {
+    Axial_Peak_Prep q;
+    prepare_axial_peak(pat, ph, r, roles, q);
+    const float delta = x - q.pos;
+    const float t = delta * delta / (q.H * q.H);
+    if (t > pat.Wdt * pat.Wdt) return false;
+    float dPos = 0.0f, dFwhm = 0.0f, dEta = 0.0f, dSL = 0.0f, dDL = 0.0f, omega = 0.0f;
+    if (q.s)
+        Axial_Derivs_In_Lanes(*q.s, q.eta, q.H, x, pat.Ahead_X, pat.Wdt, q.columns, dPos, dFwhm, dEta, dSL, dDL, omega);
+    else
+        unset_axial_derivs(q, x, dPos, dFwhm, dEta, dSL, dDL, omega);
+    axial_point_roles(q, r, delta, omega, dPos, dFwhm, dEta, dSL, dDL, out);
     return true;
 }
 
@@ -809,6 +847,58 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     }
     (void)cg;
     return true;
+}
+
+bool Axial_Derivatives_Planned(const Point_Phase_Inputs& ph, int npar) {
+    if ((ph.Npr != Npr_TCH && ph.Npr != Npr_Axial_PV) || !ph.Par || !ph.Plan || npar <= 0) return false;
+    const int nr = static_cast<int>(ph.Roles.size());
+    return nr <= npar && ph.Plan->Count == nr && !ph.Plan->Other.empty();
+}
+
+void Add_Axial_Peak_Derivatives(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                                const Reflection_Profile& r, int j, const float* d, const Point_Deriv_Run& run) {
+    // axial_peak_derivs at each point: the reflection's part once, the profile at the
+    // points in reach eight at a time (the values of each point alone).
+    Axial_Peak_Prep q;
+    prepare_axial_peak(pat, ph, r, ph.Plan->Role_Bits, q);
+    const float wdt2 = pat.Wdt * pat.Wdt, HH = q.H * q.H;
+    int ks[8];
+    alignas(32) float xs[8], deltas[8];
+    int m = 0;
+    Peak_At_Point pk;
+    const auto add = [&] {
+        odx::Axial_Point_Derivs dv;
+        if (q.s) odx::Axial_Divergence_Points_Derivs(*q.s, q.eta, q.H, std::span<const float>(xs, m), q.columns, dv);
+        for (int i = 0; i < m; ++i) {
+            float dPos, dFwhm, dEta, dSL, dDL, omega;
+            if (q.s) {
+                dPos = dv.d_two_theta0[i];
+                dFwhm = dv.d_H[i];
+                dEta = dv.d_eta[i];
+                dSL = dv.d_S_L[i];
+                dDL = dv.d_D_L[i];
+                omega = dv.value[i];
+            } else {
+                unset_axial_derivs(q, xs[i], dPos, dFwhm, dEta, dSL, dDL, omega);
+            }
+            axial_point_roles(q, r, deltas[i], omega, dPos, dFwhm, dEta, dSL, dDL, pk);
+            const int k = ks[i];
+            run.Sum[k] += pk.value;
+            if (run.Values[k]) run.Values[k][j - run.First[k]] = pk.omega;
+            Add_Planned_Derivatives(*ph.Plan, d, pk, run.Deriv[k]);
+        }
+        m = 0;
+    };
+    for (int k = 0; k < run.Count; ++k) {
+        const float x = run.X[k];
+        const float delta = x - q.pos;
+        if (delta * delta / HH > wdt2) continue;
+        ks[m] = k;
+        xs[m] = x;
+        deltas[m] = delta;
+        if (++m == 8) add();
+    }
+    if (m > 0) add();
 }
 
 namespace {
