@@ -623,7 +623,7 @@ inline void axial_point_roles(const Axial_Peak_Prep& q, const Reflection_Profile
     out.value = r.FF * r.Corr * out.term;
 
     float* g = out.role_factor;
-    for (int k = 0; k < R(Param_Role::Count); ++k) g[k] = 0.0f;
+    std::memset(g, 0, sizeof(out.role_factor));
     g[R(Param_Role::Intensity)] = 1.0f;
     // ln A against the position and against the width H that scales z: +-0 where A is
     // 1 without the functions and z is finite.
@@ -866,6 +866,13 @@ void Add_Axial_Peak_Derivatives(const Point_Pattern_Inputs& pat, const Point_Pha
     alignas(32) float xs[8], deltas[8];
     int m = 0;
     Peak_At_Point pk;
+    const Role_Plan& plan = *ph.Plan;
+#if defined(ODX_PLANNED_AVX)
+    const bool dense_avx2 = plan.Count > 0 && plan.Unit_Factor.size() == static_cast<std::size_t>(plan.Count) &&
+                            use_avx2() && plan.Factor_Index.size() >= static_cast<std::size_t>(plan.Count);
+#else
+    constexpr bool dense_avx2 = false;
+#endif
     const auto add = [&] {
         odx::Axial_Point_Derivs dv;
         if (q.s) odx::Axial_Divergence_Points_Derivs(*q.s, q.eta, q.H, std::span<const float>(xs, m), q.columns, dv);
@@ -885,7 +892,12 @@ void Add_Axial_Peak_Derivatives(const Point_Pattern_Inputs& pat, const Point_Pha
             const int k = ks[i];
             run.Sum[k] += pk.value;
             if (run.Values[k]) run.Values[k][j - run.First[k]] = pk.omega;
-            Add_Planned_Derivatives(*ph.Plan, d, pk, run.Deriv[k]);
+#if defined(ODX_PLANNED_AVX)
+            if (dense_avx2)
+                add_dense_avx2(plan, d, pk, run.Deriv[k]);
+            else
+#endif
+                Add_Planned_Derivatives(plan, d, pk, run.Deriv[k]);
         }
         m = 0;
     };

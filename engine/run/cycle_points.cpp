@@ -127,7 +127,19 @@ bool background_refined(const Pattern_Work& w, int n, int np) {
 }
 
 void point_rest(const Pattern_Work& w, int n, int np, int i, float x, float yc, bool illegal, std::span<float> deriv,
-                std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out);
+                std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out,
+                const std::vector<int>* bkg_terms = nullptr);
+
+// The entries g of the background derivatives of pattern n (global parameters 14 on)
+// whose parameters are among the np refined, ascending.
+void background_terms(int n, int np, std::size_t entries, std::vector<int>& terms) {
+    const Pattern_Record& p = pattern_of(n);
+    terms.clear();
+    for (std::size_t g = 0; g < entries && Global_First_Background - 1 + g < p.Global_Numbers.size(); ++g) {
+        const int num = p.Global_Numbers[Global_First_Background - 1 + g];
+        if (num >= 1 && num <= np) terms.push_back(static_cast<int>(g));
+    }
+}
 
 // Point i (1-based) of pattern n at abscissa x with reflections first..last (1-based, 0
 // for none). Writes only its arguments: the derivatives (np), dglb (one entry per
@@ -180,9 +192,11 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
 }
 
 // Point i of pattern n after its profile sum yc and derivatives: the background's
-// derivatives added, the weight and residual.
+// derivatives added (bkg_terms: the entries of dglb whose parameters are refined, in
+// order, from background_terms; null: every entry looked at), the weight and residual.
 void point_rest(const Pattern_Work& w, int n, int np, int i, float x, float yc, bool illegal, std::span<float> deriv,
-                std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out) {
+                std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out,
+                const std::vector<int>* bkg_terms) {
     out.yc = yc;
     out.illegal = illegal;
     if (np <= 0 || !w.pat.Refined) return;
@@ -191,12 +205,16 @@ void point_rest(const Pattern_Work& w, int n, int np, int i, float x, float yc, 
     // refined: they would add to no parameter).
     if (!dglb.empty()) {
         Background_Derivatives(w.bkg, i, x, bkg_state, dglb);
-        for (std::size_t g = 0; g < dglb.size(); ++g) {
-            if (dglb[g] == 0.0f) continue;
+        const auto term = [&](std::size_t g) {
+            if (dglb[g] == 0.0f) return;
             const int num = p.Global_Numbers[Global_First_Background - 1 + g];
             if (num >= 1 && num <= np)
                 nth(deriv, num) += dglb[g] * p.Global_Codes[Global_First_Background - 1 + g];
-        }
+        };
+        if (bkg_terms)
+            for (int g : *bkg_terms) term(static_cast<std::size_t>(g));
+        else
+            for (std::size_t g = 0; g < dglb.size(); ++g) term(g);
     }
     const float y = Y(i - 1, n - 1);
     float var = VAR(i - 1, n - 1);
@@ -486,7 +504,7 @@ bool axial_derivatives_taken(const Pattern_Work& w, int np) {
 // the points' ranges do not ascend.
 bool axial_derivative_points(Pattern_Work& w, int n, int np, std::span<const Point_Call> calls, int q0, int q1,
                              std::size_t row, Bragg_Profile_Store* kept, std::span<float> dglb,
-                             Background_Interval_State& st) {
+                             Background_Interval_State& st, const std::vector<int>& bkg_terms) {
     const int size = q1 - q0;
     thread_local std::vector<float> xs, sums;
     thread_local std::vector<float*> rows, values;
@@ -532,7 +550,7 @@ bool axial_derivative_points(Pattern_Work& w, int n, int np, std::span<const Poi
         const float yc = k < m && at[k] == q ? sums[k++] : 0.0f;
         point_rest(w, n, np, c.i, c.x, yc, false,
                    std::span<float>(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, static_cast<std::size_t>(np)),
-                   dglb, st, elem(w.stretch_values, q));
+                   dglb, st, elem(w.stretch_values, q), &bkg_terms);
     }
     return true;
 }
@@ -594,13 +612,15 @@ void points_batch(int n, std::span<const Point_Call> calls) {
     } else {
         if (memo) make_memo_slots();
         const bool by_reflection = !memo && axial_derivatives_taken(w, np);
-        odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept, bkg_entries, by_reflection](int t) {
+        std::vector<int> bkg_terms;
+        if (by_reflection) background_terms(n, np, bkg_entries, bkg_terms);
+        odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, &bkg_terms, calls, count, n, np, row, memo, kept, bkg_entries, by_reflection](int t) {
             thread_local std::vector<float> dglb;
             dglb.assign(bkg_entries, 0.0f);
             Background_Interval_State st = elem(w.stretch_states, t);
             const int end = std::min(count, (t + 1) * Points_Per_Task);
             if (by_reflection && axial_derivative_points(w, n, np, calls, t * Points_Per_Task, end, row, kept,
-                                                         std::span<float>(dglb.data(), dglb.size()), st))
+                                                         std::span<float>(dglb.data(), dglb.size()), st, bkg_terms))
                 return;
             // The task's abscissas: a point's peaks may be formed at the points after it.
             thread_local std::vector<float> xs;
