@@ -855,6 +855,174 @@ bool Axial_Derivatives_Planned(const Point_Phase_Inputs& ph, int npar) {
     return nr <= npar && ph.Plan->Count == nr && !ph.Plan->Other.empty();
 }
 
+namespace {
+
+// One block of up to eight points of a prepared peak: the points' indices in the run,
+// their distances from the peak and the profile's values and derivatives there (lane i
+// the block's point i).
+struct Axial_Block {
+    int m = 0;
+    int k[8];
+    alignas(32) float x[8], delta[8];
+    odx::Axial_Point_Derivs dv;
+};
+
+// One point of a block as axial_point_roles and the planned add form it.
+inline void add_axial_point(const Axial_Peak_Prep& q, const Reflection_Profile& r, const Role_Plan& plan,
+                            bool dense_avx2, const float* d, int j, const Point_Deriv_Run& run, const Axial_Block& b,
+                            int i) {
+    Peak_At_Point pk;
+    axial_point_roles(q, r, b.delta[i], b.dv.value[i], b.dv.d_two_theta0[i], b.dv.d_H[i], b.dv.d_eta[i],
+                      b.dv.d_S_L[i], b.dv.d_D_L[i], pk);
+    const int k = b.k[i];
+    run.Sum[k] += pk.value;
+    if (run.Values[k]) run.Values[k][j - run.First[k]] = pk.omega;
+#if defined(ODX_PLANNED_AVX)
+    if (dense_avx2) {
+        add_dense_avx2(plan, d, pk, run.Deriv[k]);
+        return;
+    }
+#endif
+    Add_Planned_Derivatives(plan, d, pk, run.Deriv[k]);
+}
+
+#if defined(ODX_PLANNED_AVX)
+// What the role factors of a prepared code 7 or 12 peak take from the reflection, formed
+// as tch_width_roles and axial_point_roles form them: the slopes of the width and mixing
+// against HG and HL and the products of the strain and LorStr terms up to the point's
+// factor, each with the operations of the point routine in its order.
+struct Axial_Lane_Terms {
+    float IF = 0.0f, scale = 0.0f, FFC = 0.0f;
+    float dH_dHG = 0.0f, dH_dHL = 0.0f, de_dHG = 0.0f, de_dHL = 0.0f;
+    bool gG_on = false, lorentz = false, hss_pos = false, clamped = false;
+    float twoHG = 0.0f, tn = 0.0f, c1 = 0.0f, c2 = 0.0f, c3 = 0.0f, xi = 0.0f, twoH = 0.0f;
+};
+
+inline void lane_terms(const Axial_Peak_Prep& q, const Reflection_Profile& r, Axial_Lane_Terms& c) {
+    const float* par = q.par;
+    c.IF = r.Intensity_Factor;
+    c.scale = par[slot::Scale - 1];
+    c.FFC = r.FF * r.Corr;
+    c.xi = par[slot::LorStr - 1];
+    c.tn = q.tn;
+    c.clamped = r.HG_Clamped;
+    c.twoH = 2.0f * q.H;
+    if (q.npr == Npr_Axial_PV) return;
+    c.dH_dHG = r.dH_dHG;
+    c.dH_dHL = r.dH_dHL;
+    c.de_dHG = r.dEta_dHG;
+    c.de_dHL = r.dEta_dHL;
+    if (!r.TCH_Slopes_Ready) TCH_PV_Derivatives(r.HG, r.HL, q.H, c.dH_dHG, c.dH_dHL, c.de_dHG, c.de_dHL);
+    c.gG_on = r.HG > 0.0f && !r.HG_Clamped;
+    c.twoHG = 2.0f * r.HG;
+    constexpr std::uint64_t lorentz = role_bit(Param_Role::Lorentz) | role_bit(Param_Role::Lorentz_Tan) |
+                                      role_bit(Param_Role::TCH_Strain) | role_bit(Param_Role::TCH_LorStr);
+    c.lorentz = (q.roles & lorentz) != 0;
+    const float xi = c.xi, tn = c.tn;
+    c.c1 = (1.0f - xi) * (1.0f - xi) * tn * tn;
+    c.hss_pos = r.HSS > 0.0f;
+    if (c.hss_pos) c.c2 = r.Strain_Sign * xi * tn / (2.0f * r.HSS);
+    c.c3 = 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * tn;
+}
+
+// The rows of the lane factors G (row rho at G + 8 rho) that a block writes; the others
+// stay 0 (the intensity's row, Param_Role::Count, holds 1).
+inline constexpr int Lane_Rows = static_cast<int>(Param_Role::Count) + 1;
+
+// Row role of the lane factors: v where the factors are kept, else 0.
+__attribute__((target("avx2"))) inline void store_row(float* G, __m256 keep, Param_Role role, __m256 v) {
+    _mm256_store_ps(G + 8 * R(role), _mm256_and_ps(keep, v));
+}
+
+// A block of a prepared code 7 or 12 peak whose Berar-Baldinozzi factor is 1 at every
+// point where z = delta / H is at most 1e9 in size: the terms and role factors of its
+// points eight lanes at a time, each lane with the operations of axial_point_roles on
+// its point's operands (no fused multiply-add), each point's row then added as
+// add_dense_avx2 adds it, its factors gathered from its lane. The other points take
+// add_axial_point.
+__attribute__((target("avx2"))) void add_axial_block_avx2(const Axial_Peak_Prep& q, const Reflection_Profile& r,
+                                                          const Axial_Lane_Terms& c, const Role_Plan& plan,
+                                                          const float* d, int j, const Point_Deriv_Run& run,
+                                                          const Axial_Block& b, float* G) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 H = _mm256_set1_ps(q.H);
+    const __m256 delta = _mm256_load_ps(b.delta);
+    const __m256 z = _mm256_div_ps(delta, H);
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const int ok = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_andnot_ps(sign, z), _mm256_set1_ps(1.0e9f), _CMP_LE_OQ));
+    const __m256 om = _mm256_load_ps(b.dv.value);
+    // A = 1: term = omega IF A scale, value = |F|^2 corr term.
+    alignas(32) float term[8], value[8];
+    const __m256 vterm = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(om, _mm256_set1_ps(c.IF)), one), _mm256_set1_ps(c.scale));
+    _mm256_store_ps(term, vterm);
+    _mm256_store_ps(value, _mm256_mul_ps(_mm256_set1_ps(c.FFC), vterm));
+    // The factors stay 0 where omega A <= 1e-10.
+    const __m256 keep = _mm256_cmp_ps(_mm256_mul_ps(om, one), _mm256_set1_ps(1.0e-10f), _CMP_NLE_UQ);
+    const __m256 inv = _mm256_div_ps(one, om);
+    store_row(G, keep, Param_Role::Position, _mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(b.dv.d_two_theta0), inv), zero));
+    if (q.asym_on) {
+        store_row(G, keep, Param_Role::Axial_SL, _mm256_mul_ps(_mm256_load_ps(b.dv.d_S_L), inv));
+        store_row(G, keep, Param_Role::Axial_DL, _mm256_mul_ps(_mm256_load_ps(b.dv.d_D_L), inv));
+    }
+    const __m256 dEta = _mm256_load_ps(b.dv.d_eta);
+    const __m256 dln_dH = _mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(b.dv.d_H), inv), zero);
+    if (q.npr == Npr_Axial_PV) {
+        const __m256 mix = _mm256_mul_ps(dEta, inv);
+        store_row(G, keep, Param_Role::Mixing, mix);
+        store_row(G, keep, Param_Role::Width2, c.clamped ? zero
+                                          : _mm256_div_ps(_mm256_add_ps(dln_dH, _mm256_mul_ps(mix, _mm256_set1_ps(c.xi))),
+                                                          _mm256_set1_ps(c.twoH)));
+    } else {
+        const __m256 dln_dHG = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(dEta, _mm256_set1_ps(c.de_dHG)), inv),
+                                             _mm256_mul_ps(dln_dH, _mm256_set1_ps(c.dH_dHG)));
+        const __m256 gG = c.gG_on ? _mm256_div_ps(dln_dHG, _mm256_set1_ps(c.twoHG)) : zero;
+        store_row(G, keep, Param_Role::Width2, gG);
+        if (c.lorentz) {
+            const __m256 dln_dHL = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(dEta, _mm256_set1_ps(c.de_dHL)), inv),
+                                                 _mm256_mul_ps(dln_dH, _mm256_set1_ps(c.dH_dHL)));
+            store_row(G, keep, Param_Role::Lorentz, dln_dHL);
+            store_row(G, keep, Param_Role::Lorentz_Tan, _mm256_mul_ps(dln_dHL, _mm256_set1_ps(c.tn)));
+            store_row(G, keep, Param_Role::TCH_Strain,
+                _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(c.c1), gG),
+                              c.hss_pos ? _mm256_mul_ps(_mm256_set1_ps(c.c2), dln_dHL) : zero));
+            store_row(G, keep, Param_Role::TCH_LorStr, _mm256_sub_ps(dln_dHL, _mm256_mul_ps(_mm256_set1_ps(c.c3), gG)));
+        }
+    }
+    const int count = plan.Count;
+    const int* index = plan.Factor_Index.data();
+    for (int i = 0; i < b.m; ++i) {
+        if ((ok >> i & 1) == 0) {
+            add_axial_point(q, r, plan, true, d, j, run, b, i);
+            continue;
+        }
+        const int k = b.k[i];
+        run.Sum[k] += value[i];
+        if (run.Values[k]) run.Values[k][j - run.First[k]] = b.dv.value[i];
+        float* deriv = run.Deriv[k];
+        const float* lane = G + i;
+        const __m256 t = _mm256_set1_ps(term[i]);
+        int p = 0;
+        for (; p + 8 <= count; p += 8) {
+            const __m256i at = _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + p)), 3);
+            const __m256 f = _mm256_i32gather_ps(lane, at, 4);
+            _mm256_storeu_ps(deriv + p, _mm256_add_ps(_mm256_loadu_ps(deriv + p),
+                                                      _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(d + p), t), f)));
+        }
+        if (p < count) {
+            const __m256i mask =
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(count - p), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            const __m256i at = _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + p)), 3);
+            const __m256 f = _mm256_i32gather_ps(lane, at, 4);
+            const __m256 sum = _mm256_add_ps(_mm256_maskload_ps(deriv + p, mask),
+                                             _mm256_mul_ps(_mm256_mul_ps(_mm256_maskload_ps(d + p, mask), t), f));
+            _mm256_maskstore_ps(deriv + p, mask, sum);
+        }
+    }
+}
+#endif
+
+}  // namespace
+
 void Add_Axial_Peak_Derivatives(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
                                 const Reflection_Profile& r, int j, const float* d, const Point_Deriv_Run& run) {
     // axial_peak_derivs at each point: the reflection's part once, the profile at the
@@ -862,55 +1030,61 @@ void Add_Axial_Peak_Derivatives(const Point_Pattern_Inputs& pat, const Point_Pha
     Axial_Peak_Prep q;
     prepare_axial_peak(pat, ph, r, ph.Plan->Role_Bits, q);
     const float wdt2 = pat.Wdt * pat.Wdt, HH = q.H * q.H;
-    int ks[8];
-    alignas(32) float xs[8], deltas[8];
-    int m = 0;
-    Peak_At_Point pk;
     const Role_Plan& plan = *ph.Plan;
 #if defined(ODX_PLANNED_AVX)
     const bool dense_avx2 = plan.Count > 0 && plan.Unit_Factor.size() == static_cast<std::size_t>(plan.Count) &&
                             use_avx2() && plan.Factor_Index.size() >= static_cast<std::size_t>(plan.Count);
+    // Lanes where the Berar-Baldinozzi factor is 1 without the functions.
+    const bool lanes = dense_avx2 && (!q.asym_on || q.plain_coeffs);
+    alignas(32) float G[8 * Lane_Rows];
+    Axial_Lane_Terms c;
+    if (lanes) {
+        std::fill_n(G, 8 * Lane_Rows, 0.0f);
+        std::fill_n(G + 8 * R(Param_Role::Count), 8, 1.0f);
+        lane_terms(q, r, c);
+    }
 #else
     constexpr bool dense_avx2 = false;
 #endif
+    Axial_Block b;
     const auto add = [&] {
-        odx::Axial_Point_Derivs dv;
-        if (q.s) odx::Axial_Divergence_Points_Derivs(*q.s, q.eta, q.H, std::span<const float>(xs, m), q.columns, dv);
-        for (int i = 0; i < m; ++i) {
-            float dPos, dFwhm, dEta, dSL, dDL, omega;
-            if (q.s) {
-                dPos = dv.d_two_theta0[i];
-                dFwhm = dv.d_H[i];
-                dEta = dv.d_eta[i];
-                dSL = dv.d_S_L[i];
-                dDL = dv.d_D_L[i];
-                omega = dv.value[i];
-            } else {
-                unset_axial_derivs(q, xs[i], dPos, dFwhm, dEta, dSL, dDL, omega);
-            }
-            axial_point_roles(q, r, deltas[i], omega, dPos, dFwhm, dEta, dSL, dDL, pk);
-            const int k = ks[i];
-            run.Sum[k] += pk.value;
-            if (run.Values[k]) run.Values[k][j - run.First[k]] = pk.omega;
-#if defined(ODX_PLANNED_AVX)
-            if (dense_avx2)
-                add_dense_avx2(plan, d, pk, run.Deriv[k]);
-            else
-#endif
-                Add_Planned_Derivatives(plan, d, pk, run.Deriv[k]);
+        if (q.s) {
+            odx::Axial_Divergence_Points_Derivs(*q.s, q.eta, q.H, std::span<const float>(b.x, b.m), q.columns, b.dv);
+        } else {
+            for (int i = 0; i < b.m; ++i)
+                unset_axial_derivs(q, b.x[i], b.dv.d_two_theta0[i], b.dv.d_H[i], b.dv.d_eta[i], b.dv.d_S_L[i],
+                                   b.dv.d_D_L[i], b.dv.value[i]);
         }
-        m = 0;
+#if defined(ODX_PLANNED_AVX)
+        if (lanes) {
+            // The free lanes repeat the first point (their results are not used).
+            for (int i = b.m; i < 8; ++i) {
+                b.delta[i] = b.delta[0];
+                b.dv.d_two_theta0[i] = b.dv.d_two_theta0[0];
+                b.dv.d_H[i] = b.dv.d_H[0];
+                b.dv.d_eta[i] = b.dv.d_eta[0];
+                b.dv.d_S_L[i] = b.dv.d_S_L[0];
+                b.dv.d_D_L[i] = b.dv.d_D_L[0];
+                b.dv.value[i] = b.dv.value[0];
+            }
+            add_axial_block_avx2(q, r, c, plan, d, j, run, b, G);
+            b.m = 0;
+            return;
+        }
+#endif
+        for (int i = 0; i < b.m; ++i) add_axial_point(q, r, plan, dense_avx2, d, j, run, b, i);
+        b.m = 0;
     };
     for (int k = 0; k < run.Count; ++k) {
         const float x = run.X[k];
         const float delta = x - q.pos;
         if (delta * delta / HH > wdt2) continue;
-        ks[m] = k;
-        xs[m] = x;
-        deltas[m] = delta;
-        if (++m == 8) add();
+        b.k[b.m] = k;
+        b.x[b.m] = x;
+        b.delta[b.m] = delta;
+        if (++b.m == 8) add();
     }
-    if (m > 0) add();
+    if (b.m > 0) add();
 }
 
 namespace {
