@@ -172,6 +172,22 @@ Role_Plan Build_Role_Plan(std::span<const Param_Role> roles) {
             plan.Factor_Index.push_back(r == Param_Role::Intensity ? unit : static_cast<int>(r));
         }
         plan.Factor_Index.resize((plan.Factor_Index.size() + 7) / 8 * 8, unit);
+        for (std::size_t b = 0; b < plan.Factor_Index.size(); b += 8) {
+            plan.Block_Start.push_back(static_cast<int>(plan.Block_Role.size()));
+            for (int role = 0; role <= unit; ++role) {
+                std::array<std::uint32_t, 8> mask{};
+                bool any = false;
+                for (std::size_t e = 0; e < 8; ++e)
+                    if (b + e < static_cast<std::size_t>(plan.Count) && plan.Factor_Index[b + e] == role) {
+                        mask[e] = ~std::uint32_t{0};
+                        any = true;
+                    }
+                if (!any) continue;
+                plan.Block_Role.push_back(role);
+                plan.Block_Mask.insert(plan.Block_Mask.end(), mask.begin(), mask.end());
+            }
+        }
+        plan.Block_Start.push_back(static_cast<int>(plan.Block_Role.size()));
     }
     for (int p = 0; p < plan.Count; ++p) {
         if (roles[p] != Param_Role::Intensity) {
@@ -929,6 +945,23 @@ inline void lane_terms(const Axial_Peak_Prep& q, const Reflection_Profile& r, Ax
 // stay 0 (the intensity's row, Param_Role::Count, holds 1).
 inline constexpr int Lane_Rows = static_cast<int>(Param_Role::Count) + 1;
 
+// The factors of entries p .. p + 7 of a point's row from its lane of the factors G: a
+// block of a few roles by masks, else gathered.
+__attribute__((target("avx2"))) inline __m256 lane_factors(const Role_Plan& plan, const float* lane, int p) {
+    const int e0 = plan.Block_Start[static_cast<std::size_t>(p / 8)];
+    const int e1 = plan.Block_Start[static_cast<std::size_t>(p / 8 + 1)];
+    if (e1 - e0 > 4)
+        return _mm256_i32gather_ps(
+            lane, _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.Factor_Index.data() + p)), 3),
+            4);
+    const float* mask = reinterpret_cast<const float*>(plan.Block_Mask.data());
+    __m256 f = _mm256_setzero_ps();
+    for (int e = e0; e < e1; ++e)
+        f = _mm256_or_ps(f, _mm256_and_ps(_mm256_loadu_ps(mask + 8 * e),
+                                          _mm256_broadcast_ss(lane + 8 * plan.Block_Role[static_cast<std::size_t>(e)])));
+    return f;
+}
+
 // Row role of the lane factors: v where the factors are kept, else 0.
 __attribute__((target("avx2"))) inline void store_row(float* G, __m256 keep, Param_Role role, __m256 v) {
     _mm256_store_ps(G + 8 * R(role), _mm256_and_ps(keep, v));
@@ -989,7 +1022,6 @@ __attribute__((target("avx2"))) void add_axial_block_avx2(const Axial_Peak_Prep&
         }
     }
     const int count = plan.Count;
-    const int* index = plan.Factor_Index.data();
     for (int i = 0; i < b.m; ++i) {
         if ((ok >> i & 1) == 0) {
             add_axial_point(q, r, plan, true, d, j, run, b, i);
@@ -1003,16 +1035,14 @@ __attribute__((target("avx2"))) void add_axial_block_avx2(const Axial_Peak_Prep&
         const __m256 t = _mm256_set1_ps(term[i]);
         int p = 0;
         for (; p + 8 <= count; p += 8) {
-            const __m256i at = _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + p)), 3);
-            const __m256 f = _mm256_i32gather_ps(lane, at, 4);
+            const __m256 f = lane_factors(plan, lane, p);
             _mm256_storeu_ps(deriv + p, _mm256_add_ps(_mm256_loadu_ps(deriv + p),
                                                       _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(d + p), t), f)));
         }
         if (p < count) {
             const __m256i mask =
                 _mm256_cmpgt_epi32(_mm256_set1_epi32(count - p), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-            const __m256i at = _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + p)), 3);
-            const __m256 f = _mm256_i32gather_ps(lane, at, 4);
+            const __m256 f = lane_factors(plan, lane, p);
             const __m256 sum = _mm256_add_ps(_mm256_maskload_ps(deriv + p, mask),
                                              _mm256_mul_ps(_mm256_mul_ps(_mm256_maskload_ps(d + p, mask), t), f));
             _mm256_maskstore_ps(deriv + p, mask, sum);
