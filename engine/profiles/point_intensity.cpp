@@ -1065,7 +1065,8 @@ void Add_Axial_Peak_Derivatives(const Point_Pattern_Inputs& pat, const Point_Pha
     const bool dense_avx2 = plan.Count > 0 && plan.Unit_Factor.size() == static_cast<std::size_t>(plan.Count) &&
                             use_avx2() && plan.Factor_Index.size() >= static_cast<std::size_t>(plan.Count);
     // Lanes where the Berar-Baldinozzi factor is 1 without the functions.
-    const bool lanes = dense_avx2 && (!q.asym_on || q.plain_coeffs);
+    const bool lanes = dense_avx2 && (!q.asym_on || q.plain_coeffs) &&
+                       plan.Block_Start.size() == plan.Factor_Index.size() / 8 + 1;
     alignas(32) float G[8 * Lane_Rows];
     Axial_Lane_Terms c;
     if (lanes) {
