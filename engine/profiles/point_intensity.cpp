@@ -172,22 +172,6 @@ Role_Plan Build_Role_Plan(std::span<const Param_Role> roles) {
             plan.Factor_Index.push_back(r == Param_Role::Intensity ? unit : static_cast<int>(r));
         }
         plan.Factor_Index.resize((plan.Factor_Index.size() + 7) / 8 * 8, unit);
-        for (std::size_t b = 0; b < plan.Factor_Index.size(); b += 8) {
-            plan.Block_Start.push_back(static_cast<int>(plan.Block_Role.size()));
-            for (int role = 0; role <= unit; ++role) {
-                std::array<std::uint32_t, 8> mask{};
-                bool any = false;
-                for (std::size_t e = 0; e < 8; ++e)
-                    if (b + e < static_cast<std::size_t>(plan.Count) && plan.Factor_Index[b + e] == role) {
-                        mask[e] = ~std::uint32_t{0};
-                        any = true;
-                    }
-                if (!any) continue;
-                plan.Block_Role.push_back(role);
-                plan.Block_Mask.insert(plan.Block_Mask.end(), mask.begin(), mask.end());
-            }
-        }
-        plan.Block_Start.push_back(static_cast<int>(plan.Block_Role.size()));
     }
     for (int p = 0; p < plan.Count; ++p) {
         if (roles[p] != Param_Role::Intensity) {
@@ -945,21 +929,28 @@ inline void lane_terms(const Axial_Peak_Prep& q, const Reflection_Profile& r, Ax
 // stay 0 (the intensity's row, Param_Role::Count, holds 1).
 inline constexpr int Lane_Rows = static_cast<int>(Param_Role::Count) + 1;
 
-// The factors of entries p .. p + 7 of a point's row from its lane of the factors G: a
-// block of a few roles by masks, else gathered.
-__attribute__((target("avx2"))) inline __m256 lane_factors(const Role_Plan& plan, const float* lane, int p) {
-    const int e0 = plan.Block_Start[static_cast<std::size_t>(p / 8)];
-    const int e1 = plan.Block_Start[static_cast<std::size_t>(p / 8 + 1)];
-    if (e1 - e0 > 4)
-        return _mm256_i32gather_ps(
-            lane, _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(plan.Factor_Index.data() + p)), 3),
-            4);
-    const float* mask = reinterpret_cast<const float*>(plan.Block_Mask.data());
-    __m256 f = _mm256_setzero_ps();
-    for (int e = e0; e < e1; ++e)
-        f = _mm256_or_ps(f, _mm256_and_ps(_mm256_loadu_ps(mask + 8 * e),
-                                          _mm256_broadcast_ss(lane + 8 * plan.Block_Role[static_cast<std::size_t>(e)])));
-    return f;
+// The 8 x 8 floats of e transposed: lane i of e[k] to lane k of e[i] (moves alone).
+__attribute__((target("avx2"))) inline void transpose8(__m256* e) {
+    const __m256 t0 = _mm256_unpacklo_ps(e[0], e[1]), t1 = _mm256_unpackhi_ps(e[0], e[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(e[2], e[3]), t3 = _mm256_unpackhi_ps(e[2], e[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(e[4], e[5]), t5 = _mm256_unpackhi_ps(e[4], e[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(e[6], e[7]), t7 = _mm256_unpackhi_ps(e[6], e[7]);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    e[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+    e[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+    e[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+    e[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+    e[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    e[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    e[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    e[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
 }
 
 // Row role of the lane factors: v where the factors are kept, else 0.
@@ -1022,6 +1013,17 @@ __attribute__((target("avx2"))) void add_axial_block_avx2(const Axial_Peak_Prep&
         }
     }
     const int count = plan.Count;
+    // Per block of eight entries of the rows, the factors of each point: the rows of G
+    // that the entries take, transposed (lane i of entry e to entry e of point i).
+    const int blocks = (count + 7) / 8;
+    alignas(32) float F[Dense_Plan_Count / 8][8][8];
+    const int* index = plan.Factor_Index.data();
+    for (int bl = 0; bl < blocks; ++bl) {
+        __m256 e[8];
+        for (int k = 0; k < 8; ++k) e[k] = _mm256_load_ps(G + 8 * index[8 * bl + k]);
+        transpose8(e);
+        for (int k = 0; k < 8; ++k) _mm256_store_ps(F[bl][k], e[k]);
+    }
     for (int i = 0; i < b.m; ++i) {
         if ((ok >> i & 1) == 0) {
             add_axial_point(q, r, plan, true, d, j, run, b, i);
@@ -1031,18 +1033,17 @@ __attribute__((target("avx2"))) void add_axial_block_avx2(const Axial_Peak_Prep&
         run.Sum[k] += value[i];
         if (run.Values[k]) run.Values[k][j - run.First[k]] = b.dv.value[i];
         float* deriv = run.Deriv[k];
-        const float* lane = G + i;
         const __m256 t = _mm256_set1_ps(term[i]);
         int p = 0;
         for (; p + 8 <= count; p += 8) {
-            const __m256 f = lane_factors(plan, lane, p);
+            const __m256 f = _mm256_load_ps(F[p / 8][i]);
             _mm256_storeu_ps(deriv + p, _mm256_add_ps(_mm256_loadu_ps(deriv + p),
                                                       _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(d + p), t), f)));
         }
         if (p < count) {
             const __m256i mask =
                 _mm256_cmpgt_epi32(_mm256_set1_epi32(count - p), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-            const __m256 f = lane_factors(plan, lane, p);
+            const __m256 f = _mm256_load_ps(F[p / 8][i]);
             const __m256 sum = _mm256_add_ps(_mm256_maskload_ps(deriv + p, mask),
                                              _mm256_mul_ps(_mm256_mul_ps(_mm256_maskload_ps(d + p, mask), t), f));
             _mm256_maskstore_ps(deriv + p, mask, sum);
@@ -1066,7 +1067,7 @@ void Add_Axial_Peak_Derivatives(const Point_Pattern_Inputs& pat, const Point_Pha
                             use_avx2() && plan.Factor_Index.size() >= static_cast<std::size_t>(plan.Count);
     // Lanes where the Berar-Baldinozzi factor is 1 without the functions.
     const bool lanes = dense_avx2 && (!q.asym_on || q.plain_coeffs) &&
-                       plan.Block_Start.size() == plan.Factor_Index.size() / 8 + 1;
+                       plan.Factor_Index.size() >= static_cast<std::size_t>((plan.Count + 7) / 8 * 8);
     alignas(32) float G[8 * Lane_Rows];
     Axial_Lane_Terms c;
     if (lanes) {

@@ -69,11 +69,6 @@ struct Role_Plan {
     // With Unit_Factor, per parameter the role whose factor it takes (Param_Role::Count
     // for the factor 1 of the intensity entries), the row padded to whole blocks of eight.
     std::vector<int> Factor_Index;
-    // With Factor_Index, per block of eight entries b the roles its entries take: entries
-    // Block_Start[b] .. Block_Start[b + 1] - 1 of Block_Role (ascending) and of Block_Mask,
-    // eight lanes each, all bits set at the block's entries of that role, else 0.
-    std::vector<int> Block_Start, Block_Role;
-    std::vector<std::uint32_t> Block_Mask;
 };
 inline constexpr int Dense_Plan_Count = 64;
 Role_Plan Build_Role_Plan(std::span<const Param_Role> roles);
