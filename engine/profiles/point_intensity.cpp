@@ -165,8 +165,14 @@ Role_Plan Build_Role_Plan(std::span<const Param_Role> roles) {
     plan.Count = static_cast<int>(roles.size());
     plan.Role_Bits = 0;
     for (Param_Role r : roles) plan.Role_Bits |= std::uint64_t{1} << static_cast<int>(r);
-    if (plan.Count <= Dense_Plan_Count)
-        for (Param_Role r : roles) plan.Unit_Factor.push_back(r == Param_Role::Intensity ? 1.0f : 0.0f);
+    if (plan.Count <= Dense_Plan_Count) {
+        constexpr int unit = static_cast<int>(Param_Role::Count);
+        for (Param_Role r : roles) {
+            plan.Unit_Factor.push_back(r == Param_Role::Intensity ? 1.0f : 0.0f);
+            plan.Factor_Index.push_back(r == Param_Role::Intensity ? unit : static_cast<int>(r));
+        }
+        plan.Factor_Index.resize((plan.Factor_Index.size() + 7) / 8 * 8, unit);
+    }
     for (int p = 0; p < plan.Count; ++p) {
         if (roles[p] != Param_Role::Intensity) {
             plan.Other.push_back(p);
@@ -230,42 +236,44 @@ int add_run(const float* d, float term, bool skip_zeros, int p, int end, float* 
 
 namespace {
 
-// A short row in one pass: deriv(p) += d(p) term at the intensity entries, eight at a
-// time (+0 added at the others, which changes no sum begun at +0), then the other
-// entries one by one with their factors, each term as the role loop forms it (an
-// intensity entry's factor 1 changes no bit).
+// A short row in one pass: deriv(p) += (d(p) term) f(p), f the factor of p's role,
+// eight entries at a time, the last block masked. Each term is the role loop's (the
+// factor 1 of an intensity entry changes no bit of its product).
 #if defined(ODX_PLANNED_AVX)
-__attribute__((target("avx"))) void add_dense_avx(const Role_Plan& plan, const float* d, const Peak_At_Point& pk,
-                                                  float* deriv) {
+bool use_avx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+__attribute__((target("avx2"))) void add_dense_avx2(const Role_Plan& plan, const float* d, const Peak_At_Point& pk,
+                                                    float* deriv) {
+    constexpr int roles = static_cast<int>(Param_Role::Count);
+    static_assert(roles + 1 <= 32);
+    // The role factors, then the factor 1 of the intensity entries.
+    alignas(32) float factor[32];
+    std::memcpy(factor, pk.role_factor, sizeof(pk.role_factor));
+    factor[roles] = 1.0f;
     const int count = plan.Count;
-    const float* unit = plan.Unit_Factor.data();
-    const int full = count & ~7;
-    const __m256 t = _mm256_set1_ps(pk.term), zero = _mm256_setzero_ps();
-    for (int p = 0; p < full; p += 8) {
-        const __m256 in = _mm256_cmp_ps(_mm256_loadu_ps(unit + p), zero, _CMP_NEQ_UQ);
-        _mm256_storeu_ps(deriv + p, _mm256_add_ps(_mm256_loadu_ps(deriv + p),
-                                                  _mm256_and_ps(in, _mm256_mul_ps(_mm256_loadu_ps(d + p), t))));
+    const int* index = plan.Factor_Index.data();
+    const __m256 t = _mm256_set1_ps(pk.term);
+    int p = 0;
+    for (; p + 8 <= count; p += 8) {
+        const __m256 f = _mm256_i32gather_ps(factor, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + p)), 4);
+        _mm256_storeu_ps(deriv + p,
+                         _mm256_add_ps(_mm256_loadu_ps(deriv + p), _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(d + p), t), f)));
     }
-    // The last entries one by one (masked stores would cost more than they save).
-    for (int p = full; p < count; ++p)
-        if (unit[p] != 0.0f) deriv[p] += d[p] * pk.term;
-    const std::size_t m = plan.Other.size();
-    const int* other = plan.Other.data();
-    const unsigned char* role = plan.Other_Role.data();
-    for (std::size_t q = 0; q < m; ++q) {
-        const int p = other[q];
-        deriv[p] += d[p] * pk.term * pk.role_factor[role[q]];
+    if (p < count) {
+        const __m256i mask =
+            _mm256_cmpgt_epi32(_mm256_set1_epi32(count - p), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256 f = _mm256_i32gather_ps(factor, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + p)), 4);
+        const __m256 sum = _mm256_add_ps(_mm256_maskload_ps(deriv + p, mask),
+                                         _mm256_mul_ps(_mm256_mul_ps(_mm256_maskload_ps(d + p, mask), t), f));
+        _mm256_maskstore_ps(deriv + p, mask, sum);
     }
 }
 #endif
 
-void add_dense(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
-#if defined(ODX_PLANNED_AVX)
-    if (use_avx()) {
-        add_dense_avx(plan, d, pk, deriv);
-        return;
-    }
-#endif
+[[gnu::noinline]] void add_dense(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
     const int count = plan.Count;
     alignas(32) float f[Dense_Plan_Count];
     std::memcpy(f, plan.Unit_Factor.data(), static_cast<std::size_t>(count) * sizeof(float));
@@ -276,11 +284,10 @@ void add_dense(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, f
 
 }  // namespace
 
-void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
-    if (plan.Count > 0 && plan.Unit_Factor.size() == static_cast<std::size_t>(plan.Count)) {
-        add_dense(plan, d, pk, deriv);
-        return;
-    }
+namespace {
+
+// Add_Planned_Derivatives of a long row: its intensity runs, then the other entries.
+[[gnu::noinline]] void add_runs(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
     const float term = pk.term;
     // With a finite term a zero entry adds a signed zero, which changes no sum begun at
     // +0 (such a sum is never -0): blocks of eight zero entries are passed over.
@@ -302,6 +309,19 @@ void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_A
         const int p = plan.Other[static_cast<std::size_t>(q)];
         deriv[p] += d[p] * term * pk.role_factor[plan.Other_Role[static_cast<std::size_t>(q)]];
     }
+}
+
+}  // namespace
+
+void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv) {
+    if (plan.Count > 0 && plan.Unit_Factor.size() == static_cast<std::size_t>(plan.Count)) {
+#if defined(ODX_PLANNED_AVX)
+        if (use_avx2() && plan.Factor_Index.size() >= static_cast<std::size_t>(plan.Count))
+            return add_dense_avx2(plan, d, pk, deriv);
+#endif
+        return add_dense(plan, d, pk, deriv);
+    }
+    add_runs(plan, d, pk, deriv);
 }
 
 float Shifted_Position(const Point_Pattern_Inputs& pat, const float* par, bool ph_shift, float two_theta) {
@@ -503,9 +523,10 @@ void asymmetry_with_slope(float z, const float* par, float tn, float tan_2theta,
 }
 
 // The width and mixing role factors of a code 7 or 12 peak: inv is 1/omega, dEta the
-// profile's slope against the mixing, dln_dH the log slope against the width H.
+// profile's slope against the mixing, dln_dH the log slope against the width H. Of
+// code 7 only the factors of the roles present (bits of roles) are formed.
 void tch_width_roles(int npr, const Reflection_Profile& r, const float* par, float H, float dEta, float inv,
-                     float dln_dH, float tn, float* g) {
+                     float dln_dH, float tn, float* g, std::uint64_t roles = ~std::uint64_t{0}) {
     auto P = [&](int s) { return par[s - 1]; };
     if (npr == Npr_Axial_PV) {
         // The mixing follows the width through LorStr.
@@ -517,11 +538,16 @@ void tch_width_roles(int npr, const Reflection_Profile& r, const float* par, flo
     float dH_dHG = r.dH_dHG, dH_dHL = r.dH_dHL, de_dHG = r.dEta_dHG, de_dHL = r.dEta_dHL;
     if (!r.TCH_Slopes_Ready) TCH_PV_Derivatives(r.HG, r.HL, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
     const float dln_dHG = dEta * de_dHG * inv + dln_dH * dH_dHG;
-    const float dln_dHL = dEta * de_dHL * inv + dln_dH * dH_dHL;
     // Per unit HG^2; a clamped HG does not follow HG^2.
     const float gG = r.HG > 0.0f && !r.HG_Clamped ? dln_dHG / (2.0f * r.HG) : 0.0f;
-    const float xi = P(slot::LorStr);
     g[R(Param_Role::Width2)] = gG;
+    constexpr std::uint64_t lorentz = std::uint64_t{1} << R(Param_Role::Lorentz) |
+                                      std::uint64_t{1} << R(Param_Role::Lorentz_Tan) |
+                                      std::uint64_t{1} << R(Param_Role::TCH_Strain) |
+                                      std::uint64_t{1} << R(Param_Role::TCH_LorStr);
+    if ((roles & lorentz) == 0) return;
+    const float dln_dHL = dEta * de_dHL * inv + dln_dH * dH_dHL;
+    const float xi = P(slot::LorStr);
     g[R(Param_Role::Lorentz)] = dln_dHL;
     g[R(Param_Role::Lorentz_Tan)] = dln_dHL * tn;
     // Strain S enters HG^2 as (1-xi)^2 S tan^2 and HL as xi sqrt|S| tan.
@@ -532,29 +558,55 @@ void tch_width_roles(int npr, const Reflection_Profile& r, const float* par, flo
     g[R(Param_Role::TCH_LorStr)] = dln_dHL - 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * tn * gG;
 }
 
-// Evaluate_Peak with role factors of a code 7 or 12 peak, for a phase whose roles are
-// known: the same operations on the same operands, with the profile's derivatives
-// formed only in the columns that the roles present read (from the lanes of the points
-// ahead where the peak has a set-up), and the asymmetry functions passed over where
-// their coefficients are zero and not refined. The role factors of the roles present
-// have the bits of the general path; the others may differ.
-bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
-                       const Reflection_Profile& r, std::uint64_t roles, Peak_At_Point& out) {
+// What the role factors of a code 7 or 12 peak take from the reflection alone: the
+// shape, the position, the axial pair, the set-up that matches them (null for none),
+// the derivative columns the roles present read and whether the Berar-Baldinozzi
+// coefficients are zero and not refined.
+struct Axial_Peak_Prep {
+    const float* par = nullptr;
+    int npr = 0;
+    float tt = 0.0f, H = 0.0f, eta = 0.0f, pos = 0.0f, SL = 0.0f, DL = 0.0f, tn = 0.0f;
+    bool asym_on = false, alt = false, plain_coeffs = false;
+    const odx::Axial_Cache_Type* s = nullptr;
+    unsigned columns = 0;
+    std::uint64_t roles = 0;
+};
+
+inline void prepare_axial_peak(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                               const Reflection_Profile& r, std::uint64_t roles, Axial_Peak_Prep& q) {
     const float* par = ph.Par;
     auto P = [&](int s) { return par[s - 1]; };
-    const int npr = ph.Npr;
-    const float tt = r.Two_Theta;
-    const float H = r.Fwhm;
-    const float eta = npr == Npr_Axial_PV ? P(slot::Shape1) + P(slot::X) * tt + P(slot::LorStr) * H : r.Eta;
-    const bool asym_on = pat.AsyLim >= tt;
-    const float pos = r.Position_Ready ? r.Position : Shifted_Position(pat, par, true, tt);
-    const float delta = x - pos;
-    float SL = 0.0f, DL = 0.0f;
-    bool alt = false;
-    axial_pair(pat, par, r, SL, DL, alt);
-    const float t = delta * delta / (H * H);
-    if (t > pat.Wdt * pat.Wdt) return false;
-    const float tn = r.Tan_Theta;
+    q.par = par;
+    q.npr = ph.Npr;
+    q.tt = r.Two_Theta;
+    q.H = r.Fwhm;
+    q.eta = q.npr == Npr_Axial_PV ? P(slot::Shape1) + P(slot::X) * q.tt + P(slot::LorStr) * q.H : r.Eta;
+    q.asym_on = pat.AsyLim >= q.tt;
+    q.pos = r.Position_Ready ? r.Position : Shifted_Position(pat, par, true, q.tt);
+    axial_pair(pat, par, r, q.SL, q.DL, q.alt);
+    q.tn = r.Tan_Theta;
+    q.plain_coeffs = (roles & (role_bit(Param_Role::Asy_Fa) | role_bit(Param_Role::Asy_Fb))) == 0 &&
+                     plain_asymmetry(par, r);
+    q.s = r.Axial;
+    if (q.s && !odx::Axial_Set_Up_Matches(*q.s, q.SL, q.DL, q.pos, q.asym_on, q.alt)) q.s = nullptr;
+    q.columns = axial_columns(roles);
+    q.roles = roles;
+}
+
+// The profile's derivatives at x of a prepared peak without a set-up.
+inline void unset_axial_derivs(const Axial_Peak_Prep& q, float x, float& dPos, float& dFwhm, float& dEta, float& dSL,
+                               float& dDL, float& omega) {
+    odx::Axial_Divergence_Profile_Derivs(q.eta, q.H, q.SL, q.DL, x, q.pos, dPos, dFwhm, dEta, dSL, dDL, omega,
+                                         q.asym_on, q.alt);
+}
+
+// The value, term and role factors at delta = x - pos (within the reach) of a prepared
+// peak, from the profile's value and derivatives there.
+inline void axial_point_roles(const Axial_Peak_Prep& q, const Reflection_Profile& r, float delta, float omega,
+                              float dPos, float dFwhm, float dEta, float dSL, float dDL, Peak_At_Point& out) {
+    const float* par = q.par;
+    const float H = q.H, tn = q.tn;
+    const bool asym_on = q.asym_on;
     // Berar-Baldinozzi asymmetry. With the four coefficients zero and not refined, and
     // |z| small enough for the functions and slopes to be finite, A = 1 - (+-0) = 1 and
     // the slope terms are +-0, which change no role factor read below other than by the
@@ -562,25 +614,16 @@ bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Pha
     float A = 1.0f, Fa = 0.0f, Fb = 0.0f, ds_dz = 0.0f;
     bool floored = false;
     const float z = delta / H;
-    const bool plain = (roles & (role_bit(Param_Role::Asy_Fa) | role_bit(Param_Role::Asy_Fb))) == 0 &&
-                       std::fabs(z) <= 1.0e9f && plain_asymmetry(par, r);
+    const bool plain = q.plain_coeffs && std::fabs(z) <= 1.0e9f;
     if (asym_on && !plain) {
         asymmetry_with_slope(z, par, tn, r.Tan_2Theta, Fa, Fb, ds_dz, A, floored);
     }
-    const odx::Axial_Cache_Type* s = r.Axial;
-    if (s && !odx::Axial_Set_Up_Matches(*s, SL, DL, pos, asym_on, alt)) s = nullptr;
-    float dPos = 0.0f, dFwhm = 0.0f, dEta = 0.0f, dSL = 0.0f, dDL = 0.0f, omega = 0.0f;
-    if (s)
-        Axial_Derivs_In_Lanes(*s, eta, H, x, pat.Ahead_X, pat.Wdt, axial_columns(roles), dPos, dFwhm, dEta, dSL, dDL,
-                              omega);
-    else
-        odx::Axial_Divergence_Profile_Derivs(eta, H, SL, DL, x, pos, dPos, dFwhm, dEta, dSL, dDL, omega, asym_on, alt);
     out.omega = omega;
-    out.term = omega * r.Intensity_Factor * A * P(slot::Scale);
+    out.term = omega * r.Intensity_Factor * A * par[slot::Scale - 1];
     out.value = r.FF * r.Corr * out.term;
 
     float* g = out.role_factor;
-    for (int k = 0; k < R(Param_Role::Count); ++k) g[k] = 0.0f;
+    std::memset(g, 0, sizeof(out.role_factor));
     g[R(Param_Role::Intensity)] = 1.0f;
     // ln A against the position and against the width H that scales z: +-0 where A is
     // 1 without the functions and z is finite.
@@ -594,14 +637,35 @@ bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Pha
             g[R(Param_Role::Asy_Fb)] = Fb / A;
         }
     }
-    if (omega * A <= 1.0e-10f) return true;
+    if (omega * A <= 1.0e-10f) return;
     const float inv = 1.0f / omega;
     g[R(Param_Role::Position)] = dPos * inv + dlnA_dpos;
     if (asym_on) {
         g[R(Param_Role::Axial_SL)] = dSL * inv;
         g[R(Param_Role::Axial_DL)] = dDL * inv;
     }
-    tch_width_roles(npr, r, par, H, dEta, inv, dFwhm * inv + dlnA_dH, tn, g);
+    tch_width_roles(q.npr, r, par, H, dEta, inv, dFwhm * inv + dlnA_dH, tn, g, q.roles);
+}
+
+// Evaluate_Peak with role factors of a code 7 or 12 peak, for a phase whose roles are
+// known: the same operations on the same operands, with the profile's derivatives
+// formed only in the columns that the roles present read (from the lanes of the points
+// ahead where the peak has a set-up), and the asymmetry functions passed over where
+// their coefficients are zero and not refined. The role factors of the roles present
+// have the bits of the general path; the others may differ.
+bool axial_peak_derivs(float x, const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                       const Reflection_Profile& r, std::uint64_t roles, Peak_At_Point& out) {
+    Axial_Peak_Prep q;
+    prepare_axial_peak(pat, ph, r, roles, q);
+    const float delta = x - q.pos;
+    const float t = delta * delta / (q.H * q.H);
+    if (t > pat.Wdt * pat.Wdt) return false;
+    float dPos = 0.0f, dFwhm = 0.0f, dEta = 0.0f, dSL = 0.0f, dDL = 0.0f, omega = 0.0f;
+    if (q.s)
+        Axial_Derivs_In_Lanes(*q.s, q.eta, q.H, x, pat.Ahead_X, pat.Wdt, q.columns, dPos, dFwhm, dEta, dSL, dDL, omega);
+    else
+        unset_axial_derivs(q, x, dPos, dFwhm, dEta, dSL, dDL, omega);
+    axial_point_roles(q, r, delta, omega, dPos, dFwhm, dEta, dSL, dDL, out);
     return true;
 }
 
@@ -783,6 +847,276 @@ bool Evaluate_Peak(float x, const Point_Pattern_Inputs& pat, const Point_Phase_I
     }
     (void)cg;
     return true;
+}
+
+bool Axial_Derivatives_Planned(const Point_Phase_Inputs& ph, int npar) {
+    if ((ph.Npr != Npr_TCH && ph.Npr != Npr_Axial_PV) || !ph.Par || !ph.Plan || npar <= 0) return false;
+    const int nr = static_cast<int>(ph.Roles.size());
+    return nr <= npar && ph.Plan->Count == nr && !ph.Plan->Other.empty();
+}
+
+namespace {
+
+// One block of up to eight points of a prepared peak: the points' indices in the run,
+// their distances from the peak and the profile's values and derivatives there (lane i
+// the block's point i).
+struct Axial_Block {
+    int m = 0;
+    int k[8];
+    alignas(32) float x[8], delta[8];
+    odx::Axial_Point_Derivs dv;
+};
+
+// One point of a block as axial_point_roles and the planned add form it.
+inline void add_axial_point(const Axial_Peak_Prep& q, const Reflection_Profile& r, const Role_Plan& plan,
+                            bool dense_avx2, const float* d, int j, const Point_Deriv_Run& run, const Axial_Block& b,
+                            int i) {
+    Peak_At_Point pk;
+    axial_point_roles(q, r, b.delta[i], b.dv.value[i], b.dv.d_two_theta0[i], b.dv.d_H[i], b.dv.d_eta[i],
+                      b.dv.d_S_L[i], b.dv.d_D_L[i], pk);
+    const int k = b.k[i];
+    run.Sum[k] += pk.value;
+    if (run.Values[k]) run.Values[k][j - run.First[k]] = pk.omega;
+#if defined(ODX_PLANNED_AVX)
+    if (dense_avx2) {
+        add_dense_avx2(plan, d, pk, run.Deriv[k]);
+        return;
+    }
+#endif
+    Add_Planned_Derivatives(plan, d, pk, run.Deriv[k]);
+}
+
+#if defined(ODX_PLANNED_AVX)
+// What the role factors of a prepared code 7 or 12 peak take from the reflection, formed
+// as tch_width_roles and axial_point_roles form them: the slopes of the width and mixing
+// against HG and HL and the products of the strain and LorStr terms up to the point's
+// factor, each with the operations of the point routine in its order.
+struct Axial_Lane_Terms {
+    float IF = 0.0f, scale = 0.0f, FFC = 0.0f;
+    float dH_dHG = 0.0f, dH_dHL = 0.0f, de_dHG = 0.0f, de_dHL = 0.0f;
+    bool gG_on = false, lorentz = false, hss_pos = false, clamped = false;
+    float twoHG = 0.0f, tn = 0.0f, c1 = 0.0f, c2 = 0.0f, c3 = 0.0f, xi = 0.0f, twoH = 0.0f;
+};
+
+inline void lane_terms(const Axial_Peak_Prep& q, const Reflection_Profile& r, Axial_Lane_Terms& c) {
+    const float* par = q.par;
+    c.IF = r.Intensity_Factor;
+    c.scale = par[slot::Scale - 1];
+    c.FFC = r.FF * r.Corr;
+    c.xi = par[slot::LorStr - 1];
+    c.tn = q.tn;
+    c.clamped = r.HG_Clamped;
+    c.twoH = 2.0f * q.H;
+    if (q.npr == Npr_Axial_PV) return;
+    c.dH_dHG = r.dH_dHG;
+    c.dH_dHL = r.dH_dHL;
+    c.de_dHG = r.dEta_dHG;
+    c.de_dHL = r.dEta_dHL;
+    if (!r.TCH_Slopes_Ready) TCH_PV_Derivatives(r.HG, r.HL, q.H, c.dH_dHG, c.dH_dHL, c.de_dHG, c.de_dHL);
+    c.gG_on = r.HG > 0.0f && !r.HG_Clamped;
+    c.twoHG = 2.0f * r.HG;
+    constexpr std::uint64_t lorentz = role_bit(Param_Role::Lorentz) | role_bit(Param_Role::Lorentz_Tan) |
+                                      role_bit(Param_Role::TCH_Strain) | role_bit(Param_Role::TCH_LorStr);
+    c.lorentz = (q.roles & lorentz) != 0;
+    const float xi = c.xi, tn = c.tn;
+    c.c1 = (1.0f - xi) * (1.0f - xi) * tn * tn;
+    c.hss_pos = r.HSS > 0.0f;
+    if (c.hss_pos) c.c2 = r.Strain_Sign * xi * tn / (2.0f * r.HSS);
+    c.c3 = 2.0f * (1.0f - xi) * r.Strain_Sign * r.HSS * tn;
+}
+
+// The rows of the lane factors G (row rho at G + 8 rho) that a block writes; the others
+// stay 0 (the intensity's row, Param_Role::Count, holds 1).
+inline constexpr int Lane_Rows = static_cast<int>(Param_Role::Count) + 1;
+
+// The 8 x 8 floats of e transposed: lane i of e[k] to lane k of e[i] (moves alone).
+__attribute__((target("avx2"))) inline void transpose8(__m256* e) {
+    const __m256 t0 = _mm256_unpacklo_ps(e[0], e[1]), t1 = _mm256_unpackhi_ps(e[0], e[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(e[2], e[3]), t3 = _mm256_unpackhi_ps(e[2], e[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(e[4], e[5]), t5 = _mm256_unpackhi_ps(e[4], e[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(e[6], e[7]), t7 = _mm256_unpackhi_ps(e[6], e[7]);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s1 = _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s3 = _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s5 = _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m256 s7 = _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2));
+    e[0] = _mm256_permute2f128_ps(s0, s4, 0x20);
+    e[1] = _mm256_permute2f128_ps(s1, s5, 0x20);
+    e[2] = _mm256_permute2f128_ps(s2, s6, 0x20);
+    e[3] = _mm256_permute2f128_ps(s3, s7, 0x20);
+    e[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    e[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    e[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    e[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+// Row role of the lane factors: v where the factors are kept, else 0.
+__attribute__((target("avx2"))) inline void store_row(float* G, __m256 keep, Param_Role role, __m256 v) {
+    _mm256_store_ps(G + 8 * R(role), _mm256_and_ps(keep, v));
+}
+
+// A block of a prepared code 7 or 12 peak whose Berar-Baldinozzi factor is 1 at every
+// point where z = delta / H is at most 1e9 in size: the terms and role factors of its
+// points eight lanes at a time, each lane with the operations of axial_point_roles on
+// its point's operands (no fused multiply-add), each point's row then added as
+// add_dense_avx2 adds it, its factors gathered from its lane. The other points take
+// add_axial_point.
+__attribute__((target("avx2"))) void add_axial_block_avx2(const Axial_Peak_Prep& q, const Reflection_Profile& r,
+                                                          const Axial_Lane_Terms& c, const Role_Plan& plan,
+                                                          const float* d, int j, const Point_Deriv_Run& run,
+                                                          const Axial_Block& b, float* G) {
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 H = _mm256_set1_ps(q.H);
+    const __m256 delta = _mm256_load_ps(b.delta);
+    const __m256 z = _mm256_div_ps(delta, H);
+    const __m256 sign = _mm256_set1_ps(-0.0f);
+    const int ok = _mm256_movemask_ps(_mm256_cmp_ps(_mm256_andnot_ps(sign, z), _mm256_set1_ps(1.0e9f), _CMP_LE_OQ));
+    const __m256 om = _mm256_load_ps(b.dv.value);
+    // A = 1: term = omega IF A scale, value = |F|^2 corr term.
+    alignas(32) float term[8], value[8];
+    const __m256 vterm = _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(om, _mm256_set1_ps(c.IF)), one), _mm256_set1_ps(c.scale));
+    _mm256_store_ps(term, vterm);
+    _mm256_store_ps(value, _mm256_mul_ps(_mm256_set1_ps(c.FFC), vterm));
+    // The factors stay 0 where omega A <= 1e-10.
+    const __m256 keep = _mm256_cmp_ps(_mm256_mul_ps(om, one), _mm256_set1_ps(1.0e-10f), _CMP_NLE_UQ);
+    const __m256 inv = _mm256_div_ps(one, om);
+    store_row(G, keep, Param_Role::Position, _mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(b.dv.d_two_theta0), inv), zero));
+    if (q.asym_on) {
+        store_row(G, keep, Param_Role::Axial_SL, _mm256_mul_ps(_mm256_load_ps(b.dv.d_S_L), inv));
+        store_row(G, keep, Param_Role::Axial_DL, _mm256_mul_ps(_mm256_load_ps(b.dv.d_D_L), inv));
+    }
+    const __m256 dEta = _mm256_load_ps(b.dv.d_eta);
+    const __m256 dln_dH = _mm256_add_ps(_mm256_mul_ps(_mm256_load_ps(b.dv.d_H), inv), zero);
+    if (q.npr == Npr_Axial_PV) {
+        const __m256 mix = _mm256_mul_ps(dEta, inv);
+        store_row(G, keep, Param_Role::Mixing, mix);
+        store_row(G, keep, Param_Role::Width2, c.clamped ? zero
+                                          : _mm256_div_ps(_mm256_add_ps(dln_dH, _mm256_mul_ps(mix, _mm256_set1_ps(c.xi))),
+                                                          _mm256_set1_ps(c.twoH)));
+    } else {
+        const __m256 dln_dHG = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(dEta, _mm256_set1_ps(c.de_dHG)), inv),
+                                             _mm256_mul_ps(dln_dH, _mm256_set1_ps(c.dH_dHG)));
+        const __m256 gG = c.gG_on ? _mm256_div_ps(dln_dHG, _mm256_set1_ps(c.twoHG)) : zero;
+        store_row(G, keep, Param_Role::Width2, gG);
+        if (c.lorentz) {
+            const __m256 dln_dHL = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(dEta, _mm256_set1_ps(c.de_dHL)), inv),
+                                                 _mm256_mul_ps(dln_dH, _mm256_set1_ps(c.dH_dHL)));
+            store_row(G, keep, Param_Role::Lorentz, dln_dHL);
+            store_row(G, keep, Param_Role::Lorentz_Tan, _mm256_mul_ps(dln_dHL, _mm256_set1_ps(c.tn)));
+            store_row(G, keep, Param_Role::TCH_Strain,
+                _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(c.c1), gG),
+                              c.hss_pos ? _mm256_mul_ps(_mm256_set1_ps(c.c2), dln_dHL) : zero));
+            store_row(G, keep, Param_Role::TCH_LorStr, _mm256_sub_ps(dln_dHL, _mm256_mul_ps(_mm256_set1_ps(c.c3), gG)));
+        }
+    }
+    const int count = plan.Count;
+    // Per block of eight entries of the rows, the factors of each point: the rows of G
+    // that the entries take, transposed (lane i of entry e to entry e of point i).
+    const int blocks = (count + 7) / 8;
+    alignas(32) float F[Dense_Plan_Count / 8][8][8];
+    const int* index = plan.Factor_Index.data();
+    for (int bl = 0; bl < blocks; ++bl) {
+        __m256 e[8];
+        for (int k = 0; k < 8; ++k) e[k] = _mm256_load_ps(G + 8 * index[8 * bl + k]);
+        transpose8(e);
+        for (int k = 0; k < 8; ++k) _mm256_store_ps(F[bl][k], e[k]);
+    }
+    for (int i = 0; i < b.m; ++i) {
+        if ((ok >> i & 1) == 0) {
+            add_axial_point(q, r, plan, true, d, j, run, b, i);
+            continue;
+        }
+        const int k = b.k[i];
+        run.Sum[k] += value[i];
+        if (run.Values[k]) run.Values[k][j - run.First[k]] = b.dv.value[i];
+        float* deriv = run.Deriv[k];
+        const __m256 t = _mm256_set1_ps(term[i]);
+        int p = 0;
+        for (; p + 8 <= count; p += 8) {
+            const __m256 f = _mm256_load_ps(F[p / 8][i]);
+            _mm256_storeu_ps(deriv + p, _mm256_add_ps(_mm256_loadu_ps(deriv + p),
+                                                      _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(d + p), t), f)));
+        }
+        if (p < count) {
+            const __m256i mask =
+                _mm256_cmpgt_epi32(_mm256_set1_epi32(count - p), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+            const __m256 f = _mm256_load_ps(F[p / 8][i]);
+            const __m256 sum = _mm256_add_ps(_mm256_maskload_ps(deriv + p, mask),
+                                             _mm256_mul_ps(_mm256_mul_ps(_mm256_maskload_ps(d + p, mask), t), f));
+            _mm256_maskstore_ps(deriv + p, mask, sum);
+        }
+    }
+}
+#endif
+
+}  // namespace
+
+void Add_Axial_Peak_Derivatives(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                                const Reflection_Profile& r, int j, const float* d, const Point_Deriv_Run& run) {
+    // axial_peak_derivs at each point: the reflection's part once, the profile at the
+    // points in reach eight at a time (the values of each point alone).
+    Axial_Peak_Prep q;
+    prepare_axial_peak(pat, ph, r, ph.Plan->Role_Bits, q);
+    const float wdt2 = pat.Wdt * pat.Wdt, HH = q.H * q.H;
+    const Role_Plan& plan = *ph.Plan;
+#if defined(ODX_PLANNED_AVX)
+    const bool dense_avx2 = plan.Count > 0 && plan.Unit_Factor.size() == static_cast<std::size_t>(plan.Count) &&
+                            use_avx2() && plan.Factor_Index.size() >= static_cast<std::size_t>(plan.Count);
+    // Lanes where the Berar-Baldinozzi factor is 1 without the functions.
+    const bool lanes = dense_avx2 && (!q.asym_on || q.plain_coeffs) &&
+                       plan.Factor_Index.size() >= static_cast<std::size_t>((plan.Count + 7) / 8 * 8);
+    alignas(32) float G[8 * Lane_Rows];
+    Axial_Lane_Terms c;
+    if (lanes) {
+        std::fill_n(G, 8 * Lane_Rows, 0.0f);
+        std::fill_n(G + 8 * R(Param_Role::Count), 8, 1.0f);
+        lane_terms(q, r, c);
+    }
+#else
+    constexpr bool dense_avx2 = false;
+#endif
+    Axial_Block b;
+    const auto add = [&] {
+        if (q.s) {
+            odx::Axial_Divergence_Points_Derivs(*q.s, q.eta, q.H, std::span<const float>(b.x, b.m), q.columns, b.dv);
+        } else {
+            for (int i = 0; i < b.m; ++i)
+                unset_axial_derivs(q, b.x[i], b.dv.d_two_theta0[i], b.dv.d_H[i], b.dv.d_eta[i], b.dv.d_S_L[i],
+                                   b.dv.d_D_L[i], b.dv.value[i]);
+        }
+#if defined(ODX_PLANNED_AVX)
+        if (lanes) {
+            // The free lanes repeat the first point (their results are not used).
+            for (int i = b.m; i < 8; ++i) {
+                b.delta[i] = b.delta[0];
+                b.dv.d_two_theta0[i] = b.dv.d_two_theta0[0];
+                b.dv.d_H[i] = b.dv.d_H[0];
+                b.dv.d_eta[i] = b.dv.d_eta[0];
+                b.dv.d_S_L[i] = b.dv.d_S_L[0];
+                b.dv.d_D_L[i] = b.dv.d_D_L[0];
+                b.dv.value[i] = b.dv.value[0];
+            }
+            add_axial_block_avx2(q, r, c, plan, d, j, run, b, G);
+            b.m = 0;
+            return;
+        }
+#endif
+        for (int i = 0; i < b.m; ++i) add_axial_point(q, r, plan, dense_avx2, d, j, run, b, i);
+        b.m = 0;
+    };
+    for (int k = 0; k < run.Count; ++k) {
+        const float x = run.X[k];
+        const float delta = x - q.pos;
+        if (delta * delta / HH > wdt2) continue;
+        b.k[b.m] = k;
+        b.x[b.m] = x;
+        b.delta[b.m] = delta;
+        if (++b.m == 8) add();
+    }
+    if (b.m > 0) add();
 }
 
 namespace {

@@ -66,6 +66,9 @@ struct Role_Plan {
     // For a table of at most Dense_Plan_Count parameters (empty otherwise), whose rows
     // are added in one pass: 1 at the intensity parameters, 0 at the others.
     std::vector<float> Unit_Factor;
+    // With Unit_Factor, per parameter the role whose factor it takes (Param_Role::Count
+    // for the factor 1 of the intensity entries), the row padded to whole blocks of eight.
+    std::vector<int> Factor_Index;
 };
 inline constexpr int Dense_Plan_Count = 64;
 Role_Plan Build_Role_Plan(std::span<const Param_Role> roles);
@@ -192,6 +195,30 @@ void Accumulate_Normal_Equations(std::span<const float> deriv, float residual, f
 // as the role loop forms it (an intensity entry's factor 1 changes no bit); deriv holds
 // sums begun at +0.
 void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_At_Point& pk, float* deriv);
+
+// Points of a stretch taken together for their derivatives: per point k its abscissa,
+// the sum of its peaks so far, its derivative row (sums begun at +0), its profile values
+// Omega (Point_Pattern_Inputs::Profile_Values, null for none) and the first reflection
+// (0-based) of its range, whose entry they start with.
+struct Point_Deriv_Run {
+    int Count = 0;
+    const float* X = nullptr;
+    float* Sum = nullptr;
+    float* const* Deriv = nullptr;
+    float* const* Values = nullptr;
+    const int* First = nullptr;
+};
+// Whether Add_Axial_Peak_Derivatives takes the peaks of phase ph with npar refined
+// parameters: codes 7 and 12 whose role plan is made for the phase's roles, all of them
+// refined, and holds roles other than the intensity.
+bool Axial_Derivatives_Planned(const Point_Phase_Inputs& ph, int npar);
+// Reflection j = r (0-based) of such a phase at every point of the run, whose ranges
+// hold it: what Calc_Yi_Point (pat.Refined, npar > 0) does with r at each point, the
+// same bits: the value added to the point's sum, its profile value written, and d (r's
+// derivative entries) times the role factors added to its row. The profile and its
+// derivatives are formed eight points at a time where r has its set-up.
+void Add_Axial_Peak_Derivatives(const Point_Pattern_Inputs& pat, const Point_Phase_Inputs& ph,
+                                const Reflection_Profile& r, int j, const float* d, const Point_Deriv_Run& run);
 
 // Calc_Yi_Point without derivatives: the profile sum at x over refl[first..last]
 // (first <= last, first >= 0), *bad set on an unusable profile request.

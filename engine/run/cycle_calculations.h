@@ -45,6 +45,9 @@ int Peak_Shapes_Made(int n);
 // Off: the points of a calculation without derivatives are always taken point by point
 // (the reflection-by-reflection sums checked against them).
 inline bool Reflection_Major_Points = true;
+// Off: the points of a calculation with derivatives are always taken point by point
+// (the reflection-by-reflection sums checked against them).
+inline bool Reflection_Major_Derivatives = true;
 
 // Refreshes the cell records of every phase from its refined metric slots.
 void Refresh_Phase_Cells();

@@ -126,6 +126,21 @@ bool background_refined(const Pattern_Work& w, int n, int np) {
     return false;
 }
 
+void point_rest(const Pattern_Work& w, int n, int np, int i, float x, float yc, bool illegal, std::span<float> deriv,
+                std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out,
+                const std::vector<int>* bkg_terms = nullptr);
+
+// The entries g of the background derivatives of pattern n (global parameters 14 on)
+// whose parameters are among the np refined, ascending.
+void background_terms(int n, int np, std::size_t entries, std::vector<int>& terms) {
+    const Pattern_Record& p = pattern_of(n);
+    terms.clear();
+    for (std::size_t g = 0; g < entries && Global_First_Background - 1 + g < p.Global_Numbers.size(); ++g) {
+        const int num = p.Global_Numbers[Global_First_Background - 1 + g];
+        if (num >= 1 && num <= np) terms.push_back(static_cast<int>(g));
+    }
+}
+
 // Point i (1-based) of pattern n at abscissa x with reflections first..last (1-based, 0
 // for none). Writes only its arguments: the derivatives (np), dglb (one entry per
 // background parameter) and the background interval state;
@@ -173,6 +188,15 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
     } else {
         std::fill(deriv.begin(), deriv.end(), 0.0f);
     }
+    point_rest(w, n, np, i, x, yc, illegal, deriv, dglb, bkg_state, out);
+}
+
+// Point i of pattern n after its profile sum yc and derivatives: the background's
+// derivatives added (bkg_terms: the entries of dglb whose parameters are refined, in
+// order, from background_terms; null: every entry looked at), the weight and residual.
+void point_rest(const Pattern_Work& w, int n, int np, int i, float x, float yc, bool illegal, std::span<float> deriv,
+                std::span<float> dglb, Background_Interval_State& bkg_state, Point_Value& out,
+                const std::vector<int>* bkg_terms) {
     out.yc = yc;
     out.illegal = illegal;
     if (np <= 0 || !w.pat.Refined) return;
@@ -181,12 +205,16 @@ void point_value(const Pattern_Work& w, int n, int np, int i, int first, int las
     // refined: they would add to no parameter).
     if (!dglb.empty()) {
         Background_Derivatives(w.bkg, i, x, bkg_state, dglb);
-        for (std::size_t g = 0; g < dglb.size(); ++g) {
-            if (dglb[g] == 0.0f) continue;
+        const auto term = [&](std::size_t g) {
+            if (dglb[g] == 0.0f) return;
             const int num = p.Global_Numbers[Global_First_Background - 1 + g];
             if (num >= 1 && num <= np)
                 nth(deriv, num) += dglb[g] * p.Global_Codes[Global_First_Background - 1 + g];
-        }
+        };
+        if (bkg_terms)
+            for (int g : *bkg_terms) term(static_cast<std::size_t>(g));
+        else
+            for (std::size_t g = 0; g < dglb.size(); ++g) term(g);
     }
     const float y = Y(i - 1, n - 1);
     float var = VAR(i - 1, n - 1);
@@ -456,6 +484,77 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
     return true;
 }
 
+// Whether the points of pattern n with np refined parameters take their peaks
+// reflection by reflection (axial_derivative_points): constant wavelength, the general
+// routine pair and every phase's peaks taken by Add_Axial_Peak_Derivatives.
+bool axial_derivatives_taken(const Pattern_Work& w, int np) {
+    if (!Reflection_Major_Derivatives || np <= 0 || !w.pat.Refined || w.tof || w.ed ||
+        w.pair != Routine_Pair::General || w.phases.empty())
+        return false;
+    for (const Point_Phase_Inputs& ph : w.phases)
+        if (!Axial_Derivatives_Planned(ph, np)) return false;
+    for (const Reflection_Profile& r : w.prof)
+        if (r.Valid && (r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size()))) return false;
+    return true;
+}
+
+// The points q0..q1-1 of a stretch whose peaks axial_derivatives_taken takes, on one
+// thread: each reflection at the points whose ranges hold it, then every point's rest
+// in point order, as point_value forms them (the same bits). False, nothing done, where
+// the points' ranges do not ascend.
+bool axial_derivative_points(Pattern_Work& w, int n, int np, std::span<const Point_Call> calls, int q0, int q1,
+                             std::size_t row, Bragg_Profile_Store* kept, std::span<float> dglb,
+                             Background_Interval_State& st, const std::vector<int>& bkg_terms) {
+    const int size = q1 - q0;
+    thread_local std::vector<float> xs, sums;
+    thread_local std::vector<float*> rows, values;
+    thread_local std::vector<int> firsts, lasts, at;
+    for (auto* v : {&xs, &sums}) v->resize(static_cast<std::size_t>(size));
+    for (auto* v : {&rows, &values}) v->resize(static_cast<std::size_t>(size));
+    for (auto* v : {&firsts, &lasts, &at}) v->resize(static_cast<std::size_t>(size));
+    const int nprof = static_cast<int>(w.prof.size());
+    int m = 0;
+    for (int q = q0; q < q1; ++q) {
+        const Point_Call& c = elem(calls, q);
+        if (c.first <= 0 || c.last < c.first) continue;
+        if (c.last > nprof || (m > 0 && (c.first - 1 < firsts[m - 1] || c.last - 1 < lasts[m - 1]))) return false;
+        xs[m] = c.x;
+        sums[m] = 0.0f;
+        rows[m] = w.stretch_deriv.data() + static_cast<std::size_t>(q) * row;
+        values[m] = kept ? kept->Slots(c.i) : nullptr;
+        firsts[m] = c.first - 1;
+        lasts[m] = c.last - 1;
+        at[m] = q;
+        ++m;
+    }
+    for (int q = q0; q < q1; ++q) std::fill_n(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, np, 0.0f);
+    int a = 0, b = 0;  // the points [a, b) whose ranges hold reflection j
+    for (int j = m > 0 ? firsts[0] : 0; m > 0 && j <= lasts[m - 1]; ++j) {
+        while (a < m && lasts[a] < j) ++a;
+        b = std::max(a, b);
+        while (b < m && firsts[b] <= j) ++b;
+        const Reflection_Profile& r = elem(w.prof, j);
+        if (a >= b || !r.Valid) continue;
+        Point_Deriv_Run run;
+        run.Count = b - a;
+        run.X = xs.data() + a;
+        run.Sum = sums.data() + a;
+        run.Deriv = rows.data() + a;
+        run.Values = values.data() + a;
+        run.First = firsts.data() + a;
+        Add_Axial_Peak_Derivatives(w.pat, nth(w.phases, r.Phase), r, j, derivative_row(w, j, np), run);
+    }
+    int k = 0;
+    for (int q = q0; q < q1; ++q) {
+        const Point_Call& c = elem(calls, q);
+        const float yc = k < m && at[k] == q ? sums[k++] : 0.0f;
+        point_rest(w, n, np, c.i, c.x, yc, false,
+                   std::span<float>(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, static_cast<std::size_t>(np)),
+                   dglb, st, elem(w.stretch_values, q), &bkg_terms);
+    }
+    return true;
+}
+
 // A stretch of points: their values and derivative rows on the engine's threads, each
 // task from the background interval state that the points before it leave, then the
 // run state and the normal equations fed in point order, so that every sum is that of
@@ -512,11 +611,17 @@ void points_batch(int n, std::span<const Point_Call> calls) {
         if (kept && !rows_given) kept->Rows_Left_Untouched();
     } else {
         if (memo) make_memo_slots();
-        odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, calls, count, n, np, row, memo, kept, bkg_entries](int t) {
+        const bool by_reflection = !memo && axial_derivatives_taken(w, np);
+        std::vector<int> bkg_terms;
+        if (by_reflection) background_terms(n, np, bkg_entries, bkg_terms);
+        odx::Run_Tasks(tasks, std::min(Engine_Threads(), tasks), [&cw, &w, &bkg_terms, calls, count, n, np, row, memo, kept, bkg_entries, by_reflection](int t) {
             thread_local std::vector<float> dglb;
             dglb.assign(bkg_entries, 0.0f);
             Background_Interval_State st = elem(w.stretch_states, t);
             const int end = std::min(count, (t + 1) * Points_Per_Task);
+            if (by_reflection && axial_derivative_points(w, n, np, calls, t * Points_Per_Task, end, row, kept,
+                                                         std::span<float>(dglb.data(), dglb.size()), st, bkg_terms))
+                return;
             // The task's abscissas: a point's peaks may be formed at the points after it.
             thread_local std::vector<float> xs;
             xs.clear();

@@ -4,6 +4,7 @@
 // the general path (no role plan, one point at a time), bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -90,6 +91,37 @@ struct Lane_Peaks {
         }
     }
 
+    // Sums and rows of the points taken reflection by reflection in runs of task points,
+    // as the point after point calculation lays them out.
+    std::vector<float> by_reflection(int task) {
+        ph.Plan = &plan;
+        std::vector<float> xs, out;
+        for (int i = 0; i < 1600; ++i) xs.push_back(36.0f + 0.02f * static_cast<float>(i));
+        const std::size_t row = static_cast<std::size_t>(npar);
+        std::vector<float> sums(xs.size(), 0.0f), rows(xs.size() * row, 0.0f);
+        std::vector<float*> row_of, values(xs.size(), nullptr);
+        for (std::size_t i = 0; i < xs.size(); ++i) row_of.push_back(rows.data() + i * row);
+        const std::vector<int> firsts(xs.size(), 0);
+        for (std::size_t at = 0; at < xs.size(); at += static_cast<std::size_t>(task)) {
+            Point_Deriv_Run run;
+            run.Count = static_cast<int>(std::min(static_cast<std::size_t>(task), xs.size() - at));
+            run.X = xs.data() + at;
+            run.Sum = sums.data() + at;
+            run.Deriv = row_of.data() + at;
+            run.Values = values.data() + at;
+            run.First = firsts.data() + at;
+            for (int j = 0; j < 4; ++j)
+                Add_Axial_Peak_Derivatives(pat, ph, refl[static_cast<std::size_t>(j)], j,
+                                           dersto[static_cast<std::size_t>(j)].data(), run);
+        }
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            out.push_back(sums[i]);
+            out.insert(out.end(), rows.begin() + static_cast<std::ptrdiff_t>(i * row),
+                       rows.begin() + static_cast<std::ptrdiff_t>((i + 1) * row));
+        }
+        return out;
+    }
+
     // Sums and rows point after point; with lanes, the plan and the task's points ahead.
     std::vector<float> calculate(bool lanes, int task) {
         ph.Plan = lanes ? &plan : nullptr;
@@ -129,6 +161,21 @@ TEST_P(AxialLanes, GiveTheBitsOfTheGeneralPath) {
     EXPECT_GT(nonzero, 1000) << c.name;
 }
 
+// The peaks taken reflection by reflection, their points eight lanes at a time.
+TEST_P(AxialLanes, ReflectionByReflectionGivesTheBitsOfTheGeneralPath) {
+    const Lane_Case& c = GetParam();
+    Lane_Peaks peaks(c);
+    ASSERT_TRUE(Axial_Derivatives_Planned(Point_Phase_Inputs{c.npr, peaks.par.data(), peaks.roles, nullptr, &peaks.plan},
+                                          peaks.npar));
+    const std::vector<float> want = peaks.calculate(false, c.task);
+    const std::vector<float> got = peaks.by_reflection(c.task);
+    ASSERT_EQ(want.size(), got.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < want.size(); ++i)
+        if (std::bit_cast<std::uint32_t>(want[i]) != std::bit_cast<std::uint32_t>(got[i])) ++differing;
+    EXPECT_EQ(differing, 0) << c.name;
+}
+
 using namespace slot;
 INSTANTIATE_TEST_SUITE_P(
     Roles, AxialLanes,
@@ -145,7 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
         Lane_Case{"tch_one_point_tasks", Npr_TCH, {Scale, Cell_A, U}, 0.0f, 0.03f, 0.02f, 1},
         Lane_Case{"axial_pv_position_width", Npr_Axial_PV, {Scale, Cell_A, U}},
         Lane_Case{"axial_pv_mixing", Npr_Axial_PV, {Scale, Shape1}, 0.0f, 0.03f, 0.02f, 7},
-        Lane_Case{"axial_pv_pair_and_asymmetry", Npr_Axial_PV, {Scale, S_L, D_L, Asy1}, 0.05f}),
+        Lane_Case{"axial_pv_pair_and_asymmetry", Npr_Axial_PV, {Scale, S_L, D_L, Asy1}, 0.05f},
+        // Eight roles among eight parameters, then intensity entries past a block.
+        Lane_Case{"tch_every_width_role", Npr_TCH, {U, X, Y, S_L, D_L, Cell_A, LorStr, Strain_First, Scale}},
+        Lane_Case{"tch_every_width_role_short_tasks", Npr_TCH, {U, X, Y, S_L, D_L, Cell_A, LorStr, Strain_First, Scale},
+                  0.0f, 0.03f, 0.02f, 5}),
     [](const ::testing::TestParamInfo<Lane_Case>& i) { return std::string(i.param.name); });
 
 }  // namespace

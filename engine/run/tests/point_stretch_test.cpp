@@ -19,6 +19,7 @@
 #include "cycles/normal_matrix_builder.h"
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
+#include "profiles/profile_slots.h"
 #include "run/cycle_calculations.h"
 #include "run/run_control_file.h"
 #include "run/run_setup.h"
@@ -68,6 +69,10 @@ void clear_results() {
 
 class PointStretchTest : public run_test::Engine_Run_Test {
 protected:
+    void TearDown() override {
+        Reflection_Major_Derivatives = true;
+        run_test::Engine_Run_Test::TearDown();
+    }
     // One cycle of the fluoroapatite example: the run state then holds its reflections
     // and parameter numbers (34 parameters, 9 refined background points).
     void run_fap(const std::string& job_line) {
@@ -86,14 +91,14 @@ protected:
         ASSERT_TRUE(Cycle_Patterns[0].Bkg_Points_Refined);
     }
     // Every thread count and cut of the points gives the bits of the point calls.
-    void check_stretches() {
+    void check_stretches(std::size_t min_calls = 5000) {
         const Cycle_Calculations c = Engine_Cycle_Calculations();
         c.order_reflections(1, Cycle_Patterns[0].NPTS);
         const int nref = run_test::pattern_reflections();
         bool neg_g = false, neg_l = false;
         for (int k = 1; k <= nref; ++k) c.reflection(k, 1, neg_g, neg_l);
         const std::vector<Point_Call> calls = run_test::pattern_point_calls();
-        ASSERT_GT(calls.size(), 5000u);
+        ASSERT_GT(calls.size(), min_calls);
 
         clear_results();
         {
@@ -145,6 +150,31 @@ TEST_F(PointStretchTest, StretchesOnAnyThreadCountGiveTheBitsOfThePointCalls) {
 TEST_F(PointStretchTest, MaximumLikelihoodVariancesAreThoseOfThePointCalls) {
     run_fap("   0   7   1   9   1   0   0   0   1   0   1");
     ASSERT_EQ(Pattern_Records[0].Iwg, 1);
+    check_stretches();
+}
+
+// The garnet's peaks, with their axial divergence, taken reflection by reflection: the
+// bits of the point calls, with the Berar-Baldinozzi factor 1 and with a coefficient
+// that makes it vary (not refined).
+TEST_F(PointStretchTest, GarnetStretchesGiveTheBitsOfThePointCalls) {
+    run_one_cycle("garnet", "garnet", ".raw");
+    ASSERT_EQ(Run_Flags.Refined_Parameter_Count, 20);
+    check_stretches(2000);
+}
+
+TEST_F(PointStretchTest, GarnetWithAsymmetryStretchesGiveTheBitsOfThePointCalls) {
+    run_one_cycle("garnet", "garnet", ".raw",
+                  "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00100  0.00100",
+                  "  0.00000  0.00000  0.05000  0.00000  0.00000  0.00000  0.00100  0.00100");
+    ASSERT_EQ(Run_Flags.Refined_Parameter_Count, 20);
+    ASSERT_EQ(Phase_Pattern_Parameters[0][0].Value[slot::Asy1 - 1], 0.05f);
+    check_stretches(2000);
+}
+
+// With the peaks taken point by point the stretches give the point calls' bits too.
+TEST_F(PointStretchTest, PointByPointStretchesGiveTheBitsOfThePointCalls) {
+    Reflection_Major_Derivatives = false;
+    run_fap("   0   7   1   9   1   0   0   0   0   0   1");
     check_stretches();
 }
 
