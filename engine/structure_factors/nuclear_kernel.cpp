@@ -1,6 +1,7 @@
 #include "structure_factors/nuclear_kernel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -193,9 +194,29 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     };
 
     float P = 0.0f, Q = 0.0f, V = 0.0f, W = 0.0f, Tg = 0.0f, U = 0.0f, R = 0.0f, S = 0.0f;
+    // Without derivatives the sums after the leading atoms whose versions are those the
+    // memo's sums were made with are taken from it: the same sums, added in the same order.
+    const std::size_t atoms = phase.Atoms.size();
+    const bool prefixed = memo != nullptr && phase.Atom_Versions != nullptr && !der && coordinate_derivatives.empty();
+    std::size_t j0 = 0;
+    if (prefixed) {
+        const std::uint32_t s2_bits = std::bit_cast<std::uint32_t>(s2);
+        if (memo->Prefix.size() != atoms || memo->Prefix_S2 != s2_bits || memo->Prefix_Electrons != phase.Electrons) {
+            memo->Prefix.assign(atoms, {});
+            memo->Prefix_Version.assign(atoms, 0);
+            memo->Prefix_S2 = s2_bits;
+            memo->Prefix_Electrons = phase.Electrons;
+        }
+        const std::uint64_t* const version = phase.Atom_Versions;
+        while (j0 < atoms && version[j0] != 0 && memo->Prefix_Version[j0] == version[j0]) ++j0;
+        if (j0 > 0) {
+            const std::array<float, 8>& k = memo->Prefix[j0 - 1];
+            P = k[0], Q = k[1], V = k[2], W = k[3], Tg = k[4], U = k[5], R = k[6], S = k[7];
+        }
+    }
     // Derivatives of the form factor by slots 19..64, cleared for each atom with one.
     std::array<float, N_Form_Slots> dfr, dfi;
-    for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
+    for (std::size_t j = j0; j < atoms; ++j) {
         const Nuclear_Atom& at = phase.Atoms[j];
         Atom_Sums& a = sums[j];
         Atom_Derivatives& ad = der ? atom_derivatives[j] : unused;
@@ -427,6 +448,10 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         U += a.gw * a.Si;
         R += a.gw * a.Sr;
         S += a.gw * a.Ci;
+        if (prefixed) {
+            memo->Prefix[j] = {P, Q, V, W, Tg, U, R, S};
+            memo->Prefix_Version[j] = phase.Atom_Versions[j];
+        }
     }
 
     float A = P - Q - R - S;
@@ -519,6 +544,10 @@ SF_Operator Phase_Operator_Matrix(int phase, int g) {
 
 namespace {
 
+// Words of an atom's key (run_nuclear) and the last version given to any atom.
+constexpr std::size_t Atom_Key_Words = 32;
+std::atomic<std::uint64_t> Next_Atom_Version{0};
+
 void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& hkl,
                  float s2, float& value, bool modes, std::span<float> d, Nuclear_Sum_Memo* memo = nullptr) {
     const Phase_Record& ph = Phase_Records[phase - 1];
@@ -564,6 +593,13 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     np.Phase_Wanted = pr.Fou != 0 || Run_Flags.Rpa == -1 || Run_Flags.Rpa == -4 || Run_Flags.Rpa == -5;
     np.Cell = &ph.Cell;
     np.Atoms.resize(nat);
+    // The atoms' versions (Nuclear_Phase::Atom_Versions): a new one whenever the inputs of
+    // an atom's sums differ from those the thread's last reflection took.
+    thread_local std::vector<std::uint64_t> versions;
+    thread_local std::vector<std::array<std::uint32_t, Atom_Key_Words>> version_keys;
+    versions.resize(static_cast<std::size_t>(nat), 0);
+    version_keys.resize(static_cast<std::size_t>(nat));
+    np.Atom_Versions = versions.data();
     thread_local std::vector<SASH_Atom> sash;
     sash.resize(static_cast<std::size_t>(nat));
     static const SASH_Record no_sash{};
@@ -610,6 +646,32 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
             at.Number = Atom_Numbers[kk - 1];
             at.Multiplier = ar.Atom_Code_Table;
         }
+        std::uint64_t& version = versions[static_cast<std::size_t>(j - 1)];
+        if (sp < 1 || at.Use_Table) {
+            version = 0;  // objects and tabulated factors take no kept sums
+            continue;
+        }
+        // Everything the atom's sums are made of but the reflection and s2.
+        const Chemical_Species& species = table.Species[static_cast<std::size_t>(sp - 1)];
+        std::array<std::uint32_t, Atom_Key_Words> key{};
+        key[0] = static_cast<std::uint32_t>(pattern);
+        key[1] = static_cast<std::uint32_t>(kk);
+        key[2] = static_cast<std::uint32_t>(sp);
+        key[3] = static_cast<std::uint32_t>(at.In);
+        key[4] = static_cast<std::uint32_t>(at.Fin);
+        key[5] = static_cast<std::uint32_t>(at.N_t);
+        std::memcpy(&key[6], at.x.data(), 3 * sizeof(float));
+        std::memcpy(&key[9], &at.Biso, sizeof(float));
+        std::memcpy(&key[10], &at.Occ, sizeof(float));
+        std::memcpy(&key[11], at.beta.data(), 6 * sizeof(float));
+        std::memcpy(&key[17], species.Form.data(), 11 * sizeof(float));
+        std::memcpy(&key[28], &species.Dfp, sizeof(float));
+        std::memcpy(&key[29], &species.Dfpp, sizeof(float));
+        auto& kept = version_keys[static_cast<std::size_t>(j - 1)];
+        if (version == 0 || !same_bits(kept, key)) {
+            kept = key;
+            version = Next_Atom_Version.fetch_add(1, std::memory_order_relaxed) + 1;
+        }
     }
     const int r = reflection - 1, p = pattern - 1;
     const float sa = np.Stored_Values ? ASFA(r, p) : 0.0f;
@@ -626,6 +688,8 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
             memo->Key = key;
             memo->Atoms.assign(static_cast<std::size_t>(nat), Nuclear_Sum_Memo::Atom{});
             memo->Operators.clear();
+            memo->Prefix.clear();
+            memo->Prefix_Version.clear();
         }
     }
     Nuclear_SF_Kernel(np, hkl, s2, sa, sb, res, d, grad, memo);
