@@ -544,9 +544,20 @@ SF_Operator Phase_Operator_Matrix(int phase, int g) {
 
 namespace {
 
-// Words of an atom's key (run_nuclear) and the last version given to any atom.
+// Words of an atom's key (run_nuclear) and the last version given to any atom; words of
+// the records a point atom is made from.
 constexpr std::size_t Atom_Key_Words = 32;
+constexpr std::size_t Raw_Atom_Words = 32;
 std::atomic<std::uint64_t> Next_Atom_Version{0};
+
+// The atoms of np from the records (run_nuclear), with their versions.
+void build_atoms(int pattern, int first, int nat, bool modes, Nuclear_Phase& np, std::vector<std::uint64_t>& versions,
+                 std::vector<std::array<std::uint32_t, Atom_Key_Words>>& version_keys);
+// The kernel on np for the reflection, its results stored as run_nuclear stores them;
+// returns the value.
+float run_kernel(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& hkl,
+                 float s2, bool modes, std::span<float> d, Nuclear_Sum_Memo* memo, Nuclear_Phase& np,
+                 std::uint32_t operator_print);
 
 void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& hkl,
                  float s2, float& value, bool modes, std::span<float> d, Nuclear_Sum_Memo* memo = nullptr) {
@@ -600,6 +611,58 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     versions.resize(static_cast<std::size_t>(nat), 0);
     version_keys.resize(static_cast<std::size_t>(nat));
     np.Atom_Versions = versions.data();
+    // The records the thread's last reflection made the atoms from (point atoms without
+    // derivatives or modes): while they keep their bits the atoms and versions stand.
+    thread_local std::vector<std::array<std::uint32_t, Raw_Atom_Words>> raw;
+    thread_local std::array<std::uint32_t, 6> raw_head{};
+    const std::array<std::uint32_t, 6> head{1u, static_cast<std::uint32_t>(pattern), static_cast<std::uint32_t>(phase),
+                                            static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(nat),
+                                            static_cast<std::uint32_t>(pr.Nsc)};
+    const bool plain_atoms = !modes && !np.Derivatives;
+    const auto raw_of = [&](int j, std::array<std::uint32_t, Raw_Atom_Words>& k) {
+        const int kk = first + j;
+        const Atom_Record& ar = Atom_Records[kk - 1];
+        const auto& v = ar.Atom_Parameter_Table;
+        const int sp = Atom_Species_Index[pattern - 1][kk - 1][0];
+        for (int c = 0; c < 5; ++c) k[static_cast<std::size_t>(c)] = std::bit_cast<std::uint32_t>(v[static_cast<std::size_t>(c)]);
+        for (int c = 0; c < 6; ++c) k[static_cast<std::size_t>(5 + c)] = std::bit_cast<std::uint32_t>(v[static_cast<std::size_t>(12 + c)]);
+        k[11] = static_cast<std::uint32_t>(ar.N_t);
+        k[12] = static_cast<std::uint32_t>(ar.In);
+        k[13] = static_cast<std::uint32_t>(ar.Fin);
+        k[14] = static_cast<std::uint32_t>(sp);
+        if (sp >= 1) {
+            const Chemical_Species& c = table.Species[static_cast<std::size_t>(sp - 1)];
+            for (int q = 0; q <= 10; ++q) k[static_cast<std::size_t>(15 + q)] = std::bit_cast<std::uint32_t>(c.Form[static_cast<std::size_t>(q)]);
+            k[26] = std::bit_cast<std::uint32_t>(c.Dfp);
+            k[27] = std::bit_cast<std::uint32_t>(c.Dfpp);
+            k[28] = static_cast<std::uint32_t>(c.Table_Count);
+        }
+        return sp >= 0;
+    };
+    bool made = plain_atoms && raw_head == head && raw.size() == static_cast<std::size_t>(nat);
+    for (int j = 1; made && j <= nat; ++j) {
+        std::array<std::uint32_t, Raw_Atom_Words> k{};
+        made = raw_of(j, k) && same_bits(k, raw[static_cast<std::size_t>(j - 1)]);
+    }
+    if (!made) {
+        raw_head = {};
+        raw.resize(static_cast<std::size_t>(nat));
+        bool all_plain = plain_atoms;
+        for (int j = 1; j <= nat; ++j) {
+            auto& k = raw[static_cast<std::size_t>(j - 1)];
+            k = {};
+            all_plain = raw_of(j, k) && all_plain;
+        }
+        if (all_plain) raw_head = head;
+        build_atoms(pattern, first, nat, modes, np, versions, version_keys);
+    }
+    value = run_kernel(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, modes, d, memo, np, operator_print);
+}
+
+void build_atoms(int pattern, int first, int nat, bool modes, Nuclear_Phase& np, std::vector<std::uint64_t>& versions,
+                 std::vector<std::array<std::uint32_t, Atom_Key_Words>>& version_keys) {
+    const Pattern_Record& pr = Pattern_Records[pattern - 1];
+    const Species_Table& table = Chemical_Species_Tables[pattern - 1];
     thread_local std::vector<SASH_Atom> sash;
     sash.resize(static_cast<std::size_t>(nat));
     static const SASH_Record no_sash{};
@@ -673,6 +736,11 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
             version = Next_Atom_Version.fetch_add(1, std::memory_order_relaxed) + 1;
         }
     }
+}
+
+float run_kernel(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& hkl,
+                 float s2, bool modes, std::span<float> d, Nuclear_Sum_Memo* memo, Nuclear_Phase& np,
+                 std::uint32_t operator_print) {
     const int r = reflection - 1, p = pattern - 1;
     const float sa = np.Stored_Values ? ASFA(r, p) : 0.0f;
     const float sb = np.Stored_Values ? BSFA(r, p) : 0.0f;
@@ -714,7 +782,7 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
         BSFA(r, p) = res.B;
     }
     if (np.Phase_Wanted) FHASEN(r, p) = res.Phase;
-    value = res.Value;
+    return res.Value;
 }
 
 }  // namespace
