@@ -133,8 +133,12 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
                          return c.first > 0 && c.last >= c.first && c.last <= nref;
                      };
                      int l = INT_MAX, h = -1, last_point = 0;
-                     laid_out.clear();
-                     cleared.clear();
+                     // The lists written in place (at most a point per call), cut to size after.
+                     laid_out.resize(calls.size());
+                     cleared.resize(calls.size());
+                     std::uint32_t* const lay = laid_out.data();
+                     std::uint32_t* const clr = cleared.data();
+                     std::size_t laid = 0, clear = 0;
                      for (std::size_t q = 0; q < calls.size(); ++q) {
                          const Point_Call& c = calls[q];
                          Point_Call& o = layout.Calls[q];
@@ -145,7 +149,7 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
                          const std::uint32_t i0 = static_cast<std::uint32_t>(c.i - 1);
                          if (!roomed(c)) {
                              epoch[i0] = 0;
-                             cleared.push_back(i0);
+                             clr[clear++] = i0;
                              o = c;
                              continue;
                          }
@@ -166,10 +170,12 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
                          }
                          o = c;
                          epoch[i0] = Epoch;
-                         laid_out.push_back(i0);
+                         lay[laid++] = i0;
                          l = std::min(l, c.first - 1);
                          h = std::max(h, c.last - 1);
                      }
+                     laid_out.resize(laid);
+                     cleared.resize(clear);
                      layout.Laid_Out.swap(laid_out);
                      layout.Cleared.swap(cleared);
                      layout.Lo = lo = l;

@@ -410,19 +410,25 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
         if (!shares_made) {
             // The share's points that reflections reach, in order: a reflection's points
             // are a run of them (the runs of the points' ranges ascend).
-            for (auto* v : {&sh.points, &sh.firsts, &sh.lasts, &sh.at}) v->clear();
-            sh.xs.clear();
+            const std::size_t size = static_cast<std::size_t>(q1 - q0);
+            for (auto* v : {&sh.points, &sh.firsts, &sh.lasts, &sh.at}) v->resize(size);
+            sh.xs.resize(size);
             sh.runs.clear();
+            float* const xs = sh.xs.data();
+            int *const points = sh.points.data(), *const firsts = sh.firsts.data(), *const lasts = sh.lasts.data(),
+                *const at = sh.at.data();
+            int m = 0;
             for (int q = q0; q < q1; ++q) {
                 const Point_Call& c = calls[static_cast<std::size_t>(q)];
                 if (c.first <= 0 || c.last < c.first) continue;
-                sh.xs.push_back(c.x);
-                sh.points.push_back(c.i - 1);
-                sh.firsts.push_back(c.first - 1);
-                sh.lasts.push_back(std::min(c.last, nref) - 1);
-                sh.at.push_back(q);
+                xs[m] = c.x;
+                points[m] = c.i - 1;
+                firsts[m] = c.first - 1;
+                lasts[m] = std::min(c.last, nref) - 1;
+                at[m++] = q;
             }
-            const int m = static_cast<int>(sh.xs.size());
+            for (auto* v : {&sh.points, &sh.firsts, &sh.lasts, &sh.at}) v->resize(static_cast<std::size_t>(m));
+            sh.xs.resize(static_cast<std::size_t>(m));
             sh.ascending = true;
             for (int k = 1; k < m && sh.ascending; ++k) sh.ascending = sh.xs[k - 1] <= sh.xs[k];
             int a = 0, b = 0;  // the run [a, b) of reflection j
