@@ -639,11 +639,31 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
         }
         return sp >= 0;
     };
+    // raw_of's words of atom j against k, read in place (no copy: the words are compared
+    // as they are loaded).
+    const auto same_raw = [&](int j, const std::array<std::uint32_t, Raw_Atom_Words>& k) {
+        const int kk = first + j;
+        const Atom_Record& ar = Atom_Records[kk - 1];
+        const auto& v = ar.Atom_Parameter_Table;
+        const int sp = Atom_Species_Index[pattern - 1][kk - 1][0];
+        std::uint32_t d = 0;
+        for (int c = 0; c < 5; ++c) d |= std::bit_cast<std::uint32_t>(v[static_cast<std::size_t>(c)]) ^ k[static_cast<std::size_t>(c)];
+        for (int c = 0; c < 6; ++c)
+            d |= std::bit_cast<std::uint32_t>(v[static_cast<std::size_t>(12 + c)]) ^ k[static_cast<std::size_t>(5 + c)];
+        d |= (static_cast<std::uint32_t>(ar.N_t) ^ k[11]) | (static_cast<std::uint32_t>(ar.In) ^ k[12]) |
+             (static_cast<std::uint32_t>(ar.Fin) ^ k[13]) | (static_cast<std::uint32_t>(sp) ^ k[14]);
+        if (d != 0 || sp < 0) return false;
+        if (sp >= 1) {
+            const Chemical_Species& c = table.Species[static_cast<std::size_t>(sp - 1)];
+            for (int q = 0; q <= 10; ++q)
+                d |= std::bit_cast<std::uint32_t>(c.Form[static_cast<std::size_t>(q)]) ^ k[static_cast<std::size_t>(15 + q)];
+            d |= (std::bit_cast<std::uint32_t>(c.Dfp) ^ k[26]) | (std::bit_cast<std::uint32_t>(c.Dfpp) ^ k[27]) |
+                 (static_cast<std::uint32_t>(c.Table_Count) ^ k[28]);
+        }
+        return d == 0;
+    };
     bool made = plain_atoms && raw_head == head && raw.size() == static_cast<std::size_t>(nat);
-    for (int j = 1; made && j <= nat; ++j) {
-        std::array<std::uint32_t, Raw_Atom_Words> k{};
-        made = raw_of(j, k) && same_bits(k, raw[static_cast<std::size_t>(j - 1)]);
-    }
+    for (int j = 1; made && j <= nat; ++j) made = same_raw(j, raw[static_cast<std::size_t>(j - 1)]);
     if (!made) {
         raw_head = {};
         raw.resize(static_cast<std::size_t>(nat));
