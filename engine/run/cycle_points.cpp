@@ -597,14 +597,17 @@ void points_batch(int n, std::span<const Point_Call> calls) {
         added = std::max(added, q1);
     };
     const bool ml_variance = refined && pattern_of(n).Iwg == 1;
+    // The pattern's column of YC (element i-1 of point i), taken once.
+    float* yc_column = YC.data.data() + static_cast<std::size_t>(YC.n1) * static_cast<std::size_t>(n - 1);
     for (int q = 0; q < count; ++q) {
         const Point_Value& v = elem(w.stretch_values, q);
         const int i = elem(calls, q).i;
         if (v.illegal) {
             add_up_to(q);
             Stop_Warning(" Illegal profile function request", 1);
+            yc_column = YC.data.data() + static_cast<std::size_t>(YC.n1) * static_cast<std::size_t>(n - 1);
         }
-        YC(i - 1, n - 1) = v.yc;
+        yc_column[i - 1] = v.yc;
         if (ml_variance) VAR(i - 1, n - 1) = v.var;
     }
     add_up_to(count);

@@ -69,12 +69,14 @@ float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float&
     }
     float gauss;
     if (m != nullptr) {
-        std::array<std::uint32_t, 9> key;
-        key[0] = std::bit_cast<std::uint32_t>(s2);
-        for (int c = 0; c < 8; ++c) key[static_cast<std::size_t>(1 + c)] = std::bit_cast<std::uint32_t>(sp->Form[c]);
-        if (!m->Gauss_Valid || !same_bits(m->Gauss_Key, key)) {
+        // The key compared as its words are read (a key stored and read back at once
+        // stalls on the store).
+        std::uint32_t d = m->Gauss_Key[0] ^ std::bit_cast<std::uint32_t>(s2);
+        for (int c = 0; c < 8; ++c) d |= m->Gauss_Key[static_cast<std::size_t>(1 + c)] ^ std::bit_cast<std::uint32_t>(sp->Form[c]);
+        if (!m->Gauss_Valid || d != 0) {
             m->Gauss = Xray_Gaussian_Sum(*sp, s2);
-            m->Gauss_Key = key;
+            m->Gauss_Key[0] = std::bit_cast<std::uint32_t>(s2);
+            for (int c = 0; c < 8; ++c) m->Gauss_Key[static_cast<std::size_t>(1 + c)] = std::bit_cast<std::uint32_t>(sp->Form[c]);
             m->Gauss_Valid = true;
         }
         gauss = m->Gauss;
@@ -224,10 +226,10 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         if (at.Anisotropic) {
             a.Tiso = 1.0f;
         } else if (m != nullptr) {
-            const std::array<std::uint32_t, 2> key{std::bit_cast<std::uint32_t>(s2), std::bit_cast<std::uint32_t>(at.Biso)};
-            if (!m->Tiso_Valid || !same_bits(m->Tiso_Key, key)) {
+            const std::uint32_t k0 = std::bit_cast<std::uint32_t>(s2), k1 = std::bit_cast<std::uint32_t>(at.Biso);
+            if (!m->Tiso_Valid || ((m->Tiso_Key[0] ^ k0) | (m->Tiso_Key[1] ^ k1)) != 0) {
                 m->Tiso = std::exp(-s2 * at.Biso);
-                m->Tiso_Key = key;
+                m->Tiso_Key = {k0, k1};
                 m->Tiso_Valid = true;
             }
             a.Tiso = m->Tiso;
@@ -290,15 +292,20 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         if (!has_form && !der_atom) {
             // A point scatterer without derivatives: its two sums alone, taken from the
             // memo when the atom is bitwise where it was.
-            std::array<std::uint32_t, 10> key{};
-            if (m) {
-                for (int c = 0; c < 3; ++c) key[static_cast<std::size_t>(c)] = std::bit_cast<std::uint32_t>(at.x[c]);
-                if (at.Anisotropic)
-                    for (int c = 0; c < 6; ++c) key[static_cast<std::size_t>(3 + c)] = std::bit_cast<std::uint32_t>(b[c]);
-                key[9] = static_cast<std::uint32_t>(first) << 16 | static_cast<std::uint32_t>(last) |
-                         (at.Anisotropic ? 0x80000000u : 0u);
+            // The key's words (zeros where the atom is isotropic), compared as they are formed.
+            const auto key_word = [&](int c) -> std::uint32_t {
+                if (c < 3) return std::bit_cast<std::uint32_t>(at.x[static_cast<std::size_t>(c)]);
+                if (c < 9) return at.Anisotropic ? std::bit_cast<std::uint32_t>(b[static_cast<std::size_t>(c - 3)]) : 0u;
+                return static_cast<std::uint32_t>(first) << 16 | static_cast<std::uint32_t>(last) |
+                       (at.Anisotropic ? 0x80000000u : 0u);
+            };
+            bool same_key = m && m->Valid;
+            if (same_key) {
+                std::uint32_t d = 0;
+                for (int c = 0; c < 10; ++c) d |= m->Key[static_cast<std::size_t>(c)] ^ key_word(c);
+                same_key = d == 0;
             }
-            if (m && m->Valid && same_bits(m->Key, key)) {
+            if (same_key) {
                 a.Cr = m->Cr;
                 a.Sr = m->Sr;
             } else {
@@ -312,7 +319,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 a.Cr = cr;
                 a.Sr = sr;
                 if (m) {
-                    m->Key = key;
+                    for (int c = 0; c < 10; ++c) m->Key[static_cast<std::size_t>(c)] = key_word(c);
                     m->Valid = true;
                     m->Cr = cr;
                     m->Sr = sr;
@@ -772,7 +779,10 @@ float run_kernel(int pattern, int reflection, int phase, int nsym, int nat, int 
                                                static_cast<std::uint32_t>(cen), std::bit_cast<std::uint32_t>(hkl[0]),
                                                std::bit_cast<std::uint32_t>(hkl[1]), std::bit_cast<std::uint32_t>(hkl[2]),
                                                operator_print};
-        if (!same_bits(memo->Key, key) || memo->Atoms.size() != static_cast<std::size_t>(nat)) {
+        // Word by word (the key just formed is not read back from memory).
+        std::uint32_t differ = 0;
+        for (std::size_t c = 0; c < key.size(); ++c) differ |= memo->Key[c] ^ key[c];
+        if (differ != 0 || memo->Atoms.size() != static_cast<std::size_t>(nat)) {
             memo->Key = key;
             memo->Atoms.assign(static_cast<std::size_t>(nat), Nuclear_Sum_Memo::Atom{});
             memo->Operators.clear();
