@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -427,9 +428,15 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     Reflection_Setup_Inputs in = setup_inputs(k, n);
     const std::array<float, 3> H{h[0], h[1], h[2]};
     // Anisotropic strain, size and hkl shift of the phase's models, then the profile by
-    // the routine pair of the pattern's calculation mode.
-    cycle_detail::Reflection_Micro micro;
-    cycle_detail::Reflection_Microstructure(r, n, k, iw, H, q, sint / cost, micro);
+    // the routine pair of the pattern's calculation mode. A phase without such models
+    // takes the terms of none (its records, large, are then neither cleared nor made).
+    static const cycle_detail::Reflection_Micro no_micro{};
+    std::optional<cycle_detail::Reflection_Micro> micro_made;
+    if (Phase_Has_Strain(k) || Phase_Has_Size(k) || Phase_Has_Shift(k)) {
+        micro_made.emplace();
+        cycle_detail::Reflection_Microstructure(r, n, k, iw, H, q, sint / cost, *micro_made);
+    }
+    const cycle_detail::Reflection_Micro& micro = micro_made ? *micro_made : no_micro;
     in.Strain_Deriv = micro.strain_deriv();
     in.Size_Deriv = micro.size_deriv();
     in.Shift_Deriv = micro.shift_deriv();
