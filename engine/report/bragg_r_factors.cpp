@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -112,8 +113,11 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
     int lo = INT_MAX, hi = -1;
     std::uint32_t* const epoch = Point_Epoch.data();
     thread_local std::vector<std::uint32_t> laid_out, cleared;
-    if (npts == layout.Npts && nref == layout.Nref && calls.size() == layout.Calls.size() &&
-        (calls.empty() || std::memcmp(calls.data(), layout.Calls.data(), calls.size_bytes()) == 0)) {
+    static std::atomic<std::uint64_t> versions{0};
+    Layout_Kept = npts == layout.Npts && nref == layout.Nref && calls.size() == layout.Calls.size() &&
+                  (calls.empty() || std::memcmp(calls.data(), layout.Calls.data(), calls.size_bytes()) == 0);
+    if (!Layout_Kept) layout.Version = versions.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (Layout_Kept) {
         // The stretch's last layout: its counts and first reflections stand.
         for (const std::uint32_t i0 : layout.Cleared) epoch[i0] = 0;
         const bool clean = layout.Rows_Clean;

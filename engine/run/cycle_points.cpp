@@ -344,8 +344,13 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
     // The calls of the last stretch again: their layout stands (each reflection's first
     // and last call, the test below, the shares).
     const std::size_t nrefs = static_cast<std::size_t>(std::max(w.nref, 0));
-    if (w.kept_calls.size() != calls.size() || w.kept_from.size() != nrefs ||
-        std::memcmp(w.kept_calls.data(), calls.data(), calls.size_bytes()) != 0) {
+    // The Bragg store's layout of this stretch taken as it was, with the calls kept here
+    // when it was made: they are these calls (no comparison needed).
+    const bool known = kept && kept->Layout_Kept && w.kept_calls_layout != 0 &&
+                       w.kept_calls_layout == kept->Stretch_Calls_Version() && w.kept_calls.size() == calls.size();
+    if (w.kept_from.size() != nrefs ||
+        (!known && (w.kept_calls.size() != calls.size() ||
+                    std::memcmp(w.kept_calls.data(), calls.data(), calls.size_bytes()) != 0))) {
         w.kept_calls.assign(calls.begin(), calls.end());
         first_and_last_calls(calls, w.nref, w.kept_from, w.kept_to);
         w.plain_share_size = 0;
@@ -365,6 +370,8 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
         w.plain_first = prev_first_of(calls);
         w.plain_last = prev_last;
     }
+    // kept_calls are now these calls, and so are the store's layout's when it is complete.
+    w.kept_calls_layout = kept ? kept->Stretch_Calls_Version() : 0;
     if (!w.plain_ascending) return false;
     const int prev_last = w.plain_last;
     const int count = static_cast<int>(calls.size());

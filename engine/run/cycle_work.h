@@ -109,6 +109,8 @@ struct Pattern_Work {
     // The shares of the stretch whose calls are kept_calls, for the share size
     // plain_share_size (0: none made), and whether those calls pass plain_axial_points'
     // test of ascending ranges, with the first and last reflection of their ranges.
+    // The Bragg store's version of the layout whose calls kept_calls holds (0: none known).
+    std::uint64_t kept_calls_layout = 0;
     std::vector<Plain_Share> plain_shares;
     int plain_share_size = 0;
     bool plain_ascending = false;
