@@ -1199,6 +1199,9 @@ bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_In
     const bool plain = tagged && m->Plain_Asymmetry;
     const float IF = r.Intensity_Factor, scale = par[slot::Scale - 1], fc = r.FF * r.Corr;
     const std::uint32_t tag = tagged ? m->Tag : 0u;
+    if (tagged && (!asym || plain) && run.Kept && run.Point && add_kept_run_values(pat, ph, r, j, run, pos, H, tag))
+        return true;
+    if (tagged && (!asym || plain) && add_plain_kept_values(pat, ph, r, j, run, pos, H, tag, asym)) return true;
     thread_local std::vector<float> miss_x, miss_a, miss_omega;
     thread_local std::vector<int> miss_k;
     const std::size_t cap = static_cast<std::size_t>(run.Count);
@@ -1208,9 +1211,6 @@ bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_In
         miss_k.resize(cap);
         miss_omega.resize(cap);
     }
-    if (tagged && (!asym || plain) && run.Kept && run.Point && add_kept_run_values(pat, ph, r, j, run, pos, H, tag))
-        return true;
-    if (tagged && (!asym || plain) && add_plain_kept_values(pat, ph, r, j, run, pos, H, tag, asym)) return true;
     std::size_t misses = 0;
     bool in_turn = true;  // the misses are the points k0, k0+1, ... (their abscissas in place)
     Peak_At_Point pk;
