@@ -648,6 +648,7 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     };
     // raw_of's words of atom j against k, read in place (no copy: the words are compared
     // as they are loaded).
+    std::uint64_t species_seen = 0;  // species (1 to 64) whose words were found the same
     const auto same_raw = [&](int j, const std::array<std::uint32_t, Raw_Atom_Words>& k) {
         const int kk = first + j;
         const Atom_Record& ar = Atom_Records[kk - 1];
@@ -660,12 +661,16 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
         d |= (static_cast<std::uint32_t>(ar.N_t) ^ k[11]) | (static_cast<std::uint32_t>(ar.In) ^ k[12]) |
              (static_cast<std::uint32_t>(ar.Fin) ^ k[13]) | (static_cast<std::uint32_t>(sp) ^ k[14]);
         if (d != 0 || sp < 0) return false;
-        if (sp >= 1) {
+        // A species' words are those of every atom of it (made together): once found the
+        // same, the same for the atoms after.
+        const std::uint64_t bit = sp >= 1 && sp <= 64 ? std::uint64_t{1} << (sp - 1) : 0;
+        if (sp >= 1 && (species_seen & bit) == 0) {
             const Chemical_Species& c = table.Species[static_cast<std::size_t>(sp - 1)];
             for (int q = 0; q <= 10; ++q)
                 d |= std::bit_cast<std::uint32_t>(c.Form[static_cast<std::size_t>(q)]) ^ k[static_cast<std::size_t>(15 + q)];
             d |= (std::bit_cast<std::uint32_t>(c.Dfp) ^ k[26]) | (std::bit_cast<std::uint32_t>(c.Dfpp) ^ k[27]) |
                  (static_cast<std::uint32_t>(c.Table_Count) ^ k[28]);
+            if (d == 0) species_seen |= bit;
         }
         return d == 0;
     };
