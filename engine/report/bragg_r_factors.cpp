@@ -151,6 +151,16 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
                          if (c.i <= last_point) return false;  // each point once, ascending
                          last_point = c.i;
                          const std::uint32_t i0 = static_cast<std::uint32_t>(c.i - 1);
+                         if (c.first == o.first && c.last == o.last && roomed(c)) {
+                             // The point's range as laid out: its room stands.
+                             if (!clean) fill(Point_Values[i0].data(), static_cast<std::size_t>(c.last - c.first + 1));
+                             o.x = c.x;
+                             epoch[i0] = Epoch;
+                             lay[laid++] = i0;
+                             l = std::min(l, c.first - 1);
+                             h = std::max(h, c.last - 1);
+                             continue;
+                         }
                          if (!roomed(c)) {
                              epoch[i0] = 0;
                              clr[clear++] = i0;
