@@ -1302,6 +1302,48 @@ inline bool ascend(const float* X, int lo, int hi, bool known) {
     return true;
 }
 
+#if defined(ODX_PLANNED_AVX)
+bool use_avx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+// The store's entries of n points in a row, eight at a time: the points from 0 on
+// whose entries hold a value or the reach (state not Kept_None) made at their abscissa
+// (the same bits); returns where the first block of eight with another entry begins.
+__attribute__((target("avx2"))) int kept_row_prefix_avx2(const unsigned char* state, const float* kx, const float* X,
+                                                          int n) {
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t st8;
+        std::memcpy(&st8, state + k, 8);
+        const __m128i st = _mm_cvtsi64_si128(static_cast<long long>(st8));
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(st, _mm_setzero_si128())) & 0xFF) != 0) break;
+        const __m256i same = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kx + k)),
+                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(X + k)));
+        if (_mm256_movemask_epi8(same) != -1) break;
+    }
+    return k;
+}
+// Sum[k] += fc (Omega IF scale) at the entries made, eight points at a time, the same
+// products lane by lane (+0 added elsewhere, which changes no sum begun at +0); returns
+// where the blocks of eight stop.
+__attribute__((target("avx2"))) int add_kept_row_avx2(const unsigned char* state, const float* kom, float IF,
+                                                       float scale, float fc, int n, float* Sum) {
+    const __m256 vIF = _mm256_set1_ps(IF), vscale = _mm256_set1_ps(scale), vfc = _mm256_set1_ps(fc);
+    const __m256i made_state = _mm256_set1_epi32(Kept_Made);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t st8;
+        std::memcpy(&st8, state + k, 8);
+        const __m256i st = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(st8)));
+        const __m256 in = _mm256_castsi256_ps(_mm256_cmpeq_epi32(st, made_state));
+        const __m256 v = _mm256_mul_ps(vfc, _mm256_mul_ps(_mm256_mul_ps(_mm256_loadu_ps(kom + k), vIF), vscale));
+        _mm256_storeu_ps(Sum + k, _mm256_add_ps(_mm256_loadu_ps(Sum + k), _mm256_and_ps(in, v)));
+    }
+    return k;
+}
+#endif
+
 // add_plain_kept_values with the reflection's own store in place of the points' memo
 // slots: the values kept at the run's points read in a row, the others made (eight
 // points at a time) and kept. Each point's sum, reach and profile value as the point
@@ -1331,6 +1373,9 @@ bool add_kept_run_values(const Point_Pattern_Inputs& pat, const Point_Phase_Inpu
     const std::size_t e_first = static_cast<std::size_t>(Point[0] - from);
     const bool row = n > 0 && Point[n - 1] - Point[0] == n - 1 && e_first < size && e_first + static_cast<std::size_t>(n) <= size;
     int k_start = 0;
+#if defined(ODX_PLANNED_AVX)
+    if (row && use_avx2()) k_start = kept_row_prefix_avx2(state + e_first, kx + e_first, X, n);
+#endif
 #if defined(__SSE2__)
     if (row) {
         const __m128i none = _mm_setzero_si128();
@@ -1425,6 +1470,9 @@ bool add_kept_run_values(const Point_Pattern_Inputs& pat, const Point_Phase_Inpu
     float* const* const Values = run.Values;
     const int* const First = run.First;
     int k = 0;
+#if defined(ODX_PLANNED_AVX)
+    if (row && use_avx2()) k = add_kept_row_avx2(state + e_first, kom + e_first, IF, scale, fc, n, Sum);
+#endif
 #if defined(__SSE2__)
     if (row) {
         // Four sums at a time, the same products; a point beyond the reach adds +0, which
@@ -1485,6 +1533,9 @@ bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_In
     const bool plain = tagged && m->Plain_Asymmetry;
     const float IF = r.Intensity_Factor, scale = par[slot::Scale - 1], fc = r.FF * r.Corr;
     const std::uint32_t tag = tagged ? m->Tag : 0u;
+    if (tagged && (!asym || plain) && run.Kept && run.Point && add_kept_run_values(pat, ph, r, j, run, pos, H, tag))
+        return true;
+    if (tagged && (!asym || plain) && add_plain_kept_values(pat, ph, r, j, run, pos, H, tag, asym)) return true;
     thread_local std::vector<float> miss_x, miss_a, miss_omega;
     thread_local std::vector<int> miss_k;
     const std::size_t cap = static_cast<std::size_t>(run.Count);
@@ -1494,9 +1545,6 @@ bool Add_Axial_Peak_Values(const Point_Pattern_Inputs& pat, const Point_Phase_In
         miss_k.resize(cap);
         miss_omega.resize(cap);
     }
-    if (tagged && (!asym || plain) && run.Kept && run.Point && add_kept_run_values(pat, ph, r, j, run, pos, H, tag))
-        return true;
-    if (tagged && (!asym || plain) && add_plain_kept_values(pat, ph, r, j, run, pos, H, tag, asym)) return true;
     std::size_t misses = 0;
     bool in_turn = true;  // the misses are the points k0, k0+1, ... (their abscissas in place)
     Peak_At_Point pk;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -112,8 +113,11 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
     int lo = INT_MAX, hi = -1;
     std::uint32_t* const epoch = Point_Epoch.data();
     thread_local std::vector<std::uint32_t> laid_out, cleared;
-    if (npts == layout.Npts && nref == layout.Nref && calls.size() == layout.Calls.size() &&
-        (calls.empty() || std::memcmp(calls.data(), layout.Calls.data(), calls.size_bytes()) == 0)) {
+    static std::atomic<std::uint64_t> versions{0};
+    Layout_Kept = npts == layout.Npts && nref == layout.Nref && calls.size() == layout.Calls.size() &&
+                  (calls.empty() || std::memcmp(calls.data(), layout.Calls.data(), calls.size_bytes()) == 0);
+    if (!Layout_Kept) layout.Version = versions.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (Layout_Kept) {
         // The stretch's last layout: its counts and first reflections stand.
         for (const std::uint32_t i0 : layout.Cleared) epoch[i0] = 0;
         const bool clean = layout.Rows_Clean;
@@ -133,8 +137,12 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
                          return c.first > 0 && c.last >= c.first && c.last <= nref;
                      };
                      int l = INT_MAX, h = -1, last_point = 0;
-                     laid_out.clear();
-                     cleared.clear();
+                     // The lists written in place (at most a point per call), cut to size after.
+                     laid_out.resize(calls.size());
+                     cleared.resize(calls.size());
+                     std::uint32_t* const lay = laid_out.data();
+                     std::uint32_t* const clr = cleared.data();
+                     std::size_t laid = 0, clear = 0;
                      for (std::size_t q = 0; q < calls.size(); ++q) {
                          const Point_Call& c = calls[q];
                          Point_Call& o = layout.Calls[q];
@@ -143,9 +151,19 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
                          if (c.i <= last_point) return false;  // each point once, ascending
                          last_point = c.i;
                          const std::uint32_t i0 = static_cast<std::uint32_t>(c.i - 1);
+                         if (c.first == o.first && c.last == o.last && roomed(c)) {
+                             // The point's range as laid out: its room stands.
+                             if (!clean) fill(Point_Values[i0].data(), static_cast<std::size_t>(c.last - c.first + 1));
+                             o.x = c.x;
+                             epoch[i0] = Epoch;
+                             lay[laid++] = i0;
+                             l = std::min(l, c.first - 1);
+                             h = std::max(h, c.last - 1);
+                             continue;
+                         }
                          if (!roomed(c)) {
                              epoch[i0] = 0;
-                             cleared.push_back(i0);
+                             clr[clear++] = i0;
                              o = c;
                              continue;
                          }
@@ -166,10 +184,12 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
                          }
                          o = c;
                          epoch[i0] = Epoch;
-                         laid_out.push_back(i0);
+                         lay[laid++] = i0;
                          l = std::min(l, c.first - 1);
                          h = std::max(h, c.last - 1);
                      }
+                     laid_out.resize(laid);
+                     cleared.resize(clear);
                      layout.Laid_Out.swap(laid_out);
                      layout.Cleared.swap(cleared);
                      layout.Lo = lo = l;

@@ -50,9 +50,18 @@ struct Bragg_Profile_Store {
         std::uint32_t Low_Point = 0, High_Point = 0;   // of Laid_Out and Cleared
         std::vector<std::uint32_t> Laid_Out, Cleared;
         bool Rows_Clean = false;  // its rows as their clearing left them (Rows_Left_Untouched)
+        // A number given anew (unique among all layouts) whenever its calls change.
+        std::uint64_t Version = 0;
     };
     std::vector<Stretch_Layout> Layouts;
     std::size_t Stretch = 0;   // of the latest calculation
+    // The stretch begun last took its layout as it was (the same calls as its Calls).
+    bool Layout_Kept = false;
+    // The version of the layout of the stretch begun last while its calls are those of
+    // that stretch (its layout complete), else 0.
+    std::uint64_t Stretch_Calls_Version() const {
+        return Stretch < Layouts.size() && Layouts[Stretch].Npts >= 0 ? Layouts[Stretch].Version : 0;
+    }
     // Codes 7 and 12 without derivatives, reflection by reflection: the reflections' own
     // stores of values (indexed as the reflections) and per reflection the tag under
     // which the latest calculation kept its values there (0: none, cleared when a

@@ -334,12 +334,8 @@ void lay_out_kept_values(Pattern_Work& w, std::span<const Point_Call> calls) {
     w.kept_room.assign(nref, 0);
     w.bragg_kept.Own = w.kept_values;
     if (w.bragg_kept.Own_Tag.size() != nref) w.bragg_kept.Own_Tag.assign(nref, 0u);
-    // Each reflection's first and last call, kept for the same calls again.
-    if (w.kept_calls.size() != calls.size() || w.kept_from.size() != nref ||
-        std::memcmp(w.kept_calls.data(), calls.data(), calls.size_bytes()) != 0) {
-        w.kept_calls.assign(calls.begin(), calls.end());
-        first_and_last_calls(calls, w.nref, w.kept_from, w.kept_to);
-    }
+    // (Each reflection's first and last call are those of the calls kept, made by the caller.)
+    (void)calls;
     for (std::size_t j = 0; j < nref; ++j) {
         const Reflection_Profile& r = w.prof[j];
         const int from = w.kept_from[j], to = w.kept_to[j];
@@ -373,14 +369,39 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
                         (nth(w.phases, r.Phase).Npr != Npr_TCH &&
                          nth(w.phases, r.Phase).Npr != Npr_Axial_PV)))
             return false;
-    // The reflections of the points in ascending runs (first and last never fall back).
-    int prev_first = 0, prev_last = 0;
-    for (const Point_Call& c : calls) {
-        if (c.first <= 0 || c.last < c.first) continue;
-        if (c.first < prev_first || c.last < prev_last) return false;
-        prev_first = c.first;
-        prev_last = c.last;
+    // The calls of the last stretch again: their layout stands (each reflection's first
+    // and last call, the test below, the shares).
+    const std::size_t nrefs = static_cast<std::size_t>(std::max(w.nref, 0));
+    // The Bragg store's layout of this stretch taken as it was, with the calls kept here
+    // when it was made: they are these calls (no comparison needed).
+    const bool known = kept && kept->Layout_Kept && w.kept_calls_layout != 0 &&
+                       w.kept_calls_layout == kept->Stretch_Calls_Version() && w.kept_calls.size() == calls.size();
+    if (w.kept_from.size() != nrefs ||
+        (!known && (w.kept_calls.size() != calls.size() ||
+                    std::memcmp(w.kept_calls.data(), calls.data(), calls.size_bytes()) != 0))) {
+        w.kept_calls.assign(calls.begin(), calls.end());
+        first_and_last_calls(calls, w.nref, w.kept_from, w.kept_to);
+        w.plain_share_size = 0;
+        // The reflections of the points in ascending runs (first and last never fall back).
+        int prev_first = 0, prev_last = 0;
+        bool ascending = true;
+        for (const Point_Call& c : calls) {
+            if (c.first <= 0 || c.last < c.first) continue;
+            if (c.first < prev_first || c.last < prev_last) {
+                ascending = false;
+                break;
+            }
+            prev_first = c.first;
+            prev_last = c.last;
+        }
+        w.plain_ascending = ascending;
+        w.plain_first = prev_first_of(calls);
+        w.plain_last = prev_last;
     }
+    // kept_calls are now these calls, and so are the store's layout's when it is complete.
+    w.kept_calls_layout = kept ? kept->Stretch_Calls_Version() : 0;
+    if (!w.plain_ascending) return false;
+    const int prev_last = w.plain_last;
     const int count = static_cast<int>(calls.size());
     const std::size_t row = static_cast<std::size_t>(std::max(np, 1));
     if (memo) lay_out_kept_values(w, calls);
@@ -389,7 +410,7 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
     // whose Berar-Baldinozzi factor is not 1): made only when the stretch has such a one.
     bool slots_wanted = false;
     if (memo) {
-        const int lo = std::max(prev_first_of(calls) - 1, 0), hi = std::min(prev_last, w.nref) - 1;
+        const int lo = std::max(w.plain_first - 1, 0), hi = std::min(prev_last, w.nref) - 1;
         for (int j = lo; j <= hi && !slots_wanted; ++j) {
             const Reflection_Profile& r = w.prof[static_cast<std::size_t>(j)];
             if (!r.Valid) continue;
@@ -410,68 +431,96 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
     const int threads = Engine_Threads();
     const int share = threads > 1 ? std::max(Points_Per_Task, (count + 4 * threads - 1) / (4 * threads)) : count;
     const int tasks = (count + share - 1) / share;
+    // The shares made for these calls at this size serve again.
+    const bool shares_made = w.plain_share_size == share && w.plain_shares.size() == static_cast<std::size_t>(tasks);
+    if (!shares_made) {
+        w.plain_shares.resize(static_cast<std::size_t>(tasks));
+        w.plain_share_size = share;
+    }
     const Pattern_Work& cw = w;
     odx::Run_Tasks(tasks, std::min(threads, tasks), [&](int t) {
         const int q0 = t * share, q1 = std::min(count, q0 + share);
-        const std::size_t size = static_cast<std::size_t>(q1 - q0);
-        // The share's points that reflections reach, in order: a reflection's points are
-        // a run of them (the runs of the points' ranges ascend).
-        thread_local std::vector<float> xs_store, sums_store;
+        Plain_Share& sh = w.plain_shares[static_cast<std::size_t>(t)];
+        const int nref = cw.nref;
+        if (!shares_made) {
+            // The share's points that reflections reach, in order: a reflection's points
+            // are a run of them (the runs of the points' ranges ascend).
+            const std::size_t size = static_cast<std::size_t>(q1 - q0);
+            for (auto* v : {&sh.points, &sh.firsts, &sh.lasts, &sh.at}) v->resize(size);
+            sh.xs.resize(size);
+            sh.runs.clear();
+            float* const xs = sh.xs.data();
+            int *const points = sh.points.data(), *const firsts = sh.firsts.data(), *const lasts = sh.lasts.data(),
+                *const at = sh.at.data();
+            int m = 0;
+            for (int q = q0; q < q1; ++q) {
+                const Point_Call& c = calls[static_cast<std::size_t>(q)];
+                if (c.first <= 0 || c.last < c.first) continue;
+                xs[m] = c.x;
+                points[m] = c.i - 1;
+                firsts[m] = c.first - 1;
+                lasts[m] = std::min(c.last, nref) - 1;
+                at[m++] = q;
+            }
+            for (auto* v : {&sh.points, &sh.firsts, &sh.lasts, &sh.at}) v->resize(static_cast<std::size_t>(m));
+            sh.xs.resize(static_cast<std::size_t>(m));
+            sh.ascending = true;
+            for (int k = 1; k < m && sh.ascending; ++k) sh.ascending = sh.xs[k - 1] <= sh.xs[k];
+            int a = 0, b = 0;  // the run [a, b) of reflection j
+            for (int j = m > 0 ? sh.firsts[0] : 0; m > 0 && j <= sh.lasts[m - 1]; ++j) {
+                while (a < m && sh.lasts[a] < j) ++a;
+                b = std::max(a, b);
+                while (b < m && sh.firsts[b] <= j) ++b;
+                if (a < b) sh.runs.push_back({j, a, b});
+            }
+        }
+        Point_Value* const point_values = w.stretch_values.data();
+        std::fill(point_values + q0, point_values + q1, Point_Value{});
+        if (np > 0) std::fill_n(w.stretch_deriv.data() + static_cast<std::size_t>(q0) * row, static_cast<std::size_t>(q1 - q0) * row, 0.0f);
+        const int m = static_cast<int>(sh.xs.size());
+        if (m == 0) return;
+        thread_local std::vector<float> sums_store;
         thread_local std::vector<Profile_Memo_Slot*> slots_store;
         thread_local std::vector<float*> values_store;
-        thread_local std::vector<int> firsts_store, lasts_store, at_store, points_store;
-        for (auto* v : {&xs_store, &sums_store}) v->resize(size);
-        for (auto* v : {&firsts_store, &lasts_store, &at_store, &points_store}) v->resize(size);
-        slots_store.resize(size);
-        values_store.resize(size);
-        float* const xs = xs_store.data();
+        thread_local std::size_t nulls = 0;  // the entries of both known to be null
+        sums_store.assign(static_cast<std::size_t>(m), 0.0f);
+        if (slots_wanted || rows) {
+            slots_store.resize(std::max(slots_store.size(), static_cast<std::size_t>(m)));
+            values_store.resize(std::max(values_store.size(), static_cast<std::size_t>(m)));
+            nulls = 0;
+        } else if (nulls < static_cast<std::size_t>(m)) {
+            // Without slots or rows every point's are null.
+            slots_store.assign(static_cast<std::size_t>(m), nullptr);
+            values_store.assign(static_cast<std::size_t>(m), nullptr);
+            nulls = static_cast<std::size_t>(m);
+        }
         float* const sums = sums_store.data();
         Profile_Memo_Slot** const slots = slots_store.data();
         float** const values = values_store.data();
-        int* const firsts = firsts_store.data();
-        int* const lasts = lasts_store.data();
-        int* const at = at_store.data();
-        int* const points = points_store.data();
-        Point_Value* const point_values = w.stretch_values.data();
-        const int nref = cw.nref;
-        int m = 0;
-        for (int q = q0; q < q1; ++q) {
-            const Point_Call& c = calls[static_cast<std::size_t>(q)];
-            point_values[q] = Point_Value{};
-            if (np > 0) std::fill_n(w.stretch_deriv.data() + static_cast<std::size_t>(q) * row, np, 0.0f);
-            if (c.first <= 0 || c.last < c.first) continue;
-            const int k = m++;
-            xs[k] = c.x;
-            points[k] = c.i - 1;
-            sums[k] = 0.0f;
-            firsts[k] = c.first - 1;
-            lasts[k] = std::min(c.last, nref) - 1;
-            slots[k] = slots_of_call(c);
-            values[k] = rows ? rows->Slots(c.i) : nullptr;
-            at[k] = q;
+        bool all_values = false;
+        if (slots_wanted || rows) {
+            all_values = true;
+            for (int k = 0; k < m; ++k) {
+                const Point_Call& c = calls[static_cast<std::size_t>(sh.at[static_cast<std::size_t>(k)])];
+                slots[k] = slots_of_call(c);
+                values[k] = rows ? rows->Slots(c.i) : nullptr;
+                all_values = all_values && values[k] != nullptr;
+            }
         }
-        if (m == 0) return;
-        bool ascending = true, all_values = true;
-        for (int k = 1; k < m && ascending; ++k) ascending = xs[k - 1] <= xs[k];
-        for (int k = 0; k < m && all_values; ++k) all_values = values[k] != nullptr;
         const char* const room = w.kept_room.data();
         Peak_Values_Kept* const stores = w.kept_values.data();
-        int a = 0, b = 0;  // the run [a, b) of reflection j
-        for (int j = firsts[0]; j <= lasts[m - 1]; ++j) {
-            while (a < m && lasts[a] < j) ++a;
-            b = std::max(a, b);
-            while (b < m && firsts[b] <= j) ++b;
+        for (const auto& [j, a, b] : sh.runs) {
             const Reflection_Profile& r = cw.prof[static_cast<std::size_t>(j)];
-            if (a >= b || !r.Valid) continue;
+            if (!r.Valid) continue;
             Point_Run run;
             run.Count = b - a;
-            run.X = xs + a;
+            run.X = sh.xs.data() + a;
             run.Sum = sums + a;
             run.Slots = slots + a;
             run.Values = values + a;
-            run.First = firsts + a;
-            run.Point = points + a;
-            run.Ascending = ascending;
+            run.First = sh.firsts.data() + a;
+            run.Point = sh.points.data() + a;
+            run.Ascending = sh.ascending;
             run.All_Values = all_values;
             if (room[j]) {
                 run.Kept = stores + j;
@@ -479,6 +528,7 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
             }
             Add_Axial_Peak_Values(cw.pat, cw.phases[static_cast<std::size_t>(r.Phase - 1)], r, j, run);
         }
+        const int* const at = sh.at.data();
         for (int k = 0; k < m; ++k) point_values[at[k]].yc = sums[k];
     });
     return true;
@@ -659,14 +709,17 @@ void points_batch(int n, std::span<const Point_Call> calls) {
         added = std::max(added, q1);
     };
     const bool ml_variance = refined && pattern_of(n).Iwg == 1;
+    // The pattern's column of YC (element i-1 of point i), taken once.
+    float* yc_column = YC.data.data() + static_cast<std::size_t>(YC.n1) * static_cast<std::size_t>(n - 1);
     for (int q = 0; q < count; ++q) {
         const Point_Value& v = elem(w.stretch_values, q);
         const int i = elem(calls, q).i;
         if (v.illegal) {
             add_up_to(q);
             Stop_Warning(" Illegal profile function request", 1);
+            yc_column = YC.data.data() + static_cast<std::size_t>(YC.n1) * static_cast<std::size_t>(n - 1);
         }
-        YC(i - 1, n - 1) = v.yc;
+        yc_column[i - 1] = v.yc;
         if (ml_variance) VAR(i - 1, n - 1) = v.var;
     }
     add_up_to(count);

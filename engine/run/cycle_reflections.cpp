@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -424,17 +425,18 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     Reflection_Intensity_Factor(k, n, sin2, sint, cost, two_theta, lp, iw);
     lp *= static_cast<float>(MLT(r, n - 1));
 
-    Reflection_Setup_Inputs in = setup_inputs(k, n);
     const std::array<float, 3> H{h[0], h[1], h[2]};
     // Anisotropic strain, size and hkl shift of the phase's models, then the profile by
-    // the routine pair of the pattern's calculation mode.
-    cycle_detail::Reflection_Micro micro;
-    cycle_detail::Reflection_Microstructure(r, n, k, iw, H, q, sint / cost, micro);
-    in.Strain_Deriv = micro.strain_deriv();
-    in.Size_Deriv = micro.size_deriv();
-    in.Shift_Deriv = micro.shift_deriv();
-    in.Shift_First_Slot = micro.Shift_First_Slot;
-    in.Special_Slot = special_slot(r, n);
+    // the routine pair of the pattern's calculation mode. A phase without such models
+    // takes the terms of none (its records, large, are then neither cleared nor made).
+    static const cycle_detail::Reflection_Micro no_micro{};
+    std::optional<cycle_detail::Reflection_Micro> micro_made;
+    if (Phase_Has_Strain(k) || Phase_Has_Size(k) || Phase_Has_Shift(k)) {
+        micro_made.emplace();
+        cycle_detail::Reflection_Microstructure(r, n, k, iw, H, q, sint / cost, *micro_made);
+    }
+    const cycle_detail::Reflection_Micro& micro = micro_made ? *micro_made : no_micro;
+    const int special = special_slot(r, n);
     int bg = 0, bl = 0;
     // The instrumental widths and the layer width as the routine pair takes them.
     float ggi = GGI(r, n - 1);
@@ -457,16 +459,24 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         fast ? 0u : std::bit_cast<std::uint32_t>(micro.Shift),
         std::bit_cast<std::uint32_t>(ggi),
         std::bit_cast<std::uint32_t>(cci),
-        fast ? 0u : static_cast<std::uint32_t>(in.Special_Slot), 0u, 0u, 0u, 0u, 0u};
-    for (int i = 0; i < 5 && !fast && in.Special_Slot > 0; ++i)
-        elem(own, 8 + i) = std::bit_cast<std::uint32_t>(par[in.Special_Slot - 1 + i]);
+        fast ? 0u : static_cast<std::uint32_t>(special), 0u, 0u, 0u, 0u, 0u};
+    for (int i = 0; i < 5 && !fast && special > 0; ++i)
+        elem(own, 8 + i) = std::bit_cast<std::uint32_t>(par[special - 1 + i]);
     Kept_Profile* kept = nullptr;
     if (np == 0 && Reuse_Kept_Profiles && w.profile_gen != 0) {
         if (w.kept_profiles.size() != static_cast<std::size_t>(w.nref)) w.kept_profiles.assign(static_cast<std::size_t>(w.nref), {});
         if (r < w.nref) kept = &elem(w.kept_profiles, r);
     }
-    const int npr = w.pair == Routine_Pair::Pseudo_Voigt ? Npr_TCH : in.Npr;
-    if (kept && kept->gen == w.profile_gen && kept->in == own) {
+    const int npr = w.pair == Routine_Pair::Pseudo_Voigt ? Npr_TCH : phase_pattern_of(k, n).Npr;
+    // The kept inputs against these word by word (the words just formed are not read
+    // back from memory).
+    bool same_inputs = kept && kept->gen == w.profile_gen;
+    if (same_inputs) {
+        std::uint32_t differ = 0;
+        for (std::size_t i = 0; i < own.size(); ++i) differ |= elem(kept->in, i) ^ elem(own, i);
+        same_inputs = differ == 0;
+    }
+    if (same_inputs) {
         Copy_Reflection_Profile(kept->made, npr, ff, corr, out);
         if (w.pair != Routine_Pair::General && out.Valid) {
             out.Position = Shifted_Position(w.pat, nullptr, false, out.Two_Theta);
@@ -476,6 +486,12 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         bl = kept->bl;
         ++w.profiles_kept;
     } else {
+        Reflection_Setup_Inputs in = setup_inputs(k, n);
+        in.Strain_Deriv = micro.strain_deriv();
+        in.Size_Deriv = micro.size_deriv();
+        in.Shift_Deriv = micro.shift_deriv();
+        in.Shift_First_Slot = micro.Shift_First_Slot;
+        in.Special_Slot = special;
         switch (w.pair) {
             case Routine_Pair::Fast:
                 Calc_Reflection_Profiles_Fast(in, w.pat, H, iw, ggi, cci, ff, corr, np, dersto, out, bg, bl);

@@ -72,6 +72,16 @@ struct Kept_Profile {
     int bg = 0, bl = 0;
 };
 
+// One share of a stretch's points as plain_axial_points reads them, made from the calls
+// alone: the points that reflections reach, in order (abscissa, point, range, place in
+// the stretch), and each reflection's run [a, b) among them (j, a, b).
+struct Plain_Share {
+    std::vector<float> xs;
+    std::vector<int> points, firsts, lasts, at;
+    bool ascending = true;
+    std::vector<std::array<int, 3>> runs;
+};
+
 // Per-pattern work of the cycles.
 struct Pattern_Work {
     int nref = 0;
@@ -96,6 +106,15 @@ struct Pattern_Work {
     std::vector<char> kept_room;
     std::vector<Point_Call> kept_calls;
     std::vector<int> kept_from, kept_to;
+    // The shares of the stretch whose calls are kept_calls, for the share size
+    // plain_share_size (0: none made), and whether those calls pass plain_axial_points'
+    // test of ascending ranges, with the first and last reflection of their ranges.
+    // The Bragg store's version of the layout whose calls kept_calls holds (0: none known).
+    std::uint64_t kept_calls_layout = 0;
+    std::vector<Plain_Share> plain_shares;
+    int plain_share_size = 0;
+    bool plain_ascending = false;
+    int plain_first = 0, plain_last = 0;
     // Derivative rows of the reflections, a ring of `window` rows of npar: reflection r
     // (0-based) in row r % window. The points of a stretch need at most window rows.
     std::vector<float> dersto;

@@ -1,6 +1,7 @@
 #include "structure_factors/nuclear_kernel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -68,12 +69,14 @@ float scattering_factor(const Nuclear_Atom& at, bool electrons, float s2, float&
     }
     float gauss;
     if (m != nullptr) {
-        std::array<std::uint32_t, 9> key;
-        key[0] = std::bit_cast<std::uint32_t>(s2);
-        for (int c = 0; c < 8; ++c) key[static_cast<std::size_t>(1 + c)] = std::bit_cast<std::uint32_t>(sp->Form[c]);
-        if (!m->Gauss_Valid || !same_bits(m->Gauss_Key, key)) {
+        // The key compared as its words are read (a key stored and read back at once
+        // stalls on the store).
+        std::uint32_t d = m->Gauss_Key[0] ^ std::bit_cast<std::uint32_t>(s2);
+        for (int c = 0; c < 8; ++c) d |= m->Gauss_Key[static_cast<std::size_t>(1 + c)] ^ std::bit_cast<std::uint32_t>(sp->Form[c]);
+        if (!m->Gauss_Valid || d != 0) {
             m->Gauss = Xray_Gaussian_Sum(*sp, s2);
-            m->Gauss_Key = key;
+            m->Gauss_Key[0] = std::bit_cast<std::uint32_t>(s2);
+            for (int c = 0; c < 8; ++c) m->Gauss_Key[static_cast<std::size_t>(1 + c)] = std::bit_cast<std::uint32_t>(sp->Form[c]);
             m->Gauss_Valid = true;
         }
         gauss = m->Gauss;
@@ -193,9 +196,29 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     };
 
     float P = 0.0f, Q = 0.0f, V = 0.0f, W = 0.0f, Tg = 0.0f, U = 0.0f, R = 0.0f, S = 0.0f;
+    // Without derivatives the sums after the leading atoms whose versions are those the
+    // memo's sums were made with are taken from it: the same sums, added in the same order.
+    const std::size_t atoms = phase.Atoms.size();
+    const bool prefixed = memo != nullptr && phase.Atom_Versions != nullptr && !der && coordinate_derivatives.empty();
+    std::size_t j0 = 0;
+    if (prefixed) {
+        const std::uint32_t s2_bits = std::bit_cast<std::uint32_t>(s2);
+        if (memo->Prefix.size() != atoms || memo->Prefix_S2 != s2_bits || memo->Prefix_Electrons != phase.Electrons) {
+            memo->Prefix.assign(atoms, {});
+            memo->Prefix_Version.assign(atoms, 0);
+            memo->Prefix_S2 = s2_bits;
+            memo->Prefix_Electrons = phase.Electrons;
+        }
+        const std::uint64_t* const version = phase.Atom_Versions;
+        while (j0 < atoms && version[j0] != 0 && memo->Prefix_Version[j0] == version[j0]) ++j0;
+        if (j0 > 0) {
+            const std::array<float, 8>& k = memo->Prefix[j0 - 1];
+            P = k[0], Q = k[1], V = k[2], W = k[3], Tg = k[4], U = k[5], R = k[6], S = k[7];
+        }
+    }
     // Derivatives of the form factor by slots 19..64, cleared for each atom with one.
     std::array<float, N_Form_Slots> dfr, dfi;
-    for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
+    for (std::size_t j = j0; j < atoms; ++j) {
         const Nuclear_Atom& at = phase.Atoms[j];
         Atom_Sums& a = sums[j];
         Atom_Derivatives& ad = der ? atom_derivatives[j] : unused;
@@ -203,10 +226,10 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         if (at.Anisotropic) {
             a.Tiso = 1.0f;
         } else if (m != nullptr) {
-            const std::array<std::uint32_t, 2> key{std::bit_cast<std::uint32_t>(s2), std::bit_cast<std::uint32_t>(at.Biso)};
-            if (!m->Tiso_Valid || !same_bits(m->Tiso_Key, key)) {
+            const std::uint32_t k0 = std::bit_cast<std::uint32_t>(s2), k1 = std::bit_cast<std::uint32_t>(at.Biso);
+            if (!m->Tiso_Valid || ((m->Tiso_Key[0] ^ k0) | (m->Tiso_Key[1] ^ k1)) != 0) {
                 m->Tiso = std::exp(-s2 * at.Biso);
-                m->Tiso_Key = key;
+                m->Tiso_Key = {k0, k1};
                 m->Tiso_Valid = true;
             }
             a.Tiso = m->Tiso;
@@ -269,15 +292,20 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         if (!has_form && !der_atom) {
             // A point scatterer without derivatives: its two sums alone, taken from the
             // memo when the atom is bitwise where it was.
-            std::array<std::uint32_t, 10> key{};
-            if (m) {
-                for (int c = 0; c < 3; ++c) key[static_cast<std::size_t>(c)] = std::bit_cast<std::uint32_t>(at.x[c]);
-                if (at.Anisotropic)
-                    for (int c = 0; c < 6; ++c) key[static_cast<std::size_t>(3 + c)] = std::bit_cast<std::uint32_t>(b[c]);
-                key[9] = static_cast<std::uint32_t>(first) << 16 | static_cast<std::uint32_t>(last) |
-                         (at.Anisotropic ? 0x80000000u : 0u);
+            // The key's words (zeros where the atom is isotropic), compared as they are formed.
+            const auto key_word = [&](int c) -> std::uint32_t {
+                if (c < 3) return std::bit_cast<std::uint32_t>(at.x[static_cast<std::size_t>(c)]);
+                if (c < 9) return at.Anisotropic ? std::bit_cast<std::uint32_t>(b[static_cast<std::size_t>(c - 3)]) : 0u;
+                return static_cast<std::uint32_t>(first) << 16 | static_cast<std::uint32_t>(last) |
+                       (at.Anisotropic ? 0x80000000u : 0u);
+            };
+            bool same_key = m && m->Valid;
+            if (same_key) {
+                std::uint32_t d = 0;
+                for (int c = 0; c < 10; ++c) d |= m->Key[static_cast<std::size_t>(c)] ^ key_word(c);
+                same_key = d == 0;
             }
-            if (m && m->Valid && same_bits(m->Key, key)) {
+            if (same_key) {
                 a.Cr = m->Cr;
                 a.Sr = m->Sr;
             } else {
@@ -291,7 +319,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                 a.Cr = cr;
                 a.Sr = sr;
                 if (m) {
-                    m->Key = key;
+                    for (int c = 0; c < 10; ++c) m->Key[static_cast<std::size_t>(c)] = key_word(c);
                     m->Valid = true;
                     m->Cr = cr;
                     m->Sr = sr;
@@ -427,6 +455,10 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         U += a.gw * a.Si;
         R += a.gw * a.Sr;
         S += a.gw * a.Ci;
+        if (prefixed) {
+            memo->Prefix[j] = {P, Q, V, W, Tg, U, R, S};
+            memo->Prefix_Version[j] = phase.Atom_Versions[j];
+        }
     }
 
     float A = P - Q - R - S;
@@ -519,6 +551,21 @@ SF_Operator Phase_Operator_Matrix(int phase, int g) {
 
 namespace {
 
+// Words of an atom's key (run_nuclear) and the last version given to any atom; words of
+// the records a point atom is made from.
+constexpr std::size_t Atom_Key_Words = 32;
+constexpr std::size_t Raw_Atom_Words = 32;
+std::atomic<std::uint64_t> Next_Atom_Version{0};
+
+// The atoms of np from the records (run_nuclear), with their versions.
+void build_atoms(int pattern, int first, int nat, bool modes, Nuclear_Phase& np, std::vector<std::uint64_t>& versions,
+                 std::vector<std::array<std::uint32_t, Atom_Key_Words>>& version_keys);
+// The kernel on np for the reflection, its results stored as run_nuclear stores them;
+// returns the value.
+float run_kernel(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& hkl,
+                 float s2, bool modes, std::span<float> d, Nuclear_Sum_Memo* memo, Nuclear_Phase& np,
+                 std::uint32_t operator_print);
+
 void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& hkl,
                  float s2, float& value, bool modes, std::span<float> d, Nuclear_Sum_Memo* memo = nullptr) {
     const Phase_Record& ph = Phase_Records[phase - 1];
@@ -564,6 +611,90 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     np.Phase_Wanted = pr.Fou != 0 || Run_Flags.Rpa == -1 || Run_Flags.Rpa == -4 || Run_Flags.Rpa == -5;
     np.Cell = &ph.Cell;
     np.Atoms.resize(nat);
+    // The atoms' versions (Nuclear_Phase::Atom_Versions): a new one whenever the inputs of
+    // an atom's sums differ from those the thread's last reflection took.
+    thread_local std::vector<std::uint64_t> versions;
+    thread_local std::vector<std::array<std::uint32_t, Atom_Key_Words>> version_keys;
+    versions.resize(static_cast<std::size_t>(nat), 0);
+    version_keys.resize(static_cast<std::size_t>(nat));
+    np.Atom_Versions = versions.data();
+    // The records the thread's last reflection made the atoms from (point atoms without
+    // derivatives or modes): while they keep their bits the atoms and versions stand.
+    thread_local std::vector<std::array<std::uint32_t, Raw_Atom_Words>> raw;
+    thread_local std::array<std::uint32_t, 6> raw_head{};
+    const std::array<std::uint32_t, 6> head{1u, static_cast<std::uint32_t>(pattern), static_cast<std::uint32_t>(phase),
+                                            static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(nat),
+                                            static_cast<std::uint32_t>(pr.Nsc)};
+    const bool plain_atoms = !modes && !np.Derivatives;
+    const auto raw_of = [&](int j, std::array<std::uint32_t, Raw_Atom_Words>& k) {
+        const int kk = first + j;
+        const Atom_Record& ar = Atom_Records[kk - 1];
+        const auto& v = ar.Atom_Parameter_Table;
+        const int sp = Atom_Species_Index[pattern - 1][kk - 1][0];
+        for (int c = 0; c < 5; ++c) k[static_cast<std::size_t>(c)] = std::bit_cast<std::uint32_t>(v[static_cast<std::size_t>(c)]);
+        for (int c = 0; c < 6; ++c) k[static_cast<std::size_t>(5 + c)] = std::bit_cast<std::uint32_t>(v[static_cast<std::size_t>(12 + c)]);
+        k[11] = static_cast<std::uint32_t>(ar.N_t);
+        k[12] = static_cast<std::uint32_t>(ar.In);
+        k[13] = static_cast<std::uint32_t>(ar.Fin);
+        k[14] = static_cast<std::uint32_t>(sp);
+        if (sp >= 1) {
+            const Chemical_Species& c = table.Species[static_cast<std::size_t>(sp - 1)];
+            for (int q = 0; q <= 10; ++q) k[static_cast<std::size_t>(15 + q)] = std::bit_cast<std::uint32_t>(c.Form[static_cast<std::size_t>(q)]);
+            k[26] = std::bit_cast<std::uint32_t>(c.Dfp);
+            k[27] = std::bit_cast<std::uint32_t>(c.Dfpp);
+            k[28] = static_cast<std::uint32_t>(c.Table_Count);
+        }
+        return sp >= 0;
+    };
+    // raw_of's words of atom j against k, read in place (no copy: the words are compared
+    // as they are loaded).
+    std::uint64_t species_seen = 0;  // species (1 to 64) whose words were found the same
+    const auto same_raw = [&](int j, const std::array<std::uint32_t, Raw_Atom_Words>& k) {
+        const int kk = first + j;
+        const Atom_Record& ar = Atom_Records[kk - 1];
+        const auto& v = ar.Atom_Parameter_Table;
+        const int sp = Atom_Species_Index[pattern - 1][kk - 1][0];
+        std::uint32_t d = 0;
+        for (int c = 0; c < 5; ++c) d |= std::bit_cast<std::uint32_t>(v[static_cast<std::size_t>(c)]) ^ k[static_cast<std::size_t>(c)];
+        for (int c = 0; c < 6; ++c)
+            d |= std::bit_cast<std::uint32_t>(v[static_cast<std::size_t>(12 + c)]) ^ k[static_cast<std::size_t>(5 + c)];
+        d |= (static_cast<std::uint32_t>(ar.N_t) ^ k[11]) | (static_cast<std::uint32_t>(ar.In) ^ k[12]) |
+             (static_cast<std::uint32_t>(ar.Fin) ^ k[13]) | (static_cast<std::uint32_t>(sp) ^ k[14]);
+        if (d != 0 || sp < 0) return false;
+        // A species' words are those of every atom of it (made together): once found the
+        // same, the same for the atoms after.
+        const std::uint64_t bit = sp >= 1 && sp <= 64 ? std::uint64_t{1} << (sp - 1) : 0;
+        if (sp >= 1 && (species_seen & bit) == 0) {
+            const Chemical_Species& c = table.Species[static_cast<std::size_t>(sp - 1)];
+            for (int q = 0; q <= 10; ++q)
+                d |= std::bit_cast<std::uint32_t>(c.Form[static_cast<std::size_t>(q)]) ^ k[static_cast<std::size_t>(15 + q)];
+            d |= (std::bit_cast<std::uint32_t>(c.Dfp) ^ k[26]) | (std::bit_cast<std::uint32_t>(c.Dfpp) ^ k[27]) |
+                 (static_cast<std::uint32_t>(c.Table_Count) ^ k[28]);
+            if (d == 0) species_seen |= bit;
+        }
+        return d == 0;
+    };
+    bool made = plain_atoms && raw_head == head && raw.size() == static_cast<std::size_t>(nat);
+    for (int j = 1; made && j <= nat; ++j) made = same_raw(j, raw[static_cast<std::size_t>(j - 1)]);
+    if (!made) {
+        raw_head = {};
+        raw.resize(static_cast<std::size_t>(nat));
+        bool all_plain = plain_atoms;
+        for (int j = 1; j <= nat; ++j) {
+            auto& k = raw[static_cast<std::size_t>(j - 1)];
+            k = {};
+            all_plain = raw_of(j, k) && all_plain;
+        }
+        if (all_plain) raw_head = head;
+        build_atoms(pattern, first, nat, modes, np, versions, version_keys);
+    }
+    value = run_kernel(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, modes, d, memo, np, operator_print);
+}
+
+void build_atoms(int pattern, int first, int nat, bool modes, Nuclear_Phase& np, std::vector<std::uint64_t>& versions,
+                 std::vector<std::array<std::uint32_t, Atom_Key_Words>>& version_keys) {
+    const Pattern_Record& pr = Pattern_Records[pattern - 1];
+    const Species_Table& table = Chemical_Species_Tables[pattern - 1];
     thread_local std::vector<SASH_Atom> sash;
     sash.resize(static_cast<std::size_t>(nat));
     static const SASH_Record no_sash{};
@@ -610,7 +741,38 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
             at.Number = Atom_Numbers[kk - 1];
             at.Multiplier = ar.Atom_Code_Table;
         }
+        std::uint64_t& version = versions[static_cast<std::size_t>(j - 1)];
+        if (sp < 1 || at.Use_Table) {
+            version = 0;  // objects and tabulated factors take no kept sums
+            continue;
+        }
+        // Everything the atom's sums are made of but the reflection and s2.
+        const Chemical_Species& species = table.Species[static_cast<std::size_t>(sp - 1)];
+        std::array<std::uint32_t, Atom_Key_Words> key{};
+        key[0] = static_cast<std::uint32_t>(pattern);
+        key[1] = static_cast<std::uint32_t>(kk);
+        key[2] = static_cast<std::uint32_t>(sp);
+        key[3] = static_cast<std::uint32_t>(at.In);
+        key[4] = static_cast<std::uint32_t>(at.Fin);
+        key[5] = static_cast<std::uint32_t>(at.N_t);
+        std::memcpy(&key[6], at.x.data(), 3 * sizeof(float));
+        std::memcpy(&key[9], &at.Biso, sizeof(float));
+        std::memcpy(&key[10], &at.Occ, sizeof(float));
+        std::memcpy(&key[11], at.beta.data(), 6 * sizeof(float));
+        std::memcpy(&key[17], species.Form.data(), 11 * sizeof(float));
+        std::memcpy(&key[28], &species.Dfp, sizeof(float));
+        std::memcpy(&key[29], &species.Dfpp, sizeof(float));
+        auto& kept = version_keys[static_cast<std::size_t>(j - 1)];
+        if (version == 0 || !same_bits(kept, key)) {
+            kept = key;
+            version = Next_Atom_Version.fetch_add(1, std::memory_order_relaxed) + 1;
+        }
     }
+}
+
+float run_kernel(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& hkl,
+                 float s2, bool modes, std::span<float> d, Nuclear_Sum_Memo* memo, Nuclear_Phase& np,
+                 std::uint32_t operator_print) {
     const int r = reflection - 1, p = pattern - 1;
     const float sa = np.Stored_Values ? ASFA(r, p) : 0.0f;
     const float sb = np.Stored_Values ? BSFA(r, p) : 0.0f;
@@ -622,10 +784,15 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
                                                static_cast<std::uint32_t>(cen), std::bit_cast<std::uint32_t>(hkl[0]),
                                                std::bit_cast<std::uint32_t>(hkl[1]), std::bit_cast<std::uint32_t>(hkl[2]),
                                                operator_print};
-        if (!same_bits(memo->Key, key) || memo->Atoms.size() != static_cast<std::size_t>(nat)) {
+        // Word by word (the key just formed is not read back from memory).
+        std::uint32_t differ = 0;
+        for (std::size_t c = 0; c < key.size(); ++c) differ |= memo->Key[c] ^ key[c];
+        if (differ != 0 || memo->Atoms.size() != static_cast<std::size_t>(nat)) {
             memo->Key = key;
             memo->Atoms.assign(static_cast<std::size_t>(nat), Nuclear_Sum_Memo::Atom{});
             memo->Operators.clear();
+            memo->Prefix.clear();
+            memo->Prefix_Version.clear();
         }
     }
     Nuclear_SF_Kernel(np, hkl, s2, sa, sb, res, d, grad, memo);
@@ -650,7 +817,7 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
         BSFA(r, p) = res.B;
     }
     if (np.Phase_Wanted) FHASEN(r, p) = res.Phase;
-    value = res.Value;
+    return res.Value;
 }
 
 }  // namespace

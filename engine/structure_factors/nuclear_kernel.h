@@ -58,6 +58,10 @@ struct Nuclear_Phase {
     bool Stored_Values = false;           // add stored A, B (divided by Scale_Factor)
     bool Phase_Wanted = false;
     const odx::Cell_Type* Cell = nullptr;  // for the directions of oriented and SASH atoms
+    // Per atom (null: none) a version of its inputs as they enter the amplitude sums
+    // (position, displacements, occupancy, operator range, species and its factors),
+    // unique among all versions given; 0 for an atom that takes no kept sums.
+    const std::uint64_t* Atom_Versions = nullptr;
 };
 
 struct Nuclear_SF_Result {
@@ -95,6 +99,14 @@ struct Nuclear_Sum_Memo {
     // phase, made by the first calculation that needs them (empty until then).
     bool Keep_Operators = false;
     std::vector<Nuclear_Rotated> Operators;
+    // The eight amplitude sums after each atom j of the last calculation without
+    // derivatives (in atom order), with the atoms' versions and the bits of s2 and of the
+    // electron switch they were made with: the atoms before the first whose version
+    // changed are not summed again.
+    std::vector<std::array<float, 8>> Prefix;
+    std::vector<std::uint64_t> Prefix_Version;
+    std::uint32_t Prefix_S2 = 0;
+    bool Prefix_Electrons = false;
 };
 
 // F = sum_j (f + i f'') Occ T_iso sum_g T (ffr + i ffi)_g exp(2 pi i (h R_g x + h t_g)),

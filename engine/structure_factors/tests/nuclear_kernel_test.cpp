@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "oracle_files.h"
 #include "scattering/anomalous_table.h"
@@ -368,6 +370,78 @@ TEST(Nuclear_Kernel, ElectronTableAndStoredValues) {
     EXPECT_NEAR(out.Value, (ft + 1.5) * (ft + 1.5) + 0.25, 1e-3);
     EXPECT_EQ(out.A, 3.0f);
     EXPECT_EQ(out.B, -1.0f);
+}
+
+// The engine form with each reflection's memo: the sums after the atoms that did not
+// change are taken again, and every change of what an atom's share is made from (its
+// place, displacement, occupancy, operator range, its species' factors) reaches the
+// bits, for the first, a middle and the last atom of the garnet.
+TEST_F(Engine_State, KeptLeadingAtomSumsGiveTheBitsOfAFreshCalculation) {
+    const Oracle_Structure s = testing::read_structure("garnet_neutron.txt");
+    load_atoms(s);
+    Set_Scattering_Factors(1, 1, Phase_Records[0].Nat, 0, 3, 1);
+    Phase_Record& ph = Phase_Records[0];
+    ph.Nsym = static_cast<int>(s.ops.size());
+    ph.Cen = s.centric;
+    ph.Symmetry_Factor = static_cast<float>(s.scale);
+    ph.Symmetry_Factor_Squared = s.scale * s.scale;
+    for (std::size_t g = 0; g < s.ops.size(); ++g) {
+        odx::Mat3i m{};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) m[r][c] = s.ops[g].R[r][c];
+        int idx = 0;
+        odx::Check_Reference_Rotations(m, 1, 48, idx);
+        ASSERT_NE(idx, 0);
+        ph.Operator_Table[g].Rotation_Index = idx;
+        ph.Operator_Table[g].Translation = s.ops[g].t;
+    }
+    const int nrefl = std::min(static_cast<int>(s.refl.size()), 40);
+    for (auto* a : {&ASFA, &BSFA, &FHASEN}) {
+        a->allocated = true;
+        a->rank = 2;
+        a->n1 = nrefl;
+        a->n2 = 1;
+        a->data.assign(nrefl, 0.0f);
+    }
+    std::vector<Nuclear_Sum_Memo> memo(static_cast<std::size_t>(nrefl));
+    const int nat = ph.Nat;
+    ASSERT_GE(nat, 3);
+    // Every reflection with its memo and without: the same bits.
+    auto same = [&](const std::string& step) {
+        for (int r = 0; r < nrefl; ++r) {
+            float kept = 0.0f, fresh = 0.0f;
+            Nuclear_SF_Deriv(1, r + 1, 1, ph.Nsym, nat, 0, ph.Cen, s.refl[r].hkl, s.refl[r].s2, kept, {},
+                             &memo[static_cast<std::size_t>(r)]);
+            Nuclear_SF_Deriv(1, r + 1, 1, ph.Nsym, nat, 0, ph.Cen, s.refl[r].hkl, s.refl[r].s2, fresh, {}, nullptr);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(kept), std::bit_cast<std::uint32_t>(fresh)) << step << ", reflection " << r;
+        }
+    };
+    same("first");
+    same("nothing changed");
+    const auto species = [&](int atom) -> Chemical_Species& {
+        return Chemical_Species_Tables[0].Species[static_cast<std::size_t>(Atom_Species_Index[0][atom][0] - 1)];
+    };
+    for (int atom : {0, nat / 2, nat - 1}) {
+        auto& v = Atom_Records[static_cast<std::size_t>(atom)].Atom_Parameter_Table;
+        const std::string a = "atom " + std::to_string(atom + 1) + ": ";
+        v[0] += 0.0137f;
+        same(a + "moved");
+        v[3] += 0.25f;
+        same(a + "B");
+        v[4] *= 0.75f;
+        same(a + "occupancy");
+        v[0] -= 0.0137f;
+        same(a + "moved back");
+        species(atom).Dfp += 0.125f;
+        same(a + "its species' f'");
+        species(atom).Form[8] += 0.0625f;
+        same(a + "its species' constant");
+        Atom_Records[static_cast<std::size_t>(atom)].Fin = ph.Nsym / 2;
+        Atom_Records[static_cast<std::size_t>(atom)].In = 1;
+        same(a + "fewer operators");
+        Atom_Records[static_cast<std::size_t>(atom)].In = Atom_Records[static_cast<std::size_t>(atom)].Fin = 0;
+        same(a + "every operator");
+    }
 }
 
 // The kept sums of the atoms that did not move give the bits of a calculation without

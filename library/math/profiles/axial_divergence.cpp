@@ -936,7 +936,22 @@ void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, fl
         }
         return _mm256_div_ps(P, vD);
     };
+    // Two blocks side by side: the same operations lane by lane, the two chains of node
+    // sums interleaved.
+    auto two_blocks = [&](__m256 vx0, __m256 vx1, float* y0) {
+        __m256 P0 = _mm256_setzero_ps(), P1 = _mm256_setzero_ps();
+        for (std::size_t k = 0; k < nodes; ++k) {
+            const __m256 node_phi = _mm256_set1_ps(phi[k]), w = _mm256_set1_ps(ww[k]);
+            const __m256 pv0 = pv_value(L, _mm256_sub_ps(vx0, node_phi));
+            const __m256 pv1 = pv_value(L, _mm256_sub_ps(vx1, node_phi));
+            P0 = _mm256_add_ps(P0, _mm256_mul_ps(w, pv0));
+            P1 = _mm256_add_ps(P1, _mm256_mul_ps(w, pv1));
+        }
+        _mm256_storeu_ps(y0, _mm256_div_ps(P0, vD));
+        _mm256_storeu_ps(y0 + 8, _mm256_div_ps(P1, vD));
+    };
     std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) two_blocks(_mm256_loadu_ps(x + i), _mm256_loadu_ps(x + i + 8), y + i);
     for (; i + 8 <= n; i += 8) _mm256_storeu_ps(y + i, block(_mm256_loadu_ps(x + i)));
     if (i < n) {
         alignas(32) float xs[8], ys[8];
