@@ -63,6 +63,11 @@ constexpr double Uneven_Shares = 1.1;  // busiest thread's work over an even spl
 constexpr int Block_Points = 256;
 // Seconds that the calling thread watches for the other threads before it yields.
 constexpr double Caller_Watch = 2.0e-3;
+// Parts a thread of the adding of triangles: small, to fill the end of a call.
+constexpr int Adding_Parts = 4;
+// Seconds after the start of a call past which a whole block taken is late: more than
+// the threads that watch for work take to join.
+constexpr double Late_Claim = 20.0e-6;
 
 // Points held before they are added: whole blocks, as many as spread over the threads.
 int hold_points(int n) {
@@ -378,7 +383,7 @@ void Normal_Matrix_Builder::take_store() {
 }
 
 Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float* vector, int threads)
-    : n_(std::max(n, 0)), ld_(ld), threads_(std::max(threads, 1)), matrix_(matrix), vector_(vector) {
+    : n_(std::max(n, 0)), ld_(ld), threads_(std::max(threads, 1)), matrix_(matrix), vector_(vector), late_claim_(Late_Claim) {
     if (n_ == 0) return;
     hold_ = hold_points(n_);
     column_panels_ = (n_ + Panel_Columns - 1) / Panel_Columns;
@@ -762,13 +767,17 @@ void Normal_Matrix_Builder::add_held() {
 }
 
 // The segments of the held points on the threads: the whole ones, largest first, one a
-// thread for as many rounds as they fill all the threads; the others cut into shares.
-// The triangles of the blocks that the last call completed go into the sums meanwhile,
-// parts of the elements side by side (first, so that no thread waits for them); those
-// of this call wait for the next call or the flush. No thread waits for another but the
-// calling one at the end.
+// thread for as many rounds as they fill all the threads; the others cut into shares;
+// then the triangles of the blocks that the last call completed go into the sums, in
+// small parts of the elements side by side, filling the time in which the last blocks
+// are finished. Those of this call wait for the next call or the flush.
+// A whole segment taken late (by a thread that came late or a second time round) when
+// fewer are left than threads have come is cut into shares on the way, so that the
+// threads that are free finish it together rather than wait for the one that took it.
+// No thread waits for another but the calling one at the end.
 void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool last_partial) {
     const std::vector<int>& cut = cuts_;
+    const double t0 = Timing_Clock();
     // Triangle of each segment: the first continues carry_, the others take those that
     // neither it nor the blocks still to add hold.
     std::vector<char> taken(std::size_t(triangle_count_), 0);
@@ -792,48 +801,83 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
         int segment, share;  // share -1: the whole segment; segment -1: part `share` of the adding
     };
     std::vector<Unit> units;
-    const int parts = pending_.empty() ? 0 : threads_;
-    for (int f = 0; f < parts; ++f) units.push_back({-1, f});
     const int whole = segments / threads_ * threads_, shares = int(shares_.size());
     for (int q = 0; q < whole; ++q) units.push_back({by_size[std::size_t(q)], -1});
     for (int s = 0; s < shares; ++s)
         for (int q = whole; q < segments; ++q) units.push_back({by_size[std::size_t(q)], s});
+    const int parts = pending_.empty() ? 0 : Adding_Parts * threads_;
+    for (int f = 0; f < parts; ++f) units.push_back({-1, f});
     const int unit_count = int(units.size());
-    std::atomic<int> next_unit{0}, units_done{0}, inside{0};
+    // The whole segments cut into shares on the way, in the order they were cut: the
+    // segment (-1 until it is set) and the next of its shares to take.
+    struct Cut_Segment {
+        std::atomic<int> segment{-1}, next{0};
+    };
+    const std::unique_ptr<Cut_Segment[]> cut_segments(new Cut_Segment[std::size_t(std::max(whole, 1))]);
+    std::atomic<int> next_unit{0}, cuts_made{0}, inside{0};
+    std::atomic<int> outstanding{unit_count};  // units and shares of cut segments not yet done
     const std::thread::id caller = std::this_thread::get_id();
+    auto run_share = [&](float* pack, int g, int s) {
+        share_points(s, pack + (pack_floats_ - share_floats()), triangle(of[std::size_t(g)]), cut[std::size_t(g)],
+                     cut[std::size_t(g) + 1], g > 0 || !continued);
+        outstanding.fetch_sub(1, std::memory_order_release);
+    };
+    // A share of a cut segment, if one is left.
+    auto cut_share = [&](float* pack) {
+        const int made = cuts_made.load(std::memory_order_acquire);
+        for (int i = 0; i < made; ++i) {
+            Cut_Segment& c = cut_segments[std::size_t(i)];
+            const int g = c.segment.load(std::memory_order_acquire);
+            if (g < 0 || c.next.load(std::memory_order_relaxed) >= shares) continue;
+            const int s = c.next.fetch_add(1, std::memory_order_relaxed);
+            if (s >= shares) continue;
+            run_share(pack, g, s);
+            return true;
+        }
+        return false;
+    };
     // A thread takes units until none is left; the calling thread stays, watching
     // rather than sleeping (a sleeping thread takes long to wake on a busy machine),
     // until all are done and the other threads have left.
     odx::Run_Tasks(threads_, threads_, [&](int) {
         inside.fetch_add(1, std::memory_order_relaxed);
         float* pack = thread_panels(pack_floats_);
-        for (int u; (u = next_unit.fetch_add(1, std::memory_order_relaxed)) < unit_count;) {
+        for (;;) {
+            if (cut_share(pack)) continue;
+            if (next_unit.load(std::memory_order_relaxed) >= unit_count) break;
+            const int u = next_unit.fetch_add(1, std::memory_order_relaxed);
+            if (u >= unit_count) continue;
             const Unit& unit = units[std::size_t(u)];
             const int g = unit.segment;
             if (g < 0) {
                 for (const int b : pending_)
                     fold_sums(sums_, triangle(b), part_at(unit.share, parts), part_at(unit.share + 1, parts));
+                outstanding.fetch_sub(1, std::memory_order_release);
+            } else if (unit.share >= 0) {
+                run_share(pack, g, unit.share);
+            } else if (late_claim_ < 0.0 || (whole - 1 - u < inside.load(std::memory_order_relaxed) - 1 &&
+                                             Timing_Clock() - t0 > late_claim_)) {
+                // Whole units come first, so u counts the whole segments taken before.
+                const int i = cuts_made.fetch_add(1, std::memory_order_relaxed);
+                outstanding.fetch_add(shares - 1, std::memory_order_relaxed);
+                cut_segments[std::size_t(i)].segment.store(g, std::memory_order_release);
             } else {
-                float* t = triangle(of[std::size_t(g)]);
-                const bool fresh = g > 0 || !continued;
-                if (unit.share < 0) {
-                    whole_points(pack, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], cut[std::size_t(g) + 1], fresh, nullptr);
-                } else {
-                    float* panels = pack + (pack_floats_ - share_floats());
-                    share_points(unit.share, panels, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], fresh);
-                }
+                whole_points(pack, triangle(of[std::size_t(g)]), cut[std::size_t(g)], cut[std::size_t(g) + 1],
+                             cut[std::size_t(g) + 1], g > 0 || !continued, nullptr);
+                outstanding.fetch_sub(1, std::memory_order_release);
             }
-            units_done.fetch_add(1, std::memory_order_release);
         }
         if (std::this_thread::get_id() != caller) {
             inside.fetch_sub(1, std::memory_order_release);
             return;
         }
         // Without yielding the core for a while: on a busy machine a yield can give it
-        // away for a whole time slice, long after the last unit is done.
+        // away for a whole time slice, long after the last unit is done. Shares of a
+        // segment cut after the others left are taken meanwhile.
         const double watch_end = Timing_Clock() + Caller_Watch;
         for (int spins = 0;
-             units_done.load(std::memory_order_acquire) < unit_count || inside.load(std::memory_order_acquire) > 1; ++spins)
+             outstanding.load(std::memory_order_acquire) > 0 || inside.load(std::memory_order_acquire) > 1; ++spins) {
+            if (cut_share(pack)) continue;
             if (spins % 64 != 63 || Timing_Clock() < watch_end) {
 #if defined(__x86_64__) || defined(__i386__)
                 __builtin_ia32_pause();
@@ -841,6 +885,7 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
             } else {
                 std::this_thread::yield();
             }
+        }
         inside.fetch_sub(1, std::memory_order_relaxed);
     });
     pending_.clear();

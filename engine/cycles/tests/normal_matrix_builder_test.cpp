@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cycles/normal_equations.h"
@@ -117,8 +118,10 @@ std::vector<int> run_ends(int count, const std::vector<int>& runs) {
 // The points fed in runs that alternate between single points and stretches read in
 // place, the lengths given (the last run repeats); flushing after every run makes
 // blocks of the runs' lengths.
-Sums build(const Points& p, int ld, Sums s, int threads, const std::vector<int>& runs, bool flush_runs = false) {
+Sums build(const Points& p, int ld, Sums s, int threads, const std::vector<int>& runs, bool flush_runs = false,
+           bool cut_blocks = false) {
     Normal_Matrix_Builder b(p.n, s.m.data(), ld, s.v.data(), threads);
+    if (cut_blocks) b.Set_Late_Claim(-1.0);
     int q = 0;
     for (std::size_t r = 0; q < p.count; ++r) {
         const int len = std::min(p.count - q, runs[std::min(r, runs.size() - 1)]);
@@ -159,14 +162,17 @@ TEST(NormalMatrixBuilder, AnyThreadCountAndFeedingGiveTheBitsOfTheBlockSums) {
         const Points p = random_points(c.n, c.count, seed++);
         const Sums expected = blocked_update(p, ld, start_sums(c.n, ld));
         for (int threads : {1, 2, 3, 7, 15})
-            for (std::size_t f = 0; f < feedings.size(); ++f) {
-                if (f > 1 && (threads == 2 || threads == 7)) continue;
-                const Sums got = build(p, ld, start_sums(c.n, ld), threads, feedings[f]);
-                const std::string what = "n " + std::to_string(c.n) + ", " + std::to_string(c.count) + " points, " +
-                                         std::to_string(threads) + " threads, feeding " + std::to_string(f);
-                EXPECT_TRUE(same_bits(got.m, expected.m)) << what;
-                EXPECT_TRUE(same_bits(got.v, expected.v)) << what;
-            }
+            for (std::size_t f = 0; f < feedings.size(); ++f)
+                for (const bool cut_blocks : {false, true}) {
+                    if (f > 1 && (threads == 2 || threads == 7)) continue;
+                    if (cut_blocks && (threads == 1 || f == 2)) continue;
+                    const Sums got = build(p, ld, start_sums(c.n, ld), threads, feedings[f], false, cut_blocks);
+                    const std::string what = "n " + std::to_string(c.n) + ", " + std::to_string(c.count) + " points, " +
+                                             std::to_string(threads) + " threads, feeding " + std::to_string(f) +
+                                             (cut_blocks ? ", blocks cut" : "");
+                    EXPECT_TRUE(same_bits(got.m, expected.m)) << what;
+                    EXPECT_TRUE(same_bits(got.v, expected.v)) << what;
+                }
     }
 }
 
@@ -183,10 +189,38 @@ TEST(NormalMatrixBuilder, EveryCutIntoSharesGivesTheSameBits) {
         const int ld = c.n + 1;
         const Points p = random_points(c.n, c.count, seed++);
         const Sums expected = blocked_update(p, ld, start_sums(c.n, ld));
-        for (int threads = 1; threads <= 20; ++threads) {
-            const Sums got = build(p, ld, start_sums(c.n, ld), threads, {1 << 30});
-            EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << c.n << ", " << threads << " threads";
-            EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << c.n << ", " << threads << " threads";
+        for (int threads = 1; threads <= 20; ++threads)
+            for (const bool cut_blocks : {false, true}) {
+                const Sums got = build(p, ld, start_sums(c.n, ld), threads, {1 << 30}, false, cut_blocks);
+                EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << c.n << ", " << threads << " threads, cut " << cut_blocks;
+                EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << c.n << ", " << threads << " threads, cut " << cut_blocks;
+            }
+    }
+}
+
+// Every order from 1 to 200, the points handed over in calls of every kind of size: none,
+// one point, a call that ends inside a block, one past a block, and all that is left;
+// whole blocks taken by the threads or cut into shares among them.
+TEST(NormalMatrixBuilder, EveryOrderUpTo200AndCallsOfAnySizeGiveTheSameBits) {
+    const int sizes[] = {0, 257, 0, 1, 100, 0, 1 << 30};
+    for (int n = 1; n <= 200; ++n) {
+        const int ld = n + 2;
+        const Points p = random_points(n, 1100, 1000u + unsigned(n));
+        const Sums expected = blocked_update(p, ld, start_sums(n, ld));
+        for (const auto& [threads, cut_blocks] :
+             {std::pair{1, false}, std::pair{2, true}, std::pair{4, false}, std::pair{4, true}, std::pair{15, false}}) {
+            Sums got = start_sums(n, ld);
+            {
+                Normal_Matrix_Builder b(n, got.m.data(), ld, got.v.data(), threads);
+                if (cut_blocks) b.Set_Late_Claim(-1.0);
+                for (int q = 0, call = 0; q < p.count; ++call) {
+                    const int len = std::min(p.count - q, sizes[call % 7]);
+                    b.Add_Points(len, p.row(q), p.resid.data() + q, p.weight.data() + q);
+                    q += len;
+                }
+            }
+            EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", " << threads << " threads, cut " << cut_blocks;
+            EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", " << threads << " threads, cut " << cut_blocks;
         }
     }
 }
@@ -260,11 +294,13 @@ TEST(NormalMatrixBuilder, ZeroWeightedDerivativesAddNothingWhereTheirProductWoul
                 p.deriv[std::size_t(q) * std::size_t(n) + 0] = 0.0f;
             }
             const Sums expected = blocked_update(p, ld, start);
-            for (int threads : {1, 2, 3, 7, 15}) {
-                const Sums got = build(p, ld, start, threads, {1 << 30});
-                EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", " << count << " points, variant " << variant << ", " << threads << " threads";
-                EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", " << count << " points, variant " << variant << ", " << threads << " threads";
-            }
+            for (int threads : {1, 2, 3, 7, 15})
+                for (const bool cut_blocks : {false, true}) {
+                    if (cut_blocks && threads == 1) continue;
+                    const Sums got = build(p, ld, start, threads, {1 << 30}, false, cut_blocks);
+                    EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", " << count << " points, variant " << variant << ", " << threads << " threads, cut " << cut_blocks;
+                    EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", " << count << " points, variant " << variant << ", " << threads << " threads, cut " << cut_blocks;
+                }
         }
     }
 }
