@@ -387,7 +387,7 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     // Processor time of the threads' build over that of one thread (least of each).
     state.counters["work_ratio"] = work_many / work_one;
 }
-BENCHMARK(BM_NormalMatrixThreadGain)->Args({20000, 150, 15, 4096})->Args({20000, 150, 4, 4096})->Args({20000, 150, 8, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NormalMatrixThreadGain)->Args({20000, 150, 15, 4096})->Args({20000, 150, 2, 4096})->Args({20000, 150, 4, 4096})->Args({20000, 150, 8, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reads, of each of `count` points of n floats from p, the runs of floats given (eight at
 // a time, summed, nothing else), fetching the lines of the runs 64 points ahead as the
