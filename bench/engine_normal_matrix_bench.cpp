@@ -355,9 +355,11 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     auto build = [&](int on) {
         clear(rjac, vx);
         const double c0 = processor();
+        korvane::Normal_Build_Times.timing = on > 1;
         const double t0 = korvane::Timing_Clock();
         build_in_stretches(p, points, params, on, stretch, rjac, vx, ld);
         const double t1 = korvane::Timing_Clock();
+        korvane::Normal_Build_Times.timing = false;
         double& work = on == 1 ? work_one : work_many;
         work = std::min(work, processor() - c0);
         benchmark::DoNotOptimize(rjac.data());
@@ -365,6 +367,7 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
         return per_build / (t1 - t0);
     };
     Private_Builds private_builds(threads, points, params, ld);
+    korvane::Normal_Build_Times = {};
     double one = 0.0, many = 0.0, peak_one = 0.0, peak_many = 0.0, private_one = 0.0, private_many = 0.0;
     for (auto _ : state) {
         one = std::max(one, build(1));
@@ -386,6 +389,19 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     state.counters["gain_over_private"] = (many / one) / (private_many / private_one);
     // Processor time of the threads' build over that of one thread (least of each).
     state.counters["work_ratio"] = work_many / work_one;
+    // Where the threads' calls went, on average over all of the run's builds: the
+    // threads that took part in a call (of `threads`) and their delay in joining it, and
+    // the share of the threads' time (threads x the call) spent building blocks and
+    // adding triangles; the rest is waiting, joining late or not at all.
+    const korvane::Normal_Build_Timing& times = korvane::Normal_Build_Times;
+    if (times.calls > 0 && times.call_seconds > 0.0) {
+        const double capacity = double(threads) * times.call_seconds;
+        state.counters["joined"] = double(times.joined) / double(times.calls);
+        state.counters["join_us"] = 1e6 * times.join_seconds / double(std::max(times.joined, 1L));
+        state.counters["call_us"] = 1e6 * times.call_seconds / double(times.calls);
+        state.counters["building"] = times.build_seconds / capacity;
+        state.counters["adding"] = times.add_seconds / capacity;
+    }
 }
 BENCHMARK(BM_NormalMatrixThreadGain)->Args({20000, 150, 15, 4096})->Args({20000, 150, 2, 4096})->Args({20000, 150, 4, 4096})->Args({20000, 150, 8, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -817,6 +817,10 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
     std::atomic<int> next_unit{0}, cuts_made{0}, inside{0};
     std::atomic<int> outstanding{unit_count};  // units and shares of cut segments not yet done
     const std::thread::id caller = std::this_thread::get_id();
+    const bool timing = Normal_Build_Times.timing;
+    std::atomic<long> joined{0};
+    std::atomic<bool> caller_in{false};
+    std::atomic<double> join_seconds{0.0}, build_seconds{0.0}, add_seconds{0.0};
     auto run_share = [&](float* pack, int g, int s) {
         share_points(s, pack + (pack_floats_ - share_floats()), triangle(of[std::size_t(g)]), cut[std::size_t(g)],
                      cut[std::size_t(g) + 1], g > 0 || !continued);
@@ -842,7 +846,23 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
     odx::Run_Tasks(threads_, threads_, [&](int) {
         inside.fetch_add(1, std::memory_order_relaxed);
         float* pack = thread_panels(pack_floats_);
+        double building = 0.0, adding = 0.0, mark = timing ? Timing_Clock() : 0.0;
+        // The tasks that the calling thread runs after its own, for threads that never
+        // came, count as not joined.
+        const bool came = std::this_thread::get_id() != caller || !caller_in.exchange(true, std::memory_order_relaxed);
+        if (timing && came) {
+            joined.fetch_add(1, std::memory_order_relaxed);
+            join_seconds.fetch_add(mark - t0, std::memory_order_relaxed);
+        }
+        // The time since the last mark to building or adding.
+        auto account = [&](double& into) {
+            if (!timing) return;
+            const double now = Timing_Clock();
+            into += now - mark;
+            mark = now;
+        };
         for (;;) {
+            account(building);
             if (cut_share(pack)) continue;
             if (next_unit.load(std::memory_order_relaxed) >= unit_count) break;
             const int u = next_unit.fetch_add(1, std::memory_order_relaxed);
@@ -850,8 +870,10 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
             const Unit& unit = units[std::size_t(u)];
             const int g = unit.segment;
             if (g < 0) {
+                account(building);
                 for (const int b : pending_)
                     fold_sums(sums_, triangle(b), part_at(unit.share, parts), part_at(unit.share + 1, parts));
+                account(adding);
                 outstanding.fetch_sub(1, std::memory_order_release);
             } else if (unit.share >= 0) {
                 run_share(pack, g, unit.share);
@@ -867,6 +889,10 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
                 outstanding.fetch_sub(1, std::memory_order_release);
             }
         }
+        if (timing) {
+            build_seconds.fetch_add(building, std::memory_order_relaxed);
+            add_seconds.fetch_add(adding, std::memory_order_relaxed);
+        }
         if (std::this_thread::get_id() != caller) {
             inside.fetch_sub(1, std::memory_order_release);
             return;
@@ -877,7 +903,11 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
         const double watch_end = Timing_Clock() + Caller_Watch;
         for (int spins = 0;
              outstanding.load(std::memory_order_acquire) > 0 || inside.load(std::memory_order_acquire) > 1; ++spins) {
-            if (cut_share(pack)) continue;
+            const double s0 = timing ? Timing_Clock() : 0.0;
+            if (cut_share(pack)) {
+                if (timing) build_seconds.fetch_add(Timing_Clock() - s0, std::memory_order_relaxed);
+                continue;
+            }
             if (spins % 64 != 63 || Timing_Clock() < watch_end) {
 #if defined(__x86_64__) || defined(__i386__)
                 __builtin_ia32_pause();
@@ -888,6 +918,15 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
         }
         inside.fetch_sub(1, std::memory_order_relaxed);
     });
+    if (timing) {
+        Normal_Build_Timing& times = Normal_Build_Times;
+        ++times.calls;
+        times.call_seconds += Timing_Clock() - t0;
+        times.joined += joined.load();
+        times.join_seconds += join_seconds.load();
+        times.build_seconds += build_seconds.load();
+        times.add_seconds += add_seconds.load();
+    }
     pending_.clear();
     for (int g = 0; g < segments - (last_partial ? 1 : 0); ++g) pending_.push_back(of[std::size_t(g)]);
     carry_ = last_partial ? of[std::size_t(segments) - 1] : -1;
