@@ -331,16 +331,31 @@ private:
     std::vector<std::unique_ptr<korvane::Normal_Matrix_Builder>> builders_;
 };
 
+// Runs a task on each of the pool's `threads` threads (each waits until all have started,
+// for 20 ms at most), so that they are awake and watching for work when it returns.
+void wake_pool(int threads) {
+    std::atomic<int> started{0};
+    const double t0 = korvane::Timing_Clock();
+    odx::Run_Tasks(threads, threads, [&](int) {
+        started.fetch_add(1);
+        while (started.load() < threads && korvane::Timing_Clock() - t0 < 0.02) {
+        }
+    });
+}
+
 // The build on one thread and on several (the blocks of 256 points side by side, the
 // same sums on any thread count), the peak loop on one thread and on as many pinned
 // threads, and the private builds above on one and on as many, in turns within
 // one run, so that all see the same machine: the best rate of each over the
 // iterations, the gain of the threads, the share of the peak, and the gain of the build
 // against that of the private builds. Arguments: points, parameters, threads, points of
-// a stretch.
+// a stretch, and 1 when the pool's threads are awake as the build begins (as the point
+// loop of a cycle leaves them: every thread has just run a task) rather than asleep after
+// the one-thread build.
 void BM_NormalMatrixThreadGain(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0)), params = static_cast<int>(state.range(1)), ld = 500;
     const int threads = static_cast<int>(state.range(2)), stretch = static_cast<int>(state.range(3));
+    const bool awake = state.range(4) != 0;
     std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
     const Points p = made_up_points(points, params);
     const double per_build = build_multiply_adds(points, params);
@@ -354,6 +369,7 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     double work_one = 1e30, work_many = 1e30;
     auto build = [&](int on) {
         clear(rjac, vx);
+        if (on > 1 && awake) wake_pool(on);
         const double c0 = processor();
         korvane::Normal_Build_Times.timing = on > 1;
         const double t0 = korvane::Timing_Clock();
@@ -403,7 +419,9 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
         state.counters["adding"] = times.add_seconds / capacity;
     }
 }
-BENCHMARK(BM_NormalMatrixThreadGain)->Args({20000, 150, 15, 4096})->Args({20000, 150, 2, 4096})->Args({20000, 150, 4, 4096})->Args({20000, 150, 8, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NormalMatrixThreadGain)
+    ->Args({20000, 150, 15, 4096, 0})->Args({20000, 150, 2, 4096, 0})->Args({20000, 150, 4, 4096, 0})->Args({20000, 150, 8, 4096, 0})
+    ->Args({20000, 150, 15, 4096, 1})->Args({20000, 150, 4, 4096, 1})->Args({20000, 150, 8, 4096, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reads, of each of `count` points of n floats from p, the runs of floats given (eight at
 // a time, summed, nothing else), fetching the lines of the runs 64 points ahead as the
