@@ -63,11 +63,6 @@ constexpr double Uneven_Shares = 1.1;  // busiest thread's work over an even spl
 constexpr int Block_Points = 256;
 // Seconds that the calling thread watches for the other threads before it yields.
 constexpr double Caller_Watch = 2.0e-3;
-// Parts a thread of the adding of triangles: small, to fill the end of a call.
-constexpr int Adding_Parts = 4;
-// Seconds after the start of a call past which a whole block taken is late: more than
-// the threads that watch for work take to join.
-constexpr double Late_Claim = 20.0e-6;
 
 // Points held before they are added: whole blocks, as many as spread over the threads.
 int hold_points(int n) {
@@ -383,7 +378,7 @@ void Normal_Matrix_Builder::take_store() {
 }
 
 Normal_Matrix_Builder::Normal_Matrix_Builder(int n, float* matrix, int ld, float* vector, int threads)
-    : n_(std::max(n, 0)), ld_(ld), threads_(std::max(threads, 1)), matrix_(matrix), vector_(vector), late_claim_(Late_Claim) {
+    : n_(std::max(n, 0)), ld_(ld), threads_(std::max(threads, 1)), matrix_(matrix), vector_(vector) {
     if (n_ == 0) return;
     hold_ = hold_points(n_);
     column_panels_ = (n_ + Panel_Columns - 1) / Panel_Columns;
@@ -767,14 +762,11 @@ void Normal_Matrix_Builder::add_held() {
 }
 
 // The segments of the held points on the threads: the whole ones, largest first, one a
-// thread for as many rounds as they fill all the threads; the others cut into shares;
-// then the triangles of the blocks that the last call completed go into the sums, in
-// small parts of the elements side by side, filling the time in which the last blocks
-// are finished. Those of this call wait for the next call or the flush.
-// A whole segment taken late (by a thread that came late or a second time round) when
-// fewer are left than threads have come is cut into shares on the way, so that the
-// threads that are free finish it together rather than wait for the one that took it.
-// No thread waits for another but the calling one at the end.
+// thread for as many rounds as they fill all the threads; the others cut into shares.
+// The triangles of the blocks that the last call completed go into the sums meanwhile,
+// parts of the elements side by side (first, so that no thread waits for them); those
+// of this call wait for the next call or the flush. No thread waits for another but the
+// calling one at the end.
 void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool last_partial) {
     const std::vector<int>& cut = cuts_;
     const double t0 = Timing_Clock();
@@ -801,45 +793,19 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
         int segment, share;  // share -1: the whole segment; segment -1: part `share` of the adding
     };
     std::vector<Unit> units;
+    const int parts = pending_.empty() ? 0 : threads_;
+    for (int f = 0; f < parts; ++f) units.push_back({-1, f});
     const int whole = segments / threads_ * threads_, shares = int(shares_.size());
     for (int q = 0; q < whole; ++q) units.push_back({by_size[std::size_t(q)], -1});
     for (int s = 0; s < shares; ++s)
         for (int q = whole; q < segments; ++q) units.push_back({by_size[std::size_t(q)], s});
-    const int parts = pending_.empty() ? 0 : Adding_Parts * threads_;
-    for (int f = 0; f < parts; ++f) units.push_back({-1, f});
     const int unit_count = int(units.size());
-    // The whole segments cut into shares on the way, in the order they were cut: the
-    // segment (-1 until it is set) and the next of its shares to take.
-    struct Cut_Segment {
-        std::atomic<int> segment{-1}, next{0};
-    };
-    const std::unique_ptr<Cut_Segment[]> cut_segments(new Cut_Segment[std::size_t(std::max(whole, 1))]);
-    std::atomic<int> next_unit{0}, cuts_made{0}, inside{0};
-    std::atomic<int> outstanding{unit_count};  // units and shares of cut segments not yet done
+    std::atomic<int> next_unit{0}, units_done{0}, inside{0};
     const std::thread::id caller = std::this_thread::get_id();
     const bool timing = Normal_Build_Times.timing;
     std::atomic<long> joined{0};
     std::atomic<bool> caller_in{false};
     std::atomic<double> join_seconds{0.0}, build_seconds{0.0}, add_seconds{0.0};
-    auto run_share = [&](float* pack, int g, int s) {
-        share_points(s, pack + (pack_floats_ - share_floats()), triangle(of[std::size_t(g)]), cut[std::size_t(g)],
-                     cut[std::size_t(g) + 1], g > 0 || !continued);
-        outstanding.fetch_sub(1, std::memory_order_release);
-    };
-    // A share of a cut segment, if one is left.
-    auto cut_share = [&](float* pack) {
-        const int made = cuts_made.load(std::memory_order_acquire);
-        for (int i = 0; i < made; ++i) {
-            Cut_Segment& c = cut_segments[std::size_t(i)];
-            const int g = c.segment.load(std::memory_order_acquire);
-            if (g < 0 || c.next.load(std::memory_order_relaxed) >= shares) continue;
-            const int s = c.next.fetch_add(1, std::memory_order_relaxed);
-            if (s >= shares) continue;
-            run_share(pack, g, s);
-            return true;
-        }
-        return false;
-    };
     // A thread takes units until none is left; the calling thread stays, watching
     // rather than sleeping (a sleeping thread takes long to wake on a busy machine),
     // until all are done and the other threads have left.
@@ -854,40 +820,33 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
             joined.fetch_add(1, std::memory_order_relaxed);
             join_seconds.fetch_add(mark - t0, std::memory_order_relaxed);
         }
-        // The time since the last mark to building or adding.
-        auto account = [&](double& into) {
-            if (!timing) return;
-            const double now = Timing_Clock();
-            into += now - mark;
-            mark = now;
-        };
-        for (;;) {
-            account(building);
-            if (cut_share(pack)) continue;
-            if (next_unit.load(std::memory_order_relaxed) >= unit_count) break;
-            const int u = next_unit.fetch_add(1, std::memory_order_relaxed);
-            if (u >= unit_count) continue;
+        for (int u; (u = next_unit.fetch_add(1, std::memory_order_relaxed)) < unit_count;) {
             const Unit& unit = units[std::size_t(u)];
             const int g = unit.segment;
             if (g < 0) {
-                account(building);
                 for (const int b : pending_)
                     fold_sums(sums_, triangle(b), part_at(unit.share, parts), part_at(unit.share + 1, parts));
-                account(adding);
-                outstanding.fetch_sub(1, std::memory_order_release);
-            } else if (unit.share >= 0) {
-                run_share(pack, g, unit.share);
-            } else if (late_claim_ < 0.0 || (whole - 1 - u < inside.load(std::memory_order_relaxed) - 1 &&
-                                             Timing_Clock() - t0 > late_claim_)) {
-                // Whole units come first, so u counts the whole segments taken before.
-                const int i = cuts_made.fetch_add(1, std::memory_order_relaxed);
-                outstanding.fetch_add(shares - 1, std::memory_order_relaxed);
-                cut_segments[std::size_t(i)].segment.store(g, std::memory_order_release);
+                if (timing) {
+                    const double now = Timing_Clock();
+                    adding += now - mark;
+                    mark = now;
+                }
             } else {
-                whole_points(pack, triangle(of[std::size_t(g)]), cut[std::size_t(g)], cut[std::size_t(g) + 1],
-                             cut[std::size_t(g) + 1], g > 0 || !continued, nullptr);
-                outstanding.fetch_sub(1, std::memory_order_release);
+                float* t = triangle(of[std::size_t(g)]);
+                const bool fresh = g > 0 || !continued;
+                if (unit.share < 0) {
+                    whole_points(pack, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], cut[std::size_t(g) + 1], fresh, nullptr);
+                } else {
+                    float* panels = pack + (pack_floats_ - share_floats());
+                    share_points(unit.share, panels, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], fresh);
+                }
             }
+            if (timing && g >= 0) {
+                const double now = Timing_Clock();
+                building += now - mark;
+                mark = now;
+            }
+            units_done.fetch_add(1, std::memory_order_release);
         }
         if (timing) {
             build_seconds.fetch_add(building, std::memory_order_relaxed);
@@ -898,16 +857,10 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
             return;
         }
         // Without yielding the core for a while: on a busy machine a yield can give it
-        // away for a whole time slice, long after the last unit is done. Shares of a
-        // segment cut after the others left are taken meanwhile.
+        // away for a whole time slice, long after the last unit is done.
         const double watch_end = Timing_Clock() + Caller_Watch;
         for (int spins = 0;
-             outstanding.load(std::memory_order_acquire) > 0 || inside.load(std::memory_order_acquire) > 1; ++spins) {
-            const double s0 = timing ? Timing_Clock() : 0.0;
-            if (cut_share(pack)) {
-                if (timing) build_seconds.fetch_add(Timing_Clock() - s0, std::memory_order_relaxed);
-                continue;
-            }
+             units_done.load(std::memory_order_acquire) < unit_count || inside.load(std::memory_order_acquire) > 1; ++spins)
             if (spins % 64 != 63 || Timing_Clock() < watch_end) {
 #if defined(__x86_64__) || defined(__i386__)
                 __builtin_ia32_pause();
@@ -915,7 +868,6 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
             } else {
                 std::this_thread::yield();
             }
-        }
         inside.fetch_sub(1, std::memory_order_relaxed);
     });
     if (timing) {

@@ -36,11 +36,6 @@ public:
         return n == std::size_t(n_) && matrix == matrix_ && ld == ld_ && vector == vector_;
     }
 
-    // Seconds after the start of a call past which a whole block that a thread takes is
-    // cut into shares when fewer are left than threads have come; negative: every whole
-    // block is cut (the sums are the same either way).
-    void Set_Late_Claim(double seconds) { late_claim_ = seconds; }
-
     // The runs of a point's derivatives that each share of the tiles reads, (first,
     // count) by share; none on one thread. Blocks that are fewer than the threads are
     // cut into these shares.
@@ -95,7 +90,6 @@ private:
     int triangle_count_ = 0;
     int carry_ = -1;  // the triangle of a block that the points so far leave partial
     bool loaded_ = false;
-    double late_claim_;
     std::vector<int> cuts_;
     std::vector<int> pending_;  // triangles of complete blocks still to add, in block order
     std::vector<Tile> tiles_;

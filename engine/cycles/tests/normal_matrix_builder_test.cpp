@@ -10,7 +10,6 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "cycles/normal_equations.h"
@@ -118,10 +117,8 @@ std::vector<int> run_ends(int count, const std::vector<int>& runs) {
 // The points fed in runs that alternate between single points and stretches read in
 // place, the lengths given (the last run repeats); flushing after every run makes
 // blocks of the runs' lengths.
-Sums build(const Points& p, int ld, Sums s, int threads, const std::vector<int>& runs, bool flush_runs = false,
-           bool cut_blocks = false) {
+Sums build(const Points& p, int ld, Sums s, int threads, const std::vector<int>& runs, bool flush_runs = false) {
     Normal_Matrix_Builder b(p.n, s.m.data(), ld, s.v.data(), threads);
-    if (cut_blocks) b.Set_Late_Claim(-1.0);
     int q = 0;
     for (std::size_t r = 0; q < p.count; ++r) {
         const int len = std::min(p.count - q, runs[std::min(r, runs.size() - 1)]);
@@ -162,17 +159,14 @@ TEST(NormalMatrixBuilder, AnyThreadCountAndFeedingGiveTheBitsOfTheBlockSums) {
         const Points p = random_points(c.n, c.count, seed++);
         const Sums expected = blocked_update(p, ld, start_sums(c.n, ld));
         for (int threads : {1, 2, 3, 7, 15})
-            for (std::size_t f = 0; f < feedings.size(); ++f)
-                for (const bool cut_blocks : {false, true}) {
-                    if (f > 1 && (threads == 2 || threads == 7)) continue;
-                    if (cut_blocks && (threads == 1 || f == 2)) continue;
-                    const Sums got = build(p, ld, start_sums(c.n, ld), threads, feedings[f], false, cut_blocks);
-                    const std::string what = "n " + std::to_string(c.n) + ", " + std::to_string(c.count) + " points, " +
-                                             std::to_string(threads) + " threads, feeding " + std::to_string(f) +
-                                             (cut_blocks ? ", blocks cut" : "");
-                    EXPECT_TRUE(same_bits(got.m, expected.m)) << what;
-                    EXPECT_TRUE(same_bits(got.v, expected.v)) << what;
-                }
+            for (std::size_t f = 0; f < feedings.size(); ++f) {
+                if (f > 1 && (threads == 2 || threads == 7)) continue;
+                const Sums got = build(p, ld, start_sums(c.n, ld), threads, feedings[f]);
+                const std::string what = "n " + std::to_string(c.n) + ", " + std::to_string(c.count) + " points, " +
+                                         std::to_string(threads) + " threads, feeding " + std::to_string(f);
+                EXPECT_TRUE(same_bits(got.m, expected.m)) << what;
+                EXPECT_TRUE(same_bits(got.v, expected.v)) << what;
+            }
     }
 }
 
@@ -189,40 +183,55 @@ TEST(NormalMatrixBuilder, EveryCutIntoSharesGivesTheSameBits) {
         const int ld = c.n + 1;
         const Points p = random_points(c.n, c.count, seed++);
         const Sums expected = blocked_update(p, ld, start_sums(c.n, ld));
-        for (int threads = 1; threads <= 20; ++threads)
-            for (const bool cut_blocks : {false, true}) {
-                const Sums got = build(p, ld, start_sums(c.n, ld), threads, {1 << 30}, false, cut_blocks);
-                EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << c.n << ", " << threads << " threads, cut " << cut_blocks;
-                EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << c.n << ", " << threads << " threads, cut " << cut_blocks;
-            }
+        for (int threads = 1; threads <= 20; ++threads) {
+            const Sums got = build(p, ld, start_sums(c.n, ld), threads, {1 << 30});
+            EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << c.n << ", " << threads << " threads";
+            EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << c.n << ", " << threads << " threads";
+        }
     }
 }
 
 // Every order from 1 to 200, the points handed over in calls of every kind of size: none,
-// one point, a call that ends inside a block, one past a block, and all that is left;
-// whole blocks taken by the threads or cut into shares among them.
+// one point, a call that ends inside a block, one past a block, and all that is left.
 TEST(NormalMatrixBuilder, EveryOrderUpTo200AndCallsOfAnySizeGiveTheSameBits) {
     const int sizes[] = {0, 257, 0, 1, 100, 0, 1 << 30};
     for (int n = 1; n <= 200; ++n) {
         const int ld = n + 2;
         const Points p = random_points(n, 1100, 1000u + unsigned(n));
         const Sums expected = blocked_update(p, ld, start_sums(n, ld));
-        for (const auto& [threads, cut_blocks] :
-             {std::pair{1, false}, std::pair{2, true}, std::pair{4, false}, std::pair{4, true}, std::pair{15, false}}) {
+        for (const int threads : {1, 2, 4, 15}) {
             Sums got = start_sums(n, ld);
             {
                 Normal_Matrix_Builder b(n, got.m.data(), ld, got.v.data(), threads);
-                if (cut_blocks) b.Set_Late_Claim(-1.0);
                 for (int q = 0, call = 0; q < p.count; ++call) {
                     const int len = std::min(p.count - q, sizes[call % 7]);
                     b.Add_Points(len, p.row(q), p.resid.data() + q, p.weight.data() + q);
                     q += len;
                 }
             }
-            EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", " << threads << " threads, cut " << cut_blocks;
-            EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", " << threads << " threads, cut " << cut_blocks;
+            EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", " << threads << " threads";
+            EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", " << threads << " threads";
         }
     }
+}
+
+// The threads' timing of the calls (for the benchmarks) changes no sum, and accounts for
+// each call that went to the threads.
+TEST(NormalMatrixBuilder, TimingTheThreadsChangesNoBit) {
+    const int n = 150, ld = n;
+    const Points p = random_points(n, 9000, 21u);
+    const Sums expected = blocked_update(p, ld, start_sums(n, ld));
+    Normal_Build_Times = {};
+    Normal_Build_Times.timing = true;
+    const Sums got = build(p, ld, start_sums(n, ld), 4, {4096});
+    Normal_Build_Times.timing = false;
+    EXPECT_TRUE(same_bits(got.m, expected.m));
+    EXPECT_TRUE(same_bits(got.v, expected.v));
+    EXPECT_EQ(Normal_Build_Times.calls, 3);
+    EXPECT_GE(Normal_Build_Times.joined, 3);
+    EXPECT_LE(Normal_Build_Times.joined, 12);
+    EXPECT_GT(Normal_Build_Times.build_seconds, 0.0);
+    EXPECT_LE(Normal_Build_Times.build_seconds + Normal_Build_Times.add_seconds, 4.0 * Normal_Build_Times.call_seconds);
 }
 
 // Blocks of a single point or a few (a flush ends a block), at the orders where the
@@ -294,13 +303,11 @@ TEST(NormalMatrixBuilder, ZeroWeightedDerivativesAddNothingWhereTheirProductWoul
                 p.deriv[std::size_t(q) * std::size_t(n) + 0] = 0.0f;
             }
             const Sums expected = blocked_update(p, ld, start);
-            for (int threads : {1, 2, 3, 7, 15})
-                for (const bool cut_blocks : {false, true}) {
-                    if (cut_blocks && threads == 1) continue;
-                    const Sums got = build(p, ld, start, threads, {1 << 30}, false, cut_blocks);
-                    EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", " << count << " points, variant " << variant << ", " << threads << " threads, cut " << cut_blocks;
-                    EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", " << count << " points, variant " << variant << ", " << threads << " threads, cut " << cut_blocks;
-                }
+            for (int threads : {1, 2, 3, 7, 15}) {
+                const Sums got = build(p, ld, start, threads, {1 << 30});
+                EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", " << count << " points, variant " << variant << ", " << threads << " threads";
+                EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", " << count << " points, variant " << variant << ", " << threads << " threads";
+            }
         }
     }
 }
