@@ -331,16 +331,31 @@ private:
     std::vector<std::unique_ptr<korvane::Normal_Matrix_Builder>> builders_;
 };
 
+// Runs a task on each of the pool's `threads` threads (each waits until all have started,
+// for 20 ms at most), so that they are awake and watching for work when it returns.
+void wake_pool(int threads) {
+    std::atomic<int> started{0};
+    const double t0 = korvane::Timing_Clock();
+    odx::Run_Tasks(threads, threads, [&](int) {
+        started.fetch_add(1);
+        while (started.load() < threads && korvane::Timing_Clock() - t0 < 0.02) {
+        }
+    });
+}
+
 // The build on one thread and on several (the blocks of 256 points side by side, the
 // same sums on any thread count), the peak loop on one thread and on as many pinned
 // threads, and the private builds above on one and on as many, in turns within
 // one run, so that all see the same machine: the best rate of each over the
 // iterations, the gain of the threads, the share of the peak, and the gain of the build
 // against that of the private builds. Arguments: points, parameters, threads, points of
-// a stretch.
+// a stretch, and 1 when the pool's threads are awake as the build begins (as the point
+// loop of a cycle leaves them: every thread has just run a task) rather than asleep after
+// the one-thread build.
 void BM_NormalMatrixThreadGain(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0)), params = static_cast<int>(state.range(1)), ld = 500;
     const int threads = static_cast<int>(state.range(2)), stretch = static_cast<int>(state.range(3));
+    const bool awake = state.range(4) != 0;
     std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
     const Points p = made_up_points(points, params);
     const double per_build = build_multiply_adds(points, params);
@@ -354,10 +369,13 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     double work_one = 1e30, work_many = 1e30;
     auto build = [&](int on) {
         clear(rjac, vx);
+        if (on > 1 && awake) wake_pool(on);
         const double c0 = processor();
+        korvane::Normal_Build_Times.timing = on > 1;
         const double t0 = korvane::Timing_Clock();
         build_in_stretches(p, points, params, on, stretch, rjac, vx, ld);
         const double t1 = korvane::Timing_Clock();
+        korvane::Normal_Build_Times.timing = false;
         double& work = on == 1 ? work_one : work_many;
         work = std::min(work, processor() - c0);
         benchmark::DoNotOptimize(rjac.data());
@@ -365,6 +383,7 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
         return per_build / (t1 - t0);
     };
     Private_Builds private_builds(threads, points, params, ld);
+    korvane::Normal_Build_Times = {};
     double one = 0.0, many = 0.0, peak_one = 0.0, peak_many = 0.0, private_one = 0.0, private_many = 0.0;
     for (auto _ : state) {
         one = std::max(one, build(1));
@@ -386,8 +405,23 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     state.counters["gain_over_private"] = (many / one) / (private_many / private_one);
     // Processor time of the threads' build over that of one thread (least of each).
     state.counters["work_ratio"] = work_many / work_one;
+    // Where the threads' calls went, on average over all of the run's builds: the
+    // threads that took part in a call (of `threads`) and their delay in joining it, and
+    // the share of the threads' time (threads x the call) spent building blocks and
+    // adding triangles; the rest is waiting, joining late or not at all.
+    const korvane::Normal_Build_Timing& times = korvane::Normal_Build_Times;
+    if (times.calls > 0 && times.call_seconds > 0.0) {
+        const double capacity = double(threads) * times.call_seconds;
+        state.counters["joined"] = double(times.joined) / double(times.calls);
+        state.counters["join_us"] = 1e6 * times.join_seconds / double(std::max(times.joined, 1L));
+        state.counters["call_us"] = 1e6 * times.call_seconds / double(times.calls);
+        state.counters["building"] = times.build_seconds / capacity;
+        state.counters["adding"] = times.add_seconds / capacity;
+    }
 }
-BENCHMARK(BM_NormalMatrixThreadGain)->Args({20000, 150, 15, 4096})->Args({20000, 150, 4, 4096})->Args({20000, 150, 8, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NormalMatrixThreadGain)
+    ->Args({20000, 150, 15, 4096, 0})->Args({20000, 150, 2, 4096, 0})->Args({20000, 150, 4, 4096, 0})->Args({20000, 150, 8, 4096, 0})
+    ->Args({20000, 150, 15, 4096, 1})->Args({20000, 150, 4, 4096, 1})->Args({20000, 150, 8, 4096, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reads, of each of `count` points of n floats from p, the runs of floats given (eight at
 // a time, summed, nothing else), fetching the lines of the runs 64 points ahead as the

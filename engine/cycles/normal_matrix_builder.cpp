@@ -769,6 +769,7 @@ void Normal_Matrix_Builder::add_held() {
 // calling one at the end.
 void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool last_partial) {
     const std::vector<int>& cut = cuts_;
+    const double t0 = Timing_Clock();
     // Triangle of each segment: the first continues carry_, the others take those that
     // neither it nor the blocks still to add hold.
     std::vector<char> taken(std::size_t(triangle_count_), 0);
@@ -801,18 +802,35 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
     const int unit_count = int(units.size());
     std::atomic<int> next_unit{0}, units_done{0}, inside{0};
     const std::thread::id caller = std::this_thread::get_id();
+    const bool timing = Normal_Build_Times.timing;
+    std::atomic<long> joined{0};
+    std::atomic<bool> caller_in{false};
+    std::atomic<double> join_seconds{0.0}, build_seconds{0.0}, add_seconds{0.0};
     // A thread takes units until none is left; the calling thread stays, watching
     // rather than sleeping (a sleeping thread takes long to wake on a busy machine),
     // until all are done and the other threads have left.
     odx::Run_Tasks(threads_, threads_, [&](int) {
         inside.fetch_add(1, std::memory_order_relaxed);
         float* pack = thread_panels(pack_floats_);
+        double building = 0.0, adding = 0.0, mark = timing ? Timing_Clock() : 0.0;
+        // The tasks that the calling thread runs after its own, for threads that never
+        // came, count as not joined.
+        const bool came = std::this_thread::get_id() != caller || !caller_in.exchange(true, std::memory_order_relaxed);
+        if (timing && came) {
+            joined.fetch_add(1, std::memory_order_relaxed);
+            join_seconds.fetch_add(mark - t0, std::memory_order_relaxed);
+        }
         for (int u; (u = next_unit.fetch_add(1, std::memory_order_relaxed)) < unit_count;) {
             const Unit& unit = units[std::size_t(u)];
             const int g = unit.segment;
             if (g < 0) {
                 for (const int b : pending_)
                     fold_sums(sums_, triangle(b), part_at(unit.share, parts), part_at(unit.share + 1, parts));
+                if (timing) {
+                    const double now = Timing_Clock();
+                    adding += now - mark;
+                    mark = now;
+                }
             } else {
                 float* t = triangle(of[std::size_t(g)]);
                 const bool fresh = g > 0 || !continued;
@@ -823,7 +841,16 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
                     share_points(unit.share, panels, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], fresh);
                 }
             }
+            if (timing && g >= 0) {
+                const double now = Timing_Clock();
+                building += now - mark;
+                mark = now;
+            }
             units_done.fetch_add(1, std::memory_order_release);
+        }
+        if (timing) {
+            build_seconds.fetch_add(building, std::memory_order_relaxed);
+            add_seconds.fetch_add(adding, std::memory_order_relaxed);
         }
         if (std::this_thread::get_id() != caller) {
             inside.fetch_sub(1, std::memory_order_release);
@@ -843,6 +870,15 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
             }
         inside.fetch_sub(1, std::memory_order_relaxed);
     });
+    if (timing) {
+        Normal_Build_Timing& times = Normal_Build_Times;
+        ++times.calls;
+        times.call_seconds += Timing_Clock() - t0;
+        times.joined += joined.load();
+        times.join_seconds += join_seconds.load();
+        times.build_seconds += build_seconds.load();
+        times.add_seconds += add_seconds.load();
+    }
     pending_.clear();
     for (int g = 0; g < segments - (last_partial ? 1 : 0); ++g) pending_.push_back(of[std::size_t(g)]);
     carry_ = last_partial ? of[std::size_t(segments) - 1] : -1;

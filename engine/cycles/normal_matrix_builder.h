@@ -99,6 +99,17 @@ private:
     std::vector<int> touches_;                    // floats of a row, one in every cache line
 };
 
+// Where the threads' build of the calls spends its time, summed over calls while
+// `timing` is set (for the benchmarks): the calls' wall time, the threads that took part
+// and their delay in joining a call, and the threads' time building blocks and adding
+// triangles.
+struct Normal_Build_Timing {
+    bool timing = false;
+    long calls = 0, joined = 0;
+    double call_seconds = 0.0, join_seconds = 0.0, build_seconds = 0.0, add_seconds = 0.0;
+};
+inline Normal_Build_Timing Normal_Build_Times;
+
 // The builder that the point calculations of the current cycle feed (null outside the
 // point loop), and the one-point entry that uses it when it is set.
 inline Normal_Matrix_Builder* Active_Normal_Builder = nullptr;

@@ -191,6 +191,49 @@ TEST(NormalMatrixBuilder, EveryCutIntoSharesGivesTheSameBits) {
     }
 }
 
+// Every order from 1 to 200, the points handed over in calls of every kind of size: none,
+// one point, a call that ends inside a block, one past a block, and all that is left.
+TEST(NormalMatrixBuilder, EveryOrderUpTo200AndCallsOfAnySizeGiveTheSameBits) {
+    const int sizes[] = {0, 257, 0, 1, 100, 0, 1 << 30};
+    for (int n = 1; n <= 200; ++n) {
+        const int ld = n + 2;
+        const Points p = random_points(n, 1100, 1000u + unsigned(n));
+        const Sums expected = blocked_update(p, ld, start_sums(n, ld));
+        for (const int threads : {1, 2, 4, 15}) {
+            Sums got = start_sums(n, ld);
+            {
+                Normal_Matrix_Builder b(n, got.m.data(), ld, got.v.data(), threads);
+                for (int q = 0, call = 0; q < p.count; ++call) {
+                    const int len = std::min(p.count - q, sizes[call % 7]);
+                    b.Add_Points(len, p.row(q), p.resid.data() + q, p.weight.data() + q);
+                    q += len;
+                }
+            }
+            EXPECT_TRUE(same_bits(got.m, expected.m)) << "n " << n << ", " << threads << " threads";
+            EXPECT_TRUE(same_bits(got.v, expected.v)) << "n " << n << ", " << threads << " threads";
+        }
+    }
+}
+
+// The threads' timing of the calls (for the benchmarks) changes no sum, and accounts for
+// each call that went to the threads.
+TEST(NormalMatrixBuilder, TimingTheThreadsChangesNoBit) {
+    const int n = 150, ld = n;
+    const Points p = random_points(n, 9000, 21u);
+    const Sums expected = blocked_update(p, ld, start_sums(n, ld));
+    Normal_Build_Times = {};
+    Normal_Build_Times.timing = true;
+    const Sums got = build(p, ld, start_sums(n, ld), 4, {4096});
+    Normal_Build_Times.timing = false;
+    EXPECT_TRUE(same_bits(got.m, expected.m));
+    EXPECT_TRUE(same_bits(got.v, expected.v));
+    EXPECT_EQ(Normal_Build_Times.calls, 3);
+    EXPECT_GE(Normal_Build_Times.joined, 3);
+    EXPECT_LE(Normal_Build_Times.joined, 12);
+    EXPECT_GT(Normal_Build_Times.build_seconds, 0.0);
+    EXPECT_LE(Normal_Build_Times.build_seconds + Normal_Build_Times.add_seconds, 4.0 * Normal_Build_Times.call_seconds);
+}
+
 // Blocks of a single point or a few (a flush ends a block), at the orders where the
 // tiles change shape.
 TEST(NormalMatrixBuilder, BlocksOfOneOrAFewPointsGiveTheSameBits) {
