@@ -1303,10 +1303,6 @@ inline bool ascend(const float* X, int lo, int hi, bool known) {
 }
 
 #if defined(ODX_PLANNED_AVX)
-bool use_avx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-}
 // The store's entries of n points in a row, eight at a time: the points from 0 on
 // whose entries hold a value or the reach (state not Kept_None) made at their abscissa
 // (the same bits); returns where the first block of eight with another entry begins.
