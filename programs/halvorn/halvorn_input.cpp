@@ -241,7 +241,12 @@ bool read_detector_block(Visualiser_Input_Type&, const std::vector<std::string>&
 }
 
 // Structure reflections, and the structure factors of the atoms.
+#if defined(HALVORN_SMALL_CAPACITY)
+// The fuzz build: a view's sphere of reflections generated well under the driver's time limit.
+constexpr int Max_Generated_Reflections = 200000;
+#else
 constexpr int Max_Generated_Reflections = 5000000;
+#endif
 
 bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
     bool hkl_read = false;
@@ -312,11 +317,8 @@ bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std
                      " reflections, more than ", std::to_string(Max_Generated_Reflections)}));
                 return false;
             }
-            const double estimate = static_cast<double>(std::max(g.Centred, 1)) * g.NumOps *
-                                    odx::Estimate_Reflection_Count(smax, in.Cells[0].volume, std::nullopt, g.Multip);
-            const int capacity = static_cast<int>(std::min(estimate, static_cast<double>(std::numeric_limits<int>::max())));
+            // The list is sized by the generation from what it finds.
             int count = 0;
-            odx::Allocate_Reflection_List(in.Reflections, std::max(capacity, 1));
             odx::Generate_Reflection_List(in.Cells[0], g, 0.0001f, smax, count, in.Reflections);
             odx::Prepare_Structure_Factor_Tables(in.Reflections, in.Atoms, g, in.Scattering_Mode, lambda);
             odx::Reflection_List_Structure_Factors(in.Atoms, g, in.Reflections, in.Scattering_Mode, lambda);
