@@ -59,6 +59,26 @@ protected:
             a.N_t = s.atoms[i].aniso ? 2 : 0;
         }
     }
+    // The phase's operators in the engine form: each rotation as its index among the
+    // reference rotations first..last (false when one is not found there).
+    static bool set_engine_operators(const Oracle_Structure& s, int first, int last) {
+        Phase_Record& ph = Phase_Records[0];
+        ph.Nsym = static_cast<int>(s.ops.size());
+        ph.Cen = s.centric;
+        ph.Symmetry_Factor = static_cast<float>(s.scale);
+        ph.Symmetry_Factor_Squared = s.scale * s.scale;
+        for (std::size_t g = 0; g < s.ops.size(); ++g) {
+            odx::Mat3i m{};
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 3; ++c) m[r][c] = s.ops[g].R[r][c];
+            int idx = 0;
+            odx::Check_Reference_Rotations(m, first, last, idx);
+            if (idx == 0) return false;
+            ph.Operator_Table[g].Rotation_Index = idx;
+            ph.Operator_Table[g].Translation = s.ops[g].t;
+        }
+        return true;
+    }
     static Nuclear_Phase phase_from(const Oracle_Structure& s, int pattern) {
         Nuclear_Phase p;
         p.Operators = s.ops;
@@ -140,20 +160,7 @@ TEST_F(Engine_State, EngineFormStoresStructureFactorAndPhase) {
     Set_Scattering_Factors(1, 1, Phase_Records[0].Nat, 0, 3, 2);
     for (auto& sp : Chemical_Species_Tables[0].Species) sp.Dfp = sp.Dfpp = 0.0f;
     Phase_Record& ph = Phase_Records[0];
-    ph.Nsym = static_cast<int>(s.ops.size());
-    ph.Cen = s.centric;
-    ph.Symmetry_Factor = static_cast<float>(s.scale);
-    ph.Symmetry_Factor_Squared = s.scale * s.scale;
-    for (std::size_t g = 0; g < s.ops.size(); ++g) {
-        odx::Mat3i m{};
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) m[r][c] = s.ops[g].R[r][c];
-        int idx = 0;
-        odx::Check_Reference_Rotations(m, 25, 36, idx);
-        ASSERT_NE(idx, 0);
-        ph.Operator_Table[g].Rotation_Index = idx;
-        ph.Operator_Table[g].Translation = s.ops[g].t;
-    }
+    ASSERT_TRUE(set_engine_operators(s, 25, 36));
     Pattern_Records[0].Fou = 1;
     const int nrefl = static_cast<int>(s.refl.size());
     for (auto* a : {&ASFA, &BSFA, &FHASEN}) {
@@ -381,20 +388,7 @@ TEST_F(Engine_State, KeptLeadingAtomSumsGiveTheBitsOfAFreshCalculation) {
     load_atoms(s);
     Set_Scattering_Factors(1, 1, Phase_Records[0].Nat, 0, 3, 1);
     Phase_Record& ph = Phase_Records[0];
-    ph.Nsym = static_cast<int>(s.ops.size());
-    ph.Cen = s.centric;
-    ph.Symmetry_Factor = static_cast<float>(s.scale);
-    ph.Symmetry_Factor_Squared = s.scale * s.scale;
-    for (std::size_t g = 0; g < s.ops.size(); ++g) {
-        odx::Mat3i m{};
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 3; ++c) m[r][c] = s.ops[g].R[r][c];
-        int idx = 0;
-        odx::Check_Reference_Rotations(m, 1, 48, idx);
-        ASSERT_NE(idx, 0);
-        ph.Operator_Table[g].Rotation_Index = idx;
-        ph.Operator_Table[g].Translation = s.ops[g].t;
-    }
+    ASSERT_TRUE(set_engine_operators(s, 1, 48));
     const int nrefl = std::min(static_cast<int>(s.refl.size()), 40);
     for (auto* a : {&ASFA, &BSFA, &FHASEN}) {
         a->allocated = true;
