@@ -156,17 +156,32 @@ void Write_Profile_File(int p, int nref, int nk, float bgmin, float ymax) {
     };
 
     if (!layout_b) {
-        // The points' and reflections' records formatted on the threads, written in order.
+        // The points' and reflections' records formatted on the threads, written in order;
+        // each built field by field as point_format and (F12.4,4(A,A),A,I8,A,A,3I3,A,A,2I3)
+        // write them.
         Write_Lines_In_Order(unit, npts, [&](int i, std::vector<std::string>& lines) {
             const Point_Values v = point(i);
-            Append_Lines(lines, Format_Lines(point_format, v.x, tab, v.o, tab, v.c, tab, v.dif, tab, v.bg));
+            std::string& rec = lines.emplace_back();
+            rec.reserve(48);
+            rt::append_f(rec, v.x, 12, 4);
+            for (const float y : {v.o, v.c, v.dif, v.bg}) {
+                rec += '\t';
+                rt::append_f(rec, y, 8, sc.d);
+            }
         });
-        const std::string blank(8, ' ');
         Write_Lines_In_Order(unit, nref, [&](int j, std::vector<std::string>& lines) {
             const Reflection_Values r = reflection(j);
-            Append_Lines(lines, Format_Lines("(F12.4,4(A,A),A,I8,A,A,3I3,A,A,2I3)", r.posr, tab, blank, tab, blank, tab,
-                                             blank, tab, blank, tab, r.mark, tab, "(", r.h, r.k, r.l, ")", tab, r.type,
-                                             r.vec));
+            std::string& rec = lines.emplace_back();
+            rec.reserve(72);
+            rt::append_f(rec, r.posr, 12, 4);
+            for (int k = 0; k < 4; ++k) rec += "\t        ";
+            rec += '\t';
+            rt::append_i(rec, r.mark, 8);
+            rec += "\t(";
+            for (const int m : {r.h, r.k, r.l}) rt::append_i(rec, m, 3);
+            rec += ")\t";
+            rt::append_i(rec, r.type, 3);
+            rt::append_i(rec, r.vec, 3);
         });
     } else {
         const int ncomb = std::min(npts, nref);

@@ -27,22 +27,30 @@ std::vector<char> Bragg_Point_Flags(std::span<const int> kr, int max_reflx) {
 
 namespace {
 
-// Adds the contribution of one point to a set's sums.
-void Add_Point(Reliability_Sums& s, double y, double var, double yc, double b, double dw_term, double sign) {
+// One point's terms of the sums, formed once for every set the point is in.
+struct Point_Terms {
+    double Ydif, Yobs, Ycal, wYobsSQ, Residual, Ynet, wYnetSQ, Deviance, Inverse, DW;
+};
+
+Point_Terms Terms_Of_Point(double y, double var, double yc, double b, double dw_term) {
     const double d = y - yc;
     const double ynet = y - b;
     double t = 0.0;
     if (std::fabs(yc) > 1.0e-10 && std::fabs(y) > 1.0e-10) t = y * std::log(std::fabs(y / yc)) - d;
-    s.SumYdif += sign * std::fabs(d);
-    s.SumYobs += sign * y;
-    s.SumYcal += sign * yc;
-    s.SumwYobsSQ += sign * y * y / var;
-    s.Residual += sign * d * d / var;
-    s.SumYnet += sign * ynet;
-    s.SumwYnetSQ += sign * ynet * ynet / var;
-    s.Deviance_Sum += sign * t;
-    s.Inverse_Sum += sign / yc;
-    s.DW_Numerator += sign * dw_term;
+    return {std::fabs(d), y, yc, y * y / var, d * d / var, ynet, ynet * ynet / var, t, 1.0 / yc, dw_term};
+}
+
+void Add_Point(Reliability_Sums& s, const Point_Terms& p) {
+    s.SumYdif += p.Ydif;
+    s.SumYobs += p.Yobs;
+    s.SumYcal += p.Ycal;
+    s.SumwYobsSQ += p.wYobsSQ;
+    s.Residual += p.Residual;
+    s.SumYnet += p.Ynet;
+    s.SumwYnetSQ += p.wYnetSQ;
+    s.Deviance_Sum += p.Deviance;
+    s.Inverse_Sum += p.Inverse;
+    s.DW_Numerator += p.DW;
 }
 
 void Form_Plain_Results(Reliability_Results& r) {
@@ -70,8 +78,9 @@ void Serial_Correlation_Sums(const Reliability_Points& pts, Pattern_Reliability&
         const double dw = have_previous ? (e - e_previous) * (e - e_previous) : 0.0;
         have_previous = true;
         e_previous = e;
-        Add_Point(all, y, var, yc, b, dw, 1.0);
-        if (!pts.Bragg[i]) Add_Point(non_bragg, y, var, yc, b, dw, 1.0);
+        const Point_Terms terms = Terms_Of_Point(y, var, yc, b, dw);
+        Add_Point(all, terms);
+        if (!pts.Bragg[i]) Add_Point(non_bragg, terms);
     }
     Reliability_Sums bragg = all;
     bragg.SumYdif -= non_bragg.SumYdif;

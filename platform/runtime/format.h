@@ -249,6 +249,16 @@ IoResult list_read_items_from(std::string_view text, std::span<const InItem> ite
 std::string list_format_items(std::span<const OutItem> items);
 IoResult list_write_items(int unit, std::span<const OutItem> items);
 
+// One field appended to a record as the descriptor would write it in a format with no
+// scale factor and no plus sign: Fw.d, Ew.d (Ew.dEe when e > 0), Gw.d and Iw (Iw.m when
+// m >= 0). For records built field by field in long loops, without a format to walk; a
+// float is a real4 value (its G form differs from a double's).
+void append_f(std::string& rec, double x, int w, int d);
+void append_e(std::string& rec, double x, int w, int d, int e = -1);
+void append_g(std::string& rec, float x, int w, int d, int e = -1);
+void append_g(std::string& rec, double x, int w, int d, int e = -1);
+void append_i(std::string& rec, long long v, int w, int m = -1);
+
 // ---- Convenience front ends ----
 
 // Formatted write to a unit.
