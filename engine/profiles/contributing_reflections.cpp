@@ -40,14 +40,16 @@ Contributing_Result Order_Contributing_Reflections(const Point_Grid& grid, int n
     }
     std::vector<int> n1(npts, 0), n2(npts, 0);
     const int nref = static_cast<int>(ranges.size());
+    // A point's last reflection is the last range written over it in list order, its
+    // first the last one written in reverse order.
+    std::vector<int> lo(static_cast<std::size_t>(nref)), hi(static_cast<std::size_t>(nref));
     for (int k = 1; k <= nref; ++k) {
-        const int lo = std::min(std::max(Point_Index(grid, ranges[k - 1].Low), 1), npts);
-        const int hi = std::min(Point_Index(grid, ranges[k - 1].High), npts);
-        for (int i = lo; i <= hi; ++i) {
-            n2[i - 1] = k;
-            if (n1[i - 1] == 0) n1[i - 1] = k;
-        }
+        lo[k - 1] = std::min(std::max(Point_Index(grid, ranges[k - 1].Low), 1), npts);
+        hi[k - 1] = std::min(Point_Index(grid, ranges[k - 1].High), npts);
+        if (lo[k - 1] <= hi[k - 1]) std::fill(n2.begin() + (lo[k - 1] - 1), n2.begin() + hi[k - 1], k);
     }
+    for (int k = nref; k >= 1; --k)
+        if (lo[k - 1] <= hi[k - 1]) std::fill(n1.begin() + (lo[k - 1] - 1), n1.begin() + hi[k - 1], k);
     for (const auto& ex : excluded) {
         if (grid.Thmin >= ex.High) continue;
         const int lo = std::max(Point_Index(grid, ex.Low), 1);
