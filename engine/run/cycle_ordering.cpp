@@ -373,10 +373,12 @@ bool reuse_ordering(int n, int npts) {
 // reaches; 0 when none reaches one.
 int last_reached_reflection(const Contributing_Result& res, int npts) {
     int reached = 0;
-    const KR_Decoder decode(MaxREFLX);
-    for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) {
-        const int code = elem(res.KR, i);
-        if (code == MaxREFLX) continue;
+    const int excluded = MaxREFLX, points = std::min(npts, static_cast<int>(res.KR.size()));
+    const KR_Decoder decode(excluded);
+    const int* const kr = res.KR.data();
+    for (int i = 0; i < points; ++i) {
+        const int code = kr[i];
+        if (code == excluded) continue;
         const int first = decode.First(code), last = decode.Last(code);
         if (first != 0 && last != 0) reached = std::max(reached, last);
     }
