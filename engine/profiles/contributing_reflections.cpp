@@ -1,6 +1,7 @@
 #include "profiles/contributing_reflections.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "runtime/format.h"
@@ -87,6 +88,19 @@ Contributing_Result Contributing_From_Reach(std::span<const int> reach) {
     }
     res.KR.resize(npts);
     for (int i = 0; i < npts; ++i) res.KR[i] = max_reflx * n2[i] + n1[i];
+    // As the codes decode: a run is the point's pair itself while every code fits.
+    int reached = 0;
+    if (max_reflx > 1 && nref < max_reflx && static_cast<long long>(max_reflx) * nref + nref <= INT_MAX) {
+        for (int i = 0; i < npts; ++i) reached = std::max(reached, n1[i] != 0 && n2[i] != 0 ? n2[i] : 0);
+    } else {
+        const KR_Decoder decode(max_reflx);
+        for (const int kr : res.KR) {
+            if (kr == max_reflx) continue;
+            const int first = decode.First(kr), last = decode.Last(kr);
+            if (first != 0 && last != 0) reached = std::max(reached, last);
+        }
+    }
+    res.Last_Reached = reached;
     for (int i = 0; i < npts; ++i) {
         if (n1[i] >= 1 && n2[i] - n1[i] + 1 > max_overl) {
             res.Error = Overlap_Error;

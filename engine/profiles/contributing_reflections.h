@@ -45,6 +45,7 @@ struct Contributing_Result {
     int Error = 0;         // 0 ok, 1 excessive overlap, 2 no reflections
     int Overlap_Point = 0; // first point with too many reflections
     int Overlap_Count = 0;
+    int Last_Reached = 0;  // the last reflection (1-based) that a point's run holds; 0 none
 };
 
 inline constexpr int Overlap_Error = 1;

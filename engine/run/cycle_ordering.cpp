@@ -369,22 +369,6 @@ bool reuse_ordering(int n, int npts) {
     return true;
 }
 
-// The last reflection (1-based) that any of the first npts points of an ordering
-// reaches; 0 when none reaches one.
-int last_reached_reflection(const Contributing_Result& res, int npts) {
-    int reached = 0;
-    const int excluded = MaxREFLX, points = std::min(npts, static_cast<int>(res.KR.size()));
-    const KR_Decoder decode(excluded);
-    const int* const kr = res.KR.data();
-    for (int i = 0; i < points; ++i) {
-        const int code = kr[i];
-        if (code == excluded) continue;
-        const int first = decode.First(code), last = decode.Last(code);
-        if (first != 0 && last != 0) reached = std::max(reached, last);
-    }
-    return reached;
-}
-
 // Keeps an ordering for the next cycles (its inputs with the list as sorted) when the
 // list is in position order without NaN: a sort of it again leaves every reflection in
 // place.
@@ -465,7 +449,7 @@ void order_reflections(int n, int npts) {
     std::vector<int> reach = Contributing_Reach(grid, npts, ranges, w.excluded, MaxREFLX, MaxOVERL);
     if (!Reuse_Reflection_Orderings || reach != w.reach_key) {
         w.reach_result = Contributing_From_Reach(reach);
-        w.reach_last = last_reached_reflection(w.reach_result, npts);
+        w.reach_last = w.reach_result.Last_Reached;
         w.reach_key = std::move(reach);
     }
     const Contributing_Result& res = w.reach_result;

@@ -117,6 +117,18 @@ TEST(ContributingReflections, RunsOfRangesInAnyOrderAreTheFirstAndLastThatHoldTh
     }
     EXPECT_EQ(runs(res), want);
     EXPECT_EQ(runs(res)[6], (std::pair<int, int>{1, 7}));  // 10.6: reflections 1, 3 and 7
+    // The last reflection reached, as the codes decode: also with a code base below the
+    // number of reflections, where the codes wrap.
+    for (const int base : {MaxREFLX, 7, 3}) {
+        const auto r = Order_Contributing_Reflections(g, 21, ranges, {}, base, 10);
+        int last = 0;
+        for (int kr : r.KR)
+            if (kr != base && KR_First(kr, base) != 0 && KR_Last(kr, base) != 0) last = std::max(last, KR_Last(kr, base));
+        EXPECT_EQ(r.Last_Reached, last) << base;
+        if (base == MaxREFLX) {
+            EXPECT_EQ(last, 10);
+        }
+    }
 }
 
 // The decoder by multiplication gives the quotients and remainders of the division for
