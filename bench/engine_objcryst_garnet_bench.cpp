@@ -33,6 +33,7 @@
 #include "cycles/cycle_state.h"
 #include "cycles/cycle_timing.h"
 #include "data/reflection_lists.h"
+#include "profiles/contributing_reflections.h"
 #include "run/cycle_calculations.h"
 #include "profiles/profile_slots.h"
 #include "state/atom_records.h"
@@ -146,12 +147,18 @@ void plain_pattern(const korvane::Cycle_Calculations& calc, korvane::Cycle_Patte
     if (korvane::Run_Flags.Ias == 1 && calc.order_reflections) calc.order_reflections(1, cp.NPTS);
     if (cp.Bkg_Recalc && calc.background) calc.background(1);
     calls.clear();
-    for (int i = 1; i <= cp.NPTS; ++i) {
-        const int code = korvane::KR(i - 1, 0);
-        if (code == korvane::MaxREFLX) continue;
-        const int first = code % korvane::MaxREFLX, last = (code / korvane::MaxREFLX) % korvane::MaxREFLX;
-        if ((first == 0 || last == 0) && !cp.Bkg_Recalc) continue;
-        calls.push_back({i, first, last, korvane::TXV(i - 1, 0)});
+    const int npts = cp.NPTS, excluded = korvane::MaxREFLX;
+    const bool all_points = cp.Bkg_Recalc;
+    const korvane::KR_Decoder decode(excluded);
+    const int* const kr = &korvane::KR(0, 0);
+    const float* const txv = &korvane::TXV(0, 0);
+    calls.reserve(static_cast<std::size_t>(std::max(npts, 0)));
+    for (int i = 1; i <= npts; ++i) {
+        const int code = kr[i - 1];
+        if (code == excluded) continue;
+        const int first = decode.First(code), last = decode.Last(code);
+        if ((first == 0 || last == 0) && !all_points) continue;
+        calls.push_back({i, first, last, txv[i - 1]});
     }
     bool neg_g = false, neg_l = false;
     calc.reflections(1, nref, 1, neg_g, neg_l);

@@ -11,6 +11,7 @@
 #include "cycles/normal_equations.h"
 #include "cycles/normal_matrix_builder.h"
 #include "cycles/soft_restraints.h"
+#include "profiles/contributing_reflections.h"
 #include "runtime/format.h"
 #include "state/dimensions.h"
 #include "state/engine_threads.h"
@@ -133,11 +134,12 @@ void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_sum
                 stretch.clear();
                 lowest = 0;
             };
+            const KR_Decoder decode(MaxREFLX);
             for (int i = 1; i <= cp.NPTS; ++i) {
                 const int code = KR(i - 1, p - 1);
                 if (code == MaxREFLX) continue;
-                const int first = code % MaxREFLX;
-                const int last = (code / MaxREFLX) % MaxREFLX;
+                const int first = decode.First(code);
+                const int last = decode.Last(code);
                 cp.First_Reflection = first;
                 cp.Last_Reflection = last;
                 ++cp.NPTS_Used;

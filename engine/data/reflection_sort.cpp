@@ -51,6 +51,11 @@ void Sort_Reflections_By_Position(int pattern, int maxreflx, int phase) {
     // with early exit, where equal keys never move.
     bool nan = false;
     for (int j = 0; j < count; ++j) nan = nan || key(offset + j) != key(offset + j);
+    // A list already in position order (the usual case once the first cycle sorted it
+    // and no position moved) stays as it is: the sort would leave every entry in place.
+    bool sorted = !nan;
+    for (int j = 1; sorted && j < count; ++j) sorted = !(key(offset + j) < key(offset + j - 1));
+    if (sorted) return;
     if (!nan)
         std::stable_sort(idx.begin(), idx.end(), [&](int a, int b) { return key(offset + a) < key(offset + b); });
     for (int pass = 1; nan && pass <= maxreflx; ++pass) {

@@ -1,6 +1,7 @@
 #include "profiles/contributing_reflections.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "runtime/format.h"
@@ -29,34 +30,55 @@ Peak_Range CW_Peak_Range(float T, float H, float Hr, float Wdt, float shift) {
     return {T - Wdt * H + shift, T + Wdt * Hr + shift};
 }
 
-Contributing_Result Order_Contributing_Reflections(const Point_Grid& grid, int npts,
-                                                   std::span<const Peak_Range> ranges,
-                                                   std::span<const Excluded_Region> excluded, int max_reflx,
-                                                   int max_overl) {
+std::vector<int> Contributing_Reach(const Point_Grid& grid, int npts, std::span<const Peak_Range> ranges,
+                                    std::span<const Excluded_Region> excluded, int max_reflx, int max_overl) {
+    const int nref = static_cast<int>(ranges.size()), nex = static_cast<int>(excluded.size());
+    std::vector<int> reach;
+    reach.reserve(static_cast<std::size_t>(5 + 2 * nref + 3 * nex));
+    for (int v : {npts, max_reflx, max_overl, nref}) reach.push_back(v);
+    for (const Peak_Range& r : ranges) {
+        reach.push_back(std::min(std::max(Point_Index(grid, r.Low), 1), npts));
+        reach.push_back(std::min(Point_Index(grid, r.High), npts));
+    }
+    reach.push_back(nex);
+    for (const auto& ex : excluded) {
+        const bool applies = !(grid.Thmin >= ex.High);
+        reach.push_back(applies ? 1 : 0);
+        reach.push_back(applies ? std::max(Point_Index(grid, ex.Low), 1) : 0);
+        reach.push_back(applies ? std::min(Point_Index(grid, ex.High), npts) : 0);
+    }
+    return reach;
+}
+
+Contributing_Result Contributing_From_Reach(std::span<const int> reach) {
     Contributing_Result res;
+    const int npts = reach[0], max_reflx = reach[1], max_overl = reach[2], nref = reach[3];
     if (npts <= 0) {
         res.Error = No_Reflection_Error;
         return res;
     }
+    const int* const lo = reach.data() + 4;  // lo[2 (k - 1)], hi[2 (k - 1) + 1]
     std::vector<int> n1(npts, 0), n2(npts, 0);
-    const int nref = static_cast<int>(ranges.size());
+    // A point's last reflection is the last range written over it in list order, its
+    // first the last one written in reverse order.
     for (int k = 1; k <= nref; ++k) {
-        const int lo = std::min(std::max(Point_Index(grid, ranges[k - 1].Low), 1), npts);
-        const int hi = std::min(Point_Index(grid, ranges[k - 1].High), npts);
-        for (int i = lo; i <= hi; ++i) {
-            n2[i - 1] = k;
-            if (n1[i - 1] == 0) n1[i - 1] = k;
-        }
+        const int a = lo[2 * (k - 1)], b = lo[2 * (k - 1) + 1];
+        if (a <= b) std::fill(n2.begin() + (a - 1), n2.begin() + b, k);
     }
-    for (const auto& ex : excluded) {
-        if (grid.Thmin >= ex.High) continue;
-        const int lo = std::max(Point_Index(grid, ex.Low), 1);
-        const int hi = std::min(Point_Index(grid, ex.High), npts);
-        for (int i = lo; i <= hi; ++i) {
+    for (int k = nref; k >= 1; --k) {
+        const int a = lo[2 * (k - 1)], b = lo[2 * (k - 1) + 1];
+        if (a <= b) std::fill(n1.begin() + (a - 1), n1.begin() + b, k);
+    }
+    const int* ex = lo + 2 * nref;
+    const int nex = *ex++;
+    for (int e = 0; e < nex; ++e, ex += 3) {
+        if (ex[0] == 0) continue;
+        const int a = ex[1], b = ex[2];
+        for (int i = a; i <= b; ++i) {
             n1[i - 1] = 0;
             n2[i - 1] = 1;
         }
-        if (hi == npts) break;
+        if (b == npts) break;
     }
     for (int i = 0; i < npts; ++i) {
         if (n1[i] > 1) {
@@ -66,6 +88,19 @@ Contributing_Result Order_Contributing_Reflections(const Point_Grid& grid, int n
     }
     res.KR.resize(npts);
     for (int i = 0; i < npts; ++i) res.KR[i] = max_reflx * n2[i] + n1[i];
+    // As the codes decode: a run is the point's pair itself while every code fits.
+    int reached = 0;
+    if (max_reflx > 1 && nref < max_reflx && static_cast<long long>(max_reflx) * nref + nref <= INT_MAX) {
+        for (int i = 0; i < npts; ++i) reached = std::max(reached, n1[i] != 0 && n2[i] != 0 ? n2[i] : 0);
+    } else {
+        const KR_Decoder decode(max_reflx);
+        for (const int kr : res.KR) {
+            if (kr == max_reflx) continue;
+            const int first = decode.First(kr), last = decode.Last(kr);
+            if (first != 0 && last != 0) reached = std::max(reached, last);
+        }
+    }
+    res.Last_Reached = reached;
     for (int i = 0; i < npts; ++i) {
         if (n1[i] >= 1 && n2[i] - n1[i] + 1 > max_overl) {
             res.Error = Overlap_Error;
@@ -77,6 +112,13 @@ Contributing_Result Order_Contributing_Reflections(const Point_Grid& grid, int n
     const bool any = std::any_of(res.KR.begin(), res.KR.end(), [&](int kr) { return kr != 0 && kr != max_reflx; });
     if (!any) res.Error = No_Reflection_Error;
     return res;
+}
+
+Contributing_Result Order_Contributing_Reflections(const Point_Grid& grid, int npts,
+                                                   std::span<const Peak_Range> ranges,
+                                                   std::span<const Excluded_Region> excluded, int max_reflx,
+                                                   int max_overl) {
+    return Contributing_From_Reach(Contributing_Reach(grid, npts, ranges, excluded, max_reflx, max_overl));
 }
 
 void List_Ordered_Reflections(int unit, std::span<const Listed_Reflection> rows) {

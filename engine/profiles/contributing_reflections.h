@@ -3,6 +3,7 @@
 // point of a pattern, packed into one word per point, and the point sweep that
 // prepares each reflection once, before the first point that needs it.
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ struct Contributing_Result {
     int Error = 0;         // 0 ok, 1 excessive overlap, 2 no reflections
     int Overlap_Point = 0; // first point with too many reflections
     int Overlap_Count = 0;
+    int Last_Reached = 0;  // the last reflection (1-based) that a point's run holds; 0 none
 };
 
 inline constexpr int Overlap_Error = 1;
@@ -55,8 +57,40 @@ Contributing_Result Order_Contributing_Reflections(const Point_Grid& grid, int n
                                                    std::span<const Excluded_Region> excluded, int max_reflx,
                                                    int max_overl);
 
+// What the runs are made of: npts, max_reflx, max_overl, the number of reflections and
+// the first and last point of each one's range, the number of excluded regions and of
+// each whether it applies and its first and last point. Equal reaches give equal runs.
+std::vector<int> Contributing_Reach(const Point_Grid& grid, int npts, std::span<const Peak_Range> ranges,
+                                    std::span<const Excluded_Region> excluded, int max_reflx, int max_overl);
+// The runs of a reach (as Order_Contributing_Reflections gives them).
+Contributing_Result Contributing_From_Reach(std::span<const int> reach);
+
 inline int KR_First(int kr, int max_reflx) { return kr % max_reflx; }
 inline int KR_Last(int kr, int max_reflx) { return (kr / max_reflx) % max_reflx; }
+
+// KR_First and KR_Last for the loops that decode a code per point: the divisor's
+// reciprocal rounded up to 64 bits gives the exact quotient of every 32-bit dividend
+// with one multiplication, where a division by a value known only at run time costs
+// tens of cycles. Negative codes and divisors below 2 take the plain division.
+class KR_Decoder {
+public:
+    explicit KR_Decoder(int max_reflx)
+        : d_(max_reflx), m_(max_reflx > 1 ? ~std::uint64_t{0} / static_cast<std::uint64_t>(max_reflx) + 1 : 0) {}
+    int First(int kr) const { return kr - Quotient(kr) * d_; }
+    int Last(int kr) const {
+        const int q = Quotient(kr);
+        return q - Quotient(q) * d_;
+    }
+
+private:
+    int Quotient(int a) const {
+        if (a < 0 || m_ == 0) return a / d_;
+        __extension__ using Wide = unsigned __int128;
+        return static_cast<int>((static_cast<Wide>(m_) * static_cast<std::uint32_t>(a)) >> 64);
+    }
+    int d_;
+    std::uint64_t m_;
+};
 
 // One reflection of the ordered list as the reflection listing shows it.
 struct Listed_Reflection {

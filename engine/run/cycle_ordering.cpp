@@ -369,23 +369,10 @@ bool reuse_ordering(int n, int npts) {
     return true;
 }
 
-// The last reflection (1-based) that any of the first npts points of an ordering
-// reaches; 0 when none reaches one.
-int last_reached_reflection(const Contributing_Result& res, int npts) {
-    int reached = 0;
-    for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) {
-        const int code = elem(res.KR, i);
-        if (code == MaxREFLX) continue;
-        const int first = code % MaxREFLX, last = (code / MaxREFLX) % MaxREFLX;
-        if (first != 0 && last != 0) reached = std::max(reached, last);
-    }
-    return reached;
-}
-
 // Keeps an ordering for the next cycles (its inputs with the list as sorted) when the
 // list is in position order without NaN: a sort of it again leaves every reflection in
 // place.
-void keep_ordering(int n, int npts, const Contributing_Result& res) {
+void keep_ordering(int n, int npts, const Contributing_Result& res, int reached) {
     Pattern_Work& w = work_of(n);
     w.order_key.clear();
     std::vector<std::uint32_t> key = ordering_key(n, npts);
@@ -396,7 +383,7 @@ void keep_ordering(int n, int npts, const Contributing_Result& res) {
     }
     w.order_key = std::move(key);
     w.order_result = res;
-    w.order_unreached = last_reached_reflection(res, npts);
+    w.order_unreached = reached;
 }
 
 }  // namespace
@@ -458,14 +445,21 @@ void order_reflections(int n, int npts) {
     grid.Thmin = p.Thmin;
     grid.Step = p.Step;
     grid.TXV = column(TXV, n, npts);
-    const Contributing_Result res = Order_Contributing_Reflections(grid, npts, ranges, w.excluded, MaxREFLX, MaxOVERL);
+    // Runs from the same reach are the same runs: kept while no range end moves.
+    std::vector<int> reach = Contributing_Reach(grid, npts, ranges, w.excluded, MaxREFLX, MaxOVERL);
+    if (!Reuse_Reflection_Orderings || reach != w.reach_key) {
+        w.reach_result = Contributing_From_Reach(reach);
+        w.reach_last = w.reach_result.Last_Reached;
+        w.reach_key = std::move(reach);
+    }
+    const Contributing_Result& res = w.reach_result;
     for (int i = 0; i < npts && i < static_cast<int>(res.KR.size()); ++i) KR(i, n - 1) = elem(res.KR, i);
     if (without_sf) {
         // The reflection pass prepares reflections 1 to the last that a point reaches:
         // the ones after it take their pass, structure factors included, here.
-        ordering_pass(n, last_reached_reflection(res, npts));
+        ordering_pass(n, w.reach_last);
     }
-    keep_ordering(n, npts, res);
+    keep_ordering(n, npts, res, w.reach_last);
     // The point listing, then the overlap, no-reflection, asymmetry and orientation checks
     ordering_listings_and_checks(n, npts, res);
 }

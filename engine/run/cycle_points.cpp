@@ -15,6 +15,7 @@
 #include "math/parallel_tasks.h"
 #include "profiles/background.h"
 #include "profiles/calculation_modes.h"
+#include "profiles/contributing_reflections.h"
 #include "profiles/energy_dispersive_profiles.h"
 #include "profiles/fast_profiles.h"
 #include "profiles/point_intensity.h"
@@ -747,11 +748,12 @@ int derivative_window(int n) {
     Pattern_Work& w = work_of(n);
     const int npts = nth(Cycle_Patterns, n).NPTS;
     int span = 1;
+    const KR_Decoder decode(MaxREFLX);
     for (int i = 0; i < npts; ++i) {
         const int code = KR(i, n - 1);
         if (code == MaxREFLX) continue;
-        const int first = code % MaxREFLX;
-        const int last = (code / MaxREFLX) % MaxREFLX;
+        const int first = decode.First(code);
+        const int last = decode.Last(code);
         if (first != 0 && last >= first) span = std::max(span, last - first + 1);
     }
     set_derivative_window(w, std::min(w.nref, std::max(MaxOVERL, span)), npar());

@@ -167,6 +167,11 @@ struct Pattern_Work {
     std::vector<std::uint32_t> order_key;
     Contributing_Result order_result;
     int order_unreached = 0;
+    // The reach of the last runs made (empty: none), those runs and the last reflection
+    // they reach: a width change that moves no range end keeps them.
+    std::vector<int> reach_key;
+    Contributing_Result reach_result;
+    int reach_last = 0;
     int ordering_passes = 0;
     // Constant wavelength: what the last ordering pass made of each reflection (by its
     // index then), with the bits of the values it was made from, for the reflection pass

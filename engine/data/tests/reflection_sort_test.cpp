@@ -115,3 +115,19 @@ TEST_F(Reflection_Sort, Long_List_With_Ties_And_A_Position_That_Is_Not_A_Number)
     Sort_Reflections_By_Position(1, MaxREFLX, 1);
     EXPECT_EQ(tags(1, 4), (std::vector<int>{1, 2, 3, 4}));
 }
+
+// A list already in order with ties stays as it is, every column with it; once one
+// position moves past its neighbour the list is sorted again.
+TEST_F(Reflection_Sort, List_In_Order_Stays_Until_A_Position_Moves_Past_A_Neighbour) {
+    const float pos[] = {5.0f, 7.0f, 7.0f, 9.0f, 12.0f, 12.0f};
+    for (int i = 0; i < 6; ++i) put(1 + i, pos[i], 1 + i % 2, 1 + i);
+    NREFL[0][0] = 3;
+    NREFL[1][0] = 3;
+    Sort_Reflections_By_Position(1, MaxREFLX, 1000);
+    EXPECT_EQ(tags(1, 6), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    REFS(1, 1, 0) = 9.5f;  // entry 2 now after entry 4
+    Sort_Reflections_By_Position(1, MaxREFLX, 1000);
+    EXPECT_EQ(tags(1, 6), (std::vector<int>{1, 3, 4, 2, 5, 6}));
+    EXPECT_FLOAT_EQ(REFS(3, 3, 0), 70.0f);  // row 4 travelled with entry 2
+    EXPECT_FLOAT_EQ(HALFG(3, 0), 2.0f);
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -86,6 +88,66 @@ TEST(ContributingReflections, UnequalStepsUseBisection) {
         int index;
     } cases[] = {{0.5f, 1}, {1.0f, 1}, {1.5f, 1}, {2.0f, 1}, {2.1f, 2}, {7.9f, 3}, {8.0f, 4}, {9.0f, 4}};
     for (const auto& c : cases) EXPECT_EQ(Point_Index(g, c.x), c.index) << c.x;
+}
+
+// Ranges that are not in position order (a broad peak before narrow ones, a peak
+// inside another, ranges past either end, an empty and a reversed one) give every point
+// the first and the last reflection whose range holds it, as a point-by-point search.
+TEST(ContributingReflections, RunsOfRangesInAnyOrderAreTheFirstAndLastThatHoldThePoint) {
+    const std::vector<Peak_Range> ranges = {{10.45f, 11.45f}, {10.05f, 10.35f}, {10.62f, 10.68f}, {9.0f, 10.15f},
+                                            {11.85f, 14.0f},  {10.9f, 10.7f},   {10.55f, 11.05f}, {30.0f, 31.0f},
+                                            {-5.0f, 9.5f},    {10.75f, 10.85f}};
+    const Point_Grid g = grid21();
+    const auto res = Order_Contributing_Reflections(g, 21, ranges, {}, MaxREFLX, 10);
+    ASSERT_EQ(res.Error, 0);
+    std::vector<std::pair<int, int>> want(21, {0, 0});
+    for (int k = 1; k <= static_cast<int>(ranges.size()); ++k) {
+        const int lo = std::min(std::max(Point_Index(g, ranges[k - 1].Low), 1), 21);
+        const int hi = std::min(Point_Index(g, ranges[k - 1].High), 21);
+        for (int i = lo; i <= hi; ++i) {
+            if (want[i - 1].first == 0) want[i - 1].first = k;
+            want[i - 1].second = k;
+        }
+    }
+    for (auto& w : want) {  // the first point holding more than one reflection starts at 1
+        if (w.first > 1) {
+            w.first = 1;
+            break;
+        }
+    }
+    EXPECT_EQ(runs(res), want);
+    EXPECT_EQ(runs(res)[6], (std::pair<int, int>{1, 7}));  // 10.6: reflections 1, 3 and 7
+    // The last reflection reached, as the codes decode: also with a code base below the
+    // number of reflections, where the codes wrap.
+    for (const int base : {MaxREFLX, 7, 3}) {
+        const auto r = Order_Contributing_Reflections(g, 21, ranges, {}, base, 10);
+        int last = 0;
+        for (int kr : r.KR)
+            if (kr != base && KR_First(kr, base) != 0 && KR_Last(kr, base) != 0) last = std::max(last, KR_Last(kr, base));
+        EXPECT_EQ(r.Last_Reached, last) << base;
+        if (base == MaxREFLX) {
+            EXPECT_EQ(last, 10);
+        }
+    }
+}
+
+// The decoder by multiplication gives the quotients and remainders of the division for
+// the sizes of the lists and for the ends of the range of codes, negative ones too.
+TEST(ContributingReflections, DecoderAgreesWithTheDivision) {
+    for (const int d : {1, 2, 3, 7, 64, 1000, 20000, 65536, 99991, 1 << 30, 2147483647}) {
+        const KR_Decoder decode(d);
+        std::vector<int> codes = {0, 1, d - 1, d, d + 1, 2147483647, 2147483646, -1, -d, -2147483647, -2147483647 - 1};
+        for (int n2 = 0; n2 < 40; ++n2)
+            for (int n1 = 0; n1 < 40; ++n1) {
+                const long long c = static_cast<long long>(d) * n2 + n1;
+                if (c <= 2147483647LL) codes.push_back(static_cast<int>(c));
+            }
+        for (std::uint32_t s = 1; s < 2000000u; s = s * 3u + 7u) codes.push_back(static_cast<int>(s * 2654435761u >> 1));
+        for (const int c : codes) {
+            ASSERT_EQ(decode.First(c), KR_First(c, d)) << c << " / " << d;
+            ASSERT_EQ(decode.Last(c), KR_Last(c, d)) << c << " / " << d;
+        }
+    }
 }
 
 TEST(PointSweep, PreparesEachReflectionOnceBeforeItsFirstPointAndSumsOnlyItsRun) {

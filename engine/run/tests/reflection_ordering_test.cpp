@@ -16,6 +16,7 @@
 #include "cycles/cycle_state.h"
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
+#include "profiles/profile_slots.h"
 #include "run/cycle_calculations.h"
 #include "run/run_control_file.h"
 #include "run/run_setup.h"
@@ -199,6 +200,53 @@ TEST_F(ReflectionOrderingTest, MovedZeroOrdersAgainAndMovedAtomKeepsTheRuns) {
     c.order_reflections(1, npts);
     EXPECT_EQ(Full_Reflection_Orderings(1), before + 4);
     EXPECT_NE(kr(), moved);
+}
+
+// A width change moves no position: while no reflection's range gains or loses a point
+// the runs stay those of the last ordering, and they are those of an ordering made in
+// full; a width that moves range ends gives new runs, again those of a full ordering.
+TEST_F(ReflectionOrderingTest, WidthChangeKeepsTheRunsWhileNoRangeEndMoves) {
+    run("width", garnet(1, false));
+    const Cycle_Calculations c = Engine_Cycle_Calculations();
+    const int npts = Cycle_Patterns[0].NPTS;
+    const int nref = run_test::pattern_reflections();
+    auto kr = [&] {
+        std::vector<int> v;
+        for (int i = 0; i < npts; ++i) v.push_back(KR(i, 0));
+        return v;
+    };
+    auto widths = [&] {
+        std::vector<float> v;
+        for (int r = 0; r < nref; ++r) v.push_back(REFS(r, 0, 0));
+        return v;
+    };
+    float& w = Phase_Pattern_Parameters[0][0].Value[slot::W - 1];
+    c.order_reflections(1, npts);
+    std::vector<int> previous = kr();
+    const std::vector<float> h0 = widths();
+    struct Step {
+        float factor;
+        bool ends_move;
+    };
+    for (const Step s : {Step{1.0001f, false}, Step{9.0f, true}, Step{1.0f / 9.0f, true}, Step{1.0f, false}}) {
+        w *= s.factor;
+        KR(0, 0) = -7;  // the runs are written again every ordering
+        c.order_reflections(1, npts);
+        const std::vector<int> reused = kr();
+        const std::vector<float> h_reused = widths();
+        Reuse_Reflection_Orderings = false;
+        c.order_reflections(1, npts);
+        Reuse_Reflection_Orderings = true;
+        EXPECT_EQ(reused, kr()) << s.factor;
+        EXPECT_EQ(h_reused, widths()) << s.factor;
+        EXPECT_NE(h_reused, h0) << s.factor;
+        if (s.ends_move) {
+            EXPECT_NE(reused, previous) << s.factor;
+        } else {
+            EXPECT_EQ(reused, previous) << s.factor;
+        }
+        previous = reused;
+    }
 }
 
 // The background is calculated again when a coefficient moves or its points' values
