@@ -415,6 +415,14 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
     const bool same_shape = shape && (tof_shape || (state_key(st, npr, P, pat.AsyLim, key) && key == *shape));
     const bool kept = same_shape && pat.Take_Kept;
     const float asym1 = Slot(phase, 14), asym2 = Slot(phase, 35), asym3 = Slot(phase, 36), asym4 = Slot(phase, 37);
+    // With the four asymmetry parameters zero each correction term is a signed zero over a
+    // finite, nonzero tangent, so the factor is exactly 1 wherever Fa and Fb stay finite:
+    // for |delta / H| up to 1e18 (z * z, 4 z^2 and the exponential all in range). Points
+    // past that span, or with no such span (-1), take the factor as it is.
+    const bool flat = asym && asym1 == 0.0f && asym2 == 0.0f && asym3 == 0.0f && asym4 == 0.0f &&
+                      std::isfinite(tt1) && tt1 != 0.0f && std::isfinite(tt2) && tt2 != 0.0f && std::isfinite(H) &&
+                      std::fabs(H) >= std::numeric_limits<float>::min();
+    const float flat_span = flat ? std::min(1.0e18f * std::fabs(H), std::numeric_limits<float>::max()) : -1.0f;
     double Sc = 0.0, So = 0.0;
     long taken = 0, evaluated = 0;
     // The kept values of the points: point ix holds reflections first[ix] on, count[ix]
@@ -465,7 +473,7 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
                                    : Profile_Function_Value(st, npr, u, Pc);
             ++evaluated;
         }
-        if (asym) {
+        if (asym && !(std::fabs(delta) <= flat_span)) {
             const float z = delta / H;
             const float Fa = 2.0f * z * std::exp(-z * z);
             const float Fb = (4.0f * z * z - 3.0f) * Fa;

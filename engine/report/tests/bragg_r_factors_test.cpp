@@ -275,6 +275,57 @@ namespace {
 // The reflections' sums on several threads give the factors, the apportioned
 // intensities and the updated working intensities of one thread, bit for bit: many
 // overlapping axial-divergence peaks of profile matching, with doublet twins.
+// Peaks below the asymmetry limit with all four asymmetry parameters zero (of either
+// sign) give the sums of peaks above it, bit for bit; any one of them nonzero, however
+// small against the others, corrects the profile.
+TEST(BraggRFactors, ZeroAsymmetryGivesTheSymmetricSums) {
+    struct Row {
+        const char* name;
+        float asy[4];  // Asy1..Asy4
+        bool same;
+    };
+    const std::vector<Row> rows{
+        {"all_zero", {0.0f, 0.0f, 0.0f, 0.0f}, true},
+        {"negative_zeros", {-0.0f, 0.0f, -0.0f, -0.0f}, true},
+        {"asy1", {0.01f, 0.0f, 0.0f, 0.0f}, false},
+        {"asy2", {0.0f, 0.01f, 0.0f, 0.0f}, false},
+        {"asy3", {0.0f, 0.0f, 0.01f, 0.0f}, false},
+        {"asy4", {0.0f, 0.0f, 0.0f, 0.01f}, false},
+    };
+    const auto sums = [](const float* asy, float asylim, std::vector<Bragg_Reflection_Result>& per) {
+        Fixture f(2.0f);
+        for (std::size_t i = 0; i < f.yc.size(); ++i) f.yc[i] = 2.0f + 0.25f * float(i % 5);
+        f.pat.YC = f.yc;
+        f.slots[13] = asy[0];
+        f.slots[34] = asy[1];
+        f.slots[35] = asy[2];
+        f.slots[36] = asy[3];
+        f.Refresh();
+        f.pat.AsyLim = asylim;
+        // Peaks of the window's edge and the pattern's middle, one only half inside.
+        std::vector<Bragg_Reflection> refl{Peak(1, 11.0f), Peak(1, 6.3f, 40.0f), Peak(1, 20.6f, 9.0f)};
+        Bragg_Phase_Result res;
+        float bad_m = 0.0f;
+        EXPECT_TRUE(Phase_Bragg_R_Factors(f.pat, f.phase, 1, refl, res, bad_m, &per));
+        return res;
+    };
+    std::vector<Bragg_Reflection_Result> symmetric;
+    const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const Bragg_Phase_Result plain = sums(none, 0.0f, symmetric);
+    ASSERT_GT(plain.R_Bragg, 0.1f);
+    for (const Row& row : rows) {
+        std::vector<Bragg_Reflection_Result> per;
+        const Bragg_Phase_Result res = sums(row.asy, 160.0f, per);
+        ASSERT_EQ(per.size(), symmetric.size());
+        bool same = std::memcmp(&res.SIo, &plain.SIo, sizeof res.SIo) == 0 &&
+                    std::memcmp(&res.SdI, &plain.SdI, sizeof res.SdI) == 0;
+        for (std::size_t k = 0; k < per.size(); ++k)
+            same = same && std::memcmp(&per[k].Io, &symmetric[k].Io, sizeof(float)) == 0 &&
+                   std::memcmp(&per[k].Ic, &symmetric[k].Ic, sizeof(float)) == 0;
+        EXPECT_EQ(same, row.same) << row.name;
+    }
+}
+
 TEST(BraggRFactors, ThreadsGiveTheSumsOfOneThread) {
     const int npts = 600;
     std::vector<float> x, y, yc, bk;
