@@ -94,11 +94,25 @@ void Compute_Cycle_Background(Cycle_Background_Input& in, std::span<float> bk) {
             bk[i] = v;
         }
     } else if (code == 0 || code == -1 || code == -3) {
+        // The terms past the last nonzero power, and the inverse powers when all three are
+        // zero, each add a signed zero (|t| <= 1 keeps every power finite, x >= 0.1): they
+        // leave a nonzero sum as it is.
+        int powers = 9;
+        while (powers > 0 && coeff(in, powers) == 0.0f) --powers;
+        const bool no_inverse = coeff(in, 10) == 0.0f && coeff(in, 11) == 0.0f && coeff(in, 12) == 0.0f;
         for (int i = 0; i < npts; ++i) {
             const float x = in.TXV[i] > 0.1f ? in.TXV[i] : 0.1f;
             const float t = x / in.Bkpos - 1.0f;
             float v = 0.0f, tn = 1.0f;
-            for (int n = 0; n <= 8; ++n) {
+            for (int n = 0; n < powers; ++n) {
+                v += coeff(in, n + 1) * tn;
+                tn *= t;
+            }
+            if (no_inverse && v != 0.0f && std::fabs(t) <= 1.0f) {
+                bk[i] = v;
+                continue;
+            }
+            for (int n = powers; n <= 8; ++n) {
                 v += coeff(in, n + 1) * tn;
                 tn *= t;
             }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace korvane {
@@ -114,6 +115,38 @@ TEST(CycleBackground, AnalyticModels) {
         for (auto [k, v] : c.b) p.coeff[k - 1] = v;
         p.run();
         EXPECT_NEAR(p.at(c.x), c.expected, 1e-4 * (1 + std::fabs(c.expected))) << c.name;
+    }
+}
+
+// The polynomial with its inverse powers, every term added in order, on points from
+// below 0.1 to past twice the origin (|t| > 1): zero or signed-zero coefficients, a
+// high power alone and nonzero inverse powers give the same bits as the whole sum.
+TEST(CycleBackground, PolynomialTermsInTheirOrder) {
+    const std::vector<std::vector<std::pair<int, float>>> sets{
+        {{1, 150.0f}, {2, -21.5f}, {3, 7.25f}},
+        {{1, 150.0f}, {2, -21.5f}, {3, 7.25f}, {5, -0.0f}, {12, -0.0f}},
+        {{1, 3.0f}, {9, 1.0e-3f}},
+        {{2, 4.0f}, {3, 4.0f}},  // zero at t = -1
+        {{1, 10.0f}, {2, 5.0f}, {10, 40.0f}},
+        {{1, -0.0f}},
+        {{1, 1.0e30f}, {2, 1.0e30f}, {4, 1.0e30f}},
+    };
+    for (std::size_t s = 0; s < sets.size(); ++s) {
+        Pattern p(0.0f, 0.37f, 300, 0);  // up to 110.6: t from -1 to above 1
+        p.in.Bkpos = 40.0f;
+        for (auto [k, v] : sets[s]) p.coeff[k - 1] = v;
+        p.run();
+        for (std::size_t i = 0; i < p.x.size(); ++i) {
+            const float x = p.x[i] > 0.1f ? p.x[i] : 0.1f;
+            const float t = x / 40.0f - 1.0f;
+            float v = 0.0f, tn = 1.0f;
+            for (int n = 0; n <= 8; ++n) {
+                v += p.coeff[n] * tn;
+                tn *= t;
+            }
+            const float want = v + p.coeff[9] / x + p.coeff[10] / (x * x) + p.coeff[11] / (x * x * x);
+            ASSERT_EQ(std::memcmp(&p.bk[i], &want, sizeof want), 0) << "set " << s << " x " << p.x[i];
+        }
     }
 }
 
