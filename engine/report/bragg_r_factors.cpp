@@ -440,15 +440,15 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
         if (pat.Kept->Own_Tag[static_cast<std::size_t>(k)] != 0 && o.Tag == pat.Kept->Own_Tag[static_cast<std::size_t>(k)])
             own = &o;
     }
+    const float H2 = H * H, HR2 = HR * HR, cut = pat.Wdt * pat.Wdt;
     for (int i = i1; i <= i2; ++i) {
         const std::size_t ix = static_cast<std::size_t>(i - 1);
         if (pat.KR[ix] == 0 || pat.KR[ix] == pat.MaxREFLX) continue;
         const float x = pat.Grid.TXV[ix];
         const float w = Point_Width(pat.Grid, i - 1, npts);
         const float delta = x - Pc;
-        const float Hs = (npr == Npr_Split_PV && delta > 0.0f) ? HR : H;
-        const float u = delta * delta / (Hs * Hs);
-        if (u > pat.Wdt * pat.Wdt) continue;
+        const float u = delta * delta / ((npr == Npr_Split_PV && delta > 0.0f) ? HR2 : H2);
+        if (u > cut) continue;
         float y = 0.0f;
         bool have = false;
         if (ix < kept_points && epoch[ix] != 0 && epoch[ix] >= key_epoch) {
