@@ -309,8 +309,31 @@ struct Reflection_Sums {
     long kept = 0, evaluated = 0;  // profile values taken from the store, evaluated
 };
 
+// A point's terms as every reflection over it takes them: its width and net observed
+// counts, whether it lies under reflections and whether its calculated count is above the
+// floor that apportions the observed counts.
+struct Point_Share {
+    double Net = 0.0;
+    float W = 0.0f;
+    bool Used = false, Above = false;
+};
+
+std::vector<Point_Share> point_shares(const Bragg_Pattern& pat, int npts, float floor_yc) {
+    std::vector<Point_Share> out(static_cast<std::size_t>(std::max(npts, 0)));
+    const std::size_t n = std::min({out.size(), pat.KR.size(), pat.Grid.TXV.size(), pat.Y.size(), pat.YC.size(),
+                                    pat.BK.size()});
+    for (std::size_t ix = 0; ix < n; ++ix) {
+        Point_Share& p = out[ix];
+        p.Used = pat.KR[ix] != 0 && pat.KR[ix] != pat.MaxREFLX;
+        p.W = Point_Width(pat.Grid, static_cast<int>(ix), npts);
+        p.Net = double(pat.Y[ix]) - pat.BK[ix];
+        p.Above = std::fabs(pat.YC[ix]) > floor_yc;
+    }
+    return out;
+}
+
 Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& phase, const Bragg_Reflection& r, int k,
-                                Profile_State& st, int npts, float floor_yc) {
+                                Profile_State& st, int npts, const Point_Share* shares) {
     const int npr = phase.Npr;
     Reflection_Sums out;
     // An axial-divergence or back-to-back exponential peak that the cycle's calculation
@@ -443,9 +466,10 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
     const float H2 = H * H, HR2 = HR * HR, cut = pat.Wdt * pat.Wdt;
     for (int i = i1; i <= i2; ++i) {
         const std::size_t ix = static_cast<std::size_t>(i - 1);
-        if (pat.KR[ix] == 0 || pat.KR[ix] == pat.MaxREFLX) continue;
+        const Point_Share& share = shares[ix];
+        if (!share.Used) continue;
         const float x = pat.Grid.TXV[ix];
-        const float w = Point_Width(pat.Grid, i - 1, npts);
+        const float w = share.W;
         const float delta = x - Pc;
         const float u = delta * delta / ((npr == Npr_Split_PV && delta > 0.0f) ? HR2 : H2);
         if (u > cut) continue;
@@ -483,8 +507,8 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
         }
         const double c = double(y) * w;
         Sc += c;
-        if (std::fabs(pat.YC[ix]) > floor_yc)
-            So += c * (double(pat.Y[ix]) - pat.BK[ix]) / pat.YC[ix];
+        if (share.Above)
+            So += c * share.Net / pat.YC[ix];
         else
             So += c;
     }
@@ -510,6 +534,7 @@ bool Phase_Bragg_R_Factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, i
     // then the agreement sums and the intensity updates in reflection order.
     const int count = static_cast<int>(refl.size());
     std::vector<Reflection_Sums> sums(refl.size());
+    const std::vector<Point_Share> shares = point_shares(pat, npts, floor_yc);
     constexpr int per_task = 8;
     const int tasks = (count + per_task - 1) / per_task;
     auto sum_task = [&](int t) {
@@ -520,7 +545,7 @@ bool Phase_Bragg_R_Factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, i
         for (int k = t * per_task; k < end; ++k)
             if (refl[static_cast<std::size_t>(k)].Phase == p)
                 sums[static_cast<std::size_t>(k)] = reflection_sums(pat, phase, refl[static_cast<std::size_t>(k)], k, st,
-                                                                    npts, floor_yc);
+                                                                    npts, shares.data());
     };
     if (pat.Threads > 1 && tasks > 1)
         odx::Run_Tasks(tasks, std::min(pat.Threads, tasks), sum_task);
