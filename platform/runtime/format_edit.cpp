@@ -273,9 +273,8 @@ bool append_f_exact(std::string& out, double x, int w, int d) {
     // The optional zero before the point when it fits (F0.d drops it).
     if (ni == 0 && w > 0 && total + 1 <= w) *--p = '0';
     if (neg) *--p = '-';
-    const std::size_t n = static_cast<std::size_t>(end - p);
-    if (static_cast<std::size_t>(w) > n) out.append(static_cast<std::size_t>(w) - n, ' ');
-    out.append(p, n);
+    while (end - p < w) *--p = ' ';
+    out.append(p, static_cast<std::size_t>(end - p));
     return true;
 }
 
@@ -346,6 +345,11 @@ void edit_integer(std::string& out, long long v, int w, int m, bool plus) {
 }
 
 void edit_f(std::string& out, double x, int w, int d, int scale, bool plus, bool g0) {
+    if (scale == 0 && !plus && !g0 && append_f_exact(out, x, w, d)) return;
+    edit_f_general(out, x, w, d, scale, plus, g0);
+}
+
+void edit_f_general(std::string& out, double x, int w, int d, int scale, bool plus, bool g0) {
     if (!std::isfinite(x)) {
         edit_special(out, x, w, plus);
         return;

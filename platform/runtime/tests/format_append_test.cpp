@@ -81,7 +81,7 @@ TEST(FormatAppend, IntegersAsTheFormatWritesThem) {
         }
 }
 
-// A large table against the general edit (rt::detail::edit_f): decimal ties (x.5 at d = 0,
+// A large table against the general edit (rt::detail::edit_f_general): decimal ties (x.5 at d = 0,
 // x.x5 at d = 1, ...) and their binary neighbours, exact binary ties, zeros of both signs,
 // values that round up to the next power of ten, random floats and doubles over many
 // decades, widths from F0.d to wide fields (asterisks where too narrow) and d up to 19.
@@ -120,10 +120,12 @@ TEST(FormatAppend, FixedFieldsMatchTheGeneralEditOnALargeTable) {
         for (int w : {0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 24, 40})
             for (int d : {0, 1, 2, 3, 4, 5, 7, 10, 15, 19}) {
                 if (w > 0 && d >= w && w != 1 && d != 19) continue;
-                std::string fast = "r", general = "r";
+                std::string fast = "r", edited = "r", general = "r";
                 rt::append_f(fast, x, w, d);
-                rt::detail::edit_f(general, x, w, d, 0, false);
+                rt::detail::edit_f(edited, x, w, d, 0, false);
+                rt::detail::edit_f_general(general, x, w, d, 0, false);
                 ASSERT_EQ(fast, general) << std::hexfloat << x << std::defaultfloat << " F" << w << "." << d;
+                ASSERT_EQ(edited, general) << std::hexfloat << x << std::defaultfloat << " F" << w << "." << d;
                 ++compared;
             }
     EXPECT_GT(compared, 100000);
