@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "math/parallel_tasks.h"
+#include "math/profiles/axial_divergence.h"
 #include "math/vector_utilities.h"
 #include "report/report_lines.h"
 #include "state/run_log.h"
@@ -58,18 +59,10 @@ Sums point_sums(const Final_Pattern& fp, const Bragg_Phase& phase, float t, Job&
     i1 = std::min(i1, npts);
     i2 = std::min(i2, npts);
     Sums r;
-    for (int i = i1; i <= i2; ++i) {
+    // Point i's profile value y added to the sums.
+    auto add = [&](int i, float delta, float y) {
         const std::size_t ix = static_cast<std::size_t>(i - 1);
-        if (pat.KR[ix] == 0 || pat.KR[ix] == pat.MaxREFLX) continue;
-        const float x = pat.Grid.TXV[ix];
         const float w = point_width(pat.Grid, i, npts);
-        const float delta = x - pos;
-        js.X_Point = x;
-        js.Delta = delta;
-        const float Hs = (npr == Npr_Split_PV && delta > 0.0f) ? HR : H;
-        const float u = delta * delta / (Hs * Hs);
-        if (u > pat.Wdt * pat.Wdt) continue;
-        float y = Profile_Function_Value(js, npr, u, pos);
         if (j.asym) {
             float Fa = 0.0f, Fb = 0.0f;
             Asymmetry_Functions(delta / H, Fa, Fb);
@@ -88,6 +81,46 @@ Sums point_sums(const Final_Pattern& fp, const Bragg_Phase& phase, float t, Job&
         }
         r.So += c * ratio;
         r.Sv += weight * weight * fp.VAR[ix];
+    };
+    const float cut = pat.Wdt * pat.Wdt;
+    if (npr == Npr_TCH || npr == Npr_Axial_PV) {
+        // The axial-divergence shapes: the values of the points within reach in one pass
+        // over the peak's own set-up (the same bits as point by point), then the sums in
+        // point order.
+        thread_local odx::Axial_Cache_Type set_up;
+        thread_local std::vector<int> used;
+        thread_local std::vector<float> xs, ys;
+        used.clear();
+        xs.clear();
+        for (int i = i1; i <= i2; ++i) {
+            const std::size_t ix = static_cast<std::size_t>(i - 1);
+            if (pat.KR[ix] == 0 || pat.KR[ix] == pat.MaxREFLX) continue;
+            const float x = pat.Grid.TXV[ix];
+            const float delta = x - pos;
+            const float u = delta * delta / (H * H);
+            if (u > cut) continue;
+            used.push_back(i);
+            xs.push_back(x);
+        }
+        if (used.empty()) return r;
+        ys.resize(xs.size());
+        odx::Axial_Divergence_Set_Up(set_up, js.SL_Eff, js.DL_Eff, pos, js.Asym_On, js.Axial_Alt);
+        odx::Axial_Set_Width(set_up, H);
+        odx::Axial_Divergence_Profile_Values(set_up, js.Shape_Value, H, xs, ys);
+        for (std::size_t q = 0; q < used.size(); ++q) add(used[q], xs[q] - pos, ys[q]);
+        return r;
+    }
+    for (int i = i1; i <= i2; ++i) {
+        const std::size_t ix = static_cast<std::size_t>(i - 1);
+        if (pat.KR[ix] == 0 || pat.KR[ix] == pat.MaxREFLX) continue;
+        const float x = pat.Grid.TXV[ix];
+        const float delta = x - pos;
+        js.X_Point = x;
+        js.Delta = delta;
+        const float Hs = (npr == Npr_Split_PV && delta > 0.0f) ? HR : H;
+        const float u = delta * delta / (Hs * Hs);
+        if (u > cut) continue;
+        add(i, delta, Profile_Function_Value(js, npr, u, pos));
     }
     return r;
 }

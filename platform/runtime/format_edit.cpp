@@ -106,33 +106,41 @@ void finish_e(std::string& out, int w, bool neg, bool plus, const char* ip, int 
 
 }  // namespace
 
-// The digits of |x| rounded to prec decimals, as std::to_chars(fixed, prec) gives them
-// without the point (at least one digit before it), when the rounded value times 10**prec
-// fits 64 bits and prec <= 19: the exact binary value m 2**e times 10**prec is an integer
-// of at most 117 bits, so its quotient and remainder by 2**-e decide the rounding exactly
-// (to nearest, ties to even). The count of digits, or 0 to take the general path.
-int fixed_digits_fast(double ax, int prec, char* digs) {
-    static constexpr std::uint64_t pow10[20] = {1ULL,
-                                                10ULL,
-                                                100ULL,
-                                                1000ULL,
-                                                10000ULL,
-                                                100000ULL,
-                                                1000000ULL,
-                                                10000000ULL,
-                                                100000000ULL,
-                                                1000000000ULL,
-                                                10000000000ULL,
-                                                100000000000ULL,
-                                                1000000000000ULL,
-                                                10000000000000ULL,
-                                                100000000000000ULL,
-                                                1000000000000000ULL,
-                                                10000000000000000ULL,
-                                                100000000000000000ULL,
-                                                1000000000000000000ULL,
-                                                10000000000000000000ULL};
-    if (prec < 0 || prec > 19 || !(ax >= 0.0) || !std::isfinite(ax)) return 0;
+namespace {
+
+constexpr std::uint64_t pow10_u64[20] = {1ULL,
+                                         10ULL,
+                                         100ULL,
+                                         1000ULL,
+                                         10000ULL,
+                                         100000ULL,
+                                         1000000ULL,
+                                         10000000ULL,
+                                         100000000ULL,
+                                         1000000000ULL,
+                                         10000000000ULL,
+                                         100000000000ULL,
+                                         1000000000000ULL,
+                                         10000000000000ULL,
+                                         100000000000000ULL,
+                                         1000000000000000ULL,
+                                         10000000000000000ULL,
+                                         100000000000000000ULL,
+                                         1000000000000000000ULL,
+                                         10000000000000000000ULL};
+
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// |x| times 10**prec rounded to an integer q (to nearest, ties to even) when prec <= 19
+// and q fits 64 bits: the exact binary value m 2**e times 10**prec is an integer of at
+// most 117 bits, so its quotient and remainder by 2**-e decide the rounding exactly. The
+// trailing zero bits of m are dropped first, so that most values (a float's 24 bits,
+// short decimals) take 64-bit arithmetic; the result is the same integer either way.
+bool scaled_integer(double ax, int prec, std::uint64_t& out) {
+    if (prec < 0 || prec > 19 || !(ax >= 0.0) || !std::isfinite(ax)) return false;
     __extension__ typedef unsigned __int128 u128;
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(ax);
     const int be = static_cast<int>((bits >> 52) & 0x7ff);
@@ -144,10 +152,28 @@ int fixed_digits_fast(double ax, int prec, char* digs) {
         m |= 1ULL << 52;
         e = be - 1075;
     }
-    const u128 p = static_cast<u128>(m) * pow10[prec];  // below 2**117
+    if (m == 0) {
+        out = 0;
+        return true;
+    }
+    const int tz = std::countr_zero(m);
+    m >>= tz;
+    e += tz;
+    std::uint64_t p64;
+    if (e < 0 && -e < 64 && !__builtin_mul_overflow(m, pow10_u64[prec], &p64)) {
+        const int s = -e;
+        std::uint64_t q = p64 >> s;
+        const std::uint64_t r = p64 & ((1ULL << s) - 1);
+        const std::uint64_t half = 1ULL << (s - 1);
+        if (r > half || (r == half && (q & 1))) ++q;
+        out = q;
+        return true;
+    }
+    const u128 p = static_cast<u128>(m) * pow10_u64[prec];  // below 2**117
     u128 q;
     if (e >= 0) {
-        if (e > 10) return 0;
+        if (e > 64) return false;
+        if (e > 0 && (p >> (128 - e)) != 0) return false;
         q = p << e;
     } else {
         const int s = -e;
@@ -160,12 +186,19 @@ int fixed_digits_fast(double ax, int prec, char* digs) {
             if (r > half || (r == half && (q & 1))) ++q;
         }
     }
-    if (q >> 64) return 0;
-    static constexpr char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    std::uint64_t v = static_cast<std::uint64_t>(q);
+    if (q >> 64) return false;
+    out = static_cast<std::uint64_t>(q);
+    return true;
+}
+
+}  // namespace
+
+// The digits of |x| rounded to prec decimals, as std::to_chars(fixed, prec) gives them
+// without the point (at least one digit before it), when the rounded value times 10**prec
+// fits 64 bits and prec <= 19. The count of digits, or 0 to take the general path.
+int fixed_digits_fast(double ax, int prec, char* digs) {
+    std::uint64_t v;
+    if (!scaled_integer(ax, prec, v)) return 0;
     char tmp[24];
     char* const end = tmp + sizeof tmp;
     char* t = end;
@@ -173,13 +206,13 @@ int fixed_digits_fast(double ax, int prec, char* digs) {
         const unsigned r = static_cast<unsigned>(v % 100);
         v /= 100;
         t -= 2;
-        t[0] = pairs[2 * r];
-        t[1] = pairs[2 * r + 1];
+        t[0] = digit_pairs[2 * r];
+        t[1] = digit_pairs[2 * r + 1];
     }
     if (v >= 10) {
         t -= 2;
-        t[0] = pairs[2 * v];
-        t[1] = pairs[2 * v + 1];
+        t[0] = digit_pairs[2 * v];
+        t[1] = digit_pairs[2 * v + 1];
     } else {
         *--t = static_cast<char>('0' + v);
     }
@@ -188,6 +221,61 @@ int fixed_digits_fast(double ax, int prec, char* digs) {
     for (int i = 0; i < zeros; ++i) digs[i] = '0';
     for (int i = 0; i < nv; ++i) digs[zeros + i] = t[i];
     return zeros + nv;
+}
+
+// Fw.d (no scale, no plus) of a finite x whose rounded value times 10**d fits 64 bits,
+// built right to left in one buffer and appended at once; false leaves out untouched for
+// the general edit. The same characters as edit_f.
+bool append_f_exact(std::string& out, double x, int w, int d) {
+    if (w < 0 || w > 64 || d < 0 || d > 19) return false;
+    std::uint64_t q;
+    if (!scaled_integer(std::fabs(x), d, q)) return false;  // also NaN and infinities
+    const bool neg = std::signbit(x);
+    char buf[96];
+    char* const end = buf + sizeof buf;
+    char* p = end;
+    // The decimals, then the point, then the integer digits (none for a zero part).
+    std::uint64_t ip = q / pow10_u64[d];
+    std::uint64_t fp = q - ip * pow10_u64[d];
+    int k = d;
+    for (; k >= 2; k -= 2) {
+        const unsigned r = static_cast<unsigned>(fp % 100);
+        fp /= 100;
+        p -= 2;
+        p[0] = digit_pairs[2 * r];
+        p[1] = digit_pairs[2 * r + 1];
+    }
+    if (k) *--p = static_cast<char>('0' + fp);
+    *--p = '.';
+    int ni = 0;
+    while (ip >= 100) {
+        const unsigned r = static_cast<unsigned>(ip % 100);
+        ip /= 100;
+        p -= 2;
+        p[0] = digit_pairs[2 * r];
+        p[1] = digit_pairs[2 * r + 1];
+        ni += 2;
+    }
+    if (ip >= 10) {
+        p -= 2;
+        p[0] = digit_pairs[2 * ip];
+        p[1] = digit_pairs[2 * ip + 1];
+        ni += 2;
+    } else if (ip > 0) {
+        *--p = static_cast<char>('0' + ip);
+        ++ni;
+    }
+    const int total = (neg ? 1 : 0) + ni + 1 + d;
+    if (w > 0 && total > w) {
+        stars(out, w);
+        return true;
+    }
+    // The optional zero before the point when it fits (F0.d drops it).
+    if (ni == 0 && w > 0 && total + 1 <= w) *--p = '0';
+    if (neg) *--p = '-';
+    while (end - p < w) *--p = ' ';
+    out.append(p, static_cast<std::size_t>(end - p));
+    return true;
 }
 
 
@@ -257,6 +345,11 @@ void edit_integer(std::string& out, long long v, int w, int m, bool plus) {
 }
 
 void edit_f(std::string& out, double x, int w, int d, int scale, bool plus, bool g0) {
+    if (scale == 0 && !plus && !g0 && append_f_exact(out, x, w, d)) return;
+    edit_f_general(out, x, w, d, scale, plus, g0);
+}
+
+void edit_f_general(std::string& out, double x, int w, int d, int scale, bool plus, bool g0) {
     if (!std::isfinite(x)) {
         edit_special(out, x, w, plus);
         return;

@@ -51,6 +51,12 @@ int fixed_digits_fast(double ax, int prec, char* digs);
 // and the exponent E of d.ddd x 10**E.
 int sig_digits(double ax, int nsig, char* digs);
 void edit_f(std::string& out, double x, int w, int d, int scale, bool plus, bool g0 = false);
+// edit_f without its exact integer route (every field through the digits of the general
+// conversion where they do not fit 64 bits).
+void edit_f_general(std::string& out, double x, int w, int d, int scale, bool plus, bool g0 = false);
+// Fw.d as edit_f writes it with no scale and no plus, by exact integer arithmetic; false
+// (out untouched) where that cannot be done.
+bool append_f_exact(std::string& out, double x, int w, int d);
 void edit_e(std::string& out, double x, int w, int d, int e, int scale, bool plus, char letter, bool g0 = false);
 void edit_es(std::string& out, double x, int w, int d, int e, bool plus);
 void edit_en(std::string& out, double x, int w, int d, int e, bool plus);

@@ -82,6 +82,52 @@ TEST_F(GsasReader, BankLineIsListedWordByWord) {
     EXPECT_EQ(iww(3), 1);
 }
 
+// Records of plain digits beside records whose fields hold signs, points, exponents and
+// blanks: every record gives what its format reads from it.
+TEST_F(GsasReader, CountRecordsReadAsTheirFormatReadsThem) {
+    // Counter and count fields (I2, F6.0) joined into records.
+    auto record = [](std::initializer_list<const char*> fields) {
+        std::string r;
+        for (const char* f : fields) r += f;
+        return r;
+    };
+    const std::vector<std::string> records = {
+        record({" 1", "   100", " 2", "   300", " 3", "  4000", " 1", "    55", " 2", "999999", " 1", "     7", " 5",
+                "    80", " 1", "   900", "10", "  1000", " 1", "   110"}),
+        record({"+2", "   100", " 1", "  12.5", " 2", " 1.5E2", " 1", "   3 0", " 2", "   +40", " 1", "  0012", " 3",
+                "   45.", "  ", "    50", " 1", "   7.5", "1 ", "    99"}),
+        record({" 1", "  1100", " 2", "  1200"})};
+    std::string file = "title\nBANK 1 22 3 CONST 1000 5 0 0 STD\n";
+    for (const std::string& r : records) file += r + "\n";
+    data_file(1, "mixed", ".gsa", file);
+    pat().Ins = 12;
+    pat().Job = 0;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 22);
+    int point = 0;
+    for (const std::string& r : records) {
+        const int here = std::min(10, 22 - point);
+        std::vector<int> counters(static_cast<std::size_t>(here));
+        std::vector<float> counts(static_cast<std::size_t>(here));
+        std::vector<rt::InItem> items;
+        for (int k = 0; k < here; ++k) {
+            items.push_back({rt::InItem::Kind::integer, &counters[static_cast<std::size_t>(k)]});
+            items.push_back({rt::InItem::Kind::real4, &counts[static_cast<std::size_t>(k)]});
+        }
+        ASSERT_TRUE(rt::read_items_from_record(r, "(10(i2,f6.0))", items).ok()) << r;
+        for (int k = 0; k < here; ++k) {
+            ++point;
+            const int c = counters[static_cast<std::size_t>(k)] == 0 ? 1 : counters[static_cast<std::size_t>(k)];
+            EXPECT_EQ(iww(point), c) << "point " << point;
+            EXPECT_EQ(y(point), counts[static_cast<std::size_t>(k)]) << "point " << point;
+        }
+    }
+    EXPECT_FLOAT_EQ(y(5), 999999.0f);
+    EXPECT_FLOAT_EQ(y(12), 12.5f);
+    EXPECT_FLOAT_EQ(y(13), 150.0f);
+    EXPECT_EQ(iww(9), 10);
+}
+
 TEST_F(GsasReader, TimeOfFlightStandardBankIsNotDividedAndReadsTenValues) {
     data_file(1, "tof", ".gsa",
               "title\nBANK 1 12 2 CONST 1000 5 0 0 STD\n"

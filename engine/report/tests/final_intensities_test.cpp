@@ -101,6 +101,55 @@ TEST(FinalIntensities, ExactFitHasNoDifferenceAndZeroFactors) {
     EXPECT_NEAR(r.r, 1.0f, 1e-5f);
 }
 
+// Axial-divergence peaks (with and without the asymmetry, and with both divergence
+// parameters zero): the calculated area is, bit for bit, the sum of the profile values
+// point by point over the points within reach that belong to a reflection.
+TEST(FinalIntensities, AxialPeakAreaIsThePointByPointSum) {
+    struct Case {
+        float sl, dl, asylim;
+    };
+    const Case cases[] = {{0.02f, 0.01f, 40.0f}, {0.02f, 0.01f, 10.0f}, {0.0f, 0.0f, 40.0f}, {0.03f, 0.0f, 40.0f}};
+    for (const Case& c : cases) {
+        Peak_Fixture f(2.0f, 150);  // the points from 22.5 on belong to no reflection
+        const float H = 0.47f, eta = 0.3f;
+        f.refl[0].H = H;
+        f.refl[0].GAM = eta;
+        f.refl[0].SL_I = c.sl;
+        f.refl[0].DL_I = c.dl;
+        f.phase.Npr = Npr_TCH;
+        f.fp.Pattern.AsyLim = c.asylim;
+        Final_Phase_Result res;
+        const Final_Reflection r = f.Run(res);
+        ASSERT_TRUE(r.Used);
+
+        Profile_State st;
+        st.Want_Derivs = false;
+        st.Shape_Value = eta;
+        st.SL_Eff = c.sl;
+        st.DL_Eff = c.dl;
+        st.Asym_On = 20.0f <= c.asylim;
+        st.Fwhm = st.Fwhm_Right = H;
+        st.Peak_Pos = 20.0f;
+        const float wdt = f.fp.Pattern.Wdt;
+        float Sc = 0.0f;
+        int used = 0;
+        for (std::size_t i = 0; i < f.x.size(); ++i) {
+            if (f.kr[i] == 0) continue;
+            const float delta = f.x[i] - 20.0f;
+            const float u = delta * delta / (H * H);
+            if (u > wdt * wdt) continue;
+            st.X_Point = f.x[i];
+            st.Delta = delta;
+            const float w = i + 1 < f.x.size() ? f.x[i + 1] - f.x[i] : f.x[i] - f.x[i - 1];
+            Sc += Profile_Function_Value(st, Npr_TCH, u, 20.0f) * w;
+            ++used;
+        }
+        ASSERT_GT(used, 50);
+        EXPECT_EQ(r.Icalc, Sc * 60.0f) << c.sl << " " << c.dl << " " << c.asylim;
+        EXPECT_GT(r.Icalc, 40.0f);
+    }
+}
+
 TEST(FinalIntensities, ReflectionsInExcludedRegionsOrBeyondTheRangeAreSkipped) {
     struct Case {
         float low, high, widening, thmax;

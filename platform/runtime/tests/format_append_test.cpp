@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "runtime/format.h"
+#include "runtime/format_engine.h"
 
 namespace {
 
@@ -77,6 +79,56 @@ TEST(FormatAppend, IntegersAsTheFormatWritesThem) {
                     << v << " I" << w << "." << m;
             }
         }
+}
+
+// A large table against the general edit (rt::detail::edit_f_general): decimal ties (x.5 at d = 0,
+// x.x5 at d = 1, ...) and their binary neighbours, exact binary ties, zeros of both signs,
+// values that round up to the next power of ten, random floats and doubles over many
+// decades, widths from F0.d to wide fields (asterisks where too narrow) and d up to 19.
+TEST(FormatAppend, FixedFieldsMatchTheGeneralEditOnALargeTable) {
+    std::vector<double> xs = {0.0, -0.0, std::numeric_limits<double>::denorm_min(),
+                              std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(), 1.0e19, 1.8e19, 9.2e18, 4.0e15, 9007199254740993.0};
+    for (int d = 0; d <= 6; ++d) {
+        const double unit = std::pow(10.0, -d);
+        for (int k : {1, 2, 3, 5, 7, 15, 25, 99, 125, 999, 12345}) {
+            const double tie = (k + 0.5) * unit;  // a decimal tie, mostly not exact in binary
+            for (double t : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1.0e300), -tie})
+                xs.push_back(t);
+            const double nine = std::pow(10.0, k % 7) - 0.5 * unit;  // rounds up to 10**n
+            xs.push_back(nine);
+            xs.push_back(-nine);
+            xs.push_back(std::nextafter(nine, 0.0));
+        }
+    }
+    for (int b = -30; b <= 40; ++b) {
+        const double two = std::ldexp(1.0, b);
+        for (double t : {two, 1.5 * two, 0.75 * two, 2.5 * two, -3.5 * two}) xs.push_back(t);
+    }
+    std::mt19937_64 rng(58);
+    std::uniform_real_distribution<double> expo(-12.0, 20.0), unit(-1.0, 1.0);
+    for (int i = 0; i < 4000; ++i) {
+        const double v = unit(rng) * std::pow(10.0, expo(rng));
+        xs.push_back(v);
+        xs.push_back(static_cast<float>(v));
+    }
+    for (int i = 0; i < 2000; ++i)  // counts and angles as a profile file writes them
+        xs.push_back(static_cast<float>(std::uniform_real_distribution<double>(-5000.0, 150000.0)(rng)));
+    long compared = 0;
+    for (double x : xs)
+        for (int w : {0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 16, 24, 40})
+            for (int d : {0, 1, 2, 3, 4, 5, 7, 10, 15, 19}) {
+                if (w > 0 && d >= w && w != 1 && d != 19) continue;
+                std::string fast = "r", edited = "r", general = "r";
+                rt::append_f(fast, x, w, d);
+                rt::detail::edit_f(edited, x, w, d, 0, false);
+                rt::detail::edit_f_general(general, x, w, d, 0, false);
+                ASSERT_EQ(fast, general) << std::hexfloat << x << std::defaultfloat << " F" << w << "." << d;
+                ASSERT_EQ(edited, general) << std::hexfloat << x << std::defaultfloat << " F" << w << "." << d;
+                ++compared;
+            }
+    EXPECT_GT(compared, 100000);
 }
 
 // The fields that matter most, spelled out: ties, zeros and a field too narrow.
