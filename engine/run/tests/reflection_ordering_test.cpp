@@ -70,6 +70,12 @@ std::string garnet(int cycles, bool zero) {
 
 class ReflectionOrderingTest : public ::testing::Test {
 protected:
+    // Each point's run of reflections (its KR code) in pattern 1.
+    static std::vector<int> point_runs(int npts) {
+        std::vector<int> v;
+        for (int i = 0; i < npts; ++i) v.push_back(KR(i, 0));
+        return v;
+    }
     void SetUp() override {
         home_ = fs::current_path();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -146,11 +152,7 @@ TEST_F(ReflectionOrderingTest, MovedZeroOrdersAgainAndMovedAtomKeepsTheRuns) {
     const Cycle_Calculations c = Engine_Cycle_Calculations();
     const int npts = Cycle_Patterns[0].NPTS;
     const int nref = run_test::pattern_reflections();
-    auto kr = [&] {
-        std::vector<int> v;
-        for (int i = 0; i < npts; ++i) v.push_back(KR(i, 0));
-        return v;
-    };
+    auto kr = [&] { return point_runs(npts); };
     auto ff = [&] {
         std::vector<float> v;
         for (int r = 0; r < nref; ++r) v.push_back(FF(r, 0));
@@ -210,11 +212,7 @@ TEST_F(ReflectionOrderingTest, WidthChangeKeepsTheRunsWhileNoRangeEndMoves) {
     const Cycle_Calculations c = Engine_Cycle_Calculations();
     const int npts = Cycle_Patterns[0].NPTS;
     const int nref = run_test::pattern_reflections();
-    auto kr = [&] {
-        std::vector<int> v;
-        for (int i = 0; i < npts; ++i) v.push_back(KR(i, 0));
-        return v;
-    };
+    auto kr = [&] { return point_runs(npts); };
     auto widths = [&] {
         std::vector<float> v;
         for (int r = 0; r < nref; ++r) v.push_back(REFS(r, 0, 0));

@@ -59,6 +59,16 @@ protected:
             a.N_t = s.atoms[i].aniso ? 2 : 0;
         }
     }
+    // The A, B and phase columns of nrefl reflections of pattern 1, zeroed.
+    static void allocate_structure_factor_columns(int nrefl) {
+        for (auto* a : {&ASFA, &BSFA, &FHASEN}) {
+            a->allocated = true;
+            a->rank = 2;
+            a->n1 = nrefl;
+            a->n2 = 1;
+            a->data.assign(nrefl, 0.0f);
+        }
+    }
     // The phase's operators in the engine form: each rotation as its index among the
     // reference rotations first..last (false when one is not found there).
     static bool set_engine_operators(const Oracle_Structure& s, int first, int last) {
@@ -163,13 +173,7 @@ TEST_F(Engine_State, EngineFormStoresStructureFactorAndPhase) {
     ASSERT_TRUE(set_engine_operators(s, 25, 36));
     Pattern_Records[0].Fou = 1;
     const int nrefl = static_cast<int>(s.refl.size());
-    for (auto* a : {&ASFA, &BSFA, &FHASEN}) {
-        a->allocated = true;
-        a->rank = 2;
-        a->n1 = nrefl;
-        a->n2 = 1;
-        a->data.assign(nrefl, 0.0f);
-    }
+    allocate_structure_factor_columns(nrefl);
     for (int r = 0; r < nrefl; ++r) {
         float value = 0;
         Nuclear_SF_Deriv(1, r + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, s.refl[r].hkl, s.refl[r].s2, value);
@@ -390,13 +394,7 @@ TEST_F(Engine_State, KeptLeadingAtomSumsGiveTheBitsOfAFreshCalculation) {
     Phase_Record& ph = Phase_Records[0];
     ASSERT_TRUE(set_engine_operators(s, 1, 48));
     const int nrefl = std::min(static_cast<int>(s.refl.size()), 40);
-    for (auto* a : {&ASFA, &BSFA, &FHASEN}) {
-        a->allocated = true;
-        a->rank = 2;
-        a->n1 = nrefl;
-        a->n2 = 1;
-        a->data.assign(nrefl, 0.0f);
-    }
+    allocate_structure_factor_columns(nrefl);
     std::vector<Nuclear_Sum_Memo> memo(static_cast<std::size_t>(nrefl));
     const int nat = ph.Nat;
     ASSERT_GE(nat, 3);
