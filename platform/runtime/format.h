@@ -327,5 +327,13 @@ std::string format_list(const A&... a) {
     auto v = call_out_items(a...);
     return list_format_items(v.span());
 }
+// One value as list output writes it, without the blanks around it (a number in a message).
+template <class A>
+std::string format_list_value(const A& a) {
+    const std::string s = format_list(a);
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
 
 }  // namespace rt

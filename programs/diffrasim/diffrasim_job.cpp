@@ -40,7 +40,7 @@ bool read_values(const std::string& text, A&... a) {
 // the value; false so that the caller stops reading.
 bool in_range(int line_number, const std::string& line, float value, float low, float high) {
     if (std::isfinite(value) && value >= low && value <= high) return true;
-    odx::Show_Error(ft::fit("Value out of range (" + ft::trimmed(ft::adjustl(rt::format_list(value))) + ") in the job file " +
+    odx::Show_Error(ft::fit("Value out of range (" + rt::format_list_value(value) + ") in the job file " +
                                 ft::trimmed(Job.Job_File) + ", line " + std::to_string(line_number) + ": " + ft::trimmed(line),
                             150));
     Job.Job_Status = 1;

@@ -96,7 +96,7 @@ int keyword_line(const std::vector<std::string>& lines, int start, std::string_v
 bool out_of_range(int line, std::string_view what, float value, std::string_view range) {
     failed(odx::ftext::cat({std::string(odx::ftext::strip(Input_File_Name, " \t\r")), ", line ",
                             std::to_string(line), ": ", what, " ",
-                            odx::ftext::trimmed(odx::ftext::adjustl(rt::format_list(value))),
+                            rt::format_list_value(value),
                             " is out of range (", range, ")"}));
     return true;
 }
@@ -309,11 +309,11 @@ bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std
                 failed(odx::ftext::cat(
                     {std::string(odx::ftext::strip(Input_File_Name, " \t\r")), ", line ",
                      std::to_string(line), ": d_min ",
-                     odx::ftext::trimmed(odx::ftext::adjustl(rt::format_list(in.D_Min))),
+                     rt::format_list_value(in.D_Min),
                      " A in the cell of volume ",
-                     odx::ftext::trimmed(odx::ftext::adjustl(rt::format_list(in.Cells[0].volume))),
+                     rt::format_list_value(in.Cells[0].volume),
                      " A^3 gives about ",
-                     odx::ftext::trimmed(odx::ftext::adjustl(rt::format_list(static_cast<float>(points)))),
+                     rt::format_list_value(static_cast<float>(points)),
                      " reflections, more than ", std::to_string(Max_Generated_Reflections)}));
                 return false;
             }

@@ -132,8 +132,7 @@ constexpr double Box_Limit = 50.0;
 // the scene keeps it, or the double read when no float holds it.
 std::string list_text(double v) {
     const bool single = std::fabs(v) <= std::numeric_limits<float>::max();
-    return odx::ftext::trimmed(
-        odx::ftext::adjustl(single ? rt::format_list(static_cast<float>(v)) : rt::format_list(v)));
+    return single ? rt::format_list_value(static_cast<float>(v)) : rt::format_list_value(v);
 }
 
 // The first n numbers of a text as written, as read_numbers reads them; fewer when the text

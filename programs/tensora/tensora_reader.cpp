@@ -50,7 +50,7 @@ int line_number_of(const std::string& line) {
 // A value that is not finite or lies beyond |limit| is an error of the input line.
 void check_range(const std::string& line, const char* what, float value, float limit) {
     if (std::isfinite(value) && std::fabs(value) <= limit) return;
-    rt::write_record(rt::screen_unit, " => " + std::string(what) + " out of range (" + ft::trimmed(ft::adjustl(rt::format_list(value))) +
+    rt::write_record(rt::screen_unit, " => " + std::string(what) + " out of range (" + rt::format_list_value(value) +
                                           ") in: " + ft::trimmed(line));
     Stop_On_Input_Error(line_number_of(line));
 }

@@ -136,7 +136,7 @@ void Handle_Atom_Line(const std::string& line) {
     for (float c : x)
         if (!std::isfinite(c) || std::fabs(c) > 1000.0f) {
             rt::write(rt::screen_unit, "(a)", " => A coordinate of the atom out of range (" +
-                                                  ft::trimmed(ft::adjustl(rt::format_list(c))) + "): " + ft::trimmed(line));
+                                                  rt::format_list_value(c) + "): " + ft::trimmed(line));
             Stop_On_Input_Error();
         }
     if (S.cell_flag == 0)
