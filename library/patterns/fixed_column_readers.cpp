@@ -95,7 +95,12 @@ void Read_Old_PWA_Pattern(int unit, Diffraction_Pattern& p) {
     p.xmax = xmax;
     p.title = " No title: data format -> old PWA";
     int n = 0;
-    if (!truncated_int((p.xmax - p.xmin) / p.step + 1.5f, n) || n <= 0) {
+    const float range_count = (p.xmax - p.xmin) / p.step + 1.5f;
+    if (const long long wide = count_beyond_int(range_count)) {
+        points_fit(unit, wide, 1, ftext::adjustl(rt::format_list(xmin, step, xmax)));
+        return;
+    }
+    if (!truncated_int(range_count, n) || n <= 0) {
         Set_Pattern_Error(points_error);
         return;
     }
@@ -144,7 +149,12 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& p) {
     p.step = step;
     p.xmax = xmax;
     int n = 0;
-    if (!truncated_int((p.xmax - p.xmin) / p.step + 1.5f, n) || n <= 0) {
+    const float count = (p.xmax - p.xmin) / p.step + 1.5f;
+    if (const long long wide = count_beyond_int(count)) {
+        points_fit(unit, wide, line_number, line);
+        return;
+    }
+    if (!truncated_int(count, n) || n <= 0) {
         Set_Pattern_Error(points_error);
         return;
     }

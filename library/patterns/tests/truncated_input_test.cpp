@@ -194,6 +194,17 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
         {"TIMEVARIABLE", "c.dat", timed + "0 1e-9 100\n    1.   100.\n", Outcome::refused, "line 5|gives"},
         {"TIMEVARIABLE", "c.dat", timed + "20 1 10\n    1.   100.\n", Outcome::error,
          " Error in  Intensity file, check your instr parameter!"},
+        // Old PWA and NLS: counts from the range and the step; beyond 32 bits the count is
+        // refused as too many, not reported as negative or zero.
+        {"OLDPWA", "c.dat", " 10 0.0000001 1000\n 1   100 1   200\n", Outcome::refused,
+         "line 1|10.0000000 "},
+        {"OLDPWA", "c.dat", " 10 0.00000000001 1000\n 1   100 1   200\n", Outcome::refused, "line 1|gives"},
+        {"OLDPWA", "c.dat", " 10 -0.1 1000\n 1   100\n", Outcome::error,
+         " Error in Intensity file, Number of points negative or zero!"},
+        {"NLS", "c.nls", "! run\n! more\n 1.0 0.00000000001 8.0\n     100.\n", Outcome::refused,
+         "line 3|1.0 0.00000000001 8.0 gives"},
+        {"NLS", "c.nls", "! run\n 1.0 -0.5 8.0\n     100.\n", Outcome::error,
+         " Error in Intensity file, Number of points negative or zero!"},
         // CSV: a block shorter than its count gives the points read.
         {"PANALYTICAL", "c.csv", csv + "2000000000\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n",
          Outcome::read, "2"},
