@@ -307,6 +307,12 @@ std::vector<std::string> columns_session(const std::function<void(int step)>& lo
     WGridHideColumn(9, 3, false);
     WGridColumns(9, 2);
     look(3);
+    // Row labels given while shown, then rows beyond the view: the columns make room for
+    // the labels and the vertical scroll bar instead of scrolling sideways.
+    WGridLabelRow(9, 1, "K-Vector");
+    look(4);
+    WGridRows(9, 12);
+    look(5);
     WDialogHide();
     WDialogUnload();
     std::vector<std::string> lines;
@@ -354,10 +360,19 @@ TEST(GridColumnsSession, ColumnsSetAndHiddenWhileShown) {
                 // Two columns share the table's width again.
                 EXPECT_GT(t->col_width(0) + t->col_width(1), t->w() / 2);
                 break;
+            case 4:
+            case 5: {
+                ASSERT_TRUE(t->row_header());
+                const int bar = step == 5 ? Fl::scrollbar_size() : 0;
+                const int room = t->w() - Fl::box_dw(t->box()) - t->row_header_width() - bar;
+                EXPECT_LE(t->col_width(0) + t->col_width(1), room) << "step " << step;
+                EXPECT_GE(t->col_width(0) + t->col_width(1), room - 2) << "step " << step;
+                break;
+            }
             default: break;
         }
     });
-    EXPECT_EQ(looked, 4);
+    EXPECT_EQ(looked, 6);
     ASSERT_TRUE(select_backend("headless"));
     const std::vector<std::string> headless = columns_session([](int) {});
     ASSERT_TRUE(select_backend("fltk"));

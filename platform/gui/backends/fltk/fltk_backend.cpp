@@ -1191,12 +1191,16 @@ public:
                 }
                 widest[static_cast<std::size_t>(c)] = std::max(widest[static_cast<std::size_t>(c)], static_cast<int>(fl_width(shown)));
             }
-        if (cols() != columns || hidden != hidden_ || widest != widest_) {
+        // Row labels or rows given after the columns were sized take room from them
+        // (the labels' width, a vertical scroll bar): size them again, or the last
+        // column goes behind the horizontal scroll bar.
+        const int tall = (f->t.rows + 1) * 22 > h() - Fl::box_dh(box());
+        const int inner = w() - Fl::box_dw(box()) - (tall ? Fl::scrollbar_size() : 0) - (row_header() ? row_header_width() : 0);
+        if (cols() != columns || hidden != hidden_ || widest != widest_ || inner != inner_) {
             cols(columns);
             hidden_ = hidden;
             widest_ = widest;
-            const int tall = (f->t.rows + 1) * 22 > h() - Fl::box_dh(box());
-            const int inner = w() - Fl::box_dw(box()) - (tall ? Fl::scrollbar_size() : 0) - (row_header() ? row_header_width() : 0);
+            inner_ = inner;
             std::vector<int> least(static_cast<std::size_t>(columns), 0);
             int sum = 0, shown = 0;
             for (int c = 0; c < columns; ++c) {
@@ -1418,6 +1422,7 @@ private:
     int edit_row_ = -1, edit_col_ = -1;
     std::vector<char> hidden_;  // the hidden marks and widest texts the widths were set for
     std::vector<int> widest_;
+    int inner_ = -1;  // the room inside labels and scroll bar that they were set for
 };
 
 void dialog_close(Fl_Widget*, void* data) {
