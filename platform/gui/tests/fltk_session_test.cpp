@@ -29,6 +29,7 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Scroll.H>
 #include <FL/Fl_Table.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
@@ -45,7 +46,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 15 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 16 tests"), std::string::npos) << out;
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -595,6 +596,60 @@ TEST(FltkSession, AClientDialogThatGrowsTheWindowLeavesItsBarsAsTheyWere) {
         EXPECT_EQ(after[k][3], before[k][3]) << "bar " << k;
         EXPECT_EQ(after[k][2], w->w()) << "bar " << k;
     }
+    WDialogUnload();
+    WindowClose();
+}
+
+// A client dialog taller and wider than the screen: the main window stays on the screen
+// and the dialog's fields scroll inside it, so that the last one can be reached.
+TEST(FltkSession, AClientDialogLargerThanTheScreenScrollsInsideAWindowThatFitsIt) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    Dialog_Template d;
+    d.id = 120;
+    d.caption = "Tall";
+    d.width = Fl::w() + 300;
+    d.height = Fl::h() + 600;
+    Field_Template last;
+    last.id = 7;
+    last.kind = Field_Kind::PushButton;
+    last.label = "Last";
+    last.x = d.width - 100;
+    last.y = d.height - 40;
+    last.width = 80;
+    last.height = 24;
+    d.fields = {last};
+    WDialogDefine(d);
+    MainWindowOptions o;
+    o.title = "Roomy";
+    o.width = 300;
+    o.height = 200;
+    o.status_parts = 1;
+    WindowOpen(o);
+    Fl_Window* w = window_titled("Roomy");
+    ASSERT_NE(w, nullptr);
+    WDialogLoad(120);
+    WindowClientDialog(120);
+    Fl::check();
+    EXPECT_LE(w->w(), Fl::w());
+    EXPECT_LE(w->h(), Fl::h());
+    Fl_Scroll* scroll = nullptr;
+    for (int i = 0; i < w->children() && !scroll; ++i) scroll = dynamic_cast<Fl_Scroll*>(w->child(i));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(scroll->y() + scroll->h(), w->h() - status_bar_height);
+    Fl_Widget* button = nullptr;
+    for (int i = 0; i < scroll->children(); ++i)
+        if (scroll->child(i)->label() && std::string(scroll->child(i)->label()) == "Last") button = scroll->child(i);
+    ASSERT_NE(button, nullptr);
+    EXPECT_GT(button->y() + button->h(), w->h());  // beyond the window until scrolled to
+    // Scrolled as far as the dialog reaches: the button comes into view with it.
+    scroll->scroll_to(d.width - scroll->w(), d.height - scroll->h());
+    Fl::check();
+    EXPECT_GE(button->x(), scroll->x());
+    EXPECT_LE(button->x() + button->w(), scroll->x() + scroll->w());
+    EXPECT_GE(button->y(), scroll->y());
+    EXPECT_LE(button->y() + button->h(), scroll->y() + scroll->h());
     WDialogUnload();
     WindowClose();
 }

@@ -670,11 +670,19 @@ void show_client_dialog() {
     const int id = model().main.client_dialog;
     if (!id) return;
     // The window takes the dialog's size; its bars keep their heights (a resizable window
-    // would stretch them in proportion) and take the new width.
+    // would stretch them in proportion) and take the new width. A dialog larger than the
+    // screen is shown in a window that fits it (room left for the window manager's frame),
+    // its fields in a scrolled area, so that none lies beyond the screen's edge.
+    const int want_w = model().main.options.width, want_h = model().main.options.height;
+    const int room_w = std::max(200, Fl::w() - dialog_screen_margin), room_h = std::max(150, Fl::h() - dialog_screen_margin);
+    const bool scrolled = want_w > room_w || want_h > room_h;
     s.resizing = true;
     Fl_Widget* const stretching = s.main->resizable();
     s.main->resizable(nullptr);
-    s.main->size(model().main.options.width, model().main.options.height);
+    s.main->size(std::min(room_w, want_w + (want_h > room_h ? Fl::scrollbar_size() : 0)),
+                 std::min(room_h, want_h + (want_w > room_w ? Fl::scrollbar_size() : 0)));
+    if (scrolled) s.main->position(std::clamp(s.main->x(), 0, std::max(0, Fl::w() - s.main->w())),
+                                   std::clamp(s.main->y(), 0, std::max(0, Fl::h() - s.main->h())));
     s.main->resizable(stretching);
     if (s.menu_bar) s.menu_bar->size(s.main->w(), s.menu_bar->h());
     if (s.toolbar_group) s.toolbar_group->size(s.main->w(), s.toolbar_group->h());
@@ -685,7 +693,14 @@ void show_client_dialog() {
     Dialog_View v;
     s.main->begin();
     const int first = s.main->children();
-    build_fields(v, id, 0, model().main.client_top());
+    const int top = model().main.client_top();
+    Fl_Scroll* scroll = nullptr;
+    if (scrolled) {
+        scroll = new Fl_Scroll(0, top, s.main->w(), std::max(1, s.main->h() - top - status_height()));
+        scroll->box(FL_NO_BOX);
+    }
+    build_fields(v, id, 0, top);
+    if (scroll) scroll->end();
     for (int i = first; i < s.main->children(); ++i) v.top.push_back(s.main->child(i));
     s.main->end();
     s.dialogs[id] = std::move(v);
