@@ -141,6 +141,7 @@ struct Held_Replacement {
     std::string path;   // the file it replaces (the target of a symbolic link)
     std::string given;  // the name it was opened by
     int slot = -1;
+    int fd = -1;  // the written file, flushed to disk at the commit
 };
 
 bool holding = false;
@@ -150,7 +151,13 @@ std::vector<Held_Replacement>& held() {
     return h;
 }
 
+void close_held_fd(Held_Replacement& h) {
+    if (h.fd >= 0) ::close(h.fd);
+    h.fd = -1;
+}
+
 void drop_held(Held_Replacement& h) {
+    close_held_fd(h);
     ::unlink(h.temp.c_str());
     free_temp_slot(h.slot);
 }
@@ -177,15 +184,30 @@ IoResult release(Unit& u, bool commit = true) {
         return r;  // the standard streams stay connected
     }
     const int unit = unit_number(u);
+    int kept = -1;
     if (u.file) {
         const bool writing = u.mode == Mode::write || u.mode == Mode::unformatted_write;
         int e = 0;
         if (writing && std::fflush(u.file) != 0) e = errno;
         if (writing && !e && std::ferror(u.file)) e = EIO;
-        // The new text is on the disk before it takes the old file's name.
-        if (writing && !e && !u.temp_path.empty() && commit && !u.write_failed && ::fsync(fileno(u.file)) != 0)
-            e = errno;
+        // The new text is on the disk before it takes the old file's name. A file held for
+        // the commit keeps a descriptor and starts its write-back now; the commit waits for
+        // all of them together, before the first rename.
+        if (writing && !e && !u.temp_path.empty() && commit && !u.write_failed) {
+            if (holding) kept = ::dup(fileno(u.file));
+            if (kept >= 0) {
+#if defined(__linux__)
+                ::sync_file_range(kept, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+            } else if (::fsync(fileno(u.file)) != 0) {
+                e = errno;
+            }
+        }
         if (std::fclose(u.file) != 0 && writing && !e) e = errno;
+        if (e && kept >= 0) {
+            ::close(kept);
+            kept = -1;
+        }
         if (e && !u.write_failed) {
             u.write_failed = true;
             note_write_error("Write error on '" + u.path + "': " + std::strerror(e));
@@ -205,8 +227,9 @@ IoResult release(Unit& u, bool commit = true) {
                     ++it;
                 }
             }
-            h.push_back({u.temp_path, u.path, u.given_path, u.temp_slot});
+            h.push_back({u.temp_path, u.path, u.given_path, u.temp_slot, kept});
             u.temp_slot = -1;
+            kept = -1;
         } else if (commit && !u.write_failed) {
             if (std::rename(u.temp_path.c_str(), u.path.c_str()) != 0) {
                 const int e = errno;
@@ -222,6 +245,7 @@ IoResult release(Unit& u, bool commit = true) {
         }
         free_temp_slot(u.temp_slot);
     }
+    if (kept >= 0) ::close(kept);
     std::free(u.line);
     u = Unit{};
     // Units 5 and 6 go back to the keyboard and the screen once their file is closed.
@@ -344,6 +368,7 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
             target = pending->path;
             temp = pending->temp;
             slot = pending->slot;
+            close_held_fd(*pending);
             held().erase(pending);
         }
     } else if (pending != held().end()) {
@@ -536,6 +561,15 @@ IoResult rename_held(const std::vector<std::string>& last) {
         return std::find(last.begin(), last.end(), r.given) == last.end() &&
                std::find(last.begin(), last.end(), r.path) == last.end();
     });
+    // Every new text on the disk before the first old file is replaced.
+    for (Held_Replacement& e : h) {
+        if (e.fd >= 0 && ::fsync(e.fd) != 0) note_write_error("Write error on '" + e.path + "': " + std::strerror(errno));
+        close_held_fd(e);
+    }
+    if (!first_error().empty()) {
+        discard_replacements();
+        return fail(err_os, first_error());
+    }
     IoResult r;
     std::vector<std::string> folders;
     {
