@@ -14,6 +14,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "runtime/unit_table.h"
@@ -554,6 +556,38 @@ IoResult commit_closed_replacements() {
 namespace detail {
 namespace {
 
+// The held files flushed to disk and their descriptors closed, a write error noted for
+// each that failed (in their order). The flushes wait side by side, each but the first on
+// a thread of its own (with every signal blocked), so that the disk serves them together
+// instead of one after the other.
+void flush_held_to_disk(std::vector<Held_Replacement>& h) {
+    std::vector<int> errors(h.size(), 0);
+    const auto flush_one = [&h, &errors](std::size_t i) {
+        if (h[i].fd >= 0 && ::fsync(h[i].fd) != 0) errors[i] = errno;
+    };
+    std::vector<std::thread> helpers;
+    if (h.size() > 1) {
+        sigset_t all, before;
+        sigfillset(&all);
+        const bool masked = pthread_sigmask(SIG_BLOCK, &all, &before) == 0;
+        for (std::size_t i = 1; i < h.size(); ++i) {
+            if (h[i].fd < 0) continue;
+            try {
+                helpers.emplace_back(flush_one, i);
+            } catch (const std::system_error&) {
+                flush_one(i);
+            }
+        }
+        if (masked) pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+    if (!h.empty()) flush_one(0);
+    for (std::thread& t : helpers) t.join();
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        if (errors[i] != 0) note_write_error("Write error on '" + h[i].path + "': " + std::strerror(errors[i]));
+        close_held_fd(h[i]);
+    }
+}
+
 // Renames the held files over their old ones (those named in last after the others).
 IoResult rename_held(const std::vector<std::string>& last) {
     auto& h = held();
@@ -562,10 +596,7 @@ IoResult rename_held(const std::vector<std::string>& last) {
                std::find(last.begin(), last.end(), r.path) == last.end();
     });
     // Every new text on the disk before the first old file is replaced.
-    for (Held_Replacement& e : h) {
-        if (e.fd >= 0 && ::fsync(e.fd) != 0) note_write_error("Write error on '" + e.path + "': " + std::strerror(errno));
-        close_held_fd(e);
-    }
+    flush_held_to_disk(h);
     if (!first_error().empty()) {
         discard_replacements();
         return fail(err_os, first_error());
