@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -137,13 +138,55 @@ void watch_signals_once() {
     std::atexit(finish_at_exit);
 }
 
+// The flush to disk of a file held for the commit, under way on a thread of its own from
+// the file's close (every signal blocked there), so that it overlaps the rest of the run
+// and the flushes of the other held files; the commit waits for it.
+struct Disk_Flush {
+    int fd = -1;     // a descriptor of the written file
+    int error = 0;   // errno of a failed flush
+    std::thread thread;
+    void wait() {
+        if (thread.joinable()) thread.join();
+    }
+    ~Disk_Flush() {
+        wait();
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// A flush of the file on fd started (fd then belongs to it), or null when no thread could
+// be started: the file is then flushed here and error takes errno of a failure.
+std::shared_ptr<Disk_Flush> start_disk_flush(int fd, int& error) {
+    auto f = std::make_shared<Disk_Flush>();
+    f->fd = fd;
+    sigset_t all, before;
+    sigfillset(&all);
+    const bool masked = pthread_sigmask(SIG_BLOCK, &all, &before) == 0;
+    try {
+        Disk_Flush* const p = f.get();
+        f->thread = std::thread([p] {
+            if (::fsync(p->fd) != 0) p->error = errno;
+        });
+    } catch (const std::system_error&) {
+        f->fd = -1;
+    }
+    if (masked) pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (f->fd < 0) {
+        error = ::fsync(fd) != 0 ? errno : 0;
+        ::close(fd);
+        return nullptr;
+    }
+    return f;
+}
+
 // A file closed while replacements are held: renamed over its file at the commit.
 struct Held_Replacement {
     std::string temp;   // the written file
     std::string path;   // the file it replaces (the target of a symbolic link)
     std::string given;  // the name it was opened by
     int slot = -1;
-    int fd = -1;  // the written file, flushed to disk at the commit
+    std::shared_ptr<Disk_Flush> flush;  // its flush to disk, when under way
+    int flush_error = 0;                // errno of a flush made at the close that failed
 };
 
 bool holding = false;
@@ -153,10 +196,7 @@ std::vector<Held_Replacement>& held() {
     return h;
 }
 
-void close_held_fd(Held_Replacement& h) {
-    if (h.fd >= 0) ::close(h.fd);
-    h.fd = -1;
-}
+void close_held_fd(Held_Replacement& h) { h.flush.reset(); }
 
 void drop_held(Held_Replacement& h) {
     close_held_fd(h);
@@ -193,8 +233,8 @@ IoResult release(Unit& u, bool commit = true) {
         if (writing && std::fflush(u.file) != 0) e = errno;
         if (writing && !e && std::ferror(u.file)) e = EIO;
         // The new text is on the disk before it takes the old file's name. A file held for
-        // the commit keeps a descriptor and starts its write-back now; the commit waits for
-        // all of them together, before the first rename.
+        // the commit keeps a descriptor and starts its write-back and its flush now; the
+        // commit waits for the flushes, before the first rename.
         if (writing && !e && !u.temp_path.empty() && commit && !u.write_failed) {
             if (holding) kept = ::dup(fileno(u.file));
             if (kept >= 0) {
@@ -229,7 +269,9 @@ IoResult release(Unit& u, bool commit = true) {
                     ++it;
                 }
             }
-            h.push_back({u.temp_path, u.path, u.given_path, u.temp_slot, kept});
+            Held_Replacement held_file{u.temp_path, u.path, u.given_path, u.temp_slot, nullptr, 0};
+            if (kept >= 0) held_file.flush = start_disk_flush(kept, held_file.flush_error);
+            h.push_back(std::move(held_file));
             u.temp_slot = -1;
             kept = -1;
         } else if (commit && !u.write_failed) {
@@ -556,35 +598,16 @@ IoResult commit_closed_replacements() {
 namespace detail {
 namespace {
 
-// The held files flushed to disk and their descriptors closed, a write error noted for
-// each that failed (in their order). The flushes wait side by side, each but the first on
-// a thread of its own (with every signal blocked), so that the disk serves them together
-// instead of one after the other.
+// The held files' flushes to disk waited for and their descriptors closed, a write error
+// noted for each that failed (in their order).
 void flush_held_to_disk(std::vector<Held_Replacement>& h) {
-    std::vector<int> errors(h.size(), 0);
-    const auto flush_one = [&h, &errors](std::size_t i) {
-        if (h[i].fd >= 0 && ::fsync(h[i].fd) != 0) errors[i] = errno;
-    };
-    std::vector<std::thread> helpers;
-    if (h.size() > 1) {
-        sigset_t all, before;
-        sigfillset(&all);
-        const bool masked = pthread_sigmask(SIG_BLOCK, &all, &before) == 0;
-        for (std::size_t i = 1; i < h.size(); ++i) {
-            if (h[i].fd < 0) continue;
-            try {
-                helpers.emplace_back(flush_one, i);
-            } catch (const std::system_error&) {
-                flush_one(i);
-            }
+    for (Held_Replacement& e : h) {
+        if (e.flush) {
+            e.flush->wait();
+            if (e.flush_error == 0) e.flush_error = e.flush->error;
         }
-        if (masked) pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    }
-    if (!h.empty()) flush_one(0);
-    for (std::thread& t : helpers) t.join();
-    for (std::size_t i = 0; i < h.size(); ++i) {
-        if (errors[i] != 0) note_write_error("Write error on '" + h[i].path + "': " + std::strerror(errors[i]));
-        close_held_fd(h[i]);
+        if (e.flush_error != 0) note_write_error("Write error on '" + e.path + "': " + std::strerror(e.flush_error));
+        close_held_fd(e);
     }
 }
 
