@@ -473,7 +473,8 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
     // The points' profile values first, then the sums over them in point order (a loop
     // without calls keeps its sums in registers).
     thread_local std::vector<Summed_Point> summed;
-    if (summed.size() < static_cast<std::size_t>(std::max(i2 - i1 + 1, 0))) summed.resize(static_cast<std::size_t>(i2 - i1 + 1));
+    const std::size_t span_points = static_cast<std::size_t>(std::max(i2 - i1 + 1, 0));
+    if (summed.size() < span_points) summed.resize(span_points);
     Summed_Point* const to = summed.data();
     std::size_t n_summed = 0;
     for (int i = i1; i <= i2; ++i) {

@@ -87,7 +87,8 @@ static_assert(sizeof(Symmetry_Operator_Type) == 12 * sizeof(std::uint32_t) && si
 bool same_group(const Multiplicity_Memo& m, const Space_Group_Type& spg, int n, float tolerance) {
     return m.n == n && m.numlat == spg.NumLat && m.tolerance == std::bit_cast<std::uint32_t>(tolerance) &&
            m.latt.size() == spg.Latt_trans.size() &&
-           (n <= 0 || std::memcmp(m.ops.data(), spg.SymOp.data(), sizeof(Symmetry_Operator_Type) * static_cast<std::size_t>(n)) == 0) &&
+           (n <= 0 ||
+            std::memcmp(m.ops.data(), spg.SymOp.data(), sizeof(Symmetry_Operator_Type) * static_cast<std::size_t>(n)) == 0) &&
            (m.latt.empty() || std::memcmp(m.latt.data(), spg.Latt_trans.data(), sizeof(Vec3) * m.latt.size()) == 0);
 }
 
