@@ -318,6 +318,12 @@ struct Point_Share {
     bool Used = false, Above = false;
 };
 
+// A point's profile value in a reflection's sums.
+struct Summed_Point {
+    float y;
+    std::size_t ix;
+};
+
 std::vector<Point_Share> point_shares(const Bragg_Pattern& pat, int npts, float floor_yc) {
     std::vector<Point_Share> out(static_cast<std::size_t>(std::max(npts, 0)));
     const std::size_t n = std::min({out.size(), pat.KR.size(), pat.Grid.TXV.size(), pat.Y.size(), pat.YC.size(),
@@ -464,12 +470,18 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
             own = &o;
     }
     const float H2 = H * H, HR2 = HR * HR, cut = pat.Wdt * pat.Wdt;
+    // The points' profile values first, then the sums over them in point order (a loop
+    // without calls keeps its sums in registers).
+    thread_local std::vector<Summed_Point> summed;
+    const std::size_t span_points = static_cast<std::size_t>(std::max(i2 - i1 + 1, 0));
+    if (summed.size() < span_points) summed.resize(span_points);
+    Summed_Point* const to = summed.data();
+    std::size_t n_summed = 0;
     for (int i = i1; i <= i2; ++i) {
         const std::size_t ix = static_cast<std::size_t>(i - 1);
         const Point_Share& share = shares[ix];
         if (!share.Used) continue;
         const float x = pat.Grid.TXV[ix];
-        const float w = share.W;
         const float delta = x - Pc;
         const float u = delta * delta / ((npr == Npr_Split_PV && delta > 0.0f) ? HR2 : H2);
         if (u > cut) continue;
@@ -505,10 +517,16 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
             if (A <= 0.0f) A = 1.0e-4f;
             y *= A;
         }
-        const double c = double(y) * w;
+        to[n_summed++] = {y, ix};
+    }
+    const float* const yc = pat.YC.data();
+    for (std::size_t q = 0; q < n_summed; ++q) {
+        const Summed_Point& sp = to[q];
+        const Point_Share& share = shares[sp.ix];
+        const double c = double(sp.y) * share.W;
         Sc += c;
         if (share.Above)
-            So += c * share.Net / pat.YC[ix];
+            So += c * share.Net / yc[sp.ix];
         else
             So += c;
     }

@@ -324,7 +324,8 @@ void ordering_pass(int n, int r0) {
         Ordering_Pass = false;
         return;
     }
-    if (Engine_Threads() > 1 && w.nref - first > 1) structure_factors_ahead(w, n, first + 1, w.nref, false);
+    if (Engine_Threads() > 1 && w.nref - first > 1 && !Ordering_Without_Structure_Factors)
+        structure_factors_ahead(w, n, first + 1, w.nref, false);
     for (int r = first; r < w.nref; ++r) {
         if (w.tof)
             compute_tof_reflection(r, n, 0, std::span<float>(none), bg, bl);
@@ -400,6 +401,10 @@ void order_reflections(int n, int npts) {
     // Time-of-flight positions and widths do not depend on the structure factors
     // (unless a phase's hkl shifts read their phases): the ordering leaves them out.
     bool without_sf = w.tof && Calculated_Abscissa(pattern_of(n).Uni) && tof_reflections_independent(n);
+    // Nor do constant-wavelength ones; a cycle with derivatives makes every structure
+    // factor that the points reach again in its reflection pass (one without takes the
+    // ordering's reflections as they are).
+    if (!w.tof && !w.ed && npar() > 0 && Calculated_Abscissa(pattern_of(n).Uni)) without_sf = true;
     for (int k = 1; k <= nphase(); ++k)
         if (cycle_detail::Phase_Has_Shift(k)) without_sf = false;
     Ordering_Without_Structure_Factors = without_sf;

@@ -394,18 +394,20 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     const bool derivs = np > 0 && w.pat.Refined;
     float ff = FF(r, n - 1);
     if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
-    if (Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff)) FF(r, n - 1) = ff;   // types 6, -6, Isy 2
-    if (atoms && std::abs(ph.Jbt) != 2) {
+    // The ordering pass without structure factors makes positions and widths alone.
+    const bool sf = !(Ordering_Pass && Ordering_Without_Structure_Factors);
+    if (sf && Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff)) FF(r, n - 1) = ff;   // types 6, -6, Isy 2
+    if (sf && atoms && std::abs(ph.Jbt) != 2) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
         nuclear_sf(w, n, r, k, first, h, s2, ff, derivs);
         FF(r, n - 1) = ff;
-    } else if (ph.Nat > 0 && ph.Jbt == 4) {
+    } else if (sf && ph.Nat > 0 && ph.Jbt == 4) {
         int first = 0;  // rigid bodies (rigid_body_runs.h)
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
         Rigid_Body_Reflection(n, r + 1, k, first, h, s2, ff);
         FF(r, n - 1) = ff;
-    } else if (ph.Nat > 0 && std::abs(ph.Jbt) == 1) {
+    } else if (sf && ph.Nat > 0 && std::abs(ph.Jbt) == 1) {
         // Magnetic phase described by magnetic matrices (propagation vector 0 here).
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;

@@ -619,13 +619,29 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     version_keys.resize(static_cast<std::size_t>(nat));
     np.Atom_Versions = versions.data();
     // The records the thread's last reflection made the atoms from (point atoms without
-    // derivatives or modes): while they keep their bits the atoms and versions stand.
+    // modes; with derivatives their parameter numbers and codes as well): while they keep
+    // their bits the atoms and versions stand.
     thread_local std::vector<std::array<std::uint32_t, Raw_Atom_Words>> raw;
-    thread_local std::array<std::uint32_t, 6> raw_head{};
-    const std::array<std::uint32_t, 6> head{1u, static_cast<std::uint32_t>(pattern), static_cast<std::uint32_t>(phase),
+    thread_local std::vector<std::array<std::uint32_t, 2 * N_Atom_Columns>> raw_codes;
+    thread_local std::array<std::uint32_t, 7> raw_head{};
+    const std::array<std::uint32_t, 7> head{1u, static_cast<std::uint32_t>(pattern), static_cast<std::uint32_t>(phase),
                                             static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(nat),
-                                            static_cast<std::uint32_t>(pr.Nsc)};
-    const bool plain_atoms = !modes && !np.Derivatives;
+                                            static_cast<std::uint32_t>(pr.Nsc), np.Derivatives ? 1u : 0u};
+    const bool plain_atoms = !modes;
+    static_assert(sizeof(Atom_Numbers[0]) == N_Atom_Columns * sizeof(std::uint32_t) &&
+                  sizeof(Atom_Records[0].Atom_Code_Table) == N_Atom_Columns * sizeof(std::uint32_t));
+    const auto codes_of = [&](int j, std::array<std::uint32_t, 2 * N_Atom_Columns>& k) {
+        const int kk = first + j;
+        std::memcpy(k.data(), Atom_Numbers[kk - 1].data(), sizeof(Atom_Numbers[0]));
+        std::memcpy(k.data() + N_Atom_Columns, Atom_Records[kk - 1].Atom_Code_Table.data(),
+                    sizeof(Atom_Records[0].Atom_Code_Table));
+    };
+    const auto same_codes = [&](int j, const std::array<std::uint32_t, 2 * N_Atom_Columns>& k) {
+        const int kk = first + j;
+        return std::memcmp(k.data(), Atom_Numbers[kk - 1].data(), sizeof(Atom_Numbers[0])) == 0 &&
+               std::memcmp(k.data() + N_Atom_Columns, Atom_Records[kk - 1].Atom_Code_Table.data(),
+                           sizeof(Atom_Records[0].Atom_Code_Table)) == 0;
+    };
     const auto raw_of = [&](int j, std::array<std::uint32_t, Raw_Atom_Words>& k) {
         const int kk = first + j;
         const Atom_Record& ar = Atom_Records[kk - 1];
@@ -674,16 +690,21 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
         }
         return d == 0;
     };
-    bool made = plain_atoms && raw_head == head && raw.size() == static_cast<std::size_t>(nat);
-    for (int j = 1; made && j <= nat; ++j) made = same_raw(j, raw[static_cast<std::size_t>(j - 1)]);
+    bool made = plain_atoms && raw_head == head && raw.size() == static_cast<std::size_t>(nat) &&
+                (!np.Derivatives || raw_codes.size() == static_cast<std::size_t>(nat));
+    for (int j = 1; made && j <= nat; ++j)
+        made = same_raw(j, raw[static_cast<std::size_t>(j - 1)]) &&
+               (!np.Derivatives || same_codes(j, raw_codes[static_cast<std::size_t>(j - 1)]));
     if (!made) {
         raw_head = {};
         raw.resize(static_cast<std::size_t>(nat));
+        raw_codes.resize(np.Derivatives ? static_cast<std::size_t>(nat) : 0);
         bool all_plain = plain_atoms;
         for (int j = 1; j <= nat; ++j) {
             auto& k = raw[static_cast<std::size_t>(j - 1)];
             k = {};
             all_plain = raw_of(j, k) && all_plain;
+            if (np.Derivatives) codes_of(j, raw_codes[static_cast<std::size_t>(j - 1)]);
         }
         if (all_plain) raw_head = head;
         build_atoms(pattern, first, nat, modes, np, versions, version_keys);

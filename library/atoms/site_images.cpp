@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "spacegroups/symmetry_operators.h"
@@ -65,9 +69,31 @@ bool Same_Site(const Vec3& a, const Vec3& b, std::span<const Vec3> lattice, floa
                        [&](const Vec3& t) { return close_modulo_one(a, b, t, tolerance); });
 }
 
-int Merged_Site_Multiplicity(const Vec3& x, const Space_Group_Type& spg, float tolerance) {
+namespace {
+
+// The multiplicities this thread found for one group (its operators, centring
+// translations and the tolerance, as bits), by the bits of the position: the merge below
+// is a function of these alone, so a position seen before takes its count again.
+struct Multiplicity_Memo {
+    std::vector<Symmetry_Operator_Type> ops;
+    std::vector<Vec3> latt;
+    int n = -1, numlat = 0;
+    std::uint32_t tolerance = 0;
+    std::vector<std::pair<std::array<std::uint32_t, 3>, int>> found;
+};
+
+static_assert(sizeof(Symmetry_Operator_Type) == 12 * sizeof(std::uint32_t) && sizeof(Vec3) == 3 * sizeof(float));
+
+bool same_group(const Multiplicity_Memo& m, const Space_Group_Type& spg, int n, float tolerance) {
+    return m.n == n && m.numlat == spg.NumLat && m.tolerance == std::bit_cast<std::uint32_t>(tolerance) &&
+           m.latt.size() == spg.Latt_trans.size() &&
+           (n <= 0 ||
+            std::memcmp(m.ops.data(), spg.SymOp.data(), sizeof(Symmetry_Operator_Type) * static_cast<std::size_t>(n)) == 0) &&
+           (m.latt.empty() || std::memcmp(m.latt.data(), spg.Latt_trans.data(), sizeof(Vec3) * m.latt.size()) == 0);
+}
+
+int merged_multiplicity(const Vec3& x, const Space_Group_Type& spg, int n, float tolerance) {
     std::vector<Vec3> kept{x};
-    const int n = std::min<int>(spg.Multip, static_cast<int>(spg.SymOp.size()));
     for (int k = 1; k < n; ++k) {
         const Vec3 img = Apply_Symmetry_Operator(spg.SymOp[static_cast<std::size_t>(k)], x);
         const bool seen = std::any_of(kept.begin(), kept.end(),
@@ -75,6 +101,29 @@ int Merged_Site_Multiplicity(const Vec3& x, const Space_Group_Type& spg, float t
         if (!seen) kept.push_back(img);
     }
     return static_cast<int>(kept.size()) * std::max(1, spg.NumLat);
+}
+
+}  // namespace
+
+int Merged_Site_Multiplicity(const Vec3& x, const Space_Group_Type& spg, float tolerance) {
+    const int n = std::min<int>(spg.Multip, static_cast<int>(spg.SymOp.size()));
+    thread_local Multiplicity_Memo memo;
+    if (!same_group(memo, spg, n, tolerance)) {
+        memo.ops.assign(spg.SymOp.begin(), spg.SymOp.begin() + std::max(n, 0));
+        memo.latt = spg.Latt_trans;
+        memo.n = n;
+        memo.numlat = spg.NumLat;
+        memo.tolerance = std::bit_cast<std::uint32_t>(tolerance);
+        memo.found.clear();
+    }
+    const std::array<std::uint32_t, 3> key{std::bit_cast<std::uint32_t>(x[0]), std::bit_cast<std::uint32_t>(x[1]),
+                                           std::bit_cast<std::uint32_t>(x[2])};
+    for (const auto& [k, m] : memo.found)
+        if (k == key) return m;
+    const int m = merged_multiplicity(x, spg, n, tolerance);
+    if (memo.found.size() >= 256) memo.found.clear();
+    memo.found.emplace_back(key, m);
+    return m;
 }
 
 }  // namespace odx

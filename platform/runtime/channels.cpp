@@ -14,6 +14,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "runtime/unit_table.h"
@@ -135,12 +138,55 @@ void watch_signals_once() {
     std::atexit(finish_at_exit);
 }
 
+// The flush to disk of a file held for the commit, under way on a thread of its own from
+// the file's close (every signal blocked there), so that it overlaps the rest of the run
+// and the flushes of the other held files; the commit waits for it.
+struct Disk_Flush {
+    int fd = -1;     // a descriptor of the written file
+    int error = 0;   // errno of a failed flush
+    std::thread thread;
+    void wait() {
+        if (thread.joinable()) thread.join();
+    }
+    ~Disk_Flush() {
+        wait();
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// A flush of the file on fd started (fd then belongs to it), or null when no thread could
+// be started: the file is then flushed here and error takes errno of a failure.
+std::shared_ptr<Disk_Flush> start_disk_flush(int fd, int& error) {
+    auto f = std::make_shared<Disk_Flush>();
+    f->fd = fd;
+    sigset_t all, before;
+    sigfillset(&all);
+    const bool masked = pthread_sigmask(SIG_BLOCK, &all, &before) == 0;
+    try {
+        Disk_Flush* const p = f.get();
+        f->thread = std::thread([p] {
+            if (::fsync(p->fd) != 0) p->error = errno;
+        });
+    } catch (const std::system_error&) {
+        f->fd = -1;
+    }
+    if (masked) pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (f->fd < 0) {
+        error = ::fsync(fd) != 0 ? errno : 0;
+        ::close(fd);
+        return nullptr;
+    }
+    return f;
+}
+
 // A file closed while replacements are held: renamed over its file at the commit.
 struct Held_Replacement {
     std::string temp;   // the written file
     std::string path;   // the file it replaces (the target of a symbolic link)
     std::string given;  // the name it was opened by
     int slot = -1;
+    std::shared_ptr<Disk_Flush> flush;  // its flush to disk, when under way
+    int flush_error = 0;                // errno of a flush made at the close that failed
 };
 
 bool holding = false;
@@ -150,7 +196,10 @@ std::vector<Held_Replacement>& held() {
     return h;
 }
 
+void close_held_fd(Held_Replacement& h) { h.flush.reset(); }
+
 void drop_held(Held_Replacement& h) {
+    close_held_fd(h);
     ::unlink(h.temp.c_str());
     free_temp_slot(h.slot);
 }
@@ -177,15 +226,30 @@ IoResult release(Unit& u, bool commit = true) {
         return r;  // the standard streams stay connected
     }
     const int unit = unit_number(u);
+    int kept = -1;
     if (u.file) {
         const bool writing = u.mode == Mode::write || u.mode == Mode::unformatted_write;
         int e = 0;
         if (writing && std::fflush(u.file) != 0) e = errno;
         if (writing && !e && std::ferror(u.file)) e = EIO;
-        // The new text is on the disk before it takes the old file's name.
-        if (writing && !e && !u.temp_path.empty() && commit && !u.write_failed && ::fsync(fileno(u.file)) != 0)
-            e = errno;
+        // The new text is on the disk before it takes the old file's name. A file held for
+        // the commit keeps a descriptor and starts its write-back and its flush now; the
+        // commit waits for the flushes, before the first rename.
+        if (writing && !e && !u.temp_path.empty() && commit && !u.write_failed) {
+            if (holding) kept = ::dup(fileno(u.file));
+            if (kept >= 0) {
+#if defined(__linux__)
+                ::sync_file_range(kept, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+            } else if (::fsync(fileno(u.file)) != 0) {
+                e = errno;
+            }
+        }
         if (std::fclose(u.file) != 0 && writing && !e) e = errno;
+        if (e && kept >= 0) {
+            ::close(kept);
+            kept = -1;
+        }
         if (e && !u.write_failed) {
             u.write_failed = true;
             note_write_error("Write error on '" + u.path + "': " + std::strerror(e));
@@ -205,8 +269,11 @@ IoResult release(Unit& u, bool commit = true) {
                     ++it;
                 }
             }
-            h.push_back({u.temp_path, u.path, u.given_path, u.temp_slot});
+            Held_Replacement held_file{u.temp_path, u.path, u.given_path, u.temp_slot, nullptr, 0};
+            if (kept >= 0) held_file.flush = start_disk_flush(kept, held_file.flush_error);
+            h.push_back(std::move(held_file));
             u.temp_slot = -1;
+            kept = -1;
         } else if (commit && !u.write_failed) {
             if (std::rename(u.temp_path.c_str(), u.path.c_str()) != 0) {
                 const int e = errno;
@@ -222,6 +289,7 @@ IoResult release(Unit& u, bool commit = true) {
         }
         free_temp_slot(u.temp_slot);
     }
+    if (kept >= 0) ::close(kept);
     std::free(u.line);
     u = Unit{};
     // Units 5 and 6 go back to the keyboard and the screen once their file is closed.
@@ -344,6 +412,7 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
             target = pending->path;
             temp = pending->temp;
             slot = pending->slot;
+            close_held_fd(*pending);
             held().erase(pending);
         }
     } else if (pending != held().end()) {
@@ -529,6 +598,19 @@ IoResult commit_closed_replacements() {
 namespace detail {
 namespace {
 
+// The held files' flushes to disk waited for and their descriptors closed, a write error
+// noted for each that failed (in their order).
+void flush_held_to_disk(std::vector<Held_Replacement>& h) {
+    for (Held_Replacement& e : h) {
+        if (e.flush) {
+            e.flush->wait();
+            if (e.flush_error == 0) e.flush_error = e.flush->error;
+        }
+        if (e.flush_error != 0) note_write_error("Write error on '" + e.path + "': " + std::strerror(e.flush_error));
+        close_held_fd(e);
+    }
+}
+
 // Renames the held files over their old ones (those named in last after the others).
 IoResult rename_held(const std::vector<std::string>& last) {
     auto& h = held();
@@ -536,6 +618,12 @@ IoResult rename_held(const std::vector<std::string>& last) {
         return std::find(last.begin(), last.end(), r.given) == last.end() &&
                std::find(last.begin(), last.end(), r.path) == last.end();
     });
+    // Every new text on the disk before the first old file is replaced.
+    flush_held_to_disk(h);
+    if (!first_error().empty()) {
+        discard_replacements();
+        return fail(err_os, first_error());
+    }
     IoResult r;
     std::vector<std::string> folders;
     {

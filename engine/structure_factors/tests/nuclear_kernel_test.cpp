@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "oracle_files.h"
@@ -381,6 +385,78 @@ TEST(Nuclear_Kernel, ElectronTableAndStoredValues) {
     EXPECT_NEAR(out.Value, (ft + 1.5) * (ft + 1.5) + 0.25, 1e-3);
     EXPECT_EQ(out.A, 3.0f);
     EXPECT_EQ(out.B, -1.0f);
+}
+
+// The engine form with derivatives on one thread while the refinement's parameter
+// numbers and codes change between reflections: each reflection's value and derivatives
+// have the bits of a thread that makes its atoms afresh (none of the numbers or signs
+// of the atoms made for the reflection before stays).
+TEST_F(Engine_State, ChangedParameterNumbersAndCodesReachTheNextReflection) {
+    const Oracle_Structure s = testing::read_structure("garnet_neutron.txt");
+    load_atoms(s);
+    Set_Scattering_Factors(1, 1, Phase_Records[0].Nat, 0, 3, 1);
+    Phase_Record& ph = Phase_Records[0];
+    ASSERT_TRUE(set_engine_operators(s, 1, 48));
+    const int nrefl = std::min(static_cast<int>(s.refl.size()), 12);
+    allocate_structure_factor_columns(nrefl);
+    const int nat = ph.Nat;
+    ASSERT_GE(nat, 3);
+    constexpr int npar = 6;
+    const int saved = Run_Flags.Refined_Parameter_Count;
+    Run_Flags.Refined_Parameter_Count = npar;
+    Run_Flags.Cry = 0;
+    struct Result {
+        std::uint32_t value = 0;
+        std::array<std::uint32_t, npar> d{};
+        bool operator==(const Result&) const = default;
+    };
+    auto one = [&](int r) {
+        float value = 0.0f;
+        std::array<float, npar> d{};
+        Nuclear_SF_Deriv(1, r + 1, 1, ph.Nsym, nat, 0, ph.Cen, s.refl[r].hkl, s.refl[r].s2, value, d);
+        Result out;
+        out.value = std::bit_cast<std::uint32_t>(value);
+        for (int c = 0; c < npar; ++c) out.d[static_cast<std::size_t>(c)] = std::bit_cast<std::uint32_t>(d[static_cast<std::size_t>(c)]);
+        return out;
+    };
+    // Atom 1's x, the middle atom's Biso and the last atom's occupancy refined.
+    auto& first_atom = Atom_Records[0];
+    auto& middle_atom = Atom_Records[static_cast<std::size_t>(nat / 2)];
+    auto& last_atom = Atom_Records[static_cast<std::size_t>(nat - 1)];
+    Atom_Numbers[0][0] = 1;
+    first_atom.Atom_Code_Table[0] = 11.0f;
+    Atom_Numbers[static_cast<std::size_t>(nat / 2)][3] = 2;
+    middle_atom.Atom_Code_Table[3] = 21.0f;
+    Atom_Numbers[static_cast<std::size_t>(nat - 1)][4] = 3;
+    last_atom.Atom_Code_Table[4] = 31.0f;
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"as set", [] {}},
+        {"nothing changed", [] {}},
+        {"atom 1's x moved to parameter 4", [&] { Atom_Numbers[0][0] = 4; }},
+        {"atom 1's y refined as parameter 5", [&] { Atom_Numbers[0][1] = 5; first_atom.Atom_Code_Table[1] = 51.0f; }},
+        {"the middle atom's Biso code negative", [&] { middle_atom.Atom_Code_Table[3] = -21.0f; }},
+        {"the last atom's occupancy fixed", [&] { Atom_Numbers[static_cast<std::size_t>(nat - 1)][4] = 0; }},
+        {"the last atom's beta11 refined as parameter 6", [&] {
+             last_atom.N_t = 2;
+             Atom_Numbers[static_cast<std::size_t>(nat - 1)][12] = 6;
+             last_atom.Atom_Code_Table[12] = 61.0f;
+         }},
+    };
+    bool any_derivative = false;
+    for (const auto& [step, change] : steps) {
+        change();
+        std::vector<Result> kept, fresh(static_cast<std::size_t>(nrefl));
+        for (int r = 0; r < nrefl; ++r) kept.push_back(one(r));
+        std::thread([&] {
+            for (int r = 0; r < nrefl; ++r) fresh[static_cast<std::size_t>(r)] = one(r);
+        }).join();
+        for (int r = 0; r < nrefl; ++r) {
+            EXPECT_TRUE(kept[static_cast<std::size_t>(r)] == fresh[static_cast<std::size_t>(r)]) << step << ", reflection " << r;
+            for (std::uint32_t w : kept[static_cast<std::size_t>(r)].d) any_derivative = any_derivative || w != 0;
+        }
+    }
+    EXPECT_TRUE(any_derivative);
+    Run_Flags.Refined_Parameter_Count = saved;
 }
 
 // The engine form with each reflection's memo: the sums after the atoms that did not

@@ -3,7 +3,9 @@
 // images across the cell edge (0 and 0.99999) are one position.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "atoms/atoms_in_cell.h"
@@ -44,6 +46,35 @@ TEST(SiteImages, RoundedSpecialPositionsKeepTheirMultiplicity) {
         const Space_Group_Type g = group(c.group);
         ASSERT_GT(g.Multip, 0);
         EXPECT_EQ(Merged_Site_Multiplicity(c.x, g), c.mult);
+    }
+}
+
+// The counts asked for again, and after a change of the group's operators, centring
+// translations or tolerance, are those of a thread that never counted before.
+TEST(SiteImages, RepeatedAndChangedQuestionsGiveAFreshThreadsCounts) {
+    auto fresh = [](const Vec3& x, const Space_Group_Type& g, float tolerance) {
+        int m = 0;
+        std::thread([&] { m = Merged_Site_Multiplicity(x, g, tolerance); }).join();
+        return m;
+    };
+    Space_Group_Type g = group("F d -3 m");
+    ASSERT_GT(g.Multip, 1);
+    const std::vector<Vec3> xs{{0.625f, 0.625f, 0.625f}, {0.3f, 0.1f, 0.2f}, {0.5f, 0.5f, 0.5f}, {0.0f, 0.0f, 0.0f}};
+    std::vector<std::function<void()>> changes{
+        [] {},
+        [&] { g.SymOp[1].Tr[0] += 0.25f; },                        // an operator's translation
+        [&] { g.SymOp[2].Rot = g.SymOp[0].Rot; },                  // an operator's rotation
+        [&] { g.Latt_trans.pop_back(); },                          // a centring translation fewer
+        [&] { g.NumLat = 1; },
+        [&] { g.Multip = g.Multip / 2; },
+    };
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        changes[c]();
+        for (float tolerance : {Site_Image_Tolerance, 0.3f})
+            for (int pass = 0; pass < 2; ++pass)
+                for (const Vec3& x : xs)
+                    EXPECT_EQ(Merged_Site_Multiplicity(x, g, tolerance), fresh(x, g, tolerance))
+                        << "change " << c << ", tolerance " << tolerance << ", pass " << pass << ", x " << x[0];
     }
 }
 

@@ -246,6 +246,41 @@ TEST_F(ReplaceAtClose, ALaterVersionOfAHeldFileTakesThePlaceOfTheEarlier) {
     }
 }
 
+// A held file waits for its flush to disk until the commit: however many versions the
+// run writes, appends to or discards, no descriptor stays open after the commit.
+TEST_F(ReplaceAtClose, HeldFilesLeaveNoDescriptorOpen) {
+    auto open_descriptors = [] {
+        return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+    };
+    const std::string a = path("job.prf"), b = path("job.sum");
+    const int before = open_descriptors();
+    for (bool commit : {true, false}) {
+        spit(a, old_text);
+        spit(b, old_text);
+        rt::hold_replacements();
+        for (int cycle = 1; cycle <= 200; ++cycle) {
+            ASSERT_TRUE(rt::open_write(20, a, rt::Replace::at_close).ok());
+            rt::write_record(20, "cycle " + std::to_string(cycle));
+            ASSERT_TRUE(rt::close(20).ok());
+        }
+        ASSERT_TRUE(rt::open_write(21, b, rt::Replace::at_close).ok());
+        rt::write_record(21, "sums");
+        ASSERT_TRUE(rt::close(21).ok());
+        ASSERT_TRUE(rt::open_append(21, b).ok());
+        rt::write_record(21, "more sums");
+        ASSERT_TRUE(rt::close(21).ok());
+        if (commit) {
+            ASSERT_TRUE(rt::commit_replacements().ok());
+        } else {
+            rt::discard_replacements();
+        }
+        EXPECT_EQ(open_descriptors(), before) << commit;
+        EXPECT_EQ(slurp(a), commit ? std::string("cycle 200\n") : old_text);
+        EXPECT_EQ(slurp(b), commit ? std::string("sums\nmore sums\n") : old_text);
+        EXPECT_EQ(entries(), 2);
+    }
+}
+
 // One write that fails keeps every file as it was: those still open at the stop, and
 // those closed before it while the replacements are held.
 TEST_F(ReplaceAtClose, AFailedWriteReplacesNoFileAtTheStop) {
