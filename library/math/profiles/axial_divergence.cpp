@@ -917,6 +917,9 @@ namespace {
 // side by side: each lane one point, its nodes taken in node order with the operations
 // of the node-by-node loop on the same operands, so that every point's sum has the bits
 // of its own. The last points fill a block whose free lanes repeat the last abscissa.
+// The work goes in three passes over a chunk of blocks: the Gaussian's arguments of the
+// nodes in its reach, their exponentials one after another (no other work in between,
+// which keeps the exponential's units busy), then each point's node sum in node order.
 #if defined(ODX_AXIAL_AVX2)
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
@@ -928,36 +931,82 @@ void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, fl
     const float D = std::fabs(c.sum_ww) <= 1.0e-6f ? 1.0f : c.sum_ww;
     const Pv_Lanes L = pv_lanes(eta, H, reach, gnorm);
     const __m256 vD = _mm256_set1_ps(D);
-    auto block = [&](__m256 vx) {
-        __m256 P = _mm256_setzero_ps();
-        for (std::size_t k = 0; k < nodes; ++k) {
-            const __m256 pv = pv_value(L, _mm256_sub_ps(vx, _mm256_set1_ps(phi[k])));
-            P = _mm256_add_ps(P, _mm256_mul_ps(_mm256_set1_ps(ww[k]), pv));
-        }
-        return _mm256_div_ps(P, vD);
+    // Block-node pairs of a chunk: their arguments and exponentials stay in the L1 cache.
+    constexpr std::size_t Chunk = 256;
+    alignas(32) static thread_local float arg[Chunk * 8], ex[Chunk * 8];
+    static thread_local unsigned char reached[Chunk];
+    const std::size_t blocks = (n + 7) / 8;
+    const std::size_t per = std::max<std::size_t>(1, Chunk / std::max<std::size_t>(nodes, 1));
+    alignas(32) float xs[8], ys[8];
+    auto points = [&](std::size_t b) {
+        if (b * 8 + 8 <= n) return _mm256_loadu_ps(x + b * 8);
+        for (std::size_t k = 0; k < 8; ++k) xs[k] = x[std::min(b * 8 + k, n - 1)];
+        return _mm256_load_ps(xs);
     };
-    // Two blocks side by side: the same operations lane by lane, the two chains of node
-    // sums interleaved.
-    auto two_blocks = [&](__m256 vx0, __m256 vx1, float* y0) {
-        __m256 P0 = _mm256_setzero_ps(), P1 = _mm256_setzero_ps();
-        for (std::size_t k = 0; k < nodes; ++k) {
-            const __m256 node_phi = _mm256_set1_ps(phi[k]), w = _mm256_set1_ps(ww[k]);
-            const __m256 pv0 = pv_value(L, _mm256_sub_ps(vx0, node_phi));
-            const __m256 pv1 = pv_value(L, _mm256_sub_ps(vx1, node_phi));
-            P0 = _mm256_add_ps(P0, _mm256_mul_ps(w, pv0));
-            P1 = _mm256_add_ps(P1, _mm256_mul_ps(w, pv1));
+    for (std::size_t b0 = 0; b0 < blocks; b0 += per) {
+        const std::size_t b1 = std::min(blocks, b0 + per);
+        const std::size_t m = (b1 - b0) * nodes;
+        if (m > Chunk) {
+            // More nodes than a chunk holds: block by block, every node at once.
+            for (std::size_t b = b0; b < b1; ++b) {
+                const __m256 vx = points(b);
+                __m256 P = _mm256_setzero_ps();
+                for (std::size_t k = 0; k < nodes; ++k) {
+                    const __m256 pv = pv_value(L, _mm256_sub_ps(vx, _mm256_set1_ps(phi[k])));
+                    P = _mm256_add_ps(P, _mm256_mul_ps(_mm256_set1_ps(ww[k]), pv));
+                }
+                const __m256 v = _mm256_div_ps(P, vD);
+                if (b * 8 + 8 <= n) {
+                    _mm256_storeu_ps(y + b * 8, v);
+                } else {
+                    _mm256_store_ps(ys, v);
+                    for (std::size_t k = 0; b * 8 + k < n; ++k) y[b * 8 + k] = ys[k];
+                }
+            }
+            continue;
         }
-        _mm256_storeu_ps(y0, _mm256_div_ps(P0, vD));
-        _mm256_storeu_ps(y0 + 8, _mm256_div_ps(P1, vD));
-    };
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) two_blocks(_mm256_loadu_ps(x + i), _mm256_loadu_ps(x + i + 8), y + i);
-    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(y + i, block(_mm256_loadu_ps(x + i)));
-    if (i < n) {
-        alignas(32) float xs[8], ys[8];
-        for (std::size_t k = 0; k < 8; ++k) xs[k] = x[std::min(i + k, n - 1)];
-        _mm256_store_ps(ys, block(_mm256_load_ps(xs)));
-        for (std::size_t k = 0; i + k < n; ++k) y[i + k] = ys[k];
+        // The Gaussian's argument -t^2 of every pair with a node in its reach (the lanes
+        // beyond it 0), in pair order.
+        std::size_t count = 0, f = 0;
+        for (std::size_t b = b0; b < b1; ++b) {
+            const __m256 vx = points(b);
+            for (std::size_t k = 0; k < nodes; ++k, ++f) {
+                const __m256 delta = _mm256_sub_ps(vx, _mm256_set1_ps(phi[k]));
+                const __m256 in = _mm256_cmp_ps(_mm256_andnot_ps(L.sign, delta), L.reach, _CMP_LE_OQ);
+                const bool any = _mm256_movemask_ps(in) != 0;
+                reached[f] = any;
+                const __m256 t = _mm256_div_ps(_mm256_mul_ps(L.gc, delta), L.H);
+                _mm256_store_ps(arg + count * 8, _mm256_and_ps(_mm256_mul_ps(_mm256_xor_ps(t, L.sign), t), in));
+                count += any;
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) _mm256_store_ps(ex + i * 8, exp8_fma(_mm256_load_ps(arg + i * 8)));
+        // The node sums, as pv_value forms each term.
+        std::size_t e = 0;
+        f = 0;
+        for (std::size_t b = b0; b < b1; ++b) {
+            const __m256 vx = points(b);
+            __m256 P = _mm256_setzero_ps();
+            for (std::size_t k = 0; k < nodes; ++k, ++f) {
+                const __m256 delta = _mm256_sub_ps(vx, _mm256_set1_ps(phi[k]));
+                __m256 g = _mm256_setzero_ps();
+                if (reached[f]) {
+                    const __m256 in = _mm256_cmp_ps(_mm256_andnot_ps(L.sign, delta), L.reach, _CMP_LE_OQ);
+                    g = _mm256_and_ps(_mm256_mul_ps(L.gnorm, _mm256_load_ps(ex + 8 * e++)), in);
+                }
+                const __m256 den = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(L.four, delta), delta), L.HH);
+                const __m256 lz = _mm256_div_ps(L.lnum, den);
+                const __m256 pv = _mm256_add_ps(_mm256_mul_ps(L.geta, g), _mm256_mul_ps(L.eta, lz));
+                P = _mm256_add_ps(P, _mm256_mul_ps(_mm256_set1_ps(ww[k]), pv));
+            }
+            const __m256 v = _mm256_div_ps(P, vD);
+            if (b * 8 + 8 <= n) {
+                _mm256_storeu_ps(y + b * 8, v);
+            } else {
+                _mm256_store_ps(ys, v);
+                for (std::size_t k = 0; b * 8 + k < n; ++k) y[b * 8 + k] = ys[k];
+            }
+        }
     }
 }
 #pragma GCC pop_options
