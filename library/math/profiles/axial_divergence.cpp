@@ -917,12 +917,47 @@ namespace {
 // side by side: each lane one point, its nodes taken in node order with the operations
 // of the node-by-node loop on the same operands, so that every point's sum has the bits
 // of its own. The last points fill a block whose free lanes repeat the last abscissa.
-// The work goes in three passes over a chunk of blocks: the Gaussian's arguments of the
-// nodes in its reach, their exponentials one after another (no other work in between,
-// which keeps the exponential's units busy), then each point's node sum in node order.
+// The work goes in three passes over a chunk of blocks: the Lorentzian terms and the
+// Gaussian's arguments of the nodes in its reach, their exponentials one after another
+// (no other work in between, which keeps the exponential's units busy), then each
+// point's node sum in node order. A Gaussian term that cannot change a bit of its
+// pseudo-Voigt (negligible_gauss) is taken as 0 without its exponential.
 #if defined(ODX_AXIAL_AVX2)
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+// Lanes whose Gaussian term changes no bit of their pseudo-Voigt value. The value is
+// RN(s + L), s = RN((1-eta) g), g = RN(gnorm exp(a)), L = RN(eta lz) > 0, and a term
+// 0 <= s < u(L)/2 (u(L) the spacing of the floats above L; u(L)/2 > L 2^-25) leaves L
+// as it is. With exp(a) within an ulp and each product within half an ulp,
+// s <= (1-eta) gnorm e^a (1 + 2^-22) < L 2^-26 when (1-eta) gnorm e^a <= 2^(e_L - 27)
+// (e_L the exponent of L, so 2^e_L <= L), that is when
+// a <= e_L ln 2 - 27 ln 2 - ln((1-eta) gnorm): the bound below, less 0.01 for its own
+// rounding. Only for 0 <= eta <= 1, 0 < gnorm <= 2^20 and L >= 2^-100: where exp(a) is
+// below the normal floats, its error of at most 2^-149 adds less than L 2^-26 more.
+// At eta = 1 the term is 0 x g = 0 whatever g.
+struct Negligible_Gauss {
+    __m256 c, ln2, smallest;
+};
+inline Negligible_Gauss negligible_gauss_lanes(float eta, float gnorm) {
+    const float geta = 1.0f - eta;
+    float c = -std::numeric_limits<float>::infinity();  // no lane
+    if (!(eta >= 0.0f && eta <= 1.0f) || !(gnorm > 0.0f && gnorm <= 0x1p20f)) {
+    } else if (geta == 0.0f) {
+        c = std::numeric_limits<float>::infinity();
+    } else {
+        c = static_cast<float>(-std::log(static_cast<double>(geta) * static_cast<double>(gnorm)) -
+                               27.0 * 0.6931471805599453 - 0.01);
+    }
+    return {_mm256_set1_ps(c), _mm256_set1_ps(0.6931472f), _mm256_set1_ps(0x1p-100f)};
+}
+// The lanes (all bits set) where the Gaussian term of argument a beside the Lorentzian
+// term L is negligible in the sense above.
+inline __m256 negligible_gauss(const Negligible_Gauss& N, __m256 a, __m256 L) {
+    const __m256i e = _mm256_sub_epi32(_mm256_srli_epi32(_mm256_castps_si256(L), 23), _mm256_set1_epi32(127));
+    const __m256 bound = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(e), N.ln2), N.c);
+    return _mm256_and_ps(_mm256_cmp_ps(a, bound, _CMP_LE_OQ), _mm256_cmp_ps(L, N.smallest, _CMP_GE_OQ));
+}
+
 void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, float reach, float gnorm,
                                const float* x, float* y, std::size_t n) {
     const std::size_t nodes = c.node_two_phi.size();
@@ -933,7 +968,9 @@ void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, fl
     const __m256 vD = _mm256_set1_ps(D);
     // Block-node pairs of a chunk: their arguments and exponentials stay in the L1 cache.
     constexpr std::size_t Chunk = 256;
-    alignas(32) static thread_local float arg[Chunk * 8], ex[Chunk * 8];
+    alignas(32) static thread_local float arg[Chunk * 8], ex[Chunk * 8], lz_term[Chunk * 8];
+    const Negligible_Gauss N = negligible_gauss_lanes(eta, gnorm);
+    const bool finite_mix = std::isfinite(1.0f - eta);
     static thread_local unsigned char reached[Chunk];
     const std::size_t blocks = (n + 7) / 8;
     const std::size_t per = std::max<std::size_t>(1, Chunk / std::max<std::size_t>(nodes, 1));
@@ -965,38 +1002,49 @@ void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, fl
             }
             continue;
         }
-        // The Gaussian's argument -t^2 of every pair with a node in its reach (the lanes
-        // beyond it 0), in pair order.
+        // Each pair's Lorentzian term eta lz, and the Gaussian's argument -t^2 (the lanes
+        // beyond its reach 0) of every pair whose Gaussian term can change a bit of its
+        // pseudo-Voigt (see negligible_gauss), in pair order.
         std::size_t count = 0, f = 0;
         for (std::size_t b = b0; b < b1; ++b) {
             const __m256 vx = points(b);
             for (std::size_t k = 0; k < nodes; ++k, ++f) {
                 const __m256 delta = _mm256_sub_ps(vx, _mm256_set1_ps(phi[k]));
                 const __m256 in = _mm256_cmp_ps(_mm256_andnot_ps(L.sign, delta), L.reach, _CMP_LE_OQ);
-                const bool any = _mm256_movemask_ps(in) != 0;
-                reached[f] = any;
-                const __m256 t = _mm256_div_ps(_mm256_mul_ps(L.gc, delta), L.H);
-                _mm256_store_ps(arg + count * 8, _mm256_and_ps(_mm256_mul_ps(_mm256_xor_ps(t, L.sign), t), in));
-                count += any;
+                const __m256 den = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(L.four, delta), delta), L.HH);
+                const __m256 lorentz = _mm256_mul_ps(L.eta, _mm256_div_ps(L.lnum, den));
+                _mm256_store_ps(lz_term + f * 8, lorentz);
+                bool wanted = false;
+                if (_mm256_movemask_ps(in) != 0) {
+                    const __m256 t = _mm256_div_ps(_mm256_mul_ps(L.gc, delta), L.H);
+                    const __m256 a = _mm256_and_ps(_mm256_mul_ps(_mm256_xor_ps(t, L.sign), t), in);
+                    wanted = _mm256_movemask_ps(_mm256_andnot_ps(negligible_gauss(N, a, lorentz), in)) != 0;
+                    _mm256_store_ps(arg + count * 8, a);
+                }
+                reached[f] = wanted;
+                count += wanted;
             }
         }
         for (std::size_t i = 0; i < count; ++i) _mm256_store_ps(ex + i * 8, exp8_fma(_mm256_load_ps(arg + i * 8)));
-        // The node sums, as pv_value forms each term.
+        // The node sums, as pv_value forms each term (a Gaussian term left out is 0).
+        // With a finite 1 - eta a term (1 - eta) 0 = +-0 leaves the Lorentzian term as it
+        // is but for the sign of a zero, which no node sum keeps: a sum begun at +0 is
+        // never -0, and +-0 added to it changes nothing.
         std::size_t e = 0;
         f = 0;
         for (std::size_t b = b0; b < b1; ++b) {
             const __m256 vx = points(b);
             __m256 P = _mm256_setzero_ps();
             for (std::size_t k = 0; k < nodes; ++k, ++f) {
-                const __m256 delta = _mm256_sub_ps(vx, _mm256_set1_ps(phi[k]));
-                __m256 g = _mm256_setzero_ps();
+                __m256 pv = _mm256_load_ps(lz_term + f * 8);
                 if (reached[f]) {
+                    const __m256 delta = _mm256_sub_ps(vx, _mm256_set1_ps(phi[k]));
                     const __m256 in = _mm256_cmp_ps(_mm256_andnot_ps(L.sign, delta), L.reach, _CMP_LE_OQ);
-                    g = _mm256_and_ps(_mm256_mul_ps(L.gnorm, _mm256_load_ps(ex + 8 * e++)), in);
+                    const __m256 g = _mm256_and_ps(_mm256_mul_ps(L.gnorm, _mm256_load_ps(ex + 8 * e++)), in);
+                    pv = _mm256_add_ps(_mm256_mul_ps(L.geta, g), pv);
+                } else if (!finite_mix) {
+                    pv = _mm256_add_ps(_mm256_mul_ps(L.geta, _mm256_setzero_ps()), pv);
                 }
-                const __m256 den = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(L.four, delta), delta), L.HH);
-                const __m256 lz = _mm256_div_ps(L.lnum, den);
-                const __m256 pv = _mm256_add_ps(_mm256_mul_ps(L.geta, g), _mm256_mul_ps(L.eta, lz));
                 P = _mm256_add_ps(P, _mm256_mul_ps(_mm256_set1_ps(ww[k]), pv));
             }
             const __m256 v = _mm256_div_ps(P, vD);

@@ -589,6 +589,42 @@ TEST_F(AxialDivergence, ValuesAtManyPointsKeepTheBitsOfEachPoint) {
     EXPECT_GT(most_nodes, 256u);
 }
 
+// The values at many points leave out the Gaussian terms too small to change a bit of
+// their pseudo-Voigt: over a large table of mixings (their ends, just inside them and
+// beyond), widths (down to where the Gaussian's normalisation is large) and points
+// from the peak out beyond the Gaussian's reach, every value keeps the bits of the
+// point alone, whose node sums take every term.
+TEST_F(AxialDivergence, ValuesWithoutNegligibleGaussianTermsKeepTheBitsOfEachPoint) {
+    const float etas[] = {0.0f,  1.0e-30f, 1.0e-7f, 0.001f, 0.05f,     0.13f, 0.3f, 0.5f,
+                          0.77f, 0.99f,    0.9999f, 0.99999994f, 1.0f, 1.01f, -0.02f};
+    const float widths[] = {3.0e-7f, 1.0e-5f, 0.004f, 0.08f, 0.3f, 0.61f, 2.5f};
+    struct Pair {
+        float S, D, tt0;
+    } pairs[] = {{0.001f, 0.001f, 40.0f}, {0.03f, 0.02f, 25.0f}, {0.002f, 0.001f, 120.0f}};
+    std::size_t compared = 0, differing = 0;
+    for (const Pair& p : pairs) {
+        Axial_Cache_Type s;
+        Axial_Divergence_Set_Up(s, p.S, p.D, p.tt0, true, false);
+        ASSERT_FALSE(s.plain);
+        for (float H : widths) {
+            Axial_Set_Width(s, H);
+            std::vector<float> x(1601), y(x.size());
+            for (std::size_t i = 0; i < x.size(); ++i)
+                x[i] = p.tt0 + (static_cast<float>(i) - 800.0f) * 0.01f * H;
+            for (float eta : etas) {
+                Axial_Divergence_Profile_Values(s, eta, H, x, y);
+                for (std::size_t i = 0; i < x.size(); ++i) {
+                    if (!same_bits(y[i], Axial_Divergence_Profile_Value(s, eta, H, x[i])) && ++differing <= 5)
+                        ADD_FAILURE() << "S_L " << p.S << " H " << H << " eta " << eta << " x " << x[i];
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "of " << compared;
+    EXPECT_EQ(compared, 3u * 7u * 15u * 1601u);
+}
+
 namespace {
 
 // One peak at up to eight points side by side against the points one by one: every
