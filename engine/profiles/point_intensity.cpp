@@ -1340,6 +1340,21 @@ __attribute__((target("avx2"))) int add_kept_row_avx2(const unsigned char* state
 }
 #endif
 
+// Whether the n entries of a row of a store's states are all Kept_None (0), eight
+// bytes at a time.
+inline bool none_kept(const unsigned char* state, std::size_t n) {
+    static_assert(Kept_None == 0);
+    std::uint64_t any = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, state + k, 8);
+        any |= w;
+    }
+    for (; k < n; ++k) any |= state[k];
+    return any == 0;
+}
+
 // add_plain_kept_values with the reflection's own store in place of the points' memo
 // slots: the values kept at the run's points read in a row, the others made (eight
 // points at a time) and kept. Each point's sum, reach and profile value as the point
@@ -1398,8 +1413,7 @@ bool add_kept_run_values(const Point_Pattern_Inputs& pat, const Point_Phase_Inpu
     bool ascending = false;
     // A run none of whose points holds a value of this shape (a shape met anew), its
     // points ascending: the values of its reach made in place, its entries in rows.
-    bool fresh = row && k_start == 0 &&
-                 std::all_of(state + e_first, state + e_first + n, [](unsigned char st) { return st == Kept_None; });
+    bool fresh = row && k_start == 0 && none_kept(state + e_first, static_cast<std::size_t>(n));
     if (fresh) {
         while (lo < n && beyond(lo)) ++lo;
         hi = n;

@@ -945,7 +945,11 @@ inline Negligible_Gauss negligible_gauss_lanes(float eta, float gnorm) {
     } else if (geta == 0.0f) {
         c = std::numeric_limits<float>::infinity();
     } else {
-        c = static_cast<float>(-std::log(static_cast<double>(geta) * static_cast<double>(gnorm)) -
+        // ln x <= e_x ln 2 + m_x - 1 for x = 2^e_x m_x, 1 <= m_x < 2 (ln m <= m - 1), so
+        // -ln x is at least -(e_x ln 2 + m_x - 1).
+        int e = 0;
+        const double m = 2.0 * std::frexp(static_cast<double>(geta) * static_cast<double>(gnorm), &e);
+        c = static_cast<float>(-(static_cast<double>(e - 1) * 0.6931471805599453 + (m - 1.0)) -
                                27.0 * 0.6931471805599453 - 0.01);
     }
     return {_mm256_set1_ps(c), _mm256_set1_ps(0.6931472f), _mm256_set1_ps(0x1p-100f)};
