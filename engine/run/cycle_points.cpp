@@ -304,29 +304,31 @@ constexpr std::size_t Max_Kept_Peak_Values = std::size_t{1} << 22;
 
 // The first and last call (its point, 0-based) whose range holds each of the nref
 // reflections (0-based; from > to: none), for calls whose ranges ascend (their firsts
-// and lasts never fall back): one sweep, the first call whose last reaches j and the
-// last whose first does not pass it moving on with j.
+// and lasts never fall back): in one pass over the calls, a reflection's first call is
+// the first whose range reaches past it (if that range holds it) and its last call is
+// fixed once a call begins after it (the one before).
 void first_and_last_calls(std::span<const Point_Call> calls, int nref, std::vector<int>& from, std::vector<int>& to) {
-    from.assign(static_cast<std::size_t>(std::max(nref, 0)), 0);
+    const int count = std::max(nref, 0);
+    from.assign(static_cast<std::size_t>(count), 0);
     to.assign(from.size(), -1);
-    thread_local std::vector<const Point_Call*> ranged_store;
-    ranged_store.resize(calls.size());
-    const Point_Call** const ranged = ranged_store.data();
-    std::size_t m = 0;
-    for (const Point_Call& c : calls)
-        if (c.first > 0 && c.last >= c.first) ranged[m++] = &c;
-    if (m == 0) return;
-    const int lo = ranged[0]->first - 1, hi = std::min(ranged[m - 1]->last, nref) - 1;
-    std::size_t q0 = 0, q1 = 0;
-    for (int j = std::max(lo, 0); j <= hi; ++j) {
-        while (q0 < m && ranged[q0]->last - 1 < j) ++q0;
-        if (q0 == m) break;
-        if (ranged[q0]->first - 1 > j) continue;
-        q1 = std::max(q1, q0);
-        while (q1 < m && ranged[q1]->first - 1 <= j) ++q1;
-        from[static_cast<std::size_t>(j)] = ranged[q0]->i - 1;
-        to[static_cast<std::size_t>(j)] = ranged[q1 - 1]->i - 1;
+    constexpr int pending = -2;  // held by a range, its last call not yet known
+    int* const f_of = from.data();
+    int* const t_of = to.data();
+    int next_from = 0, next_to = 0, prev = -1;
+    for (const Point_Call& c : calls) {
+        if (c.first <= 0 || c.last < c.first) continue;
+        const int f = c.first - 1, l = std::min(c.last, count);  // the call holds [f, l)
+        for (const int end = std::min(f, count); next_to < end; ++next_to)
+            if (t_of[next_to] == pending) t_of[next_to] = prev;
+        for (; next_from < l; ++next_from)
+            if (next_from >= f) {
+                f_of[next_from] = c.i - 1;
+                t_of[next_from] = pending;
+            }
+        prev = c.i - 1;
     }
+    for (; next_to < count; ++next_to)
+        if (t_of[next_to] == pending) t_of[next_to] = prev;
 }
 
 // Room in each reflection's store of kept values for its points among the calls (the
