@@ -61,30 +61,13 @@ Contributing_Result Contributing_From_Reach(std::span<const int> reach) {
     std::vector<int> n1(npts, 0), n2(npts, 0);
     // A point's last reflection is the last range written over it in list order, its
     // first the last one written in reverse order.
-    bool ascending = true;  // both ends of the ranges never fall back along the list
-    for (int k = 2; k <= nref; ++k)
-        ascending &= lo[2 * (k - 1)] >= lo[2 * (k - 2)] && lo[2 * (k - 1) + 1] >= lo[2 * (k - 2) + 1];
-    if (ascending) {
-        // The ranges over point i are then those from the first that ends at i or after
-        // to the last that begins at i or before: one sweep.
-        int k0 = 1, k1 = 0;
-        for (int i = 1; i <= npts; ++i) {
-            while (k1 < nref && lo[2 * k1] <= i) ++k1;
-            while (k0 <= nref && lo[2 * (k0 - 1) + 1] < i) ++k0;
-            if (k0 <= k1) {
-                n1[i - 1] = k0;
-                n2[i - 1] = k1;
-            }
-        }
-    } else {
-        for (int k = 1; k <= nref; ++k) {
-            const int a = lo[2 * (k - 1)], b = lo[2 * (k - 1) + 1];
-            if (a <= b) std::fill(n2.begin() + (a - 1), n2.begin() + b, k);
-        }
-        for (int k = nref; k >= 1; --k) {
-            const int a = lo[2 * (k - 1)], b = lo[2 * (k - 1) + 1];
-            if (a <= b) std::fill(n1.begin() + (a - 1), n1.begin() + b, k);
-        }
+    for (int k = 1; k <= nref; ++k) {
+        const int a = lo[2 * (k - 1)], b = lo[2 * (k - 1) + 1];
+        if (a <= b) std::fill(n2.begin() + (a - 1), n2.begin() + b, k);
+    }
+    for (int k = nref; k >= 1; --k) {
+        const int a = lo[2 * (k - 1)], b = lo[2 * (k - 1) + 1];
+        if (a <= b) std::fill(n1.begin() + (a - 1), n1.begin() + b, k);
     }
     const int* ex = lo + 2 * nref;
     const int nex = *ex++;
