@@ -1,6 +1,7 @@
 #include "profiles/point_intensity.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -324,16 +325,45 @@ void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_A
     add_runs(plan, d, pk, deriv);
 }
 
-float Shifted_Position(const Point_Pattern_Inputs& pat, const float* par, bool ph_shift, float two_theta) {
+namespace {
+
+// The cosine and sine terms of the shifts of a peak at two_theta: made again only for
+// another angle (or cosine rule), from a small table of the last ones of the thread.
+struct Shift_Terms {
+    float c1, s2;
+};
+Shift_Terms shift_terms(float two_theta, bool cos_2theta) {
+    struct Entry {
+        std::uint32_t key = 0;
+        bool used = false, rule = false;
+        Shift_Terms t{};
+    };
+    constexpr std::size_t Entries = 512;
+    thread_local std::array<Entry, Entries> table;
+    const std::uint32_t b = std::bit_cast<std::uint32_t>(two_theta);
+    Entry& e = table[(b * 0x9E3779B1u >> 23) % Entries];
+    if (e.used && e.key == b && e.rule == cos_2theta) return e.t;
     const float th = two_theta / (2.0f * deg_per_rad);
-    const float c1 = pat.Cos2Theta_Shift ? std::cos(2.0f * th) : std::cos(th);
+    const Shift_Terms t{cos_2theta ? std::cos(2.0f * th) : std::cos(th), std::sin(2.0f * th)};
+    e.used = true;
+    e.key = b;
+    e.rule = cos_2theta;
+    e.t = t;
+    return t;
+}
+
+}  // namespace
+
+float Shifted_Position(const Point_Pattern_Inputs& pat, const float* par, bool ph_shift, float two_theta) {
+    const Shift_Terms terms = shift_terms(two_theta, pat.Cos2Theta_Shift);
+    const float c1 = terms.c1;
     float zero = pat.Zero, syc = pat.SyCos, sys = pat.SySin;
     if (ph_shift && par) {
         zero += par[slot::Zero_ph - 1];
         syc += par[slot::SyCos_ph - 1];
         sys += par[slot::SySin_ph - 1];
     }
-    return two_theta + zero + syc * c1 + sys * std::sin(2.0f * th);
+    return two_theta + zero + syc * c1 + sys * terms.s2;
 }
 
 namespace {
