@@ -929,14 +929,15 @@ namespace {
 // RN(s + L), s = RN((1-eta) g), g = RN(gnorm exp(a)), L = RN(eta lz) > 0, and a term
 // 0 <= s < u(L)/2 (u(L) the spacing of the floats above L; u(L)/2 > L 2^-25) leaves L
 // as it is. With exp(a) within an ulp and each product within half an ulp,
-// s <= (1-eta) gnorm e^a (1 + 2^-22) < L 2^-26 when (1-eta) gnorm e^a <= 2^(e_L - 27)
-// (e_L the exponent of L, so 2^e_L <= L), that is when
-// a <= e_L ln 2 - 27 ln 2 - ln((1-eta) gnorm): the bound below, less 0.01 for its own
+// s <= (1-eta) gnorm e^a (1 + 2^-22) < L 2^-26 when (1-eta) gnorm e^a <= 2^(l - 27)
+// for some l <= log2 L, that is when a <= l ln 2 - 27 ln 2 - ln((1-eta) gnorm). With
+// L = 2^e (1 + f), 0 <= f < 1, l = e + f (log2 (1 + f) >= f), which is the bits of L
+// read as an integer, times 2^-23, less 127: the bound below, less 0.01 for its own
 // rounding. Only for 0 <= eta <= 1, 0 < gnorm <= 2^20 and L >= 2^-100: where exp(a) is
 // below the normal floats, its error of at most 2^-149 adds less than L 2^-26 more.
 // At eta = 1 the term is 0 x g = 0 whatever g.
 struct Negligible_Gauss {
-    __m256 c, ln2, smallest;
+    __m256 c, ln2_bits, smallest;  // c less 127 ln 2; ln 2 x 2^-23
 };
 inline Negligible_Gauss negligible_gauss_lanes(float eta, float gnorm) {
     const float geta = 1.0f - eta;
@@ -952,13 +953,12 @@ inline Negligible_Gauss negligible_gauss_lanes(float eta, float gnorm) {
         c = static_cast<float>(-(static_cast<double>(e - 1) * 0.6931471805599453 + (m - 1.0)) -
                                27.0 * 0.6931471805599453 - 0.01);
     }
-    return {_mm256_set1_ps(c), _mm256_set1_ps(0.6931472f), _mm256_set1_ps(0x1p-100f)};
+    return {_mm256_set1_ps(c - 127.0f * 0.6931472f), _mm256_set1_ps(0.6931472f * 0x1p-23f), _mm256_set1_ps(0x1p-100f)};
 }
 // The lanes (all bits set) where the Gaussian term of argument a beside the Lorentzian
 // term L is negligible in the sense above.
 inline __m256 negligible_gauss(const Negligible_Gauss& N, __m256 a, __m256 L) {
-    const __m256i e = _mm256_sub_epi32(_mm256_srli_epi32(_mm256_castps_si256(L), 23), _mm256_set1_epi32(127));
-    const __m256 bound = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(e), N.ln2), N.c);
+    const __m256 bound = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_castps_si256(L)), N.ln2_bits), N.c);
     return _mm256_and_ps(_mm256_cmp_ps(a, bound, _CMP_LE_OQ), _mm256_cmp_ps(L, N.smallest, _CMP_GE_OQ));
 }
 
