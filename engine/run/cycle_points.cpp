@@ -306,17 +306,22 @@ constexpr std::size_t Max_Kept_Peak_Values = std::size_t{1} << 22;
 // reflections (0-based; from > to: none), for calls whose ranges ascend (their firsts
 // and lasts never fall back): in one pass over the calls, a reflection's first call is
 // the first whose range reaches past it (if that range holds it) and its last call is
-// fixed once a call begins after it (the one before).
-void first_and_last_calls(std::span<const Point_Call> calls, int nref, std::vector<int>& from, std::vector<int>& to) {
+// fixed once a call begins after it (the one before). False, from and to of no use,
+// when the ranges do not ascend; last: the last range's last reflection (1-based).
+bool first_and_last_calls(std::span<const Point_Call> calls, int nref, std::vector<int>& from, std::vector<int>& to,
+                          int& last) {
     const int count = std::max(nref, 0);
     from.assign(static_cast<std::size_t>(count), 0);
     to.assign(from.size(), -1);
     constexpr int pending = -2;  // held by a range, its last call not yet known
     int* const f_of = from.data();
     int* const t_of = to.data();
-    int next_from = 0, next_to = 0, prev = -1;
+    int next_from = 0, next_to = 0, prev = -1, prev_first = 0, prev_last = 0;
     for (const Point_Call& c : calls) {
         if (c.first <= 0 || c.last < c.first) continue;
+        if (c.first < prev_first || c.last < prev_last) return false;
+        prev_first = c.first;
+        prev_last = c.last;
         const int f = c.first - 1, l = std::min(c.last, count);  // the call holds [f, l)
         for (const int end = std::min(f, count); next_to < end; ++next_to)
             if (t_of[next_to] == pending) t_of[next_to] = prev;
@@ -329,6 +334,8 @@ void first_and_last_calls(std::span<const Point_Call> calls, int nref, std::vect
     }
     for (; next_to < count; ++next_to)
         if (t_of[next_to] == pending) t_of[next_to] = prev;
+    last = prev_last;
+    return true;
 }
 
 // Room in each reflection's store of kept values for its points among the calls (the
@@ -391,16 +398,9 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
         w.kept_calls.assign(calls.begin(), calls.end());
         w.plain_share_size = 0;
         // The reflections of the points in ascending runs (first and last never fall back).
-        int prev_first = 0, prev_last = 0;
-        bool ascending = true;
-        for (const Point_Call& c : calls) {
-            if (c.first <= 0 || c.last < c.first) continue;
-            ascending = ascending && c.first >= prev_first && c.last >= prev_last;
-            prev_first = c.first;
-            prev_last = c.last;
-        }
-        if (ascending) first_and_last_calls(calls, w.nref, w.kept_from, w.kept_to);
-        else w.kept_from.assign(nrefs, 0);
+        int prev_last = 0;
+        const bool ascending = first_and_last_calls(calls, w.nref, w.kept_from, w.kept_to, prev_last);
+        if (!ascending) w.kept_from.assign(nrefs, 0);
         w.plain_ascending = ascending;
         w.plain_first = prev_first_of(calls);
         w.plain_last = prev_last;
