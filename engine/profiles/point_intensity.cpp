@@ -1,6 +1,7 @@
 #include "profiles/point_intensity.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -324,16 +325,45 @@ void Add_Planned_Derivatives(const Role_Plan& plan, const float* d, const Peak_A
     add_runs(plan, d, pk, deriv);
 }
 
-float Shifted_Position(const Point_Pattern_Inputs& pat, const float* par, bool ph_shift, float two_theta) {
+namespace {
+
+// The cosine and sine terms of the shifts of a peak at two_theta: made again only for
+// another angle (or cosine rule), from a small table of the last ones of the thread.
+struct Shift_Terms {
+    float c1, s2;
+};
+Shift_Terms shift_terms(float two_theta, bool cos_2theta) {
+    struct Entry {
+        std::uint32_t key = 0;
+        bool used = false, rule = false;
+        Shift_Terms t{};
+    };
+    constexpr std::size_t Entries = 512;
+    thread_local std::array<Entry, Entries> table;
+    const std::uint32_t b = std::bit_cast<std::uint32_t>(two_theta);
+    Entry& e = table[(b * 0x9E3779B1u >> 23) % Entries];
+    if (e.used && e.key == b && e.rule == cos_2theta) return e.t;
     const float th = two_theta / (2.0f * deg_per_rad);
-    const float c1 = pat.Cos2Theta_Shift ? std::cos(2.0f * th) : std::cos(th);
+    const Shift_Terms t{cos_2theta ? std::cos(2.0f * th) : std::cos(th), std::sin(2.0f * th)};
+    e.used = true;
+    e.key = b;
+    e.rule = cos_2theta;
+    e.t = t;
+    return t;
+}
+
+}  // namespace
+
+float Shifted_Position(const Point_Pattern_Inputs& pat, const float* par, bool ph_shift, float two_theta) {
+    const Shift_Terms terms = shift_terms(two_theta, pat.Cos2Theta_Shift);
+    const float c1 = terms.c1;
     float zero = pat.Zero, syc = pat.SyCos, sys = pat.SySin;
     if (ph_shift && par) {
         zero += par[slot::Zero_ph - 1];
         syc += par[slot::SyCos_ph - 1];
         sys += par[slot::SySin_ph - 1];
     }
-    return two_theta + zero + syc * c1 + sys * std::sin(2.0f * th);
+    return two_theta + zero + syc * c1 + sys * terms.s2;
 }
 
 namespace {
@@ -1340,6 +1370,21 @@ __attribute__((target("avx2"))) int add_kept_row_avx2(const unsigned char* state
 }
 #endif
 
+// Whether the n entries of a row of a store's states are all Kept_None (0), eight
+// bytes at a time.
+inline bool none_kept(const unsigned char* state, std::size_t n) {
+    static_assert(Kept_None == 0);
+    std::uint64_t any = 0;
+    std::size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, state + k, 8);
+        any |= w;
+    }
+    for (; k < n; ++k) any |= state[k];
+    return any == 0;
+}
+
 // add_plain_kept_values with the reflection's own store in place of the points' memo
 // slots: the values kept at the run's points read in a row, the others made (eight
 // points at a time) and kept. Each point's sum, reach and profile value as the point
@@ -1398,8 +1443,7 @@ bool add_kept_run_values(const Point_Pattern_Inputs& pat, const Point_Phase_Inpu
     bool ascending = false;
     // A run none of whose points holds a value of this shape (a shape met anew), its
     // points ascending: the values of its reach made in place, its entries in rows.
-    bool fresh = row && k_start == 0 &&
-                 std::all_of(state + e_first, state + e_first + n, [](unsigned char st) { return st == Kept_None; });
+    bool fresh = row && k_start == 0 && none_kept(state + e_first, static_cast<std::size_t>(n));
     if (fresh) {
         while (lo < n && beyond(lo)) ++lo;
         hi = n;

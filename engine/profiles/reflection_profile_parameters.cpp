@@ -1,7 +1,10 @@
 #include "profiles/reflection_profile_parameters.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "profiles/peak_shapes.h"
 #include "profiles/profile_slots.h"
@@ -10,7 +13,42 @@ namespace korvane {
 
 namespace {
 constexpr float rad_to_deg = 57.29578f;
+
+// The angles of a reflection from its Q = 1/d^2 and the wavelength: made again only for
+// another Q or wavelength (a width change leaves them), from a small table of the last
+// ones of the thread, each entry found by the bits of both.
+struct Reflection_Angles {
+    float tn, cs, sn, two_theta, sin_2t, cos_2t, tan_2t, d;
+};
+Reflection_Angles reflection_angles(float Q, float lambda, float sin2) {
+    struct Entry {
+        std::uint32_t q = 0, l = 0;
+        bool used = false;
+        Reflection_Angles a{};
+    };
+    constexpr std::size_t Entries = 1024;
+    thread_local std::array<Entry, Entries> table;
+    const std::uint32_t qb = std::bit_cast<std::uint32_t>(Q), lb = std::bit_cast<std::uint32_t>(lambda);
+    Entry& e = table[((qb ^ (qb >> 11) ^ (lb * 0x9E3779B1u)) * 0x85EBCA6Bu >> 22) % Entries];
+    if (e.used && e.q == qb && e.l == lb) return e.a;
+    const float cos2 = 1.0f - sin2;
+    const float tan2 = sin2 / cos2;
+    Reflection_Angles a;
+    a.tn = std::sqrt(tan2);
+    a.cs = std::sqrt(cos2);
+    a.sn = std::sqrt(sin2);
+    a.two_theta = 2.0f * std::atan(a.tn);
+    a.sin_2t = std::sin(a.two_theta);
+    a.cos_2t = std::cos(a.two_theta);
+    a.tan_2t = std::tan(a.two_theta);
+    a.d = 1.0f / std::sqrt(Q);
+    e.used = true;
+    e.q = qb;
+    e.l = lb;
+    e.a = a;
+    return a;
 }
+}  // namespace
 
 void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::array<float, 3>& H, int wavelength,
                               float strain, float size, float hkl_shift, float GGI, float CCI, float FF,
@@ -47,12 +85,13 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     out.Valid = true;
     const float cos2 = 1.0f - sin2;
     const float tan2 = sin2 / cos2;
-    const float tn = std::sqrt(tan2), cs = std::sqrt(cos2), sn = std::sqrt(sin2);
-    const float two_theta = 2.0f * std::atan(tn);
-    const float sin_2t = std::sin(two_theta), cos_2t = std::cos(two_theta);
+    const Reflection_Angles angles = reflection_angles(Q, lambda, sin2);
+    const float tn = angles.tn, cs = angles.cs, sn = angles.sn;
+    const float two_theta = angles.two_theta;
+    const float sin_2t = angles.sin_2t, cos_2t = angles.cos_2t;
     out.Tan_Theta = tn;
-    out.Tan_2Theta = std::tan(two_theta);
-    const float d = 1.0f / std::sqrt(Q);
+    out.Tan_2Theta = angles.tan_2t;
+    const float d = angles.d;
     out.D_Spacing = d;
     out.Two_Theta = two_theta * rad_to_deg + hkl_shift + dShift;
     out.Asym_Flag = in.AsyLim >= out.Two_Theta;

@@ -303,24 +303,39 @@ int prev_first_of(std::span<const Point_Call> calls) {
 constexpr std::size_t Max_Kept_Peak_Values = std::size_t{1} << 22;
 
 // The first and last call (its point, 0-based) whose range holds each of the nref
-// reflections (0-based; from > to: none), found by halving among the calls with a range
-// (their firsts and lasts ascend).
-void first_and_last_calls(std::span<const Point_Call> calls, int nref, std::vector<int>& from, std::vector<int>& to) {
-    from.assign(static_cast<std::size_t>(std::max(nref, 0)), 0);
+// reflections (0-based; from > to: none), for calls whose ranges ascend (their firsts
+// and lasts never fall back): in one pass over the calls, a reflection's first call is
+// the first whose range reaches past it (if that range holds it) and its last call is
+// fixed once a call begins after it (the one before). False, from and to of no use,
+// when the ranges do not ascend; last: the last range's last reflection (1-based).
+bool first_and_last_calls(std::span<const Point_Call> calls, int nref, std::vector<int>& from, std::vector<int>& to,
+                          int& last) {
+    const int count = std::max(nref, 0);
+    from.assign(static_cast<std::size_t>(count), 0);
     to.assign(from.size(), -1);
-    thread_local std::vector<const Point_Call*> ranged;
-    ranged.clear();
-    for (const Point_Call& c : calls)
-        if (c.first > 0 && c.last >= c.first) ranged.push_back(&c);
-    if (ranged.empty()) return;
-    const int lo = ranged.front()->first - 1, hi = std::min(ranged.back()->last, nref) - 1;
-    for (int j = std::max(lo, 0); j <= hi; ++j) {
-        const auto q0 = std::partition_point(ranged.begin(), ranged.end(), [j](const Point_Call* c) { return c->last - 1 < j; });
-        if (q0 == ranged.end() || (*q0)->first - 1 > j) continue;
-        const auto q1 = std::partition_point(q0, ranged.end(), [j](const Point_Call* c) { return c->first - 1 <= j; });
-        from[static_cast<std::size_t>(j)] = (*q0)->i - 1;
-        to[static_cast<std::size_t>(j)] = (*(q1 - 1))->i - 1;
+    constexpr int pending = -2;  // held by a range, its last call not yet known
+    int* const f_of = from.data();
+    int* const t_of = to.data();
+    int next_from = 0, next_to = 0, prev = -1, prev_first = 0, prev_last = 0;
+    for (const Point_Call& c : calls) {
+        if (c.first <= 0 || c.last < c.first) continue;
+        if (c.first < prev_first || c.last < prev_last) return false;
+        prev_first = c.first;
+        prev_last = c.last;
+        const int f = c.first - 1, l = std::min(c.last, count);  // the call holds [f, l)
+        for (const int end = std::min(f, count); next_to < end; ++next_to)
+            if (t_of[next_to] == pending) t_of[next_to] = prev;
+        for (; next_from < l; ++next_from)
+            if (next_from >= f) {
+                f_of[next_from] = c.i - 1;
+                t_of[next_from] = pending;
+            }
+        prev = c.i - 1;
     }
+    for (; next_to < count; ++next_to)
+        if (t_of[next_to] == pending) t_of[next_to] = prev;
+    last = prev_last;
+    return true;
 }
 
 // Room in each reflection's store of kept values for its points among the calls (the
@@ -363,7 +378,7 @@ void lay_out_kept_values(Pattern_Work& w, std::span<const Point_Call> calls) {
 // and kept profile values written. Shares of points on the engine's threads. False when
 // the stretch is not such a one: the point routine then takes it.
 bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool memo, Bragg_Profile_Store* kept,
-                        int np, const std::function<void()>& make_memo_slots, bool& rows_given) {
+                        int np, const std::function<void()>& make_memo_slots, bool& rows_given, float* yc_column) {
     if (w.tof || w.ed || w.pair != Routine_Pair::General || calls.empty()) return false;
     for (const Reflection_Profile& r : w.prof)
         if (r.Valid && (r.Phase < 1 || r.Phase > static_cast<int>(w.phases.size()) ||
@@ -381,20 +396,11 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
         (!known && (w.kept_calls.size() != calls.size() ||
                     std::memcmp(w.kept_calls.data(), calls.data(), calls.size_bytes()) != 0))) {
         w.kept_calls.assign(calls.begin(), calls.end());
-        first_and_last_calls(calls, w.nref, w.kept_from, w.kept_to);
         w.plain_share_size = 0;
         // The reflections of the points in ascending runs (first and last never fall back).
-        int prev_first = 0, prev_last = 0;
-        bool ascending = true;
-        for (const Point_Call& c : calls) {
-            if (c.first <= 0 || c.last < c.first) continue;
-            if (c.first < prev_first || c.last < prev_last) {
-                ascending = false;
-                break;
-            }
-            prev_first = c.first;
-            prev_last = c.last;
-        }
+        int prev_last = 0;
+        const bool ascending = first_and_last_calls(calls, w.nref, w.kept_from, w.kept_to, prev_last);
+        if (!ascending) w.kept_from.assign(nrefs, 0);
         w.plain_ascending = ascending;
         w.plain_first = prev_first_of(calls);
         w.plain_last = prev_last;
@@ -465,18 +471,20 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
             }
             for (auto* v : {&sh.points, &sh.firsts, &sh.lasts, &sh.at}) v->resize(static_cast<std::size_t>(m));
             sh.xs.resize(static_cast<std::size_t>(m));
-            sh.ascending = true;
-            for (int k = 1; k < m && sh.ascending; ++k) sh.ascending = sh.xs[k - 1] <= sh.xs[k];
+            bool ascending = true;
+            for (int k = 1; k < m; ++k) ascending &= xs[k - 1] <= xs[k];
+            sh.ascending = ascending;
             int a = 0, b = 0;  // the run [a, b) of reflection j
-            for (int j = m > 0 ? sh.firsts[0] : 0; m > 0 && j <= sh.lasts[m - 1]; ++j) {
-                while (a < m && sh.lasts[a] < j) ++a;
+            for (int j = m > 0 ? firsts[0] : 0; m > 0 && j <= lasts[m - 1]; ++j) {
+                while (a < m && lasts[a] < j) ++a;
                 b = std::max(a, b);
-                while (b < m && sh.firsts[b] <= j) ++b;
+                while (b < m && firsts[b] <= j) ++b;
                 if (a < b) sh.runs.push_back({j, a, b});
             }
         }
-        Point_Value* const point_values = w.stretch_values.data();
-        std::fill(point_values + q0, point_values + q1, Point_Value{});
+        // Each point's value straight into its entry of YC (the points of a share are its
+        // own): 0 where no reflection reaches it.
+        for (int q = q0; q < q1; ++q) yc_column[calls[static_cast<std::size_t>(q)].i - 1] = 0.0f;
         if (np > 0) std::fill_n(w.stretch_deriv.data() + static_cast<std::size_t>(q0) * row, static_cast<std::size_t>(q1 - q0) * row, 0.0f);
         const int m = static_cast<int>(sh.xs.size());
         if (m == 0) return;
@@ -529,8 +537,8 @@ bool plain_axial_points(Pattern_Work& w, std::span<const Point_Call> calls, bool
             }
             Add_Axial_Peak_Values(cw.pat, cw.phases[static_cast<std::size_t>(r.Phase - 1)], r, j, run);
         }
-        const int* const at = sh.at.data();
-        for (int k = 0; k < m; ++k) point_values[at[k]].yc = sums[k];
+        const int* const point = sh.points.data();
+        for (int k = 0; k < m; ++k) yc_column[point[k]] = sums[k];
     });
     return true;
 }
@@ -658,8 +666,13 @@ void points_batch(int n, std::span<const Point_Call> calls) {
         kept->Begin_Stretch(calls, nth(Cycle_Patterns, n).NPTS, w.pat, w.phases, w.prof);
     const Pattern_Work& cw = w;
     bool rows_given = true;  // the Bragg store's point rows given out to the points
-    if (!refined && Reflection_Major_Points && plain_axial_points(w, calls, memo, kept, np, make_memo_slots, rows_given)) {
+    // The pattern's column of YC (element i-1 of point i).
+    float* yc_column = YC.data.data() + static_cast<std::size_t>(YC.n1) * static_cast<std::size_t>(n - 1);
+    bool yc_written = false;  // the points' values are in YC already
+    if (!refined && Reflection_Major_Points &&
+        plain_axial_points(w, calls, memo, kept, np, make_memo_slots, rows_given, yc_column)) {
         if (kept && !rows_given) kept->Rows_Left_Untouched();
+        yc_written = true;
     } else {
         if (memo) make_memo_slots();
         const bool by_reflection = !memo && axial_derivatives_taken(w, np);
@@ -710,9 +723,7 @@ void points_batch(int n, std::span<const Point_Call> calls) {
         added = std::max(added, q1);
     };
     const bool ml_variance = refined && pattern_of(n).Iwg == 1;
-    // The pattern's column of YC (element i-1 of point i), taken once.
-    float* yc_column = YC.data.data() + static_cast<std::size_t>(YC.n1) * static_cast<std::size_t>(n - 1);
-    for (int q = 0; q < count; ++q) {
+    for (int q = 0; q < count && !yc_written; ++q) {
         const Point_Value& v = elem(w.stretch_values, q);
         const int i = elem(calls, q).i;
         if (v.illegal) {

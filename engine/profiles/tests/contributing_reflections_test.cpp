@@ -302,3 +302,61 @@ TEST(OrderingChecks, EachFailureStopsWithItsOwnTexts) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// The runs from a reach against each range written over its points in list order (the
+// last reflection) and in reverse order (the first): reaches whose ranges ascend along
+// the list (each end never falls back: one sweep), with empty ranges, ranges beyond the
+// points and equal ends among them, and reaches whose ranges do not ascend.
+TEST(ContributingReflections, RunsFromAReachAreThoseOfTheRangesWrittenInTurn) {
+    std::uint32_t state = 2024u;
+    const auto next = [&state](int n) {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+    };
+    int ascending_cases = 0;
+    for (int c = 0; c < 400; ++c) {
+        const int npts = 1 + next(300), nref = next(60);
+        const bool ascending = c % 4 != 3;
+        std::vector<int> reach = {npts, MaxREFLX, 1000, nref};
+        int a = 1, b = 0;
+        for (int k = 0; k < nref; ++k) {
+            if (ascending) {
+                a += next(8);
+                b = std::max(b, a - 3) + next(12);
+            } else {
+                a = 1 + next(npts + 5);
+                b = a - 2 + next(20);
+            }
+            reach.push_back(std::min(std::max(a, 1), npts + 3));
+            reach.push_back(std::min(b, npts));
+        }
+        reach.push_back(0);  // no excluded regions
+        bool asc = true;
+        for (int k = 1; k < nref; ++k)
+            asc = asc && reach[4 + 2 * k] >= reach[2 + 2 * k] && reach[5 + 2 * k] >= reach[3 + 2 * k];
+        ascending_cases += asc ? 1 : 0;
+        std::vector<int> n1(static_cast<std::size_t>(npts), 0), n2(n1);
+        for (int k = 1; k <= nref; ++k)
+            for (int i = reach[2 + 2 * k]; i <= reach[3 + 2 * k]; ++i) n2[static_cast<std::size_t>(i - 1)] = k;
+        for (int k = nref; k >= 1; --k)
+            for (int i = reach[2 + 2 * k]; i <= reach[3 + 2 * k]; ++i) n1[static_cast<std::size_t>(i - 1)] = k;
+        for (int i = 0; i < npts; ++i)
+            if (n1[static_cast<std::size_t>(i)] > 1) {
+                n1[static_cast<std::size_t>(i)] = 1;
+                break;
+            }
+        const Contributing_Result res = Contributing_From_Reach(reach);
+        ASSERT_EQ(res.KR.size(), static_cast<std::size_t>(npts)) << "case " << c;
+        for (int i = 0; i < npts; ++i)
+            ASSERT_EQ(res.KR[static_cast<std::size_t>(i)],
+                      MaxREFLX * n2[static_cast<std::size_t>(i)] + n1[static_cast<std::size_t>(i)])
+                << "case " << c << " point " << i + 1;
+    }
+    EXPECT_GT(ascending_cases, 200);
+}
+
+}  // namespace
+}  // namespace korvane

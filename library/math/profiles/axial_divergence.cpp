@@ -917,9 +917,51 @@ namespace {
 // side by side: each lane one point, its nodes taken in node order with the operations
 // of the node-by-node loop on the same operands, so that every point's sum has the bits
 // of its own. The last points fill a block whose free lanes repeat the last abscissa.
+// The work goes in three passes over a chunk of blocks: the Lorentzian terms and the
+// Gaussian's arguments of the nodes in its reach, their exponentials one after another
+// (no other work in between, which keeps the exponential's units busy), then each
+// point's node sum in node order. A Gaussian term that cannot change a bit of its
+// pseudo-Voigt (negligible_gauss) is taken as 0 without its exponential.
 #if defined(ODX_AXIAL_AVX2)
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+// Lanes whose Gaussian term changes no bit of their pseudo-Voigt value. The value is
+// RN(s + L), s = RN((1-eta) g), g = RN(gnorm exp(a)), L = RN(eta lz) > 0, and a term
+// 0 <= s < u(L)/2 (u(L) the spacing of the floats above L; u(L)/2 > L 2^-25) leaves L
+// as it is. With exp(a) within an ulp and each product within half an ulp,
+// s <= (1-eta) gnorm e^a (1 + 2^-22) < L 2^-26 when (1-eta) gnorm e^a <= 2^(l - 27)
+// for some l <= log2 L, that is when a <= l ln 2 - 27 ln 2 - ln((1-eta) gnorm). With
+// L = 2^e (1 + f), 0 <= f < 1, l = e + f (log2 (1 + f) >= f), which is the bits of L
+// read as an integer, times 2^-23, less 127: the bound below, less 0.01 for its own
+// rounding. Only for 0 <= eta <= 1, 0 < gnorm <= 2^20 and L >= 2^-100: where exp(a) is
+// below the normal floats, its error of at most 2^-149 adds less than L 2^-26 more.
+// At eta = 1 the term is 0 x g = 0 whatever g.
+struct Negligible_Gauss {
+    __m256 c, ln2_bits, smallest;  // c less 127 ln 2; ln 2 x 2^-23
+};
+inline Negligible_Gauss negligible_gauss_lanes(float eta, float gnorm) {
+    const float geta = 1.0f - eta;
+    float c = -std::numeric_limits<float>::infinity();  // no lane
+    if (!(eta >= 0.0f && eta <= 1.0f) || !(gnorm > 0.0f && gnorm <= 0x1p20f)) {
+    } else if (geta == 0.0f) {
+        c = std::numeric_limits<float>::infinity();
+    } else {
+        // ln x <= e_x ln 2 + m_x - 1 for x = 2^e_x m_x, 1 <= m_x < 2 (ln m <= m - 1), so
+        // -ln x is at least -(e_x ln 2 + m_x - 1).
+        int e = 0;
+        const double m = 2.0 * std::frexp(static_cast<double>(geta) * static_cast<double>(gnorm), &e);
+        c = static_cast<float>(-(static_cast<double>(e - 1) * 0.6931471805599453 + (m - 1.0)) -
+                               27.0 * 0.6931471805599453 - 0.01);
+    }
+    return {_mm256_set1_ps(c - 127.0f * 0.6931472f), _mm256_set1_ps(0.6931472f * 0x1p-23f), _mm256_set1_ps(0x1p-100f)};
+}
+// The lanes (all bits set) where the Gaussian term of argument a beside the Lorentzian
+// term L is negligible in the sense above.
+inline __m256 negligible_gauss(const Negligible_Gauss& N, __m256 a, __m256 L) {
+    const __m256 bound = _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_castps_si256(L)), N.ln2_bits), N.c);
+    return _mm256_and_ps(_mm256_cmp_ps(a, bound, _CMP_LE_OQ), _mm256_cmp_ps(L, N.smallest, _CMP_GE_OQ));
+}
+
 void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, float reach, float gnorm,
                                const float* x, float* y, std::size_t n) {
     const std::size_t nodes = c.node_two_phi.size();
@@ -928,36 +970,95 @@ void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, fl
     const float D = std::fabs(c.sum_ww) <= 1.0e-6f ? 1.0f : c.sum_ww;
     const Pv_Lanes L = pv_lanes(eta, H, reach, gnorm);
     const __m256 vD = _mm256_set1_ps(D);
-    auto block = [&](__m256 vx) {
-        __m256 P = _mm256_setzero_ps();
-        for (std::size_t k = 0; k < nodes; ++k) {
-            const __m256 pv = pv_value(L, _mm256_sub_ps(vx, _mm256_set1_ps(phi[k])));
-            P = _mm256_add_ps(P, _mm256_mul_ps(_mm256_set1_ps(ww[k]), pv));
-        }
-        return _mm256_div_ps(P, vD);
+    // Block-node pairs of a chunk: their arguments and exponentials stay in the L1 cache.
+    constexpr std::size_t Chunk = 256;
+    alignas(32) static thread_local float arg[Chunk * 8], ex[Chunk * 8], lz_term[Chunk * 8];
+    const Negligible_Gauss N = negligible_gauss_lanes(eta, gnorm);
+    const bool finite_mix = std::isfinite(1.0f - eta);
+    static thread_local unsigned char reached[Chunk];
+    const std::size_t blocks = (n + 7) / 8;
+    const std::size_t per = std::max<std::size_t>(1, Chunk / std::max<std::size_t>(nodes, 1));
+    alignas(32) float xs[8], ys[8];
+    auto points = [&](std::size_t b) {
+        if (b * 8 + 8 <= n) return _mm256_loadu_ps(x + b * 8);
+        for (std::size_t k = 0; k < 8; ++k) xs[k] = x[std::min(b * 8 + k, n - 1)];
+        return _mm256_load_ps(xs);
     };
-    // Two blocks side by side: the same operations lane by lane, the two chains of node
-    // sums interleaved.
-    auto two_blocks = [&](__m256 vx0, __m256 vx1, float* y0) {
-        __m256 P0 = _mm256_setzero_ps(), P1 = _mm256_setzero_ps();
-        for (std::size_t k = 0; k < nodes; ++k) {
-            const __m256 node_phi = _mm256_set1_ps(phi[k]), w = _mm256_set1_ps(ww[k]);
-            const __m256 pv0 = pv_value(L, _mm256_sub_ps(vx0, node_phi));
-            const __m256 pv1 = pv_value(L, _mm256_sub_ps(vx1, node_phi));
-            P0 = _mm256_add_ps(P0, _mm256_mul_ps(w, pv0));
-            P1 = _mm256_add_ps(P1, _mm256_mul_ps(w, pv1));
+    for (std::size_t b0 = 0; b0 < blocks; b0 += per) {
+        const std::size_t b1 = std::min(blocks, b0 + per);
+        const std::size_t m = (b1 - b0) * nodes;
+        if (m > Chunk) {
+            // More nodes than a chunk holds: block by block, every node at once.
+            for (std::size_t b = b0; b < b1; ++b) {
+                const __m256 vx = points(b);
+                __m256 P = _mm256_setzero_ps();
+                for (std::size_t k = 0; k < nodes; ++k) {
+                    const __m256 pv = pv_value(L, _mm256_sub_ps(vx, _mm256_set1_ps(phi[k])));
+                    P = _mm256_add_ps(P, _mm256_mul_ps(_mm256_set1_ps(ww[k]), pv));
+                }
+                const __m256 v = _mm256_div_ps(P, vD);
+                if (b * 8 + 8 <= n) {
+                    _mm256_storeu_ps(y + b * 8, v);
+                } else {
+                    _mm256_store_ps(ys, v);
+                    for (std::size_t k = 0; b * 8 + k < n; ++k) y[b * 8 + k] = ys[k];
+                }
+            }
+            continue;
         }
-        _mm256_storeu_ps(y0, _mm256_div_ps(P0, vD));
-        _mm256_storeu_ps(y0 + 8, _mm256_div_ps(P1, vD));
-    };
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) two_blocks(_mm256_loadu_ps(x + i), _mm256_loadu_ps(x + i + 8), y + i);
-    for (; i + 8 <= n; i += 8) _mm256_storeu_ps(y + i, block(_mm256_loadu_ps(x + i)));
-    if (i < n) {
-        alignas(32) float xs[8], ys[8];
-        for (std::size_t k = 0; k < 8; ++k) xs[k] = x[std::min(i + k, n - 1)];
-        _mm256_store_ps(ys, block(_mm256_load_ps(xs)));
-        for (std::size_t k = 0; i + k < n; ++k) y[i + k] = ys[k];
+        // Each pair's Lorentzian term eta lz, and the Gaussian's argument -t^2 (the lanes
+        // beyond its reach 0) of every pair whose Gaussian term can change a bit of its
+        // pseudo-Voigt (see negligible_gauss), in pair order.
+        std::size_t count = 0, f = 0;
+        for (std::size_t b = b0; b < b1; ++b) {
+            const __m256 vx = points(b);
+            for (std::size_t k = 0; k < nodes; ++k, ++f) {
+                const __m256 delta = _mm256_sub_ps(vx, _mm256_set1_ps(phi[k]));
+                const __m256 in = _mm256_cmp_ps(_mm256_andnot_ps(L.sign, delta), L.reach, _CMP_LE_OQ);
+                const __m256 den = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(L.four, delta), delta), L.HH);
+                const __m256 lorentz = _mm256_mul_ps(L.eta, _mm256_div_ps(L.lnum, den));
+                _mm256_store_ps(lz_term + f * 8, lorentz);
+                bool wanted = false;
+                if (_mm256_movemask_ps(in) != 0) {
+                    const __m256 t = _mm256_div_ps(_mm256_mul_ps(L.gc, delta), L.H);
+                    const __m256 a = _mm256_and_ps(_mm256_mul_ps(_mm256_xor_ps(t, L.sign), t), in);
+                    wanted = _mm256_movemask_ps(_mm256_andnot_ps(negligible_gauss(N, a, lorentz), in)) != 0;
+                    _mm256_store_ps(arg + count * 8, a);
+                }
+                reached[f] = wanted;
+                count += wanted;
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) _mm256_store_ps(ex + i * 8, exp8_fma(_mm256_load_ps(arg + i * 8)));
+        // The node sums, as pv_value forms each term (a Gaussian term left out is 0).
+        // With a finite 1 - eta a term (1 - eta) 0 = +-0 leaves the Lorentzian term as it
+        // is but for the sign of a zero, which no node sum keeps: a sum begun at +0 is
+        // never -0, and +-0 added to it changes nothing.
+        std::size_t e = 0;
+        f = 0;
+        for (std::size_t b = b0; b < b1; ++b) {
+            const __m256 vx = points(b);
+            __m256 P = _mm256_setzero_ps();
+            for (std::size_t k = 0; k < nodes; ++k, ++f) {
+                __m256 pv = _mm256_load_ps(lz_term + f * 8);
+                if (reached[f]) {
+                    const __m256 delta = _mm256_sub_ps(vx, _mm256_set1_ps(phi[k]));
+                    const __m256 in = _mm256_cmp_ps(_mm256_andnot_ps(L.sign, delta), L.reach, _CMP_LE_OQ);
+                    const __m256 g = _mm256_and_ps(_mm256_mul_ps(L.gnorm, _mm256_load_ps(ex + 8 * e++)), in);
+                    pv = _mm256_add_ps(_mm256_mul_ps(L.geta, g), pv);
+                } else if (!finite_mix) {
+                    pv = _mm256_add_ps(_mm256_mul_ps(L.geta, _mm256_setzero_ps()), pv);
+                }
+                P = _mm256_add_ps(P, _mm256_mul_ps(_mm256_set1_ps(ww[k]), pv));
+            }
+            const __m256 v = _mm256_div_ps(P, vD);
+            if (b * 8 + 8 <= n) {
+                _mm256_storeu_ps(y + b * 8, v);
+            } else {
+                _mm256_store_ps(ys, v);
+                for (std::size_t k = 0; b * 8 + k < n; ++k) y[b * 8 + k] = ys[k];
+            }
+        }
     }
 }
 #pragma GCC pop_options

@@ -555,18 +555,24 @@ TEST_F(AxialDivergence, ValuesAtManyPointsKeepTheBitsOfEachPoint) {
                  {130.0f, 0.03f, 0.02f, 0.3f, 0.6f, true, false, true},   {20.0f, 0.03f, 0.01f, 0.1f, 0.3f, true, true, true},
                  {30.0f, 0.03f, 0.005f, 0.12f, 0.5f, false, false, true}, {60.0f, 0.02f, 0.01f, 0.0f, 0.5f, true, false, false},
                  {60.0f, 0.02f, 0.01f, -0.1f, 0.5f, true, false, false},  {88.0f, 0.02f, 0.01f, 2.5f, 0.0f, true, false, true},
-                 {100.0f, 0.05f, 0.04f, 1.0e-4f, 1.0f, true, false, true}};
+                 {100.0f, 0.05f, 0.04f, 1.0e-4f, 1.0f, true, false, true},
+                 // More nodes than the eight-wide sums take in one chunk of work.
+                 {10.0f, 0.2f, 0.1f, 0.3f, 0.4f, true, false, true}};
     int compared = 0;
+    std::size_t most_nodes = 0;
     for (const Peak& p : peaks) {
         Axial_Cache_Type s;
         Axial_Divergence_Set_Up(s, p.S, p.D, p.tt0, p.asym, p.pair);
         if (p.set_width) Axial_Set_Width(s, p.H);
+        most_nodes = std::max(most_nodes, s.node_two_phi.size());
         const float step = p.H > 0.0f ? 0.37f * p.H : 0.01f;
-        for (std::size_t n : {0u, 1u, 5u, 8u, 9u, 16u, 23u, 101u}) {
+        // Up to points in several chunks of blocks.
+        for (std::size_t n : {0u, 1u, 5u, 8u, 9u, 16u, 23u, 101u, 1203u}) {
             std::vector<float> x(n), y(n, -1.0f);
             // From far below the peak (beyond the Gaussian's reach) to far above it.
             for (std::size_t i = 0; i < n; ++i)
-                x[i] = p.tt0 + (static_cast<float>(i) - 0.5f * static_cast<float>(n)) * step * (n > 30 ? 0.5f : 3.0f);
+                x[i] = p.tt0 + (static_cast<float>(i) - 0.5f * static_cast<float>(n)) * step *
+                                   (n > 1000 ? 0.02f : n > 30 ? 0.5f : 3.0f);
             Axial_Divergence_Profile_Values(s, p.eta, p.H, x, y);
             for (std::size_t i = 0; i < n; ++i) {
                 EXPECT_TRUE(same_bits(y[i], Axial_Divergence_Profile_Value(s, p.eta, p.H, x[i])))
@@ -579,7 +585,44 @@ TEST_F(AxialDivergence, ValuesAtManyPointsKeepTheBitsOfEachPoint) {
         Axial_Divergence_Profile_Values(s, p.eta, p.H, x, y);
         EXPECT_TRUE(same_bits(y[0], Axial_Divergence_Profile_Value(s, p.eta, p.H, x[0])));
     }
-    EXPECT_EQ(compared, static_cast<int>(std::size(peaks)) * (1 + 5 + 8 + 9 + 16 + 23 + 101));
+    EXPECT_EQ(compared, static_cast<int>(std::size(peaks)) * (1 + 5 + 8 + 9 + 16 + 23 + 101 + 1203));
+    EXPECT_GT(most_nodes, 256u);
+}
+
+// The values at many points leave out the Gaussian terms too small to change a bit of
+// their pseudo-Voigt: over a large table of mixings (their ends, just inside them and
+// beyond), widths (down to where the Gaussian's normalisation is large) and points
+// from the peak out beyond the Gaussian's reach, every value keeps the bits of the
+// point alone, whose node sums take every term.
+TEST_F(AxialDivergence, ValuesWithoutNegligibleGaussianTermsKeepTheBitsOfEachPoint) {
+    const float etas[] = {0.0f,  1.0e-30f, 1.0e-7f, 0.001f, 0.05f,     0.13f, 0.3f, 0.5f,
+                          0.77f, 0.99f,    0.9999f, 0.99999994f, 1.0f, 1.01f, -0.02f};
+    const float widths[] = {3.0e-7f, 1.0e-5f, 0.004f, 0.08f, 0.3f, 0.61f, 2.5f};
+    struct Pair {
+        float S, D, tt0;
+    } pairs[] = {{0.001f, 0.001f, 40.0f}, {0.03f, 0.02f, 25.0f}, {0.002f, 0.001f, 120.0f}};
+    std::size_t compared = 0, differing = 0;
+    for (const Pair& p : pairs) {
+        Axial_Cache_Type s;
+        Axial_Divergence_Set_Up(s, p.S, p.D, p.tt0, true, false);
+        ASSERT_FALSE(s.plain);
+        for (float H : widths) {
+            Axial_Set_Width(s, H);
+            std::vector<float> x(1601), y(x.size());
+            for (std::size_t i = 0; i < x.size(); ++i)
+                x[i] = p.tt0 + (static_cast<float>(i) - 800.0f) * 0.01f * H;
+            for (float eta : etas) {
+                Axial_Divergence_Profile_Values(s, eta, H, x, y);
+                for (std::size_t i = 0; i < x.size(); ++i) {
+                    if (!same_bits(y[i], Axial_Divergence_Profile_Value(s, eta, H, x[i])) && ++differing <= 5)
+                        ADD_FAILURE() << "S_L " << p.S << " H " << H << " eta " << eta << " x " << x[i];
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "of " << compared;
+    EXPECT_EQ(compared, 3u * 7u * 15u * 1601u);
 }
 
 namespace {
