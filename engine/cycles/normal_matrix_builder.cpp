@@ -805,14 +805,16 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
     const bool timing = Normal_Build_Times.timing;
     std::atomic<long> joined{0};
     std::atomic<bool> caller_in{false};
-    std::atomic<double> join_seconds{0.0}, build_seconds{0.0}, add_seconds{0.0};
+    std::atomic<double> join_seconds{0.0}, build_seconds{0.0}, add_seconds{0.0}, block_seconds[2] = {0.0, 0.0};
+    std::atomic<long> blocks[2] = {0, 0};
     // A thread takes units until none is left; the calling thread stays, watching
     // rather than sleeping (a sleeping thread takes long to wake on a busy machine),
     // until all are done and the other threads have left.
     odx::Run_Tasks(threads_, threads_, [&](int) {
         inside.fetch_add(1, std::memory_order_relaxed);
         float* pack = thread_panels(pack_floats_);
-        double building = 0.0, adding = 0.0, mark = timing ? Timing_Clock() : 0.0;
+        double building = 0.0, adding = 0.0, whole_seconds = 0.0, mark = timing ? Timing_Clock() : 0.0;
+        long whole_blocks = 0;
         // The tasks that the calling thread runs after its own, for threads that never
         // came, count as not joined.
         const bool came = std::this_thread::get_id() != caller || !caller_in.exchange(true, std::memory_order_relaxed);
@@ -844,6 +846,10 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
             if (timing && g >= 0) {
                 const double now = Timing_Clock();
                 building += now - mark;
+                if (unit.share < 0) {
+                    ++whole_blocks;
+                    whole_seconds += now - mark;
+                }
                 mark = now;
             }
             units_done.fetch_add(1, std::memory_order_release);
@@ -851,6 +857,9 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
         if (timing) {
             build_seconds.fetch_add(building, std::memory_order_relaxed);
             add_seconds.fetch_add(adding, std::memory_order_relaxed);
+            const int by = std::this_thread::get_id() == caller ? 0 : 1;
+            blocks[by].fetch_add(whole_blocks, std::memory_order_relaxed);
+            block_seconds[by].fetch_add(whole_seconds, std::memory_order_relaxed);
         }
         if (std::this_thread::get_id() != caller) {
             inside.fetch_sub(1, std::memory_order_release);
@@ -878,6 +887,10 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
         times.join_seconds += join_seconds.load();
         times.build_seconds += build_seconds.load();
         times.add_seconds += add_seconds.load();
+        for (int by = 0; by < 2; ++by) {
+            times.blocks[by] += blocks[by].load();
+            times.block_seconds[by] += block_seconds[by].load();
+        }
     }
     pending_.clear();
     for (int g = 0; g < segments - (last_partial ? 1 : 0); ++g) pending_.push_back(of[std::size_t(g)]);

@@ -101,12 +101,15 @@ private:
 
 // Where the threads' build of the calls spends its time, summed over calls while
 // `timing` is set (for the benchmarks): the calls' wall time, the threads that took part
-// and their delay in joining a call, and the threads' time building blocks and adding
-// triangles.
+// and their delay in joining a call, the threads' time building blocks and adding
+// triangles, and the blocks built whole on a thread and their time, on the calling
+// thread [0] and on the others [1].
 struct Normal_Build_Timing {
     bool timing = false;
     long calls = 0, joined = 0;
     double call_seconds = 0.0, join_seconds = 0.0, build_seconds = 0.0, add_seconds = 0.0;
+    long blocks[2] = {0, 0};
+    double block_seconds[2] = {0.0, 0.0};
 };
 inline Normal_Build_Timing Normal_Build_Times;
 
