@@ -9,6 +9,9 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "cycles/cycle_timing.h"
 #include "cycles/normal_equations.h"
@@ -40,8 +43,9 @@ namespace korvane {
 //
 // On one thread a block is built chunk after chunk, and added to the matrix tile by tile
 // as its last chunk goes through. On several, the complete and partial blocks of the
-// points held are built side by side, each whole on a thread (its rows read once, its
-// triangle in that core's cache), and the blocks left over when there are fewer than
+// points held are built side by side, each whole on a thread (its rows read once, in a
+// triangle of the thread's own that stays in its core's cache, streamed past the caches
+// to the block's as the last chunk goes through), and the blocks left over when there are fewer than
 // threads are cut into shares of the tiles that any thread may take. The triangles of the
 // blocks that one call completes go into the matrix during the next call (or the flush),
 // the threads each adding a part of the elements, every element the blocks in their
@@ -284,6 +288,17 @@ __attribute__((target_clones("avx2", "default"))) void fold_sums(float* m, const
         std::memcpy(&out, &r, sizeof out);
         store8(m + f, out);
     }
+}
+
+// count floats (a multiple of 16, both ends on cache lines) from `from` to `to`, past the
+// caches: the lines of `to` are then read by other cores, and a store that had to fetch
+// them first from the cores that read them last would wait for each.
+void stream_floats(float* to, const float* from, std::size_t count) {
+#if defined(__x86_64__) || defined(__i386__)
+    for (std::size_t f = 0; f < count; f += 4) _mm_stream_ps(to + f, _mm_load_ps(from + f));
+#else
+    std::memcpy(to, from, count * sizeof(float));
+#endif
 }
 
 // The panels of a thread of the pool for the threads' path: its own storage, reused from
@@ -592,7 +607,8 @@ void Normal_Matrix_Builder::end_tile(int t) {
 // end (null when more points follow). Both go tile by tile, while the tile's sums are at
 // hand. The rows of the next `next` points are fetched meanwhile, a share before each
 // tile, for the packing of the next chunk.
-void Normal_Matrix_Builder::chunk_tiles(float* pack, float* sums, int p0, int count, int next, bool fresh, float* into) {
+void Normal_Matrix_Builder::chunk_tiles(float* pack, float* sums, int p0, int count, int next, bool fresh, float* into,
+                                       float* out) {
     float* weighted = pack;
     float* plain = pack + std::size_t(column_panels_) * weighted_stride_;
     pack_points(rows_.data() + p0, weight_.data() + p0, count, n_, weighted, weighted_stride_, plain, plain_stride_);
@@ -618,16 +634,25 @@ void Normal_Matrix_Builder::chunk_tiles(float* pack, float* sums, int p0, int co
             fold_sums(into + f, tile_sums, 0, Tile_Floats);
             if (tile.jp == 0) fold_sums(vector_part(into, tile.kp), vector_part(sums, tile.kp), 0, Panel_Columns);
         }
+        if (out) {
+            stream_floats(out + std::size_t(t) * Tile_Floats, tile_sums, Tile_Floats);
+            if (tile.jp == 0) stream_floats(vector_part(out, tile.kp), vector_part(sums, tile.kp), Panel_Columns);
+        }
     }
+#if defined(__x86_64__) || defined(__i386__)
+    if (out) _mm_sfence();
+#endif
 }
 
 // Held points i0 .. i1 - 1 through the whole triangle `sums`, chunk after chunk, the rows
 // of held points up to fetch_to - 1 fetched ahead; fresh and into as for a chunk.
-void Normal_Matrix_Builder::whole_points(float* pack, float* sums, int i0, int i1, int fetch_to, bool fresh, float* into) {
+void Normal_Matrix_Builder::whole_points(float* pack, float* sums, int i0, int i1, int fetch_to, bool fresh, float* into,
+                                        float* out) {
     for (int p0 = i0; p0 < i1; p0 += Chunk_Points) {
         const int points = std::min(Chunk_Points, i1 - p0);
+        const bool last = p0 + points == i1;
         chunk_tiles(pack, sums, p0, points, std::min(Chunk_Points, fetch_to - p0 - points), fresh && p0 == i0,
-                    p0 + points == i1 ? into : nullptr);
+                    last ? into : nullptr, last ? out : nullptr);
     }
 }
 
@@ -750,7 +775,7 @@ void Normal_Matrix_Builder::add_held() {
         float* t = triangle(b);
         for (int g = 0; g < segments; ++g) {
             whole_points(packs_, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], count_, g > 0 || !continued,
-                         g + 1 < segments || !last_partial ? sums_ : nullptr);
+                         g + 1 < segments || !last_partial ? sums_ : nullptr, nullptr);
         }
         carry_ = last_partial ? b : -1;
     } else {
@@ -812,7 +837,8 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
     // until all are done and the other threads have left.
     odx::Run_Tasks(threads_, threads_, [&](int) {
         inside.fetch_add(1, std::memory_order_relaxed);
-        float* pack = thread_panels(pack_floats_);
+        float* pack = thread_panels(pack_floats_ + sum_floats_);
+        float* own = pack + pack_floats_;  // the triangle of the blocks that the thread builds whole
         double building = 0.0, adding = 0.0, whole_seconds = 0.0, mark = timing ? Timing_Clock() : 0.0;
         long whole_blocks = 0;
         // The tasks that the calling thread runs after its own, for threads that never
@@ -837,7 +863,10 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
                 float* t = triangle(of[std::size_t(g)]);
                 const bool fresh = g > 0 || !continued;
                 if (unit.share < 0) {
-                    whole_points(pack, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], cut[std::size_t(g) + 1], fresh, nullptr);
+                    // Built in the thread's own triangle, whose lines stay in its core's
+                    // cache, and streamed to the block's as its last chunk goes through.
+                    if (!fresh) std::copy_n(t, sum_floats_, own);
+                    whole_points(pack, own, cut[std::size_t(g)], cut[std::size_t(g) + 1], cut[std::size_t(g) + 1], fresh, nullptr, t);
                 } else {
                     float* panels = pack + (pack_floats_ - share_floats());
                     share_points(unit.share, panels, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], fresh);

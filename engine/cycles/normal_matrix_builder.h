@@ -61,8 +61,8 @@ private:
     std::size_t part_at(int f, int parts) const;
     void begin_tile(int t);
     void end_tile(int t);
-    void chunk_tiles(float* pack, float* sums, int p0, int count, int next, bool fresh, float* into);
-    void whole_points(float* pack, float* sums, int i0, int i1, int fetch_to, bool fresh, float* into);
+    void chunk_tiles(float* pack, float* sums, int p0, int count, int next, bool fresh, float* into, float* out);
+    void whole_points(float* pack, float* sums, int i0, int i1, int fetch_to, bool fresh, float* into, float* out);
     std::vector<std::pair<int, int>> share_runs(const Share& share) const;
     std::vector<int> share_lines(const Share& share) const;
     void share_points(int s, float* panels, float* sums, int p0, int p1, bool fresh);
