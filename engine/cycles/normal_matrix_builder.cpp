@@ -787,7 +787,8 @@ void Normal_Matrix_Builder::add_held() {
 }
 
 // The segments of the held points on the threads: the whole ones, largest first, one a
-// thread for as many rounds as they fill all the threads; the others cut into shares.
+// thread for as many rounds as they fill all the threads, but for the last few; the
+// others cut into shares.
 // The triangles of the blocks that the last call completed go into the sums meanwhile,
 // parts of the elements side by side (first, so that no thread waits for them); those
 // of this call wait for the next call or the flush. No thread waits for another but the
@@ -820,7 +821,10 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
     std::vector<Unit> units;
     const int parts = pending_.empty() ? 0 : threads_;
     for (int f = 0; f < parts; ++f) units.push_back({-1, f});
-    const int whole = segments / threads_ * threads_, shares = int(shares_.size());
+    // The last rounds' blocks, and a quarter of the threads' count more, are cut into
+    // shares: the threads then end a call together rather than wait for the last whole
+    // block of a thread that came late or builds slowly.
+    const int whole = std::max(0, segments / threads_ * threads_ - threads_ / 4), shares = int(shares_.size());
     for (int q = 0; q < whole; ++q) units.push_back({by_size[std::size_t(q)], -1});
     for (int s = 0; s < shares; ++s)
         for (int q = whole; q < segments; ++q) units.push_back({by_size[std::size_t(q)], s});
