@@ -45,12 +45,12 @@ namespace korvane {
 // as its last chunk goes through. On several, the complete and partial blocks of the
 // points held are built side by side, each whole on a thread (its rows read once, in a
 // triangle of the thread's own that stays in its core's cache, streamed past the caches
-// to the block's as the last chunk goes through), and the blocks left over when there are fewer than
-// threads are cut into shares of the tiles that any thread may take. The triangles of the
-// blocks that one call completes go into the matrix during the next call (or the flush),
-// the threads each adding a part of the elements, every element the blocks in their
-// order; so no thread waits for another within a call. A block that the points held do
-// not complete keeps its triangle for the next points.
+// to the block's as the last chunk goes through), and the blocks left over when there are
+// fewer than threads, and the last few, are cut into shares of the tiles that any thread
+// may take. The triangles of the blocks that one call completes go into the matrix
+// during the next call (or the flush), the threads each adding a part of the elements,
+// every element the blocks in their order; so no thread waits for another within a call.
+// A block that the points held do not complete keeps its triangle for the next points.
 
 namespace {
 
@@ -604,8 +604,9 @@ void Normal_Matrix_Builder::end_tile(int t) {
 // count points of the held ones from p0 on, packed into the panels of `pack`, through
 // every tile of the triangle `sums` and through its vector for the tiles of the first
 // rows. fresh: the sums start at +0; into: the sums that the triangle is added to at the
-// end (null when more points follow). Both go tile by tile, while the tile's sums are at
-// hand. The rows of the next `next` points are fetched meanwhile, a share before each
+// end (null when more points follow); out: where the sums are streamed to at the end (the
+// block's triangle, when `sums` is a thread's own). All go tile by tile, while the tile's
+// sums are at hand. The rows of the next `next` points are fetched meanwhile, a share before each
 // tile, for the packing of the next chunk.
 void Normal_Matrix_Builder::chunk_tiles(float* pack, float* sums, int p0, int count, int next, bool fresh, float* into,
                                        float* out) {
@@ -645,7 +646,7 @@ void Normal_Matrix_Builder::chunk_tiles(float* pack, float* sums, int p0, int co
 }
 
 // Held points i0 .. i1 - 1 through the whole triangle `sums`, chunk after chunk, the rows
-// of held points up to fetch_to - 1 fetched ahead; fresh and into as for a chunk.
+// of held points up to fetch_to - 1 fetched ahead; fresh, into and out as for a chunk.
 void Normal_Matrix_Builder::whole_points(float* pack, float* sums, int i0, int i1, int fetch_to, bool fresh, float* into,
                                         float* out) {
     for (int p0 = i0; p0 < i1; p0 += Chunk_Points) {
