@@ -351,11 +351,14 @@ void wake_pool(int threads) {
 // against that of the private builds. Arguments: points, parameters, threads, points of
 // a stretch, and 1 when the pool's threads are awake as the build begins (as the point
 // loop of a cycle leaves them: every thread has just run a task) rather than asleep after
-// the one-thread build.
+// the one-thread build; 2 when they are awake and, as the peak loop's and the private
+// builds' threads are, each on a core of its own (the calling thread among them, so that
+// the one-thread build runs on one of those cores too).
+bool pin_pool(int threads, bool pin);
 void BM_NormalMatrixThreadGain(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0)), params = static_cast<int>(state.range(1)), ld = 500;
     const int threads = static_cast<int>(state.range(2)), stretch = static_cast<int>(state.range(3));
-    const bool awake = state.range(4) != 0;
+    const bool awake = state.range(4) != 0, pinned = state.range(4) == 2;
     std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
     const Points p = made_up_points(points, params);
     const double per_build = build_multiply_adds(points, params);
@@ -384,6 +387,7 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
     };
     Private_Builds private_builds(threads, points, params, ld);
     korvane::Normal_Build_Times = {};
+    if (pinned && !pin_pool(threads, true)) state.SkipWithError("the pool's threads did not all start");
     double one = 0.0, many = 0.0, peak_one = 0.0, peak_many = 0.0, private_one = 0.0, private_many = 0.0;
     for (auto _ : state) {
         one = std::max(one, build(1));
@@ -418,10 +422,18 @@ void BM_NormalMatrixThreadGain(benchmark::State& state) {
         state.counters["building"] = times.build_seconds / capacity;
         state.counters["adding"] = times.add_seconds / capacity;
     }
+    // The mean time of a block built whole on the calling thread and on the others,
+    // against the one-thread build's time a block (its best build).
+    for (int by = 0; by < 2; ++by)
+        if (times.blocks[by] > 0)
+            state.counters[by == 0 ? "block_us_caller" : "block_us_others"] = 1e6 * times.block_seconds[by] / double(times.blocks[by]);
+    state.counters["block_us_1"] = 1e6 * per_build / one / ((points + 255) / 256);
+    if (pinned) pin_pool(threads, false);
 }
 BENCHMARK(BM_NormalMatrixThreadGain)
     ->Args({20000, 150, 15, 4096, 0})->Args({20000, 150, 2, 4096, 0})->Args({20000, 150, 4, 4096, 0})->Args({20000, 150, 8, 4096, 0})
-    ->Args({20000, 150, 15, 4096, 1})->Args({20000, 150, 4, 4096, 1})->Args({20000, 150, 8, 4096, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Args({20000, 150, 15, 4096, 1})->Args({20000, 150, 4, 4096, 1})->Args({20000, 150, 8, 4096, 1})
+    ->Args({20000, 150, 15, 4096, 2})->Args({20000, 150, 4, 4096, 2})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reads, of each of `count` points of n floats from p, the runs of floats given (eight at
 // a time, summed, nothing else), fetching the lines of the runs 64 points ahead as the
@@ -585,5 +597,54 @@ void BM_NormalMatrixSharesInTurn(benchmark::State& state) {
     state.counters["gain_bound"] = threads * one / in_turn;
 }
 BENCHMARK(BM_NormalMatrixSharesInTurn)->Args({20000, 150, 15, 4096})->Args({20000, 150, 4, 4096})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The blocks of one array of rows split among threads that share nothing else: each of
+// `threads` pinned threads, released together, builds a matrix of its own on the
+// one-thread path from its part of the same rows (whole blocks, a stretch of them a
+// thread), against the one-thread build of all the rows, in turns within one run. Unlike
+// the private builds, the threads read rows that the others (and the one-thread build)
+// read too; unlike the threads' build, no block passes from one thread to another and
+// nothing is added up across them. Arguments: points, parameters, threads.
+void BM_NormalMatrixSplitRows(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0)), params = static_cast<int>(state.range(1)), ld = 500;
+    const int threads = static_cast<int>(state.range(2));
+    std::vector<float> rjac(static_cast<std::size_t>(ld) * ld), vx(ld);
+    const Points p = made_up_points(points, params);
+    const double per_build = build_multiply_adds(points, params);
+    std::vector<std::vector<float>> matrices, vectors;
+    std::vector<std::unique_ptr<korvane::Normal_Matrix_Builder>> builders;
+    for (int t = 0; t < threads; ++t) {
+        matrices.emplace_back(static_cast<std::size_t>(ld) * ld);
+        vectors.emplace_back(ld);
+    }
+    for (int t = 0; t < threads; ++t)
+        builders.push_back(std::make_unique<korvane::Normal_Matrix_Builder>(params, matrices[t].data(), ld, vectors[t].data(), 1));
+    const int blocks = (points + 255) / 256;
+    auto part = [&](int t) { return std::min(points, blocks * t / threads * 256); };
+    double one = 0.0, split = 0.0;
+    for (auto _ : state) {
+        clear(rjac, vx);
+        const double t0 = korvane::Timing_Clock();
+        build_in_stretches(p, points, params, 1, 4096, rjac, vx, ld);
+        one = std::max(one, per_build / (korvane::Timing_Clock() - t0));
+        const double t = bench_peak::pinned_threads_seconds(threads, [&](int q) {
+            for (int i = part(q), to = part(q + 1); i < to; i += 4096)
+                builders[q]->Add_Points(std::min(4096, to - i), p.deriv.data() + static_cast<std::size_t>(i) * params,
+                                        p.resid.data() + i, p.weight.data() + i);
+            builders[q]->Flush();
+        });
+        split = std::max(split, per_build / t);
+        benchmark::DoNotOptimize(rjac.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["build_1"] = one;
+    state.counters["split_n"] = split;
+    state.counters["gain"] = split / one;
+}
+BENCHMARK(BM_NormalMatrixSplitRows)->Args({20000, 150, 4})->Args({20000, 150, 8})->Args({20000, 150, 15})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <mutex>
 #include <new>
 #include <thread>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "cycles/cycle_timing.h"
 #include "cycles/normal_equations.h"
@@ -40,13 +43,14 @@ namespace korvane {
 //
 // On one thread a block is built chunk after chunk, and added to the matrix tile by tile
 // as its last chunk goes through. On several, the complete and partial blocks of the
-// points held are built side by side, each whole on a thread (its rows read once, its
-// triangle in that core's cache), and the blocks left over when there are fewer than
-// threads are cut into shares of the tiles that any thread may take. The triangles of the
-// blocks that one call completes go into the matrix during the next call (or the flush),
-// the threads each adding a part of the elements, every element the blocks in their
-// order; so no thread waits for another within a call. A block that the points held do
-// not complete keeps its triangle for the next points.
+// points held are built side by side, each whole on a thread (its rows read once, in a
+// triangle of the thread's own that stays in its core's cache, streamed past the caches
+// to the block's as the last chunk goes through), and the blocks left over when there are
+// fewer than threads, and the last few, are cut into shares of the tiles that any thread
+// may take. The triangles of the blocks that one call completes go into the matrix
+// during the next call (or the flush), the threads each adding a part of the elements,
+// every element the blocks in their order; so no thread waits for another within a call.
+// A block that the points held do not complete keeps its triangle for the next points.
 
 namespace {
 
@@ -284,6 +288,17 @@ __attribute__((target_clones("avx2", "default"))) void fold_sums(float* m, const
         std::memcpy(&out, &r, sizeof out);
         store8(m + f, out);
     }
+}
+
+// count floats (a multiple of 16, both ends on cache lines) from `from` to `to`, past the
+// caches: the lines of `to` are then read by other cores, and a store that had to fetch
+// them first from the cores that read them last would wait for each.
+void stream_floats(float* to, const float* from, std::size_t count) {
+#if defined(__x86_64__) || defined(__i386__)
+    for (std::size_t f = 0; f < count; f += 4) _mm_stream_ps(to + f, _mm_load_ps(from + f));
+#else
+    std::memcpy(to, from, count * sizeof(float));
+#endif
 }
 
 // The panels of a thread of the pool for the threads' path: its own storage, reused from
@@ -589,10 +604,12 @@ void Normal_Matrix_Builder::end_tile(int t) {
 // count points of the held ones from p0 on, packed into the panels of `pack`, through
 // every tile of the triangle `sums` and through its vector for the tiles of the first
 // rows. fresh: the sums start at +0; into: the sums that the triangle is added to at the
-// end (null when more points follow). Both go tile by tile, while the tile's sums are at
-// hand. The rows of the next `next` points are fetched meanwhile, a share before each
+// end (null when more points follow); out: where the sums are streamed to at the end (the
+// block's triangle, when `sums` is a thread's own). All go tile by tile, while the tile's
+// sums are at hand. The rows of the next `next` points are fetched meanwhile, a share before each
 // tile, for the packing of the next chunk.
-void Normal_Matrix_Builder::chunk_tiles(float* pack, float* sums, int p0, int count, int next, bool fresh, float* into) {
+void Normal_Matrix_Builder::chunk_tiles(float* pack, float* sums, int p0, int count, int next, bool fresh, float* into,
+                                       float* out) {
     float* weighted = pack;
     float* plain = pack + std::size_t(column_panels_) * weighted_stride_;
     pack_points(rows_.data() + p0, weight_.data() + p0, count, n_, weighted, weighted_stride_, plain, plain_stride_);
@@ -618,16 +635,25 @@ void Normal_Matrix_Builder::chunk_tiles(float* pack, float* sums, int p0, int co
             fold_sums(into + f, tile_sums, 0, Tile_Floats);
             if (tile.jp == 0) fold_sums(vector_part(into, tile.kp), vector_part(sums, tile.kp), 0, Panel_Columns);
         }
+        if (out) {
+            stream_floats(out + std::size_t(t) * Tile_Floats, tile_sums, Tile_Floats);
+            if (tile.jp == 0) stream_floats(vector_part(out, tile.kp), vector_part(sums, tile.kp), Panel_Columns);
+        }
     }
+#if defined(__x86_64__) || defined(__i386__)
+    if (out) _mm_sfence();
+#endif
 }
 
 // Held points i0 .. i1 - 1 through the whole triangle `sums`, chunk after chunk, the rows
-// of held points up to fetch_to - 1 fetched ahead; fresh and into as for a chunk.
-void Normal_Matrix_Builder::whole_points(float* pack, float* sums, int i0, int i1, int fetch_to, bool fresh, float* into) {
+// of held points up to fetch_to - 1 fetched ahead; fresh, into and out as for a chunk.
+void Normal_Matrix_Builder::whole_points(float* pack, float* sums, int i0, int i1, int fetch_to, bool fresh, float* into,
+                                        float* out) {
     for (int p0 = i0; p0 < i1; p0 += Chunk_Points) {
         const int points = std::min(Chunk_Points, i1 - p0);
+        const bool last = p0 + points == i1;
         chunk_tiles(pack, sums, p0, points, std::min(Chunk_Points, fetch_to - p0 - points), fresh && p0 == i0,
-                    p0 + points == i1 ? into : nullptr);
+                    last ? into : nullptr, last ? out : nullptr);
     }
 }
 
@@ -750,7 +776,7 @@ void Normal_Matrix_Builder::add_held() {
         float* t = triangle(b);
         for (int g = 0; g < segments; ++g) {
             whole_points(packs_, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], count_, g > 0 || !continued,
-                         g + 1 < segments || !last_partial ? sums_ : nullptr);
+                         g + 1 < segments || !last_partial ? sums_ : nullptr, nullptr);
         }
         carry_ = last_partial ? b : -1;
     } else {
@@ -762,7 +788,8 @@ void Normal_Matrix_Builder::add_held() {
 }
 
 // The segments of the held points on the threads: the whole ones, largest first, one a
-// thread for as many rounds as they fill all the threads; the others cut into shares.
+// thread for as many rounds as they fill all the threads, but for the last few; the
+// others cut into shares.
 // The triangles of the blocks that the last call completed go into the sums meanwhile,
 // parts of the elements side by side (first, so that no thread waits for them); those
 // of this call wait for the next call or the flush. No thread waits for another but the
@@ -795,7 +822,10 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
     std::vector<Unit> units;
     const int parts = pending_.empty() ? 0 : threads_;
     for (int f = 0; f < parts; ++f) units.push_back({-1, f});
-    const int whole = segments / threads_ * threads_, shares = int(shares_.size());
+    // The last rounds' blocks, and a quarter of the threads' count more, are cut into
+    // shares: the threads then end a call together rather than wait for the last whole
+    // block of a thread that came late or builds slowly.
+    const int whole = std::max(0, segments / threads_ * threads_ - threads_ / 4), shares = int(shares_.size());
     for (int q = 0; q < whole; ++q) units.push_back({by_size[std::size_t(q)], -1});
     for (int s = 0; s < shares; ++s)
         for (int q = whole; q < segments; ++q) units.push_back({by_size[std::size_t(q)], s});
@@ -805,14 +835,17 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
     const bool timing = Normal_Build_Times.timing;
     std::atomic<long> joined{0};
     std::atomic<bool> caller_in{false};
-    std::atomic<double> join_seconds{0.0}, build_seconds{0.0}, add_seconds{0.0};
+    std::atomic<double> join_seconds{0.0}, build_seconds{0.0}, add_seconds{0.0}, block_seconds[2] = {0.0, 0.0};
+    std::atomic<long> blocks[2] = {0, 0};
     // A thread takes units until none is left; the calling thread stays, watching
     // rather than sleeping (a sleeping thread takes long to wake on a busy machine),
     // until all are done and the other threads have left.
     odx::Run_Tasks(threads_, threads_, [&](int) {
         inside.fetch_add(1, std::memory_order_relaxed);
-        float* pack = thread_panels(pack_floats_);
-        double building = 0.0, adding = 0.0, mark = timing ? Timing_Clock() : 0.0;
+        float* pack = thread_panels(pack_floats_ + sum_floats_);
+        float* own = pack + pack_floats_;  // the triangle of the blocks that the thread builds whole
+        double building = 0.0, adding = 0.0, whole_seconds = 0.0, mark = timing ? Timing_Clock() : 0.0;
+        long whole_blocks = 0;
         // The tasks that the calling thread runs after its own, for threads that never
         // came, count as not joined.
         const bool came = std::this_thread::get_id() != caller || !caller_in.exchange(true, std::memory_order_relaxed);
@@ -835,7 +868,10 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
                 float* t = triangle(of[std::size_t(g)]);
                 const bool fresh = g > 0 || !continued;
                 if (unit.share < 0) {
-                    whole_points(pack, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], cut[std::size_t(g) + 1], fresh, nullptr);
+                    // Built in the thread's own triangle, whose lines stay in its core's
+                    // cache, and streamed to the block's as its last chunk goes through.
+                    if (!fresh) std::copy_n(t, sum_floats_, own);
+                    whole_points(pack, own, cut[std::size_t(g)], cut[std::size_t(g) + 1], cut[std::size_t(g) + 1], fresh, nullptr, t);
                 } else {
                     float* panels = pack + (pack_floats_ - share_floats());
                     share_points(unit.share, panels, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], fresh);
@@ -844,6 +880,10 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
             if (timing && g >= 0) {
                 const double now = Timing_Clock();
                 building += now - mark;
+                if (unit.share < 0) {
+                    ++whole_blocks;
+                    whole_seconds += now - mark;
+                }
                 mark = now;
             }
             units_done.fetch_add(1, std::memory_order_release);
@@ -851,6 +891,9 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
         if (timing) {
             build_seconds.fetch_add(building, std::memory_order_relaxed);
             add_seconds.fetch_add(adding, std::memory_order_relaxed);
+            const int by = std::this_thread::get_id() == caller ? 0 : 1;
+            blocks[by].fetch_add(whole_blocks, std::memory_order_relaxed);
+            block_seconds[by].fetch_add(whole_seconds, std::memory_order_relaxed);
         }
         if (std::this_thread::get_id() != caller) {
             inside.fetch_sub(1, std::memory_order_release);
@@ -878,6 +921,10 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
         times.join_seconds += join_seconds.load();
         times.build_seconds += build_seconds.load();
         times.add_seconds += add_seconds.load();
+        for (int by = 0; by < 2; ++by) {
+            times.blocks[by] += blocks[by].load();
+            times.block_seconds[by] += block_seconds[by].load();
+        }
     }
     pending_.clear();
     for (int g = 0; g < segments - (last_partial ? 1 : 0); ++g) pending_.push_back(of[std::size_t(g)]);

@@ -61,8 +61,8 @@ private:
     std::size_t part_at(int f, int parts) const;
     void begin_tile(int t);
     void end_tile(int t);
-    void chunk_tiles(float* pack, float* sums, int p0, int count, int next, bool fresh, float* into);
-    void whole_points(float* pack, float* sums, int i0, int i1, int fetch_to, bool fresh, float* into);
+    void chunk_tiles(float* pack, float* sums, int p0, int count, int next, bool fresh, float* into, float* out);
+    void whole_points(float* pack, float* sums, int i0, int i1, int fetch_to, bool fresh, float* into, float* out);
     std::vector<std::pair<int, int>> share_runs(const Share& share) const;
     std::vector<int> share_lines(const Share& share) const;
     void share_points(int s, float* panels, float* sums, int p0, int p1, bool fresh);
@@ -101,12 +101,15 @@ private:
 
 // Where the threads' build of the calls spends its time, summed over calls while
 // `timing` is set (for the benchmarks): the calls' wall time, the threads that took part
-// and their delay in joining a call, and the threads' time building blocks and adding
-// triangles.
+// and their delay in joining a call, the threads' time building blocks and adding
+// triangles, and the blocks built whole on a thread and their time, on the calling
+// thread [0] and on the others [1].
 struct Normal_Build_Timing {
     bool timing = false;
     long calls = 0, joined = 0;
     double call_seconds = 0.0, join_seconds = 0.0, build_seconds = 0.0, add_seconds = 0.0;
+    long blocks[2] = {0, 0};
+    double block_seconds[2] = {0.0, 0.0};
 };
 inline Normal_Build_Timing Normal_Build_Times;
 
