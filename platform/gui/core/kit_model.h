@@ -60,6 +60,7 @@
 //                                     dialog (one of several modeless ones) instead of the current
 // Without a script item the headless backend has no input: file dialogs are cancelled and
 // WMessage reports a close request.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -173,6 +174,14 @@ struct Main_Window_State {
     // Client area (below the menu and toolbar, above the status bar).
     int client_top() const;
     int client_height() const;
+    // The left edge of each toolbar button, one toolbar after the other with a gap between
+    // them, and last the right edge of the row: the window is at least that wide.
+    std::vector<int> toolbar_places() const;
+    int toolbar_width() const;
+    // The client dialog's fields as laid out for the dialog's own size (kit_windows.h): the
+    // dialog follows the client area from these.
+    std::vector<std::array<int, 4>> client_base;
+    int client_base_width = 0, client_base_height = 0;
 };
 
 // A dialog field: the part every kind has (its template, shown text, value, state and

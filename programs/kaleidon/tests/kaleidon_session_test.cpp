@@ -487,6 +487,103 @@ TEST_F(KaleidonSession, AFileOpenInTheEditorIsNotSavedOver) {
     EXPECT_EQ(odx_test::file_text((dir_ / "lamno3_magnetic.kvs").string()), before);
 }
 
+// Where the drawing field 1001 stands in a picture of the main window: its place in dialog
+// 101 as the kit lays it out, below the menu bar and the toolbar.
+std::array<int, 2> drawing_field_origin() {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    for (const auto& d : set.dialogs)
+        if (d.id == 101)
+            for (const auto& f : d.fields)
+                if (f.id == 1001) return {f.x, gui::menu_bar_height + gui::toolbar_height + f.y};
+    return {-1, -1};
+}
+
+// The sizes the drawing field was given (IGrSelect of field 1001), in order.
+std::vector<std::array<int, 2>> field_sizes(const std::vector<std::string>& journal) {
+    std::vector<std::array<int, 2>> sizes;
+    for (const auto& l : journal)
+        if (call_is(l, "IGrSelect") && int_arg(l, "handle") == 1001 && int_arg(l, "dialog") == 101)
+            sizes.push_back({int_arg(l, "width"), int_arg(l, "height")});
+    return sizes;
+}
+
+// The spheres of projection.kvs in a picture of the main window whose drawing field is w x h:
+// each where the numpy projection for that field puts it, round (the view keeps its aspect
+// whatever the field's), and the picture's ground reaching the field's right edge.
+void expect_field_projection(const fs::path& png, int w, int h) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    const auto at = drawing_field_origin();
+    ASSERT_GE(r.width, at[0] + w);
+    ASSERT_GE(r.height, at[1] + h);
+    gui::Raster field;
+    field.resize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) field.pixels[std::size_t(y * w + x)] = r.pixels[std::size_t((at[1] + y) * r.width + at[0] + x)];
+    const auto blobs = sphere_centres(field);
+    int found = 0;
+    for (const auto& e : expected("projection.kvs", "field")) {
+        if (std::stoi(e[0]) != w || std::stoi(e[1]) != h) continue;
+        ++found;
+        ASSERT_TRUE(blobs.count(e[2])) << e[2];
+        const Blob& b = blobs.at(e[2]);
+        EXPECT_NEAR(b.x, std::stod(e[3]), 1.5) << e[2] << " in " << w << " x " << h;
+        EXPECT_NEAR(b.y, std::stod(e[4]), 1.5) << e[2] << " in " << w << " x " << h;
+        // Round: as many pixels across as down through the centre
+        int across = 0, down = 0;
+        const auto colour_at = [&](int x, int y) {
+            const std::uint32_t p = field.pixels[std::size_t(y * w + x)];
+            const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
+            return std::max({R, G, B}) - std::min({R, G, B}) >= 60;
+        };
+        // (within 60 pixels of it: the next sphere of the row lies further)
+        for (int x = std::max(0, int(b.x) - 60); x < std::min(w, int(b.x) + 60); ++x) across += colour_at(x, int(b.y));
+        for (int y = std::max(0, int(b.y) - 60); y < std::min(h, int(b.y) + 60); ++y) down += colour_at(int(b.x), y);
+        EXPECT_GT(down, 30) << e[2];
+        EXPECT_NEAR(across, down, 2) << e[2] << " is stretched in " << w << " x " << h;
+    }
+    EXPECT_EQ(found, 4) << "no expectations for a field of " << w << " x " << h;
+    // The background colour (0.9 grey) up to the field's last columns, top to bottom.
+    for (int y : {h / 4, h / 2, 3 * h / 4}) {
+        const std::uint32_t p = field.pixels[std::size_t(y * w + w - 4)] & 0xFFFFFF;
+        EXPECT_NEAR(int(p & 255), 230, 2) << "row " << y;
+        EXPECT_EQ(p >> 16 & 255, p & 255) << "row " << y;
+    }
+}
+
+// The window is widened to show its toolbars and the drawing field fills its picture area,
+// with no band of the dialog's face at the right; a resize of the window (narrower and
+// taller here) gives the field the new room and the view its new square viewport. FLTK under
+// Xvfb does the same with the same journal.
+TEST_F(KaleidonSession, TheDrawingFieldFillsTheWindowAndFollowsItsResizes) {
+    const std::string script = "file @/projection.kvs\ncommand 40003\ncommand 40107\nsnapshot 0 @/wide.png\n"
+                               "resize 0 1200 860\nsnapshot 0 @/resized.png\ncommand 40007\n";
+    copy("projection.kvs");
+    ASSERT_EQ(run(script), 0) << screen_;
+    const auto client = calls("WindowClientDialog");
+    ASSERT_EQ(client.size(), 1u);
+    const int window_width = int_arg(client[0], "width");
+    const auto at = drawing_field_origin();
+    auto sizes = field_sizes(journal_);
+    ASSERT_GE(sizes.size(), 2u);
+    // The field keeps the dialog's margin at the right as at the left.
+    EXPECT_EQ(sizes.front()[0], window_width - 2 * at[0]);
+    EXPECT_EQ(sizes.front(), (std::array<int, 2>{1222, 528}));
+    EXPECT_EQ(sizes.back(), (std::array<int, 2>{1200 - 2 * at[0], 731}));
+    expect_field_projection(dir_ / "wide.png", sizes.front()[0], sizes.front()[1]);
+    expect_field_projection(dir_ / "resized.png", sizes.back()[0], sizes.back()[1]);
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    copy("projection.kvs");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+    sizes = field_sizes(journal_);
+    ASSERT_GE(sizes.size(), 2u);
+    expect_field_projection(dir_ / "wide.png", sizes.front()[0], sizes.front()[1]);
+    expect_field_projection(dir_ / "resized.png", sizes.back()[0], sizes.back()[1]);
+}
+
 TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
     EXPECT_TRUE(set.faults.empty()) << set.faults.front();

@@ -442,33 +442,9 @@ void main_close(Fl_Widget*, void*) {
     post_message(CloseRequest, Win_Message{});
 }
 
-constexpr int toolbar_gap = 10, toolbar_margin = 4;
-int toolbar_button_width(const Toolbar_Button& b) { return static_cast<int>(b.text.size() + 2) * 8; }
-
-// The left edge of each button of the main window's toolbars, one toolbar after the other
-// with a gap between them, and last the right edge of the whole row.
-std::vector<int> toolbar_places() {
-    const Main_Window_State& mw = model().main;
-    std::vector<int> places;
-    places.reserve(mw.toolbar.size() + 1);
-    int x = toolbar_margin;
-    std::size_t segment = 0, in_segment = 0;
-    for (const Toolbar_Button& b : mw.toolbar) {
-        while (segment < mw.toolbar_counts.size() && in_segment >= static_cast<std::size_t>(mw.toolbar_counts[segment])) {
-            ++segment;
-            in_segment = 0;
-            x += toolbar_gap;
-        }
-        ++in_segment;
-        places.push_back(x);
-        x += toolbar_button_width(b) + toolbar_margin;
-    }
-    places.push_back(x);
-    return places;
-}
-
-// The width that shows every button of the main window's toolbars.
-int toolbar_width() { return model().main.toolbar.empty() ? 0 : toolbar_places().back(); }
+// The left edge of each button of the main window's toolbars and the width that shows them all.
+std::vector<int> toolbar_places() { return model().main.toolbar_places(); }
+int toolbar_width() { return model().main.toolbar_width(); }
 
 // The buttons of every toolbar, one toolbar after the other with a gap between them.
 void build_toolbar() {
@@ -585,7 +561,11 @@ void fit_main_surface() {
     auto surface = s.children.find(model().main.surface);
     if (!s.client_area || !model().main.surface || surface == s.children.end() || !surface->second.view) return;
     Fl_Widget* v = surface->second.view;
-    v->resize(v->x(), v->y(), std::max(v->w(), s.client_area->w()), std::max(v->h(), s.client_area->y() + s.client_area->h() - v->y()));
+    const Window_State* w = find_window(model().main.surface);
+    const int mw = w ? w->width : v->w(), mh = w ? w->height : v->h();
+    v->resize(v->x(), v->y(), std::max(mw, s.client_area->w()), std::max(mh, s.client_area->y() + s.client_area->h() - v->y()));
+    surface->second.width = v->w();
+    surface->second.height = v->h();
 }
 
 // The main window grown (never shrunk) to at least the given size, as far as the screen
@@ -650,6 +630,24 @@ void show_pane(int handle) {
     s.main->redraw();
 }
 
+// The main window at the model's size; its bars keep their heights (a resizable window
+// would stretch them in proportion) and take the new width.
+void main_to_model_size() {
+    Fltk_State& s = st();
+    if (!s.main) return;
+    s.resizing = true;
+    Fl_Widget* const stretching = s.main->resizable();
+    s.main->resizable(nullptr);
+    s.main->size(model().main.options.width, model().main.options.height);
+    s.main->resizable(stretching);
+    if (s.menu_bar) s.menu_bar->size(s.main->w(), s.menu_bar->h());
+    if (s.toolbar_group) s.toolbar_group->size(s.main->w(), s.toolbar_group->h());
+    fit_client_area();
+    fit_main_surface();
+    s.resizing = false;
+    place_status();
+}
+
 // A client dialog: its fields in the main window, below the menu and toolbars.
 void show_client_dialog() {
     Fltk_State& s = st();
@@ -669,19 +667,8 @@ void show_client_dialog() {
     }
     const int id = model().main.client_dialog;
     if (!id) return;
-    // The window takes the dialog's size; its bars keep their heights (a resizable window
-    // would stretch them in proportion) and take the new width.
-    s.resizing = true;
-    Fl_Widget* const stretching = s.main->resizable();
-    s.main->resizable(nullptr);
-    s.main->size(model().main.options.width, model().main.options.height);
-    s.main->resizable(stretching);
-    if (s.menu_bar) s.menu_bar->size(s.main->w(), s.menu_bar->h());
-    if (s.toolbar_group) s.toolbar_group->size(s.main->w(), s.toolbar_group->h());
-    fit_client_area();
-    s.resizing = false;
-    place_status();
-    grow_main(toolbar_width(), 0);
+    // The model's size holds: it is wide enough for the toolbars, or the user made it narrower.
+    main_to_model_size();
     Dialog_View v;
     s.main->begin();
     const int first = s.main->children();
@@ -1930,6 +1917,14 @@ void fltk_present(const Journal_Entry& e) {
         // A page's fields belong to the window of the dialog that holds the page.
         sync_dialog(model().current_dialog);
     } else if (c == "WMessage") {
+        if (e.int_arg("type") == Resize && e.int_arg("win") == root_window && s.main) {
+            // The window at the size the program took (a scripted resize gives it), the
+            // client dialog's fields where the model laid them out for it.
+            const Main_Window_State& mw = model().main;
+            if (s.main->w() != mw.options.width || s.main->h() != mw.options.height) main_to_model_size();
+            if (s.client_dialog) show_client_dialog();
+            pump(true);
+        }
         if (e.int_arg("type") == Resize) redraw_changed();
         if (e.int_arg("type") == FieldChanged) sync_dialog(e.int_arg("win"));
         return;

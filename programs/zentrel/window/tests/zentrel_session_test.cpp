@@ -63,8 +63,8 @@ Units units_of(const std::string& line) {
     return {real_arg(line, "xmin"), real_arg(line, "ymin"), real_arg(line, "xmax"), real_arg(line, "ymax")};
 }
 
-// The plot child is 800 x 425 pixels; window units 1200 x 800 with the frame at 15-85 %.
-constexpr int plot_w = 800, plot_h = 425;
+// The plot's pixels; window units 1200 x 800 with the frame at 15-85 %.
+constexpr int plot_w = zentrel_test::plot_width, plot_h = zentrel_test::plot_height;
 double graphics_x(int px) { return 1200.0 * (px + 0.5) / plot_w; }
 double graphics_y(int py) { return 800.0 * (1.0 - (py + 0.5) / plot_h); }
 double plot_x(const Units& u, int px) { return u.xmin + (graphics_x(px) - 180.0) / 840.0 * (u.xmax - u.xmin); }
@@ -260,11 +260,11 @@ TEST_F(ZentrelSession, GarnetOpenedZoomedReadAndExported) {
     EXPECT_EQ(odx_test::file_text((dir_ / "zentrel.dir").string()), dir_.string() + "\n");
     EXPECT_EQ(odx_test::file_text((dir_ / "zentrel.mlf").string()), (dir_ / "garnet.prf").string() + "\n-\n-\n-\n-\n");
 
-    // The plot: 800 x 500, the observed curve red, the calculated black, the difference
+    // The plot fills the window's client area: the observed curve red, the calculated black, the difference
     // blue, the ticks green in one row; the zoom keeps the curves and leaves the band.
     gui::Raster r;
     ASSERT_TRUE(gui::read_png((dir_ / "open.png").string(), r));
-    EXPECT_EQ(r.width, 800);
+    EXPECT_EQ(r.width, plot_w);
     EXPECT_EQ(r.height, 500);
     const auto c = colours(r);
     for (std::uint32_t colour : {0xFF0000u, 0x000000u, 0x0000FFu, 0x008000u})
