@@ -120,9 +120,22 @@ struct Graphics_State {
     double pen_x = 0.0, pen_y = 0.0;
     Draw_State d;  // line width, font, presentation graphics
     // The pixel row below the numbers of the last x scale and the column left of those of
-    // the last y scale (-1: none since the plot area or units were set); the axis titles
-    // keep clear of them.
+    // the last y scale (-1: none), and the area, units, plot area and plot units they were
+    // drawn in: the axis titles keep clear of them while those are the same (units set
+    // otherwise for a drawing between the scales and the titles, then back, keep them).
     double x_numbers_bottom = -1.0, y_numbers_left = -1.0;
+    std::array<double, 16> numbers_frame{};
+    std::array<double, 16> frame_key() const {
+        std::array<double, 16> k{};
+        for (std::size_t i = 0; i < 4; ++i) {
+            k[i] = area[i];
+            k[4 + i] = units[i];
+            k[8 + i] = plot_area[i];
+            k[12 + i] = plot_units[i];
+        }
+        return k;
+    }
+    bool numbers_known() const { return numbers_frame == frame_key(); }
 };
 struct Surface {
     Raster raster;

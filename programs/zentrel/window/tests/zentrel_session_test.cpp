@@ -556,6 +556,63 @@ TEST_F(ZentrelSession, AxisTitlesKeepClearOfSixDigitNumbersInLargeWindows) {
     }
 }
 
+// The plot fills the root window's client area, of the width the toolbars widen the window
+// to, and follows a resize of the window: its frame at 15 and 85 % of the plot's sides
+// (window units 1200 x 800), its ground up to the right edge, one row of ticks, and the axis
+// titles clear of the numbers, on the headless backend and on FLTK with the same journal.
+TEST_F(ZentrelSession, ThePlotFillsTheWindowAndFollowsItsResizes) {
+    const std::string script = "command 40016\nfile @/garnet.prf\nsnapshot 0 @/wide.png\nresize 0 1100 700\n"
+                               "snapshot 0 @/resized.png\ncommand 40005\n";
+    const int top = gui::menu_bar_height + gui::toolbar_height, bars = top + gui::status_bar_height;
+    auto check = [&](const fs::path& png, int w, int h) {
+        SCOPED_TRACE(png.string());
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png(png.string(), r));
+        ASSERT_EQ(r.width, w);
+        ASSERT_EQ(r.height, h);
+        const auto at = [&](int x, int y) { return r.pixels[std::size_t(y) * std::size_t(r.width) + std::size_t(x)] & 0xFFFFFF; };
+        const auto dark = [](std::uint32_t c) { return (c >> 16) < 90 && ((c >> 8) & 255) < 90 && (c & 255) < 90; };
+        // The frame's sides: the columns of the left and right halves with the most dark pixels.
+        const int plot_h = h - bars;
+        auto darkest = [&](int from, int to) {
+            int best = 0, column = -1;
+            for (int x = from; x < to; ++x) {
+                int n = 0;
+                for (int y = top; y < top + plot_h; ++y) n += dark(at(x, y));
+                if (n > best) best = n, column = x;
+            }
+            return column;
+        };
+        EXPECT_NEAR(darkest(0, w / 2), 0.15 * w, 2.0) << "the frame's left side";
+        EXPECT_NEAR(darkest(w / 2, w), 0.85 * w, 2.0) << "the frame's right side";
+        const Axis_Layout a = axis_layout(r);
+        EXPECT_NEAR(a.frame_bottom, top + 0.85 * plot_h, 2.0) << "the frame's bottom";
+        // The plot's ground at its right edge, as at its left.
+        for (int y : {top + plot_h / 10, top + plot_h / 2, top + plot_h * 19 / 20})
+            EXPECT_EQ(at(w - 3, y), at(2, y)) << "row " << y;
+        EXPECT_EQ(tick_rows(r, 0x008000), 1);
+        ASSERT_GT(a.y_title_right, 0) << "the y title";
+        EXPECT_LT(a.y_title_right, a.y_numbers_left) << "the y title runs into the numbers";
+        ASSERT_GT(a.x_numbers_bottom, a.frame_bottom) << "the x numbers";
+        EXPECT_GT(a.x_title_top, a.x_numbers_bottom) << "the x title runs into the numbers";
+    };
+    ASSERT_EQ(run(script), 0) << screen_;
+    check(dir_ / "wide.png", plot_w, 500);
+    check(dir_ / "resized.png", 1100, 700);
+    keep_picture(dir_ / "wide.png", "plot_follows_wide.png");
+    keep_picture(dir_ / "resized.png", "plot_follows_resized.png");
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    prepare(dir_);
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+    check(dir_ / "wide.png", plot_w, 500);
+    check(dir_ / "resized.png", 1100, 700);
+    keep_picture(dir_ / "wide.png", "fltk_plot_follows_wide.png");
+    keep_picture(dir_ / "resized.png", "fltk_plot_follows_resized.png");
+}
+
 TEST_F(ZentrelSession, TheLaunchersIndentedLastDirectoryIsTheStartingFolder) {
     fs::create_directories(dir_ / ".qvt");
     fs::create_directories(dir_ / "work");
