@@ -433,6 +433,55 @@ TEST_F(KaleidonSession, TheAxisLettersAreDrawnFacingTheViewerApartFromEachOther)
     }
 }
 
+// The axes glyph stands in a corner of its own, the lower left square of the picture, turned
+// with the view: after turns that bring a corner atom of the cell towards the viewer, all
+// three letters lie inside that square and clear of its edges, and no atom is drawn in it
+// (the magenta atoms stand at every corner of the cell and of the box around it); the
+// atoms outside it are drawn.
+TEST_F(KaleidonSession, TheAxesGlyphKeepsItsOwnCornerWhereNoAtomLies) {
+    const int side = std::clamp(480 * 3 / 10, 96, 200);  // the square: 0.3 of the shorter side
+    for (const char* view : {"", "ROTAX 35 1 1 0\n", "ROTAX 160 0 1 0\n", "ROTAX 70 1 -1 1\n", "ROTAX 120 1 1 1\n"}) {
+        std::ofstream(dir_ / "corner.kvs") << "CELL 4 5 6 90 90 90\nSPACEG P 1\nBOX -0.15 1.15 -0.15 1.15 -0.15 1.15\n"
+                                           << view << "ATOM A1 C 0 0 0 COLOR 1 0 1 1 RADIUS 1.0\n";
+        ASSERT_EQ(run("file @/corner.kvs\ncommand 40003\nfile @/corner.png\ncommand 40028\ncommand 40007\n"), 0) << screen_;
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png((dir_ / "corner.png").string(), r));
+        ASSERT_EQ(r.height, 480);
+        std::array<std::array<int, 4>, 3> box;
+        box.fill({r.width, r.height, -1, -1});
+        long letters[3] = {0, 0, 0}, atoms_inside = 0, atoms_outside = 0;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x) {
+                const std::uint32_t p = r.pixels[std::size_t(y * r.width + x)];
+                const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
+                const bool inside = x < side && y >= r.height - side;
+                const int c = std::max({R, G, B}) - std::min({R, G, B});
+                // The atoms' magenta (red as strong as blue), not the shades of the red and blue arrows.
+                if (c >= 60 && R > 120 && G == std::min({R, G, B}) && std::abs(R - B) < c / 5) ++(inside ? atoms_inside : atoms_outside);
+                int i = -1;
+                if (std::abs(R - 191) <= 1 && G == 0 && B == 0) i = 0;
+                if (R == 0 && std::abs(G - 115) <= 1 && B == 0) i = 1;
+                if (R == 0 && G == 0 && std::abs(B - 204) <= 1) i = 2;
+                if (i < 0) continue;
+                ++letters[i];
+                auto& b = box[std::size_t(i)];
+                b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+            }
+        EXPECT_EQ(atoms_inside, 0) << "an atom in the glyph's corner in the view " << view;
+        EXPECT_GT(atoms_outside, 1000) << view;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GT(letters[i], 20) << "abc"[i] << " in the view " << view;
+            const auto& b = box[std::size_t(i)];
+            EXPECT_GT(b[0], 0) << "abc"[i] << " in the view " << view;
+            EXPECT_LT(b[2], side - 2) << "abc"[i] << " in the view " << view;
+            EXPECT_GT(b[1], r.height - side + 1) << "abc"[i] << " in the view " << view;
+            EXPECT_LT(b[3], r.height - 1) << "abc"[i] << " in the view " << view;
+        }
+        static int shown = 0;
+        fs::rename(dir_ / "corner.png", dir_ / ("corner_" + std::to_string(shown++) + ".png"));
+    }
+}
+
 TEST_F(KaleidonSession, TheDialogsBuildAStructureThatIsSaved) {
     const std::string script =
         "command 40021\n"
