@@ -568,6 +568,13 @@ void fit_main_surface() {
     surface->second.height = v->h();
 }
 
+// FLTK fixes the size range of a window that the program resizes while it has no
+// resizable part: the user can resize the main window again.
+void user_resizable() {
+    Fltk_State& s = st();
+    if (s.main && s.main->resizable()) s.main->size_range(160, model().main.client_top() + status_height() + 40);
+}
+
 // The main window grown (never shrunk) to at least the given size, as far as the screen
 // allows: its bars take the new width, its status bar the new bottom, what it holds stays.
 // It is the backend's own: the program is sent no Resize (its sizes are those it asked for).
@@ -582,6 +589,7 @@ void grow_main(int want_w, int want_h) {
     s.main->resizable(nullptr);
     s.main->size(w, h);
     s.main->resizable(stretching);
+    user_resizable();
     if (s.menu_bar) s.menu_bar->size(w, s.menu_bar->h());
     if (s.toolbar_group) s.toolbar_group->size(w, s.toolbar_group->h());
     // Kept inside the screen.
@@ -640,6 +648,7 @@ void main_to_model_size() {
     s.main->resizable(nullptr);
     s.main->size(model().main.options.width, model().main.options.height);
     s.main->resizable(stretching);
+    user_resizable();
     if (s.menu_bar) s.menu_bar->size(s.main->w(), s.menu_bar->h());
     if (s.toolbar_group) s.toolbar_group->size(s.main->w(), s.toolbar_group->h());
     fit_client_area();
