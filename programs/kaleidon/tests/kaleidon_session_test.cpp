@@ -372,6 +372,38 @@ TEST_F(KaleidonSession, ASceneFromACifIsSavedAsAViewerFileAndTheCifStaysWhole) {
     EXPECT_NE(std::find(l.begin(), l.end(), "SPACEG P n m a             "), l.end());
 }
 
+// Save as and the picture export suggest the structure's name with the extension of what
+// they write: the scene of a keyword file as name.kvs (the .cfl is not offered to be
+// written over in the viewer's format), that of a viewer file under its own name, the
+// picture as name.bmp (never the structure file itself). FLTK gives the same journal.
+TEST_F(KaleidonSession, SaveAsAndTheExportSuggestTheStructuresNameWithTheirExtension) {
+    const std::string script = "file @/cuprite.cfl\ncommand 40003\nfile cancel\ncommand 40005\nfile cancel\ncommand 40028\n"
+                               "file @/lamno3_nuclear.kvs\ncommand 40003\nfile cancel\ncommand 40005\nfile cancel\ncommand 40028\n"
+                               "command 40007\n";
+    auto expect_names = [&] {
+        std::vector<std::string> names;
+        for (const auto& l : calls("WSelectFile"))
+            if (text_arg(l, "title") != "Open Kaleidon files") names.push_back(text_arg(l, "name"));
+        const std::vector<std::string> wanted{(dir_ / "cuprite.kvs").string(), (dir_ / "cuprite.bmp").string(),
+                                              (dir_ / "lamno3_nuclear.kvs").string(), (dir_ / "lamno3_nuclear.bmp").string()};
+        EXPECT_EQ(names, wanted);
+    };
+    copy("cuprite.cfl");
+    copy("lamno3_nuclear.kvs");
+    const std::string cfl = odx_test::file_text((dir_ / "cuprite.cfl").string());
+    ASSERT_EQ(run(script), 0) << screen_;
+    expect_names();
+    EXPECT_EQ(odx_test::file_text((dir_ / "cuprite.cfl").string()), cfl);
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    copy("cuprite.cfl");
+    copy("lamno3_nuclear.kvs");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+    expect_names();
+}
+
 // Every file that is not read or not written is said in a box: a missing file, a box limit
 // out of range (file, line and value), a Save as into a missing folder, a picture that
 // cannot be written. The file of a failed save is not touched.
