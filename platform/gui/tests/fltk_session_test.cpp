@@ -540,13 +540,16 @@ TEST(FltkSession, FileDialogFiltersShowOneItemEachWithAllTheirPatterns) {
 
     // Descriptions that hold parentheses of their own (as the programs write them) still
     // list the files of their patterns.
-    for (const char* f : {"e.prf", "f.kpf", "g.kvs", "h.cfl"}) std::ofstream(dir + "/" + f) << "x\n";
+    for (const char* f : {"e.prf", "f.kpf", "g.kvs", "h.cfl", "012345", "012346.Z", "templog"}) std::ofstream(dir + "/" + f) << "x\n";
     const struct {
         const char* filter;
         std::vector<std::string> listed, left_out;
     } cases[] = {
         {"Input PRF File (*.prf)|*.prf;*.kpf|", {"e.prf", "f.kpf"}, {"a.pcr", "g.kvs"}},
         {"Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|All files (*.*)|*.*|", {"g.kvs", "h.cfl"}, {"e.prf"}},
+        // "*.*" is every file, those without an extension too (numors, a temperature log).
+        {"Numor Data File |*.*;*.Z|", {"012345", "012346.Z", "a.pcr"}, {}},
+        {"Input temp File |*.*|", {"templog", "c.dat"}, {}},
     };
     for (const auto& c : cases) {
         const Chooser_View v = chooser_for(c.filter, dir + "/");

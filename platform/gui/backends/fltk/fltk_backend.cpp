@@ -2062,6 +2062,8 @@ std::string chooser_pattern(const std::string& filter) {
             std::string one = p.substr(a, b == std::string::npos ? std::string::npos : b - a);
             while (!one.empty() && one.front() == ' ') one.erase(0, 1);
             while (!one.empty() && one.back() == ' ') one.pop_back();
+            // "*.*" is every file, as the programs mean it (numors have no extension).
+            if (one == "*.*") one = "*";
             if (!one.empty()) pats.push_back(one);
             if (b == std::string::npos) break;
             a = b + 1;
