@@ -19,6 +19,7 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_file_dialog.h"
 #include "gui/dialogs/kit_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
@@ -611,6 +612,19 @@ TEST_F(ZentrelSession, ThePlotFillsTheWindowAndFollowsItsResizes) {
     check(dir_ / "resized.png", 1100, 700);
     keep_picture(dir_ / "wide.png", "fltk_plot_follows_wide.png");
     keep_picture(dir_ / "resized.png", "fltk_plot_follows_resized.png");
+}
+
+// The engine's executable is chosen in a dialog that lists it: off Windows its name has no
+// extension, so the filter takes every file beside the ".exe" of the Windows build.
+TEST_F(ZentrelSession, TheEngineExecutableDialogListsAnExecutableWithoutExtension) {
+    ASSERT_EQ(run("command 40033\nin 118 button 1564\nfile cancel\nbutton 2\ncommand 40005\n"), 0) << screen_;
+    std::vector<std::string> filters;
+    for (const std::string& l : calls("WSelectFile"))
+        if (text_arg(l, "title") == "Select Korvane Executable file") filters.push_back(text_arg(l, "filter"));
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0], "Input executable Korvane File |*.exe;*|");
+    // The kit's matching of that filter takes the engine's name.
+    EXPECT_EQ(gui::matching_filter(filters[0].c_str(), "/opt/suite/korvane"), 0);
 }
 
 TEST_F(ZentrelSession, TheLaunchersIndentedLastDirectoryIsTheStartingFolder) {
