@@ -50,11 +50,11 @@ bool fit_client_dialog() {
     if (!m.main.open || d == m.dialogs.end() || d->second.fields.size() != m.main.client_base.size()) return false;
     Dialog_State& dialog = d->second;
     const auto& base = m.main.client_base;
-    // The picture that stretches: the largest one.
+    // The picture that stretches: the largest one marked so.
     int stretch = -1;
     long area = 0;
     for (std::size_t i = 0; i < base.size(); ++i)
-        if (dialog.fields[i].t.kind == Field_Kind::Picture && long(base[i][2]) * base[i][3] > area) {
+        if (dialog.fields[i].t.kind == Field_Kind::Picture && dialog.fields[i].t.stretch && long(base[i][2]) * base[i][3] > area) {
             stretch = static_cast<int>(i);
             area = long(base[i][2]) * base[i][3];
         }
