@@ -86,10 +86,22 @@ void save_to(const std::string& name) {
     report_scene_error();
 }
 
-// The name Save as suggests: the current file's, a CIF's with .kvs in place of .cif.
+// The current file's name with another extension in place of its own (none: added).
+std::string with_extension(const std::string& extension) {
+    const std::string current = odx::ftext::trimmed(odx::ftext::adjustl(Current_File));
+    if (current.empty()) return current;
+    const std::size_t slash = current.find_last_of('/'), dot = current.find_last_of('.');
+    const bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (has ? current.substr(0, dot) : current) + extension;
+}
+
+// The name Save as suggests: the current file's as a viewer file (a keyword file's or a
+// CIF's with .kvs in place of its extension: the scene is written in the viewer's format).
 std::string suggested_name() {
     const std::string current = odx::ftext::adjustl(Current_File);
-    return Is_Cif_Name(current) ? current.substr(0, current.size() - 4) + ".kvs" : current;
+    const std::string u = upper(odx::ftext::trimmed(current));
+    const bool other = Is_Cif_Name(current) || (u.size() > 4 && u.substr(u.size() - 4) == ".CFL");
+    return other ? with_extension(".kvs") : current;
 }
 
 // Save: over the current file, except a CIF (a viewer file is no CIF): that one, and a
@@ -113,8 +125,10 @@ void show_dialog(int id) {
     gui::WDialogSelect(Main_Dialog);
 }
 
+// The picture suggests the structure's name with its own extension, never the structure
+// file itself.
 void export_picture() {
-    std::string name = Current_File;
+    std::string name = with_extension(".bmp");
     if (choose_file(gui::SaveDialog | gui::DirChange, "Bitmap file|*.bmp|", "Save as Bitmap", name)) {
         int bitmap = 0;
         gui::WBitmapCreate(bitmap, 600, 480);

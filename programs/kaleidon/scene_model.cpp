@@ -393,14 +393,59 @@ std::array<Vec3, 3> Axis_Letter_Places(const std::array<float, 16>& v) {
     return out;
 }
 
+std::array<int, 4> Axes_Region() {
+    const int side = std::clamp(std::min(View_Width, View_Height) * 3 / 10, 96, 200);
+    return {0, 0, std::max(1, std::min(side, View_Width)), std::max(1, std::min(side, View_Height))};
+}
+
+float Axes_Region_Extent() {
+    const float length = Scene_Axes ? Scene_Axes->length : 2.0f;
+    // The tips, the letters beyond them (pushed apart by up to half their spacing) and half
+    // a letter's height.
+    return length + Axis_Letter_Gap + 0.5f * Axis_Letter_Apart + 0.75f * Axis_Letter_Scale;
+}
+
 void Draw_Axes() {
     if (!Scene_Axes || Scene_Axes->hidden) return;
-    const Vec3 t = Frac_To_Cart(Scene_Axes->origin);
+    const std::array<int, 4> r = Axes_Region();
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // The corner cleared of the structure.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r[0], r[1], r[2], r[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glViewport(r[0], r[1], r[2], r[3]);
+    const double e = Axes_Region_Extent();
+    const double ex = r[2] >= r[3] ? e * r[2] / r[3] : e, ey = r[3] > r[2] ? e * r[3] / r[2] : e;
+    glMatrixMode(GL_PROJECTION);
     glPushMatrix();
-    glTranslatef(t[0], t[1], t[2]);
+    glLoadIdentity();
+    glOrtho(-ex, ex, -ey, ey, -10 * e, 10 * e);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // Its frame on the inner sides, a light line that sets it off from the structure.
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glLineWidth(1.0f);
+    glColor3f(0.6f, 0.6f, 0.6f);
+    const double fx = ex * (1 - 1.0 / r[2]), fy = ey * (1 - 1.0 / r[3]);
+    glBegin(GL_LINE_STRIP);
+    glVertex2d(-ex, fy);
+    glVertex2d(fx, fy);
+    glVertex2d(fx, -ey);
+    glEnd();
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glMultMatrixf(View_Matrix.data());
     glCallList(Scene_Axes->list);
     draw_axis_letters();
     glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 // ---- Box ----------------------------------------------------------------------------------------

@@ -11,8 +11,9 @@
   magnetic atoms over the centring translations and crystal operators, at every image in
   the box;
 - projection: the pixel centres of the spheres of projection.kvs in the exported 600 x 480
-  picture, for an orthographic view of half-width Box_Size about the box centre, turned by
-  the file's ROTAX rotation (Rodrigues' formula).
+  picture and in drawing fields of 1222 x 528 and 1184 x 731 pixels (the square viewport as
+  large as the longer side, centred on the shorter), for an orthographic view of half-width
+  Box_Size about the box centre, turned by the file's ROTAX rotation (Rodrigues' formula).
 
 Run with Debian's python3 from the source tree's root; writes
 programs/kaleidon/tests/data/expectations.txt.
@@ -212,14 +213,18 @@ def main():
             box = f["box"]
             centre = frac_to_cart(f["cell"], [(box[0] + box[1]) / 2, (box[2] + box[3]) / 2, (box[4] + box[5]) / 2])
             h = max((box[1] - box[0]) * f["cell"].a, (box[3] - box[2]) * f["cell"].b, (box[5] - box[4]) * f["cell"].c)
-            width, height = 600, 480
-            size = max(width, height)
-            oy = (min(width, height) - size) // 2
-            for a in f["atoms"]:
-                v = R @ (frac_to_cart(f["cell"], a["xyz"]) - centre)
-                px = (v[0] / h + 1) / 2 * size
-                py_up = oy + (v[1] / h + 1) / 2 * size
-                out.append(f"  pixel {a['label']} {px:.3f} {height - py_up:.3f}")
+            # The exported picture, then the drawing field of the main window as the kit lays it
+            # out (widened to the toolbars) and after a resize of the window to 1200 x 860.
+            for kind, width, height in (("pixel", 600, 480), ("field", 1222, 528), ("field", 1184, 731)):
+                size = max(width, height)
+                o = (min(width, height) - size) // 2
+                ox, oy = (0, o) if width >= height else (o, 0)
+                for a in f["atoms"]:
+                    v = R @ (frac_to_cart(f["cell"], a["xyz"]) - centre)
+                    px = ox + (v[0] / h + 1) / 2 * size
+                    py_up = oy + (v[1] / h + 1) / 2 * size
+                    size_words = "" if kind == "pixel" else f"{width} {height} "
+                    out.append(f"  {kind} {size_words}{a['label']} {px:.3f} {height - py_up:.3f}")
     open(DATA + "expectations.txt", "w").write("\n".join(out) + "\n")
 
 

@@ -87,6 +87,12 @@ inline constexpr int max_window_extent = 8192;
 inline constexpr int menu_bar_height = 25;
 inline constexpr int toolbar_height = 28;
 inline constexpr int status_bar_height = 22;
+// Toolbar buttons: 8 pixels a character of their text and 6 on each side, 4 between
+// buttons, 10 more between toolbars.
+inline constexpr int toolbar_margin = 4, toolbar_gap = 10;
+// Pixels of the screen's width that a window widened by the kit leaves to the frame.
+inline constexpr int screen_frame_margin = 40;
+inline int toolbar_button_width(const Toolbar_Button& b) { return static_cast<int>(b.text.size()) * 8 + 12; }
 
 inline constexpr int CursorArrow = 0;
 inline constexpr int CursorBusy = 1;
@@ -138,6 +144,7 @@ struct Field_Template {
     std::vector<std::string> column_formats;
     std::vector<std::vector<std::string>> column_items;
     std::string initial_text;  // text, multi-line text, combo and number fields: their text when loaded
+    bool stretch = false;      // a picture of a client dialog that follows the client area (kit_windows.h)
     // kit_spinner.h: a spinner of reals, with its range and steps.
     bool real_values = false;
     double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;

@@ -115,6 +115,12 @@ Window_State* drawing_window(int handle);
 // true when the call was one of those (done or refused).
 bool toolbar_comes_or_goes(Call& c, int position, int toolbar_id);
 void fit_main_surface();
+// The client dialog laid out for the client area (kit_windows.cpp): its largest picture
+// field takes the room the window has beyond the dialog's own size, the fields below and
+// beside it move with it; true when a field moved or changed its size.
+bool fit_client_dialog();
+// The main window widened to show all its toolbar buttons (never narrowed).
+void widen_to_toolbars();
 bool main_surface_message(int type, Win_Message& message);
 
 // The surface that drawing calls target; null when it does not exist.

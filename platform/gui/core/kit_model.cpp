@@ -68,6 +68,27 @@ int Main_Window_State::client_height() const {
     return h < 1 ? 1 : h;
 }
 
+std::vector<int> Main_Window_State::toolbar_places() const {
+    std::vector<int> places;
+    places.reserve(toolbar.size() + 1);
+    int x = toolbar_margin;
+    std::size_t segment = 0, in_segment = 0;
+    for (const Toolbar_Button& b : toolbar) {
+        while (segment < toolbar_counts.size() && in_segment >= static_cast<std::size_t>(toolbar_counts[segment])) {
+            ++segment;
+            in_segment = 0;
+            x += toolbar_gap;
+        }
+        ++in_segment;
+        places.push_back(x);
+        x += toolbar_button_width(b) + toolbar_margin;
+    }
+    places.push_back(x);
+    return places;
+}
+
+int Main_Window_State::toolbar_width() const { return toolbar.empty() ? 0 : toolbar_places().back(); }
+
 // ---- Rasters ---------------------------------------------------------------------------
 
 void Raster::resize(int w, int h) {

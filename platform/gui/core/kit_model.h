@@ -60,6 +60,7 @@
 //                                     dialog (one of several modeless ones) instead of the current
 // Without a script item the headless backend has no input: file dialogs are cancelled and
 // WMessage reports a close request.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -119,9 +120,22 @@ struct Graphics_State {
     double pen_x = 0.0, pen_y = 0.0;
     Draw_State d;  // line width, font, presentation graphics
     // The pixel row below the numbers of the last x scale and the column left of those of
-    // the last y scale (-1: none since the plot area or units were set); the axis titles
-    // keep clear of them.
+    // the last y scale (-1: none), and the area, units, plot area and plot units they were
+    // drawn in: the axis titles keep clear of them while those are the same (units set
+    // otherwise for a drawing between the scales and the titles, then back, keep them).
     double x_numbers_bottom = -1.0, y_numbers_left = -1.0;
+    std::array<double, 16> numbers_frame{};
+    std::array<double, 16> frame_key() const {
+        std::array<double, 16> k{};
+        for (std::size_t i = 0; i < 4; ++i) {
+            k[i] = area[i];
+            k[4 + i] = units[i];
+            k[8 + i] = plot_area[i];
+            k[12 + i] = plot_units[i];
+        }
+        return k;
+    }
+    bool numbers_known() const { return numbers_frame == frame_key(); }
 };
 struct Surface {
     Raster raster;
@@ -173,6 +187,14 @@ struct Main_Window_State {
     // Client area (below the menu and toolbar, above the status bar).
     int client_top() const;
     int client_height() const;
+    // The left edge of each toolbar button, one toolbar after the other with a gap between
+    // them, and last the right edge of the row: the window is at least that wide.
+    std::vector<int> toolbar_places() const;
+    int toolbar_width() const;
+    // The client dialog's fields as laid out for the dialog's own size (kit_windows.h): the
+    // dialog follows the client area from these.
+    std::vector<std::array<int, 4>> client_base;
+    int client_base_width = 0, client_base_height = 0;
 };
 
 // A dialog field: the part every kind has (its template, shown text, value, state and

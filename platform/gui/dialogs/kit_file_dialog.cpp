@@ -35,7 +35,10 @@ std::vector<std::vector<std::string>> filter_patterns(const std::string& filter)
         const std::string& p = parts[k + 1];
         while (a <= p.size()) {
             const std::size_t b = std::min(p.find(';', a), p.size());
-            const std::string one = ktext::adjustl(std::string_view(p).substr(a, b - a));
+            std::string one = ktext::adjustl(std::string_view(p).substr(a, b - a));
+            while (!one.empty() && one.back() == ' ') one.pop_back();
+            // "*.*" is every file, as the programs mean it (numors have no extension).
+            if (one == "*.*") one = "*";
             if (!one.empty()) pats.push_back(one);
             a = b + 1;
         }

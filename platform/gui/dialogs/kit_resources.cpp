@@ -359,6 +359,9 @@ private:
                 (o == "range" ? c.field.minimum : c.field.step) = a;
                 (o == "range" ? c.field.maximum : c.field.big_step) = b;
                 i += 2;
+            } else if (o == "stretch" && c.field.kind == Field_Kind::Picture) {
+                // A drawing field that takes the room of a client area larger than its dialog.
+                c.field.stretch = true;
             } else if (o == "lines") {
                 int v = 0;
                 if (!number(i + 1, v) || v < 1) return false;

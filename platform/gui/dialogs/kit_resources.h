@@ -39,7 +39,8 @@
 // trackbars, progress bars), format "(F8.3)" (a real field's display), pages <id> ...
 // (the page dialogs of a tab, named after their captions unless items are given), cells
 // <kind> ... (grid columns: text real integer check list), formats "<f>" ... (of real
-// columns, "" for none), list <column> "<a>" ... (the items of a list column).
+// columns, "" for none), list <column> "<a>" ... (the items of a list column), stretch
+// (a picture of a client dialog that follows the client area, kit_windows.h).
 // Dialog units are 1.5 pixels across and 1.6 pixels down. Places and sizes go up to 20000
 // dialog units, grids up to 10000 rows, chars, lines and visible up to 1000.
 //

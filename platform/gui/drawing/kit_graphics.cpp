@@ -112,7 +112,6 @@ void set_rectangle(const char* call, const std::array<const char*, 4>& keys, con
         if (!usable(v[0], v[2]) || !usable(v[1], v[3])) c.refuse(ErrBadValue, refusal);
         else
             for (std::size_t k = 0; k < 4; ++k) (s->g.*field)[k] = v[k];
-        s->g.x_numbers_bottom = s->g.y_numbers_left = -1.0;
     }
     c.done();
 }
@@ -543,7 +542,7 @@ void IPgXTitle(std::string_view title, int justify) {
         const double x = justify == JustifyRight ? x1 : justify == JustifyCentre ? (x0 + x1) / 2 : x0;
         // Below the scale's numbers when they reach further down than the usual place.
         double ty = y + 8 + 1.5 * font_cell_height;
-        if (g.x_numbers_bottom >= 0.0) ty = std::max(ty, g.x_numbers_bottom + 0.75 * draw::char_height_px(*s));
+        if (g.numbers_known() && g.x_numbers_bottom >= 0.0) ty = std::max(ty, g.x_numbers_bottom + 0.75 * draw::char_height_px(*s));
         pixel_text(*s, x, ty, title, justify, false);
         ++s->revision;
     }
@@ -559,12 +558,37 @@ void IPgYTitle(std::string_view title, int justify) {
         to_pixel(*s, g.plot_area[0], g.plot_area[1], x, y0);
         to_pixel(*s, g.plot_area[0], g.plot_area[3], x, y1);
         const double y = justify == JustifyRight ? y1 : justify == JustifyCentre ? (y0 + y1) / 2 : y0;
+        Draw_State& d = s->g.d;
+        const Draw_State kept = d;
+        if (d.font_family != FontBitmap) {
+            // A scalable title fits beside the numbers and along the frame: its letters are
+            // made smaller where the room left of the numbers is less than their height and
+            // a half (a short window), and narrower where it is longer than the frame is high.
+            const double aw = (g.area[2] - g.area[0]) * s->raster.width, ah = (g.area[3] - g.area[1]) * s->raster.height;
+            double em = d.char_height > 0 ? std::fabs(d.char_height * ah) : 13.0;
+            double w = d.char_width > 0 ? std::fabs(d.char_width * aw) : em * 7.0 / 13.0;
+            const double numbers_left = g.numbers_known() ? g.y_numbers_left : -1.0;
+            const double most = numbers_left >= 0.0 ? numbers_left / 1.35 : em;
+            if (em > most && most > 0.0) {
+                w *= most / em;
+                em = most;
+            }
+            if (aw > 0.0 && ah > 0.0) {
+                d.char_height = em / ah;
+                d.char_width = w / aw;
+                double length = 0.0, thickness = 0.0;
+                draw::text_extent(*s, title, length, thickness);
+                const double room = std::fabs(y0 - y1);
+                if (length > room && room > 0.0) d.char_width *= room / length;
+            }
+        }
         // Left of the scale's numbers when they reach further left than the usual place,
         // and on the surface.
         double tx = x - 9.0 * font_cell_width;
         const double em = draw::char_height_px(*s);
-        if (g.y_numbers_left >= 0.0) tx = std::min(tx, g.y_numbers_left - 0.75 * em);
+        if (g.numbers_known() && g.y_numbers_left >= 0.0) tx = std::min(tx, g.y_numbers_left - 0.75 * em);
         pixel_text(*s, std::max({font_cell_height * 0.5, 0.6 * em, tx}), y, title, justify, true);
+        d = kept;
         ++s->revision;
     }
     c.done();

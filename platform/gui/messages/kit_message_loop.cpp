@@ -262,6 +262,7 @@ void apply_resize(const Win_Message& msg) {
             m.main.options.width = window_extent(msg.width);
             m.main.options.height = window_extent(msg.height);
             detail::fit_main_surface();
+            detail::fit_client_dialog();
         }
     } else if (Window_State* w = find_window(msg.win)) {
         w->width = window_extent(msg.width);

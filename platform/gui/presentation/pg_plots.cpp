@@ -243,6 +243,11 @@ void scale(const char* call, std::string_view option, bool x_axis) {
                 else draw::line(*s, all, px, py, px + tick, py);
             }
             if (with_numbers) {
+                // Numbers in another frame than those recorded: their reach starts anew.
+                if (!s->g.numbers_known()) {
+                    s->g.x_numbers_bottom = s->g.y_numbers_left = -1.0;
+                    s->g.numbers_frame = s->g.frame_key();
+                }
                 const std::string t = log ? log_number(v) : number(v, step);
                 if (x_axis) {
                     label(*s, px, py + 0.5 * gap + 4, t, JustifyCentre);

@@ -33,6 +33,7 @@
 #include <FL/Fl_Table.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 #endif
 
 namespace gui {
@@ -46,7 +47,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 16 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 17 tests"), std::string::npos) << out;
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -540,13 +541,16 @@ TEST(FltkSession, FileDialogFiltersShowOneItemEachWithAllTheirPatterns) {
 
     // Descriptions that hold parentheses of their own (as the programs write them) still
     // list the files of their patterns.
-    for (const char* f : {"e.prf", "f.kpf", "g.kvs", "h.cfl"}) std::ofstream(dir + "/" + f) << "x\n";
+    for (const char* f : {"e.prf", "f.kpf", "g.kvs", "h.cfl", "012345", "012346.Z", "templog"}) std::ofstream(dir + "/" + f) << "x\n";
     const struct {
         const char* filter;
         std::vector<std::string> listed, left_out;
     } cases[] = {
         {"Input PRF File (*.prf)|*.prf;*.kpf|", {"e.prf", "f.kpf"}, {"a.pcr", "g.kvs"}},
         {"Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|All files (*.*)|*.*|", {"g.kvs", "h.cfl"}, {"e.prf"}},
+        // "*.*" is every file, those without an extension too (numors, a temperature log).
+        {"Numor Data File |*.*;*.Z|", {"012345", "012346.Z", "a.pcr"}, {}},
+        {"Input temp File |*.*|", {"templog", "c.dat"}, {}},
     };
     for (const auto& c : cases) {
         const Chooser_View v = chooser_for(c.filter, dir + "/");
@@ -650,6 +654,45 @@ TEST(FltkSession, AClientDialogLargerThanTheScreenScrollsInsideAWindowThatFitsIt
     EXPECT_LE(button->x() + button->w(), scroll->x() + scroll->w());
     EXPECT_GE(button->y(), scroll->y());
     EXPECT_LE(button->y() + button->h(), scroll->y() + scroll->h());
+    WDialogUnload();
+    WindowClose();
+}
+
+// The user can resize the main window after the kit has sized it to a client dialog (FLTK
+// fixes the size range of a window resized while it has no resizable part): the window
+// manager is offered no maximum size, and a resize of the window reaches the program as a
+// Resize that lays the client dialog out again.
+TEST(FltkSession, TheMainWindowStaysResizableAfterTheKitSizedIt) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources(resources::kit_gallery(), &faults));
+    MainWindowOptions o;
+    o.title = "Sized";
+    o.width = 200;
+    o.height = 120;
+    o.menu = 30001;
+    o.toolbar = 30101;
+    WindowOpen(o);
+    WDialogLoad(106);
+    WindowClientDialog(106);
+    Fl_Window* w = window_titled("Sized");
+    ASSERT_NE(w, nullptr);
+    Fl::check();
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(fl_display, fl_xid(w), &hints, &supplied), 0);
+    EXPECT_FALSE((hints.flags & PMaxSize) && hints.max_width == hints.min_width && hints.max_height == hints.min_height)
+        << "fixed at " << hints.max_width << " x " << hints.max_height;
+    w->resize(w->x(), w->y(), w->w() + 60, w->h() + 40);
+    int type = 0;
+    Win_Message m;
+    for (int i = 0; i < 50 && type != Resize; ++i) WMessagePeek(type, m), Fl::check();
+    ASSERT_EQ(type, Resize);
+    EXPECT_EQ(m.width, w->w());
+    EXPECT_EQ(model().main.options.width, w->w());
+    EXPECT_EQ(model().main.options.height, w->h());
     WDialogUnload();
     WindowClose();
 }

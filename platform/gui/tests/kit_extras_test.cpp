@@ -673,6 +673,8 @@ TEST(FileDialog, TheOverwriteQuestionTheFolderAndTheRememberedFilter) {
     EXPECT_EQ(matching_filter("A|*.kvs;*.cfl|B|*.dat|", "/x/y.dat"), 1);
     EXPECT_EQ(matching_filter("A|*.kvs;*.cfl|B|*.dat|", "y.cfl"), 0);
     EXPECT_EQ(matching_filter("A|*.kvs|", "y.txt"), -1);
+    // "*.*" takes every file, one without an extension too (a numor).
+    EXPECT_EQ(matching_filter("A|*.kvs|Numors|*.*;*.Z|", "/data/012345"), 1);
     // Without PromptOn an existing file is taken at once.
     reset_model();
     set_event_script("file " + folder + "/old.kvs\n");

@@ -72,6 +72,57 @@ TEST_F(Windows, ADialogIsTheClientAreaOfTheMainWindow) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
 }
 
+// A window narrower than its toolbars is widened to show them all (as far as the screen
+// allows); a client dialog's picture marked "stretch" takes the room of the wider window and
+// follows a resize (larger and smaller), the fields below it moving down with its bottom and
+// keeping their sizes; a picture without the mark keeps its size.
+TEST_F(Windows, AStretchingPictureOfTheClientDialogFollowsTheClientArea) {
+    std::string res = "toolbar 30110\n";
+    for (int k = 0; k < 12; ++k) res += "  button " + std::to_string(50100 + k) + " \"Button " + std::to_string(k) + "\"\n";
+    res += "end\ndialog 150 \"\"\n  picture 1501 width 200 height 100 stretch\n  text 1502 chars 10\nend\n"
+           "dialog 151 \"\"\n  picture 1511 width 200 height 100\n  text 1512 chars 10\nend\n";
+    ASSERT_TRUE(load_resources(res));
+    MainWindowOptions o;
+    o.title = "Wide";
+    o.width = 200;
+    o.height = 200;
+    o.toolbar = 30110;
+    WindowOpen(o);
+    const int row = model().main.toolbar_width();
+    ASSERT_GT(row, 400);
+    EXPECT_EQ(WInfoWindow(root_window, WindowWidth), row);
+    for (int dialog : {150, 151}) {
+        SCOPED_TRACE(dialog);
+        WDialogLoad(dialog);
+        const Dialog_State before = model().dialogs[dialog];
+        const Field_Template pic = before.fields[0].t, text = before.fields[1].t;
+        WindowClientDialog(dialog);
+        EXPECT_EQ(model().main.options.width, row);
+        const Dialog_State& d = model().dialogs[dialog];
+        const bool stretch = dialog == 150;
+        // The picture keeps the dialog's margin at the right.
+        EXPECT_EQ(d.fields[0].t.width, stretch ? row - (before.width - pic.width) : pic.width);
+        EXPECT_EQ(d.fields[0].t.height, pic.height);
+        // A Resize of the main window (the user's) lays it out again.
+        set_event_script("resize 0 " + std::to_string(row + 100) + " 500\nresize 0 300 150\n");
+        Win_Message m;
+        ASSERT_EQ(next(m), Resize);
+        const int room_h = 500 - model().main.client_top() - before.height;
+        EXPECT_EQ(d.fields[0].t.width, stretch ? row + 100 - (before.width - pic.width) : pic.width);
+        EXPECT_EQ(d.fields[0].t.height, stretch ? pic.height + room_h : pic.height);
+        EXPECT_EQ(d.fields[1].t.y, stretch ? text.y + room_h : text.y);
+        EXPECT_EQ(d.fields[1].t.width, text.width);
+        ASSERT_EQ(next(m), Resize);
+        EXPECT_EQ(d.fields[0].t.width, stretch ? 300 - (before.width - pic.width) : pic.width);
+        EXPECT_EQ(d.fields[1].t.y, stretch ? text.y + 150 - model().main.client_top() - before.height : text.y);
+        // The window's picture shows the field where it now is.
+        const Raster w = compose_window(root_window);
+        EXPECT_EQ(w.width, 300);
+        WDialogUnload();
+    }
+    WindowClose();
+}
+
 TEST_F(Windows, SeveralToolbarsAndSwapsKeepTheOtherButtonsStates) {
     open({30102});
     ASSERT_EQ(model().main.toolbar.size(), 4u);

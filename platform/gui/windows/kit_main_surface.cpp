@@ -13,11 +13,11 @@ namespace gui {
 
 using detail::Call;
 
-void WindowMainSurface() {
+int WindowMainSurface() {
     Kit_Model& m = model();
     if (!m.main.open) {
         Call("WindowMainSurface").refuse(ErrNoWindow, "no main window").done();
-        return;
+        return 0;
     }
     if (!find_window(m.main.surface)) {
         const int current = m.current_window;
@@ -32,6 +32,7 @@ void WindowMainSurface() {
         m.current_window = current;
     }
     Call("WindowMainSurface").i("handle", m.main.surface).done();
+    return m.main.surface;
 }
 
 namespace detail {

@@ -6,10 +6,11 @@
 // expose messages come with win = root_window (script items name window 0), and it
 // follows the size of the window (a Resize of the main window resizes it, its picture
 // cleared). The surface is a child window that fills the client area and carries no bars;
-// WindowClose closes it with the main window.
+// WindowClose closes it with the main window. It returns the surface's handle (0 when
+// there is no main window), which drawing calls and WInfoWindow take as well.
 
 namespace gui {
 
-void WindowMainSurface();
+int WindowMainSurface();
 
 }  // namespace gui

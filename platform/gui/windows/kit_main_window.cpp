@@ -86,6 +86,9 @@ void WindowOpen(const MainWindowOptions& options) {
         m.main.toolbar_counts.push_back(static_cast<int>(it->second.size()));
     }
     m.main.status.assign(static_cast<std::size_t>(std::max(0, options.status_parts)), std::string());
+    // Every toolbar button shows: a narrower window is widened to the toolbars' row.
+    detail::widen_to_toolbars();
+    if (m.main.options.width != window_extent(options.width)) c.i("widened", m.main.options.width);
     m.current_window = root_window;
     c.done();
 }

@@ -36,6 +36,56 @@ std::vector<std::pair<int, int>> Main_Window_State::status_geometry() const {
 
 namespace detail {
 
+void widen_to_toolbars() {
+    Kit_Model& m = model();
+    Main_Window_State& mw = m.main;
+    // As far as the screen allows, leaving room for the window manager's frame.
+    const int room = std::max(200, m.screen_width - screen_frame_margin);
+    mw.options.width = std::clamp(std::max(mw.options.width, std::min(mw.toolbar_width(), room)), 1, max_window_extent);
+}
+
+bool fit_client_dialog() {
+    Kit_Model& m = model();
+    auto d = m.dialogs.find(m.main.client_dialog);
+    if (!m.main.open || d == m.dialogs.end() || d->second.fields.size() != m.main.client_base.size()) return false;
+    Dialog_State& dialog = d->second;
+    const auto& base = m.main.client_base;
+    // The picture that stretches: the largest one marked so.
+    int stretch = -1;
+    long area = 0;
+    for (std::size_t i = 0; i < base.size(); ++i)
+        if (dialog.fields[i].t.kind == Field_Kind::Picture && dialog.fields[i].t.stretch && long(base[i][2]) * base[i][3] > area) {
+            stretch = static_cast<int>(i);
+            area = long(base[i][2]) * base[i][3];
+        }
+    if (stretch < 0) return false;
+    const auto& p = base[static_cast<std::size_t>(stretch)];
+    // A picture of at least 16 pixels each way, whatever the window.
+    const int dw = std::max(m.main.options.width - m.main.client_base_width, 16 - p[2]);
+    const int dh = std::max(m.main.client_height() - m.main.client_base_height, 16 - p[3]);
+    bool changed = false;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        const auto& b = base[i];
+        std::array<int, 4> r = b;
+        if (static_cast<int>(i) == stretch) {
+            r[2] += dw;
+            r[3] += dh;
+        } else {
+            if (b[1] >= p[1] + p[3]) r[1] += dh;                                          // below it
+            else if (b[0] >= p[0] + p[2] && b[1] + b[3] > p[1]) r[0] += dw;               // beside it
+        }
+        Field_Template& t = dialog.fields[i].t;
+        if (t.x != r[0] || t.y != r[1] || t.width != r[2] || t.height != r[3]) changed = true;
+        t.x = r[0];
+        t.y = r[1];
+        t.width = r[2];
+        t.height = r[3];
+    }
+    dialog.width = std::max(1, m.main.client_base_width + dw);
+    dialog.height = std::max(1, m.main.client_base_height + dh);
+    return changed;
+}
+
 void child_bars(Window_State& w) {
     Kit_Model& m = model();
     const ChildWindowOptions& o = w.options;
@@ -96,11 +146,18 @@ void WindowClientDialog(int dialog_id) {
         m.main.client_dialog = dialog_id;
         d->second.shown = true;
         d->second.type = Modeless;
-        // The window fits the dialog.
+        m.main.client_base.clear();
+        for (const Field_State& f : d->second.fields) m.main.client_base.push_back({f.t.x, f.t.y, f.t.width, f.t.height});
+        m.main.client_base_width = d->second.width;
+        m.main.client_base_height = d->second.height;
+        // The window fits the dialog, and is wide enough for its toolbars: the dialog then
+        // fills the client area.
         m.main.options.width = std::clamp(d->second.width, 1, max_window_extent);
         m.main.options.height = std::clamp(m.main.client_top() + d->second.height +
                                                (m.main.status.empty() ? 0 : status_bar_height),
                                            1, max_window_extent);
+        detail::widen_to_toolbars();
+        detail::fit_client_dialog();
         c.i("width", m.main.options.width).i("height", m.main.options.height);
     }
     c.done();
@@ -127,6 +184,7 @@ void WMenuSwap(int menu_id) {
     else if (it == m.menus.end()) c.refuse(ErrNoMenuItem, "no menu " + std::to_string(menu_id));
     else m.main.menu = it->second;
     detail::fit_main_surface();
+    detail::fit_client_dialog();
     c.done();
 }
 
@@ -136,7 +194,9 @@ void WToolbarSwap(int position, int toolbar_id) {
     c.i("position", position).i("toolbar", toolbar_id);
     auto it = m.toolbars.find(toolbar_id);
     if (detail::toolbar_comes_or_goes(c, position, toolbar_id)) {
+        detail::widen_to_toolbars();
         detail::fit_main_surface();
+        detail::fit_client_dialog();
     } else if (it == m.toolbars.end()) {
         c.refuse(ErrNoMenuItem, "no toolbar " + std::to_string(toolbar_id));
     } else if (position < 1 || position > static_cast<int>(m.main.toolbar_ids.size())) {
@@ -150,6 +210,9 @@ void WToolbarSwap(int position, int toolbar_id) {
         m.main.toolbar.insert(m.main.toolbar.begin() + from, it->second.begin(), it->second.end());
         m.main.toolbar_ids[k] = toolbar_id;
         m.main.toolbar_counts[k] = static_cast<int>(it->second.size());
+        detail::widen_to_toolbars();
+        detail::fit_main_surface();
+        detail::fit_client_dialog();
     }
     c.done();
 }

@@ -4,7 +4,11 @@
 // and semi-modeless dialogs.
 //
 // A client dialog is a loaded dialog shown inside the main window below its menu and
-// toolbars; the window takes the dialog's size. Its fields work as in any dialog (select
+// toolbars; the window takes the dialog's size (widened for its toolbars). A picture field
+// marked "stretch" in the resource takes the room of a client area larger than the dialog
+// (and gives it back when the window is made smaller), the fields below and beside it
+// moving with its edges; the program sees the field's new size when it selects it again
+// after the Resize message. Its fields work as in any dialog (select
 // it with WDialogSelect); its push buttons and field changes are messages with win = the
 // dialog. Unloading the dialog empties the client area.
 //

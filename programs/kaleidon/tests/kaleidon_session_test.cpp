@@ -372,6 +372,38 @@ TEST_F(KaleidonSession, ASceneFromACifIsSavedAsAViewerFileAndTheCifStaysWhole) {
     EXPECT_NE(std::find(l.begin(), l.end(), "SPACEG P n m a             "), l.end());
 }
 
+// Save as and the picture export suggest the structure's name with the extension of what
+// they write: the scene of a keyword file as name.kvs (the .cfl is not offered to be
+// written over in the viewer's format), that of a viewer file under its own name, the
+// picture as name.bmp (never the structure file itself). FLTK gives the same journal.
+TEST_F(KaleidonSession, SaveAsAndTheExportSuggestTheStructuresNameWithTheirExtension) {
+    const std::string script = "file @/cuprite.cfl\ncommand 40003\nfile cancel\ncommand 40005\nfile cancel\ncommand 40028\n"
+                               "file @/lamno3_nuclear.kvs\ncommand 40003\nfile cancel\ncommand 40005\nfile cancel\ncommand 40028\n"
+                               "command 40007\n";
+    auto expect_names = [&] {
+        std::vector<std::string> names;
+        for (const auto& l : calls("WSelectFile"))
+            if (text_arg(l, "title") != "Open Kaleidon files") names.push_back(text_arg(l, "name"));
+        const std::vector<std::string> wanted{(dir_ / "cuprite.kvs").string(), (dir_ / "cuprite.bmp").string(),
+                                              (dir_ / "lamno3_nuclear.kvs").string(), (dir_ / "lamno3_nuclear.bmp").string()};
+        EXPECT_EQ(names, wanted);
+    };
+    copy("cuprite.cfl");
+    copy("lamno3_nuclear.kvs");
+    const std::string cfl = odx_test::file_text((dir_ / "cuprite.cfl").string());
+    ASSERT_EQ(run(script), 0) << screen_;
+    expect_names();
+    EXPECT_EQ(odx_test::file_text((dir_ / "cuprite.cfl").string()), cfl);
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    copy("cuprite.cfl");
+    copy("lamno3_nuclear.kvs");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+    expect_names();
+}
+
 // Every file that is not read or not written is said in a box: a missing file, a box limit
 // out of range (file, line and value), a Save as into a missing folder, a picture that
 // cannot be written. The file of a failed save is not touched.
@@ -433,6 +465,55 @@ TEST_F(KaleidonSession, TheAxisLettersAreDrawnFacingTheViewerApartFromEachOther)
     }
 }
 
+// The axes glyph stands in a corner of its own, the lower left square of the picture, turned
+// with the view: after turns that bring a corner atom of the cell towards the viewer, all
+// three letters lie inside that square and clear of its edges, and no atom is drawn in it
+// (the magenta atoms stand at every corner of the cell and of the box around it); the
+// atoms outside it are drawn.
+TEST_F(KaleidonSession, TheAxesGlyphKeepsItsOwnCornerWhereNoAtomLies) {
+    const int side = std::clamp(480 * 3 / 10, 96, 200);  // the square: 0.3 of the shorter side
+    for (const char* view : {"", "ROTAX 35 1 1 0\n", "ROTAX 160 0 1 0\n", "ROTAX 70 1 -1 1\n", "ROTAX 120 1 1 1\n"}) {
+        std::ofstream(dir_ / "corner.kvs") << "CELL 4 5 6 90 90 90\nSPACEG P 1\nBOX -0.15 1.15 -0.15 1.15 -0.15 1.15\n"
+                                           << view << "ATOM A1 C 0 0 0 COLOR 1 0 1 1 RADIUS 1.0\n";
+        ASSERT_EQ(run("file @/corner.kvs\ncommand 40003\nfile @/corner.png\ncommand 40028\ncommand 40007\n"), 0) << screen_;
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png((dir_ / "corner.png").string(), r));
+        ASSERT_EQ(r.height, 480);
+        std::array<std::array<int, 4>, 3> box;
+        box.fill({r.width, r.height, -1, -1});
+        long letters[3] = {0, 0, 0}, atoms_inside = 0, atoms_outside = 0;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x) {
+                const std::uint32_t p = r.pixels[std::size_t(y * r.width + x)];
+                const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
+                const bool inside = x < side && y >= r.height - side;
+                const int c = std::max({R, G, B}) - std::min({R, G, B});
+                // The atoms' magenta (red as strong as blue), not the shades of the red and blue arrows.
+                if (c >= 60 && R > 120 && G == std::min({R, G, B}) && std::abs(R - B) < c / 5) ++(inside ? atoms_inside : atoms_outside);
+                int i = -1;
+                if (std::abs(R - 191) <= 1 && G == 0 && B == 0) i = 0;
+                if (R == 0 && std::abs(G - 115) <= 1 && B == 0) i = 1;
+                if (R == 0 && G == 0 && std::abs(B - 204) <= 1) i = 2;
+                if (i < 0) continue;
+                ++letters[i];
+                auto& b = box[std::size_t(i)];
+                b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+            }
+        EXPECT_EQ(atoms_inside, 0) << "an atom in the glyph's corner in the view " << view;
+        EXPECT_GT(atoms_outside, 1000) << view;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GT(letters[i], 20) << "abc"[i] << " in the view " << view;
+            const auto& b = box[std::size_t(i)];
+            EXPECT_GT(b[0], 0) << "abc"[i] << " in the view " << view;
+            EXPECT_LT(b[2], side - 2) << "abc"[i] << " in the view " << view;
+            EXPECT_GT(b[1], r.height - side + 1) << "abc"[i] << " in the view " << view;
+            EXPECT_LT(b[3], r.height - 1) << "abc"[i] << " in the view " << view;
+        }
+        static int shown = 0;
+        fs::rename(dir_ / "corner.png", dir_ / ("corner_" + std::to_string(shown++) + ".png"));
+    }
+}
+
 TEST_F(KaleidonSession, TheDialogsBuildAStructureThatIsSaved) {
     const std::string script =
         "command 40021\n"
@@ -485,6 +566,103 @@ TEST_F(KaleidonSession, AFileOpenInTheEditorIsNotSavedOver) {
     ASSERT_EQ(child.size(), 1u);  // a second Edit opens no second editor
     EXPECT_EQ(text_arg(child[0], "title"), "Edition of file: " + (dir_ / "lamno3_magnetic.kvs").string());
     EXPECT_EQ(odx_test::file_text((dir_ / "lamno3_magnetic.kvs").string()), before);
+}
+
+// Where the drawing field 1001 stands in a picture of the main window: its place in dialog
+// 101 as the kit lays it out, below the menu bar and the toolbar.
+std::array<int, 2> drawing_field_origin() {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    for (const auto& d : set.dialogs)
+        if (d.id == 101)
+            for (const auto& f : d.fields)
+                if (f.id == 1001) return {f.x, gui::menu_bar_height + gui::toolbar_height + f.y};
+    return {-1, -1};
+}
+
+// The sizes the drawing field was given (IGrSelect of field 1001), in order.
+std::vector<std::array<int, 2>> field_sizes(const std::vector<std::string>& journal) {
+    std::vector<std::array<int, 2>> sizes;
+    for (const auto& l : journal)
+        if (call_is(l, "IGrSelect") && int_arg(l, "handle") == 1001 && int_arg(l, "dialog") == 101)
+            sizes.push_back({int_arg(l, "width"), int_arg(l, "height")});
+    return sizes;
+}
+
+// The spheres of projection.kvs in a picture of the main window whose drawing field is w x h:
+// each where the numpy projection for that field puts it, round (the view keeps its aspect
+// whatever the field's), and the picture's ground reaching the field's right edge.
+void expect_field_projection(const fs::path& png, int w, int h) {
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    const auto at = drawing_field_origin();
+    ASSERT_GE(r.width, at[0] + w);
+    ASSERT_GE(r.height, at[1] + h);
+    gui::Raster field;
+    field.resize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) field.pixels[std::size_t(y * w + x)] = r.pixels[std::size_t((at[1] + y) * r.width + at[0] + x)];
+    const auto blobs = sphere_centres(field);
+    int found = 0;
+    for (const auto& e : expected("projection.kvs", "field")) {
+        if (std::stoi(e[0]) != w || std::stoi(e[1]) != h) continue;
+        ++found;
+        ASSERT_TRUE(blobs.count(e[2])) << e[2];
+        const Blob& b = blobs.at(e[2]);
+        EXPECT_NEAR(b.x, std::stod(e[3]), 1.5) << e[2] << " in " << w << " x " << h;
+        EXPECT_NEAR(b.y, std::stod(e[4]), 1.5) << e[2] << " in " << w << " x " << h;
+        // Round: as many pixels across as down through the centre
+        int across = 0, down = 0;
+        const auto colour_at = [&](int x, int y) {
+            const std::uint32_t p = field.pixels[std::size_t(y * w + x)];
+            const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
+            return std::max({R, G, B}) - std::min({R, G, B}) >= 60;
+        };
+        // (within 60 pixels of it: the next sphere of the row lies further)
+        for (int x = std::max(0, int(b.x) - 60); x < std::min(w, int(b.x) + 60); ++x) across += colour_at(x, int(b.y));
+        for (int y = std::max(0, int(b.y) - 60); y < std::min(h, int(b.y) + 60); ++y) down += colour_at(int(b.x), y);
+        EXPECT_GT(down, 30) << e[2];
+        EXPECT_NEAR(across, down, 2) << e[2] << " is stretched in " << w << " x " << h;
+    }
+    EXPECT_EQ(found, 4) << "no expectations for a field of " << w << " x " << h;
+    // The background colour (0.9 grey) up to the field's last columns, top to bottom.
+    for (int y : {h / 4, h / 2, 3 * h / 4}) {
+        const std::uint32_t p = field.pixels[std::size_t(y * w + w - 4)] & 0xFFFFFF;
+        EXPECT_NEAR(int(p & 255), 230, 2) << "row " << y;
+        EXPECT_EQ(p >> 16 & 255, p & 255) << "row " << y;
+    }
+}
+
+// The window is widened to show its toolbars and the drawing field fills its picture area,
+// with no band of the dialog's face at the right; a resize of the window (narrower and
+// taller here) gives the field the new room and the view its new square viewport. FLTK under
+// Xvfb does the same with the same journal.
+TEST_F(KaleidonSession, TheDrawingFieldFillsTheWindowAndFollowsItsResizes) {
+    const std::string script = "file @/projection.kvs\ncommand 40003\ncommand 40107\nsnapshot 0 @/wide.png\n"
+                               "resize 0 1200 860\nsnapshot 0 @/resized.png\ncommand 40007\n";
+    copy("projection.kvs");
+    ASSERT_EQ(run(script), 0) << screen_;
+    const auto client = calls("WindowClientDialog");
+    ASSERT_EQ(client.size(), 1u);
+    const int window_width = int_arg(client[0], "width");
+    const auto at = drawing_field_origin();
+    auto sizes = field_sizes(journal_);
+    ASSERT_GE(sizes.size(), 2u);
+    // The field keeps the dialog's margin at the right as at the left.
+    EXPECT_EQ(sizes.front()[0], window_width - 2 * at[0]);
+    EXPECT_EQ(sizes.front(), (std::array<int, 2>{1222, 528}));
+    EXPECT_EQ(sizes.back(), (std::array<int, 2>{1200 - 2 * at[0], 731}));
+    expect_field_projection(dir_ / "wide.png", sizes.front()[0], sizes.front()[1]);
+    expect_field_projection(dir_ / "resized.png", sizes.back()[0], sizes.back()[1]);
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    copy("projection.kvs");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+    sizes = field_sizes(journal_);
+    ASSERT_GE(sizes.size(), 2u);
+    expect_field_projection(dir_ / "wide.png", sizes.front()[0], sizes.front()[1]);
+    expect_field_projection(dir_ / "resized.png", sizes.back()[0], sizes.back()[1]);
 }
 
 TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {

@@ -20,6 +20,8 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
+#include "korvbar_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
@@ -541,14 +543,25 @@ void expect_bars_drawn(const fs::path& png, int min_width) {
     EXPECT_GT(dark, 800) << png << ": no texts";
 }
 
-// Every toolbar button fits the window: the last one, at its right end, is drawn (on FLTK,
-// which parts the groups by gaps).
+// Every toolbar button fits the window: the last one, at the right end of the toolbars'
+// row as the kit places the buttons (groups parted by gaps), is drawn inside the window.
 void expect_last_buttons_drawn(const fs::path& png) {
     gui::Raster r;
     ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::korvbar(), "korvbar.res");
+    gui::Main_Window_State bars;
+    for (int id : {30101, 30102, 30103, 30104, 30105, 30106})
+        for (const auto& [tid, buttons] : set.toolbars)
+            if (tid == id) {
+                bars.toolbar.insert(bars.toolbar.end(), buttons.begin(), buttons.end());
+                bars.toolbar_counts.push_back(static_cast<int>(buttons.size()));
+            }
+    const std::vector<int> places = bars.toolbar_places();
+    ASSERT_GE(places.size(), 2u);
+    EXPECT_LE(places.back(), r.width) << "the toolbars' row is cut off";
     long dark = 0;
     for (int y = gui::menu_bar_height; y < gui::menu_bar_height + gui::toolbar_height && y < r.height; ++y)
-        for (int x = r.width * 7 / 8; x < r.width; ++x) {
+        for (int x = places[places.size() - 2]; x < std::min(r.width, places.back()); ++x) {
             const std::uint32_t p = r.pixels[static_cast<std::size_t>(y) * r.width + x];
             if (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 200) ++dark;
         }

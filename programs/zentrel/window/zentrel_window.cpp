@@ -662,7 +662,9 @@ void Ihand_WinRoot() {
         case gui::MouseMove: Mouse_Dispatch(); break;
         case gui::Expose: Plot_Repaint(); break;
         case gui::Resize:
-            if (Message.win == Plot_Window_Handle) Plot_Redraw();
+            // The plot surface has the window's new size: limits kept, frame, axes and
+            // ticks laid out again for it.
+            if (Message.win == gui::root_window || Message.win == Plot_Window_Handle) Plot_Redraw();
             break;
         case gui::CloseRequest: Exit_Zentrel();
         default: break;
@@ -740,14 +742,9 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
     // Status-bar parts in the proportions 4500, 1500, 1500, 1500 and the rest, wide
     // enough for the read-outs.
     gui::WindowStatusBarWidths({270, 140, 140, 140, -1});
-    // The plot is drawn in a child window that fills the root window's client area.
-    gui::ChildWindowOptions plot;
-    plot.x = 0;
-    plot.y = 0;
-    plot.width = gui::WInfoWindow(gui::root_window, gui::WindowWidth);
-    plot.height = gui::WInfoWindow(gui::root_window, gui::WindowHeight);
-    plot.title = "Plot";
-    gui::WindowOpenChild(Plot_Window_Handle, plot);
+    // The plot is drawn on the root window's own surface: it fills the client area and
+    // follows the window's size (its mouse and resize messages come as the root window's).
+    Plot_Window_Handle = gui::WindowMainSurface();
     Select_Plot_Window();
 
     Load_Recent_Files();

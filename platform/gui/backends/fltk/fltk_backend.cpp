@@ -442,33 +442,9 @@ void main_close(Fl_Widget*, void*) {
     post_message(CloseRequest, Win_Message{});
 }
 
-constexpr int toolbar_gap = 10, toolbar_margin = 4;
-int toolbar_button_width(const Toolbar_Button& b) { return static_cast<int>(b.text.size() + 2) * 8; }
-
-// The left edge of each button of the main window's toolbars, one toolbar after the other
-// with a gap between them, and last the right edge of the whole row.
-std::vector<int> toolbar_places() {
-    const Main_Window_State& mw = model().main;
-    std::vector<int> places;
-    places.reserve(mw.toolbar.size() + 1);
-    int x = toolbar_margin;
-    std::size_t segment = 0, in_segment = 0;
-    for (const Toolbar_Button& b : mw.toolbar) {
-        while (segment < mw.toolbar_counts.size() && in_segment >= static_cast<std::size_t>(mw.toolbar_counts[segment])) {
-            ++segment;
-            in_segment = 0;
-            x += toolbar_gap;
-        }
-        ++in_segment;
-        places.push_back(x);
-        x += toolbar_button_width(b) + toolbar_margin;
-    }
-    places.push_back(x);
-    return places;
-}
-
-// The width that shows every button of the main window's toolbars.
-int toolbar_width() { return model().main.toolbar.empty() ? 0 : toolbar_places().back(); }
+// The left edge of each button of the main window's toolbars and the width that shows them all.
+std::vector<int> toolbar_places() { return model().main.toolbar_places(); }
+int toolbar_width() { return model().main.toolbar_width(); }
 
 // The buttons of every toolbar, one toolbar after the other with a gap between them.
 void build_toolbar() {
@@ -585,7 +561,18 @@ void fit_main_surface() {
     auto surface = s.children.find(model().main.surface);
     if (!s.client_area || !model().main.surface || surface == s.children.end() || !surface->second.view) return;
     Fl_Widget* v = surface->second.view;
-    v->resize(v->x(), v->y(), std::max(v->w(), s.client_area->w()), std::max(v->h(), s.client_area->y() + s.client_area->h() - v->y()));
+    const Window_State* w = find_window(model().main.surface);
+    const int mw = w ? w->width : v->w(), mh = w ? w->height : v->h();
+    v->resize(v->x(), v->y(), std::max(mw, s.client_area->w()), std::max(mh, s.client_area->y() + s.client_area->h() - v->y()));
+    surface->second.width = v->w();
+    surface->second.height = v->h();
+}
+
+// FLTK fixes the size range of a window that the program resizes while it has no
+// resizable part: the user can resize the main window again.
+void user_resizable() {
+    Fltk_State& s = st();
+    if (s.main && s.main->resizable()) s.main->size_range(160, model().main.client_top() + status_height() + 40);
 }
 
 // The main window grown (never shrunk) to at least the given size, as far as the screen
@@ -602,6 +589,7 @@ void grow_main(int want_w, int want_h) {
     s.main->resizable(nullptr);
     s.main->size(w, h);
     s.main->resizable(stretching);
+    user_resizable();
     if (s.menu_bar) s.menu_bar->size(w, s.menu_bar->h());
     if (s.toolbar_group) s.toolbar_group->size(w, s.toolbar_group->h());
     // Kept inside the screen.
@@ -650,6 +638,27 @@ void show_pane(int handle) {
     s.main->redraw();
 }
 
+// The main window at the model's size; its bars keep their heights (a resizable window
+// would stretch them in proportion) and take the new width.
+void main_to_size(int width, int height) {
+    Fltk_State& s = st();
+    if (!s.main) return;
+    s.resizing = true;
+    Fl_Widget* const stretching = s.main->resizable();
+    s.main->resizable(nullptr);
+    s.main->size(width, height);
+    s.main->resizable(stretching);
+    user_resizable();
+    if (s.menu_bar) s.menu_bar->size(s.main->w(), s.menu_bar->h());
+    if (s.toolbar_group) s.toolbar_group->size(s.main->w(), s.toolbar_group->h());
+    fit_client_area();
+    fit_main_surface();
+    s.resizing = false;
+    place_status();
+}
+
+void main_to_model_size() { main_to_size(model().main.options.width, model().main.options.height); }
+
 // A client dialog: its fields in the main window, below the menu and toolbars.
 void show_client_dialog() {
     Fltk_State& s = st();
@@ -669,27 +678,18 @@ void show_client_dialog() {
     }
     const int id = model().main.client_dialog;
     if (!id) return;
-    // The window takes the dialog's size; its bars keep their heights (a resizable window
-    // would stretch them in proportion) and take the new width. A dialog larger than the
-    // screen is shown in a window that fits it (room left for the window manager's frame),
-    // its fields in a scrolled area, so that none lies beyond the screen's edge.
+    // The model's size holds: it is wide enough for the toolbars, or the user made it
+    // narrower. A dialog larger than the screen is shown in a window that fits it (room
+    // left for the window manager's frame), its fields in a scrolled area, so that none
+    // lies beyond the screen's edge.
     const int want_w = model().main.options.width, want_h = model().main.options.height;
     const int room_w = std::max(200, Fl::w() - dialog_screen_margin), room_h = std::max(150, Fl::h() - dialog_screen_margin);
     const bool scrolled = want_w > room_w || want_h > room_h;
-    s.resizing = true;
-    Fl_Widget* const stretching = s.main->resizable();
-    s.main->resizable(nullptr);
-    s.main->size(std::min(room_w, want_w + (want_h > room_h ? Fl::scrollbar_size() : 0)),
+    main_to_size(std::min(room_w, want_w + (want_h > room_h ? Fl::scrollbar_size() : 0)),
                  std::min(room_h, want_h + (want_w > room_w ? Fl::scrollbar_size() : 0)));
-    if (scrolled) s.main->position(std::clamp(s.main->x(), 0, std::max(0, Fl::w() - s.main->w())),
-                                   std::clamp(s.main->y(), 0, std::max(0, Fl::h() - s.main->h())));
-    s.main->resizable(stretching);
-    if (s.menu_bar) s.menu_bar->size(s.main->w(), s.menu_bar->h());
-    if (s.toolbar_group) s.toolbar_group->size(s.main->w(), s.toolbar_group->h());
-    fit_client_area();
-    s.resizing = false;
-    place_status();
-    grow_main(toolbar_width(), 0);
+    if (scrolled)
+        s.main->position(std::clamp(s.main->x(), 0, std::max(0, Fl::w() - s.main->w())),
+                         std::clamp(s.main->y(), 0, std::max(0, Fl::h() - s.main->h())));
     Dialog_View v;
     s.main->begin();
     const int first = s.main->children();
@@ -1950,6 +1950,14 @@ void fltk_present(const Journal_Entry& e) {
         // A page's fields belong to the window of the dialog that holds the page.
         sync_dialog(model().current_dialog);
     } else if (c == "WMessage") {
+        if (e.int_arg("type") == Resize && e.int_arg("win") == root_window && s.main) {
+            // The window at the size the program took (a scripted resize gives it), the
+            // client dialog's fields where the model laid them out for it.
+            const Main_Window_State& mw = model().main;
+            if (s.main->w() != mw.options.width || s.main->h() != mw.options.height) main_to_model_size();
+            if (s.client_dialog) show_client_dialog();
+            pump(true);
+        }
         if (e.int_arg("type") == Resize) redraw_changed();
         if (e.int_arg("type") == FieldChanged) sync_dialog(e.int_arg("win"));
         return;
@@ -2078,6 +2086,8 @@ std::string chooser_pattern(const std::string& filter) {
             std::string one = p.substr(a, b == std::string::npos ? std::string::npos : b - a);
             while (!one.empty() && one.front() == ' ') one.erase(0, 1);
             while (!one.empty() && one.back() == ' ') one.pop_back();
+            // "*.*" is every file, as the programs mean it (numors have no extension).
+            if (one == "*.*") one = "*";
             if (!one.empty()) pats.push_back(one);
             if (b == std::string::npos) break;
             a = b + 1;

@@ -246,7 +246,7 @@ TEST_F(AnalysisSession, TheKeyOfALongFileNameEndsInsideTheFrame) {
 
 // The fit set up with the mouse alone: Profile fitting > Enable in a typed window round
 // the 31.70 doublet, the two ends of the background line and the peak clicked on the
-// plot (window units 1200 x 800, the frame at 15-85 %, the plot child 800 x 425), then
+// plot (window units 1200 x 800, the frame at 15-85 %, the plot of plot_width x plot_height), then
 // Start with the wavelengths typed and the peak used: the fit runs on what was clicked.
 std::string mouse_fit_script() {
     // The counts of the pattern near a position: the mean over +-w, or the largest.
@@ -270,8 +270,10 @@ std::string mouse_fit_script() {
     for (const auto& [x, y] : xy)
         if (x > 31.6 && x < 31.8 && y > top_y) top_x = x, top_y = y;
     const double x0 = 30.5, x1 = 33.5, y0 = 0.0, y1 = 1.2 * top_y;
-    const auto px = [&](double x) { return int(std::lround((180.0 + (x - x0) / (x1 - x0) * 840.0) / 1200.0 * 800.0 - 0.5)); };
-    const auto py = [&](double y) { return int(std::lround((1.0 - (120.0 + (y - y0) / (y1 - y0) * 560.0) / 800.0) * 425.0 - 0.5)); };
+    const auto px = [&](double x) { return int(std::lround((180.0 + (x - x0) / (x1 - x0) * 840.0) / 1200.0 * zentrel_test::plot_width - 0.5)); };
+    const auto py = [&](double y) {
+        return int(std::lround((1.0 - (120.0 + (y - y0) / (y1 - y0) * 560.0) / 800.0) * zentrel_test::plot_height - 0.5));
+    };
     std::ostringstream s;
     s << "command 40014\nfile @/synth_cw.xys\n"
       << "command 40036\nfield 1716 " << x0 << "\nfield 1717 " << x1 << "\nfield 1714 " << y0 << "\nfield 1715 " << y1

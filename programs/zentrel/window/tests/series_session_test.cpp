@@ -42,8 +42,8 @@ long near(const std::map<std::uint32_t, long>& c, std::uint32_t colour) {
     return n;
 }
 
-// The plot child is 800 x 425 pixels; window units 1200 x 800, the frame at 15-85 %.
-constexpr int plot_w = 800, plot_h = 425;
+// The plot's pixels; window units 1200 x 800, the frame at 15-85 %.
+constexpr int plot_w = zentrel_test::plot_width, plot_h = zentrel_test::plot_height;
 int pixel_x(double x, double x0, double x1) {
     return int(std::lround((180.0 + (x - x0) / (x1 - x0) * 840.0) / 1200.0 * plot_w - 0.5));
 }

@@ -10,6 +10,11 @@
 
 namespace zentrel_test {
 
+// The plot fills the root window's client area: the window of 800 x 500 is widened to show
+// its toolbars, as far as the 1280-pixel screen of the sessions allows (less 40 for the
+// frame), and the menu bar, toolbar and status bar take 75 of its height.
+inline constexpr int plot_width = 1240, plot_height = 425;
+
 // A session's picture copied into the build tree under name, to be looked at.
 inline void keep_picture(const std::filesystem::path& png, const std::string& name) {
     namespace fs = std::filesystem;

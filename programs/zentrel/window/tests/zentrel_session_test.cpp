@@ -19,6 +19,7 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_file_dialog.h"
 #include "gui/dialogs/kit_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
@@ -63,8 +64,8 @@ Units units_of(const std::string& line) {
     return {real_arg(line, "xmin"), real_arg(line, "ymin"), real_arg(line, "xmax"), real_arg(line, "ymax")};
 }
 
-// The plot child is 800 x 425 pixels; window units 1200 x 800 with the frame at 15-85 %.
-constexpr int plot_w = 800, plot_h = 425;
+// The plot's pixels; window units 1200 x 800 with the frame at 15-85 %.
+constexpr int plot_w = zentrel_test::plot_width, plot_h = zentrel_test::plot_height;
 double graphics_x(int px) { return 1200.0 * (px + 0.5) / plot_w; }
 double graphics_y(int py) { return 800.0 * (1.0 - (py + 0.5) / plot_h); }
 double plot_x(const Units& u, int px) { return u.xmin + (graphics_x(px) - 180.0) / 840.0 * (u.xmax - u.xmin); }
@@ -260,11 +261,11 @@ TEST_F(ZentrelSession, GarnetOpenedZoomedReadAndExported) {
     EXPECT_EQ(odx_test::file_text((dir_ / "zentrel.dir").string()), dir_.string() + "\n");
     EXPECT_EQ(odx_test::file_text((dir_ / "zentrel.mlf").string()), (dir_ / "garnet.prf").string() + "\n-\n-\n-\n-\n");
 
-    // The plot: 800 x 500, the observed curve red, the calculated black, the difference
+    // The plot fills the window's client area: the observed curve red, the calculated black, the difference
     // blue, the ticks green in one row; the zoom keeps the curves and leaves the band.
     gui::Raster r;
     ASSERT_TRUE(gui::read_png((dir_ / "open.png").string(), r));
-    EXPECT_EQ(r.width, 800);
+    EXPECT_EQ(r.width, plot_w);
     EXPECT_EQ(r.height, 500);
     const auto c = colours(r);
     for (std::uint32_t colour : {0xFF0000u, 0x000000u, 0x0000FFu, 0x008000u})
@@ -554,6 +555,76 @@ TEST_F(ZentrelSession, AxisTitlesKeepClearOfSixDigitNumbersInLargeWindows) {
             EXPECT_GT(a.x_title_top, a.x_numbers_bottom) << "the x title runs into the numbers";
         }
     }
+}
+
+// The plot fills the root window's client area, of the width the toolbars widen the window
+// to, and follows a resize of the window: its frame at 15 and 85 % of the plot's sides
+// (window units 1200 x 800), its ground up to the right edge, one row of ticks, and the axis
+// titles clear of the numbers, on the headless backend and on FLTK with the same journal.
+TEST_F(ZentrelSession, ThePlotFillsTheWindowAndFollowsItsResizes) {
+    const std::string script = "command 40016\nfile @/garnet.prf\nsnapshot 0 @/wide.png\nresize 0 1100 700\n"
+                               "snapshot 0 @/resized.png\ncommand 40005\n";
+    const int top = gui::menu_bar_height + gui::toolbar_height, bars = top + gui::status_bar_height;
+    auto check = [&](const fs::path& png, int w, int h) {
+        SCOPED_TRACE(png.string());
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png(png.string(), r));
+        ASSERT_EQ(r.width, w);
+        ASSERT_EQ(r.height, h);
+        const auto at = [&](int x, int y) { return r.pixels[std::size_t(y) * std::size_t(r.width) + std::size_t(x)] & 0xFFFFFF; };
+        const auto dark = [](std::uint32_t c) { return (c >> 16) < 90 && ((c >> 8) & 255) < 90 && (c & 255) < 90; };
+        // The frame's sides: the columns of the left and right halves with the most dark pixels.
+        const int plot_h = h - bars;
+        auto darkest = [&](int from, int to) {
+            int best = 0, column = -1;
+            for (int x = from; x < to; ++x) {
+                int n = 0;
+                for (int y = top; y < top + plot_h; ++y) n += dark(at(x, y));
+                if (n > best) best = n, column = x;
+            }
+            return column;
+        };
+        EXPECT_NEAR(darkest(0, w / 2), 0.15 * w, 2.0) << "the frame's left side";
+        EXPECT_NEAR(darkest(w / 2, w), 0.85 * w, 2.0) << "the frame's right side";
+        const Axis_Layout a = axis_layout(r);
+        EXPECT_NEAR(a.frame_bottom, top + 0.85 * plot_h, 2.0) << "the frame's bottom";
+        // The plot's ground at its right edge, as at its left.
+        for (int y : {top + plot_h / 10, top + plot_h / 2, top + plot_h * 19 / 20})
+            EXPECT_EQ(at(w - 3, y), at(2, y)) << "row " << y;
+        EXPECT_EQ(tick_rows(r, 0x008000), 1);
+        ASSERT_GT(a.y_title_right, 0) << "the y title";
+        EXPECT_LT(a.y_title_right, a.y_numbers_left) << "the y title runs into the numbers";
+        ASSERT_GT(a.x_numbers_bottom, a.frame_bottom) << "the x numbers";
+        EXPECT_GT(a.x_title_top, a.x_numbers_bottom) << "the x title runs into the numbers";
+    };
+    ASSERT_EQ(run(script), 0) << screen_;
+    check(dir_ / "wide.png", plot_w, 500);
+    check(dir_ / "resized.png", 1100, 700);
+    keep_picture(dir_ / "wide.png", "plot_follows_wide.png");
+    keep_picture(dir_ / "resized.png", "plot_follows_resized.png");
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    prepare(dir_);
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+    check(dir_ / "wide.png", plot_w, 500);
+    check(dir_ / "resized.png", 1100, 700);
+    keep_picture(dir_ / "wide.png", "fltk_plot_follows_wide.png");
+    keep_picture(dir_ / "resized.png", "fltk_plot_follows_resized.png");
+}
+
+// The engine's executable is chosen in a dialog that lists it: off Windows its name has no
+// extension, so the filter takes every file beside the ".exe" of the Windows build.
+TEST_F(ZentrelSession, TheEngineExecutableDialogListsAnExecutableWithoutExtension) {
+    ASSERT_EQ(run("command 40033\nin 118 button 1564\nfile cancel\nbutton 2\ncommand 40005\n"), 0) << screen_;
+    std::vector<std::string> filters;
+    for (const std::string& l : calls("WSelectFile"))
+        if (text_arg(l, "title") == "Select Korvane Executable file") filters.push_back(text_arg(l, "filter"));
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0], "Input executable Korvane File |*.exe;*|");
+    // The kit's matching of that filter takes the engine's name.
+    EXPECT_EQ(gui::matching_filter(filters[0].c_str(), "/opt/suite/korvane"), 0);
 }
 
 TEST_F(ZentrelSession, TheLaunchersIndentedLastDirectoryIsTheStartingFolder) {
