@@ -112,7 +112,7 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
     };
     int lo = INT_MAX, hi = -1;
     std::uint32_t* const epoch = Point_Epoch.data();
-    thread_local std::vector<std::uint32_t> laid_out, cleared;
+    thread_local std::vector<std::uint32_t> laid_out, cleared, grown;
     static std::atomic<std::uint64_t> versions{0};
     Layout_Kept = npts == layout.Npts && nref == layout.Nref && calls.size() == layout.Calls.size() &&
                   (calls.empty() || std::memcmp(calls.data(), layout.Calls.data(), calls.size_bytes()) == 0);
@@ -140,53 +140,58 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
                      // The lists written in place (at most a point per call), cut to size after.
                      laid_out.resize(calls.size());
                      cleared.resize(calls.size());
+                     grown.resize(calls.size());
                      std::uint32_t* const lay = laid_out.data();
                      std::uint32_t* const clr = cleared.data();
-                     std::size_t laid = 0, clear = 0;
+                     std::uint32_t* const grow = grown.data();
+                     std::size_t laid = 0, clear = 0, grows = 0;
+                     const Point_Call* const cs = calls.data();
+                     Point_Call* const os = layout.Calls.data();
+                     const std::uint32_t epoch_now = Epoch;
+                     const int n_points = npts;
+                     // A pass without calls (the compiler keeps it in registers); the points
+                     // whose range moved are given their room after it.
                      for (std::size_t q = 0; q < calls.size(); ++q) {
-                         const Point_Call& c = calls[q];
-                         Point_Call& o = layout.Calls[q];
+                         const Point_Call c = cs[q];
+                         Point_Call& o = os[q];
                          if (c.i != o.i) return false;
-                         if (c.i < 1 || c.i > npts) continue;
+                         if (c.i < 1 || c.i > n_points) continue;
                          if (c.i <= last_point) return false;  // each point once, ascending
                          last_point = c.i;
                          const std::uint32_t i0 = static_cast<std::uint32_t>(c.i - 1);
-                         if (c.first == o.first && c.last == o.last && roomed(c)) {
-                             // The point's range as laid out: its room stands.
-                             if (!clean) fill(Point_Values[i0].data(), static_cast<std::size_t>(c.last - c.first + 1));
-                             o.x = c.x;
-                             epoch[i0] = Epoch;
-                             lay[laid++] = i0;
-                             l = std::min(l, c.first - 1);
-                             h = std::max(h, c.last - 1);
-                             continue;
-                         }
                          if (!roomed(c)) {
                              epoch[i0] = 0;
                              clr[clear++] = i0;
                              o = c;
                              continue;
                          }
-                         const std::size_t want = static_cast<std::size_t>(c.last - c.first + 1);
-                         if (!roomed(o) || c.first != o.first || c.last != o.last) {
-                             std::vector<float>& v = Point_Values[i0];
-                             if (v.size() < want) {
-                                 const std::size_t grown = (want + Block - 1) / Block * Block;
-                                 if (Total + grown - v.size() > Max_Kept_Values) return false;
-                                 Total += grown - v.size();
-                                 v.resize(grown);
-                             }
-                             fill(v.data(), want);
-                             Point_First[i0] = c.first - 1;
-                             Point_Count[i0] = static_cast<int>(want);
-                         } else if (!clean) {
-                             fill(Point_Values[i0].data(), want);
+                         if (c.first == o.first && c.last == o.last) {
+                             // The point's range as laid out: its room stands.
+                             if (!clean) fill(Point_Values[i0].data(), static_cast<std::size_t>(c.last - c.first + 1));
+                             o.x = c.x;
+                         } else {
+                             o = c;
+                             grow[grows++] = static_cast<std::uint32_t>(q);
                          }
-                         o = c;
-                         epoch[i0] = Epoch;
+                         epoch[i0] = epoch_now;
                          lay[laid++] = i0;
                          l = std::min(l, c.first - 1);
                          h = std::max(h, c.last - 1);
+                     }
+                     for (std::size_t g = 0; g < grows; ++g) {
+                         const Point_Call& c = cs[grow[g]];
+                         const std::size_t i0 = static_cast<std::size_t>(c.i - 1);
+                         const std::size_t want = static_cast<std::size_t>(c.last - c.first + 1);
+                         std::vector<float>& v = Point_Values[i0];
+                         if (v.size() < want) {
+                             const std::size_t room = (want + Block - 1) / Block * Block;
+                             if (Total + room - v.size() > Max_Kept_Values) return false;
+                             Total += room - v.size();
+                             v.resize(room);
+                         }
+                         fill(v.data(), want);
+                         Point_First[i0] = c.first - 1;
+                         Point_Count[i0] = static_cast<int>(want);
                      }
                      laid_out.resize(laid);
                      cleared.resize(clear);
