@@ -48,6 +48,100 @@ constexpr std::size_t Max_Kept_Values = std::size_t{1} << 22;
 
 }  // namespace
 
+namespace {
+
+// Room of each point in blocks of Row_Block values, filled a block at a time (the values
+// past the point's count are never read).
+constexpr std::size_t Row_Block = 8;
+void fill_row(float* d, std::size_t want) {
+    for (std::size_t b = 0; b < want; b += Row_Block)
+        for (std::size_t q = 0; q < Row_Block; ++q) d[b + q] = std::numeric_limits<float>::quiet_NaN();
+}
+
+// The same points as the stretch's layout: only those whose reflections changed are
+// laid out again (a width change moves few ends), the lists written through the three
+// vectors. False, some points done, when the points differ or one finds no room. Apart
+// from Begin_Stretch, so that its pass over the points is kept in registers.
+[[gnu::noinline]] bool lay_out_moved(Bragg_Profile_Store& s, Bragg_Profile_Store::Stretch_Layout& layout,
+                                     std::span<const Point_Call> calls, int npts, int nref,
+                                     std::vector<std::uint32_t>& laid_out, std::vector<std::uint32_t>& cleared,
+                                     std::vector<std::uint32_t>& grown, int& lo, int& hi) {
+    std::uint32_t* const epoch = s.Point_Epoch.data();
+    const bool clean = layout.Rows_Clean;
+    const auto roomed = [nref](const Point_Call& c) {
+        return c.first > 0 && c.last >= c.first && c.last <= nref;
+    };
+    int l = INT_MAX, h = -1, last_point = 0;
+    // The lists written in place (at most a point per call), cut to size after.
+    laid_out.resize(calls.size());
+    cleared.resize(calls.size());
+    grown.resize(calls.size());
+    std::uint32_t* const lay = laid_out.data();
+    std::uint32_t* const clr = cleared.data();
+    std::uint32_t* const grow = grown.data();
+    std::size_t laid = 0, clear = 0, grows = 0;
+    const Point_Call* const cs = calls.data();
+    Point_Call* const os = layout.Calls.data();
+    const std::uint32_t epoch_now = s.Epoch;
+    const int n_points = npts;
+    // A pass without calls (the compiler keeps it in registers); the points whose range
+    // moved are given their room after it.
+    for (std::size_t q = 0; q < calls.size(); ++q) {
+        const Point_Call c = cs[q];
+        Point_Call& o = os[q];
+        if (c.i != o.i) return false;
+        if (c.i < 1 || c.i > n_points) continue;
+        if (c.i <= last_point) return false;  // each point once, ascending
+        last_point = c.i;
+        const std::uint32_t i0 = static_cast<std::uint32_t>(c.i - 1);
+        if (!roomed(c)) {
+            epoch[i0] = 0;
+            clr[clear++] = i0;
+            o = c;
+            continue;
+        }
+        if (c.first == o.first && c.last == o.last) {
+            o.x = c.x;  // the point's range as laid out: its room stands
+        } else {
+            o = c;
+            grow[grows++] = static_cast<std::uint32_t>(q);
+        }
+        epoch[i0] = epoch_now;
+        lay[laid++] = i0;
+        l = std::min(l, c.first - 1);
+        h = std::max(h, c.last - 1);
+    }
+    for (std::size_t g = 0; g < grows; ++g) {
+        const Point_Call& c = cs[grow[g]];
+        const std::size_t i0 = static_cast<std::size_t>(c.i - 1);
+        const std::size_t want = static_cast<std::size_t>(c.last - c.first + 1);
+        std::vector<float>& v = s.Point_Values[i0];
+        if (v.size() < want) {
+            const std::size_t room = (want + Row_Block - 1) / Row_Block * Row_Block;
+            if (s.Total + room - v.size() > Max_Kept_Values) return false;
+            s.Total += room - v.size();
+            v.resize(room);
+        }
+        fill_row(v.data(), want);
+        s.Point_First[i0] = c.first - 1;
+        s.Point_Count[i0] = static_cast<int>(want);
+    }
+    // Rows given out since they were cleared are cleared again (those given room above
+    // twice: a clean layout is the common case).
+    if (!clean)
+        for (std::size_t k = 0; k < laid; ++k)
+            fill_row(s.Point_Values[lay[k]].data(), static_cast<std::size_t>(s.Point_Count[lay[k]]));
+    laid_out.resize(laid);
+    cleared.resize(clear);
+    layout.Laid_Out.swap(laid_out);
+    layout.Cleared.swap(cleared);
+    layout.Lo = lo = l;
+    layout.Hi = hi = h;
+    return true;
+}
+
+}  // namespace
+
 void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int npts, const Point_Pattern_Inputs& pat,
                                         std::span<const Point_Phase_Inputs> phases,
                                         std::span<const Reflection_Profile> refl) {
@@ -128,79 +222,7 @@ void Bragg_Profile_Store::Begin_Stretch(std::span<const Point_Call> calls, int n
         lo = layout.Lo;
         hi = layout.Hi;
     } else if (!(layout.Npts == npts && layout.Nref == nref && calls.size() == layout.Calls.size() &&
-                 [&] {
-                     // The same points: only those whose reflections changed are laid out
-                     // again (a width change moves few ends). False, some points done, when
-                     // the points differ or one finds no room.
-                     const bool clean = layout.Rows_Clean;
-                     const auto roomed = [nref](const Point_Call& c) {
-                         return c.first > 0 && c.last >= c.first && c.last <= nref;
-                     };
-                     int l = INT_MAX, h = -1, last_point = 0;
-                     // The lists written in place (at most a point per call), cut to size after.
-                     laid_out.resize(calls.size());
-                     cleared.resize(calls.size());
-                     grown.resize(calls.size());
-                     std::uint32_t* const lay = laid_out.data();
-                     std::uint32_t* const clr = cleared.data();
-                     std::uint32_t* const grow = grown.data();
-                     std::size_t laid = 0, clear = 0, grows = 0;
-                     const Point_Call* const cs = calls.data();
-                     Point_Call* const os = layout.Calls.data();
-                     const std::uint32_t epoch_now = Epoch;
-                     const int n_points = npts;
-                     // A pass without calls (the compiler keeps it in registers); the points
-                     // whose range moved are given their room after it.
-                     for (std::size_t q = 0; q < calls.size(); ++q) {
-                         const Point_Call c = cs[q];
-                         Point_Call& o = os[q];
-                         if (c.i != o.i) return false;
-                         if (c.i < 1 || c.i > n_points) continue;
-                         if (c.i <= last_point) return false;  // each point once, ascending
-                         last_point = c.i;
-                         const std::uint32_t i0 = static_cast<std::uint32_t>(c.i - 1);
-                         if (!roomed(c)) {
-                             epoch[i0] = 0;
-                             clr[clear++] = i0;
-                             o = c;
-                             continue;
-                         }
-                         if (c.first == o.first && c.last == o.last) {
-                             // The point's range as laid out: its room stands.
-                             if (!clean) fill(Point_Values[i0].data(), static_cast<std::size_t>(c.last - c.first + 1));
-                             o.x = c.x;
-                         } else {
-                             o = c;
-                             grow[grows++] = static_cast<std::uint32_t>(q);
-                         }
-                         epoch[i0] = epoch_now;
-                         lay[laid++] = i0;
-                         l = std::min(l, c.first - 1);
-                         h = std::max(h, c.last - 1);
-                     }
-                     for (std::size_t g = 0; g < grows; ++g) {
-                         const Point_Call& c = cs[grow[g]];
-                         const std::size_t i0 = static_cast<std::size_t>(c.i - 1);
-                         const std::size_t want = static_cast<std::size_t>(c.last - c.first + 1);
-                         std::vector<float>& v = Point_Values[i0];
-                         if (v.size() < want) {
-                             const std::size_t room = (want + Block - 1) / Block * Block;
-                             if (Total + room - v.size() > Max_Kept_Values) return false;
-                             Total += room - v.size();
-                             v.resize(room);
-                         }
-                         fill(v.data(), want);
-                         Point_First[i0] = c.first - 1;
-                         Point_Count[i0] = static_cast<int>(want);
-                     }
-                     laid_out.resize(laid);
-                     cleared.resize(clear);
-                     layout.Laid_Out.swap(laid_out);
-                     layout.Cleared.swap(cleared);
-                     layout.Lo = lo = l;
-                     layout.Hi = hi = h;
-                     return true;
-                 }())) {
+                 lay_out_moved(*this, layout, calls, npts, nref, laid_out, cleared, grown, lo, hi))) {
         lo = INT_MAX;
         hi = -1;
         layout.Npts = -1;
