@@ -86,7 +86,30 @@ void fill_row(float* d, std::size_t want) {
     const int n_points = npts;
     // A pass without calls (the compiler keeps it in registers); the points whose range
     // moved are given their room after it.
-    for (std::size_t q = 0; q < calls.size(); ++q) {
+    const std::size_t n_calls = calls.size();
+    for (std::size_t q = 0; q < n_calls; ++q) {
+        // A run of points laid out as before, in range, ascending and with room (what the
+        // general step below does with them, in fewer steps).
+        {
+            std::uint32_t* at = lay + laid;
+            while (q < n_calls) {
+                const Point_Call c = cs[q];
+                Point_Call& o = os[q];
+                if (c.i != o.i || c.first != o.first || c.last != o.last || c.i <= last_point || c.i > n_points ||
+                    c.first <= 0 || c.last < c.first || c.last > nref)
+                    break;
+                o.x = c.x;
+                const std::uint32_t i0 = static_cast<std::uint32_t>(c.i - 1);
+                epoch[i0] = epoch_now;
+                *at++ = i0;
+                l = std::min(l, c.first - 1);
+                h = std::max(h, c.last - 1);
+                last_point = c.i;
+                ++q;
+            }
+            laid = static_cast<std::size_t>(at - lay);
+            if (q == n_calls) break;
+        }
         const Point_Call c = cs[q];
         Point_Call& o = os[q];
         if (c.i != o.i) return false;
