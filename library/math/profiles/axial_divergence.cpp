@@ -984,6 +984,15 @@ void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, fl
         for (std::size_t k = 0; k < 8; ++k) xs[k] = x[std::min(b * 8 + k, n - 1)];
         return _mm256_load_ps(xs);
     };
+    // Block b's values, the lanes beyond the last point left out.
+    auto store = [&](std::size_t b, __m256 v) {
+        if (b * 8 + 8 <= n) {
+            _mm256_storeu_ps(y + b * 8, v);
+            return;
+        }
+        _mm256_store_ps(ys, v);
+        for (std::size_t k = 0; b * 8 + k < n; ++k) y[b * 8 + k] = ys[k];
+    };
     for (std::size_t b0 = 0; b0 < blocks; b0 += per) {
         const std::size_t b1 = std::min(blocks, b0 + per);
         const std::size_t m = (b1 - b0) * nodes;
@@ -996,13 +1005,7 @@ void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, fl
                     const __m256 pv = pv_value(L, _mm256_sub_ps(vx, _mm256_set1_ps(phi[k])));
                     P = _mm256_add_ps(P, _mm256_mul_ps(_mm256_set1_ps(ww[k]), pv));
                 }
-                const __m256 v = _mm256_div_ps(P, vD);
-                if (b * 8 + 8 <= n) {
-                    _mm256_storeu_ps(y + b * 8, v);
-                } else {
-                    _mm256_store_ps(ys, v);
-                    for (std::size_t k = 0; b * 8 + k < n; ++k) y[b * 8 + k] = ys[k];
-                }
+                store(b, _mm256_div_ps(P, vD));
             }
             continue;
         }
@@ -1051,13 +1054,7 @@ void values_across_points_avx2(const Axial_Cache_Type& c, float eta, float H, fl
                 }
                 P = _mm256_add_ps(P, _mm256_mul_ps(_mm256_set1_ps(ww[k]), pv));
             }
-            const __m256 v = _mm256_div_ps(P, vD);
-            if (b * 8 + 8 <= n) {
-                _mm256_storeu_ps(y + b * 8, v);
-            } else {
-                _mm256_store_ps(ys, v);
-                for (std::size_t k = 0; b * 8 + k < n; ++k) y[b * 8 + k] = ys[k];
-            }
+            store(b, _mm256_div_ps(P, vD));
         }
     }
 }
