@@ -31,6 +31,7 @@
 #include "state/phase_records.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_log.h"
+#include "structure_factors/nuclear_kernel.h"
 
 namespace korvane {
 
@@ -326,13 +327,17 @@ void ordering_pass(int n, int r0) {
     }
     if (Engine_Threads() > 1 && w.nref - first > 1 && !Ordering_Without_Structure_Factors)
         structure_factors_ahead(w, n, first + 1, w.nref, false);
-    for (int r = first; r < w.nref; ++r) {
-        if (w.tof)
-            compute_tof_reflection(r, n, 0, std::span<float>(none), bg, bl);
-        else if (w.ed)
-            compute_ed_reflection(r, n, 0, std::span<float>(none), bg, bl);
-        else
-            ordering_reflection(r, n, r == first, ng, nl);
+    {
+        // The reflections' positions, widths and structure factors change no atom.
+        const Unchanged_Atoms_Pass unchanged;
+        for (int r = first; r < w.nref; ++r) {
+            if (w.tof)
+                compute_tof_reflection(r, n, 0, std::span<float>(none), bg, bl);
+            else if (w.ed)
+                compute_ed_reflection(r, n, 0, std::span<float>(none), bg, bl);
+            else
+                ordering_reflection(r, n, r == first, ng, nl);
+        }
     }
     w.sf_ready.clear();
     Ordering_Pass = false;

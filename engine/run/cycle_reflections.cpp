@@ -767,7 +767,11 @@ void reflections(int k0, int k1, int n, bool& neg_g, bool& neg_l) {
         w.sf_ready.clear();
         return;
     }
-    for (int k = k0; k <= k1; ++k) reflection(k, n, neg_g, neg_l);
+    {
+        // The reflections' profiles and structure factors change no atom.
+        const Unchanged_Atoms_Pass unchanged;
+        for (int k = k0; k <= k1; ++k) reflection(k, n, neg_g, neg_l);
+    }
     w.sf_ready.clear();
 }
 

@@ -556,6 +556,9 @@ namespace {
 constexpr std::size_t Atom_Key_Words = 32;
 constexpr std::size_t Raw_Atom_Words = 32;
 std::atomic<std::uint64_t> Next_Atom_Version{0};
+// The open Unchanged_Atoms_Pass (0: none) and the last number given to one.
+std::atomic<std::uint64_t> Open_Atoms_Pass{0};
+std::atomic<std::uint64_t> Last_Atoms_Pass{0};
 
 // The atoms of np from the records (run_nuclear), with their versions.
 void build_atoms(int pattern, int first, int nat, bool modes, Nuclear_Phase& np, std::vector<std::uint64_t>& versions,
@@ -573,15 +576,25 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     const Phase_Pattern_Record& pp = ph.Pattern[pattern - 1];
     const Species_Table& table = Chemical_Species_Tables[pattern - 1];
     thread_local Nuclear_Phase np;
+    // The open pass in which this thread's last call (one with a memo) found its records
+    // and operators those of np, or made np from them: while it stays open and the call
+    // is for the same phase, pattern and atoms (raw_head below), they are not compared.
+    thread_local std::uint64_t checked_pass = 0;
+    const std::uint64_t pass = memo != nullptr ? Open_Atoms_Pass.load(std::memory_order_relaxed) : 0;
+    const bool in_pass = pass != 0 && checked_pass == pass;
+    checked_pass = 0;
     // The operator matrices are made again only when the phase's table changed since the
     // last reflection of this thread.
     thread_local std::vector<Phase_Operator> made_from;
     // (The bits of the rotation numbers and translations, compared at once.)
     static_assert(sizeof(Phase_Operator) == 16 && std::is_trivially_copyable_v<Phase_Operator>);
+    thread_local int made_phase = 0;
     const bool same_operators =
         static_cast<int>(made_from.size()) == nsym && static_cast<int>(np.Operators.size()) == nsym &&
         nsym <= static_cast<int>(ph.Operator_Table.size()) &&
-        (nsym <= 0 || std::memcmp(ph.Operator_Table.data(), made_from.data(), sizeof(Phase_Operator) * static_cast<std::size_t>(nsym)) == 0);
+        ((in_pass && made_phase == phase) || nsym <= 0 ||
+         std::memcmp(ph.Operator_Table.data(), made_from.data(), sizeof(Phase_Operator) * static_cast<std::size_t>(nsym)) == 0);
+    made_phase = phase;
     // A fingerprint of the operators, part of the memo's key.
     thread_local std::uint32_t operator_print = 0;
     if (!same_operators) {
@@ -692,7 +705,7 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     };
     bool made = plain_atoms && raw_head == head && raw.size() == static_cast<std::size_t>(nat) &&
                 (!np.Derivatives || raw_codes.size() == static_cast<std::size_t>(nat));
-    for (int j = 1; made && j <= nat; ++j)
+    for (int j = 1; made && !in_pass && j <= nat; ++j)
         made = same_raw(j, raw[static_cast<std::size_t>(j - 1)]) &&
                (!np.Derivatives || same_codes(j, raw_codes[static_cast<std::size_t>(j - 1)]));
     if (!made) {
@@ -708,7 +721,9 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
         }
         if (all_plain) raw_head = head;
         build_atoms(pattern, first, nat, modes, np, versions, version_keys);
+        made = all_plain;
     }
+    if (made) checked_pass = pass;
     value = run_kernel(pattern, reflection, phase, nsym, nat, first, cen, hkl, s2, modes, d, memo, np, operator_print);
 }
 
@@ -842,6 +857,12 @@ float run_kernel(int pattern, int reflection, int phase, int nsym, int nat, int 
 }
 
 }  // namespace
+
+Unchanged_Atoms_Pass::Unchanged_Atoms_Pass() {
+    Open_Atoms_Pass.store(Last_Atoms_Pass.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+Unchanged_Atoms_Pass::~Unchanged_Atoms_Pass() { Open_Atoms_Pass.store(0, std::memory_order_relaxed); }
 
 void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                       const odx::Vec3& hkl, float s2, float& value) {

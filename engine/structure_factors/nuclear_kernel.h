@@ -151,6 +151,17 @@ void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat,
 void Nuclear_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                       const odx::Vec3& hkl, float s2, float& value, std::span<float> deriv, Nuclear_Sum_Memo* memo);
 
+// While one is open (a pass over reflections in which no atom record, species or
+// operator table changes), a thread's calls with a memo compare a phase's atom records
+// and operators with those it last made them from once, not at every reflection.
+class Unchanged_Atoms_Pass {
+  public:
+    Unchanged_Atoms_Pass();
+    ~Unchanged_Atoms_Pass();
+    Unchanged_Atoms_Pass(const Unchanged_Atoms_Pass&) = delete;
+    Unchanged_Atoms_Pass& operator=(const Unchanged_Atoms_Pass&) = delete;
+};
+
 // Operator g (1-based) of a phase record as a rotation matrix and translation.
 SF_Operator Phase_Operator_Matrix(int phase, int g);
 

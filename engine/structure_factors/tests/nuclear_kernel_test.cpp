@@ -512,6 +512,79 @@ TEST_F(Engine_State, KeptLeadingAtomSumsGiveTheBitsOfAFreshCalculation) {
     }
 }
 
+// Passes over the reflections with their memos, each in a pass that changes no atom (the
+// records compared once per pass): every change made between two passes reaches the
+// bits of the next, and a reflection list of two phases' atoms read in turn keeps each
+// phase's own atoms.
+TEST_F(Engine_State, ChangesBetweenUnchangedAtomsPassesReachTheNextPass) {
+    const Oracle_Structure s = testing::read_structure("garnet_neutron.txt");
+    load_atoms(s);
+    Set_Scattering_Factors(1, 1, Phase_Records[0].Nat, 0, 3, 1);
+    Phase_Record& ph = Phase_Records[0];
+    ASSERT_TRUE(set_engine_operators(s, 1, 48));
+    const int nrefl = std::min(static_cast<int>(s.refl.size()), 40);
+    allocate_structure_factor_columns(nrefl);
+    std::vector<Nuclear_Sum_Memo> memo(static_cast<std::size_t>(nrefl));
+    const int nat = ph.Nat;
+    ASSERT_GE(nat, 3);
+    // The reflections in a pass (with memos), the atoms 2 on of the phase taken as a
+    // phase of their own at every other reflection when split; then each without a pass
+    // or memo: the same bits.
+    auto same = [&](const std::string& step, bool split) {
+        std::vector<float> kept(static_cast<std::size_t>(nrefl)), part(static_cast<std::size_t>(nrefl));
+        std::vector<Nuclear_Sum_Memo> part_memo(static_cast<std::size_t>(nrefl));
+        {
+            const Unchanged_Atoms_Pass pass;
+            for (int r = 0; r < nrefl; ++r) {
+                Nuclear_SF_Deriv(1, r + 1, 1, ph.Nsym, nat, 0, ph.Cen, s.refl[r].hkl, s.refl[r].s2,
+                                 kept[static_cast<std::size_t>(r)], {}, &memo[static_cast<std::size_t>(r)]);
+                if (split)
+                    Nuclear_SF_Deriv(1, r + 1, 1, ph.Nsym, nat - 1, 1, ph.Cen, s.refl[r].hkl, s.refl[r].s2,
+                                     part[static_cast<std::size_t>(r)], {}, &part_memo[static_cast<std::size_t>(r)]);
+            }
+        }
+        // (On a thread of their own: this thread's next pass follows its last one.)
+        std::vector<float> fresh(static_cast<std::size_t>(nrefl)), fresh_part(static_cast<std::size_t>(nrefl));
+        std::thread([&] {
+            for (int r = 0; r < nrefl; ++r) {
+                Nuclear_SF_Deriv(1, r + 1, 1, ph.Nsym, nat, 0, ph.Cen, s.refl[r].hkl, s.refl[r].s2,
+                                 fresh[static_cast<std::size_t>(r)], {}, nullptr);
+                Nuclear_SF_Deriv(1, r + 1, 1, ph.Nsym, nat - 1, 1, ph.Cen, s.refl[r].hkl, s.refl[r].s2,
+                                 fresh_part[static_cast<std::size_t>(r)], {}, nullptr);
+            }
+        }).join();
+        for (int r = 0; r < nrefl; ++r) {
+            const auto i = static_cast<std::size_t>(r);
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(kept[i]), std::bit_cast<std::uint32_t>(fresh[i]))
+                << step << ", reflection " << r;
+            if (!split) continue;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(part[i]), std::bit_cast<std::uint32_t>(fresh_part[i]))
+                << step << ", atoms 2 on, reflection " << r;
+        }
+    };
+    same("first", false);
+    same("nothing changed", false);
+    same("two lists of atoms", true);
+    for (int atom : {0, nat - 1}) {
+        auto& v = Atom_Records[static_cast<std::size_t>(atom)].Atom_Parameter_Table;
+        const std::string a = "atom " + std::to_string(atom + 1) + ": ";
+        v[1] += 0.0113f;
+        same(a + "moved", false);
+        v[4] *= 0.5f;
+        same(a + "occupancy", true);
+        Atom_Records[static_cast<std::size_t>(atom)].Fin = ph.Nsym / 2;
+        Atom_Records[static_cast<std::size_t>(atom)].In = 1;
+        same(a + "fewer operators", false);
+        Atom_Records[static_cast<std::size_t>(atom)].In = Atom_Records[static_cast<std::size_t>(atom)].Fin = 0;
+        v[1] -= 0.0113f;
+        same(a + "every operator, moved back", true);
+    }
+    // An operator table changed between passes.
+    std::swap(ph.Operator_Table[1], ph.Operator_Table[2]);
+    ph.Operator_Table[1].Translation[0] += 0.25f;
+    same("operator table changed", false);
+}
+
 // The kept sums of the atoms that did not move give the bits of a calculation without
 // the memo, after a move of an atom, of a displacement, of an occupancy, of the species'
 // coefficients, f' and f'', of the electron switch and with derivatives of one atom asked
