@@ -575,6 +575,28 @@ void user_resizable() {
     if (s.main && s.main->resizable()) s.main->size_range(160, model().main.client_top() + status_height() + 40);
 }
 
+// The main window at the given size, kept inside the screen; its bars keep their heights
+// (a resizable window would stretch them in proportion) and take the new width. The
+// program is sent no Resize.
+void main_to_size(int width, int height) {
+    Fltk_State& s = st();
+    if (!s.main) return;
+    s.resizing = true;
+    Fl_Widget* const stretching = s.main->resizable();
+    s.main->resizable(nullptr);
+    s.main->size(width, height);
+    s.main->resizable(stretching);
+    user_resizable();
+    if (s.menu_bar) s.menu_bar->size(s.main->w(), s.menu_bar->h());
+    if (s.toolbar_group) s.toolbar_group->size(s.main->w(), s.toolbar_group->h());
+    s.main->position(std::clamp(s.main->x(), 0, std::max(0, Fl::w() - s.main->w())),
+                     std::clamp(s.main->y(), 0, std::max(0, Fl::h() - s.main->h())));
+    fit_client_area();
+    fit_main_surface();
+    s.resizing = false;
+    place_status();
+}
+
 // The main window grown (never shrunk) to at least the given size, as far as the screen
 // allows: its bars take the new width, its status bar the new bottom, what it holds stays.
 // It is the backend's own: the program is sent no Resize (its sizes are those it asked for).
@@ -584,20 +606,7 @@ void grow_main(int want_w, int want_h) {
     const int room_w = std::max(200, Fl::w() - dialog_screen_margin), room_h = std::max(150, Fl::h() - 2 * dialog_screen_margin);
     const int w = std::max(s.main->w(), std::min(want_w, room_w)), h = std::max(s.main->h(), std::min(want_h, room_h));
     if (w == s.main->w() && h == s.main->h()) return;
-    s.resizing = true;
-    Fl_Widget* const stretching = s.main->resizable();
-    s.main->resizable(nullptr);
-    s.main->size(w, h);
-    s.main->resizable(stretching);
-    user_resizable();
-    if (s.menu_bar) s.menu_bar->size(w, s.menu_bar->h());
-    if (s.toolbar_group) s.toolbar_group->size(w, s.toolbar_group->h());
-    // Kept inside the screen.
-    s.main->position(std::clamp(s.main->x(), 0, std::max(0, Fl::w() - w)), std::clamp(s.main->y(), 0, std::max(0, Fl::h() - h)));
-    fit_client_area();
-    fit_main_surface();
-    s.resizing = false;
-    place_status();
+    main_to_size(w, h);
 }
 
 // The widgets of a dialog built into the main window (a client or pane dialog) go.
@@ -638,24 +647,6 @@ void show_pane(int handle) {
     s.main->redraw();
 }
 
-// The main window at the model's size; its bars keep their heights (a resizable window
-// would stretch them in proportion) and take the new width.
-void main_to_size(int width, int height) {
-    Fltk_State& s = st();
-    if (!s.main) return;
-    s.resizing = true;
-    Fl_Widget* const stretching = s.main->resizable();
-    s.main->resizable(nullptr);
-    s.main->size(width, height);
-    s.main->resizable(stretching);
-    user_resizable();
-    if (s.menu_bar) s.menu_bar->size(s.main->w(), s.menu_bar->h());
-    if (s.toolbar_group) s.toolbar_group->size(s.main->w(), s.toolbar_group->h());
-    fit_client_area();
-    fit_main_surface();
-    s.resizing = false;
-    place_status();
-}
 
 void main_to_model_size() { main_to_size(model().main.options.width, model().main.options.height); }
 
@@ -687,9 +678,6 @@ void show_client_dialog() {
     const bool scrolled = want_w > room_w || want_h > room_h;
     main_to_size(std::min(room_w, want_w + (want_h > room_h ? Fl::scrollbar_size() : 0)),
                  std::min(room_h, want_h + (want_w > room_w ? Fl::scrollbar_size() : 0)));
-    if (scrolled)
-        s.main->position(std::clamp(s.main->x(), 0, std::max(0, Fl::w() - s.main->w())),
-                         std::clamp(s.main->y(), 0, std::max(0, Fl::h() - s.main->h())));
     Dialog_View v;
     s.main->begin();
     const int first = s.main->children();
