@@ -72,6 +72,34 @@ TEST_F(Windows, ADialogIsTheClientAreaOfTheMainWindow) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
 }
 
+// A main window asked larger than the screen is cut to it (room for the window manager's
+// frame), so that its status bar and the bottom of its surface stay on the screen; one that
+// fits keeps its size. The call's journal line tells the cut.
+TEST_F(Windows, AMainWindowLargerThanTheScreenIsCutToIt) {
+    struct Case {
+        int screen_w, screen_h, asked_w, asked_h, width, height;
+    };
+    for (const Case& k : {Case{1366, 768, 900, 760, 900, 728}, Case{1024, 600, 1180, 860, 984, 560},
+                          Case{1600, 1000, 900, 760, 900, 760}}) {
+        reset_model();
+        set_screen_size(k.screen_w, k.screen_h);
+        MainWindowOptions o;
+        o.title = "Large";
+        o.width = k.asked_w;
+        o.height = k.asked_h;
+        o.status_parts = 2;
+        WindowOpen(o);
+        ASSERT_FALSE(journal().empty());
+        const std::string opened = journal().back().line();
+        EXPECT_EQ(WInfoWindow(root_window, WindowWidth), k.width) << k.screen_w << "x" << k.screen_h;
+        EXPECT_EQ(model().main.options.height, k.height) << k.screen_w << "x" << k.screen_h;
+        EXPECT_EQ(WInfoWindow(root_window, WindowHeight), model().main.client_height());
+        const bool cut = k.width != k.asked_w || k.height != k.asked_h;
+        EXPECT_EQ(opened.find("cut_height") != std::string::npos, cut) << opened;
+        WindowClose();
+    }
+}
+
 // A window narrower than its toolbars is widened to show them all (as far as the screen
 // allows); a client dialog's picture marked "stretch" takes the room of the wider window and
 // follows a resize (larger and smaller), the fields below it moving down with its bottom and

@@ -60,8 +60,15 @@ void WindowOpen(const MainWindowOptions& options) {
     m.main = Main_Window_State{};
     m.main.open = true;
     m.main.options = options;
-    m.main.options.width = window_extent(options.width);
-    m.main.options.height = window_extent(options.height);
+    // A window larger than the screen is cut to it (room left for the window manager's
+    // frame), so that its bars, its status bar and the bottom of its picture stay in view.
+    const int room_w = std::max(200, m.screen_width - screen_frame_margin);
+    const int room_h = std::max(150, m.screen_height - screen_frame_margin);
+    m.main.options.width = std::min(window_extent(options.width), room_w);
+    m.main.options.height = std::min(window_extent(options.height), room_h);
+    const int cut_w = m.main.options.width;
+    if (cut_w != window_extent(options.width) || m.main.options.height != window_extent(options.height))
+        c.i("cut_width", cut_w).i("cut_height", m.main.options.height);
     m.main.title = options.title;
     if (options.menu) {
         auto it = m.menus.find(options.menu);
@@ -88,7 +95,7 @@ void WindowOpen(const MainWindowOptions& options) {
     m.main.status.assign(static_cast<std::size_t>(std::max(0, options.status_parts)), std::string());
     // Every toolbar button shows: a narrower window is widened to the toolbars' row.
     detail::widen_to_toolbars();
-    if (m.main.options.width != window_extent(options.width)) c.i("widened", m.main.options.width);
+    if (m.main.options.width != cut_w) c.i("widened", m.main.options.width);
     m.current_window = root_window;
     c.done();
 }
