@@ -544,9 +544,7 @@ IoResult read_items(int unit, std::string_view fmt, std::span<const InItem> item
 
 IoResult check_format(std::string_view fmt) { return parsed_format(fmt).error; }
 
-void append_f(std::string& rec, double x, int w, int d) {
-    if (!append_f_exact(rec, x, w, d)) edit_f(rec, x, w, d, 0, false);
-}
+void append_f(std::string& rec, double x, int w, int d) { edit_f(rec, x, w, d, 0, false); }
 void append_e(std::string& rec, double x, int w, int d, int e) { edit_e(rec, x, w, d, e, 0, false, 'E'); }
 void append_g(std::string& rec, float x, int w, int d, int e) { edit_g(rec, x, w, d, e, 0, false, true); }
 void append_g(std::string& rec, double x, int w, int d, int e) { edit_g(rec, x, w, d, e, 0, false, false); }

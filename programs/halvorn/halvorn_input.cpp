@@ -313,7 +313,9 @@ bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std
                      " A in the cell of volume ",
                      rt::format_list_value(in.Cells[0].volume),
                      " A^3 gives about ",
-                     rt::format_list_value(static_cast<float>(points)),
+                     // A count: whole, unless beyond what 64 bits hold.
+                     std::isfinite(points) && points < 9.0e18 ? rt::format_list_value(std::llround(points))
+                                                              : rt::format_list_value(static_cast<float>(points)),
                      " reflections, more than ", std::to_string(Max_Generated_Reflections)}));
                 return false;
             }

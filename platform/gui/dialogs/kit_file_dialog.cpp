@@ -17,10 +17,7 @@
 
 namespace gui {
 
-namespace {
-
-// The pattern lists of a filter text, one list a filter.
-std::vector<std::vector<std::string>> filter_patterns(const std::string& filter) {
+std::vector<File_Filter> file_filters(const std::string& filter) {
     std::vector<std::string> parts;
     std::size_t i = 0;
     while (i < filter.size()) {
@@ -28,32 +25,29 @@ std::vector<std::vector<std::string>> filter_patterns(const std::string& filter)
         parts.push_back(filter.substr(i, j - i));
         i = j + 1;
     }
-    std::vector<std::vector<std::string>> out;
+    std::vector<File_Filter> out;
     for (std::size_t k = 0; k + 1 < parts.size(); k += 2) {
-        std::vector<std::string> pats;
+        File_Filter f{parts[k], {}};
         std::size_t a = 0;
         const std::string& p = parts[k + 1];
         while (a <= p.size()) {
             const std::size_t b = std::min(p.find(';', a), p.size());
             std::string one = ktext::adjustl(std::string_view(p).substr(a, b - a));
             while (!one.empty() && one.back() == ' ') one.pop_back();
-            // "*.*" is every file, as the programs mean it (numors have no extension).
             if (one == "*.*") one = "*";
-            if (!one.empty()) pats.push_back(one);
+            if (!one.empty()) f.patterns.push_back(one);
             a = b + 1;
         }
-        out.push_back(pats);
+        out.push_back(std::move(f));
     }
     return out;
 }
 
-}  // namespace
-
 int matching_filter(const char* filter, const char* file) {
     const std::string name = std::filesystem::path(file).filename().string();
-    const auto lists = filter_patterns(filter);
+    const std::vector<File_Filter> lists = file_filters(filter);
     for (std::size_t k = 0; k < lists.size(); ++k)
-        for (const std::string& p : lists[k])
+        for (const std::string& p : lists[k].patterns)
             if (fnmatch(p.c_str(), name.c_str(), 0) == 0) return static_cast<int>(k);
     return -1;
 }

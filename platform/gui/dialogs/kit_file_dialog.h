@@ -11,12 +11,22 @@
 // Journal: WSelectFile ... shown=<n> used=<n> (0-based filter indices, with RememberFilter).
 
 #include <string>
+#include <vector>
 
 namespace gui {
 
 inline constexpr int PromptOn = 32;
 inline constexpr int PathMustExist = 64;
 inline constexpr int RememberFilter = 128;
+
+// The filters of a filter text "desc|patterns|...": each description with its patterns
+// (";"-separated in the text, blanks around them dropped; "*.*" is every file, as the
+// programs mean it: numors have no extension).
+struct File_Filter {
+    std::string description;
+    std::vector<std::string> patterns;
+};
+std::vector<File_Filter> file_filters(const std::string& filter);
 
 // The index (0-based) of the first filter of a filter text "desc|patterns|..." whose
 // patterns match the file's name, -1 for none.

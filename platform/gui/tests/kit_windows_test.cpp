@@ -93,7 +93,7 @@ TEST_F(Windows, AMainWindowLargerThanTheScreenIsCutToIt) {
         const std::string opened = journal().back().line();
         EXPECT_EQ(WInfoWindow(root_window, WindowWidth), k.width) << k.screen_w << "x" << k.screen_h;
         EXPECT_EQ(model().main.options.height, k.height) << k.screen_w << "x" << k.screen_h;
-        EXPECT_EQ(WInfoWindow(root_window, WindowHeight), model().main.client_height());
+        EXPECT_EQ(WInfoWindow(root_window, WindowHeight), k.height - status_bar_height);  // no menu, no toolbar
         const bool cut = k.width != k.asked_w || k.height != k.asked_h;
         EXPECT_EQ(opened.find("cut_height") != std::string::npos, cut) << opened;
         WindowClose();

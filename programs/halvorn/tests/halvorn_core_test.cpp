@@ -468,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
         Input_Case{"too_many_reflections", "CELL 100 100 100 90 90 90\nSPGR P 1\nATOM C C 0 0 0\nDMIN 0.5\n",
                    -1,
                    "in.cfl, line 4: d_min 0.500000000 A in the cell of volume 1000000.00 A^3 gives about "
-                   "33510322.0 reflections, more than 5000000"},
+                   "33510322 reflections, more than 5000000"},
         Input_Case{"atoms_and_a_small_cell", cell_lines + "ATOM C C 0 0 0\nDMIN 1\n", 0, ""}),
     [](const ::testing::TestParamInfo<Input_Case>& info) { return std::string(info.param.name); });
 

@@ -471,7 +471,7 @@ TEST_F(KaleidonSession, TheAxisLettersAreDrawnFacingTheViewerApartFromEachOther)
 // (the magenta atoms stand at every corner of the cell and of the box around it); the
 // atoms outside it are drawn.
 TEST_F(KaleidonSession, TheAxesGlyphKeepsItsOwnCornerWhereNoAtomLies) {
-    const int side = std::clamp(480 * 3 / 10, 96, 200);  // the square: 0.3 of the shorter side
+    const int side = 144;  // the square: 0.3 of the 480-pixel shorter side
     for (const char* view : {"", "ROTAX 35 1 1 0\n", "ROTAX 160 0 1 0\n", "ROTAX 70 1 -1 1\n", "ROTAX 120 1 1 1\n"}) {
         std::ofstream(dir_ / "corner.kvs") << "CELL 4 5 6 90 90 90\nSPACEG P 1\nBOX -0.15 1.15 -0.15 1.15 -0.15 1.15\n"
                                            << view << "ATOM A1 C 0 0 0 COLOR 1 0 1 1 RADIUS 1.0\n";

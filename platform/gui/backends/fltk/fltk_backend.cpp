@@ -308,7 +308,7 @@ struct Fltk_State {
 };
 
 // Pixels of the screen that a dialog leaves to the window manager's frame.
-constexpr int dialog_screen_margin = 40;
+constexpr int dialog_screen_margin = screen_frame_margin;
 
 Fltk_State& st() {
     static Fltk_State s;
@@ -603,7 +603,7 @@ void main_to_size(int width, int height) {
 void grow_main(int want_w, int want_h) {
     Fltk_State& s = st();
     if (!s.main) return;
-    const int room_w = std::max(200, Fl::w() - dialog_screen_margin), room_h = std::max(150, Fl::h() - 2 * dialog_screen_margin);
+    const int room_w = std::max(200, Fl::w() - dialog_screen_margin), room_h = std::max(150, Fl::h() - dialog_screen_margin);
     const int w = std::max(s.main->w(), std::min(want_w, room_w)), h = std::max(s.main->h(), std::min(want_h, room_h));
     if (w == s.main->w() && h == s.main->h()) return;
     main_to_size(w, h);
@@ -1942,8 +1942,8 @@ void fltk_present(const Journal_Entry& e) {
             // The window at the size the program took (a scripted resize gives it), the
             // client dialog's fields where the model laid them out for it.
             const Main_Window_State& mw = model().main;
-            if (s.main->w() != mw.options.width || s.main->h() != mw.options.height) main_to_model_size();
-            if (s.client_dialog) show_client_dialog();
+            if (s.client_dialog) show_client_dialog();  // sizes the window too
+            else if (s.main->w() != mw.options.width || s.main->h() != mw.options.height) main_to_model_size();
             pump(true);
         }
         if (e.int_arg("type") == Resize) redraw_changed();
@@ -2056,37 +2056,15 @@ int fltk_close_box(int button_type, int icon, int default_button, std::string_vi
 // one filter item per description, its patterns as alternatives in braces ("|" would
 // cut the item in two in FLTK's filter menu).
 std::string chooser_pattern(const std::string& filter) {
-    std::vector<std::string> parts;
-    std::size_t i = 0;
-    while (i <= filter.size()) {
-        const std::size_t j = filter.find('|', i);
-        parts.push_back(filter.substr(i, j == std::string::npos ? std::string::npos : j - i));
-        if (j == std::string::npos) break;
-        i = j + 1;
-    }
     std::string out;
-    for (std::size_t k = 0; k + 1 < parts.size(); k += 2) {
-        std::vector<std::string> pats;
-        std::size_t a = 0;
-        const std::string& p = parts[k + 1];
-        while (a < p.size()) {
-            std::size_t b = p.find(';', a);
-            std::string one = p.substr(a, b == std::string::npos ? std::string::npos : b - a);
-            while (!one.empty() && one.front() == ' ') one.erase(0, 1);
-            while (!one.empty() && one.back() == ' ') one.pop_back();
-            // "*.*" is every file, as the programs mean it (numors have no extension).
-            if (one == "*.*") one = "*";
-            if (!one.empty()) pats.push_back(one);
-            if (b == std::string::npos) break;
-            a = b + 1;
-        }
+    for (const File_Filter& f : file_filters(filter)) {
         std::string joined;
-        for (const std::string& one : pats) joined += (joined.empty() ? "" : ",") + one;
-        if (pats.size() > 1) joined = "{" + joined + "}";
+        for (const std::string& one : f.patterns) joined += (joined.empty() ? "" : ",") + one;
+        if (f.patterns.size() > 1) joined = "{" + joined + "}";
         if (!out.empty()) out += "\t";
         // FLTK takes the text from the item's first parenthesis to its last as the
         // patterns, and a tab ends the item: the description shows its own in brackets.
-        std::string description = parts[k];
+        std::string description = f.description;
         for (char& c : description) c = c == '(' ? '[' : c == ')' ? ']' : c == '\t' ? ' ' : c;
         out += description + " (" + joined + ")";
     }
