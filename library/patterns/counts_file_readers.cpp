@@ -161,14 +161,10 @@ void Read_DMC_HRPT_Pattern(int unit, Diffraction_Pattern& p) {
     p.xmin = xmin;
     p.step = step;
     p.xmax = xmax;
+    const auto range = [&] { return ftext::adjustl(rt::format_list(xmin, step, xmax)); };
     int n = 0;
-    const float count = (p.xmax - p.xmin) / p.step + 1.005f;
-    const std::string range = ftext::adjustl(rt::format_list(xmin, step, xmax));
-    if (const long long wide = count_beyond_int(count)) {
-        points_fit(unit, wide, 3, range);
-        return;
-    }
-    if (!truncated_int(count, n) || n < 20) {
+    if (!range_count(unit, (p.xmax - p.xmin) / p.step + 1.005f, 3, range, n)) return;
+    if (n < 20) {
         p.npts = n;
         Set_Pattern_Error(" Number of points too low! check your instr parameter!");
         return;
@@ -217,14 +213,10 @@ void Read_Counting_Time_Pattern(int unit, Diffraction_Pattern& p) {
     p.xmin = xmin;
     p.step = step;
     p.xmax = xmax;
+    const auto range = [&] { return ftext::adjustl(rt::format_list(xmin, step, xmax)); };
     int n = 0;
-    const float count = (p.xmax - p.xmin) / p.step + 1.5f;
-    const std::string range = ftext::adjustl(rt::format_list(xmin, step, xmax));
-    if (const long long wide = count_beyond_int(count)) {
-        points_fit(unit, wide, 5, range);
-        return;
-    }
-    if (!truncated_int(count, n) || n < 1) {
+    if (!range_count(unit, (p.xmax - p.xmin) / p.step + 1.5f, 5, range, n)) return;
+    if (n < 1) {
         Set_Pattern_Error(instr_error_2);
         return;
     }

@@ -94,20 +94,16 @@ void Read_Old_PWA_Pattern(int unit, Diffraction_Pattern& p) {
     p.step = step;
     p.xmax = xmax;
     p.title = " No title: data format -> old PWA";
+    const auto range = [&] { return ftext::adjustl(rt::format_list(xmin, step, xmax)); };
     int n = 0;
-    const float range_count = (p.xmax - p.xmin) / p.step + 1.5f;
-    if (const long long wide = count_beyond_int(range_count)) {
-        points_fit(unit, wide, 1, ftext::adjustl(rt::format_list(xmin, step, xmax)));
-        return;
-    }
-    if (!truncated_int(range_count, n) || n <= 0) {
+    if (!range_count(unit, (p.xmax - p.xmin) / p.step + 1.5f, 1, range, n)) return;
+    if (n <= 0) {
         Set_Pattern_Error(points_error);
         return;
     }
     p.npts = n;
     // Ten points a record, a short record padded with blanks: a byte a record at least.
-    if (!points_fit(unit, n, 1, ftext::adjustl(rt::format_list(xmin, step, xmax)), 0.1))
-        return;
+    if (!points_fit(unit, n, 1, range, 0.1)) return;
     if (!allocate(p, n)) return;
     std::vector<int> count(static_cast<std::size_t>(n), 0);
     if (!rt::read_items(unit, "(10(I2,F6.0))", pair_items(count, p.y, 0, static_cast<std::size_t>(n))).ok()) {
@@ -149,12 +145,9 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& p) {
     p.step = step;
     p.xmax = xmax;
     int n = 0;
-    const float count = (p.xmax - p.xmin) / p.step + 1.5f;
-    if (const long long wide = count_beyond_int(count)) {
-        points_fit(unit, wide, line_number, line);
+    if (!range_count(unit, (p.xmax - p.xmin) / p.step + 1.5f, line_number, [&] { return std::string_view(line); }, n))
         return;
-    }
-    if (!truncated_int(count, n) || n <= 0) {
+    if (n <= 0) {
         Set_Pattern_Error(points_error);
         return;
     }

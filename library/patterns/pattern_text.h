@@ -2,6 +2,7 @@
 // Line and number reading shared by the pattern readers: fixed-width line buffers,
 // columns counted from 1, keywords found anywhere in a line, free-format numbers.
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <limits>
 #include <span>
@@ -102,18 +103,36 @@ inline void clear_run_values(Diffraction_Pattern& p) {
     p.spare_value = 0.0f;
 }
 
-// A point count announced by a header, checked before anything is allocated: the rest of
-// the file must be able to hold it (each point takes at least `bytes_per_point` characters
-// with its separator; fixed columns pad short records, so they pass a fraction). The error
-// names the file, the header's line and the value given.
-inline bool points_fit(int unit, long long n, int line_number, std::string_view value, double bytes_per_point = 2.0) {
+// Whether n points fit the rest of the file, each taking at least `bytes_per_point`
+// characters with its separator (fixed columns pad short records, so they pass a fraction).
+inline bool points_fit_file(int unit, long long n, double bytes_per_point) {
     const long long left = rt::remaining_bytes(unit);
-    if (n >= 1 && n <= std::numeric_limits<int>::max() &&
-        (left < 0 || static_cast<double>(n - 1) * bytes_per_point < static_cast<double>(left) + 1.0))
-        return true;
+    return n >= 1 && n <= std::numeric_limits<int>::max() &&
+           (left < 0 || static_cast<double>(n - 1) * bytes_per_point < static_cast<double>(left) + 1.0);
+}
+
+// The refusal of n points that the rest of the file cannot hold: it names the file, the
+// header's line and the value given.
+inline void refuse_points(int unit, long long n, int line_number, std::string_view value) {
     Set_Pattern_Error(ftext::cat({" Error in Intensity file ", rt::unit_file_name(unit), ", line ",
                                   std::to_string(line_number), ": ", ftext::trimmed(value), " gives ",
                                   std::to_string(n), " points, more than the rest of the file can hold"}));
+}
+
+// A point count announced by a header, checked before anything is allocated: the rest of
+// the file must be able to hold it; refused otherwise.
+inline bool points_fit(int unit, long long n, int line_number, std::string_view value, double bytes_per_point = 2.0) {
+    if (points_fit_file(unit, n, bytes_per_point)) return true;
+    refuse_points(unit, n, line_number, value);
+    return false;
+}
+
+// The same, for a value text that is made (text() returns it) only when the count is refused.
+template <class Text>
+    requires std::invocable<Text&>
+inline bool points_fit(int unit, long long n, int line_number, Text&& text, double bytes_per_point = 2.0) {
+    if (points_fit_file(unit, n, bytes_per_point)) return true;
+    refuse_points(unit, n, line_number, text());
     return false;
 }
 
@@ -122,6 +141,21 @@ inline bool points_fit(int unit, long long n, int line_number, std::string_view 
 inline long long count_beyond_int(float v) {
     if (!std::isfinite(v) || v < 2147483648.0f) return 0;
     return v >= 9.0e18f ? std::numeric_limits<long long>::max() : static_cast<long long>(v);
+}
+
+// The point count of a header's range and step, worked out in reals (`count`): n gets it
+// truncated, or 0 when it is not a 32-bit number. A count beyond 32 bits is refused as more
+// than the file can hold, naming the header's line and text() (made only then), and gives
+// false.
+template <class Text>
+    requires std::invocable<Text&>
+inline bool range_count(int unit, float count, int line_number, Text&& text, int& n) {
+    if (const long long wide = count_beyond_int(count)) {
+        refuse_points(unit, wide, line_number, text());
+        return false;
+    }
+    if (!truncated_int(count, n)) n = 0;
+    return true;
 }
 
 // Points to make for a count announced by a header whose data may end early (the reader

@@ -175,7 +175,9 @@ void Read_UDF_Pattern(int unit, Diffraction_Pattern& p) {
     std::string line;
     bool first = true;
     int line_number = 0, count_line = 0;
-    std::string count_text;
+    // The range the count is made from, named if the count is refused.
+    std::array<float, 3> range{};
+    const auto range_text = [&] { return ftext::adjustl(rt::format_list(range[0], range[1], range[2])); };
     for (;;) {
         if (!read_line(unit, line, width)) {
             Set_Pattern_Error(eof_error);
@@ -198,14 +200,10 @@ void Read_UDF_Pattern(int unit, Diffraction_Pattern& p) {
             if (comma != std::string_view::npos) read_or_keep(text.substr(comma + 1), p.xmax);
         } else if (starts_with(line, "ScanStepSize,")) {
             read_or_keep(columns(line, 14, end), p.step);
+            range = {p.xmin, p.xmax, p.step};
             int n = 0;
-            const float count = (p.xmax - p.xmin) / p.step + 1.2f;
-            count_text = ftext::adjustl(rt::format_list(p.xmin, p.xmax, p.step));
-            if (const long long wide = count_beyond_int(count)) {
-                points_fit(unit, wide, line_number, count_text);
-                return;
-            }
-            if (!truncated_int(count, n) || n < 1) {
+            if (!range_count(unit, (p.xmax - p.xmin) / p.step + 1.2f, line_number, range_text, n)) return;
+            if (n < 1) {
                 Set_Pattern_Error(eof_error);
                 return;
             }
@@ -216,7 +214,7 @@ void Read_UDF_Pattern(int unit, Diffraction_Pattern& p) {
         }
     }
     // Eight counts a line, a line cut short read as blanks: a byte a line at least.
-    if (count_line > 0 && !points_fit(unit, p.npts, count_line, count_text, 0.125)) return;
+    if (count_line > 0 && !points_fit(unit, p.npts, count_line, range_text, 0.125)) return;
     if (!allocate(p, p.npts)) return;
     // Eight counts a line, each followed by one separator column; the last line holds
     // what is left.

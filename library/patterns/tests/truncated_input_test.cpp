@@ -272,3 +272,63 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
         }
     }
 }
+
+// Counts worked out from a header's range and step, refused with the whole message: the
+// range as the reader formats it, whether the count lies beyond 32 bits or only beyond the
+// records left.
+TEST(DamagedInput, RangeCountRefusalsGiveTheirWholeMessage) {
+    struct Case {
+        const char* mode;
+        const char* file;
+        std::string text;
+        const char* message;
+    };
+    const std::string dmc = "DMC title\nsecond\n";
+    const std::string timed = "title\n2\n3\n4\n";
+    const std::string udf = "run,/\nDataAngleRange,   5.0000, 120.0000,/\nScanStepSize,";
+    const std::vector<Case> cases = {
+        {"DMC", "r.dat", dmc + "10 0.0000001 100\n 1 2 3\n",
+         " Error in Intensity file r.dat, line 3: 10.0000000       1.00000001E-07   100.000000 gives "
+         "900000000 points, more than the rest of the file can hold"},
+        {"HRPT", "r.dat", dmc + "0 0.00000001 100\n 1 2 3\n",
+         " Error in Intensity file r.dat, line 3: 0.00000000       9.99999994E-09   100.000000 gives "
+         "10000000000 points, more than the rest of the file can hold"},
+        {"TIMEVARIABLE", "r.dat", timed + "10 0.000001 100\n    1.   100.\n",
+         " Error in Intensity file r.dat, line 5: 10.0000000       9.99999997E-07   100.000000 gives "
+         "90000000 points, more than the rest of the file can hold"},
+        {"TIMEVARIABLE", "r.dat", timed + "0 1e-9 100\n    1.   100.\n",
+         " Error in Intensity file r.dat, line 5: 0.00000000       9.99999972E-10   100.000000 gives "
+         "100000006144 points, more than the rest of the file can hold"},
+        {"OLDPWA", "r.dat", " 10 0.001 1000\n 1   100 1   200\n",
+         " Error in Intensity file r.dat, line 1: 10.0000000       1.00000005E-03   1000.00000 gives "
+         "990001 points, more than the rest of the file can hold"},
+        {"OLDPWA", "r.dat", " 10 0.0000001 1000\n 1   100 1   200\n",
+         " Error in Intensity file r.dat, line 1: 10.0000000       1.00000001E-07   1000.00000 gives "
+         "9900000256 points, more than the rest of the file can hold"},
+        {"NLS", "r.nls", "! run\n 1.0 0.0001 8.0\n     100.\n",
+         " Error in Intensity file r.nls, line 2: 1.0 0.0001 8.0 gives "
+         "70001 points, more than the rest of the file can hold"},
+        {"NLS", "r.nls", "! run\n! more\n 1.0 0.00000000001 8.0\n     100.\n",
+         " Error in Intensity file r.nls, line 3: 1.0 0.00000000001 8.0 gives "
+         "699999977472 points, more than the rest of the file can hold"},
+        {"PANALYTICAL", "r.udf", udf + "   0.0000001,/\nRawScan\n    1,    2,    3\n",
+         " Error in Intensity file r.udf, line 3: 5.00000000       120.000000       1.00000001E-07 gives "
+         "1150000000 points, more than the rest of the file can hold"},
+        {"PANALYTICAL", "r.udf", udf + "   0.00000001,/\nRawScan\n    1,    2,    3\n",
+         " Error in Intensity file r.udf, line 3: 5.00000000       120.000000       9.99999994E-09 gives "
+         "11500000256 points, more than the rest of the file can hold"},
+        // The range named is the one the count was made from, not a later one.
+        {"PANALYTICAL", "r.udf", udf + "   0.0000001,/\nDataAngleRange,   1.0000, 2.0000,/\nRawScan\n    1\n",
+         " Error in Intensity file r.udf, line 3: 5.00000000       120.000000       1.00000001E-07 gives "
+         "1150000000 points, more than the rest of the file can hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.text);
+        write_file(c.file, c.text);
+        Diffraction_Pattern p;
+        Load_Diffraction_Pattern(c.file, p, c.mode);
+        EXPECT_TRUE(Pattern_Error_Flag);
+        EXPECT_EQ(Pattern_Error_Message, c.message);
+        EXPECT_LT(p.y.capacity(), 1000u);
+    }
+}
