@@ -306,11 +306,65 @@ TEST(OrderingChecks, EachFailureStopsWithItsOwnTexts) {
 namespace korvane {
 namespace {
 
-// The runs from a reach against each range written over its points in list order (the
-// last reflection) and in reverse order (the first): reaches whose ranges ascend along
-// the list (each end never falls back: one sweep), with empty ranges, ranges beyond the
-// points and equal ends among them, and reaches whose ranges do not ascend.
-TEST(ContributingReflections, RunsFromAReachAreThoseOfTheRangesWrittenInTurn) {
+// A point's run by a search of every reflection: the first and the last whose range
+// [a, b] holds the point (0, 0 when none does); the first point whose first reflection is
+// above 1 starts at 1.
+std::vector<int> searched_codes(int npts, const std::vector<std::pair<int, int>>& ranges) {
+    std::vector<int> first(static_cast<std::size_t>(npts), 0), last(first);
+    for (int i = 1; i <= npts; ++i) {
+        for (int k = 1; k <= static_cast<int>(ranges.size()); ++k) {
+            const auto [a, b] = ranges[static_cast<std::size_t>(k - 1)];
+            if (a <= i && i <= b) {
+                if (first[static_cast<std::size_t>(i - 1)] == 0) first[static_cast<std::size_t>(i - 1)] = k;
+                last[static_cast<std::size_t>(i - 1)] = k;
+            }
+        }
+    }
+    for (int& f : first)
+        if (f > 1) {
+            f = 1;
+            break;
+        }
+    std::vector<int> codes(static_cast<std::size_t>(npts));
+    for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = MaxREFLX * last[i] + first[i];
+    return codes;
+}
+
+std::vector<int> reach_of(int npts, const std::vector<std::pair<int, int>>& ranges) {
+    std::vector<int> reach = {npts, MaxREFLX, 1000, static_cast<int>(ranges.size())};
+    for (const auto& [a, b] : ranges) {
+        reach.push_back(a);
+        reach.push_back(b);
+    }
+    reach.push_back(0);  // no excluded regions
+    return reach;
+}
+
+// The runs from a reach against a point-by-point search of the reflections: patterns of
+// overlapping, touching (sharing an end point, or the next point), disjoint, nested and
+// empty ranges and ranges cut by the last point, then generated reaches, ascending along
+// the list and not.
+TEST(ContributingReflections, RunsFromAReachAreThoseOfAPointByPointSearch) {
+    struct Case {
+        const char* name;
+        int npts;
+        std::vector<std::pair<int, int>> ranges;
+    };
+    const std::vector<Case> cases = {
+        {"overlapping", 20, {{2, 8}, {5, 12}, {7, 15}, {14, 20}}},
+        {"touching at one point", 20, {{1, 5}, {5, 9}, {9, 9}, {9, 14}}},
+        {"touching end to start", 20, {{3, 6}, {7, 10}, {11, 11}, {12, 20}}},
+        {"disjoint with gaps", 30, {{2, 4}, {8, 10}, {15, 15}, {22, 28}}},
+        {"first reflection reaching nothing", 12, {{5, 4}, {3, 6}, {8, 12}}},
+        {"nested and out of order", 25, {{4, 20}, {1, 3}, {6, 8}, {10, 22}, {7, 7}, {23, 25}}},
+        {"equal ranges and one beyond the points", 10, {{2, 5}, {2, 5}, {2, 5}, {13, 10}, {6, 10}}},
+        {"one point", 1, {{1, 1}, {1, 1}}},
+    };
+    for (const Case& c : cases) {
+        const Contributing_Result res = Contributing_From_Reach(reach_of(c.npts, c.ranges));
+        EXPECT_EQ(res.KR, searched_codes(c.npts, c.ranges)) << c.name;
+    }
+
     std::uint32_t state = 2024u;
     const auto next = [&state](int n) {
         state = state * 1664525u + 1013904223u;
@@ -320,7 +374,7 @@ TEST(ContributingReflections, RunsFromAReachAreThoseOfTheRangesWrittenInTurn) {
     for (int c = 0; c < 400; ++c) {
         const int npts = 1 + next(300), nref = next(60);
         const bool ascending = c % 4 != 3;
-        std::vector<int> reach = {npts, MaxREFLX, 1000, nref};
+        std::vector<std::pair<int, int>> ranges;
         int a = 1, b = 0;
         for (int k = 0; k < nref; ++k) {
             if (ascending) {
@@ -330,30 +384,14 @@ TEST(ContributingReflections, RunsFromAReachAreThoseOfTheRangesWrittenInTurn) {
                 a = 1 + next(npts + 5);
                 b = a - 2 + next(20);
             }
-            reach.push_back(std::min(std::max(a, 1), npts + 3));
-            reach.push_back(std::min(b, npts));
+            ranges.push_back({std::min(std::max(a, 1), npts + 3), std::min(b, npts)});
         }
-        reach.push_back(0);  // no excluded regions
         bool asc = true;
-        for (int k = 1; k < nref; ++k)
-            asc = asc && reach[4 + 2 * k] >= reach[2 + 2 * k] && reach[5 + 2 * k] >= reach[3 + 2 * k];
+        for (std::size_t k = 1; k < ranges.size(); ++k)
+            asc = asc && ranges[k].first >= ranges[k - 1].first && ranges[k].second >= ranges[k - 1].second;
         ascending_cases += asc ? 1 : 0;
-        std::vector<int> n1(static_cast<std::size_t>(npts), 0), n2(n1);
-        for (int k = 1; k <= nref; ++k)
-            for (int i = reach[2 + 2 * k]; i <= reach[3 + 2 * k]; ++i) n2[static_cast<std::size_t>(i - 1)] = k;
-        for (int k = nref; k >= 1; --k)
-            for (int i = reach[2 + 2 * k]; i <= reach[3 + 2 * k]; ++i) n1[static_cast<std::size_t>(i - 1)] = k;
-        for (int i = 0; i < npts; ++i)
-            if (n1[static_cast<std::size_t>(i)] > 1) {
-                n1[static_cast<std::size_t>(i)] = 1;
-                break;
-            }
-        const Contributing_Result res = Contributing_From_Reach(reach);
-        ASSERT_EQ(res.KR.size(), static_cast<std::size_t>(npts)) << "case " << c;
-        for (int i = 0; i < npts; ++i)
-            ASSERT_EQ(res.KR[static_cast<std::size_t>(i)],
-                      MaxREFLX * n2[static_cast<std::size_t>(i)] + n1[static_cast<std::size_t>(i)])
-                << "case " << c << " point " << i + 1;
+        const Contributing_Result res = Contributing_From_Reach(reach_of(npts, ranges));
+        ASSERT_EQ(res.KR, searched_codes(npts, ranges)) << "case " << c;
     }
     EXPECT_GT(ascending_cases, 200);
 }
