@@ -241,11 +241,11 @@ bool read_detector_block(Visualiser_Input_Type&, const std::vector<std::string>&
 }
 
 // Structure reflections, and the structure factors of the atoms.
-#if defined(HALVORN_SMALL_CAPACITY)
-// The fuzz build: a view's sphere of reflections generated well under the driver's time limit.
-constexpr int Max_Generated_Reflections = 200000;
-#else
 constexpr int Max_Generated_Reflections = 5000000;
+#if defined(HALVORN_SMALL_CAPACITY)
+// The fuzz build: a sphere that passes the limit is shrunk to about so many reflections, so
+// that it is generated well under the driver's time limit.
+constexpr double Fuzz_Generated_Reflections = 200000.0;
 #endif
 
 bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
@@ -297,7 +297,7 @@ bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std
             }
         } else {
             const auto& g = in.Space_Group;
-            const float smax = 1.0f / in.D_Min;
+            float smax = 1.0f / in.D_Min;
             // The whole sphere up to d_min is generated: a cell and a limit that hold more
             // lattice points than a view can show are refused before the scan.
             const double points = 4.18879020478639 * static_cast<double>(in.Cells[0].volume) /
@@ -319,6 +319,10 @@ bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std
                      " reflections, more than ", std::to_string(Max_Generated_Reflections)}));
                 return false;
             }
+#if defined(HALVORN_SMALL_CAPACITY)
+            if (points > Fuzz_Generated_Reflections)
+                smax *= static_cast<float>(std::cbrt(Fuzz_Generated_Reflections / points));
+#endif
             // The list is sized by the generation from what it finds.
             int count = 0;
             odx::Generate_Reflection_List(in.Cells[0], g, 0.0001f, smax, count, in.Reflections);
