@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -28,51 +27,8 @@ constexpr std::size_t Gsas_Line_Length = 80;
 // the run at that line. Returns the points filled.
 bool bank_cut = false;  // the file ended inside the bank
 
-// One field of a record of counts and counters: an integer or a real of no decimals.
-struct Plain_Field {
-    bool integer;
-    int width;
-};
-
-// The items of a record whose fields, in the cycle of the format, are blanks and then at
-// most seven digits: what the format reads there (the number, exact as a float). False,
-// with the items untouched, where any field holds anything else (a sign, a point, an
-// exponent, a blank field or one inside the number, a short record): the format reads
-// the record then.
-bool read_plain_fields(std::string_view line, std::span<const Plain_Field> cycle, std::vector<rt::InItem>& items) {
-    constexpr std::size_t most = 32;
-    if (cycle.empty() || items.size() > most) return false;
-    int values[most];
-    std::size_t at = 0;
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        const Plain_Field& f = cycle[k % cycle.size()];
-        const rt::InItem::Kind want = f.integer ? rt::InItem::Kind::integer : rt::InItem::Kind::real4;
-        const std::size_t end = at + static_cast<std::size_t>(f.width);
-        if (items[k].kind != want || end > line.size()) return false;
-        std::size_t i = at;
-        while (i < end && line[i] == ' ') ++i;
-        if (i == end || end - i > 7) return false;
-        int v = 0;
-        for (; i < end; ++i) {
-            const char c = line[i];
-            if (c < '0' || c > '9') return false;
-            v = v * 10 + (c - '0');
-        }
-        values[k] = v;
-        at = end;
-    }
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        if (items[k].kind == rt::InItem::Kind::integer)
-            *static_cast<int*>(items[k].p) = values[k];
-        else
-            *static_cast<float*>(items[k].p) = static_cast<float>(values[k]);
-    }
-    return true;
-}
-
 int read_point_records(int count, int per_record, std::string_view fmt, bool counts,
-                       const std::function<void(int, std::vector<rt::InItem>&)>& add,
-                       std::span<const Plain_Field> plain = {}) {
+                       const std::function<void(int, std::vector<rt::InItem>&)>& add) {
     int done = 0;
     std::string line;
     while (done < count) {
@@ -88,7 +44,7 @@ int read_point_records(int count, int per_record, std::string_view fmt, bool cou
         const int here = std::min(per_record, count - done);
         std::vector<rt::InItem> items;
         for (int k = 1; k <= here; ++k) add(done + k, items);
-        if (!read_plain_fields(line, plain, items) && !rt::read_items_from_record(line, fmt, items).ok())
+        if (!rt::read_items_from_record(line, fmt, items).ok())
             Stop_Reading(" => Error in the input GSAS-file: a data record cannot be read!");
         for (const rt::InItem& item : items) {
             if (item.kind != rt::InItem::Kind::real4) continue;
@@ -101,9 +57,6 @@ int read_point_records(int count, int per_record, std::string_view fmt, bool cou
     }
     return done;
 }
-
-constexpr Plain_Field counts_only[] = {{false, 8}};
-constexpr Plain_Field counters_and_counts[] = {{true, 2}, {false, 6}};
 
 void add_real(std::vector<rt::InItem>& items, float& v) { items.push_back({rt::InItem::Kind::real4, &v}); }
 void add_int(std::vector<rt::InItem>& items, int& v) { items.push_back({rt::InItem::Kind::integer, &v}); }
@@ -213,8 +166,7 @@ void Read_GSAS_Bank(int n) {
         int got = 0;
         if (p.Job < 0) {
             got = read_point_records(
-                npts, 10, "(10f8.0)", true, [&](int i, std::vector<rt::InItem>& it) { add_real(it, y_at(i, n)); },
-                counts_only);
+                npts, 10, "(10f8.0)", true, [&](int i, std::vector<rt::InItem>& it) { add_real(it, y_at(i, n)); });
             for (int i = 1; i <= npts; ++i) iww_at(i, n) = 1;
         } else {
             got = read_point_records(
@@ -222,8 +174,7 @@ void Read_GSAS_Bank(int n) {
                 [&](int i, std::vector<rt::InItem>& it) {
                     add_int(it, iww_at(i, n));
                     add_real(it, y_at(i, n));
-                },
-                counters_and_counts);
+                });
         }
         short_bank(n, got, npts);
         for (int i = 1; i <= o.NPTS; ++i) {

@@ -1,6 +1,8 @@
 // The format engine: runs a parsed format over the values of a formatted write or read.
 #include "runtime/format.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "runtime/format_engine.h"
@@ -357,7 +359,36 @@ std::string shown(std::string_view f) {
     return s;
 }
 
+// A field of blanks and then at most nine digits (a count, a counter): its value from the
+// digits, which fits an int; false for any other field. Its conversion to a real rounds once,
+// to the nearest, as the general conversion does.
+bool plain_digits(std::string_view f, int& v) {
+    std::size_t i = 0;
+    while (i < f.size() && f[i] == ' ') ++i;
+    if (i == f.size() || f.size() - i > 9) return false;
+    int a = 0;
+    for (; i < f.size(); ++i) {
+        const unsigned d = static_cast<unsigned char>(f[i]) - static_cast<unsigned>('0');
+        if (d > 9) return false;
+        a = a * 10 + static_cast<int>(d);
+    }
+    v = a;
+    return true;
+}
+
 IoResult read_integer(InRecord& in, const FmtOp& op, const InItem& it, std::size_t index) {
+    if (op.op == Op::I) {
+        const std::size_t at = in.pos;
+        int v;
+        if (plain_digits(in.field(op.w), v)) {
+            if (it.kind == InItem::Kind::integer)
+                *static_cast<int*>(it.p) = v;
+            else
+                *static_cast<long long*>(it.p) = v;
+            return {};
+        }
+        in.pos = at;
+    }
     char buf[256];
     bool clipped;
     std::string_view s = in.numeric(op.w, buf, sizeof buf, clipped);
@@ -376,6 +407,19 @@ IoResult read_integer(InRecord& in, const FmtOp& op, const InItem& it, std::size
 }
 
 IoResult read_real(InRecord& in, const FmtOp& op, const InItem& it, std::size_t index) {
+    // Digits without a point under F with no decimals and no scale factor are the number itself.
+    if (op.op == Op::F && op.d == 0 && in.scale == 0) {
+        const std::size_t at = in.pos;
+        int v;
+        if (plain_digits(in.field(op.w), v)) {
+            if (it.kind == InItem::Kind::real4)
+                *static_cast<float*>(it.p) = static_cast<float>(v);
+            else
+                *static_cast<double*>(it.p) = v;
+            return {};
+        }
+        in.pos = at;
+    }
     char buf[1024];
     bool clipped;
     std::string_view s = in.numeric(op.w, buf, sizeof buf, clipped);
@@ -449,12 +493,99 @@ IoResult edit_in(InRecord& in, const FmtOp& op, const InItem& it, std::size_t in
     }
 }
 
+// plain_digits for a field of w <= 8 characters at p with eight characters readable there,
+// eight characters at a time: the bytes below the field read as leading zeros, its
+// leading blanks as zeros, and the eight digits are combined in three steps of pairs.
+bool plain_digits8(const char* p, int w, int& v) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, high = 0x8080808080808080ULL;
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    if constexpr (std::endian::native != std::endian::little) return plain_digits({p, static_cast<std::size_t>(w)}, v);
+    const int below = 8 - w;  // bytes of the word before the field once it is shifted up
+    std::uint64_t field_bytes = high;
+    if (below > 0) {
+        x = (x << (8 * below)) | (0x30 * ones >> (8 * w));
+        field_bytes = high << (8 * below);
+    }
+    if (x & high) return false;
+    const std::uint64_t digit = (x + 0x50 * ones) & ~(x + 0x46 * ones) & high;
+    const std::uint64_t t = x ^ (0x20 * ones);
+    const std::uint64_t blank = ~(((t & ~high) + ~high) | t) & high;
+    const std::uint64_t field_digit = digit & field_bytes;
+    // Blanks and digits only, at least one digit, every blank before the first digit.
+    if ((digit | blank) != high || field_digit == 0 || blank >= (field_digit & (0 - field_digit))) return false;
+    x = (x | (blank >> 3)) - 0x30 * ones;
+    x = x * 10 + (x >> 8);
+    x = (((x & 0x000000FF000000FFULL) * (100 + (1000000ULL << 32))) +
+         (((x >> 16) & 0x000000FF000000FFULL) * (1 + (10000ULL << 32)))) >>
+        32;
+    v = static_cast<int>(static_cast<std::uint32_t>(x));
+    return true;
+}
+
+// The items of one record under a format of plain fields, each field blanks and then
+// digits: what the edits read there. False at the first other field or item of another
+// type (the items before it hold what the edits read, as they will again).
+bool plain_record(std::string_view rec, std::span<const PlainField> fields, std::span<const InItem> items) {
+    using K = InItem::Kind;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const PlainField f = fields[k];
+        const InItem& it = items[k];
+        int v;
+        if (at + static_cast<std::size_t>(f.w) > rec.size()) return false;
+        if (f.w <= 8 && at + 8 <= rec.size() ? !plain_digits8(rec.data() + at, f.w, v)
+                                             : !plain_digits(rec.substr(at, static_cast<std::size_t>(f.w)), v))
+            return false;
+        at += static_cast<std::size_t>(f.w);
+        if (f.integer) {
+            if (it.kind == K::integer)
+                *static_cast<int*>(it.p) = v;
+            else if (it.kind == K::integer64)
+                *static_cast<long long*>(it.p) = v;
+            else
+                return false;
+        } else {
+            if (it.kind == K::real4)
+                *static_cast<float*>(it.p) = static_cast<float>(v);
+            else if (it.kind == K::real8)
+                *static_cast<double*>(it.p) = v;
+            else
+                return false;
+        }
+    }
+    return true;
+}
+
+// A format of plain fields starts every record afresh: whole records of plain digits are
+// read field by field, the rest from the first other record by the edits.
+template <class Source>
+IoResult run_plain_input(const ParsedFormat& pf, std::span<const InItem> items, InRecord& in, Source& next) {
+    std::size_t done = 0;
+    for (;;) {
+        const std::size_t here = std::min(pf.plain.size(), items.size() - done);
+        if (!plain_record(in.rec, pf.plain, items.subspan(done, here))) break;
+        done += here;
+        if (done == items.size()) return {};
+        if (IoResult r = next(in.rec); !r.ok()) return r;
+    }
+    return run_format(
+        pf, items.size() - done,
+        [&](const FmtOp& op, std::size_t i) { return edit_in(in, op, items[done + i], done + i); },
+        [&](const FmtOp& op) { in.control(pf, op); },
+        [&]() {
+            in.pos = 0;
+            return next(in.rec);
+        });
+}
+
 template <class Source>
 IoResult run_input(const ParsedFormat& pf, std::span<const InItem> items, Source next) {
     for (const FmtOp& op : pf.ops)
         if (op.op == Op::Lit) return fail(err_format, "Quoted text in a format used for reading");
     InRecord in;
     if (IoResult r = next(in.rec); !r.ok()) return r;
+    if (!pf.plain.empty()) return run_plain_input(pf, items, in, next);
     return run_format(
         pf, items.size(), [&](const FmtOp& op, std::size_t i) { return edit_in(in, op, items[i], i); },
         [&](const FmtOp& op) { in.control(pf, op); },

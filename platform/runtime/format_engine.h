@@ -29,12 +29,23 @@ struct FmtOp {
     int len = 0;      // literal length
 };
 
+// A field of a format of plain numbers: its width, and whether it is an I edit (else F
+// without decimals).
+struct PlainField {
+    int w;
+    bool integer;
+};
+
 struct ParsedFormat {
     std::vector<FmtOp> ops;  // ends with Op::End
     std::string text;        // the literals' characters
     int reversion = 0;       // where format reversion starts
     bool has_data = false;
     IoResult error;          // set when the format text is bad
+    // The fields of one pass of a format made only of I edits and of F edits without
+    // decimals (in groups, at most 256 fields) that reversion repeats whole; empty for
+    // any other format.
+    std::vector<PlainField> plain;
 };
 
 // Parses a format (cached by its text; the result lives until the cache is cleared).

@@ -440,6 +440,40 @@ struct Eq {
 
 }  // namespace
 
+namespace {
+
+// The fields of ops [from, to) with their repeats, appended to out; false where an op is
+// not a plain field or a group of them, or there are too many.
+bool flatten_plain(const std::vector<FmtOp>& ops, std::size_t from, std::size_t to, std::vector<PlainField>& out) {
+    constexpr std::size_t most = 256;
+    for (std::size_t k = from; k < to; ++k) {
+        const FmtOp& op = ops[k];
+        const std::size_t start = out.size();
+        if (op.op == Op::GroupBegin) {
+            const std::size_t end = static_cast<std::size_t>(op.n);
+            if (!flatten_plain(ops, k + 1, end, out)) return false;
+            k = end;
+        } else if ((op.op == Op::I || (op.op == Op::F && op.d == 0)) && op.w >= 1) {
+            out.push_back({op.w, op.op == Op::I});
+        } else {
+            return false;
+        }
+        const std::size_t one = out.size() - start;
+        if (start + one * static_cast<std::size_t>(op.rep) > most) return false;
+        for (int r = 1; r < op.rep; ++r)
+            for (std::size_t j = 0; j < one; ++j) out.push_back(out[start + j]);
+    }
+    return true;
+}
+
+void find_plain_fields(ParsedFormat& pf) {
+    pf.plain.clear();
+    if (pf.reversion != 0 || pf.ops.empty() || pf.ops.back().op != Op::End) return;
+    if (!flatten_plain(pf.ops, 0, pf.ops.size() - 1, pf.plain)) pf.plain.clear();
+}
+
+}  // namespace
+
 const ParsedFormat& parsed_format(std::string_view fmt) {
     thread_local std::unordered_map<std::string, std::unique_ptr<ParsedFormat>, Hash, Eq> cache;
     thread_local const ParsedFormat* last = nullptr;
@@ -458,6 +492,8 @@ const ParsedFormat& parsed_format(std::string_view fmt) {
             FmtOp end;
             end.op = Op::End;
             pf->ops.push_back(end);
+        } else {
+            find_plain_fields(*pf);
         }
         it = cache.emplace(std::string(fmt), std::move(pf)).first;
     }
