@@ -245,7 +245,7 @@ constexpr int Max_Generated_Reflections = 5000000;
 #if defined(HALVORN_SMALL_CAPACITY)
 // The fuzz build: a sphere that passes the limit is shrunk to about so many reflections, so
 // that it is generated well under the driver's time limit.
-constexpr double Fuzz_Generated_Reflections = 200000.0;
+constexpr double Fuzz_Generated_Reflections = 5000.0;
 #endif
 
 bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
