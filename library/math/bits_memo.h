@@ -1,0 +1,47 @@
+#pragma once
+// A small table of the values of a function of a key's bits alone (the bits of floats,
+// codes): one entry for each slot, found by a hash that the caller forms from the key; a
+// value is made again only where its entry holds another key. Meant for thread_local
+// tables of the last values a thread made.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace odx {
+
+template <std::size_t Words, class Value, std::size_t Entries>
+class Bits_Memo {
+public:
+    using Key = std::array<std::uint32_t, Words>;
+
+    // The value of key, from the entry of slot hash % Entries when it holds key, else
+    // made by make() and kept there.
+    template <class Make>
+    Value Get(const Key& key, std::uint32_t hash, Make&& make) {
+        Entry& e = entries_[hash % Entries];
+        if (e.generation != generation_ || e.key != key) {
+            e.value = make();
+            e.key = key;
+            e.generation = generation_;
+        }
+        return e.value;
+    }
+
+    // Forgets every entry.
+    void Clear() {
+        if (++generation_ != 0) return;
+        for (Entry& e : entries_) e.generation = 0;
+        generation_ = 1;
+    }
+
+private:
+    struct Entry {
+        Key key{};
+        std::uint32_t generation = 0;  // entries of another generation hold nothing
+        Value value{};
+    };
+    std::array<Entry, Entries> entries_{};
+    std::uint32_t generation_ = 1;
+};
+
+}  // namespace odx

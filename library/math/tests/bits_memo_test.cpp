@@ -1,0 +1,69 @@
+// The small table of values keyed by bits: a value is made once for its key, again only
+// where another key took its entry or the table was cleared, and keys are told apart by
+// every bit (a signed zero is not zero).
+#include "math/bits_memo.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+namespace odx {
+namespace {
+
+TEST(BitsMemo, MakesAValueOnceForItsKeyAndAgainWhereItsEntryWasTaken) {
+    using Memo = Bits_Memo<2, float, 4>;
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    struct Step {
+        Memo::Key key;
+        std::uint32_t hash;
+        bool clear_first;
+        bool made;  // made anew, rather than taken from its entry
+    };
+    const std::vector<Step> steps{
+        {{bits(1.5f), 7}, 1, false, true},
+        {{bits(1.5f), 7}, 1, false, false},
+        {{bits(1.5f), 7}, 5, false, false},   // the same slot (5 % 4)
+        {{bits(1.5f), 8}, 1, false, true},    // another second word in the same entry
+        {{bits(1.5f), 7}, 1, false, true},    // the entry was taken
+        {{bits(2.5f), 7}, 2, false, true},    // another slot
+        {{bits(1.5f), 7}, 1, false, false},   // ... left the first as it was
+        {{bits(0.0f), 0}, 3, false, true},
+        {{bits(-0.0f), 0}, 3, false, true},   // -0 has other bits than +0
+        {{bits(-0.0f), 0}, 3, false, false},
+        {{bits(1.5f), 7}, 1, true, true},     // cleared: nothing is kept
+        {{bits(2.5f), 7}, 2, false, true},
+        {{0u, 0u}, 0, true, true},            // an all-zero key in a fresh table is not found
+    };
+    Memo memo;
+    int makes = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        if (s.clear_first) memo.Clear();
+        const int before = makes;
+        const float expect = std::bit_cast<float>(s.key[0]) + float(s.key[1]);
+        const float v = memo.Get(s.key, s.hash, [&] {
+            ++makes;
+            return std::bit_cast<float>(s.key[0]) + float(s.key[1]);
+        });
+        EXPECT_EQ(makes - before, s.made ? 1 : 0) << "step " << i;
+        EXPECT_EQ(bits(v), bits(expect)) << "step " << i;
+    }
+}
+
+TEST(BitsMemo, AnEntryLeftThroughAllTheClearsOfItsCountIsNotTaken) {
+    Bits_Memo<1, int, 8> memo;
+    int makes = 0;
+    const auto get = [&](std::uint32_t k) { return memo.Get({k}, k, [&] { return ++makes; }); };
+    EXPECT_EQ(get(3), 1);
+    EXPECT_EQ(get(4), 2);
+    // As many clears as the table's count of them takes before it comes round.
+    for (std::uint64_t c = 0; c < (std::uint64_t{1} << 32); ++c) memo.Clear();
+    EXPECT_EQ(get(3), 3);
+    EXPECT_EQ(get(3), 3);
+    EXPECT_EQ(get(4), 4);
+}
+
+}  // namespace
+}  // namespace odx
