@@ -9,6 +9,16 @@
 
 namespace odx {
 
+// Equality of two keys of words, without a call or a branch per word (== on the arrays
+// goes through memcmp); words just formed are compared as they are, not read back.
+template <std::size_t N>
+constexpr bool Same_Bits(const std::array<std::uint32_t, N>& a, const std::array<std::uint32_t, N>& b) {
+    std::uint32_t d = 0;
+    for (std::size_t i = 0; i < N; ++i) d |= a[i] ^ b[i];
+    return d == 0;
+}
+
+// A small table of values keyed by a key of Words words, Entries of them.
 template <std::size_t Words, class Value, std::size_t Entries>
 class Bits_Memo {
 public:
@@ -19,7 +29,7 @@ public:
     template <class Make>
     Value Get(const Key& key, std::uint32_t hash, Make&& make) {
         Entry& e = entries_[hash % Entries];
-        if (e.generation != generation_ || e.key != key) {
+        if (e.generation != generation_ || !Same_Bits(e.key, key)) {
             e.value = make();
             e.key = key;
             e.generation = generation_;
