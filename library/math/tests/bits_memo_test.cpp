@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace odx {
@@ -50,6 +51,34 @@ TEST(BitsMemo, MakesAValueOnceForItsKeyAndAgainWhereItsEntryWasTaken) {
         EXPECT_EQ(makes - before, s.made ? 1 : 0) << "step " << i;
         EXPECT_EQ(bits(v), bits(expect)) << "step " << i;
     }
+}
+
+TEST(BitsMemo, KeysAreTheSameOnlyWithEveryBitTheSame) {
+    const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    using Key = std::array<std::uint32_t, 13>;
+    const Key ref{1, 2, 3, bits(0.0f), 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    struct Row {
+        const char* name;
+        std::size_t word;
+        std::uint32_t value;
+        bool same;
+    };
+    const std::vector<Row> rows{
+        {"itself", 3, bits(0.0f), true},
+        {"first word", 0, 0, false},
+        {"last word", 12, 13u | 1u << 31, false},
+        {"a middle word", 6, 7u ^ 1u << 16, false},
+        {"-0 for +0", 3, bits(-0.0f), false},
+    };
+    for (const Row& r : rows) {
+        Key k = ref;
+        k[r.word] = r.value;
+        EXPECT_EQ(Same_Bits(k, ref), r.same) << r.name;
+        EXPECT_EQ(Same_Bits(ref, k), r.same) << r.name;
+    }
+    // The same NaN's bits are the same key, though NaN is not equal to itself.
+    const std::uint32_t nan = bits(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(Same_Bits(std::array<std::uint32_t, 2>{nan, 0}, std::array<std::uint32_t, 2>{nan, 0}));
 }
 
 TEST(BitsMemo, AnEntryLeftThroughAllTheClearsOfItsCountIsNotTaken) {
