@@ -334,9 +334,9 @@ struct Shift_Terms {
     float c1, s2;
 };
 Shift_Terms shift_terms(float two_theta, bool cos_2theta) {
-    thread_local odx::Bits_Memo<2, Shift_Terms, 512> table;
+    thread_local odx::Bits_Memo<1, Shift_Terms, 512> table[2];  // by rule
     const std::uint32_t b = std::bit_cast<std::uint32_t>(two_theta);
-    return table.Get({b, cos_2theta ? 1u : 0u}, b * 0x9E3779B1u >> 23, [&] {
+    return table[cos_2theta ? 1 : 0].Get({b}, b * 0x9E3779B1u >> 23, [&] {
         const float th = two_theta / (2.0f * deg_per_rad);
         return Shift_Terms{cos_2theta ? std::cos(2.0f * th) : std::cos(th), std::sin(2.0f * th)};
     });

@@ -21,7 +21,7 @@ constexpr float rad_to_deg = 57.29578f;
 struct Reflection_Angles {
     float tn, cs, sn, two_theta, sin_2t, cos_2t, tan_2t, d;
 };
-Reflection_Angles reflection_angles(float Q, float lambda, float sin2) {
+const Reflection_Angles& reflection_angles(float Q, float lambda, float sin2) {
     thread_local odx::Bits_Memo<2, Reflection_Angles, 1024> table;
     const std::uint32_t qb = std::bit_cast<std::uint32_t>(Q), lb = std::bit_cast<std::uint32_t>(lambda);
     return table.Get({qb, lb}, (qb ^ (qb >> 11) ^ (lb * 0x9E3779B1u)) * 0x85EBCA6Bu >> 22, [&] {
@@ -76,7 +76,7 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     out.Valid = true;
     const float cos2 = 1.0f - sin2;
     const float tan2 = sin2 / cos2;
-    const Reflection_Angles angles = reflection_angles(Q, lambda, sin2);
+    const Reflection_Angles& angles = reflection_angles(Q, lambda, sin2);
     const float tn = angles.tn, cs = angles.cs, sn = angles.sn;
     const float two_theta = angles.two_theta;
     const float sin_2t = angles.sin_2t, cos_2t = angles.cos_2t;

@@ -25,33 +25,30 @@ public:
     using Key = std::array<std::uint32_t, Words>;
 
     // The value of key, from the entry of slot hash % Entries when it holds key, else
-    // made by make() and kept there.
+    // made by make() and kept there (the reference holds until the next Get or Clear).
     template <class Make>
-    Value Get(const Key& key, std::uint32_t hash, Make&& make) {
+    const Value& Get(const Key& key, std::uint32_t hash, Make&& make) {
         Entry& e = entries_[hash % Entries];
-        if (e.generation != generation_ || !Same_Bits(e.key, key)) {
+        if (!e.used || e.key != key) {
             e.value = make();
             e.key = key;
-            e.generation = generation_;
+            e.used = true;
         }
         return e.value;
     }
 
     // Forgets every entry.
     void Clear() {
-        if (++generation_ != 0) return;
-        for (Entry& e : entries_) e.generation = 0;
-        generation_ = 1;
+        for (Entry& e : entries_) e.used = false;
     }
 
 private:
     struct Entry {
         Key key{};
-        std::uint32_t generation = 0;  // entries of another generation hold nothing
+        bool used = false;
         Value value{};
     };
     std::array<Entry, Entries> entries_{};
-    std::uint32_t generation_ = 1;
 };
 
 }  // namespace odx

@@ -81,18 +81,5 @@ TEST(BitsMemo, KeysAreTheSameOnlyWithEveryBitTheSame) {
     EXPECT_TRUE(Same_Bits(std::array<std::uint32_t, 2>{nan, 0}, std::array<std::uint32_t, 2>{nan, 0}));
 }
 
-TEST(BitsMemo, AnEntryLeftThroughAllTheClearsOfItsCountIsNotTaken) {
-    Bits_Memo<1, int, 8> memo;
-    int makes = 0;
-    const auto get = [&](std::uint32_t k) { return memo.Get({k}, k, [&] { return ++makes; }); };
-    EXPECT_EQ(get(3), 1);
-    EXPECT_EQ(get(4), 2);
-    // As many clears as the table's count of them takes before it comes round.
-    for (std::uint64_t c = 0; c < (std::uint64_t{1} << 32); ++c) memo.Clear();
-    EXPECT_EQ(get(3), 3);
-    EXPECT_EQ(get(3), 3);
-    EXPECT_EQ(get(4), 4);
-}
-
 }  // namespace
 }  // namespace odx
