@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "math/bits_memo.h"
@@ -74,7 +73,8 @@ namespace {
 
 // The multiplicities this thread found for one group (its operators, centring
 // translations and the tolerance, as bits), by the bits of the position: the merge below
-// is a function of these alone, so a position seen before takes its count again.
+// is a function of these alone, so a position seen before takes its count again (unless
+// another position has taken its entry since).
 struct Multiplicity_Memo {
     std::vector<Symmetry_Operator_Type> ops;
     std::vector<Vec3> latt;
