@@ -375,7 +375,7 @@ struct Summed_Point {
 };
 
 // The shares of the pattern's points, the same for every phase of it.
-std::vector<Point_Share> point_shares(const Bragg_Pattern& pat) {
+[[gnu::always_inline]] inline std::vector<Point_Share> point_shares(const Bragg_Pattern& pat) {
     const int npts = static_cast<int>(pat.Y.size());
     const float floor_yc = 1.0e-6f * pat.Yobs_Max;
     std::vector<Point_Share> out(static_cast<std::size_t>(std::max(npts, 0)));
