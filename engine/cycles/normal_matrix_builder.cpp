@@ -8,7 +8,9 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
+#include <type_traits>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -67,6 +69,15 @@ constexpr double Uneven_Shares = 1.1;  // busiest thread's work over an even spl
 constexpr int Block_Points = 256;
 // Seconds that the calling thread watches for the other threads before it yields.
 constexpr double Caller_Watch = 2.0e-3;
+
+// What the threads of a timed call add up (Normal_Build_Timing), from its start t0.
+struct Build_Clocks {
+    double t0 = Timing_Clock();
+    std::atomic<long> joined{0};
+    std::atomic<bool> caller_in{false};
+    std::atomic<double> join_seconds{0.0}, build_seconds{0.0}, add_seconds{0.0}, block_seconds[2] = {0.0, 0.0};
+    std::atomic<long> blocks[2] = {0, 0};
+};
 
 // Points held before they are added: whole blocks, as many as spread over the threads.
 int hold_points(int n) {
@@ -796,7 +807,10 @@ void Normal_Matrix_Builder::add_held() {
 // calling one at the end.
 void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool last_partial) {
     const std::vector<int>& cut = cuts_;
-    const double t0 = Timing_Clock();
+    // The threads' times for Normal_Build_Times: the flag is read once, and without it a
+    // call reads no clock for them and touches none of these.
+    std::optional<Build_Clocks> clocks;
+    if (Normal_Build_Times.timing) clocks.emplace();
     // Triangle of each segment: the first continues carry_, the others take those that
     // neither it nor the blocks still to add hold.
     std::vector<char> taken(std::size_t(triangle_count_), 0);
@@ -832,26 +846,24 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
     const int unit_count = int(units.size());
     std::atomic<int> next_unit{0}, units_done{0}, inside{0};
     const std::thread::id caller = std::this_thread::get_id();
-    const bool timing = Normal_Build_Times.timing;
-    std::atomic<long> joined{0};
-    std::atomic<bool> caller_in{false};
-    std::atomic<double> join_seconds{0.0}, build_seconds{0.0}, add_seconds{0.0}, block_seconds[2] = {0.0, 0.0};
-    std::atomic<long> blocks[2] = {0, 0};
     // A thread takes units until none is left; the calling thread stays, watching
     // rather than sleeping (a sleeping thread takes long to wake on a busy machine),
     // until all are done and the other threads have left.
-    odx::Run_Tasks(threads_, threads_, [&](int) {
+    const auto run = [&](auto timed) {
+        constexpr bool timing = decltype(timed)::value;
         inside.fetch_add(1, std::memory_order_relaxed);
         float* pack = thread_panels(pack_floats_ + sum_floats_);
         float* own = pack + pack_floats_;  // the triangle of the blocks that the thread builds whole
-        double building = 0.0, adding = 0.0, whole_seconds = 0.0, mark = timing ? Timing_Clock() : 0.0;
-        long whole_blocks = 0;
-        // The tasks that the calling thread runs after its own, for threads that never
-        // came, count as not joined.
-        const bool came = std::this_thread::get_id() != caller || !caller_in.exchange(true, std::memory_order_relaxed);
-        if (timing && came) {
-            joined.fetch_add(1, std::memory_order_relaxed);
-            join_seconds.fetch_add(mark - t0, std::memory_order_relaxed);
+        [[maybe_unused]] double building = 0.0, adding = 0.0, whole_seconds = 0.0, mark = 0.0;
+        [[maybe_unused]] long whole_blocks = 0;
+        if constexpr (timing) {
+            mark = Timing_Clock();
+            // The tasks that the calling thread runs after its own, for threads that
+            // never came, count as not joined.
+            if (std::this_thread::get_id() != caller || !clocks->caller_in.exchange(true, std::memory_order_relaxed)) {
+                clocks->joined.fetch_add(1, std::memory_order_relaxed);
+                clocks->join_seconds.fetch_add(mark - clocks->t0, std::memory_order_relaxed);
+            }
         }
         for (int u; (u = next_unit.fetch_add(1, std::memory_order_relaxed)) < unit_count;) {
             const Unit& unit = units[std::size_t(u)];
@@ -859,7 +871,7 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
             if (g < 0) {
                 for (const int b : pending_)
                     fold_sums(sums_, triangle(b), part_at(unit.share, parts), part_at(unit.share + 1, parts));
-                if (timing) {
+                if constexpr (timing) {
                     const double now = Timing_Clock();
                     adding += now - mark;
                     mark = now;
@@ -876,24 +888,24 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
                     float* panels = pack + (pack_floats_ - share_floats());
                     share_points(unit.share, panels, t, cut[std::size_t(g)], cut[std::size_t(g) + 1], fresh);
                 }
-            }
-            if (timing && g >= 0) {
-                const double now = Timing_Clock();
-                building += now - mark;
-                if (unit.share < 0) {
-                    ++whole_blocks;
-                    whole_seconds += now - mark;
+                if constexpr (timing) {
+                    const double now = Timing_Clock();
+                    building += now - mark;
+                    if (unit.share < 0) {
+                        ++whole_blocks;
+                        whole_seconds += now - mark;
+                    }
+                    mark = now;
                 }
-                mark = now;
             }
             units_done.fetch_add(1, std::memory_order_release);
         }
-        if (timing) {
-            build_seconds.fetch_add(building, std::memory_order_relaxed);
-            add_seconds.fetch_add(adding, std::memory_order_relaxed);
+        if constexpr (timing) {
+            clocks->build_seconds.fetch_add(building, std::memory_order_relaxed);
+            clocks->add_seconds.fetch_add(adding, std::memory_order_relaxed);
             const int by = std::this_thread::get_id() == caller ? 0 : 1;
-            blocks[by].fetch_add(whole_blocks, std::memory_order_relaxed);
-            block_seconds[by].fetch_add(whole_seconds, std::memory_order_relaxed);
+            clocks->blocks[by].fetch_add(whole_blocks, std::memory_order_relaxed);
+            clocks->block_seconds[by].fetch_add(whole_seconds, std::memory_order_relaxed);
         }
         if (std::this_thread::get_id() != caller) {
             inside.fetch_sub(1, std::memory_order_release);
@@ -912,19 +924,22 @@ void Normal_Matrix_Builder::add_held_threads(int segments, bool continued, bool 
                 std::this_thread::yield();
             }
         inside.fetch_sub(1, std::memory_order_relaxed);
-    });
-    if (timing) {
+    };
+    if (clocks) {
+        odx::Run_Tasks(threads_, threads_, [&](int) { run(std::true_type{}); });
         Normal_Build_Timing& times = Normal_Build_Times;
         ++times.calls;
-        times.call_seconds += Timing_Clock() - t0;
-        times.joined += joined.load();
-        times.join_seconds += join_seconds.load();
-        times.build_seconds += build_seconds.load();
-        times.add_seconds += add_seconds.load();
+        times.call_seconds += Timing_Clock() - clocks->t0;
+        times.joined += clocks->joined.load();
+        times.join_seconds += clocks->join_seconds.load();
+        times.build_seconds += clocks->build_seconds.load();
+        times.add_seconds += clocks->add_seconds.load();
         for (int by = 0; by < 2; ++by) {
-            times.blocks[by] += blocks[by].load();
-            times.block_seconds[by] += block_seconds[by].load();
+            times.blocks[by] += clocks->blocks[by].load();
+            times.block_seconds[by] += clocks->block_seconds[by].load();
         }
+    } else {
+        odx::Run_Tasks(threads_, threads_, [&](int) { run(std::false_type{}); });
     }
     pending_.clear();
     for (int g = 0; g < segments - (last_partial ? 1 : 0); ++g) pending_.push_back(of[std::size_t(g)]);

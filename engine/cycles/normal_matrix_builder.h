@@ -100,7 +100,8 @@ private:
 };
 
 // Where the threads' build of the calls spends its time, summed over calls while
-// `timing` is set (for the benchmarks): the calls' wall time, the threads that took part
+// `timing` is set (for the benchmarks; a call reads it once, and without it reads no
+// clock and adds to no counter for it): the calls' wall time, the threads that took part
 // and their delay in joining a call, the threads' time building blocks and adding
 // triangles, and the blocks built whole on a thread and their time, on the calling
 // thread [0] and on the others [1].

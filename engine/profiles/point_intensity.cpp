@@ -12,6 +12,7 @@
 #include <immintrin.h>
 #endif
 
+#include "math/bits_memo.h"
 #include "math/profiles/axial_divergence.h"
 #include "profiles/axial_point_lanes.h"
 #include "profiles/profile_slots.h"
@@ -333,23 +334,12 @@ struct Shift_Terms {
     float c1, s2;
 };
 Shift_Terms shift_terms(float two_theta, bool cos_2theta) {
-    struct Entry {
-        std::uint32_t key = 0;
-        bool used = false, rule = false;
-        Shift_Terms t{};
-    };
-    constexpr std::size_t Entries = 512;
-    thread_local std::array<Entry, Entries> table;
+    thread_local odx::Bits_Memo<1, Shift_Terms, 512> table[2];  // by rule
     const std::uint32_t b = std::bit_cast<std::uint32_t>(two_theta);
-    Entry& e = table[(b * 0x9E3779B1u >> 23) % Entries];
-    if (e.used && e.key == b && e.rule == cos_2theta) return e.t;
-    const float th = two_theta / (2.0f * deg_per_rad);
-    const Shift_Terms t{cos_2theta ? std::cos(2.0f * th) : std::cos(th), std::sin(2.0f * th)};
-    e.used = true;
-    e.key = b;
-    e.rule = cos_2theta;
-    e.t = t;
-    return t;
+    return table[cos_2theta ? 1 : 0].Get({b}, b * 0x9E3779B1u >> 23, [&] {
+        const float th = two_theta / (2.0f * deg_per_rad);
+        return Shift_Terms{cos_2theta ? std::cos(2.0f * th) : std::cos(th), std::sin(2.0f * th)};
+    });
 }
 
 }  // namespace

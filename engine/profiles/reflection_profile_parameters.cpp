@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "math/bits_memo.h"
 #include "profiles/peak_shapes.h"
 #include "profiles/profile_slots.h"
 
@@ -20,33 +21,23 @@ constexpr float rad_to_deg = 57.29578f;
 struct Reflection_Angles {
     float tn, cs, sn, two_theta, sin_2t, cos_2t, tan_2t, d;
 };
-Reflection_Angles reflection_angles(float Q, float lambda, float sin2) {
-    struct Entry {
-        std::uint32_t q = 0, l = 0;
-        bool used = false;
-        Reflection_Angles a{};
-    };
-    constexpr std::size_t Entries = 1024;
-    thread_local std::array<Entry, Entries> table;
+const Reflection_Angles& reflection_angles(float Q, float lambda, float sin2) {
+    thread_local odx::Bits_Memo<2, Reflection_Angles, 1024> table;
     const std::uint32_t qb = std::bit_cast<std::uint32_t>(Q), lb = std::bit_cast<std::uint32_t>(lambda);
-    Entry& e = table[((qb ^ (qb >> 11) ^ (lb * 0x9E3779B1u)) * 0x85EBCA6Bu >> 22) % Entries];
-    if (e.used && e.q == qb && e.l == lb) return e.a;
-    const float cos2 = 1.0f - sin2;
-    const float tan2 = sin2 / cos2;
-    Reflection_Angles a;
-    a.tn = std::sqrt(tan2);
-    a.cs = std::sqrt(cos2);
-    a.sn = std::sqrt(sin2);
-    a.two_theta = 2.0f * std::atan(a.tn);
-    a.sin_2t = std::sin(a.two_theta);
-    a.cos_2t = std::cos(a.two_theta);
-    a.tan_2t = std::tan(a.two_theta);
-    a.d = 1.0f / std::sqrt(Q);
-    e.used = true;
-    e.q = qb;
-    e.l = lb;
-    e.a = a;
-    return a;
+    return table.Get({qb, lb}, (qb ^ (qb >> 11) ^ (lb * 0x9E3779B1u)) * 0x85EBCA6Bu >> 22, [&] {
+        const float cos2 = 1.0f - sin2;
+        const float tan2 = sin2 / cos2;
+        Reflection_Angles a;
+        a.tn = std::sqrt(tan2);
+        a.cs = std::sqrt(cos2);
+        a.sn = std::sqrt(sin2);
+        a.two_theta = 2.0f * std::atan(a.tn);
+        a.sin_2t = std::sin(a.two_theta);
+        a.cos_2t = std::cos(a.two_theta);
+        a.tan_2t = std::tan(a.two_theta);
+        a.d = 1.0f / std::sqrt(Q);
+        return a;
+    });
 }
 }  // namespace
 
@@ -85,7 +76,7 @@ void Calc_Reflection_Profiles(const Reflection_Setup_Inputs& in, const std::arra
     out.Valid = true;
     const float cos2 = 1.0f - sin2;
     const float tan2 = sin2 / cos2;
-    const Reflection_Angles angles = reflection_angles(Q, lambda, sin2);
+    const Reflection_Angles& angles = reflection_angles(Q, lambda, sin2);
     const float tn = angles.tn, cs = angles.cs, sn = angles.sn;
     const float two_theta = angles.two_theta;
     const float sin_2t = angles.sin_2t, cos_2t = angles.cos_2t;

@@ -374,7 +374,10 @@ struct Summed_Point {
     std::size_t ix;
 };
 
-std::vector<Point_Share> point_shares(const Bragg_Pattern& pat, int npts, float floor_yc) {
+// The shares of the pattern's points, the same for every phase of it.
+[[gnu::always_inline]] inline std::vector<Point_Share> point_shares(const Bragg_Pattern& pat) {
+    const int npts = static_cast<int>(pat.Y.size());
+    const float floor_yc = 1.0e-6f * pat.Yobs_Max;
     std::vector<Point_Share> out(static_cast<std::size_t>(std::max(npts, 0)));
     const std::size_t n = std::min({out.size(), pat.KR.size(), pat.Grid.TXV.size(), pat.Y.size(), pat.YC.size(),
                                     pat.BK.size()});
@@ -588,21 +591,17 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
     return out;
 }
 
-}  // namespace
-
-bool Phase_Bragg_R_Factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, int p,
-                           std::span<Bragg_Reflection> refl, Bragg_Phase_Result& result, float& bad_m,
-                           std::vector<Bragg_Reflection_Result>* per_reflection) {
+bool phase_r_factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, int p, std::span<Bragg_Reflection> refl,
+                     const std::vector<Point_Share>& shares, Bragg_Phase_Result& result, float& bad_m,
+                     std::vector<Bragg_Reflection_Result>* per_reflection) {
     result = {};
     if (per_reflection) per_reflection->assign(refl.size(), {});
     const int npts = static_cast<int>(pat.Y.size());
-    const float floor_yc = 1.0e-6f * pat.Yobs_Max;
     const float scale = Slot(phase, 1);
     // The reflections' sums on the threads (each reflection's points in their order),
     // then the agreement sums and the intensity updates in reflection order.
     const int count = static_cast<int>(refl.size());
     std::vector<Reflection_Sums> sums(refl.size());
-    const std::vector<Point_Share> shares = point_shares(pat, npts, floor_yc);
     constexpr int per_task = 8;
     const int tasks = (count + per_task - 1) / per_task;
     auto sum_task = [&](int t) {
@@ -666,6 +665,14 @@ bool Phase_Bragg_R_Factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, i
     return true;
 }
 
+}  // namespace
+
+bool Phase_Bragg_R_Factors(const Bragg_Pattern& pat, const Bragg_Phase& phase, int p,
+                           std::span<Bragg_Reflection> refl, Bragg_Phase_Result& result, float& bad_m,
+                           std::vector<Bragg_Reflection_Result>* per_reflection) {
+    return phase_r_factors(pat, phase, p, refl, point_shares(pat), result, bad_m, per_reflection);
+}
+
 std::vector<std::string> Bragg_R_Factor_Lines(int p, int jbt, const Bragg_Phase_Result& r) {
     if (std::abs(jbt) == 1 || std::abs(jbt) == 5)
         return {rt::format("(A,I3)", " => Phase:", p), rt::format("(A,G10.3)", " => Magnetic R-factor:", r.R_Bragg)};
@@ -688,6 +695,9 @@ void Bragg_R_Factors(const Bragg_Pattern& pat, int n, const Bragg_Pattern_Phases
     }
     Write_Message_Value(" => ---------> Pattern#", n, 0.0f, 1);
     const int nph = static_cast<int>(phases.Phase.size());
+    // The points' shares depend on the pattern alone: formed for the first phase summed.
+    std::vector<Point_Share> shares;
+    bool have_shares = false;
     for (int p = 1; p <= nph; ++p) {
         const std::size_t ip = static_cast<std::size_t>(p - 1);
         const int contributes = ip < phases.Contribution.size() ? phases.Contribution[ip] : 0;
@@ -700,7 +710,11 @@ void Bragg_R_Factors(const Bragg_Pattern& pat, int n, const Bragg_Pattern_Phases
         const Bragg_Phase& ph = phases.Phase[ip];
         Bragg_Phase_Result res;
         float bad_m = 0.0f;
-        if (!Phase_Bragg_R_Factors(pat, ph, p, refl, res, bad_m)) {
+        if (!have_shares) {
+            shares = point_shares(pat);
+            have_shares = true;
+        }
+        if (!phase_r_factors(pat, ph, p, refl, shares, res, bad_m, nullptr)) {
             if (out_unit >= 0)
                 for (const std::string& s : Pearson_VII_Refusal_Lines(bad_m)) rt::write_record(out_unit, s);
             Stop_Warning(Pearson_VII_Refusal_Message, 1);

@@ -15,6 +15,7 @@
 #include "data/intensity_factor.h"
 #include "data/preferred_orientation.h"
 #include "data/reflection_generation_run.h"
+#include "math/bits_memo.h"
 #include "math/parallel_tasks.h"
 #include "math/profiles/axial_divergence.h"
 #include "profiles/calculation_modes.h"
@@ -470,14 +471,7 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
         if (r < w.nref) kept = &elem(w.kept_profiles, r);
     }
     const int npr = w.pair == Routine_Pair::Pseudo_Voigt ? Npr_TCH : phase_pattern_of(k, n).Npr;
-    // The kept inputs against these word by word (the words just formed are not read
-    // back from memory).
-    bool same_inputs = kept && kept->gen == w.profile_gen;
-    if (same_inputs) {
-        std::uint32_t differ = 0;
-        for (std::size_t i = 0; i < own.size(); ++i) differ |= elem(kept->in, i) ^ elem(own, i);
-        same_inputs = differ == 0;
-    }
+    const bool same_inputs = kept && kept->gen == w.profile_gen && odx::Same_Bits(kept->in, own);
     if (same_inputs) {
         Copy_Reflection_Profile(kept->made, npr, ff, corr, out);
         if (w.pair != Routine_Pair::General && out.Valid) {

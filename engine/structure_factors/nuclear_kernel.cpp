@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "data/integrated_intensity_file.h"
+#include "math/bits_memo.h"
 #include "spacegroups/reference_rotations.h"
 #include "structure_factors/object_form_factor.h"
 #include "state/atom_records.h"
@@ -36,14 +37,6 @@ struct Atom_Sums {
     float Tiso = 1.0f;
     int Form = -1;                  // row of the form-factor slot sums, -1 none
 };
-
-// Equality of two keys of words, without a branch per word.
-template <std::size_t N>
-bool same_bits(const std::array<std::uint32_t, N>& a, const std::array<std::uint32_t, N>& b) {
-    std::uint32_t d = 0;
-    for (std::size_t i = 0; i < N; ++i) d |= a[i] ^ b[i];
-    return d == 0;
-}
 
 // Derivatives of the four operator sums by the operator-dependent slots (with derivatives).
 struct Atom_Derivatives {
@@ -799,7 +792,7 @@ void build_atoms(int pattern, int first, int nat, bool modes, Nuclear_Phase& np,
         std::memcpy(&key[28], &species.Dfp, sizeof(float));
         std::memcpy(&key[29], &species.Dfpp, sizeof(float));
         auto& kept = version_keys[static_cast<std::size_t>(j - 1)];
-        if (version == 0 || !same_bits(kept, key)) {
+        if (version == 0 || !odx::Same_Bits(kept, key)) {
             kept = key;
             version = Next_Atom_Version.fetch_add(1, std::memory_order_relaxed) + 1;
         }
@@ -820,10 +813,7 @@ float run_kernel(int pattern, int reflection, int phase, int nsym, int nat, int 
                                                static_cast<std::uint32_t>(cen), std::bit_cast<std::uint32_t>(hkl[0]),
                                                std::bit_cast<std::uint32_t>(hkl[1]), std::bit_cast<std::uint32_t>(hkl[2]),
                                                operator_print};
-        // Word by word (the key just formed is not read back from memory).
-        std::uint32_t differ = 0;
-        for (std::size_t c = 0; c < key.size(); ++c) differ |= memo->Key[c] ^ key[c];
-        if (differ != 0 || memo->Atoms.size() != static_cast<std::size_t>(nat)) {
+        if (!odx::Same_Bits(memo->Key, key) || memo->Atoms.size() != static_cast<std::size_t>(nat)) {
             memo->Key = key;
             memo->Atoms.assign(static_cast<std::size_t>(nat), Nuclear_Sum_Memo::Atom{});
             memo->Operators.clear();

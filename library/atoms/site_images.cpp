@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #include <vector>
 
+#include "math/bits_memo.h"
 #include "spacegroups/symmetry_operators.h"
 
 namespace odx {
@@ -73,13 +73,14 @@ namespace {
 
 // The multiplicities this thread found for one group (its operators, centring
 // translations and the tolerance, as bits), by the bits of the position: the merge below
-// is a function of these alone, so a position seen before takes its count again.
+// is a function of these alone, so a position seen before takes its count again (unless
+// another position has taken its entry since).
 struct Multiplicity_Memo {
     std::vector<Symmetry_Operator_Type> ops;
     std::vector<Vec3> latt;
     int n = -1, numlat = 0;
     std::uint32_t tolerance = 0;
-    std::vector<std::pair<std::array<std::uint32_t, 3>, int>> found;
+    Bits_Memo<3, int, 256> found;
 };
 
 static_assert(sizeof(Symmetry_Operator_Type) == 12 * sizeof(std::uint32_t) && sizeof(Vec3) == 3 * sizeof(float));
@@ -114,16 +115,12 @@ int Merged_Site_Multiplicity(const Vec3& x, const Space_Group_Type& spg, float t
         memo.n = n;
         memo.numlat = spg.NumLat;
         memo.tolerance = std::bit_cast<std::uint32_t>(tolerance);
-        memo.found.clear();
+        memo.found.Clear();
     }
-    const std::array<std::uint32_t, 3> key{std::bit_cast<std::uint32_t>(x[0]), std::bit_cast<std::uint32_t>(x[1]),
-                                           std::bit_cast<std::uint32_t>(x[2])};
-    for (const auto& [k, m] : memo.found)
-        if (k == key) return m;
-    const int m = merged_multiplicity(x, spg, n, tolerance);
-    if (memo.found.size() >= 256) memo.found.clear();
-    memo.found.emplace_back(key, m);
-    return m;
+    const std::uint32_t x0 = std::bit_cast<std::uint32_t>(x[0]), x1 = std::bit_cast<std::uint32_t>(x[1]),
+                        x2 = std::bit_cast<std::uint32_t>(x[2]);
+    return memo.found.Get({x0, x1, x2}, (x0 * 0x9E3779B1u ^ x1 * 0x85EBCA6Bu ^ x2 * 0xC2B2AE35u) >> 24,
+                          [&] { return merged_multiplicity(x, spg, n, tolerance); });
 }
 
 }  // namespace odx

@@ -232,6 +232,16 @@ TEST(NormalMatrixBuilder, TimingTheThreadsChangesNoBit) {
     EXPECT_LE(Normal_Build_Times.joined, 12);
     EXPECT_GT(Normal_Build_Times.build_seconds, 0.0);
     EXPECT_LE(Normal_Build_Times.build_seconds + Normal_Build_Times.add_seconds, 4.0 * Normal_Build_Times.call_seconds);
+    EXPECT_GT(Normal_Build_Times.blocks[0] + Normal_Build_Times.blocks[1], 0);
+    // Switched off, the same calls add nothing to the times.
+    const Normal_Build_Timing timed = Normal_Build_Times;
+    const Sums again = build(p, ld, start_sums(n, ld), 4, {4096});
+    EXPECT_TRUE(same_bits(again.m, expected.m));
+    EXPECT_EQ(Normal_Build_Times.calls, timed.calls);
+    EXPECT_EQ(Normal_Build_Times.joined, timed.joined);
+    EXPECT_EQ(Normal_Build_Times.call_seconds, timed.call_seconds);
+    EXPECT_EQ(Normal_Build_Times.build_seconds, timed.build_seconds);
+    EXPECT_EQ(Normal_Build_Times.blocks[1], timed.blocks[1]);
 }
 
 // Blocks of a single point or a few (a flush ends a block), at the orders where the

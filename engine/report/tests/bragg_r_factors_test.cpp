@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -860,3 +861,71 @@ TEST(BraggRFactors, AStretchBegunAgainClearsItsRowsUnlessLeftUntouched) {
     store.Begin_Stretch(calls, npts, nref, shape);
     EXPECT_TRUE(rows_cleared());
 }
+
+namespace korvane {
+namespace {
+
+// Every phase of a pattern's pass gives the sums, factors and working intensities of that
+// phase summed alone, bit for bit: two phases of different shapes over one pattern whose
+// points differ in width, net counts and calculated counts, some under no reflection and
+// some below the floor that apportions the observed counts; the first phase of profile
+// matching, so that its pass changes its intensities before the second is summed.
+TEST(BraggRFactors, EachPhaseOfAPatternPassIsThatPhaseSummedAlone) {
+    std::vector<float> x, y, yc, bk;
+    std::vector<int> kr;
+    for (int i = 0; i < 120; ++i) {
+        x.push_back(10.0f + 0.05f * float(i) + 0.0004f * float(i * i));  // uneven steps
+        bk.push_back(20.0f + 0.1f * float(i % 7));
+        yc.push_back(i % 11 == 3 ? 1.0e-9f : 40.0f + 30.0f * std::sin(0.3f * float(i)));
+        y.push_back(bk.back() + 55.0f + 25.0f * std::cos(0.21f * float(i)));
+        kr.push_back(i % 13 == 5 ? 0 : (i % 17 == 2 ? 900 : 1));
+    }
+    std::vector<float> slots1(1800, 0.0f), slots2(1800, 0.0f);
+    slots1[0] = 1.5f;
+    slots2[0] = 0.7f;
+    slots2[16] = 0.4f;  // mixing of the pseudo-Voigt
+    Bragg_Pattern pat;
+    pat.Grid = {false, 0.0f, 0.0f, x};
+    pat.Y = y;
+    pat.YC = yc;
+    pat.BK = bk;
+    pat.KR = kr;
+    pat.MaxREFLX = 900;
+    pat.Yobs_Max = 4.0e7f;  // a floor of 40 counts: some points above, some below
+    const std::vector<Bragg_Phase> phases{{Npr_Gaussian, 2, slots1}, {Npr_Pseudo_Voigt, 0, slots2}};
+    std::vector<Bragg_Reflection> refl;
+    for (int j = 0; j < 14; ++j) {
+        Bragg_Reflection r = Peak(1 + j % 2, 11.0f + 0.9f * float(j), 50.0f + 7.0f * float(j));
+        r.H = 0.3f + 0.05f * float(j % 4);
+        r.h = j;
+        refl.push_back(r);
+    }
+    std::vector<Bragg_Reflection> alone = refl;
+    std::vector<Bragg_Phase_Result> each(2);
+    for (int p = 1; p <= 2; ++p) {
+        float bad_m = 0.0f;
+        ASSERT_TRUE(Phase_Bragg_R_Factors(pat, phases[std::size_t(p - 1)], p, alone, each[std::size_t(p - 1)], bad_m));
+    }
+    std::vector<float> r_bragg(2, -1.0f);
+    std::vector<Bragg_Phase_Result> pass(2);
+    const std::vector<int> contribution{1, 1}, irf{0, 0};
+    Bragg_R_Factors(pat, 1, {phases, contribution, irf, 0}, refl, false, -1, r_bragg, nullptr, pass);
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    for (std::size_t p = 0; p < 2; ++p) {
+        EXPECT_GT(each[p].SIo, 0.0) << p;
+        EXPECT_EQ(bits(pass[p].SIo), bits(each[p].SIo)) << p;
+        EXPECT_EQ(bits(pass[p].SFo), bits(each[p].SFo)) << p;
+        EXPECT_EQ(bits(pass[p].SdI), bits(each[p].SdI)) << p;
+        EXPECT_EQ(bits(pass[p].SdF), bits(each[p].SdF)) << p;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(r_bragg[p]), std::bit_cast<std::uint32_t>(each[p].R_Bragg)) << p;
+    }
+    bool changed = false;
+    for (std::size_t k = 0; k < refl.size(); ++k) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(refl[k].FF), std::bit_cast<std::uint32_t>(alone[k].FF)) << k;
+        changed = changed || refl[k].FF != 50.0f + 7.0f * float(k);
+    }
+    EXPECT_TRUE(changed) << "the profile-matching phase updates its intensities";
+}
+
+}  // namespace
+}  // namespace korvane

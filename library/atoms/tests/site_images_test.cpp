@@ -3,6 +3,7 @@
 // images across the cell edge (0 and 0.99999) are one position.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -76,6 +77,32 @@ TEST(SiteImages, RepeatedAndChangedQuestionsGiveAFreshThreadsCounts) {
                     EXPECT_EQ(Merged_Site_Multiplicity(x, g, tolerance), fresh(x, g, tolerance))
                         << "change " << c << ", tolerance " << tolerance << ", pass " << pass << ", x " << x[0];
     }
+}
+
+// More positions than the thread's table holds, some of them on special positions, asked
+// twice in two orders: each count is that of a fresh thread.
+TEST(SiteImages, ManyPositionsGiveAFreshThreadsCounts) {
+    const Space_Group_Type g = group("F d -3 m");
+    std::vector<Vec3> xs;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+            for (int k = 0; k < 8; ++k) xs.push_back({0.125f * float(i), 0.125f * float(j), 0.125f * float(k)});
+    std::vector<int> expected(xs.size());
+    std::thread([&] {
+        for (std::size_t q = 0; q < xs.size(); ++q) {
+            // A fresh table for every position: the group changes between them.
+            Space_Group_Type other = g;
+            other.NumLat = 1;
+            Merged_Site_Multiplicity(xs[q], other);
+            expected[q] = Merged_Site_Multiplicity(xs[q], g);
+        }
+    }).join();
+    EXPECT_NE(*std::min_element(expected.begin(), expected.end()), *std::max_element(expected.begin(), expected.end()));
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t n = 0; n < xs.size(); ++n) {
+            const std::size_t q = pass == 0 ? n : xs.size() - 1 - n;
+            EXPECT_EQ(Merged_Site_Multiplicity(xs[q], g), expected[q]) << "pass " << pass << ", position " << q;
+        }
 }
 
 TEST(SiteImages, SameSiteComparesModuloOne) {
