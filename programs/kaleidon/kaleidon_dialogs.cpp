@@ -140,7 +140,8 @@ void apply_main_dialog() {
     gui::WDialogSelect(Main_Dialog);
     Mouse_Mode = radio_of(1002) ? 1 : radio_of(1003) ? 2 : radio_of(1004) ? 3 : Mouse_Mode;
     Continuous_Reading = check_of(Continuous_Check);
-    gui::WDialogPutString(Status_Field, Continuous_Reading ? std::string("READ CONTINUOUS") : Current_File);
+    if (Continuous_Reading) gui::WDialogPutString(Status_Field, "READ CONTINUOUS");
+    else Show_File_Name();
 }
 
 }  // namespace
@@ -210,8 +211,7 @@ void Show_Selected_Bond() {
 }
 
 void Fill_Dialogs_From_Scene() {
-    gui::WDialogSelect(Main_Dialog);
-    gui::WDialogPutString(Status_Field, Current_File);
+    Show_File_Name();
     fill_space_group();
     if (Scene_Cell) {
         gui::WDialogSelect(105);
