@@ -14,7 +14,12 @@
 #include <set>
 #include <sstream>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "gui/core/backend.h"
+#include "gui/drawing/draw_core.h"
+#include "gui/drawing/kit_draw.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
 #include "kaleidon/kaleidon_window.h"
@@ -825,6 +830,26 @@ TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {
         const auto faults = gui::layout_faults(d);
         EXPECT_TRUE(faults.empty()) << "dialog " << d.id << ": " << faults.front();
     }
+}
+
+// Every dialog is wide enough for a window frame to show its caption whole: the caption in
+// the usual bold title font (DejaVu Sans Bold, 11 pixels) beside the frame's icon and its
+// three buttons (80 pixels).
+TEST(KaleidonResources, EveryDialogShowsItsCaptionWholeInItsTitleBar) {
+    FT_Face face = gui::draw::font_face(gui::FontSans, gui::StyleBold);
+    if (!face) GTEST_SKIP() << "no DejaVu Sans Bold";
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 11), 0);
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    int checked = 0;
+    for (const auto& d : set.dialogs) {
+        if (d.caption.empty()) continue;
+        double width = 0;
+        for (char ch : d.caption)
+            if (FT_Load_Char(face, FT_ULong(std::uint8_t(ch)), FT_LOAD_DEFAULT) == 0) width += face->glyph->advance.x / 64.0;
+        EXPECT_GE(d.width, width + 80) << "dialog " << d.id << " \"" << d.caption << "\"";
+        ++checked;
+    }
+    EXPECT_GT(checked, 15);
 }
 
 const char* fltk_session =
