@@ -822,6 +822,31 @@ TEST(KaleidonStatusLine, LongNamesAreShortenedOnTheLeft) {
     for (const auto& c : cases) EXPECT_EQ(kaleidon::Status_Text(c.name, c.room), c.shown) << c.name << " in " << c.room;
 }
 
+// The credits close by their only button, OK (as by their close box); the axes dialog shows
+// the glyph's origin, -0.30 of the cell on each axis. FLTK gives the same journal.
+TEST_F(KaleidonSession, TheCreditsCloseByTheirOkAndTheAxesDialogShowsTheGlyphsOrigin) {
+    const std::string script = "command 40009\nin 108 button 1\ncommand 40009\nin 108 button 2\ncommand 40023\n"
+                               "command 40007\n";
+    auto expect_session = [&] {
+        std::vector<int> hidden;
+        for (const auto& l : calls("WDialogHide"))
+            if (int_arg(l, "dialog") == 108) hidden.push_back(int_arg(l, "dialog"));
+        EXPECT_EQ(hidden.size(), 2u);  // by OK, then by Cancel
+        for (int f : {1041, 1043, 1062}) {
+            const std::string put = "WDialogPutReal field=" + std::to_string(f) + " value=\"-0.3\"";
+            EXPECT_NE(std::find(journal_.begin(), journal_.end(), put), journal_.end()) << f;
+        }
+    };
+    ASSERT_EQ(run(script), 0) << screen_;
+    expect_session();
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_session(headless, journal_);
+    expect_session();
+}
+
 TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
     EXPECT_TRUE(set.faults.empty()) << set.faults.front();
