@@ -48,7 +48,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 18 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 19 tests"), std::string::npos) << out;
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -502,6 +502,43 @@ TEST(FltkSession, LabelsWiderInFltksFontAreDrawnWholeBesideTheirFields) {
     EXPECT_LE(labels["gamma"]->x() + labels["gamma"]->w(), field_x);
     EXPECT_LE(labels["mmmm"]->x() + labels["mmmm"]->w(), labels["WWWWWW"]->x());
     WDialogUnload();
+}
+
+// A child window that becomes an editor of its own (no place asked) leaves nothing of its
+// first picture in the main window: the main window's face shows there again.
+TEST(FltkSession, AnEditorOfItsOwnLeavesNoPictureInTheMainWindow) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    MainWindowOptions o;
+    o.title = "Editor ground";
+    o.width = 400;
+    o.height = 300;
+    WindowOpen(o);
+    Fl_Window* w = window_titled("Editor ground");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    // The strip above the place of the editor's window (cascaded 20 pixels in from there).
+    const Box ground{0, model().main.client_top(), 300, 20};
+    const std::vector<std::uint32_t> before = shown_pixels(w, ground);
+    ASSERT_FALSE(before.empty());
+    int child = 0;
+    ChildWindowOptions c;
+    c.title = "Edited";
+    c.width = 300;
+    c.height = 200;
+    WindowOpenChild(child, c);
+    // The child's picture is drawn in the main window before the editor takes its place.
+    EXPECT_NE(shown_pixels(w, ground), before);
+    const std::string file = (std::filesystem::temp_directory_path() / "kit_editor_ground.txt").string();
+    std::ofstream(file) << "one line\n";
+    WEditFile(file);
+    const std::vector<std::uint32_t> after = shown_pixels(w, ground);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after, before) << std::hex << after.front() << " in place of " << before.front();
+    WindowCloseChild(child);
+    WindowClose();
+    std::filesystem::remove(file);
 }
 
 // Escape on the main window is no close request: the program does not end on a key.

@@ -964,7 +964,9 @@ void make_editor(int handle) {
     if (!c.editor) {
         const int top = model().main.client_top();
         if (c.view) {
+            // The main window draws again what the picture covered.
             s.main->remove(c.view);
+            s.main->redraw();
             Fl::delete_widget(c.view);
             c.view = nullptr;
         }
