@@ -140,13 +140,18 @@ void apply_main_dialog() {
     gui::WDialogSelect(Main_Dialog);
     Mouse_Mode = radio_of(1002) ? 1 : radio_of(1003) ? 2 : radio_of(1004) ? 3 : Mouse_Mode;
     Continuous_Reading = check_of(Continuous_Check);
-    gui::WDialogPutString(Status_Field, Continuous_Reading ? std::string("READ CONTINUOUS") : Current_File);
+    if (Continuous_Reading) gui::WDialogPutString(Status_Field, "READ CONTINUOUS");
+    else Show_File_Name();
 }
 
 }  // namespace
 
 void Load_Viewer_Dialogs() {
     for (int d : {102, 103, 105, 108, 106, 107, 112, 110, 111, 117, 118, 119, 120, Main_Dialog}) gui::WDialogLoad(d);
+    // The axes dialog shows the glyph's origin, -0.3 of the cell on each axis.
+    gui::WDialogSelect(106);
+    for (int f : {1041, 1043, 1062}) gui::WDialogPutReal(f, -0.3);
+    gui::WDialogSelect(Main_Dialog);
 }
 
 void Show_Selected_Atom() {
@@ -210,8 +215,7 @@ void Show_Selected_Bond() {
 }
 
 void Fill_Dialogs_From_Scene() {
-    gui::WDialogSelect(Main_Dialog);
-    gui::WDialogPutString(Status_Field, Current_File);
+    Show_File_Name();
     fill_space_group();
     if (Scene_Cell) {
         gui::WDialogSelect(105);
@@ -273,6 +277,11 @@ void Dialog_Accept(int dialog) {
             for (int i = 0; i < 3; ++i) Lamp_Position[std::size_t(i)] = float(real_of(1189 + i));
             break;
         }
+        // The credits have nothing to apply: their only button closes them.
+        case 108:
+            gui::WDialogSelect(108);
+            gui::WDialogHide();
+            break;
         default: break;
     }
     gui::WDialogSelect(Main_Dialog);

@@ -47,11 +47,6 @@ bool choose_colour(Colour& c) {
     return true;
 }
 
-void show_file_name() {
-    gui::WDialogSelect(Main_Dialog);
-    gui::WDialogPutString(Status_Field, Current_File);
-}
-
 bool choose_file(int flags, const char* filter, const char* title, std::string& name) {
     std::string chosen = name;
     gui::WSelectFile(filter, flags, chosen, title);
@@ -226,6 +221,23 @@ std::string Command_Line_File(const std::string& argument) {
     return name;
 }
 
+std::string Status_Text(const std::string& name, std::size_t room) {
+    const std::string whole = odx::ftext::trimmed(odx::ftext::adjustl(name));
+    if (whole.size() <= room) return whole;
+    const std::string dots = "...";
+    if (room <= dots.size()) return whole.substr(whole.size() - room);
+    std::string end = whole.substr(whole.size() - (room - dots.size()));
+    // From the first separator on, unless the file's name alone is longer than the room.
+    const std::size_t separator = end.find_first_of("/\\");
+    if (separator != std::string::npos && end.find_first_not_of("/\\", separator) != std::string::npos) end.erase(0, separator);
+    return dots + end;
+}
+
+void Show_File_Name() {
+    gui::WDialogSelect(Main_Dialog);
+    gui::WDialogPutString(Status_Field, Status_Text(Current_File));
+}
+
 void Attach_Drawing_Field() {
     gui::WDialogSelect(Main_Dialog);
     gui::WglSelect(gui::GlField, Drawing_Field, gui::GlDoubleBuffer);
@@ -384,6 +396,8 @@ int Kaleidon_Main(int argc, char** argv) {
     gui::WindowClientDialog(Main_Dialog);
     gui::WDialogSelect(Main_Dialog);
     gui::WDialogPutRadioButton(1002);
+    // The status line in dark blue.
+    gui::WDialogColour(Status_Field, 0x000080, -1);
     gui::WMessageEnable(gui::MouseButUp, true);
     gui::WMessageEnable(gui::MouseMove, true);
     gui::WMessageEnable(gui::FieldChanged, true);
@@ -395,8 +409,6 @@ int Kaleidon_Main(int argc, char** argv) {
     if (!odx::ftext::adjustl(Current_File).empty()) {
         Read_Scene_File(Current_File, &View_Quaternion);
         View_Matrix = Quaternion_To_Matrix(View_Quaternion);
-        gui::WDialogSelect(Main_Dialog);
-        gui::WDialogPutString(Status_Field, Current_File);
         Fill_Dialogs_From_Scene();
         report_scene_error();
     }
@@ -431,7 +443,7 @@ int Kaleidon_Main(int argc, char** argv) {
                     gui::WDialogSelect(Main_Dialog);
                     gui::WDialogPutString(Status_Field, "READ CONTINUOUS");
                 } else {
-                    show_file_name();
+                    Show_File_Name();
                 }
                 break;
             }

@@ -3,6 +3,7 @@
 // drawing field 1001, the message loop, the commands, the mouse, and the dialogs that edit
 // the structure and the display options.
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace kaleidon {
@@ -11,6 +12,8 @@ inline constexpr int Main_Dialog = 101;
 inline constexpr int Drawing_Field = 1001;
 inline constexpr int Status_Field = 1006;
 inline constexpr int Continuous_Check = 1208;
+// The characters that the status line 1006 shows (its width in the resources).
+inline constexpr std::size_t Status_Chars = 60;
 
 // State of the main routine.
 inline std::string Current_File;
@@ -26,6 +29,12 @@ inline int Last_Colour = 0;  // last colour chosen (0xRRGGBB)
 // The file name of the command line: quotes removed, ".kvs" added unless the name holds
 // ".KVS" or ".CFL" in any case.
 std::string Command_Line_File(const std::string& argument);
+
+// A file's name as a status line of room characters shows it: whole when it fits, else
+// "..." and its end from a folder's separator on, so that the file's name stays in view.
+std::string Status_Text(const std::string& name, std::size_t room = Status_Chars);
+// The status line shows the current file's name.
+void Show_File_Name();
 
 // The program: start-up, the message loop and the end.
 int Kaleidon_Main(int argc, char** argv);

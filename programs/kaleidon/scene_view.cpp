@@ -161,11 +161,14 @@ void Init_Scene_Graphics() {
     gui::WglTextFont(gui::FontSans, 0, 0.1f);
 }
 
+// A square as large as the shorter side of the field, centred on the longer: the whole view
+// volume is in the picture, so that the box with the atoms at its faces is never cut, and
+// the picture is never distorted.
 std::array<int, 4> Scene_Viewport() {
-    const int s = std::max(View_Width, View_Height), m = std::min(View_Width, View_Height);
+    const int s = std::min(View_Width, View_Height), m = std::max(View_Width, View_Height);
     const int o = (m - s) / 2;
-    if (View_Width >= View_Height) return {Pan_Offset[0], o + Pan_Offset[1], s, s};
-    return {o + Pan_Offset[0], Pan_Offset[1], s, s};
+    if (View_Width >= View_Height) return {o + Pan_Offset[0], Pan_Offset[1], s, s};
+    return {Pan_Offset[0], o + Pan_Offset[1], s, s};
 }
 
 void Redraw_Scene(bool swap) {

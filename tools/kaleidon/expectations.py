@@ -10,10 +10,11 @@
 - moments: the numpy Fourier sum m = Re(M Sk exp(-2 pi i (k.(d + R) + phi + psi))) of the
   magnetic atoms over the centring translations and crystal operators, at every image in
   the box;
-- projection: the pixel centres of the spheres of projection.kvs in the exported 600 x 480
-  picture and in drawing fields of 1222 x 528 and 1184 x 731 pixels (the square viewport as
-  large as the longer side, centred on the shorter), for an orthographic view of half-width
-  Box_Size about the box centre, turned by the file's ROTAX rotation (Rodrigues' formula).
+- projection: the pixel centres of the spheres (every image in the box) of projection.kvs and
+  edges.kvs in the exported 600 x 480 picture and in drawing fields of 1222 x 528 and
+  1184 x 731 pixels (the square viewport as large as the shorter side, centred on the
+  longer), for an orthographic view of half-width Box_Size about the box centre, turned by
+  the file's ROTAX rotation (Rodrigues' formula; none without one).
 
 Run with Debian's python3 from the source tree's root; writes
 programs/kaleidon/tests/data/expectations.txt.
@@ -28,7 +29,7 @@ import numpy as np
 DATA = "programs/kaleidon/tests/data/"
 FILES = ["lamno3_nuclear.kvs", "lamno3_magnetic.kvs", "lamno3_dom1.kvs", "lamno3_dom2.kvs",
          "stackfold_two_layers.kvs", "tavrex_cuprite.kvs", "lamno3_octahedra.kvs", "magnetic_spiral.kvs",
-         "projection.kvs", "cuprite.cfl"]
+         "projection.kvs", "edges.kvs", "cuprite.cfl"]
 
 
 def numbers(text, n):
@@ -204,23 +205,25 @@ def main():
                             cart = np.array(f["cell"].orthogonalize(gemmi.Fractional(*(total / lengths))).tolist())
                             out.append(f"  moment {m['label']} {q2[0]:.5f} {q2[1]:.5f} {q2[2]:.5f} "
                                        f"{total[0]:.5f} {total[1]:.5f} {total[2]:.5f} {np.linalg.norm(cart):.5f}")
-        if name == "projection.kvs":
-            angle, *axis = f["rotax"]
-            n = np.array(axis) / np.linalg.norm(axis)
-            K = np.array([[0, -n[2], n[1]], [n[2], 0, -n[0]], [-n[1], n[0], 0]])
-            t = math.radians(angle)
-            R = np.eye(3) + math.sin(t) * K + (1 - math.cos(t)) * K @ K
+        if name in ("projection.kvs", "edges.kvs"):
+            R = np.eye(3)
+            if f["rotax"]:
+                angle, *axis = f["rotax"]
+                n = np.array(axis) / np.linalg.norm(axis)
+                K = np.array([[0, -n[2], n[1]], [n[2], 0, -n[0]], [-n[1], n[0], 0]])
+                t = math.radians(angle)
+                R = R + math.sin(t) * K + (1 - math.cos(t)) * K @ K
             box = f["box"]
             centre = frac_to_cart(f["cell"], [(box[0] + box[1]) / 2, (box[2] + box[3]) / 2, (box[4] + box[5]) / 2])
             h = max((box[1] - box[0]) * f["cell"].a, (box[3] - box[2]) * f["cell"].b, (box[5] - box[4]) * f["cell"].c)
             # The exported picture, then the drawing field of the main window as the kit lays it
             # out (widened to the toolbars) and after a resize of the window to 1200 x 860.
             for kind, width, height in (("pixel", 600, 480), ("field", 1222, 528), ("field", 1184, 731)):
-                size = max(width, height)
-                o = (min(width, height) - size) // 2
-                ox, oy = (0, o) if width >= height else (o, 0)
-                for a in f["atoms"]:
-                    v = R @ (frac_to_cart(f["cell"], a["xyz"]) - centre)
+                size = min(width, height)
+                o = (max(width, height) - size) // 2
+                ox, oy = (o, 0) if width >= height else (0, o)
+                for a, q in sorted(all_images, key=lambda x: (x[0]["label"], *np.round(x[1], 4))):
+                    v = R @ (frac_to_cart(f["cell"], q) - centre)
                     px = ox + (v[0] / h + 1) / 2 * size
                     py_up = oy + (v[1] / h + 1) / 2 * size
                     size_words = "" if kind == "pixel" else f"{width} {height} "

@@ -630,6 +630,10 @@ constexpr int cw = font_cell_width;
 
 int text_width(const std::string& s) { return static_cast<int>(s.size()) * cw; }
 
+// The width of a window whose frame shows the caption whole: a title bar's bold font is wider
+// than the kit's cell, and the frame's icon and its three buttons stand beside it.
+int title_bar_width(const std::string& caption) { return static_cast<int>(caption.size()) * 8 + 90; }
+
 // Controls that a label before them names (one row: the label, then the control).
 bool is_field(Field_Kind k) {
     switch (k) {
@@ -878,7 +882,7 @@ Dialog_Template lay_out_dialog(int id, const std::string& caption, int width_dlu
         bh = std::max(bh, h);
     }
     const int button_row = buttons.empty() ? 0 : static_cast<int>(buttons.size()) * (bw + column_gap) - column_gap;
-    int inner = std::max({needed_width(items), button_row, text_width(caption) + 40});
+    int inner = std::max({needed_width(items), button_row, title_bar_width(caption) - 2 * margin});
     int given_w = width_dlu > 0 ? static_cast<int>(std::lround(width_dlu * dlu_x_pixels)) : 0;
     if (given_w > 0) inner = std::max(inner, given_w - 2 * margin);
     std::vector<const Layout_Item*> ignored;

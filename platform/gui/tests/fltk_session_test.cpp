@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "test_support/window_session.h"
@@ -47,7 +48,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 17 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 19 tests"), std::string::npos) << out;
 }
 
 TEST(FltkSession, EveryKindOfCall) {
@@ -449,6 +450,95 @@ TEST(FltkSession, GridEditEndsWhenTheFocusLeaves) {
     WDialogGetCell(3, 1, 2, text);
     EXPECT_EQ(text, "9");
     WDialogUnload();
+}
+
+// Labels laid out for the kit's font and drawn wider by FLTK's: each is drawn whole, running
+// on into the gap before its field (so at a larger size than its laid-out width holds) but
+// never over the field or the next label of its row.
+TEST(FltkSession, LabelsWiderInFltksFontAreDrawnWholeBesideTheirFields) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    const Resource_Set set = parse_resources("dialog 24 \"Labels\"\n  group \"Cell\"\n    label \"a\"\n"
+                                             "    real 1 format \"(F10.4)\"\n    label \"gamma\"\n"
+                                             "    real 2 format \"(F10.4)\"\n  end\n"
+                                             "  row\n    label \"mmmm\"\n    label \"WWWWWW\"\n  end\nend\n");
+    ASSERT_TRUE(set.faults.empty()) << set.faults.front();
+    ASSERT_EQ(set.dialogs.size(), 1u);
+    WDialogDefine(set.dialogs[0]);
+    WDialogLoad(24);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Labels");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    std::map<std::string, Fl_Widget*> labels;
+    int field_x = 1 << 30;
+    for (int i = 0; i < w->children(); ++i) {
+        Fl_Widget* c = w->child(i);
+        if (dynamic_cast<Fl_Input*>(c)) field_x = std::min(field_x, c->x());
+        else if (c->label()) labels[c->label()] = c;
+    }
+    ASSERT_EQ(labels.count("gamma"), 1u);
+    const Field_Template* gamma = nullptr;
+    for (const Field_Template& f : set.dialogs[0].fields)
+        if (f.label == "gamma") gamma = &f;
+    ASSERT_NE(gamma, nullptr);
+    // The largest size at which "gamma" fits the kit's width: smaller than the normal size.
+    int fitting = FL_NORMAL_SIZE;
+    for (; fitting > 6; --fitting) {
+        fl_font(FL_HELVETICA, fitting);
+        if (fl_width("gamma") <= gamma->width - 2) break;
+    }
+    ASSERT_LT(fitting, FL_NORMAL_SIZE);
+    EXPECT_GT(labels["gamma"]->labelsize(), fitting);
+    for (const char* name : {"a", "gamma", "mmmm", "WWWWWW"}) {
+        Fl_Widget* l = labels[name];
+        ASSERT_NE(l, nullptr) << name;
+        int lw = 0, lh = 0;
+        l->measure_label(lw, lh);
+        EXPECT_LE(lw, l->w()) << name;
+    }
+    EXPECT_EQ(labels["a"]->labelsize(), FL_NORMAL_SIZE);
+    EXPECT_LE(labels["gamma"]->x() + labels["gamma"]->w(), field_x);
+    EXPECT_LE(labels["mmmm"]->x() + labels["mmmm"]->w(), labels["WWWWWW"]->x());
+    WDialogUnload();
+}
+
+// A child window that becomes an editor of its own (no place asked) leaves nothing of its
+// first picture in the main window: the main window's face shows there again.
+TEST(FltkSession, AnEditorOfItsOwnLeavesNoPictureInTheMainWindow) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    MainWindowOptions o;
+    o.title = "Editor ground";
+    o.width = 400;
+    o.height = 300;
+    WindowOpen(o);
+    Fl_Window* w = window_titled("Editor ground");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    // The strip above the place of the editor's window (cascaded 20 pixels in from there).
+    const Box ground{0, model().main.client_top(), 300, 20};
+    const std::vector<std::uint32_t> before = shown_pixels(w, ground);
+    ASSERT_FALSE(before.empty());
+    int child = 0;
+    ChildWindowOptions c;
+    c.title = "Edited";
+    c.width = 300;
+    c.height = 200;
+    WindowOpenChild(child, c);
+    // The child's picture is drawn in the main window before the editor takes its place.
+    EXPECT_NE(shown_pixels(w, ground), before);
+    const std::string file = (std::filesystem::temp_directory_path() / "kit_editor_ground.txt").string();
+    std::ofstream(file) << "one line\n";
+    WEditFile(file);
+    const std::vector<std::uint32_t> after = shown_pixels(w, ground);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after, before) << std::hex << after.front() << " in place of " << before.front();
+    WindowCloseChild(child);
+    WindowClose();
+    std::filesystem::remove(file);
 }
 
 // Escape on the main window is no close request: the program does not end on a key.

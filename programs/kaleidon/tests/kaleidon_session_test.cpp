@@ -14,9 +14,15 @@
 #include <set>
 #include <sstream>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "gui/core/backend.h"
+#include "gui/drawing/draw_core.h"
+#include "gui/drawing/kit_draw.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
+#include "kaleidon/kaleidon_window.h"
 #include "kaleidon_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
@@ -49,6 +55,14 @@ protected:
         for (const char* sub : {"run", "xvfb"})
             if (fs::exists(root_ / sub)) keep_pictures(root_ / sub);
     }
+    // The journals of the same session on both backends: the status line shortens a long path
+    // on the left, where the run's folders differ in length, and the same file's name stays.
+    void expect_same_session(std::vector<std::string> headless, std::vector<std::string> fltk) const {
+        const std::regex shortened("text=\"\\.\\.\\./(?:[^\"]*/)?([^\"/]*)\"");
+        for (auto* j : {&headless, &fltk})
+            for (std::string& l : *j) l = std::regex_replace(l, shortened, "text=\".../$1\"");
+        expect_same_journal(headless, fltk);
+    }
     void copy(const std::string& name) { fs::copy_file(data + name, dir_ / name, fs::copy_options::overwrite_existing); }
     std::vector<std::string> lines(const std::string& name) {
         return odx_test::lines_of(odx_test::file_text((dir_ / name).string()));
@@ -76,21 +90,25 @@ struct Blob {
     long n = 0;
 };
 
-// Centres of the magenta, yellow, cyan and green spheres of projection.kvs: pixels classed by
-// the order of their channels, whatever the shading.
+// The sphere a pixel belongs to by its colour: magenta M1, yellow Y1, cyan C1 or green G1,
+// classed by the order of its channels whatever the shading; blank for any other pixel.
+std::string sphere_of(std::uint32_t p) {
+    const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
+    const int hi = std::max({R, G, B}), lo = std::min({R, G, B}), c = hi - lo;
+    if (c < 60) return "";
+    if (G == lo && std::abs(R - B) < c / 3) return "M1";
+    if (B == lo && std::abs(R - G) < c / 3) return "Y1";
+    if (R == lo && std::abs(G - B) < c / 3) return "C1";
+    if (G == hi && R < G - c * 2 / 3 && B < G - c * 2 / 3) return "G1";
+    return "";
+}
+
+// Centres of the magenta, yellow, cyan and green spheres of projection.kvs.
 std::map<std::string, Blob> sphere_centres(const gui::Raster& r) {
     std::map<std::string, Blob> blobs;
     for (int y = 0; y < r.height; ++y)
         for (int x = 0; x < r.width; ++x) {
-            const std::uint32_t p = r.pixels[std::size_t(y * r.width + x)];
-            const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
-            const int hi = std::max({R, G, B}), lo = std::min({R, G, B}), c = hi - lo;
-            if (c < 60) continue;
-            std::string name;
-            if (G == lo && std::abs(R - B) < c / 3) name = "M1";
-            else if (B == lo && std::abs(R - G) < c / 3) name = "Y1";
-            else if (R == lo && std::abs(G - B) < c / 3) name = "C1";
-            else if (G == hi && R < G - c * 2 / 3 && B < G - c * 2 / 3) name = "G1";
+            const std::string name = sphere_of(r.pixels[std::size_t(y * r.width + x)]);
             if (name.empty()) continue;
             Blob& b = blobs[name];
             b.x += x + 0.5;
@@ -104,6 +122,50 @@ std::map<std::string, Blob> sphere_centres(const gui::Raster& r) {
     return blobs;
 }
 
+// A disc of one colour: its centre, pixel count and extent (x0, y0, x1, y1).
+struct Disc {
+    Blob centre;
+    std::array<int, 4> box{0, 0, 0, 0};
+};
+
+// Every disc of each sphere colour (the images of one atom are discs of the same colour),
+// as 4-connected regions of more than 20 pixels.
+std::map<std::string, std::vector<Disc>> sphere_discs(const gui::Raster& r) {
+    std::map<std::string, std::vector<Disc>> discs;
+    std::vector<char> seen(r.pixels.size(), 0);
+    for (int y0 = 0; y0 < r.height; ++y0)
+        for (int x0 = 0; x0 < r.width; ++x0) {
+            const std::size_t at = std::size_t(y0 * r.width + x0);
+            if (seen[at]) continue;
+            seen[at] = 1;
+            const std::string name = sphere_of(r.pixels[at]);
+            if (name.empty()) continue;
+            Disc d;
+            d.box = {x0, y0, x0, y0};
+            std::vector<std::array<int, 2>> todo{{x0, y0}};
+            while (!todo.empty()) {
+                const auto [x, y] = todo.back();
+                todo.pop_back();
+                d.centre.x += x + 0.5;
+                d.centre.y += y + 0.5;
+                ++d.centre.n;
+                d.box = {std::min(d.box[0], x), std::min(d.box[1], y), std::max(d.box[2], x), std::max(d.box[3], y)};
+                for (const auto& [nx, ny] : {std::array<int, 2>{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}}) {
+                    if (nx < 0 || ny < 0 || nx >= r.width || ny >= r.height) continue;
+                    const std::size_t n = std::size_t(ny * r.width + nx);
+                    if (seen[n] || sphere_of(r.pixels[n]) != name) continue;
+                    seen[n] = 1;
+                    todo.push_back({nx, ny});
+                }
+            }
+            if (d.centre.n <= 20) continue;
+            d.centre.x /= double(d.centre.n);
+            d.centre.y /= double(d.centre.n);
+            discs[name].push_back(d);
+        }
+    return discs;
+}
+
 void expect_projection(const fs::path& png) {
     gui::Raster r;
     ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
@@ -115,7 +177,7 @@ void expect_projection(const fs::path& png) {
     for (const auto& w : pixels) {
         ASSERT_TRUE(blobs.count(w[0])) << w[0];
         const Blob& b = blobs.at(w[0]);
-        EXPECT_GT(b.n, 200) << w[0];  // a disc of radius 0.3 A at 33 pixels per A
+        EXPECT_GT(b.n, 150) << w[0];  // a disc of radius 0.3 A at 26.7 pixels per A: 200 pixels
         EXPECT_NEAR(b.x, std::stod(w[1]), 1.5) << w[0];
         EXPECT_NEAR(b.y, std::stod(w[2]), 1.5) << w[0];
     }
@@ -260,7 +322,7 @@ TEST_F(KaleidonSession, AQuickDragTurnsTheViewByTheWholeWayToTheRelease) {
     use("xvfb");
     copy("lamno3_nuclear.kvs");
     ASSERT_EQ(run(session(quick), "fltk"), 0) << screen_;
-    expect_same_journal(headless, journal_);
+    expect_same_session(headless, journal_);
     EXPECT_EQ(saved_turn(lines("saved.kvs")), turns["quick"]);
 }
 
@@ -400,7 +462,7 @@ TEST_F(KaleidonSession, SaveAsAndTheExportSuggestTheStructuresNameWithTheirExten
     copy("cuprite.cfl");
     copy("lamno3_nuclear.kvs");
     ASSERT_EQ(run(script, "fltk"), 0) << screen_;
-    expect_same_journal(headless, journal_);
+    expect_same_session(headless, journal_);
     expect_names();
 }
 
@@ -500,7 +562,7 @@ TEST_F(KaleidonSession, TheAxesGlyphKeepsItsOwnCornerWhereNoAtomLies) {
                 b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
             }
         EXPECT_EQ(atoms_inside, 0) << "an atom in the glyph's corner in the view " << view;
-        EXPECT_GT(atoms_outside, 1000) << view;
+        EXPECT_GT(atoms_outside, 600) << view;
         for (int i = 0; i < 3; ++i) {
             EXPECT_GT(letters[i], 20) << "abc"[i] << " in the view " << view;
             const auto& b = box[std::size_t(i)];
@@ -588,42 +650,49 @@ std::vector<std::array<int, 2>> field_sizes(const std::vector<std::string>& jour
     return sizes;
 }
 
-// The spheres of projection.kvs in a picture of the main window whose drawing field is w x h:
-// each where the numpy projection for that field puts it, round (the view keeps its aspect
-// whatever the field's), and the picture's ground reaching the field's right edge.
-void expect_field_projection(const fs::path& png, int w, int h) {
-    gui::Raster r;
-    ASSERT_TRUE(gui::read_png(png.string(), r)) << png;
+// The field of w x h pixels of a picture of the main window.
+gui::Raster drawing_field(const fs::path& png, int w, int h) {
+    gui::Raster r, field;
+    EXPECT_TRUE(gui::read_png(png.string(), r)) << png;
     const auto at = drawing_field_origin();
-    ASSERT_GE(r.width, at[0] + w);
-    ASSERT_GE(r.height, at[1] + h);
-    gui::Raster field;
+    EXPECT_GE(r.width, at[0] + w);
+    EXPECT_GE(r.height, at[1] + h);
+    if (r.width < at[0] + w || r.height < at[1] + h) return field;
     field.resize(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) field.pixels[std::size_t(y * w + x)] = r.pixels[std::size_t((at[1] + y) * r.width + at[0] + x)];
-    const auto blobs = sphere_centres(field);
-    int found = 0;
-    for (const auto& e : expected("projection.kvs", "field")) {
+    return field;
+}
+
+// The spheres of a fixture (every image in its box) in a picture whose drawing field is
+// w x h: each where the numpy projection for that field puts it, whole inside the field and
+// round (the view keeps its aspect whatever the field's), and the picture's ground reaching
+// the field's right edge.
+void expect_field_projection(const fs::path& png, int w, int h, const std::string& file = "projection.kvs") {
+    const gui::Raster field = drawing_field(png, w, h);
+    ASSERT_EQ(field.width, w);
+    const auto discs = sphere_discs(field);
+    std::map<std::string, std::size_t> images;
+    for (const auto& e : expected(file, "field")) {
         if (std::stoi(e[0]) != w || std::stoi(e[1]) != h) continue;
-        ++found;
-        ASSERT_TRUE(blobs.count(e[2])) << e[2];
-        const Blob& b = blobs.at(e[2]);
-        EXPECT_NEAR(b.x, std::stod(e[3]), 1.5) << e[2] << " in " << w << " x " << h;
-        EXPECT_NEAR(b.y, std::stod(e[4]), 1.5) << e[2] << " in " << w << " x " << h;
-        // Round: as many pixels across as down through the centre
-        int across = 0, down = 0;
-        const auto colour_at = [&](int x, int y) {
-            const std::uint32_t p = field.pixels[std::size_t(y * w + x)];
-            const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
-            return std::max({R, G, B}) - std::min({R, G, B}) >= 60;
-        };
-        // (within 60 pixels of it: the next sphere of the row lies further)
-        for (int x = std::max(0, int(b.x) - 60); x < std::min(w, int(b.x) + 60); ++x) across += colour_at(x, int(b.y));
-        for (int y = std::max(0, int(b.y) - 60); y < std::min(h, int(b.y) + 60); ++y) down += colour_at(int(b.x), y);
-        EXPECT_GT(down, 30) << e[2];
-        EXPECT_NEAR(across, down, 2) << e[2] << " is stretched in " << w << " x " << h;
+        ++images[e[2]];
+        ASSERT_TRUE(discs.count(e[2])) << e[2];
+        const double ex = std::stod(e[3]), ey = std::stod(e[4]);
+        const Disc* d = nullptr;
+        for (const Disc& c : discs.at(e[2]))
+            if (!d || std::hypot(c.centre.x - ex, c.centre.y - ey) < std::hypot(d->centre.x - ex, d->centre.y - ey)) d = &c;
+        EXPECT_NEAR(d->centre.x, ex, 1.5) << e[2] << " in " << w << " x " << h;
+        EXPECT_NEAR(d->centre.y, ey, 1.5) << e[2] << " in " << w << " x " << h;
+        // Whole: clear of the field's edges, as wide as it is high.
+        EXPECT_GT(d->box[0], 0) << e[2] << " is cut at the left of " << w << " x " << h;
+        EXPECT_GT(d->box[1], 0) << e[2] << " is cut at the top of " << w << " x " << h;
+        EXPECT_LT(d->box[2], w - 1) << e[2] << " is cut at the right of " << w << " x " << h;
+        EXPECT_LT(d->box[3], h - 1) << e[2] << " is cut at the bottom of " << w << " x " << h;
+        EXPECT_GT(d->box[3] - d->box[1], 12) << e[2];
+        EXPECT_NEAR(d->box[2] - d->box[0], d->box[3] - d->box[1], 2) << e[2] << " is stretched or cut in " << w << " x " << h;
     }
-    EXPECT_EQ(found, 4) << "no expectations for a field of " << w << " x " << h;
+    EXPECT_EQ(images.size(), 4u) << "no expectations for a field of " << w << " x " << h;
+    for (const auto& [name, n] : images) EXPECT_EQ(discs.count(name) ? discs.at(name).size() : 0u, n) << name;
     // The background colour (0.9 grey) up to the field's last columns, top to bottom.
     for (int y : {h / 4, h / 2, 3 * h / 4}) {
         const std::uint32_t p = field.pixels[std::size_t(y * w + w - 4)] & 0xFFFFFF;
@@ -658,11 +727,124 @@ TEST_F(KaleidonSession, TheDrawingFieldFillsTheWindowAndFollowsItsResizes) {
     use("xvfb");
     copy("projection.kvs");
     ASSERT_EQ(run(script, "fltk"), 0) << screen_;
-    expect_same_journal(headless, journal_);
+    expect_same_session(headless, journal_);
     sizes = field_sizes(journal_);
     ASSERT_GE(sizes.size(), 2u);
     expect_field_projection(dir_ / "wide.png", sizes.front()[0], sizes.front()[1]);
     expect_field_projection(dir_ / "resized.png", sizes.back()[0], sizes.back()[1]);
+}
+
+// The atoms just outside the cell, beyond its top, bottom, left and right faces (inside the
+// box), are drawn whole in the default view of the wide field, and after a resize to a taller
+// one: the box and its atoms fit the picture. FLTK under Xvfb draws the same.
+TEST_F(KaleidonSession, TheBoxWithItsAtomsFitsTheDrawingField) {
+    const std::string script = "file @/edges.kvs\ncommand 40003\ncommand 40107\nsnapshot 0 @/wide.png\n"
+                               "resize 0 1200 860\nsnapshot 0 @/resized.png\ncommand 40007\n";
+    copy("edges.kvs");
+    ASSERT_EQ(run(script), 0) << screen_;
+    auto sizes = field_sizes(journal_);
+    ASSERT_GE(sizes.size(), 2u);
+    EXPECT_GT(sizes.front()[0], 2 * sizes.front()[1]);  // a field much wider than high
+    expect_field_projection(dir_ / "wide.png", sizes.front()[0], sizes.front()[1], "edges.kvs");
+    expect_field_projection(dir_ / "resized.png", sizes.back()[0], sizes.back()[1], "edges.kvs");
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    copy("edges.kvs");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_session(headless, journal_);
+    sizes = field_sizes(journal_);
+    ASSERT_GE(sizes.size(), 2u);
+    expect_field_projection(dir_ / "wide.png", sizes.front()[0], sizes.front()[1], "edges.kvs");
+    expect_field_projection(dir_ / "resized.png", sizes.back()[0], sizes.back()[1], "edges.kvs");
+}
+
+// The status line names the file opened from a deep folder by its end: "..." and the
+// folders nearest to the file with the file's whole name, no longer than the line; the
+// file of another open replaces it. FLTK shows the same texts.
+TEST_F(KaleidonSession, TheStatusLineKeepsTheNameOfAFileInADeepFolderInView) {
+    const std::string deep = "a_folder_with_a_rather_long_name/and_another_one_below_it/structures";
+    const std::string script = "file @/" + deep + "/lamno3_nuclear.kvs\ncommand 40003\nfile @/" + deep +
+                               "/tavrex_cuprite.kvs\ncommand 40117\nsnapshot 0 @/main.png\ncommand 40007\n";
+    auto prepare = [&] {
+        fs::create_directories(dir_ / deep);
+        for (const char* f : {"lamno3_nuclear.kvs", "tavrex_cuprite.kvs"})
+            fs::copy_file(data + f, dir_ / deep / f, fs::copy_options::overwrite_existing);
+    };
+    auto expect_status = [&] {
+        std::vector<std::string> shown;
+        for (const std::string& t : puts(1006))
+            if (shown.empty() || shown.back() != t) shown.push_back(t);
+        ASSERT_GE(shown.size(), 2u);
+        const std::string first = shown[shown.size() - 2], last = shown.back();
+        for (const std::string& t : {first, last}) {
+            EXPECT_LE(t.size(), 60u) << t;
+            EXPECT_EQ(t.rfind(".../", 0), 0u) << t;
+        }
+        EXPECT_EQ(first.substr(first.size() - 30), "/structures/lamno3_nuclear.kvs");
+        EXPECT_EQ(last.substr(last.size() - 30), "/structures/tavrex_cuprite.kvs");
+        // Cut at a folder's separator: what follows the dots is the path's own end.
+        const std::string whole = (dir_ / deep / "tavrex_cuprite.kvs").string();
+        EXPECT_EQ(whole.substr(whole.size() - (last.size() - 3)), last.substr(3));
+    };
+    prepare();
+    ASSERT_EQ(run(script), 0) << screen_;
+    expect_status();
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    prepare();
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_session(headless, journal_);
+    expect_status();
+}
+
+// A name that fits the status line is shown whole; a longer one loses its start, from a
+// folder's separator on where one falls in the room, or from the left within the file's
+// own name when that alone is too long.
+TEST(KaleidonStatusLine, LongNamesAreShortenedOnTheLeft) {
+    const struct {
+        std::string name;
+        std::size_t room;
+        std::string shown;
+    } cases[] = {
+        {"cuprite.cfl", 20, "cuprite.cfl"},
+        {"  /data/cuprite.cfl  ", 20, "/data/cuprite.cfl"},
+        {"/home/user/structures/cuprite.cfl", 33, "/home/user/structures/cuprite.cfl"},
+        {"/home/user/structures/cuprite.cfl", 32, ".../user/structures/cuprite.cfl"},
+        {"/home/user/structures/cuprite.cfl", 26, ".../structures/cuprite.cfl"},
+        {"/home/user/structures/cuprite.cfl", 25, ".../cuprite.cfl"},
+        {"/home/user/structures/cuprite.cfl", 14, "...cuprite.cfl"},
+        {"/home/user/structures/cuprite.cfl", 13, "...uprite.cfl"},
+        {"C:\\data\\deep\\cuprite.cfl", 18, "...\\cuprite.cfl"},
+        {"", 10, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kaleidon::Status_Text(c.name, c.room), c.shown) << c.name << " in " << c.room;
+}
+
+// The credits close by their only button, OK (as by their close box); the axes dialog shows
+// the glyph's origin, -0.30 of the cell on each axis. FLTK gives the same journal.
+TEST_F(KaleidonSession, TheCreditsCloseByTheirOkAndTheAxesDialogShowsTheGlyphsOrigin) {
+    const std::string script = "command 40009\nin 108 button 1\ncommand 40009\nin 108 button 2\ncommand 40023\n"
+                               "command 40007\n";
+    auto expect_session = [&] {
+        std::vector<int> hidden;
+        for (const auto& l : calls("WDialogHide"))
+            if (int_arg(l, "dialog") == 108) hidden.push_back(int_arg(l, "dialog"));
+        EXPECT_EQ(hidden.size(), 2u);  // by OK, then by Cancel
+        for (int f : {1041, 1043, 1062}) {
+            const std::string put = "WDialogPutReal field=" + std::to_string(f) + " value=\"-0.3\"";
+            EXPECT_NE(std::find(journal_.begin(), journal_.end(), put), journal_.end()) << f;
+        }
+    };
+    ASSERT_EQ(run(script), 0) << screen_;
+    expect_session();
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_session(headless, journal_);
+    expect_session();
 }
 
 TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {
@@ -673,6 +855,26 @@ TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {
         const auto faults = gui::layout_faults(d);
         EXPECT_TRUE(faults.empty()) << "dialog " << d.id << ": " << faults.front();
     }
+}
+
+// Every dialog is wide enough for a window frame to show its caption whole: the caption in
+// the usual bold title font (DejaVu Sans Bold, 11 pixels) beside the frame's icon and its
+// three buttons (80 pixels).
+TEST(KaleidonResources, EveryDialogShowsItsCaptionWholeInItsTitleBar) {
+    FT_Face face = gui::draw::font_face(gui::FontSans, gui::StyleBold);
+    if (!face) GTEST_SKIP() << "no DejaVu Sans Bold";
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 11), 0);
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    int checked = 0;
+    for (const auto& d : set.dialogs) {
+        if (d.caption.empty()) continue;
+        double width = 0;
+        for (char ch : d.caption)
+            if (FT_Load_Char(face, FT_ULong(std::uint8_t(ch)), FT_LOAD_DEFAULT) == 0) width += face->glyph->advance.x / 64.0;
+        EXPECT_GE(d.width, width + 80) << "dialog " << d.id << " \"" << d.caption << "\"";
+        ++checked;
+    }
+    EXPECT_GT(checked, 15);
 }
 
 const char* fltk_session =
@@ -698,7 +900,7 @@ TEST_F(KaleidonSession, UnderXvfbTheFltkBackendDrawsTheSamePictureWithTheSameJou
     ASSERT_EQ(run(fltk_session, "fltk"), 0) << screen_;
     ASSERT_FALSE(journal_.empty()) << screen_;
     std::vector<std::string> fltk = journal_;
-    expect_same_journal(headless, fltk);
+    expect_same_session(headless, fltk);
     expect_projection(dir_ / "projection.png");
     gui::Raster r;
     ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), r));

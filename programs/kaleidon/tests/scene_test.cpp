@@ -695,13 +695,25 @@ TEST(KaleidonQuaternions, RoutinesOfTheView) {
     EXPECT_NEAR(Cartesian_To_Spherical({0, 0, -3})[2], -90.0f, 1e-4);
 }
 
-TEST(KaleidonViewport, SquareAsLargeAsTheLongerSide) {
-    View_Width = 800;
-    View_Height = 400;
-    EXPECT_EQ(Scene_Viewport(), (std::array<int, 4>{0, -200, 800, 800}));
-    View_Width = 400;
-    View_Height = 800;
-    EXPECT_EQ(Scene_Viewport(), (std::array<int, 4>{-200, 0, 800, 800}));
+// The viewport lies inside the field, centred on its longer side, and moves with the pan.
+TEST(KaleidonViewport, SquareAsLargeAsTheShorterSide) {
+    const struct {
+        int w, h, pan_x, pan_y;
+        std::array<int, 4> viewport;
+    } cases[] = {
+        {800, 400, 0, 0, {200, 0, 400, 400}},
+        {400, 800, 0, 0, {0, 200, 400, 400}},
+        {500, 500, 0, 0, {0, 0, 500, 500}},
+        {801, 400, 0, 0, {200, 0, 400, 400}},
+        {800, 400, -30, 12, {170, 12, 400, 400}},
+    };
+    for (const auto& c : cases) {
+        View_Width = c.w;
+        View_Height = c.h;
+        Pan_Offset = {c.pan_x, c.pan_y};
+        EXPECT_EQ(Scene_Viewport(), c.viewport) << c.w << " x " << c.h;
+    }
+    Pan_Offset = {0, 0};
 }
 
 TEST(KaleidonElements, ColoursAndRadiiByExactSymbol) {

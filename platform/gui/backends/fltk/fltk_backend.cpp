@@ -964,7 +964,9 @@ void make_editor(int handle) {
     if (!c.editor) {
         const int top = model().main.client_top();
         if (c.view) {
+            // The main window draws again what the picture covered.
             s.main->remove(c.view);
+            s.main->redraw();
             Fl::delete_widget(c.view);
             c.view = nullptr;
         }
@@ -1754,6 +1756,25 @@ void fit_caption(Fl_Widget* w, Field_Kind k) {
     }
 }
 
+// The room a label may take across: the kit lays it out for its own font, and one that
+// FLTK's font draws wider runs on into the gap before the next control of its row (or to
+// the dialog's margin, within its group box) before it is drawn smaller.
+int label_room(const std::vector<Field_State>& fields, const Field_Template& t, int dialog_width) {
+    int right = dialog_width - 4;
+    for (const Field_State& o : fields) {
+        const Field_Template& u = o.t;
+        if (&u == &t) continue;
+        const bool row = u.y < t.y + t.height && t.y < u.y + u.height;
+        const bool inside = u.x <= t.x && t.x + t.width <= u.x + u.width && u.y <= t.y && t.y + t.height <= u.y + u.height;
+        if (u.kind == Field_Kind::Group || u.kind == Field_Kind::Tab) {
+            if (inside) right = std::min(right, u.x + u.width - 4);
+        } else if (row && u.x >= t.x + t.width) {
+            right = std::min(right, u.x - 2);
+        }
+    }
+    return std::max(t.width, right - t.x);
+}
+
 bool shows_caption(Field_Kind k) {
     switch (k) {
         case Field_Kind::Label: case Field_Kind::Group: case Field_Kind::CheckBox: case Field_Kind::Radio:
@@ -1775,7 +1796,12 @@ void build_fields(Dialog_View& v, int id, int dx, int dy) {
         // Only the controls whose text is their caption show it (as the core draws them): a
         // field's text is its value, and the label before it is a control of its own.
         if (shows_caption(t.kind) && !t.label.empty()) w->copy_label(t.label.c_str());
-        if (t.kind == Field_Kind::Label) w->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+        if (t.kind == Field_Kind::Label) {
+            w->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+            int lw = 0, lh = 0;
+            w->measure_label(lw, lh);
+            if (lw + 2 > t.width) w->size(std::min(lw + 2, label_room(d->second.fields, t, d->second.width)), w->h());
+        }
         fit_caption(w, t.kind);
         if (t.kind == Field_Kind::Progress) w->align(FL_ALIGN_INSIDE);
         if (t.kind == Field_Kind::Group) w->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE);
