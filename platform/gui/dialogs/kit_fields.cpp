@@ -423,10 +423,19 @@ void WDialogPutImage(int field, std::string_view png_file) {
     c.i("field", field).s("filename", png_file);
     if (Field_State* f = current_field(c, field, {Field_Kind::Picture, Field_Kind::ImageButton})) {
         Raster r;
-        if (!read_png(std::string(png_file), r)) c.refuse(ErrFile, "cannot read " + std::string(png_file));
+        if (png_file.empty()) f->image.clear();
+        else if (!read_png(std::string(png_file), r)) c.refuse(ErrFile, "cannot read " + std::string(png_file));
         else f->image = std::string(png_file);
     }
     c.done();
+}
+
+bool detail::field_image(const Field_State& f, Raster& out) {
+    if (!f.image.empty() && read_png(f.image, out)) return true;
+    const auto& bitmaps = model().resource_bitmaps;
+    const auto b = f.t.bitmap ? bitmaps.find(f.t.bitmap) : bitmaps.end();
+    out = b == bitmaps.end() ? Raster{} : b->second;
+    return b != bitmaps.end();
 }
 
 // ---- Grids ------------------------------------------------------------------------------
