@@ -2,11 +2,15 @@
 // overlapping or clipped controls.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
 #include "pardit_pages2_resources.h"
 #include "pardit_pages3_resources.h"
+#include "pardit/pages/tests/pages_test_support.h"
 
 namespace {
 
@@ -21,6 +25,24 @@ TEST(PagesResources, AreReadWithoutFaultsAndLaidOutCleanly) {
         SCOPED_TRACE(d.id);
         for (const std::string& f : gui::layout_faults(d)) ADD_FAILURE() << d.id << ": " << f;
     }
+}
+
+// A dialog with a grid fits a 1280 x 1024 screen with the window's frame: a grid of many
+// columns scrolls across instead of widening its dialog past the screen, where OK and
+// Cancel could only be reached by scrolling the whole window.
+TEST(PagesResources, DialogsWithGridsFitAScreenOf1280By1024) {
+    std::stringstream shell;
+    shell << std::ifstream(pardit::testing::source_root / "programs/pardit/resources/pardit.res").rdbuf();
+    int checked = 0;
+    for (const std::string_view text : {gui::resources::pardit_pages2(), gui::resources::pardit_pages3(), std::string_view(shell.str())})
+        for (const gui::Dialog_Template& d : gui::parse_resources(text).dialogs) {
+            const bool grid = std::any_of(d.fields.begin(), d.fields.end(), [](const gui::Field_Template& f) { return f.kind == gui::Field_Kind::Grid; });
+            if (!grid) continue;
+            ++checked;
+            EXPECT_LE(d.width, 1280 - gui::screen_frame_margin) << "dialog " << d.id << " \"" << d.caption << "\"";
+            EXPECT_LE(d.height, 1024 - gui::screen_frame_margin) << "dialog " << d.id << " \"" << d.caption << "\"";
+        }
+    EXPECT_GE(checked, 40);
 }
 
 }  // namespace
