@@ -100,7 +100,10 @@ void initial_number(Field_State& f) {
 void prepare_fields(Dialog_State& d) {
     for (Field_State& f : d.fields) {
         switch (f.t.kind) {
-            case Field_Kind::Grid: size_grid(f, f.t.rows); break;
+            case Field_Kind::Grid:
+                size_grid(f, f.t.rows);
+                f.columns_fit = f.t.fit_columns;
+                break;
             case Field_Kind::Text:
             case Field_Kind::MultiText:
             case Field_Kind::Combo: f.text = f.t.initial_text; break;

@@ -399,6 +399,8 @@ private:
                 c.field.bitmap = v;
                 bitmaps_used_.emplace_back(v, file_ + ":" + std::to_string(line_));
                 ++i;
+            } else if (o == "fit" && c.field.kind == Field_Kind::Grid) {
+                c.field.fit_columns = true;
             } else if (o == "stretch" && c.field.kind == Field_Kind::Picture) {
                 // A drawing field that takes the room of a client area larger than its dialog.
                 c.field.stretch = true;

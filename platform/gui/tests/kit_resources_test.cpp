@@ -151,6 +151,29 @@ TEST(Resources, ABitmapOfTheTextsIsShownByItsPictureUntilAFileReplacesIt) {
     fs::remove_all(folder);
 }
 
+// A grid marked "fit" starts with columns as wide as their texts, the others as wide as
+// their titles: a narrow grid of long numbers scrolls rather than cutting them.
+TEST(Resources, AFitGridHasColumnsAsWideAsTheirTexts) {
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 5 \"A\"\n  grid 4 rows 1 columns \"U\" \"V\" cells real real width 60 fit\n"
+                               "  grid 6 rows 1 columns \"U\" \"V\" cells real real width 60\nend\n"));
+    WDialogLoad(5);
+    for (int grid : {4, 6}) WGridPutCellString(grid, 1, 1, "258.295000");
+    const Raster r = draw_dialog(5);
+    Dialog_State& d = model().dialogs.at(5);
+    // The ink of the texts in the grid: the whole number in the fitted one, a cut one in the other.
+    auto ink = [&](int grid) {
+        const Field_State* f = d.field(grid);
+        long n = 0;
+        for (int y = f->t.y; y < f->t.y + f->t.height; ++y)
+            for (int x = f->t.x; x < f->t.x + f->t.width; ++x) n += r.at(x, y) == 0x000000u;
+        return n;
+    };
+    EXPECT_TRUE(d.field(4)->columns_fit);
+    EXPECT_FALSE(d.field(6)->columns_fit);
+    EXPECT_GT(ink(4), ink(6));
+}
+
 TEST(Resources, TheEmbeddedGalleryDefinesDialogsMenusToolbarsAndStrings) {
     ASSERT_TRUE(select_backend("headless"));
     reset_model();
