@@ -45,4 +45,26 @@ TEST(PagesResources, DialogsWithGridsFitAScreenOf1280By1024) {
     EXPECT_GE(checked, 40);
 }
 
+// The cell grid of the simple-calculation template shows a whole "(f11.6)" length in each
+// of its six columns: a cell that cut the last digit would draw "10.251218" as it draws
+// "10.25121".
+TEST(PagesResources, TheTemplatesCellGridShowsItsLengthsWhole) {
+    std::stringstream shell;
+    shell << std::ifstream(pardit::testing::source_root / "programs/pardit/resources/pardit.res").rdbuf();
+    gui::reset_model();
+    gui::load_resources(shell.str());
+    auto picture = [](const std::string& value) {
+        gui::WDialogLoad(252);
+        for (int c = 1; c <= 6; ++c) gui::WGridPutCellString(1372, 1, c, value);
+        const gui::Raster r = gui::draw_dialog(252);
+        gui::WDialogUnload();
+        return r;
+    };
+    const gui::Raster whole = picture("10.251218"), cut = picture("10.25121");
+    EXPECT_NE(whole.pixels, cut.pixels);
+    long differ = 0;
+    for (std::size_t i = 0; i < whole.pixels.size(); ++i) differ += whole.pixels[i] != cut.pixels[i];
+    EXPECT_GT(differ, 6 * 8) << "the last digit of every column is drawn";
+}
+
 }  // namespace
