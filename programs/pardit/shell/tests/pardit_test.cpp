@@ -16,6 +16,7 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_file_dialog.h"
 #include "pardit_ids.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
@@ -262,6 +263,22 @@ TEST_F(ParditTest, ThePictureControlShowsTheBitmapUntilAFilePictureReplacesIt) {
     if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
     use("xvfb");
     check("fltk");
+}
+
+// The Browse dialog of a pattern's data file lets the user choose the data files the suite
+// reads: the GSAS, raw and instrument files of the bundled examples as well as the plain
+// formats of its first filter.
+TEST_F(ParditTest, TheDataFileBrowseDialogOffersTheFilesOfEveryFormat) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1022\nbutton 1105\nfile @/garnet.raw\n"
+                  "button 2\nbutton 2\nclose\n"), 0) << screen_;
+    std::string filter;
+    for (const std::string& l : calls("WSelectFile"))
+        if (text_arg(l, "title") == "Korvane Input Files") filter = text_arg(l, "filter");
+    ASSERT_FALSE(filter.empty()) << screen_;
+    EXPECT_EQ(filter.rfind("Name of Profile Data|*.dat;*.csv;*.xrdml|", 0), 0u) << filter;
+    for (const char* data : {"garnet.raw", "FAP.XRA", "LaMnO3_50k.gsas", "PG3_22048.gsa", "pattern.dat", "scan.xrdml"})
+        EXPECT_GE(gui::matching_filter(filter.c_str(), data), 0) << data << " in " << filter;
 }
 
 TEST_F(ParditTest, UserToolsFillTheUserDefinedSubmenuAndOnlyTheirCommandStartsThem) {
