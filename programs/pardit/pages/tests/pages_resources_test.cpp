@@ -45,26 +45,40 @@ TEST(PagesResources, DialogsWithGridsFitAScreenOf1280By1024) {
     EXPECT_GE(checked, 40);
 }
 
-// The cell grid of the simple-calculation template shows a whole "(f11.6)" length in each
-// of its six columns: a cell that cut the last digit would draw "10.251218" as it draws
-// "10.25121".
-TEST(PagesResources, TheTemplatesCellGridShowsItsLengthsWhole) {
+// Grids that show a few numbers beside a row label draw every digit of them: a column that
+// cut the last digit would draw "10.251218" as it draws "10.25121". Each case: the dialog,
+// its grid, the row label the page gives it, a value as the page writes it and the same
+// value less its last digit.
+TEST(PagesResources, SmallGridsShowTheirNumbersWhole) {
+    struct Case {
+        int dialog, grid, columns;
+        const char* row_label;
+        const char* whole;
+        const char* cut;
+    } const cases[] = {
+        {252, 1372, 6, "", "10.251218", "10.25121"},          // template: a, b, c in (f11.6)
+        {169, 1247, 3, "Coefficients", "-0.5774", "-0.577"},   // axial strain vector in (f8.4)
+        {205, 1294, 3, "Coefficients", "-0.5774", "-0.577"},   // platelet vector
+    };
     std::stringstream shell;
     shell << std::ifstream(pardit::testing::source_root / "programs/pardit/resources/pardit.res").rdbuf();
     gui::reset_model();
     gui::load_resources(shell.str());
-    auto picture = [](const std::string& value) {
-        gui::WDialogLoad(252);
-        for (int c = 1; c <= 6; ++c) gui::WGridPutCellString(1372, 1, c, value);
-        const gui::Raster r = gui::draw_dialog(252);
-        gui::WDialogUnload();
-        return r;
-    };
-    const gui::Raster whole = picture("10.251218"), cut = picture("10.25121");
-    EXPECT_NE(whole.pixels, cut.pixels);
-    long differ = 0;
-    for (std::size_t i = 0; i < whole.pixels.size(); ++i) differ += whole.pixels[i] != cut.pixels[i];
-    EXPECT_GT(differ, 6 * 8) << "the last digit of every column is drawn";
+    gui::load_resources(gui::resources::pardit_pages3());
+    for (const Case& k : cases) {
+        // The picture with the whole value in column whole_in only (0: none).
+        auto picture = [&](int whole_in) {
+            gui::WDialogLoad(k.dialog);
+            if (*k.row_label) gui::WGridLabelRow(k.grid, 1, k.row_label);
+            for (int c = 1; c <= k.columns; ++c) gui::WGridPutCellString(k.grid, 1, c, c == whole_in ? k.whole : k.cut);
+            const gui::Raster r = gui::draw_dialog(k.dialog);
+            gui::WDialogUnload();
+            return r;
+        };
+        const gui::Raster cut = picture(0);
+        for (int c = 1; c <= k.columns; ++c)
+            EXPECT_NE(picture(c).pixels, cut.pixels) << "dialog " << k.dialog << " grid " << k.grid << ": the last digit of column " << c;
+    }
 }
 
 }  // namespace
