@@ -1,12 +1,19 @@
 # Writes a C++ source holding the resource texts of a program (run by odx_embed_resources
 # at build time): -DNAME=<name> -DOUTPUT=<file.cpp> -DFILES=<a.res|b.res...>.
-# Each file's text is preceded by a line "#file <name>", so that faults name their file.
+# Each file's text is preceded by a line "#file <name>", so that faults name their file; a
+# PNG file's bytes by a line "#bitmap <name> <size>".
 string(REPLACE "|" ";" FILES "${FILES}")
 set(_bytes "")
 foreach(_f IN LISTS FILES)
   get_filename_component(_name "${_f}" NAME)
   file(READ "${_f}" _hex HEX)
-  string(HEX "#file ${_name}\n" _mark)
+  if(_name MATCHES "\\.png$")
+    # An image: its bytes after a line with its name and size (kit_resources.h).
+    file(SIZE "${_f}" _size)
+    string(HEX "#bitmap ${_name} ${_size}\n" _mark)
+  else()
+    string(HEX "#file ${_name}\n" _mark)
+  endif()
   string(APPEND _bytes "${_mark}${_hex}")
   string(HEX "\n" _nl)
   string(APPEND _bytes "${_nl}")

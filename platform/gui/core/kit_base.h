@@ -145,6 +145,8 @@ struct Field_Template {
     std::vector<std::vector<std::string>> column_items;
     std::string initial_text;  // text, multi-line text, combo and number fields: their text when loaded
     bool stretch = false;      // a picture of a client dialog that follows the client area (kit_windows.h)
+    int bitmap = 0;            // a picture or image button: the resource bitmap it shows (kit_resources.h)
+    bool fit_columns = false;  // a grid whose columns start as wide as their texts (WGridFitColumns)
     // kit_spinner.h: a spinner of reals, with its range and steps.
     bool real_values = false;
     double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;

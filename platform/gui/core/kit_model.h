@@ -104,6 +104,8 @@ bool write_png(const Raster& r, const std::string& path);
 // Reads an 8-bit RGB or RGBA PNG without interlacing (every filter type); false, and r
 // empty, for any other file.
 bool read_png(const std::string& path, Raster& r);
+// The same from the bytes of a PNG file (a bitmap embedded in a program's resources).
+bool decode_png(std::string_view bytes, Raster& r);
 
 // Drawing state of one surface.
 struct Graphics_State {
@@ -316,6 +318,8 @@ struct Kit_Model {
     std::map<std::string, int> remembered_filters;
     // The string table of the program's resources.
     std::map<int, std::string> strings;
+    // The bitmaps of the program's resources, by number.
+    std::map<int, Raster> resource_bitmaps;
     // The virtual clock of the headless backend (seconds since the start).
     double virtual_time = 0.0;
 };

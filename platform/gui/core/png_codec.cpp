@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/core/kit_model.h"
@@ -57,9 +58,14 @@ bool write_png(const Raster& r, const std::string& path) {
 }
 
 bool read_png(const std::string& path, Raster& r) {
-    r = Raster{};
     std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return decode_png(bytes, r);
+}
+
+bool decode_png(std::string_view bytes, Raster& r) {
+    r = Raster{};
+    const std::vector<unsigned char> f(bytes.begin(), bytes.end());
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (f.size() < 8 || !std::equal(signature, signature + 8, f.begin())) return false;
     auto be32 = [&](std::size_t at) {

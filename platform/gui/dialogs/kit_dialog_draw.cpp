@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gui/core/kit_calls.h"
+#include "gui/dialogs/kit_fields.h"
 #include "gui/dialogs/kit_grid_columns.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
@@ -206,7 +207,7 @@ void draw_picture(Raster& r, const Field_State& f, const Field_Box& b) {
         for (int iy = 0; iy < p.height && y + iy < y + h && y + iy < r.height; ++iy)
             for (int ix = 0; ix < p.width && x + ix < x + w && x + ix < r.width; ++ix)
                 if (x + ix >= 0 && y + iy >= 0) r.pixels[static_cast<std::size_t>(y + iy) * r.width + x + ix] = p.at(ix, iy);
-    } else if (!f.image.empty() && read_png(f.image, img)) {
+    } else if (detail::field_image(f, img)) {
         const int ox = x + std::max(1, (w - img.width) / 2), oy = y + std::max(1, (h - img.height) / 2);
         for (int iy = 0; iy < img.height && oy + iy < y + h - 1; ++iy)
             for (int ix = 0; ix < img.width && ox + ix < x + w - 1; ++ix)

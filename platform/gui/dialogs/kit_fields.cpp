@@ -100,7 +100,10 @@ void initial_number(Field_State& f) {
 void prepare_fields(Dialog_State& d) {
     for (Field_State& f : d.fields) {
         switch (f.t.kind) {
-            case Field_Kind::Grid: size_grid(f, f.t.rows); break;
+            case Field_Kind::Grid:
+                size_grid(f, f.t.rows);
+                f.columns_fit = f.t.fit_columns;
+                break;
             case Field_Kind::Text:
             case Field_Kind::MultiText:
             case Field_Kind::Combo: f.text = f.t.initial_text; break;
@@ -423,10 +426,19 @@ void WDialogPutImage(int field, std::string_view png_file) {
     c.i("field", field).s("filename", png_file);
     if (Field_State* f = current_field(c, field, {Field_Kind::Picture, Field_Kind::ImageButton})) {
         Raster r;
-        if (!read_png(std::string(png_file), r)) c.refuse(ErrFile, "cannot read " + std::string(png_file));
+        if (png_file.empty()) f->image.clear();
+        else if (!read_png(std::string(png_file), r)) c.refuse(ErrFile, "cannot read " + std::string(png_file));
         else f->image = std::string(png_file);
     }
     c.done();
+}
+
+bool detail::field_image(const Field_State& f, Raster& out) {
+    if (!f.image.empty() && read_png(f.image, out)) return true;
+    const auto& bitmaps = model().resource_bitmaps;
+    const auto b = f.t.bitmap ? bitmaps.find(f.t.bitmap) : bitmaps.end();
+    out = b == bitmaps.end() ? Raster{} : b->second;
+    return b != bitmaps.end();
 }
 
 // ---- Grids ------------------------------------------------------------------------------

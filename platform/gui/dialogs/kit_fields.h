@@ -58,10 +58,18 @@ void WDialogTreeExpand(int field, int item, bool expanded);
 void WDialogTreeSelect(int field, int item);
 void WDialogGetTreeSelected(int field, int& item);
 
-// Colour swatches and pictures (an image button or picture shows a PNG file).
+// Colour swatches and pictures (an image button or picture shows a PNG file, else the
+// bitmap of its resource). A blank file name puts the resource's bitmap back.
 void WDialogPutColour(int field, int rgb);
 void WDialogGetColour(int field, int& rgb);
 void WDialogPutImage(int field, std::string_view png_file);
+struct Field_State;
+struct Raster;
+namespace detail {
+// The image a picture or image button shows: its file, else its resource bitmap; false
+// (and out empty) when it shows none.
+bool field_image(const Field_State& f, Raster& out);
+}  // namespace detail
 
 // ---- Grids (rows and columns 1-based) ----------------------------------------------------
 

@@ -100,6 +100,7 @@ public:
             else if (verb == "menu") menu();
             else if (verb == "toolbar") toolbar();
             else if (verb == "accelerators") accelerators();
+            else if (verb == "bitmap") bitmap_item();
             else if (verb == "dialog") dialog();
             else fault("unknown item \"" + verb + "\"");
         }
@@ -122,6 +123,10 @@ private:
                 line_ = 0;
                 continue;
             }
+            if (line.substr(0, 8) == "#bitmap ") {
+                embedded_file(line.substr(8));
+                continue;
+            }
             std::size_t first = line.find_first_not_of(" \t");
             if (first == std::string_view::npos || line[first] == '#') continue;
             if (!tokens(line, words_)) {
@@ -131,6 +136,35 @@ private:
             return true;
         }
         return false;
+    }
+
+    // "#bitmap <name> <size>" and the size's bytes of an image file after it (and a line end).
+    void embedded_file(std::string_view head) {
+        const std::size_t blank = head.rfind(' ');
+        std::size_t size = 0;
+        const std::string_view digits = blank == std::string_view::npos ? std::string_view() : head.substr(blank + 1);
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
+        const std::size_t left = text_.size() - std::min(at_, text_.size());
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || size > left) {
+            fault("an embedded image without its bytes");
+            at_ = text_.size();
+            return;
+        }
+        file_bytes_[std::string(head.substr(0, blank))] = text_.substr(at_, size);
+        at_ += size;
+        if (at_ < text_.size() && text_[at_] == '\n') ++at_;
+    }
+
+    // bitmap <id> "<image file>": a bitmap of the program, from a PNG file embedded with
+    // the texts.
+    void bitmap_item() {
+        int id = 0;
+        if (!id_word(1, id)) return;
+        if (words_.size() != 3 || !words_[2].quoted) {
+            fault("bitmap " + std::to_string(id) + " needs one quoted file name");
+            return;
+        }
+        if (new_id(bitmap_ids_, id, "bitmap")) bitmap_files_.push_back({id, words_[2].text, file_ + ":" + std::to_string(line_)});
     }
 
     void fault(const std::string& what) { set_.faults.push_back(file_ + ":" + std::to_string(line_) + ": " + what); }
@@ -359,6 +393,14 @@ private:
                 (o == "range" ? c.field.minimum : c.field.step) = a;
                 (o == "range" ? c.field.maximum : c.field.big_step) = b;
                 i += 2;
+            } else if (o == "bitmap" && (c.field.kind == Field_Kind::Picture || c.field.kind == Field_Kind::ImageButton)) {
+                int v = 0;
+                if (!number(i + 1, v)) return false;
+                c.field.bitmap = v;
+                bitmaps_used_.emplace_back(v, file_ + ":" + std::to_string(line_));
+                ++i;
+            } else if (o == "fit" && c.field.kind == Field_Kind::Grid) {
+                c.field.fit_columns = true;
             } else if (o == "stretch" && c.field.kind == Field_Kind::Picture) {
                 // A drawing field that takes the room of a client area larger than its dialog.
                 c.field.stretch = true;
@@ -600,6 +642,15 @@ private:
     }
 
     void finish() {
+        for (const Bitmap_File& b : bitmap_files_) {
+            auto bytes = file_bytes_.find(b.file);
+            Raster r;
+            if (bytes == file_bytes_.end()) set_.faults.push_back(b.where + ": no embedded image \"" + b.file + "\"");
+            else if (!decode_png(bytes->second, r)) set_.faults.push_back(b.where + ": \"" + b.file + "\" is no PNG image the kit reads");
+            else set_.bitmaps.emplace_back(b.id, std::move(r));
+        }
+        for (const auto& [id, where] : bitmaps_used_)
+            if (!bitmap_ids_.count(id)) set_.faults.push_back(where + ": no bitmap " + std::to_string(id));
         for (const auto& [pages, where] : pages_used_)
             for (int page : pages)
                 if (!pending_.count(page)) set_.faults.push_back(where + ": no page dialog " + std::to_string(page));
@@ -617,6 +668,14 @@ private:
     std::map<int, Pending> pending_;
     std::vector<int> order_;
     std::vector<std::pair<std::vector<int>, std::string>> pages_used_;
+    struct Bitmap_File {
+        int id;
+        std::string file, where;
+    };
+    std::set<int> bitmap_ids_;
+    std::vector<Bitmap_File> bitmap_files_;
+    std::vector<std::pair<int, std::string>> bitmaps_used_;
+    std::map<std::string, std::string_view, std::less<>> file_bytes_;
 };
 
 // ---- Layout -----------------------------------------------------------------------------
@@ -927,6 +986,7 @@ bool load_resources(std::string_view text, std::vector<std::string>* faults) {
     for (auto& [id, buttons] : set.toolbars) WToolbarDefine(id, std::move(buttons));
     for (auto& [id, keys] : set.accelerators) WAcceleratorDefine(id, std::move(keys));
     for (auto& [id, s] : set.strings) model().strings[id] = s;
+    for (auto& [id, r] : set.bitmaps) model().resource_bitmaps[id] = std::move(r);
     for (const std::string& f : set.faults) detail::Call("ResourceFault").s("text", f).done();
     if (faults) *faults = set.faults;
     return set.faults.empty();

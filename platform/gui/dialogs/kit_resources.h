@@ -9,6 +9,7 @@
 //   string <id> "<text>"
 //   menu <id>                        toolbar <id>
 // A menu item's text may end in a tab and its accelerator: "&Open...\tCtrl+O".
+//   bitmap <id> "<file.png>"         (an image of the program, embedded with the texts)
 //   accelerators <id>                (a window's keys, kit_accelerators.h)
 //     key "<key>" <command>
 //   end
@@ -40,7 +41,9 @@
 // (the page dialogs of a tab, named after their captions unless items are given), cells
 // <kind> ... (grid columns: text real integer check list), formats "<f>" ... (of real
 // columns, "" for none), list <column> "<a>" ... (the items of a list column), stretch
-// (a picture of a client dialog that follows the client area, kit_windows.h).
+// (a picture of a client dialog that follows the client area, kit_windows.h), bitmap <id>
+// (the bitmap a picture or image button shows until the program puts an image in it), fit
+// (a grid's columns as wide as their texts from the start, kit_grid_columns.h).
 // Dialog units are 1.5 pixels across and 1.6 pixels down. Places and sizes go up to 20000
 // dialog units, grids up to 10000 rows, chars, lines and visible up to 1000.
 //
@@ -75,11 +78,13 @@ struct Resource_Set {
     std::vector<std::pair<int, std::vector<Toolbar_Button>>> toolbars;
     std::vector<std::pair<int, std::string>> strings;
     std::vector<std::pair<int, std::vector<Accelerator>>> accelerators;  // kit_accelerators.h
+    std::vector<std::pair<int, Raster>> bitmaps;
     std::vector<std::string> faults;
 };
 
 // Reads resource text; name is the file name that fault messages carry. Lines of the form
-// "#file <name>" (as the embedded text has them) change that name for the lines after.
+// "#file <name>" (as the embedded text has them) change that name for the lines after; a
+// line "#bitmap <name> <size>" is followed by the bytes of an embedded image file.
 Resource_Set parse_resources(std::string_view text, std::string_view name = "resources");
 
 // Parses, lays out and defines every dialog, menu, toolbar and string of the text in the

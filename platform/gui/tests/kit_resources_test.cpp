@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "gui/core/backend.h"
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
@@ -62,6 +64,13 @@ TEST(Resources, FaultsNameTheFileLineAndWhat) {
         {"string 1 \"a\"\nstring 1 \"b\"\n", "t.res:2: string 1 is defined twice"},
         {"string 1 a\n", "t.res:1: string 1 needs one quoted text"},
         {"#file other.res\ndialog 5 \"A\" size 10\nend\n", "other.res:1: a dialog takes a caption and \"size <w> <h>\" only"},
+        {"bitmap 3 \"a.png\"\n", "t.res:1: no embedded image \"a.png\""},
+        {"bitmap 3 \"a.png\"\n#bitmap a.png 5\nabcde\n", "t.res:1: \"a.png\" is no PNG image the kit reads"},
+        {"\n#bitmap a.png 50\nabcde\n", "t.res:2: an embedded image without its bytes"},
+        {"#bitmap a.png\n", "t.res:1: an embedded image without its bytes"},
+        {"bitmap 3 a.png\n", "t.res:1: bitmap 3 needs one quoted file name"},
+        {"dialog 5 \"A\"\n  picture 4 bitmap 8\nend\n", "t.res:2: no bitmap 8"},
+        {"dialog 5 \"A\"\n  text 4 bitmap 8\nend\n", "t.res:2: unknown option \"bitmap\""},
     };
     for (const Fault_Case& k : cases) {
         const Resource_Set s = parse_resources(k.text, "t.res");
@@ -82,6 +91,87 @@ TEST(Resources, AFaultyItemIsLeftOutAndTheOthersAreDefined) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
     EXPECT_EQ(resource_string(4), "s");
     EXPECT_EQ(resource_string(5), "");
+}
+
+// The text of a resource file with the PNG images of its folder after it, as the build
+// embeds them.
+std::string with_images(const fs::path& file) {
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf() << "\n";
+    std::vector<fs::path> images;
+    for (const fs::directory_entry& e : fs::directory_iterator(file.parent_path()))
+        if (e.path().extension() == ".png") images.push_back(e.path());
+    std::sort(images.begin(), images.end());
+    for (const fs::path& p : images) {
+        std::stringstream bytes;
+        bytes << std::ifstream(p, std::ios::binary).rdbuf();
+        text << "#bitmap " << p.filename().string() << " " << bytes.str().size() << "\n" << bytes.str() << "\n";
+    }
+    return text.str();
+}
+
+// A bitmap embedded with the texts is what its picture shows, pixel for pixel, until the
+// program puts a file's image in it; a blank name puts the bitmap back. The bytes of the
+// image may hold line ends and "#" at a line's start without ending it.
+TEST(Resources, ABitmapOfTheTextsIsShownByItsPictureUntilAFileReplacesIt) {
+    reset_model();
+    Raster bitmap, other;
+    bitmap.resize(21, 13);
+    for (std::size_t i = 0; i < bitmap.pixels.size(); ++i) bitmap.pixels[i] = i % 7 == 0 ? 0x0A230Au : static_cast<std::uint32_t>(0x102030u * (i % 5));
+    other.resize(9, 9);
+    for (std::uint32_t& p : other.pixels) p = 0xC04000u;
+    const fs::path folder = fs::temp_directory_path() / ("kit_bitmap_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    ASSERT_TRUE(write_png(bitmap, (folder / "b.png").string()));
+    ASSERT_TRUE(write_png(other, (folder / "other.png").string()));
+    std::stringstream bytes;
+    bytes << std::ifstream(folder / "b.png", std::ios::binary).rdbuf();
+    const std::string text = "dialog 5 \"A\"\n  picture 4 width 40 height 30 bitmap 3\nend\n#bitmap b.png " +
+                             std::to_string(bytes.str().size()) + "\n" + bytes.str() + "\n#bitmap x.png 4\n\n#\n\n\nbitmap 3 \"b.png\"\n";
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources(text, &faults)) << (faults.empty() ? "" : faults[0]);
+    WDialogLoad(5);
+    auto shows = [](const Raster& r, const Raster& image) {
+        for (int y = 0; y + image.height <= r.height; ++y)
+            for (int x = 0; x + image.width <= r.width; ++x) {
+                bool same = true;
+                for (int i = 0; i < image.width * image.height && same; ++i)
+                    same = r.at(x + i % image.width, y + i / image.width) == image.pixels[static_cast<std::size_t>(i)];
+                if (same) return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(shows(draw_dialog(5), bitmap));
+    WDialogPutImage(4, (folder / "other.png").string());
+    EXPECT_FALSE(shows(draw_dialog(5), bitmap));
+    EXPECT_TRUE(shows(draw_dialog(5), other));
+    WDialogPutImage(4, "");
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    EXPECT_TRUE(shows(draw_dialog(5), bitmap));
+    fs::remove_all(folder);
+}
+
+// A grid marked "fit" starts with columns as wide as their texts, the others as wide as
+// their titles: a narrow grid of long numbers scrolls rather than cutting them.
+TEST(Resources, AFitGridHasColumnsAsWideAsTheirTexts) {
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 5 \"A\"\n  grid 4 rows 1 columns \"U\" \"V\" cells real real width 60 fit\n"
+                               "  grid 6 rows 1 columns \"U\" \"V\" cells real real width 60\nend\n"));
+    WDialogLoad(5);
+    for (int grid : {4, 6}) WGridPutCellString(grid, 1, 1, "258.295000");
+    const Raster r = draw_dialog(5);
+    Dialog_State& d = model().dialogs.at(5);
+    // The ink of the texts in the grid: the whole number in the fitted one, a cut one in the other.
+    auto ink = [&](int grid) {
+        const Field_State* f = d.field(grid);
+        long n = 0;
+        for (int y = f->t.y; y < f->t.y + f->t.height; ++y)
+            for (int x = f->t.x; x < f->t.x + f->t.width; ++x) n += r.at(x, y) == 0x000000u;
+        return n;
+    };
+    EXPECT_TRUE(d.field(4)->columns_fit);
+    EXPECT_FALSE(d.field(6)->columns_fit);
+    EXPECT_GT(ink(4), ink(6));
 }
 
 TEST(Resources, TheEmbeddedGalleryDefinesDialogsMenusToolbarsAndStrings) {
@@ -199,10 +289,7 @@ TEST(Resources, EveryDialogOfEveryResourceFileRendersCleanly) {
     ASSERT_FALSE(files.empty());
     int dialogs = 0;
     for (const fs::path& file : files) {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        const Resource_Set s = parse_resources(text.str(), file.filename().string());
+        const Resource_Set s = parse_resources(with_images(file), file.filename().string());
         for (const std::string& f : s.faults) ADD_FAILURE() << f;
         // The file's dialogs are known to the kit, so that tabs show their pages.
         reset_model();

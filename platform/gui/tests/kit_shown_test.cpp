@@ -64,20 +64,29 @@ std::vector<Program_Resources> program_resources() {
         if (e.is_directory()) programs.push_back(e.path());
     std::sort(programs.begin(), programs.end());
     for (const fs::path& p : programs) {
-        std::vector<fs::path> files;
+        std::vector<fs::path> files, images;
         for (const auto& e : fs::recursive_directory_iterator(p)) {
             const std::string rel = fs::relative(e.path(), p).string();
-            if (e.is_regular_file() && e.path().extension() == ".res" && rel.find("tests") == std::string::npos)
-                files.push_back(e.path());
+            if (!e.is_regular_file() || rel.find("tests") != std::string::npos) continue;
+            if (e.path().extension() == ".res") files.push_back(e.path());
+            if (e.path().extension() == ".png" && e.path().parent_path().filename() == "resources") images.push_back(e.path());
         }
         if (files.empty()) continue;
         std::sort(files.begin(), files.end());
+        std::sort(images.begin(), images.end());
         Program_Resources r{p.filename().string(), ""};
         for (const fs::path& f : files) {
             std::ifstream in(f);
             std::stringstream s;
             s << in.rdbuf();
             r.text += "#file " + fs::relative(f, root).string() + "\n" + s.str() + "\n";
+        }
+        // The images of the resources, as the build embeds them after the texts.
+        for (const fs::path& f : images) {
+            std::ifstream in(f, std::ios::binary);
+            std::stringstream s;
+            s << in.rdbuf();
+            r.text += "#bitmap " + f.filename().string() + " " + std::to_string(s.str().size()) + "\n" + s.str() + "\n";
         }
         out.push_back(std::move(r));
     }

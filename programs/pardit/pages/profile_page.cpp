@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/kit.h"
+#include "gui/dialogs/kit_grid_columns.h"
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"
 #include "runtime/format.h"
@@ -120,9 +121,9 @@ void lay_out_fwhm_tab(const Profile_Page& g, bool& second_enabled) {
     } else if (g.npr == 11) {
         headers(fwhm, {"Ul", "Vl", "Wl"});
     } else {
-        // The widths of the other functions: four values; the right-side columns stay empty.
-        headers(fwhm, {"U", "V", "W", "IG", " ", " ", " ", " ", " "});
-        lock_columns(fwhm, 9, 18);
+        // The widths of the other functions: four values and their codes, no more columns.
+        if (gui::WInfoGrid(fwhm, gui::GridColumns) != 8) gui::WGridColumns(fwhm, 8);
+        headers(fwhm, {"U", "V", "W", "IG"});
     }
     second_enabled = true;
     if (g.pattern().Uni == 1) {

@@ -187,7 +187,7 @@ void Dialog_Pattern_Data_File(int& k) {
         if (m.value1 == 1105) {
             gui::WDialogSelect(File_Page);
             std::string chosen = Field_Text(1099);
-            gui::WSelectFile("Name of Profile Data|*.dat;*.csv;*.xrdml|", gui::LoadDialog, chosen, "Korvane Input Files");
+            gui::WSelectFile("Name of Profile Data|*.dat;*.csv;*.xrdml|All Files|*|", gui::LoadDialog, chosen, "Korvane Input Files");
             if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK) {
                 if (chosen.find('.') == std::string::npos) chosen += found;
                 gui::WDialogSelect(File_Page);

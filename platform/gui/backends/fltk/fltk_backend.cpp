@@ -1441,10 +1441,9 @@ Fl_Color rgb(int c) {
     return fl_rgb_color(static_cast<uchar>(c >> 16), static_cast<uchar>(c >> 8), static_cast<uchar>(c));
 }
 
-// An FLTK image of a PNG file (null when it cannot be read).
-std::unique_ptr<Fl_Image> png_image(const std::string& file) {
-    Raster r;
-    if (file.empty() || !read_png(file, r) || r.width <= 0) return nullptr;
+// An FLTK image of a raster (null when it is empty).
+std::unique_ptr<Fl_Image> raster_image(const Raster& r) {
+    if (r.width <= 0 || r.height <= 0) return nullptr;
     std::vector<uchar> rgb_bytes(static_cast<std::size_t>(r.width) * r.height * 3);
     for (std::size_t i = 0; i < r.pixels.size(); ++i) {
         rgb_bytes[i * 3] = static_cast<uchar>(r.pixels[i] >> 16);
@@ -1551,12 +1550,18 @@ void sync_one(Dialog_View& v, Field_State& f) {
         case Field_Kind::Swatch: wd->color(rgb(static_cast<int>(f.colour))); break;
         case Field_Kind::Picture:
         case Field_Kind::ImageButton:
-            if (!f.image.empty()) {
-                v.images.push_back(png_image(f.image));
-                if (v.images.back()) wd->image(v.images.back().get());
+        {
+            // The program's image, else the resource's bitmap.
+            Raster r;
+            if (detail::field_image(f, r)) {
+                v.images.push_back(raster_image(r));
+                wd->image(v.images.back().get());
                 wd->label(nullptr);
+            } else {
+                wd->image(nullptr);
             }
             break;
+        }
         case Field_Kind::Grid: static_cast<Grid_View*>(wd)->sync(); break;
         case Field_Kind::Tab: {
             Fl_Tabs* t = static_cast<Fl_Tabs*>(wd);

@@ -49,6 +49,28 @@ TEST_F(Profile_Page, CellsOfThePseudoVoigtShapeAreStoredIntoTheirSlots) {
     EXPECT_NE(text.find("   21    !Number of refined parameters"), std::string::npos);
 }
 
+// The widths grid has the columns of the pattern's function and no blank ones: four values
+// with their codes for a single pseudo-Voigt or TCH width, nine for the split function and
+// for time of flight.
+TEST_F(Profile_Page, TheWidthsGridHasTheColumnsOfThePatternsFunctionOnly) {
+    struct Case {
+        int npr, uni, columns;
+    } const cases[] = {{7, 0, 8}, {5, 0, 8}, {0, 0, 8}, {11, 0, 18}, {9, 1, 18}};
+    for (const Case& k : cases) {
+        Phase_Records[0].Pattern[0].Npr = k.npr;
+        Pattern_Records[0].Uni = k.uni;
+        start_session("button 2\n");
+        Dialog_Profile_Parameters(1, 1);
+        int columns = 18;  // as the dialog declares it
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridColumns"))
+            if (e.int_arg("field") == 1381) columns = e.int_arg("columns");
+        EXPECT_EQ(columns, k.columns) << "Npr " << k.npr << " Uni " << k.uni;
+        // No column shown locked and blank in place of one that is not there.
+        for (const gui::Journal_Entry& e : gui::journal_calls("WGridStateColumn"))
+            EXPECT_NE(e.int_arg("field"), 1381) << "Npr " << k.npr << " column " << e.int_arg("column");
+    }
+}
+
 TEST_F(Profile_Page, AnUnreadableScaleStopsTheOkAndCancelThenKeepsWhatWasStored) {
     const float scale = slots().Value[0];
     start_session("field 1266 1 1 none\nfield 1266 1 3 0.25\nbutton 1\nbutton 2\n");

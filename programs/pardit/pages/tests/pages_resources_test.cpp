@@ -2,11 +2,15 @@
 // overlapping or clipped controls.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
 #include "pardit_pages2_resources.h"
 #include "pardit_pages3_resources.h"
+#include "pardit/pages/tests/pages_test_support.h"
 
 namespace {
 
@@ -20,6 +24,60 @@ TEST(PagesResources, AreReadWithoutFaultsAndLaidOutCleanly) {
     for (const gui::Dialog_Template& d : set.dialogs) {
         SCOPED_TRACE(d.id);
         for (const std::string& f : gui::layout_faults(d)) ADD_FAILURE() << d.id << ": " << f;
+    }
+}
+
+// A dialog with a grid fits a 1280 x 1024 screen with the window's frame: a grid of many
+// columns scrolls across instead of widening its dialog past the screen, where OK and
+// Cancel could only be reached by scrolling the whole window.
+TEST(PagesResources, DialogsWithGridsFitAScreenOf1280By1024) {
+    std::stringstream shell;
+    shell << std::ifstream(pardit::testing::source_root / "programs/pardit/resources/pardit.res").rdbuf();
+    int checked = 0;
+    for (const std::string_view text : {gui::resources::pardit_pages2(), gui::resources::pardit_pages3(), std::string_view(shell.str())})
+        for (const gui::Dialog_Template& d : gui::parse_resources(text).dialogs) {
+            const bool grid = std::any_of(d.fields.begin(), d.fields.end(), [](const gui::Field_Template& f) { return f.kind == gui::Field_Kind::Grid; });
+            if (!grid) continue;
+            ++checked;
+            EXPECT_LE(d.width, 1280 - gui::screen_frame_margin) << "dialog " << d.id << " \"" << d.caption << "\"";
+            EXPECT_LE(d.height, 1024 - gui::screen_frame_margin) << "dialog " << d.id << " \"" << d.caption << "\"";
+        }
+    EXPECT_GE(checked, 40);
+}
+
+// Grids that show a few numbers beside a row label draw every digit of them: a column that
+// cut the last digit would draw "10.251218" as it draws "10.25121". Each case: the dialog,
+// its grid, the row label the page gives it, a value as the page writes it and the same
+// value less its last digit.
+TEST(PagesResources, SmallGridsShowTheirNumbersWhole) {
+    struct Case {
+        int dialog, grid, columns;
+        const char* row_label;
+        const char* whole;
+        const char* cut;
+    } const cases[] = {
+        {252, 1372, 6, "", "10.251218", "10.25121"},          // template: a, b, c in (f11.6)
+        {169, 1247, 3, "Coefficients", "-0.5774", "-0.577"},   // axial strain vector in (f8.4)
+        {205, 1294, 3, "Coefficients", "-0.5774", "-0.577"},   // platelet vector
+    };
+    std::stringstream shell;
+    shell << std::ifstream(pardit::testing::source_root / "programs/pardit/resources/pardit.res").rdbuf();
+    gui::reset_model();
+    gui::load_resources(shell.str());
+    gui::load_resources(gui::resources::pardit_pages3());
+    for (const Case& k : cases) {
+        // The picture with the whole value in column whole_in only (0: none).
+        auto picture = [&](int whole_in) {
+            gui::WDialogLoad(k.dialog);
+            if (*k.row_label) gui::WGridLabelRow(k.grid, 1, k.row_label);
+            for (int c = 1; c <= k.columns; ++c) gui::WGridPutCellString(k.grid, 1, c, c == whole_in ? k.whole : k.cut);
+            const gui::Raster r = gui::draw_dialog(k.dialog);
+            gui::WDialogUnload();
+            return r;
+        };
+        const gui::Raster cut = picture(0);
+        for (int c = 1; c <= k.columns; ++c)
+            EXPECT_NE(picture(c).pixels, cut.pixels) << "dialog " << k.dialog << " grid " << k.grid << ": the last digit of column " << c;
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_file_dialog.h"
 #include "pardit_ids.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
@@ -214,6 +215,70 @@ TEST_F(ParditTest, StartedWithoutAFileTheCommandsAndPageButtonsAreDisabledAndThe
     EXPECT_NE(settings.find("  Korvane = korvcon\n"), std::string::npos) << settings;
     EXPECT_EQ(settings.substr(0, 35), "! External ASCII Editor for Pardit\n");
     expect_main_window_drawn(dir_ / "main.png");
+}
+
+// Where the image stands in the picture, pixel for pixel; false when it is nowhere.
+bool shows_image(const gui::Raster& shot, const gui::Raster& image) {
+    for (int y = 0; y + image.height <= shot.height; ++y)
+        for (int x = 0; x + image.width <= shot.width; ++x) {
+            bool same = true;
+            for (int iy = 0; iy < image.height && same; ++iy)
+                for (int ix = 0; ix < image.width && same; ++ix)
+                    same = shot.at(x + ix, y + iy) == image.at(ix, iy);
+            if (same) return true;
+        }
+    return false;
+}
+
+// The main dialog's picture shows the program's bitmap until a file has a picture of its
+// own ("<code>.png" beside it), and the bitmap again once the file is closed; both
+// backends show the same pixels.
+TEST_F(ParditTest, ThePictureControlShowsTheBitmapUntilAFilePictureReplacesIt) {
+    gui::Raster bitmap, file_picture;
+    ASSERT_TRUE(gui::read_png((source_root / "programs" / "pardit" / "resources" / "pardit_main.png").string(), bitmap));
+    file_picture.resize(60, 40);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) file_picture.pixels[static_cast<std::size_t>(y) * 60 + x] = (x < 30) == (y < 20) ? 0x2060A0u : 0xE0C030u;
+    const std::string session = "snapshot 0 @/start.png\n" + command(cmd_open) + "file @/garnet.pcr\nsnapshot 0 @/file.png\n" +
+                                command(cmd_close) + "snapshot 0 @/closed.png\n" + command(cmd_about) +
+                                "dialogsnapshot 102 @/about.png\nbutton 1\nclose\n";
+    gui::Raster about_bitmap;
+    ASSERT_TRUE(gui::read_png((source_root / "programs" / "pardit" / "resources" / "pardit_about.png").string(), about_bitmap));
+    auto check = [&](const char* backend) {
+        fs::copy_file(source_root / "examples" / "korvcon" / "garnet.pcr", dir_ / "garnet.pcr");
+        ASSERT_TRUE(gui::write_png(file_picture, (dir_ / "garnet.png").string()));
+        ASSERT_EQ(run(session, backend), 0) << screen_;
+        EXPECT_TRUE(calls("ResourceFault").empty());
+        gui::Raster shot;
+        for (const char* name : {"start.png", "file.png", "closed.png"}) {
+            ASSERT_TRUE(gui::read_png((dir_ / name).string(), shot)) << name;
+            const bool has_file = std::string(name) == "file.png";
+            EXPECT_EQ(shows_image(shot, bitmap), !has_file) << backend << " " << name;
+            EXPECT_EQ(shows_image(shot, file_picture), has_file) << backend << " " << name;
+        }
+        ASSERT_TRUE(gui::read_png((dir_ / "about.png").string(), shot));
+        EXPECT_TRUE(shows_image(shot, about_bitmap)) << backend;
+    };
+    check("headless");
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    use("xvfb");
+    check("fltk");
+}
+
+// The Browse dialog of a pattern's data file lets the user choose the data files the suite
+// reads: the GSAS, raw and instrument files of the bundled examples as well as the plain
+// formats of its first filter.
+TEST_F(ParditTest, TheDataFileBrowseDialogOffersTheFilesOfEveryFormat) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1022\nbutton 1105\nfile @/garnet.raw\n"
+                  "button 2\nbutton 2\nclose\n"), 0) << screen_;
+    std::string filter;
+    for (const std::string& l : calls("WSelectFile"))
+        if (text_arg(l, "title") == "Korvane Input Files") filter = text_arg(l, "filter");
+    ASSERT_FALSE(filter.empty()) << screen_;
+    EXPECT_EQ(filter.rfind("Name of Profile Data|*.dat;*.csv;*.xrdml|", 0), 0u) << filter;
+    for (const char* data : {"garnet.raw", "FAP.XRA", "LaMnO3_50k.gsas", "PG3_22048.gsa", "pattern.dat", "scan.xrdml"})
+        EXPECT_GE(gui::matching_filter(filter.c_str(), data), 0) << data << " in " << filter;
 }
 
 TEST_F(ParditTest, UserToolsFillTheUserDefinedSubmenuAndOnlyTheirCommandStartsThem) {

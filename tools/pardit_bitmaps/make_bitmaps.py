@@ -1,0 +1,121 @@
+#!/usr/bin/python3
+"""Draws the editor's resource bitmaps (programs/pardit/resources/*.png).
+
+The main window's picture is a refinement plot of a body-centred cubic cell (a = 11.9 A,
+Cu K-alpha1, the reflections of space group Ia-3d with multiplicity, Lorentz-polarisation
+and a Debye-Waller decay, Gaussian peaks of Caglioti widths): observed points, calculated
+line, difference curve and reflection ticks. The About box shows the cubic cell with the
+atoms at its corners and centre. Run with Debian's interpreter (numpy and PIL):
+    /usr/bin/python3 tools/pardit_bitmaps/make_bitmaps.py programs/pardit/resources
+"""
+import itertools
+import sys
+
+import numpy as np
+from PIL import Image, ImageDraw
+
+A, WAVE, B_ISO = 11.9, 1.5406, 0.6
+U, V, W = 0.12, -0.05, 0.06  # Caglioti widths, deg^2
+
+
+def allowed(h, k, l):
+    """Reflection conditions of Ia-3d (cubic setting), for any order of the indices."""
+    hkl = sorted((abs(h), abs(k), abs(l)))
+    a, b, c = hkl
+    if (h + k + l) % 2:
+        return False
+    if a == 0 and (b % 2 or c % 2):
+        return False
+    for p, q, r in itertools.permutations((h, k, l)):
+        if abs(p) == abs(q) and (2 * abs(p) + r) % 4:
+            return False
+    if a == 0 and b == 0 and c % 4:
+        return False
+    return True
+
+
+def reflections(tth_max):
+    found = {}
+    n = int(2 * A / WAVE) + 1
+    for h, k, l in itertools.product(range(-n, n + 1), repeat=3):
+        if (h, k, l) == (0, 0, 0) or not allowed(h, k, l):
+            continue
+        s = np.sqrt(h * h + k * k + l * l) / A  # 1/d
+        x = WAVE * s / 2
+        if x >= 1:
+            continue
+        tth = 2 * np.degrees(np.arcsin(x))
+        if tth > tth_max:
+            continue
+        key = tuple(sorted((abs(h), abs(k), abs(l))))
+        found.setdefault(key, [tth, s, 0])[2] += 1
+    return sorted(found.values())
+
+
+def pattern(tth):
+    y = 40 + 10 * np.exp(-tth / 30)
+    for t, s, mult in reflections(tth[-1] + 2):
+        th = np.radians(t / 2)
+        lp = (1 + np.cos(2 * th) ** 2) / (np.sin(th) ** 2 * np.cos(th))
+        inten = mult * lp * np.exp(-2 * B_ISO * (s / 2) ** 2)
+        fwhm = np.sqrt(max(U * np.tan(th) ** 2 + V * np.tan(th) + W, 1e-4))
+        sig = fwhm / 2.3548
+        y += 0.4 * inten * np.exp(-0.5 * ((tth - t) / sig) ** 2) / (sig * np.sqrt(2 * np.pi))
+    return y
+
+
+def refinement_plot(width, height):
+    img = Image.new("RGB", (width, height), (255, 255, 255))
+    d = ImageDraw.Draw(img)
+    tth = np.linspace(15, 80, width - 20)
+    calc = pattern(tth)
+    rng = np.random.default_rng(1287)
+    obs = calc + rng.normal(0, 1, calc.size) * np.sqrt(calc)
+    top, bottom = 8, height - 62
+    scale = (bottom - top) / obs.max()
+    x = 10 + np.arange(tth.size)
+    ys = lambda v: bottom - v * scale
+    d.rectangle([4, 4, width - 5, height - 5], outline=(128, 128, 128))
+    for i in range(0, tth.size, 3):
+        px, py = int(x[i]), int(round(ys(obs[i])))
+        d.rectangle([px - 1, py - 1, px + 1, py + 1], outline=(200, 0, 0))
+    d.line(list(zip(x.tolist(), ys(calc).tolist())), fill=(0, 0, 0))
+    base = height - 22
+    diff = base + (calc - obs) * scale * 0.8
+    d.line(list(zip(x.tolist(), diff.tolist())), fill=(0, 0, 200))
+    for t, _, _ in reflections(80):
+        if t >= 15:
+            px = 10 + (t - 15) / (80 - 15) * (tth.size - 1)
+            d.line([(px, height - 54), (px, height - 44)], fill=(0, 140, 0))
+    return img
+
+
+def cubic_cell(size):
+    img = Image.new("RGB", (size, size), (255, 255, 255))
+    d = ImageDraw.Draw(img)
+    s, o = size * 0.55, size * 0.2  # edge, depth offset
+    x0, y0 = size * 0.08, size * 0.3
+    front = [(x0, y0), (x0 + s, y0), (x0 + s, y0 + s), (x0, y0 + s)]
+    back = [(x + o, y - o) for x, y in front]
+    for p, q in zip(front, front[1:] + front[:1]):
+        d.line([p, q], fill=(0, 0, 0))
+    for p, q in zip(back, back[1:] + back[:1]):
+        d.line([p, q], fill=(100, 100, 100))
+    for p, q in zip(front, back):
+        d.line([p, q], fill=(100, 100, 100))
+    r = size * 0.06
+    for x, y in front + back:
+        d.ellipse([x - r, y - r, x + r, y + r], fill=(200, 0, 0), outline=(0, 0, 0))
+    cx, cy = x0 + s / 2 + o / 2, y0 + s / 2 - o / 2
+    d.ellipse([cx - r * 1.3, cy - r * 1.3, cx + r * 1.3, cy + r * 1.3], fill=(0, 0, 200), outline=(0, 0, 0))
+    return img
+
+
+def main(out):
+    # The pictures stay inside their controls' frames (330 x 240 and 90 x 96 pixels).
+    refinement_plot(320, 230).save(f"{out}/pardit_main.png")
+    cubic_cell(80).save(f"{out}/pardit_about.png")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else ".")
