@@ -532,6 +532,18 @@ void draw_profile_key(int n, const std::array<float, 4>& f) {
         const float room_down = 0.8f - f[1] / WindowUnits[3] - 0.02f;
         const float spacing = std::max(0.02f, std::min(1.25f * Char_Height_From_Size(dp.legend_size),
                                                        n > 1 ? room_down / static_cast<float>(n - 1) : 1.0f));
+        // The key's own ground under its entries, so that no curve drawn before it runs
+        // through its names: from half a text line above the first entry to below the last.
+        const float text_h = Char_Height_From_Size(dp.legend_size) * WindowUnits[3];
+        const float top = 0.8f * WindowUnits[3] + 0.75f * text_h + 4.0f;
+        const float bottom = (0.8f - spacing * static_cast<float>(std::max(n, 1) - 1)) * WindowUnits[3] - 5.0f - 0.75f * text_h - 4.0f;
+        const float right = kx + 40.0f + static_cast<float>(widest) + 8.0f;
+        if (n >= 1) {
+            filled_rectangle(kx - 8.0f, bottom, right, top, dp.frame_foreground);
+            gui::IGrLineWidth(1);
+            Set_Colour(0x808080);
+            gui::IGrRectangle(kx - 8.0f, bottom, right, top);
+        }
         for (int k = 1; k <= n; ++k) {
             const Curve_Style& s = dp.curve_style[std::size_t((k - 1) % 12)];
             const float ky = (0.8f - spacing * static_cast<float>(k - 1)) * WindowUnits[3];
