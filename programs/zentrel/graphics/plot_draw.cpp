@@ -907,6 +907,8 @@ void Print_Plot() {
 void Export_Graphics_File() {
     gui::WDialogLoad(122);
     if (Op_System != "WIND") gui::WDialogFieldState(1285, gui::FieldDisabled);
+    // The format taken when the user picks none is shown as chosen.
+    gui::WDialogPutRadioButton(1020);
     // Cancel does not stop the export: the file dialog that follows does.
     Run_Modal_Dialog(122);
     constexpr int buttons[6] = {1020, 1021, 1022, 1023, 1024, 1285};

@@ -635,6 +635,29 @@ TEST_F(ZentrelSession, ThePlotFillsTheWindowAndFollowsItsResizes) {
     keep_picture(dir_ / "resized.png", "fltk_plot_follows_resized.png");
 }
 
+// The picture-format dialog shows as chosen the format that OK takes when the user picks
+// none (PostScript), on both backends with the same journal.
+TEST_F(ZentrelSession, TheFormatDialogShowsTheFormatItExportsWhenNoneIsPicked) {
+    const std::string script = "command 40016\nfile @/garnet.prf\ncommand 40044\nbutton 1\nfile @/picked\n"
+                               "file @/picked\ncommand 40005\n";
+    auto check = [&] {
+        bool shown = false;
+        for (const std::string& l : calls("WDialogGetRadioButton"))
+            if (odx_test::int_arg(l, "field") == 1020) shown = odx_test::int_arg(l, "value") == 1;
+        EXPECT_TRUE(shown) << "PostScript not shown as chosen";
+        EXPECT_EQ(odx_test::file_text((dir_ / "picked").string()).substr(0, 4), "%!PS");
+    };
+    ASSERT_EQ(run(script), 0) << screen_;
+    check();
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("fbk");
+    prepare(dir_);
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+    check();
+}
+
 // The engine's executable is chosen in a dialog that lists it: off Windows its name has no
 // extension, so the filter takes every file beside the ".exe" of the Windows build.
 TEST_F(ZentrelSession, TheEngineExecutableDialogListsAnExecutableWithoutExtension) {
