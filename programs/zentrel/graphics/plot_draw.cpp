@@ -521,11 +521,13 @@ void draw_profile_key(int n, const std::array<float, 4>& f) {
         float kx = (dp.legend_position == 2 ? 0.18f : dp.legend_position == 3 ? 0.7f : 0.87f) * WindowUnits[2];
         text_font(dp.legend_font, dp.legend_style, dp.legend_size);
         gui::IGrCharJustify(gui::JustifyLeft);
-        // A key whose longest name would run past the frame moves left to end inside it.
+        // A key whose longest name would run past the frame (past the window for a key
+        // outside the frame) moves left to end inside it.
         double widest = 0.0;
         for (int k = 1; k <= n; ++k)
             widest = std::max(widest, gui::IGrCharLength(ftext::trimmed(Store_Profile[std::size_t(k)].file_name)));
-        const float room = f[2] - 10.0f - 40.0f - static_cast<float>(widest);
+        const float edge = dp.legend_position == 4 ? WindowUnits[2] : f[2];
+        const float room = edge - 10.0f - 40.0f - static_cast<float>(widest);
         if (kx > room) kx = std::max(room, f[0] + 10.0f);
         // One line and a quarter of the key's text per entry, closer when the key would
         // otherwise run below the frame; the names legible on the frame.

@@ -635,6 +635,32 @@ TEST_F(ZentrelSession, ThePlotFillsTheWindowAndFollowsItsResizes) {
     keep_picture(dir_ / "resized.png", "fltk_plot_follows_resized.png");
 }
 
+// The key's place follows the preference: "In right" at 0.7 of the window's width inside
+// the frame, "Out right" beyond the frame's right side (0.85 of 1200 units) and inside the
+// window, its name not cut.
+TEST_F(ZentrelSession, TheKeyStandsWhereItsPositionPreferencePutsIt) {
+    struct Case {
+        int position;
+        double left, right;  // the key's line starts within these window units
+    };
+    for (const Case& k : {Case{3, 839.0, 841.0}, Case{4, 1028.0, 1045.0}}) {
+        SCOPED_TRACE(k.position);
+        const std::string script = "command 40016\nfile @/garnet.prf\ncommand 40033\nin 111 field 1302 " +
+                                   std::to_string(k.position) + "\nbutton 1\nbutton 2\ncommand 40005\n";
+        ASSERT_EQ(run(script), 0) << screen_;
+        double x = -1.0;
+        for (const std::string& l : calls("IGrCharOut"))
+            if (text_arg(l, "text") == "garnet.prf") {
+                // x=<n> or x="<real>"
+                const std::string quoted = text_arg(l, "x");
+                x = quoted.empty() ? odx_test::int_arg(l, "x") : std::stod(quoted);
+            }
+        ASSERT_GT(x, 0.0) << "no key";
+        EXPECT_GE(x - 40.0, k.left);
+        EXPECT_LE(x - 40.0, k.right);
+    }
+}
+
 // The picture-format dialog shows as chosen the format that OK takes when the user picks
 // none (PostScript), on both backends with the same journal.
 TEST_F(ZentrelSession, TheFormatDialogShowsTheFormatItExportsWhenNoneIsPicked) {
