@@ -1,8 +1,10 @@
 #include "gui/core/kit_model.h"
 #include "gui/core/kit_base.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -59,35 +61,69 @@ Field_State* Dialog_State::field(int id) {
     return nullptr;
 }
 
-int Main_Window_State::client_top() const {
-    return (menu.empty() ? 0 : menu_bar_height) + (toolbar.empty() ? 0 : toolbar_height);
-}
+int Main_Window_State::client_top() const { return (menu.empty() ? 0 : menu_bar_height) + toolbar_strip_height(); }
 
 int Main_Window_State::client_height() const {
     const int h = options.height - client_top() - (status.empty() ? 0 : status_bar_height);
     return h < 1 ? 1 : h;
 }
 
-std::vector<int> Main_Window_State::toolbar_places() const {
-    std::vector<int> places;
-    places.reserve(toolbar.size() + 1);
-    int x = toolbar_margin;
-    std::size_t segment = 0, in_segment = 0;
-    for (const Toolbar_Button& b : toolbar) {
-        while (segment < toolbar_counts.size() && in_segment >= static_cast<std::size_t>(toolbar_counts[segment])) {
-            ++segment;
-            in_segment = 0;
-            x += toolbar_gap;
-        }
-        ++in_segment;
-        places.push_back(x);
-        x += toolbar_button_width(b) + toolbar_margin;
-    }
-    places.push_back(x);
-    return places;
+int Main_Window_State::toolbar_strip_height() const {
+    return toolbar.empty() ? 0 : toolbar_layout().rows * toolbar_height;
 }
 
-int Main_Window_State::toolbar_width() const { return toolbar.empty() ? 0 : toolbar_places().back(); }
+Main_Window_State::Toolbar_Layout Main_Window_State::toolbar_layout() const {
+    // The widest row the screen shows whole (room left for the window manager's frame).
+    return toolbar_layout(std::max(200, model().screen_width - screen_frame_margin));
+}
+
+Main_Window_State::Toolbar_Layout Main_Window_State::toolbar_layout(int limit) const {
+    Toolbar_Layout t;
+    if (toolbar.empty()) return t;
+    t.x.reserve(toolbar.size());
+    t.row.reserve(toolbar.size());
+    int x = toolbar_margin, row = 0;
+    auto new_row = [&] {
+        t.width = std::max(t.width, x);
+        x = toolbar_margin;
+        ++row;
+    };
+    // Toolbars by their button counts; buttons beyond the counts form one more.
+    std::vector<std::size_t> counts;
+    std::size_t counted = 0;
+    for (int n : toolbar_counts) {
+        const std::size_t k = std::min(static_cast<std::size_t>(std::max(n, 0)), toolbar.size() - counted);
+        counts.push_back(k);
+        counted += k;
+    }
+    if (counted < toolbar.size()) counts.push_back(toolbar.size() - counted);
+    std::size_t i = 0;
+    int gaps = 0;
+    for (std::size_t s = 0; s < counts.size(); ++s) {
+        std::size_t k = counts[s];
+        if (s > 0) ++gaps;
+        if (k == 0) continue;
+        int whole = 0;
+        for (std::size_t j = i; j < i + k; ++j) whole += toolbar_button_width(toolbar[j]) + toolbar_margin;
+        if (gaps > 0) {
+            if (x > toolbar_margin && x + gaps * toolbar_gap + whole > limit && toolbar_margin + whole <= limit) new_row();
+            else x += gaps * toolbar_gap;
+        }
+        gaps = 0;
+        for (; k > 0; --k, ++i) {
+            const int w = toolbar_button_width(toolbar[i]);
+            if (x > toolbar_margin && x + w + toolbar_margin > limit) new_row();
+            t.x.push_back(x);
+            t.row.push_back(row);
+            x += w + toolbar_margin;
+        }
+    }
+    t.width = std::max(t.width, x);
+    t.rows = row + 1;
+    return t;
+}
+
+int Main_Window_State::toolbar_width() const { return toolbar_layout(std::numeric_limits<int>::max() / 2).width; }
 
 // ---- Rasters ---------------------------------------------------------------------------
 

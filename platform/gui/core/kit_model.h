@@ -189,10 +189,23 @@ struct Main_Window_State {
     // Client area (below the menu and toolbar, above the status bar).
     int client_top() const;
     int client_height() const;
-    // The left edge of each toolbar button, one toolbar after the other with a gap between
-    // them, and last the right edge of the row: the window is at least that wide.
-    std::vector<int> toolbar_places() const;
+    // The toolbar buttons, one toolbar after the other with a gap between them, in rows no
+    // wider than the screen leaves a window (a toolbar that fits a row of its own starts
+    // one rather than break): each button's left edge and row, the widest row's right edge
+    // (the window is at least that wide) and the number of rows.
+    struct Toolbar_Layout {
+        std::vector<int> x, row;
+        int width = 0, rows = 0;
+    };
+    Toolbar_Layout toolbar_layout() const;
+    Toolbar_Layout toolbar_layout(int limit) const;  // in rows of at most limit pixels
+    // The buttons' width in one row: the kit widens the window towards it, as far as the
+    // screen allows.
     int toolbar_width() const;
+    // Height of the toolbar rows, and what the kit added to the window's height for the rows
+    // after the first, so that the client area keeps the height the program asked for.
+    int toolbar_strip_height() const;
+    int toolbar_rows_added = 0;
     // The client dialog's fields as laid out for the dialog's own size (kit_windows.h): the
     // dialog follows the client area from these.
     std::vector<std::array<int, 4>> client_base;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -686,6 +687,72 @@ end
     EXPECT_EQ(got.back().type, MouseButDown);
     EXPECT_EQ(got.back().message.value1, WheelUp);
     WDialogUnload();
+}
+
+// A main window whose toolbars are wider than the screen shows every button inside the
+// window and the screen, in rows below the menu bar: a real click on the last one (and on
+// the first of the last row) sends its command.
+TEST(ShownFltkSession, EveryButtonOfToolbarsWiderThanTheScreenTakesARealClick) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    if (!odx_test::tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    std::string res = "menu 30001\n  item 41000 \"Plot\"\nend\ntoolbar 30130\n";
+    for (int k = 0; k < 20; ++k) res += "  button " + std::to_string(50500 + k) + " \"Button " + std::to_string(k) + "\"\n";
+    res += "end\ntoolbar 30131\n";
+    for (int k = 0; k < 11; ++k) res += "  button " + std::to_string(50600 + k) + " \"Nav" + std::to_string(k) + "\"\n";
+    ASSERT_TRUE(load_resources(res + "end\n"));
+    MainWindowOptions o;
+    o.title = "Many buttons";
+    o.width = 800;
+    o.height = 500;
+    o.menu = 30001;
+    o.toolbar = 30130;
+    o.more_toolbars = {30131};
+    o.status_parts = 2;
+    WindowOpen(o);
+    Fl_Window* w = window_titled("Many buttons");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    pump(0.3);
+    std::vector<Fl_Button*> buttons;
+    for (int i = 0; i < w->children(); ++i)
+        if (Fl_Group* g = w->child(i)->as_group())
+            for (int k = 0; k < g->children(); ++k)
+                if (Fl_Button* b = dynamic_cast<Fl_Button*>(g->child(k))) buttons.push_back(b);
+    ASSERT_EQ(buttons.size(), 31u);
+    for (Fl_Button* b : buttons) {
+        SCOPED_TRACE(b->label());
+        EXPECT_GE(b->x(), 0);
+        EXPECT_LE(b->x() + b->w(), w->w()) << "beyond the window's edge";
+        EXPECT_LE(w->x_root() + b->x() + b->w(), Fl::w()) << "beyond the screen's edge";
+        EXPECT_GE(b->y(), menu_bar_height);
+    }
+    EXPECT_LE(w->w(), Fl::w());
+    EXPECT_GT(buttons.back()->y(), buttons.front()->y()) << "one row of buttons";
+    // The client area keeps the height asked for under the rows.
+    EXPECT_EQ(WInfoWindow(root_window, WindowHeight), 500 - menu_bar_height - toolbar_height - status_bar_height);
+    const Fl_Button* first_of_last_row = nullptr;
+    for (const Fl_Button* b : buttons)
+        if (b->y() == buttons.back()->y()) {
+            first_of_last_row = b;
+            break;
+        }
+    for (const Fl_Button* b : {static_cast<const Fl_Button*>(buttons.back()), first_of_last_row}) {
+        SCOPED_TRACE(b->label());
+        model().queue.clear();
+        const int x = w->x_root() + b->x() + b->w() / 2, y = w->y_root() + b->y() + b->h() / 2;
+        ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y)));
+        pump(0.2);
+        ASSERT_TRUE(xdotool("click 1"));
+        pump(0.3);
+        bool sent = false;
+        for (const Queued_Message& q : model().queue)
+            if (q.type == MenuSelect && q.message.value1 == static_cast<int>(reinterpret_cast<std::intptr_t>(b->user_data())))
+                sent = true;
+        EXPECT_TRUE(sent) << "no command from a click on it";
+    }
+    WindowClose();
 }
 
 // A quick drag (one xdotool call: the press, the moves and the release read by FLTK in

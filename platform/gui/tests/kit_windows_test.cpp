@@ -151,6 +151,62 @@ TEST_F(Windows, AStretchingPictureOfTheClientDialogFollowsTheClientArea) {
     WindowClose();
 }
 
+// Toolbars wider than the screen leaves a window go on in further rows: every button lies
+// inside the window, none over another, the client area keeps the height asked for, a
+// toolbar that fits a row of its own starts one, and a narrower toolbar swapped in gives
+// the rows' height back.
+TEST_F(Windows, ToolbarsWiderThanTheScreenWrapIntoRowsInsideTheWindow) {
+    // Twelve buttons of 88 pixels with their margin (1060 in a row) and four of 56 (224).
+    std::string res = "toolbar 30120\n";
+    for (int k = 10; k < 22; ++k) res += "  button " + std::to_string(50300 + k) + " \"Caption " + std::to_string(k % 10) + "\"\n";
+    res += "end\ntoolbar 30121\n";
+    for (int k = 0; k < 4; ++k) res += "  button " + std::to_string(50400 + k) + " \"Nav " + std::to_string(k) + "\"\n";
+    ASSERT_TRUE(load_resources(res + "end\n"));
+    struct Case {
+        int screen, rows, first_of_second;  // first_of_second: left edge of the second toolbar's first button
+    };
+    // 1280: the second toolbar takes a row of its own; 1024: the first breaks after 11
+    // buttons and the second follows on its row; 640: rows of six, the second on a third.
+    for (const Case& k : {Case{1600, 1, 1070}, Case{1280, 2, 4}, Case{1024, 2, 102}, Case{640, 3, 4}}) {
+        SCOPED_TRACE(k.screen);
+        reset_model();
+        ASSERT_TRUE(load_resources(res + "end\n"));
+        set_screen_size(k.screen, 768);
+        MainWindowOptions o;
+        o.title = "Rows";
+        o.width = 500;
+        o.height = 400;
+        o.menu = 0;
+        o.toolbar = 30120;
+        o.more_toolbars = {30121};
+        o.status_parts = 2;
+        WindowOpen(o);
+        const Main_Window_State& mw = model().main;
+        const Main_Window_State::Toolbar_Layout t = mw.toolbar_layout();
+        ASSERT_EQ(t.x.size(), 16u);
+        EXPECT_EQ(t.rows, k.rows);
+        EXPECT_EQ(t.x[12], k.first_of_second);
+        EXPECT_LE(mw.options.width, k.screen - 40);
+        int row = 0, right = 0;
+        for (std::size_t i = 0; i < t.x.size(); ++i) {
+            const int w = toolbar_button_width(mw.toolbar[i]);
+            EXPECT_LE(t.x[i] + w, mw.options.width) << "button " << i << " beyond the window's edge";
+            if (t.row[i] == row) EXPECT_GT(t.x[i], right) << "button " << i << " over the one before it";
+            else EXPECT_EQ(t.row[i], row + 1) << "button " << i;
+            row = t.row[i];
+            right = t.x[i] + w;
+        }
+        EXPECT_EQ(mw.client_top(), k.rows * toolbar_height);
+        EXPECT_EQ(WInfoWindow(root_window, WindowHeight), 400 - toolbar_height - status_bar_height);
+        // The short toolbar alone: one row, the window's height as asked.
+        WToolbarSwap(1, 0);
+        EXPECT_EQ(model().main.toolbar_layout().rows, 1);
+        EXPECT_EQ(model().main.options.height, 400);
+        EXPECT_EQ(WInfoWindow(root_window, WindowHeight), 400 - toolbar_height - status_bar_height);
+        WindowClose();
+    }
+}
+
 TEST_F(Windows, SeveralToolbarsAndSwapsKeepTheOtherButtonsStates) {
     open({30102});
     ASSERT_EQ(model().main.toolbar.size(), 4u);

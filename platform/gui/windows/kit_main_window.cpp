@@ -96,6 +96,7 @@ void WindowOpen(const MainWindowOptions& options) {
     // Every toolbar button shows: a narrower window is widened to the toolbars' row.
     detail::widen_to_toolbars();
     if (m.main.options.width != cut_w) c.i("widened", m.main.options.width);
+    if (const int rows = m.main.toolbar_layout().rows; rows > 1) c.i("toolbar_rows", rows).i("height", m.main.options.height);
     m.current_window = root_window;
     c.done();
 }

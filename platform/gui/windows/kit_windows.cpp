@@ -41,7 +41,16 @@ void widen_to_toolbars() {
     Main_Window_State& mw = m.main;
     // As far as the screen allows, leaving room for the window manager's frame.
     const int room = std::max(200, m.screen_width - screen_frame_margin);
+    const Main_Window_State::Toolbar_Layout t = mw.toolbar_layout();
     mw.options.width = std::clamp(std::max(mw.options.width, std::min(mw.toolbar_width(), room)), 1, max_window_extent);
+    // Rows after the first add to the window's height (as far as the screen allows), so that
+    // the client area keeps its height; rows that go take back what they added.
+    const int want = std::max(0, t.rows - 1) * toolbar_height;
+    int add = want - mw.toolbar_rows_added;
+    if (add > 0) add = std::min(add, std::max(0, std::max(150, m.screen_height - screen_frame_margin) - mw.options.height));
+    else add = std::max(add, 1 - mw.options.height);
+    mw.options.height = std::clamp(mw.options.height + add, 1, max_window_extent);
+    mw.toolbar_rows_added += add;
 }
 
 bool fit_client_dialog() {
@@ -156,6 +165,8 @@ void WindowClientDialog(int dialog_id) {
         m.main.options.height = std::clamp(m.main.client_top() + d->second.height +
                                                (m.main.status.empty() ? 0 : status_bar_height),
                                            1, max_window_extent);
+        // That height holds every toolbar row.
+        m.main.toolbar_rows_added = std::max(0, m.main.toolbar_layout().rows - 1) * toolbar_height;
         detail::widen_to_toolbars();
         detail::fit_client_dialog();
         c.i("width", m.main.options.width).i("height", m.main.options.height);

@@ -96,15 +96,15 @@ Raster compose_window(int handle) {
     }
     if (!m.main.toolbar.empty()) {
         // The buttons where the window shows them (the places of the model).
-        const std::vector<int> places = m.main.toolbar_places();
+        const Main_Window_State::Toolbar_Layout places = m.main.toolbar_layout();
         for (std::size_t i = 0; i < m.main.toolbar.size(); ++i) {
             const Toolbar_Button& b = m.main.toolbar[i];
-            const int x = places[i], w = toolbar_button_width(b);
-            fill(r, x, top + 3, w, toolbar_height - 6, b.checked ? 0xB0B0B0 : 0xE8E8E8);
-            draw_text(r, x + (w - static_cast<int>(b.text.size()) * font_cell_width) / 2, top + 8, b.text,
+            const int x = places.x[i], y = top + places.row[i] * toolbar_height, w = toolbar_button_width(b);
+            fill(r, x, y + 3, w, toolbar_height - 6, b.checked ? 0xB0B0B0 : 0xE8E8E8);
+            draw_text(r, x + (w - static_cast<int>(b.text.size()) * font_cell_width) / 2, y + 8, b.text,
                       b.enabled ? 0x000000 : 0x808080);
         }
-        top += toolbar_height;
+        top += m.main.toolbar_strip_height();
     }
     if (m.main.client_dialog) {
         const Raster d = draw_dialog(m.main.client_dialog);

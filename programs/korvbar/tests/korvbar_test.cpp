@@ -556,12 +556,15 @@ void expect_last_buttons_drawn(const fs::path& png) {
                 bars.toolbar.insert(bars.toolbar.end(), buttons.begin(), buttons.end());
                 bars.toolbar_counts.push_back(static_cast<int>(buttons.size()));
             }
-    const std::vector<int> places = bars.toolbar_places();
-    ASSERT_GE(places.size(), 2u);
-    EXPECT_LE(places.back(), r.width) << "the toolbars' row is cut off";
+    const gui::Main_Window_State::Toolbar_Layout places = bars.toolbar_layout();
+    ASSERT_GE(places.x.size(), 1u);
+    EXPECT_LE(places.width, r.width) << "the toolbars' row is cut off";
+    // The last button, in the last row.
+    const int top = gui::menu_bar_height + places.row.back() * gui::toolbar_height;
+    const int left = places.x.back(), right = left + gui::toolbar_button_width(bars.toolbar.back());
     long dark = 0;
-    for (int y = gui::menu_bar_height; y < gui::menu_bar_height + gui::toolbar_height && y < r.height; ++y)
-        for (int x = places[places.size() - 2]; x < std::min(r.width, places.back()); ++x) {
+    for (int y = top; y < top + gui::toolbar_height && y < r.height; ++y)
+        for (int x = left; x < std::min(r.width, right); ++x) {
             const std::uint32_t p = r.pixels[static_cast<std::size_t>(y) * r.width + x];
             if (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 200) ++dark;
         }

@@ -521,17 +521,31 @@ void draw_profile_key(int n, const std::array<float, 4>& f) {
         float kx = (dp.legend_position == 2 ? 0.18f : dp.legend_position == 3 ? 0.7f : 0.87f) * WindowUnits[2];
         text_font(dp.legend_font, dp.legend_style, dp.legend_size);
         gui::IGrCharJustify(gui::JustifyLeft);
-        // A key whose longest name would run past the frame moves left to end inside it.
+        // A key whose longest name would run past the frame (past the window for a key
+        // outside the frame) moves left to end inside it.
         double widest = 0.0;
         for (int k = 1; k <= n; ++k)
             widest = std::max(widest, gui::IGrCharLength(ftext::trimmed(Store_Profile[std::size_t(k)].file_name)));
-        const float room = f[2] - 10.0f - 40.0f - static_cast<float>(widest);
+        const float edge = dp.legend_position == 4 ? WindowUnits[2] : f[2];
+        const float room = edge - 10.0f - 40.0f - static_cast<float>(widest);
         if (kx > room) kx = std::max(room, f[0] + 10.0f);
         // One line and a quarter of the key's text per entry, closer when the key would
         // otherwise run below the frame; the names legible on the frame.
         const float room_down = 0.8f - f[1] / WindowUnits[3] - 0.02f;
         const float spacing = std::max(0.02f, std::min(1.25f * Char_Height_From_Size(dp.legend_size),
                                                        n > 1 ? room_down / static_cast<float>(n - 1) : 1.0f));
+        // The key's own ground under its entries, so that no curve drawn before it runs
+        // through its names: from half a text line above the first entry to below the last.
+        const float text_h = Char_Height_From_Size(dp.legend_size) * WindowUnits[3];
+        const float top = 0.8f * WindowUnits[3] + 0.75f * text_h + 4.0f;
+        const float bottom = (0.8f - spacing * static_cast<float>(std::max(n, 1) - 1)) * WindowUnits[3] - 5.0f - 0.75f * text_h - 4.0f;
+        const float right = kx + 40.0f + static_cast<float>(widest) + 8.0f;
+        if (n >= 1) {
+            filled_rectangle(kx - 8.0f, bottom, right, top, dp.frame_foreground);
+            gui::IGrLineWidth(1);
+            Set_Colour(0x808080);
+            gui::IGrRectangle(kx - 8.0f, bottom, right, top);
+        }
         for (int k = 1; k <= n; ++k) {
             const Curve_Style& s = dp.curve_style[std::size_t((k - 1) % 12)];
             const float ky = (0.8f - spacing * static_cast<float>(k - 1)) * WindowUnits[3];
@@ -895,6 +909,8 @@ void Print_Plot() {
 void Export_Graphics_File() {
     gui::WDialogLoad(122);
     if (Op_System != "WIND") gui::WDialogFieldState(1285, gui::FieldDisabled);
+    // The format taken when the user picks none is shown as chosen.
+    gui::WDialogPutRadioButton(1020);
     // Cancel does not stop the export: the file dialog that follows does.
     Run_Modal_Dialog(122);
     constexpr int buttons[6] = {1020, 1021, 1022, 1023, 1024, 1285};

@@ -294,6 +294,7 @@ struct Fltk_State {
     Fl_Menu_Bar* menu_bar = nullptr;
     std::vector<Fl_Button*> toolbar;
     Fl_Group* toolbar_group = nullptr;
+    int toolbar_rows_added = 0;  // what the window's height holds for toolbar rows after the first
     std::vector<std::string> tooltips;  // FLTK keeps the pointers
     int client_dialog = 0;
     Fl_Box* client_area = nullptr;  // the main window's resizable part (below the bars)
@@ -442,8 +443,7 @@ void main_close(Fl_Widget*, void*) {
     post_message(CloseRequest, Win_Message{});
 }
 
-// The left edge of each button of the main window's toolbars and the width that shows them all.
-std::vector<int> toolbar_places() { return model().main.toolbar_places(); }
+// The width that shows every row of the main window's toolbars.
 int toolbar_width() { return model().main.toolbar_width(); }
 
 // The buttons of every toolbar, one toolbar after the other with a gap between them.
@@ -458,10 +458,11 @@ void build_toolbar() {
     s.tooltips.clear();
     const Main_Window_State& mw = model().main;
     s.tooltips.reserve(mw.toolbar.size());
-    const std::vector<int> places = toolbar_places();
+    const Main_Window_State::Toolbar_Layout places = mw.toolbar_layout();
     for (std::size_t i = 0; i < mw.toolbar.size(); ++i) {
         const Toolbar_Button& b = mw.toolbar[i];
-        Fl_Button* fb = new Fl_Button(places[i], s.toolbar_group->y() + 3, toolbar_button_width(b), toolbar_height - 6);
+        Fl_Button* fb = new Fl_Button(places.x[i], s.toolbar_group->y() + places.row[i] * toolbar_height + 3,
+                                      toolbar_button_width(b), toolbar_height - 6);
         fb->copy_label(b.text.c_str());
         s.tooltips.push_back(b.tooltip);
         if (!b.tooltip.empty()) fb->tooltip(s.tooltips.back().c_str());
@@ -487,6 +488,7 @@ void fit_client_area() {
 }
 
 void grow_main(int want_w, int want_h);
+void main_to_size(int width, int height);
 
 // The bars of the main window after a menu bar or toolbar came or went: the strips made
 // or dropped, and what stands below them moved with them.
@@ -494,7 +496,8 @@ void place_bars() {
     Fltk_State& s = st();
     if (!s.main) return;
     const Main_Window_State& mw = model().main;
-    const int old_top = (s.menu_bar ? menu_bar_height : 0) + (s.toolbar_group ? toolbar_height : 0);
+    const int old_strip = s.toolbar_group ? s.toolbar_group->h() : 0;
+    const int old_top = (s.menu_bar ? menu_bar_height : 0) + old_strip;
     const int top = mw.client_top();
     for (int i = 0; top != old_top && i < s.main->children(); ++i) {
         Fl_Widget* w = s.main->child(i);
@@ -518,12 +521,19 @@ void place_bars() {
         s.toolbar_group = nullptr;
         s.toolbar.clear();
     } else if (!mw.toolbar.empty() && !s.toolbar_group) {
-        s.toolbar_group = new Fl_Group(0, 0, s.main->w(), toolbar_height);
+        s.toolbar_group = new Fl_Group(0, 0, s.main->w(), mw.toolbar_strip_height());
         s.toolbar_group->end();
         s.toolbar_group->resizable(nullptr);
         s.main->insert(*s.toolbar_group, s.menu_bar ? 1 : 0);
     }
-    if (s.toolbar_group) s.toolbar_group->position(0, s.menu_bar ? menu_bar_height : 0);
+    if (s.toolbar_group) {
+        s.toolbar_group->resize(0, s.menu_bar ? menu_bar_height : 0, s.main->w(), mw.toolbar_strip_height());
+        // Rows that came or went changed the window's height by what they take.
+        if (const int rows_height = mw.toolbar_rows_added; rows_height != s.toolbar_rows_added) {
+            main_to_size(s.main->w(), std::max(1, s.main->h() + rows_height - s.toolbar_rows_added));
+            s.toolbar_rows_added = rows_height;
+        }
+    }
     build_toolbar();
     fit_client_area();
     // The main window's own surface takes the new height of the client area.
@@ -742,12 +752,13 @@ void open_main() {
         top += menu_bar_height;
     }
     if (!mw.toolbar.empty()) {
-        s.toolbar_group = new Fl_Group(0, top, mw.options.width, toolbar_height);
+        s.toolbar_group = new Fl_Group(0, top, mw.options.width, mw.toolbar_strip_height());
         s.toolbar_group->end();
         s.toolbar_group->resizable(nullptr);
         build_toolbar();
-        top += toolbar_height;
+        top += mw.toolbar_strip_height();
     }
+    s.toolbar_rows_added = mw.toolbar_rows_added;
     if (!mw.status.empty()) {
         const int n = static_cast<int>(mw.status.size());
         const int part = mw.options.width / n;

@@ -133,7 +133,9 @@ TEST_F(RawFilesSession, UnderXvfbTheFltkBackendRunsTheRawFilesSessionWithTheSame
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     ASSERT_EQ(run(script()), 0) << screen_;
     std::vector<std::string> headless = journal_;
-    use("xvfb");
+    // A folder name as long as the headless one's: the plot's key holds the numors' paths
+    // and is sized to them.
+    use("fbk");
     prepare(dir_);
     ASSERT_EQ(run(script(), "fltk"), 0) << screen_;
     ASSERT_FALSE(journal_.empty()) << screen_;

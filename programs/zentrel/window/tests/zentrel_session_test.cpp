@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -266,7 +267,7 @@ TEST_F(ZentrelSession, GarnetOpenedZoomedReadAndExported) {
     gui::Raster r;
     ASSERT_TRUE(gui::read_png((dir_ / "open.png").string(), r));
     EXPECT_EQ(r.width, plot_w);
-    EXPECT_EQ(r.height, 500);
+    EXPECT_EQ(r.height, 500 + gui::toolbar_height) << "the toolbars' second row adds to the window";
     const auto c = colours(r);
     for (std::uint32_t colour : {0xFF0000u, 0x000000u, 0x0000FFu, 0x008000u})
         EXPECT_GT(c.count(colour) ? c.at(colour) : 0, 300) << std::hex << colour;
@@ -564,7 +565,9 @@ TEST_F(ZentrelSession, AxisTitlesKeepClearOfSixDigitNumbersInLargeWindows) {
 TEST_F(ZentrelSession, ThePlotFillsTheWindowAndFollowsItsResizes) {
     const std::string script = "command 40016\nfile @/garnet.prf\nsnapshot 0 @/wide.png\nresize 0 1100 700\n"
                                "snapshot 0 @/resized.png\ncommand 40005\n";
-    const int top = gui::menu_bar_height + gui::toolbar_height, bars = top + gui::status_bar_height;
+    // The single-pattern and navigation toolbars (1327 pixels of buttons) take two rows on
+    // the 1280-pixel screen; the window grows by the second, the plot keeps its height.
+    const int top = gui::menu_bar_height + 2 * gui::toolbar_height, bars = top + gui::status_bar_height;
     auto check = [&](const fs::path& png, int w, int h) {
         SCOPED_TRACE(png.string());
         gui::Raster r;
@@ -598,8 +601,26 @@ TEST_F(ZentrelSession, ThePlotFillsTheWindowAndFollowsItsResizes) {
         EXPECT_GT(a.x_title_top, a.x_numbers_bottom) << "the x title runs into the numbers";
     };
     ASSERT_EQ(run(script), 0) << screen_;
-    check(dir_ / "wide.png", plot_w, 500);
+    check(dir_ / "wide.png", plot_w, 500 + gui::toolbar_height);
     check(dir_ / "resized.png", 1100, 700);
+    {
+        // Every one of the 28 buttons is drawn inside the window: runs of button ground along
+        // a line just inside the buttons' tops, in the two rows.
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png((dir_ / "wide.png").string(), r));
+        int buttons = 0;
+        for (int row = 0; row < 2; ++row) {
+            const int y = gui::menu_bar_height + row * gui::toolbar_height + 4;
+            bool in = false;
+            for (int x = 0; x < r.width; ++x) {
+                const std::uint32_t c = r.pixels[std::size_t(y) * std::size_t(r.width) + std::size_t(x)] & 0xFFFFFF;
+                const bool ground = c == 0xE8E8E8 || c == 0xB0B0B0;
+                if (ground && !in) ++buttons;
+                in = ground;
+            }
+        }
+        EXPECT_EQ(buttons, 17 + 11) << "buttons of the two toolbars shown";
+    }
     keep_picture(dir_ / "wide.png", "plot_follows_wide.png");
     keep_picture(dir_ / "resized.png", "plot_follows_resized.png");
     if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
@@ -608,10 +629,59 @@ TEST_F(ZentrelSession, ThePlotFillsTheWindowAndFollowsItsResizes) {
     prepare(dir_);
     ASSERT_EQ(run(script, "fltk"), 0) << screen_;
     expect_same_journal(headless, journal_);
-    check(dir_ / "wide.png", plot_w, 500);
+    check(dir_ / "wide.png", plot_w, 500 + gui::toolbar_height);
     check(dir_ / "resized.png", 1100, 700);
     keep_picture(dir_ / "wide.png", "fltk_plot_follows_wide.png");
     keep_picture(dir_ / "resized.png", "fltk_plot_follows_resized.png");
+}
+
+// The key's place follows the preference: "In right" at 0.7 of the window's width inside
+// the frame, "Out right" beyond the frame's right side (0.85 of 1200 units) and inside the
+// window, its name not cut.
+TEST_F(ZentrelSession, TheKeyStandsWhereItsPositionPreferencePutsIt) {
+    struct Case {
+        int position;
+        double left, right;  // the key's line starts within these window units
+    };
+    for (const Case& k : {Case{3, 839.0, 841.0}, Case{4, 1028.0, 1045.0}}) {
+        SCOPED_TRACE(k.position);
+        const std::string script = "command 40016\nfile @/garnet.prf\ncommand 40033\nin 111 field 1302 " +
+                                   std::to_string(k.position) + "\nbutton 1\nbutton 2\ncommand 40005\n";
+        ASSERT_EQ(run(script), 0) << screen_;
+        double x = -1.0;
+        for (const std::string& l : calls("IGrCharOut"))
+            if (text_arg(l, "text") == "garnet.prf") {
+                // x=<n> or x="<real>"
+                const std::string quoted = text_arg(l, "x");
+                x = quoted.empty() ? odx_test::int_arg(l, "x") : std::stod(quoted);
+            }
+        ASSERT_GT(x, 0.0) << "no key";
+        EXPECT_GE(x - 40.0, k.left);
+        EXPECT_LE(x - 40.0, k.right);
+    }
+}
+
+// The picture-format dialog shows as chosen the format that OK takes when the user picks
+// none (PostScript), on both backends with the same journal.
+TEST_F(ZentrelSession, TheFormatDialogShowsTheFormatItExportsWhenNoneIsPicked) {
+    const std::string script = "command 40016\nfile @/garnet.prf\ncommand 40044\nbutton 1\nfile @/picked\n"
+                               "file @/picked\ncommand 40005\n";
+    auto check = [&] {
+        bool shown = false;
+        for (const std::string& l : calls("WDialogGetRadioButton"))
+            if (odx_test::int_arg(l, "field") == 1020) shown = odx_test::int_arg(l, "value") == 1;
+        EXPECT_TRUE(shown) << "PostScript not shown as chosen";
+        EXPECT_EQ(odx_test::file_text((dir_ / "picked").string()).substr(0, 4), "%!PS");
+    };
+    ASSERT_EQ(run(script), 0) << screen_;
+    check();
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("fbk");
+    prepare(dir_);
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+    check();
 }
 
 // The engine's executable is chosen in a dialog that lists it: off Windows its name has no
