@@ -29,7 +29,7 @@ void say(const std::string& line) { rt::write_record(rt::screen_unit, line); }
 
 [[noreturn]] void usage() {
     say(" => The program should be invoked with the name of a CIF file or a buffer file!");
-    Finish_Prompt();
+    Finish_Prompt(1);
 }
 
 // The model's starting values for a new one-pattern file of n phases.
@@ -98,7 +98,7 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
     int n = 0;
     std::size_t at = std::string::npos;
     if ((at = entry[0].find(".buf")) != std::string::npos) {
-        if (const rt::IoResult r = rt::open_read(List_Unit, entry[0]); !r.ok()) rt::stop_program(2, r.message);
+        if (const rt::IoResult r = rt::open_read(List_Unit, entry[0]); !r.ok()) rt::stop_program(1, r.message);
         for (int k = 1;; ++k) {
             std::string line;
             if (!rt::read_record(List_Unit, line).ok()) {
@@ -128,7 +128,7 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
         if (arguments.size() >= 3) irf_name = ftext::fit(arguments[2], 512);
         if (!rt::read_list_from(arguments[1], irf).ok()) {
             say(" => Bad number for the IRF file !");
-            Finish_Prompt();
+            Finish_Prompt(1);
         }
     }
 
@@ -140,14 +140,23 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
     Pattern_Records[0].Resolution_File_Name = std::string(ftext::trim_right(irf_name));
     starting_values(n, irf);
 
+    // A phase that cannot be read leaves the control file of the last run as it was.
+    bool unread = false;
     for (int k = 1; k <= n; ++k) {
         Load_Phase_From_File(k, entry[static_cast<std::size_t>(k)], "N");
-        if (Converter_Error_State.Flag) say(" => ERROR: " + Converter_Error_State.Message);
+        if (Converter_Error_State.Flag) {
+            say(" => ERROR: " + Converter_Error_State.Message);
+            const std::string& name = entry[static_cast<std::size_t>(k)];
+            say(name.empty() ? rt::format("(a,i0,a)", " => Please check line ", k, " of the file: " + entry[0])
+                             : " => Please check the file: " + name);
+            unread = true;
+        }
     }
+    if (unread) rt::stop_program(1, " => No control file written: a phase could not be read");
     profile_values(irf);
     Run_Flags.Current_Global_Chi2 = 99999.0f;
 
-    if (!pardit::Write_Model_File(code + ".pcr")) rt::stop_program(2, pardit::Error_Text());
+    if (!pardit::Write_Model_File(code + ".pcr")) rt::stop_program(1, pardit::Error_Text());
     return 0;
 }
 
