@@ -154,7 +154,7 @@ void Console_Main(const std::vector<std::string>& arguments) {
                                           extension.empty() ? std::string(".dat") : extension}));
                 Write_Message(ftext::cat({"    Korvane log-output in file: ", log_name}));
                 const rt::IoResult opened = rt::open_write(Log_Unit, log_name);
-                if (!opened.ok()) rt::stop_program(2, " => Cannot create the log file: " + opened.message);
+                if (!opened.ok()) rt::stop_program(1, " => Cannot create the log file: " + opened.message);
                 Output_Unit = Log_Unit;
                 Console_Banner();
             }
