@@ -23,7 +23,6 @@ using namespace korvane;
 namespace {
 
 constexpr int List_Unit = 2;
-constexpr std::size_t Name_Length = 256;
 
 void say(const std::string& line) { rt::write_record(rt::screen_unit, line); }
 
@@ -93,8 +92,8 @@ void profile_values(int irf) {
 int Run_Ardvell(const std::vector<std::string>& arguments) {
     if (arguments.empty()) usage();
     std::array<std::string, 17> entry{};
-    entry[0] = ftext::fit(arguments[0], Name_Length);
-    entry[0] = std::string(ftext::trim_right(entry[0]));
+    // File names are taken whole: a long path cut short would name another file.
+    entry[0] = std::string(ftext::trim_right(arguments[0]));
     int n = 0;
     std::size_t at = std::string::npos;
     if ((at = entry[0].find(".buf")) != std::string::npos) {
@@ -105,7 +104,7 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
                 n = k - 1;
                 break;
             }
-            entry[static_cast<std::size_t>(k)] = std::string(ftext::trim_right(ftext::fit(line, Name_Length)));
+            entry[static_cast<std::size_t>(k)] = std::string(ftext::trim_right(line));
             say(rt::format("(a,i3,a,a)", " => Phase #", k, "  file: ", entry[static_cast<std::size_t>(k)]));
             if (k == 16) {
                 n = 16;

@@ -209,6 +209,18 @@ TEST_F(Ardvell, ListFilesGiveOnePhaseALineUpToSixteen) {
     EXPECT_FALSE(fs::exists(dir_ / "mixed.pcr"));
 }
 
+// A CIF named by a path longer than 256 characters (and with blanks) is read, and its
+// control file written beside it.
+TEST_F(Ardvell, ALongPathWithBlanksNamesTheFileWhole) {
+    std::string folder;
+    for (int k = 0; k < 6; ++k) folder += (k ? "/" : "") + std::string("a folder ") + std::string(40, 'x');
+    ASSERT_GT(folder.size(), 256u);
+    fs::create_directories(dir_ / folder);
+    copy(dipyridyl_cif, folder + "/S2 dipyridyl.cif");
+    ASSERT_EQ(ardvell({folder + "/S2 dipyridyl.cif"}), 0) << screen_;
+    EXPECT_NE(file(folder + "/S2 dipyridyl.pcr").find("!  Data for PHASE number:   1"), std::string::npos) << screen_;
+}
+
 TEST_F(Ardvell, AResolutionFileSetsResAndClearsTheBuiltInWidths) {
     copy(dipyridyl_cif);
     ASSERT_EQ(ardvell({"S2dipyridyl.cif", "3", "inst.irf"}), 0) << screen_;
