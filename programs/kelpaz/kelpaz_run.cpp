@@ -259,9 +259,7 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     rt::write_record(rt::screen_unit, " => " + rest);
     rt::write(rt::screen_unit, "(A,F15.5)", " => Final   Chi2:", chi2);
     Write_Cw_Fit_Report();
-    {
-        zentrel::Write_Fit_Listing_End(lst, chi2, Work);
-    }
+    zentrel::Write_Fit_Listing_End(lst, chi2, Work);
 
     std::vector<float> p(P.value.begin(), P.value.begin() + np);
     if (irf_unit > 0) {
