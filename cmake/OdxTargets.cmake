@@ -80,6 +80,53 @@ function(odx_folder_library target)
   endif()
 endfunction()
 
+# End-to-end test of a failed run: the program runs well once in a fresh temporary folder
+# holding copies of its fixtures (files or folders), then again with one file broken, and
+# that run must end with status 1, its screen must match MESSAGE (the file's name), and
+# every file of the first run must be left byte for byte, with no temporary file behind.
+#
+#   odx_failed_run_test(<name> PROGRAM <target> [ARGS <arg>...] [INPUT <file>]
+#                       FIXTURES <file>... BREAK <how> <file> MESSAGE <regex>
+#                       [REPLACE <from> <to>] [FILE_LIMIT <blocks>])
+#
+# <how>: missing, empty, cut (in the middle of a line half-way through), replace (the
+# first <from> in the file by <to>), directory (a folder in its place: for an output, the
+# file the program must write), none (with FILE_LIMIT, the second run's file-size limit in
+# blocks of 512 bytes). INPUT names a fixture fed to the standard input.
+function(odx_failed_run_test name)
+  if(NOT ODX_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "PROGRAM;INPUT;MESSAGE;FILE_LIMIT" "ARGS;FIXTURES;BREAK;REPLACE" ${ARGN})
+  list(GET ARG_BREAK 0 _how)
+  set(_file)
+  list(LENGTH ARG_BREAK _n)
+  if(_n GREATER 1)
+    list(GET ARG_BREAK 1 _file)
+  endif()
+  set(_from)
+  set(_to)
+  if(ARG_REPLACE)
+    list(GET ARG_REPLACE 0 _from)
+    list(GET ARG_REPLACE 1 _to)
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND}
+      "-DPROGRAM=$<TARGET_FILE:${ARG_PROGRAM}>"
+      "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/${name}.run"
+      "-DDATA_DIR=${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+      "-DARGS=${ARG_ARGS}"
+      "-DINPUT=${ARG_INPUT}"
+      "-DFIXTURES=${ARG_FIXTURES}"
+      "-DBREAK=${_how}"
+      "-DBREAK_FILE=${_file}"
+      "-DREPLACE_FROM=${_from}"
+      "-DREPLACE_TO=${_to}"
+      "-DMESSAGE=${ARG_MESSAGE}"
+      "-DFILE_LIMIT=${ARG_FILE_LIMIT}"
+      -P "${PROJECT_SOURCE_DIR}/cmake/run_failed_run_test.cmake")
+endfunction()
+
 # Adds a subdirectory only when it already has a CMakeLists.txt.
 macro(odx_optional_subdirectory dir)
   if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")

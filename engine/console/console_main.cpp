@@ -136,6 +136,11 @@ void Console_Main(const std::vector<std::string>& arguments) {
                 data = data.substr(0, dot);
             }
         }
+        // A name cut to the field would name another file.
+        for (const std::string* name : {&code, &data})
+            if (name->size() > File_Code_Length)
+                rt::stop_program(1, ftext::cat({" => A file name longer than ", std::to_string(File_Code_Length),
+                                                " characters: ", *name}));
         CODFIL[0] = ftext::fit(code, File_Code_Length);
         CODFIL[1] = ftext::fit(data, File_Code_Length);
         Data_Extension[0] = extension;
@@ -154,7 +159,7 @@ void Console_Main(const std::vector<std::string>& arguments) {
                                           extension.empty() ? std::string(".dat") : extension}));
                 Write_Message(ftext::cat({"    Korvane log-output in file: ", log_name}));
                 const rt::IoResult opened = rt::open_write(Log_Unit, log_name);
-                if (!opened.ok()) rt::stop_program(2, " => Cannot create the log file: " + opened.message);
+                if (!opened.ok()) rt::stop_program(1, " => Cannot create the log file: " + opened.message);
                 Output_Unit = Log_Unit;
                 Console_Banner();
             }

@@ -112,7 +112,7 @@ int read_number(std::string_view prompt) {
     Prompt(prompt);
     const std::string line = Keyboard_Line(Command_Line_Length);
     int n = 0;
-    if (!rt::read_list_from(line, n).ok()) rt::stop_program(2, " => Error reading an integer from: " + line);
+    if (!rt::read_list_from(line, n).ok()) rt::stop_program(1, " => Error reading an integer from: " + line);
     return n;
 }
 
@@ -246,7 +246,7 @@ void Run_Sequential(std::string arguments) {
 
     const std::string log_name = s.code + ".log";
     const rt::IoResult opened = rt::open_write(Log_Unit, log_name);
-    if (!opened.ok()) rt::stop_program(2, " => Cannot create the log file: " + opened.message);
+    if (!opened.ok()) rt::stop_program(1, " => Cannot create the log file: " + opened.message);
     log_header();
     rt::write_record(Log_Unit, ftext::cat({" => Analysis of data files of code: ", s.data_code}));
     rt::write_record(Log_Unit, rt::format("(a,i4,a,i4)", "    between  numbers ", s.first, " and ", s.last));

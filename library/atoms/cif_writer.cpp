@@ -28,7 +28,7 @@ int Open_Output_File(std::string_view file_name) {
         }
     }
     if (rt::is_open(unit)) rt::close(unit);
-    rt::open_write(unit, name);
+    rt::open_write(unit, name, rt::Replace::at_close);
     return unit;
 }
 

@@ -229,7 +229,7 @@ void Bond_Valence_Energy_Map(const Bond_Valence_Atom_List_Type& list, const Spac
     const std::string fcode = ftext::trimmed(file_code);
     if (map_switch) {
         const int u = Find_Free_Unit();
-        rt::open_write(u, fcode + ".map");
+        rt::open_write(u, fcode + ".map", rt::Replace::at_close);
         write_map_model(u, Map_Model{list, spg, cell, l1, l2, t, ns, nt, nq, dmax, test_species});
         if (stats) {
             rt::write(u, "(/,A,F10.4,A)", "Value of delta for volumen calculation:", *delta, " eV");

@@ -168,7 +168,7 @@ void Bond_Valence_Sum_Map(const Bond_Valence_Atom_List_Type& a, const Space_Grou
 
     // Text map file.
     const std::string fcode = ftext::trimmed(file_code);
-    rt::open_write(map_unit, fcode + ".map");
+    rt::open_write(map_unit, fcode + ".map", rt::Replace::at_close);
     rt::write(map_unit, "(A)", "BVS Map Calculations using Valsum Program");
     rt::write(map_unit, "(A)", "BVS Map for species " + ftext::trimmed(code));
     rt::write(map_unit, "(A,3F12.4,3X,3F8.3)", "CELL ", cell.lengths, cell.angles);

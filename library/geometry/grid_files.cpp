@@ -41,7 +41,7 @@ void write_binary_grid(const Grid3_View<T>& grid, const Cell_Type& cell, std::st
     const std::string file_name = detail::trim_file_code(file_code) + (pgrid ? ".pgrid" : ".ggrid");
 
     const int unit = Find_Free_Unit();
-    if (unit <= 0 || !rt::open_unformatted_write(unit, file_name, rt::Access::stream).ok()) {
+    if (unit <= 0 || !rt::open_unformatted_write(unit, file_name, rt::Access::stream, rt::Replace::at_close).ok()) {
         detail::set_export_open_error(file_name);
         return;
     }

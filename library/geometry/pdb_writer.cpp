@@ -24,7 +24,7 @@ void Write_Structure_PDB(const Cell_Type& cell, const Space_Group_Type& spg, con
                          std::string_view file_code) {
     const std::string file_name = detail::trim_file_code(file_code) + ".pdb";
     const int unit = Find_Free_Unit();
-    if (unit <= 0 || !rt::open_write(unit, file_name).ok()) {
+    if (unit <= 0 || !rt::open_write(unit, file_name, rt::Replace::at_close).ok()) {
         detail::set_export_open_error(file_name);
         return;
     }

@@ -63,7 +63,7 @@ namespace restraint_steps {
 void start_restraints(Restraint_Output_Type& out, const std::optional<std::string>& file_name) {
     const int u = *out.restraints_unit;
     const std::string name = file_name ? ftext::trimmed(*file_name) : std::string("ODX_Restraints.tpcr");
-    rt::open_write(u, name);
+    rt::open_write(u, name, rt::Replace::at_close);
     static const char* const header[] = {
         " FILE with lines for soft distance and angle constraints (restraints).",
         " It is intended to help editing PCR files with restraints by pasting, ",

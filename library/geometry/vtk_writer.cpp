@@ -26,7 +26,7 @@ void Write_Density_Map_VTS(const Grid3_View<float>& grid, const Cell_Type& cell,
                            float y2, float z1, float z2, std::string_view file_code) {
     const std::string file_name = detail::trim_file_code(file_code) + ".vts";
     const int unit = Find_Free_Unit();
-    if (unit <= 0 || !rt::open_unformatted_write(unit, file_name, rt::Access::stream).ok()) {
+    if (unit <= 0 || !rt::open_unformatted_write(unit, file_name, rt::Access::stream, rt::Replace::at_close).ok()) {
         detail::set_export_open_error(file_name);
         return;
     }

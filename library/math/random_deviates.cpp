@@ -84,7 +84,7 @@ void Enter_Random_Seeds(int input_unit, int output_unit) {
     std::vector<int> seeds(size, 0);
     const rt::IoResult r = rt::read_list(input_unit, seeds);
     if (!r.ok()) {
-        rt::stop_program(2, r.end_of_file() ? "End of file while reading the random number seeds"
+        rt::stop_program(1, r.end_of_file() ? "End of file while reading the random number seeds"
                                             : "Error while reading the random number seeds: " + r.message);
     }
     rt::write(output_unit, "(a,7i10)", " Random no. seeds: ", seeds);

@@ -1,6 +1,7 @@
 #include "numors/powder_numor_readers.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "math/comparisons.h"
@@ -43,23 +44,35 @@ bool counts_are(const std::array<int, 7>& expected) {
     return Vectors_Equal_I(Numor_Block_Counts, expected, 7);
 }
 
+// The first block of the numor that could not be read: each block's reading clears the
+// error of the one before, so that a bad field would otherwise pass unseen.
+std::string First_Block_Error;
+
+void note_block_error() {
+    if (Numor_Error_Flag && First_Block_Error.empty()) First_Block_Error = Numor_Error_Message;
+}
+
 void read_r(const std::vector<std::string>& lines, int j, int& numor) {
     int third = 0;
     Read_Numor_R_Block(lines, Block_First(Block_R, j), Block_Last(Block_R, j), numor, third);
+    note_block_error();
 }
 
 int read_a(const std::vector<std::string>& lines, int j, std::string& t, std::size_t length = 80) {
     int n = 0;
     Read_Numor_A_Block(lines, Block_First(Block_A, j), Block_Last(Block_A, j), n, t, length);
+    note_block_error();
     return n;
 }
 
 void read_f(const std::vector<std::string>& lines, int j) {
     Read_Numor_F_Block(lines, Block_First(Block_F, j), Block_Last(Block_F, j));
+    note_block_error();
 }
 
 void read_i(const std::vector<std::string>& lines, int j) {
     Read_Numor_I_Block(lines, Block_First(Block_I, j), Block_Last(Block_I, j));
+    note_block_error();
 }
 
 void set_text(std::string& field, const std::string& value, std::size_t width) { field = ftext::fit(value, width); }
@@ -112,6 +125,7 @@ void Read_Powder_Numor(const std::string& filename, const std::string& instrumen
     const bool header = header_only.value_or(false);
     if (header) Numor_Header_Only = true;
     const std::string full = ftext::trimmed(path) + ftext::trimmed(name);
+    First_Block_Error.clear();
     if (key == "PWA") {
         Read_Numor_PWA(full, numor);
     } else if (key == "PWB") {
@@ -125,6 +139,7 @@ void Read_Powder_Numor(const std::string& filename, const std::string& instrumen
     } else {
         Set_Numor_Error(" Not Implemented for the Powder Instrument name: " + ftext::trimmed(instrument));
     }
+    if (!Numor_Error_Flag && !First_Block_Error.empty()) Set_Numor_Error(First_Block_Error);
     if (header) Numor_Header_Only = false;
 }
 

@@ -20,7 +20,7 @@ int open_output(std::string_view filename) {
     Reset_Pattern_Error();
     const std::string name = ftext::trimmed(filename);
     const int unit = Find_Free_Unit();
-    if (unit < 1 || !rt::open_write(unit, name).ok()) {
+    if (unit < 1 || !rt::open_write(unit, name, rt::Replace::at_close).ok()) {
         Set_Pattern_Error(ftext::cat({" Error opening the file: ", name, " for writing!"}));
         return 0;
     }

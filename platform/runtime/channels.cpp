@@ -437,6 +437,9 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
     }
     if (!f) {
         int e = errno;
+        // While a run holds its replacements, an output it cannot open is a failed write of
+        // the run: nothing is replaced at its end and it fails.
+        if (!reading && holding) note_write_error("Cannot write '" + path + "': " + std::strerror(e));
         return unconnected(fail(
             err_os, "Cannot open '" + path + "' on unit " + std::to_string(unit) + ": " + std::strerror(e)));
     }

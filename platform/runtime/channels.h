@@ -71,7 +71,8 @@ void discard_all();
 // old one (the files named in last after the others)
 // when no write of the program failed, and otherwise removes them and returns the first
 // failure; discard_replacements() removes them. Either ends the holding; discard_all()
-// also discards, and a stop or the exit of the program commits.
+// also discards, and a stop or the exit of the program commits. While the replacements are
+// held, a file that cannot be opened for writing counts as a failed write.
 void hold_replacements();
 bool replacements_held();
 IoResult commit_replacements(const std::vector<std::string>& last = {});

@@ -236,7 +236,7 @@ int BNS_Query_Main() {
         return 1;
     }
     line(" ... done ....");
-    if (!rt::open_write(Results_Unit, "bnsquery_results.txt").ok()) {
+    if (!rt::open_write(Results_Unit, "bnsquery_results.txt", rt::Replace::at_close).ok()) {
         line(" => Error opening the file: bnsquery_results.txt");
         return 1;
     }

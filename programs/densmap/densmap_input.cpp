@@ -409,6 +409,14 @@ void read_reflections_file() {
         ++counted;
         if (counted > 5 && line.find("Phase") != std::string::npos) break;
         Numbers x = read_numbers(line);
+        // Up to three heading lines come before the reflections; after the first, a line
+        // that is not a whole reflection (cut, or a field that is no number) is an error.
+        const bool unread = x.n < 5 || odx::String_Error_Flag;
+        if (unread && !r.Reflections.empty()) {
+            if (ftext::is_blank(line)) continue;
+            if (x.n >= 3 && !odx::String_Error_Flag && x.iv[0] == 0 && x.iv[1] == 0 && x.iv[2] == 0) break;
+            return fail("In the Reflections File: a record that is not a whole reflection");
+        }
         if (x.n < 5) {
             if (++headers > 3) return fail("In the Reflections File...");
             continue;
@@ -526,6 +534,7 @@ void Check_Input_And_Read_Data() {
     }
     read_reflections_file();
     rt::close(Reflections_Unit);
+    if (!r.Run_Failed && r.Reflections.empty()) fail("No reflection in the Reflections File");
     place = {};
     if (r.Run_Failed) return;
 

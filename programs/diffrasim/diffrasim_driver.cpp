@@ -3,6 +3,7 @@
 
 #include "diffrasim/diffrasim_job.h"
 #include "diffrasim/diffrasim_pattern.h"
+#include "messages/messages.h"
 #include "runtime/channels.h"
 #include "text/fixed_text.h"
 
@@ -32,6 +33,11 @@ int Diffrasim_Main(const std::vector<std::string>& args) {
     Job.Base_Name = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? name.substr(0, dot) : name;
     Read_Job_File();
     if (Job.Job_Status != 0) return 1;
+    if (Job.Atoms.N_Atoms == 0) {
+        // A pattern without atoms is the background alone: the job file lacks its atoms.
+        odx::Show_Error("No atom in the job file " + ft::trimmed(Job.Job_File));
+        return 1;
+    }
     if (ft::is_blank(Job.Pattern_File)) Job.Pattern_File = ft::trimmed(Job.Base_Name) + "_diffrasim.dat";
     Calculate_Pattern();
     if (Job.Job_Status != 0) return 1;

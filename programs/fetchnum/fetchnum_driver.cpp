@@ -103,7 +103,7 @@ void run_command(std::string command) {
     }
     const std::string info_name = "info_data_" + ftext::adjustl(o.instrument) + ".inf";
     if (o.info_only) {
-        rt::open_write(Info_Unit, info_name);
+        rt::open_write(Info_Unit, info_name, rt::Replace::at_close);
         rt::write_record(Log_Unit, " => Information file: " + info_name);
         write_info_head(o, first, last);
     }
@@ -258,7 +258,7 @@ int Fetchnum_Main(const std::vector<std::string>& args) {
             ardvell::Finish_Prompt(1);
         }
     }
-    rt::open_write(Log_Unit, "fetchnum.log");
+    rt::open_write(Log_Unit, "fetchnum.log", rt::Replace::at_close);
     rt::write_record(rt::screen_unit, "");
     rt::write_record(rt::screen_unit, " => PROGRAM  Fetchnum running ... ");
     rt::write_record(rt::screen_unit, "");

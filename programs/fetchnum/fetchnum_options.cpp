@@ -174,6 +174,8 @@ void Read_Command_Options(const std::string& command, int& error) {
     Retrieval_Options& o = Options;
     error = 0;
     reset_command_fields(o);
+    // A command cut to its 1024 characters would name another folder or file.
+    if (ftext::trim_right(command).size() > 1024) return void(refuse(error, "The command is longer than 1024 characters"));
     const std::string cmd = command.substr(0, 1024);
     std::vector<int> pos;
     int np = 0;

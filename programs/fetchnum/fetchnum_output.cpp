@@ -153,7 +153,7 @@ void Group_And_Write_Patterns(int k, double t1) {
     const std::string code = ftext::adjustl(o.code);
     if (files >= 6) {
         if (Buffer_File_Open) rt::close(Buffer_Unit);
-        rt::open_write(Buffer_Unit, code + ".buf");
+        rt::open_write(Buffer_Unit, code + ".buf", rt::Replace::at_close);
         Buffer_File_Open = true;
         rt::write_record(Log_Unit, "");
         rt::write_record(Log_Unit, " => The buffer file: " + code + ".buf  has been created");

@@ -38,7 +38,7 @@ int round_away(float x) { return int(std::lround(x)); }
 template <class T>
 bool read_three(T& a, T& b, T& c) {
     const rt::IoResult r = rt::read_list(rt::keyboard_unit, a, b, c);
-    if (r.end_of_file()) rt::stop_program(2, "End of the keyboard input");
+    if (r.end_of_file()) rt::stop_program(1, "End of the keyboard input");
     return r.ok();
 }
 
@@ -97,7 +97,7 @@ void Construct_Intensity_Grid(const std::vector<odx::SXTAL_Numor_Type>& numors, 
     std::array<int, 3> nd{};
     for (;;) {
         rt::write_partial(rt::screen_unit, " => Enter the number of divisions for h,k and l: ");
-        if (!read_three(nd[0], nd[1], nd[2])) rt::stop_program(2, "Error reading the number of divisions");
+        if (!read_three(nd[0], nd[1], nd[2])) rt::stop_program(1, "Error reading the number of divisions");
         if (float(nd[0]) * float(nd[1]) * float(nd[2]) * 4.0f > 5.0e8f) {
             rt::write_record(rt::screen_unit, " => Warning! More than 0.5 GigaBytes!, reduce the number of divisions ...");
             continue;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "kelpaz/cw_peak_model.h"
 #include "math/profiles/axial_divergence.h"
@@ -190,8 +192,22 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
         const std::string irf = base + "_pf.irf";
         irf_unit = odx::Find_Free_Unit();
         if (rt::file_exists(irf)) {
-            if (!rt::open_append(irf_unit, irf).ok()) irf_unit = -1;
-        } else if (rt::open_write(irf_unit, irf).ok()) {
+            // The rows of the earlier fits stay; the file is replaced whole when the run ends
+            // well, so that a failed run leaves it as it was.
+            std::vector<std::string> rows;
+            if (const rt::IoResult r = rt::open_read(irf_unit, irf); !r.ok()) {
+                rt::write_record(rt::screen_unit, " => " + r.message);
+                status = 1;
+                return;
+            }
+            for (std::string row; rt::read_record(irf_unit, row).ok();) rows.push_back(row);
+            rt::close(irf_unit);
+            if (rt::open_write(irf_unit, irf, rt::Replace::at_close).ok()) {
+                for (const std::string& row : rows) rt::write_record(irf_unit, row);
+            } else {
+                irf_unit = -1;
+            }
+        } else if (rt::open_write(irf_unit, irf, rt::Replace::at_close).ok()) {
             rt::write(irf_unit, "(A)",
                       "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
             rt::write(irf_unit, "(5X,I3,A)", npa, "    <<<< Include number of points in the following list");
@@ -200,7 +216,12 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
         }
     }
     const int lst = odx::Find_Free_Unit();
-    const bool listing = rt::open_write(lst, base + "_pf.out").ok();
+    if (const rt::IoResult r = rt::open_write(lst, base + "_pf.out", rt::Replace::at_close); !r.ok()) {
+        rt::write_record(rt::screen_unit, " => " + r.message);
+        if (irf_unit > 0) rt::close(irf_unit);
+        status = 1;
+        return;
+    }
 
     const int np = 9 + s.Nbac + 4 * npa;
     P.npar = np;
@@ -218,7 +239,7 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     } else {
         dl_zero = false;
     }
-    if (listing) write_listing_start(lst, pattern, npa, np);
+    write_listing_start(lst, pattern, npa, np);
 
     zentrel::Load_Fit_Points(pattern, s.x_init, s.x_fin, Work);
     const int m = int(Fit_X.size());
@@ -238,9 +259,7 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     rt::write_record(rt::screen_unit, " => " + rest);
     rt::write(rt::screen_unit, "(A,F15.5)", " => Final   Chi2:", chi2);
     Write_Cw_Fit_Report();
-    if (listing) {
-        zentrel::Write_Fit_Listing_End(lst, chi2, Work);
-    }
+    zentrel::Write_Fit_Listing_End(lst, chi2, Work);
 
     std::vector<float> p(P.value.begin(), P.value.begin() + np);
     if (irf_unit > 0) {
@@ -292,7 +311,7 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
             }
         }
         const int u = odx::Find_Free_Unit();
-        if (rt::open_write(u, "kelpaz_obscalc.xyy").ok()) {
+        if (rt::open_write(u, "kelpaz_obscalc.xyy", rt::Replace::at_close).ok()) {
             for (int i = 0; i < pattern.npts; ++i) {
                 std::vector<float> row{pattern.x[i], pattern.y[i], pattern.ycalc[i]};
                 for (int k = 0; k < npa; ++k) row.push_back(zentrel::Store_Pattern[k + 2].ycalc[i]);
@@ -326,7 +345,6 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     Last_Chi2 = chi2;
     Last_Pik_File = zentrel::Write_Cw_Pik_File(chi2, profile.file_name, pattern.title);
     Fit_Weight.clear();
-    (void)status;
 }
 
 }  // namespace kelpaz

@@ -341,7 +341,7 @@ int run(int argc, char** argv) {
     e.console_unit = 5;
     bool name_given = false;
     if (argc > 1) {
-        structure_file = std::string(argv[1]).substr(0, 31);
+        structure_file = odx::ftext::trimmed(argv[1]);  // whole: a name cut short names another file
         name_given = true;
     }
     Write_Banner();
@@ -350,7 +350,7 @@ int run(int argc, char** argv) {
         rt::write_partial(6, " => Enter the complete name of the structure input file: ");
         std::string line;
         rt::read_record(5, line);
-        structure_file = line.substr(0, 31);
+        structure_file = odx::ftext::trimmed(line);
     }
     const double cpu_start = rt::cpu_time();
     if (!rt::open_read(4, e.sfc_file_name).ok()) {

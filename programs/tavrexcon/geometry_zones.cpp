@@ -147,7 +147,7 @@ void Zone_Planes_Special_Angles() {
         if (ns > 0) {
             for (int i = 1; i <= ns; ++i) {
                 float x = 0.0f;
-                if (!read_numbers(rt::format("(a,i2,a)", " => Enter the special angle : ", i, ": "), x)) rt::stop_program(2, "Error reading a special angle");
+                if (!read_numbers(rt::format("(a,i2,a)", " => Enter the special angle : ", i, ": "), x)) rt::stop_program(1, "Error reading a special angle");
                 special.push_back(x);
             }
             float t = 1.0f;
@@ -241,7 +241,7 @@ void Index_Trapezoid_Edges() {
         std::array<float, 4> A{};
         for (int p = 1; p <= 3; ++p) {
             if (!read_numbers(rt::format("(2(a,i2),a)", " => Enter the angle between edge: ", p, " and edge ", p + 1, ": "), A[std::size_t(p - 1)]))
-                rt::stop_program(2, "Error reading an edge angle");
+                rt::stop_program(1, "Error reading an edge angle");
         }
         A[3] = 360.0f - A[0] - A[1] - A[2];
         const std::string b = ask(" => Enter the maximun distance in angstrom for n_uvw (<cr> for exit): ", 80);

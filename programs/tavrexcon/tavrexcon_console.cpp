@@ -33,7 +33,7 @@ std::string ask(std::string_view prompt, std::size_t length) {
     rt::write_partial(rt::screen_unit, prompt);
     rt::flush(rt::screen_unit);
     std::string line;
-    if (!rt::read_record(rt::keyboard_unit, line).ok()) rt::stop_program(2, "End of the keyboard input");
+    if (!rt::read_record(rt::keyboard_unit, line).ok()) rt::stop_program(1, "End of the keyboard input");
     return ftext::pad(line, length);
 }
 
@@ -41,7 +41,7 @@ int ask_integer(std::string_view prompt) {
     rt::write_partial(rt::screen_unit, prompt);
     rt::flush(rt::screen_unit);
     int n = 0;
-    if (!rt::read_list(rt::keyboard_unit, n).ok()) rt::stop_program(2, "Error reading an integer from the keyboard");
+    if (!rt::read_list(rt::keyboard_unit, n).ok()) rt::stop_program(1, "Error reading an integer from the keyboard");
     return n;
 }
 

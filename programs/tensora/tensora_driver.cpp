@@ -101,14 +101,15 @@ void Tensora_Main(const std::vector<std::string>& args) {
     rt::write(scr, "(a)", "");
     rt::write(scr, "(a)", "");
 
-    S.cmd_argument = args.empty() ? std::string() : ft::fit(args[0], 132);
+    // The name is taken whole: one cut short would name another file.
+    S.cmd_argument = args.empty() ? std::string() : ft::trimmed(args[0]);
     if (!ft::is_blank(S.cmd_argument)) {
-        S.file_code = ft::fit(S.cmd_argument, 40);
+        S.file_code = S.cmd_argument;
     } else {
         rt::write_partial(scr, " => Code of the Input file (XX for XX.opr or XX.smb): ");
         std::string line;
         if (!rt::read_record(rt::keyboard_unit, line).ok()) line.clear();
-        S.file_code = ft::fit(line, 40);
+        S.file_code = ft::trimmed(line);
     }
     if (const auto p = S.file_code.find('!'); p != std::string::npos) S.file_code = ft::trimmed(S.file_code.substr(0, p));
     bool opened = false;

@@ -43,6 +43,10 @@ int Tolvane_Main(const std::vector<std::string>& args) {
     if (status != 0) return 1;
     Run_Tolvane(*profile, pattern, status);
     if (status != 0) return 1;
+    if (Last_Pik_File.empty()) {
+        rt::write_record(rt::screen_unit, " => The fitted peak file cannot be written: " + zentrel::Pik_Write_Error);
+        return 1;
+    }
     rt::write_record(rt::screen_unit, " => Fitted peak file: " + Last_Pik_File);
     return 0;
 }

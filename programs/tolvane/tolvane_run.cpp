@@ -79,12 +79,16 @@ void Run_Tolvane(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& patter
     }
     const std::string code = zentrel::Base_Name_Of(profile.file_name);
     const int lst = odx::Find_Free_Unit();
-    const bool listing = rt::open_write(lst, code + "_pf.out").ok();
+    if (const rt::IoResult r = rt::open_write(lst, code + "_pf.out", rt::Replace::at_close); !r.ok()) {
+        rt::write_record(rt::screen_unit, " => " + r.message);
+        status = 1;
+        return;
+    }
     P.npar = s.Nbac + 6 * nact + 6;
     Fit_Conditions.nfree = 0;
     for (int k = 0; k < P.npar; ++k)
         if (P.refine_code[k] != 0) ++Fit_Conditions.nfree;
-    if (listing) {
+    {
         rt::write(lst, "(A)", " ");
         rt::write(lst, "(A)", "            ------------------------------------ ");
         rt::write(lst, "(A)", "                  --- PROGRAM: Tolvane ---");
@@ -131,7 +135,7 @@ void Run_Tolvane(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& patter
     rt::write_record(rt::screen_unit, " => " + rest);
     Write_Tof_Fit_Report();
     rt::write(rt::screen_unit, "(A,F15.5)", " => Final   Chi2:", chi2);
-    if (listing) {
+    {
         zentrel::Write_Fit_Listing_End(lst, chi2, Work);
     }
     zentrel::Store_Fitted_Curve(pattern, Work, s.x_init, s.x_fin);

@@ -288,6 +288,12 @@ int Valsum_Main(const std::vector<std::string>& args) {
     if (s.Cif_Input && !odx::Structure_File_Error_Flag) take_cif_charges(lines, Atoms);
     if (odx::Structure_File_Error_Flag) {
         screen(odx::Structure_File_Error_Message);
+        // The file, and the line when the reader knows it.
+        const std::string file = code + (s.Cif_Input ? ".cif" : ".cfl");
+        if (odx::Structure_File_Error_Message.find(file) == std::string::npos)
+            screen(odx::File_Input_Error_Line > 0
+                       ? ftext::cat({" => Please check the file ", file, ", line ", std::to_string(odx::File_Input_Error_Line)})
+                       : ftext::cat({" => Please check the file ", file}));
         screen("");
         screen(" => PROGRAM VALSUM finished in error!");
         return 1;

@@ -51,7 +51,7 @@ void Read_Answer_Line(std::string& answer, std::size_t length) {
     rt::flush(rt::screen_unit);
     std::string line;
     const rt::IoResult r = rt::read_record(rt::keyboard_unit, line);
-    if (!r.ok()) rt::stop_program(2, r.end_of_file() ? "End of file on the keyboard" : r.message);
+    if (!r.ok()) rt::stop_program(1, r.end_of_file() ? "End of file on the keyboard" : r.message);
     answer = ftext::fit(line, length);
 }
 

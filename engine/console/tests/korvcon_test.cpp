@@ -65,6 +65,15 @@ TEST_F(KorvconTest, ControlFileThatIsAFolderIsCalledAFolder) {
     EXPECT_EQ(lines_of(screen_), with_banner({" => Error opening file: job.pcr Unit: 1 (it is a directory)"}));
 }
 
+// A name beyond the file-name field is refused whole: cut to the field it would name
+// another file.
+TEST_F(KorvconTest, AFileNameBeyondTheFieldIsRefusedWhole) {
+    const std::string code = std::string(300, 'a') + "/" + std::string(300, 'b');
+    EXPECT_EQ(run({code}), 1);
+    EXPECT_NE(screen_.find(" => A file name longer than 512 characters: " + code + "\n"), std::string::npos) << screen_;
+    EXPECT_EQ(screen_.find("Error opening file"), std::string::npos) << screen_;
+}
+
 TEST_F(KorvconTest, ControlFileCodeLosesItsExtension) {
     EXPECT_EQ(run({"a.b.pcr", "x.y.dat"}), 1);
     EXPECT_EQ(lines_of(screen_).back(), " => Error opening file: a.b.pcr Unit: 1 (file not found)");

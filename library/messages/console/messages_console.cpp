@@ -14,7 +14,7 @@ void wait_for_line() {
     rt::flush(rt::screen_unit);
     std::string answer;
     const rt::IoResult r = rt::read_record(rt::keyboard_unit, answer);
-    if (!r.ok()) rt::stop_program(2, r.end_of_file() ? "End of file on the keyboard" : r.message);
+    if (!r.ok()) rt::stop_program(1, r.end_of_file() ? "End of file on the keyboard" : r.message);
 }
 
 }  // namespace

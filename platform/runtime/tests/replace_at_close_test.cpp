@@ -316,6 +316,40 @@ TEST_F(ReplaceAtClose, AFailedWriteReplacesNoFileAtTheStop) {
     }
 }
 
+// While a run holds its replacements, an output that cannot be opened (a folder in its
+// place) fails the run at its stop: the file it did write keeps its old text. Without the
+// holding the open's failure is the caller's alone.
+TEST_F(ReplaceAtClose, AnOutputThatCannotBeOpenedFailsAHeldRun) {
+    for (bool held : {false, true}) {
+        const std::string a = path("run.out"), b = path("run.prf");
+        spit(a, old_text);
+        fs::create_directories(b);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (held) rt::hold_replacements();
+            rt::open_write(20, a, rt::Replace::at_close);
+            rt::write_record(20, "the listing");
+            rt::close(20);
+            if (rt::open_write(21, b, rt::Replace::at_close).ok()) ::_exit(4);
+            if (rt::first_write_error().find("run.prf") == std::string::npos) ::_exit(5);
+            rt::stop_program(0);  // the noted failure makes the finished run a failed one
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (held) {
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            EXPECT_EQ(slurp(a), old_text);
+        } else {
+            EXPECT_EQ(WEXITSTATUS(status), 5);  // nothing noted: the listing was renamed at its close
+            EXPECT_EQ(slurp(a), "the listing\n");
+        }
+        EXPECT_EQ(entries(), 2) << held;
+        fs::remove(a);
+    }
+}
+
 // Interrupts at any moment of a program that replaces a file again and again: the file
 // is the old text or a new one, and no temporary file stays behind.
 TEST_F(ReplaceAtClose, AnInterruptAtAnyMomentLeavesNoTemporaryFile) {

@@ -23,13 +23,12 @@ using namespace korvane;
 namespace {
 
 constexpr int List_Unit = 2;
-constexpr std::size_t Name_Length = 256;
 
 void say(const std::string& line) { rt::write_record(rt::screen_unit, line); }
 
 [[noreturn]] void usage() {
     say(" => The program should be invoked with the name of a CIF file or a buffer file!");
-    Finish_Prompt();
+    Finish_Prompt(1);
 }
 
 // The model's starting values for a new one-pattern file of n phases.
@@ -93,19 +92,19 @@ void profile_values(int irf) {
 int Run_Ardvell(const std::vector<std::string>& arguments) {
     if (arguments.empty()) usage();
     std::array<std::string, 17> entry{};
-    entry[0] = ftext::fit(arguments[0], Name_Length);
-    entry[0] = std::string(ftext::trim_right(entry[0]));
+    // File names are taken whole: a long path cut short would name another file.
+    entry[0] = std::string(ftext::trim_right(arguments[0]));
     int n = 0;
     std::size_t at = std::string::npos;
     if ((at = entry[0].find(".buf")) != std::string::npos) {
-        if (const rt::IoResult r = rt::open_read(List_Unit, entry[0]); !r.ok()) rt::stop_program(2, r.message);
+        if (const rt::IoResult r = rt::open_read(List_Unit, entry[0]); !r.ok()) rt::stop_program(1, r.message);
         for (int k = 1;; ++k) {
             std::string line;
             if (!rt::read_record(List_Unit, line).ok()) {
                 n = k - 1;
                 break;
             }
-            entry[static_cast<std::size_t>(k)] = std::string(ftext::trim_right(ftext::fit(line, Name_Length)));
+            entry[static_cast<std::size_t>(k)] = std::string(ftext::trim_right(line));
             say(rt::format("(a,i3,a,a)", " => Phase #", k, "  file: ", entry[static_cast<std::size_t>(k)]));
             if (k == 16) {
                 n = 16;
@@ -128,7 +127,7 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
         if (arguments.size() >= 3) irf_name = ftext::fit(arguments[2], 512);
         if (!rt::read_list_from(arguments[1], irf).ok()) {
             say(" => Bad number for the IRF file !");
-            Finish_Prompt();
+            Finish_Prompt(1);
         }
     }
 
@@ -140,14 +139,23 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
     Pattern_Records[0].Resolution_File_Name = std::string(ftext::trim_right(irf_name));
     starting_values(n, irf);
 
+    // A phase that cannot be read leaves the control file of the last run as it was.
+    bool unread = false;
     for (int k = 1; k <= n; ++k) {
         Load_Phase_From_File(k, entry[static_cast<std::size_t>(k)], "N");
-        if (Converter_Error_State.Flag) say(" => ERROR: " + Converter_Error_State.Message);
+        if (Converter_Error_State.Flag) {
+            say(" => ERROR: " + Converter_Error_State.Message);
+            const std::string& name = entry[static_cast<std::size_t>(k)];
+            say(name.empty() ? rt::format("(a,i0,a)", " => Please check line ", k, " of the file: " + entry[0])
+                             : " => Please check the file: " + name);
+            unread = true;
+        }
     }
+    if (unread) rt::stop_program(1, " => No control file written: a phase could not be read");
     profile_values(irf);
     Run_Flags.Current_Global_Chi2 = 99999.0f;
 
-    if (!pardit::Write_Model_File(code + ".pcr")) rt::stop_program(2, pardit::Error_Text());
+    if (!pardit::Write_Model_File(code + ".pcr")) rt::stop_program(1, pardit::Error_Text());
     return 0;
 }
 

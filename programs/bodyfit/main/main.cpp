@@ -3,8 +3,13 @@
 #include <vector>
 
 #include "bodyfit/bodyfit_driver.h"
+#include "runtime/channels.h"
+#include "runtime/system.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return bodyfit::Bodyfit_Main(args);
+    // The files of the run replace the old ones together at its end; one that cannot be
+    // written makes it a failed run.
+    rt::hold_replacements();
+    rt::stop_program(bodyfit::Bodyfit_Main(args));
 }

@@ -132,6 +132,10 @@ TEST_F(Fetchnum, RefusedCommandsEndWithTheirMessageTheUsageAndTheCommand) {
         EXPECT_NE(screen_.find("  FETCHNUM PROGRAM"), std::string::npos) << c.command;
         EXPECT_NE(screen_.find(std::string(" => The input cmdline was: ") + c.command + "\n"), std::string::npos) << c.command;
     }
+    // A command beyond its 1024 characters is refused, not cut to another folder's name.
+    EXPECT_EQ(run("-ins PWB -num 1 -dir " + std::string(1100, 'd')), 1);
+    EXPECT_NE(screen_.find(" => Message Error: The command is longer than 1024 characters\n"), std::string::npos) << screen_;
+    EXPECT_EQ(screen_.find("doesn't exist"), std::string::npos) << screen_;
 }
 
 // A numor cut short is skipped with its file named; the others are written, and the run

@@ -138,7 +138,11 @@ std::string Write_Cw_Pik_File(float chi2, std::string_view file_name, std::strin
     const float f = (s.Nbac > 0 && Picked_Background.x[s.Nbac - 1] > 180.0f) ? 1.0f : 10.0f;
     const std::string name = rt::format("(A,2(I4.4,A))", base + "-", int(s.x_init * f), "-", int(s.x_fin * f), ".pik");
     const int u = odx::Find_Free_Unit();
-    if (!rt::open_write(u, name).ok()) return {};
+    Pik_Write_Error.clear();
+    if (const rt::IoResult r = rt::open_write(u, name, rt::Replace::at_close); !r.ok()) {
+        Pik_Write_Error = r.message;
+        return {};
+    }
     const int npa = count_used_peaks();
     rt::write(u, "(A)", odx::ftext::adjustl(title));
     rt::write(u, "(A)", "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent");
@@ -175,11 +179,18 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view file_name, std::stri
     const std::string base = Base_Name_Of(file_name);
     std::string name = base + ".pik";
     for (int n = 1; rt::file_exists(name); ++n) {
-        if (n > 99) return {};
+        if (n > 99) {
+            Pik_Write_Error = "every name up to " + name + " is taken";
+            return {};
+        }
         name = rt::format("(A,I2.2,A)", base + "_", n, ".pik");
     }
     const int u = odx::Find_Free_Unit();
-    if (!rt::open_write(u, name).ok()) return {};
+    Pik_Write_Error.clear();
+    if (const rt::IoResult r = rt::open_write(u, name, rt::Replace::at_close); !r.ok()) {
+        Pik_Write_Error = r.message;
+        return {};
+    }
     const int npa = count_used_peaks();
     rt::write(u, "(A)", odx::ftext::adjustl(title));
     rt::write(u, "(A)",

@@ -13,6 +13,8 @@ namespace zentrel {
 void Read_Pik_File(std::string_view file_name, bool& error);
 // Whether the last file read was the constant-wavelength variant.
 inline bool Pik_File_Is_Cw = true;
+// Why the last fitted peak file could not be opened (blank when it was written).
+inline std::string Pik_Write_Error;
 
 // Writers from the fitted state; file_name names the pattern file behind the fit. They
 // return the name of the file written (blank when it could not be created).

@@ -262,12 +262,14 @@ void run_fit() {
         int status = 0;
         kelpaz::Run_Kelpaz(Store_Profile[1], Store_Pattern[1], status);
         if (status == 0) show_fit_result();
+        else Show_Error_Box("The files of the fit cannot be read or written in the working folder");
     } else if (v == "tof") {
         int status = -1;
         Setup_Tof_Fit(status);
         if (status != 0) return;
         tolvane::Run_Tolvane(Store_Profile[1], Store_Pattern[1], status);
         if (status == 0) show_fit_result();
+        else Show_Error_Box("The files of the fit cannot be read or written in the working folder");
     } else {
         Show_Error_Box("Fitting procedure is not available for this type of data");
     }

@@ -168,15 +168,15 @@ TEST_F(Ardvell, DipyridylAtomsAreThoseOfAnIndependentReading) {
     EXPECT_EQ(checked, 44);
 }
 
-TEST_F(Ardvell, BadCommandLinesEndAtTheFinishPrompt) {
+TEST_F(Ardvell, BadCommandLinesEndAtTheFinishPromptWithStatus1) {
     const std::string usage = " => The program should be invoked with the name of a CIF file or a buffer file!\n";
     const std::string prompt = "\n => Press <enter> to finish \n";
-    EXPECT_EQ(ardvell({}), 0);
+    EXPECT_EQ(ardvell({}), 1);
     EXPECT_EQ(screen_, usage + prompt);
-    EXPECT_EQ(ardvell({"quartz.txt"}), 0);
+    EXPECT_EQ(ardvell({"quartz.txt"}), 1);
     EXPECT_EQ(screen_, usage + prompt);
     copy(dipyridyl_cif);
-    EXPECT_EQ(ardvell({"S2dipyridyl.cif", "x"}), 0);
+    EXPECT_EQ(ardvell({"S2dipyridyl.cif", "x"}), 1);
     EXPECT_EQ(screen_, " => Bad number for the IRF file !\n" + prompt);
     EXPECT_FALSE(fs::exists(dir_ / "S2dipyridyl.pcr"));
 }
@@ -192,13 +192,33 @@ TEST_F(Ardvell, ListFilesGiveOnePhaseALineUpToSixteen) {
     // 16 phases of 44 atoms: 704 atoms in all, every phase block written.
     EXPECT_NE(file("many.pcr").find("!  Data for PHASE number:  16"), std::string::npos);
 
-    // A blank line is a phase that cannot be loaded, an unknown extension one without atoms.
+    // A file of an unknown extension is a phase without atoms: both phases count.
+    put("unknown.buf", "d.res\nphase.xyz\n");
+    ASSERT_EQ(ardvell({"unknown.buf"}), 0) << screen_;
+    EXPECT_EQ(screen_.find("ERROR"), std::string::npos) << screen_;
+    EXPECT_NE(file("unknown.pcr").find("Opt Aut\n   0   7   2  -5"), std::string::npos) << file("unknown.pcr");
+    // A blank line is a phase that cannot be loaded: the run fails, names the line and
+    // writes no control file.
     put("mixed.buf", "d.res\n\nphase.xyz\n");
-    ASSERT_EQ(ardvell({"mixed.buf"}), 0) << screen_;
-    EXPECT_NE(screen_.find(" => ERROR: Impossible to detect the type of atoms data\n"), std::string::npos) << screen_;
+    ASSERT_EQ(ardvell({"mixed.buf"}), 1) << screen_;
+    EXPECT_NE(screen_.find(" => ERROR: Impossible to detect the type of atoms data\n"
+                           " => Please check line 2 of the file: mixed.buf\n"),
+              std::string::npos)
+        << screen_;
     EXPECT_EQ(screen_.find("ERROR", screen_.find("ERROR") + 1), std::string::npos) << screen_;
-    // All three phases count.
-    EXPECT_NE(file("mixed.pcr").find("Opt Aut\n   0   7   3  -5"), std::string::npos) << file("mixed.pcr");
+    EXPECT_FALSE(fs::exists(dir_ / "mixed.pcr"));
+}
+
+// A CIF named by a path longer than 256 characters (and with blanks) is read, and its
+// control file written beside it.
+TEST_F(Ardvell, ALongPathWithBlanksNamesTheFileWhole) {
+    std::string folder;
+    for (int k = 0; k < 6; ++k) folder += (k ? "/" : "") + std::string("a folder ") + std::string(40, 'x');
+    ASSERT_GT(folder.size(), 256u);
+    fs::create_directories(dir_ / folder);
+    copy(dipyridyl_cif, folder + "/S2 dipyridyl.cif");
+    ASSERT_EQ(ardvell({folder + "/S2 dipyridyl.cif"}), 0) << screen_;
+    EXPECT_NE(file(folder + "/S2 dipyridyl.pcr").find("!  Data for PHASE number:   1"), std::string::npos) << screen_;
 }
 
 TEST_F(Ardvell, AResolutionFileSetsResAndClearsTheBuiltInWidths) {
