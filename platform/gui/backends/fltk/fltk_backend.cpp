@@ -589,19 +589,8 @@ void main_to_size(int width, int height) {
     user_resizable();
     if (s.menu_bar) s.menu_bar->size(s.main->w(), s.menu_bar->h());
     if (s.toolbar_group) s.toolbar_group->size(s.main->w(), s.toolbar_group->h());
-    // The window manager's frame kept on the screen as well: a window it placed a moment ago
-    // is known at its place once that has been reported.
-    int frame_w = 0, frame_h = 0;
-    if (s.main->shown() && s.main->visible()) {
-        s.main->wait_for_expose();
-        Fl::check();
-        frame_w = std::max(0, s.main->decorated_w() - s.main->w());
-        frame_h = std::max(0, s.main->decorated_h() - s.main->h());
-    }
-    // The frame's sides and bottom taken as wide as each other, its title bar the rest.
-    const int side = frame_w / 2, title = std::max(0, frame_h - side);
-    s.main->position(std::clamp(s.main->x(), side, std::max(side, Fl::w() - s.main->w() - side)),
-                     std::clamp(s.main->y(), title, std::max(title, Fl::h() - s.main->h() - side)));
+    s.main->position(std::clamp(s.main->x(), 0, std::max(0, Fl::w() - s.main->w())),
+                     std::clamp(s.main->y(), 0, std::max(0, Fl::h() - s.main->h())));
     fit_client_area();
     fit_main_surface();
     s.resizing = false;
