@@ -106,12 +106,6 @@ int Main_Window_State::toolbar_pad() const {
 
 std::vector<int> Main_Window_State::toolbar_places() const { return toolbar_row(*this, toolbar_pad()); }
 
-int Main_Window_State::toolbar_room() const {
-    if (toolbar.empty()) return 0;
-    const int pad = toolbar_pad();
-    return pad < toolbar_button_pad ? std::max(200, model().screen_width - screen_frame_margin) : toolbar_row(*this, pad).back();
-}
-
 int Main_Window_State::toolbar_width() const { return toolbar.empty() ? 0 : toolbar_places().back(); }
 
 // ---- Rasters ---------------------------------------------------------------------------

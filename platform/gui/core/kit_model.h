@@ -196,9 +196,6 @@ struct Main_Window_State {
     std::vector<int> toolbar_places() const;
     int toolbar_width() const;
     int toolbar_pad() const;
-    // The width the window is widened to for its toolbars: the row's, or the whole room of the
-    // screen for a row narrowed to fit it.
-    int toolbar_room() const;
     // The client dialog's fields as laid out for the dialog's own size (kit_windows.h): the
     // dialog follows the client area from these.
     std::vector<std::array<int, 4>> client_base;

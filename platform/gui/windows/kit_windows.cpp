@@ -41,7 +41,7 @@ void widen_to_toolbars() {
     Main_Window_State& mw = m.main;
     // As far as the screen allows, leaving room for the window manager's frame.
     const int room = std::max(200, m.screen_width - screen_frame_margin);
-    mw.options.width = std::clamp(std::max(mw.options.width, std::min(mw.toolbar_room(), room)), 1, max_window_extent);
+    mw.options.width = std::clamp(std::max(mw.options.width, std::min(mw.toolbar_width(), room)), 1, max_window_extent);
 }
 
 bool fit_client_dialog() {

@@ -444,7 +444,7 @@ void main_close(Fl_Widget*, void*) {
 
 // The left edge of each button of the main window's toolbars and the width that shows them all.
 std::vector<int> toolbar_places() { return model().main.toolbar_places(); }
-int toolbar_width() { return model().main.toolbar_room(); }
+int toolbar_width() { return model().main.toolbar_width(); }
 
 // The buttons of every toolbar, one toolbar after the other with a gap between them.
 void build_toolbar() {
