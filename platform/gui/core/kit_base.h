@@ -87,15 +87,12 @@ inline constexpr int max_window_extent = 8192;
 inline constexpr int menu_bar_height = 25;
 inline constexpr int toolbar_height = 28;
 inline constexpr int status_bar_height = 22;
-// Toolbar buttons: 8 pixels a character of their text and 6 on each side (less, down to 2,
-// in a row that would be wider than the screen), 4 between buttons, 10 more between toolbars.
+// Toolbar buttons: 8 pixels a character of their text and 6 on each side, 4 between
+// buttons, 10 more between toolbars.
 inline constexpr int toolbar_margin = 4, toolbar_gap = 10;
-inline constexpr int toolbar_button_pad = 12, toolbar_button_least_pad = 4;
 // Pixels of the screen's width that a window widened by the kit leaves to the frame.
 inline constexpr int screen_frame_margin = 40;
-inline int toolbar_button_width(const Toolbar_Button& b, int pad = toolbar_button_pad) {
-    return static_cast<int>(b.text.size()) * 8 + pad;
-}
+inline int toolbar_button_width(const Toolbar_Button& b) { return static_cast<int>(b.text.size()) * 8 + 12; }
 
 inline constexpr int CursorArrow = 0;
 inline constexpr int CursorBusy = 1;

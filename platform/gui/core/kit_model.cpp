@@ -74,37 +74,24 @@ int Main_Window_State::client_height() const {
     return h < 1 ? 1 : h;
 }
 
-namespace {
-
-std::vector<int> toolbar_row(const Main_Window_State& w, int pad) {
+std::vector<int> Main_Window_State::toolbar_places() const {
     std::vector<int> places;
-    places.reserve(w.toolbar.size() + 1);
+    places.reserve(toolbar.size() + 1);
     int x = toolbar_margin;
     std::size_t segment = 0, in_segment = 0;
-    for (const Toolbar_Button& b : w.toolbar) {
-        while (segment < w.toolbar_counts.size() && in_segment >= static_cast<std::size_t>(w.toolbar_counts[segment])) {
+    for (const Toolbar_Button& b : toolbar) {
+        while (segment < toolbar_counts.size() && in_segment >= static_cast<std::size_t>(toolbar_counts[segment])) {
             ++segment;
             in_segment = 0;
             x += toolbar_gap;
         }
         ++in_segment;
         places.push_back(x);
-        x += toolbar_button_width(b, pad) + toolbar_margin;
+        x += toolbar_button_width(b) + toolbar_margin;
     }
     places.push_back(x);
     return places;
 }
-
-}  // namespace
-
-int Main_Window_State::toolbar_pad() const {
-    const int room = std::max(200, model().screen_width - screen_frame_margin);
-    int pad = toolbar_button_pad;
-    while (pad > toolbar_button_least_pad && toolbar_row(*this, pad).back() > room) --pad;
-    return pad;
-}
-
-std::vector<int> Main_Window_State::toolbar_places() const { return toolbar_row(*this, toolbar_pad()); }
 
 int Main_Window_State::toolbar_width() const { return toolbar.empty() ? 0 : toolbar_places().back(); }
 

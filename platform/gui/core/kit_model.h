@@ -191,11 +191,9 @@ struct Main_Window_State {
     int client_top() const;
     int client_height() const;
     // The left edge of each toolbar button, one toolbar after the other with a gap between
-    // them, and last the right edge of the row: the window is at least that wide. The
-    // buttons' pad is the widest that keeps the row within the screen (less its frame's room).
+    // them, and last the right edge of the row: the window is at least that wide.
     std::vector<int> toolbar_places() const;
     int toolbar_width() const;
-    int toolbar_pad() const;
     // The client dialog's fields as laid out for the dialog's own size (kit_windows.h): the
     // dialog follows the client area from these.
     std::vector<std::array<int, 4>> client_base;

@@ -151,62 +151,6 @@ TEST_F(Windows, AStretchingPictureOfTheClientDialogFollowsTheClientArea) {
     WindowClose();
 }
 
-// A row of toolbars wider than the screen allows takes narrower buttons, every one still
-// shown inside the window with its whole text; on a screen that holds the row the buttons keep
-// their width; a row that cannot be narrowed enough keeps the least pad.
-TEST_F(Windows, ToolbarsWiderThanTheScreenTakeNarrowerButtonsThatAllFitTheWindow) {
-    struct Case {
-        int screen_w, buttons;
-        bool fits, narrowed;
-    };
-    for (const Case& k : {Case{1024, 24, true, true}, Case{1280, 24, true, false}, Case{1024, 18, true, false},
-                          Case{640, 40, false, true}}) {
-        SCOPED_TRACE(std::to_string(k.screen_w) + " " + std::to_string(k.buttons));
-        reset_model();
-        set_screen_size(k.screen_w, 768);
-        // Two toolbars of four-character buttons (44 pixels each at the full pad).
-        std::string res;
-        for (int t = 0; t < 2; ++t) {
-            res += "toolbar " + std::to_string(30120 + t) + "\n";
-            for (int b = t * k.buttons / 2; b < (t + 1) * k.buttons / 2; ++b)
-                res += "  button " + std::to_string(50200 + b) + " \"B" + std::to_string(100 + b) + "\"\n";
-            res += "end\n";
-        }
-        ASSERT_TRUE(load_resources(res));
-        MainWindowOptions o;
-        o.title = "Bars";
-        o.width = 300;
-        o.height = 200;
-        o.toolbar = 30120;
-        o.more_toolbars = {30121};
-        WindowOpen(o);
-        const Main_Window_State& mw = model().main;
-        ASSERT_EQ(mw.toolbar.size(), static_cast<std::size_t>(k.buttons));
-        const std::vector<int> places = mw.toolbar_places();
-        const int pad = mw.toolbar_pad();
-        EXPECT_EQ(pad < toolbar_button_pad, k.narrowed) << pad;
-        EXPECT_GE(pad, toolbar_button_least_pad);
-        EXPECT_EQ(places.back() <= WInfoWindow(root_window, WindowWidth), k.fits) << places.back();
-        EXPECT_LE(WInfoWindow(root_window, WindowWidth), k.screen_w - screen_frame_margin);
-        for (std::size_t i = 0; i + 1 < places.size(); ++i) {
-            const int w = toolbar_button_width(mw.toolbar[i], pad);
-            EXPECT_GE(w, 4 * 8 + toolbar_button_least_pad);          // the text and some room
-            EXPECT_LE(places[i] + w + toolbar_margin, places[i + 1]);  // no button over the next
-        }
-        // The window's picture shows the last button's text inside it.
-        if (k.fits) {
-            const Raster r = compose_window(root_window);
-            long ink = 0;
-            const int top = mw.client_top() - toolbar_height;
-            for (int y = top + 3; y < top + toolbar_height - 3; ++y)
-                for (int x = places[places.size() - 2]; x < places.back() && x < r.width; ++x)
-                    if ((r.pixels[static_cast<std::size_t>(y) * r.width + x] & 0xFFFFFF) == 0) ++ink;
-            EXPECT_GT(ink, 10);
-        }
-        WindowClose();
-    }
-}
-
 TEST_F(Windows, SeveralToolbarsAndSwapsKeepTheOtherButtonsStates) {
     open({30102});
     ASSERT_EQ(model().main.toolbar.size(), 4u);

@@ -97,10 +97,9 @@ Raster compose_window(int handle) {
     if (!m.main.toolbar.empty()) {
         // The buttons where the window shows them (the places of the model).
         const std::vector<int> places = m.main.toolbar_places();
-        const int pad = m.main.toolbar_pad();
         for (std::size_t i = 0; i < m.main.toolbar.size(); ++i) {
             const Toolbar_Button& b = m.main.toolbar[i];
-            const int x = places[i], w = toolbar_button_width(b, pad);
+            const int x = places[i], w = toolbar_button_width(b);
             fill(r, x, top + 3, w, toolbar_height - 6, b.checked ? 0xB0B0B0 : 0xE8E8E8);
             draw_text(r, x + (w - static_cast<int>(b.text.size()) * font_cell_width) / 2, top + 8, b.text,
                       b.enabled ? 0x000000 : 0x808080);

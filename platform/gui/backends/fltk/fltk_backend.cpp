@@ -459,10 +459,9 @@ void build_toolbar() {
     const Main_Window_State& mw = model().main;
     s.tooltips.reserve(mw.toolbar.size());
     const std::vector<int> places = toolbar_places();
-    const int pad = mw.toolbar_pad();
     for (std::size_t i = 0; i < mw.toolbar.size(); ++i) {
         const Toolbar_Button& b = mw.toolbar[i];
-        Fl_Button* fb = new Fl_Button(places[i], s.toolbar_group->y() + 3, toolbar_button_width(b, pad), toolbar_height - 6);
+        Fl_Button* fb = new Fl_Button(places[i], s.toolbar_group->y() + 3, toolbar_button_width(b), toolbar_height - 6);
         fb->copy_label(b.text.c_str());
         s.tooltips.push_back(b.tooltip);
         if (!b.tooltip.empty()) fb->tooltip(s.tooltips.back().c_str());
