@@ -164,8 +164,10 @@ void Open_Main_Window() {
     o.more_toolbars = {30102, 30103, 30104, 30105, 30106};
     o.status_parts = 8;
     gui::WindowOpen(o);
+    // Shares of the width the window has: on a narrow screen the kit cuts it.
+    const int width = gui::WInfoWindow(gui::root_window, gui::WindowWidth);
     std::vector<int> widths;
-    for (int hundredths : {1200, 4350, 650, 1400, 410, 560, 425}) widths.push_back((1024 * hundredths + 5000) / 10000);
+    for (int hundredths : {1200, 4350, 650, 1400, 410, 560, 425}) widths.push_back((width * hundredths + 5000) / 10000);
     widths.push_back(-1);
     gui::WindowStatusBarWidths(widths);
     gui::WindowStatusBarString(1, "Working Directory:");

@@ -106,9 +106,9 @@ bool xvfb_did_not_start(const std::string& output) { return output.find("Xvfb fa
 
 }  // namespace
 
-std::string xvfb_command(int display_offset) {
+std::string xvfb_command(int display_offset, const std::string& screen) {
     return "timeout 120 xvfb-run -a -n " + std::to_string(100 + (getpid() + display_offset) % 800) +
-           " -s '-screen 0 1280x1024x24' ";
+           " -s '-screen 0 " + screen + "x24' ";
 }
 
 std::string run_self_under_xvfb(const std::string& session_variable, const std::string& filter, int& status,
@@ -146,8 +146,8 @@ int Window_Session_Test::run(const std::string& script, const std::string& backe
     int status = 0;
     for (int attempt = 0; attempt < Xvfb_Attempts; ++attempt) {
         std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY HOME='" + dir_.string() + "' GUI_BACKEND=" +
-                              backend + " GUI_EVENTS=events.txt GUI_JOURNAL=journal.txt ";
-        if (backend == "fltk") command += xvfb_command(97 * attempt);
+                              backend + " GUI_SCREEN=" + screen_size_ + " GUI_EVENTS=events.txt GUI_JOURNAL=journal.txt ";
+        if (backend == "fltk") command += xvfb_command(97 * attempt, screen_size_);
         command += "'" + program_ + "' > screen.txt 2>&1";
         status = std::system(command.c_str());
         screen_ = file_text((dir_ / "screen.txt").string());
@@ -165,8 +165,9 @@ int Window_Session_Test::run_with_environment(const std::string& script, const s
     int status = 0;
     for (int attempt = 0; attempt < Xvfb_Attempts; ++attempt) {
         std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY " + environment + "GUI_BACKEND=" + backend +
-                              " GUI_EVENTS='" + events.string() + "' GUI_JOURNAL='" + journal.string() + "' ";
-        if (backend == "fltk") command += xvfb_command(97 * attempt);
+                              " GUI_SCREEN=" + screen_size_ + " GUI_EVENTS='" + events.string() + "' GUI_JOURNAL='" +
+                              journal.string() + "' ";
+        if (backend == "fltk") command += xvfb_command(97 * attempt, screen_size_);
         command += "'" + program_ + "' " + args + " > '" + (dir_ / "screen.txt").string() + "' 2>&1";
         status = std::system(command.c_str());
         screen_ = file_text((dir_ / "screen.txt").string());

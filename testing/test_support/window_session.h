@@ -34,8 +34,8 @@ void expect_window_drawn(int width, int height, const std::vector<std::uint32_t>
                          long band_ink);
 
 // The start of a command that runs a program in a fresh Xvfb session (a free display from a
-// number that the offset moves, a 1280 x 1024 x 24 screen, at most 120 s).
-std::string xvfb_command(int display_offset = 0);
+// number that the offset moves, a screen of the given size, 24 bits, at most 120 s).
+std::string xvfb_command(int display_offset = 0, const std::string& screen = "1280x1024");
 // Runs this test executable again inside an Xvfb session on the FLTK backend, with the
 // environment variable session_variable set and only the tests of the gtest filter; the
 // screen output of that run, and its exit status in status (-1 when it did not exit).
@@ -74,6 +74,8 @@ protected:
     std::vector<std::vector<std::string>> grids_after(int button, int grid = 1034) const;
 
     std::string program_;
+    // The screen of the sessions, on both backends (GUI_SCREEN for the headless one).
+    std::string screen_size_ = "1280x1024";
     std::filesystem::path root_, dir_;
     std::vector<std::string> journal_;
     std::string screen_;

@@ -21,6 +21,12 @@ Kit_Model& model() {
         const std::string answers = rt::get_env(answers_variable);
         for (int b : parse_answers(answers)) m.answers.push_back(b);
         if (!answers.empty()) m.scripted = true;
+        int w = 0, h = 0;
+        char end = 0;
+        if (std::sscanf(rt::get_env(screen_variable).c_str(), "%dx%d%c", &w, &h, &end) == 2 && w > 0 && h > 0) {
+            m.screen_width = w;
+            m.screen_height = h;
+        }
         const std::string events = rt::get_env(events_variable);
         if (!events.empty()) {
             std::ifstream in(events);

@@ -58,6 +58,8 @@
 //   dialogsnapshot <dialog> <file.png>    saves a dialog's picture, no message
 //   in <dialog> <item>                a button, field, tab, tree, trackbar or grid item for that
 //                                     dialog (one of several modeless ones) instead of the current
+// GUI_SCREEN=<width>x<height> gives the headless backend's screen (1280x1024 without it), so
+// that a session on a small screen runs as it does on FLTK, whose screen is the display's.
 // Without a script item the headless backend has no input: file dialogs are cancelled and
 // WMessage reports a close request.
 #include <array>
@@ -80,6 +82,7 @@ inline constexpr const char* journal_variable = "GUI_JOURNAL";
 inline constexpr const char* answers_variable = "GUI_ANSWERS";
 inline constexpr const char* backend_variable = "GUI_BACKEND";
 inline constexpr const char* events_variable = "GUI_EVENTS";
+inline constexpr const char* screen_variable = "GUI_SCREEN";
 
 struct Journal_Entry {
     std::string call;

@@ -149,7 +149,7 @@ void Reset_Program_State() {
     Ascii_Map_File.clear();
     Wmf_File.clear();
     PostScript_File.clear();
-    Error_Flag = Dialog_Cancelled = Data_Modified = Settings_Modified = Map_Ready = Cell_Atoms_Ready = false;
+    Error_Flag = Dialog_Cancelled = Data_Modified = Settings_Modified = Map_Ready = Cell_Atoms_Ready = Densmap_Failed = false;
     Error_Message.clear();
     Input_Kind = 0;
     d.Title = ft::pad("****---- gdensmap Program ----****", 80);
@@ -302,6 +302,7 @@ void Save_Input_Data() {
 // ------------------------------------------------------------------ densmap
 void Run_Densmap() {
     Map_Ready = false;
+    Densmap_Failed = false;
     // Nothing runs after a cancelled dialog or a refused value; the box says which.
     if (Dialog_Cancelled) {
         odx::Show_Info("densmap was not run: the last Input Data dialog was cancelled. Give the job with OK in "
@@ -329,6 +330,12 @@ void Run_Densmap() {
     if (err == gui::ErrOsCommand) {
         odx::Show_Error("Error executing Fourier Calculations");
         Error_Flag = true;
+    } else if (gui::IOsExitStatus() != 0) {
+        // densmap stopped on an error: it keeps the map and listing of its last finished run,
+        // which must not be shown as this job's; the job stays as it is, to be run again.
+        odx::Show_Error(ft::cat({"densmap stopped on an error in ", ft::trimmed(Input_Data.Input_File),
+                                 ": no map was made (the files of its last finished run are kept)"}));
+        Densmap_Failed = true;
     } else {
         Map_Ready = true;
         Set_Main_Item(Cmd_Plot, true);
@@ -539,7 +546,7 @@ void Load_Density_Map() {
     if (Input_Kind == 0) {
         // The densmap command has just run densmap; a job named on the command line is run here.
         if (!Map_Ready) Run_Densmap();
-        if (Error_Flag) return;
+        if (Error_Flag || Densmap_Failed) return;
         d.Binary_File = with_last_extension(d.Input_File, "bin");
     } else if (Input_Kind == 2) {
         d.Binary_File = with_last_extension(Ascii_Map_File, "bin");

@@ -23,6 +23,8 @@ inline std::string Suite_Dir;
 inline std::string Browser_Command;
 inline bool Settings_Modified = false;
 inline bool Map_Ready = false;
+// The last densmap run ended with a non-zero status (its old map is not this job's).
+inline bool Densmap_Failed = false;
 inline int Output_Window = 0;
 // The drawing surface of the main window: a child that fills its client area.
 inline int Draw_Window = -1;

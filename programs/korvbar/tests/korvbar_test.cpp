@@ -604,3 +604,63 @@ TEST_F(KorvbarTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal)
 }
 
 }  // namespace
+
+namespace {
+
+// Ink (dark pixels) in the status bar's last columns of a picture of the window: a text
+// that runs past the window's right edge is cut there.
+long status_ink_at_right_edge(const fs::path& png, int columns) {
+    gui::Raster r;
+    if (!gui::read_png(png.string(), r)) return -1;
+    long dark = 0;
+    for (int y = std::max(0, r.height - gui::status_bar_height + 3); y < r.height - 3; ++y)
+        for (int x = std::max(0, r.width - columns); x < r.width; ++x) {
+            const std::uint32_t p = r.pixels[static_cast<std::size_t>(y) * r.width + x];
+            if (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 200) ++dark;
+        }
+    return dark;
+}
+
+}  // namespace
+
+// On a screen narrower than the window asked for, the kit cuts the window to the screen: the
+// status bar's parts take their shares of the width the window has, so that the date in the
+// last part stays whole, on both backends with the same journal.
+TEST_F(KorvbarTest, OnAScreenOf1024PixelsTheStatusBarPartsShareTheCutWindowAndTheDateShowsWhole) {
+    const char* const script = "snapshot 0 @/main.png\nclose\n";
+    std::vector<std::vector<std::string>> journals;
+    for (const char* backend : {"headless", "fltk"}) {
+        if (std::string(backend) == "fltk") {
+            if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+            if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+            use("fbk");
+            fs::remove_all(home_ / ".qvt");
+        }
+        screen_size_ = "1024x768";
+        write_file(dir_ / "abc.pcr", "x\n");
+        ASSERT_EQ(session(script, "abc.pcr", backend), 0) << backend << "\n" << screen_;
+        int window = -1;
+        std::vector<int> widths;
+        for (const std::string& l : journal_) {
+            if (call_is(l, "WindowOpen")) window = int_arg(l, "cut_width") > 0 ? int_arg(l, "cut_width") : int_arg(l, "width");
+            if (call_is(l, "WindowStatusBarWidths"))
+                for (const std::string& w : lines_of(text_arg(l, "widths"), ',')) widths.push_back(std::stoi(w));
+        }
+        ASSERT_EQ(window, 984) << backend;  // the screen less the room of the window manager's frame
+        ASSERT_EQ(widths.size(), 8u) << backend;
+        EXPECT_EQ(widths.back(), -1);
+        long fixed = 0;
+        for (std::size_t i = 0; i + 1 < widths.size(); ++i) fixed += widths[i];
+        // The first seven parts take 89.95 % of the window, the date part the rest.
+        EXPECT_NEAR(static_cast<double>(fixed), 0.8995 * window, 4.0) << backend;
+        EXPECT_EQ(status_ink_at_right_edge(dir_ / "main.png", 6), 0) << backend << ": the date is cut at the right edge";
+        for (std::string& l : journal_) {
+            l = std::regex_replace(l, std::regex(root_.string() + "/(run|fbk)"), "@");
+            l = std::regex_replace(l, std::regex("/(run|fbk)/\""), "/@/\"");
+            l = std::regex_replace(l, std::regex("part=8 text=\"[0-9/]*\""), "part=8");
+        }
+        journals.push_back(journal_);
+    }
+    ASSERT_EQ(journals.size(), 2u);
+    EXPECT_EQ(journals[0], journals[1]);
+}

@@ -356,4 +356,25 @@ TEST_F(WtensoraTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal
     expect_form_drawn(dir_ / "main.png");
 }
 
+// On a 1024-pixel screen the whole form shows in the window, without a scroll bar across
+// it (the window is cut to the screen less the frame's room), on both backends alike.
+TEST_F(WtensoraTest, OnAScreenOf1024PixelsTheFormFitsTheWindowWithoutScrolling) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    screen_size_ = "1024x768";
+    ASSERT_EQ(session(Fltk_Session), 0) << screen_;
+    std::vector<std::string> headless = journal_;
+    int form_width = -1;
+    for (const std::string& l : calls("WindowClientDialog")) form_width = int_arg(l, "width");
+    EXPECT_GT(form_width, 600);
+    EXPECT_LE(form_width, 1024 - gui::screen_frame_margin) << "the form is wider than a 1024-pixel screen allows";
+    use("fbk");
+    ASSERT_EQ(session(Fltk_Session, "", "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), r));
+    EXPECT_EQ(r.width, form_width) << "the window does not show the whole form";
+    expect_form_drawn(dir_ / "main.png");
+}
+
 }  // namespace

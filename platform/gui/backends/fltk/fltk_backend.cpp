@@ -685,9 +685,14 @@ void show_client_dialog() {
     // lies beyond the screen's edge.
     const int want_w = model().main.options.width, want_h = model().main.options.height;
     const int room_w = std::max(200, Fl::w() - dialog_screen_margin), room_h = std::max(150, Fl::h() - dialog_screen_margin);
-    const bool scrolled = want_w > room_w || want_h > room_h;
     main_to_size(std::min(room_w, want_w + (want_h > room_h ? Fl::scrollbar_size() : 0)),
                  std::min(room_h, want_h + (want_w > room_w ? Fl::scrollbar_size() : 0)));
+    // Scrolled whenever the dialog is larger than the window it is shown in, also after a
+    // resize has given the model the window's cut size.
+    const auto laid = model().dialogs.find(id);
+    const bool scrolled = laid != model().dialogs.end() &&
+                          (laid->second.width > s.main->w() ||
+                           model().main.client_top() + laid->second.height + status_height() > s.main->h());
     Dialog_View v;
     s.main->begin();
     const int first = s.main->children();

@@ -216,4 +216,36 @@ TEST_F(DiffrasimWindowTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSame
     odx_test::expect_window_drawn(r.width, r.height, r.pixels, 10, r.width * 10L);
 }
 
+// Dark pixels (the arrows of a scroll bar) in the last columns of a picture, below its bars.
+long dark_in_right_columns(const gui::Raster& r, int columns, int top) {
+    long dark = 0;
+    for (int y = top; y < r.height; ++y)
+        for (int x = std::max(0, r.width - columns); x < r.width; ++x) {
+            const std::uint32_t p = r.pixels[static_cast<std::size_t>(y) * r.width + x];
+            if (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 200) ++dark;
+        }
+    return dark;
+}
+
+// On a 768-line screen the job dialog (taller than the screen) is scrolled in a window that
+// fits; a window manager then reports the window at that size, as a user's resize to it does:
+// the dialog stays scrolled, so that its last fields can still be reached.
+TEST_F(DiffrasimWindowTest, OnA768LineScreenTheJobDialogStaysScrolledAfterAResizeToTheWindowItGot) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    screen_size_ = "1024x768";
+    const std::string script = "resize 0 687 728\nsnapshot 0 @/main.png\ncommand 40009\ncommand 40008\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    std::vector<std::string> headless = journal_;
+    use("fbk");
+    ASSERT_EQ(session(script, "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    expect_same_journal(headless, journal_);
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), r));
+    ASSERT_EQ(r.height, 728);
+    EXPECT_GT(dark_in_right_columns(r, 12, gui::menu_bar_height + gui::toolbar_height), 20)
+        << "no scroll bar at the window's right edge";
+}
+
 }  // namespace

@@ -459,6 +459,58 @@ TEST_F(GdensmapTest, RunAfterACancelledInputDataSaysWhyItRunsNothing) {
     EXPECT_EQ(text_arg(runs[0], "command"), "densmap \"pm1.inp\"");
 }
 
+// A densmap run that stops on an error (here its reflections file is missing) keeps the map
+// and listing of its last finished run: the window says so, naming the job, and neither
+// enables Plot for it nor draws the old map as this job's; the job can be run again once
+// the file is there. Both backends give the same journal.
+TEST_F(GdensmapTest, ADensmapRunThatFailsIsSaidAndItsLastMapIsNotShownAsTheJobs) {
+    const std::string script = "command 40026\nfile @/pm1.inp\ncommand 40005\ncommand 40024\n";
+    const std::string plotted = "command 40026\nfile @/pm1.inp\ncommand 40005\ncommand 40022\ncommand 40033\ncommand 40024\n";
+    std::vector<std::vector<std::string>> journals;
+    std::vector<std::string> subs = {"run"};
+    if (gui::backend_available("fltk") && tool_exists("xvfb-run")) subs.push_back("xvfb");
+    for (const std::string& sub : subs) {
+        SCOPED_TRACE(sub);
+        use(sub);
+        // The files of a finished run, then the job without its reflections.
+        copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+        copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+        ASSERT_EQ(run_densmap_in(dir_), 0);
+        fs::remove(dir_ / "pm1.fou");
+        const std::string map = contents(dir_ / "pm1.bin"), listing = contents(dir_ / "pm1.fout");
+        ASSERT_FALSE(map.empty());
+        ASSERT_EQ(run(script, sub == "run" ? "headless" : "fltk"), 0) << screen_;
+        const auto runs = calls("IOsCommand");
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_NE(int_arg(runs[0], "status"), 0) << runs[0];
+        const auto b = boxes();
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_EQ(b[0], "Error Message: densmap stopped on an error in pm1.inp: no map was made (the files of its "
+                        "last finished run are kept)");
+        // Plot is not enabled by the failed run, and the old map is not read.
+        for (const std::string& l : calls("WMenuSetState")) {
+            if (int_arg(l, "item") == 40022) {
+                EXPECT_EQ(int_arg(l, "value"), 0) << l;
+            }
+        }
+        const auto graphics_bars = [&] {
+            long n = 0;
+            for (const std::string& l : calls("WToolbarSwap")) n += int_arg(l, "toolbar") == 30102;
+            return n;
+        };
+        EXPECT_EQ(graphics_bars(), 0) << "the graphics window opened on the old map";
+        EXPECT_EQ(contents(dir_ / "pm1.bin"), map);
+        EXPECT_EQ(contents(dir_ / "pm1.fout"), listing);
+        journals.push_back(journal_);
+        // With its reflections back, the same job runs and its map is drawn.
+        copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+        ASSERT_EQ(run(plotted, sub == "run" ? "headless" : "fltk"), 0) << screen_;
+        EXPECT_TRUE(boxes().empty()) << boxes().front();
+        EXPECT_EQ(graphics_bars(), 1) << "the graphics window";
+    }
+    if (journals.size() == 2) expect_same_journal(journals[0], journals[1]);
+}
+
 TEST_F(GdensmapTest, AnEditedSpaceGroupIsSavedAsTheHermannMauguinSymbolOfItsRow) {
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     const std::string script =
