@@ -704,6 +704,53 @@ TEST_F(GdensmapTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal
     EXPECT_GT(band_pixels, w * h / 10) << "the screen's own picture shows the bands";
 }
 
+// On a 1024-pixel screen the graphics window's two toolbars (24 buttons) are wider than the
+// window can be: the second goes on in a row of its own so that its last button, "Fore", still
+// shows inside the window, on both backends with the same journal.
+TEST_F(GdensmapTest, OnAScreenOf1024PixelsEveryButtonOfTheGraphicsToolbarsShowsInTheWindow) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    screen_size_ = "1024x768";
+    // The rows as the kit lays them out on that screen.
+    gui::reset_model();
+    gui::set_screen_size(1024, 768);
+    const gui::Resource_Set set = gui::parse_resources(contents(Data + "/../../../resources/gdensmap.res"), "gdensmap.res");
+    gui::Main_Window_State bars;
+    for (int id : {30102, 30103})
+        for (const auto& [tid, buttons] : set.toolbars)
+            if (tid == id) {
+                bars.toolbar.insert(bars.toolbar.end(), buttons.begin(), buttons.end());
+                bars.toolbar_counts.push_back(static_cast<int>(buttons.size()));
+            }
+    ASSERT_EQ(bars.toolbar.size(), 24u);
+    ASSERT_EQ(bars.toolbar.back().text, "Fore");
+    const gui::Main_Window_State::Toolbar_Layout rows = bars.toolbar_layout();
+    ASSERT_EQ(rows.rows, 2);
+    const int left = rows.x.back(), right = left + gui::toolbar_button_width(bars.toolbar.back());
+    const int top = gui::menu_bar_height + rows.row.back() * gui::toolbar_height;
+    std::vector<std::vector<std::string>> journals;
+    for (const char* sub : {"run", "xvfb"}) {
+        use(sub);
+        copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+        copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+        ASSERT_EQ(run_densmap_in(dir_), 0);
+        ASSERT_EQ(run(Fltk_Session, std::string(sub) == "run" ? "headless" : "fltk"), 0) << screen_;
+        journals.push_back(journal_);
+        gui::Raster r;
+        ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), r)) << sub;
+        EXPECT_LE(r.width, 1024 - gui::screen_frame_margin) << sub;
+        EXPECT_LE(rows.width, r.width) << sub << ": a row of the toolbars runs past the window";
+        long ink = 0;
+        for (int y = top + 3; y < top + gui::toolbar_height - 3; ++y)
+            for (int x = left; x < std::min(right, r.width); ++x) {
+                const std::uint32_t p = r.pixels[static_cast<std::size_t>(y) * r.width + x];
+                if (((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 200) ++ink;
+            }
+        EXPECT_GT(ink, 15) << sub << ": the last button is not drawn";
+    }
+    expect_same_journal(journals[0], journals[1]);
+}
+
 // ------------------------------------------------------------------ in process
 // The pm1 map of densmap, written once into a folder of its own, and read.
 const fs::path& pm1_folder() {
