@@ -94,7 +94,11 @@ void Run_Control_File(int mode, std::optional<int> option) {
     TOF_Table = TOF_Table_State{};
     YC_Holds_Background = false;
     Cycle_Reached = 0;
-    // The run's outputs replace those of the last finished run together, at its end.
+    // The run's outputs replace those of the last finished run together, at its end; a
+    // file or write that failed in an earlier run of this process is not this run's.
+    Engine_Error_Flag = false;
+    Engine_Error_Text.clear();
+    rt::forget_write_errors();
     rt::hold_replacements();
     Open_Run_File(mode == 1 ? -1 : 1, 1, 0);
     stop_on_file_error();

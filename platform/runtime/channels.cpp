@@ -660,6 +660,8 @@ void discard_replacements() {
 
 std::string first_write_error() { return first_error(); }
 
+void forget_write_errors() { first_error().clear(); }
+
 void flush(int unit) {
     if (valid_unit(unit) && table()[unit].open && table()[unit].file) std::fflush(table()[unit].file);
 }

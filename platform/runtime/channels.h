@@ -85,6 +85,9 @@ IoResult commit_closed_replacements();
 // The first failed write, flush or replacement of the program ("Write error on 'path':
 // reason"); blank when every write succeeded.
 std::string first_write_error();
+// Forgets the failed writes of earlier runs: a program that runs several runs in one process
+// (the windowed engine) calls it as a run begins, so that one run's failure is not the next's.
+void forget_write_errors();
 void flush(int unit);
 void flush_all();
 

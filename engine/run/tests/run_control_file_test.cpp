@@ -107,5 +107,21 @@ TEST_F(RunControlFileTest, ListingsThatCannotBeCreatedStopTheRun) {
     EXPECT_NE(log().find(" => Error opening file: locked.out Unit: 7"), std::string::npos);
 }
 
+// The windowed engine runs one control file after another in one process: a run that failed
+// on a listing it could not create leaves the next run of the process whole.
+TEST_F(RunControlFileTest, ARunAfterAFailedOneInTheSameProcessFinishesAndWritesItsFiles) {
+    copy_fixture("one_pattern.pcr", "locked");
+    fs::create_directories("locked.out");
+    EXPECT_THROW(Run_Control_File(0), Stopped);
+    EXPECT_FALSE(rt::first_write_error().empty());
+    fs::remove("locked.out");
+    copy_fixture("one_pattern.pcr", "locked");
+    EXPECT_NO_THROW(Run_Control_File(0)) << log();
+    rt::close_all();
+    EXPECT_TRUE(fs::is_regular_file("locked.out"));
+    EXPECT_TRUE(fs::is_regular_file("locked.sum"));
+    EXPECT_TRUE(rt::first_write_error().empty()) << rt::first_write_error();
+}
+
 }  // namespace
 }  // namespace korvane
