@@ -107,8 +107,8 @@ TEST_F(RunControlFileTest, ListingsThatCannotBeCreatedStopTheRun) {
     EXPECT_NE(log().find(" => Error opening file: locked.out Unit: 7"), std::string::npos);
 }
 
-// The windowed engine runs one control file after another in one process: a run that failed
-// on a listing it could not create leaves the next run of the process whole.
+// Control files run one after another in one process: a run that failed on a listing it
+// could not create leaves the next run of the process whole.
 TEST_F(RunControlFileTest, ARunAfterAFailedOneInTheSameProcessFinishesAndWritesItsFiles) {
     copy_fixture("one_pattern.pcr", "locked");
     fs::create_directories("locked.out");
