@@ -587,6 +587,37 @@ end
     WDialogUnload();
 }
 
+// The titles the window manager gets: none ends in a blank, so each sits centred in its bar.
+TEST(ShownFltkSession, TitlesReachTheWindowManagerWithoutTrailingBlanks) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 532 \"Padded dialog          \"\n  label \"x\"\nend\n"));
+    MainWindowOptions o;
+    o.title = "Main " + std::string(40, ' ');
+    o.width = 400;
+    o.height = 300;
+    WindowOpen(o);
+    Fl::check();
+    EXPECT_NE(window_titled("Main"), nullptr);
+    WindowTitle(root_window, "gdensmap Program: garnet" + std::string(60, ' '));
+    ChildWindowOptions co;
+    co.title = "View of calculations" + std::string(20, ' ');
+    int child = 0;
+    WindowOpenChild(child, co);
+    WDialogLoad(532);
+    WDialogShow(Modeless);
+    pump(0.2);
+    EXPECT_NE(window_titled("gdensmap Program: garnet"), nullptr);
+    EXPECT_NE(window_titled("Padded dialog"), nullptr);
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+        const std::string label = w->label() ? w->label() : "";
+        EXPECT_TRUE(label.empty() || label.back() != ' ') << "\"" << label << "\"";
+    }
+    WDialogUnload();
+    WindowClose();
+}
+
 // A tree on a tab page shows the items put into it.
 TEST(ShownFltkSession, ATreeOnATabPageShowsItsItems) {
     if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
