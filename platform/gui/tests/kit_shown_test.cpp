@@ -27,6 +27,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_File_Browser.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input.H>
@@ -1094,6 +1095,66 @@ TEST(ShownFltkSession, AnOpenDialogStartsInItsFolderWithNoNameAndTheFilterApplie
         EXPECT_NE(std::find(look.items.begin(), look.items.end(), "inner/"), look.items.end()) << c.given;
         EXPECT_EQ(std::find(look.items.begin(), look.items.end(), "garnet.raw"), look.items.end()) << c.given;
         EXPECT_EQ(std::find(look.items.begin(), look.items.end(), "/proc/"), look.items.end()) << c.given;
+    }
+}
+
+// What the "Show:" choice of a file dialog holds and the room it gives its text.
+struct Filter_Look {
+    std::string title;
+    std::vector<std::string> cut;  // entries that the choice cannot show whole
+    int entries = 0;
+    bool on_screen = false, seen = false;
+};
+
+void look_at_filters(void* data) {
+    auto* look = static_cast<Filter_Look*>(data);
+    Fl_Window* w = window_titled(look->title);
+    if (!w || !w->shown()) {
+        Fl::repeat_timeout(0.1, look_at_filters, data);
+        return;
+    }
+    pump(0.2);
+    look->on_screen = w->x() >= 0 && w->x() + w->w() <= Fl::w();
+    std::vector<Fl_Widget*> controls;
+    shown_controls(w, controls);
+    for (Fl_Widget* c : controls)
+        if (auto* show = dynamic_cast<Fl_Choice*>(c); show && show->label() && std::string(show->label()) == "Show:") {
+            fl_font(show->textfont(), show->textsize());
+            // Inside the box and left of the drop-down arrow.
+            const int room = show->w() - Fl::box_dw(show->box()) - std::min(20, show->h() - 4);
+            for (int i = 0; i < show->size(); ++i)
+                if (const char* t = show->menu()[i].label()) {
+                    ++look->entries;
+                    if (fl_width(t) > room) look->cut.push_back(t);
+                }
+        }
+    look->seen = true;
+    w->hide();
+}
+
+// The filter of a file dialog names the formats it lists: the choice shows each entry whole,
+// the longest that a program gives (Zentrel's data files) as well, and the dialog stays on
+// the screen.
+TEST(ShownFltkSession, AFileDialogsFilterChoiceShowsItsEntriesWhole) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    const char* filters[] = {
+        "Korvane Input File|*.pcr|",
+        "Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.sim|",
+        "Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|Instrumental Resolution Files|*.irf|",
+    };
+    for (const char* filter : filters) {
+        Filter_Look look;
+        look.title = "Select data files to open";
+        Fl::add_timeout(0.3, look_at_filters, &look);
+        std::string name;
+        WSelectFile(filter, LoadDialog | MultiFile, name, look.title);
+        Fl::remove_timeout(look_at_filters, &look);
+        ASSERT_TRUE(look.seen) << filter;
+        EXPECT_GE(look.entries, 2) << filter;
+        EXPECT_EQ(look.cut, std::vector<std::string>{}) << filter;
+        EXPECT_TRUE(look.on_screen) << filter;
     }
 }
 
