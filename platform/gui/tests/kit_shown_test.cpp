@@ -1098,6 +1098,37 @@ TEST(ShownFltkSession, AnOpenDialogStartsInItsFolderWithNoNameAndTheFilterApplie
     }
 }
 
+// latticor's Laue-class and point-group fields hold the longest symbols a group can have,
+// each whole and clear of the field's edges, on the screen's own font.
+TEST(ShownFltkSession, LatticorsLaueAndPointGroupFieldsShowTheLongestSymbolsWhole) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    const std::vector<Program_Resources> all = program_resources();
+    const auto latticor = std::find_if(all.begin(), all.end(), [](const Program_Resources& r) { return r.program == "latticor"; });
+    ASSERT_NE(latticor, all.end());
+    ASSERT_TRUE(load_resources(latticor->text));
+    WDialogLoad(102);
+    WDialogTitle("Shown latticor");
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Shown latticor");
+    ASSERT_NE(w, nullptr);
+    for (const char* symbol : {"4/mmm", "6/mmm", "-3m R", "m-3m", "-3m1", "-62m", "-43m"}) {
+        for (int id : {1029, 1030}) WDialogPutString(id, symbol);
+        Fl::check();
+        for (int id : {1029, 1030}) {
+            auto* in = dynamic_cast<Fl_Input*>(widget_of(w, *model().dialogs[102].field(id)));
+            ASSERT_NE(in, nullptr) << id;
+            ASSERT_STREQ(in->value(), symbol);
+            fl_font(in->textfont(), in->textsize());
+            // A blank's width of margin on each side, inside the box.
+            const int room = in->w() - Fl::box_dw(in->box()) - 2 * static_cast<int>(fl_width(' '));
+            EXPECT_LE(fl_width(symbol), room) << symbol << " in " << id;
+        }
+    }
+    WDialogUnload();
+}
+
 // What the "Show:" choice of a file dialog holds and the room it gives its text.
 struct Filter_Look {
     std::string title;
