@@ -1098,6 +1098,49 @@ TEST(ShownFltkSession, AnOpenDialogStartsInItsFolderWithNoNameAndTheFilterApplie
     }
 }
 
+// Pardit's Output dialog holds a row of seven long tab captions on one of its pages: on a
+// 1280-pixel screen it fits without scrolling, OK and Cancel in view, every caption legible.
+TEST(ShownFltkSession, ParditsOutputDialogFitsTheScreenWithItsButtonsInView) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    ASSERT_LE(Fl::w(), 1280) << "the session's screen";
+    reset_model();
+    const std::vector<Program_Resources> all = program_resources();
+    const auto pardit = std::find_if(all.begin(), all.end(), [](const Program_Resources& r) { return r.program == "pardit"; });
+    ASSERT_NE(pardit, all.end());
+    ASSERT_TRUE(load_resources(pardit->text));
+    WDialogLoad(326);
+    WDialogShow(SemiModeless);
+    Fl_Window* w = window_titled("Output Information");
+    ASSERT_NE(w, nullptr);
+    WDialogSetTab(1550, 327);
+    pump(0.3);
+    EXPECT_LE(model().dialogs[326].width, Fl::w() - screen_frame_margin);
+    EXPECT_EQ(illegible(w), std::vector<std::string>{});
+    std::vector<Fl_Widget*> controls;
+    shown_controls(w, controls);
+    int buttons = 0;
+    for (Fl_Widget* c : controls) {
+        EXPECT_EQ(dynamic_cast<Fl_Scroll*>(c), nullptr) << "a scrolled dialog";
+        if (dynamic_cast<Fl_Button*>(c) && c->label() && (std::string(c->label()) == "OK" || std::string(c->label()) == "Cancel")) {
+            ++buttons;
+            EXPECT_LE(c->x() + c->w(), w->w()) << c->label();
+            EXPECT_LE(w->x() + c->x() + c->w(), Fl::w()) << c->label();
+        }
+    }
+    EXPECT_EQ(buttons, 2);
+    // The pattern tabs: each caption as wide as FLTK draws it, all in the row.
+    for (Fl_Widget* c : controls)
+        if (auto* tabs = dynamic_cast<Fl_Tabs*>(c); tabs && tabs->children() == 7) {
+            fl_font(tabs->labelfont(), tabs->labelsize());
+            int row = 0;
+            for (int i = 0; i < tabs->children(); ++i) row += static_cast<int>(fl_width(tabs->child(i)->label())) + 10;
+            EXPECT_LE(row, tabs->w());
+        }
+    if (const char* gallery = std::getenv("GUI_GALLERY_DIR")) keep_picture(w, fs::path(gallery) / "shown_pardit_output.png");
+    WDialogUnload();
+}
+
 // latticor's Laue-class and point-group fields hold the longest symbols a group can have,
 // each whole and clear of the field's edges, on the screen's own font.
 TEST(ShownFltkSession, LatticorsLaueAndPointGroupFieldsShowTheLongestSymbolsWhole) {
