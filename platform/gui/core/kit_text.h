@@ -23,4 +23,11 @@ inline std::string adjustl(std::string_view s) {
     return std::string(s.substr(0, n));
 }
 
+// The text without its trailing blanks: a fixed-length title as a window manager shows it.
+inline std::string trim(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return std::string(s.substr(0, n));
+}
+
 }  // namespace gui::ktext

@@ -12,6 +12,7 @@
 #include "gui/core/backend.h"
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_model.h"
+#include "gui/core/kit_text.h"
 #include "gui/dialogs/kit_dialogs.h"
 #include "gui/core/kit_base.h"
 
@@ -28,7 +29,7 @@ void WMessageBox(int button_type, int icon, int default_button, std::string_view
         scripted = m.answers.front();
         m.answers.pop_front();
     }
-    int answer = backend().close_box(button_type, icon, default_button, message, title,
+    int answer = backend().close_box(button_type, icon, default_button, message, ktext::trim(title),
                                      scripted ? &*scripted : nullptr);
     m.exit_button = answer;
     Call("WMessageBox")

@@ -6,6 +6,7 @@
 #include "gui/core/backend.h"
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_model.h"
+#include "gui/core/kit_text.h"
 #include "gui/dialogs/kit_dialogs.h"
 #include "gui/os/kit_os.h"
 #include "gui/core/kit_base.h"
@@ -38,7 +39,7 @@ void WSelectColour(int& rgb, std::string_view title) {
         m.colour_answers.pop_front();
     }
     int chosen = rgb & 0xFFFFFF;
-    const bool ok = backend().select_colour(title, chosen, answer ? &*answer : nullptr);
+    const bool ok = backend().select_colour(ktext::trim(title), chosen, answer ? &*answer : nullptr);
     if (ok) rgb = chosen;
     m.exit_button = ok ? CommonOK : CommonCancel;
     Call("WSelectColour").s("title", title).s("colour", ok ? std::to_string(rgb) : std::string()).i("answer", m.exit_button).done();

@@ -248,14 +248,18 @@ void draw_tab(Raster& r, const Field_State& f, const Field_Box& b) {
     const int x = b.x, y = b.y, w = b.w, h = b.h;
     const std::uint32_t ink = b.ink;
     int tx = x;
+    // Tabs whose captions are wider than the control share its width.
+    long row = 0;
+    for (const std::string& o : t.options) row += static_cast<long>(o.size()) * font_cell_width + 16;
     for (std::size_t i = 0; i < t.options.size(); ++i) {
-        const int tw = static_cast<int>(t.options[i].size()) * font_cell_width + 16;
+        int tw = static_cast<int>(t.options[i].size()) * font_cell_width + 16;
+        if (row > w) tw = static_cast<int>(tw * static_cast<long>(w) / row);
         const bool on = static_cast<int>(i) + 1 == f.option;
         const int th = std::min(h, 26);  // the strip of tab headers
         fill_box(r, tx, y + (on ? 0 : 3), std::min(tw, x + w - tx), th - (on ? 0 : 3), on ? white : face);
         frame_box(r, tx, y + (on ? 0 : 3), std::min(tw, x + w - tx), th - (on ? 0 : 3), dark);
         const bool off = i < t.pages.size() && detail::tab_page_off(f, t.pages[i]);
-        text_in(r, tx + 8, text_top(y + 2, th - 2), x + w - tx - 8, t.options[i], off ? grey_text : ink);
+        text_in(r, tx + 8, text_top(y + 2, th - 2), std::min(x + w - tx, tw) - 8, t.options[i], off ? grey_text : ink);
         tx += tw;
     }
     fill_box(r, x, y + std::min(h, 26) - 1, w, 1, dark);

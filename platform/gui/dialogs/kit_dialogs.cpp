@@ -12,6 +12,7 @@
 #include "gui/core/backend.h"
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_model.h"
+#include "gui/core/kit_text.h"
 #include "gui/dialogs/kit_dialogs.h"
 #include "gui/dialogs/kit_fields.h"
 #include "gui/core/kit_base.h"
@@ -67,7 +68,7 @@ void WDialogLoad(int dialog_id) {
     } else {
         Dialog_State d;
         d.id = dialog_id;
-        d.caption = it->second.caption;
+        d.caption = ktext::trim(it->second.caption);
         d.width = it->second.width;
         d.height = it->second.height;
         for (const Field_Template& t : it->second.fields) {

@@ -12,6 +12,7 @@
 #include "gui/core/backend.h"
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_model.h"
+#include "gui/core/kit_text.h"
 #include "gui/dialogs/kit_dialogs.h"
 #include "gui/dialogs/kit_common.h"
 #include "gui/core/kit_base.h"
@@ -29,7 +30,7 @@ void select_path(const char* call, std::string_view filter, int flags, std::stri
     Kit_Model& m = model();
     File_Request q;
     q.filter = std::string(filter);
-    q.title = std::string(title);
+    q.title = ktext::trim(title);
     q.start = name;
     q.flags = flags;
     q.directory = directory;

@@ -740,6 +740,10 @@ void natural_size(const Layout_Item& c, int& w, int& h) {
         case Field_Kind::Tab: {
             w = 0;
             for (const std::string& o : f.options) w += text_width(o) + 20;
+            // A row of captions wider than the screen is laid out within it, with room for
+            // the margins of a dialog and of the page of a tab around it: the tabs are drawn
+            // narrower, rather than the dialog's buttons going off the screen.
+            w = std::min(w, std::max(200, model().screen_width - screen_frame_margin) - 4 * margin - 8);
             h = 28;
             if (page_sizes)
                 for (int p : f.pages) {

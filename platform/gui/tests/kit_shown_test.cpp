@@ -27,6 +27,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
 #include <FL/Fl_File_Browser.H>
 #include <FL/Fl_File_Input.H>
 #include <FL/Fl_Input.H>
@@ -587,6 +588,37 @@ end
     WDialogUnload();
 }
 
+// The titles the window manager gets: none ends in a blank, so each sits centred in its bar.
+TEST(ShownFltkSession, TitlesReachTheWindowManagerWithoutTrailingBlanks) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 532 \"Padded dialog          \"\n  label \"x\"\nend\n"));
+    MainWindowOptions o;
+    o.title = "Main " + std::string(40, ' ');
+    o.width = 400;
+    o.height = 300;
+    WindowOpen(o);
+    Fl::check();
+    EXPECT_NE(window_titled("Main"), nullptr);
+    WindowTitle(root_window, "gdensmap Program: garnet" + std::string(60, ' '));
+    ChildWindowOptions co;
+    co.title = "View of calculations" + std::string(20, ' ');
+    int child = 0;
+    WindowOpenChild(child, co);
+    WDialogLoad(532);
+    WDialogShow(Modeless);
+    pump(0.2);
+    EXPECT_NE(window_titled("gdensmap Program: garnet"), nullptr);
+    EXPECT_NE(window_titled("Padded dialog"), nullptr);
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+        const std::string label = w->label() ? w->label() : "";
+        EXPECT_TRUE(label.empty() || label.back() != ' ') << "\"" << label << "\"";
+    }
+    WDialogUnload();
+    WindowClose();
+}
+
 // A tree on a tab page shows the items put into it.
 TEST(ShownFltkSession, ATreeOnATabPageShowsItsItems) {
     if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
@@ -1063,6 +1095,140 @@ TEST(ShownFltkSession, AnOpenDialogStartsInItsFolderWithNoNameAndTheFilterApplie
         EXPECT_NE(std::find(look.items.begin(), look.items.end(), "inner/"), look.items.end()) << c.given;
         EXPECT_EQ(std::find(look.items.begin(), look.items.end(), "garnet.raw"), look.items.end()) << c.given;
         EXPECT_EQ(std::find(look.items.begin(), look.items.end(), "/proc/"), look.items.end()) << c.given;
+    }
+}
+
+// Pardit's Output dialog holds a row of seven long tab captions on one of its pages: on a
+// 1280-pixel screen it fits without scrolling, OK and Cancel in view, every caption legible.
+TEST(ShownFltkSession, ParditsOutputDialogFitsTheScreenWithItsButtonsInView) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    ASSERT_LE(Fl::w(), 1280) << "the session's screen";
+    reset_model();
+    const std::vector<Program_Resources> all = program_resources();
+    const auto pardit = std::find_if(all.begin(), all.end(), [](const Program_Resources& r) { return r.program == "pardit"; });
+    ASSERT_NE(pardit, all.end());
+    ASSERT_TRUE(load_resources(pardit->text));
+    WDialogLoad(326);
+    WDialogShow(SemiModeless);
+    Fl_Window* w = window_titled("Output Information");
+    ASSERT_NE(w, nullptr);
+    WDialogSetTab(1550, 327);
+    pump(0.3);
+    EXPECT_LE(model().dialogs[326].width, Fl::w() - screen_frame_margin);
+    EXPECT_EQ(illegible(w), std::vector<std::string>{});
+    std::vector<Fl_Widget*> controls;
+    shown_controls(w, controls);
+    int buttons = 0;
+    for (Fl_Widget* c : controls) {
+        EXPECT_EQ(dynamic_cast<Fl_Scroll*>(c), nullptr) << "a scrolled dialog";
+        if (dynamic_cast<Fl_Button*>(c) && c->label() && (std::string(c->label()) == "OK" || std::string(c->label()) == "Cancel")) {
+            ++buttons;
+            EXPECT_LE(c->x() + c->w(), w->w()) << c->label();
+            EXPECT_LE(w->x() + c->x() + c->w(), Fl::w()) << c->label();
+        }
+    }
+    EXPECT_EQ(buttons, 2);
+    // The pattern tabs: each caption as wide as FLTK draws it, all in the row.
+    for (Fl_Widget* c : controls)
+        if (auto* tabs = dynamic_cast<Fl_Tabs*>(c); tabs && tabs->children() == 7) {
+            fl_font(tabs->labelfont(), tabs->labelsize());
+            int row = 0;
+            for (int i = 0; i < tabs->children(); ++i) row += static_cast<int>(fl_width(tabs->child(i)->label())) + 10;
+            EXPECT_LE(row, tabs->w());
+        }
+    if (const char* gallery = std::getenv("GUI_GALLERY_DIR")) keep_picture(w, fs::path(gallery) / "shown_pardit_output.png");
+    WDialogUnload();
+}
+
+// latticor's Laue-class and point-group fields hold the longest symbols a group can have,
+// each whole and clear of the field's edges, on the screen's own font.
+TEST(ShownFltkSession, LatticorsLaueAndPointGroupFieldsShowTheLongestSymbolsWhole) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    const std::vector<Program_Resources> all = program_resources();
+    const auto latticor = std::find_if(all.begin(), all.end(), [](const Program_Resources& r) { return r.program == "latticor"; });
+    ASSERT_NE(latticor, all.end());
+    ASSERT_TRUE(load_resources(latticor->text));
+    WDialogLoad(102);
+    WDialogTitle("Shown latticor");
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Shown latticor");
+    ASSERT_NE(w, nullptr);
+    for (const char* symbol : {"4/mmm", "6/mmm", "-3m R", "m-3m", "-3m1", "-62m", "-43m"}) {
+        for (int id : {1029, 1030}) WDialogPutString(id, symbol);
+        Fl::check();
+        for (int id : {1029, 1030}) {
+            auto* in = dynamic_cast<Fl_Input*>(widget_of(w, *model().dialogs[102].field(id)));
+            ASSERT_NE(in, nullptr) << id;
+            ASSERT_STREQ(in->value(), symbol);
+            fl_font(in->textfont(), in->textsize());
+            // A blank's width of margin on each side, inside the box.
+            const int room = in->w() - Fl::box_dw(in->box()) - 2 * static_cast<int>(fl_width(' '));
+            EXPECT_LE(fl_width(symbol), room) << symbol << " in " << id;
+        }
+    }
+    WDialogUnload();
+}
+
+// What the "Show:" choice of a file dialog holds and the room it gives its text.
+struct Filter_Look {
+    std::string title;
+    std::vector<std::string> cut;  // entries that the choice cannot show whole
+    int entries = 0;
+    bool on_screen = false, seen = false;
+};
+
+void look_at_filters(void* data) {
+    auto* look = static_cast<Filter_Look*>(data);
+    Fl_Window* w = window_titled(look->title);
+    if (!w || !w->shown()) {
+        Fl::repeat_timeout(0.1, look_at_filters, data);
+        return;
+    }
+    pump(0.2);
+    look->on_screen = w->x() >= 0 && w->x() + w->w() <= Fl::w();
+    std::vector<Fl_Widget*> controls;
+    shown_controls(w, controls);
+    for (Fl_Widget* c : controls)
+        if (auto* show = dynamic_cast<Fl_Choice*>(c); show && show->label() && std::string(show->label()) == "Show:") {
+            fl_font(show->textfont(), show->textsize());
+            // Inside the box and left of the drop-down arrow.
+            const int room = show->w() - Fl::box_dw(show->box()) - std::min(20, show->h() - 4);
+            for (int i = 0; i < show->size(); ++i)
+                if (const char* t = show->menu()[i].label()) {
+                    ++look->entries;
+                    if (fl_width(t) > room) look->cut.push_back(t);
+                }
+        }
+    look->seen = true;
+    w->hide();
+}
+
+// The filter of a file dialog names the formats it lists: the choice shows each entry whole,
+// the longest that a program gives (Zentrel's data files) as well, and the dialog stays on
+// the screen.
+TEST(ShownFltkSession, AFileDialogsFilterChoiceShowsItsEntriesWhole) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    const char* filters[] = {
+        "Korvane Input File|*.pcr|",
+        "Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;*.gsa;*.gss;*.sim|",
+        "Input DAT INT Files|*.dat; *.xy; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|Instrumental Resolution Files|*.irf|",
+    };
+    for (const char* filter : filters) {
+        Filter_Look look;
+        look.title = "Select data files to open";
+        Fl::add_timeout(0.3, look_at_filters, &look);
+        std::string name;
+        WSelectFile(filter, LoadDialog | MultiFile, name, look.title);
+        Fl::remove_timeout(look_at_filters, &look);
+        ASSERT_TRUE(look.seen) << filter;
+        EXPECT_GE(look.entries, 2) << filter;
+        EXPECT_EQ(look.cut, std::vector<std::string>{}) << filter;
+        EXPECT_TRUE(look.on_screen) << filter;
     }
 }
 

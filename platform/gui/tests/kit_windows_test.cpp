@@ -396,6 +396,31 @@ TEST_F(Windows, ScriptItemsReachOneOfSeveralModelessDialogs) {
     EXPECT_TRUE(model().script.empty());
 }
 
+// A title is often a fixed-length text: its trailing blanks would push it off-centre in the
+// window manager's title bar. Leading blanks and blanks inside stay.
+TEST_F(Windows, TitlesAndCaptionsLoseTheirTrailingBlanksOnly) {
+    ASSERT_TRUE(load_resources("dialog 160 \"  Padded dialog     \"\n  text 1601 chars 10\nend\n"));
+    MainWindowOptions o;
+    o.title = "Map:  garnet " + std::string(60, ' ');
+    o.width = 400;
+    o.height = 300;
+    WindowOpen(o);
+    EXPECT_EQ(model().main.title, "Map:  garnet");
+    WindowTitle(root_window, "  gdensmap Program: " + std::string(62, ' '));
+    EXPECT_EQ(model().main.title, "  gdensmap Program:");
+    ChildWindowOptions co;
+    co.title = "View " + std::string(20, ' ');
+    int child = 0;
+    WindowOpenChild(child, co);
+    EXPECT_EQ(model().windows[child].title, "View");
+    WindowTitle(child, std::string(30, ' '));
+    EXPECT_EQ(model().windows[child].title, "");
+    WDialogLoad(160);
+    EXPECT_EQ(model().dialogs[160].caption, "  Padded dialog");
+    WDialogTitle("Output  of  phase 1   ");
+    EXPECT_EQ(model().dialogs[160].caption, "Output  of  phase 1");
+}
+
 TEST_F(Windows, DialogsTakeCaptionsPlacesAndSnapshots) {
     WDialogLoad(103);
     WDialogTitle("Input data of phase 2");

@@ -12,6 +12,7 @@
 #include "gui/core/backend.h"
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_model.h"
+#include "gui/core/kit_text.h"
 #include "gui/windows/kit_main_window.h"
 #include "gui/core/kit_base.h"
 
@@ -38,7 +39,7 @@ void WindowOpenChild(int& handle, const ChildWindowOptions& options) {
     Window_State w;
     w.handle = handle;
     w.options = options;
-    w.title = options.title.value_or("");
+    w.title = ktext::trim(options.title.value_or(""));
     w.x = options.x.value_or(0);
     w.y = options.y.value_or(0);
     w.width = window_extent(options.width.value_or(m.main.open ? m.main.options.width - w.x : 400));

@@ -12,6 +12,7 @@
 #include "gui/core/backend.h"
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_model.h"
+#include "gui/core/kit_text.h"
 #include "gui/windows/kit_main_window.h"
 #include "gui/core/kit_base.h"
 
@@ -69,7 +70,7 @@ void WindowOpen(const MainWindowOptions& options) {
     const int cut_w = m.main.options.width;
     if (cut_w != window_extent(options.width) || m.main.options.height != window_extent(options.height))
         c.i("cut_width", cut_w).i("cut_height", m.main.options.height);
-    m.main.title = options.title;
+    m.main.title = ktext::trim(options.title);
     if (options.menu) {
         auto it = m.menus.find(options.menu);
         if (it != m.menus.end()) m.main.menu = it->second;
@@ -115,8 +116,8 @@ void WindowTitle(int handle, std::string_view title) {
     Kit_Model& m = model();
     Call c("WindowTitle");
     c.i("handle", handle).s("title", title);
-    if (handle == root_window && m.main.open) m.main.title = std::string(title);
-    else if (Window_State* w = find_window(handle)) w->title = std::string(title);
+    if (handle == root_window && m.main.open) m.main.title = ktext::trim(title);
+    else if (Window_State* w = find_window(handle)) w->title = ktext::trim(title);
     else c.refuse(ErrNoWindow, "no window " + std::to_string(handle));
     c.done();
 }

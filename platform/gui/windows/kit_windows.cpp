@@ -4,6 +4,7 @@
 
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_model.h"
+#include "gui/core/kit_text.h"
 #include "gui/dialogs/kit_resources.h"
 #include "gui/core/kit_base.h"
 
@@ -266,7 +267,7 @@ void WDialogTitle(std::string_view caption) {
     c.i("dialog", m.current_dialog).s("caption", caption);
     auto d = m.dialogs.find(m.current_dialog);
     if (d == m.dialogs.end()) c.refuse(ErrNoDialog, "no dialog loaded");
-    else d->second.caption = std::string(caption);
+    else d->second.caption = ktext::trim(caption);
     c.done();
 }
 

@@ -2173,6 +2173,34 @@ Fl_File_Input* name_field(Fl_Group* g) {
     return nullptr;
 }
 
+Fl_Choice* show_choice(Fl_Group* g) {
+    for (int i = 0; i < g->children(); ++i) {
+        if (auto* c = dynamic_cast<Fl_Choice*>(g->child(i)); c && c->label() && std::string_view(c->label()) == "Show:")
+            return c;
+        if (Fl_Group* in = g->child(i)->as_group())
+            if (Fl_Choice* c = show_choice(in)) return c;
+    }
+    return nullptr;
+}
+
+// FLTK's chooser gives its "Show:" choice a fixed width that cuts a filter naming several
+// formats: the window is widened (within the screen) until the longest entry shows whole.
+void widen_for_filters(Fl_Window* chooser) {
+    Fl_Choice* show = chooser ? show_choice(chooser) : nullptr;
+    if (!show || !show->menu()) return;
+    fl_font(show->textfont(), show->textsize());
+    int widest = 0;
+    for (int i = 0; i < show->size(); ++i)
+        if (const char* t = show->menu()[i].label()) widest = std::max(widest, static_cast<int>(fl_width(t)));
+    // The box, the text's inset and the drop-down arrow.
+    const int need = widest + Fl::box_dw(show->box()) + 6 + std::min(20, show->h() - 4);
+    const int room = std::max(chooser->w(), Fl::w() - dialog_screen_margin);
+    const int grow = std::min(need - show->w(), room - chooser->w());
+    if (grow <= 0) return;
+    chooser->size(chooser->w() + grow, chooser->h());
+    chooser->position(std::clamp(chooser->x(), 0, std::max(0, Fl::w() - chooser->w())), chooser->y());
+}
+
 bool fltk_select_file(const File_Request& q, std::string& chosen) {
     int type = q.directory ? Fl_File_Chooser::DIRECTORY
                : (q.flags & SaveDialog) ? Fl_File_Chooser::CREATE
@@ -2204,6 +2232,7 @@ bool fltk_select_file(const File_Request& q, std::string& chosen) {
     Fl_File_Chooser chooser(start.c_str(), pattern.c_str(), type, q.title.c_str());
     chooser.preview(0);
     if (q.filter_index > 0) chooser.filter_value(q.filter_index);
+    widen_for_filters(chooser.newButton->window());
     if (!start_name.empty()) chooser.value((start + start_name).c_str());
     Typed_Name typed;
     if (Fl_File_Input* name = chooser.newButton->window() ? name_field(chooser.newButton->window()) : nullptr) {
