@@ -112,14 +112,21 @@ std::string xvfb_command(int display_offset, const std::string& screen) {
 }
 
 std::string run_self_under_xvfb(const std::string& session_variable, const std::string& filter, int& status,
-                                int display_offset) {
+                                int display_offset, bool window_manager) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string output = "xvfb_session_" + std::to_string(getpid()) + "_" + std::to_string(display_offset) + ".txt";
+    // The run starts once the manager has (its startup command marks it, at most 10 s); the
+    // manager dies with the server that xvfb-run stops after the run.
+    const std::string manager = "r=\"$PWD/$2\"; rm -f \"$r\"; openbox --startup \"touch $r\" >/dev/null 2>&1 & i=0; "
+                                "while [ ! -e \"$r\" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done; "
+                                "rm -f \"$r\"; exec \"$0\" \"$1\"";
+    const std::string program = window_manager ? "sh -c '" + manager + "' '" + self + "' '--gtest_filter=" + filter +
+                                                     "' '" + output + ".ready'"
+                                               : "'" + self + "' --gtest_filter='" + filter + "'";
     std::string text;
     for (int attempt = 0; attempt < Xvfb_Attempts; ++attempt) {
         const std::string command = "env -u DISPLAY " + session_variable + "=1 GUI_BACKEND=fltk " +
-                                    xvfb_command(display_offset + 97 * attempt) + "'" + self + "' --gtest_filter='" +
-                                    filter + "' > " + output + " 2>&1";
+                                    xvfb_command(display_offset + 97 * attempt) + program + " > " + output + " 2>&1";
         const int raw = std::system(command.c_str());
         status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         text = file_text(output);

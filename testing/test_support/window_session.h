@@ -38,9 +38,10 @@ void expect_window_drawn(int width, int height, const std::vector<std::uint32_t>
 std::string xvfb_command(int display_offset = 0, const std::string& screen = "1280x1024");
 // Runs this test executable again inside an Xvfb session on the FLTK backend, with the
 // environment variable session_variable set and only the tests of the gtest filter; the
-// screen output of that run, and its exit status in status (-1 when it did not exit).
+// screen output of that run, and its exit status in status (-1 when it did not exit). With
+// window_manager, openbox manages the session's windows, as on a user's desktop.
 std::string run_self_under_xvfb(const std::string& session_variable, const std::string& filter, int& status,
-                                int display_offset = 0);
+                                int display_offset = 0, bool window_manager = false);
 
 // A fixture for one program: every test gets the folder <suite>_<test> below the test's
 // scratch folder.

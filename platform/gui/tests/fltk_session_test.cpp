@@ -51,6 +51,19 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     EXPECT_NE(out.find("[  PASSED  ] 19 tests"), std::string::npos) << out;
 }
 
+// The same session with a window manager, which answers the backend's resizes of a mapped
+// window later and frames a new window in configures of its own.
+TEST(FltkBackend, PresentsEveryKindOfCallUnderAWindowManager) {
+    if (!backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!odx_test::tool_exists("openbox")) GTEST_SKIP() << "openbox is not installed";
+    int status = 0;
+    const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status, 400, true);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 19 tests"), std::string::npos) << out;
+}
+
+
 TEST(FltkSession, EveryKindOfCall) {
     if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
     ASSERT_EQ(backend().name, "fltk");

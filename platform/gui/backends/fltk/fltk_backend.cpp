@@ -585,6 +585,24 @@ void user_resizable() {
     if (s.main && s.main->resizable()) s.main->size_range(160, model().main.client_top() + status_height() + 40);
 }
 
+// A window manager answers a resize of a mapped window later: until it has, the server
+// still holds the old size, and FLTK takes each configure that comes meanwhile (the
+// frame placed or moved) as the user's resize back to it. Wait, for a bounded time, until
+// the server holds the size asked for; what the window ends at is then the manager's.
+void await_main_size() {
+    Fltk_State& s = st();
+    if (!s.main || !s.main->shown() || !fl_xid(s.main)) return;
+    const int want_w = s.main->w(), want_h = s.main->h();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    for (;;) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(fl_display, fl_xid(s.main), &a)) return;
+        if ((a.width == want_w && a.height == want_h) || std::chrono::steady_clock::now() >= until) break;
+        Fl::wait(0.01);
+    }
+    Fl::check();
+}
+
 // The main window at the given size, kept inside the screen; its bars keep their heights
 // (a resizable window would stretch them in proportion) and take the new width. The
 // program is sent no Resize.
@@ -597,10 +615,11 @@ void main_to_size(int width, int height) {
     s.main->size(width, height);
     s.main->resizable(stretching);
     user_resizable();
-    if (s.menu_bar) s.menu_bar->size(s.main->w(), s.menu_bar->h());
-    if (s.toolbar_group) s.toolbar_group->size(s.main->w(), s.toolbar_group->h());
     s.main->position(std::clamp(s.main->x(), 0, std::max(0, Fl::w() - s.main->w())),
                      std::clamp(s.main->y(), 0, std::max(0, Fl::h() - s.main->h())));
+    await_main_size();
+    if (s.menu_bar) s.menu_bar->size(s.main->w(), s.menu_bar->h());
+    if (s.toolbar_group) s.toolbar_group->size(s.main->w(), s.toolbar_group->h());
     fit_client_area();
     fit_main_surface();
     s.resizing = false;
@@ -701,6 +720,9 @@ void show_client_dialog() {
     if (scrolled) {
         scroll = new Fl_Scroll(0, top, s.main->w(), std::max(1, s.main->h() - top - status_height()));
         scroll->box(FL_NO_BOX);
+        // FLTK scrolls over what its children cover: the dialog's whole area, also where
+        // no field lies (its left and top edges once the window is drawn).
+        new Fl_Box(FL_NO_BOX, 0, top, laid->second.width, laid->second.height, nullptr);
     }
     build_fields(v, id, 0, top);
     if (scroll) scroll->end();
@@ -786,6 +808,16 @@ void open_main() {
     // The first width shows the whole toolbar.
     grow_main(toolbar_width(), 0);
     s.main->show();
+    // The window manager places and frames a new window in configures of its own, which
+    // carry the first size: a resize asked for before them would be undone by them.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
+        XWindowAttributes a;
+        if (!s.main || !s.main->shown() || !XGetWindowAttributes(fl_display, fl_xid(s.main), &a)) return;
+        if (a.map_state == IsViewable || std::chrono::steady_clock::now() >= until) break;
+        Fl::wait(0.01);
+    }
+    Fl::check();
 }
 
 Fl_Cursor cursor_of(int shape) {
