@@ -386,6 +386,9 @@ void Reset_Cell_Change_Dialog() {
         gui::WDialogPutString(plus_labels[p], "+" + odx::ftext::adjustl(range));
         gui::WDialogPutCheckBox(fine_boxes[p], false);
         Dynamic_Cell.divisor[static_cast<std::size_t>(p)] = 100.0f;
+        // The base value stands at the trackbar's centre: a trackbar left at the start of its
+        // range would halve the parameter at its first step.
+        gui::WDialogPutTrackbar(trackbars[p], 0);
     }
     Dynamic_Cell.crystal_system = in.Space_Group.CrystalSys;
     const auto& c = in.Cells[0];

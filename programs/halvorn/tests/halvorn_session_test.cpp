@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -186,6 +187,19 @@ const std::string trackbar_session =
     "in 115 field 1512 1\n"
     "in 115 button 2\n"
     "command 40113\n";
+
+// The cell's values stand at the centre of the trackbars' range when the dialog opens: a
+// trackbar left at the start of its range (-50) would halve its parameter at the first step.
+TEST_F(HalvornSession, TheCellChangeDialogOpensWithEveryTrackbarAtTheCellsOwnValue) {
+    write("nacl.cfl", nacl_cfl);
+    ASSERT_EQ(run("command 40007\nfile @/nacl.cfl\ncommand 40112\ncommand 40024\ncommand 40113\n"), 0) << screen_;
+    std::map<int, int> at;
+    for (const auto& l : calls("WDialogPutTrackbar")) at[int_arg(l, "field")] = int_arg(l, "value");
+    for (int field = 1057; field <= 1062; ++field) {
+        ASSERT_TRUE(at.count(field)) << "trackbar " << field << " left where the kit starts it";
+        EXPECT_EQ(at[field], 0) << field;
+    }
+}
 
 TEST_F(HalvornSession, TrackbarOfACubicCellStretchesAllThreeEdgesAndRedraws) {
     write("nacl.cfl", nacl_cfl);
