@@ -15,19 +15,14 @@ inline std::string_view skip_blanks(std::string_view s) {
     return s.substr(i);
 }
 
-// The text without its leading and trailing blanks.
-inline std::string adjustl(std::string_view s) {
-    s = skip_blanks(s);
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
-}
-
 // The text without its trailing blanks: a fixed-length title as a window manager shows it.
 inline std::string trim(std::string_view s) {
     std::size_t n = s.size();
     while (n > 0 && s[n - 1] == ' ') --n;
     return std::string(s.substr(0, n));
 }
+
+// The text without its leading and trailing blanks.
+inline std::string adjustl(std::string_view s) { return trim(skip_blanks(s)); }
 
 }  // namespace gui::ktext

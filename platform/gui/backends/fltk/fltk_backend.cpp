@@ -589,18 +589,27 @@ void user_resizable() {
 // still holds the old size, and FLTK takes each configure that comes meanwhile (the
 // frame placed or moved) as the user's resize back to it. Wait, for a bounded time, until
 // the server holds the size asked for; what the window ends at is then the manager's.
-void await_main_size() {
+// Handles the events that come, for at most `limit`, until the server's attributes of the
+// shown main window satisfy `done`.
+template <class Done>
+void await_main(std::chrono::milliseconds limit, Done done) {
     Fltk_State& s = st();
     if (!s.main || !s.main->shown() || !fl_xid(s.main)) return;
-    const int want_w = s.main->w(), want_h = s.main->h();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    const auto until = std::chrono::steady_clock::now() + limit;
     for (;;) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(fl_display, fl_xid(s.main), &a)) return;
-        if ((a.width == want_w && a.height == want_h) || std::chrono::steady_clock::now() >= until) break;
+        if (done(a) || std::chrono::steady_clock::now() >= until) break;
         Fl::wait(0.01);
     }
     Fl::check();
+}
+
+void await_main_size() {
+    Fltk_State& s = st();
+    if (!s.main) return;
+    const int want_w = s.main->w(), want_h = s.main->h();
+    await_main(std::chrono::milliseconds(500), [&](const XWindowAttributes& a) { return a.width == want_w && a.height == want_h; });
 }
 
 // The main window at the given size, kept inside the screen; its bars keep their heights
@@ -810,14 +819,7 @@ void open_main() {
     s.main->show();
     // The window manager places and frames a new window in configures of its own, which
     // carry the first size: a resize asked for before them would be undone by them.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (;;) {
-        XWindowAttributes a;
-        if (!s.main || !s.main->shown() || !XGetWindowAttributes(fl_display, fl_xid(s.main), &a)) return;
-        if (a.map_state == IsViewable || std::chrono::steady_clock::now() >= until) break;
-        Fl::wait(0.01);
-    }
-    Fl::check();
+    await_main(std::chrono::seconds(2), [](const XWindowAttributes& a) { return a.map_state == IsViewable; });
 }
 
 Fl_Cursor cursor_of(int shape) {
