@@ -696,7 +696,7 @@ void build_from_generator_table(const std::string& text, Space_Group_Type& spg) 
         return;
     }
     std::string gens;
-    std::string key = Upper_Case(text).substr(0, 20);
+    const std::string key = ftext::pad(Upper_Case(text), 20);
     Lookup_Generators(key, gens, 130);
     if (Symmetry_Tables_Error_Flag) {
         Set_Symmetry_Error(" Error in the symbol or number of the space group: " + text);

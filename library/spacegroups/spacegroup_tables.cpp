@@ -81,13 +81,16 @@ bool Lookup_Generators(std::string_view symbol, std::string& generators, std::si
             copy_generator_text(0, generators, generators_width);
         }
     } else {
-        // Compared as blank-padded texts: leading blanks count, trailing do not.
-        const std::string u = Upper_Case(trim_right(symbol));
+        // The table's symbol is cut or blank-padded to the length of the given
+        // text, so a shorter text matches the first symbol that begins with it
+        // ("P 4 2" is P 4 2 2); leading blanks count.
+        const std::string u = Upper_Case(symbol);
         if (!u.empty()) {
             for (int i = 0; i < Generator_Table_Rows; ++i) {
                 std::string_view row = Generator_Table[static_cast<std::size_t>(i)];
-                std::string_view field = trim_right(row.substr(0, std::min(row.size(), Generator_Symbol_Width)));
-                if (Upper_Case(field) == u) {
+                std::string field = Upper_Case(row.substr(0, std::min(row.size(), Generator_Symbol_Width)));
+                field.resize(u.size(), ' ');
+                if (field == u) {
                     copy_generator_text(i, generators, generators_width);
                     found = true;
                     break;

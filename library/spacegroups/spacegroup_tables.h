@@ -48,7 +48,9 @@ inline bool Generator_Table_Written = false;
 void Fill_Generator_Table();
 
 // Finds the row of a space-group number (1..230) or Hermann-Mauguin symbol
-// (letter case ignored, blanks as in the table, compared as blank-padded text)
+// (letter case ignored, blanks as in the table; the table's symbol is cut or
+// blank-padded to the length of `symbol`, so a short text takes the first row
+// whose symbol begins with it)
 // and writes its generator text (characters 12 to 120 of the row, starting with
 // a blank, trailing blanks dropped) into `generators`. Returns false and sets
 // the error flag and message when nothing is found: after a number out of range

@@ -315,6 +315,8 @@ TEST(BadInput, SymbolsAndNumbersOfEveryMode) {
         {"231", "ITC", " The number of the space group should be in the interval [1,230]"},
         {"0", "itc", " The number of the space group should be in the interval [1,230]"},
         {"P 99/x", "ITC", " Error in the symbol or number of the space group: P 99/x"},
+        // the constructor asks with a 20-character text: a symbol's beginning is no symbol
+        {"P 4 2", "ITC", " Error in the symbol or number of the space group: P 4 2"},
         {"P21/q", "", " => the HM symbol or the number is incorrect"},
         {"Z", "", " => the HM symbol or the number is incorrect"},
         {"-P 2ac 2n (1 0 0", "", " => the HM symbol or the number is incorrect"},

@@ -82,7 +82,12 @@ TEST(GeneratorLookup, NumbersSymbolsAndFailuresGiveTheDocumentedOutput) {
         {"P 21 21 21          ", true, row19},
         {"P 21 21 21X         ", false, "<unchanged>"},
         {"P 21 21 21 X", false, "<unchanged>"},
-        {"P 4 2", false, "<unchanged>"},
+        // the table's symbol is cut to the given length: the first row that begins so
+        {"P 4 2", true, " -x,-y,z; -y,x,z; -x,y,-z"},
+        {"P 21/", true, " -x,y+1/2,-z; -x,-y,-z"},
+        {"p 4/M m", true, " -x,-y,z; -y,x,z; -x,y,-z; -x,-y,-z"},
+        {"P 4 2               ", false, "<unchanged>"},
+        {"P 21 21 21 ", true, row19},
         {"F d -3 m", true,
          " x+1/2,y+1/2,z; x+1/2,y,z+1/2;-x+3/4,-y+1/4,z+1/2;-x+1/4,y+1/2,-z+3/4;z,x,y;y+3/4,x+1/4,-z+1/2;-x,-y,-z"},
         {"r 3", true, " x+1/3,y+2/3,z+2/3; -y,x-y,z"},
