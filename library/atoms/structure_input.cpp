@@ -21,11 +21,22 @@ void Structure_From_Lines(std::string_view file_name, Cell_Type& cell, Space_Gro
     Init_SpaceGroup(spg);
     Reset_File_Input_Error();
 
+    std::string m = "   ";
+    if (mode) {
+        std::string t(mode->substr(0, std::min<std::size_t>(3, mode->size())));
+        t.resize(3, ' ');
+        m = Lower_Case(t);
+    }
+    // The fixed-column readers work on 132-character lines. A CIF is free-form: its
+    // values (a long formula among them) are read whole, as far as the lines hold them.
+    const bool free_form = m == "cif";
+    const std::size_t width = free_form ? std::string::npos : Structure_Line_Length;
+
     std::vector<std::string> work;
     if (buffer && buffer->N_Lines != 0) {
         const int n = std::min<int>(buffer->N_Lines, static_cast<int>(buffer->Line.size()));
         work.reserve(static_cast<std::size_t>(std::max(n, 0)));
-        for (int i = 0; i < n; ++i) work.push_back(ftext::fit(buffer->Line[static_cast<std::size_t>(i)], Structure_Line_Length));
+        for (int i = 0; i < n; ++i) work.push_back(ftext::fit(buffer->Line[static_cast<std::size_t>(i)], width));
     } else {
         const std::string name(ftext::trim_right(file_name));
         if (Directory_Given_As_File(name)) return;
@@ -35,20 +46,16 @@ void Structure_From_Lines(std::string_view file_name, Cell_Type& cell, Space_Gro
             Set_File_Input_Error(ftext::cat({"The file ", name, " contains nothing"}));
             return;
         }
-        Read_File_Lines(name, count, work, Structure_Line_Length);
+        Read_File_Lines(name, count, work, width);
         work.resize(static_cast<std::size_t>(count));
         if (buffer) {
             buffer->N_Lines = count;
-            buffer->Line.assign(work.begin(), work.end());
+            buffer->Line.clear();
+            buffer->Line.reserve(work.size());
+            for (const std::string& l : work) buffer->Line.push_back(ftext::fit(l, File_Line_Length));
         }
     }
 
-    std::string m = "   ";
-    if (mode) {
-        std::string t(mode->substr(0, std::min<std::size_t>(3, mode->size())));
-        t.resize(3, ' ');
-        m = Lower_Case(t);
-    }
     const int n = static_cast<int>(work.size());
     if (m == "cif") {
         Read_CIF_Structure(work, n, cell, spg, atoms, frame, phase);

@@ -93,3 +93,50 @@ TEST(StructureFiles, CifAndShelxModelsGiveTheIntensitiesOfCctbx) {
     EXPECT_NEAR(a / c, 1.0, 1.0e-4);
     EXPECT_NEAR(b / c, 1.0, 1.0e-4);
 }
+
+// A file without type symbols takes its elements from the labels, checked against the
+// formula: a formula that runs past column 132 is read whole, so Sc1 stays scandium
+// (its formula lists S1 before column 132 and Sc1 after it). |F|^2 against gemmi's
+// (tools/structure_factors_oracle/gen_long_formula.py), from the file and from the
+// lines it leaves in a buffer.
+TEST(StructureFiles, LabelsAreCheckedAgainstTheWholeFormula) {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/gemmi_long_formula.txt");
+    Reflection_List_Type want;
+    std::vector<double> f2;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream is(line);
+        Reflection_Data_Type r;
+        double v = 0.0;
+        is >> r.Hkl[0] >> r.Hkl[1] >> r.Hkl[2] >> r.S >> v;
+        want.Reflections.push_back(r);
+        f2.push_back(v);
+    }
+    want.Num_Reflections = static_cast<int>(f2.size());
+    ASSERT_EQ(want.Num_Reflections, 8);
+    File_Lines_Type buffer;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "file" : "buffer");
+        Cell_Type cell;
+        Space_Group_Type group;
+        Atom_List_Type atoms;
+        Structure_From_Lines(pass == 0 ? std::string(TEST_DATA_DIR) + "/long_formula_p1.cif" : std::string("none"),
+                             cell, group, atoms, "cif", std::nullopt, nullptr, &buffer);
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        EXPECT_EQ(File_Input_Warning_Message, "");
+        ASSERT_EQ(atoms.N_Atoms, 2);
+        EXPECT_EQ(atoms.Atoms[0].Chem_Symbol, "Sc");
+        EXPECT_EQ(atoms.Atoms[1].Chem_Symbol, "S");
+        Reflection_List_Type refl = want;
+        Set_Structure_Factor_Tables(refl, atoms, group, "XRA");
+        ASSERT_FALSE(Structure_Factor_Error_Flag) << Structure_Factor_Error_Message;
+        Reflection_List_Structure_Factors(atoms, group, refl, "XRA");
+        for (std::size_t j = 0; j < f2.size(); ++j) {
+            const double v = static_cast<double>(refl.Reflections[j].Fc) * refl.Reflections[j].Fc;
+            EXPECT_NEAR(v, f2[j], 1.0e-4 * std::max(f2[j], 100.0)) << refl.Reflections[j].Hkl[0] << " "
+                                                                   << refl.Reflections[j].Hkl[1] << " "
+                                                                   << refl.Reflections[j].Hkl[2];
+        }
+    }
+}
