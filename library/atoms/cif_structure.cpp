@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "atoms/cell_group_check.h"
 #include "atoms/cfl_items.h"
@@ -31,6 +32,55 @@ bool value_sigma(const std::string& word, float& value, float& sigma) {
     value = n >= 1 ? v[0] : 0.0f;
     sigma = n >= 1 ? s[0] : 0.0f;
     return n == 1 || word == "?" || word == ".";
+}
+
+// The number at the head of a word that is no well-formed number (0.08*, 0.035(4,
+// +0.5): sign, digits with one point, exponent. False when no digit leads the word.
+bool leading_number(std::string_view word, float& value, std::string& text) {
+    std::size_t p = 0;
+    text.clear();
+    if (p < word.size() && (word[p] == '+' || word[p] == '-')) text += word[p++];
+    int digits = 0;
+    bool point = false;
+    for (; p < word.size(); ++p) {
+        const char c = word[p];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        text += c;
+    }
+    if (digits == 0) return false;
+    if (p + 1 < word.size() && (word[p] == 'e' || word[p] == 'E')) {
+        std::size_t q = p + 1;
+        if (word[q] == '+' || word[q] == '-') ++q;
+        if (q < word.size() && word[q] >= '0' && word[q] <= '9') {
+            while (q < word.size() && word[q] >= '0' && word[q] <= '9') ++q;
+            text += word.substr(p, q - p);
+        }
+    }
+    value = std::strtof(text.c_str(), nullptr);
+    return true;
+}
+
+// The warning for a number taken from the head of a damaged word.
+void warn_number(const std::string& word, std::string_view tag, int line, const std::string& taken) {
+    Add_File_Input_Warning(" The value " + word + " of " + std::string(tag) + " (line " + std::to_string(line) +
+                           ") is not a well-formed number: " + taken + " is taken");
+}
+
+// A value with its deviation from a word of a loop or an item; a damaged number gives its
+// leading number (deviation 0) with a warning. False for a word that holds no number.
+bool value_sigma_or_head(const std::string& word, std::string_view tag, int line, float& value, float& sigma) {
+    if (value_sigma(word, value, sigma)) return true;
+    std::string taken;
+    if (!leading_number(word, value, taken)) return false;
+    sigma = 0.0f;
+    warn_number(word, tag, line, taken);
+    return true;
 }
 
 }  // namespace
@@ -377,7 +427,9 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
         // by an unquoted text.
         int bad = -1;
         auto field = [&](int c, float& v, float& sg) {
-            if (!value_sigma(word(c), v, sg) && bad < 0) bad = c;
+            if (!value_sigma_or_head(word(c), loop->tags[static_cast<std::size_t>(c)], loop->at(r, c)->line, v, sg) &&
+                bad < 0)
+                bad = c;
         };
         field(c_x, a.Coords[0], a.Coords_Sigma[0]);
         field(c_y, a.Coords[1], a.Coords_Sigma[1]);
@@ -446,7 +498,9 @@ bool atom_sites(const std::vector<const Cif_Loop*>& loops, int& end_line, int& n
                                            " matches no atom label and is ignored");
                     continue;
                 }
-                for (std::size_t k = 0; k < 6; ++k) value_sigma(word(cu[k]), target->U[k], target->U_Sigma[k]);
+                for (std::size_t k = 0; k < 6; ++k)
+                    value_sigma_or_head(word(cu[k]), an->tags[static_cast<std::size_t>(cu[k])], an->at(r, cu[k])->line,
+                                        target->U[k], target->U_Sigma[k]);
                 if (kind == 1)
                     for (std::size_t k = 0; k < 6; ++k) {
                         target->U[k] /= eight_pi2;
@@ -569,7 +623,15 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
         const Cif_Item* it = item_of(blk, cell_items[k]);
         if (it && cell_line == 0) cell_line = it->line;
         float v = 0.0f, s = 0.0f;
-        if (it && it->value.line > 0 && Cif_Number(it->value, v, s)) {
+        std::string taken;
+        bool read = it && it->value.line > 0 && Cif_Number(it->value, v, s);
+        if (it && it->value.line > 0 && !read && it->value.text != "?" && it->value.text != "." &&
+            leading_number(it->value.text, v, taken)) {
+            s = 0.0f;
+            warn_number(it->value.text, it->tag, it->value.line, taken);
+            read = true;
+        }
+        if (read) {
             values[k] = v;
             sigmas[k] = s;
             if (k < 3) ++lengths_found;

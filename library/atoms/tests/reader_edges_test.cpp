@@ -203,10 +203,6 @@ TEST(ReaderEdges, NonNumericFieldsEndInTheErrorStateAtTheirLine) {
              {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
               "C1 0.1 0.2 0.3", "C2 0.1 abc 0.3"}),
          "cif", " Error reading atoms: no number in the atom-site field abc", 15},
-        {cif({"_symmetry_space_group_name_H-M 'P 1'"},
-             {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
-              "_atom_site_occupancy", "C1 0.1 0.2 0.3", "1.0(2"}),
-         "cif", " Error reading atoms: no number in the atom-site field 1.0(2", 16},
     };
     // A file cut right after the atom-site loop header (loop_ on line 9).
     Lines cut = cif({"_symmetry_space_group_name_H-M 'P 1'"}, one_atom);
@@ -227,6 +223,65 @@ TEST(ReaderEdges, NonNumericFieldsEndInTheErrorStateAtTheirLine) {
                              "cif");
     EXPECT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
     EXPECT_EQ(s.atoms.N_Atoms, 1);
+}
+
+// A number with a stray tail is read as far as it is a number, with a warning that names
+// the value, its item and its line; a word that holds no number at all stays an error.
+TEST(ReaderEdges, CifNumbersWithAStrayTailAreReadWithAWarning) {
+    struct Case {
+        const char* cell_a;   // _cell_length_a
+        const char* atom;     // row: label x y z occupancy
+        float a, x, y, z, occ;
+        const char* warning;
+    } cases[] = {
+        {"5.4310(2)", "C1 0.08* 0.2 0.3 1.0(2", 5.431f, 0.08f, 0.2f, 0.3f, 1.0f,
+         " The value 0.08* of _atom_site_fract_x (line 15) is not a well-formed number: 0.08 is taken\n"
+         " The value 1.0(2 of _atom_site_occupancy (line 15) is not a well-formed number: 1.0 is taken"},
+        {"5.4310(2", "C1 0.1 0.035(4 +0.5 1", 5.431f, 0.1f, 0.035f, 0.5f, 1.0f,
+         " The value 5.4310(2 of _cell_length_a (line 2) is not a well-formed number: 5.4310 is taken\n"
+         " The value 0.035(4 of _atom_site_fract_y (line 15) is not a well-formed number: 0.035 is taken\n"
+         " The value +0.5 of _atom_site_fract_z (line 15) is not a well-formed number: +0.5 is taken"},
+        {"5.4e0x", "C1 -.25e-1) 0.2 0.3 1", 5.4f, -0.025f, 0.2f, 0.3f, 1.0f,
+         " The value 5.4e0x of _cell_length_a (line 2) is not a well-formed number: 5.4e0 is taken\n"
+         " The value -.25e-1) of _atom_site_fract_x (line 15) is not a well-formed number: -.25e-1 is taken"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atom);
+        Lines l = cif({"_symmetry_space_group_name_H-M 'P 1'"},
+                      {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+                       "_atom_site_occupancy", c.atom});
+        l[1] = std::string("_cell_length_a ") + c.cell_a;
+        Structure s = from_lines(l, "cif");
+        ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+        ASSERT_EQ(s.atoms.N_Atoms, 1);
+        EXPECT_FLOAT_EQ(s.cell.lengths[0], c.a);
+        const Atom_Type& a = s.atoms.Atoms[0];
+        EXPECT_FLOAT_EQ(a.Coords[0], c.x);
+        EXPECT_FLOAT_EQ(a.Coords[1], c.y);
+        EXPECT_FLOAT_EQ(a.Coords[2], c.z);
+        EXPECT_FLOAT_EQ(a.Occ, c.occ);
+        EXPECT_EQ(File_Input_Warning_Message, c.warning);
+    }
+    // A damaged anisotropic term too: the same betas as the well-formed term.
+    auto aniso = [](const char* u11) {
+        return from_lines(cif({"_symmetry_space_group_name_H-M 'P 1'"},
+                              {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
+                               "_atom_site_fract_z", "C1 0.1 0.2 0.3", "loop_", "_atom_site_aniso_label",
+                               "_atom_site_aniso_U_11", "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
+                               "_atom_site_aniso_U_12", "_atom_site_aniso_U_13", "_atom_site_aniso_U_23",
+                               std::string("C1 ") + u11 + " 0.02 0.03 0 0 0"}),
+                          "cif");
+    };
+    const Structure good = aniso("0.01");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    const Structure damaged = aniso("0.01*");
+    ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_EQ(File_Input_Warning_Message,
+              " The value 0.01* of _atom_site_aniso_U_11 (line 23) is not a well-formed number: 0.01 is taken");
+    ASSERT_EQ(damaged.atoms.N_Atoms, 1);
+    EXPECT_EQ(damaged.atoms.Atoms[0].Thermal_Kind, "aniso");
+    for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(damaged.atoms.Atoms[0].U[k], good.atoms.Atoms[0].U[k]) << k;
+    EXPECT_GT(damaged.atoms.Atoms[0].U[0], 0.0f);
 }
 
 TEST(ReaderEdges, ControlFilePhaseWithoutCellOrGroupIsAnError) {
