@@ -35,7 +35,9 @@ bool value_sigma(const std::string& word, float& value, float& sigma) {
 }
 
 // The number at the head of a word that is no well-formed number (0.08*, 0.035(4,
-// +0.5): sign, digits with one point, exponent. False when no digit leads the word.
+// +0.5): sign, digits with one point, exponent. False when no digit leads the word, or
+// when digits follow in the tail other than those of a deviation ("0x.20" is a typing
+// fault inside the number, not a stray tail).
 bool leading_number(std::string_view word, float& value, std::string& text) {
     std::size_t p = 0;
     text.clear();
@@ -62,6 +64,8 @@ bool leading_number(std::string_view word, float& value, std::string& text) {
             text += word.substr(p, q - p);
         }
     }
+    const std::string_view tail = word.substr(std::min(text.size(), word.size()));
+    if (!tail.empty() && tail[0] != '(' && tail.find_first_of("0123456789") != std::string_view::npos) return false;
     value = std::strtof(text.c_str(), nullptr);
     return true;
 }

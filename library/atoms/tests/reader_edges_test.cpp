@@ -203,6 +203,11 @@ TEST(ReaderEdges, NonNumericFieldsEndInTheErrorStateAtTheirLine) {
              {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
               "C1 0.1 0.2 0.3", "C2 0.1 abc 0.3"}),
          "cif", " Error reading atoms: no number in the atom-site field abc", 15},
+        // digits after a letter: a fault inside the number, not a tail to drop
+        {cif({"_symmetry_space_group_name_H-M 'P 1'"},
+             {"loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
+              "C1 0.1 0.2 0.3", "C2 0.1 0x.20 0.3"}),
+         "cif", " Error reading atoms: no number in the atom-site field 0x.20", 15},
     };
     // A file cut right after the atom-site loop header (loop_ on line 9).
     Lines cut = cif({"_symmetry_space_group_name_H-M 'P 1'"}, one_atom);
