@@ -91,5 +91,29 @@ TEST(StructureReaders, AnisotropicCifAtomCarriesItsEquivalentB) {
     EXPECT_NEAR(a.Biso, 8.0f * 3.14159265f * 3.14159265f * 0.02f, 1e-4f);  // Ueq = mean of the diagonal
 }
 
+
+// The lines a buffer receives: the fixed-column readers' 132 characters, a CIF's lines
+// as far as the buffer's 256 characters hold them.
+TEST(StructureReaders, ABufferKeepsTheLineWidthOfItsReader) {
+    const std::string tail(150, 'x');
+    {
+        std::ofstream out("wide.txt");
+        out << "! " << tail << "\ncell 5 5 5 90 90 90\nspgr P 1\natom C1 C 0 0 0\n";
+    }
+    struct Case {
+        const char* mode;
+        std::size_t width;
+    } cases[] = {{"cfl", 132}, {"cif", 152}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Read_Result r;
+        File_Lines_Type buffer;
+        Structure_From_Lines("wide.txt", r.cell, r.spg, r.atoms, std::optional<std::string_view>(c.mode), 1, nullptr,
+                             &buffer);
+        ASSERT_EQ(buffer.N_Lines, 4);
+        EXPECT_EQ(buffer.Line[0].size(), c.width);
+    }
+}
+
 }  // namespace
 }  // namespace odx
