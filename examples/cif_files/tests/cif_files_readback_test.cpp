@@ -94,6 +94,10 @@ const std::vector<Run_Case> cases = {
      {{"examples/tavrex/dipyridyl.cfl"}, {"examples/tavrex/dipyridyl.cif"}, {"examples/tavrex/dipyridyl.hkl"},
       {"examples/tavrex/matmul_input.txt"}},
      "", "dipyridyl.cfl", "matmul_input.txt", "ACTA", {"tavrex.cif"}},
+    // The archive CIF of the same structure with the collection's own items.
+    {"tavrex_archive", "tavrex",
+     {{"examples/tavrex/dipyridyl.cif", "job.cif"}, {"programs/tavrex/tests/data/cif_archive_import.cif", "import.cif"}},
+     "", "CREATE_ARCHIVE job import", "", "", {"tavrex_archive.cif"}},
 };
 
 std::string program_path(const std::string& p) {
