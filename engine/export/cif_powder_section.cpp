@@ -168,7 +168,9 @@ void Write_CIF_Powder_Section(const std::string& file, int n) {
     F("(A,I3)", "# Powder diffraction pattern number ", n);
     L(eq);
     L(" ");
-    const std::string code = ftext::trimmed(CODFIL[p + 1]);
+    // A block name and a bare value hold no blanks.
+    std::string code = ftext::adjustl(CODFIL[p + 1]);
+    std::replace(code.begin(), code.end(), ' ', '_');
     if (!code.empty()) {
         L("data_" + code);
         L(" ");
@@ -245,11 +247,9 @@ void Write_CIF_Powder_Section(const std::string& file, int n) {
         F("(A,F14.6)", "_pd_proc_2theta_range_min ", pr.Thmin - zero);
         F("(A,F14.6)", "_pd_proc_2theta_range_max ", pr.Thmax - zero);
         F("(A,F14.6)", "_pd_proc_2theta_range_inc ", pr.Step);
-    } else if (pr.Uni == 1) {
-        L("_pd_proc_d_spacing ");
-    } else if (pr.Uni == 2) {
-        L("_pd_proc_energy_incident  ");
     }
+    // Time-of-flight and energy-dispersive patterns have no range items: their abscissa
+    // is a column of the point loop, and a data name without a value is no CIF.
 
     L(" ");
     L("loop_");

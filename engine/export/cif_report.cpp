@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "report/end_of_run.h"
 #include "report/final_state.h"
 #include "report/reliability_factors.h"
+#include "report/setup_cell_content.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/atom_records.h"
@@ -38,6 +41,7 @@ constexpr double Eight_Pi2 = 78.95683520871486;
 int out = CIF_Unit;
 std::array<bool, N_SPE> species_listed{};
 int powder = 0;
+std::vector<std::string> block_names;  // data-block names written in this file
 
 void L(std::string_view s) { rt::write_record(out, s); }
 template <class... A>
@@ -218,22 +222,123 @@ void text_section() {
     L("# data_? line below by a unique identifier.");
 }
 
+// ---- Cell content
+
+// The formula sum and Z of a phase from its atoms: the cell holds m c atoms of each site
+// (m the site multiplicity, c the occupancy written in the atom-site loop), and the
+// formula unit is the cell content over Z, Z the greatest common divisor of the site
+// multiplicities. Elements in Hill order (C, H, then alphabetical; alphabetical without C).
+// A phase without atoms, a purely magnetic phase, or one whose formula unit the cell does
+// not settle has no formula ("?", Z 0).
+struct Phase_Content {
+    std::string formula;
+    int z = 0;
+};
+
+Phase_Content phase_content(int iph) {
+    Phase_Content pc;
+    if (iph < 1) return pc;
+    const Phase_Record& r = Phase_Records[static_cast<std::size_t>(iph - 1)];
+    if (std::abs(r.Jbt) == 1 || r.Nat < 1) return pc;
+    const int s = atom_offset(iph);
+    const float multip = static_cast<float>(std::max(r.Space_Group.Multip, 1));
+    const float f = Setup_Phases[static_cast<std::size_t>(iph - 1)].Occupancy_Scale;
+    std::vector<std::pair<std::string, double>> content;
+    int z = 0;
+    for (int k = 1; k <= r.Nat && s + k <= NATS; ++k) {
+        const int j = s + k;
+        const Atom_Record& a = Atom_Records[static_cast<std::size_t>(j - 1)];
+        const int m = Site_Mult[static_cast<std::size_t>(j - 1)];
+        if (m < 1 || f == 0.0f) continue;
+        std::string el = ftext::trimmed(Atom_Element_Symbol(a));
+        if (el.empty() || !std::isalpha(static_cast<unsigned char>(el[0]))) continue;
+        if (el.size() > 1) el[1] = static_cast<char>(std::tolower(static_cast<unsigned char>(el[1])));
+        const double occ = static_cast<double>(a.Atom_Parameter_Table[4]) / (static_cast<double>(m) / multip) / f;
+        if (!(occ > 0.0)) continue;
+        z = std::gcd(z, m);
+        auto it = std::find_if(content.begin(), content.end(), [&](const auto& e) { return e.first == el; });
+        if (it == content.end()) content.push_back({el, 0.0}), it = content.end() - 1;
+        it->second += static_cast<double>(m) * occ;
+    }
+    if (content.empty() || z < 1) return pc;
+    // Whole counts with a common divisor (C20 H16 N4 S4) leave the formula unit open: two
+    // molecules in the asymmetric unit look the same as one molecule twice as large.
+    int common = 0;
+    bool whole = true;
+    for (const auto& e : content) {
+        const double n = e.second / z;
+        whole = whole && std::fabs(n - std::round(n)) < 1e-3;
+        common = std::gcd(common, static_cast<int>(std::lround(n)));
+    }
+    if (whole && common > 1) return pc;
+    const bool carbon = std::any_of(content.begin(), content.end(), [](const auto& e) { return e.first == "C"; });
+    auto rank = [carbon](const std::string& e) { return carbon && e == "C" ? 0 : carbon && e == "H" ? 1 : 2; };
+    std::sort(content.begin(), content.end(), [&](const auto& x, const auto& y) {
+        return rank(x.first) != rank(y.first) ? rank(x.first) < rank(y.first) : x.first < y.first;
+    });
+    for (const auto& [el, n] : content) {
+        std::string count = rt::format("(F12.3)", n / z);
+        count = ftext::trimmed(ftext::adjustl(count));
+        while (!count.empty() && count.back() == '0') count.pop_back();
+        if (!count.empty() && count.back() == '.') count.pop_back();
+        if (count.empty() || count == "0") continue;
+        if (!pc.formula.empty()) pc.formula += " ";
+        pc.formula += el + (count == "1" ? "" : count);
+    }
+    pc.z = pc.formula.empty() ? 0 : z;
+    return pc;
+}
+
 // ---- Structural items
 
+bool same_name(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+// "data_" and the first word of the phase name, with the blank after it. A block name
+// must be there and must differ from every other block of the file (in any case): a
+// blank phase name gives phase<n>, a name already used gets "_" and the phase number.
 void data_block_line(int iph) {
     std::string name = iph >= 1 ? ftext::fit(Phase_Records[static_cast<std::size_t>(iph - 1)].Phase_Name, 164) : "";
     name.resize(164, ' ');
     std::string_view t = ftext::skip_blanks(name);
-    const auto b = t.find(' ');
-    L(b == std::string_view::npos ? std::string("data_") : ftext::cat({"data_", t.substr(0, b + 1)}));
+    std::string word(t.substr(0, t.find(' ')));
+    if (word.empty()) word = "phase" + std::to_string(std::max(iph, 0));
+    auto used = [&](const std::string& w) {
+        return std::any_of(block_names.begin(), block_names.end(), [&](const std::string& b) { return same_name(b, w); });
+    };
+    if (used(word)) {
+        const std::string stem = word;
+        word = stem + "_" + std::to_string(std::max(iph, 0));
+        for (int k = 2; used(word); ++k) word = stem + "_" + std::to_string(std::max(iph, 0)) + "_" + std::to_string(k);
+    }
+    block_names.push_back(word);
+    L("data_" + word + " ");
 }
 
 std::string species_row_source_neutron() { return " Sears_V.F._Neutron_News_3_26_(1992)"; }
 
+// Every block lists the species of its own phase: a block of a CIF stands alone, and a
+// loop without rows is no CIF at all (a phase without species gets no loop).
 void atom_type_loop(int iph, int n) {
+    if (iph < 1) return;
+    species_listed.fill(false);
+    const Species_Table& tab = Chemical_Species_Tables[static_cast<std::size_t>(n - 1)];
+    const int s = atom_offset(iph);
+    const int nat = Phase_Records[static_cast<std::size_t>(iph - 1)].Nat;
+    std::vector<int> rows;
+    for (int k = 1; k <= nat; ++k) {
+        const int u = Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(s + k - 1)][0];
+        if (u < 1 || u > N_SPE || species_listed[static_cast<std::size_t>(u - 1)]) continue;
+        species_listed[static_cast<std::size_t>(u - 1)] = true;
+        rows.push_back(u);
+    }
+    if (rows.empty()) return;
     L("loop_");
     L("    _atom_type_symbol               ");
-    if (iph < 1) return;
     const int jtyp = Phase_Records[static_cast<std::size_t>(iph - 1)].Pattern[static_cast<std::size_t>(n - 1)].Jtyp;
     const bool xray = jtyp == 0 || jtyp == 2 || jtyp == 4;
     if (xray) {
@@ -246,13 +351,7 @@ void atom_type_loop(int iph, int n) {
         L("    _atom_type_scat_length_neutron      ");
     }
     L("    _atom_type_scat_source          ");
-    const Species_Table& tab = Chemical_Species_Tables[static_cast<std::size_t>(n - 1)];
-    const int s = atom_offset(iph);
-    const int nat = Phase_Records[static_cast<std::size_t>(iph - 1)].Nat;
-    for (int k = 1; k <= nat; ++k) {
-        const int u = Atom_Species_Index[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(s + k - 1)][0];
-        if (u < 1 || u > N_SPE || species_listed[static_cast<std::size_t>(u - 1)]) continue;
-        species_listed[static_cast<std::size_t>(u - 1)] = true;
+    for (const int u : rows) {
         const Chemical_Species& sp = tab.Species[static_cast<std::size_t>(u - 1)];
         if (xray) {
             const auto& f = sp.Form;
@@ -278,9 +377,13 @@ void symmetry_items(int iph) {
         return;
     }
     const odx::Space_Group_Type& g = Phase_Records[static_cast<std::size_t>(iph - 1)].Space_Group;
-    L(ftext::trimmed(ftext::pad("_symmetry_cell_setting", 38) + g.CrystalSys));
-    L("_symmetry_space_group_name_H-M       '" + ftext::trimmed(g.SPG_Symb) + "'");
-    L("_symmetry_space_group_name_Hall      '" + ftext::trimmed(g.Hall) + "'");
+    // A text the group does not hold (a phase given by its magnetic group has no crystal
+    // system or Hall symbol of its own) is unknown: "?", as a data name needs a value.
+    auto quoted = [](const std::string& t) { return ftext::trimmed(t).empty() ? std::string("?") : "'" + ftext::trimmed(t) + "'"; };
+    const std::string system = ftext::trimmed(g.CrystalSys);
+    L(ftext::pad("_symmetry_cell_setting", 38) + (system.empty() ? std::string("?") : system));
+    L("_symmetry_space_group_name_H-M       " + quoted(g.SPG_Symb));
+    L("_symmetry_space_group_name_Hall      " + quoted(g.Hall));
     L(" ");
     L("loop_");
     L("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
@@ -321,7 +424,11 @@ void cell_items(int iph, int n) {
         const auto& vol = CELL_VOLUME[t][p];
         item("_cell_volume", ftext::trimmed(odx::Value_Sigma_String(vol[0], std::sqrt(std::fabs(vol[1])), 132)));
     }
-    Q("_cell_formula_units_Z");
+    const Phase_Content pc = phase_content(iph);
+    if (pc.z > 0)
+        L(ftext::pad("_cell_formula_units_Z", 37) + std::to_string(pc.z));
+    else
+        Q("_cell_formula_units_Z");
     Q("_cell_measurement_temperature");
 }
 
@@ -349,25 +456,28 @@ std::string type_symbol(const Atom_Record& a, int jbt) {
 void aniso_u(const Atom_Record& a, int j, const odx::Cell_Type& cell, odx::Six& u, odx::Six& su) {
     odx::Six b{}, sb{};
     for (int k = 0; k < 6; ++k) {
-        b[static_cast<std::size_t>(k)] = a.Atom_Parameter_Table[static_cast<std::size_t>(5 + k)];
-        sb[static_cast<std::size_t>(k)] = svalx(Atom_Numbers[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(5 + k)]);
+        // beta11 ... beta23 are columns 13-18 of the atom.
+        b[static_cast<std::size_t>(k)] = a.Atom_Parameter_Table[static_cast<std::size_t>(12 + k)];
+        sb[static_cast<std::size_t>(k)] = svalx(Atom_Numbers[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(12 + k)]);
     }
     u = odx::Betas_To_U(b, cell);
     su = odx::Betas_To_U(sb, cell);
 }
 
+// A phase without atoms (profile matching) gets no atom-site loop: a loop needs rows.
 void atom_site_loops(int iph) {
+    if (iph < 1) return;
+    const Phase_Record& r = Phase_Records[static_cast<std::size_t>(iph - 1)];
+    if (r.Nat < 1) return;
     L("loop_");
     for (const char* n : {"    _atom_site_label", "    _atom_site_fract_x", "    _atom_site_fract_y",
                           "    _atom_site_fract_z", "    _atom_site_U_iso_or_equiv", "    _atom_site_occupancy",
                           "    _atom_site_adp_type", "    _atom_site_type_symbol"})
         L(n);
-    if (iph < 1) return;
-    const Phase_Record& r = Phase_Records[static_cast<std::size_t>(iph - 1)];
     const int s = atom_offset(iph);
     const float multip = static_cast<float>(std::max(r.Space_Group.Multip, 1));
     const float f = Setup_Phases[static_cast<std::size_t>(iph - 1)].Occupancy_Scale;
-    bool anisotropic = false;
+    bool anisotropic = false;  // an atom with an anisotropic row (N_t 2 or 3)
     for (int k = 1; k <= r.Nat; ++k) {
         const int j = s + k;
         const Atom_Record& a = Atom_Records[static_cast<std::size_t>(j - 1)];
@@ -391,12 +501,12 @@ void atom_site_loops(int iph) {
             row += " " + vs(uval, usig);
         } else if (a.N_t == 2 || a.N_t == 3 || a.N_t == 5) {
             adp = "Uani";
-            anisotropic = true;
+            anisotropic = anisotropic || a.N_t != 5;
             odx::Six u{}, su{};
             aniso_u(a, j, r.Cell, u, su);
             row += " " + vs((u[0] + u[1] + u[2]) / 3.0f, (std::fabs(su[0]) + std::fabs(su[1]) + std::fabs(su[2])) / 3.0f);
         } else {
-            row += " ";
+            row += " .";  // no displacement value: the column keeps its place
         }
         const int m = Site_Mult[static_cast<std::size_t>(j - 1)];
         const float ratio = static_cast<float>(m) / multip;
@@ -428,12 +538,17 @@ void atom_site_loops(int iph) {
 
 // ---- Experiment and refinement items
 
-void chemical_items() {
+void chemical_items(int iph) {
     T("_chemical_name_systematic");
+    const Phase_Content pc = phase_content(iph);
     for (const char* n : {"_chemical_name_common", "_chemical_formula_moiety", "_chemical_formula_structural",
                           "_chemical_formula_analytical", "_chemical_formula_iupac", "_chemical_formula_sum",
-                          "_chemical_formula_weight", "_chemical_melting_point"})
-        Q34(n);
+                          "_chemical_formula_weight", "_chemical_melting_point"}) {
+        if (pc.z > 0 && std::string_view(n) == "_chemical_formula_sum")
+            L(ftext::pad(n, 34) + "'" + pc.formula + "'");
+        else
+            Q34(n);
+    }
     L("_chemical_compound_source         ?       # for minerals and ");
     L("                                          # natural products");
     L(" ");
@@ -752,7 +867,7 @@ void phase_block(int iph, int n) {
     L(" ");
     L("# 5. CHEMICAL DATA");
     L(" ");
-    chemical_items();
+    chemical_items(iph);
     atom_type_loop(iph, n);
     L(" ");
     L(separator);
@@ -819,6 +934,7 @@ void Write_CIF_Report(const std::string& file, int nph, int n) {
     }
     if (!rt::open_write(out, name, rt::Replace::at_close).ok()) return;
     species_listed.fill(false);
+    block_names.assign(1, "global");
     n = std::clamp(n, 1, Max_Patterns);
     powder = Run_Flags.Cry == 0 && pat(n).Int == 0 && !pat(n).Integrated_Intensities ? 1 : 0;
 

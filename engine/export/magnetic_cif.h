@@ -15,4 +15,8 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q);
 // multiplier above 8. atoms_before: the atoms of phases 1 to ph-1.
 void Write_Magnetic_CIF_P1(int ph, int atoms_before);
 
+// Name of the data block of a magnetic CIF: the first word of the phase name, or the
+// file name without its extension (blanks made "_") when the phase has no name.
+std::string Magnetic_Block_Name(const std::string& phase_name, const std::string& file_name);
+
 }  // namespace korvane

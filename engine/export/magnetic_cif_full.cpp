@@ -54,6 +54,40 @@ void u_values(const Atom_Record& a, int n, const odx::Cell_Type& cell, odx::Six&
     su = odx::Betas_To_U(sb, cell);
 }
 
+// Moments along the cell axes of the phase's magnetic atoms (no loop when it has none).
+void moment_loop(int u, const Phase_Record& r, int first, std::size_t t) {
+    auto L = [u](std::string_view s) { rt::write_record(u, s); };
+    L(" ");
+    L("");
+    bool magnetic_rows = false;
+    for (int i = 1; i <= r.Nat; ++i) magnetic_rows = magnetic_rows || magnetic(atom(first + i));
+    if (magnetic_rows)
+        for (const char* s : {"loop_", "    _atom_site_moment.label", "    _atom_site_moment.crystalaxis_x",
+                              "    _atom_site_moment.crystalaxis_y", "    _atom_site_moment.crystalaxis_z"})
+            L(s);
+    int k = 0;
+    for (int i = 1; i <= r.Nat; ++i) {
+        const int n = first + i;
+        const Atom_Record& a = atom(n);
+        if (!magnetic(a)) continue;
+        ++k;
+        std::string row = " " + ftext::trimmed(a.Atom);
+        for (int c = 0; c < 3; ++c) {
+            if (r.Jbt == 10) {
+                row += " " + refined(a.Atom_Parameter_Table[static_cast<std::size_t>(5 + c)],
+                                     Atom_Numbers[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(5 + c)]);
+            } else {
+                const auto& list = MAG_MOMENTS[t];
+                const bool have = static_cast<std::size_t>(k) <= list.size();
+                const float v = have ? list[static_cast<std::size_t>(k - 1)].Moment[c] : 0.0f;
+                const float s = have ? list[static_cast<std::size_t>(k - 1)].Sigma[c] : 0.0f;
+                row += " " + vs(v, s > 1.0e-4f ? s : 0.0f);
+            }
+        }
+        L(ftext::trimmed(row));
+    }
+}
+
 }  // namespace
 
 void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
@@ -88,8 +122,9 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
     L(" data_global");
     L(rule);
     L(" ");
+    L("data_" + Magnetic_Block_Name(r.Phase_Name, file_name));
     for (const char* s :
-         {"data_", "_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
+         {"_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
           "_citation_page_last      ?", "_citation_article_id     ?", "_citation_year           ?", "loop_",
           "_citation_author_name", "?", "", "_atomic_positions_source_database_code_ICSD  ?",
           "_atomic_positions_source_other    .  ", "", "_Neel_temperature  ?", "_magn_diffrn_temperature  ?",
@@ -149,8 +184,9 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
             if (g.Operators[static_cast<std::size_t>(j)].Rot == identity) op_row(++n, j);
     }
 
-    // Atoms.
+    // Atoms. Loops without rows are no CIF: each loop stands only when it has rows.
     L("");
+    if (r.Nat >= 1)
     for (const char* s : {"loop_", "    _atom_site_label", "    _atom_site_type_symbol", "    _atom_site_fract_x",
                           "    _atom_site_fract_y", "    _atom_site_fract_z", "    _atom_site_U_iso_or_equiv",
                           "    _atom_site_occupancy", "    _atom_site_adp_type"})
@@ -206,7 +242,9 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
         L(ftext::trimmed(row));
     }
 
-    if (Atom_Line_Level[t] != 0) {
+    bool aniso_rows = false;
+    for (int i = 1; i <= r.Nat; ++i) aniso_rows = aniso_rows || atom(first + i).N_t == 2 || atom(first + i).N_t == 3;
+    if (Atom_Line_Level[t] != 0 && aniso_rows) {
         L(" ");
         for (const char* s : {"loop_", "    _atom_site_aniso_label ", "    _atom_site_aniso_U_11  ",
                               "    _atom_site_aniso_U_22  ", "    _atom_site_aniso_U_33  ", "    _atom_site_aniso_U_12  ",
@@ -226,33 +264,7 @@ void Write_Engine_Magnetic_CIF(const std::string& file_name, int ph, int q) {
         }
     }
 
-    // Moments along the cell axes.
-    L(" ");
-    L("");
-    for (const char* s : {"loop_", "    _atom_site_moment.label", "    _atom_site_moment.crystalaxis_x",
-                          "    _atom_site_moment.crystalaxis_y", "    _atom_site_moment.crystalaxis_z"})
-        L(s);
-    int k = 0;
-    for (int i = 1; i <= r.Nat; ++i) {
-        const int n = first + i;
-        const Atom_Record& a = atom(n);
-        if (!magnetic(a)) continue;
-        ++k;
-        std::string row = " " + ftext::trimmed(a.Atom);
-        for (int c = 0; c < 3; ++c) {
-            if (r.Jbt == 10) {
-                row += " " + refined(a.Atom_Parameter_Table[static_cast<std::size_t>(5 + c)],
-                                     Atom_Numbers[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(5 + c)]);
-            } else {
-                const auto& list = MAG_MOMENTS[t];
-                const bool have = static_cast<std::size_t>(k) <= list.size();
-                const float v = have ? list[static_cast<std::size_t>(k - 1)].Moment[c] : 0.0f;
-                const float s = have ? list[static_cast<std::size_t>(k - 1)].Sigma[c] : 0.0f;
-                row += " " + vs(v, s > 1.0e-4f ? s : 0.0f);
-            }
-        }
-        L(ftext::trimmed(row));
-    }
+    moment_loop(u, r, first, t);
     L("");
     rt::close(u);
 }

@@ -13,6 +13,7 @@
 #include "math/vector_utilities.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
 #include "state/run_log.h"
 #include "structure_factors/magnetic_kernel.h"
@@ -180,7 +181,51 @@ void place_and_label(std::vector<Image>& images, const std::array<int, 3>& mult)
     }
 }
 
+// Variances of the moment components of every image, from the su of the atom's refined
+// moment parameters (Rx..Iz or the coefficients C1..C9, and MagPh): each parameter is
+// moved both ways and the images built again (a moment is linear in the components, and
+// smooth in the spherical angles).
+std::vector<odx::Vec3> moment_sigmas(const Phase_Record& r, int ph, int atoms_before,
+                                     const std::vector<odx::Vec3>& translations, const std::vector<Image>& images) {
+    std::vector<odx::Vec3> var(images.size(), odx::Vec3{});
+    const bool spherical = r.Isy != -2 && (r.Jbt == -1 || r.Jbt == -10);
+    for (int i = 1; i <= r.Nat; ++i) {
+        const int n = atoms_before + i;
+        Atom_Record& a = atom(n);
+        for (int slot = 6; slot <= 15; ++slot) {
+            const int p = Atom_Numbers[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(slot - 1)];
+            const float sg = svalx(p);
+            if (p == 0 || sg == 0.0f) continue;
+            float& v = a.Atom_Parameter_Table[static_cast<std::size_t>(slot - 1)];
+            const float keep = v;
+            const float h = spherical ? 0.01f : 1.0f;
+            v = keep + h;
+            const std::vector<Image> up = supercell_images(r, ph, atoms_before, translations);
+            v = keep - h;
+            const std::vector<Image> down = supercell_images(r, ph, atoms_before, translations);
+            v = keep;
+            if (up.size() != images.size() || down.size() != images.size()) continue;
+            for (std::size_t k = 0; k < images.size(); ++k)
+                for (int c = 0; c < 3; ++c) {
+                    const float d = (up[k].m[c] - down[k].m[c]) / (2.0f * h) * sg;
+                    var[k][c] += d * d;
+                }
+        }
+    }
+    return var;
+}
+
 }  // namespace
+
+std::string Magnetic_Block_Name(const std::string& phase_name, const std::string& file_name) {
+    std::string word = ftext::adjustl(phase_name);
+    word = word.substr(0, word.find(' '));
+    if (word.empty()) {
+        word = file_name.substr(0, file_name.rfind('.'));
+        std::replace(word.begin(), word.end(), ' ', '_');
+    }
+    return word.empty() ? std::string("magnetic") : word;
+}
 
 void Write_Magnetic_CIF_P1(int ph, int atoms_before) {
     const Phase_Record& r = phase(ph);
@@ -229,7 +274,7 @@ void Write_Magnetic_CIF_P1(int ph, int atoms_before) {
     odx::Stamp_Date_Time(stamp);
     L(ftext::trimmed(stamp));
     L(" ");
-    L("data_");
+    L("data_" + Magnetic_Block_Name(r.Phase_Name, name));
     for (const char* s : {"_citation_journal_abbrev ?", "_citation_journal_volume ?", "_citation_page_first     ?",
                           "_citation_page_last      ?", "_citation_article_id     ?", "_citation_year           ?",
                           "loop_", "_citation_author_name", "?", "", "_atomic_positions_source_database_code_ICSD  ?",
@@ -263,8 +308,7 @@ void Write_Magnetic_CIF_P1(int ph, int atoms_before) {
     }
     L("");
     for (const char* s : {"loop_", "_space_group_symop_magn_operation.id", "_space_group_symop_magn_operation.xyz",
-                          "1   x,y,z,+1", "", "loop_", "_atom_site_label", "_atom_site_type_symbol",
-                          "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy"})
+                          "1   x,y,z,+1", ""})
         L(s);
 
     // Lattice translations of the supercell, with the centrings of the phase's lattice.
@@ -280,17 +324,39 @@ void Write_Magnetic_CIF_P1(int ph, int atoms_before) {
             }
 
     std::vector<Image> images = supercell_images(r, ph, atoms_before, translations);
+    const std::vector<odx::Vec3> sigma = moment_sigmas(r, ph, atoms_before, translations, images);
     place_and_label(images, mult);
-    for (const auto& g : images)
-        if (g.keep)
-            rt::write(u, "(A8,A6,3F14.5,F8.4)", ftext::pad(g.label, 10), type_symbol(g.species), g.x[0], g.x[1], g.x[2],
-                      1.0f);
+    // Loops without rows are no CIF: a phase without magnetic atoms lists none.
+    const bool any = std::any_of(images.begin(), images.end(), [](const Image& g) { return g.keep; });
+    if (any) {
+        for (const char* s : {"loop_", "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x",
+                              "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy"})
+            L(s);
+        for (const auto& g : images)
+            if (g.keep)
+                rt::write(u, "(A8,A6,3F14.5,F8.4)", ftext::pad(g.label, 10), type_symbol(g.species), g.x[0], g.x[1],
+                          g.x[2], 1.0f);
+    }
     L("");
-    for (const char* s : {"loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x",
-                          "_atom_site_moment.crystalaxis_y", "_atom_site_moment.crystalaxis_z"})
-        L(s);
-    for (const auto& g : images)
-        if (g.keep) rt::write(u, "(A8,3F14.5)", ftext::pad(g.label, 10), g.m[0], g.m[1], g.m[2]);
+    if (any) {
+        for (const char* s : {"loop_", "_atom_site_moment.label", "_atom_site_moment.crystalaxis_x",
+                              "_atom_site_moment.crystalaxis_y", "_atom_site_moment.crystalaxis_z"})
+            L(s);
+        // A refined moment carries its su, in 14 columns as the fixed values.
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const Image& g = images[i];
+            if (!g.keep) continue;
+            std::string row = ftext::pad(ftext::pad(g.label, 10).substr(0, 8), 8);
+            for (int c = 0; c < 3; ++c) {
+                const float sd = std::sqrt(sigma[i][c]);
+                std::string t = sd > 0.0f ? ftext::trimmed(odx::Value_Sigma_String(g.m[c], sd))
+                                          : rt::format("(F14.5)", g.m[c]);
+                if (t.size() < 14) t = std::string(14 - t.size(), ' ') + t;
+                row += t;
+            }
+            L(row);
+        }
+    }
     L("");
     rt::close(u);
 }

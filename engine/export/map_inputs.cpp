@@ -121,7 +121,8 @@ void Write_SHELX_Ins(int p) {
             const float sof = t[4] * f + 10.0f;
             const std::string label = ftext::pad(a.Atom, 6);
             if (a.N_t == 2 && std::abs(ph.Jbt) != 4) {
-                const odx::Six u = odx::Betas_To_U({t[5], t[6], t[7], t[8], t[9], t[10]}, cell);
+                // beta11 ... beta23 are columns 13-18 of the atom.
+                const odx::Six u = odx::Betas_To_U({t[12], t[13], t[14], t[15], t[16], t[17]}, cell);
                 rt::write(unit, "(A,1X,I2,1X,6F12.5,A)", label, s, t[0], t[1], t[2], sof, u[0], u[1], " = ");
                 rt::write(unit, "(A,4F12.5)", std::string(10, ' '), u[2], u[5], u[4], u[3]);
             } else {

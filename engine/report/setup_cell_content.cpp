@@ -29,9 +29,18 @@ bool same_site(const Atom_Record& a, const Atom_Record& b) {
     return std::abs(x[0] - y[0]) + std::abs(x[1] - y[1]) + std::abs(x[2] - y[2]) < 0.001f;
 }
 
-// Element symbol of an atom for its mass: two upper-case characters, a second one
-// that is not a letter blank.
-std::string element_of(const Atom_Record& a) {
+// Entries of a listing, ten to a line, each line beginning with five blanks.
+void entry_lines(const std::vector<std::string>& entries) {
+    for (std::size_t i = 0; i < entries.size(); i += 10) {
+        std::string line = "     ";
+        for (std::size_t k = i; k < std::min(entries.size(), i + 10); ++k) line += entries[k];
+        out(line);
+    }
+}
+
+}  // namespace
+
+std::string Atom_Element_Symbol(const Atom_Record& a) {
     std::string s;
     if (a.N_t == 1)
         s = Padded_Text(a.Typ, 4).substr(1, 2);
@@ -43,17 +52,6 @@ std::string element_of(const Atom_Record& a) {
     if (s[1] < 'A' || s[1] > 'Z') s[1] = ' ';
     return s;
 }
-
-// Entries of a listing, ten to a line, each line beginning with five blanks.
-void entry_lines(const std::vector<std::string>& entries) {
-    for (std::size_t i = 0; i < entries.size(); i += 10) {
-        std::string line = "     ";
-        for (std::size_t k = i; k < std::min(entries.size(), i + 10); ++k) line += entries[k];
-        out(line);
-    }
-}
-
-}  // namespace
 
 void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print) {
     const Phase_Record& r = Phase_Records[phase - 1];
@@ -76,7 +74,7 @@ void Calc_Phase_Mass_ATZ(int phase, float& cell_mass, float& atz, bool print) {
         const int m = odx::Merged_Site_Multiplicity(position(a), g);
         Site_Mult[static_cast<std::size_t>(i - 1)] = m;
         float c = m > 0 && multip > 0.0f ? a.Atom_Parameter_Table[4] / (static_cast<float>(m) / multip) : 0.0f;
-        const std::string symbol = element_of(a);
+        const std::string symbol = Atom_Element_Symbol(a);
         // The atom record keeps no mass weight of its own: every atom weighs 1.
         const float w = 1.0f;
         if (f != 0.0f) c /= f;

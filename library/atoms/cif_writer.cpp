@@ -400,6 +400,9 @@ void section_6_head_and_9(const Cif_Out& o, int kind, const Cell_Type& cell, con
     }
 
     o.section("# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS");
+    const int n = std::min<int>(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size()));
+    // A loop without rows is no CIF: an empty atom list gets no atom-site loop.
+    if (n < 1) return;
     o.line("loop_");
     for (auto n : {"_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
                    "_atom_site_U_iso_or_equiv", "_atom_site_occupancy"})
@@ -407,7 +410,6 @@ void section_6_head_and_9(const Cif_Out& o, int kind, const Cell_Type& cell, con
     o.line(Cif_Out::pad("    _atom_site_adp_type", 37) + "# Not in version 2.0.1");
     o.line("    _atom_site_type_symbol");
 
-    const int n = std::min<int>(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size()));
     // Occupancies per site relative to the first site (shared by the first two atoms
     // when they coincide).
     std::vector<float> occ(static_cast<std::size_t>(std::max(n, 0))), occ_s(occ.size());
@@ -518,7 +520,10 @@ void Write_CIF_Template(std::string_view file_name, int kind, std::string_view c
     }
     if (kind <= 1) processing_and_sections_1_to_4(o);
     o.sep();
-    o.line(ftext::is_blank(code) ? std::string("data_?") : "data_" + std::string(ftext::trim_right(code)));
+    // A block name holds no blanks: the code's inner blanks become "_".
+    std::string name = ftext::adjustl(code);
+    std::replace(name.begin(), name.end(), ' ', '_');
+    o.line(name.empty() ? std::string("data_?") : "data_" + name);
     o.sep();
     if (kind <= 1) section_5(o);
     o.sep();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,8 +14,10 @@
 #include "cell/cell_type.h"
 #include "spacegroups/set_spacegroup.h"
 #include "state/atom_records.h"
+#include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
+#include "state/refinement_arrays.h"
 
 namespace korvane {
 namespace {
@@ -39,6 +42,7 @@ class Magnetic_Cif_P1 : public ::testing::Test {
 protected:
     void SetUp() override {
         CODFIL[0] = "lmo";
+        Reset_Parameter_Numbers();  // no moment refined unless a test says so
         Phase_Records[0] = Phase_Record{};
         Phase_Record& r = Phase_Records[0];
         r.Phase_Name = "test magnetic phase";
@@ -88,6 +92,23 @@ TEST_F(Magnetic_Cif_P1, HalfVectorsDoubleTheCellAndAlternateTheMoments) {
                                         "Fe1_2         -2.00000       0.00000       0.00000",
                                         "Fe1_3         -2.00000       0.00000       0.00000",
                                         "Fe1_4          2.00000       0.00000       0.00000"}));
+}
+
+// A refined Rx carries its su into the moment of every image, whatever its sign; the
+// name of the block is the first word of the phase name.
+TEST_F(Magnetic_Cif_P1, RefinedMomentCarriesItsSuInEveryImage) {
+    vector(0.5f, 0.0f, 0.0f);
+    Atom_Numbers[0][5] = 1;
+    if (SVALX.size() < 2) SVALX.data.resize(2);
+    SVALX[1] = 0.0196f;
+    Write_Magnetic_CIF_P1(1, 0);
+    SVALX[1] = 0.0f;
+    const auto lines = lines_of("lmo1.mcif");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "data_test"), lines.end());
+    EXPECT_EQ(section(lines, "_atom_site_moment.crystalaxis_z"),
+              (std::vector<std::string>{"Fe1_1        2.000(20)       0.00000       0.00000",
+                                        "Fe1_2       -2.000(20)       0.00000       0.00000"}));
 }
 
 TEST_F(Magnetic_Cif_P1, IncommensurateVectorWritesNoFile) {

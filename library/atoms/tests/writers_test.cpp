@@ -144,6 +144,37 @@ TEST(Writers, StructuralCifLines) {
     EXPECT_EQ(p.back().size(), 35u);
 }
 
+// What stands on the data-block line, and whether a structure without atoms gets an
+// atom-site loop (a loop needs rows; a block name holds no blanks).
+TEST(Writers, CifBlockNameAndEmptyAtomList) {
+    const Structure s = read(data_dir + "/catio3.cfl", nullptr);
+    Structure empty = s;
+    empty.atoms.N_Atoms = 0;
+    empty.atoms.Atoms.clear();
+    const std::string path = ::testing::TempDir() + "/names.cif";
+    struct Case {
+        std::string code;
+        const Structure* structure;
+        std::string data_line;
+        bool atom_loop;
+    } cases[] = {{" PEROVSKITE CATIO3", &s, "data_PEROVSKITE_CATIO3", true},
+                 {"CaTiO3  ", &s, "data_CaTiO3", true},
+                 {"   ", &s, "data_?", true},
+                 {"empty", &empty, "data_empty", false}};
+    for (const Case& c : cases) {
+        for (int kind : {0, 2}) {
+            SCOPED_TRACE(c.code + " kind " + std::to_string(kind));
+            Write_CIF_Template(path, kind, c.code, c.structure->cell, c.structure->spg, c.structure->atoms);
+            const std::vector<std::string> l = file_lines(path);
+            std::vector<std::string> blocks;
+            for (const auto& x : l)
+                if (x.rfind("data_", 0) == 0 && x != "data_global") blocks.push_back(x);
+            EXPECT_EQ(blocks, std::vector<std::string>{c.data_line});
+            EXPECT_EQ(std::find(l.begin(), l.end(), "    _atom_site_label") != l.end(), c.atom_loop);
+        }
+    }
+}
+
 TEST(Writers, KindsChooseTheirSections) {
     const Structure s = read(data_dir + "/catio3.cfl", nullptr);
     const std::string path = ::testing::TempDir() + "/kinds.cif";
