@@ -15,6 +15,7 @@
 #include "data/reflection_file.h"
 #include "data/reflection_generation_run.h"
 #include "data/reflection_lists.h"
+#include "data/reflection_primary_dmin.h"
 #include "profiles/calculation_modes.h"
 #include "report/setup_background_files.h"
 #include "report/setup_background_scattering.h"
@@ -46,6 +47,8 @@
 #include "state/refinement_arrays.h"
 #include "state/run_log.h"
 #include "state/setup_state.h"
+#include "reflections/reflection_records.h"
+#include "structure_factors/nuclear_kernel.h"
 #include "structure_factors/species_table.h"
 #include "text/findfmt.h"
 #include "text/fixed_text.h"
@@ -197,6 +200,28 @@ void list_reflections(int k, int n, int first, int last) {
     }
 }
 
+// Profile matching of a phase with atoms: the first |F|^2 of every generated reflection
+// is that of the given atoms (the phase's scattering factors must be set).
+void structure_factor_start(int k, int n) {
+    const Phase_Record& ph = phase_of(k);
+    const int p = n - 1;
+    int atom_offset = 0;
+    for (int j = 1; j < k; ++j) atom_offset += phase_of(j).Nat;
+    const int first = Reflection_Block_Offset(n, k);
+    const int count = NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)];
+    for (int r = first; r < first + count; ++r) {
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, p));
+        odx::Vec3 h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+        const int q = IHKL(r, p);
+        if (q >= 1 && q <= static_cast<int>(ph.Propagation_Vectors.size()))
+            for (int i = 0; i < 3; ++i) h[i] += ph.Propagation_Vectors[static_cast<std::size_t>(q - 1)].Value[i];
+        const float s = odx::Real_Sin_Theta_Over_Lambda(h, ph.Cell);
+        float f2 = 0.0f;
+        Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s * s, f2, std::span<float>());
+        FF(r, p) = f2;
+    }
+}
+
 // Step 8.5: reflections, scattering factors and weights of phase k in every pattern.
 void phase_reflections(int k) {
     Phase_Record& ph = phase_of(k);
@@ -204,7 +229,15 @@ void phase_reflections(int k) {
         Pattern_Record& p = pattern_of(n);
         Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(n - 1)];
         if (pp.Contribution == 0 && Run_Flags.NPATT > 1) continue;
-        if (Run_Flags.Cry == 4 || pp.Irf == 0 || pp.Irf == -1) {
+        if (Run_Flags.Cry == 4) {
+            // Single-crystal simulation: primary reflections of pattern 1 to the d limit.
+            if (n == 1) {
+                if (Run_Flags.UB_mat != 0)
+                    Generate_Reflections_Dmin(MaxREFLX, k, Run_Flags.UB_matrix);
+                else
+                    Generate_Reflections_Dmin(MaxREFLX, k);
+            }
+        } else if (pp.Irf == 0 || pp.Irf == -1) {
             Write_Message_Value("Generating reflections for pattern: ", n, 0.0f, 1);
             Write_Message_Value("                      Phase number: ", k, 0.0f, 1);
             Generate_Hkl_Laue(n, MaxREFLX, k);
@@ -249,11 +282,12 @@ void phase_reflections(int k) {
             Species_Listing_Unit = out_unit;
             const int radiation = ajtyp == 0 ? std::abs(p.Job) : ajtyp;
             Set_Scattering_Factors(n, k, ph.Nat, p.Nsc_Abs, anode, radiation == 2 ? 0 : radiation);
+            if (ajbt == 2 && Run_Flags.Cry != 4 && (pp.Irf == 0 || pp.Irf == -1)) structure_factor_start(k, n);
         }
         // Lorentz factors times multiplicities.
         const int first = Reflection_Block_Offset(n, k);
         const int count = NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
-        if (std::abs(pp.Irf) != 4)  // single crystal: rows and REFS of their own
+        if (std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4)  // single crystal: rows and REFS of their own
             for (int r = first; r < first + count; ++r) REFS(r, 2, n - 1) *= static_cast<float>(MLT(r, n - 1));
     }
 }

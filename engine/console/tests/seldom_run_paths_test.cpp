@@ -1,0 +1,144 @@
+// Paths of the run that no bundled refinement takes, by the built korvcon program: profile
+// matching of a phase that carries atoms, soft angle restraints on long labels and the
+// listings of a pattern of a million points.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korvcon_run.h"
+
+namespace {
+
+using namespace korvcon_run;
+
+class SeldomRunPathsTest : public Fixture {};
+
+// The profile-matching example with the seven atoms of the Rietveld example (their codes
+// 0) and the Rietveld example's refined scale; cycles is the NCY of the file and jbt its
+// phase type.
+std::string profile_matching_with_atoms(int cycles, int jbt) {
+    std::string pcr = contents(examples / "fap_lebail.pcr");
+    const auto rietveld = lines_of(contents(examples / "fap.pcr"));
+    std::string atoms;
+    bool in_atoms = false;
+    int atom_lines = 0;
+    for (const std::string& l : rietveld) {
+        if (l.rfind("!Atom   Typ", 0) == 0) {
+            in_atoms = true;
+            continue;
+        }
+        if (!in_atoms) continue;
+        if (l.rfind("!", 0) == 0) break;
+        // Every second line holds the codes of the atom line above it.
+        atoms += (atom_lines++ % 2 == 0 ? l : "                0.00     0.00     0.00     0.00      0.00") + "\n";
+    }
+    EXPECT_EQ(atom_lines, 14);
+    const std::string head = "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n";
+    replace_once(pcr, head, head + atoms);
+    replace_once(pcr, "   0   0   0 0.0 0.0 1.0   2   0", "   7   0   0 0.0 0.0 1.0   " + std::to_string(jbt) + "   0");
+    replace_once(pcr, "  0.100000     0.0000   0.00000", "  0.001025     0.0000   0.00000");
+    replace_once(pcr, "\n 30  0.10", "\n" + std::string(cycles < 10 ? "  " : " ") + std::to_string(cycles) + "  0.10");
+    return pcr;
+}
+
+std::string first_r_line(const std::string& out) {
+    for (const std::string& l : lines_of(out))
+        if (l.find("Conventional Rietveld Rp,Rwp,Re and Chi2:") != std::string::npos) return l;
+    return {};
+}
+
+double final_rwp(const std::string& sum) {
+    double rwp = -1.0;
+    for (const std::string& l : lines_of(sum)) {
+        const auto at = l.find(" Rwp: ");
+        if (l.rfind(" => Rp:", 0) == 0 && at != std::string::npos) {
+            rwp = std::stod(l.substr(at + 6, 8));
+            break;
+        }
+    }
+    return rwp;
+}
+
+// The first |F|^2 of a profile-matching phase with atoms are the structure factors of
+// its atoms: its first cycle computes the pattern the Rietveld phase of the same atoms
+// computes (Rp 56.5 %), and the refinement then converges as the one without atoms does.
+TEST_F(SeldomRunPathsTest, ProfileMatchingOfAPhaseWithAtomsStartsFromItsStructureFactors) {
+    copy("FAP.XRA");
+    std::vector<std::string> first;
+    for (int jbt : {0, 2}) {
+        write("fap.pcr", profile_matching_with_atoms(1, jbt));
+        ASSERT_EQ(run({"fap", "FAP.XRA"}), 0) << screen_;
+        EXPECT_EQ(screen_.find("Singular"), std::string::npos) << screen_;
+        first.push_back(first_r_line(file("fap.out")));
+        ASSERT_FALSE(first.back().empty());
+    }
+    // The same values but for the few reflections just beyond Thmax that only the Rietveld
+    // phase generates (a peak margin).
+    const auto rietveld = numbers_of(first[0].substr(first[0].find(':') + 1));
+    const auto matching = numbers_of(first[1].substr(first[1].find(':') + 1));
+    ASSERT_EQ(rietveld.size(), 4u);
+    ASSERT_EQ(matching.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(matching[i], rietveld[i], 0.005 * rietveld[i]) << first[1];
+
+    write("fap.pcr", profile_matching_with_atoms(30, 2));
+    ASSERT_EQ(run({"fap", "FAP.XRA"}), 0) << screen_;
+    EXPECT_NE(screen_.find("Convergence reached"), std::string::npos) << screen_;
+    const double rwp = final_rwp(file("fap.sum"));
+    EXPECT_GT(rwp, 0.0);
+    EXPECT_LT(rwp, 9.5);  // the profile matching without atoms reaches 8.7
+}
+
+// Quartz with its oxygen named O1_ab: the angle restraint names it in six columns, as
+// the distance restraints do and as the writer writes it.
+TEST_F(SeldomRunPathsTest, AngleRestraintsTakeLabelsOfSixCharacters) {
+    std::string pcr = contents(root / "engine" / "control_file" / "tests" / "data" / "phase_restraints.pcr");
+    replace_once(pcr, "\n   1   5   1   2", "\n   3   5   1   2");  // a calculated neutron pattern
+    replace_once(pcr, "\nO      O ", "\nO1_ab  O ");
+    replace_once(pcr, "\nSi     O        1", "\nSi     O1_ab    1");
+    replace_once(pcr, "\nSi     O       -3", "\nSi     O1_ab   -3");
+    replace_once(pcr, "\nO    Si   O       1", "\nO1_ab  Si     O1_ab     1");
+    write("quartz.pcr", pcr);
+    ASSERT_EQ(run({"quartz"}), 0) << screen_;
+    const std::string out = file("quartz.out");
+    EXPECT_NE(out.find("    Angle between atoms O1_ab, Si and O1_ab is 109.47000 with standard error:   0.00010"),
+              std::string::npos)
+        << out;
+    // The rewritten control file keeps the labels.
+    EXPECT_NE(file("quartz.pcr").find("O1_ab  Si     O1_ab "), std::string::npos);
+}
+
+// A pattern of 1000001 points (the dimension file allows it): the counts of the range
+// listing and of N-P+C are written in full.
+TEST_F(SeldomRunPathsTest, CountsOfAMillionPointsAreListedInFull) {
+    std::string pcr = contents(root / "engine" / "control_file" / "tests" / "data" / "phase_restraints.pcr");
+    replace_once(pcr, "   3  10   0", "   3   0   0");  // free-format data
+    replace_once(pcr, "\n  5 0.1000", "\n  1 0.1000");
+    replace_once(pcr, "     10.0000   0.100000   150.0000", "     10.0000   0.000140   150.0000");
+    write("quartz.pcr", pcr);
+    write("korvane.dim",
+          "MaxPOINT = 2000000 ! points\nMaxREFLX = 20000 ! reflections\nMaxPARAM = 500 ! parameters\n"
+          "MaxOVERL = 2024 ! overlap\n");
+    {
+        std::ofstream data(dir_ / "quartz.dat");
+        data << "10.0 0.00014 150.0\n";
+        for (int i = 0; i < 1000001; ++i) data << (i % 10 == 9 ? "100\n" : "100 ");
+        data << "\n";
+    }
+    ASSERT_EQ(run({"quartz"}), 0) << screen_;
+    const std::string sum = file("quartz.sum");
+    EXPECT_NE(sum.find("  Step:       0.000140  No. of points: 1000001"), std::string::npos) << sum;
+    EXPECT_EQ(sum.find("No. of points: ******"), std::string::npos);
+    const auto at = sum.find(" => N-P+C: ");
+    ASSERT_NE(at, std::string::npos) << sum;
+    const std::string npc = sum.substr(at, sum.find('\n', at) - at);
+    EXPECT_EQ(npc.find('*'), std::string::npos) << npc;
+    const auto v = numbers_of(npc.substr(11));
+    ASSERT_EQ(v.size(), 1u) << npc;
+    EXPECT_GT(v[0], 999990.0);
+}
+
+}  // namespace
