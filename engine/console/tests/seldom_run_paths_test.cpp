@@ -141,4 +141,26 @@ TEST_F(SeldomRunPathsTest, CountsOfAMillionPointsAreListedInFull) {
     EXPECT_GT(v[0], 999990.0);
 }
 
+// Integrated intensities whose model is ten times too strong: the set-up scales the
+// refined scale to the observations before the first cycle, which then lands near the
+// refined value (0.80) instead of halfway down from 8.
+TEST_F(SeldomRunPathsTest, IntegratedIntensitiesFarFromTheModelArePrescaled) {
+    std::string pcr = example("dipyridyl.pcr");
+    replace_once(pcr, "\n    0.8000    0.0000    0.0000    0.0000    0.0000    0.0000    1",
+                 "\n    8.0000    0.0000    0.0000    0.0000    0.0000    0.0000    1");
+    const auto at = pcr.find("!NCY");
+    ASSERT_NE(at, std::string::npos);
+    const auto line = pcr.find('\n', at) + 1;
+    pcr.replace(line, 3, "  1");
+    write("dipyridyl.pcr", pcr);
+    fs::copy_file(root / "engine" / "data" / "tests" / "data" / "S2dipyridyl_F2.int", dir_ / "dipyridyl.int");
+    ASSERT_EQ(run({"dipyridyl"}), 0) << screen_;
+    double scale = -1.0;
+    for (const std::string& l : lines_of(file("dipyridyl.out")))
+        if (l.find("->  Parameter number") != std::string::npos && l.find(":   Scale1 ") != std::string::npos)
+            scale = numbers_of(l.substr(l.find("Scale1") + 6))[0];
+    EXPECT_GT(scale, 0.6);
+    EXPECT_LT(scale, 1.2);
+}
+
 }  // namespace
