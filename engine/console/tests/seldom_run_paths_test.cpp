@@ -163,4 +163,40 @@ TEST_F(SeldomRunPathsTest, IntegratedIntensitiesFarFromTheModelArePrescaled) {
     EXPECT_LT(scale, 1.2);
 }
 
+// The time-of-flight example with its CaF2 phase refined by profile matching (its two
+// atoms kept, its own codes dropped) and its reflections listed for re-grouping (Jvi 11):
+// a time-of-flight list holds the extracted F^2 on the scale of the structure, here
+// 16 (b_Ca + 2 b_F)^2 = 41.0 (b in 10^-12 cm) for 2 2 0 and 4 0 0 with their
+// displacement factors, not the integrated intensities (some 10^7).
+TEST_F(SeldomRunPathsTest, TimeOfFlightProfileMatchingListsSquaredStructureFactors) {
+    for (const char* f : {"PG3_22048.gsa", "korvane.dim"}) copy(f);
+    std::string pcr = example("nac.pcr");
+    replace_once(pcr, "   2   0   0 0.0 0.0 1.0   0   0   0   0   0          0.0     0   9   0",
+                 "   2   0   0 0.0 0.0 1.0   2   0   0   0   0          0.0     0   9   1\n"
+                 "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+                 "  11   0   0   0   0   0  1.0000  0.0000  0.0000  0.0000   -1      0      0      0");
+    replace_once(pcr, "\n 30  0.10", "\n  1  0.10");
+    replace_once(pcr, "   291.00      0.00", "     0.00      0.00");
+    replace_once(pcr, "   301.00      0.00", "     0.00      0.00");
+    replace_once(pcr, "     311.00     0.000", "       0.00     0.000");
+    replace_once(pcr, "  321.00000  321.00000  321.00000", "  291.00000  291.00000  291.00000");
+    replace_once(pcr, "   32    !Number of refined parameters", "   29    !Number of refined parameters");
+    write("nac.pcr", pcr);
+    ASSERT_EQ(run({"nac", "PG3_22048.gsa"}), 0) << screen_;
+    const auto list = lines_of(file("nac2_cltr.int"));
+    ASSERT_GT(list.size(), 3u);
+    EXPECT_EQ(list[2], "  0.01234   0  -2");  // sin(2theta/2) of the bank, time-of-flight code
+    int checked = 0;
+    for (const std::string& l : list) {
+        const auto v = numbers_of(l);
+        if (v.size() < 5) continue;
+        const bool strong = (v[0] == 2 && v[1] == 2 && v[2] == 0) || (v[0] == 4 && v[1] == 0 && v[2] == 0);
+        if (!strong) continue;
+        ++checked;
+        EXPECT_GT(v[3], 0.5 * 41.0) << l;
+        EXPECT_LT(v[3], 1.5 * 41.0) << l;
+    }
+    EXPECT_EQ(checked, 2);
+}
+
 }  // namespace
