@@ -140,7 +140,9 @@ TEST_F(SingleCrystalRefinementTest, SimulationListsItsReflectionsAndWritesTheInt
         EXPECT_EQ(std::count(seen.begin(), seen.end(), hkl), 0) << "listed twice: " << out[i];
         seen.push_back(hkl);
     }
-    EXPECT_EQ(rows, 41);  // the unique reflections of I a -3 d to 1/d = 0.8143 A^-1, one row each
+    // The unique reflections of I a -3 d to 1/d = 0.8143 A^-1, one row each
+    // (tools/sx_reflection_count/count_unique_reflections.py).
+    EXPECT_EQ(rows, 41);
     EXPECT_NE(contents(dir_ / "garnet.out").find(" => The number of primary reflections generated is:     41"),
               std::string::npos);
     // The rows whose field factor q = 1 - z^2/|UB h|^2 lies strictly between 0 and 1 are
