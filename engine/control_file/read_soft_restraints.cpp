@@ -51,7 +51,7 @@ void Read_Soft_Restraints(int phase) {
     if (rec.Ang > 0) {
         rec.Angle_Restraints.assign(static_cast<std::size_t>(rec.Ang), {});
         for (Angle_Restraint& a : rec.Angle_Restraints) {
-            if (!Read_Pcr_Record("444iiffffffff", a.Label_1, a.Label_2, a.Label_3, a.Symmetry_Code, a.Translation[0],
+            if (!Read_Pcr_Record("666iiffffffff", a.Label_1, a.Label_2, a.Label_3, a.Symmetry_Code, a.Translation[0],
                                  a.Translation[1], a.Angle, a.Sigma))
                 return;
             if (a.Sigma < 1.0e-7f) a.Sigma = 1.0e-4f;

@@ -51,7 +51,7 @@ bool read_reflection_file_names(int i) {
             }
             ++counted;
             rec = ftext::adjustl(rec);
-            if (!rec.empty() && !is_comment(rec)) break;
+            if (!is_comment(rec)) break;  // a blank record is a (missing) name
         }
         name = rec;
         Echo_Pcr(name);
@@ -141,6 +141,7 @@ void apply_directives(int i) {
     if (Vary_Number(i, "flux_", n))
         for (int k = 1; k <= std::min(n, Max_Spectrum_Points); ++k) Refine_Code(Global_Code(i, 40 + k));
     if (Vary_Number(i, "abs_", n)) {
+        // Each set has 12 coefficients: past them lie the other set and the spectrum.
         n = std::min(n, Chebychev_Per_Variable);
         for (int k = 1; k <= n; ++k) {
             Refine_Code(Global_Code(i, 16 + k));
@@ -151,7 +152,8 @@ void apply_directives(int i) {
     if (Fix_Number(i, "flux_", n))
         for (int k = std::max(40 + n, First_Flux_Parameter); k <= Max_Global_Parameters; ++k) Global_Code(i, k) = 0.0f;
     if (Fix_Number(i, "abs_", n)) {
-        n = std::clamp(n, 1, Chebychev_Per_Variable);
+        // Coefficients n to 12 of both sets; below the first lie the other absorption terms.
+        n = std::max(n, 1);
         for (int k = 16 + n; k <= 28; ++k) Global_Code(i, k) = 0.0f;
         for (int k = 28 + n; k <= 40; ++k) Global_Code(i, k) = 0.0f;
     }

@@ -16,6 +16,7 @@
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
 #include "structure_factors/object_form_factor.h"
+#include "structure_factors/oriented_objects.h"
 #include "structure_factors/species_table.h"
 #include "text/fixed_text.h"
 
@@ -79,19 +80,6 @@ void Nuclear_SF_Block_Deriv(int n, int q, int p, int m, int nb, int off, int ace
                 if (electrons) b.f = 0.023934f * (sp.Form[10] - b.f) / s2;
             }
             b.fpp = sp.Dfpp;
-        } else if (u < 0 && -u <= N_SPE) {
-            // Isotropic scattering object: its form factor and f'' with the derivatives
-            // by its first two parameters.
-            int keyword = 0;
-            for (int w = 1; w <= 15; ++w)
-                if (odx::ftext::trimmed(at.Typ) == Form_Factor_Keywords[static_cast<std::size_t>(w - 1)]) keyword = w;
-            Object_Form_Result ob;
-            Isotropic_Object_Form_Factor(keyword, v[18], v[19], v[20], &table.Species[static_cast<std::size_t>(-u - 1)],
-                                         electrons, s2, ob);
-            O = ob.ffr;
-            b.fpp = ob.ffi;
-            dO[18] = ob.dffr[0];
-            dO[19] = ob.dffr[1];
         }
         for (int k : operator_list(at, m)) {
             if (k < 1 || k > static_cast<int>(symop.size())) continue;
@@ -105,6 +93,9 @@ void Nuclear_SF_Block_Deriv(int n, int q, int p, int m, int nb, int off, int ace
             const float Ta = std::exp(-(v[12] * hr[0] * hr[0] + v[13] * hr[1] * hr[1] + v[14] * hr[2] * hr[2] +
                                         2.0f * v[15] * hr[0] * hr[1] + 2.0f * v[16] * hr[0] * hr[2] +
                                         2.0f * v[17] * hr[1] * hr[2]));
+            // A scattering object (isotropic or oriented): its form factor, f'' and the
+            // derivatives by its parameters for the rotated indices of this operator.
+            if (u < 0 && -u <= N_SPE) Object_Form_Factor(n, p, u, atom, s2, hr, O, b.fpp, dO.data(), nullptr);
             const float c = std::cos(phi) * Ta * O, s = std::sin(phi) * Ta * O;
             const std::array<float, 6> prod{hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2],
                                             hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};

@@ -259,12 +259,18 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     }
     for (const Laue_Candidate& c : list) {
         const float s = c.S;
+        // The count is tested when a candidate is accepted, before its components meet
+        // the abscissa window (satellites of the origin are not tested).
+        if (!c.Origin && count > maxreflx - 2) {
+            too_many();
+            return;
+        }
         for (int iw = 1; iw <= (two_lambda ? 2 : 1); ++iw) {
             Entry_Position pos;
             if (!Entry_Position_Of(pattern, iw, s, pos)) continue;
             const float xt = pos.x + pos.e + (pos.zero_in_x ? 0.0f : x_zero);
             if ((xt > xmax || xt < xmin) && nvk == 0) continue;
-            if (count > maxreflx - 2) {
+            if (count >= maxreflx) {  // the arrays are full
                 too_many();
                 return;
             }
@@ -286,7 +292,9 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
             const float lp = Fill_Entry_Widths(pattern, phase, iw, i, c.H, s, pos);
             REFS(i, 1, p) = pos.x;
             REFS(i, 2, p) = lp * fmul * Layer_Factor(c.H, ph.Layer_Axis, ph.Supercell_Order);
-            REFS(i, 3, p) = pos.d;  // d-spacing in every mode, as the cycles and reports keep it
+            // d in every unit (also 2theta): the cycles store d here and the listings print it
+            // as the d-spacing.
+            REFS(i, 3, p) = pos.d;
 
             // Profile matching without atoms: a first |F|^2 from the observed counts
             // above background at the peak. (With atoms it comes from the structure

@@ -65,7 +65,7 @@ std::vector<int> Assign_Calculation_Modes(bool opt, const std::vector<Mode_Phase
         } else {
             lines->push_back(" => Optimizations for routine tasks applied:");
             for (int ip = 0; ip < npatt; ++ip) {
-                lines->push_back(rt::format("(a,i3,1x,a)", " => Calculation mode for patter#: ", ip + 1,
+                lines->push_back(rt::format("(a,i3,2x,a)", " => Calculation mode for patter#: ", ip + 1,
                                             std::string_view(Calc_Mode_Names[mode[ip]])));
             }
         }

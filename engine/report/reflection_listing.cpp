@@ -438,7 +438,9 @@ void keep_profile_matching(int p, const Phase_Record& r, const Pattern_Record& p
             const float vv = std::max(v.F2 / v.r, 1.0e-4f);
             const float ss = std::max(v.sF2, 2.0e-4f);
             float fo = vv, so = ss;
-            if (r.Jvi == -11) {
+            if (r.Pattern[static_cast<std::size_t>(p - 1)].Jtyp == -1) {
+                // the list's own intensity code: j LP F^2 as extracted
+            } else if (r.Jvi == -11) {
                 fo = std::sqrt(vv);
                 so = 0.5f * ss / std::sqrt(vv);
             } else if (std::abs(r.Jvi) == 12) {

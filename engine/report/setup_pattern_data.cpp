@@ -1,5 +1,6 @@
 #include "report/setup_pattern_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -340,23 +341,31 @@ void Correct_Pattern_Variances(int n, int npts) {
     rt::close(Test_Var_Unit);
 }
 
+// The edit descriptor of a count of points: I6, wider when the count needs more digits
+// (the dimension file allows patterns of up to 10^8 points).
+static std::string points_field(int npts) {
+    const int digits = static_cast<int>(std::to_string(npts).size());
+    return "i" + std::to_string(std::max(6, digits));
+}
+
 void Write_Range_Listing(int n) {
     const Pattern_Record& p = Pattern_Records[n - 1];
     const int npts = Observed_Patterns[n - 1].NPTS;
+    const std::string count = points_field(npts);
     if (p.Ste >= 2) rt::write(Out_Unit, "(a,i2)", " => The number of data points has been reduced by a factor of ", p.Ste);
     for (int unit : {Sum_Unit, Out_Unit}) {
         if (p.Uni == 1) {
             rt::write(unit, "(a)", " ==> T.O.F. range, and number of points:");
             rt::write(unit, "(a,f14.6,a,f14.6)", "    TOFmin: ", p.Thmin, "  TOFmax: ", p.Thmax);
-            rt::write(unit, "(a,i6)", "    No. of points: ", npts);
+            rt::write(unit, "(a," + count + ")", "    No. of points: ", npts);
         } else if (p.Uni == 2) {
             rt::write(unit, "(a)", " ==> Energy range, and number of points:");
             rt::write(unit, "(a,f14.6,a,f14.6)", "   Emin: ", p.Thmin, "  Emax: ", p.Thmax);
-            rt::write(unit, "(a,i6)", "    No. of points: ", npts);
+            rt::write(unit, "(a," + count + ")", "    No. of points: ", npts);
         } else {
             rt::write(unit, "(a)", " ==> Angular range, step and number of points:");
-            rt::write(unit, "(a,f14.6,a,f14.6,a,f14.6,a,i6)", "     2Thmin: ", p.Thmin, "  2Thmax: ", p.Thmax, "  Step: ",
-                      p.Step, "  No. of points: ", npts);
+            rt::write(unit, "(a,f14.6,a,f14.6,a,f14.6,a," + count + ")", "     2Thmin: ", p.Thmin, "  2Thmax: ", p.Thmax,
+                      "  Step: ", p.Step, "  No. of points: ", npts);
         }
     }
 }

@@ -1,6 +1,9 @@
 #include "rigid_bodies/rigid_body_molecules.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 #include <numbers>
 
 #include "cycles/cycle_state.h"
@@ -9,8 +12,6 @@
 #include "geometry3d/coordinate_systems.h"
 #include "geometry3d/math3d.h"
 #include "math/degree_trigonometry.h"
-#include "molecules/cartesian_to_fractional.h"
-#include "molecules/zmatrix_to_cartesian.h"
 #include "rigid_bodies/rigid_body_groups.h"
 #include "runtime/format.h"
 #include "state/atom_records.h"
@@ -36,6 +37,169 @@ Vec3 unit(const Vec3& v) {
 }  // namespace
 
 void Reset_Rigid_Molecules() { RB_Molecules.fill(odx::Molecule_Type{}); }
+
+void Molecule_Zmatrix_To_Cartesian(odx::Molecule_Type& mol) {
+    odx::Molecule_Type w = mol;  // converted on a copy, assigned back whole
+    const int n = std::min<int>(w.N_Atoms, static_cast<int>(w.Atom_Coor.size()));
+    std::vector<Vec3> z(w.Atom_Coor.begin(), w.Atom_Coor.begin() + std::max(n, 0));
+    for (int i = 1; i <= n; ++i) {
+        Vec3& c = w.Atom_Coor[static_cast<std::size_t>(i - 1)];
+        auto& conn = w.Atom_Conn[static_cast<std::size_t>(i - 1)];
+        const Vec3 zi = z[static_cast<std::size_t>(i - 1)];
+        if (i == 1) {
+            c = {0.0f, 0.0f, 0.0f};
+            conn = {0, 0, 0};
+        } else if (i == 2) {
+            c = {zi[0], 0.0f, 0.0f};
+            conn = {1, 0, 0};
+        } else if (i == 3) {
+            const float d = zi[0], a = zi[1];
+            if (conn[0] == 1) {
+                conn = {1, 2, 0};
+                c = {d * odx::Cos_Deg_sp(a), d * odx::Sin_Deg_sp(a), 0.0f};
+            } else {
+                conn = {2, 1, 0};
+                c = {w.Atom_Coor[1][0] + d * odx::Cos_Deg_sp(180.0f - a), d * odx::Sin_Deg_sp(180.0f - a), 0.0f};
+            }
+        } else {
+            const int n1 = conn[0], n2 = conn[1], n3 = conn[2];
+            // A missing partner leaves the atom's three values as they were.
+            if (n1 < 1 || n2 < 1 || n3 < 1 || n1 > n || n2 > n || n3 > n) continue;
+            Zmatrix_Atom_To_Cartesian(zi, c, w.Atom_Coor[static_cast<std::size_t>(n1 - 1)],
+                                      w.Atom_Coor[static_cast<std::size_t>(n2 - 1)],
+                                      w.Atom_Coor[static_cast<std::size_t>(n3 - 1)]);
+        }
+    }
+    w.Coordinates_Type = "C";
+    mol = std::move(w);
+}
+
+void Molecule_Cartesian_To_Fractional(odx::Molecule_Type& mol, const odx::Cell_Type& cell) {
+    odx::Molecule_Type w = mol;
+    const auto& e = w.Orientation_Matrix;
+    const auto& o = cell.Orth_Cr_cel;
+    const int n = std::min<int>(w.N_Atoms, static_cast<int>(w.Atom_Coor.size()));
+    for (int j = 0; j < n; ++j) {
+        Vec3& v = w.Atom_Coor[static_cast<std::size_t>(j)];
+        Vec3 c{};
+        for (int r = 0; r < 3; ++r) c[r] = e[r][0] * v[0] + e[r][1] * v[1] + e[r][2] * v[2];
+        for (int r = 0; r < 3; ++r) v[r] = o[r][0] * c[0] + o[r][1] * c[1] + o[r][2] * c[2] + w.Centre[r];
+    }
+    w.Coordinates_Type = "F";
+    mol = std::move(w);
+}
+
+void Connectivity(odx::Molecule_Type& mol, float dmin, float dmax) {
+    const int n = std::min<int>(mol.N_Atoms, static_cast<int>(mol.Atom_Coor.size()));
+    if (n < 1) return;
+    const auto at = [](int i) { return static_cast<std::size_t>(i - 1); };
+    const auto hydrogen = [&](int i) { return odx::ftext::trimmed(odx::ftext::adjustl(mol.Atom_Label[at(i)])) == "H"; };
+    std::vector<float> dist(static_cast<std::size_t>(n * n), 0.0f);
+    std::vector<char> bond(static_cast<std::size_t>(n * n), 0);
+    const auto idx = [n](int i, int j) { return static_cast<std::size_t>((i - 1) * n + (j - 1)); };
+    for (int j = 1; j <= n; ++j)
+        for (int k = j + 1; k <= n; ++k) {
+            const float d = odx::Point_Distance(mol.Atom_Coor[at(j)], mol.Atom_Coor[at(k)]);
+            const bool b = d >= dmin && d <= dmax && !(hydrogen(j) && hydrogen(k));
+            dist[idx(j, k)] = dist[idx(k, j)] = d;
+            bond[idx(j, k)] = bond[idx(k, j)] = b ? 1 : 0;
+        }
+    const auto bonded = [&](int i, int j) { return i != j && bond[idx(i, j)] != 0; };
+    // The lowest-numbered atom below `below` bonded to `to`, other than the excluded ones.
+    const auto lowest = [&](int to, int below, int not1, int not2) {
+        for (int c = 1; c < below; ++c)
+            if (c != not1 && c != not2 && bonded(to, c)) return c;
+        return 0;
+    };
+    for (int i = 1; i <= n; ++i) {
+        auto& conn = mol.Atom_Conn[at(i)];
+        if (i == 1) {
+            conn = {0, 0, 0};
+            continue;
+        }
+        int n1 = 0;
+        for (int c = 1; c < i; ++c)
+            if (bonded(i, c) && (n1 == 0 || dist[idx(i, c)] < dist[idx(i, n1)])) n1 = c;
+        if (n1 == 0) n1 = 1;
+        int n2 = 0, n3 = 0;
+        if (i >= 3) {
+            n2 = lowest(n1, n1, 0, 0);
+            if (n2 == 0) n2 = lowest(i, i, n1, 0);
+            if (n2 == 0) n2 = n1 == 1 ? 2 : 1;
+        }
+        if (i >= 4) {
+            n3 = lowest(n2, n2, n1, 0);
+            if (n3 == 0) n3 = lowest(n1, n1, n2, 0);
+            if (n3 == 0) n3 = lowest(i, i, n1, n2);
+            if (n3 == 0)
+                for (int c = 1; c < i && n3 == 0; ++c)
+                    if (c != n1 && c != n2) n3 = c;
+        }
+        conn = {n1, n2, n3};
+    }
+}
+
+void Cartesian_to_Zmatrix(odx::Molecule_Type& mol, const odx::Cell_Type& cell, float dmin, float dmax) {
+    if (!mol.Connectivity_Defined) {
+        Connectivity(mol, dmin, dmax);
+        if (RB_Molecule_Error) {
+            RB_Molecule_Error_Message = "Error in Cartesian_to_Zmatrix: the connectivity is wrong";
+            return;
+        }
+        mol.Connectivity_Defined = true;
+    }
+    const int n = std::min<int>(mol.N_Atoms, static_cast<int>(mol.Atom_Coor.size()));
+    if (n < 3) return;
+    odx::Molecule_Type w = mol;
+    const std::vector<Vec3> P(mol.Atom_Coor.begin(), mol.Atom_Coor.begin() + n);
+    w.Atom_Coor[0] = {0.0f, 0.0f, 0.0f};
+    w.Atom_Conn[0] = {0, 0, 0};
+    w.Atom_Coor[1] = {norm(sub(P[1], P[0])), 0.0f, 0.0f};
+    w.Atom_Conn[1] = {1, 0, 0};
+    const auto angle = [](const Vec3& u, const Vec3& v) {
+        const float den = norm(u) * norm(v);
+        return den > 0.0f ? odx::Acos_Deg_sp((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / den) : 0.0f;
+    };
+    if (w.Atom_Conn[2][0] == 1) {
+        w.Atom_Conn[2] = {1, 2, 0};
+        w.Atom_Coor[2] = {norm(sub(P[2], P[0])), angle(sub(P[1], P[0]), sub(P[2], P[0])), 0.0f};
+    } else {
+        w.Atom_Conn[2] = {2, 1, 0};
+        w.Atom_Coor[2] = {norm(sub(P[2], P[1])), angle(sub(P[0], P[1]), sub(P[2], P[1])), 0.0f};
+    }
+    // The frame of the first three atoms.
+    const Vec3 x = unit(sub(P[1], P[0]));
+    const Vec3 z = unit(odx::Vector_Product_R(x, sub(P[2], P[0])));
+    const Vec3 y = odx::Vector_Product_R(z, x);
+    const Mat3 frame{{{x[0], y[0], z[0]}, {x[1], y[1], z[1]}, {x[2], y[2], z[2]}}};
+    Mat3 euler{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k) euler[r][c] += mol.Orientation_Matrix[r][k] * frame[k][c];
+    // Atom 1 off the frame's origin moves the centre by its position turned into the crystal.
+    Vec3 shift{};
+    for (int r = 0; r < 3; ++r) shift[r] = frame[r][0] * P[0][0] + frame[r][1] * P[0][1] + frame[r][2] * P[0][2];
+    for (int r = 0; r < 3; ++r)
+        w.Centre[r] += cell.Orth_Cr_cel[r][0] * shift[0] + cell.Orth_Cr_cel[r][1] * shift[1] + cell.Orth_Cr_cel[r][2] * shift[2];
+    w.Orientation_Matrix = euler;
+    w.Matrix_Defined = true;
+    odx::Get_PhiTheChi(euler, w.Orientation[0], w.Orientation[1], w.Orientation[2], 'D');
+    for (int i = 4; i <= n; ++i) {
+        const auto& conn = w.Atom_Conn[static_cast<std::size_t>(i - 1)];
+        if (conn[0] < 1 || conn[1] < 1 || conn[2] < 1 || conn[0] > n || conn[1] > n || conn[2] > n) {
+            std::string label = mol.Atom_Label[static_cast<std::size_t>(i - 1)];
+            label.resize(6, ' ');
+            RB_Molecule_Error = true;
+            RB_Molecule_Error_Message = "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: " + label;
+            return;
+        }
+        Cartesian_Atom_To_Zmatrix(w.Atom_Coor[static_cast<std::size_t>(i - 1)], P[static_cast<std::size_t>(i - 1)],
+                                  P[static_cast<std::size_t>(conn[0] - 1)], P[static_cast<std::size_t>(conn[1] - 1)],
+                                  P[static_cast<std::size_t>(conn[2] - 1)]);
+    }
+    w.Coordinates_Type = "Z";
+    mol = std::move(w);
+}
 
 void Write_Molecule(const odx::Molecule_Type& mol, std::optional<int> unit_opt) {
     const int u = unit_opt.value_or(6);
@@ -138,7 +302,7 @@ void Build_Zmatrix_Molecules(int phase) {
         odx::Molecule_Type work = mol;
         const bool list = ICYCLE == 1;
         if (list) Write_Molecule(work, 7);
-        odx::Zmatrix_to_Cartesian(work);
+        Molecule_Zmatrix_To_Cartesian(work);
         if (list) Write_Molecule(work, 7);
         for (int j = 1; j <= n; ++j) {
             const int a = a0 + j - 1;
@@ -151,7 +315,7 @@ void Build_Zmatrix_Molecules(int phase) {
             Vec3& q = Internal_Coordinates[static_cast<std::size_t>(a - 1)];
             odx::Spherical_From_Cartesian(v, q[0], q[1], q[2]);
         }
-        odx::Cartesian_to_Fractional(work, cell);
+        Molecule_Cartesian_To_Fractional(work, cell);
         for (int j = 1; j <= n; ++j) {
             auto& p = Atom_Records[static_cast<std::size_t>(a0 + j - 2)].Atom_Parameter_Table;
             for (int c = 0; c < 3; ++c) p[static_cast<std::size_t>(c)] = work.Atom_Coor[static_cast<std::size_t>(j - 1)][c];

@@ -5,6 +5,9 @@
 // back into the atom table and the rigid-body arrays.
 #include <array>
 #include <optional>
+#include <string>
+
+#include "cell/cell_type.h"
 
 #include "geometry3d/vec3_types.h"
 #include "molecules/molecule_records.h"
@@ -18,6 +21,27 @@ inline constexpr int Max_RB_Molecules = 90;
 inline Record_Slots<odx::Molecule_Type, Max_RB_Molecules> RB_Molecules{};
 
 void Reset_Rigid_Molecules();
+
+// Error state of the molecule operations: set by Cartesian_to_Zmatrix only, cleared by
+// no operation here (a caller clears it first).
+inline bool RB_Molecule_Error = false;
+inline std::string RB_Molecule_Error_Message;  // 132 characters
+
+// Z-matrix -> Cartesian coordinates in the molecule's frame (atom 1 at the origin, atom 2
+// on x, atom 3 in the xy plane); coordinate type "C".
+void Molecule_Zmatrix_To_Cartesian(odx::Molecule_Type& mol);
+
+// Cartesian -> fractional: Orth_Cr (euler x) + centre for every atom; type "F".
+void Molecule_Cartesian_To_Fractional(odx::Molecule_Type& mol, const odx::Cell_Type& cell);
+
+// Bonds between dmin and dmax (A, ends included; two atoms both labelled "H" are never
+// bonded) and, for every atom, its partners N1, N2, N3 among the earlier atoms.
+void Connectivity(odx::Molecule_Type& mol, float dmin = 0.6f, float dmax = 3.0f);
+
+// Cartesian -> Z-matrix over the molecule's connectivity (made first when it is not
+// set), the frame re-based on the first three atoms; on a missing partner the error
+// state is set and nothing is converted.
+void Cartesian_to_Zmatrix(odx::Molecule_Type& mol, const odx::Cell_Type& cell, float dmin = 0.6f, float dmax = 3.0f);
 
 // The listing of a molecule (unit 6 when none is given).
 void Write_Molecule(const odx::Molecule_Type& mol, std::optional<int> unit = std::nullopt);

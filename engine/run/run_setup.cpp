@@ -15,6 +15,7 @@
 #include "data/reflection_file.h"
 #include "data/reflection_generation_run.h"
 #include "data/reflection_lists.h"
+#include "data/reflection_primary_dmin.h"
 #include "profiles/calculation_modes.h"
 #include "report/setup_background_files.h"
 #include "report/setup_background_scattering.h"
@@ -28,6 +29,7 @@
 #include "report/setup_profile_report.h"
 #include "report/setup_run_header.h"
 #include "report/setup_single_crystal.h"
+#include "single_crystal/sx_simulation.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "scattering/anomalous_table.h"
@@ -46,6 +48,8 @@
 #include "state/refinement_arrays.h"
 #include "state/run_log.h"
 #include "state/setup_state.h"
+#include "reflections/reflection_records.h"
+#include "structure_factors/nuclear_kernel.h"
 #include "structure_factors/species_table.h"
 #include "text/findfmt.h"
 #include "text/fixed_text.h"
@@ -197,6 +201,28 @@ void list_reflections(int k, int n, int first, int last) {
     }
 }
 
+// Profile matching of a phase with atoms: the first |F|^2 of every generated reflection
+// is that of the given atoms (the phase's scattering factors must be set).
+void structure_factor_start(int k, int n) {
+    const Phase_Record& ph = phase_of(k);
+    const int p = n - 1;
+    int atom_offset = 0;
+    for (int j = 1; j < k; ++j) atom_offset += phase_of(j).Nat;
+    const int first = Reflection_Block_Offset(n, k);
+    const int count = NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(p)];
+    for (int r = first; r < first + count; ++r) {
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, p));
+        odx::Vec3 h{static_cast<float>(c.h), static_cast<float>(c.k), static_cast<float>(c.l)};
+        const int q = IHKL(r, p);
+        if (q >= 1 && q <= static_cast<int>(ph.Propagation_Vectors.size()))
+            for (int i = 0; i < 3; ++i) h[i] += ph.Propagation_Vectors[static_cast<std::size_t>(q - 1)].Value[i];
+        const float s = odx::Real_Sin_Theta_Over_Lambda(h, ph.Cell);
+        float f2 = 0.0f;
+        Nuclear_SF_Deriv(n, r + 1, k, ph.Nsym, ph.Nat, atom_offset, ph.Cen, h, s * s, f2, std::span<float>());
+        FF(r, p) = f2;
+    }
+}
+
 // Step 8.5: reflections, scattering factors and weights of phase k in every pattern.
 void phase_reflections(int k) {
     Phase_Record& ph = phase_of(k);
@@ -204,7 +230,15 @@ void phase_reflections(int k) {
         Pattern_Record& p = pattern_of(n);
         Phase_Pattern_Record& pp = ph.Pattern[static_cast<std::size_t>(n - 1)];
         if (pp.Contribution == 0 && Run_Flags.NPATT > 1) continue;
-        if (Run_Flags.Cry == 4 || pp.Irf == 0 || pp.Irf == -1) {
+        if (Run_Flags.Cry == 4) {
+            // Single-crystal simulation: primary reflections of pattern 1 to the d limit.
+            if (n == 1) {
+                if (Run_Flags.UB_mat != 0)
+                    Generate_Reflections_Dmin(MaxREFLX, k, Run_Flags.UB_matrix);
+                else
+                    Generate_Reflections_Dmin(MaxREFLX, k);
+            }
+        } else if (pp.Irf == 0 || pp.Irf == -1) {
             Write_Message_Value("Generating reflections for pattern: ", n, 0.0f, 1);
             Write_Message_Value("                      Phase number: ", k, 0.0f, 1);
             Generate_Hkl_Laue(n, MaxREFLX, k);
@@ -249,11 +283,12 @@ void phase_reflections(int k) {
             Species_Listing_Unit = out_unit;
             const int radiation = ajtyp == 0 ? std::abs(p.Job) : ajtyp;
             Set_Scattering_Factors(n, k, ph.Nat, p.Nsc_Abs, anode, radiation == 2 ? 0 : radiation);
+            if (ajbt == 2 && Run_Flags.Cry != 4 && (pp.Irf == 0 || pp.Irf == -1)) structure_factor_start(k, n);
         }
         // Lorentz factors times multiplicities.
         const int first = Reflection_Block_Offset(n, k);
         const int count = NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
-        if (std::abs(pp.Irf) != 4)  // single crystal: rows and REFS of their own
+        if (std::abs(pp.Irf) != 4 && Run_Flags.Cry != 4)  // single crystal: rows and REFS of their own
             for (int r = first; r < first + count; ++r) REFS(r, 2, n - 1) *= static_cast<float>(MLT(r, n - 1));
     }
 }
@@ -262,6 +297,7 @@ void phase_reflections(int k) {
 void hole_check() {
     const int npar = Run_Flags.Refined_Parameter_Count;
     bool holes = false;
+    for (int k = 1; k <= nphase(); ++k) Setup_Phases[static_cast<std::size_t>(k - 1)].Atom_Parameter_Count = 0;
     for (int par = 1; par <= npar; ++par) {
         bool found = false;
         for (int n = 1; n <= npatt() && !found; ++n) {
@@ -277,6 +313,7 @@ void hole_check() {
             for (int j = 0; j < phase_of(k).Nat && !found; ++j, ++atom) {
                 const auto& an = Atom_Numbers[static_cast<std::size_t>(atom)];
                 found = std::find(an.begin(), an.end(), par) != an.end();
+                if (found) ++Setup_Phases[static_cast<std::size_t>(k - 1)].Atom_Parameter_Count;
             }
         for (int k = 1; k <= nphase() && !found; ++k)
             for (int v = 0; v < phase_of(k).Nvk && v < Max_Propagation_Vectors && !found; ++v) {
@@ -296,6 +333,45 @@ void hole_check() {
         out("(a,i3,a)", " => Hole in the matrix!, element ", par, "in the Normal matrix is missing");
     }
     if (holes) Stop_Warning(" Hole(s) in the Normal Matrix ", 1);
+}
+
+// Step 11: a model far from the observed integrated intensities of pattern n (their sums
+// differ by more than half) is scaled to them before the cycles: the refined scale-like
+// slots of each such phase, or the refined moments when the scale is held.
+void flipping_ratio_prescaling(int n) {
+    if (Run_Flags.NPATT >= 2 || pattern_of(n).Uni == 10) return;
+    for (int k = 1; k <= nphase(); ++k)
+        if (phase_of(k).N_Domains != 0) return;
+    std::array<float, NPHT> ratio{};
+    Simulate_Flipping_Ratios(n, ratio);
+    int first_atom = 0;
+    for (int k = 1; k <= nphase(); first_atom += phase_of(k).Nat, ++k) {
+        const Phase_Record& ph = phase_of(k);
+        if (ph.Pattern[static_cast<std::size_t>(n - 1)].Irf != 4) continue;
+        const float v = ratio[static_cast<std::size_t>(k - 1)];
+        if (!(std::fabs(v - 1.0f) * 100.0f > 50.0f)) continue;
+        const auto& codes = Phase_Pattern_Numbers[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
+        auto& values = Phase_Pattern_Parameters[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)].Value;
+        if (codes[0] != 0 || Run_Flags.Refined_Parameter_Count == 0) {
+            if (std::abs(ph.Jbt) == 1) continue;
+            for (int slot = 1; slot <= 38; ++slot) {
+                const bool scaled = slot <= 5 || slot == 12 || (slot >= 20 && slot <= 34) || slot >= 36;
+                if (scaled && codes[static_cast<std::size_t>(slot - 1)] != 0) values[static_cast<std::size_t>(slot - 1)] *= v;
+            }
+        } else if (ph.Jbt == 1 || ph.Jbt == 10 || ph.Jbt == -1 || ph.Jbt == -10) {
+            const bool moduli = ph.Jbt < 0;  // spherical moments: the two moduli only
+            const float root = std::sqrt(std::max(v, 0.0f));
+            for (int j = first_atom; j < first_atom + ph.Nat && j < NATS; ++j) {
+                Atom_Record& a = Atom_Records[static_cast<std::size_t>(j)];
+                if (a.N_t != 1 && a.N_t != 3) continue;
+                const auto& an = Atom_Numbers[static_cast<std::size_t>(j)];
+                for (int slot = 6; slot <= 11; ++slot) {
+                    if (moduli && slot != 6 && slot != 9) continue;
+                    if (an[static_cast<std::size_t>(slot - 1)] != 0) a.Atom_Parameter_Table[static_cast<std::size_t>(slot - 1)] *= root;
+                }
+            }
+        }
+    }
 }
 
 // Step 11: zero counts, capacity, tables and calculation modes.
@@ -318,11 +394,17 @@ void final_checks() {
     }
     for (int n = 1; n <= npatt(); ++n) {
         int reflections = 0;
+        bool flipping = false;
         for (int k = 1; k <= nphase(); ++k) {
+            Phase_Pattern_Record& pp = phase_of(k).Pattern[static_cast<std::size_t>(n - 1)];
+            // Profile matching goes on from the intensities it extracts (the phase's hkl file).
+            if (std::abs(phase_of(k).Jbt) == 2) pp.Irf = 2;
+            if (pp.Irf == 4 && Run_Flags.Cry != 4) flipping = true;
             reflections += NREFL[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(n - 1)];
         }
         if (MaxPOINT - reflections <= Cycle_Patterns[static_cast<std::size_t>(n - 1)].NPTS)
             Stop_Warning(" Too many reflections or too many points! ", 1);
+        if (flipping) flipping_ratio_prescaling(n);
     }
     if (Run_Flags.Sym == 1 && rt::is_open(3)) rt::close(3);
     odx::Remove_Chemical_Table();

@@ -50,6 +50,7 @@ struct Setup_Phase_Record {
     std::array<bool, Max_K_Flags + 1> K_Used{};  // propagation vectors used by magnetic atoms
     std::array<float, Max_Phase_Patterns> Cell_Volume{};
     odx::Mat3 Cr_Orth{}, Orth_Cr{}, Orth_Cr_T{};
+    int Atom_Parameter_Count = 0;  // refined parameters found among the atom codes (hole check)
 };
 inline std::array<Setup_Phase_Record, NPHT> Setup_Phases{};
 

@@ -113,9 +113,9 @@ TEST_F(SingleCrystalRefinementTest, DipyridylDisulfideRefinesToThePublishedModel
 
 namespace {
 
-// A simulation run (Cry = 4): the garnet reflections generated to 40 degrees 2theta are
-// calculated once, listed with the calculated value as the observation, and the
-// calculated-intensity file is written in the reader's layout.
+// A simulation run (Cry = 4): the primary garnet reflections to 40 degrees 2theta at the
+// crystal's wavelength are calculated once, listed with the calculated value as the
+// observation, and the calculated-intensity file is written in the reader's layout.
 TEST_F(SingleCrystalRefinementTest, SimulationListsItsReflectionsAndWritesTheIntensityFile) {
     std::string pcr = contents(root / "engine" / "control_file" / "tests" / "data" / "sx_calculation.pcr");
     const std::string range = "      0.0000   0.000000     0.0000   0.000   0.000";
@@ -140,15 +140,32 @@ TEST_F(SingleCrystalRefinementTest, SimulationListsItsReflectionsAndWritesTheInt
         EXPECT_EQ(std::count(seen.begin(), seen.end(), hkl), 0) << "listed twice: " << out[i];
         seen.push_back(hkl);
     }
-    EXPECT_EQ(rows, 10);  // as generated, one row each
+    // The unique reflections of I a -3 d to 1/d = 0.8143 A^-1, one row each
+    // (tools/sx_reflection_count/count_unique_reflections.py).
+    EXPECT_EQ(rows, 41);
+    EXPECT_NE(contents(dir_ / "garnet.out").find(" => The number of primary reflections generated is:     41"),
+              std::string::npos);
+    // The rows whose field factor q = 1 - z^2/|UB h|^2 lies strictly between 0 and 1 are
+    // written, q computed here from the diagonal UB matrix.
+    std::size_t written = 0;
+    for (const std::string& hkl : seen) {
+        const auto v = numbers_of(hkl);
+        const double q = 1.0 - v[2] * v[2] / (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (q > 1.0e-6 && q < 1.0 - 1.0e-6) ++written;
+    }
+    EXPECT_GT(written, 0u);
     const auto file = lines_of(contents(dir_ / "garnet.int"));
-    ASSERT_EQ(file.size(), 8u);
+    ASSERT_EQ(file.size(), 8u + written);
+    for (std::size_t i = 8; i < file.size(); ++i) {
+        const auto v = numbers_of(file[i]);
+        ASSERT_EQ(v.size(), 8u) << file[i];
+        EXPECT_NEAR(v[7], 1.0 - v[2] * v[2] / (v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 1.0e-4) << file[i];
+    }
     EXPECT_EQ(file[0], "Garnet structure factors for a single crystal, with a UB matrix");
     EXPECT_EQ(file[1], "(3i4,2f13.4,i3,4f8.4)");
     EXPECT_EQ(file[2], "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
     EXPECT_EQ(file[3], "  0.8400       1       0   0.95000   0.05000    1");
     EXPECT_EQ(file[4], "   0.0844   0.0000   0.0000");
-    // No q (sin^2 of the polarisation angle) without flipping-ratio geometry: no data line.
     EXPECT_EQ(file[7], "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
 }
 

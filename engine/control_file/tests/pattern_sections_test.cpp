@@ -1,5 +1,6 @@
 // The per-pattern sections of a control file, one rule at a time: each case edits a
 // fixture in a few places and reads it whole.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -389,6 +390,52 @@ TEST(SingleCrystalBlock, LaueFilesSpectrumAbsorptionAndEfficiency) {
     std::filesystem::remove("laue_2.int");
     EXPECT_EQ(read_pcr_text(text), 100);
     EXPECT_EQ(messages(), " The LAUE reflection file: laue_2.int does not exist! -> Pattern#  1\n");
+}
+
+// The absorption words over the two sets of 12 Chebychev coefficients (codes 17-28 and
+// 29-40): the first n refined, coefficients n to 12 fixed; a number beyond 12 refines all
+// twelve and fixes none, and codes outside the sets are never touched.
+TEST(SingleCrystalBlock, AbsorptionWordsKeepToTheirTwoSets) {
+    write_file("laue_1.int", "reflections\n");
+    struct Case {
+        const char* lines;
+        std::vector<int> refined;  // the codes 13-45 that end as 1 (all others 0 or as read)
+    };
+    const std::vector<Case> cases = {
+        {"VARY abs_3\n", {17, 18, 19, 29, 30, 31}},
+        {"VARY abs_15\n", {17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40}},
+        {"VARY abs_12\nFIX abs_13\n", {17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40}},
+        {"VARY abs_12\nFIX abs_12\n", {17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}},
+        {"VARY abs_2\nFIX abs_0\n", {}},
+    };
+    for (const Case& c : cases) {
+        const std::string block =
+            "!  SXtal_Sets Inc_Spect. Abs_Model Det_Eff  SinTheta/L(min) SinTheta/L(max) Delta(SinT/Lamb)\n"
+            "   1   0   1   0   0.05   0.75   0.01\nlaue_1.int\n" + std::string(c.lines) +
+            "! absorption model 1\n  1 2 3 4\n  1 1 1 1\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n  0 0 0 0 0 0\n";
+        const std::string text = edited("integrated.pcr", {{"   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0",
+                                                            "   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1  10"},
+                                                           {"!\n!NCY", "!\n" + block + "!NCY"}});
+        ASSERT_EQ(read_pcr_text(text), 0) << c.lines << messages();
+        for (int k = 13; k <= 16; ++k) EXPECT_FLOAT_EQ(global_code(1, k), 1.0f) << c.lines << k;  // A, B, C, D as read
+        for (int k = 17; k <= 45; ++k) {
+            const bool on = std::find(c.refined.begin(), c.refined.end(), k) != c.refined.end();
+            EXPECT_FLOAT_EQ(global_code(1, k), on ? 1.0f : 0.0f) << c.lines << "code " << k;
+        }
+    }
+}
+
+// A blank line where a reflection-file name is expected is that name: no such file.
+TEST(SingleCrystalBlock, ABlankNameLineIsAMissingFile) {
+    write_file("laue_1.int", "reflections\n");
+    const std::string block =
+        "!  SXtal_Sets Inc_Spect. Abs_Model Det_Eff  SinTheta/L(min) SinTheta/L(max) Delta(SinT/Lamb)\n"
+        "   1   0   0   0   0.05   0.75   0.01\n\nlaue_1.int\n";
+    const std::string text = edited("integrated.pcr", {{"   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0",
+                                                        "   4   0   1   0   0   0   0   0   0   0   0   0   0   0   1  10"},
+                                                       {"!\n!NCY", "!\n" + block + "!NCY"}});
+    EXPECT_EQ(read_pcr_text(text), 100);
+    EXPECT_EQ(messages(), " The LAUE reflection file:  does not exist! -> Pattern#  1\n");
 }
 
 TEST(ClosingSections, MonteCarloSearchLine) {

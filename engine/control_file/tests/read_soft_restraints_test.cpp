@@ -56,6 +56,39 @@ TEST_F(Soft_Restraints_Test, LabelsAreResolvedWithinThePhase) {
     EXPECT_EQ(Next_Record(), "next");
 }
 
+// Labels of the atom table are six characters wide, in every kind of restraint; a
+// seventh character runs into the next field.
+TEST_F(Soft_Restraints_Test, LabelsOfSixCharactersAreReadInEveryKind) {
+    Atom(3).Atom = "Si1_ab";
+    Atom(4).Atom = "O1_abc";
+    Phase(2).Dis = 1;
+    Phase(2).Ang = 1;
+    Phase(2).Mom = 1;
+    Open_Text("Si1_ab O1_abc   1  0.00000  0.00000  0.00000    1.61000   0.00500\n"
+              "O1_abc Si1_ab O1_abc   1   4 0.0000 0.0000 0.0000 0.0000 0.0000 0.0000 109.47 0.10\n"
+              "Mn1_ab   3.900 0.10000\n");
+    Read_Soft_Restraints(2);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    const Phase_Record& p = Phase(2);
+    EXPECT_EQ(p.Distance_Restraints[0].Atom_1, 3);
+    EXPECT_EQ(p.Distance_Restraints[0].Atom_2, 4);
+    const Angle_Restraint& a = p.Angle_Restraints[0];
+    EXPECT_EQ(a.Label_1, "O1_abc");
+    EXPECT_EQ(a.Atom_1, 4);
+    EXPECT_EQ(a.Atom_2, 3);
+    EXPECT_EQ(a.Atom_3, 4);
+    EXPECT_EQ(a.Symmetry_Code, (std::array<int, 2>{1, 4}));
+    EXPECT_FLOAT_EQ(a.Angle, 109.47f);
+    EXPECT_EQ(p.Moment_Restraints[0].Label, "Mn1_ab");
+    EXPECT_FLOAT_EQ(p.Moment_Restraints[0].Moment, 3.9f);
+
+    SetUp();
+    Phase(1).Ang = 1;
+    Open_Text("O1_abcd Si1 O1 1 4 0 0 0 0 0 0 109.47 0.1\n");
+    Read_Soft_Restraints(1);
+    EXPECT_EQ(odx::FindFMT_Status, 10);   // separator missing after six characters
+}
+
 TEST_F(Soft_Restraints_Test, ALaterAtomOfTheSameLabelReplacesWhileTheRestraintIsIncomplete) {
     Atom(5).Atom = "Si1";
     Phase(2).Dis = 1;

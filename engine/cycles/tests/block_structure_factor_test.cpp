@@ -13,6 +13,7 @@
 #include "state/reflection_list_arrays.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
+#include "structure_factors/oriented_objects.h"
 #include "structure_factors/species_table.h"
 
 namespace korvane {
@@ -145,6 +146,41 @@ TEST_F(BlockSF, DerivativesMatchFiniteDifferences) {
         EXPECT_NEAR(analytic[static_cast<std::size_t>(p.number - 1)], numeric, 0.02f * std::fabs(numeric) + 0.05f)
             << "atom " << p.atom << " slot " << p.slot;
     }
+}
+
+// An oriented box (object PARA, half-edges 2, 5 and 1 A along the cell axes) at the
+// origin of a cubic cell of 10 A, under the identity and a four-fold axis along c: for
+// (1 0 0) the two operators see the box along a and along b, so that
+// A = 8abc [sin(Qa)/(Qa) + sin(Qb)/(Qb)] with Q = 2 pi / 10; the derivative by an edge
+// follows the intensity.
+TEST_F(BlockSF, OrientedObjectsTakeTheirFormFactorPerOperator) {
+    odx::Define_Cell({10.0f, 10.0f, 10.0f}, {90.0f, 90.0f, 90.0f}, Phase_Records[0].Cell);
+    odx::Symmetry_Operator_Type four = op(1);
+    four.Rot = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
+    Phase_Records[0].Space_Group.SymOp = {op(1), four};
+    atom(1, {0.0f, 0.0f, 0.0f}, 0.0f, 1.0f);
+    Atom_Record& r = Atom_Records[0];
+    r.Typ = "PARA";
+    r.N_t = 2;
+    Atom_Species_Index[0][0][0] = -1;
+    auto& v = r.Atom_Parameter_Table;
+    v[18] = 2.0f, v[19] = 5.0f, v[20] = 1.0f;  // box 1
+    v[28] = 1.0f;                             // its weight; box 2 has none
+    const float Q = 2.0f * 3.14159265f / 10.0f;
+    const auto A = [&](float a, float b) { return 8.0f * a * b * 1.0f * (std::sin(Q * a) / (Q * a) + std::sin(Q * b) / (Q * b)); };
+    ++Object_Form_Cycle;
+    EXPECT_NEAR(sf(2, 1, 1, {1, 0, 0}, 0.0025f), A(2.0f, 5.0f) * A(2.0f, 5.0f), 1.0e-3f * A(2.0f, 5.0f) * A(2.0f, 5.0f));
+
+    Run_Flags.Refined_Parameter_Count = 1;
+    NREFPAR = 1;
+    Atom_Numbers[0][19] = 1;  // the second edge
+    r.Atom_Code_Table[19] = 1.0f;
+    for (float& d : DERIV.data) d = 0.0f;
+    ++Object_Form_Cycle;
+    sf(2, 1, 1, {1, 0, 0}, 0.0025f);
+    const float e = 1.0e-3f;
+    const float numeric = (A(2.0f, 5.0f + e) * A(2.0f, 5.0f + e) - A(2.0f, 5.0f - e) * A(2.0f, 5.0f - e)) / (2.0f * e);
+    EXPECT_NEAR(DERIV.data[0], numeric, 0.01f * std::fabs(numeric));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "data/observed_data.h"
 #include "data/reflection_generation_run.h"
 #include "data/reflection_lists.h"
+#include "runtime/system.h"
 #include "spacegroups/set_spacegroup.h"
 #include "state/dimensions.h"
 #include "state/distance_limits.h"
@@ -105,6 +106,19 @@ TEST_F(Reflection_Generation_Run, Positions_Codes_And_Factors_Of_A_Cubic_Pattern
         EXPECT_NEAR(REFS(static_cast<int>(i), 3, 0), 4.0f / std::sqrt(hkl2), 1e-5f);
         EXPECT_EQ(IHKL(static_cast<int>(i), 0), 0);
     }
+}
+
+// The capacity is tested once per accepted reflection, before its wavelength components
+// are stored: the eight entries of the cubic pattern fit eight places (311 is accepted
+// with six stored and brings two), and seven places stop the run at 311.
+TEST_F(Reflection_Generation_Run, Too_Many_Reflections_Is_Counted_Per_Accepted_Reflection) {
+    struct Stopped {};
+    rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+    Generate_Hkl_Laue(1, 8, 1);
+    EXPECT_EQ(NREFL[0][0], 8);
+    NREFL = {};
+    EXPECT_THROW(Generate_Hkl_Laue(1, 7, 1), Stopped);
+    rt::set_stop_handler({});
 }
 
 // One wavelength, a propagation vector: the origin satellite carries 0 0 0, vector 1 and

@@ -35,7 +35,7 @@ TEST(CalculationModes, RuleCases) {
             EXPECT_EQ(lines.front(), " => No optimization for routine tasks");
         } else {
             EXPECT_EQ(lines.front(), " => Optimizations for routine tasks applied:");
-            EXPECT_EQ(lines[1], std::string(" => Calculation mode for patter#:   1 ") + Calc_Mode_Names[c.mode])
+            EXPECT_EQ(lines[1], std::string(" => Calculation mode for patter#:   1  ") + Calc_Mode_Names[c.mode])
                 << c.name;
         }
     }
