@@ -31,6 +31,7 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "state/engine_threads.h"
+#include "support/last_lines.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ void BM_RefinementCycle(benchmark::State& state, Case c) {
     }
     korvane::Set_Engine_Threads(0);
     if (sum.cycles == 0) {
-        state.SkipWithError(("no cycle ran, see " + (dir / "screen.txt").string()).c_str());
+        state.SkipWithError(("no cycle ran: " + bench_support::last_lines(dir / "screen.txt")).c_str());
         return;
     }
     const double n = sum.cycles;
@@ -185,7 +186,7 @@ void BM_SequentialSeries(benchmark::State& state) {
         while (static_cast<int>(y.size()) < c.npts && in >> v) y.push_back(v);
     }
     if (static_cast<int>(y.size()) < c.npts) {
-        state.SkipWithError(("no simulated pattern, see " + (sim / "screen.txt").string()).c_str());
+        state.SkipWithError(("no simulated pattern: " + bench_support::last_lines(sim / "screen.txt")).c_str());
         return;
     }
     write_case(dir, c);
@@ -216,7 +217,7 @@ void BM_SequentialSeries(benchmark::State& state) {
     int done = 0;
     for (std::size_t at = screen.find("processing run"); at != std::string::npos; at = screen.find("processing run", at + 1)) ++done;
     if (done < patterns) {
-        state.SkipWithError(("the series ran " + std::to_string(done) + " patterns, see " + (dir / "screen.txt").string()).c_str());
+        state.SkipWithError(("the series ran " + std::to_string(done) + " patterns: " + bench_support::last_lines(dir / "screen.txt")).c_str());
         return;
     }
     state.counters["patterns"] = patterns;
@@ -292,7 +293,7 @@ void BM_AnnealingMoves(benchmark::State& state) {
     }
     const auto at = out.rfind("Num-RF-Evaluations: ");
     if (at == std::string::npos) {
-        state.SkipWithError(("no annealing ran, see " + (dir / "ring.out").string()).c_str());
+        state.SkipWithError(("no annealing ran: " + bench_support::last_lines(dir / "ring.out")).c_str());
         return;
     }
     const double moves = std::stod(out.substr(at + 20, 10));

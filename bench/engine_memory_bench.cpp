@@ -38,6 +38,7 @@
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
+#include "support/last_lines.h"
 
 namespace {
 
@@ -314,7 +315,7 @@ void BM_Memory_CaseC_OneCycle(benchmark::State& state) {
         program_kb = korvcon_peak_kb(dir, threads, program_exit);
     }
     if (f.cycles < 1) {
-        state.SkipWithError(("no cycle ran, see " + (dir / "screen.txt").string()).c_str());
+        state.SkipWithError(("no cycle ran: " + bench_support::last_lines(dir / "screen.txt")).c_str());
         return;
     }
     static bool listed = false;

@@ -43,6 +43,7 @@
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
+#include "support/last_lines.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void BM_Engine_Garnet_WholeRefinement(benchmark::State& state) {
     }
     korvane::Set_Engine_Threads(0);
     std::ifstream sum(dir / "garnet.sum");
-    if (!sum) state.SkipWithError(("no summary, see " + (dir / "screen.txt").string()).c_str());
+    if (!sum) state.SkipWithError(("no summary: " + bench_support::last_lines(dir / "screen.txt")).c_str());
     fs::remove_all(dir);
     state.counters["threads"] = threads > 0 ? threads : static_cast<double>(std::thread::hardware_concurrency());
 }
@@ -216,7 +217,7 @@ void BM_Engine_Garnet_Pattern(benchmark::State& state) {
     }
     korvane::Set_Engine_Threads(0);
     if (sum.cycles == 0) {
-        state.SkipWithError(("no cycle ran, see " + (dir / "screen.txt").string()).c_str());
+        state.SkipWithError(("no cycle ran: " + bench_support::last_lines(dir / "screen.txt")).c_str());
         return;
     }
     state.counters["pattern_ms"] = 1e3 * (sum.reflections + sum.points) / sum.cycles;
@@ -247,7 +248,7 @@ void BM_Engine_Garnet_Pattern_AtomMove(benchmark::State& state) {
     }
     korvane::Set_Engine_Threads(0);
     if (cycles == 0) {
-        state.SkipWithError(("no second cycle ran, see " + (dir / "screen.txt").string()).c_str());
+        state.SkipWithError(("no second cycle ran: " + bench_support::last_lines(dir / "screen.txt")).c_str());
         return;
     }
     state.counters["pattern_ms"] = 1e3 * later / cycles;
@@ -269,7 +270,7 @@ void BM_Engine_Garnet_Plain_AtomMove(benchmark::State& state) {
     const int oxygen = atom_index("O6");
     if (korvane::Cycle_Times.cycles < 1 || korvane::Run_Flags.NPATT != 1 || korvane::NREFPAR != 0 || oxygen < 0) {
         korvane::Set_Engine_Threads(0);
-        state.SkipWithError(("the garnet run did not set up, see " + (dir / "screen.txt").string()).c_str());
+        state.SkipWithError(("the garnet run did not set up: " + bench_support::last_lines(dir / "screen.txt")).c_str());
         return;
     }
     const korvane::Cycle_Calculations calc = korvane::Engine_Cycle_Calculations();
@@ -312,7 +313,7 @@ void BM_Engine_Garnet_Plain_WidthMove(benchmark::State& state) {
     if (korvane::Cycle_Times.cycles < 1 || korvane::Run_Flags.NPATT != 1 || korvane::Run_Flags.Nph != 1 ||
         korvane::NREFPAR != 0 || oxygen < 0) {
         korvane::Set_Engine_Threads(0);
-        state.SkipWithError(("the garnet run did not set up, see " + (dir / "screen.txt").string()).c_str());
+        state.SkipWithError(("the garnet run did not set up: " + bench_support::last_lines(dir / "screen.txt")).c_str());
         return;
     }
     const korvane::Cycle_Calculations calc = korvane::Engine_Cycle_Calculations();

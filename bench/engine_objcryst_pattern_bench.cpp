@@ -31,6 +31,7 @@
 #include "cycles/cycle_timing.h"
 #include "data/reflection_lists.h"
 #include "state/engine_threads.h"
+#include "support/last_lines.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void engine_case_a(benchmark::State& state, bool refined) {
     }
     korvane::Set_Engine_Threads(0);
     if (sum.cycles == 0) {
-        state.SkipWithError(("no cycle ran, see " + (dir / "screen.txt").string()).c_str());
+        state.SkipWithError(("no cycle ran: " + bench_support::last_lines(dir / "screen.txt")).c_str());
         return;
     }
     const double n = sum.cycles;

@@ -26,6 +26,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/last_lines.h"
+
+
 extern char** environ;
 
 namespace {
@@ -112,7 +115,7 @@ void whole_process(benchmark::State& state, const std::string& program, const st
         garnet_copies(dir);
         const double t = run_process(dir, program, args, env);
         if (t < 0) {
-            state.SkipWithError(("the run failed, see " + (dir / "screen.txt").string()).c_str());
+            state.SkipWithError(("the run failed: " + bench_support::last_lines(dir / "screen.txt")).c_str());
             return;
         }
         state.SetIterationTime(t);

@@ -2,7 +2,9 @@
 # Prints the refined result of a korvcon run from its short listing (.sum): each phase's
 # cell with its standard deviations in parentheses, the Bragg R-factor of each phase,
 # and Rwp and chi-square of the pattern (all non-excluded points, not corrected for
-# background).
+# background); for integrated intensities (single-crystal data), each phase's RF2, RF2w,
+# RF and Chi2. Ends with status 1 when the file holds none of these (a run that did not
+# finish, or not a short listing).
 set -euo pipefail
 sum="${1:?usage: scripts/refined_result.sh <run>.sum}"
 awk '
@@ -22,6 +24,12 @@ cell == 1 && NF == 2 { v[++k] = esd($1, $2); if (k == 6) { cell = 0; cells[phase
 /RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS/ { points = 1 }
 /R-factors \(not corrected for background\)/ && points == 1 { wanted = 1; next }
 wanted == 1 && /Rwp:/ { for (i = 1; i < NF; i++) { if ($i == "Rwp:") rwp = $(i + 1); if ($i == "Chi2:") chi2 = $(i + 1) } wanted = 0; points = 2 }
+/R-Factors and Chi2 for Integrated Intensity Pattern/ { intensities = 1; next }
+intensities == 1 && /=> Phase:/ { iphase = $3 + 0; next }
+intensities == 1 && /=>    RF2 -factor :/ { rf2[iphase] = $NF; if (iphase > iphases) iphases = iphase }
+intensities == 1 && /=>    RF2w-factor :/ { rf2w[iphase] = $NF }
+intensities == 1 && /=>    RF  -factor :/ { rf[iphase] = $NF }
+intensities == 1 && /=>    Chi2\(Intens\):/ { ichi2[iphase] = $NF }
 /=> Phase:/ { bphase = $3 + 0 }
 /=> Bragg R-factor:/ { bragg[bphase] = $4 }
 END {
@@ -34,5 +42,11 @@ END {
     print "    alpha = " c[4] "  beta = " c[5] "  gamma = " c[6] " deg"
     if (p in bragg) print "    Bragg R-factor: " bragg[p]
   }
-  print "  Rwp: " rwp "   Chi2: " chi2
+  if (rwp != "" || chi2 != "") print "  Rwp: " rwp "   Chi2: " chi2
+  for (p = 1; p <= iphases; p++)
+    if (p in rf2) print "  Phase " p " (integrated intensities)  RF2: " rf2[p] "   RF2w: " rf2w[p] "   RF: " rf[p] "   Chi2: " ichi2[p]
+  if (rwp == "" && chi2 == "" && iphases == 0) {
+    print FILENAME ": no agreement factors found (the run did not finish, or this is not a short listing)" > "/dev/stderr"
+    exit 1
+  }
 }' "$sum"

@@ -8,6 +8,7 @@
 #include "cycles/cycle_state.h"
 #include "run/cycle_calculations.h"
 #include "run/export_files.h"
+#include "run/fresh_run_state.h"
 #include "report/end_of_run.h"
 #include "report/reliability_factors.h"
 #include "report/side_files.h"
@@ -85,8 +86,10 @@ std::string control_file_name(int mode) {
 
 void Run_Control_File(int mode, std::optional<int> option) {
     Report_CPU_Time(1);
-    // Nothing of an earlier run in this process reaches this one: the species of the
-    // patterns and the shapes of the scattering objects start afresh.
+    // Nothing of an earlier run in this process reaches this one: the run starts from the
+    // state of a fresh process (the species of the patterns and the shapes of the
+    // scattering objects too).
+    Reset_To_Fresh_Run_State();
     Reset_Species_Tables();
     Object_Cache_Cycle = -1;
     Object_Cache_Valid.fill(false);

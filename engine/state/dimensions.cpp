@@ -47,11 +47,7 @@ void standard_values() {
 }
 
 std::string suite_folder() {
-    std::string dir(odx::ftext::trim_right(rt::get_env("KORVANE")));
-#ifdef ODX_DATA_DIR
-    if (dir.empty()) dir = ODX_DATA_DIR;
-#endif
-    return dir;
+    return rt::suite_directory();
 }
 
 bool present(const std::string& path) {

@@ -211,10 +211,7 @@ void Deallocate_Magnetic_Database() {
 }
 
 std::string Magnetic_Database_Path() {
-    std::string dir = std::string(trim_right(rt::get_env("KORVANE")));
-#ifdef ODX_DATA_DIR
-    if (dir.empty()) dir = ODX_DATA_DIR;
-#endif
+    std::string dir = rt::suite_directory();
     if (dir.empty()) return {};
     if (dir.back() != '/') dir += '/';
     return dir + "Docs/magnetic_data.txt";

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 #include "runtime/channels.h"
 
@@ -20,6 +21,24 @@ namespace rt {
 std::string get_env(const std::string& name) {
     const char* v = name.empty() ? nullptr : std::getenv(name.c_str());
     return v ? std::string(v) : std::string();
+}
+
+std::string suite_directory() {
+    std::string dir = get_env("KORVANE");
+    while (!dir.empty() && (dir.back() == ' ' || dir.back() == '\t')) dir.pop_back();
+    if (!dir.empty()) return dir;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && !exe.empty()) {
+        const fs::path installed = (exe.parent_path() / installed_data_folder).lexically_normal();
+        if (fs::is_directory(installed, ec)) return installed.string();
+    }
+#ifdef ODX_DATA_DIR
+    return ODX_DATA_DIR;
+#else
+    return {};
+#endif
 }
 
 DateTime now() {

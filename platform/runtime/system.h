@@ -10,6 +10,15 @@ namespace rt {
 // Value of an environment variable; blank when unset.
 std::string get_env(const std::string& name);
 
+// The suite directory, whose Docs folder holds the reference data: KORVANE when it is
+// set (trailing blanks dropped); else share/korvane beside the running program's folder
+// (<prefix>/bin/<program> finds <prefix>/share/korvane), when that folder exists; else
+// the data folder of the source tree the program was built from. No trailing separator
+// is added.
+std::string suite_directory();
+// Where an installed suite keeps its data, relative to the folder of its programs.
+inline constexpr const char* installed_data_folder = "../share/korvane";
+
 struct DateTime {
     int year = 0, month = 0, day = 0;
     int hour = 0, minute = 0, second = 0, millisecond = 0;

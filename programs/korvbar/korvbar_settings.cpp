@@ -84,12 +84,10 @@ void Read_Settings_Line(std::string_view raw) {
     } else if (begins(line, "PDFVi")) t.PDF_Viewer = whole(v);
     else if (begins(line, "PSVie")) t.PS_Viewer = whole(v);
     else if (begins(line, "LastD")) {
+        // Kept for the file, not gone to: a launcher works in the folder it was started in
+        // until the user chooses another.
         t.Last_Directory = whole(v);
-        if (!t.Last_Directory.empty()) {
-            t.Last_Directory = with_separator(t.Last_Directory, t.Directory_Separator);
-            Current_File.Working_Directory = t.Last_Directory;
-            gui::IOsDirChange(t.Last_Directory);
-        }
+        if (!t.Last_Directory.empty()) t.Last_Directory = with_separator(t.Last_Directory, t.Directory_Separator);
     } else if (begins(line, "Tools")) {
         const std::size_t eq = line.find('=');
         if (t.Tools_Count >= 3 || eq == std::string::npos) return;

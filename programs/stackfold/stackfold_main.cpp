@@ -17,10 +17,6 @@
 #include "stackfold/stkd_model.h"
 #include "text/fixed_text.h"
 
-#ifndef ODX_DATA_DIR
-#define ODX_DATA_DIR "."
-#endif
-
 namespace stackfold {
 namespace {
 
@@ -336,7 +332,7 @@ void write_viewer_files(bool& ok) {
 int run(int argc, char** argv) {
     Engine_Model_Type& e = Engine_Model;
     const std::string korvane = odx::ftext::trimmed(rt::get_env("KORVANE"));
-    const std::string dir = korvane.empty() ? std::string(ODX_DATA_DIR) : korvane;
+    const std::string dir = korvane.empty() ? rt::suite_directory() : korvane;
     e.sfc_file_name = dir.back() == '/' ? dir + "data.sfc" : dir + "/data.sfc";
     e.console_unit = 5;
     bool name_given = false;

@@ -295,7 +295,7 @@ void pir_data_test_multiplication_table(int irnumber) {
 }
 
 void pir_data_write_smb_interactive() {
-    const std::string suite = ft::trimmed(rt::get_env("KORVANE"));
+    const std::string suite = ft::trimmed(rt::suite_directory());
     pir_data_load(suite.empty() ? std::optional<std::string>() : std::optional<std::string>(suite + "/"));
     constexpr int out = 1;
     if (!rt::open_write(out, "smb_file.smb").ok()) fail(" => Error opening the file smb_file.smb");

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,6 +43,47 @@ TEST(SuiteFolder, HoldsEveryProgramOfTheSuiteAsTheBuiltFile) {
     const fs::path alias = fs::path(SUITE_BIN) / "zentrel-2006";
     ASSERT_TRUE(fs::exists(alias));
     EXPECT_TRUE(fs::equivalent(alias, fs::path(SUITE_BIN) / "zentrel"));
+}
+
+// Every windowed program started without a display says so on stderr and ends with 1,
+// before it reads or writes its settings or anything in its folder (a headless run would
+// end at once with 0 and rewrite the last folder in its settings).
+TEST(SuiteFolder, AWindowedProgramWithoutADisplaySaysSoEndsWithOneAndLeavesItsSettings) {
+    const fs::path root = fs::temp_directory_path() / ("korvane_no_display_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const fs::path home = root / "home", work = root / "work";
+    fs::create_directories(home / ".qvt");
+    fs::create_directories(work);
+    const std::string last = "  LastDirectory = " + (root / "elsewhere").string() + "\n";
+    for (const char* f : {"korvbar.set", "halvorn.set", "gdensmap.set", "pardit.set", "zentr050.set"})
+        std::ofstream(home / ".qvt" / f) << "! kept\n" << last;
+    const std::vector<std::string> names = suite_programs();
+    int checked = 0;
+    for (const char* program : {"korvwin", "pardit", "gdensmap", "zentrel", "korvbar", "spacefind", "wtensora", "wvalsum",
+                                "kaleidon", "halvorn", "latticor", "quandrel", "wdiffrasim"}) {
+        if (std::find(names.begin(), names.end(), program) == names.end()) continue;
+        ++checked;
+        // wdiffrasim takes an argument as a job file for its batch calculation.
+        const std::string args = std::string(program) == "wdiffrasim" ? "" : " --help";
+        const std::string command = "cd '" + work.string() + "' && env -u DISPLAY -u GUI_BACKEND -u GUI_EVENTS HOME='" +
+                                    home.string() + "' '" + (fs::path(SUITE_BIN) / program).string() + "'" + args +
+                                    " < /dev/null > out.txt 2> err.txt";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << program;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << program;
+        EXPECT_NE(odx_test::file_text((work / "err.txt").string()).find(std::string(program) + ": cannot open the display"),
+                  std::string::npos)
+            << program << ": " << odx_test::file_text((work / "err.txt").string());
+        for (const auto& e : fs::directory_iterator(home / ".qvt"))
+            EXPECT_EQ(odx_test::file_text(e.path().string()), "! kept\n" + last) << program << " " << e.path();
+        std::vector<std::string> left;
+        for (const auto& e : fs::recursive_directory_iterator(root)) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left.size(), 10u) << program << " wrote a file";
+        fs::remove(work / "out.txt");
+        fs::remove(work / "err.txt");
+    }
+    EXPECT_GE(checked, 10);
+    fs::remove_all(root);
 }
 
 class SuiteFolderSession : public odx_test::Window_Session_Test {

@@ -294,15 +294,11 @@ void Check_Form() {
     if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) failed("Maybe some cells on Atoms informations aren't defined");
 }
 
-#ifndef ODX_DATA_DIR
-#define ODX_DATA_DIR "."
-#endif
-
 // Folder of the database of representations, with its separator: the suite directory,
-// else the data folder of the source tree the program was built from.
+// else the installed data beside the program, else the data folder of the build.
 static std::string Database_Directory(const Smb_Form_Data_Type& f) {
     if (!ft::is_blank(f.Suite_Directory)) return ft::trimmed(f.Suite_Directory) + f.Separator;
-    return std::string(ODX_DATA_DIR) + "/";
+    return rt::suite_directory() + "/";
 }
 
 // The database must be readable before Tensora's input file is begun: a failed load

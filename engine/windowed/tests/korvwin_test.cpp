@@ -502,8 +502,8 @@ TEST_F(KorvwinTest, WithoutADisplayItSaysSoInsteadOfEndingSilently) {
                                 "' '" KORVWIN_PATH "' garnet_live garnet.raw > screen.txt 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_NE(file("screen.txt").find("korvwin needs a display"), std::string::npos) << file("screen.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(file("screen.txt").find("korvwin: cannot open the display"), std::string::npos) << file("screen.txt");
     EXPECT_FALSE(exists("garnet_live.out"));
 }
 

@@ -57,6 +57,11 @@ bool select_backend(std::string_view name);
 // Whether a backend of that name was built in.
 bool backend_available(std::string_view name);
 
+// The start of a windowed program: when no display can be opened and the headless
+// backend was not asked for by name (GUI_BACKEND=headless), says so on stderr, naming
+// the program, and ends it with status 1 before it reads or writes anything.
+void Require_Display(std::string_view program);
+
 // The backends built in, the headless one first (the one used when no other can start):
 // given by the executable (backends/backend_choice.cpp, which the kit's CMake target
 // compiles into each), so that the core model does not depend on the backends above it.

@@ -1172,6 +1172,36 @@ TEST(ShownFltkSession, LatticorsLaueAndPointGroupFieldsShowTheLongestSymbolsWhol
     WDialogUnload();
 }
 
+// latticor's general multiplicity, up to 192 (F m -3 m), shows whole beside the arrows of its
+// integer field (it showed ".92").
+TEST(ShownFltkSession, LatticorsGeneralMultiplicityShowsItsThreeDigitsWhole) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    const std::vector<Program_Resources> all = program_resources();
+    const auto latticor = std::find_if(all.begin(), all.end(), [](const Program_Resources& r) { return r.program == "latticor"; });
+    ASSERT_NE(latticor, all.end());
+    ASSERT_TRUE(load_resources(latticor->text));
+    WDialogLoad(102);
+    WDialogTitle("Shown multiplicity");
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Shown multiplicity");
+    ASSERT_NE(w, nullptr);
+    WDialogPutInteger(1025, 192);
+    Fl::check();
+    Fl_Widget* field = widget_of(w, *model().dialogs[102].field(1025));
+    ASSERT_NE(field, nullptr);
+    auto* in = dynamic_cast<Fl_Input*>(field);
+    if (auto* group = dynamic_cast<Fl_Group*>(field); !in && group)
+        for (int i = 0; i < group->children() && !in; ++i) in = dynamic_cast<Fl_Input*>(group->child(i));
+    ASSERT_NE(in, nullptr);
+    ASSERT_STREQ(in->value(), "192");
+    fl_font(in->textfont(), in->textsize());
+    const int room = in->w() - Fl::box_dw(in->box()) - 2 * static_cast<int>(fl_width(' '));
+    EXPECT_LE(fl_width("192"), room);
+    WDialogUnload();
+}
+
 // What the "Show:" choice of a file dialog holds and the room it gives its text.
 struct Filter_Look {
     std::string title;

@@ -167,6 +167,33 @@ TEST(DiffrasimRun, PatternFileLayoutAndFlatBackground) {
     EXPECT_EQ(lines.back().size(), 16u);
 }
 
+// Sizes too large for their fields (1e9: no size broadening) are written in the exponent
+// form in the pattern's title and the listing, not as asterisks; sizes that fit keep the
+// fixed form.
+TEST(DiffrasimRun, LargeSizesFitTheirFieldsInTheTitleAndTheListing) {
+    struct Case {
+        const char* sizes;
+        const char* title_end;
+        const char* listing_line;
+    };
+    for (const Case& c : {Case{"1.0e9 1.0e9", " => lambda,Ls,Gs:  0.5000 1.E+09 1.E+09",
+                               " => Lorentzian and Gaussian sizes:  1.000E+09 1.000E+09"},
+                          Case{"1500.0 1.0e9", " => lambda,Ls,Gs:  0.5000 1500.0 1.E+09",
+                               " => Lorentzian and Gaussian sizes:    1500.00 1.000E+09"},
+                          Case{"2500.0 250.5", " => lambda,Ls,Gs:  0.5000 2500.0  250.5",
+                               " => Lorentzian and Gaussian sizes:    2500.00    250.50"}}) {
+        write_file("sizes.cfl", std::string("TITLE  Sizes\nCELL 3.0 3.0 3.0 90 90 90\nSPGR P m -3 m\nLAMBDA 0.5\n"
+                                            "PATTERN 10.0 0.05 20.0\nSIZE_LG ") +
+                                    c.sizes + "\nATOM Fe Fe 0 0 0 0.5 1.0\n");
+        ASSERT_EQ(run_diffrasim({"sizes.cfl"}), 0) << read_file("screen.txt");
+        const auto lines = read_lines("sizes_diffrasim.dat");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], std::string("!Sizes ") + c.title_end) << c.sizes;
+        const std::string listing = read_file("sizes.powder");
+        EXPECT_NE(listing.find(std::string("\n") + c.listing_line + "\n"), std::string::npos) << c.sizes << "\n" << listing;
+    }
+}
+
 TEST(DiffrasimRun, KeywordsOfTheJobFile) {
     struct Case {
         std::string line;

@@ -578,8 +578,8 @@ std::string Settings_File_Name(std::string_view) {
 void Read_Settings(std::string_view variable) {
     const std::string file = Settings_File_Name(variable);
     gui::IOsVariable(variable, Suite_Dir);
-    // Without KORVANE the suite directory is the data folder of the build.
-    if (ft::is_blank(Suite_Dir)) Suite_Dir = ODX_DATA_DIR;
+    // Without KORVANE the suite directory is the installed data, else the build's.
+    if (ft::is_blank(Suite_Dir)) Suite_Dir = rt::suite_directory();
     if (!rt::file_exists(file)) return;
     constexpr int unit = 31;
     if (!rt::open_read(unit, file).ok()) return;

@@ -242,6 +242,20 @@ TEST_F(KorvbarTest, ThreeArgumentsTakeNoFileAndALongFolderIsShortened) {
     EXPECT_NE(written_settings().find("  LastDirectory = " + (dir_ / name).string() + "\n"), std::string::npos);
 }
 
+// The last session's folder in the settings does not move a launcher started elsewhere:
+// it works in the folder it was started in, and keeps that one as the last folder.
+TEST_F(KorvbarTest, TheWorkingFolderIsTheOneItWasStartedInNotTheLastSessions) {
+    const fs::path elsewhere = root_ / "elsewhere";
+    write_file(elsewhere / "old.pcr", "x\n");
+    settings("! Last Working Directory\n  LastDirectory = " + elsewhere.string() + "\n");
+    ASSERT_EQ(session(""), 0) << screen_;
+    ASSERT_FALSE(status(2).empty());
+    EXPECT_EQ(status(2)[0], shortened(dir_.string() + "/"));
+    // The PCR item follows the files of the folder it works in (none here).
+    EXPECT_EQ(menu_states()[40018], 0);
+    EXPECT_NE(written_settings().find("  LastDirectory = " + dir_.string() + "\n"), std::string::npos) << written_settings();
+}
+
 TEST_F(KorvbarTest, TheFileTypeItemsAreEnabledByTheFilesOfTheWorkingDirectory) {
     for (const char* f : {"x.pcr", "y.xy", "z.kup", "w.cfl"}) write_file(dir_ / f, "x\n");
     ASSERT_EQ(session(""), 0) << screen_;

@@ -126,7 +126,8 @@ bool Load_Control_File(const std::string& code) {
     if (ftext::is_blank(code)) return false;
     const std::string name = std::string(ftext::trim_right(code)) + ".pcr";
     if (!rt::file_exists(name)) {
-        Error_Lines = {"The required input file wasn't found"};
+        // The box names the file on a line of its own.
+        Error_Lines = {"The required input file wasn't found", name};
         Editor.CODEFIL.clear();
         return false;
     }

@@ -199,8 +199,10 @@ void Update_Status_Bar() {
     gui::WindowStatusBarString(3, "Phases: " + rt::format("(i2)", korvane::Run_Flags.Nph));
     const rt::DateTime t = rt::now();
     gui::WindowStatusBarString(4, rt::format("(i2,a,i2,a,i4)", t.day, "/", t.month, "/", t.year));
-    gui::WindowStatusBarString(5, rt::format("(i2,a,i2,a,i2)", t.hour, ":", t.minute, ":", t.second));
+    gui::WindowStatusBarString(5, Clock_Text(t));
 }
+
+std::string Clock_Text(const rt::DateTime& t) { return rt::format("(i2,a,i2.2,a,i2.2)", t.hour, ":", t.minute, ":", t.second); }
 
 void Enable_File_Commands(bool on) {
     for (int c : File_Commands) gui::WMenuSetState(c, gui::ItemEnabled, on ? 1 : 0);

@@ -197,7 +197,7 @@ bool Import_CIF_File() {
     if (ftext::is_blank(Editor.CODEFIL)) return false;
     const std::string name = ftext::trimmed(Editor.CODEFIL) + ".cif";
     if (!rt::file_exists(name)) {
-        odx::Show_Error("The required input file wasn't found");
+        odx::Show_Error("The required input file wasn't found\r" + name);
         Editor.CODEFIL.clear();
         return false;
     }
@@ -248,7 +248,8 @@ bool Import_SHELX_File() {
     std::string name = ftext::trimmed(Editor.CODEFIL) + ".ins";
     if (!rt::file_exists(name)) name = ftext::trimmed(Editor.CODEFIL) + ".res";
     if (!rt::file_exists(name)) {
-        odx::Show_Error("The required input file wasn't found");
+        const std::string code = ftext::trimmed(Editor.CODEFIL);
+        odx::Show_Error("The required input file wasn't found\r" + code + ".ins or " + code + ".res");
         Editor.CODEFIL.clear();
         return false;
     }

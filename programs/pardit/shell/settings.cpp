@@ -92,7 +92,9 @@ void Read_Settings() {
         e.Engine_Command = e.Platform_Tag == "WIND" ? "korvwin" : "korvcon";
     }
     const std::string sep(1, e.Separator);
-    e.Help_Directory = ftext::trimmed(e.Suite_Directory) + sep + "pardit_htman" + sep;
+    // Without KORVANE the help pages are those installed beside the program, else the build's.
+    const std::string suite = ftext::is_blank(e.Suite_Directory) ? rt::suite_directory() : ftext::trimmed(e.Suite_Directory);
+    e.Help_Directory = suite + sep + "pardit_htman" + sep;
 }
 
 void Write_Settings() {

@@ -2,8 +2,11 @@
 // line it runs the calculation as diffrasim does.
 #include "diffrasim/window/diffrasim_window.h"
 #include "runtime/channels.h"
+#include "gui/core/backend.h"
 
 int main(int argc, char** argv) {
+    // With a job file it is the batch calculation, which needs no display.
+    if (argc <= 1) gui::Require_Display("wdiffrasim");
     const int code = diffrasim::Diffrasim_Window_Main(argc, argv);
     rt::close_all();
     return code;

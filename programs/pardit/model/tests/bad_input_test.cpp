@@ -96,7 +96,7 @@ TEST_F(BadInput, MoreThanSevenPatternsAreRefused) {
 
 TEST_F(BadInput, AMissingFileIsNamedAndForgotten) {
     EXPECT_FALSE(Load_Control_File("nothing_here"));
-    EXPECT_EQ(Error_Text(), "The required input file wasn't found");
+    EXPECT_EQ(Error_Text(), "The required input file wasn't found\rnothing_here.pcr");
     EXPECT_TRUE(Editor.CODEFIL.empty());
 }
 

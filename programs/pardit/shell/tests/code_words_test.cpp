@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pardit/pardit_state.h"
+#include "pardit/shell/shell.h"
 #include "state/atom_records.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
@@ -94,6 +95,20 @@ TEST_F(CodeWords, RefinableParametersAreListedByKindInTheOrderOfTheData) {
     pardit::Release_Parameter_Name_Lists();
     EXPECT_TRUE(pardit::Refinable_Global_Names.empty());
     EXPECT_TRUE(pardit::Refinable_Atom_Names.empty());
+}
+
+// The status bar's clock reads as a clock: minutes and seconds keep their zeros.
+TEST(StatusBarClock, MinutesAndSecondsKeepTheirLeadingZeros) {
+    struct Case {
+        int hour, minute, second;
+        const char* text;
+    };
+    for (const Case& c : {Case{21, 4, 49, "21:04:49"}, Case{9, 0, 5, " 9:00:05"}, Case{0, 0, 0, " 0:00:00"},
+                          Case{23, 59, 59, "23:59:59"}, Case{12, 10, 3, "12:10:03"}}) {
+        rt::DateTime t;
+        t.hour = c.hour, t.minute = c.minute, t.second = c.second;
+        EXPECT_EQ(pardit::Clock_Text(t), c.text);
+    }
 }
 
 }  // namespace

@@ -429,6 +429,18 @@ TEST_F(ParditTest, UnderXvfbTheFltkBackendRunsTheGarnetSessionWithTheSameJournal
     expect_main_window_drawn(dir_ / "main.png");
 }
 
+// Started on a control file that is not there: the box says so and names the file.
+TEST_F(ParditTest, TheBoxForAMissingControlFileNamesIt) {
+    ASSERT_EQ(run_with_environment("close\n", "HOME='" + dir_.string() + "' ", "nothing_here"), 0) << screen_;
+    bool named = false;
+    for (const std::string& b : boxes())
+        if (b.find("The required input file wasn't found") != std::string::npos) {
+            EXPECT_NE(b.find("nothing_here.pcr"), std::string::npos) << b;
+            named = true;
+        }
+    EXPECT_TRUE(named) << screen_;
+}
+
 TEST_F(ParditTest, TheDipyridylCifImportedSetToItsReflectionsAndSavedIsRunByTheEngine) {
     for (const char* f : {"S2dipyridyl.cif", "S2dipyridyl_F2.int"})
         fs::copy_file(test_data / f, dir_ / f);

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "zentrel/window/zentrel_window.h"
+#include "gui/core/backend.h"
 
 int main(int argc, char** argv) {
+    gui::Require_Display("zentrel");
     std::vector<std::string> arguments(argv + 1, argv + argc);
     zentrel::Zentrel_Main(arguments);
 }
