@@ -20,6 +20,8 @@ packages+=(ghostscript librsvg2-bin python3-ezdxf python3-pil python3-numpy pyth
 packages+=(xdotool)
 # Universal Ctags gives tools/long_functions.py the extents of the product's functions.
 packages+=(universal-ctags)
+# gemmi, an independent CIF parser, reads back every CIF the suite writes in its tests.
+packages+=(python3-gemmi)
 # The fuzz drivers need clang and libFuzzer (with its sanitizer run times) and python3
 # for their seed corpora; the other presets build with g++ alone.
 if [ "$preset" = fuzz ]; then
