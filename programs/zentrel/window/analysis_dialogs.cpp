@@ -548,6 +548,10 @@ void Fit_Picks_To_Analysis() {
         r.position = c.x;
         r.intensity = c.y;
         r.marker1 = true;
+        // A picked peak takes part in the fit, as a peak read from a .pik file does, with
+        // the refinement flags of its pick (position, intensity, FWHM and eta shifts).
+        r.use = 1;
+        for (std::size_t f = 0; f < c.refine.size(); ++f) r.flags[f] = c.refine[f] != 0 ? 1 : 0;
         // A time-of-flight click measures no width: the pattern gives it.
         const float fwhm = c.width_defined ? c.more[0] : odx::Pattern_FWHM(p, c.x, c.y, line(c.x));
         if (fwhm > 0.0f) {
@@ -630,6 +634,9 @@ bool Analysis_Command(int id) {
             ProfilePRFloaded = false;
             Peaks_Detected = false;
             Picked_Background.count = 0;
+            // The fitting range and the peaks clicked in it go too: the next two clicks
+            // pick a new range.
+            Reset_Peak_Fit_Setup();
             Picks_From_Analysis();
             gui::WindowStatusBarString(1, "Select the range for fitting procedure on two Background points");
             Plot_Redraw();
