@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "atoms/file_lines.h"
 #include "atoms/structure_input.h"
@@ -13,6 +15,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
+#include "text/number_reading.h"
 #include "text/string_utilities.h"
 
 namespace diffrasim {
@@ -50,6 +53,84 @@ bool in_range(int line_number, const std::string& line, float value, float low, 
 std::string without_directory(const std::string& name) {
     const std::size_t p = name.find_last_of('/');
     return p == std::string::npos ? name : name.substr(p + 1);
+}
+
+// How a value of the job file is read back: keyword values list-directed, cell and atom
+// values by the structure reader's number parser.
+enum class Reader { Keyword, Structure };
+
+bool reads_back(const std::string& text, float v, Reader reader) {
+    float got = 0.0f;
+    if (reader == Reader::Keyword) {
+        if (!rt::read_list_from(text, got).ok()) return false;
+    } else {
+        std::vector<float> values, sigmas;
+        int n = 0;
+        odx::Read_Numbers_Sigma(text, values, sigmas, n);
+        if (n != 1 || values.empty()) return false;
+        got = values[0];
+    }
+    return got == v;
+}
+
+// A value of the job file in its field Fw.d, given as many more decimals as it needs to
+// read back to the same number (so at the precision it was read or typed), widened so that
+// a blank always stands before it; a value too large for a fixed field, or too small for
+// nine decimals, takes an exponent form with the digits it needs.
+std::string job_value(float v, int w, int d, Reader reader) {
+    // The number in the edit descriptor, right-justified in w characters or in one more
+    // than it takes.
+    const auto in_field = [&](const std::string& descriptor) {
+        const std::string t = ft::adjustl(rt::format("(" + descriptor + ")", v));
+        const std::size_t n = ft::trimmed(t).size();
+        return std::string(std::max<std::size_t>(static_cast<std::size_t>(w), n + 1) - n, ' ') + ft::trimmed(t);
+    };
+    const auto fixed = [&](int dd) { return in_field("F40." + std::to_string(dd)); };
+    const auto exponent = [&](int dd) { return in_field("ES40." + std::to_string(dd)); };
+    if (!std::isfinite(v)) return fixed(d);
+    if (std::fabs(v) < 1.0e7f)
+        for (int dd = d; dd <= 9; ++dd)
+            if (std::string t = fixed(dd); reads_back(t, v, reader)) return t;
+    for (int dd = 1; dd <= 9; ++dd)
+        if (std::string t = exponent(dd); reads_back(t, v, reader)) return t;
+    return exponent(9);
+}
+
+template <class... V>
+std::string job_values(int w, int d, Reader reader, V... v) {
+    return (job_value(v, w, d, reader) + ...);
+}
+
+// The comment lines of the job file last read, each kept after the keyword line it followed
+// (or before the first line): `anchors` names the lines the writer writes, in the words of
+// `line_anchor`; a comment after a line not written again goes after the last one that is.
+std::string line_anchor(const std::string& line, int& atom) {
+    const std::string word = odx::Upper_Case(ft::adjustl(line).substr(0, ft::adjustl(line).find_first_of(" \t")));
+    if (word == "ATOM") return "ATOM#" + std::to_string(++atom);
+    return word;
+}
+
+bool is_comment(const std::string& line) {
+    const std::string l = ft::adjustl(line);
+    return !l.empty() && (l[0] == '!' || l[0] == '#');
+}
+
+std::map<std::string, std::vector<std::string>> job_comments(const std::vector<std::string>& anchors) {
+    std::map<std::string, std::vector<std::string>> comments;
+    if (Job.Job_Format != "CFL") return comments;
+    std::string current;  // before the first line written
+    int atom = 0;
+    const int n = std::min<int>(Job.Job_Lines.N_Lines, static_cast<int>(Job.Job_Lines.Line.size()));
+    for (int i = 0; i < n; ++i) {
+        const std::string& line = Job.Job_Lines.Line[i];
+        if (is_comment(line)) {
+            comments[current].push_back(ft::trimmed(line));
+        } else if (!ft::is_blank(line)) {
+            const std::string a = line_anchor(line, atom);
+            if (std::find(anchors.begin(), anchors.end(), a) != anchors.end()) current = a;
+        }
+    }
+    return comments;
 }
 
 }  // namespace
@@ -234,26 +315,38 @@ void Write_Job_File() {
         return;
     }
     const auto& c = Job.Cell;
-    rt::write_record(job_unit, "Title  " + ft::trimmed(Job.Title));
-    rt::write(job_unit, "(a,3f10.4,3f10.2)", "Cell ", c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0],
-              c.angles[1], c.angles[2]);
-    rt::write_record(job_unit, "Spgr " + ft::fit(Job.Group.SPG_Symb, 20));
-    rt::write_record(job_unit, Job.Radiation == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays");
-    rt::write(job_unit, "(a,f12.5)", "Lambda ", Job.Lambda);
-    rt::write(job_unit, "(a,4f15.5)", "UVWX ", Job.U, Job.V, Job.W, Job.X);
-    rt::write(job_unit, "(a,3f12.2)", "Pattern ", Job.Theta2_Min, Job.Theta2_Step, Job.Theta2_Max);
-    rt::write(job_unit, "(a,f12.3)", "Backgd ", Job.Background);
-    rt::write(job_unit, "(a,2f10.2)", "Size_LG ", Job.Size_L, Job.Size_G);
-    if (Job.Reflection_List_Wanted) rt::write_record(job_unit, "Reflist ");
+    std::vector<std::pair<std::string, std::string>> lines{
+        {"TITLE", "Title  " + ft::trimmed(Job.Title)},
+        {"CELL", "Cell " + job_values(10, 4, Reader::Structure, c.lengths[0], c.lengths[1], c.lengths[2]) +
+                     job_values(10, 2, Reader::Structure, c.angles[0], c.angles[1], c.angles[2])},
+        {"SPGR", "Spgr " + ft::trimmed(ft::fit(Job.Group.SPG_Symb, 20))},
+        {"JOBTYPE", Job.Radiation == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays"},
+        {"LAMBDA", "Lambda " + job_value(Job.Lambda, 12, 5, Reader::Keyword)},
+        {"UVWX", "UVWX " + job_values(15, 5, Reader::Keyword, Job.U, Job.V, Job.W, Job.X)},
+        {"PATTERN", "Pattern " + job_values(12, 2, Reader::Keyword, Job.Theta2_Min, Job.Theta2_Step, Job.Theta2_Max)},
+        {"BACKGD", "Backgd " + job_value(Job.Background, 12, 3, Reader::Keyword)},
+        {"SIZE_LG", "Size_LG " + job_values(10, 2, Reader::Keyword, Job.Size_L, Job.Size_G)},
+    };
+    if (Job.Reflection_List_Wanted) lines.push_back({"REFLIST", "Reflist "});
     if (Job.Super_Cell_Wanted) {
-        rt::write(job_unit, "(a,3i4,a)", "SupCel ", Job.Super_Cell_Repeats, Job.Atoms_List_Wanted ? "    Y" : "    N");
-        rt::write(job_unit, "(a,f12.3)", "RandomB ", Job.Random_Box);
+        lines.push_back({"SUPCEL", rt::format("(a,3i4,a)", "SupCel ", Job.Super_Cell_Repeats,
+                                              Job.Atoms_List_Wanted ? "    Y" : "    N")});
+        lines.push_back({"RANDOMB", "RandomB " + job_value(Job.Random_Box, 12, 3, Reader::Keyword)});
     }
     for (int i = 0; i < Job.Atoms.N_Atoms; ++i) {
         const auto& a = Job.Atoms.Atoms[i];
         // The record's fields are 20 and 2 characters wide.
-        rt::write(job_unit, "(a,a8,a4,3f14.4,2f12.4)", "Atom ", ft::pad(a.Label, 20), ft::pad(a.Chem_Symbol, 2),
-                  a.Coords, a.Biso, a.Occ);
+        lines.push_back({"ATOM#" + std::to_string(i + 1),
+                         rt::format("(a,a8,a4)", "Atom ", ft::pad(a.Label, 20), ft::pad(a.Chem_Symbol, 2)) +
+                             job_values(14, 4, Reader::Structure, a.Coords[0], a.Coords[1], a.Coords[2]) + job_values(12, 4, Reader::Structure, a.Biso, a.Occ)});
+    }
+    std::vector<std::string> anchors;
+    for (const auto& l : lines) anchors.push_back(l.first);
+    auto comments = job_comments(anchors);
+    for (const std::string& t : comments[""]) rt::write_record(job_unit, t);
+    for (const auto& [anchor, text] : lines) {
+        rt::write_record(job_unit, text);
+        for (const std::string& t : comments[anchor]) rt::write_record(job_unit, t);
     }
     rt::close(job_unit);
 }
@@ -273,11 +366,11 @@ void Write_Job_Template(const std::string& name) {
     rt::write_record(job_unit, "Cell     3.900   3.900  3.900   90.0  90.0  90.0");
     rt::write_record(job_unit, "Spgr  P m -3 m");
     rt::write_record(job_unit, "Jobtype   neutrons");
-    rt::write(job_unit, "(a,f12.5)", "Lambda ", Job.Lambda);
-    rt::write(job_unit, "(a,4f15.5)", "UVWX ", Job.U, Job.V, Job.W, Job.X);
-    rt::write(job_unit, "(a,3f12.2)", "Pattern ", Job.Theta2_Min, Job.Theta2_Step, Job.Theta2_Max);
-    rt::write(job_unit, "(a,f12.3)", "Backgd ", Job.Background);
-    rt::write(job_unit, "(a,2f10.2)", "Size_LG ", Job.Size_L, Job.Size_G);
+    rt::write_record(job_unit, "Lambda " + job_value(Job.Lambda, 12, 5, Reader::Keyword));
+    rt::write_record(job_unit, "UVWX " + job_values(15, 5, Reader::Keyword, Job.U, Job.V, Job.W, Job.X));
+    rt::write_record(job_unit, "Pattern " + job_values(12, 2, Reader::Keyword, Job.Theta2_Min, Job.Theta2_Step, Job.Theta2_Max));
+    rt::write_record(job_unit, "Backgd " + job_value(Job.Background, 12, 3, Reader::Keyword));
+    rt::write_record(job_unit, "Size_LG " + job_values(10, 2, Reader::Keyword, Job.Size_L, Job.Size_G));
     rt::write_record(job_unit, "POWfile " + ft::trimmed(Job.Pattern_File));
     rt::write_record(job_unit, "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000");
     rt::write_record(job_unit, "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000");

@@ -568,7 +568,7 @@ void IPgYTitle(std::string_view title, int justify) {
             double em = d.char_height > 0 ? std::fabs(d.char_height * ah) : 13.0;
             double w = d.char_width > 0 ? std::fabs(d.char_width * aw) : em * 7.0 / 13.0;
             const double numbers_left = g.numbers_known() ? g.y_numbers_left : -1.0;
-            const double most = numbers_left >= 0.0 ? numbers_left / 1.35 : em;
+            const double most = numbers_left >= 0.0 ? numbers_left / 1.75 : em;
             if (em > most && most > 0.0) {
                 w *= most / em;
                 em = most;
@@ -586,7 +586,9 @@ void IPgYTitle(std::string_view title, int justify) {
         // and on the surface.
         double tx = x - 9.0 * font_cell_width;
         const double em = draw::char_height_px(*s);
-        if (g.numbers_known() && g.y_numbers_left >= 0.0) tx = std::min(tx, g.y_numbers_left - 0.75 * em);
+        // The letters stand about their capitals' middle, their descenders reaching 0.6 of
+        // the height to the right of it: half a height is left free before the numbers.
+        if (g.numbers_known() && g.y_numbers_left >= 0.0) tx = std::min(tx, g.y_numbers_left - 1.1 * em);
         pixel_text(*s, std::max({font_cell_height * 0.5, 0.6 * em, tx}), y, title, justify, true);
         d = kept;
         ++s->revision;
@@ -605,7 +607,9 @@ void IPgTitle(std::string_view title, int justify) {
         double x = justify == JustifyRight ? x1 : justify == JustifyCentre ? (x0 + x1) / 2 : x0;
         // A title wider than the graphics area is narrowed to fit (or, in the bitmap
         // font, starts at the area's left edge); one that fits is kept inside the area.
-        const double margin = 4.0;
+        // The margin keeps the title off the window's edges (where the window manager's
+        // border meets it), a fiftieth of the width at least.
+        const double margin = std::max(4.0, 0.02 * (s->g.area[2] - s->g.area[0]) * s->raster.width);
         const double left = s->g.area[0] * s->raster.width + margin;
         const double right = s->g.area[2] * s->raster.width - margin;
         double width = 0.0, height = 0.0;

@@ -15,7 +15,9 @@ Surface* surface_for(detail::Call& c);
 std::uint32_t colour_value(int colour);
 std::uint32_t set_colour(const Surface& s, int set);
 double tick_step(double lo, double hi);
-std::string number(double v, double step);
+// A tick number of an axis of the given step; `reach`, the largest magnitude of the axis's
+// numbers, makes every number of one axis take the same form (negative: the number's own).
+std::string number(double v, double step, double reach = -1.0);
 void label(Surface& s, double px, double py, std::string_view t, int justify);
 
 // A temporary colour, line type and width (and the fill pattern kept) for one piece of drawing.

@@ -39,12 +39,24 @@ double tick_step(double lo, double hi) {
     return (f < 1.5 ? 1.0 : f < 3.5 ? 2.0 : f < 7.5 ? 5.0 : 10.0) * p;
 }
 
-std::string number(double v, double step) {
+std::string number(double v, double step, double reach) {
     if (std::fabs(v) < step * 1e-6) v = 0.0;
     char b[32];
     const double a = std::fabs(v);
-    if (a != 0.0 && (a >= 1e6 || a < 1e-3)) std::snprintf(b, sizeof b, "%.2e", v);
-    else {
+    if (reach >= 0.0) {
+        // One form for the whole axis: exponents when its largest number needs them, with
+        // the digits that tell one step from the next.
+        if (reach >= 1e6 || (reach > 0.0 && reach < 1e-3)) {
+            if (a == 0.0) return "0";
+            const int digits = static_cast<int>(std::floor(std::log10(reach)) - std::floor(std::log10(std::fabs(step)) + 1e-9));
+            std::snprintf(b, sizeof b, "%.*e", std::clamp(digits, 0, 6), v);
+            return b;
+        }
+    } else if (a != 0.0 && (a >= 1e6 || a < 1e-3)) {
+        std::snprintf(b, sizeof b, "%.2e", v);
+        return b;
+    }
+    {
         const int decimals = step >= 1.0 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
         std::snprintf(b, sizeof b, "%.*f", std::clamp(decimals, 0, 6), v);
     }
@@ -217,6 +229,8 @@ void scale(const char* call, std::string_view option, bool x_axis) {
         const double lo = x_axis ? g.plot_units[0] : g.plot_units[1], hi = x_axis ? g.plot_units[2] : g.plot_units[3];
         std::vector<double> major, minor;
         ticks(lo, hi, log, major, minor);
+        double reach = 0.0;
+        for (double v : major) reach = std::max(reach, std::fabs(v));
         const draw::Clip all = draw::whole(s->raster);
         const double tick = std::max(4.0, s->raster.height / 80.0);
         const double step = tick_step(lo, hi);
@@ -248,7 +262,7 @@ void scale(const char* call, std::string_view option, bool x_axis) {
                     s->g.x_numbers_bottom = s->g.y_numbers_left = -1.0;
                     s->g.numbers_frame = s->g.frame_key();
                 }
-                const std::string t = log ? log_number(v) : number(v, step);
+                const std::string t = log ? log_number(v) : number(v, step, reach);
                 if (x_axis) {
                     label(*s, px, py + 0.5 * gap + 4, t, JustifyCentre);
                     s->g.x_numbers_bottom = std::max(s->g.x_numbers_bottom, py + 1.1 * gap + 4);

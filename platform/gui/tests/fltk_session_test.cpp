@@ -48,7 +48,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 19 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 20 tests"), std::string::npos) << out;
 }
 
 // The same session with a window manager, which answers the backend's resizes of a mapped
@@ -60,7 +60,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderAWindowManager) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status, 400, true);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 19 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 20 tests"), std::string::npos) << out;
 }
 
 
@@ -704,6 +704,43 @@ TEST(FltkSession, AClientDialogThatGrowsTheWindowLeavesItsBarsAsTheyWere) {
         EXPECT_EQ(after[k][2], w->w()) << "bar " << k;
     }
     WDialogUnload();
+    WindowClose();
+}
+
+// A menu item that shows a path (a recent file) keeps its slashes and backslashes: they
+// are neither menu levels nor replaced by other characters.
+TEST(FltkSession, AMenuItemShowsTheSlashesOfItsText) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources("menu 30001\n  popup \"&File\"\n    item 41000 \"1. <Empty>\"\n    item 41001 \"Exit\"\n  end\nend\n",
+                               &faults))
+        << (faults.empty() ? "" : faults.front());
+    MainWindowOptions o;
+    o.title = "Recent";
+    o.width = 300;
+    o.height = 200;
+    o.menu = 30001;
+    WindowOpen(o);
+    WMenuSetString(41000, "1. /home/user/data/run 7/garnet.xys");
+    WMenuSetString(41001, "2. C:\\data\\FAP.XRA");
+    Fl::check();
+    Fl_Window* w = window_titled("Recent");
+    ASSERT_NE(w, nullptr);
+    Fl_Menu_Bar* bar = nullptr;
+    for (int i = 0; i < w->children() && !bar; ++i) bar = dynamic_cast<Fl_Menu_Bar*>(w->child(i));
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> labels;
+    int submenus = 0;
+    for (int i = 0; i < bar->size(); ++i) {
+        const Fl_Menu_Item& it = bar->menu()[i];
+        if (it.label()) labels.push_back(it.label());
+        if (it.submenu()) ++submenus;
+    }
+    EXPECT_TRUE(has(labels, "1. /home/user/data/run 7/garnet.xys")) << labels.size();
+    EXPECT_TRUE(has(labels, "2. C:\\data\\FAP.XRA"));
+    EXPECT_EQ(submenus, 1) << "the File menu only";
     WindowClose();
 }
 

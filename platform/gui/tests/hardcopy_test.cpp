@@ -217,6 +217,41 @@ TEST(Hardcopy, SvgRenderedByRsvgMatchesTheWindow) {
     EXPECT_LT(d, 6.0);
 }
 
+// The numbers of one axis take one form: a y axis up to 1.4e6 shows every number with an
+// exponent (none as a plain 800000 among them), an axis of small counts none at all.
+TEST(Hardcopy, TheNumbersOfAnAxisShareOneForm) {
+    const struct {
+        double low, high;
+        std::regex form;
+    } axes[] = {
+        {0.0, 1.5e6, std::regex("0|[0-9]\\.[0-9]e\\+0[56]")},
+        {0.0, 2100.0, std::regex("[0-9]+")},
+        {0.0, 0.0045, std::regex("0\\.00[0-9]+")},
+        {0.0, 0.00045, std::regex("0|[0-9]\\.[0-9]e-0[45]")},
+    };
+    for (const auto& a : axes) {
+        reset_model();
+        open_pixels(W, H);
+        IGrHardcopySelect(1, HardcopySVG);
+        IGrHardcopy("axis.svg");
+        IPgArea(0.2, 0.15, 0.9, 0.9);
+        IPgUnits(0, a.low, 1, a.high);
+        IPgYScale("TN");
+        IGrHardcopy("S");
+        ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
+        std::ifstream in("axis.svg");
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string svg = text.str();
+        std::vector<std::string> numbers;
+        const std::regex label("preserve\">([^<]*)</text>");
+        for (auto m = std::sregex_iterator(svg.begin(), svg.end(), label); m != std::sregex_iterator(); ++m)
+            numbers.push_back((*m)[1]);
+        ASSERT_GE(numbers.size(), 4u) << a.high;
+        for (const std::string& n : numbers) EXPECT_TRUE(std::regex_match(n, a.form)) << a.high << ": " << n;
+    }
+}
+
 // Axis titles with the letters the programs write, as Latin-1 bytes (micro sign 0xB5,
 // A-ring 0xC5) and as UTF-8: every device's copy read back by an independent reader
 // holds the same letters (SVG by expat and rsvg-convert, DXF by ezdxf, PostScript by

@@ -348,6 +348,72 @@ TEST(DiffrasimJob, WrittenJobReadsBackTheSameValues) {
     EXPECT_NEAR(Job.Cell.angles[1], 95.5f, 1e-4f);
 }
 
+// Values with more digits than the writer's fields show, or too large for them: each is
+// written so that it reads back to the same number, with no asterisks, and the comment
+// lines of the job read last stay where they stood.
+TEST(DiffrasimJob, SavedJobKeepsEveryDigitAndTheComments) {
+    using namespace diffrasim;
+    write_file("digits.cfl",
+               "TITLE  Digits\n! first comment\nCELL 5.464617 5.464617 9.8765 90.0 90.0 120.0\n"
+               "! a comment after the cell\n   # an indented one\nSPGR P 63/m m c\nJOBTYPE N\nLAMBDA 0.559412\n"
+               "UVWX   0.0 -0.0000123 0.0001 1.5e-7\nSIZE_LG 1.0e9 123456.7\nPATTERN 4.0 0.002 60.0\nBACKGD 1.25e7\n"
+               "ATOM Ca1 Ca 0.00000 0.333333 0.25 0.2842 0.0208333\n! between the atoms\n"
+               "ATOM F2 F 0.125 0.6666667 0.0625 0.6711 0.0416667\n! at the end\n");
+    Set_Default_Job();
+    Job.Job_File = "digits.cfl";
+    Job.Base_Name = "digits";
+    Read_Job_File();
+    ASSERT_EQ(Job.Job_Status, 0);
+    const Pattern_Job_Type first = Job;
+    Job.Base_Name = "saved";
+    Write_Job_File();
+    const std::string text = read_file("saved.cfl");
+    EXPECT_EQ(text.find('*'), std::string::npos) << text;
+    const auto lines = read_lines("saved.cfl");
+    const std::vector<std::string> comments{"! first comment", "! a comment after the cell", "   # an indented one",
+                                            "! between the atoms", "! at the end"};
+    std::vector<std::string> found;
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (const auto c = lines[i].find_first_not_of(' '); c != std::string::npos && (lines[i][c] == '!' || lines[i][c] == '#')) found.push_back(lines[i]), at.push_back(i);
+    ASSERT_EQ(found, comments) << text;
+    EXPECT_EQ(lines[at[0] - 1].rfind("Title", 0), 0u) << text;
+    EXPECT_EQ(lines[at[1] - 1].rfind("Cell", 0), 0u) << text;
+    EXPECT_EQ(lines[at[3] - 1].rfind("Atom Ca1", 0), 0u) << text;
+    EXPECT_EQ(lines[at[4] - 1].rfind("Atom F2", 0), 0u) << text;
+    // The fields the values did not need to widen keep their columns.
+    EXPECT_EQ(lines[0], "Title  Digits");
+    EXPECT_NE(text.find("Cell   5.464617  5.464617    9.8765     90.00     90.00    120.00\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Pattern         4.00       0.002       60.00\n"), std::string::npos) << text;
+
+    Set_Default_Job();
+    Job.Job_File = "saved.cfl";
+    Job.Base_Name = "saved";
+    Read_Job_File();
+    ASSERT_EQ(Job.Job_Status, 0) << text;
+    EXPECT_EQ(Job.Title, first.Title);
+    EXPECT_EQ(Job.Radiation, 1);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(Job.Cell.lengths[k], first.Cell.lengths[k]) << k;
+        EXPECT_EQ(Job.Cell.angles[k], first.Cell.angles[k]) << k;
+    }
+    const std::pair<float, float> values[] = {
+        {Job.Lambda, first.Lambda},         {Job.U, first.U},
+        {Job.V, first.V},                   {Job.W, first.W},
+        {Job.X, first.X},                   {Job.Size_L, first.Size_L},
+        {Job.Size_G, first.Size_G},         {Job.Theta2_Min, first.Theta2_Min},
+        {Job.Theta2_Step, first.Theta2_Step}, {Job.Theta2_Max, first.Theta2_Max},
+        {Job.Background, first.Background},
+    };
+    for (std::size_t k = 0; k < std::size(values); ++k) EXPECT_EQ(values[k].first, values[k].second) << k << "\n" << text;
+    ASSERT_EQ(Job.Atoms.N_Atoms, 2);
+    for (int i = 0; i < 2; ++i) {
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(Job.Atoms.Atoms[i].Coords[k], first.Atoms.Atoms[i].Coords[k]) << i << k;
+        EXPECT_EQ(Job.Atoms.Atoms[i].Biso, first.Atoms.Atoms[i].Biso) << i;
+        EXPECT_EQ(Job.Atoms.Atoms[i].Occ, first.Atoms.Atoms[i].Occ) << i;
+    }
+}
+
 TEST(DiffrasimJob, SupercellFlagCharacter) {
     using namespace diffrasim;
     struct Case {

@@ -362,6 +362,9 @@ void Job_To_Dialog() {
 
 void New_Job() {
     Set_Default_Job();
+    // A new job has no file: the comments of the one read before are not its own.
+    Job.Job_Lines = {};
+    Job.Job_Format.clear();
     Shown.clear();
     gui::WDialogSelect(Main_Dialog);
     job_fields_enabled();

@@ -47,6 +47,8 @@ void Lay_Out_Tick_Rows(float band_height);
 
 void Print_Plot();
 void Export_Graphics_File();
+// The picture device that the extension of a file name names (0 for none).
+int Hardcopy_Device_Of_Name(std::string_view name);
 
 // The plot child window made current for drawing, in window units.
 void Select_Plot_Window();

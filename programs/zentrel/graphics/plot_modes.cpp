@@ -88,6 +88,7 @@ void common_steps(std::string_view mode, int column) {
     Switch_Messages(gui::MouseButUp, false);
     gui::WCursorShape(gui::CursorArrow);
     apply_mode_states(column);
+    Update_Recent_Files_Menu_Entries();
 }
 
 void series_mode(std::string_view mode, int column, bool arrow_again) {
@@ -191,6 +192,7 @@ void Set_PlotMode_None() {
     Switch_Messages(gui::MouseButUp, false);
     show_toolbars(Toolbar_Start, Toolbar_None);
     apply_mode_states(0);
+    Update_Recent_Files_Menu_Entries();
     for (XSpace_Menu_Item& m : XSpace_Menu) m.enabled = false;
 }
 
@@ -230,6 +232,11 @@ void Delete_All_Profiles() {
     }
 }
 
+bool Opening_Allowed() {
+    const std::string m = ftext::trimmed(Plot_Mode);
+    return m.empty() || m == "none" || m == "single" || m.substr(0, 5) == "multi";
+}
+
 void Update_Recent_Files_Menu_Entries() {
     constexpr std::array<int, 5> ids{ids::cmd_1_empty, ids::cmd_2_empty, ids::cmd_3_empty, ids::cmd_4_empty, ids::cmd_5_empty};
     for (int i = 1; i <= 5; ++i) {
@@ -240,7 +247,8 @@ void Update_Recent_Files_Menu_Entries() {
             Set_Item_State(id, gui::ItemEnabled, false);
         } else {
             gui::WMenuSetString(id, std::to_string(i) + ". " + ftext::trimmed(name));
-            Set_Item_State(id, gui::ItemEnabled, true);
+            // As the Open commands: greyed in the modes whose plot a new file cannot remake.
+            Set_Item_State(id, gui::ItemEnabled, Opening_Allowed());
         }
     }
 }

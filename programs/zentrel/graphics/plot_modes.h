@@ -27,6 +27,9 @@ void Reset_Peak_Fit_Setup();
 // Removes every loaded profile and the state that refers to them.
 void Delete_All_Profiles();
 // The five recent-file entries of the File menu.
+// True in the plot modes in which a file may be opened (none, single, multi): the plot is
+// then remade for it.
+bool Opening_Allowed();
 void Update_Recent_Files_Menu_Entries();
 
 // A state (gui::ItemEnabled or gui::ItemChecked) of a menu item or toolbar button of the

@@ -539,6 +539,9 @@ void Fit_Picks_To_Analysis() {
     f.x_fin = xu;
     f.y_fin = yu;
     const odx::Diffraction_Pattern& p = Store_Pattern[1];
+    std::string variable = ftext::trimmed(p.scattering_variable);
+    for (char& ch : variable) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const bool tof = variable == "tof";
     float sum = 0.0f;
     int widths = 0;
     for (std::size_t k = 0; k < picked.size(); ++k) {
@@ -548,6 +551,14 @@ void Fit_Picks_To_Analysis() {
         r.position = c.x;
         r.intensity = c.y;
         r.marker1 = true;
+        // A picked peak takes part in the fit, as a peak read from a .pik file does, with
+        // the refinement flags of its pick: position, intensity, width shift (FWHM, or
+        // sigma in time of flight) and eta shift; the time-of-flight alpha and beta shifts
+        // stay fixed.
+        r.use = 1;
+        const auto on = [&](std::size_t flag) { return c.refine[flag] != 0 ? 1 : 0; };
+        if (tof) r.flags = {on(0), on(1), on(2), 0, 0, on(3)};
+        else r.flags = {on(0), on(1), on(2), on(3), 0, 0};
         // A time-of-flight click measures no width: the pattern gives it.
         const float fwhm = c.width_defined ? c.more[0] : odx::Pattern_FWHM(p, c.x, c.y, line(c.x));
         if (fwhm > 0.0f) {
@@ -630,6 +641,9 @@ bool Analysis_Command(int id) {
             ProfilePRFloaded = false;
             Peaks_Detected = false;
             Picked_Background.count = 0;
+            // The fitting range and the peaks clicked in it go too: the next two clicks
+            // pick a new range.
+            Reset_Peak_Fit_Setup();
             Picks_From_Analysis();
             gui::WindowStatusBarString(1, "Select the range for fitting procedure on two Background points");
             Plot_Redraw();

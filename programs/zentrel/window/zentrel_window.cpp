@@ -269,6 +269,8 @@ bool file_command(int id) {
         case ids::cmd_4_empty:
         case ids::cmd_5_empty: {
             const int e = id == ids::cmd_1_empty ? 0 : id - ids::cmd_about;
+            // Greyed in the other modes; a pick that arrives there opens nothing.
+            if (!Opening_Allowed()) break;
             Open_File_By_Extension(Recent_Files[std::size_t(e)]);
             Plot_ReMake();
             break;
@@ -739,9 +741,10 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
     o.more_toolbars = {Toolbar_Navigation};
     o.status_parts = 5;
     gui::WindowOpen(o);
-    // Status-bar parts in the proportions 4500, 1500, 1500, 1500 and the rest, wide
-    // enough for the read-outs.
-    gui::WindowStatusBarWidths({270, 140, 140, 140, -1});
+    // Status-bar parts in the order 4500, 1500, 1500, 1500 and the rest: the first wide
+    // enough for the longest prompt ("From now, you only need add/delete peaks into the range
+    // defined previously"), the read-outs for their numbers.
+    gui::WindowStatusBarWidths({Status_Prompt_Width, 130, 130, 130, -1});
     // The plot is drawn on the root window's own surface: it fills the client area and
     // follows the window's size (its mouse and resize messages come as the root window's).
     Plot_Window_Handle = gui::WindowMainSurface();

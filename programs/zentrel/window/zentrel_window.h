@@ -19,6 +19,8 @@ inline int Current_Window = 0;
 
 inline std::string Command_File;  // 256 characters
 inline bool First_Prf_Load = true;
+// Width in pixels of the status bar's first part, where the prompts go.
+inline constexpr int Status_Prompt_Width = 500;
 inline std::string Start_Dir, Settings_Dir, Last_Dir, Last_Pcr_File;
 inline std::string Explorer_Cmd, Terminal_Cmd;
 inline const std::string Line_End = "\r\n";

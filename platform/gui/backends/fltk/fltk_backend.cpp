@@ -382,10 +382,14 @@ void child_menu_pick(Fl_Widget*, void* data) {
 void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix, int window = root_window,
                     bool inactive = false) {
     for (const Menu_Item& it : items) {
-        std::string text = it.text.substr(0, it.text.find('\t'));  // the kit takes the accelerators
-        // '/' is menu syntax in FLTK.
-        for (char& c : text)
-            if (c == '/') c = '-';
+        const std::string label = it.text.substr(0, it.text.find('\t'));  // the kit takes the accelerators
+        // '/' is menu syntax in FLTK: escaped, an item shows it (a file's path in a list of
+        // recent files); so is the escape character itself.
+        std::string text;
+        for (char c : label) {
+            if (c == '/' || c == '\\') text += '\\';
+            text += c;
+        }
         const std::string path = prefix + text;
         if (!it.popup.empty()) {
             add_menu_items(it.popup, path + "/", window, inactive || !it.enabled);

@@ -193,6 +193,46 @@ TEST_F(DiffrasimWindowTest, AChangedFieldIsReadAsTypedAndTheOthersKeepTheirDigit
     EXPECT_TRUE(window == reference) << "the window's pattern differs from the console program's";
 }
 
+// The CaF2 job (a step of 0.002, sizes of 1e9, the cell and occupancies with more digits
+// than the writer's fields, two comment lines) opened and saved over itself: the file keeps
+// its comments and every digit, the console program reads it and calculates the pattern of
+// the original, and the window opens it again to the same pattern.
+TEST_F(DiffrasimWindowTest, ASavedJobIsReadBackByTheConsoleProgramToTheSamePattern) {
+    const fs::path original = fs::path(EXAMPLES_DIR) / "diffrasim" / "caf2_xray.cfl";
+    const fs::path batch = root_ / "console";
+    fs::create_directories(batch);
+    fs::copy_file(original, batch / "caf2_xray.cfl");
+    ASSERT_EQ(console(batch, "caf2_xray.cfl"), 0) << contents(batch / "screen.txt");
+    const std::string reference = contents(batch / "caf2_xray.dat");
+    ASSERT_FALSE(reference.empty());
+    std::vector<std::string> backends{"headless"};
+    if (gui::backend_available("fltk") && tool_exists("xvfb-run")) backends.push_back("fltk");
+    for (const std::string& backend : backends) {
+        if (backend == "fltk") use("fbk");
+        fs::copy_file(original, dir_ / "caf2_xray.cfl", fs::copy_options::overwrite_existing);
+        ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\ncommand 40003\ncommand 40008\n", backend), 0) << screen_;
+        EXPECT_TRUE(boxes().empty()) << boxes().front();
+        const std::string saved = contents(dir_ / "caf2_xray.cfl");
+        EXPECT_EQ(saved.find('*'), std::string::npos) << backend << "\n" << saved;
+        for (const char* c : {"! Structure from the NAC/CaF2 neutron data set (cubic fluorite)\n",
+                              "! Occupancies are site multiplicity over general multiplicity (192)\n"})
+            EXPECT_NE(saved.find(c), std::string::npos) << backend << ": " << c << saved;
+        for (const char* v : {" 0.002 ", " 5.464617 ", " 0.0208333\n", " 0.0416667\n", "1.0E+09"})
+            EXPECT_NE(saved.find(v), std::string::npos) << backend << ": " << v << "\n" << saved;
+        // The console program on the saved job (no output name in it: the default one).
+        const fs::path again = root_ / ("again_" + backend);
+        fs::create_directories(again);
+        fs::copy_file(dir_ / "caf2_xray.cfl", again / "caf2_xray.cfl", fs::copy_options::overwrite_existing);
+        ASSERT_EQ(console(again, "caf2_xray.cfl"), 0) << backend << "\n" << contents(again / "screen.txt") << saved;
+        EXPECT_TRUE(contents(again / "caf2_xray_diffrasim.dat") == reference) << backend << ": the saved job's pattern differs";
+        // The window opens what it saved and calculates the same pattern.
+        fs::remove(dir_ / "caf2_xray.dat");
+        ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\ncommand 40009\ncommand 40008\n", backend), 0) << screen_;
+        EXPECT_TRUE(boxes().empty()) << boxes().front();
+        EXPECT_TRUE(contents(dir_ / "caf2_xray_diffrasim.dat") == reference) << backend << ": the reopened job's pattern differs";
+    }
+}
+
 const char* const Fltk_Session =
     "command 40014\n"
     "snapshot 0 @/main.png\n"

@@ -61,6 +61,25 @@ TEST(Analysis_Dialogs, TheFitSetUpGridsHaveTheirColumns) {
     }
 }
 
+// The box that takes a peak into the fit says so in its column's header, in both set-ups.
+TEST(Analysis_Dialogs, ThePeakGridsOfTheSetUpsNameTheirUseColumn) {
+    const std::pair<const char*, std::pair<int, int>> grids[] = {{"zentrel_analysis.res", {170, 1625}},
+                                                                {"zentrel_tof_exports.res", {0, 1630}}};
+    for (const auto& [name, where] : grids) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path res = std::filesystem::path(TEST_DATA_DIR) / ".." / ".." / ".." / "resources" / name;
+        const gui::Resource_Set set = gui::parse_resources(odx_test::file_text(res.string()), name);
+        const gui::Field_Template* grid = nullptr;
+        for (const auto& d : set.dialogs)
+            for (const auto& f : d.fields)
+                if (f.id == where.second && (where.first == 0 || d.id == where.first)) grid = &f;
+        ASSERT_NE(grid, nullptr) << where.second;
+        ASSERT_FALSE(grid->options.empty());
+        EXPECT_EQ(grid->options.front(), "Use");
+        ASSERT_FALSE(grid->column_kinds.empty());
+    }
+}
+
 // The run dialog and the profile-list dialogs of the window.
 TEST(Analysis_Dialogs, TheRunAndProfileListDialogsParseAndLayOut) {
     const std::pair<const char*, std::vector<int>> files[] = {{"zentrel_runs.res", {151}},

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -84,6 +85,13 @@ protected:
     }
     void prepare() { fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys", fs::copy_options::overwrite_existing); }
 };
+
+// A value with d decimals, as the report prints it.
+std::string rt_fixed(double v, int d) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%.*f", d, v);
+    return b;
+}
 
 // The true positions of the synthetic pattern as scipy fits them.
 std::vector<double> scipy_positions() {
@@ -304,8 +312,11 @@ TEST_F(AnalysisSession, TheKeyStaysReadableOverTheCurves) {
 // The fit set up with the mouse alone: Profile fitting > Enable in a typed window round
 // the 31.70 doublet, the two ends of the background line and the peak clicked on the
 // plot (window units 1200 x 800, the frame at 15-85 %, the plot of plot_width x plot_height), then
-// Start with the wavelengths typed and the peak used: the fit runs on what was clicked.
-std::string mouse_fit_script() {
+// Start with the wavelengths typed: the picked peak is used as it stands, and the fit runs on
+// what was clicked.
+// With clear_first, a first range (31.0 to 32.5) and a peak are picked and then cleared by
+// Profile fitting > Clear all before the range of the fit is picked.
+std::string mouse_fit_script(bool clear_first = false) {
     // The counts of the pattern near a position: the mean over +-w, or the largest.
     std::vector<std::pair<double, double>> xy;
     {
@@ -335,14 +346,21 @@ std::string mouse_fit_script() {
     s << "command 40014\nfile @/synth_cw.xys\n"
       << "command 40036\nfield 1716 " << x0 << "\nfield 1717 " << x1 << "\nfield 1714 " << y0 << "\nfield 1715 " << y1
       << "\nbutton 1\ncommand 40095\n";
-    for (const auto& [x, y] : {std::pair{30.8, mean(30.8, 0.05)}, std::pair{33.2, mean(33.2, 0.05)}, std::pair{top_x, top_y}})
+    const auto click = [&](double x, double y) {
         s << "mousemove 1 " << px(x) << " " << py(y) << "\nmousedown 1 1 " << px(x) << " " << py(y) << "\nmouseup 1 1 "
           << px(x) << " " << py(y) << "\n";
-    // The Cu K-alpha doublet typed into the set-up, the peak used with its position,
-    // intensity and width refined, eta0 refined from 0.3.
+    };
+    if (clear_first) {
+        for (const auto& [x, y] : {std::pair{31.0, mean(31.0, 0.05)}, std::pair{32.5, mean(32.5, 0.05)}, std::pair{top_x, top_y}})
+            click(x, y);
+        s << "command 40146\n";
+    }
+    for (const auto& [x, y] : {std::pair{30.8, mean(30.8, 0.05)}, std::pair{33.2, mean(33.2, 0.05)}, std::pair{top_x, top_y}})
+        click(x, y);
+    // The Cu K-alpha doublet typed into the set-up and eta0 0.3; the picked peak stands
+    // there used, with its position, intensity and shifts refined, as the program sets it.
     s << "snapshot 0 @/picked.png\ncommand 40150\nfield 1614 1 1 1.540599\nfield 1614 1 2 1.54439\nfield 1614 1 3 0.5\n"
-      << "grid 1625 1 1 check\ngrid 1625 1 3 check\ngrid 1625 1 5 check\ngrid 1625 1 7 check\n"
-      << "field 1615 1 9 0.3\ngrid 1615 1 10 check\n"
+      << "field 1615 1 9 0.3\n"
       << "dialogsnapshot 170 @/mouse170.png\nbutton 1\nanswer no\nanswer no\nanswer no\nanswer no\n"
       << "snapshot 0 @/mousefit.png\ncommand 40005\n";
     return s.str();
@@ -377,20 +395,86 @@ TEST_F(AnalysisSession, APeakPickedWithTheMouseIsFitted) {
         if (int_arg(l, "field") == 1625 && int_arg(l, "row") == 1 && int_arg(l, "column") == 4)
             start_intensity = std::stod(text_arg(l, "value"));
     EXPECT_GT(start_intensity, 50.0);
-    // The fit ran: its listing, and the position and intensity of scipy's fit of the
-    // whole pattern (the models differ in the width law).
-    EXPECT_TRUE(fs::exists(dir_ / "synth_cw_pf.out"));
+    // The set-up showed the peak used, with its four values refined, without a click on
+    // its boxes.
+    std::map<int, int> boxes_of_row;
+    for (const std::string& l : calls("WGridPutCellCheckBox"))
+        if (int_arg(l, "field") == 1625 && int_arg(l, "row") == 1) boxes_of_row[int_arg(l, "column")] = int_arg(l, "value");
+    EXPECT_EQ(boxes_of_row, (std::map<int, int>{{1, 1}, {3, 1}, {5, 1}, {7, 1}, {9, 1}}));
+    // The fit ran on the one peak: its listing, and the values of scipy's least squares on
+    // the same model, range and background line (tools/kelpaz_oracle).
+    const std::string listing = odx_test::file_text((dir_ / "synth_cw_pf.out").string());
+    EXPECT_TRUE(std::regex_search(listing, std::regex("=> Number of peaks :\\s+1\\n"))) << listing;
+    EXPECT_NE(listing.find("=> Total number of refined parameters:    4"), std::string::npos) << listing;
+    std::map<std::string, std::pair<double, double>> scipy;
+    std::string range;
+    {
+        std::ifstream in(Synthetic / "synth_cw_mouse_scipy.txt");
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("# range", 0) == 0) range = line;
+            std::istringstream words(line);
+            std::string name;
+            double v = 0, e = 0;
+            if (line.empty() || line[0] == '#' || !(words >> name >> v >> e)) continue;
+            scipy[name] = {v, e};
+        }
+    }
+    ASSERT_EQ(scipy.size(), 4u);
+    // The range and background line that the oracle fitted are the clicked ones.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(range, m, std::regex("range (\\S+) (\\S+) background (\\S+) (\\S+)")));
+    for (const auto& [label, at] : {std::pair{"2Theta\\(init\\)\\s+:", 1}, std::pair{"2Theta\\(fin \\)\\s+:", 2}}) {
+        std::smatch r;
+        ASSERT_TRUE(std::regex_search(listing, r, std::regex(std::string(label) + "\\s+(\\S+)"))) << label;
+        EXPECT_NEAR(std::stod(r[1]), std::stod(m[at]), 1e-6) << label;
+    }
+    EXPECT_NEAR(background[0], 30.799, 0.001);
+    for (const auto& [name, ref] : scipy) {
+        std::smatch r;
+        ASSERT_TRUE(std::regex_search(listing, r, std::regex("\\s" + name + "\\s+[0-9]+\\s+(\\S+)\\s+(\\S+)"))) << name << listing;
+        const double value = std::stod(r[1]), esd = std::stod(r[2]);
+        EXPECT_NEAR(value, ref.first, 0.05 * ref.second) << name;
+        EXPECT_NEAR(esd, ref.second, 0.02 * ref.second) << name;
+    }
+    // The short report on the screen: value(esd) as scipy's values round at those digits.
     const std::vector<double> fitted = fitted_positions(screen_);
     ASSERT_EQ(fitted.size(), 1u) << screen_;
-    EXPECT_NEAR(fitted[0], scipy_positions()[1], 0.003);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(screen_, m, std::regex("Reflection Parameters:\\s+2Theta[^\\n]*\\n\\s+[0-9.]+\\([0-9]+\\)\\s+([0-9.]+)\\(")))
+    EXPECT_NEAR(fitted[0], scipy["Bragg_Pos_1"].first, 0.5e-4);
+    ASSERT_TRUE(std::regex_search(screen_, m, std::regex("Reflection Parameters:\\s+2Theta[^\\n]*\\n\\s+([0-9.]+)\\(4\\)\\s+([0-9.]+)\\(2\\)"
+                                                          "\\s+([0-9.]+)\\(11\\)\\s+(-?[0-9.]+)\\(3\\)")))
         << screen_;
-    EXPECT_NEAR(std::stod(m[1]), 256.0, 256.0 * 0.1) << "scipy: 255.99";
+    EXPECT_EQ(m[1].str(), rt_fixed(scipy["Bragg_Pos_1"].first, 4));
+    EXPECT_EQ(m[2].str(), rt_fixed(scipy["Intensity_1"].first, 0));
+    EXPECT_EQ(m[3].str(), rt_fixed(scipy["Shf_Gamma_1"].first, 4));
+    EXPECT_EQ(m[4].str(), rt_fixed(scipy["Shf_EtaPV_1"].first, 2));
     for (const char* f : {"picked.png", "mouse170.png", "mousefit.png"}) keep_picture(dir_ / f, std::string("analysis_mouse_") + f);
     gui::Raster fit;
     ASSERT_TRUE(gui::read_png((dir_ / "mousefit.png").string(), fit));
     EXPECT_GT(colours(fit)[0xFF0000], 300) << "the observed curve over the calculated one";
+}
+
+// Profile fitting > Clear all forgets the range picked before: the next two clicks pick a
+// new one (the prompts say so), and the fit runs on it with the one peak picked in it.
+TEST_F(AnalysisSession, ClearAllOfProfileFittingLetsTheUserPickANewRange) {
+    ASSERT_EQ(session(mouse_fit_script(true)), 0) << screen_;
+    std::vector<std::string> status;
+    for (const std::string& l : calls("WindowStatusBarString"))
+        if (int_arg(l, "part") == 1) status.push_back(text_arg(l, "text"));
+    const std::string upper = "Select now the upper limit on background points", added = "A peak was added";
+    EXPECT_EQ(std::count(status.begin(), status.end(), upper), 2) << "a range picked twice";
+    EXPECT_EQ(std::count(status.begin(), status.end(), added), 2);
+    const auto cleared = std::find(status.begin(), status.end(), "Select the range for fitting procedure on two Background points");
+    ASSERT_NE(cleared, status.end());
+    for (const std::string& b : boxes()) EXPECT_EQ(b.find("ERROR"), std::string::npos) << b;
+    std::vector<double> background;
+    for (const std::string& l : calls("WGridPutCellReal"))
+        if (int_arg(l, "field") == 1624 && int_arg(l, "column") == 1) background.push_back(std::stod(text_arg(l, "value")));
+    ASSERT_EQ(background.size(), 2u);
+    EXPECT_NEAR(background[0], 30.8, 0.01);
+    EXPECT_NEAR(background[1], 33.2, 0.01);
+    const std::string listing = odx_test::file_text((dir_ / "synth_cw_pf.out").string());
+    EXPECT_TRUE(std::regex_search(listing, std::regex("=> Number of peaks :\\s+1\\n"))) << listing;
+    EXPECT_EQ(fitted_positions(screen_).size(), 1u) << screen_;
 }
 
 TEST_F(AnalysisSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {

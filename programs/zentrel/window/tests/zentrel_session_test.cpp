@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -134,6 +135,13 @@ int tick_rows(const gui::Raster& r, std::uint32_t colour) {
 
 // The pictures of the sessions are kept in the build tree for a look.
 using zentrel_test::keep_picture;
+
+// A pattern value as the calculator writes it (F16.4).
+std::string rt_value(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%16.4f", v);
+    return b;
+}
 
 class ZentrelSession : public odx_test::Window_Session_Test {
 protected:
@@ -682,6 +690,65 @@ TEST_F(ZentrelSession, TheFormatDialogShowsTheFormatItExportsWhenNoneIsPicked) {
     ASSERT_EQ(run(script, "fltk"), 0) << screen_;
     expect_same_journal(headless, journal_);
     check();
+}
+
+// A picture file named with another format's extension holds the format its name says
+// (plot.svg is SVG though PostScript was left chosen); a name without one takes the chosen
+// button's.
+TEST_F(ZentrelSession, AnExportedPictureHasTheFormatItsNameSays) {
+    const std::string script = "command 40016\nfile @/garnet.prf\n"
+                               "command 40044\nbutton 1\nfile @/plot.svg\nfile @/plot.svg\n"
+                               "command 40044\nfield 1021 1\nbutton 1\nfile @/plot.eps\nfile @/plot.eps\n"
+                               "command 40044\nfield 1022 1\nbutton 1\nfile @/plot.PNG\nfile @/plot.PNG\n"
+                               "command 40044\nfield 1021 1\nbutton 1\nfile @/picture\nfile @/picture\ncommand 40005\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const auto head = [&](const char* f) { return odx_test::file_text((dir_ / f).string()).substr(0, 200); };
+    EXPECT_NE(head("plot.svg").find("<svg"), std::string::npos) << head("plot.svg");
+    EXPECT_EQ(head("plot.eps").substr(0, 4), "%!PS");
+    EXPECT_EQ(head("plot.PNG").substr(1, 3), "PNG");
+    EXPECT_NE(head("picture").find("<svg"), std::string::npos) << head("picture");
+}
+
+// A pattern file of the powder-pattern calculator (".dat", a format of no extension of its
+// own) named on the command line, as that program starts the plot: the format dialog comes
+// with the free format chosen, and OK plots the pattern.
+TEST_F(ZentrelSession, ADatFileOnTheCommandLineOpensWithAFormatChosenInItsDialog) {
+    {
+        std::ofstream f(dir_ / "caf2_xray.dat");
+        f << "!CaF2 with Ag K-alpha1 radiation  => lambda,Ls,Gs:  0.5594*******\n    4.0000    0.1000    6.0000\n";
+        for (int i = 0; i < 21; ++i) f << rt_value(10.0 + 100.0 * std::exp(-0.5 * std::pow((i - 10) / 2.0, 2))) << (i % 8 == 7 ? "\n" : "");
+        f << "\n";
+    }
+    std::ofstream(dir_ / "zentrel_with_arguments.sh") << "#!/bin/sh\nexec '" ZENTREL_PATH "' caf2_xray.dat\n";
+    fs::permissions(dir_ / "zentrel_with_arguments.sh", fs::perms::owner_all);
+    program_ = (dir_ / "zentrel_with_arguments.sh").string();
+    ASSERT_EQ(run("button 1\ncommand 40005\n"), 0) << screen_;
+    program_ = ZENTREL_PATH;
+    EXPECT_EQ(calls("WDialogLoad").size(), 1u);
+    bool free_chosen = false;
+    for (const std::string& l : calls("WDialogPutRadioButton")) free_chosen |= odx_test::int_arg(l, "field") == 1002;
+    EXPECT_TRUE(free_chosen);
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_EQ(status(5).back(), "single");
+    EXPECT_EQ(odx_test::file_text((dir_ / "zentrel.mlf").string()), (dir_ / "caf2_xray.dat").string() + "\n-\n-\n-\n-\n");
+}
+
+// The recent files open where the Open commands do: in the calculation mode (peak fitting
+// on) their items are greyed, and a pick that reaches the program there changes nothing (it
+// stopped the program).
+TEST_F(ZentrelSession, TheRecentFilesWaitOutTheCalculationMode) {
+    ASSERT_EQ(run("command 40016\nfile @/garnet.prf\ncommand 40095\ncommand 40038\ncommand 40099\ncommand 40038\ncommand 40005\n"), 0)
+        << screen_;
+    std::vector<int> states;
+    for (const std::string& l : calls("WMenuSetState"))
+        if (odx_test::int_arg(l, "item") == 40038 && odx_test::int_arg(l, "kind") == 1) states.push_back(odx_test::int_arg(l, "value"));
+    ASSERT_FALSE(states.empty());
+    EXPECT_EQ(states.back(), 1) << "enabled again when the calculation mode is left";
+    EXPECT_NE(std::find(states.begin(), states.end(), 0), states.end()) << "greyed in the calculation mode";
+    EXPECT_EQ(screen_.find("Fault"), std::string::npos) << screen_;
+    // The pick after leaving the mode opens the file beside the one shown.
+    EXPECT_EQ(status(5).back(), "multi");
 }
 
 // The engine's executable is chosen in a dialog that lists it: off Windows its name has no
