@@ -23,6 +23,7 @@ inline constexpr std::array<int, 9> File_Commands = {
     Editor_Popup, pardit_ids::cmd_input_control_file_pcr, pardit_ids::cmd_general_output_file_out, pardit_ids::cmd_korvane};
 int Editor_Main(int argc, char** argv);
 void Update_Status_Bar();
+void Update_Clock();
 void Enable_File_Commands(bool on);
 void Enable_Main_Buttons(bool on);
 // The page buttons are on: the editor holds data (a file read, or made in the editor).
