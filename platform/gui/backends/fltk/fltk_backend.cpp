@@ -188,6 +188,9 @@ struct Child {
     std::vector<Fl_Box*> status;
     std::vector<Fl_Box*> grounds;  // under its bars
     std::vector<std::string> status_texts, tooltips;
+    // The main window's size before the child made it grow, and after: an editor that turns
+    // out to be a window of its own gives the main window its size back.
+    int main_before_w = 0, main_before_h = 0, main_grown_w = 0, main_grown_h = 0;
 };
 
 // A key of FLTK as a KeyDown message (false for keys the kit has no code for).
@@ -898,7 +901,11 @@ void open_child(int handle) {
     }
     sync_child_bars(handle);
     // Children live in the main window: it grows to hold one larger than itself.
+    c.main_before_w = s.main->w();
+    c.main_before_h = s.main->h();
     grow_main(w->x + w->width, top + w->y + w->height + w->bars_bottom + status_height());
+    c.main_grown_w = s.main->w();
+    c.main_grown_h = s.main->h();
     fit_main_surface();
     v->redraw();
 }
@@ -969,6 +976,8 @@ void close_child(int handle) {
     s.children.erase(it);
 }
 
+constexpr int editor_save_bar_height = 30;
+
 // An editor whose text the user changes: every change reaches the model; Ctrl+S saves.
 class Text_Editor : public Fl_Text_Editor {
 public:
@@ -1025,13 +1034,28 @@ void make_editor(int handle) {
                          !w->options.status_parts;
         const int x = own ? 0 : w->x, y = own ? 0 : top + w->y;
         Fl_Group::current(nullptr);
+        const bool modify = w->edit.mode.value_or(0) == EditModify;
+        // An editable window of its own shows its Save above the text (Ctrl+S saves too).
+        const int save_bar = own && modify ? editor_save_bar_height : 0;
         if (own) {
-            c.own = new Fl_Double_Window(w->width, w->height);
+            // The main window grew for the child's picture: it gets its size back.
+            if (c.main_grown_w && s.main->w() == c.main_grown_w && s.main->h() == c.main_grown_h &&
+                (c.main_grown_w != c.main_before_w || c.main_grown_h != c.main_before_h)) {
+                main_to_size(c.main_before_w, c.main_before_h);
+                fit_main_surface();
+            }
+            c.own = new Fl_Double_Window(w->width, w->height + save_bar);
             c.own->copy_label(w->title.empty() ? " " : w->title.c_str());
             c.own->callback(viewer_close, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
+            if (save_bar) {
+                Fl_Button* save = new Fl_Button(4, 3, 70, save_bar - 6, "Save");
+                save->tooltip("Save the text to its file (Ctrl+S)");
+                save->callback([](Fl_Widget*, void* data) { WEditSave(static_cast<int>(reinterpret_cast<std::intptr_t>(data))); },
+                               reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
+            }
         }
-        if (w->edit.mode.value_or(0) == EditModify)
-            c.editor = new Text_Editor(handle, x, y, w->width, w->height);
+        if (modify)
+            c.editor = new Text_Editor(handle, x, y + save_bar, w->width, w->height);
         else
             c.editor = new Fl_Text_Display(x, y, w->width, w->height);
         c.editor->buffer(c.buffer.get());
@@ -1053,7 +1077,7 @@ void make_editor(int handle) {
             }
             ++s.viewers_placed;
             c.own->position(std::clamp(vx, 0, std::max(0, Fl::w() - w->width)),
-                            std::clamp(vy, 0, std::max(0, Fl::h() - w->height)));
+                            std::clamp(vy, 0, std::max(0, Fl::h() - c.own->h() - dialog_screen_margin)));
             c.own->show();
         } else {
             s.main->add(c.editor);
@@ -1347,6 +1371,10 @@ private:
                 grid->cancel_edit();
                 return 1;
             }
+            // Tab (Shift+Tab back) takes the typed text and edits the next cell of the grid;
+            // from its last cell the focus leaves the grid.
+            if (event == FL_KEYBOARD && Fl::event_key() == FL_Tab && grid->tab_to((Fl::event_state() & FL_SHIFT) == 0))
+                return 1;
             const int used = Fl_Input::handle(event);
             if (event == FL_UNFOCUS) grid->commit();
             return used;
@@ -1454,6 +1482,27 @@ private:
         m.column = c + 1;
         m.value2 = field_;
         post_message(FieldChanged, m);
+    }
+
+    // The typed cell taken and the next (or previous) editable text cell opened, row by row;
+    // false, with the text taken, when there is none.
+    bool tab_to(bool forward) {
+        if (!editing()) return false;
+        const Field_State* f = state();
+        if (!f) return false;
+        const int columns = static_cast<int>(std::max<std::size_t>(1, f->t.options.size()));
+        const int count = static_cast<int>(f->cells.size());
+        const int from = edit_row_ * columns + edit_col_;
+        commit();
+        for (int i = from + (forward ? 1 : -1); i >= 0 && i < count; i += forward ? 1 : -1) {
+            const int r = i / columns, c = i % columns;
+            if (r >= rows()) break;
+            if (cell_kind(c) == Cell_Kind::CheckBox || cell_kind(c) == Cell_Kind::List || cell_state(r, c) != FieldEnabled)
+                continue;
+            start_edit(r, c);
+            return true;
+        }
+        return false;
     }
 
     void cancel_edit() {
