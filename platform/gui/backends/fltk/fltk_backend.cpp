@@ -190,7 +190,7 @@ struct Child {
     std::vector<std::string> status_texts, tooltips;
     // The main window's size before the child made it grow, and after: an editor that turns
     // out to be a window of its own gives the main window its size back.
-    int main_before_w = 0, main_before_h = 0, main_grown_w = 0, main_grown_h = 0;
+    int main_before_x = 0, main_before_y = 0, main_before_w = 0, main_before_h = 0, main_grown_w = 0, main_grown_h = 0;
 };
 
 // A key of FLTK as a KeyDown message (false for keys the kit has no code for).
@@ -585,7 +585,9 @@ void fit_main_surface() {
 // resizable part: the user can resize the main window again.
 void user_resizable() {
     Fltk_State& s = st();
-    if (s.main && s.main->resizable()) s.main->size_range(160, model().main.client_top() + status_height() + 40);
+    // A window the kit made lower than that (a toolbar's strip) may stay as low.
+    if (s.main && s.main->resizable())
+        s.main->size_range(160, std::min(model().main.client_top() + status_height() + 40, s.main->h()));
 }
 
 // A window manager answers a resize of a mapped window later: until it has, the server
@@ -901,6 +903,8 @@ void open_child(int handle) {
     }
     sync_child_bars(handle);
     // Children live in the main window: it grows to hold one larger than itself.
+    c.main_before_x = s.main->x();
+    c.main_before_y = s.main->y();
     c.main_before_w = s.main->w();
     c.main_before_h = s.main->h();
     grow_main(w->x + w->width, top + w->y + w->height + w->bars_bottom + status_height());
@@ -1042,6 +1046,7 @@ void make_editor(int handle) {
             if (c.main_grown_w && s.main->w() == c.main_grown_w && s.main->h() == c.main_grown_h &&
                 (c.main_grown_w != c.main_before_w || c.main_grown_h != c.main_before_h)) {
                 main_to_size(c.main_before_w, c.main_before_h);
+                s.main->position(c.main_before_x, c.main_before_y);
                 fit_main_surface();
             }
             c.own = new Fl_Double_Window(w->width, w->height + save_bar);
