@@ -436,6 +436,8 @@ TEST_F(HalvornSession, ElectronDiffractionPlanesGiveTheirCellThroughTheAnglesDia
     for (const auto& l : calls("WGridPutCellString"))
         if (int_arg(l, "field") == 1043 && int_arg(l, "column") == 6) ++indexed;
     EXPECT_EQ(indexed, 5);
+    // The grid holds a row for each of the five planes and no blank one.
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridRows field=1043 rows=5"), journal_.end());
     // Clearing plane 2 regenerates the spots without it.
     std::vector<std::string> counts;
     for (const auto& line : odx_test::lines_of(screen_))
