@@ -49,7 +49,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 21 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 22 tests"), std::string::npos) << out;
 }
 
 // The same session with a window manager, which answers the backend's resizes of a mapped
@@ -61,7 +61,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderAWindowManager) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status, 400, true);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 21 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 22 tests"), std::string::npos) << out;
 }
 
 
@@ -649,6 +649,40 @@ TEST(FltkSession, AnEditableEditorOfItsOwnKeepsTheMainWindowsSizeAndShowsASave) 
     EXPECT_EQ(w->h(), height);
     WindowClose();
     std::filesystem::remove(file);
+}
+
+// A dialog left to the window manager's placement that ends up partly below the screen's
+// bottom edge is brought back on to the screen once it is mapped.
+TEST(FltkSession, ADialogPlacedPartlyBelowTheScreenIsMovedOnToIt) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    Dialog_Template d;
+    d.id = 24;
+    d.caption = "Low dialog";
+    d.width = 300;
+    d.height = 200;
+    Field_Template ok;
+    ok.id = 1;
+    ok.kind = Field_Kind::PushButton;
+    ok.label = "OK";
+    ok.x = 10;
+    ok.y = 10;
+    ok.width = 60;
+    ok.height = 26;
+    d.fields = {ok};
+    WDialogDefine(d);
+    WDialogLoad(24);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Low dialog");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    // Where a manager with no room left may put it: its lower part below the screen.
+    w->position(40, Fl::h() - w->h() / 3);
+    for (int i = 0; i < 60 && w->y() + w->h() > Fl::h(); ++i) Fl::wait(0.02);
+    EXPECT_LE(w->y() + w->h(), Fl::h()) << "the dialog stays partly below the screen";
+    EXPECT_GE(w->y(), 0);
+    WDialogUnload();
 }
 
 // Escape on the main window is no close request: the program does not end on a key.

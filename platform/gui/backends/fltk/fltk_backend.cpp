@@ -233,9 +233,21 @@ public:
 
 // A dialog's window: Enter and F1 become keys (the kit turns them into buttons 1 and 9);
 // Escape closes the frame (button 2).
+void keep_dialog_on_screen(void* data);
+// When each dialog left to the window manager's placement was shown (now_seconds).
+std::map<int, double> dialogs_placed_by_manager;
+
 class Dialog_Window : public Fl_Double_Window {
 public:
     Dialog_Window(int w, int h, int id) : Fl_Double_Window(w, h), id_(id) {}
+    // The manager's placement comes as moves soon after the window is shown: each is
+    // looked at, a dialog partly beyond the screen brought back (later moves are the user's).
+    void resize(int x, int y, int w, int h) override {
+        Fl_Double_Window::resize(x, y, w, h);
+        const auto placed = dialogs_placed_by_manager.find(id_);
+        if (placed != dialogs_placed_by_manager.end() && now_seconds() - placed->second < 2.0 && shown())
+            Fl::add_timeout(0.0, keep_dialog_on_screen, reinterpret_cast<void*>(static_cast<std::intptr_t>(id_)));
+    }
     int handle(int event) override {
         if (event == FL_SHORTCUT && !model().scripted &&
             (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter || Fl::event_key() == FL_F + 1) &&
@@ -1923,6 +1935,20 @@ void build_fields(Dialog_View& v, int id, int dx, int dy) {
     }
 }
 
+// A dialog that the window manager placed (the kit asked for no place) partly beyond the
+// screen's edge, once it is mapped, is moved on to the screen with its frame.
+void keep_dialog_on_screen(void* data) {
+    const int id = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
+    auto v = st().dialogs.find(id);
+    if (v == st().dialogs.end() || !v->second.window || !v->second.window->shown()) return;
+    Fl_Window* w = v->second.window;
+    const int title = std::max(0, w->decorated_h() - w->h());
+    const int border = std::max(0, (w->decorated_w() - w->w()) / 2);
+    const int x = std::clamp(w->x(), border, std::max(border, Fl::w() - w->w() - border));
+    const int y = std::clamp(w->y(), title, std::max(title, Fl::h() - w->h() - border));
+    if (x != w->x() || y != w->y()) w->position(x, y);
+}
+
 void show_dialog(int id) {
     Fltk_State& s = st();
     auto d = model().dialogs.find(id);
@@ -1957,6 +1983,10 @@ void show_dialog(int id) {
     s.dialogs[id] = std::move(v);
     sync_dialog(id);
     s.dialogs[id].window->show();
+    if (d->second.placement == DialogDefault && !scrolled) {
+        dialogs_placed_by_manager[id] = now_seconds();
+        Fl::add_timeout(0.3, keep_dialog_on_screen, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
+    }
 }
 
 void drop_dialog(int id, bool unload) {
