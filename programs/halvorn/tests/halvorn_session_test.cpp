@@ -339,43 +339,41 @@ void expect_layer_of(const Plane_Frame& f, const std::string& cell) {
     EXPECT_LT(worst, 2e-4) << cell << ": a spot off the layer's nodes (1/A)";
 }
 
-// The plane view follows the cell of the dynamic change: after a trackbar move, after a
-// value typed into a field and Tab, and after Up and Down, the nodes, the spots on them and
-// the net stand where numpy's reciprocal metric of the working cell puts them.
-TEST_F(HalvornSession, ThePlaneViewsSpotsFollowTheCellOfTheDynamicChange) {
-    write("tric.cfl", triclinic_cfl);
-    const std::string script =
-        "command 40007\n"
-        "file @/tric.cfl\n"
-        "command 40014\n"
-        "command 40109\n"
-        "snapshot 0 @/start.png\n"
-        "command 40024\n"
-        "in 115 trackbar 1062 10\n"
-        "snapshot 0 @/gamma.png\n"
-        "in 115 field 1051 6.0\n"
-        "in 115 focus 1051 1052\n"
-        "snapshot 0 @/typed.png\n"
-        "command 40110\n"
-        "command 40104\n"
-        "snapshot 0 @/down_up.png\n"
-        "in 115 button 2\n"
-        "command 40113\n";
-    ASSERT_EQ(run(script), 0) << screen_;
-    EXPECT_TRUE(boxes().empty());
+// The dynamic cell change in the plane view: a trackbar, a value typed and Tab, Down and Up.
+const std::string cell_change_session =
+    "command 40007\n"
+    "file @/tric.cfl\n"
+    "command 40014\n"
+    "command 40109\n"
+    "snapshot 0 @/start.png\n"
+    "command 40024\n"
+    "in 115 trackbar 1062 10\n"
+    "snapshot 0 @/gamma.png\n"
+    "in 115 field 1051 6.0\n"
+    "in 115 focus 1051 1052\n"
+    "snapshot 0 @/typed.png\n"
+    "command 40110\n"
+    "command 40104\n"
+    "snapshot 0 @/down_up.png\n"
+    "in 115 button 2\n"
+    "command 40113\n";
+
+void expect_plane_view_follows_the_cell(const std::vector<std::string>& journal, const fs::path& dir) {
     std::string gamma, a;
-    for (const auto& l : calls("WDialogPutReal")) {
+    for (const auto& l : journal) {
+        if (!odx_test::call_is(l, "WDialogPutReal")) continue;
         if (int_arg(l, "field") == 1056) gamma = odx_test::trim(text_arg(l, "text"));
         if (int_arg(l, "field") == 1051) a = odx_test::trim(text_arg(l, "text"));
     }
     EXPECT_EQ(gamma, "114.400");
     EXPECT_EQ(a, "6.0000");
     bool status = false;
-    for (const auto& l : calls("WindowStatusBarString"))
-        status = status || text_arg(l, "text") == "6.0000      6.3000      7.2000   83.00   97.00  114.40";
+    for (const auto& l : journal)
+        status = status || (odx_test::call_is(l, "WindowStatusBarString") &&
+                            text_arg(l, "text") == "6.0000      6.3000      7.2000   83.00   97.00  114.40");
     EXPECT_TRUE(status) << "the status bar shows the typed cell";
     // Frames: the opened view, its calculated intensities, the net; then one per change.
-    std::vector<Plane_Frame> frames = plane_frames(journal_);
+    std::vector<Plane_Frame> frames = plane_frames(journal);
     ASSERT_GE(frames.size(), 7u);
     std::vector<Plane_Frame> with_net;
     for (const auto& f : frames)
@@ -386,9 +384,34 @@ TEST_F(HalvornSession, ThePlaneViewsSpotsFollowTheCellOfTheDynamicChange) {
     expect_layer_of(with_net[2], "typed");
     expect_layer_of(with_net[4], "typed");
     // The pictures change with the cell.
-    const Picture start = picture(dir_ / "start.png"), changed = picture(dir_ / "gamma.png"), typed = picture(dir_ / "typed.png");
+    const Picture start = picture(dir / "start.png"), changed = picture(dir / "gamma.png"), typed = picture(dir / "typed.png");
     EXPECT_NE(start.r.pixels, changed.r.pixels);
     EXPECT_NE(changed.r.pixels, typed.r.pixels);
+}
+
+// The plane view follows the cell of the dynamic change: after a trackbar move, after a
+// value typed into a field and Tab, and after Up and Down, the nodes, the spots on them and
+// the net stand where numpy's reciprocal metric of the working cell puts them; FLTK under
+// Xvfb gives the same journal and pictures that show the same.
+TEST_F(HalvornSession, ThePlaneViewsSpotsFollowTheCellOfTheDynamicChange) {
+    write("tric.cfl", triclinic_cfl);
+    ASSERT_EQ(run(cell_change_session), 0) << screen_;
+    EXPECT_TRUE(boxes().empty());
+    expect_plane_view_follows_the_cell(journal_, dir_);
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    std::vector<std::string> headless = journal_;
+    use("xvfb");
+    write("tric.cfl", triclinic_cfl);
+    ASSERT_EQ(run(cell_change_session, "fltk"), 0) << screen_;
+    std::vector<std::string> fltk = journal_;
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j)
+            for (const char* sub : {"/run", "/xvfb"}) {
+                const std::string folder = root_.string() + sub;
+                for (std::size_t at = l.find(folder); at != std::string::npos; at = l.find(folder, at)) l.replace(at, folder.size(), "@");
+            }
+    EXPECT_EQ(fltk, headless);
+    expect_plane_view_follows_the_cell(journal_, dir_);
 }
 
 TEST_F(HalvornSession, UnderXvfbTheFltkBackendRunsTheTrackbarSessionWithTheSameJournal) {
