@@ -822,23 +822,16 @@ TEST_F(KaleidonSession, TheSpeciesOfAKeywordFileAreReadAsTheirElements) {
     EXPECT_GT(reddish, 2000);
 }
 
-// Each notch of the wheel over the view zooms one step, as the zoom drag does (x 0.95 away
-// from the user), and the zoomed scene is drawn over the whole field, not a centred square:
-// the spheres of the fixture move out from the field's centre by 1 / 0.95^n, to where the
-// numpy projection of the default view puts them scaled about the centre.
-TEST_F(KaleidonSession, TheWheelZoomsAndTheZoomedSceneFillsTheWholeField) {
-    copy("edges.kvs");
-    constexpr int notches = 25;
-    std::string script = "file @/edges.kvs\ncommand 40003\ncommand 40107\n";
-    for (int i = 0; i < notches; ++i) script += "wheel 0 up 600 260\n";
-    script += "snapshot 0 @/zoomed.png\ncommand 40007\n";
-    ASSERT_EQ(run(script), 0) << screen_;
-    const auto sizes = field_sizes(journal_);
+// The spheres of edges.kvs after n notches of the wheel: each where the numpy projection of
+// the default view puts it, scaled about the field's centre by 1 / 0.95^n, those beyond the
+// centred square of the field's shorter side among them.
+void expect_wheel_zoom(const std::vector<std::string>& journal, const fs::path& png, int notches) {
+    const auto sizes = field_sizes(journal);
     ASSERT_FALSE(sizes.empty());
     const int w = sizes.back()[0], h = sizes.back()[1];
     ASSERT_EQ(w, 1222);
     ASSERT_EQ(h, 528);
-    const gui::Raster field = drawing_field(dir_ / "zoomed.png", w, h);
+    const gui::Raster field = drawing_field(png, w, h);
     ASSERT_EQ(field.width, w);
     const auto discs = sphere_discs(field);
     const double f = 1.0 / std::pow(0.95, notches);
@@ -858,6 +851,26 @@ TEST_F(KaleidonSession, TheWheelZoomsAndTheZoomedSceneFillsTheWholeField) {
     }
     EXPECT_EQ(checked, 4) << "the two images each of C1 and G1 on the middle row";
     EXPECT_EQ(beyond_square, 4) << "every checked sphere lies beyond the centred square of the shorter side";
+}
+
+// Each notch of the wheel over the view zooms one step, as the zoom drag does (x 0.95 away
+// from the user), and the zoomed scene is drawn over the whole field, not a centred square.
+// FLTK under Xvfb gives the same journal and the same picture.
+TEST_F(KaleidonSession, TheWheelZoomsAndTheZoomedSceneFillsTheWholeField) {
+    constexpr int notches = 25;
+    std::string script = "file @/edges.kvs\ncommand 40003\ncommand 40107\n";
+    for (int i = 0; i < notches; ++i) script += "wheel 0 up 600 260\n";
+    script += "snapshot 0 @/zoomed.png\ncommand 40007\n";
+    copy("edges.kvs");
+    ASSERT_EQ(run(script), 0) << screen_;
+    expect_wheel_zoom(journal_, dir_ / "zoomed.png", notches);
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    copy("edges.kvs");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_session(headless, journal_);
+    expect_wheel_zoom(journal_, dir_ / "zoomed.png", notches);
 }
 
 // The status line names the file opened from a deep folder by its end: "..." and the
