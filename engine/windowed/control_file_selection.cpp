@@ -70,7 +70,45 @@ bool Find_Data_File() {
     return true;
 }
 
+namespace {
+
+// What a choice of control and data files changes: a choice left half-way (a cancelled
+// data file) gives it back, so that the job loaded before stays the one to run.
+struct Loaded_Job {
+    decltype(CODFIL) codes = CODFIL;
+    decltype(Data_Extension) extensions = Data_Extension;
+    bool multi_pattern = Multi_Pattern_Flag;
+    int sequential = Sequential_Mode;
+    std::string directory = Current_Directory;
+    std::filesystem::path folder;
+    Loaded_Job() {
+        std::error_code ec;
+        folder = std::filesystem::current_path(ec);
+    }
+    void restore() const {
+        CODFIL = codes;
+        Data_Extension = extensions;
+        Multi_Pattern_Flag = multi_pattern;
+        Sequential_Mode = sequential;
+        Current_Directory = directory;
+        std::error_code ec;
+        if (!folder.empty()) std::filesystem::current_path(folder, ec);
+    }
+};
+
+void choose_control_file(int& cancelled);
+
+}  // namespace
+
 void Select_Control_File(int& cancelled) {
+    const Loaded_Job before;
+    choose_control_file(cancelled);
+    if (cancelled != 0) before.restore();
+}
+
+namespace {
+
+void choose_control_file(int& cancelled) {
     cancelled = 0;
     Sequential_Mode = 0;
     CODFIL[1].clear();
@@ -129,6 +167,8 @@ void Select_Control_File(int& cancelled) {
     }
     if (!Find_Data_File()) cancelled = -2;
 }
+
+}  // namespace
 
 std::vector<std::string> Run_Banner() {
     std::string platform;

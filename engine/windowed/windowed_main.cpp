@@ -295,10 +295,9 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
                             if (cancelled == 0) {
                                 Start_Run();
                                 Control_File_Loaded = true;
-                            } else if (cancelled == -2) {
-                                // The control file's data file was not chosen: nothing to run.
-                                Control_File_Loaded = false;
                             }
+                            // A cancelled choice (of the control file or of its data file)
+                            // leaves the job loaded before as it was.
                         }
                         break;
                     case Command_Run:

@@ -171,7 +171,7 @@ void open_editor() {
     gui::ChildWindowOptions o;
     o.title = "Edition of file: " + odx::ftext::adjustl(Current_File);
     gui::WindowOpenChild(child, o);
-    gui::WEditFile(odx::ftext::adjustl(Current_File));
+    gui::WEditFile(odx::ftext::adjustl(Current_File), gui::EditFileOptions{gui::EditModify, {}, {}, {}, {}});
     gui::WindowSelect(0);
     Editor_Open = true;
     Files_Being_Edited.push_back(odx::ftext::adjustl(Current_File));
@@ -470,8 +470,13 @@ int Kaleidon_Main(int argc, char** argv) {
                 }
                 break;
             case gui::MouseButDown:
-                // The wheel's notches come as presses of their own: no drag starts.
-                if (m.value1 == gui::WheelUp || m.value1 == gui::WheelDown) break;
+                // The wheel's notches come as presses of their own: no drag starts. Each notch
+                // zooms one step, as the zoom mode's drag does: away from the user in, towards
+                // the user out.
+                if (m.value1 == gui::WheelUp || m.value1 == gui::WheelDown) {
+                    Zoom_Factor *= m.value1 == gui::WheelDown ? 1.05f : 0.95f;
+                    break;
+                }
                 Lower_Shape_Quality();
                 Last_X = m.x;
                 Last_Y = m.y;

@@ -198,6 +198,8 @@ inline Vec3 Vector_To_Angles(const Vec3& v) { return Cartesian_To_Spherical(v); 
 
 // ---- Element defaults -----------------------------------------------------------------------
 
+// The element of a species ("O2-" is oxygen), 2 characters blank-padded.
+std::string Element_Of_Species(std::string_view species);
 Colour Element_Colour(std::string_view symbol);
 float Element_Radius(std::string_view symbol);
 
@@ -359,8 +361,9 @@ void Set_Moment_Arrow_Length(int v);
 
 void Init_Scene_Graphics();
 void Init_View_Matrix();
-// The square viewport of the picture: x, y, size.
+// The viewport of the picture (x, y, width, height) and the half extents of the view volume.
 std::array<int, 4> Scene_Viewport();
+std::array<double, 2> Scene_View_Half_Extents();
 void Redraw_Scene(bool swap = true);
 Vec3 Trackball_Point(int x, int y, int w, int h);
 Quaternion Trackball_Rotation(const Vec3& p0, const Vec3& p1);

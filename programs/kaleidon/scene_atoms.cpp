@@ -18,11 +18,7 @@ std::string fit(std::string_view s, std::size_t n) {
     return t;
 }
 
-std::string symbol_of(std::string_view s) {
-    std::string t(s.substr(0, std::min<std::size_t>(2, s.size())));
-    while (t.size() < 2) t += ' ';
-    return t;
-}
+std::string symbol_of(std::string_view s) { return Element_Of_Species(s); }
 
 Vec3 reduce(const Vec3& p) { return {odx::Reduce_To_Cell(p[0]), odx::Reduce_To_Cell(p[1]), odx::Reduce_To_Cell(p[2])}; }
 

@@ -1,6 +1,7 @@
 // The scene's frame: quaternions and vectors of the view, element defaults, the cell with
 // its frame and axes glyph, the box and the space group.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "kaleidon/scene.h"
@@ -107,8 +108,7 @@ constexpr Element_Row element_table[] = {
 };
 
 const Element_Row* element_row(std::string_view symbol) {
-    std::string s(symbol.substr(0, std::min<std::size_t>(2, symbol.size())));
-    while (s.size() < 2) s += ' ';
+    std::string s = Element_Of_Species(symbol);
     for (const Element_Row& e : element_table) {
         const std::string_view name = e.symbol;
         if (name.size() == 1) {
@@ -182,6 +182,14 @@ Vec3 Cartesian_To_Spherical(const Vec3& v) {
 }
 
 // ---- Element defaults ---------------------------------------------------------------------------
+
+std::string Element_Of_Species(std::string_view species) {
+    // "O2-", "Ti4+", "Fe3": the element's one or two letters, without the charge.
+    std::string s(species.substr(0, std::min<std::size_t>(1, species.size())));
+    if (species.size() > 1 && std::isalpha(static_cast<unsigned char>(species[1]))) s += species[1];
+    while (s.size() < 2) s += ' ';
+    return s;
+}
 
 Colour Element_Colour(std::string_view symbol) {
     const Element_Row* e = element_row(symbol);

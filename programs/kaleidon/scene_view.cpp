@@ -161,14 +161,16 @@ void Init_Scene_Graphics() {
     gui::WglTextFont(gui::FontSans, 0, 0.1f);
 }
 
-// A square as large as the shorter side of the field, centred on the longer: the whole view
-// volume is in the picture, so that the box with the atoms at its faces is never cut, and
-// the picture is never distorted.
-std::array<int, 4> Scene_Viewport() {
-    const int s = std::min(View_Width, View_Height), m = std::max(View_Width, View_Height);
-    const int o = (m - s) / 2;
-    if (View_Width >= View_Height) return {o + Pan_Offset[0], Pan_Offset[1], s, s};
-    return {Pan_Offset[0], o + Pan_Offset[1], s, s};
+// The whole field, moved with the pan: the scene is drawn over all of it.
+std::array<int, 4> Scene_Viewport() { return {Pan_Offset[0], Pan_Offset[1], View_Width, View_Height}; }
+
+// Half the width and height of the view volume: the shorter side of the field spans the
+// zoomed box size, so that the whole box shows undistorted at the default zoom, and the
+// longer side reaches as far as it is long.
+std::array<double, 2> Scene_View_Half_Extents() {
+    const double h = double(Zoom_Factor) * Box_Size;
+    const double w = std::max(1, View_Width), t = std::max(1, View_Height);
+    return w >= t ? std::array<double, 2>{h * w / t, h} : std::array<double, 2>{h, h * t / w};
 }
 
 void Redraw_Scene(bool swap) {
@@ -187,7 +189,8 @@ void Redraw_Scene(bool swap) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     const double h = double(Zoom_Factor) * Box_Size;
-    if (h > 0) glOrtho(-h, h, -h, h, -10 * h, 10 * h);
+    const auto e = Scene_View_Half_Extents();
+    if (h > 0) glOrtho(-e[0], e[0], -e[1], e[1], -10 * h, 10 * h);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -43,7 +43,15 @@ std::string search_places() {
     if (!Toolbar_Settings.Suite_Directory.empty()) places += ", " + Toolbar_Settings.Suite_Directory + " (the suite directory)";
     std::string path;
     gui::IOsVariable("PATH", path);
-    return places + " and the folders of PATH (" + ft::trimmed(path) + ")";
+    // The folders apart, so that a box breaks the list between them rather than cut it.
+    std::string folders;
+    for (std::size_t at = 0; at <= path.size();) {
+        const std::size_t end = std::min(path.find(':', at), path.size());
+        const std::string folder = ft::trimmed(path.substr(at, end - at));
+        if (!folder.empty()) folders += (folders.empty() ? "" : ", ") + folder;
+        at = end + 1;
+    }
+    return places + " and the folders of PATH (" + folders + ")";
 }
 
 // Starts the first candidate that exists; false when none does.
@@ -122,6 +130,15 @@ void Run_Program(std::string_view name, int start_mode, std::string_view argumen
     if (word.find('"') == std::string::npos && located(word).empty()) {
         odx::Show_Error("The program " + word + " was not found: it was looked for in " + search_places());
         return;
+    }
+    if (console) {
+        // Without the terminal of the prefix the program runs by itself: the user is told
+        // which terminal program is missing.
+        const std::vector<std::string> prefix = gui::command_words(ft::trimmed(Toolbar_Settings.Console_Prefix));
+        if (!prefix.empty() && gui::find_program(prefix[0]).empty())
+            odx::Show_Warning("The terminal program " + prefix[0] + " of the console prefix was not found: " + word +
+                              " runs without a terminal window. Install " + prefix[0] +
+                              " or give another prefix in Settings (it was looked for in the folders of PATH)");
     }
     gui::WInfoError(gui::ErrorLast);
     gui::IOsCommand(Program_Command(word, arguments, console), start_mode);
@@ -247,7 +264,7 @@ void Run_Engine() {
     std::string data;
     if (!data_found && !control_file_is_marked(control)) {
         std::string chosen;
-        gui::WSelectFile("Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", gui::LoadDialog,
+        gui::WSelectFile("Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|All files|*|", gui::LoadDialog,
                          chosen, "Select data file");
         if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
         const std::size_t p = chosen.find_last_of("/\\");

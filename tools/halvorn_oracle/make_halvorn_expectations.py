@@ -8,13 +8,19 @@ Writes into programs/halvorn/tests/data/:
   catio3_neutron_f2.txt   |F|^2 of CaTiO3 (Pnma) for neutrons, cctbx, every hkl with d >= 0.74 A
   ed_monoclinic.eld       electron-diffraction planes of a monoclinic P cell about its a* axis
   ed_monoclinic_niggli.txt  cctbx's Niggli cell of that lattice
+  cell_change_nodes.txt   the nodes of the hk0 layer of a triclinic cell and of the cells that
+                          the dynamic cell change makes of it (gamma x 1.1, then a typed a), in
+                          the same frame, from numpy's reciprocal metric alone
 """
 import math
 import os
 
 import numpy as np
-from cctbx import crystal, miller, uctbx, xray
-from cctbx.array_family import flex
+try:  # cctbx for every file but cell_change_nodes.txt (numpy alone)
+    from cctbx import crystal, miller, uctbx, xray
+    from cctbx.array_family import flex
+except ImportError:
+    crystal = miller = uctbx = xray = flex = None
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "..", "programs", "halvorn", "tests", "data")
@@ -104,8 +110,40 @@ def ed_planes():
         out.write(" ".join("%.5f" % p for p in niggli) + "\n")
 
 
+def reciprocal_metric(params):
+    """numpy: the inverse of the direct metric tensor."""
+    a, b, c, al, be, ga = params
+    ca, cb, cg = (math.cos(math.radians(x)) for x in (al, be, ga))
+    g = np.array([[a * a, a * b * cg, a * c * cb], [a * b * cg, b * b, b * c * ca], [a * c * cb, b * c * ca, c * c]])
+    return np.linalg.inv(g)
+
+
+def cell_change_nodes():
+    dmin = 1.5
+    cells = [("start", (5.1, 6.3, 7.2, 83.0, 97.0, 104.0)),
+             ("gamma", (5.1, 6.3, 7.2, 83.0, 97.0, 104.0 * 1.1)),
+             ("typed", (6.0, 6.3, 7.2, 83.0, 97.0, 104.0 * 1.1))]
+    lines = ["# hk0 nodes with d >= %.2f A: cell h k x y (1/A, a* // x, b* in xy); astar bx by: the net's edges" % dmin]
+    for name, params in cells:
+        f = frame(reciprocal_metric(params))
+        lines.append("# %s " % name + " ".join("%.4f" % p for p in params))
+        lines.append("net %s %.7f %.7f %.7f" % (name, f[0][0], f[1][0], f[1][1]))
+        for h in range(-12, 13):
+            for k in range(-12, 13):
+                if (h, k) == (0, 0):
+                    continue
+                p = np.array([h, k, 0.0]) @ f
+                if 1.0 / np.linalg.norm(p) < dmin:
+                    continue
+                lines.append("node %s %d %d %.7f %.7f" % (name, h, k, p[0], p[1]))
+    with open(os.path.join(OUT, "cell_change_nodes.txt"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+
+
 if __name__ == "__main__":
+    import sys
     os.makedirs(OUT, exist_ok=True)
-    layer_nodes()
-    catio3()
-    ed_planes()
+    # With names on the command line, only those files are written.
+    chosen = sys.argv[1:] or ["layer_nodes", "cell_change_nodes", "catio3", "ed_planes"]
+    for name in chosen:
+        globals()[name]()

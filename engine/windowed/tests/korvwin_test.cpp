@@ -390,6 +390,27 @@ TEST_F(KorvwinTest, EditPcrWithoutTheEditorSaysWhereItWasLookedFor) {
     EXPECT_TRUE(calls("IOsCommand").empty());
 }
 
+// A Load whose data file is cancelled, after a new control file (in another folder) was
+// chosen, leaves the job loaded before: Run runs it again, in its own folder.
+TEST_F(KorvwinTest, ACancelledDataFileKeepsTheJobLoadedBefore) {
+    fs::create_directories(dir_ / "other");
+    fs::copy_file(dir_ / "garnet_live.pcr", dir_ / "other" / "newjob.pcr");
+    const std::string script = "command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\n"
+                               "command 40001\nfile @/other/newjob.pcr\nfile cancel\n"
+                               "command 40003\ncommand 40004\n";
+    EXPECT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const std::string log = run_log();
+    std::size_t ends = 0;
+    for (std::size_t at = log.find(" => END   Date:"); at != std::string::npos; at = log.find(" => END   Date:", at + 1)) ++ends;
+    EXPECT_EQ(ends, 2u) << "the first job and its run again";
+    const auto dialogs = calls("WSelectFile");
+    ASSERT_EQ(dialogs.size(), 4u);
+    EXPECT_EQ(text_arg(dialogs[3], "title"), "Select data file");
+    EXPECT_FALSE(fs::exists(dir_ / "other" / "newjob.out"));
+    EXPECT_EQ(lines_of(file(".korvane_dir")), (std::vector<std::string>{dir_.string() + "/", "garnet_live"}));
+}
+
 TEST_F(KorvwinTest, CancelledLoadRunsNothing) {
     EXPECT_EQ(run("command 40001\nfile cancel\nmousedown 2 3 100 100\ncommand 40004\n"), 0) << screen_;
     EXPECT_TRUE(run_log().empty());

@@ -300,7 +300,7 @@ bool next_message(int& type, Win_Message& message, bool block) {
     Kit_Model& m = model();
     type = 0;
     for (;;) {
-        backend().wait_input(0.0);
+        const bool input = backend().wait_input(0.0);
         if (!m.queue.empty()) {
             type = m.queue.front().type;
             message = m.queue.front().message;
@@ -313,6 +313,14 @@ bool next_message(int& type, Win_Message& message, bool block) {
             m.script.pop_front();
             if (script_message(it, type, message)) return true;
             continue;
+        }
+        // A scripted session at the end of its script, with no input that can come, ends
+        // though repeating timers (a clock, an animation) would go on for ever.
+        if (!input && m.scripted && !m.timers.empty() &&
+            std::all_of(m.timers.begin(), m.timers.end(), [](const Timer& t) { return t.repeat; })) {
+            type = CloseRequest;
+            message = Win_Message{};
+            return true;
         }
         if (due_timer(type, message)) return true;
         double wait = 0.05;

@@ -26,7 +26,11 @@ void route_key(int& type, Win_Message& msg) {
     if (d != m.dialogs.end() && d->second.shown && bits == 0) {
         const int button = key == KeyEnter ? 1 : key == KeyEscape ? 2 : key == KeyF1 ? 9 : 0;
         const Field_State* f = button ? d->second.field(button) : nullptr;
-        if (f && f->t.kind == Field_Kind::PushButton && f->state == FieldEnabled) {
+        // Escape in a dialog of its own closes its frame as the close box does (Cancel,
+        // button 2), whether the dialog has a Cancel button or not; the main window's
+        // client dialog has no frame of its own.
+        const bool frame = key == KeyEscape && dialog != m.main.client_dialog && !f;
+        if ((f && f->t.kind == Field_Kind::PushButton && f->state == FieldEnabled) || frame) {
             type = PushButton;
             msg = Win_Message{};
             msg.win = dialog;

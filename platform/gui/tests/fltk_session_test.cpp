@@ -24,6 +24,7 @@
 
 #ifdef ODX_GUI_FLTK
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_File_Browser.H>
 #include <FL/Fl_File_Chooser.H>
@@ -48,7 +49,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 20 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 23 tests"), std::string::npos) << out;
 }
 
 // The same session with a window manager, which answers the backend's resizes of a mapped
@@ -60,7 +61,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderAWindowManager) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status, 400, true);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 20 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 23 tests"), std::string::npos) << out;
 }
 
 
@@ -465,6 +466,54 @@ TEST(FltkSession, GridEditEndsWhenTheFocusLeaves) {
     WDialogUnload();
 }
 
+// Tab in a grid's cell takes the text and edits the next cell, along the row and on to the
+// next row: "0 Tab 1 Tab 2 Enter" fills three cells, not one with "012".
+TEST(FltkSession, TabInAGridCellMovesToTheNextCell) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    Dialog_Template d;
+    d.id = 23;
+    d.caption = "K vectors";
+    Field_Template g;
+    g.id = 3;
+    g.kind = Field_Kind::Grid;
+    g.x = 10;
+    g.y = 10;
+    g.width = 260;
+    g.height = 90;
+    g.options = {"kx", "ky"};
+    g.rows = 2;
+    d.fields = {g};
+    WDialogDefine(d);
+    WDialogLoad(23);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("K vectors");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    Fl_Table* t = table_of(w);
+    ASSERT_NE(t, nullptr);
+    click(w, cell_box(t, Fl_Table::CONTEXT_CELL, 0, 0));
+    type_key(w, '0', "0");
+    type_key(w, FL_Tab, "\t");
+    type_key(w, '1', "1");
+    type_key(w, FL_Tab, "\t");
+    type_key(w, '2', "2");
+    type_key(w, FL_Enter, "\r");
+    std::string a, b, c;
+    WDialogGetCell(3, 1, 1, a);
+    WDialogGetCell(3, 1, 2, b);
+    WDialogGetCell(3, 2, 1, c);
+    EXPECT_EQ(a, "0");
+    EXPECT_EQ(b, "1");
+    EXPECT_EQ(c, "2");
+    // One change of the field per cell.
+    int changes = 0;
+    for (const auto& q : model().queue) changes += q.type == FieldChanged;
+    EXPECT_EQ(changes, 3);
+    WDialogUnload();
+}
+
 // Labels laid out for the kit's font and drawn wider by FLTK's: each is drawn whole, running
 // on into the gap before its field (so at a larger size than its laid-out width holds) but
 // never over the field or the next label of its row.
@@ -552,6 +601,88 @@ TEST(FltkSession, AnEditorOfItsOwnLeavesNoPictureInTheMainWindow) {
     WindowCloseChild(child);
     WindowClose();
     std::filesystem::remove(file);
+}
+
+// An editable editor of its own (a toolbar's editor) leaves the main window at its size,
+// though the child it was made from was larger, and shows a Save that writes the text.
+TEST(FltkSession, AnEditableEditorOfItsOwnKeepsTheMainWindowsSizeAndShowsASave) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    MainWindowOptions o;
+    o.title = "Thin toolbar";
+    o.width = 600;
+    o.height = 75;
+    WindowOpen(o);
+    Fl_Window* w = window_titled("Thin toolbar");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    const int width = w->w(), height = w->h();
+    int child = 0;
+    ChildWindowOptions c;
+    c.title = "Suite Editor";
+    c.width = 500;
+    c.height = 400;
+    WindowOpenChild(child, c);
+    const std::string file = (std::filesystem::temp_directory_path() / "kit_editor_save.txt").string();
+    std::ofstream(file) << "first line\n";
+    WEditFile(file, EditFileOptions{EditModify, {}, {}, {}, {}});
+    Fl::check();
+    EXPECT_EQ(w->w(), width);
+    EXPECT_EQ(w->h(), height) << "the main window grew for the editor";
+    Fl_Window* editor = window_titled("Suite Editor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_LE(editor->y() + editor->h(), Fl::h()) << "the editor's window reaches below the screen";
+    Fl_Button* save = nullptr;
+    for (int i = 0; i < editor->children(); ++i)
+        if (auto* b = dynamic_cast<Fl_Button*>(editor->child(i)); b && b->label() && std::string(b->label()) == "Save") save = b;
+    ASSERT_NE(save, nullptr) << "no Save in the editor";
+    EXPECT_TRUE(save->visible());
+    Window_State* state = find_window(child);
+    ASSERT_NE(state, nullptr);
+    state->text = "first line\nsecond line\n";
+    save->do_callback();
+    std::ifstream in(file);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, "first line\nsecond line\n");
+    WindowCloseChild(child);
+    EXPECT_EQ(w->h(), height);
+    WindowClose();
+    std::filesystem::remove(file);
+}
+
+// A dialog left to the window manager's placement that ends up partly below the screen's
+// bottom edge is brought back on to the screen once it is mapped.
+TEST(FltkSession, ADialogPlacedPartlyBelowTheScreenIsMovedOnToIt) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    Dialog_Template d;
+    d.id = 24;
+    d.caption = "Low dialog";
+    d.width = 300;
+    d.height = 200;
+    Field_Template ok;
+    ok.id = 1;
+    ok.kind = Field_Kind::PushButton;
+    ok.label = "OK";
+    ok.x = 10;
+    ok.y = 10;
+    ok.width = 60;
+    ok.height = 26;
+    d.fields = {ok};
+    WDialogDefine(d);
+    WDialogLoad(24);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Low dialog");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    // Where a manager with no room left may put it: its lower part below the screen.
+    w->position(40, Fl::h() - w->h() / 3);
+    for (int i = 0; i < 60 && w->y() + w->h() > Fl::h(); ++i) Fl::wait(0.02);
+    EXPECT_LE(w->y() + w->h(), Fl::h()) << "the dialog stays partly below the screen";
+    EXPECT_GE(w->y(), 0);
+    WDialogUnload();
 }
 
 // Escape on the main window is no close request: the program does not end on a key.

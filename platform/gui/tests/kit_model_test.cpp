@@ -327,6 +327,21 @@ TEST(Script, TimersFireWithoutOtherInput) {
     EXPECT_EQ(type, CloseRequest);  // a single-shot timer is gone
 }
 
+// A clock's repeating timer does not keep a scripted session alive after its script: the
+// session ends with a close request; the script's own items come first.
+TEST(Script, ARepeatingTimerEndsWithTheScript) {
+    reset_model();
+    set_event_script("command 7\n");
+    WMessageTimer(1000, 3, true);
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    EXPECT_EQ(type, MenuSelect);
+    WMessage(type, m);
+    EXPECT_EQ(type, CloseRequest);
+    WMessageTimer(0, 3);
+}
+
 TEST(Script, ResizeGivesTheWindowItsNewSize) {
     reset_model();
     const int h = open_drawing(40, 30);

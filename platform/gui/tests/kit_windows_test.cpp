@@ -250,6 +250,29 @@ TEST_F(Windows, StatusPartsTakeTheirWidthsAndShareTheRest) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
 }
 
+// Escape closes the frame of a dialog of its own as its close box does (button 2), also when
+// the dialog has no Cancel button: every dialog closes on Escape, as on FLTK.
+TEST_F(Windows, EscapeCancelsADialogWithoutACancelButton) {
+    open();
+    Dialog_Template d;
+    d.id = 77;
+    d.caption = "Only OK";
+    Field_Template ok;
+    ok.id = 1;
+    ok.kind = Field_Kind::PushButton;
+    ok.label = "OK";
+    d.fields = {ok};
+    WDialogDefine(d);
+    WDialogLoad(77);
+    WDialogShow(Modeless);
+    set_event_script("key esc\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), PushButton);
+    EXPECT_EQ(m.win, 77);
+    EXPECT_EQ(m.value1, 2);
+    WDialogUnload();
+}
+
 TEST_F(Windows, KeysBecomeDialogButtonsMenuCommandsOrStayKeys) {
     open();
     WDialogLoad(101);

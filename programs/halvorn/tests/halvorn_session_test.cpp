@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,173 @@ TEST_F(HalvornSession, TrackbarOfACubicCellStretchesAllThreeEdgesAndRedraws) {
     EXPECT_EQ(settings, "! Last Working Directory \n  LastDirectory = " + fs::canonical(dir_).string() + "\n   \n");
 }
 
+constexpr const char* triclinic_cfl =
+    "TITLE triclinic lattice\n"
+    "CELL 5.1 6.3 7.2 83.0 97.0 104.0\n"
+    "SPGR P 1\n"
+    "Atom Fe1 Fe 0.1 0.2 0.3 0.5 1.0\n"
+    "Atom O1 O 0.4 0.1 0.7 0.5 1.0\n"
+    "D_MIN 1.5\n";
+
+// One picture of the plane view in the journal: the edges of its net that leave the origin
+// (blue) and the circles of its nodes (radius 0.1) and of its spots.
+struct Plane_Frame {
+    std::vector<std::array<double, 4>> blue_edges;
+    std::vector<std::array<double, 2>> nodes, spots;
+};
+
+std::vector<Plane_Frame> plane_frames(const std::vector<std::string>& journal) {
+    std::vector<Plane_Frame> frames;
+    bool blue = false;
+    for (const auto& l : journal) {
+        if (odx_test::call_is(l, "IGrAreaClear")) frames.emplace_back();
+        if (frames.empty()) continue;
+        if (odx_test::call_is(l, "IGrColourRGB")) blue = int_arg(l, "red") == 0 && int_arg(l, "green") == 0 && int_arg(l, "blue") == 255;
+        // A number of the journal, written with or without quotes.
+        auto real = [&](const char* key) {
+            const std::string start = std::string(" ") + key + "=";
+            const std::size_t at = l.find(start);
+            if (at == std::string::npos) return std::nan("");
+            std::size_t from = at + start.size();
+            if (from < l.size() && l[from] == '"') ++from;
+            return std::strtod(l.c_str() + from, nullptr);
+        };
+        if (blue && odx_test::call_is(l, "IGrLine") && real("x1") == 0.0 && real("y1") == 0.0)
+            frames.back().blue_edges.push_back({real("x1"), real("y1"), real("x2"), real("y2")});
+        if (odx_test::call_is(l, "IGrCircle")) {
+            const std::array<double, 2> p{real("x"), real("y")};
+            (real("radius") == 0.1 ? frames.back().nodes : frames.back().spots).push_back(p);
+        }
+    }
+    return frames;
+}
+
+// The numpy nodes and net of one cell of cell_change_nodes.txt.
+struct Layer_Expectation {
+    double astar = 0, bx = 0, by = 0;
+    std::vector<std::array<double, 2>> nodes;
+};
+
+Layer_Expectation layer_expectation(const std::string& cell) {
+    std::ifstream in(fs::path(HALVORN_DATA) / "cell_change_nodes.txt");
+    Layer_Expectation e;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream s(line);
+        std::string kind, name;
+        s >> kind >> name;
+        if (name != cell) continue;
+        if (kind == "net") s >> e.astar >> e.bx >> e.by;
+        if (kind == "node") {
+            int h = 0, k = 0;
+            double x = 0, y = 0;
+            s >> h >> k >> x >> y;
+            e.nodes.push_back({x, y});
+        }
+    }
+    return e;
+}
+
+// A picture of the plane view against the numpy layer of a cell: the net's two edges from
+// the origin give the scale, and every node and every spot stands on a node of the layer
+// at that scale, every node of the layer drawn.
+void expect_layer_of(const Plane_Frame& f, const std::string& cell) {
+    const Layer_Expectation e = layer_expectation(cell);
+    ASSERT_GT(e.nodes.size(), 30u) << cell;
+    ASSERT_EQ(f.blue_edges.size(), 2u) << cell;
+    const double scale = f.blue_edges[0][2] / e.astar;
+    EXPECT_NEAR(f.blue_edges[0][3], 0.0, 1e-6) << cell;
+    EXPECT_NEAR(f.blue_edges[1][2], e.bx * scale, 2e-4 * scale) << cell << ": the net's b* edge";
+    EXPECT_NEAR(f.blue_edges[1][3], e.by * scale, 2e-4 * scale) << cell << ": the net's b* edge";
+    auto off_layer = [&](const std::array<double, 2>& p) {
+        double best = 1e9;
+        for (const auto& n : e.nodes) best = std::min(best, std::hypot(p[0] / scale - n[0], p[1] / scale - n[1]));
+        return best;
+    };
+    EXPECT_EQ(f.nodes.size(), e.nodes.size()) << cell;
+    double worst = 0;
+    for (const auto& p : f.nodes) worst = std::max(worst, off_layer(p));
+    EXPECT_LT(worst, 2e-4) << cell << ": a node off the layer (1/A)";
+    ASSERT_FALSE(f.spots.empty()) << cell;
+    worst = 0;
+    for (const auto& p : f.spots) worst = std::max(worst, off_layer(p));
+    EXPECT_LT(worst, 2e-4) << cell << ": a spot off the layer's nodes (1/A)";
+}
+
+// The dynamic cell change in the plane view: a trackbar, a value typed and Tab, Down and Up.
+const std::string cell_change_session =
+    "command 40007\n"
+    "file @/tric.cfl\n"
+    "command 40014\n"
+    "command 40109\n"
+    "snapshot 0 @/start.png\n"
+    "command 40024\n"
+    "in 115 trackbar 1062 10\n"
+    "snapshot 0 @/gamma.png\n"
+    "in 115 field 1051 6.0\n"
+    "in 115 focus 1051 1052\n"
+    "snapshot 0 @/typed.png\n"
+    "command 40110\n"
+    "command 40104\n"
+    "snapshot 0 @/down_up.png\n"
+    "in 115 button 2\n"
+    "command 40113\n";
+
+void expect_plane_view_follows_the_cell(const std::vector<std::string>& journal, const fs::path& dir) {
+    std::string gamma, a;
+    for (const auto& l : journal) {
+        if (!odx_test::call_is(l, "WDialogPutReal")) continue;
+        if (int_arg(l, "field") == 1056) gamma = odx_test::trim(text_arg(l, "text"));
+        if (int_arg(l, "field") == 1051) a = odx_test::trim(text_arg(l, "text"));
+    }
+    EXPECT_EQ(gamma, "114.400");
+    EXPECT_EQ(a, "6.0000");
+    bool status = false;
+    for (const auto& l : journal)
+        status = status || (odx_test::call_is(l, "WindowStatusBarString") &&
+                            text_arg(l, "text") == "6.0000      6.3000      7.2000   83.00   97.00  114.40");
+    EXPECT_TRUE(status) << "the status bar shows the typed cell";
+    // Frames: the opened view, its calculated intensities, the net; then one per change.
+    std::vector<Plane_Frame> frames = plane_frames(journal);
+    ASSERT_GE(frames.size(), 7u);
+    std::vector<Plane_Frame> with_net;
+    for (const auto& f : frames)
+        if (!f.blue_edges.empty()) with_net.push_back(f);
+    ASSERT_EQ(with_net.size(), 5u) << "net, trackbar, typed value, Down, Up";
+    expect_layer_of(with_net[0], "start");
+    expect_layer_of(with_net[1], "gamma");
+    expect_layer_of(with_net[2], "typed");
+    expect_layer_of(with_net[4], "typed");
+    // The pictures change with the cell.
+    const Picture start = picture(dir / "start.png"), changed = picture(dir / "gamma.png"), typed = picture(dir / "typed.png");
+    EXPECT_NE(start.r.pixels, changed.r.pixels);
+    EXPECT_NE(changed.r.pixels, typed.r.pixels);
+}
+
+// The plane view follows the cell of the dynamic change: after a trackbar move, after a
+// value typed into a field and Tab, and after Up and Down, the nodes, the spots on them and
+// the net stand where numpy's reciprocal metric of the working cell puts them; FLTK under
+// Xvfb gives the same journal and pictures that show the same.
+TEST_F(HalvornSession, ThePlaneViewsSpotsFollowTheCellOfTheDynamicChange) {
+    write("tric.cfl", triclinic_cfl);
+    ASSERT_EQ(run(cell_change_session), 0) << screen_;
+    EXPECT_TRUE(boxes().empty());
+    expect_plane_view_follows_the_cell(journal_, dir_);
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    std::vector<std::string> headless = journal_;
+    use("xvfb");
+    write("tric.cfl", triclinic_cfl);
+    ASSERT_EQ(run(cell_change_session, "fltk"), 0) << screen_;
+    std::vector<std::string> fltk = journal_;
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j)
+            for (const char* sub : {"/run", "/xvfb"}) {
+                const std::string folder = root_.string() + sub;
+                for (std::size_t at = l.find(folder); at != std::string::npos; at = l.find(folder, at)) l.replace(at, folder.size(), "@");
+            }
+    EXPECT_EQ(fltk, headless);
+    expect_plane_view_follows_the_cell(journal_, dir_);
+}
+
 TEST_F(HalvornSession, UnderXvfbTheFltkBackendRunsTheTrackbarSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
@@ -291,6 +459,8 @@ TEST_F(HalvornSession, ElectronDiffractionPlanesGiveTheirCellThroughTheAnglesDia
     for (const auto& l : calls("WGridPutCellString"))
         if (int_arg(l, "field") == 1043 && int_arg(l, "column") == 6) ++indexed;
     EXPECT_EQ(indexed, 5);
+    // The grid holds a row for each of the five planes and no blank one.
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridRows field=1043 rows=5"), journal_.end());
     // Clearing plane 2 regenerates the spots without it.
     std::vector<std::string> counts;
     for (const auto& line : odx_test::lines_of(screen_))

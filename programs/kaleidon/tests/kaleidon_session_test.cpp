@@ -759,6 +759,120 @@ TEST_F(KaleidonSession, TheBoxWithItsAtomsFitsTheDrawingField) {
     expect_field_projection(dir_ / "resized.png", sizes.back()[0], sizes.back()[1], "edges.kvs");
 }
 
+// The editor of the viewer file takes the user's typing and saves it to the file.
+TEST_F(KaleidonSession, TheEditorOfTheViewerFileEditsIt) {
+    copy("projection.kvs");
+    ASSERT_EQ(run("file @/projection.kvs\ncommand 40003\ncommand 40121\nedit 1 ! seen by the user\neditsave 1\n"
+                  "command 40007\n"),
+              0)
+        << screen_;
+    const auto child = calls("WindowOpenChild");
+    ASSERT_EQ(child.size(), 1u);
+    EXPECT_EQ(int_arg(child[0], "handle"), 1);
+    const auto l = lines("projection.kvs");
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l.back(), "! seen by the user");
+}
+
+const char* catio3_species_cfl =
+    "TITLE CaTiO3 with the species of its ions\n"
+    "CELL 5.4405 7.6436 5.3812 90.0 90.0 90.0\n"
+    "SPGR P n m a\n"
+    "ATOM Ca1 Ca2+ 0.0065 0.25 0.9935 0.55 0.5\n"
+    "ATOM Ti1 Ti4+ 0.0 0.0 0.5 0.32 0.5\n"
+    "ATOM O1 O2- 0.5711 0.25 0.0707 0.60 0.5\n"
+    "ATOM O2 O2- 0.2897 0.0373 0.7108 0.65 1.0\n";
+
+// The species of a keyword file ("O2-", "Ti4+") are read as their elements: oxygen takes
+// its radius and red, a Ti-O bond rule by symbol finds its atoms, and the saved viewer file
+// names the elements.
+TEST_F(KaleidonSession, TheSpeciesOfAKeywordFileAreReadAsTheirElements) {
+    std::ofstream(dir_ / "catio3.cfl") << catio3_species_cfl;
+    const std::string script =
+        "file @/catio3.cfl\ncommand 40003\n"
+        "snapshot 0 @/opened.png\n"
+        "command 40016\n"
+        "in 112 field 1139 1\nin 115 field 1144 1\nin 115 field 1168 Ti\nin 115 field 1169 O\n"
+        "in 115 field 1149 1.7\nin 115 field 1150 2.2\nin 112 button 1142\n"
+        "file @/catio3.kvs\ncommand 40005\n"
+        "command 40007\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const auto l = lines("catio3.kvs");
+    std::vector<std::string> atoms, bonds;
+    for (const auto& line : l) {
+        if (line.rfind("ATOM ", 0) == 0) atoms.push_back(odx_test::trim(line));
+        if (line.rfind("CONN ", 0) == 0) bonds.push_back(odx_test::trim(line));
+    }
+    ASSERT_EQ(atoms.size(), 4u) << odx_test::file_text((dir_ / "catio3.kvs").string());
+    EXPECT_EQ(atoms[0], "ATOM Ca1       Ca  0.00650  0.25000  0.99350 RADIUS 1.200");
+    EXPECT_EQ(atoms[1], "ATOM Ti1       Ti  0.00000  0.00000  0.50000 RADIUS 0.740");
+    EXPECT_EQ(atoms[2], "ATOM O1        O   0.57110  0.25000  0.07070 RADIUS 1.260");
+    EXPECT_EQ(atoms[3], "ATOM O2        O   0.28970  0.03730  0.71080 RADIUS 1.260");
+    ASSERT_EQ(bonds.size(), 1u);
+    EXPECT_EQ(bonds[0], "CONN Ti        O          1.700 2.200 RADIUS 1.000");
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutMenu field=1139 count=2"), journal_.end());
+    // Oxygen is drawn red (0.8, 0.1, 0.1), not the grey of an unknown element.
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "opened.png").string(), r));
+    long reddish = 0;
+    for (std::uint32_t p : r.pixels) {
+        const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
+        if (R > 2 * G + 40 && R > 2 * B + 40) ++reddish;
+    }
+    EXPECT_GT(reddish, 2000);
+}
+
+// The spheres of edges.kvs after n notches of the wheel: each where the numpy projection of
+// the default view puts it, scaled about the field's centre by 1 / 0.95^n, those beyond the
+// centred square of the field's shorter side among them.
+void expect_wheel_zoom(const std::vector<std::string>& journal, const fs::path& png, int notches) {
+    const auto sizes = field_sizes(journal);
+    ASSERT_FALSE(sizes.empty());
+    const int w = sizes.back()[0], h = sizes.back()[1];
+    ASSERT_EQ(w, 1222);
+    ASSERT_EQ(h, 528);
+    const gui::Raster field = drawing_field(png, w, h);
+    ASSERT_EQ(field.width, w);
+    const auto discs = sphere_discs(field);
+    const double f = 1.0 / std::pow(0.95, notches);
+    int beyond_square = 0, checked = 0;
+    for (const auto& e : expected("edges.kvs", "field")) {
+        if (std::stoi(e[0]) != w || std::stoi(e[1]) != h) continue;
+        const double ex = w / 2.0 + (std::stod(e[3]) - w / 2.0) * f, ey = h / 2.0 + (std::stod(e[4]) - h / 2.0) * f;
+        if (ey < 0 || ey > h) continue;  // zoomed off the field above or below
+        ASSERT_TRUE(discs.count(e[2])) << e[2];
+        const Disc* d = nullptr;
+        for (const Disc& c : discs.at(e[2]))
+            if (!d || std::hypot(c.centre.x - ex, c.centre.y - ey) < std::hypot(d->centre.x - ex, d->centre.y - ey)) d = &c;
+        EXPECT_NEAR(d->centre.x, ex, 2.0) << e[2];
+        EXPECT_NEAR(d->centre.y, ey, 2.0) << e[2];
+        ++checked;
+        if (ex < (w - h) / 2.0 || ex > (w + h) / 2.0) ++beyond_square;
+    }
+    EXPECT_EQ(checked, 4) << "the two images each of C1 and G1 on the middle row";
+    EXPECT_EQ(beyond_square, 4) << "every checked sphere lies beyond the centred square of the shorter side";
+}
+
+// Each notch of the wheel over the view zooms one step, as the zoom drag does (x 0.95 away
+// from the user), and the zoomed scene is drawn over the whole field, not a centred square.
+// FLTK under Xvfb gives the same journal and the same picture.
+TEST_F(KaleidonSession, TheWheelZoomsAndTheZoomedSceneFillsTheWholeField) {
+    constexpr int notches = 25;
+    std::string script = "file @/edges.kvs\ncommand 40003\ncommand 40107\n";
+    for (int i = 0; i < notches; ++i) script += "wheel 0 up 600 260\n";
+    script += "snapshot 0 @/zoomed.png\ncommand 40007\n";
+    copy("edges.kvs");
+    ASSERT_EQ(run(script), 0) << screen_;
+    expect_wheel_zoom(journal_, dir_ / "zoomed.png", notches);
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    copy("edges.kvs");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_session(headless, journal_);
+    expect_wheel_zoom(journal_, dir_ / "zoomed.png", notches);
+}
+
 // The status line names the file opened from a deep folder by its end: "..." and the
 // folders nearest to the file with the file's whole name, no longer than the line; the
 // file of another open replaces it. FLTK shows the same texts.

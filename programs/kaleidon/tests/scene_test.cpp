@@ -695,25 +695,38 @@ TEST(KaleidonQuaternions, RoutinesOfTheView) {
     EXPECT_NEAR(Cartesian_To_Spherical({0, 0, -3})[2], -90.0f, 1e-4);
 }
 
-// The viewport lies inside the field, centred on its longer side, and moves with the pan.
-TEST(KaleidonViewport, SquareAsLargeAsTheShorterSide) {
+// The scene is drawn over the whole field (moved with the pan); the shorter side spans the
+// zoomed box, the longer one reaches further at the same scale.
+TEST(KaleidonViewport, TheWholeFieldAtTheScaleOfItsShorterSide) {
     const struct {
         int w, h, pan_x, pan_y;
         std::array<int, 4> viewport;
+        double half_x, half_y;
     } cases[] = {
-        {800, 400, 0, 0, {200, 0, 400, 400}},
-        {400, 800, 0, 0, {0, 200, 400, 400}},
-        {500, 500, 0, 0, {0, 0, 500, 500}},
-        {801, 400, 0, 0, {200, 0, 400, 400}},
-        {800, 400, -30, 12, {170, 12, 400, 400}},
+        {800, 400, 0, 0, {0, 0, 800, 400}, 20.0, 10.0},
+        {400, 800, 0, 0, {0, 0, 400, 800}, 10.0, 20.0},
+        {500, 500, 0, 0, {0, 0, 500, 500}, 10.0, 10.0},
+        {1222, 528, 0, 0, {0, 0, 1222, 528}, 10.0 * 1222 / 528, 10.0},
+        {800, 400, -30, 12, {-30, 12, 800, 400}, 20.0, 10.0},
     };
+    const float zoom = Zoom_Factor;
+    const double size = Box_Size;
+    Zoom_Factor = 0.5f;
+    Box_Size = 20.0;
     for (const auto& c : cases) {
         View_Width = c.w;
         View_Height = c.h;
         Pan_Offset = {c.pan_x, c.pan_y};
         EXPECT_EQ(Scene_Viewport(), c.viewport) << c.w << " x " << c.h;
+        const auto e = Scene_View_Half_Extents();
+        EXPECT_NEAR(e[0], c.half_x, 1e-9) << c.w << " x " << c.h;
+        EXPECT_NEAR(e[1], c.half_y, 1e-9) << c.w << " x " << c.h;
+        // One scale on both axes: no distortion.
+        EXPECT_NEAR(e[0] / c.w, e[1] / c.h, 1e-12);
     }
     Pan_Offset = {0, 0};
+    Zoom_Factor = zoom;
+    Box_Size = size;
 }
 
 TEST(KaleidonElements, ColoursAndRadiiByExactSymbol) {
@@ -730,6 +743,19 @@ TEST(KaleidonElements, ColoursAndRadiiByExactSymbol) {
     EXPECT_FLOAT_EQ(Element_Radius("O "), 1.26f);
     EXPECT_FLOAT_EQ(Element_Radius("O"), 1.26f);
     EXPECT_FLOAT_EQ(Element_Radius(" O"), 1.0f);
+}
+
+// A species names its element by its letters: the charge and the oxidation state go.
+TEST(KaleidonElements, ASpeciesIsReadAsItsElement) {
+    const struct {
+        const char* species;
+        const char* element;
+    } cases[] = {{"O2-", "O "}, {"Ti4+", "Ti"}, {"Fe3+", "Fe"}, {"Ca2", "Ca"}, {"O", "O "}, {"Mn", "Mn"},
+                 {"H1+", "H "}, {"CA", "CA"}, {"", "  "}};
+    for (const auto& c : cases) EXPECT_EQ(Element_Of_Species(c.species), c.element) << c.species;
+    EXPECT_EQ(Element_Colour("O2-"), Element_Colour("O"));
+    EXPECT_FLOAT_EQ(Element_Radius("O2-"), 1.26f);
+    EXPECT_EQ(Element_Colour("Ti4+"), Element_Colour("Ti"));
 }
 
 TEST(KaleidonHull, TetrahedraCubesAndDegenerateSets) {

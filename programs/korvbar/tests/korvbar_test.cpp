@@ -305,7 +305,7 @@ TEST_F(KorvbarTest, EachProgramStartsOnTheFileOfItsKindOrWithoutOne) {
     EXPECT_EQ(boxes(), (std::vector<std::string>{
                            "Error Message: The program solidor was not found: it was looked for in " +
                                fs::path(KORVBAR_PATH).parent_path().string() + " (beside korvbar), " + suite_.string() +
-                               "/ (the suite directory) and the folders of PATH (" + bin_.string() + ":/usr/bin:/bin)",
+                               "/ (the suite directory) and the folders of PATH (" + bin_.string() + ", /usr/bin, /bin)",
                            "Information Message: Sorry, this version of Zentrel does not work with Linux/MacOS!\r\nPlease use "
                            "Zentrel 2006 instead.",
                            "Information Message: Sorry, this version of Pardit is not implemented yet!",
@@ -338,7 +338,7 @@ TEST_F(KorvbarTest, EveryStartThatCannotBeMadeIsSaidInABox) {
     ASSERT_EQ(session("command 40013\ncommand 40116\ncommand 40009\n"), 0) << screen_;
     EXPECT_TRUE(commands().empty());
     const std::string places = fs::path(KORVBAR_PATH).parent_path().string() + " (beside korvbar), " + suite_.string() +
-                               "/ (the suite directory) and the folders of PATH (" + bin_.string() + ":/usr/bin:/bin)";
+                               "/ (the suite directory) and the folders of PATH (" + bin_.string() + ", /usr/bin, /bin)";
     EXPECT_EQ(boxes(), (std::vector<std::string>{
                            "Error Message: The browser no-such-browser was not found: it was looked for in " + places,
                            "Error Message: The program /opt/none/VESTA was not found: it was looked for in " + places}));
@@ -349,6 +349,26 @@ TEST_F(KorvbarTest, WithoutACurrentFileNoProgramGetsAFileAndWithoutItsTerminalAC
     settings("  Prefix = no-such-terminal -e\n");
     ASSERT_EQ(session("command 40103\ncommand 40125\n"), 0) << screen_;
     EXPECT_EQ(commands(), (std::vector<std::string>{q("pardit") + " @0", q(bin_.string() + "/bnsquery") + " @0"}));
+    // The console program's start says which terminal program is missing; the windowed one's
+    // says nothing.
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes()[0], "Warning Message: The terminal program no-such-terminal of the console prefix was not found: "
+                          "bnsquery runs without a terminal window. Install no-such-terminal or give another prefix in "
+                          "Settings (it was looked for in the folders of PATH)");
+    for (std::size_t i = 1; i < boxes().size(); ++i) EXPECT_EQ(boxes()[i].rfind("Exit: ", 0), 0u) << boxes()[i];
+}
+
+// Sk (the console Stackfold) without the prefix's terminal program names the missing one.
+TEST_F(KorvbarTest, StackfoldWithoutItsTerminalSaysWhichTerminalProgramIsMissing) {
+    write_file(dir_ / "abc.pcr", "x\n");
+    write_file(dir_ / "abc.stkd", "x\n");
+    settings("  Prefix = no-xterm-here -geometry 140 -e\n");
+    ASSERT_EQ(session("command 40053\n", "abc.pcr"), 0) << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{q(bin_.string() + "/stackfold") + "  abc.stkd @0"}));
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_NE(boxes()[0].find("The terminal program no-xterm-here of the console prefix was not found: stackfold"),
+              std::string::npos)
+        << boxes()[0];
 }
 
 TEST_F(KorvbarTest, RunKorvaneWaitsForTheEngineThenRunsTheProgramsTheSettingsAskFor) {
@@ -399,7 +419,7 @@ TEST_F(KorvbarTest, TheWindowedEngineGetsTheDataFileChosenOrNoneWhenTheControlFi
     const auto files = calls("WSelectFile");
     ASSERT_EQ(files.size(), 6u);
     EXPECT_EQ(text_arg(files[2], "title"), "Select data file");
-    EXPECT_EQ(text_arg(files[2], "filter"), "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|");
+    EXPECT_EQ(text_arg(files[2], "filter"), "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|All files|*|");
 }
 
 TEST_F(KorvbarTest, WithoutItsControlFileTheEngineStartsBareAndTheCodeIsDropped) {

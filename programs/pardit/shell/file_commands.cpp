@@ -216,11 +216,22 @@ void Close_Control_File() {
     Reset_File_Picture();
 }
 
+namespace {
+
+// The code of the file the data are saved as: the editor's, and the one the header
+// comment of the control file names.
+void name_the_file(const std::string& name) {
+    Editor.CODEFIL = Code_Of(name);
+    korvane::CODFIL[0] = ftext::trim_right(Editor.CODEFIL);
+}
+
+}  // namespace
+
 void Save_Control_File_Command() {
     if (ftext::is_blank(Editor.CODEFIL)) {
         std::string name = start_folder();
         if (!choose(Pcr_Filter, gui::SaveDialog | gui::DirChange, name, Pcr_Title)) return;
-        Editor.CODEFIL = Code_Of(name);
+        name_the_file(name);
     }
     if (!write_data(pcr_name())) return;
     File_Written = true;
@@ -231,7 +242,7 @@ void Save_Control_File_As() {
     std::string name = start_folder();
     if (choose(Pcr_Filter, gui::SaveDialog | gui::DirChange, name, Pcr_Title)) {
         Editor_Settings.Last_Directory = Folder_Of(name);
-        Editor.CODEFIL = Code_Of(name);
+        name_the_file(name);
     }
     if (!ftext::is_blank(Editor.CODEFIL) && write_data(pcr_name())) Editor.File_Stamp = Stamp_Of(pcr_name());
     Update_Status_Bar();
@@ -284,7 +295,7 @@ void Run_Engine() {
                            rt::file_exists(code + ".csv");
         if (!found && std::abs(korvane::Pattern_Records[0].Job) <= 1) {
             std::string name;
-            if (choose("Korvane Data File|*.dat;*.int;*.csv|", gui::LoadDialog | gui::MustExist, name,
+            if (choose("Korvane Data File|*.dat;*.int;*.csv|All files|*|", gui::LoadDialog | gui::MustExist, name,
                        "Korvane Files (DAT, INT, etc)"))
                 // With its extension: the engine finds only .dat and its kin from a bare code.
                 data = ftext::trimmed(name);

@@ -188,6 +188,9 @@ struct Child {
     std::vector<Fl_Box*> status;
     std::vector<Fl_Box*> grounds;  // under its bars
     std::vector<std::string> status_texts, tooltips;
+    // The main window's size before the child made it grow, and after: an editor that turns
+    // out to be a window of its own gives the main window its size back.
+    int main_before_x = 0, main_before_y = 0, main_before_w = 0, main_before_h = 0, main_grown_w = 0, main_grown_h = 0;
 };
 
 // A key of FLTK as a KeyDown message (false for keys the kit has no code for).
@@ -230,9 +233,21 @@ public:
 
 // A dialog's window: Enter and F1 become keys (the kit turns them into buttons 1 and 9);
 // Escape closes the frame (button 2).
+void keep_dialog_on_screen(void* data);
+// When each dialog left to the window manager's placement was shown (now_seconds).
+std::map<int, double> dialogs_placed_by_manager;
+
 class Dialog_Window : public Fl_Double_Window {
 public:
     Dialog_Window(int w, int h, int id) : Fl_Double_Window(w, h), id_(id) {}
+    // The manager's placement comes as moves soon after the window is shown: each is
+    // looked at, a dialog partly beyond the screen brought back (later moves are the user's).
+    void resize(int x, int y, int w, int h) override {
+        Fl_Double_Window::resize(x, y, w, h);
+        const auto placed = dialogs_placed_by_manager.find(id_);
+        if (placed != dialogs_placed_by_manager.end() && now_seconds() - placed->second < 2.0 && shown())
+            Fl::add_timeout(0.0, keep_dialog_on_screen, reinterpret_cast<void*>(static_cast<std::intptr_t>(id_)));
+    }
     int handle(int event) override {
         if (event == FL_SHORTCUT && !model().scripted &&
             (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter || Fl::event_key() == FL_F + 1) &&
@@ -586,7 +601,9 @@ void fit_main_surface() {
 // resizable part: the user can resize the main window again.
 void user_resizable() {
     Fltk_State& s = st();
-    if (s.main && s.main->resizable()) s.main->size_range(160, model().main.client_top() + status_height() + 40);
+    // A window the kit made lower than that (a toolbar's strip) may stay as low.
+    if (s.main && s.main->resizable())
+        s.main->size_range(160, std::min(model().main.client_top() + status_height() + 40, s.main->h()));
 }
 
 // A window manager answers a resize of a mapped window later: until it has, the server
@@ -902,7 +919,13 @@ void open_child(int handle) {
     }
     sync_child_bars(handle);
     // Children live in the main window: it grows to hold one larger than itself.
+    c.main_before_x = s.main->x();
+    c.main_before_y = s.main->y();
+    c.main_before_w = s.main->w();
+    c.main_before_h = s.main->h();
     grow_main(w->x + w->width, top + w->y + w->height + w->bars_bottom + status_height());
+    c.main_grown_w = s.main->w();
+    c.main_grown_h = s.main->h();
     fit_main_surface();
     v->redraw();
 }
@@ -973,6 +996,8 @@ void close_child(int handle) {
     s.children.erase(it);
 }
 
+constexpr int editor_save_bar_height = 30;
+
 // An editor whose text the user changes: every change reaches the model; Ctrl+S saves.
 class Text_Editor : public Fl_Text_Editor {
 public:
@@ -1029,13 +1054,29 @@ void make_editor(int handle) {
                          !w->options.status_parts;
         const int x = own ? 0 : w->x, y = own ? 0 : top + w->y;
         Fl_Group::current(nullptr);
+        const bool modify = w->edit.mode.value_or(0) == EditModify;
+        // An editable window of its own shows its Save above the text (Ctrl+S saves too).
+        const int save_bar = own && modify ? editor_save_bar_height : 0;
         if (own) {
-            c.own = new Fl_Double_Window(w->width, w->height);
+            // The main window grew for the child's picture: it gets its size back.
+            if (c.main_grown_w && s.main->w() == c.main_grown_w && s.main->h() == c.main_grown_h &&
+                (c.main_grown_w != c.main_before_w || c.main_grown_h != c.main_before_h)) {
+                main_to_size(c.main_before_w, c.main_before_h);
+                s.main->position(c.main_before_x, c.main_before_y);
+                fit_main_surface();
+            }
+            c.own = new Fl_Double_Window(w->width, w->height + save_bar);
             c.own->copy_label(w->title.empty() ? " " : w->title.c_str());
             c.own->callback(viewer_close, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
+            if (save_bar) {
+                Fl_Button* save = new Fl_Button(4, 3, 70, save_bar - 6, "Save");
+                save->tooltip("Save the text to its file (Ctrl+S)");
+                save->callback([](Fl_Widget*, void* data) { WEditSave(static_cast<int>(reinterpret_cast<std::intptr_t>(data))); },
+                               reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
+            }
         }
-        if (w->edit.mode.value_or(0) == EditModify)
-            c.editor = new Text_Editor(handle, x, y, w->width, w->height);
+        if (modify)
+            c.editor = new Text_Editor(handle, x, y + save_bar, w->width, w->height);
         else
             c.editor = new Fl_Text_Display(x, y, w->width, w->height);
         c.editor->buffer(c.buffer.get());
@@ -1057,7 +1098,7 @@ void make_editor(int handle) {
             }
             ++s.viewers_placed;
             c.own->position(std::clamp(vx, 0, std::max(0, Fl::w() - w->width)),
-                            std::clamp(vy, 0, std::max(0, Fl::h() - w->height)));
+                            std::clamp(vy, 0, std::max(0, Fl::h() - c.own->h() - dialog_screen_margin)));
             c.own->show();
         } else {
             s.main->add(c.editor);
@@ -1351,6 +1392,10 @@ private:
                 grid->cancel_edit();
                 return 1;
             }
+            // Tab (Shift+Tab back) takes the typed text and edits the next cell of the grid;
+            // from its last cell the focus leaves the grid.
+            if (event == FL_KEYBOARD && Fl::event_key() == FL_Tab && grid->tab_to((Fl::event_state() & FL_SHIFT) == 0))
+                return 1;
             const int used = Fl_Input::handle(event);
             if (event == FL_UNFOCUS) grid->commit();
             return used;
@@ -1458,6 +1503,27 @@ private:
         m.column = c + 1;
         m.value2 = field_;
         post_message(FieldChanged, m);
+    }
+
+    // The typed cell taken and the next (or previous) editable text cell opened, row by row;
+    // false, with the text taken, when there is none.
+    bool tab_to(bool forward) {
+        if (!editing()) return false;
+        const Field_State* f = state();
+        if (!f) return false;
+        const int columns = static_cast<int>(std::max<std::size_t>(1, f->t.options.size()));
+        const int count = static_cast<int>(f->cells.size());
+        const int from = edit_row_ * columns + edit_col_;
+        commit();
+        for (int i = from + (forward ? 1 : -1); i >= 0 && i < count; i += forward ? 1 : -1) {
+            const int r = i / columns, c = i % columns;
+            if (r >= rows()) break;
+            if (cell_kind(c) == Cell_Kind::CheckBox || cell_kind(c) == Cell_Kind::List || cell_state(r, c) != FieldEnabled)
+                continue;
+            start_edit(r, c);
+            return true;
+        }
+        return false;
     }
 
     void cancel_edit() {
@@ -1873,6 +1939,20 @@ void build_fields(Dialog_View& v, int id, int dx, int dy) {
     }
 }
 
+// A dialog that the window manager placed (the kit asked for no place) partly beyond the
+// screen's edge, once it is mapped, is moved on to the screen with its frame.
+void keep_dialog_on_screen(void* data) {
+    const int id = static_cast<int>(reinterpret_cast<std::intptr_t>(data));
+    auto v = st().dialogs.find(id);
+    if (v == st().dialogs.end() || !v->second.window || !v->second.window->shown()) return;
+    Fl_Window* w = v->second.window;
+    const int title = std::max(0, w->decorated_h() - w->h());
+    const int border = std::max(0, (w->decorated_w() - w->w()) / 2);
+    const int x = std::clamp(w->x(), border, std::max(border, Fl::w() - w->w() - border));
+    const int y = std::clamp(w->y(), title, std::max(title, Fl::h() - w->h() - border));
+    if (x != w->x() || y != w->y()) w->position(x, y);
+}
+
 void show_dialog(int id) {
     Fltk_State& s = st();
     auto d = model().dialogs.find(id);
@@ -1907,6 +1987,10 @@ void show_dialog(int id) {
     s.dialogs[id] = std::move(v);
     sync_dialog(id);
     s.dialogs[id].window->show();
+    if (d->second.placement == DialogDefault && !scrolled) {
+        dialogs_placed_by_manager[id] = now_seconds();
+        Fl::add_timeout(0.3, keep_dialog_on_screen, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
+    }
 }
 
 void drop_dialog(int id, bool unload) {

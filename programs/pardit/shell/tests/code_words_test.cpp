@@ -97,13 +97,13 @@ TEST_F(CodeWords, RefinableParametersAreListedByKindInTheOrderOfTheData) {
     EXPECT_TRUE(pardit::Refinable_Atom_Names.empty());
 }
 
-// The status bar's clock reads as a clock: minutes and seconds keep their zeros.
-TEST(StatusBarClock, MinutesAndSecondsKeepTheirLeadingZeros) {
+// The status bar's clock reads as a clock: every field keeps its leading zero.
+TEST(StatusBarClock, HoursMinutesAndSecondsKeepTheirLeadingZeros) {
     struct Case {
         int hour, minute, second;
         const char* text;
     };
-    for (const Case& c : {Case{21, 4, 49, "21:04:49"}, Case{9, 0, 5, " 9:00:05"}, Case{0, 0, 0, " 0:00:00"},
+    for (const Case& c : {Case{21, 4, 49, "21:04:49"}, Case{9, 0, 5, "09:00:05"}, Case{0, 0, 0, "00:00:00"},
                           Case{23, 59, 59, "23:59:59"}, Case{12, 10, 3, "12:10:03"}}) {
         rt::DateTime t;
         t.hour = c.hour, t.minute = c.minute, t.second = c.second;

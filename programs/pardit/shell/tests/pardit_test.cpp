@@ -84,6 +84,18 @@ std::vector<std::string> comparable(const std::vector<std::string>& journal, con
     return out;
 }
 
+// A control file with the name of the file it was saved as left out of its header comment
+// (each file saved names itself there).
+std::string without_own_name(std::string text) {
+    const std::string files = "! Files => ", pcr = ",  PCR-file: ";
+    const auto line = text.rfind(files, 0) == 0 ? 0 : text.find("\n" + files);
+    if (line == std::string::npos) return text;
+    const auto at = text.find(pcr, line);
+    const auto end = text.find('\n', line + 1);
+    if (at != std::string::npos && at < end) text.erase(at + pcr.size(), end - at - pcr.size());
+    return text;
+}
+
 // The lines of a control file with every number replaced by "#" and runs of blanks
 // made one; the line of the file names, which each writer words its own way, left out.
 std::vector<std::string> shapes(const std::string& text) {
@@ -173,7 +185,7 @@ TEST_F(ParditTest, EveryPageConfirmedWithoutAChangeLeavesEveryFixtureFileByteIde
         // Files that the editor refuses (more patterns than it keeps, faults) are not written.
         if (!fs::exists(dir_ / "ref.pcr")) continue;
         ++compared;
-        const std::string ref = contents(dir_ / "ref.pcr");
+        const std::string ref = without_own_name(contents(dir_ / "ref.pcr"));
         // One phase in one pattern: the phases page makes the phase contribute to the
         // pattern; a file whose phase does not is changed in that only.
         const auto phase_blocks = ref.find("!Nat Dis Ang");
@@ -182,7 +194,7 @@ TEST_F(ParditTest, EveryPageConfirmedWithoutAChangeLeavesEveryFixtureFileByteIde
                                      ref.find("==> Current R_Bragg for Pattern#  1") == std::string::npos;
         std::string contributing;
         for (std::size_t p = 0; p < std::size(pages); ++p) {
-            const std::string page = contents(dir_ / ("page" + std::to_string(p) + ".pcr"));
+            const std::string page = without_own_name(contents(dir_ / ("page" + std::to_string(p) + ".pcr")));
             if (lone_idle_phase && pages[p].phase_group) {
                 if (contributing.empty()) contributing = page;
                 EXPECT_EQ(page, contributing) << f << ": page " << pages[p].name;
@@ -233,6 +245,33 @@ bool shows_image(const gui::Raster& shot, const gui::Raster& image) {
 // The main dialog's picture shows the program's bitmap until a file has a picture of its
 // own ("<code>.png" beside it), and the bitmap again once the file is closed; both
 // backends show the same pixels.
+// The clock of the status bar shows hours, minutes and seconds in two digits each, with
+// their leading zeros, and goes on with a timer of a second: each tick writes it again.
+TEST_F(ParditTest, TheStatusBarsClockIsZeroPaddedAndTicksOnATimer) {
+    ASSERT_EQ(run("timer 1\ntimer 1\n" + command(cmd_exit)), 0) << screen_;
+    std::vector<std::string> timers;
+    for (const std::string& l : journal_)
+        if (call_is(l, "WMessageTimer")) timers.push_back(l);
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(int_arg(timers[0], "milliseconds"), 1000);
+    EXPECT_EQ(int_arg(timers[0], "repeat"), 1);
+    const int id = int_arg(timers[0], "timer");
+    EXPECT_EQ(id, 1);
+    const std::regex clock("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
+    int clocks = 0, after_ticks = 0;
+    bool ticked = false;
+    for (const std::string& l : journal_) {
+        if (call_is(l, "WMessage") && int_arg(l, "type") == 11 && int_arg(l, "value1") == id) ticked = true;
+        if (call_is(l, "WindowStatusBarString") && int_arg(l, "part") == 5) {
+            ++clocks;
+            after_ticks += ticked;
+            EXPECT_TRUE(std::regex_match(text_arg(l, "text"), clock)) << l;
+        }
+    }
+    EXPECT_GE(clocks, 3);
+    EXPECT_GE(after_ticks, 2) << "each tick writes the clock";
+}
+
 TEST_F(ParditTest, ThePictureControlShowsTheBitmapUntilAFilePictureReplacesIt) {
     gui::Raster bitmap, file_picture;
     ASSERT_TRUE(gui::read_png((source_root / "programs" / "pardit" / "resources" / "pardit_main.png").string(), bitmap));
@@ -322,11 +361,26 @@ void check_garnet_session(const fs::path& dir, const std::vector<std::string>& j
     const std::string before = contents(dir / "before.pcr"), refined = contents(dir / "run.pcr");
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(lines_of(before).at(0), "COMM Garnet edited in the editor");
+    // The header comment names the file the data were saved as, not the one they came from.
+    std::string files_line;
+    for (const std::string& l : lines_of(before))
+        if (l.rfind("! Files => ", 0) == 0) files_line = l;
+    const std::string pcr_part = ",  PCR-file: ";
+    ASSERT_NE(files_line.find(pcr_part), std::string::npos) << before;
+    const std::string named = files_line.substr(files_line.find(pcr_part) + pcr_part.size());
+    EXPECT_EQ(fs::path(named).filename().string(), "before") << files_line;
     // The engine rewrote the file: new values, the same lines otherwise.
     EXPECT_NE(refined, before);
     EXPECT_EQ(shapes(refined), shapes(before));
     // The reloaded data are written back as the engine wrote them.
     EXPECT_EQ(data_lines(contents(dir / "after.pcr")), data_lines(refined));
+    // The data file's chooser lists every file after its filter (garnet.raw is none of
+    // *.dat, *.int, *.csv).
+    std::vector<std::string> data_choosers;
+    for (const std::string& l : journal)
+        if (call_is(l, "WSelectFile") && text_arg(l, "title") == "Korvane Files (DAT, INT, etc)") data_choosers.push_back(l);
+    ASSERT_EQ(data_choosers.size(), 1u);
+    EXPECT_EQ(text_arg(data_choosers[0], "filter"), "Korvane Data File|*.dat;*.int;*.csv|All files|*|");
     std::vector<std::string> runs;
     for (const std::string& l : journal)
         if (call_is(l, "IOsCommand")) runs.push_back(l);
@@ -567,9 +621,10 @@ TEST_F(ParditTest, APhaseOrPatternAddedAndDeletedAgainLeavesTheFileAsItWasAndAGe
     EXPECT_TRUE(has("WDialogTitle dialog=101 caption=\"Phase Information: Phase 2\""));
     EXPECT_TRUE(has("WDialogPutString field=1035 text=\"Pattern: 2/2\""));
     EXPECT_TRUE(has("WDialogPutString field=1035 text=\"Pattern: 1/1\""));
-    EXPECT_EQ(contents(dir_ / "same.pcr"), contents(dir_ / "ref.pcr"));
+    EXPECT_EQ(without_own_name(contents(dir_ / "same.pcr")), without_own_name(contents(dir_ / "ref.pcr")));
     // The geometry list stores Ilo at once; the page's Cancel keeps it.
-    const auto ref = lines_of(contents(dir_ / "ref.pcr")), changed = lines_of(contents(dir_ / "geometry.pcr"));
+    const auto ref = lines_of(without_own_name(contents(dir_ / "ref.pcr"))),
+               changed = lines_of(without_own_name(contents(dir_ / "geometry.pcr")));
     ASSERT_EQ(ref.size(), changed.size());
     int differ = 0;
     for (std::size_t i = 0; i < ref.size(); ++i)
@@ -593,7 +648,7 @@ TEST_F(ParditTest, OperatorsTypedOnTheSymmetryPageBecomeThePhasesSymmetryLinesAn
         "button 1005\nbutton 1232\nin 145 field 1234 3\nbutton 1\nbutton 2\n"
         "button 2\n" + command(cmd_exit);
     ASSERT_EQ(run(script), 0) << screen_;
-    EXPECT_EQ(contents(dir_ / "cancelled.pcr"), contents(dir_ / "ref.pcr"));
+    EXPECT_EQ(without_own_name(contents(dir_ / "cancelled.pcr")), without_own_name(contents(dir_ / "ref.pcr")));
     const std::string user = contents(dir_ / "user.pcr");
     EXPECT_NE(user.find("I a -3 d                 <--Space group symbol\n!Nsym Cen Laue MagMat\n   2   2  14   0\n!\n"
                         "SYMM x,y,z\nSYMM -x,-y,-z\n!\n"),
