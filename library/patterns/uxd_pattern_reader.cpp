@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "patterns/pattern_data_checks.h"
 #include "patterns/pattern_readers.h"
 #include "patterns/pattern_text.h"
+#include "runtime/unit_lines.h"
 #include "text/string_utilities.h"
 
 namespace odx {
@@ -167,6 +169,15 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
         p.y[static_cast<std::size_t>(k++)] = v;
     };
     bool reading = true;
+    // The block ends at the next keyword or comment; any other line that cannot be read
+    // is a damaged file.
+    auto unreadable = [&]() {
+        const std::string t = adjustl(line);
+        if (!t.empty() && (t[0] == '_' || t[0] == ';')) return false;
+        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit),
+                                                Pattern_Data_Fault::cut_record, "Error in the UXD file:"));
+        return true;
+    };
     while (reading && read_line(unit, line, line_width)) {
         if (line.empty()) continue;
         if (!separator) {
@@ -179,6 +190,7 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
             for (int w = 0; w < count; ++w) {
                 float v = 0.0f;
                 if (!read_value(words[static_cast<std::size_t>(w)], v)) {
+                    if (unreadable()) return;
                     reading = false;
                     break;
                 }
@@ -211,6 +223,12 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
         store(v);
     }
 
+    // A file cut short of its _STEPCOUNT.
+    if (given_npts > 0 && k < given_npts) {
+        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit),
+                                                Pattern_Data_Fault::beyond_data, "Error in the UXD file:"));
+        return;
+    }
     p.npts = k;
     p.xmax = p.xmin + static_cast<float>(k - 1) * p.step;
     const bool per_second = mode == Uxd_Mode::cps || mode == Uxd_Mode::two_theta_cps;
