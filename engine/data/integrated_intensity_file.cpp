@@ -320,6 +320,14 @@ bool cut_inside_a_field(std::string_view rec, const std::vector<int>& ends) {
     return std::find(ends.begin(), ends.end(), length) == ends.end();
 }
 
+// What to check when no record could be read.
+void format_hint(const Intensity_Read& R) {
+    Write_Message(" No reflection read: Probably the format given in the INT file is wrong");
+    Write_Message(" The used format is: " + R.fmt);
+    Write_Message(" Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
+    Write_Message(" In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
+}
+
 // A damaged record: its text, line and what is wrong; the run stops.
 bool refuse_record(odx::Pattern_Data_Fault fault) {
     return stop(odx::ftext::cat({" Error in the integrated intensity file ", rt::unit_file_name(Int_Unit), ", line ",
@@ -502,8 +510,11 @@ bool read_records(Intensity_Read& R) {
         // field, is a damaged file and not the end of the data.
         if (odx::ftext::trimmed(rec).empty()) break;
         Intensity_Record v;
-        if (!parse_record(R, rec, v) || cut_inside_a_field(rec, ends))
+        if (!parse_record(R, rec, v) || cut_inside_a_field(rec, ends)) {
+            // Not one record read: most likely the format line does not fit the records.
+            if (R.n == 0) format_hint(R);
             return refuse_record(odx::Pattern_Data_Fault::cut_record);
+        }
         for (const float x : {v.g, v.sg, v.c[0], v.c[1], v.c[2], v.c[3], v.c[4], v.c[5]})
             if (const auto f = odx::Check_Pattern_Value(x); f != odx::Pattern_Data_Fault::none) return refuse_record(f);
         const int h = v.h, k = v.k, l = v.l, ivk = v.ivk;
@@ -564,10 +575,7 @@ bool close_list(Intensity_Read& R) {
         return false;
     }
     if (n == 0) {
-        Write_Message(" No reflection read: Probably the format given in the INT file is wrong");
-        Write_Message(" The used format is: " + R.fmt);
-        Write_Message(" Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
-        Write_Message(" In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
+        format_hint(R);
         Stop_Warning(" Zero reflections!! ", 1);
         return false;
     }
