@@ -103,7 +103,7 @@ Pattern_Data_Fault Check_Pattern_Points(const Diffraction_Pattern& p) {
 
 std::string Pattern_Fault_Message(std::string_view file, long long line, Pattern_Data_Fault fault,
                                   std::string_view what) {
-    std::string m = " => Please check the file " + std::string(file);
+    std::string m = " Please check the file " + std::string(file);
     if (line > 0) m += " at line: " + std::to_string(line);
     m += " !";
     if (!what.empty()) m += " " + std::string(what);

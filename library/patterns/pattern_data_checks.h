@@ -57,7 +57,7 @@ Pattern_Data_Fault Check_Pattern_Text(std::string_view record);
 // constant step one that lays out distinct, increasing points.
 Pattern_Data_Fault Check_Pattern_Points(const Diffraction_Pattern& p);
 
-// The message of a fault: " => Please check the file NAME at line: N ! " and the fault's
+// The message of a fault: " Please check the file NAME at line: N ! " and the fault's
 // text, after what (" Error in the GSAS file:" or empty).
 std::string Pattern_Fault_Message(std::string_view file, long long line, Pattern_Data_Fault fault,
                                   std::string_view what = {});

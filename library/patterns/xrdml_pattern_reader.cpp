@@ -37,7 +37,7 @@ void Read_XRDML_Pattern(int unit, Diffraction_Pattern& p) {
     };
     // A fault of the XML itself; a file that merely ends early is read as far as it goes.
     if (!doc.error.empty() && !doc.error_at_end) {
-        Set_Pattern_Error(ftext::cat({" => Please check the file ", file, " at line: ", std::to_string(doc.error_line),
+        Set_Pattern_Error(ftext::cat({" Please check the file ", file, " at line: ", std::to_string(doc.error_line),
                                       " ! Error in the XRDML file: ", doc.error, "!"}));
         return;
     }

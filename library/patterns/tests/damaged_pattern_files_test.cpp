@@ -101,9 +101,9 @@ TEST(DamagedPatternFiles, EachIsRefusedNamingItsFileAndLine) {
         write_file(name, c.damage(bundled(c.file)));
         load(name, c.mode);
         ASSERT_TRUE(Pattern_Error_Flag);
-        EXPECT_EQ(Pattern_Error_Message.rfind(" => Please check the file " + name, 0), 0u) << Pattern_Error_Message;
+        EXPECT_EQ(Pattern_Error_Message.rfind(" Please check the file " + name, 0), 0u) << Pattern_Error_Message;
         if (!c.message.empty()) {
-            EXPECT_EQ(Pattern_Error_Message, " => Please check the file " + name + c.message);
+            EXPECT_EQ(Pattern_Error_Message, " Please check the file " + name + c.message);
         }
     }
 }

@@ -168,7 +168,7 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
         {"GSASTOF", "c.gsas", gsas + "9000000 1 RALF 1000 1 0 0 ALT\n" + pairs, Outcome::refused,
          "line 2|9000000"},
         {"GSAS", "c.gsas", gsas + "20 2 CONST 1000 1 0 0 STD\n" + pairs, Outcome::error,
-         " => Please check the file c.gsas at line: 3 ! Error in the GSAS file: the data end before the number of "
+         " Please check the file c.gsas at line: 3 ! Error in the GSAS file: the data end before the number of "
          "points announced!"},
         {"GSAS", "c.gsas", gsas + "-5 1 CONST 1000 1 0 0 STD\n" + pairs, Outcome::error, instr.c_str()},
         {"GSAS", "c.gsas", gsas + "0 1 CONST 1000 1 0 0 STD\n" + pairs, Outcome::error, instr.c_str()},
@@ -210,7 +210,7 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
         // CSV: a block shorter than its count is refused where it ends.
         {"PANALYTICAL", "c.csv", csv + "2000000000\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n",
          Outcome::error,
-         " => Please check the file c.csv at line: 6 ! Error in the CSV file: the data end before the number of points "
+         " Please check the file c.csv at line: 6 ! Error in the CSV file: the data end before the number of points "
          "announced!"},
         {"PANALYTICAL", "c.csv", csv + "-3\n[Scan points]\nAngle,Intensity\n10.0,5\n", Outcome::error,
          " Error in (Csv)Intensity file, Number of points negative or zero!"},
@@ -235,7 +235,7 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
          " Error reading a profile UDF-DATA file: end of file"},
         // UXD: a count the file cannot hold is refused, and the arrays are not sized for it.
         {"SOCABIM", "c.uxd", uxd + "2000000000\n_COUNTS\n 1 2 3\n", Outcome::error,
-         " => Please check the file c.uxd at line: 5 ! Error in the UXD file: the data end before the number of points "
+         " Please check the file c.uxd at line: 5 ! Error in the UXD file: the data end before the number of points "
          "announced!"},
         {"SOCABIM", "c.uxd", "_START=10\n_STEPSIZE=0.0000011\n_COUNTS\n 1 2 3\n 4\n", Outcome::read, "4"},
         {"SOCABIM", "c.uxd", uxd + "-7\n_COUNTS\n 1 2 3\n", Outcome::read, "3"},

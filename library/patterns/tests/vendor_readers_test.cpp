@@ -145,7 +145,7 @@ TEST(CsvReader, TitleKeepsTheSeparatorAndShortDataBlocksAreRefused) {
     // A block shorter than its count is a cut file, not a shorter pattern.
     write_file("short.csv", "No. of points,5\n[Scan points]\nAngle,Intensity\n1,-10\n2,20\n");
     load("short.csv", "PANALYTICAL");
-    EXPECT_EQ(Pattern_Error_Message, " => Please check the file short.csv at line: 5 ! Error in the CSV file: the data "
+    EXPECT_EQ(Pattern_Error_Message, " Please check the file short.csv at line: 5 ! Error in the CSV file: the data "
                                      "end before the number of points announced!");
     write_file("none.csv", "[Scan points]\n");
     p = load("none.csv", "PANALYTICAL");
