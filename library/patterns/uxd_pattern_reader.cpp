@@ -164,7 +164,9 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
 
     const bool with_angle = two_theta(mode);
     int k = 0;
+    bool bad_value = false;  // a count that is not a number: refused at its line
     auto store = [&](float v) {
+        if (Check_Pattern_Value(v) != Pattern_Data_Fault::none) bad_value = true;
         ensure_capacity(p, k);
         p.y[static_cast<std::size_t>(k++)] = v;
     };
@@ -178,7 +180,7 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
                                                 Pattern_Data_Fault::cut_record, "Error in the UXD file:"));
         return true;
     };
-    while (reading && read_line(unit, line, line_width)) {
+    while (reading && !bad_value && read_line(unit, line, line_width)) {
         if (line.empty()) continue;
         if (!separator) {
             Split_Words(line, words, nwords, 20);
@@ -223,6 +225,11 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
         store(v);
     }
 
+    if (bad_value) {
+        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit),
+                                                Pattern_Data_Fault::value, "Error in the UXD file:"));
+        return;
+    }
     // A file cut short of its _STEPCOUNT.
     if (given_npts > 0 && k < given_npts) {
         Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit),
