@@ -38,6 +38,20 @@ void ensure_capacity(Diffraction_Pattern& p, int k) {
 
 bool read_value(std::string_view text, float& v) { return free_read(text, v); }
 
+// A damaged data block, at the line read last.
+void refuse(int unit, Pattern_Data_Fault fault) {
+    Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit), fault, "Error in the UXD file:"));
+}
+
+// A data line that cannot be read: the next keyword or comment ends the block (false);
+// any other line is a damaged file, refused (true).
+bool refuses_unreadable(int unit, const std::string& line) {
+    const std::string t = adjustl(line);
+    if (!t.empty() && (t[0] == '_' || t[0] == ';')) return false;
+    refuse(unit, Pattern_Data_Fault::cut_record);
+    return true;
+}
+
 }  // namespace
 
 void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
@@ -171,15 +185,7 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
         p.y[static_cast<std::size_t>(k++)] = v;
     };
     bool reading = true;
-    // The block ends at the next keyword or comment; any other line that cannot be read
-    // is a damaged file.
-    auto unreadable = [&]() {
-        const std::string t = adjustl(line);
-        if (!t.empty() && (t[0] == '_' || t[0] == ';')) return false;
-        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit),
-                                                Pattern_Data_Fault::cut_record, "Error in the UXD file:"));
-        return true;
-    };
+    auto unreadable = [&] { return refuses_unreadable(unit, line); };
     while (reading && !bad_value && read_line(unit, line, line_width)) {
         if (line.empty()) continue;
         if (!separator) {
@@ -225,17 +231,9 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
         store(v);
     }
 
-    if (bad_value) {
-        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit),
-                                                Pattern_Data_Fault::value, "Error in the UXD file:"));
-        return;
-    }
-    // A file cut short of its _STEPCOUNT.
-    if (given_npts > 0 && k < given_npts) {
-        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit),
-                                                Pattern_Data_Fault::beyond_data, "Error in the UXD file:"));
-        return;
-    }
+    // A count that is not a number, and a file cut short of its _STEPCOUNT.
+    if (bad_value) return refuse(unit, Pattern_Data_Fault::value);
+    if (given_npts > 0 && k < given_npts) return refuse(unit, Pattern_Data_Fault::beyond_data);
     p.npts = k;
     p.xmax = p.xmin + static_cast<float>(k - 1) * p.step;
     const bool per_second = mode == Uxd_Mode::cps || mode == Uxd_Mode::two_theta_cps;
