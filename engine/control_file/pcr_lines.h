@@ -2,12 +2,15 @@
 // The one line cursor over the control file that every block reader shares: template
 // records through FindFMT, records read directly, the step back over a record that
 // belongs to the next reader, the debug listing, and the reader's own error messages.
+#include <array>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "runtime/format.h"
+#include "state/phase_records.h"
+#include "state/run_flags.h"
 #include "text/findfmt.h"
 
 namespace korvane {
@@ -51,8 +54,20 @@ std::string Pcr_End_Of_File_Message();
 // Writes a line to the debug listing when it is open.
 void Echo_Pcr(std::string_view text);
 
+// Where each phase's cell stands in the control file (per phase and pattern: the line of
+// its values, 0 when not read), so that later steps can name it.
+struct Pcr_Cell_Place {
+    std::string File;
+    std::array<std::array<int, Max_Patterns>, NPHT> Line{};
+};
+inline Pcr_Cell_Place Pcr_Cell_Lines;
+
 // The reader's own error: status 100 and the given message lines (at most five).
 void Set_Pcr_Error(std::initializer_list<std::string> lines);
+
+// A failed read of a control file read to its end: the file was cut, and the message
+// ends with the end-of-file line that names the file and its last line.
+void Place_Pcr_Error();
 
 // Free-format reads inside a line read directly; false when the read fails.
 template <class... A>

@@ -531,6 +531,7 @@ void Read_Control_File(std::optional<int> plot_request) {
         if (FindFMT_Status == -1)
             for (int k = 0; k < m.nlines && k < static_cast<int>(m.line.size()); ++k)
                 if (m.line[k].find("Non FATAL End of file") != std::string::npos) m.line[k] = Pcr_End_Of_File_Message();
+        if (FindFMT_Status != 0) Place_Pcr_Error();
     };
 
     if (!read_file_head(lines_read)) return finish();

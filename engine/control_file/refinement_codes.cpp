@@ -47,7 +47,9 @@ void record_failure(Decoding& d, float code) {
     d.failed = true;
     odx::FindFMT_Status = 100;
     odx::FindFMT_Message_Lines.nlines = 2;
-    odx::FindFMT_Message_Lines.line[0] = rt::format("(a,f12.2)", "                        Error in a code: ", code);
+    // A code too wide for its field is written in exponent form, not as asterisks.
+    odx::FindFMT_Message_Lines.line[0] = rt::format(std::fabs(code) < 1.0e8f ? "(a,f12.2)" : "(a,es12.4)",
+                                                    "                        Error in a code: ", code);
     odx::FindFMT_Message_Lines.line[1] = rt::format("(a,i4)", "    The maximum number of parameters is: ", MaxPARAM);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "data/observed_data.h"
+#include "patterns/pattern_data_checks.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 
@@ -40,11 +41,21 @@ int Point_Capacity();
 // Message to the run log and program stop.
 [[noreturn]] void Stop_Reading(std::string_view text);
 // Largest magnitude of an intensity, a count or an esd taken as data.
-inline constexpr float Max_Data_Value = 1.0e18f;
+inline constexpr float Max_Data_Value = static_cast<float>(odx::Max_Pattern_Value);
 // A constant step: finite and positive.
 bool Valid_Step(float step);
 // An intensity, count or esd: finite and at most Max_Data_Value in magnitude.
 bool Valid_Value(float v);
+// A damaged data file: " => Error in the <format> file: " and the fault's text, naming
+// the file and the line (the line read last, unless one is given).
+[[noreturn]] void Refuse_Data(std::string_view format, odx::Pattern_Data_Fault fault, int line = -1);
+// Refuses the fault when there is one.
+inline void Check_Data(std::string_view format, odx::Pattern_Data_Fault fault, int line = -1) {
+    if (fault != odx::Pattern_Data_Fault::none) Refuse_Data(format, fault, line);
+}
+// The points of pattern n as a reader left them: intensities, variances and abscissae
+// that are numbers, a constant step that is one, abscissae that do not coincide.
+void Check_Pattern_Points(int n, std::string_view format);
 // One line of the listing (.out, unit 7).
 void Listing(std::string_view text);
 // The next line of the data file, cut to width; false at the end of the file or on a

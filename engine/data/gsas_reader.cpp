@@ -41,6 +41,9 @@ int read_point_records(int count, int per_record, std::string_view fmt, bool cou
             Back_One_Line();
             return done;
         }
+        if (odx::Check_Pattern_Text(line) != odx::Pattern_Data_Fault::none)
+            Stop_Reading(" => Error in the input GSAS-file: " +
+                         std::string(odx::Pattern_Fault_Text(odx::Pattern_Data_Fault::damaged_text)));
         const int here = std::min(per_record, count - done);
         std::vector<rt::InItem> items;
         for (int k = 1; k <= here; ++k) add(done + k, items);

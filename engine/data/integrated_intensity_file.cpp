@@ -1,6 +1,7 @@
 #include "data/integrated_intensity_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <string>
@@ -10,6 +11,7 @@
 #include "data/reflection_lists.h"
 #include "files/run_files.h"
 #include "math/degree_trigonometry.h"
+#include "patterns/pattern_data_checks.h"
 #include "reflections/reflection_records.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -276,6 +278,62 @@ bool parse_record(const Intensity_Read& R, const std::string& rec, Intensity_Rec
     return rt::read_from(rec, R.fmt, v.h, v.k, v.l, v.g, v.sg, v.dom, c[0], c[1], c[2]).ok();
 }
 
+// Columns at which the fields of a fixed-column format such as "(3i4,2f12.2,i4,3f8.2)"
+// end; empty for a format with nested groups or descriptors other than I, F, E, G, A, X.
+std::vector<int> field_ends(std::string_view fmt) {
+    std::vector<int> ends;
+    std::string f;
+    for (const char c : fmt)
+        if (c != ' ') f.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    if (f.size() < 2 || f.front() != '(' || f.back() != ')') return {};
+    f = f.substr(1, f.size() - 2);
+    if (f.find_first_of("()") != std::string::npos) return {};
+    int column = 0;
+    std::size_t at = 0;
+    while (at < f.size()) {
+        const std::size_t comma = std::min(f.find(',', at), f.size());
+        const std::string item = f.substr(at, comma - at);
+        at = comma + 1;
+        std::size_t k = 0;
+        int repeat = 0;
+        while (k < item.size() && std::isdigit(static_cast<unsigned char>(item[k]))) repeat = repeat * 10 + (item[k++] - '0');
+        if (k == item.size()) return {};
+        const char d = item[k++];
+        int width = 0;
+        while (k < item.size() && std::isdigit(static_cast<unsigned char>(item[k]))) width = width * 10 + (item[k++] - '0');
+        if (d == 'x') {
+            column += repeat > 0 ? repeat : 1;
+            continue;
+        }
+        if (std::string_view("ifega").find(d) == std::string_view::npos || width < 1 || width > 1000) return {};
+        for (int r = 0; r < std::max(repeat, 1) && column < 100000; ++r) ends.push_back(column += width);
+    }
+    return ends;
+}
+
+// A record that stops inside one of its fields: the file was cut within a number.
+bool cut_inside_a_field(std::string_view rec, const std::vector<int>& ends) {
+    const std::size_t last = rec.find_last_not_of(" \t\r");
+    if (last == std::string_view::npos || ends.empty()) return false;
+    const int length = static_cast<int>(last) + 1;
+    if (length >= ends.back()) return false;
+    return std::find(ends.begin(), ends.end(), length) == ends.end();
+}
+
+// What to check when no record could be read.
+void format_hint(const Intensity_Read& R) {
+    Write_Message(" No reflection read: Probably the format given in the INT file is wrong");
+    Write_Message(" The used format is: " + R.fmt);
+    Write_Message(" Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
+    Write_Message(" In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
+}
+
+// A damaged record: its text, line and what is wrong; the run stops.
+bool refuse_record(odx::Pattern_Data_Fault fault) {
+    return stop(odx::ftext::cat({" Error in the integrated intensity file ", rt::unit_file_name(Int_Unit), ", line ",
+                                 std::to_string(odx::FindFMT_Line_Counter), ": ", odx::Pattern_Fault_Text(fault)}));
+}
+
 // The domain (or cluster) code of row t, with the kind of the reflection in IHKL and its
 // lambda/2 companion; v.dom is normalised.
 int reflection_code(const Intensity_Read& R, int t, Intensity_Record& v) {
@@ -440,14 +498,25 @@ bool read_records(Intensity_Read& R) {
     int ncol = 0;
     odx::NumCol_from_NumFmt(R.fmt, ncol);
     const int maxr = MaxREFLX;
+    const std::vector<int> ends = field_ends(R.fmt);
     for (;;) {
         std::string rec;
         if (!rt::read_record(Int_Unit, rec).ok()) break;
         odx::Add_To_Line_Counter(1);
+        if (const auto f = odx::Check_Pattern_Text(rec); f != odx::Pattern_Data_Fault::none) return refuse_record(f);
         if (rec.size() > 200) rec.resize(200);
         if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && nvk == 0))) continue;
+        // Blank records end the list; a record that does not read, or stops inside a
+        // field, is a damaged file and not the end of the data.
+        if (odx::ftext::trimmed(rec).empty()) break;
         Intensity_Record v;
-        if (!parse_record(R, rec, v)) break;
+        if (!parse_record(R, rec, v) || cut_inside_a_field(rec, ends)) {
+            // Not one record read: most likely the format line does not fit the records.
+            if (R.n == 0) format_hint(R);
+            return refuse_record(odx::Pattern_Data_Fault::cut_record);
+        }
+        for (const float x : {v.g, v.sg, v.c[0], v.c[1], v.c[2], v.c[3], v.c[4], v.c[5]})
+            if (const auto f = odx::Check_Pattern_Value(x); f != odx::Pattern_Data_Fault::none) return refuse_record(f);
         const int h = v.h, k = v.k, l = v.l, ivk = v.ivk;
         if (h == 0 && k == 0 && l == 0 && (nvk == 0 || ivk == 0)) break;
         // Each index has eight bits of the packed reflection code.
@@ -506,10 +575,7 @@ bool close_list(Intensity_Read& R) {
         return false;
     }
     if (n == 0) {
-        Write_Message(" No reflection read: Probably the format given in the INT file is wrong");
-        Write_Message(" The used format is: " + R.fmt);
-        Write_Message(" Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
-        Write_Message(" In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
+        format_hint(R);
         Stop_Warning(" Zero reflections!! ", 1);
         return false;
     }

@@ -2,6 +2,7 @@
 // Xcelerator CSV and JCP read here, UDF and XRDML by their readers.
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 
 #include "data/data_reading.h"
@@ -75,24 +76,31 @@ void read_csv(int n) {
                 break;
             }
     }
+    if (o.NPTS < 1) Refuse_Data("CSV", odx::Pattern_Data_Fault::count);
     Check_Point_Limit(o.NPTS);
     Next_Line(line);  // column titles
     int got = 0;
     while (got < o.NPTS && Next_Line(line)) {
+        Check_Data("CSV", odx::Check_Pattern_Text(line));
         float xv = 0.0f, yv = 0.0f;
         const std::size_t comma = line.find(',');
         const bool ok = comma == std::string::npos
                             ? rt::read_list_from(line, xv, yv).ok()
                             : rt::read_list_from(std::string_view(line).substr(0, comma), xv).ok() &&
                                   rt::read_list_from(std::string_view(line).substr(comma + 1), yv).ok();
-        if (!ok) break;
+        // A line that cannot be read before the announced count: a damaged file.
+        if (!ok) Refuse_Data("CSV", odx::Pattern_Data_Fault::cut_record);
+        Check_Data("CSV", odx::Check_Pattern_Value(xv));
+        Check_Data("CSV", odx::Check_Pattern_Value(yv));
         ++got;
         x_at(got, n) = xv;
         y_at(got, n) = yv;
         var_at(got, n) = yv <= Eps ? 1.0f : yv;
     }
-    o.NPTS = got;
     if (got < 1) Stop_Reading(" Error reading a profile CSV-DATA file: no points!");
+    Check_Data("CSV", odx::Check_Points_Found(got, o.NPTS));
+    Check_Data("CSV", odx::Check_Pattern_Abscissae(std::span<const float>(&x_at(1, n), static_cast<std::size_t>(got))));
+    o.NPTS = got;
 }
 
 void read_jcp(int n) {

@@ -36,16 +36,37 @@ void Stop_Reading(std::string_view text) {
     rt::stop_program(1);
 }
 
-bool Valid_Step(float step) { return std::isfinite(step) && step > 0.0f; }
+void Refuse_Data(std::string_view format, odx::Pattern_Data_Fault fault, int line) {
+    if (line >= 0) Data_Line_Count = line;
+    Stop_Reading(" => Error in the " + std::string(format) + " file: " + std::string(odx::Pattern_Fault_Text(fault)));
+}
 
-bool Valid_Value(float v) { return std::isfinite(v) && std::fabs(v) <= Max_Data_Value; }
+void Check_Pattern_Points(int n, std::string_view format) {
+    using odx::Pattern_Data_Fault;
+    const Observed_Pattern& o = observed(n);
+    const Pattern_Record& p = pattern(n);
+    const int npts = std::min(o.NPTS, Point_Capacity());
+    // A constant step lays the points out from Thmin (the abscissae may be set later);
+    // otherwise each point's own abscissa must be a value.
+    const bool constant = o.Constant_Step == 1;
+    for (int i = 1; i <= npts; ++i) {
+        Check_Data(format, odx::Check_Pattern_Value(y_at(i, n)));
+        Check_Data(format, odx::Check_Pattern_Value(var_at(i, n)));
+        if (!constant) Check_Data(format, odx::Check_Pattern_Value(x_at(i, n)));
+    }
+    if (constant && npts >= 2) Check_Data(format, odx::Check_Pattern_Step(p.Thmin, p.Step, npts));
+}
+
+bool Valid_Step(float step) { return odx::Check_Pattern_Step(0.0, step, 1) == odx::Pattern_Data_Fault::none; }
+
+bool Valid_Value(float v) { return odx::Check_Pattern_Value(v) == odx::Pattern_Data_Fault::none; }
 
 void Listing(std::string_view text) { rt::write_record(Listing_Unit, text); }
 
 bool Next_Line(std::string& line, std::size_t width) {
     if (!rt::read_record(Data_Unit, line).ok()) return false;
-    if (line.size() > width) line.resize(width);
     ++Data_Line_Count;
+    if (line.size() > width) line.resize(width);
     return true;
 }
 
@@ -268,6 +289,7 @@ void Read_Profile_Data(int n) {
 
     if (!entry) Stop_Reading(" Invalid INSTR parameter");
     entry->read(n);
+    Check_Pattern_Points(n, "data");
     common_ending(n, entry->summary_at_end);
 }
 

@@ -1,6 +1,8 @@
 #include "data/reflection_generation_laue.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "math/degree_trigonometry.h"
 #include "reflections/magnetic_reflections.h"
@@ -64,6 +66,16 @@ float Layer_Broadening(const odx::Vec3& h, int axis, const odx::Cell_Type& cell,
     if (nint(h[b]) == 0 && nint(h[c]) == 0) return 0.0f;
     const float r = cell.rlengths[a];
     return h[a] * r * r / (2.0f * s);
+}
+
+double Unique_Reflection_Estimate(double volume, double s_min, double s_max, int multip) {
+    if (!(volume > 0.0) || !std::isfinite(volume)) return std::numeric_limits<double>::infinity();
+    // Points of the reciprocal lattice (cell volume 1/V) with 2 s_min <= |h*| <= 2 s_max.
+    const double r1 = 2.0 * std::max(s_min, 0.0), r2 = 2.0 * std::max(s_max, 0.0);
+    const double points = 4.0 / 3.0 * 3.14159265358979 * (r2 * r2 * r2 - r1 * r1 * r1) * volume;
+    // A reflection and its equivalents (Friedel pairs among them) count once.
+    const double group = 2.0 * (multip > 0 ? multip : 192);
+    return std::max(points, 0.0) / group;
 }
 
 bool Generate_Laue_Candidates(const Laue_Generation_Request& rq, std::vector<Laue_Candidate>& out) {

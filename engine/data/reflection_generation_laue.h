@@ -43,6 +43,12 @@ struct Laue_Generation_Request {
 // would be stored (the list then holds those stored so far).
 bool Generate_Laue_Candidates(const Laue_Generation_Request& request, std::vector<Laue_Candidate>& out);
 
+// A lower estimate of the unique reflections of a cell of the given volume (A^3) between
+// sin(theta)/lambda s_min and s_max: the reciprocal lattice points of that shell over
+// twice the operators of the group (multip; 192, the most of any group, when unknown).
+// Volumes that are not finite and positive give an infinite estimate.
+double Unique_Reflection_Estimate(double volume, double s_min, double s_max, int multip);
+
 // Symbol of the group used for a magnetic phase marked "Mag": the lattice letter
 // followed by the text of its Laue class (" m - 3 m" for "m-3m"), 20 characters.
 std::string Lattice_Laue_Symbol(char lattice, std::string_view laue);

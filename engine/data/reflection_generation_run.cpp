@@ -10,6 +10,7 @@
 #include "data/reflection_entry.h"
 #include "data/reflection_generation_laue.h"
 #include "data/reflection_lists.h"
+#include "control_file/pcr_lines.h"
 #include "math/degree_trigonometry.h"
 #include "math/vector_utilities.h"
 #include "runtime/channels.h"
@@ -209,6 +210,28 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     rq.S_Min = pat.Uni == 1 ? 0.0f : smin;
     rq.S_Max = smax;
     rq.Capacity = maxreflx;
+    // A cell too large for the range: the sweep of its hkl box would not end in any
+    // useful time, and its list could not be held anyway.
+    {
+        const double estimate = Unique_Reflection_Estimate(ph.Cell.volume, shubnikov ? 0.0f : rq.S_Min, rq.S_Max,
+                                                           shubnikov ? ph.Magnetic_Group.Multip : group.Multip);
+        const int room_left = maxreflx - n0;
+        if (!(estimate <= static_cast<double>(room_left))) {
+            const int line = Pcr_Cell_Lines.Line[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)];
+            const odx::Cell_Type& cell = ph.Cell;
+            std::string where = Pcr_Cell_Lines.File.empty() ? std::string(" =>") : " => " + Pcr_Cell_Lines.File;
+            if (line > 0) where += rt::format_whole("(a,i6)", ", line", line);
+            const std::string text = rt::format_whole(
+                "(a,i3,a,3g12.5,3f9.3,a,es10.2,a,i9,a)", where + ": the cell of phase", phase, " (", cell.lengths[0],
+                cell.lengths[1], cell.lengths[2], cell.angles[0], cell.angles[1], cell.angles[2], ") gives about",
+                std::min(estimate, 9.9e99),
+                " reflections, more than the", room_left, " the run can hold (MaxREFLX)");
+            listing("(a)", text);
+            Write_Message(text);
+            Stop_Warning(" Too many reflections ", 1);
+            return;
+        }
+    }
     std::vector<Laue_Candidate> list;
     const bool room = Generate_Laue_Candidates(rq, list);
 

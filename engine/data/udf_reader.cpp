@@ -27,7 +27,8 @@ int read_fields(std::string_view line, int n, int first, int count) {
         const std::size_t at = static_cast<std::size_t>(j) * 9;
         const std::string_view f = at < line.size() ? line.substr(at, 8) : std::string_view{};
         float v = 0.0f;
-        if (!rt::read_from(f, "(f8.0)", v).ok()) return j;
+        if (!rt::read_from(f, "(f8.0)", v).ok() || Trim(f).empty()) return j;
+        Check_Data("UDF", odx::Check_Pattern_Value(v));
         y_at(first + j, n) = v;
     }
     return count;
@@ -41,6 +42,7 @@ void Read_UDF_Pattern(int n) {
     Listing("");
     Listing(" => Reading a profile DATA file in format: PANalytical-UDF");
     o.Constant_Step = 1;
+    int range_line = -1;  // the line of the step, after the range
     std::string line;
     for (;;) {
         if (!Next_Line(line)) {
@@ -70,20 +72,24 @@ void Read_UDF_Pattern(int n) {
             if (rt::read_list_from(value_columns(line, 14), v).ok()) p.Step = v;
             rt::write(Listing_Unit, "(a,f10.6)", " -> Scan step size: ", p.Step);
             if (!(p.Step > 0.0f)) Stop_Reading(" Error reading a profile UDF-DATA file: step not positive!");
+            range_line = Data_Line_Count;
             o.NPTS = Grid_Point_Count(p.Thmin, p.Step, p.Thmax, 1.2f);
             rt::write(Listing_Unit, "(a,i5)", " -> No. of points: ", o.NPTS);
         } else if (Starts(line, "RawScan")) {
             break;
         }
     }
+    if (o.NPTS >= 1) Check_Point_Limit(o.NPTS);
+    Check_Data("UDF", odx::Check_Pattern_Range(p.Thmin, p.Thmax, 2), range_line);
     if (o.NPTS < 1) Stop_Reading(" Error reading a profile UDF-DATA file: no points!");
-    Check_Point_Limit(o.NPTS);
     const int full = o.NPTS / 8, rest = o.NPTS % 8;
     int first = 1;
     for (int k = 0; k < full + (rest ? 1 : 0); ++k) {
         const int count = k < full ? 8 : rest;
-        if (!Next_Line(line)) break;
-        read_fields(line, n, first, count);
+        // A file cut inside the counts, or a record that cannot be read, is damaged.
+        if (!Next_Line(line)) Refuse_Data("UDF", odx::Pattern_Data_Fault::beyond_data);
+        Check_Data("UDF", odx::Check_Pattern_Text(line));
+        if (read_fields(line, n, first, count) < count) Refuse_Data("UDF", odx::Pattern_Data_Fault::cut_record);
         first += count;
     }
     for (int i = 1; i <= o.NPTS; ++i) {

@@ -51,6 +51,7 @@ void Read_UXD_Pattern(int n) {
     enum class Block { counts, two_theta_counts, two_theta_cps, cps };
     Block block = Block::counts;
     float step_time = 1.0f;
+    int announced = 0, step_line = -1;  // _STEPCOUNT and the line of _STEPSIZE
     std::string line;
     for (;;) {
         if (!Next_Line(line)) Stop_Reading(Bad_Uxd);
@@ -75,11 +76,16 @@ void Read_UXD_Pattern(int n) {
             break;
         }
         if (Starts(line, "_2THETA") || Starts(line, "_START")) value_after_equals(line, p.Thmin);
-        else if (Starts(line, "_STEPSIZE")) value_after_equals(line, p.Step);
+        else if (Starts(line, "_STEPSIZE")) {
+            value_after_equals(line, p.Step);
+            step_line = Data_Line_Count;
+        }
         else if (Starts(line, "_STEPTIME")) value_after_equals(line, step_time);
         else if (Starts(line, "_STEPCOUNT")) {
             value_after_equals(line, o.NPTS);
             if (o.NPTS > MaxPOINT) Check_Point_Limit(o.NPTS);
+            announced = o.NPTS;
+            if (announced < 1) Refuse_Data("UXD", odx::Pattern_Data_Fault::count);
         }
     }
     const bool two_columns = block == Block::two_theta_counts || block == Block::two_theta_cps;
@@ -96,6 +102,7 @@ void Read_UXD_Pattern(int n) {
     const int capacity = Point_Capacity();
     int i = 0, lines = 0;
     while (Next_Line(line)) {
+        Check_Data("UXD", odx::Check_Pattern_Text(line));
         std::vector<float> values;
         bool ok = true;
         if (sep == 0) {
@@ -109,9 +116,14 @@ void Read_UXD_Pattern(int n) {
                 values.push_back(v);
             }
         }
-        if (!ok) break;
+        // The block ends at the next keyword or comment; blank lines are passed over;
+        // any other line that cannot be read is a damaged file, not the end of the data.
+        const std::string_view t = Trim(line);
+        if (t.empty()) continue;
+        if (t[0] == '_' || t[0] == ';') break;
+        if (!ok || (two_columns && values.size() < 2)) Refuse_Data("UXD", odx::Pattern_Data_Fault::cut_record);
+        Check_Data("UXD", odx::Check_Pattern_Values(values));
         const std::size_t first = two_columns ? 1 : 0;
-        if (two_columns && values.size() < 2) break;
         const int count = static_cast<int>(values.size() - first);
         if (i + count > capacity) Check_Point_Limit(i + count);
         if (two_columns) x_at(i + 1, n) = values[0];
@@ -120,6 +132,9 @@ void Read_UXD_Pattern(int n) {
     }
     o.NPTS = i;
     if (o.NPTS < 1) Stop_Reading(Bad_Uxd);
+    // A file cut short of its _STEPCOUNT, and a step that cannot lay out the points.
+    if (announced > 0) Check_Data("UXD", odx::Check_Points_Found(i, announced));
+    Check_Data("UXD", odx::Check_Pattern_Step(p.Thmin, p.Step, o.NPTS), step_line);
     p.Thmax = p.Thmin + static_cast<float>(o.NPTS - 1) * p.Step;
     if (block == Block::two_theta_cps)
         for (int k = 1; k <= o.NPTS; ++k) y_at(k, n) *= step_time;

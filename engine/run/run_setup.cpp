@@ -510,6 +510,9 @@ int Anode_Index(float lambda) {
 void Run_Setup_Report() {
     // Reference tables, codes in normal form, the conditions of every pattern.
     Setup_Run_Start();
+    // A code that names no parameter: the run stops with the decoding's message (reading
+    // the data would clear it).
+    if (odx::FindFMT_Status > 0) return;
     for (int n = 1; n <= npatt(); ++n) Write_Pattern_Conditions(n);
     if (Run_Flags.Cry == 2) Write_Search_Job_Line(2);
     // Restraints, output options, cycle controls (NCY 1 for calculations and searches).

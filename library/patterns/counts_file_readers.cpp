@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "patterns/pattern_data_checks.h"
 #include "patterns/pattern_readers.h"
 #include "patterns/pattern_text.h"
+#include "runtime/unit_lines.h"
 
 namespace odx {
 
@@ -161,6 +163,11 @@ void Read_DMC_HRPT_Pattern(int unit, Diffraction_Pattern& p) {
     p.xmin = xmin;
     p.step = step;
     p.xmax = xmax;
+    // A step that is not a positive number (the spacing of the points is checked with them).
+    if (const Pattern_Data_Fault f = Check_Pattern_Step(0.0, step, 1); f != Pattern_Data_Fault::none) {
+        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), 3, f, "Error in the DMC file:"));
+        return;
+    }
     const auto range = [&] { return ftext::adjustl(rt::format_list(xmin, step, xmax)); };
     int n = 0;
     if (!range_count(unit, (p.xmax - p.xmin) / p.step + 1.005f, 3, range, n)) return;
@@ -170,12 +177,18 @@ void Read_DMC_HRPT_Pattern(int unit, Diffraction_Pattern& p) {
         return;
     }
     p.npts = n;
-    // Counts cut short keep 0, but only records that exist can be read: a byte a record at least.
+    // Only records that exist can be read: a byte a record at least.
     if (!points_fit(unit, n, 3, range, 0.1)) return;
     if (!allocate(p, n)) return;
     const rt::IoResult counts = rt::read(unit, "(10F8.0)", p.y);
     if (counts.error()) {
         Set_Pattern_Error(" Error in Intensity file (intensities), check your instr parameter!");
+        return;
+    }
+    // Counts cut short are a damaged file, not zeros.
+    if (!counts.ok()) {
+        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit),
+                                                Pattern_Data_Fault::beyond_data, "Error in the DMC file:"));
         return;
     }
     std::array<float, 10> probe{};
@@ -213,6 +226,11 @@ void Read_Counting_Time_Pattern(int unit, Diffraction_Pattern& p) {
     p.xmin = xmin;
     p.step = step;
     p.xmax = xmax;
+    // A step that is not a positive number (the spacing of the points is checked with them).
+    if (const Pattern_Data_Fault f = Check_Pattern_Step(0.0, step, 1); f != Pattern_Data_Fault::none) {
+        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), 3, f, "Error in the DMC file:"));
+        return;
+    }
     const auto range = [&] { return ftext::adjustl(rt::format_list(xmin, step, xmax)); };
     int n = 0;
     if (!range_count(unit, (p.xmax - p.xmin) / p.step + 1.5f, 5, range, n)) return;

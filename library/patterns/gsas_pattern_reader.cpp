@@ -1,11 +1,14 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "patterns/pattern_data_checks.h"
 #include "patterns/pattern_readers.h"
 #include "patterns/pattern_text.h"
+#include "runtime/unit_lines.h"
 
 namespace odx {
 
@@ -86,6 +89,7 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
         } while (!starts_with(line, "BANK"));
     }
 
+    const long long bank_line = rt::line_number(unit);
     int channels = 0, records = 0;
     const std::size_t nw = words.size();
     bool readable = true;
@@ -115,8 +119,32 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
     const auto& bcoef = GSAS_Bin_Coefficients;
 
     std::vector<rt::InItem> items;
+    // The data records, one at a time: each holds per_record points of items_per_point
+    // items. A record that cannot be read, a value that is not a number and a bank that
+    // ends (the file, or the next BANK line) before its channels are refused at their line.
+    bool damaged = false;
+    auto refuse = [&](Pattern_Data_Fault f) {
+        damaged = true;
+        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit), f,
+                                                "Error in the GSAS file:"));
+    };
     auto read_block = [&](std::string_view format) {
-        if (!rt::read_items(unit, format, items).ok()) rt::backspace(unit);
+        const std::size_t per_point = items.size() / n;
+        const std::size_t per_record = data_type == "ALT" ? 4 : data_type == "ESD" ? 5 : 10;
+        std::string record;
+        for (std::size_t done = 0; done < n && !damaged;) {
+            if (!rt::read_record(unit, record).ok()) return refuse(Pattern_Data_Fault::beyond_data);
+            if (starts_with(record, "BANK")) return refuse(Pattern_Data_Fault::beyond_data);
+            if (Check_Pattern_Text(record) != Pattern_Data_Fault::none) return refuse(Pattern_Data_Fault::damaged_text);
+            const std::size_t here = std::min(per_record, n - done);
+            const std::span<const rt::InItem> part(items.data() + done * per_point, here * per_point);
+            if (!rt::read_items_from_record(record, format, part).ok()) return refuse(Pattern_Data_Fault::cut_record);
+            for (const rt::InItem& item : part)
+                if (item.kind == rt::InItem::Kind::real4 &&
+                    Check_Pattern_Value(*static_cast<const float*>(item.p)) != Pattern_Data_Fault::none)
+                    return refuse(Pattern_Data_Fault::value);
+            done += here;
+        }
     };
 
     if (data_type == "STD" || data_type == "ESD") {
@@ -142,10 +170,15 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
             }
             read_block("(10F8.0)");
         }
+        if (damaged) return;
         p.constant_step = true;
         p.xmin = bcoef[0] / unit_factor;
         p.step = bcoef[1] / unit_factor;
         p.xmax = p.xmin + static_cast<float>(p.npts - 1) * p.step;
+        if (const Pattern_Data_Fault f = Check_Pattern_Step(p.xmin, p.step, p.npts); f != Pattern_Data_Fault::none) {
+            Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), bank_line, f, "Error in the GSAS file:"));
+            return;
+        }
         regular_x(p);
         for (std::size_t i = 0; i < n; ++i) {
             if (data_type == "STD") {
@@ -164,6 +197,7 @@ void read_gsas(int unit, Diffraction_Pattern& p, std::optional<std::string_view>
                 items.push_back({rt::InItem::Kind::real4, &deviation[i]});
             }
             read_block("(4(F8.0,F7.0,F5.0))");
+            if (damaged) return;
             for (std::size_t i = 0; i < n; ++i) p.x[i] /= 32.0f;
             if (bin_type == "RALF") {
                 p.constant_step = false;

@@ -2,8 +2,10 @@
 #include <string>
 #include <vector>
 
+#include "patterns/pattern_data_checks.h"
 #include "patterns/pattern_loading.h"
 #include "patterns/pattern_text.h"
+#include "runtime/unit_lines.h"
 #include "text/findfmt.h"
 #include "text/string_utilities.h"
 
@@ -140,6 +142,11 @@ void Load_Multiple_Patterns(std::string_view filename, std::span<Diffraction_Pat
         const std::string word = ftext::trimmed(Upper_Case(*mode));
         if (word == "ISIS") {
             Read_Multiple_Patterns(unit, patterns, number_of_patterns);
+            // The points of every bank as the reader left them.
+            for (int b = 0; b < number_of_patterns && b < static_cast<int>(patterns.size()) && !Pattern_Error_Flag; ++b)
+                if (const Pattern_Data_Fault f = Check_Pattern_Points(patterns[static_cast<std::size_t>(b)]);
+                    f != Pattern_Data_Fault::none)
+                    Set_Pattern_Error(Pattern_Fault_Message(name, rt::line_number(unit), f));
             for (Diffraction_Pattern& p : patterns) {
                 p.kind = "neutrons_tof";
                 p.scattering_variable = "TOF";

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "patterns/pattern_data_checks.h"
 #include "patterns/pattern_readers.h"
 #include "patterns/pattern_text.h"
+#include "runtime/unit_lines.h"
 #include "text/findfmt.h"
 #include "text/string_utilities.h"
 
@@ -164,6 +166,10 @@ void Load_Diffraction_Pattern(std::string_view filename, Diffraction_Pattern& p,
                 p.constant_step = true;
     }
 
+    // The points as the reader left them; a fault names the file and the line read last.
+    if (!Pattern_Error_Flag)
+        if (const Pattern_Data_Fault f = Check_Pattern_Points(p); f != Pattern_Data_Fault::none)
+            Set_Pattern_Error(Pattern_Fault_Message(name, rt::line_number(unit), f));
     const bool closed = rt::close(unit).ok();
     if (want_sigma && !p.sigma.empty())
         for (float& s : p.sigma) s = std::sqrt(s);

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "patterns/pattern_data_checks.h"
 #include "patterns/pattern_readers.h"
 #include "patterns/pattern_text.h"
+#include "runtime/unit_lines.h"
 
 namespace odx {
 
@@ -64,10 +66,14 @@ void Read_CSV_Scan_Pattern(int unit, Diffraction_Pattern& p) {
         Set_Pattern_Error(" Error in (Csv)Intensity file, Number of points negative or zero!");
         return;
     }
-    // A data block shorter than its count gives the points read: no more are made than the
-    // rest of the file can hold (a point a line, at least "x,y" and its end).
+    // No more points are made than the rest of the file can hold (a point a line, at least
+    // "x,y" and its end); a data block shorter than its count is a damaged file.
+    const int announced = p.npts;
     const int capacity = points_to_make(unit, p.npts, 4.0);
     if (!allocate(p, capacity)) return;
+    auto refuse = [&](Pattern_Data_Fault f) {
+        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit), f, "Error in the CSV file:"));
+    };
     int n = 0;
     while (n < capacity && read_line(unit, line, width)) {
         float xv = 0.0f, yv = 0.0f;
@@ -76,11 +82,14 @@ void Read_CSV_Scan_Pattern(int unit, Diffraction_Pattern& p) {
                             ? free_read(std::string_view(line).substr(0, comma), xv) &&
                                   free_read(std::string_view(line).substr(comma + 1), yv)
                             : free_read(line, xv, yv);
-        if (!ok) break;
+        if (!ok) return refuse(Pattern_Data_Fault::cut_record);
+        if (Check_Pattern_Value(xv) != Pattern_Data_Fault::none || Check_Pattern_Value(yv) != Pattern_Data_Fault::none)
+            return refuse(Pattern_Data_Fault::value);
         p.x[n] = xv;
         p.y[n] = yv;
         ++n;
     }
+    if (n < announced) return refuse(Pattern_Data_Fault::beyond_data);
     p.npts = n;
     abs_sigma(p);
     y_range(p);

@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "patterns/pattern_data_checks.h"
 #include "patterns/pattern_readers.h"
 #include "patterns/pattern_text.h"
+#include "runtime/unit_lines.h"
 #include "text/string_utilities.h"
 
 namespace odx {
@@ -35,6 +37,20 @@ void ensure_capacity(Diffraction_Pattern& p, int k) {
 }
 
 bool read_value(std::string_view text, float& v) { return free_read(text, v); }
+
+// A damaged data block, at the line read last.
+void refuse(int unit, Pattern_Data_Fault fault) {
+    Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit), fault, "Error in the UXD file:"));
+}
+
+// A data line that cannot be read: the next keyword or comment ends the block (false);
+// any other line is a damaged file, refused (true).
+bool refuses_unreadable(int unit, const std::string& line) {
+    const std::string t = adjustl(line);
+    if (!t.empty() && (t[0] == '_' || t[0] == ';')) return false;
+    refuse(unit, Pattern_Data_Fault::cut_record);
+    return true;
+}
 
 }  // namespace
 
@@ -162,12 +178,15 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
 
     const bool with_angle = two_theta(mode);
     int k = 0;
+    bool bad_value = false;  // a count that is not a number: refused at its line
     auto store = [&](float v) {
+        if (Check_Pattern_Value(v) != Pattern_Data_Fault::none) bad_value = true;
         ensure_capacity(p, k);
         p.y[static_cast<std::size_t>(k++)] = v;
     };
     bool reading = true;
-    while (reading && read_line(unit, line, line_width)) {
+    auto unreadable = [&] { return refuses_unreadable(unit, line); };
+    while (reading && !bad_value && read_line(unit, line, line_width)) {
         if (line.empty()) continue;
         if (!separator) {
             Split_Words(line, words, nwords, 20);
@@ -179,6 +198,7 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
             for (int w = 0; w < count; ++w) {
                 float v = 0.0f;
                 if (!read_value(words[static_cast<std::size_t>(w)], v)) {
+                    if (unreadable()) return;
                     reading = false;
                     break;
                 }
@@ -211,6 +231,9 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& p) {
         store(v);
     }
 
+    // A count that is not a number, and a file cut short of its _STEPCOUNT.
+    if (bad_value) return refuse(unit, Pattern_Data_Fault::value);
+    if (given_npts > 0 && k < given_npts) return refuse(unit, Pattern_Data_Fault::beyond_data);
     p.npts = k;
     p.xmax = p.xmin + static_cast<float>(k - 1) * p.step;
     const bool per_second = mode == Uxd_Mode::cps || mode == Uxd_Mode::two_theta_cps;

@@ -104,6 +104,19 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
         {"garnet_huge_u", garnet, "garnet", "garnet.raw",
          {" => garnet.pcr, line    46: U =  1.0000E+10 is out of range (at most 1.0E+06 in magnitude)"},
          [](const fs::path& d) { replace_field(d / "garnet.pcr", "   0.143400  -0.357900", 0, "1.0e10"); }},
+        // A cell edge of 99999 A: the reflections of the range are counted before the
+        // generator sweeps the cell's hkl box, and the cell is refused where it stands.
+        {"garnet_cell_99999", garnet, "garnet", "garnet.raw",
+         {" => garnet.pcr, line    49: the cell of phase  1 (  99999.      99999.      99999.       90.000   90.000"
+          "   90.000) gives about  2.41E+13 reflections, more than the    20000 the run can hold (MaxREFLX)",
+          " =>  Too many reflections"},
+         [](const fs::path& d) { replace_field(d / "garnet.pcr", "  12.190000  12.190000", 0, "99999.000"); }},
+        // A background code beyond any parameter number: the decoding says which.
+        {"garnet_background_code_huge", garnet, "garnet", "garnet.raw",
+         {" =>  Error during treating the content of the PCR file:",
+          " =>                         Error in a code:   2.1475E+09",
+          " =>     The maximum number of parameters is:  500"},
+         [](const fs::path& d) { replace_field(d / "garnet.pcr", "      21.00     31.00", 0, "2147483648"); }},
         // The multi-bank file cut in the middle of its bank, and counts out of range.
         {"nac_cut_bank", nac, "nac", gsa,
          {" => Please check the file PG3_22048.gsa at line:   3419 !",
@@ -136,6 +149,53 @@ TEST_F(HostileInputs, EachIsRefusedWithItsFileAndLineAndChangesNoInput) {
         for (const auto& [name, text] : before) {
             ASSERT_TRUE(after.count(name)) << c.folder << ": " << name;
             EXPECT_EQ(after.at(name), text) << c.folder << ": " << name << " changed";
+        }
+    }
+}
+
+// Damaged copies of the integrated intensities of the dipyridyl refinement: each is refused
+// at its line, none read as the reflections before the damage.
+TEST_F(HostileInputs, DamagedIntegratedIntensitiesAreRefusedAtTheirLine) {
+    const fs::path source = root / "engine" / "data" / "tests" / "data" / "S2dipyridyl_F2.int";
+    const std::string whole = contents(source);
+    auto line_start = [&](int n) {  // offset of line n (1-based)
+        std::size_t at = 0;
+        for (int k = 1; k < n; ++k) at = whole.find('\n', at) + 1;
+        return at;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const std::string head = " =>  Error in the integrated intensity file dipyridyl.int, line ";
+    std::string unreadable = whole;
+    unreadable.replace(line_start(2258), 4, "   XYZ");
+    std::string nul = whole;
+    nul[line_start(1000) + 30] = '\0';
+    // The last record cut inside its intensity, without its line end.
+    std::string cut = whole.substr(0, line_start(4511) + 22);
+    const Case cases[] = {
+        {"unreadable_record", unreadable, head + "2258: a data record cannot be read!"},
+        {"nul_byte", nul, head + "1000: a record holds a NUL or another control character!"},
+        {"last_record_cut", cut, head + "4511: a data record cannot be read!"},
+    };
+    for (const Case& c : cases) {
+        dir_ = fresh_folder(std::string("hostile_int_") + c.name);
+        copy("dipyridyl.pcr");
+        {
+            std::ofstream out(dir_ / "dipyridyl.int", std::ios::binary);
+            out << c.text;
+        }
+        const auto before = snapshot();
+        EXPECT_EQ(run({"dipyridyl"}), 1) << c.name << "\n" << screen_;
+        const auto lines = lines_of(screen_);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.expected), lines.end()) << c.name << "\n" << screen_;
+        EXPECT_EQ(screen_.find("Total Number of reflections"), std::string::npos) << c.name;
+        const auto after = snapshot();
+        for (const auto& [file, text] : before) {
+            ASSERT_TRUE(after.count(file)) << c.name << ": " << file;
+            EXPECT_TRUE(after.at(file) == text) << c.name << ": " << file << " changed";
         }
     }
 }

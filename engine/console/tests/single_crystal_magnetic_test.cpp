@@ -179,13 +179,17 @@ TEST(SingleCrystalFlippingFile, BadInputEndsWithTheReadersMessagesAndNeverCrashe
         {"control_line", unreadable_control_line, {format_error}, true},
         {"records", records_in_another_format,
          {" =>  No reflection read: Probably the format given in the INT file is wrong",
-          " =>  The used format is: (3i4,2f10.5,i4,5f8.4)", " =>  Zero reflections!!"},
+          " =>  The used format is: (3i4,2f10.5,i4,5f8.4)",
+          " =>  Error in the integrated intensity file euo.int, line 4: a data record cannot be read!"},
          true},
         {"few_reals", format_with_too_few_reals,
          {" WARNING: For flipping ratio data the program expect to read 5 final real numbers",
           " WARNING: The format has been changed accordingly to: (3i4,2f10.5,i4,2f8.4,3f8.0)"},
          false},
-        {"cut_record", record_cut_short, {" -> Nobserv (I>n*sigma):      5 -> Total Number of reflections:      5"}, false},
+        // A record that does not read in the middle of the list: the file is refused there,
+        // not read as the reflections before it.
+        {"cut_record", record_cut_short,
+         {" =>  Error in the integrated intensity file euo.int, line 9: a data record cannot be read!"}, true},
     };
     const std::string pcr = contents(fs::path(TEST_DATA_DIR) / "euo_flip.pcr");
     const std::string data = contents(fs::path(TEST_DATA_DIR) / "euo_flip.int");

@@ -296,3 +296,36 @@ TEST(Reflection_Generation_Laue, Symbols_Of_The_Generation_Group) {
     EXPECT_EQ(Centrosymmetric_Triclinic_Symbol("P 1"), "P -1");
     EXPECT_EQ(Centrosymmetric_Triclinic_Symbol("P 21"), "P 21");
 }
+
+namespace {
+
+// The estimate that guards the generator against cells the run cannot hold stays below
+// the true count of unique reflections (so that no list within the run's room is
+// refused) and within a small factor of it (so that a cell far too large is caught).
+TEST(UniqueReflectionEstimate, StaysBelowTheCountOfEveryOracleGroupAndNearIt) {
+    for (const auto& og : read_oracle()) {
+        SCOPED_TRACE(og.symbol);
+        odx::Cell_Type cell;
+        odx::Define_Cell(og.lengths, og.angles, cell);
+        odx::Space_Group_Type g;
+        odx::Set_SpaceGroup(og.symbol, g);
+        const double estimate = Unique_Reflection_Estimate(cell.volume, 0.0, og.smax, g.Multip);
+        const auto count = static_cast<double>(og.s_mult.size());
+        EXPECT_LE(estimate, count);
+        // Few reflections lie mostly on the surface of the sphere: a loose bound there.
+        EXPECT_GE(estimate, count / (count < 100.0 ? 8.0 : 4.0)) << count;
+    }
+}
+
+TEST(UniqueReflectionEstimate, ShellsAndCellsThatAreNotNumbers) {
+    // A shell holds the difference of two spheres; a cell without a volume holds no list.
+    const double whole = Unique_Reflection_Estimate(1000.0, 0.0, 1.0, 4);
+    EXPECT_NEAR(whole, 4.0 / 3.0 * M_PI * 8.0 * 1000.0 / 8.0, 1e-6 * whole);
+    EXPECT_NEAR(Unique_Reflection_Estimate(1000.0, 0.5, 1.0, 4), whole * 7.0 / 8.0, 1e-6 * whole);
+    EXPECT_TRUE(std::isinf(Unique_Reflection_Estimate(std::nan(""), 0.0, 1.0, 4)));
+    EXPECT_TRUE(std::isinf(Unique_Reflection_Estimate(-5.0, 0.0, 1.0, 4)));
+    // A cubic cell of edge 99999 A over the range of a neutron pattern: far beyond any run.
+    EXPECT_GT(Unique_Reflection_Estimate(std::pow(99999.0, 3), 0.0, 0.5, 96), 1.0e12);
+}
+
+}  // namespace

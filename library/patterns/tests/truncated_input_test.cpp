@@ -159,7 +159,7 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
     const std::string uxd = "_START=10\n_STEPSIZE=0.02\n_STEPCOUNT=";
     const std::string instr = " Error in Intensity file, check your instr parameter!";
     const std::vector<Case> cases = {
-        // GSAS: a short block reads, a count beyond the records left does not.
+        // GSAS: a block shorter than its count, and a count beyond the records left, are refused.
         {"GSAS", "c.gsas", gsas + "2000000000 200000000 CONST 1000 1 0 0 STD\n" + pairs, Outcome::refused,
          "line 2|2000000000"},
         {"GSAS", "c.gsas", "t\n2\n3\n" + gsas + "300 30 CONST 1000 1 0 0 STD\n" + pairs, Outcome::refused,
@@ -167,7 +167,9 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
         {"GSASTOF", "c.gsas", gsas + "400 80 CONST 1000 1 0 0 ESD\n" + pairs, Outcome::refused, "line 2|400"},
         {"GSASTOF", "c.gsas", gsas + "9000000 1 RALF 1000 1 0 0 ALT\n" + pairs, Outcome::refused,
          "line 2|9000000"},
-        {"GSAS", "c.gsas", gsas + "20 2 CONST 1000 1 0 0 STD\n" + pairs, Outcome::read, "20"},
+        {"GSAS", "c.gsas", gsas + "20 2 CONST 1000 1 0 0 STD\n" + pairs, Outcome::error,
+         " Please check the file c.gsas at line: 3 ! Error in the GSAS file: the data end before the number of "
+         "points announced!"},
         {"GSAS", "c.gsas", gsas + "-5 1 CONST 1000 1 0 0 STD\n" + pairs, Outcome::error, instr.c_str()},
         {"GSAS", "c.gsas", gsas + "0 1 CONST 1000 1 0 0 STD\n" + pairs, Outcome::error, instr.c_str()},
         {"GSAS", "c.gsas", gsas + "3000000000 1 CONST 1000 1 0 0 STD\n" + pairs, Outcome::error,
@@ -205,9 +207,11 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
          "line 3|1.0 0.00000000001 8.0 gives"},
         {"NLS", "c.nls", "! run\n 1.0 -0.5 8.0\n     100.\n", Outcome::error,
          " Error in Intensity file, Number of points negative or zero!"},
-        // CSV: a block shorter than its count gives the points read.
+        // CSV: a block shorter than its count is refused where it ends.
         {"PANALYTICAL", "c.csv", csv + "2000000000\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n",
-         Outcome::read, "2"},
+         Outcome::error,
+         " Please check the file c.csv at line: 6 ! Error in the CSV file: the data end before the number of points "
+         "announced!"},
         {"PANALYTICAL", "c.csv", csv + "-3\n[Scan points]\nAngle,Intensity\n10.0,5\n", Outcome::error,
          " Error in (Csv)Intensity file, Number of points negative or zero!"},
         {"PANALYTICAL", "c.csv", csv + "3000000000\n[Scan points]\nAngle,Intensity\n10.0,5\n", Outcome::error,
@@ -229,9 +233,10 @@ TEST(DamagedInput, HeaderCountsOfEveryReaderAgainstTheFile) {
          "line 3|gives"},
         {"PANALYTICAL", "c.udf", udf + "   -1,/\nRawScan\n    1\n", Outcome::error,
          " Error reading a profile UDF-DATA file: end of file"},
-        // UXD: the points read make the pattern; the arrays are not sized for a count the file
-        // cannot hold.
-        {"SOCABIM", "c.uxd", uxd + "2000000000\n_COUNTS\n 1 2 3\n", Outcome::read, "3"},
+        // UXD: a count the file cannot hold is refused, and the arrays are not sized for it.
+        {"SOCABIM", "c.uxd", uxd + "2000000000\n_COUNTS\n 1 2 3\n", Outcome::error,
+         " Please check the file c.uxd at line: 5 ! Error in the UXD file: the data end before the number of points "
+         "announced!"},
         {"SOCABIM", "c.uxd", "_START=10\n_STEPSIZE=0.0000011\n_COUNTS\n 1 2 3\n 4\n", Outcome::read, "4"},
         {"SOCABIM", "c.uxd", uxd + "-7\n_COUNTS\n 1 2 3\n", Outcome::read, "3"},
         {"SOCABIM", "c.uxd", uxd + "seven\n_COUNTS\n 1 2 3\n", Outcome::error,

@@ -127,7 +127,7 @@ TEST(UxdReader, Errors) {
     }
 }
 
-TEST(CsvReader, TitleKeepsTheSeparatorAndShortDataBlocksAreAccepted) {
+TEST(CsvReader, TitleKeepsTheSeparatorAndShortDataBlocksAreRefused) {
     Diffraction_Pattern p = load(data_file("corundum.csv"), "PANALYTICAL");
     ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
     EXPECT_EQ(p.title, ",Corundum plate");
@@ -137,11 +137,16 @@ TEST(CsvReader, TitleKeepsTheSeparatorAndShortDataBlocksAreAccepted) {
     EXPECT_FLOAT_EQ(p.wavelengths[2], 0.5f);
     EXPECT_FALSE(p.constant_step);
     EXPECT_FLOAT_EQ(p.sigma[3], std::fabs(p.y[3]));
-    write_file("short.csv", "No. of points,5\n[Scan points]\nAngle,Intensity\n1,-10\n2,20\n");
-    p = load("short.csv", "PANALYTICAL");
+    write_file("whole.csv", "No. of points,2\n[Scan points]\nAngle,Intensity\n1,-10\n2,20\n");
+    p = load("whole.csv", "PANALYTICAL");
     ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
     EXPECT_EQ(p.npts, 2);
     EXPECT_FLOAT_EQ(p.sigma[0], 10.0f);
+    // A block shorter than its count is a cut file, not a shorter pattern.
+    write_file("short.csv", "No. of points,5\n[Scan points]\nAngle,Intensity\n1,-10\n2,20\n");
+    load("short.csv", "PANALYTICAL");
+    EXPECT_EQ(Pattern_Error_Message, " Please check the file short.csv at line: 5 ! Error in the CSV file: the data "
+                                     "end before the number of points announced!");
     write_file("none.csv", "[Scan points]\n");
     p = load("none.csv", "PANALYTICAL");
     EXPECT_FALSE(Pattern_Error_Flag);  // no column titles: nothing read, no error
@@ -213,7 +218,8 @@ TEST(XrdmlReader, ScansAreSummed) {
     const std::string head =
         "<xrdMeasurement>\n<kAlpha1 unit=\"Angstrom\">1.54</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.55</kAlpha2>\n"
         "<kBeta unit=\"Angstrom\">1.39</kBeta>\n<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n"
-        "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n<endPosition>12</endPosition>\n";
+        "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n<endPosition>12</endPosition>\n"
+        "</positions>\n";
     write_file("two.xrdml", head + "<intensities unit=\"counts\">1 2 3 4 5</intensities>\n"
                                    "<intensities unit=\"counts\">10 20 30 40 50 60</intensities>\n</xrdMeasurement>\n");
     Diffraction_Pattern p = load("two.xrdml", "PANALYTICAL");
@@ -260,7 +266,7 @@ TEST(XrdmlReader, IncompleteWavelengthGroupIsSkipped) {
         "<kAlpha1 unit=\"Angstrom\">1.78901</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.79290</kAlpha2>\n"
         "<kBeta unit=\"Angstrom\">1.62083</kBeta>\n<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n"
         "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n<endPosition>11</endPosition>\n"
-        "<intensities unit=\"counts\">5 6 7</intensities>\n</xrdMeasurement>\n";
+        "</positions>\n<intensities unit=\"counts\">5 6 7</intensities>\n</xrdMeasurement>\n";
     write_file("group.xrdml", text);
     const Diffraction_Pattern p = load("group.xrdml", "PANALYTICAL");
     ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;

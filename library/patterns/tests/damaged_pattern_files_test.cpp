@@ -1,0 +1,161 @@
+// Damaged copies of the bundled pattern files, read by the loader that every program
+// uses: each is refused with its file and the line where the damage shows, never read as
+// a shorter pattern or one with values that are not numbers.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pattern_test_support.h"
+#include "patterns/pattern_data_checks.h"
+#include "patterns/pattern_loading.h"
+#include "test_support/text_files.h"
+
+using namespace odx;
+using pattern_test::data_file;
+using pattern_test::load;
+using pattern_test::write_file;
+
+namespace {
+
+std::string bundled(const std::string& name) {
+    std::string t;
+    for (const std::string& l : odx_test::file_lines(data_file(name))) t += l + "\n";
+    return t;
+}
+
+// The first n lines.
+std::function<std::string(std::string)> first_lines(int n) {
+    return [n](std::string t) {
+        std::size_t at = 0;
+        for (int k = 0; k < n; ++k) at = t.find('\n', at) + 1;
+        return t.substr(0, at);
+    };
+}
+
+// The first `from` replaced by `to`.
+std::function<std::string(std::string)> replaced(std::string from, std::string to) {
+    return [from, to](std::string t) {
+        const std::size_t at = t.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) t.replace(at, from.size(), to);
+        return t;
+    };
+}
+
+// 4 kB of bytes of every value after the first two lines (the header).
+std::string random_bytes_after_header(std::string t) {
+    std::mt19937 g(75);
+    std::string noise(4096, '\0');
+    for (char& c : noise) c = static_cast<char>(g() & 0xff);
+    return first_lines(2)(t) + noise;
+}
+
+TEST(DamagedPatternFiles, EachIsRefusedNamingItsFileAndLine) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* mode;
+        std::function<std::string(std::string)> damage;
+        std::string message;  // the whole error message, after the file's name
+    };
+    const std::string gsas = " ! Error in the GSAS file: ";
+    const std::string value = "a value is not a number, infinite or too large!";
+    const std::string short_data = "the data end before the number of points announced!";
+    const Case cases[] = {
+        {"GSAS count NaN", "garnet.raw", "GSAS", replaced(" 1   166 1", " 1   NaN 1"), " at line: 3" + gsas + value},
+        {"GSAS count 1e30", "garnet.raw", "GSAS", replaced(" 1   166 1", " 11e+30 1"), " at line: 3" + gsas + value},
+        {"GSAS count 1e39", "garnet.raw", "GSAS", replaced(" 1   166 1", " 11e+39 1"),
+         " at line: 3" + gsas + "a data record cannot be read!"},
+        {"GSAS 2679 points over 1340", "garnet.raw", "GSAS", first_lines(136), " at line: 136" + gsas + short_data},
+        {"GSAS negative step", "garnet.raw", "GSAS", replaced("CONST 2400 5 0 0", "CONST 2400 -5 0 0"),
+         " at line: 2" + gsas + "the step must be a positive number!"},
+        {"GSAS zero step", "garnet.raw", "GSAS", replaced("CONST 2400 5 0 0", "CONST 2400 0 0 0"),
+         " at line: 2" + gsas + "the step must be a positive number!"},
+        {"GSAS random bytes after the header", "garnet.raw", "GSAS", random_bytes_after_header, ""},
+        {"UXD cut in half", "quartz_counts.uxd", "SOCABIM", first_lines(19),
+         " at line: 19 ! Error in the UXD file: " + short_data},
+        {"UXD count NaN", "quartz_counts.uxd", "SOCABIM", replaced("   949", "   NaN"),
+         " at line: 18 ! Error in the UXD file: " + value},
+        {"UXD unreadable count", "quartz_counts.uxd", "SOCABIM", replaced("   949", "   9x9"),
+         " at line: 18 ! Error in the UXD file: a data record cannot be read!"},
+        {"CSV 2,000,000,000 points", "corundum.csv", "PANALYTICAL", replaced("No. of points,30", "No. of points,2000000000"),
+         " at line: 40 ! Error in the CSV file: " + short_data},
+        {"CSV NaN count", "corundum.csv", "PANALYTICAL", replaced("25.0900,116", "25.0900,NaN"),
+         " at line: 15 ! Error in the CSV file: " + value},
+        {"XRDML start after end", "silicon.xrdml", "PANALYTICAL", replaced("<startPosition>27.0000", "<startPosition>30"),
+         " at line: 16 ! Error in the XRDML file: the end of the range must lie beyond its start!"},
+        {"XRDML NaN start", "silicon.xrdml", "PANALYTICAL", replaced("<startPosition>27.0000", "<startPosition>NaN"),
+         " at line: 16 ! Error in the XRDML file: " + value},
+        {"XRDML intensities without their closing tag", "silicon.xrdml", "PANALYTICAL",
+         [](std::string t) { return t.substr(0, t.find("</intensities>")) + "\n"; },
+         " at line: 24 ! Error in the XRDML file: " + short_data},
+        {"DMC negative step", "ncaf_dmc.dat", "DMC", replaced("10.00   0.100   14.20", "14.20  -0.100   10.00"),
+         " at line: 3 ! Error in the DMC file: the step must be a positive number!"},
+        {"DMC cut", "ncaf_dmc.dat", "DMC", first_lines(5), " at line: 5 ! Error in the DMC file: " + short_data},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = std::string("d") + std::string(c.file).substr(std::string(c.file).find('.'));
+        write_file(name, c.damage(bundled(c.file)));
+        load(name, c.mode);
+        ASSERT_TRUE(Pattern_Error_Flag);
+        EXPECT_EQ(Pattern_Error_Message.rfind(" Please check the file " + name, 0), 0u) << Pattern_Error_Message;
+        if (!c.message.empty()) {
+            EXPECT_EQ(Pattern_Error_Message, " Please check the file " + name + c.message);
+        }
+    }
+}
+
+// The XRDML file is read as XML: attributes in another order, quoted otherwise or on
+// lines of their own give the same pattern.
+TEST(DamagedPatternFiles, XrdmlAttributesInAnyOrder) {
+    const std::string original = bundled("silicon.xrdml");
+    for (const std::string& positions :
+         {std::string("<positions axis=\"2Theta\" unit=\"deg\">"), std::string("<positions unit=\"deg\" axis=\"2Theta\">"),
+          std::string("<positions\n unit='deg'\n axis='2Theta'>")}) {
+        SCOPED_TRACE(positions);
+        write_file("a.xrdml", replaced("<positions axis=\"2Theta\" unit=\"deg\">", positions)(original));
+        const Diffraction_Pattern p = load("a.xrdml", "PANALYTICAL");
+        ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+        ASSERT_EQ(p.npts, 41);
+        EXPECT_FLOAT_EQ(p.xmin, 27.0f);
+        EXPECT_FLOAT_EQ(p.xmax, 29.0f);
+        EXPECT_FLOAT_EQ(p.y[12], 1013.0f);
+        EXPECT_FLOAT_EQ(p.wavelengths[0], 1.540598f);
+    }
+}
+
+// The shared check itself, at its edges.
+TEST(PatternDataChecks, ValuesStepsAndCountsAtTheirLimits) {
+    using F = Pattern_Data_Fault;
+    EXPECT_EQ(Check_Pattern_Value(1.0e18), F::none);
+    EXPECT_EQ(Check_Pattern_Value(-1.0e18), F::none);
+    EXPECT_EQ(Check_Pattern_Value(1.1e18), F::value);
+    EXPECT_EQ(Check_Pattern_Value(std::nan("")), F::value);
+    EXPECT_EQ(Check_Pattern_Count(-1.0), F::negative_count);
+    EXPECT_EQ(Check_Pattern_Step(10.0, 0.02, 6000), F::none);
+    EXPECT_EQ(Check_Pattern_Step(10.0, 0.0, 10), F::step);
+    EXPECT_EQ(Check_Pattern_Step(10.0, -0.02, 10), F::step);
+    EXPECT_EQ(Check_Pattern_Step(10.0, std::nan(""), 10), F::step);
+    EXPECT_EQ(Check_Pattern_Step(5.0, 1.0e-30, 60), F::coincident);
+    // 2e-6 apart at 10 degrees are two reals; 5e-7 apart are one.
+    EXPECT_EQ(Check_Pattern_Step(10.0, 2.0e-6, 3), F::none);
+    EXPECT_EQ(Check_Pattern_Step(10.0, 5.0e-7, 3), F::coincident);
+    EXPECT_EQ(Check_Pattern_Step(10.0, 1.0e17, 100), F::value);  // its last point beyond the values
+    EXPECT_EQ(Check_Pattern_Range(29.0, 27.0, 41), F::range);
+    EXPECT_EQ(Check_Pattern_Range(27.0, 27.0, 41), F::range);
+    EXPECT_EQ(Check_Pattern_Range(27.0, 29.0, 41), F::none);
+    EXPECT_EQ(Check_Points_Found(1340, 2679), F::beyond_data);
+    EXPECT_EQ(Check_Points_Found(2679, 2679), F::none);
+    EXPECT_EQ(Check_Points_Found(0, 0), F::beyond_data);
+    EXPECT_EQ(Check_Announced_Count(0.0, 100), F::count);
+    EXPECT_EQ(Check_Announced_Count(101.0, 100), F::beyond_data);
+    EXPECT_EQ(Check_Pattern_Text(std::string("1 2\t3\r", 6)), F::none);
+    EXPECT_EQ(Check_Pattern_Text(std::string("1 \0 3", 5)), F::damaged_text);
+    EXPECT_EQ(Check_Pattern_Text("1 \x7f 3"), F::damaged_text);
+}
+
+}  // namespace
