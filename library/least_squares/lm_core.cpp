@@ -101,7 +101,8 @@ void trust_region(int m, int n, std::span<float> x, std::span<float> fvec, Matri
     if (factored) *factored = false;
     const bool sized = sizes_fit(m, n, x.size(), fvec.size());
     const bool proper =
-        sized && ftol >= 0.0f && xtol >= 0.0f && gtol >= 0.0f && maxfev > 0 && factor > 0.0f && mode != 2;
+        sized && m >= n && ftol >= 0.0f && xtol >= 0.0f && gtol >= 0.0f && maxfev > 0 && factor > 0.0f &&
+        mode != 2;
     if (proper) {
         if (fjac.rows() != m || fjac.cols() != n) fjac = Matrix<float>(m, n);
         ipvt.assign(n, 0);

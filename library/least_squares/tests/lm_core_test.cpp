@@ -112,6 +112,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, LmCoreImproper,
                          ::testing::Values(Improper{0.0f, 100, 0, 0}, Improper{100.0f, 0, 0, 0},
                                            Improper{0.0f, 100, 2, 1}, Improper{100.0f, 0, 1, 1}));
 
+TEST(LmCore, FewerObservationsThanUnknownsIsImproperInputForBothCores) {
+    // Two residuals in three unknowns: no factorisation exists, and the cores refuse the
+    // input before they evaluate the model (no print request either, nprint being 0).
+    int calls = 0;
+    LM_Residual_Model residuals = [&](int, int, std::span<const float>, std::span<float>, int&) { ++calls; };
+    LM_Jacobian_Model jacobian = [&](int, int, std::span<const float>, std::span<float>, Matrix<float>&, int&) {
+        ++calls;
+    };
+    std::vector<float> x = {1.0f, 2.0f, 3.0f}, fvec(2);
+    Matrix<float> fjac;
+    std::vector<int> ipvt;
+    int info = -1, nfev = -1, njev = -1;
+    LM_Difference_Core(residuals, 2, 3, x, fvec, 1e-5f, 1e-5f, 0.0f, 100, 0.0f, 1, 100.0f, 0, info, nfev, fjac,
+                       ipvt);
+    EXPECT_EQ(info, 0);
+    EXPECT_EQ(nfev, 0);
+    info = -1;
+    LM_Derivative_Core(jacobian, 2, 3, x, fvec, fjac, 1e-5f, 1e-5f, 0.0f, 100, 1, 100.0f, 0, info, nfev, njev,
+                       ipvt);
+    EXPECT_EQ(info, 0);
+    EXPECT_EQ(nfev, 0);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(x, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+}
+
 TEST(LmCore, ScalingModeTwoIsImproperInput) {
     int calls = 0;
     LM_Residual_Model model = [&](int, int, std::span<const float>, std::span<float>, int&) { ++calls; };
