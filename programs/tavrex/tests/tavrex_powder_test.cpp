@@ -3,6 +3,13 @@
 // layout of the XY and profile files, and the refusals.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -327,6 +334,67 @@ TEST(PowderSimulation, PatternFilesAreNamedAfterTheCifRead) {
               0);
     EXPECT_TRUE(rt::file_exists("s2dipy_pat_x.XY"));
     EXPECT_TRUE(rt::file_exists("s2dipy_pat_x.PRF"));
+}
+
+}  // namespace
+
+namespace {
+
+// The calculator run with a limit on the size of every file it writes, as on a full disk:
+// a write past the limit fails (EFBIG) instead of killing the program.
+int run_with_file_size_limit(const std::vector<std::string>& args, long limit_bytes) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {static_cast<rlim_t>(limit_bytes), static_cast<rlim_t>(limit_bytes)};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        int in = ::open("/dev/null", O_RDONLY), out = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        std::vector<char*> argv{const_cast<char*>(TAVREX_BINARY)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(TAVREX_BINARY, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PowderSimulation, APatternThatCannotBeWrittenReplacesNothingAndFails) {
+    const std::string cif = odx_test::file_text(std::string(TEST_DATA_DIR) + "/LaMnO3.cif");
+    // The pattern files pass 300 kB; the listing stays below the limit.
+    const long limit = 150 * 1024;
+    for (bool old_files : {false, true}) {
+        SCOPED_TRACE(old_files ? "old files present" : "no old files");
+        write_file("LaMnO3.cif", cif);
+        for (const char* f : {"LaMnO3_pat_x.XY", "LaMnO3_pat_x.PRF"}) {
+            std::remove(f);
+            if (old_files) write_file(f, std::string("old ") + f + "\n");
+        }
+        EXPECT_EQ(run_with_file_size_limit({"LaMnO3.cif", "PAT_X"}, limit), 1);
+        const auto screen = odx_test::file_lines("screen.txt");
+        std::string all;
+        for (const auto& l : screen) all += l + "\n";
+        EXPECT_EQ(all.find("diffraction pattern has been created"), std::string::npos);
+        EXPECT_NE(all.find(" !! Problem of writing format in PRF file; decrease the scale factor value ?!"),
+                  std::string::npos);
+        EXPECT_NE(all.find("Write error on '"), std::string::npos);
+        for (const char* f : {"LaMnO3_pat_x.XY", "LaMnO3_pat_x.PRF"}) {
+            SCOPED_TRACE(f);
+            if (old_files)
+                EXPECT_EQ(odx_test::file_text(f), std::string("old ") + f + "\n");
+            else
+                EXPECT_FALSE(rt::file_exists(f));
+        }
+    }
+    // Without the limit the same run makes both files whole.
+    EXPECT_EQ(run_with_file_size_limit({"LaMnO3.cif", "PAT_X"}, 1L << 30), 0);
+    const auto prf = odx_test::file_lines("LaMnO3_pat_x.PRF");
+    ASSERT_GT(prf.size(), 4u);
+    EXPECT_EQ(std::stoul(prf[1].substr(3, 7)) + 4 + std::stoul(prf[2].substr(0, 5)), prf.size());
 }
 
 }  // namespace
