@@ -534,8 +534,9 @@ bool decode_abc_terms(std::string_view word, float& ca, float& cb, float& cc) {
 }
 
 bool identify_structure_description(const std::string& line) {
-    // Every line starts with the details on; NO_DETAILS, NO_DET or NO_OUT turn them off for it.
-    details_on_screen = true;
+    // Every line starts with the details on, unless the NO_DETAILS keyword turned them off;
+    // NO_DETAILS, NO_DET or NO_OUT among the arguments turn them off for the line.
+    if (!keyword_NO_DETAILS) details_on_screen = true;
     cfl_line in;
     in.keyword = first_item(line, 32);
     if (!in.keyword.empty() && in.keyword.back() == '=') in.keyword.pop_back();
