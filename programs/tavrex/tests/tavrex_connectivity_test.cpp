@@ -86,3 +86,17 @@ TEST(Connectivity, OwnSearchWritesTheShapeFileAndTheVolume) {
 }
 
 }  // namespace
+
+namespace {
+
+// An option followed by "_" and anything is that option (the label stays the centre atom).
+TEST(Connectivity, OptionWordsWithASuffix) {
+    auto r = run_keywords(rutile + "CONN Ti1 SHAPE_C VOL_1 2.2\n");
+    EXPECT_GE(find_line(r.log, "      >> Polyedron volume =         9.89893 A3"), 0);
+    EXPECT_GE(find_line(r.log, "   > shape_TI1.dat for SHAPE has been created (cartesian frame type: C)."), 0);
+    auto b = run_keywords(hematite + "CONN Fe1 BVS_SUM 2.2\n");
+    EXPECT_GE(find_line(b.log, "                                         Sums:    2.968(  0)"), 0);
+    EXPECT_LT(find_line(b.log, " Wrong atom for connectivity calculations !"), 0);
+}
+
+}  // namespace
