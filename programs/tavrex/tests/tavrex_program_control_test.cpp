@@ -171,3 +171,34 @@ TEST(ProgramControl, LevelThreeTracesTheInnerSteps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProgramControl, CellEsdListsTheCellWithItsDeviations) {
+    auto r = run_keywords("CELL_ESD 0.001\nCELL 5 6 7\nCELL_ESD 0.001 0.002 0.003\n");
+    EXPECT_GE(find_line(r.log, " ! Please first enter cell parameters !"), 0);
+    int at = find_line(r.log, "    >> Input command: CELL_ESD 0.001 0.002 0.003");
+    ASSERT_GE(at, 0);
+    EXPECT_GE(find_line(r.log, "                 .     b =     6.0000(20) A", at), 0);
+    EXPECT_GE(find_line(r.log, "      . unit cell volume =    210.000(122) A3", at), 0);
+    auto w = run_keywords("CELL_ESD\n");
+    EXPECT_GE(find_line(w.log, "  Warning: Argument(s) is(are) mandatory for CELL_ESD keyword ..."), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramControl, CifGeometryListingsWantAReadCif) {
+    for (const char* k : {"WRITE_BONDS", "WRITE_HTAB"}) {
+        SCOPED_TRACE(k);
+        auto e = run_keywords(std::string("EXPERT\n") + k + "\n");
+        int at = find_line(e.log, "  No input CIF file !!");
+        ASSERT_GE(at, 1);
+        EXPECT_EQ(e.log[at - 1], " ");
+        auto u = run_keywords(std::string(k) + "\n");
+        EXPECT_LT(find_line(u.log, "  No input CIF file !!"), 0);
+    }
+}
+
+}  // namespace
