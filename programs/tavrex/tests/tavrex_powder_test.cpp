@@ -398,3 +398,48 @@ TEST(PowderSimulation, APatternThatCannotBeWrittenReplacesNothingAndFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pattern too strong for the profile columns: the message, then the program waits for the
+// console before it stops, and the pattern files are not left behind.
+TEST(PowderSimulation, YmaxOverflowWaitsForTheConsoleBeforeTheStop) {
+    write_file("tavrex.ini", "[PATTERN SIMULATION (Pseudo-Voigt function)]\nx_pattern_scale        =  1.0E+09\n");
+    write_file("run.cfl", "CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\nWAVE 1.5406\n"
+                          "GEN_HKL 2THETA_min=20. 2THETA_max=60. OUT PAT\n");
+    int to_child[2];
+    ASSERT_EQ(::pipe(to_child), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int out = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(to_child[0], 0);
+        ::close(to_child[1]);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        ::execl(TAVREX_BINARY, TAVREX_BINARY, "run.cfl", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(to_child[0]);
+    const std::string box = " !! Problem of writing format in PRF file; Ymax too high: try changing the scale factor value !!";
+    bool shown = false;
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 200 && !shown && !ended; ++i) {
+        ::usleep(50000);
+        shown = odx_test::file_text("screen.txt").find(box) != std::string::npos;
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    }
+    ASSERT_TRUE(shown);
+    ::usleep(300000);
+    if (!ended) ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    EXPECT_FALSE(ended) << "the program stopped without waiting for the console";
+    ASSERT_EQ(::write(to_child[1], "\n", 1), 1);
+    ::close(to_child[1]);
+    if (!ended) ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_FALSE(rt::file_exists("tavrex_pat_x.prf"));
+    EXPECT_FALSE(rt::file_exists("tavrex_pat_x.xy"));
+}
+
+}  // namespace
