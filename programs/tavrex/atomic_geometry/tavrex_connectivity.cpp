@@ -788,16 +788,16 @@ bool identify_connectivity_keyword(const std::string& k, int argument_count) {
 
 bool run_connectivity_keyword(const std::string& k) {
     if (!is_conn(k)) return false;
-    if (!conn_request.keyword_CONN) return true;
+    // The data are tested first, in this order, then the request itself.
     for (auto [given, name] : {std::pair{cell_state.keyword_CELL, "CELL"}, std::pair{space_group_state.keyword_SPGR, "SPGR"},
                                std::pair{!atom_list_state.atoms.empty(), "ATOM"}})
         if (!given) {
             blank();
-            write_screen_and_log(std::string("  !! ") + name + " keyword mandatory for the connectivity calculation procedure !!");
+            write_screen_and_log(std::string(" ") + name + " keyword is mandatory for connectivity calculations");
             blank();
             return true;
         }
-    calcul_connectivity_atom();
+    if (conn_request.keyword_CONN) calcul_connectivity_atom();
     return true;
 }
 

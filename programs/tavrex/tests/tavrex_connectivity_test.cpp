@@ -100,3 +100,25 @@ TEST(Connectivity, OptionWordsWithASuffix) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Connectivity, MissingDataAreNamedInOrder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"CONN Ti1\n", " CELL keyword is mandatory for connectivity calculations"},
+        {"CELL 4.594 4.594 2.959\nCONN Ti1\n", " SPGR keyword is mandatory for connectivity calculations"},
+        {"CELL 4.594 4.594 2.959\nSPGR P 42/m n m\nCONN Ti1\n", " ATOM keyword is mandatory for connectivity calculations"},
+    };
+    for (const auto& [keywords, message] : cases) {
+        SCOPED_TRACE(keywords);
+        auto r = run_keywords(keywords);
+        int at = find_line(r.log, message);
+        ASSERT_GE(at, 1);
+        EXPECT_EQ(r.log[at - 1], " ");
+        EXPECT_EQ(count_prefix(r.log, " CELL keyword is mandatory") + count_prefix(r.log, " SPGR keyword is mandatory") +
+                      count_prefix(r.log, " ATOM keyword is mandatory"),
+                  1);
+    }
+}
+
+}  // namespace
