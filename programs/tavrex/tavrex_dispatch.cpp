@@ -5,6 +5,8 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
+#include <unistd.h>
+
 #include "tavrex/atomic_geometry/tavrex_absorption.h"
 #include "tavrex/atomic_geometry/tavrex_atom_listing.h"
 #include "tavrex/atomic_geometry/tavrex_atomic_data.h"
@@ -109,8 +111,14 @@ void write_version_info() {
 
 void open_debug_file() {
     auto& d = debug;
-    if (!rt::open_write(d.debug_unit, "tavrex_debug.txt").ok()) {
-        write_spaced_message(" ! Unable to open tavrex_debug.txt file: debug mode is not activated.");
+    // A debug file that cannot be written is tried no further: the run goes on without it,
+    // and its other outputs are not lost to a failed open.
+    const char* name = "tavrex_debug.txt";
+    const bool writable = rt::directory_exists(name)  ? false
+                          : rt::file_exists(name)     ? ::access(name, W_OK) == 0
+                                                      : ::access(".", W_OK) == 0;
+    if (!writable || !rt::open_write(d.debug_unit, name).ok()) {
+        write_spaced_message("  !! Problem opening tavrex_debug.txt file !!");
         d = debug_state{};
         return;
     }
@@ -194,6 +202,8 @@ void run_keyword_interactive(std::string_view keyword_in) {
         if ((k[0] == '&' || expert_mode) && debug.debug_on) write_spaced_message(" > Debug mode (level 3) activated.");
     } else if (is_one_of(k, {"DEBUG_OFF", "DEBUG OFF", "&DEBUG_OFF", "&DEBUG OFF"})) {
         if (k[0] == '&' || expert_mode) write_spaced_message(" > Debug mode OFF.");
+    } else if (is_one_of(k, {"NO_DETAILS", "NO_DET", "NO_OUT", "&NO_DETAILS", "&NO_DET", "&NO_OUT"})) {
+        if (k[0] == '&' || expert_mode) write_spaced_message(" > No detailled output on screen.");
     } else if (is_one_of(k, {"PAUSE"})) {
         wait_for_enter();
     } else if (is_one_of(k, {"RESET", "RAZ", "INITIALIZE", "INIT"})) {

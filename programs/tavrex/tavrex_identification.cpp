@@ -191,6 +191,8 @@ void identification_keywords(std::string_view line_in) {
         if (k[0] == '&' || expert_mode) debug_on_level(3);
     } else if (is_one_of(k, {"DEBUG_OFF", "DEBUG OFF", "&DEBUG_OFF", "&DEBUG OFF"})) {
         if (k[0] == '&' || expert_mode) debug_off();
+    } else if (is_one_of(k, {"NO_DETAILS", "NO_DET", "NO_OUT", "&NO_DETAILS", "&NO_DET", "&NO_OUT"})) {
+        if (k[0] == '&' || expert_mode) keyword_NO_DETAILS = true, details_on_screen = false;
     } else if (is_one_of(k, {"HELP", "MAN"})) {
         identify_help(argument_count);
     } else if (is_one_of(k, {"MAN_EXPERT", "HELP_EXPERT"})) {

@@ -68,6 +68,7 @@ void init_program_defaults() {
     expert_mode = false;
     skip_start_menu = true;
     details_on_screen = true;
+    keyword_NO_DETAILS = false;
     keyword_EXPERT = keyword_USER = keyword_DEBUG = keyword_KEYS = keyword_HELP = false;
     keyword_VERSION = keyword_SETTINGS = keyword_SAVE_SETTINGS = keyword_RESET = keyword_PAUSE = keyword_HEADER = false;
     keyword_ACTA = false;

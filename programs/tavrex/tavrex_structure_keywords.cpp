@@ -300,6 +300,10 @@ bool identify_atom(const cfl_line& in) {
         if (open != std::string::npos && close != std::string::npos) w = w.substr(0, open);
     }
     int m = static_cast<int>(values.size());
+    if (debug.debug_level_2 && std::any_of(values.begin(), values.end(), [](const std::string& w) {
+            return w.find('/') != std::string::npos;
+        }))
+        write_debug_trace(2, "GET_ATOM_COORD");
     const char* axis[3] = {"x", "y", "z"};
     for (int k = 0; k < 3; ++k)
         if (!read_real_or_fraction(values[k], atom.coord[k])) {
@@ -534,8 +538,9 @@ bool decode_abc_terms(std::string_view word, float& ca, float& cb, float& cc) {
 }
 
 bool identify_structure_description(const std::string& line) {
-    // Every line starts with the details on; NO_DETAILS, NO_DET or NO_OUT turn them off for it.
-    details_on_screen = true;
+    // Every line starts with the details on, unless the NO_DETAILS keyword turned them off;
+    // NO_DETAILS, NO_DET or NO_OUT among the arguments turn them off for the line.
+    if (!keyword_NO_DETAILS) details_on_screen = true;
     cfl_line in;
     in.keyword = first_item(line, 32);
     if (!in.keyword.empty() && in.keyword.back() == '=') in.keyword.pop_back();
@@ -588,6 +593,8 @@ bool identify_structure_description(const std::string& line) {
             return true;
         }
         Real3 q{};
+        if (debug.debug_level_2 && in.argument_line.find('/') != std::string::npos)
+            write_debug_trace(2, "GET_QVEC_COORD");
         for (int i = 0; i < 3; ++i)
             if (!read_real_or_fraction(in.args[i], q[i])) {
                 write_read_error_line("QVEC");
@@ -857,6 +864,12 @@ void identify_user_matrix(const std::vector<std::string>& a) {
 
 // Cell esds: 1, 2, 3 or 6 values.
 void identify_esd_cell(const std::vector<std::string>& a) {
+    if (a.empty()) {
+        write_argument_warning("0", "CELL_ESD");
+        return;
+    }
+    // The deviations are listed with the cell, also after values that could not be read.
+    cell_state.keyword_CELL_ESD = cell_state.cell_esd_in_brackets = true;
     std::string text;
     for (const auto& w : a) text += w + " ";
     int n = get_number_of_fields(text);
@@ -1017,7 +1030,14 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto&) { run_matrix_steps(); }},
         {{"USER_MAT", "USER_MATR", "USER_MATRIX"}, identify_user_matrix,
          [](const auto&) { run_matrix_steps(); }},
-        {{"ESD_CELL", "CELL_ESD"}, identify_esd_cell, nullptr},
+        {{"ESD_CELL", "CELL_ESD"}, identify_esd_cell,
+         [](const auto&) {
+             if (!cell_state.keyword_CELL_ESD) return;
+             if (cell_state.keyword_CELL)
+                 volume_calculation(details_on_screen);
+             else
+                 write_screen_and_log(" ! Please first enter cell parameters !");
+         }},
         {{"LST_MAT", "LST_MATR", "LST_MATRIX", "LIST_MAT", "LIST_MATR", "LIST_MATRIX", "LIST_TRANSFORMATION_MATRIX",
           "MAT_LST", "MAT_LIST", "MATR_LST", "MATR_LIST"},
          [](const auto&) { structure_requests.keyword_LIST_MATR = true; }, [](const auto&) { write_list_matrice(); }},

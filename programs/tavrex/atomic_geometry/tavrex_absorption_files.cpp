@@ -15,7 +15,7 @@ namespace tavrex {
 namespace {
 
 void trace(std::string_view name) {
-    if (debug.debug_on) write_debug_trace(2, name);
+    if (debug.debug_level_2) write_debug_trace(2, name);
 }
 
 constexpr int unit = 63;

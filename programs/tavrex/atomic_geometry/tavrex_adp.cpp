@@ -21,7 +21,7 @@ constexpr float eight_pi2 = 78.95684f;  // B = 8 pi^2 U
 constexpr float pi = 3.1415927f;
 
 void trace(std::string_view name) {
-    if (debug.debug_on) write_debug_trace(2, name);
+    if (debug.debug_level_2) write_debug_trace(2, name);
 }
 void empty_line() { write_screen_and_log(""); }
 
@@ -30,26 +30,36 @@ void empty_line() { write_screen_and_log(""); }
 void identify_therm(const std::string& keyword, const std::vector<std::string>& args) {
     auto& t = therm_inputs;
     t.keyword_THERM = false;
+    t.therm_Biso = t.therm_Uiso = t.therm_aniso = t.therm_Uij = t.therm_Bij = t.therm_beta = false;
     t.therm_SHELX = keyword.find("_SHELX") != std::string::npos;
-    if (args.empty()) {
-        write_argument_warning("-1", "THERM");
+    if (args.size() < 2) {
+        write_argument_warning("at least 2", "THERM");
         return;
     }
+    // The kind by the first characters of its word; another word names no kind.
     const std::string& kind = args[0];
-    t.therm_Biso = t.therm_Uiso = t.therm_aniso = t.therm_Uij = t.therm_Bij = t.therm_beta = false;
-    if (kind == "BISO" || kind == "B_ISO")
+    auto starts = [&](const char* p) { return kind.rfind(p, 0) == 0; };
+    if (starts("B_ISO") || starts("BISO"))
         t.therm_Biso = true;
-    else if (kind == "UISO" || kind == "U_ISO")
+    else if (starts("U_ISO") || starts("UISO"))
         t.therm_Uiso = true;
-    else if (kind == "U_IJ" || kind == "UIJ")
+    else if (starts("U_IJ") || starts("UIJ"))
         t.therm_aniso = t.therm_Uij = true;
-    else if (kind == "B_IJ" || kind == "BIJ")
+    else if (starts("B_IJ") || starts("BIJ"))
         t.therm_aniso = t.therm_Bij = true;
-    else if (kind == "BETA_IJ" || kind == "BETAIJ" || kind == "BETA")
+    else if (starts("BETA_IJ") || starts("BETAIJ") || starts("BETA"))
         t.therm_aniso = t.therm_beta = true;
-    else {
-        write_argument_warning("unknown", "THERM");
-        return;
+    if (t.therm_aniso) {
+        if (!cell_state.keyword_CELL) {
+            empty_line();
+            write_screen_and_log("  Cell parameters have to be known for anisotropic ADP calculations");
+            empty_line();
+            return;
+        }
+        if (args.size() - 1 < 6) {
+            write_argument_warning("6", "THERM");
+            return;
+        }
     }
     t.therm_values.clear();
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -61,18 +71,6 @@ void identify_therm(const std::string& keyword, const std::vector<std::string>& 
             return;
         }
         t.therm_values.push_back(v);
-    }
-    if (t.therm_aniso) {
-        if (!cell_state.keyword_CELL) {
-            empty_line();
-            write_screen_and_log("  Cell parameters have to be known for anisotropic ADP calculations");
-            empty_line();
-            return;
-        }
-        if (t.therm_values.size() < 6) {
-            write_argument_warning("6", "THERM");
-            return;
-        }
     }
     t.keyword_THERM = true;
 }

@@ -272,7 +272,7 @@ bool run_atom_listing_keyword(const std::string& k) {
                        "WRITE_ATMS", "WRITE_ADP", "WRITE_UIJ"}))
         return false;
     if (atom_list_state.atoms.empty()) {
-        write_screen_and_log(" > No input atoms !");
+        write_spaced_message(" > No input atoms !");
     } else if (atom_listing_options.atom_list_cartesian && !atom_listing_options.keyword_WRITE_ADP) {
         write_atoms_list_cart();
     } else {

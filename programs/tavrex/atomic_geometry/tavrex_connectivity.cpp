@@ -500,6 +500,7 @@ void calcul_connect() {
     Position centre{};
     int centre_atom = 0;
     if (!get_label_atom_coord(r.label, centre, centre_atom)) return;
+    if (debug.debug_level_3) write_debug_trace(3, "Atom connectivity");
     create_cell_type();
     const auto& cell = cell_state.crystal_cell;
     auto cart = [&](const Position& p) { return odx::Vector_To_Cartesian("D", {p[0], p[1], p[2]}, cell); };
@@ -700,27 +701,35 @@ bool identify_connectivity_keyword(const std::string& k, int argument_count) {
     r.all = r.all_species = r.self = r.ang = r.condensed = r.bvs = r.no_species = r.shape = r.vol = false;
     std::vector<std::string> w;
     for (int i = 0; i < std::min(argument_count, 20); ++i) w.push_back(keyword_input.argument[i]);
-    auto extract = [&](std::initializer_list<const char*> forms) {
-        for (const char* f : forms) {
-            auto it = std::find(w.begin(), w.end(), std::string(f));
-            if (it != w.end()) {
-                w.erase(it);
-                return std::string(f);
+    // An option word: the option itself, or the option followed by "_" and anything (the
+    // last such word counts); the word found leaves the list.
+    auto extract = [&](const std::string& option) {
+        int found = -1;
+        for (int i = 0; i < static_cast<int>(w.size()); ++i) {
+            const std::string& x = w[i];
+            const auto bar = x.find('_');
+            if (bar == std::string::npos) {
+                if (x == option) {
+                    found = i;
+                    break;
+                }
+            } else if (x.substr(0, bar) == option) {
+                found = i;
             }
         }
-        return std::string();
+        if (found < 0) return false;
+        const std::string x = w[found];
+        if (x.rfind("SHAPE_A", 0) == 0 || x.rfind("SHAPE_C", 0) == 0) cell_state.cartesian_frame = x[6];
+        w.erase(w.begin() + found);
+        return true;
     };
     if (!w.empty()) {
-        if (!extract({"BVS"}).empty()) r.bvs = true;
-        std::string shape = extract({"SHAPE", "SHAPE_A", "SHAPE_C"});
-        if (!shape.empty()) {
-            r.shape = true;
-            if (shape.size() == 7) cell_state.cartesian_frame = shape[6];
-        }
-        if (!extract({"VOL"}).empty()) r.vol = true;
-        if (!extract({"ANG"}).empty()) r.ang = true;
-        if (!extract({"CONDENSED", "SHORT"}).empty()) r.condensed = true;
-        if (!extract({"SELF", "AUTO"}).empty()) {
+        if (extract("BVS")) r.bvs = true;
+        if (!w.empty() && extract("SHAPE")) r.shape = true;
+        if (!w.empty() && extract("VOL")) r.vol = true;
+        if (!w.empty() && extract("ANG")) r.ang = true;
+        if (!w.empty() && (extract("CONDENSED") || extract("SHORT"))) r.condensed = true;
+        if (!w.empty() && (extract("SELF") || extract("AUTO"))) {
             r.self = true;
             r.all = r.all_species = r.only_species = r.ang = r.no_species = r.bvs = r.shape = r.vol = false;
         }
@@ -779,16 +788,16 @@ bool identify_connectivity_keyword(const std::string& k, int argument_count) {
 
 bool run_connectivity_keyword(const std::string& k) {
     if (!is_conn(k)) return false;
-    if (!conn_request.keyword_CONN) return true;
+    // The data are tested first, in this order, then the request itself.
     for (auto [given, name] : {std::pair{cell_state.keyword_CELL, "CELL"}, std::pair{space_group_state.keyword_SPGR, "SPGR"},
                                std::pair{!atom_list_state.atoms.empty(), "ATOM"}})
         if (!given) {
             blank();
-            write_screen_and_log(std::string("  !! ") + name + " keyword mandatory for the connectivity calculation procedure !!");
+            write_screen_and_log(std::string(" ") + name + " keyword is mandatory for connectivity calculations");
             blank();
             return true;
         }
-    calcul_connectivity_atom();
+    if (conn_request.keyword_CONN) calcul_connectivity_atom();
     return true;
 }
 

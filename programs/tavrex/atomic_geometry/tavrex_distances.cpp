@@ -289,6 +289,7 @@ void calcul_angles() {
     for (const auto& r : label_requests.ang) {
         Position A{}, B{}, C{}, D{};
         int n = 0;
+        if (debug.debug_level_3) write_debug_trace(3, "angle_calculation");
         if (!get_label_atom_coord(r[0], A, n) || !get_label_atom_coord(r[1], B, n) || !get_label_atom_coord(r[2], C, n))
             continue;
         if (r[3].rfind("ZZZ", 0) == 0) {
@@ -363,7 +364,7 @@ bool identify_distance_tool(const std::string& keyword, int argument_count) {
     }
     if (is_ang(keyword)) {
         if (argument_count < 3) {
-            write_argument_warning("3", keyword);
+            write_argument_warning("", "ANG");
             return true;
         }
         if (!cell_state.keyword_CELL) {

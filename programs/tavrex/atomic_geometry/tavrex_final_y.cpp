@@ -14,7 +14,7 @@ namespace tavrex {
 namespace {
 
 void trace(std::string_view name) {
-    if (debug.debug_on) write_debug_trace(2, name);
+    if (debug.debug_level_2) write_debug_trace(2, name);
 }
 
 [[noreturn]] void stop_with(const std::string& text) {

@@ -115,6 +115,7 @@ bool identify_cif_tool(const std::string& k, int argument_count) {
     } else if (k == "CREATE_ACE") {
         r.keyword_CREATE_ACE = true;
     } else if (is_one_of(k, {"WRITE_BONDS", "WRITE_ANGLES", "WRITE_TORSION", "WRITE_TORSION_ANGLES", "WRITE_HTAB"})) {
+        if (expert_mode && !r.CIF_input_switch) write_spaced_message("  No input CIF file !!");
     } else {
         return false;
     }

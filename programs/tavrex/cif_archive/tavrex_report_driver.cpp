@@ -340,6 +340,9 @@ void close_structural_report() {
             laucnh_pdflatex(files.report_LATEX_file);
             framed_message("  Please wait. Your LATEX to PDF convertor will be launched.");
             write_screen_and_log(" LATEX pdf : " + files.report_PDF_file);
+            // The PDF is opened by the program the desktop associates with it; its name reaches
+            // the opener as one argument, through no command interpreter.
+            (void)run_outside_program({"xdg-open", files.report_PDF_file});
             // The logo copies of the preamble are removed here.
             for (const std::string& logo : {report_settings.report_logo_1, report_settings.report_logo_2})
                 std::remove(trim_right(logo).c_str());

@@ -29,6 +29,12 @@ void replace_all(std::string& line, std::string_view sought, std::string_view re
     line = out;
 }
 
+// Every occurrence removed, the search starting again from the left after each removal: a
+// tag formed where two pieces join goes as well ("<P<P>>x" gives "x").
+void remove_all(std::string& line, std::string_view sought) {
+    for (auto p = line.find(sought); p != std::string::npos; p = line.find(sought)) line.erase(p, sought.size());
+}
+
 }  // namespace
 
 void HTML_TO_TEXT(std::string& line) {
@@ -66,7 +72,12 @@ void HTML_TO_TEXT(std::string& line) {
         {"<H3>", " >> "},
         {"</H3>", ""},
     };
-    for (const auto& [sought, replacement] : steps) replace_all(line, sought, replacement);
+    for (const auto& [sought, replacement] : steps) {
+        if (replacement.empty())
+            remove_all(line, sought);
+        else
+            replace_all(line, sought, replacement);
+    }
     if (line.find("<ADDRESS>") != std::string::npos) line.clear();
 }
 

@@ -84,23 +84,39 @@ std::string upper(const std::string& s) { return odx::Upper_Case(s); }
 
 }  // namespace
 
+// The path names a job folder (or its "work" folder): name1 is the folder that holds the job
+// folder, name2 the folder above that.
 void get_operator_from_folder(const std::string& path, std::string& name1, std::string& name2) {
     name1 = name2 = "?";
-    std::vector<std::string> parts;
-    std::string part;
-    for (char c : path) {
-        if (c == '/' || c == '\\') {
-            if (!part.empty()) parts.push_back(part);
-            part.clear();
-        } else {
-            part += c;
+    auto is_separator = [](char c) { return c == '/' || c == '\\'; };
+    std::string copy = path;
+    while (copy.size() > 1 && is_separator(copy.back())) copy.pop_back();
+    auto last_separator = [&] {
+        for (std::size_t i = copy.size(); i-- > 0;)
+            if (is_separator(copy[i])) return i;
+        return std::string::npos;
+    };
+    // Removes the last component; false (both names unknown) when none is left to remove.
+    auto cut = [&] {
+        const std::size_t p = last_separator();
+        if (p == std::string::npos) {
+            name1 = name2 = "?";
+            return false;
         }
-    }
-    if (!part.empty()) parts.push_back(part);
-    int last = static_cast<int>(parts.size()) - 1;
-    if (last >= 0 && parts[last] == "work") --last;
-    if (last >= 0) name1 = parts[last];
-    if (last >= 1) name2 = parts[last - 1];
+        copy.resize(p);
+        return true;
+    };
+    auto take = [&](std::string& name) {
+        const std::size_t p = last_separator();
+        if (p != std::string::npos) name = copy.substr(p + 1);
+    };
+    const std::size_t p = last_separator();
+    const std::string last = p == std::string::npos ? copy : copy.substr(p + 1);
+    if (last == "work" && !cut()) return;
+    if (!cut()) return;
+    take(name1);
+    if (!cut()) return;
+    take(name2);
 }
 
 void check_institute_team(const std::string& team, bool& flag) {

@@ -16,7 +16,7 @@ namespace tavrex {
 namespace {
 
 void trace(std::string_view name) {
-    if (debug.debug_on) write_debug_trace(2, name);
+    if (debug.debug_level_2) write_debug_trace(2, name);
 }
 
 std::string from_column(const std::string& line, std::size_t column) {

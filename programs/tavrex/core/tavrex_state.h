@@ -46,6 +46,8 @@ inline bool expert_mode = false;
 inline bool skip_start_menu = true;
 inline bool screen_output = true;
 inline bool details_on_screen = true;
+// Details switched off for the session by the NO_DETAILS keyword family.
+inline bool keyword_NO_DETAILS = false;
 
 // Keyword table: the 159 keywords shown by KEYS, HELP and the guide.
 constexpr int keyword_count = 159;

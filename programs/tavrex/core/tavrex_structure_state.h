@@ -29,6 +29,7 @@ struct cell_state_type {
     odx::Cell_Type crystal_cell{};
     bool keyword_CELL = false;
     bool cell_esd_in_brackets = false;
+    bool keyword_CELL_ESD = false;
     char lattice_letter = 'P';
     char cartesian_frame = 'A';  // x along a; 'C': z along c
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <functional>
 #include <numeric>
 
@@ -36,7 +37,7 @@ constexpr int xy_unit = 67;
 constexpr int prf_unit = 68;
 
 void trace(std::string_view name) {
-    if (debug.debug_on) write_debug_trace(2, name);
+    if (debug.debug_level_2) write_debug_trace(2, name);
 }
 void empty_line() { write_screen_and_log(""); }
 
@@ -720,6 +721,9 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
     const std::string dashes = "!" + std::string(80, '-');
     const char tab = '\t';
     rt::close(xy_unit);
+    // Files that did not exist are removed again when the pattern cannot be written whole;
+    // those being replaced keep their old contents.
+    const bool new_xy = !rt::file_exists(xy_name), new_prf = !rt::file_exists(prf_name);
     if (!rt::open_write(xy_unit, xy_name, rt::Replace::at_close).ok()) {
         write_spaced_message("  !! Unable to create the " + xy_name + " file !!");
         return;
@@ -730,7 +734,40 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
         write_spaced_message("  !! Unable to create the " + prf_name + " file !!");
         return;
     }
-    auto xy = [&](const std::string& l) { rt::write_record(xy_unit, l); };
+    // The first failed write of either file; the pattern is then abandoned.
+    rt::IoResult xy_failed, prf_failed;
+    auto xy = [&](const std::string& l) {
+        if (xy_failed.ok()) xy_failed = rt::write_record(xy_unit, l);
+    };
+    auto abandon = [&](bool xy_open, bool prf_open) {
+        if (xy_open) {
+            if (new_xy) rt::close_delete(xy_unit);
+        } else if (new_xy) {
+            std::remove(xy_name.c_str());
+        }
+        if (prf_open) {
+            if (new_prf) rt::close_delete(prf_unit);
+        } else if (new_prf) {
+            std::remove(prf_name.c_str());
+        }
+        // The files being replaced stay open: the failed run's stop keeps their old contents.
+    };
+    // A data line that cannot be written ends the program, its files abandoned.
+    auto write_failure = [&](bool xy_open, bool prf_open) {
+        abandon(xy_open, prf_open);
+        empty_line();
+        if (!prf_failed.ok()) {
+            for (const char* l : {" !! ---------------------------------------------------------------------- !!",
+                                  " !!                                                                        !!",
+                                  " !! Problem of writing format in PRF file; decrease the scale factor value ?!",
+                                  " !!                        Tavrex will be stopped                        !!",
+                                  " !!                                                                        !!",
+                                  " !! ---------------------------------------------------------------------- !!"})
+                write_screen_and_log(l);
+            empty_line();
+        }
+        rt::stop_program(1, rt::first_write_error());
+    };
     bool xr = beam == 'x';
     xy(dashes);
     xy(xr ? "!      Simulation of X-ray diffraction pattern. XY file created by TAVREX"
@@ -771,7 +808,9 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
                              a.Occ));
     xy(dashes);
 
-    auto prf = [&](const std::string& l) { rt::write_record(prf_unit, l); };
+    auto prf = [&](const std::string& l) {
+        if (prf_failed.ok()) prf_failed = rt::write_record(prf_unit, l);
+    };
     if (xr) {
         const std::string title = "Simulation of X-ray diffraction pattern. PRF file created by TAVREX";
         if (p.size)
@@ -828,8 +867,7 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
                           : Y < 10000000.0f ? "(F12.4,2(a,F8.0),2(a,F8.4))"
                                             : nullptr;
         if (!fmt) {
-            rt::close(xy_unit);
-            rt::close(prf_unit);
+            abandon(true, true);
             empty_line();
             for (const char* l :
                  {" !! ----------------------------------------------------------------------------------------- !!",
@@ -841,17 +879,21 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
                   " !! ----------------------------------------------------------------------------------------- !!"})
                 write_screen_and_log(l);
             empty_line();
+            wait_for_enter();
             rt::stop_program(1);
         }
         xy(rt::format("(2X,F15.5,2X,F15.5)", tth, Y));
         prf(rt::format(fmt, tth, T, Y, T, Y, T, 0.0f, T, ps.background));
+        if (!xy_failed.ok() || !prf_failed.ok()) write_failure(true, true);
     }
-    rt::close(xy_unit);
+    if (!xy_failed.ok() || !prf_failed.ok()) write_failure(true, true);
+    if (!(xy_failed = rt::close(xy_unit)).ok()) write_failure(false, true);
     for (int k = 0; k < N; ++k) {
         const auto& r = list.Reflections[k];
         prf(rt::format("(F12.4,4(A,8X),A,7X,I1,A,'(',3I3,')',A,2I3)", two_theta[k], T, T, T, T, T, 0, T, r.Hkl, T, 0, 1));
     }
-    rt::close(prf_unit);
+    if (!prf_failed.ok()) write_failure(false, true);
+    if (!(prf_failed = rt::close(prf_unit)).ok()) write_failure(false, false);
     empty_line();
     write_screen_and_log(std::string(xr ? "   X-ray diffraction pattern has been created ("
                                         : "   Neutrons diffraction pattern has been created (") +

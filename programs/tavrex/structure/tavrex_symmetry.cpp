@@ -38,7 +38,7 @@ const char* const work_file = "sg.out";
 bool cif_output_on() { return structure_requests.keyword_create_CIF && rt::is_open(CIF_output_unit); }
 
 void trace(std::string_view name) {
-    if (debug.debug_on) write_debug_trace(2, name);
+    if (debug.debug_level_2) write_debug_trace(2, name);
 }
 
 std::string without_blanks(std::string_view s) {
@@ -672,6 +672,7 @@ void SPACE_GROUP_INFO() {
     bool details = details_on_screen;
     bool on_screen = screen_output;
     odx::Space_Group_Type group;
+    if (debug.debug_level_3) write_debug_trace(3, "construct SPG");
     odx::Set_SpaceGroup(adjust_left(s.space_group_symbol), group);
     if (group.NumSpg == 0) {
         write_screen_and_log("");

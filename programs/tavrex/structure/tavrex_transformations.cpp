@@ -27,7 +27,10 @@ namespace tavrex {
 namespace {
 
 void trace(std::string_view name) {
-    if (debug.debug_on) write_debug_trace(2, name);
+    if (debug.debug_level_2) write_debug_trace(2, name);
+}
+void trace3(std::string_view step) {
+    if (debug.debug_level_3) write_debug_trace(3, step);
 }
 void empty_line() { write_screen_and_log(""); }
 
@@ -143,6 +146,7 @@ void init_transf_matrices() {
 }
 
 void CHECK_MATRICE() {
+    if (debug.debug_level_2 && debug.debug_on) rt::write_record(debug.debug_unit, " . routine : CHECK_MATRICE");
     auto& t = transformation_state;
     bool integer = true;
     for (const auto& row : t.Mat)
@@ -162,7 +166,7 @@ void create_cell_type() {
 }
 
 void volume_calculation(bool out) {
-    trace("volume_calculation");
+    trace(std::string("volume_calculation (") + (out ? "out" : "no_out") + ")");
     auto& c = cell_state;
     create_cell_type();
     bool show = out && screen_output && details_on_screen;
@@ -186,14 +190,17 @@ void volume_calculation(bool out) {
         c.keyword_CELL = false;
         return;
     }
+    trace3("volume (direct space)");
     float V = p[0] * p[1] * p[2] * std::sqrt(1.0f + W);
     c.cell_volume = V;
+    trace3("reciprocal parameters");
     float sa = odx::Sin_Deg_sp(p[3]), sb = odx::Sin_Deg_sp(p[4]), sg = odx::Sin_Deg_sp(p[5]);
     std::array<float, 6> r{sa * p[1] * p[2] / V, sb * p[0] * p[2] / V, sg * p[0] * p[1] / V, 0, 0, 0};
     auto acos_deg = [](float x) { return odx::Acos_Deg_sp(x); };
     r[3] = acos_deg((cb * cg - ca) / (sb * sg));
     r[4] = acos_deg((ca * cg - cb) / (sa * sg));
     r[5] = acos_deg((ca * cb - cg) / (sa * sb));
+    trace3("volume (reciprocal space)");
     const bool esd_given = std::any_of(c.cell_esd.begin(), c.cell_esd.end(), [](float e) { return e > 0.0f; });
     if (show) write_cell_listing(r, esd_given);
     // The cell goes to the CIF output whatever the listing mode, once per file; a cell read from

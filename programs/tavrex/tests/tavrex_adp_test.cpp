@@ -89,8 +89,24 @@ TEST(IsotropicADP, RefusalsAndDiagonalisation) {
     EXPECT_GE(find_line(n.log, "  Cell parameters have to be known for anisotropic ADP calculations"), 0);
     auto s = run_keywords("CELL 5\nTHERM U_ij 0.01 0.01\n");
     EXPECT_GE(find_line(s.log, "  Warning: 6 arguments are mandatory for THERM keyword ..."), 0);
+    // A word that names no kind is no refusal: the conversion is listed without rows.
     auto k = run_keywords("THERM Q 1\n");
-    EXPECT_GE(find_line(k.log, " Warning: Unknown argument for THERM ..."), 0);
+    EXPECT_LT(find_prefix(k.log, " Warning:"), 0);
+    int none = find_line(k.log, "   >> ISOTROPIC THERMAL PARAMETERS CONVERSION:");
+    ASSERT_GE(none, 0);
+    EXPECT_EQ(find_prefix(k.log, "         Biso"), -1);
+    // The kind alone: at least two arguments are needed.
+    for (const char* kind : {"THERM\n", "THERM BISO\n", "ADP U_IJ\n"}) {
+        auto w = run_keywords(std::string("CELL 5\n") + kind);
+        EXPECT_GE(find_line(w.log, "  Warning: at least 2 arguments are mandatory for THERM keyword ..."), 0) << kind;
+        EXPECT_LT(find_prefix(w.log, "   >> "), 0) << kind;
+    }
+    // Kinds are known by their first characters.
+    auto p = run_keywords("THERM BISO_A 0.52\nTHERM UISOX 0.01\n");
+    int b = find_line(p.log, "         Biso         Uiso");
+    ASSERT_GE(b, 0);
+    EXPECT_EQ(p.log[b + 1], "       0.5200       0.0066");
+    EXPECT_GE(find_line(p.log, "         Uiso         Biso"), 0);
     auto d = run_keywords("DIAG 1 0 0 0 1 0 0 0 1\n");
     int head = find_line(d.log, "      Eigen Value        ----      Eigen vector");
     ASSERT_GE(head, 0);

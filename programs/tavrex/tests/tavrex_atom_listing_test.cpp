@@ -49,7 +49,10 @@ TEST(AtomListing, KeywordFileOfTheStartMenu) {
 
 TEST(AtomListing, WithoutSpaceGroupOrAtoms) {
     auto r = run_keywords("ATOM_LIST\nCELL 5 5 5 90 90 90\nATOM C1 C 0.1 0.2 0.3\nWRITE_ATOMS\n");
-    EXPECT_GE(find_line(r.log, " > No input atoms !"), 0);
+    int none = find_line(r.log, " > No input atoms !");
+    ASSERT_GE(none, 1);
+    EXPECT_EQ(r.log[none - 1], " ");  // between blank lines
+    EXPECT_EQ(r.log[none + 1], " ");
     int head = find_line(r.log, "   NAME     LABEL          x         y         z       Beq       Occ");
     ASSERT_GE(head, 0);
     EXPECT_EQ(r.log[head + 2], "   C1       C        0.10000   0.20000   0.30000   0.00000   1.00000");

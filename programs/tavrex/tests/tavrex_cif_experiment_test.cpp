@@ -39,8 +39,9 @@ std::string box(const std::string& text) {
 
 TEST(CifImportHeader, FramesScansAndProposerFolders) {
     const fs::path start = fs::current_path();
-    fs::create_directories("zelva/john_doe/work");
-    tavrex_test::write_file("zelva/john_doe/s1_01_0001.sfrm",
+    // The job folder s1_job of john_doe, of the team zelva (the frames lie in the job folder).
+    fs::create_directories("zelva/john_doe/s1_job/work");
+    tavrex_test::write_file("zelva/john_doe/s1_job/s1_01_0001.sfrm",
                             header({{"CREATED:", "07/03/17 10:22:33"},
                                     {"LOWTEMP:", "1 -10015 -4500"},
                                     {"TARGET :", "Mo"},
@@ -53,7 +54,7 @@ TEST(CifImportHeader, FramesScansAndProposerFolders) {
                                     {"RANGE  :", "0.5"},
                                     {"ANGLES :", "-25.0 -30.0 0.0 54.74"},
                                     {"DISTANC:", "4.0 5.0"}}));
-    fs::current_path("zelva/john_doe/work");
+    fs::current_path("zelva/john_doe/s1_job/work");
     init_program_defaults();
     init_CIF_item_record();
     open_log(false);
@@ -122,8 +123,14 @@ TEST(CifImportHeader, OperatorFromFolder) {
         const char* path;
         const char* name1;
         const char* name2;
-    } cases[] = {{"/data/zelva/jdoe/work", "jdoe", "zelva"}, {"/data/zelva/jdoe", "jdoe", "zelva"},
-                 {"jdoe", "jdoe", "?"},                      {"", "?", "?"},
+    } cases[] = {// The folder that holds the job folder, then the one above it.
+                 {"/lab/zelva/jdoe/job_1", "jdoe", "zelva"},
+                 {"/lab/zelva/jdoe/job_1/work", "jdoe", "zelva"},
+                 {"/lab/zelva/jdoe/job_1/", "jdoe", "zelva"},
+                 {"/zelva/job_1", "zelva", "?"},
+                 {"/job_1", "?", "?"},
+                 {"job_1", "?", "?"},
+                 {"", "?", "?"},
                  {"/work", "?", "?"}};
     for (const auto& c : cases) {
         std::string a, b;

@@ -86,3 +86,39 @@ TEST(Connectivity, OwnSearchWritesTheShapeFileAndTheVolume) {
 }
 
 }  // namespace
+
+namespace {
+
+// An option followed by "_" and anything is that option (the label stays the centre atom).
+TEST(Connectivity, OptionWordsWithASuffix) {
+    auto r = run_keywords(rutile + "CONN Ti1 SHAPE_C VOL_1 2.2\n");
+    EXPECT_GE(find_line(r.log, "      >> Polyedron volume =         9.89893 A3"), 0);
+    EXPECT_GE(find_line(r.log, "   > shape_TI1.dat for SHAPE has been created (cartesian frame type: C)."), 0);
+    auto b = run_keywords(hematite + "CONN Fe1 BVS_SUM 2.2\n");
+    EXPECT_GE(find_line(b.log, "                                         Sums:    2.968(  0)"), 0);
+    EXPECT_LT(find_line(b.log, " Wrong atom for connectivity calculations !"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Connectivity, MissingDataAreNamedInOrder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"CONN Ti1\n", " CELL keyword is mandatory for connectivity calculations"},
+        {"CELL 4.594 4.594 2.959\nCONN Ti1\n", " SPGR keyword is mandatory for connectivity calculations"},
+        {"CELL 4.594 4.594 2.959\nSPGR P 42/m n m\nCONN Ti1\n", " ATOM keyword is mandatory for connectivity calculations"},
+    };
+    for (const auto& [keywords, message] : cases) {
+        SCOPED_TRACE(keywords);
+        auto r = run_keywords(keywords);
+        int at = find_line(r.log, message);
+        ASSERT_GE(at, 1);
+        EXPECT_EQ(r.log[at - 1], " ");
+        EXPECT_EQ(count_prefix(r.log, " CELL keyword is mandatory") + count_prefix(r.log, " SPGR keyword is mandatory") +
+                      count_prefix(r.log, " ATOM keyword is mandatory"),
+                  1);
+    }
+}
+
+}  // namespace

@@ -274,10 +274,18 @@ TEST(VectorAngles, PairsOfAKeywordFileAccumulateAndBadLinesAreReported) {
     EXPECT_EQ(find_line(t, " -> Vector 1:   0.0000  0.0000  0.0000 Length:   0.0000 A"), 7);
     EXPECT_EQ(t[8], " -> Vector 2:   1.0000  1.0000  1.0000 Length:   8.7750 A");
     EXPECT_EQ(t[9].rfind(" -> Angle between V1 and V2: ", 0), 0u);
-    EXPECT_EQ(block_after(r, "DIR_ANG 1 2"),
+    // Too few values or an unreadable one: warned, and the pair is stored with zeros for them.
+    auto few = block_after(r, "DIR_ANG 1 2");
+    ASSERT_GE(few.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>(few.begin(), few.begin() + 3)),
               (std::vector<std::string>{" ", "  Warning: 6 arguments are mandatory for DIR_ANG keyword ...", " "}));
-    EXPECT_EQ(block_after(r, "REC_ANG 1 2 3 A B C"),
-              (std::vector<std::string>{" ", " Warning: Unknown argument for REC_ANG ...", " "}));
+    EXPECT_EQ(count_prefix(few, " -> Vector 1:"), 3);
+    EXPECT_GE(find_line(few, " -> Vector 1:   1.0000  2.0000  0.0000 Length:  10.7703 A"), 0);
+    auto bad = block_after(r, "REC_ANG 1 2 3 A B C");
+    ASSERT_GE(bad.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>(bad.begin(), bad.begin() + 3)),
+              (std::vector<std::string>{" ", "  Warning: uncorrect arguments are mandatory for REC_ANG keyword ...", " "}));
+    EXPECT_GE(find_line(bad, " -> Vector 2:   0.0000  0.0000  0.0000 Length:   0.0000 A-1"), 0);
 }
 
 }  // namespace
@@ -356,7 +364,7 @@ TEST(Distances, ImagesBySymmetryOperatorsAndLookupFailures) {
     EXPECT_GE(find_line(missing, "   ... C9 atom not available ..."), 0);
     EXPECT_EQ(count_prefix(missing, "              . C1"), 0);
     EXPECT_EQ(block_after(r, "ANG C1"),
-              (std::vector<std::string>{" ", "  Warning: 3 arguments are mandatory for ANG keyword ...", " "}));
+              (std::vector<std::string>{" ", "  Warning:  arguments are mandatory for ANG keyword ...", " "}));
 }
 
 TEST(Distances, AllImagesInsideTheDistanceWindow) {

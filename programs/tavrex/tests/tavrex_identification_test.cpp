@@ -185,3 +185,25 @@ TEST_F(Identification, ArgumentWarnings) {
 }
 
 }  // namespace
+
+#include "tavrex/core/tavrex_utilities.h"
+
+namespace {
+
+// Matrix elements as fractions: the numerator over the whole denominator (10/7 is 1.4286).
+TEST(FractionReader, WholeNumeratorOverWholeDenominator) {
+    const struct {
+        const char* word;
+        bool ok;
+        float value;
+    } cases[] = {{"10/7", true, 10.0f / 7.0f}, {"1/2", true, 0.5f},   {"-2/3", true, -2.0f / 3.0f},
+                 {"0.25", true, 0.25f},       {"12/10", true, 1.2f}, {"1/0", false, 9.0f},
+                 {"a/2", false, 9.0f},        {"1/", false, 9.0f}};
+    for (const auto& c : cases) {
+        float v = 9.0f;
+        EXPECT_EQ(tavrex::read_real_or_fraction(c.word, v), c.ok) << c.word;
+        EXPECT_FLOAT_EQ(v, c.value) << c.word;
+    }
+}
+
+}  // namespace

@@ -3,6 +3,13 @@
 // layout of the XY and profile files, and the refusals.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -327,6 +334,112 @@ TEST(PowderSimulation, PatternFilesAreNamedAfterTheCifRead) {
               0);
     EXPECT_TRUE(rt::file_exists("s2dipy_pat_x.XY"));
     EXPECT_TRUE(rt::file_exists("s2dipy_pat_x.PRF"));
+}
+
+}  // namespace
+
+namespace {
+
+// The calculator run with a limit on the size of every file it writes, as on a full disk:
+// a write past the limit fails (EFBIG) instead of killing the program.
+int run_with_file_size_limit(const std::vector<std::string>& args, long limit_bytes) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lim {static_cast<rlim_t>(limit_bytes), static_cast<rlim_t>(limit_bytes)};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        int in = ::open("/dev/null", O_RDONLY), out = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        std::vector<char*> argv{const_cast<char*>(TAVREX_BINARY)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(TAVREX_BINARY, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PowderSimulation, APatternThatCannotBeWrittenReplacesNothingAndFails) {
+    const std::string cif = odx_test::file_text(std::string(TEST_DATA_DIR) + "/LaMnO3.cif");
+    // The pattern files pass 300 kB; the listing stays below the limit.
+    const long limit = 150 * 1024;
+    for (bool old_files : {false, true}) {
+        SCOPED_TRACE(old_files ? "old files present" : "no old files");
+        write_file("LaMnO3.cif", cif);
+        for (const char* f : {"LaMnO3_pat_x.XY", "LaMnO3_pat_x.PRF"}) {
+            std::remove(f);
+            if (old_files) write_file(f, std::string("old ") + f + "\n");
+        }
+        EXPECT_EQ(run_with_file_size_limit({"LaMnO3.cif", "PAT_X"}, limit), 1);
+        const auto screen = odx_test::file_lines("screen.txt");
+        std::string all;
+        for (const auto& l : screen) all += l + "\n";
+        EXPECT_EQ(all.find("diffraction pattern has been created"), std::string::npos);
+        EXPECT_NE(all.find(" !! Problem of writing format in PRF file; decrease the scale factor value ?!"),
+                  std::string::npos);
+        EXPECT_NE(all.find("Write error on '"), std::string::npos);
+        for (const char* f : {"LaMnO3_pat_x.XY", "LaMnO3_pat_x.PRF"}) {
+            SCOPED_TRACE(f);
+            if (old_files)
+                EXPECT_EQ(odx_test::file_text(f), std::string("old ") + f + "\n");
+            else
+                EXPECT_FALSE(rt::file_exists(f));
+        }
+    }
+    // Without the limit the same run makes both files whole.
+    EXPECT_EQ(run_with_file_size_limit({"LaMnO3.cif", "PAT_X"}, 1L << 30), 0);
+    const auto prf = odx_test::file_lines("LaMnO3_pat_x.PRF");
+    ASSERT_GT(prf.size(), 4u);
+    EXPECT_EQ(std::stoul(prf[1].substr(3, 7)) + 4 + std::stoul(prf[2].substr(0, 5)), prf.size());
+}
+
+}  // namespace
+
+namespace {
+
+// A pattern too strong for the profile columns: the message, then the program waits for the
+// console before it stops, and the pattern files are not left behind.
+TEST(PowderSimulation, YmaxOverflowWaitsForTheConsoleBeforeTheStop) {
+    write_file("tavrex.ini", "[PATTERN SIMULATION (Pseudo-Voigt function)]\nx_pattern_scale        =  1.0E+09\n");
+    write_file("run.cfl", "CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\nWAVE 1.5406\n"
+                          "GEN_HKL 2THETA_min=20. 2THETA_max=60. OUT PAT\n");
+    int to_child[2];
+    ASSERT_EQ(::pipe(to_child), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int out = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(to_child[0], 0);
+        ::close(to_child[1]);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        ::execl(TAVREX_BINARY, TAVREX_BINARY, "run.cfl", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(to_child[0]);
+    const std::string box = " !! Problem of writing format in PRF file; Ymax too high: try changing the scale factor value !!";
+    bool shown = false;
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 200 && !shown && !ended; ++i) {
+        ::usleep(50000);
+        shown = odx_test::file_text("screen.txt").find(box) != std::string::npos;
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    }
+    ASSERT_TRUE(shown);
+    ::usleep(300000);
+    if (!ended) ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    EXPECT_FALSE(ended) << "the program stopped without waiting for the console";
+    ASSERT_EQ(::write(to_child[1], "\n", 1), 1);
+    ::close(to_child[1]);
+    if (!ended) ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_FALSE(rt::file_exists("tavrex_pat_x.prf"));
+    EXPECT_FALSE(rt::file_exists("tavrex_pat_x.xy"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tavrex_run.h"
@@ -118,6 +119,86 @@ TEST(ProgramControl, SettingsTurningDebugOnEchoTheirLaterPasses) {
     EXPECT_GE(find_line(d, " User shortcut # 1               : k                    = KEYS CELL"), 0);
     EXPECT_GE(find_line(d, " Absorption_correction_cif_ref   : ?"), 0);
     std::remove("tavrex.ini");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramControl, NoDetailsKeywordsSilenceTheEchoOfLaterLines) {
+    struct details_case {
+        const char* keywords;
+        bool message, echo;
+    };
+    const details_case cases[] = {
+        {"NO_DETAILS\n", false, true},  // expert only: nothing happens in user mode
+        {"NO_OUT\n", false, true},
+        {"&NO_DETAILS\n", true, false},
+        {"&NO_DET\n", true, false},
+        {"&NO_OUT\n", true, false},
+        {"EXPERT\nNO_DET\n", true, false},
+        {"EXPERT\nNO_OUT\n", true, false},
+        {"&NO_OUT\nRESET\n", true, true},  // the reset turns the details on again
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keywords);
+        auto r = run_keywords(std::string(c.keywords) + "CELL 5 6 7\nSPGR P n m a\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(find_line(r.log, " > No detailled output on screen.") >= 0, c.message);
+        EXPECT_EQ(count_prefix(r.log, "  > CELL PARAMETERS:") > 0, c.echo);
+        for (const auto& l : r.log) EXPECT_EQ(l.find("Unknown"), std::string::npos) << l;
+    }
+}
+
+TEST(ProgramControl, DebugFileThatCannotBeOpenedIsReportedAndTracingStaysOff) {
+    std::filesystem::create_directory("tavrex_debug.txt");
+    auto r = run_keywords("&DEBUG_2\nCELL 5 6 7\n");
+    EXPECT_EQ(r.status, 0);  // the run goes on, and finishes
+    int at = find_line(r.log, "  !! Problem opening tavrex_debug.txt file !!");
+    ASSERT_GE(at, 1);
+    EXPECT_EQ(r.log[at - 1], " ");
+    EXPECT_EQ(r.log[at + 1], " ");
+    EXPECT_LT(find_prefix(r.log, " > Debug mode"), 0);
+    EXPECT_GE(count_prefix(r.log, "  > CELL PARAMETERS:"), 1);
+}
+
+TEST(ProgramControl, LevelThreeTracesTheInnerSteps) {
+    run_keywords("&DEBUG_3\nCELL 5 6 7 90 95 90\n");
+    auto d = odx_test::file_lines("tavrex_debug.txt");
+    for (const char* step : {"volume (direct space)", "reciprocal parameters", "volume (reciprocal space)"})
+        EXPECT_GE(find_line(d, std::string("         level 3 :  ...") + step), 0) << step;
+    EXPECT_GE(find_prefix(d, " . debug_level 2 :  routine = "), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramControl, CellEsdListsTheCellWithItsDeviations) {
+    auto r = run_keywords("CELL_ESD 0.001\nCELL 5 6 7\nCELL_ESD 0.001 0.002 0.003\n");
+    EXPECT_GE(find_line(r.log, " ! Please first enter cell parameters !"), 0);
+    int at = find_line(r.log, "    >> Input command: CELL_ESD 0.001 0.002 0.003");
+    ASSERT_GE(at, 0);
+    EXPECT_GE(find_line(r.log, "                 .     b =     6.0000(20) A", at), 0);
+    EXPECT_GE(find_line(r.log, "      . unit cell volume =    210.000(122) A3", at), 0);
+    auto w = run_keywords("CELL_ESD\n");
+    EXPECT_GE(find_line(w.log, "  Warning: Argument(s) is(are) mandatory for CELL_ESD keyword ..."), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramControl, CifGeometryListingsWantAReadCif) {
+    for (const char* k : {"WRITE_BONDS", "WRITE_HTAB"}) {
+        SCOPED_TRACE(k);
+        auto e = run_keywords(std::string("EXPERT\n") + k + "\n");
+        int at = find_line(e.log, "  No input CIF file !!");
+        ASSERT_GE(at, 1);
+        EXPECT_EQ(e.log[at - 1], " ");
+        auto u = run_keywords(std::string(k) + "\n");
+        EXPECT_LT(find_line(u.log, "  No input CIF file !!"), 0);
+    }
 }
 
 }  // namespace

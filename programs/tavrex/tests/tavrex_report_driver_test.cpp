@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "runtime/channels.h"
 #include "tavrex_run.h"
@@ -60,6 +61,32 @@ TEST(StructuralReport, CommandLineTextReportAndMissingArchive) {
     auto none = run_arguments("REPORT missing.cif");
     EXPECT_GE(find_line(none.log, " >>> missing.cif does not exist !"), 0);
     EXPECT_FALSE(rt::file_exists("missing_structural_report.html"));
+}
+
+}  // namespace
+
+namespace {
+
+// pdflatex of the settings makes the PDF, and the desktop's opener then shows it: each gets
+// the file name as one argument of its own.
+TEST(StructuralReport, PdfIsOpenedAfterPdflatex) {
+    write_file("dipy.cif", odx_test::file_text(archive));
+    std::filesystem::create_directory("bin");
+    const std::string recorder = "#!/bin/sh\nfor a in \"$@\"; do echo \"$(basename \"$0\") [$a]\" >> calls.txt; done\n";
+    for (const char* p : {"bin/pdflatex", "bin/xdg-open"}) {
+        write_file(p, recorder);
+        std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+    }
+    const std::string bin = std::filesystem::current_path().string() + "/bin";
+    write_file("tavrex.ini", "[EXTERNAL APPLICATIONS]\npdflatex = " + bin + "/pdflatex\n");
+    write_file("run.cfl", "REPORT LATEX dipy.cif\n");
+    const std::string command = "PATH='" + bin + "':\"$PATH\" '" + std::string(TAVREX_BINARY) +
+                                "' run.cfl < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(odx_test::file_lines("calls.txt"),
+              (std::vector<std::string>{"pdflatex [dipy_structural_report.ltx]", "xdg-open [dipy_structural_report.pdf]"}));
+    auto screen = odx_test::file_lines("screen.txt");
+    EXPECT_GE(find_line(screen, "   LATEX pdf : dipy_structural_report.pdf"), 0);
 }
 
 }  // namespace

@@ -475,6 +475,9 @@ TEST_F(Writers, HtmlLineToText) {
         {"<H3>Cell</H3>", " >> Cell"},
         {"text <ADDRESS>x</ADDRESS>", ""},
         {"<TH ALIGN='LEFT'>h</TH><TH>k</TH>", "h  k  "},
+        // A removal restarts from the left: tags formed by the join go as well.
+        {"<P<P>>x", "x"},
+        {"<T<TT>T>y", "y"},
     };
     for (const auto& c : cases) {
         std::string line = c.html;
