@@ -290,7 +290,7 @@ void Read_Job_File() {
                     Job.Size_L = 4900.0f, Job.Size_G = 4900.0f;
                 }
             } else if (key == "POWFILE") {
-                Job.Pattern_File = ft::fit(ft::adjustl(columns(line, 8)), 80);
+                Job.Pattern_File = ft::adjustl(columns(line, 8));  // whole: a name cut short names another file
                 if (ft::is_blank(Job.Pattern_File)) Job.Pattern_File = ft::trimmed(Job.Base_Name) + "_diffrasim.dat";
             }
         }

@@ -75,7 +75,7 @@ void reset_command_fields(Retrieval_Options& o) {
 }
 
 void read_ub_file(Retrieval_Options& o, std::string name) {
-    name = ftext::adjustl(name).substr(0, 80);
+    name = ftext::adjustl(name);  // whole: a path cut short names another file
     if (name.empty()) name = "ubfrom.raf";
     o.ub_file = name;
     if (!rt::file_exists(name)) {
@@ -202,7 +202,8 @@ void Read_Command_Options(const std::string& command, int& error) {
         if (word == "-inf") {
             o.info_only = true;
         } else if (word == "-ins") {
-            const std::string code = ftext::adjustl(rest).substr(0, 4);
+            // Four characters; a blank among them ends the code ("PWB x" is PWB).
+            const std::string code = ftext::adjustl(ftext::adjustl(rest).substr(0, 4));
             if (code.empty()) return void(refuse(error, "The instrument name is empty!"));
             o.instrument = code;
             const std::string up = odx::Upper_Case(code);

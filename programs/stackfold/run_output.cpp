@@ -18,14 +18,15 @@ void Make_Output_File_Name(const std::string& input, std::string& output, const 
     while (!stem.empty() && stem.back() == ' ') stem.pop_back();
     std::string ext = extension;
     while (!ext.empty() && ext.back() == ' ') ext.pop_back();
-    auto cut = [](std::string s) { return s.size() > 31 ? s.substr(0, 31) : s; };
+    // Names are taken whole: cut to a fixed width, the outputs of one code (listing,
+    // pattern, profile, viewer files) would lose their extensions and write one file.
     if (replace) {
-        output = cut(stem + ext);
+        output = stem + ext;
         ok = true;
         return;
     }
     for (int n = 1; n <= 999; ++n) {
-        const std::string candidate = cut(stem + std::to_string(n) + ext);
+        const std::string candidate = stem + std::to_string(n) + ext;
         if (!rt::file_exists(candidate)) {
             output = candidate;
             ok = true;
@@ -33,7 +34,7 @@ void Make_Output_File_Name(const std::string& input, std::string& output, const 
         }
     }
     // Every number is taken: the name keeps its stem and the caller is told.
-    output = cut(stem + "999" + ext);
+    output = stem + "999" + ext;
 }
 
 void Write_Banner(int unit) {

@@ -26,7 +26,7 @@ void write_powder_file(const std::string& name) {
     const Stacking_Model_Type& s = Stacking_Model;
     rt::open_write(25, name, rt::Replace::at_close);
     std::string padded = name;
-    padded.resize(31, ' ');
+    if (padded.size() < 31) padded.resize(31, ' ');
     rt::write_list(25, "!" + padded);
     rt::write(25, "(3f12.4)", pattern_th2_min, pattern_step, pattern_th2_max);
     std::vector<float> values(static_cast<std::size_t>(n_points));

@@ -899,7 +899,7 @@ void Read_Experimental_Section(bool& ok) {
         if (k == "FILE") {
             std::string name;
             const bool r = read_list(kl.raw, name, m.scale_factor, global_codes[0]);
-            obs_file = name.substr(0, 20);
+            obs_file = name;  // whole: a name cut short names another file
             global_values[0] = m.scale_factor;
             if (!r) return fail_with("ERROR reading file instruction", ok);
             file = true;
@@ -921,7 +921,6 @@ void Read_Experimental_Section(bool& ok) {
             bgr_type = "INTERPOLATION";
             // The name keeps its case: file names are case-sensitive here.
             if (!read_list(kl.raw, bgr_file)) return fail_with("ERROR reading background linear interpolation instruction", ok);
-            bgr_file = bgr_file.substr(0, 20);
             interp = true;
         } else if (k == "BGRCHEB") {
             m.bgr_chebychev = true;
@@ -965,7 +964,7 @@ void Read_Experimental_Section(bool& ok) {
                 if (is_comment(adj)) continue;
                 std::string name;
                 r = read_list(adj, name, streak_h[std::size_t(read)], streak_k[std::size_t(read)]);
-                streak_file[std::size_t(read)] = name.substr(0, 31);
+                streak_file[std::size_t(read)] = name;
                 ++read;
             }
             if (!r || read < n_streaks) return fail_with("ERROR reading experimental streak file instruction", ok);
@@ -996,8 +995,8 @@ void Read_Experimental_Section(bool& ok) {
                 rt::write(6, "(2a)",
                           " => The background pattern file has been successfully read: ", odx::ftext::adjustl(pattern));
             }
-            m.bgr_pattern_file[std::size_t(p - 1)] = pattern.substr(0, 20);
-            m.bgr_hkl_file[std::size_t(p - 1)] = hkl.substr(0, 20);
+            m.bgr_pattern_file[std::size_t(p - 1)] = pattern;
+            m.bgr_hkl_file[std::size_t(p - 1)] = hkl;
             m.bgr_pattern_scale[std::size_t(p - 1)] = scale;
             if (slot < global_codes.size()) {
                 global_codes[slot] = code;

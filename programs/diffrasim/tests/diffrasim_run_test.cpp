@@ -228,6 +228,18 @@ TEST(DiffrasimRun, KeywordsOfTheJobFile) {
     EXPECT_EQ(read_lines("late_diffrasim.dat").at(0).rfind("!Default Powder Pattern (neutrons) ", 0), 0u);
 }
 
+// A pattern file named by POWFILE with more than 80 characters is written under its whole name.
+TEST(DiffrasimRun, LongPatternFileNameIsTakenWhole) {
+    const std::string name = "iron_in_the_simple_cubic_cell_calculated_pattern_for_the_neutron_beam_at_1p56A.dat";
+    ASSERT_GT(name.size(), 80u);
+    fs::remove(name);
+    write_file("pow.cfl", "CELL 4.0 4.0 4.0 90 90 90\nSPGR P m -3 m\nPOWFILE " + name + "\nATOM Fe Fe 0 0 0 0.5 1.0\n");
+    ASSERT_EQ(run_diffrasim({"pow.cfl"}), 0) << read_file("screen.txt");
+    EXPECT_NE(read_file("screen.txt").find(" => Calculated pattern in file: " + name + "\n"), std::string::npos)
+        << read_file("screen.txt");
+    EXPECT_EQ(read_lines(name).size(), 2u + (2781u + 7u) / 8u);
+}
+
 TEST(DiffrasimRun, BadInputGivesTheMessagesAndNoFiles) {
     struct Case {
         std::string arg, file, text, message;

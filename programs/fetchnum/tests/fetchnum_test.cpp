@@ -375,3 +375,24 @@ TEST_F(Fetchnum, SingleCrystalRunsGiveTheReciprocalSpaceGrid) {
 }
 
 }  // namespace
+
+// The instrument code is its first four characters without the blanks among them, and a
+// UB-matrix file is named by its whole path, however long.
+TEST_F(Fetchnum, InstrumentCodeAndUbFileAsTyped) {
+    numors(100, 101);
+    EXPECT_EQ(run("-ins PWB x -num 100 101 -dir data -cod cu"), 0) << screen_;
+    EXPECT_TRUE(exists("cu_000100.xys"));
+    EXPECT_TRUE(exists("cu_000101.xys"));
+    // SCK followed by another word is the single-crystal instrument: its listing head.
+    EXPECT_EQ(run("-ins SCK x -num 300 -dir data -inf"), 1) << screen_;
+    EXPECT_NE(screen_.find("   Numor          Title                                  Header                 Hmin"), std::string::npos)
+        << screen_;
+
+    const std::string folder = "orientation matrices of the silicon standard measured at 300 K in March 2019";
+    fs::create_directories(dir_ / folder);
+    std::ofstream(dir_ / folder / "ubfrom.raf") << " 0.1 0.0 0.0\n 0.0 0.1 0.0\n 0.0 0.0 0.1\n 1.5\n";
+    const std::string path = folder + "/ubfrom.raf";
+    ASSERT_GT(path.size(), 80u);
+    EXPECT_EQ(run("-ins PWB -num 100 -dir data -cod ub -mat \"" + path + "\""), 0) << screen_;
+    EXPECT_EQ(screen_.find("UB-matrix"), std::string::npos) << screen_;
+}

@@ -171,8 +171,11 @@ TEST(OutputNames, NumberedUnlessReplacing) {
     EXPECT_EQ(name, "my.data.dat");
     Make_Output_File_Name("plain", name, ".dat", ok, true);
     EXPECT_EQ(name, "plain.dat");
+    // A long code is kept whole: cut, the outputs of one code would share one name.
     Make_Output_File_Name("a_very_long_name_of_thirty_chars.stkd", name, ".dat", ok, true);
-    EXPECT_EQ(name.size(), 31u);
+    EXPECT_EQ(name, "a_very_long_name_of_thirty_chars.dat");
+    Make_Output_File_Name("a_very_long_name_of_thirty_chars", name, ".out", ok);
+    EXPECT_EQ(name, "a_very_long_name_of_thirty_chars1.out");
 }
 
 TEST(Integration, ConstantIntensityAndEmptyOrReversedIntervals) {

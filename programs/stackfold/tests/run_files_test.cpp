@@ -76,3 +76,20 @@ TEST(StackfoldFiles, MissingInputWritesNoListing) {
     for (const auto& e : fs::directory_iterator("."))
         EXPECT_EQ(e.path().filename().string().rfind("absent", 0), std::string::npos) << e.path();
 }
+
+// A structure file whose code is longer than 31 characters: the listing and the pattern
+// keep their own names and extensions, with the code whole, and do not overwrite each other.
+TEST(StackfoldFiles, ALongCodeNamesEachOutputWhole) {
+    const std::string code = "faultless_graphite_powder_pattern_2026";
+    ASSERT_GT(code.size(), 31u);
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/faultless.stkd", code + ".stkd", fs::copy_options::overwrite_existing);
+    for (const char* ext : {".out", ".dat"}) fs::remove(code + ext);
+    ASSERT_EQ(run_stackfold({code + ".stkd"}), 0) << odx_test::file_text("screen.txt");
+    EXPECT_NE(odx_test::file_text("screen.txt").find(" => Writing the calculated Powder Pattern file: " + code + ".dat\n"),
+              std::string::npos)
+        << odx_test::file_text("screen.txt");
+    EXPECT_NE(odx_test::file_text(code + ".out").find("Stackfold 2016"), std::string::npos);
+    const std::string pattern = odx_test::file_text(code + ".dat");
+    EXPECT_EQ(pattern.substr(0, pattern.find('\n')), " !" + code + ".dat");
+    EXPECT_EQ(pattern.find("Stackfold 2016"), std::string::npos);
+}

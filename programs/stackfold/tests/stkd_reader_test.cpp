@@ -1,6 +1,9 @@
 // Sections of the .stkd file as the reader takes them.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "engine_test_support.h"
 
 namespace stackfold {
@@ -30,6 +33,27 @@ TEST(StkdReader, ExperimentalSectionKeepsTheCaseOfFileNames) {
     EXPECT_EQ(refined_names[2], "alpha0201");
     EXPECT_FLOAT_EQ(Stacking_Model.refined_multipliers[0], -1.0f);
     EXPECT_EQ(Stacking_Model.refined_numbers[3], 2);
+}
+
+// Names of the observed data and background files longer than their old fields are read
+// whole: cut, they would name other files.
+TEST(StkdReader, LongDataFileNamesAreReadWhole) {
+    std::ifstream in(test::data_file("markov_refinement_bgrinter.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string stkd = text.str();
+    const std::string observed = "observed_pattern_of_the_sample_at_300K.dat";
+    const std::string background = "background_points_of_the_sample_at_300K.bgr";
+    stkd.replace(stkd.find("observed.dat"), 12, observed);
+    stkd.replace(stkd.find("MyBackground.bgr"), 16, background);
+    std::ofstream("long_names.stkd") << stkd;
+    run_mode = 0;
+    Stacking_Model = Stacking_Model_Type{};
+    bool ok = false;
+    Read_Stacking_File("long_names.stkd", ok);
+    ASSERT_TRUE(ok) << error_message;
+    EXPECT_EQ(obs_file, observed);
+    EXPECT_EQ(bgr_file, background);
 }
 
 TEST(StkdReader, RefinementCodesAreNumberedWithoutGaps) {
