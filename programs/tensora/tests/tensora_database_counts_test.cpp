@@ -119,3 +119,27 @@ TEST(TensoraDatabaseCounts, TypedKMatchesUpToTheLatticeAndTheDisplayedPrecision)
             EXPECT_FALSE(database_block(c.group, c.k, extended).empty()) << c.group << " at " << k_text(c.k);
     }
 }
+
+// A bare number names origin choice 1 of the groups with two; a block of the database is of
+// origin choice 2, and the listing names the setting of the operators it holds.
+TEST(TensoraDatabaseCounts, BareNumbersAreOriginChoiceOneAndBlocksListTheirOwnSetting) {
+    const struct {
+        const char* spgr;
+        bool block;
+        const char* symbol;  // the listing's Hermann-Mauguin line
+    } cases[] = {
+        {"227", false, "F d -3 m:1"}, {"48", false, "P n n n:1"}, {"F d -3 m", false, "F d -3 m"},
+        {"227", true, "F d -3 m"},    {"48", true, "P n n n"},
+    };
+    for (const auto& c : cases) {
+        const std::string block = c.block ? database_block(c.spgr, {0.0f, 0.0f, 0.0f}, false) : std::string();
+        if (c.block) {
+            ASSERT_FALSE(block.empty()) << c.spgr;
+        }
+        std::ofstream("origin.smb") << "SPGR  " << c.spgr << "\n" << block << "KVEC  0 0 0\n";
+        ASSERT_EQ(run_tensora("origin"), 0) << c.spgr;
+        const std::string tsr = read_file("origin.tsr");
+        EXPECT_NE(tsr.find(" =>  Hermann-Mauguin Symbol: " + std::string(c.symbol) + "\n"), std::string::npos)
+            << c.spgr << (c.block ? " with a block\n" : "\n") << tsr.substr(0, 3000);
+    }
+}
