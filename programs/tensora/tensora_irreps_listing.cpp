@@ -372,9 +372,9 @@ void List_Read_Irreps(int channel, const odx::Vec3& k, const std::string& bz_lab
             }
             return false;
         };
-        bool all = by_symbol.Multip > 0;
-        for (int g = 1; g <= S.n_ops && all; ++g) all = held(g);
-        if (by_symbol.Multip > 0 && !all) {
+        bool all = true, rebuilt = false;
+        for (int g = 1; g <= S.n_ops && all && by_symbol.Multip > 0; ++g) all = held(g);
+        if (!all) {
             std::vector<std::string> gens;
             for (std::size_t l = 1; l < by_symbol.Latt_trans.size(); ++l) {
                 const odx::Mat3i one{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -396,12 +396,12 @@ void List_Read_Irreps(int channel, const odx::Vec3& k, const std::string& bz_lab
                                         ": the group is built from them");
                 odx::Write_SpaceGroup_Info(sg, u, true);
                 number = sg.NumSpg;
+                rebuilt = true;
             } else {
                 odx::Symmetry_Error_Flag = false;
-                all = true;
             }
         }
-        if (all) Space_Group_Generators(channel, symbol, 20, false, std::nullopt, number, n_gen, not_determined);
+        if (!rebuilt) Space_Group_Generators(channel, symbol, 20, false, std::nullopt, number, n_gen, not_determined);
     }
     if (not_determined) {
         rt::write(rt::screen_unit, "(3a)", " => Generators of the Space group: ", ft::trimmed(symbol), " not determined!");
