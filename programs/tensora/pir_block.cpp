@@ -99,6 +99,32 @@ std::vector<Match> matching_entries(int n, const std::array<double, 3>& k, const
                 const std::array<double, 3> g{double(h), double(kk), double(l)};
                 if ((h || kk || l) && same_k(g, {0, 0, 0}, centring)) shifts.push_back(g);
             }
+    // free parameters of an entry's first form: the rank of its linear part
+    auto parameters = [](int e) {
+        const std::array<double, 3> o{0.0, 0.0, 0.0};
+        const auto f0 = PIR_K_Vector(e, 1, o, true);
+        double m[3][3];
+        for (int c = 0; c < 3; ++c) {
+            std::array<double, 3> p{0.0, 0.0, 0.0};
+            p[static_cast<std::size_t>(c)] = 1.0;
+            const auto f = PIR_K_Vector(e, 1, p, true);
+            for (int i = 0; i < 3; ++i) m[i][c] = f[static_cast<std::size_t>(i)] - f0[static_cast<std::size_t>(i)];
+        }
+        int rank = 0;
+        for (int c = 0; c < 3 && rank < 3; ++c) {
+            int best = rank;
+            for (int i = rank; i < 3; ++i)
+                if (std::fabs(m[i][c]) > std::fabs(m[best][c])) best = i;
+            if (std::fabs(m[best][c]) < 1e-9) continue;
+            for (int j = 0; j < 3; ++j) std::swap(m[rank][j], m[best][j]);
+            for (int i = rank + 1; i < 3; ++i) {
+                const double f = m[i][c] / m[rank][c];
+                for (int j = 0; j < 3; ++j) m[i][j] -= f * m[rank][j];
+            }
+            ++rank;
+        }
+        return rank;
+    };
     for (int e = r[0]; e <= r[1]; ++e) {
         if (entry(e).n_kspec < 1) continue;
         for (const auto& g : shifts) {
@@ -112,6 +138,12 @@ std::vector<Match> matching_entries(int n, const std::array<double, 3>& k, const
             break;
         }
     }
+    // k belongs to the most special type it lies on: a point or line whose star has as many
+    // arms as the general one (a plane of P 4_2 2_1 2) is matched by the general form too.
+    int fewest = 3;
+    for (const auto& m : found) fewest = std::min(fewest, parameters(m.entry));
+    found.erase(std::remove_if(found.begin(), found.end(), [&](const Match& m) { return parameters(m.entry) > fewest; }),
+                found.end());
     return found;
 }
 
