@@ -83,6 +83,9 @@ TEST(TensoraDatabaseCounts, BlocksCountLikeTensorasOwnIrreps) {
         // the full group on a special site (4 + 4 + 2 x 4 + 3 x 8 + 8 = 48 = 16 atoms x 3)
         {"F d -3 m", {0.5f, 0.5f, 0.5f}, "Gd Gd 0.5 0.5 0.5", false,
          "1 Irep_k( 1) + 1 Irep_k( 2) + 2 Irep_k( 4) + 3 Irep_k( 5) + 1 Irep_k( 6)"},
+        // single atoms: 2 + 4 = 3 x 2 arms, 4 + 8 = 3 x 4 arms
+        {"I 4 2 2", {0.5f, 0.5f, 0.5f}, "Mn Mn 0 0 0", false, "1 Irep_k( 2) + 1 Irep_k( 3)"},
+        {"F -4 3 m", {0.5f, 0.5f, 0.5f}, "Mn Mn 0 0 0", false, "1 Irep_k( 2) + 1 Irep_k( 3)"},
         // the general k: 8 arms of 4 atoms x 3 components
         {"P n m a", {0.1f, 0.2f, 0.3f}, "Mn Mn 0 0 0.5", false, "12 Irep_k( 1)"},
     };
