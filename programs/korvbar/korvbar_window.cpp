@@ -26,6 +26,7 @@ namespace {
 
 namespace ft = odx::ftext;
 
+constexpr int External_Programs_Popup = 40044;
 constexpr int External_Slots[3] = {ids::cmd_korvbar_external_programs_not_defined_40117, ids::cmd_korvbar_external_programs_not_defined_40112, ids::cmd_korvbar_external_programs_not_defined_40114};
 
 std::string current_directory() {
@@ -163,6 +164,10 @@ void Open_Main_Window() {
     o.toolbar = Main_Toolbar;
     o.more_toolbars = {30102, 30103, 30104, 30105, 30106};
     o.status_parts = 8;
+    o.x = 10;
+    o.y = 10;
+    o.flags = gui::SysMenuOn | gui::MinButton | gui::MaxButton | gui::StatusBar | gui::FixedSize |
+              (ft::trimmed(Toolbar_Settings.Behaviour) == "onTop" ? gui::StayOnTop : 0);
     gui::WindowOpen(o);
     // Shares of the width the window has: on a narrow screen the kit cuts it.
     const int width = gui::WInfoWindow(gui::root_window, gui::WindowWidth);
@@ -187,6 +192,8 @@ void Update_External_Programs_Menu() {
         gui::WMenuSetString(External_Slots[i], defined ? ft::trimmed(t.Tools[i].Label) : "---- Not Defined ----");
         gui::WToolbarSetState(External_Slots[i], gui::ItemEnabled, defined ? 1 : 0);
     }
+    // The popup itself, so that it cannot be opened on three undefined slots.
+    gui::WMenuSetState(External_Programs_Popup, gui::ItemEnabled, t.Tools_Count > 0 ? 1 : 0);
 }
 
 void Update_File_Type_Menu() {

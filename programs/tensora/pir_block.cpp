@@ -1,6 +1,7 @@
 // Blocks of representations from the database for Tensora's input file, the check of
 // an entry against the multiplication table of its operators, the interactive block
 // writer, the compact copy of the database and the complex transform of an entry.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -57,20 +58,6 @@ int database_number(const std::string& text) {
     return n;
 }
 
-// Entries of group n whose first k-vector form, at k, gives k and whose star has
-// the number of arms of the star of k.
-std::vector<int> matching_entries(int n, const std::array<double, 3>& k, const odx::Star_Of_K_Type& star) {
-    std::vector<int> found;
-    const auto r = Database_SG_Ranges(n);
-    if (r[0] == 0) return found;
-    for (int e = r[0]; e <= r[1]; ++e) {
-        if (entry(e).n_kspec < 1 || entry(e).star_arms != star.Arm_Count) continue;
-        const auto ke = PIR_K_Vector(e, 1, k, true);
-        if (std::fabs(ke[0] - k[0]) + std::fabs(ke[1] - k[1]) + std::fabs(ke[2] - k[2]) <= 0.001) found.push_back(e);
-    }
-    return found;
-}
-
 // Do two propagation vectors differ by a vector of the reciprocal lattice of the centring?
 bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, char centring) {
     std::vector<std::array<double, 3>> lattice{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -91,10 +78,79 @@ bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, char
     return true;
 }
 
-// The rows and columns of entry e that a block of d rows holds: for the extended little
-// group those of the stored arms k and -k (the entry's blocks follow its arms in the order of
-// the operators that reach them, so -k need not come second); the leading d otherwise.
-std::vector<int> block_rows(int e, const std::array<double, 3>& arm1, int d, bool extended) {
+// Entries of group n whose first k-vector form gives k, up to a vector of the reciprocal
+// lattice, and whose star has the number of arms of the star of the form's own k (so that k
+// typed to the five decimals of a form's display, 0.33333 for 1/3, finds it).  Each match
+// carries the k that the form's parameters are taken from.
+struct Match {
+    int entry;
+    std::array<double, 3> k;
+};
+
+std::vector<Match> matching_entries(int n, const std::array<double, 3>& k, const odx::Space_Group_Type& group) {
+    std::vector<Match> found;
+    const auto r = Database_SG_Ranges(n);
+    if (r[0] == 0) return found;
+    const char centring = entry(r[0]).sg_symbol.empty() ? 'P' : entry(r[0]).sg_symbol[0];
+    std::vector<std::array<double, 3>> shifts{{0, 0, 0}};
+    for (int h = -2; h <= 2; ++h)
+        for (int kk = -2; kk <= 2; ++kk)
+            for (int l = -2; l <= 2; ++l) {
+                const std::array<double, 3> g{double(h), double(kk), double(l)};
+                if ((h || kk || l) && same_k(g, {0, 0, 0}, centring)) shifts.push_back(g);
+            }
+    // free parameters of an entry's first form: the rank of its linear part
+    auto parameters = [](int e) {
+        const std::array<double, 3> o{0.0, 0.0, 0.0};
+        const auto f0 = PIR_K_Vector(e, 1, o, true);
+        double m[3][3];
+        for (int c = 0; c < 3; ++c) {
+            std::array<double, 3> p{0.0, 0.0, 0.0};
+            p[static_cast<std::size_t>(c)] = 1.0;
+            const auto f = PIR_K_Vector(e, 1, p, true);
+            for (int i = 0; i < 3; ++i) m[i][c] = f[static_cast<std::size_t>(i)] - f0[static_cast<std::size_t>(i)];
+        }
+        int rank = 0;
+        for (int c = 0; c < 3 && rank < 3; ++c) {
+            int best = rank;
+            for (int i = rank; i < 3; ++i)
+                if (std::fabs(m[i][c]) > std::fabs(m[best][c])) best = i;
+            if (std::fabs(m[best][c]) < 1e-9) continue;
+            for (int j = 0; j < 3; ++j) std::swap(m[rank][j], m[best][j]);
+            for (int i = rank + 1; i < 3; ++i) {
+                const double f = m[i][c] / m[rank][c];
+                for (int j = 0; j < 3; ++j) m[i][j] -= f * m[rank][j];
+            }
+            ++rank;
+        }
+        return rank;
+    };
+    for (int e = r[0]; e <= r[1]; ++e) {
+        if (entry(e).n_kspec < 1) continue;
+        for (const auto& g : shifts) {
+            const std::array<double, 3> kt{k[0] - g[0], k[1] - g[1], k[2] - g[2]};
+            const auto ke = PIR_K_Vector(e, 1, kt, true);
+            if (std::fabs(ke[0] - kt[0]) + std::fabs(ke[1] - kt[1]) + std::fabs(ke[2] - kt[2]) > 0.001) continue;
+            odx::Star_Of_K_Type star;
+            odx::K_Star({static_cast<float>(ke[0]), static_cast<float>(ke[1]), static_cast<float>(ke[2])}, group, star);
+            if (entry(e).star_arms != star.Arm_Count) continue;
+            found.push_back({e, kt});
+            break;
+        }
+    }
+    // k belongs to the most special type it lies on: a point or line whose star has as many
+    // arms as the general one (a plane of P 4_2 2_1 2) is matched by the general form too.
+    int fewest = 3;
+    for (const auto& m : found) fewest = std::min(fewest, parameters(m.entry));
+    found.erase(std::remove_if(found.begin(), found.end(), [&](const Match& m) { return parameters(m.entry) > fewest; }),
+                found.end());
+    return found;
+}
+
+// The rows and columns of entry e that a block holds: for the extended little group those of
+// the stored arms k and -k (the entry's blocks follow its arms in the order of the operators
+// that reach them, so -k need not come second); all of them otherwise.
+std::vector<int> block_rows(int e, const std::array<double, 3>& arm1, bool extended) {
     std::vector<int> rows;
     const int nk = entry(e).n_kspec, dim = entry(e).dimension;
     if (extended && nk > 1 && dim % nk == 0) {
@@ -111,10 +167,9 @@ std::vector<int> block_rows(int e, const std::array<double, 3>& arm1, int d, boo
             }
         for (int j : blocks)
             for (int r = 0; r < b; ++r) rows.push_back((j - 1) * b + r);
-        if (static_cast<int>(rows.size()) == d) return rows;
-        rows.clear();
+        if (!rows.empty()) return rows;
     }
-    for (int r = 0; r < d; ++r) rows.push_back(r);
+    for (int r = 0; r < dim; ++r) rows.push_back(r);
     return rows;
 }
 
@@ -127,23 +182,23 @@ struct Block {
     std::vector<std::string> op_texts;
 };
 
-void write_block(int channel, const std::string& group_text, const std::array<double, 3>& k,
-                 const odx::Star_Of_K_Type& star, const std::vector<int>& found, int first, bool extended) {
+void write_block(int channel, const std::string& group_text, const std::vector<Match>& found, int first, bool extended) {
     Block b;
-    b.entries = found;
     b.n_ops = entry(first).n_ops;
-    int divisor = 1;
-    if (extended) {
-        divisor = star.Arm_Count;
-        if (!star.K_Is_Minus_K) divisor /= 2;
-        if (divisor < 1) divisor = 1;
+    // The rows of each irrep: for the extended little group those of the arms k and -k that
+    // the entry holds (one arm where k is -k, or where -k is in no arm: then the real form of
+    // the arm k stands for k and -k together); all of them for the full group.
+    std::vector<std::vector<int>> rows;
+    for (const auto& m : found) {
+        b.entries.push_back(m.entry);
+        rows.push_back(block_rows(m.entry, PIR_K_Vector(m.entry, 1, m.k, true), extended));
+        b.dims.push_back(static_cast<int>(rows.back().size()));
     }
-    for (int e : found) b.dims.push_back(extended ? entry(e).dimension / divisor : entry(e).dimension);
     b.op_texts.assign(static_cast<std::size_t>(b.n_ops), std::string());
     b.matrices.assign(found.size(), std::vector<PIR_Matrix>(static_cast<std::size_t>(b.n_ops)));
     for (std::size_t s = 0; s < found.size(); ++s) {
-        const int e = found[s];
-        const auto arm1 = PIR_K_Vector(e, 1, k, true);
+        const int e = found[s].entry;
+        const auto arm1 = PIR_K_Vector(e, 1, found[s].k, true);
         for (int j = 1; j <= entry(e).n_ops && j <= b.n_ops; ++j) {
             const PIR_Operator m = pir_data_unpack_operatormatrix(e, j);
             b.op_texts[static_cast<std::size_t>(j - 1)] = operator_text(m);
@@ -159,16 +214,16 @@ void write_block(int channel, const std::string& group_text, const std::array<do
     // them.  They follow the dimensions when any irrep of the block is joined.
     std::vector<int> header = b.dims;
     bool joined = false;
-    for (int e : found) joined = joined || entry(e).ir_kind == 2 || entry(e).ir_kind == 3;
+    for (int e : b.entries) joined = joined || entry(e).ir_kind == 2 || entry(e).ir_kind == 3;
     if (joined)
-        for (int e : found) header.push_back(entry(e).ir_kind == 3 ? 4 : entry(e).ir_kind == 2 ? 2 : 1);
+        for (int e : b.entries) header.push_back(entry(e).ir_kind == 3 ? 4 : entry(e).ir_kind == 2 ? 2 : 1);
     rt::write(channel, "(a,2i4,48i3)", extended ? "EXTENDED_LITTLE_GROUP " : "FULL_GROUP_IR ", b.n_ops,
               static_cast<int>(found.size()), header);
     for (int j = 1; j <= b.n_ops; ++j) {
         rt::write_record(channel, "SG_SYMM: " + b.op_texts[static_cast<std::size_t>(j - 1)]);
         for (std::size_t s = 0; s < found.size(); ++s) {
-            const int e = found[s];
-            const int full = entry(e).dimension, d = b.dims[s];
+            const int e = found[s].entry;
+            const int full = entry(e).dimension;
             const std::string label = odx::Remove_Blanks(
                 ft::fit(rt::format("(a,i2,a,a8,a)", "IRREPR#", static_cast<int>(s + 1), " (", ft::pad(entry(e).ir_label, 8), "):"), 30));
             const auto& mat = b.matrices[s][static_cast<std::size_t>(j - 1)];
@@ -177,9 +232,8 @@ void write_block(int channel, const std::string& group_text, const std::array<do
             for (int r = 0; r < full; ++r)
                 for (int c = 0; c < full; ++c) fm(r, c) = static_cast<float>(mat[static_cast<std::size_t>(c * full + r)]);
             std::vector<double> values;
-            const auto rows = block_rows(e, PIR_K_Vector(e, 1, k, true), d, extended);
-            for (int r : rows)
-                for (int c : rows) values.push_back(mat[static_cast<std::size_t>(c * full + r)]);
+            for (int r : rows[s])
+                for (int c : rows[s]) values.push_back(mat[static_cast<std::size_t>(c * full + r)]);
             if (odx::Near_Integer_Matrix(fm)) {
                 std::vector<int> iv;
                 for (double x : values) iv.push_back(static_cast<int>(std::lround(x)));
@@ -226,7 +280,6 @@ std::string To_Database_Symbol(const std::string& text, std::size_t length) {
 void Write_Irreps_Block(int channel, const std::string& directory, const std::string& space_group, const std::array<float, 3>& kf,
                         bool& loaded, bool& written, const std::optional<std::string>& mode) {
     odx::Space_Group_Type group;
-    odx::Star_Of_K_Type star;
     if (!loaded) {
         pir_data_load(directory);
         loaded = true;
@@ -238,11 +291,10 @@ void Write_Irreps_Block(int channel, const std::string& directory, const std::st
     if (n < 1 || n > 230) return;
     const auto r = Database_SG_Ranges(n);
     if (r[0] == 0) return;
-    odx::K_Star({kf[0], kf[1], kf[2]}, group, star);
     const std::array<double, 3> k{kf[0], kf[1], kf[2]};
-    const auto found = matching_entries(n, k, star);
+    const auto found = matching_entries(n, k, group);
     if (found.empty()) return;
-    write_block(channel, space_group, k, star, found, r[0], mode.has_value());
+    write_block(channel, space_group, found, r[0], mode.has_value());
     written = true;
 }
 
@@ -341,16 +393,17 @@ void pir_data_write_smb_interactive() {
         odx::Star_Of_K_Type star;
         odx::K_Star({k1, k2, k3}, group, star);
         const std::array<double, 3> k{k1, k2, k3};
-        const auto found = matching_entries(n, k, star);
+        const auto found = matching_entries(n, k, group);
         if (found.empty()) break;
-        write_block(out, answer, k, star, found, r[0], kind == "ELG" || kind == "elg");
+        write_block(out, answer, found, r[0], kind == "ELG" || kind == "elg");
         rt::write_record(scr, " => Star of +/-K : ");
         for (int a = 0; a < star.Arm_Count; ++a)
             rt::write(scr, "(a,i2,a,3f8.4)", "    k", a + 1, ": ", star.Arms[static_cast<std::size_t>(a)]);
-        for (int e : found) {
+        for (const auto& match : found) {
+            const int e = match.entry;
             rt::write_record(scr, " =>  Irrep(" + ft::trimmed(entry(e).ir_label) + ")");
             const int d = entry(e).dimension;
-            const auto arm1 = PIR_K_Vector(e, 1, k, true);
+            const auto arm1 = PIR_K_Vector(e, 1, match.k, true);
             for (int j = 1; j <= entry(e).n_ops; ++j) {
                 const PIR_Operator m = pir_data_unpack_operatormatrix(e, j);
                 rt::write(scr, "(i3,a,a)", j, " ", operator_text(m));

@@ -12,7 +12,9 @@
 
 namespace tensora {
 
-inline constexpr int PIR_Max_Entries = 10294;
+// Entry places of the database: as many as the shipped file holds (every group's k types
+// with the general k, and the further forms of the types that meet the zone's boundary).
+inline constexpr int PIR_Max_Entries = 10399;
 inline constexpr int PIR_Max_Operators = 48;
 inline constexpr int PIR_Max_Dimension = 48;
 inline constexpr int PIR_Max_Kspec = 24;

@@ -10,9 +10,11 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
+#include "spacegroups/set_spacegroup.h"
 #include "spacegroups/sound_rotation.h"
 #include "spacegroups/spacegroup_tables.h"
 #include "spacegroups/symmetry_operators.h"
+#include "tensora/tensora_cosets.h"
 #include "tensora/tensora_irreps_listing.h"
 #include "tensora/tensora_little_group.h"
 #include "tensora/tensora_sites.h"
@@ -138,6 +140,36 @@ std::size_t read_block(const std::vector<std::string>& lines, std::size_t i, con
     return i;
 }
 
+// A bare number names the first tabulated setting of its group (origin choice 1 where the
+// group has two), while the table of IT generators is written for the bare symbols (origin
+// choice 2): the generators serve a number only where both give the same operators.
+bool generators_fit_the_number(const std::string& text, const std::string& gens) {
+    const std::string t = ft::trimmed(text);
+    if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos) return true;
+    odx::Space_Group_Type by_number, by_generators;
+    odx::Set_SpaceGroup(t, by_number);
+    const int n = Split_Generators_Text(gens, 120);
+    std::vector<std::string> list(generator_texts.begin(), generator_texts.begin() + n);
+    odx::Set_SpaceGroup(" ", by_generators, list, n, "gen");
+    odx::Symmetry_Error_Flag = false;
+    if (by_number.Multip != by_generators.Multip || by_number.Multip < 1) return false;
+    for (int i = 0; i < by_number.Multip; ++i) {
+        const auto& a = by_number.SymOp[static_cast<std::size_t>(i)];
+        bool found = false;
+        for (int j = 0; j < by_generators.Multip && !found; ++j) {
+            const auto& b = by_generators.SymOp[static_cast<std::size_t>(j)];
+            if (a.Rot != b.Rot) continue;
+            found = true;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const float d = a.Tr[c] - b.Tr[c];
+                found = found && std::fabs(d - std::round(d)) < 1e-4f;
+            }
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
 void handle_kvec(const std::string& line, const std::vector<std::string>& lines) {
     auto& S = State;
     const int u = Listing_Unit;
@@ -248,7 +280,7 @@ void Read_Tensora_Input(int n_lines) {
             S.have_generators = false;
             rt::write_record(u, " => Symbol of the space group: " + S.spgr_symbol);
             std::string gens;
-            if (odx::Lookup_Generators(S.spgr_symbol, gens, 120)) {
+            if (odx::Lookup_Generators(S.spgr_symbol, gens, 120) && generators_fit_the_number(S.spgr_symbol, gens)) {
                 S.generators_text = ft::fit(ft::adjustl(gens), 120);
                 rt::write_record(u, " => The given space group " + S.spgr_symbol + " is standard, IT generators will be used ");
                 rt::write_record(u, " => List of space group generators: " + S.generators_text);

@@ -20,6 +20,9 @@ namespace {
 
 constexpr double two_pi = 6.283185307179586;
 
+// Atoms of the site whose representations were built last.
+int site_atoms = 0;
+
 }  // namespace
 
 void Site_Representations(int s) {
@@ -27,6 +30,7 @@ void Site_Representations(int s) {
     const int u = Listing_Unit;
     const auto si = static_cast<std::size_t>(s - 1);
     const int na = S.site_n_atoms[si];
+    site_atoms = na;
     rt::write(u, "(a)", "");
     rt::write(u, "(a)", "");
     rt::write(u, "(a)", "     ========================== ");
@@ -162,21 +166,39 @@ void Decompose_Site_Representation() {
     const int nops = S.n_ops;
     // A block of the extended little group lists every operator of the group, with the
     // leading block of the matrices (zero outside G_(k,-k)); its sums run over the operators
-    // that take k to k or to -k.
+    // that take k to k or to -k modulo the reciprocal lattice of the centring (not modulo
+    // integer vectors alone: at L of a face-centred lattice every rotation keeps k + Z^3).
+    const std::vector<std::array<double, 3>> lattice = [&] {
+        std::vector<std::array<double, 3>> t{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        const double h = 0.5, a = 1.0 / 3.0, b = 2.0 / 3.0;
+        switch (S.lattice_letter) {
+            case 'A': t.push_back({0, h, h}); break;
+            case 'B': t.push_back({h, 0, h}); break;
+            case 'C': t.push_back({h, h, 0}); break;
+            case 'I': t.push_back({h, h, h}); break;
+            case 'F': t.push_back({0, h, h}), t.push_back({h, 0, h}); break;
+            case 'R': t.push_back({b, a, a}), t.push_back({a, b, b}); break;
+            default: break;
+        }
+        return t;
+    }();
+    auto same_q = [&](const std::array<double, 3>& p, const std::array<double, 3>& q) {
+        for (const auto& t : lattice) {
+            const double x = (p[0] - q[0]) * t[0] + (p[1] - q[1]) * t[1] + (p[2] - q[2]) * t[2];
+            if (std::fabs(x - std::round(x)) > 1e-3) return false;
+        }
+        return true;
+    };
     int n_sum = nops;
     if (S.extended_little_group) {
         n_sum = 0;
+        const std::array<double, 3> k{S.k_vector[0], S.k_vector[1], S.k_vector[2]};
         for (int g = 0; g < nops; ++g) {
             const auto& R = S.op_rotation[static_cast<std::size_t>(g)];
-            bool plus = true, minus = true;
-            for (int j = 0; j < 3; ++j) {
-                double kr = 0.0;
-                for (int i = 0; i < 3; ++i) kr += static_cast<double>(S.k_vector[i]) * R[i][j];
-                const double dp = kr - S.k_vector[j], dm = kr + S.k_vector[j];
-                plus = plus && std::fabs(dp - std::round(dp)) < 1e-3;
-                minus = minus && std::fabs(dm - std::round(dm)) < 1e-3;
-            }
-            n_sum += plus || minus;
+            std::array<double, 3> kr{};
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) kr[static_cast<std::size_t>(j)] += k[static_cast<std::size_t>(i)] * R[i][j];
+            n_sum += same_q(kr, k) || same_q(kr, {-k[0], -k[1], -k[2]});
         }
         if (n_sum < 1) n_sum = nops;
     }
@@ -189,10 +211,52 @@ void Decompose_Site_Representation() {
     };
     std::vector<std::complex<double>> gamma(static_cast<std::size_t>(nops));
     for (int g = 1; g <= nops; ++g) gamma[static_cast<std::size_t>(g - 1)] = static_cast<double>(S.char_vector[static_cast<std::size_t>(g - 1)]) * perm(g);
+    // Irreps of several arms read from a block, split by wavevector: the character of
+    // {1|t}g is the sum of w_q exp(2 pi i q.t).  Summed over the lattice translates, the
+    // character sums keep only the terms of equal wavevectors.
+    std::vector<std::vector<std::vector<std::array<double, 3>>>> parts_q(static_cast<std::size_t>(S.n_irreps));
+    std::vector<std::vector<std::vector<std::complex<double>>>> parts_w(static_cast<std::size_t>(S.n_irreps));
+    std::vector<bool> parted(static_cast<std::size_t>(S.n_irreps), true);
     for (int nu = 1; nu <= S.n_irreps; ++nu) {
+        const auto n = static_cast<std::size_t>(nu - 1);
+        parts_q[n].resize(static_cast<std::size_t>(nops));
+        parts_w[n].resize(static_cast<std::size_t>(nops));
+        for (int g = 1; g <= nops && parted[n]; ++g)
+            parted[n] = Character_By_Wavevector(nu, g, parts_q[n][static_cast<std::size_t>(g - 1)],
+                                                parts_w[n][static_cast<std::size_t>(g - 1)]);
+    }
+    // The permutation character of the site at wavevector q: the atoms that g keeps, each
+    // with the phase of its returning vector at q (at the k of the run, the characters
+    // above).  An operator that keeps an atom may keep several arms of the star, each with
+    // its own phase: the full group's sums need every arm.
+    const int na = site_atoms;
+    auto perm_at = [&](int g, const std::array<double, 3>& q) {
+        const auto gi = static_cast<std::size_t>(g - 1);
+        std::complex<double> c = 0.0;
+        for (int j = 0; j < na; ++j) {
+            const auto ji = static_cast<std::size_t>(j);
+            if (S.op_image_atom[gi][ji] != j + 1) continue;
+            const auto& r = S.return_vector[gi][ji];
+            const double phi = q[0] * r[0] + q[1] * r[1] + q[2] * r[2];
+            c += std::complex<double>(std::cos(two_pi * phi), -std::sin(two_pi * phi));
+        }
+        return c;
+    };
+    for (int nu = 1; nu <= S.n_irreps; ++nu) {
+        const auto n = static_cast<std::size_t>(nu - 1);
         std::complex<double> A = 0.0, B = 0.0;
+        const bool by_arms = S.full_group_ir && !S.extended_little_group && parted[n] && na > 0;
         for (int g = 1; g <= nops; ++g) {
-            A += gamma[static_cast<std::size_t>(g - 1)] * std::conj(chi(nu, g));
+            const auto gi = static_cast<std::size_t>(g - 1);
+            if (by_arms) {
+                for (std::size_t x = 0; x < parts_q[n][gi].size(); ++x) {
+                    const auto p = perm_at(g, parts_q[n][gi][x]);
+                    A += static_cast<double>(S.char_vector[gi]) * p * std::conj(parts_w[n][gi][x]);
+                    B += p * std::conj(parts_w[n][gi][x]);
+                }
+                continue;
+            }
+            A += gamma[gi] * std::conj(chi(nu, g));
             B += perm(g) * std::conj(chi(nu, g));
         }
         // A real form joined from a complex irrep and its conjugate, or a quaternionic irrep
@@ -246,41 +310,9 @@ void Decompose_Site_Representation() {
         rt::write(u, "(a)", "");
         rt::write(u, "(a)", " => Exchange multiplets: ");
         bool written = false;
-        // Irreps of several arms read from a block: the product of two characters, summed over
-        // the lattice translates of each operator, keeps only the terms of equal wavevectors
-        // (the coset sums alone count the cross terms of different arms as well).
-        std::vector<std::vector<std::vector<std::array<double, 3>>>> parts_q(static_cast<std::size_t>(S.n_irreps));
-        std::vector<std::vector<std::vector<std::complex<double>>>> parts_w(static_cast<std::size_t>(S.n_irreps));
-        std::vector<bool> parted(static_cast<std::size_t>(S.n_irreps), true);
-        for (int nu = 1; nu <= S.n_irreps; ++nu) {
-            const auto n = static_cast<std::size_t>(nu - 1);
-            parts_q[n].resize(static_cast<std::size_t>(nops));
-            parts_w[n].resize(static_cast<std::size_t>(nops));
-            for (int g = 1; g <= nops && parted[n]; ++g)
-                parted[n] = Character_By_Wavevector(nu, g, parts_q[n][static_cast<std::size_t>(g - 1)],
-                                                    parts_w[n][static_cast<std::size_t>(g - 1)]);
-        }
-        const std::vector<std::array<double, 3>> lattice = [&] {
-            std::vector<std::array<double, 3>> t{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-            const double h = 0.5, a = 1.0 / 3.0, b = 2.0 / 3.0;
-            switch (S.lattice_letter) {
-                case 'A': t.push_back({0, h, h}); break;
-                case 'B': t.push_back({h, 0, h}); break;
-                case 'C': t.push_back({h, h, 0}); break;
-                case 'I': t.push_back({h, h, h}); break;
-                case 'F': t.push_back({0, h, h}), t.push_back({h, 0, h}); break;
-                case 'R': t.push_back({b, a, a}), t.push_back({a, b, b}); break;
-                default: break;
-            }
-            return t;
-        }();
-        auto same_q = [&](const std::array<double, 3>& p, const std::array<double, 3>& q) {
-            for (const auto& t : lattice) {
-                const double x = (p[0] - q[0]) * t[0] + (p[1] - q[1]) * t[1] + (p[2] - q[2]) * t[2];
-                if (std::fabs(x - std::round(x)) > 1e-3) return false;
-            }
-            return true;
-        };
+        // The product of two characters of several arms, summed over the lattice translates of
+        // each operator, keeps only the terms of equal wavevectors (the coset sums alone count
+        // the cross terms of different arms as well).
         auto product = [&](int d, int nu, int g) {
             const auto dd = static_cast<std::size_t>(d - 1), nn = static_cast<std::size_t>(nu - 1), gi = static_cast<std::size_t>(g - 1);
             if (!parted[dd] || !parted[nn]) return chi(d, g) * std::conj(chi(nu, g));

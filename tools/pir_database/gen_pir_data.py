@@ -919,14 +919,33 @@ def process_group(number):
     LATTICE_BASIS[0] = basis_matrix(letter_c)
     key, Q = reciprocal_group(olist, letter_c, ops)
     if key is None:
-        return number, None, "no reciprocal-space group"
+        return number, None, "no reciprocal-space group", []
     g = Group(number, olist, letter_c)
     group_entries = []
-    for (letter, m), text in zip(mult[key], wyck[key]):
-        for form, (const, cols) in enumerate(k_forms(g, text, Q, key)):
+    same_star = []
+    # the special positions of the reciprocal-space group, then its general position (the
+    # general k): multiplicity the order of its point group times the centring's
+    positions = list(zip(mult[key], wyck[key]))
+    rec_number = next(n for n, k in RECIPROCAL_CANDIDATES if k == key)
+    rec_hall = ops[rec_number][0]
+    general_m = len(ops[rec_number][1]) * CENTRINGS[rec_hall.lstrip("-")[0]]
+    last = positions[-1][0][0] if positions else ""
+    general_letter = "a" if not last else ("A" if last == "z" else chr(ord(last) + 1))
+    positions.append(((general_letter, general_m), "x,y,z"))
+    for (letter, m), text in positions:
+        forms = [transform_position(text, Q)] if text == "x,y,z" else k_forms(g, text, Q, key)
+        for form, (const, cols) in enumerate(forms):
+            if form > 0:
+                # a further form whose k, at the same parameters, is an arm of the first
+                # form's star (with -k: the real forms join k and -k): the same star written
+                # inside the zone, where the line comes back across the boundary
+                k0 = k_value(*forms[0], PARAMS_A)
+                k1 = k_value(const, cols, PARAMS_A)
+                if any(recip(k1 - k0 @ r) or recip(k1 + k0 @ r) for r in g.rots):
+                    same_star.append("%s %d%s%s" % (SYMBOLS[number - 1], m, letter, "'" * form))
             res, why = build_type(g, const, cols)
             if res is None:
-                return number, None, "%s%s (%s): %s" % (m, letter, fmt_k(const, cols), why)
+                return number, None, "%s%s (%s): %s" % (m, letter, fmt_k(const, cols), why), []
             entries, arms, reps, n = res
             s = len(arms)
             rinvs = [np.linalg.inv(g.rots[reps[j]]) for j in range(s)]
@@ -938,16 +957,16 @@ def process_group(number):
                 ent["fixed"] = not cols
                 why = check_entry(g, ent, arms_of)
                 if why:
-                    return number, None, "%s%s (%s) irrep %d: %s" % (m, letter, fmt_k(const, cols), i + 1, why)
+                    return number, None, "%s%s (%s) irrep %d: %s" % (m, letter, fmt_k(const, cols), i + 1, why), []
                 dc = ent["size"] // {1: 1, 2: 2, 3: 2}[ent["kind"]]
                 minus_in_star = any(recip(a + arms_of(PARAMS_A)[0]) for a in arms_of(PARAMS_A))
                 dims += dc * dc * (2 if ent["kind"] == 2 and minus_in_star else 1)
             if dims != n * s * s:
-                return number, None, "%s%s (%s): dimensions over the star do not add up" % (m, letter, fmt_k(const, cols))
+                return number, None, "%s%s (%s): dimensions over the star do not add up" % (m, letter, fmt_k(const, cols)), []
             for i, ent in enumerate(entries):
                 # a second and third form of the position: its letter primed
                 group_entries.append(("%d%s%s%d" % (m, letter, "'" * form, i + 1), ent, const, cols, rinvs, s))
-    return number, group_entries, None
+    return number, group_entries, None, same_star
 
 
 # cells whose Brillouin zones decide where a line or plane of k crosses the zone's boundary:
@@ -956,6 +975,9 @@ def process_group(number):
 # their own forms.
 ZONE_CELLS = {"mmm": (1, 1.2, 1.45, 90, 90, 90), "4/m": (1, 1, 1.4, 90, 90, 90), "hex": (1, 1, 1.6, 90, 90, 120),
               "R": (1, 1, 2.5, 90, 90, 120), "m-3": (1, 1, 1, 90, 90, 90)}
+
+
+CENTRINGS = {"P": 1, "A": 2, "B": 2, "C": 2, "I": 2, "F": 4, "R": 3}
 
 
 def zone_cell(key):
@@ -1068,7 +1090,9 @@ def main():
     irnumber = 0
     missing = []
     done_groups = 0
-    for number, group_entries, failed in results:
+    same_star = []
+    for number, group_entries, failed, same in results:
+        same_star += same
         symbol = SYMBOLS[number - 1]
         if failed:
             missing.append("%d %s: %s" % (number, symbol, failed))
@@ -1092,9 +1116,12 @@ def main():
                 lines += wrap([token(x) for x in ent["mats"][a].flatten()])
     header = ["Physically irreducible representations of the space groups at the types of k-vectors "
               "(tools/pir_database/gen_pir_data.py)",
-              "Labels: multiplicity and Wyckoff letter of the k type in the reciprocal-space group, "
-              "(primed for its further forms where its line or plane crosses the zone's boundary into another star), "
-              "then the irrep's number (the standard point labels are not available)",
+              "Labels: multiplicity and Wyckoff letter of the k type in the reciprocal-space group (the general "
+              "position last: the general k), primed for its further forms where its line or plane meets the zone's "
+              "boundary, then the irrep's number (the standard point labels are not available). A primed form is a "
+              "piece in another star, or, for these %d, the same star (with -k) written inside the zone, kept so that "
+              "a k typed on either form finds its entry (I m -3 32f': (a,1-a,1-a) is (a,a,a) under the two-fold along "
+              "x): %s" % (len(same_star), ", ".join(same_star)),
               "Groups: %d of %d; missing: %s" % (done_groups, len(groups),
                                                  ", ".join(m.split(" ")[0] for m in missing) or "none")]
     out.write_text("\n".join(header + lines) + "\n")

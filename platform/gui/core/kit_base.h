@@ -80,6 +80,14 @@ struct MainWindowOptions {
     // journalled as given; absent ones are the kit's choice.
     std::optional<int> x, y, flags;
 };
+// Style bits of MainWindowOptions::flags.  The backends draw every main window with its
+// system menu, boxes and fixed frame; StayOnTop keeps it above the other windows.
+inline constexpr int SysMenuOn = 1;
+inline constexpr int MinButton = 2;
+inline constexpr int MaxButton = 4;
+inline constexpr int StatusBar = 8;
+inline constexpr int FixedSize = 16;
+inline constexpr int StayOnTop = 32;
 // Opens the main window (handle 0); it becomes the current window.
 // Largest width or height of a window in pixels (larger sizes are cut to it).
 inline constexpr int max_window_extent = 8192;

@@ -207,6 +207,31 @@ TEST_F(KorvbarTest, NoSettingsFileGivesTheDefaultsAndAnsweringNoKeepsTheToolbarR
     EXPECT_EQ(menu_states()[40117], 0);
 }
 
+// The window opens at (10, 10), above the others when the settings say onTop; the popup of
+// the external programs opens only when one is defined.
+TEST_F(KorvbarTest, TheWindowStaysOnTopAsTheSettingsSayAndTheExternalProgramsPopupFollowsTheTools) {
+    const struct {
+        const char* behaviour;
+        const char* tools;
+        bool on_top;
+        int popup;
+    } cases[] = {
+        {"onTop", "  Tools Defined = /usr/bin/gnuplot -persist Text= Gnuplot\n", true, 1},
+        {"Expose", "", false, 0},
+    };
+    for (const auto& c : cases) {
+        settings(std::string("  Behaviour = ") + c.behaviour + "\n" + c.tools);
+        ASSERT_EQ(session(""), 0) << screen_;
+        ASSERT_EQ(calls("WindowOpen").size(), 1u);
+        const std::string open = calls("WindowOpen")[0];
+        EXPECT_EQ(int_arg(open, "x"), 10) << open;
+        EXPECT_EQ(int_arg(open, "y"), 10) << open;
+        EXPECT_EQ((int_arg(open, "flags") & gui::StayOnTop) != 0, c.on_top) << open;
+        ASSERT_EQ(menu_states().count(40044), 1u) << c.behaviour;
+        EXPECT_EQ(menu_states()[40044], c.popup) << c.behaviour;
+    }
+}
+
 TEST_F(KorvbarTest, TheCommandLineSplitsTheFileAtItsFirstDotAndTheSelectionsSplitAsTheirKindSays) {
     write_file(dir_ / "data" / "run.1.pcr", "x\n");
     ASSERT_EQ(session("command 40005\nfile @/data/run.1.pcr\ncommand 40018\nfile @/data/run.1.pcr\n"

@@ -131,7 +131,7 @@ int rank_of(std::vector<std::vector<std::complex<double>>> rows) {
 TEST_F(ShippedPir, LoadsWithItsGroupsInNumberOrderAndTheLabelsOfItsKTypes) {
     EXPECT_GT(entries_loaded(), 1000);
     int previous_last = 0, groups = 0;
-    const std::regex label(R"(\d+[a-z]'*\d+)");
+    const std::regex label(R"(\d+[a-zA-Z]'*\d+)");
     for (int n = 1; n <= 230; ++n) {
         const auto r = Database_SG_Ranges(n);
         if (r[0] == 0) continue;
@@ -700,5 +700,34 @@ TEST_F(ShippedPir, ExtendedBlocksHoldTheArmsKAndMinusK) {
             }
         }
         EXPECT_GT(kept, 1) << what;
+    }
+}
+
+// Every group holds the irrep of the general k (the general position of its reciprocal-space
+// group, last): P1 9 entries, P-1 17, P2 27, Pmmm 125; and the front end's block for a general
+// k is written, of the full group and of the extended little group.
+TEST_F(ShippedPir, EveryGroupHoldsTheGeneralK) {
+    const struct {
+        int number, entries;
+        const char* last_label;
+    } counts[] = {{1, 9, "2i1"}, {2, 17, "2i1"}, {3, 27, nullptr}, {47, 125, "8A1"}, {62, 0, "8A1"}, {221, 0, "48n1"}};
+    for (const auto& c : counts) {
+        const auto r = Database_SG_Ranges(c.number);
+        ASSERT_NE(r[0], 0) << c.number;
+        if (c.entries) EXPECT_EQ(r[1] - r[0] + 1, c.entries) << c.number;
+        std::string l = PIR_Database.entry[static_cast<std::size_t>(r[1])].ir_label;
+        l.erase(l.find_last_not_of(' ') + 1);
+        if (c.last_label) EXPECT_EQ(l, c.last_label) << c.number;
+        EXPECT_EQ(PIR_Database.entry[static_cast<std::size_t>(r[1])].n_kspec > 0, true);
+    }
+    for (bool extended : {false, true}) {
+        bool loaded = true, written = false;
+        ASSERT_TRUE(rt::open_write(10, "general_k.smb").ok());
+        if (extended)
+            Write_Irreps_Block(10, Data_Dir, "P n m a", {0.1f, 0.2f, 0.3f}, loaded, written, std::string("Extended_Little_Group"));
+        else
+            Write_Irreps_Block(10, Data_Dir, "P n m a", {0.1f, 0.2f, 0.3f}, loaded, written);
+        rt::close(10);
+        EXPECT_TRUE(written) << extended;
     }
 }

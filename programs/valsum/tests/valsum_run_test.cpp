@@ -131,6 +131,28 @@ TEST(ValsumRun, CifInputWritesTheKeywordFileAndNoTemplate) {
     EXPECT_NE(listing.find(" => Bond-Valence calculations imposible: ionic charges must be provided!"), std::string::npos);
 }
 
+// The keyword file written from a CIF whose group has a moved origin (PdO, P 42/m m c with
+// the origin at Pd) reads back: the operators stand as SYMM lines, and the second run finds
+// the structure, its Pd-O bonds (2.024 A, square planar) and the sums of the first.
+TEST(ValsumRun, KeywordFileOfAGroupWithAMovedOriginReadsBack) {
+    copy_fixture("PdO_shifted.cif", "pdo.cif");
+    ASSERT_EQ(run_valsum({"pdo.cif"}), 0) << read_file("pdo.bvs");
+    const std::string cfl = read_file("pdo_cfl.cfl");
+    EXPECT_EQ(cfl.find("Spgr"), std::string::npos) << cfl;
+    EXPECT_NE(cfl.find("\nSYMM  -y+1/2,x+1/2,z+1/2\n"), std::string::npos) << cfl;
+    fs::copy_file("pdo_cfl.cfl", "pdo2.cfl", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(run_valsum({"pdo2"}), 0) << read_file("pdo2.bvs");
+    const std::string listing = read_file("pdo2.bvs");
+    EXPECT_EQ(listing.find("Problems reading"), std::string::npos);
+    EXPECT_NE(listing.find(" =>  Hermann-Mauguin Symbol: P 42/m m c (a,b+1/2,c)"), std::string::npos);
+    const auto sums = [](const std::string& text) { return text.substr(text.find("   Atom      Coord")); };
+    const std::string first = read_file("pdo_sum.bvs"), second = read_file("pdo2_sum.bvs");
+    ASSERT_NE(first.find("   Atom      Coord"), std::string::npos) << first;
+    ASSERT_NE(second.find("   Atom      Coord"), std::string::npos) << second;
+    EXPECT_EQ(sums(first), sums(second));
+    EXPECT_NE(second.find("    Pd1       4.00  2.0237"), std::string::npos) << second;
+}
+
 TEST(ValsumRun, MissingInputAndUnknownSpeciesStopInError) {
     EXPECT_EQ(run_valsum({"nothing"}), 1);
     EXPECT_FALSE(fs::exists("nothing.bvs"));

@@ -244,6 +244,26 @@ TEST_F(WtensoraTest, FullPirFillsTheBlockFromTheDatabaseAndTensoraFindsItsOwnBas
     }
 }
 
+// At a general k the database holds the irrep of the full group too: the block is written,
+// with no warning in its place, and Tensora runs on it without a non-integer multiplicity.
+TEST_F(WtensoraTest, FullPirAtAGeneralKFillsTheBlock) {
+    std::string form = "field 1002 pnma_general\nfield 1004 general k\nfield 1006 P n m a\n";
+    const char* k[3] = {"0.1", "0.2", "0.3"};
+    for (int i = 0; i < 3; ++i) form += "field 1007 1 " + std::to_string(i + 1) + " " + k[i] + "\n";
+    form += "field 1012 GP\nfield 1016 1\nfield 1027 0\nfield 1020 1\n";
+    const char* atom[4] = {"Mn", "0.0", "0.0", "0.5"};
+    for (int i = 0; i < 4; ++i) form += "field 1013 1 " + std::to_string(i + 1) + " " + atom[i] + "\n";
+    form += "field 1025 1\n";
+    ASSERT_EQ(session(form + command(cmd_run) + "close\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const std::string smb = contents(dir_ / "pnma_general.smb");
+    EXPECT_NE(smb.find("FULL_GROUP_IR    8   1  8\n"), std::string::npos) << smb;
+    EXPECT_EQ(smb.find("Warning"), std::string::npos) << smb;
+    const std::string tsr = contents(dir_ / "pnma_general.tsr");
+    // Mn on 4b: 4 atoms x 3 components x 8 arms = 8 x 12
+    EXPECT_NE(tsr.find(" -> GAMMA(Magnetic):  12 Irep_k( 1)\n"), std::string::npos) << tsr;
+}
+
 // On FLTK under Xvfb the same session fills the same block from the database.
 TEST_F(WtensoraTest, UnderXvfbTheFullPirBlockIsTheOneOfTheHeadlessSession) {
     const std::string form = Lamno3_Form + "field 1025 1\n" + command(cmd_save) + command(cmd_exit);

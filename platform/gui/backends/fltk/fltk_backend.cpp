@@ -794,6 +794,22 @@ void destroy_all() {
     s.status.clear();
 }
 
+// Asks the window manager to keep the window above the others (_NET_WM_STATE_ABOVE).
+void keep_above(Fl_Window* w) {
+    Fl::flush();
+    if (!fl_display || !w->shown() || !fl_xid(w)) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = fl_xid(w);
+    e.xclient.message_type = XInternAtom(fl_display, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // add
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_ABOVE", False));
+    e.xclient.data.l[3] = 1;  // a normal program
+    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(fl_display);
+}
+
 void open_main() {
     destroy_all();
     Fltk_State& s = st();
@@ -838,6 +854,7 @@ void open_main() {
     // The first width shows the whole toolbar.
     grow_main(toolbar_width(), 0);
     s.main->show();
+    if (mw.options.flags && (*mw.options.flags & StayOnTop)) keep_above(s.main);
     // The window manager places and frames a new window in configures of its own, which
     // carry the first size: a resize asked for before them would be undone by them.
     await_main(std::chrono::seconds(2), [](const XWindowAttributes& a) { return a.map_state == IsViewable; });

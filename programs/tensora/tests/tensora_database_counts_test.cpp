@@ -1,0 +1,150 @@
+// Tensora on blocks of the shipped database: the decomposition of the magnetic
+// representation from a block agrees with the one from Tensora's own irreps of the little
+// group, without warnings of non-integer multiplicities, on centred lattices, where -k is
+// not in the star, and on special sites; k typed to the precision of a form's display or
+// in another cell of the reciprocal lattice still finds its block.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/channels.h"
+#include "runtime/system.h"
+#include "tensora/pir_database.h"
+
+using namespace tensora;
+
+namespace {
+
+const std::string Data_Dir = std::string(ODX_DATA_DIR) + "/";
+
+std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int run_tensora(const std::string& code) {
+    const std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" > screen.txt 2>&1 < /dev/null", TENSORA_PATH,
+                                        code};
+    return rt::run_program(argv);
+}
+
+// The block the front end writes for the group at k, or "" when none is found.
+std::string database_block(const std::string& group, const std::array<float, 3>& k, bool extended) {
+    bool loaded = false, written = false;
+    EXPECT_TRUE(rt::open_write(10, "block.txt").ok());
+    if (extended)
+        Write_Irreps_Block(10, Data_Dir, group, k, loaded, written, std::string("Extended_Little_Group"));
+    else
+        Write_Irreps_Block(10, Data_Dir, group, k, loaded, written);
+    rt::close(10);
+    return written ? read_file("block.txt") : std::string();
+}
+
+std::string k_text(const std::array<float, 3>& k) {
+    std::ostringstream s;
+    s << k[0] << " " << k[1] << " " << k[2];
+    return s.str();
+}
+
+// Tensora's magnetic decomposition of the atom's site: the GAMMA line after its colon.
+std::string gamma_line(const std::string& code) {
+    const std::string tsr = read_file(code + ".tsr");
+    const std::string head = " -> GAMMA(Magnetic):";
+    const std::size_t at = tsr.find(head);
+    if (at == std::string::npos) return "(none)";
+    const std::size_t end = tsr.find('\n', at);
+    std::string t = tsr.substr(at + head.size(), end - at - head.size());
+    t.erase(0, t.find_first_not_of(' '));
+    t.erase(t.find_last_not_of(' ') + 1);
+    return t;
+}
+
+}  // namespace
+
+TEST(TensoraDatabaseCounts, BlocksCountLikeTensorasOwnIrreps) {
+    const struct {
+        const char* group;
+        std::array<float, 3> k;
+        const char* atom;
+        bool extended;
+        const char* expected;  // the decomposition from the block
+    } cases[] = {
+        // centred lattices: the operators that take k to -k modulo the reciprocal lattice
+        {"F m -3 m", {0.5f, 0.5f, 0.5f}, "Mn Mn 0 0 0", true, "1 Irep_k( 4) + 1 Irep_k( 5)" },
+        {"C 2/m", {0.5f, 0.5f, 0.0f}, "Mn Mn 0 0 0", true, "3 Irep_k( 1)" },
+        // no operation takes k to -k: two-dimensional forms of k and -k
+        {"P 21 3", {0.017f, 0.017f, 0.017f}, "Mn Mn 0.138 0.138 0.138", true, "4 Irep_k( 1) + 4 Irep_k( 2) + 4 Irep_k( 3)"},
+        // the full group on a special site (4 + 4 + 2 x 4 + 3 x 8 + 8 = 48 = 16 atoms x 3)
+        {"F d -3 m", {0.5f, 0.5f, 0.5f}, "Gd Gd 0.5 0.5 0.5", false,
+         "1 Irep_k( 1) + 1 Irep_k( 2) + 2 Irep_k( 4) + 3 Irep_k( 5) + 1 Irep_k( 6)"},
+        // single atoms: 2 + 4 = 3 x 2 arms, 4 + 8 = 3 x 4 arms
+        {"I 4 2 2", {0.5f, 0.5f, 0.5f}, "Mn Mn 0 0 0", false, "1 Irep_k( 2) + 1 Irep_k( 3)"},
+        {"F -4 3 m", {0.5f, 0.5f, 0.5f}, "Mn Mn 0 0 0", false, "1 Irep_k( 2) + 1 Irep_k( 3)"},
+        // the general k: 8 arms of 4 atoms x 3 components
+        {"P n m a", {0.1f, 0.2f, 0.3f}, "Mn Mn 0 0 0.5", false, "12 Irep_k( 1)"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.group) + " at " + k_text(c.k);
+        const std::string block = database_block(c.group, c.k, c.extended);
+        ASSERT_FALSE(block.empty()) << what;
+        const std::string tail = "KVEC  " + k_text(c.k) + "\nBASIR AXIAL\nATOM " + c.atom + "\n";
+        std::ofstream("from_block.smb") << "SPGR  " << c.group << "\n" << block << tail;
+        ASSERT_EQ(run_tensora("from_block"), 0) << what;
+        const std::string screen = read_file("screen.txt");
+        EXPECT_EQ(screen.find("Non-integer"), std::string::npos) << what << "\n" << screen;
+        EXPECT_EQ(screen.find("Imaginary"), std::string::npos) << what << "\n" << screen;
+        EXPECT_EQ(gamma_line("from_block"), c.expected) << what;
+        // Tensora's own irreps of the little group on the same site
+        std::ofstream("own.smb") << "SPGR  " << c.group << "\n" << tail;
+        ASSERT_EQ(run_tensora("own"), 0) << what;
+        EXPECT_EQ(read_file("screen.txt").find("Non-integer"), std::string::npos) << what;
+        EXPECT_NE(gamma_line("own"), "(none)") << what;
+    }
+}
+
+// A k typed as a form displays it (0.33333 for 1/3), or in another cell of the reciprocal
+// lattice, finds the block of its type.
+TEST(TensoraDatabaseCounts, TypedKMatchesUpToTheLatticeAndTheDisplayedPrecision) {
+    const struct {
+        const char* group;
+        std::array<float, 3> k;
+    } cases[] = {
+        {"P 6", {0.33333f, 0.33333f, 0.1f}},   {"P -3 c 1", {0.33333f, 0.33333f, 0.1f}},
+        {"P 6", {0.333333f, 0.333333f, 0.1f}}, {"I a -3 d", {1.0f, 1.0f, 1.0f}},
+        {"F d -3 m", {1.0f, 2.0f, 0.0f}},      {"P n m a", {1.5f, 0.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        for (bool extended : {false, true})
+            EXPECT_FALSE(database_block(c.group, c.k, extended).empty()) << c.group << " at " << k_text(c.k);
+    }
+}
+
+// A bare number names origin choice 1 of the groups with two; a block of the database is of
+// origin choice 2, and the listing names the setting of the operators it holds.
+TEST(TensoraDatabaseCounts, BareNumbersAreOriginChoiceOneAndBlocksListTheirOwnSetting) {
+    const struct {
+        const char* spgr;
+        bool block;
+        const char* symbol;  // the listing's Hermann-Mauguin line
+    } cases[] = {
+        {"227", false, "F d -3 m:1"}, {"48", false, "P n n n:1"}, {"F d -3 m", false, "F d -3 m"},
+        {"227", true, "F d -3 m"},    {"48", true, "P n n n"},
+    };
+    for (const auto& c : cases) {
+        const std::string block = c.block ? database_block(c.spgr, {0.0f, 0.0f, 0.0f}, false) : std::string();
+        if (c.block) {
+            ASSERT_FALSE(block.empty()) << c.spgr;
+        }
+        std::ofstream("origin.smb") << "SPGR  " << c.spgr << "\n" << block << "KVEC  0 0 0\n";
+        ASSERT_EQ(run_tensora("origin"), 0) << c.spgr;
+        const std::string tsr = read_file("origin.tsr");
+        EXPECT_NE(tsr.find(" =>  Hermann-Mauguin Symbol: " + std::string(c.symbol) + "\n"), std::string::npos)
+            << c.spgr << (c.block ? " with a block\n" : "\n") << tsr.substr(0, 3000);
+    }
+}
