@@ -297,7 +297,12 @@ void Run_Engine() {
     };
     code = bare(code);
     data = data.empty() ? data : bare(data);
-    const std::string line = ftext::trimmed(Editor_Settings.Engine_Command) + " " + code + " " + data;
+    // The engine's own path may hold blanks too (a folder of the user's); one the settings
+    // already quote stays as it is.
+    std::string engine = ftext::trimmed(Editor_Settings.Engine_Command);
+    if (engine.find_first_of(" \t") != std::string::npos && engine.find('"') == std::string::npos)
+        engine = "\"" + engine + "\"";
+    const std::string line = engine + " " + code + " " + data;
     gui::IOsCommand(line, gui::ProcBlocked);
     if (answered_yes("Re-load PCR File?")) Load_Control_File_Command();
 }
