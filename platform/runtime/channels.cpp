@@ -83,12 +83,14 @@ constexpr std::size_t temp_slot_count = 4096;
 std::array<std::atomic<char*>, temp_slot_count> temp_slots{};
 
 void remove_temps_on_signal(int sig) {
+    const int saved = errno;  // the signal may be held for a moment: the program goes on until then
     for (auto& p : temp_slots) {
         char* t = p.load();
         if (t) ::unlink(t);
     }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+    errno = saved;
 }
 
 // The slot that holds a copy of the name (-1 when every slot is taken).
