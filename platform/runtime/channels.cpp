@@ -814,16 +814,22 @@ IoResult rename_held(const std::vector<std::string>& last) {
         return std::find(last.begin(), last.end(), r.given) == last.end() &&
                std::find(last.begin(), last.end(), r.path) == last.end();
     });
+    // A failure removes every held file and leaves the holding as it was (the files that
+    // a run goes on to write then wait for its end, which fails).
+    auto drop_all = [&h] {
+        for (Held_Replacement& e : h) drop_held(e);
+        h.clear();
+    };
     // Every new text on the disk before the first old file is replaced.
     flush_held_to_disk(h);
     if (!first_error().empty()) {
-        discard_replacements();
+        drop_all();
         return fail(err_os, first_error());
     }
-    auto refused = [](const Held_Replacement& e, int err) {
+    auto refused = [&drop_all](const Held_Replacement& e, int err) {
         const std::string m = "Cannot replace '" + e.path + "': " + std::strerror(err);
         note_write_error(m);
-        discard_replacements();
+        drop_all();
         return fail(err_os, m);
     };
     for (const Held_Replacement& e : h) {

@@ -567,6 +567,31 @@ TEST_F(ReplaceAtClose, ARenameRefusedDuringTheCommitPutsBackTheFilesRenamedBefor
     EXPECT_EQ(entries(), 4);
 }
 
+// A commit of the closed files that is refused within a run: the run goes on holding what it
+// writes after, and fails at its end without replacing any file.
+TEST_F(ReplaceAtClose, ARefusedCommitWithinARunKeepsItsLaterFilesHeld) {
+    const std::string a = path("job.prf"), b = path("job.sum");
+    spit(a, old_text);
+    spit(b, old_text);
+    rt::hold_replacements();
+    ASSERT_TRUE(rt::open_write(20, a, rt::Replace::at_close).ok());
+    rt::write_record(20, "pattern");
+    ASSERT_TRUE(rt::close(20).ok());
+    const rt::Replace_Fault before = rt::set_replace_fault([](const std::string&) { return EXDEV; });
+    EXPECT_TRUE(rt::commit_closed_replacements().error());
+    rt::set_replace_fault(before);
+    EXPECT_TRUE(rt::replacements_held());
+    ASSERT_TRUE(rt::open_write(21, b, rt::Replace::at_close).ok());
+    rt::write_record(21, "sums");
+    ASSERT_TRUE(rt::close(21).ok());
+    EXPECT_EQ(slurp(b), old_text);
+    EXPECT_TRUE(rt::commit_replacements().error());
+    EXPECT_EQ(slurp(a), old_text);
+    EXPECT_EQ(slurp(b), old_text);
+    EXPECT_EQ(entries(), 2);
+    rt::forget_write_errors();
+}
+
 // The temporary files that a killed run left beside an output are removed when the next
 // run writes that output; those of a run still under way, and files that only look
 // alike, stay.
