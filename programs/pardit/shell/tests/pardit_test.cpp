@@ -498,7 +498,7 @@ TEST_F(ParditTest, AControlFileChangedOnDiskAsksOnceAndAnOlderOrEqualStampDoesNo
         const auto q = questions();
         ASSERT_GE(q.size(), 1u) << c.name;
         EXPECT_EQ(q[0], "Re-load PCR File?") << c.name;
-        EXPECT_EQ(static_cast<int>(q.size()) - 1, c.questions) << c.name;
+        ASSERT_EQ(static_cast<int>(q.size()) - 1, c.questions) << c.name;
         if (c.questions == 1) {
             EXPECT_EQ(q[1], "The PCR File was modified by external program\r\nRe-load PCR File?");
         }
