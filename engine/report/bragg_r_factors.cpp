@@ -448,10 +448,8 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
             break;
         }
     }
-    if (excluded) return out;
-    // A limit that is not a number leaves the reflection out; one past the range of the
-    // points stays past it.
-    if (std::isnan(Pc - DL) || std::isnan(Pc + DR)) return out;
+    // Limits that are not numbers leave the reflection out (those past the points stay past).
+    if (excluded || std::isnan(Pc - DL) || std::isnan(Pc + DR)) return out;
     int i1 = Point_Index(pat.Grid, Pc - DL);
     int i2 = Point_Index(pat.Grid, Pc + DR);
     i1 = std::min(std::max(i1, 1), npts);
