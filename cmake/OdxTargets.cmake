@@ -91,7 +91,8 @@ endfunction()
 #
 # <how>: missing, empty, cut (in the middle of a line half-way through), replace (the
 # first <from> in the file by <to>), directory (a folder in its place: for an output, the
-# file the program must write), none (with FILE_LIMIT, the second run's file-size limit in
+# file the program must write), immutable (an output made immutable after the good run;
+# skipped where that is not possible), none (with FILE_LIMIT, the second run's file-size limit in
 # blocks of 512 bytes). INPUT names a fixture fed to the standard input.
 function(odx_failed_run_test name)
   if(NOT ODX_BUILD_TESTS)
@@ -125,6 +126,7 @@ function(odx_failed_run_test name)
       "-DMESSAGE=${ARG_MESSAGE}"
       "-DFILE_LIMIT=${ARG_FILE_LIMIT}"
       -P "${PROJECT_SOURCE_DIR}/cmake/run_failed_run_test.cmake")
+  set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED: no immutable files")
 endfunction()
 
 # Adds a subdirectory only when it already has a CMakeLists.txt.

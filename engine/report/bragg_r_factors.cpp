@@ -27,11 +27,6 @@ float Slot(const Bragg_Phase& ph, int s) {
     return s >= 1 && static_cast<std::size_t>(s) <= ph.Slots.size() ? ph.Slots[static_cast<std::size_t>(s - 1)] : 0.0f;
 }
 
-int Point_Number(const Point_Grid& g, float x) {
-    if (g.Constant_Step) return static_cast<int>((x - g.Thmin) / g.Step + 1.5f);
-    return Point_Index(g, x);
-}
-
 // Width of point i (0-based): the step to the next abscissa, the previous step at the end.
 float Point_Width(const Point_Grid& g, int i, int npts) {
     if (i + 1 < npts) return g.TXV[static_cast<std::size_t>(i + 1)] - g.TXV[static_cast<std::size_t>(i)];
@@ -453,9 +448,10 @@ Reflection_Sums reflection_sums(const Bragg_Pattern& pat, const Bragg_Phase& pha
             break;
         }
     }
-    if (excluded) return out;
-    int i1 = Point_Number(pat.Grid, Pc - DL);
-    int i2 = Point_Number(pat.Grid, Pc + DR);
+    // Limits that are not numbers leave the reflection out (those past the points stay past).
+    if (excluded || std::isnan(Pc - DL) || std::isnan(Pc + DR)) return out;
+    int i1 = Point_Index(pat.Grid, Pc - DL);
+    int i2 = Point_Index(pat.Grid, Pc + DR);
     i1 = std::min(std::max(i1, 1), npts);
     i2 = std::min(i2, npts);
 

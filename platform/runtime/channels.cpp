@@ -1,9 +1,15 @@
 #include "runtime/channels.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#endif
 
 #include <algorithm>
 
@@ -15,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -76,12 +83,14 @@ constexpr std::size_t temp_slot_count = 4096;
 std::array<std::atomic<char*>, temp_slot_count> temp_slots{};
 
 void remove_temps_on_signal(int sig) {
+    const int saved = errno;  // the signal may be held for a moment: the program goes on until then
     for (auto& p : temp_slots) {
         char* t = p.load();
         if (t) ::unlink(t);
     }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+    errno = saved;
 }
 
 // The slot that holds a copy of the name (-1 when every slot is taken).
@@ -187,9 +196,11 @@ struct Held_Replacement {
     int slot = -1;
     std::shared_ptr<Disk_Flush> flush;  // its flush to disk, when under way
     int flush_error = 0;                // errno of a flush made at the close that failed
+    int lock_fd = -1;                   // holds the file's lock: no other run takes it for a leftover
 };
 
 bool holding = false;
+Replace_Fault replace_fault = nullptr;  // tests: a refused rename at the commit
 
 std::vector<Held_Replacement>& held() {
     static std::vector<Held_Replacement> h;
@@ -198,10 +209,62 @@ std::vector<Held_Replacement>& held() {
 
 void close_held_fd(Held_Replacement& h) { h.flush.reset(); }
 
+void unlock_held(Held_Replacement& h) {
+    if (h.lock_fd >= 0) ::close(h.lock_fd);
+    h.lock_fd = -1;
+}
+
 void drop_held(Held_Replacement& h) {
     close_held_fd(h);
     ::unlink(h.temp.c_str());
+    unlock_held(h);
     free_temp_slot(h.slot);
+}
+
+// A temporary file is locked by the program that writes it for as long as it lives, so
+// that the next run can tell the leftovers of a killed one (locked by nobody) from the
+// files of a run under way in the same folder.
+void lock_temp(int fd) { (void)::flock(fd, LOCK_EX | LOCK_NB); }
+
+// The folder part of path ("" for the working folder) and its last name.
+std::string folder_part(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string last_name(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes the temporary files of target (".name.XXXXXX" beside it) that a killed run left:
+// those no living program holds. Once per output and program.
+void remove_leftover_temps(const std::string& target) {
+    static std::vector<std::string> cleaned;
+    if (std::find(cleaned.begin(), cleaned.end(), target) != cleaned.end()) return;
+    cleaned.push_back(target);
+    const std::string dir = folder_part(target);
+    const std::string prefix = "." + last_name(target) + ".";
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    while (const dirent* de = ::readdir(d)) {
+        const std::string_view n = de->d_name;
+        if (n.size() != prefix.size() + 6 || n.substr(0, prefix.size()) != prefix) continue;
+        const std::string_view suffix = n.substr(prefix.size());
+        if (!std::all_of(suffix.begin(), suffix.end(), [](char c) {
+                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            }))
+            continue;
+        const std::string p = dir + std::string(n);
+        const int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st, now;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::lstat(p.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev)
+            ::unlink(p.c_str());
+        ::close(fd);
+    }
+    ::closedir(d);
 }
 
 // The folder of a file flushed to disk, so that the renames in it last.
@@ -227,6 +290,7 @@ IoResult release(Unit& u, bool commit = true) {
     }
     const int unit = unit_number(u);
     int kept = -1;
+    int lock = -1;
     if (u.file) {
         const bool writing = u.mode == Mode::write || u.mode == Mode::unformatted_write;
         int e = 0;
@@ -236,7 +300,10 @@ IoResult release(Unit& u, bool commit = true) {
         // the commit keeps a descriptor and starts its write-back and its flush now; the
         // commit waits for the flushes, before the first rename.
         if (writing && !e && !u.temp_path.empty() && commit && !u.write_failed) {
-            if (holding) kept = ::dup(fileno(u.file));
+            if (holding) {
+                kept = ::dup(fileno(u.file));
+                lock = ::dup(fileno(u.file));
+            }
             if (kept >= 0) {
 #if defined(__linux__)
                 ::sync_file_range(kept, 0, 0, SYNC_FILE_RANGE_WRITE);
@@ -269,7 +336,8 @@ IoResult release(Unit& u, bool commit = true) {
                     ++it;
                 }
             }
-            Held_Replacement held_file{u.temp_path, u.path, u.given_path, u.temp_slot, nullptr, 0};
+            Held_Replacement held_file{u.temp_path, u.path, u.given_path, u.temp_slot, nullptr, 0, lock};
+            lock = -1;
             if (kept >= 0) held_file.flush = start_disk_flush(kept, held_file.flush_error);
             h.push_back(std::move(held_file));
             u.temp_slot = -1;
@@ -290,6 +358,7 @@ IoResult release(Unit& u, bool commit = true) {
         free_temp_slot(u.temp_slot);
     }
     if (kept >= 0) ::close(kept);
+    if (lock >= 0) ::close(lock);
     std::free(u.line);
     u = Unit{};
     // Units 5 and 6 go back to the keyboard and the screen once their file is closed.
@@ -331,15 +400,21 @@ mode_t process_umask() {
     return m;
 }
 
-// A temporary file beside the file that path names (the target of a symbolic link), with
-// the old file's permissions; null when the folder takes no new file.
-std::FILE* open_temp_beside(const std::string& path, std::string& target, std::string& temp, int& slot) {
-    target = path;
+// The file that path names: the target of a symbolic link, or path itself.
+std::string resolved_target(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         char buf[PATH_MAX];
-        if (::realpath(path.c_str(), buf)) target = buf;
+        if (::realpath(path.c_str(), buf)) return buf;
     }
+    return path;
+}
+
+// A temporary file beside the file that path names (the target of a symbolic link), with
+// the old file's permissions; null when the folder takes no new file.
+std::FILE* open_temp_beside(const std::string& path, std::string& target, std::string& temp, int& slot) {
+    target = resolved_target(path);
+    struct stat st;
     const std::size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -350,7 +425,10 @@ std::FILE* open_temp_beside(const std::string& path, std::string& target, std::s
         // Made and recorded with the interrupts waiting: none can leave it behind.
         const Ending_Signals_Held wait;
         fd = ::mkstemp(name.data());
-        if (fd >= 0) slot = claim_temp_slot(name.c_str());
+        if (fd >= 0) {
+            lock_temp(fd);
+            slot = claim_temp_slot(name.c_str());
+        }
     }
     if (fd < 0) return nullptr;
     const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~process_umask());
@@ -413,6 +491,8 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
             temp = pending->temp;
             slot = pending->slot;
             close_held_fd(*pending);
+            unlock_held(*pending);
+            lock_temp(fileno(f));
             held().erase(pending);
         }
     } else if (pending != held().end()) {
@@ -427,6 +507,7 @@ IoResult open_file(int unit, const std::string& path, Mode mode, Access access, 
     } else {
         // Only an existing file needs the temporary file; a new one is written where it goes.
         if (!reading && !append && how == Replace::at_close) {
+            remove_leftover_temps(resolved_target(path));
             if (file_exists(path)) f = open_temp_beside(path, target, temp, slot);
         }
         // A folder that takes no new file: the file is written in place.
@@ -593,6 +674,12 @@ IoResult commit_replacements(const std::vector<std::string>& last) {
     return rename_held(last);
 }
 
+Replace_Fault set_replace_fault(Replace_Fault f) {
+    const Replace_Fault old = replace_fault;
+    replace_fault = f;
+    return old;
+}
+
 IoResult commit_closed_replacements() {
     if (!first_error().empty()) return fail(err_os, first_error());
     return rename_held({});
@@ -614,39 +701,164 @@ void flush_held_to_disk(std::vector<Held_Replacement>& h) {
     }
 }
 
-// Renames the held files over their old ones (those named in last after the others).
+// Whether the file or folder at p is immutable or append-only: no rename replaces it.
+bool unchangeable(const std::string& p, bool folder) {
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+    const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) return false;
+    int flags = 0;
+    const bool fixed = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+    ::close(fd);
+    return fixed;
+#else
+    (void)p;
+    (void)folder;
+    return false;
+#endif
+}
+
+// Why a rename in its folder cannot replace the file at path (an errno); 0 when it can.
+int replace_refusal(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    std::string dir = folder_part(path);
+    if (dir.empty()) dir = ".";
+    struct stat ds;
+    if (::stat(dir.c_str(), &ds) != 0) return errno;
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) return errno;
+    // In a sticky folder (a shared one) only the owners of the file or of the folder may.
+    const uid_t me = ::geteuid();
+    if ((ds.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && ds.st_uid != me) return EPERM;
+    if (unchangeable(path, false) || unchangeable(dir, true)) return EPERM;
+    return 0;
+}
+
+// How a held file took its old file's place, so that the old one can be put back.
+enum class Put { exchanged, linked, moved, created };
+
+struct Placed {
+    Held_Replacement* file;
+    Put how;
+    std::string backup;  // the old file's second name (linked)
+};
+
+// Puts the held file in place of its old one, the old one kept (under the temporary name
+// after an exchange, or under a second name); errno of a failure, the old file in place.
+int put_in_place(Held_Replacement& e, Placed& done) {
+    done = Placed{&e, Put::exchanged, {}};
+    if (replace_fault) {
+        if (const int fault = replace_fault(e.path)) return fault;
+    }
+    if (::renameat2(AT_FDCWD, e.temp.c_str(), AT_FDCWD, e.path.c_str(), RENAME_EXCHANGE) == 0) {
+        // An exchange also swaps a folder that took the file's name: that is put back.
+        struct stat st;
+        if (::lstat(e.temp.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::renameat2(AT_FDCWD, e.temp.c_str(), AT_FDCWD, e.path.c_str(), RENAME_EXCHANGE);
+            return EISDIR;
+        }
+        return 0;
+    }
+    if (errno == ENOENT) {
+        // The old file went away during the run: the new one takes its name.
+        done.how = Put::created;
+        return std::rename(e.temp.c_str(), e.path.c_str()) == 0 ? 0 : errno;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+    // A file system without exchanges: a second name keeps the old file.
+    done.how = Put::moved;
+    std::string backup = e.temp.substr(0, e.temp.size() - 6) + "XXXXXX";
+    const int fd = ::mkstemp(backup.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(backup.c_str());
+        if (::link(e.path.c_str(), backup.c_str()) == 0) {
+            done.how = Put::linked;
+            done.backup = backup;
+        }
+    }
+    if (std::rename(e.temp.c_str(), e.path.c_str()) != 0) {
+        const int err = errno;
+        if (!done.backup.empty()) ::unlink(done.backup.c_str());
+        return err;
+    }
+    return 0;
+}
+
+// The old file back in its place; the run's version removed.
+void put_back(const Placed& p) {
+    const Held_Replacement& e = *p.file;
+    switch (p.how) {
+        case Put::exchanged:
+            if (::renameat2(AT_FDCWD, e.temp.c_str(), AT_FDCWD, e.path.c_str(), RENAME_EXCHANGE) == 0)
+                ::unlink(e.temp.c_str());
+            break;
+        case Put::linked: std::rename(p.backup.c_str(), e.path.c_str()); break;
+        case Put::created: ::unlink(e.path.c_str()); break;
+        case Put::moved: break;  // no second name: nothing to put back
+    }
+}
+
+// The old file that a placed file replaced, removed.
+void remove_old(const Placed& p) {
+    if (p.how == Put::exchanged) ::unlink(p.file->temp.c_str());
+    if (p.how == Put::linked) ::unlink(p.backup.c_str());
+}
+
+// Renames the held files over their old ones (those named in last after the others), all
+// or none: every target is checked before the first rename, and a rename that fails puts
+// back the old files of those renamed before it.
 IoResult rename_held(const std::vector<std::string>& last) {
     auto& h = held();
     std::stable_partition(h.begin(), h.end(), [&last](const Held_Replacement& r) {
         return std::find(last.begin(), last.end(), r.given) == last.end() &&
                std::find(last.begin(), last.end(), r.path) == last.end();
     });
+    // A failure removes every held file and leaves the holding as it was (the files that
+    // a run goes on to write then wait for its end, which fails).
+    auto drop_all = [&h] {
+        for (Held_Replacement& e : h) drop_held(e);
+        h.clear();
+    };
     // Every new text on the disk before the first old file is replaced.
     flush_held_to_disk(h);
     if (!first_error().empty()) {
-        discard_replacements();
+        drop_all();
         return fail(err_os, first_error());
     }
-    IoResult r;
+    auto refused = [&drop_all](const Held_Replacement& e, int err) {
+        const std::string m = "Cannot replace '" + e.path + "': " + std::strerror(err);
+        note_write_error(m);
+        drop_all();
+        return fail(err_os, m);
+    };
+    for (const Held_Replacement& e : h) {
+        if (const int err = replace_refusal(e.path)) return refused(e, err);
+    }
     std::vector<std::string> folders;
     {
         const Ending_Signals_Held wait;  // an interrupt comes after the last rename
+        std::vector<Placed> placed;
+        placed.reserve(h.size());
         for (Held_Replacement& e : h) {
-            if (std::rename(e.temp.c_str(), e.path.c_str()) != 0) {
-                const std::string m = "Cannot replace '" + e.path + "': " + std::strerror(errno);
-                note_write_error(m);
-                if (r.ok()) r = fail(err_os, m);
-                ::unlink(e.temp.c_str());
+            Placed p;
+            if (const int err = put_in_place(e, p)) {
+                for (auto it = placed.rbegin(); it != placed.rend(); ++it) put_back(*it);
+                return refused(e, err);
             }
-            free_temp_slot(e.slot);
-            const std::size_t slash = e.path.rfind('/');
-            const std::string folder = slash == std::string::npos ? std::string() : e.path.substr(0, slash + 1);
+            placed.push_back(p);
+            const std::string folder = folder_part(e.path);
             if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+        }
+        for (const Placed& p : placed) remove_old(p);
+        for (Held_Replacement& e : h) {
+            unlock_held(e);
+            free_temp_slot(e.slot);
         }
         h.clear();
     }
     for (const std::string& folder : folders) sync_folder_of(folder + "x");
-    return r;
+    return {};
 }
 
 }  // namespace

@@ -82,6 +82,10 @@ void discard_replacements();
 // a viewer) is whole on the disk. While a file is held, reading it or appending to it
 // takes the run's version.
 IoResult commit_closed_replacements();
+// Tests: a function called at the commit before each held file is renamed, with the file it
+// replaces; an errno it returns fails that rename (as a file system that refuses it would).
+using Replace_Fault = int (*)(const std::string& path);
+Replace_Fault set_replace_fault(Replace_Fault f);
 // The first failed write, flush or replacement of the program ("Write error on 'path':
 // reason"); blank when every write succeeded.
 std::string first_write_error();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -136,7 +137,11 @@ TEST(ContributingReflections, RunsOfRangesInAnyOrderAreTheFirstAndLastThatHoldTh
 TEST(ContributingReflections, DecoderAgreesWithTheDivision) {
     for (const int d : {1, 2, 3, 7, 64, 1000, 20000, 65536, 99991, 1 << 30, 2147483647}) {
         const KR_Decoder decode(d);
-        std::vector<int> codes = {0, 1, d - 1, d, d + 1, 2147483647, 2147483646, -1, -d, -2147483647, -2147483647 - 1};
+        std::vector<int> codes;
+        // d + 1 and the others made in a wider type: past the range of int for the largest d.
+        for (const long long c : {0LL, 1LL, d - 1LL, 0LL + d, d + 1LL, 2147483647LL, 2147483646LL, -1LL, -1LL * d,
+                                  -2147483647LL, -2147483648LL})
+            if (c >= INT_MIN && c <= INT_MAX) codes.push_back(static_cast<int>(c));
         for (int n2 = 0; n2 < 40; ++n2)
             for (int n1 = 0; n1 < 40; ++n1) {
                 const long long c = static_cast<long long>(d) * n2 + n1;

@@ -131,6 +131,14 @@ bool set_event_script(std::string_view text, int* error_line) {
             if (at < line.size()) ++at;
             it.words = {it.words[0], line.substr(at)};
         }
+        if ((it.verb == "snapshot" || it.verb == "dialogsnapshot") && it.words.size() > 2) {
+            // The picture's path keeps its blanks: everything after the window number.
+            std::size_t at = line.find(it.words[0], line.find(it.verb) + it.verb.size()) + it.words[0].size();
+            while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+            std::string path = line.substr(at);
+            while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) path.pop_back();
+            it.words = {it.words[0], path};
+        }
         if ((it.verb == "file" || it.verb == "files") && !it.words.empty()) {
             // A path keeps its blanks: everything after the verb.
             const std::size_t at = line.find(it.words[0]);

@@ -464,6 +464,23 @@ TEST_F(Windows, DialogsTakeCaptionsPlacesAndSnapshots) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
 }
 
+// A picture's path may hold blanks (a folder of the user's with a blank in its name and
+// letters beyond ASCII): the script keeps every word after the window number.
+TEST_F(Windows, SnapshotsTakePathsWithBlanks) {
+    open();
+    WDialogLoad(103);
+    const std::string folder = "pictures of run \xc3\xa9 1";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "'").c_str()), 0);
+    ASSERT_TRUE(set_event_script("snapshot 0  " + folder + "/main  window.png \ndialogsnapshot 103 " + folder +
+                                 "/dialog 103.png\t\nclose\n"));
+    Win_Message m;
+    EXPECT_EQ(next(m), CloseRequest);
+    Raster r;
+    EXPECT_TRUE(read_png(folder + "/main  window.png", r));
+    ASSERT_TRUE(read_png(folder + "/dialog 103.png", r));
+    EXPECT_EQ(r.pixels, draw_dialog(103).pixels);
+}
+
 TEST_F(Windows, ADialogInAPaneLeavesTheRestToTheDrawing) {
     open();
     int h = 0;

@@ -2,18 +2,26 @@
 // close, so that a killed, failed or short-of-disk run leaves the old file whole.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "runtime/channels.h"
 #include "runtime/system.h"
@@ -457,6 +465,205 @@ TEST_F(ReplaceAtClose, AFolderOpenedForReadingIsCalledAFolder) {
     }
     EXPECT_EQ(rt::open_read(1, path("none.pcr")).message.substr(0, 6), "Cannot");
     EXPECT_NE(rt::open_read(1, path("none.pcr")).message.find("file not found"), std::string::npos);
+}
+
+// Sets or clears the immutable flag of a file; false where the file system or the
+// program's rights do not allow it.
+bool set_immutable(const std::string& p, bool on) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Three outputs held for the commit, closed, their old files then made such that the last
+// but one cannot be replaced: the commit fails naming it and replaces none of them.
+TEST_F(ReplaceAtClose, ATargetThatCannotBeReplacedAtTheCommitKeepsEveryOldFile) {
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> spoil;  // false: not possible here
+        std::function<void(const std::string&)> mend;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a folder with a file in it took the file's name",
+         [](const std::string& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+             std::ofstream(p + "/inside") << "x";
+             return true;
+         },
+         [](const std::string& p) { fs::remove_all(p); }, "Is a directory"},
+        {"the file was made immutable", [](const std::string& p) { return set_immutable(p, true); },
+         [](const std::string& p) { set_immutable(p, false); }, "Operation not permitted"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> files = {path("job.out"), path("job.sum"), path("job.pcr")};
+        for (const std::string& f : files) spit(f, old_text);
+        rt::hold_replacements();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(rt::open_write(20 + i, files[i], rt::Replace::at_close).ok());
+            rt::write_record(20 + i, "new text " + std::to_string(i));
+            ASSERT_TRUE(rt::close(20 + i).ok());
+        }
+        if (!c.spoil(files[1])) {
+            rt::discard_replacements();
+            std::cout << "[  SKIPPED ] " << c.what << ": not possible here\n";
+            continue;
+        }
+        const rt::IoResult r = rt::commit_replacements({files[2]});
+        EXPECT_TRUE(r.error());
+        EXPECT_EQ(r.message, "Cannot replace '" + files[1] + "': " + c.reason);
+        EXPECT_EQ(rt::first_write_error(), r.message);
+        EXPECT_EQ(slurp(files[0]), old_text);
+        EXPECT_EQ(slurp(files[2]), old_text);
+        EXPECT_EQ(entries(), 3);  // no temporary file left
+        EXPECT_FALSE(rt::replacements_held());
+        c.mend(files[1]);
+        rt::forget_write_errors();
+    }
+}
+
+// A rename that the file system refuses half-way through the commit: the files renamed
+// before it get their old texts back, and no temporary or second name stays behind.
+TEST_F(ReplaceAtClose, ARenameRefusedDuringTheCommitPutsBackTheFilesRenamedBeforeIt) {
+    static std::string refused;
+    const std::vector<std::string> files = {path("job.out"), path("job.prf"), path("job.sum"), path("job.pcr")};
+    for (std::size_t fail_at = 0; fail_at < files.size(); ++fail_at) {
+        SCOPED_TRACE(files[fail_at]);
+        for (const std::string& f : files) spit(f, old_text + f);
+        rt::hold_replacements();
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            ASSERT_TRUE(rt::open_write(30, files[i], rt::Replace::at_close).ok());
+            rt::write_record(30, "new");
+            ASSERT_TRUE(rt::close(30).ok());
+        }
+        refused = files[fail_at];
+        const rt::Replace_Fault before =
+            rt::set_replace_fault([](const std::string& p) { return p == refused ? EXDEV : 0; });
+        const rt::IoResult r = rt::commit_replacements({files[3]});
+        rt::set_replace_fault(before);
+        EXPECT_EQ(r.message, "Cannot replace '" + files[fail_at] + "': " + std::strerror(EXDEV));
+        for (const std::string& f : files) EXPECT_EQ(slurp(f), old_text + f);
+        EXPECT_EQ(entries(), 4);
+        rt::forget_write_errors();
+    }
+    // Without the fault the same commit replaces all of them.
+    rt::hold_replacements();
+    for (const std::string& f : files) {
+        ASSERT_TRUE(rt::open_write(30, f, rt::Replace::at_close).ok());
+        rt::write_record(30, "new");
+        ASSERT_TRUE(rt::close(30).ok());
+    }
+    ASSERT_TRUE(rt::commit_replacements().ok());
+    for (const std::string& f : files) EXPECT_EQ(slurp(f), "new\n");
+    EXPECT_EQ(entries(), 4);
+}
+
+// A commit of the closed files that is refused within a run: the run goes on holding what it
+// writes after, and fails at its end without replacing any file.
+TEST_F(ReplaceAtClose, ARefusedCommitWithinARunKeepsItsLaterFilesHeld) {
+    const std::string a = path("job.prf"), b = path("job.sum");
+    spit(a, old_text);
+    spit(b, old_text);
+    rt::hold_replacements();
+    ASSERT_TRUE(rt::open_write(20, a, rt::Replace::at_close).ok());
+    rt::write_record(20, "pattern");
+    ASSERT_TRUE(rt::close(20).ok());
+    const rt::Replace_Fault before = rt::set_replace_fault([](const std::string&) { return EXDEV; });
+    EXPECT_TRUE(rt::commit_closed_replacements().error());
+    rt::set_replace_fault(before);
+    EXPECT_TRUE(rt::replacements_held());
+    ASSERT_TRUE(rt::open_write(21, b, rt::Replace::at_close).ok());
+    rt::write_record(21, "sums");
+    ASSERT_TRUE(rt::close(21).ok());
+    EXPECT_EQ(slurp(b), old_text);
+    EXPECT_TRUE(rt::commit_replacements().error());
+    EXPECT_EQ(slurp(a), old_text);
+    EXPECT_EQ(slurp(b), old_text);
+    EXPECT_EQ(entries(), 2);
+    rt::forget_write_errors();
+}
+
+// The temporary files that a killed run left beside an output are removed when the next
+// run writes that output; those of a run still under way, and files that only look
+// alike, stay.
+TEST_F(ReplaceAtClose, TheLeftoverTemporaryFilesOfAKilledRunAreRemovedByTheNext) {
+    const std::string p = path("job.sum");
+    spit(p, old_text);
+    // A run under way in the same folder, waiting on a pipe, and one killed while it wrote
+    // the same output.
+    int go[2], ready[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t running = fork();
+    ASSERT_GE(running, 0);
+    if (running == 0) {
+        rt::open_write(20, p, rt::Replace::at_close);
+        rt::write_record(20, "the other run");
+        rt::flush(20);
+        char c = 'r';
+        (void)!::write(ready[1], &c, 1);
+        (void)!::read(go[0], &c, 1);
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    // The running one goes on to its end whatever this test finds.
+    struct Release {
+        int* go;
+        int* ready;
+        pid_t pid;
+        ~Release() {
+            char g = 'g';
+            (void)!::write(go[1], &g, 1);
+            int st = 0;
+            ::waitpid(pid, &st, 0);
+            for (int fd : {go[0], go[1], ready[0], ready[1]}) ::close(fd);
+        }
+    } release{go, ready, running};
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        rt::hold_replacements();
+        rt::open_write(20, p, rt::Replace::at_close);
+        rt::write_record(20, "half");
+        rt::close(20);
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(entries(), 3);  // the old file and the two runs' temporaries
+    // Names that look like a temporary file of job.sum but are not, and another output's.
+    const std::vector<std::string> alike = {".job.sum.a1B2c", ".job.sum.a1B2c34", ".job.summ.a1B2c3", ".job.sum.a1-2c3",
+                                            ".job.prf.a1B2c3", "job.sum.a1B2c3"};
+    for (const std::string& n : alike) spit(path(n), "kept");
+    auto temps_of_job_sum = [this] {
+        std::vector<std::string> t;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string n = e.path().filename().string();
+            if (n.size() == 15 && n.rfind(".job.sum.", 0) == 0 && n.find('-') == std::string::npos) t.push_back(n);
+        }
+        std::sort(t.begin(), t.end());
+        return t;
+    };
+    ASSERT_EQ(temps_of_job_sum().size(), 2u);  // the killed run's and the running one's
+    ASSERT_TRUE(rt::open_write(20, p, rt::Replace::at_close).ok());
+    rt::write_record(20, "this run");
+    const std::vector<std::string> during = temps_of_job_sum();
+    ASSERT_TRUE(rt::close(20).ok());
+    EXPECT_EQ(slurp(p), "this run\n");
+    EXPECT_EQ(during.size(), 2u);  // this run's and the running one's: the killed run's went
+    EXPECT_EQ(temps_of_job_sum().size(), 1u);
+    for (const std::string& n : alike) EXPECT_EQ(slurp(path(n)), "kept") << n;
 }
 
 }  // namespace

@@ -201,9 +201,9 @@ TEST(DensmapRun, AtomsFileReplacesTheAtomLines) {
 }
 
 TEST(DensmapRun, MapThatCannotBeAllocatedIsToldOnTheScreenAndEndsInError) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The address sanitizer's allocator stops the program on such a request instead of
-    // failing it as the system's does.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers' allocators stop the program on such a request instead of failing
+    // it as the system's does.
     GTEST_SKIP() << "an allocation beyond memory stops a sanitized program";
 #endif
     // 2^20 points along each axis: no memory holds the map.

@@ -308,7 +308,13 @@ void Run_Engine() {
     };
     code = bare(code);
     data = data.empty() ? data : bare(data);
-    const std::string line = ftext::trimmed(Editor_Settings.Engine_Command) + " " + code + " " + data;
+    // The engine's own path may hold blanks too (a folder of the user's): a setting that
+    // names a file is quoted whole; a command with its words (or quoted already) stays.
+    std::string engine = ftext::trimmed(Editor_Settings.Engine_Command);
+    if (engine.find_first_of(" \t") != std::string::npos && engine.find('"') == std::string::npos &&
+        rt::file_exists(engine))
+        engine = "\"" + engine + "\"";
+    const std::string line = engine + " " + code + " " + data;
     gui::IOsCommand(line, gui::ProcBlocked);
     if (answered_yes("Re-load PCR File?")) Load_Control_File_Command();
 }

@@ -91,7 +91,7 @@ void Open_Generic_File(int& status) {
         status = 1;
         return;
     }
-    Generic_Graph.Generic_File = name.substr(0, 255);
+    Generic_Graph.Generic_File = name;  // held whole: a folder may be as long as the disk allows
     read_by_extension(true, status);
 }
 

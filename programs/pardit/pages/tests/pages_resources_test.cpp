@@ -33,8 +33,10 @@ TEST(PagesResources, AreReadWithoutFaultsAndLaidOutCleanly) {
 TEST(PagesResources, DialogsWithGridsFitAScreenOf1280By1024) {
     std::stringstream shell;
     shell << std::ifstream(pardit::testing::source_root / "programs/pardit/resources/pardit.res").rdbuf();
+    const std::string shell_text = shell.str();  // lives as long as the views below
+    ASSERT_FALSE(shell_text.empty());
     int checked = 0;
-    for (const std::string_view text : {gui::resources::pardit_pages2(), gui::resources::pardit_pages3(), std::string_view(shell.str())})
+    for (const std::string_view text : {gui::resources::pardit_pages2(), gui::resources::pardit_pages3(), std::string_view(shell_text)})
         for (const gui::Dialog_Template& d : gui::parse_resources(text).dialogs) {
             const bool grid = std::any_of(d.fields.begin(), d.fields.end(), [](const gui::Field_Template& f) { return f.kind == gui::Field_Kind::Grid; });
             if (!grid) continue;

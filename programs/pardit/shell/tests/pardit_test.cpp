@@ -564,7 +564,7 @@ TEST_F(ParditTest, AControlFileChangedOnDiskAsksOnceAndAnOlderOrEqualStampDoesNo
         const auto q = questions();
         ASSERT_GE(q.size(), 1u) << c.name;
         EXPECT_EQ(q[0], "Re-load PCR File?") << c.name;
-        EXPECT_EQ(static_cast<int>(q.size()) - 1, c.questions) << c.name;
+        ASSERT_EQ(static_cast<int>(q.size()) - 1, c.questions) << c.name;
         if (c.questions == 1) {
             EXPECT_EQ(q[1], "The PCR File was modified by external program\r\nRe-load PCR File?");
         }
@@ -849,10 +849,10 @@ TEST_F(ParditTest, TheViewCommandsShowTheFilesBesideTheOpenFile) {
 }
 
 // Folders and commands longer than the old records: the engine named in the settings by a
-// path of more than 200 characters is started whole, and the help pages of a suite folder
-// of that length are found.
+// path of more than 200 characters, with a blank and a letter beyond ASCII in it, is started
+// whole, and the help pages of a suite folder of that length are found.
 TEST_F(ParditTest, LongFolderNamesInTheSettingsAndTheSuiteFolderAreHeldWhole) {
-    const fs::path deep = dir_ / std::string(90, 'a') / std::string(90, 'b');
+    const fs::path deep = dir_ / (std::string(90, 'a') + " caf\xc3\xa9") / std::string(90, 'b');
     fs::create_directories(deep / "pardit_htman");
     const fs::path engine = deep / "engine.sh";
     std::ofstream(engine) << "#!/bin/sh\necho \"$@\" > ran.txt\n";
@@ -869,7 +869,7 @@ TEST_F(ParditTest, LongFolderNamesInTheSettingsAndTheSuiteFolderAreHeldWhole) {
     else unsetenv("KORVANE");
     const auto runs = calls("IOsCommand");
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(text_arg(runs[0], "command").rfind(engine.string() + " garnet", 0), 0u) << runs[0];
+    EXPECT_EQ(text_arg(runs[0], "command").rfind("\"" + engine.string() + "\" garnet", 0), 0u) << runs[0];
     EXPECT_EQ(int_arg(runs[0], "status"), 0) << runs[0];
     EXPECT_EQ(contents(dir_ / "ran.txt"), "garnet\n");
     const auto help = calls("WHelpFile");
