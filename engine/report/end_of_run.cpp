@@ -19,6 +19,7 @@
 #include "report/igor_file.h"
 #include "report/final_parameters.h"
 #include "report/pattern_tables.h"
+#include "report/setup_cell_content.h"
 #include "report/setup_parameter_list.h"
 #include "report/plot_files.h"
 #include "report/profile_file.h"
@@ -30,6 +31,7 @@
 #include "report/zgf_files.h"
 #include "report/report_lines.h"
 #include "runtime/channels.h"
+#include "state/setup_state.h"
 #include "runtime/format.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
@@ -411,10 +413,17 @@ void End_Of_Run_Report(int& n_dim) {
     // 3. ATZ of the phases from the current atoms.
     for (int ph = 1; ph <= nph; ++ph) {
         const int jbt = std::abs(phase(ph).Jbt);
-        if ((phase(ph).Jbt == 0 || jbt == 4 || jbt == 6 || jbt == 10) && w.atom_info) {
+        if (phase(ph).Jbt == 0 || jbt == 4 || jbt == 6 || jbt == 10) {
+            // Occupancy scale, multiplicities and chemical occupancies again from the
+            // refined atoms (the export writers read them); an ATZ that the set-up
+            // calculated follows them, one given in the control file stays.
             float fw = 0.0f;
             float atz = phase(ph).ATZ;
-            w.atom_info(ph, fw, atz, 0);
+            if (w.atom_info)
+                w.atom_info(ph, fw, atz, 0);
+            else
+                Calc_Phase_Mass_ATZ(ph, fw, atz, false);
+            if (Setup_Phases[static_cast<std::size_t>(ph - 1)].ATZ_Calculated) phase(ph).ATZ = atz;
         }
     }
 

@@ -130,7 +130,9 @@ void Write_Cell_Content(int phase) {
 
         float cell_mass = 0.0f, atz = 0.0f;
         Calc_Phase_Mass_ATZ(phase, cell_mass, atz, true);
-        if (r.ATZ >= 2.0f && Sequential_Mode == 0) {
+        const bool given = r.ATZ >= 2.0f && Sequential_Mode == 0;
+        Setup_Phases[static_cast<std::size_t>(phase - 1)].ATZ_Calculated = !given;
+        if (given) {
             rt::write(Out_Unit, "(a,f14.2,a,f14.2)", " => The given value of ATZ is", r.ATZ,
                       " the program has calculated: ", atz);
             out("    The value of ATZ given in the input PCR file will be used for quantitative analysis");

@@ -15,7 +15,10 @@
 #include "data/reflection_generation_run.h"
 #include "data/reflection_lists.h"
 #include "math/profiles/axial_divergence.h"
+#include "data/observed_data.h"
+#include "profiles/background.h"
 #include "profiles/calculation_modes.h"
+#include "profiles/contributing_reflections.h"
 #include "profiles/energy_dispersive_profiles.h"
 #include "profiles/point_intensity.h"
 #include "profiles/profile_slots.h"
@@ -29,9 +32,11 @@
 #include "run/run_setup.h"
 #include "run/single_crystal_setup.h"
 #include "state/dimensions.h"
+#include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/reflection_list_arrays.h"
+#include "state/run_log.h"
 #include "structure_factors/magnetic_kernel.h"
 
 namespace korvane {
@@ -330,6 +335,28 @@ std::span<const float> Last_Point_Derivatives(int n) {
     return std::span<const float>(w.deriv.data(), std::min<std::size_t>(w.deriv.size(), static_cast<std::size_t>(npar())));
 }
 
+namespace {
+
+// Background of pattern n refined by Fourier filtering of its residual (code -2): the
+// low-pass filtered residual, excluded regions at zero, is added to the stored points.
+void fourier_filter_background(int n, int) {
+    const Pattern_Record& p = pattern_of(n);
+    const int npts = nth(Cycle_Patterns, n).NPTS;
+    Point_Grid grid;
+    grid.Constant_Step = nth(Observed_Patterns, n).Constant_Step == 1;
+    grid.Thmin = p.Thmin;
+    grid.Step = p.Step;
+    grid.TXV = column(TXV, n, npts);
+    std::vector<Excluded_Region> excluded;
+    for (int k = 0; k < std::min(p.Nex, Max_Excluded_Regions); ++k)
+        excluded.push_back({p.Excluded_Low[static_cast<std::size_t>(k)], p.Excluded_High[static_cast<std::size_t>(k)]});
+    if (!Fourier_Filter_Background(grid, column(Y, n, npts), column(YC, n, npts), column_w(BK, n, npts), excluded,
+                                   p.Fourier_Window))
+        Stop_Warning("=> Too many points for Fourier filtering!", 1);
+}
+
+}  // namespace
+
 Cycle_Calculations Engine_Cycle_Calculations() {
     Cycle_Calculations c;
     c.order_reflections = order_reflections;
@@ -346,6 +373,7 @@ Cycle_Calculations Engine_Cycle_Calculations() {
         calls.agreement_stats = agreement_stats;
         calls.reliability_factors = reliability_factors;
         calls.bragg_r_factors = bragg_r_factors;
+        calls.fourier_filter_background = fourier_filter_background;
         Cycle_Results(cycle, iconv, calls);
         for (int n = 1; n <= npatt(); ++n) refresh_pattern_inputs(n);
     };

@@ -46,6 +46,7 @@ inline std::array<float, NATS> Covalent_Radius{};
 
 struct Setup_Phase_Record {
     float Occupancy_Scale = 1.0f;
+    bool ATZ_Calculated = false;  // ATZ from the cell content, not the control file's own
     int Zero_Shift_Conditions = 0;  // shift conditions with n1 = n2 = n3 = 0
     std::array<bool, Max_K_Flags + 1> K_Used{};  // propagation vectors used by magnetic atoms
     std::array<float, Max_Phase_Patterns> Cell_Volume{};

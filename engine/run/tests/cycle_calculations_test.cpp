@@ -327,5 +327,33 @@ TEST_F(CycleCalculationsTest, IndividualParametersOfASpecialTimeOfFlightReflecti
     check_rows("special time-of-flight reflection");
 }
 
+
+// A background adjusted by Fourier filtering: after a cycle the stored background of
+// the flat pattern (100 counts over a background file of 40) has taken the smoothed
+// residual, close to the counts between the peaks.
+TEST_F(CycleCalculationsTest, FourierFilteringMovesTheBackgroundToTheSmoothedResidualAfterACycle) {
+    std::string pcr = fixture("cw_models.pcr");
+    replace_once(pcr, "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+                 "   1   7   1  -2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0");
+    replace_once(pcr, "      50.00      0.0    0.0    0.0    0.0   0.0\n       0.00      0.00   0.00   0.00   0.00  0.00\n",
+                 "      20.00\n");
+    constexpr int npts = 2601;
+    {
+        std::ofstream b("model_d.bac");
+        b << "flat background\n";
+        for (int i = 0; i < npts; ++i) b << "40.0" << ((i + 1) % 10 == 0 ? "\n" : " ");
+        b << "\n";
+    }
+    run(pcr, 20.0f, 0.05f, npts);
+    ASSERT_EQ(Cycle_Patterns[0].NPTS, npts);
+    std::vector<float> bk(npts);
+    for (int i = 0; i < npts; ++i) bk[static_cast<std::size_t>(i)] = BK(i, 0);
+    std::vector<float> sorted = bk;
+    std::nth_element(sorted.begin(), sorted.begin() + npts / 2, sorted.end());
+    const float median = sorted[static_cast<std::size_t>(npts / 2)];
+    EXPECT_GT(median, 70.0f) << "the background kept the file's 40 counts";
+    EXPECT_LT(median, 110.0f);
+}
+
 }  // namespace
 }  // namespace korvane

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,11 +12,14 @@
 #include "files/run_files.h"
 #include "runtime/channels.h"
 #include "runtime/system.h"
+#include "state/atom_records.h"
 #include "state/pattern_records.h"
+#include "state/phase_records.h"
 #include "state/refinement_arrays.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
 #include "state/run_warnings.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 namespace {
@@ -121,6 +125,59 @@ TEST_F(RunControlFileTest, ARunAfterAFailedOneInTheSameProcessFinishesAndWritesI
     EXPECT_TRUE(fs::is_regular_file("locked.out"));
     EXPECT_TRUE(fs::is_regular_file("locked.sum"));
     EXPECT_TRUE(rt::first_write_error().empty()) << rt::first_write_error();
+}
+
+
+// The occupancy of the first Ca site of fluoroapatite (started low) refined for one
+// cycle: at the end
+// of the run the occupancy scale follows the refined occupancy (Ca1 on 4f of P 63/m,
+// scale 12 Occ / 4), and the ATZ that the set-up calculated follows it into the
+// weight fractions and the rewritten control file; an ATZ given in the control file
+// stays as given.
+TEST_F(RunControlFileTest, TheEndOfTheRunTakesTheOccupancyScaleAndATZFromTheRefinedAtoms) {
+    struct Case {
+        const char* atz_field;
+        bool given;
+    };
+    for (const Case c : {Case{"          0.0", false}, Case{"       1000.0", true}}) {
+        SCOPED_TRACE(c.atz_field);
+        std::string pcr = contents(run_test::examples / "fap.pcr");
+        auto replace = [&](const std::string& from, const std::string& to) {
+            const std::size_t at = pcr.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            pcr.replace(at, from.size(), to);
+        };
+        replace("   34    !Number of refined parameters", "   35    !Number of refined parameters");
+        replace("0.00     0.00   111.00   121.00      0.00", "0.00     0.00   111.00   121.00    351.00");
+        replace("0.00100  0.50000   0.33333", "0.00100  0.50000   0.28000");
+        replace("   0   0   0   0   0          0.0     0   7   0",
+                std::string("   0   0   0   0   0") + c.atz_field + "     0   7   0");
+        const std::size_t ncy = pcr.find("!NCY");
+        ASSERT_NE(ncy, std::string::npos);
+        pcr.replace(pcr.find('\n', ncy) + 1, 4, "  1 ");
+        fs::remove("fap.pcr");
+        std::ofstream("fap.pcr") << pcr;
+        fs::copy_file(run_test::examples / "FAP.XRA", "FAP.XRA", fs::copy_options::overwrite_existing);
+        fs::copy_file(run_test::examples / "korvane.dim", "korvane.dim", fs::copy_options::overwrite_existing);
+        CODFIL[0] = "fap";
+        CODFIL[1] = "FAP";
+        Data_Extension[0] = ".XRA";
+        ASSERT_NO_THROW(Run_Control_File(0)) << log();
+        const float occ = Atom_Records[0].Atom_Parameter_Table[4];
+        EXPECT_GT(std::fabs(occ - 0.28f), 1.0e-4f) << "the occupancy did not move";
+        EXPECT_NEAR(Setup_Phases[0].Occupancy_Scale, 3.0f * occ, 1.0e-5f);
+        const std::string out = contents("fap.out");
+        const std::size_t at = out.find(" => The suggested value of ATZ is");
+        if (c.given) {
+            EXPECT_FLOAT_EQ(Phase_Records[0].ATZ, 1000.0f);
+        } else {
+            ASSERT_NE(at, std::string::npos);
+            const float setup_atz = std::stof(out.substr(at + 33, 10));
+            EXPECT_GT(std::fabs(Phase_Records[0].ATZ - setup_atz), 0.5f) << "the ATZ of the set-up was kept";
+        }
+        rt::close_all();
+        rt::open_write(34, "run.log");
+    }
 }
 
 }  // namespace
