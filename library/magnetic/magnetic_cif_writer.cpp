@@ -83,7 +83,7 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
             int small = i < g.Small_Irrep_Dimension.size() ? g.Small_Irrep_Dimension[i] : 0;
             std::string num = small > 0 ? rt::format("(2i4)", g.Irrep_Dimension[i], small)
                                         : rt::format("(i4)", g.Irrep_Dimension[i]);
-            std::string row = t(g.Irrep_Id[i]) + "  " + adjustl(num) + "   " + t(g.Irrep_Direction_Type[i]) + "  " +
+            std::string row = t(g.Irrep_Id[i]) + "  " + t(num) + "   " + t(g.Irrep_Direction_Type[i]) + "  " +
                               t(g.Irrep_Action[i]);
             if (i < g.Irrep_Modes_Number.size() && g.Irrep_Modes_Number[i] > 0)
                 row += rt::format("(i4)", g.Irrep_Modes_Number[i]);
@@ -101,7 +101,7 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
             float s = k < 3 ? c->lengths_sigma[k] : c->angles_sigma[k - 3];
             std::string text;
             Value_Sigma_String(v, s, text);
-            line(std::string(names[k]) + t(adjustl(text)));
+            line(std::string(names[k]) + t(text));
         }
         line("");
     }
@@ -129,11 +129,13 @@ void Write_Magnetic_CIF(int unit, const Cell_Type& cell, const Magnetic_Space_Gr
         }
     }
 
-    // Operators under the standard item names, time reversal after the position part.
+    // Operators under the standard item names, time reversal after the position part,
+    // the moment part in a column of its own.
     line("");
     line("loop_");
     line("_space_group_symop_magn_operation.id");
     line("_space_group_symop_magn_operation.xyz");
+    line("_space_group_symop_magn_operation.mxmymz");
     for (int i = 0; i < g.Multip; ++i) {
         const std::size_t k = static_cast<std::size_t>(i);
         int tau = static_cast<int>(std::lround(g.Magnetic_Operators[k].Time_Reversal));

@@ -2,6 +2,7 @@
 // state, the completion of operator lists, and writer-then-reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -295,6 +296,55 @@ TEST(MagneticCif, WrittenFileReadsBackToTheSameGroupAndAtoms) {
             }
         }
     }
+}
+
+// The writer's loops hold as many values per row as they have tags, so that any CIF
+// reader pairs each operator with its moment part; numbers keep their leading blanks.
+TEST(MagneticCif, WrittenLoopsHaveOneValuePerTag) {
+    Magnetic_Space_Group_Type g;
+    Magnetic_Space_Group_From_Database("P_S-1", "", g, std::nullopt, true, true);
+    ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
+    g.Magnetic_Cell = true;
+    g.Irrep_Count = 2;
+    g.Irrep_Id = {"mGM1+", "mY2"};
+    g.Irrep_Dimension = {1, 2};
+    g.Small_Irrep_Dimension = {0, 1};
+    g.Irrep_Direction_Type = {"(a)", "(a,0)"};
+    g.Irrep_Action = {"primary", "secondary"};
+    g.Irrep_Modes_Number = {3, 0};
+    Cell_Type cell;
+    Define_Cell(Vec3{5.25f, 6.0f, 7.0f}, Vec3{90.0f, 90.0f, 90.0f}, cell);
+    Magnetic_Atom_List_Type none;
+    auto out = std::filesystem::path(::testing::TempDir()) / "odx_written_loops.mcif";
+    ASSERT_TRUE(rt::open_write(85, out.string()).ok());
+    Write_Magnetic_CIF(85, cell, g, none);
+    rt::close(85);
+    const auto lines = odx_test::file_lines(out.string());
+    auto at = [&](const std::string& line) {
+        auto it = std::find(lines.begin(), lines.end(), line);
+        return it == lines.end() ? std::size_t(lines.size()) : static_cast<std::size_t>(it - lines.begin());
+    };
+    // Operator loop: three tags, then Multip rows of three values.
+    const std::size_t head = at("_space_group_symop_magn_operation.id");
+    ASSERT_LT(head + 3, lines.size());
+    EXPECT_EQ(lines[head + 1], "_space_group_symop_magn_operation.xyz");
+    EXPECT_EQ(lines[head + 2], "_space_group_symop_magn_operation.mxmymz");
+    ASSERT_GE(g.Multip, 2);
+    for (int k = 0; k < g.Multip; ++k) {
+        const std::string& row = lines[head + 3 + static_cast<std::size_t>(k)];
+        EXPECT_EQ(odx_test::words(row).size(), 3u) << row;
+    }
+    // Irrep rows: the dimension texts as written in (i4) and (2i4), the modes right after.
+    struct Row {
+        const char* text;
+    } rows[] = {{"mGM1+     1   (a)  primary   3"}, {"mY2     2   1   (a,0)  secondary"}};
+    for (const auto& r : rows) EXPECT_LT(at(r.text), lines.size()) << r.text;
+    // A value without deviation keeps the blank in front of it.
+    const std::size_t a = static_cast<std::size_t>(
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("_cell_length_a"); }) -
+        lines.begin());
+    ASSERT_LT(a, lines.size());
+    EXPECT_TRUE(lines[a].starts_with("_cell_length_a     5.25")) << lines[a];
 }
 
 #include "spacegroups/set_spacegroup.h"
