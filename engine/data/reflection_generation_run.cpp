@@ -272,7 +272,7 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     const bool two_lambda = !(std::fabs(l2) < 0.001f || std::fabs(l2 - l1) < 1.0e-6f);
     int count = n0;
     auto too_many = [&]() {
-        listing("(1x,i4,a)", maxreflx, "  Too many reflections");
+        listing(maxreflx < 10000 ? "(1x,i4,a)" : "(1x,i0,a)", maxreflx, "  Too many reflections");
         Write_Message_Value(" Too many reflections", maxreflx, 0.0f, 1);
         Stop_Warning(" Too many reflections ", 1);
     };
