@@ -369,7 +369,9 @@ int reflection_code(const Intensity_Read& R, int t, Intensity_Record& v) {
             IHKL(t, p) = 0;
         }
     } else if (odx::Is_Absent_Reflection(hi, ph.Space_Group) && (ph.Jbt == 0 || ph.Jbt == 4 || ph.Jbt == 10)) {
-        if (ph.MagMat != 0) {
+        // A phase marked magnetic ("Mag" after its symbol) or with magnetic matrices keeps
+        // the reflection as a magnetic one.
+        if (ph.MagMat != 0 || ph.Magnetic_Symmetry_Below == 1) {
             icod = -dom;
         } else {
             forbidden();

@@ -228,7 +228,8 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
         const float s = odx::Real_Sin_Theta_Over_Lambda(hr, ph.Cell);
         if (s > smax) continue;
         if (n > maxreflx - 2) {
-            listing("(1x,i4,a)", maxreflx, "  Too many reflections");
+            // The engine's own capacity is wider than four columns: widen, never lose it.
+            listing(maxreflx < 10000 ? "(1x,i4,a)" : "(1x,i0,a)", maxreflx, "  Too many reflections");
             Write_Message_Value(" Too many reflections", maxreflx, 0.0f, 1);
             Write_Message_Value(" For pattern number: ", pattern, 0.0f, 1);
             Stop_Warning(" Too many reflections ", 1);
@@ -313,8 +314,9 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
 
     // 8. End of file.
     NREFL[static_cast<std::size_t>(m)][static_cast<std::size_t>(p)] = n - offset;
-    listing("(/,a,i5,a,i3,a,i3)", " => The Number of Reflections read for phase ", phase, " and pattern# ", pattern,
-            " is: ", n - offset);
+    // A count of 1000 or more takes the columns it needs.
+    listing(n - offset < 1000 ? "(/,a,i5,a,i3,a,i3)" : "(/,a,i5,a,i3,a,i0)", " => The Number of Reflections read for phase ",
+            phase, " and pattern# ", pattern, " is: ", n - offset);
     rt::close(Hkl_Unit);
     Sort_Reflections_By_Position(pattern, maxreflx, phase);
 }

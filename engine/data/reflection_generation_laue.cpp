@@ -105,12 +105,15 @@ bool Generate_Laue_Candidates(const Laue_Generation_Request& rq, std::vector<Lau
         }
         return false;
     };
+    // The count of stored entries is the caller's to test (a candidate may still fall
+    // outside the abscissa window or bring two wavelengths). Without vectors the parents
+    // bound the list; with vectors every candidate is kept, so a list longer than the
+    // arrays ends here.
     auto store = [&](const Laue_Candidate& c) {
         if (nvk != 0) {
             if (static_cast<int>(stored.size()) >= rq.Capacity) return false;
             stored.push_back(c.H);
         }
-        if (static_cast<int>(out.size()) >= rq.Capacity - 2) return false;
         out.push_back(c);
         return true;
     };

@@ -130,10 +130,10 @@ Laue_Limits laue_limits(const Pattern_Record& pat, const Phase_Record& ph, int n
     return L;
 }
 
-// The group whose Laue class generates the reflections of phase ph (0-based m) for pattern:
+// The group whose Laue class generates the reflections of phase ph for pattern:
 // the phase's own, a centrosymmetric triclinic one, the lattice's for a magnetic phase, or
 // none (the Shubnikov group's operators are used).
-odx::Space_Group_Type laue_group(Phase_Record& ph, int m, int pattern) {
+odx::Space_Group_Type laue_group(Phase_Record& ph, int pattern) {
     odx::Space_Group_Type group;
     const int ajbt = std::abs(ph.Jbt);
     const bool shubnikov = ph.Magnetic_Group_Block;
@@ -142,7 +142,7 @@ odx::Space_Group_Type laue_group(Phase_Record& ph, int m, int pattern) {
         odx::Set_SpaceGroup(ph.Space_Group_Symbol, group);
         listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
                 pattern);
-    } else if ((ajbt == 10 || ajbt == 15) && Mag_Marker[static_cast<std::size_t>(m)]) {
+    } else if ((ajbt == 10 || ajbt == 15) && ph.Magnetic_Symmetry_Below == 1) {
         const char lattice = ph.Space_Group.SPG_lat.empty() ? 'P' : ph.Space_Group.SPG_lat[0];
         odx::Set_SpaceGroup(Lattice_Laue_Symbol(lattice, ph.Space_Group.Laue), group);
         listing("(/,a,a5,a,i3)", " => Laue symmetry ", group.Laue, " will be used to generate HKL for pattern# ",
@@ -194,7 +194,7 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
 
     // 3. The group.
     const bool shubnikov = ph.Magnetic_Group_Block;
-    const odx::Space_Group_Type group = laue_group(ph, m, pattern);
+    const odx::Space_Group_Type group = laue_group(ph, pattern);
 
     // 4. Generation.
     Laue_Generation_Request rq;
@@ -272,14 +272,10 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
     const bool two_lambda = !(std::fabs(l2) < 0.001f || std::fabs(l2 - l1) < 1.0e-6f);
     int count = n0;
     auto too_many = [&]() {
-        listing("(1x,i4,a)", maxreflx, "  Too many reflections");
+        listing(maxreflx < 10000 ? "(1x,i4,a)" : "(1x,i0,a)", maxreflx, "  Too many reflections");
         Write_Message_Value(" Too many reflections", maxreflx, 0.0f, 1);
         Stop_Warning(" Too many reflections ", 1);
     };
-    if (!room) {
-        too_many();
-        return;
-    }
     for (const Laue_Candidate& c : list) {
         const float s = c.S;
         // The count is tested when a candidate is accepted, before its components meet
@@ -348,6 +344,12 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
                            (lp * par(Slot_Scale) * corr * static_cast<float>(c.Mult));
             }
         }
+    }
+
+    // Candidates beyond the room of the stored vectors were not made: the list is short.
+    if (!room) {
+        too_many();
+        return;
     }
 
     // 9. Completion.

@@ -117,8 +117,11 @@ int Count_Fields(std::string_view text, char separator, int length) {
     if (length - 1 < static_cast<int>(t)) t = static_cast<std::size_t>(std::max(length - 1, 0));
     if (t == 0) return 0;
     int count = 1;
-    for (std::size_t i = 0; i < t; ++i)
-        if (s[i] == separator && i + 1 < s.size() && s[i + 1] != separator) ++count;
+    // The field is blank beyond the stored text: a separator that ends it opens a field.
+    for (std::size_t i = 0; i < t; ++i) {
+        const char next = i + 1 < s.size() ? s[i + 1] : ' ';
+        if (s[i] == separator && next != separator) ++count;
+    }
     return count;
 }
 

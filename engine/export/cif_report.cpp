@@ -464,6 +464,27 @@ void aniso_u(const Atom_Record& a, int j, const odx::Cell_Type& cell, odx::Six& 
     su = odx::Betas_To_U(sb, cell);
 }
 
+// Coordinate c of an atom of a phase given by symmetry modes: it moves with the refined
+// amplitudes of the modes whose polarisation vectors name the atom, so its su is the root
+// sum of squares of Coeff V_c su(amplitude) over those vectors.
+float mode_coordinate_su(int iph, const Atom_Record& a, int c) {
+    const std::size_t ph = static_cast<std::size_t>(iph - 1);
+    if (ph >= Polarisation_Vectors.size()) return 0.0f;
+    const auto& vectors = Polarisation_Vectors[ph];
+    const int n = std::min<int>(Phase_Records[ph].N_vector_modes, static_cast<int>(vectors.size()));
+    double sum = 0.0;
+    for (int v = 0; v < n; ++v) {
+        const Mode_Vector& mv = vectors[static_cast<std::size_t>(v)];
+        if (ftext::pad(mv.Atm, 6) != ftext::pad(a.Atom, 6)) continue;
+        const std::size_t slot = static_cast<std::size_t>(Last_Fixed_Slot + mv.Nm - 1);
+        const int code = mv.Nm >= 1 && slot < N_Phase_Slots ? Phase_Pattern_Numbers[ph][0][slot] : 0;
+        if (code == 0) continue;
+        const double t = static_cast<double>(mv.Coeff) * mv.Components[static_cast<std::size_t>(c)] * svalx(code);
+        sum += t * t;
+    }
+    return static_cast<float>(std::sqrt(sum));
+}
+
 // A phase without atoms (profile matching) gets no atom-site loop: a loop needs rows.
 void atom_site_loops(int iph) {
     if (iph < 1) return;
@@ -485,10 +506,7 @@ void atom_site_loops(int iph) {
         std::string row = " " + ftext::trimmed(a.Atom);
         for (int c = 0; c < 3; ++c) {
             const float x = a.Atom_Parameter_Table[static_cast<std::size_t>(c)];
-            float sx = 0.0f;
-            // Coordinates of a phase given by symmetry modes carry no parameter number of
-            // their own: written without su.
-            if (std::abs(r.Jbt) != 6) sx = svalx(num[static_cast<std::size_t>(c)]);
+            const float sx = std::abs(r.Jbt) == 6 ? mode_coordinate_su(iph, a, c) : svalx(num[static_cast<std::size_t>(c)]);
             row += " " + vs(x, sx);
         }
         std::string adp = ".";

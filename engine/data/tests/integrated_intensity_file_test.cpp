@@ -133,6 +133,26 @@ TEST_F(Intensity_File, Small_Files_Format_Extension_Sigma_Absences_And_End) {
     EXPECT_DOUBLE_EQ(s.MeanVariance, 400.0);
 }
 
+// A magnetic phase marked "Mag" on its symbol line keeps a reflection that its nuclear
+// group forbids, as a magnetic one (domain code negated); unmarked it is forbidden.
+TEST_F(Intensity_File, Absent_Reflection_Of_A_Phase_Marked_Magnetic_Is_Kept_As_Magnetic) {
+    CODFIL[1] = "marked";
+    Phase_Records[0].Jbt = 10;
+    for (const int marked : {0, 1}) {
+        NREFL = {};
+        Phase_Records[0].Magnetic_Symmetry_Below = marked;
+        std::ofstream("marked.int") << "Title line\n(3i4,2f8.1,i4,3f8.0)\n1.5 0 0 0 0 0 0 0\n"
+                                       "   1   0   0    10.0     1.0   1\n"
+                                       "   0   1   0     3.0     1.0   1\n";  // 0 k 0, k odd: absent
+        Read_Intensity_File(1, 1);
+        const int t = MaxREFLX - 1;
+        EXPECT_EQ(ICOD(t - 1, 0), marked == 1 ? -1 : 0) << marked;
+        EXPECT_EQ(listing().find("is forbidden (excluded)") == std::string::npos, marked == 1) << marked;
+        rt::close(7);
+        ASSERT_TRUE(rt::open_write(7, "run.out").ok());
+    }
+}
+
 TEST_F(Intensity_File, No_Reflection_Read_Stops) {
     CODFIL[1] = "empty";
     std::ofstream("empty.int") << "Title\n(3i4,2f8.1,i4,3f8.2)\n0.7 0 0 0 0 0 0 0\n";

@@ -106,6 +106,35 @@ TEST_F(Reflection_File, Indices_And_Multiplicities_From_The_File) {
               std::string::npos);
 }
 
+// Counts and capacities wider than the listing's columns are written whole: 1200
+// reflections read, and the capacity of a run of 10000 places that a longer file exceeds.
+TEST_F(Reflection_File, Counts_Wider_Than_Their_Columns_Are_Written_Whole) {
+    auto places = [](int n) {
+        release();
+        MaxREFLX = n;
+        ASSERT_TRUE(Allocate_Array(REFS, 4, MaxREFLX, Profile_Values_Per_Reflection, 1));
+        ASSERT_TRUE(Allocate_Array(SPEC_REF, 4, MaxREFLX, 1));
+        for (auto* a : ints()) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
+        for (auto* a : reals()) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
+    };
+    auto records = [](int n) {
+        std::string t = "Title\nDescription\n";
+        for (int i = 0; i < n; ++i) t += " 1 1 1 8\n";
+        return t;
+    };
+    places(12000);
+    write(records(1200));
+    Generate_Reflections(1, MaxREFLX, 1);
+    EXPECT_EQ(NREFL[0][0], 1200);
+    EXPECT_NE(listing().find(" => The Number of Reflections read for phase     1 and pattern#   1 is: 1200"),
+              std::string::npos);
+    NREFL = {};
+    places(10000);
+    write(records(10001));
+    EXPECT_THROW(Generate_Reflections(1, MaxREFLX, 1), Stopped);
+    EXPECT_NE(listing().find(" 10000  Too many reflections"), std::string::npos);
+}
+
 // Code 2 with a propagation vector: F times the factor, the vector number kept.
 TEST_F(Reflection_File, Stored_Values_And_Vector_Numbers) {
     Phase_Record& ph = Phase_Records[0];

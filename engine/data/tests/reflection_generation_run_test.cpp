@@ -121,6 +121,55 @@ TEST_F(Reflection_Generation_Run, Too_Many_Reflections_Is_Counted_Per_Accepted_R
     rt::set_stop_handler({});
 }
 
+// With one wavelength each accepted reflection brings one entry: the four reflections of
+// the pattern (111, 200, 220, 311) fit five places, 311 being accepted with three stored;
+// four places stop the run there.
+TEST_F(Reflection_Generation_Run, Too_Many_Reflections_Counts_Stored_Entries_Only) {
+    struct Stopped {};
+    Pattern_Records[0].Lambda2 = Pattern_Records[0].Lambda1;
+    rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+    struct Case {
+        int places;
+        bool stops;
+    };
+    for (const Case c : {Case{5, false}, Case{6, false}, Case{4, true}}) {
+        NREFL = {};
+        if (c.stops) {
+            EXPECT_THROW(Generate_Hkl_Laue(1, c.places, 1), Stopped) << c.places;
+        } else {
+            EXPECT_NO_THROW(Generate_Hkl_Laue(1, c.places, 1)) << c.places;
+            EXPECT_EQ(NREFL[0][0], 4) << c.places;
+        }
+    }
+    rt::set_stop_handler({});
+}
+
+// A magnetic phase whose symbol line carries "Mag" is generated with the lattice's own
+// conditions only: P 21/c then lists 0 0 1 and 0 1 0, which its glide and screw forbid.
+TEST_F(Reflection_Generation_Run, Magnetic_Phase_Marked_Mag_Keeps_Only_Lattice_Conditions) {
+    Pattern_Records[0].Lambda2 = Pattern_Records[0].Lambda1;
+    Phase_Record& ph = Phase_Records[0];
+    ph.Jbt = 10;
+    ph.Isy = 0;
+    odx::Define_Cell({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, ph.Cell);
+    odx::Set_SpaceGroup("P 21/c", ph.Space_Group);
+    auto listed = [](int h, int k, int l) {
+        for (int i = 0; i < NREFL[0][0]; ++i) {
+            const auto u = Unpack_Reflection_Code(IREFS(i, 0));
+            if ((u.h == h && u.k == k && u.l == l) || (u.h == -h && u.k == -k && u.l == -l)) return true;
+        }
+        return false;
+    };
+    for (const int marked : {0, 1}) {
+        NREFL = {};
+        ph.Magnetic_Symmetry_Below = marked;
+        Generate_Hkl_Laue(1, MaxREFLX, 1);
+        EXPECT_EQ(listed(0, 0, 1), marked == 1) << marked;
+        EXPECT_EQ(listed(0, 1, 0), marked == 1) << marked;
+        EXPECT_TRUE(listed(0, 0, 2)) << marked;
+    }
+}
+
 // One wavelength, a propagation vector: the origin satellite carries 0 0 0, vector 1 and
 // multiplicity 2; every satellite names its vector.
 TEST_F(Reflection_Generation_Run, Satellites_Carry_Their_Vector) {

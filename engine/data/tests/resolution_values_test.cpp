@@ -130,6 +130,9 @@ TEST(CountFields, RunsOfTheSeparator) {
     EXPECT_EQ(Count_Fields("      ", ' ', 6), 0);
     EXPECT_EQ(Count_Fields("a,,b", ',', 4), 2);
     EXPECT_EQ(Count_Fields("x", ' ', 1), 0);
+    // A text stored without its trailing blanks: the comma that ends it is followed by a blank.
+    EXPECT_EQ(Count_Fields("a,", ',', 4), 2);
+    EXPECT_EQ(Count_Fields("a,  ", ',', 4), 2);
 }
 
 }  // namespace

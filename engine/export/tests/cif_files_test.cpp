@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,78 @@ TEST_F(Garnet_Cif, PowderSectionHoldsEveryPointAndReflection) {
             break;
         }
     EXPECT_TRUE(found);
+}
+
+}  // namespace
+
+// ---- A phase given by symmetry modes, written from a state set by hand
+
+#include "cell/cell_type.h"
+#include "export/cif_report.h"
+#include "spacegroups/set_spacegroup.h"
+#include "state/atom_records.h"
+#include "state/parameter_numbers.h"
+#include "state/phase_records.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+#include "state/setup_state.h"
+
+namespace {
+
+// The coordinates of an atom that refined modes move carry the su of their amplitudes,
+// Coeff V su(amplitude), summed in quadrature; a fixed mode adds nothing, and an atom no
+// vector names is written without su.
+TEST(Cif_Report_Modes, CoordinatesCarryTheSuOfTheRefinedAmplitudes) {
+    using namespace korvane;
+    Run_Flags.Nph = 1;
+    Run_Flags.NPATT = 1;
+    Run_Flags.Cry = 0;
+    Phase_Records[0] = Phase_Record{};
+    Phase_Record& r = Phase_Records[0];
+    r.Phase_Name = "modes";
+    r.Jbt = 6;
+    r.Nat = 2;
+    odx::Set_SpaceGroup("P 1", r.Space_Group);
+    odx::Define_Cell({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, r.Cell, 'A');
+    for (int j = 0; j < 2; ++j) {
+        Atom_Records[static_cast<std::size_t>(j)] = Atom_Record{};
+        Atom_Records[static_cast<std::size_t>(j)].Atom = j == 0 ? "Ti1" : "O1";
+        Atom_Records[static_cast<std::size_t>(j)].Typ = j == 0 ? "TI" : "O";
+        Atom_Records[static_cast<std::size_t>(j)].Atom_Parameter_Table[0] = 0.25f;
+        Atom_Records[static_cast<std::size_t>(j)].Atom_Parameter_Table[4] = 1.0f;
+        Site_Mult[static_cast<std::size_t>(j)] = 1;
+    }
+    Setup_Phases[0].Occupancy_Scale = 1.0f;
+    Polarisation_Vectors = {{Mode_Vector{1, "Ti1", "", 0.5f, {1.0f, 0.0f, 0.0f}},
+                             Mode_Vector{2, "Ti1", "", 1.0f, {0.0f, 0.0f, 2.0f}},
+                             Mode_Vector{3, "Ti1", "", 1.0f, {1.0f, 0.0f, 0.0f}}}};
+    r.N_vector_modes = 3;
+    Phase_Pattern_Numbers[0][0][Last_Fixed_Slot + 0] = 3;  // mode 1 refined
+    Phase_Pattern_Numbers[0][0][Last_Fixed_Slot + 2] = 4;  // mode 3 refined
+    SVALX.data.assign(6, 0.0f);
+    SVALX[3] = 0.006f;
+    SVALX[4] = 0.004f;
+    Write_CIF_Report("modes_report.cif", 1, 1);
+
+    std::ifstream in("modes_report.cif");
+    std::vector<std::string> ti, o;
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream w(l);
+        std::vector<std::string> words;
+        for (std::string t; w >> t;) words.push_back(t);
+        if (words.size() == 8 && words[0] == "Ti1") ti = words;
+        if (words.size() == 8 && words[0] == "O1") o = words;
+    }
+    ASSERT_EQ(ti.size(), 8u);
+    ASSERT_EQ(o.size(), 8u);
+    // x: sqrt((0.5 * 0.006)^2 + 0.004^2) = 0.005; y and z fixed.
+    EXPECT_EQ(ti[1], "0.250(5)");
+    EXPECT_EQ(ti[2], "0.00000");
+    EXPECT_EQ(ti[3], "0.00000");
+    EXPECT_EQ(o[1], "0.25000");
+    Polarisation_Vectors.clear();
+    SVALX.data.clear();
+    Reset_Zero_Page_Table(Phase_Pattern_Numbers);
 }
 
 }  // namespace
