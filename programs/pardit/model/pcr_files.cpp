@@ -120,6 +120,7 @@ std::string Error_Text() {
 
 bool Load_Control_File(const std::string& code) {
     Error_Lines.clear();
+    Load_Left_Data_Unchanged = false;
     Editor.File_Stamp = {};
     Editor.New_Data_Flag = false;
     Editor.CODEFIL = code;
@@ -129,6 +130,14 @@ bool Load_Control_File(const std::string& code) {
         // The box names the file on a line of its own.
         Error_Lines = {"The required input file wasn't found", name};
         Editor.CODEFIL.clear();
+        return false;
+    }
+    // A dimension file that the engine refuses is refused here, before the data in hand
+    // are touched.
+    if (std::vector<std::string> refusal; !Dimension_File_Accepted(refusal)) {
+        for (std::string& l : refusal) l = ftext::adjustl(l);
+        Error_Lines = std::move(refusal);
+        Load_Left_Data_Unchanged = true;
         return false;
     }
     Editor.File_Stamp = Stamp_Of(name);
@@ -148,8 +157,17 @@ bool Load_Control_File(const std::string& code) {
         Error_Lines = {" Error opening the file: " + name};
         return false;
     }
+    bool stop = false;
+    Take_Engine_Messages(stop);
+    korvane::Range_Takes_Larger_Of_Resolution = true;
     Read_Control_File();
     rt::close(Pcr_Unit);
+    // A file the reader needs and cannot open: the reader's stop request and its line.
+    if (const std::vector<std::string> lines = Take_Engine_Messages(stop); stop) {
+        Error_Lines.clear();
+        if (!lines.empty()) Error_Lines.push_back(ftext::adjustl(lines.back()));
+        return false;
+    }
     if (Engine_Error_Flag || odx::FindFMT_Status != 0) {
         take_reader_lines();
         return false;

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gui/kit.h"
 #include "gui/windows/kit_menu_items.h"
@@ -101,6 +102,21 @@ void after_template_or_import() {
 void start_program(const char* name) { gui::IOsCommand(name, 0); }
 
 void help_page(std::string_view page) { Show_Help_Page(page); }
+
+// A stop that the engine's routines asked for during a command (for example a refused
+// dimension file when the arrays are first made): its lines in a box; the editor goes on.
+void show_engine_stop() {
+    bool stop = false;
+    const std::vector<std::string> lines = Take_Engine_Messages(stop);
+    if (!stop) return;
+    std::string text;
+    for (const std::string& l : lines) {
+        if (odx::ftext::is_blank(l)) continue;
+        if (!text.empty()) text += '\r';
+        text += odx::ftext::adjustl(l);
+    }
+    odx::Show_Error(text);
+}
 
 // false when the editor ends.
 bool dispatch_command(int command) {
@@ -289,6 +305,7 @@ int Editor_Main(int argc, char** argv) {
     Enable_File_Commands(false);
     Enable_Main_Buttons(false);
     Load_Control_File_Command();
+    show_engine_stop();
     gui::WDialogSelect(Main_Dialog);
     for (;;) {
         int type = 0;
@@ -298,8 +315,10 @@ int Editor_Main(int argc, char** argv) {
         if (type == gui::CloseRequest) break;
         if (type == gui::MenuSelect) {
             if (!dispatch_command(m.value1)) break;
+            show_engine_stop();
         } else if (type == gui::PushButton) {
             dispatch_button(m.value1);
+            show_engine_stop();
         } else if (type == gui::Expose || type == gui::Resize) {
             Update_Status_Bar();
             Show_File_Picture();
