@@ -577,7 +577,7 @@ void Read_Control_File(std::optional<int> plot_request) {
         const std::array<float, 5> read = {p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0};
         Read_Resolution_File(n);
         if (Engine_Error_Flag) return finish();
-        if (Range_Takes_Larger_Of_Resolution) {
+        if (Editor_Reading_Rules) {
             const std::array<float*, 5> field = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
             for (std::size_t k = 0; k < field.size(); ++k) *field[k] = std::max(*field[k], read[k]);
         }

@@ -159,7 +159,7 @@ bool Load_Control_File(const std::string& code) {
     }
     bool stop = false;
     Take_Engine_Messages(stop);
-    korvane::Range_Takes_Larger_Of_Resolution = true;
+    korvane::Editor_Reading_Rules = true;
     Read_Control_File();
     rt::close(Pcr_Unit);
     // A file the reader needs and cannot open: the reader's stop request and its line.
