@@ -52,14 +52,29 @@ bool profile_matching_without_intensities() {
     return false;
 }
 
+// The domain set of a phase with command lines (null when it has none or no set).
+Magnetic_Domain_Set* commanded_domain_set(const Phase_Record& r) {
+    if (r.Phase_Command_Lines.empty() || r.Domain_Set_Number < 1 || r.Domain_Set_Number > Max_Domain_Sets) return nullptr;
+    return &Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
+}
+
+// The last population of a domain set is fixed by the others: its code becomes 0 before
+// the file is written, so that the file carries it.
+void fix_last_population(const Phase_Record& r) {
+    Magnetic_Domain_Set* set = commanded_domain_set(r);
+    if (!set) return;
+    const int n = std::clamp(set->Domain_Count, 0, Max_Domains);
+    if (n > 0) set->Code[static_cast<std::size_t>(n - 1)][set->Two_Populations ? 1 : 0] = 0.0f;
+}
+
 // A MAGDOM line of a phase with a domain set carries the populations and codes of its
 // domain after the colon.
 void domain_command_lines(Phase_Record& r) {
-    if (r.Phase_Command_Lines.empty() || r.Domain_Set_Number < 1 || r.Domain_Set_Number > Max_Domain_Sets) return;
-    Magnetic_Domain_Set& set = Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
+    Magnetic_Domain_Set* found = commanded_domain_set(r);
+    if (!found) return;
+    Magnetic_Domain_Set& set = *found;
     const int n = std::clamp(set.Domain_Count, 0, Max_Domains);
     if (n == 0) return;
-    set.Code[static_cast<std::size_t>(n - 1)][set.Two_Populations ? 1 : 0] = 0.0f;
     int d = 0;
     for (std::string& text : r.Phase_Command_Lines) {
         const auto colon = text.find(':');
@@ -248,6 +263,7 @@ bool Write_Control_Data(const std::string& path) {
         Build_Code_Words();
         return false;
     }
+    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) fix_last_population(Phase_Records[static_cast<std::size_t>(j - 1)]);
     if (!Write_Model_File(path)) {
         if (korvane::Codes_Decoded) Build_Code_Words();
         return false;
@@ -277,6 +293,7 @@ void Apply_Writer_Side_Effects() {
                 Phase_Pattern_Record& pp = r.Pattern[static_cast<std::size_t>(p - 1)];
                 if (pp.Contribution != 0) pp.Irf = 2;
             }
+        fix_last_population(r);
         domain_command_lines(r);
     }
     for (int p = 1; p <= Run_Flags.NPATT; ++p) {
