@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "control_file/refinement_codes.h"
@@ -54,6 +55,8 @@ inline bool& Codes_Decoded() { return korvane::Codes_Decoded; }
 inline constexpr std::size_t Engine_Message_Limit = 40;
 inline std::vector<std::string> Engine_Message_Lines;
 inline bool Engine_Stop_Requested = false;
+// An engine line as a box shows it: without its leading "=>" mark and blanks.
+std::string Engine_Line_Text(std::string_view line);
 // The lines kept since the last call, and the stop request, taken and cleared.
 std::vector<std::string> Take_Engine_Messages(bool& stop_requested);
 

@@ -150,7 +150,7 @@ bool Load_Control_File(const std::string& code) {
     // A dimension file that the engine refuses is refused here, before the data in hand
     // are touched.
     if (std::vector<std::string> refusal; !Dimension_File_Accepted(refusal)) {
-        for (std::string& l : refusal) l = ftext::adjustl(l);
+        for (std::string& l : refusal) l = Engine_Line_Text(l);
         Error_Lines = std::move(refusal);
         Load_Left_Data_Unchanged = true;
         return false;
@@ -180,7 +180,7 @@ bool Load_Control_File(const std::string& code) {
     // A file the reader needs and cannot open: the reader's stop request and its line.
     if (const std::vector<std::string> lines = Take_Engine_Messages(stop); stop) {
         Error_Lines.clear();
-        if (!lines.empty()) Error_Lines.push_back(ftext::adjustl(lines.back()));
+        if (!lines.empty()) Error_Lines.push_back(Engine_Line_Text(lines.back()));
         return false;
     }
     if (Engine_Error_Flag || odx::FindFMT_Status != 0) {

@@ -113,7 +113,7 @@ void show_engine_stop() {
     for (const std::string& l : lines) {
         if (odx::ftext::is_blank(l)) continue;
         if (!text.empty()) text += '\r';
-        text += odx::ftext::adjustl(l);
+        text += Engine_Line_Text(l);
     }
     odx::Show_Error(text);
 }

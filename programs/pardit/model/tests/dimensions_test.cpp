@@ -126,7 +126,7 @@ TEST_F(Dimensions, ADimensionFileTheEngineRefusesLeavesTheDataInHand) {
         put_dimensions(c.points, c.reflections, 400, 700);
         EXPECT_FALSE(Load_Control_File("garnet"));
         EXPECT_TRUE(Load_Left_Data_Unchanged);
-        EXPECT_NE(Error_Text().find(c.words), std::string::npos) << Error_Text();
+        EXPECT_EQ(Error_Text().rfind(std::string("ERROR: ") + c.words, 0), 0u) << Error_Text();
         EXPECT_EQ(Run_Flags.Title, "COMM edited");
         EXPECT_EQ(MaxREFLX, 3000);
         EXPECT_EQ(MaxPARAM, 300);
