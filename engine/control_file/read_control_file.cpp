@@ -5,6 +5,7 @@
 #include "control_file/resolution_file.h"
 #include "files/run_files.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -572,9 +573,15 @@ void Read_Control_File(std::optional<int> plot_request) {
 
     // The instrumental resolution file of every pattern that names one.
     for (int n = 1; n <= std::min(Run_Flags.NPATT, Max_Patterns); ++n) {
-        if (Pattern_Records[static_cast<std::size_t>(n - 1)].Res == 0) continue;
+        Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
+        if (p.Res == 0) continue;
+        const std::array<float, 5> read = {p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0};
         Read_Resolution_File(n);
         if (Engine_Error_Flag) return finish();
+        if (Editor_Reading_Rules) {
+            const std::array<float*, 5> field = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
+            for (std::size_t k = 0; k < field.size(); ++k) *field[k] = std::max(*field[k], read[k]);
+        }
         Add_Resolution_Terms(n);
     }
     // The codes the phases ask for, by keyword and by site symmetry.

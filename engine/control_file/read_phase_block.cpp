@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "control_file/phase_reading.h"
+#include "control_file/read_control_file.h"
 #include "control_file/read_phase_symmetry.h"
 #include "magnetic/magnetic_pcr_reader.h"
 #include "runtime/channels.h"
@@ -305,7 +306,7 @@ void per_pattern_settings(Phase_Record& rec) {
         }
         auto& pr = pp.Orientation_Axes[0];
         if (std::abs(pr[0]) + std::abs(pr[1]) + std::abs(pr[2]) < 0.01f) pr[2] = 1.0f;
-        if (rec.Sol == 1 && pp.Irf == 1) pat.Hkl = 0;
+        if (rec.Sol == 1 && pp.Irf == 1) (Editor_Reading_Rules ? pat.Fou : pat.Hkl) = 0;
         if (std::abs(pp.Irf) == 4 || Run_Flags.Cry == 4) rec.Sol = 0;
         if (std::abs(pp.Irf) == 4 && pp.RMua < 1.0e-5f) pp.RMua = 1.0f;
         if (pp.Brind < 1.0e-15f) pp.Brind = 1.0f;
@@ -405,6 +406,14 @@ bool read_magnetic_group_block(int phase, Phase_Record& rec) {
     rec.Symmetry_Factor = static_cast<float>(rec.Cen * n);
     rec.Symmetry_Factor_Squared = (rec.Cen * n) * (rec.Cen * n);
     Space_Group_From_Magnetic_Group(g, rec.Space_Group);
+    if (Editor_Reading_Rules) {
+        odx::Space_Group_Type& spg = rec.Space_Group;
+        spg.NumSpg = g.Shubnikov_Number;
+        spg.SPG_Symb = g.BNS_Symbol.substr(0, 20);
+        spg.Hall = g.BNS_Symbol;
+        spg.gHall = g.BNS_Symbol;
+        spg.SG_setting.clear();
+    }
     return true;
 }
 
@@ -511,7 +520,7 @@ void Read_Phase_Block(int phase, int& nat) {
     }
     if (rec.Magnetic_Group_Block) rec.Symmetry_Lines.push_back(line.substr(0, Symmetry_Line_Length));
     std::string symbol = Columns(line, 1, 20);
-    if (!rec.Magnetic_Group_Block) {
+    if (!rec.Magnetic_Group_Block || Editor_Reading_Rules) {
         const auto lt = symbol.find('<');
         if (lt != std::string::npos) symbol.resize(lt);
         symbol = collapse_blanks(Trim(symbol));

@@ -112,6 +112,7 @@ void Read_Dimension_File() {
                               " must be between " + std::to_string(r.smallest) + " and " + std::to_string(r.largest) + ": file " + path + ", line " +
                               std::to_string(line_number));
                 Stop_Warning(" => Wrong dimension in file korvane.dim", 1);
+                return;  // a body that lets the program go on keeps the standard values
             }
             *r.field = value;
         } else {

@@ -1,6 +1,7 @@
 // The head of a phase block: name, commands, code lines, derived settings and the
 // space-group line, read from control-file text on unit 1.
 #include "control_file/read_phase_block.h"
+#include "control_file/read_control_file.h"
 
 #include "phase_reading_fixture.h"
 #include "spacegroups/lattice_centring.h"
@@ -413,6 +414,57 @@ TEST_F(Phase_Block_Test, MagneticGroupBlockGivesTheGroupAndItsParent) {
     // The atom header closes the block; the atom line is left for the atom reader.
     EXPECT_EQ(odx::FindFMT_Line_Counter, 18);
     EXPECT_EQ(Next_Record().substr(0, 2), "Fe");
+}
+
+// The control-file editor's own rules: Sol = 1 with reflections from a file clears the
+// pattern's Fou output flag and leaves Hkl; the symbol of a magnetic space-group block is
+// cut at "<" with its blanks collapsed, and the group built from the magnetic group takes
+// its BNS symbol and number. The engine's rules come back with the switch off.
+TEST_F(Phase_Block_Test, TheEditorsRulesOfSolAndOfMagneticGroupBlocks) {
+    struct Rules {
+        Rules() { Editor_Reading_Rules = true; }
+        ~Rules() { Editor_Reading_Rules = false; }
+    } rules;
+    Pattern_Records[0].Hkl = 3;
+    Pattern_Records[0].Fou = 2;
+    Open_Text("Phase\n   1   0   0 0.0 0.0 1.0   0 1   0   0   0    0.0    0   7   1\n"
+              "   0   0   0 1   0   0  0.0 0.0 0.0 0.0   0   0   0   0\nP 1\n");
+    int nat = 0;
+    Read_Phase_Block(1, nat);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    EXPECT_EQ(Pattern_Records[0].Fou, 0);
+    EXPECT_EQ(Pattern_Records[0].Hkl, 3);
+
+    SetUp();
+    Open_Text("Magnetic group\n"
+              "   1   0   0 0.0 0.0 1.0  10   0   2   0   0    0.0    0   7   0\n"
+              "P_Cc   number:  9.41  <--Magnetic Space Group\n"
+              "Transform to standard: a,b,c;0,0,0\n"
+              "Parent Space Group: Cc  IT_number:    9\n"
+              "Transform from Parent: a,b,c;0,0,0\n"
+              "  Nsym  Cen  N_Clat  N_Ant\n"
+              "     4    2      1      1\n"
+              "Centring vectors\n"
+              "  0.5 0.5 0.0\n"
+              "Anti-Centring vectors\n"
+              "  0.0 0.0 0.5\n"
+              "! comment\n"
+              "SYMM_1 x,y,z mx,my,mz +1\n"
+              "SYMM_2 -x,y,-z -mx,my,-mz +1\n"
+              "SYMM_3 x,-y,z mx,-my,mz -1\n"
+              "SYMM_4 -x,-y,-z mx,my,mz +1\n"
+              "!Atom Typ  Mag Vek    X      Y      Z       Biso    Occ    N_t Spc\n"
+              "Fe  MFE3  1  0  0 0 0 0.5 1.0 1 0\n");
+    Read_Phase_Block(1, nat);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    const Phase_Record& p = Phase(1);
+    EXPECT_EQ(p.Space_Group_Symbol, "P_Cc number: 9.41");
+    EXPECT_EQ(p.Space_Group.SPG_Symb, "P_Cc");
+    EXPECT_EQ(p.Space_Group.Hall, "P_Cc");
+    EXPECT_EQ(p.Space_Group.NumSpg, p.Magnetic_Group.Shubnikov_Number);
+    EXPECT_EQ(p.Space_Group.Multip, 24);
+    // The block's lines are kept as read: the file is written back unchanged.
+    EXPECT_EQ(p.Symmetry_Lines[0].substr(0, 22), "P_Cc   number:  9.41  ");
 }
 
 }  // namespace

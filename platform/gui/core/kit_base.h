@@ -158,6 +158,8 @@ struct Field_Template {
     // kit_spinner.h: a spinner of reals, with its range and steps.
     bool real_values = false;
     double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;
+    // A real field given a range (WDialogRangeReal): typed values are kept in it.
+    bool real_bounded = false;
 };
 struct Dialog_Template {
     int id = 0;

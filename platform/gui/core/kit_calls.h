@@ -57,6 +57,9 @@ bool read_integer(const std::string& text, int& value);
 
 // A real spinner takes a value, kept in its range (kit_spinner.cpp).
 void put_spinner_real(Field_State& f, double value);
+// A typed real field with a range: a value outside it becomes the nearer limit, shown in
+// the field's format.
+void bound_typed_real(Field_State& f);
 std::string spinner_text(const Field_State& f);
 // A resource option range or step of a spinner written with reals ("step 0.5 5"): the
 // spinner becomes one of reals; false (nothing changed) when the words are not such reals.

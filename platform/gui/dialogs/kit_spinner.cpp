@@ -87,11 +87,33 @@ bool real_spinner_option(const std::string& option, const std::string& a, const 
     return true;
 }
 
+void bound_typed_real(Field_State& f) {
+    if (f.t.kind != Field_Kind::Real || !f.t.real_bounded || f.bad_read) return;
+    const double kept = std::clamp(f.real, f.t.real_minimum, f.t.real_maximum);
+    if (kept == f.real) return;
+    f.real = kept;
+    f.text = f.t.format.empty() ? real_text(kept) : real_in_format(kept, f.t.format);
+}
+
 }  // namespace detail
 
 void WDialogRangeReal(int field, double minimum, double maximum) {
     Call c("WDialogRangeReal");
     c.i("field", field).r("minimum", minimum).r("maximum", maximum);
+    // A real field: its range bounds what is typed into it.
+    auto d = model().dialogs.find(model().current_dialog);
+    Field_State* typed = d == model().dialogs.end() ? nullptr : d->second.field(field);
+    if (Field_State* f = typed; f && f->t.kind == Field_Kind::Real) {
+        if (!(maximum >= minimum) || !std::isfinite(minimum) || !std::isfinite(maximum)) {
+            c.refuse(ErrBadValue, "an empty range");
+        } else {
+            f->t.real_bounded = true;
+            f->t.real_minimum = minimum;
+            f->t.real_maximum = maximum;
+        }
+        c.done();
+        return;
+    }
     if (Field_State* f = spinner(c, field)) {
         if (!(maximum >= minimum) || !std::isfinite(minimum) || !std::isfinite(maximum)) {
             c.refuse(ErrBadValue, "an empty range");

@@ -7,6 +7,8 @@
 
 namespace gui {
 
+// On a real field the range bounds what the user types: a value outside it is taken as
+// the nearer limit.
 void WDialogRangeReal(int field, double minimum, double maximum);
 // Steps of a spinner of reals (makes an integer spinner one of reals).
 void WDialogSpinnerStep(int field, double small_step, double big_step);

@@ -83,6 +83,7 @@ bool set_field_from_script(const Script_Item& it) {
         case Field_Kind::Real:
             f->text = value;
             f->bad_read = !detail::read_real(value, f->real);
+            detail::bound_typed_real(*f);
             return true;
         case Field_Kind::Toggle: f->checked = value == "1" || value == "on" || value == "yes"; return true;
         case Field_Kind::ListBox: f->option = std::clamp(script_int(value), 0, static_cast<int>(f->t.options.size())); return true;

@@ -147,6 +147,60 @@ TEST(RealSpinner, ResourceStepsMakeASpinnerOfRealsAndItsTextHasTheStepsDigits) {
     EXPECT_FALSE(faults.empty());
 }
 
+// A page retitled by the program: its header in the tab says the new title, the other
+// headers keep theirs.
+TEST(TabPages, ARetitledPageGivesItsTabHeaderTheNewTitle) {
+    reset_model();
+    ASSERT_TRUE(load_resources(resources_text));
+    WDialogLoad(301);
+    WDialogSelect(312);
+    WDialogTitle("Renamed page");
+    const Field_State* tab = model().dialogs[301].field(3003);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->t.options, (std::vector<std::string>{"First", "Renamed page", "Third"}));
+    EXPECT_EQ(model().dialogs[312].caption, "Renamed page");
+    // A dialog that is no page changes only its own caption.
+    WDialogSelect(301);
+    WDialogTitle("Steps again");
+    EXPECT_EQ(tab->t.options, (std::vector<std::string>{"First", "Renamed page", "Third"}));
+}
+
+// A real field given a range keeps what is typed into it within the range (the nearer
+// limit, shown in the field's format); a field without one keeps any number, and a text
+// that is no number stays a bad read.
+TEST(RealFields, ARangeBoundsTheTypedValue) {
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 392 \"Reals\"\n  real 3921 format \"(f9.4)\"\n  real 3922\n  real 3923\nend\n"));
+    WDialogLoad(392);
+    WDialogRangeReal(3921, 0.0, 50.0);
+    WDialogRangeReal(3923, 0.0, 10.0);
+    WDialogRangeReal(3923, 5.0, 1.0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    WDialogShow(Modeless);
+    EXPECT_TRUE(set_event_script("field 3921 80\nfield 3922 80\nfield 3923 x\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    for (int i = 0; i < 10 && type != CloseRequest; ++i) WMessage(type, m);
+    double a = 0, b = 0, c = -1;
+    WDialogGetReal(3921, a);
+    WDialogGetReal(3922, b);
+    EXPECT_EQ(a, 50.0);
+    EXPECT_EQ(model().dialogs[392].field(3921)->text, "50.0000");
+    EXPECT_EQ(b, 80.0);
+    WDialogGetReal(3923, c);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadRead);
+    // Within the range, and at its ends, the typed value stays as typed.
+    EXPECT_TRUE(set_event_script("field 3921 0\nfield 3923 10\nclose\n"));
+    type = 0;
+    for (int i = 0; i < 10 && type != CloseRequest; ++i) WMessage(type, m);
+    WDialogGetReal(3921, a);
+    WDialogGetReal(3923, c);
+    EXPECT_EQ(a, 0.0);
+    EXPECT_EQ(c, 10.0);
+    EXPECT_EQ(model().dialogs[392].field(3923)->text, "10");
+    WDialogUnload();
+}
+
 TEST(RealSpinner, TheDialogPictureShowsTheRealAndTheDisabledPageGreyed) {
     reset_model();
     ASSERT_TRUE(load_resources(resources_text));

@@ -266,8 +266,17 @@ void WDialogTitle(std::string_view caption) {
     Call c("WDialogTitle");
     c.i("dialog", m.current_dialog).s("caption", caption);
     auto d = m.dialogs.find(m.current_dialog);
-    if (d == m.dialogs.end()) c.refuse(ErrNoDialog, "no dialog loaded");
-    else d->second.caption = ktext::trim(caption);
+    if (d == m.dialogs.end()) {
+        c.refuse(ErrNoDialog, "no dialog loaded");
+    } else {
+        d->second.caption = ktext::trim(caption);
+        // A page of a tab: its header in the tab shows the new title.
+        auto parent = m.dialogs.find(d->second.parent);
+        Field_State* tab = parent == m.dialogs.end() ? nullptr : parent->second.field(d->second.parent_tab);
+        if (tab)
+            for (std::size_t i = 0; i < tab->t.pages.size() && i < tab->t.options.size(); ++i)
+                if (tab->t.pages[i] == d->second.id) tab->t.options[i] = d->second.caption;
+    }
     c.done();
 }
 

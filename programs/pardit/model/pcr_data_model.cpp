@@ -25,6 +25,36 @@ File_Stamp_Record Stamp_Of(const std::string& path) {
     return s;
 }
 
+std::string Engine_Line_Text(std::string_view line) {
+    std::size_t k = line.find_first_not_of(' ');
+    if (k != std::string_view::npos && line.substr(k, 2) == "=>") k = line.find_first_not_of(' ', k + 2);
+    if (k == std::string_view::npos) return {};
+    std::string_view t = line.substr(k);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    return std::string(t);
+}
+
+std::vector<std::string> Take_Engine_Messages(bool& stop_requested) {
+    stop_requested = Engine_Stop_Requested;
+    Engine_Stop_Requested = false;
+    std::vector<std::string> lines;
+    lines.swap(Engine_Message_Lines);
+    return lines;
+}
+
+bool Dimension_File_Accepted(std::vector<std::string>& refusal) {
+    using namespace korvane;
+    const int kept[] = {MaxPOINT, MaxREFLX, MaxPARAM, MaxOVERL};
+    bool stop = false;
+    Take_Engine_Messages(stop);
+    Read_Dimension_File();
+    MaxPOINT = kept[0], MaxREFLX = kept[1], MaxPARAM = kept[2], MaxOVERL = kept[3];
+    std::vector<std::string> lines = Take_Engine_Messages(stop);
+    if (!stop) return true;
+    refusal = std::move(lines);
+    return false;
+}
+
 void Init_Pcr_Data() {
     using namespace korvane;
     Pattern_Limit = Max_Editor_Patterns;

@@ -5,7 +5,10 @@
 // commands name differently are reached through the accessors below, so that there is
 // one copy of every value.
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "control_file/refinement_codes.h"
 #include "state/pattern_records.h"
@@ -46,6 +49,21 @@ inline std::string& Paired_Vectors_Flag(int k) {
 }
 // The code stores hold numbers and multipliers rather than code words.
 inline bool& Codes_Decoded() { return korvane::Codes_Decoded; }
+
+// The last lines that the engine's routines compiled into the editor wrote, and whether
+// one of them asked to stop (the editor then refuses what it was doing and says why).
+inline constexpr std::size_t Engine_Message_Limit = 40;
+inline std::vector<std::string> Engine_Message_Lines;
+inline bool Engine_Stop_Requested = false;
+// An engine line as a box shows it: without its leading "=>" mark and blanks.
+std::string Engine_Line_Text(std::string_view line);
+// The lines kept since the last call, and the stop request, taken and cleared.
+std::vector<std::string> Take_Engine_Messages(bool& stop_requested);
+
+// True when the dimension file that the next read of a control file takes is accepted;
+// otherwise false with the engine's lines that refuse it. The dimensions in use and the
+// arrays stay as they were either way.
+bool Dimension_File_Accepted(std::vector<std::string>& refusal);
 
 // The stamp of a file now (Size -1 when it does not exist).
 File_Stamp_Record Stamp_Of(const std::string& path);

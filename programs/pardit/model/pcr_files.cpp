@@ -52,14 +52,29 @@ bool profile_matching_without_intensities() {
     return false;
 }
 
+// The domain set of a phase with command lines (null when it has none or no set).
+Magnetic_Domain_Set* commanded_domain_set(const Phase_Record& r) {
+    if (r.Phase_Command_Lines.empty() || r.Domain_Set_Number < 1 || r.Domain_Set_Number > Max_Domain_Sets) return nullptr;
+    return &Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
+}
+
+// The last population of a domain set is fixed by the others: its code becomes 0 before
+// the file is written, so that the file carries it.
+void fix_last_population(const Phase_Record& r) {
+    Magnetic_Domain_Set* set = commanded_domain_set(r);
+    if (!set) return;
+    const int n = std::clamp(set->Domain_Count, 0, Max_Domains);
+    if (n > 0) set->Code[static_cast<std::size_t>(n - 1)][set->Two_Populations ? 1 : 0] = 0.0f;
+}
+
 // A MAGDOM line of a phase with a domain set carries the populations and codes of its
 // domain after the colon.
 void domain_command_lines(Phase_Record& r) {
-    if (r.Phase_Command_Lines.empty() || r.Domain_Set_Number < 1 || r.Domain_Set_Number > Max_Domain_Sets) return;
-    Magnetic_Domain_Set& set = Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
+    Magnetic_Domain_Set* found = commanded_domain_set(r);
+    if (!found) return;
+    Magnetic_Domain_Set& set = *found;
     const int n = std::clamp(set.Domain_Count, 0, Max_Domains);
     if (n == 0) return;
-    set.Code[static_cast<std::size_t>(n - 1)][set.Two_Populations ? 1 : 0] = 0.0f;
     int d = 0;
     for (std::string& text : r.Phase_Command_Lines) {
         const auto colon = text.find(':');
@@ -120,6 +135,7 @@ std::string Error_Text() {
 
 bool Load_Control_File(const std::string& code) {
     Error_Lines.clear();
+    Load_Left_Data_Unchanged = false;
     Editor.File_Stamp = {};
     Editor.New_Data_Flag = false;
     Editor.CODEFIL = code;
@@ -129,6 +145,14 @@ bool Load_Control_File(const std::string& code) {
         // The box names the file on a line of its own.
         Error_Lines = {"The required input file wasn't found", name};
         Editor.CODEFIL.clear();
+        return false;
+    }
+    // A dimension file that the engine refuses is refused here, before the data in hand
+    // are touched.
+    if (std::vector<std::string> refusal; !Dimension_File_Accepted(refusal)) {
+        for (std::string& l : refusal) l = Engine_Line_Text(l);
+        Error_Lines = std::move(refusal);
+        Load_Left_Data_Unchanged = true;
         return false;
     }
     Editor.File_Stamp = Stamp_Of(name);
@@ -148,8 +172,17 @@ bool Load_Control_File(const std::string& code) {
         Error_Lines = {" Error opening the file: " + name};
         return false;
     }
+    bool stop = false;
+    Take_Engine_Messages(stop);
+    korvane::Editor_Reading_Rules = true;
     Read_Control_File();
     rt::close(Pcr_Unit);
+    // A file the reader needs and cannot open: the reader's stop request and its line.
+    if (const std::vector<std::string> lines = Take_Engine_Messages(stop); stop) {
+        Error_Lines.clear();
+        if (!lines.empty()) Error_Lines.push_back(Engine_Line_Text(lines.back()));
+        return false;
+    }
     if (Engine_Error_Flag || odx::FindFMT_Status != 0) {
         take_reader_lines();
         return false;
@@ -230,6 +263,7 @@ bool Write_Control_Data(const std::string& path) {
         Build_Code_Words();
         return false;
     }
+    for (int j = 1; j <= std::min(Run_Flags.Nph, NPHT); ++j) fix_last_population(Phase_Records[static_cast<std::size_t>(j - 1)]);
     if (!Write_Model_File(path)) {
         if (korvane::Codes_Decoded) Build_Code_Words();
         return false;
@@ -259,6 +293,7 @@ void Apply_Writer_Side_Effects() {
                 Phase_Pattern_Record& pp = r.Pattern[static_cast<std::size_t>(p - 1)];
                 if (pp.Contribution != 0) pp.Irf = 2;
             }
+        fix_last_population(r);
         domain_command_lines(r);
     }
     for (int p = 1; p <= Run_Flags.NPATT; ++p) {

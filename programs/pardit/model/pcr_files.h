@@ -20,9 +20,12 @@ std::string Error_Text();
 // file of more patterns than the editor keeps is refused. A one-pattern file names no
 // data file: code + ".dat", ".int" or ".csv" is taken when one exists; otherwise the
 // data file stays unknown, and the file is written in its single-pattern layout until
-// Set_Data_File names one. False with Error_Lines on a
-// failure; the model then holds what was read up to it.
+// Set_Data_File names one. A dimension file that the engine refuses is refused before
+// anything changes (Load_Left_Data_Unchanged). False with Error_Lines on a failure;
+// the model then holds what was read up to it.
 bool Load_Control_File(const std::string& code);
+// The last failed read stopped before the model was reset.
+inline bool Load_Left_Data_Unchanged = false;
 
 // The data file of pattern 1 (a name with or without its extension), as the user
 // picks it for a one-pattern file that does not name its data.

@@ -226,6 +226,7 @@ void load_strain_tab(Page& g) {
     } else if ((str == 1 || str == -1) && m == 0) {
         item = 3, shown = additional_page;
         page_state(additional_page, {additional_grid}, gui::FieldEnabled);
+        gui::WDialogTitle("General Parameters");
         general_strain_columns();
         for (int k = 1; k <= 12; ++k) g.load(additional_grid, 2 * k - 1, 1, 20 + k);
     } else if (str == 1 || str == -1) {
@@ -237,6 +238,7 @@ void load_strain_tab(Page& g) {
     } else if (str == 3 || str == -3) {
         item = 3, shown = additional_page;
         gui::WDialogSelect(additional_page);
+        gui::WDialogTitle("General Parameters");
         general_strain_columns();
         for (int k = 1; k <= 12; ++k) g.load(additional_grid, 2 * k - 1, 1, 20 + k);
     } else if (str == 2 || str == -2) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "gui/kit.h"
 #include "gui/windows/kit_menu_items.h"
@@ -102,6 +103,21 @@ void after_template_or_import() {
 void start_program(const char* name) { gui::IOsCommand(name, 0); }
 
 void help_page(std::string_view page) { Show_Help_Page(page); }
+
+// A stop that the engine's routines asked for during a command (for example a refused
+// dimension file when the arrays are first made): its lines in a box; the editor goes on.
+void show_engine_stop() {
+    bool stop = false;
+    const std::vector<std::string> lines = Take_Engine_Messages(stop);
+    if (!stop) return;
+    std::string text;
+    for (const std::string& l : lines) {
+        if (odx::ftext::is_blank(l)) continue;
+        if (!text.empty()) text += '\r';
+        text += Engine_Line_Text(l);
+    }
+    odx::Show_Error(text);
+}
 
 // false when the editor ends.
 bool dispatch_command(int command) {
@@ -295,6 +311,7 @@ int Editor_Main(int argc, char** argv) {
     Enable_File_Commands(false);
     Enable_Main_Buttons(false);
     Load_Control_File_Command();
+    show_engine_stop();
     gui::WDialogSelect(Main_Dialog);
     // The clock goes on by itself, a tick a second.
     gui::WMessageTimer(1000, Clock_Timer, true);
@@ -310,8 +327,10 @@ int Editor_Main(int argc, char** argv) {
         }
         if (type == gui::MenuSelect) {
             if (!dispatch_command(m.value1)) break;
+            show_engine_stop();
         } else if (type == gui::PushButton) {
             dispatch_button(m.value1);
+            show_engine_stop();
         } else if (type == gui::Expose || type == gui::Resize) {
             Update_Status_Bar();
             Show_File_Picture();

@@ -100,7 +100,7 @@ Kept_Data keep_data(const std::string& previous_code) {
 // Puts the kept data back after a failed read; the text says what the editor holds now.
 std::string restore_data(const Kept_Data& k) {
     const std::vector<std::string> failure = Error_Lines;
-    bool back = k.held && Load_Control_File(k.folder + "/kept");
+    bool back = Load_Left_Data_Unchanged ? Data_In_Hand : k.held && Load_Control_File(k.folder + "/kept");
     Error_Lines = failure;
     std::error_code e;
     if (!k.folder.empty()) std::filesystem::remove_all(k.folder, e);

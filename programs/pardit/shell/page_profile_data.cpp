@@ -56,9 +56,10 @@ void states(std::initializer_list<int> fields, bool on) {
     for (int f : fields) gui::WDialogFieldState(f, on ? gui::FieldEnabled : gui::FieldDisabled);
 }
 
+// The range fields of the shape page (the current dialog): angles up to 360 degrees, times
+// of flight and energies up to 1.0E16.
 void limit_range(bool tof_or_energy) {
-    // The kit bounds integer fields only; the real fields keep what is typed.
-    (void)tof_or_energy;
+    for (int f = 1165; f <= 1169; ++f) gui::WDialogRangeReal(f, 0.0, tof_or_energy ? 1.0e16 : 360.0);
 }
 
 void show_wavelengths(const korvane::Pattern_Record& p) {
@@ -98,6 +99,9 @@ void Dialog_Pattern_Data_File(int& k) {
     if (const int c = control_of(Formats, p.Ins)) gui::WDialogPutRadioButton(c);
     // Page 303: radiation and wavelengths.
     gui::WDialogSelect(Radiation_Page);
+    gui::WDialogRangeReal(1159, 0.0, 50.0);
+    gui::WDialogRangeReal(1160, 0.0, 50.0);
+    gui::WDialogRangeReal(1161, 0.0, 10.0);
     gui::WDialogPutRadioButton(1153);
     if (const int c = control_of(Jobs, p.Job)) gui::WDialogPutRadioButton(c);
     if (cry != 0 || uni != 0) {
@@ -160,6 +164,7 @@ void Dialog_Pattern_Data_File(int& k) {
                 gui::WDialogPutString(1098, theta ? "Theta_min:" : f == 1163 ? "TOF_min:" : "E_min:");
                 gui::WDialogPutString(1130, theta ? "Theta_max:" : f == 1163 ? "TOF_max:" : "E_max:");
                 gui::WDialogFieldState(1169, theta ? gui::FieldEnabled : gui::FieldDisabled);
+                limit_range(!theta);
                 gui::WDialogSelect(Radiation_Page);
                 states({1159, 1160, 1161, 1207}, theta && cry == 0);
             } else if (f == 1207) {

@@ -108,9 +108,10 @@ void Accept_View(int axis) {
     Viewer_Numor_List.Current_Frame = 1;
 }
 
-void Toggle_Projection() {
+void Toggle_Projection(int axis) {
     Viewer_Numor_List_Type& l = Viewer_Numor_List;
     Projection_Mode = !Projection_Mode;
+    if (Reciprocal_Mode) set_axis(axis);
     l.Current_Frame = 1;
     if (Projection_Mode) {
         l.N_Frames = 1;

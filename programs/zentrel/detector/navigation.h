@@ -29,8 +29,9 @@ void Step_Frame(int button);
 
 // "Accept View" with the axis chosen (0 H, 1 K, 2 L): plane 1 of that axis.
 void Accept_View(int axis);
-// "Projection": toggles Projection_Mode and sets the frame count.
-void Toggle_Projection();
+// "Projection": toggles Projection_Mode and sets the frame count; in reciprocal space the
+// axis chosen (0 H, 1 K, 2 L; another value keeps it) is taken first.
+void Toggle_Projection(int axis = -1);
 
 // ---- Numor information ----
 // gamma, omega, chi, phi of a frame (four F12.4).

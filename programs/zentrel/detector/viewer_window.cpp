@@ -172,6 +172,15 @@ void show_numor_info() {
     Set_Viewer_Geometry(*n);
 }
 
+// The axis of the radio group "H-View", "K-View", "L-View" (0, 1, 2; -1 none chosen).
+int chosen_axis() {
+    bool h = false, k = false, l = false;
+    gui::WDialogGetRadioButton(1649, h);
+    gui::WDialogGetRadioButton(1650, k);
+    gui::WDialogGetRadioButton(1651, l);
+    return h ? 0 : k ? 1 : l ? 2 : -1;
+}
+
 void close_and_redraw() {
     close_side_windows();
     select_pane();
@@ -374,26 +383,27 @@ void Panel_Button_Pressed(int button) {
             show_frame_state();
             close_and_redraw();
             break;
-        case 1652: {
-            bool h = false, k = false, l_view = false;
-            gui::WDialogGetRadioButton(1649, h);
-            gui::WDialogGetRadioButton(1650, k);
-            gui::WDialogGetRadioButton(1651, l_view);
-            Accept_View(h ? 0 : k ? 1 : 2);
+        case 1652:
+            Accept_View(chosen_axis());
             panel();
             gui::WDialogPutInteger(1586, l.Current_Frame);
             gui::WDialogPutInteger(1596, l.N_Frames);
             for (int f : {2022, 2018, 2020, 2024}) state(f, !Projection_Mode);
             state(2016, false);
-            close_and_redraw();
+            // A new axis is no step: the side windows stay open.
+            select_pane();
+            Redraw_Current_View();
             break;
-        }
         case 1653:
-            Toggle_Projection();
+            Toggle_Projection(Reciprocal_Mode ? chosen_axis() : -1);
             panel();
-            for (int f : {2022, 2016, 2018, 2020, 2024}) state(f, !Projection_Mode);
+            gui::WDialogPutInteger(1586, l.Current_Frame);
             gui::WDialogPutInteger(1596, l.N_Frames);
-            close_and_redraw();
+            for (int f : {2022, 2018, 2020}) state(f, !Projection_Mode);
+            state(2016, false);
+            if (!Projection_Mode) state(2024, true);
+            select_pane();
+            Redraw_Current_View();
             break;
         case 2023:
         case 2021: {

@@ -168,7 +168,9 @@ void difference_dialog(int& ierr, std::string& message) {
     message = "Cancelled";
     if (nperfiles < 1) return;
     std::vector<std::string> names;
-    for (int i = 1; i <= nperfiles; ++i) names.push_back(ftext::trimmed(Store_Profile[std::size_t(i)].file_name));
+    // "    1. ab.dat": the slot, ". " and the file name, cut to 20 characters.
+    for (int i = 1; i <= nperfiles; ++i)
+        names.push_back(rt::format("(i5,a,a)", i, ". ", ftext::trimmed(Store_Profile[std::size_t(i)].file_name)).substr(0, 20));
     gui::WDialogLoad(139);
     gui::WDialogPutMenu(1226, names);
     gui::WDialogPutMenu(1227, names);

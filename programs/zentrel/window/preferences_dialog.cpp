@@ -1,6 +1,7 @@
 // The preferences dialog 115 with its eight pages: filled from the preferences, edited in
 // a working copy (colours and curve styles) or read from the fields (the rest) at Apply,
 // saved to and loaded from the preferences file.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -105,6 +106,23 @@ std::string text_of(int field) {
 }
 void state(int field, bool on) { gui::WDialogFieldState(field, on ? gui::FieldEnabled : gui::FieldDisabled); }
 
+// The entries of the style lists; a list offers the first few of them, and more when the
+// entry it shows lies beyond those.
+const std::vector<std::string> Line_Style_Entries = {"-None-", "Solid", "Dotted", "Dashed", "DotDash", "DotDotDash"};
+const std::vector<std::string> Marker_Entries = {"-none-",  "circle",  "custom1", "custom2",
+                                                 "custom3", "custom4", "custom5", "custom6"};
+const std::vector<std::string> Prf_Line_Style_Entries = {"Solid", "Dotted", "Dashed", "DotDash", "DotDotDash"};
+constexpr int Curve_Line_Styles_Offered = 5, Curve_Markers_Offered = 6, Prf_Line_Styles_Offered = 4;
+
+void offer(int field, const std::vector<std::string>& entries, int offered, int shown) {
+    const int n = std::clamp(std::max(offered, shown), 1, static_cast<int>(entries.size()));
+    gui::WDialogPutMenu(field, std::vector<std::string>(entries.begin(), entries.begin() + n));
+    option(field, shown);
+}
+
+// The curve marker lists offer all eight markers once the "All" marker list was used.
+bool All_Markers_Offered = false;
+
 // A colour chosen from the given one; false when the user cancelled.
 bool choose_colour(int& colour) {
     int k = kit_colour(colour);
@@ -177,16 +195,17 @@ void put_environment() {
 
 void put_profiles() {
     page(Page_Profiles);
+    All_Markers_Offered = false;
     for (std::size_t k = 0; k < 12; ++k) {
         Curve_Style& s = Work.curve_style[k];
         const Curve_Row& r = Curve_Rows[k];
-        option(r.line_style, s.line_style + 2);
+        offer(r.line_style, Line_Style_Entries, Curve_Line_Styles_Offered, s.line_style + 2);
         option(r.pitch, s.pitch);
         state(r.pitch, s.line_style != -1);
         gui::WDialogPutCheckBox(r.match, s.match_colour);
         state(r.marker_button, !s.match_colour);
         if (s.match_colour) s.marker_colour = s.line_colour;
-        option(r.marker, Display_Preferences.curve_style[k].marker_type);
+        offer(r.marker, Marker_Entries, All_Markers_Offered ? 8 : Curve_Markers_Offered, Display_Preferences.curve_style[k].marker_type);
         gui::WDialogPutInteger(r.size, Display_Preferences.curve_style[k].marker_size);
     }
     option(1189, 1);
@@ -209,8 +228,8 @@ void put_prf() {
         gui::WDialogPutString(1241, "--- No file PRF loaded --");
         gui::WDialogPutString(1240, "---");
     }
-    option(1243, Work.ycalc_line_style + 1);
-    option(1249, Work.ydif_line_style + 1);
+    offer(1243, Prf_Line_Style_Entries, Prf_Line_Styles_Offered, Work.ycalc_line_style + 1);
+    offer(1249, Prf_Line_Style_Entries, Prf_Line_Styles_Offered, Work.ydif_line_style + 1);
     option(1242, Work.ycalc_pitch);
     option(1248, Work.ydif_pitch);
     option(1253, Work.reflexion_pitch);
@@ -430,7 +449,7 @@ void field_changed(int win, int field) {
             const int e = option_of(1189);
             for (std::size_t k = 0; k < 12; ++k) {
                 Work.curve_style[k].line_style = e - 3;
-                option(Curve_Rows[k].line_style, std::max(1, e - 1));
+                offer(Curve_Rows[k].line_style, Line_Style_Entries, Curve_Line_Styles_Offered, std::max(1, e - 1));
                 state(Curve_Rows[k].pitch, e != 2);
             }
             state(1190, e != 2);
@@ -446,8 +465,9 @@ void field_changed(int win, int field) {
             const int e = option_of(1193);
             for (std::size_t k = 0; k < 12; ++k) {
                 Work.curve_style[k].marker_type = e - 1;
-                option(Curve_Rows[k].marker, e - 1);
+                offer(Curve_Rows[k].marker, Marker_Entries, 8, e - 1);
             }
+            All_Markers_Offered = true;
             option(1193, 1);
         }
     } else if (win == Page_PRF) {

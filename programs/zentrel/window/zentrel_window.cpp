@@ -519,13 +519,24 @@ constexpr Help_Document Help_Documents[] = {
     {ids::cmd_kvnews_html, &Environment_Preferences_Type::web_navigator, "Korvane_News.htm"},
 };
 
+// The program's pages on the web, shown by the web navigator.
+constexpr const char* Home_Page_Address = "https://www.korvane-suite.org/progs/zentrel";
+constexpr const char* Download_Page_Address = "https://www.korvane-suite.org/progs/zentrel/download";
+
 bool help_command(int id) {
     for (const Help_Document& d : Help_Documents)
         if (d.command == id) {
             document(Environment_Preferences.*d.program, d.file);
             return true;
         }
-    return false;
+    const std::string browser = ftext::trimmed(Environment_Preferences.web_navigator);
+    switch (id) {
+        case ids::cmd_zentrel_2006_korvane_web_site: start(browser + " " + Home_Page_Address); return true;
+        // Both download items open the same page.
+        case ids::cmd_download_zentrel_2006:
+        case ids::cmd_download_korvane_suite: start(browser + " " + Download_Page_Address); return true;
+        default: return false;
+    }
 }
 
 void command(int id) {

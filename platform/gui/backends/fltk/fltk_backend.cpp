@@ -1210,6 +1210,8 @@ void field_changed(Fl_Widget* w, void* data) {
         case Field_Kind::Real:
             f->text = static_cast<Fl_Input*>(w)->value();
             f->bad_read = !detail::read_real(f->text, f->real);
+            detail::bound_typed_real(*f);
+            if (f->text != static_cast<Fl_Input*>(w)->value()) static_cast<Fl_Input*>(w)->value(f->text.c_str());
             break;
         case Field_Kind::Toggle: f->checked = static_cast<Fl_Button*>(w)->value() != 0; break;
         case Field_Kind::ListBox: f->option = static_cast<Fl_Hold_Browser*>(w)->value(); break;
@@ -1706,6 +1708,14 @@ void sync_one(Dialog_View& v, Field_State& f) {
             for (int i = 0; i < t->children() && i < static_cast<int>(f.t.pages.size()); ++i) {
                 if (detail::tab_page_off(f, f.t.pages[static_cast<std::size_t>(i)])) t->child(i)->deactivate();
                 else t->child(i)->activate();
+                // A page retitled by the program (WDialogTitle on the page).
+                if (i >= static_cast<int>(f.t.options.size())) continue;
+                const std::string& header = f.t.options[static_cast<std::size_t>(i)];
+                const char* now = t->child(i)->label();
+                if (header != (now ? now : "")) {
+                    t->child(i)->copy_label(header.c_str());
+                    t->redraw();
+                }
             }
             break;
         }

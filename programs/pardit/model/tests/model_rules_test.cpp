@@ -123,6 +123,14 @@ TEST_F(ModelRules, TheWriterLeavesItsChangesInTheModel) {
 
     // Magnetic domains: the MAGDOM lines hold the current populations, and the last
     // population, which the others fix, is no longer refined.
+    // The last population given a refinement code of its own.
+    {
+        std::string text = contents("phase_several.pcr");
+        const std::string read_with = "MAGDOM  -u,-v,w,-1 : 0.40 -71.00";
+        ASSERT_NE(text.find(read_with), std::string::npos);
+        text.replace(text.find(read_with), read_with.size(), "MAGDOM  -u,-v,w,-1 : 0.40  81.00");
+        put("phase_several.pcr", text);
+    }
     ASSERT_TRUE(Load_Control_File("phase_several")) << Error_Text();
     int phase = 0;
     for (int j = 1; j <= Run_Flags.Nph; ++j)
@@ -138,6 +146,11 @@ TEST_F(ModelRules, TheWriterLeavesItsChangesInTheModel) {
         if (l.find("MAGDOM") != std::string::npos && l.find("0.55000") != std::string::npos) rewritten = true;
     EXPECT_TRUE(rewritten);
     EXPECT_NE(contents("domains.pcr").find("0.55000"), std::string::npos);
+    // The file itself carries the fixed last population: code 0, not the code it was read with.
+    const std::string written = contents("domains.pcr");
+    const auto last = written.find("MAGDOM  -u,-v,w,-1 :");
+    ASSERT_NE(last, std::string::npos) << written;
+    EXPECT_EQ(written.substr(last, written.find('\n', last) - last), "MAGDOM  -u,-v,w,-1 :   0.40000    0.00");
 }
 
 }  // namespace

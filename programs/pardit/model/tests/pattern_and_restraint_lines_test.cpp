@@ -92,6 +92,7 @@ TEST_F(SharedLines, RestraintLabelsAreReadAsWideAsAtomLabels) {
     text = replaced(text, "\nO      O      0.41500", "\nO1_ab  O      0.41500");
     text = replaced(text, "Si     O        1  0.00000", "Si     O1_ab    1  0.00000");
     text = replaced(text, "Si     O       -3  1.00000", "Si_x   O1_ab   -3  1.00000");
+    text = replaced(text, "O    Si   O       1    4", "O1_ab  Si     O1_ab    1    4");
     put("wide.pcr", text);
     ASSERT_TRUE(Load_Control_File("wide")) << Error_Text();
     const Phase_Record& r = Phase_Records[0];
@@ -105,10 +106,49 @@ TEST_F(SharedLines, RestraintLabelsAreReadAsWideAsAtomLabels) {
     EXPECT_EQ(r.Distance_Restraints[1].Atom_2, 2);
     // The sigma floor of a distance.
     EXPECT_FLOAT_EQ(r.Distance_Restraints[1].Sigma, 1.0e-5f);
+    // The angle restraint: all three labels tied to their atoms, the angle kept.
+    ASSERT_EQ(r.Angle_Restraints.size(), 1u);
+    const Angle_Restraint& a = r.Angle_Restraints[0];
+    EXPECT_EQ(a.Label_1, "O1_ab");
+    EXPECT_EQ(a.Label_3, "O1_ab");
+    EXPECT_EQ(a.Atom_1, 2);
+    EXPECT_EQ(a.Atom_2, 1);
+    EXPECT_EQ(a.Atom_3, 2);
+    EXPECT_FLOAT_EQ(a.Angle, 109.47f);
     ASSERT_TRUE(Write_Control_Data("wide_saved.pcr")) << Error_Text();
     const std::string saved = contents("wide_saved.pcr");
     EXPECT_NE(saved.find("Si     O1_ab    1"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Si_x   O1_ab   -3"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("O1_ab  Si     O1_ab"), std::string::npos) << saved;
+}
+
+// With a resolution file, each of Thmin, Step and Thmax becomes the larger of the control
+// file's value and the resolution file's; a resolution file without a range leaves the
+// control file's.
+TEST_F(SharedLines, WithAResolutionFileTheRangeTakesTheLargerValueFieldByField) {
+    struct Case {
+        const char* resolution;
+        float thmin, step, thmax;
+    };
+    const Case cases[] = {
+        {"Instrument\nJOBT NEUT\nTHRG 20.0 0.01 100.0\nPROF 5 0.3 0.01 0.02\n", 20.0f, 0.02f, 120.0f},
+        {"Instrument\nJOBT NEUT\nTHRG 5.0 0.05 150.0\nPROF 5 0.3 0.01 0.02\n", 10.0f, 0.05f, 150.0f},
+        {"Instrument\nJOBT NEUT\nPROF 5 0.3 0.01 0.02\n", 10.0f, 0.02f, 120.0f},
+    };
+    std::string text = contents("phase_restraints.pcr");
+    text = replaced(text, "   1   5   1   2   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n",
+                    "   1   5   1   2   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0\n"
+                    "!  Resolution file for Pattern#  1\n    instrument.irf\n");
+    text = replaced(text, "     10.0000   0.100000   150.0000", "     10.0000   0.020000   120.0000");
+    put("with_irf.pcr", text);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.resolution);
+        put("instrument.irf", c.resolution);
+        ASSERT_TRUE(Load_Control_File("with_irf")) << Error_Text();
+        EXPECT_FLOAT_EQ(Pattern_Records[0].Thmin, c.thmin);
+        EXPECT_FLOAT_EQ(Pattern_Records[0].Step, c.step);
+        EXPECT_FLOAT_EQ(Pattern_Records[0].Thmax, c.thmax);
+    }
 }
 
 }  // namespace

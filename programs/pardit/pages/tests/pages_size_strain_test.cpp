@@ -34,6 +34,31 @@ TEST_F(Size_Strain_Page, TheTitleAndTheAdditionalStrainParametersOfAStrainModelA
     EXPECT_TRUE(message_box_texts().empty());
 }
 
+// The general strain parameters (the quartic formulation with no model, and the
+// formulation 3) are shown on page 244 under the title "General Parameters"; the
+// additional parameters of a model above eight keep the page's own title.
+TEST_F(Size_Strain_Page, TheGeneralStrainParametersRetitleTheirPage) {
+    struct Case {
+        int str, strain;
+        bool general;
+    };
+    const Case cases[] = {{1, 0, true}, {-1, 0, true}, {3, 0, true}, {-3, 0, true}, {0, 12, false}, {1, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.str) + " " + std::to_string(c.strain));
+        phase().Str = c.str;
+        phase().Strain_Model = c.strain;
+        start_session("button 1\n");
+        Dialog_Size_Strain(1, 1);
+        int general = 0;
+        for (const auto& call : gui::journal_calls("WDialogTitle"))
+            if (call.arg("caption") == "General Parameters") {
+                EXPECT_EQ(call.arg("dialog"), "244");
+                ++general;
+            }
+        EXPECT_EQ(general, c.general ? 1 : 0);
+    }
+}
+
 // Models the page has no item for (a strain model the engine refines, such as 3, a size
 // model or a formulation out of the page's range) are shown as the first item, and OK
 // without a change keeps them: a look at the page must not drop a model from the file.

@@ -836,6 +836,99 @@ TEST_F(ParditTest, AFailedOpenKeepsTheDataAndTheFileTheEditorHad) {
     EXPECT_EQ(shown, " ");
 }
 
+// The numbers of the data line under the header line that begins with header.
+std::vector<double> numbers_under(const std::string& text, const std::string& header) {
+    const std::vector<std::string> lines = lines_of(text);
+    for (std::size_t k = 0; k + 1 < lines.size(); ++k)
+        if (lines[k].rfind(header, 0) == 0) {
+            std::istringstream in(lines[k + 1]);
+            std::vector<double> v;
+            for (double x; in >> x;) v.push_back(x);
+            return v;
+        }
+    return {};
+}
+
+// The wavelengths and the range of the profile-data page take no typed value beyond their
+// limits: 0 to 50 for the wavelengths, 0 to 10 for the ratio, 0 to 360 for the range of
+// a 2-theta pattern and 0 to 1.0E16 once the pattern is a time-of-flight one.
+TEST_F(ParditTest, TheProfileDataPageKeepsTypedRealsWithinTheirLimits) {
+    struct Case {
+        std::string typed;
+        std::vector<double> wavelengths;  // Lambda1, Lambda2, Ratio
+        std::vector<double> range;        // Thmin, Step, Thmax
+    };
+    const std::vector<Case> cases = {
+        {"in 303 field 1159 80\nin 303 field 1160 -1\nin 303 field 1161 12\n"
+         "in 109 field 1165 -5\nin 109 field 1166 400\nin 109 field 1167 0.02\n",
+         {50.0, 0.0, 10.0}, {0.0, 0.02, 360.0}},
+        {"in 303 field 1159 2.5\nin 303 field 1161 0.5\nin 109 field 1166 157.5\n", {2.5, 1.909, 0.5}, {24.0, 0.05, 157.5}},
+        {"in 109 field 1163 1\nin 109 field 1166 40000\n", {}, {24.0, 0.05, 40000.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        use("case" + std::to_string(&c - cases.data()));
+        copy_files(source_root / "examples" / "korvcon", dir_);
+        ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1022\n" + c.typed + "button 1\nbutton 1\n"
+                      + command(cmd_save_as) + "file @/bounded.pcr\nclose\n"),
+                  0)
+            << screen_;
+        const std::string saved = contents(dir_ / "bounded.pcr");
+        if (!c.wavelengths.empty()) {
+            std::vector<double> w = numbers_under(saved, "! Lambda1");
+            if (w.empty()) w = numbers_under(saved, "! lambda1");
+            ASSERT_GE(w.size(), 3u) << saved;
+            for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(w[k], c.wavelengths[k], 1e-6) << k;
+        }
+        const std::vector<double> r = numbers_under(saved, "!NCY");
+        ASSERT_GE(r.size(), 9u) << saved;
+        EXPECT_NEAR(r[6], c.range[0], 1e-4);
+        EXPECT_NEAR(r[7], c.range[1], 1e-6);
+        EXPECT_NEAR(r[8], c.range[2], 1e-4);
+    }
+}
+
+// A dimension file that the engine refuses (a negative MaxREFLX) is refused by the editor
+// in the engine's words, and the session goes on: started on such a folder, the box says
+// why; opening a file from such a folder keeps the edited data in hand, which a later
+// Save writes to their own file.
+TEST_F(ParditTest, ARefusedDimensionFileIsSaidInABoxAndTheSessionKeepsItsEdits) {
+    const std::string refused = "MaxREFLX = -5 must be between 1 and 100000000";
+    auto put_bad_dimensions = [](const fs::path& folder) {
+        std::ofstream(folder / "korvane.dim") << "MaxPOINT = 70000 ! points\nMaxREFLX = -5 ! reflections\n"
+                                                 "MaxPARAM = 500 ! parameters\nMaxOVERL = 2024 ! overlaps\n";
+    };
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    fs::create_directories(dir_ / "refused");
+    copy_files(source_root / "examples" / "korvcon", dir_ / "refused");
+    put_bad_dimensions(dir_ / "refused");
+    const std::string other = contents(dir_ / "refused" / "garnet.pcr");
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1002\nfield 1023 Garnet kept through a refused dimension file\nbutton 1\n"
+                  + command(cmd_open) + "file @/refused/garnet.pcr\n" + command(cmd_save) + "close\n"),
+              0)
+        << screen_;
+    ASSERT_EQ(boxes().size(), 1u) << screen_;
+    EXPECT_NE(boxes()[0].find(refused), std::string::npos) << boxes()[0];
+    EXPECT_NE(boxes()[0].find("The data of " + dir_.string() + "/garnet.pcr are kept"), std::string::npos) << boxes()[0];
+    EXPECT_EQ(lines_of(contents(dir_ / "garnet.pcr")).at(0), "COMM Garnet kept through a refused dimension file");
+    EXPECT_EQ(contents(dir_ / "refused" / "garnet.pcr"), other);
+
+    // Started on a file of such a folder: the box, and the commands after it are done.
+    use("start");
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    put_bad_dimensions(dir_);
+    fs::create_directories(dir_ / "good");
+    copy_files(source_root / "examples" / "korvcon", dir_ / "good");
+    ASSERT_EQ(run_with_environment(command(cmd_open) + "file @/good/garnet.pcr\nbutton 1002\nfield 1023 Garnet after the refusal\nbutton 1\n"
+                                       + command(cmd_save) + "close\n",
+                                   "HOME='" + dir_.string() + "' ", "garnet"),
+              0)
+        << screen_;
+    ASSERT_FALSE(boxes().empty()) << screen_;
+    EXPECT_NE(boxes()[0].find(refused), std::string::npos) << boxes()[0];
+    EXPECT_EQ(lines_of(contents(dir_ / "good" / "garnet.pcr")).at(0), "COMM Garnet after the refusal");
+}
+
 // The files of a job opened through the dialog, from another folder than the working one,
 // are shown from the folder of the open file.
 TEST_F(ParditTest, TheViewCommandsShowTheFilesBesideTheOpenFile) {

@@ -197,6 +197,18 @@ TEST_F(DetectorViewer, GridPeaksAtTheSpotWithinOneVoxel) {
     EXPECT_FLOAT_EQ(d.Z(m[1] - 1, m[2] - 1), sum);
     Toggle_Projection();
     EXPECT_EQ(Viewer_Numor_List.N_Frames, g.NH);
+    // In reciprocal space the projection takes the axis chosen in the radio group first;
+    // none chosen keeps the axis.
+    Toggle_Projection(2);
+    EXPECT_TRUE(View_L && !View_H && !View_K);
+    EXPECT_EQ(Viewer_Numor_List.N_Frames, 1);
+    Toggle_Projection(-1);
+    EXPECT_TRUE(View_L);
+    EXPECT_EQ(Viewer_Numor_List.N_Frames, g.NL);
+    Toggle_Projection(1);
+    EXPECT_TRUE(View_K);
+    Toggle_Projection(1);
+    EXPECT_EQ(Viewer_Numor_List.N_Frames, g.NK);
 }
 
 TEST_F(DetectorViewer, TooFewFramesGiveNoGrid) {

@@ -312,6 +312,11 @@ TEST_F(ProfileListSession, SumAverageAndDifferenceAddProfilesOfTheirKinds) {
         if (int_arg(l, "field") == 1033 && int_arg(l, "column") == 2) kinds.push_back(text_arg(l, "text"));
     ASSERT_EQ(kinds.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(kinds.begin() + 4, kinds.end()), (std::vector<std::string>{"SUMM", "AVER", "DIFF"}));
+    // The difference lists name each profile by its slot, "(I5)" and ". " before its file.
+    std::map<int, std::string> picked;
+    for (const std::string& l : calls("WDialogGetMenu")) picked[int_arg(l, "field")] = text_arg(l, "text");
+    EXPECT_EQ(picked[1226], "    1. a.xys");
+    EXPECT_EQ(picked[1227], "    2. b.xys");
     // An average of nothing ticked says so and adds nothing.
     const auto b = boxes();
     ASSERT_GE(b.size(), 2u);

@@ -124,6 +124,19 @@ TEST_F(RunSession, ASequentialRunOfThreePatternsGivesTheEngineValuesAndItsScript
     EXPECT_GT(dark, 500u) << "the texts of the dialog";
 }
 
+// The web items of the Help menu start the web navigator on the program's home page and,
+// for both download items, on the download page.
+TEST_F(RunSession, TheWebItemsOfTheHelpMenuStartTheWebNavigator) {
+    fs::create_symlink("/bin/true", dir_ / "firefox");
+    ASSERT_EQ(session("command 40130\ncommand 40080\ncommand 40079\ncommand 40005\n"), 0) << screen_;
+    const std::vector<std::string> started = commands();
+    ASSERT_EQ(started.size(), 3u) << screen_;
+    EXPECT_EQ(started[0].rfind("firefox https://", 0), 0u) << started[0];
+    EXPECT_NE(started[1], started[0]);
+    EXPECT_EQ(started[2], started[1]);
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+}
+
 TEST_F(RunSession, CancelledSequentialDialogRunsNothing) {
     ASSERT_EQ(session("command 40161\nfield 1326 garnet\nbutton 2\ncommand 40005\n"), 0) << screen_;
     EXPECT_TRUE(commands().empty());

@@ -356,6 +356,23 @@ TEST_F(ZentrelSession, PreferencesApplyAColourAndATitleAndSaveThemExitDropsAnEdi
     EXPECT_TRUE(zentrel::Display_Preferences.live_reflexions);
 }
 
+// The style lists of the preferences offer the first entries only: five line styles and
+// six markers for a curve, four line styles for the calculated and difference curves; the
+// "All" marker list, once used, makes every curve's marker list offer all eight.
+TEST_F(ZentrelSession, ThePreferenceStyleListsOfferTheirFirstEntries) {
+    ASSERT_EQ(run("command 40033\nin 116 field 1193 3\nbutton 2\ncommand 40005\n"), 0) << screen_;
+    std::map<int, std::vector<int>> offered;  // field: the counts put, in order
+    for (const std::string& l : calls("WDialogPutMenu")) offered[odx_test::int_arg(l, "field")].push_back(odx_test::int_arg(l, "count"));
+    EXPECT_EQ(offered[1108], (std::vector<int>{5}));     // curve 1, line style
+    EXPECT_EQ(offered[1213], (std::vector<int>{6, 8}));  // curve 1, marker: before and after "All"
+    EXPECT_EQ(offered[1243], (std::vector<int>{4}));     // Ycalc line style
+    EXPECT_EQ(offered[1249], (std::vector<int>{4}));     // Ydif line style
+    int curve_marker_lists = 0;
+    for (const auto& [field, counts] : offered)
+        if (counts == std::vector<int>{6, 8}) ++curve_marker_lists;
+    EXPECT_EQ(curve_marker_lists, 12);
+}
+
 TEST_F(ZentrelSession, QuickViewStepsThroughAFolderAndHandsAFileToTheMainWindow) {
     fs::create_directories(dir_ / "series");
     for (const char* f : {"garnet.prf", "nac.prf"}) fs::copy_file(dir_ / f, dir_ / "series" / f);

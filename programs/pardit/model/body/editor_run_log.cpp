@@ -1,0 +1,44 @@
+// The editor's bodies of the engine's run log. The engine routines that the editor
+// compiles write their lines here; the editor keeps the last of them, and a stop
+// request of those routines (a refused dimension file, a file the reader needs and
+// cannot open) is kept as well rather than ending the editor: the command that caused
+// it shows the lines in a box and the session goes on with the data in hand. A
+// question of the reader is answered blank, which takes the defaults.
+#include <string>
+
+#include "pardit/model/pcr_data_model.h"
+#include "state/run_log.h"
+#include "text/fixed_text.h"
+
+namespace korvane {
+
+namespace {
+
+void keep(std::string_view text) {
+    auto& lines = pardit::Engine_Message_Lines;
+    if (lines.size() >= pardit::Engine_Message_Limit) lines.erase(lines.begin());
+    lines.emplace_back(odx::ftext::trim_right(text));
+}
+
+}  // namespace
+
+void Write_Message(std::string_view text) { keep(text); }
+
+void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int kind) {
+    std::string line(odx::ftext::trim_right(text));
+    if (kind == 1 || kind == 3) line += " " + std::to_string(ivalue);
+    if (kind == 2 || kind == 3) line += " " + std::to_string(rvalue);
+    keep(line);
+}
+
+void Stop_Warning(std::string_view text, int stop_flag) {
+    keep(text);
+    if (stop_flag != 0) pardit::Engine_Stop_Requested = true;
+}
+
+void Read_Answer_Line(std::string& answer, std::size_t) { answer.clear(); }
+
+void Update_Pattern_Graph(int&) {}
+void Check_Stop_Request(int&) {}
+
+}  // namespace korvane
