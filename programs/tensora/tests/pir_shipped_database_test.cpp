@@ -714,10 +714,14 @@ TEST_F(ShippedPir, EveryGroupHoldsTheGeneralK) {
     for (const auto& c : counts) {
         const auto r = Database_SG_Ranges(c.number);
         ASSERT_NE(r[0], 0) << c.number;
-        if (c.entries) EXPECT_EQ(r[1] - r[0] + 1, c.entries) << c.number;
+        if (c.entries) {
+            EXPECT_EQ(r[1] - r[0] + 1, c.entries) << c.number;
+        }
         std::string l = PIR_Database.entry[static_cast<std::size_t>(r[1])].ir_label;
         l.erase(l.find_last_not_of(' ') + 1);
-        if (c.last_label) EXPECT_EQ(l, c.last_label) << c.number;
+        if (c.last_label) {
+            EXPECT_EQ(l, c.last_label) << c.number;
+        }
         EXPECT_EQ(PIR_Database.entry[static_cast<std::size_t>(r[1])].n_kspec > 0, true);
     }
     for (bool extended : {false, true}) {
