@@ -744,4 +744,23 @@ bool Equal_Space_Groups(const Space_Group_Type& a, const Space_Group_Type& b) {
     return true;
 }
 
+bool same_operators_modulo_lattice(const Space_Group_Type& a, const Space_Group_Type& b) {
+    if (a.Multip != b.Multip || a.Multip < 1) return false;
+    for (int i = 0; i < a.Multip; ++i) {
+        const auto& p = a.SymOp[static_cast<std::size_t>(i)];
+        bool found = false;
+        for (int j = 0; j < b.Multip && !found; ++j) {
+            const auto& q = b.SymOp[static_cast<std::size_t>(j)];
+            if (p.Rot != q.Rot) continue;
+            found = true;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const float d = p.Tr[c] - q.Tr[c];
+                found = found && std::fabs(d - std::round(d)) < 1e-4f;
+            }
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
 }  // namespace odx

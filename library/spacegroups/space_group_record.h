@@ -281,6 +281,9 @@ std::string_view Crystal_System_Text(int number);
 // True when both records hold groups and every operator text of the first is
 // among those of the second.
 bool Equal_Space_Groups(const Space_Group_Type& a, const Space_Group_Type& b);
+// True when both records hold groups of one order and every operator of the first is one
+// of the second up to a lattice translation (rotations equal, translations within 1e-4).
+bool same_operators_modulo_lattice(const Space_Group_Type& a, const Space_Group_Type& b);
 
 // Fills the operator texts of the record from its operators.
 void Set_Operator_Texts(Space_Group_Type& spg);

@@ -209,18 +209,6 @@ std::string Combine_Sk_Text(const std::string& real_text, const std::string& ima
     return C;
 }
 
-namespace {
-
-// The independent basis functions of irrep t (of dimension d) on the nc components of a
-// site, with whether each is complex and the real constants of their components.
-struct Basis_Set {
-    std::vector<std::vector<std::complex<float>>> basis;
-    std::vector<bool> is_complex;
-    std::vector<float> constants;
-};
-
-using Cmat = std::vector<std::complex<double>>;
-
 // The lattice translations as generators: the axes and the centring vectors.
 std::vector<std::array<double, 3>> lattice_generators(char letter) {
     std::vector<std::array<double, 3>> t{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -245,6 +233,18 @@ bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, cons
     }
     return true;
 }
+
+namespace {
+
+// The independent basis functions of irrep t (of dimension d) on the nc components of a
+// site, with whether each is complex and the real constants of their components.
+struct Basis_Set {
+    std::vector<std::vector<std::complex<float>>> basis;
+    std::vector<bool> is_complex;
+    std::vector<float> constants;
+};
+
+using Cmat = std::vector<std::complex<double>>;
 
 // Matrix of irrep t (dimension d) for operator g, by rows.
 Cmat irrep_matrix(int t, int d, int g) {

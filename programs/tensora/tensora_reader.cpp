@@ -152,22 +152,7 @@ bool generators_fit_the_number(const std::string& text, const std::string& gens)
     std::vector<std::string> list(generator_texts.begin(), generator_texts.begin() + n);
     odx::Set_SpaceGroup(" ", by_generators, list, n, "gen");
     odx::Symmetry_Error_Flag = false;
-    if (by_number.Multip != by_generators.Multip || by_number.Multip < 1) return false;
-    for (int i = 0; i < by_number.Multip; ++i) {
-        const auto& a = by_number.SymOp[static_cast<std::size_t>(i)];
-        bool found = false;
-        for (int j = 0; j < by_generators.Multip && !found; ++j) {
-            const auto& b = by_generators.SymOp[static_cast<std::size_t>(j)];
-            if (a.Rot != b.Rot) continue;
-            found = true;
-            for (std::size_t c = 0; c < 3; ++c) {
-                const float d = a.Tr[c] - b.Tr[c];
-                found = found && std::fabs(d - std::round(d)) < 1e-4f;
-            }
-        }
-        if (!found) return false;
-    }
-    return true;
+    return odx::same_operators_modulo_lattice(by_number, by_generators);
 }
 
 void handle_kvec(const std::string& line, const std::vector<std::string>& lines) {

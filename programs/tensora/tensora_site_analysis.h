@@ -17,6 +17,10 @@ void Basis_Functions_Projection(int s);
 // {1|t}g of operator g, as a sum of w_q exp(2 pi i q.t) over wavevectors q; false when the
 // irrep has one arm or its block's layout is not known.
 bool Character_By_Wavevector(int t, int g, std::vector<std::array<double, 3>>& q, std::vector<std::complex<double>>& w);
+// The lattice translations of a centring letter as generators: the axes and the centring vectors.
+std::vector<std::array<double, 3>> lattice_generators(char letter);
+// Do two propagation vectors differ by a vector of the reciprocal lattice of those translations?
+bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, const std::vector<std::array<double, 3>>& lattice);
 
 }  // namespace tensora
 

@@ -168,27 +168,8 @@ void Decompose_Site_Representation() {
     // leading block of the matrices (zero outside G_(k,-k)); its sums run over the operators
     // that take k to k or to -k modulo the reciprocal lattice of the centring (not modulo
     // integer vectors alone: at L of a face-centred lattice every rotation keeps k + Z^3).
-    const std::vector<std::array<double, 3>> lattice = [&] {
-        std::vector<std::array<double, 3>> t{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        const double h = 0.5, a = 1.0 / 3.0, b = 2.0 / 3.0;
-        switch (S.lattice_letter) {
-            case 'A': t.push_back({0, h, h}); break;
-            case 'B': t.push_back({h, 0, h}); break;
-            case 'C': t.push_back({h, h, 0}); break;
-            case 'I': t.push_back({h, h, h}); break;
-            case 'F': t.push_back({0, h, h}), t.push_back({h, 0, h}); break;
-            case 'R': t.push_back({b, a, a}), t.push_back({a, b, b}); break;
-            default: break;
-        }
-        return t;
-    }();
-    auto same_q = [&](const std::array<double, 3>& p, const std::array<double, 3>& q) {
-        for (const auto& t : lattice) {
-            const double x = (p[0] - q[0]) * t[0] + (p[1] - q[1]) * t[1] + (p[2] - q[2]) * t[2];
-            if (std::fabs(x - std::round(x)) > 1e-3) return false;
-        }
-        return true;
-    };
+    const std::vector<std::array<double, 3>> lattice = lattice_generators(S.lattice_letter);
+    auto same_q = [&](const std::array<double, 3>& p, const std::array<double, 3>& q) { return same_k(p, q, lattice); };
     int n_sum = nops;
     if (S.extended_little_group) {
         n_sum = 0;

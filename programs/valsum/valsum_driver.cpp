@@ -45,22 +45,7 @@ bool symbol_reads_back(const odx::Space_Group_Type& g) {
     if (sym.empty() || sym.size() > 20 || sym.find('(') != std::string::npos) return false;
     odx::Space_Group_Type h;
     odx::Set_SpaceGroup(sym, h);
-    if (odx::Symmetry_Error_Flag || h.Multip != g.Multip || h.Multip < 1) return false;
-    for (int i = 0; i < g.Multip; ++i) {
-        const auto& a = g.SymOp[static_cast<std::size_t>(i)];
-        bool found = false;
-        for (int j = 0; j < h.Multip && !found; ++j) {
-            const auto& b = h.SymOp[static_cast<std::size_t>(j)];
-            if (a.Rot != b.Rot) continue;
-            found = true;
-            for (std::size_t c = 0; c < 3; ++c) {
-                const float d = a.Tr[c] - b.Tr[c];
-                found = found && std::fabs(d - std::round(d)) < 1e-4f;
-            }
-        }
-        if (!found) return false;
-    }
-    return true;
+    return !odx::Symmetry_Error_Flag && odx::same_operators_modulo_lattice(g, h);
 }
 
 // The keyword file of a CIF's structure.  Where the group's symbol would not read back, its
