@@ -6,7 +6,10 @@
 #include "cell/cell_conversions.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "spacegroups/set_spacegroup.h"
+#include "spacegroups/symmetry_operators.h"
 #include "text/fixed_text.h"
+#include "text/string_utilities.h"
 #include "text/value_sigma.h"
 
 namespace odx {
@@ -87,6 +90,31 @@ void Write_CFL_Cell_And_Group(int unit, const Cell_Type& cell, const Space_Group
 void Write_CFL(int unit, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms,
                std::optional<std::string_view> title) {
     cfl_detail::Write_CFL_Cell_And_Group(unit, cell, spg, title);
+    Write_CFL_Atoms(atoms, unit, &cell);
+}
+
+bool CFL_Symbol_Reads_Back(const Space_Group_Type& spg) {
+    const std::string sym(ftext::trim_right(spg.SPG_Symb));
+    if (sym.empty() || sym.size() > 20 || sym.find('(') != std::string::npos) return false;
+    Space_Group_Type h;
+    Set_SpaceGroup(sym, h);
+    return !Symmetry_Error_Flag && same_operators_modulo_lattice(spg, h);
+}
+
+void Write_CFL_Reading_Back(int unit, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms) {
+    if (CFL_Symbol_Reads_Back(spg)) {
+        Write_CFL(unit, cell, spg, atoms);
+        return;
+    }
+    rt::write_record(unit, "!  Automatically generated CFL file (Write_CFL)");
+    rt::write_record(unit, "!         a               b               c            alpha           beta            gamma");
+    std::string line = "Cell ";
+    for (std::size_t k = 0; k < 3; ++k) line += vs_field(cell.lengths[k], cell.lengths_sigma[k], 16);
+    for (std::size_t k = 0; k < 3; ++k) line += vs_field(cell.angles[k], cell.angles_sigma[k], 16);
+    rt::write_record(unit, line);
+    rt::write(unit, "(a,i3,a,a)", "!     Space Group # ", spg.NumSpg, "  ", std::string(ftext::trim_right(spg.SPG_Symb)));
+    for (int i = 0; i < spg.Multip && i < static_cast<int>(spg.SymopSymb.size()); ++i)
+        rt::write_record(unit, "SYMM  " + Remove_Blanks(std::string(ftext::trim_right(spg.SymopSymb[static_cast<std::size_t>(i)]))));
     Write_CFL_Atoms(atoms, unit, &cell);
 }
 

@@ -20,4 +20,12 @@ void Write_CFL(int unit, const Cell_Type& cell, const Space_Group_Type& spg, con
                std::optional<std::string_view> title = std::nullopt);
 void Write_CFL_Atoms(const Atom_List_Type& atoms, int unit = 6, const Cell_Type* cell = nullptr);
 
+// Does the group's symbol, read again from a keyword file's 20-character Spgr field, build the
+// same operators (up to lattice translations)?  A symbol with a change of origin or basis
+// ("P 42/m m c (a,b+1/2,c)") or one longer than the field does not.
+bool CFL_Symbol_Reads_Back(const Space_Group_Type& spg);
+// Write_CFL, except that where the symbol would not read back the group's operators are
+// written as SYMM lines in place of the Spgr line, with the symbol kept in the comment.
+void Write_CFL_Reading_Back(int unit, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms);
+
 }  // namespace odx

@@ -34,22 +34,20 @@ const char* const Default_Lines[5] = {
     "shorten   =  0.7      ! Control the size of the window corresponding to the korvwin program",
 };
 
+// Values in free format: the first item of the text, whatever follows it (a shorten line
+// reads its number from the "=" to the line's end, its comment included).
 bool read_integer(std::string_view text, int& v) {
-    const std::string t = ft::adjustl(text);
-    if (t.empty()) return false;
-    char* end = nullptr;
-    const long x = std::strtol(t.c_str(), &end, 10);
-    if (*end != '\0' || x < -2147483647L || x > 2147483647L) return false;
-    v = static_cast<int>(x);
+    if (ft::is_blank(text)) return false;
+    int x = 0;
+    if (!rt::read_list_from(text, x).ok()) return false;
+    v = x;
     return true;
 }
 
 bool read_real(std::string_view text, double& v) {
-    const std::string t = ft::adjustl(text);
-    if (t.empty()) return false;
-    char* end = nullptr;
-    const double x = std::strtod(t.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(x)) return false;
+    if (ft::is_blank(text)) return false;
+    double x = 0.0;
+    if (!rt::read_list_from(text, x).ok() || !std::isfinite(x)) return false;
     v = x;
     return true;
 }

@@ -112,6 +112,10 @@ void start_window() {
     gui::load_resources(gui::resources::latticor(), &faults);
     gui::MainWindowOptions o;
     o.title = "Symmetry Calculator";
+    // Near the top-left corner, with a system menu and a minimise box.
+    o.x = 20;
+    o.y = 125;
+    o.flags = 3;
     gui::WindowOpen(o);
     gui::WDialogLoad(Main_Dialog);
     gui::WindowClientDialog(Main_Dialog);

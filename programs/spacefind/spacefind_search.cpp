@@ -106,7 +106,11 @@ void Search_Space_Groups() {
 
     // Block 1.
     out.info("    ", 1);
-    for (const std::string& b : banner()) out.both(b);
+    // The listing keeps the banner's 75 characters; the info window drops the trailing blanks.
+    for (const std::string& b : banner()) {
+        out.info(b);
+        out.file(ft::pad(b, 75));
+    }
     out.both("    ");
     out.both("   Conditions: ");
     out.both("                Input hkl-file      : " + ft::trimmed(s.Reflection_File));
@@ -232,8 +236,10 @@ void Search_Space_Groups() {
     out.file("");
     out.both(" => LIST OF POSSIBLE SPACE GROUPS, a total of " + rt::format("(i3)", n) + " groups are possible");
     out.both(Rule);
-    out.both(s.Powder ? "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol         Merit"
-                      : "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences");
+    const std::string header = s.Powder ? "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol         Merit"
+                                        : "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences";
+    out.info(header);
+    out.file(ft::pad(header, 74));
     out.both(Rule);
     for (const Candidate& c : ranked) {
         std::string row = rt::format("(i10)", odx::SpaceGroup_Settings_Table[c.Row - 1].NumSpg) + std::string(19, ' ') +

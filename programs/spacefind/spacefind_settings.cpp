@@ -4,6 +4,7 @@
 
 #include "gui/kit.h"
 #include "messages/messages.h"
+#include "runtime/format.h"
 #include "spacefind/spacefind.h"
 #include "spacegroups/spacegroup_tables.h"
 #include "text/fixed_text.h"
@@ -20,13 +21,12 @@ std::string from_column(const std::string& line, std::size_t column) {
     return column - 1 < line.size() ? line.substr(column - 1) : std::string();
 }
 
-// The numbers of a value; false when fewer than n are there.
+// The numbers of a value in free format (blanks or commas between them, text after the
+// last one not read); false when fewer than n are there.
 bool numbers(const std::string& value, std::size_t n, std::vector<float>& v) {
-    std::vector<int> iv;
-    int count = 0;
-    odx::Reset_String_Error();
-    odx::GETNUM(value, v, iv, count);
-    return !odx::String_Error_Flag && count >= static_cast<int>(n);
+    v.assign(6, 0.0f);
+    if (n == 1) return rt::read_list_from(value, v[0]).ok();
+    return rt::read_list_from(value, v[0], v[1], v[2], v[3], v[4], v[5]).ok();
 }
 
 char first_non_blank(const std::string& value) {

@@ -37,43 +37,12 @@ namespace ftext = odx::ftext;
 
 namespace {
 
-// Does the group's symbol build the same operators again when a keyword file is read?  A
-// symbol with a change of origin or basis ("P 42/m m c (a,b+1/2,c)") does not: its 20
-// characters of the Spgr field cut it, and the whole of it is no table symbol either.
-bool symbol_reads_back(const odx::Space_Group_Type& g) {
-    const std::string sym(ftext::trim_right(g.SPG_Symb));
-    if (sym.empty() || sym.size() > 20 || sym.find('(') != std::string::npos) return false;
-    odx::Space_Group_Type h;
-    odx::Set_SpaceGroup(sym, h);
-    return !odx::Symmetry_Error_Flag && odx::same_operators_modulo_lattice(g, h);
-}
-
 // The keyword file of a CIF's structure.  Where the group's symbol would not read back, its
-// operators are written as SYMM lines in place of the Spgr line, with the symbol kept as a
-// comment.
+// operators are written as SYMM lines in place of the Spgr line.
 void write_keyword_file(int unit, const std::string& title, const odx::Cell_Type& cell, const odx::Space_Group_Type& g,
                         const odx::Atom_List_Type& atoms) {
     rt::write_record(unit, title);
-    if (symbol_reads_back(g)) {
-        odx::Write_CFL(unit, cell, g, atoms);
-        return;
-    }
-    // The library's opening lines, with the operators in place of the symbol.
-    auto field = [](float value, float sigma) {
-        std::string t = odx::Value_Sigma_String(value, sigma, 30);
-        t.resize(30, ' ');
-        return t.substr(0, 16);
-    };
-    rt::write_record(unit, "!  Automatically generated CFL file (Write_CFL)");
-    rt::write_record(unit, "!         a               b               c            alpha           beta            gamma");
-    std::string line = "Cell ";
-    for (std::size_t k = 0; k < 3; ++k) line += field(cell.lengths[k], cell.lengths_sigma[k]);
-    for (std::size_t k = 0; k < 3; ++k) line += field(cell.angles[k], cell.angles_sigma[k]);
-    rt::write_record(unit, line);
-    rt::write(unit, "(a,i3,a,a)", "!     Space Group # ", g.NumSpg, "  ", std::string(ftext::trim_right(g.SPG_Symb)));
-    for (int i = 0; i < g.Multip && i < static_cast<int>(g.SymopSymb.size()); ++i)
-        rt::write_record(unit, "SYMM  " + odx::Remove_Blanks(std::string(ftext::trim_right(g.SymopSymb[static_cast<std::size_t>(i)]))));
-    odx::Write_CFL_Atoms(atoms, unit, &cell);
+    odx::Write_CFL_Reading_Back(unit, cell, g, atoms);
 }
 
 void screen(std::string_view text) { rt::write_record(rt::screen_unit, text); }

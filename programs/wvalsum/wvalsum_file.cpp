@@ -189,6 +189,9 @@ void Read_Cfl_Data() {
     // The tables take every recognised line (an indented one too).
     (void)parameters;
     (void)commands;
+    // A file that gives the group by its Symm lines alone (a symbol the Spgr field cannot hold)
+    // is a group given by operators too, whatever symbol the library finds for them.
+    if (f.Space_Group_Symbol.empty() && f.Group.Multip > 0) f.Group_By_Operators = true;
     f.Parameter_Count = parameter;
     f.Parameter_Strings = parameter_strings;
     f.Command_Count = command;
@@ -238,7 +241,7 @@ void Import_Cif_File() {
         return;
     }
     rt::write_record(unit, "Title   CFL-file imported from CIF-file:" + ft::trimmed(f.Code) + ".cif");
-    odx::Write_CFL(unit, f.Cell, f.Group, f.Atoms);
+    odx::Write_CFL_Reading_Back(unit, f.Cell, f.Group, f.Atoms);
     rt::write_record(unit, "DISTANCE");
     rt::write_record(unit, "DMAX   3.200  0.000");
     rt::close(unit);

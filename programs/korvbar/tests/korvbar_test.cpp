@@ -496,6 +496,10 @@ TEST_F(KorvbarTest, TheDimensionFileKeepsItsCommentsAndOnlyItsNumbersChange) {
     // The values read: 300 for the line that holds no number.
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1048 value=80000"), journal_.end());
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1050 value=300"), journal_.end());
+    // The shorten of the file, read before its comment.
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(),
+                        "WDialogPutReal field=1052 value=\"0.65\" format=\"(F6.3)\" text=\"0.650\""),
+              journal_.end());
     EXPECT_EQ(contents(suite_ / "korvane.dim"),
               "MaxPOINT  =  80000    ! Maximum number of data points per pattern\n"
               "MaxREFLX  =  45000    ! Maximum number of reflections\n"

@@ -67,6 +67,11 @@ TEST_F(LatticorTest, PTwoOneOverCShowsGroupFourteenAndItsOperatorsInEveryListing
     ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_TRUE(calls("ResourceFault").empty());
     EXPECT_TRUE(boxes().empty());
+    // The window near the top-left corner, with a system menu and a minimise box.
+    ASSERT_EQ(calls("WindowOpen").size(), 1u);
+    EXPECT_EQ(odx_test::int_arg(calls("WindowOpen")[0], "x"), 20);
+    EXPECT_EQ(odx_test::int_arg(calls("WindowOpen")[0], "y"), 125);
+    EXPECT_EQ(odx_test::int_arg(calls("WindowOpen")[0], "flags"), 3);
     EXPECT_EQ(puts(1023, "WDialogPutInteger").size(), 4u) << "Go! and three radio buttons";
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1023 value=14"), journal_.end());
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1024 value=2"), journal_.end());

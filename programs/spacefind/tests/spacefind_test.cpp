@@ -96,11 +96,13 @@ TEST_F(SpacefindTest, TheListingReportsTheConditionsTheGoodReflectionsAndTheSett
     ASSERT_GT(l.size(), 30u);
     const std::vector<std::string> head = {
         "   ----------------------------------------------------------------------- ",
-        "     PROGRAM SPACEFIND: attempt to select the possible space groups from",
-        "                          an experimental Powder Diffraction Pattern",
-        "                          or a single crystal list of structure factors",
+        "     PROGRAM SPACEFIND: attempt to select the possible space groups from   ",
+        "                          an experimental Powder Diffraction Pattern       ",
+        "                          or a single crystal list of structure factors    ",
         "   ----------------------------------------------------------------------- ",
     };
+    // Banner lines of 75 characters, the table's of 74.
+    for (const std::string& b : head) EXPECT_EQ(b.size(), 75u);
     EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + 5), head);
     EXPECT_EQ(l[6], l[0]);
     EXPECT_EQ(l[7], "    ");
@@ -140,6 +142,7 @@ TEST_F(SpacefindTest, TheListingReportsTheConditionsTheGoodReflectionsAndTheSett
     std::snprintf(buffer, sizeof buffer, " => LIST OF POSSIBLE SPACE GROUPS, a total of %3d groups are possible", groups);
     EXPECT_EQ(l[at + 6], buffer);
     EXPECT_EQ(l[at + 8], "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences");
+    EXPECT_EQ(l[at + 7].size(), 74u);
     // The largest count first, the smallest last.
     const auto rows = table(l);
     ASSERT_FALSE(rows.empty());
@@ -172,6 +175,14 @@ TEST_F(SpacefindTest, TheKeywordFileSetsTheDialogAndItsFaultsEndTheProgram) {
     for (const std::string& l : calls("WDialogPutReal"))
         wave = wave || (int_arg(l, "field") == 1022 && l.find("value=\"0.7107\"") != std::string::npos);
     EXPECT_TRUE(wave);
+
+    // Numbers in free format: commas between them, a sign, words after the last one.
+    std::ofstream(dir_ / "commas.cfl") << "SYST O\nCELL 7.1,8.3,9.2,90,104.5,90\nTHRE +5.0 per cent\n";
+    ASSERT_EQ(session("", "commas"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
+    texts.clear();
+    for (const std::string& l : calls("WDialogPutString")) texts[int_arg(l, "field")] = text_arg(l, "text");
+    EXPECT_EQ(texts[1020], "  7.1000  8.3000  9.2000  90.000 104.500  90.000");
 
     struct Case {
         std::string file, box;

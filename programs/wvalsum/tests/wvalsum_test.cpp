@@ -184,6 +184,23 @@ TEST_F(WvalsumTest, ACifFileIsImportedAsANewInputAndVestaStartsOnTheFileValsumWr
     EXPECT_EQ(contents(root_ / "stubs.log"), "VESTA|lamno3_str.vesta\n");
 }
 
+// A CIF whose group has a moved origin (PdO, P 42/m m c with the origin at Pd): the 20
+// characters of an Spgr line cannot hold it, so the imported input carries the operators,
+// the form marks the group as given by operators, and Save writes them again.
+TEST_F(WvalsumTest, AGroupWithAMovedOriginIsImportedAndSavedAsItsOperators) {
+    fs::copy_file(Data / "PdO_shifted.cif", dir_ / "pdo.cif");
+    ASSERT_EQ(session("command 40013\nfile @/pdo.cif\ncommand 40004\n"), 0) << screen_;
+    const std::string imported = contents(dir_ / "pdo_cfl.cfl");
+    EXPECT_EQ(imported.find("Spgr"), std::string::npos) << imported;
+    EXPECT_NE(imported.find("\nSYMM  -y+1/2,x+1/2,z+1/2\n"), std::string::npos) << imported;
+    EXPECT_TRUE(has("WDialogPutCheckBox field=1044 value=1"));
+    ASSERT_EQ(session("command 40013\nfile @/pdo.cif\ncommand 40008\ncommand 40004\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
+    const std::string saved = contents(dir_ / "pdo_cfl.cfl");
+    EXPECT_EQ(saved.find("Spgr"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\nSymm  -y+1/2,x+1/2,z+1/2\n"), std::string::npos) << saved;
+}
+
 const char* const Fltk_Session =
     "command 40005\n"
     "field 1002 mgo\n"
