@@ -93,8 +93,11 @@ void Scale_Pattern_Graph() {
         Graph_X_Min = Graph_Y_Min = 1.0e10f;
         Graph_X_Max = Graph_Y_Max = -1.0e10f;
         if (n > 0) {
-            const int i1 = std::clamp(odx::Locate_In_Sorted(x, n, pr.Thmin), 0, n - 1);
-            const int i2 = std::clamp(odx::Locate_In_Sorted(x, n, pr.Thmax), 0, n - 1);
+            // The plot range of the control file's closing record (the data range unless
+            // the file narrows it).
+            const float lower = pr.Plot_Range_Min, upper = pr.Plot_Range_Max;
+            const int i1 = std::clamp(odx::Locate_In_Sorted(x, n, lower), 0, n - 1);
+            const int i2 = std::clamp(odx::Locate_In_Sorted(x, n, upper), 0, n - 1);
             for (int i = i1; i <= i2; ++i) {
                 Graph_X_Min = std::min(Graph_X_Min, x[i]);
                 Graph_X_Max = std::max(Graph_X_Max, x[i]);
@@ -107,8 +110,8 @@ void Scale_Pattern_Graph() {
                 if (lo <= Graph_X_Min && Graph_X_Min <= hi) Graph_X_Min = hi;
                 if (lo <= Graph_X_Max && Graph_X_Max <= hi) Graph_X_Max = lo;
             }
-            Graph_X_Max = std::min(Graph_X_Max, pr.Thmax);
-            Graph_X_Min = std::max(Graph_X_Min, pr.Thmin);
+            Graph_X_Max = std::min(Graph_X_Max, upper);
+            Graph_X_Min = std::max(Graph_X_Min, lower);
             for (int i = i1; i <= i2; ++i) {
                 bool excluded = false;
                 for (int j = 0; j < nex && !excluded; ++j)

@@ -222,6 +222,8 @@ void set_pattern(const std::vector<float>& x, const std::vector<float>& y) {
     Pattern_Records[0] = Pattern_Record{};
     Pattern_Records[0].Thmin = x.front();
     Pattern_Records[0].Thmax = x.back();
+    Pattern_Records[0].Plot_Range_Min = x.front();
+    Pattern_Records[0].Plot_Range_Max = x.back();
 }
 
 TEST(Graph, ScalingOfTheProfileCase) {
@@ -242,8 +244,15 @@ TEST(Graph, ScalingOfTheProfileCase) {
     Scale_Pattern_Graph();
     EXPECT_FLOAT_EQ(Graph_X_Min, 11.5f);
     EXPECT_FLOAT_EQ(Graph_Y_Max, 40.0f);
-    // Integrated intensities: the whole range with a margin, counts from 0.
+    // The plot range of the control file narrows the graph to its points.
     Pattern_Records[0].Nex = 0;
+    Pattern_Records[0].Plot_Range_Min = 11.0f;
+    Pattern_Records[0].Plot_Range_Max = 12.5f;
+    Scale_Pattern_Graph();
+    EXPECT_FLOAT_EQ(Graph_X_Min, 11.0f);
+    EXPECT_FLOAT_EQ(Graph_X_Max, 12.0f);  // the last point inside the range
+    EXPECT_FLOAT_EQ(Graph_Y_Max, 100.0f);
+    // Integrated intensities: the whole range with a margin, counts from 0.
     Pattern_Records[0].Int = 1;
     Scale_Pattern_Graph();
     EXPECT_FLOAT_EQ(Graph_X_Min, 10.0f - 0.02f);
