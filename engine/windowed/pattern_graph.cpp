@@ -82,6 +82,24 @@ std::string data_name(int p) {
 
 }  // namespace
 
+std::vector<float> Pattern_Graph_Background(int p) {
+    const Pattern_Record& pr = Pattern_Records[p - 1];
+    const int n = point_count(p);
+    std::vector<float> background(static_cast<std::size_t>(n), 0.0f);
+    if (!BK.allocated || n <= 0) return background;
+    Background_Pattern bp;
+    // Points laid out from Thmin by Step, or abscissae of their own (a step may be given too).
+    bp.Constant_Step = Observed_Patterns[p - 1].Constant_Step != 0;
+    bp.Thmin = pr.Thmin;
+    bp.Step = pr.Step;
+    bp.TXV = column(TXV, p, n);
+    bp.BK = column(BK, p, n);
+    bp.Nba = pr.Nba * pr.Background_Sign;
+    for (int k = 0; k < 4; ++k) bp.Transform[k] = pr.Global_Parameters[Global_First_Background - 1 + k];
+    for (int i = 0; i < n; ++i) background[static_cast<std::size_t>(i)] = Background_At_Point(bp, i + 1);
+    return background;
+}
+
 float Tick_Unit(int phases) { return Graph_Y_Step / static_cast<float>(phases >= 3 ? phases + 1 : 4); }
 
 void Scale_Pattern_Graph() {
@@ -161,17 +179,7 @@ void Draw_Pattern_Graph(std::optional<int> repaint) {
 
     const bool calc_only = pr.Ipr >= 0 && (pr.Int != 0 || Run_Flags.Cry >= 1);
     std::vector<float> background(static_cast<std::size_t>(n), 0.0f);
-    if (!calc_only && !(pr.Ipr < 0 && Run_Flags.Cry != 0) && BK.allocated && n > 0) {
-        Background_Pattern bp;
-        bp.Constant_Step = pr.Step > 0.0f;
-        bp.Thmin = pr.Thmin;
-        bp.Step = pr.Step;
-        bp.TXV = x;
-        bp.BK = column(BK, p, n);
-        bp.Nba = pr.Nba * pr.Background_Sign;
-        for (int k = 0; k < 4; ++k) bp.Transform[k] = pr.Global_Parameters[Global_First_Background - 1 + k];
-        for (int i = 0; i < n; ++i) background[i] = Background_At_Point(bp, i + 1);
-    }
+    if (!calc_only && !(pr.Ipr < 0 && Run_Flags.Cry != 0)) background = Pattern_Graph_Background(p);
     if (!calc_only && n > 0) {
         gui::IGrColourRGB(128, 0, 128);
         gui::IPgXYPairs(x, background, gui::StyleLine);
