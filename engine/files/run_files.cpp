@@ -107,8 +107,8 @@ void Open_Run_File(int nopf, int pattern, int phase) {
     Pattern_Suffix = suffix_for(pattern);
     const std::string c(ftext::trim_right(CODFIL[0]));
     const bool has_pattern = pattern >= 1 && pattern <= Max_Patterns;
-    const std::string d = pattern >= 0 && pattern <= Max_Patterns ? std::string(ftext::trim_right(CODFIL[pattern]))
-                                                                  : std::string();
+    // Entry 0 is the control-file code: a call without a pattern has no data code.
+    const std::string d = has_pattern ? std::string(ftext::trim_right(CODFIL[pattern])) : std::string();
     const std::string& s = Pattern_Suffix;
     const std::string p = Phase_Text(phase);
 

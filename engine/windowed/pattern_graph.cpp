@@ -82,6 +82,24 @@ std::string data_name(int p) {
 
 }  // namespace
 
+std::vector<float> Pattern_Graph_Background(int p) {
+    const Pattern_Record& pr = Pattern_Records[p - 1];
+    const int n = point_count(p);
+    std::vector<float> background(static_cast<std::size_t>(n), 0.0f);
+    if (!BK.allocated || n <= 0) return background;
+    Background_Pattern bp;
+    // Points laid out from Thmin by Step, or abscissae of their own (a step may be given too).
+    bp.Constant_Step = Observed_Patterns[p - 1].Constant_Step != 0;
+    bp.Thmin = pr.Thmin;
+    bp.Step = pr.Step;
+    bp.TXV = column(TXV, p, n);
+    bp.BK = column(BK, p, n);
+    bp.Nba = pr.Nba * pr.Background_Sign;
+    for (int k = 0; k < 4; ++k) bp.Transform[k] = pr.Global_Parameters[Global_First_Background - 1 + k];
+    for (int i = 0; i < n; ++i) background[static_cast<std::size_t>(i)] = Background_At_Point(bp, i + 1);
+    return background;
+}
+
 float Tick_Unit(int phases) { return Graph_Y_Step / static_cast<float>(phases >= 3 ? phases + 1 : 4); }
 
 void Scale_Pattern_Graph() {
@@ -93,8 +111,11 @@ void Scale_Pattern_Graph() {
         Graph_X_Min = Graph_Y_Min = 1.0e10f;
         Graph_X_Max = Graph_Y_Max = -1.0e10f;
         if (n > 0) {
-            const int i1 = std::clamp(odx::Locate_In_Sorted(x, n, pr.Thmin), 0, n - 1);
-            const int i2 = std::clamp(odx::Locate_In_Sorted(x, n, pr.Thmax), 0, n - 1);
+            // The plot range of the control file's closing record (the data range unless
+            // the file narrows it).
+            const float lower = pr.Plot_Range_Min, upper = pr.Plot_Range_Max;
+            const int i1 = std::clamp(odx::Locate_In_Sorted(x, n, lower), 0, n - 1);
+            const int i2 = std::clamp(odx::Locate_In_Sorted(x, n, upper), 0, n - 1);
             for (int i = i1; i <= i2; ++i) {
                 Graph_X_Min = std::min(Graph_X_Min, x[i]);
                 Graph_X_Max = std::max(Graph_X_Max, x[i]);
@@ -107,8 +128,8 @@ void Scale_Pattern_Graph() {
                 if (lo <= Graph_X_Min && Graph_X_Min <= hi) Graph_X_Min = hi;
                 if (lo <= Graph_X_Max && Graph_X_Max <= hi) Graph_X_Max = lo;
             }
-            Graph_X_Max = std::min(Graph_X_Max, pr.Thmax);
-            Graph_X_Min = std::max(Graph_X_Min, pr.Thmin);
+            Graph_X_Max = std::min(Graph_X_Max, upper);
+            Graph_X_Min = std::max(Graph_X_Min, lower);
             for (int i = i1; i <= i2; ++i) {
                 bool excluded = false;
                 for (int j = 0; j < nex && !excluded; ++j)
@@ -158,17 +179,7 @@ void Draw_Pattern_Graph(std::optional<int> repaint) {
 
     const bool calc_only = pr.Ipr >= 0 && (pr.Int != 0 || Run_Flags.Cry >= 1);
     std::vector<float> background(static_cast<std::size_t>(n), 0.0f);
-    if (!calc_only && !(pr.Ipr < 0 && Run_Flags.Cry != 0) && BK.allocated && n > 0) {
-        Background_Pattern bp;
-        bp.Constant_Step = pr.Step > 0.0f;
-        bp.Thmin = pr.Thmin;
-        bp.Step = pr.Step;
-        bp.TXV = x;
-        bp.BK = column(BK, p, n);
-        bp.Nba = pr.Nba * pr.Background_Sign;
-        for (int k = 0; k < 4; ++k) bp.Transform[k] = pr.Global_Parameters[Global_First_Background - 1 + k];
-        for (int i = 0; i < n; ++i) background[i] = Background_At_Point(bp, i + 1);
-    }
+    if (!calc_only && !(pr.Ipr < 0 && Run_Flags.Cry != 0)) background = Pattern_Graph_Background(p);
     if (!calc_only && n > 0) {
         gui::IGrColourRGB(128, 0, 128);
         gui::IPgXYPairs(x, background, gui::StyleLine);

@@ -3,6 +3,7 @@
 // the background, the reflection ticks of each phase and the excluded regions of the
 // pattern Plot_Pattern, drawn off-screen into a bitmap and copied to the graph window.
 #include <optional>
+#include <vector>
 
 namespace korvane {
 
@@ -27,6 +28,9 @@ void Draw_Graph_Frame();
 // Draws the pattern; repaints pass an argument, and then the difference curve keeps
 // the background.
 void Draw_Pattern_Graph(std::optional<int> repaint = std::nullopt);
+
+// The background of pattern p at each of its points, as the graph draws it.
+std::vector<float> Pattern_Graph_Background(int p);
 
 // Tick unit of the reflection levels: Graph_Y_Step / (phases + 1) with three phases or
 // more, else Graph_Y_Step / 4.

@@ -67,6 +67,70 @@ TEST_F(ResolutionFile, ConstantWavelengthKeywordsAndTwoWidthLines) {
     EXPECT_FALSE(Resolution_File_Open);
 }
 
+TEST_F(ResolutionFile, RadiationAndGeometryWords) {
+    struct Case {
+        const char* line;
+        int job_before;
+        int job, ilo;
+        float psd, rpolarz;
+        bool rpolarz_given;
+    };
+    // Job and Ilo start at 0; PSD and Rpolarz at -1 (not read).
+    for (const Case& c : {Case{"JOBT NEUT", 3, 3, 0, -1, -1, false}, Case{"JOBT neut", 3, 1, 0, -1, -1, false},
+                          Case{"JOBT NEUC", 0, 3, 0, -1, -1, false}, Case{"JOBT XRAY", 2, 2, 0, -1, -1, false},
+                          Case{"JOBT xray", 2, 0, 0, -1, -1, false}, Case{"JOBT CRX", 0, 2, 0, -1, -1, false},
+                          Case{"GEOM DEBY", 0, 0, -2, -1, -1, false}, Case{"GEOM TRMB", 0, 0, 2, -1, -1, false},
+                          Case{"GEOM TRMF 3.0", 0, 0, 4, 3.0f, -1, false},
+                          Case{"GEOM dsp psd 7", 0, 0, 1, 7.0f, -1, false},
+                          Case{"GEOM SYNC 0.95", 0, 0, 3, -1, 0.95f, true}, Case{"GEOM SYNC", 0, 0, 3, -1, -1, false},
+                          Case{"GEOM BRAG", 0, 0, 0, -1, -1, false}}) {
+        SetUp();
+        file("words.irf", std::string("title\n") + c.line + "\n0.1 0.2 0.3 0.0 0.0 0.0\n");
+        Run_Flags.NPATT = 1;
+        pattern(1).Resolution_File_Name = "words.irf";
+        pattern(1).Res = 1;
+        pattern(1).Job = c.job_before;
+        pattern(1).Ilo = 0;
+        pattern(1).PSD = -1.0f;
+        pattern(1).Rpolarz = -1.0f;
+        Read_Resolution_File(1);
+        ASSERT_FALSE(Engine_Error_Flag) << c.line << ": " << Engine_Error_Text;
+        EXPECT_EQ(pattern(1).Job, c.job) << c.line;
+        EXPECT_EQ(pattern(1).Ilo, c.ilo) << c.line;
+        EXPECT_FLOAT_EQ(pattern(1).PSD, c.psd) << c.line;
+        EXPECT_FLOAT_EQ(pattern(1).Rpolarz, c.rpolarz) << c.line;
+        EXPECT_EQ(res(1).Res_Rpolarz_Given, c.rpolarz_given) << c.line;
+        EXPECT_EQ(res(1).Res_Geom_Given, c.line[0] == 'G') << c.line;
+        EXPECT_FLOAT_EQ(res(1).W_inst[0], 0.3f) << c.line;
+    }
+}
+
+TEST_F(ResolutionFile, FiveColumnTableAndTimeOfFlightKindSix) {
+    file("t5.irf", "asymmetry table\n! 2theta sig gam SL DL\n2\n10 0.1 0.01 0.02 0.03\n90 0.2 0.02 0.04 0.05\n");
+    Run_Flags.NPATT = 1;
+    pattern(1).Res = 8;
+    pattern(1).Resolution_File_Name = "t5.irf";
+    Read_Resolution_File(1);
+    ASSERT_FALSE(Engine_Error_Flag) << Engine_Error_Text;
+    EXPECT_EQ(res(1).Res_Npoints, 2);
+    EXPECT_FLOAT_EQ(res(1).Res_SL[1], 0.04f);
+    EXPECT_FLOAT_EQ(res(1).Res_DL[1], 0.05f);
+    // Res 6: ZD2TOF takes two numbers (no d^2 term) and D2TOF only selects profile 10.
+    SetUp();
+    file("k6.irf", "kind 6\nZD2TOF 3.5 12000.0\nD2TOF 5000.0 1.0 2.0\nEND\n");
+    Run_Flags.NPATT = 1;
+    pattern(1).Uni = 1;
+    pattern(1).Res = 6;
+    pattern(1).Npr = 9;
+    pattern(1).Resolution_File_Name = "k6.irf";
+    res(1).Dtt2_i = 4.0f;
+    Read_Resolution_File(1);
+    EXPECT_FLOAT_EQ(res(1).Zero_i, 3.5f);
+    EXPECT_FLOAT_EQ(res(1).Dtt1_i, 12000.0f);
+    EXPECT_FLOAT_EQ(res(1).Dtt2_i, 0.0f);
+    EXPECT_EQ(pattern(1).Npr, 10);
+}
+
 TEST_F(ResolutionFile, ConsecutivePatternsReadConsecutiveSectionsOfOneFile) {
     file("banks.irf",
          "Two banks\n"

@@ -194,6 +194,16 @@ TEST_F(RunFilesTest, BackgroundFileIsLookedForBeforeOpening) {
     expect_opened(-12, 1, 0, "abc.bac", 12);
 }
 
+TEST_F(RunFilesTest, BackgroundFileWithoutAPatternHasNoDataCode) {
+    // The control-file code is not the data code of "pattern 0": its .bac is not tried twice.
+    Open_Run_File(12, 0, 0);
+    EXPECT_EQ(Engine_Error_Text, " => Error opening a BAC-file: abc.bac   - or - .bac");
+    Engine_Error_Flag = false;
+    Open_Run_File(-12, 0, 0);
+    EXPECT_FALSE(Engine_Error_Flag);
+    EXPECT_EQ(Run_File_Name, "abc.bac");
+}
+
 TEST_F(RunFilesTest, ShapeAndCorrectionFilesFallBackToSharedNames) {
     Open_Run_File(20, 1, 0);
     EXPECT_EQ(Engine_Error_Text, " => Error opening file: global.shp Unit:24 (file not found)");

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cycles/cycle_state.h"
+#include "data/observed_data.h"
 #include "data/reflection_lists.h"
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
@@ -222,6 +223,8 @@ void set_pattern(const std::vector<float>& x, const std::vector<float>& y) {
     Pattern_Records[0] = Pattern_Record{};
     Pattern_Records[0].Thmin = x.front();
     Pattern_Records[0].Thmax = x.back();
+    Pattern_Records[0].Plot_Range_Min = x.front();
+    Pattern_Records[0].Plot_Range_Max = x.back();
 }
 
 TEST(Graph, ScalingOfTheProfileCase) {
@@ -242,13 +245,40 @@ TEST(Graph, ScalingOfTheProfileCase) {
     Scale_Pattern_Graph();
     EXPECT_FLOAT_EQ(Graph_X_Min, 11.5f);
     EXPECT_FLOAT_EQ(Graph_Y_Max, 40.0f);
-    // Integrated intensities: the whole range with a margin, counts from 0.
+    // The plot range of the control file narrows the graph to its points.
     Pattern_Records[0].Nex = 0;
+    Pattern_Records[0].Plot_Range_Min = 11.0f;
+    Pattern_Records[0].Plot_Range_Max = 12.5f;
+    Scale_Pattern_Graph();
+    EXPECT_FLOAT_EQ(Graph_X_Min, 11.0f);
+    EXPECT_FLOAT_EQ(Graph_X_Max, 12.0f);  // the last point inside the range
+    EXPECT_FLOAT_EQ(Graph_Y_Max, 100.0f);
+    // Integrated intensities: the whole range with a margin, counts from 0.
     Pattern_Records[0].Int = 1;
     Scale_Pattern_Graph();
     EXPECT_FLOAT_EQ(Graph_X_Min, 10.0f - 0.02f);
     EXPECT_FLOAT_EQ(Graph_X_Max, 15.0f + 0.02f);
     EXPECT_FLOAT_EQ(Graph_Y_Min, 0.0f);
+}
+
+TEST(Graph, BackgroundOfAPatternWithAbscissaeOfItsOwn) {
+    // A background pattern (Nba 1) read on uneven abscissae: interpolated by point
+    // number, not by a step, even when the pattern carries one.
+    set_pattern({10.0f, 10.5f, 11.5f, 13.0f}, {1, 1, 1, 1});
+    for (int i = 0; i < 4; ++i) BK(i, 0) = static_cast<float>(i + 1);
+    Pattern_Record& pr = Pattern_Records[0];
+    pr.Nba = 1;
+    pr.Background_Sign = 1;
+    pr.Step = 0.5f;
+    pr.Global_Parameters[Global_First_Background - 1] = 1.0f;  // scale of the background pattern
+    Observed_Patterns[0].Constant_Step = 0;
+    const std::vector<float> uneven = Pattern_Graph_Background(1);
+    ASSERT_EQ(uneven.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(uneven[static_cast<std::size_t>(i)], static_cast<float>(i + 1)) << i;
+    // Points on the grid of the step: the step places them.
+    Observed_Patterns[0].Constant_Step = 1;
+    EXPECT_FLOAT_EQ(Pattern_Graph_Background(1)[2], 4.0f);
+    Observed_Patterns[0] = Observed_Pattern{};
 }
 
 TEST(Graph, TickUnitsAndAxisTitles) {
