@@ -270,8 +270,9 @@ void representation_form(const Mode_Phase& m) {
             const int n = mv.Nm;
             if (n < 1 || n > 1000 || counted[static_cast<std::size_t>(n)]) continue;
             counted[static_cast<std::size_t>(n)] = 1;
+            // A fixed amplitude counts with its value and no deviation.
             const int q = m.number(n);
-            const float val = valx(q), sig = svalx(q);
+            const float val = q != 0 ? valx(q) : m.amplitude(n), sig = svalx(q);
             first[k] += val * val;
             second[k] += (val * sig) * (val * sig);
         }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "math/random_integer_deviates.h"
+#include "profiles/energy_dispersive_profiles.h"
+#include "profiles/peak_shapes.h"
 #include "profiles/point_intensity.h"
 #include "report/final_state.h"
 #include "report/pattern_tables.h"
@@ -16,6 +18,7 @@
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/reflection_list_arrays.h"
+#include "state/resolution_records.h"
 #include "state/run_log.h"
 #include "text/fixed_text.h"
 
@@ -35,6 +38,83 @@ std::string title_text() {
     const std::string& t = Run_Flags.Title;
     if (t.compare(0, 4, "COMM") == 0) return t.size() > 4 ? ftext::fit(t.substr(4), 146) : std::string();
     return ftext::trimmed(t);
+}
+
+// Non-resonant pattern of a time-of-flight (Uni 1) or energy-dispersive (Uni 2) pattern
+// p: each matched reflection's peak with the structure factor of its match m(k) in r.
+void time_of_flight_or_energy(int p, int r, const std::vector<int>& m, std::vector<float>& N) {
+    const Pattern_Record& pr = Pattern_Records[p - 1];
+    const auto& g = pr.Global_Parameters;
+    const float zero = g[0], dtt2 = g[2], z0 = Resolution_Records[p - 1].Zero_i;
+    const int n = static_cast<int>(N.size());
+    const int nref_p = static_cast<int>(m.size()) - 1;
+    const int nph = std::clamp(Run_Flags.Nph, 0, NPHT);
+    for (int ph = 1; ph <= nph; ++ph) {
+        const int npr = Phase_Records[ph - 1].Pattern[p - 1].Npr;
+        const auto& slots = Phase_Pattern_Parameters[ph - 1][p - 1].Value;
+        for (int i = 1; i <= n; ++i) {
+            const int kr = KR(i - 1, p - 1);
+            if (kr == 0 || kr == MaxREFLX) continue;
+            const int first = kr % MaxREFLX, last = (kr / MaxREFLX) % MaxREFLX;
+            if (first == 0 || last == 0 || last < first) continue;
+            const float x = TXV(i - 1, p - 1);
+            for (int k = first; k <= std::min(last, nref_p); ++k) {
+                const int mk = m[static_cast<std::size_t>(k)];
+                if (mk == 0 || Unpack_Reflection_Code(at(IREFS, k - 1, p - 1)).phase != ph) continue;
+                const float H = refs(k - 1, 0, p - 1), r2 = refs(k - 1, 1, p - 1), d = refs(k - 1, 3, p - 1);
+                const float L = refs(k - 1, 2, p - 1), corr = at(CORR, k - 1, p - 1), ff = at(FF, mk - 1, r - 1);
+                if (pr.Uni == 2) {
+                    Ed_Reflection e;
+                    e.Valid = true;
+                    e.Phase = ph;
+                    e.Fwhm = H;
+                    e.Energy = r2;
+                    e.D = d;
+                    e.Position = zero + r2 + dtt2 / (d * d);
+                    e.Intensity_Factor = L;
+                    e.HG = at(HALFG, k - 1, p - 1);
+                    e.HL = at(HALFL, k - 1, p - 1);
+                    e.Eta = at(GAM, k - 1, p - 1);
+                    e.FF = ff;
+                    e.Corr = corr;
+                    Ed_Phase_Inputs in;
+                    in.Npr = npr;
+                    in.Par = slots.data();
+                    Peak_At_Point pk;
+                    if (Ed_Profile_Supported(npr) && Evaluate_Peak_ED(x, pr.Wdt, in, e, false, pk))
+                        N[static_cast<std::size_t>(i - 1)] += pk.value;
+                    continue;
+                }
+                // Time of flight: the back-to-back exponential peaks (9, 10, 13) and the
+                // pseudo-Voigt (7) at the position of the point calculation.
+                if (npr != Npr_TCH && npr != Npr_TOF_BtB && npr != Npr_TOF_BtB_Alt && npr != Npr_TOF_Moderator) continue;
+                const float P = npr == Npr_TOF_BtB_Alt ? r2 : zero + r2 + dtt2 * d * d + z0;
+                const float delta = x - P;
+                const float t = delta * delta / (H * H);
+                if (t > pr.Wdt * pr.Wdt) continue;
+                Profile_State st;
+                st.Want_Derivs = false;
+                st.Current_Phase = ph;
+                st.X_Point = x;
+                st.Delta = delta;
+                st.Fwhm = H;
+                st.Fwhm_Right = H;
+                st.Peak_Pos = P;
+                st.Asym_On = false;
+                const float gam = at(GAM, k - 1, p - 1);
+                st.Shape_Value = gam;
+                st.Tof_P1 = npr == Npr_TCH ? 0.0f : refs(k - 1, 4, p - 1);
+                st.Tof_P2 = npr == Npr_TCH ? 0.0f : refs(k - 1, 5, p - 1);
+                st.Tof_P3 = H;
+                st.Tof_P4 = gam;
+                st.Tof_P5 = slots[36];
+                st.Tof_P6 = d;
+                st.Bank_Angle_Term = g[8];
+                const float omega = Profile_Function_Value(st, npr, t, P);
+                N[static_cast<std::size_t>(i - 1)] += slots[0] * L * corr * ff * omega;
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -58,7 +138,10 @@ void Calc_NonResonant_Profile(int p, int r, std::vector<float>& N) {
             }
     }
     const Pattern_Record& pr = Pattern_Records[p - 1];
-    if (pr.Uni != 0) return;  // the point routine of constant-wavelength patterns
+    if (pr.Uni != 0) {
+        time_of_flight_or_energy(p, r, m, N);
+        return;
+    }
     Point_Pattern_Inputs pat;
     pat.Zero = pr.Global_Parameters[0];
     pat.SyCos = pr.Global_Parameters[1];

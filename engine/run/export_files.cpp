@@ -39,7 +39,10 @@ void Write_Cycle_Viewer_Files() {
             link = -1;
             const std::string tag = "magph" + (k < 10 ? std::to_string(k) + " " : std::to_string(k));
             for (int j = 1; j < k && link == -1; ++j)
-                if (Phase_Records[static_cast<std::size_t>(j - 1)].Phase_Name.find(tag) != std::string::npos) link = j;
+                // The title as its 164-character field: a tag at its very end is followed by a blank.
+                if (odx::ftext::pad(Phase_Records[static_cast<std::size_t>(j - 1)].Phase_Name, 164).find(tag) !=
+                    std::string::npos)
+                    link = j;
         } else if (jbt == 10) {
             link = -10;
         }

@@ -197,3 +197,27 @@ TEST_F(Mode_Structures, RepresentationFilesWithTheirGlobalAmplitude) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+TEST_F(Mode_Structures, FixedAmplitudesCountInTheGlobalAmplitudeWithTheirValues) {
+    Phase_Record& r = Phase_Records[0];
+    r.Amplitude_Flags[0] = 2;
+    Polarisation_Vectors[0][1].Irrep = "GM1+";
+    // Amplitudes 0.3 and 0.4, neither refined: the global amplitude is 0.5 without deviation.
+    auto& slots = Phase_Pattern_Parameters[0][0];
+    slots.Value[Last_Fixed_Slot] = 0.3f;
+    slots.Value[Last_Fixed_Slot + 1] = 0.4f;
+    Phase_Pattern_Numbers[0][0][Last_Fixed_Slot] = 0;
+    Phase_Pattern_Numbers[0][0][Last_Fixed_Slot + 1] = 0;
+    run();
+    std::string global;
+    for (const auto& l : lines_of("lmo.sum"))
+        if (l.find("Global Amplitude") != std::string::npos) global = l;
+    EXPECT_EQ(global.rfind("   => Global Amplitude of Representation GM1+         :  0.5", 0), 0u) << global;
+    EXPECT_EQ(global.find('('), std::string::npos) << global;
+}
+
+}  // namespace
+}  // namespace korvane

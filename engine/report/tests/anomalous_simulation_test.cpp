@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "final_run_fixture.h"
+#include "math/profiles/tof_peak_shapes.h"
 #include "report/zgf_files.h"
 
 namespace korvane {
@@ -70,6 +71,49 @@ TEST(NonResonantProfile, ReflectionsWithoutAMatchAddNothing) {
     std::vector<float> N;
     Calc_NonResonant_Profile(2, 1, N);
     for (float v : N) EXPECT_FLOAT_EQ(v, 0.0f);
+}
+
+TEST(NonResonantProfile, TimeOfFlightAndEnergyPeaksAtThePositionsOfThePointCalculation) {
+    struct Case {
+        int uni, npr;
+    };
+    // Zero 0.05, Dtt2 0.01, resolution-file zero 0.02; reflections at 10.6 (d 3.12) and
+    // 11.4 (d 2.70), FWHM 0.3, alpha 2 and beta 1 for the back-to-back exponentials.
+    for (const Case c : {Case{1, 9}, Case{1, 10}, Case{2, 0}}) {
+        Pair run;
+        Pattern_Records[1].Uni = c.uni;
+        Pattern_Records[1].Wdt = 10.0f;
+        Pattern_Records[1].Global_Parameters[0] = 0.05f;
+        Pattern_Records[1].Global_Parameters[2] = 0.01f;
+        Resolution_Records[1].Zero_i = 0.02f;
+        Phase_Records[0].Pattern[1].Npr = c.npr;
+        shape(GAM, 4, 2);
+        for (int j = 0; j < 2; ++j) {
+            REFS(j, 4, 1) = 2.0f;
+            REFS(j, 5, 1) = 1.0f;
+        }
+        FF(0, 0) = 200.0f;  // the reference's first reflection twice as strong
+        std::vector<float> N;
+        Calc_NonResonant_Profile(2, 1, N);
+        ASSERT_EQ(N.size(), 5u);
+        const float x = 10.5f, H = 0.3f;
+        float want = 0.0f;
+        for (int j = 0; j < 2; ++j) {
+            const float r2 = REFS(j, 1, 1), d = REFS(j, 3, 1);
+            float P = 0.0f, omega = 0.0f;
+            if (c.uni == 2) {
+                P = 0.05f + r2 + 0.01f / (d * d);
+                const float t = (x - P) * (x - P) / (H * H);
+                omega = 2.0f * std::sqrt(std::log(2.0f) / 3.14159265f) / H * std::exp(-4.0f * std::log(2.0f) * t);
+            } else {
+                P = c.npr == 10 ? r2 : 0.05f + r2 + 0.01f * d * d + 0.02f;
+                odx::TOF_BackToBack_PseudoVoigt(x - P, 2.0f, 1.0f, H, 0.0f, false, omega);
+            }
+            want += 0.001f * (j == 0 ? 200.0f : 100.0f) * omega;
+        }
+        EXPECT_GT(want, 0.0f);
+        EXPECT_NEAR(N[1], want, 1e-4f * want) << c.uni << " " << c.npr;
+    }
 }
 
 TEST(SimulatedAnomalousFiles, ProfileAndPlotFilesOfThePair) {
