@@ -6,6 +6,8 @@
 
 #include "data/observed_data.h"
 #include "files/run_files.h"
+#include "math/cubic_splines.h"
+#include "math/vector_utilities.h"
 #include "report/setup_listing.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -109,6 +111,40 @@ void Read_Background_File(int n) {
         }
     }
     rt::close(u);
+}
+
+void Spline_Background(int n) {
+    const Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
+    const Observed_Pattern& o = Observed_Patterns[static_cast<std::size_t>(n - 1)];
+    const int nba = std::min(p.Nba, Max_Background_Points);
+    const int npts = points_of(n);
+    if (nba < 3 || npts < 1) return;
+    std::vector<float> x(static_cast<std::size_t>(nba) + 1), h(static_cast<std::size_t>(nba) + 1);
+    for (int k = 0; k < nba; ++k) {
+        x[static_cast<std::size_t>(k)] = p.Background_Position[static_cast<std::size_t>(k)];
+        h[static_cast<std::size_t>(k)] = p.Global_Parameters[static_cast<std::size_t>(Global_First_Background - 1 + k)];
+    }
+    const auto col = static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(BK.n1);
+    const std::span<const float> abscissae = TXV.column(n - 1).subspan(0, static_cast<std::size_t>(npts));
+    // Points before the first node take its height.
+    int b = 1;
+    if (p.Thmin < x[0]) {
+        b = o.Constant_Step == 1 ? static_cast<int>((x[0] - p.Thmin) / p.Step + 1.5f)
+                                 : odx::Locate_In_Sorted(abscissae, npts, x[0]) + 1;
+        b = std::clamp(b, 1, npts);
+        for (int i = 1; i <= b; ++i) BK.data[col + static_cast<std::size_t>(i - 1)] = h[0];
+    }
+    // A node at Thmax with the last height closes the spline.
+    int m = nba;
+    if (p.Thmax > x[static_cast<std::size_t>(nba - 1)]) {
+        x[static_cast<std::size_t>(m)] = p.Thmax;
+        h[static_cast<std::size_t>(m)] = h[static_cast<std::size_t>(nba - 1)];
+        ++m;
+    }
+    std::vector<float> y2(static_cast<std::size_t>(m));
+    odx::Spline_Second_Derivatives_Ends(x, h, m, 9.9e32f, 9.9e32f, y2);  // natural ends
+    for (int i = b; i <= npts; ++i)
+        odx::Spline_Evaluate(x, h, y2, m, abscissae[static_cast<std::size_t>(i - 1)], BK.data[col + static_cast<std::size_t>(i - 1)]);
 }
 
 void Read_Additional_Backgrounds(int n) {

@@ -13,6 +13,9 @@ inline constexpr int Background_File_Unit = 12;
 inline constexpr int Additional_Background_Unit = 99;
 
 void Read_Background_File(int n);
+// Background points given with a negative sign (Nba <= -6): a natural cubic spline through
+// the points, the points before the first taking its height.
+void Spline_Background(int n);
 void Read_Additional_Backgrounds(int n);
 void Add_Additional_Backgrounds(int n);
 void Check_Fourier_Filter_Size(int n);

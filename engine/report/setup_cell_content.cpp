@@ -29,10 +29,10 @@ bool same_site(const Atom_Record& a, const Atom_Record& b) {
     return std::abs(x[0] - y[0]) + std::abs(x[1] - y[1]) + std::abs(x[2] - y[2]) < 0.001f;
 }
 
-// Entries of a listing, ten to a line, each line beginning with five blanks.
-void entry_lines(const std::vector<std::string>& entries) {
+// Entries of a listing, ten to a line, each line beginning with `lead`.
+void entry_lines(const std::vector<std::string>& entries, const std::string& lead) {
     for (std::size_t i = 0; i < entries.size(); i += 10) {
-        std::string line = "     ";
+        std::string line = lead;
         for (std::size_t k = i; k < std::min(entries.size(), i + 10); ++k) line += entries[k];
         out(line);
     }
@@ -150,15 +150,16 @@ void Write_Cell_Content(int phase) {
             entries.push_back(rt::format("(f8.4,1x,a4,a)", mo, Padded_Text(a.Typ, 4), i < first + nat - 1 ? " + " : "   "));
         }
         out(" => The chemical content of the unit cell is: ");
-        entry_lines(entries);
+        entry_lines(entries, "     ");
         entries.clear();
         for (int i = first; i < first + nat; ++i) {
             const Atom_Record& a = Atom_Records[static_cast<std::size_t>(i - 1)];
             entries.push_back(rt::format("(5x,f8.4,1x,a6,a)", 100.0f * Chemical_Occupancy[static_cast<std::size_t>(i - 1)],
                                          Padded_Text(a.Atom, 6), i < first + nat - 1 ? " : " : "   "));
         }
+        // Each occupation entry carries its own five leading blanks.
         out(" => The normalized site occupation numbers in % are: ");
-        entry_lines(entries);
+        entry_lines(entries, "");
 
         const float v = r.Cell.volume;
         const float density = v > 0.0f ? cell_mass * 1.66058f / v : 0.0f;

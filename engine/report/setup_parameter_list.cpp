@@ -114,7 +114,7 @@ void Cell_Limits_To_Internal(bool& found) {
 void Write_Internal_Cell_Limits() {
     for_limited_cells([](int, int, int n, int) {
         if (!limits_allocated(n)) return;
-        rt::write(Out_Unit, "(a,i4,a,2f14.6)", "  -> Modified internal limit for cell parameter no.: ", n, " Limits: ",
+        rt::write(Out_Unit, "(a,i4,a,2f12.5)", "  -> Modified internal limit for cell parameter no.: ", n, " Limits: ",
                   VLIM1[static_cast<std::size_t>(n - 1)], VLIM2[static_cast<std::size_t>(n - 1)]);
     });
 }

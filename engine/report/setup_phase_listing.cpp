@@ -96,7 +96,9 @@ void pattern_lines(int phase) {
     }
 }
 
-void sash_lines(const Atom_Record& a) {
+}  // namespace
+
+void Write_SASH_Lines(const Atom_Record& a) {
     if (a.Spc < 1 || a.Spc > NATS) return;
     const SASH_Record& s = SASH_Records[static_cast<std::size_t>(a.Spc - 1)];
     rt::write(Out_Unit, "(a,a,a,a,i3)", "  ", "Symmetry Adapted Spherical Harmonics: ", s.Type_Word,
@@ -116,6 +118,8 @@ void sash_lines(const Atom_Record& a) {
         rt::write(Out_Unit, "(a,a,/,12(2i3,2x))", "  ", "Indices of Klj (l,j): ", v);
     }
 }
+
+namespace {
 
 void nuclear_atom_lines(int phase, int first, int nat) {
     const Phase_Record& r = Phase_Records[phase - 1];
@@ -145,7 +149,7 @@ void nuclear_atom_lines(int phase, int first, int nat) {
                 rt::write(Out_Unit, "(17x,a,7f10.5)", "Formf: ", std::span<const float>(v.data() + 18 + 7 * half, 7));
                 rt::write(Out_Unit, "(17x,a,7f10.5)", "Codes: ", std::span<const float>(c.data() + 18 + 7 * half, 7));
             }
-            if (Trimmed_Text(a.Typ) == "SASH") sash_lines(a);
+            if (Trimmed_Text(a.Typ) == "SASH") Write_SASH_Lines(a);
         }
     }
 }

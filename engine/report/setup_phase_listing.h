@@ -20,6 +20,11 @@ void Write_Phase_Symmetry_Listing(int phase);
 // when the phase has no atom listing (profile matching).
 bool Write_Initial_Atoms(int phase);
 
+struct Atom_Record;
+// The lines of a "SASH" atom's spherical-harmonics record (selected by its Spc): name and
+// count, matrix to local Cartesian axes and the index sets.
+void Write_SASH_Lines(const Atom_Record& a);
+
 // The site block of atom n (1-based in the atom table) of the phase on the .sym unit.
 void Write_Atom_Site_Block(int phase, int atom);
 

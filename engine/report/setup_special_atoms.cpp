@@ -172,14 +172,7 @@ void Write_Multipolar_Atoms(int phase) {
             const int g = species == "MULT" ? 5 : 2;
             for (int k = 0; k < g; ++k) pairs("Formf: ", a, 19 + 7 * k, 7, "(17x,a,7f10.5)", "(17x,a,7f10.5)");
             if (species == "SASH") {
-                // The spherical-harmonics lines of the nuclear listing.
-                const SASH_Record* s = a.Spc >= 1 && a.Spc <= NATS ? &SASH_Records[static_cast<std::size_t>(a.Spc - 1)] : nullptr;
-                if (s) {
-                    rt::write(Out_Unit, "(a,a,a,a,i3)", "  ", "Symmetry Adapted Spherical Harmonics: ", s->Type_Word,
-                              "   Number of coefficients: ", s->Term_Count);
-                    out("  Transformation matrix to local cartesian axes: ");
-                    for (const auto& row : s->Orientation) rt::write(Out_Unit, "(15x,3f10.4)", row);
-                }
+                Write_SASH_Lines(a);  // as in the nuclear listing
             } else {
                 form_factor_description(a);
             }

@@ -128,6 +128,11 @@ void pattern_points() {
         const bool polynomial = signed_nba == 0 || signed_nba == -1 || signed_nba == -3 || signed_nba == -4 ||
                                 signed_nba == -5;
         const bool points = signed_nba >= 2 && !Setup_Patterns[static_cast<std::size_t>(n - 1)].Special_Background;
+        if (signed_nba <= -6) {
+            Spline_Background(n);
+            Add_Additional_Backgrounds(n);
+            continue;
+        }
         if (!polynomial && !points) {
             Add_Additional_Backgrounds(n);
             continue;

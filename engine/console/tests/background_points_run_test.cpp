@@ -119,4 +119,67 @@ TEST_F(BackgroundPointsRunTest, TheLastPointTakesTheBackgroundOfThePointBeforeIt
     }
 }
 
+// Natural cubic spline through (x, y) evaluated at t, in double precision.
+double natural_spline(const std::vector<double>& x, const std::vector<double>& y, double t) {
+    const std::size_t n = x.size();
+    std::vector<double> y2(n, 0.0), u(n, 0.0);
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double sig = (x[i] - x[i - 1]) / (x[i + 1] - x[i - 1]);
+        const double p = sig * y2[i - 1] + 2.0;
+        y2[i] = (sig - 1.0) / p;
+        u[i] = (y[i + 1] - y[i]) / (x[i + 1] - x[i]) - (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
+        u[i] = (6.0 * u[i] / (x[i + 1] - x[i - 1]) - sig * u[i - 1]) / p;
+    }
+    y2[n - 1] = 0.0;
+    for (std::size_t k = n - 1; k-- > 0;) y2[k] = y2[k] * y2[k + 1] + u[k];
+    std::size_t lo = 0;
+    while (lo + 2 < n && t > x[lo + 1]) ++lo;
+    const double h = x[lo + 1] - x[lo], a = (x[lo + 1] - t) / h, b = (t - x[lo]) / h;
+    return a * y[lo] + b * y[lo + 1] + ((a * a * a - a) * y2[lo] + (b * b * b - b) * y2[lo + 1]) * h * h / 6.0;
+}
+
+// Seven points given with a negative sign (Nba = -7): the set-up interpolates them by a
+// natural cubic spline closed by a node at Thmax, and the points before the first node
+// take its height. The heights lie on a parabola, where a spline and straight lines differ.
+TEST_F(BackgroundPointsRunTest, NegativeCountInterpolatesThePointsByACubicSpline) {
+    copy("garnet.raw");
+    std::string s = example("garnet.pcr");
+    replace_once(s, "   1   7   1   0   0", "   1   7   1  -7   0");
+    std::vector<double> x, y;
+    std::string points = "!  Background points: 2Theta  Intensity  Code\n";
+    for (int k = 0; k < 7; ++k) {
+        x.push_back(30.0 + 20.0 * k);
+        y.push_back(100.0 + 0.02 * (x.back() - 90.0) * (x.back() - 90.0));
+        char line[64];
+        // The first three heights take the numbers 2..4 of the polynomial (not refined here).
+        std::snprintf(line, sizeof line, "%10.3f %10.2f %8.2f\n", x.back(), y.back(), k < 3 ? (k + 2) * 10.0 + 1.0 : 0.0);
+        points += line;
+    }
+    replace_once(s, " 20  0.10  1.00  1.00  1.00  1.00     24.0000   0.050000   157.9000   0.000   0.000\n",
+                 "  0  0.10  1.00  1.00  1.00  1.00     24.0000   0.050000   157.9000   0.000   0.000\n" + points);
+    replace_once(s,
+                 "!   Background coefficients/codes (polynomial of 6th degree)\n"
+                 "     150.00      0.0    0.0    0.0    0.0   0.0\n"
+                 "      21.00     31.00  41.00   0.00   0.00  0.00\n",
+                 "");
+    write("garnet.pcr", s);
+    ASSERT_EQ(run({"garnet", "garnet.raw"}), 0) << screen_;
+    EXPECT_NE(file("garnet.out").find(" => Background interpolated by cubic splines between the    7 points given"),
+              std::string::npos);
+    x.push_back(157.9);
+    y.push_back(y.back());
+    const auto prf = profile_points("garnet.prf");
+    ASSERT_GT(prf.size(), 2600u);
+    // The first point has no peak: its calculated intensity is the first height. The
+    // background column of the profile file is shifted by a constant for the plot.
+    EXPECT_NEAR(prf.front()[2], y.front(), 0.1);
+    const double shift = prf.front()[4] - y.front();
+    for (const auto& v : prf) {
+        const double expected = v[0] <= 30.0 + 1e-4 ? y.front() : natural_spline(x, y, v[0]);
+        ASSERT_NEAR(v[4] - shift, expected, 0.02 + 1e-4 * expected) << "2theta " << v[0];
+    }
+    // Between the nodes the spline follows the parabola more closely than a chord would.
+    EXPECT_LT(natural_spline(x, y, 100.0), 104.0 - 1.0);  // the chord from 90 to 110 gives 104
+}
+
 }  // namespace

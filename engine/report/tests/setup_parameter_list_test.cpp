@@ -74,8 +74,8 @@ TEST_F(Limits, LimitsOnAAndCBecomeReciprocalMetricLimits) {
 
     Write_Internal_Cell_Limits();
     EXPECT_EQ(l.lines(Out_Unit),
-              (Lines{"  -> Modified internal limit for cell parameter no.:    3 Limits:       0.059488      0.065746",
-                     "  -> Modified internal limit for cell parameter no.:    4 Limits:       0.023669      0.033058"}));
+              (Lines{"  -> Modified internal limit for cell parameter no.:    3 Limits:      0.05949     0.06575",
+                     "  -> Modified internal limit for cell parameter no.:    4 Limits:      0.02367     0.03306"}));
     Restore_User_Cell_Limits();
     EXPECT_FLOAT_EQ(VLIM1[2], 3.9f);
     EXPECT_FLOAT_EQ(VLIM2[3], 6.5f);

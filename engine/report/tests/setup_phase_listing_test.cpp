@@ -146,7 +146,7 @@ TEST_F(Corundum, CellContentAtzAndDensity) {
         " => The chemical content of the unit cell is: ",
         "      12.0000 AL   +  18.0002 O      ",
         " => The normalized site occupation numbers in % are: ",
-        "          100.0000 Al     :      100.0010 O        ",
+        "     100.0000 Al     :      100.0010 O        ",
         " => The density (volumic mass) of the compound is:    3.989 g/cm3"};
     EXPECT_EQ(block(out, expect[0], expect.size()), expect);
     EXPECT_EQ(l.lines(Sum_Unit), Lines{" => The density (volumic mass) of phase 1 is:    3.989 g/cm3"});

@@ -93,6 +93,31 @@ TEST(SetupSpecialAtoms, MultipolarAtomsWithBetasAndFormFactors) {
     EXPECT_EQ(out.back(), "                -> Angle:  30.0000    -> Axis:   0.0000  0.0000  1.0000");
 }
 
+// A "SASH" atom of a multipolar phase gets the spherical-harmonics lines of the nuclear
+// listing, its index triplets included.
+TEST(SetupSpecialAtoms, SphericalHarmonicsAtomOfAMultipolarPhaseListsItsIndices) {
+    Listing l;
+    ASSERT_TRUE(setup_test::read_control_fixture("phase_multipolar.pcr"));
+    Atom_Record& cu = Atom_Records[1];
+    cu.Typ = "SASH";
+    cu.Spc = 1;
+    SASH_Records[0].Type_Word = "ylmp";
+    SASH_Records[0].Term_Count = 2;
+    SASH_Records[0].Term_Indexes[0] = {2, 0, 1};
+    SASH_Records[0].Term_Indexes[1] = {4, 0, 1};
+    SASH_Records[0].Orientation = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+    Write_Initial_Atoms(1);
+    const Lines out = l.lines(Out_Unit);
+    const Lines sash{"  Symmetry Adapted Spherical Harmonics: ylmp   Number of coefficients:   2",
+                     "  Transformation matrix to local cartesian axes: ",
+                     "                   1.0000    0.0000    0.0000",
+                     "                   0.0000    1.0000    0.0000",
+                     "                   0.0000    0.0000    1.0000",
+                     "  Indices of ylmp (l,m,p): ",
+                     "  2  0  1    4  0  1"};
+    EXPECT_EQ(after(out, sash[0], sash.size()), sash);
+}
+
 TEST(SetupSpecialAtoms, MagneticHeadsByJbtIsyAndHel) {
     struct Row {
         int jbt, isy, hel;
