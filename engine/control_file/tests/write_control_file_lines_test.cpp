@@ -476,3 +476,27 @@ TEST(WriteControlFile, MagneticModesFollowTheStructuralOnes) {
 
 }  // namespace
 }  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+// Multipolar atoms: moments and betas are indented by two blanks, the form-factor
+// groups start in column 1 with the species' comment on their first line.
+TEST(WriteControlFile, MultipolarAtomGroupsKeepTheirColumns) {
+    ASSERT_EQ(read_pcr_fixture("phase_multipolar.pcr"), 0) << messages();
+    Run_Flags.Title = "COMM multipoles";  // the compact layout needs no data file
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "!   A(00+)   Zed(s1)"),
+              "   1.00000   4.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-Multipole");
+    EXPECT_EQ(line_after(lines, "!   A(00+)   Zed(s1)", 2), "      0.00      0.00      0.00      0.00      0.00      0.00      0.00");
+    const auto moments = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return l.find(" <-MagPar") != std::string::npos; });
+    ASSERT_NE(moments, lines.end());
+    EXPECT_EQ(moments->rfind("     0.00000   2.00000", 0), 0u) << *moments;
+    ASSERT_EQ(read_pcr_file("written.pcr", "phase_multipolar"), 0) << messages();
+    EXPECT_FLOAT_EQ(Atom_Records[1].Atom_Parameter_Table[19], 4.0f);  // Zed(s1)
+    EXPECT_FLOAT_EQ(Atom_Records[0].Atom_Parameter_Table[6], 2.0f);
+}
+
+}  // namespace
+}  // namespace korvane::testing
