@@ -119,6 +119,12 @@ void group_lines(const Atom_Record& a, int first, int last, const std::string& t
     Fmt("(2X,7F10.2)", Cs(a, first, last));
 }
 
+// A group of form-factor parameters: values and codes from column 1.
+void ff_group(const Atom_Record& a, int first, int last, const std::string& tail = "") {
+    Fmt("(7F10.5,a)", Ps(a, first, last), tail);
+    Fmt("(7F10.2)", Cs(a, first, last));
+}
+
 void multipole_form_factor(const Atom_Record& a) {
     const std::string t = Trim(a.Typ);
     const Multipole_Record* m = a.Spc >= 1 && a.Spc <= Multipole_Count ? &Multipole_Records[static_cast<std::size_t>(a.Spc - 1)] : nullptr;
@@ -131,44 +137,44 @@ void multipole_form_factor(const Atom_Record& a) {
     // Groups of seven as the reader takes them (pairs of lines from slot 19).
     if (t == "MULT") {
         Line("!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ");
-        group_lines(a, 19, 25, " <-Multipole");
+        ff_group(a, 19, 25, " <-Multipole");
         Line("!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ");
-        group_lines(a, 26, 32);
+        ff_group(a, 26, 32);
         Line("!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ");
-        group_lines(a, 33, 39);
+        ff_group(a, 33, 39);
         Line("!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ");
-        group_lines(a, 40, 46);
+        ff_group(a, 40, 46);
         Line("!   A(42+)    A(43+)    A(44+)    Zed(4)");
-        group_lines(a, 47, 53);
+        ff_group(a, 47, 53);
         exponents("! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", 6);
     } else if (t == "DIPO") {
         Line("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff");
-        group_lines(a, 19, 25, " <- p-orbital");
-        group_lines(a, 26, 32);
+        ff_group(a, 19, 25, " <- p-orbital");
+        ff_group(a, 26, 32);
         exponents("! Exponent(n) & Radial Model :", 2);
     } else if (t == "QUAD") {
         Line("!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)");
-        group_lines(a, 19, 25, " <- d-orbital");
+        ff_group(a, 19, 25, " <- d-orbital");
         Line("! Phi(21-)    A(20+)  Phi(20+)      Zeff");
-        group_lines(a, 26, 32);
+        ff_group(a, 26, 32);
         exponents("! Exponent(n) & Radial Model :", 2);
     } else if (t == "HXAP") {
         Line("!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)");
-        group_lines(a, 19, 25, " <- f-orbital");
+        ff_group(a, 19, 25, " <- f-orbital");
         Line("! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)");
-        group_lines(a, 26, 32);
+        ff_group(a, 26, 32);
         Line("!     Zeff");
-        group_lines(a, 33, 39);
+        ff_group(a, 33, 39);
         exponents("! Exponent(n) & Radial Model :", 2);
     } else if (t == "DISP") {
         Line("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ");
-        group_lines(a, 19, 25, " <- sp-hybrid orbital");
+        ff_group(a, 19, 25, " <- sp-hybrid orbital");
         Line("! Phi(00+)   Zeff(p)   Zeff(s)");
-        group_lines(a, 26, 32);
+        ff_group(a, 26, 32);
         exponents("! Exponents(np, ns) & Radial Model :", 3);
     } else {
-        group_lines(a, 19, 25, " <-FormFactor");
-        group_lines(a, 26, 32);
+        ff_group(a, 19, 25, " <-FormFactor");
+        ff_group(a, 26, 32);
     }
     // The reader takes a frame line for every multipolar species, MULT included.
     if (m != nullptr && (is_orbital(t) || t == "MULT")) {

@@ -72,8 +72,12 @@ void scale_lines_integrated(const Block& b) {
         if (n <= 6) {
             group(1, n, true);
         } else {
+            // Middle groups of six; the last one takes the rest (two to seven fractions),
+            // so that the groups match the reader's lines of six values.
             group(1, 5, true);
-            for (int d = 6; d <= n; d += 6) group(d, std::min(d + 5, n), false);
+            int d = 6;
+            for (; n - d + 1 > 7; d += 6) group(d, d + 5, false);
+            group(d, n, false);
         }
         return;
     }

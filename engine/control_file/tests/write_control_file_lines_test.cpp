@@ -118,6 +118,42 @@ TEST(WriteControlFile, SevenDomainsMakeASecondGroupWithTwoDigitNumbers) {
     EXPECT_EQ(line_after(lines, "!  Scale Factor + Domain Fractions ", 6).size(), 13u);  // one code
 }
 
+// The last group of domain fractions takes up to seven fractions: with 12, 18 or 24
+// domains a one-fraction group would leave a line that the reader takes for the
+// extinction line.
+TEST(WriteControlFile, DomainFractionsOfEveryCountAreReadBackWithTheExtinctionAfterThem) {
+    struct Case {
+        int domains;
+        std::size_t last_group_values;  // fractions on the value line of the last group
+    };
+    for (const Case c : {Case{7, 2}, Case{12, 7}, Case{13, 2}, Case{18, 7}, Case{19, 2}, Case{24, 7}}) {
+        ASSERT_EQ(read_pcr_fixture("integrated.pcr"), 0) << messages();
+        Phase_Record& r = Phase_Records[0];
+        r.More = 1;  // so that N_Domains is written
+        r.N_Domains = c.domains;
+        Phase_Pattern_Slots& s = Phase_Pattern_Parameters[0][0];
+        static const int slots[] = {2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+        for (int d = 1; d < c.domains; ++d) s.Value[static_cast<std::size_t>(slots[d - 1] - 1)] = 0.01f * static_cast<float>(d);
+        const auto lines = written_lines();
+        std::size_t last = 0;
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            if (lines[k].rfind("!       Dom", 0) == 0) last = k;
+        ASSERT_GT(last, 0u) << c.domains;
+        EXPECT_EQ(lines[last + 1].size(), 1u + 12u * c.last_group_values) << c.domains;
+        EXPECT_EQ(lines[last + 2].size(), 1u + 12u * (c.last_group_values - 1)) << c.domains;
+        EXPECT_EQ(lines[last + 3], "!  Extinction Parameters ") << c.domains;
+
+        ASSERT_EQ(read_pcr_file("written.pcr", "integrated"), 0) << c.domains << messages();
+        EXPECT_EQ(Phase_Records[0].N_Domains, c.domains);
+        const Phase_Pattern_Slots& back = Phase_Pattern_Parameters[0][0];
+        EXPECT_FLOAT_EQ(back.Value[12], 0.01f) << c.domains;  // Ext1
+        EXPECT_FLOAT_EQ(back.Code[12], 31.0f) << c.domains;
+        EXPECT_FLOAT_EQ(Phase_Records[0].Pattern[0].Phase_Pattern_Cell[0], 11.85f) << c.domains;
+        const int d = c.domains - 1;  // the last fraction kept in the store
+        EXPECT_FLOAT_EQ(back.Value[static_cast<std::size_t>(slots[d - 1] - 1)], 0.01f * static_cast<float>(d)) << c.domains;
+    }
+}
+
 TEST(WriteControlFile, EightScaleFactorsWriteTwoFullLines) {
     ASSERT_EQ(read_pcr_fixture("integrated.pcr"), 0) << messages();
     Phase_Records[0].N_Domains = 0;
@@ -436,6 +472,30 @@ TEST(WriteControlFile, MagneticModesFollowTheStructuralOnes) {
     EXPECT_EQ(r.N_magnetic_vector_modes, 1);
     EXPECT_EQ(r.Amplitude_Flags[1], 0);
     EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[99], 2.5f);  // slot 100
+}
+
+}  // namespace
+}  // namespace korvane::testing
+
+namespace korvane::testing {
+namespace {
+
+// Multipolar atoms: moments and betas are indented by two blanks, the form-factor
+// groups start in column 1 with the species' comment on their first line.
+TEST(WriteControlFile, MultipolarAtomGroupsKeepTheirColumns) {
+    ASSERT_EQ(read_pcr_fixture("phase_multipolar.pcr"), 0) << messages();
+    Run_Flags.Title = "COMM multipoles";  // the compact layout needs no data file
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "!   A(00+)   Zed(s1)"),
+              "   1.00000   4.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-Multipole");
+    EXPECT_EQ(line_after(lines, "!   A(00+)   Zed(s1)", 2), "      0.00      0.00      0.00      0.00      0.00      0.00      0.00");
+    const auto moments = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return l.find(" <-MagPar") != std::string::npos; });
+    ASSERT_NE(moments, lines.end());
+    EXPECT_EQ(moments->rfind("     0.00000   2.00000", 0), 0u) << *moments;
+    ASSERT_EQ(read_pcr_file("written.pcr", "phase_multipolar"), 0) << messages();
+    EXPECT_FLOAT_EQ(Atom_Records[1].Atom_Parameter_Table[19], 4.0f);  // Zed(s1)
+    EXPECT_FLOAT_EQ(Atom_Records[0].Atom_Parameter_Table[6], 2.0f);
 }
 
 }  // namespace
