@@ -270,7 +270,13 @@ void point_rest(const Pattern_Work& w, int n, int np, int i, float x, float yc, 
     float var = VAR(i - 1, n - 1);
     const float ycalc = yc + point_background(n, i);
     const int iww = IWW.allocated ? IWW(i - 1, n - 1) : 1;
-    const std::array<float, 7> c{};
+    // The pattern's weighting record (Iwg 3): its flag, then a, b, c, d, e, f.
+    std::array<float, 7> c{};
+    if (p.Iwg == 3 && WGHT.allocated && static_cast<std::size_t>(n - 1) < WGHT.size()) {
+        const Weighting_Record& r = WGHT[static_cast<std::size_t>(n - 1)];
+        c[0] = r.Refine ? 1.0f : 0.0f;
+        for (std::size_t k = 0; k < r.Coefficient.size(); ++k) c[k + 1] = r.Coefficient[k];
+    }
     out.weight = Point_Weight(p.Iwg, y, ycalc, var, static_cast<float>(iww > 0 ? iww : 1),
                               nth(Observed_Patterns, n).Variance_Scale, c);
     out.var = var;
