@@ -38,8 +38,13 @@ void Write_Cycle_Viewer_Files() {
         if (jbt == 1 || jbt == 5) {
             link = -1;
             const std::string tag = "magph" + (k < 10 ? std::to_string(k) + " " : std::to_string(k));
-            for (int j = 1; j < k && link == -1; ++j)
-                if (Phase_Records[static_cast<std::size_t>(j - 1)].Phase_Name.find(tag) != std::string::npos) link = j;
+            // The names are searched as their 164-character fields: a name that ends in
+            // "magph" and a one-digit number holds the blank after it.
+            for (int j = 1; j < k && link == -1; ++j) {
+                std::string name = Phase_Records[static_cast<std::size_t>(j - 1)].Phase_Name;
+                if (name.size() < 164) name.resize(164, ' ');
+                if (name.find(tag) != std::string::npos) link = j;
+            }
         } else if (jbt == 10) {
             link = -10;
         }
