@@ -86,6 +86,23 @@ void Advance_Background_Interval(const Background_Model& bm, int i, float x, Bac
     st.Last_Point = i;
 }
 
+float Background_Scattering_Vector(int uni, float x, float lambda1, float dtt1) {
+    switch (uni) {
+        case 0: return lambda1 != 0.0f ? 12.566371f * std::sin(x / 114.59156f) / lambda1 : 0.0f;
+        case 1: return x != 0.0f ? 6.2831855f * dtt1 / x : 0.0f;
+        case 2: return dtt1 != 0.0f ? 6.2831855f * x / dtt1 : 0.0f;
+        case 3: return x;
+        case 4: return 6.2831855f * x;  // S = 1/d: Q = 2 pi S
+        default: return 0.0f;
+    }
+}
+
+int Background_Derivative_Entries(int nba, int profiles, int max_points) {
+    int n = std::max(26, std::min(nba + 1, max_points));
+    if (profiles > 0) n = std::max(n, 277 + profiles);
+    return n;
+}
+
 void Background_Derivatives(const Background_Model& bm, int i, float x, Background_Interval_State& st,
                             std::span<float> dglb) {
     std::fill(dglb.begin(), dglb.end(), 0.0f);
@@ -93,36 +110,85 @@ void Background_Derivatives(const Background_Model& bm, int i, float x, Backgrou
         const int k = g - 14;
         if (k >= 0 && k < static_cast<int>(dglb.size())) dglb[k] += v;
     };
+    auto glb = [&](int g) { return g >= 1 && g <= static_cast<int>(bm.Glb.size()) ? bm.Glb[g - 1] : 0.0f; };
+    const int code = bm.Nba_Sign * bm.Nba;
     if (bm.Points_Refined) {
         // Heights of points n and n+1 bracket x.
-        if (bm.Bkg_Pos.size() < 2) return;
-        Advance_Background_Interval(bm, i, x, st);
-        const int n = st.Interval;
-        const float u = (x - bm.Bkg_Pos[n - 1]) / (bm.Bkg_Pos[n] - bm.Bkg_Pos[n - 1]);
-        at(13 + n, 1.0f - u);
-        at(14 + n, u);
-        return;
-    }
-    at(14, 1.0f);
-    if (bm.Nba == 4 && bm.Nba_Sign == -1) {
-        const float f = bm.Uni == 1 ? 180.0f / bm.Thmax : 1.0f;
-        for (int n = 1; n <= 17; ++n) at(14 + n, std::cos(static_cast<float>(n) * f * x / 57.29578f));
-    } else if (bm.Nba == 5 && bm.Nba_Sign == -1) {
-        float c = 2.0f * (x - (bm.Thmin + bm.Thmax) / 2.0f) / (bm.Thmax - bm.Thmin);
-        c = std::max(-1.0f, std::min(1.0f, c));
-        const float phi = std::acos(c);
-        for (int n = 1; n <= 23; ++n) at(14 + n, std::cos(static_cast<float>(n) * phi));
-    } else {
-        const float u = x / bm.Bkpos - 1.0f;
-        float un = 1.0f;
-        for (int n = 1; n <= 8; ++n) {
-            un *= u;
-            at(14 + n, un);
+        if (bm.Bkg_Pos.size() >= 2) {
+            Advance_Background_Interval(bm, i, x, st);
+            const int n = st.Interval;
+            const float u = (x - bm.Bkg_Pos[n - 1]) / (bm.Bkg_Pos[n] - bm.Bkg_Pos[n - 1]);
+            at(13 + n, 1.0f - u);
+            at(14 + n, u);
         }
-        at(23, 1.0f / x);
-        at(24, 1.0f / (x * x));
-        at(25, 1.0f / (x * x * x));
+    } else if (code == 1) {
+        // The stored background B at the transformed abscissa x' = (1 + c3) x + c4,
+        // scaled by c1 and moved by c2 (Background_At_Point): the derivatives of that
+        // value, with the slope of B along x' between the two stored points used.
+        const int n = static_cast<int>(std::min(bm.BK.size(), bm.TXV.size()));
+        if (n >= 2 && i >= 1 && i <= n) {
+            const float c1 = glb(14), c3 = glb(16), c4 = glb(17);
+            const float xt = (1.0f + c3) * x + c4;
+            float h = 1.0f, dh = 0.0f;  // fractional point index and its slope along x'
+            if (bm.Constant_Step) {
+                h = 1.0f + (xt - bm.Thmin) / bm.Step;
+                dh = 1.0f / bm.Step;
+            } else if (i > 1) {
+                dh = static_cast<float>(i - 1) / (x - bm.Thmin);
+                h = 1.0f + (xt - bm.Thmin) * dh;
+            }
+            const int j = std::max(std::min(static_cast<int>(h), n - 1), 1);
+            const float f = h - static_cast<float>(j);
+            const float b0 = bm.BK[j - 1], b1 = bm.BK[j];
+            const float slope = c1 * (b1 - b0) * dh;  // d value / d x'
+            at(14, b0 + (b1 - b0) * f);
+            at(15, 1.0f);
+            at(16, slope * x);
+            at(17, slope);
+        }
+    } else {
+        at(14, 1.0f);
+        if (bm.Nba == 4 && bm.Nba_Sign == -1) {
+            const float f = bm.Uni == 1 ? 180.0f / bm.Thmax : 1.0f;
+            for (int n = 1; n <= 17; ++n) at(14 + n, std::cos(static_cast<float>(n) * f * x / 57.29578f));
+        } else if (bm.Nba == 5 && bm.Nba_Sign == -1) {
+            float c = 2.0f * (x - (bm.Thmin + bm.Thmax) / 2.0f) / (bm.Thmax - bm.Thmin);
+            c = std::max(-1.0f, std::min(1.0f, c));
+            const float phi = std::acos(c);
+            for (int n = 1; n <= 23; ++n) at(14 + n, std::cos(static_cast<float>(n) * phi));
+        } else {
+            const float u = x / bm.Bkpos - 1.0f;
+            float un = 1.0f;
+            for (int n = 1; n <= 8; ++n) {
+                un *= u;
+                at(14 + n, un);
+            }
+            at(23, 1.0f / x);
+            at(24, 1.0f / (x * x));
+            at(25, 1.0f / (x * x * x));
+            if (code == -1) {
+                // Debye-like terms a sin(Qr)/(Qr): heights a at 26..31, distances r at 32..37.
+                const float q = Background_Scattering_Vector(bm.Uni, x, bm.Lambda1 ? *bm.Lambda1 : 0.0f, glb(2));
+                if (q > 0.0f)
+                    for (int n = 1; n <= 6; ++n) {
+                        const float a = glb(25 + n), r = glb(31 + n), qr = q * r;
+                        if (qr == 0.0f) {
+                            at(25 + n, 1.0f);
+                            continue;
+                        }
+                        const float s = std::sin(qr);
+                        at(25 + n, s / qr);
+                        at(31 + n, a * (qr * std::cos(qr) - s) / (qr * r));
+                    }
+            }
+        }
     }
+    // Scale of each additional profile, where the cycles rebuild the background from its
+    // model and the profiles (elsewhere the background would not follow the scale).
+    const bool rebuilt = bm.Points_Refined || code == 0 || code == -1 || code == -3 || code == -4 || code == -5;
+    for (std::size_t k = 0; k < bm.Profiles.size() && rebuilt; ++k)
+        if (i >= 1 && static_cast<std::size_t>(i) <= bm.Profiles[k].size())
+            at(291 + static_cast<int>(k), bm.Profiles[k][static_cast<std::size_t>(i - 1)]);
 }
 
 }  // namespace korvane

@@ -4,6 +4,7 @@
 // that refines a stored background from the residual of the pattern.
 #include <array>
 #include <span>
+#include <vector>
 
 #include "profiles/contributing_reflections.h"
 
@@ -40,7 +41,28 @@ struct Background_Model {
     int Uni = 0;
     bool Points_Refined = false;     // background interpolated between refined points
     std::span<const float> Bkg_Pos;  // abscissae of the background points
+    // The pattern's global parameters, parameter g at [g - 1] (the coefficients of the
+    // Debye-like terms and of the file-background transformation are read there).
+    std::span<const float> Glb;
+    const float* Lambda1 = nullptr;  // first wavelength (scattering vector of 2theta points)
+    // File background with transformation coefficients (signed code +1): the stored
+    // background and the abscissae of the points, and how they are spaced.
+    std::span<const float> BK, TXV;
+    bool Constant_Step = true;
+    float Step = 0.0f;
+    // Additional background profiles (MORE 2 or 3): profile k at [k - 1], point i at [i - 1].
+    std::vector<std::span<const float>> Profiles;
 };
+
+// Scattering vector of the Debye-like background terms at abscissa x, by the x-axis kind:
+// 2theta (with the first wavelength), time of flight and energy (with the conversion
+// constant), Q itself and S = 1/d; 0 for any other kind (no Debye-like terms).
+float Background_Scattering_Vector(int uni, float x, float lambda1, float dtt1);
+
+// Entries of the background derivatives that a pattern needs: the 26 model coefficients,
+// every listed point and the node appended at Thmax, and the coefficients of the
+// additional profiles (global 291 on).
+int Background_Derivative_Entries(int nba, int profiles, int max_points);
 
 // State of the interval search along one sweep.
 struct Background_Interval_State {
@@ -55,7 +77,11 @@ void Advance_Background_Interval(const Background_Model& bm, int i, float x, Bac
 
 // Derivatives of the background at point i (abscissa x) with respect to the global
 // parameters 14.. of the pattern: dglb[g - 14] for parameter g (at least 26 entries, and
-// for refined points one per point and the appended node).
+// for refined points one per point and the appended node; the entries of the additional
+// profiles when there are any, for the backgrounds that the cycles rebuild from their
+// model: refined points and the codes 0, -1, -3, -4, -5). A file background (signed code +1) takes the
+// derivatives of its four transformation coefficients, the other codes those of their
+// model (the Debye-like terms of code -1 included).
 void Background_Derivatives(const Background_Model& bm, int i, float x, Background_Interval_State& st,
                             std::span<float> dglb);
 

@@ -194,8 +194,12 @@ void Prepare_Cycle_Calculations() {
         set_derivative_window(w, std::min(w.nref, MaxOVERL), np);
         w.deriv.assign(static_cast<std::size_t>(std::max(np, 1)), 0.0f);
         // Background derivatives: the 26 model coefficients, or every listed point and the
-        // node appended at Thmax.
-        w.dglb.assign(static_cast<std::size_t>(std::max(26, std::min(p.Nba + 1, Max_Background_Points))), 0.0f);
+        // node appended at Thmax, and the coefficients of the additional profiles.
+        const int npts_n = nth(Cycle_Patterns, n).NPTS;
+        w.bkg.Profiles = additional_background_profiles(n, npts_n);
+        w.dglb.assign(static_cast<std::size_t>(Background_Derivative_Entries(
+                          p.Nba, static_cast<int>(w.bkg.Profiles.size()), Max_Background_Points)),
+                      0.0f);
         w.roles.resize(static_cast<std::size_t>(nphase()));
         w.plans.resize(static_cast<std::size_t>(nphase()));
         w.phases.resize(static_cast<std::size_t>(nphase()));
@@ -279,6 +283,12 @@ void Prepare_Cycle_Calculations() {
         w.bkg.Points_Refined = nth(Cycle_Patterns, n).Bkg_Points_Refined;
         w.bkg.Bkg_Pos = std::span<const float>(p.Background_Position.data(),
                                                static_cast<std::size_t>(std::min(p.Nba + 1, Max_Background_Points)));
+        w.bkg.Glb = std::span<const float>(p.Global_Parameters.data(), p.Global_Parameters.size());
+        w.bkg.Lambda1 = &p.Lambda1;
+        w.bkg.BK = BK.allocated ? column(BK, n, npts_n) : std::span<const float>();
+        w.bkg.TXV = TXV.allocated ? column(TXV, n, npts_n) : std::span<const float>();
+        w.bkg.Constant_Step = nth(Observed_Patterns, n).Constant_Step == 1;
+        w.bkg.Step = p.Step;
         refresh_pattern_inputs(n);
     }
 }

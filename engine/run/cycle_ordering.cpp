@@ -198,7 +198,7 @@ std::vector<Listed_Reflection> listed_reflections(int n, int nref) {
 std::vector<Listed_Point> listed_points(int n, int npts) {
     std::vector<Listed_Point> pts(static_cast<std::size_t>(std::max(npts, 0)));
     for (int i = 0; i < npts; ++i)
-        elem(pts, i) = {TXV(i, n - 1), Y(i, n - 1), BK.allocated ? BK(i, n - 1) : 0.0f,
+        elem(pts, i) = {TXV(i, n - 1), Y(i, n - 1), point_background(n, i + 1),
                                             VAR.allocated ? VAR(i, n - 1) : 0.0f};
     return pts;
 }

@@ -31,10 +31,58 @@
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_log.h"
+#include "state/setup_state.h"
 
 namespace korvane {
 
 namespace cycle_detail {
+
+// The additional background profiles of pattern n (MORE 2 or 3), each over its first
+// npts points (fewer when fewer were read); none for other patterns.
+std::vector<std::span<const float>> additional_background_profiles(int n, int npts) {
+    std::vector<std::span<const float>> out;
+    const Pattern_Record& p = pattern_of(n);
+    if (p.MORE != 2 && p.MORE != 3) return out;
+    const int count = std::min({p.Additional_Background_Count, Max_Additional_Backgrounds, Additional_Background_Columns});
+    const std::size_t len = static_cast<std::size_t>(std::max(0, std::min(npts, Additional_Background_Points)));
+    for (int k = 1; k <= count; ++k) {
+        const std::size_t at = (static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(Additional_Background_Columns) +
+                                static_cast<std::size_t>(k - 1)) *
+                               static_cast<std::size_t>(Additional_Background_Points);
+        if (at + len > Additional_Background_Profiles.size()) break;
+        out.push_back(std::span<const float>(Additional_Background_Profiles.data() + at, len));
+    }
+    return out;
+}
+
+// Background of point i (1-based) of pattern n: the stored one, or for a file
+// background with transformation coefficients the file seen through them.
+float point_background(int n, int i) {
+    const Pattern_Record& p = pattern_of(n);
+    if (!BK.allocated) return 0.0f;
+    if (p.Background_Sign * p.Nba != 1) return BK(i - 1, n - 1);
+    const int npts = nth(Cycle_Patterns, n).NPTS;
+    Background_Pattern bp;
+    bp.Constant_Step = nth(Observed_Patterns, n).Constant_Step == 1;
+    bp.Thmin = p.Thmin;
+    bp.Step = p.Step;
+    bp.TXV = column(TXV, n, npts);
+    bp.BK = column(BK, n, npts);
+    bp.Nba = 1;
+    for (int k = 0; k < 4; ++k) bp.Transform[static_cast<std::size_t>(k)] = p.Global_Parameters[static_cast<std::size_t>(13 + k)];
+    return Background_At_Point(bp, i);
+}
+
+// The backgrounds of the first npts points of pattern n as point_background gives them:
+// the stored column, or for a file background with transformation coefficients the
+// values in store.
+std::span<const float> point_backgrounds(int n, int npts, std::vector<float>& store) {
+    const Pattern_Record& p = pattern_of(n);
+    if (p.Background_Sign * p.Nba != 1) return column(BK, n, npts);
+    store.resize(static_cast<std::size_t>(std::max(npts, 0)));
+    for (int i = 1; i <= npts; ++i) store[static_cast<std::size_t>(i - 1)] = point_background(n, i);
+    return store;
+}
 
 namespace {
 
@@ -60,6 +108,7 @@ Cycle_Background_Input background_input(int n) {
     in.TXV = column(TXV, n, npts);
     in.Coeff = std::span<float>(p.Global_Parameters.data() + 13, Max_Global_Parameters - 13);
     in.Pos = std::span<float>(p.Background_Position.data(), p.Background_Position.size());
+    in.Profiles = additional_background_profiles(n, npts);
     return in;
 }
 
@@ -219,9 +268,15 @@ void point_rest(const Pattern_Work& w, int n, int np, int i, float x, float yc, 
     }
     const float y = Y(i - 1, n - 1);
     float var = VAR(i - 1, n - 1);
-    const float ycalc = yc + BK(i - 1, n - 1);
+    const float ycalc = yc + point_background(n, i);
     const int iww = IWW.allocated ? IWW(i - 1, n - 1) : 1;
-    const std::array<float, 7> c{};
+    // The pattern's weighting record (Iwg 3): its flag, then a, b, c, d, e, f.
+    std::array<float, 7> c{};
+    if (p.Iwg == 3 && WGHT.allocated && static_cast<std::size_t>(n - 1) < WGHT.size()) {
+        const Weighting_Record& r = WGHT[static_cast<std::size_t>(n - 1)];
+        c[0] = r.Refine ? 1.0f : 0.0f;
+        for (std::size_t k = 0; k < r.Coefficient.size(); ++k) c[k + 1] = r.Coefficient[k];
+    }
     out.weight = Point_Weight(p.Iwg, y, ycalc, var, static_cast<float>(iww > 0 ? iww : 1),
                               nth(Observed_Patterns, n).Variance_Scale, c);
     out.var = var;

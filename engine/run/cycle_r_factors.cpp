@@ -47,7 +47,8 @@ float residual_sum(int n, int cycle, int iconv) {
     pts.Y = column(Y, n, npts);
     pts.VAR = column(VAR, n, npts);
     pts.YC = column(YC, n, npts);
-    pts.BK = column(BK, n, npts);
+    std::vector<float> background;
+    pts.BK = point_backgrounds(n, npts, background);
     pts.Bragg = bragg;
     pts.Excluded = excluded;
     if (Pattern_Reliabilities.size() < static_cast<std::size_t>(npatt()))
@@ -111,7 +112,8 @@ std::vector<std::vector<Bragg_Phase_Result>> cycle_detail::Cycle_Bragg_R_Factors
         bp.Grid.TXV = column(TXV, n, npts);
         bp.Y = column(Y, n, npts);
         bp.YC = column(YC, n, npts);
-        bp.BK = column(BK, n, npts);
+        std::vector<float> background;
+        bp.BK = point_backgrounds(n, npts, background);
         bp.KR = kr;
         bp.MaxREFLX = MaxREFLX;
         bp.Yobs_Max = obs.Ymax;

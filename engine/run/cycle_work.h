@@ -288,6 +288,9 @@ void order_reflections(int n, int npts);
 
 // cycle_points.cpp
 void background(int n);
+std::vector<std::span<const float>> additional_background_profiles(int n, int npts);
+float point_background(int n, int i);
+std::span<const float> point_backgrounds(int n, int npts, std::vector<float>& store);
 void point(int& i, int n, float x);
 bool bragg_keeps_profiles(int n);
 void points(int n, std::span<const Point_Call> calls);

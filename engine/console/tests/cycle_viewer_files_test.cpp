@@ -55,4 +55,28 @@ TEST_F(CycleViewerFilesTest, EveryCycleWritesTheViewerFileWhenLs2AsksForIt) {
     }
 }
 
+// A magnetic phase goes into the viewer file of the earlier phase whose name holds
+// "magph" and its number, also when the name ends there; otherwise it has a file of its
+// own.
+TEST_F(CycleViewerFilesTest, AMagneticPhaseJoinsTheFileOfThePhaseNamedAfterIt) {
+    struct Case {
+        const char* name;
+        bool own_file;
+    };
+    for (const Case c : {Case{"LaMnO3 magph2", false}, Case{"LaMnO3 magph2 structure", false},
+                         Case{"LaMnO3 nuclear", true}}) {
+        SCOPED_TRACE(c.name);
+        for (const char* f : {"lamno31.kvs", "lamno32.kvs"}) fs::remove(dir_ / f);
+        copy("LaMnO3_50k.gsas");
+        std::string s = example("lamno3.pcr");
+        replace_once(s, "   0   0   1   0   1   0   0   0   0   3  12", "   0   0   1   0   1   0   5   0   0   3  12");
+        replace_once(s, " 30  0.10  1.00", "  1  0.10  1.00");
+        replace_once(s, "LaMnO3 nuclear\n", std::string(c.name) + "\n");
+        write("lamno3.pcr", s);
+        ASSERT_EQ(run({"lamno3", "LaMnO3_50k.gsas"}), 0) << screen_;
+        EXPECT_TRUE(fs::exists(dir_ / "lamno31.kvs"));
+        EXPECT_EQ(fs::exists(dir_ / "lamno32.kvs"), c.own_file);
+    }
+}
+
 }  // namespace

@@ -220,3 +220,133 @@ TEST(BackgroundDerivatives, StretchesStartedFromTheAdvancedStateGiveTheWholeSwee
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// The derivatives of the background models that the cycles refine against central
+// differences of the values: the Debye-like terms of code -1 (their heights and
+// distances), the four transformation coefficients of a file background (code +1, as
+// Background_At_Point sees the file) and the scales of the additional profiles.
+TEST(BackgroundDerivatives, DebyeLikeTermsFollowTheirValue) {
+    // a sin(Qr)/(Qr) with the scattering vector of each x-axis kind.
+    struct Case {
+        int uni;
+        float x, lambda, dtt1;
+    } cases[] = {{0, 40.0f, 1.54f, 0.0f}, {0, 120.0f, 1.909f, 0.0f}, {1, 20000.0f, 0.0f, 6000.0f}, {2, 30.0f, 0.0f, 35.0f}};
+    for (const Case& c : cases) {
+        std::array<float, 300> glb{};
+        glb[1] = c.dtt1;
+        for (int n = 1; n <= 6; ++n) {
+            glb[static_cast<std::size_t>(24 + n)] = 10.0f * static_cast<float>(n);      // heights 26..31
+            glb[static_cast<std::size_t>(30 + n)] = 1.5f + 0.7f * static_cast<float>(n);  // distances 32..37
+        }
+        Background_Model bm;
+        bm.Nba = 1;
+        bm.Nba_Sign = -1;
+        bm.Bkpos = 50.0f;
+        bm.Uni = c.uni;
+        bm.Glb = glb;
+        bm.Lambda1 = &c.lambda;
+        const float q = Background_Scattering_Vector(c.uni, c.x, c.lambda, c.dtt1);
+        ASSERT_GT(q, 0.0f);
+        auto value = [&](const std::array<float, 300>& g) {
+            double v = 0.0;
+            for (int n = 1; n <= 6; ++n) {
+                const double qr = static_cast<double>(q) * g[static_cast<std::size_t>(30 + n)];
+                v += g[static_cast<std::size_t>(24 + n)] * std::sin(qr) / qr;
+            }
+            return v;
+        };
+        std::vector<float> d(30);
+        Background_Interval_State st;
+        Background_Derivatives(bm, 1, c.x, st, d);
+        for (int g = 26; g <= 37; ++g) {
+            std::array<float, 300> up = glb, down = glb;
+            const float h = 1.0e-3f * std::max(1.0f, std::fabs(glb[static_cast<std::size_t>(g - 1)]));
+            up[static_cast<std::size_t>(g - 1)] += h;
+            down[static_cast<std::size_t>(g - 1)] -= h;
+            const double fd = (value(up) - value(down)) / (2.0 * h);
+            EXPECT_NEAR(d[static_cast<std::size_t>(g - 14)], fd, 2e-3 * std::max(1.0, std::fabs(fd)))
+                << "uni " << c.uni << " parameter " << g;
+        }
+        EXPECT_EQ(d[0], 1.0f);  // the polynomial terms stay
+    }
+}
+
+TEST(BackgroundDerivatives, FileBackgroundTransformationFollowsTheValueAtThePoint) {
+    const std::vector<float> x = {10.0f, 10.5f, 11.0f, 11.5f, 12.0f, 12.5f};
+    const std::vector<float> uneven = {10.0f, 10.4f, 11.1f, 11.5f, 12.2f, 12.5f};
+    const std::vector<float> bk = {100.0f, 110.0f, 130.0f, 160.0f, 200.0f, 210.0f};
+    struct Case {
+        std::array<float, 4> c;
+        int i;
+        bool constant_step;
+    } cases[] = {
+        {{1.0f, 0.0f, 0.0f, 0.1f}, 3, true},     {{2.0f, 5.0f, 0.0f, 0.2f}, 2, true},
+        {{0.5f, -3.0f, 0.03f, 0.1f}, 4, true},   {{1.5f, 0.0f, 0.01f, 0.0f}, 3, false},
+        {{2.0f, 1.0f, 0.0f, 0.15f}, 5, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float>& xs = c.constant_step ? x : uneven;
+        std::array<float, 300> glb{};
+        for (int k = 0; k < 4; ++k) glb[static_cast<std::size_t>(13 + k)] = c.c[static_cast<std::size_t>(k)];
+        Background_Pattern bp;
+        bp.Constant_Step = c.constant_step;
+        bp.Thmin = 10.0f;
+        bp.Step = 0.5f;
+        bp.TXV = xs;
+        bp.BK = bk;
+        bp.Nba = 1;
+        Background_Model bm;
+        bm.Nba = 1;
+        bm.Nba_Sign = 1;
+        bm.Thmin = 10.0f;
+        bm.Step = 0.5f;
+        bm.Constant_Step = c.constant_step;
+        bm.Glb = glb;
+        bm.BK = bk;
+        bm.TXV = xs;
+        std::vector<float> d(30, 7.0f);
+        Background_Interval_State st;
+        Background_Derivatives(bm, c.i, xs[static_cast<std::size_t>(c.i - 1)], st, d);
+        for (int k = 0; k < 4; ++k) {
+            const float h = 1.0e-3f;
+            bp.Transform = c.c;
+            bp.Transform[static_cast<std::size_t>(k)] += h;
+            const float up = Background_At_Point(bp, c.i);
+            bp.Transform[static_cast<std::size_t>(k)] -= 2.0f * h;
+            const float down = Background_At_Point(bp, c.i);
+            const float fd = (up - down) / (2.0f * h);
+            EXPECT_NEAR(d[static_cast<std::size_t>(k)], fd, 2e-2f * std::max(1.0f, std::fabs(fd)))
+                << "point " << c.i << " coefficient " << 14 + k;
+        }
+        // No polynomial terms for a file background.
+        for (std::size_t g = 4; g < d.size(); ++g) EXPECT_EQ(d[g], 0.0f) << g;
+    }
+}
+
+TEST(BackgroundDerivatives, AdditionalProfilesScaleTheirOwnCoefficients) {
+    const std::vector<float> p1 = {1.0f, 2.0f, 3.0f}, p2 = {-4.0f, 5.0f, 0.5f};
+    for (const bool points : {false, true}) {
+        const std::vector<float> pos = {10.0f, 20.0f, 40.0f};
+        Background_Model bm;
+        bm.Bkpos = 40.0f;
+        bm.Points_Refined = points;
+        bm.Bkg_Pos = pos;
+        bm.Profiles = {p1, p2};
+        const int entries = Background_Derivative_Entries(0, 2, 278);
+        ASSERT_EQ(entries, 279);
+        std::vector<float> d(static_cast<std::size_t>(entries));
+        Background_Interval_State st;
+        Background_Derivatives(bm, 2, 15.0f, st, d);
+        EXPECT_EQ(d[291 - 14], 2.0f);
+        EXPECT_EQ(d[292 - 14], 5.0f);
+        EXPECT_EQ(d[0], points ? 0.5f : 1.0f);  // the model's own terms as before
+    }
+    EXPECT_EQ(Background_Derivative_Entries(0, 0, 278), 26);
+    EXPECT_EQ(Background_Derivative_Entries(60, 0, 278), 61);
+}
+
+}  // namespace
+}  // namespace korvane
