@@ -482,9 +482,11 @@ void Nuc_Mag_SF_Isy2_Deriv(int pattern, int reflection, int phase, int nat, int 
     run(pattern, reflection, phase, nat, first, cen, H, s2, nuclear, magnetic, domain, false, true);
 }
 
+// The same steps as Nuc_Mag_SF_Isy2_Deriv (the phase angle included); its caller never
+// refines, so DERIV stays untouched.
 void Nuc_Mag_SF_Isy2(int pattern, int reflection, int phase, int nat, int first, int cen, const odx::Vec3& H,
                      float s2, float& nuclear, float& magnetic, const Magnetic_Domain& domain) {
-    run(pattern, reflection, phase, nat, first, cen, H, s2, nuclear, magnetic, domain, false, false);
+    run(pattern, reflection, phase, nat, first, cen, H, s2, nuclear, magnetic, domain, false, true);
 }
 
 }  // namespace korvane
