@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "scattering/anomalous_table.h"
 #include "scattering/chemical_table.h"
@@ -222,17 +225,29 @@ protected:
 };
 
 TEST_F(Modulated_Objects, ObjectAtomsTakeTheirFormFactorPerOperator) {
-    // The zinc species of the shell carries f'': its imaginary part enters too.
-    ASSERT_LT(Atom_Species_Index[0][1][0], 0);
-    ASSERT_NE(Chemical_Species_Tables[0].Species[static_cast<std::size_t>(-Atom_Species_Index[0][1][0] - 1)].Dfpp, 0.0f);
-    const struct {
-        odx::Vec3 h;
-        float s2;
-    } rows[] = {{{1, 0, 0}, 0.02f}, {{1, 1, 2}, 0.11f}, {{2, -1, 3}, 0.27f}, {{0, 3, 1}, 0.19f}};
-    for (const auto& r : rows) {
-        const float nuclear = value(0, r.h, r.s2);
-        EXPECT_NEAR(value(15, r.h, r.s2), nuclear, 2e-5f * nuclear + 1e-6f) << r.h[0] << r.h[1] << r.h[2];
+    // The dispersion of the oracle (tools/object_shell_oracle.py): f' and f'' of the
+    // shell's zinc, none for the oxygen; f'' enters as the object's imaginary part.
+    auto& table = Chemical_Species_Tables[0];
+    const int zn = -Atom_Species_Index[0][1][0], o = Atom_Species_Index[0][0][0];
+    ASSERT_GT(zn, 0);
+    ASSERT_GT(o, 0);
+    table.Species[static_cast<std::size_t>(zn - 1)].Dfp = 0.25f;
+    table.Species[static_cast<std::size_t>(zn - 1)].Dfpp = 1.5f;
+    table.Species[static_cast<std::size_t>(o - 1)].Dfp = table.Species[static_cast<std::size_t>(o - 1)].Dfpp = 0.0f;
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/object_shell_oracle.txt");
+    int rows = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream w(line);
+        odx::Vec3 h{};
+        float s2 = 0.0f;
+        double expected = 0.0;
+        w >> h[0] >> h[1] >> h[2] >> s2 >> expected;
+        EXPECT_NEAR(value(0, h, s2), expected, 2e-5 * expected) << line;
+        EXPECT_NEAR(value(15, h, s2), expected, 2e-5 * expected) << line;
+        ++rows;
     }
+    EXPECT_EQ(rows, 4);
 }
 
 TEST_F(Modulated_Objects, ShellRadiusDerivativeAgreesWithACentralDifference) {
