@@ -31,6 +31,54 @@ int denominator(float x) {
             if (std::abs(static_cast<float>(l) / static_cast<float>(m) - ax) < 0.001f) return m;
     return 1;   // no fraction approaches it: counted as 1
 }
+// An atom's cosine and sine sums over the operators and cells, its weights, and their
+// derivatives: slots 1-3, 7 per wave, the betas, then slots 19..64 of an object atom.
+struct Modulated_Sums {
+    float C = 0, S = 0, fo = 0, go = 0, w1 = 0, w2 = 0;
+    std::vector<float> dC, dS;
+};
+
+// The derivatives of the value by the refined atom parameters, from the atoms' sums.
+void add_modulated_derivatives(const Modulated_Phase& phase, const std::vector<Modulated_Sums>& sums, float A,
+                               float B, float A1, float A2, float B1, float B2, float s2, std::span<float> deriv) {
+    for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
+        const Modulated_Atom& at = phase.Atoms[j];
+        const Modulated_Sums& sm = sums[j];
+        const int W = static_cast<int>(at.Terms.size());
+        const auto [cC, cS, c1, c2] =
+            Intensity_Weights_Of(phase.Exact_Intensity, A, B, A1, A2, B1, B2, sm.w1, sm.w2, sm.C, sm.S);
+        const auto add = [&](int slot, float d) {
+            const int n = at.Number[slot - 1];
+            if (n <= 0 || n > static_cast<int>(deriv.size())) return;
+            deriv[n - 1] += (at.Multiplier[slot - 1] < 0.0f ? -1.0f : 1.0f) * d;
+        };
+        for (int p = 0; p < 3; ++p) add(p + 1, cC * sm.dC[p] + cS * sm.dS[p]);
+        for (int w = 0; w < W; ++w)
+            for (int q = 0; q < 7; ++q) {
+                const int p = 3 + 7 * w + q;
+                add(7 * (w + 1) + 12 + q, cC * sm.dC[p] + cS * sm.dS[p]);
+            }
+        add(4, -s2 * (c1 * sm.w1 + c2 * sm.w2));
+        add(5, c1 * sm.fo + c2 * sm.go);
+        if (at.N_t == 2 || at.N_t == 3) {
+            const int nb = 3 + 7 * W;
+            for (int q = 0; q < 6; ++q) add(13 + q, cC * sm.dC[nb + q] + cS * sm.dS[nb + q]);
+            // Slots 19..64 of an object atom, those of its waves excepted: through the real
+            // part of its form factor (the imaginary part, g times the sums, does not
+            // change with them).
+            if (static_cast<int>(sm.dC.size()) >= nb + 6 + N_Object_Slots) {
+                const auto [oC, oS, o1, o2] =
+                    Intensity_Weights_Of(phase.Exact_Intensity, A, B, A1, A2, B1, B2, sm.w1, 0.0f, sm.C, sm.S);
+                for (int q = 0; q < N_Object_Slots; ++q) {
+                    const int slot = 19 + q;
+                    if (slot < 19 + 7 * W) continue;
+                    add(slot, oC * sm.dC[nb + 6 + q] + oS * sm.dS[nb + 6 + q]);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::array<int, 3> Supercell_Multiplicities(const std::vector<odx::Vec3>& k, const std::vector<int>& magnetic_mark,
@@ -62,16 +110,12 @@ void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl,
     const int nops = static_cast<int>(phase.Operators.size());
 
     float A1 = 0, B1 = 0, A2 = 0, B2 = 0;
-    struct Sums {
-        float C = 0, S = 0, fo = 0, go = 0, w1 = 0, w2 = 0;
-        std::vector<float> dC, dS;   // slots 1-3, 7 per term, betas
-    };
-    thread_local std::vector<Sums> sums;
-    sums.assign(phase.Atoms.size(), Sums{});
+    thread_local std::vector<Modulated_Sums> sums;
+    sums.assign(phase.Atoms.size(), Modulated_Sums{});
 
     for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
         const Modulated_Atom& at = phase.Atoms[j];
-        Sums& sm = sums[j];
+        Modulated_Sums& sm = sums[j];
         const int W = static_cast<int>(at.Terms.size());
         // Object atoms with betas also take the derivatives by their slots 19..64.
         const bool object = at.Object_Atom != 0;
@@ -216,43 +260,7 @@ void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl,
     if (ang < 0.0f) ang += Two_Pi;
     out.Phase = ang;
     if (!der) return;
-
-    for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
-        const Modulated_Atom& at = phase.Atoms[j];
-        const Sums& sm = sums[j];
-        const int W = static_cast<int>(at.Terms.size());
-        const auto [cC, cS, c1, c2] =
-            Intensity_Weights_Of(phase.Exact_Intensity, A, B, A1, A2, B1, B2, sm.w1, sm.w2, sm.C, sm.S);
-        const auto add = [&](int slot, float d) {
-            const int n = at.Number[slot - 1];
-            if (n <= 0 || n > static_cast<int>(deriv.size())) return;
-            deriv[n - 1] += (at.Multiplier[slot - 1] < 0.0f ? -1.0f : 1.0f) * d;
-        };
-        for (int p = 0; p < 3; ++p) add(p + 1, cC * sm.dC[p] + cS * sm.dS[p]);
-        for (int w = 0; w < W; ++w)
-            for (int q = 0; q < 7; ++q) {
-                const int p = 3 + 7 * w + q;
-                add(7 * (w + 1) + 12 + q, cC * sm.dC[p] + cS * sm.dS[p]);
-            }
-        add(4, -s2 * (c1 * sm.w1 + c2 * sm.w2));
-        add(5, c1 * sm.fo + c2 * sm.go);
-        if (at.N_t == 2 || at.N_t == 3) {
-            const int nb = 3 + 7 * W;
-            for (int q = 0; q < 6; ++q) add(13 + q, cC * sm.dC[nb + q] + cS * sm.dS[nb + q]);
-            // Slots 19..64 of an object atom, those of its waves excepted: through the real
-            // part of its form factor (the imaginary part, g times the sums, does not
-            // change with them).
-            if (static_cast<int>(sm.dC.size()) >= nb + 6 + N_Object_Slots) {
-                const auto [oC, oS, o1, o2] =
-                    Intensity_Weights_Of(phase.Exact_Intensity, A, B, A1, A2, B1, B2, sm.w1, 0.0f, sm.C, sm.S);
-                for (int q = 0; q < N_Object_Slots; ++q) {
-                    const int slot = 19 + q;
-                    if (slot < 19 + 7 * W) continue;
-                    add(slot, oC * sm.dC[nb + 6 + q] + oS * sm.dS[nb + 6 + q]);
-                }
-            }
-        }
-    }
+    add_modulated_derivatives(phase, sums, A, B, A1, A2, B1, B2, s2, deriv);
 }
 
 void Nuclear_SF_Jbt15_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
