@@ -58,9 +58,9 @@ void nuclear_sum(int pattern, int last, int row, int phase, int nsym, int nat, i
         const float f = table_value(Atom_Reflection_Table.Scattering, entry(last, row, nat, n));
         const int sp = Atom_Species_Index[static_cast<std::size_t>(pattern - 1)][static_cast<std::size_t>(k - 1)][0];
         const float f2 = sp >= 1 ? table.Species[static_cast<std::size_t>(sp - 1)].Dfpp : 0.0f;
-        // As in the refinement: anisotropic atoms (N_t = 2) take their betas in place of B.
-        const bool aniso = ar.N_t == 2;
-        const float w = v[4] * (aniso ? 1.0f : std::exp(-v[3] * s2));
+        // As in the refinement: atoms read with betas (N_t 2, 3, 5) take them besides B.
+        const bool aniso = ar.N_t == 2 || ar.N_t == 3 || ar.N_t == 5;
+        const float w = v[4] * std::exp(-v[3] * s2);
         const float b11 = v[12], b22 = v[13], b33 = v[14], b12 = v[15], b13 = v[16], b23 = v[17];
         float C = 0.0f, S = 0.0f;
         for (const SF_Operator& op : ops) {

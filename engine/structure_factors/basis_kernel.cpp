@@ -44,7 +44,7 @@ void Magnetic_SF_Basis_Kernel(const Basis_Phase& phase, const odx::Vec3& H, floa
     thread_local std::vector<float> tau;
     Rotate_Reflection(phase.Operators, n_op, H, Qg, tau);
     const bool der = phase.Derivatives && !deriv.empty();
-    const float cst = Magnetic_Scattering_Constant(ajbt, ic);
+    const double cst = Magnetic_Scattering_Constant(ajbt, ic);
 
     // Per atom: Z without p, and the per-coefficient and per-coordinate sums.
     struct Terms {

@@ -49,8 +49,10 @@ float Magnetic_SF_Conical_Kernel(const Conical_Phase& phase, const std::array<in
         const float psi = ivk != 0 ? sigma * at.Phase : 0.0f;
         ang[i] = Two_Pi * (hkl[0] * at.x[0] + hkl[1] * at.x[1] + hkl[2] * at.x[2] + psi);
         const float T = std::exp(-at.Biso * s2);
-        p0[i] = Magnetic_Scattering_Constant(0, 0) * at.Form_Factor * T;
-        p[i] = at.Occ * Magnetic_Scattering_Constant(0, 0) * at.Form_Factor * T;
+        // Formed in double precision with the constant's double value, then rounded.
+        constexpr double amplitude = 0.26954200863838196;
+        p0[i] = static_cast<float>(amplitude * at.Form_Factor * T);
+        p[i] = static_cast<float>(static_cast<double>(at.Occ) * amplitude * at.Form_Factor * T);
         Ai[i] = p[i] * at.Mom * tau[i] * std::cos(ang[i]);
         Bi[i] = p[i] * at.Mom * tau[i] * std::sin(ang[i]);
         A += Ai[i];

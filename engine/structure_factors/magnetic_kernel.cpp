@@ -95,7 +95,7 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
     Rotate_Reflection(phase.Operators, n_op, H, Qg, tau);
 
     const bool der = phase.Derivatives && !deriv.empty();
-    const float cst = Magnetic_Scattering_Constant(ajbt, ic);
+    const double cst = Magnetic_Scattering_Constant(ajbt, ic);
 
     struct Atom_Terms {
         bool used = false;

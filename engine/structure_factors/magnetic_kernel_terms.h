@@ -36,9 +36,10 @@ inline void Rotate_Reflection(const std::vector<SF_Operator>& ops, int n_op, con
     if (n_op > 0) Qg[0] = H;
 }
 
-// Magnetic scattering constant, halved for the time-reversal centred groups.
-inline float Magnetic_Scattering_Constant(int ajbt, int ic) {
-    return ((ajbt == 10 || ajbt == 15) && ic == 2) ? 0.13477100431919098f : 0.26954200863838196f;
+// Magnetic scattering constant, halved for the time-reversal centred groups; the
+// amplitudes are formed with it in double precision.
+inline double Magnetic_Scattering_Constant(int ajbt, int ic) {
+    return ((ajbt == 10 || ajbt == 15) && ic == 2) ? 0.13477100431919098 : 0.26954200863838196;
 }
 
 // |M|^2 and the projections of Re and Im on H that give the perpendicular component.

@@ -14,10 +14,12 @@
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
 #include "structure_factors/intensity_weights.h"
+#include "structure_factors/oriented_objects.h"
 
 namespace korvane {
 namespace {
 constexpr float Two_Pi = 6.2831855f;
+constexpr int N_Object_Slots = 46;   // slots 19..64
 
 bool near_integer(float x) { return std::abs(x - std::nearbyint(x)) <= 1.0e-5f; }
 
@@ -29,6 +31,54 @@ int denominator(float x) {
             if (std::abs(static_cast<float>(l) / static_cast<float>(m) - ax) < 0.001f) return m;
     return 1;   // no fraction approaches it: counted as 1
 }
+// An atom's cosine and sine sums over the operators and cells, its weights, and their
+// derivatives: slots 1-3, 7 per wave, the betas, then slots 19..64 of an object atom.
+struct Modulated_Sums {
+    float C = 0, S = 0, fo = 0, go = 0, w1 = 0, w2 = 0;
+    std::vector<float> dC, dS;
+};
+
+// The derivatives of the value by the refined atom parameters, from the atoms' sums.
+void add_modulated_derivatives(const Modulated_Phase& phase, const std::vector<Modulated_Sums>& sums, float A,
+                               float B, float A1, float A2, float B1, float B2, float s2, std::span<float> deriv) {
+    for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
+        const Modulated_Atom& at = phase.Atoms[j];
+        const Modulated_Sums& sm = sums[j];
+        const int W = static_cast<int>(at.Terms.size());
+        const auto [cC, cS, c1, c2] =
+            Intensity_Weights_Of(phase.Exact_Intensity, A, B, A1, A2, B1, B2, sm.w1, sm.w2, sm.C, sm.S);
+        const auto add = [&](int slot, float d) {
+            const int n = at.Number[slot - 1];
+            if (n <= 0 || n > static_cast<int>(deriv.size())) return;
+            deriv[n - 1] += (at.Multiplier[slot - 1] < 0.0f ? -1.0f : 1.0f) * d;
+        };
+        for (int p = 0; p < 3; ++p) add(p + 1, cC * sm.dC[p] + cS * sm.dS[p]);
+        for (int w = 0; w < W; ++w)
+            for (int q = 0; q < 7; ++q) {
+                const int p = 3 + 7 * w + q;
+                add(7 * (w + 1) + 12 + q, cC * sm.dC[p] + cS * sm.dS[p]);
+            }
+        add(4, -s2 * (c1 * sm.w1 + c2 * sm.w2));
+        add(5, c1 * sm.fo + c2 * sm.go);
+        if (at.N_t == 2 || at.N_t == 3) {
+            const int nb = 3 + 7 * W;
+            for (int q = 0; q < 6; ++q) add(13 + q, cC * sm.dC[nb + q] + cS * sm.dS[nb + q]);
+            // Slots 19..64 of an object atom, those of its waves excepted: through the real
+            // part of its form factor (the imaginary part, g times the sums, does not
+            // change with them).
+            if (static_cast<int>(sm.dC.size()) >= nb + 6 + N_Object_Slots) {
+                const auto [oC, oS, o1, o2] =
+                    Intensity_Weights_Of(phase.Exact_Intensity, A, B, A1, A2, B1, B2, sm.w1, 0.0f, sm.C, sm.S);
+                for (int q = 0; q < N_Object_Slots; ++q) {
+                    const int slot = 19 + q;
+                    if (slot < 19 + 7 * W) continue;
+                    add(slot, oC * sm.dC[nb + 6 + q] + oS * sm.dS[nb + 6 + q]);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::array<int, 3> Supercell_Multiplicities(const std::vector<odx::Vec3>& k, const std::vector<int>& magnetic_mark,
@@ -60,18 +110,18 @@ void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl,
     const int nops = static_cast<int>(phase.Operators.size());
 
     float A1 = 0, B1 = 0, A2 = 0, B2 = 0;
-    struct Sums {
-        float C = 0, S = 0, fo = 0, go = 0, w1 = 0, w2 = 0;
-        std::vector<float> dC, dS;   // slots 1-3, 7 per term, betas
-    };
-    thread_local std::vector<Sums> sums;
-    sums.assign(phase.Atoms.size(), Sums{});
+    thread_local std::vector<Modulated_Sums> sums;
+    sums.assign(phase.Atoms.size(), Modulated_Sums{});
 
     for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
         const Modulated_Atom& at = phase.Atoms[j];
-        Sums& sm = sums[j];
+        Modulated_Sums& sm = sums[j];
         const int W = static_cast<int>(at.Terms.size());
-        const int np = 3 + 7 * W + 6;
+        // Object atoms with betas also take the derivatives by their slots 19..64.
+        const bool object = at.Object_Atom != 0;
+        const bool object_slots = der && object && (at.N_t == 2 || at.N_t == 3);
+        const int nb = 3 + 7 * W;   // first entry of the betas
+        const int np = nb + 6 + (object_slots ? N_Object_Slots : 0);
         if (der) {
             sm.dC.assign(np, 0.0f);
             sm.dS.assign(np, 0.0f);
@@ -90,6 +140,8 @@ void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl,
             }
         }
         std::vector<float> da(np), db(np);
+        std::array<float, 64> dffr{};
+        std::array<float, N_Object_Slots> dlnF{};
         for (int S = 0; S < nops; ++S) {
             const SF_Operator& op = phase.Operators[S];
             odx::Vec3 hr{};
@@ -97,8 +149,21 @@ void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl,
             const float ht = hkl[0] * op.t[0] + hkl[1] * op.t[1] + hkl[2] * op.t[2];
             const float phi0 = Two_Pi * (hr[0] * at.x[0] + hr[1] * at.x[1] + hr[2] * at.x[2] + ht);
             const auto& b = at.beta;
-            const float T = std::exp(-(b[0] * hr[0] * hr[0] + b[1] * hr[1] * hr[1] + b[2] * hr[2] * hr[2] +
-                                       2 * b[3] * hr[0] * hr[1] + 2 * b[4] * hr[0] * hr[2] + 2 * b[5] * hr[1] * hr[2]));
+            // The object's form factor of this operator multiplies its displacement factor;
+            // the imaginary part enters as the atom's constant ratio ffi / ffr (the same for
+            // every operator of the isotropic objects, 0 for the oriented ones).
+            float T0 = 1.0f;
+            if (object) {
+                float ffr = 1.0f, ffi = 0.0f;
+                Object_Form_Factor(phase.Pattern, phase.Phase, at.Object_Species, at.Object_Atom, s2, hr, ffr, ffi,
+                                   object_slots ? dffr.data() : nullptr, nullptr);
+                T0 = ffr;
+                g = std::abs(ffr) > 1.0e-6f ? ffi / ffr : 0.0f;
+                for (int q = 0; object_slots && q < N_Object_Slots; ++q)
+                    dlnF[static_cast<std::size_t>(q)] = std::abs(ffr) > 1.0e-6f ? dffr[static_cast<std::size_t>(18 + q)] / ffr : 0.0f;
+            }
+            const float T = T0 * std::exp(-(b[0] * hr[0] * hr[0] + b[1] * hr[1] * hr[1] + b[2] * hr[2] * hr[2] +
+                                            2 * b[3] * hr[0] * hr[1] + 2 * b[4] * hr[0] * hr[2] + 2 * b[5] * hr[1] * hr[2]));
             const std::array<float, 6> dlnT{-hr[0] * hr[0],     -hr[1] * hr[1],     -hr[2] * hr[2],
                                             -2 * hr[0] * hr[1], -2 * hr[0] * hr[2], -2 * hr[1] * hr[2]};
             // G_w = h D_S,d of every term.
@@ -164,8 +229,12 @@ void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl,
                             sm.dS[p] += tw * (ca * da[p] + (cen2 ? cb * db[p] : 0.0f));
                         }
                         for (int q = 0; q < 6; ++q) {
-                            sm.dC[3 + 7 * W + q] += tw * (ca + cb) * dlnT[q];
-                            sm.dS[3 + 7 * W + q] += tw * (sa + sb) * dlnT[q];
+                            sm.dC[nb + q] += tw * (ca + cb) * dlnT[q];
+                            sm.dS[nb + q] += tw * (sa + sb) * dlnT[q];
+                        }
+                        for (int q = 0; object_slots && q < N_Object_Slots; ++q) {
+                            sm.dC[nb + 6 + q] += tw * (ca + cb) * dlnF[static_cast<std::size_t>(q)];
+                            sm.dS[nb + 6 + q] += tw * (sa + sb) * dlnF[static_cast<std::size_t>(q)];
                         }
                     }
         }
@@ -191,33 +260,7 @@ void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl,
     if (ang < 0.0f) ang += Two_Pi;
     out.Phase = ang;
     if (!der) return;
-
-    for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
-        const Modulated_Atom& at = phase.Atoms[j];
-        const Sums& sm = sums[j];
-        const int W = static_cast<int>(at.Terms.size());
-        const auto [cC, cS, c1, c2] =
-            Intensity_Weights_Of(phase.Exact_Intensity, A, B, A1, A2, B1, B2, sm.w1, sm.w2, sm.C, sm.S);
-        const auto add = [&](int slot, float d) {
-            const int n = at.Number[slot - 1];
-            if (n <= 0 || n > static_cast<int>(deriv.size())) return;
-            deriv[n - 1] += (at.Multiplier[slot - 1] < 0.0f ? -1.0f : 1.0f) * d;
-        };
-        for (int p = 0; p < 3; ++p) add(p + 1, cC * sm.dC[p] + cS * sm.dS[p]);
-        for (int w = 0; w < W; ++w)
-            for (int q = 0; q < 7; ++q) {
-                const int p = 3 + 7 * w + q;
-                add(7 * (w + 1) + 12 + q, cC * sm.dC[p] + cS * sm.dS[p]);
-            }
-        add(4, -s2 * (c1 * sm.w1 + c2 * sm.w2));
-        add(5, c1 * sm.fo + c2 * sm.go);
-        if (at.N_t == 2 || at.N_t == 3)
-            for (int q = 0; q < 6; ++q) {
-                const int slot = 13 + q;
-                if (slot >= 19 && slot < 19 + 7 * W) continue;
-                add(slot, cC * sm.dC[3 + 7 * W + q] + cS * sm.dS[3 + 7 * W + q]);
-            }
-    }
+    add_modulated_derivatives(phase, sums, A, B, A1, A2, B1, B2, s2, deriv);
 }
 
 void Nuclear_SF_Jbt15_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
@@ -228,6 +271,8 @@ void Nuclear_SF_Jbt15_Deriv(int pattern, int reflection, int phase, int nsym, in
     const Phase_Pattern_Record& pp = ph.Pattern[p0];
     const Species_Table& table = Chemical_Species_Tables[p0];
     thread_local Modulated_Phase mp;
+    mp.Pattern = pattern;
+    mp.Phase = phase;
     const int nops = std::clamp(nsym, 0, N_EQ);
     mp.Operators.resize(static_cast<std::size_t>(nops));
     for (int g = 1; g <= nops; ++g) mp.Operators[static_cast<std::size_t>(g - 1)] = Phase_Operator_Matrix(phase, g);
@@ -273,6 +318,8 @@ void Nuclear_SF_Jbt15_Deriv(int pattern, int reflection, int phase, int nsym, in
         a.N_t = ar.N_t;
         const int sp = Atom_Species_Index[p0][k][0];
         a.Species = sp >= 1 ? &table.Species[static_cast<std::size_t>(sp - 1)] : nullptr;
+        a.Object_Atom = sp < 0 ? first + j : 0;
+        a.Object_Species = sp < 0 ? sp : 0;
         a.Use_Table = sp >= 1 && pr.Nsc < 0 && sp <= -pr.Nsc && table.Species[static_cast<std::size_t>(sp - 1)].Table_Count > 0;
         const int waves = std::clamp(ar.Nki, 0, Max_Moment_Blocks);
         a.Terms.resize(static_cast<std::size_t>(waves));

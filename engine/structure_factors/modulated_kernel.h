@@ -25,12 +25,16 @@ struct Modulated_Atom {
     int N_t = 0;
     const Chemical_Species* Species = nullptr;
     bool Use_Table = false;
+    // An object atom (negative species index): its number in the atom table and that
+    // index; its form factor comes from Object_Form_Factor for every operator.
+    int Object_Atom = 0, Object_Species = 0;
     std::vector<Modulation_Term> Terms;   // term w uses slots 7w+12 .. 7w+18
     std::array<int, 64> Number{};
     std::array<float, 64> Multiplier{};
 };
 
 struct Modulated_Phase {
+    int Pattern = 1, Phase = 1;                 // of the object form factors
     std::vector<SF_Operator> Operators;
     int Centric = 1;                            // 2: completed by the inversion through the origin
     bool Electrons = false;

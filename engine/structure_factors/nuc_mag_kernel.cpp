@@ -32,6 +32,7 @@ struct Atom_Terms {
     float C = 0.0f, S = 0.0f;
     Mat3f Mc{}, Ms{};
     odx::Vec3 F{}, Fi{};        // the atom's magnetic contribution
+    float q = 0.0f;             // magnetic amplitude
     float q_noocc = 0.0f;       // magnetic amplitude without the occupancy
 };
 
@@ -97,8 +98,12 @@ void Nuc_Mag_SF_Kernel(const Nuc_Mag_Phase& phase, const odx::Vec3& H, float s2,
             B2 += at.f2 * w * t.S;
         }
         if (mag) {
-            t.q_noocc = static_cast<float>(0.269542 * static_cast<double>(Tiso * at.fm));
-            const float q = at.Occ * t.q_noocc;
+            // The single-precision constant, the products formed in double precision.
+            constexpr double amplitude = 0.269542f;
+            t.q_noocc = static_cast<float>(amplitude * static_cast<double>(Tiso) * static_cast<double>(at.fm));
+            t.q = static_cast<float>(static_cast<double>(at.Occ) * amplitude * static_cast<double>(Tiso) *
+                                     static_cast<double>(at.fm));
+            const float q = t.q;
             for (int i = 0; i < 3; ++i) {
                 float mc = 0.0f, ms = 0.0f;
                 for (int l = 0; l < 3; ++l) {
@@ -171,7 +176,7 @@ void Nuc_Mag_SF_Kernel(const Nuc_Mag_Phase& phase, const odx::Vec3& H, float s2,
         const float w = at.Occ * Tiso;
         const float kC = phase.Nuclear ? (cA1 * at.f + cA2 * at.f2) * w : 0.0f;
         const float kS = phase.Nuclear ? (cB1 * at.f + cB2 * at.f2) * w : 0.0f;
-        const float q = at.Occ * t.q_noocc;
+        const float q = t.q;
         // d(result 1, result 2) per slot; nuclear sign and magnetic multiplier applied in add.
         std::array<float, 18> dn{}, dm{};
         std::array<float, 3> dpos_n{}, dpos_m{};
@@ -482,9 +487,11 @@ void Nuc_Mag_SF_Isy2_Deriv(int pattern, int reflection, int phase, int nat, int 
     run(pattern, reflection, phase, nat, first, cen, H, s2, nuclear, magnetic, domain, false, true);
 }
 
+// The same steps as Nuc_Mag_SF_Isy2_Deriv (the phase angle included); its caller never
+// refines, so DERIV stays untouched.
 void Nuc_Mag_SF_Isy2(int pattern, int reflection, int phase, int nat, int first, int cen, const odx::Vec3& H,
                      float s2, float& nuclear, float& magnetic, const Magnetic_Domain& domain) {
-    run(pattern, reflection, phase, nat, first, cen, H, s2, nuclear, magnetic, domain, false, false);
+    run(pattern, reflection, phase, nat, first, cen, H, s2, nuclear, magnetic, domain, false, true);
 }
 
 }  // namespace korvane

@@ -216,9 +216,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
         Atom_Sums& a = sums[j];
         Atom_Derivatives& ad = der ? atom_derivatives[j] : unused;
         Nuclear_Sum_Memo::Atom* m = memo && j < memo->Atoms.size() ? &memo->Atoms[j] : nullptr;
-        if (at.Anisotropic) {
-            a.Tiso = 1.0f;
-        } else if (m != nullptr) {
+        if (m != nullptr) {
             const std::uint32_t k0 = std::bit_cast<std::uint32_t>(s2), k1 = std::bit_cast<std::uint32_t>(at.Biso);
             if (!m->Tiso_Valid || ((m->Tiso_Key[0] ^ k0) | (m->Tiso_Key[1] ^ k1)) != 0) {
                 m->Tiso = std::exp(-s2 * at.Biso);
@@ -516,7 +514,7 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
             add(Operator_Slots[static_cast<std::size_t>(q)], d);
             if (coordinate_derivatives.size() >= 3 * (j + 1)) coordinate_derivatives[3 * j + q] = scale2 * d;
         }
-        if (!at.Anisotropic) add(4, -s2 * (wf * a.fw + wg * a.gw));
+        add(4, -s2 * (wf * a.fw + wg * a.gw));
         add(5, wf * a.fo + wg * a.go);
         if (at.N_t > 1) {
             for (int q = 3; q < 9; ++q) add(Operator_Slots[static_cast<std::size_t>(q)], op_d(q));
@@ -737,7 +735,8 @@ void build_atoms(int pattern, int first, int nat, bool modes, Nuclear_Phase& np,
         at.Occ = v[4];
         for (int q = 0; q < 6; ++q) at.beta[q] = v[12 + q];
         at.N_t = ar.N_t;
-        at.Anisotropic = ar.N_t == 2;
+        // Atoms read with betas: N_t 2, 3 (magnetic) and 5 (form-factor lines).
+        at.Anisotropic = ar.N_t == 2 || ar.N_t == 3 || ar.N_t == 5;
         at.In = ar.In;
         at.Fin = ar.Fin;
         const int sp = Atom_Species_Index[pattern - 1][kk - 1][0];

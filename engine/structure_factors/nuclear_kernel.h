@@ -27,7 +27,7 @@ struct Nuclear_Atom {
     float Biso = 0.0f;
     float Occ = 0.0f;
     std::array<float, 6> beta{};       // b11 b22 b33 b12 b13 b23
-    bool Anisotropic = false;          // the anisotropic factor replaces exp(-Biso s2)
+    bool Anisotropic = false;          // betas enter: exp(-h b h) besides exp(-Biso s2)
     int In = 0, Fin = 0;
     int N_t = 0;
     const Chemical_Species* Species = nullptr;   // null: scattering factor 1

@@ -100,7 +100,7 @@ void list_magnetic(const Chemical_Species& s, int first) {
 
 [[noreturn]] void stop_not_found(std::string_view typ, bool neutron) {
     std::string line = neutron ? " => Scattering length NOT FOUND for *" : " => Scattering coefficients NOT FOUND for * ";
-    line += std::string(typ) + " *";
+    line += pad4(typ) + " *";
     line = odx::ftext::trimmed(line.substr(0, 80));
     rt::write(Species_Listing_Unit, "(A)", line);
     Write_Message(line);

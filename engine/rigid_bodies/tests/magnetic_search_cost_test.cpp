@@ -339,9 +339,10 @@ TEST_F(Magnetic_Search, NuclearIntensityFromTheTableEqualsTheDirectOne) {
     struct Case {
         int radiation;
         bool dispersion;
+        int betas_nt;   // N_t of the atom with betas (and a Biso of its own)
     };
-    for (const Case c : {Case{1, false}, Case{0, false}, Case{0, true}}) {
-        SCOPED_TRACE(c.radiation * 10 + c.dispersion);
+    for (const Case c : {Case{1, false, 2}, Case{0, false, 2}, Case{0, true, 2}, Case{0, false, 3}}) {
+        SCOPED_TRACE(c.radiation * 100 + c.dispersion * 10 + c.betas_nt);
         Reset_Atom_Records();
         Reset_Species_Tables();
         Phase_Records[0].Nat = 0;
@@ -350,8 +351,9 @@ TEST_F(Magnetic_Search, NuclearIntensityFromTheTableEqualsTheDirectOne) {
         atom(1).Typ = "MN";
         atom(2).Typ = "FE";
         for (int k = 1; k <= 2; ++k) atom(k).N_t = 0;
-        atom(2).N_t = 2;
+        atom(2).N_t = c.betas_nt;
         for (int b = 13; b <= 18; ++b) par(2, b) = b <= 15 ? 0.004f : 0.001f;
+        par(2, 4) = 0.7f;
         Set_Scattering_Factors(1, 1, 2, 0, 3, c.radiation);
         if (!c.dispersion)
             for (auto& sp : Chemical_Species_Tables[0].Species) sp.Dfpp = 0.0f;

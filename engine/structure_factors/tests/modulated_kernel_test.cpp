@@ -3,6 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "scattering/anomalous_table.h"
+#include "scattering/chemical_table.h"
+#include "scattering/magnetic_form_table.h"
+#include "scattering/xray_form_table.h"
+#include "state/atom_records.h"
+#include "state/parameter_numbers.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
+#include "state/run_flags.h"
+#include "structure_factors/species_table.h"
 
 namespace korvane {
 namespace {
@@ -137,6 +153,123 @@ TEST_P(Modulated_Derivatives, AgreeWithCentralDifferences) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Centric_Codes, Modulated_Derivatives, ::testing::Values(1, 2));
+
+// An object atom of a modulated phase scatters with its object form factor for every
+// operator: without waves the phase gives the nuclear kernel's |F|^2 (cell factor 1), and
+// the derivative by the shell radius (slot 19, an atom with betas) is that of the value.
+class Modulated_Objects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        odx::Fill_Xray_Form_Table();
+        odx::Fill_Anomalous_Table();
+        odx::Fill_Chemical_Table();
+        odx::Fill_Magnetic_Form_Table();
+        Reset_Species_Tables();
+        Reset_Atom_Records();
+        Reset_Phase_Records();
+        Reset_Parameter_Numbers();
+        Run_Flags.Refined_Parameter_Count = 0;
+        Run_Flags.Cry = 0;
+        Pattern_Records[0].Nsc = 0;
+        Pattern_Records[0].Fou = 0;
+        for (auto* a : {&ASFA, &BSFA, &FHASEN}) {
+            a->allocated = true;
+            a->rank = 2;
+            a->n1 = 4;
+            a->n2 = 1;
+            a->data.assign(4, 0.0f);
+        }
+        DERIV.allocated = true;
+        DERIV.rank = 1;
+        DERIV.n1 = 4;
+        DERIV.n2 = 1;
+        DERIV.data.assign(4, 0.0f);
+        Phase_Record& ph = Phase_Records[0];
+        ph.Nat = 2;
+        ph.Nsym = 2;
+        ph.Cen = 1;
+        ph.Symmetry_Factor = 1.0f;
+        ph.Symmetry_Factor_Squared = 1;
+        ph.Operator_Table[0].Rotation_Index = 1;
+        ph.Operator_Table[1].Rotation_Index = 2;   // -x, -y, z + 1/2
+        ph.Operator_Table[1].Translation = {0.0f, 0.0f, 0.5f};
+        const char* labels[2] = {"O1", "Zn1"};
+        const char* types[2] = {"O", "SPHS"};
+        const odx::Vec3 xs[2] = {{0.13f, 0.27f, 0.08f}, {0.31f, 0.05f, 0.22f}};
+        for (int i = 0; i < 2; ++i) {
+            Atom_Record& a = Atom_Records[static_cast<std::size_t>(i)];
+            a.Atom = labels[i];
+            a.Typ = types[i];
+            auto& v = a.Atom_Parameter_Table;
+            for (int c = 0; c < 3; ++c) v[static_cast<std::size_t>(c)] = xs[i][c];
+            v[3] = 0.6f;
+            v[4] = 1.0f;
+            a.Atom_Code_Table.fill(1.0f);
+        }
+        // The shell: radius 1.2 A holding 3 zinc atoms, with betas.
+        Atom_Record& shell = Atom_Records[1];
+        shell.N_t = 2;
+        shell.Atom_Parameter_Table[18] = 1.2f;
+        shell.Atom_Parameter_Table[19] = 3.0f;
+        shell.Atom_Parameter_Table[12] = 0.004f;
+        shell.Atom_Parameter_Table[14] = 0.003f;
+        Set_Scattering_Factors(1, 1, 2, 0, 3, 2);
+    }
+    float value(int jbt, const odx::Vec3& h, float s2) {
+        Phase_Records[0].Jbt = jbt;
+        float v = 0.0f;
+        if (jbt == 0) Nuclear_SF_Deriv(1, 1, 1, 2, 2, 0, 1, h, s2, v);
+        else Nuclear_SF_Jbt15_Deriv(1, 1, 1, 2, 2, 0, 1, h, s2, v);
+        return v;
+    }
+};
+
+TEST_F(Modulated_Objects, ObjectAtomsTakeTheirFormFactorPerOperator) {
+    // The dispersion of the oracle (tools/object_shell_oracle.py): f' and f'' of the
+    // shell's zinc, none for the oxygen; f'' enters as the object's imaginary part.
+    auto& table = Chemical_Species_Tables[0];
+    const int zn = -Atom_Species_Index[0][1][0], o = Atom_Species_Index[0][0][0];
+    ASSERT_GT(zn, 0);
+    ASSERT_GT(o, 0);
+    table.Species[static_cast<std::size_t>(zn - 1)].Dfp = 0.25f;
+    table.Species[static_cast<std::size_t>(zn - 1)].Dfpp = 1.5f;
+    table.Species[static_cast<std::size_t>(o - 1)].Dfp = table.Species[static_cast<std::size_t>(o - 1)].Dfpp = 0.0f;
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/object_shell_oracle.txt");
+    int rows = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream w(line);
+        odx::Vec3 h{};
+        float s2 = 0.0f;
+        double expected = 0.0;
+        w >> h[0] >> h[1] >> h[2] >> s2 >> expected;
+        EXPECT_NEAR(value(0, h, s2), expected, 2e-5 * expected) << line;
+        EXPECT_NEAR(value(15, h, s2), expected, 2e-5 * expected) << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 4);
+}
+
+TEST_F(Modulated_Objects, ShellRadiusDerivativeAgreesWithACentralDifference) {
+    Run_Flags.Refined_Parameter_Count = 1;
+    Atom_Numbers[1][18] = 1;
+    const odx::Vec3 h{2, -1, 3};
+    const float s2 = 0.27f;
+    DERIV.data.assign(4, 0.0f);
+    const float v0 = value(15, h, s2);
+    const float d = DERIV.data[0];
+    Run_Flags.Refined_Parameter_Count = 0;
+    float& R = Atom_Records[1].Atom_Parameter_Table[18];
+    const float step = 1.0e-3f;
+    R += step;
+    const float up = value(15, h, s2);
+    R -= 2.0f * step;
+    const float down = value(15, h, s2);
+    R += step;
+    const float fd = (up - down) / (2.0f * step);
+    ASSERT_GT(std::abs(fd), 1e-3f * v0);
+    EXPECT_NEAR(d, fd, 2e-2f * std::abs(fd));
+}
 
 }  // namespace
 }  // namespace korvane

@@ -269,6 +269,28 @@ TEST_F(Nuc_Mag_Run, SymmetryCodeTwoAgreesWithTheDirectSumInComponentsAndInSpheri
     compare_all(&Nuc_Mag_SF_Isy2, 1);
 }
 
+// The copy of the annealing cost does the steps of the refining kernel, the phase angle
+// of the nuclear structure factor included (asked for by Fou of the pattern).
+TEST_F(Nuc_Mag_Run, CopyOfSymmetryCodeTwoWritesThePhaseAngleAsTheRefiningKernelDoes) {
+    plain_phase();
+    Pattern_Records[0].Fou = 1;
+    const int nat = static_cast<int>(o.atoms.size());
+    int written = 0;
+    for (std::size_t r = 0; r < o.rows.size(); ++r) {
+        const Oracle_Row& row = o.rows[r];
+        const int rr = static_cast<int>(r);
+        float nuc = 0.0f, mag = 0.0f;
+        FHASEN(rr, 0) = -7.0f;
+        Nuc_Mag_SF_Isy2_Deriv(1, rr + 1, 1, nat, 0, 1, row.h, row.s2, nuc, mag, {});
+        const float refining = FHASEN(rr, 0);
+        FHASEN(rr, 0) = -7.0f;
+        Nuc_Mag_SF_Isy2(1, rr + 1, 1, nat, 0, 1, row.h, row.s2, nuc, mag, {});
+        EXPECT_EQ(FHASEN(rr, 0), refining) << r;
+        if (refining != -7.0f) ++written;
+    }
+    EXPECT_GT(written, 0);
+}
+
 // Integrated intensities of a file take |F|^2 of the reflection itself (A^2 + B^2 of the
 // stored structure factor), not the average over the reflection and its Friedel mate,
 // which differs when the scattering lengths have imaginary parts; flipping-ratio lists

@@ -155,15 +155,56 @@ TEST_P(Xray_Oracle, FluoroapatiteMatchesCctbxWithoutDispersion) {
 INSTANTIATE_TEST_SUITE_P(Isotropic_And_Anisotropic, Xray_Oracle,
                          ::testing::Values("fap_xray.txt", "fap_xray_aniso.txt"));
 
-TEST_F(Engine_State, AnisotropicAtomIgnoresItsBiso) {
-    Oracle_Structure s = testing::read_structure("fap_xray_aniso.txt");
-    load_atoms(s);
-    Set_Scattering_Factors(1, 1, Phase_Records[0].Nat, 0, 3, 2);
-    for (auto& sp : Chemical_Species_Tables[0].Species) sp.Dfp = sp.Dfpp = 0.0f;
-    // A Biso left on the anisotropic atoms must not damp them twice.
-    Atom_Records[1].Atom_Parameter_Table[3] = 1.5f;
-    Atom_Records[6].Atom_Parameter_Table[3] = 2.0f;
-    expect_oracle(phase_from(s, 1), s);
+// Reciprocal metric G* of a cell (a, b, c, alpha, beta, gamma in degrees), by rows.
+std::array<std::array<double, 3>, 3> reciprocal_metric(const std::array<float, 6>& c) {
+    const double d = 3.14159265358979323846 / 180.0;
+    const double ca = std::cos(c[3] * d), cb = std::cos(c[4] * d), cg = std::cos(c[5] * d);
+    const double g[3][3] = {{c[0] * c[0], c[0] * c[1] * cg, c[0] * c[2] * cb},
+                            {c[0] * c[1] * cg, c[1] * c[1], c[1] * c[2] * ca},
+                            {c[0] * c[2] * cb, c[1] * c[2] * ca, c[2] * c[2]}};
+    const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) -
+                       g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+                       g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+    std::array<std::array<double, 3>, 3> r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+            r[i][j] = (g[i1][j1] * g[i2][j2] - g[i1][j2] * g[i2][j1]) / det;
+        }
+    return r;
+}
+
+// An atom read with betas (N_t 2, magnetic 3, with form-factor lines 5) is damped by
+// exp(-Biso s2) and by its betas. Since s2 = h G* h / 4, a Biso B is the same as B G*/4
+// added to the betas: the oracle's betas less B G*/4 with Biso B give the oracle's values.
+TEST_F(Engine_State, AtomsWithBetasTakeTheirBisoAsWell) {
+    for (const int nt : {2, 3, 5}) {
+        SCOPED_TRACE(nt);
+        const Oracle_Structure s = testing::read_structure("fap_xray_aniso.txt");
+        load_atoms(s);
+        const auto gs = reciprocal_metric(s.cell);
+        const int beta_i[6] = {0, 1, 2, 0, 0, 1}, beta_j[6] = {0, 1, 2, 1, 2, 2};
+        for (const auto& [atom, B] : {std::pair{1, 1.5f}, std::pair{6, 2.0f}}) {
+            auto& v = Atom_Records[static_cast<std::size_t>(atom)].Atom_Parameter_Table;
+            ASSERT_EQ(Atom_Records[static_cast<std::size_t>(atom)].N_t, 2);
+            Atom_Records[static_cast<std::size_t>(atom)].N_t = nt;
+            v[3] = B;
+            for (int q = 0; q < 6; ++q) v[12 + q] -= static_cast<float>(B / 4.0 * gs[beta_i[q]][beta_j[q]]);
+        }
+        Reset_Species_Tables();
+        Set_Scattering_Factors(1, 1, Phase_Records[0].Nat, 0, 3, 2);
+        for (auto& sp : Chemical_Species_Tables[0].Species) sp.Dfp = sp.Dfpp = 0.0f;
+        Phase_Record& ph = Phase_Records[0];
+        ASSERT_TRUE(set_engine_operators(s, 25, 36));
+        const int nrefl = static_cast<int>(s.refl.size());
+        allocate_structure_factor_columns(nrefl);
+        for (int r = 0; r < nrefl; ++r) {
+            float value = 0;
+            Nuclear_SF_Deriv(1, r + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, s.refl[r].hkl, s.refl[r].s2, value);
+            EXPECT_NEAR(value, s.refl[r].value, 1.0e-3 * s.refl[r].value + 1.0e-2)
+                << s.refl[r].hkl[0] << " " << s.refl[r].hkl[1] << " " << s.refl[r].hkl[2];
+        }
+    }
 }
 
 // The engine form: operators as reference-rotation indices, results in the

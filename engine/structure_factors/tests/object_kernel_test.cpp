@@ -107,7 +107,7 @@ void direct(const Object_Phase& p, const odx::Vec3& h, float s2, std::complex<do
             for (int i = 0; i < 4; ++i) x += at.Species->Form[2 * i] * std::exp(-at.Species->Form[2 * i + 1] * s2);
             f = {x, at.Species->Dfpp};
         }
-        const double w = at.Occ * (at.Anisotropic ? 1.0 : std::exp(-s2 * at.Biso));
+        const double w = at.Occ * std::exp(-s2 * at.Biso);
         for (const SF_Operator& op : p.phase.Operators) {
             odx::Vec3 hr{};
             for (int c = 0; c < 3; ++c) hr[c] = h[0] * op.R[0][c] + h[1] * op.R[1][c] + h[2] * op.R[2][c];

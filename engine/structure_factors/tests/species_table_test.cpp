@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "runtime/channels.h"
 #include "runtime/system.h"
 #include "scattering/anomalous_table.h"
 #include "scattering/chemical_table.h"
@@ -133,6 +135,35 @@ TEST_F(Species_Setup, SeventeenthSpeciesStops) {
     Set_Scattering_Factors(1, 1, 16, 0, 3, 1);
     EXPECT_EQ(Chemical_Species_Tables[0].Species_Count, 16);
     EXPECT_THROW(Set_Scattering_Factors(1, 2, 1, 0, 3, 1), Stopped);
+}
+
+// The NOT FOUND line carries the type as its 4-character field, in every path.
+TEST_F(Species_Setup, NotFoundLinesShowTheTypeAsAFourCharacterField) {
+    const struct {
+        int jbt, radiation;
+        const char* label;
+        const char* type;
+        const char* line;
+    } cases[] = {
+        {0, 2, "Q1", "QQ", " => Scattering coefficients NOT FOUND for * QQ   *"},
+        {0, 1, "Q1", "QQ", " => Scattering length NOT FOUND for *QQ   *"},
+        {1, 1, "Zz1", "MZZ", " => Scattering coefficients NOT FOUND for * MZZ  *"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Reset_Species_Tables();
+        phase(1, c.jbt, {{c.label, c.type, 1}});
+        ASSERT_TRUE(rt::open_write(32, "species_not_found.out").ok());
+        const int unit = Species_Listing_Unit;
+        Species_Listing_Unit = 32;
+        EXPECT_THROW(Set_Scattering_Factors(1, 1, 1, 0, 3, c.radiation), Stopped);
+        Species_Listing_Unit = unit;
+        rt::close(32);
+        std::ifstream in("species_not_found.out");
+        std::string last;
+        for (std::string line; std::getline(in, line);) last = line;
+        EXPECT_EQ(last, c.line);
+    }
 }
 
 TEST(Form_Factor_Table, InterpolationAndEnds) {
