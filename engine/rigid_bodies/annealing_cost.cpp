@@ -16,6 +16,7 @@
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
 #include "single_crystal/search_path_structure_factors.h"
+#include "state/atom_records.h"
 #include "state/dimensions.h"
 #include "structure_factors/conical_kernel.h"
 #include "structure_factors/flipping_ratio.h"
@@ -138,6 +139,16 @@ void nuclear_magnetic_sum(Row_Context& c, int row, const Phase_Record& ph, Kerne
     }
 }
 
+// Magnetic atoms of a phase (N_t 1 or 3).
+int magnetic_atoms(const Phase_Record& ph, int offset) {
+    int n = 0;
+    for (int j = 0; j < ph.Nat && offset + j < NATS; ++j) {
+        const int t = Atom_Records[static_cast<std::size_t>(offset + j)].N_t;
+        n += t == 1 || t == 3;
+    }
+    return n;
+}
+
 // Helices (Hel = 2) before basis functions (Isy = -2), as in the refinement.
 Magnetic_Search_Kernel magnetic_kernel_of(const Phase_Record& ph) {
     return ph.Hel != 2 && ph.Isy == -2 ? &Magnetic_SF_Basis : &Magnetic_SF;
@@ -192,7 +203,7 @@ bool row_intensity(Row_Context& c, int row, const std::array<int, 3>& hkl, const
             float nu = 0.0f;
             Nuclear_SF(pattern, c.last, row, phase, ph.Nsym, ph.Nat, offset, ph.Cen, h, s2, nu);
             float m = 0.0f;
-            if ((ph.MagMat != 0 && ph.Nvk == 0) || ph.Magnetic_Group_Block) {
+            if ((magnetic_atoms(ph, offset) > 0 && ph.Nvk == 0) || ph.Magnetic_Group_Block) {
                 m = plain_domain_sum(c, row, ph, magnetic_kernel_of(ph), h, s2);
                 store_magnetic_part(pattern, row, m);
             }

@@ -209,8 +209,8 @@ void Monte_Carlo_Search(int pattern) {
         Write_Message(" ");
         const std::string head = "     => BEST STARTING CONFIGURATIONS FOR PHASE:";
         Write_Message_Value(head, i, 0.0f, 1);
-        rt::write(Listing, "(/,5X,A,I3,/)", std::string("=> BEST STARTING CONFIGURATIONS FOR PHASE:"), i);
-        rt::write(Summary, "(/,5X,A,I3,/)", std::string("=> BEST STARTING CONFIGURATIONS FOR PHASE:"), i);
+        rt::write(Listing, "(/,5X,A,I3,/)", head, i);
+        rt::write(Summary, "(/,5X,A,I3,/)", head, i);
         std::string heading = " -> Configuration parameters (       reflections):";
         heading.replace(30, 6, rt::format("(I6)", Run_Flags.Num_Ref));
         Write_Message(heading);

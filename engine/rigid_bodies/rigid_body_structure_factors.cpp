@@ -18,6 +18,8 @@
 #include "state/run_flags.h"
 #include "structure_factors/intensity_weights.h"
 #include "structure_factors/nuclear_kernel.h"
+#include "structure_factors/oriented_objects.h"
+#include "structure_factors/sash_form_factor.h"
 #include "structure_factors/species_table.h"
 
 namespace korvane {
@@ -67,6 +69,7 @@ void atom_scattering(int pattern, int phase, int atom, float s2, float& f, float
 
 struct Rb_Atom_Sums {
     float Cr = 0.0f, Sr = 0.0f;
+    int form = -1;   // entry of the atom's operator form factor sums, -1 none
     std::array<float, 3> dCx{}, dSx{};
     std::array<float, 6> dCb{}, dSb{};
     std::array<float, 21> dCt{}, dSt{};
@@ -108,6 +111,142 @@ void write_orientation_records(int phase, int k, int atom, const Rb_Atom_Sums& a
     (void)phase;
     rt::write(Orientation_Unit, "(A,A2,I2,3F8.5,/,A,A2,I2,1X,6F8.5)", "ATOM      ", sp, k, a.x[0], a.x[1], a.x[2],
               "BETA      ", sp, k, a.beta[0], a.beta[1], a.beta[2], a.beta[3], a.beta[4], a.beta[5]);
+}
+
+// The imaginary parts of the sums of an atom whose form factor depends on the operator
+// (objects, SASH), Sum ffi T cos and Sum ffi T sin, with their derivatives, and the
+// derivatives of all four sums by its form-factor slots 19..64.
+constexpr int Form_Slots = 46;
+struct Rb_Form_Sums {
+    float Ci = 0.0f, Si = 0.0f;
+    std::array<float, 3> dCxi{}, dSxi{};
+    std::array<float, 6> dCbi{}, dSbi{};
+    bool slots = false;
+    std::array<float, Form_Slots> dCr{}, dCi{}, dSr{}, dSi{};
+};
+
+// Chain-rule weights of |F|^2 on an atom's four operator sums (Cr, Ci, Sr, Si) and on
+// its effective factors f o Tiso (c1) and f'' o Tiso (c2). exact: |F|^2 = Fr^2 + Fi^2;
+// otherwise the Friedel mean (P1 - P3)^2 + (P2 + P4)^2 + (Q1 + Q3)^2 + (Q2 - Q4)^2.
+struct Form_Weights {
+    float wCr = 0.0f, wCi = 0.0f, wSr = 0.0f, wSi = 0.0f, c1 = 0.0f, c2 = 0.0f;
+};
+Form_Weights form_weights(bool exact, float Fr, float Fi, float a, float b, float c, float d, float fw, float gw,
+                          const Rb_Atom_Sums& s, const Rb_Form_Sums& f) {
+    Form_Weights w;
+    if (exact) {
+        w.wCr = 2.0f * (Fr * fw + Fi * gw);
+        w.wSr = 2.0f * (Fi * fw - Fr * gw);
+        w.wCi = w.wSr;
+        w.wSi = -w.wCr;
+        const float C = s.Cr - f.Si, S = s.Sr + f.Ci;
+        w.c1 = 2.0f * (Fr * C + Fi * S);
+        w.c2 = 2.0f * (Fi * C - Fr * S);
+    } else {
+        w.wCr = 2.0f * (a * fw + b * gw);
+        w.wSr = 2.0f * (-d * fw + c * gw);
+        w.wCi = 2.0f * (b * fw - a * gw);
+        w.wSi = 2.0f * (c * fw + d * gw);
+        w.c1 = 2.0f * (a * s.Cr + -d * s.Sr) + 2.0f * (b * f.Ci + c * f.Si);
+        w.c2 = 2.0f * (b * s.Cr + c * s.Sr) + 2.0f * (-a * f.Ci + d * f.Si);
+    }
+    return w;
+}
+
+// Operator form factor of an atom of negative species: SASH expansions, or objects.
+void operator_form_factor(int pattern, int phase, int species, int atom, float s2, const Vec3& hr, bool der,
+                          float& ffr, float& ffi, std::array<float, 64>& dr, std::array<float, 64>& di) {
+    float* pr = der ? dr.data() : nullptr;
+    float* pi = der ? di.data() : nullptr;
+    if (Atom_Records[static_cast<std::size_t>(atom - 1)].Typ == "SASH")
+        SASH_Form_Factor(pattern, phase, species, atom, s2, hr, ffr, ffi, pr, pi);
+    else
+        Object_Form_Factor(pattern, phase, species, atom, s2, hr, ffr, ffi, pr, pi);
+}
+
+// One operator's terms of an atom whose form factor depends on the operator.
+[[gnu::noinline]] void form_operator_terms(int pattern, int phase, int species, int a, float s2, const Vec3& hr,
+                                           float c, float sn, bool centric, bool der, bool form_der, bool free_atom,
+                                           const Mat3& A, const Vec3& xyz, Rb_Atom_Sums& s, Rb_Form_Sums& f) {
+    thread_local std::array<float, 64> dffr, dffi;
+    float ffr = 1.0f, ffi = 0.0f;
+    operator_form_factor(pattern, phase, species, a, s2, hr, form_der, ffr, ffi, dffr, dffi);
+    s.Cr += ffr * c;
+    f.Ci += ffi * c;
+    if (centric) {
+        s.Sr += ffr * sn;
+        f.Si += ffi * sn;
+    }
+    if (form_der)
+        for (int q = 0; q < Form_Slots; ++q) {
+            const auto u = static_cast<std::size_t>(q), v = static_cast<std::size_t>(18 + q);
+            f.dCr[u] += dffr[v] * c;
+            f.dCi[u] += dffi[v] * c;
+            if (centric) {
+                f.dSr[u] += dffr[v] * sn;
+                f.dSi[u] += dffi[v] * sn;
+            }
+        }
+    if (!der) return;
+    for (int q = 0; q < 3; ++q) {
+        s.dCx[q] -= ffr * sn * Two_Pi * hr[q];
+        f.dCxi[q] -= ffi * sn * Two_Pi * hr[q];
+        if (centric) {
+            s.dSx[q] += ffr * c * Two_Pi * hr[q];
+            f.dSxi[q] += ffi * c * Two_Pi * hr[q];
+        }
+    }
+    if (free_atom) {
+        const std::array<float, 6> dl{-hr[0] * hr[0],        -hr[1] * hr[1],        -hr[2] * hr[2],
+                                      -2.0f * hr[0] * hr[1], -2.0f * hr[0] * hr[2], -2.0f * hr[1] * hr[2]};
+        for (int q = 0; q < 6; ++q) {
+            s.dCb[q] += ffr * c * dl[q];
+            f.dCbi[q] += ffi * c * dl[q];
+            if (centric) {
+                s.dSb[q] += ffr * sn * dl[q];
+                f.dSbi[q] += ffi * sn * dl[q];
+            }
+        }
+    } else if (s.tls) {
+        // The TLS sums take no operator form factor.
+        const auto dE = TLS_Exponent_Derivatives(hr, A, xyz[0], xyz[1], xyz[2]);
+        for (int q = 0; q < 21; ++q) {
+            s.dCt[q] += dE[q] * c;
+            if (centric) s.dSt[q] += dE[q] * sn;
+        }
+    }
+}
+
+// The derivatives of |F|^2 by the own parameters of such an atom (coordinates, B,
+// occupancy and, for a free atom, betas and form-factor slots); g the coordinate
+// gradient, wC and wS the weights of its real sums.
+struct Form_Atom_Derivatives {
+    Vec3 g{};
+    float wC = 0.0f, wS = 0.0f, B = 0.0f, occ = 0.0f;
+    std::array<float, 6> beta{};
+    std::array<float, Form_Slots> slot{};
+};
+[[gnu::noinline]] Form_Atom_Derivatives form_atom_derivatives(bool exact, float Fr, float Fi, float a, float b, float c,
+                                                              float d, float fw, float gw, float fo, float go, float s2,
+                                                              const Rb_Atom_Sums& s, const Rb_Form_Sums& f) {
+    Form_Atom_Derivatives r;
+    const Form_Weights w = form_weights(exact, Fr, Fi, a, b, c, d, fw, gw, s, f);
+    r.wC = w.wCr;
+    r.wS = w.wSr;
+    const auto weighted = [&](float dc, float ds, float dci, float dsi) {
+        return w.wCr * dc + w.wSr * ds + w.wCi * dci + w.wSi * dsi;
+    };
+    for (int q = 0; q < 3; ++q) r.g[q] = weighted(s.dCx[q], s.dSx[q], f.dCxi[q], f.dSxi[q]);
+    r.B = -s2 * (w.c1 * fw + w.c2 * gw);
+    r.occ = w.c1 * fo + w.c2 * go;
+    for (int q = 0; q < 6; ++q)
+        r.beta[static_cast<std::size_t>(q)] = weighted(s.dCb[q], s.dSb[q], f.dCbi[q], f.dSbi[q]);
+    if (f.slots)
+        for (int q = 0; q < Form_Slots; ++q) {
+            const auto u = static_cast<std::size_t>(q);
+            r.slot[u] = weighted(f.dCr[u], f.dSr[u], f.dCi[u], f.dSi[u]);
+        }
+    return r;
 }
 
 struct Kernel_Setup {
@@ -308,10 +447,16 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
 
     thread_local std::vector<Rb_Atom_Sums> sums;
     sums.assign(static_cast<std::size_t>(std::max(0, nat)), Rb_Atom_Sums{});
+    thread_local std::vector<Rb_Form_Sums> form_sums;
+    form_sums.clear();
+    // P1, Q4, P2, Q3 of the phase sums; P4, Q1, P3, Q2 carry the imaginary parts of
+    // operator form factors.
     float P = 0.0f, V = 0.0f, Tg = 0.0f, R = 0.0f;
+    float P4 = 0.0f, Q1 = 0.0f, P3 = 0.0f, Q2 = 0.0f;
     for (int k = 1; k <= nat; ++k) {
         const int a = offset + k;
-        const auto& p = Atom_Records[static_cast<std::size_t>(a - 1)].Atom_Parameter_Table;
+        const Atom_Record& ar = Atom_Records[static_cast<std::size_t>(a - 1)];
+        const auto& p = ar.Atom_Parameter_Table;
         Rb_Atom_Sums& s = sums[static_cast<std::size_t>(k - 1)];
         const bool free_atom = Atom_Group[static_cast<std::size_t>(a - 1)] == 0;
         s.x = {p[0], p[1], p[2]};
@@ -319,6 +464,16 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
         atom_scattering(pattern, phase, a, s2, s.f, s.fpp);
         s.tls_group = free_atom ? 0 : tls_group_of(a);
         s.tls = s.tls_group != 0;
+        const int species = Atom_Species_Index[static_cast<std::size_t>(n)][static_cast<std::size_t>(a - 1)][0];
+        Rb_Form_Sums* fs = nullptr;
+        bool form_der = false;
+        if (species < 0) {
+            s.form = static_cast<int>(form_sums.size());
+            fs = &form_sums.emplace_back();
+            // Coefficient derivatives of a free atom's form factor (slots 19..64).
+            form_der = der && free_atom && ar.N_t > 1;
+            fs->slots = form_der;
+        }
         Vec3 xyz{};
         if (free_atom) {
             s.beta = {p[12], p[13], p[14], p[15], p[16], p[17]};
@@ -336,6 +491,11 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
                                             static_cast<double>(h[1]) * op.t[1] + static_cast<double>(h[2]) * op.t[2]);
             const float phi = static_cast<float>(arg);
             const float c = T * std::cos(phi), sn = T * std::sin(phi);
+            if (fs != nullptr) {
+                form_operator_terms(pattern, phase, species, a, s2, hr, c, sn, centric, der, form_der, free_atom, A, xyz,
+                                    s, *fs);
+                continue;
+            }
             s.Cr += c;
             if (centric) s.Sr += sn;
             if (!der) continue;
@@ -363,6 +523,12 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
         V += fw * s.Sr;
         Tg += gw * s.Cr;
         R += gw * s.Sr;
+        if (fs != nullptr) {
+            P4 += fw * fs->Ci;
+            Q1 += fw * fs->Si;
+            P3 += gw * fs->Ci;
+            Q2 += gw * fs->Si;
+        }
         if (orientation_file) write_orientation_records(phase, k, a, s, free_atom);
     }
     if (orientation_file) {
@@ -370,7 +536,7 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
         Orientation_Unit = 0;
         Orientation_File_Done = true;
     }
-    float Fr = P - R, Fi = Tg + V;
+    float Fr = P - R - Q1 - P3, Fi = Tg + V + P4 - Q2;
     const bool stored = pp.Irf == 3 || pp.Irf == -4;
     if (stored) {
         const float da = ASFA(r, n) / ks.sym, db = BSFA(r, n) / ks.sym;
@@ -393,7 +559,9 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
         FHASEN(r, n) = fh;
     }
     const bool exact = std::abs(pp.Irf) == 4 && std::abs(Run_Flags.ipow) < 2;
-    const float I = exact ? Fr * Fr + Fi * Fi : P * P + R * R + Tg * Tg + V * V;
+    // The Friedel mean: (P1 - P3)^2 + (Q1 + Q3)^2 + (P2 + P4)^2 + (Q2 - Q4)^2.
+    const float fa = P - P3, fc = R + Q1, fb = Tg + P4, fd = Q2 - V;
+    const float I = exact ? Fr * Fr + Fi * Fi : fa * fa + fc * fc + fb * fb + fd * fd;
     const float scale2 = static_cast<float>(ks.sym2);
     result = I * scale2;
     if (!der) return;
@@ -422,21 +590,50 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
     for (int k = 1; k <= nat; ++k) {
         const int a = offset + k;
         const Rb_Atom_Sums& s = sums[static_cast<std::size_t>(k - 1)];
-        const auto& p = Atom_Records[static_cast<std::size_t>(a - 1)].Atom_Parameter_Table;
+        const Atom_Record& ar = Atom_Records[static_cast<std::size_t>(a - 1)];
+        const auto& p = ar.Atom_Parameter_Table;
         const float fw = s.f * p[4] * s.Tiso, gw = s.fpp * p[4] * s.Tiso;
         const float fo = s.f * s.Tiso, go = s.fpp * s.Tiso;
-        const auto w = Intensity_Weights_Of(exact, Fr, Fi, P, Tg, V, R, fw, gw, s.Cr, s.Sr);
+        // Weights on the cosine and sine sums and on the effective factors; an operator
+        // form factor gives its imaginary sums weights of their own.
         Vec3 g{};
-        for (int q = 0; q < 3; ++q) {
-            g[q] = w.cC * s.dCx[q] + w.cS * s.dSx[q];
-            add_atom(a, q + 1, g[q]);
-        }
-        add_atom(a, 4, -s2 * (w.c1 * fw + w.c2 * gw));
-        add_atom(a, 5, w.c1 * fo + w.c2 * go);
+        float wC = 0.0f, wS = 0.0f, dB = 0.0f, dOcc = 0.0f;
+        std::array<float, 6> dBeta{};
         const int gi = Atom_Group[static_cast<std::size_t>(a - 1)];
+        const bool betas = gi == 0 && ar.N_t > 1;
+        const Rb_Form_Sums* fs = s.form >= 0 ? &form_sums[static_cast<std::size_t>(s.form)] : nullptr;
+        thread_local Form_Atom_Derivatives fd_;
+        if (fs == nullptr) {
+            const auto w = Intensity_Weights_Of(exact, Fr, Fi, fa, fb, -fd, fc, fw, gw, s.Cr, s.Sr);
+            wC = w.cC;
+            wS = w.cS;
+            for (int q = 0; q < 3; ++q) g[q] = w.cC * s.dCx[q] + w.cS * s.dSx[q];
+            dB = -s2 * (w.c1 * fw + w.c2 * gw);
+            dOcc = w.c1 * fo + w.c2 * go;
+            if (betas)
+                for (int q = 0; q < 6; ++q) dBeta[static_cast<std::size_t>(q)] = w.cC * s.dCb[q] + w.cS * s.dSb[q];
+        } else {
+            fd_ = form_atom_derivatives(exact, Fr, Fi, fa, fb, fc, fd, fw, gw, fo, go, s2, s, *fs);
+            g = fd_.g;
+            wC = fd_.wC;
+            wS = fd_.wS;
+            dB = fd_.B;
+            dOcc = fd_.occ;
+            dBeta = fd_.beta;
+        }
+        // The atom's own parameters.
+        const auto& numbers = Atom_Numbers[static_cast<std::size_t>(a - 1)];
+        const auto own = [&](int col, float d) {
+            add(numbers[static_cast<std::size_t>(col - 1)], ar.Atom_Code_Table[static_cast<std::size_t>(col - 1)], d);
+        };
+        for (int q = 0; q < 3; ++q) own(q + 1, g[q]);
+        own(4, dB);
+        own(5, dOcc);
         if (gi == 0) {
-            if (Atom_Records[static_cast<std::size_t>(a - 1)].N_t > 1)
-                for (int q = 0; q < 6; ++q) add_atom(a, 13 + q, w.cC * s.dCb[q] + w.cS * s.dSb[q]);
+            if (betas)
+                for (int q = 0; q < 6; ++q) own(13 + q, dBeta[static_cast<std::size_t>(q)]);
+            if (fs != nullptr && fs->slots)
+                for (int q = 0; q < Form_Slots; ++q) own(19 + q, fd_.slot[static_cast<std::size_t>(q)]);
             continue;
         }
         const Rigid_Body_Group& grp = Rigid_Body_Groups[static_cast<std::size_t>(gi - 1)];
@@ -462,18 +659,18 @@ void Rigid_Body_SF_Deriv(int pattern, int reflection, int phase, int nop, int na
             add_atom(grp.First_Atom, 15, col(2));
         }
         if (opt == 1 || opt == 2 || opt == 3 || opt == 5) {
-            const int kind = Atom_Records[static_cast<std::size_t>(a - 1)].Mag[0];
+            const int kind = ar.Mag[0];
             if (kind >= 0 && kind <= 2) {
-                add_atom(a, 9, col(3));
-                add_atom(a, 10, col(4));
-                add_atom(a, 11, col(5));
+                own(9, col(3));
+                own(10, col(4));
+                own(11, col(5));
             }
         }
         if (s.tls) {
             const Rigid_Body_Group& tg = Rigid_Body_Groups[static_cast<std::size_t>(s.tls_group - 1)];
             std::array<float, 21> d{};
             // d|F|^2/dln T_j . dE/dtau, with the weights of the operator sums.
-            for (int q = 0; q < 21; ++q) d[q] = w.cC * s.dCt[q] + w.cS * s.dSt[q];
+            for (int q = 0; q < 21; ++q) d[q] = wC * s.dCt[q] + wS * s.dSt[q];
             // S22 follows S11 and S33 (the trace of S is zero).
             const float d22 = d[13];
             d[12] -= d22;

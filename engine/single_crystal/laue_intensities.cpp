@@ -23,6 +23,11 @@
 #include "state/run_flags.h"
 #include "state/run_log.h"
 #include "state/run_warnings.h"
+#include "report/setup_phase_notes.h"
+#include "runtime/format.h"
+#include "state/atom_records.h"
+#include "structure_factors/basis_kernel.h"
+#include "structure_factors/conical_kernel.h"
 #include "structure_factors/magnetic_kernel.h"
 #include "structure_factors/nuclear_kernel.h"
 #include "structure_factors/oriented_objects.h"
@@ -177,6 +182,16 @@ void rebuild_kernel_caches() {
     Object_Form_Cycle = ICYCLE;
 }
 
+// Magnetic atoms of a phase (N_t 1 or 3).
+int magnetic_atoms(const Phase_Record& ph, int first_atom) {
+    int n = 0;
+    for (int j = 0; j < ph.Nat && first_atom + j < NATS; ++j) {
+        const int t = Atom_Records[static_cast<std::size_t>(first_atom + j)].N_t;
+        n += t == 1 || t == 3;
+    }
+    return n;
+}
+
 int first_atom_of(int k) {
     int first = 0;
     for (int w = 1; w < k; ++w) first += Phase_Records[static_cast<std::size_t>(w - 1)].Nat;
@@ -186,34 +201,60 @@ int first_atom_of(int k) {
 }  // namespace
 
 void Laue_SF_Hub(int pattern, int row, int phase, int nsym, int nat, int first_atom, int cen,
-                 const std::array<int, 3>& /*hkl*/, const odx::Vec3& h, float s2, int ivk, float& out) {
+                 const std::array<int, 3>& hkl, const odx::Vec3& h, float s2, int ivk, float& out) {
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     const int p = pattern - 1;
     float nuclear = 0.0f, magnetic = 0.0f;
     bool has_magnetic = false;
-    switch (std::abs(ph.Jbt)) {
+    // The magnetic intensity by the kernel of the phase's moment description (helices only
+    // for satellites and purely magnetic phases), over its magnetic domains.
+    SX_Domain_Terms terms;
+    const auto magnetic_sum = [&](bool helices_allowed) {
+        const bool helices = helices_allowed && ph.Hel == 2;
+        const bool basis = !helices && ph.Isy == -2;
+        const SX_Magnetic_Kernel kernel = [&](const Magnetic_Domain& d, bool chiral, float& v) {
+            if (helices)
+                Magnetic_SF_Hel_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, v, chiral, ivk, d);
+            else if (basis)
+                Magnetic_SF_Basis_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, v, chiral, ivk, d);
+            else
+                Magnetic_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, v, chiral, ivk, d);
+        };
+        // Domain translations reach only the kernel of moments given by components.
+        return SX_Magnetic_Domain_Sum(kernel, pattern, phase, h, !helices && !basis, true, &terms);
+    };
+    switch (ph.Jbt) {
         case 0:
-            if (ph.Jbt == 0)
-                Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nuclear);
+            Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nuclear);
+            break;
+        case 4:
+            if (Rigid_Body_SX_Kernel != nullptr)
+                Rigid_Body_SX_Kernel(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nuclear);
             break;
         case 1:
-            Magnetic_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, magnetic, false, ivk);
+        case -1:
+            magnetic = magnetic_sum(true);
+            has_magnetic = true;
+            break;
+        case 5:
+        case -5:
+            Magnetic_SF_Conical_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, hkl, h, s2, magnetic, ivk);
             has_magnetic = true;
             break;
         case 6:
+        case -6:
             Nuclear_SF_Jbt6_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nuclear);
             break;
         case 10:
+        case -10:
             if (ivk == 0) {
                 Nuclear_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, nuclear);
-                if (ph.Magnetic_Group_Block || (ph.MagMat != 0 && ph.Nvk == 0)) {
-                    Magnetic_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, magnetic, false,
-                                      ivk);
+                if (ph.Magnetic_Group_Block || (magnetic_atoms(ph, first_atom) > 0 && ph.Nvk == 0)) {
+                    magnetic = magnetic_sum(false);
                     has_magnetic = true;
                 }
             } else {
-                Magnetic_SF_Deriv(pattern, row, phase, nsym, nat, first_atom, cen, h, s2, magnetic, false,
-                                  ivk);
+                magnetic = magnetic_sum(true);
                 has_magnetic = true;
             }
             break;
@@ -222,6 +263,14 @@ void Laue_SF_Hub(int pattern, int row, int phase, int nsym, int nat, int first_a
     }
     set_magnetic_part(row, p, has_magnetic ? magnetic : 0.0f);
     out = nuclear + magnetic;
+    // First cycle, output code Hkl 10: the reflection, its F^2 and the domain intensities.
+    if (terms.domains && ICYCLE == 1 && Pattern_Records[static_cast<std::size_t>(p)].Hkl == 10 &&
+        rt::is_open(Magnetic_Domain_Unit)) {
+        std::vector<float> v{out};
+        v.insert(v.end(), terms.I.begin(), terms.I.end());
+        v.insert(v.end(), terms.J.begin(), terms.J.end());
+        rt::write_list(Magnetic_Domain_Unit, row, v);
+    }
 }
 
 void Calc_Laue_Intensities(int pattern, int npar) {

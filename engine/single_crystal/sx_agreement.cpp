@@ -1,7 +1,9 @@
 #include "single_crystal/sx_agreement.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@ constexpr int sum_unit = 8;
 constexpr int bad_unit = 77;
 constexpr int fou_unit = 9;
 constexpr int prf_unit = 17;
+constexpr int flip_unit = 10;
 
 const char* const magnetic_head =
     "    RMsFx       IMsFx       RMsFy       IMsFy       RMsFz       IMsFz"
@@ -122,6 +125,10 @@ struct SX_Pass {
     float cluster = 0.0f;
     int t_half = 0;
     int first_partner = 0;
+    // Observations shown in the live window (Iobs, Ical against sin(theta)/lambda).
+    bool plot_points = false;
+    int points = 0;
+    bool flip_file = false;
 
     float scale_of(int c) const {
         c = std::clamp(c, 0, 24);
@@ -155,6 +162,7 @@ SX_Pass make_pass(int n, int k, int mode) {
     P.previous_chi2 = P.res.Chi2ph;
     P.fou = P.pat.Fou;
     P.prf_file = mode == 1 && P.pat.Prf != 0;
+    P.plot_points = P.pat.Ls2 == 4 && P.pat.Ipr >= 0 && Y.allocated && YC.allocated && TXV.allocated;
     return P;
 }
 
@@ -185,10 +193,21 @@ bool open_listings(SX_Pass& P) {
                            : "      Dif/sig        F2cal(Nuc+Mag)        j      Sinthet/lamb") +
                 magnetic_head);
     } else if (P.flipping) {
+        const char* tail = "      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)";
         put(out_unit, "(a)", " => Flipping Ratios (I+/I-):");
         put(out_unit, "(a)",
-            "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)"
-            "      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
+            std::string("   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)") + tail);
+        // The second listing of the ratios, without the vector numbers.
+        if (P.pat.Hkl == 2) {
+            Open_Run_File(8, P.n, P.k);
+            P.flip_file = rt::is_open(flip_unit);
+            if (P.flip_file) {
+                put(flip_unit, "(a)", " => Flipping Ratios (I+/I-):");
+                put(flip_unit, "(a)",
+                    std::string("   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)") +
+                        tail);
+            }
+        }
     } else {
         put(out_unit, "(a)", " => F2cal= scale*Corr*F2");
         put(out_unit, "(a)",
@@ -223,7 +242,8 @@ Row_Intensity row_intensity(SX_Pass& P, int j) {
     R.scale = P.scale_of(std::abs(icod));
     if (icod != 0 || P.half) {
         if (icod == 0) R.scale = slot_value(P.k, P.n, ScaleSlot[static_cast<std::size_t>(std::clamp(std::abs(iww), 0, 24))]);
-        if (P.half) {
+        // Companions were stored only for rows that have one (IWW not 0).
+        if (P.half && iww != 0) {
             ++P.t_half;
             const int r2 = MaxREFLX - P.total - P.t_half;
             if (r2 >= 1) R.half_term = R.scale * P.x_half * CORR(r2 - 1, p) * FF(r2 - 1, p);
@@ -237,7 +257,56 @@ Row_Intensity row_intensity(SX_Pass& P, int j) {
     return R;
 }
 
-const std::array<float, 6> no_moment{};  // magnetic columns (nuclear phases: zero)
+// The magnetic structure factor of a row (real and imaginary parts of x, y, z on unit
+// axes) and its part perpendicular to the scattering vector h + k.
+struct Magnetic_Columns {
+    std::array<float, 6> ms{}, mi{};
+};
+
+Magnetic_Columns magnetic_columns(const SX_Pass& P, int j) {
+    Magnetic_Columns c;
+    const int r = j - 1;
+    if (!Mhv.allocated || r < 0 || r >= Mhv.n2) return c;
+    const Unpacked_Reflection_Code u = Unpack_Reflection_Code(IREFS(r, P.p));
+    odx::Vec3 H{static_cast<float>(u.h), static_cast<float>(u.k), static_cast<float>(u.l)};
+    const int ivk = IHKL(r, P.p);
+    if (P.ph.Nvk != 0 && ivk >= 1 && ivk <= static_cast<int>(P.ph.Propagation_Vectors.size()))
+        for (int i = 0; i < 3; ++i) H[i] += P.ph.Propagation_Vectors[static_cast<std::size_t>(ivk - 1)].Value[i];
+    // The unit scattering vector: |h| = 2 sin(theta)/lambda.
+    const float s = REFS(r, 3, P.p);
+    const float inv = s > 0.0f ? 1.0f / (2.0f * s) : 0.0f;
+    const odx::Vec3& L = P.ph.Cell.lengths;
+    const odx::Mat3& GR = P.ph.Cell.GR;
+    std::array<std::complex<float>, 3> m{};
+    std::array<float, 3> e{}, g{};
+    std::complex<float> d{};
+    for (int i = 0; i < 3; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        e[k] = inv * H[i];
+        m[k] = L[i] != 0.0f ? std::bit_cast<std::complex<float>>(Mhv(i, r)) / L[i] : std::complex<float>{};
+    }
+    for (int i = 0; i < 3; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        for (int q = 0; q < 3; ++q) g[k] += static_cast<float>(GR[k][static_cast<std::size_t>(q)]) * e[static_cast<std::size_t>(q)];
+        d += e[k] * m[k];
+    }
+    for (int i = 0; i < 3; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const std::complex<float> mp = L[i] * (m[k] - g[k] * d);
+        c.ms[2 * k] = m[k].real();
+        c.ms[2 * k + 1] = m[k].imag();
+        c.mi[2 * k] = mp.real();
+        c.mi[2 * k + 1] = mp.imag();
+    }
+    return c;
+}
+
+// Two blanks and the additional information of the row, trailing blanks cut.
+std::string row_text(int r, int p) {
+    std::string text = extraSXinfo.allocated && r < extraSXinfo.n1 ? "  " + extraSXinfo(r, p) : "  ";
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
 
 // The listing line of a partner row.
 void write_partner_row(const SX_Pass& P, int j, const Row_Intensity& R) {
@@ -245,12 +314,13 @@ void write_partner_row(const SX_Pass& P, int j, const Row_Intensity& R) {
     const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, p));
     const int ivk = IHKL(r, p);
     const float s = REFS(r, 3, p);
+    const Magnetic_Columns m = magnetic_columns(P, j);
     if (std::abs(P.ipow) == 2)
-        put(out_unit, "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5)", c.h, c.k, c.l, ivk, MLT(r, p),
-            R.ical, R.imag, FF(r, p), CORR(r, p), s, no_moment, no_moment);
+        put(out_unit, "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5,2x,a)", c.h, c.k, c.l, ivk,
+            MLT(r, p), R.ical, R.imag, FF(r, p), CORR(r, p), s, m.ms, m.mi, row_text(r, p));
     else
-        put(out_unit, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", c.h, c.k, c.l, ivk, ICOD(r, p),
-            R.ical, R.imag, CORR(r, p), R.excl, s, R.half_term, no_moment, no_moment);
+        put(out_unit, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5,2x,a)", c.h, c.k, c.l, ivk,
+            ICOD(r, p), R.ical, R.imag, CORR(r, p), R.excl, s, R.half_term, m.ms, m.mi, row_text(r, p));
 }
 
 // The weighted difference of an observation and its cluster, added to the sums when the
@@ -295,8 +365,9 @@ void write_row(const SX_Pass& P, int j, const Row_Intensity& R, const Row_Weight
     const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, p));
     const int ivk = IHKL(r, p), icod = ICOD(r, p);
     const float s = REFS(r, 3, p), fobs = FOBS(r, p), sigma = SIGM(r, p);
-    const auto& ms = no_moment;
-    const auto& mi = no_moment;
+    const Magnetic_Columns m = magnetic_columns(P, j);
+    const auto& ms = m.ms;
+    const auto& mi = m.mi;
     if (P.ipow == 1) {
         put(out_unit, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", c.h, c.k, c.l, ivk, icod,
             R.ical, R.imag, CORR(r, p), W.excl, s, R.half_term, ms, mi);
@@ -309,6 +380,9 @@ void write_row(const SX_Pass& P, int j, const Row_Intensity& R, const Row_Weight
         put(out_unit, "(4i4,i6,8f12.4,a,2f14.5)", c.h, c.k, c.l, ivk, icod, fobs, FF(r, p),
             (fobs - FF(r, p)) / sigma, GGI(r, p), CCI(r, p), ASFA(r, p), BSFA(r, p), CORR(r, p), W.excl, s,
             GAM(r, p));
+        if (P.flip_file)
+            put(flip_unit, "(3i4,i6,8f12.4,a,2f14.5)", c.h, c.k, c.l, icod, fobs, FF(r, p), (fobs - FF(r, p)) / sigma,
+                GGI(r, p), CCI(r, p), ASFA(r, p), BSFA(r, p), CORR(r, p), W.excl, s, GAM(r, p));
     } else {
         put(out_unit, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", c.h, c.k, c.l, ivk, icod,
             fobs, R.ical, R.imag, W.wd, CORR(r, p), W.excl, s, R.half_term, ms, mi);
@@ -316,7 +390,7 @@ void write_row(const SX_Pass& P, int j, const Row_Intensity& R, const Row_Weight
     if (!P.simulation && P.ipow != 1 && std::abs(P.ipow) != 2) {
         const float dev = P.flipping ? (fobs - FF(r, p)) / sigma : W.wd;
         if (std::fabs(dev) > 0.60f * P.M)
-            put(bad_unit, "(4i4,i6,2f13.4,f14.4)", c.h, c.k, c.l, ivk, icod, fobs, P.flipping ? FF(r, p) : R.ical, dev);
+            put(bad_unit, "(4i4,i6,2f13.4,f14.4)", c.h, c.k, c.l, ivk, icod, fobs, R.ical, dev);
     }
 }
 
@@ -376,6 +450,12 @@ void sweep_rows(SX_Pass& P) {
             continue;
         }
         const Row_Weight W = weigh_row(P, j);
+        if (P.plot_points && W.excl == "     " && P.points < Y.n1 && p < Y.columns()) {
+            Y(P.points, p) = fobs;
+            YC(P.points, p) = P.cluster;
+            TXV(P.points, p) = REFS(r, 3, p);
+            ++P.points;
+        }
         if (P.mode == 1) write_row(P, j, R, W);
         if (P.prf_file && W.excl == "     ") {
             const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r, p));
@@ -391,8 +471,9 @@ void sweep_rows(SX_Pass& P) {
     }
 }
 
-// The map file merged after the last phase, the profile file in order of sin(theta)/lambda.
-void close_listings(SX_Pass& P) {
+// The map file merged after the last phase, the profile file in order of sin(theta)/lambda,
+// the merged intensities of a magnetic phase.
+void close_listings(SX_Pass& P, int cycle) {
     if (P.mode == 1 && P.fou == 5 && P.k == Run_Flags.Nph && rt::is_open(fou_unit)) {
         rt::flush(fou_unit);
         Merge_Equivalent_Reflections(fou_unit, 1);
@@ -405,7 +486,15 @@ void close_listings(SX_Pass& P) {
                 e.sigma, e.dev, e.h, e.k, e.l, e.ivk, e.text);
         rt::close(prf_unit);
     }
+    if (P.plot_points && P.n == Run_Flags.Plot_Pattern) {
+        Cycle_Patterns[static_cast<std::size_t>(P.p)].NPTS = P.points;
+        Update_Pattern_Graph(cycle);
+    }
     if (P.mode == 1 && rt::is_open(bad_unit)) rt::close(bad_unit);
+    if (P.mode == 1 && (std::abs(P.ph.Jbt) == 1 || std::abs(P.ph.Jbt) == 5) && P.ph.MAG_MERGE) {
+        float rf = 0.0f;
+        Merge_Magnetic_Intensities(P.n, P.k, rf);
+    }
 }
 
 // Factors in per cent beside those stored in the phase's result.
@@ -513,11 +602,11 @@ void report_final(const SX_Pass& P, const Split_Factors& F) {
 
 }  // namespace
 
-void SX_Agreement_Factors(int pattern, int phase, int mode, int /*cycle*/) {
+void SX_Agreement_Factors(int pattern, int phase, int mode, int cycle) {
     SX_Pass P = make_pass(pattern, phase, mode);
     if (!open_listings(P)) return;
     sweep_rows(P);
-    close_listings(P);
+    close_listings(P, cycle);
     const Split_Factors F = agreement_factors(P);
     // A simulation rewrites its calculated-intensity file at every call.
     if (P.simulation) Write_Calculated_Intensity_File(phase, pattern);

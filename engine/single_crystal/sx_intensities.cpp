@@ -364,7 +364,7 @@ float weighted_call(const Kernel& kernel, const Magnetic_Domain& dom, bool chira
 // kernel(domain, chiral, value); translations are passed only when shifts applies.
 template <class Kernel>
 float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int pattern, int phase, const odx::Vec3& h,
-                          bool shifts, bool derivatives = true) {
+                          bool shifts, bool derivatives = true, SX_Domain_Terms* terms = nullptr) {
     const Magnetic_Domain_Set* set = domain_set_of(ph);
     if (set == nullptr || set->Domain_Count < 1) {
         if (!ph.Chiral_Flag) return weighted_call(kernel, Magnetic_Domain{}, false, 1.0f, derivatives);
@@ -392,8 +392,14 @@ float magnetic_domain_sum(const Kernel& kernel, const Phase_Record& ph, int patt
         }
     }
     const auto n = static_cast<std::size_t>(nd);
-    list_domain_contributions(pattern, h, M, std::span<const float>(I.data(), n),
-                              std::span<const float>(J.data(), chiral ? n : 0));
+    if (terms != nullptr) {
+        terms->domains = true;
+        terms->I.assign(I.begin(), I.begin() + static_cast<std::ptrdiff_t>(n));
+        terms->J.assign(J.begin(), J.begin() + static_cast<std::ptrdiff_t>(chiral ? n : 0));
+    } else {
+        list_domain_contributions(pattern, h, M, std::span<const float>(I.data(), n),
+                                  std::span<const float>(J.data(), chiral ? n : 0));
+    }
     const auto last = static_cast<std::size_t>(nd - 1);
     if (!derivatives) return M;
     if (!chiral) {
@@ -527,9 +533,9 @@ void SX_Phase_Intensity(int pattern, int row, int phase, int nsym, int nat, int 
 }
 
 float SX_Magnetic_Domain_Sum(const SX_Magnetic_Kernel& kernel, int pattern, int phase, const odx::Vec3& h,
-                             bool shifts, bool derivatives) {
+                             bool shifts, bool derivatives, SX_Domain_Terms* terms) {
     return magnetic_domain_sum(kernel, Phase_Records[static_cast<std::size_t>(phase - 1)], pattern, phase, h, shifts,
-                               derivatives);
+                               derivatives, terms);
 }
 
 void Calc_SX_Intensities(int pattern, int npar) { calc_sx(pattern, npar, false); }

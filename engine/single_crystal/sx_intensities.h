@@ -3,6 +3,7 @@
 // a pattern, with their derivatives added to the normal equations of the cycle.
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "geometry3d/vec3_types.h"
 #include "structure_factors/magnetic_kernel.h"
@@ -41,8 +42,14 @@ using SX_Magnetic_Kernel = std::function<void(const Magnetic_Domain& domain, boo
 // of the domains go to the kernel only when shifts is set. With derivatives, those of
 // every call count by its weight, and the populations and Chir_frac get theirs. In the
 // first cycle, with Hkl 10, the reflection's line goes to the magnetic-domain file.
+// With terms given, the domain intensities (then those of the partners) go there instead
+// of to the magnetic-domain file.
+struct SX_Domain_Terms {
+    bool domains = false;  // the phase has a domain set
+    std::vector<float> I, J;
+};
 float SX_Magnetic_Domain_Sum(const SX_Magnetic_Kernel& kernel, int pattern, int phase, const odx::Vec3& h,
-                             bool shifts, bool derivatives);
+                             bool shifts, bool derivatives, SX_Domain_Terms* terms = nullptr);
 
 // Kernel of rigid-body phases (Jbt = 4), installed by the run: it lives in a folder
 // above this one.

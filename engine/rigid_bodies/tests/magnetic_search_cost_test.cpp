@@ -17,6 +17,7 @@
 #include "rigid_bodies/search_configurations.h"
 #include "state/refinement_arrays.h"
 #include "rigid_body_fixture.h"
+#include "single_crystal/laue_intensities.h"
 #include "single_crystal/search_path_structure_factors.h"
 #include "single_crystal/sx_intensities.h"
 #include "state/dimensions.h"
@@ -506,6 +507,37 @@ TEST_F(Magnetic_Search, AnnealingFindsTheImaginarySwitchOfABasisFunction) {
     CODFIL[0].clear();
     Run_Flags.Var_Real_Imag = 0;
     BASR = {};
+}
+
+// A nuclear-and-magnetic phase (type 10) without propagation vectors: the fundamentals
+// of its magnetic atoms carry a magnetic part in the search cost and in the Laue
+// calculation as in the refinement; without magnetic atoms the search leaves the
+// magnetic part of the rows alone.
+TEST_F(Magnetic_Search, FundamentalsTakeAMagneticPartOnlyFromMagneticAtoms) {
+    magnetic_phase(10);
+    Phase_Record& ph = Phase_Records[0];
+    search_costs();
+    int magnetic = 0;
+    for (int r = 1; r <= nref_; ++r) {
+        const float cost_ff = FF(r - 1, 0);
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(r - 1, 0));
+        const std::array<int, 3> hkl{c.h, c.k, c.l};
+        Magnetic_Setup_Done[0] = 0;
+        float reference = 0.0f;
+        SX_Phase_Intensity(1, r, 1, ph.Nsym, ph.Nat, 0, ph.Cen, hkl, vector_of(r), s2_of(r), reference);
+        if (BK(MaxPOINT - MaxREFLX + r - 1, 0) > 1e-3f * std::max(reference, 1.0f)) ++magnetic;
+        EXPECT_NEAR(cost_ff, reference, 1e-4f * std::max(reference, 1e-2f)) << r;
+        Magnetic_Setup_Done[0] = 0;
+        float laue = 0.0f;
+        Laue_SF_Hub(1, r, 1, ph.Nsym, ph.Nat, 0, ph.Cen, hkl, vector_of(r), s2_of(r), 0, laue);
+        EXPECT_NEAR(laue, reference, 1e-4f * std::max(reference, 1e-2f)) << r;
+    }
+    EXPECT_GT(magnetic, nref_ / 4);
+
+    for (int k = 1; k <= 2; ++k) atom(k).N_t = 0;   // the same atoms without moments
+    for (int r = 1; r <= nref_; ++r) BK(MaxPOINT - MaxREFLX + r - 1, 0) = 7.0f;
+    search_costs();
+    for (int r = 1; r <= nref_; ++r) EXPECT_EQ(BK(MaxPOINT - MaxREFLX + r - 1, 0), 7.0f) << r;
 }
 
 // A frame of the magnetic structure: the atom brought into the cell (its phase gains

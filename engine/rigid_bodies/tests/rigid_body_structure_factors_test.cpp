@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "rigid_body_fixture.h"
@@ -154,6 +156,60 @@ TEST_F(Rigid_Kernel, DerivativesMatchCentralDifferences) {
         }
     }
   }
+}
+
+// An atom of negative species scatters by its operator form factor: an ANOM object
+// holding f' and f'' in its slots 19 and 20 gives what the same atom with that
+// dispersion gives, with the exact intensity and with the Friedel mean alike.
+TEST_F(Rigid_Kernel, AnomalousObjectAtomScattersAsTheAtomWithItsDispersion) {
+    for (const int ipow : {0, 2})
+        for (const char* group : {"P 21", "P 21/c"}) {
+            SCOPED_TRACE(std::string(group) + " ipow " + std::to_string(ipow));
+            Reset_Rigid_Bodies();
+            Orientation_File_Done = true;
+            Reset_Parameter_Numbers();
+            build(group, 1.0f);
+            species(true);
+            Run_Flags.ipow = ipow;
+            const int sp = Atom_Species_Index[0][4][0];
+            ASSERT_GE(sp, 1);
+            Chemical_Species& o = Chemical_Species_Tables[0].Species[static_cast<std::size_t>(sp - 1)];
+            o.Dfp = 0.35f;
+            o.Dfpp = 0.6f;
+            const std::vector<std::array<int, 2>> params{{5, 1}, {5, 4}, {5, 5}, {5, 13}, {1, 12}, {2, 9}};
+            for (std::size_t i = 0; i < params.size(); ++i) code(params[i][0], params[i][1], static_cast<int>(i + 1));
+            const std::vector<Hkl> hkl{{1, 2, 3}, {-2, 1, 1}, {3, 0, 2}, {1, 1, 0}};
+            std::vector<float> ref;
+            std::vector<std::vector<float>> ref_d;
+            for (const Hkl& r : hkl) {
+                DERIV.data.assign(Npar, 0.0f);
+                ++ICYCLE;
+                ref.push_back(rigid(r));
+                ref_d.push_back(DERIV.data);
+            }
+            atom(5).Typ = "ANOM";
+            Atom_Species_Index[0][4][0] = -sp;
+            par(5, 19) = 0.35f;
+            par(5, 20) = 0.6f;
+            code(5, 19, 7);
+            code(5, 20, 8);
+            for (std::size_t n = 0; n < hkl.size(); ++n) {
+                const Hkl& r = hkl[n];
+                DERIV.data.assign(Npar, 0.0f);
+                ++ICYCLE;
+                EXPECT_NEAR(rigid(r), ref[n], 1.0e-5f * ref[n] + 1.0e-6f) << r.h << r.k << r.l;
+                const std::vector<float> d = DERIV.data;
+                for (std::size_t i = 0; i < params.size(); ++i)
+                    EXPECT_NEAR(d[i], ref_d[n][i], 1.0e-4f * std::fabs(ref_d[n][i]) + 1.0e-3f)
+                        << "parameter " << i + 1 << " hkl " << r.h << r.k << r.l;
+                for (const int col : {19, 20}) {
+                    float& v = par(5, col);
+                    const float numeric = (rigid_at(v, v + 1e-3f, r) - rigid_at(v, v - 1e-3f, r)) / 2e-3f;
+                    EXPECT_NEAR(d[static_cast<std::size_t>(col - 13)], numeric, 5e-3f * std::fabs(numeric) + 2e-2f)
+                        << "slot " << col << " hkl " << r.h << r.k << r.l;
+                }
+            }
+        }
 }
 
 TEST_F(Rigid_Kernel, SatelliteDerivativesFollowTheMainGroup) {

@@ -337,6 +337,10 @@ TEST_F(Annealing, MonteCarloKeepsTheBestTrialsInOrderAndRestoresTheFirst) {
     EXPECT_NE(log.find(" **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"), std::string::npos);
     EXPECT_NE(log.find(" => RF2-Factor for the best 1th solution: "), std::string::npos);
     EXPECT_NE(log.find(" => RF2-Factor for the best solution (all reflections): "), std::string::npos);
+    // The listings carry the run-log text (with its five blanks) after five blanks of their own.
+    for (const char* f : {"run.out", "run.sum"})
+        EXPECT_NE(file_text(f).find("\n          => BEST STARTING CONFIGURATIONS FOR PHASE:  1\n\n"), std::string::npos)
+            << f << "\n" << file_text(f);
     EXPECT_TRUE(std::ifstream("ring.so1").good());
     EXPECT_TRUE(std::ifstream("ring.so3").good());
     EXPECT_FALSE(std::ifstream("ring.so4").good());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <complex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -63,7 +65,11 @@ struct Agreement : ::testing::Test {
         NREFL = {};
         Control_File_Code = "sx";
     }
-    void TearDown() override { rt::close_all(); }
+    void TearDown() override {
+        rt::close_all();
+        Release_Array(extraSXinfo, 60);
+        Release_Array(Mhv, 8);
+    }
     void fill(const std::vector<Row>& rows, int ipow = 0) {
         NREFL[0][0] = static_cast<int>(rows.size());
         Intensity_File_Summary& s = Intensity_Summaries[0][0];
@@ -167,6 +173,100 @@ TEST_F(Agreement, EndOfRunListingAndBadReflections) {
     text << sum.rdbuf();
     EXPECT_NE(text.str().find("     R-Factors and Chi2 for Integrated Intensity Pattern #  1\n"), std::string::npos);
     EXPECT_NE(text.str().find(" =>    RF2 -factor :   6.98    \n"), std::string::npos) << text.str();
+}
+
+std::vector<std::string> lines_of(const std::string& name) {
+    std::ifstream in(name);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+std::vector<double> numbers_of(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    return v;
+}
+
+TEST_F(Agreement, HalfWavelengthTermsComeOnlyFromRowsWithACompanion) {
+    // Lambda/2 contamination x = 0.5: the calculation stores one companion row, below all
+    // reflections, for the only row with IWW set (the second one processed).
+    Phase_Pattern_Parameters[0][0].Value[Slot_Lambda_Half - 1] = 0.5f;
+    fill({{1, 0, 0, 1, 10.0f, 1.0f, 20.0f, 1.0f}, {2, 0, 0, 1, 10.0f, 1.0f, 28.0f, 1.0f}});
+    IWW(MaxREFLX - 2, 0) = 1;
+    const int companion = MaxREFLX - 2 - 1;  // row MaxREFLX - total - 1, counted from 1
+    FF(companion - 1, 0) = 8.0f;
+    CORR(companion - 1, 0) = 1.0f;
+    SX_Agreement_Factors(1, 1, 2, 1);
+    // Ical 2*10 = 20 and 2*10 + 2*0.5*8 = 28: both exact.
+    EXPECT_NEAR(SX_Phase_Results[0][0].RF2ph, 0.0f, 1e-5f);
+}
+
+TEST_F(Agreement, FlippingRatiosAreListedAgainWithoutVectorNumbers) {
+    Phase_Records[0].Jbt = 10;
+    Pattern_Records[0].Hkl = 2;
+    CODFIL[0] = "sx";
+    Phase_Pattern_Parameters[0][0].Value[0] = 1.0f;
+    ASSERT_TRUE(rt::open_write(7, "sx.out").ok());
+    ASSERT_TRUE(rt::open_write(8, "sx.sum").ok());
+    fill({{1, 0, 0, 1, 1.1f, 1.0f, 1.2f, 0.05f}});
+    Intensity_Summaries[0][0].Itype = 2;
+    SX_Agreement_Factors(1, 1, 1, 1);
+    rt::close_all();
+    const std::vector<std::string> hkl = lines_of("sx.hkl");
+    ASSERT_EQ(hkl.size(), 3u);
+    EXPECT_EQ(hkl[0], " => Flipping Ratios (I+/I-):");
+    EXPECT_EQ(hkl[1].substr(0, 24), "   h   k   l   cod  (I+/");
+    EXPECT_EQ(hkl[2], "   1   0   0     1      1.2000      1.1000      2.0000      0.0000      0.0000      0.0000"
+                      "      0.0000      1.0000            0.20000       0.00000");
+    // The listing keeps the vector number.
+    const std::vector<std::string> out = lines_of("sx.out");
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out[2].substr(0, 22), "   1   0   0   0     1");
+    CODFIL[0].clear();
+}
+
+TEST_F(Agreement, ListingCarriesTheMagneticVectorAndItsPerpendicularPart) {
+    // Cubic cell a = 5: reflection 100 at sin(theta)/lambda = 0.1, M = (5, 5, 0) on unit axes.
+    Phase_Records[0].Cell.lengths = {5.0f, 5.0f, 5.0f};
+    for (int i = 0; i < 3; ++i) Phase_Records[0].Cell.GR[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = 0.04f;
+    ASSERT_TRUE(fresh(Mhv, 8, 3, MaxREFLX));
+    ASSERT_TRUE(rt::open_write(7, "sx.out").ok());
+    ASSERT_TRUE(rt::open_write(8, "sx.sum").ok());
+    fill({{1, 0, 0, 1, 50.0f, 1.0f, 100.0f, 1.0f}});
+    const int t = MaxREFLX - 1;
+    REFS(t, 3, 0) = 0.1f;
+    Mhv(0, t) = std::bit_cast<double>(std::complex<float>(5.0f, 0.0f));
+    Mhv(1, t) = std::bit_cast<double>(std::complex<float>(5.0f, 1.0f));
+    SX_Agreement_Factors(1, 1, 1, 1);
+    rt::close_all();
+    const std::vector<std::string> out = lines_of("sx.out");
+    ASSERT_GE(out.size(), 3u);
+    const std::vector<double> v = numbers_of(out[2]);
+    ASSERT_EQ(v.size(), 12u + 12u);
+    // Ms = M / a; the part perpendicular to a* keeps only y.
+    const double ms[6] = {1.0, 0.0, 1.0, 0.2, 0.0, 0.0};
+    const double mi[6] = {0.0, 0.0, 5.0, 1.0, 0.0, 0.0};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(v[12 + static_cast<std::size_t>(i)], ms[i], 1e-5) << i;
+        EXPECT_NEAR(v[18 + static_cast<std::size_t>(i)], mi[i], 1e-5) << i;
+    }
+}
+
+TEST_F(Agreement, PartnerRowsEndWithTheirAdditionalInformation) {
+    ASSERT_TRUE(fresh(extraSXinfo, 60, MaxREFLX, 1));
+    ASSERT_TRUE(rt::open_write(7, "sx.out").ok());
+    ASSERT_TRUE(rt::open_write(8, "sx.sum").ok());
+    fill({{1, 0, 0, 1, 10.0f, 1.0f, -1.0f, 1.0f}, {2, 0, 0, 1, 15.0f, 1.0f, 60.0f, 5.0f}}, 1);
+    extraSXinfo(MaxREFLX - 1, 0) = "twin A   ";
+    SX_Agreement_Factors(1, 1, 1, 1);
+    rt::close_all();
+    const std::vector<std::string> out = lines_of("sx.out");
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out[2].substr(0, 16), "   1   0   0   0");
+    ASSERT_GE(out[2].size(), 8u);
+    EXPECT_EQ(out[2].substr(out[2].size() - 8), "  twin A");
 }
 
 }  // namespace

@@ -304,5 +304,27 @@ TEST_F(SXMagneticDomains, LaueCalculationFollowsAMomentChangedBetweenCycles) {
     EXPECT_NEAR(FF(3, 0), moved2, 1e-6f);
 }
 
+// The Laue hub sums a purely magnetic phase over its magnetic domains (and chirality
+// partners) as the single-crystal hub does, derivatives by the populations included.
+TEST_F(SXMagneticDomains, LaueHubSumsTheMagneticDomainsAsTheSingleCrystalHub) {
+    for (const char* name : {"domains", "three_domains", "translated", "chiral_domains", "chirality_mix"}) {
+        SetUp();
+        set_case(name);
+        for (const odx::Vec3& h : {odx::Vec3{1, 0, 1}, odx::Vec3{-2, 1, 1}}) {
+            const float expected = intensity(h);
+            const float d0 = DERIV[0];
+            std::fill(DERIV.data.begin(), DERIV.data.end(), 0.0f);
+            Magnetic_Setup_Done.fill(0);
+            float out = -1.0f;
+            const Phase_Record& ph = Phase_Records[0];
+            Laue_SF_Hub(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
+                        {static_cast<int>(h[0]), static_cast<int>(h[1]), static_cast<int>(h[2])}, h, s2_of(h), 0, out);
+            EXPECT_NEAR(out, expected, 1e-5f * std::max(expected, 1.0f)) << name;
+            EXPECT_NEAR(DERIV[0], d0, 1e-4f * std::max(std::fabs(d0), 1.0f)) << name;
+            EXPECT_FLOAT_EQ(BK(MaxPOINT - MaxREFLX, 0), out) << name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvane

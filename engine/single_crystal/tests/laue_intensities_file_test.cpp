@@ -1,0 +1,185 @@
+#include "single_crystal/laue_intensities_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cell/cell_type.h"
+#include "data/observed_data.h"
+#include "data/reflection_lists.h"
+#include "runtime/channels.h"
+#include "runtime/system.h"
+#include "spacegroups/set_spacegroup.h"
+#include "state/atom_records.h"
+#include "state/dimensions.h"
+#include "state/distance_limits.h"
+#include "state/pattern_point_arrays.h"
+#include "state/pattern_records.h"
+#include "state/phase_records.h"
+#include "state/reflection_list_arrays.h"
+#include "state/refinement_arrays.h"
+#include "state/run_flags.h"
+
+using namespace korvane;
+
+namespace {
+
+struct Stopped {};
+
+// One Laue pattern of one phase in P 21/c (0k0 with k odd and h0l with l odd absent),
+// band 0.8-3.0 A, d-min 1.0 A.
+struct Laue_Reader : ::testing::Test {
+    static std::vector<Dyn_Array<float>*> reals() {
+        return {&FOBS, &SIGM, &HALFG, &HALFL, &ALFI, &BETI, &SL_I, &DL_I};
+    }
+    static std::vector<Dyn_Array<int>*> ints() { return {&IREFS, &IHKL, &ICOD, &IWW}; }
+    void SetUp() override {
+        rt::close_all();
+        ASSERT_TRUE(rt::open_write(7, "laue.out").ok());
+        rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+        saved_reflx_ = MaxREFLX;
+        saved_points_ = MaxPOINT;
+        MaxREFLX = 20;
+        MaxPOINT = 40;
+        release();
+        ASSERT_TRUE(Allocate_Array(REFS, 4, MaxREFLX, Profile_Values_Per_Reflection, 1));
+        for (auto* a : ints()) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
+        for (auto* a : reals()) ASSERT_TRUE(Allocate_Array(*a, 4, MaxREFLX, 1));
+        NREFL = {};
+        Laue_Files_Read = {};
+        Run_Flags = Run_Flags_Record{};
+        Run_Flags.Nph = 1;
+        Run_Flags.NPATT = 1;
+        Pattern_Record& pat = Pattern_Records[0];
+        pat = Pattern_Record{};
+        pat.Uni = 10;
+        pat.Inc_Spect = 1;
+        pat.Lambda_min = 0.8f;
+        pat.Lambda_max = 3.0f;
+        pat.SXtal_Sets = 1;
+        pat.SX_File_Names = {"laue_set1.int"};
+        Observed_Patterns[0] = Observed_Pattern{};
+        Phase_Dlim[0][0] = 1.0f;
+        Phase_Record& ph = Phase_Records[0];
+        ph = Phase_Record{};
+        odx::Define_Cell({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, ph.Cell);
+        odx::Set_SpaceGroup("P 21/c", ph.Space_Group);
+        ph.Pattern[0].Irf = 4;
+        Atom_Records[0] = Atom_Record{};
+        std::ofstream f("laue_set1.int");
+        f << "Laue test intensities\n"
+             "! h k l F2 sF2 c7 d c9 angle lambda c12 c13\n"
+             "  1  1  0  100.0  10.0  0  2.0  0  0.1  1.0  0  0\n"
+             "  0  1  0   50.0   5.0  0  3.0  0  0.0  1.0  0  0\n"
+             "  1  1  1   30.0   0.0  0  1.0  0  0.0  1.5  0  0\n"
+             "  2  1  1   10.0   1.0  0  0.9  0  0.0  1.0  0  0\n"
+             "  1  2  0   20.0   2.0  0  2.0  0  0.0  3.5  0  0\n"
+             "  0  0  0    0.0   0.0  0  1.0  0  0.0  1.0  0  0\n"
+             "  1  2  2   40.0   4.0  0  1.5  0  0.0  1.0  0  0\n";
+    }
+    void TearDown() override {
+        rt::set_stop_handler({});
+        rt::close_all();
+        release();
+        MaxREFLX = saved_reflx_;
+        MaxPOINT = saved_points_;
+        Phase_Records[0] = Phase_Record{};
+        Pattern_Records[0] = Pattern_Record{};
+        Atom_Records[0] = Atom_Record{};
+        Laue_Files_Read = {};
+    }
+    static void release() {
+        Release_Array(REFS, 4);
+        for (auto* a : ints()) Release_Array(*a, 4);
+        for (auto* a : reals()) Release_Array(*a, 4);
+    }
+    static std::string listing() {
+        rt::flush(7);
+        std::ifstream f("laue.out");
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    int saved_reflx_ = 0, saved_points_ = 0;
+};
+
+TEST_F(Laue_Reader, RowsCodesAndSumsOfOneFile) {
+    Read_Laue_Intensities(1, 1);
+    // The line with d below d-min is not stored; 0 0 0 ends the file.
+    ASSERT_EQ(NREFL[0][0], 4);
+    struct Expected {
+        int h, k, l, icod;
+        float sigma, stl, lp;
+    };
+    const Expected rows[] = {
+        {1, 1, 0, 1, 10.0f, 0.25f, 16.0f},          // 4 (d / lambda)^2
+        {0, 1, 0, 0, 5.0f, 0.5f / 3.0f, 36.0f},     // absent in P 21/c: excluded
+        {1, 1, 1, 1, 2.0f, 0.5f, 4.0f / 2.25f},     // d = d-min accepted; sigma 0 becomes 2
+        {1, 2, 0, 0, 2.0f, 0.25f, 16.0f / 12.25f},  // outside the band
+    };
+    for (int r = 0; r < 4; ++r) {
+        const int t = MaxREFLX - 1 - r;
+        const Expected& e = rows[r];
+        const Unpacked_Reflection_Code c = Unpack_Reflection_Code(IREFS(t, 0));
+        EXPECT_EQ(c.h, e.h) << r;
+        EXPECT_EQ(c.k, e.k) << r;
+        EXPECT_EQ(c.l, e.l) << r;
+        EXPECT_EQ(ICOD(t, 0), e.icod) << r;
+        EXPECT_EQ(IWW(t, 0), 1) << r;
+        EXPECT_FLOAT_EQ(SIGM(t, 0), e.sigma) << r;
+        EXPECT_FLOAT_EQ(REFS(t, 3, 0), e.stl) << r;
+        EXPECT_FLOAT_EQ(REFS(t, 2, 0), e.lp) << r;
+    }
+    const Laue_Intensity_Sums& s = Laue_Sums[0][0];
+    EXPECT_EQ(s.Nobserv, 2);
+    EXPECT_DOUBLE_EQ(s.SumF2, 130.0);
+    EXPECT_NEAR(s.SumF2w, 100.0 + 225.0, 1e-9);   // (100/10)^2 + (30/2)^2
+    EXPECT_NEAR(s.MeanVar, (100.0 + 4.0) / 2.0, 1e-9);
+    const std::string out = listing();
+    EXPECT_NE(out.find(" -> Reflection: (   0   1   0) with intensity:       50.00(        5.00)  of set  1"
+                       " is forbidden (excluded)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" -> Reflection: (   1   2   0) with intensity:       20.00(        2.00)  of set  1"
+                       " is excluded\n    because it is outside then considered wavelength range. Observed Lambda ="
+                       " 3.50000\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" => Only reflections with d > dmin:  1.0000 Angstroms are considered\n"), std::string::npos);
+    EXPECT_NE(out.find(" -> Nobserv (I>n*sigma):      2 -> Total Number of reflections:          4\n"),
+              std::string::npos);
+}
+
+// An absent reflection of a nuclear phase with magnetic atoms may carry a magnetic
+// contribution: it is kept and calculated.
+TEST_F(Laue_Reader, AbsentReflectionOfAPhaseWithMagneticAtomsIsKept) {
+    Phase_Records[0].Nat = 1;
+    Atom_Records[0].N_t = 1;
+    Read_Laue_Intensities(1, 1);
+    ASSERT_EQ(NREFL[0][0], 4);
+    EXPECT_EQ(ICOD(MaxREFLX - 2, 0), -1);
+    EXPECT_EQ(Laue_Sums[0][0].Nobserv, 3);
+    EXPECT_EQ(listing().find("is forbidden"), std::string::npos);
+}
+
+TEST_F(Laue_Reader, SecondPhaseOfThePatternGetsNoRows) {
+    Run_Flags.Nph = 2;
+    Phase_Records[1] = Phase_Records[0];
+    Phase_Dlim[1][0] = 0.0f;
+    Read_Laue_Intensities(1, 1);
+    Read_Laue_Intensities(1, 2);
+    EXPECT_EQ(NREFL[0][0], 4);
+    EXPECT_EQ(NREFL[1][0], 0);
+    EXPECT_EQ(Laue_Sums[1][0].Nobserv, 0);
+    Phase_Records[1] = Phase_Record{};
+}
+
+TEST_F(Laue_Reader, FileWithoutReflectionsStopsTheRun) {
+    std::ofstream("laue_set1.int") << "title\n  0  0  0  0 0 0 1 0 0 1 0 0\n";
+    EXPECT_THROW(Read_Laue_Intensities(1, 1), Stopped);
+}
+
+}  // namespace
