@@ -578,10 +578,9 @@ void Read_Control_File(std::optional<int> plot_request) {
         const std::array<float, 5> read = {p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0};
         Read_Resolution_File(n);
         if (Engine_Error_Flag) return finish();
-        if (Editor_Reading_Rules) {
-            const std::array<float*, 5> field = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
-            for (std::size_t k = 0; k < field.size(); ++k) *field[k] = std::max(*field[k], read[k]);
-        }
+        // Each range field is the larger of the control file's and the resolution file's.
+        const std::array<float*, 5> field = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
+        for (std::size_t k = 0; k < field.size(); ++k) *field[k] = std::max(*field[k], read[k]);
         Add_Resolution_Terms(n);
     }
     // The codes the phases ask for, by keyword and by site symmetry.

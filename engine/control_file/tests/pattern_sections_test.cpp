@@ -297,7 +297,7 @@ TEST(PatternBlock, TimeOfFlightBankAndEnergyDispersiveTerms) {
 }
 
 TEST(PatternBlock, ResolutionFileTermsJoinTheTimeOfFlightTerms) {
-    write_file("bank5.irf", "Bank 5 resolution\nNPROF 9\nTOFRG 2500.0 5.0 18000.0\nZD2TOF -2.0 10.5 -0.3\nTWOTH 90.0\n");
+    write_file("bank5.irf", "Bank 5 resolution\nNPROF 9\nTOFRG 2500.0 4.0 18000.0\nZD2TOF -2.0 10.5 -0.3\nTWOTH 90.0\n");
     ASSERT_EQ(read_pcr_text(edited("tof.pcr", {{"  -1   9   1  -3   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0",
                                                 "  -1   9   1  -3   0   0   0   0   0   0   0   5   0   0   0   1   0   0   0"},
                                                {"!\n!Ipr", "!  Resolution file for Pattern#  1\n bank5.irf\n!Ipr"}})),
@@ -309,8 +309,10 @@ TEST(PatternBlock, ResolutionFileTermsJoinTheTimeOfFlightTerms) {
     EXPECT_FLOAT_EQ(p.Total_Dtt2, -2.5f - 0.3f);
     EXPECT_FLOAT_EQ(p.Bank_Angle, 90.0f);
     EXPECT_NEAR(global_value(1, 9), 1.4142135f, 1e-6f);
+    // Each range field is the larger of the control file's (2000 5 19000) and the file's.
     EXPECT_FLOAT_EQ(p.Thmin, 2500.0f);
-    EXPECT_FLOAT_EQ(p.Thmax, 18000.0f);
+    EXPECT_FLOAT_EQ(p.Step, 5.0f);
+    EXPECT_FLOAT_EQ(p.Thmax, 19000.0f);
 }
 
 TEST(PatternBlock, TimeOfFlightProfileTenTerms) {
