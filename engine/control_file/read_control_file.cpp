@@ -155,7 +155,14 @@ void read_wght_lines(int i, float first_default) {
             Weighting_Record& w = WGHT[static_cast<std::size_t>(i - 1)];
             std::array<float, 6> c{};
             std::string word;
-            if (Read_Free(tail_from(rec, 5), c, word)) {
+            bool read = Read_Free(tail_from(rec, 5), c, word);
+            if (!read) {
+                // The closing word may be left out: the six values still hold.
+                c = {};
+                word.clear();
+                read = Read_Free(tail_from(rec, 5), c);
+            }
+            if (read) {
                 w.Coefficient = c;
                 if (ftext::trim_right(word) == "refine") w.Refine = true;
             } else {

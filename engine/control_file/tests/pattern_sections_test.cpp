@@ -109,6 +109,23 @@ TEST(GlobalSection, WeightingLines) {
     EXPECT_FLOAT_EQ(WGHT[0].Coefficient[5], 0.33333334f);
     EXPECT_FALSE(WGHT[0].Refine);
 
+    // Six values without the closing word are the pattern's values, not refined.
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_flags, "   0   7   1   0   1   0   0   0   3   0   0   0   0   0   0   0   0   0   0\n"
+                                                                "WGHT  0.0362  0.7686  0.0  0.0  0.0  0.33333"}})),
+              0)
+        << messages();
+    EXPECT_FLOAT_EQ(WGHT[0].Coefficient[0], 0.0362f);
+    EXPECT_FLOAT_EQ(WGHT[0].Coefficient[1], 0.7686f);
+    EXPECT_FLOAT_EQ(WGHT[0].Coefficient[5], 0.33333f);
+    EXPECT_FALSE(WGHT[0].Refine);
+    // Fewer than six values: the defaults.
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_flags, "   0   7   1   0   1   0   0   0   3   0   0   0   0   0   0   0   0   0   0\n"
+                                                                "WGHT  0.0362  0.7686"}})),
+              0)
+        << messages();
+    EXPECT_FLOAT_EQ(WGHT[0].Coefficient[0], 0.1f);
+    EXPECT_FLOAT_EQ(WGHT[0].Coefficient[1], 0.0f);
+
     // Two patterns of Iwg 3 and their lines one after the other: the first pattern takes
     // both in turn, the second keeps its starting record.
     copy_to_cwd("xray_a.dat");
