@@ -588,6 +588,7 @@ void Read_Control_File(std::optional<int> plot_request) {
         // Each range field is the larger of the control file's and the resolution file's.
         const std::array<float*, 5> field = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
         for (std::size_t k = 0; k < field.size(); ++k) *field[k] = std::max(*field[k], read[k]);
+        if (Run_Flags.Cry == 0 && p.Bkpos <= 0.0f) p.Bkpos = (p.Thmax - p.Thmin) * 0.5f;
         Add_Resolution_Terms(n);
     }
     // The codes the phases ask for, by keyword and by site symmetry.

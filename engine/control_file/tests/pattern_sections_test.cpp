@@ -317,7 +317,8 @@ TEST(PatternBlock, ResolutionFileTermsJoinTheTimeOfFlightTerms) {
     write_file("bank5.irf", "Bank 5 resolution\nNPROF 9\nTOFRG 2500.0 4.0 18000.0\nZD2TOF -2.0 10.5 -0.3\nTWOTH 90.0\n");
     ASSERT_EQ(read_pcr_text(edited("tof.pcr", {{"  -1   9   1  -3   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0",
                                                 "  -1   9   1  -3   0   0   0   0   0   0   0   5   0   0   0   1   0   0   0"},
-                                               {"!\n!Ipr", "!  Resolution file for Pattern#  1\n bank5.irf\n!Ipr"}})),
+                                               {"!\n!Ipr", "!  Resolution file for Pattern#  1\n bank5.irf\n!Ipr"},
+                                               {"   5000.0   2.0   2", "   0.0   2.0   2"}})),
               0)
         << messages();
     const Pattern_Record& p = pattern(1);
@@ -330,6 +331,7 @@ TEST(PatternBlock, ResolutionFileTermsJoinTheTimeOfFlightTerms) {
     EXPECT_FLOAT_EQ(p.Thmin, 2500.0f);
     EXPECT_FLOAT_EQ(p.Step, 5.0f);
     EXPECT_FLOAT_EQ(p.Thmax, 19000.0f);
+    EXPECT_FLOAT_EQ(p.Bkpos, 8250.0f);  // half the width of that range
 }
 
 TEST(PatternBlock, TimeOfFlightProfileTenTerms) {
