@@ -155,7 +155,14 @@ void read_wght_lines(int i, float first_default) {
             Weighting_Record& w = WGHT[static_cast<std::size_t>(i - 1)];
             std::array<float, 6> c{};
             std::string word;
-            if (Read_Free(tail_from(rec, 5), c, word)) {
+            bool read = Read_Free(tail_from(rec, 5), c, word);
+            if (!read) {
+                // The closing word may be left out: the six values still hold.
+                c = {};
+                word.clear();
+                read = Read_Free(tail_from(rec, 5), c);
+            }
+            if (read) {
                 w.Coefficient = c;
                 if (ftext::trim_right(word) == "refine") w.Refine = true;
             } else {
@@ -578,10 +585,10 @@ void Read_Control_File(std::optional<int> plot_request) {
         const std::array<float, 5> read = {p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0};
         Read_Resolution_File(n);
         if (Engine_Error_Flag) return finish();
-        if (Editor_Reading_Rules) {
-            const std::array<float*, 5> field = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
-            for (std::size_t k = 0; k < field.size(); ++k) *field[k] = std::max(*field[k], read[k]);
-        }
+        // Each range field is the larger of the control file's and the resolution file's.
+        const std::array<float*, 5> field = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
+        for (std::size_t k = 0; k < field.size(); ++k) *field[k] = std::max(*field[k], read[k]);
+        if (Run_Flags.Cry == 0 && p.Bkpos <= 0.0f) p.Bkpos = (p.Thmax - p.Thmin) * 0.5f;
         Add_Resolution_Terms(n);
     }
     // The codes the phases ask for, by keyword and by site symmetry.

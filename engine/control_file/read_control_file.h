@@ -10,9 +10,6 @@ namespace korvane {
 void Read_Control_File(std::optional<int> plot_request = std::nullopt);
 
 // The control-file editor's own rules of reading, off in the engine:
-// - a pattern with a resolution file: each of Thmin, Step, Thmax, PSD and Sent0 becomes
-//   the larger of the control file's value and the resolution file's (in the engine the
-//   resolution file's range holds);
 // - Sol = 1 with Irf = 1 clears the pattern's Fou output flag (the engine clears Hkl);
 // - the symbol line of a magnetic space-group block is cut at "<" and its blanks
 //   collapsed, and the space-group record built from the magnetic group takes its BNS

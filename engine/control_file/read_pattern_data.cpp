@@ -124,7 +124,8 @@ bool read_background_and_excluded_regions() {
     if (Run_Flags.Cry != 0) return true;
     for (int i = 1; i <= Run_Flags.NPATT; ++i) {
         Pattern_Record& p = pattern_of(i);
-        if (p.Bkpos <= 0.0f) p.Bkpos = (p.Thmax - p.Thmin) * 0.5f;
+        // With a resolution file the range is final once that file is read.
+        if (p.Bkpos <= 0.0f && p.Res == 0) p.Bkpos = (p.Thmax - p.Thmin) * 0.5f;
         if (p.Integrated_Intensities) continue;
 
         const bool points = ((p.Nba >= 2 && p.Background_Sign == 1) || (p.Nba >= 6 && p.Background_Sign == -1)) &&

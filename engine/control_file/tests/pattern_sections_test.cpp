@@ -109,6 +109,23 @@ TEST(GlobalSection, WeightingLines) {
     EXPECT_FLOAT_EQ(WGHT[0].Coefficient[5], 0.33333334f);
     EXPECT_FALSE(WGHT[0].Refine);
 
+    // Six values without the closing word are the pattern's values, not refined.
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_flags, "   0   7   1   0   1   0   0   0   3   0   0   0   0   0   0   0   0   0   0\n"
+                                                                "WGHT  0.0362  0.7686  0.0  0.0  0.0  0.33333"}})),
+              0)
+        << messages();
+    EXPECT_FLOAT_EQ(WGHT[0].Coefficient[0], 0.0362f);
+    EXPECT_FLOAT_EQ(WGHT[0].Coefficient[1], 0.7686f);
+    EXPECT_FLOAT_EQ(WGHT[0].Coefficient[5], 0.33333f);
+    EXPECT_FALSE(WGHT[0].Refine);
+    // Fewer than six values: the defaults.
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr", {{xray_flags, "   0   7   1   0   1   0   0   0   3   0   0   0   0   0   0   0   0   0   0\n"
+                                                                "WGHT  0.0362  0.7686"}})),
+              0)
+        << messages();
+    EXPECT_FLOAT_EQ(WGHT[0].Coefficient[0], 0.1f);
+    EXPECT_FLOAT_EQ(WGHT[0].Coefficient[1], 0.0f);
+
     // Two patterns of Iwg 3 and their lines one after the other: the first pattern takes
     // both in turn, the second keeps its starting record.
     copy_to_cwd("xray_a.dat");
@@ -297,10 +314,11 @@ TEST(PatternBlock, TimeOfFlightBankAndEnergyDispersiveTerms) {
 }
 
 TEST(PatternBlock, ResolutionFileTermsJoinTheTimeOfFlightTerms) {
-    write_file("bank5.irf", "Bank 5 resolution\nNPROF 9\nTOFRG 2500.0 5.0 18000.0\nZD2TOF -2.0 10.5 -0.3\nTWOTH 90.0\n");
+    write_file("bank5.irf", "Bank 5 resolution\nNPROF 9\nTOFRG 2500.0 4.0 18000.0\nZD2TOF -2.0 10.5 -0.3\nTWOTH 90.0\n");
     ASSERT_EQ(read_pcr_text(edited("tof.pcr", {{"  -1   9   1  -3   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0",
                                                 "  -1   9   1  -3   0   0   0   0   0   0   0   5   0   0   0   1   0   0   0"},
-                                               {"!\n!Ipr", "!  Resolution file for Pattern#  1\n bank5.irf\n!Ipr"}})),
+                                               {"!\n!Ipr", "!  Resolution file for Pattern#  1\n bank5.irf\n!Ipr"},
+                                               {"   5000.0   2.0   2", "   0.0   2.0   2"}})),
               0)
         << messages();
     const Pattern_Record& p = pattern(1);
@@ -309,8 +327,11 @@ TEST(PatternBlock, ResolutionFileTermsJoinTheTimeOfFlightTerms) {
     EXPECT_FLOAT_EQ(p.Total_Dtt2, -2.5f - 0.3f);
     EXPECT_FLOAT_EQ(p.Bank_Angle, 90.0f);
     EXPECT_NEAR(global_value(1, 9), 1.4142135f, 1e-6f);
+    // Each range field is the larger of the control file's (2000 5 19000) and the file's.
     EXPECT_FLOAT_EQ(p.Thmin, 2500.0f);
-    EXPECT_FLOAT_EQ(p.Thmax, 18000.0f);
+    EXPECT_FLOAT_EQ(p.Step, 5.0f);
+    EXPECT_FLOAT_EQ(p.Thmax, 19000.0f);
+    EXPECT_FLOAT_EQ(p.Bkpos, 8250.0f);  // half the width of that range
 }
 
 TEST(PatternBlock, TimeOfFlightProfileTenTerms) {

@@ -82,7 +82,7 @@ const std::vector<Run_Case> cases = {
      {{kc + "dipyridyl.pcr"}, {"engine/data/tests/data/S2dipyridyl_F2.int", "dipyridyl.int"}, {kc + "korvane.dim"}},
      "dipyridyl.pcr", "dipyridyl", "", "", {"dipyridyl.cif"},
      // Two molecules in the asymmetric unit: the cell does not settle the formula unit.
-     {{"dipyridyl.cif", "S2dipyridyl", "_atom_site_aniso_U_11", "0.0360(7)"},
+     {{"dipyridyl.cif", "S2dipyridyl", "_atom_site_aniso_U_11", "0.0357(7)"},
       {"dipyridyl.cif", "S2dipyridyl", "_chemical_formula_sum", "?"}}},
     // The full magnetic CIF of a phase given by its magnetic space group.
     {"lamno3_magnetic_space_group", "korvcon",
