@@ -343,6 +343,25 @@ TEST_F(KorvbarTest, EachProgramStartsOnTheFileOfItsKindOrWithoutOne) {
                                           "xdg-open|https://www.korvane-suite.org/sites/korvane/php/downloads.html"}));
 }
 
+// A folder or file with a blank reaches the program as one argument: the file manager gets
+// the working folder, the programs and the engine's console run their file of the code.
+TEST_F(KorvbarTest, AFolderOrFileWithABlankIsOneArgument) {
+    use("my data");
+    for (const char* f : {"my abc.pcr", "my abc.cfl", "my abc.dat"}) write_file(dir_ / f, "x\n");
+    settings("  Prefix = xterm -e\nr_korvcon\n");
+    // This pardit says how many arguments it got and what the first is.
+    std::ofstream(bin_ / "pardit") << "#!/bin/sh\necho \"pardit|$#|$1\" >> '" << log_.string() << "'\n";
+    ASSERT_EQ(session("command 40122\ncommand 40103\ncommand 40107\ncommand 40104\n", "'my abc.pcr'"), 0) << screen_;
+    const std::string b = bin_.string() + "/";
+    EXPECT_EQ(commands(), (std::vector<std::string>{
+                              q("xdg-open") + "  " + q(dir_.string() + "/") + " @0",
+                              q("pardit") + "  " + q("my abc.pcr") + " @0",
+                              q("kaleidon") + "  " + q("my abc.cfl") + " @0",
+                              "xterm -e " + q(b + "korvcon") + "  " + q("my abc") + " " + q("my abc") + " lprompt @2",
+                          }));
+    EXPECT_EQ(started(4).count("pardit|1|my abc.pcr"), 1u);
+}
+
 // The buttons that start others by the suite's names, and every start that cannot be made
 // said in a box: Sk starts stackfold; Ve without a VESTA program and W without a browser
 // say what is missing; a browser that is not there is named with the places looked in.
