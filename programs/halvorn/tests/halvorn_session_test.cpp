@@ -535,6 +535,7 @@ TEST_F(HalvornSession, ASecondFileShowsNoneOfTheFirstFilesData) {
         "file @/catio3.cfl\n"
         "command 40007\n"
         "file @/cube.cfl\n"
+        "snapshot 0 @/cube.png\n"
         "command 40014\n"
         "mousedown 1 3 450 340\n"
         "command 40113\n";
@@ -549,6 +550,10 @@ TEST_F(HalvornSession, ASecondFileShowsNoneOfTheFirstFilesData) {
     }
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(radii, std::set<std::string>{"0.1"});
+    // Every node of the layer l = 0 (|h k 0| <= 1/1.5 in a* = 0.2, the origin left out) shows
+    // as a white dot: 36 of them, and no other white in the drawing.
+    const Picture cube = picture(dir_ / "cube.png");
+    EXPECT_EQ(cube.count_in(pixel(255, 255, 255), 120, 60, 800, 735), 36);
     // The plane window of the node finds no measured point of the second file.
     bool title = false;
     for (const auto& l : calls("WindowTitle")) title = title || text_arg(l, "title") == "HKL 0  0  0";
