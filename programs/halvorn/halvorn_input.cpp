@@ -472,6 +472,12 @@ void Read_Input_Cfl() {
         in.Read_Status = -1;
         return;
     }
+    // The data of the file read before are not this file's: a file without reflections,
+    // measured points or angles has none.
+    in.Reflections = odx::Reflection_List_Type{};
+    in.Observed_Points.clear();
+    in.Angle_Sets.clear();
+    in.Measured_Count = 0;
     const std::string file = std::string(odx::ftext::strip(Input_File_Name, " \t\r"));
     odx::File_Lines_Type buffer;
     odx::Structure_From_Lines(file, in.Cells[0], in.Space_Group, in.Atoms, "CFL", std::nullopt, nullptr, &buffer);

@@ -58,6 +58,9 @@ std::string Program_Command(std::string_view name, std::string_view arguments, b
 // the program of a setting in the box of a blank one.
 void Run_Program(std::string_view name, int start_mode, std::string_view arguments = {}, bool console = false,
                  std::string_view what = {});
+// A file or folder as one argument of a command line: between double quotes when it holds
+// a blank, which the process start would otherwise split at.
+std::string File_Argument(std::string_view name);
 void Open_In_Browser(std::string_view address);
 void Open_Document(std::string_view path);
 

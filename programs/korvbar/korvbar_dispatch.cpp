@@ -32,7 +32,7 @@ struct Start_Row {
 void start_on_code(std::string_view program, bool console, std::string_view suffix) {
     const std::string c = ft::trimmed(Current_File.Code_File);
     const std::string file = c + std::string(suffix);
-    if (!c.empty() && !suffix.empty() && File_Exists(file)) Run_Program(program, Start_Normal, file, console);
+    if (!c.empty() && !suffix.empty() && File_Exists(file)) Run_Program(program, Start_Normal, File_Argument(file), console);
     else Run_Program(program, Start_Normal, {}, console);
 }
 
@@ -183,7 +183,7 @@ void Dispatch_Menu_Command(int id) {
         case ids::cmd_editor: Edit_File(ft::trimmed(Current_File.File_Name)); break;
         case ids::cmd_open_a_terminal: Run_Program(t.Terminal_Program, Start_Normal, {}, false, "the terminal"); break;
         case ids::cmd_explorer_file_manager:
-            Run_Program(t.File_Manager, Start_Normal, ft::trimmed(Current_File.Working_Directory), false, "the file manager");
+            Run_Program(t.File_Manager, Start_Normal, File_Argument(Current_File.Working_Directory), false, "the file manager");
             break;
         case ids::cmd_dicvol:
             if (is_windows()) start_on_code("wdicvol06", false, ".dic");

@@ -58,7 +58,7 @@ std::string search_places() {
 bool start_first(std::string_view program, std::initializer_list<std::string> candidates) {
     for (const std::string& c : candidates) {
         if (File_Exists(c)) {
-            Run_Program(program, Start_Normal, c);
+            Run_Program(program, Start_Normal, File_Argument(c));
             return true;
         }
     }
@@ -97,6 +97,12 @@ bool control_file_is_marked(const std::string& name) {
 }
 
 }  // namespace
+
+std::string File_Argument(std::string_view name_text) {
+    const std::string name = ft::trimmed(name_text);
+    if (name.find(' ') == std::string::npos || name.find('"') != std::string::npos) return name;
+    return "\"" + name + "\"";
+}
 
 std::string Program_Command(std::string_view name_text, std::string_view arguments, bool console) {
     const std::string name = ft::trimmed(name_text);
@@ -237,7 +243,7 @@ void Launch_Vesta(bool menu) {
     else if (e1) file = c + "1.mcif";
     else if (e2) file = c + "2.mcif";
     else if (e3) file = c + "3.mcif";
-    if (!file.empty()) Run_Program(vesta, Start_Normal, file, false, "VESTA");
+    if (!file.empty()) Run_Program(vesta, Start_Normal, File_Argument(file), false, "VESTA");
     else if (menu) Run_Program(vesta, Start_Normal, {}, false, "VESTA");
 }
 
@@ -275,17 +281,17 @@ void Run_Engine() {
         if (!data.empty()) args += " \"" + data + "\"";
         Run_Program(engine, Start_Wait, args);
     } else {
-        Run_Program(engine, Start_Wait, c + " " + (data.empty() ? c : data) + " lprompt", true);
+        Run_Program(engine, Start_Wait, File_Argument(c) + " " + File_Argument(data.empty() ? c : data) + " lprompt", true);
     }
     if (!code().empty()) {
         if (t.Run_Densmap) {
             if (File_Exists(c + ".inp")) {
-                Run_Program("densmap", Start_Hidden_Wait, c + ".inp");
+                Run_Program("densmap", Start_Hidden_Wait, File_Argument(c + ".inp"));
             } else {
                 for (int i = 1; i <= 9; ++i) {
                     const std::string name = c + "_" + std::to_string(i) + ".inp";
                     if (!File_Exists(name)) break;
-                    Run_Program("densmap", Start_Hidden_Wait, name);
+                    Run_Program("densmap", Start_Hidden_Wait, File_Argument(name));
                 }
             }
         }

@@ -56,6 +56,9 @@ void ellipse_arc(Call& c, double x, double y, double radius, double ratio, doubl
             if (whole_turn) px.pop_back(), py.pop_back();
             else px.push_back(cx), py.push_back(cy);
             draw::fill_polygon(*s, all, px, py);
+            // A disc smaller than a pixel may cover no pixel centre: it shows as the pixel
+            // that holds its centre.
+            if (whole_turn && rx < 0.5 && ry < 0.5) draw::plot(*s, all, draw::to_int(cx), draw::to_int(cy));
         } else if (whole_turn) {
             px.pop_back(), py.pop_back();
             draw::polyline(*s, all, px, py, true);

@@ -60,6 +60,16 @@ TEST(Shapes, CirclesOutlinedOrFilledHaveTheirRadius) {
     IGrFillPattern(FillSolid);
     IGrCircle(50.5, 49.5, 30.0);
     EXPECT_NEAR(count(r, 0xC81E00u), pi * 900, pi * 900 * 0.03);
+    // Filled discs far smaller than a pixel, between pixel centres or on one: one pixel each,
+    // the one that holds the centre.
+    for (const auto& [ux, uy] : {std::pair{20.2, 20.3}, std::pair{70.5, 29.5}, std::pair{40.0, 80.0}}) {
+        IGrAreaClear();
+        IGrCircle(ux, uy, 0.1);
+        ASSERT_EQ(count(r, 0xC81E00u), 1) << ux << " " << uy;
+        const Box b = ink_box(r);
+        EXPECT_LE(std::fabs(b.x0 - (ux - 0.5)), 0.5) << ux;
+        EXPECT_LE(std::fabs(b.y0 - (99.5 - uy)), 0.5) << uy;
+    }
 }
 
 TEST(Shapes, EllipsesAndArcsFollowRatioAndAngles) {

@@ -504,4 +504,39 @@ TEST(HalvornInput, CellsResolutionWavelengthAndTheDetectorBlock) {
     fs::remove_all(dir);
 }
 
+// A second input file holds no angle set, measured point or reflection of the first.
+TEST(HalvornInput, ASecondFileKeepsNothingOfTheFirstFilesData) {
+    const fs::path dir = fs::temp_directory_path() / "halvorn_input_second";
+    fs::create_directories(dir);
+    std::ofstream(dir / "first.cfl") << "CELL 5 6 7 90 90 90\nSPGR P 1\nDIFGEOM 0\nANGFIL angles.dat\n"
+                                        "REFFIL points.dat\nHKLFIL refl.hkl\n";
+    std::ofstream(dir / "angles.dat") << "10 20 30\n15 25 35\n";
+    std::ofstream(dir / "points.dat") << "0.1 0 0 5\n0 0.1 0 7\n";
+    std::ofstream(dir / "refl.hkl") << "1 0 0 10 1\n0 1 0 20 2\n";
+    std::ofstream(dir / "second.cfl") << "CELL 4 4 4 90 90 90\nSPGR P 1\nDIFGEOM 0\n";
+    Reset_Program_State();
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    testing::internal::CaptureStdout();
+    Input_File_Name = "first.cfl";
+    Read_Input_Cfl();
+    const auto& in = Visualiser_Input;
+    EXPECT_EQ(in.Read_Status, 0);
+    EXPECT_EQ(in.Angle_Sets.size(), 2u);
+    EXPECT_EQ(in.Observed_Points.size(), 2u);
+    EXPECT_EQ(Reflection_Count(), 2);
+    Input_File_Name = "second.cfl";
+    Read_Input_Cfl();
+    testing::internal::GetCapturedStdout();
+    fs::current_path(here);
+    EXPECT_EQ(in.Read_Status, 0);
+    EXPECT_TRUE(in.Angle_Sets.empty());
+    EXPECT_TRUE(in.Observed_Points.empty());
+    EXPECT_EQ(in.Measured_Count, 0);
+    EXPECT_EQ(Reflection_Count(), 0);
+    Angles_To_Scattering_Vectors();
+    EXPECT_EQ(Point_Count, 0) << "no measured point to show";
+    fs::remove_all(dir);
+}
+
 }  // namespace

@@ -524,6 +524,43 @@ TEST_F(HalvornSession, RightClickOnAPlaneNodeShowsTheMeasuredPointsAroundIt) {
     EXPECT_GT(p.colours().size(), 3u);
 }
 
+// A file opened after another shows its own data only: the reflections and the measured
+// points of the first file do not reach the lattice of the second.
+TEST_F(HalvornSession, ASecondFileShowsNoneOfTheFirstFilesData) {
+    write("catio3.cfl", std::string(catio3_cfl) + "REFFIL points.dat\n");
+    write("points.dat", "0.0 0.0 0.0 100.0\n0.1 0.0 0.0 50.0\n0.0 0.1 0.0 50.0\n-0.1 -0.1 0.0 20.0\n");
+    write("cube.cfl", "TITLE empty cube\nCELL 5.0 5.0 5.0 90 90 90\nSPGR P m -3 m\nD_MIN 1.5\n");
+    const std::string script =
+        "command 40007\n"
+        "file @/catio3.cfl\n"
+        "command 40007\n"
+        "file @/cube.cfl\n"
+        "snapshot 0 @/cube.png\n"
+        "command 40014\n"
+        "mousedown 1 3 450 340\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty());
+    // After the second file only its nodes are drawn: one radius, no intensity spots.
+    std::set<std::string> radii;
+    int opened = 0;
+    for (const auto& l : journal_) {
+        if (odx_test::call_is(l, "WSelectFile")) ++opened;
+        if (opened == 2 && odx_test::call_is(l, "IGrCircle")) radii.insert(text_arg(l, "radius"));
+    }
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(radii, std::set<std::string>{"0.1"});
+    // Every node of the layer l = 0 (|h k 0| <= 1/1.5 in a* = 0.2, the origin left out) shows
+    // as a white dot: 36 of them, and no other white in the drawing.
+    const Picture cube = picture(dir_ / "cube.png");
+    EXPECT_EQ(cube.count_in(pixel(255, 255, 255), 120, 60, 800, 735), 36);
+    // The plane window of the node finds no measured point of the second file.
+    bool title = false;
+    for (const auto& l : calls("WindowTitle")) title = title || text_arg(l, "title") == "HKL 0  0  0";
+    EXPECT_TRUE(title);
+    EXPECT_TRUE(calls("IPgContourPlot").empty());
+}
+
 TEST_F(HalvornSession, SettingsFileGivesTheFolderOfTheFileDialog) {
     // Folders with short names: a line of the settings file holds 80 characters.
     const fs::path first = fs::temp_directory_path() / "hv1", second = fs::temp_directory_path() / "hv2";

@@ -343,6 +343,59 @@ TEST_F(KorvbarTest, EachProgramStartsOnTheFileOfItsKindOrWithoutOne) {
                                           "xdg-open|https://www.korvane-suite.org/sites/korvane/php/downloads.html"}));
 }
 
+// A folder or file with a blank reaches the program as one argument: the file manager gets
+// the working folder, the programs and the engine's console run their file of the code.
+TEST_F(KorvbarTest, AFolderOrFileWithABlankIsOneArgument) {
+    use("my data");
+    for (const char* f : {"my abc.pcr", "my abc.cfl", "my abc.dat"}) write_file(dir_ / f, "x\n");
+    settings("  Prefix = xterm -e\nr_korvcon\n");
+    // This pardit says how many arguments it got and what the first is.
+    std::ofstream(bin_ / "pardit") << "#!/bin/sh\necho \"pardit|$#|$1\" >> '" << log_.string() << "'\n";
+    ASSERT_EQ(session("command 40122\ncommand 40103\ncommand 40107\ncommand 40104\n", "'my abc.pcr'"), 0) << screen_;
+    const std::string b = bin_.string() + "/";
+    EXPECT_EQ(commands(), (std::vector<std::string>{
+                              q("xdg-open") + "  " + q(dir_.string() + "/") + " @0",
+                              q("pardit") + "  " + q("my abc.pcr") + " @0",
+                              q("kaleidon") + "  " + q("my abc.cfl") + " @0",
+                              "xterm -e " + q(b + "korvcon") + "  " + q("my abc") + " " + q("my abc") + " lprompt @2",
+                          }));
+    EXPECT_EQ(started(4).count("pardit|1|my abc.pcr"), 1u);
+}
+
+// The manuals of the Help menu: help pages in the help folder (the kit's help display, or
+// the opener for the pages that always take it), PDF documents in the documents folder by
+// the opener or the help display as each asks, and the pages of the folder above the help
+// folder and of the Tavrex folder.
+TEST_F(KorvbarTest, EachManualOpensItsDocumentTheWayItsKindAsks) {
+    const std::string k = suite_.string() + "/";
+    struct Row {
+        int command;
+        std::string path;
+        bool opener;  // the desktop's opener, else the kit's help display
+    };
+    const std::vector<Row> rows = {
+        {40074, k + "Html/tensora.html", true},    {40083, k + "Html/spacefind.html", false},
+        {40062, k + "Html/densmap.html", false},   {40077, k + "Docs/tensora.pdf", true},
+        {40064, k + "Docs/Stackfold_Manual.pdf", true}, {40075, k + "Docs/sumbrel.pdf", false},
+        {40137, k + "Docs/Computational_aspects_PDF_refinement.pdf", false},
+        {40050, k + "pardit_htman/index.htm", false}, {40072, k + "Html/Tavrex/tavrex.html", false},
+        {40060, k + "Docs/Korvane_News.htm", false},
+    };
+    std::string script;
+    for (const Row& r : rows) {
+        write_file(r.path, "x\n");
+        script += "command " + std::to_string(r.command) + "\n";
+    }
+    ASSERT_EQ(session(script), 0) << screen_;
+    std::vector<std::string> opened, expected;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "WHelpFile")) opened.push_back("help " + text_arg(l, "filename"));
+        if (odx_test::call_is(l, "IOsCommand")) opened.push_back(text_arg(l, "command") + " @" + std::to_string(int_arg(l, "mode")));
+    }
+    for (const Row& r : rows) expected.push_back(r.opener ? "xdg-open " + q(r.path) + " @2" : "help " + r.path);
+    EXPECT_EQ(opened, expected);
+}
+
 // The buttons that start others by the suite's names, and every start that cannot be made
 // said in a box: Sk starts stackfold; Ve without a VESTA program and W without a browser
 // say what is missing; a browser that is not there is named with the places looked in.
