@@ -670,6 +670,37 @@ TEST_F(GdensmapTest, TheStylesDialogChangesExactlyTheLevelsItStoresAndTheUserCol
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "IGrPaletteRGB index=197 red=255 green=0 blue=0"), journal_.end());
 }
 
+TEST_F(GdensmapTest, AColourEditedInACancelledColoursDialogIsNotKeptByTheNextOne) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    // Level 1 made red in the user set, then the colours dialog cancelled; reopened, the
+    // user set is taken with OK as it stands.
+    const std::string script =
+        "command 40026\n"
+        "file pm1.bin\n"
+        "command 40047\n"
+        "button 1243\n"
+        "field 1242 1\n"
+        "button 1222\n"
+        "colour 255 0 0\n"
+        "button 2\n"
+        "button 1243\n"
+        "field 1242 1\n"
+        "button 1\n"
+        "button 1\n"
+        "command 40033\n"
+        "command 40024\n"
+        "answer yes\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const auto set = file_lines(dir_ / ".qvt" / "gdensmap.set");
+    ASSERT_EQ(set.size(), 27u);
+    EXPECT_EQ(set[3], "  3");
+    EXPECT_EQ(set[4], "              0    0    1");
+    EXPECT_EQ(std::find(journal_.begin(), journal_.end(), "IGrPaletteRGB index=197 red=255 green=0 blue=0"), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "IGrPaletteRGB index=197 red=0 green=0 blue=0"), journal_.end());
+}
+
 const std::string Fltk_Session =
     "command 40026\n"
     "file pm1.bin\n"
