@@ -290,6 +290,24 @@ TEST_F(GdensmapTest, AFileOfAnUnknownKindIsRefusedByOpen) {
     EXPECT_TRUE(calls("IPgContourPlot").empty());
 }
 
+// The kind is read from the three letters after the first "." of the name, in any case.
+TEST_F(GdensmapTest, TheKindOfAnOpenedFileIsTheThreeLettersAfterItsFirstDot) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    struct Case {
+        std::string name;
+        bool map;
+    } cases[] = {{"JOB.BIN", true}, {"job.bin2", true}, {"job.a.bin", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::copy_file(dir_ / "pm1.bin", dir_ / c.name, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(run("command 40026\nfile " + c.name + "\ncommand 40033\ncommand 40024\n"), 0) << screen_;
+        EXPECT_EQ(boxes().empty(), c.map);
+        EXPECT_EQ(calls("IPgContourPlot").empty(), !c.map);
+    }
+}
+
 TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCommands) {
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
