@@ -108,6 +108,7 @@ TEST(DensmapRun, BadInputGivesItsMessageAndEndsInError) {
         {"FILE FOU missing.fou\n", "Opening the HKL - F's Data File: missing.fou"},
         {"FILE ATOM missing.atm\n", "Opening the ATM Data File: missing.atm"},
         {"FILE XYZ\n", "In File command..."},
+        {"FILE BIN nodir/map.bin\n", "Opening the Binary File: nodir/map.bin"},
         {"ATOM 12 0 0 0\n", "Name of the atom not found"},
         {"ATOM Fe 0 0\n", "Coordinates of the atom are wrong"},
         {"ATOM Fe 0 0 0\nFILE ATOM at.atm\n", "Atom command incompatible with atoms file"},

@@ -645,14 +645,11 @@ void Draw_Section_Atoms() {
 namespace {
 
 void colours_dialog() {
-    static std::array<std::array<int, 3>, 20> working{};
-    static bool working_set = false;
+    // Every opening edits a fresh copy of the user set: what a cancelled dialog
+    // changed is gone.
+    std::array<std::array<int, 3>, 20> working = User_Colours;
     gui::WDialogLoad(112);
     gui::WDialogPutRadioButton(Colour_Set == 2 ? 1221 : Colour_Set == 3 ? 1242 : 1198);
-    if (!working_set) {
-        working = User_Colours;
-        working_set = true;
-    }
     if (User_Colours_Defined)
         for (int j = 1; j <= 20; ++j) {
             const auto& c = User_Colours[static_cast<std::size_t>(j - 1)];

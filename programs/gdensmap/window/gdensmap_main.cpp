@@ -423,17 +423,17 @@ bool split_and_classify() {
     d.Work_Directory = current_directory();
     const std::size_t dot = d.Input_File.find('.');
     const std::string ext = lower(d.Input_File.substr(dot + 1, 3));
-    if (ext == "inp" && d.Input_File.size() - dot - 1 == 3) {
+    if (ext == "inp") {
         Input_Kind = 0;
-    } else if (ext == "bin" && d.Input_File.size() - dot - 1 == 3) {
+    } else if (ext == "bin") {
         Input_Kind = 1;
         d.Binary_File = d.Input_File;
         d.Input_File.clear();
-    } else if (ext == "asc" && d.Input_File.size() - dot - 1 == 3) {
+    } else if (ext == "asc") {
         Input_Kind = 2;
         Ascii_Map_File = d.Input_File;
         d.Input_File.clear();
-    } else if (ext == "map" && d.Input_File.size() - dot - 1 == 3) {
+    } else if (ext == "map") {
         Input_Kind = 3;
         Ascii_Map_File = d.Input_File;
         d.Input_File.clear();

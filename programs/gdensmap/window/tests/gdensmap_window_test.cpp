@@ -290,6 +290,24 @@ TEST_F(GdensmapTest, AFileOfAnUnknownKindIsRefusedByOpen) {
     EXPECT_TRUE(calls("IPgContourPlot").empty());
 }
 
+// The kind is read from the three letters after the first "." of the name, in any case.
+TEST_F(GdensmapTest, TheKindOfAnOpenedFileIsTheThreeLettersAfterItsFirstDot) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    struct Case {
+        std::string name;
+        bool map;
+    } cases[] = {{"JOB.BIN", true}, {"job.bin2", true}, {"job.a.bin", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::copy_file(dir_ / "pm1.bin", dir_ / c.name, fs::copy_options::overwrite_existing);
+        ASSERT_EQ(run("command 40026\nfile " + c.name + "\ncommand 40033\ncommand 40024\n"), 0) << screen_;
+        EXPECT_EQ(boxes().empty(), c.map);
+        EXPECT_EQ(calls("IPgContourPlot").empty(), !c.map);
+    }
+}
+
 TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCommands) {
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
@@ -668,6 +686,37 @@ TEST_F(GdensmapTest, TheStylesDialogChangesExactlyTheLevelsItStoresAndTheUserCol
     EXPECT_EQ(set[5], "              0    0    1");
     // The contours after the dialog take the user colours: level 1 red in palette entry 197.
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "IGrPaletteRGB index=197 red=255 green=0 blue=0"), journal_.end());
+}
+
+TEST_F(GdensmapTest, AColourEditedInACancelledColoursDialogIsNotKeptByTheNextOne) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    // Level 1 made red in the user set, then the colours dialog cancelled; reopened, the
+    // user set is taken with OK as it stands.
+    const std::string script =
+        "command 40026\n"
+        "file pm1.bin\n"
+        "command 40047\n"
+        "button 1243\n"
+        "field 1242 1\n"
+        "button 1222\n"
+        "colour 255 0 0\n"
+        "button 2\n"
+        "button 1243\n"
+        "field 1242 1\n"
+        "button 1\n"
+        "button 1\n"
+        "command 40033\n"
+        "command 40024\n"
+        "answer yes\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const auto set = file_lines(dir_ / ".qvt" / "gdensmap.set");
+    ASSERT_EQ(set.size(), 27u);
+    EXPECT_EQ(set[3], "  3");
+    EXPECT_EQ(set[4], "              0    0    1");
+    EXPECT_EQ(std::find(journal_.begin(), journal_.end(), "IGrPaletteRGB index=197 red=255 green=0 blue=0"), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "IGrPaletteRGB index=197 red=0 green=0 blue=0"), journal_.end());
 }
 
 const std::string Fltk_Session =
