@@ -5,6 +5,7 @@
 // in another cell of the reciprocal lattice still finds its block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -171,6 +172,36 @@ TEST(TensoraDatabaseCounts, AnotherArmOfTheStarCountsLikeTheDatabasesArm) {
         EXPECT_EQ(run(c.group, c.other, c.atom, c.extended, block), expected) << what;
         // the same irreps and dimensions
         EXPECT_EQ(block.substr(0, block.find("SG_SYMM")), own_block.substr(0, own_block.find("SG_SYMM"))) << what;
+    }
+}
+
+// Where no operation takes k to -k, a block of the extended little group holds the real form
+// of the arm k alone: its basis functions are those of the arm k, as many as Tensora's own
+// irreps give on the sites the little group splits the atom's orbit into.
+TEST(TensoraDatabaseCounts, ExtendedBlocksWithoutMinusKGiveTheFunctionsOfTheArm) {
+    const std::array<float, 3> arms[] = {{0.017f, 0.017f, 0.017f}, {0.017f, -0.017f, -0.017f}};
+    const std::string head = "    Number of basis functions: ";
+    auto counts = [&](const std::string& code) {
+        std::vector<std::string> n;
+        const std::string kv = read_file(code + ".kv");
+        for (std::size_t at = kv.find(head); at != std::string::npos; at = kv.find(head, at + 1))
+            n.push_back(kv.substr(at + head.size(), 2));
+        return n;
+    };
+    for (const auto& k : arms) {
+        const std::string what = "P 21 3 at " + k_text(k);
+        const std::string tail = "KVEC  " + k_text(k) + "\nBASIR AXIAL\nATOM Mn Mn 0.138 0.138 0.138\n";
+        const std::string block = database_block("P 21 3", k, true);
+        ASSERT_FALSE(block.empty()) << what;
+        std::ofstream("elg.smb") << "SPGR  P 21 3\n" << block << tail;
+        ASSERT_EQ(run_tensora("elg"), 0) << what;
+        EXPECT_EQ(counts("elg"), (std::vector<std::string>{" 4", " 4", " 4"})) << what;
+        // Tensora's own irreps: the orbit of 4 atoms splits into sites of 1 and 3 atoms
+        std::ofstream("own.smb") << "SPGR  P 21 3\n" << tail;
+        ASSERT_EQ(run_tensora("own"), 0) << what;
+        std::vector<std::string> own = counts("own");
+        std::sort(own.begin(), own.end());
+        EXPECT_EQ(own, (std::vector<std::string>{" 1", " 1", " 1", " 3", " 3", " 3"})) << what;
     }
 }
 
