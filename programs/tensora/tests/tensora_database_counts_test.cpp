@@ -176,8 +176,8 @@ TEST(TensoraDatabaseCounts, AnotherArmOfTheStarCountsLikeTheDatabasesArm) {
 }
 
 // Where no operation takes k to -k, a block of the extended little group holds the real form
-// of the arm k alone: its basis functions are those of the arm k, as many as Tensora's own
-// irreps give on the sites the little group splits the atom's orbit into.
+// of the arm k alone: its multiplicities and basis functions are those of the arm k, as many
+// functions as Tensora's own irreps give on the sites the little group splits the orbit into.
 TEST(TensoraDatabaseCounts, ExtendedBlocksWithoutMinusKGiveTheFunctionsOfTheArm) {
     const std::array<float, 3> arms[] = {{0.017f, 0.017f, 0.017f}, {0.017f, -0.017f, -0.017f}};
     const std::string head = "    Number of basis functions: ";
@@ -196,6 +196,11 @@ TEST(TensoraDatabaseCounts, ExtendedBlocksWithoutMinusKGiveTheFunctionsOfTheArm)
         std::ofstream("elg.smb") << "SPGR  P 21 3\n" << block << tail;
         ASSERT_EQ(run_tensora("elg"), 0) << what;
         EXPECT_EQ(counts("elg"), (std::vector<std::string>{" 4", " 4", " 4"})) << what;
+        // the sums over the operators take the arm k of the real forms alone, with the phases
+        // of the translations of the 3-folds about the other axes
+        const std::string screen = read_file("screen.txt");
+        EXPECT_EQ(screen.find("Non-integer"), std::string::npos) << what << "\n" << screen;
+        EXPECT_EQ(screen.find("Imaginary"), std::string::npos) << what << "\n" << screen;
         // Tensora's own irreps: the orbit of 4 atoms splits into sites of 1 and 3 atoms
         std::ofstream("own.smb") << "SPGR  P 21 3\n" << tail;
         ASSERT_EQ(run_tensora("own"), 0) << what;
