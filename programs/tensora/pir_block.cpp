@@ -3,6 +3,7 @@
 // writer, the compact copy of the database and the complex transform of an entry.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "math/comparisons.h"
@@ -87,8 +88,48 @@ struct Match {
     std::array<double, 3> k;
 };
 
-std::vector<Match> matching_entries(int n, const std::array<double, 3>& k, const odx::Space_Group_Type& group) {
+// The inverse {R^-1 | -R^-1 t} of an operator (R^-1 the adjugate over the determinant, +-1).
+PIR_Operator inverse_operator(const PIR_Operator& h) {
+    const int d = h[3][3];
+    int r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = h[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] / d;
+    int adj[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+            adj[i][j] = r[i1][j1] * r[i2][j2] - r[i1][j2] * r[i2][j1];
+        }
+    const int det = r[0][0] * adj[0][0] + r[0][1] * adj[1][0] + r[0][2] * adj[2][0];
+    PIR_Operator inv{};
+    for (int i = 0; i < 3; ++i) {
+        int t = 0;
+        for (int j = 0; j < 3; ++j) {
+            inv[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = d * adj[i][j] / det;
+            t -= adj[i][j] / det * h[static_cast<std::size_t>(j)][3];
+        }
+        inv[static_cast<std::size_t>(i)][3] = t;
+    }
+    inv[3][3] = d;
+    return inv;
+}
+
+// The operator h^-1 m h, its translation brought into [0, 1).
+PIR_Operator conjugated(const PIR_Operator& m, const PIR_Operator& h) {
+    PIR_Operator c = pir_data_operator_product(pir_data_operator_product(inverse_operator(h), m), h);
+    const int dc = c[3][3];
+    for (int i = 0; i < 3; ++i) {
+        auto& t = c[static_cast<std::size_t>(i)][3];
+        t %= dc;
+        if (t < 0) t += dc;
+    }
+    return c;
+}
+
+std::vector<Match> matching_entries(int n, const std::array<double, 3>& k, const odx::Space_Group_Type& group,
+                                    std::optional<PIR_Operator>* conjugate = nullptr) {
     std::vector<Match> found;
+    if (conjugate) conjugate->reset();
     const auto r = Database_SG_Ranges(n);
     if (r[0] == 0) return found;
     const char centring = entry(r[0]).sg_symbol.empty() ? 'P' : entry(r[0]).sg_symbol[0];
@@ -125,25 +166,49 @@ std::vector<Match> matching_entries(int n, const std::array<double, 3>& k, const
         }
         return rank;
     };
-    for (int e = r[0]; e <= r[1]; ++e) {
-        if (entry(e).n_kspec < 1) continue;
-        for (const auto& g : shifts) {
-            const std::array<double, 3> kt{k[0] - g[0], k[1] - g[1], k[2] - g[2]};
-            const auto ke = PIR_K_Vector(e, 1, kt, true);
-            if (std::fabs(ke[0] - kt[0]) + std::fabs(ke[1] - kt[1]) + std::fabs(ke[2] - kt[2]) > 0.001) continue;
-            odx::Star_Of_K_Type star;
-            odx::K_Star({static_cast<float>(ke[0]), static_cast<float>(ke[1]), static_cast<float>(ke[2])}, group, star);
-            if (entry(e).star_arms != star.Arm_Count) continue;
-            found.push_back({e, kt});
-            break;
+    auto match_at = [&](const std::array<double, 3>& kk) {
+        std::vector<Match> at;
+        for (int e = r[0]; e <= r[1]; ++e) {
+            if (entry(e).n_kspec < 1) continue;
+            for (const auto& g : shifts) {
+                const std::array<double, 3> kt{kk[0] - g[0], kk[1] - g[1], kk[2] - g[2]};
+                const auto ke = PIR_K_Vector(e, 1, kt, true);
+                if (std::fabs(ke[0] - kt[0]) + std::fabs(ke[1] - kt[1]) + std::fabs(ke[2] - kt[2]) > 0.001) continue;
+                odx::Star_Of_K_Type star;
+                odx::K_Star({static_cast<float>(ke[0]), static_cast<float>(ke[1]), static_cast<float>(ke[2])}, group, star);
+                if (entry(e).star_arms != star.Arm_Count) continue;
+                at.push_back({e, kt});
+                break;
+            }
+        }
+        // k belongs to the most special type it lies on: a point or line whose star has as many
+        // arms as the general one (a plane of P 4_2 2_1 2) is matched by the general form too.
+        int fewest = 3;
+        for (const auto& m : at) fewest = std::min(fewest, parameters(m.entry));
+        at.erase(std::remove_if(at.begin(), at.end(), [&](const Match& m) { return parameters(m.entry) > fewest; }), at.end());
+        return at;
+    };
+    found = match_at(k);
+    if (!found.empty() || !conjugate) return found;
+    // k on another arm of the star: k = k' R for an operation h = {R|t} of the group and the
+    // arm k' of the form.  The block is then written for the operators h^-1 g h, which carry
+    // the representation over to the star written from k.
+    for (int j = 1; j <= entry(r[0]).n_ops; ++j) {
+        const PIR_Operator h = pir_data_unpack_operatormatrix(r[0], j);
+        const int d = h[3][3];
+        if (d == 0) continue;
+        // k' = k R^-1
+        const PIR_Operator inv = inverse_operator(h);
+        std::array<double, 3> kp{};
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 3; ++i)
+                kp[static_cast<std::size_t>(c)] += k[static_cast<std::size_t>(i)] * inv[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] / d;
+        found = match_at(kp);
+        if (!found.empty()) {
+            *conjugate = h;
+            return found;
         }
     }
-    // k belongs to the most special type it lies on: a point or line whose star has as many
-    // arms as the general one (a plane of P 4_2 2_1 2) is matched by the general form too.
-    int fewest = 3;
-    for (const auto& m : found) fewest = std::min(fewest, parameters(m.entry));
-    found.erase(std::remove_if(found.begin(), found.end(), [&](const Match& m) { return parameters(m.entry) > fewest; }),
-                found.end());
     return found;
 }
 
@@ -182,7 +247,8 @@ struct Block {
     std::vector<std::string> op_texts;
 };
 
-void write_block(int channel, const std::string& group_text, const std::vector<Match>& found, int first, bool extended) {
+void write_block(int channel, const std::string& group_text, const std::vector<Match>& found, int first, bool extended,
+                 const std::optional<PIR_Operator>& conjugate) {
     Block b;
     b.n_ops = entry(first).n_ops;
     // The rows of each irrep: for the extended little group those of the arms k and -k that
@@ -200,10 +266,15 @@ void write_block(int channel, const std::string& group_text, const std::vector<M
         const int e = found[s].entry;
         const auto arm1 = PIR_K_Vector(e, 1, found[s].k, true);
         for (int j = 1; j <= entry(e).n_ops && j <= b.n_ops; ++j) {
-            const PIR_Operator m = pir_data_unpack_operatormatrix(e, j);
+            const PIR_Operator stored = pir_data_unpack_operatormatrix(e, j);
+            // with h: the operator h^-1 g h listed, and D(h (h^-1 g h) h^-1) its matrix
+            const PIR_Operator m = conjugate ? conjugated(stored, *conjugate) : stored;
             b.op_texts[static_cast<std::size_t>(j - 1)] = operator_text(m);
             PIR_Matrix mat;
-            pir_data_get_irmatrix(e, arm1, m, mat, entry(e).dimension);
+            const PIR_Operator back = conjugate ? pir_data_operator_product(pir_data_operator_product(*conjugate, m),
+                                                                            inverse_operator(*conjugate))
+                                                : m;
+            pir_data_get_irmatrix(e, arm1, back, mat, entry(e).dimension);
             for (auto& x : mat) x = static_cast<float>(x);
             b.matrices[s][static_cast<std::size_t>(j - 1)] = mat;
         }
@@ -292,9 +363,10 @@ void Write_Irreps_Block(int channel, const std::string& directory, const std::st
     const auto r = Database_SG_Ranges(n);
     if (r[0] == 0) return;
     const std::array<double, 3> k{kf[0], kf[1], kf[2]};
-    const auto found = matching_entries(n, k, group);
+    std::optional<PIR_Operator> h;
+    const auto found = matching_entries(n, k, group, &h);
     if (found.empty()) return;
-    write_block(channel, space_group, found, r[0], mode.has_value());
+    write_block(channel, space_group, found, r[0], mode.has_value(), h);
     written = true;
 }
 
@@ -393,9 +465,10 @@ void pir_data_write_smb_interactive() {
         odx::Star_Of_K_Type star;
         odx::K_Star({k1, k2, k3}, group, star);
         const std::array<double, 3> k{k1, k2, k3};
-        const auto found = matching_entries(n, k, group);
+        std::optional<PIR_Operator> h;
+        const auto found = matching_entries(n, k, group, &h);
         if (found.empty()) break;
-        write_block(out, answer, found, r[0], kind == "ELG" || kind == "elg");
+        write_block(out, answer, found, r[0], kind == "ELG" || kind == "elg", h);
         rt::write_record(scr, " => Star of +/-K : ");
         for (int a = 0; a < star.Arm_Count; ++a)
             rt::write(scr, "(a,i2,a,3f8.4)", "    k", a + 1, ": ", star.Arms[static_cast<std::size_t>(a)]);

@@ -323,8 +323,11 @@ Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out 
     // rows of the arm k, and of -k after them when it is stored apart.
     std::vector<std::array<double, 3>> layout;
     if (S.extended_little_group) {
+        // where -k is in no arm of the star the block holds the real form of the arm k alone
+        bool minus_in_star = false;
+        for (const auto& a : arms) minus_in_star = minus_in_star || same_k(a, minus_k, lattice);
         layout.push_back(k);
-        if (!real && !k_is_minus_k) layout.push_back(minus_k);
+        if (!real && !k_is_minus_k && minus_in_star) layout.push_back(minus_k);
     } else {
         for (int i : stored) layout.push_back(arms[static_cast<std::size_t>(i)]);
     }

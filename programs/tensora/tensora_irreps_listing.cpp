@@ -74,11 +74,11 @@ std::string exponent_text(float v, const odx::Vec3& k) {
     std::string t = odx::Real_To_Fraction_Text(v);
     if (!is_fraction(t)) {
         t.clear();
+        // the first component of k that the phase is a simple multiple of
         for (int c = 0; c < 3 && t.empty(); ++c) {
             if (std::fabs(k[static_cast<std::size_t>(c)]) <= 0.001f) continue;
             const std::string q = odx::Real_To_Fraction_Text(v / k[static_cast<std::size_t>(c)]);
             if (is_fraction(q)) t = q + "." + k_names[static_cast<std::size_t>(c)];
-            break;
         }
         for (int c = 0; c < 3 && t.empty(); ++c) {
             if (std::fabs(k[static_cast<std::size_t>(c)]) <= 0.001f) continue;

@@ -226,7 +226,10 @@ void Decompose_Site_Representation() {
     for (int nu = 1; nu <= S.n_irreps; ++nu) {
         const auto n = static_cast<std::size_t>(nu - 1);
         std::complex<double> A = 0.0, B = 0.0;
-        const bool by_arms = S.full_group_ir && !S.extended_little_group && parted[n] && na > 0;
+        // (by wavevector for a block of the extended little group too: a real form of the arm
+        // k alone, where no operation takes k to -k, pairs its k part with the character at k
+        // and its -k part with the character at -k)
+        const bool by_arms = (S.full_group_ir || S.extended_little_group) && parted[n] && na > 0;
         for (int g = 1; g <= nops; ++g) {
             const auto gi = static_cast<std::size_t>(g - 1);
             if (by_arms) {

@@ -158,6 +158,25 @@ TEST(TensoraRun, GeneralKHasTheIdentityAlone) {
     EXPECT_TRUE(has_line(tsr, " => Dimensions of Ir(reps):   1"));
 }
 
+// A phase constant of the irreps of a screw axis is half the component of k along it: its
+// exponent names that component, also where an earlier component of k is not zero.
+TEST(TensoraRun, PhaseConstantsAreNamedByTheComponentOfKTheyFollow) {
+    const struct {
+        std::string name, group, k, line;
+    } cases[] = {
+        {"screwa", "P 21 1 1", "0.37 0 0",
+         "  Phase factor:  a = exp{2.pi.i. 0.18500} = ( 0.39715, 0.91776)     Exponent(fraction 2pi) =  1/2.kx"},
+        {"screwb", "P 1 21 1", "0.5 0.37 0",
+         "  Phase factor:  a = exp{2.pi.i. 0.18500} = ( 0.39715, 0.91776)     Exponent(fraction 2pi) =  1/2.ky"},
+    };
+    for (const auto& c : cases) {
+        write_file(c.name + ".smb", "TITLE screw\nSPGR  " + c.group + "\nKVEC  " + c.k + " ZZ\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n");
+        EXPECT_EQ(run_tensora({c.name}), 0) << c.name;
+        const std::string tsr = read_file(c.name + ".tsr");
+        EXPECT_TRUE(has_line(tsr, c.line)) << c.name << "\n" << tsr.substr(tsr.find(" List of constants"), 600);
+    }
+}
+
 TEST(TensoraRun, BlockFileOfMnInLaMnO3) {
     fs::copy_file(std::string(TEST_DATA_DIR) + "/pnma_gamma_mn.smb", "pnma_gamma_mn.smb", fs::copy_options::overwrite_existing);
     EXPECT_EQ(run_tensora({"pnma_gamma_mn"}), 0);

@@ -218,6 +218,8 @@ TEST_F(WtensoraTest, FullPirFillsTheBlockFromTheDatabaseAndTensoraFindsItsOwnBas
     const Pir_Case cases[] = {
         {"pnma_gm", "P n m a", {"0", "0", "0"}, "GM", {"Mn", "0.0", "0.0", "0.5"}},
         {"pm3m_x", "P m -3 m", {"0.5", "0", "0"}, "X", {"Fe", "0.0", "0.0", "0.0"}},
+        // another arm of the star than the database's
+        {"pm3m_y", "P m -3 m", {"0", "0.5", "0"}, "X", {"Fe", "0.0", "0.0", "0.0"}},
     };
     for (const Pir_Case& c : cases) {
         std::vector<std::vector<std::string>> found[2];
@@ -238,7 +240,7 @@ TEST_F(WtensoraTest, FullPirFillsTheBlockFromTheDatabaseAndTensoraFindsItsOwnBas
         ASSERT_FALSE(found[0].empty()) << c.code;
         expect_same_first_arm_functions(found[0], found[1], c.code);
         // with one arm (k = 0) the functions are the same
-        if (std::string(c.k[0]) == "0") {
+        if (std::string(c.k[0]) == "0" && std::string(c.k[1]) == "0" && std::string(c.k[2]) == "0") {
             EXPECT_EQ(found[1], found[0]) << c.code;
         }
     }
