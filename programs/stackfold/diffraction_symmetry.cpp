@@ -225,7 +225,6 @@ void CHK_SYM(bool& ok) {
     Engine_Model_Type& m = Engine_Model;
     ok = true;
     const int code = m.symmetry_code;
-    if (code == 11) return;
     auto reevaluate = [&]() {
         rt::write(6, "(1x,a)", "Re-evaluating diffraction symmetry");
         m.max_symmetry_deviation = 0.0;
@@ -244,6 +243,8 @@ void CHK_SYM(bool& ok) {
         reevaluate();
         return;
     }
+    // Axial symmetry needs a = b as well, but is neither tested nor reported.
+    if (code == 11) return;
     const bool need_rect = code == 4 || code == 7 || code == 8;
     const bool need_hex = code == 5 || code == 6 || code == 9 || code == 10;
     if ((need_rect && !is_rectangular(5.0e-7)) || (need_hex && !is_hexagonal(1.0e-6))) {

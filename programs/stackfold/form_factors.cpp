@@ -98,6 +98,10 @@ bool Read_Scattering_Factor_File() {
         if (m.radiation == 1) {
             rr = rt::read_from(line, "(103X,F11.6)", b);
             m.neutron_b[std::size_t(s)] = b;
+        } else if (m.radiation == 0) {
+            // X-rays need the nine coefficients only.
+            rr = rt::read_from(line, "(4X,9F11.6)", coef);
+            m.xray_coef[std::size_t(s)] = coef;
         } else {
             rr = rt::read_from(line, "(4X,9F11.6,F11.6,I3)", coef, b, z);
             m.xray_coef[std::size_t(s)] = coef;

@@ -190,7 +190,7 @@ void THRESH(bool& ok) {
         sum += PNTINT(hh, kk, l, pok);
         if (!pok) {
             rt::write(6, "(a)", "ERROR in intensity calculation in THRESH");
-            rt::write(6, "(a,i3,a,i3,a,f7.2)", "   at h,k,l = ", hh, ",", kk, ",", l);
+            rt::write(6, "(1x,a,i3,a,i3,a,f7.2)", "   at h,k,l = ", hh, ",", kk, ",", l);
             ok = false;
             return;
         }

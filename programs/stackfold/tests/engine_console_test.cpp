@@ -1,0 +1,102 @@
+// The built Stackfold on variants of a bundled model: what the engine reports on the
+// console about the diffraction symmetry and the scattering-factor file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "runtime/system.h"
+#include "test_support/text_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs Stackfold on `input` inside `dir`; the console goes to dir/screen.txt.
+int run_in(const std::string& dir, const std::string& input) {
+    const std::vector<std::string> argv{"/bin/sh", "-c", "cd \"$1\" && exec \"$0\" \"$2\" > screen.txt 2>&1 < /dev/null",
+                                        STACKFOLD_PATH, dir, input};
+    return rt::run_program(argv);
+}
+
+std::string fresh_dir(const std::string& name) {
+    const std::string dir = (fs::current_path() / name).string();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// The bundled two-layer model with its CELL and RADIATION lines replaced.
+std::string mixed_layer(const std::string& cell, const std::string& radiation) {
+    std::string text = odx_test::file_text(std::string(TEST_DATA_DIR) + "/mixed_layer.stkd");
+    auto replace = [&text](const std::string& from, const std::string& to) {
+        const auto p = text.find(from);
+        EXPECT_NE(p, std::string::npos) << from;
+        if (p != std::string::npos) text.replace(p, from.size(), to);
+    };
+    replace(" CELL  5.2  5.2  10.0  120.0", cell);
+    replace(" RADIATION   X-RAY", radiation);
+    return text;
+}
+
+bool holds(const std::string& screen, const std::string& line) { return screen.find(line + "\n") != std::string::npos; }
+
+// Axial symmetry, like the higher groups, needs a = b: with a different b the group is
+// reported as inconsistent and found from the intensities instead.
+TEST(StackfoldConsole, AxialSymmetryNeedsEqualCellLengths) {
+    struct Case {
+        const char* cell;
+        bool reevaluated;
+    } cases[] = {
+        {" CELL  5.2  5.2  10.0  120.0", false},
+        {" CELL  5.2  5.6  10.0  120.0", true},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = fresh_dir("axial_symmetry.run");
+        std::ofstream(dir + "/axial.stkd") << mixed_layer(c.cell, " RADIATION   X-RAY");
+        ASSERT_EQ(run_in(dir, "axial.stkd"), 0) << c.cell << odx_test::file_text(dir + "/screen.txt");
+        const std::string screen = odx_test::file_text(dir + "/screen.txt");
+        EXPECT_EQ(holds(screen, " The cell a and b dimensions,   5.200 Angstroms by   5.600 Angstroms,"), c.reevaluated) << screen;
+        EXPECT_EQ(holds(screen, "    are inconsistent with point group symmetry 'AXIAL'"), c.reevaluated) << screen;
+        EXPECT_EQ(holds(screen, " Re-evaluating diffraction symmetry"), c.reevaluated) << screen;
+        EXPECT_EQ(holds(screen, " Diffraction point symmetry is found to be '-1'"), c.reevaluated) << screen;
+        EXPECT_EQ(holds(screen, " => Axial integration only selected."), !c.reevaluated) << screen;
+        EXPECT_EQ(screen.find("=> The diffraction data fits"), std::string::npos) << screen;
+    }
+}
+
+// X-rays read the nine coefficients of a species line and nothing after them; electrons
+// also read the atomic number and refuse a line that does not hold one.
+TEST(StackfoldConsole, XRaysReadOnlyTheCoefficientsOfASpecies) {
+    std::ifstream in(std::string(STACKFOLD_DATA_DIR) + "/data.sfc");
+    std::string sfc;
+    for (std::string line; std::getline(in, line);) {
+        if ((line.rfind("O   ", 0) == 0 || line.rfind("SI  ", 0) == 0) && line.size() >= 117) line.replace(114, 3, "  ?");
+        sfc += line + "\n";
+    }
+    ASSERT_NE(sfc.find("  ?\n"), std::string::npos);
+    struct Case {
+        const char* radiation;
+        int status;
+        const char* line;
+    } cases[] = {
+        {" RADIATION   X-RAY", 0, " => Scattering factor data read in."},
+        {" RADIATION   ELECTRON", 1, " => ERROR reading scattering factor data."},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = fresh_dir("species_columns.run");
+        std::ofstream(dir + "/data.sfc") << sfc;
+        std::ofstream(dir + "/species.stkd") << mixed_layer(" CELL  5.2  5.2  10.0  120.0", c.radiation);
+        ASSERT_EQ(setenv("KORVANE", dir.c_str(), 1), 0);
+        const int status = run_in(dir, "species.stkd");
+        unsetenv("KORVANE");
+        const std::string screen = odx_test::file_text(dir + "/screen.txt");
+        EXPECT_EQ(status, c.status) << c.radiation << screen;
+        EXPECT_TRUE(holds(screen, c.line)) << c.radiation << screen;
+    }
+}
+
+}  // namespace
