@@ -114,6 +114,20 @@ std::vector<std::string> free_format_words(const std::string& text) {
     return words;
 }
 
+std::vector<std::string> blank_separated_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string w;
+    for (const char c : text + " ") {
+        if (c == ' ' || c == '\t') {
+            if (!w.empty()) words.push_back(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    return words;
+}
+
 int section_end(int s) {
     // The section runs to the line before the next header, or to the end of the file.
     if (s == CALCULATION) return section_line[EXPERIMENTAL] > section_line[CALCULATION] ? section_line[EXPERIMENTAL] - 1 : n_file_lines;
@@ -568,7 +582,8 @@ void Read_Stacking_Section(bool& ok) {
                 m.specific_stacking = true;
                 m.infinite = false;
                 for (int j = i + 1; j <= last; ++j) {
-                    const std::vector<std::string> w = words_of(left_adjust(raw_line(j)));
+                    // Every number of the line, however many it holds.
+                    const std::vector<std::string> w = blank_separated_words(raw_line(j));
                     int n = int(m.n_layers);
                     for (const std::string& word : w) {
                         int t = 0;
