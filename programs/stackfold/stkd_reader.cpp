@@ -523,7 +523,7 @@ void Read_Layer_Sections(bool& ok) {
                 Read_Real_Or_Fraction(w[std::size_t(2 + c)], m.atom_xyz[std::size_t(u - 1)][std::size_t(a - 1)][std::size_t(c)]);
                 vals[std::size_t(c)] = m.atom_xyz[std::size_t(u - 1)][std::size_t(a - 1)][std::size_t(c)];
                 if (odx::String_Error_Flag) {
-                    rt::write(6, "(a)", odx::ftext::adjustl(odx::String_Error_Message));
+                    rt::write(6, "(a)", odx::ftext::trimmed(odx::String_Error_Message));
                     ok = false;
                     return;
                 }
@@ -535,7 +535,7 @@ void Read_Layer_Sections(bool& ok) {
             float occ = 0.0f;
             Read_Real_Or_Fraction(w[6], occ);
             if (odx::String_Error_Flag) {
-                rt::write(6, "(a)", odx::ftext::adjustl(odx::String_Error_Message));
+                rt::write(6, "(a)", odx::ftext::trimmed(odx::String_Error_Message));
                 ok = false;
                 return;
             }
@@ -680,7 +680,7 @@ void Read_Transitions_Section(bool& ok) {
                 else odx::Set_String_Error(" Error reading a real number! ");
                 if (odx::String_Error_Flag) {
                     rt::write(6, "(a)", " => ERROR reading transition vectors coordinates");
-                    rt::write(6, "(a)", odx::ftext::adjustl(odx::String_Error_Message));
+                    rt::write(6, "(a)", odx::ftext::trimmed(odx::String_Error_Message));
                     ok = false;
                     return;
                 }
@@ -691,7 +691,7 @@ void Read_Transitions_Section(bool& ok) {
             else odx::Set_String_Error(" Error reading a real number! ");
             if (odx::String_Error_Flag) {
                 rt::write(6, "(a)", " => ERROR reading layer probabilities");
-                rt::write(6, "(a)", odx::ftext::adjustl(odx::String_Error_Message));
+                rt::write(6, "(a)", odx::ftext::trimmed(odx::String_Error_Message));
                 ok = false;
                 return;
             }
