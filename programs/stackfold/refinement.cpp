@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "math/cubic_splines.h"
+#include "runtime/channels.h"
 #include "runtime/format.h"
 #include "stackfold/stackfold_run.h"
 #include "stackfold/stacking_engine.h"
 #include "stackfold/stkd_model.h"
+#include "text/fixed_text.h"
 
 namespace stackfold {
 namespace {
@@ -110,6 +112,36 @@ void Apply_Refined_Values(std::span<const float> values) {
             if (begins(p)) pair(6, [&, table = table](std::size_t f, std::size_t t) { (*table)[f][t] = v; });
         }
     }
+}
+
+void Apply_Final_Shifts(const odx::LSQ_State_Type& state) {
+    Stacking_Model_Type& s = Stacking_Model;
+    std::vector<float> shifts(static_cast<std::size_t>(std::max(n_free_parameters, 0)));
+    for (int j = 0; j < n_free_parameters; ++j) {
+        shifts[std::size_t(j)] = state.value[std::size_t(j)] - s.parameter_vector[std::size_t(j)];
+    }
+    for (int k = 0; k < s.n_refined; ++k) {
+        const int j = s.refined_numbers[std::size_t(k)];
+        if (j >= 1 && j <= n_free_parameters) {
+            s.refined_values[std::size_t(k)] += s.refined_multipliers[std::size_t(k)] * shifts[std::size_t(j - 1)];
+        }
+    }
+    Apply_Refined_Values(std::span<const float>(s.refined_values.data(), std::size_t(s.n_refined)));
+}
+
+bool Replace_Stkd_With_New(const std::string& code) {
+    const std::string base = odx::ftext::trimmed(code);
+    constexpr int in_unit = 31, out_unit = 32;
+    if (!rt::open_read(in_unit, base + "_new.stkd").ok()) return false;
+    if (!rt::open_write(out_unit, base + ".stkd", rt::Replace::at_close).ok()) {
+        rt::close(in_unit);
+        return false;
+    }
+    for (std::string record; rt::read_record(in_unit, record).ok();) {
+        rt::write(out_unit, "(a)", odx::ftext::pad(record, 256));
+    }
+    rt::close(in_unit);
+    return rt::close(out_unit).ok();
 }
 
 void Profile_Residuals(odx::Diffraction_Pattern& pattern, std::span<float> fvec, float& chi2, float& r_factor) {

@@ -342,3 +342,60 @@ TEST(Refinement, NegativeNprintShowsTheStateLinesOnTheScreen) {
 
 }  // namespace
 }  // namespace stackfold
+
+namespace stackfold {
+namespace {
+
+// The state's values moved into the model: a parameter shared by two entries with
+// multipliers 1 and -1 moves them apart, a parameter left at its start moves nothing.
+TEST(Refinement, FinalShiftsMoveEveryEntryOfAParameter) {
+    input_flags.fill(false);
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    Stacking_Model_Type& s = Stacking_Model;
+    s.n_refined = 3;
+    n_free_parameters = 2;
+    refined_names[0] = "alpha0101";
+    refined_names[1] = "alpha0102";
+    refined_names[2] = "Scale_Factor";
+    s.refined_numbers[0] = 1;
+    s.refined_numbers[1] = 1;
+    s.refined_numbers[2] = 2;
+    s.refined_multipliers[0] = 1.0f;
+    s.refined_multipliers[1] = -1.0f;
+    s.refined_multipliers[2] = 1.0f;
+    s.refined_values[0] = 0.7f;
+    s.refined_values[1] = 0.3f;
+    s.refined_values[2] = 2.0f;
+    s.parameter_vector[0] = 0.7f;
+    s.parameter_vector[1] = 2.0f;
+    odx::LSQ_State_Type state;
+    state.npar = 2;
+    state.value[0] = 0.75f;
+    state.value[1] = 2.0f;
+    Apply_Final_Shifts(state);
+    EXPECT_FLOAT_EQ(s.refined_values[0], 0.75f);
+    EXPECT_FLOAT_EQ(s.refined_values[1], 0.25f);
+    EXPECT_FLOAT_EQ(s.refined_values[2], 2.0f);
+    EXPECT_NEAR(Engine_Model.alpha[0][0], 0.75, 1e-6);
+    EXPECT_NEAR(Engine_Model.alpha[0][1], 0.25, 1e-6);
+    EXPECT_FLOAT_EQ(s.scale_factor, 2.0f);
+}
+
+// The refined input replaces the input, each line as a 256-character record; without a
+// refined input nothing is written.
+TEST(Refinement, RefinedInputReplacesTheInput) {
+    std::ofstream("replaced.stkd") << "old\n";
+    EXPECT_FALSE(Replace_Stkd_With_New("missing_code"));
+    EXPECT_FALSE(std::ifstream("missing_code.stkd").good());
+    std::ofstream("replaced_new.stkd") << "TITLE\n refined\n";
+    ASSERT_TRUE(Replace_Stkd_With_New("replaced"));
+    std::ifstream in("replaced.stkd");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "TITLE" + std::string(251, ' '));
+    EXPECT_EQ(lines[1], " refined" + std::string(248, ' '));
+}
+
+}  // namespace
+}  // namespace stackfold
