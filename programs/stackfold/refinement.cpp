@@ -3,10 +3,13 @@
 // Levenberg-Marquardt driver calls.
 #include <cmath>
 
+#include "math/cubic_splines.h"
+#include "runtime/channels.h"
 #include "runtime/format.h"
 #include "stackfold/stackfold_run.h"
 #include "stackfold/stacking_engine.h"
 #include "stackfold/stkd_model.h"
+#include "text/fixed_text.h"
 
 namespace stackfold {
 namespace {
@@ -20,6 +23,29 @@ int two_digits(const std::string& name, int first) {
 }
 
 bool in_range(int v, int hi) { return v >= 1 && v <= hi; }
+
+// The spectrum of the calculation grid at the observed abscissae moved by the
+// aberrations, 2theta' = 2theta - zero - sycos cos(theta) - sysin sin(2theta) (degrees),
+// through a natural cubic spline; the values replace the first npts of the spectrum.
+void Interpolate_Calculated_Pattern(const odx::Diffraction_Pattern& pattern) {
+    const Stacking_Model_Type& s = Stacking_Model;
+    const int n = std::min(n_points, spectrum_capacity);
+    if (n < 2) return;
+    std::vector<float> xc(static_cast<std::size_t>(n)), yc(xc), y2(xc);
+    for (int i = 0; i < n; ++i) {
+        xc[std::size_t(i)] = pattern_th2_min + float(i) * pattern_step;
+        yc[std::size_t(i)] = float(broadened_spectrum[std::size_t(i)]);
+    }
+    odx::Spline_Second_Derivatives_Ends(xc, yc, n, 1.0e35f, 1.0e35f, y2);
+    constexpr float to_rad = 3.14159265f / 180.0f;
+    for (int j = 0; j < pattern.npts && j < spectrum_capacity; ++j) {
+        const float x = pattern.x[std::size_t(j)];
+        const float xs = x - s.zero_shift - s.sycos * std::cos(0.5f * x * to_rad) - s.sysin * std::sin(x * to_rad);
+        float y = 0.0f;
+        odx::Spline_Evaluate(xc, yc, y2, n, xs, y);
+        broadened_spectrum[std::size_t(j)] = y;
+    }
+}
 
 }  // namespace
 
@@ -86,6 +112,36 @@ void Apply_Refined_Values(std::span<const float> values) {
             if (begins(p)) pair(6, [&, table = table](std::size_t f, std::size_t t) { (*table)[f][t] = v; });
         }
     }
+}
+
+void Apply_Final_Shifts(const odx::LSQ_State_Type& state) {
+    Stacking_Model_Type& s = Stacking_Model;
+    std::vector<float> shifts(static_cast<std::size_t>(std::max(n_free_parameters, 0)));
+    for (int j = 0; j < n_free_parameters; ++j) {
+        shifts[std::size_t(j)] = state.value[std::size_t(j)] - s.parameter_vector[std::size_t(j)];
+    }
+    for (int k = 0; k < s.n_refined; ++k) {
+        const int j = s.refined_numbers[std::size_t(k)];
+        if (j >= 1 && j <= n_free_parameters) {
+            s.refined_values[std::size_t(k)] += s.refined_multipliers[std::size_t(k)] * shifts[std::size_t(j - 1)];
+        }
+    }
+    Apply_Refined_Values(std::span<const float>(s.refined_values.data(), std::size_t(s.n_refined)));
+}
+
+bool Replace_Stkd_With_New(const std::string& code) {
+    const std::string base = odx::ftext::trimmed(code);
+    constexpr int in_unit = 31, out_unit = 32;
+    if (!rt::open_read(in_unit, base + "_new.stkd").ok()) return false;
+    if (!rt::open_write(out_unit, base + ".stkd", rt::Replace::at_close).ok()) {
+        rt::close(in_unit);
+        return false;
+    }
+    for (std::string record; rt::read_record(in_unit, record).ok();) {
+        rt::write(out_unit, "(a)", odx::ftext::pad(record, 256));
+    }
+    rt::close(in_unit);
+    return rt::close(out_unit).ok();
 }
 
 void Profile_Residuals(odx::Diffraction_Pattern& pattern, std::span<float> fvec, float& chi2, float& r_factor) {
@@ -195,6 +251,8 @@ void Stacking_Cost_Function(int /*m*/, int n, std::span<const float> x, std::spa
             GOSPEC(structure_file, output_file, ok);
         }
     }
+    // Aberrations move the observed points off the calculation grid (powder patterns).
+    if (ok && aberrations_active && !input_flags[13]) Interpolate_Calculated_Pattern(observed_pattern);
     float r_factor = 0.0f;
     if (iflag == 1) {
         for (int i = 0; i < Engine_Model.n_layers; ++i) {
@@ -221,8 +279,12 @@ void Stacking_Cost_Function(int /*m*/, int n, std::span<const float> x, std::spa
                 std::string text = "):  " + refined_names[std::size_t(k)];
                 text.resize(24, ' ');
                 const int num = s.refined_numbers[std::size_t(k)];
-                rt::write(20, "(a,i3,a,4f14.5,i5)", " State(", k + 1, text, entry_values[std::size_t(k)],
-                          s.refined_values[std::size_t(k)], entry_multipliers[std::size_t(k)], shifts[std::size_t(num - 1)], num);
+                for (int unit : {20, 6}) {
+                    if (unit == 6 && lsq_conditions.nprint >= 0) break;
+                    rt::write(unit, "(a,i3,a,4f14.5,i5)", " State(", k + 1, text, entry_values[std::size_t(k)],
+                              s.refined_values[std::size_t(k)], entry_multipliers[std::size_t(k)],
+                              shifts[std::size_t(num - 1)], num);
+                }
             }
             for (int unit : {6, 20}) {
                 rt::write(unit, "(a,i4,2(a,f12.5))", " => Iteration ", iteration_count, "   R-Factor = ", r_factor, "   Chi2 = ",

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "least_squares/lsq_records.h"
 #include "patterns/diffraction_pattern.h"
 
 namespace stackfold {
@@ -34,6 +35,13 @@ void Average_Cell_From_Sequence(int n, const std::array<int, 32>& sequence, bool
 // The stacked crystal of the viewer commands: viewer file on channel 28, CIF and VESTA file.
 void Write_Viewer_Files();
 void Apply_Refined_Values(std::span<const float> values);
+// The refined values of a least-squares state put into the model: each entry moves by its
+// multiplier times the shift of its parameter from parameter_vector, then the entries are
+// applied by name.
+void Apply_Final_Shifts(const odx::LSQ_State_Type& state);
+// Replaces code.stkd by a copy of code_new.stkd (each line through a 256-character record);
+// false, with nothing written, when code_new.stkd cannot be read.
+bool Replace_Stkd_With_New(const std::string& code);
 void Stacking_Cost_Function(int m, int n, std::span<const float> x, std::span<float> fvec, int& iflag);
 void Profile_Residuals(odx::Diffraction_Pattern& pattern, std::span<float> fvec, float& chi2, float& r_factor);
 

@@ -114,6 +114,20 @@ std::vector<std::string> free_format_words(const std::string& text) {
     return words;
 }
 
+std::vector<std::string> blank_separated_words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string w;
+    for (const char c : text + " ") {
+        if (c == ' ' || c == '\t') {
+            if (!w.empty()) words.push_back(w);
+            w.clear();
+        } else {
+            w += c;
+        }
+    }
+    return words;
+}
+
 int section_end(int s) {
     // The section runs to the line before the next header, or to the end of the file.
     if (s == CALCULATION) return section_line[EXPERIMENTAL] > section_line[CALCULATION] ? section_line[EXPERIMENTAL] - 1 : n_file_lines;
@@ -509,7 +523,7 @@ void Read_Layer_Sections(bool& ok) {
                 Read_Real_Or_Fraction(w[std::size_t(2 + c)], m.atom_xyz[std::size_t(u - 1)][std::size_t(a - 1)][std::size_t(c)]);
                 vals[std::size_t(c)] = m.atom_xyz[std::size_t(u - 1)][std::size_t(a - 1)][std::size_t(c)];
                 if (odx::String_Error_Flag) {
-                    rt::write(6, "(a)", odx::ftext::adjustl(odx::String_Error_Message));
+                    rt::write(6, "(a)", odx::ftext::trimmed(odx::String_Error_Message));
                     ok = false;
                     return;
                 }
@@ -521,7 +535,7 @@ void Read_Layer_Sections(bool& ok) {
             float occ = 0.0f;
             Read_Real_Or_Fraction(w[6], occ);
             if (odx::String_Error_Flag) {
-                rt::write(6, "(a)", odx::ftext::adjustl(odx::String_Error_Message));
+                rt::write(6, "(a)", odx::ftext::trimmed(odx::String_Error_Message));
                 ok = false;
                 return;
             }
@@ -568,7 +582,8 @@ void Read_Stacking_Section(bool& ok) {
                 m.specific_stacking = true;
                 m.infinite = false;
                 for (int j = i + 1; j <= last; ++j) {
-                    const std::vector<std::string> w = words_of(left_adjust(raw_line(j)));
+                    // Every number of the line, however many it holds.
+                    const std::vector<std::string> w = blank_separated_words(raw_line(j));
                     int n = int(m.n_layers);
                     for (const std::string& word : w) {
                         int t = 0;
@@ -665,7 +680,7 @@ void Read_Transitions_Section(bool& ok) {
                 else odx::Set_String_Error(" Error reading a real number! ");
                 if (odx::String_Error_Flag) {
                     rt::write(6, "(a)", " => ERROR reading transition vectors coordinates");
-                    rt::write(6, "(a)", odx::ftext::adjustl(odx::String_Error_Message));
+                    rt::write(6, "(a)", odx::ftext::trimmed(odx::String_Error_Message));
                     ok = false;
                     return;
                 }
@@ -676,7 +691,7 @@ void Read_Transitions_Section(bool& ok) {
             else odx::Set_String_Error(" Error reading a real number! ");
             if (odx::String_Error_Flag) {
                 rt::write(6, "(a)", " => ERROR reading layer probabilities");
-                rt::write(6, "(a)", odx::ftext::adjustl(odx::String_Error_Message));
+                rt::write(6, "(a)", odx::ftext::trimmed(odx::String_Error_Message));
                 ok = false;
                 return;
             }

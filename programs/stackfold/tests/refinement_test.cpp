@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <span>
 #include <stdexcept>
 
 #include "engine_test_support.h"
@@ -240,6 +242,159 @@ TEST(Refinement, StacksFittedToObservedStreaks) {
     std::ifstream stkd("markov_streaks_new.stkd");
     std::string text((std::istreambuf_iterator<char>(stkd)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("EXPSTREAK   2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace stackfold
+
+namespace stackfold {
+namespace {
+
+// With aberrations the observed points lie off the calculation grid: the calculated
+// pattern is the spectrum at 2theta - zero, so a zero shift of five steps moves the
+// curve by five grid points.
+TEST(Refinement, ZeroShiftMovesTheCalculatedPattern) {
+    input_flags.fill(false);  // a powder pattern, whatever an earlier run left
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    bool ok = true;
+    GOSPEC("markov_two_layers.stkd", "", ok);
+    ASSERT_TRUE(ok);
+    const int n = n_points;
+    ASSERT_GT(n, 100);
+    const std::vector<double> grid(broadened_spectrum.begin(), broadened_spectrum.begin() + n);
+    observed_pattern = odx::Diffraction_Pattern{};
+    odx::Allocate_Diffraction_Pattern(observed_pattern, n);
+    for (int j = 0; j < n; ++j) {
+        observed_pattern.x[std::size_t(j)] = pattern_th2_min + float(j) * pattern_step;
+        observed_pattern.y[std::size_t(j)] = 1.0f;
+        observed_pattern.sigma[std::size_t(j)] = 1.0f;
+    }
+    Stacking_Model.scale_factor = 1.0f;
+    Stacking_Model.zero_shift = 5.0f * pattern_step;
+    Stacking_Model.bgr_chebychev = false;
+    Stacking_Model.n_bgr_patterns = 0;
+    Stacking_Model.n_refined = 0;
+    n_free_parameters = 0;
+    n_excluded = 0;
+    previous_parameter_vector.assign(3000, 0.0f);
+    aberrations_active = true;
+    cost_evaluations = 1;
+    std::vector<float> fvec(std::size_t(n), 0.0f);
+    int iflag = 2;
+    Stacking_Cost_Function(n, 0, std::span<const float>(), fvec, iflag);
+    aberrations_active = false;
+    Stacking_Model.zero_shift = 0.0f;
+    double moved = 0.0, largest = 0.0;
+    for (int j = 5; j < n; ++j) {
+        const double expected = grid[std::size_t(j - 5)];
+        EXPECT_NEAR(observed_pattern.ycalc[std::size_t(j)], expected, 1.0e-5 * std::abs(expected) + 1.0e-9) << j;
+        moved = std::max(moved, std::abs(grid[std::size_t(j)] - expected));
+        largest = std::max(largest, std::abs(expected));
+    }
+    // The pattern has peaks, so the shift is seen.
+    EXPECT_GT(moved, 0.1 * largest);
+}
+
+// A negative print interval also shows each improvement's parameter lines on the screen.
+TEST(Refinement, NegativeNprintShowsTheStateLinesOnTheScreen) {
+    input_flags.fill(false);
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    bool ok = true;
+    GOSPEC("markov_two_layers.stkd", "", ok);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(rt::open_write(25, "observed.dat").ok());
+    rt::write(25, "(a)", "! simulated");
+    rt::write(25, "(3f12.4)", pattern_th2_min, pattern_step, pattern_th2_max);
+    std::vector<float> y(static_cast<std::size_t>(n_points));
+    for (int i = 0; i < n_points; ++i) y[std::size_t(i)] = 20.0f + 40000.0f * float(broadened_spectrum[std::size_t(i)]);
+    rt::write(25, "(8f14.2)", y);
+    rt::close(25);
+    std::ifstream in(test::data_file("markov_refinement.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string stkd = text.str();
+    ASSERT_NE(stkd.find(" NPRINT   0"), std::string::npos);
+    stkd.replace(stkd.find(" NPRINT   0"), 11, " NPRINT  -1");
+    stkd.replace(stkd.find(" MAXFUN   200"), 13, " MAXFUN   12 ");
+    std::ofstream("markov_nprint.stkd") << stkd;
+    Stacking_Model = Stacking_Model_Type{};
+    Engine_Model = Engine_Model_Type{};
+    cost_evaluations = 0;
+    // The counters of a fresh program run.
+    best_chi2 = 1.0e35f;
+    iteration_count = -1;
+    const auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped(); });
+    char prog[] = "stackfold";
+    char arg[] = "markov_nprint.stkd";
+    char* argv[] = {prog, arg, nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(Stackfold_Main(2, argv), Stopped);
+    std::fflush(stdout);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    rt::set_stop_handler(previous);
+    // The first improvement is iteration 0: its state lines come before its iteration line.
+    const auto state = screen.find(" State(  1):  alpha0101");
+    const auto iteration = screen.find(" => Iteration    0   R-Factor = ");
+    ASSERT_NE(state, std::string::npos) << screen;
+    ASSERT_NE(iteration, std::string::npos) << screen;
+    EXPECT_LT(state, iteration);
+}
+
+}  // namespace
+}  // namespace stackfold
+
+namespace stackfold {
+namespace {
+
+// The state's values moved into the model: a parameter shared by two entries with
+// multipliers 1 and -1 moves them apart, a parameter left at its start moves nothing.
+TEST(Refinement, FinalShiftsMoveEveryEntryOfAParameter) {
+    input_flags.fill(false);
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    Stacking_Model_Type& s = Stacking_Model;
+    s.n_refined = 3;
+    n_free_parameters = 2;
+    refined_names[0] = "alpha0101";
+    refined_names[1] = "alpha0102";
+    refined_names[2] = "Scale_Factor";
+    s.refined_numbers[0] = 1;
+    s.refined_numbers[1] = 1;
+    s.refined_numbers[2] = 2;
+    s.refined_multipliers[0] = 1.0f;
+    s.refined_multipliers[1] = -1.0f;
+    s.refined_multipliers[2] = 1.0f;
+    s.refined_values[0] = 0.7f;
+    s.refined_values[1] = 0.3f;
+    s.refined_values[2] = 2.0f;
+    s.parameter_vector[0] = 0.7f;
+    s.parameter_vector[1] = 2.0f;
+    odx::LSQ_State_Type state;
+    state.npar = 2;
+    state.value[0] = 0.75f;
+    state.value[1] = 2.0f;
+    Apply_Final_Shifts(state);
+    EXPECT_FLOAT_EQ(s.refined_values[0], 0.75f);
+    EXPECT_FLOAT_EQ(s.refined_values[1], 0.25f);
+    EXPECT_FLOAT_EQ(s.refined_values[2], 2.0f);
+    EXPECT_NEAR(Engine_Model.alpha[0][0], 0.75, 1e-6);
+    EXPECT_NEAR(Engine_Model.alpha[0][1], 0.25, 1e-6);
+    EXPECT_FLOAT_EQ(s.scale_factor, 2.0f);
+}
+
+// The refined input replaces the input, each line as a 256-character record; without a
+// refined input nothing is written.
+TEST(Refinement, RefinedInputReplacesTheInput) {
+    std::ofstream("replaced.stkd") << "old\n";
+    EXPECT_FALSE(Replace_Stkd_With_New("missing_code"));
+    EXPECT_FALSE(std::ifstream("missing_code.stkd").good());
+    std::ofstream("replaced_new.stkd") << "TITLE\n refined\n";
+    ASSERT_TRUE(Replace_Stkd_With_New("replaced"));
+    std::ifstream in("replaced.stkd");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "TITLE" + std::string(251, ' '));
+    EXPECT_EQ(lines[1], " refined" + std::string(248, ' '));
 }
 
 }  // namespace

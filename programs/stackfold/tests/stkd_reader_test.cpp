@@ -84,5 +84,33 @@ TEST(StkdReader, RefinementCodesAreNumberedWithoutGaps) {
     EXPECT_FLOAT_EQ(atom_codes[atom_slot(1, 1)][4], -10.5f);
 }
 
+
+// A SPECIFIC layer list keeps every number of its lines, a long line as well as the
+// 25 a line that the writer puts.
+TEST(StkdReader, SpecificSequenceLinesAreReadWhole) {
+    std::ifstream in(test::data_file("markov_two_layers.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string stkd = text.str();
+    std::string long_line, expected;
+    for (int i = 0; i < 40; ++i) long_line += (i % 3 == 0 ? " 2" : " 1");
+    const std::string stacking = " EXPLICIT\n SPECIFIC 7 7\n" + long_line + "\n 2 1  2\n";
+    const std::string recursive = " RECURSIVE\n INFINITE\n";
+    stkd.replace(stkd.find(recursive), recursive.size(), stacking);
+    std::ofstream("specific_long_line.stkd") << stkd;
+    run_mode = 0;
+    Stacking_Model = Stacking_Model_Type{};
+    bool ok = false;
+    Read_Stacking_File("specific_long_line.stkd", ok);
+    ASSERT_TRUE(ok) << error_message;
+    EXPECT_TRUE(Stacking_Model.specific_stacking);
+    EXPECT_FALSE(Stacking_Model.infinite);
+    ASSERT_FLOAT_EQ(Stacking_Model.n_layers, 43.0f);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(Stacking_Model.layer_sequence[std::size_t(i)], i % 3 == 0 ? 2 : 1) << i;
+    EXPECT_EQ(Stacking_Model.layer_sequence[40], 2);
+    EXPECT_EQ(Stacking_Model.layer_sequence[41], 1);
+    EXPECT_EQ(Stacking_Model.layer_sequence[42], 2);
+}
+
 }  // namespace
 }  // namespace stackfold
