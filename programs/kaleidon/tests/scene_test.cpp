@@ -19,6 +19,7 @@
 #include "kaleidon/kaleidon_window.h"
 #include "kaleidon/scene.h"
 #include "runtime/channels.h"
+#include "spacegroups/symmetry_operators.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
@@ -598,6 +599,46 @@ TEST_F(KaleidonScene, ACifGivesTheSceneOfItsStructure) {
         for (std::size_t k = 0; k < images.size(); ++k)
             for (int j = 0; j < 3; ++j) EXPECT_NEAR(images[k][j], from_cif[i][k][j], 1e-5) << labels[i];
     }
+}
+
+// A group whose symbol is no table symbol (an origin shifted by a/4, which the library names
+// "P 21 21 2 (a-1/4,b,c)", longer than the 20 columns of SPACEG) is saved by its operators:
+// the file reads back with the same operators and the atom with the same images.
+TEST_F(KaleidonScene, AGroupInASettingOffTheTableIsSavedByItsOperators) {
+    std::ofstream("shifted.cif") << "data_shifted\n_cell_length_a 6.0\n_cell_length_b 7.0\n_cell_length_c 8.0\n"
+                                    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                    "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x+1/2,-y,z\n-x,y+1/2,-z\n"
+                                    "x+1/2,-y+1/2,-z\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                                    "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 C 0.1 0.2 0.3\n";
+    const auto operators = [] {
+        std::set<std::string> out;
+        const odx::Space_Group_Type& g = Scene_Group();
+        for (int i = 0; i < g.Multip; ++i) out.insert(odx::Operator_To_Text(g.SymOp[std::size_t(i)]));
+        return out;
+    };
+    Read_Scene_File("shifted.cif");
+    ASSERT_FALSE(Scene_Module_Error) << Scene_Module_Message;
+    ASSERT_EQ(Scene_Group().Multip, 4);
+    const std::set<std::string> from_cif = operators();
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    const std::vector<Vec3> images = Atom_Box_Images(Scene_Atoms[0]);
+    Write_Scene_File("shifted.kvs", View_Quaternion);
+    ASSERT_FALSE(Scene_Module_Error) << Scene_Module_Message;
+    const auto lines = odx_test::lines_of(odx_test::file_text("shifted.kvs"));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("GENR ", 0) == 0; }), 4);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SPACEG", 0) == 0; }), 0);
+    Read_Scene_File("shifted.kvs");
+    EXPECT_EQ(Scene_Group().Multip, 4);
+    EXPECT_EQ(operators(), from_cif);
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    EXPECT_EQ(Atom_Box_Images(Scene_Atoms[0]), images);
+    // A table symbol is still written as SPACEG, in its 20 columns.
+    std::ofstream("table.kvs") << "SPACEG P 21 21 2\nATOM C1 C 0.1 0.2 0.3\n";
+    Read_Scene_File("table.kvs");
+    Write_Scene_File("table_out.kvs", View_Quaternion);
+    const auto table = odx_test::lines_of(odx_test::file_text("table_out.kvs"));
+    EXPECT_NE(std::find(table.begin(), table.end(), "SPACEG P 21 21 2           "), table.end());
+    EXPECT_EQ(std::count_if(table.begin(), table.end(), [](const std::string& l) { return l.rfind("GENR", 0) == 0; }), 0);
 }
 
 // Files that cannot be read or written are named in the module's message, and a failed
