@@ -100,7 +100,8 @@ std::string suggested_name() {
 }
 
 // Save: over the current file, except a CIF (a viewer file is no CIF): that one, and a
-// scene without a file, is saved under the name chosen (a CIF's suggests its .kvs).
+// scene without a file, is saved under the name chosen (a CIF's suggests its .kvs), which
+// becomes the current file.
 void save_command() {
     const std::string current = odx::ftext::adjustl(Current_File);
     if (!current.empty() && !Is_Cif_Name(current)) {
@@ -109,7 +110,7 @@ void save_command() {
     }
     std::string name = suggested_name();
     if (choose_file(gui::SaveDialog | gui::DirChange, "Kaleidon Input File|*.kvs;*.cfl|", "Save Kaleidon files", name)) {
-        if (!current.empty()) Current_File = name;
+        if (!Is_Cif_Name(name)) Current_File = name;
         save_to(name);
     }
 }

@@ -617,6 +617,43 @@ TEST_F(KaleidonSession, TheDialogsBuildAStructureThatIsSaved) {
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutMenu field=1139 count=2"), journal_.end());
 }
 
+// A scene begun without a file is saved under the name chosen, which is its file from then
+// on: the next Save writes there without asking.
+TEST_F(KaleidonSession, TheNameChosenAtTheFirstSaveIsTheScenesFile) {
+    const std::string script =
+        "command 40021\n"
+        "in 105 field 1029 4\nin 105 field 1031 4\nin 105 field 1033 4\n"
+        "in 105 field 1035 90\nin 105 field 1037 90\nin 105 field 1039 90\nin 105 button 1\n"
+        "file @/begun.kvs\ncommand 40004\n"
+        "in 105 field 1029 5\nin 105 button 1\n"
+        "command 40004\n"
+        "command 40007\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_EQ(calls("WSelectFile").size(), 1u);
+    const auto l = lines("begun.kvs");
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[1].substr(0, 35), "CELL     5.0000    4.0000    4.0000");
+}
+
+// A new group in the symmetry dialog shows the selected atom's multiplicity under it: an
+// atom at the origin has 1 position in P 1 and 4 in F m -3 m.
+TEST_F(KaleidonSession, TheAtomsMultiplicityFollowsTheGroupOfTheSymmetryDialog) {
+    const std::string script =
+        "command 40015\n"
+        "in 107 field 1069 1\nin 109 field 1080 Cu1\nin 109 field 1081 Cu\n"
+        "in 109 field 1082 0\nin 109 field 1083 0\nin 109 field 1084 0\nin 107 button 1070\n"
+        "command 40013\n"
+        "in 102 field 1009 1\nin 102 field 1008 F m -3 m\nin 102 button 1\n"
+        "command 40007\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::vector<std::string> shown;
+    for (const std::string& l : journal_)
+        if (l.rfind("WDialogPutInteger field=1085 ", 0) == 0) shown.push_back(l);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2], "WDialogPutInteger field=1085 value=1");  // the atom inserted in P 1
+    EXPECT_EQ(shown.back(), "WDialogPutInteger field=1085 value=4");
+}
+
 TEST_F(KaleidonSession, AFileOpenInTheEditorIsNotSavedOver) {
     copy("lamno3_magnetic.kvs");
     const std::string before = odx_test::file_text((dir_ / "lamno3_magnetic.kvs").string());
