@@ -90,11 +90,13 @@ std::string blank_parentheses(std::string t) {
     return t;
 }
 
-std::vector<std::string> words_of(std::string_view text) {
+// At most 10 words of 50 characters; blanks and tabs separate them, and commas too unless
+// they belong to the words (an operator "x,y,z" of an operator table).
+std::vector<std::string> words_of(std::string_view text, bool commas_separate = true) {
     std::vector<std::string> w;
     std::string t(text);
     for (char& c : t)
-        if (c == ',' || c == '\t') c = ' ';
+        if ((commas_separate && c == ',') || c == '\t') c = ' ';
     std::size_t p = 0;
     while (w.size() < 10) {
         p = t.find_first_not_of(' ', p);
@@ -521,7 +523,7 @@ void Reader::operator_table() {
         l = left_adjusted(l);
         if (l.empty() || l[0] == '!' || l[0] == '#') continue;
         if (const auto p = l.find('!'); p != std::string::npos) l = l.substr(0, p);
-        const auto w = words_of(odx::Lower_Case(l));
+        const auto w = words_of(odx::Lower_Case(l), false);
         if (w.size() < 3 || operators.size() >= max_texts) continue;
         operators.push_back(w[1]);
         const std::string& m = w[2];

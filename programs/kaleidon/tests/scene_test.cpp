@@ -361,6 +361,41 @@ TEST_F(KaleidonScene, MomentsInSphericalFormAndTheListOfAnEmptyScene) {
     EXPECT_EQ(odx_test::file_text("list.txt"), "No moments found\n");
 }
 
+// A table of operators in a magnetic block, one per line: its number, the operator and the
+// magnetic part, in blank-separated words (the operator's commas are its own), in the three
+// forms: time reversal, u v w and mx my mz. The crystal group is the list of its operators.
+TEST_F(KaleidonScene, AnOperatorTableGivesTheOperatorsAndTheirMagneticParts) {
+    struct Case {
+        const char* table;
+        std::vector<std::string> msym;
+    };
+    const Case cases[] = {
+        {"SHUB\n1 x,y,z +1\n2 -x,-y,-z -1\n3 -x,y+1/2,-z -1 ! a remark\n4 x,-y+1/2,z +1\n",
+         {"u,v,w,0.0", "-u,-v,-w,0.0", "u,-v,w,0.0", "-u,v,-w,0.0"}},
+        {"U,V,W\n1 x,y,z u,v,w\n# a comment\n2 -x,-y,-z -u,-v,-w\n3 -x,y+1/2,-z u,-v,w\n4 x,-y+1/2,z -u,v,-w\n",
+         {"u,v,w,0.0", "-u,-v,-w,0.0", "u,-v,w,0.0", "-u,v,-w,0.0"}},
+        {"MX,MY,MZ\n1 x,y,z mx,my,mz\n2 -x,-y,-z -mx,-my,-mz\n3 -x,y+1/2,-z mx,-my,mz\n4 x,-y+1/2,z -mx,my,-mz\n",
+         {"u,v,w,0.0", "-u,-v,-w,0.0", "u,-v,w,0.0", "-u,v,-w,0.0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        std::ofstream("table.kvs") << "CELL 5 6 7 90 100 90\n{\nLATTICE P\nK 0 0 0\n" << c.table
+                                   << "MATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
+        Read_Scene_File("table.kvs");
+        EXPECT_EQ(Magnetic_Setting.operators,
+                  (std::vector<std::string>{"x,y,z", "-x,-y,-z", "-x,y+1/2,-z", "x,-y+1/2,z"}));
+        std::vector<std::string> msym;
+        for (const auto& row : Magnetic_Setting.msym) {
+            ASSERT_EQ(row.size(), 1u);
+            msym.push_back(row[0]);
+        }
+        EXPECT_EQ(msym, c.msym);
+        EXPECT_EQ(Scene_Group().Multip, 4);  // P 1 21/m 1
+        ASSERT_EQ(Magnetic_Atoms.size(), 1u);
+        EXPECT_EQ(Magnetic_Atoms[0].positions.size(), 4u);
+    }
+}
+
 TEST_F(KaleidonScene, BadLinesArePassedOverWithoutHarm) {
     std::ofstream("bad.kvs") << "CELL 5 5 x\n"                      // the 10 A cube
                                 "BOX 0 1\n"                         // the start box
