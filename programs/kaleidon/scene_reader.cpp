@@ -302,7 +302,11 @@ void Reader::one_line(const std::string& raw) {
         generator_list_open = false;
         return;
     }
-    if (has(key, "SYMM") && operator_list_open && !group_given) {
+    // In a magnetic block a SYMM line followed by its MSYM lines is a magnetic operator,
+    // never the crystal group's list: a group given by GENR lines (or none) stays, and the
+    // magnetic setting keeps every operator.
+    const bool magnetic_operator = in_block && more() && has(upper(left_adjusted(lines[next])), "MSYM");
+    if (has(key, "SYMM") && operator_list_open && !group_given && !magnetic_operator) {
         const auto g = list_of("SYMM", value_text(line, key, "SYMM"));
         Set_Scene_Space_Group("", g, int(g.size()), true);
         operators.clear();

@@ -340,6 +340,33 @@ TEST_F(KaleidonScene, GeneratorAndOperatorListsGiveTheGroup) {
     EXPECT_EQ(Scene_Atoms[0].multiplicity, 2);
 }
 
+// A group of GENR lines (as the engine and the viewer's writer give a group by its
+// operators) followed by a magnetic block: the block's SYMM lines with their MSYM lines are
+// all magnetic operators, and the group stays; the file saved reads back the same. A SYMM
+// list of a block without MSYM lines is still the crystal group's list.
+TEST_F(KaleidonScene, GeneratorsAndAMagneticBlockKeepTheGroupAndEveryMagneticOperator) {
+    std::ofstream("genr_block.kvs") << "GENR -x,-y,-z\nCELL 5 6 7 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\n{\nLATTICE P\nK 0 0 0\n"
+                                       "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\nMSYM -u,-v,-w,0.0\n"
+                                       "MATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
+    for (const char* name : {"genr_block.kvs", "genr_block_saved.kvs"}) {
+        SCOPED_TRACE(name);
+        Read_Scene_File(name);
+        EXPECT_EQ(Scene_Group().Multip, 2);
+        std::vector<std::string> operators;  // the saved texts are read in their 80 columns
+        for (const std::string& o : Magnetic_Setting.operators) operators.push_back(odx_test::trim(o));
+        EXPECT_EQ(operators, (std::vector<std::string>{"x,y,z", "-x,-y,-z"}));
+        ASSERT_EQ(Magnetic_Setting.msym.size(), 2u);
+        ASSERT_EQ(Magnetic_Setting.msym[1].size(), 1u);
+        EXPECT_EQ(odx_test::trim(Magnetic_Setting.msym[1][0]), "-u,-v,-w,0.0");
+        ASSERT_EQ(Magnetic_Atoms.size(), 1u);
+        EXPECT_EQ(Magnetic_Atoms[0].positions.size(), 2u);
+        Write_Scene_File("genr_block_saved.kvs", View_Quaternion);
+    }
+    std::ofstream("block_list.kvs") << "{\nSYMM x,y,z\nSYMM -x,-y,z\n}\nATOM A1 C 0.1 0.2 0.3\n";
+    Read_Scene_File("block_list.kvs");
+    EXPECT_EQ(Scene_Group().Multip, 2);
+}
+
 TEST_F(KaleidonScene, MomentsInSphericalFormAndTheListOfAnEmptyScene) {
     // Modulus, phi, theta: 2 along x, 3 along z of an orthorhombic cell.
     std::ofstream("spherical.kvs") << "CELL 5 6 7 90 90 90\nSPHERICAL\n{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
