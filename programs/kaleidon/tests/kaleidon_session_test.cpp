@@ -654,6 +654,29 @@ TEST_F(KaleidonSession, TheAtomsMultiplicityFollowsTheGroupOfTheSymmetryDialog) 
     EXPECT_EQ(shown.back(), "WDialogPutInteger field=1085 value=4");
 }
 
+// The box limits, the atom and bond radii and the bond distances are spinners of reals with
+// their ranges; the menu commands set the steps of the box and the radii. A box limit typed
+// beyond -50 to 50 cells is taken as the nearer limit.
+TEST_F(KaleidonSession, TheBoxAndRadiusFieldsAreSpinnersWithTheirRangesAndSteps) {
+    copy("tavrex_cuprite.kvs");
+    const std::string script =
+        "file @/tavrex_cuprite.kvs\ncommand 40003\n"
+        "command 40025\n"
+        "in 103 field 1015 -60\nin 103 field 1017 1\nin 103 field 1019 0\nin 103 field 1021 1\n"
+        "in 103 field 1023 0\nin 103 field 1025 1\nin 103 button 1\n"
+        "command 40015\ncommand 40016\n"
+        "file @/boxed.kvs\ncommand 40005\n"
+        "command 40007\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    const auto steps = calls("WDialogSpinnerStep");
+    ASSERT_EQ(steps.size(), 8u);
+    for (const std::string& s : steps) EXPECT_EQ(s.find("error="), std::string::npos) << s;
+    const auto l = lines("boxed.kvs");
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[2], "BOX -50.000   1.000   0.000   1.000   0.000   1.000");
+}
+
 TEST_F(KaleidonSession, AFileOpenInTheEditorIsNotSavedOver) {
     copy("lamno3_magnetic.kvs");
     const std::string before = odx_test::file_text((dir_ / "lamno3_magnetic.kvs").string());
