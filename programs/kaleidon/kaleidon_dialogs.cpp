@@ -259,6 +259,8 @@ void Dialog_Accept(int dialog) {
             const std::string symbol = odx::ftext::adjustl(text_of(1008, 80));
             if (!symbol.empty()) {
                 Set_Scene_Space_Group(symbol);
+                // The atoms' positions under the new group, for the multiplicity shown.
+                for (Scene_Atom_Type& a : Scene_Atoms) Generate_Atom_Orbit(a);
                 fill_space_group();
                 Show_Selected_Atom();
             }

@@ -14,6 +14,7 @@
 #include "gui/messages/kit_messages.h"
 #include "gui/os/kit_os.h"
 #include "gui/dialogs/kit_resources.h"
+#include "gui/dialogs/kit_spinner.h"
 #include "gui/windows/kit_windows.h"
 #include "kaleidon/scene.h"
 #include "kaleidon_resources.h"
@@ -100,7 +101,8 @@ std::string suggested_name() {
 }
 
 // Save: over the current file, except a CIF (a viewer file is no CIF): that one, and a
-// scene without a file, is saved under the name chosen (a CIF's suggests its .kvs).
+// scene without a file, is saved under the name chosen (a CIF's suggests its .kvs), which
+// becomes the current file.
 void save_command() {
     const std::string current = odx::ftext::adjustl(Current_File);
     if (!current.empty() && !Is_Cif_Name(current)) {
@@ -109,7 +111,7 @@ void save_command() {
     }
     std::string name = suggested_name();
     if (choose_file(gui::SaveDialog | gui::DirChange, "Kaleidon Input File|*.kvs;*.cfl|", "Save Kaleidon files", name)) {
-        if (!current.empty()) Current_File = name;
+        if (!Is_Cif_Name(name)) Current_File = name;
         save_to(name);
     }
 }
@@ -296,14 +298,26 @@ bool Kaleidon_Command(int command) {
         case ids::cmd_lattice_and_k_vectors: show_dialog(110); break;
         case ids::cmd_symmetry: show_dialog(102); break;
         case ids::cmd_magnetic_moment: show_dialog(120); break;
-        case ids::cmd_atoms: show_dialog(107); break;
-        case ids::cmd_bonds: show_dialog(112); break;
+        case ids::cmd_atoms:
+            show_dialog(107);
+            gui::WDialogSelect(114);
+            gui::WDialogSpinnerStep(1103, 0.1, 0.5);
+            break;
+        case ids::cmd_bonds:
+            show_dialog(112);
+            gui::WDialogSelect(116);
+            gui::WDialogSpinnerStep(1156, 0.1, 0.3);
+            break;
         case ids::cmd_list_magnetic_moments: magnetic_list(); break;
         case ids::cmd_magnetic_operators: show_dialog(111); break;
         case ids::cmd_lattice_parameters: show_dialog(105); break;
         case ids::cmd_axes: show_dialog(106); break;
         case ids::cmd_manual: manual(); break;
-        case ids::cmd_box_limits: show_dialog(103); break;
+        case ids::cmd_box_limits:
+            show_dialog(103);
+            gui::WDialogSelect(103);
+            for (int f : {1015, 1017, 1019, 1021, 1023, 1025}) gui::WDialogSpinnerStep(f, 0.1, 0.5);
+            break;
         case ids::cmd_lamp: show_dialog(118); break;
         case ids::cmd_graphics: show_dialog(117); break;
         case ids::cmd_change_cell_color: {

@@ -90,11 +90,13 @@ std::string blank_parentheses(std::string t) {
     return t;
 }
 
-std::vector<std::string> words_of(std::string_view text) {
+// At most 10 words of 50 characters; blanks and tabs separate them, and commas too unless
+// they belong to the words (an operator "x,y,z" of an operator table).
+std::vector<std::string> words_of(std::string_view text, bool commas_separate = true) {
     std::vector<std::string> w;
     std::string t(text);
     for (char& c : t)
-        if (c == ',' || c == '\t') c = ' ';
+        if ((commas_separate && c == ',') || c == '\t') c = ' ';
     std::size_t p = 0;
     while (w.size() < 10) {
         p = t.find_first_not_of(' ', p);
@@ -300,7 +302,11 @@ void Reader::one_line(const std::string& raw) {
         generator_list_open = false;
         return;
     }
-    if (has(key, "SYMM") && operator_list_open && !group_given) {
+    // In a magnetic block a SYMM line followed by its MSYM lines is a magnetic operator,
+    // never the crystal group's list: a group given by GENR lines (or none) stays, and the
+    // magnetic setting keeps every operator.
+    const bool magnetic_operator = in_block && more() && has(upper(left_adjusted(lines[next])), "MSYM");
+    if (has(key, "SYMM") && operator_list_open && !group_given && !magnetic_operator) {
         const auto g = list_of("SYMM", value_text(line, key, "SYMM"));
         Set_Scene_Space_Group("", g, int(g.size()), true);
         operators.clear();
@@ -521,7 +527,7 @@ void Reader::operator_table() {
         l = left_adjusted(l);
         if (l.empty() || l[0] == '!' || l[0] == '#') continue;
         if (const auto p = l.find('!'); p != std::string::npos) l = l.substr(0, p);
-        const auto w = words_of(odx::Lower_Case(l));
+        const auto w = words_of(odx::Lower_Case(l), false);
         if (w.size() < 3 || operators.size() >= max_texts) continue;
         operators.push_back(w[1]);
         const std::string& m = w[2];

@@ -617,6 +617,66 @@ TEST_F(KaleidonSession, TheDialogsBuildAStructureThatIsSaved) {
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutMenu field=1139 count=2"), journal_.end());
 }
 
+// A scene begun without a file is saved under the name chosen, which is its file from then
+// on: the next Save writes there without asking.
+TEST_F(KaleidonSession, TheNameChosenAtTheFirstSaveIsTheScenesFile) {
+    const std::string script =
+        "command 40021\n"
+        "in 105 field 1029 4\nin 105 field 1031 4\nin 105 field 1033 4\n"
+        "in 105 field 1035 90\nin 105 field 1037 90\nin 105 field 1039 90\nin 105 button 1\n"
+        "file @/begun.kvs\ncommand 40004\n"
+        "in 105 field 1029 5\nin 105 button 1\n"
+        "command 40004\n"
+        "command 40007\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_EQ(calls("WSelectFile").size(), 1u);
+    const auto l = lines("begun.kvs");
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[1].substr(0, 35), "CELL     5.0000    4.0000    4.0000");
+}
+
+// A new group in the symmetry dialog shows the selected atom's multiplicity under it: an
+// atom at the origin has 1 position in P 1 and 4 in F m -3 m.
+TEST_F(KaleidonSession, TheAtomsMultiplicityFollowsTheGroupOfTheSymmetryDialog) {
+    const std::string script =
+        "command 40015\n"
+        "in 107 field 1069 1\nin 109 field 1080 Cu1\nin 109 field 1081 Cu\n"
+        "in 109 field 1082 0\nin 109 field 1083 0\nin 109 field 1084 0\nin 107 button 1070\n"
+        "command 40013\n"
+        "in 102 field 1009 1\nin 102 field 1008 F m -3 m\nin 102 button 1\n"
+        "command 40007\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::vector<std::string> shown;
+    for (const std::string& l : journal_)
+        if (l.rfind("WDialogPutInteger field=1085 ", 0) == 0) shown.push_back(l);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2], "WDialogPutInteger field=1085 value=1");  // the atom inserted in P 1
+    EXPECT_EQ(shown.back(), "WDialogPutInteger field=1085 value=4");
+}
+
+// The box limits, the atom and bond radii and the bond distances are spinners of reals with
+// their ranges; the menu commands set the steps of the box and the radii. A box limit typed
+// beyond -50 to 50 cells is taken as the nearer limit.
+TEST_F(KaleidonSession, TheBoxAndRadiusFieldsAreSpinnersWithTheirRangesAndSteps) {
+    copy("tavrex_cuprite.kvs");
+    const std::string script =
+        "file @/tavrex_cuprite.kvs\ncommand 40003\n"
+        "command 40025\n"
+        "in 103 field 1015 -60\nin 103 field 1017 1\nin 103 field 1019 0\nin 103 field 1021 1\n"
+        "in 103 field 1023 0\nin 103 field 1025 1\nin 103 button 1\n"
+        "command 40015\ncommand 40016\n"
+        "file @/boxed.kvs\ncommand 40005\n"
+        "command 40007\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    const auto steps = calls("WDialogSpinnerStep");
+    ASSERT_EQ(steps.size(), 8u);
+    for (const std::string& s : steps) EXPECT_EQ(s.find("error="), std::string::npos) << s;
+    const auto l = lines("boxed.kvs");
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[2], "BOX -50.000   1.000   0.000   1.000   0.000   1.000");
+}
+
 TEST_F(KaleidonSession, AFileOpenInTheEditorIsNotSavedOver) {
     copy("lamno3_magnetic.kvs");
     const std::string before = odx_test::file_text((dir_ / "lamno3_magnetic.kvs").string());

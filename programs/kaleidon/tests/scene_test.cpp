@@ -19,6 +19,7 @@
 #include "kaleidon/kaleidon_window.h"
 #include "kaleidon/scene.h"
 #include "runtime/channels.h"
+#include "spacegroups/symmetry_operators.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
@@ -339,6 +340,33 @@ TEST_F(KaleidonScene, GeneratorAndOperatorListsGiveTheGroup) {
     EXPECT_EQ(Scene_Atoms[0].multiplicity, 2);
 }
 
+// A group of GENR lines (as the engine and the viewer's writer give a group by its
+// operators) followed by a magnetic block: the block's SYMM lines with their MSYM lines are
+// all magnetic operators, and the group stays; the file saved reads back the same. A SYMM
+// list of a block without MSYM lines is still the crystal group's list.
+TEST_F(KaleidonScene, GeneratorsAndAMagneticBlockKeepTheGroupAndEveryMagneticOperator) {
+    std::ofstream("genr_block.kvs") << "GENR -x,-y,-z\nCELL 5 6 7 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\n{\nLATTICE P\nK 0 0 0\n"
+                                       "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\nMSYM -u,-v,-w,0.0\n"
+                                       "MATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
+    for (const char* name : {"genr_block.kvs", "genr_block_saved.kvs"}) {
+        SCOPED_TRACE(name);
+        Read_Scene_File(name);
+        EXPECT_EQ(Scene_Group().Multip, 2);
+        std::vector<std::string> operators;  // the saved texts are read in their 80 columns
+        for (const std::string& o : Magnetic_Setting.operators) operators.push_back(odx_test::trim(o));
+        EXPECT_EQ(operators, (std::vector<std::string>{"x,y,z", "-x,-y,-z"}));
+        ASSERT_EQ(Magnetic_Setting.msym.size(), 2u);
+        ASSERT_EQ(Magnetic_Setting.msym[1].size(), 1u);
+        EXPECT_EQ(odx_test::trim(Magnetic_Setting.msym[1][0]), "-u,-v,-w,0.0");
+        ASSERT_EQ(Magnetic_Atoms.size(), 1u);
+        EXPECT_EQ(Magnetic_Atoms[0].positions.size(), 2u);
+        Write_Scene_File("genr_block_saved.kvs", View_Quaternion);
+    }
+    std::ofstream("block_list.kvs") << "{\nSYMM x,y,z\nSYMM -x,-y,z\n}\nATOM A1 C 0.1 0.2 0.3\n";
+    Read_Scene_File("block_list.kvs");
+    EXPECT_EQ(Scene_Group().Multip, 2);
+}
+
 TEST_F(KaleidonScene, MomentsInSphericalFormAndTheListOfAnEmptyScene) {
     // Modulus, phi, theta: 2 along x, 3 along z of an orthorhombic cell.
     std::ofstream("spherical.kvs") << "CELL 5 6 7 90 90 90\nSPHERICAL\n{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
@@ -358,6 +386,41 @@ TEST_F(KaleidonScene, MomentsInSphericalFormAndTheListOfAnEmptyScene) {
     Write_Magnetic_List(40);
     rt::close(40);
     EXPECT_EQ(odx_test::file_text("list.txt"), "No moments found\n");
+}
+
+// A table of operators in a magnetic block, one per line: its number, the operator and the
+// magnetic part, in blank-separated words (the operator's commas are its own), in the three
+// forms: time reversal, u v w and mx my mz. The crystal group is the list of its operators.
+TEST_F(KaleidonScene, AnOperatorTableGivesTheOperatorsAndTheirMagneticParts) {
+    struct Case {
+        const char* table;
+        std::vector<std::string> msym;
+    };
+    const Case cases[] = {
+        {"SHUB\n1 x,y,z +1\n2 -x,-y,-z -1\n3 -x,y+1/2,-z -1 ! a remark\n4 x,-y+1/2,z +1\n",
+         {"u,v,w,0.0", "-u,-v,-w,0.0", "u,-v,w,0.0", "-u,v,-w,0.0"}},
+        {"U,V,W\n1 x,y,z u,v,w\n# a comment\n2 -x,-y,-z -u,-v,-w\n3 -x,y+1/2,-z u,-v,w\n4 x,-y+1/2,z -u,v,-w\n",
+         {"u,v,w,0.0", "-u,-v,-w,0.0", "u,-v,w,0.0", "-u,v,-w,0.0"}},
+        {"MX,MY,MZ\n1 x,y,z mx,my,mz\n2 -x,-y,-z -mx,-my,-mz\n3 -x,y+1/2,-z mx,-my,mz\n4 x,-y+1/2,z -mx,my,-mz\n",
+         {"u,v,w,0.0", "-u,-v,-w,0.0", "u,-v,w,0.0", "-u,v,-w,0.0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        std::ofstream("table.kvs") << "CELL 5 6 7 90 100 90\n{\nLATTICE P\nK 0 0 0\n" << c.table
+                                   << "MATOM Fe1 Fe 0.1 0.2 0.3\nSKP 1 1 1 0 0 0 0 0 0\n}\n";
+        Read_Scene_File("table.kvs");
+        EXPECT_EQ(Magnetic_Setting.operators,
+                  (std::vector<std::string>{"x,y,z", "-x,-y,-z", "-x,y+1/2,-z", "x,-y+1/2,z"}));
+        std::vector<std::string> msym;
+        for (const auto& row : Magnetic_Setting.msym) {
+            ASSERT_EQ(row.size(), 1u);
+            msym.push_back(row[0]);
+        }
+        EXPECT_EQ(msym, c.msym);
+        EXPECT_EQ(Scene_Group().Multip, 4);  // P 1 21/m 1
+        ASSERT_EQ(Magnetic_Atoms.size(), 1u);
+        EXPECT_EQ(Magnetic_Atoms[0].positions.size(), 4u);
+    }
 }
 
 TEST_F(KaleidonScene, BadLinesArePassedOverWithoutHarm) {
@@ -598,6 +661,46 @@ TEST_F(KaleidonScene, ACifGivesTheSceneOfItsStructure) {
         for (std::size_t k = 0; k < images.size(); ++k)
             for (int j = 0; j < 3; ++j) EXPECT_NEAR(images[k][j], from_cif[i][k][j], 1e-5) << labels[i];
     }
+}
+
+// A group whose symbol is no table symbol (an origin shifted by a/4, which the library names
+// "P 21 21 2 (a-1/4,b,c)", longer than the 20 columns of SPACEG) is saved by its operators:
+// the file reads back with the same operators and the atom with the same images.
+TEST_F(KaleidonScene, AGroupInASettingOffTheTableIsSavedByItsOperators) {
+    std::ofstream("shifted.cif") << "data_shifted\n_cell_length_a 6.0\n_cell_length_b 7.0\n_cell_length_c 8.0\n"
+                                    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                    "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x+1/2,-y,z\n-x,y+1/2,-z\n"
+                                    "x+1/2,-y+1/2,-z\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                                    "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 C 0.1 0.2 0.3\n";
+    const auto operators = [] {
+        std::set<std::string> out;
+        const odx::Space_Group_Type& g = Scene_Group();
+        for (int i = 0; i < g.Multip; ++i) out.insert(odx::Operator_To_Text(g.SymOp[std::size_t(i)]));
+        return out;
+    };
+    Read_Scene_File("shifted.cif");
+    ASSERT_FALSE(Scene_Module_Error) << Scene_Module_Message;
+    ASSERT_EQ(Scene_Group().Multip, 4);
+    const std::set<std::string> from_cif = operators();
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    const std::vector<Vec3> images = Atom_Box_Images(Scene_Atoms[0]);
+    Write_Scene_File("shifted.kvs", View_Quaternion);
+    ASSERT_FALSE(Scene_Module_Error) << Scene_Module_Message;
+    const auto lines = odx_test::lines_of(odx_test::file_text("shifted.kvs"));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("GENR ", 0) == 0; }), 4);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SPACEG", 0) == 0; }), 0);
+    Read_Scene_File("shifted.kvs");
+    EXPECT_EQ(Scene_Group().Multip, 4);
+    EXPECT_EQ(operators(), from_cif);
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    EXPECT_EQ(Atom_Box_Images(Scene_Atoms[0]), images);
+    // A table symbol is still written as SPACEG, in its 20 columns.
+    std::ofstream("table.kvs") << "SPACEG P 21 21 2\nATOM C1 C 0.1 0.2 0.3\n";
+    Read_Scene_File("table.kvs");
+    Write_Scene_File("table_out.kvs", View_Quaternion);
+    const auto table = odx_test::lines_of(odx_test::file_text("table_out.kvs"));
+    EXPECT_NE(std::find(table.begin(), table.end(), "SPACEG P 21 21 2           "), table.end());
+    EXPECT_EQ(std::count_if(table.begin(), table.end(), [](const std::string& l) { return l.rfind("GENR", 0) == 0; }), 0);
 }
 
 // Files that cannot be read or written are named in the module's message, and a failed

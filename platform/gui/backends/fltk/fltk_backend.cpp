@@ -70,6 +70,20 @@ namespace gui {
 
 namespace {
 
+// The printf form of a real spinner's Fortran format ("(F7.2)": "%.2f"), so that the
+// spinner shows its value as the core draws it; none for other formats.
+const char* spinner_printf_format(const std::string& fortran) {
+    static const char* const forms[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.4f", "%.5f", "%.6f", "%.7f", "%.8f", "%.9f"};
+    const std::size_t f = fortran.find_first_of("Ff");
+    if (f == std::string::npos) return nullptr;
+    const std::size_t dot = fortran.find('.', f);
+    if (dot == std::string::npos || dot + 1 >= fortran.size()) return nullptr;
+    const char d = fortran[dot + 1];
+    if (d < '0' || d > '9' || (dot + 2 < fortran.size() && fortran[dot + 2] >= '0' && fortran[dot + 2] <= '9'))
+        return nullptr;
+    return forms[d - '0'];
+}
+
 double now_seconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -1628,6 +1642,7 @@ void sync_one(Dialog_View& v, Field_State& f) {
             Fl_Spinner* sp = static_cast<Fl_Spinner*>(wd);
             if (f.t.real_values) {
                 sp->type(FL_FLOAT_INPUT);
+                if (const char* form = spinner_printf_format(f.t.format)) sp->format(form);
                 sp->range(f.t.real_minimum, f.t.real_maximum);
                 sp->step(f.t.real_step);
                 sp->value(f.real);
