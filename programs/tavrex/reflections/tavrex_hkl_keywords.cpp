@@ -8,6 +8,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/reflections/tavrex_hkl_tools.h"
@@ -245,6 +246,7 @@ void identify_FIND_HKL(const args_type& args) {
     auto& t = hkl_tools;
     if (args.size() < 3) {
         write_argument_warning("3", "FIND_HKL");
+        hkl_keyword_flags.FIND_HKL = false;
         return;
     }
     for (int c = 0; c < 3; ++c) {
@@ -320,11 +322,13 @@ void identify_FIND_HKL_LIST(const args_type& args) {
     }
     const std::string& a1 = args[0];
     int rule = 0;
-    if (a1 == "A") rule = 16;
-    else if (a1 == "B") rule = 17;
-    else if (a1 == "C") rule = 18;
-    else if (a1 == "F") rule = 19;
-    else if (a1 == "I") rule = 20;
+    // A centring letter names its rule by the argument's first character.
+    const char first = a1.empty() ? ' ' : a1[0];
+    if (first == 'A') rule = 16;
+    else if (first == 'B') rule = 17;
+    else if (first == 'C') rule = 18;
+    else if (first == 'F') rule = 19;
+    else if (first == 'I') rule = 20;
     else {
         float v = 0;
         if (!read_real(a1[0] == '#' ? a1.substr(1) : a1, v)) v = 0;
@@ -345,9 +349,9 @@ void identify_FIND_HKL_LIST(const args_type& args) {
             if (starts(w, "OUT_") && read_int(w.substr(4), n)) t.out_step = n;
         } else if (starts(w, "ALL")) {
             t.all_reflections_flag = true;
-        } else if (w == "WRITE") {
+        } else if (starts(w, "WRITE")) {
             t.list_write = true;
-        } else if (w == "SUPPRESS" || w == "REMOVE") {
+        } else if (starts(w, "SUPPRESS") || starts(w, "REMOVE")) {
             t.list_suppress = true;
         } else {
             read_real(w, t.I_sig_criterion);
@@ -380,13 +384,15 @@ void identify_SEARCH_SPGR(const args_type& args) {
     auto& t = hkl_tools;
     t.spgr_all = true;
     t.spgr_allow_centred = true;
+    // Centred groups only when the data collection knows a centred lattice.
     const std::string& letter = t.lattice_letter_known;
-    if (letter == "?") t.spgr_only_centred = false;
-    else if (letter.substr(0, 1) != "P") t.spgr_only_centred = true;
+    t.spgr_only_centred = !(letter.empty() || letter == "?" || letter.substr(0, 1) == "P");
     t.spgr_get = false;
     t.spgr_mono_axis_only = t.spgr_mono_axis_setting;
     bool system_word = false, option_word = false;
-    for (const auto& w : args) {
+    std::size_t system_at = args.size(), option_at = args.size();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& w = args[i];
         if (w.size() >= 3 && starts(w, "GET")) t.spgr_get = true;
         if (system_word) continue;
         const char* system = nullptr;
@@ -397,36 +403,69 @@ void identify_SEARCH_SPGR(const args_type& args) {
         else if (starts(w, "RHOMB") || starts(w, "TRIG") || w == "R") system = "TRIG";
         else if (starts(w, "HEXA") || w == "H") system = "HEXA";
         else if (starts(w, "CUB") || w == "C") system = "CUB";
-        if (system) t.spgr_crystal_system = system, system_word = true;
+        if (system) t.spgr_crystal_system = system, system_word = true, system_at = i;
     }
-    for (const auto& w : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& w = args[i];
         if (w == "ONLY" || w == "OMA") t.spgr_mono_axis_only = true;
         if (w == "ALL") {
             t.spgr_all = true, t.spgr_only_centred = false, t.spgr_mono_axis_only = false, option_word = true;
-            break;
-        }
-        if (w == "P") {
+        } else if (w == "P") {
             t.spgr_allow_centred = false, t.spgr_only_centred = false, option_word = true;
-            break;
-        }
-        if (w == "CENTERED" || w == "NOT_P" || w == "NO_P") {
+        } else if (w == "CENTERED" || w == "NOT_P" || w == "NO_P") {
             t.spgr_only_centred = true, t.spgr_all = false, option_word = true;
+        }
+        if (option_word) {
+            option_at = i;
             break;
         }
-    }
-    std::vector<float> numbers;
-    for (const auto& w : args) {
-        float v = 0;
-        if (read_real(w, v)) numbers.push_back(v);
     }
     if (!system_word && !option_word) {
         if (args.size() >= 1) read_real(args[0], t.I_sig_criterion);
         if (args.size() >= 2) read_real(args[1], t.intensity_threshold);
-    } else {
-        if (!numbers.empty()) t.I_sig_criterion = numbers[0];
-        if (args.size() >= 3 && numbers.size() >= 2) t.intensity_threshold = numbers[1];
+    } else if (args.size() >= 2) {
+        // The numbers are the arguments other than the system and option words: the first
+        // that reads gives n_sig; with three arguments or more they are read again in order,
+        // n_sig then the threshold, up to the first that is not a number.
+        std::vector<const std::string*> rest;
+        for (std::size_t i = 0; i < args.size(); ++i)
+            if (i != system_at && i != option_at) rest.push_back(&args[i]);
+        for (const std::string* w : rest)
+            if (read_real(*w, t.I_sig_criterion)) break;
+        if (args.size() >= 3) {
+            float* targets[2] = {&t.I_sig_criterion, &t.intensity_threshold};
+            for (std::size_t k = 0; k < rest.size() && k < 2; ++k)
+                if (!read_real(*rest[k], *targets[k])) break;
+        }
     }
     hkl_keyword_flags.SEARCH_SPGR = true;
+}
+
+// GSG, SSG and SGG: the search again with its last options, its first group made current;
+// the plain forms are expert keywords, the "&" forms act in any mode.
+void identify_get_SPGR(const args_type&) {
+    const std::string& keyword = keyword_input.keyword;
+    if (keyword.empty() || (keyword[0] != '&' && !expert_mode)) {
+        hkl_message(" > Unknown " + keyword + " keyword !");
+        return;
+    }
+    hkl_tools.spgr_get = true;
+    hkl_keyword_flags.SEARCH_SPGR = true;
+}
+
+// MERGE: an argument naming a crystal system makes its group of lowest symmetry current.
+void identify_MERGE(const args_type& args) {
+    hkl_keyword_flags.MERGE = true;
+    if (args.empty()) return;
+    static const std::pair<const char*, const char*> systems[] = {{"TRIC", "P 1"},     {"MONO", "P 2"},  {"ORTHO", "P 2 2 2"},
+                                                                  {"TETRA", "P 4"},    {"TRIG", "P 3"},  {"HEXA", "P 6"},
+                                                                  {"CUB", "P 2 3"}};
+    for (const auto& [word, symbol] : systems) {
+        if (!starts(args[0], word)) continue;
+        space_group_state.space_group_symbol = symbol;
+        odx::Set_SpaceGroup(symbol, space_group_state.space_group);
+        return;
+    }
 }
 
 void identify_SEARCH_MONO(const args_type& args) {
@@ -587,11 +626,13 @@ const std::vector<hkl_keyword>& keyword_list() {
         {{"LIST_EXTI", "LIST_EXTI_RULE", "LST_EXTI", "LST_EXTI_RULE"}, request(&F::LIST_EXTI),
          when(&F::LIST_EXTI, list_exti_rule)},
         {{"RINT", "R_INT"}, request_in_system(&F::RINT), when(&F::RINT, [] { calcul_global_Rint("", "out"); })},
-        {{"MERGE"}, request(&F::MERGE), when(&F::MERGE, [] { calcul_global_Rint("merge", "out"); })},
+        {{"MERGE"}, identify_MERGE, when(&F::MERGE, [] { calcul_global_Rint("merge", "out"); })},
         {{"FRIEDEL", "FRIEDEL_PAIRS"}, request_in_system(&F::FRIEDEL), when(&F::FRIEDEL, get_Friedel_pairs_number)},
         {{"SEARCH_SPGR", "SEARCH_SPACE_GROUP", "SEARCH_GROUP", "CHECK_SPGR", "CHECK_SPACE_GROUP", "SPACEFIND", "S_G",
-          "GSG", "SSG", "&S_G", "&GSG", "&SSG"},
+          "&S_G"},
          identify_SEARCH_SPGR, when(&F::SEARCH_SPGR, [] { search_SPGR(details_on_screen ? "out" : "no_out"); })},
+        {{"GSG", "SSG", "SGG", "&GSG", "&SSG", "&SGG"}, identify_get_SPGR,
+         when(&F::SEARCH_SPGR, [] { search_SPGR(details_on_screen ? "out" : "no_out"); })},
         {{"SEARCH_MONO", "SEARCH_MONOCLINIC", "SEARCH_MONO_ANGLE", "SEARCH_MONOCLINIC_ANGLE", "GET_MONO",
           "GET_MONOCLINIC", "GET_MONO_ANGLE", "GET_MONOCLINIC_ANGLE"},
          identify_SEARCH_MONO, when(&F::SEARCH_MONO, search_monoclinic_angle)},

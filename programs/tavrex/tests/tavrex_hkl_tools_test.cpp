@@ -395,6 +395,63 @@ TEST(SpaceGroupSearch, PublishedGroupOfTheDataComesFirst) {
     EXPECT_TRUE(contains_line(block_after(r, "RINT"), "   ... R_internal calculation in P 1 21/c 1 ..."));
 }
 
+// The numbers of SEARCH_SPGR after a system word: the first that reads is n_sig; read again
+// in order, n_sig and the threshold up to the first word that is not a number.
+TEST(SpaceGroupSearch, NumbersAfterTheSystemWordStopAtTheFirstWord) {
+    copy_fixture("hkl_dipyridyl_unmerged.hkl", "dipyridyl.hkl");
+    const auto block = [](const std::string& command) {
+        return block_after(run_keywords(dipyridyl_cell + "FILE dipyridyl.hkl NO_STAT\n" + command + "\n"), command);
+    };
+    const auto line_of = [](const std::vector<std::string>& b, const std::string& prefix) {
+        const int i = find_prefix(b, prefix);
+        return i < 0 ? std::string() : b[static_cast<std::size_t>(i)];
+    };
+    const std::string plain = line_of(block("SEARCH_SPGR MONO"), "    Minimum (for observed)      : ");
+    ASSERT_FALSE(plain.empty());
+    const auto two = block("SEARCH_SPGR MONO 2 0.05");
+    EXPECT_NE(line_of(two, " => Number of good reflections  : ").find("(F2/sig >  2.0)"), std::string::npos);
+    EXPECT_NE(line_of(two, "    Minimum (for observed)      : ").find("( 0.05*MAX(F2))"), std::string::npos);
+    const auto stopped = block("SEARCH_SPGR MONO 4 X 0.07");
+    EXPECT_NE(line_of(stopped, " => Number of good reflections  : ").find("(F2/sig >  4.0)"), std::string::npos);
+    const std::string kept = line_of(stopped, "    Minimum (for observed)      : ");
+    ASSERT_NE(kept.find('('), std::string::npos);
+    EXPECT_EQ(kept.substr(kept.find('(')), plain.substr(plain.find('('))) << "X ends the numbers: 0.07 is not read";
+}
+
+// GSG, SSG and SGG are expert keywords; their "&" forms search in any mode.
+TEST(SpaceGroupSearch, GetKeywordsAreExpertOnlyWithoutTheirAmpersand) {
+    copy_fixture("hkl_dipyridyl_unmerged.hkl", "dipyridyl.hkl");
+    auto r = run_keywords(dipyridyl_cell + "FILE dipyridyl.hkl NO_STAT\nSGG\n");
+    EXPECT_TRUE(contains_line(block_after(r, "SGG"), " > Unknown SGG keyword !"));
+    // The "&" form searches again with the options of the last search, its group made current.
+    auto g = run_keywords(dipyridyl_cell + "FILE dipyridyl.hkl NO_STAT\nSEARCH_SPGR MONO\n&SGG\n");
+    EXPECT_EQ(find_prefix(block_after(g, "SEARCH_SPGR MONO"), "   => MOST PROBABLE SPACE GROUP: "), -1);
+    EXPECT_TRUE(contains_line(block_after(g, "&SGG"), "   => MOST PROBABLE SPACE GROUP: P 1 21/c 1"));
+}
+
+// MERGE with a crystal-system word merges in that system's group of lowest symmetry.
+TEST(Statistics, MergeWithASystemWordTakesItsGroup) {
+    write_file("p.hkl", p21_hkl);
+    auto r = run_keywords("CELL 5 6 7 90 100 90\nWAVE 0.71073\nSPGR P 21\nFILE p.hkl NO_STAT\nMERGE MONOCLINIC\n");
+    bool in_p2 = false;
+    for (const std::string& l : block_after(r, "MERGE MONOCLINIC")) in_p2 = in_p2 || l.find(" P 2 ") != std::string::npos ||
+                                                                               (l.size() >= 4 && l.substr(l.size() - 4) == " P 2");
+    EXPECT_TRUE(in_p2);
+}
+
+// A rule is named by the centring letter the argument begins with; the option words are
+// recognised by their beginnings.
+TEST(RuleSelection, RulesAndOptionsAreRecognisedByTheirBeginnings) {
+    write_file("p.hkl", p21_hkl);
+    auto r = run_keywords("FILE p.hkl NO_STAT\nFIND_HKL_LIST I_CENTRED\nFIND_HKL_LIST 2 WRITE_FILE SUPPRESSED\n");
+    const auto centred = block_after(r, "FIND_HKL_LIST I_CENTRED");
+    EXPECT_EQ(find_prefix(centred, "... Wrong selection rule number ..."), -1);
+    EXPECT_GE(find_prefix(centred, "  ... Search for reflections:"), 0);
+    const auto written = block_after(r, "FIND_HKL_LIST 2 WRITE_FILE SUPPRESSED");
+    EXPECT_TRUE(contains_line(written, "  > The p_exti_2.hkl file has been created."));
+    EXPECT_TRUE(contains_line(written, "  > The p_suppress_exti_2.hkl file has been created."));
+}
+
 TEST(SpaceGroupSearch, TooFewGoodReflections) {
     write_file("w.hkl", "   1   0   0    1.00    1.00\n   0   1   0    1.00    1.00\n");
     auto r = run_keywords("FILE w.hkl NO_STAT\nSEARCH_SPGR ORTHO\n");
