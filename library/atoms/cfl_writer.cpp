@@ -29,6 +29,16 @@ std::string six_fields(const Six& v, const Six& s) {
     return line;
 }
 
+// The opening comments and the Cell line of a written keyword file.
+void write_cell_lines(int unit, const Cell_Type& cell) {
+    rt::write_record(unit, "!  Automatically generated CFL file (Write_CFL)");
+    rt::write_record(unit, "!         a               b               c            alpha           beta            gamma");
+    std::string line = "Cell ";
+    for (std::size_t k = 0; k < 3; ++k) line += vs_field(cell.lengths[k], cell.lengths_sigma[k], 16);
+    for (std::size_t k = 0; k < 3; ++k) line += vs_field(cell.angles[k], cell.angles_sigma[k], 16);
+    rt::write_record(unit, line);
+}
+
 }  // namespace
 
 void Write_CFL_Atoms(const Atom_List_Type& atoms, int unit, const Cell_Type* cell) {
@@ -73,12 +83,7 @@ namespace cfl_detail {
 void Write_CFL_Cell_And_Group(int unit, const Cell_Type& cell, const Space_Group_Type& spg,
                               std::optional<std::string_view> title) {
     if (title) rt::write_record(unit, "TITLE " + std::string(ftext::trim_right(*title)));
-    rt::write_record(unit, "!  Automatically generated CFL file (Write_CFL)");
-    rt::write_record(unit, "!         a               b               c            alpha           beta            gamma");
-    std::string line = "Cell ";
-    for (std::size_t k = 0; k < 3; ++k) line += vs_field(cell.lengths[k], cell.lengths_sigma[k], 16);
-    for (std::size_t k = 0; k < 3; ++k) line += vs_field(cell.angles[k], cell.angles_sigma[k], 16);
-    rt::write_record(unit, line);
+    write_cell_lines(unit, cell);
     rt::write_record(unit, rt::format("(a,i3)", "!     Space Group # ", spg.NumSpg));
     std::string symbol = spg.SPG_Symb.substr(0, std::min<std::size_t>(20, spg.SPG_Symb.size()));
     symbol.resize(20, ' ');
@@ -96,9 +101,15 @@ void Write_CFL(int unit, const Cell_Type& cell, const Space_Group_Type& spg, con
 bool CFL_Symbol_Reads_Back(const Space_Group_Type& spg) {
     const std::string sym(ftext::trim_right(spg.SPG_Symb));
     if (sym.empty() || sym.size() > 20 || sym.find('(') != std::string::npos) return false;
+    // A question only: the symmetry error state is left as it was.
+    const bool flag = Symmetry_Error_Flag;
+    const std::string message = Symmetry_Error_Message;
     Space_Group_Type h;
     Set_SpaceGroup(sym, h);
-    return !Symmetry_Error_Flag && same_operators_modulo_lattice(spg, h);
+    const bool same = !Symmetry_Error_Flag && same_operators_modulo_lattice(spg, h);
+    Symmetry_Error_Flag = flag;
+    Symmetry_Error_Message = message;
+    return same;
 }
 
 void Write_CFL_Reading_Back(int unit, const Cell_Type& cell, const Space_Group_Type& spg, const Atom_List_Type& atoms) {
@@ -106,12 +117,7 @@ void Write_CFL_Reading_Back(int unit, const Cell_Type& cell, const Space_Group_T
         Write_CFL(unit, cell, spg, atoms);
         return;
     }
-    rt::write_record(unit, "!  Automatically generated CFL file (Write_CFL)");
-    rt::write_record(unit, "!         a               b               c            alpha           beta            gamma");
-    std::string line = "Cell ";
-    for (std::size_t k = 0; k < 3; ++k) line += vs_field(cell.lengths[k], cell.lengths_sigma[k], 16);
-    for (std::size_t k = 0; k < 3; ++k) line += vs_field(cell.angles[k], cell.angles_sigma[k], 16);
-    rt::write_record(unit, line);
+    write_cell_lines(unit, cell);
     rt::write(unit, "(a,i3,a,a)", "!     Space Group # ", spg.NumSpg, "  ", std::string(ftext::trim_right(spg.SPG_Symb)));
     for (int i = 0; i < spg.Multip && i < static_cast<int>(spg.SymopSymb.size()); ++i)
         rt::write_record(unit, "SYMM  " + Remove_Blanks(std::string(ftext::trim_right(spg.SymopSymb[static_cast<std::size_t>(i)]))));

@@ -1,8 +1,8 @@
 // The viewer file as the viewer writes it: the whole scene in fixed-column records, in a
 // fixed order of line kinds, the magnetic description always between "{" and "}".
 #include <algorithm>
-#include <set>
 
+#include "atoms/cfl_writer.h"
 #include "kaleidon/scene.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -22,28 +22,6 @@ std::string pad(std::string s, std::size_t n) {
 }
 std::string hidden_text(bool hidden) {
     return hidden ? " NODISPLAY" : std::string(10, ' ');
-}
-
-// The operators of a group over its whole multiplicity, as texts.
-std::set<std::string> operator_texts(const odx::Space_Group_Type& g) {
-    std::set<std::string> out;
-    for (int i = 0; i < g.Multip && i < int(g.SymOp.size()); ++i)
-        out.insert(odx::Operator_To_Text(g.SymOp[std::size_t(i)]));
-    return out;
-}
-
-// The group's symbol in its 20 columns builds the group again: a table symbol. A setting
-// that is not tabulated ("P 21 21 2 (a-1/4,b,c)") or a symbol longer than its field does
-// not, and is written by its operators. The library's symmetry error state is left as it was.
-bool symbol_reads_back(const odx::Space_Group_Type& g) {
-    const bool flag = odx::Symmetry_Error_Flag;
-    const std::string message = odx::Symmetry_Error_Message;
-    odx::Space_Group_Type back;
-    odx::Set_SpaceGroup(pad(g.SPG_Symb, 20), back);
-    const bool same = back.Multip == g.Multip && operator_texts(back) == operator_texts(g);
-    odx::Symmetry_Error_Flag = flag;
-    odx::Symmetry_Error_Message = message;
-    return same;
 }
 
 }  // namespace
@@ -147,7 +125,7 @@ void Write_Scene_File(std::string_view name, const Quaternion& view) {
     rt::write(u, "(A,F9.3,3F9.5)", "ROTAX ", angle, axis[0], axis[1], axis[2]);
     if (Scene_Space_Group) {
         const odx::Space_Group_Type& g = *Scene_Space_Group;
-        if (pad(g.SPG_Symb, 20) == pad("unknown", 20) || !symbol_reads_back(g)) {
+        if (pad(g.SPG_Symb, 20) == pad("unknown", 20) || !odx::CFL_Symbol_Reads_Back(g)) {
             for (int i = 0; i < g.Multip && i < int(g.SymOp.size()); ++i)
                 rt::write(u, "(A)", "GENR " + odx::Operator_To_Text(g.SymOp[std::size_t(i)]));
         } else {
