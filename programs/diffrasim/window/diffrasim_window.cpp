@@ -388,8 +388,9 @@ void Plot_Pattern() {
         odx::Show_Error("Sorry, the file " + file + " was not found");
         return;
     }
-    // The plotting program is started by its word and runs on by itself.
-    gui::IOsCommand("zentrel-2006 " + file, 0);
+    // The plotting program is started by its word and runs on by itself; a name with a blank
+    // is one argument.
+    gui::IOsCommand("zentrel-2006 " + (file.find(' ') != std::string::npos ? "\"" + file + "\"" : file), 0);
     if (gui::WInfoError(gui::ErrorLast) == gui::ErrOsCommand)
         odx::Show_Error("The plotting program zentrel-2006 could not be started");
 }

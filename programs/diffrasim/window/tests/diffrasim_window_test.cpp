@@ -83,6 +83,17 @@ TEST_F(DiffrasimWindowTest, TheTemplateIsCalculatedAsTheConsoleProgramDoesThenPl
     EXPECT_EQ(calls("WindowCloseChild").size(), 1u);
 }
 
+// An output file whose name holds a blank reaches the plotting program as one argument.
+TEST_F(DiffrasimWindowTest, APatternFileWithABlankIsOneArgumentOfThePlottingProgram) {
+    ASSERT_EQ(session("command 40014\nfield 1045 my pattern.dat\ncommand 40009\n"), 0) << screen_;
+    ASSERT_TRUE(fs::exists(dir_ / "my pattern.dat"));
+    const auto commands = calls("IOsCommand");
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(text_arg(commands[0], "command"), "zentrel-2006 \"my pattern.dat\"");
+    for (int i = 0; i < 100 && !fs::exists(root_ / "stubs.log"); ++i) std::system("sleep 0.02");
+    EXPECT_EQ(contents(root_ / "stubs.log"), "zentrel-2006|my pattern.dat\n");
+}
+
 TEST_F(DiffrasimWindowTest, TheJobCommandsWaitForAJobAndTheAtomGridFollowsTheSpinner) {
     ASSERT_EQ(session("command 40009\ncommand 40004\nfield 1033 3\nfield 1033 12\ncommand 40014\ncommand 40013\n"), 0)
         << screen_;
