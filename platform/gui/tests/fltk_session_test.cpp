@@ -595,7 +595,13 @@ TEST(FltkSession, AnEditorOfItsOwnLeavesNoPictureInTheMainWindow) {
     const std::string file = (std::filesystem::temp_directory_path() / "kit_editor_ground.txt").string();
     std::ofstream(file) << "one line\n";
     WEditFile(file);
-    const std::vector<std::uint32_t> after = shown_pixels(w, ground);
+    // Under a window manager the editor's own window is framed and placed a little later:
+    // the strip is read again until it settles (the fault leaves the picture there for good).
+    std::vector<std::uint32_t> after = shown_pixels(w, ground);
+    for (int i = 0; i < 100 && after != before; ++i) {
+        Fl::wait(0.02);
+        after = shown_pixels(w, ground);
+    }
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after, before) << std::hex << after.front() << " in place of " << before.front();
     WindowCloseChild(child);
