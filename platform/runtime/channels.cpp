@@ -83,14 +83,20 @@ constexpr std::size_t temp_slot_count = 4096;
 std::array<std::atomic<char*>, temp_slot_count> temp_slots{};
 
 void remove_temps_on_signal(int sig) {
-    const int saved = errno;  // the signal may be held for a moment: the program goes on until then
     for (auto& p : temp_slots) {
         char* t = p.load();
         if (t) ::unlink(t);
     }
+    // The signal again with its default action, which ends the program here: it is let
+    // through at once, and where its delivery is deferred (a sanitizer's run time) the
+    // handler waits for it, so that the program writes no further temporary file.
     std::signal(sig, SIG_DFL);
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, sig);
+    sigprocmask(SIG_UNBLOCK, &s, nullptr);
     std::raise(sig);
-    errno = saved;
+    for (;;) ::pause();
 }
 
 // The slot that holds a copy of the name (-1 when every slot is taken).
