@@ -50,7 +50,7 @@ float Magnetic_SF_Conical_Kernel(const Conical_Phase& phase, const std::array<in
         ang[i] = Two_Pi * (hkl[0] * at.x[0] + hkl[1] * at.x[1] + hkl[2] * at.x[2] + psi);
         const float T = std::exp(-at.Biso * s2);
         // Formed in double precision with the constant's double value, then rounded.
-        constexpr double amplitude = 0.26954200863838196;
+        constexpr double amplitude = Magnetic_Scattering_Length;
         p0[i] = static_cast<float>(amplitude * at.Form_Factor * T);
         p[i] = static_cast<float>(static_cast<double>(at.Occ) * amplitude * at.Form_Factor * T);
         Ai[i] = p[i] * at.Mom * tau[i] * std::cos(ang[i]);

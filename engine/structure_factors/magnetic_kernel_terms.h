@@ -38,8 +38,9 @@ inline void Rotate_Reflection(const std::vector<SF_Operator>& ops, int n_op, con
 
 // Magnetic scattering constant, halved for the time-reversal centred groups; the
 // amplitudes are formed with it in double precision.
+constexpr double Magnetic_Scattering_Length = 0.26954200863838196;  // 10^-12 cm per Bohr magneton
 inline double Magnetic_Scattering_Constant(int ajbt, int ic) {
-    return ((ajbt == 10 || ajbt == 15) && ic == 2) ? 0.13477100431919098 : 0.26954200863838196;
+    return ((ajbt == 10 || ajbt == 15) && ic == 2) ? Magnetic_Scattering_Length / 2.0 : Magnetic_Scattering_Length;
 }
 
 // |M|^2 and the projections of Re and Im on H that give the perpendicular component.
