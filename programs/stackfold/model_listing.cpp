@@ -190,6 +190,7 @@ void DUMP(const std::string& file_name, int unit) {
         rt::write(unit, "(a,f10.7)", " ACC  ", opt_acc);
     } else if (run_mode == 4) {
         as_is(" LMA");
+        if (lsq_conditions.constr) rt::write(unit, "(a,f5.2)", " BOXP    ", lsq_conditions.percent);
         rt::write(unit, "(a,i4)", " CORRMAX    ", lsq_conditions.corrmax);
         rt::write(unit, "(a,i4)", " MAXFUN     ", lsq_conditions.ncyc);
         rt::write(unit, "(a,f10.4)", " TOL     ", lsq_conditions.tol);

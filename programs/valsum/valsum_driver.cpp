@@ -324,11 +324,13 @@ int Valsum_Main(const std::vector<std::string>& args) {
         // The keyword file goes beside the CIF under a name of its own: <code>.cfl would be
         // read instead of the CIF by the next run, and a fixed name would replace any file so named.
         const std::string cfl = code + "_cfl.cfl";
-        if (rt::open_write(Cfl_Unit, cfl, rt::Replace::at_close).ok()) {
-            write_keyword_file(Cfl_Unit, ftext::cat({"Title  CFL-file generated from CIF file: ", code, ".cif"}), Cell,
-                               Space_Group, Atoms);
-            rt::close(Cfl_Unit);
+        if (!rt::open_write(Cfl_Unit, cfl, rt::Replace::at_close).ok()) {
+            screen(" => Error opening the file: " + cfl);
+            return 1;
         }
+        write_keyword_file(Cfl_Unit, ftext::cat({"Title  CFL-file generated from CIF file: ", code, ".cif"}), Cell,
+                           Space_Group, Atoms);
+        rt::close(Cfl_Unit);
         screen(ftext::cat({" => A CFL-file has been generated from CIF -> ", cfl}));
         screen("    This file may be used to add instructions for VALSUM");
     } else {

@@ -411,9 +411,12 @@ void Dispatch_Command(int command) {
     switch (command) {
         case ids::cmd_new: New_Job(); break;
         case ids::cmd_template: {
-            std::string name;
-            // The template's name, from the save dialog (its suggestion when left).
-            if (!ask_save_name(name, "Save the SrTiO3 template")) name.clear();
+            // The template's name, from its own save dialog; a dialog left writes nothing.
+            std::string name = current_directory() + quandrel::Directory_Separator + "SrTiO3_Template.cfl";
+            gui::WSelectFile("CFL file|*.cfl;*.cif|", gui::SaveDialog | gui::DirChange, name,
+                             "Saving Template for Powder Pattern Calculation");
+            gui::WDialogSelect(Main_Dialog);
+            if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK || ft::is_blank(name)) break;
             Write_Job_Template(name);
             Job.Job_Status = 0;
             Read_Job_File();

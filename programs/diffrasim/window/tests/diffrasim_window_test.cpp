@@ -61,7 +61,7 @@ protected:
 };
 
 TEST_F(DiffrasimWindowTest, TheTemplateIsCalculatedAsTheConsoleProgramDoesThenPlottedAndItsListingShown) {
-    ASSERT_EQ(session("command 40014\ncommand 40009\ncommand 40013\nclose 1\n"), 0) << screen_;
+    ASSERT_EQ(session("command 40014\nfile @/SrTiO3_Template.cfl\ncommand 40009\ncommand 40013\nclose 1\n"), 0) << screen_;
     EXPECT_TRUE(boxes().empty()) << boxes().front();
     ASSERT_TRUE(fs::exists(dir_ / "SrTiO3_Template_diffrasim.dat"));
     // The console program on the same template writes the same pattern.
@@ -85,7 +85,7 @@ TEST_F(DiffrasimWindowTest, TheTemplateIsCalculatedAsTheConsoleProgramDoesThenPl
 
 // An output file whose name holds a blank reaches the plotting program as one argument.
 TEST_F(DiffrasimWindowTest, APatternFileWithABlankIsOneArgumentOfThePlottingProgram) {
-    ASSERT_EQ(session("command 40014\nfield 1045 my pattern.dat\ncommand 40009\n"), 0) << screen_;
+    ASSERT_EQ(session("command 40014\nfile @/SrTiO3_Template.cfl\nfield 1045 my pattern.dat\ncommand 40009\n"), 0) << screen_;
     ASSERT_TRUE(fs::exists(dir_ / "my pattern.dat"));
     const auto commands = calls("IOsCommand");
     ASSERT_EQ(commands.size(), 1u);
@@ -95,7 +95,7 @@ TEST_F(DiffrasimWindowTest, APatternFileWithABlankIsOneArgumentOfThePlottingProg
 }
 
 TEST_F(DiffrasimWindowTest, TheJobCommandsWaitForAJobAndTheAtomGridFollowsTheSpinner) {
-    ASSERT_EQ(session("command 40009\ncommand 40004\nfield 1033 3\nfield 1033 12\ncommand 40014\ncommand 40013\n"), 0)
+    ASSERT_EQ(session("command 40009\ncommand 40004\nfield 1033 3\nfield 1033 12\ncommand 40014\nfile @/SrTiO3_Template.cfl\ncommand 40013\n"), 0)
         << screen_;
     for (int c : {40005, 40003, 40006, 40007, 40009}) {
         EXPECT_TRUE(has("WMenuSetState item=" + std::to_string(c) + " kind=1 value=0")) << c;
@@ -115,9 +115,22 @@ TEST_F(DiffrasimWindowTest, TheJobCommandsWaitForAJobAndTheAtomGridFollowsTheSpi
     EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The file SrTiO3_Template.powder does not exist!"});
 }
 
+// The template's save dialog offers SrTiO3_Template.cfl under its own title; left, it writes
+// nothing and opens no job (the calculation that needs one does nothing).
+TEST_F(DiffrasimWindowTest, TheTemplateDialogLeftWritesNothing) {
+    ASSERT_EQ(session("command 40014\nfile cancel\ncommand 40009\n"), 0) << screen_;
+    const std::vector<std::string> dialogs = calls("WSelectFile");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(text_arg(dialogs[0], "title"), "Saving Template for Powder Pattern Calculation");
+    EXPECT_EQ(text_arg(dialogs[0], "filter"), "CFL file|*.cfl;*.cif|");
+    EXPECT_EQ(fs::path(text_arg(dialogs[0], "name")).filename(), "SrTiO3_Template.cfl");
+    EXPECT_FALSE(fs::exists(dir_ / "SrTiO3_Template.cfl"));
+    EXPECT_FALSE(fs::exists(dir_ / "SrTiO3_Template_diffrasim.dat"));
+}
+
 TEST_F(DiffrasimWindowTest, SaveAsWritesTheEditedJobAsAFileTheConsoleProgramRuns) {
-    // The template's own save dialog is left (its suggested name), then Save as names the file.
-    ASSERT_EQ(session("command 40014\nfile cancel\nfield 1014 1\nfield 1017 1.5406\nfield 1023 35\nfield 1034 2 1 Ti1\n"
+    // The template under its suggested name, then Save as names the file.
+    ASSERT_EQ(session("command 40014\nfile @/SrTiO3_Template.cfl\nfield 1014 1\nfield 1017 1.5406\nfield 1023 35\nfield 1034 2 1 Ti1\n"
                       "command 40006\nfile @/newphase.cfl\n"),
               0)
         << screen_;
@@ -141,7 +154,7 @@ TEST_F(DiffrasimWindowTest, SaveAsWritesTheEditedJobAsAFileTheConsoleProgramRuns
 }
 
 TEST_F(DiffrasimWindowTest, TheOutputNameGetsItsDatAndAFieldThatCannotBeReadStopsTheCommand) {
-    ASSERT_EQ(session("command 40014\nfield 1045 pattern.xy\ncommand 40009\nfield 1045 run.dat.bak\ncommand 40009\n"
+    ASSERT_EQ(session("command 40014\nfile @/SrTiO3_Template.cfl\nfield 1045 pattern.xy\ncommand 40009\nfield 1045 run.dat.bak\ncommand 40009\n"
                       "field 1004 1 2\ncommand 40003\ncommand 40005\n"),
               0)
         << screen_;
@@ -245,7 +258,7 @@ TEST_F(DiffrasimWindowTest, ASavedJobIsReadBackByTheConsoleProgramToTheSamePatte
 }
 
 const char* const Fltk_Session =
-    "command 40014\n"
+    "command 40014\nfile @/SrTiO3_Template.cfl\n"
     "snapshot 0 @/main.png\n"
     "command 40009\n"
     "command 40008\n";
