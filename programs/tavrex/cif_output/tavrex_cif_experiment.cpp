@@ -275,7 +275,7 @@ void write_CIF_import_header() {
     separator();
     write_CIF_centred_box_line("CIF file created by TAVREX (" + trim_right(program.version) + ")");
     separator();
-    empty_box();
+    rt::write_record(CIF_output_unit, "");
     std::string device = trim_right(r.diffrn_measurement_device_type);
     box("Instrument             : " + (device.size() >= 2 ? device.substr(1, device.size() - 2) : std::string()));
     box("Laboratory             : " + trim_right(s.DEVICE_lab));
