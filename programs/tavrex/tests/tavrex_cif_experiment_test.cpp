@@ -178,6 +178,22 @@ TEST(CifStaffList, TeamsOfThePersonsOfTheInstitute) {
     EXPECT_EQ(CIF_item.staff_count, 0);
 }
 
+TEST(CifStaffList, TheStaffRoutinesTraceTheirNamesAtDebugLevel2) {
+    rt::open_write(debug.debug_unit, "staff_debug.txt");
+    debug.debug_on = debug.debug_level_2 = true;
+    bool known = false;
+    check_institute_team("QEV", known);
+    read_staff_list();
+    std::string team;
+    get_team_from_staff_list("nobody", team);
+    debug.debug_on = debug.debug_level_2 = false;
+    rt::close(debug.debug_unit);
+    EXPECT_EQ(odx_test::file_lines("staff_debug.txt"),
+              (std::vector<std::string>{" . debug_level 2 :  routine = CHECK_INSTITUTE_TEAM",
+                                        " . debug_level 2 :  routine = READ_STAFF_LIST",
+                                        " . debug_level 2 :  routine = GET_TEAM_FROM_STAFF_LIST"}));
+}
+
 }  // namespace
 
 namespace {
