@@ -1,5 +1,7 @@
 #include "tavrex/cif_archive/tavrex_cif_author.h"
 
+#include "tavrex/cif_archive/tavrex_report_text.h"
+
 #include "runtime/channels.h"
 #include "text/string_utilities.h"
 #include "tavrex/core/tavrex_cif_state.h"
@@ -103,8 +105,9 @@ void write_CIF_text(int unit) {
     rt::write_record(unit, " ");
     line(unit, "_publ_section_abstract");
     line(unit, ";");
-    // The moiety formula as it stands; its typeset form comes from the report texts.
-    line(unit, "The molecule of the title compound " + trim_right(r.chemical_formula_moiety));
+    std::string moiety;
+    transf_moiety_string("CIF", trim_right(r.chemical_formula_moiety), moiety);
+    line(unit, "The molecule of the title compound " + trim_right(moiety));
     line(unit, ";");
     for (const char* name : {"_publ_section_comment", "_publ_section_related_literature", "_publ_section_exptl_prep"}) {
         line(unit, "");

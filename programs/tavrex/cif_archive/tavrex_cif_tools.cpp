@@ -156,13 +156,13 @@ void write_CIF_PYMOL_file(const std::string& input_name, std::string_view kind) 
     auto dot = name.find('.');
     if (dot != std::string::npos) name = name.substr(0, dot);
     CIF_item.current_file_name = name + "_" + trim_right(kind) + "_pml.CIF";
-    create_CIF_file_for_PYMOL();
+    if (!create_CIF_file_for_PYMOL()) return;
     empty_line();
     write_screen_and_log("   >> " + CIF_item.current_file_name + " CIF file for Pymol has been created.");
     empty_line();
 }
 
-void create_CIF_file_for_PYMOL() {
+bool create_CIF_file_for_PYMOL() {
     if (debug.debug_level_2) write_debug_trace(2, "create_CIF_file_for_PYMOL");
     // The CIF results file that the channel holds goes on after the viewer CIF.
     const std::string results = trim_right(rt::unit_file_name(CIF_output_unit));
@@ -173,7 +173,7 @@ void create_CIF_file_for_PYMOL() {
     if (!rt::open_write(CIF_output_unit, CIF_item.current_file_name, rt::Replace::at_close).ok()) {
         write_spaced_message(" ! Unable to create the " + CIF_item.current_file_name + " file !");
         resume();
-        return;
+        return false;
     }
     const std::string hashes(55, '#');
     rt::write_record(CIF_output_unit, hashes);
@@ -184,8 +184,10 @@ void create_CIF_file_for_PYMOL() {
     rt::write_record(CIF_output_unit, "");
     rt::write_record(CIF_output_unit, "#END");
     rt::write_record(CIF_output_unit, hashes);
-    rt::close(CIF_output_unit);
+    const bool written = rt::close(CIF_output_unit).ok();
+    if (!written) write_spaced_message(" ! Unable to write the " + CIF_item.current_file_name + " file !");
     resume();
+    return written;
 }
 
 std::string build_column_format(const std::vector<std::string>& values, int mode) {
@@ -376,6 +378,7 @@ void extract_SHELX_files_from_CIF() {
     if (!rt::file_exists(name)) {
         empty_line();
         write_screen_and_log(" >>> " + name + " does not exist !");
+        failed_input_file = name;
         write_output_files_info();
     }
     const std::string stem = name.substr(0, name.find('.'));
@@ -387,7 +390,7 @@ void extract_SHELX_files_from_CIF() {
         int semicolons = 0;
         while (rt::read_record(extract_in_unit, line).ok()) {
             if (ends(line, semicolons)) break;
-            if (trim_right(adjust_left(line)) == ";") continue;
+            if (trim_right(line) == ";") continue;
             rt::write_record(extract_out_unit, trim_right(line));
         }
         rt::close(extract_out_unit);
@@ -403,7 +406,7 @@ void extract_SHELX_files_from_CIF() {
                        [&](const std::string& l, int&) { return l.substr(0, 19) == checksum; });
         } else if (t == "_shelx_fab_file") {
             copy_until("    >> Extract .FAB file : ", stem + "_.fab", [](const std::string& l, int& count) {
-                if (trim_right(adjust_left(l)) != ";") return false;
+                if (trim_right(l) != ";") return false;
                 return ++count == 2;
             });
         }

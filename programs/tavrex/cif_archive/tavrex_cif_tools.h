@@ -15,7 +15,8 @@ void CREATE_ACE_FROM_CIF();
 
 // The viewer CIF beside the file just read: name up to its first ".", "_", kind, "_pml.CIF".
 void write_CIF_PYMOL_file(const std::string& input_name, std::string_view kind);
-void create_CIF_file_for_PYMOL();
+// Writes the viewer CIF named by current_file_name; false when it could not be written.
+bool create_CIF_file_for_PYMOL();
 
 // Bond ("BONDS"), angle ("ANGLES"), torsion ("TORSION") or hydrogen-bond ("HTAB") table
 // of the CIF named by CIF_file_name, as written there.

@@ -120,6 +120,7 @@ void get_operator_from_folder(const std::string& path, std::string& name1, std::
 }
 
 void check_institute_team(const std::string& team, bool& flag) {
+    if (debug.debug_level_2) write_debug_trace(2, "check_institute_team");
     static const char* const teams[] = {"QEV", "VUN", "RAJ", "WOD", "YIF", "ZUBR", "ZELVA", "TWELO", "GARFU", "HEXLOB"};
     flag = false;
     const std::string t = upper(trim_right(adjust_left(team)));
@@ -155,9 +156,13 @@ bool load_staff_list() {
 
 }  // namespace
 
-void read_staff_list() { load_staff_list(); }
+void read_staff_list() {
+    if (debug.debug_level_2) write_debug_trace(2, "read_staff_list");
+    load_staff_list();
+}
 
 void get_team_from_staff_list(const std::string& person, std::string& team) {
+    if (debug.debug_level_2) write_debug_trace(2, "get_team_from_staff_list");
     load_staff_list();
     const auto& r = CIF_item;
     const std::string p = upper(trim_right(adjust_left(person)));
@@ -275,7 +280,7 @@ void write_CIF_import_header() {
     separator();
     write_CIF_centred_box_line("CIF file created by TAVREX (" + trim_right(program.version) + ")");
     separator();
-    empty_box();
+    rt::write_record(CIF_output_unit, "");
     std::string device = trim_right(r.diffrn_measurement_device_type);
     box("Instrument             : " + (device.size() >= 2 ? device.substr(1, device.size() - 2) : std::string()));
     box("Laboratory             : " + trim_right(s.DEVICE_lab));

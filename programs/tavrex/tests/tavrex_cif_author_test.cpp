@@ -74,6 +74,11 @@ TEST(CifAuthor, PublicationTexts) {
     EXPECT_EQ(plain[at + 3], "H atoms were finally included in their calculated positions and treated as riding");
     EXPECT_EQ(plain[at + 5], ";");
     EXPECT_EQ(plain[tavrex_test::find_line(plain, "_publ_section_abstract") + 2], "The molecule of the title compound ?");
+    // The moiety formula in its CIF typesetting: numbers between tildes.
+    CIF_item.chemical_formula_moiety = "C12 H10 N2 O4, 2(H2 O)";
+    auto moiety = written(write_CIF_text);
+    EXPECT_EQ(moiety[tavrex_test::find_line(moiety, "_publ_section_abstract") + 2],
+              "The molecule of the title compound C~12~ H~10~ N~2~ O~4~, 2(H~2~ O)");
     CIF_item.hydrogen_treatment = "mixed";
     CIF_item.SQUEEZE_read = true;
     CIF_user.Structure_refinement_name = "SHELXL-2016";

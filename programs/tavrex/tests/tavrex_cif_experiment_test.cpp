@@ -75,6 +75,8 @@ TEST(CifImportHeader, FramesScansAndProposerFolders) {
     ASSERT_GT(l.size(), 30u);
     EXPECT_EQ(l[0], "");
     EXPECT_EQ(l[2], "#" + std::string(18, ' ') + "CIF file created by TAVREX (March 2017)" + std::string(19, ' ') + "#");
+    EXPECT_EQ(l[3], l[1]);
+    EXPECT_EQ(l[4], "");  // the title box stands apart from the details that follow
     EXPECT_EQ(l[5], box("Instrument             : APEX II"));
     EXPECT_EQ(l[7], box("Date of experiment     : 03/07/2017"));
     EXPECT_EQ(l[8], box("Proposer               : john. doe [zelva/PWNQ]"));
@@ -174,6 +176,71 @@ TEST(CifStaffList, TeamsOfThePersonsOfTheInstitute) {
     ::unsetenv("TAVREX");
     read_staff_list();
     EXPECT_EQ(CIF_item.staff_count, 0);
+}
+
+TEST(CifStaffList, TheStaffRoutinesTraceTheirNamesAtDebugLevel2) {
+    rt::open_write(debug.debug_unit, "staff_debug.txt");
+    debug.debug_on = debug.debug_level_2 = true;
+    bool known = false;
+    check_institute_team("QEV", known);
+    read_staff_list();
+    std::string team;
+    get_team_from_staff_list("nobody", team);
+    debug.debug_on = debug.debug_level_2 = false;
+    rt::close(debug.debug_unit);
+    EXPECT_EQ(odx_test::file_lines("staff_debug.txt"),
+              (std::vector<std::string>{" . debug_level 2 :  routine = CHECK_INSTITUTE_TEAM",
+                                        " . debug_level 2 :  routine = READ_STAFF_LIST",
+                                        " . debug_level 2 :  routine = GET_TEAM_FROM_STAFF_LIST"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A D8 VENTURE collection of 12 scans: the frame names carry the anode, the date its month
+// abbreviation, and scans from 10 on two-digit run numbers.
+TEST(CifImportHeader, D8VentureDatesTemperaturesAndTwelveScans) {
+    const fs::path start = fs::current_path();
+    fs::create_directories("d8v/job/work");
+    for (int n = 1; n <= 12; ++n) {
+        std::vector<std::pair<std::string, std::string>> cells;
+        if (n == 1)
+            cells = {{"CREATED:", "12-Mar-2017 10:22:33"}, {"LOWTEMP:", "1 -27315 -4500"}, {"DETTYPE:", "PHOTON-100"}};
+        cells.push_back({"AXIS   :", n == 10 ? "3" : "2"});
+        cells.push_back({"CUMULAT:", "10.0"});
+        cells.push_back({"RANGE  :", "0.5"});
+        cells.push_back({"ANGLES :", n == 10 ? "0.0 -30.0 0.0 54.74" : "-25.0 -30.0 0.0 54.74"});
+        cells.push_back({"DISTANC:", "4.0 5.0"});
+        const std::string run = n < 10 ? "_0" + std::to_string(n) : "_" + std::to_string(n);
+        tavrex_test::write_file("d8v/job/Mo_s1" + run + "_0001.sfrm", header(cells));
+    }
+    fs::current_path("d8v/job/work");
+    init_program_defaults();
+    init_CIF_item_record();
+    open_log(false);
+    experiment_settings.device_D8_VENTURE = true;
+    auto& r = CIF_item;
+    r.sample_ID = "s1";
+    r.source_anode = "Mo";
+    r.scan_count = 12;
+    r.scan_frames = {};
+    for (int i = 0; i < 12; ++i) r.scan_frames[i] = i == 9 ? 180 : 360;
+    write_CIF_file("IMPORT");
+    rt::close(CIF_output_unit);
+    rt::close(log_unit);
+    experiment_settings.device_D8_VENTURE = false;
+    auto l = odx_test::file_lines("import.cif");
+    fs::current_path(start);
+    auto has = [&](const std::string& line) { return tavrex_test::find_line(l, line) >= 0; };
+    EXPECT_TRUE(has(box("Date of experiment     : 12/03/2017 10:2")));
+    EXPECT_TRUE(has(box("Experiment temperature : 295.00")));
+    EXPECT_EQ(r.diffrn_ambient_temperature, "    0.00");
+    EXPECT_TRUE(has(box(" 9 Omega     10.0   0.50     50.0     360  -25.00  -30.00    0.00   54.74")));
+    // Scan 10: 180 frames with the first and third angles 0 is a fast scan.
+    EXPECT_TRUE(has(box(" 10 Fast      10.0   0.50     50.0     180    0.00  -30.00    0.00   54.74")));
+    EXPECT_TRUE(has(box(" 12 Omega     10.0   0.50     50.0     360  -25.00  -30.00    0.00   54.74")));
+    EXPECT_EQ(r.scan_axis[9], "Fast");
 }
 
 }  // namespace

@@ -74,12 +74,14 @@ std::string run_tavrex(const std::string& arguments) {
 
 TEST(CifTools, EmbeddedShelxFilesExtracted) {
     write_file("myjob.cif",
-               "data_myjob\n_shelx_res_file\n;\nTITL myjob\nCELL 0.71073 5 5 5 90 90 90\n;\n"
+               "data_myjob\n_shelx_res_file\n;\nTITL myjob\nCELL 0.71073 5 5 5 90 90 90\n ;\n;\n"
                "_shelx_res_checksum 1234\n"
                "  _shelx_fab_file\n"
                "_shelx_hkl_file\n;\n   1   0   0  10.0  1.0\n;more text\n;\n   0   0   0   0.0  0.0\n");
     EXPECT_EQ(run_tavrex("EXTRACT myjob"), "0");
-    EXPECT_EQ(odx_test::file_lines("myjob_.res"), (std::vector<std::string>{"TITL myjob", "CELL 0.71073 5 5 5 90 90 90"}));
+    // Only a ";" in column 1 closes the text: an instruction line " ;" is copied.
+    EXPECT_EQ(odx_test::file_lines("myjob_.res"),
+              (std::vector<std::string>{"TITL myjob", "CELL 0.71073 5 5 5 90 90 90", " ;"}));
     // No checksum item: the copy runs to the end, lone ";" lines left out.
     EXPECT_EQ(odx_test::file_lines("myjob_.hkl"),
               (std::vector<std::string>{"   1   0   0  10.0  1.0", ";more text", "   0   0   0   0.0  0.0"}));
@@ -90,9 +92,33 @@ TEST(CifTools, EmbeddedShelxFilesExtracted) {
     write_file("my.job.cif", "data_f\n_shelx_fab_file\n;\nfab line\n;\nafter\n");
     EXPECT_EQ(run_tavrex("EXTRACT my.job.cif"), "0");
     EXPECT_EQ(odx_test::file_lines("my_.fab"), std::vector<std::string>{"fab line"});
-    EXPECT_EQ(run_tavrex("EXTRACT"), "0");
-    log = odx_test::file_lines("tavrex.log");
-    EXPECT_GE(tavrex_test::find_line({log.begin(), log.end()}, "   >>> archive.cif does not exist !"), 0);
+    // A CIF that is not there fails the run, naming it.
+    EXPECT_NE(run_tavrex("EXTRACT"), "0");
+    auto screen = odx_test::file_lines("screen.txt");
+    EXPECT_GE(tavrex_test::find_line({screen.begin(), screen.end()}, "   >>> archive.cif does not exist !"), 0);
+}
+
+TEST(CifTools, ViewerCifNamesAndAFileThatCannotBeWritten) {
+    init_program_defaults();
+    init_CIF_item_record();
+    open_log(false);
+    struct Case {
+        const char *input, *kind, *output;
+    } cases[] = {{"job.ins", "ins", "job_ins_pml.CIF"}, {"my.job.cif", "cif", "my_cif_pml.CIF"},
+                 {"sample", "cif", "sample_cif_pml.CIF"}};
+    for (const auto& c : cases) {
+        write_CIF_PYMOL_file(c.input, c.kind);
+        EXPECT_EQ(CIF_item.current_file_name, c.output);
+        EXPECT_TRUE(rt::file_exists(c.output)) << c.output;
+    }
+    // The folder of the viewer CIF does not exist: no file, and no word of one created.
+    write_CIF_PYMOL_file("no_such_folder/job.cif", "cif");
+    rt::close(log_unit);
+    rt::forget_write_errors();
+    auto log = odx_test::file_lines("tavrex.log");
+    EXPECT_GE(tavrex_test::find_line(log, "     >> my_cif_pml.CIF CIF file for Pymol has been created."), 0);
+    EXPECT_GE(tavrex_test::find_line(log, "   ! Unable to create the no_such_folder/job_cif_pml.CIF file !"), 0);
+    EXPECT_LT(tavrex_test::find_line(log, "     >> no_such_folder/job_cif_pml.CIF CIF file for Pymol has been created."), 0);
 }
 
 TEST(CifTools, ViewerCifAfterReadingKeepsTheResultsFile) {
