@@ -58,8 +58,13 @@ void colour_controls(const int* fields, bool enabled) {
 constexpr int atom_colour_controls[8] = {1121, 1122, 1123, 1104, 1124, 1125, 1126, 1105};
 constexpr int bond_colour_controls[8] = {1159, 1160, 1161, 1162, 1163, 1164, 1165, 1166};
 
+// The symbol the symmetry dialog shows for the scene's group: OK with it unchanged keeps the
+// group (a group read by its operators may show a symbol the library does not build again).
+std::string Shown_Group_Symbol;
+
 void fill_space_group() {
     gui::WDialogSelect(102);
+    Shown_Group_Symbol.clear();
     if (!Scene_Space_Group) {
         gui::WGridRows(1012, 0);
         return;
@@ -73,7 +78,8 @@ void fill_space_group() {
         }
         gui::WDialogFieldState(1012, gui::FieldDisabled);
         gui::WDialogPutRadioButton(1009);
-        gui::WDialogPutString(1008, odx::ftext::adjustl(g.SPG_Symb).empty() ? g.Hall : g.SPG_Symb);
+        Shown_Group_Symbol = odx::ftext::adjustl(g.SPG_Symb).empty() ? g.Hall : g.SPG_Symb;
+        gui::WDialogPutString(1008, Shown_Group_Symbol);
         gui::WDialogPutString(1061, g.SPG_Symb);
         gui::WDialogPutString(1057, g.Hall);
         gui::WDialogPutString(1059, g.CrystalSys);
@@ -257,7 +263,9 @@ void Dialog_Accept(int dialog) {
             gui::WDialogFieldState(1008, by_symbol ? gui::FieldEnabled : gui::FieldDisabled);
             gui::WDialogFieldState(1011, by_symbol ? gui::FieldDisabled : gui::FieldEnabled);
             const std::string symbol = odx::ftext::adjustl(text_of(1008, 80));
-            if (!symbol.empty()) {
+            const bool unchanged = !Shown_Group_Symbol.empty() &&
+                                   symbol == odx::ftext::trimmed(odx::ftext::adjustl(Shown_Group_Symbol));
+            if (!symbol.empty() && !unchanged) {
                 Set_Scene_Space_Group(symbol);
                 // The atoms' positions under the new group, for the multiplicity shown.
                 for (Scene_Atom_Type& a : Scene_Atoms) Generate_Atom_Orbit(a);

@@ -576,6 +576,24 @@ TEST_F(KaleidonSession, TheAxesGlyphKeepsItsOwnCornerWhereNoAtomLies) {
     }
 }
 
+// A group read by its operators (an origin shifted by a/4, a symbol off the table) survives
+// OK in the symmetry dialog when its symbol is left as shown: the scene is saved with the
+// four operators, not with a group the symbol cannot build.
+TEST_F(KaleidonSession, OkInTheSymmetryDialogKeepsAGroupReadByItsOperators) {
+    std::ofstream(dir_ / "shifted.cif") << "data_shifted\n_cell_length_a 6.0\n_cell_length_b 7.0\n_cell_length_c 8.0\n"
+                                           "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                                           "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x+1/2,-y,z\n-x,y+1/2,-z\n"
+                                           "x+1/2,-y+1/2,-z\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                                           "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 C 0.1 0.2 0.3\n";
+    ASSERT_EQ(run("file @/shifted.cif\ncommand 40003\ncommand 40013\nin 102 button 1\n"
+                  "file @/kept.kvs\ncommand 40005\ncommand 40007\n"),
+              0)
+        << screen_;
+    const auto l = lines("kept.kvs");
+    EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("GENR ", 0) == 0; }), 4);
+    EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("SPACEG", 0) == 0; }), 0);
+}
+
 TEST_F(KaleidonSession, TheDialogsBuildAStructureThatIsSaved) {
     const std::string script =
         "command 40021\n"
