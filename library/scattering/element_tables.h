@@ -20,13 +20,13 @@ struct Neutron_Element_Row {
 extern const std::array<Neutron_Element_Row, 92> Neutron_Element_Rows;
 
 // Mass attenuation coefficient (cm2/g) and total cross section (barns per atom) for
-// Ag, Mo, Cu, Ni, Co, Fe and Cr K-alpha, in this order. Elements 1 to 92.
+// Ag, Mo, Cu, Ni, Co, Fe and Cr K-alpha, in this order. Elements 1 to 98.
 struct Xray_Attenuation_Row {
     int Z = 0;
     std::array<float, 7> mu_rho{};
     std::array<float, 7> sigma_tot{};
 };
-extern const std::array<Xray_Attenuation_Row, 92> Xray_Attenuation_Rows;
+extern const std::array<Xray_Attenuation_Row, 98> Xray_Attenuation_Rows;
 
 // Rows of one nuclide: energy (eV, increasing), b' and b'' (fm) and |b| (fm).
 struct Resonance_Table_Type {

@@ -10,7 +10,9 @@ library/scattering from published data shipped with Debian packages.
 - X-ray mass attenuation coefficients for the K-alpha lines of seven anodes:
   International Tables Vol. C (1995) 4.2.4 for the rows quoted below; the other
   rows from the NIST XCOM-based tables of cctbx (elements up to U), interpolated
-  at the K-alpha wavelength and cut to three significant figures.
+  at the K-alpha wavelength, and for Np to Cf the total cross sections of xraylib
+  (the same photon data, edges included) at the K-alpha energy; all cut to three
+  significant figures.
 
 Run with Debian's interpreter: /usr/bin/python3 gen_element_tables.py <library/scattering>
 """
@@ -19,6 +21,7 @@ import os
 import sys
 
 from cctbx.eltbx import neutron, attenuation_coefficient
+import xraylib
 import periodictable
 from periodictable.nsf_tables import ENERGY_DEPENDENT_TABLES
 
@@ -95,6 +98,7 @@ ITC_ROWS = {
     42: ([72.0, 18.8, 154, 188, 230, 284, 442], [11500, 3000, 24600, 29900, 36600, 45200, 70500]),
 }
 AVOGADRO_E24 = 0.6022137
+HC_KEV_A = 12.398419843320026  # photon energy (keV) times wavelength (A)
 
 
 def gen_xray():
@@ -104,10 +108,13 @@ def gen_xray():
             rows[z] = ITC_ROWS[z]
             continue
         if z > 92:
-            continue  # not in the tables at hand: stays "not tabulated"
-        t = attenuation_coefficient.get_table(SYMBOLS[z - 1])
-        mu = [sig(t.mu_rho_at_angstrom(l), 3) for l in KALPHA]
-        sigma = [sig(t.mu_rho_at_angstrom(l) * WEIGHTS[z - 1] / AVOGADRO_E24, 3) for l in KALPHA]
+            # Beyond uranium: xraylib, at the photon energy of each line.
+            mu_rho = [xraylib.CS_Total(z, HC_KEV_A / l) for l in KALPHA]
+        else:
+            t = attenuation_coefficient.get_table(SYMBOLS[z - 1])
+            mu_rho = [t.mu_rho_at_angstrom(l) for l in KALPHA]
+        mu = [sig(m, 3) for m in mu_rho]
+        sigma = [sig(m * WEIGHTS[z - 1] / AVOGADRO_E24, 3) for m in mu_rho]
         rows[z] = (mu, sigma)
     return rows
 

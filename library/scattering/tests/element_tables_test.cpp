@@ -36,7 +36,7 @@ TEST(NeutronElementRows, ElementsWithoutDataHaveNoRowAndNegativeLengthsAreKept) 
     for (int z : {2, 8, 51, 54, 58, 64, 77, 88, 90, 94, 96}) EXPECT_EQ(neutron_row(z)->sigma_inc, 0.0f) << z;
 }
 
-TEST(XrayAttenuationRows, ElementsOneToUraniumWithTheQuotedRows) {
+TEST(XrayAttenuationRows, ElementsOneToCaliforniumWithTheQuotedRows) {
     std::set<int> seen;
     for (const auto& r : Xray_Attenuation_Rows) {
         seen.insert(r.Z);
@@ -45,9 +45,9 @@ TEST(XrayAttenuationRows, ElementsOneToUraniumWithTheQuotedRows) {
             EXPECT_GT(r.sigma_tot[a], 0.0f) << r.Z;
         }
     }
-    EXPECT_EQ(seen.size(), 92u);
+    EXPECT_EQ(seen.size(), 98u);
     EXPECT_EQ(*seen.begin(), 1);
-    EXPECT_EQ(*seen.rbegin(), 92);
+    EXPECT_EQ(*seen.rbegin(), 98);
     const auto& cu = Xray_Attenuation_Rows[28];
     ASSERT_EQ(cu.Z, 29);
     EXPECT_FLOAT_EQ(cu.sigma_tot[2], 5470.0f);

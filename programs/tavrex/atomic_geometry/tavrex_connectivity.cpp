@@ -548,7 +548,7 @@ void calcul_connect() {
                         const int pad = std::max(0, 22 - static_cast<int>(op.size()));
                         write_screen_and_log(rt::format("(2X,I3)", n) + ". d(" + padded(label, 4) + " - " +
                                              padded(trim_right(candidate.label), 4) + ") = " + rt::format("(F10.5)", d) +
-                                             " A" + "     " + rt::format("(3F10.5)", q) + "  T=[" +
+                                             " A" + "     " + rt::format("(3F10.5)", q) + "  " + "  T=[" +
                                              rt::format("(3I3)", tx, ty, tz) + "]  (" + op + ")" + std::string(pad, ' ') +
                                              "{cart. coord. = " + rt::format("(3F10.5)", cart(q)) + "}");
                         if (keyword_ACTA && bond_CIF_lines.size() < max_CIF_rows)

@@ -105,11 +105,13 @@ void scalar_product_of_differences(const Position& p1, const Position& p2, const
                     c[1] * c[2] * ca * (uy * wz + uz * wy);
 }
 
-bool get_label_atom_coord(const std::string& typed, Position& position, int& atom_number) {
+bool get_label_atom_coord(const std::string& typed, Position& position, int& atom_number, std::string_view kind) {
+    if (debug.debug_level_2) write_debug_trace(2, "get_label_atom_coord (" + trim_right(kind) + ")");
     std::string label = trim_right(typed);
     atom_number = 0;
     if (label.find("$*") != std::string::npos) {
-        write_spaced_message(" ... Wrong input label ...");
+        write_screen_and_log("");
+        write_screen_and_log(" ... Wrong input label ...");
         return false;
     }
     int op = 0;
@@ -215,13 +217,13 @@ void calcul_difference_vector() {
     for (auto& pair : label_requests.diff) {
         Position p1{}, p2{};
         int atom1 = 0, atom2 = 0;
-        if (!get_label_atom_coord(pair[0], p1, atom1)) continue;
+        if (!get_label_atom_coord(pair[0], p1, atom1, "diff")) continue;
         std::string label2 = pair[1];
         auto star = label2.find("_*");
         if (star != std::string::npos) {
             label2 = label2.substr(0, star);
             pair[1] = label2;
-            if (!get_label_atom_coord(label2, p2, atom2)) continue;
+            if (!get_label_atom_coord(label2, p2, atom2, "diff")) continue;
             // Every image of the second atom by the operators and the translations -1..1.
             int count = 0;
             for_each_image(atom_list_state.atoms[atom2 - 1].coord, 1,
@@ -236,7 +238,7 @@ void calcul_difference_vector() {
                            });
             continue;
         }
-        if (!get_label_atom_coord(label2, p2, atom2)) continue;
+        if (!get_label_atom_coord(label2, p2, atom2, "diff")) continue;
         write_screen_and_log(lead + "    . " + label6(pair[0]) + " : " + position_text(p1));
         write_screen_and_log(lead + "    . " + label6(label2) + " : " + position_text(p2));
         write_screen_and_log("");
@@ -268,7 +270,7 @@ bool verif_linearity(std::string_view labels, int n) {
         Position p[3];
         for (int k = 0; k < 3; ++k) {
             int atom = 0;
-            if (!get_label_atom_coord(label(first + k), p[k], atom)) return false;
+            if (!get_label_atom_coord(label(first + k), p[k], atom, "ang")) return false;
         }
         if (angle_calculation(p[0], p[1], p[2], nullptr) > 179.0f) return true;
     }
@@ -290,7 +292,8 @@ void calcul_angles() {
         Position A{}, B{}, C{}, D{};
         int n = 0;
         if (debug.debug_level_3) write_debug_trace(3, "angle_calculation");
-        if (!get_label_atom_coord(r[0], A, n) || !get_label_atom_coord(r[1], B, n) || !get_label_atom_coord(r[2], C, n))
+        if (!get_label_atom_coord(r[0], A, n, "ang") || !get_label_atom_coord(r[1], B, n, "ang") ||
+            !get_label_atom_coord(r[2], C, n, "ang"))
             continue;
         if (r[3].rfind("ZZZ", 0) == 0) {
             float angle = angle_calculation(A, B, C, nullptr);
@@ -298,7 +301,7 @@ void calcul_angles() {
                                  field16(r[2]) + " = " + rt::format("(F7.2)", angle) + " deg.");
             continue;
         }
-        if (!get_label_atom_coord(r[3], D, n)) continue;
+        if (!get_label_atom_coord(r[3], D, n, "ang")) continue;
         float angle = angle_calculation(A, B, C, &D);
         write_screen_and_log(std::string(10, ' ') + "    . " + field16(r[1]) + " - " + field16(r[0]) + " ^ " +
                              field16(r[2]) + " - " + field16(r[3]) + " = " + rt::format("(F7.2)", angle) + " deg.");

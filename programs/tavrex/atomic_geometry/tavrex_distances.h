@@ -31,8 +31,10 @@ inline Position looked_up_position{};
 inline float shared_scalar = 0.0f;
 
 // Position of a label ("C12" or "C12_$3", the image by operator 3); false with a message when
-// the label names no atom or no operator.
-bool get_label_atom_coord(const std::string& label, Position& position, int& atom_number);
+// the label names no atom or no operator. The kind ("dist", "diff", "ang", "plane") names the
+// request list in the debug trace.
+bool get_label_atom_coord(const std::string& label, Position& position, int& atom_number,
+                          std::string_view kind = "dist");
 float distance_between_points(const Position& p1, const Position& p2);
 void scalar_product_of_differences(const Position& p1, const Position& p2, const Position& p3, const Position& p4);
 // Angle at B between B->A and B->C, or between B->A and C->D when D is given.

@@ -137,7 +137,7 @@ void calcul_plane() {
         bool all_found = true;
         for (int i = 0; i < n && all_found; ++i) {
             int atom = 0;
-            all_found = get_label_atom_coord(labels[i], p[i], atom);
+            all_found = get_label_atom_coord(labels[i], p[i], atom, "plane");
             for (int k = 0; k < 3; ++k) points(i, k) = p[i][k];
         }
         if (!all_found) continue;

@@ -63,9 +63,10 @@ std::vector<std::string> split_words(const std::string& text) {
 }
 
 float calcul_2theta(float s) {
+    trace("calcul_2theta");
     float x = beam_state.wavelength * s;
     if (x * x >= 1.0f) return 180.0f;
-    return 2.0f * std::asin(x) * 180.0f / pi;
+    return 2.0f * std::atan(x / std::sqrt(1.0f - x * x)) * 180.0f / pi;
 }
 
 // Root of f between x1 and x2 by Brent's method (single precision, at most 100 rounds).

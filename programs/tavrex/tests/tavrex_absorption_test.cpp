@@ -25,7 +25,8 @@ double value_after(const std::vector<std::string>& log, const std::string& prefi
 
 TEST(AbsorptionOfRealStructures, FzeroMuAndDensityAgreeWithCctbx) {
     auto rows = odx_test::table_rows(oracle + "absorption.txt", '|');
-    ASSERT_EQ(rows.size(), 3u);
+    // Three structures of CIF files and plutonium oxide, whose metal lies beyond uranium.
+    ASSERT_EQ(rows.size(), 4u);
     for (const auto& row : rows) {
         const std::string& name = row[0];
         std::string keywords = "CELL " + row[1] + "\nWAVE X_" + row[4] + "\nZUNIT " + row[3] + "\nCONT " + row[2] +

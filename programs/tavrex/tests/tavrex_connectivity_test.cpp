@@ -71,7 +71,7 @@ TEST(Connectivity, BondValenceSumOfIronInHematite) {
 
 TEST(Connectivity, OwnSearchWritesTheShapeFileAndTheVolume) {
     auto r = run_keywords(rutile + "CONN Ti1 SHAPE VOL 2.2\n");
-    EXPECT_GE(find_prefix(r.log, "    6. d(TI1  - O1  ) =    1.98350 A       -0.30530  -0.30530   0.00000  T=[  0  0  0]  (-x,-y,z)"),
+    EXPECT_GE(find_prefix(r.log, "    6. d(TI1  - O1  ) =    1.98350 A       -0.30530  -0.30530   0.00000    T=[  0  0  0]  (-x,-y,z)"),
               0);
     // The octahedron of rutile: 4/3 d1^2 d2 sin(angle) ~ 9.90 A3.
     EXPECT_GE(find_line(r.log, "      >> Polyedron volume =         9.89893 A3"), 0);
