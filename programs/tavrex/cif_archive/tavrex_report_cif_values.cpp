@@ -139,7 +139,8 @@ void get_CIF_parameter() {
                                          std::string(" TAVREX will be stopped."), std::string()})
                 rt::write_record(debug.debug_unit, l);
         }
-        rt::stop_program(0);
+        // No report can be made: the run ends as failed.
+        rt::stop_program(1);
     }
     std::vector<std::string> lines;
     bool complete = file_lines(name, lines);

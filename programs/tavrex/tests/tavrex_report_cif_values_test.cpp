@@ -95,9 +95,16 @@ TEST_F(ArchiveValues, GroupFromTheOperatorsWhenNoSymbolIsGiven) {
 
 TEST_F(ArchiveValues, MissingArchiveEndsTheProgram) {
     tavrex::archive_CIF_file = "none.cif";
-    auto previous = rt::set_stop_handler([](int, std::string_view) { throw std::runtime_error("stopped"); });
-    EXPECT_THROW(tavrex::get_CIF_parameter(), std::runtime_error);
+    // The run ends as failed: no report can be made.
+    auto previous = rt::set_stop_handler([](int code, std::string_view) { throw std::runtime_error(std::to_string(code)); });
+    std::string status;
+    try {
+        tavrex::get_CIF_parameter();
+    } catch (const std::runtime_error& e) {
+        status = e.what();
+    }
     rt::set_stop_handler(previous);
+    EXPECT_EQ(status, "1");
     rt::flush(tavrex::log_unit);
     EXPECT_GE(find_line(odx_test::file_lines("tavrex.log"), "   >>> none.cif does not exist !"), 0);
 }
