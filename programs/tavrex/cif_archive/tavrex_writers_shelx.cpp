@@ -230,7 +230,7 @@ void create_NEW_ins() {
         centring.push_back(t);
     }
     int latt = sh.LATT;
-    for (int type = 1; type <= 7; ++type)
+    for (int type = 1; type <= 7 && sh.LATT != 0; ++type)
         if (same_translations(centring, centring_translations(type))) {
             latt = sh.LATT < 0 ? -type : type;
             break;
