@@ -12,6 +12,7 @@
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex/cif_archive/tavrex_writers_common.h"
+#include "tavrex/settings_help/tavrex_program_control.h"
 
 namespace tavrex {
 
@@ -137,9 +138,10 @@ void get_CIF_parameter() {
         if (debug.debug_on) {
             for (const std::string& l : {" " + name + " file is missing !", std::string(" "),
                                          std::string(" TAVREX will be stopped."), std::string()})
-                rt::write_record(debug.debug_unit, l);
+                write_debug_line(l, "");
         }
-        rt::stop_program(0);
+        // No report can be made: the run ends as failed.
+        rt::stop_program(1);
     }
     std::vector<std::string> lines;
     bool complete = file_lines(name, lines);

@@ -35,7 +35,7 @@ std::vector<std::string> archive_lines() {
 }
 
 // Words separated by blanks or commas; a word that begins with a quote runs to its closing
-// quote. False when a quote is not closed.
+// quote. False when a quote is not closed: the words before it are kept.
 bool words_of(const std::string& line, std::vector<std::string>& words) {
     words.clear();
     std::size_t i = 0;
@@ -112,7 +112,9 @@ bool read_loop(const std::vector<std::string>& lines, const char* start, const s
     while (i < lines.size()) {
         const std::string& l = lines[i++];
         if (trim_right(l).empty()) continue;
-        if (!words_of(l, w)) {
+        // Only the first word must read: a quote left open further on (text-field lines) ends
+        // the words there.
+        if (!words_of(l, w) && w.empty()) {
             framed_message(" !! Error reading archive.CIF file !!");
             return false;
         }

@@ -61,6 +61,34 @@ int file_symm_count() {
     return std::max(0, static_cast<int>(sh.operator_texts.size()) - added);
 }
 
+// The centring translations of a SHELX lattice type (the magnitude of LATT, 1 to 7).
+std::vector<Real3> centring_translations(int type) {
+    const float h = 0.5f, t = 1.0f / 3.0f, u = 2.0f / 3.0f;
+    switch (type) {
+        case 2: return {{h, h, h}};
+        case 3: return {{u, t, t}, {t, u, u}};
+        case 4: return {{0, h, h}, {h, 0, h}, {h, h, 0}};
+        case 5: return {{0, h, h}};
+        case 6: return {{h, 0, h}};
+        case 7: return {{h, h, 0}};
+        default: return {};
+    }
+}
+
+bool same_translations(std::vector<Real3> a, std::vector<Real3> b) {
+    if (a.size() != b.size()) return false;
+    auto near = [](const Real3& x, const Real3& y) {
+        for (int i = 0; i < 3; ++i) {
+            float d = x[i] - y[i];
+            if (std::fabs(d - std::round(d)) > 1.0e-3f) return false;
+        }
+        return true;
+    };
+    for (const auto& x : a)
+        if (std::none_of(b.begin(), b.end(), [&](const Real3& y) { return near(x, y); })) return false;
+    return true;
+}
+
 void write_cell_lines(output_file& f) {
     put_line(f, "CELL " + rt::format("(F8.5,6F9.4)", beam_state.wavelength, cell_state.new_cell));
     put_line(f, "ZERR " + rt::format("(F8.2,6F9.4)", z_of_file(), cell_state.new_cell_esd));
@@ -189,7 +217,25 @@ void create_NEW_ins() {
     for (int i = 0; i < 3; ++i) title += (i ? "  " : "") + rt::format("(3(1X,F7.4))", M[i][0], M[i][1], M[i][2]);
     put_line(f, title);
     write_cell_lines(f);
-    put_line(f, "LATT " + rt::format("(I4)", sh.LATT));
+    // The centring translations go with the coordinates (x' = A x): a C lattice seen along
+    // exchanged axes is an A lattice, and the LATT card says so.
+    const auto& A = transformation_state.Mat_IT;
+    std::vector<Real3> centring;
+    for (const auto& c : centring_translations(std::abs(sh.LATT))) {
+        Real3 t{};
+        for (int i = 0; i < 3; ++i) {
+            for (int l = 0; l < 3; ++l) t[i] += A[i][l] * c[l];
+            t[i] -= std::floor(t[i] + 1.0e-4f);
+        }
+        centring.push_back(t);
+    }
+    int latt = sh.LATT;
+    for (int type = 1; type <= 7 && sh.LATT != 0; ++type)
+        if (same_translations(centring, centring_translations(type))) {
+            latt = sh.LATT < 0 ? -type : type;
+            break;
+        }
+    put_line(f, "LATT " + rt::format("(I4)", latt));
     int m = file_symm_count();
     std::vector<std::string> cards;
     for (int k = 0; k < m; ++k) {
@@ -207,7 +253,6 @@ void create_NEW_ins() {
         decode_op_string(parts, R, tr);
         // Coordinates go with A = M^-T (x' = A x), so an operator (R, t) becomes
         // (A R A^-1, A t), with A^-1 = M^T.
-        const auto& A = transformation_state.Mat_IT;
         Real33 AR{}, T{};
         Real3 t2{};
         for (int i = 0; i < 3; ++i)
@@ -240,6 +285,18 @@ void create_NEW_ins() {
     // The inversion commutes with every matrix: a centric file stays centric.
     std::vector<std::string> generators = cards;
     if (sh.LATT > 0) generators.push_back("-x,-y,-z");
+    const Real33 identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    for (const auto& t : centring) {
+        Op_Parts p = get_symm_op_string(identity, t);
+        std::string g;
+        for (auto& c : p) {
+            c = trim_right(adjust_left(c));
+            if (!c.empty() && c[0] == '+') c.erase(0, 1);
+            g += (g.empty() ? "" : ",") + c;
+        }
+        g.erase(std::remove(g.begin(), g.end(), ' '), g.end());
+        generators.push_back(g);
+    }
     auto& s = space_group_state;
     if (!generators.empty()) {
         odx::Set_SpaceGroup("", s.space_group, generators, static_cast<int>(generators.size()), "GEN");

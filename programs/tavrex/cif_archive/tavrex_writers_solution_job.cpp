@@ -251,7 +251,12 @@ void create_INS_file_from_solve() {
             put_line(f, line);
             if (adjust_left(line.substr(4)).rfind("import_a.res", 0) == 0) keep_cell = true;
         } else if (key == "CELL") {
-            put_line(f, keep_cell ? line : "CELL    0.71073" + rt::format("(6F10.4)", cell));
+            // The wavelength of the solution's own CELL card (that of the data); 0.71073 when
+            // the card gives none.
+            float wave = 0.0f;
+            std::istringstream card(line.substr(4));
+            if (!(card >> wave) || wave < 0.01f) wave = 0.71073f;
+            put_line(f, keep_cell ? line : "CELL " + rt::format("(F10.5,6F10.4)", wave, cell));
         } else if (key == "ZERR") {
             put_line(f, keep_cell ? line : "ZERR  " + rt::format("(I8,6F10.4)", Z, esd));
         } else if (key == "OMIT" || key == "BOND") {

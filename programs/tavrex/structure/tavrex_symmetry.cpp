@@ -1085,7 +1085,9 @@ void site_ADP_constraints(const Real3& position, std::array<float, 6>& beta, con
 int get_SHELX_nlatt() {
     if (debug.debug_level_2) write_debug_trace(2, "get_SHELX_nlatt");
     const auto& g = space_group_state.space_group;
-    int sign = g.Centred == 1 ? -1 : 1;
+    // SHELX adds an inversion at the origin to a positive LATT: a group whose centre lies
+    // off the origin lists all its operators and is given as non-centrosymmetric.
+    int sign = g.Centred == 2 ? 1 : -1;
     int magnitude = 1;
     const std::string letters = "PIRFABC";
     if (!g.SPG_lat.empty()) {

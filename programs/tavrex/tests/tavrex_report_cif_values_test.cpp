@@ -95,9 +95,23 @@ TEST_F(ArchiveValues, GroupFromTheOperatorsWhenNoSymbolIsGiven) {
 
 TEST_F(ArchiveValues, MissingArchiveEndsTheProgram) {
     tavrex::archive_CIF_file = "none.cif";
-    auto previous = rt::set_stop_handler([](int, std::string_view) { throw std::runtime_error("stopped"); });
-    EXPECT_THROW(tavrex::get_CIF_parameter(), std::runtime_error);
+    tavrex::debug.debug_on = true;
+    rt::open_write(tavrex::debug.debug_unit, "archive_debug.txt");
+    // The run ends as failed: no report can be made.
+    auto previous = rt::set_stop_handler([](int code, std::string_view) { throw std::runtime_error(std::to_string(code)); });
+    std::string status;
+    try {
+        tavrex::get_CIF_parameter();
+    } catch (const std::runtime_error& e) {
+        status = e.what();
+    }
     rt::set_stop_handler(previous);
+    EXPECT_EQ(status, "1");
+    // The debug file gets the labelled lines of the missing file.
+    rt::close(tavrex::debug.debug_unit);
+    tavrex::debug.debug_on = false;
+    EXPECT_EQ(odx_test::file_lines("archive_debug.txt"),
+              (std::vector<std::string>{"  none.cif file is missing !     : ", "", "  TAVREX will be stopped.        : ", ""}));
     rt::flush(tavrex::log_unit);
     EXPECT_GE(find_line(odx_test::file_lines("tavrex.log"), "   >>> none.cif does not exist !"), 0);
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,7 +20,10 @@ const std::string archive = std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif";
 run_result run_arguments(const std::string& arguments) {
     run_result r;
     r.status = std::system(("'" + std::string(TAVREX_BINARY) + "' " + arguments + " < /dev/null > screen.txt 2>&1").c_str());
-    for (auto& line : odx_test::file_lines("tavrex.log")) r.log.push_back(line.size() >= 2 ? line.substr(2) : line);
+    r.status = WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1;
+    // A failed run keeps the last log: its messages are those of the screen.
+    for (auto& line : odx_test::file_lines(r.status == 0 ? "tavrex.log" : "screen.txt"))
+        r.log.push_back(line.size() >= 2 ? line.substr(2) : line);
     return r;
 }
 
@@ -59,6 +63,7 @@ TEST(StructuralReport, CommandLineTextReportAndMissingArchive) {
     EXPECT_EQ(txt[1], "  Table 1: Crystal data and structure refinement for s2dipy.");
     EXPECT_GE(find_line(txt, "          Crystal system, space group            Monoclinic, P21/c"), 0);
     auto none = run_arguments("REPORT missing.cif");
+    EXPECT_EQ(none.status, 1);
     EXPECT_GE(find_line(none.log, " >>> missing.cif does not exist !"), 0);
     EXPECT_FALSE(rt::file_exists("missing_structural_report.html"));
 }

@@ -121,4 +121,21 @@ TEST_F(LoopTables, UnreadableLineStopsTheReport) {
     EXPECT_GE(find_line(odx_test::file_lines("tavrex.log"), "   !! Error reading archive.CIF file !!"), 0);
 }
 
+TEST_F(LoopTables, QuoteLeftOpenAfterTheFirstWordIsNoError) {
+    // A text-field line whose first word reads well: only a first word that cannot be read stops the report.
+    write_file("text.cif",
+               "data_t\n_publ_section_experimental\n;\nData reduced with the 'SAINT program and scaled\n;\n"
+               "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+               "_atom_site_fract_z\nO1 O 0.1 0.2 0.3\n");
+    tavrex::archive_CIF_file = "text.cif";
+    tavrex::report_request.report_TXT = true;
+    rt::open_write(tavrex::report_TXT_unit, "text.txt");
+    EXPECT_TRUE(tavrex::report_CIF_loop_tables());
+    rt::close(tavrex::report_TXT_unit);
+    rt::flush(tavrex::log_unit);
+    EXPECT_LT(find_line(odx_test::file_lines("tavrex.log"), "   !! Error reading archive.CIF file !!"), 0);
+    EXPECT_GE(find_line(odx_test::file_lines("text.txt"), "          O1  0.1         0.2         0.3         ?           ?"),
+              0);
+}
+
 }  // namespace

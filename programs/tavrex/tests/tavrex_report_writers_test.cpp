@@ -297,13 +297,16 @@ TEST_F(Writers, ShelxLatticeNumbers) {
         const char* group;
         int latt;
     } cases[] = {{"P 21/c", 1}, {"P 21 21 21", -1}, {"C 2/c", 7}, {"F d d 2", -4}, {"R -3", 3},
-                 {"P 1", -1},   {"P -1", 1},        {"I 4/m", 2}, {"A m m 2", -5}};
+                 {"P 1", -1},   {"P -1", 1},        {"I 4/m", 2}, {"A m m 2", -5},
+                 // Centric with the inversion off the origin: every operator is listed, and a
+                 // positive LATT would add an inversion at the origin (another group).
+                 {"P n n n:1", -1}, {"F d d d:1", -4}};
     for (const auto& c : cases) {
         set_group(c.group);
         EXPECT_EQ(tavrex::get_SHELX_nlatt(), c.latt) << c.group;
     }
     tavrex::space_group_state.space_group = odx::Space_Group_Type{};
-    EXPECT_EQ(tavrex::get_SHELX_nlatt(), 1);
+    EXPECT_EQ(tavrex::get_SHELX_nlatt(), -1);
 }
 
 TEST_F(Writers, InstructionFileSpeciesHydrogenAndDisplacements) {

@@ -1,0 +1,71 @@
+// The LATT card of a written instruction file gives the group back when the file is read.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+TEST(ShelxLattice, InstructionFileOfAGroupWithItsCentreOffTheOriginReadsBackToThatGroup) {
+    struct Case {
+        const char* group;
+        const char* latt;
+        const char* read_back;  // the group the file gives
+    } cases[] = {
+        {"P n n n:1", "LATT     -1", "     >> SPACE GROUP : P n n n"},
+        {"P n n n:2", "LATT      1", "     >> SPACE GROUP : P n n n"},
+        {"P 21/c", "LATT      1", "     >> SPACE GROUP : P 1 21/c 1"},
+    };
+    for (const auto& c : cases) {
+        auto w = run_keywords(std::string("TITL t\nCELL 5 6 7 90 90 90\nSPGR ") + c.group +
+                              "\nATOM C1 C 0.1 0.2 0.3\nCREATE_INS\n");
+        ASSERT_EQ(w.status, 0) << c.group;
+        auto ins = odx_test::file_lines("tavrex.ins");
+        EXPECT_GE(find_line(ins, c.latt), 0) << c.group;
+        auto r = run_keywords("READ_INS tavrex.ins\n");
+        ASSERT_EQ(r.status, 0) << c.group;
+        EXPECT_GE(find_prefix(r.log, c.read_back), 0) << c.group;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// C 2/c: the instruction file gives the C centring by LATT 7 and one SYMM card.
+const char* const c2c_ins =
+    "TITL test in C 2/c\nCELL 0.71073 5.0 6.0 7.0 90.000 100.000 90.000\nZERR 4.00 0.001 0.001 0.001 0.000 0.010 0.000\n"
+    "LATT 7\nSYMM -X, Y, -Z+1/2\nSFAC C O\nUNIT 8 8\nL.S. 10\nFVAR 1.0 0.5\n"
+    "C1    1   0.100000   0.200000   0.300000   11.00000   0.02000\nHKLF 4\nEND\n";
+
+TEST(ShelxLattice, TransformedInstructionFileCarriesTheCentringOfTheNewAxes) {
+    struct Case {
+        const char* matrix;
+        const char* latt;
+        const char* symm;
+        const char* group;
+    } cases[] = {
+        {"0 0 1 0 -1 0 1 0 0", "LATT    5", "SYMM -x+1/2,y,-z", "  > New Space group: A 1 2/a 1"},  // a and c exchanged
+        {"1 0 1 0 1 0 0 0 1", "LATT    2", "SYMM -x,y,-z+1/2", "  > New Space group: I 1 2/c 1"},   // a' = a + c
+        {"1 0 0 0 1 0 0 0 1", "LATT    7", "SYMM -x,y,-z+1/2", "  > New Space group: C 1 2/c 1"},
+    };
+    for (const auto& c : cases) {
+        write_file("c2c.ins", c2c_ins);
+        auto r = run_keywords(std::string("READ_INS c2c.ins\nMAT ") + c.matrix + "\n");
+        ASSERT_EQ(r.status, 0) << c.matrix;
+        auto written = odx_test::file_lines("TAVREX_new.ins");
+        ASSERT_GE(written.size(), 5u) << c.matrix;
+        EXPECT_EQ(written[3], c.latt) << c.matrix;
+        EXPECT_EQ(written[4], c.symm) << c.matrix;
+        // The group the new cards give, reported after them.
+        int cards = find_prefix(r.log, "  SYMM#  1: ");
+        ASSERT_GE(cards, 0) << c.matrix;
+        EXPECT_GE(find_line(r.log, c.group, cards), 0) << c.matrix;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The SHELXL job made from a structure solution keeps the wavelength of the data.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const std::string solution_data = std::string(TEST_DATA_DIR) + "/report/solution/";
+
+TEST(SolutionJobWavelength, CellCardOfTheJobKeepsTheWavelengthOfTheSolution) {
+    struct Case {
+        const char* card;  // CELL card of the solution
+        const char* job;   // CELL card of the job: the cell of struct.cif
+    } cases[] = {
+        {"CELL 1.54178 7.12 10.57 12.00 90.00 101.2 90.00",
+         "CELL    1.54178    7.1234   10.5670   12.0011   90.0000  101.2300   90.0000"},
+        {"CELL 0.71073 7.12 10.57 12.00 90.00 101.2 90.00",
+         "CELL    0.71073    7.1234   10.5670   12.0011   90.0000  101.2300   90.0000"},
+        {"CELL", "CELL    0.71073    7.1234   10.5670   12.0011   90.0000  101.2300   90.0000"},
+    };
+    write_file("struct.cif", odx_test::file_text(solution_data + "struct.cif"));
+    write_file("import.hkl", odx_test::file_text(solution_data + "import.hkl"));
+    std::string res = odx_test::file_text(solution_data + "import.res");
+    const std::string mo = "CELL 0.71073 7.12 10.57 12.00 90.00 101.2 90.00";
+    ASSERT_NE(res.find(mo), std::string::npos);
+    for (const auto& c : cases) {
+        std::string r = res;
+        r.replace(r.find(mo), mo.size(), c.card);
+        write_file("import.res", r);
+        write_file("answers.txt", "20\nn\n");
+        ASSERT_EQ(std::system(("'" + std::string(TAVREX_BINARY) + "' SOLVE_TO_INS < answers.txt > screen.txt 2>&1").c_str()),
+                  0);
+        auto job = odx_test::file_lines("job.ins");
+        EXPECT_GE(find_line(job, c.job), 0) << c.card;
+    }
+}
+
+}  // namespace
