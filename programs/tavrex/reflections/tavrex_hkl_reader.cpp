@@ -116,15 +116,16 @@ bool read_hkl_kind(int& power) {
     rt::rewind(hkl_file_unit);
     if (f.HKL_free_format) trace("READ (in free format) and CHECK HKL", 3);
     bool first = true;
+    const auto ends = hkl_field_ends(f.HKL_format, "iiiff");
     for (;;) {
         int h = 0, k = 0, l = 0, code = 0;
         float F2 = 0, sig = 0;
         Cos6 c{};
         rt::IoResult r;
+        std::string rec;
         if (f.HKL_free_format) {
             r = rt::read_list(hkl_file_unit, h, k, l, F2, sig);
         } else {
-            std::string rec;
             r = rt::read_record(hkl_file_unit, rec);
             if (r.ok()) {
                 if (n_fields == 5)
@@ -141,6 +142,10 @@ bool read_hkl_kind(int& power) {
             return false;
         }
         if (h == 0 && k == 0 && l == 0) break;
+        if (!f.HKL_free_format && hkl_record_cut(rec, ends)) {
+            line_error(a.n_ref + 1);
+            return false;
+        }
         check_and_store_HKL(h, k, l, F2, sig, code, c);
         if (first) {
             a.cos_dir_present = std::any_of(c.begin(), c.end(), [](float x) { return x >= 1.0e-6f; });
@@ -214,7 +219,7 @@ bool read_raw_kind(int& power) {
         std::string tail = line.size() > 12 ? line.substr(12) : std::string();
         std::string from29 = line.size() > 28 ? line.substr(28) : std::string();
         if (!rt::read_from(line, "(3I4)", h, k, l).ok() || !rt::read_list_from(tail, F2, sig).ok() ||
-            !rt::read_from(from29, "(I4,6F8.5)", code, c).ok()) {
+            !rt::read_from(from29, "(I4,6F8.5)", code, c).ok() || hkl_raw_record_cut(line)) {
             line_error(a.n_ref + 1);
             return false;
         }
@@ -233,6 +238,7 @@ bool read_m91_kind() {
     auto& a = HKL_arrays;
     if (!open_copy(hkl_base_name(a.HKL_file) + "_m91.hkl")) return false;
     trace("READ .M91 and CHECK HKL", 3);
+    const auto ends = hkl_field_ends("(3I4,2F9.1)", "iiiff");
     std::string line;
     while (rt::read_record(hkl_file_unit, line).ok()) {
         int h = 0, k = 0, l = 0;
@@ -242,6 +248,10 @@ bool read_m91_kind() {
             return false;
         }
         if (h == 999) break;
+        if (hkl_record_cut(line, ends)) {
+            line_error(a.n_ref + 1);
+            return false;
+        }
         check_and_store_HKL(h, k, l, F2, sig, 0, Cos6{});
         a.HKL_line[a.n_ref - 1] = line.size() > 30 ? trim_right(line.substr(30)) : std::string();
     }
@@ -267,6 +277,8 @@ bool read_m95_kind() {
         rt::backspace(hkl_file_unit);
     }
     trace("READ .M95 and CHECK HKL", 3);
+    constexpr const char* m95_layout = "(I6,3I4,4F7.2,2F15.0,F10.3,2I2)";
+    const auto ends = hkl_field_ends(m95_layout, "iiiiffffff");
     for (;;) {
         std::string first, second;
         if (!rt::read_record(hkl_file_unit, first).ok()) break;
@@ -274,8 +286,8 @@ bool read_m95_kind() {
         int lead = 0, h = 0, k = 0, l = 0, f1 = 0, f2 = 0;
         std::array<float, 4> c4{};
         float F2 = 0, sig = 0, extra = 0;
-        if (!rt::read_from(first, "(I6,3I4,4F7.2,2F15.0,F10.3,2I2)", lead, h, k, l, c4, F2, sig, extra, f1, f2)
-                 .ok()) {
+        if (!rt::read_from(first, m95_layout, lead, h, k, l, c4, F2, sig, extra, f1, f2).ok() ||
+            hkl_record_cut(first, ends)) {
             line_error(a.n_ref + 1);
             return false;
         }
@@ -306,6 +318,7 @@ bool read_int_kind() {
         return false;
     }
     beam_state.wavelength = wave;
+    const auto ends = hkl_field_ends(format, "iiiff");
     trace("READ and CHECK HKL", 3);
     std::string line;
     while (rt::read_record(hkl_file_unit, line).ok()) {
@@ -320,6 +333,10 @@ bool read_int_kind() {
                 return false;
             }
         }
+        if (hkl_record_cut(line, ends)) {
+            line_error(a.n_ref + 1);
+            return false;
+        }
         check_and_store_HKL(h, k, l, F2, sig, code, Cos6{});
     }
     a.HKL_already_read = true;
@@ -331,12 +348,13 @@ bool read_col_kind() {
     auto& a = HKL_arrays;
     if (!open_copy(hkl_base_name(a.HKL_file) + "_col.hkl")) return false;
     trace("READ .COL and CHECK HKL", 3);
+    const auto ends = hkl_field_ends("(I6,3I4,2F10.2)", "iiiiff");
     std::string line;
     while (rt::read_record(hkl_file_unit, line).ok()) {
         if (trim_right(line).empty()) continue;
         int lead = 0, h = 0, k = 0, l = 0;
         float F2 = 0, sig = 0;
-        if (!rt::read_from(line, "(I6,3I4,2F10.2)", lead, h, k, l, F2, sig).ok()) {
+        if (!rt::read_from(line, "(I6,3I4,2F10.2)", lead, h, k, l, F2, sig).ok() || hkl_record_cut(line, ends)) {
             line_error(a.n_ref + 1);
             return false;
         }
@@ -362,6 +380,40 @@ void hkl_message(const std::string& text) {
 }
 
 bool hkl_test_multiple(int n, int m) { return m != 0 && n - (n / m) * m == 0; }
+
+std::vector<std::size_t> hkl_field_ends(std::string_view layout, std::string_view kinds) {
+    std::vector<rt::OutItem> items;
+    std::vector<std::size_t> ends;
+    for (char kind : kinds) {
+        rt::OutItem item;
+        item.kind = kind == 'i' ? rt::OutItem::Kind::integer : rt::OutItem::Kind::real4;
+        items.push_back(item);
+        std::string text;
+        // A layout that cannot be written has no columns to test.
+        if (!rt::format_text(layout, items, text).ok()) return {};
+        ends.push_back(text.size());
+    }
+    return ends;
+}
+
+bool hkl_record_cut(std::string_view record, const std::vector<std::size_t>& ends) {
+    std::size_t start = 0;
+    for (std::size_t end : ends) {
+        if (record.size() <= start) return true;
+        std::string_view field = record.substr(start, end - start);
+        if (field.find_first_not_of(' ') == std::string_view::npos) return true;
+        start = end;
+    }
+    return false;
+}
+
+void hkl_line_error(int n) { line_error(n); }
+
+bool hkl_raw_record_cut(const std::string& line) {
+    static const auto indices = hkl_field_ends("(3I4)", "iii");
+    static const auto batch_and_cosines = hkl_field_ends("(I4,6F8.5)", "iffffff");
+    return hkl_record_cut(line, indices) || hkl_record_cut(line.size() > 28 ? line.substr(28) : "", batch_and_cosines);
+}
 
 void allocate_HKL_arrays() {
     auto& a = HKL_arrays;
