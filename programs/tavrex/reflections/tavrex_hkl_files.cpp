@@ -320,7 +320,10 @@ void twin_obverse_reverse() {
     auto p = file.find('.');
     std::string name = (p == std::string::npos ? std::string() : file.substr(0, p)) + "_hklf5.hkl";
     rt::close(twin_unit);
-    rt::open_write(twin_unit, name, rt::Replace::at_close);
+    if (!rt::open_write(twin_unit, name, rt::Replace::at_close).ok()) {
+        hkl_message("   >>> Error opening the " + name + " file <<<");
+        return;
+    }
     struct class_sums {
         int n = 0;
         float F2 = 0, ratio = 0;

@@ -418,16 +418,21 @@ bool hkl_raw_record_cut(const std::string& line) {
 void allocate_HKL_arrays() {
     auto& a = HKL_arrays;
     std::size_t n = a.Max_ref < 1 ? 0 : static_cast<std::size_t>(a.Max_ref);
-    try {
-        a.h.assign(n, 0), a.k.assign(n, 0), a.l.assign(n, 0), a.code.assign(n, 0);
-        a.F2.assign(n, 0.0f), a.F2c.assign(n, 0.0f), a.sig_F2.assign(n, 0.0f);
-        a.sinTheta_lambda.assign(n, 0.0f), a.d_hkl.assign(n, 0.0f), a.Theta_hkl.assign(n, 0.0f);
-        a.HKL_string.assign(n, std::string()), a.HKL_line.assign(n, std::string());
-        a.HKL_flag.assign(n, {0, 0, 0}), a.HKL_good.assign(n, 0), a.cos_dir.assign(n, Cos6{});
-        a.I_sigma.assign(n, 0.0f), a.I_.assign(n, 0.0f), a.HKL_search_ok.assign(n, 0);
-    } catch (const std::bad_alloc&) {
-        write_alloc_error("HKL_arrays");
-    }
+    // An array that cannot be had is named in the stop message.
+    auto allocate = [n](auto& v, const char* name, auto value) {
+        try {
+            v.assign(n, value);
+        } catch (const std::bad_alloc&) {
+            write_alloc_error(name);
+        }
+    };
+    allocate(a.h, "h", 0), allocate(a.k, "k", 0), allocate(a.l, "l", 0), allocate(a.code, "code", 0);
+    allocate(a.F2, "F2", 0.0f), allocate(a.F2c, "F2c", 0.0f), allocate(a.sig_F2, "sig_F2", 0.0f);
+    allocate(a.sinTheta_lambda, "sinTheta_lambda", 0.0f), allocate(a.d_hkl, "d_hkl", 0.0f);
+    allocate(a.Theta_hkl, "Theta_hkl", 0.0f), allocate(a.HKL_string, "HKL_string", std::string());
+    allocate(a.HKL_line, "HKL_line", std::string()), allocate(a.HKL_flag, "HKL_flag", std::array<int, 3>{});
+    allocate(a.HKL_good, "HKL_good", 0), allocate(a.cos_dir, "cos_dir", Cos6{});
+    allocate(a.I_sigma, "I_sigma", 0.0f), allocate(a.I_, "I_", 0.0f), allocate(a.HKL_search_ok, "HKL_search_ok", char{0});
     a.allocated = true;
 }
 
