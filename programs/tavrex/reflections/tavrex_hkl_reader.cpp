@@ -182,7 +182,8 @@ bool read_cif_kind() {
     bool cosines = false;
     READ_LINES_BEFORE_HKL(hkl_file_unit, cosines);
     a.cos_dir_present = cosines;
-    if (!open_copy(cosines ? "import_cos.hkl" : "import.hkl")) return false;
+    // The copy is made once the loop has been read.
+    std::vector<std::string> copy_lines;
     trace(cosines ? "READ (with dir. cos.) and CHECK HKL" : "READ (without dir. cos.) and CHECK HKL", 3);
     std::string line;
     while (rt::read_record(hkl_file_unit, line).ok()) {
@@ -197,18 +198,21 @@ bool read_cif_kind() {
         }
         if (h == 0 && k == 0 && l == 0) break;
         if (cosines)
-            rt::write_record(hkl_copy_unit, trim_right(shelx_record(h, k, l, F2, sig, code, c)));
+            copy_lines.push_back(trim_right(shelx_record(h, k, l, F2, sig, code, c)));
         else
-            rt::write_record(hkl_copy_unit, trim_right(rt::format("(3I4,2F8.2,I4)", h, k, l, F2, sig, code)));
+            copy_lines.push_back(trim_right(rt::format("(3I4,2F8.2,I4)", h, k, l, F2, sig, code)));
         check_and_store_HKL(h, k, l, F2, sig, code, c);
     }
     a.HKL_already_read = true;
+    if (!open_copy(cosines ? "import_cos.hkl" : "import.hkl")) return false;
+    for (const auto& copy_line : copy_lines) rt::write_record(hkl_copy_unit, copy_line);
     return true;
 }
 
 bool read_raw_kind(int& power) {
     auto& a = HKL_arrays;
-    if (!open_copy(hkl_base_name(a.HKL_file) + "_raw.hkl")) return false;
+    // The copy is made once the file has been read whole.
+    const std::string copy = hkl_base_name(a.HKL_file) + "_raw.hkl";
     trace("READ .RAW file (with dir. cos.) and CHECK HKL", 3);
     std::string line;
     while (rt::read_record(hkl_file_unit, line).ok()) {
@@ -226,6 +230,7 @@ bool read_raw_kind(int& power) {
         check_and_store_HKL(h, k, l, F2, sig, code, c);
     }
     a.HKL_already_read = true;
+    if (!open_copy(copy)) return false;
     if (a.n_ref > 0) {
         power = scaling_power();
         if (power > 0) divide_intensities(power);
@@ -236,7 +241,8 @@ bool read_raw_kind(int& power) {
 
 bool read_m91_kind() {
     auto& a = HKL_arrays;
-    if (!open_copy(hkl_base_name(a.HKL_file) + "_m91.hkl")) return false;
+    // The copy is made once the file has been read whole.
+    const std::string copy = hkl_base_name(a.HKL_file) + "_m91.hkl";
     trace("READ .M91 and CHECK HKL", 3);
     const auto ends = hkl_field_ends("(3I4,2F9.1)", "iiiff");
     std::string line;
@@ -256,6 +262,7 @@ bool read_m91_kind() {
         a.HKL_line[a.n_ref - 1] = line.size() > 30 ? trim_right(line.substr(30)) : std::string();
     }
     a.HKL_already_read = true;
+    if (!open_copy(copy)) return false;
     write_copy_all("tenth");
     return true;
 }
@@ -263,7 +270,8 @@ bool read_m91_kind() {
 bool read_m95_kind() {
     auto& a = HKL_arrays;
     auto& f = hkl_file_state;
-    if (!open_copy(hkl_base_name(a.HKL_file) + "_m95.hkl")) return false;
+    // The copy is made once the file has been read whole.
+    const std::string copy = hkl_base_name(a.HKL_file) + "_m95.hkl";
     std::string line;
     if (!rt::read_record(hkl_file_unit, line).ok()) return false;
     f.import_report_lines.clear();
@@ -298,13 +306,15 @@ bool read_m95_kind() {
         a.HKL_flag[i] = {lead, f1, f2};
     }
     a.HKL_already_read = true;
+    if (!open_copy(copy)) return false;
     write_copy_all("tenth");
     return true;
 }
 
 bool read_int_kind() {
     auto& a = HKL_arrays;
-    if (!open_copy(hkl_base_name(a.HKL_file) + "_int.hkl")) return false;
+    // The copy is made once the file has been read whole.
+    const std::string copy = hkl_base_name(a.HKL_file) + "_int.hkl";
     std::string title, format, wave_line;
     if (!rt::read_record(hkl_file_unit, title).ok() || !rt::read_record(hkl_file_unit, format).ok() ||
         !rt::read_record(hkl_file_unit, wave_line).ok()) {
@@ -340,13 +350,15 @@ bool read_int_kind() {
         check_and_store_HKL(h, k, l, F2, sig, code, Cos6{});
     }
     a.HKL_already_read = true;
+    if (!open_copy(copy)) return false;
     write_copy_all("short");
     return true;
 }
 
 bool read_col_kind() {
     auto& a = HKL_arrays;
-    if (!open_copy(hkl_base_name(a.HKL_file) + "_col.hkl")) return false;
+    // The copy is made once the file has been read whole.
+    const std::string copy = hkl_base_name(a.HKL_file) + "_col.hkl";
     trace("READ .COL and CHECK HKL", 3);
     const auto ends = hkl_field_ends("(I6,3I4,2F10.2)", "iiiiff");
     std::string line;
@@ -361,6 +373,7 @@ bool read_col_kind() {
         check_and_store_HKL(h, k, l, F2, sig, 0, Cos6{});
     }
     a.HKL_already_read = true;
+    if (!open_copy(copy)) return false;
     write_copy_all("short");
     return true;
 }

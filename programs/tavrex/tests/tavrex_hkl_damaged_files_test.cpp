@@ -35,30 +35,39 @@ std::vector<std::string> block_after(const run_result& r, const std::string& com
 const std::string cosines = " 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000";
 const std::string m95_line = "     1   1   2   3   1.00   2.00   3.00   4.00   0.123456E+03   0.123000E+02     0.500 1 2\n";
 
-// A whole first reflection, then a damaged second one: the list is refused at line 2.
+// A whole first reflection, then a damaged second one: the list is refused at line 2, and
+// the SHELX-format copy of an earlier read of the file is kept as it was.
 TEST(DamagedReflectionFiles, CutOrUnreadableLineIsRefusedWithItsNumber) {
     struct Case {
-        std::string name, text;
+        std::string name, text, copy;
     };
     const std::vector<Case> cases = {
         // The sigma of a SHELX record missing, or the line cut inside F2.
-        {"cut_sig.hkl", "   1   0   0  100.00    2.00\n   0   1   1   50.0\n   0   0   2   10.00    1.00\n"},
-        {"cut_f2.hkl", "   1   0   0  100.00    2.00\n   0   1   1   5\n"},
-        {"cut_cos.raw", "   1   2   3   100.0  10.0    1" + cosines + "\n   2   2   3   100.0  10.0    1 0.10000 0.2\n"},
-        {"cut.m91", "   1   2   3    100.0     10.0 extra\n   2   0   0     50.0\n 999   0   0      0.0      0.0\n"},
-        {"cut.m95", m95_line + "second line\n     1   1   2   4   1.00   2.00   3.00   4.00   0.123456E+03\nsecond\n"},
-        {"cut.int", "title\n(3I4,2F8.2,I4)\n0.71073\n   1   2   3  100.00   10.00   1\n   3   2   1   40.00\n"},
-        {"cut.col", "     1   1   2   3    100.00     10.00    0.00    0.00    0.00    0.00\n     2   1   2   4    100.00\n"},
-        {"letters.col", "     1   1   2   3    100.00     10.00\n     2   1   2   4    1x0.00     10.00\n"},
+        {"cut_sig.hkl", "   1   0   0  100.00    2.00\n   0   1   1   50.0\n   0   0   2   10.00    1.00\n", ""},
+        {"cut_f2.hkl", "   1   0   0  100.00    2.00\n   0   1   1   5\n", ""},
+        {"cut_cos.raw", "   1   2   3   100.0  10.0    1" + cosines + "\n   2   2   3   100.0  10.0    1 0.10000 0.2\n",
+         "cut_cos_raw.hkl"},
+        {"cut.m91", "   1   2   3    100.0     10.0 extra\n   2   0   0     50.0\n 999   0   0      0.0      0.0\n",
+         "cut_m91.hkl"},
+        {"cut.m95", m95_line + "second line\n     1   1   2   4   1.00   2.00   3.00   4.00   0.123456E+03\nsecond\n",
+         "cut_m95.hkl"},
+        {"cut.int", "title\n(3I4,2F8.2,I4)\n0.71073\n   1   2   3  100.00   10.00   1\n   3   2   1   40.00\n", "cut_int.hkl"},
+        {"cut.col", "     1   1   2   3    100.00     10.00    0.00    0.00    0.00    0.00\n     2   1   2   4    100.00\n",
+         "cut_col.hkl"},
+        {"letters.col", "     1   1   2   3    100.00     10.00\n     2   1   2   4    1x0.00     10.00\n", "letters_col.hkl"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(c.name, c.text);
+        if (!c.copy.empty()) write_file(c.copy, "earlier\n");
         auto r = run_keywords("FILE " + c.name + " NO_STAT\nSEARCH_EXTI\n");
         auto b = block_after(r, "FILE " + odx::Upper_Case(c.name) + " NO_STAT");
         EXPECT_GE(find_line(b, "      Error reading line 2 ! Program will stop reading file."), 0);
         EXPECT_EQ(find_prefix(b, "  >> Total number of reflections:"), -1);
         EXPECT_EQ(find_prefix(b, "   ==> "), -1) << "a SHELX copy announced";
+        if (!c.copy.empty()) {
+            EXPECT_EQ(odx_test::file_lines(c.copy), std::vector<std::string>{"earlier"});
+        }
         EXPECT_GE(find_prefix(r.log, "   All TAVREX results are stored"), 0);
     }
 }
