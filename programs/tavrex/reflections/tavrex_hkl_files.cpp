@@ -92,6 +92,14 @@ void READ_FCF_FILE() {
         int h = 0, k = 0, l = 0;
         float Fc2 = 0, Fo2 = 0, sig = 0;
         std::string status;
+        // A line without its six numbers is refused: the agreement factors of a damaged
+        // file would be wrong.
+        if (!rt::read_list_from(line, h, k, l, Fc2, Fo2, sig).ok()) {
+            hkl_line_error(a.n_ref + 1);
+            a.HKL_read_ok = false;
+            rt::close(hkl_file_unit);
+            return;
+        }
         rt::read_list_from(line, h, k, l, Fc2, Fo2, sig, status);
         int i = a.n_ref++;
         a.h[i] = h, a.k[i] = k, a.l[i] = l;
@@ -217,12 +225,20 @@ void read_HKLF5_file() {
         int h = 0, k = 0, l = 0, batch = 0;
         float F2 = 0, sig = 0;
     };
+    // Lines read so far; a line without its six numbers stops the reading.
+    int lines = 0;
+    bool damaged = false;
     auto read_record = [&](record& r) {
         std::string line;
         if (!rt::read_record(twin_unit, line).ok()) return false;
+        ++lines;
         r = {};
-        // The first six numbers of the line; a line that does not hold them reads as zeros.
-        rt::read_list_from(line, r.h, r.k, r.l, r.F2, r.sig, r.batch);
+        // A blank line reads as the end record 0 0 0.
+        if (trim_right(line).empty()) return true;
+        if (!rt::read_list_from(line, r.h, r.k, r.l, r.F2, r.sig, r.batch).ok()) {
+            damaged = true;
+            return false;
+        }
         return true;
     };
     // Domains are counted as given; more than the usual five keep their own counters.
@@ -279,6 +295,10 @@ void read_HKLF5_file() {
         }
     }
     rt::close(twin_unit);
+    if (damaged) {
+        hkl_line_error(lines);
+        return;
+    }
     write_screen_and_log(rt::format("(A,I6)", "   . Total number of reflexions                   = ", total));
     write_screen_and_log(rt::format("(A,I6)", "   . Effective number of observed reflexions      = ", observed));
     write_screen_and_log(rt::format("(A,I6)", "   . Number of domains                            = ", domains));
@@ -300,7 +320,10 @@ void twin_obverse_reverse() {
     auto p = file.find('.');
     std::string name = (p == std::string::npos ? std::string() : file.substr(0, p)) + "_hklf5.hkl";
     rt::close(twin_unit);
-    rt::open_write(twin_unit, name, rt::Replace::at_close);
+    if (!rt::open_write(twin_unit, name, rt::Replace::at_close).ok()) {
+        hkl_message("   >>> Error opening the " + name + " file <<<");
+        return;
+    }
     struct class_sums {
         int n = 0;
         float F2 = 0, ratio = 0;
@@ -369,6 +392,8 @@ void create_HKL_diff_file() {
         std::string name;
         bool is_int;
         std::string format = HKL_default_format;
+        int line = 0;                   // lines read from the file's start
+        std::vector<std::size_t> ends{};  // columns of h, k, l, F2 and sigma
     };
     source files[2] = {{diff_first_unit, trim_right(t.diff_files[0]), false},
                        {diff_second_unit, trim_right(t.diff_files[1]), false}};
@@ -380,46 +405,64 @@ void create_HKL_diff_file() {
             return;
         }
     }
-    rt::close(diff_output_unit);
-    if (!rt::open_write(diff_output_unit, "HKL_diff.hkl", rt::Replace::at_close).ok()) {
-        hkl_message("   >>> Error opening the HKL_diff.hkl file <<<");
-        return;
-    }
     // Header of an integrated-intensity file: title, format of the data lines, one more line.
     auto skip_header = [](source& f, bool take_format) {
         for (int i = 0; i < 3; ++i) {
             std::string line;
             if (!rt::read_record(f.unit, line).ok() || trim_right(line).empty()) return;
+            ++f.line;
             if (i == 1 && take_format) f.format = trim_right(adjust_left(line.substr(0, std::min<std::size_t>(32, line.size()))));
         }
     };
     for (auto& f : files)
         if (f.is_int) skip_header(f, true);
-    auto read_reflection = [](source& f, int& h, int& k, int& l, float& F2, float& sig) {
+    for (auto& f : files) f.ends = hkl_field_ends(f.format, "iiiff");
+    // False at the end of the file's reflections; a line that its format cannot read, or
+    // that is cut short, is refused with its number.
+    bool damaged = false;
+    auto read_reflection = [&damaged](source& f, int& h, int& k, int& l, float& F2, float& sig) {
         std::string line;
         if (!rt::read_record(f.unit, line).ok() || trim_right(line).empty()) return false;
+        ++f.line;
         h = k = l = 0, F2 = sig = 0;
-        // A line that does not read with its file's format ends that file.
-        if (!rt::read_from(line, f.format, h, k, l, F2, sig).ok()) return false;
-        return !(h == 0 && k == 0 && l == 0);
+        bool read = rt::read_from(line, f.format, h, k, l, F2, sig).ok();
+        if (read && h == 0 && k == 0 && l == 0) return false;
+        if (!read || hkl_record_cut(line, f.ends)) {
+            write_screen_and_log("      Error reading line " + std::to_string(f.line) + " of " + f.name +
+                                 " ! Program will stop reading file.");
+            damaged = true;
+            return false;
+        }
+        return true;
     };
+    std::vector<std::string> differences;
     int h1, k1, l1;
     float F1, s1;
     while (read_reflection(files[0], h1, k1, l1, F1, s1)) {
         rt::rewind(files[1].unit);
+        files[1].line = 0;
         if (files[1].is_int) skip_header(files[1], false);
         int h2, k2, l2;
         float F2, s2;
         while (read_reflection(files[1], h2, k2, l2, F2, s2)) {
             if (h1 == h2 && k1 == k2 && l1 == l2) {
-                rt::write_record(diff_output_unit, trim_right(rt::format("(3I4,2F8.2)", h1, k1, l1, F1 - F2,
-                                                                         std::sqrt(s1 * s1 + s2 * s2))));
+                differences.push_back(
+                    trim_right(rt::format("(3I4,2F8.2)", h1, k1, l1, F1 - F2, std::sqrt(s1 * s1 + s2 * s2))));
                 break;
             }
         }
+        if (damaged) break;
     }
     rt::close(files[0].unit);
     rt::close(files[1].unit);
+    // Nothing is written from a damaged file.
+    if (damaged) return;
+    rt::close(diff_output_unit);
+    if (!rt::open_write(diff_output_unit, "HKL_diff.hkl", rt::Replace::at_close).ok()) {
+        hkl_message("   >>> Error opening the HKL_diff.hkl file <<<");
+        return;
+    }
+    for (const auto& line : differences) rt::write_record(diff_output_unit, line);
     rt::close(diff_output_unit);
     write_screen_and_log(" ");
     write_screen_and_log("  >> HKL_diff.hkl file has been created.");

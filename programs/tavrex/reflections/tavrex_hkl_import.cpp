@@ -2,6 +2,7 @@
 // appended to import.cif.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -20,6 +21,15 @@ namespace {
 constexpr int raw_unit = 37, output_unit = 38;
 
 void write_cif_box(const std::string& title) { write_CIF_section_header(title, output_unit); }
+
+// The import stops on reflections it cannot read: import.cif, made anew by this run, is
+// not left with a part of them.
+[[noreturn]] void abandon_import_cif() {
+    rt::close(output_unit);
+    std::error_code ec;
+    std::filesystem::remove("import.cif", ec);
+    rt::stop_program(1);
+}
 
 }  // namespace
 
@@ -101,12 +111,21 @@ void READ_SHELX_HKL(std::string_view mode_in) {
                                  "_refln_nonius_diffracted_cos_bstar", "_refln_nonius_diffracted_cos_cstar"})
             rt::write_record(output_unit, item);
     std::string line;
+    const auto ends = hkl_field_ends(f.HKL_format, "iiiff");
+    int n = 0;
     while (rt::read_record(raw_unit, line).ok() && !trim_right(line).empty()) {
+        ++n;
         int h = 0, k = 0, l = 0, batch = 0;
         float F2 = 0, sig = 0;
         std::array<float, 6> c{};
-        // A line that does not match the format ends the loop.
-        if (!rt::read_from(line, f.HKL_format, h, k, l, F2, sig, batch, c).ok()) break;
+        // A line that does not match the format, or is cut short, stops the import: the
+        // loop would lack reflections or hold wrong ones.
+        bool read = rt::read_from(line, f.HKL_format, h, k, l, F2, sig, batch, c).ok();
+        if (!read || (!(h == 0 && k == 0 && l == 0) && hkl_record_cut(line, ends))) {
+            hkl_line_error(n);
+            rt::close(raw_unit);
+            abandon_import_cif();
+        }
         rt::write_record(output_unit, trim_right(rt::format("(I4,2I5,2F9.2,I5)", h, k, l, F2, sig, batch)));
         if (a.cos_dir_present) rt::write_record(output_unit, trim_right(rt::format("(F8.5,5(1X,F8.5))", c)));
     }
@@ -129,14 +148,8 @@ void READ_RAW_FILE(std::string_view mode_in, const std::string& raw_name) {
     std::string name = trim_right(raw_name);
     if (!rt::file_exists(name)) {
         hkl_message(" >>> " + name + " does not exist !");
-        return;
-    }
-    std::string output = hkl_base_name(name) + "_raw.HKL";
-    rt::close(output_unit);
-    bool opened = mode == "1" ? rt::open_write(output_unit, output, rt::Replace::at_close).ok()
-                              : rt::open_append(output_unit, "import.cif").ok();
-    if (!opened) {
-        hkl_message("   >>> Error opening the " + (mode == "1" ? output : std::string("import.cif")) + " file <<<");
+        // The run that was to convert it has failed.
+        failed_input_file = name;
         return;
     }
     if (!a.allocated) allocate_HKL_arrays();
@@ -152,18 +165,28 @@ void READ_RAW_FILE(std::string_view mode_in, const std::string& raw_name) {
         std::array<float, 6> c{};
         std::string tail = line.size() > 12 ? line.substr(12) : std::string();
         std::string from29 = line.size() > 28 ? line.substr(28) : std::string();
-        // A line that does not read ends the list: what was read before it is kept.
+        // A line that does not read, or is cut short, stops the conversion before anything
+        // is written.
         if (!rt::read_from(line, "(3I4)", h, k, l).ok() || !rt::read_list_from(tail, F2, sig).ok() ||
-            !rt::read_from(from29, "(I4,6F8.5)", batch, c).ok()) {
-            write_screen_and_log("      Error reading line " + std::to_string(a.n_ref + 1) +
-                                 " ! Program will stop reading file.");
-            break;
+            !rt::read_from(from29, "(I4,6F8.5)", batch, c).ok() || hkl_raw_record_cut(line)) {
+            hkl_line_error(a.n_ref + 1);
+            rt::close(raw_unit);
+            if (mode == "2") abandon_import_cif();
+            rt::stop_program(1);
         }
         int i = a.n_ref++;
         a.h[i] = h, a.k[i] = k, a.l[i] = l;
         a.F2[i] = F2, a.sig_F2[i] = sig, a.code[i] = batch, a.cos_dir[i] = c;
     }
     rt::close(raw_unit);
+    std::string output = hkl_base_name(name) + "_raw.HKL";
+    rt::close(output_unit);
+    bool opened = mode == "1" ? rt::open_write(output_unit, output, rt::Replace::at_close).ok()
+                              : rt::open_append(output_unit, "import.cif").ok();
+    if (!opened) {
+        hkl_message("   >>> Error opening the " + (mode == "1" ? output : std::string("import.cif")) + " file <<<");
+        return;
+    }
     int divisions = 0;
     if (a.n_ref > 0) {
         float F2max = *std::max_element(a.F2.begin(), a.F2.begin() + a.n_ref);

@@ -558,10 +558,8 @@ void identify_HKLF5(const args_type& args) {
 }
 
 void identify_OBV_REV(const args_type& args) {
-    if (!args.empty()) {
-        int n = 0;
-        hkl_tools.obv_rev_law = read_int(args[0], n) && n == 2 ? 2 : 1;
-    }
+    int n = 0;
+    hkl_tools.obv_rev_law = !args.empty() && read_int(args[0], n) && n == 2 ? 2 : 1;
     hkl_keyword_flags.OBV_REV = true;
 }
 

@@ -53,7 +53,7 @@ void sort_by_theta(bool announce, bool quiet) {
     }
     odx::SORT_Real(a.Theta_hkl, a.n_ref, ordered);
     if (quiet) {
-        if (announce) write_screen_and_log("");
+        write_screen_and_log("");
         SORT_ARRAYS("theta", "+", ordered, a.Theta_hkl, "no_out");
     } else {
         SORT_ARRAYS("theta", "+", ordered, a.Theta_hkl, "out");
@@ -170,12 +170,14 @@ void calcul_global_Rint(std::string_view option_in, std::string_view mode_in) {
         float mean = 0.0f, variance = 0.0f, sig_sum = 0.0f;
         for (int m = g.first; m <= g.last; ++m)
             if (id[m] == i + 1) mean += (1.0f / (a.sig_F2[m] * a.sig_F2[m])) / W * a.F2[m];
+        // The group's sigma: the scatter of its members, or their mean sigma when larger.
         for (int m = g.first; m <= g.last; ++m) {
+            if (id[m] != i + 1) continue;
             sig_sum += a.sig_F2[m];
-            if (id[m] == i + 1) variance += (1.0f / (a.sig_F2[m] * a.sig_F2[m])) / W * (mean - a.F2[m]) * (mean - a.F2[m]);
+            variance += (1.0f / (a.sig_F2[m] * a.sig_F2[m])) / W * (mean - a.F2[m]) * (mean - a.F2[m]);
         }
         g.mean = mean;
-        g.sigma = std::max(std::sqrt(variance), sig_sum / static_cast<float>(std::max(1, g.last - g.first)));
+        g.sigma = std::max(std::sqrt(variance), sig_sum / static_cast<float>(g.count));
         sum_group_sigma += g.sigma;
         groups.push_back(g);
     }

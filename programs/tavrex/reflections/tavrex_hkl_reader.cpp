@@ -116,15 +116,16 @@ bool read_hkl_kind(int& power) {
     rt::rewind(hkl_file_unit);
     if (f.HKL_free_format) trace("READ (in free format) and CHECK HKL", 3);
     bool first = true;
+    const auto ends = hkl_field_ends(f.HKL_format, "iiiff");
     for (;;) {
         int h = 0, k = 0, l = 0, code = 0;
         float F2 = 0, sig = 0;
         Cos6 c{};
         rt::IoResult r;
+        std::string rec;
         if (f.HKL_free_format) {
             r = rt::read_list(hkl_file_unit, h, k, l, F2, sig);
         } else {
-            std::string rec;
             r = rt::read_record(hkl_file_unit, rec);
             if (r.ok()) {
                 if (n_fields == 5)
@@ -141,6 +142,10 @@ bool read_hkl_kind(int& power) {
             return false;
         }
         if (h == 0 && k == 0 && l == 0) break;
+        if (!f.HKL_free_format && hkl_record_cut(rec, ends)) {
+            line_error(a.n_ref + 1);
+            return false;
+        }
         check_and_store_HKL(h, k, l, F2, sig, code, c);
         if (first) {
             a.cos_dir_present = std::any_of(c.begin(), c.end(), [](float x) { return x >= 1.0e-6f; });
@@ -177,7 +182,8 @@ bool read_cif_kind() {
     bool cosines = false;
     READ_LINES_BEFORE_HKL(hkl_file_unit, cosines);
     a.cos_dir_present = cosines;
-    if (!open_copy(cosines ? "import_cos.hkl" : "import.hkl")) return false;
+    // The copy is made once the loop has been read.
+    std::vector<std::string> copy_lines;
     trace(cosines ? "READ (with dir. cos.) and CHECK HKL" : "READ (without dir. cos.) and CHECK HKL", 3);
     std::string line;
     while (rt::read_record(hkl_file_unit, line).ok()) {
@@ -192,18 +198,21 @@ bool read_cif_kind() {
         }
         if (h == 0 && k == 0 && l == 0) break;
         if (cosines)
-            rt::write_record(hkl_copy_unit, trim_right(shelx_record(h, k, l, F2, sig, code, c)));
+            copy_lines.push_back(trim_right(shelx_record(h, k, l, F2, sig, code, c)));
         else
-            rt::write_record(hkl_copy_unit, trim_right(rt::format("(3I4,2F8.2,I4)", h, k, l, F2, sig, code)));
+            copy_lines.push_back(trim_right(rt::format("(3I4,2F8.2,I4)", h, k, l, F2, sig, code)));
         check_and_store_HKL(h, k, l, F2, sig, code, c);
     }
     a.HKL_already_read = true;
+    if (!open_copy(cosines ? "import_cos.hkl" : "import.hkl")) return false;
+    for (const auto& copy_line : copy_lines) rt::write_record(hkl_copy_unit, copy_line);
     return true;
 }
 
 bool read_raw_kind(int& power) {
     auto& a = HKL_arrays;
-    if (!open_copy(hkl_base_name(a.HKL_file) + "_raw.hkl")) return false;
+    // The copy is made once the file has been read whole.
+    const std::string copy = hkl_base_name(a.HKL_file) + "_raw.hkl";
     trace("READ .RAW file (with dir. cos.) and CHECK HKL", 3);
     std::string line;
     while (rt::read_record(hkl_file_unit, line).ok()) {
@@ -214,13 +223,14 @@ bool read_raw_kind(int& power) {
         std::string tail = line.size() > 12 ? line.substr(12) : std::string();
         std::string from29 = line.size() > 28 ? line.substr(28) : std::string();
         if (!rt::read_from(line, "(3I4)", h, k, l).ok() || !rt::read_list_from(tail, F2, sig).ok() ||
-            !rt::read_from(from29, "(I4,6F8.5)", code, c).ok()) {
+            !rt::read_from(from29, "(I4,6F8.5)", code, c).ok() || hkl_raw_record_cut(line)) {
             line_error(a.n_ref + 1);
             return false;
         }
         check_and_store_HKL(h, k, l, F2, sig, code, c);
     }
     a.HKL_already_read = true;
+    if (!open_copy(copy)) return false;
     if (a.n_ref > 0) {
         power = scaling_power();
         if (power > 0) divide_intensities(power);
@@ -231,8 +241,10 @@ bool read_raw_kind(int& power) {
 
 bool read_m91_kind() {
     auto& a = HKL_arrays;
-    if (!open_copy(hkl_base_name(a.HKL_file) + "_m91.hkl")) return false;
+    // The copy is made once the file has been read whole.
+    const std::string copy = hkl_base_name(a.HKL_file) + "_m91.hkl";
     trace("READ .M91 and CHECK HKL", 3);
+    const auto ends = hkl_field_ends("(3I4,2F9.1)", "iiiff");
     std::string line;
     while (rt::read_record(hkl_file_unit, line).ok()) {
         int h = 0, k = 0, l = 0;
@@ -242,10 +254,15 @@ bool read_m91_kind() {
             return false;
         }
         if (h == 999) break;
+        if (hkl_record_cut(line, ends)) {
+            line_error(a.n_ref + 1);
+            return false;
+        }
         check_and_store_HKL(h, k, l, F2, sig, 0, Cos6{});
         a.HKL_line[a.n_ref - 1] = line.size() > 30 ? trim_right(line.substr(30)) : std::string();
     }
     a.HKL_already_read = true;
+    if (!open_copy(copy)) return false;
     write_copy_all("tenth");
     return true;
 }
@@ -253,7 +270,8 @@ bool read_m91_kind() {
 bool read_m95_kind() {
     auto& a = HKL_arrays;
     auto& f = hkl_file_state;
-    if (!open_copy(hkl_base_name(a.HKL_file) + "_m95.hkl")) return false;
+    // The copy is made once the file has been read whole.
+    const std::string copy = hkl_base_name(a.HKL_file) + "_m95.hkl";
     std::string line;
     if (!rt::read_record(hkl_file_unit, line).ok()) return false;
     f.import_report_lines.clear();
@@ -267,6 +285,8 @@ bool read_m95_kind() {
         rt::backspace(hkl_file_unit);
     }
     trace("READ .M95 and CHECK HKL", 3);
+    constexpr const char* m95_layout = "(I6,3I4,4F7.2,2F15.0,F10.3,2I2)";
+    const auto ends = hkl_field_ends(m95_layout, "iiiiffffff");
     for (;;) {
         std::string first, second;
         if (!rt::read_record(hkl_file_unit, first).ok()) break;
@@ -274,8 +294,8 @@ bool read_m95_kind() {
         int lead = 0, h = 0, k = 0, l = 0, f1 = 0, f2 = 0;
         std::array<float, 4> c4{};
         float F2 = 0, sig = 0, extra = 0;
-        if (!rt::read_from(first, "(I6,3I4,4F7.2,2F15.0,F10.3,2I2)", lead, h, k, l, c4, F2, sig, extra, f1, f2)
-                 .ok()) {
+        if (!rt::read_from(first, m95_layout, lead, h, k, l, c4, F2, sig, extra, f1, f2).ok() ||
+            hkl_record_cut(first, ends)) {
             line_error(a.n_ref + 1);
             return false;
         }
@@ -286,13 +306,15 @@ bool read_m95_kind() {
         a.HKL_flag[i] = {lead, f1, f2};
     }
     a.HKL_already_read = true;
+    if (!open_copy(copy)) return false;
     write_copy_all("tenth");
     return true;
 }
 
 bool read_int_kind() {
     auto& a = HKL_arrays;
-    if (!open_copy(hkl_base_name(a.HKL_file) + "_int.hkl")) return false;
+    // The copy is made once the file has been read whole.
+    const std::string copy = hkl_base_name(a.HKL_file) + "_int.hkl";
     std::string title, format, wave_line;
     if (!rt::read_record(hkl_file_unit, title).ok() || !rt::read_record(hkl_file_unit, format).ok() ||
         !rt::read_record(hkl_file_unit, wave_line).ok()) {
@@ -306,6 +328,7 @@ bool read_int_kind() {
         return false;
     }
     beam_state.wavelength = wave;
+    const auto ends = hkl_field_ends(format, "iiiff");
     trace("READ and CHECK HKL", 3);
     std::string line;
     while (rt::read_record(hkl_file_unit, line).ok()) {
@@ -320,29 +343,37 @@ bool read_int_kind() {
                 return false;
             }
         }
+        if (hkl_record_cut(line, ends)) {
+            line_error(a.n_ref + 1);
+            return false;
+        }
         check_and_store_HKL(h, k, l, F2, sig, code, Cos6{});
     }
     a.HKL_already_read = true;
+    if (!open_copy(copy)) return false;
     write_copy_all("short");
     return true;
 }
 
 bool read_col_kind() {
     auto& a = HKL_arrays;
-    if (!open_copy(hkl_base_name(a.HKL_file) + "_col.hkl")) return false;
+    // The copy is made once the file has been read whole.
+    const std::string copy = hkl_base_name(a.HKL_file) + "_col.hkl";
     trace("READ .COL and CHECK HKL", 3);
+    const auto ends = hkl_field_ends("(I6,3I4,2F10.2)", "iiiiff");
     std::string line;
     while (rt::read_record(hkl_file_unit, line).ok()) {
         if (trim_right(line).empty()) continue;
         int lead = 0, h = 0, k = 0, l = 0;
         float F2 = 0, sig = 0;
-        if (!rt::read_from(line, "(I6,3I4,2F10.2)", lead, h, k, l, F2, sig).ok()) {
+        if (!rt::read_from(line, "(I6,3I4,2F10.2)", lead, h, k, l, F2, sig).ok() || hkl_record_cut(line, ends)) {
             line_error(a.n_ref + 1);
             return false;
         }
         check_and_store_HKL(h, k, l, F2, sig, 0, Cos6{});
     }
     a.HKL_already_read = true;
+    if (!open_copy(copy)) return false;
     write_copy_all("short");
     return true;
 }
@@ -363,19 +394,58 @@ void hkl_message(const std::string& text) {
 
 bool hkl_test_multiple(int n, int m) { return m != 0 && n - (n / m) * m == 0; }
 
+std::vector<std::size_t> hkl_field_ends(std::string_view layout, std::string_view kinds) {
+    std::vector<rt::OutItem> items;
+    std::vector<std::size_t> ends;
+    for (char kind : kinds) {
+        rt::OutItem item;
+        item.kind = kind == 'i' ? rt::OutItem::Kind::integer : rt::OutItem::Kind::real4;
+        items.push_back(item);
+        std::string text;
+        // A layout that cannot be written has no columns to test.
+        if (!rt::format_text(layout, items, text).ok()) return {};
+        ends.push_back(text.size());
+    }
+    return ends;
+}
+
+bool hkl_record_cut(std::string_view record, const std::vector<std::size_t>& ends) {
+    std::size_t start = 0;
+    for (std::size_t end : ends) {
+        if (record.size() <= start) return true;
+        std::string_view field = record.substr(start, end - start);
+        if (field.find_first_not_of(' ') == std::string_view::npos) return true;
+        start = end;
+    }
+    return false;
+}
+
+void hkl_line_error(int n) { line_error(n); }
+
+bool hkl_raw_record_cut(const std::string& line) {
+    static const auto indices = hkl_field_ends("(3I4)", "iii");
+    static const auto batch_and_cosines = hkl_field_ends("(I4,6F8.5)", "iffffff");
+    return hkl_record_cut(line, indices) || hkl_record_cut(line.size() > 28 ? line.substr(28) : "", batch_and_cosines);
+}
+
 void allocate_HKL_arrays() {
     auto& a = HKL_arrays;
     std::size_t n = a.Max_ref < 1 ? 0 : static_cast<std::size_t>(a.Max_ref);
-    try {
-        a.h.assign(n, 0), a.k.assign(n, 0), a.l.assign(n, 0), a.code.assign(n, 0);
-        a.F2.assign(n, 0.0f), a.F2c.assign(n, 0.0f), a.sig_F2.assign(n, 0.0f);
-        a.sinTheta_lambda.assign(n, 0.0f), a.d_hkl.assign(n, 0.0f), a.Theta_hkl.assign(n, 0.0f);
-        a.HKL_string.assign(n, std::string()), a.HKL_line.assign(n, std::string());
-        a.HKL_flag.assign(n, {0, 0, 0}), a.HKL_good.assign(n, 0), a.cos_dir.assign(n, Cos6{});
-        a.I_sigma.assign(n, 0.0f), a.I_.assign(n, 0.0f), a.HKL_search_ok.assign(n, 0);
-    } catch (const std::bad_alloc&) {
-        write_alloc_error("HKL_arrays");
-    }
+    // An array that cannot be had is named in the stop message.
+    auto allocate = [n](auto& v, const char* name, auto value) {
+        try {
+            v.assign(n, value);
+        } catch (const std::bad_alloc&) {
+            write_alloc_error(name);
+        }
+    };
+    allocate(a.h, "h", 0), allocate(a.k, "k", 0), allocate(a.l, "l", 0), allocate(a.code, "code", 0);
+    allocate(a.F2, "F2", 0.0f), allocate(a.F2c, "F2c", 0.0f), allocate(a.sig_F2, "sig_F2", 0.0f);
+    allocate(a.sinTheta_lambda, "sinTheta_lambda", 0.0f), allocate(a.d_hkl, "d_hkl", 0.0f);
+    allocate(a.Theta_hkl, "Theta_hkl", 0.0f), allocate(a.HKL_string, "HKL_string", std::string());
+    allocate(a.HKL_line, "HKL_line", std::string()), allocate(a.HKL_flag, "HKL_flag", std::array<int, 3>{});
+    allocate(a.HKL_good, "HKL_good", 0), allocate(a.cos_dir, "cos_dir", Cos6{});
+    allocate(a.I_sigma, "I_sigma", 0.0f), allocate(a.I_, "I_", 0.0f), allocate(a.HKL_search_ok, "HKL_search_ok", char{0});
     a.allocated = true;
 }
 

@@ -314,10 +314,10 @@ void CLASSEMENT(int position, std::string_view key_in) {
             break;
         case 3: quantity = &a.F2, keep = keep_F2;
             excluded_header = "    h   k   l      F2  sig_F2";
+            trace("WRITE_SORTED_FILE");
             break;
         default: keep = keep_isig;
             excluded_header = "    h   k   l      F2  sig_F2  F2/sig";
-            trace("WRITE_SORTED_FILE");
             break;
     }
     const std::string& name = f.sorted_file_names[kind];
@@ -325,7 +325,7 @@ void CLASSEMENT(int position, std::string_view key_in) {
     const sort_request* sr =
         sort_key && position >= 1 && position <= static_cast<int>(rq.sort.size()) ? &rq.sort[position - 1] : nullptr;
     bool list_kept = sr && sr->out;
-    bool list_excluded = !sort_key && rq.shell_out;
+    bool list_excluded = rq.shell_out;
     int written_count = 0, excluded = 0;
     for (int i = 0; i < n; ++i) {
         float q = quantity ? (*quantity)[i] : a.F2[i] / a.sig_F2[i];

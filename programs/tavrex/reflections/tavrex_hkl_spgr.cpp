@@ -401,6 +401,7 @@ void search_tetragonal_axis() {
         write_screen_and_log("");
         std::error_code ec;
         std::filesystem::copy_file(trim_right(files[k]), target, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) hkl_message("   >>> Error writing the " + target + " file <<<");
     } else {
         write_screen_and_log(rt::format("(A,F5.2,A)", "   >> No obvious preferential tetragonal axis !! [criteria : ",
                                         t.tetra_ratio_Rint, "]"));

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tavrex/core/tavrex_hkl_state.h"
 
@@ -102,5 +103,14 @@ void run_hkl_keyword_file_matrix_step();
 std::string hkl_base_name(const std::string& name);  // up to the first "." (whole name without one)
 void hkl_message(const std::string& text);           // blank line, text, blank line
 bool hkl_test_multiple(int n, int m);
+// Where the first fields of a fixed-column layout end ("i" an integer field, "f" a real
+// one, in the layout's order). A record that leaves one of them blank was cut short: the
+// layout would read the missing fields as zeros.
+std::vector<std::size_t> hkl_field_ends(std::string_view layout, std::string_view kinds);
+bool hkl_record_cut(std::string_view record, const std::vector<std::size_t>& ends);
+// A line of a SAINT .raw file without its indices, batch number or six direction cosines.
+bool hkl_raw_record_cut(const std::string& line);
+// The message of a record that cannot be read; its number is n.
+void hkl_line_error(int n);
 
 }  // namespace tavrex

@@ -27,12 +27,17 @@ TEST(FcfAgreement, ReflectionWithoutSigmaIsLeftOutOfWR2Only) {
         {"   2   0   0  100.00  81.00  1.00 o\n   3   0   0   25.00  36.00  2.00 o\n", "0.1333", "0.2384"},
         // Sigma 0: 2/15 still, but only the first reflection weighs in wR2: sqrt(361/6561).
         {"   2   0   0  100.00  81.00  1.00 o\n   3   0   0   25.00  36.00  0.00 o\n", "0.1333", "0.2346"},
-        // A last line cut after F2 calculated: its F2 measured and sigma are 0.
-        {"   2   0   0  100.00  81.00  1.00 o\n   3   0   0   25.00\n", "0.6667", "0.2346"},
+        // A last line cut after F2 calculated is refused: no agreement factors.
+        {"   2   0   0  100.00  81.00  1.00 o\n   3   0   0   25.00\n", "", ""},
     };
     for (const auto& c : cases) {
         write_file("s.fcf", fcf(c.rows));
         auto r = run_keywords("FCF_FILE s.fcf\n");
+        if (c.r1.empty()) {
+            EXPECT_GE(find_line(r.log, "      Error reading line 2 ! Program will stop reading file."), 0) << c.rows;
+            EXPECT_EQ(find_prefix(r.log, "      R1 ="), -1) << c.rows;
+            continue;
+        }
         EXPECT_GE(find_line(r.log, "      R1 =     " + c.r1), 0) << c.rows;
         EXPECT_GE(find_line(r.log, "     wR2 =     " + c.wr2), 0) << c.rows;
     }
