@@ -9,6 +9,7 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
+#include "tavrex/core/tavrex_chemistry_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/structure/tavrex_shelx.h"
@@ -413,6 +414,10 @@ void read_TIDY_out_input_file() {
                 beam_state.main_title = " TIDY output in " + trim_right(s.space_group_symbol);
                 s.keyword_SPGR = true;
                 shelx_state.Z_unit = s.space_group.Multip;
+                // Z of the cell content: one formula unit per general position.
+                chemical_content.Z_unit = static_cast<float>(s.space_group.Multip);
+                chemical_content.Z_unit_int = s.space_group.Multip;
+                chemical_content.keyword_ZUNIT = true;
             }
         } else if (l.rfind("CELL", 0) == 0) {
             auto& c = cell_state.cell_parameters;

@@ -190,9 +190,11 @@ namespace {
 
 TEST(TidyAndFaces, StructureFromTidyOutput) {
     write_file("tidy.out", odx_test::file_text(data + "tidy.out"));
-    auto r = run_keywords("READ_TIDY_OUT tidy.out\nSITE_INFO\nWRITE_CELL\n");
+    auto r = run_keywords("READ_TIDY_OUT tidy.out\nSITE_INFO\nWRITE_CELL\nWRITE_ZUNIT\n");
     EXPECT_GE(find_line(r.log, "  . TIDY output file: tidy.out"), 0);
     EXPECT_GE(find_line(r.log, "                 IT # : 141"), 0);
+    // Z is the general multiplicity of the group.
+    EXPECT_GE(find_line(r.log, "  > Z unit number of molecular unit) =  32"), 0);
     // A tetragonal CELL line holds a and c.
     EXPECT_GE(find_line(r.log, "                 .     b =      6.50000 A"), 0);
     EXPECT_GE(find_line(r.log, "                 .     c =      5.90000 A"), 0);
