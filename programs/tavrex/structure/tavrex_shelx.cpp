@@ -11,6 +11,10 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
+#include "tavrex/atomic_geometry/tavrex_absorption.h"
+#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/cif_archive/tavrex_writers_common.h"
+#include "tavrex/core/tavrex_chemistry_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
@@ -131,6 +135,10 @@ void read_crystal_size(const std::string& name, int unit) {
                 }
                 sh.crystal_size = d;
                 sh.keyword_SIZE = true;
+                crystal_dimensions.d = d;
+                get_crystal_size_min_max();
+                crystal_volume_calculation("out");
+                crystal_dimensions.keyword_SIZE = true;
             }
         }
         rt::close(unit);
@@ -281,6 +289,15 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
         for (std::size_t j = 0; j < A.size(); ++j) A[j].Label = labels[j].substr(0, 8);
         sh.atoms = atoms;
     }
+    // The cell content of SFAC and UNIT, with the Z of the CELL card.
+    take_species_content(sfac, unit_numbers);
+    chemical_content.Z_unit = static_cast<float>(z);
+    chemical_content.Z_unit_int = z;
+    chemical_content.keyword_ZUNIT = true;
+    atomic_identification();
+    build_content_string();
+    molecular_weight();
+    density_calculation();
     read_crystal_size(name, unit);
 }
 

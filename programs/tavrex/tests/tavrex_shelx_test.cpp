@@ -66,6 +66,16 @@ TEST(ShelxFile, ContentOfTheFileServesTheChemistryKeywords) {
     EXPECT_GE(find_prefix(r.log, "   > mu:", mo), 0);
 }
 
+// The reader itself makes the cell content, Z and the crystal size of the file known.
+TEST(ShelxFile, ContentZAndSizeOfTheFileAreKnown) {
+    write_file("fe2o3.ins", odx_test::file_text(data + "fe2o3.ins"));
+    auto r = run_keywords("READ_INS fe2o3.ins\nWRITE_ZUNIT\n");
+    EXPECT_GE(find_line(r.log, "   >> Molecular formula:  Fe2 O3"), 0);
+    EXPECT_GE(find_line(r.log, "    >> Density (g/cm3)                      =     5.271"), 0);
+    EXPECT_GE(find_line(r.log, "            > Crystal size (mm)   :   0.100  0.150  0.200"), 0);
+    EXPECT_GE(find_line(r.log, "  > Z unit number of molecular unit) =   6"), 0);
+}
+
 }  // namespace
 
 #include "tavrex/core/tavrex_keywords.h"
