@@ -84,7 +84,10 @@ void read_PCR_input_file() {
         std::string first = odx::Upper_Case(adjust_left(line));
         if (first.rfind("COMM", 0) == 0) {
             b.main_title = first.size() > 4 ? first.substr(4, 80) : std::string();
-            if (details) write_screen_and_log("   . TITL: " + trim_right(b.main_title));
+            if (details) {
+                write_screen_and_log(" ");
+                write_screen_and_log("  . TITL: " + trim_right(b.main_title));
+            }
         } else {
             b.main_title.clear();
         }

@@ -288,3 +288,18 @@ TEST(StructureKeywords, CellThatDoesNotCloseIsNotKnown) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlFileListing, TitleWaveAtomsAndGroupAsRead) {
+    write_file("two_atoms.pcr", odx_test::file_text(data + "two_atoms.pcr"));
+    auto r = run_keywords("READ_PCR two_atoms.pcr\n");
+    int title = find_line(r.log, "  . TITL:  TWO SITES OF ONE PHASE");
+    ASSERT_GT(title, 0);
+    EXPECT_EQ(r.log[title - 1], " ");
+    EXPECT_EQ(r.log[title + 1], "  > WAVE:    1.54056");
+    EXPECT_EQ(r.log[title + 3], "  > ATOM:     O1     O  0.12340  0.23450  0.34560  0.52000  0.50000");
+    EXPECT_EQ(r.log[title + 4], "  > Space group : P 21/c");
+}
+
+}  // namespace
