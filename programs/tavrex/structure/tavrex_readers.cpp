@@ -482,7 +482,16 @@ void read_TIDY_out_input_file() {
             std::string rest = trim_right(text.substr(cl + 1));
             rest = rest.size() > 4 ? rest.substr(0, rest.size() - 4) : std::string();
             auto xw = words_of(rest);
-            for (int k = 0; k < 3 && k < static_cast<int>(xw.size()); ++k) read_real_or_fraction(xw[k], a.coord[k]);
+            bool read = xw.size() >= 3;
+            for (int k = 0; k < 3 && read; ++k) read = read_real_or_fraction(xw[k], a.coord[k]);
+            if (!read) {
+                // No atom is made of coordinates that cannot be read.
+                atoms.pop_back();
+                write_screen_and_log("");
+                write_screen_and_log(" >>> Wrong ATOM line in the TIDY output: " + trim_right(l));
+                write_screen_and_log("");
+                continue;
+            }
             int M = std::max(s.space_group.Multip, 1);
             a.occ = static_cast<float>(mult) / static_cast<float>(M);
         }

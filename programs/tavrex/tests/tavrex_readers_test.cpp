@@ -303,3 +303,24 @@ TEST(ControlFileListing, TitleWaveAtomsAndGroupAsRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged records of outside files are refused with a message, not read as numbers.
+TEST(DamagedRecords, P4PCellAndTidyAtomAreRefused) {
+    write_file("cut.p4p", "FILEID SAINT  V8.40A\nCELL     5.1234   6.2345   7.3\n");
+    auto p = run_keywords("P4P cut.p4p\nWRITE_CELL\n");
+    EXPECT_GE(find_line(p.log, " >>> Wrong CELL record in cut.p4p !"), 0);
+    EXPECT_GE(find_line(p.log, " !! Problem reading .P4P file !!"), 0);
+    EXPECT_GE(find_line(p.log, "  Cell parameters has to be known for WRITE_CELL keyword"), 0);
+
+    write_file("bad.out", " ( 141) I 41/a m d   -  origin choice 2\n CELL   6.5000  5.9000\n"
+                          " ATOM  Zr1    4(a)   0       3/4     1/8      4/m2\n"
+                          " ATOM  O1     8(e)   0       1/4     x.1750   2mm.\n");
+    auto t = run_keywords("READ_TIDY_OUT bad.out\nSITE_INFO\n");
+    EXPECT_GE(find_line(t.log, " >>> Wrong ATOM line in the TIDY output: ATOM  O1     8(E)   0       1/4     X.1750   2MM."), 0);
+    EXPECT_GE(find_line(t.log, "     ATOM #:    1   ZR1"), 0);
+    EXPECT_LT(find_prefix(t.log, "     ATOM #:    2"), 0);
+}
+
+}  // namespace
