@@ -193,6 +193,10 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     beam.wavelength = wave;
     beam.keyword_WAVE = true;
     shelx_state.Z_unit = z;
+    // Z of the CELL card is known, also to a read of the cell alone.
+    chemical_content.Z_unit = static_cast<float>(z);
+    chemical_content.Z_unit_int = z;
+    chemical_content.keyword_ZUNIT = true;
     create_cell_type();
     if (cell.cell_volume < 0.1f) volume_calculation(false);
     cell.keyword_CELL = true;
@@ -289,11 +293,8 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
         for (std::size_t j = 0; j < A.size(); ++j) A[j].Label = labels[j].substr(0, 8);
         sh.atoms = atoms;
     }
-    // The cell content of SFAC and UNIT, with the Z of the CELL card.
+    // The cell content of SFAC and UNIT.
     take_species_content(sfac, unit_numbers);
-    chemical_content.Z_unit = static_cast<float>(z);
-    chemical_content.Z_unit_int = z;
-    chemical_content.keyword_ZUNIT = true;
     atomic_identification();
     build_content_string();
     molecular_weight();

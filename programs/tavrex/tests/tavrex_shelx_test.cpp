@@ -74,6 +74,10 @@ TEST(ShelxFile, ContentZAndSizeOfTheFileAreKnown) {
     EXPECT_GE(find_line(r.log, "    >> Density (g/cm3)                      =     5.271"), 0);
     EXPECT_GE(find_line(r.log, "            > Crystal size (mm)   :   0.100  0.150  0.200"), 0);
     EXPECT_GE(find_line(r.log, "  > Z unit number of molecular unit) =   6"), 0);
+    // The cell alone, from a CELL keyword naming the file, brings its Z too.
+    auto c = run_keywords("CELL fe2o3.ins\nWRITE_ZUNIT\n");
+    EXPECT_GE(find_line(c.log, "  > Z unit number of molecular unit) =   6"), 0);
+    EXPECT_LT(find_line(c.log, "   >> Molecular formula:  Fe2 O3"), 0);
 }
 
 }  // namespace
