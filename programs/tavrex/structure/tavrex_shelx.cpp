@@ -229,7 +229,9 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
         empty_line();
         std::string sl = "  . SFAC: ", ul = "  . UNIT: ";
         for (int i = 0; i < n_species; ++i) {
-            sl += "  " + (i < static_cast<int>(sfac.size()) ? sfac[i] : std::string());
+            std::string symbol = i < static_cast<int>(sfac.size()) ? sfac[i] : std::string();
+            symbol.resize(2, ' ');  // the two columns of an SFAC symbol
+            sl += "  " + symbol;
             ul += rt::format("(F6.1)", i < static_cast<int>(unit_numbers.size()) ? unit_numbers[i] : 0.0f);
         }
         write_screen_and_log(sl);
@@ -269,8 +271,12 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
         r.Biso = 78.95684f * u < 0.0f ? 1.0f : 78.95684f * u;
         r.aniso = a.Thermal_Kind == "aniso";
         r.adp = a.U;
+        // The label's first four columns and the species in its four columns.
+        std::string label4 = r.label.substr(0, 4), species4 = r.typ;
+        label4.resize(4, ' ');
+        species4.resize(4, ' ');
         if (show)
-            write_screen_and_log(rt::format("(2X,I3,2(1X,A4),5F10.5,I4,F10.5,6F10.5)", i + 1, r.label.substr(0, 4), r.typ,
+            write_screen_and_log(rt::format("(2X,I3,2(1X,A4),5F10.5,I4,F10.5,6F10.5)", i + 1, label4, species4,
                                             r.coord, r.occ, u, r.mult, r.occ_perc, a.U));
         list.push_back(r);
     }

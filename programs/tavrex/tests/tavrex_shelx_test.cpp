@@ -28,7 +28,7 @@ TEST(ShelxFile, StructureFromAnInsFile) {
     EXPECT_GE(find_line(r.log, "  . SFAC:   FE  O"), 0);
     EXPECT_GE(find_line(r.log, "  . UNIT:   12.0  18.0"), 0);
     // Fe on the threefold axis: site multiplicity 12, site fraction 1/3 (0.33333), chemical occupancy 1.
-    EXPECT_GE(find_prefix(r.log, "    1  FE1   Fe   0.00000   0.00000   0.35530   0.33333   0.00500  12   0.99999"), 0);
+    EXPECT_GE(find_prefix(r.log, "    1 FE1  Fe     0.00000   0.00000   0.35530   0.33333   0.00500  12   0.99999"), 0);
     EXPECT_GE(find_line(r.log, "     . site multiplicity:    12"), 0);
     // The Q peak after END is not an atom.
     EXPECT_LT(find_prefix(r.log, "    3 "), 0);
