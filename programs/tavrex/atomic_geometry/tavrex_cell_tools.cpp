@@ -89,14 +89,16 @@ void Generate_atoms_in_SUPERCELL(const std::vector<generated_atom_record>& sourc
             r.mult = 1;
             std::string label12 = r.label;
             label12.resize(12, ' ');
+            std::string species4 = a.typ;  // the species in its four columns
+            species4.resize(4, ' ');
             if (show) {
                 if (supercell_request.PCR) {
-                    write_screen_and_log(rt::format("(a,5x,a,3F10.5,a,F10.5)", label12, trim_right(a.typ), r.coord,
+                    write_screen_and_log(rt::format("(a,5x,a,3F10.5,a,F10.5)", label12, species4, r.coord,
                                                     "  0.25000", a.occ));
                     write_screen_and_log("                           0.00      0.00      0.00     0.00      0.00");
                 } else {
                     write_screen_and_log(rt::format("(5x,i4,2x,a,5x,a,3F10.5,a)", static_cast<int>(result.size()) + 1,
-                                                    label12, trim_right(a.typ), r.coord,
+                                                    label12, species4, r.coord,
                                                     std::string("   [") + text + "]"));
                 }
             }

@@ -28,19 +28,22 @@ bool starts(const std::string& s, std::string_view t) { return s.rfind(t, 0) == 
 
 // The value of attribute name="value" of an element; the attribute is looked for where it
 // stands, so that the order in which a file writes its attributes does not matter.
+// False when the attribute is missing or its value is no number (the value is then kept).
 template <class T>
-void attribute(const std::string& line, const std::string& name, T& value) {
+bool attribute(const std::string& line, const std::string& name, T& value) {
     std::string key = name + "=\"";
     std::size_t p = 0;
     // A whole attribute name: at the start or after a blank.
     for (p = line.find(key); p != std::string::npos && p > 0 && line[p - 1] != ' '; p = line.find(key, p + 1)) {
     }
-    if (p == std::string::npos) return;
+    if (p == std::string::npos) return false;
     auto start = p + key.size();
     auto end = line.find('"', start);
-    if (end == std::string::npos) return;
+    if (end == std::string::npos) return false;
     T v{};
-    if (rt::read_list_from(line.substr(start, end - start), v).ok()) value = v;
+    if (!rt::read_list_from(line.substr(start, end - start), v).ok()) return false;
+    value = v;
+    return true;
 }
 
 bool next(int unit, std::string& line) {
@@ -80,7 +83,11 @@ void READ_FINAL_Y_CELL(int unit, std::array<float, 6>& cell) {
     }
     std::string rest = adjust_left(line.substr(start.size()));
     const char* names[6] = {"A", "B", "C", "ALPHA", "BETA", "GAMMA"};
-    for (int i = 0; i < 6; ++i) attribute(rest, names[i], cell[i]);
+    // A cell that cannot be read whole is refused: no metric is made of a damaged line.
+    std::array<float, 6> v = cell;
+    for (int i = 0; i < 6; ++i)
+        if (!attribute(rest, names[i], v[i])) stop_with(" ... Problem reading final.y file !!");
+    cell = v;
 }
 
 void READ_FINAL_Y_QVEC(int unit, bool& modulated, int& count) {
@@ -95,9 +102,8 @@ void READ_FINAL_Y_QVEC(int unit, bool& modulated, int& count) {
         if (!starts(line, start)) continue;
         std::string rest = adjust_left(line.substr(start.size()));
         std::array<float, 3> q{};
-        attribute(rest, "DH", q[0]);
-        attribute(rest, "DK", q[1]);
-        attribute(rest, "DL", q[2]);
+        if (!attribute(rest, "DH", q[0]) || !attribute(rest, "DK", q[1]) || !attribute(rest, "DL", q[2]))
+            stop_with(" ... Problem reading final.y file !!");
         // The store holds three vectors.
         if (final_y_qvec.size() < 3) final_y_qvec.push_back(q);
         modulated = true;

@@ -83,7 +83,15 @@ bool READ_P4P_FILE(const std::string& file_name) {
             }
         } else if (k == "CELL") {
             auto v = reals(from_column(line, 5), 7);
-            for (std::size_t i = 0; i < std::min<std::size_t>(6, v.size()); ++i) cell_state.cell_parameters[i] = v[i];
+            if (v.size() < 6) {
+                // A cell that cannot be read whole is refused: the file does not count as read.
+                write_screen_and_log("");
+                write_screen_and_log(" >>> Wrong CELL record in " + file_name + " !");
+                write_screen_and_log("");
+                rt::close(unit);
+                return false;
+            }
+            for (std::size_t i = 0; i < 6; ++i) cell_state.cell_parameters[i] = v[i];
             if (v.size() >= 7) cell_state.cell_volume = v[6];
             ok = true;
         } else if (k == "CELLSD") {

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <numeric>
+#include <optional>
 
 #include "cell/cell_conversions.h"
 #include "math/degree_trigonometry.h"
@@ -363,14 +365,30 @@ void structure_factor_list(const odx::Cell_Type& cell, const odx::Space_Group_Ty
     odx::Unique_Reflection_List(cell, g, true, smin, smax, "s", n_est, sf);
     bool neutrons = beam_kind == "neutrons", electrons = beam_kind == "electrons";
     std::string mode = neutrons ? "NUC" : electrons ? "ELE" : "XRA";
+    // With the listing, the library's account of the scattering data goes through a work file.
+    constexpr int sfac_unit = 22;
+    const char* sfac_name = "sfac.txt";
+    const bool sfac_listing = listing && rt::open_write(sfac_unit, sfac_name).ok();
+    std::optional<int> sfac_channel;
+    if (sfac_listing) sfac_channel = sfac_unit;
     if (mode == "XRA") {
-        odx::Set_Structure_Factor_Tables(sf, list, g, mode, L);
+        odx::Set_Structure_Factor_Tables(sf, list, g, mode, L, sfac_channel);
         odx::Reflection_List_Structure_Factors(list, g, sf, mode, L);
         odx::Set_Species_Scattering_Factors(list, mode, L);
     } else {
-        odx::Set_Structure_Factor_Tables(sf, list, g, mode);
+        odx::Set_Structure_Factor_Tables(sf, list, g, mode, std::nullopt, sfac_channel);
         odx::Reflection_List_Structure_Factors(list, g, sf, mode);
         odx::Set_Species_Scattering_Factors(list, mode);
+    }
+    if (sfac_listing) {
+        rt::close(sfac_unit);
+        if (rt::open_read(sfac_unit, sfac_name).ok()) {
+            std::string line;
+            while (rt::read_record(sfac_unit, line).ok()) write_screen_and_log(line.substr(0, std::min<std::size_t>(256, line.size())));
+            rt::close(sfac_unit);
+        }
+        std::error_code ec;
+        std::filesystem::remove(sfac_name, ec);
     }
     bool tth = p.kind_2TH;
     int N = sf.Num_Reflections;
@@ -452,6 +470,12 @@ void generate_HKL() {
     const auto& b = beam_state;
     const auto& g = space_group_state.space_group;
     const auto& atoms = atom_list_state.atoms;
+    // A pattern made quietly for every structure file read keeps its listing off the screen.
+    struct restore_screen {
+        bool saved = screen_output;
+        ~restore_screen() { screen_output = saved; }
+    } restore;
+    if (CIF_run_state.create_PAT_PRF_switch && !CIF_run_state.create_PAT_PRF_out_switch) screen_output = false;
     bool show = screen_output && details_on_screen;
     if (atoms.empty() && p.pattern) {
         write_spaced_message("  !! No input atoms : diffraction pattern can not be calculated !!");

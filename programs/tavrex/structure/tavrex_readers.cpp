@@ -9,6 +9,7 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
+#include "tavrex/core/tavrex_chemistry_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/structure/tavrex_shelx.h"
@@ -83,7 +84,10 @@ void read_PCR_input_file() {
         std::string first = odx::Upper_Case(adjust_left(line));
         if (first.rfind("COMM", 0) == 0) {
             b.main_title = first.size() > 4 ? first.substr(4, 80) : std::string();
-            if (details) write_screen_and_log("   . TITL: " + trim_right(b.main_title));
+            if (details) {
+                write_screen_and_log(" ");
+                write_screen_and_log("  . TITL: " + trim_right(b.main_title));
+            }
         } else {
             b.main_title.clear();
         }
@@ -413,6 +417,10 @@ void read_TIDY_out_input_file() {
                 beam_state.main_title = " TIDY output in " + trim_right(s.space_group_symbol);
                 s.keyword_SPGR = true;
                 shelx_state.Z_unit = s.space_group.Multip;
+                // Z of the cell content: one formula unit per general position.
+                chemical_content.Z_unit = static_cast<float>(s.space_group.Multip);
+                chemical_content.Z_unit_int = s.space_group.Multip;
+                chemical_content.keyword_ZUNIT = true;
             }
         } else if (l.rfind("CELL", 0) == 0) {
             auto& c = cell_state.cell_parameters;
@@ -474,7 +482,16 @@ void read_TIDY_out_input_file() {
             std::string rest = trim_right(text.substr(cl + 1));
             rest = rest.size() > 4 ? rest.substr(0, rest.size() - 4) : std::string();
             auto xw = words_of(rest);
-            for (int k = 0; k < 3 && k < static_cast<int>(xw.size()); ++k) read_real_or_fraction(xw[k], a.coord[k]);
+            bool read = xw.size() >= 3;
+            for (int k = 0; k < 3 && read; ++k) read = read_real_or_fraction(xw[k], a.coord[k]);
+            if (!read) {
+                // No atom is made of coordinates that cannot be read.
+                atoms.pop_back();
+                write_screen_and_log("");
+                write_screen_and_log(" >>> Wrong ATOM line in the TIDY output: " + trim_right(l));
+                write_screen_and_log("");
+                continue;
+            }
             int M = std::max(s.space_group.Multip, 1);
             a.occ = static_cast<float>(mult) / static_cast<float>(M);
         }

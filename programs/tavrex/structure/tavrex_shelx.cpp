@@ -11,6 +11,10 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
+#include "tavrex/atomic_geometry/tavrex_absorption.h"
+#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/cif_archive/tavrex_writers_common.h"
+#include "tavrex/core/tavrex_chemistry_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
@@ -131,6 +135,10 @@ void read_crystal_size(const std::string& name, int unit) {
                 }
                 sh.crystal_size = d;
                 sh.keyword_SIZE = true;
+                crystal_dimensions.d = d;
+                get_crystal_size_min_max();
+                crystal_volume_calculation("out");
+                crystal_dimensions.keyword_SIZE = true;
             }
         }
         rt::close(unit);
@@ -185,6 +193,10 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     beam.wavelength = wave;
     beam.keyword_WAVE = true;
     shelx_state.Z_unit = z;
+    // Z of the CELL card is known, also to a read of the cell alone.
+    chemical_content.Z_unit = static_cast<float>(z);
+    chemical_content.Z_unit_int = z;
+    chemical_content.keyword_ZUNIT = true;
     create_cell_type();
     if (cell.cell_volume < 0.1f) volume_calculation(false);
     cell.keyword_CELL = true;
@@ -217,7 +229,9 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
         empty_line();
         std::string sl = "  . SFAC: ", ul = "  . UNIT: ";
         for (int i = 0; i < n_species; ++i) {
-            sl += "  " + (i < static_cast<int>(sfac.size()) ? sfac[i] : std::string());
+            std::string symbol = i < static_cast<int>(sfac.size()) ? sfac[i] : std::string();
+            symbol.resize(2, ' ');  // the two columns of an SFAC symbol
+            sl += "  " + symbol;
             ul += rt::format("(F6.1)", i < static_cast<int>(unit_numbers.size()) ? unit_numbers[i] : 0.0f);
         }
         write_screen_and_log(sl);
@@ -257,8 +271,12 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
         r.Biso = 78.95684f * u < 0.0f ? 1.0f : 78.95684f * u;
         r.aniso = a.Thermal_Kind == "aniso";
         r.adp = a.U;
+        // The label's first four columns and the species in its four columns.
+        std::string label4 = r.label.substr(0, 4), species4 = r.typ;
+        label4.resize(4, ' ');
+        species4.resize(4, ' ');
         if (show)
-            write_screen_and_log(rt::format("(2X,I3,2(1X,A4),5F10.5,I4,F10.5,6F10.5)", i + 1, r.label.substr(0, 4), r.typ,
+            write_screen_and_log(rt::format("(2X,I3,2(1X,A4),5F10.5,I4,F10.5,6F10.5)", i + 1, label4, species4,
                                             r.coord, r.occ, u, r.mult, r.occ_perc, a.U));
         list.push_back(r);
     }
@@ -281,6 +299,12 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
         for (std::size_t j = 0; j < A.size(); ++j) A[j].Label = labels[j].substr(0, 8);
         sh.atoms = atoms;
     }
+    // The cell content of SFAC and UNIT.
+    take_species_content(sfac, unit_numbers);
+    atomic_identification();
+    build_content_string();
+    molecular_weight();
+    density_calculation();
     read_crystal_size(name, unit);
 }
 

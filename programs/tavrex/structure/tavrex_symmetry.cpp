@@ -92,8 +92,10 @@ float get_op_translation(std::string component) {
         if (component == std::string("+") + f.text) return f.value;
     for (const auto& f : read_fractions)
         if (component == std::string("-") + f.text) return -f.value;
+    // A rest that is neither a fraction of the list nor a plain decimal number (x+a, or a
+    // fraction off the list such as x+1/5) counts as no translation.
+    if (component.find_first_not_of("+-.0123456789eE") != std::string::npos) return 0.0f;
     float value = 0.0f;
-    // A rest that is neither a fraction of the list nor a number counts as no translation.
     if (!rt::read_list_from(component, value).ok()) return 0.0f;
     return value;
 }
@@ -113,8 +115,9 @@ void read_component(const std::string& text, std::array<float, 3>& row, float& t
         } else if (c[p - 1] == '-') {
             row[j] = -1.0f;
         } else {
+            // A coefficient that is not a digit (as in ax) makes no term.
             char d = c[p - 1];
-            float coefficient = (d >= '0' && d <= '9') ? static_cast<float>(d - '0') : 1.0f;
+            float coefficient = (d >= '0' && d <= '9') ? static_cast<float>(d - '0') : 0.0f;
             if (p >= 2 && c[p - 2] == '-') coefficient = -coefficient;
             row[j] = coefficient;
         }
@@ -316,9 +319,11 @@ void write_symm_op_mat() {
             for (int i = 0; i < 3; ++i) line += "  " + rt::format("(3F4.0,2X,F6.3)", R[i], t[i]);
             write_screen_and_log(line);
         }
-        write_screen_and_log("        > rotational part:");
+        write_screen_and_log(" ");
+        write_screen_and_log("       > rotational part:");
         for (int i = 0; i < 3; ++i) write_screen_and_log(rt::format("(10X,'|',3F9.4,' |')", R[i]));
-        write_screen_and_log("        > translational part:");
+        write_screen_and_log(" ");
+        write_screen_and_log("       > translational part:");
         write_screen_and_log(rt::format("(10X,3F9.4)", t));
         write_screen_and_log(" ");
         const char* names[3] = {" new_x = ", " new_y = ", " new_z = "};
@@ -373,7 +378,7 @@ void apply_symm() {
     for (const auto& atom : atom_list_state.atoms) {
         ++a;
         write_screen_and_log("");
-        write_screen_and_log(" * ATOM #" + rt::format("(I3)", a) + ": " + cut(atom.label, 6) + ": " +
+        write_screen_and_log(" * ATOM #" + rt::format("(I3)", a) + ": " + pad(atom.label, 6) + ": " +
                              rt::format("(3(2X,F8.5))", atom.coord));
         write_screen_and_log("");
         write_screen_and_log("  > New coordinates:");

@@ -671,7 +671,9 @@ void transf_faces() {
             rt::write(unit, "('FACE ',3(1X,I5),1X,F9.4)", static_cast<int>(n[0]), static_cast<int>(n[1]),
                       static_cast<int>(n[2]), f.distance);
     }
-    if (open) rt::close(unit);
+    // A faces file that could not be created is not announced (the run then fails naming it).
+    if (!open) return;
+    if (!rt::close(unit).ok()) return;
     empty_line();
     write_screen_and_log(out + " has been created.");
     empty_line();

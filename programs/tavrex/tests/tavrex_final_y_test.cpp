@@ -103,4 +103,31 @@ TEST_F(FinalY, MissingCellStopsWithItsMessage) {
     EXPECT_GE(find_line(log, "   ... No cell parameters in the final.y file !!"), 0);
 }
 
+TEST_F(FinalY, DamagedCellOrVectorIsRefused) {
+    const char* damaged[] = {
+        "<DIMENSIONS TYPE=\"standard\" A=\"5.1\" B=\"6.2\" C=\"7.3\" ALPHA=\"90\" BETA=\"10#.5\" GAMMA=\"90\"/>\n",
+        "<DIMENSIONS TYPE=\"standard\" A=\"5.1\" B=\"6.2\" C=\"7.3\" ALPHA=\"90\" BETA=\"101.5\"/>\n",
+        "<DIMENSIONS TYPE=\"standard\" A=\"5.1\" B=\"6.2\" C=\"7.3\" ALPHA=\"90\" BETA=\"101.5\" GAMMA=\"90\"/>\n"
+        "<QVEC TYPE=\"MODULATED\" DH=\"0.25\" DK=\"x\" DL=\"0\"/>\n</CELL>\n",
+    };
+    for (const char* text : damaged) {
+        SCOPED_TRACE(text);
+        rt::close(unit);
+        open(text);
+        auto previous = rt::set_stop_handler([](int, std::string_view) { throw std::runtime_error("stopped"); });
+        std::array<float, 6> cell{};
+        bool modulated = false;
+        int n = 0;
+        EXPECT_THROW(
+            {
+                tavrex::READ_FINAL_Y_CELL(unit, cell);
+                tavrex::READ_FINAL_Y_QVEC(unit, modulated, n);
+            },
+            std::runtime_error);
+        rt::set_stop_handler(previous);
+        rt::flush(tavrex::log_unit);
+        EXPECT_GE(find_line(odx_test::file_lines("tavrex.log"), "   ... Problem reading final.y file !!"), 0);
+    }
+}
+
 }  // namespace

@@ -190,9 +190,11 @@ namespace {
 
 TEST(TidyAndFaces, StructureFromTidyOutput) {
     write_file("tidy.out", odx_test::file_text(data + "tidy.out"));
-    auto r = run_keywords("READ_TIDY_OUT tidy.out\nSITE_INFO\nWRITE_CELL\n");
+    auto r = run_keywords("READ_TIDY_OUT tidy.out\nSITE_INFO\nWRITE_CELL\nWRITE_ZUNIT\n");
     EXPECT_GE(find_line(r.log, "  . TIDY output file: tidy.out"), 0);
     EXPECT_GE(find_line(r.log, "                 IT # : 141"), 0);
+    // Z is the general multiplicity of the group.
+    EXPECT_GE(find_line(r.log, "  > Z unit number of molecular unit) =  32"), 0);
     // A tetragonal CELL line holds a and c.
     EXPECT_GE(find_line(r.log, "                 .     b =      6.50000 A"), 0);
     EXPECT_GE(find_line(r.log, "                 .     c =      5.90000 A"), 0);
@@ -283,6 +285,42 @@ TEST(StructureKeywords, CellThatDoesNotCloseIsNotKnown) {
     EXPECT_GE(find_line(r.log, " => Bad cell parameters!"), 0);
     EXPECT_GE(find_line(r.log, "  Cell parameters has to be known for WRITE_CELL keyword"), 0);
     EXPECT_GE(find_line(r.log, " CELL parameters (in A) are mandatory parameters for this calculation !"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ControlFileListing, TitleWaveAtomsAndGroupAsRead) {
+    write_file("two_atoms.pcr", odx_test::file_text(data + "two_atoms.pcr"));
+    auto r = run_keywords("READ_PCR two_atoms.pcr\n");
+    int title = find_line(r.log, "  . TITL:  TWO SITES OF ONE PHASE");
+    ASSERT_GT(title, 0);
+    EXPECT_EQ(r.log[title - 1], " ");
+    EXPECT_EQ(r.log[title + 1], "  > WAVE:    1.54056");
+    EXPECT_EQ(r.log[title + 3], "  > ATOM:     O1     O  0.12340  0.23450  0.34560  0.52000  0.50000");
+    EXPECT_EQ(r.log[title + 4], "  > Space group : P 21/c");
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged records of outside files are refused with a message, not read as numbers.
+TEST(DamagedRecords, P4PCellAndTidyAtomAreRefused) {
+    write_file("cut.p4p", "FILEID SAINT  V8.40A\nCELL     5.1234   6.2345   7.3\n");
+    auto p = run_keywords("P4P cut.p4p\nWRITE_CELL\n");
+    EXPECT_GE(find_line(p.log, " >>> Wrong CELL record in cut.p4p !"), 0);
+    EXPECT_GE(find_line(p.log, " !! Problem reading .P4P file !!"), 0);
+    EXPECT_GE(find_line(p.log, "  Cell parameters has to be known for WRITE_CELL keyword"), 0);
+
+    write_file("bad.out", " ( 141) I 41/a m d   -  origin choice 2\n CELL   6.5000  5.9000\n"
+                          " ATOM  Zr1    4(a)   0       3/4     1/8      4/m2\n"
+                          " ATOM  O1     8(e)   0       1/4     x.1750   2mm.\n");
+    auto t = run_keywords("READ_TIDY_OUT bad.out\nSITE_INFO\n");
+    EXPECT_GE(find_line(t.log, " >>> Wrong ATOM line in the TIDY output: ATOM  O1     8(E)   0       1/4     X.1750   2MM."), 0);
+    EXPECT_GE(find_line(t.log, "     ATOM #:    1   ZR1"), 0);
+    EXPECT_LT(find_prefix(t.log, "     ATOM #:    2"), 0);
 }
 
 }  // namespace

@@ -98,8 +98,8 @@ TEST(WriterFiles, InstructionFileWrittenReadsBackToTheSameStructure) {
                           "  . LATT:  3 (centric / Rhomb. Hex)", "     >> SPACE GROUP : R -3 c", "  . SFAC:   FE  O",
                           "  . UNIT:   12.0  18.0"})
         EXPECT_GE(find_line(back.log, l), 0) << l;
-    EXPECT_GE(find_prefix(back.log, "    1  FE1   Fe   0.00000   0.00000   0.35530   0.33333   0.03000  12"), 0);
-    EXPECT_GE(find_prefix(back.log, "    2   O1    O   0.30610   0.00000   0.25000   0.50000   0.03000  18"), 0);
+    EXPECT_GE(find_prefix(back.log, "    1 FE1  Fe     0.00000   0.00000   0.35530   0.33333   0.03000  12"), 0);
+    EXPECT_GE(find_prefix(back.log, "    2 O1   O      0.30610   0.00000   0.25000   0.50000   0.03000  18"), 0);
 }
 
 TEST(WriterFiles, ControlFileWrittenIsReadByTheEngine) {
@@ -601,7 +601,7 @@ TEST(WriterFiles, InstructionFileFromACif) {
     auto back = run_keywords("READ_INS back.ins\n");
     EXPECT_GE(find_line(back.log, "  . CELL:    15.8489    5.5008   23.1180   90.0000   96.9160   90.0000"), 0);
     EXPECT_GE(find_line(back.log, "     >> SPACE GROUP : P 1 21/c 1"), 0);
-    EXPECT_GE(find_prefix(back.log, "    1  N1A    N   0.41020   0.74970   0.05416   1.00000   0.03306"), 0);
+    EXPECT_GE(find_prefix(back.log, "    1 N1A  N      0.41020   0.74970   0.05416   1.00000   0.03306"), 0);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(ShelxFile, StructureFromAnInsFile) {
     EXPECT_GE(find_line(r.log, "  . SFAC:   FE  O"), 0);
     EXPECT_GE(find_line(r.log, "  . UNIT:   12.0  18.0"), 0);
     // Fe on the threefold axis: site multiplicity 12, site fraction 1/3 (0.33333), chemical occupancy 1.
-    EXPECT_GE(find_prefix(r.log, "    1  FE1   Fe   0.00000   0.00000   0.35530   0.33333   0.00500  12   0.99999"), 0);
+    EXPECT_GE(find_prefix(r.log, "    1 FE1  Fe     0.00000   0.00000   0.35530   0.33333   0.00500  12   0.99999"), 0);
     EXPECT_GE(find_line(r.log, "     . site multiplicity:    12"), 0);
     // The Q peak after END is not an atom.
     EXPECT_LT(find_prefix(r.log, "    3 "), 0);
@@ -64,6 +64,20 @@ TEST(ShelxFile, ContentOfTheFileServesTheChemistryKeywords) {
     int mo = find_line(r.log, "      ----  Wavelength Ka_Mo =    0.70932 A");
     ASSERT_GE(mo, 0);
     EXPECT_GE(find_prefix(r.log, "   > mu:", mo), 0);
+}
+
+// The reader itself makes the cell content, Z and the crystal size of the file known.
+TEST(ShelxFile, ContentZAndSizeOfTheFileAreKnown) {
+    write_file("fe2o3.ins", odx_test::file_text(data + "fe2o3.ins"));
+    auto r = run_keywords("READ_INS fe2o3.ins\nWRITE_ZUNIT\n");
+    EXPECT_GE(find_line(r.log, "   >> Molecular formula:  Fe2 O3"), 0);
+    EXPECT_GE(find_line(r.log, "    >> Density (g/cm3)                      =     5.271"), 0);
+    EXPECT_GE(find_line(r.log, "            > Crystal size (mm)   :   0.100  0.150  0.200"), 0);
+    EXPECT_GE(find_line(r.log, "  > Z unit number of molecular unit) =   6"), 0);
+    // The cell alone, from a CELL keyword naming the file, brings its Z too.
+    auto c = run_keywords("CELL fe2o3.ins\nWRITE_ZUNIT\n");
+    EXPECT_GE(find_line(c.log, "  > Z unit number of molecular unit) =   6"), 0);
+    EXPECT_LT(find_line(c.log, "   >> Molecular formula:  Fe2 O3"), 0);
 }
 
 }  // namespace

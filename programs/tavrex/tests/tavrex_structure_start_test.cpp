@@ -57,7 +57,7 @@ TEST_F(StructureStart, InstructionFileWritesRequestedFilesAndStops) {
     // A .res file is read as an instruction file and names its outputs after its kind.
     r = run_with("y.res", "[COMMAND LINE ARGUMENTS]\ncreate_CFL = 1\n");
     EXPECT_TRUE(std::filesystem::exists("y_res.CFL"));
-    EXPECT_GE(find_line(r.log, "  . SFAC:   C  O"), 0);
+    EXPECT_GE(find_line(r.log, "  . SFAC:   C   O"), 0);
 }
 
 TEST_F(StructureStart, WithoutRequestsTheRunEndsWithTheClosingLines) {

@@ -227,12 +227,12 @@ TEST(Supercell, TranslationsInTheirOrderAndTheCell) {
     EXPECT_GE(find_line(r.log, "      Volume =      1000.00000 A3"), 0);
     EXPECT_GE(find_line(r.log, " Number of atoms in the supercell:      8"), 0);
     const char* rows[] = {
-        "        1  FE1_1            FE   0.10000   0.15000   0.20000   [1]",
-        "        2  FE1_2            FE   0.10000   0.65000   0.20000   [1+2]",
-        "        3  FE1_3            FE   0.10000   0.65000   0.70000   [1+2+3]",
-        "        4  FE1_4            FE   0.10000   0.15000   0.70000   [1+3]",
-        "        5  FE1_5            FE   0.60000   0.15000   0.20000   [1]",
-        "        8  FE1_8            FE   0.60000   0.15000   0.70000   [1+3]",
+        "        1  FE1_1            FE     0.10000   0.15000   0.20000   [1]",
+        "        2  FE1_2            FE     0.10000   0.65000   0.20000   [1+2]",
+        "        3  FE1_3            FE     0.10000   0.65000   0.70000   [1+2+3]",
+        "        4  FE1_4            FE     0.10000   0.15000   0.70000   [1+3]",
+        "        5  FE1_5            FE     0.60000   0.15000   0.20000   [1]",
+        "        8  FE1_8            FE     0.60000   0.15000   0.70000   [1+3]",
     };
     for (const char* row : rows) EXPECT_GE(find_line(r.log, row), 0) << row;
     EXPECT_GE(find_line(r.log, "                 .     a =     10.00000 A"), 0);
@@ -256,7 +256,12 @@ TEST(Supercell, LimitLeavesTheAtomsAndZeroMeansOne) {
     EXPECT_EQ(count_prefix(r.log, "  ATOM "), 126);  // INSIDE lists the atoms as they were
     auto z = run_keywords("CELL 5 5 5\nATOM Fe1 Fe 0.2 0.3 0.4\nSUPERCELL 2 0 0\n");
     EXPECT_GE(find_line(z.log, "  > SUPERCELL:  2a *  1b *  1c"), 0);
-    EXPECT_GE(find_line(z.log, "        2  FE1_2            FE   0.60000   0.30000   0.40000   [1]"), 0);
+    EXPECT_GE(find_line(z.log, "        2  FE1_2            FE     0.60000   0.30000   0.40000   [1]"), 0);
+    // In the PCR form each atom comes as an atom line and its code line.
+    auto p = run_keywords("CELL 5 5 5\nATOM Fe1 Fe 0.2 0.3 0.4\nSUPERCELL 2 1 1 PCR\n");
+    int at = find_line(p.log, "FE1_1            FE     0.10000   0.30000   0.40000  0.25000   1.00000");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(p.log[at + 1], "                           0.00      0.00      0.00     0.00      0.00");
 }
 
 std::string angle_row(std::vector<float> v) {

@@ -1,0 +1,47 @@
+// The reflection listing of GEN_HKL: the scattering data of the structure-factor tables shown
+// before the reflections, and the quiet listing of a pattern setting made without output.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runtime/format.h"
+#include "tavrex_run.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+const char* const silicon = "CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\nWAVE 1.5406\n"
+                            "GEN_HKL 2THETA_min=20. 2THETA_max=60. OUT\n";
+
+TEST(GenHklListing, ScatteringDataPrecedeTheReflections) {
+    std::remove("sfac.txt");
+    auto r = run_keywords(silicon);
+    int data = find_line(r.log, "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS");
+    int si = find_prefix(r.log, "     SI  6.29150  2.43860");
+    int head = find_prefix(r.log, "           H   K   L   Mult        2Theta");
+    EXPECT_GE(data, 0);
+    EXPECT_GT(si, data);
+    EXPECT_GT(head, si);
+    EXPECT_FALSE(rt::file_exists("sfac.txt"));
+}
+
+TEST(GenHklListing, PatternSettingWithoutOutputKeepsTheListingQuiet) {
+    struct setting_case {
+        const char* ini_line;
+        bool listed;
+    };
+    const setting_case cases[] = {{"create_PAT_PRF = 1", false}, {"create_PAT_PRF_out = 1", true},
+                                  {"create_PAT_PRF_1 = 1", true}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ini_line);
+        write_file("tavrex.ini", std::string("[COMMAND LINE ARGUMENTS]\n") + c.ini_line + "\n");
+        auto r = run_keywords(silicon);
+        EXPECT_EQ(find_line(r.log, "    . hkl list generation (l= 1.54060 A)") >= 0, c.listed);
+        EXPECT_EQ(find_line(r.log, "     ... generation of hkl reflections ...") >= 0, !c.listed);
+        EXPECT_EQ(find_prefix(r.log, "    1      1   1   1      8") >= 0, c.listed);
+    }
+    std::remove("tavrex.ini");
+}
+
+}  // namespace
