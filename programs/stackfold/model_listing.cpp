@@ -10,6 +10,56 @@
 
 namespace stackfold {
 
+namespace {
+
+// The calculation section of the listing and, for a refinement against data, the
+// experimental section, as the structure file gives them.
+void write_calculation_sections(int unit) {
+    const Engine_Model_Type& m = Engine_Model;
+    auto as_is = [unit](const std::string& text) { rt::write(unit, "(a)", text); };
+    as_is(" CALCULATION  ");
+    if (run_mode == 0) {
+        as_is(" SIMULATION");
+        if (calc_kind == 3) {
+            as_is(" ! Range of powder pattern:th2_min, th2_max, d_theta;   Scale_Factor and Background Level");
+            rt::write(unit, "(a,3f10.4,a,g14.5,a,f10.4)", "POWDER", m.th2_min, m.th2_max, m.d_theta, "    ScaleF ",
+                      Stacking_Model.scale_factor, "   Bckg_Level ", Stacking_Model.bckg_level);
+        } else {
+            as_is(" !Selected Area Diffraction Pattern:: i_plane, l_upper, loglin, brightness");
+            rt::write(unit, "(a,i7,f11.4,i7,f10.4)", "SADP", m.i_plane, m.l_upper, m.loglin, m.brightness);
+        }
+    } else if (run_mode == 3) {
+        as_is(" LOCAL_OPTIMIZER   " + opt_method);
+        rt::write(unit, "(a,i4)", " MXFUN  ", opt_mxfun);
+        rt::write(unit, "(a,f10.4)", " EPS  ", opt_eps);
+        rt::write(unit, "(a,i2)", " IOUT  ", opt_iout);
+        rt::write(unit, "(a,f10.7)", " ACC  ", opt_acc);
+    } else if (run_mode == 4) {
+        as_is(" LMA");
+        if (lsq_conditions.constr) rt::write(unit, "(a,f5.2)", " BOXP    ", lsq_conditions.percent);
+        rt::write(unit, "(a,i4)", " CORRMAX    ", lsq_conditions.corrmax);
+        rt::write(unit, "(a,i4)", " MAXFUN     ", lsq_conditions.ncyc);
+        rt::write(unit, "(a,f10.4)", " TOL     ", lsq_conditions.tol);
+        rt::write(unit, "(a,i2)", " Nprint     ", lsq_conditions.nprint);
+    } else {
+        rt::write_list(6, "ERROR writing *.dmp file: Problem with calculation section");
+    }
+    as_is("");
+    as_is("");
+    if (run_mode == 3 || run_mode == 4) {
+        as_is("");
+        as_is(" EXPERIMENTAL");
+        as_is(" FILE  " + obs_file);
+        if (n_excluded > 0) {
+            rt::write(unit, "(a,i2)", " EXCLUDED_REGIONS  ", n_excluded);
+            for (int r = 0; r < n_excluded; ++r) rt::write(unit, "(2f10.4)", excl_low[std::size_t(r)], excl_high[std::size_t(r)]);
+        }
+        as_is(" FFORMAT  " + file_format);
+    }
+}
+
+}  // namespace
+
 void DUMP(const std::string& file_name, int unit) {
     const Engine_Model_Type& m = Engine_Model;
     auto line = [unit](const std::string& text) { rt::write(unit, "(1x,a)", text); };
@@ -171,45 +221,7 @@ void DUMP(const std::string& file_name, int unit) {
     }
     as_is("");
     as_is("");
-    as_is(" CALCULATION  ");
-    if (run_mode == 0) {
-        as_is(" SIMULATION");
-        if (calc_kind == 3) {
-            as_is(" ! Range of powder pattern:th2_min, th2_max, d_theta;   Scale_Factor and Background Level");
-            rt::write(unit, "(a,3f10.4,a,g14.5,a,f10.4)", "POWDER", m.th2_min, m.th2_max, m.d_theta, "    ScaleF ",
-                      Stacking_Model.scale_factor, "   Bckg_Level ", Stacking_Model.bckg_level);
-        } else {
-            as_is(" !Selected Area Diffraction Pattern:: i_plane, l_upper, loglin, brightness");
-            rt::write(unit, "(a,i7,f11.4,i7,f10.4)", "SADP", m.i_plane, m.l_upper, m.loglin, m.brightness);
-        }
-    } else if (run_mode == 3) {
-        as_is(" LOCAL_OPTIMIZER   " + opt_method);
-        rt::write(unit, "(a,i4)", " MXFUN  ", opt_mxfun);
-        rt::write(unit, "(a,f10.4)", " EPS  ", opt_eps);
-        rt::write(unit, "(a,i2)", " IOUT  ", opt_iout);
-        rt::write(unit, "(a,f10.7)", " ACC  ", opt_acc);
-    } else if (run_mode == 4) {
-        as_is(" LMA");
-        if (lsq_conditions.constr) rt::write(unit, "(a,f5.2)", " BOXP    ", lsq_conditions.percent);
-        rt::write(unit, "(a,i4)", " CORRMAX    ", lsq_conditions.corrmax);
-        rt::write(unit, "(a,i4)", " MAXFUN     ", lsq_conditions.ncyc);
-        rt::write(unit, "(a,f10.4)", " TOL     ", lsq_conditions.tol);
-        rt::write(unit, "(a,i2)", " Nprint     ", lsq_conditions.nprint);
-    } else {
-        rt::write_list(6, "ERROR writing *.dmp file: Problem with calculation section");
-    }
-    as_is("");
-    as_is("");
-    if (run_mode == 3 || run_mode == 4) {
-        as_is("");
-        as_is(" EXPERIMENTAL");
-        as_is(" FILE  " + obs_file);
-        if (n_excluded > 0) {
-            rt::write(unit, "(a,i2)", " EXCLUDED_REGIONS  ", n_excluded);
-            for (int r = 0; r < n_excluded; ++r) rt::write(unit, "(2f10.4)", excl_low[std::size_t(r)], excl_high[std::size_t(r)]);
-        }
-        as_is(" FFORMAT  " + file_format);
-    }
+    write_calculation_sections(unit);
 }
 
 }  // namespace stackfold

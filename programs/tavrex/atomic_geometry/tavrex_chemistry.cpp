@@ -21,6 +21,27 @@ namespace tavrex {
 
 namespace {
 
+// The content and crystal-size steps of the structure readers (they stand below this tool).
+[[maybe_unused]] const bool reader_steps_installed = [] {
+    content_steps = [] {
+        atomic_identification();
+        build_content_string();
+        molecular_weight();
+        density_calculation();
+    };
+    crystal_size_steps = [](const std::array<float, 3>& d) {
+        crystal_dimensions.d = d;
+        get_crystal_size_min_max();
+        crystal_volume_calculation("out");
+        crystal_dimensions.keyword_SIZE = true;
+    };
+    return true;
+}();
+
+}  // namespace
+
+namespace {
+
 // A count of atoms or electrons as a whole number: beyond ten million (or not a number)
 // the content is meaningless, and the sums of the species stay integers.
 int whole_count(float v) {

@@ -12,7 +12,6 @@
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex/cif_archive/tavrex_writers_common.h"
-#include "tavrex/settings_help/tavrex_program_control.h"
 
 namespace tavrex {
 

@@ -7,6 +7,8 @@
 
 #include "runtime/channels.h"
 
+#include "tavrex/core/tavrex_chemistry_state.h"
+
 namespace tavrex {
 
 // One text file written by a writer on its own channel.
@@ -38,7 +40,5 @@ void writer_trace(std::string_view name);
 // The SFAC and UNIT lines of the chemical content: per species a blank and its symbol in
 // 6 characters, and a blank and its number in the cell as a 6.1 field. False without species.
 bool content_lines(std::string& sfac, std::string& unit);
-// The species of a structure file and their numbers in the cell as the content given by SFAC/UNIT.
-void take_species_content(const std::vector<std::string>& symbols, const std::vector<float>& numbers);
 
 }  // namespace tavrex

@@ -1,6 +1,7 @@
 #pragma once
 // The chemical content of the cell: species, their counts, the formula and what the
 // content steps derive from it.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,14 @@ struct chemical_content_type {
     float crystal_density = 0.0f;
 };
 inline chemical_content_type chemical_content;
+
+// The species of a structure file and their numbers in the cell as the content given by SFAC/UNIT.
+void take_species_content(const std::vector<std::string>& symbols, const std::vector<float>& numbers);
+
+// What a structure reader runs once it knows the cell content (elements, formula, weight,
+// density) or the crystal's dimensions (extents, volume). The chemistry tools, above the
+// readers, install them when they are linked in; unset, the reader only stores what it read.
+inline void (*content_steps)() = nullptr;
+inline void (*crystal_size_steps)(const std::array<float, 3>& dimensions) = nullptr;
 
 }  // namespace tavrex

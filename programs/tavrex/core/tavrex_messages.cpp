@@ -214,4 +214,20 @@ std::string replaced(std::string_view text, std::string_view sought, std::string
     return out;
 }
 
+void write_debug_line(std::string_view name_in, std::string_view value) {
+    if (!debug.debug_on) return;
+    const std::string name = trim_right(name_in);
+    if (name.empty()) {
+        rt::write_record(debug.debug_unit, "");
+    } else if (name[0] == '!') {
+        rt::write_record(debug.debug_unit, " " + name);
+    } else if (name[0] == '-') {
+        rt::write_record(debug.debug_unit, " " + std::string(60, '-'));
+    } else {
+        std::string field = name;
+        if (field.size() < 32) field.resize(32, ' ');
+        rt::write_record(debug.debug_unit, " " + field + ": " + std::string(value));
+    }
+}
+
 }  // namespace tavrex

@@ -38,6 +38,9 @@ void write_header();
 // description and the command-line help are in tavrex_manual.h).
 std::array<std::string, 27> header_text();
 
+// One labelled line of the debug file: name in a field of 32, ": ", value. A blank name
+// gives an empty line, a name beginning with "!" the name alone, "-" a line of dashes.
+void write_debug_line(std::string_view name, std::string_view value);
 // Text helpers shared by the calculator (trim_right and adjust_left are the library's
 // trimmed and adjustl under the names the calculator's code uses).
 std::string trim_right(std::string_view s);

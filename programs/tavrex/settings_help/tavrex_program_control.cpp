@@ -149,22 +149,6 @@ bool run_program_control(const std::string& k) {
     return true;
 }
 
-void write_debug_line(std::string_view name_in, std::string_view value) {
-    if (!debug.debug_on) return;
-    const std::string name = trim_right(name_in);
-    if (name.empty()) {
-        rt::write_record(debug.debug_unit, "");
-    } else if (name[0] == '!') {
-        rt::write_record(debug.debug_unit, " " + name);
-    } else if (name[0] == '-') {
-        rt::write_record(debug.debug_unit, " " + std::string(60, '-'));
-    } else {
-        std::string field = name;
-        if (field.size() < 32) field.resize(32, ' ');
-        rt::write_record(debug.debug_unit, " " + field + ": " + std::string(value));
-    }
-}
-
 void write_settings_to_debug_file() {
     if (!debug.debug_on) return;
     auto line = [](const char* name, const std::string& value) { write_debug_line(name, trim_right(value)); };

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "tavrex/core/tavrex_messages.h"
+
 namespace tavrex {
 
 struct program_control_type {
@@ -20,9 +22,6 @@ bool identify_program_control(const std::string& keyword, int argument_count);
 // Their execution; false for any other keyword.
 bool run_program_control(const std::string& keyword);
 
-// One labelled line of the debug file: name in a field of 32, ": ", value. A blank name
-// gives an empty line, a name beginning with "!" the name alone, "-" a line of dashes.
-void write_debug_line(std::string_view name, std::string_view value);
 // The current settings, one labelled line each, into the debug file (while debugging is on).
 void write_settings_to_debug_file();
 // The steps taken when no settings file exists: the outside programs, experimenter and

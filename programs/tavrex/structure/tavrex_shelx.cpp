@@ -11,9 +11,6 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
-#include "tavrex/atomic_geometry/tavrex_absorption.h"
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
-#include "tavrex/cif_archive/tavrex_writers_common.h"
 #include "tavrex/core/tavrex_chemistry_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -135,10 +132,7 @@ void read_crystal_size(const std::string& name, int unit) {
                 }
                 sh.crystal_size = d;
                 sh.keyword_SIZE = true;
-                crystal_dimensions.d = d;
-                get_crystal_size_min_max();
-                crystal_volume_calculation("out");
-                crystal_dimensions.keyword_SIZE = true;
+                if (crystal_size_steps) crystal_size_steps(d);
             }
         }
         rt::close(unit);
@@ -301,10 +295,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     }
     // The cell content of SFAC and UNIT.
     take_species_content(sfac, unit_numbers);
-    atomic_identification();
-    build_content_string();
-    molecular_weight();
-    density_calculation();
+    if (content_steps) content_steps();
     read_crystal_size(name, unit);
 }
 
