@@ -402,8 +402,12 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         if (input_file.find('.') == std::string::npos) input_file += ".cfl";
         if (!keyword_file_readable(input_file)) input_file.clear();
     }
-    if (word_count > 0 && action != Action::manual && action != Action::keys && action != Action::news)
+    // The arguments are listed for every action, in tavrex.log, before the documentation
+    // requests point the log at their own file.
+    if (word_count > 0) {
+        if (!rt::is_open(log_unit)) open_log(false);
         write_arguments(words, word_count, first);
+    }
 
     switch (action) {
     case Action::manual:

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "tavrex_run.h"
 #include "text/string_utilities.h"
@@ -58,6 +59,28 @@ TEST(CommandLineWords, KeywordFileNamedLikeAReportWordIsRun) {
         auto screen = odx_test::file_lines("screen.txt");
         EXPECT_GE(find_line(screen, std::string("    Input TAVREX file: ") + odx::Lower_Case(name)), 0);
         EXPECT_GE(find_prefix(screen, "    > CELL PARAMETERS:"), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The documentation requests list their arguments too, on the screen and in tavrex.log;
+// the documentation file itself begins with the banner.
+TEST(CommandLineWords, DocumentationRequestsListTheirArguments) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"HELP CELL", "TAVREX_manual.txt"}, {"KEYS", "TAVREX_keys.txt"}, {"NEWS", "TAVREX_news.txt"}};
+    for (const auto& [arguments, file] : cases) {
+        SCOPED_TRACE(arguments);
+        std::filesystem::remove("tavrex.log");
+        ASSERT_EQ(run_tavrex(arguments), 0);
+        auto screen = odx_test::file_lines("screen.txt");
+        EXPECT_GE(find_line(screen, "    . TAVREX arguments :"), 0);
+        EXPECT_GE(find_line(screen, "       . arg.  1: " + std::string(arguments).substr(0, 4)), 0);
+        auto log = odx_test::file_lines("tavrex.log");
+        EXPECT_GE(find_line(log, "    . TAVREX arguments :"), 0);
+        EXPECT_LT(find_line(odx_test::file_lines(file), "    . TAVREX arguments :"), 0);
     }
 }
 
