@@ -219,7 +219,7 @@ void run_keywords() {
     run_write_cell_step();
     if (q.keyword_WRITE_QVEC) write_QVEC();
     if (q.keyword_WRITE_WAVE && beam_state.keyword_WAVE) write_wave_features();
-    if (q.keyword_WRITE_BEAM) write_beam_features();
+    if (q.keyword_WRITE_BEAM && beam_state.keyword_BEAM) write_beam_features();
     if (q.keyword_WRITE_DEVICE) write_device_features();
     if (q.keyword_WRITE_SG && sg.keyword_SPGR) SPACE_GROUP_INFO();
     if (q.keyword_WRITE_Z && chemical_content.keyword_ZUNIT) write_Zunit_features();
