@@ -803,6 +803,8 @@ void reset_settings_state() {
     keep_valsum_out = false;
 }
 
+void use_first_device_preset() { copy_device_preset(0); }
+
 void read_settings_file() {
     if (debug.debug_level_2) write_debug_trace(2, "read_settings_file");
     TAVREX_ini.clear();

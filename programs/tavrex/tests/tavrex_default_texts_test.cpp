@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -50,6 +51,35 @@ TEST(DefaultTexts, DiffractometerPresetsNameTheirRadiation) {
     }
     rt::close(tavrex::log_unit);
     std::remove("tavrex.ini");
+    tavrex::init_program_defaults();
+    tavrex::init_CIF_item_record();
+}
+
+// A settings folder named by TAVREX that holds no settings file: the program goes on with
+// the texts of the first known diffractometer; with no settings folder at all the device
+// texts stay unknown.
+TEST(DefaultTexts, MissingSettingsFileGivesTheFirstDevicePreset) {
+    std::filesystem::create_directory("settings_folder");
+    const std::pair<const char*, const char*> cases[] = {{"settings_folder", "'APEXII, Bruker-AXS'"}, {nullptr, "?"}};
+    rt::open_write(tavrex::log_unit, "default_texts_test.log");
+    for (const auto& [folder, device_type] : cases) {
+        SCOPED_TRACE(folder ? folder : "none");
+        unsetenv("ZENTREL");
+        if (folder)
+            setenv("TAVREX", folder, 1);
+        else
+            unsetenv("TAVREX");
+        tavrex::init_program_defaults();
+        tavrex::init_CIF_item_record();
+        tavrex::CIF_item.computing_structure_refinement = "'a refinement program'";
+        tavrex::read_settings_file();
+        EXPECT_EQ(tavrex::CIF_item.diffrn_measurement_device_type, device_type);
+        EXPECT_EQ(tavrex::CIF_item.diffrn_radiation_type, folder ? "MoK\\a" : "?");
+        // The programs cited are not the device's business.
+        EXPECT_EQ(tavrex::CIF_item.computing_structure_refinement, "'a refinement program'");
+    }
+    unsetenv("TAVREX");
+    rt::close(tavrex::log_unit);
     tavrex::init_program_defaults();
     tavrex::init_CIF_item_record();
 }
