@@ -203,6 +203,7 @@ bool take_device(const std::string& entry) {
         if (real_value(v, x)) {
             beam_state.wavelength = x;
             beam_state.keyword_WAVE = true;
+            CIF_item.cell_measurement_wavelength = x;
         }
     } else if (key_is(entry, "temperature")) {
         auto first = v.find_first_of(" ,");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "runtime/channels.h"
 #include "tavrex/core/tavrex_cif_state.h"
@@ -51,6 +52,26 @@ TEST(SettingsOptions, CellSearchTolerancesAndMonoclinicChoice) {
         EXPECT_FLOAT_EQ(hkl_tools.mono_delta_max, c.mono);
         EXPECT_EQ(hkl_tools.spgr_mono_axis_setting, c.only_mono);
         EXPECT_EQ(hkl_statistics, c.statistics);
+    }
+    rt::close(log_unit);
+    std::remove("tavrex.ini");
+    init_program_defaults();
+    init_CIF_item_record();
+}
+
+// The wavelength of the device is the one of the cell measurement of the CIF output.
+TEST(SettingsOptions, DeviceWavelengthIsTheCellMeasurementWavelength) {
+    const std::pair<const char*, float> cases[] = {{"wave_A = 0.71073\n", 0.71073f}, {"wave_A = ?\n", -1.0f}};
+    unsetenv("TAVREX");
+    unsetenv("ZENTREL");
+    rt::open_write(log_unit, "settings_options_test.log");
+    for (const auto& [text, wavelength] : cases) {
+        SCOPED_TRACE(text);
+        init_program_defaults();
+        init_CIF_item_record();
+        std::ofstream("tavrex.ini") << "[DEVICE]\n" << text;
+        read_settings_file();
+        EXPECT_FLOAT_EQ(CIF_item.cell_measurement_wavelength, wavelength);
     }
     rt::close(log_unit);
     std::remove("tavrex.ini");
