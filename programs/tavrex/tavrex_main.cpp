@@ -264,7 +264,7 @@ std::vector<bool> command_line_options(const std::vector<std::string>& typed, st
         if (a == "INCLUDE_HKL" || a == "NO_HKL") report_options.HKL_choice_on_command_line = true;  // settings file keeps off it
         if (a == "INCLUDE_HKL" || a == "NO_HKL")
             command_line_choices.hkl_choice = true, command_line_choices.include_hkl = a == "INCLUDE_HKL";
-        if (a == "NO_SQUEEZE" || a == "NO_SQZ") archive_settings.include_squeeze = false;
+        if (a == "NO_SQUEEZE" || a == "NO_SQZ") archive_settings.include_squeeze = false, command_line_choices.no_squeeze = true;
         if (a == "CIFDEP") completion_flags.CIFDEP = true;
         if (a == "ACTA") completion_flags.ACTA = true;
         if (a == "PYMOL") file_creation_settings.create_CIF_PYMOL_switch = command_line_choices.pymol = true;

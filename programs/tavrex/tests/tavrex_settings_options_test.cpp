@@ -13,6 +13,7 @@
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/reflections/tavrex_hkl_tools.h"
 #include "tavrex/settings_help/tavrex_settings.h"
+#include "tavrex/tavrex_loop.h"
 
 using namespace tavrex;
 
@@ -75,6 +76,33 @@ TEST(SettingsOptions, DeviceWavelengthIsTheCellMeasurementWavelength) {
     }
     rt::close(log_unit);
     std::remove("tavrex.ini");
+    init_program_defaults();
+    init_CIF_item_record();
+}
+
+// A reset reads the settings file again from the start values: archive options that the
+// file no longer gives are back to theirs.
+TEST(SettingsOptions, ResetForgetsArchiveOptionsTheFileNoLongerGives) {
+    unsetenv("TAVREX");
+    unsetenv("ZENTREL");
+    rt::open_write(log_unit, "settings_options_test.log");
+    init_program_defaults();
+    std::ofstream("tavrex.ini") << "[ARCHIVE_AND_REPORT]\ninclude_RES_file = 1\nCIF_author = 1\n"
+                                   "include_experimenter = 1\nCIF_format80 = 0\n";
+    read_settings_file();
+    const auto& a = archive_settings;
+    ASSERT_TRUE(a.Include_RES_file && a.CIF_author && a.include_experimenter && !a.CIF_format80);
+    archive_settings.include_squeeze = false;
+    std::ofstream("tavrex.ini") << "[ARCHIVE_AND_REPORT]\nCIF_author = 1\n";
+    reset_program();
+    EXPECT_FALSE(a.Include_RES_file);
+    EXPECT_TRUE(a.CIF_author);  // still in the file
+    EXPECT_FALSE(a.include_experimenter);
+    EXPECT_TRUE(a.CIF_format80);
+    EXPECT_TRUE(a.include_squeeze);
+    rt::close(log_unit);
+    std::remove("tavrex.ini");
+    archive_settings = archive_settings_type{};
     init_program_defaults();
     init_CIF_item_record();
 }
