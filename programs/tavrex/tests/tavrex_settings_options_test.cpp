@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "runtime/channels.h"
+#include "tavrex/atomic_geometry/tavrex_connectivity.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_state.h"
@@ -81,17 +82,18 @@ TEST(SettingsOptions, DeviceWavelengthIsTheCellMeasurementWavelength) {
 }
 
 // A reset reads the settings file again from the start values: archive options that the
-// file no longer gives are back to theirs.
+// file no longer gives, and the connectivity limits, are back to theirs.
 TEST(SettingsOptions, ResetForgetsArchiveOptionsTheFileNoLongerGives) {
     unsetenv("TAVREX");
     unsetenv("ZENTREL");
     rt::open_write(log_unit, "settings_options_test.log");
     init_program_defaults();
     std::ofstream("tavrex.ini") << "[ARCHIVE_AND_REPORT]\ninclude_RES_file = 1\nCIF_author = 1\n"
-                                   "include_experimenter = 1\nCIF_format80 = 0\n";
+                                   "include_experimenter = 1\nCIF_format80 = 0\n\n[PARAMETERS]\nd_max_A = 4.0\n";
     read_settings_file();
     const auto& a = archive_settings;
     ASSERT_TRUE(a.Include_RES_file && a.CIF_author && a.include_experimenter && !a.CIF_format80);
+    ASSERT_FLOAT_EQ(connectivity_d_max, 4.0f);
     archive_settings.include_squeeze = false;
     std::ofstream("tavrex.ini") << "[ARCHIVE_AND_REPORT]\nCIF_author = 1\n";
     reset_program();
@@ -100,6 +102,8 @@ TEST(SettingsOptions, ResetForgetsArchiveOptionsTheFileNoLongerGives) {
     EXPECT_FALSE(a.include_experimenter);
     EXPECT_TRUE(a.CIF_format80);
     EXPECT_TRUE(a.include_squeeze);
+    EXPECT_FLOAT_EQ(connectivity_d_max, 3.0f);
+    EXPECT_FLOAT_EQ(conn_request.d_max, 3.0f);
     rt::close(log_unit);
     std::remove("tavrex.ini");
     archive_settings = archive_settings_type{};
