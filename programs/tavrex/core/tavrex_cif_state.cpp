@@ -1,6 +1,8 @@
 // Start values of the CIF item record and its fixed reference texts.
 #include "tavrex/core/tavrex_cif_state.h"
 
+#include "tavrex/core/tavrex_settings_state.h"
+
 namespace tavrex {
 
 namespace {
@@ -82,6 +84,9 @@ void fill_device_catalogue(CIF_item_record& r) {
 }
 
 void fill_reference_texts(CIF_item_record& r) {
+    // The refinement program of the start values, as a CIF text in quotes. (The solution
+    // program stays unknown: its section line puts the quotes around it.)
+    r.computing_structure_refinement = "'" + structure_programs_type{}.structure_refinement_cif_ref + "'";
     r.computing_molecular_graphics = "'SXGRAPH (Farrugia, 1999); Mercury (CSD, 2016)'";
     // The two lines of the publication text field: the routines used, then this program.
     r.computing_publication_material = {"WinGX publication routines (Farrugia, 2012),",
