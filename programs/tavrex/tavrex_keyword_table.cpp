@@ -87,6 +87,9 @@ void init_program_defaults() {
     tolman_request = tolman_request_type{};
     conn_request = conn_request_type{};
     news_selection = news_selection_type{};
+    // The stored connectivity limits and the working ones (the settings file may change both).
+    connectivity_d_min = 0.5f;
+    connectivity_d_max = 3.0f;
     conn_request.d_min = connectivity_d_min;
     conn_request.d_max = connectivity_d_max;
     reset_hkl_state();

@@ -57,8 +57,14 @@ void reset_program() {
     auto& run = CIF_run_state;
     run.keyword_CREATE_ACE = run.keyword_CREATE_CEL = false;
     run.create_PAT_PRF_switch = run.create_PAT_PRF_out_switch = false;
+    // The archive options start again from their start values; the settings file read
+    // below gives its own again.
+    auto& archive = archive_settings;
+    archive.Include_RES_file = archive.include_experimenter = archive.CIF_author = false;
+    archive.CIF_format80 = archive.include_squeeze = true;
     // What the command line chose outlives the reset.
     const auto& c = command_line_choices;
+    if (c.no_squeeze) archive.include_squeeze = false;
     if (c.pymol) file_creation_settings.create_CIF_PYMOL_switch = true;
     if (c.pattern) run.create_PAT_PRF_switch = file_creation_settings.create_PAT_PRF = true;
     if (!c.pattern_beam.empty()) pattern_settings.pdp_beam = c.pattern_beam;
@@ -219,7 +225,7 @@ void run_keywords() {
     run_write_cell_step();
     if (q.keyword_WRITE_QVEC) write_QVEC();
     if (q.keyword_WRITE_WAVE && beam_state.keyword_WAVE) write_wave_features();
-    if (q.keyword_WRITE_BEAM) write_beam_features();
+    if (q.keyword_WRITE_BEAM && beam_state.keyword_BEAM) write_beam_features();
     if (q.keyword_WRITE_DEVICE) write_device_features();
     if (q.keyword_WRITE_SG && sg.keyword_SPGR) SPACE_GROUP_INFO();
     if (q.keyword_WRITE_Z && chemical_content.keyword_ZUNIT) write_Zunit_features();

@@ -137,6 +137,13 @@ void P4P_import(const import_names& n) {
     saint_import.HKL_file = n.HKL;
     std::string U = odx::Upper_Case(n.HKL);
     saint_import.TWINABS = U.find("_4.HKL") != std::string::npos || U.find("_5.HKL") != std::string::npos;
+    // The reflections of a twin refinement (_4: HKLF 4, _5: HKLF 5) come from TWINABS: its
+    // listing is read as such and the CIF cites it.
+    if (saint_import.TWINABS) {
+        absorption_listing.TWINABS = CIF_item.TWINABS_mode = true;
+        absorption_listing.HKLF4 = CIF_item.TWINABS_HKLF4 = U.find("_4.HKL") != std::string::npos;
+        CIF_item.absorption_program = "TWINABS";
+    }
     if (!n.ABS.empty()) absorption_listing.listing_name = n.ABS;
     if (!n.RAW.empty()) {
         HKL_arrays.cos_dir_present = true;
@@ -257,7 +264,7 @@ std::vector<bool> command_line_options(const std::vector<std::string>& typed, st
         if (a == "INCLUDE_HKL" || a == "NO_HKL") report_options.HKL_choice_on_command_line = true;  // settings file keeps off it
         if (a == "INCLUDE_HKL" || a == "NO_HKL")
             command_line_choices.hkl_choice = true, command_line_choices.include_hkl = a == "INCLUDE_HKL";
-        if (a == "NO_SQUEEZE" || a == "NO_SQZ") archive_settings.include_squeeze = false;
+        if (a == "NO_SQUEEZE" || a == "NO_SQZ") archive_settings.include_squeeze = false, command_line_choices.no_squeeze = true;
         if (a == "CIFDEP") completion_flags.CIFDEP = true;
         if (a == "ACTA") completion_flags.ACTA = true;
         if (a == "PYMOL") file_creation_settings.create_CIF_PYMOL_switch = command_line_choices.pymol = true;
@@ -297,8 +304,10 @@ Action action_of(const std::string& first, const std::vector<std::string>& words
     } else {
         auto dot = first.rfind('.');
         std::string ext = dot == std::string::npos ? std::string() : first.substr(dot + 1, 3);
-        if (first == "P4P" || ext == "P4P" || ext == "RAW" || first.rfind("REPORT", 0) == 0 ||
-            first.rfind("CREATE_REPORT", 0) == 0 || first == "EXTRACT" || first == "ARCHIVE.CIF" ||
+        const bool report = first == "REPORT" || first == "REPORT_LONG" || first == "REPORT_TEX" ||
+                            first == "REPORT_TXT" || first == "REPORT_TEXT" || first == "REPORT_LATEX" ||
+                            first == "CREATE_REPORT" || first == "CREATE_REPORT_LATEX";
+        if (first == "P4P" || ext == "P4P" || ext == "RAW" || report || first == "EXTRACT" || first == "ARCHIVE.CIF" ||
             first == "CREATE_ARCHIVE" || first == "SOLVE_TO_INS" || first == "CREATE_INS" ||
             first.rfind("P4P=", 0) == 0)
             action = Action::other;
@@ -393,8 +402,12 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         if (input_file.find('.') == std::string::npos) input_file += ".cfl";
         if (!keyword_file_readable(input_file)) input_file.clear();
     }
-    if (word_count > 0 && action != Action::manual && action != Action::keys && action != Action::news)
+    // The arguments are listed for every action, in tavrex.log, before the documentation
+    // requests point the log at their own file.
+    if (word_count > 0) {
+        if (!rt::is_open(log_unit)) open_log(false);
         write_arguments(words, word_count, first);
+    }
 
     switch (action) {
     case Action::manual:

@@ -113,6 +113,7 @@ void INCIDENT_BEAM() {
 }  // namespace
 
 void write_wave_features() {
+    if (debug.debug_level_2) write_debug_trace(2, "write_wave_features");
     if (!screen_output || !details_on_screen) return;
     const auto& b = beam_state;
     float L = b.wavelength;

@@ -25,6 +25,7 @@ void empty_line() { write_screen_and_log(""); }
 }  // namespace
 
 void write_SUPERCELL() {
+    trace("write_SUPERCELL");
     const auto& m = supercell_request.mult;
     if (details_on_screen) {
         empty_line();

@@ -1,6 +1,8 @@
 // Start values of the CIF item record and its fixed reference texts.
 #include "tavrex/core/tavrex_cif_state.h"
 
+#include "tavrex/core/tavrex_settings_state.h"
+
 namespace tavrex {
 
 namespace {
@@ -36,7 +38,7 @@ void fill_device_catalogue(CIF_item_record& r) {
          "'omega scans'", "'CCD plate'", "5.2474"},
         {"?", "0.71073", "MoK\\a", "'XOS X-beam microfocus source'", "'doubly curved silicon crystal'", "?",
          "'Bruker SMART X2S benchtop'", "'omega scans'", "'CCD plate'", "?"},
-        {"?", "0.71073", "?", "'sealed X-ray tube'", "graphite", "?", "'CCD Saphire 3 Xcalibur'", "'omega scan'",
+        {"?", "0.71073", "MoK\\a", "'sealed X-ray tube'", "graphite", "?", "'CCD Saphire 3 Xcalibur'", "'omega scan'",
          "'CCD plate'", "19.64"},
         {"?", "1.54178", "CuK\\a", "'Incoatec microfocus sealed tube'", "'multilayer monochromator'", "?",
          "'D8 VENTURE Bruker AXS'", "'rotation images, thin slices'", "'(CMOS) PHOTON 100'", "?"},
@@ -82,9 +84,13 @@ void fill_device_catalogue(CIF_item_record& r) {
 }
 
 void fill_reference_texts(CIF_item_record& r) {
-    r.computing_molecular_graphics = "'ORTEP-3 for Windows (Farrugia, 2012)'";
-    r.computing_publication_material = {"'WinGX publication routines (Farrugia, 2012)'",
-                                        "WinGX publication routines (Farrugia, 2012)"};
+    // The refinement program of the start values, as a CIF text in quotes. (The solution
+    // program stays unknown: its section line puts the quotes around it.)
+    r.computing_structure_refinement = "'" + structure_programs_type{}.structure_refinement_cif_ref + "'";
+    r.computing_molecular_graphics = "'SXGRAPH (Farrugia, 1999); Mercury (CSD, 2016)'";
+    // The two lines of the publication text field: the routines used, then this program.
+    r.computing_publication_material = {"WinGX publication routines (Farrugia, 2012),",
+                                        "TAVREX (Tavrex development team, local program, 2016)"};
     fill_device_catalogue(r);
     auto& s = r.SADABS_absorption_lines;
     s.fill(std::string());
@@ -110,10 +116,10 @@ void fill_reference_texts(CIF_item_record& r) {
         return padded(name, 33) + "'" + padded(label, 15) + text + "'";
     };
     x[0] = ";";
-    x[1] = reference("_computing_structure_solution", "SHELXS-97:", "Sheldrick, Acta Cryst. A64, 2008, 112-122");
-    x[2] = reference("_computing_structure_solution", "SHELXT:", "Sheldrick, Acta Cryst. A71, 2015, 3-8");
-    x[3] = reference("_computing_structure_refinement", "SHELXL-97:", "Sheldrick, Acta Cryst. A64, 2008, 112-122");
-    x[4] = reference("_computing_structure_refinement", "SHELXL-2014/6:", "Sheldrick, Acta Cryst. C71, 2015, 3-8");
+    x[1] = reference("_computing_structure_solution", "SHELXS-97:", "Sheldrick, Acta Cryst. A64 (2008), 112-122");
+    x[2] = reference("_computing_structure_solution", "SHELXT:", "Sheldrick, Acta Cryst. A71 (2015) 3-8");
+    x[3] = reference("_computing_structure_refinement", "SHELXL-97:", "Sheldrick, Acta Cryst. A64 (2008), 112-122");
+    x[4] = reference("_computing_structure_refinement", "SHELXL-2014/6:", "Sheldrick, Acta Cryst. C71 (2015) 3-8");
     x[5] = ";";
     citation(x, 9, "SHELXL-97", "Sheldrick, G. M. (2008). Acta Cryst. A64, 112-122.", "A short history of SHELX",
              "10.1107/S0108767307043930");

@@ -30,6 +30,7 @@ struct command_line_choices_type {
     bool pattern = false;
     std::string pattern_beam;  // "x-rays" or "neutrons" when PAT_X or PAT_N was given
     bool hkl_choice = false, include_hkl = false;
+    bool no_squeeze = false;  // NO_SQUEEZE or NO_SQZ: the solvent-masking results stay out
 };
 inline command_line_choices_type command_line_choices;
 

@@ -290,6 +290,7 @@ void write_settings_to_debug_file() {
 }
 
 void reset_device_settings() {
+    use_first_device_preset();
     if (!debug.debug_on) return;
     const auto& apps = external_applications;
     const auto& u = experimenter_state;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -149,6 +150,22 @@ bool take_option(const std::string& entry) {
         cell_state.cartesian_frame = 'C';
         return true;
     }
+    // The two tolerances of the cell searches: an unreadable value ends the section, one
+    // out of its range is not taken.
+    for (auto [name, limit, field] : {std::tuple<const char*, float, float*>{"ref_overlap_criteria", 0.25f,
+                                                                             &hkl_tools.ref_overlap_criteria},
+                                      {"search_mono_criteria", 2.5f, &hkl_tools.mono_delta_max}}) {
+        if (!key_is(entry, name)) continue;
+        float x = 0.0f;
+        if (!real_value(v, x)) return false;
+        if (std::fabs(x) < limit) *field = x;
+        return true;
+    }
+    // Any value but a no value asks for the monoclinic groups only.
+    if ((key_is(entry, "search_mono_sg") || key_is(entry, "search_SG_only_mono")) && !v.empty()) {
+        if (!is_no_value(v)) hkl_tools.spgr_mono_axis_setting = true;
+        return true;
+    }
     bool taken = false;
     return take_archive_key(entry, false, taken);
 }
@@ -186,6 +203,7 @@ bool take_device(const std::string& entry) {
         if (real_value(v, x)) {
             beam_state.wavelength = x;
             beam_state.keyword_WAVE = true;
+            CIF_item.cell_measurement_wavelength = x;
         }
     } else if (key_is(entry, "temperature")) {
         auto first = v.find_first_of(" ,");
@@ -802,6 +820,8 @@ void reset_settings_state() {
     pdp_cu = true;
     keep_valsum_out = false;
 }
+
+void use_first_device_preset() { copy_device_preset(0); }
 
 void read_settings_file() {
     if (debug.debug_level_2) write_debug_trace(2, "read_settings_file");

@@ -526,6 +526,7 @@ void list_space_groups() {
     auto& g = space_group_state.space_group;
     for (int sys = 0; sys < 7; ++sys) {
         if (!sel.system[sys]) continue;
+        trace("write_space_group");
         write_screen_and_log(labels[sys]);
         write_screen_and_log("");
         int counter = 0;

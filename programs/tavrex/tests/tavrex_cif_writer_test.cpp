@@ -107,6 +107,7 @@ TEST_F(CifWriter, DeviceAndProgramSections) {
     auto p = section("COMPUTER_PROGRAMS");
     ASSERT_EQ(p.size(), 9u);
     EXPECT_EQ(p[5], "_computing_structure_solution    '?'");
+    EXPECT_EQ(p[6], "_computing_structure_refinement  'SHELXL-2014/6 (Sheldrick, 2015)'");
     EXPECT_EQ(p[8].substr(0, 34), "_computing_publication_material  '");
     CIF_item.diffrn_measurement_device_type = "'SuperNova'";
     auto s = section("SAPHIRE");

@@ -1,0 +1,22 @@
+// The listings of the current data name themselves in the level-2 trace of the debug file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+TEST(ListingTraces, EveryListingRoutineIsTraced) {
+    run_keywords("&DEBUG_2\nWAVE 1.0\nWRITE_WAVE\nCELL 5 5 5 90 90 90\nSUPERCELL 2 2 1\nLST_SG triclinic\n"
+                 "WRITE_BEAM\nZUNIT 4\nWRITE_ZUNIT\n");
+    auto d = odx_test::file_lines("tavrex_debug.txt");
+    for (const char* routine : {"WRITE_WAVE_FEATURES", "WRITE_SUPERCELL", "WRITE_SPACE_GROUP", "WRITE_BEAM_FEATURES",
+                                "WRITE_ZUNIT_FEATURES"})
+        EXPECT_GE(find_line(d, std::string(" . debug_level 2 :  routine = ") + routine), 0) << routine;
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// A keyword file chosen from the start menu: read whole, then run in the fixed order.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+// X leaves the keyword loop for the menu, whose item 2 asks for the file.
+std::vector<std::string> run_from_menu(const std::string& keywords) {
+    write_file("batch.cfl", keywords);
+    write_file("input.txt", "X\n2\nbatch.cfl\nX\n0\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' < input.txt > screen.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return odx_test::file_lines("screen.txt");
+}
+
+// WRITE_BEAM lists the beam of a file that gives one; without a BEAM line there is none.
+TEST(MenuKeywordFile, BeamListedOnlyWhenTheFileGivesIt) {
+    const std::pair<const char*, bool> cases[] = {{"WRITE_BEAM\nWAVE 1.0\n", false},
+                                                  {"BEAM NEUTRONS\nWRITE_BEAM\nWAVE 1.0\n", true}};
+    for (const auto& [keywords, listed] : cases) {
+        SCOPED_TRACE(keywords);
+        auto screen = run_from_menu(keywords);
+        EXPECT_EQ(find_prefix(screen, "   > Incident radiation beam : ") >= 0, listed);
+    }
+}
+
+}  // namespace

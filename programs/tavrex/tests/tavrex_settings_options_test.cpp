@@ -1,0 +1,114 @@
+// The [OPTIONS] keys of the cell searches read from tavrex.ini.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
+
+#include "runtime/channels.h"
+#include "tavrex/atomic_geometry/tavrex_connectivity.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_state.h"
+#include "tavrex/reflections/tavrex_hkl_tools.h"
+#include "tavrex/settings_help/tavrex_settings.h"
+#include "tavrex/tavrex_loop.h"
+
+using namespace tavrex;
+
+namespace {
+
+TEST(SettingsOptions, CellSearchTolerancesAndMonoclinicChoice) {
+    struct Case {
+        const char* text;
+        float overlap, mono;
+        bool only_mono;
+        bool statistics;  // the entry after them, read only while the section goes on
+    };
+    const Case cases[] = {
+        {"ref_overlap_criteria = 0.1\nhkl_statistics = 0\n", 0.1f, 2.5f, false, false},
+        {"ref_overlap_criteria_hkl = 0.2\n", 0.2f, 2.5f, false, true},  // a key takes its continuations
+        {"ref_overlap_criteria = 0.3\nhkl_statistics = 0\n", 0.15f, 2.5f, false, false},  // out of range
+        {"ref_overlap_criteria = abc\nhkl_statistics = 0\n", 0.15f, 2.5f, false, true},   // ends the section
+        {"search_mono_criteria = 1.5\n", 0.15f, 1.5f, false, true},
+        {"search_mono_criteria = 2.5\n", 0.15f, 2.5f, false, true},
+        {"search_mono_criteria = x\nhkl_statistics = 0\n", 0.15f, 2.5f, false, true},
+        {"search_mono_sg = 1\n", 0.15f, 2.5f, true, true},
+        {"search_SG_only_mono = x\n", 0.15f, 2.5f, true, true},
+        {"search_mono_sg = N\n", 0.15f, 2.5f, true, true},  // "N" is no no value
+        {"search_SG_only_mono = no\n", 0.15f, 2.5f, false, true},
+        {"search_mono_sg = 0\n", 0.15f, 2.5f, false, true},
+    };
+    unsetenv("TAVREX");
+    unsetenv("ZENTREL");
+    rt::open_write(log_unit, "settings_options_test.log");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        init_program_defaults();
+        init_CIF_item_record();
+        std::ofstream("tavrex.ini") << "[OPTIONS]\n" << c.text;
+        read_settings_file();
+        EXPECT_FLOAT_EQ(hkl_tools.ref_overlap_criteria, c.overlap);
+        EXPECT_FLOAT_EQ(hkl_tools.mono_delta_max, c.mono);
+        EXPECT_EQ(hkl_tools.spgr_mono_axis_setting, c.only_mono);
+        EXPECT_EQ(hkl_statistics, c.statistics);
+    }
+    rt::close(log_unit);
+    std::remove("tavrex.ini");
+    init_program_defaults();
+    init_CIF_item_record();
+}
+
+// The wavelength of the device is the one of the cell measurement of the CIF output.
+TEST(SettingsOptions, DeviceWavelengthIsTheCellMeasurementWavelength) {
+    const std::pair<const char*, float> cases[] = {{"wave_A = 0.71073\n", 0.71073f}, {"wave_A = ?\n", -1.0f}};
+    unsetenv("TAVREX");
+    unsetenv("ZENTREL");
+    rt::open_write(log_unit, "settings_options_test.log");
+    for (const auto& [text, wavelength] : cases) {
+        SCOPED_TRACE(text);
+        init_program_defaults();
+        init_CIF_item_record();
+        std::ofstream("tavrex.ini") << "[DEVICE]\n" << text;
+        read_settings_file();
+        EXPECT_FLOAT_EQ(CIF_item.cell_measurement_wavelength, wavelength);
+    }
+    rt::close(log_unit);
+    std::remove("tavrex.ini");
+    init_program_defaults();
+    init_CIF_item_record();
+}
+
+// A reset reads the settings file again from the start values: archive options that the
+// file no longer gives, and the connectivity limits, are back to theirs.
+TEST(SettingsOptions, ResetForgetsArchiveOptionsTheFileNoLongerGives) {
+    unsetenv("TAVREX");
+    unsetenv("ZENTREL");
+    rt::open_write(log_unit, "settings_options_test.log");
+    init_program_defaults();
+    std::ofstream("tavrex.ini") << "[ARCHIVE_AND_REPORT]\ninclude_RES_file = 1\nCIF_author = 1\n"
+                                   "include_experimenter = 1\nCIF_format80 = 0\n\n[PARAMETERS]\nd_max_A = 4.0\n";
+    read_settings_file();
+    const auto& a = archive_settings;
+    ASSERT_TRUE(a.Include_RES_file && a.CIF_author && a.include_experimenter && !a.CIF_format80);
+    ASSERT_FLOAT_EQ(connectivity_d_max, 4.0f);
+    archive_settings.include_squeeze = false;
+    std::ofstream("tavrex.ini") << "[ARCHIVE_AND_REPORT]\nCIF_author = 1\n";
+    reset_program();
+    EXPECT_FALSE(a.Include_RES_file);
+    EXPECT_TRUE(a.CIF_author);  // still in the file
+    EXPECT_FALSE(a.include_experimenter);
+    EXPECT_TRUE(a.CIF_format80);
+    EXPECT_TRUE(a.include_squeeze);
+    EXPECT_FLOAT_EQ(connectivity_d_max, 3.0f);
+    EXPECT_FLOAT_EQ(conn_request.d_max, 3.0f);
+    rt::close(log_unit);
+    std::remove("tavrex.ini");
+    archive_settings = archive_settings_type{};
+    init_program_defaults();
+    init_CIF_item_record();
+}
+
+}  // namespace
