@@ -848,13 +848,16 @@ void identify_user_matrix(const std::vector<std::string>& a) {
         std::string w = a[0][0] == '#' ? a[0].substr(1) : a[0];
         if (!read_real(w, v) || v != std::floor(v)) return;
         n = static_cast<int>(v);
-        if (n < 1 || n > t.nb_user_mat) {
+        if (n != 0 && (n < 1 || n > t.nb_user_mat)) {
             write_spaced_message(" ... Numor of user matrix has to be in the 1-" + rt::format("(I2)", t.nb_user_mat) +
                     " range...");
             return;
         }
-        t.Mat_number = n + 34;
-        t.Mat = transf_matrix_table[n + 33].matrix;
+        // 0 keeps the current matrix, as no argument does.
+        if (n > 0) {
+            t.Mat_number = n + 34;
+            t.Mat = transf_matrix_table[n + 33].matrix;
+        }
     }
     r.keyword_MATR = true;
     CHECK_MATRICE();

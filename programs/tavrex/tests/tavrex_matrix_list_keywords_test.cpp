@@ -1,0 +1,119 @@
+// Arguments of the twin-law, user-matrix, space-group list and file-reading keywords, as
+// the built calculator takes them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+using namespace tavrex_test;
+
+namespace {
+
+std::vector<std::string> block_after(const run_result& r, const std::string& command) {
+    int start = find_line(r.log, "    >> Input command: " + command);
+    std::vector<std::string> lines;
+    if (start < 0) return lines;
+    for (int i = start + 1; i < static_cast<int>(r.log.size()); ++i) {
+        if (r.log[i].rfind("    >> Input command:", 0) == 0 || r.log[i].rfind("   All TAVREX results", 0) == 0) break;
+        lines.push_back(r.log[i]);
+    }
+    return lines;
+}
+
+// The twin law is read row by row, fractions included, and its determinant shown.
+TEST(TwinLawKeyword, FractionsAndDeterminant) {
+    struct row {
+        const char* keywords;
+        const char* determinant;
+    } rows[] = {
+        {"HKLF5 1/2 1/2 0 -1/2 1/2 0 0 0 1", "  > Matrix determinant:    0.500"},
+        {"HKLF5 -1 0 0 0 -1 0 0 0 1", "  > Matrix determinant:    1.000"},
+        {"CREATE_HKLF5 0 1 0 1 0 0 0 0 -1 EXTRA", "  > Matrix determinant:    1.000"},
+    };
+    for (const auto& c : rows) {
+        auto r = run_keywords(std::string(c.keywords) + "\n");
+        auto b = block_after(r, c.keywords);
+        int at = find_line(b, c.determinant);
+        ASSERT_GE(at, 0) << c.keywords;
+        ASSERT_LT(at + 1, static_cast<int>(b.size()));
+        EXPECT_EQ(b[at + 1], " ") << c.keywords;
+        // The law is known: the file step asks for the reflection file, not for the matrix.
+        EXPECT_GE(find_line(b, "  >> hkl file not known !"), 0) << c.keywords;
+    }
+    auto few = run_keywords("HKLF5 1 0 0 0 1 0 0 0\n");
+    EXPECT_GE(find_line(few.log,
+                        "  Warning: Arguments (components of the 3*3 matrix) are mandatory for MATRIX keyword ..."),
+              0);
+    EXPECT_LT(find_prefix(few.log, "  > Matrix determinant:"), 0);
+}
+
+TEST(TwinLawKeyword, HklfFiveFileNameTakesTheDefaultExtension) {
+    write_file("c.hkl", "   1   2   3  100.00   10.00   1\n");
+    auto r = run_keywords("READ_HKLF5 c\n");
+    auto b = block_after(r, "READ_HKLF5 C");
+    EXPECT_GE(find_line(b, "  >> HKLF5 file name: c.hkl"), 0);
+    EXPECT_GE(find_line(b, "   . Total number of reflexions                   =      1"), 0);
+}
+
+// USER_MAT 0 keeps the current matrix, as USER_MAT alone does; other numbers outside the
+// user matrices are refused.
+TEST(UserMatrixKeyword, NumberZeroKeepsTheCurrentMatrix) {
+    write_file("tavrex.ini", odx_test::file_text(std::string(TEST_DATA_DIR) + "/structure_settings/tavrex.ini"));
+    auto r = run_keywords("CELL 5 6 7\nMAT 2 0 0 0 1 0 0 0 1\nUSER_MAT 0\nUSER_MAT 3\n");
+    std::remove("tavrex.ini");
+    auto zero = block_after(r, "USER_MAT 0");
+    EXPECT_GE(find_line(zero, "  > Matrix determinant:    2.000"), 0);
+    EXPECT_LT(find_prefix(zero, " ... Numor of user matrix"), 0);
+    auto three = block_after(r, "USER_MAT 3");
+    EXPECT_GE(find_line(three, " ... Numor of user matrix has to be in the 1- 2 range..."), 0);
+}
+
+// The Laue-class words are laue_1 ... laue_14 exactly.
+TEST(SpaceGroupListKeyword, LaueClassWordsAreWhole) {
+    auto r = run_keywords("LIST_SG laue_6\nLIST_SG laue_06\nLIST_SG laue_15\n");
+    auto six = block_after(r, "LIST_SG LAUE_6");
+    EXPECT_GE(find_line(six, "  . trigonal:"), 0);
+    EXPECT_LT(find_line(six, "  . cubic:"), 0);
+    for (const char* other : {"LIST_SG LAUE_06", "LIST_SG LAUE_15"}) {
+        auto b = block_after(r, other);
+        ASSERT_FALSE(b.empty()) << other;
+        EXPECT_LT(find_line(b, "  . trigonal:"), 0) << other;
+        EXPECT_LT(find_prefix(b, "        1     IT#"), 0) << other;
+    }
+}
+
+// Outside expert mode ABIN is taken without a word and does nothing.
+TEST(ExpertFileKeyword, AbinOutsideExpertModeIsSilent) {
+    write_file("job.ins", "TITL job\nL.S. 10\nHKLF 4\nEND\n");
+    auto r = run_keywords("ABIN job\nABIN\n");
+    EXPECT_LT(find_prefix(r.log, "  > Unknown ABIN"), 0);
+    EXPECT_LT(find_prefix(r.log, "  Warning:"), 0);
+    EXPECT_TRUE(block_after(r, "ABIN JOB").empty() || find_prefix(block_after(r, "ABIN JOB"), "ABIN keyword") < 0);
+    EXPECT_EQ(odx_test::file_lines("job.ins"), (std::vector<std::string>{"TITL job", "L.S. 10", "HKLF 4", "END"}));
+}
+
+// A generation range typed by the user (MAX= given) ends the pattern file that the settings
+// asked for; a line without MAX= leaves it.
+TEST(GenerationRangeKeyword, TypedRangeEndsTheSettingsPatternFile) {
+    const std::string settings = "[COMMAND LINE ARGUMENTS]\ncreate_PAT_PRF = 1\n";
+    struct row {
+        const char* generation;
+        const char* saved;
+    } rows[] = {
+        {"", "create_PAT_PRF   = 1    ! .PRF file for Korvane"},
+        {"GEN_HKL STL_MIN=0\n", "create_PAT_PRF   = 1    ! .PRF file for Korvane"},
+        {"GEN_HKL STL_MIN=0 MAX=0.1\n", "create_PAT_PRF   = 0    ! .PRF file for Korvane"},
+    };
+    for (const auto& c : rows) {
+        write_file("tavrex.ini", settings);
+        auto r = run_keywords(std::string("CELL 5\nSPGR P 1\n") + c.generation + "SAVE_SETTINGS\n");
+        ASSERT_EQ(r.status, 0) << c.generation;
+        EXPECT_GE(find_prefix(odx_test::file_lines("tavrex.ini"), c.saved), 0) << c.generation;
+    }
+}
+
+}  // namespace
