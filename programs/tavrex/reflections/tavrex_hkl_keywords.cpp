@@ -275,7 +275,7 @@ void identify_FIND_HKL(const args_type& args) {
 void identify_EQUIV_HKL(const args_type& args) {
     auto& t = hkl_tools;
     if (args.size() < 3) {
-        write_argument_warning("3", "EQUIV_HKL");
+        write_argument_warning("3", "EQUIV");
         return;
     }
     for (int c = 0; c < 3; ++c) {
@@ -651,6 +651,13 @@ const std::vector<hkl_keyword>& keyword_list() {
         {{"HKL_DIFF", "DIFF_HKL"}, identify_HKL_DIFF, when(&F::HKL_DIFF, create_HKL_diff_file)},
         {{"READ_HKLF5", "FILE_HKLF5"}, identify_READ_HKLF5, when(&F::READ_HKLF5, read_HKLF5_file)},
         {{"HKLF5", "CREATE_HKLF5"}, identify_HKLF5, when(&F::HKLF5, Create_HKLF5)},
+        // The structure-factor request takes its arguments at the calculation; none is refused here.
+        {{"STRUCT", "STRUCTURE_FACTOR", "FSTR"},
+         [](const args_type& args) {
+             hkl_keyword_flags.STRUCTURE_FACTOR = true;
+             if (args.empty()) write_argument_warning("0", "STRUCTURE_FACTOR");
+         },
+         [] { hkl_keyword_flags.STRUCTURE_FACTOR = false; }},
         {{"OBV_REV", "OBVERSE_REVERSE", "TWIN_OBVERSE_REVERSE", "TWIN_OBV_REV", "TWINNING_OBVERSE_REVERSE",
           "TWINNING_OBV_REV"},
          identify_OBV_REV, when(&F::OBV_REV, twin_obverse_reverse)},

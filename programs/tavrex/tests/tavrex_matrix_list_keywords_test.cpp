@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,46 @@ TEST(GenerationRangeKeyword, TypedRangeEndsTheSettingsPatternFile) {
         ASSERT_EQ(r.status, 0) << c.generation;
         EXPECT_GE(find_prefix(odx_test::file_lines("tavrex.ini"), c.saved), 0) << c.generation;
     }
+}
+
+// A missing argument is named by the first keyword of the family, whichever synonym was typed.
+TEST(ArgumentWarnings, NameTheFamilysFirstKeyword) {
+    struct row {
+        const char* keywords;
+        const char* warning;
+    } rows[] = {
+        {"TH", "  Warning: Argument(s) is(are) mandatory for THETA_HKL keyword ..."},
+        {"THETA", "  Warning: Argument(s) is(are) mandatory for THETA_HKL keyword ..."},
+        {"2TH", "  Warning: Argument(s) is(are) mandatory for 2THETA_HKL keyword ..."},
+        {"TWO_THETA", "  Warning: Argument(s) is(are) mandatory for 2THETA_HKL keyword ..."},
+        {"DHKL", "  Warning: Argument(s) is(are) mandatory for D_HKL keyword ..."},
+        {"DSTAR", "  Warning: Argument(s) is(are) mandatory for D_STAR keyword ..."},
+        {"QHKL", "  Warning: Argument(s) is(are) mandatory for Q_HKL keyword ..."},
+        {"STL_HKL", "  Warning: Argument(s) is(are) mandatory for STL keyword ..."},
+        {"EQUIV_HKL 1 2", "  Warning: 3 arguments are mandatory for EQUIV keyword ..."},
+        {"FSTR", "  Warning: Argument(s) is(are) mandatory for STRUCTURE_FACTOR keyword ..."},
+    };
+    std::string keywords;
+    for (const auto& c : rows) keywords += std::string(c.keywords) + "\n";
+    auto r = run_keywords(keywords);
+    for (const auto& c : rows) {
+        auto b = block_after(r, c.keywords);
+        int at = find_line(b, c.warning);
+        ASSERT_GE(at, 1) << c.keywords;
+        EXPECT_EQ(b[at - 1], " ") << c.keywords;
+    }
+    // The structure-factor request with its arguments is no unknown keyword.
+    auto s = run_keywords("STRUCT 1 0 0\n");
+    EXPECT_LT(find_prefix(s.log, "  > Unknown STRUCT"), 0);
+}
+
+// The manual written from the command line is traced at debug level 2.
+TEST(CommandLineManual, TracedAtDebugLevelTwo) {
+    const std::string command = std::string("'") + TAVREX_BINARY + "' MAN CELL DEBUG_2 < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto trace = odx_test::file_lines("tavrex_debug.txt");
+    EXPECT_GE(find_line(trace, " . debug_level 2 :  routine = WRITE_HELP"), 0);
+    EXPECT_GE(find_line(odx_test::file_lines("TAVREX_manual.txt"), "    > CELL:"), 0);
 }
 
 }  // namespace
