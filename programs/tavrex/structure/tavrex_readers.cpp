@@ -11,6 +11,7 @@
 #include "text/string_utilities.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/structure/tavrex_shelx.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
@@ -526,13 +527,16 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         }
         std::string name = typed_file_name(args[0]);
         if (name.find('.') == std::string::npos) name += ".ins";
+        // The options first: the viewer CIF (PYMOL) and the Q peaks of the file.
+        auto& viewer = file_creation_settings.create_CIF_PYMOL_switch;
+        viewer = args.size() >= 2 && std::find(args.begin() + 1, args.end(), "PYMOL") != args.end();
+        sh.Q_peaks = std::find(args.begin() + 1, args.end(), "Q_PEAKS") != args.end();
         if (!rt::file_exists(name)) {
             write_screen_and_log("");
             write_screen_and_log(" >>> " + name + " does not exist !");
             write_screen_and_log("");
             return;
         }
-        sh.Q_peaks = std::find(args.begin() + 1, args.end(), "Q_PEAKS") != args.end();
         sh.INS_file_name = name;
         sh.keyword_read_INS = true;
         return;
@@ -569,6 +573,12 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
     }
     (pcr ? r.PCR_file_name : r.CEL_file_name) = name;
     (pcr ? r.keyword_READ_PCR : r.keyword_READ_CEL) = true;
+    if (!pcr) {
+        // PYMOL among the arguments asks for the viewer CIF of the cell file.
+        file_creation_settings.create_CIF_PYMOL_switch =
+            args.size() >= 2 && std::any_of(args.begin() + 1, args.end(),
+                                            [](const std::string& w) { return w.rfind("PYMOL", 0) == 0; });
+    }
 }
 
 void run_reader(std::string_view kind) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,37 @@ TEST(CommandLineManual, TracedAtDebugLevelTwo) {
     auto trace = odx_test::file_lines("tavrex_debug.txt");
     EXPECT_GE(find_line(trace, " . debug_level 2 :  routine = WRITE_HELP"), 0);
     EXPECT_GE(find_line(odx_test::file_lines("TAVREX_manual.txt"), "    > CELL:"), 0);
+}
+
+// PYMOL among the arguments of READ_CEL (any word beginning so) and READ_INS (the word
+// itself) writes the viewer CIF of the structure read.
+TEST(StructureFileKeywords, PymolWordWritesTheViewerCif) {
+    write_file("dipy.CEL", odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl_expected.CEL"));
+    write_file("job.ins", "TITL job\nCELL 0.71073 5 6 7 90 90 90\nSFAC C\nUNIT 4\nC1 1 0.1 0.2 0.3 11.0 0.05\nHKLF 4\nEND\n");
+    struct row {
+        const char* keywords;
+        const char* viewer_file;
+        bool written;
+    } rows[] = {
+        {"READ_CEL dipy.CEL PYMOL_CIF", "dipy_cel_pml.CIF", true},
+        {"READ_CEL dipy.CEL", "dipy_cel_pml.CIF", false},
+        {"READ_INS job PYMOL", "job_ins_pml.CIF", true},
+        {"READ_INS job PYMOLX", "job_ins_pml.CIF", false},
+        {"READ_INS job", "job_ins_pml.CIF", false},
+    };
+    for (const auto& c : rows) {
+        std::remove(c.viewer_file);
+        auto r = run_keywords(std::string(c.keywords) + "\n");
+        ASSERT_EQ(r.status, 0) << c.keywords;
+        const std::string message = "   >> " + std::string(c.viewer_file) + " CIF file for Pymol has been created.";
+        EXPECT_EQ(find_line(r.log, message) >= 0, c.written) << c.keywords;
+        EXPECT_EQ(std::ifstream(c.viewer_file).good(), c.written) << c.keywords;
+    }
+    // The viewer CIF holds the structure of the instruction file.
+    run_keywords("READ_INS job PYMOL\n");
+    const auto viewer = odx_test::file_lines("job_ins_pml.CIF");
+    EXPECT_GE(find_line(viewer, "_cell_length_a                          5.0000"), 0);
+    EXPECT_GE(find_line(viewer, "C1   C      0.10000  0.20000  0.30000"), 0);
 }
 
 }  // namespace
