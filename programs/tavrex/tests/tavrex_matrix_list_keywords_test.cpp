@@ -189,4 +189,30 @@ TEST(StructureFileKeywords, PymolWordWritesTheViewerCif) {
     EXPECT_GE(find_line(viewer, "C1   C      0.10000  0.20000  0.30000"), 0);
 }
 
+// Names without extension take .CEL, .INS (also the faces file) or .PCR, the small-letter
+// file when only it is there; a control-file name always ends with .PCR.
+TEST(StructureFileKeywords, DefaultExtensions) {
+    write_file("dipy.CEL", odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl_expected.CEL"));
+    write_file("small.ins", "TITL small\nCELL 0.71073 5 6 7 90 90 90\nHKLF 4\nEND\n");
+    struct row {
+        const char* keywords;
+        const char* missing;  // the refusal, or nothing when the file is read
+    } rows[] = {
+        {"READ_CEL dipy", nullptr},
+        {"READ_INS small", nullptr},
+        {"READ_INS none", " >>> none.INS does not exist !"},
+        {"READ_CEL none", " >>> none.CEL does not exist !"},
+        {"READ_FACES none", " >>> none.INS does not exist !"},
+        {"READ_PCR none", " >>> none.PCR does not exist !"},
+        {"READ_PCR none.txt", " >>> none.txt.PCR does not exist !"},
+    };
+    for (const auto& c : rows) {
+        auto r = run_keywords(std::string(c.keywords) + "\n");
+        if (c.missing)
+            EXPECT_GE(find_line(r.log, c.missing), 0) << c.keywords;
+        else
+            EXPECT_LT(count_prefix(r.log, " >>> "), 1) << c.keywords;
+    }
+}
+
 }  // namespace
