@@ -103,8 +103,9 @@ void new_CIF_output_file() {
 bool identify_cif_tool(const std::string& k, int argument_count) {
     auto& r = CIF_run_state;
     if (std::string code = reference_code(k); !code.empty()) {
-        // A REF_ keyword without arguments keeps the CIF choice of the last one with some.
-        if (argument_count > 0) test_CIF_argument(argument_count);
+        // A REF_ keyword without arguments keeps the CIF choice of the last one with some;
+        // the SIR and SUPERFLIP references take no arguments and keep it too.
+        if (argument_count > 0 && code != "SIR" && code != "SPF") test_CIF_argument(argument_count);
         request_reference(code);
     } else if (is_one_of(k, {"ACTA", "CIF", "CREATE_CIF"})) {
         CIF_output_on();

@@ -215,4 +215,33 @@ TEST(StructureFileKeywords, DefaultExtensions) {
     }
 }
 
+// REPORT name option: the options of an earlier REPORT do not stay.
+TEST(ReportKeyword, NameThenOptionClearsEarlierOptions) {
+    const std::string cif = odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif");
+    write_file("first.cif", cif);
+    write_file("dipy.cif", cif);
+    auto r = run_keywords("REPORT TXT first.cif\nREPORT dipy.cif LATEX\n");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(std::ifstream("first_structural_report.txt").good());
+    EXPECT_GE(find_line(r.log, "    >>> dipy_structural_report.ltx file has been created."), 0);
+    EXPECT_FALSE(std::ifstream("dipy_structural_report.txt").good());
+}
+
+// The SIR and SUPERFLIP references take no arguments: the CIF choice of the last reference
+// stays for the next.
+TEST(ReferenceKeywords, SirAndSuperflipKeepTheCifChoice) {
+    for (const char* middle : {"REF_SIR X", "REF_SPF X"}) {
+        std::remove("tavrex.cif");
+        auto r = run_keywords(std::string("REF_APEX CIF\n") + middle + "\nREF_SADABS\n");
+        ASSERT_EQ(r.status, 0) << middle;
+        bool sadabs = false;
+        for (const auto& l : odx_test::file_lines("tavrex.cif")) sadabs = sadabs || l.find("SADABS") != std::string::npos;
+        EXPECT_TRUE(sadabs) << middle;
+    }
+    // Another reference with an argument that is no CIF word ends the CIF choice.
+    std::remove("tavrex.cif");
+    run_keywords("REF_APEX CIF\nREF_KCCD X\nREF_SADABS\n");
+    for (const auto& l : odx_test::file_lines("tavrex.cif")) EXPECT_EQ(l.find("SADABS"), std::string::npos) << l;
+}
+
 }  // namespace
