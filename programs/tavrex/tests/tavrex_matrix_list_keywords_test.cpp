@@ -244,4 +244,23 @@ TEST(ReferenceKeywords, SirAndSuperflipKeepTheCifChoice) {
     for (const auto& l : odx_test::file_lines("tavrex.cif")) EXPECT_EQ(l.find("SADABS"), std::string::npos) << l;
 }
 
+// Any word beginning with BROWSE opens the data-collection report in the browser of the
+// settings (here a viewer that prints the file).
+TEST(ReportKeyword, NreportBrowsedOnAnyBrowseWord) {
+    write_file("tavrex.ini", "[EXTERNAL APPLICATIONS]\nbrowser     = /bin/cat   ! shows the file\n");
+    write_file("nreport.html", "<HTML><HEAD><TITLE>Report</TITLE></HEAD>\n<H2>Crystal data</H2>\n");
+    struct row {
+        const char* keywords;
+        bool browsed;
+    } rows[] = {{"READ_NREPORT BROWSE", true}, {"READ_NREPORT BROWSER", true}, {"READ_NREPORT", false},
+                {"READ_NREPORT X", false}};
+    for (const auto& c : rows) {
+        auto r = run_keywords(std::string(c.keywords) + "\n");
+        ASSERT_EQ(r.status, 0) << c.keywords;
+        EXPECT_EQ(find_line(odx_test::file_lines("screen.txt"), "<HTML><HEAD><TITLE>Report</TITLE></HEAD>") >= 0,
+                  c.browsed)
+            << c.keywords;
+    }
+}
+
 }  // namespace
