@@ -412,6 +412,7 @@ int Tavrex_Main(const std::vector<std::string>& args) {
     switch (action) {
     case Action::manual:
         pointed_log("TAVREX_manual.txt");
+        if (debug.debug_level_2) write_debug_trace(2, "write_help");
         if (help_keyword_list.count == keyword_count) write_program_description();
         write_keywords_list();
         if (help_keyword_list.count == keyword_count) {

@@ -14,6 +14,8 @@
 #include "tavrex/atomic_geometry/tavrex_atom_listing.h"
 #include "tavrex/atomic_geometry/tavrex_cell_tools.h"
 #include "tavrex/cif_archive/tavrex_cif_reader.h"
+#include "tavrex/cif_archive/tavrex_cif_tools.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/cif_output/tavrex_cif_writer.h"
 #include "tavrex/atomic_geometry/tavrex_atomic_data.h"
 #include "tavrex/atomic_geometry/tavrex_distances.h"
@@ -849,13 +851,16 @@ void identify_user_matrix(const std::vector<std::string>& a) {
         std::string w = a[0][0] == '#' ? a[0].substr(1) : a[0];
         if (!read_real(w, v) || v != std::floor(v)) return;
         n = static_cast<int>(v);
-        if (n < 1 || n > t.nb_user_mat) {
+        if (n != 0 && (n < 1 || n > t.nb_user_mat)) {
             write_spaced_message(" ... Numor of user matrix has to be in the 1-" + rt::format("(I2)", t.nb_user_mat) +
                     " range...");
             return;
         }
-        t.Mat_number = n + 34;
-        t.Mat = transf_matrix_table[n + 33].matrix;
+        // 0 keeps the current matrix, as no argument does.
+        if (n > 0) {
+            t.Mat_number = n + 34;
+            t.Mat = transf_matrix_table[n + 33].matrix;
+        }
     }
     r.keyword_MATR = true;
     CHECK_MATRICE();
@@ -982,6 +987,18 @@ void run_therm(const std::vector<std::string>&) {
         calc_therm_iso();
 }
 
+// A structure file read, then its CIF for the molecular viewer when PYMOL asked for it.
+void run_reader_and_viewer_CIF(const std::string& kind) {
+    const auto& r = structure_requests;
+    const bool requested = kind == "INS" ? shelx_state.keyword_read_INS
+                           : kind == "PCR" ? r.keyword_READ_PCR
+                                           : r.keyword_READ_CEL;
+    run_reader(kind);
+    if (!requested || !file_creation_settings.create_CIF_PYMOL_switch) return;
+    const std::string name = kind == "INS" ? shelx_state.INS_file_name : kind == "PCR" ? r.PCR_file_name : r.CEL_file_name;
+    write_CIF_PYMOL_file(trim_right(name), odx::Lower_Case(kind));
+}
+
 const std::vector<tool_entry>& tool_table() {
     static const std::vector<tool_entry> table = {
         {{"SPGR", "SG", "SPACE_GROUP"}, nullptr, [](const auto&) { SPACE_GROUP_INFO(); }},
@@ -1098,9 +1115,9 @@ const std::vector<tool_entry>& tool_table() {
         {{"EULER", "EULER_TO_KAPPA", "KAPPA", "KAPPA_TO_EULER"}, identify_euler, run_euler},
         {{"SUPERCELL"}, nullptr, run_supercell},
         {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"},
-         [](const auto& a) { identify_reader_file(a, "PCR"); }, [](const auto&) { run_reader("PCR"); }},
+         [](const auto& a) { identify_reader_file(a, "PCR"); }, [](const auto&) { run_reader_and_viewer_CIF("PCR"); }},
         {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, [](const auto& a) { identify_reader_file(a, "INS"); },
-         [](const auto&) { run_reader("INS"); }},
+         [](const auto&) { run_reader_and_viewer_CIF("INS"); }},
         {{"P4P", "READ_P4P"},
          [](const auto& a) {
              p4p_request = a.empty() ? std::string() : typed_file_name(a[0]);
@@ -1111,7 +1128,7 @@ const std::vector<tool_entry>& tool_table() {
         {{"READ_FACES", "FACES"}, [](const auto& a) { identify_reader_file(a, "FACES"); },
          [](const auto&) { run_reader("FACES"); }},
         {{"READ_CEL", "READ_CEL_FILE", "READ_POWDERCELL"},
-         [](const auto& a) { identify_reader_file(a, "CEL"); }, [](const auto&) { run_reader("CEL"); }},
+         [](const auto& a) { identify_reader_file(a, "CEL"); }, [](const auto&) { run_reader_and_viewer_CIF("CEL"); }},
         {{"SF_HKL", "SFAC_HKL"}, nullptr,
          [](const auto&) {
              if (!sfac_hkl_list.empty() && cell_state.keyword_CELL && space_group_state.keyword_SPGR) calcul_SFAC_hkl();
@@ -1149,7 +1166,7 @@ std::vector<std::string> current_arguments(int count) {
 }  // namespace
 
 void run_structure_file_input() {
-    if (shelx_state.keyword_read_INS) run_reader("INS");
+    if (shelx_state.keyword_read_INS) run_reader_and_viewer_CIF("INS");
 }
 
 void run_write_cell_step() {

@@ -81,12 +81,12 @@ A = {
  "HEADER": ("no argument", ["description of the program"], ["HEADER"]),
  "HEX_RHOMB": ("no argument", ["hexagonal to rhombohedral transformation"], ["HEX_RHOMB"]),
  "HKL": ("3 reals", ["d, sinTheta/lambda, Q, theta and 2theta of a reflection"], ["HKL 1 1 0"]),
- "HKL_DIFF": ("1 characters string", ["comparison of the current reflection file with another"], ["HKL_DIFF other.hkl"]),
+ "HKL_DIFF": ("2 characters strings (file names)", ["difference between the intensities of two reflection", "files, written in the HKL_diff.hkl file"], ["HKL_DIFF first.hkl second.hkl"]),
  "HKL_NEG": ("[real n_sig]", ["reflections with negative intensities"], ["HKL_NEG 3"]),
  "HKL_POS": ("[real n_sig]", ["reflections with positive intensities"], ["HKL_POS 3"]),
  "HKLF5": ("9 reals (twin matrix)", ["creation of a SHELX HKLF5 twin reflection file"], ["HKLF5 -1 0 0 0 -1 0 0 0 1"]),
  "INSIDE": ("no argument", ["atoms brought into the unit cell"], ["INSIDE"]),
- "KAPPA_TO_EULER": ("3 reals", ["conversion of kappa angles to Euler angles"], ["KAPPA_TO_EULER 10 40 25"]),
+ "KAPPA_TO_EULER": ("3 reals", ["conversion of kappa angles (omega, kappa, phi) to", "Euler angles"], ["KAPPA_TO_EULER 10 40 25"]),
  "LIST_EXTI/LST_EXTI": ("no argument", ["list of the extinction rules"], ["LST_EXTI"]),
  "LIST_KEYS/LST_KEYS": ("[characters strings]", ["list of the TAVREX keywords"], ["KEYS", "KEYS *HKL"]),
  "LIST_LAUE/LST_LAUE": ("no argument", ["list of the Laue classes"], ["LST_LAUE"]),
@@ -94,7 +94,7 @@ A = {
  "LIST_SG/LST_SG": ("[crystal system] [centring]", ["list of the space groups"], ["LST_SG MONOCLINIC"]),
  "MAG": ("1 characters string", ["magnetic features of a 3d or 4f ion (Mn3+, Gd3+ ...)"], ["MAG Mn3+"]),
  "MAN_HTML": ("no argument", ["create the HTML user's guide"], ["MAN_HTML"]),
- "MATMUL": ("no argument", ["product of two 3x3 matrices typed at the keyboard"], ["MATMUL"]),
+ "MATMUL": ("no argument", ["product of two 3x3 matrices; the elements of both", "matrices are typed at the keyboard"], ["MATMUL"]),
  "MATR": ("9 reals or 1 integer", ["transformation matrix of the cell (rows: new axes in", "terms of the old ones) or number of a stored matrix"], ["MATR 0 0 1 1 0 0 0 1 0", "MATR 7"]),
  "MENDEL": ("characters strings", ["atomic features of elements or ions: atomic data,", "neutron and X-ray data, X-ray scattering factor and", "anomalous dispersion coefficients"], ["MENDEL Fe Cu+2"]),
  "MERGE": ("[Laue class]", ["creation of the merged reflection file"], ["MERGE"]),
@@ -103,8 +103,8 @@ A = {
  "NIGGLI": ("no argument", ["Niggli cell of the current cell"], ["NIGGLI"]),
  "OBV_REV": ("[real twin fraction]", ["obverse/reverse twin analysis"], ["OBV_REV"]),
  "P4P": ("[1 characters string]", ["reading of a SAINT .P4P file"], ["P4P job.p4p"]),
- "PAUSE": ("no argument", ["the program waits for the <return> key"], ["PAUSE"]),
- "PERMUT": ("no argument", ["permutations of the cell axes"], ["PERMUT"]),
+ "PAUSE": ("no argument", ["the program waits for the <return> key, in a keyword", "file as at the keyboard"], ["PAUSE"]),
+ "PERMUT": ("no argument", ["permutations of the cell axes, with the cell", "parameters in each setting"], ["PERMUT"]),
  "PLANE": ("characters strings (atom labels)", ["equation of the plane through 3 atoms or of the mean", "plane through more atoms"], ["PLANE C1 C2 C3 C4 C5 C6"]),
  "QVEC": ("3 reals", ["propagation (modulation) vector"], ["QVEC 0.5 0 1/3"]),
  "READ_CEL": ("1 characters string", ["reading of a .CEL file"], ["READ_CEL job.cel"]),
@@ -117,7 +117,7 @@ A = {
  "READ_TIDY_OUT": ("1 characters string", ["reading of the output file of TIDY"], ["READ_TIDY_OUT tidy.out"]),
  "REC_ANG": ("6 reals", ["lengths of two vectors of the reciprocal space and the", "angle between them"], ["REC_ANG 1 0 0 0 1 0"]),
  "REDUCE_CELL": ("[crystal system]", ["reduced cells of the current cell"], ["REDUCE_CELL"]),
- "RESET": ("no argument", ["the program is reinitialized"], ["RESET"]),
+ "RESET": ("no argument", ["the program is reinitialized: the current data are", "cleared and the setting file is read again"], ["RESET"]),
  "RINT": ("[Laue class]", ["internal R factors of the reflection list"], ["RINT"]),
  "RHOMB_HEX": ("no argument", ["rhombohedral to hexagonal transformation"], ["RHOMB_HEX"]),
  "SAVE_SETTINGS": ("no argument", ["the settings are saved in the tavrex.ini file"], ["SAVE_SETTINGS"]),
@@ -125,7 +125,7 @@ A = {
  "SEARCH_MONO": ("no argument", ["choice of the monoclinic angle by internal agreement"], ["SEARCH_MONO"]),
  "SEARCH_SPGR": ("[crystal system] [centring]", ["space groups compatible with the reflection list"], ["SEARCH_SPGR MONO"]),
  "SEARCH_TETRA": ("no argument", ["choice of the tetragonal axis by internal agreement"], ["SEARCH_TETRA"]),
- "SET": ("no argument", ["settings of the current session"], ["SET"]),
+ "SET": ("2 characters strings", ["path of the BROWSER, EDITOR or PDFLATEX program", "for the current session"], ["SET EDITOR /usr/bin/nano"]),
  "SETTING": ("no argument", ["list of the current settings"], ["SETTING"]),
  "SFAC": ("characters strings", ["species of the unit cell content; the numbers follow on", "the UNIT line"], ["SFAC C H O"]),
  "SF_HKL": ("3 reals", ["structure factor of a reflection"], ["SF_HKL 1 1 0"]),
@@ -150,8 +150,9 @@ A = {
  "TOLMAN_ANGLE": ("5 atom labels [3 reals]", ["Tolman cone angle of a ligand: metal, centred atom and", "three peripheral atoms, optional van der Waals radii", "(Transition Met. Chem. 20, 533 (1995))"], ["TOLMAN_ANGLE Ni1 P1 H1 H2 H3"]),
  "TRANSLATION": ("3 reals", ["translation of the atoms"], ["TRANSLATION 0.5 0 0"]),
  "TRANSMISSION": ("reals (dimensions in mm)", ["transmission coefficients for the given dimensions"], ["TRANSMISSION 0.1 0.2"]),
- "UB_MATRIX": ("9 reals [order]", ["orientation matrix: listing and deduced cell"], ["UB_MATRIX 0.1 0 0 0 0.2 0 0 0 0.3"]),
- "UPDATE": ("no argument", ["download the latest version of TAVREX from its web site"], ["UPDATE"]),
+ "UB_MATRIX": ("9 reals [order]", ["orientation matrix: listing and deduced cell; the", "9 elements are read by columns, or by rows when the",
+                                     "10th argument is 111213212223313233 or P4P"], ["UB_MATRIX 0.1 0 0 0 0.2 0 0 0 0.3"]),
+ "UPDATE": ("no argument", ["download the latest version of TAVREX from its web", "site; the program then stops"], ["UPDATE"]),
  "USER_MAT": ("9 reals", ["user's transformation matrix"], ["USER_MAT 1 0 0 0 1 0 0 0 1"]),
  "TRICLINIC": ("no argument", ["triclinic transformation matrices"], ["TRICLINIC"]),
  "TWIN_HEXA": ("no argument", ["hexagonal twinning matrices"], ["TWIN_HEXA"]),
@@ -183,6 +184,12 @@ CONV = {"D_HKL": ("d (A)", "1/d, sinTheta/lambda, Q, theta, 2theta"), "D_STAR": 
         "TWO_THETA": ("2theta (deg.)", "d, 1/d, sinTheta/lambda, Q, theta")}
 
 LABEL_COL = 27
+
+# Output items of the entries written from A.
+OUTPUTS = {"EULER_TO_KAPPA": "angles of the kappa goniometer (deg.)",
+           "KAPPA_TO_EULER": "Euler angles omega, chi, phi (deg.)"}
+# Entries without an example item.
+NO_EXAMPLE = ("HEADER", "SAVE_SETTINGS", "LIST_EXTI/LST_EXTI")
 
 
 def item(label, values):
@@ -343,7 +350,8 @@ def identical(title, kw, ident):
     words = [title] + [w for w in ident if w != title]
     if kw != title and kw not in words and "/" not in kw:
         words.insert(1, kw)
-    return item("identical keywords", wrap_words(words))
+    # The extinction-rule list keeps its four words on one line: its entry has 8 lines.
+    return item("identical keywords", wrap_words(words, 60 if kw == "LIST_EXTI/LST_EXTI" else 48))
 
 
 def entry(num, kw, title, ident):
@@ -351,6 +359,8 @@ def entry(num, kw, title, ident):
         return VERBATIM[kw]
     if kw == "DIST":
         return dist_entry()
+    if kw == "USER_MAT":
+        return user_matrix_entry()
     if kw in REFS:
         meaning, opt = REFS[kw]
         lines = ["", title_line(title, "ref"), ""] + item("type", "OUTPUT keyword") + item("argument", "no")
@@ -373,6 +383,8 @@ def entry(num, kw, title, ident):
                                               "the file is also created when a CIF file is the",
                                               "argument of the command line (> tavrex file.cif)"])
         lines += item("example", kw)
+        lines += item("output", ["the file takes the name of the CIF file, with the",
+                                 "extension " + kw[-3:]])
         return lines + [""]
     if kw == "CREATE_KVS":
         lines += item("optional arguments", ["POLY: polyhedra when connectivity was calculated", "RUN: the viewer is started",
@@ -384,6 +396,10 @@ def entry(num, kw, title, ident):
                                               "the file is also created when a CIF file is the",
                                               "argument of the command line (> tavrex file.cif)"])
         lines += item("examples", ["CREATE_KVS", "CREATE_KVS POLY RUN", "CREATE_KVS MOLE No_H"])
+        lines += item("output", ["the file takes the name of the structure file, with",
+                                 "the extension KVS"])
+        lines += item("remark", ["POLY needs the connectivity of a CONN keyword given",
+                                 "before CREATE_KVS"])
         return lines + [""]
     if kw == "CREATE_INS":
         lines += item("optional argument", "no_H") + item("meaning", ["create .INS file for SHELXL from a CIF file",
@@ -393,6 +409,8 @@ def entry(num, kw, title, ident):
                                               "the file is also created when a CIF file is the",
                                               "argument of the command line (> tavrex file.cif)"])
         lines += item("examples", ["CREATE_INS", "CREATE_INS no_H"])
+        lines += item("output", ["the file takes the name of the CIF file, with the",
+                                 "extension INS"])
         return lines + [""]
     if kw.startswith("DATA_"):
         what = {"DATA_ATOMIC_DENSITY": "atomic density of the elements", "DATA_ATOMIC_RADIUS": "atomic radius of the elements",
@@ -408,8 +426,11 @@ def entry(num, kw, title, ident):
                                       "J.E. Lynn and P.A. Seeger, At. Data Nucl. Data",
                                       "Tables 44 (1990) 191-207"])
         elif kw == "DATA_XRAYS":
-            lines += item("meaning", [what + " attenuation coefficients",
+            lines += item("meaning", [what, "attenuation coefficients of the elements",
                                       "International Tables vol. C (1995) p.193-199 and p.200-206"])
+            lines += item("output", ["for each element, the values at the wavelengths of",
+                                     "the usual anodes (Ag, Mo, Cu, Ni, Co, Fe, Cr)"])
+            lines += item("examples", ["DATA_XRAYS", "DATA_XRAYS PLOT"])
         else:
             lines += item("meaning", what)
         lines += item("see", "Xrays_DATA") if kw in ("DATA_NEUTRONS", "DATA_XRAYS") else []
@@ -428,6 +449,8 @@ def entry(num, kw, title, ident):
     args, meaning, examples = A[kw]
     lines += item("arguments" if args != "no argument" else "argument", args)
     lines += item("meaning", meaning)
+    if kw in OUTPUTS:
+        lines += item("output", OUTPUTS[kw])
     if kw == "WRITE_ADP":
         lines += item("mandatory action", "ADP have to be read previously in a .INS of .CIF file")
     if kw == "CREATE_SOLVE":
@@ -454,12 +477,42 @@ def entry(num, kw, title, ident):
         lines += item("remark", "the address of the web site is a setting of tavrex.ini")
     if kw == "REDUCE_CELL":
         lines += item("remark", "cell reduction after the routine of the ODX library")
-    lines += item("examples" if len(examples) > 1 else "example", examples)
+    if kw not in NO_EXAMPLE:
+        lines += item("examples" if len(examples) > 1 else "example", examples)
     if ident is not None:
         lines += identical(title, kw, ident)
+    if kw in ("SET", "SETTING"):
+        lines = narrow_items(lines)
     if kw in ("CREATE_TIDY", "RESET", "UPDATE"):
         return lines
     return lines + [""]
+
+
+def narrow_items(lines):
+    """The items with their values from column 20 instead of 28."""
+    out = []
+    for l in lines:
+        if l.startswith("    . ") and ":" in l[:LABEL_COL]:
+            out.append(l[:l.index(":") + 1].ljust(19) + l[LABEL_COL:])
+        elif l.startswith(" " * LABEL_COL):
+            out.append(" " * 19 + l[LABEL_COL:])
+        else:
+            out.append(l)
+    return out
+
+
+def user_matrix_entry():
+    lines = ["", "  > USER_MAT:", ""]
+    lines += item("arguments", "# followed by 1 integer, or 1 integer")
+    lines += item("meaning", ["transformation by the user matrix of that number",
+                              "([USER TRANSFORMATION MATRICES] part of tavrex.ini)"])
+    lines += item("example", "USER_MAT #2")
+    lines += ["", "  or"]
+    lines += item("argument", "$ followed by the description of the matrix")
+    lines += item("meaning", "transformation by the user matrix of that description")
+    lines += item("example", "USER_MAT $cyclic")
+    lines += item("identical keywords", "USER_MAT, USER_MATR, USER_MATRIX") + [""]
+    return lines
 
 
 def dist_entry():

@@ -349,7 +349,14 @@ bool identify_geometry_tool(const std::string& keyword, int argument_count) {
     const char* code = nullptr;
     if (auto* list = x_space_list(keyword, code)) {
         if (argument_count == 0) {
-            write_argument_warning("0", keyword);
+            // The warning names the first keyword of the family.
+            const std::string c = code;
+            write_argument_warning("0", c == "DHKL"    ? "D_HKL"
+                                        : c == "DSTAR" ? "D_STAR"
+                                        : c == "QHKL"  ? "Q_HKL"
+                                        : c == "THETA" ? "THETA_HKL"
+                                        : c == "2THETA" ? "2THETA_HKL"
+                                                        : "STL");
             return true;
         }
         list->clear();

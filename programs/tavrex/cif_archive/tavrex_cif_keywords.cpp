@@ -10,6 +10,7 @@
 #include "tavrex/cif_archive/tavrex_cif_reader.h"
 #include "tavrex/cif_archive/tavrex_cif_references.h"
 #include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/cif_archive/tavrex_cif_tools.h"
 #include "tavrex/cif_output/tavrex_cif_writer.h"
 #include "tavrex/core/tavrex_keywords.h"
@@ -65,6 +66,7 @@ void identify_read_CIF(int argument_count) {
     r.PYMOL_after_read = false;
     for (int i = 1; i < argument_count && i < 20; ++i)
         if (keyword_input.argument[i].rfind("PYMOL", 0) == 0) r.PYMOL_after_read = true;
+    file_creation_settings.create_CIF_PYMOL_switch = r.PYMOL_after_read;
     cell_state.keyword_CELL = true;
 }
 
@@ -101,8 +103,9 @@ void new_CIF_output_file() {
 bool identify_cif_tool(const std::string& k, int argument_count) {
     auto& r = CIF_run_state;
     if (std::string code = reference_code(k); !code.empty()) {
-        // A REF_ keyword without arguments keeps the CIF choice of the last one with some.
-        if (argument_count > 0) test_CIF_argument(argument_count);
+        // A REF_ keyword without arguments keeps the CIF choice of the last one with some;
+        // the SIR and SUPERFLIP references take no arguments and keep it too.
+        if (argument_count > 0 && code != "SIR" && code != "SPF") test_CIF_argument(argument_count);
         request_reference(code);
     } else if (is_one_of(k, {"ACTA", "CIF", "CREATE_CIF"})) {
         CIF_output_on();

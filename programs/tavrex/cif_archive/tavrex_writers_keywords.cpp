@@ -94,12 +94,13 @@ void identify_report(const std::vector<std::string>& a) {
             archive_CIF_file = typed_file_name(a[0]);
         }
     } else if (a.size() == 2) {
-        if (option(a[0]))
+        if (option(a[0])) {
             archive_CIF_file = typed_file_name(a[1]);
-        else if (option(a[1]))
-            archive_CIF_file = typed_file_name(a[0]);
-        else
+        } else {
+            // The CIF name first: an option of an earlier REPORT does not stay.
             plain();
+            if (option(a[1])) archive_CIF_file = typed_file_name(a[0]);
+        }
     } else {
         plain();
     }
@@ -140,8 +141,8 @@ bool identify_writer_tool(const std::string& k, int argument_count) {
         for (const auto& w : a)
             if (w == "NO_H") sw.hydrogen_exclusion_flag = true;
     } else if (k == "ABIN") {
-        if (!expert_mode) return false;  // an unknown keyword outside expert mode
         sw.ABIN_flag = false;
+        if (!expert_mode) return true;  // accepted without a word outside expert mode
         if (a.empty()) {
             write_argument_warning("0", "ABIN");
             return true;
@@ -158,7 +159,7 @@ bool identify_writer_tool(const std::string& k, int argument_count) {
         shelx_state.INS_file_name = name;
         sw.ABIN_flag = true;
     } else if (is_one_of(k, nreport_words)) {
-        sw.browse_nreport = !a.empty() && a[0] == "BROWSE";
+        sw.browse_nreport = !a.empty() && a[0].rfind("BROWSE", 0) == 0;
     } else if (is_one_of(k, {"REPORT", "CREATE_REPORT"})) {
         identify_report(a);
     } else if (is_one_of(k, {"CREATE_CFL", "CREATE_PCR", "SIR", "SIR97"}) || is_one_of(k, tidy_words) ||
@@ -213,8 +214,7 @@ bool run_writer_tool(const std::string& k) {
     } else if (is_one_of(k, {"SIR", "SIR97"})) {
         create_SIR_file();
     } else if (k == "ABIN") {
-        if (!expert_mode) return false;
-        if (writer_switches.ABIN_flag) Read_INS_and_ADD_ABIN();
+        if (expert_mode && writer_switches.ABIN_flag) Read_INS_and_ADD_ABIN();
     } else if (is_one_of(k, nreport_words)) {
         READ_NREPORT_HTML();
     } else if (is_one_of(k, {"REPORT", "CREATE_REPORT"})) {

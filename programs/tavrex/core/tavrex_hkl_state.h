@@ -133,7 +133,7 @@ struct hkl_keyword_flags_type {
     bool SEARCH_EXTI = false, FIND_HKL = false, EQUIV_HKL = false, ABSENT_HKL = false, HKL_NEG = false,
          HKL_POS = false, FIND_HKL_LIST = false, LIST_EXTI = false, FCF_FILE = false, RINT = false, MERGE = false,
          FRIEDEL = false, SEARCH_MONO = false, SEARCH_TETRA = false, SEARCH_SPGR = false, OBV_REV = false,
-         HKL_DIFF = false, READ_HKLF5 = false, HKLF5 = false;
+         HKL_DIFF = false, READ_HKLF5 = false, HKLF5 = false, STRUCTURE_FACTOR = false;
 };
 inline hkl_keyword_flags_type hkl_keyword_flags;
 

@@ -25,6 +25,7 @@
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/structure/tavrex_shelx.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
@@ -312,6 +313,10 @@ void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request
     if (mx == std::string::npos) return;
     auto rest = split_words(upper.substr(mx + 4));
     p.out = p.pattern = p.size = false;
+    // A range typed by the user ends the pattern file that the settings or the command line
+    // asked for: the run is no longer a plain conversion.
+    file_creation_settings.create_PAT_PRF = false;
+    CIF_run_state.create_PAT_PRF_out_switch = false;
     if (rest.empty() || !read_real(rest[0], p.range_max)) {
         write_spaced_message("   >> Error reading file at line: GEN_HKL !");
         return;

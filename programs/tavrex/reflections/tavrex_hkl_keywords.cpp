@@ -18,6 +18,7 @@
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex/structure/tavrex_transformations.h"
+#include "tavrex/core/tavrex_utilities.h"
 
 namespace tavrex {
 
@@ -274,7 +275,7 @@ void identify_FIND_HKL(const args_type& args) {
 void identify_EQUIV_HKL(const args_type& args) {
     auto& t = hkl_tools;
     if (args.size() < 3) {
-        write_argument_warning("3", "EQUIV_HKL");
+        write_argument_warning("3", "EQUIV");
         return;
     }
     for (int c = 0; c < 3; ++c) {
@@ -532,29 +533,37 @@ void identify_HKL_DIFF(const args_type& args) {
 }
 
 void identify_READ_HKLF5(const args_type& args) {
+    hkl_tools.hklf5_cluster_out = false;
     if (args.empty()) {
         write_argument_warning("0", "READ_HKLF5");
         return;
     }
-    HKL_arrays.HKL_file = typed_name(args[0]);
-    hkl_tools.hklf5_cluster_out = args.size() >= 2 && args[1] == "OUT";
+    std::string name = typed_name(args[0]);
+    if (name.find('.') == std::string::npos) name += ".hkl";
+    HKL_arrays.HKL_file = name;
+    hkl_tools.hklf5_cluster_out = args.size() == 2 && args[1] == "OUT";
     hkl_keyword_flags.READ_HKLF5 = true;
 }
 
+// The twin law, row by row; its elements may be fractions (1/2, -2/3).
 void identify_HKLF5(const args_type& args) {
     auto& t = hkl_tools;
-    std::array<float, 9> m{};
-    int n = 0;
-    for (const auto& w : args)
-        if (n < 9 && read_real(w, m[n])) ++n;
-    if (n < 9) {
+    if (args.size() < 9) {
         write_argument_warning("9", "HKLF5");
         return;
     }
+    Real33 m{};
+    for (int i = 0; i < 9; ++i)
+        if (!read_real_or_fraction(args[static_cast<std::size_t>(i)], m[i / 3][i % 3])) {
+            hkl_message("   >> Error reading file at line: HKLF5 !");
+            return;
+        }
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) t.twin_matrix[r][c] = m[3 * r + c];
+        for (int c = 0; c < 3; ++c) t.twin_matrix[r][c] = m[r][c];
     t.twin_matrix_known = true;
     hkl_keyword_flags.HKLF5 = true;
+    write_screen_and_log("  > Matrix determinant: " + rt::format("(F8.3)", matrix_determinant(m)));
+    write_screen_and_log("");
 }
 
 void identify_OBV_REV(const args_type& args) {
@@ -640,6 +649,13 @@ const std::vector<hkl_keyword>& keyword_list() {
         {{"HKL_DIFF", "DIFF_HKL"}, identify_HKL_DIFF, when(&F::HKL_DIFF, create_HKL_diff_file)},
         {{"READ_HKLF5", "FILE_HKLF5"}, identify_READ_HKLF5, when(&F::READ_HKLF5, read_HKLF5_file)},
         {{"HKLF5", "CREATE_HKLF5"}, identify_HKLF5, when(&F::HKLF5, Create_HKLF5)},
+        // The structure-factor request takes its arguments at the calculation; none is refused here.
+        {{"STRUCT", "STRUCTURE_FACTOR", "FSTR"},
+         [](const args_type& args) {
+             hkl_keyword_flags.STRUCTURE_FACTOR = true;
+             if (args.empty()) write_argument_warning("0", "STRUCTURE_FACTOR");
+         },
+         [] { hkl_keyword_flags.STRUCTURE_FACTOR = false; }},
         {{"OBV_REV", "OBVERSE_REVERSE", "TWIN_OBVERSE_REVERSE", "TWIN_OBV_REV", "TWINNING_OBVERSE_REVERSE",
           "TWINNING_OBV_REV"},
          identify_OBV_REV, when(&F::OBV_REV, twin_obverse_reverse)},

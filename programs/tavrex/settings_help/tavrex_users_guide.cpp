@@ -426,9 +426,10 @@ void create_TAVREX_HTML() {
 }
 
 void write_tavrex_HTML() {
+    if (debug.debug_level_2) write_debug_trace(2, "write_tavrex_HTML");
     create_TAVREX_HTML();
-    write_screen_and_log(" ");
-    write_screen_and_log(" ");
+    write_screen_and_log("");
+    write_screen_and_log("");
     rt::stop_program(0);
 }
 

@@ -12,6 +12,7 @@
 #include "tavrex/core/tavrex_chemistry_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/structure/tavrex_shelx.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
@@ -532,6 +533,17 @@ void read_faces_file(const std::string& file_name) {
     }
 }
 
+namespace {
+
+// A name without its extension takes the default one, in capitals; folders here tell the
+// letter case apart, so the small-letter file is taken when only it is there.
+std::string with_default_extension(const std::string& name, const std::string& extension) {
+    const std::string lower = odx::Lower_Case(extension);
+    return name + (rt::file_exists(name + lower) && !rt::file_exists(name + extension) ? lower : extension);
+}
+
+}  // namespace
+
 void identify_reader_file(const std::vector<std::string>& args, std::string_view kind) {
     auto& r = structure_requests;
     if (kind == "INS") {
@@ -542,14 +554,17 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
             return;
         }
         std::string name = typed_file_name(args[0]);
-        if (name.find('.') == std::string::npos) name += ".ins";
+        if (name.find('.') == std::string::npos) name = with_default_extension(name, ".INS");
+        // The options first: the viewer CIF (PYMOL) and the Q peaks of the file.
+        auto& viewer = file_creation_settings.create_CIF_PYMOL_switch;
+        viewer = args.size() >= 2 && std::find(args.begin() + 1, args.end(), "PYMOL") != args.end();
+        sh.Q_peaks = std::find(args.begin() + 1, args.end(), "Q_PEAKS") != args.end();
         if (!rt::file_exists(name)) {
             write_screen_and_log("");
             write_screen_and_log(" >>> " + name + " does not exist !");
             write_screen_and_log("");
             return;
         }
-        sh.Q_peaks = std::find(args.begin() + 1, args.end(), "Q_PEAKS") != args.end();
         sh.INS_file_name = name;
         sh.keyword_read_INS = true;
         return;
@@ -559,7 +574,7 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         (tidy ? r.keyword_READ_TIDY : r.keyword_READ_FACES) = false;
         // Without an argument the files of the absorption and TIDY programs are read.
         std::string name = args.empty() ? std::string(tidy ? "stidy.out" : "absorb.ins") : typed_file_name(args[0]);
-        if (!tidy && !args.empty() && name.find('.') == std::string::npos) name += ".ins";
+        if (!tidy && !args.empty() && name.find('.') == std::string::npos) name = with_default_extension(name, ".INS");
         if (!rt::file_exists(name)) {
             write_screen_and_log("");
             write_screen_and_log(" >>> " + name + " does not exist !");
@@ -577,7 +592,9 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         return;
     }
     std::string name = typed_file_name(args[0]);
-    if (name.find('.') == std::string::npos) name += pcr ? ".pcr" : ".cel";
+    // A control-file name always ends with .PCR; a cell file without extension takes .CEL.
+    if (pcr ? odx::Upper_Case(name).find(".PCR") == std::string::npos : name.find('.') == std::string::npos)
+        name = with_default_extension(name, pcr ? ".PCR" : ".CEL");
     if (!rt::file_exists(name)) {
         write_screen_and_log("");
         write_screen_and_log(" >>> " + name + " does not exist !");
@@ -586,6 +603,12 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
     }
     (pcr ? r.PCR_file_name : r.CEL_file_name) = name;
     (pcr ? r.keyword_READ_PCR : r.keyword_READ_CEL) = true;
+    if (!pcr) {
+        // PYMOL among the arguments asks for the viewer CIF of the cell file.
+        file_creation_settings.create_CIF_PYMOL_switch =
+            args.size() >= 2 && std::any_of(args.begin() + 1, args.end(),
+                                            [](const std::string& w) { return w.rfind("PYMOL", 0) == 0; });
+    }
 }
 
 void run_reader(std::string_view kind) {

@@ -499,13 +499,14 @@ void identify_space_group_list(const std::vector<std::string>& args) {
         } else if (w.size() == 1 && std::string("pabcifr").find(w[0]) != std::string::npos) {
             s.lattice.fill(false);
             s.lattice[std::string("pabcifr").find(w[0])] = true;
-        } else if (w.rfind("laue_", 0) == 0) {
-            int n = 0;
-            if (rt::read_list_from(w.substr(5), n).ok() && n >= 1 && n <= 14) {
-                s.laue.fill(false);
-                s.laue[n - 1] = true;
-                s.system[laue_system[n - 1]] = true;
-            }
+        } else {
+            // laue_1 ... laue_14, written exactly so (laue_01 is no class word).
+            for (int n = 1; n <= 14; ++n)
+                if (w == "laue_" + std::to_string(n)) {
+                    s.laue.fill(false);
+                    s.laue[n - 1] = true;
+                    s.system[laue_system[n - 1]] = true;
+                }
         }
         if (option && option_only) s.system.fill(true);
     }

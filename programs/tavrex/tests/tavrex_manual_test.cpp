@@ -1,7 +1,9 @@
 // The keyword manual: one entry per keyword number, its layout and the entries given in full.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/settings_help/tavrex_manual.h"
@@ -63,6 +65,45 @@ TEST(KeywordManual, DistanceFamilyAndTheEntriesGivenInFull) {
         EXPECT_EQ(l[c.lines - 1 - (closing_blank ? 1 : 0)], c.last_item) << c.name;
     }
     EXPECT_EQ(keyword_manual.lines[number_of("ABSORPTION") - 1][3], "    . type:                CALCULATION keyword");
+}
+
+// Line counts of the entries, the fourteen shortest ones and the narrow layout of SET and
+// SETTING.
+TEST(KeywordManual, EntryLengthsAndNarrowItems) {
+    init_keyword_table();
+    set_keywords_manual();
+    auto count = [](const char* name) { return keyword_manual.line_count[number_of(name) - 1]; };
+    struct Case { const char* name; int lines; };
+    const Case cases[] = {{"FIND_HKL_LIST", 61}, {"EULER_TO_KAPPA", 11}, {"KAPPA_TO_EULER", 11}, {"DATA_XRAYS", 15},
+                          {"CREATE_ACE", 14},    {"CREATE_CEL", 14},     {"CREATE_CFL", 14},     {"CREATE_PCR", 14},
+                          {"CREATE_KVS", 22},    {"CREATE_INS", 16},     {"REF_APEX", 9},        {"REF_DENZO", 9},
+                          {"REF_EVAL", 9},       {"REF_ABS_CRYSALIS", 9}};
+    for (const auto& c : cases) EXPECT_EQ(count(c.name), c.lines) << c.name;
+    std::vector<std::string> shortest;
+    int fewest = 100;
+    for (int k = 1; k <= keyword_count; ++k) {
+        const int n = keyword_manual.line_count[k - 1];
+        if (n == 0) continue;
+        fewest = std::min(fewest, n);
+        if (n == 8) shortest.push_back(keyword_table.keyword_names[k - 1]);
+    }
+    EXPECT_EQ(fewest, 8);
+    EXPECT_EQ(shortest, (std::vector<std::string>{"HEADER", "LIST_EXTI/LST_EXTI", "REF_D8V_CU", "REF_D8V_MO", "REF_KCCD",
+                                                  "REF_SADABS", "REF_SHELX", "REF_SIR", "REF_SUPERFLIP",
+                                                  "REF_SUPERNOVA", "REF_X2S", "REF_XCALIBUR", "SAVE_SETTINGS",
+                                                  "SETTING"}));
+    ASSERT_EQ(keyword_manual.lines[number_of("DATA_XRAYS") - 1].size(), 15u);
+    EXPECT_EQ(keyword_manual.lines[number_of("DATA_XRAYS") - 1][13],
+              "    . identical keywords:  DATA_XRAYS, XRAYS_DATA, DATA_XRAY, XRAY_DATA");
+    EXPECT_EQ(keyword_manual.lines[number_of("DIST") - 1][54], "    . identical keywords:  DIST_DHA, DHA, POS_H, CALC_POS_H");
+    for (const char* name : {"SET", "SETTING"}) {
+        const auto& l = keyword_manual.lines[number_of(name) - 1];
+        EXPECT_EQ(l[3].find_first_not_of(' ', 11), 19u) << name;
+        EXPECT_EQ(l[3].substr(0, 19), "    . type:        ") << name;
+    }
+    // USER_MAT takes a number or a description, in two forms of arguments.
+    const auto& u = keyword_manual.lines[number_of("USER_MAT") - 1];
+    EXPECT_NE(std::find(u.begin(), u.begin() + count("USER_MAT"), "  or"), u.begin() + count("USER_MAT"));
 }
 
 }  // namespace

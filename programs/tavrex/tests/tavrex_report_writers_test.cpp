@@ -146,9 +146,10 @@ TEST(WriterFiles, RefusalsOfTheWritersAndTheReport) {
     }
     EXPECT_FALSE(rt::file_exists("tavrex.KVS"));
     EXPECT_FALSE(rt::file_exists("tavrex_SIR97.in"));
-    // ABIN belongs to expert mode.
+    // ABIN belongs to expert mode: outside it the keyword is taken without a word.
     auto a = run_keywords("ABIN x.ins\n");
-    EXPECT_GE(find_line(a.log, "  > Unknown ABIN keyword !"), 0);
+    EXPECT_LT(find_line(a.log, "  > Unknown ABIN keyword !"), 0);
+    EXPECT_LT(find_line(a.log, " >>> x.ins does not exist !"), 0);
 }
 
 TEST(WriterFiles, ReportOfTheDataCollectionShownAsText) {
