@@ -148,10 +148,12 @@ void archive_space_group(const std::string& job) {
     for (auto p = symbol.find("::R"); p != std::string::npos; p = symbol.find("::R")) symbol.replace(p, 3, ":R");
     if (auto p = symbol.find(":H"); p != std::string::npos) symbol = symbol.substr(0, p);
     symbol = trim_right(adjust_left(symbol));
-    // A symbol written without blanks (P21/c) starts as the constructor expects it.
-    if (symbol.size() > 1 && symbol[1] != ' ' && symbol[1] != ':') symbol.insert(1, " ");
     if (!symbol.empty()) {
+        // The constructor reads compact symbols as written (Pbca, P2_1/c, Fm-3m); a blank
+        // after the lattice letter is tried only when the symbol as written is not known.
         odx::Set_SpaceGroup(symbol, g);
+        if (g.NumSpg == 0 && symbol.size() > 1 && symbol[1] != ' ' && symbol[1] != ':')
+            odx::Set_SpaceGroup(symbol.insert(1, " "), g);
     } else {
         std::string hall;
         first = 1;

@@ -1,0 +1,60 @@
+// The space group of the archive CIF: the job CIF's Hermann-Mauguin symbol read as the
+// refinement program wrote it, compact forms included.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tavrex_run.h"
+#include "test_support/text_files.h"
+
+namespace {
+
+using tavrex_test::write_file;
+
+const std::string data = std::string(TEST_DATA_DIR) + "/";
+
+int run_tavrex(const std::string& arguments) {
+    std::string command = std::string("'") + TAVREX_BINARY + "' " + arguments + " < /dev/null > screen.txt 2>&1";
+    return std::system(command.c_str());
+}
+
+std::string with_symbol(const std::string& symbol) {
+    std::string job = odx_test::file_text(data + "cif_dipyridyl.cif");
+    const std::string written = "'P21/c  '";
+    job.replace(job.find(written), written.size(), "'" + symbol + "'");
+    return job;
+}
+
+std::string item_line(const std::vector<std::string>& lines, const std::string& name) {
+    for (const auto& l : lines)
+        if (l.rfind(name, 0) == 0) return l;
+    return std::string();
+}
+
+TEST(CifArchiveSpaceGroup, SymbolsAsTheJobCifWritesThem) {
+    struct Case {
+        const char* written;
+        const char* symbol;
+        const char* number;
+    } cases[] = {
+        {"P21/c", "'P 21/c'", "14"},       {"P 21/c", "'P 21/c'", "14"},        {"P2_1/c", "'P 21/c'", "14"},
+        {"P121/c1", "'P 1 21/c 1'", "14"}, {"Pbca", "'P b c a'", "61"},         {"P4_2/mnm", "'P 42/m n m'", "136"},
+        {"Fm-3m", "'F m -3 m'", "225"},    {"R-3:H", "'R -3'", "148"},          {"R -3 :H", "'R -3'", "148"},
+    };
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    for (const auto& c : cases) {
+        write_file("job.cif", with_symbol(c.written));
+        ASSERT_EQ(run_tavrex("CREATE_ARCHIVE job import"), 0) << c.written;
+        auto archive = odx_test::file_lines("tavrex_archive.cif");
+        EXPECT_EQ(item_line(archive, "_space_group_name_H-M_alt"),
+                  "_space_group_name_H-M_alt                " + std::string(c.symbol))
+            << c.written;
+        EXPECT_EQ(item_line(archive, "_space_group_IT_number"),
+                  "_space_group_IT_number" + std::string(22 - std::string(c.number).size(), ' ') + c.number)
+            << c.written;
+    }
+}
+
+}  // namespace
