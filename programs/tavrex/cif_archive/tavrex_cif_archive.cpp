@@ -76,26 +76,45 @@ bool framed_value(const std::string& line, std::string& value) {
     return true;
 }
 
+}  // namespace
+
+void read_import_experiment_items(std::string& date, std::string& experimenter, std::string& proposer,
+                                  std::string& sample_ID) {
+    for (const auto& line : file_lines("import.cif")) {
+        if (trim_right(line).empty()) continue;
+        std::string v;
+        if (line.find("Date of experiment") != std::string::npos) {
+            if (framed_value(line, v)) date = v;
+        } else if (line.find("Experimenter") != std::string::npos) {
+            if (framed_value(line, v)) experimenter = v;
+        } else if (line.find("Proposer") != std::string::npos) {
+            if (framed_value(line, v)) proposer = v;
+        } else if (line.find("Sample ID") != std::string::npos) {
+            if (framed_value(line, v)) {
+                sample_ID = v;
+                return;
+            }
+        }
+    }
+}
+
+void sample_ID_from_data_line(const std::string& file_name, std::string& sample_ID) {
+    for (const auto& line : file_lines(trim_right(file_name))) {
+        if (trim_right(line).empty()) continue;
+        auto p = line.find("data_");
+        if (p == std::string::npos) continue;
+        sample_ID = trim_right(adjust_left(line.substr(p + 5)));
+        return;
+    }
+}
+
+namespace {
+
 void experiment_lines(header_texts& h) {
     const auto& r = CIF_item;
     const auto& s = archive_settings;
     if (r.archive_input_count >= 2 && r.archive_input_found[1]) {
-        for (const auto& line : file_lines("import.cif")) {
-            if (trim_right(line).empty()) continue;
-            std::string v;
-            if (line.find("Date of experiment") != std::string::npos) {
-                if (framed_value(line, v)) h.date = v;
-            } else if (line.find("Experimenter") != std::string::npos) {
-                if (framed_value(line, v)) h.experimenter = v;
-            } else if (line.find("Proposer") != std::string::npos) {
-                if (framed_value(line, v)) CIF_item.proposer_name = v;
-            } else if (line.find("Sample ID") != std::string::npos) {
-                if (framed_value(line, v)) {
-                    h.sample_ID = v;
-                    break;
-                }
-            }
-        }
+        read_import_experiment_items(h.date, h.experimenter, CIF_item.proposer_name, h.sample_ID);
         h.date = !trim_right(h.date).empty() && h.date[0] != '?' ? date_in_words(h.date) : "?";
         w(box_empty_line);
         write_CIF_box_line("Date of experiment: " + h.date);
@@ -116,22 +135,16 @@ void experiment_lines(header_texts& h) {
         write_CIF_box_line("Instrument        : " + (device.size() >= 2 ? device.substr(1, device.size() - 2) : std::string()));
         write_CIF_box_line("Laboratory        : " + trim_right(device_state.DEVICE_lab));
     }
-    if (trim_right(h.sample_ID).empty()) {
-        for (const auto& line : file_lines(r.archive_input_files[0])) {
-            if (trim_right(line).empty()) continue;
-            auto p = line.find("data_");
-            if (p == std::string::npos) continue;
-            h.sample_ID = trim_right(adjust_left(line.substr(p + 5)));
-            break;
-        }
-    }
+    if (trim_right(h.sample_ID).empty()) sample_ID_from_data_line(r.archive_input_files[0], h.sample_ID);
     write_CIF_box_line("Sample ID         : " + h.sample_ID);
     if (!unknown(CIF_item.proposer_name)) write_CIF_box_line("Proposer          : " + CIF_item.proposer_name);
 }
 
+}  // namespace
+
 // ---- Space group of the job CIF and its operator lines ----
 
-void archive_space_group(const std::string& job) {
+void get_archive_space_group(const std::string& job) {
     rt::close(in);
     auto lines = file_lines(job);
     if (lines.empty()) {
@@ -177,6 +190,14 @@ void archive_space_group(const std::string& job) {
     }
     space_group_state.space_group_symbol = trim_right(g.SPG_Symb);
     rt::open_read(in, job);
+}
+
+namespace {
+
+void archive_space_group(const std::string& job) {
+    get_archive_space_group(job);
+    const auto& g = space_group_state.space_group;
+    auto lines = file_lines(job);
     // The operator lines as the refinement program wrote them.
     const std::string name = "_space_group_symop_operation_xyz";
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -1,11 +1,13 @@
-// The space group of the archive CIF: the job CIF's Hermann-Mauguin symbol read as the
-// refinement program wrote it, compact forms included.
+// What the archive CIF takes from its inputs: the job CIF's space group, read from its
+// Hermann-Mauguin symbol as the refinement program wrote it, and the framed experiment
+// lines of import.cif.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "tavrex/cif_archive/tavrex_cif_archive.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -55,6 +57,34 @@ TEST(CifArchiveSpaceGroup, SymbolsAsTheJobCifWritesThem) {
                   "_space_group_IT_number" + std::string(22 - std::string(c.number).size(), ' ') + c.number)
             << c.written;
     }
+}
+
+TEST(CifArchiveInputs, FramedExperimentLinesOfImportCif) {
+    write_file("import.cif",
+               "#  Date of experiment: 01/01/16 #\n"
+               "\n"
+               "#  Experimenter      : A. Martin                 #\n"
+               "#  Date of experiment: 12/05/17 #\n"  // a later line replaces the first
+               "#  Proposer          :#\n"            // nothing between ":" and "#"
+               "#  Proposer          : B. Durand  #\n"
+               "#  Sample ID         :#\n"
+               "#  Sample ID         : s7   #\n"
+               "#  Experimenter      : read no more #\n");
+    std::string date, experimenter, proposer = "?", sample;
+    tavrex::read_import_experiment_items(date, experimenter, proposer, sample);
+    EXPECT_EQ(date, "12/05/17");
+    EXPECT_EQ(experimenter, "A. Martin");
+    EXPECT_EQ(proposer, "B. Durand");
+    EXPECT_EQ(sample, "s7");
+
+    write_file("job.cif", "# comment\n\n   data_s2dipy  \n data_other\n");
+    std::string id;
+    tavrex::sample_ID_from_data_line("job.cif", id);
+    EXPECT_EQ(id, "s2dipy");
+    write_file("none.cif", "_cell_length_a 5\n");
+    std::string kept = "kept";
+    tavrex::sample_ID_from_data_line("none.cif", kept);
+    EXPECT_EQ(kept, "kept");
 }
 
 }  // namespace
