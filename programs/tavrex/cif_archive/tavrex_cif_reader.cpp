@@ -25,6 +25,7 @@
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/structure/tavrex_readers.h"
 #include "tavrex/structure/tavrex_symmetry.h"
 #include "tavrex/structure/tavrex_transformations.h"
 
@@ -51,18 +52,17 @@ bool leading_number(const std::string& text, float& value) {
     return true;
 }
 
-// The X-ray anode of the wavelength: a wavelength within 0.02 A of the K-alpha1 line of
-// one of the seven anodes is locked to that line.
+// The X-ray anode of the wavelength: a wavelength within the lock tolerance of the
+// settings (LOCK_wave_value, 0 turns the lock off) of the K-alpha1 line of one of the
+// seven anodes is locked to that line.
 void incident_beam() {
-    static const float K_alpha1[] = {0.55942f, 0.70932f, 1.5406f, 1.65794f, 1.789f, 1.93608f, 2.28975f};
-    constexpr float lock_wave_value = 0.02f;
     auto& b = beam_state;
     b.X_rays = true;
     b.neutrons = b.electrons = false;
     b.anode_selected = false;
-    for (float w : K_alpha1)
-        if (std::fabs(b.wavelength - w) < lock_wave_value) {
-            b.wavelength = w;
+    for (const auto& anode : beam_anodes)
+        if (std::fabs(b.wavelength - anode.ka1) < LOCK_wave_value) {
+            b.wavelength = anode.ka1;
             b.anode_selected = true;
             return;
         }
