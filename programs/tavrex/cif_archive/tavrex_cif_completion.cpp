@@ -154,7 +154,9 @@ struct completion {
         std::string name, folder, line;
         read_WinGX_ini(name, folder);
         if (name == "?") return;
-        auto embed = [&](const std::string& file, const char* item_name, const char* kind, const char* end) {
+        // A file that exists is written as a text field, after a blank line when asked.
+        auto embed = [&](const std::string& file, const char* item_name, const char* kind, const char* end,
+                         bool blank_line_first) {
             const std::string path = folder + "/" + file;
             if (!rt::file_exists(path)) {
                 write_screen_and_log("");
@@ -164,6 +166,7 @@ struct completion {
             write_screen_and_log("");
             write_screen_and_log("   ... Include " + path + " SHELXL file.");
             write_screen_and_log("");
+            if (blank_line_first) rt::write_record(out, " ");
             w(item_name);
             w(";");
             w(std::string(" .") + kind + " SHELXL file: " + file);
@@ -177,11 +180,9 @@ struct completion {
             w(end);
             return true;
         };
-        if (!embed(name + ".res", "_iucr_refine_instructions_details", "res", "# End of res file")) return;
-        if (archive_settings.Include_HKL_file) {
-            rt::write_record(out, " ");
-            embed(name + ".hkl", "_iucr_refine_reflections_details", "hkl", "# End of hkl file");
-        }
+        if (!embed(name + ".res", "_iucr_refine_instructions_details", "res", "# End of res file", false)) return;
+        if (archive_settings.Include_HKL_file)
+            embed(name + ".hkl", "_iucr_refine_reflections_details", "hkl", "# End of hkl file", true);
         w(box_line);
     }
 
