@@ -80,6 +80,7 @@ bool framed_value(const std::string& line, std::string& value) {
 
 void read_import_experiment_items(std::string& date, std::string& experimenter, std::string& proposer,
                                   std::string& sample_ID) {
+    if (debug.debug_level_2) write_debug_trace(2, "read_import_experiment_items");
     for (const auto& line : file_lines("import.cif")) {
         if (trim_right(line).empty()) continue;
         std::string v;
@@ -99,6 +100,7 @@ void read_import_experiment_items(std::string& date, std::string& experimenter, 
 }
 
 void sample_ID_from_data_line(const std::string& file_name, std::string& sample_ID) {
+    if (debug.debug_level_2) write_debug_trace(2, "sample_ID_from_data_line");
     for (const auto& line : file_lines(trim_right(file_name))) {
         if (trim_right(line).empty()) continue;
         auto p = line.find("data_");
@@ -145,6 +147,7 @@ void experiment_lines(header_texts& h) {
 // ---- Space group of the job CIF and its operator lines ----
 
 void get_archive_space_group(const std::string& job) {
+    if (debug.debug_level_2) write_debug_trace(2, "get_archive_space_group");
     rt::close(in);
     auto lines = file_lines(job);
     if (lines.empty()) {
@@ -225,6 +228,7 @@ void copy_file(const std::string& name) {
 }
 
 void embed_SHELX_files() {
+    if (debug.debug_level_2) write_debug_trace(2, "embed_SHELX_files");
     const auto& r = CIF_item;
     const bool hkl_on = archive_settings.Include_HKL_file;
     const std::string job = trim_right(r.archive_input_files[0]);
@@ -526,6 +530,7 @@ std::string element_case(const std::string& formula) {
 }  // namespace
 
 std::string remove_null_formula_elements(const std::string& formula) {
+    if (debug.debug_level_2) write_debug_trace(2, "remove_null_formula_elements");
     std::string text;
     for (const auto& word0 : free_format_tokens(formula)) {
         std::string word = word0.substr(0, std::min<std::size_t>(8, word0.size()));
@@ -541,6 +546,7 @@ std::string remove_null_formula_elements(const std::string& formula) {
 }
 
 std::string date_in_words(const std::string& date_in) {
+    if (debug.debug_level_2) write_debug_trace(2, "date_in_words");
     const std::string date = trim_right(date_in);
     auto first = date.find('/'), last = date.rfind('/');
     if (first == std::string::npos || first == last) return date;  // not a dd/mm/yy date
@@ -651,6 +657,7 @@ void READ_SQUEEZE_FILE(const std::string& name) {
 }
 
 void get_atom_site_columns(int unit) {
+    if (debug.debug_level_2) write_debug_trace(2, "get_atom_site_columns");
     auto& r = CIF_item;
     struct column {
         const char* name;

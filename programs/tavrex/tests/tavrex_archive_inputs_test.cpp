@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "runtime/channels.h"
+#include "runtime/system.h"
 #include "tavrex/cif_archive/tavrex_cif_archive.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/core/tavrex_keywords.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -85,6 +91,34 @@ TEST(CifArchiveInputs, FramedExperimentLinesOfImportCif) {
     std::string kept = "kept";
     tavrex::sample_ID_from_data_line("none.cif", kept);
     EXPECT_EQ(kept, "kept");
+}
+
+// With debug level 2 on, the steps of the archive write their names to the debug file.
+TEST(CifArchiveInputs, StepsTracedAtDebugLevelTwo) {
+    using namespace tavrex;
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    write_file("job.res", "TITL s2\nEND\n");
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    init_program_defaults();
+    init_CIF_item_record();
+    archive_settings = archive_settings_type{};
+    archive_settings.Include_RES_file = true;
+    CIF_run_state.create_archive_switch = true;
+    set_archive_inputs({"job", "import"});
+    open_log(false);
+    ASSERT_TRUE(rt::open_write(debug.debug_unit, "debug.txt").ok());
+    debug.debug_on = debug.debug_level_2 = true;
+    struct Stopped {};
+    auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
+    EXPECT_THROW(create_archive_CIF(), Stopped);
+    rt::set_stop_handler(previous);
+    debug = debug_state{};
+    rt::close_all();
+    auto d = odx_test::file_lines("debug.txt");
+    for (const char* routine : {"CREATE_ARCHIVE_CIF", "READ_IMPORT_EXPERIMENT_ITEMS", "DATE_IN_WORDS", "READ_CIF_INPUT_FILE (?)",
+                                "GET_HYDROGEN_TREATMENT", "REMOVE_NULL_FORMULA_ELEMENTS", "GET_ATOM_SITE_COLUMNS",
+                                "GET_ARCHIVE_SPACE_GROUP", "EMBED_SHELX_FILES"})
+        EXPECT_GE(tavrex_test::find_line(d, std::string(" . debug_level 2 :  routine = ") + routine), 0) << routine;
 }
 
 }  // namespace
