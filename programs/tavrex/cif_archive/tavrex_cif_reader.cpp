@@ -327,15 +327,27 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     std::string symbol;
     first = 1;
     odx::Read_CIF_HM_Symbol(all, first, n, symbol);
-    if (auto colon = symbol.find(':'); colon != std::string::npos) symbol = symbol.substr(0, colon);
+    // The hexagonal axes (:H) are the symbol's own setting; an origin choice (:1, :2) or the
+    // rhombohedral axes (:R) name another one, and the symbol keeps them while the library
+    // knows the setting they name.
+    for (auto p = symbol.find("::R"); p != std::string::npos; p = symbol.find("::R")) symbol.replace(p, 3, ":R");
+    if (auto p = symbol.find(":H"); p != std::string::npos) symbol = symbol.substr(0, p);
     symbol = trim_right(adjust_left(symbol));
     bool built = false;
     s.keyword_SYMM = false;
     if (!symbol.empty()) {
         // The library reads spaced and compact symbols ("P 21/c", "P21/c", "Pbca", "P4_2/mnm");
         // a blank after the lattice letter is tried when the symbol as written is not known.
-        odx::Set_SpaceGroup(symbol, g);
-        if (g.NumSpg == 0 && symbol.size() > 1 && symbol[1] != ' ') odx::Set_SpaceGroup(symbol.insert(1, " "), g);
+        auto set = [&](std::string text) {
+            odx::Set_SpaceGroup(text, g);
+            if (g.NumSpg == 0 && text.size() > 1 && text[1] != ' ') odx::Set_SpaceGroup(text.insert(1, " "), g);
+        };
+        set(symbol);
+        const auto colon = symbol.find(':');
+        if (g.NumSpg == 0 && colon != std::string::npos) {
+            symbol = trim_right(symbol.substr(0, colon));
+            if (!symbol.empty()) set(symbol);
+        }
     }
     if (!symbol.empty() && g.NumSpg != 0) {
         list("");
