@@ -308,8 +308,10 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     c.cell_esd = esd;
     create_cell_type();
     if (no_out) return;
-    if (c.cell_volume < 0.1f) {
-        // The cell items go to the CIF with the texts of the file, once they are read.
+    {
+        // The volume of the cell just read: a volume left by an earlier structure of the
+        // run is not this one's. The cell items go to the CIF with the texts of the file,
+        // once they are read.
         const bool acta = keyword_ACTA;
         keyword_ACTA = false;
         volume_calculation(false);
