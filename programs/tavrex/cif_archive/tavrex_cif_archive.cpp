@@ -76,26 +76,47 @@ bool framed_value(const std::string& line, std::string& value) {
     return true;
 }
 
+}  // namespace
+
+void read_import_experiment_items(std::string& date, std::string& experimenter, std::string& proposer,
+                                  std::string& sample_ID) {
+    if (debug.debug_level_2) write_debug_trace(2, "read_import_experiment_items");
+    for (const auto& line : file_lines("import.cif")) {
+        if (trim_right(line).empty()) continue;
+        std::string v;
+        if (line.find("Date of experiment") != std::string::npos) {
+            if (framed_value(line, v)) date = v;
+        } else if (line.find("Experimenter") != std::string::npos) {
+            if (framed_value(line, v)) experimenter = v;
+        } else if (line.find("Proposer") != std::string::npos) {
+            if (framed_value(line, v)) proposer = v;
+        } else if (line.find("Sample ID") != std::string::npos) {
+            if (framed_value(line, v)) {
+                sample_ID = v;
+                return;
+            }
+        }
+    }
+}
+
+void sample_ID_from_data_line(const std::string& file_name, std::string& sample_ID) {
+    if (debug.debug_level_2) write_debug_trace(2, "sample_ID_from_data_line");
+    for (const auto& line : file_lines(trim_right(file_name))) {
+        if (trim_right(line).empty()) continue;
+        auto p = line.find("data_");
+        if (p == std::string::npos) continue;
+        sample_ID = trim_right(adjust_left(line.substr(p + 5)));
+        return;
+    }
+}
+
+namespace {
+
 void experiment_lines(header_texts& h) {
     const auto& r = CIF_item;
     const auto& s = archive_settings;
     if (r.archive_input_count >= 2 && r.archive_input_found[1]) {
-        for (const auto& line : file_lines("import.cif")) {
-            if (trim_right(line).empty()) continue;
-            std::string v;
-            if (line.find("Date of experiment") != std::string::npos) {
-                if (framed_value(line, v)) h.date = v;
-            } else if (line.find("Experimenter") != std::string::npos) {
-                if (framed_value(line, v)) h.experimenter = v;
-            } else if (line.find("Proposer") != std::string::npos) {
-                if (framed_value(line, v)) CIF_item.proposer_name = v;
-            } else if (line.find("Sample ID") != std::string::npos) {
-                if (framed_value(line, v)) {
-                    h.sample_ID = v;
-                    break;
-                }
-            }
-        }
+        read_import_experiment_items(h.date, h.experimenter, CIF_item.proposer_name, h.sample_ID);
         h.date = !trim_right(h.date).empty() && h.date[0] != '?' ? date_in_words(h.date) : "?";
         w(box_empty_line);
         write_CIF_box_line("Date of experiment: " + h.date);
@@ -116,22 +137,17 @@ void experiment_lines(header_texts& h) {
         write_CIF_box_line("Instrument        : " + (device.size() >= 2 ? device.substr(1, device.size() - 2) : std::string()));
         write_CIF_box_line("Laboratory        : " + trim_right(device_state.DEVICE_lab));
     }
-    if (trim_right(h.sample_ID).empty()) {
-        for (const auto& line : file_lines(r.archive_input_files[0])) {
-            if (trim_right(line).empty()) continue;
-            auto p = line.find("data_");
-            if (p == std::string::npos) continue;
-            h.sample_ID = trim_right(adjust_left(line.substr(p + 5)));
-            break;
-        }
-    }
+    if (trim_right(h.sample_ID).empty()) sample_ID_from_data_line(r.archive_input_files[0], h.sample_ID);
     write_CIF_box_line("Sample ID         : " + h.sample_ID);
     if (!unknown(CIF_item.proposer_name)) write_CIF_box_line("Proposer          : " + CIF_item.proposer_name);
 }
 
+}  // namespace
+
 // ---- Space group of the job CIF and its operator lines ----
 
-void archive_space_group(const std::string& job) {
+void get_archive_space_group(const std::string& job) {
+    if (debug.debug_level_2) write_debug_trace(2, "get_archive_space_group");
     rt::close(in);
     auto lines = file_lines(job);
     if (lines.empty()) {
@@ -148,10 +164,12 @@ void archive_space_group(const std::string& job) {
     for (auto p = symbol.find("::R"); p != std::string::npos; p = symbol.find("::R")) symbol.replace(p, 3, ":R");
     if (auto p = symbol.find(":H"); p != std::string::npos) symbol = symbol.substr(0, p);
     symbol = trim_right(adjust_left(symbol));
-    // A symbol written without blanks (P21/c) starts as the constructor expects it.
-    if (symbol.size() > 1 && symbol[1] != ' ' && symbol[1] != ':') symbol.insert(1, " ");
     if (!symbol.empty()) {
+        // The constructor reads compact symbols as written (Pbca, P2_1/c, Fm-3m); a blank
+        // after the lattice letter is tried only when the symbol as written is not known.
         odx::Set_SpaceGroup(symbol, g);
+        if (g.NumSpg == 0 && symbol.size() > 1 && symbol[1] != ' ' && symbol[1] != ':')
+            odx::Set_SpaceGroup(symbol.insert(1, " "), g);
     } else {
         std::string hall;
         first = 1;
@@ -175,6 +193,14 @@ void archive_space_group(const std::string& job) {
     }
     space_group_state.space_group_symbol = trim_right(g.SPG_Symb);
     rt::open_read(in, job);
+}
+
+namespace {
+
+void archive_space_group(const std::string& job) {
+    get_archive_space_group(job);
+    const auto& g = space_group_state.space_group;
+    auto lines = file_lines(job);
     // The operator lines as the refinement program wrote them.
     const std::string name = "_space_group_symop_operation_xyz";
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -202,6 +228,7 @@ void copy_file(const std::string& name) {
 }
 
 void embed_SHELX_files() {
+    if (debug.debug_level_2) write_debug_trace(2, "embed_SHELX_files");
     const auto& r = CIF_item;
     const bool hkl_on = archive_settings.Include_HKL_file;
     const std::string job = trim_right(r.archive_input_files[0]);
@@ -503,6 +530,7 @@ std::string element_case(const std::string& formula) {
 }  // namespace
 
 std::string remove_null_formula_elements(const std::string& formula) {
+    if (debug.debug_level_2) write_debug_trace(2, "remove_null_formula_elements");
     std::string text;
     for (const auto& word0 : free_format_tokens(formula)) {
         std::string word = word0.substr(0, std::min<std::size_t>(8, word0.size()));
@@ -518,6 +546,7 @@ std::string remove_null_formula_elements(const std::string& formula) {
 }
 
 std::string date_in_words(const std::string& date_in) {
+    if (debug.debug_level_2) write_debug_trace(2, "date_in_words");
     const std::string date = trim_right(date_in);
     auto first = date.find('/'), last = date.rfind('/');
     if (first == std::string::npos || first == last) return date;  // not a dd/mm/yy date
@@ -628,6 +657,7 @@ void READ_SQUEEZE_FILE(const std::string& name) {
 }
 
 void get_atom_site_columns(int unit) {
+    if (debug.debug_level_2) write_debug_trace(2, "get_atom_site_columns");
     auto& r = CIF_item;
     struct column {
         const char* name;

@@ -28,6 +28,15 @@ std::string expand_month_name(const std::string& month);
 std::string complete_year(const std::string& year);
 // The value of the first usable "Sample ID" line of import.cif; blank when none.
 std::string sample_ID_from_import_file();
+// The framed date, experimenter, proposer and sample lines of import.cif; a later line
+// replaces an earlier one, the first usable Sample ID line ends the reading.
+void read_import_experiment_items(std::string& date, std::string& experimenter, std::string& proposer,
+                                  std::string& sample_ID);
+// The text after "data_" on the first line of the file that holds it; unchanged when none.
+void sample_ID_from_data_line(const std::string& file_name, std::string& sample_ID);
+// The current space group from the job CIF: its Hermann-Mauguin symbol, else its Hall
+// symbol, else its operators; the job CIF is left open on the CIF input channel.
+void get_archive_space_group(const std::string& job);
 
 // The formula without elements of count 0 ("C10 H0 N2" gives "C10 N2").
 std::string remove_null_formula_elements(const std::string& formula);

@@ -40,6 +40,23 @@ void item(const char* name, const std::string& value) { w(pad(name, 40) + trim_r
 // A framed text closed by "#" in column 78.
 std::string framed(const std::string& text) { return pad(text, 77) + "#"; }
 
+// Position just after the first n free-format items of a row (blank- or comma-separated,
+// a quoted text being one item).
+std::size_t end_of_items(const std::string& row, int n) {
+    std::size_t i = 0;
+    for (int k = 0; k < n && i < row.size(); ++k) {
+        while (i < row.size() && (row[i] == ' ' || row[i] == ',' || row[i] == '\t')) ++i;
+        if (i >= row.size()) break;
+        if (row[i] == '\'' || row[i] == '"') {
+            const std::size_t close = row.find(row[i], i + 1);
+            i = close == std::string::npos ? row.size() : close + 1;
+        } else {
+            while (i < row.size() && row[i] != ' ' && row[i] != ',' && row[i] != '\t') ++i;
+        }
+    }
+    return i;
+}
+
 std::vector<std::string> words_16(const std::string& row) {
     auto words = free_format_tokens(row);
     for (auto& x : words) x = pad(x.substr(0, std::min<std::size_t>(16, x.size())), 16);
@@ -154,7 +171,9 @@ struct completion {
         std::string name, folder, line;
         read_WinGX_ini(name, folder);
         if (name == "?") return;
-        auto embed = [&](const std::string& file, const char* item_name, const char* kind, const char* end) {
+        // A file that exists is written as a text field, after a blank line when asked.
+        auto embed = [&](const std::string& file, const char* item_name, const char* kind, const char* end,
+                         bool blank_line_first) {
             const std::string path = folder + "/" + file;
             if (!rt::file_exists(path)) {
                 write_screen_and_log("");
@@ -164,6 +183,7 @@ struct completion {
             write_screen_and_log("");
             write_screen_and_log("   ... Include " + path + " SHELXL file.");
             write_screen_and_log("");
+            if (blank_line_first) rt::write_record(out, " ");
             w(item_name);
             w(";");
             w(std::string(" .") + kind + " SHELXL file: " + file);
@@ -177,11 +197,9 @@ struct completion {
             w(end);
             return true;
         };
-        if (!embed(name + ".res", "_iucr_refine_instructions_details", "res", "# End of res file")) return;
-        if (archive_settings.Include_HKL_file) {
-            rt::write_record(out, " ");
-            embed(name + ".hkl", "_iucr_refine_reflections_details", "hkl", "# End of hkl file");
-        }
+        if (!embed(name + ".res", "_iucr_refine_instructions_details", "res", "# End of res file", false)) return;
+        if (archive_settings.Include_HKL_file)
+            embed(name + ".hkl", "_iucr_refine_reflections_details", "hkl", "# End of hkl file", true);
         w(box_line);
     }
 
@@ -287,12 +305,14 @@ struct completion {
         w(lines[i]);
         return rows(i + 1, [&](const std::string& row) {
             auto words = words_16(row);
-            auto q = row.find('\'');
-            if (words.size() < 4 || q == std::string::npos) {
+            if (words.size() < 4) {
                 w(row);
                 return;
             }
-            std::string source = row.substr(q);
+            // The source text follows the four items, from its quote on; the symbols may be
+            // quoted themselves ('C'  'C'), and the source may stand on the next line, which
+            // is then copied as a row of its own.
+            std::string source = adjust_left(row.substr(end_of_items(row, 4)));
             std::string text = pad(words[0].substr(0, 4), 4) + pad(words[1].substr(0, 4), 4);
             if (adjust_left(words[2])[0] == '-')
                 text += words[2].substr(0, 8) + " " + words[3].substr(0, 8);

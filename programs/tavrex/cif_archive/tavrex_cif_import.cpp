@@ -1,5 +1,6 @@
 #include "tavrex/atomic_geometry/tavrex_chemistry.h"
 #include "tavrex/cif_archive/tavrex_cif_import.h"
+#include "tavrex/atomic_geometry/tavrex_absorption.h"
 
 #include <cmath>
 
@@ -195,6 +196,7 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
     trace("GET_CIF_PARAMETERS_FROM_CIF_FILE");
     screen_output = details_on_screen;
     auto& r = CIF_item;
+    auto& size = crystal_dimensions;
     rt::rewind(unit);
     std::string line;
     auto value_of = [&](const char* name) { return trim_right(adjust_left(line.substr(std::string(name).size()))); };
@@ -244,13 +246,16 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
         } else if (starts_with(line, "_exptl_crystal_colour")) {
             r.exptl_crystal_colour = value_of("_exptl_crystal_colour").substr(0, 32);
         } else if (starts_with(line, "_exptl_crystal_size_max")) {
-            if (number_or_stop("_exptl_crystal_size_max", v)) r.crystal_size[0] = r.exptl_crystal_size_max = static_cast<float>(v);
+            // The dimensions of the SIZE keyword, with their copies in the item record.
+            if (number_or_stop("_exptl_crystal_size_max", v))
+                size.d[0] = r.crystal_size[0] = r.exptl_crystal_size_max = static_cast<float>(v);
         } else if (starts_with(line, "_exptl_crystal_size_mid")) {
-            if (number_or_stop("_exptl_crystal_size_mid", v)) r.crystal_size[1] = r.exptl_crystal_size_mid = static_cast<float>(v);
+            if (number_or_stop("_exptl_crystal_size_mid", v))
+                size.d[1] = r.crystal_size[1] = r.exptl_crystal_size_mid = static_cast<float>(v);
         } else if (starts_with(line, "_exptl_crystal_size_min")) {
-            if (number_or_stop("_exptl_crystal_size_min", v)) r.crystal_size[2] = static_cast<float>(v);
-            r.exptl_crystal_size_min = r.crystal_size[2];
-            import_CIF_state.keyword_SIZE_given = true;
+            if (number_or_stop("_exptl_crystal_size_min", v)) size.d[2] = r.crystal_size[2] = static_cast<float>(v);
+            r.exptl_crystal_size_min = size.d[2];
+            size.keyword_SIZE = true;
         }
     }
     // Atoms of each species in the cell: the formula numbers times Z.

@@ -31,7 +31,6 @@ void READ_LINES_BEFORE_HKL(int unit, bool& has_direction_cosines);
 // State the import getters fill besides the CIF item record.
 struct import_CIF_state_type {
     bool UB_matrix_given = false;
-    bool keyword_SIZE_given = false;
     std::string crystal_system = "?";  // 16 characters, the code of _symmetry_cell_setting
 };
 inline import_CIF_state_type import_CIF_state;

@@ -25,6 +25,7 @@
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/structure/tavrex_readers.h"
 #include "tavrex/structure/tavrex_symmetry.h"
 #include "tavrex/structure/tavrex_transformations.h"
 
@@ -51,18 +52,17 @@ bool leading_number(const std::string& text, float& value) {
     return true;
 }
 
-// The X-ray anode of the wavelength: a wavelength within 0.02 A of the K-alpha1 line of
-// one of the seven anodes is locked to that line.
+// The X-ray anode of the wavelength: a wavelength within the lock tolerance of the
+// settings (LOCK_wave_value, 0 turns the lock off) of the K-alpha1 line of one of the
+// seven anodes is locked to that line.
 void incident_beam() {
-    static const float K_alpha1[] = {0.55942f, 0.70932f, 1.5406f, 1.65794f, 1.789f, 1.93608f, 2.28975f};
-    constexpr float lock_wave_value = 0.02f;
     auto& b = beam_state;
     b.X_rays = true;
     b.neutrons = b.electrons = false;
     b.anode_selected = false;
-    for (float w : K_alpha1)
-        if (std::fabs(b.wavelength - w) < lock_wave_value) {
-            b.wavelength = w;
+    for (const auto& anode : beam_anodes)
+        if (std::fabs(b.wavelength - anode.ka1) < LOCK_wave_value) {
+            b.wavelength = anode.ka1;
             b.anode_selected = true;
             return;
         }
@@ -308,8 +308,10 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     c.cell_esd = esd;
     create_cell_type();
     if (no_out) return;
-    if (c.cell_volume < 0.1f) {
-        // The cell items go to the CIF with the texts of the file, once they are read.
+    {
+        // The volume of the cell just read: a volume left by an earlier structure of the
+        // run is not this one's. The cell items go to the CIF with the texts of the file,
+        // once they are read.
         const bool acta = keyword_ACTA;
         keyword_ACTA = false;
         volume_calculation(false);
@@ -327,15 +329,27 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     std::string symbol;
     first = 1;
     odx::Read_CIF_HM_Symbol(all, first, n, symbol);
-    if (auto colon = symbol.find(':'); colon != std::string::npos) symbol = symbol.substr(0, colon);
+    // The hexagonal axes (:H) are the symbol's own setting; an origin choice (:1, :2) or the
+    // rhombohedral axes (:R) name another one, and the symbol keeps them while the library
+    // knows the setting they name.
+    for (auto p = symbol.find("::R"); p != std::string::npos; p = symbol.find("::R")) symbol.replace(p, 3, ":R");
+    if (auto p = symbol.find(":H"); p != std::string::npos) symbol = symbol.substr(0, p);
     symbol = trim_right(adjust_left(symbol));
     bool built = false;
     s.keyword_SYMM = false;
     if (!symbol.empty()) {
         // The library reads spaced and compact symbols ("P 21/c", "P21/c", "Pbca", "P4_2/mnm");
         // a blank after the lattice letter is tried when the symbol as written is not known.
-        odx::Set_SpaceGroup(symbol, g);
-        if (g.NumSpg == 0 && symbol.size() > 1 && symbol[1] != ' ') odx::Set_SpaceGroup(symbol.insert(1, " "), g);
+        auto set = [&](std::string text) {
+            odx::Set_SpaceGroup(text, g);
+            if (g.NumSpg == 0 && text.size() > 1 && text[1] != ' ') odx::Set_SpaceGroup(text.insert(1, " "), g);
+        };
+        set(symbol);
+        const auto colon = symbol.find(':');
+        if (g.NumSpg == 0 && colon != std::string::npos) {
+            symbol = trim_right(symbol.substr(0, colon));
+            if (!symbol.empty()) set(symbol);
+        }
     }
     if (!symbol.empty() && g.NumSpg != 0) {
         list("");

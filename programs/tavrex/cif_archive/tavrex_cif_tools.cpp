@@ -200,15 +200,14 @@ std::string build_column_format(const std::vector<std::string>& values, int mode
         const bool negative = !t.empty() && t[0] == '-';
         std::string element;
         int width = 0;
-        auto ordinary = [&] {
-            if (negative) element = ",a", width = 13;
-            else element = i == 0 ? "1x,a" : ",1x,a", width = 12;
-        };
+        auto positive = [&] { element = i == 0 ? "1x,a" : ",1x,a", width = 12; };
         if (mode == 0) {
-            ordinary();
+            if (negative) element = ",a", width = 13;
+            else positive();
         } else if (mode == 100) {
+            // Angles: only a value above 99.99 takes the first of the 13 characters.
             if (x > 99.99) element = ",a", width = 13;
-            else ordinary();
+            else positive();
         } else if (mode == -100) {
             if (x < -99.99) element = ",a", width = 13;
             else if (x < -9.99) element = ",1x,a", width = 12;

@@ -131,6 +131,7 @@ void write_CIF_extraction_note(std::string_view item, std::string_view file, std
 }
 
 void get_hydrogen_treatment(int unit, std::string& treatment) {
+    if (debug.debug_level_2) write_debug_trace(2, "get_hydrogen_treatment");
     auto& r = CIF_item;
     GET_CIF_CHAMP_NB(unit, "_atom_site_label", r.atom_site_item_count, r.atom_site_loop_line);
     if (r.atom_site_item_count == 0) return;

@@ -5,6 +5,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/system.h"
+#include "tavrex/atomic_geometry/tavrex_absorption.h"
 #include "tavrex/atomic_geometry/tavrex_chemistry.h"
 #include "tavrex/cif_archive/tavrex_cif_import.h"
 #include "tavrex/core/tavrex_cif_state.h"
@@ -51,6 +52,7 @@ protected:
         init_program_defaults();
         init_CIF_item_record();
         import_CIF_state = import_CIF_state_type{};
+        crystal_dimensions = crystal_dimensions_type{};
         open_log(false);
     }
     void TearDown() override {
@@ -112,7 +114,10 @@ TEST_F(ImportCif, GettersInTheReaderOrder) {
     EXPECT_EQ(CIF_item.cell_measurement_reflns_used, 2857);
     EXPECT_FLOAT_EQ(CIF_item.cell_measurement_theta_min, 2.59f);
     EXPECT_FLOAT_EQ(CIF_item.exptl_crystal_size_max, 0.45f);
-    EXPECT_TRUE(import_CIF_state.keyword_SIZE_given);  // even with the minimum size "?"
+    // The sizes are those of the SIZE keyword, given even with the minimum size "?".
+    EXPECT_TRUE(crystal_dimensions.keyword_SIZE);
+    EXPECT_FLOAT_EQ(crystal_dimensions.d[0], 0.45f);
+    EXPECT_EQ(crystal_dimensions.d[2], 0.0f);
     EXPECT_EQ(CIF_item.exptl_crystal_size_min, 0.0f);
     std::string hm;
     GET_H_M_FROM_CIF_FILE(unit, hm);

@@ -63,7 +63,8 @@ TEST(CifTools, ColumnFormatsOfGeometryValues) {
         const char* format;
     } cases[] = {{"-120.5(3)", -100, "a13"}, {"5.1(2)", -100, "3x,a10"},  {"-5.1(2)", -100, "2x,a11"},
                  {"-50.2(2)", -100, "1x,a12"}, {"50.2(2)", -100, "2x,a11"}, {"150.2(2)", -100, "1x,a12"},
-                 {"109.5(2)", 100, "a13"},    {"98.1(3)", 100, "1x,a12"}, {"1.0", 7, ""}};
+                 {"109.5(2)", 100, "a13"},    {"98.1(3)", 100, "1x,a12"}, {"-5.1(2)", 100, "1x,a12"},
+                 {"1.0", 7, ""}};
     for (const auto& c : cases) EXPECT_EQ(build_column_format({c.value}, c.mode), c.format) << c.value;
 }
 
