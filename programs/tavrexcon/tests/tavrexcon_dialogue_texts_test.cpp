@@ -4,9 +4,11 @@
 
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +22,12 @@ std::string contents(const fs::path& p) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+int count_of(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
 }
 
 class TavrexconTexts : public ::testing::Test {
@@ -106,3 +114,77 @@ TEST_F(TavrexconTexts, NewBaseAndOriginReadsTheLeftAdjustedGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Reflection_Entry {
+    std::array<int, 3> h;
+    double phase;
+};
+
+// The entries of the equivalents' lines: 5 blanks, 3I4 and F8.1, once or twice a line.
+std::vector<Reflection_Entry> listed_entries(const std::string& screen) {
+    std::vector<Reflection_Entry> out;
+    std::istringstream in(screen);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("     ", 0) != 0) continue;
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        if (w.size() != 4 && w.size() != 8) continue;
+        bool numbers = true;
+        for (std::size_t i = 0; i < w.size(); ++i)
+            numbers = numbers && w[i].find_first_not_of("-0123456789.") == std::string::npos && ((i % 4 == 3) == (w[i].find('.') != std::string::npos));
+        if (!numbers) continue;
+        for (std::size_t i = 0; i < w.size(); i += 4)
+            out.push_back({{std::stoi(w[i]), std::stoi(w[i + 1]), std::stoi(w[i + 2])}, std::stod(w[i + 3])});
+    }
+    return out;
+}
+
+}  // namespace
+
+// The equivalents of a reflection with their phases against cctbx's operators (the table of
+// tools/tavrexcon_oracle): every distinct triple once, the typed one first with its phase.
+TEST_F(TavrexconTexts, EquivalentReflectionsWithPhasesAgreeWithAnIndependentLibrary) {
+    std::ifstream table(fs::path(TEST_DATA_DIR) / "equivalent_reflections.txt");
+    ASSERT_TRUE(table) << "equivalent_reflections.txt";
+    std::string line;
+    int cases = 0;
+    while (std::getline(table, line)) {
+        ASSERT_EQ(line.rfind("group ", 0), 0u) << line;
+        const std::string group = line.substr(6);
+        std::string typed;
+        std::getline(table, typed);
+        std::map<std::array<int, 3>, double> expected;
+        while (std::getline(table, line) && line != "end") {
+            std::istringstream v(line);
+            std::array<int, 3> h{};
+            double p = 0;
+            v >> h[0] >> h[1] >> h[2] >> p;
+            expected[h] = p;
+        }
+        ++cases;
+        // Enough <enter> for the pauses after every twelfth line; blank lines before the
+        // exit reflection are passed over by its free-format read.
+        ASSERT_EQ(run("2\n4\n" + group + "\n" + typed + "\n\n\n\n\n0 0 0 0\n0\n\n\n"), 0) << group;
+        const auto entries = listed_entries(screen_);
+        ASSERT_EQ(entries.size(), expected.size()) << group << "\n" << screen_;
+        std::istringstream t(typed);
+        Reflection_Entry first{};
+        t >> first.h[0] >> first.h[1] >> first.h[2] >> first.phase;
+        EXPECT_EQ(entries.front().h, first.h) << group;
+        EXPECT_NEAR(entries.front().phase, first.phase, 0.05) << group;
+        std::map<std::array<int, 3>, double> listed;
+        for (const auto& e : entries) EXPECT_TRUE(listed.emplace(e.h, e.phase).second) << group << ": a triple listed twice";
+        for (const auto& [h, p] : expected) {
+            ASSERT_TRUE(listed.count(h)) << group << ": " << h[0] << " " << h[1] << " " << h[2] << " missing";
+            EXPECT_NEAR(listed[h], p, 0.05) << group << ": " << h[0] << " " << h[1] << " " << h[2];
+        }
+        // A pause after every 12th line of two entries, then the one after the list.
+        const int lines = int(entries.size() + 1) / 2;
+        EXPECT_EQ(count_of(screen_, "\n\n \n => Press <enter> to continue ...\n"), lines / 12) << group << "\n" << screen_;
+    }
+    EXPECT_EQ(cases, 5);
+}
