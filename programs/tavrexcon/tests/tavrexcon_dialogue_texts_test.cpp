@@ -39,7 +39,9 @@ protected:
         fs::create_directories(dir_);
     }
     // Runs the program on the answers; the screen and the error stream are kept apart.
+    // Every run starts from a folder without a log.
     int run(const std::string& answers) {
+        fs::remove(dir_ / "Tavrexcon.log");
         std::ofstream(dir_ / "answers.txt") << answers;
         const std::string command = "cd '" + dir_.string() + "' && '" TAVREXCON_PATH "' < answers.txt > screen.txt 2> errors.txt";
         const int status = std::system(command.c_str());
@@ -187,4 +189,140 @@ TEST_F(TavrexconTexts, EquivalentReflectionsWithPhasesAgreeWithAnIndependentLibr
         EXPECT_EQ(count_of(screen_, "\n\n \n => Press <enter> to continue ...\n"), lines / 12) << group << "\n" << screen_;
     }
     EXPECT_EQ(cases, 5);
+}
+
+// The options of the menus, each on a script of answers: what the screen, the log and the
+// files show (texts fixed by the dialogue, figures worked out by hand).
+TEST_F(TavrexconTexts, OptionsShowTheirResults) {
+    struct Case {
+        const char* what;
+        std::string answers;
+        std::vector<std::string> screen_has, screen_lacks, log_has;
+    };
+    const std::string cubic5 = geometry_cell("5 5 5 90 90 90");
+    const std::vector<Case> cases = {
+        {"group of the generators of P 1 from the tables",
+         "1\n3\ny\nP 1\n\n0\n\n\n",
+         {"  => Generator #  1:  x,y,z                        \n", " =>    General multiplicity:    1\n"},
+         {},
+         {"\n Space Group generated from the set of generators:\n  => Generator #  1:  x,y,z                        \n",
+          " =>  Hermann-Mauguin Symbol: P 1\n"}},
+        {"ten typed generators are numbered in full; 0 generators leave after the heading went to the log",
+         "1\n7\nn\n12\nx,y,z\n-x,y,z\nx,-y,z\nx,y,-z\n-x,-y,z\n-x,y,-z\nx,-y,-z\n-x,-y,-z\ny,x,z\n-y,-x,z\n\nn\n0\n0\n\n\n",
+         {" -> Give the generator number 10: ", " Generator: 10     : -y,-x,z                       \n",
+          "    Symbol:       -y,-x,z   "},
+         {" -> Give the generator number 11: "},
+         {"    Symbol:       -y,-x,z   ",
+          "    Symbol:       -y,-x,z   m x,-x,z\n \n     Derivation symbols for symmetry operations\n ==================================================\n \n"}},
+        {"conversions of one group to the four notations, in order, none in the log",
+         "1\n8\nP 21/c\n\n\n\n\n\n0\n\n\n",
+         {"  IT -> ML\n", "  IT -> KO\n", "  IT -> ZA\n", "  IT -> BC\n"},
+         {" Give the space group symbol"},
+         {}},
+        {"a non-conventional setting with a centring vector, then a setting that changes nothing",
+         "1\n9\n-x,-y,-z\n\na+b,a-b,c;0,0,0\n\n9\n-x,-y,-z;\n\na, b, c; 0, 0, 0\n\n0\n\n\n",
+         {"   Lattice centring vector #   1   (1/2,1/2,0)\n", "SymmOp   1:  x,y,z   ", "SymmOp   4:  "},
+         {"   Lattice centring vector #   2", "SymmOp   5:"},
+         {"   Lattice centring vector #   1   (1/2,1/2,0)\n", " => Setting: "}},
+        {"a reflection put in the asymmetric unit of P 4/m m m; letters are asked again",
+         "2\n1\nP 4/m m m\n\n1 2 3\nab\n-1 -2 -3\n\n\n0\n\n\n",
+         {" Input reflection:    1   2   3   Equivalent reflection in A.U.:    2   1   3\n",
+          " Input reflection:   -1  -2  -3   Equivalent reflection in A.U.:    2   1   3\n"},
+         {"Input reflection:    0"},
+         {}},
+        {"element entries: the first of atomic number 1, a blank name, nothing for 106 or two numbers",
+         "4\n1\n1\n\n104\n\n106\n\n26 27\n\nD\n\n\n0\n\n\n",
+         {"                 Name: Hydrogen    \n", "                 Name:             \n               Symbol: KU\n",
+          "                 Name: Deuterium   \n"},
+         {"Name: Zero-scatter", "Name: Iron"},
+         {"                 Name: Hydrogen    \n", "                 Name: Deuterium   \n"}},
+        {"unit vectors of a direct direction in an orthorhombic cell",
+         geometry_cell("4 6 10 90 90 90") + "6\n0 0 1\n\n\n0\n\n\n",
+         {"                        [uvw] : [   0.0000   0.0000   1.0000]  -> Unit vector: [   0.0000   0.0000   0.1000]\n"
+          "   Cartesian Unit vector[uvw]c: [   0.0000   0.0000   1.0000]\n"
+          "  Reciprocal Unit vector[hkl]*: [   0.0000   0.0000  10.0000]*\n"},
+         {},
+         {"  Reciprocal Unit vector[hkl]*: [   0.0000   0.0000  10.0000]*\n"}},
+        {"edge angles that no pair of directions of the face makes",
+         cubic5 + "10\n0 0 1\n10\n10\n10\n8\n1\n\n\n0\n\n\n",
+         {" => NO solution! ... increase tolerance?\n"},
+         {" -> The best solution"},
+         {"    Basis vector-a1: ["}},
+        {"zone planes without special angles",
+         cubic5 + "9\n0 0 1\n0\n2.4\n\n\n0\n\n\n",
+         {"    Face indices    Face indices     Normal Angle     Face Angle\n", "      -1   0   0       1   0   0        180.0000          0.0000\n"},
+         {"Special angles to compare", " => Enter the special angle", "Angular tolerance"},
+         {"    Face indices    Face indices     Normal Angle     Face Angle\n"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run(c.answers), 0) << c.what;
+        for (const auto& s : c.screen_has) EXPECT_NE(screen_.find(s), std::string::npos) << c.what << ": " << s << "\n" << screen_;
+        for (const auto& s : c.screen_lacks) EXPECT_EQ(screen_.find(s), std::string::npos) << c.what << ": " << s;
+        for (const auto& s : c.log_has) EXPECT_NE(log_.find(s), std::string::npos) << c.what << ": " << s << "\n" << log_;
+        if (c.log_has.empty()) {
+            EXPECT_EQ(log_.find("\n", log_.find(" => Date: ")) + 4, log_.size()) << c.what << ": only the header\n" << log_;
+        }
+    }
+}
+
+// The list of operators goes to symoper.dat without a wait, or to the error stream with one.
+TEST_F(TavrexconTexts, OperatorListToAFileOrTheErrorStream) {
+    const std::string list = " Full list of Symmetry Operators for space group: P 2\n"
+                             " ============================================================\n"
+                             " General Multiplicity:    2\n"
+                             "\n"
+                             " => SYMM(  1): x,y,z                    => SYMM(  2): -x,y,-z                   \n";
+    ASSERT_EQ(run("1\n2\nP 2\nf\n0\n\n\n"), 0);
+    EXPECT_EQ(contents(dir_ / "symoper.dat"), list);
+    EXPECT_EQ(screen_.find(" => Press <enter> to continue ..."), std::string::npos);
+    ASSERT_EQ(run("1\n2\nP 2\nX\n\n0\n\n\n"), 0);
+    EXPECT_EQ(errors_, list);
+    EXPECT_NE(screen_.find(" => Press <enter> to continue ..."), std::string::npos);
+}
+
+// The unique-reflections file: no file for an exit interval; an interval that holds no
+// reflection still writes the headings.
+TEST_F(TavrexconTexts, UniqueReflectionIntervalsAtTheExitThreshold) {
+    ASSERT_EQ(run("2\n5\nP 1\n4 4 4 90 90 90\n-1 0\n5\nP 1\n4 4 4 90 90 90\n0 0.00001\nrefl.txt\n0 0\n0\n\n\n"), 0);
+    EXPECT_EQ(count_of(screen_, " Name of the output file: "), 1);
+    const std::string f = contents(dir_ / "refl.txt");
+    EXPECT_NE(f.find(" => List of reflections within:   0.0000  0.0000 1/Ang\n\n\n   h   k   l    m     1/d         #\n   ================================\n"),
+              std::string::npos)
+        << f;
+    EXPECT_EQ(f.substr(f.size() - 36), "   ================================\n");
+}
+
+// Boundary copies of atoms on faces share the charge; a five-character label loses the
+// blank after "Charge:" to the 15-character field.
+TEST_F(TavrexconTexts, IonicPolarisationOfAtomsOnFacesAndEdges) {
+    std::ofstream(dir_ / "faces.cfl") << "TITLE faces\nCELL 4 4 4 90 90 90\nSPGR P 1\nAtom Na123 Na1+ 0 0 0.5 1.0 1.0\nAtom Cl Cl1- 0.5 0.5 0 1.0 1.0\n";
+    ASSERT_EQ(run("3\n2\nfaces.cfl\n\n4\n\n0\n\n\n"), 0);
+    // On the edge x = y = 0: four points of q/4; on the face z = 0: two points of q/2.
+    EXPECT_NE(screen_.find(" => Atom: Na123,  Charge:    1.00     Modified Multiplicity:  4\n"
+                           " => (x,y,z):   0.00000  0.00000  0.50000  Qeff=  0.25000\n"
+                           " => (x,y,z):   1.00000  0.00000  0.50000  Qeff=  0.25000\n"
+                           " => (x,y,z):   0.00000  1.00000  0.50000  Qeff=  0.25000\n"
+                           " => (x,y,z):   1.00000  1.00000  0.50000  Qeff=  0.25000\n"),
+              std::string::npos)
+        << screen_;
+    EXPECT_NE(screen_.find(" => Atom:   Cl,  Charge:    -1.00     Modified Multiplicity:  2\n"
+                           " => (x,y,z):   0.50000  0.50000  0.00000  Qeff= -0.50000\n"
+                           " => (x,y,z):   0.50000  0.50000  1.00000  Qeff= -0.50000\n"),
+              std::string::npos);
+    // Both centres at the middle of the cell: no moment and no angle lines.
+    EXPECT_NE(screen_.find(" => Ionic Dipolar Moment/UnitCell  (Coulomb.Metre)    :    0.000    \n"), std::string::npos) << screen_;
+    EXPECT_EQ(screen_.find(" => Angle of Polarisation vector"), std::string::npos);
+    EXPECT_NE(log_.find(" => Atom: Na123,  Charge:    1.00     Modified Multiplicity:  4\n"), std::string::npos);
+}
+
+// The frame letter of the cell reaches the Euler option: with x along a the direction [100]
+// is u itself; with z along c (beta = 100) it makes 10 degrees with u.
+TEST_F(TavrexconTexts, EulerAnglesInTheFrameOfTheCell) {
+    for (const auto& [letter, expected] : std::vector<std::pair<std::string, double>>{{"a", 0.0}, {"C", 10.0}}) {
+        ASSERT_EQ(run("5\n1\n1\n" + letter + "\n4 5 6 90 100 90\n\n0\n12\n0 0 0\n1 0 0\n0 0 1\n\n\n0\n\n\n"), 0);
+        const auto p = screen_.find("    Angle(u,h) =");
+        ASSERT_NE(p, std::string::npos) << screen_;
+        EXPECT_NEAR(std::stod(screen_.substr(p + 16, 10)), expected, 1e-4) << letter;
+        EXPECT_NE(screen_.find(" => u =(   1.00000   0.00000"), std::string::npos);  // the sign of a zero z carries no meaning
+    }
 }
