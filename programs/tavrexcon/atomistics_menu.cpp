@@ -88,7 +88,7 @@ void Read_Structure_File() {
         odx::Reset_File_Input_Error();
         odx::Structure_From_Lines(name, Structure_Cell, Structure_Space_Group, Structure_Atoms, kind);
         if (odx::Structure_File_Error_Flag) {
-            put(ftext::adjustl(odx::Structure_File_Error_Message));
+            put(ftext::trimmed(odx::Structure_File_Error_Message));
             wait();
             continue;
         }

@@ -110,7 +110,7 @@ void Basis_Change_New_Cell() {
         Mat3 m{};
         odx::Matrix_From_Triplet_Text(text, m, "abc");
         if (odx::String_Error_Flag) {
-            put(" => " + ftext::adjustl(odx::String_Error_Message));
+            put(" => " + ftext::trimmed(odx::String_Error_Message));
             wait();
             continue;
         }
@@ -234,8 +234,9 @@ void angle_between(Pair kind) {
         const float cosine = std::clamp(num / l1 / l2, -1.0f, 1.0f);
         const float angle = odx::Acos_Deg_sp(cosine);
         auto row = [&](const char* label, const Vec3& a, const Vec3& b, const Vec3& c) {
-            const char* f = kind == Pair::direct ? "(a,3f8.4,2x,3f8.4,2x,3f9.3)" : "(a,3f8.4,2x,3f8.4,2x,3f8.4,2x)";
-            return rt::format(f, label, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]);
+            // Each group of the reciprocal and mixed rows ends in two blanks, the last one too.
+            if (kind == Pair::direct) return rt::format("(a,3f8.4,2x,3f8.4,2x,3f9.3)", label, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]);
+            return rt::format("(a,3f8.4,2x,3f8.4,2x,3f8.4,a)", label, a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2], "  ");
         };
         const std::string r1 = row(t.label1, d1, c1, o1);
         const std::string r2 = kind == Pair::mixed ? row(t.label2, o2, c2, d2) : row(t.label2, d2, c2, o2);

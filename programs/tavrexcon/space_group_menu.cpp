@@ -177,7 +177,7 @@ Pass generator_pass(std::initializer_list<const char*> heading, const Generator_
     }
     build_from_generators(spg);
     if (!odx::Symmetry_Error_Flag) return Pass::built;
-    put(ftext::adjustl(odx::Symmetry_Error_Message));
+    put(ftext::trimmed(odx::Symmetry_Error_Message));
     wait();
     return Pass::again;
 }
@@ -255,7 +255,7 @@ void Compare_Space_Groups() {
         Space_Group_Type first, second;
         build_from_generators(first);
         if (c == "1" && odx::Symmetry_Error_Flag) {
-            put(ftext::adjustl(odx::Symmetry_Error_Message));
+            put(ftext::trimmed(odx::Symmetry_Error_Message));
             wait();
             continue;
         }
@@ -448,7 +448,7 @@ void Nonconventional_Groups_Option() {
         Space_Group_Type spg;
         odx::Set_SpaceGroup("  ", spg, gens, int(gens.size()), "gen");
         if (odx::Symmetry_Error_Flag) {
-            put(ftext::adjustl(odx::Symmetry_Error_Message));
+            put(ftext::trimmed(odx::Symmetry_Error_Message));
             wait();
             continue;
         }
@@ -466,14 +466,14 @@ void Nonconventional_Groups_Option() {
         odx::Vec3 origin{};
         odx::Setting_From_String(setting, P, origin);
         if (odx::String_Error_Flag) {
-            put(ftext::adjustl(odx::String_Error_Message));
+            put(ftext::trimmed(odx::String_Error_Message));
             wait();
             continue;
         }
         odx::Nonconventional_Space_Group_Type spgn;
         odx::Setting_Change_NonConv(P, origin, spg, spgn);
         if (odx::Symmetry_Error_Flag) {
-            put(ftext::adjustl(odx::Symmetry_Error_Message));
+            put(ftext::trimmed(odx::Symmetry_Error_Message));
             wait();
             continue;
         }
@@ -503,7 +503,8 @@ void New_Base_And_Origin_Option() {
         const std::string text = ask(" Space Group (HM/Hall/Num): ", 80);
         if (ftext::is_blank(text)) return;
         Space_Group_Type spg;
-        if (!group_of_text(text.substr(0, 20), spg)) continue;
+        // The group is read from the first 20 characters of the left-adjusted answer.
+        if (!group_of_text(ftext::adjustl(text).substr(0, 20), spg)) continue;
         put(" ");
         put(" Write the P Matrix (3x3)");
         odx::Mat3 P{};
@@ -524,7 +525,7 @@ void New_Base_And_Origin_Option() {
         Space_Group_Type out;
         if (!odx::Symmetry_Error_Flag) odx::Copy_SpgN_To_Spg(spgn, out);
         if (odx::Symmetry_Error_Flag) {
-            put(ftext::adjustl(odx::Symmetry_Error_Message));
+            put(ftext::trimmed(odx::Symmetry_Error_Message));
             wait();
             continue;
         }

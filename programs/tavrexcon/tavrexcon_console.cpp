@@ -62,7 +62,7 @@ void put_block(std::initializer_list<const char*> lines) {
 bool group_of_text(const std::string& text, odx::Space_Group_Type& spg) {
     odx::Set_SpaceGroup(ftext::adjustl(text), spg);
     if (!odx::Symmetry_Error_Flag) return true;
-    put(ftext::adjustl(odx::Symmetry_Error_Message));
+    put(ftext::trimmed(odx::Symmetry_Error_Message));
     wait();
     return false;
 }

@@ -203,6 +203,9 @@ TEST_F(Tavrexcon, IonicPolarisationOfASymmetrisedCell) {
     EXPECT_NE(screen_.find(" => Geometric centre of Q- (fract. coordinates)       :(  0.5000  0.5000  0.6000 )\n"), std::string::npos) << screen_;
     EXPECT_NE(screen_.find(" => Cartesian Dipolar Moment vector(electron.Angstrom):(  0.0000  0.0000 -0.4000 )\n"), std::string::npos);
     EXPECT_NE(screen_.find(" => Ionic Polarization/UnitVolume  (uCoulomb/cm^2)    :  10.0136\n"), std::string::npos);
+    // 1.6021766e-29 C m x 0.4 in the exponent form of G11.4; the centres 0.1 c = 0.4 A apart.
+    EXPECT_NE(screen_.find(" => Ionic Dipolar Moment/UnitCell  (Coulomb.Metre)    :   0.6409E-29\n"), std::string::npos);
+    EXPECT_NE(screen_.find(" => Distance between  Q+  and  Q- (Angstrom)          :   0.4000\n"), std::string::npos);
     EXPECT_NE(screen_.find(" => Angle of Polarisation vector with c-axis          :  180.0 degrees\n"), std::string::npos);
     EXPECT_NE(log_.find(" => Ionic Polarization/UnitVolume  (uCoulomb/cm^2)    :  10.0136\n"), std::string::npos);
 }
