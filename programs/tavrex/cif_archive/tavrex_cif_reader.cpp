@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -256,78 +257,15 @@ void get_sample_ID(int unit) {
         }
 }
 
-void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in) {
-    const std::string mode = trim_right(mode_in);
-    if (debug.debug_level_2) write_debug_trace(2, "READ_CIF_INPUT_FILE (" + mode + ")");
-    auto& run = CIF_run_state;
-    const bool quiet = run.create_PAT_PRF_switch && !run.create_PAT_PRF_out_switch;
-    const bool saved_screen = screen_output;
-    if (quiet) screen_output = false;
-    struct restore_screen {
-        bool quiet, saved;
-        ~restore_screen() {
-            if (quiet) screen_output = saved;
-        }
-    } restore{quiet, saved_screen};
+namespace {
 
-    rt::close(CIF_read_unit);
-    std::vector<std::string> lines;
-    if (rt::open_read(CIF_read_unit + 1, file_name).ok()) {
-        std::string line;
-        while (rt::read_record(CIF_read_unit + 1, line).ok()) {
-            if (line.size() > 256) line.resize(256);
-            lines.push_back(line);
-        }
-        rt::close(CIF_read_unit + 1);
-    }
-    if (lines.empty()) {
-        write_screen_and_log(" >>> " + trim_right(file_name) + " is empty !");
-        write_screen_and_log(" > No lines can be read. Program will be stopped");
-        rt::stop_program(1);
-    }
-    const std::span<const std::string> all(lines);
-    const int n = static_cast<int>(lines.size());
-    const bool no_out = mode == "NO_OUT";
-    const bool cell_only = mode == "CELL" || (run.plot_STL_switch && !no_out);
-    auto list = [&](const std::string& text) {
-        if (!no_out && screen_output && details_on_screen) write_screen_and_log(text);
-    };
-
-    // Title and cell.
+// The space group of a CIF: from the Hermann-Mauguin symbol, else the Hall symbol, else the
+// operators; listed through list.
+void read_CIF_space_group(std::span<const std::string> all, int n, const std::function<void(const std::string&)>& list) {
     int first = 1;
-    std::string title;
-    odx::Read_CIF_Title(all, first, n, title);
-    beam_state.main_title = title.substr(0, std::min<std::size_t>(80, title.size()));
-    list("");
-    list("  . TITL: " + trim_right(beam_state.main_title));
-    auto& c = cell_state;
-    std::array<float, 6> cell{}, esd{};
-    first = 1;
-    odx::Read_CIF_Cell(all, first, n, cell, &esd);
-    c.cell_parameters = cell;
-    c.cell_esd = esd;
-    create_cell_type();
-    if (no_out) return;
-    {
-        // The volume of the cell just read: a volume left by an earlier structure of the
-        // run is not this one's. The cell items go to the CIF with the texts of the file,
-        // once they are read.
-        const bool acta = keyword_ACTA;
-        keyword_ACTA = false;
-        volume_calculation(false);
-        keyword_ACTA = acta;
-    }
-    c.keyword_CELL = true;
-    list("");
-    list("  . CELL: " + rt::format("(6F10.4)", cell));
-    list(std::string(10, ' ') + rt::format("(6F10.4)", esd));
-    if (cell_only) return;
-
-    // Space group: the Hermann-Mauguin symbol, the Hall symbol, then the operators.
     auto& s = space_group_state;
     auto& g = s.space_group;
     std::string symbol;
-    first = 1;
     odx::Read_CIF_HM_Symbol(all, first, n, symbol);
     // The hexagonal axes (:H) are the symbol's own setting; an origin choice (:1, :2) or the
     // rhombohedral axes (:R) name another one, and the symbol keeps them while the library
@@ -409,6 +347,81 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
         s.space_group_symbol.clear();
         list("     >> Unknown space group !!");
     }
+
+}
+
+}  // namespace
+
+void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in) {
+    const std::string mode = trim_right(mode_in);
+    if (debug.debug_level_2) write_debug_trace(2, "READ_CIF_INPUT_FILE (" + mode + ")");
+    auto& run = CIF_run_state;
+    const bool quiet = run.create_PAT_PRF_switch && !run.create_PAT_PRF_out_switch;
+    const bool saved_screen = screen_output;
+    if (quiet) screen_output = false;
+    struct restore_screen {
+        bool quiet, saved;
+        ~restore_screen() {
+            if (quiet) screen_output = saved;
+        }
+    } restore{quiet, saved_screen};
+
+    rt::close(CIF_read_unit);
+    std::vector<std::string> lines;
+    if (rt::open_read(CIF_read_unit + 1, file_name).ok()) {
+        std::string line;
+        while (rt::read_record(CIF_read_unit + 1, line).ok()) {
+            if (line.size() > 256) line.resize(256);
+            lines.push_back(line);
+        }
+        rt::close(CIF_read_unit + 1);
+    }
+    if (lines.empty()) {
+        write_screen_and_log(" >>> " + trim_right(file_name) + " is empty !");
+        write_screen_and_log(" > No lines can be read. Program will be stopped");
+        rt::stop_program(1);
+    }
+    const std::span<const std::string> all(lines);
+    const int n = static_cast<int>(lines.size());
+    const bool no_out = mode == "NO_OUT";
+    const bool cell_only = mode == "CELL" || (run.plot_STL_switch && !no_out);
+    auto list = [&](const std::string& text) {
+        if (!no_out && screen_output && details_on_screen) write_screen_and_log(text);
+    };
+
+    // Title and cell.
+    int first = 1;
+    std::string title;
+    odx::Read_CIF_Title(all, first, n, title);
+    beam_state.main_title = title.substr(0, std::min<std::size_t>(80, title.size()));
+    list("");
+    list("  . TITL: " + trim_right(beam_state.main_title));
+    auto& c = cell_state;
+    std::array<float, 6> cell{}, esd{};
+    first = 1;
+    odx::Read_CIF_Cell(all, first, n, cell, &esd);
+    c.cell_parameters = cell;
+    c.cell_esd = esd;
+    create_cell_type();
+    if (no_out) return;
+    {
+        // The volume of the cell just read: a volume left by an earlier structure of the
+        // run is not this one's. The cell items go to the CIF with the texts of the file,
+        // once they are read.
+        const bool acta = keyword_ACTA;
+        keyword_ACTA = false;
+        volume_calculation(false);
+        keyword_ACTA = acta;
+    }
+    c.keyword_CELL = true;
+    list("");
+    list("  . CELL: " + rt::format("(6F10.4)", cell));
+    list(std::string(10, ' ') + rt::format("(6F10.4)", esd));
+    if (cell_only) return;
+
+    // Space group: the Hermann-Mauguin symbol, the Hall symbol, then the operators.
+    read_CIF_space_group(all, n, list);
+    const auto& g = space_group_state.space_group;
 
     // Species and atoms.
     int n_species = 0;

@@ -480,7 +480,8 @@ void generate_HKL() {
         bool saved = screen_output;
         ~restore_screen() { screen_output = saved; }
     } restore;
-    if (CIF_run_state.create_PAT_PRF_switch && !CIF_run_state.create_PAT_PRF_out_switch) screen_output = false;
+    // The stored setting: a range typed with MAX= has cleared it (the listing is then shown).
+    if (file_creation_settings.create_PAT_PRF && !CIF_run_state.create_PAT_PRF_out_switch) screen_output = false;
     bool show = screen_output && details_on_screen;
     if (atoms.empty() && p.pattern) {
         write_spaced_message("  !! No input atoms : diffraction pattern can not be calculated !!");

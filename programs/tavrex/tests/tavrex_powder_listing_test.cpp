@@ -26,17 +26,28 @@ TEST(GenHklListing, ScatteringDataPrecedeTheReflections) {
     EXPECT_FALSE(rt::file_exists("sfac.txt"));
 }
 
+// The pattern of a CIF read under the create_PAT_PRF setting lists its reflections only when
+// the setting was given with "_out" or "_1". A range typed with MAX= ends the setting's pattern
+// file, and with it the quiet listing.
 TEST(GenHklListing, PatternSettingWithoutOutputKeepsTheListingQuiet) {
     struct setting_case {
         const char* ini_line;
+        const char* keywords;
         bool listed;
     };
-    const setting_case cases[] = {{"create_PAT_PRF = 1", false}, {"create_PAT_PRF_out = 1", true},
-                                  {"create_PAT_PRF_1 = 1", true}, {"", true}};
+    write_file("si.cif", "data_si\n_cell_length_a 5.4307\n_cell_length_b 5.4307\n_cell_length_c 5.4307\n"
+                         "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                         "_symmetry_space_group_name_H-M 'F d -3 m'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                         "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nSi Si 0.125 0.125 0.125\n");
+    const setting_case cases[] = {{"create_PAT_PRF = 1", "READ_CIF si.cif\n", false},
+                                  {"create_PAT_PRF_out = 1", "READ_CIF si.cif\n", true},
+                                  {"create_PAT_PRF_1 = 1", "READ_CIF si.cif\n", true},
+                                  {"create_PAT_PRF = 1", silicon, true},
+                                  {"", silicon, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.ini_line);
+        SCOPED_TRACE(std::string(c.ini_line) + " / " + c.keywords);
         write_file("tavrex.ini", std::string("[COMMAND LINE ARGUMENTS]\n") + c.ini_line + "\n");
-        auto r = run_keywords(silicon);
+        auto r = run_keywords(c.keywords);
         EXPECT_EQ(find_line(r.log, "    . hkl list generation (l= 1.54060 A)") >= 0, c.listed);
         EXPECT_EQ(find_line(r.log, "     ... generation of hkl reflections ...") >= 0, !c.listed);
         EXPECT_EQ(find_prefix(r.log, "    1      1   1   1      8") >= 0, c.listed);
