@@ -1,0 +1,67 @@
+// End-to-end tests of the shell's own pages: which tab pages and commands a user can reach.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pardit_ids.h"
+#include "test_support/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using odx_test::call_is;
+using odx_test::int_arg;
+using namespace pardit_ids;
+
+std::string command(int id) { return "command " + std::to_string(id) + "\n"; }
+
+class ShellPagesTest : public odx_test::Window_Session_Test {
+protected:
+    ShellPagesTest() : Window_Session_Test(PARDIT_PATH) {}
+    // The state of every page of a tab field as the program last set it.
+    std::map<int, int> tab_states(int field) const {
+        std::map<int, int> out;
+        for (const std::string& l : calls("WDialogTabState"))
+            if (int_arg(l, "field") == field) out[int_arg(l, "page")] = int_arg(l, "value");
+        return out;
+    }
+    int dropped_tabs() const {
+        int n = 0;
+        for (const std::string& l : journal_) n += call_is(l, "WMessageDrop");
+        return n;
+    }
+};
+
+// The resolution-file template opens on its constant-wavelength page with the other two
+// pages out of reach; a resolution type enables its own page and only that one.
+TEST_F(ShellPagesTest, TheResolutionTemplateEnablesOnlyThePageOfItsType) {
+    struct Case {
+        const char* typed;  // what the user sets the type spinner to, "" for none
+        int enabled;        // the one page the user can reach
+    };
+    const Case cases[] = {{"", 310}, {"field 1488 4\n", 308}, {"field 1488 6\n", 309}, {"field 1488 -1\n", 310},
+                          {"field 1488 5\nfield 1488 2\n", 310}};
+    for (const Case& c : cases) {
+        use(std::string("type") + std::to_string(&c - cases));
+        ASSERT_EQ(run(command(cmd_instrumental_resolution_file) + c.typed + "button 1486\n" + command(cmd_exit)), 0) << screen_;
+        const std::map<int, int> states = tab_states(1131);
+        for (int page : {308, 309, 310}) {
+            const auto it = states.find(page);
+            const bool enabled = it == states.end() || it->second != 0;
+            EXPECT_EQ(enabled, page == c.enabled) << c.typed << " page " << page;
+        }
+    }
+    // A click on the header of a page of another type does not show it.
+    use("click");
+    ASSERT_EQ(run(command(cmd_instrumental_resolution_file) + "tab 1131 309\ntab 1131 308\nbutton 1486\n" +
+                  command(cmd_exit)), 0) << screen_;
+    EXPECT_EQ(dropped_tabs(), 2) << screen_;
+}
+
+}  // namespace
