@@ -64,4 +64,21 @@ TEST_F(ShellPagesTest, TheResolutionTemplateEnablesOnlyThePageOfItsType) {
     EXPECT_EQ(dropped_tabs(), 2) << screen_;
 }
 
+// An engine setting in the interpreter form still runs the engine, directly: a control
+// file whose name a shell would expand reaches the engine as the one argument it is.
+TEST_F(ShellPagesTest, AnEngineSettingWithAnInterpreterNeverHandsTheFileNamesToAShell) {
+    const fs::path example = fs::path(SOURCE_ROOT) / "examples" / "korvcon";
+    fs::copy_file(example / "garnet.pcr", dir_ / "g$(touch hacked).pcr");
+    std::ofstream(dir_ / "engine.sh") << "printf '%s|' \"$@\" > ran.txt\n";
+    fs::create_directories(dir_ / ".qvt");
+    std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Korvane = cmd /c /bin/sh engine.sh\n";
+    ASSERT_EQ(run(command(cmd_open) + "file @/g$(touch hacked).pcr\n" + command(cmd_korvane) + "file cancel\nanswer no\n" +
+                  command(cmd_exit)), 0) << screen_;
+    EXPECT_FALSE(fs::exists(dir_ / "hacked"));
+    std::ifstream in(dir_ / "ran.txt");
+    std::string ran;
+    std::getline(in, ran);
+    EXPECT_EQ(ran, "g$(touch hacked)|") << screen_;
+}
+
 }  // namespace
