@@ -81,4 +81,18 @@ TEST_F(ShellPagesTest, AnEngineSettingWithAnInterpreterNeverHandsTheFileNamesToA
     EXPECT_EQ(ran, "g$(touch hacked)|") << screen_;
 }
 
+// The contribution page of a phase has a tab for each of the seven patterns; those of the
+// patterns that the file does not hold cannot be shown.
+TEST_F(ShellPagesTest, TheContributionPageKeepsTheTabsOfAbsentPatternsOutOfReach) {
+    fs::copy_file(fs::path(SOURCE_ROOT) / "examples" / "korvcon" / "garnet.pcr", dir_ / "garnet.pcr");
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1005\nbutton 1283\ntab 1319 217\ntab 1319 222\n"
+                  "button 2\nbutton 2\n" + command(cmd_exit)), 0) << screen_;
+    const std::map<int, int> states = tab_states(1319);
+    for (int page = 216; page <= 222; ++page) {
+        const auto it = states.find(page);
+        EXPECT_EQ(it == states.end() || it->second != 0, page == 216) << page;
+    }
+    EXPECT_EQ(dropped_tabs(), 2) << screen_;
+}
+
 }  // namespace
