@@ -1,7 +1,10 @@
 // End-to-end tests of the shell's own pages: which tab pages and commands a user can reach.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -93,6 +96,37 @@ TEST_F(ShellPagesTest, TheContributionPageKeepsTheTabsOfAbsentPatternsOutOfReach
         EXPECT_EQ(it == states.end() || it->second != 0, page == 216) << page;
     }
     EXPECT_EQ(dropped_tabs(), 2) << screen_;
+}
+
+// A browser named in the settings shows the help pages, the page's path one argument of
+// its command line; without one the kit's own help call shows them.
+TEST_F(ShellPagesTest, TheBrowserOfTheSettingsShowsTheHelpPages) {
+    const fs::path suite = dir_ / "suite dir";
+    fs::create_directories(suite / "pardit_htman");
+    for (const char* page : {"dialog_main.htm", "index.htm"}) std::ofstream(suite / "pardit_htman" / page) << "<p>help</p>\n";
+    std::ofstream(dir_ / "browser.sh") << "printf '%s|' \"$@\" >> shown.txt\n";
+    fs::create_directories(dir_ / ".qvt");
+    std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Browser = /bin/sh browser.sh\n";
+    const char* old = std::getenv("KORVANE");
+    const std::string kept = old ? old : "";
+    setenv("KORVANE", suite.c_str(), 1);
+    const int status = run("button 9\n" + command(cmd_manual) + "close\n");
+    std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Browser = \n";
+    const int without = status == 0 ? run("button 9\nclose\n") : status;
+    if (old) setenv("KORVANE", kept.c_str(), 1);
+    else unsetenv("KORVANE");
+    ASSERT_EQ(status, 0) << screen_;
+    ASSERT_EQ(without, 0) << screen_;
+    EXPECT_EQ(calls("WHelpFile").size(), 1u) << screen_;
+    // The program is not waited for: give it a moment to write what it was given.
+    std::string shown;
+    for (int i = 0; i < 100 && shown.size() < 2 * (suite / "pardit_htman").string().size(); ++i) {
+        std::ifstream in(dir_ / "shown.txt");
+        std::getline(in, shown);
+        if (shown.size() < 2 * (suite / "pardit_htman").string().size()) usleep(20000);
+    }
+    EXPECT_EQ(shown, (suite / "pardit_htman" / "dialog_main.htm").string() + "|" +
+                         (suite / "pardit_htman" / "index.htm").string() + "|");
 }
 
 }  // namespace
