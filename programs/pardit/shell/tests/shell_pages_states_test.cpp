@@ -129,4 +129,13 @@ TEST_F(ShellPagesTest, TheBrowserOfTheSettingsShowsTheHelpPages) {
                          (suite / "pardit_htman" / "index.htm").string() + "|");
 }
 
+// The main window opens near the top-left corner of the screen.
+TEST_F(ShellPagesTest, TheMainWindowOpensNearTheTopLeftCorner) {
+    ASSERT_EQ(run(command(cmd_exit)), 0) << screen_;
+    const auto opened = calls("WindowOpen");
+    ASSERT_EQ(opened.size(), 1u) << screen_;
+    EXPECT_EQ(int_arg(opened[0], "x"), 15) << opened[0];
+    EXPECT_EQ(int_arg(opened[0], "y"), 15) << opened[0];
+}
+
 }  // namespace
