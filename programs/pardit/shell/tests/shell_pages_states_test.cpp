@@ -67,21 +67,40 @@ TEST_F(ShellPagesTest, TheResolutionTemplateEnablesOnlyThePageOfItsType) {
     EXPECT_EQ(dropped_tabs(), 2) << screen_;
 }
 
-// An engine setting in the interpreter form still runs the engine, directly: a control
-// file whose name a shell would expand reaches the engine as the one argument it is.
-TEST_F(ShellPagesTest, AnEngineSettingWithAnInterpreterNeverHandsTheFileNamesToAShell) {
+// The engine is started directly on the names of the files run, each one argument as it
+// stands, whatever blanks or shell characters it holds, also when the setting names an
+// interpreter.
+TEST_F(ShellPagesTest, TheEngineGetsEachFileNameAsOneArgumentAndNoShellReadsThem) {
+    struct Case {
+        const char* engine;   // the setting
+        const char* code;     // of the control file opened
+        const char* data;     // the data file chosen at the run, "" none
+        const char* started;  // the arguments the engine got, each ended by "|"
+    };
+    const Case cases[] = {
+        {"/bin/sh engine.sh", "my garnet", "my data.dat", "my garnet|my data.dat|"},
+        {"/bin/sh engine.sh", "a'b;c", "", "a'b;c|"},
+        {"cmd /c /bin/sh engine.sh", "g$(touch hacked)", "", "g$(touch hacked)|"},
+        {"CMD.EXE /C /bin/sh engine.sh", "x;touch hacked", "", "x;touch hacked|"},
+    };
     const fs::path example = fs::path(SOURCE_ROOT) / "examples" / "korvcon";
-    fs::copy_file(example / "garnet.pcr", dir_ / "g$(touch hacked).pcr");
-    std::ofstream(dir_ / "engine.sh") << "printf '%s|' \"$@\" > ran.txt\n";
-    fs::create_directories(dir_ / ".qvt");
-    std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Korvane = cmd /c /bin/sh engine.sh\n";
-    ASSERT_EQ(run(command(cmd_open) + "file @/g$(touch hacked).pcr\n" + command(cmd_korvane) + "file cancel\nanswer no\n" +
-                  command(cmd_exit)), 0) << screen_;
-    EXPECT_FALSE(fs::exists(dir_ / "hacked"));
-    std::ifstream in(dir_ / "ran.txt");
-    std::string ran;
-    std::getline(in, ran);
-    EXPECT_EQ(ran, "g$(touch hacked)|") << screen_;
+    int k = 0;
+    for (const Case& c : cases) {
+        use("run" + std::to_string(k++));
+        fs::copy_file(example / "garnet.pcr", dir_ / (std::string(c.code) + ".pcr"));
+        if (*c.data) std::ofstream(dir_ / c.data) << "1 2 3\n";
+        std::ofstream(dir_ / "engine.sh") << "printf '%s|' \"$@\" > ran.txt\n";
+        fs::create_directories(dir_ / ".qvt");
+        std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Korvane = " << c.engine << "\n";
+        const std::string answer = *c.data ? "file @/" + std::string(c.data) + "\n" : "file cancel\n";
+        ASSERT_EQ(run(command(cmd_open) + "file @/" + c.code + ".pcr\n" + command(cmd_korvane) + answer + "answer no\n" +
+                      command(cmd_exit)), 0) << screen_;
+        EXPECT_FALSE(fs::exists(dir_ / "hacked")) << c.engine;
+        std::ifstream in(dir_ / "ran.txt");
+        std::string ran;
+        std::getline(in, ran);
+        EXPECT_EQ(ran, c.started) << c.engine << " " << c.code << "\n" << screen_;
+    }
 }
 
 // The contribution page of a phase has a tab for each of the seven patterns; those of the
