@@ -73,6 +73,9 @@ void open_main_window() {
     o.menu = Main_Menu;
     o.toolbar = Main_Toolbar;
     o.status_parts = 5;
+    // Near the top-left corner of the screen, at the kit's default size.
+    o.x = 15;
+    o.y = 15;
     gui::WindowOpen(o);
     // The two submenus that are switched as a whole.
     gui::WMenuPopupNumber("&Editor", Editor_Popup);

@@ -19,6 +19,7 @@
 #include "state/pattern_records.h"
 #include "state/run_flags.h"
 #include "text/fixed_text.h"
+#include "text/string_utilities.h"
 
 namespace pardit {
 
@@ -311,6 +312,13 @@ void Run_Engine() {
     // The engine's own path may hold blanks too (a folder of the user's): a setting that
     // names a file is quoted whole; a command with its words (or quoted already) stays.
     std::string engine = ftext::trimmed(Editor_Settings.Engine_Command);
+    // The engine is started directly, never through an interpreter: a setting in the
+    // interpreter form ("cmd /c korvwin") starts what follows its switch, so that no shell
+    // reads the names of the files.
+    if (const std::vector<std::string> w = gui::command_words(engine);
+        w.size() >= 2 && (odx::Lower_Case(w[0]) == "cmd" || odx::Lower_Case(w[0]) == "cmd.exe") &&
+        odx::Lower_Case(w[1]) == "/c")
+        engine = ftext::trimmed(std::string(ftext::skip_blanks(engine.substr(odx::Lower_Case(engine).find("/c") + 2))));
     if (engine.find_first_of(" \t") != std::string::npos && engine.find('"') == std::string::npos &&
         rt::file_exists(engine))
         engine = "\"" + engine + "\"";

@@ -93,7 +93,8 @@ std::string fmt_values(const char* format, const std::vector<double>& v) {
     return rt::format(format, f);
 }
 
-// The page of the type is shown: constant wavelength, table, time of flight.
+// The page of the type is the only one enabled, and shown: constant wavelength, table,
+// time of flight.
 void switch_pages(int type) {
     int page = 0;
     if (type == -1 || (type >= 1 && type <= 3)) page = CW_Page;
@@ -101,6 +102,8 @@ void switch_pages(int type) {
     else if (type == 5 || type == 6) page = TOF_Page;
     else return;
     gui::WDialogSelect(Irf_Dialog);
+    for (int p : {CW_Page, TOF_Page, Table_Page})
+        gui::WDialogTabState(1131, p, p == page ? gui::FieldEnabled : gui::FieldDisabled);
     gui::WDialogSetTab(1131, page);
 }
 
@@ -421,6 +424,8 @@ void Read_IRF_Template(const std::string& name, int type) {
 
 void Dialog_IRF_Template() {
     gui::WDialogLoad(Irf_Dialog);
+    gui::WDialogTabState(1131, TOF_Page, gui::FieldDisabled);
+    gui::WDialogTabState(1131, Table_Page, gui::FieldDisabled);
     gui::WDialogSelect(CW_Page);
     for (const Keyword_Box& b : CW_Boxes)
         for (int c : b.controls) state(c, false);

@@ -217,6 +217,8 @@ void Dialog_Phase_Contribution(int k) {
     const int n = std::clamp(Run_Flags.NPATT, 0, Max_Editor_Patterns);
     gui::WDialogLoad(Contribution_Dialog);
     gui::WDialogTitle("Pattern Contribution Information for Phase " + rt::format("(i3)", k));
+    // The tabs of the patterns that the file does not hold are out of reach.
+    for (int p = n + 1; p <= Max_Editor_Patterns; ++p) gui::WDialogTabState(Contribution_Tab, 215 + p, gui::FieldDisabled);
     for (int p = n + 1; p <= Max_Editor_Patterns; ++p) {
         gui::WDialogSelect(215 + p);
         for (int f : {1300, 1301, 1302, 1303, 1304, 1305, 1306, 1307, 1308, 1286, 1288, 1568, 1309, 1313, 1314, 1315})

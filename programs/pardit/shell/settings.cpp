@@ -136,6 +136,15 @@ void Show_Help_Page(std::string_view page) {
         odx::Show_Info("The help page " + name + " is not installed");
         return;
     }
+    // On Unix the browser of the settings, when one is named, shows the help pages; it is
+    // not waited for.
+    const std::string browser = ftext::trimmed(Editor_Settings.Browser_Command);
+    if (Editor_Settings.Platform_Tag == "UNIX" && !browser.empty()) {
+        const bool quoted = browser.find_first_of(" \t") != std::string::npos && browser.find('"') == std::string::npos &&
+                            rt::file_exists(browser);
+        gui::IOsCommand((quoted ? "\"" + browser + "\"" : browser) + " \"" + name + "\"", 0);
+        return;
+    }
     gui::WHelpFile(name);
 }
 

@@ -1,0 +1,160 @@
+// End-to-end tests of the shell's own pages: which tab pages and commands a user can reach.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pardit_ids.h"
+#include "test_support/window_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using odx_test::call_is;
+using odx_test::int_arg;
+using namespace pardit_ids;
+
+std::string command(int id) { return "command " + std::to_string(id) + "\n"; }
+
+class ShellPagesTest : public odx_test::Window_Session_Test {
+protected:
+    ShellPagesTest() : Window_Session_Test(PARDIT_PATH) {}
+    // The state of every page of a tab field as the program last set it.
+    std::map<int, int> tab_states(int field) const {
+        std::map<int, int> out;
+        for (const std::string& l : calls("WDialogTabState"))
+            if (int_arg(l, "field") == field) out[int_arg(l, "page")] = int_arg(l, "value");
+        return out;
+    }
+    int dropped_tabs() const {
+        int n = 0;
+        for (const std::string& l : journal_) n += call_is(l, "WMessageDrop");
+        return n;
+    }
+};
+
+// The resolution-file template opens on its constant-wavelength page with the other two
+// pages out of reach; a resolution type enables its own page and only that one.
+TEST_F(ShellPagesTest, TheResolutionTemplateEnablesOnlyThePageOfItsType) {
+    struct Case {
+        const char* typed;  // what the user sets the type spinner to, "" for none
+        int enabled;        // the one page the user can reach
+    };
+    const Case cases[] = {{"", 310}, {"field 1488 4\n", 308}, {"field 1488 6\n", 309}, {"field 1488 -1\n", 310},
+                          {"field 1488 5\nfield 1488 2\n", 310}};
+    for (const Case& c : cases) {
+        use(std::string("type") + std::to_string(&c - cases));
+        ASSERT_EQ(run(command(cmd_instrumental_resolution_file) + c.typed + "button 1486\n" + command(cmd_exit)), 0) << screen_;
+        const std::map<int, int> states = tab_states(1131);
+        for (int page : {308, 309, 310}) {
+            const auto it = states.find(page);
+            const bool enabled = it == states.end() || it->second != 0;
+            EXPECT_EQ(enabled, page == c.enabled) << c.typed << " page " << page;
+        }
+    }
+    // A click on the header of a page of another type does not show it.
+    use("click");
+    ASSERT_EQ(run(command(cmd_instrumental_resolution_file) + "tab 1131 309\ntab 1131 308\nbutton 1486\n" +
+                  command(cmd_exit)), 0) << screen_;
+    EXPECT_EQ(dropped_tabs(), 2) << screen_;
+}
+
+// The engine is started directly on the names of the files run, each one argument as it
+// stands, whatever blanks or shell characters it holds, also when the setting names an
+// interpreter.
+TEST_F(ShellPagesTest, TheEngineGetsEachFileNameAsOneArgumentAndNoShellReadsThem) {
+    struct Case {
+        const char* engine;   // the setting
+        const char* code;     // of the control file opened
+        const char* data;     // the data file chosen at the run, "" none
+        const char* started;  // the arguments the engine got, each ended by "|"
+    };
+    const Case cases[] = {
+        {"/bin/sh engine.sh", "my garnet", "my data.dat", "my garnet|my data.dat|"},
+        {"/bin/sh engine.sh", "a'b;c", "", "a'b;c|"},
+        {"cmd /c /bin/sh engine.sh", "g$(touch hacked)", "", "g$(touch hacked)|"},
+        {"CMD.EXE /C /bin/sh engine.sh", "x;touch hacked", "", "x;touch hacked|"},
+    };
+    const fs::path example = fs::path(SOURCE_ROOT) / "examples" / "korvcon";
+    int k = 0;
+    for (const Case& c : cases) {
+        use("run" + std::to_string(k++));
+        fs::copy_file(example / "garnet.pcr", dir_ / (std::string(c.code) + ".pcr"));
+        if (*c.data) std::ofstream(dir_ / c.data) << "1 2 3\n";
+        std::ofstream(dir_ / "engine.sh") << "printf '%s|' \"$@\" > ran.txt\n";
+        fs::create_directories(dir_ / ".qvt");
+        std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Korvane = " << c.engine << "\n";
+        const std::string answer = *c.data ? "file @/" + std::string(c.data) + "\n" : "file cancel\n";
+        ASSERT_EQ(run(command(cmd_open) + "file @/" + c.code + ".pcr\n" + command(cmd_korvane) + answer + "answer no\n" +
+                      command(cmd_exit)), 0) << screen_;
+        EXPECT_FALSE(fs::exists(dir_ / "hacked")) << c.engine;
+        std::ifstream in(dir_ / "ran.txt");
+        std::string ran;
+        std::getline(in, ran);
+        EXPECT_EQ(ran, c.started) << c.engine << " " << c.code << "\n" << screen_;
+    }
+}
+
+// The contribution page of a phase has a tab for each of the seven patterns; those of the
+// patterns that the file does not hold cannot be shown.
+TEST_F(ShellPagesTest, TheContributionPageKeepsTheTabsOfAbsentPatternsOutOfReach) {
+    fs::copy_file(fs::path(SOURCE_ROOT) / "examples" / "korvcon" / "garnet.pcr", dir_ / "garnet.pcr");
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1005\nbutton 1283\ntab 1319 217\ntab 1319 222\n"
+                  "button 2\nbutton 2\n" + command(cmd_exit)), 0) << screen_;
+    const std::map<int, int> states = tab_states(1319);
+    for (int page = 216; page <= 222; ++page) {
+        const auto it = states.find(page);
+        EXPECT_EQ(it == states.end() || it->second != 0, page == 216) << page;
+    }
+    EXPECT_EQ(dropped_tabs(), 2) << screen_;
+}
+
+// A browser named in the settings shows the help pages, the page's path one argument of
+// its command line; without one the kit's own help call shows them.
+TEST_F(ShellPagesTest, TheBrowserOfTheSettingsShowsTheHelpPages) {
+    const fs::path suite = dir_ / "suite dir";
+    fs::create_directories(suite / "pardit_htman");
+    for (const char* page : {"dialog_main.htm", "index.htm"}) std::ofstream(suite / "pardit_htman" / page) << "<p>help</p>\n";
+    std::ofstream(dir_ / "browser.sh") << "printf '%s|' \"$@\" >> shown.txt\n";
+    fs::create_directories(dir_ / ".qvt");
+    std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Browser = /bin/sh browser.sh\n";
+    const char* old = std::getenv("KORVANE");
+    const std::string kept = old ? old : "";
+    setenv("KORVANE", suite.c_str(), 1);
+    const int status = run("button 9\n" + command(cmd_manual) + "close\n");
+    std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Browser = \n";
+    const int without = status == 0 ? run("button 9\nclose\n") : status;
+    if (old) setenv("KORVANE", kept.c_str(), 1);
+    else unsetenv("KORVANE");
+    ASSERT_EQ(status, 0) << screen_;
+    ASSERT_EQ(without, 0) << screen_;
+    EXPECT_EQ(calls("WHelpFile").size(), 1u) << screen_;
+    // The program is not waited for: give it a moment to write what it was given.
+    std::string shown;
+    for (int i = 0; i < 100 && shown.size() < 2 * (suite / "pardit_htman").string().size(); ++i) {
+        std::ifstream in(dir_ / "shown.txt");
+        std::getline(in, shown);
+        if (shown.size() < 2 * (suite / "pardit_htman").string().size()) usleep(20000);
+    }
+    EXPECT_EQ(shown, (suite / "pardit_htman" / "dialog_main.htm").string() + "|" +
+                         (suite / "pardit_htman" / "index.htm").string() + "|");
+}
+
+// The main window opens near the top-left corner of the screen.
+TEST_F(ShellPagesTest, TheMainWindowOpensNearTheTopLeftCorner) {
+    ASSERT_EQ(run(command(cmd_exit)), 0) << screen_;
+    const auto opened = calls("WindowOpen");
+    ASSERT_EQ(opened.size(), 1u) << screen_;
+    EXPECT_EQ(int_arg(opened[0], "x"), 15) << opened[0];
+    EXPECT_EQ(int_arg(opened[0], "y"), 15) << opened[0];
+}
+
+}  // namespace
