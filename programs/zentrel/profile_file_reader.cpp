@@ -86,6 +86,12 @@ bool fixed_read(Line_Cursor& c, std::size_t n_lines, std::string_view fmt, A&...
     return true;
 }
 
+// The next line holds every column up to `width`: a line cut short would read its
+// missing fields as zeros.
+bool next_line_reaches(const Line_Cursor& c, std::size_t width) {
+    return !c.at_end() && ftext::len_trim(c.lines[c.next]) >= width;
+}
+
 std::size_t lines_for(int values, int per_line) {
     return values <= 0 ? 0 : std::size_t((values + per_line - 1) / per_line);
 }
@@ -342,7 +348,8 @@ bool read_standard_separate(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
                             std::string& message) {
     for (int i = 0; i < r.npts; ++i) {
         float dif = 0.0f;
-        if (!fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)], p.y[std::size_t(i)],
+        if (!next_line_reaches(c, 48) ||
+            !fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)], p.y[std::size_t(i)],
                         p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)])) {
             message = "Error reading profile for Prf=+3";
             return false;
@@ -351,7 +358,8 @@ bool read_standard_separate(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
     }
     for (int j = 0; j < r.nrefl; ++j) {
         auto& q = r.hklw[std::size_t(j)];
-        if (!fixed_read(c, 1, "(F12.4,37X,I8,2X,3I3,2X,2I3)", pr.refl_pos[std::size_t(j)], r.level_read[std::size_t(j)],
+        // The line holds its indices at least (through column 68).
+        if (!next_line_reaches(c, 68) || !fixed_read(c, 1, "(F12.4,37X,I8,2X,3I3,2X,2I3)", pr.refl_pos[std::size_t(j)], r.level_read[std::size_t(j)],
                         q[0], q[1], q[2], pr.refl_kvec[std::size_t(j)], q[3])) {
             message = "Error reading reflections for Prf=+3";
             return false;
@@ -370,13 +378,13 @@ bool read_standard_combined(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
         bool ok;
         if (i < ncomb) {
             auto& q = r.hklw[std::size_t(i)];
-            ok = fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0,1X,F12.4,1X,I8,2X,3I3,2X,2I3)", p.x[std::size_t(i)],
+            ok = next_line_reaches(c, 81) && fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0,1X,F12.4,1X,I8,2X,3I3,2X,2I3)", p.x[std::size_t(i)],
                             p.y[std::size_t(i)], p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)],
                             pr.refl_pos[std::size_t(i)], r.level_read[std::size_t(i)], q[0], q[1], q[2],
                             pr.refl_kvec[std::size_t(i)], q[3]);
             if (ok) pr.refl_pos[std::size_t(i)] = r.corrected(pr.refl_pos[std::size_t(i)]);
         } else {
-            ok = fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)], p.y[std::size_t(i)],
+            ok = next_line_reaches(c, 48) && fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)], p.y[std::size_t(i)],
                             p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)]);
         }
         if (!ok) {
@@ -509,12 +517,17 @@ bool read_fit_output(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& p
         message = "ERROR: Reading npts in KPF file";
         return false;
     }
+    // Each peak is told on a point line: more peaks than points is a damaged count.
+    if (npeaks < 0 || npeaks > npts) {
+        message = "ERROR: Reading npeaks in KPF file";
+        return false;
+    }
     allocate_points(p, npts, true);
     pr.nphases = 1;
     pr.nvk.assign(1, 0);
     p.wavelengths[0] = 1.0f;
     p.wavelengths[1] = 1.0f;
-    pr.nrefl = std::clamp(npeaks, 0, npts);  // a peak is told on a point line
+    pr.nrefl = npeaks;
     pr.nexcl = 0;
     if (pr.nrefl >= 1) {
         allocate_reflections(pr, pr.nrefl);
@@ -698,7 +711,7 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
 
 // ---- Single-crystal intensities ----
 
-void read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr) {
+bool read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr, std::string& message) {
     const int npts = int(c.lines.size() - std::min(c.lines.size(), c.next));
     allocate_points(p, npts, false);
     pr.nphases = 1;
@@ -715,7 +728,12 @@ void read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profil
         c.read(s);
         float skip = 0;
         int h = 0, k = 0, l = 0;
-        rt::read_list_from(s, p.x[u], p.y[u], p.ycalc[u], p.sigma[u], skip, h, k, l);
+        // A blank line stands for a point of zeros; a line with text that is no number, or
+        // cut before its indices, is damage.
+        if (!rt::read_list_from(s, p.x[u], p.y[u], p.ycalc[u], p.sigma[u], skip, h, k, l).ok() && !ftext::is_blank(s)) {
+            message = rt::format("(A,I6,A)", "ERROR: Reading numeric line #", i + 1, " of the intensities file");
+            return false;
+        }
         pr.refl_pos[u] = p.x[u];
         pr.refl_label[u] = label_text(rt::format("(A,3I3,A,I2)", " (", h, k, l, ") ph:", 1));
         pr.refl_code[u] = Pack_Reflection_Code(h, k, l, 1, 1);
@@ -725,6 +743,7 @@ void read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profil
         p.scattering_variable = "mono";
         pr.kind = "MONO";
     }
+    return true;
 }
 
 // ---- Pair distribution ----
@@ -910,7 +929,7 @@ void Read_Prf_File(std::string_view file_name, odx::Diffraction_Pattern& pattern
     } else if (head == "3111") {
         ok = read_anomalous(c, pattern, profile, message);
     } else if (head == " Sin") {
-        read_single_crystal(c, pattern, profile);
+        ok = read_single_crystal(c, pattern, profile, message);
     } else if (head == "# R ") {
         ok = read_pair_distribution(c, pattern, profile);
         if (!ok) message = "ERROR: no points in the G(r) file";

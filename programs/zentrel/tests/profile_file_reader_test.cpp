@@ -319,6 +319,51 @@ TEST_F(PrfFailures, EachFailureNamesItsStep) {
     EXPECT_EQ(message, "ERROR 00: File not found");
 }
 
+// Lines cut short, fields that are no numbers and counts beyond the data are refused
+// rather than read as zeros.
+TEST_F(PrfFailures, DamagedLinesAndCountsAreRefused) {
+    const std::string global = "  1      2     1.54060     1.54060     0.00000     0.00000     0.00000    0\n";
+    const std::string point = "     10.0000\t   100.0\t    90.0\t    10.0\t     5.0";
+    const std::string head46 = " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+    const std::string head52 = " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\tK\n";
+    const std::string tick = "     10.0500\t        \t        \t        \t        \t       0\t(  1  0  0)\t  0  1";
+    const std::string kpf = "fit\nkpft\nScattering Variable: 2Theta\nNumber of points: 2\nNumber of peaks: 3\nheader\n"
+                            "10.0 5.0 6.0 0 1.0 10.05 0 123.46 0.123 0.5 (1 1 1)\n10.1 7.0 8.0 0 1.5\n";
+    const std::string sc = "single crystal\n Sin(theta)/lambda Fobs Fcalc sigma\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"t\n" + global + "     0     0     0\n" + head46 + point + "\n" + point.substr(0, 30) + "\n",
+         "Error reading profile for Prf=+3"},
+        {"t\n" + global + "     1     0     0\n" + head46 + point + "\n" + point + "\n" + tick.substr(0, 65) + "\n",
+         "Error reading reflections for Prf=+3"},
+        {"t\n" + global + "     1     0     0\n" + head52 + point + "\t" + tick.substr(0, 30) + "\n" + point + "\n",
+         "Error reading profile for Prf=-3"},
+        {kpf, "ERROR: Reading npeaks in KPF file"},
+        {sc + "0.10 50.0 4x.0 2.0 0 1 0 0\n", "ERROR: Reading numeric line #     1 of the intensities file"},
+        {sc + "0.10 50.0 48.0 2.0 0 1 0 0\n0.25 30.0 33.0 1.5 0 1\n",
+         "ERROR: Reading numeric line #     2 of the intensities file"},
+    };
+    for (const auto& [text, expected] : cases) {
+        odx::Diffraction_Pattern p;
+        Prf_Profile pr;
+        std::string message;
+        EXPECT_EQ(read(put("bad.prf", text), p, pr, message), -1) << expected;
+        EXPECT_EQ(message, expected);
+    }
+    // The whole lines read, and a blank line of the intensities stands for a point.
+    const std::pair<std::string, int> sound[] = {
+        {"t\n" + global + "     1     0     0\n" + head46 + point + "\n" + point + "\n" + tick + "\n", 2},
+        {"t\n" + global + "     1     0     0\n" + head52 + point + "\t" + tick + "\n" + point + "\n", 2},
+        {sc + "0.10 50.0 48.0 2.0 0 1 0 0\n\n", 2},
+    };
+    for (const auto& [text, npts] : sound) {
+        odx::Diffraction_Pattern p;
+        Prf_Profile pr;
+        std::string message;
+        EXPECT_EQ(read(put("good.prf", text), p, pr, message), 0) << message;
+        EXPECT_EQ(p.npts, npts);
+    }
+}
+
 using PrfStandard = Scratch;
 
 TEST_F(PrfStandard, TitleTemperatureAndAReflectionFreePhase) {
