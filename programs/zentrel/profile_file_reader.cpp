@@ -92,6 +92,11 @@ bool next_line_reaches(const Line_Cursor& c, std::size_t width) {
     return !c.at_end() && ftext::len_trim(c.lines[c.next]) >= width;
 }
 
+// A block of no values written as one empty line: passed over when it is there.
+void skip_empty_block(Line_Cursor& c) {
+    if (!c.at_end() && ftext::is_blank(c.lines[c.next])) ++c.next;
+}
+
 std::size_t lines_for(int values, int per_line) {
     return values <= 0 ? 0 : std::size_t((values + per_line - 1) / per_line);
 }
@@ -604,15 +609,17 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
     std::vector<int> ic(static_cast<std::size_t>(nph)), nvk(static_cast<std::size_t>(nph));
     int nexcl = 0;
     if (nph <= 8) {
+        // Every count in five columns, as the engine writes them (the vector counts of a
+        // fifth to eighth phase do not fit three).
         std::vector<int> v(std::size_t(2 * nph), 0);
-        if (!fixed_read(c, 1, "(8I5,8I3)", v)) {
+        if (!fixed_read(c, 1, "(100I5)", v)) {
             message = "ERROR: reading nphases <= 8";
             return false;
         }
         for (int j = 0; j < nph; ++j) ic[std::size_t(j)] = v[std::size_t(j)], nvk[std::size_t(j)] = v[std::size_t(nph + j)];
     } else {
         std::vector<int> v1(16, 0), v2(std::size_t(2 * (nph - 8) + 1), 0);
-        if (!fixed_read(c, 1, "(8I5,8I3)", v1)) {
+        if (!fixed_read(c, 1, "(100I5)", v1)) {
             message = "ERROR: reading nphases > 8 (Part 1)";
             return false;
         }
@@ -660,6 +667,10 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
             message = "ERROR: loading angular positions of reflections";
             return false;
         }
+    } else {
+        // Without reflections each of the two blocks is one empty line.
+        skip_empty_block(c);
+        skip_empty_block(c);
     }
     for (int j = 0; j < nrefl; ++j) pr.refl_phase[std::size_t(j)] = Unpack_Reflection_Code(pr.refl_code[std::size_t(j)]).phase;
     if (!fixed_read(c, 1, "(I8)", nexcl)) {
@@ -690,6 +701,7 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
                     return false;
                 }
             }
+        if (nrefl == 0) skip_empty_block(c);
         if (nrefl > 0 && !fixed_read(c, lines_for(nrefl, 24), "(24I3)", pr.refl_kvec)) {
             message = "ERROR: reading indices of propagation vectors";
             return false;

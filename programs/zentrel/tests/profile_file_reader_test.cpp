@@ -480,6 +480,48 @@ TEST_F(PrfOtherKinds, AnomalousDifferenceFile) {
     EXPECT_FLOAT_EQ(pr.excl_low[0], 14.0f);
 }
 
+// The anomalous-difference file as the engine writes it: every count in five columns, and
+// a block of no values as one empty line.
+TEST_F(PrfOtherKinds, AnomalousDifferenceFileAsTheEngineWritesIt) {
+    const std::string head = "anomalous\n3111   1.0000   0.0500\n  12.000  10.000 0.50000       8       0\n";
+    const std::string points = "50.0000 60.0000 70.0000 80.0000 90.0000\n38.0000 52.0000 58.0000 68.0000 79.0000\n";
+    {
+        // Five phases, a reflection of phase 1 and one of phase 5 on its propagation vector.
+        const int c1 = Pack_Reflection_Code(1, 0, 0, 1, 1), c5 = Pack_Reflection_Code(0, 1, 0, 1, 5);
+        const std::string text = head + "  5      5   1.54056   1.54439   0.00000   0.00000   0.00000\n" +
+                                 "    1    0    0    0    1    0    0    0    0    1\n" + points +
+                                 std::string(10 - std::to_string(c1).size(), ' ') + std::to_string(c1) +
+                                 std::string(10 - std::to_string(c5).size(), ' ') + std::to_string(c5) + "\n" +
+                                 "  10.600  11.400\n       0\n   0.50000   0.00000   0.00000\n  0  1\n";
+        odx::Diffraction_Pattern p;
+        Prf_Profile pr;
+        std::string message;
+        ASSERT_EQ(read(put("five.prf", text), p, pr, message), 0) << message;
+        ASSERT_EQ(pr.nphases, 5);
+        EXPECT_EQ(pr.nvk, (std::vector<int>{0, 0, 0, 0, 1}));
+        ASSERT_EQ(pr.nrefl, 2);
+        EXPECT_EQ(pr.refl_phase[1], 5);
+        EXPECT_EQ(pr.refl_kvec[1], 1);
+        EXPECT_EQ(pr.refl_label[1], " (  0  1  0) ph: 5, nvk[ 0.5000 0.0000 0.0000]    Lambda:  1");
+    }
+    {
+        // No reflections: the code, position and type blocks are empty lines.
+        const std::string text = head + "  1      5   1.54056   1.54439   0.00000   0.00000   0.00000\n" + "    0    1\n" +
+                                 points + "\n\n       1\n   10.00   10.50\n   0.50000   0.00000   0.00000\n\n";
+        odx::Diffraction_Pattern p;
+        Prf_Profile pr;
+        std::string message;
+        ASSERT_EQ(read(put("none.prf", text), p, pr, message), 0) << message;
+        EXPECT_EQ(pr.nrefl, 0);
+        ASSERT_EQ(pr.nexcl, 1);
+        EXPECT_FLOAT_EQ(pr.excl_low[0], 10.0f);
+        EXPECT_FLOAT_EQ(pr.excl_high[0], 10.5f);
+        ASSERT_EQ(pr.kvec.size(), 1u);
+        ASSERT_EQ(pr.kvec[0].size(), 1u);
+        EXPECT_FLOAT_EQ(pr.kvec[0][0][0], 0.5f);
+    }
+}
+
 TEST_F(PrfOtherKinds, SingleCrystalIntensities) {
     const std::string text = "single crystal\n Sin(theta)/lambda Fobs Fcalc sigma\n"
                              "0.10 50.0 48.0 2.0 0 1 0 0\n"
