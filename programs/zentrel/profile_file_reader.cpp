@@ -92,6 +92,17 @@ bool next_line_reaches(const Line_Cursor& c, std::size_t width) {
     return !c.at_end() && ftext::len_trim(c.lines[c.next]) >= width;
 }
 
+// The lines of a block of `values` fields of `width` columns, `per_line` to a line, reach
+// their last field (a blank that ends a field may be cut off).
+bool block_complete(const Line_Cursor& c, int values, int per_line, std::size_t width, std::size_t trailing_blank = 0) {
+    std::size_t at = c.next;
+    for (int left = values; left > 0; left -= per_line, ++at) {
+        const std::size_t on_line = std::size_t(std::min(left, per_line));
+        if (at >= c.lines.size() || ftext::len_trim(c.lines[at]) + trailing_blank < on_line * width) return false;
+    }
+    return true;
+}
+
 // A block of no values written as one empty line: passed over when it is there.
 void skip_empty_block(Line_Cursor& c) {
     if (!c.at_end() && ftext::is_blank(c.lines[c.next])) ++c.next;
@@ -323,7 +334,7 @@ bool read_standard_vectors_and_regions(Line_Cursor& c, Prf_Profile& pr, const St
         for (int ph = 0; ph < r.nph; ++ph)
             for (int k = 0; k < r.nvk[std::size_t(ph)]; ++k) {
                 auto& v = pr.kvec[std::size_t(ph)][std::size_t(k)];
-                if (!fixed_read(c, 1, "(3F10.5)", v[0], v[1], v[2])) {
+                if (!block_complete(c, 3, 3, 10) || !fixed_read(c, 1, "(3F10.5)", v[0], v[1], v[2])) {
                     message = "Error reading propagation vectors";
                     return false;
                 }
@@ -334,7 +345,7 @@ bool read_standard_vectors_and_regions(Line_Cursor& c, Prf_Profile& pr, const St
         const int n = std::max(r.nexcl, 0);
         for (int e = 0; e < n; ++e) {
             float lo = 0.0f, hi = 0.0f;
-            if (!fixed_read(c, 1, "(2F14.5)", lo, hi)) {
+            if (!block_complete(c, 2, 2, 14) || !fixed_read(c, 1, "(2F14.5)", lo, hi)) {
                 message = "Error reading excluded regions";
                 return false;
             }
@@ -612,18 +623,18 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
         // Every count in five columns, as the engine writes them (the vector counts of a
         // fifth to eighth phase do not fit three).
         std::vector<int> v(std::size_t(2 * nph), 0);
-        if (!fixed_read(c, 1, "(100I5)", v)) {
+        if (!block_complete(c, 2 * nph, 100, 5) || !fixed_read(c, 1, "(100I5)", v)) {
             message = "ERROR: reading nphases <= 8";
             return false;
         }
         for (int j = 0; j < nph; ++j) ic[std::size_t(j)] = v[std::size_t(j)], nvk[std::size_t(j)] = v[std::size_t(nph + j)];
     } else {
         std::vector<int> v1(16, 0), v2(std::size_t(2 * (nph - 8) + 1), 0);
-        if (!fixed_read(c, 1, "(100I5)", v1)) {
+        if (!block_complete(c, 16, 100, 5) || !fixed_read(c, 1, "(100I5)", v1)) {
             message = "ERROR: reading nphases > 8 (Part 1)";
             return false;
         }
-        if (!fixed_read(c, 1, "(100I5)", v2)) {
+        if (!block_complete(c, 2 * (nph - 8), 100, 5) || !fixed_read(c, 1, "(100I5)", v2)) {
             message = "ERROR: reading nphases > 8 (Part 2)";
             return false;
         }
@@ -650,20 +661,20 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
     allocate_vectors(pr);
     if (nrefl >= 1) allocate_reflections(pr, nrefl);
 
-    if (!fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.y)) {
+    if (!block_complete(c, npts, 8, 8, 1) || !fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.y)) {
         message = "ERROR: reading Yobs values";
         return false;
     }
-    if (!fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.ycalc)) {
+    if (!block_complete(c, npts, 8, 8, 1) || !fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.ycalc)) {
         message = "ERROR: reading Ycalc values";
         return false;
     }
     if (nrefl > 0) {
-        if (!fixed_read(c, lines_for(nrefl, 8), "(8I10)", pr.refl_code)) {
+        if (!block_complete(c, nrefl, 8, 10) || !fixed_read(c, lines_for(nrefl, 8), "(8I10)", pr.refl_code)) {
             message = "ERROR: loading reflection codes";
             return false;
         }
-        if (!fixed_read(c, lines_for(nrefl, 10), "(10F8.3)", pr.refl_pos)) {
+        if (!block_complete(c, nrefl, 10, 8) || !fixed_read(c, lines_for(nrefl, 10), "(10F8.3)", pr.refl_pos)) {
             message = "ERROR: loading angular positions of reflections";
             return false;
         }
@@ -681,7 +692,7 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
         const int n = std::max(nexcl, 0);
         for (int e = 0; e < n; ++e) {
             float lo = 0, hi = 0;
-            if (!fixed_read(c, 1, "(2F8.2)", lo, hi)) {
+            if (!block_complete(c, 2, 2, 8) || !fixed_read(c, 1, "(2F8.2)", lo, hi)) {
                 message = "ERROR: reading excluded regions";
                 return false;
             }
@@ -696,13 +707,14 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
         for (int ph = 0; ph < nph; ++ph)
             for (int k = 0; k < nvk[std::size_t(ph)]; ++k) {
                 auto& v = pr.kvec[std::size_t(ph)][std::size_t(k)];
-                if (!fixed_read(c, 1, "(3F10.5)", v[0], v[1], v[2])) {
+                if (!block_complete(c, 3, 3, 10) || !fixed_read(c, 1, "(3F10.5)", v[0], v[1], v[2])) {
                     message = "ERROR: reading propagation vectors";
                     return false;
                 }
             }
         if (nrefl == 0) skip_empty_block(c);
-        if (nrefl > 0 && !fixed_read(c, lines_for(nrefl, 24), "(24I3)", pr.refl_kvec)) {
+        if (nrefl > 0 &&
+            (!block_complete(c, nrefl, 24, 3) || !fixed_read(c, lines_for(nrefl, 24), "(24I3)", pr.refl_kvec))) {
             message = "ERROR: reading indices of propagation vectors";
             return false;
         }

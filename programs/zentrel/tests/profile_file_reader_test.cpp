@@ -330,6 +330,10 @@ TEST_F(PrfFailures, DamagedLinesAndCountsAreRefused) {
     const std::string kpf = "fit\nkpft\nScattering Variable: 2Theta\nNumber of points: 2\nNumber of peaks: 3\nheader\n"
                             "10.0 5.0 6.0 0 1.0 10.05 0 123.46 0.123 0.5 (1 1 1)\n10.1 7.0 8.0 0 1.5\n";
     const std::string sc = "single crystal\n Sin(theta)/lambda Fobs Fcalc sigma\n";
+    const std::string anomalous = "anomalous\n3111\n  20.000  10.000 5.00000       1\n"
+                                  "  1      2   1.54060   1.54060   0.00000   0.00000   0.00000\n";
+    const std::string code = std::string(10 - std::to_string(Pack_Reflection_Code(1, 0, -2, 1, 1)).size(), ' ') +
+                             std::to_string(Pack_Reflection_Code(1, 0, -2, 1, 1));
     const std::pair<std::string, std::string> cases[] = {
         {"t\n" + global + "     0     0     0\n" + head46 + point + "\n" + point.substr(0, 30) + "\n",
          "Error reading profile for Prf=+3"},
@@ -337,6 +341,14 @@ TEST_F(PrfFailures, DamagedLinesAndCountsAreRefused) {
          "Error reading reflections for Prf=+3"},
         {"t\n" + global + "     1     0     0\n" + head52 + point + "\t" + tick.substr(0, 30) + "\n" + point + "\n",
          "Error reading profile for Prf=-3"},
+        {"t\n" + global + "     0     1     0\n   0.50000   0.00000\n", "Error reading propagation vectors"},
+        {"t\n" + global + "     0     0     1\n      10.00000\n", "Error reading excluded regions"},
+        {anomalous + "    1    0\n   10.0    20.0 \n   11.0 \n", "ERROR: reading Ycalc values"},
+        {anomalous + "    1    0\n   10.0    20.0 \n   11.0    21.0 \n" + code + "\n  12.3\n",
+         "ERROR: loading angular positions of reflections"},
+        {anomalous + "    1    0\n   10.0    20.0 \n   11.0    21.0 \n" + code + "\n  12.345\n       1\n   14.00\n",
+         "ERROR: reading excluded regions"},
+        {anomalous + "    1\n", "ERROR: reading nphases <= 8"},
         {kpf, "ERROR: Reading npeaks in KPF file"},
         {sc + "0.10 50.0 4x.0 2.0 0 1 0 0\n", "ERROR: Reading numeric line #     1 of the intensities file"},
         {sc + "0.10 50.0 48.0 2.0 0 1 0 0\n0.25 30.0 33.0 1.5 0 1\n",
