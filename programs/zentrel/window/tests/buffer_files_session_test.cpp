@@ -73,4 +73,19 @@ TEST_F(BufferFileSession, BufferNamedWithoutItsFolderReadsItsEntriesBesideIt) {
     EXPECT_EQ(file_text(dir_ / "out.buf"), "/a.xys\n/b.xys\n");
 }
 
+TEST_F(BufferFileSession, AMissingBufferFileIsAskedForAndThenNotRead) {
+    // Cancel ends at the question; OK goes on to the format and the failed opening, and the
+    // name still heads the recent files.
+    const std::string body =
+        "command 40015\nfile @/missing.buf\nanswer cancel\n"
+        "command 40015\nfile @/missing.buf\nanswer ok\nfield 1010 1\nbutton 1\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    std::vector<std::string> seen;
+    for (const std::string& b : boxes())
+        if (b.find("doesn't") != std::string::npos || b.find("buffer") != std::string::npos) seen.push_back(b);
+    EXPECT_EQ(seen, (std::vector<std::string>{"File doesn't exist: File doesn't exist...", "File doesn't exist: File doesn't exist...",
+                                              "Error Message: Unable to read buffer file "}));
+    EXPECT_EQ(odx_test::trim(odx_test::lines_of(file_text(dir_ / "zentrel.mlf")).at(0)), dir_.string() + "/missing.buf");
+}
+
 }  // namespace
