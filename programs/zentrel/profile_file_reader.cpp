@@ -94,11 +94,13 @@ bool next_line_reaches(const Line_Cursor& c, std::size_t width) {
 
 // The lines of a block of `values` fields of `width` columns, `per_line` to a line, reach
 // their last field (a blank that ends a field may be cut off).
-bool block_complete(const Line_Cursor& c, int values, int per_line, std::size_t width, std::size_t trailing_blank = 0) {
+bool block_complete(const Line_Cursor& c, int values, int per_line, std::size_t width,
+                    std::size_t trailing_blank = 0) {
     std::size_t at = c.next;
     for (int left = values; left > 0; left -= per_line, ++at) {
         const std::size_t on_line = std::size_t(std::min(left, per_line));
-        if (at >= c.lines.size() || ftext::len_trim(c.lines[at]) + trailing_blank < on_line * width) return false;
+        if (at >= c.lines.size() || ftext::len_trim(c.lines[at]) + trailing_blank < on_line * width)
+            return false;
     }
     return true;
 }
@@ -365,8 +367,8 @@ bool read_standard_separate(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
     for (int i = 0; i < r.npts; ++i) {
         float dif = 0.0f;
         if (!next_line_reaches(c, 48) ||
-            !fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)], p.y[std::size_t(i)],
-                        p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)])) {
+            !fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)],
+                        p.y[std::size_t(i)], p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)])) {
             message = "Error reading profile for Prf=+3";
             return false;
         }
@@ -375,8 +377,9 @@ bool read_standard_separate(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
     for (int j = 0; j < r.nrefl; ++j) {
         auto& q = r.hklw[std::size_t(j)];
         // The line holds its indices at least (through column 68).
-        if (!next_line_reaches(c, 68) || !fixed_read(c, 1, "(F12.4,37X,I8,2X,3I3,2X,2I3)", pr.refl_pos[std::size_t(j)], r.level_read[std::size_t(j)],
-                        q[0], q[1], q[2], pr.refl_kvec[std::size_t(j)], q[3])) {
+        if (!next_line_reaches(c, 68) ||
+            !fixed_read(c, 1, "(F12.4,37X,I8,2X,3I3,2X,2I3)", pr.refl_pos[std::size_t(j)],
+                        r.level_read[std::size_t(j)], q[0], q[1], q[2], pr.refl_kvec[std::size_t(j)], q[3])) {
             message = "Error reading reflections for Prf=+3";
             return false;
         }
@@ -394,14 +397,17 @@ bool read_standard_combined(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
         bool ok;
         if (i < ncomb) {
             auto& q = r.hklw[std::size_t(i)];
-            ok = next_line_reaches(c, 81) && fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0,1X,F12.4,1X,I8,2X,3I3,2X,2I3)", p.x[std::size_t(i)],
-                            p.y[std::size_t(i)], p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)],
-                            pr.refl_pos[std::size_t(i)], r.level_read[std::size_t(i)], q[0], q[1], q[2],
-                            pr.refl_kvec[std::size_t(i)], q[3]);
+            ok = next_line_reaches(c, 81) &&
+                 fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0,1X,F12.4,1X,I8,2X,3I3,2X,2I3)",
+                            p.x[std::size_t(i)], p.y[std::size_t(i)], p.ycalc[std::size_t(i)], dif,
+                            p.background[std::size_t(i)], pr.refl_pos[std::size_t(i)],
+                            r.level_read[std::size_t(i)], q[0], q[1], q[2], pr.refl_kvec[std::size_t(i)],
+                            q[3]);
             if (ok) pr.refl_pos[std::size_t(i)] = r.corrected(pr.refl_pos[std::size_t(i)]);
         } else {
-            ok = next_line_reaches(c, 48) && fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)], p.y[std::size_t(i)],
-                            p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)]);
+            ok = next_line_reaches(c, 48) &&
+                 fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)],
+                            p.y[std::size_t(i)], p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)]);
         }
         if (!ok) {
             message = "Error reading profile for Prf=-3";
@@ -674,7 +680,8 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
             message = "ERROR: loading reflection codes";
             return false;
         }
-        if (!block_complete(c, nrefl, 10, 8) || !fixed_read(c, lines_for(nrefl, 10), "(10F8.3)", pr.refl_pos)) {
+        if (!block_complete(c, nrefl, 10, 8) ||
+            !fixed_read(c, lines_for(nrefl, 10), "(10F8.3)", pr.refl_pos)) {
             message = "ERROR: loading angular positions of reflections";
             return false;
         }
@@ -713,8 +720,8 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
                 }
             }
         if (nrefl == 0) skip_empty_block(c);
-        if (nrefl > 0 &&
-            (!block_complete(c, nrefl, 24, 3) || !fixed_read(c, lines_for(nrefl, 24), "(24I3)", pr.refl_kvec))) {
+        if (nrefl > 0 && (!block_complete(c, nrefl, 24, 3) ||
+                          !fixed_read(c, lines_for(nrefl, 24), "(24I3)", pr.refl_kvec))) {
             message = "ERROR: reading indices of propagation vectors";
             return false;
         }
@@ -754,8 +761,10 @@ bool read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profil
         int h = 0, k = 0, l = 0;
         // A blank line stands for a point of zeros; a line with text that is no number, or
         // cut before its indices, is damage.
-        if (!rt::read_list_from(s, p.x[u], p.y[u], p.ycalc[u], p.sigma[u], skip, h, k, l).ok() && !ftext::is_blank(s)) {
-            message = rt::format("(A,I6,A)", "ERROR: Reading numeric line #", i + 1, " of the intensities file");
+        if (!rt::read_list_from(s, p.x[u], p.y[u], p.ycalc[u], p.sigma[u], skip, h, k, l).ok() &&
+            !ftext::is_blank(s)) {
+            message =
+                rt::format("(A,I6,A)", "ERROR: Reading numeric line #", i + 1, " of the intensities file");
             return false;
         }
         pr.refl_pos[u] = p.x[u];

@@ -121,7 +121,8 @@ void Read_Multidetector_File(const std::string& path_in, int ncells, int& count,
         // A cut line or a count that is no number would give its cells a point of no
         // measurement: the file is refused.
         if (rows.back().size() < std::size_t(ncells) + 1)
-            return fail(error, message, "ERROR: Reading line #" + std::to_string(number) + ": angle and counts of the cells");
+            return fail(error, message,
+                        "ERROR: Reading line #" + std::to_string(number) + ": angle and counts of the cells");
     }
 
     const int npts = static_cast<int>(rows.size());

@@ -100,6 +100,11 @@ TEST_F(Preferences_File, DefaultsWrittenInFiftyNinePositionalLines) {
     EXPECT_EQ(lines[57], "  T");
     EXPECT_EQ(lines[58], "  12632256");
     // The other lines of the defaults.
+    std::string custom_fill;
+    for (const char* c : {"12517376", "16449536", "16717591", "16727614", "12092191", "14069838", "16744576",
+                          "14605827", "14024295", "11138314", "8451338", "2226192", "1236615", "3536839", "60138",
+                          "65535", "4079359", "3947775", "255", "223"})
+        custom_fill += std::string(10 - std::string(c).size(), ' ') + c;
     const std::pair<int, std::string> rest[] = {
         {2, "<-- Main window Preferences -->"},
         {4, "<-- Environment Preferences -->"},
@@ -124,8 +129,7 @@ TEST_F(Preferences_File, DefaultsWrittenInFiftyNinePositionalLines) {
         {44, "Plot 2D contour multi file" + std::string(94, ' ')},
         {45, "  14079702  13303807  15413810   3289835"},
         {46, "         1        20        30"},
-        {47, "  12517376  16449536  16717591  16727614  12092191  14069838  16744576  14605827  14024295  11138314"
-             "   8451338   2226192   1236615   3536839     60138     65535   4079359   3947775       255       223"},
+        {47, custom_fill},
         {48, "<-- Graph 3D Preferences -->"},
         {49, "Plot 3D multi file" + std::string(32, ' ')},
         {51, "<-- Graph 3D Surface Preferences -->"},

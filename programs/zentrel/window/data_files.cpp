@@ -283,7 +283,9 @@ void Load_Buffer_File(std::string_view name_in) {
         const std::string file = s == std::string::npos ? line : line.substr(s + 1);
         // A buffer file named without its folder lies in the current one, as do its
         // entries without a folder of their own.
-        const std::string path = !dir.empty() ? line : buffer_dir.empty() ? file : buffer_dir + Path_Sep + file;
+        const std::string path = !dir.empty()         ? line
+                                 : buffer_dir.empty() ? file
+                                                      : buffer_dir + Path_Sep + file;
         std::cout << " Reading file: " << path << '\n';
         odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(n)];
         odx::Load_Diffraction_Pattern(path, p, keyword);

@@ -199,12 +199,14 @@ TEST_F(Multidetector_Test, DataLineWithoutEveryCellsCountIsRefused) {
         std::string message;
         Read_Multidetector_File(write("bad.pweo", text), 20, count, error, message);
         EXPECT_TRUE(error) << damaged;
-        EXPECT_EQ(odx::ftext::trimmed(message), "ERROR: Reading line #14: angle and counts of the cells") << damaged;
+        EXPECT_EQ(odx::ftext::trimmed(message), "ERROR: Reading line #14: angle and counts of the cells")
+            << damaged;
         EXPECT_EQ(count, 4);
     }
     // The value after the counts may be missing.
     std::string text;
-    for (std::size_t l = 0; l < lines.size(); ++l) text += (l == 13 ? lines[l].substr(0, lines[l].rfind(' ')) : lines[l]) + "\n";
+    for (std::size_t l = 0; l < lines.size(); ++l)
+        text += (l == 13 ? lines[l].substr(0, lines[l].rfind(' ')) : lines[l]) + "\n";
     int count = 0;
     bool error = true;
     std::string message;

@@ -23,11 +23,12 @@ std::string file_text(const fs::path& p) {
 }
 
 class BufferFileSession : public odx_test::Window_Session_Test {
-protected:
+  protected:
     BufferFileSession() : Window_Session_Test(ZENTREL_PATH) {}
     void SetUp() override {
         Window_Session_Test::SetUp();
-        const fs::path data = fs::path(EXAMPLES_DIR) / ".." / "programs" / "kelpaz" / "tests" / "data" / "synth_cw.xys";
+        const fs::path data =
+            fs::path(EXAMPLES_DIR) / ".." / "programs" / "kelpaz" / "tests" / "data" / "synth_cw.xys";
         for (const char* n : {"a.xys", "b.xys"}) fs::copy_file(data, dir_ / n);
     }
     int session(const std::string& body) {
@@ -82,10 +83,13 @@ TEST_F(BufferFileSession, AMissingBufferFileIsAskedForAndThenNotRead) {
     ASSERT_EQ(session(body), 0) << screen_;
     std::vector<std::string> seen;
     for (const std::string& b : boxes())
-        if (b.find("doesn't") != std::string::npos || b.find("buffer") != std::string::npos) seen.push_back(b);
-    EXPECT_EQ(seen, (std::vector<std::string>{"File doesn't exist: File doesn't exist...", "File doesn't exist: File doesn't exist...",
+        if (b.find("doesn't") != std::string::npos || b.find("buffer") != std::string::npos)
+            seen.push_back(b);
+    EXPECT_EQ(seen, (std::vector<std::string>{"File doesn't exist: File doesn't exist...",
+                                              "File doesn't exist: File doesn't exist...",
                                               "Error Message: Unable to read buffer file "}));
-    EXPECT_EQ(odx_test::trim(odx_test::lines_of(file_text(dir_ / "zentrel.mlf")).at(0)), dir_.string() + "/missing.buf");
+    EXPECT_EQ(odx_test::trim(odx_test::lines_of(file_text(dir_ / "zentrel.mlf")).at(0)),
+              dir_.string() + "/missing.buf");
 }
 
 }  // namespace

@@ -15,11 +15,12 @@ namespace {
 namespace fs = std::filesystem;
 
 class ExportsSession : public zentrel_test::Zentrel_Home_Session {
-protected:
+  protected:
     void SetUp() override {
         Zentrel_Home_Session::SetUp();
-        fs::copy_file(fs::path(EXAMPLES_DIR) / ".." / "programs" / "kelpaz" / "tests" / "data" / "synth_cw.xys",
-                      dir_ / "synth_cw.xys");
+        fs::copy_file(
+            fs::path(EXAMPLES_DIR) / ".." / "programs" / "kelpaz" / "tests" / "data" / "synth_cw.xys",
+            dir_ / "synth_cw.xys");
     }
 };
 
@@ -34,7 +35,8 @@ TEST_F(ExportsSession, SavedBackgroundPointsAreNamedAndAWithdrawnSaveIsSilent) {
     for (const std::string& b : boxes())
         if (b.rfind("Error Message: ", 0) == 0) messages.push_back(b);
     EXPECT_EQ(messages, (std::vector<std::string>{"Error Message: " + dir_.string() + "/bg.bgr"}));
-    const std::vector<std::string> lines = odx_test::lines_of(odx_test::file_text((dir_ / "bg.bgr").string()));
+    const std::vector<std::string> lines =
+        odx_test::lines_of(odx_test::file_text((dir_ / "bg.bgr").string()));
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[0], "! Data file : " + dir_.string() + "/synth_cw.xys");
     EXPECT_EQ(lines[2], "! Position      Background_value");
