@@ -102,8 +102,8 @@ TEST_F(Preferences_File, DefaultsWrittenInFiftyNinePositionalLines) {
     // The other lines of the defaults.
     std::string custom_fill;
     for (const char* c : {"12517376", "16449536", "16717591", "16727614", "12092191", "14069838", "16744576",
-                          "14605827", "14024295", "11138314", "8451338", "2226192", "1236615", "3536839", "60138",
-                          "65535", "4079359", "3947775", "255", "223"})
+                          "14605827", "14024295", "11138314", "8451338",  "2226192",  "1236615",  "3536839",
+                          "60138",    "65535",    "4079359",  "3947775",  "255",      "223"})
         custom_fill += std::string(10 - std::string(c).size(), ' ') + c;
     const std::pair<int, std::string> rest[] = {
         {2, "<-- Main window Preferences -->"},
