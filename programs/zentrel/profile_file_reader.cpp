@@ -86,6 +86,30 @@ bool fixed_read(Line_Cursor& c, std::size_t n_lines, std::string_view fmt, A&...
     return true;
 }
 
+// The next line holds every column up to `width`: a line cut short would read its
+// missing fields as zeros.
+bool next_line_reaches(const Line_Cursor& c, std::size_t width) {
+    return !c.at_end() && ftext::len_trim(c.lines[c.next]) >= width;
+}
+
+// The lines of a block of `values` fields of `width` columns, `per_line` to a line, reach
+// their last field (a blank that ends a field may be cut off).
+bool block_complete(const Line_Cursor& c, int values, int per_line, std::size_t width,
+                    std::size_t trailing_blank = 0) {
+    std::size_t at = c.next;
+    for (int left = values; left > 0; left -= per_line, ++at) {
+        const std::size_t on_line = std::size_t(std::min(left, per_line));
+        if (at >= c.lines.size() || ftext::len_trim(c.lines[at]) + trailing_blank < on_line * width)
+            return false;
+    }
+    return true;
+}
+
+// A block of no values written as one empty line: passed over when it is there.
+void skip_empty_block(Line_Cursor& c) {
+    if (!c.at_end() && ftext::is_blank(c.lines[c.next])) ++c.next;
+}
+
 std::size_t lines_for(int values, int per_line) {
     return values <= 0 ? 0 : std::size_t((values + per_line - 1) / per_line);
 }
@@ -312,7 +336,7 @@ bool read_standard_vectors_and_regions(Line_Cursor& c, Prf_Profile& pr, const St
         for (int ph = 0; ph < r.nph; ++ph)
             for (int k = 0; k < r.nvk[std::size_t(ph)]; ++k) {
                 auto& v = pr.kvec[std::size_t(ph)][std::size_t(k)];
-                if (!fixed_read(c, 1, "(3F10.5)", v[0], v[1], v[2])) {
+                if (!block_complete(c, 3, 3, 10) || !fixed_read(c, 1, "(3F10.5)", v[0], v[1], v[2])) {
                     message = "Error reading propagation vectors";
                     return false;
                 }
@@ -323,7 +347,7 @@ bool read_standard_vectors_and_regions(Line_Cursor& c, Prf_Profile& pr, const St
         const int n = std::max(r.nexcl, 0);
         for (int e = 0; e < n; ++e) {
             float lo = 0.0f, hi = 0.0f;
-            if (!fixed_read(c, 1, "(2F14.5)", lo, hi)) {
+            if (!block_complete(c, 2, 2, 14) || !fixed_read(c, 1, "(2F14.5)", lo, hi)) {
                 message = "Error reading excluded regions";
                 return false;
             }
@@ -342,8 +366,9 @@ bool read_standard_separate(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
                             std::string& message) {
     for (int i = 0; i < r.npts; ++i) {
         float dif = 0.0f;
-        if (!fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)], p.y[std::size_t(i)],
-                        p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)])) {
+        if (!next_line_reaches(c, 48) ||
+            !fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)],
+                        p.y[std::size_t(i)], p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)])) {
             message = "Error reading profile for Prf=+3";
             return false;
         }
@@ -351,8 +376,10 @@ bool read_standard_separate(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
     }
     for (int j = 0; j < r.nrefl; ++j) {
         auto& q = r.hklw[std::size_t(j)];
-        if (!fixed_read(c, 1, "(F12.4,37X,I8,2X,3I3,2X,2I3)", pr.refl_pos[std::size_t(j)], r.level_read[std::size_t(j)],
-                        q[0], q[1], q[2], pr.refl_kvec[std::size_t(j)], q[3])) {
+        // The line holds its indices at least (through column 68).
+        if (!next_line_reaches(c, 68) ||
+            !fixed_read(c, 1, "(F12.4,37X,I8,2X,3I3,2X,2I3)", pr.refl_pos[std::size_t(j)],
+                        r.level_read[std::size_t(j)], q[0], q[1], q[2], pr.refl_kvec[std::size_t(j)], q[3])) {
             message = "Error reading reflections for Prf=+3";
             return false;
         }
@@ -370,14 +397,17 @@ bool read_standard_combined(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
         bool ok;
         if (i < ncomb) {
             auto& q = r.hklw[std::size_t(i)];
-            ok = fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0,1X,F12.4,1X,I8,2X,3I3,2X,2I3)", p.x[std::size_t(i)],
-                            p.y[std::size_t(i)], p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)],
-                            pr.refl_pos[std::size_t(i)], r.level_read[std::size_t(i)], q[0], q[1], q[2],
-                            pr.refl_kvec[std::size_t(i)], q[3]);
+            ok = next_line_reaches(c, 81) &&
+                 fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0,1X,F12.4,1X,I8,2X,3I3,2X,2I3)",
+                            p.x[std::size_t(i)], p.y[std::size_t(i)], p.ycalc[std::size_t(i)], dif,
+                            p.background[std::size_t(i)], pr.refl_pos[std::size_t(i)],
+                            r.level_read[std::size_t(i)], q[0], q[1], q[2], pr.refl_kvec[std::size_t(i)],
+                            q[3]);
             if (ok) pr.refl_pos[std::size_t(i)] = r.corrected(pr.refl_pos[std::size_t(i)]);
         } else {
-            ok = fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)], p.y[std::size_t(i)],
-                            p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)]);
+            ok = next_line_reaches(c, 48) &&
+                 fixed_read(c, 1, "(F12.4,1X,F8.0,1X,F8.0,1X,F8.0,1X,F8.0)", p.x[std::size_t(i)],
+                            p.y[std::size_t(i)], p.ycalc[std::size_t(i)], dif, p.background[std::size_t(i)]);
         }
         if (!ok) {
             message = "Error reading profile for Prf=-3";
@@ -509,12 +539,17 @@ bool read_fit_output(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& p
         message = "ERROR: Reading npts in KPF file";
         return false;
     }
+    // Each peak is told on a point line: more peaks than points is a damaged count.
+    if (npeaks < 0 || npeaks > npts) {
+        message = "ERROR: Reading npeaks in KPF file";
+        return false;
+    }
     allocate_points(p, npts, true);
     pr.nphases = 1;
     pr.nvk.assign(1, 0);
     p.wavelengths[0] = 1.0f;
     p.wavelengths[1] = 1.0f;
-    pr.nrefl = std::clamp(npeaks, 0, npts);  // a peak is told on a point line
+    pr.nrefl = npeaks;
     pr.nexcl = 0;
     if (pr.nrefl >= 1) {
         allocate_reflections(pr, pr.nrefl);
@@ -591,19 +626,21 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
     std::vector<int> ic(static_cast<std::size_t>(nph)), nvk(static_cast<std::size_t>(nph));
     int nexcl = 0;
     if (nph <= 8) {
+        // Every count in five columns, as the engine writes them (the vector counts of a
+        // fifth to eighth phase do not fit three).
         std::vector<int> v(std::size_t(2 * nph), 0);
-        if (!fixed_read(c, 1, "(8I5,8I3)", v)) {
+        if (!block_complete(c, 2 * nph, 100, 5) || !fixed_read(c, 1, "(100I5)", v)) {
             message = "ERROR: reading nphases <= 8";
             return false;
         }
         for (int j = 0; j < nph; ++j) ic[std::size_t(j)] = v[std::size_t(j)], nvk[std::size_t(j)] = v[std::size_t(nph + j)];
     } else {
         std::vector<int> v1(16, 0), v2(std::size_t(2 * (nph - 8) + 1), 0);
-        if (!fixed_read(c, 1, "(8I5,8I3)", v1)) {
+        if (!block_complete(c, 16, 100, 5) || !fixed_read(c, 1, "(100I5)", v1)) {
             message = "ERROR: reading nphases > 8 (Part 1)";
             return false;
         }
-        if (!fixed_read(c, 1, "(100I5)", v2)) {
+        if (!block_complete(c, 2 * (nph - 8), 100, 5) || !fixed_read(c, 1, "(100I5)", v2)) {
             message = "ERROR: reading nphases > 8 (Part 2)";
             return false;
         }
@@ -630,23 +667,28 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
     allocate_vectors(pr);
     if (nrefl >= 1) allocate_reflections(pr, nrefl);
 
-    if (!fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.y)) {
+    if (!block_complete(c, npts, 8, 8, 1) || !fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.y)) {
         message = "ERROR: reading Yobs values";
         return false;
     }
-    if (!fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.ycalc)) {
+    if (!block_complete(c, npts, 8, 8, 1) || !fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.ycalc)) {
         message = "ERROR: reading Ycalc values";
         return false;
     }
     if (nrefl > 0) {
-        if (!fixed_read(c, lines_for(nrefl, 8), "(8I10)", pr.refl_code)) {
+        if (!block_complete(c, nrefl, 8, 10) || !fixed_read(c, lines_for(nrefl, 8), "(8I10)", pr.refl_code)) {
             message = "ERROR: loading reflection codes";
             return false;
         }
-        if (!fixed_read(c, lines_for(nrefl, 10), "(10F8.3)", pr.refl_pos)) {
+        if (!block_complete(c, nrefl, 10, 8) ||
+            !fixed_read(c, lines_for(nrefl, 10), "(10F8.3)", pr.refl_pos)) {
             message = "ERROR: loading angular positions of reflections";
             return false;
         }
+    } else {
+        // Without reflections each of the two blocks is one empty line.
+        skip_empty_block(c);
+        skip_empty_block(c);
     }
     for (int j = 0; j < nrefl; ++j) pr.refl_phase[std::size_t(j)] = Unpack_Reflection_Code(pr.refl_code[std::size_t(j)]).phase;
     if (!fixed_read(c, 1, "(I8)", nexcl)) {
@@ -657,7 +699,7 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
         const int n = std::max(nexcl, 0);
         for (int e = 0; e < n; ++e) {
             float lo = 0, hi = 0;
-            if (!fixed_read(c, 1, "(2F8.2)", lo, hi)) {
+            if (!block_complete(c, 2, 2, 8) || !fixed_read(c, 1, "(2F8.2)", lo, hi)) {
                 message = "ERROR: reading excluded regions";
                 return false;
             }
@@ -672,12 +714,14 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
         for (int ph = 0; ph < nph; ++ph)
             for (int k = 0; k < nvk[std::size_t(ph)]; ++k) {
                 auto& v = pr.kvec[std::size_t(ph)][std::size_t(k)];
-                if (!fixed_read(c, 1, "(3F10.5)", v[0], v[1], v[2])) {
+                if (!block_complete(c, 3, 3, 10) || !fixed_read(c, 1, "(3F10.5)", v[0], v[1], v[2])) {
                     message = "ERROR: reading propagation vectors";
                     return false;
                 }
             }
-        if (nrefl > 0 && !fixed_read(c, lines_for(nrefl, 24), "(24I3)", pr.refl_kvec)) {
+        if (nrefl == 0) skip_empty_block(c);
+        if (nrefl > 0 && (!block_complete(c, nrefl, 24, 3) ||
+                          !fixed_read(c, lines_for(nrefl, 24), "(24I3)", pr.refl_kvec))) {
             message = "ERROR: reading indices of propagation vectors";
             return false;
         }
@@ -698,7 +742,7 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
 
 // ---- Single-crystal intensities ----
 
-void read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr) {
+bool read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr, std::string& message) {
     const int npts = int(c.lines.size() - std::min(c.lines.size(), c.next));
     allocate_points(p, npts, false);
     pr.nphases = 1;
@@ -715,7 +759,14 @@ void read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profil
         c.read(s);
         float skip = 0;
         int h = 0, k = 0, l = 0;
-        rt::read_list_from(s, p.x[u], p.y[u], p.ycalc[u], p.sigma[u], skip, h, k, l);
+        // A blank line stands for a point of zeros; a line with text that is no number, or
+        // cut before its indices, is damage.
+        if (!rt::read_list_from(s, p.x[u], p.y[u], p.ycalc[u], p.sigma[u], skip, h, k, l).ok() &&
+            !ftext::is_blank(s)) {
+            message =
+                rt::format("(A,I6,A)", "ERROR: Reading numeric line #", i + 1, " of the intensities file");
+            return false;
+        }
         pr.refl_pos[u] = p.x[u];
         pr.refl_label[u] = label_text(rt::format("(A,3I3,A,I2)", " (", h, k, l, ") ph:", 1));
         pr.refl_code[u] = Pack_Reflection_Code(h, k, l, 1, 1);
@@ -725,6 +776,7 @@ void read_single_crystal(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profil
         p.scattering_variable = "mono";
         pr.kind = "MONO";
     }
+    return true;
 }
 
 // ---- Pair distribution ----
@@ -910,7 +962,7 @@ void Read_Prf_File(std::string_view file_name, odx::Diffraction_Pattern& pattern
     } else if (head == "3111") {
         ok = read_anomalous(c, pattern, profile, message);
     } else if (head == " Sin") {
-        read_single_crystal(c, pattern, profile);
+        ok = read_single_crystal(c, pattern, profile, message);
     } else if (head == "# R ") {
         ok = read_pair_distribution(c, pattern, profile);
         if (!ok) message = "ERROR: no points in the G(r) file";

@@ -115,9 +115,14 @@ void Read_Multidetector_File(const std::string& path_in, int ncells, int& count,
         }
     }
     std::vector<std::vector<float>> rows;
-    while (get_line(in, line)) {
+    for (int number = 13; get_line(in, line); ++number) {
         if (ftext::is_blank(line)) continue;
         rows.push_back(free_numbers(line, std::size_t(ncells) + 2));
+        // A cut line or a count that is no number would give its cells a point of no
+        // measurement: the file is refused.
+        if (rows.back().size() < std::size_t(ncells) + 1)
+            return fail(error, message,
+                        "ERROR: Reading line #" + std::to_string(number) + ": angle and counts of the cells");
     }
 
     const int npts = static_cast<int>(rows.size());
@@ -136,9 +141,8 @@ void Read_Multidetector_File(const std::string& path_in, int ncells, int& count,
         const float factor = factors[std::size_t(k - 1)], shift = shifts[std::size_t(k - 1)];
         for (int i = 0; i < npts; ++i) {
             const std::vector<float>& r = rows[std::size_t(i)];
-            // A line too short for this cell leaves its point at zero.
-            const float angle = r.empty() ? 0.0f : r[0];
-            const float counts = r.size() > std::size_t(k) ? r[std::size_t(k)] : 0.0f;
+            const float angle = r[0];
+            const float counts = r[std::size_t(k)];
             const float x = angle - shift, y = counts / factor;
             p.x[std::size_t(i)] = x, p.y[std::size_t(i)] = y;
             p.xmin = std::min(p.xmin, x), p.xmax = std::max(p.xmax, x);

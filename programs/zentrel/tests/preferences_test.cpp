@@ -99,6 +99,45 @@ TEST_F(Preferences_File, DefaultsWrittenInFiftyNinePositionalLines) {
     EXPECT_EQ(lines[56], "  16173732  16777215");
     EXPECT_EQ(lines[57], "  T");
     EXPECT_EQ(lines[58], "  12632256");
+    // The other lines of the defaults.
+    std::string custom_fill;
+    for (const char* c : {"12517376", "16449536", "16717591", "16727614", "12092191", "14069838", "16744576",
+                          "14605827", "14024295", "11138314", "8451338",  "2226192",  "1236615",  "3536839",
+                          "60138",    "65535",    "4079359",  "3947775",  "255",      "223"})
+        custom_fill += std::string(10 - std::string(c).size(), ' ') + c;
+    const std::pair<int, std::string> rest[] = {
+        {2, "<-- Main window Preferences -->"},
+        {4, "<-- Environment Preferences -->"},
+        {8, "firefox" + std::string(193, ' ')},
+        {9, "acroread" + std::string(192, ' ')},
+        {10, std::string(200, ' ')},
+        {11, std::string(200, ' ')},
+        {15, "<-- Profile Data Preferences -->"},
+        {18, "     65535         0         1     65535         2         5  T"},
+        {19, "     65280         0         1     65280         2         5  T"},
+        {20, "  16711935         0         1  16711935         2         5  T"},
+        {21, "  16776960         0         1  16776960         2         5  T"},
+        {27, "  16776960         0         1  16776960         2         5  T"},
+        {28, "<-- Graph 2D Preferences -->"},
+        {33, "   8404992         3         1         1        15"},
+        {36, "         0         0         1         1        12"},
+        {37, "         0         0         1         1        12"},
+        {38, "<-- Preferences Profile PRF-->"},
+        {39, "         0         0         1         2         5"},
+        {40, "  16711680         0         1         2         5"},
+        {43, "<-- Graph 2D Contour Preferences -->"},
+        {44, "Plot 2D contour multi file" + std::string(94, ' ')},
+        {45, "  14079702  13303807  15413810   3289835"},
+        {46, "         1        20        30"},
+        {47, custom_fill},
+        {48, "<-- Graph 3D Preferences -->"},
+        {49, "Plot 3D multi file" + std::string(32, ' ')},
+        {51, "<-- Graph 3D Surface Preferences -->"},
+        {52, "Plot 3D surface multi file" + std::string(24, ' ')},
+        {54, "         1"},
+        {55, "<-- QuickView PRF Preferences -->"},
+    };
+    for (const auto& [index, text] : rest) EXPECT_EQ(lines[std::size_t(index)], text) << "line " << index + 1;
 }
 
 TEST_F(Preferences_File, WrittenReadAndWrittenAgainIsByteIdentical) {

@@ -319,6 +319,71 @@ TEST_F(PrfFailures, EachFailureNamesItsStep) {
     EXPECT_EQ(message, "ERROR 00: File not found");
 }
 
+// Lines cut short, fields that are no numbers and counts beyond the data are refused
+// rather than read as zeros.
+TEST_F(PrfFailures, DamagedLinesAndCountsAreRefused) {
+    const std::string global =
+        "  1      2     1.54060     1.54060     0.00000     0.00000     0.00000    0\n";
+    const std::string point = "     10.0000\t   100.0\t    90.0\t    10.0\t     5.0";
+    const std::string head46 = " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+    const std::string head52 = " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\tK\n";
+    const std::string tick =
+        "     10.0500\t        \t        \t        \t        \t       0\t(  1  0  0)\t  0  1";
+    const std::string kpf =
+        "fit\nkpft\nScattering Variable: 2Theta\nNumber of points: 2\nNumber of peaks: 3\nheader\n"
+        "10.0 5.0 6.0 0 1.0 10.05 0 123.46 0.123 0.5 (1 1 1)\n10.1 7.0 8.0 0 1.5\n";
+    const std::string sc = "single crystal\n Sin(theta)/lambda Fobs Fcalc sigma\n";
+    const std::string anomalous =
+        "anomalous\n3111\n  20.000  10.000 5.00000       1\n"
+        "  1      2   1.54060   1.54060   0.00000   0.00000   0.00000\n";
+    const std::string code =
+        std::string(10 - std::to_string(Pack_Reflection_Code(1, 0, -2, 1, 1)).size(), ' ') +
+        std::to_string(Pack_Reflection_Code(1, 0, -2, 1, 1));
+    const std::pair<std::string, std::string> cases[] = {
+        {"t\n" + global + "     0     0     0\n" + head46 + point + "\n" + point.substr(0, 30) + "\n",
+         "Error reading profile for Prf=+3"},
+        {"t\n" + global + "     1     0     0\n" + head46 + point + "\n" + point + "\n" + tick.substr(0, 65) +
+             "\n",
+         "Error reading reflections for Prf=+3"},
+        {"t\n" + global + "     1     0     0\n" + head52 + point + "\t" + tick.substr(0, 30) + "\n" + point +
+             "\n",
+         "Error reading profile for Prf=-3"},
+        {"t\n" + global + "     0     1     0\n   0.50000   0.00000\n", "Error reading propagation vectors"},
+        {"t\n" + global + "     0     0     1\n      10.00000\n", "Error reading excluded regions"},
+        {anomalous + "    1    0\n   10.0    20.0 \n   11.0 \n", "ERROR: reading Ycalc values"},
+        {anomalous + "    1    0\n   10.0    20.0 \n   11.0    21.0 \n" + code + "\n  12.3\n",
+         "ERROR: loading angular positions of reflections"},
+        {anomalous + "    1    0\n   10.0    20.0 \n   11.0    21.0 \n" + code +
+             "\n  12.345\n       1\n   14.00\n",
+         "ERROR: reading excluded regions"},
+        {anomalous + "    1\n", "ERROR: reading nphases <= 8"},
+        {kpf, "ERROR: Reading npeaks in KPF file"},
+        {sc + "0.10 50.0 4x.0 2.0 0 1 0 0\n", "ERROR: Reading numeric line #     1 of the intensities file"},
+        {sc + "0.10 50.0 48.0 2.0 0 1 0 0\n0.25 30.0 33.0 1.5 0 1\n",
+         "ERROR: Reading numeric line #     2 of the intensities file"},
+    };
+    for (const auto& [text, expected] : cases) {
+        odx::Diffraction_Pattern p;
+        Prf_Profile pr;
+        std::string message;
+        EXPECT_EQ(read(put("bad.prf", text), p, pr, message), -1) << expected;
+        EXPECT_EQ(message, expected);
+    }
+    // The whole lines read, and a blank line of the intensities stands for a point.
+    const std::pair<std::string, int> sound[] = {
+        {"t\n" + global + "     1     0     0\n" + head46 + point + "\n" + point + "\n" + tick + "\n", 2},
+        {"t\n" + global + "     1     0     0\n" + head52 + point + "\t" + tick + "\n" + point + "\n", 2},
+        {sc + "0.10 50.0 48.0 2.0 0 1 0 0\n\n", 2},
+    };
+    for (const auto& [text, npts] : sound) {
+        odx::Diffraction_Pattern p;
+        Prf_Profile pr;
+        std::string message;
+        EXPECT_EQ(read(put("good.prf", text), p, pr, message), 0) << message;
+        EXPECT_EQ(p.npts, npts);
+    }
+}
+
 using PrfStandard = Scratch;
 
 TEST_F(PrfStandard, TitleTemperatureAndAReflectionFreePhase) {
@@ -433,6 +498,51 @@ TEST_F(PrfOtherKinds, AnomalousDifferenceFile) {
     EXPECT_EQ(pr.refl_label[0], " (  1  0 -2) ph: 1  Lambda:  1");
     ASSERT_EQ(pr.nexcl, 1);
     EXPECT_FLOAT_EQ(pr.excl_low[0], 14.0f);
+}
+
+// The anomalous-difference file as the engine writes it: every count in five columns, and
+// a block of no values as one empty line.
+TEST_F(PrfOtherKinds, AnomalousDifferenceFileAsTheEngineWritesIt) {
+    const std::string head = "anomalous\n3111   1.0000   0.0500\n  12.000  10.000 0.50000       8       0\n";
+    const std::string points =
+        "50.0000 60.0000 70.0000 80.0000 90.0000\n38.0000 52.0000 58.0000 68.0000 79.0000\n";
+    {
+        // Five phases, a reflection of phase 1 and one of phase 5 on its propagation vector.
+        const int c1 = Pack_Reflection_Code(1, 0, 0, 1, 1), c5 = Pack_Reflection_Code(0, 1, 0, 1, 5);
+        const std::string text = head + "  5      5   1.54056   1.54439   0.00000   0.00000   0.00000\n" +
+                                 "    1    0    0    0    1    0    0    0    0    1\n" + points +
+                                 std::string(10 - std::to_string(c1).size(), ' ') + std::to_string(c1) +
+                                 std::string(10 - std::to_string(c5).size(), ' ') + std::to_string(c5) +
+                                 "\n" +
+                                 "  10.600  11.400\n       0\n   0.50000   0.00000   0.00000\n  0  1\n";
+        odx::Diffraction_Pattern p;
+        Prf_Profile pr;
+        std::string message;
+        ASSERT_EQ(read(put("five.prf", text), p, pr, message), 0) << message;
+        ASSERT_EQ(pr.nphases, 5);
+        EXPECT_EQ(pr.nvk, (std::vector<int>{0, 0, 0, 0, 1}));
+        ASSERT_EQ(pr.nrefl, 2);
+        EXPECT_EQ(pr.refl_phase[1], 5);
+        EXPECT_EQ(pr.refl_kvec[1], 1);
+        EXPECT_EQ(pr.refl_label[1], " (  0  1  0) ph: 5, nvk[ 0.5000 0.0000 0.0000]    Lambda:  1");
+    }
+    {
+        // No reflections: the code, position and type blocks are empty lines.
+        const std::string text = head + "  1      5   1.54056   1.54439   0.00000   0.00000   0.00000\n" +
+                                 "    0    1\n" + points +
+                                 "\n\n       1\n   10.00   10.50\n   0.50000   0.00000   0.00000\n\n";
+        odx::Diffraction_Pattern p;
+        Prf_Profile pr;
+        std::string message;
+        ASSERT_EQ(read(put("none.prf", text), p, pr, message), 0) << message;
+        EXPECT_EQ(pr.nrefl, 0);
+        ASSERT_EQ(pr.nexcl, 1);
+        EXPECT_FLOAT_EQ(pr.excl_low[0], 10.0f);
+        EXPECT_FLOAT_EQ(pr.excl_high[0], 10.5f);
+        ASSERT_EQ(pr.kvec.size(), 1u);
+        ASSERT_EQ(pr.kvec[0].size(), 1u);
+        EXPECT_FLOAT_EQ(pr.kvec[0][0][0], 0.5f);
+    }
 }
 
 TEST_F(PrfOtherKinds, SingleCrystalIntensities) {

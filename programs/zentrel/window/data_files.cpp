@@ -281,7 +281,11 @@ void Load_Buffer_File(std::string_view name_in) {
         const auto s = line.rfind(Path_Sep);
         const std::string dir = s == std::string::npos ? std::string() : line.substr(0, s);
         const std::string file = s == std::string::npos ? line : line.substr(s + 1);
-        const std::string path = dir.empty() ? buffer_dir + Path_Sep + file : line;
+        // A buffer file named without its folder lies in the current one, as do its
+        // entries without a folder of their own.
+        const std::string path = !dir.empty()         ? line
+                                 : buffer_dir.empty() ? file
+                                                      : buffer_dir + Path_Sep + file;
         std::cout << " Reading file: " << path << '\n';
         odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(n)];
         odx::Load_Diffraction_Pattern(path, p, keyword);
@@ -319,9 +323,15 @@ void Save_Buffer_File() {
     std::string name;
     gui::WSelectFile("Buffer Data File (*.buf)|*.buf|", gui::SaveDialog, name, "Save Buffer Data File");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
-    std::ofstream out(ftext::trimmed(name));
+    name = ftext::trimmed(name.substr(0, name.find('\0')));
+    if (name.empty()) return;
+    std::error_code ec;
+    if (std::filesystem::exists(name, ec) &&
+        !Ask_Zentrel_Yes_No("Over Write BUF file?", "The file exist," + CR + "Do you want overwrite it?"))
+        return;
+    std::ofstream out(name);
     if (!out) {
-        Show_Zentrel_Error("Unable to write buffer file ");
+        Show_Zentrel_Error("Unable to write buffer file!");
         return;
     }
     for (int k = 1; k <= nperfiles; ++k) {

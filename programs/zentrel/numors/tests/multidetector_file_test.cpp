@@ -182,6 +182,40 @@ TEST_F(Multidetector_Test, HeaderAloneGivesEmptyPatternsAndShortFilesNameTheirLi
     EXPECT_EQ(count, Max_Store_Slots - 60);
 }
 
+TEST_F(Multidetector_Test, DataLineWithoutEveryCellsCountIsRefused) {
+    // Line 14 (the second data line) damaged: cut after cell 2, or a count that is no number.
+    const std::string good = raw_file(20, 3);
+    std::vector<std::string> lines;
+    std::istringstream in(good);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    const std::string cut = lines[13].substr(0, lines[13].find(" 301 "));
+    std::string letter = lines[13];
+    letter.replace(letter.find(" 501 "), 5, " 5O1 ");
+    for (const std::string& damaged : {cut, letter}) {
+        std::string text;
+        for (std::size_t l = 0; l < lines.size(); ++l) text += (l == 13 ? damaged : lines[l]) + "\n";
+        int count = 4;
+        bool error = false;
+        std::string message;
+        Read_Multidetector_File(write("bad.pweo", text), 20, count, error, message);
+        EXPECT_TRUE(error) << damaged;
+        EXPECT_EQ(odx::ftext::trimmed(message), "ERROR: Reading line #14: angle and counts of the cells")
+            << damaged;
+        EXPECT_EQ(count, 4);
+    }
+    // The value after the counts may be missing.
+    std::string text;
+    for (std::size_t l = 0; l < lines.size(); ++l)
+        text += (l == 13 ? lines[l].substr(0, lines[l].rfind(' ')) : lines[l]) + "\n";
+    int count = 0;
+    bool error = true;
+    std::string message;
+    Read_Multidetector_File(write("short.pweo", text), 20, count, error, message);
+    ASSERT_FALSE(error) << message;
+    EXPECT_EQ(Store_Pattern[20].npts, 3);
+    EXPECT_FLOAT_EQ(Store_Pattern[20].y[1], 2001.0f);
+}
+
 TEST_F(Multidetector_Test, CommandAsksForTheEfficiencyAndRefusesSeveralFiles) {
     gui::MainWindowOptions o;
     gui::WindowOpen(o);
