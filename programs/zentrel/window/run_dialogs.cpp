@@ -151,13 +151,14 @@ void Sequential_Run_Dialog(std::string& command, int& ierr, std::string& message
     gui::WDialogGetInteger(1401, first);
     gui::WDialogGetInteger(1402, last);
     gui::WDialogGetString(1674, temperatures);
+    // Names with blanks reach the engine (and the script's shell) as one argument each.
     command = "seq";
-    command += " " + ftext::trimmed(pcr);
-    command += " " + ftext::trimmed(code);
+    command += " " + quoted_if_blank(ftext::trimmed(pcr));
+    command += " " + quoted_if_blank(ftext::trimmed(code));
     command += " " + rt::format("(I6)", first);
     command += " " + rt::format("(I6)", last);
     for (int box : {1403, 1404, 1405, 1406, 1710}) command += get_checked(box) ? " Y" : " N";
-    if (!ftext::is_blank(temperatures)) command += " -temp " + ftext::trimmed(temperatures);
+    if (!ftext::is_blank(temperatures)) command += " -temp " + quoted_if_blank(ftext::trimmed(temperatures));
     const bool script = get_checked(1736);
     gui::WDialogUnload();
     if (script && !Sequential_Script_Name.empty()) {

@@ -1,0 +1,130 @@
+// The root window's commands that start other programs, on the built binary: the suite's
+// programs on the engine's last control file in a folder whose name holds a blank, the
+// propagation-vector search after its peak file is saved, the engine's sequential mode on
+// a control file in such a folder, and the profile-fitting switches of the menu.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+#include "zentrel/preferences.h"
+#include "zentrel_session_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::int_arg;
+using odx_test::text_arg;
+
+const fs::path Synthetic = fs::path(EXAMPLES_DIR) / ".." / "programs" / "kelpaz" / "tests" / "data";
+
+// A stand-in program that writes its arguments, one a line, beside itself.
+void argument_recorder(const fs::path& path) {
+    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/" << path.filename().string()
+                        << ".args\"\n";
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+class RootPrograms : public zentrel_test::Zentrel_Home_Session {
+protected:
+    void SetUp() override {
+        Zentrel_Home_Session::SetUp();
+        // Preferences of a suite in the session's folder, consoles through env.
+        const char* home = std::getenv("HOME");
+        const std::string old_home = home ? home : "";
+        setenv("HOME", dir_.c_str(), 1);
+        zentrel::Init_Multi_Plot_Styles();
+        zentrel::Set_Platform_Preference_Defaults();
+        zentrel::Environment_Preferences.suite_directory = dir_.string();
+        zentrel::Environment_Preferences.engine_executable = "korvcon";
+        zentrel::Environment_Preferences.console_prefix = "env";
+        bool error = true;
+        std::string message;
+        zentrel::Write_Preferences(error, message, "global");
+        setenv("HOME", old_home.c_str(), 1);
+        ASSERT_FALSE(error) << message;
+    }
+    std::vector<std::string> commands(std::vector<int>* modes = nullptr) const {
+        std::vector<std::string> c;
+        for (const std::string& l : calls("IOsCommand")) {
+            c.push_back(text_arg(l, "command"));
+            if (modes) modes->push_back(int_arg(l, "mode"));
+        }
+        return c;
+    }
+};
+
+// The engine's last control file lies in "my run": Pardit gets it, and the viewer the
+// phase-1 file beside it, each as one argument; without a .cfl beside it the bond-valence
+// program is started with no file.
+TEST_F(RootPrograms, SuiteProgramsGetTheLastControlFileAsOneArgument) {
+    const fs::path run = dir_ / "my run";
+    fs::create_directories(run);
+    std::ofstream(run / "garnet.pcr") << "COMM garnet\n";
+    std::ofstream(run / "garnet1.kvs") << "TITLE garnet\n";
+    std::ofstream(dir_ / ".korvane_dir") << run.string() << "/\ngarnet.pcr\n";
+    for (const char* p : {"pardit", "kaleidon", "wvalsum"}) argument_recorder(dir_ / p);
+    ASSERT_EQ(session("command 40117\ncommand 40108\ncommand 40129\ncommand 40005\n"), 0) << screen_;
+    const std::string d = dir_.string();
+    EXPECT_EQ(commands(), (std::vector<std::string>{d + "/pardit \"" + d + "/my run/garnet.pcr\"",
+                                                     d + "/kaleidon \"" + d + "/my run/garnet1.kvs\"", d + "/wvalsum "}));
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+}
+
+// Peaks saved for Kvexa: the question is titled after the program, and on Yes the search
+// runs through the console prefix from the suite folder, not waited for.
+TEST_F(RootPrograms, PeaksSavedForKvexaRunItInAConsoleFromTheSuite) {
+    fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys");
+    argument_recorder(dir_ / "kvexa");
+    const std::string script =
+        "command 40014\nfile @/synth_cw.xys\n"
+        "command 40092\nfield 1356 0.1\nfield 1021 1\nbutton 1\n"
+        "command 40177\nbutton 1\nfile @/peaks.sat\nanswer yes\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    ASSERT_TRUE(fs::exists(dir_ / "peaks.sat"));
+    const auto b = boxes();
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.back(), "Running Kvexa: Do you want to run Kvexa?");
+    std::vector<int> modes;
+    EXPECT_EQ(commands(&modes), (std::vector<std::string>{"env " + dir_.string() + "/kvexa " + dir_.string() + "/peaks.sat"}));
+    EXPECT_EQ(modes, (std::vector<int>{0}));
+}
+
+// The sequential run of a control file in "my run": its name reaches the engine as one
+// argument, and the one-line script quotes it for the shell.
+TEST_F(RootPrograms, ASequentialRunKeepsAControlFileNameWithABlankWhole) {
+    fs::create_directories(dir_ / "my run");
+    std::ofstream(dir_ / "my run" / "garnet.pcr") << "COMM garnet\n";
+    argument_recorder(dir_ / "korvcon");
+    const std::string script = "command 40161\nbutton 1400\nfile @/my run/garnet.pcr\nfield 1407 run.raw\nfield 1401 1\nfield 1402 3\n"
+                               "field 1736 1\nbutton 1\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    const std::string args = "seq \"" + dir_.string() + "/my run/garnet\" run.raw      1      3 N N N N N";
+    EXPECT_EQ(commands(), (std::vector<std::string>{dir_.string() + "/korvcon " + args}));
+    const auto argv = odx_test::file_lines((dir_ / "korvcon.args").string());
+    ASSERT_GE(argv.size(), 2u);
+    EXPECT_EQ(argv[0], "seq");
+    EXPECT_EQ(argv[1], dir_.string() + "/my run/garnet");
+    EXPECT_EQ(odx_test::file_text((dir_ / "my run" / "garnet_KVseq.sh").string()), "korvcon " + args + "\n");
+}
+
+// "Disabled" of profile fitting takes the check mark off "Auto detection" (whose search
+// dialog is accepted as it comes) again.
+TEST_F(RootPrograms, ProfileFittingDisabledClearsTheAutomaticDetectionMark) {
+    fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys");
+    ASSERT_EQ(session("command 40014\nfile @/synth_cw.xys\ncommand 40095\ncommand 40194\nbutton 1\ncommand 40099\ncommand 40005\n"), 0)
+        << screen_;
+    std::vector<int> marks;
+    for (const std::string& l : calls("WMenuSetState"))
+        if (int_arg(l, "item") == 40194 && int_arg(l, "kind") == 2) marks.push_back(int_arg(l, "value"));
+    ASSERT_FALSE(marks.empty());
+    EXPECT_EQ(marks.front(), 1) << "checked by the detection";
+    EXPECT_EQ(marks.back(), 0) << "cleared by Disabled";
+}
+
+}  // namespace
