@@ -1,7 +1,7 @@
-// The root window's commands that start other programs, on the built binary: the suite's
-// programs on the engine's last control file in a folder whose name holds a blank, the
-// propagation-vector search after its peak file is saved, the engine's sequential mode on
-// a control file in such a folder, and the profile-fitting switches of the menu.
+// Commands of the root window on the built binary: the suite's programs on the engine's
+// last control file in a folder whose name holds a blank, the propagation-vector search
+// after its peak file is saved, the engine's sequential mode on a control file in such a
+// folder, the profile-fitting switches and the cursor of the dragging mode.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,7 +30,7 @@ void argument_recorder(const fs::path& path) {
     fs::permissions(path, fs::perms::owner_all);
 }
 
-class RootPrograms : public zentrel_test::Zentrel_Home_Session {
+class RootCommands : public zentrel_test::Zentrel_Home_Session {
 protected:
     void SetUp() override {
         Zentrel_Home_Session::SetUp();
@@ -62,7 +62,7 @@ protected:
 // The engine's last control file lies in "my run": Pardit gets it, and the viewer the
 // phase-1 file beside it, each as one argument; without a .cfl beside it the bond-valence
 // program is started with no file.
-TEST_F(RootPrograms, SuiteProgramsGetTheLastControlFileAsOneArgument) {
+TEST_F(RootCommands, SuiteProgramsGetTheLastControlFileAsOneArgument) {
     const fs::path run = dir_ / "my run";
     fs::create_directories(run);
     std::ofstream(run / "garnet.pcr") << "COMM garnet\n";
@@ -78,7 +78,7 @@ TEST_F(RootPrograms, SuiteProgramsGetTheLastControlFileAsOneArgument) {
 
 // Peaks saved for Kvexa: the question is titled after the program, and on Yes the search
 // runs through the console prefix from the suite folder, not waited for.
-TEST_F(RootPrograms, PeaksSavedForKvexaRunItInAConsoleFromTheSuite) {
+TEST_F(RootCommands, PeaksSavedForKvexaRunItInAConsoleFromTheSuite) {
     fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys");
     argument_recorder(dir_ / "kvexa");
     const std::string script =
@@ -97,7 +97,7 @@ TEST_F(RootPrograms, PeaksSavedForKvexaRunItInAConsoleFromTheSuite) {
 
 // The sequential run of a control file in "my run": its name reaches the engine as one
 // argument, and the one-line script quotes it for the shell.
-TEST_F(RootPrograms, ASequentialRunKeepsAControlFileNameWithABlankWhole) {
+TEST_F(RootCommands, ASequentialRunKeepsAControlFileNameWithABlankWhole) {
     fs::create_directories(dir_ / "my run");
     std::ofstream(dir_ / "my run" / "garnet.pcr") << "COMM garnet\n";
     argument_recorder(dir_ / "korvcon");
@@ -115,7 +115,7 @@ TEST_F(RootPrograms, ASequentialRunKeepsAControlFileNameWithABlankWhole) {
 
 // "Disabled" of profile fitting takes the check mark off "Auto detection" (whose search
 // dialog is accepted as it comes) again.
-TEST_F(RootPrograms, ProfileFittingDisabledClearsTheAutomaticDetectionMark) {
+TEST_F(RootCommands, ProfileFittingDisabledClearsTheAutomaticDetectionMark) {
     fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys");
     ASSERT_EQ(session("command 40014\nfile @/synth_cw.xys\ncommand 40095\ncommand 40194\nbutton 1\ncommand 40099\ncommand 40005\n"), 0)
         << screen_;
@@ -125,6 +125,19 @@ TEST_F(RootPrograms, ProfileFittingDisabledClearsTheAutomaticDetectionMark) {
     ASSERT_FALSE(marks.empty());
     EXPECT_EQ(marks.front(), 1) << "checked by the detection";
     EXPECT_EQ(marks.back(), 0) << "cleared by Disabled";
+}
+
+// Dragging all profiles shows the hand; the normal cursor the arrow again.
+TEST_F(RootCommands, DraggingShowsTheHandAndTheNormalCursorTheArrow) {
+    fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys");
+    ASSERT_EQ(session("command 40014\nfile @/synth_cw.xys\ncommand 40105\ncommand 40113\ncommand 40005\n"), 0) << screen_;
+    std::vector<int> shapes;
+    bool on = false;
+    for (const std::string& l : journal_) {
+        if (l.find("value1=40105") != std::string::npos) on = true;
+        if (on && odx_test::call_is(l, "WCursorShape")) shapes.push_back(int_arg(l, "shape"));
+    }
+    EXPECT_EQ(shapes, (std::vector<int>{6, 0}));
 }
 
 }  // namespace
