@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "gui/dialogs/kit_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 #include "zentrel/preferences.h"
+#include "zentrel_resources.h"
 #include "zentrel_session_support.h"
 
 namespace {
@@ -138,6 +140,24 @@ TEST_F(RootCommands, DraggingShowsTheHandAndTheNormalCursorTheArrow) {
         if (on && odx_test::call_is(l, "WCursorShape")) shapes.push_back(int_arg(l, "shape"));
     }
     EXPECT_EQ(shapes, (std::vector<int>{6, 0}));
+}
+
+// The "Set all" fields of the two constants grids start at zero, written in their formats.
+TEST(ConstantsGrids, TheSetAllFieldsStartAtZero) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    struct Case {
+        int dialog, field;
+        const char* text;
+    };
+    for (const Case c : {Case{129, 1327, "0.0000"}, Case{135, 1306, "0.00"}, Case{135, 1307, "0.0000"}}) {
+        SCOPED_TRACE(c.field);
+        std::string shown = "(none)";
+        for (const gui::Dialog_Template& d : set.dialogs)
+            if (d.id == c.dialog)
+                for (const gui::Field_Template& f : d.fields)
+                    if (f.id == c.field) shown = f.initial_text;
+        EXPECT_EQ(shown, c.text);
+    }
 }
 
 }  // namespace
