@@ -142,6 +142,48 @@ TEST_F(RootCommands, DraggingShowsTheHandAndTheNormalCursorTheArrow) {
     EXPECT_EQ(shapes, (std::vector<int>{6, 0}));
 }
 
+// The folders read at start-up. A launcher file without a last-directory line keeps
+// Zentrel's own one unread; without a suite folder no directory file is read at all; a
+// second line of the engine's memory that holds a path replaces the first.
+TEST_F(RootCommands, StartUpDirectoryFilesTakeTheirTurns) {
+    struct Case {
+        const char* name;
+        bool suite;
+        const char* korvbar;  // nullptr: none
+        std::string memory;   // the engine's two lines
+        std::string changed;  // the folder changed to at start ("" none)
+        std::string pardit;   // the command of "Run Pardit"
+    };
+    const std::string d = dir_.string();
+    const std::vector<Case> cases{
+        {"launcher without LASTD", true, "! settings\n  Other = 1\n", "", "", d + "/pardit "},
+        {"no suite folder", false, nullptr, d + "/work/\ngarnet.pcr\n", "", "pardit "},
+        {"memory with a path", true, nullptr, d + "/work/\n" + d + "/other/x.pcr\n", d + "/work",
+         d + "/pardit " + d + "/other/x.pcr"},
+        {"memory of a bare code", true, nullptr, d + "/work/\ngarnet.pcr\n", d + "/work", d + "/pardit " + d + "/work/garnet.pcr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / ".qvt");
+        fs::remove(dir_ / ".korvane_dir");
+        fs::create_directories(dir_ / ".qvt");
+        fs::create_directories(dir_ / "work");
+        std::ofstream(dir_ / ".qvt" / "zentrel.dir") << d << "/work\n";
+        if (c.korvbar) std::ofstream(dir_ / ".qvt" / "korvbar.set") << c.korvbar;
+        if (!c.memory.empty()) std::ofstream(dir_ / ".korvane_dir") << c.memory;
+        argument_recorder(dir_ / "pardit");
+        const char* path = std::getenv("PATH");
+        const std::string env = std::string(c.suite ? "KORVANE='" + d + "' " : "-u KORVANE ") + "HOME='" + d + "' PATH='" + d +
+                                ":" + (path ? path : "/usr/bin:/bin") + "' ";
+        ASSERT_EQ(run_with_environment("command 40117\ncommand 40005\n", env), 0) << screen_;
+        std::vector<std::string> changes;
+        for (const std::string& l : calls("IOsDirChange")) changes.push_back(text_arg(l, "directory"));
+        // The change back to the starting folder before the command line's file is not made.
+        EXPECT_EQ(changes, c.changed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.changed});
+        EXPECT_EQ(commands(), (std::vector<std::string>{c.pardit}));
+    }
+}
+
 // The "Set all" fields of the two constants grids start at zero, written in their formats.
 TEST(ConstantsGrids, TheSetAllFieldsStartAtZero) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
