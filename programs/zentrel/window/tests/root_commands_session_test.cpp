@@ -142,6 +142,23 @@ TEST_F(RootCommands, DraggingShowsTheHandAndTheNormalCursorTheArrow) {
     EXPECT_EQ(shapes, (std::vector<int>{6, 0}));
 }
 
+// A document of a suite folder whose name holds a blank reaches the editor as one argument.
+TEST_F(RootCommands, AHelpDocumentInASuiteFolderWithABlankIsOneArgument) {
+    const fs::path suite = dir_ / "my suite";
+    fs::create_directories(suite / "Docs");
+    std::ofstream(suite / "Docs" / "korvane.ins") << "guide\n";
+    argument_recorder(dir_ / "gedit");
+    const char* path = std::getenv("PATH");
+    const std::string env = "KORVANE='" + suite.string() + "' HOME='" + dir_.string() + "' PATH='" + dir_.string() + ":" +
+                            (path ? path : "/usr/bin:/bin") + "' ";
+    // The preferences name the folder of the session: the suite is taken from KORVANE.
+    fs::remove(dir_ / ".qvt" / "zentr050.set");
+    ASSERT_EQ(run_with_environment("command 40082\ncommand 40005\n", env), 0) << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{"gedit \"" + (suite / "Docs" / "korvane.ins").string() + "\""}));
+    EXPECT_EQ(odx_test::file_lines((dir_ / "gedit.args").string()),
+              (std::vector<std::string>{(suite / "Docs" / "korvane.ins").string()}));
+}
+
 // The folders read at start-up. A launcher file without a last-directory line keeps
 // Zentrel's own one unread; without a suite folder no directory file is read at all; a
 // second line of the engine's memory that holds a path replaces the first.
