@@ -159,6 +159,43 @@ TEST_F(RootCommands, AHelpDocumentInASuiteFolderWithABlankIsOneArgument) {
               (std::vector<std::string>{(suite / "Docs" / "korvane.ins").string()}));
 }
 
+// The settings file at start-up: missing, it is named in a warning; unreadable past its
+// program paths, the error is named, the display preferences fall back to their defaults
+// and the paths read before the failing line stay (the guide opens in the editor read).
+TEST_F(RootCommands, TheSettingsFileMissingOrBrokenIsNamedAtStartUp) {
+    const std::string CR(1, char(13));
+    fs::create_directories(dir_ / "Docs");
+    std::ofstream(dir_ / "Docs" / "korvane.ins") << "guide\n";
+    argument_recorder(dir_ / "myeditor");
+    const fs::path settings = dir_ / ".qvt" / "zentr050.set";
+    std::vector<std::string> lines = odx_test::file_lines(settings.string());
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].find("<-- Environment Preferences -->") == std::string::npos) ++i;
+    ASSERT_LT(i + 3, lines.size());
+    lines[i + 3] = "myeditor";
+    while (i < lines.size() && lines[i].find("<-- Profile Data Preferences -->") == std::string::npos) ++i;
+    ASSERT_LT(i + 1, lines.size());
+    lines[i + 1] = "broken";
+    {
+        std::ofstream out(settings);
+        for (const std::string& l : lines) out << l << "\n";
+    }
+    const char* path = std::getenv("PATH");
+    const std::string env = "KORVANE='" + dir_.string() + "' HOME='" + dir_.string() + "' PATH='" + dir_.string() + ":" +
+                            (path ? path : "/usr/bin:/bin") + "' ";
+    ASSERT_EQ(run_with_environment("command 40082\ncommand 40005\n", env), 0) << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Loading preferences file: ERROR: loading preferences file." + CR +
+                                                 "Error reading setting of profiles data" + CR + "Default preferences will be used"}));
+    EXPECT_EQ(commands(), (std::vector<std::string>{"myeditor " + (dir_ / "Docs" / "korvane.ins").string()}));
+
+    fs::remove(settings);
+    ASSERT_EQ(run_with_environment("command 40005\n", env), 0) << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Loading preferences file: WARNING: No preferences file." + CR +
+                                                 "Default preferences will be used" + CR +
+                                                 "Go to <Options> menu, click on <Preferences>" + CR +
+                                                 "and then on <Save global preferences>"}));
+}
+
 // The folders read at start-up. A launcher file without a last-directory line keeps
 // Zentrel's own one unread; without a suite folder no directory file is read at all; a
 // second line of the engine's memory that holds a path replaces the first.
