@@ -97,22 +97,34 @@ TEST_F(RootCommands, PeaksSavedForKvexaRunItInAConsoleFromTheSuite) {
     EXPECT_EQ(modes, (std::vector<int>{0}));
 }
 
-// The sequential run of a control file in "my run": its name reaches the engine as one
-// argument, and the one-line script quotes it for the shell.
-TEST_F(RootCommands, ASequentialRunKeepsAControlFileNameWithABlankWhole) {
-    fs::create_directories(dir_ / "my run");
-    std::ofstream(dir_ / "my run" / "garnet.pcr") << "COMM garnet\n";
+// The sequential run of a control file in a folder whose name holds a blank and a "$":
+// the name reaches the engine as one argument, unchanged, and the one-line script quotes it
+// so that its shell passes it on unchanged too.
+TEST_F(RootCommands, ASequentialRunKeepsAControlFileNameWhole) {
+    const std::string folder = "my run $(x)";
+    fs::create_directories(dir_ / folder);
+    std::ofstream(dir_ / folder / "garnet.pcr") << "COMM garnet\n";
     argument_recorder(dir_ / "korvcon");
-    const std::string script = "command 40161\nbutton 1400\nfile @/my run/garnet.pcr\nfield 1407 run.raw\nfield 1401 1\nfield 1402 3\n"
+    const std::string script = "command 40161\nbutton 1400\nfile @/" + folder +
+                               "/garnet.pcr\nfield 1407 run.raw\nfield 1401 1\nfield 1402 3\n"
                                "field 1736 1\nbutton 1\ncommand 40005\n";
     ASSERT_EQ(session(script), 0) << screen_;
-    const std::string args = "seq \"" + dir_.string() + "/my run/garnet\" run.raw      1      3 N N N N N";
-    EXPECT_EQ(commands(), (std::vector<std::string>{dir_.string() + "/korvcon " + args}));
+    const std::string code = dir_.string() + "/" + folder + "/garnet";
+    const std::string tail = " run.raw      1      3 N N N N N";
+    EXPECT_EQ(commands(), (std::vector<std::string>{dir_.string() + "/korvcon seq \"" + code + "\"" + tail}));
     const auto argv = odx_test::file_lines((dir_ / "korvcon.args").string());
     ASSERT_GE(argv.size(), 2u);
     EXPECT_EQ(argv[0], "seq");
-    EXPECT_EQ(argv[1], dir_.string() + "/my run/garnet");
-    EXPECT_EQ(odx_test::file_text((dir_ / "my run" / "garnet_KVseq.sh").string()), "korvcon " + args + "\n");
+    EXPECT_EQ(argv[1], code);
+    const fs::path sh = dir_ / folder / "garnet_KVseq.sh";
+    EXPECT_EQ(odx_test::file_text(sh.string()), "korvcon seq '" + code + "'" + tail + "\n");
+    // The script run by the shell, with the stand-in engine first on the path.
+    fs::remove(dir_ / "korvcon.args");
+    const std::string run_script = "PATH='" + dir_.string() + "':\"$PATH\" /bin/sh '" + sh.string() + "'";
+    ASSERT_EQ(std::system(run_script.c_str()), 0);
+    const auto again = odx_test::file_lines((dir_ / "korvcon.args").string());
+    ASSERT_GE(again.size(), 2u);
+    EXPECT_EQ(again[1], code);
 }
 
 // "Disabled" of profile fitting takes the check mark off "Auto detection" (whose search
