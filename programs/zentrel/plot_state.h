@@ -80,6 +80,8 @@ inline Picked_Points Background_Points;
 inline std::array<bool, 2> Peak_Edit_Action{};
 inline std::array<bool, 2> Background_Edit_Action{};
 inline bool Peaks_Detected = false, Fit_Peaks_Ready = false, Fit_Result_Shown = false;
+// Profile fitting's "Clear all" leaves the fit set-up to be reset again by the next "Enable".
+inline bool Fit_Reset_Pending = false;
 
 // The set-up of the embedded peak fit: cycles, peaks, the fitted range.
 struct Fit_Peak {

@@ -238,6 +238,15 @@ private:
                 it.checkable = it.checked;
                 if (!new_id(command_ids_, it.id, "menu item")) ok = false;
                 items.push_back(it);
+            } else if (verb == "separator") {
+                // A line between the item before and the one after; nothing to separate at
+                // the start of a popup.
+                if (words_.size() != 1) {
+                    fault("separator takes no words");
+                    ok = false;
+                } else if (!items.empty()) {
+                    items.back().divider_after = true;
+                }
             } else if (verb == "popup") {
                 // popup [<id>] "<text>": a number makes the popup one that states switch
                 const bool numbered = words_.size() == 3 && !words_[1].quoted;

@@ -18,6 +18,7 @@
 //     popup [<id>] "<text>"          end
 // (a popup with a number is enabled, disabled and checked by WMenuSetState like an item)
 //       item ...
+//       separator                    (a line after the item before it)
 //     end
 //   end
 //   dialog <id> "<caption>" [size <w> <h>]

@@ -60,6 +60,7 @@ TEST(Resources, FaultsNameTheFileLineAndWhat) {
         {"dialog 5 \"A\"\n  row\n    group \"g\"\n    end\n  end\nend\n", "t.res:3: a group inside a row"},
         {"menu 7\n  item 1 \"a\"\n  item 1 \"b\"\nend\n", "t.res:3: menu item 1 is defined twice"},
         {"menu 7\n  popup \"a\"\n    item 1 \"a\"\nend\n", "t.res:4: menu not closed by end"},
+        {"menu 7\n  item 1 \"a\"\n  separator 2\nend\n", "t.res:3: separator takes no words"},
         {"toolbar 7\n  button 1 \"a\" pressed\nend\n", "t.res:2: unknown option \"pressed\""},
         {"string 1 \"a\"\nstring 1 \"b\"\n", "t.res:2: string 1 is defined twice"},
         {"string 1 a\n", "t.res:1: string 1 needs one quoted text"},
@@ -77,6 +78,18 @@ TEST(Resources, FaultsNameTheFileLineAndWhat) {
         ASSERT_EQ(s.faults.size(), 1u) << k.text << (s.faults.empty() ? "" : s.faults[0]);
         EXPECT_EQ(s.faults[0], k.fault) << k.text;
     }
+}
+
+// A separator marks the item before it; one at the start of a popup separates nothing.
+TEST(Resources, ASeparatorFollowsTheItemBeforeIt) {
+    const Resource_Set s = parse_resources(
+        "menu 7\n  popup \"p\"\n    separator\n    item 1 \"a\"\n    separator\n    item 2 \"b\"\n  end\nend\n", "t.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults[0];
+    ASSERT_EQ(s.menus.size(), 1u);
+    const std::vector<Menu_Item>& p = s.menus[0].second.at(0).popup;
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_TRUE(p[0].divider_after);
+    EXPECT_FALSE(p[1].divider_after);
 }
 
 TEST(Resources, AFaultyItemIsLeftOutAndTheOthersAreDefined) {

@@ -243,7 +243,15 @@ bool Run_Indexing_Program(const std::string& format, const std::string& file, st
         message = std::string("The program ") + shown + " was not found on the PATH";
         return false;
     }
-    const int status = rt::run_program({found, file});
+    // ITO15 reads its input under a fixed name: it works on a copy, the chosen file is
+    // left as it is.
+    std::string argument = file;
+    if (format == "ItoFormat") {
+        std::error_code ec;
+        std::filesystem::copy_file(file, "ito_inp.dat", std::filesystem::copy_options::overwrite_existing, ec);
+        argument = "ito_inp.dat";
+    }
+    const int status = rt::run_program({found, argument});
     if (status < 0) {
         message = std::string("The program ") + shown + " could not be started";
         return false;

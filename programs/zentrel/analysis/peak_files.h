@@ -54,7 +54,8 @@ void Write_Peak_File(const std::string& format, const Peak_File_Parameters& para
                      const std::string& x_space, int& ierr, std::string& message);
 
 // Starts the indexing program of the format on the file when an executable of its name
-// is on PATH (run directly, no shell), and waits. false with a message otherwise.
+// is on PATH (run directly, no shell), and waits; ITO15 on a copy named ito_inp.dat in
+// the working folder. false with a message otherwise.
 bool Run_Indexing_Program(const std::string& format, const std::string& file, std::string& message);
 
 }  // namespace zentrel

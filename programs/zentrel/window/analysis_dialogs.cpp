@@ -10,6 +10,7 @@
 #include "gui/kit.h"
 #include "gui/dialogs/kit_fields.h"
 #include "kelpaz/kelpaz_run.h"
+#include "messages/messages.h"
 #include "patterns/pattern_processing.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
@@ -645,7 +646,9 @@ bool Analysis_Command(int id) {
             Picked_Background.count = 0;
             // The fitting range and the peaks clicked in it go too: the next two clicks
             // pick a new range.
+            odx::Close_Info_Window();
             Reset_Peak_Fit_Setup();
+            Fit_Reset_Pending = true;
             Picks_From_Analysis();
             gui::WindowStatusBarString(1, "Select the range for fitting procedure on two Background points");
             Plot_Redraw();

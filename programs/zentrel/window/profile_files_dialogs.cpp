@@ -17,6 +17,7 @@
 #include "zentrel/analysis/profile_operations.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/plot_state.h"
+#include "zentrel/preferences.h"
 #include "zentrel/window/analysis_dialogs.h"
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/xspace.h"
@@ -317,7 +318,16 @@ void peak_file_command(const Peak_Format& f) {
         if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
         return;
     }
-    if (!f.program || !Ask_Zentrel_Yes_No("", std::string("Do you want to run ") + f.program + "?")) return;
+    if (!f.program ||
+        !Ask_Zentrel_Yes_No(std::string("Running ") + f.program, std::string("Do you want to run ") + f.program + "?"))
+        return;
+    // The propagation-vector search runs in a console from the suite folder, not waited
+    // for; the indexing programs by their bare names, waited for.
+    if (format == "kvexaFormat") {
+        const std::string prefix = ftext::trimmed(Environment_Preferences.console_prefix);
+        Start_Command_Line((prefix.empty() ? "" : prefix + " ") + Suite_Program_Path(6) + " " + File_Argument(name));
+        return;
+    }
     if (!Run_Indexing_Program(format, name, message)) Show_Error_Box(message);
 }
 

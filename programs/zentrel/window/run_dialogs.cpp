@@ -44,6 +44,17 @@ std::string without_directory(const std::string& s) {
 }
 std::string quoted_if_blank(const std::string& s) { return s.find(' ') != std::string::npos ? "\"" + s + "\"" : s; }
 
+// A word of a shell script: as it is when it holds only characters that the shell takes
+// literally, otherwise in single quotes (a quote inside closed, escaped and reopened).
+std::string shell_quoted(const std::string& s) {
+    const bool plain = !s.empty() && s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./-+=,:@%") ==
+                                         std::string::npos;
+    if (plain) return s;
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
 // Whether the control file names its own data: "NPATT" in its first four lines, or a job
 // code of magnitude 2 or 3 after a "!Job" line among the first six.
 bool names_its_own_data(const std::string& file) {
@@ -151,19 +162,27 @@ void Sequential_Run_Dialog(std::string& command, int& ierr, std::string& message
     gui::WDialogGetInteger(1401, first);
     gui::WDialogGetInteger(1402, last);
     gui::WDialogGetString(1674, temperatures);
-    command = "seq";
-    command += " " + ftext::trimmed(pcr);
-    command += " " + ftext::trimmed(code);
-    command += " " + rt::format("(I6)", first);
-    command += " " + rt::format("(I6)", last);
-    for (int box : {1403, 1404, 1405, 1406, 1710}) command += get_checked(box) ? " Y" : " N";
-    if (!ftext::is_blank(temperatures)) command += " -temp " + ftext::trimmed(temperatures);
+    // Names with blanks reach the engine as one argument each; the script quotes them for
+    // its shell, where nothing in a name is expanded.
+    const std::string names[3] = {ftext::trimmed(pcr), ftext::trimmed(code), ftext::trimmed(temperatures)};
+    auto arguments = [&](std::string (*quote)(const std::string&)) {
+        std::string c = "seq";
+        c += " " + quote(names[0]);
+        c += " " + quote(names[1]);
+        c += " " + rt::format("(I6)", first);
+        c += " " + rt::format("(I6)", last);
+        for (int box : {1403, 1404, 1405, 1406, 1710}) c += get_checked(box) ? " Y" : " N";
+        if (!names[2].empty()) c += " -temp " + quote(names[2]);
+        return c;
+    };
+    command = arguments(quoted_if_blank);
+    const std::string script_line = "korvcon " + arguments(shell_quoted);
     const bool script = get_checked(1736);
     gui::WDialogUnload();
     if (script && !Sequential_Script_Name.empty()) {
         // Kept whole: a name cut at 60 characters would put the script elsewhere.
         std::ofstream out(Sequential_Script_Name, std::ios::trunc);
-        if (out) out << "korvcon " << ftext::trimmed(command) << '\n';
+        if (out) out << script_line << '\n';
     }
     ierr = 0;
     message.clear();

@@ -8,6 +8,7 @@
 
 #include "gui/kit.h"
 #include "gui/dialogs/kit_resources.h"
+#include "messages/messages.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/fixed_text.h"
@@ -152,7 +153,7 @@ void document(const std::string& program, const std::string& file) {
         Show_Info_Box("The document " + docs + " is not installed", "Zentrel-2006");
         return;
     }
-    start(ftext::trimmed(program) + " " + docs);
+    start(ftext::trimmed(program) + " " + file_argument(docs));
 }
 
 // Messages of the editor child window.
@@ -321,7 +322,7 @@ bool plot_command(int id) {
 bool mouse_mode_command(int id) {
     switch (id) {
         case ids::cmd_shift_all_profiles_graphically:
-            gui::WCursorShape(gui::CursorCross);
+            gui::WCursorShape(gui::CursorHand);
             Set_Item_State(ids::cmd_normal_cursor, gui::ItemEnabled, true);
             Set_Item_State(ids::cmd_shift_all_profiles_graphically, gui::ItemEnabled, false);
             MoveMode = 1;
@@ -402,15 +403,22 @@ bool picking_command(int id) {
             Plot_Redraw();
             break;
         case ids::cmd_profile_fitting_enable:
+            if (Fit_Reset_Pending) {
+                Reset_Peak_Fit_Setup();
+                Fit_Reset_Pending = false;
+            }
             Set_PlotMode_Calculation(1);
             gui::WindowStatusBarString(1, "Select the range for fitting procedure on two Background points");
             Plot_Redraw();
             break;
         case ids::cmd_profile_fitting_disabled:
+            // The automatic detection is off again with the fitting.
+            Set_Item_State(ids::cmd_profile_fitting_auto_detection, gui::ItemChecked, false);
             Set_PlotMode_Calculation(0);
             Set_PlotMode_Single("keep");
             Fit_Result_Shown = false;
             ProfilePRFloaded = false;
+            odx::Close_Info_Window();
             gui::WindowStatusBarString(1, " ");
             Plot_Redraw();
             break;
@@ -550,6 +558,10 @@ void command(int id) {
 
 }  // namespace
 
+std::string Suite_Program_Path(int index) { return program_path(index); }
+std::string File_Argument(const std::string& file) { return file_argument(file); }
+void Start_Command_Line(const std::string& line, int mode) { start(line, mode); }
+
 void Show_Error_Box(std::string_view text) {
     gui::WMessageBox(gui::OKOnly, gui::StopIcon, 1, text, "Error Message");
 }
@@ -584,6 +596,7 @@ void init_configure() {
     Op_System = "LINU";
     Path_Sep = '/';
     Set_Platform_Preference_Defaults();
+    // The desktop's opener on the working folder (gnome-open is gone from current desktops).
     Explorer_Cmd = "xdg-open .";
     Terminal_Cmd = "xterm";
     Clipboard_Dialog_Open = false;

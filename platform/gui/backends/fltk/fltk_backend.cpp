@@ -428,6 +428,7 @@ void add_menu_items(const std::vector<Menu_Item>& items, const std::string& pref
         int flags = it.checkable || it.checked ? FL_MENU_TOGGLE : 0;
         if (it.checked) flags |= FL_MENU_VALUE;
         if (!it.enabled || inactive) flags |= FL_MENU_INACTIVE;
+        if (it.divider_after) flags |= FL_MENU_DIVIDER;
         const int at = st().menu_bar->add(path.c_str(), 0, menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(it.id)), flags);
         // A child's own menu: the command names the child.
         if (window != root_window && at >= 0) {

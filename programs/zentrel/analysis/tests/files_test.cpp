@@ -241,6 +241,23 @@ TEST_F(Files_Test, IndexingProgramsRunFromThePathOrFailWithAMessage) {
     EXPECT_EQ(message, "The program TREOR90 was not found on the PATH");
 }
 
+TEST_F(Files_Test, Ito15RunsOnACopyNamedItoInpAndTheChosenFileIsLeftAsItIs) {
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    // The fake program records its argument and then overwrites that file.
+    write_text((bin / "ito15").string(), "#!/bin/sh\necho \"$1\" > ran.txt\necho changed > \"$1\"\n");
+    fs::permissions(bin / "ito15", fs::perms::owner_all);
+    write_text("my peaks.ito", "chosen\n");
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+    std::string message;
+    const bool ran = Run_Indexing_Program("ItoFormat", "my peaks.ito", message);
+    setenv("PATH", old_path.c_str(), 1);
+    ASSERT_TRUE(ran) << message;
+    EXPECT_EQ(odx_test::file_lines("ran.txt"), (std::vector<std::string>{"ito_inp.dat"}));
+    EXPECT_EQ(odx_test::file_lines("my peaks.ito"), (std::vector<std::string>{"chosen"}));
+}
+
 TEST_F(Files_Test, PikReaderEdgesAndMessages) {
     const std::string head =
         "Title line\n! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent\n";

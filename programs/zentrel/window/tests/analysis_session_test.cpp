@@ -195,7 +195,7 @@ TEST_F(AnalysisSession, PeaksSavedForDicvolAndAProfileShiftedAndScaled) {
     const auto b = boxes();
     ASSERT_EQ(b.size(), 3u);
     EXPECT_EQ(b[1], "Error Message: No background points has been selected");
-    EXPECT_EQ(b[2], ": Do you want to run DICVOL06?");
+    EXPECT_EQ(b[2], "Running DICVOL06: Do you want to run DICVOL06?");
     // The DICVOL06 file: its title, N and ITYPE (eight lines of 2-theta), then the peaks.
     const std::vector<std::string> dic = odx_test::lines_of(odx_test::file_text((dir_ / "peaks.dic").string()));
     ASSERT_EQ(dic.size(), 18u);

@@ -552,3 +552,34 @@ TEST(PanMode, ADragMovesTheViewByHalfTheCursorsWayAndTheRightButtonLeaves) {
 }
 
 }  // namespace
+
+namespace {
+
+void menu_command(int id) {
+    Message_Type = gui::MenuSelect;
+    Message = gui::Win_Message{};
+    Message.win = gui::root_window;
+    Message.value1 = id;
+    Ihand_WinRoot();
+}
+
+// Profile fitting: a range picked after "Clear all" and kept through "Disabled" is dropped
+// by the next "Enable"; without the clearing, "Enable" keeps it.
+TEST(ProfileFitting, EnableAfterClearAllStartsFromAnEmptyRange) {
+    for (const bool cleared : {true, false}) {
+        SCOPED_TRACE(cleared);
+        open_window();
+        add_pattern(10, 100, 0, 1000);
+        Plot_ReMake();
+        menu_command(40095);
+        if (cleared) menu_command(40146);
+        Plot_Fit_Picks.first_set = true;
+        Plot_Fit_Picks.x1y1 = {20.0f, 5.0f};
+        menu_command(40099);
+        menu_command(40095);
+        EXPECT_EQ(Plot_Fit_Picks.first_set, !cleared);
+        menu_command(40099);
+    }
+}
+
+}  // namespace

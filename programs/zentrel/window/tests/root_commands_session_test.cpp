@@ -1,0 +1,271 @@
+// Commands of the root window on the built binary: the suite's programs on the engine's
+// last control file in a folder whose name holds a blank, the propagation-vector search
+// after its peak file is saved, the engine's sequential mode on a control file in such a
+// folder, the profile-fitting switches and the cursor of the dragging mode.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gui/dialogs/kit_resources.h"
+#include "test_support/text_files.h"
+#include "test_support/window_session.h"
+#include "zentrel/preferences.h"
+#include "zentrel_resources.h"
+#include "zentrel_session_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::int_arg;
+using odx_test::text_arg;
+
+const fs::path Synthetic = fs::path(EXAMPLES_DIR) / ".." / "programs" / "kelpaz" / "tests" / "data";
+
+// A stand-in program that writes its arguments, one a line, beside itself.
+void argument_recorder(const fs::path& path) {
+    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/" << path.filename().string()
+                        << ".args\"\n";
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+class RootCommands : public zentrel_test::Zentrel_Home_Session {
+protected:
+    void SetUp() override {
+        Zentrel_Home_Session::SetUp();
+        // Preferences of a suite in the session's folder, consoles through env.
+        const char* home = std::getenv("HOME");
+        const std::string old_home = home ? home : "";
+        setenv("HOME", dir_.c_str(), 1);
+        zentrel::Init_Multi_Plot_Styles();
+        zentrel::Set_Platform_Preference_Defaults();
+        zentrel::Environment_Preferences.suite_directory = dir_.string();
+        zentrel::Environment_Preferences.engine_executable = "korvcon";
+        zentrel::Environment_Preferences.console_prefix = "env";
+        bool error = true;
+        std::string message;
+        zentrel::Write_Preferences(error, message, "global");
+        setenv("HOME", old_home.c_str(), 1);
+        ASSERT_FALSE(error) << message;
+    }
+    std::vector<std::string> commands(std::vector<int>* modes = nullptr) const {
+        std::vector<std::string> c;
+        for (const std::string& l : calls("IOsCommand")) {
+            c.push_back(text_arg(l, "command"));
+            if (modes) modes->push_back(int_arg(l, "mode"));
+        }
+        return c;
+    }
+};
+
+// The engine's last control file lies in "my run": Pardit gets it, and the viewer the
+// phase-1 file beside it, each as one argument; without a .cfl beside it the bond-valence
+// program is started with no file.
+TEST_F(RootCommands, SuiteProgramsGetTheLastControlFileAsOneArgument) {
+    const fs::path run = dir_ / "my run";
+    fs::create_directories(run);
+    std::ofstream(run / "garnet.pcr") << "COMM garnet\n";
+    std::ofstream(run / "garnet1.kvs") << "TITLE garnet\n";
+    std::ofstream(dir_ / ".korvane_dir") << run.string() << "/\ngarnet.pcr\n";
+    for (const char* p : {"pardit", "kaleidon", "wvalsum"}) argument_recorder(dir_ / p);
+    ASSERT_EQ(session("command 40117\ncommand 40108\ncommand 40129\ncommand 40005\n"), 0) << screen_;
+    const std::string d = dir_.string();
+    EXPECT_EQ(commands(), (std::vector<std::string>{d + "/pardit \"" + d + "/my run/garnet.pcr\"",
+                                                     d + "/kaleidon \"" + d + "/my run/garnet1.kvs\"", d + "/wvalsum "}));
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+}
+
+// Peaks saved for Kvexa: the question is titled after the program, and on Yes the search
+// runs through the console prefix from the suite folder, not waited for.
+TEST_F(RootCommands, PeaksSavedForKvexaRunItInAConsoleFromTheSuite) {
+    fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys");
+    argument_recorder(dir_ / "kvexa");
+    const std::string script =
+        "command 40014\nfile @/synth_cw.xys\n"
+        "command 40092\nfield 1356 0.1\nfield 1021 1\nbutton 1\n"
+        "command 40177\nbutton 1\nfile @/peaks.sat\nanswer yes\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    ASSERT_TRUE(fs::exists(dir_ / "peaks.sat"));
+    const auto b = boxes();
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.back(), "Running Kvexa: Do you want to run Kvexa?");
+    std::vector<int> modes;
+    EXPECT_EQ(commands(&modes), (std::vector<std::string>{"env " + dir_.string() + "/kvexa " + dir_.string() + "/peaks.sat"}));
+    EXPECT_EQ(modes, (std::vector<int>{0}));
+}
+
+// The sequential run of a control file in a folder whose name holds a blank and a "$":
+// the name reaches the engine as one argument, unchanged, and the one-line script quotes it
+// so that its shell passes it on unchanged too.
+TEST_F(RootCommands, ASequentialRunKeepsAControlFileNameWhole) {
+    const std::string folder = "my run $(x)";
+    fs::create_directories(dir_ / folder);
+    std::ofstream(dir_ / folder / "garnet.pcr") << "COMM garnet\n";
+    argument_recorder(dir_ / "korvcon");
+    const std::string script = "command 40161\nbutton 1400\nfile @/" + folder +
+                               "/garnet.pcr\nfield 1407 run.raw\nfield 1401 1\nfield 1402 3\n"
+                               "field 1736 1\nbutton 1\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    const std::string code = dir_.string() + "/" + folder + "/garnet";
+    const std::string tail = " run.raw      1      3 N N N N N";
+    EXPECT_EQ(commands(), (std::vector<std::string>{dir_.string() + "/korvcon seq \"" + code + "\"" + tail}));
+    const auto argv = odx_test::file_lines((dir_ / "korvcon.args").string());
+    ASSERT_GE(argv.size(), 2u);
+    EXPECT_EQ(argv[0], "seq");
+    EXPECT_EQ(argv[1], code);
+    const fs::path sh = dir_ / folder / "garnet_KVseq.sh";
+    EXPECT_EQ(odx_test::file_text(sh.string()), "korvcon seq '" + code + "'" + tail + "\n");
+    // The script run by the shell, with the stand-in engine first on the path.
+    fs::remove(dir_ / "korvcon.args");
+    const std::string run_script = "PATH='" + dir_.string() + "':\"$PATH\" /bin/sh '" + sh.string() + "'";
+    ASSERT_EQ(std::system(run_script.c_str()), 0);
+    const auto again = odx_test::file_lines((dir_ / "korvcon.args").string());
+    ASSERT_GE(again.size(), 2u);
+    EXPECT_EQ(again[1], code);
+}
+
+// "Disabled" of profile fitting takes the check mark off "Auto detection" (whose search
+// dialog is accepted as it comes) again.
+TEST_F(RootCommands, ProfileFittingDisabledClearsTheAutomaticDetectionMark) {
+    fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys");
+    ASSERT_EQ(session("command 40014\nfile @/synth_cw.xys\ncommand 40095\ncommand 40194\nbutton 1\ncommand 40099\ncommand 40005\n"), 0)
+        << screen_;
+    std::vector<int> marks;
+    for (const std::string& l : calls("WMenuSetState"))
+        if (int_arg(l, "item") == 40194 && int_arg(l, "kind") == 2) marks.push_back(int_arg(l, "value"));
+    ASSERT_FALSE(marks.empty());
+    EXPECT_EQ(marks.front(), 1) << "checked by the detection";
+    EXPECT_EQ(marks.back(), 0) << "cleared by Disabled";
+}
+
+// Dragging all profiles shows the hand; the normal cursor the arrow again.
+TEST_F(RootCommands, DraggingShowsTheHandAndTheNormalCursorTheArrow) {
+    fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys");
+    ASSERT_EQ(session("command 40014\nfile @/synth_cw.xys\ncommand 40105\ncommand 40113\ncommand 40005\n"), 0) << screen_;
+    std::vector<int> shapes;
+    bool on = false;
+    for (const std::string& l : journal_) {
+        if (l.find("value1=40105") != std::string::npos) on = true;
+        if (on && odx_test::call_is(l, "WCursorShape")) shapes.push_back(int_arg(l, "shape"));
+    }
+    EXPECT_EQ(shapes, (std::vector<int>{6, 0}));
+}
+
+// A document of a suite folder whose name holds a blank reaches the editor as one argument.
+TEST_F(RootCommands, AHelpDocumentInASuiteFolderWithABlankIsOneArgument) {
+    const fs::path suite = dir_ / "my suite";
+    fs::create_directories(suite / "Docs");
+    std::ofstream(suite / "Docs" / "korvane.ins") << "guide\n";
+    argument_recorder(dir_ / "gedit");
+    const char* path = std::getenv("PATH");
+    const std::string env = "KORVANE='" + suite.string() + "' HOME='" + dir_.string() + "' PATH='" + dir_.string() + ":" +
+                            (path ? path : "/usr/bin:/bin") + "' ";
+    // The preferences name the folder of the session: the suite is taken from KORVANE.
+    fs::remove(dir_ / ".qvt" / "zentr050.set");
+    ASSERT_EQ(run_with_environment("command 40082\ncommand 40005\n", env), 0) << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{"gedit \"" + (suite / "Docs" / "korvane.ins").string() + "\""}));
+    EXPECT_EQ(odx_test::file_lines((dir_ / "gedit.args").string()),
+              (std::vector<std::string>{(suite / "Docs" / "korvane.ins").string()}));
+}
+
+// The settings file at start-up: missing, it is named in a warning; unreadable past its
+// program paths, the error is named, the display preferences fall back to their defaults
+// and the paths read before the failing line stay (the guide opens in the editor read).
+TEST_F(RootCommands, TheSettingsFileMissingOrBrokenIsNamedAtStartUp) {
+    const std::string CR(1, char(13));
+    fs::create_directories(dir_ / "Docs");
+    std::ofstream(dir_ / "Docs" / "korvane.ins") << "guide\n";
+    argument_recorder(dir_ / "myeditor");
+    const fs::path settings = dir_ / ".qvt" / "zentr050.set";
+    std::vector<std::string> lines = odx_test::file_lines(settings.string());
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].find("<-- Environment Preferences -->") == std::string::npos) ++i;
+    ASSERT_LT(i + 3, lines.size());
+    lines[i + 3] = "myeditor";
+    while (i < lines.size() && lines[i].find("<-- Profile Data Preferences -->") == std::string::npos) ++i;
+    ASSERT_LT(i + 1, lines.size());
+    lines[i + 1] = "broken";
+    {
+        std::ofstream out(settings);
+        for (const std::string& l : lines) out << l << "\n";
+    }
+    const char* path = std::getenv("PATH");
+    const std::string env = "KORVANE='" + dir_.string() + "' HOME='" + dir_.string() + "' PATH='" + dir_.string() + ":" +
+                            (path ? path : "/usr/bin:/bin") + "' ";
+    ASSERT_EQ(run_with_environment("command 40082\ncommand 40005\n", env), 0) << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Loading preferences file: ERROR: loading preferences file." + CR +
+                                                 "Error reading setting of profiles data" + CR + "Default preferences will be used"}));
+    EXPECT_EQ(commands(), (std::vector<std::string>{"myeditor " + (dir_ / "Docs" / "korvane.ins").string()}));
+
+    fs::remove(settings);
+    ASSERT_EQ(run_with_environment("command 40005\n", env), 0) << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Loading preferences file: WARNING: No preferences file." + CR +
+                                                 "Default preferences will be used" + CR +
+                                                 "Go to <Options> menu, click on <Preferences>" + CR +
+                                                 "and then on <Save global preferences>"}));
+}
+
+// The folders read at start-up. A launcher file without a last-directory line keeps
+// Zentrel's own one unread; without a suite folder no directory file is read at all; a
+// second line of the engine's memory that holds a path replaces the first.
+TEST_F(RootCommands, StartUpDirectoryFilesTakeTheirTurns) {
+    struct Case {
+        const char* name;
+        bool suite;
+        const char* korvbar;  // nullptr: none
+        std::string memory;   // the engine's two lines
+        std::string changed;  // the folder changed to at start ("" none)
+        std::string pardit;   // the command of "Run Pardit"
+    };
+    const std::string d = dir_.string();
+    const std::vector<Case> cases{
+        {"launcher without LASTD", true, "! settings\n  Other = 1\n", "", "", d + "/pardit "},
+        {"no suite folder", false, nullptr, d + "/work/\ngarnet.pcr\n", "", "pardit "},
+        {"memory with a path", true, nullptr, d + "/work/\n" + d + "/other/x.pcr\n", d + "/work",
+         d + "/pardit " + d + "/other/x.pcr"},
+        {"memory of a bare code", true, nullptr, d + "/work/\ngarnet.pcr\n", d + "/work", d + "/pardit " + d + "/work/garnet.pcr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / ".qvt");
+        fs::remove(dir_ / ".korvane_dir");
+        fs::create_directories(dir_ / ".qvt");
+        fs::create_directories(dir_ / "work");
+        std::ofstream(dir_ / ".qvt" / "zentrel.dir") << d << "/work\n";
+        if (c.korvbar) std::ofstream(dir_ / ".qvt" / "korvbar.set") << c.korvbar;
+        if (!c.memory.empty()) std::ofstream(dir_ / ".korvane_dir") << c.memory;
+        argument_recorder(dir_ / "pardit");
+        const char* path = std::getenv("PATH");
+        const std::string env = std::string(c.suite ? "KORVANE='" + d + "' " : "-u KORVANE ") + "HOME='" + d + "' PATH='" + d +
+                                ":" + (path ? path : "/usr/bin:/bin") + "' ";
+        ASSERT_EQ(run_with_environment("command 40117\ncommand 40005\n", env), 0) << screen_;
+        std::vector<std::string> changes;
+        for (const std::string& l : calls("IOsDirChange")) changes.push_back(text_arg(l, "directory"));
+        // The change back to the starting folder before the command line's file is not made.
+        EXPECT_EQ(changes, c.changed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.changed});
+        EXPECT_EQ(commands(), (std::vector<std::string>{c.pardit}));
+    }
+}
+
+// The "Set all" fields of the two constants grids start at zero, written in their formats.
+TEST(ConstantsGrids, TheSetAllFieldsStartAtZero) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    struct Case {
+        int dialog, field;
+        const char* text;
+    };
+    for (const Case c : {Case{129, 1327, "0.0000"}, Case{135, 1306, "0.00"}, Case{135, 1307, "0.0000"}}) {
+        SCOPED_TRACE(c.field);
+        std::string shown = "(none)";
+        for (const gui::Dialog_Template& d : set.dialogs)
+            if (d.id == c.dialog)
+                for (const gui::Field_Template& f : d.fields)
+                    if (f.id == c.field) shown = f.initial_text;
+        EXPECT_EQ(shown, c.text);
+    }
+}
+
+}  // namespace
