@@ -10,11 +10,13 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 #include "text/value_sigma.h"
 #include "zentrel/analysis/irf_file.h"
 #include "zentrel/analysis/peak_fit_run.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/analysis/pik_file.h"
+#include "zentrel/plot_state.h"
 #include "zentrel/zentrel_state.h"
 
 namespace kelpaz {
@@ -255,6 +257,8 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     std::string head = info.substr(0, std::min<std::size_t>(26, info.size()));
     std::string rest = info.size() > 30 ? info.substr(30) : std::string();
     while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+    const std::string eol = zentrel::Op_System == "WIND" ? "\r\n" : "\n";
+    zentrel::Show_Zentrel_Information(rt::format("(A,F15.5)", odx::ftext::trimmed(info) + eol + " => Final   Chi2:", chi2));
     rt::write_record(rt::screen_unit, " => " + head);
     rt::write_record(rt::screen_unit, " => " + rest);
     rt::write(rt::screen_unit, "(A,F15.5)", " => Final   Chi2:", chi2);

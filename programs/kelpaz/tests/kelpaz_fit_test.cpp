@@ -15,6 +15,7 @@
 #include "kelpaz/kelpaz_run.h"
 #include "math/profiles/axial_divergence.h"
 #include "patterns/pattern_loading.h"
+#include "runtime/format.h"
 #include "state/pattern_records.h"
 #include "state/resolution_records.h"
 #include "state/run_flags.h"
@@ -39,11 +40,14 @@ protected:
         enter("kelpaz-");
         Reset_Peak_Fit_State();
         Fit_Info_Line = [](std::string_view) {};
+        Info_Box = [this](std::string_view t) { boxes.emplace_back(t); };
     }
     void TearDown() override {
         leave();
         Fit_Info_Line = nullptr;
+        Info_Box = nullptr;
     }
+    std::vector<std::string> boxes;  // the information boxes shown
     // The pattern into slot 1 and the model from the .pik file, then the fit.
     void fit(const fs::path& pattern_file, const fs::path& pik, const char* mode) {
         odx::Diffraction_Pattern& p = Store_Pattern[1];
@@ -107,6 +111,11 @@ TEST_F(Kelpaz_Fit, SyntheticDoubletAgreesWithScipyOnTheSameModel) {
     RecordProperty("worst_fwhm_relative", std::to_string(worst_fwhm));
     RecordProperty("worst_esd_relative", std::to_string(worst_esd));
     EXPECT_NEAR(kelpaz::Last_Chi2, 1.038152, 1e-4);
+    // The user is told how the fit ended and its chi-square, in one information box.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Convergence reached"), std::string::npos) << boxes[0];
+    const std::string last = boxes[0].substr(boxes[0].rfind('\n') + 1);
+    EXPECT_EQ(last, " => Final   Chi2:" + rt::format("(F15.5)", kelpaz::Last_Chi2));
     // The fitted values are back in the tables and in the fitted peak file.
     EXPECT_EQ(kelpaz::Last_Pik_File, "synth_cw-0200-0800.pik");
     EXPECT_FLOAT_EQ(Fit_Peaks[0].position, Fit_State.value[index_of("Bragg_Pos_1")]);

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "patterns/pattern_loading.h"
+#include "runtime/format.h"
 #include "test_support/test_folder.h"
 #include "test_support/text_files.h"
 #include "tolvane/tof_peak_model.h"
@@ -33,11 +34,14 @@ protected:
         enter("tolvane-");
         Reset_Peak_Fit_State();
         Fit_Info_Line = [](std::string_view) {};
+        Info_Box = [this](std::string_view t) { boxes.emplace_back(t); };
     }
     void TearDown() override {
         leave();
         Fit_Info_Line = nullptr;
+        Info_Box = nullptr;
     }
+    std::vector<std::string> boxes;  // the information boxes shown
     void fit_slot_1(const fs::path& pik) {
         nperfiles = 1;
         Store_Profile[1].file_name = Store_Pattern[1].file_name;
@@ -134,6 +138,11 @@ TEST_F(Tolvane_Fit, SyntheticPeaksRecoverTheirParameters) {
             << Fit_State.value[k] << " " << truth[k];
     }
     EXPECT_LT(tolvane::Last_Chi2, 1.3f);
+    // One information box: how the fit ended, over two lines, and its chi-square.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(std::count(boxes[0].begin(), boxes[0].end(), '\n'), 2) << boxes[0];
+    EXPECT_NE(boxes[0].find("Convergence reached"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].substr(boxes[0].rfind('\n') + 1), " => Final   Chi2:" + rt::format("(F15.5)", tolvane::Last_Chi2));
     EXPECT_EQ(tolvane::Last_Pik_File, "synth.pik");
     EXPECT_EQ(Fit_State.name[8], "TOF___Pos_1");
     EXPECT_EQ(Fit_State.name[19], "Shf___Eta_2");

@@ -112,8 +112,12 @@ TEST_F(AnalysisSession, SmoothedSearchedSetUpAndFittedLikeTheIndependentFit) {
     EXPECT_TRUE(calls("ResourceFault").empty());
     for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
     EXPECT_EQ(loaded_dialogs(), (std::vector<int>{140, 149, 148, 170}));
-    // The only box is the one about the missing preferences.
-    ASSERT_EQ(boxes().size(), 1u);
+    // The boxes: the missing preferences, then how the fit ended with its chi-square.
+    const std::vector<std::string> shown = boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].rfind("Information Message: ", 0), 0u) << shown[1];
+    EXPECT_NE(shown[1].find("Convergence reached"), std::string::npos) << shown[1];
+    EXPECT_NE(shown[1].find(" => Final   Chi2:"), std::string::npos) << shown[1];
 
     // The smoothing made a second profile and the plot shows both.
     bool two = false;
