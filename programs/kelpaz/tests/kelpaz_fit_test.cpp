@@ -263,6 +263,24 @@ TEST_F(Kelpaz_Fit, ProgramWritesListingResolutionRowsAndAFittedPeakFileThatReads
     bool error = false;
     Read_Pik_File("fitted.pik", error);
     ASSERT_FALSE(error);
+    // Each row's HG and HL give back, through the forward Thompson-Cox-Hastings relations,
+    // the fitted peak's FWHM and mixing of the fitted file.
+    const auto& g = Peak_Fit_Setup.global_values;  // U, V, W, Z, Eta0, X
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(irf[std::size_t(2 + i)]);
+        const auto w = odx_test::words(irf[std::size_t(2 + i)]);
+        const double pos = std::stod(w[0]), hg = std::stod(w[1]), hl = std::stod(w[2]);
+        EXPECT_NEAR(pos, Fit_Peaks[i].position, 1e-5);
+        const double th = 0.5 * pos / 57.29578, t = std::tan(th);
+        const double h = std::sqrt((g[0] * t + g[1]) * t + g[2]) + g[3] / std::cos(th) + Fit_Peaks[i].width_shift;
+        const double eta = g[4] + g[5] * pos + Fit_Peaks[i].eta_shift;
+        const double f = std::pow(std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
+                                      4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5),
+                                  0.2);
+        const double q = hl / f;
+        EXPECT_NEAR(f / h, 1.0, 2e-4);
+        EXPECT_NEAR(1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q, eta, 2e-4);
+    }
     Setup_Cw_Fit_Parameters(error);
     ASSERT_FALSE(error);
     Fit_State.npar = 9 + Peak_Fit_Setup.Nbac + 4 * Peak_Fit_Setup.Npeak;

@@ -144,7 +144,7 @@ std::string Write_Cw_Pik_File(float chi2, std::string_view file_name, std::strin
         return {};
     }
     const int npa = count_used_peaks();
-    rt::write(u, "(A)", odx::ftext::adjustl(title));
+    rt::write(u, "(A)", odx::ftext::trimmed(title));
     rt::write(u, "(A)", "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent");
     rt::write(u, "(2F10.4,13I6)", s.x_init, s.x_fin, s.Nbac, npa, s.Ncyc, 0, 0, 0, s.Weight, s.Corr, s.Constr ? 1 : 0,
               int(s.Percent + (s.Percent >= 0 ? 0.5f : -0.5f)));
@@ -192,7 +192,7 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view file_name, std::stri
         return {};
     }
     const int npa = count_used_peaks();
-    rt::write(u, "(A)", odx::ftext::adjustl(title));
+    rt::write(u, "(A)", odx::ftext::trimmed(title));
     rt::write(u, "(A)",
               "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent ");
     rt::write(u, "(2F15.4,10I6)", s.x_init, s.x_fin, s.Nbac, npa, s.Ncyc, 0, 0, 0, s.Weight, s.Corr,
