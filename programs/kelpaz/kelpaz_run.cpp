@@ -183,9 +183,10 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     Fit_Conditions.corrmax = 70;
     Fit_Conditions.tol = 1.0e-5f;
     const int npa = used_peaks();
+    // The background spans the fitted range: its first and last points are the range ends.
     if (s.Nbac >= 1) {
-        Picked_Background.x[0] = s.x_init;
-        Picked_Background.x[s.Nbac - 1] = s.x_fin;
+        s.x_init = Picked_Background.x[0];
+        s.x_fin = Picked_Background.x[s.Nbac - 1];
     }
     const std::string base = zentrel::Base_Name_Of(profile.file_name);
 

@@ -124,6 +124,29 @@ TEST_F(Kelpaz_Fit, SyntheticDoubletAgreesWithScipyOnTheSameModel) {
     EXPECT_EQ(Store_Profile[1].refl_label[7], "Peak #   8");
 }
 
+// The fitted range follows the background table: a first point moved in the set-up (to
+// 21 degrees) starts the fit there, and the fitted file is named after that range.
+TEST_F(Kelpaz_Fit, TheFittedRangeRunsFromTheFirstToTheLastBackgroundPoint) {
+    odx::Diffraction_Pattern& p = Store_Pattern[1];
+    odx::Load_Diffraction_Pattern((data_dir / "synth_cw.xys").string(), p, "XYSIGMA");
+    nperfiles = 1;
+    Store_Profile[1].file_name = p.file_name;
+    bool error = false;
+    Read_Pik_File((data_dir / "synth_cw.pik").string(), error);
+    ASSERT_FALSE(error);
+    Setup_Cw_Fit_Parameters(error);
+    ASSERT_FALSE(error);
+    Picked_Background.x[0] = 21.0f;
+    int status = 0;
+    kelpaz::Run_Kelpaz(Store_Profile[1], p, status);
+    EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_init, 21.0f);
+    EXPECT_FLOAT_EQ(Picked_Background.x[0], 21.0f);
+    EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_fin, 80.0f);
+    EXPECT_EQ(kelpaz::Last_Pik_File, "synth_cw-0210-0800.pik");
+    ASSERT_FALSE(kelpaz::Fit_X.empty());
+    EXPECT_GT(kelpaz::Fit_X.front(), 21.0f);
+}
+
 // A pattern made by the model itself with asymmetry and Poisson noise: the fit from a
 // perturbed start finds the true values within three esds.
 TEST_F(Kelpaz_Fit, AsymmetricPeaksRecoverTheTruthWithinThreeEsd) {

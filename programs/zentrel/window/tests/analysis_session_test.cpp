@@ -424,13 +424,15 @@ TEST_F(AnalysisSession, APeakPickedWithTheMouseIsFitted) {
         }
     }
     ASSERT_EQ(scipy.size(), 4u);
-    // The range and background line that the oracle fitted are the clicked ones.
+    // The range and background line that the oracle fitted are the clicked ones; the fit
+    // runs between the background ends as the set-up shows them (four decimals).
     std::smatch m;
     ASSERT_TRUE(std::regex_search(range, m, std::regex("range (\\S+) (\\S+) background (\\S+) (\\S+)")));
     for (const auto& [label, at] : {std::pair{"2Theta\\(init\\)\\s+:", 1}, std::pair{"2Theta\\(fin \\)\\s+:", 2}}) {
         std::smatch r;
         ASSERT_TRUE(std::regex_search(listing, r, std::regex(std::string(label) + "\\s+(\\S+)"))) << label;
-        EXPECT_NEAR(std::stod(r[1]), std::stod(m[at]), 1e-6) << label;
+        EXPECT_NEAR(std::stod(r[1]), std::stod(m[at]), 0.5e-4) << label;
+        EXPECT_NEAR(std::stod(r[1]), background[std::size_t(at - 1)], 1e-6) << label;
     }
     EXPECT_NEAR(background[0], 30.799, 0.001);
     for (const auto& [name, ref] : scipy) {
