@@ -118,18 +118,16 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
     // The file's peaks become the picked peaks, each with the level of the file's
     // background line under it (earlier picks would otherwise stand for them).
     Picked_Peaks.count = s.Npeak;
+    const auto& bx = Picked_Background.x;
+    const auto& by = Picked_Background.y;
     for (int i = 0; i < s.Npeak; ++i) {
         const float x = Fit_Peaks[i].position;
-        float level = s.Nbac > 0 ? Picked_Background.y[0] : 0.0f;
-        for (int j = 0; j + 1 < s.Nbac; ++j) {
-            const float x0 = Picked_Background.x[j], x1 = Picked_Background.x[j + 1];
-            if (x >= x0 && x <= x1) {
-                level = x1 > x0 ? Picked_Background.y[j] + (x - x0) / (x1 - x0) * (Picked_Background.y[j + 1] - Picked_Background.y[j])
-                                : Picked_Background.y[j];
+        float level = s.Nbac <= 0 ? 0.0f : x <= bx[0] ? by[0] : by[s.Nbac - 1];
+        for (int j = 0; j + 1 < s.Nbac; ++j)
+            if (x >= bx[j] && x <= bx[j + 1]) {
+                level = bx[j + 1] > bx[j] ? by[j] + (x - bx[j]) / (bx[j + 1] - bx[j]) * (by[j + 1] - by[j]) : by[j];
                 break;
             }
-            if (j + 2 == s.Nbac) level = x < Picked_Background.x[0] ? Picked_Background.y[0] : Picked_Background.y[j + 1];
-        }
         Picked_Peaks.records[i] = {x, Fit_Peaks[i].intensity, level};
     }
     s.pik_loaded = true;
