@@ -81,6 +81,42 @@ TEST_F(Tolvane_Fit, PeakShapeEqualsTheNumericalConvolution) {
     RecordProperty("worst_relative_error", std::to_string(worst));
 }
 
+// A synthetic pattern with two peaks on a sloping background, fitted from a perturbed
+// start: every refined value and esd as scipy's least squares on the same model
+// (tools/tolvane_oracle/make_tof_fit_reference.py), and its reduced chi-square.
+TEST_F(Tolvane_Fit, SyntheticPeaksAgreeWithScipyOnTheSameModel) {
+    odx::Load_Diffraction_Pattern((data_dir / "synth_tof.xys").string(), Store_Pattern[1], "XYSIGMA");
+    ASSERT_GT(Store_Pattern[1].npts, 0);
+    fit_slot_1(data_dir / "synth_tof.pik");
+    if (HasFatalFailure()) return;
+    const auto rows = odx_test::table_rows((data_dir / "synth_tof_scipy.txt").string());
+    ASSERT_EQ(rows.size(), 8u);
+    double worst_value = 0, worst_esd = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r[0]);
+        int k = -1;
+        for (int j = 0; j < Fit_State.npar; ++j)
+            if (Fit_State.name[std::size_t(j)] == r[0]) k = j;
+        ASSERT_GE(k, 0);
+        ASSERT_NE(Fit_State.refine_code[std::size_t(k)], 0);
+        const double value = std::stod(r[1]), esd = std::stod(r[2]);
+        const double dv = std::fabs(Fit_State.value[std::size_t(k)] - value) / esd;
+        const double de = std::fabs(Fit_State.sigma[std::size_t(k)] / esd - 1.0);
+        EXPECT_LT(dv, 0.05) << Fit_State.value[std::size_t(k)] << " " << value;
+        EXPECT_LT(de, 0.05) << Fit_State.sigma[std::size_t(k)] << " " << esd;
+        worst_value = std::max(worst_value, dv);
+        worst_esd = std::max(worst_esd, de);
+    }
+    RecordProperty("worst_value_in_esds", std::to_string(worst_value));
+    RecordProperty("worst_esd_relative", std::to_string(worst_esd));
+    EXPECT_NEAR(tolvane::Last_Chi2, 0.989039, 1e-4);
+    // The refined parameters are those of the reference, no more.
+    int refined = 0;
+    for (int j = 0; j < Fit_State.npar; ++j)
+        if (Fit_State.refine_code[std::size_t(j)] != 0) ++refined;
+    EXPECT_EQ(refined, 8);
+}
+
 // A synthetic pattern from the model with Poisson noise: the fit from a perturbed start
 // gives back the truth within three esds.
 TEST_F(Tolvane_Fit, SyntheticPeaksRecoverTheirParameters) {
