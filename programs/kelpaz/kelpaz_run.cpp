@@ -139,10 +139,9 @@ void write_listing_start(int u, const odx::Diffraction_Pattern& pattern, int npa
     rt::write(u, "(/,A,I4,/)", " => Total number of refined parameters: ", nref);
 }
 
+// Value(esd) of parameter k as the report writes it: a blank in front of a positive value.
 std::string vs(int k) {
-    std::string t = odx::Value_Sigma_String(Fit_State.value[k], Fit_State.sigma[k]);
-    const auto a = t.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : t.substr(a);
+    return odx::ftext::trimmed(odx::Value_Sigma_String(Fit_State.value[k], Fit_State.sigma[k]));
 }
 
 const zentrel::Peak_Fit_Arrays Work{Fit_X, Fit_Obs, Fit_Sigma, Fit_Weight, Fit_Calc};

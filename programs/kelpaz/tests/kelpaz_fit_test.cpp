@@ -78,7 +78,18 @@ float fwhm_at(float u, float v, float w, float p) {
 }
 
 TEST_F(Kelpaz_Fit, SyntheticDoubletAgreesWithScipyOnTheSameModel) {
+    std::vector<std::string> report;
+    Fit_Info_Line = [&report](std::string_view t) { report.emplace_back(t); };
     fit(data_dir / "synth_cw.xys", data_dir / "synth_cw.pik", "XYSIGMA");
+    // The report's value(esd) texts keep their sign place: a blank before a positive value.
+    const auto line_of = [&report](const std::string& head) {
+        for (const std::string& l : report)
+            if (l.rfind(head, 0) == 0) return l;
+        return std::string();
+    };
+    EXPECT_EQ(line_of("  U-Caglioti       :"), "  U-Caglioti       :  0.033(5)");
+    EXPECT_EQ(line_of("  V-Caglioti       :"), "  V-Caglioti       : -0.023(4)");
+    EXPECT_EQ(line_of("       20.0000"), "       20.0000    198.1(7)");
     std::map<std::string, std::pair<double, double>> ref;
     for (const auto& row : odx_test::table_rows((data_dir / "synth_cw_scipy.txt").string()))
         ref[row[0]] = {std::stod(row[1]), std::stod(row[2])};
