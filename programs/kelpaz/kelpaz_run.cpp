@@ -10,11 +10,13 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/findfmt.h"
+#include "text/fixed_text.h"
 #include "text/value_sigma.h"
 #include "zentrel/analysis/irf_file.h"
 #include "zentrel/analysis/peak_fit_run.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/analysis/pik_file.h"
+#include "zentrel/plot_state.h"
 #include "zentrel/zentrel_state.h"
 
 namespace kelpaz {
@@ -137,10 +139,9 @@ void write_listing_start(int u, const odx::Diffraction_Pattern& pattern, int npa
     rt::write(u, "(/,A,I4,/)", " => Total number of refined parameters: ", nref);
 }
 
+// Value(esd) of parameter k as the report writes it: a blank in front of a positive value.
 std::string vs(int k) {
-    std::string t = odx::Value_Sigma_String(Fit_State.value[k], Fit_State.sigma[k]);
-    const auto a = t.find_first_not_of(' ');
-    return a == std::string::npos ? std::string() : t.substr(a);
+    return odx::ftext::trimmed(odx::Value_Sigma_String(Fit_State.value[k], Fit_State.sigma[k]));
 }
 
 const zentrel::Peak_Fit_Arrays Work{Fit_X, Fit_Obs, Fit_Sigma, Fit_Weight, Fit_Calc};
@@ -181,9 +182,10 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     Fit_Conditions.corrmax = 70;
     Fit_Conditions.tol = 1.0e-5f;
     const int npa = used_peaks();
+    // The background spans the fitted range: its first and last points are the range ends.
     if (s.Nbac >= 1) {
-        Picked_Background.x[0] = s.x_init;
-        Picked_Background.x[s.Nbac - 1] = s.x_fin;
+        s.x_init = Picked_Background.x[0];
+        s.x_fin = Picked_Background.x[s.Nbac - 1];
     }
     const std::string base = zentrel::Base_Name_Of(profile.file_name);
 
@@ -255,6 +257,8 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     std::string head = info.substr(0, std::min<std::size_t>(26, info.size()));
     std::string rest = info.size() > 30 ? info.substr(30) : std::string();
     while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+    const std::string eol = zentrel::Op_System == "WIND" ? "\r\n" : "\n";
+    zentrel::Show_Zentrel_Information(rt::format("(A,F15.5)", odx::ftext::trimmed(info) + eol + " => Final   Chi2:", chi2));
     rt::write_record(rt::screen_unit, " => " + head);
     rt::write_record(rt::screen_unit, " => " + rest);
     rt::write(rt::screen_unit, "(A,F15.5)", " => Final   Chi2:", chi2);

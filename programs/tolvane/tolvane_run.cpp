@@ -12,6 +12,7 @@
 #include "zentrel/analysis/peak_fit_run.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/analysis/pik_file.h"
+#include "zentrel/plot_state.h"
 #include "zentrel/zentrel_state.h"
 
 namespace tolvane {
@@ -130,7 +131,11 @@ void Run_Tolvane(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& patter
     for (int i = 0; i < m; ++i) Fit_Calc[i] = Tof_Profile_Value(i + 1, Fit_X[i], p, refined);
 
     const std::string head = info.substr(0, std::min<std::size_t>(26, info.size()));
-    const std::string rest = info.size() > 26 ? odx::ftext::adjustl(info.substr(26)) : std::string();
+    const std::string rest = info.size() > 26 ? odx::ftext::trimmed(info.substr(26)) : std::string();
+    const std::string eol = zentrel::Op_System == "WIND" ? "\r\n" : "\n";
+    zentrel::Show_Zentrel_Information(rt::format(
+        "(A,F15.5)", head + eol + (info.size() > 26 ? odx::ftext::trimmed(info.substr(26)) : std::string()) + eol +
+                         " => Final   Chi2:", chi2));
     rt::write_record(rt::screen_unit, " => " + head);
     rt::write_record(rt::screen_unit, " => " + rest);
     Write_Tof_Fit_Report();

@@ -11,6 +11,10 @@ void Show_Zentrel_Error(std::string_view text) {
         rt::write_record(rt::screen_unit, text);
 }
 
+void Show_Zentrel_Information(std::string_view text) {
+    if (Info_Box) Info_Box(text);
+}
+
 bool Ask_Zentrel_Yes_No(std::string_view title, std::string_view text) {
     return Yes_No_Box ? Yes_No_Box(title, text) : false;
 }

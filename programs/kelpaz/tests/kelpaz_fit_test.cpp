@@ -15,6 +15,7 @@
 #include "kelpaz/kelpaz_run.h"
 #include "math/profiles/axial_divergence.h"
 #include "patterns/pattern_loading.h"
+#include "runtime/format.h"
 #include "state/pattern_records.h"
 #include "state/resolution_records.h"
 #include "state/run_flags.h"
@@ -39,11 +40,14 @@ protected:
         enter("kelpaz-");
         Reset_Peak_Fit_State();
         Fit_Info_Line = [](std::string_view) {};
+        Info_Box = [this](std::string_view t) { boxes.emplace_back(t); };
     }
     void TearDown() override {
         leave();
         Fit_Info_Line = nullptr;
+        Info_Box = nullptr;
     }
+    std::vector<std::string> boxes;  // the information boxes shown
     // The pattern into slot 1 and the model from the .pik file, then the fit.
     void fit(const fs::path& pattern_file, const fs::path& pik, const char* mode) {
         odx::Diffraction_Pattern& p = Store_Pattern[1];
@@ -74,7 +78,18 @@ float fwhm_at(float u, float v, float w, float p) {
 }
 
 TEST_F(Kelpaz_Fit, SyntheticDoubletAgreesWithScipyOnTheSameModel) {
+    std::vector<std::string> report;
+    Fit_Info_Line = [&report](std::string_view t) { report.emplace_back(t); };
     fit(data_dir / "synth_cw.xys", data_dir / "synth_cw.pik", "XYSIGMA");
+    // The report's value(esd) texts keep their sign place: a blank before a positive value.
+    const auto line_of = [&report](const std::string& head) {
+        for (const std::string& l : report)
+            if (l.rfind(head, 0) == 0) return l;
+        return std::string();
+    };
+    EXPECT_EQ(line_of("  U-Caglioti       :"), "  U-Caglioti       :  0.033(5)");
+    EXPECT_EQ(line_of("  V-Caglioti       :"), "  V-Caglioti       : -0.023(4)");
+    EXPECT_EQ(line_of("       20.0000"), "       20.0000    198.1(7)");
     std::map<std::string, std::pair<double, double>> ref;
     for (const auto& row : odx_test::table_rows((data_dir / "synth_cw_scipy.txt").string()))
         ref[row[0]] = {std::stod(row[1]), std::stod(row[2])};
@@ -107,12 +122,40 @@ TEST_F(Kelpaz_Fit, SyntheticDoubletAgreesWithScipyOnTheSameModel) {
     RecordProperty("worst_fwhm_relative", std::to_string(worst_fwhm));
     RecordProperty("worst_esd_relative", std::to_string(worst_esd));
     EXPECT_NEAR(kelpaz::Last_Chi2, 1.038152, 1e-4);
+    // The user is told how the fit ended and its chi-square, in one information box.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Convergence reached"), std::string::npos) << boxes[0];
+    const std::string last = boxes[0].substr(boxes[0].rfind('\n') + 1);
+    EXPECT_EQ(last, " => Final   Chi2:" + rt::format("(F15.5)", kelpaz::Last_Chi2));
     // The fitted values are back in the tables and in the fitted peak file.
     EXPECT_EQ(kelpaz::Last_Pik_File, "synth_cw-0200-0800.pik");
     EXPECT_FLOAT_EQ(Fit_Peaks[0].position, Fit_State.value[index_of("Bragg_Pos_1")]);
     EXPECT_TRUE(Peak_Fit_Setup.fitted);
     ASSERT_EQ(Store_Profile[1].nrefl, 8);
     EXPECT_EQ(Store_Profile[1].refl_label[7], "Peak #   8");
+}
+
+// The fitted range follows the background table: a first point moved in the set-up (to
+// 21 degrees) starts the fit there, and the fitted file is named after that range.
+TEST_F(Kelpaz_Fit, TheFittedRangeRunsFromTheFirstToTheLastBackgroundPoint) {
+    odx::Diffraction_Pattern& p = Store_Pattern[1];
+    odx::Load_Diffraction_Pattern((data_dir / "synth_cw.xys").string(), p, "XYSIGMA");
+    nperfiles = 1;
+    Store_Profile[1].file_name = p.file_name;
+    bool error = false;
+    Read_Pik_File((data_dir / "synth_cw.pik").string(), error);
+    ASSERT_FALSE(error);
+    Setup_Cw_Fit_Parameters(error);
+    ASSERT_FALSE(error);
+    Picked_Background.x[0] = 21.0f;
+    int status = 0;
+    kelpaz::Run_Kelpaz(Store_Profile[1], p, status);
+    EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_init, 21.0f);
+    EXPECT_FLOAT_EQ(Picked_Background.x[0], 21.0f);
+    EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_fin, 80.0f);
+    EXPECT_EQ(kelpaz::Last_Pik_File, "synth_cw-0210-0800.pik");
+    ASSERT_FALSE(kelpaz::Fit_X.empty());
+    EXPECT_GT(kelpaz::Fit_X.front(), 21.0f);
 }
 
 // A pattern made by the model itself with asymmetry and Poisson noise: the fit from a
@@ -254,6 +297,24 @@ TEST_F(Kelpaz_Fit, ProgramWritesListingResolutionRowsAndAFittedPeakFileThatReads
     bool error = false;
     Read_Pik_File("fitted.pik", error);
     ASSERT_FALSE(error);
+    // Each row's HG and HL give back, through the forward Thompson-Cox-Hastings relations,
+    // the fitted peak's FWHM and mixing of the fitted file.
+    const auto& g = Peak_Fit_Setup.global_values;  // U, V, W, Z, Eta0, X
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(irf[std::size_t(2 + i)]);
+        const auto w = odx_test::words(irf[std::size_t(2 + i)]);
+        const double pos = std::stod(w[0]), hg = std::stod(w[1]), hl = std::stod(w[2]);
+        EXPECT_NEAR(pos, Fit_Peaks[i].position, 1e-5);
+        const double th = 0.5 * pos / 57.29578, t = std::tan(th);
+        const double h = std::sqrt((g[0] * t + g[1]) * t + g[2]) + g[3] / std::cos(th) + Fit_Peaks[i].width_shift;
+        const double eta = g[4] + g[5] * pos + Fit_Peaks[i].eta_shift;
+        const double f = std::pow(std::pow(hg, 5) + 2.69269 * std::pow(hg, 4) * hl + 2.42843 * std::pow(hg, 3) * hl * hl +
+                                      4.47163 * hg * hg * std::pow(hl, 3) + 0.07842 * hg * std::pow(hl, 4) + std::pow(hl, 5),
+                                  0.2);
+        const double q = hl / f;
+        EXPECT_NEAR(f / h, 1.0, 2e-4);
+        EXPECT_NEAR(1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q, eta, 2e-4);
+    }
     Setup_Cw_Fit_Parameters(error);
     ASSERT_FALSE(error);
     Fit_State.npar = 9 + Peak_Fit_Setup.Nbac + 4 * Peak_Fit_Setup.Npeak;

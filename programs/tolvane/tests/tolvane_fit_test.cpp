@@ -11,6 +11,7 @@
 #include <random>
 
 #include "patterns/pattern_loading.h"
+#include "runtime/format.h"
 #include "test_support/test_folder.h"
 #include "test_support/text_files.h"
 #include "tolvane/tof_peak_model.h"
@@ -33,11 +34,14 @@ protected:
         enter("tolvane-");
         Reset_Peak_Fit_State();
         Fit_Info_Line = [](std::string_view) {};
+        Info_Box = [this](std::string_view t) { boxes.emplace_back(t); };
     }
     void TearDown() override {
         leave();
         Fit_Info_Line = nullptr;
+        Info_Box = nullptr;
     }
+    std::vector<std::string> boxes;  // the information boxes shown
     void fit_slot_1(const fs::path& pik) {
         nperfiles = 1;
         Store_Profile[1].file_name = Store_Pattern[1].file_name;
@@ -75,6 +79,42 @@ TEST_F(Tolvane_Fit, PeakShapeEqualsTheNumericalConvolution) {
         EXPECT_LT(err, 1e-4) << alpha << " " << beta << " " << s2 << " " << eta << " " << delta;
     }
     RecordProperty("worst_relative_error", std::to_string(worst));
+}
+
+// A synthetic pattern with two peaks on a sloping background, fitted from a perturbed
+// start: every refined value and esd as scipy's least squares on the same model
+// (tools/tolvane_oracle/make_tof_fit_reference.py), and its reduced chi-square.
+TEST_F(Tolvane_Fit, SyntheticPeaksAgreeWithScipyOnTheSameModel) {
+    odx::Load_Diffraction_Pattern((data_dir / "synth_tof.xys").string(), Store_Pattern[1], "XYSIGMA");
+    ASSERT_GT(Store_Pattern[1].npts, 0);
+    fit_slot_1(data_dir / "synth_tof.pik");
+    if (HasFatalFailure()) return;
+    const auto rows = odx_test::table_rows((data_dir / "synth_tof_scipy.txt").string());
+    ASSERT_EQ(rows.size(), 8u);
+    double worst_value = 0, worst_esd = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r[0]);
+        int k = -1;
+        for (int j = 0; j < Fit_State.npar; ++j)
+            if (Fit_State.name[std::size_t(j)] == r[0]) k = j;
+        ASSERT_GE(k, 0);
+        ASSERT_NE(Fit_State.refine_code[std::size_t(k)], 0);
+        const double value = std::stod(r[1]), esd = std::stod(r[2]);
+        const double dv = std::fabs(Fit_State.value[std::size_t(k)] - value) / esd;
+        const double de = std::fabs(Fit_State.sigma[std::size_t(k)] / esd - 1.0);
+        EXPECT_LT(dv, 0.05) << Fit_State.value[std::size_t(k)] << " " << value;
+        EXPECT_LT(de, 0.05) << Fit_State.sigma[std::size_t(k)] << " " << esd;
+        worst_value = std::max(worst_value, dv);
+        worst_esd = std::max(worst_esd, de);
+    }
+    RecordProperty("worst_value_in_esds", std::to_string(worst_value));
+    RecordProperty("worst_esd_relative", std::to_string(worst_esd));
+    EXPECT_NEAR(tolvane::Last_Chi2, 0.989039, 1e-4);
+    // The refined parameters are those of the reference, no more.
+    int refined = 0;
+    for (int j = 0; j < Fit_State.npar; ++j)
+        if (Fit_State.refine_code[std::size_t(j)] != 0) ++refined;
+    EXPECT_EQ(refined, 8);
 }
 
 // A synthetic pattern from the model with Poisson noise: the fit from a perturbed start
@@ -134,6 +174,11 @@ TEST_F(Tolvane_Fit, SyntheticPeaksRecoverTheirParameters) {
             << Fit_State.value[k] << " " << truth[k];
     }
     EXPECT_LT(tolvane::Last_Chi2, 1.3f);
+    // One information box: how the fit ended, over two lines, and its chi-square.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(std::count(boxes[0].begin(), boxes[0].end(), '\n'), 2) << boxes[0];
+    EXPECT_NE(boxes[0].find("Convergence reached"), std::string::npos) << boxes[0];
+    EXPECT_EQ(boxes[0].substr(boxes[0].rfind('\n') + 1), " => Final   Chi2:" + rt::format("(F15.5)", tolvane::Last_Chi2));
     EXPECT_EQ(tolvane::Last_Pik_File, "synth.pik");
     EXPECT_EQ(Fit_State.name[8], "TOF___Pos_1");
     EXPECT_EQ(Fit_State.name[19], "Shf___Eta_2");

@@ -64,9 +64,14 @@ void Read_Irf_File(std::string_view name_in, int& status) {
     const std::string file = name.find('.') != std::string::npos ? name : name + ".irf";
     const int u = odx::Find_Free_Unit();
     std::string line;
-    if (!rt::open_read(u, file).ok() || !rt::read_record(u, line).ok()) {
-        rt::close(u);
+    if (!rt::open_read(u, file).ok()) {
         Show_Zentrel_Error("Error when openning the IRF File: " + name + ".irf");
+        status = 1;
+        return;
+    }
+    if (!rt::read_record(u, line).ok()) {
+        rt::close(u);
+        Show_Zentrel_Error("Error reading IRF File: " + name + ".irf");
         status = 1;
         return;
     }
@@ -78,7 +83,9 @@ void Read_Irf_File(std::string_view name_in, int& status) {
     r.title = line;
     while (!r.title.empty() && r.title.back() == ' ') r.title.pop_back();
     if (const auto at = r.title.find("ireso"); at != std::string::npos) {
-        std::string rest = r.title.substr(at + 5);
+        // The numbers after the word that holds "ireso".
+        const auto blank = r.title.find(' ', at);
+        std::string rest = blank == std::string::npos ? std::string() : r.title.substr(blank);
         std::vector<float> v;
         std::vector<int> iv;
         int n = 0;
@@ -94,8 +101,14 @@ void Read_Irf_File(std::string_view name_in, int& status) {
             if (ok) r.given[item] = 1;
         };
         if (key == "JOBT") {
+            // The job word: the second word after the keyword when there are two.
             std::string word = upper(tail(line, 5));
-            const auto a = word.find_first_not_of(' ');
+            auto a = word.find_first_not_of(' ');
+            if (a != std::string::npos) {
+                const auto end = word.find(' ', a);
+                const auto b = end == std::string::npos ? end : word.find_first_not_of(' ', end);
+                if (b != std::string::npos) a = b;
+            }
             word = a == std::string::npos ? std::string() : word.substr(a, 4);
             word.resize(4, ' ');
             int job = 0;

@@ -148,7 +148,7 @@ void Write_Peak_File(const std::string& format, const Peak_File_Parameters& q, c
         const Ito_Parameters& t = q.ito;
         std::string title =
             odx::ftext::adjustl(t.title).empty() ? "ITO input parameters" : odx::ftext::trimmed(t.title);
-        rt::write(u, "(A)", title.substr(0, std::min<std::size_t>(30, title.size())));
+        rt::write(u, "(A)", odx::ftext::trimmed(title.substr(0, std::min<std::size_t>(30, title.size()))));
         if (t.wave < 0.001f)
             rt::write(u, "(A)", "9");
         else
@@ -187,13 +187,12 @@ void Write_Peak_File(const std::string& format, const Peak_File_Parameters& q, c
         rt::write(u, "(A)", "CELL    " + odx::ftext::trimmed(k.cell));
         rt::write(u, "(A)", k.output == 2 ? "LONG-OUTPUT" : k.output == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT");
         if (k.commensurate) rt::write(u, "(A)", "K_COMMENSURATE");
-        if (variable == "2theta")
-            rt::write(u, "(A)", "CWTOL " + odx::ftext::adjustl(k.wavelength) + "  " + odx::ftext::adjustl(k.tolerance));
-        if (variable == "TOF")
-            rt::write(u, "(A)",
-                      "TOFTOL " + odx::ftext::adjustl(k.wavelength) + "  " + odx::ftext::adjustl(k.tolerance));
-        rt::write(u, "(A)", "K_RANGE " + odx::ftext::adjustl(k.k_range));
-        rt::write(u, "(A)", "K_DIV   " + odx::ftext::adjustl(k.k_div));
+        // The texts of the dialog as typed: only their trailing blanks go.
+        const std::string tolerance = odx::ftext::trimmed(k.wavelength) + "  " + odx::ftext::trimmed(k.tolerance);
+        if (variable == "2theta") rt::write(u, "(A)", "CWTOL " + tolerance);
+        if (variable == "TOF") rt::write(u, "(A)", "TOFTOL " + tolerance);
+        rt::write(u, "(A)", "K_RANGE " + odx::ftext::trimmed(k.k_range));
+        rt::write(u, "(A)", "K_DIV   " + odx::ftext::trimmed(k.k_div));
         rt::write(u, "(A)", "! peak_position  peak_intensity  peak_background");
         const std::string space = odx::ftext::trimmed(x_space);
         const char* key = (space == "2theta" || space == "----") ? "2THETA_LIST  "

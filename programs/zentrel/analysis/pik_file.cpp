@@ -115,7 +115,21 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
         p.use = 1;
     }
     rt::close(unit);
+    // The file's peaks become the picked peaks, each with the level of the file's
+    // background line under it (earlier picks would otherwise stand for them).
     Picked_Peaks.count = s.Npeak;
+    const auto& bx = Picked_Background.x;
+    const auto& by = Picked_Background.y;
+    for (int i = 0; i < s.Npeak; ++i) {
+        const float x = Fit_Peaks[i].position;
+        float level = s.Nbac <= 0 ? 0.0f : x <= bx[0] ? by[0] : by[s.Nbac - 1];
+        for (int j = 0; j + 1 < s.Nbac; ++j)
+            if (x >= bx[j] && x <= bx[j + 1]) {
+                level = bx[j + 1] > bx[j] ? by[j] + (x - bx[j]) / (bx[j + 1] - bx[j]) * (by[j + 1] - by[j]) : by[j];
+                break;
+            }
+        Picked_Peaks.records[i] = {x, Fit_Peaks[i].intensity, level};
+    }
     s.pik_loaded = true;
 }
 
@@ -144,7 +158,7 @@ std::string Write_Cw_Pik_File(float chi2, std::string_view file_name, std::strin
         return {};
     }
     const int npa = count_used_peaks();
-    rt::write(u, "(A)", odx::ftext::adjustl(title));
+    rt::write(u, "(A)", odx::ftext::trimmed(title));
     rt::write(u, "(A)", "! Ang_init   Ang_fin  Nbac Npeak  Ncyc   Inte  Inst  Jobt  Cont Weight Corr Constr   Percent");
     rt::write(u, "(2F10.4,13I6)", s.x_init, s.x_fin, s.Nbac, npa, s.Ncyc, 0, 0, 0, s.Weight, s.Corr, s.Constr ? 1 : 0,
               int(s.Percent + (s.Percent >= 0 ? 0.5f : -0.5f)));
@@ -192,7 +206,7 @@ std::string Write_Tof_Pik_File(float chi2, std::string_view file_name, std::stri
         return {};
     }
     const int npa = count_used_peaks();
-    rt::write(u, "(A)", odx::ftext::adjustl(title));
+    rt::write(u, "(A)", odx::ftext::trimmed(title));
     rt::write(u, "(A)",
               "!    TOF_init       TOF_fin      Nbac Npeak  Ncyc  Inst  Jobt  Cont Weight Corr Constr Percent ");
     rt::write(u, "(2F15.4,10I6)", s.x_init, s.x_fin, s.Nbac, npa, s.Ncyc, 0, 0, 0, s.Weight, s.Corr,

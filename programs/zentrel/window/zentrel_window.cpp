@@ -709,6 +709,7 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
     gui::load_resources(gui::resources::zentrel(), &faults);
     Register_Root_Items(gui::resources::zentrel());
     Error_Box = [](std::string_view t) { Show_Error_Box(t); };
+    Info_Box = [](std::string_view t) { Show_Info_Box(t, "Information Message"); };
     Yes_No_Box = [](std::string_view title, std::string_view text) {
         gui::WMessageBox(gui::YesNo, gui::QuestionIcon, 2, text, title);
         return gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes;

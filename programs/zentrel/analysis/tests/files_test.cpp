@@ -206,7 +206,9 @@ TEST_F(Files_Test, PeakFileFailuresAndProgramVariants) {
     EXPECT_EQ(message, "Unable to write Satellites data file!");
     // ITO15 without a wavelength; TREOR90 without MONO and MERIT, cell edge 0 as 20.
     q.ito.wave = 0.0f;
+    q.ito.title = "A title of twenty-nine chars  and more";
     Write_Peak_File("ItoFormat", q, "a.ito", "2theta", ierr, message);
+    EXPECT_EQ(odx_test::file_lines("a.ito")[0], "A title of twenty-nine chars");
     EXPECT_EQ(odx_test::file_lines("a.ito")[1], "9");
     q.treor.beta_max = 0.0f;
     q.treor.merit = 0.0f;

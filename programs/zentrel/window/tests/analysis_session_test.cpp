@@ -112,8 +112,12 @@ TEST_F(AnalysisSession, SmoothedSearchedSetUpAndFittedLikeTheIndependentFit) {
     EXPECT_TRUE(calls("ResourceFault").empty());
     for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
     EXPECT_EQ(loaded_dialogs(), (std::vector<int>{140, 149, 148, 170}));
-    // The only box is the one about the missing preferences.
-    ASSERT_EQ(boxes().size(), 1u);
+    // The boxes: the missing preferences, then how the fit ended with its chi-square.
+    const std::vector<std::string> shown = boxes();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].rfind("Information Message: ", 0), 0u) << shown[1];
+    EXPECT_NE(shown[1].find("Convergence reached"), std::string::npos) << shown[1];
+    EXPECT_NE(shown[1].find(" => Final   Chi2:"), std::string::npos) << shown[1];
 
     // The smoothing made a second profile and the plot shows both.
     bool two = false;
@@ -420,13 +424,15 @@ TEST_F(AnalysisSession, APeakPickedWithTheMouseIsFitted) {
         }
     }
     ASSERT_EQ(scipy.size(), 4u);
-    // The range and background line that the oracle fitted are the clicked ones.
+    // The range and background line that the oracle fitted are the clicked ones; the fit
+    // runs between the background ends as the set-up shows them (four decimals).
     std::smatch m;
     ASSERT_TRUE(std::regex_search(range, m, std::regex("range (\\S+) (\\S+) background (\\S+) (\\S+)")));
     for (const auto& [label, at] : {std::pair{"2Theta\\(init\\)\\s+:", 1}, std::pair{"2Theta\\(fin \\)\\s+:", 2}}) {
         std::smatch r;
         ASSERT_TRUE(std::regex_search(listing, r, std::regex(std::string(label) + "\\s+(\\S+)"))) << label;
-        EXPECT_NEAR(std::stod(r[1]), std::stod(m[at]), 1e-6) << label;
+        EXPECT_NEAR(std::stod(r[1]), std::stod(m[at]), 0.5e-4) << label;
+        EXPECT_NEAR(std::stod(r[1]), background[std::size_t(at - 1)], 1e-6) << label;
     }
     EXPECT_NEAR(background[0], 30.799, 0.001);
     for (const auto& [name, ref] : scipy) {

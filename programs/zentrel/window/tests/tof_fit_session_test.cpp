@@ -102,6 +102,11 @@ TEST_F(TofFitSession, PeakFileSetUpInTheDialogAndFittedAtDifcTimesD) {
     EXPECT_NEAR((t - 43636.531) / 43636.531, 0.0, 2e-4) << screen_;
     EXPECT_TRUE(fs::exists(dir_ / "PG3_22048.pik"));
     EXPECT_TRUE(fs::exists(dir_ / "PG3_22048_pf.out"));
+    // The fit ends with an information box that gives its chi-square.
+    int fit_boxes = 0;
+    for (const std::string& b : boxes())
+        if (b.rfind("Information Message: ", 0) == 0 && b.find(" => Final   Chi2:") != std::string::npos) ++fit_boxes;
+    EXPECT_EQ(fit_boxes, 1);
 
     keep_picture(dir_ / "dialog178.png", "tof_dialog178.png");
     keep_picture(dir_ / "fit.png", "tof_fit.png");
