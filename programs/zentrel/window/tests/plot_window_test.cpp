@@ -20,6 +20,8 @@
 #include "zentrel/window/data_files.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/mouse_modes.h"
+#include "zentrel/window/profile_dialogs.h"
+#include "zentrel/numors/multidetector_file.h"
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
@@ -202,6 +204,26 @@ TEST(PlotModes, SwitchingBetweenMultiAndItsLogarithmicFormKeepsTheToolbars) {
     EXPECT_EQ(Plot_Mode, "multi_log");
     EXPECT_EQ(MoveMode, 0);
     for (std::size_t i = again; i < gui::journal().size(); ++i) EXPECT_NE(gui::journal()[i].call, "WToolbarSwap");
+}
+
+// Removing every profile (Reset) ends what was set for them, but not the quick-view
+// window, which is closed by its own command only.
+TEST(PlotModes, RemovingAllProfilesResetsTheirSettingsAndKeepsTheQuickViewOpen) {
+    open_window();
+    Install_Dialog_Hooks();
+    add_pattern(10, 100, 0, 1000);
+    Cascade_Step = {0.5f, 250.0f};
+    Correct_Efficiency = true;
+    QuickView_Open = true;
+    TargetCross = true;
+    Delete_All_Profiles();
+    EXPECT_EQ(nperfiles, 0);
+    EXPECT_FALSE(TargetCross);
+    EXPECT_EQ(Cascade_Step, (std::array<float, 2>{0.0f, 0.0f})) << "a later cascade starts from no offset";
+    EXPECT_FALSE(Correct_Efficiency);
+    EXPECT_TRUE(QuickView_Open) << "its window still takes its messages";
+    QuickView_Open = false;
+    Reset_Profile_Settings = nullptr;
 }
 
 TEST(RecentFiles, EntriesMoveAsThePartSays) {
