@@ -289,6 +289,21 @@ TEST(GenericMode, OpenDrawExportCloseAndExit) {
     EXPECT_EQ(Generic_Graph.N_Plots, 0) << "Close resets the record";
 }
 
+// The start screen carries the main program's name, version and date.
+TEST(GenericMode, StartScreenNamesTheProgramWithItsVersionAndDate) {
+    open_window();
+    const std::string name = Prog_Name, version = Prog_Version, date = Prog_Date;
+    Prog_Name = "Zentrel-2006                  ";
+    Prog_Version = "Version: 0.50";
+    Prog_Date = "June 2013   ";
+    gui::clear_journal();
+    Draw_Generic_Start_Screen();
+    std::vector<std::string> texts;
+    for (const auto& e : gui::journal_calls("IGrCharOut")) texts.push_back(e.arg("text"));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Zentrel-2006", "Generic Graphics Mode", "Version: 0.50  June 2013"}));
+    Prog_Name = name, Prog_Version = version, Prog_Date = date;
+}
+
 // ---- Sequential results of the engine ----
 
 // Counts of a sequential-results file out of their range (beyond the integers, negative,
