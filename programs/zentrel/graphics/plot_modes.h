@@ -38,8 +38,8 @@ bool Opening_Allowed();
 void Update_Recent_Files_Menu_Entries();
 
 // A state (gui::ItemEnabled or gui::ItemChecked) of a menu item or toolbar button of the
-// root window, wherever the id stands; ids of popups (which the kit does not number) and
-// ids the window does not carry are passed over.
+// root window, wherever the id stands (the popups carry numbers of their own in the
+// resources); ids the window does not carry are passed over.
 void Set_Item_State(int id, int kind, bool value);
 bool Get_Item_State(int id, int kind);
 // The ids of the root window's menu items and toolbar buttons, from the resources.
