@@ -221,4 +221,11 @@ TEST_F(SeriesSession, LeavingTheGenericGraphsFromTheStackedViewKeepsIt) {
     const auto modes = status(5);
     ASSERT_FALSE(modes.empty());
     EXPECT_EQ(modes.back(), "graph3d");
+    // The same on FLTK: the program goes on to its Exit.
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) return;
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    prepare(dir_);
+    ASSERT_EQ(run(s.str(), "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
 }
