@@ -254,7 +254,10 @@ void Generic_Export_Graphics(const std::string& extension) {
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (name.empty()) return;
-    const auto dot = name.find_last_of('.');
+    // The dot of the file's own name: one in a folder's name is not an extension.
+    auto dot = name.find_last_of('.');
+    const auto slash = name.find_last_of("/\\");
+    if (dot != std::string::npos && slash != std::string::npos && dot < slash) dot = std::string::npos;
     const std::string ext = extension;
     if (ext == "ps") gui::IGrHardcopySelect(1, gui::HardcopyPostScript);
     if (ext == "emf") {

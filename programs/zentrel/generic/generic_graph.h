@@ -56,9 +56,6 @@ void Generic_Export_Graphics(const std::string& extension);
 void Generic_Print_Plot();
 
 // ---- The mode ----
-inline std::string Generic_Program_Name = "Zentrel-2006";
-inline std::string Generic_Program_Version = "Version: 0.50";
-inline std::string Generic_Program_Date = "2012";
 // The preferences dialog of the program, shown by the mode's Options command.
 inline std::function<void(int window)> Generic_Preferences_Dialog;
 void Generic_Graphics_Mode(std::optional<bool> open_file = std::nullopt);

@@ -9,6 +9,8 @@
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
 #include "messages/messages.h"
+#include "text/fixed_text.h"
+#include "zentrel/preferences.h"
 #include "zentrel_generic_resources.h"
 
 #include "zentrel_ids.h"
@@ -74,11 +76,12 @@ void Draw_Generic_Start_Screen() {
     gui::IGrColourName("Blue");
     gui::IGrCharJustify(gui::JustifyCentre);
     gui::WGrTextFont(101, 1, 0.05, 0.07);
-    gui::IGrCharOut(0.5, 0.6, Generic_Program_Name);
+    // The main program's name, version and date, as its own start screen shows them.
+    gui::IGrCharOut(0.5, 0.6, odx::ftext::trimmed(Prog_Name));
     gui::WGrTextFont(101, 3, 0.02, 0.04);
     gui::IGrCharOut(0.5, 0.5, "Generic Graphics Mode");
     gui::WGrTextFont(101, 1, 0.015, 0.03);
-    gui::IGrCharOut(0.5, 0.2, Generic_Program_Version + "  " + Generic_Program_Date);
+    gui::IGrCharOut(0.5, 0.2, odx::ftext::trimmed(Prog_Version) + "  " + odx::ftext::trimmed(Prog_Date));
     gui::WGrTextFont(101, 0, 0.015, 0.03);
 }
 

@@ -217,7 +217,7 @@ void Delete_All_Profiles() {
     Peak_Edit_Action = {};
     Background_Edit_Action = {};
     Detector_2D_Used = false;
-    QuickView_Open = false;
+    // The quick-view window stays open: its own Close ends it.
     gui::WindowStatusBarString(3, " ");
     gui::WindowStatusBarString(4, " ");
     if (HKLGen_Open) {
@@ -230,6 +230,7 @@ void Delete_All_Profiles() {
         gui::WDialogUnload();
         Clipboard_Dialog_Open = false;
     }
+    if (Reset_Profile_Settings) Reset_Profile_Settings();
 }
 
 bool Opening_Allowed() {

@@ -223,8 +223,10 @@ void Fill_Model3D_Info() {
 }
 
 std::string W3d_File_Name(std::string_view chosen) {
-    const std::size_t dot = chosen.rfind('.');
-    if (dot != std::string_view::npos) return std::string(chosen.substr(0, dot + 1)) + "w3d";
+    // The dot of the file's own name: one in a folder's name leaves the folder as it is.
+    const std::size_t dot = chosen.rfind('.'), slash = chosen.find_last_of("/\\");
+    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
+        return std::string(chosen.substr(0, dot + 1)) + "w3d";
     return odx::ftext::trimmed(chosen) + ".w3d";
 }
 

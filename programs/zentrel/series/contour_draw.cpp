@@ -162,14 +162,19 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
         text_font(dp.title_font, dp.title_style, dp.title_size);
         gui::IPgTitle(title, justify_of(dp.title_position));
     }
-    Set_Colour(dp.label_x_colour);
-    text_font(dp.label_x_font, dp.label_x_style, dp.label_x_size);
-    gui::IPgXTitle(ftext::trimmed(X_Axis_Title), justify_of(dp.label_x_position));
+    // Position 1 ("-none-") of an axis label draws no label.
+    if (dp.label_x_position != 1) {
+        Set_Colour(dp.label_x_colour);
+        text_font(dp.label_x_font, dp.label_x_style, dp.label_x_size);
+        gui::IPgXTitle(ftext::trimmed(X_Axis_Title), justify_of(dp.label_x_position));
+    }
     const int pos = dp.label_y_position;
-    Set_Colour(dp.label_y_colour);
-    text_font(dp.label_y_font, dp.label_y_style, dp.label_y_size);
-    gui::IPgYTitle(grid.y_title.find("Patt") != std::string::npos ? "Pattern" : "Temperature",
-                   pos <= 4 ? gui::JustifyRight : pos <= 7 ? gui::JustifyCentre : gui::JustifyLeft);
+    if (pos != 1) {
+        Set_Colour(dp.label_y_colour);
+        text_font(dp.label_y_font, dp.label_y_style, dp.label_y_size);
+        gui::IPgYTitle(grid.y_title.find("Patt") != std::string::npos ? "Pattern" : "Temperature",
+                       pos <= 4 ? gui::JustifyRight : pos <= 7 ? gui::JustifyCentre : gui::JustifyLeft);
+    }
     Set_Colour(dp.scale_x_colour);
     text_font(dp.scale_x_font, dp.scale_x_style, dp.scale_x_size);
     gui::IPgXScale("TN");

@@ -83,7 +83,8 @@ void redraw_series_view() {
     if (mode == "graph2dcontour" || mode == "graph2dcontour_log")
         Plot_Graph2DContour(ViewLimits[Lim_Xmin], ViewLimits[Lim_Xmax], Series_First, Series_Last);
     else if (mode == "graph3d")
-        Plot_Graph3D(nperfiles, ViewLimits[Lim_Xmin], ViewLimits[Lim_Xmax], DataRange[Lim_Ymin], DataRange[Lim_Ymax],
+        // Over the whole data range, as the turning of the view draws it.
+        Plot_Graph3D(nperfiles, DataRange[Lim_Xmin], DataRange[Lim_Xmax], DataRange[Lim_Ymin], DataRange[Lim_Ymax],
                      View_Rotation, View_Elevation);
     else if (mode == "graph3dsurf")
         Plot_Graph3DSurf(View_Rotation, View_Elevation);

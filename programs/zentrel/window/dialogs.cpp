@@ -4,9 +4,16 @@
 #include <vector>
 
 #include "gui/kit.h"
+#include "messages/messages.h"
 #include "zentrel/graphics/modal_dialog.h"
+#include "zentrel/graphics/plot_modes.h"
+#include "zentrel/numors/multidetector_file.h"
+#include "zentrel/window/profile_dialogs.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
+#ifdef ZENTREL_DETECTOR
+#include "detector/detector_state.h"
+#endif
 
 namespace zentrel {
 
@@ -82,6 +89,16 @@ bool grid_dialog(int dialog, std::vector<Constants_Row>& rows) {
 void Install_Dialog_Hooks() {
     Conversion_Constants_Dialog = constants_dialog;
     Constants_Grid_Dialog = grid_dialog;
+    // With the profiles go the settings made for them: a cascade starts again from no
+    // offset, the raw reader asks afresh, the detector viewer holds no numors.
+    Reset_Profile_Settings = [] {
+        Cascade_Step = {0.0f, 0.0f};
+        Correct_Efficiency = false;
+#ifdef ZENTREL_DETECTOR
+        Viewer_Numor_List.Numors_Loaded = false;
+#endif
+        odx::Close_Info_Window();
+    };
 }
 
 }  // namespace zentrel

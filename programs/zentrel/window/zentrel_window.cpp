@@ -252,7 +252,10 @@ bool file_command(int id) {
             if (id == ids::cmd_view_result_of_sequential_refinements) Generic_Graphics_Mode(true);
             else Generic_Graphics_Mode();
             gui::WindowSelect(gui::root_window);
-            Plot_ReMake();
+            // The plot is remade in the modes that allow it; a series view or the
+            // calculation mode, where remaking stops the program, is drawn again.
+            if (Opening_Allowed()) Plot_ReMake();
+            else Plot_Redraw();
             break;
         case ids::cmd_quick_view_prf:
             Set_Item_State(ids::cmd_quick_view_prf, gui::ItemEnabled, false);

@@ -289,6 +289,42 @@ TEST(GenericMode, OpenDrawExportCloseAndExit) {
     EXPECT_EQ(Generic_Graph.N_Plots, 0) << "Close resets the record";
 }
 
+// An export name without an extension in a folder whose name holds a dot takes the
+// extension after the name, in that folder.
+TEST(GenericMode, ExportIntoADottedFolderKeepsTheFolder) {
+    open_window();
+    int probe = 0;
+    gui::WindowOpenChild(probe);
+    gui::WindowCloseChild(probe);
+    const std::string w = std::to_string(probe + 1);
+    const fs::path dir = fs::temp_directory_path() / "generic_export" / "run.2";
+    fs::remove_all(dir.parent_path());
+    fs::create_directories(dir);
+    const std::string script = "command 40200 " + w + "\nfile " + (data_dir / "lines.gdf").string() + "\n" +
+                               "command 40196 " + w + "\nfile " + (dir / "plot").string() + "\n" +
+                               "command 40205 " + w + "\n";
+    ASSERT_TRUE(gui::set_event_script(script));
+    Generic_Graphics_Mode();
+    EXPECT_TRUE(fs::exists(dir / "plot.emf"));
+    EXPECT_FALSE(fs::exists(dir.parent_path() / "run.emf"));
+    fs::remove_all(dir.parent_path());
+}
+
+// The start screen carries the main program's name, version and date.
+TEST(GenericMode, StartScreenNamesTheProgramWithItsVersionAndDate) {
+    open_window();
+    const std::string name = Prog_Name, version = Prog_Version, date = Prog_Date;
+    Prog_Name = "Zentrel-2006                  ";
+    Prog_Version = "Version: 0.50";
+    Prog_Date = "June 2013   ";
+    gui::clear_journal();
+    Draw_Generic_Start_Screen();
+    std::vector<std::string> texts;
+    for (const auto& e : gui::journal_calls("IGrCharOut")) texts.push_back(e.arg("text"));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Zentrel-2006", "Generic Graphics Mode", "Version: 0.50  June 2013"}));
+    Prog_Name = name, Prog_Version = version, Prog_Date = date;
+}
+
 // ---- Sequential results of the engine ----
 
 // Counts of a sequential-results file out of their range (beyond the integers, negative,

@@ -157,6 +157,7 @@ TEST_F(Model3D_Test, ScaleFactorsAndFileNames) {
     EXPECT_EQ(W3d_File_Name("series   "), "series.w3d");
     EXPECT_EQ(W3d_File_Name("model.old"), "model.w3d");
     EXPECT_EQ(W3d_File_Name("run.1/model.old"), "run.1/model.w3d");
+    EXPECT_EQ(W3d_File_Name("run.1/model"), "run.1/model.w3d") << "a dotted folder keeps its name";
 }
 
 TEST_F(Model3D_Test, SmoothingRunsAlongThePatternsThenAcrossThem) {

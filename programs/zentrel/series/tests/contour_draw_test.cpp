@@ -171,3 +171,26 @@ TEST_F(Contour_Draw_Test, TitleOfTheLogarithmicMapAndTitleSwitchedOff) {
     for (double xd : {2.0, 5.5, 9.0})
         EXPECT_EQ(at(r, xd, 2.5, 0, 11, 1, 4), pixel_of(Display_Preferences.contour_foreground));
 }
+
+// The label positions "-none-" (1) leave the map without its axis labels; the others put
+// the x-space title across and the kind of the series axis up.
+TEST_F(Contour_Draw_Test, AxisLabelsOnlyAtAPositionOtherThanNone) {
+    std::vector<float> x;
+    for (int i = 0; i < 12; ++i) x.push_back(float(i));
+    make_grid(x, {1, 2, 3, 4}, [](float xx, float yy) { return xx * yy; }, "Pattern");
+    auto texts = [](const char* call) {
+        std::vector<std::string> t;
+        for (const auto& e : gui::journal_calls(call)) t.push_back(e.arg("text"));
+        return t;
+    };
+    gui::clear_journal();
+    Plot_Graph2DContour(0.0f, 11.0f, 1, 4);
+    EXPECT_EQ(texts("IPgXTitle"), (std::vector<std::string>{"2theta (deg)"}));
+    EXPECT_EQ(texts("IPgYTitle"), (std::vector<std::string>{"Pattern"}));
+    Display_Preferences.label_x_position = 1;
+    Display_Preferences.label_y_position = 1;
+    gui::clear_journal();
+    Plot_Graph2DContour(0.0f, 11.0f, 1, 4);
+    EXPECT_TRUE(texts("IPgXTitle").empty());
+    EXPECT_TRUE(texts("IPgYTitle").empty());
+}

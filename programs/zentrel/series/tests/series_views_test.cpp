@@ -12,6 +12,7 @@
 
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
+#include "zentrel/graphics/plot_draw.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
 #include "zentrel/series/contour_map.h"
@@ -409,4 +410,20 @@ TEST_F(Series_Views_Test, DraggingInTheThreeDViewsTurnsByOneDegreeAMoveWithinThe
     // Not a series mode: the other behaviours take the mouse.
     Plot_Mode = "multi";
     EXPECT_FALSE(Series_View_Mouse(gui::MouseMove, at(1, 1)));
+}
+
+// A redraw of the stacked view (after a dialog, a preference) shows the whole data range,
+// as a turn of the view does, whatever x range the view was entered with.
+TEST_F(Series_Views_Test, RedrawOfTheStackedViewSpansTheWholeDataRange) {
+    load_peaks(4);
+    ViewLimits[Lim_Xmin] = 20.0f, ViewLimits[Lim_Xmax] = 30.0f;
+    ASSERT_TRUE(Series_View_Command(40028));
+    const gui::Raster entered = picture("series_stacked_entered.png");
+    Plot_Graph3D(4, DataRange[Lim_Xmin], DataRange[Lim_Xmax], DataRange[Lim_Ymin], DataRange[Lim_Ymax], View_Rotation,
+                 View_Elevation);
+    const gui::Raster whole = picture("series_stacked_whole.png");
+    ASSERT_NE(entered.pixels, whole.pixels) << "the narrower x range shows another picture";
+    Plot_Redraw();
+    const gui::Raster redrawn = picture("series_stacked_redrawn.png");
+    EXPECT_EQ(redrawn.pixels, whole.pixels);
 }

@@ -20,6 +20,8 @@
 #include "zentrel/window/data_files.h"
 #include "zentrel/window/dialogs.h"
 #include "zentrel/window/mouse_modes.h"
+#include "zentrel/window/profile_dialogs.h"
+#include "zentrel/numors/multidetector_file.h"
 #include "zentrel/window/zentrel_window.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
@@ -175,6 +177,46 @@ TEST(PlotModes, TheEmptyWindowEnablesTheXSpacePopupButNoneOfItsEntries) {
     EXPECT_EQ(Present_XSpace, "----");
 }
 
+// The popups of the menu take the states of the modes as the items do: enabled, greyed
+// and check-marked.
+TEST(PlotModes, PopupsAreEnabledGreyedAndCheckedByTheModes) {
+    open_window();
+    const int xspace = 40006, smoothing = 40035, fitting = 40024, peaks = 40091, save_peaks = 40008,
+              background = 40120, lines = 40215;
+    struct Row {
+        const char* mode;
+        std::vector<int> on, off;
+    };
+    const std::vector<Row> rows = {
+        {"none", {xspace, 40095, 40096, 40138}, {smoothing, fitting, peaks, background, lines}},
+        {"single", {xspace, smoothing, fitting, peaks, background, lines}, {}},
+        {"multi", {xspace, smoothing, background, lines}, {fitting, peaks}},
+        {"graph3d", {}, {xspace, smoothing, fitting, peaks, background, lines}},
+        {"graph2dcontour", {}, {xspace, smoothing, fitting, peaks, background, lines}},
+    };
+    for (const Row& r : rows) {
+        const std::string m = r.mode;
+        if (m == "none") Set_PlotMode_None();
+        else if (m == "single") Set_PlotMode_Single();
+        else if (m == "multi") Set_PlotMode_Multi();
+        else if (m == "graph3d") Set_PlotMode_Graph3D();
+        else Set_PlotMode_Graph2DContour();
+        for (int id : r.on) EXPECT_EQ(gui::WMenuGetState(id, gui::ItemEnabled), 1) << m << " " << id;
+        for (int id : r.off) EXPECT_EQ(gui::WMenuGetState(id, gui::ItemEnabled), 0) << m << " " << id;
+    }
+    Set_PlotMode_Single();
+    Set_PlotMode_Calculation(2);
+    EXPECT_EQ(gui::WMenuGetState(peaks, gui::ItemChecked), 1);
+    EXPECT_EQ(gui::WMenuGetState(save_peaks, gui::ItemEnabled), 1);
+    EXPECT_EQ(gui::WMenuGetState(fitting, gui::ItemChecked), 0);
+    Set_PlotMode_Calculation(1);
+    EXPECT_EQ(gui::WMenuGetState(fitting, gui::ItemChecked), 1);
+    EXPECT_EQ(gui::WMenuGetState(peaks, gui::ItemChecked), 0);
+    EXPECT_EQ(gui::WMenuGetState(save_peaks, gui::ItemEnabled), 0);
+    Set_PlotMode_Calculation(0);
+    for (int id : {fitting, peaks, background}) EXPECT_EQ(gui::WMenuGetState(id, gui::ItemChecked), 0) << id;
+}
+
 TEST(PlotModes, BackgroundAutoDetectionOnlyWhenTheCalculationStartsFromOnePattern) {
     open_window();
     Set_PlotMode_Single();
@@ -202,6 +244,26 @@ TEST(PlotModes, SwitchingBetweenMultiAndItsLogarithmicFormKeepsTheToolbars) {
     EXPECT_EQ(Plot_Mode, "multi_log");
     EXPECT_EQ(MoveMode, 0);
     for (std::size_t i = again; i < gui::journal().size(); ++i) EXPECT_NE(gui::journal()[i].call, "WToolbarSwap");
+}
+
+// Removing every profile (Reset) ends what was set for them, but not the quick-view
+// window, which is closed by its own command only.
+TEST(PlotModes, RemovingAllProfilesResetsTheirSettingsAndKeepsTheQuickViewOpen) {
+    open_window();
+    Install_Dialog_Hooks();
+    add_pattern(10, 100, 0, 1000);
+    Cascade_Step = {0.5f, 250.0f};
+    Correct_Efficiency = true;
+    QuickView_Open = true;
+    TargetCross = true;
+    Delete_All_Profiles();
+    EXPECT_EQ(nperfiles, 0);
+    EXPECT_FALSE(TargetCross);
+    EXPECT_EQ(Cascade_Step, (std::array<float, 2>{0.0f, 0.0f})) << "a later cascade starts from no offset";
+    EXPECT_FALSE(Correct_Efficiency);
+    EXPECT_TRUE(QuickView_Open) << "its window still takes its messages";
+    QuickView_Open = false;
+    Reset_Profile_Settings = nullptr;
 }
 
 TEST(RecentFiles, EntriesMoveAsThePartSays) {

@@ -203,3 +203,29 @@ TEST_F(SeriesSession, UnderXvfbTheFltkBackendRunsTheSeriesSessionWithTheSameJour
     ASSERT_TRUE(gui::read_png((dir_ / "stacked_turned.png").string(), r));
     EXPECT_GT(near(colours(r), 0xFF0000u), 150);
 }
+
+// Leaving the generic graphs from a series view (or the calculation mode) keeps the view:
+// the plot is drawn again, not remade, which the series modes do not allow.
+TEST_F(SeriesSession, LeavingTheGenericGraphsFromTheStackedViewKeepsIt) {
+    std::ostringstream s;
+    s << "command 40014\nfiles @/series|p1.xy|p2.xy|p3.xy|p4.xy|p5.xy|p6.xy\n"
+      << "command 40028\nsnapshot 0 @/stacked.png\n"
+      << "command 40179\ncommand 40205 2\nsnapshot 0 @/back.png\n"
+      << "command 40005\n";
+    ASSERT_EQ(run(s.str()), 0) << screen_;
+    EXPECT_EQ(calls("WindowOpenChild").size(), 2u) << "the plot child and the generic window";
+    gui::Raster stacked, back;
+    ASSERT_TRUE(gui::read_png((dir_ / "stacked.png").string(), stacked));
+    ASSERT_TRUE(gui::read_png((dir_ / "back.png").string(), back));
+    EXPECT_EQ(back.pixels, stacked.pixels);
+    const auto modes = status(5);
+    ASSERT_FALSE(modes.empty());
+    EXPECT_EQ(modes.back(), "graph3d");
+    // The same on FLTK: the program goes on to its Exit.
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) return;
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    prepare(dir_);
+    ASSERT_EQ(run(s.str(), "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+}

@@ -590,7 +590,7 @@ TEST_F(ZentrelSession, AxisTitlesKeepClearOfSixDigitNumbersInLargeWindows) {
 TEST_F(ZentrelSession, ThePlotFillsTheWindowAndFollowsItsResizes) {
     const std::string script = "command 40016\nfile @/garnet.prf\nsnapshot 0 @/wide.png\nresize 0 1100 700\n"
                                "snapshot 0 @/resized.png\ncommand 40005\n";
-    // The single-pattern and navigation toolbars (1327 pixels of buttons) take two rows on
+    // The single-pattern and navigation toolbars (wider together than the screen) take two rows on
     // the 1280-pixel screen; the window grows by the second, the plot keeps its height.
     const int top = gui::menu_bar_height + 2 * gui::toolbar_height, bars = top + gui::status_bar_height;
     auto check = [&](const fs::path& png, int w, int h) {
@@ -644,7 +644,8 @@ TEST_F(ZentrelSession, ThePlotFillsTheWindowAndFollowsItsResizes) {
                 in = ground;
             }
         }
-        EXPECT_EQ(buttons, 17 + 11) << "buttons of the two toolbars shown";
+        // The single-pattern toolbar: the start toolbar's twelve buttons and seven of its own.
+        EXPECT_EQ(buttons, 19 + 11) << "buttons of the two toolbars shown";
     }
     keep_picture(dir_ / "wide.png", "plot_follows_wide.png");
     keep_picture(dir_ / "resized.png", "plot_follows_resized.png");
