@@ -104,11 +104,13 @@ void toolbar_usable(bool on) {
         gui::WToolbarSetState(id, gui::ItemEnabled, on ? 1 : 0);
 }
 
-// Graphics units of the pane to map coordinates through the frame of the last drawing.
+// Graphics units of the pane to map coordinates through the area and the graph units of
+// the last drawing. The pane reports positions in the window units that every drawing
+// leaves it in (select_pane), whatever units the graph was drawn in.
 void to_map(double gx, double gy, float& x, float& y) {
     const Pane_Frame_Type& f = Pane_Frame[MainView == 1 ? 1 : 0];
-    const double W = f.ux2 - f.ux1, H = f.uy2 - f.uy1;
-    const double fx = W != 0 ? (gx - f.ux1) / W : 0, fy = H != 0 ? (gy - f.uy1) / H : 0;
+    const double W = WindowUnits[2] - WindowUnits[0], H = WindowUnits[3] - WindowUnits[1];
+    const double fx = W != 0 ? (gx - WindowUnits[0]) / W : 0, fy = H != 0 ? (gy - WindowUnits[1]) / H : 0;
     const double ax = f.ax2 - f.ax1, ay = f.ay2 - f.ay1;
     x = static_cast<float>(f.gxmin + (ax != 0 ? (fx - f.ax1) / ax : 0) * (f.gxmax - f.gxmin));
     y = static_cast<float>(f.gymin + (ay != 0 ? (fy - f.ay1) / ay : 0) * (f.gymax - f.gymin));
@@ -165,10 +167,16 @@ void show_numor_info() {
     gui::WDialogPutString(1587, ftext::trimmed(n->header));
     gui::WDialogPutString(1588, ftext::trimmed(n->title));
     gui::WDialogPutString(1641, Reflection_Text(*n));
-    gui::WDialogPutString(1589, Frame_Angles_Text(*n, Viewer_Numor_List.Current_Frame));
-    gui::WDialogPutInteger(1596, Viewer_Numor_List.N_Frames);
-    gui::WDialogPutReal(1591, n->wavelength);
-    gui::WDialogPutString(1590, ftext::trimmed(n->scan_type));
+    if (Reciprocal_Mode) {
+        // The planes of the grid; the angles, wavelength and scan type stay those of the
+        // last frame shown in detector space.
+        gui::WDialogPutInteger(1596, Viewer_Numor_List.N_Frames);
+    } else {
+        gui::WDialogPutString(1589, Frame_Angles_Text(*n, Viewer_Numor_List.Current_Frame));
+        gui::WDialogPutInteger(1596, n->nframes);
+        gui::WDialogPutReal(1591, n->wavelength);
+        gui::WDialogPutString(1590, ftext::trimmed(n->scan_type));
+    }
     Set_Viewer_Geometry(*n);
 }
 
@@ -565,9 +573,10 @@ void status_readout(float x, float y) {
         if (!r.x.empty()) status(3, r.x);
         if (!r.y.empty()) status(4, r.y);
     } else {
-        status(1, " Numor= " + ftext::adjustl(rt::format("(I8)", Viewer_Numor_List.Current_Numor)));
-        status(2, " Frame= " + ftext::adjustl(rt::format("(I4)", Nearest(x))));
-        status(3, " Int= " + ftext::adjustl(rt::format("(F10.2)", y)));
+        // The numbers right-aligned in their fields, as in the map's read-out.
+        status(1, " Numor= " + ftext::trimmed(rt::format("(I8)", Viewer_Numor_List.Current_Numor)));
+        status(2, " Frame= " + ftext::trimmed(rt::format("(I4)", Nearest(x))));
+        status(3, " Int= " + ftext::trimmed(rt::format("(F10.2)", y)));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
+#include "runtime/format.h"
 #include "spot_numor.h"
 #include "test_support/window_session.h"
 #include "zentrel_detector_resources.h"
@@ -320,6 +321,55 @@ TEST_F(DetectorSession, SideWindowsCloseWithTheirToolbarButtonAndTheViewsSetTheF
     EXPECT_EQ(frames[frames.size() - 2], 1) << "the omega scan's frame";
     EXPECT_EQ(frames.back(), ex::spot_frame) << "back at the frame of the largest count";
     keep_picture(dir_ / "omega_panel.png", "side_windows_omega_panel.png");
+}
+
+// The omega-scan graph's read-out keeps the numbers right-aligned in their fields; in
+// reciprocal space the numor information gives the plane count, while the angles, the
+// wavelength and the scan type stay those of the last frame shown in detector space.
+TEST_F(DetectorSession, OmegaReadOutAndTheNumorInformationOfReciprocalSpace) {
+    // Frame 15 of 20 across the graph's area (0.15 to 0.9 of the pane), half-way up.
+    const int omega_x = int(std::lround((0.15 + 14.0 / 19.0 * 0.75) * pane_w)), omega_y = pane_h / 2;
+    std::ostringstream s;
+    s << "command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nbutton 1584\n"
+      << "command 40190 2\nmousemove 2 " << omega_x << ' ' << omega_y << '\n'
+      << "command 40189 2\nfield 1648 2\ncommand 40189 2\nclose\ncommand 40005\n";
+    ASSERT_EQ(run(s.str()), 0) << screen_;
+    ASSERT_FALSE(status(1).empty());
+    EXPECT_EQ(status(1).back(), " Numor=     4711");
+    EXPECT_EQ(status(2).back(), " Frame=   15");
+    const std::string in = status(3).back();
+    EXPECT_EQ(in.substr(0, 6), " Int= ");
+    EXPECT_EQ(in.size(), 16u) << in;
+    EXPECT_EQ((in + "????????").substr(6, 2), "  ") << "right-aligned in ten columns: " << in;
+
+    std::size_t reciprocal = 0;
+    for (std::size_t k = 0; k < journal_.size(); ++k)
+        if (odx_test::call_is(journal_[k], "WDialogGetOption") && int_arg(journal_[k], "field") == 1648) reciprocal = k;
+    ASSERT_GT(reciprocal, 0u);
+    std::string angles_before;
+    int frames_field = -1;
+    bool shown_again = false;
+    for (std::size_t k = 0; k < journal_.size(); ++k) {
+        const std::string& l = journal_[k];
+        const int field = int_arg(l, "field");
+        if (k < reciprocal) {
+            if (odx_test::call_is(l, "WDialogPutString") && field == 1589) angles_before = text_arg(l, "text");
+            continue;
+        }
+        if (odx_test::call_is(l, "WDialogPutString")) {
+            EXPECT_TRUE(field != 1589 && field != 1590) << l;
+            shown_again |= field == 1587;
+        }
+        if (odx_test::call_is(l, "WDialogPutReal")) {
+            EXPECT_NE(field, 1591) << l;
+        }
+        if (odx_test::call_is(l, "WDialogPutInteger") && field == 1596) frames_field = int_arg(l, "value");
+    }
+    EXPECT_TRUE(shown_again) << "the contour map in reciprocal space shows the numor again";
+    // The frame of the largest count: omega 10 + 10 x 0.2 degrees, the others the numor's.
+    EXPECT_EQ(angles_before, rt::format("(4F12.4)", ex::gamma, ex::omega0 + 10 * ex::domega, ex::chi, ex::phi).substr(0));
+    EXPECT_GT(frames_field, 2);
+    EXPECT_NE(frames_field, ex::frames) << "the planes of the grid, not the frames of the numor";
 }
 
 // The zone's 3-D view (the third window, 220 pixels wide) in blue, turned by a drag (180
