@@ -24,6 +24,7 @@
 #include "runtime/format.h"
 #include "spot_numor.h"
 #include "test_support/window_session.h"
+#include "zentrel/preferences.h"
 #include "zentrel_detector_resources.h"
 
 namespace {
@@ -126,12 +127,30 @@ void expect_session_pictures(const fs::path& dir, const std::string& prefix) {
     long blue = 0;
     for (std::uint32_t p : start.pixels) blue += (p & 0xFFFFFF) == 0x0000FF;
     EXPECT_GT(blue, 500);  // the start screen's texts
-    // The spot's cell is the one of the largest value: it differs from the cells two away.
-    const std::uint32_t spot = map.at(pixel_x(ex::spot_column), pixel_y(ex::spot_row)) & 0xFFFFFF;
-    EXPECT_NE(spot, map.at(pixel_x(ex::spot_column + 3), pixel_y(ex::spot_row)) & 0xFFFFFF);
-    EXPECT_NE(spot, map.at(pixel_x(ex::spot_column), pixel_y(ex::spot_row - 3)) & 0xFFFFFF);
-    EXPECT_EQ(map.at(pixel_x(ex::spot_column + 3), pixel_y(ex::spot_row)) & 0xFFFFFF,
-              map.at(pixel_x(ex::spot_column - 5), pixel_y(ex::spot_row + 5)) & 0xFFFFFF);  // background
+    // The frame in contour lines (the preferences' type 1): ten levels between 2 and 5000,
+    // all about the spot's 3 x 3 block of 1000 and its 5000. Along the spot's row the
+    // outermost line, level 1 (2 + 4998 / 11, in the minimum-z colour), crosses between
+    // the block's 1000 and the background's 2: (1000 - 456.18) / 998 of a column beyond it.
+    const zentrel::Display_Preferences_Type prefs;
+    auto rgb = [](int c) { return static_cast<std::uint32_t>(((c & 255) << 16) | (c & 0xff00) | ((c >> 16) & 255)); };
+    const std::uint32_t fg = rgb(prefs.contour_foreground);
+    const int row_y = pixel_y(ex::spot_row);
+    int outer = -1;
+    for (int x = pixel_x(ex::spot_column); x < pixel_x(ex::spot_column + 3); ++x)
+        if ((map.at(x, row_y) & 0xFFFFFF) != fg) outer = x;
+    const double level1 = 2.0 + 4998.0 / 11.0;
+    EXPECT_NEAR(outer, pixel_x(ex::spot_column + 1 + (1000.0 - level1) / 998.0), 2.0);
+    EXPECT_EQ(map.at(outer, row_y) & 0xFFFFFF, rgb(prefs.contour_min_z_colour));
+    long away = 0, near = 0;
+    for (int y = pixel_y(30); y < pixel_y(3); ++y)
+        for (int x = pixel_x(3); x < pixel_x(30); ++x) {
+            if ((map.at(x, y) & 0xFFFFFF) == fg) continue;
+            const bool close = std::abs(x - pixel_x(ex::spot_column)) <= pixel_x(3.2) - pixel_x(1) &&
+                               std::abs(y - row_y) <= pixel_y(1) - pixel_y(3.2);
+            (close ? near : away) += 1;
+        }
+    EXPECT_GT(near, 100);
+    EXPECT_EQ(away, 0) << "no line away from the spot";
     long line = 0;
     for (std::uint32_t p : section.pixels) line += (p & 0xFFFFFF) == 0x830000;
     EXPECT_GT(line, 40);

@@ -163,9 +163,12 @@ TEST_F(DetectorViewer, GridPeaksAtTheSpotWithinOneVoxel) {
     const auto h = numbers_of(o.hkl);
     ASSERT_EQ(h.size(), 3u);
     EXPECT_NEAR(h[2], at[2], 1e-3);
-    // The plane drawn: the cell of the maximum in the maximum-z colour.
+    // The plane drawn filled in two bands: the cell of the maximum in the maximum-z colour.
     Viewer_Plot_Frame = {0.15f, 0.15f, 0.85f, 0.85f};
+    const int type = zentrel::Display_Preferences.contour_type;
+    zentrel::Display_Preferences.contour_type = 4;
     Draw_Detector_Image(d.xmin, d.xmax, d.ymin, d.ymax);
+    zentrel::Display_Preferences.contour_type = type;
     const std::string png = std::string(DETECTOR_PNG_DIR) + "/detector_plane_of_spot.png";
     gui::WBitmapSavePNG(Viewer_Bitmap, png);
     gui::Raster img;
