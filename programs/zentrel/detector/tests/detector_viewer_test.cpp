@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "detector/detector_image.h"
@@ -212,6 +214,78 @@ TEST_F(DetectorViewer, GridPeaksAtTheSpotWithinOneVoxel) {
     EXPECT_TRUE(View_K);
     Toggle_Projection(1);
     EXPECT_EQ(Viewer_Numor_List.N_Frames, g.NK);
+}
+
+// The grid of the spot numor, its six printed lines, the frame angles and the listed UB
+// rows equal numpy's resampling of the same geometry and counts.
+TEST_F(DetectorViewer, GridFrameAnglesAndUbRowsEqualNumpy) {
+    testing::internal::CaptureStdout();
+    Build_RecSpace_Grid();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    RecSpace_Grid_Type& g = RecSpace_Grid;
+    ASSERT_TRUE(g.built);
+    EXPECT_EQ(g.NH, ex::grid_cells[0]);
+    EXPECT_EQ(g.NK, ex::grid_cells[1]);
+    EXPECT_EQ(g.NL, ex::grid_cells[2]);
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(g.Minimum[a], ex::grid_min[a], 2e-5) << a;
+        EXPECT_NEAR(g.Maximum[a], ex::grid_max[a], 2e-5) << a;
+        EXPECT_NEAR(g.Step[a], ex::grid_step[a], 2e-6) << a;
+    }
+    EXPECT_NEAR(g.H.back(), ex::grid_min[0] + (ex::grid_cells[0] - 1) * ex::grid_step[0], 1e-4);
+    EXPECT_NEAR(g.L.back(), ex::grid_min[2] + (ex::grid_cells[2] - 1) * ex::grid_step[2], 1e-4);
+
+    // The six lines: a label and three numbers each.
+    struct Line {
+        const char* label;
+        std::array<double, 3> v;
+        double tol;
+    };
+    const Line lines[] = {
+        {"       h-min(r.l.u.) : ", {ex::grid_min[0], ex::grid_min[1], ex::grid_min[2]}, 2e-5},
+        {"       h-max(r.l.u.) : ", {ex::grid_max[0], ex::grid_max[1], ex::grid_max[2]}, 2e-5},
+        {"     h-range(r.l.u.) : ",
+         {ex::grid_max[0] - ex::grid_min[0], ex::grid_max[1] - ex::grid_min[1], ex::grid_max[2] - ex::grid_min[2]}, 4e-5},
+        {"   Initial divisions : ", {double(ex::grid_initial[0]), double(ex::grid_initial[1]), double(ex::grid_initial[2])}, 0},
+        {"     h-steps(r.l.u.) : ", {ex::grid_initial_step[0], ex::grid_initial_step[1], ex::grid_initial_step[2]}, 2e-6},
+        {"   h-steps(1/angstr) : ",
+         {ex::grid_step_inverse_angstrom[0], ex::grid_step_inverse_angstrom[1], ex::grid_step_inverse_angstrom[2]}, 2e-7},
+    };
+    for (const Line& l : lines) {
+        const std::size_t at = printed.find(l.label);
+        ASSERT_NE(at, std::string::npos) << l.label << "\n" << printed;
+        std::istringstream in(printed.substr(at + std::string(l.label).size(), printed.find('\n', at) - at));
+        for (int a = 0; a < 3; ++a) {
+            double x = 0;
+            ASSERT_TRUE(in >> x) << l.label;
+            EXPECT_NEAR(x, l.v[std::size_t(a)], l.tol) << l.label << a;
+        }
+    }
+
+    // The largest cell, and the sums over every cell that no pixel near a cell boundary
+    // reaches (a pixel there may fall either way in single precision).
+    const odx::Vec3i top = Grid_Maximum_Cell();
+    EXPECT_EQ(top, (odx::Vec3i{ex::grid_top[0], ex::grid_top[1], ex::grid_top[2]}));
+    EXPECT_NEAR(g.at(top[0], top[1], top[2]), ex::grid_top_value, 1e-3);
+    std::set<std::array<int, 3>> unsure;
+    for (const auto& c : ex::grid_unsure) unsure.insert({c[0], c[1], c[2]});
+    double sums[4] = {0, 0, 0, 0};
+    for (int l = 1; l <= g.NL; ++l)
+        for (int k = 1; k <= g.NK; ++k)
+            for (int h = 1; h <= g.NH; ++h) {
+                if (unsure.count({h, k, l})) continue;
+                const double v = g.at(h, k, l);
+                sums[0] += v;
+                sums[1] += v * h;
+                sums[2] += v * k;
+                sums[3] += v * l;
+            }
+    for (int s = 0; s < 4; ++s) EXPECT_NEAR(sums[s], ex::grid_sums[s], 1e-5 * ex::grid_sums[s]) << s;
+
+    // The numor information: frame angles of an omega scan and the UB rows of the file.
+    const odx::SXTAL_Numor_Type& n = Viewer_Numor_List.Numors[0];
+    for (const auto& c : ex::angles_cases) EXPECT_EQ(Frame_Angles_Text(n, c.frame), c.text) << c.frame;
+    EXPECT_EQ(UB_Text(n.ub, "\n"), std::string(ex::ub_rows[0]) + "\n" + ex::ub_rows[1] + "\n" + ex::ub_rows[2]);
 }
 
 TEST_F(DetectorViewer, TooFewFramesGiveNoGrid) {
