@@ -79,6 +79,12 @@ void Enable_Numor_Info_Fields(bool on) {
     for (int f : Info_Fields) state(f, on);
 }
 
+// The frame field spans the frames of the numor just found in the list.
+void frame_range() {
+    panel();
+    gui::WDialogRangeInteger(1586, 1, std::max(Viewer_Numor_List.N_Frames, 1));
+}
+
 void status(int part, const std::string& text) {
     gui::WindowSelect(ViewerWindow);
     gui::WindowStatusBarString(part, text.empty() ? " " : text);
@@ -228,6 +234,7 @@ void read_numors() {
     Enable_Numor_Info_Fields(true);
     Viewer_Numor_List_Type& l = Viewer_Numor_List;
     if (l.Current_Index == 0) return;
+    frame_range();
     gui::WDialogPutInteger(1585, l.Current_Numor);
     state(2023, false);
     state(2017, false);
@@ -424,7 +431,7 @@ void Panel_Button_Pressed(int button) {
             l.Current_Numor = wanted;
             l.Current_Index = index;
             l.Current_Frame = Frame_Of_Maximum_Count();
-            panel();
+            frame_range();
             gui::WDialogPutInteger(1585, l.Current_Numor);
             state(2023, button != 2023);
             state(2017, button != 2023);
@@ -438,6 +445,8 @@ void Panel_Button_Pressed(int button) {
         case 2017: case 2019: {
             if (!Step_Numor(button == 2017 ? -1 : 1))
                 Show_Zentrel_Error("Searched Numor is not loaded in the list, change the range and re-start reading!");
+            else
+                frame_range();
             panel();
             gui::WDialogPutInteger(1585, l.Current_Numor);
             const bool at_first = l.Current_Numor <= l.First_Numor, at_last = l.Current_Numor >= l.Last_Numor;

@@ -385,6 +385,12 @@ TEST_F(DetectorSession, OmegaReadOutAndTheNumorInformationOfReciprocalSpace) {
         if (odx_test::call_is(l, "WDialogPutInteger") && field == 1596) frames_field = int_arg(l, "value");
     }
     EXPECT_TRUE(shown_again) << "the contour map in reciprocal space shows the numor again";
+    // The numor found by the read sets the range of the frame field to its frames.
+    std::vector<std::string> ranges;
+    for (const std::string& l : calls("WDialogRangeInteger"))
+        if (int_arg(l, "field") == 1586) ranges.push_back(std::to_string(int_arg(l, "minimum")) + ".." + std::to_string(int_arg(l, "maximum")));
+    EXPECT_EQ(ranges, (std::vector<std::string>{"1.." + std::to_string(ex::frames)}));
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
     // The frame of the largest count: omega 10 + 10 x 0.2 degrees, the others the numor's.
     EXPECT_EQ(angles_before, rt::format("(4F12.4)", ex::gamma, ex::omega0 + 10 * ex::domega, ex::chi, ex::phi).substr(0));
     EXPECT_GT(frames_field, 2);

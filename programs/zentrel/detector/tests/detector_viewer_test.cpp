@@ -415,6 +415,41 @@ TEST(DetectorNumorInfo, TextsAndThePastedUbMatrix) {
     User_UB_Set = false;
 }
 
+// The detector geometry of each instrument of the list. "SCKnew" reads its numors as
+// "SCK" but on the new detector of 128 x 128 pixels of 1 mm: the geometry is that one.
+TEST_F(DetectorViewer, TheDetectorGeometryFollowsTheInstrumentChosen) {
+    struct Case {
+        int entry;
+        const char* name;
+        float distance, width, height;
+        int across, up, type;
+    };
+    const Case cases[] = {
+        {3, "SCK", 488.0f, 2.0f, 2.0f, 32, 32, 2},
+        {4, "SCK", 488.0f, 1.0f, 1.0f, 128, 128, 2},
+        {5, "SCB", 488.0f, 2.0f, 2.0f, 32, 32, 2},
+        {6, "SCD", 760.0f, 2.5f, 1.56f, 640, 256, 3},
+        {2, "PWC", 488.0f, 2.0f, 2.0f, 32, 32, 2},
+    };
+    const odx::SXTAL_Numor_Type& n = Viewer_Numor_List.Numors[0];
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Choose_Instrument(c.entry));
+        EXPECT_EQ(Viewer_Instrument, c.name);
+        Set_Viewer_Geometry(n);
+        const odx::Detector_Geometry_Type& d = odx::Detector_Geometry;
+        EXPECT_EQ(d.distance, c.distance) << c.entry;
+        EXPECT_EQ(d.pixel_width, c.width) << c.entry;
+        EXPECT_EQ(d.pixel_height, c.height) << c.entry;
+        EXPECT_EQ(d.np_horiz, c.across) << c.entry;
+        EXPECT_EQ(d.np_vert, c.up) << c.entry;
+        EXPECT_EQ(d.detector_type, c.type) << c.entry;
+    }
+    // Unknown detectors set nothing.
+    EXPECT_FALSE(Choose_Instrument(7));
+    Set_Viewer_Geometry(n);
+    EXPECT_EQ(odx::Detector_Geometry.np_horiz, 32) << "the geometry of the last known detector stays";
+}
+
 TEST_F(DetectorViewer, DirectoryScanAndReadingARange) {
     const std::filesystem::path data = dir / "data";
     std::filesystem::create_directories(data);
