@@ -960,6 +960,7 @@ void Detector_2D_Mode() {
     for (int y = 1973; y <= 1900 + t.tm_year && years.size() < 100; ++y) years.push_back(std::to_string(y));
     panel();
     gui::WDialogPutMenu(1626, years);
+    gui::WDialogPutOption(1627, 8);  // "---": no reactor cycle until one is chosen
     for (int f : {1620, 1626, 1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1650, 1651, 1652, 1653, 1654})
         state(f, false);
     Enable_Numor_Info_Fields(false);

@@ -397,6 +397,26 @@ TEST_F(DetectorSession, OmegaReadOutAndTheNumorInformationOfReciprocalSpace) {
     EXPECT_NE(frames_field, ex::frames) << "the planes of the grid, not the frames of the numor";
 }
 
+// A search by numor alone: the year and the cycle lists start at "----" and "---", so that
+// the numor is found in the data folder without them and becomes the range read.
+TEST_F(DetectorSession, ASearchByNumorAloneFindsItWithoutYearOrCycle) {
+    // The archive of the instrument: data/sck/sck_<second digit>/<six digits>.
+    fs::create_directories(dir_ / "archive" / "data" / "sck" / "sck_0");
+    write_spot_numor((dir_ / "archive" / "data" / "sck" / "sck_0" / "004711").string(), 4711);
+    setenv("KVQDATA", (dir_ / "archive").c_str(), 1);
+    setenv("TEMP", dir_.c_str(), 1);
+    ASSERT_EQ(run("command 40169\nfield 1577 3\nfield 1620 4711\nbutton 1628\nbutton 1584\nclose\ncommand 40005\n"), 0)
+        << screen_;
+    unsetenv("TEMP");
+    for (const std::string& b : boxes()) EXPECT_EQ(b.find("Select a Year"), std::string::npos) << b;
+    std::vector<int> from;
+    for (const std::string& l : calls("WDialogPutInteger"))
+        if (int_arg(l, "field") == 1582) from.push_back(int_arg(l, "value"));
+    ASSERT_FALSE(from.empty());
+    EXPECT_EQ(from.back(), 4711);
+    EXPECT_FALSE(puts(1587).empty()) << "the numor read and shown";
+}
+
 // The zone's 3-D view (the third window, 220 pixels wide) in blue, turned by a drag (180
 // degrees over the width: 110 pixels to the left turn the eye a quarter round about the
 // vertical of the view, from above the map to its right) and moved 5 units nearer or farther a wheel step, from 3 box
