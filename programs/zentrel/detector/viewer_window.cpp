@@ -225,11 +225,13 @@ void read_numors() {
         gui::WDialogUnload();
     }
     panel();
-    gui::WDialogRangeInteger(1585, Viewer_Numor_List.First_Numor, Viewer_Numor_List.Last_Numor);
+    // A refused range reads nothing: the numor field keeps the range of the last read.
+    const bool refused = message == "No Numors for allocating are present!!!" || message == "Pixels by Frame is zero!!!";
+    if (!refused) gui::WDialogRangeInteger(1585, Viewer_Numor_List.First_Numor, Viewer_Numor_List.Last_Numor);
     gui::WCursorShape(gui::CursorArrow);
     if (!message.empty()) Show_Zentrel_Info(ftext::trimmed(message.substr(0, 150)));
     if (odx::Numor_Error_Flag) return;
-    if (message == "No Numors for allocating are present!!!" || message == "Pixels by Frame is zero!!!") return;
+    if (refused) return;
     gui::WDialogPutColour(1592, 0x00FF00);
     Enable_Numor_Info_Fields(true);
     Viewer_Numor_List_Type& l = Viewer_Numor_List;

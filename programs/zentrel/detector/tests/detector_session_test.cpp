@@ -397,6 +397,25 @@ TEST_F(DetectorSession, OmegaReadOutAndTheNumorInformationOfReciprocalSpace) {
     EXPECT_NE(frames_field, ex::frames) << "the planes of the grid, not the frames of the numor";
 }
 
+// A range read backwards is refused with its message; nothing is read and the numor
+// field is given no range.
+TEST_F(DetectorSession, ARangeReadBackwardsIsRefused) {
+    write_spot_numor((dir_ / "numors" / "004712").string(), 4712);
+    ASSERT_EQ(run("command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nfield 1582 4712\nfield 1583 4711\n"
+                  "button 1584\nclose\ncommand 40005\n"),
+              0)
+        << screen_;
+    bool refused = false;
+    for (const std::string& b : boxes()) refused |= b == "Information: No Numors for allocating are present!!!";
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(calls("WDialogRangeInteger").size() > 0);
+    for (const std::string& l : calls("WDialogRangeInteger")) {
+        EXPECT_NE(int_arg(l, "field"), 1585) << l;
+        EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    }
+    EXPECT_TRUE(puts(1587).empty()) << "no numor shown";
+}
+
 // A search by numor alone: the year and the cycle lists start at "----" and "---", so that
 // the numor is found in the data folder without them and becomes the range read.
 TEST_F(DetectorSession, ASearchByNumorAloneFindsItWithoutYearOrCycle) {
