@@ -8,6 +8,10 @@ pixel, computed here with numpy from the diffractometer geometry (gamma, nu of t
 pixel; omega, chi, phi of the sample). Pixels count from 0 on the detector; the tests
 name them by map column and row from 1.
 
+The reciprocal-space grid of the numor's counts (its extent, steps, cells, largest cell and
+sums of the cell values), the frame angles and the rows of the UB matrix as the viewer
+lists them are computed here too.
+
 Run with Debian's python3; writes programs/zentrel/detector/tests/detector_expected.h.
 """
 import os
@@ -63,6 +67,79 @@ ub = np.linalg.norm(target) / np.linalg.norm(v) * rotation_between(v, target) @ 
 ub = ub.astype(np.float32).astype(np.float64)  # as the numor file holds it
 ubi = np.linalg.inv(ub)
 
+def nearest(x):
+    # Halves away from zero, as the viewer rounds.
+    return int(np.sign(x) * np.floor(abs(x) + 0.5))
+
+
+def counts_of(column, row, frame):
+    dc, dr, df = column - SPOT[0], row - SPOT[1], frame - SPOT[2]
+    if max(abs(dc), abs(dr), abs(df)) > 1:
+        return 2.0
+    return 5000.0 if dc == dr == df == 0 else 1000.0
+
+
+# The reciprocal-space grid of the numor: every pixel of every frame resampled onto cells
+# of (h,k,l), the steps those between the centre pixel and its neighbours, scaled so that
+# there are about as many cells as pixels; empty inner cells take the mean of their faces.
+hkl = np.zeros((NFRAMES, NR, NC, 3))
+for f in range(1, NFRAMES + 1):
+    for r in range(1, NR + 1):
+        for c in range(1, NC + 1):
+            hkl[f - 1, r - 1, c - 1] = ubi @ z1(c, r, f)
+corners = hkl[[0, -1]][:, [0, -1]][:, :, [0, -1]].reshape(-1, 3)
+gmin = np.minimum(HKL, corners.min(axis=0))
+gmax = np.maximum(HKL, corners.max(axis=0))
+centre = (NC // 2, NR // 2, NFRAMES // 2)  # column, row, frame
+h0 = hkl[centre[2] - 1, centre[1] - 1, centre[0] - 1]
+steps = [hkl[centre[2] - 1, centre[1] - 1, centre[0]], hkl[centre[2] - 1, centre[1], centre[0] - 1],
+         hkl[centre[2], centre[1] - 1, centre[0] - 1]]
+step = np.max([np.abs(s - h0) for s in steps], axis=0)
+grange = gmax - gmin
+initial = [nearest(x) for x in grange / step]
+fscale = (np.prod(initial) / float(NFRAMES * NR * NC)) ** (1.0 / 3.0)
+step = step * fscale
+ndiv = [nearest(x) for x in grange / step]
+values = np.zeros(ndiv)
+hits = np.zeros(ndiv)
+# Cells that a pixel within 1e-3 of a cell boundary may fall into in single precision, and
+# their neighbours (the hole filling reads them): the tests leave them out of the sums.
+unsure = set()
+for f in range(NFRAMES):
+    for r in range(NR):
+        for c in range(NC):
+            q = (hkl[f, r, c] - gmin) / step
+            idx = [nearest(x) for x in q]
+            for a in range(3):
+                if abs(abs(q[a] - np.floor(q[a])) - 0.5) < 1e-3:
+                    for d in (-1, 0, 1):
+                        cell = list(idx)
+                        cell[a] += d
+                        unsure.add(tuple(cell))
+            if any(i < 0 or i >= n for i, n in zip(idx, ndiv)):
+                continue
+            hits[tuple(idx)] += 1
+            values[tuple(idx)] += np.trunc(counts_of(c + 1, r + 1, f + 1))
+values = np.where(hits > 0, values / np.maximum(hits, 1), 0.0)
+filled = values.copy()
+for i in range(1, ndiv[0] - 1):
+    for j in range(1, ndiv[1] - 1):
+        for k in range(1, ndiv[2] - 1):
+            if values[i, j, k] < 0.001:
+                filled[i, j, k] = (values[i - 1, j, k] + values[i + 1, j, k] + values[i, j - 1, k] + values[i, j + 1, k]
+                                   + values[i, j, k - 1] + values[i, j, k + 1]) / 6.0
+unsure = {(c[0] + d[0], c[1] + d[1], c[2] + d[2]) for c in unsure
+          for d in [(0, 0, 0), (1, 0, 0), (-1, 0, 0), (0, 1, 0), (0, -1, 0), (0, 0, 1), (0, 0, -1)]}
+unsure = sorted(c for c in unsure if all(0 <= c[a] < ndiv[a] for a in range(3)))
+sure = np.ones(ndiv, dtype=bool)
+for c in unsure:
+    sure[c] = False
+index = np.indices(ndiv) + 1
+sums = [float(np.sum(filled * sure))] + [float(np.sum(filled * sure * index[a])) for a in range(3)]
+top = np.unravel_index(np.argmax(filled), filled.shape)
+# The step in inverse angstrom: times the length of a*, b* or c* (the columns of UB).
+step_a = step / fscale * np.linalg.norm(ub, axis=0)
+
 cases = [SPOT, (1, 1, 1), (32, 32, 20), (1, 32, 5), (32, 1, 16), (16, 16, 10), (7, 25, 3), (29, 4, 18)]
 lines = [
     "#pragma once",
@@ -82,7 +159,32 @@ lines = [
 for c in cases:
     h = ubi @ z1(*c)
     lines.append("    {%d, %d, %d, %.10f, %.10f, %.10f}," % (c[0], c[1], c[2], h[0], h[1], h[2]))
-lines += ["};", "}  // namespace detector_expected", ""]
+lines += ["};"]
+
+
+def vec(name, v, fmt="%.9e"):
+    return "constexpr double %s[3] = {%s};" % (name, ", ".join(fmt % x for x in v))
+
+
+lines += [
+    "// The reciprocal-space grid of the spot numor (cells from 1).",
+    vec("grid_min", gmin), vec("grid_max", gmax), vec("grid_initial_step", step / fscale), vec("grid_step", step),
+    vec("grid_step_inverse_angstrom", step_a),
+    "constexpr int grid_initial[3] = {%d, %d, %d};" % tuple(initial),
+    "constexpr int grid_cells[3] = {%d, %d, %d};" % tuple(ndiv),
+    "constexpr int grid_top[3] = {%d, %d, %d};" % tuple(int(t) + 1 for t in top),
+    "constexpr double grid_top_value = %.6f;" % filled[top],
+    "// Sums over the cells not listed in grid_unsure: of the values, and of the values times h, k, l index.",
+    "constexpr double grid_sums[4] = {%s};" % ", ".join("%.6f" % x for x in sums),
+    "constexpr int grid_unsure[][3] = {" + ", ".join("{%d, %d, %d}" % tuple(a + 1 for a in c) for c in unsure) + "};",
+    "// Frame angles (gamma, omega, chi, phi as 4F12.4) of frames 1, 11 and 20, and the UB rows (3F10.6).",
+    "struct Angles_Case { int frame; const char* text; };",
+    "constexpr Angles_Case angles_cases[] = {"
+    + ", ".join('{%d, "%s"}' % (f, "".join("%12.4f" % a for a in (GAMMA, omega_of(f), CHI, PHI))) for f in (1, 11, 20))
+    + "};",
+    'constexpr const char* ub_rows[3] = {' + ", ".join('"%s"' % "".join("%10.6f" % x for x in row) for row in ub) + "};",
+]
+lines += ["}  // namespace detector_expected", ""]
 out = os.path.join(os.path.dirname(__file__), "..", "programs", "zentrel", "detector", "tests", "detector_expected.h")
 with open(out, "w") as f:
     f.write("\n".join(lines))

@@ -5,7 +5,11 @@
 
 #include "gui/kit.h"
 #include "math/vector_utilities.h"
+#include "text/fixed_text.h"
+#include "zentrel/graphics/plot_draw.h"
+#include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
+#include "zentrel/series/contour_map.h"
 
 namespace zentrel {
 
@@ -28,13 +32,54 @@ namespace {
 
 void colour(int rgb) { gui::IGrColourRGB(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
 
-int blend(int a, int b, double t) {
-    int out = 0;
-    for (int s = 0; s < 24; s += 8) {
-        const double ca = (a >> s) & 255, cb = (b >> s) & 255;
-        out += static_cast<int>(std::lround(ca + (cb - ca) * t)) << s;
+constexpr int font_codes[4] = {101, 102, 103, 104};
+constexpr int style_codes[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
+
+int table(const int* codes, int n, int index) { return codes[std::clamp(index, 1, n) - 1]; }
+
+void text_font(int font, int style, int size, double scale = 1.0) {
+    gui::WGrTextFont(table(font_codes, 4, font), table(style_codes, 9, style), scale * Char_Width_From_Size(size),
+                     scale * Char_Height_From_Size(size));
+}
+
+int justify_of(int position) {
+    return position == 2 ? gui::JustifyLeft : position == 4 ? gui::JustifyRight : gui::JustifyCentre;
+}
+
+// The section as a grid z[i + ni * j] spanning the plot units, in the contour type of the
+// preferences: lines (types 1, 2), two filled bands (3, 4) or the custom bands with their
+// key (5); any other type draws no map.
+void draw_section(const std::vector<float>& z, int ni, int nj, float zmin, float zmax) {
+    Display_Preferences_Type& p = Display_Preferences;
+    const int n = ni * nj;
+    const bool map = ni >= 2 && nj >= 2;
+    const int type = p.contour_type;
+    if (type == 1 || type == 2) {
+        gui::IPgNewPlot(gui::PgGridPlot, 10, n, type == 1 ? 16 : 2064);
+        gui::IPgStyle(1, 0, 0, 0, p.contour_min_z_colour, p.contour_min_z_colour);
+        gui::IPgStyle(2, 0, 0, 0, p.contour_max_z_colour, p.contour_max_z_colour);
+        std::vector<float> levels;
+        for (double v : Line_Levels(zmin, zmax, 10)) levels.push_back(static_cast<float>(v));
+        if (map) gui::IPgContourPlot(z, ni, nj, levels);
+    } else if (type == 3 || type == 4) {
+        gui::IPgNewPlot(gui::PgGridPlot, 2, n, type == 3 ? 16 : 2064);
+        gui::IPgStyle(1, gui::PgFillSolid, 0, 0, p.contour_min_z_colour, p.contour_min_z_colour);
+        gui::IPgStyle(2, gui::PgFillSolid, 0, 0, p.contour_max_z_colour, p.contour_max_z_colour);
+        if (map) gui::IPgConFill2(z, ni, nj, Fill_Levels(zmin, zmax));
+    } else if (type == 5) {
+        Clamp_Custom_Contour_Settings(p.contour_levels, p.custom_levels);
+        const int g = p.custom_levels;
+        gui::IPgNewPlot(gui::PgGridPlot, g, n, 8);
+        for (int t = 1; t <= g; ++t) {
+            const int c = p.custom_colours[static_cast<std::size_t>(t - 1)];
+            gui::IPgStyle(t, gui::PgFillSolid, 0, 0, c, c);
+        }
+        gui::IPgConFillResolution(p.contour_levels);
+        if (map) gui::IPgConFill2(z, ni, nj, Custom_Band_Limits(zmin, zmax, g));
+        colour(p.scale_y_colour);
+        text_font(p.scale_y_font, p.scale_y_style, p.scale_y_size, 0.8);
+        gui::IPgKeyAll(Custom_Key_Labels(g), "U");
     }
-    return out;
 }
 
 }  // namespace
@@ -48,6 +93,7 @@ void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax) {
     const std::array<int, 4> s = Map_Section(xmin, xmax, ymin, ymax);
     const int i1 = std::max(s[0], 1), i2 = std::min(s[1], m.Z.rows());
     const int j1 = std::max(s[2], 1), j2 = std::min(s[3], m.Z.cols());
+    const int ni = std::max(i2 - i1 + 1, 0), nj = std::max(j2 - j1 + 1, 0);
 
     if (Viewer_Bitmap > 0) gui::WBitmapDestroy(Viewer_Bitmap);
     gui::WBitmapCreate(Viewer_Bitmap, Pane_Width, Pane_Height);
@@ -65,25 +111,24 @@ void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax) {
     auto& f = Viewer_Plot_Frame;
     f[0] = f[1];
     f[2] = 1.0f - f[1];
-    const Display_Preferences_Type& p = Display_Preferences;
+    Display_Preferences_Type& p = Display_Preferences;
     gui::IGrPaletteRGB(0, p.contour_background & 255, (p.contour_background >> 8) & 255, (p.contour_background >> 16) & 255);
     gui::IGrAreaClear();
     colour(p.contour_foreground);
     gui::IGrFillPattern(gui::FillSolid);
     gui::IGrRectangle(f[0] * u[2], f[1] * u[3], f[2] * u[2], f[3] * u[3]);
-    gui::IGrArea(f[0], f[1], f[2], f[3]);
-    gui::IGrUnits(0, 0, 1, 1);
-    gui::IPgArea(0, 0, 1, 1);
+    gui::IGrFillPattern(gui::FillOutline);
+    gui::IPgArea(f[0] * u[2], f[1] * u[3], f[2] * u[2], f[3] * u[3]);
     gui::IPgUnits(xmin, ymin, xmax, ymax);
 
+    std::vector<float> z(static_cast<std::size_t>(ni) * static_cast<std::size_t>(nj));
     float zmin = 0.0f, zmax = 0.0f;
-    bool first = true;
     for (int j = j1; j <= j2; ++j)
         for (int i = i1; i <= i2; ++i) {
             const float v = m.Z(i - 1, j - 1);
-            if (first || v < zmin) zmin = v;
-            if (first || v > zmax) zmax = v;
-            first = false;
+            if ((i == i1 && j == j1) || v < zmin) zmin = v;
+            if ((i == i1 && j == j1) || v > zmax) zmax = v;
+            z[static_cast<std::size_t>(i - i1) + static_cast<std::size_t>(ni) * static_cast<std::size_t>(j - j1)] = v;
         }
     pf.ax1 = f[0];
     pf.ax2 = f[2];
@@ -96,37 +141,31 @@ void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax) {
     pf.zmin = zmin;
     pf.zmax = zmax;
 
-    // Filled bands between the minimum-z and the maximum-z colours, one rectangle a cell
-    // (a cell reaches half-way to its neighbours).
-    const int bands = std::clamp(p.contour_levels, 3, 50);
-    auto edge = [](const std::vector<float>& a, int k, int lo) {  // lower edge of cell k (from 1)
-        const int n = static_cast<int>(a.size());
-        if (n < 2) return static_cast<float>(k) - 0.5f;
-        if (k <= 1) return a[0] - 0.5f * (a[1] - a[0]);
-        if (k > n) return a[std::size_t(n - 1)] + 0.5f * (a[std::size_t(n - 1)] - a[std::size_t(n - 2)]);
-        (void)lo;
-        return 0.5f * (a[std::size_t(k - 2)] + a[std::size_t(k - 1)]);
-    };
-    for (int j = j1; j <= j2; ++j)
-        for (int i = i1; i <= i2; ++i) {
-            const float v = m.Z(i - 1, j - 1);
-            const double t = zmax > zmin ? (v - zmin) / (zmax - zmin) : 0.0;
-            const int band = std::min(static_cast<int>(t * bands), bands - 1);
-            colour(blend(p.contour_min_z_colour, p.contour_max_z_colour, bands > 1 ? double(band) / (bands - 1) : 0.0));
-            gui::IPgRectangle(edge(m.X, i, 0), edge(m.Y, j, 0), edge(m.X, i + 1, 0), edge(m.Y, j + 1, 0));
-        }
+    draw_section(z, ni, nj, zmin, zmax);
 
-    colour(p.title_colour);
-    if (p.title_position > 1) gui::IPgTitle(Map_Title, gui::JustifyCentre);
+    if (p.title_position != 1) {
+        std::string title = odx::ftext::trimmed(Map_Title);
+        if (odx::ftext::trimmed(Plot_Mode) == "graph2dcontour_log") title += " (Log-Scale)";
+        colour(p.title_colour);
+        text_font(p.title_font, p.title_style, p.title_size);
+        gui::IPgTitle(title, justify_of(p.title_position));
+    }
     gui::IGrLineWidth(1);
     const char* xl = !Reciprocal_Mode ? "X-Horizontal PIXEL" : (View_L || View_K) ? " H-(r.l.u.)" : " K-(r.l.u.)";
     const char* yl = !Reciprocal_Mode ? "Y-Vertical PIXEL" : (View_H || View_K) ? " L-(r.l.u.)" : " K-(r.l.u.)";
     colour(p.label_x_colour);
-    gui::IPgXTitle(xl, gui::JustifyCentre);
+    text_font(p.label_x_font, p.label_x_style, p.label_x_size);
+    gui::IPgXTitle(xl, justify_of(p.label_x_position));
+    const int pos = p.label_y_position;
     colour(p.label_y_colour);
-    gui::IPgYTitle(yl, gui::JustifyCentre);
-    colour(0);
-    gui::IPgAxes(ymin);
+    text_font(p.label_y_font, p.label_y_style, p.label_y_size);
+    gui::IPgYTitle(yl, pos <= 4 ? gui::JustifyRight : pos <= 7 ? gui::JustifyCentre : gui::JustifyLeft);
+    colour(p.scale_x_colour);
+    text_font(p.scale_x_font, p.scale_x_style, p.scale_x_size);
+    gui::IPgXScale("TN");
+    colour(p.scale_y_colour);
+    text_font(p.scale_y_font, p.scale_y_style, p.scale_y_size);
+    gui::IPgYScale("TN");
 
     gui::IGrArea(0, 0, 1, 1);
     gui::IGrUnits(u[0], u[1], u[2], u[3]);

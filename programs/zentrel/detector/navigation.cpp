@@ -198,7 +198,10 @@ void Set_Viewer_Geometry(const odx::SXTAL_Numor_Type& n) {
         odx::Set_Detector_Geometry();
         return;
     }
-    const std::string name = std::string(odx::ftext::strip_right(Viewer_Instrument.substr(0, 12), " \r\n"));
+    std::string name = std::string(odx::ftext::strip_right(Viewer_Instrument.substr(0, 12), " \r\n"));
+    // The list's "SCKnew" reads its numors as "SCK" on the detector of 128 x 128 pixels of
+    // 1 mm: its pixels are those of the new detector, not of the old 32 x 32 one.
+    if (name == "SCK" && Detector_Map.nx == 128 && Detector_Map.ny == 128) name = "SCKnew";
     if (name == "sck" || name == "SCK" || name == "scb" || name == "SCB")
         odx::Set_Detector_Geometry(488.0f, 2.0f, 2.0f, 32, 32, 2);
     else if (name == "scknew" || name == "SCKNEW" || name == "SCKnew")

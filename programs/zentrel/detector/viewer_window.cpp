@@ -79,6 +79,12 @@ void Enable_Numor_Info_Fields(bool on) {
     for (int f : Info_Fields) state(f, on);
 }
 
+// The frame field spans the frames of the numor just found in the list.
+void frame_range() {
+    panel();
+    gui::WDialogRangeInteger(1586, 1, std::max(Viewer_Numor_List.N_Frames, 1));
+}
+
 void status(int part, const std::string& text) {
     gui::WindowSelect(ViewerWindow);
     gui::WindowStatusBarString(part, text.empty() ? " " : text);
@@ -104,11 +110,13 @@ void toolbar_usable(bool on) {
         gui::WToolbarSetState(id, gui::ItemEnabled, on ? 1 : 0);
 }
 
-// Graphics units of the pane to map coordinates through the frame of the last drawing.
+// Graphics units of the pane to map coordinates through the area and the graph units of
+// the last drawing. The pane reports positions in the window units that every drawing
+// leaves it in (select_pane), whatever units the graph was drawn in.
 void to_map(double gx, double gy, float& x, float& y) {
     const Pane_Frame_Type& f = Pane_Frame[MainView == 1 ? 1 : 0];
-    const double W = f.ux2 - f.ux1, H = f.uy2 - f.uy1;
-    const double fx = W != 0 ? (gx - f.ux1) / W : 0, fy = H != 0 ? (gy - f.uy1) / H : 0;
+    const double W = WindowUnits[2] - WindowUnits[0], H = WindowUnits[3] - WindowUnits[1];
+    const double fx = W != 0 ? (gx - WindowUnits[0]) / W : 0, fy = H != 0 ? (gy - WindowUnits[1]) / H : 0;
     const double ax = f.ax2 - f.ax1, ay = f.ay2 - f.ay1;
     x = static_cast<float>(f.gxmin + (ax != 0 ? (fx - f.ax1) / ax : 0) * (f.gxmax - f.gxmin));
     y = static_cast<float>(f.gymin + (ay != 0 ? (fy - f.ay1) / ay : 0) * (f.gymax - f.gymin));
@@ -165,10 +173,16 @@ void show_numor_info() {
     gui::WDialogPutString(1587, ftext::trimmed(n->header));
     gui::WDialogPutString(1588, ftext::trimmed(n->title));
     gui::WDialogPutString(1641, Reflection_Text(*n));
-    gui::WDialogPutString(1589, Frame_Angles_Text(*n, Viewer_Numor_List.Current_Frame));
-    gui::WDialogPutInteger(1596, Viewer_Numor_List.N_Frames);
-    gui::WDialogPutReal(1591, n->wavelength);
-    gui::WDialogPutString(1590, ftext::trimmed(n->scan_type));
+    if (Reciprocal_Mode) {
+        // The planes of the grid; the angles, wavelength and scan type stay those of the
+        // last frame shown in detector space.
+        gui::WDialogPutInteger(1596, Viewer_Numor_List.N_Frames);
+    } else {
+        gui::WDialogPutString(1589, Frame_Angles_Text(*n, Viewer_Numor_List.Current_Frame));
+        gui::WDialogPutInteger(1596, n->nframes);
+        gui::WDialogPutReal(1591, n->wavelength);
+        gui::WDialogPutString(1590, ftext::trimmed(n->scan_type));
+    }
     Set_Viewer_Geometry(*n);
 }
 
@@ -211,15 +225,18 @@ void read_numors() {
         gui::WDialogUnload();
     }
     panel();
-    gui::WDialogRangeInteger(1585, Viewer_Numor_List.First_Numor, Viewer_Numor_List.Last_Numor);
+    // A refused range reads nothing: the numor field keeps the range of the last read.
+    const bool refused = message == "No Numors for allocating are present!!!" || message == "Pixels by Frame is zero!!!";
+    if (!refused) gui::WDialogRangeInteger(1585, Viewer_Numor_List.First_Numor, Viewer_Numor_List.Last_Numor);
     gui::WCursorShape(gui::CursorArrow);
     if (!message.empty()) Show_Zentrel_Info(ftext::trimmed(message.substr(0, 150)));
     if (odx::Numor_Error_Flag) return;
-    if (message == "No Numors for allocating are present!!!" || message == "Pixels by Frame is zero!!!") return;
+    if (refused) return;
     gui::WDialogPutColour(1592, 0x00FF00);
     Enable_Numor_Info_Fields(true);
     Viewer_Numor_List_Type& l = Viewer_Numor_List;
     if (l.Current_Index == 0) return;
+    frame_range();
     gui::WDialogPutInteger(1585, l.Current_Numor);
     state(2023, false);
     state(2017, false);
@@ -416,7 +433,7 @@ void Panel_Button_Pressed(int button) {
             l.Current_Numor = wanted;
             l.Current_Index = index;
             l.Current_Frame = Frame_Of_Maximum_Count();
-            panel();
+            frame_range();
             gui::WDialogPutInteger(1585, l.Current_Numor);
             state(2023, button != 2023);
             state(2017, button != 2023);
@@ -430,6 +447,8 @@ void Panel_Button_Pressed(int button) {
         case 2017: case 2019: {
             if (!Step_Numor(button == 2017 ? -1 : 1))
                 Show_Zentrel_Error("Searched Numor is not loaded in the list, change the range and re-start reading!");
+            else
+                frame_range();
             panel();
             gui::WDialogPutInteger(1585, l.Current_Numor);
             const bool at_first = l.Current_Numor <= l.First_Numor, at_last = l.Current_Numor >= l.Last_Numor;
@@ -565,9 +584,10 @@ void status_readout(float x, float y) {
         if (!r.x.empty()) status(3, r.x);
         if (!r.y.empty()) status(4, r.y);
     } else {
-        status(1, " Numor= " + ftext::adjustl(rt::format("(I8)", Viewer_Numor_List.Current_Numor)));
-        status(2, " Frame= " + ftext::adjustl(rt::format("(I4)", Nearest(x))));
-        status(3, " Int= " + ftext::adjustl(rt::format("(F10.2)", y)));
+        // The numbers right-aligned in their fields, as in the map's read-out.
+        status(1, " Numor= " + ftext::trimmed(rt::format("(I8)", Viewer_Numor_List.Current_Numor)));
+        status(2, " Frame= " + ftext::trimmed(rt::format("(I4)", Nearest(x))));
+        status(3, " Int= " + ftext::trimmed(rt::format("(F10.2)", y)));
     }
 }
 
@@ -942,6 +962,7 @@ void Detector_2D_Mode() {
     for (int y = 1973; y <= 1900 + t.tm_year && years.size() < 100; ++y) years.push_back(std::to_string(y));
     panel();
     gui::WDialogPutMenu(1626, years);
+    gui::WDialogPutOption(1627, 8);  // "---": no reactor cycle until one is chosen
     for (int f : {1620, 1626, 1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1650, 1651, 1652, 1653, 1654})
         state(f, false);
     Enable_Numor_Info_Fields(false);

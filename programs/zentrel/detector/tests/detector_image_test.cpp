@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "detector/detector_image.h"
 #include "detector/detector_map.h"
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
+#include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
 
 using namespace zentrel;
@@ -45,46 +49,135 @@ TEST(DetectorImage, SectionsOfTheMap) {
     Reciprocal_Mode = false;
 }
 
-TEST(DetectorImage, SpotCellIsDrawnInTheMaximumColourInsideSymmetricMargins) {
-    spot_map();
-    Viewer_Plot_Frame = {0.1f, 0.2f, 0.9f, 0.9f};
-    Graphics_Pane = 0;
-    Pane_Width = 800;
-    Pane_Height = 600;
-    Draw_Detector_Image(0.5f, 20.5f, 0.5f, 10.5f);
-    EXPECT_EQ(Viewer_Plot_Frame, (std::array<float, 4>{0.2f, 0.2f, 0.8f, 0.9f}));
-    EXPECT_EQ(Drawn_Xmax, 20.5f);
-    EXPECT_EQ(Pane_Frame[0].zmax, 100.0f);
-    EXPECT_EQ(Pane_Frame[0].zmin, 1.0f);
-    const auto png = std::filesystem::path(DETECTOR_PNG_DIR) / "detector_image_spot.png";
+namespace {
+
+gui::Raster picture(const std::string& name) {
+    const auto png = std::filesystem::path(DETECTOR_PNG_DIR) / name;
     gui::WBitmapSavePNG(Viewer_Bitmap, png.string());
     gui::Raster r;
-    ASSERT_TRUE(gui::read_png(png.string(), r));
-    ASSERT_EQ(r.width, 800);
-    ASSERT_EQ(r.height, 600);
-    const Display_Preferences_Type& p = Display_Preferences;
-    // Pixel of a map point: the frame spans 0.2..0.8 across and 0.2..0.9 up.
-    auto at = [&](double x, double y) {
-        const int px = static_cast<int>((0.2 + (x - 0.5) / 20.0 * 0.6) * 800);
-        const int py = static_cast<int>(600 - (0.2 + (y - 0.5) / 10.0 * 0.7) * 600);
-        return r.at(px, py);
-    };
-    EXPECT_EQ(at(15.0, 3.0), rgb_pixel(p.contour_max_z_colour));
-    EXPECT_EQ(at(15.3, 2.7), rgb_pixel(p.contour_max_z_colour));
-    EXPECT_EQ(at(5.0, 7.0), rgb_pixel(p.contour_min_z_colour));
-    EXPECT_EQ(at(16.0, 3.0), rgb_pixel(p.contour_min_z_colour));
-    // Outside the frame: the contour background, left as well as right.
-    EXPECT_EQ(r.at(40, 300), rgb_pixel(p.contour_background));
-    EXPECT_EQ(r.at(760, 300), rgb_pixel(p.contour_background));
+    EXPECT_TRUE(gui::read_png(png.string(), r));
+    return r;
+}
 
-    // A zoom onto the spot: only columns 14 and 15 of rows 3 are drawn, across the frame.
-    Draw_Detector_Image(13.6f, 15.4f, 2.6f, 3.4f);
-    gui::WBitmapSavePNG(Viewer_Bitmap, (std::filesystem::path(DETECTOR_PNG_DIR) / "detector_image_zoom.png").string());
-    ASSERT_TRUE(gui::read_png((std::filesystem::path(DETECTOR_PNG_DIR) / "detector_image_zoom.png").string(), r));
-    const int py = 600 - static_cast<int>(0.55 * 600);
-    EXPECT_EQ(r.at(static_cast<int>((0.2 + 1.4 / 1.8 * 0.6) * 800), py), rgb_pixel(p.contour_max_z_colour));
-    EXPECT_EQ(r.at(static_cast<int>((0.2 + 0.3 / 1.8 * 0.6) * 800), py), rgb_pixel(p.contour_min_z_colour));
+std::vector<std::string> titles_drawn() {
+    std::vector<std::string> t;
+    for (const auto& e : gui::journal())
+        if (e.call == "IPgTitle") t.push_back(e.arg("text"));
+    return t;
+}
+
+}  // namespace
+
+// The map in each contour type of the preferences, inside margins made symmetric. The
+// whole map spans the plot units 0.5..20.5 by 0.5..10.5, so that grid point (i, j) of the
+// 20 x 10 frame stands at (0.5 + 20 (i - 1) / 19, 0.5 + 10 (j - 1) / 9).
+TEST(DetectorImage, TheMapIsDrawnInTheContourTypeOfThePreferences) {
+    const Display_Preferences_Type saved = Display_Preferences;
+    Display_Preferences_Type& p = Display_Preferences;
+    auto point = [](double i, double j) { return std::array<double, 2>{0.5 + 20.0 * (i - 1) / 19.0, 0.5 + 10.0 * (j - 1) / 9.0}; };
+    // Pixel of a map point: the frame spans 0.2..0.8 across and 0.2..0.9 up.
+    auto pixel = [](const gui::Raster& r, std::array<double, 2> xy) {
+        const int px = static_cast<int>((0.2 + (xy[0] - 0.5) / 20.0 * 0.6) * 800);
+        const int py = static_cast<int>(600 - (0.2 + (xy[1] - 0.5) / 10.0 * 0.7) * 600);
+        return r.at(px, py) & 0xFFFFFFu;
+    };
+    struct Case {
+        int type;
+        int spot, far;  // colours at the spot's grid point and far from it (-1 foreground)
+    };
+    const Case cases[] = {
+        {3, p.contour_max_z_colour, p.contour_min_z_colour},
+        {4, p.contour_max_z_colour, p.contour_min_z_colour},
+        {5, p.custom_colours[3], p.custom_colours[0]},  // 7 bands stored are drawn as 4
+        {9, -1, -1},                                     // no map
+    };
+    for (const Case& c : cases) {
+        spot_map();
+        p.contour_type = c.type;
+        p.custom_levels = 7;
+        Viewer_Plot_Frame = {0.1f, 0.2f, 0.9f, 0.9f};
+        Graphics_Pane = 0;
+        Pane_Width = 800;
+        Pane_Height = 600;
+        gui::clear_journal();
+        Draw_Detector_Image(0.5f, 20.5f, 0.5f, 10.5f);
+        EXPECT_EQ(Viewer_Plot_Frame, (std::array<float, 4>{0.2f, 0.2f, 0.8f, 0.9f}));
+        EXPECT_EQ(Drawn_Xmax, 20.5f);
+        EXPECT_EQ(Pane_Frame[0].zmax, 100.0f);
+        EXPECT_EQ(Pane_Frame[0].zmin, 1.0f);
+        const gui::Raster r = picture("detector_image_type" + std::to_string(c.type) + ".png");
+        ASSERT_EQ(r.width, 800);
+        ASSERT_EQ(r.height, 600);
+        const std::uint32_t fg = rgb_pixel(p.contour_foreground);
+        EXPECT_EQ(pixel(r, point(15, 3)), c.spot < 0 ? fg : rgb_pixel(c.spot)) << c.type;
+        for (auto far : {point(5, 7), point(17, 3), point(15, 5)})
+            EXPECT_EQ(pixel(r, far), c.far < 0 ? fg : rgb_pixel(c.far)) << c.type;
+        // Outside the frame: the contour background, left as well as right.
+        EXPECT_EQ(r.at(40, 300) & 0xFFFFFFu, rgb_pixel(p.contour_background));
+        EXPECT_EQ(r.at(760, 300) & 0xFFFFFFu, rgb_pixel(p.contour_background));
+        EXPECT_EQ(titles_drawn(), (std::vector<std::string>{"2D contour plot, Numor:    4711  Frame:  11"}));
+        if (c.type == 5) {
+            EXPECT_EQ(p.custom_levels, 4) << "the granularity written back";
+            int keys = 0;
+            for (const auto& e : gui::journal()) keys += e.call == "IPgKeyAll";
+            EXPECT_EQ(keys, 1);
+        }
+    }
+
+    // Contour lines (type 1): ten levels between 1 and 100, around the spot only. Along
+    // the spot's row the outermost line, level 1 (1 + 99 / 11 = 10, in the minimum-z
+    // colour), crosses where the grid falls from 100 to 1: (100 - 10) / 99 of a step out.
+    spot_map();
+    p.contour_type = 1;
+    Draw_Detector_Image(0.5f, 20.5f, 0.5f, 10.5f);
+    const gui::Raster r = picture("detector_image_type1.png");
+    const std::uint32_t fg = rgb_pixel(p.contour_foreground);
+    const int row_y = static_cast<int>(600 - (0.2 + (point(15, 3)[1] - 0.5) / 10.0 * 0.7) * 600);
+    const double step = 20.0 / 19.0 / 20.0 * 0.6 * 800;  // pixels per grid step across
+    const double spot_x = (0.2 + (point(15, 3)[0] - 0.5) / 20.0 * 0.6) * 800;
+    int outer = -1;
+    for (int x = static_cast<int>(spot_x); x < static_cast<int>(spot_x + 3 * step); ++x)
+        if ((r.at(x, row_y) & 0xFFFFFFu) != fg) outer = x;
+    ASSERT_GT(outer, 0);
+    EXPECT_NEAR(outer - spot_x, 90.0 / 99.0 * step, 2.0);
+    EXPECT_EQ(r.at(outer, row_y) & 0xFFFFFFu, rgb_pixel(p.contour_min_z_colour));
+    const double vstep = 10.0 / 9.0 / 10.0 * 0.7 * 600;  // pixels per grid step up
+    long away = 0, near = 0;
+    for (int y = 72; y < 468; ++y)
+        for (int x = 172; x < 628; ++x) {
+            if ((r.at(x, y) & 0xFFFFFFu) == fg) continue;
+            const bool close = std::abs(x - spot_x) < 1.2 * step && std::abs(y - row_y) < 1.2 * vstep;
+            (close ? near : away) += 1;
+        }
+    EXPECT_GT(near, 100);
+    EXPECT_EQ(away, 0) << "no line away from the spot";
+
+    // The title: " (Log-Scale)" in the logarithmic contour mode, none at position 1.
+    Plot_Mode = "graph2dcontour_log";
+    gui::clear_journal();
+    Draw_Detector_Image(0.5f, 20.5f, 0.5f, 10.5f);
+    EXPECT_EQ(titles_drawn(), (std::vector<std::string>{"2D contour plot, Numor:    4711  Frame:  11 (Log-Scale)"}));
+    p.title_position = 1;
+    gui::clear_journal();
+    Draw_Detector_Image(0.5f, 20.5f, 0.5f, 10.5f);
+    EXPECT_TRUE(titles_drawn().empty());
+    Plot_Mode = "none";
+
+    // A zoom onto the spot: columns 14..15 and rows 3..4 spread over the limits, the
+    // spot's point at the lower right corner.
+    p = saved;
+    p.contour_type = 3;
+    spot_map();
+    Draw_Detector_Image(13.6f, 15.4f, 2.6f, 4.4f);
+    const gui::Raster z = picture("detector_image_zoom.png");
+    auto zoom_at = [&](double fx, double fy) {
+        return z.at(static_cast<int>((0.2 + fx * 0.6) * 800), static_cast<int>(600 - (0.2 + fy * 0.7) * 600)) & 0xFFFFFFu;
+    };
+    EXPECT_EQ(zoom_at(0.95, 0.05), rgb_pixel(p.contour_max_z_colour));
+    EXPECT_EQ(zoom_at(0.1, 0.9), rgb_pixel(p.contour_min_z_colour));
+    EXPECT_EQ(zoom_at(0.9, 0.9), rgb_pixel(p.contour_min_z_colour));
     EXPECT_EQ(Pane_Frame[0].zmin, 1.0f);
     EXPECT_EQ(Pane_Frame[0].gxmin, 13.6f);
     EXPECT_EQ(Drawn_Xmin, 13.6f);
+    Display_Preferences = saved;
 }

@@ -21,8 +21,10 @@
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
+#include "runtime/format.h"
 #include "spot_numor.h"
 #include "test_support/window_session.h"
+#include "zentrel/preferences.h"
 #include "zentrel_detector_resources.h"
 
 namespace {
@@ -125,12 +127,30 @@ void expect_session_pictures(const fs::path& dir, const std::string& prefix) {
     long blue = 0;
     for (std::uint32_t p : start.pixels) blue += (p & 0xFFFFFF) == 0x0000FF;
     EXPECT_GT(blue, 500);  // the start screen's texts
-    // The spot's cell is the one of the largest value: it differs from the cells two away.
-    const std::uint32_t spot = map.at(pixel_x(ex::spot_column), pixel_y(ex::spot_row)) & 0xFFFFFF;
-    EXPECT_NE(spot, map.at(pixel_x(ex::spot_column + 3), pixel_y(ex::spot_row)) & 0xFFFFFF);
-    EXPECT_NE(spot, map.at(pixel_x(ex::spot_column), pixel_y(ex::spot_row - 3)) & 0xFFFFFF);
-    EXPECT_EQ(map.at(pixel_x(ex::spot_column + 3), pixel_y(ex::spot_row)) & 0xFFFFFF,
-              map.at(pixel_x(ex::spot_column - 5), pixel_y(ex::spot_row + 5)) & 0xFFFFFF);  // background
+    // The frame in contour lines (the preferences' type 1): ten levels between 2 and 5000,
+    // all about the spot's 3 x 3 block of 1000 and its 5000. Along the spot's row the
+    // outermost line, level 1 (2 + 4998 / 11, in the minimum-z colour), crosses between
+    // the block's 1000 and the background's 2: (1000 - 456.18) / 998 of a column beyond it.
+    const zentrel::Display_Preferences_Type prefs;
+    auto rgb = [](int c) { return static_cast<std::uint32_t>(((c & 255) << 16) | (c & 0xff00) | ((c >> 16) & 255)); };
+    const std::uint32_t fg = rgb(prefs.contour_foreground);
+    const int row_y = pixel_y(ex::spot_row);
+    int outer = -1;
+    for (int x = pixel_x(ex::spot_column); x < pixel_x(ex::spot_column + 3); ++x)
+        if ((map.at(x, row_y) & 0xFFFFFF) != fg) outer = x;
+    const double level1 = 2.0 + 4998.0 / 11.0;
+    EXPECT_NEAR(outer, pixel_x(ex::spot_column + 1 + (1000.0 - level1) / 998.0), 2.0);
+    EXPECT_EQ(map.at(outer, row_y) & 0xFFFFFF, rgb(prefs.contour_min_z_colour));
+    long away = 0, near = 0;
+    for (int y = pixel_y(30); y < pixel_y(3); ++y)
+        for (int x = pixel_x(3); x < pixel_x(30); ++x) {
+            if ((map.at(x, y) & 0xFFFFFF) == fg) continue;
+            const bool close = std::abs(x - pixel_x(ex::spot_column)) <= pixel_x(3.2) - pixel_x(1) &&
+                               std::abs(y - row_y) <= pixel_y(1) - pixel_y(3.2);
+            (close ? near : away) += 1;
+        }
+    EXPECT_GT(near, 100);
+    EXPECT_EQ(away, 0) << "no line away from the spot";
     long line = 0;
     for (std::uint32_t p : section.pixels) line += (p & 0xFFFFFF) == 0x830000;
     EXPECT_GT(line, 40);
@@ -320,6 +340,100 @@ TEST_F(DetectorSession, SideWindowsCloseWithTheirToolbarButtonAndTheViewsSetTheF
     EXPECT_EQ(frames[frames.size() - 2], 1) << "the omega scan's frame";
     EXPECT_EQ(frames.back(), ex::spot_frame) << "back at the frame of the largest count";
     keep_picture(dir_ / "omega_panel.png", "side_windows_omega_panel.png");
+}
+
+// The omega-scan graph's read-out keeps the numbers right-aligned in their fields; in
+// reciprocal space the numor information gives the plane count, while the angles, the
+// wavelength and the scan type stay those of the last frame shown in detector space.
+TEST_F(DetectorSession, OmegaReadOutAndTheNumorInformationOfReciprocalSpace) {
+    // Frame 15 of 20 across the graph's area (0.15 to 0.9 of the pane), half-way up.
+    const int omega_x = int(std::lround((0.15 + 14.0 / 19.0 * 0.75) * pane_w)), omega_y = pane_h / 2;
+    std::ostringstream s;
+    s << "command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nbutton 1584\n"
+      << "command 40190 2\nmousemove 2 " << omega_x << ' ' << omega_y << '\n'
+      << "command 40189 2\nfield 1648 2\ncommand 40189 2\nclose\ncommand 40005\n";
+    ASSERT_EQ(run(s.str()), 0) << screen_;
+    ASSERT_FALSE(status(1).empty());
+    EXPECT_EQ(status(1).back(), " Numor=     4711");
+    EXPECT_EQ(status(2).back(), " Frame=   15");
+    const std::string in = status(3).back();
+    EXPECT_EQ(in.substr(0, 6), " Int= ");
+    EXPECT_EQ(in.size(), 16u) << in;
+    EXPECT_EQ((in + "????????").substr(6, 2), "  ") << "right-aligned in ten columns: " << in;
+
+    std::size_t reciprocal = 0;
+    for (std::size_t k = 0; k < journal_.size(); ++k)
+        if (odx_test::call_is(journal_[k], "WDialogGetOption") && int_arg(journal_[k], "field") == 1648) reciprocal = k;
+    ASSERT_GT(reciprocal, 0u);
+    std::string angles_before;
+    int frames_field = -1;
+    bool shown_again = false;
+    for (std::size_t k = 0; k < journal_.size(); ++k) {
+        const std::string& l = journal_[k];
+        const int field = int_arg(l, "field");
+        if (k < reciprocal) {
+            if (odx_test::call_is(l, "WDialogPutString") && field == 1589) angles_before = text_arg(l, "text");
+            continue;
+        }
+        if (odx_test::call_is(l, "WDialogPutString")) {
+            EXPECT_TRUE(field != 1589 && field != 1590) << l;
+            shown_again |= field == 1587;
+        }
+        if (odx_test::call_is(l, "WDialogPutReal")) {
+            EXPECT_NE(field, 1591) << l;
+        }
+        if (odx_test::call_is(l, "WDialogPutInteger") && field == 1596) frames_field = int_arg(l, "value");
+    }
+    EXPECT_TRUE(shown_again) << "the contour map in reciprocal space shows the numor again";
+    // The numor found by the read sets the range of the frame field to its frames.
+    std::vector<std::string> ranges;
+    for (const std::string& l : calls("WDialogRangeInteger"))
+        if (int_arg(l, "field") == 1586) ranges.push_back(std::to_string(int_arg(l, "minimum")) + ".." + std::to_string(int_arg(l, "maximum")));
+    EXPECT_EQ(ranges, (std::vector<std::string>{"1.." + std::to_string(ex::frames)}));
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    // The frame of the largest count: omega 10 + 10 x 0.2 degrees, the others the numor's.
+    EXPECT_EQ(angles_before, rt::format("(4F12.4)", ex::gamma, ex::omega0 + 10 * ex::domega, ex::chi, ex::phi).substr(0));
+    EXPECT_GT(frames_field, 2);
+    EXPECT_NE(frames_field, ex::frames) << "the planes of the grid, not the frames of the numor";
+}
+
+// A range read backwards is refused with its message; nothing is read and the numor
+// field is given no range.
+TEST_F(DetectorSession, ARangeReadBackwardsIsRefused) {
+    write_spot_numor((dir_ / "numors" / "004712").string(), 4712);
+    ASSERT_EQ(run("command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nfield 1582 4712\nfield 1583 4711\n"
+                  "button 1584\nclose\ncommand 40005\n"),
+              0)
+        << screen_;
+    bool refused = false;
+    for (const std::string& b : boxes()) refused |= b == "Information: No Numors for allocating are present!!!";
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(calls("WDialogRangeInteger").size() > 0);
+    for (const std::string& l : calls("WDialogRangeInteger")) {
+        EXPECT_NE(int_arg(l, "field"), 1585) << l;
+        EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    }
+    EXPECT_TRUE(puts(1587).empty()) << "no numor shown";
+}
+
+// A search by numor alone: the year and the cycle lists start at "----" and "---", so that
+// the numor is found in the data folder without them and becomes the range read.
+TEST_F(DetectorSession, ASearchByNumorAloneFindsItWithoutYearOrCycle) {
+    // The archive of the instrument: data/sck/sck_<second digit>/<six digits>.
+    fs::create_directories(dir_ / "archive" / "data" / "sck" / "sck_0");
+    write_spot_numor((dir_ / "archive" / "data" / "sck" / "sck_0" / "004711").string(), 4711);
+    setenv("KVQDATA", (dir_ / "archive").c_str(), 1);
+    setenv("TEMP", dir_.c_str(), 1);
+    ASSERT_EQ(run("command 40169\nfield 1577 3\nfield 1620 4711\nbutton 1628\nbutton 1584\nclose\ncommand 40005\n"), 0)
+        << screen_;
+    unsetenv("TEMP");
+    for (const std::string& b : boxes()) EXPECT_EQ(b.find("Select a Year"), std::string::npos) << b;
+    std::vector<int> from;
+    for (const std::string& l : calls("WDialogPutInteger"))
+        if (int_arg(l, "field") == 1582) from.push_back(int_arg(l, "value"));
+    ASSERT_FALSE(from.empty());
+    EXPECT_EQ(from.back(), 4711);
+    EXPECT_FALSE(puts(1587).empty()) << "the numor read and shown";
 }
 
 // The zone's 3-D view (the third window, 220 pixels wide) in blue, turned by a drag (180

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "detector/detector_image.h"
@@ -163,9 +165,12 @@ TEST_F(DetectorViewer, GridPeaksAtTheSpotWithinOneVoxel) {
     const auto h = numbers_of(o.hkl);
     ASSERT_EQ(h.size(), 3u);
     EXPECT_NEAR(h[2], at[2], 1e-3);
-    // The plane drawn: the cell of the maximum in the maximum-z colour.
+    // The plane drawn filled in two bands: the cell of the maximum in the maximum-z colour.
     Viewer_Plot_Frame = {0.15f, 0.15f, 0.85f, 0.85f};
+    const int type = zentrel::Display_Preferences.contour_type;
+    zentrel::Display_Preferences.contour_type = 4;
     Draw_Detector_Image(d.xmin, d.xmax, d.ymin, d.ymax);
+    zentrel::Display_Preferences.contour_type = type;
     const std::string png = std::string(DETECTOR_PNG_DIR) + "/detector_plane_of_spot.png";
     gui::WBitmapSavePNG(Viewer_Bitmap, png);
     gui::Raster img;
@@ -209,6 +214,78 @@ TEST_F(DetectorViewer, GridPeaksAtTheSpotWithinOneVoxel) {
     EXPECT_TRUE(View_K);
     Toggle_Projection(1);
     EXPECT_EQ(Viewer_Numor_List.N_Frames, g.NK);
+}
+
+// The grid of the spot numor, its six printed lines, the frame angles and the listed UB
+// rows equal numpy's resampling of the same geometry and counts.
+TEST_F(DetectorViewer, GridFrameAnglesAndUbRowsEqualNumpy) {
+    testing::internal::CaptureStdout();
+    Build_RecSpace_Grid();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    RecSpace_Grid_Type& g = RecSpace_Grid;
+    ASSERT_TRUE(g.built);
+    EXPECT_EQ(g.NH, ex::grid_cells[0]);
+    EXPECT_EQ(g.NK, ex::grid_cells[1]);
+    EXPECT_EQ(g.NL, ex::grid_cells[2]);
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(g.Minimum[a], ex::grid_min[a], 2e-5) << a;
+        EXPECT_NEAR(g.Maximum[a], ex::grid_max[a], 2e-5) << a;
+        EXPECT_NEAR(g.Step[a], ex::grid_step[a], 2e-6) << a;
+    }
+    EXPECT_NEAR(g.H.back(), ex::grid_min[0] + (ex::grid_cells[0] - 1) * ex::grid_step[0], 1e-4);
+    EXPECT_NEAR(g.L.back(), ex::grid_min[2] + (ex::grid_cells[2] - 1) * ex::grid_step[2], 1e-4);
+
+    // The six lines: a label and three numbers each.
+    struct Line {
+        const char* label;
+        std::array<double, 3> v;
+        double tol;
+    };
+    const Line lines[] = {
+        {"       h-min(r.l.u.) : ", {ex::grid_min[0], ex::grid_min[1], ex::grid_min[2]}, 2e-5},
+        {"       h-max(r.l.u.) : ", {ex::grid_max[0], ex::grid_max[1], ex::grid_max[2]}, 2e-5},
+        {"     h-range(r.l.u.) : ",
+         {ex::grid_max[0] - ex::grid_min[0], ex::grid_max[1] - ex::grid_min[1], ex::grid_max[2] - ex::grid_min[2]}, 4e-5},
+        {"   Initial divisions : ", {double(ex::grid_initial[0]), double(ex::grid_initial[1]), double(ex::grid_initial[2])}, 0},
+        {"     h-steps(r.l.u.) : ", {ex::grid_initial_step[0], ex::grid_initial_step[1], ex::grid_initial_step[2]}, 2e-6},
+        {"   h-steps(1/angstr) : ",
+         {ex::grid_step_inverse_angstrom[0], ex::grid_step_inverse_angstrom[1], ex::grid_step_inverse_angstrom[2]}, 2e-7},
+    };
+    for (const Line& l : lines) {
+        const std::size_t at = printed.find(l.label);
+        ASSERT_NE(at, std::string::npos) << l.label << "\n" << printed;
+        std::istringstream in(printed.substr(at + std::string(l.label).size(), printed.find('\n', at) - at));
+        for (int a = 0; a < 3; ++a) {
+            double x = 0;
+            ASSERT_TRUE(in >> x) << l.label;
+            EXPECT_NEAR(x, l.v[std::size_t(a)], l.tol) << l.label << a;
+        }
+    }
+
+    // The largest cell, and the sums over every cell that no pixel near a cell boundary
+    // reaches (a pixel there may fall either way in single precision).
+    const odx::Vec3i top = Grid_Maximum_Cell();
+    EXPECT_EQ(top, (odx::Vec3i{ex::grid_top[0], ex::grid_top[1], ex::grid_top[2]}));
+    EXPECT_NEAR(g.at(top[0], top[1], top[2]), ex::grid_top_value, 1e-3);
+    std::set<std::array<int, 3>> unsure;
+    for (const auto& c : ex::grid_unsure) unsure.insert({c[0], c[1], c[2]});
+    double sums[4] = {0, 0, 0, 0};
+    for (int l = 1; l <= g.NL; ++l)
+        for (int k = 1; k <= g.NK; ++k)
+            for (int h = 1; h <= g.NH; ++h) {
+                if (unsure.count({h, k, l})) continue;
+                const double v = g.at(h, k, l);
+                sums[0] += v;
+                sums[1] += v * h;
+                sums[2] += v * k;
+                sums[3] += v * l;
+            }
+    for (int s = 0; s < 4; ++s) EXPECT_NEAR(sums[s], ex::grid_sums[s], 1e-5 * ex::grid_sums[s]) << s;
+
+    // The numor information: frame angles of an omega scan and the UB rows of the file.
+    const odx::SXTAL_Numor_Type& n = Viewer_Numor_List.Numors[0];
+    for (const auto& c : ex::angles_cases) EXPECT_EQ(Frame_Angles_Text(n, c.frame), c.text) << c.frame;
+    EXPECT_EQ(UB_Text(n.ub, "\n"), std::string(ex::ub_rows[0]) + "\n" + ex::ub_rows[1] + "\n" + ex::ub_rows[2]);
 }
 
 TEST_F(DetectorViewer, TooFewFramesGiveNoGrid) {
@@ -336,6 +413,41 @@ TEST(DetectorNumorInfo, TextsAndThePastedUbMatrix) {
     EXPECT_FLOAT_EQ(User_UB[0][0], 1.0f);
     EXPECT_FLOAT_EQ(User_UB[0][2], 0.0f);
     User_UB_Set = false;
+}
+
+// The detector geometry of each instrument of the list. "SCKnew" reads its numors as
+// "SCK" but on the new detector of 128 x 128 pixels of 1 mm: the geometry is that one.
+TEST_F(DetectorViewer, TheDetectorGeometryFollowsTheInstrumentChosen) {
+    struct Case {
+        int entry;
+        const char* name;
+        float distance, width, height;
+        int across, up, type;
+    };
+    const Case cases[] = {
+        {3, "SCK", 488.0f, 2.0f, 2.0f, 32, 32, 2},
+        {4, "SCK", 488.0f, 1.0f, 1.0f, 128, 128, 2},
+        {5, "SCB", 488.0f, 2.0f, 2.0f, 32, 32, 2},
+        {6, "SCD", 760.0f, 2.5f, 1.56f, 640, 256, 3},
+        {2, "PWC", 488.0f, 2.0f, 2.0f, 32, 32, 2},
+    };
+    const odx::SXTAL_Numor_Type& n = Viewer_Numor_List.Numors[0];
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Choose_Instrument(c.entry));
+        EXPECT_EQ(Viewer_Instrument, c.name);
+        Set_Viewer_Geometry(n);
+        const odx::Detector_Geometry_Type& d = odx::Detector_Geometry;
+        EXPECT_EQ(d.distance, c.distance) << c.entry;
+        EXPECT_EQ(d.pixel_width, c.width) << c.entry;
+        EXPECT_EQ(d.pixel_height, c.height) << c.entry;
+        EXPECT_EQ(d.np_horiz, c.across) << c.entry;
+        EXPECT_EQ(d.np_vert, c.up) << c.entry;
+        EXPECT_EQ(d.detector_type, c.type) << c.entry;
+    }
+    // Unknown detectors set nothing.
+    EXPECT_FALSE(Choose_Instrument(7));
+    Set_Viewer_Geometry(n);
+    EXPECT_EQ(odx::Detector_Geometry.np_horiz, 32) << "the geometry of the last known detector stays";
 }
 
 TEST_F(DetectorViewer, DirectoryScanAndReadingARange) {
