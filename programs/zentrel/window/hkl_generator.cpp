@@ -395,7 +395,8 @@ void Ihand_HKLGen() {
         Plot_Redraw();
         return;
     }
-    if (type != gui::FieldChanged) return;
+    // A slider or a Fine box acts on a change inside it, not when the focus only leaves it.
+    if (type != gui::FieldChanged || Message.value2 != id) return;
     dialog();
     const std::string system = ftext::trimmed(HKLGen_Crystal_System);
     for (int k = 0; k < 6; ++k) {

@@ -321,7 +321,7 @@ bool plot_command(int id) {
 bool mouse_mode_command(int id) {
     switch (id) {
         case ids::cmd_shift_all_profiles_graphically:
-            gui::WCursorShape(gui::CursorCross);
+            gui::WCursorShape(gui::CursorHand);
             Set_Item_State(ids::cmd_normal_cursor, gui::ItemEnabled, true);
             Set_Item_State(ids::cmd_shift_all_profiles_graphically, gui::ItemEnabled, false);
             MoveMode = 1;

@@ -1,0 +1,264 @@
+// The mouse modes of the plot in process on the headless kit: the cursor of the pan mode,
+// the refusal of a region beyond the hundredth; and the reflection-position generator: the
+// field changes of its sliders and Fine boxes, and its positions in every x-space against
+// those that cctbx lists for the same groups and cells (tools/zentrel_hklgen_oracle.py).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui/kit.h"
+#include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
+#include "zentrel/graphics/plot_draw.h"
+#include "zentrel/graphics/plot_modes.h"
+#include "zentrel/plot_state.h"
+#include "zentrel/preferences.h"
+#include "zentrel/window/dialogs.h"
+#include "zentrel/window/mouse_modes.h"
+#include "zentrel/window/zentrel_window.h"
+#include "zentrel/xspace.h"
+#include "zentrel/zentrel_state.h"
+#include "zentrel_resources.h"
+
+namespace {
+
+using namespace zentrel;
+
+// The texts of the message boxes shown since the window was opened.
+std::vector<std::string> box_messages() {
+    std::vector<std::string> m;
+    for (const gui::Journal_Entry& e : gui::journal())
+        if (e.call == "WMessageBox")
+            for (const auto& [k, v] : e.args)
+                if (k == "message") m.push_back(v);
+    return m;
+}
+
+// A root window with Zentrel's menu and toolbars, the plot child and one pattern of 11
+// points from 10 to 100 degrees, plotted.
+void open_window_with_pattern() {
+    gui::reset_model();
+    gui::load_resources(gui::resources::zentrel());
+    Register_Root_Items(gui::resources::zentrel());
+    gui::MainWindowOptions o;
+    o.width = 800;
+    o.height = 500;
+    o.menu = Root_Menu;
+    o.toolbar = Toolbar_Start;
+    o.more_toolbars = {Toolbar_Navigation};
+    o.status_parts = 5;
+    gui::WindowOpen(o);
+    gui::ChildWindowOptions c;
+    c.x = 0;
+    c.y = 0;
+    c.width = 800;
+    c.height = 400;
+    gui::WindowOpenChild(Plot_Window_Handle, c);
+    PlotBitmap = 0;
+    Init_Multi_Plot_Styles();
+    Delete_All_Profiles();
+    Plot_Mode = "none";
+    Set_PlotMode_None();
+    const int k = ++nperfiles;
+    odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(k)];
+    p.npts = 11;
+    p.x.resize(11);
+    p.y.assign(11, 0.0f);
+    for (int i = 0; i < 11; ++i) p.x[std::size_t(i)] = 10.0f + 9.0f * float(i);
+    p.y[5] = 1000.0f;
+    p.ycalc = p.y;
+    p.xmin = 10;
+    p.xmax = 100;
+    p.ymin = 0;
+    p.ymax = 1000;
+    p.scattering_variable = "2theta";
+    p.title = "Title of the pattern";
+    p.wavelengths[0] = 1.5406f;
+    Store_Profile[std::size_t(k)].kind = "DATA";
+    Store_Profile[std::size_t(k)].file_name = "scan7.dat";
+    Present_XSpace = "2theta";
+    Plot_ReMake();
+}
+
+void mouse(int type, int button, float gx, float gy) {
+    Message_Type = type;
+    Message = gui::Win_Message{};
+    Message.value1 = button;
+    Message.gx = gx;
+    Message.gy = gy;
+    Mouse_Dispatch();
+}
+
+void root_command(int id) {
+    Message_Type = gui::MenuSelect;
+    Message = gui::Win_Message{};
+    Message.win = gui::root_window;
+    Message.value1 = id;
+    Ihand_WinRoot();
+}
+
+TEST(PanMode, TheCommandShowsTheDraggingHandAndTheRightButtonTheArrow) {
+    open_window_with_pattern();
+    root_command(40105);
+    EXPECT_EQ(MoveMode, 1);
+    EXPECT_EQ(gui::model().main.cursor, 6) << "the kit's hand";
+    EXPECT_EQ(gui::WToolbarGetState(40113, gui::ItemEnabled), 1);
+    EXPECT_EQ(gui::WToolbarGetState(40105, gui::ItemEnabled), 0);
+    mouse(gui::MouseButDown, 3, 600, 400);
+    EXPECT_EQ(MoveMode, 0);
+    EXPECT_EQ(gui::model().main.cursor, 0);
+    EXPECT_EQ(gui::WToolbarGetState(40113, gui::ItemEnabled), 0);
+    EXPECT_EQ(gui::WToolbarGetState(40105, gui::ItemEnabled), 1);
+}
+
+TEST(ExcludedBand, TheHundredAndFirstRegionOfOneProfileIsRefusedByItsFileName) {
+    open_window_with_pattern();
+    Prf_Profile& f = Store_Profile[1];
+    for (int r = 0; r < 99; ++r) {
+        f.excl_low[std::size_t(r)] = float(r);
+        f.excl_high[std::size_t(r)] = float(r) + 0.5f;
+    }
+    f.nexcl = 99;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        root_command(40110);
+        EXPECT_EQ(MoveMode, 2);
+        mouse(gui::MouseButDown, 1, 400, 400);
+        mouse(gui::MouseMove, 0, 500, 400);
+        mouse(gui::MouseButUp, 1, 500, 400);
+        EXPECT_EQ(MoveMode, 0);
+    }
+    EXPECT_EQ(f.nexcl, 100);
+    const auto boxes = box_messages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Profile No scan7.dathas too much number of Excluded Regions");
+}
+
+// The generator's dialog open in plot mode "calculation" with a cubic cell.
+void open_generator() {
+    open_window_with_pattern();
+    HKLGen_SpG_Symbol = "F m -3 m";
+    HKLGen_Crystal_System = "Cubic";
+    HKLGen_Cell_Params = {4.0f, 4.0f, 4.0f, 90, 90, 90};
+    HKLGen_Count = 0;
+    Set_PlotMode_Calculation(4);
+    gui::WDialogLoad(HKLGen_Dialog);
+    HKLGen_Reset_Sliders();
+    HKLGen_Idle_State();
+    HKLGen_Put_Cell();
+    HKLGen_Open = true;
+}
+
+void generator_event(int type, int left, int entered) {
+    Message_Type = type;
+    Message = gui::Win_Message{};
+    Message.win = HKLGen_Dialog;
+    Message.value1 = left;
+    Message.value2 = entered;
+    Ihand_HKLGen();
+}
+
+std::string label(int field) {
+    gui::WDialogSelect(HKLGen_Dialog);
+    std::string s;
+    gui::WDialogGetString(field, s);
+    return s;
+}
+
+TEST(ReflectionGenerator, FineBoxesAndSlidersActOnTheirOwnChangeNotOnTheFocusLeavingThem) {
+    open_generator();
+    generator_event(gui::PushButton, 1437, 0);  // Start
+    ASSERT_GT(HKLGen_Count, 0) << (box_messages().empty() ? "" : box_messages().back());
+    gui::WDialogSelect(HKLGen_Dialog);
+    gui::WDialogPutCheckBox(1507, true);
+    // The focus going from the a box to the a field: nothing.
+    generator_event(gui::FieldChanged, 1507, 1423);
+    EXPECT_EQ(label(1513), "-50%");
+    EXPECT_EQ(label(1524), "+50%");
+    // A click in the box: the fine steps of a length.
+    generator_event(gui::FieldChanged, 1507, 1507);
+    EXPECT_EQ(label(1513), "-1%");
+    EXPECT_EQ(label(1524), "+1%");
+    // The a slider at 20 of scale 10000: a grows by 0.2 %, b and c follow it.
+    gui::WDialogSelect(HKLGen_Dialog);
+    gui::WDialogPutTrackbar(1426, 20);
+    generator_event(gui::FieldChanged, 1426, 1428);
+    EXPECT_FLOAT_EQ(HKLGen_Cell_Params[0], 4.0f) << "the focus leaving the slider";
+    generator_event(gui::FieldChanged, 1426, 1426);
+    EXPECT_FLOAT_EQ(HKLGen_Cell_Params[0], 4.0f * 1.002f);
+    EXPECT_FLOAT_EQ(HKLGen_Cell_Params[1], HKLGen_Cell_Params[0]);
+    EXPECT_FLOAT_EQ(HKLGen_Cell_Params[2], HKLGen_Cell_Params[0]);
+}
+
+// One case of the oracle's file: the group, its system, the cell, the x-space with its two
+// constants (the wavelength, or dtt1 and dtt2), the window and the positions expected.
+struct Generator_Case {
+    std::string group, system, xspace;
+    std::array<float, 6> cell{};
+    float c1 = 0, c2 = 0, x0 = 0, x1 = 0;
+    std::vector<double> positions;
+};
+
+std::vector<Generator_Case> generator_cases() {
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/hklgen_positions.txt");
+    std::vector<Generator_Case> cases;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("case ", 0) != 0) continue;
+        std::vector<std::string> part;
+        std::stringstream fields(line.substr(5));
+        for (std::string f; std::getline(fields, f, '|');) part.push_back(f);
+        if (part.size() != 6) break;
+        Generator_Case c;
+        c.group = part[0];
+        c.system = part[1];
+        std::istringstream(part[2]) >> c.cell[0] >> c.cell[1] >> c.cell[2] >> c.cell[3] >> c.cell[4] >> c.cell[5];
+        c.xspace = part[3];
+        std::istringstream(part[4]) >> c.c1 >> c.c2;
+        std::istringstream(part[5]) >> c.x0 >> c.x1;
+        int n = 0;
+        in >> n;
+        for (int i = 0; i < n; ++i) {
+            double v = 0;
+            in >> v;
+            c.positions.push_back(v);
+        }
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+TEST(ReflectionGenerator, PositionsInEveryXSpaceAreThoseOfTheGroupsAllowedReflections) {
+    const auto cases = generator_cases();
+    ASSERT_EQ(cases.size(), 5u);
+    for (const Generator_Case& c : cases) {
+        open_generator();
+        Present_XSpace = c.xspace;
+        Store_Pattern[1].wavelengths[0] = c.c1;
+        Store_Pattern[1].wavelengths[1] = c.c2;
+        HKLGen_SpG_Symbol = c.group;
+        HKLGen_Crystal_System = c.system;
+        HKLGen_Cell_Params = c.cell;
+        HKLGen_Put_Cell();
+        ViewLimits[0] = c.x0;
+        ViewLimits[1] = c.x1;
+        int ierr = 1;
+        std::string message;
+        HKLGen_Generate(ierr, message);
+        ASSERT_EQ(ierr, 0) << c.group << ": " << message;
+        EXPECT_EQ(HKLGen_Crystal_System, c.system);
+        ASSERT_EQ(HKLGen_Count, static_cast<int>(c.positions.size())) << c.group;
+        // Single precision: a few units of the last digit of the position.
+        for (int i = 0; i < HKLGen_Count; ++i)
+            EXPECT_NEAR(HKLGen_List[std::size_t(i)].Position, c.positions[std::size_t(i)],
+                        2e-6 * std::max(1.0, std::fabs(c.positions[std::size_t(i)])) + 1e-5)
+                << c.group << " " << c.xspace << " #" << i << " " << HKLGen_List[std::size_t(i)].Indices_Text;
+    }
+}
+
+}  // namespace
