@@ -139,6 +139,16 @@ TEST(ExcludedBand, TheHundredAndFirstRegionOfOneProfileIsRefusedByItsFileName) {
     EXPECT_EQ(boxes[0], "Profile No scan7.dathas too much number of Excluded Regions");
 }
 
+TEST(DisplayPreferences, RemovingAllProfilesShowsTheQuickViewsExcludedRegionsAgain) {
+    open_window_with_pattern();
+    Display_Preferences.quickview_show_excluded = false;  // as a settings file may hold it
+    QuickView_Open = true;
+    Delete_All_Profiles();
+    EXPECT_TRUE(Display_Preferences.quickview_show_excluded);
+    EXPECT_FALSE(QuickView_Open);
+    EXPECT_EQ(nperfiles, 0);
+}
+
 // The generator's dialog open in plot mode "calculation" with a cubic cell.
 void open_generator() {
     open_window_with_pattern();
