@@ -106,6 +106,8 @@ void HKLGen_Put_Cell() {
 void HKLGen_Reset_Sliders() {
     dialog();
     for (int k = 0; k < 6; ++k) {
+        // The sliders start in the middle of their range (the kit puts a new one at its minimum).
+        gui::WDialogPutTrackbar(Slider[std::size_t(k)], 0);
         gui::WDialogPutString(Left_Label[std::size_t(k)], "-50%");
         gui::WDialogPutString(Right_Label[std::size_t(k)], "+50%");
         gui::WDialogPutCheckBox(Fine[std::size_t(k)], false);

@@ -182,6 +182,12 @@ std::string label(int field) {
 
 TEST(ReflectionGenerator, FineBoxesAndSlidersActOnTheirOwnChangeNotOnTheFocusLeavingThem) {
     open_generator();
+    gui::WDialogSelect(HKLGen_Dialog);
+    for (int slider : {1426, 1428, 1430, 1431, 1434, 1436}) {
+        int t = -99;
+        gui::WDialogGetTrackbar(slider, t);
+        EXPECT_EQ(t, 0) << "slider " << slider << " when the dialog opens";
+    }
     generator_event(gui::PushButton, 1437, 0);  // Start
     ASSERT_GT(HKLGen_Count, 0) << (box_messages().empty() ? "" : box_messages().back());
     gui::WDialogSelect(HKLGen_Dialog);
