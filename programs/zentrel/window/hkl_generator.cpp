@@ -71,6 +71,14 @@ void derive(std::array<float, 6>& p, const std::string& system) {
 
 void dialog() { gui::WDialogSelect(HKLGen_Dialog); }
 
+// A cell value as its field shows it, with three decimals: the ticks follow the cell on
+// the screen.
+float shown_value(double v) {
+    float shown = static_cast<float>(v);
+    if (!rt::read_from(rt::format("(F10.3)", v), "(F10.3)", shown).ok()) shown = static_cast<float>(v);
+    return shown;
+}
+
 // d of a TOF value, the positive root of TOF = dtt1 d + dtt2 d^2.
 float tof_root(float t, float dtt1, float dtt2) {
     const float q = std::sqrt(4.0f * dtt2 * t + dtt1 * dtt1);
@@ -249,7 +257,7 @@ void HKLGen_Generate(int& ierr, std::string& message) {
             if (f[std::size_t(k)]) {
                 double v = 0;
                 gui::WDialogGetReal(Value_Field[std::size_t(k)], v);
-                HKLGen_Cell_Params[std::size_t(k)] = static_cast<float>(v);
+                HKLGen_Cell_Params[std::size_t(k)] = shown_value(v);
             }
         derive(HKLGen_Cell_Params, HKLGen_Crystal_System);
     }

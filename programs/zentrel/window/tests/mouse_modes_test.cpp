@@ -211,6 +211,26 @@ TEST(ReflectionGenerator, FineBoxesAndSlidersActOnTheirOwnChangeNotOnTheFocusLea
     EXPECT_FLOAT_EQ(HKLGen_Cell_Params[2], HKLGen_Cell_Params[0]);
 }
 
+// A slider step of a with the fine scale gives 4 x 1.0001 = 4.0004, which the field shows
+// as 4.000: the generation takes the cell as shown.
+TEST(ReflectionGenerator, TheGenerationTakesTheCellAsItsFieldsShowIt) {
+    open_generator();
+    generator_event(gui::PushButton, 1437, 0);  // Start
+    ASSERT_GT(HKLGen_Count, 0);
+    const float first = HKLGen_List[0].Position;
+    gui::WDialogSelect(HKLGen_Dialog);
+    gui::WDialogPutCheckBox(1507, true);
+    generator_event(gui::FieldChanged, 1507, 1507);
+    gui::WDialogPutTrackbar(1426, 1);
+    generator_event(gui::FieldChanged, 1426, 1426);
+    EXPECT_FLOAT_EQ(HKLGen_Cell_Params[0], 4.0f);
+    EXPECT_FLOAT_EQ(HKLGen_List[0].Position, first);
+    gui::WDialogPutTrackbar(1426, 3);  // 4.0012: shown 4.001
+    generator_event(gui::FieldChanged, 1426, 1426);
+    EXPECT_FLOAT_EQ(HKLGen_Cell_Params[0], 4.001f);
+    EXPECT_LT(HKLGen_List[0].Position, first);
+}
+
 // One case of the oracle's file: the group, its system, the cell, the x-space with its two
 // constants (the wavelength, or dtt1 and dtt2), the window and the positions expected.
 struct Generator_Case {
