@@ -149,6 +149,42 @@ TEST(DisplayPreferences, RemovingAllProfilesShowsTheQuickViewsExcludedRegionsAga
     EXPECT_EQ(nperfiles, 0);
 }
 
+// Thirty reflections of one phase at 2theta 50: the cursor over them in the tick band
+// lists the first 28, outside the band none; generated reflections count only where the
+// cursor lies below their height.
+TEST(ReflectionReadout, AtMost28AreListedAndOnlyInsideTheTickBandOrBelowTheHeight) {
+    open_window_with_pattern();
+    Prf_Profile& f = Store_Profile[1];
+    f.kind = "PRF";
+    f.nphases = 1;
+    f.nrefl = 30;
+    f.refl_pos.assign(30, 50.0f);
+    f.refl_phase.assign(30, 1);
+    f.refl_label.assign(30, "  1  1  0");
+    Plot_ReMake();
+    ASSERT_TRUE(ProfilePRFloaded);
+    Display_Preferences.live_reflexions = true;
+    const float in_band = TickBandBase + 0.5f * (TickRowTop[0] + TickRowBottom[0]);
+    Search_PRF_Refl(50.2f, in_band);
+    ASSERT_EQ(Found_Reflections.size(), 28u);
+    EXPECT_EQ(Found_Reflections.front(), 1);
+    EXPECT_EQ(Found_Reflections.back(), 28);
+    Search_PRF_Refl(50.2f, TickBandBase + TickRowTop[0] + 1.0f);  // above the band
+    EXPECT_TRUE(Found_Reflections.empty());
+    Search_PRF_Refl(60.0f, in_band);  // beyond 2 % of the x range
+    EXPECT_TRUE(Found_Reflections.empty());
+
+    ShowReflexions = false;  // only the generated ones now
+    HKLGen_Open = true;
+    HKLGen_List = {{50.0f, 400.0f, " 1 1 0"}, {50.1f, 100.0f, " 2 0 0"}, {80.0f, 900.0f, " 2 2 0"}};
+    HKLGen_Count = 3;
+    Search_HKLGen_Refl(50.05f, 200.0f);
+    EXPECT_EQ(Found_Reflections, (std::vector<int>{1})) << "the second is below the cursor";
+    Search_HKLGen_Refl(50.05f, 50.0f);
+    EXPECT_EQ(Found_Reflections, (std::vector<int>{1, 2}));
+    HKLGen_Open = false;
+}
+
 // The generator's dialog open in plot mode "calculation" with a cubic cell.
 void open_generator() {
     open_window_with_pattern();
