@@ -452,7 +452,7 @@ void MouseMovement_SelExclReg() {
         float x;
         To_Plot_Units(gx(), gy(), x, Band_Y);
         Band_Start = Band_End = band_end(gx(), gy());
-        gui::IGrFillPattern(gui::FillSolid);
+        gui::IGrFillPattern(gui::FillHatched);
         band(Band_Start, Band_End);
     } else if (Message_Type == gui::MouseMove) {
         float x, y;

@@ -134,6 +134,11 @@ TEST(ExcludedBand, TheHundredAndFirstRegionOfOneProfileIsRefusedByItsFileName) {
         EXPECT_EQ(MoveMode, 0);
     }
     EXPECT_EQ(f.nexcl, 100);
+    int hatched = 0;  // the band is drawn hatched
+    for (const gui::Journal_Entry& e : gui::journal())
+        if (e.call == "IGrFillPattern")
+            for (const auto& [k, v] : e.args) hatched += k == "pattern" && v == std::to_string(gui::FillHatched);
+    EXPECT_GE(hatched, 2);
     const auto boxes = box_messages();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Profile No scan7.dathas too much number of Excluded Regions");
