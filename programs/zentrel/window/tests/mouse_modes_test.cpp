@@ -154,6 +154,57 @@ TEST(DisplayPreferences, RemovingAllProfilesShowsTheQuickViewsExcludedRegionsAga
     EXPECT_EQ(nperfiles, 0);
 }
 
+// Scaling X: a reference click at x = 50, then a drag from 50 to 75 gives the factor
+// 1.5 for the points and the excluded regions; a drag across x = 0 stops at 0 with the
+// warning and the factor 0; Cancel changes nothing and ends the mode as well.
+TEST(ScalingX, TheDragFromThePivotGivesTheFactorOfPointsAndExcludedRegions) {
+    struct Case {
+        float to_x;            // where the drag ends, in plot units
+        int answer;            // of the confirmation
+        float factor;          // that the data then show
+        const char* warning;   // field 1 after the last move ("" none)
+    };
+    const Case cases[] = {
+        {75.0f, gui::CommonOK, 1.5f, ""},
+        {-20.0f, gui::CommonOK, 0.0f, "Warning, X final value can't be lower that X ref selected."},
+        {75.0f, gui::CommonCancel, 1.0f, ""},
+    };
+    for (const Case& c : cases) {
+        open_window_with_pattern();
+        ViewLimits = {-40.0f, 100.0f, 0.0f, 1000.0f};
+        Plot_Redraw();
+        Prf_Profile& f = Store_Profile[1];
+        f.nexcl = 1;
+        f.excl_low[0] = 20.0f;
+        f.excl_high[0] = 30.0f;
+        Selected_Profiles = {1};
+        MoveMode = 5;
+        float gx50, gy, gxto, unused;
+        To_Graphics_Units(50.0f, 500.0f, gx50, gy);
+        To_Graphics_Units(c.to_x, 500.0f, gxto, unused);
+        mouse(gui::MouseMove, 0, gx50, gy);
+        mouse(gui::MouseButDown, 1, gx50, gy);  // the reference click
+        mouse(gui::MouseButUp, 1, gx50, gy);
+        EXPECT_EQ(MoveMode, 5);
+        mouse(gui::MouseButDown, 1, gx50, gy);  // the drag from the pivot
+        mouse(gui::MouseMove, 0, 0.5f * (gx50 + gxto), gy);
+        mouse(gui::MouseMove, 0, gxto, gy);
+        const std::string field1 = gui::model().main.status.at(0);
+        if (*c.warning) {
+            EXPECT_EQ(field1, c.warning);
+        }
+        gui::set_answers({c.answer});
+        mouse(gui::MouseButUp, 1, gxto, gy);
+        EXPECT_EQ(MoveMode, 0) << c.to_x;
+        const odx::Diffraction_Pattern& p = Store_Pattern[1];
+        EXPECT_NEAR(p.x[1], 19.0f * c.factor, 1e-2f) << c.to_x << " " << c.answer;
+        EXPECT_NEAR(p.xmax, 100.0f * c.factor, 1e-2f);
+        EXPECT_NEAR(f.excl_low[0], 20.0f * c.factor, 1e-2f);
+        EXPECT_NEAR(f.excl_high[0], 30.0f * c.factor, 1e-2f);
+        EXPECT_NEAR(p.y[5], 1000.0f, 1e-3f) << "the intensities stay";
+    }
+}
+
 // Thirty reflections of one phase at 2theta 50: the cursor over them in the tick band
 // lists the first 28, outside the band none; generated reflections count only where the
 // cursor lies below their height.
