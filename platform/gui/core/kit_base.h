@@ -232,6 +232,7 @@ inline constexpr int LineDotted = 1;
 inline constexpr int LineDashed = 2;
 inline constexpr int FillOutline = 0;
 inline constexpr int FillSolid = 1;
+inline constexpr int FillHatched = 2;  // rectangles: the outline and diagonal hatching inside
 inline constexpr int MarkerPlus = 1;
 inline constexpr int MarkerCross = 2;
 inline constexpr int MarkerSquare = 3;

@@ -63,6 +63,17 @@ void pixel_rect(Surface& s, const Clip& c, double fx0, double fy0, double fx1, d
     }
     // Four sides, each corner drawn once (XOR rubber bands erase cleanly).
     draw::polyline(s, c, {fx0, fx1, fx1, fx0}, {fy0, fy0, fy1, fy1}, true);
+    if (s.g.fill != FillHatched) return;
+    // Diagonals every 6 pixels, kept one pixel inside the outline so that no pixel is drawn
+    // twice (a hatched XOR band drawn again vanishes whole). Other shapes take no hatching.
+    const double xa = std::min(fx0, fx1) + 1.0, xb = std::max(fx0, fx1) - 1.0;
+    const double ya = std::min(fy0, fy1) + 1.0, yb = std::max(fy0, fy1) - 1.0;
+    if (!(xb > xa && yb > ya)) return;
+    constexpr double spacing = 6.0;
+    for (double d = xa - (yb - ya); d <= xb; d += spacing) {
+        const double u0 = std::max(xa, d), u1 = std::min(xb, d + (yb - ya));
+        if (u1 > u0) draw::line(s, c, u0, ya + (u0 - d), u1, ya + (u1 - d));
+    }
 }
 
 void pixel_marker(Surface& s, const Clip& c, double fx, double fy, int shape) { draw::marker(s, c, fx, fy, shape); }
@@ -239,7 +250,8 @@ void IGrLineType(int type) {
 }
 
 void IGrFillPattern(int pattern) {
-    set_state_code("IGrFillPattern", "pattern", pattern, pattern == FillOutline || pattern == FillSolid,
+    set_state_code("IGrFillPattern", "pattern", pattern,
+                   pattern == FillOutline || pattern == FillSolid || pattern == FillHatched,
                    &Graphics_State::fill, "no fill ");
 }
 

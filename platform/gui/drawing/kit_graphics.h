@@ -23,6 +23,7 @@ void IGrColourName(std::string_view name);
 void IGrAreaClear();
 void IGrPlotMode(int mode);
 void IGrLineType(int type);
+// FillOutline, FillSolid, or FillHatched (a rectangle outlined and hatched inside).
 void IGrFillPattern(int pattern);
 void IGrMoveTo(double x, double y);
 void IGrLineTo(double x, double y);

@@ -49,7 +49,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 23 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 24 tests"), std::string::npos) << out;
 }
 
 // The same session with a window manager, which answers the backend's resizes of a mapped
@@ -61,7 +61,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderAWindowManager) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status, 400, true);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 23 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 24 tests"), std::string::npos) << out;
 }
 
 
@@ -1353,6 +1353,41 @@ TEST(FltkSession, AChildsOwnBarsAreShownAndSendItsCommands) {
     WindowClose();
 }
 
+
+// A child opened in a main window that is already shown and drawn shows its toolbar at
+// once, over the main window's drawing surface.
+TEST(FltkSession, AChildOpenedInAShownWindowShowsItsToolbarAtOnce) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources("toolbar 30104\n  button 50011 \"Folder\"\n  button 50012 \"Close\"\nend\n"));
+    MainWindowOptions o;
+    o.title = "Shown";
+    o.width = 500;
+    o.height = 400;
+    WindowOpen(o);
+    int surface = 0;
+    ChildWindowOptions p;
+    p.width = 500;
+    p.height = 400;
+    WindowOpenChild(surface, p);
+    Fl_Window* w = window_titled("Shown");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    Fl::flush();
+    for (int i = 0; i < 5; ++i) Fl::wait(0.02);
+    int h = 0;
+    ChildWindowOptions c;
+    c.width = 300;
+    c.height = 200;
+    c.toolbar = 30104;
+    WindowOpenChild(h, c);
+    for (int i = 0; i < 5; ++i) Fl::wait(0.02);
+    // The label of the first button, 4 pixels in from the child's left.
+    EXPECT_GT(dark_pixels(shown_pixels(w, Box{4, 3, 64, toolbar_height - 6})), 0);
+    EXPECT_GT(dark_pixels(shown_pixels(w, Box{72, 3, 56, toolbar_height - 6})), 0);
+    WindowClose();
+}
 
 // Viewers open without FLTK's complaint about a modify callback it never had, each below
 // and right of the last and all inside the screen; a folder chooser asks for a folder.

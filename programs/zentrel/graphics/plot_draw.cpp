@@ -45,9 +45,7 @@ void text_font(int font, int style, int size) {
 }
 
 // Line styles of the preferences as the kit's three line types.
-void line_type(int style) {
-    gui::IGrLineType(style == 1 ? gui::LineDotted : style >= 2 ? gui::LineDashed : gui::LineSolid);
-}
+void line_type(int style) { Line_Type(style); }
 
 int justify_of(int position) {
     return position == 2 ? gui::JustifyLeft : position == 4 ? gui::JustifyRight : gui::JustifyCentre;
@@ -195,6 +193,10 @@ float Char_Width_From_Size(int n) { return static_cast<float>(n) / 1000.0f; }
 float Char_Height_From_Size(int n) { return 2.0f * static_cast<float>(n) / 1000.0f; }
 
 void Set_Colour(int rgb) { gui::IGrColourRGB(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
+
+void Line_Type(int style) {
+    gui::IGrLineType(style == 1 ? gui::LineDotted : style >= 2 ? gui::LineDashed : gui::LineSolid);
+}
 
 std::array<float, 4> Frame_Units() {
     const float w = WindowUnits[2] - WindowUnits[0], h = WindowUnits[3] - WindowUnits[1];

@@ -59,5 +59,7 @@ void To_Graphics_Units(float x, float y, float& gx, float& gy);
 std::array<float, 4> Frame_Units();
 // A 24-bit colour (red + 256 green + 65536 blue) made the kit's current one.
 void Set_Colour(int rgb);
+// A curve's line style (0 solid, 1 dotted, 2 and above dashed) made the kit's line type.
+void Line_Type(int style);
 
 }  // namespace zentrel

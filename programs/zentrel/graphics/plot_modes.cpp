@@ -11,6 +11,7 @@
 #include "text/fixed_text.h"
 #include "zentrel/graphics/message_kinds.h"
 #include "zentrel/plot_state.h"
+#include "zentrel/preferences.h"
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 
@@ -218,6 +219,7 @@ void Delete_All_Profiles() {
     Background_Edit_Action = {};
     Detector_2D_Used = false;
     // The quick-view window stays open: its own Close ends it.
+    Display_Preferences.quickview_show_excluded = true;
     gui::WindowStatusBarString(3, " ");
     gui::WindowStatusBarString(4, " ");
     if (HKLGen_Open) {

@@ -71,6 +71,14 @@ void derive(std::array<float, 6>& p, const std::string& system) {
 
 void dialog() { gui::WDialogSelect(HKLGen_Dialog); }
 
+// A cell value as its field shows it, with three decimals: the ticks follow the cell on
+// the screen.
+float shown_value(double v) {
+    float shown = static_cast<float>(v);
+    if (!rt::read_from(rt::format("(F10.3)", v), "(F10.3)", shown).ok()) shown = static_cast<float>(v);
+    return shown;
+}
+
 // d of a TOF value, the positive root of TOF = dtt1 d + dtt2 d^2.
 float tof_root(float t, float dtt1, float dtt2) {
     const float q = std::sqrt(4.0f * dtt2 * t + dtt1 * dtt1);
@@ -106,6 +114,8 @@ void HKLGen_Put_Cell() {
 void HKLGen_Reset_Sliders() {
     dialog();
     for (int k = 0; k < 6; ++k) {
+        // The sliders start in the middle of their range (the kit puts a new one at its minimum).
+        gui::WDialogPutTrackbar(Slider[std::size_t(k)], 0);
         gui::WDialogPutString(Left_Label[std::size_t(k)], "-50%");
         gui::WDialogPutString(Right_Label[std::size_t(k)], "+50%");
         gui::WDialogPutCheckBox(Fine[std::size_t(k)], false);
@@ -247,7 +257,7 @@ void HKLGen_Generate(int& ierr, std::string& message) {
             if (f[std::size_t(k)]) {
                 double v = 0;
                 gui::WDialogGetReal(Value_Field[std::size_t(k)], v);
-                HKLGen_Cell_Params[std::size_t(k)] = static_cast<float>(v);
+                HKLGen_Cell_Params[std::size_t(k)] = shown_value(v);
             }
         derive(HKLGen_Cell_Params, HKLGen_Crystal_System);
     }
@@ -395,7 +405,8 @@ void Ihand_HKLGen() {
         Plot_Redraw();
         return;
     }
-    if (type != gui::FieldChanged) return;
+    // A slider or a Fine box acts on a change inside it, not when the focus only leaves it.
+    if (type != gui::FieldChanged || Message.value2 != id) return;
     dialog();
     const std::string system = ftext::trimmed(HKLGen_Crystal_System);
     for (int k = 0; k < 6; ++k) {

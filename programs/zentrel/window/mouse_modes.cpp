@@ -452,7 +452,7 @@ void MouseMovement_SelExclReg() {
         float x;
         To_Plot_Units(gx(), gy(), x, Band_Y);
         Band_Start = Band_End = band_end(gx(), gy());
-        gui::IGrFillPattern(gui::FillSolid);
+        gui::IGrFillPattern(gui::FillHatched);
         band(Band_Start, Band_End);
     } else if (Message_Type == gui::MouseMove) {
         float x, y;
@@ -483,7 +483,7 @@ void MouseMovement_SelExclReg() {
         if (nperfiles == 1) {
             Prf_Profile& prf = Store_Profile[1];
             if (prf.nexcl >= Max_Excluded_Regions) {
-                Show_Error_Box("Profile No " + ftext::trimmed(Store_Pattern[1].title) +
+                Show_Error_Box("Profile No " + ftext::trimmed(prf.file_name) +
                                "has too much number of Excluded Regions");
             } else {
                 prf.excl_low[std::size_t(prf.nexcl)] = std::min(x1, x2);

@@ -658,7 +658,8 @@ void Preferences_Dialog() {
             if (type == gui::PushButton && is_preferences_window(m.win)) {
                 if (m.value1 == 2) break;
                 push_button(m.value1);
-            } else if (type == gui::FieldChanged && is_preferences_window(m.win)) {
+            } else if (type == gui::FieldChanged && is_preferences_window(m.win) && m.value1 == m.value2) {
+                // a selection in a list or a click in a box: not the focus leaving a field
                 field_changed(m.win, m.value1);
             } else if (type == gui::Expose) {
                 all_swatches();

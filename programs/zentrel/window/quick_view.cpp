@@ -344,7 +344,9 @@ void Plot_QuickView_Profile(float xmin, float xmax, float ymin, float ymax) {
         if (p.ycalc.size() >= n) {
             const std::vector<float> yc(p.ycalc.begin(), p.ycalc.begin() + static_cast<std::ptrdiff_t>(n));
             Set_Colour(d.ycalc_colour);
+            if (!mono) Line_Type(d.ycalc_line_style);
             gui::IPgXYPairs(x, yc, mono ? gui::StyleMarker : gui::StyleLine, 221);
+            gui::IGrLineType(gui::LineSolid);
             std::vector<float> dif(n);
             for (std::size_t i = 0; i < n; ++i) dif[i] = base + y[i] - yc[i];
             Set_Colour(mono ? d.ydif_colour : RGB(0, 0, 255));

@@ -960,6 +960,12 @@ void open_child(int handle) {
     c.main_grown_h = s.main->h();
     fit_main_surface();
     v->redraw();
+    // Widgets added to a shown window are not drawn until they are damaged: the child's own
+    // bars would stay hidden under the surface drawn before them.
+    for (Fl_Box* g : c.grounds) g->redraw();
+    if (c.menu_bar) c.menu_bar->redraw();
+    for (Fl_Button* b : c.toolbar) b->redraw();
+    for (Fl_Box* b : c.status) b->redraw();
 }
 
 // The parts of a child's status bar at the widths of the model (kit_child_status.h).

@@ -1,0 +1,45 @@
+// Sessions of Zentrel's preferences dialog: a tick in a box of the "Profile PRF" page acts
+// at once, the focus only passing through the box does not.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "zentrel/preferences.h"
+#include "zentrel_session_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PreferencesSession : public zentrel_test::Zentrel_Home_Session {};
+
+// "Match color with foreground" is ticked by default while the excluded regions keep their
+// grey: ticking the box again makes them take the frame's foreground, the focus leaving
+// it changes nothing. Apply, then the global file shows what was applied.
+TEST_F(PreferencesSession, TheMatchBoxActsOnAClickNotOnTheFocusLeavingIt) {
+    struct Case {
+        const char* events;
+        int excluded_colour;
+    };
+    const Case cases[] = {
+        {"in 117 focus 1396 1394\n", zentrel::RGB(192, 192, 192)},
+        {"in 117 field 1396 0\nin 117 field 1396 1\n", zentrel::RGB(235, 235, 235)},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_ / ".qvt");
+        ASSERT_EQ(session(std::string("command 40033\n") + c.events + "button 1\nbutton 1076\nbutton 2\ncommand 40005\n"), 0)
+            << screen_;
+        const fs::path saved = dir_ / ".qvt" / "zentr050.set";
+        ASSERT_TRUE(fs::exists(saved)) << c.events;
+        bool error = true;
+        std::string message;
+        zentrel::Init_Multi_Plot_Styles();
+        zentrel::Read_Preferences(saved.string(), error, message);
+        ASSERT_FALSE(error) << message;
+        EXPECT_EQ(zentrel::Display_Preferences.excluded_colour, c.excluded_colour) << c.events;
+        EXPECT_TRUE(zentrel::Display_Preferences.excluded_match_foreground) << c.events;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// Sessions of Zentrel's quick view of profile files: the calculated curve of the file shown
+// takes the line style of the preferences, as in the main plot.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gui/kit.h"
+#include "test_support/window_session.h"
+#include "zentrel_session_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using odx_test::call_is;
+using odx_test::int_arg;
+
+class QuickViewSession : public zentrel_test::Zentrel_Home_Session {
+protected:
+    void SetUp() override {
+        Zentrel_Home_Session::SetUp();
+        fs::create_directories(dir_ / "series");
+        fs::copy_file(fs::path(EXAMPLES_DIR) / ".." / "programs" / "zentrel" / "tests" / "data" / "stackfold_average_cell.prf",
+                      dir_ / "series" / "average.prf");
+    }
+};
+
+TEST_F(QuickViewSession, TheCalculatedCurveTakesTheLineStyleOfThePreferences) {
+    struct Case {
+        const char* entry;  // of the Ycalc line-style list: 1 Solid, 2 Dotted, 3 Dashed
+        int line_type;
+    };
+    for (const Case& c : {Case{"1", gui::LineSolid}, Case{"2", gui::LineDotted}, Case{"3", gui::LineDashed}}) {
+        ASSERT_EQ(session(std::string("command 40033\nin 117 field 1243 ") + c.entry +
+                          "\nbutton 1\nbutton 2\ncommand 40030\ncommand 40127 2\nfile @/series\ncommand 40114 2\ncommand 40005\n"),
+                  0)
+            << screen_;
+        // The curves of the file shown: observed markers, observed line, calculated line.
+        int pairs = 0, type = -1, type_of_calculated = -1;
+        for (const std::string& l : journal_) {
+            if (call_is(l, "IGrLineType")) type = int_arg(l, "type");
+            if (call_is(l, "IPgXYPairs") && ++pairs == 3) type_of_calculated = type;
+        }
+        EXPECT_EQ(type_of_calculated, c.line_type) << c.entry;
+    }
+}
+
+}  // namespace
