@@ -150,7 +150,8 @@ TEST(DisplayPreferences, RemovingAllProfilesShowsTheQuickViewsExcludedRegionsAga
     QuickView_Open = true;
     Delete_All_Profiles();
     EXPECT_TRUE(Display_Preferences.quickview_show_excluded);
-    EXPECT_FALSE(QuickView_Open);
+    // An open quick-view window stays open (its own Close ends it).
+    EXPECT_TRUE(QuickView_Open);
     EXPECT_EQ(nperfiles, 0);
 }
 
