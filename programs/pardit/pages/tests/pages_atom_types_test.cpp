@@ -46,6 +46,11 @@ TEST_F(Atom_Type_Page, ARenamedBlockWritesItsLabelsAndAnotherCountReordersTheLis
     start_session("field 1407 1 1 Ca\nbutton 1\n");
     Dialog_Phase_Atoms_Rigid_Bodies(1);
     EXPECT_EQ(labels(4), (std::vector<std::string>{"Ca1", "Ca2", "Ca3", "Sr"}));
+    // Three characters of the name are taken, and the blank they end in dropped.
+    ASSERT_TRUE(Load_Control_File("phase_rigid_body"));
+    start_session("field 1407 1 1 Zr Ox\nbutton 1\n");
+    Dialog_Phase_Atoms_Rigid_Bodies(1);
+    EXPECT_EQ(labels(4), (std::vector<std::string>{"Zr1", "Zr2", "Zr3", "Sr"}));
 
     ASSERT_TRUE(Load_Control_File("phase_rigid_body"));
     start_session("field 1407 1 2 2\nbutton 1\n");
