@@ -96,6 +96,15 @@ TEST_F(Atom_Type_Page, ModulatedAtomsShowTheirMomentWavesAndOneRowPerDisplacemen
     EXPECT_EQ(atom(3).Vek[2], 3);
 }
 
+TEST_F(Atom_Type_Page, ThermalKindRowsOfTheMagneticGridAreHeadedAsAtOpening) {
+    open(modulated_fixture);
+    // O1 made magnetic: the magnetic grid is headed anew, numbers moved to the left.
+    start_session("field 1365 3 15 2\nbutton 2\n");
+    Dialog_Atoms_Modulated(1);
+    const std::vector<std::string> expected{"Atom #1  ", "Atom #2  ", "Atom #1  ", "Atom #2  ", "Atom #3  "};
+    EXPECT_EQ(row_labels(1366), expected);
+}
+
 TEST_F(Atom_Type_Page, SphericalMomentsAndAtomsAddedWithoutTheirCells) {
     open(modulated_fixture);
     Phase_Records[0].Jbt = -15;
