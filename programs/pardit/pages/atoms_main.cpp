@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/kit.h"
+#include "gui/dialogs/kit_grid_columns.h"
 #include "pardit/model/pcr_data_model.h"
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"
@@ -91,14 +92,26 @@ struct Counts {
 };
 
 // Layout of the thermal grid by the kinds present.
+// Betas only: seven pairs, the last one blank and locked; with form factors: fourteen.
 void thermal_layout(const Counts& c, bool rebuilt) {
     static const char* beta[] = {"B11", "B22", "B33", "B12", "B13", "B23"};
     static const char* both[] = {"B11/F1", "B22/F2", "B33/F3", "B12/F4", "B13/F5", "B23/F6"};
-    for (int k = 1; k <= 14; ++k) {
+    const int pairs = c.form == 0 ? 7 : 14;
+    if (const int had = gui::WInfoGrid(thermal, gui::GridColumns); had != 2 * pairs) {
+        gui::WGridColumns(thermal, 2 * pairs);
+        for (int col = had + 1; col <= 2 * pairs; ++col) {
+            gui::WGridColumnKind(thermal, col, col % 2 ? gui::Cell_Kind::Real : gui::Cell_Kind::CheckBox);
+            if (col % 2 == 0) gui::WGridLabelColumn(thermal, col, " ");
+        }
+    }
+    // Headers "F" and the pair number: as the template has them when the page opens, in
+    // "(i2)" when the layout is rebuilt after an edit.
+    auto f_head = [&](int k) { return rebuilt && k < 10 ? "F " + std::to_string(k) : "F" + std::to_string(k); };
+    for (int k = 1; k <= pairs; ++k) {
         std::string head;
-        if (k <= 6) head = c.form == 0 ? beta[k - 1] : c.aniso == 0 ? "F" + std::to_string(k) : both[k - 1];
+        if (k <= 6) head = c.form == 0 ? beta[k - 1] : c.aniso == 0 ? f_head(k) : both[k - 1];
         else if (c.form == 0) head = " ";
-        else head = rebuilt && k < 10 ? "F " + std::to_string(k) : "F" + std::to_string(k);
+        else head = f_head(k);
         gui::WGridLabelColumn(thermal, 2 * k - 1, head);
         const int state = c.form == 0 && k >= 7 ? gui::FieldReadOnly : gui::FieldEnabled;
         gui::WGridStateColumn(thermal, 2 * k - 1, state);
@@ -117,7 +130,7 @@ void fill_thermal(int offset, int n, const Counts& c, bool rebuilt) {
         gui::WGridLabelRow(thermal, t, Row_Label("Atom #", r));
         const Atom_Record& a = atom(offset + r);
         const int pairs = option == 2 ? 6 : 14, first = option == 2 ? 13 : 19;
-        for (int k = 1; k <= 14; ++k) {
+        for (int k = 1; k <= (c.form == 0 ? 7 : 14); ++k) {
             if (k <= pairs) {
                 Put_Grid_Code_Cell(thermal, 2 * k - 1, t, a.Atom_Parameter_Table[static_cast<std::size_t>(first + k - 2)],
                                    Code_State_Text(a.Atom_Code_Table[static_cast<std::size_t>(first + k - 2)]), format);
@@ -332,7 +345,7 @@ void thermal_codes(int n, const char* state) {
         const int option = row_option(i);
         if (option != 2 && option != 3) continue;
         ++t;
-        for (int c = 1; c <= 28; c += 2) Bulk_Grid_Code_Cell(thermal, c, t, state, format);
+        for (int c = 1; c <= gui::WInfoGrid(thermal, gui::GridColumns); c += 2) Bulk_Grid_Code_Cell(thermal, c, t, state, format);
     }
 }
 

@@ -129,7 +129,7 @@ struct Page_State {
             gui::WGridRows(page.magnetic, magnetic);
             int r = 0;
             for (int i = 1; i <= n; ++i)
-                if (magnetic_kind(row_kind(i))) gui::WGridLabelRow(page.magnetic, ++r, Row_Label("Atom #", i));
+                if (magnetic_kind(row_kind(i))) gui::WGridLabelRow(page.magnetic, ++r, left_label(i));
         }
         if (third == 0) {
             gui::WDialogFieldState(page.third, gui::FieldDisabled);
@@ -139,7 +139,7 @@ struct Page_State {
             third_layout(betas, forms);
             int r = 0;
             for (int i = 1; i <= n; ++i)
-                if (third_kind(row_kind(i))) gui::WGridLabelRow(page.third, ++r, Row_Label("Atom #", i));
+                if (third_kind(row_kind(i))) gui::WGridLabelRow(page.third, ++r, left_label(i));
         }
     }
 

@@ -316,7 +316,8 @@ void read_block_rows(const Rigid_Page& p, Atom_List& l) {
         gui::WGridGetCellInteger(block_grid, b, 2, n);
         if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) n = 0;
         l.block_counts.push_back(std::max(0, n));
-        l.block_names.push_back(odx::ftext::adjustl(Get_Cell_Text(block_grid, 1, b)).substr(0, 3));
+        // Three characters of the name, without the blanks they may end in ("C 2" is "C").
+        l.block_names.push_back(odx::ftext::adjustl(odx::ftext::adjustl(Get_Cell_Text(block_grid, 1, b)).substr(0, 3)));
     }
     l.same = l.nfree == static_cast<int>(p.split.free_atoms.size()) && l.nblocks == static_cast<int>(p.split.blocks.size()) && p.nat > 0;
     for (int b = 0; l.same && b < l.nblocks; ++b)

@@ -96,7 +96,8 @@ void Dialog_Further_Parameters(int phase, int pattern) {
     gui::WDialogColour(spinner, -1, 0xFFFF00);
     gui::WDialogRangeInteger(spinner, 0, max_rows);
     std::string title;
-    (void)rt::format_to(title, "(a,a,i2,a,a,i1,a)", "Futher Parameters: ", "Phase ", phase, "  ", "Pattern ", pattern, " ");
+    // The phase number in i2 within a field of four, then a blank: 40 characters.
+    (void)rt::format_to(title, "(a,a,i2,a,a,i1,a)", "Futher Parameters: ", "Phase ", phase, "   ", "Pattern ", pattern, " ");
     gui::WDialogTitle(title);
     auto label_rows = [&](int n) {
         gui::WGridRows(grid, n);

@@ -46,6 +46,11 @@ TEST_F(Atom_Type_Page, ARenamedBlockWritesItsLabelsAndAnotherCountReordersTheLis
     start_session("field 1407 1 1 Ca\nbutton 1\n");
     Dialog_Phase_Atoms_Rigid_Bodies(1);
     EXPECT_EQ(labels(4), (std::vector<std::string>{"Ca1", "Ca2", "Ca3", "Sr"}));
+    // Three characters of the name are taken, and the blank they end in dropped.
+    ASSERT_TRUE(Load_Control_File("phase_rigid_body"));
+    start_session("field 1407 1 1 Zr Ox\nbutton 1\n");
+    Dialog_Phase_Atoms_Rigid_Bodies(1);
+    EXPECT_EQ(labels(4), (std::vector<std::string>{"Zr1", "Zr2", "Zr3", "Sr"}));
 
     ASSERT_TRUE(Load_Control_File("phase_rigid_body"));
     start_session("field 1407 1 2 2\nbutton 1\n");
@@ -89,6 +94,15 @@ TEST_F(Atom_Type_Page, ModulatedAtomsShowTheirMomentWavesAndOneRowPerDisplacemen
     EXPECT_FLOAT_EQ(atom(3).Atom_Parameter_Table[31], 0.25f);
     EXPECT_EQ(atom(3).Mag[2], 1);
     EXPECT_EQ(atom(3).Vek[2], 3);
+}
+
+TEST_F(Atom_Type_Page, ThermalKindRowsOfTheMagneticGridAreHeadedAsAtOpening) {
+    open(modulated_fixture);
+    // O1 made magnetic: the magnetic grid is headed anew, numbers moved to the left.
+    start_session("field 1365 3 15 2\nbutton 2\n");
+    Dialog_Atoms_Modulated(1);
+    const std::vector<std::string> expected{"Atom #1  ", "Atom #2  ", "Atom #1  ", "Atom #2  ", "Atom #3  "};
+    EXPECT_EQ(row_labels(1366), expected);
 }
 
 TEST_F(Atom_Type_Page, SphericalMomentsAndAtomsAddedWithoutTheirCells) {

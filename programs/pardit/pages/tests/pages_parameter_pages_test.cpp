@@ -169,7 +169,7 @@ TEST_F(Profile_Page, FurtherParametersTakeTheirCountNamesValuesAndCodes) {
     EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Code[98], 1.0f);
     EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Code[97], 0.0f);
     const std::string title = gui::journal_calls("WDialogTitle").at(0).arg("caption");
-    EXPECT_EQ(title, "Futher Parameters: Phase  1  Pattern 1 ");
+    EXPECT_EQ(title, "Futher Parameters: Phase  1   Pattern 1 ");  // i2 in a field of four, a blank
     bool labelled = false;
     for (const gui::Journal_Entry& e : gui::journal_calls("WGridLabelRow"))
         if (e.int_arg("field") == 1350 && e.int_arg("row") == 2) labelled = e.arg("text") == "Parameter #2  ";

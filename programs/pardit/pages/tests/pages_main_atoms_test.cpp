@@ -1,0 +1,56 @@
+// The main atoms page: the layout of the betas and form-factor grid follows the thermal
+// kinds of the atom rows.
+#include "pardit/pages/tests/pages_test_support.h"
+#include "state/atom_records.h"
+
+namespace pardit::testing {
+namespace {
+
+using namespace korvane;
+
+struct Main_Atoms_Page : ::testing::Test {
+    fs::path back = fs::current_path();
+    void SetUp() override { ASSERT_TRUE(load_fixture(source_root / "examples/korvcon/garnet.pcr", test_folder())); }
+    void TearDown() override { fs::current_path(back); }
+};
+
+TEST_F(Main_Atoms_Page, TheThermalGridHasSevenPairsForBetasAndFourteenWithFormFactors) {
+    struct Case {
+        const char* script;
+        int columns;  // the last count set; -1: the template's 28 kept
+        const char* first, *thirteenth, *nineteenth;
+    };
+    const Case cases[] = {
+        // First atom anisotropic: six beta pairs and a blank seventh.
+        {"field 1353 1 13 2\nbutton 2\n", 14, "B11", " ", "<none>"},
+        // First atom with a free form factor: fourteen pairs, "F" and the number in (i2).
+        {"field 1353 1 13 3\nbutton 2\n", -1, "F 1", "F 7", "F10"},
+        // Both kinds.
+        {"field 1353 1 13 2\nfield 1353 2 13 3\nbutton 2\n", 28, "B11/F1", "F 7", "F10"},
+        // Anisotropic, then both, then back to betas only: the grid shrinks again.
+        {"field 1353 1 13 2\nfield 1353 2 13 3\nfield 1353 2 13 1\nbutton 2\n", 14, "B11", " ", "F10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        start_session(c.script);
+        Dialog_Phase_Atoms(1);
+        EXPECT_EQ(last_column_count(1354), c.columns);
+        EXPECT_EQ(last_column_title(1354, 1), c.first);
+        EXPECT_EQ(last_column_title(1354, 13), c.thirteenth);
+        if (std::string(c.nineteenth) != "<none>") {
+            EXPECT_EQ(last_column_title(1354, 19), c.nineteenth);
+        }
+    }
+}
+
+TEST_F(Main_Atoms_Page, OkStoresTheBetasOfAnAtomMadeAnisotropic) {
+    start_session("field 1353 1 13 2\nfield 1354 1 1 0.0042\ngrid 1354 1 2 check\nbutton 1\n");
+    Dialog_Phase_Atoms(1);
+    const Atom_Record& a = Atom_Records[0];
+    EXPECT_EQ(a.N_t, 2);
+    EXPECT_FLOAT_EQ(a.Atom_Parameter_Table[12], 0.0042f);
+    EXPECT_FLOAT_EQ(a.Atom_Code_Table[12], 1.0f);
+}
+
+}  // namespace
+}  // namespace pardit::testing
