@@ -227,7 +227,8 @@ TEST_F(Phase_Atoms_Test, RigidBodyLabelRoles) {
         bool free;
         bool first;
     } cases[] = {{"O", true, false},   {"Ow", true, false},   {"O0", true, false}, {"C1", false, true},
-                 {"Fe1", false, true}, {"C2", false, false}, {"C10", false, false}, {"Fe12", false, false}};
+                 {"Fe1", false, true}, {"C2", false, false}, {"C10", false, false}, {"Fe12", false, false},
+                 {"C0", true, false},  {"C12", false, false}, {"Fe1a", false, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(No_Nonzero_Digit(c.label), c.free) << c.label;
         EXPECT_EQ(Label_Number_Is_One(c.label), c.first) << c.label;
