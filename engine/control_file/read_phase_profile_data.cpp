@@ -96,7 +96,7 @@ bool width_lines(Block& b) {
         sum += std::abs(v[static_cast<std::size_t>(k)]);
     }
     if (sum < 1.0e-6f && b.pat.Res == 0) {
-        Set_Pcr_Error({rt::format_whole("(a,i3,a)", " Zero half-width parameters for phase", b.phase, " and NO resolution-file provided!"),
+        Set_Pcr_Error({rt::format_whole("(a,i2,a)", " Zero half-width parameters for phase", b.phase, " and NO resolution-file provided!"),
                        " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y .."});
         return false;
     }

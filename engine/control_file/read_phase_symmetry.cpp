@@ -368,7 +368,7 @@ void Read_Phase_Symmetry(int phase, const std::string& symbol, int matrix_limit)
                 end_of_file(s);
                 return;
             }
-            if (j == 1 && odx::Upper_Case(Columns(line, 1, 3)) == "GEN") s.generators = true;
+            if (j == 1 && (line.rfind("GEN", 0) == 0 || line.rfind("gen", 0) == 0)) s.generators = true;
             if (rec.Isy == 2) {
                 // Operators beyond the table are read to keep the file in step.
                 std::string beyond;

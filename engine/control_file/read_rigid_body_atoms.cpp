@@ -14,7 +14,8 @@ using namespace phase_reading;
 
 namespace {
 
-constexpr float to_degrees = static_cast<float>(180.0 / std::numbers::pi);
+// Radians to degrees, the product formed in double precision and stored as a real.
+void to_degrees(float& angle) { angle = static_cast<float>(static_cast<double>(angle) * (180.0 / std::numbers::pi)); }
 
 // Internal coordinates in columns 9-11 converted from one kind to another.
 void convert_coordinates(Atom_Record& a, int kind, int deg) {
@@ -115,15 +116,15 @@ bool Read_Rigid_Body_Atoms(const Atom_Reading& r) {
         if (kind < 0) convert_coordinates(a, kind, deg);
         if (deg < 0) {
             if (first_of_group) {
-                p[6] *= to_degrees;
-                p[7] *= to_degrees;
-                p[14] *= to_degrees;
+                to_degrees(p[6]);
+                to_degrees(p[7]);
+                to_degrees(p[14]);
             }
             if (kind == -20 || kind == -10 || kind == 0 || kind == 3) {
-                p[9] *= to_degrees;
-                p[10] *= to_degrees;
+                to_degrees(p[9]);
+                to_degrees(p[10]);
             } else if (kind == -12 || kind == -2 || kind == 2) {
-                p[9] *= to_degrees;
+                to_degrees(p[9]);
             }
         }
     }

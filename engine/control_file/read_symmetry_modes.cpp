@@ -35,8 +35,8 @@ bool read_vectors(const Atom_Reading& r, std::vector<std::vector<Mode_Vector>>& 
     for (int i = 1; i <= n; ++i) {
         Mode_Vector& v = column[static_cast<std::size_t>(i - 1)];
         if (!Read_Pcr_Record("i6cffff", v.Nm, v.Atm, v.Irrep, v.Components[0], v.Components[1], v.Components[2], v.Coeff)) {
-            Add_Message_Line(rt::format_whole("(a,i4)", magnetic ? " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. #"
-                                                           : " Is the number of given polarisation vectors correct? Reading pol.vec. #",
+            Add_Message_Line(rt::format_whole("(a,i6)", magnetic ? " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. # "
+                                                           : " Is the number of given polarisation vectors correct? Reading pol.vec. # ",
                                         i));
             return false;
         }
@@ -75,14 +75,14 @@ bool read_amplitudes(const Atom_Reading& r, int first, int count, bool magnetic)
         std::string label;
         float value = 0.0f, code = 0.0f;
         if (!Read_Pcr_Record("eff", label, value, code)) {
-            Add_Message_Line(rt::format_whole("(a,i4)", magnetic ? " Is the number of given magnetic amplitudes correct? Reading amplitude #"
-                                                           : " Is the number of given amplitudes correct? Reading amplitude #",
+            Add_Message_Line(rt::format_whole("(a,i6)", magnetic ? " Is the number of given magnetic amplitudes correct? Reading amplitude # "
+                                                           : " Is the number of given amplitudes correct? Reading amplitude # ",
                                         j));
             return false;
         }
         const int slot = Last_Fixed_Slot + first + j;
         if (slot > N_Phase_Slots) {
-            Set_Pcr_Error({rt::format_whole("(a,i5)", " Too many amplitudes ! Maximum number:", Max_Amplitudes)});
+            Set_Pcr_Error({rt::format_whole("(a,i6)", " Too many amplitudes ! Maximum number:", Max_Amplitudes)});
             return false;
         }
         const auto s = static_cast<std::size_t>(slot - 1);
@@ -138,7 +138,7 @@ bool Read_Symmetry_Modes(const Atom_Reading& r) {
     std::array<int, 100> written{};
     if (!Read_Pcr_Record("8" + Repeat('i', 101), word, na, written)) return false;
     if (na < 0 || na > Max_Amplitude_Flags) {
-        Set_Pcr_Error({rt::format_whole("(a,i5)", " Too many amplitudes ! Maximum number:", Max_Amplitude_Flags)});
+        Set_Pcr_Error({rt::format_whole("(a,i6)", " Too many amplitudes ! Maximum number:", Max_Amplitude_Flags)});
         return false;
     }
     rec.Amplitude_Flags.fill(0);

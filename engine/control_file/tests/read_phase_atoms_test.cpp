@@ -227,7 +227,8 @@ TEST_F(Phase_Atoms_Test, RigidBodyLabelRoles) {
         bool free;
         bool first;
     } cases[] = {{"O", true, false},   {"Ow", true, false},   {"O0", true, false}, {"C1", false, true},
-                 {"Fe1", false, true}, {"C2", false, false}, {"C10", false, false}, {"Fe12", false, false}};
+                 {"Fe1", false, true}, {"C2", false, false}, {"C10", false, false}, {"Fe12", false, false},
+                 {"C0", true, false},  {"C12", false, false}, {"Fe1a", false, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(No_Nonzero_Digit(c.label), c.free) << c.label;
         EXPECT_EQ(Label_Number_Is_One(c.label), c.first) << c.label;
@@ -276,6 +277,24 @@ TEST_F(Phase_Atoms_Test, RigidGroupAnglesInRadiansAreStoredInDegrees) {
     EXPECT_NEAR(p[9], 0.0f, 1e-4f);   // theta
     EXPECT_EQ(Atom(1).Vek[0], 1);     // DEG made positive
     EXPECT_EQ(Atom(1).Mag[0], 0);     // spherical
+}
+
+// Angles in radians become the nearest real to their exact value in degrees: a product
+// in single precision is one unit of the last place off for these three.
+TEST_F(Phase_Atoms_Test, RadiansTurnIntoTheNearestDegrees) {
+    Phase(1).Jbt = 4;
+    Open_Text("C1 C 0.1 0.2 0.3 0.5 1.0 0 0.001 0.005 0\n0 0 0 0 0 0 0 0\n"
+              "0 0 1 0.5 0.5 0.5 0.008 0 -1 5\n0 0 0 0 0 0 0\n");
+    Read_Phase_Atoms(1, 1);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    const auto& p = Atom(1).Atom_Parameter_Table;
+    const auto degrees = [](float radians) { return static_cast<float>(static_cast<double>(radians) * 57.29577951308232); };
+    EXPECT_EQ(p[6], degrees(0.001f));
+    EXPECT_EQ(p[7], degrees(0.005f));
+    EXPECT_EQ(p[14], degrees(0.008f));
+    EXPECT_EQ(p[9], 0.0f);   // KIND 5: the internal coordinates stay as read
+    EXPECT_EQ(p[10], 1.0f);
+    EXPECT_EQ(Atom(1).Mag[0], 5);
 }
 
 TEST_F(Phase_Atoms_Test, MemberBeforeAnyGroupIsRefused) {
@@ -349,9 +368,9 @@ TEST_F(Phase_Atoms_Test, ModeErrors) {
     } cases[] = {
         {"V_MODES 0\n", 1, 100, " Number of vector modes equal to ZERO !"},
         {"V_MODES 2\n 1 Ti1 GM4- 0.0 0.0 1.0 1.0\n", 1, -1,
-         " Is the number of given polarisation vectors correct? Reading pol.vec. #   2"},
+         " Is the number of given polarisation vectors correct? Reading pol.vec. #      2"},
         {"V_MODES 1\n 1 Ti1 GM4- 0 0 1 1\nA_MODES 2 2\nA1 0.1 11\n", 1, -1,
-         " Is the number of given amplitudes correct? Reading amplitude #   2"},
+         " Is the number of given amplitudes correct? Reading amplitude #      2"},
         {"V_MODES 2\n", 2, 100,
          " Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n)"},
     };
@@ -396,7 +415,7 @@ TEST_F(Phase_Atoms_Test, AmplitudesBeyondTheSlotsAreRefusedAfterTheLastFitsLine)
     Open_Text(mode_phase("A_MODES 831", 0));
     Read_Phase_Atoms(1, 0);
     EXPECT_EQ(odx::FindFMT_Status, 100);
-    EXPECT_EQ(Message(0), " Too many amplitudes ! Maximum number:  830");
+    EXPECT_EQ(Message(0), " Too many amplitudes ! Maximum number:   830");
 }
 
 TEST_F(Phase_Atoms_Test, FreeRigidBodyAtomWithNegativeHalfP6ReadsCoefficientsOnly) {

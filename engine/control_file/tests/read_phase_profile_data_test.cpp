@@ -118,7 +118,7 @@ TEST_F(Phase_Profile_Test, ZeroWidthsNeedAResolutionFile) {
     SetUp();
     Open_Text(block(0, 0, "0 0 0 0 0 0 0"));
     Read_Phase_Profile_Data(1);
-    EXPECT_EQ(Message(0), " Zero half-width parameters for phase  1 and NO resolution-file provided!");
+    EXPECT_EQ(Message(0), " Zero half-width parameters for phase 1 and NO resolution-file provided!");
     EXPECT_EQ(Message(1), " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y ..");
 }
 

@@ -207,6 +207,23 @@ TEST_F(Phase_Symmetry_Test, FirstLineGenMakesTheOperatorsGenerators) {
     EXPECT_EQ(Phase(1).Nsym, 2);
 }
 
+// The generator keyword is GEN or gen; any other spelling lists the whole group.
+TEST_F(Phase_Symmetry_Test, OnlyGenInOneCaseMarksGenerators) {
+    const struct {
+        std::string word;
+        bool generators;
+    } cases[] = {{"GEN", true}, {"gen", true}, {"Gen", false}, {"gEN", false}, {"SYMM", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        SetUp();
+        Open_Text(head(0, 3, "P 2 2 2") + "   2   1   3   0\n" + c.word + "  -x,-y,z\n" + c.word + "  -x,y,-z\n");
+        int nat = 0;
+        Read_Phase_Block(1, nat);
+        ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+        EXPECT_EQ(Phase(1).Fixed_Operator_List, !c.generators);
+    }
+}
+
 TEST_F(Phase_Symmetry_Test, OperatorsWithoutADeterminantOfOneAreRefused) {
     struct Case {
         int isy;

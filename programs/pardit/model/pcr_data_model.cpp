@@ -75,6 +75,8 @@ void Init_Pcr_Data() {
     for (auto& c : CODFIL) c.clear();
     for (auto& e : Data_Extension) e.clear();
     Reset_Run_Arrays();
+    // Phase 1 contributes to pattern 1 with the pattern's starting job.
+    Phase_Records[0].Pattern[0].Jtyp = Pattern_Records[0].Job;
     Run_Flags.Pcr = 1;
     korvane::Codes_Decoded = false;
     Editor.Data_File_Known = false;
