@@ -106,6 +106,23 @@ TEST_F(PdfExportSession, ThePairDistributionProgramRunsOnTheKeywordFileAndItsPro
     keep_picture(dir_ / "pdf.png", "pdf_run.png");
 }
 
+// A keyword file with blanks in its name, in a folder with a blank: the program runs in
+// that folder and gets the bare name as one argument; its profile file there is shown.
+TEST_F(PdfExportSession, AKeywordFileWithBlanksIsOneArgumentOfTheProgramInItsFolder) {
+    const fs::path bin = dir_ / "bin", folder = dir_ / "my pdf";
+    fs::create_directories(bin);
+    fs::create_directories(folder);
+    std::ofstream(bin / "ombrix") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > ombrix_args.txt\ncp '" << (dir_ / "fixture.prf").string()
+                                  << "' \"${1%.*}.prf\"\n";
+    fs::permissions(bin / "ombrix", fs::perms::owner_all);
+    std::ofstream(folder / "n a c.cfl") << "TITLE stand-in input\n";
+    ASSERT_EQ(session("command 40207\nfile @/my pdf/n a c.cfl\ncommand 40005\n"), 0) << screen_;
+    ASSERT_EQ(commands(), (std::vector<std::string>{"env ombrix \"n a c.cfl\" calcp"}));
+    EXPECT_EQ(odx_test::file_text((folder / "ombrix_args.txt").string()), "n a c.cfl\ncalcp\n");
+    EXPECT_TRUE(fs::exists(folder / "n a c.prf"));
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+}
+
 TEST_F(PdfExportSession, WithoutTheProgramAnErrorBoxNamesItAndNothingRuns) {
     std::ofstream(dir_ / "nac.cfl") << "TITLE stand-in input\n";
     ASSERT_EQ(session("command 40207\nfile @/nac.cfl\ncommand 40207\ncancel\ncommand 40005\n"), 0) << screen_;
