@@ -179,6 +179,28 @@ TEST_F(PdfExportSession, TheKeywordFileIsWrittenFromAnImportedStructureAndRun) {
     expect_dialog_drawn(dir_ / "dialog184.png", 500);
 }
 
+// Atoms typed into the panel in short lines, with a blank line between them: every line
+// that ends with a line end is read, however little text the panel holds.
+TEST_F(PdfExportSession, ShortAtomLinesTypedIntoThePanelAreAllRead) {
+    const std::string script =
+        "command 40213\nfield 1709 5.4626 5.4626 5.4626 90 90 90\nfield 1373 F m -3 m\n"
+        "field 1687 Atom Ca Ca 0 0 0\\n\\nAtom F F 0 0 .25\\nAtom O O 0 0 .5\\nAtom N\nfield 1707 typed.cfl\nbutton 1706\n"
+        "command 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    odx::Cell_Type cell;
+    odx::Space_Group_Type group;
+    odx::Atom_List_Type atoms;
+    odx::Structure_From_Lines((dir_ / "typed.cfl").string(), cell, group, atoms, std::string_view("CFL"));
+    EXPECT_EQ(group.NumSpg, 225);
+    // The last line has no line end: it is not read.
+    ASSERT_EQ(atoms.N_Atoms, 3);
+    EXPECT_EQ(atoms.Atoms[0].Label, "Ca");
+    EXPECT_EQ(atoms.Atoms[1].Label, "F");
+    EXPECT_EQ(atoms.Atoms[2].Label, "O");
+    EXPECT_NEAR(atoms.Atoms[2].Coords[2], 0.5, 1e-6);
+}
+
 // The library's reader of XY files with standard deviations.
 odx::Diffraction_Pattern read_back(const fs::path& f, const char* keyword) {
     odx::Diffraction_Pattern p;
