@@ -130,6 +130,23 @@ TEST_F(ProfileListSession, AProfileUncheckedInTheShowDialogIsNotDrawn) {
     EXPECT_NE(std::find(curves.begin(), curves.end(), all / 4 * 3), curves.end()) << "a plot of three profiles";
 }
 
+// Without a profile file loaded the group of its curves and all four curve boxes of the
+// show dialog are disabled.
+TEST_F(ProfileListSession, WithoutAProfileFileTheFourCurveBoxesOfTheShowDialogAreDisabled) {
+    ASSERT_EQ(session("command 40023\nbutton 2\n"), 0) << screen_;
+    std::map<int, int> state;
+    bool open = false;
+    for (const std::string& l : journal_) {
+        if (l == "WDialogLoad dialog=119") open = true;
+        if (open && odx_test::call_is(l, "WDialogFieldState")) state[int_arg(l, "field")] = int_arg(l, "value");
+    }
+    ASSERT_TRUE(open);
+    for (int f : {1032, 1040, 1042, 1044, 1739}) {
+        ASSERT_TRUE(state.count(f)) << f;
+        EXPECT_EQ(state[f], 0) << f;
+    }
+}
+
 // The cascade moves profile k by k - 1 steps, only by the change of the steps; the focus
 // takes the typed limits.
 TEST_F(ProfileListSession, TheCascadeSpreadsBySteppedChangesAndTheFocusTakesTypedLimits) {
