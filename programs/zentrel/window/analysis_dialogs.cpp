@@ -239,9 +239,8 @@ void auto_peaks(bool satellites, int& ierr, std::string& message) {
 }
 
 void auto_fit_peaks() {
-    // The search inside the placing asks its conditions first.
-    if (Picked_Peaks.count == 0 && !peak_search_dialog()) return;
-    Auto_Search_Fit_Peaks(ViewLimits[0], ViewLimits[1]);
+    // The search inside the placing asks its conditions once the fit range is set.
+    Auto_Search_Fit_Peaks(ViewLimits[0], ViewLimits[1], peak_search_dialog);
 }
 
 // ---- The embedded fits ----------------------------------------------------------------------
