@@ -310,6 +310,39 @@ TEST_F(ProfileListSession, ExcludedRegionsAreInsertedListedAndDeleted) {
     }
 }
 
+// A profile filled with 100 regions: the hundredth listed with its number in full, one
+// more refused by its box while another checked profile still takes it, and the
+// hundredth deleted like any other.
+TEST_F(ProfileListSession, TheHundredthRegionIsListedInFullRefusesOneMoreAndCanBeDeleted) {
+    std::string body;
+    for (int k = 1; k <= 100; ++k)
+        body += "command 40151\nfield 1225 " + std::to_string(k) + "\nfield 1224 " + std::to_string(k) + ".5\ngrid 1228 1 3 check\nbutton 1\n";
+    body += "command 40151\nfield 1225 200\nfield 1224 201\ngrid 1228 1 3 check\ngrid 1228 2 3 check\nbutton 1\n";
+    body += "command 40034\ntree 1319 200101\nbutton 1322\nanswer yes\nbutton 1\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    std::vector<std::vector<std::string>> trees;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "WDialogClearField") && int_arg(l, "field") == 1319) trees.emplace_back();
+        if (!trees.empty() && odx_test::call_is(l, "WDialogTreeAdd") && int_arg(l, "parent") == 100)
+            trees.back().push_back(std::to_string(int_arg(l, "item")) + " " + text_arg(l, "text"));
+    }
+    ASSERT_EQ(trees.size(), 2u);
+    ASSERT_EQ(trees[0].size(), 100u);
+    EXPECT_EQ(trees[0][98], "199 (99)     99.0000 /     99.5000");
+    EXPECT_EQ(trees[0][99], "200101 (100)    100.0000 /    100.5000");
+    ASSERT_EQ(trees[1].size(), 99u);
+    EXPECT_EQ(trees[1].back(), "199 (99)     99.0000 /     99.5000");
+    const auto b = boxes();
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b[b.size() - 2], "Error Message: Profile No     1 has too many Excluded Regions");
+    EXPECT_EQ(b.back(), "Confirmation....: Do you want to delete the excluded region\rNo 100 of profile: a.xys ?");
+    // The second profile took the refused interval.
+    bool second = false;
+    for (const std::string& l : calls("WDialogTreeAdd"))
+        if (int_arg(l, "parent") == 200 && text_arg(l, "text") == "( 1)    200.0000 /    201.0000") second = true;
+    EXPECT_TRUE(second);
+}
+
 // Summation of all four, the average of two and the difference of two from their
 // dialogs: each a new profile of its kind at the end of the list.
 TEST_F(ProfileListSession, SumAverageAndDifferenceAddProfilesOfTheirKinds) {
