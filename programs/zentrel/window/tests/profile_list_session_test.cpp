@@ -237,6 +237,30 @@ TEST_F(ProfileListSession, MouseScalingPicksThePivotThenAsksForTheDraggedFactor)
     EXPECT_EQ(prompts.back(), " ") << "the right button leaves the mode";
 }
 
+// The playing buttons show their pictures; while playing, play and step are disabled and
+// their pictures faded, and stop brings them back.
+TEST_F(ProfileListSession, ThePlayingButtonsShowPicturesFadedWhileDisabled) {
+    const std::string body = "command 40158\ndialogsnapshot 147 @/stopped.png\nbutton 1348\ndialogsnapshot 147 @/playing.png\n"
+                             "button 1349\ndialogsnapshot 147 @/again.png\nbutton 1351\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    // The pictures' ink, and that ink faded towards the button face.
+    const auto count = [&](const char* f, std::uint32_t c) {
+        gui::Raster r;
+        EXPECT_TRUE(gui::read_png((dir_ / f).string(), r)) << f;
+        long n = 0;
+        for (std::uint32_t p : r.pixels) n += (p & 0xFFFFFF) == c;
+        return n;
+    };
+    constexpr std::uint32_t ink = 0x141414, faded = 0xA6A6A6;
+    const long stopped = count("stopped.png", ink), playing = count("playing.png", ink);
+    EXPECT_GT(stopped, 150) << "five symbols";
+    EXPECT_GT(playing, 0) << "the three enabled ones";
+    EXPECT_LT(playing, stopped - 50) << "play and step faded";
+    EXPECT_GT(count("playing.png", faded), count("stopped.png", faded) + 50);
+    EXPECT_EQ(count("again.png", ink), stopped);
+}
+
 // Playing: steps and timer ticks show one profile after the other, "Keep" accumulates
 // them until the series wraps round; leaving restores what was shown.
 TEST_F(ProfileListSession, PlayingStepsKeepsAndWrapsAndLeavingRestoresTheSelection) {
