@@ -139,6 +139,7 @@ void sum_average_dialog(int mode, int& ierr, std::string& message) {
     gui::WGridRows(1331, nperfiles);
     for (int i = 1; i <= nperfiles; ++i) {
         const Prf_Profile& f = Store_Profile[std::size_t(i)];
+        gui::WGridLabelRow(1331, i, rt::format("(I4)", i));
         gui::WGridPutCellString(1331, i, 1, ftext::trimmed(f.file_name));
         gui::WGridPutCellString(1331, i, 2, ftext::trimmed(f.kind.substr(0, std::min<std::size_t>(10, f.kind.size()))));
         gui::WGridPutCellInteger(1331, i, 3, static_cast<int>(Store_Pattern[std::size_t(i)].x.size()));

@@ -386,6 +386,13 @@ TEST_F(ProfileListSession, SumAverageAndDifferenceAddProfilesOfTheirKinds) {
         if (int_arg(l, "field") == 1033 && int_arg(l, "column") == 2) kinds.push_back(text_arg(l, "text"));
     ASSERT_EQ(kinds.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(kinds.begin() + 4, kinds.end()), (std::vector<std::string>{"SUMM", "AVER", "DIFF"}));
+    // The grid of the sum labels each row with its slot in four columns.
+    std::vector<std::string> labels;
+    for (const std::string& l : calls("WGridLabelRow"))
+        if (int_arg(l, "field") == 1331) labels.push_back(text_arg(l, "text"));
+    ASSERT_GE(labels.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 4),
+              (std::vector<std::string>{"   1", "   2", "   3", "   4"}));
     // The difference lists name each profile by its slot, "(I5)" and ". " before its file.
     std::map<int, std::string> picked;
     for (const std::string& l : calls("WDialogGetMenu")) picked[int_arg(l, "field")] = text_arg(l, "text");
