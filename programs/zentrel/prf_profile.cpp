@@ -12,6 +12,8 @@ void Copy_Prf_Profile(const Prf_Profile& source, Prf_Profile& destination) {
     destination = source;
 }
 
+// The whole record is reset, header values included, so that nothing of a deleted profile
+// reaches the next one read into its slot.
 void Clear_Pattern(odx::Diffraction_Pattern& pattern) { pattern = odx::Diffraction_Pattern{}; }
 
 void Copy_Pattern(const odx::Diffraction_Pattern& source, odx::Diffraction_Pattern& destination) {

@@ -209,9 +209,10 @@ void draw_picture(Raster& r, const Field_State& f, const Field_Box& b) {
                 if (x + ix >= 0 && y + iy >= 0) r.pixels[static_cast<std::size_t>(y + iy) * r.width + x + ix] = p.at(ix, iy);
     } else if (detail::field_image(f, img)) {
         const int ox = x + std::max(1, (w - img.width) / 2), oy = y + std::max(1, (h - img.height) / 2);
+        const bool fade = t.kind == Field_Kind::ImageButton && !f.enabled;
         for (int iy = 0; iy < img.height && oy + iy < y + h - 1; ++iy)
             for (int ix = 0; ix < img.width && ox + ix < x + w - 1; ++ix)
-                fill_box(r, ox + ix, oy + iy, 1, 1, img.at(ix, iy));
+                fill_box(r, ox + ix, oy + iy, 1, 1, fade ? detail::faded_pixel(img.at(ix, iy)) : img.at(ix, iy));
     } else if (!t.label.empty()) {
         text_in(r, x + 4, text_top(y, h), w - 8, t.label, ink);
     } else {  // an empty picture: its diagonal

@@ -69,6 +69,12 @@ namespace detail {
 // The image a picture or image button shows: its file, else its resource bitmap; false
 // (and out empty) when it shows none.
 bool field_image(const Field_State& f, Raster& out);
+// A pixel of a disabled image button's picture: two thirds of the way to the button face.
+inline std::uint32_t faded_pixel(std::uint32_t p) {
+    std::uint32_t out = 0;
+    for (int shift : {16, 8, 0}) out |= ((((p >> shift) & 0xFFu) + 2u * 0xF0u) / 3u) << shift;
+    return out;
+}
 }  // namespace detail
 
 // ---- Grids (rows and columns 1-based) ----------------------------------------------------

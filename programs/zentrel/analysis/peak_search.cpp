@@ -360,7 +360,7 @@ void Auto_Search_Background(float xmin, float xmax, int& ierr, std::string& mess
     ierr = 0;
 }
 
-void Auto_Search_Fit_Peaks(float xmin, float xmax) {
+void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& ask_conditions) {
     if (nperfiles < 1) return;
     const odx::Diffraction_Pattern& p = Store_Pattern[1];
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
@@ -386,6 +386,7 @@ void Auto_Search_Fit_Peaks(float xmin, float xmax) {
         s.y_fin = Picked_Background.y[last];
     }
     if (Picked_Peaks.count == 0) {
+        if (ask_conditions && !ask_conditions()) return;
         int ierr = 0;
         std::string message;
         Auto_Search_Peaks(xmin, xmax, ierr, message);

@@ -3,6 +3,7 @@
 // derivative on a grid twice as fine, one background candidate per interval where the
 // derivative is flat, peaks and shoulders on the derivative, a height filter and the
 // removal of K-alpha2 companions. The commands that fill the picked tables from it.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,10 @@ void Auto_Search_Peaks(float xmin, float xmax, int& ierr, std::string& message);
 void Auto_Search_Satellites(float xmin, float xmax, int& ierr, std::string& message);
 void Auto_Search_Background(float xmin, float xmax, int& ierr, std::string& message);
 // Starting peaks of the embedded fit from the picked peaks (searched first when none).
-void Auto_Search_Fit_Peaks(float xmin, float xmax);
+// The fit range and its end background points are set first; the search then asks its
+// conditions through ask_conditions when given, and false from it (the user cancelled)
+// leaves the fit peaks as they were.
+void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& ask_conditions = {});
 // The fit wavelengths that the peak type gives.
 void Set_Fit_Wavelengths_From_Peak_Type();
 

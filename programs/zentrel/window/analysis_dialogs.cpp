@@ -140,6 +140,7 @@ void sum_average_dialog(int mode, int& ierr, std::string& message) {
     gui::WGridRows(1331, nperfiles);
     for (int i = 1; i <= nperfiles; ++i) {
         const Prf_Profile& f = Store_Profile[std::size_t(i)];
+        gui::WGridLabelRow(1331, i, rt::format("(I4)", i));
         gui::WGridPutCellString(1331, i, 1, ftext::trimmed(f.file_name));
         gui::WGridPutCellString(1331, i, 2, ftext::trimmed(f.kind.substr(0, std::min<std::size_t>(10, f.kind.size()))));
         gui::WGridPutCellInteger(1331, i, 3, static_cast<int>(Store_Pattern[std::size_t(i)].x.size()));
@@ -240,9 +241,8 @@ void auto_peaks(bool satellites, int& ierr, std::string& message) {
 }
 
 void auto_fit_peaks() {
-    // The search inside the placing asks its conditions first.
-    if (Picked_Peaks.count == 0 && !peak_search_dialog()) return;
-    Auto_Search_Fit_Peaks(ViewLimits[0], ViewLimits[1]);
+    // The search inside the placing asks its conditions once the fit range is set.
+    Auto_Search_Fit_Peaks(ViewLimits[0], ViewLimits[1], peak_search_dialog);
 }
 
 // ---- The embedded fits ----------------------------------------------------------------------

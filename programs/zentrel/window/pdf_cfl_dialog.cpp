@@ -72,10 +72,11 @@ void Fill_Pdf_Structure_Panels() {
 }
 
 // The non-blank lines of a text that end with a line feed (a carriage return before it
-// dropped), each cut to `width`; at most one per 20 characters of the text.
-std::vector<std::string> Split_Text_Lines(const std::string& text, std::size_t width) {
+// dropped), each cut to `width`; at most one per 20 characters of the text's room (400
+// for the 8000 characters of the atoms panel), however short the lines typed.
+std::vector<std::string> Split_Text_Lines(const std::string& text, std::size_t width, std::size_t room) {
     std::vector<std::string> lines;
-    const std::size_t most = text.size() / 20;
+    const std::size_t most = room / 20;
     std::size_t from = 0;
     for (std::size_t lf = text.find('\n'); lf != std::string::npos && lines.size() < most; lf = text.find('\n', from)) {
         std::string l = text.substr(from, lf - from);
@@ -93,7 +94,7 @@ bool Structure_From_Panel_Texts() {
     (void)rt::read_list_from(s.cell_text, c[0], c[1], c[2], c[3], c[4], c[5]);
     odx::Define_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, s.cell);
     odx::Set_SpaceGroup(ftext::trimmed(s.group_text), s.group);
-    const std::vector<std::string> lines = Split_Text_Lines(s.atoms_text, 132);
+    const std::vector<std::string> lines = Split_Text_Lines(s.atoms_text, 132, 8000);
     int n = 0;
     for (const std::string& l : lines) {
         std::string head = ftext::trimmed(l).substr(0, 4);

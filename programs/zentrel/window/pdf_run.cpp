@@ -67,7 +67,12 @@ void run_and_show(std::string file) {
 void Run_Pdf_Program_And_Load_Prf(std::string& file, int& ierr) {
     ierr = -1;
     file = ftext::trimmed(file);
-    if (const auto k = file.rfind(Path_Sep); k != std::string::npos) file = file.substr(k + 1);
+    // The program is given the bare name: it runs in the folder of the file, where its
+    // profile file is then read.
+    if (const auto k = file.rfind(Path_Sep); k != std::string::npos) {
+        if (k > 0) gui::IOsDirChange(file.substr(0, k));
+        file = file.substr(k + 1);
+    }
     const auto dot = file.rfind('.');
     const std::string prf = (dot == std::string::npos ? file : file.substr(0, dot)) + ".prf";
     const std::string program = pdf_program_path();
@@ -76,8 +81,9 @@ void Run_Pdf_Program_And_Load_Prf(std::string& file, int& ierr) {
         ierr = -2;
         return;
     }
-    const std::string argument = file.find(' ') != std::string::npos ? "\"" + file + "\"" : file;
-    gui::IOsCommand(console_prefix() + program + " " + argument + " calcp", gui::ProcBlocked);
+    // A name with a blank, of the file or of the program's folder, is one argument.
+    const auto word = [](const std::string& w) { return w.find(' ') != std::string::npos ? "\"" + w + "\"" : w; };
+    gui::IOsCommand(console_prefix() + word(program) + " " + word(file) + " calcp", gui::ProcBlocked);
     if (!Load_Prf_Into_Next_Slot(prf)) return;
     Set_XSpace(ftext::trimmed(Store_Pattern[std::size_t(nperfiles)].scattering_variable), "PRF");
     ierr = 0;

@@ -172,7 +172,8 @@ void ShowProfile_Config() {
     if (nperfiles < 1) rt::stop_program(1, "Fault /zentl_dialogs/ShowProfile_Config/017");
     gui::WDialogLoad(119);
     gui::WDialogPutString(1032, "File PRF loaded : <<< none >>> ");
-    for (int f : {1032, 1040, 1042, 1044}) gui::WDialogFieldState(f, gui::FieldDisabled);
+    // The curve boxes, the background's too, wait for a profile file.
+    for (int f : {1032, 1040, 1042, 1044, 1739}) gui::WDialogFieldState(f, gui::FieldDisabled);
     if (ProfilePRFloaded) {
         gui::WDialogPutString(
             1032, "File PRF loaded : " +

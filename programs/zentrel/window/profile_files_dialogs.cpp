@@ -10,6 +10,7 @@
 
 #include "gui/kit.h"
 #include "gui/dialogs/kit_fields.h"
+#include "runtime/format.h"
 #include "text/fixed_text.h"
 #include "zentrel/analysis/pattern_exports.h"
 #include "zentrel/analysis/peak_fit_state.h"
@@ -76,6 +77,7 @@ void shift_multiply_dialog(int& ierr, std::string& message) {
     gui::WDialogLoad(159);
     gui::WGridRows(1527, r);
     for (int i = 1; i <= r; ++i) {
+        gui::WGridLabelRow(1527, i, rt::format("(I4)", i));
         gui::WGridPutCellString(1527, i, 1, ftext::trimmed(Store_Profile[std::size_t(i)].file_name));
         gui::WGridPutCellCheckBox(1527, i, 2, false);
         gui::WGridPutCellReal(1527, i, 3, 0.0);

@@ -65,7 +65,8 @@ void Fill_Excluded_Regions_Tree() {
         }
         for (int k = 1; k <= std::min(f.nexcl, Max_Excluded_Regions); ++k)
             gui::WDialogTreeAdd(1319, item_id(j, k), item_id(j, 0),
-                                "(" + rt::format("(I2)", k) + ")" + rt::format("(F12.4)", f.excl_low[std::size_t(k - 1)]) + " /" +
+                                "(" + rt::format(k < 100 ? "(I2)" : "(I3)", k) + ")" +
+                                    rt::format("(F12.4)", f.excl_low[std::size_t(k - 1)]) + " /" +
                                     rt::format("(F12.4)", f.excl_high[std::size_t(k - 1)]));
         gui::WDialogTreeExpand(1319, item_id(j, 0), true);
     }

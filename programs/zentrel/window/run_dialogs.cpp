@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/kit.h"
+#include "gui/os/kit_os.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
 #include "zentrel/graphics/plot_draw.h"
@@ -44,12 +45,15 @@ std::string without_directory(const std::string& s) {
 }
 std::string quoted_if_blank(const std::string& s) { return s.find(' ') != std::string::npos ? "\"" + s + "\"" : s; }
 
-// A word of a shell script: as it is when it holds only characters that the shell takes
-// literally, otherwise in single quotes (a quote inside closed, escaped and reopened).
-std::string shell_quoted(const std::string& s) {
-    const bool plain = !s.empty() && s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./-+=,:@%") ==
-                                         std::string::npos;
-    if (plain) return s;
+// A word of the one-line script as its interpreter reads it: for the shell, in single
+// quotes whenever it holds more than plain name characters (so that no blank, "$" or
+// backquote of a file name is interpreted); for the Windows interpreter, in double
+// quotes when it holds a blank.
+std::string script_word(const std::string& s, bool shell) {
+    if (!shell) return quoted_if_blank(s);
+    if (!s.empty() && s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./+-=:,%@") ==
+                          std::string::npos)
+        return s;
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
@@ -106,8 +110,10 @@ void sequential_command() {
         if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
         return;
     }
-    const std::string line = ftext::trimmed(Environment_Preferences.suite_directory) + Path_Sep +
-                             ftext::trimmed(Environment_Preferences.engine_executable) + " " + ftext::trimmed(command);
+    // A suite folder with a blank stays one word of the command line.
+    const std::string line = quoted_if_blank(ftext::trimmed(Environment_Preferences.suite_directory) + Path_Sep +
+                                             ftext::trimmed(Environment_Preferences.engine_executable)) +
+                             " " + ftext::trimmed(command);
     gui::IOsCommand(line, gui::ProcBlocked);
 }
 
@@ -162,27 +168,29 @@ void Sequential_Run_Dialog(std::string& command, int& ierr, std::string& message
     gui::WDialogGetInteger(1401, first);
     gui::WDialogGetInteger(1402, last);
     gui::WDialogGetString(1674, temperatures);
-    // Names with blanks reach the engine as one argument each; the script quotes them for
-    // its shell, where nothing in a name is expanded.
+    // The file names are given as typed; one that holds a blank is one word of the
+    // command line (in double quotes, which the kit's command call removes).
     const std::string names[3] = {ftext::trimmed(pcr), ftext::trimmed(code), ftext::trimmed(temperatures)};
-    auto arguments = [&](std::string (*quote)(const std::string&)) {
+    const auto compose = [&](auto word) {
         std::string c = "seq";
-        c += " " + quote(names[0]);
-        c += " " + quote(names[1]);
+        c += " " + word(names[0]);
+        c += " " + word(names[1]);
         c += " " + rt::format("(I6)", first);
         c += " " + rt::format("(I6)", last);
         for (int box : {1403, 1404, 1405, 1406, 1710}) c += get_checked(box) ? " Y" : " N";
-        if (!names[2].empty()) c += " -temp " + quote(names[2]);
+        if (!names[2].empty()) c += " -temp " + word(names[2]);
         return c;
     };
-    command = arguments(quoted_if_blank);
-    const std::string script_line = "korvcon " + arguments(shell_quoted);
+    command = compose([](const std::string& w) { return w.empty() ? w : quoted_if_blank(w); });
+    const bool shell = ftext::trimmed(Op_System) != "WIND";
+    const std::string script_line =
+        compose([shell](const std::string& w) { return w.empty() ? w : script_word(w, shell); });
     const bool script = get_checked(1736);
     gui::WDialogUnload();
     if (script && !Sequential_Script_Name.empty()) {
         // Kept whole: a name cut at 60 characters would put the script elsewhere.
         std::ofstream out(Sequential_Script_Name, std::ios::trunc);
-        if (out) out << script_line << '\n';
+        if (out) out << "korvcon " << ftext::trimmed(script_line) << '\n';
     }
     ierr = 0;
     message.clear();
@@ -249,8 +257,18 @@ void Run_Engine_And_Load_Prf(int& ierr) {
             Last_Data_File = data;
         }
     }
+    // The engine is given bare names: it runs in the folder of the control file, so that
+    // it reads that file and leaves its profile file where it is read back (and not an
+    // older one of the same name in another folder).
+    std::string folder;
+    if (const auto k = code.rfind(Path_Sep); k != std::string::npos && k > 0) {
+        folder = code.substr(0, k);
+        gui::IOsDirChange(folder);
+    }
     code = without_directory(code);
-    data = without_directory(data);
+    // A data file of another folder keeps its folder.
+    if (const auto k = data.rfind(Path_Sep); k == std::string::npos || data.substr(0, k) == folder)
+        data = without_directory(data);
     Last_Pcr_File = code + ".pcr";
     std::string prf = code + ".prf";
     const std::string engine = ftext::trimmed(Environment_Preferences.engine_executable);

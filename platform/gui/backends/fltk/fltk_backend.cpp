@@ -1717,9 +1717,17 @@ void sync_one(Dialog_View& v, Field_State& f) {
             if (detail::field_image(f, r)) {
                 v.images.push_back(raster_image(r));
                 wd->image(v.images.back().get());
+                if (f.t.kind == Field_Kind::ImageButton) {
+                    // A disabled button shows its picture faded, as the headless one does.
+                    Raster faded = r;
+                    for (std::uint32_t& p : faded.pixels) p = detail::faded_pixel(p);
+                    v.images.push_back(raster_image(faded));
+                    wd->deimage(v.images.back().get());
+                }
                 wd->label(nullptr);
             } else {
                 wd->image(nullptr);
+                wd->deimage(nullptr);
             }
             break;
         }

@@ -68,7 +68,15 @@ TEST(Analysis_Dialogs, ThePeakGridsOfTheSetUpsNameTheirUseColumn) {
     for (const auto& [name, where] : grids) {
         SCOPED_TRACE(name);
         const std::filesystem::path res = std::filesystem::path(TEST_DATA_DIR) / ".." / ".." / ".." / "resources" / name;
-        const gui::Resource_Set set = gui::parse_resources(odx_test::file_text(res.string()), name);
+        std::string text = odx_test::file_text(res.string());
+        // The pictures of the playing buttons, embedded after the texts as the build does.
+        if (std::string(name) == "zentrel_profiles.res")
+            for (const char* png : {"zentrel_play_play.png", "zentrel_play_first.png", "zentrel_play_stop.png",
+                                    "zentrel_play_step.png", "zentrel_play_close.png"}) {
+                const std::string bytes = odx_test::file_text((res.parent_path() / png).string());
+                text += "#bitmap " + std::string(png) + " " + std::to_string(bytes.size()) + "\n" + bytes + "\n";
+            }
+        const gui::Resource_Set set = gui::parse_resources(text, name);
         const gui::Field_Template* grid = nullptr;
         for (const auto& d : set.dialogs)
             for (const auto& f : d.fields)
@@ -87,7 +95,15 @@ TEST(Analysis_Dialogs, TheRunAndProfileListDialogsParseAndLayOut) {
     for (const auto& [name, ids] : files) {
         SCOPED_TRACE(name);
         const std::filesystem::path res = std::filesystem::path(TEST_DATA_DIR) / ".." / ".." / ".." / "resources" / name;
-        const gui::Resource_Set set = gui::parse_resources(odx_test::file_text(res.string()), name);
+        std::string text = odx_test::file_text(res.string());
+        // The pictures of the playing buttons, embedded after the texts as the build does.
+        if (std::string(name) == "zentrel_profiles.res")
+            for (const char* png : {"zentrel_play_play.png", "zentrel_play_first.png", "zentrel_play_stop.png",
+                                    "zentrel_play_step.png", "zentrel_play_close.png"}) {
+                const std::string bytes = odx_test::file_text((res.parent_path() / png).string());
+                text += "#bitmap " + std::string(png) + " " + std::to_string(bytes.size()) + "\n" + bytes + "\n";
+            }
+        const gui::Resource_Set set = gui::parse_resources(text, name);
         EXPECT_TRUE(set.faults.empty()) << set.faults.front();
         ASSERT_EQ(set.dialogs.size(), ids.size());
         for (std::size_t k = 0; k < ids.size(); ++k) {

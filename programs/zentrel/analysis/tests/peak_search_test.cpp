@@ -173,6 +173,29 @@ TEST_F(Search_Test, CommandsFillTheTablesAndPlaceFitPeaksWithWidths) {
     EXPECT_FLOAT_EQ(Peak_Fit_Setup.lambda2, 1.79285f);
 }
 
+// The conditions of the search asked and cancelled while placing fit peaks: the fit
+// range and its two end background points are set, the fit peaks stay as they were.
+TEST_F(Search_Test, CancellingTheConditionsOfThePlacingKeepsTheFitPeaksButSetsTheRange) {
+    nperfiles = 1;
+    Store_Pattern[1] = pattern({{20.0f, 1000.0f, 0.2f}, {40.0f, 600.0f, 0.3f}});
+    Peak_Fit_Setup.Npeak = 1;
+    Fit_Peaks[0].position = 33.0f;
+    int asked = 0;
+    Auto_Search_Fit_Peaks(12.0f, 58.0f, [&] { return ++asked, false; });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Picked_Peaks.count, 0);
+    EXPECT_EQ(Peak_Fit_Setup.Npeak, 1);
+    EXPECT_FLOAT_EQ(Fit_Peaks[0].position, 33.0f);
+    ASSERT_EQ(Picked_Background.count, 2);
+    EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_init, 12.0f);
+    EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_fin, 58.0f);
+    EXPECT_FLOAT_EQ(Picked_Background.x[1], 58.0f);
+    // Accepted, the search runs and places the two peaks.
+    Auto_Search_Fit_Peaks(12.0f, 58.0f, [&] { return ++asked, true; });
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Peak_Fit_Setup.Npeak, 2);
+}
+
 TEST_F(Search_Test, ZoneDetectorAppendsPeaksAndRefusesBadZones) {
     const auto p = pattern({{20.0f, 1000.0f, 0.2f}, {40.0f, 600.0f, 0.3f}});
     int ierr = 0;

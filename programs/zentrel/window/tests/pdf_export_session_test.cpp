@@ -106,6 +106,23 @@ TEST_F(PdfExportSession, ThePairDistributionProgramRunsOnTheKeywordFileAndItsPro
     keep_picture(dir_ / "pdf.png", "pdf_run.png");
 }
 
+// A keyword file with blanks in its name, in a folder with a blank: the program runs in
+// that folder and gets the bare name as one argument; its profile file there is shown.
+TEST_F(PdfExportSession, AKeywordFileWithBlanksIsOneArgumentOfTheProgramInItsFolder) {
+    const fs::path bin = dir_ / "bin", folder = dir_ / "my pdf";
+    fs::create_directories(bin);
+    fs::create_directories(folder);
+    std::ofstream(bin / "ombrix") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > ombrix_args.txt\ncp '" << (dir_ / "fixture.prf").string()
+                                  << "' \"${1%.*}.prf\"\n";
+    fs::permissions(bin / "ombrix", fs::perms::owner_all);
+    std::ofstream(folder / "n a c.cfl") << "TITLE stand-in input\n";
+    ASSERT_EQ(session("command 40207\nfile @/my pdf/n a c.cfl\ncommand 40005\n"), 0) << screen_;
+    ASSERT_EQ(commands(), (std::vector<std::string>{"env ombrix \"n a c.cfl\" calcp"}));
+    EXPECT_EQ(odx_test::file_text((folder / "ombrix_args.txt").string()), "n a c.cfl\ncalcp\n");
+    EXPECT_TRUE(fs::exists(folder / "n a c.prf"));
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+}
+
 TEST_F(PdfExportSession, WithoutTheProgramAnErrorBoxNamesItAndNothingRuns) {
     std::ofstream(dir_ / "nac.cfl") << "TITLE stand-in input\n";
     ASSERT_EQ(session("command 40207\nfile @/nac.cfl\ncommand 40207\ncancel\ncommand 40005\n"), 0) << screen_;
@@ -160,6 +177,28 @@ TEST_F(PdfExportSession, TheKeywordFileIsWrittenFromAnImportedStructureAndRun) {
 
     keep_picture(dir_ / "dialog184.png", "pdf_dialog184.png");
     expect_dialog_drawn(dir_ / "dialog184.png", 500);
+}
+
+// Atoms typed into the panel in short lines, with a blank line between them: every line
+// that ends with a line end is read, however little text the panel holds.
+TEST_F(PdfExportSession, ShortAtomLinesTypedIntoThePanelAreAllRead) {
+    const std::string script =
+        "command 40213\nfield 1709 5.4626 5.4626 5.4626 90 90 90\nfield 1373 F m -3 m\n"
+        "field 1687 Atom Ca Ca 0 0 0\\n\\nAtom F F 0 0 .25\\nAtom O O 0 0 .5\\nAtom N\nfield 1707 typed.cfl\nbutton 1706\n"
+        "command 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    odx::Cell_Type cell;
+    odx::Space_Group_Type group;
+    odx::Atom_List_Type atoms;
+    odx::Structure_From_Lines((dir_ / "typed.cfl").string(), cell, group, atoms, std::string_view("CFL"));
+    EXPECT_EQ(group.NumSpg, 225);
+    // The last line has no line end: it is not read.
+    ASSERT_EQ(atoms.N_Atoms, 3);
+    EXPECT_EQ(atoms.Atoms[0].Label, "Ca");
+    EXPECT_EQ(atoms.Atoms[1].Label, "F");
+    EXPECT_EQ(atoms.Atoms[2].Label, "O");
+    EXPECT_NEAR(atoms.Atoms[2].Coords[2], 0.5, 1e-6);
 }
 
 // The library's reader of XY files with standard deviations.

@@ -130,6 +130,23 @@ TEST_F(ProfileListSession, AProfileUncheckedInTheShowDialogIsNotDrawn) {
     EXPECT_NE(std::find(curves.begin(), curves.end(), all / 4 * 3), curves.end()) << "a plot of three profiles";
 }
 
+// Without a profile file loaded the group of its curves and all four curve boxes of the
+// show dialog are disabled.
+TEST_F(ProfileListSession, WithoutAProfileFileTheFourCurveBoxesOfTheShowDialogAreDisabled) {
+    ASSERT_EQ(session("command 40023\nbutton 2\n"), 0) << screen_;
+    std::map<int, int> state;
+    bool open = false;
+    for (const std::string& l : journal_) {
+        if (l == "WDialogLoad dialog=119") open = true;
+        if (open && odx_test::call_is(l, "WDialogFieldState")) state[int_arg(l, "field")] = int_arg(l, "value");
+    }
+    ASSERT_TRUE(open);
+    for (int f : {1032, 1040, 1042, 1044, 1739}) {
+        ASSERT_TRUE(state.count(f)) << f;
+        EXPECT_EQ(state[f], 0) << f;
+    }
+}
+
 // The cascade moves profile k by k - 1 steps, only by the change of the steps; the focus
 // takes the typed limits.
 TEST_F(ProfileListSession, TheCascadeSpreadsBySteppedChangesAndTheFocusTakesTypedLimits) {
@@ -220,6 +237,30 @@ TEST_F(ProfileListSession, MouseScalingPicksThePivotThenAsksForTheDraggedFactor)
     EXPECT_EQ(prompts.back(), " ") << "the right button leaves the mode";
 }
 
+// The playing buttons show their pictures; while playing, play and step are disabled and
+// their pictures faded, and stop brings them back.
+TEST_F(ProfileListSession, ThePlayingButtonsShowPicturesFadedWhileDisabled) {
+    const std::string body = "command 40158\ndialogsnapshot 147 @/stopped.png\nbutton 1348\ndialogsnapshot 147 @/playing.png\n"
+                             "button 1349\ndialogsnapshot 147 @/again.png\nbutton 1351\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    EXPECT_TRUE(calls("ResourceFault").empty());
+    // The pictures' ink, and that ink faded towards the button face.
+    const auto count = [&](const char* f, std::uint32_t c) {
+        gui::Raster r;
+        EXPECT_TRUE(gui::read_png((dir_ / f).string(), r)) << f;
+        long n = 0;
+        for (std::uint32_t p : r.pixels) n += (p & 0xFFFFFF) == c;
+        return n;
+    };
+    constexpr std::uint32_t ink = 0x141414, faded = 0xA6A6A6;
+    const long stopped = count("stopped.png", ink), playing = count("playing.png", ink);
+    EXPECT_GT(stopped, 150) << "five symbols";
+    EXPECT_GT(playing, 0) << "the three enabled ones";
+    EXPECT_LT(playing, stopped - 50) << "play and step faded";
+    EXPECT_GT(count("playing.png", faded), count("stopped.png", faded) + 50);
+    EXPECT_EQ(count("again.png", ink), stopped);
+}
+
 // Playing: steps and timer ticks show one profile after the other, "Keep" accumulates
 // them until the series wraps round; leaving restores what was shown.
 TEST_F(ProfileListSession, PlayingStepsKeepsAndWrapsAndLeavingRestoresTheSelection) {
@@ -293,6 +334,39 @@ TEST_F(ProfileListSession, ExcludedRegionsAreInsertedListedAndDeleted) {
     }
 }
 
+// A profile filled with 100 regions: the hundredth listed with its number in full, one
+// more refused by its box while another checked profile still takes it, and the
+// hundredth deleted like any other.
+TEST_F(ProfileListSession, TheHundredthRegionIsListedInFullRefusesOneMoreAndCanBeDeleted) {
+    std::string body;
+    for (int k = 1; k <= 100; ++k)
+        body += "command 40151\nfield 1225 " + std::to_string(k) + "\nfield 1224 " + std::to_string(k) + ".5\ngrid 1228 1 3 check\nbutton 1\n";
+    body += "command 40151\nfield 1225 200\nfield 1224 201\ngrid 1228 1 3 check\ngrid 1228 2 3 check\nbutton 1\n";
+    body += "command 40034\ntree 1319 200101\nbutton 1322\nanswer yes\nbutton 1\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    std::vector<std::vector<std::string>> trees;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "WDialogClearField") && int_arg(l, "field") == 1319) trees.emplace_back();
+        if (!trees.empty() && odx_test::call_is(l, "WDialogTreeAdd") && int_arg(l, "parent") == 100)
+            trees.back().push_back(std::to_string(int_arg(l, "item")) + " " + text_arg(l, "text"));
+    }
+    ASSERT_EQ(trees.size(), 2u);
+    ASSERT_EQ(trees[0].size(), 100u);
+    EXPECT_EQ(trees[0][98], "199 (99)     99.0000 /     99.5000");
+    EXPECT_EQ(trees[0][99], "200101 (100)    100.0000 /    100.5000");
+    ASSERT_EQ(trees[1].size(), 99u);
+    EXPECT_EQ(trees[1].back(), "199 (99)     99.0000 /     99.5000");
+    const auto b = boxes();
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b[b.size() - 2], "Error Message: Profile No     1 has too many Excluded Regions");
+    EXPECT_EQ(b.back(), "Confirmation....: Do you want to delete the excluded region\rNo 100 of profile: a.xys ?");
+    // The second profile took the refused interval.
+    bool second = false;
+    for (const std::string& l : calls("WDialogTreeAdd"))
+        if (int_arg(l, "parent") == 200 && text_arg(l, "text") == "( 1)    200.0000 /    201.0000") second = true;
+    EXPECT_TRUE(second);
+}
+
 // Summation of all four, the average of two and the difference of two from their
 // dialogs: each a new profile of its kind at the end of the list.
 TEST_F(ProfileListSession, SumAverageAndDifferenceAddProfilesOfTheirKinds) {
@@ -312,6 +386,13 @@ TEST_F(ProfileListSession, SumAverageAndDifferenceAddProfilesOfTheirKinds) {
         if (int_arg(l, "field") == 1033 && int_arg(l, "column") == 2) kinds.push_back(text_arg(l, "text"));
     ASSERT_EQ(kinds.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(kinds.begin() + 4, kinds.end()), (std::vector<std::string>{"SUMM", "AVER", "DIFF"}));
+    // The grid of the sum labels each row with its slot in four columns.
+    std::vector<std::string> labels;
+    for (const std::string& l : calls("WGridLabelRow"))
+        if (int_arg(l, "field") == 1331) labels.push_back(text_arg(l, "text"));
+    ASSERT_GE(labels.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 4),
+              (std::vector<std::string>{"   1", "   2", "   3", "   4"}));
     // The difference lists name each profile by its slot, "(I5)" and ". " before its file.
     std::map<int, std::string> picked;
     for (const std::string& l : calls("WDialogGetMenu")) picked[int_arg(l, "field")] = text_arg(l, "text");

@@ -12,6 +12,7 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/os/kit_os.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 #include "zentrel/preferences.h"
@@ -163,6 +164,58 @@ TEST_F(RunSession, TheEngineRefinesAControlFileAndItsProfileFileIsPlotted) {
     }
     EXPECT_GT(red, 300) << "the observed curve";
     EXPECT_GT(green, 50) << "the reflection ticks";
+}
+
+// A control file in a folder whose name holds a blank: the sequential command gives it as
+// one argument, and the script quotes it for the shell, which reads the same words.
+TEST_F(RunSession, AControlFileInAFolderWithABlankIsOneArgumentOfTheSequentialRunAndItsScript) {
+    const fs::path runs = dir_ / "my runs";
+    fs::create_directories(runs);
+    fs::copy_file(dir_ / "garnet.pcr", runs / "garnet.pcr");
+    const std::string script = "command 40161\nbutton 1400\nfile @/my runs/garnet.pcr\nfield 1407 run.raw\nfield 1401 1\n"
+                               "field 1402 3\nfield 1736 1\nbutton 1\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    const std::string control = (runs / "garnet").string();
+    ASSERT_EQ(commands().size(), 1u);
+    EXPECT_EQ(commands()[0], dir_.string() + "/korvcon seq \"" + control + "\" run.raw      1      3 N N N N N");
+    const std::vector<std::string> words = gui::command_words(commands()[0]);
+    ASSERT_EQ(words.size(), 11u);
+    EXPECT_EQ(words[2], control);
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    const fs::path sh = runs / "garnet_KVseq.sh";
+    EXPECT_EQ(odx_test::file_text(sh.string()), "korvcon seq '" + control + "' run.raw      1      3 N N N N N\n");
+    // The shell reads the script's words as the kit split the command line.
+    const fs::path stub = dir_ / "stub";
+    fs::create_directories(stub);
+    std::ofstream(stub / "korvcon") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (dir_ / "words.txt").string() << "'\n";
+    fs::permissions(stub / "korvcon", fs::perms::owner_all);
+    const std::string again = "PATH='" + stub.string() + ":/usr/bin:/bin' sh '" + sh.string() + "'";
+    ASSERT_EQ(std::system(again.c_str()), 0);
+    std::string expected;
+    for (std::size_t k = 1; k < words.size(); ++k) expected += words[k] + "\n";
+    EXPECT_EQ(odx_test::file_text((dir_ / "words.txt").string()), expected);
+}
+
+// A control file and a data file whose names hold blanks, in a folder that is not the
+// working one: the engine runs in that folder on the bare names, each one argument, and
+// the profile file it leaves there is the one shown.
+TEST_F(RunSession, TheEngineRunsInTheFolderOfTheControlFileOnNamesWithBlanks) {
+    const fs::path runs = dir_ / "my runs";
+    fs::create_directories(runs);
+    fs::copy_file(dir_ / "garnet.pcr", runs / "my garnet.pcr");
+    fs::copy_file(dir_ / "garnet.raw", runs / "my garnet.raw");
+    ASSERT_EQ(session("command 40135\nfile @/my runs/my garnet.pcr\nfile @/my runs/my garnet.raw\ncommand 40005\n"), 0)
+        << screen_;
+    ASSERT_EQ(commands(), (std::vector<std::string>{"env korvcon \"my garnet\" \"my garnet.raw\" lprompt"}));
+    EXPECT_EQ(gui::command_words(commands()[0]),
+              (std::vector<std::string>{"env", "korvcon", "my garnet", "my garnet.raw", "lprompt"}));
+    EXPECT_TRUE(fs::exists(runs / "my garnet.prf"));
+    EXPECT_FALSE(fs::exists(dir_ / "my garnet.prf"));
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    bool single = false;
+    for (const std::string& l : calls("WindowStatusBarString"))
+        if (int_arg(l, "part") == 5 && text_arg(l, "text") == "single") single = true;
+    EXPECT_TRUE(single);
 }
 
 }  // namespace
