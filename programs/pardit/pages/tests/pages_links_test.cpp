@@ -194,8 +194,12 @@ TEST_F(Constraints_Page, ASharedNumberIsAGroupOnTheTabOfEachKindItOccursIn) {
     EXPECT_NE(std::find(profile.begin(), profile.end(), "2002<2>Cell_C_ph1_pat1            Factor:      1.0000"), profile.end());
     const std::vector<std::string> atoms = tree(1448);
     EXPECT_NE(std::find(atoms.begin(), atoms.end(), "2001<2>Occ_Al3_ph1                Factor:     -1.0000"), atoms.end());
-    // No propagation vector in garnet: that tab is off.
+    // No propagation vector in garnet: that tab is off, and so is its tree.
     EXPECT_EQ(last_state("WDialogFieldState", 1445), gui::FieldDisabled);
+    bool tab_off = false;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogTabState"))
+        if (e.int_arg("field") == 1443 && e.int_arg("page") == 281) tab_off = e.int_arg("value") == gui::FieldDisabled;
+    EXPECT_TRUE(tab_off);
 }
 
 TEST_F(Constraints_Page, ModifyChangesOnlyTheMultiplierAndCancelKeepsIt) {
