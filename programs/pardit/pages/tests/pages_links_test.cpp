@@ -364,6 +364,38 @@ TEST_F(Output_Page, OnePatternLocksTheOtherColumnsAndTheFlagsFollowTheBoxes) {
     EXPECT_TRUE(sav_off);
 }
 
+// The sub-tabs that have no use are switched off themselves: the reflections list while
+// the summary or the CIF is asked for, the overlapped peaks without a phase of type 2, the
+// distances and atoms without atoms.
+TEST_F(Output_Page, SubTabsWithoutUseAreSwitchedOff) {
+    auto tab_state = [](int tab, int page) {
+        int v = -1;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WDialogTabState"))
+            if (e.int_arg("field") == tab && e.int_arg("page") == page && e.arg("error").empty()) v = e.int_arg("value");
+        return v;
+    };
+    Run_Flags.Rpa = 1;
+    phase().Jbt = 0;
+    start_session("in 326 button 2\n");
+    Dialog_Output();
+    EXPECT_EQ(tab_state(1552, 315), gui::FieldDisabled);
+    EXPECT_EQ(tab_state(1553, 250), gui::FieldDisabled);
+    EXPECT_EQ(tab_state(1553, 318), -1);
+    EXPECT_EQ(tab_state(1553, 317), -1);
+    // Both boxes clear: the list is back.
+    start_session("in 326 field 1019 0\nin 326 button 2\n");
+    Dialog_Output();
+    EXPECT_EQ(tab_state(1552, 315), gui::FieldEnabled);
+    // No atoms: no distances and no atom files.
+    Run_Flags.Rpa = 0;
+    phase().Nat = 0;
+    start_session("in 326 button 2\n");
+    Dialog_Output();
+    EXPECT_EQ(tab_state(1552, 315), -1);
+    EXPECT_EQ(tab_state(1553, 318), gui::FieldDisabled);
+    EXPECT_EQ(tab_state(1553, 317), gui::FieldDisabled);
+}
+
 TEST_F(Output_Page, APlotRowStoresItsLimitsAndOneOptionPerColumn) {
     Pattern_Record& q = Pattern_Records[0];
     q.Prf = -3;
