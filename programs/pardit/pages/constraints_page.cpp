@@ -294,6 +294,8 @@ void Dialog_Constraints() {
     for (int k = 1; k <= phases(); ++k) vectors = vectors || Phase_Records[static_cast<std::size_t>(k - 1)].Nvk > 0;
     for (std::size_t k = 0; k < kind_tabs.size(); ++k) fill_tree(kind_tabs[k], groups[k]);
     if (!vectors) {
+        gui::WDialogSelect(dialog);
+        gui::WDialogTabState(tab_field, kind_tabs[3].page, gui::FieldDisabled);
         gui::WDialogSelect(kind_tabs[3].page);
         gui::WDialogFieldState(kind_tabs[3].tree, gui::FieldDisabled);
     }

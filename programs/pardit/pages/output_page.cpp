@@ -29,6 +29,7 @@ using namespace pardit::pages;
 namespace {
 
 constexpr int dialog = 326, main_tabs = 1550, general_tab = 108, pattern_tab = 327, phase_tab = 328;
+constexpr int pattern_tabs = 1552, phase_tabs = 1553;
 constexpr int update_combo = 1016, classical = 1299, sym_box = 1018, rpa_box = 1019, cif_box = 1020;
 constexpr int last_cycle = 1031, matrix_combo = 1032;
 constexpr int out_grid = 1514, sim_grid = 1515, sum_grid = 1516;
@@ -552,10 +553,15 @@ void keep_what_was_not_changed(const Output_Data& before, const Output_Data& can
     keep(f.No_NPATT_Line, c.No_NPATT_Line, b.No_NPATT_Line);
 }
 
-void disable_page_grid(int page, int grid) {
+// A sub-tab of the pattern or phase tab switched on or off, with its grid.
+void sub_tab_state(int page, int grid, bool on) {
+    const bool patterns_tab = page == sav_page;
+    gui::WDialogSelect(patterns_tab ? pattern_tab : phase_tab);
+    gui::WDialogTabState(patterns_tab ? pattern_tabs : phase_tabs, page, on ? gui::FieldEnabled : gui::FieldDisabled);
     gui::WDialogSelect(page);
-    gui::WDialogFieldState(grid, gui::FieldDisabled);
+    gui::WDialogFieldState(grid, on ? gui::FieldEnabled : gui::FieldDisabled);
 }
+void disable_page_grid(int page, int grid) { sub_tab_state(page, grid, false); }
 
 }  // namespace
 
@@ -604,9 +610,7 @@ void Dialog_Output() {
                     gui::WDialogSelect(dialog);
                     gui::WDialogPutCheckBox(e.first == rpa_box ? cif_box : rpa_box, false);
                 }
-                const bool either = box(rpa_box) || box(cif_box);
-                gui::WDialogSelect(sav_page);
-                gui::WDialogFieldState(sav_grid, either ? gui::FieldDisabled : gui::FieldEnabled);
+                sub_tab_state(sav_page, sav_grid, !(box(rpa_box) || box(cif_box)));
             } else if (e.first >= 1514 && e.first <= 1516) {
                 Output_General_Tab('M');
             } else if ((e.first >= 1517 && e.first <= 1521) || e.first == sav_grid || e.first == screen_grid) {

@@ -116,7 +116,8 @@ void orientation_rows(int n) {
 void lay_out_fwhm_tab(const Profile_Page& g, bool& second_enabled) {
     gui::WDialogSelect(fwhm_page);
     for (int grid : {fwhm, shape, second}) gui::WGridLabelRow(grid, 1, "Coefficients");
-    if (g.pattern().Uni == 1) {
+    // Every kind but constant wavelength is laid out as the time-of-flight cells it stores.
+    if (g.tof) {
         headers(fwhm, {"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "LStr", "LSiz"});
     } else if (g.npr == 11) {
         headers(fwhm, {"Ul", "Vl", "Wl"});
@@ -126,7 +127,7 @@ void lay_out_fwhm_tab(const Profile_Page& g, bool& second_enabled) {
         headers(fwhm, {"U", "V", "W", "IG"});
     }
     second_enabled = true;
-    if (g.pattern().Uni == 1) {
+    if (g.tof) {
         headers(shape, {"Extinc", "Abs1", "Abs2", " "});
         lock_columns(shape, 7, 8);
         gui::WDialogFieldState(second_box, gui::FieldDisabled);
@@ -154,9 +155,6 @@ void lay_out_fwhm_tab(const Profile_Page& g, bool& second_enabled) {
     if (g.pattern().Ratio_Sign == 1) {
         gui::WDialogPutCheckBox(second_box, true);
         g.load(second, 1, 43), g.load(second, 3, 44), g.load(second, 5, 45);
-    } else if (second_enabled) {
-        gui::WDialogFieldState(second, gui::FieldDisabled);
-        second_enabled = false;
     }
 }
 
@@ -328,7 +326,8 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
             const char* state = e.first == 1342 ? "refin" : "fixed";
             Bulk_Grid_Code_Cell(factors, 1, 1, state, factor_format);
             Bulk_Grid_Code_Cell(factors, 3, 1, state, factor_format);
-            for (int c = 1; c <= 11; c += 2) Bulk_Grid_Code_Cell(cell, c, 1, state, c < 7 ? length_format : angle_format);
+            // The angles too keep six decimals, so no typed digit is lost before the OK.
+            for (int c = 1; c <= 11; c += 2) Bulk_Grid_Code_Cell(cell, c, 1, state, length_format);
             int page = fwhm_page;
             gui::WDialogGetTab(tabs, page);
             std::vector<int> grids;

@@ -89,14 +89,13 @@ bool three_reals(const std::string& text, odx::Vec3& t) {
     for (int k = 0; k < 3; ++k) t[k] = static_cast<float>(v[static_cast<std::size_t>(k)]);
     return true;
 }
-// The three numbers of a translation, each in the format, joined by one blank.
+// The three numbers of a translation, each in a field of the format.
 std::string translation_text(const odx::Vec3& t, const char* format) {
     std::string out;
     for (int k = 0; k < 3; ++k) {
         std::string v;
         (void)rt::format_to(v, format, t[k]);
-        v.erase(0, v.find_first_not_of(' '));
-        out += (k ? " " : "") + v;
+        out += v;
     }
     return out;
 }
@@ -310,6 +309,8 @@ void prepare_restraint_tabs(const Restraints_Page& g) {
         }
     }
     if (g.nph != 0) return;
+    gui::WDialogSelect(dialog);
+    for (int page : {distance_page, angle_page, moment_page}) gui::WDialogTabState(tabs, page, gui::FieldDisabled);
     for (auto [page, grid] : {std::pair{distance_page, distance_grid}, std::pair{angle_page, angle_grid}, std::pair{moment_page, moment_grid}}) {
         gui::WDialogSelect(page);
         gui::WDialogFieldState(grid, gui::FieldDisabled);
@@ -341,6 +342,8 @@ void show_distances(Restraints_Page& g, const Phase_Record& r) {
 
 // A phase that is not magnetic: the moment tab disabled, the angle tab filled.
 void show_angles(Restraints_Page& g, const Phase_Record& r) {
+    gui::WDialogSelect(dialog);
+    gui::WDialogTabState(tabs, moment_page, gui::FieldDisabled);
     gui::WDialogSelect(moment_page);
     gui::WDialogFieldState(moment_grid, gui::FieldDisabled);
     gui::WDialogFieldState(moment_count, gui::FieldDisabled);
@@ -371,6 +374,8 @@ void show_angles(Restraints_Page& g, const Phase_Record& r) {
 
 // A magnetic phase: the angle tab disabled, the moment tab filled.
 void show_moments(Restraints_Page& g, const Phase_Record& r) {
+    gui::WDialogSelect(dialog);
+    gui::WDialogTabState(tabs, angle_page, gui::FieldDisabled);
     gui::WDialogSelect(angle_page);
     gui::WDialogFieldState(angle_grid, gui::FieldDisabled);
     gui::WDialogFieldState(angle_count, gui::FieldDisabled);

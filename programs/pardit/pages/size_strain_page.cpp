@@ -103,8 +103,12 @@ int option_of(int field) {
     return option;
 }
 
-// A page of a tab switched on or off: its fields.
+// A page of a tab switched on or off: its fields, and a page of the size models itself.
 void page_state(int page, std::initializer_list<int> fields, int state) {
+    if (page == platelet_page || page == rules_page || page == harmonic_page || page == general_page) {
+        gui::WDialogSelect(size_page);
+        gui::WDialogTabState(size_tabs, page, state);
+    }
     gui::WDialogSelect(page);
     for (int f : fields) gui::WDialogFieldState(f, state);
 }

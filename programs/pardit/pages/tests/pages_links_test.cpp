@@ -194,8 +194,12 @@ TEST_F(Constraints_Page, ASharedNumberIsAGroupOnTheTabOfEachKindItOccursIn) {
     EXPECT_NE(std::find(profile.begin(), profile.end(), "2002<2>Cell_C_ph1_pat1            Factor:      1.0000"), profile.end());
     const std::vector<std::string> atoms = tree(1448);
     EXPECT_NE(std::find(atoms.begin(), atoms.end(), "2001<2>Occ_Al3_ph1                Factor:     -1.0000"), atoms.end());
-    // No propagation vector in garnet: that tab is off.
+    // No propagation vector in garnet: that tab is off, and so is its tree.
     EXPECT_EQ(last_state("WDialogFieldState", 1445), gui::FieldDisabled);
+    bool tab_off = false;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogTabState"))
+        if (e.int_arg("field") == 1443 && e.int_arg("page") == 281) tab_off = e.int_arg("value") == gui::FieldDisabled;
+    EXPECT_TRUE(tab_off);
 }
 
 TEST_F(Constraints_Page, ModifyChangesOnlyTheMultiplierAndCancelKeepsIt) {
@@ -360,6 +364,38 @@ TEST_F(Output_Page, OnePatternLocksTheOtherColumnsAndTheFlagsFollowTheBoxes) {
     EXPECT_TRUE(sav_off);
 }
 
+// The sub-tabs that have no use are switched off themselves: the reflections list while
+// the summary or the CIF is asked for, the overlapped peaks without a phase of type 2, the
+// distances and atoms without atoms.
+TEST_F(Output_Page, SubTabsWithoutUseAreSwitchedOff) {
+    auto tab_state = [](int tab, int page) {
+        int v = -1;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WDialogTabState"))
+            if (e.int_arg("field") == tab && e.int_arg("page") == page && e.arg("error").empty()) v = e.int_arg("value");
+        return v;
+    };
+    Run_Flags.Rpa = 1;
+    phase().Jbt = 0;
+    start_session("in 326 button 2\n");
+    Dialog_Output();
+    EXPECT_EQ(tab_state(1552, 315), gui::FieldDisabled);
+    EXPECT_EQ(tab_state(1553, 250), gui::FieldDisabled);
+    EXPECT_EQ(tab_state(1553, 318), -1);
+    EXPECT_EQ(tab_state(1553, 317), -1);
+    // Both boxes clear: the list is back.
+    start_session("in 326 field 1019 0\nin 326 button 2\n");
+    Dialog_Output();
+    EXPECT_EQ(tab_state(1552, 315), gui::FieldEnabled);
+    // No atoms: no distances and no atom files.
+    Run_Flags.Rpa = 0;
+    phase().Nat = 0;
+    start_session("in 326 button 2\n");
+    Dialog_Output();
+    EXPECT_EQ(tab_state(1552, 315), -1);
+    EXPECT_EQ(tab_state(1553, 318), gui::FieldDisabled);
+    EXPECT_EQ(tab_state(1553, 317), gui::FieldDisabled);
+}
+
 TEST_F(Output_Page, APlotRowStoresItsLimitsAndOneOptionPerColumn) {
     Pattern_Record& q = Pattern_Records[0];
     q.Prf = -3;
@@ -420,6 +456,13 @@ TEST_F(Output_Page, TheLayoutBoxAddsOrDropsTheTitlesComm) {
 
 struct Restraints_Page_Test : Garnet_Page {
     int n = 0;
+    // The last state a page of the restraints tabs was given; -1 none.
+    static int tab_state(int page) {
+        int v = -1;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WDialogTabState"))
+            if (e.int_arg("field") == 1508 && e.int_arg("page") == page) v = e.int_arg("value");
+        return v;
+    }
     void SetUp() override {
         Garnet_Page::SetUp();
         float m = 0.0f;
@@ -468,6 +511,11 @@ TEST_F(Restraints_Page_Test, TranslationsAndRotationsOfADistance) {
     // Option 28, the first hexagonal operator, with "C": -25; a translation of three numbers.
     start_session("in 297 field 1320 1 3 28\nin 297 grid 1320 1 4 check\nin 297 field 1320 1 5 0.5 0 0.25\nbutton 1\n");
     Dialog_Restraints_Relations();
+    // Shown as three numbers, each in a field of nine with four decimals.
+    std::string shown;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridPutCellString"))
+        if (e.int_arg("field") == 1320 && e.int_arg("column") == 5) shown = e.arg("text");
+    EXPECT_EQ(shown, "   0.5000   0.0000   0.2500");
     const Distance_Restraint& d = phase().Distance_Restraints[0];
     EXPECT_EQ(d.Symmetry_Code, -25);
     EXPECT_FLOAT_EQ(d.Translation[0], 0.5f);
@@ -488,9 +536,25 @@ TEST_F(Restraints_Page_Test, AMagneticPhaseHasMomentsInsteadOfAngles) {
     start_session("in 312 field 1261 1 2 4.25\nbutton 1\n");
     Dialog_Restraints_Relations();
     EXPECT_EQ(last_state("WDialogFieldState", 1319), gui::FieldDisabled);
+    EXPECT_EQ(tab_state(311), gui::FieldDisabled);
+    EXPECT_EQ(tab_state(312), -1);
     EXPECT_FLOAT_EQ(phase().Moment_Restraints[0].Moment, 4.25f);
     EXPECT_EQ(phase().Ang, 0);
     EXPECT_EQ(phase().Mom, 1);
+    // A phase that is not magnetic has the angles and not the moments.
+    phase().Jbt = 0;
+    start_session("button 2\n");
+    Dialog_Restraints_Relations();
+    EXPECT_EQ(tab_state(311), -1);
+    EXPECT_EQ(tab_state(312), gui::FieldDisabled);
+}
+
+TEST_F(Restraints_Page_Test, WithoutAPhaseTheThreeRestraintTabsAreOff) {
+    Run_Flags.Nph = 0;
+    start_session("button 2\n");
+    Dialog_Restraints_Relations();
+    for (int page : {297, 311, 312}) EXPECT_EQ(tab_state(page), gui::FieldDisabled) << page;
+    for (int page : {294, 296}) EXPECT_EQ(tab_state(page), -1) << page;
 }
 
 // What the five tabs store, compared whole: the counts, the limit arrays and every
