@@ -32,20 +32,6 @@ namespace {
 
 void colour(int rgb) { gui::IGrColourRGB(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
 
-constexpr int font_codes[4] = {101, 102, 103, 104};
-constexpr int style_codes[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
-
-int table(const int* codes, int n, int index) { return codes[std::clamp(index, 1, n) - 1]; }
-
-void text_font(int font, int style, int size, double scale = 1.0) {
-    gui::WGrTextFont(table(font_codes, 4, font), table(style_codes, 9, style), scale * Char_Width_From_Size(size),
-                     scale * Char_Height_From_Size(size));
-}
-
-int justify_of(int position) {
-    return position == 2 ? gui::JustifyLeft : position == 4 ? gui::JustifyRight : gui::JustifyCentre;
-}
-
 // The section as a grid z[i + ni * j] spanning the plot units, in the contour type of the
 // preferences: lines (types 1, 2), two filled bands (3, 4) or the custom bands with their
 // key (5); any other type draws no map.
@@ -77,7 +63,7 @@ void draw_section(const std::vector<float>& z, int ni, int nj, float zmin, float
         gui::IPgConFillResolution(p.contour_levels);
         if (map) gui::IPgConFill2(z, ni, nj, Custom_Band_Limits(zmin, zmax, g));
         colour(p.scale_y_colour);
-        text_font(p.scale_y_font, p.scale_y_style, p.scale_y_size, 0.8);
+        Text_Font(p.scale_y_font, p.scale_y_style, p.scale_y_size, 0.8);
         gui::IPgKeyAll(Custom_Key_Labels(g), "U");
     }
 }
@@ -147,24 +133,24 @@ void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax) {
         std::string title = odx::ftext::trimmed(Map_Title);
         if (odx::ftext::trimmed(Plot_Mode) == "graph2dcontour_log") title += " (Log-Scale)";
         colour(p.title_colour);
-        text_font(p.title_font, p.title_style, p.title_size);
-        gui::IPgTitle(title, justify_of(p.title_position));
+        Text_Font(p.title_font, p.title_style, p.title_size);
+        gui::IPgTitle(title, Justify_Of(p.title_position));
     }
     gui::IGrLineWidth(1);
     const char* xl = !Reciprocal_Mode ? "X-Horizontal PIXEL" : (View_L || View_K) ? " H-(r.l.u.)" : " K-(r.l.u.)";
     const char* yl = !Reciprocal_Mode ? "Y-Vertical PIXEL" : (View_H || View_K) ? " L-(r.l.u.)" : " K-(r.l.u.)";
     colour(p.label_x_colour);
-    text_font(p.label_x_font, p.label_x_style, p.label_x_size);
-    gui::IPgXTitle(xl, justify_of(p.label_x_position));
+    Text_Font(p.label_x_font, p.label_x_style, p.label_x_size);
+    gui::IPgXTitle(xl, Justify_Of(p.label_x_position));
     const int pos = p.label_y_position;
     colour(p.label_y_colour);
-    text_font(p.label_y_font, p.label_y_style, p.label_y_size);
+    Text_Font(p.label_y_font, p.label_y_style, p.label_y_size);
     gui::IPgYTitle(yl, pos <= 4 ? gui::JustifyRight : pos <= 7 ? gui::JustifyCentre : gui::JustifyLeft);
     colour(p.scale_x_colour);
-    text_font(p.scale_x_font, p.scale_x_style, p.scale_x_size);
+    Text_Font(p.scale_x_font, p.scale_x_style, p.scale_x_size);
     gui::IPgXScale("TN");
     colour(p.scale_y_colour);
-    text_font(p.scale_y_font, p.scale_y_style, p.scale_y_size);
+    Text_Font(p.scale_y_font, p.scale_y_style, p.scale_y_size);
     gui::IPgYScale("TN");
 
     gui::IGrArea(0, 0, 1, 1);

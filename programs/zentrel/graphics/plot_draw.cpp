@@ -39,17 +39,10 @@ constexpr int reflection_code_colours[20] = {
 
 int table(const int* codes, int n, int index) { return codes[std::clamp(index, 1, n) - 1]; }
 
-void text_font(int font, int style, int size) {
-    gui::WGrTextFont(table(font_codes, 4, font), table(style_codes, 9, style), Char_Width_From_Size(size),
-                     Char_Height_From_Size(size));
-}
 
 // Line styles of the preferences as the kit's three line types.
 void line_type(int style) { Line_Type(style); }
 
-int justify_of(int position) {
-    return position == 2 ? gui::JustifyLeft : position == 4 ? gui::JustifyRight : gui::JustifyCentre;
-}
 
 bool is_mono(int k) { return ftext::trimmed(Store_Profile[std::size_t(k)].kind.substr(0, 10)) == "MONO"; }
 
@@ -189,6 +182,15 @@ void calculation_overlay() {
 
 }  // namespace
 
+void Text_Font(int font, int style, int size, double scale) {
+    gui::WGrTextFont(table(font_codes, 4, font), table(style_codes, 9, style), scale * Char_Width_From_Size(size),
+                     scale * Char_Height_From_Size(size));
+}
+
+int Justify_Of(int position) {
+    return position == 2 ? gui::JustifyLeft : position == 4 ? gui::JustifyRight : gui::JustifyCentre;
+}
+
 float Char_Width_From_Size(int n) { return static_cast<float>(n) / 1000.0f; }
 float Char_Height_From_Size(int n) { return 2.0f * static_cast<float>(n) / 1000.0f; }
 
@@ -298,7 +300,7 @@ void draw_profile(int k, float xmin, float xmax, bool log) {
     const std::vector<float> x(p.x.begin(), p.x.begin() + static_cast<std::ptrdiff_t>(np));
     const std::vector<float> v = values_of(p.y, np, log);
     const int marker = table(marker_codes, 8, s.marker_type);
-    text_font(1, 1, s.marker_size);
+    Text_Font(1, 1, s.marker_size);
     gui::IGrLineWidth(1);
     line_type(0);
     if (marker != 0) {
@@ -353,7 +355,7 @@ void draw_titles_and_scales(int n, const std::array<float, 4>& f, float xmin, fl
     // 3. Title.
     if (dp.title_position != 1 && n >= 1) {
         Set_Colour(dp.title_colour);
-        text_font(dp.title_font, dp.title_style, dp.title_size);
+        Text_Font(dp.title_font, dp.title_style, dp.title_size);
         std::string title;
         if (n <= 1) {
             title = ftext::trimmed(dp.title_single);
@@ -365,12 +367,12 @@ void draw_titles_and_scales(int n, const std::array<float, 4>& f, float xmin, fl
         } else {
             title = ftext::trimmed(dp.title_multi);
         }
-        gui::IPgTitle(title, justify_of(dp.title_position));
+        gui::IPgTitle(title, Justify_Of(dp.title_position));
     }
     // 4. Y scale.
     gui::IGrCharRotate(0);
     Set_Colour(dp.scale_y_colour);
-    text_font(dp.scale_y_font, dp.scale_y_style, dp.scale_y_size);
+    Text_Font(dp.scale_y_font, dp.scale_y_style, dp.scale_y_size);
     gui::IPgYScale("TN");
     // 5. Numbers of the y scale below zero hidden.
     if (ProfilePRFloaded && dp.hide_negative && ymax != ymin) {
@@ -384,22 +386,22 @@ void draw_titles_and_scales(int n, const std::array<float, 4>& f, float xmin, fl
     // 6. X scale.
     gui::IGrCharRotate(0);
     Set_Colour(dp.scale_x_colour);
-    text_font(dp.scale_x_font, dp.scale_x_style, dp.scale_x_size);
+    Text_Font(dp.scale_x_font, dp.scale_x_style, dp.scale_x_size);
     gui::IPgXScale("TN");
     // 7, 8. Axis labels.
     if (dp.label_y_position != 1) {
         if (nperfiles >= 1 && !ftext::is_blank(Store_Pattern[1].y_legend) && !ProfilePRFloaded)
             Y_Axis_Title = Store_Pattern[1].y_legend;
         Set_Colour(dp.label_y_colour);
-        text_font(dp.label_y_font, dp.label_y_style, dp.label_y_size);
+        Text_Font(dp.label_y_font, dp.label_y_style, dp.label_y_size);
         const int pos = dp.label_y_position;
         gui::IPgYTitle(ftext::trimmed(Y_Axis_Title),
                        pos <= 4 ? gui::JustifyRight : pos <= 7 ? gui::JustifyCentre : gui::JustifyLeft);
     }
     if (dp.label_x_position != 1) {
         Set_Colour(dp.label_x_colour);
-        text_font(dp.label_x_font, dp.label_x_style, dp.label_x_size);
-        gui::IPgXTitle(ftext::trimmed(X_Axis_Title), justify_of(dp.label_x_position));
+        Text_Font(dp.label_x_font, dp.label_x_style, dp.label_x_size);
+        gui::IPgXTitle(ftext::trimmed(X_Axis_Title), Justify_Of(dp.label_x_position));
     }
 }
 
@@ -458,7 +460,7 @@ void draw_prf_file(int n) {
         const std::vector<float> yc(pat.ycalc.begin(), pat.ycalc.begin() + static_cast<std::ptrdiff_t>(np));
         Set_Colour(dp.ycalc_colour);
         if (mono) {
-            text_font(1, 1, dp.ycalc_marker_size);
+            Text_Font(1, 1, dp.ycalc_marker_size);
             gui::IPgXYPairs(x, yc, gui::StyleMarker, table(marker_codes, 8, dp.ycalc_marker_type));
         } else {
             line_type(dp.ycalc_line_style);
@@ -477,7 +479,7 @@ void draw_prf_file(int n) {
         }
         Set_Colour(dp.ydif_colour);
         if (mono) {
-            text_font(1, 1, dp.ydif_marker_size);
+            Text_Font(1, 1, dp.ydif_marker_size);
             gui::IPgXYPairs(x, d, gui::StyleMarker, table(marker_codes, 8, dp.ydif_marker_type));
         } else {
             line_type(dp.ydif_line_style);
@@ -488,7 +490,7 @@ void draw_prf_file(int n) {
     if (ShowBackground && pat.background.size() >= np && np > 0) {
         const std::vector<float> bg(pat.background.begin(), pat.background.begin() + static_cast<std::ptrdiff_t>(np));
         Set_Colour(dp.ydif_colour);
-        text_font(1, 1, dp.ydif_marker_size);
+        Text_Font(1, 1, dp.ydif_marker_size);
         gui::IPgXYPairs(x, bg, gui::StyleMarker, table(marker_codes, 8, dp.ydif_marker_type));
     }
     line_type(0);
@@ -522,7 +524,7 @@ void draw_profile_key(int n, const std::array<float, 4>& f) {
     // 12. Key of the profiles.
     if (dp.legend_position != 1 && nperfiles <= 32) {
         float kx = (dp.legend_position == 2 ? 0.18f : dp.legend_position == 3 ? 0.7f : 0.87f) * WindowUnits[2];
-        text_font(dp.legend_font, dp.legend_style, dp.legend_size);
+        Text_Font(dp.legend_font, dp.legend_style, dp.legend_size);
         gui::IGrCharJustify(gui::JustifyLeft);
         // A key whose longest name would run past the frame (past the window for a key
         // outside the frame) moves left to end inside it.

@@ -38,6 +38,10 @@ void Draw_Info_Box(float x, float y, int width, const std::vector<std::string>& 
 // A text size n (thousandths) is n/1000 of the window wide and 2n/1000 high.
 float Char_Width_From_Size(int n);
 float Char_Height_From_Size(int n);
+// The kit's font of a preference's font, style and size (scaled); the justification of a
+// position code (2 left, 4 right, else centred).
+void Text_Font(int font, int style, int size, double scale = 1.0);
+int Justify_Of(int position);
 // The colour in its hue, darker on a light background or lighter on a dark one, until a
 // text in it stands out (a contrast of 3); a colour that does already is kept.
 int Readable_Colour(int colour, int background);

@@ -20,20 +20,6 @@ namespace ftext = odx::ftext;
 
 namespace {
 
-constexpr int font_codes[4] = {101, 102, 103, 104};
-constexpr int style_codes[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
-
-int table(const int* codes, int n, int index) { return codes[std::clamp(index, 1, n) - 1]; }
-
-void text_font(int font, int style, int size, double scale = 1.0) {
-    gui::WGrTextFont(table(font_codes, 4, font), table(style_codes, 9, style), scale * Char_Width_From_Size(size),
-                     scale * Char_Height_From_Size(size));
-}
-
-int justify_of(int position) {
-    return position == 2 ? gui::JustifyLeft : position == 4 ? gui::JustifyRight : gui::JustifyCentre;
-}
-
 void whole_window_units() {
     gui::IGrArea(0.0, 0.0, 1.0, 1.0);
     gui::IGrUnits(WindowUnits[0], WindowUnits[1], WindowUnits[2], WindowUnits[3]);
@@ -150,7 +136,7 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
         }
         whole_window_units();
         Set_Colour(dp.scale_y_colour);
-        text_font(dp.scale_y_font, dp.scale_y_style, dp.scale_y_size, 0.8);
+        Text_Font(dp.scale_y_font, dp.scale_y_style, dp.scale_y_size, 0.8);
         gui::IPgKeyAll(Custom_Key_Labels(g), "U");
     }
     whole_window_units();
@@ -159,27 +145,27 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
         std::string title = ftext::trimmed(dp.contour_title);
         if (ftext::trimmed(Plot_Mode) == "graph2dcontour_log") title += " (Log-Scale)";
         Set_Colour(dp.title_colour);
-        text_font(dp.title_font, dp.title_style, dp.title_size);
-        gui::IPgTitle(title, justify_of(dp.title_position));
+        Text_Font(dp.title_font, dp.title_style, dp.title_size);
+        gui::IPgTitle(title, Justify_Of(dp.title_position));
     }
     // Position 1 ("-none-") of an axis label draws no label.
     if (dp.label_x_position != 1) {
         Set_Colour(dp.label_x_colour);
-        text_font(dp.label_x_font, dp.label_x_style, dp.label_x_size);
-        gui::IPgXTitle(ftext::trimmed(X_Axis_Title), justify_of(dp.label_x_position));
+        Text_Font(dp.label_x_font, dp.label_x_style, dp.label_x_size);
+        gui::IPgXTitle(ftext::trimmed(X_Axis_Title), Justify_Of(dp.label_x_position));
     }
     const int pos = dp.label_y_position;
     if (pos != 1) {
         Set_Colour(dp.label_y_colour);
-        text_font(dp.label_y_font, dp.label_y_style, dp.label_y_size);
+        Text_Font(dp.label_y_font, dp.label_y_style, dp.label_y_size);
         gui::IPgYTitle(grid.y_title.find("Patt") != std::string::npos ? "Pattern" : "Temperature",
                        pos <= 4 ? gui::JustifyRight : pos <= 7 ? gui::JustifyCentre : gui::JustifyLeft);
     }
     Set_Colour(dp.scale_x_colour);
-    text_font(dp.scale_x_font, dp.scale_x_style, dp.scale_x_size);
+    Text_Font(dp.scale_x_font, dp.scale_x_style, dp.scale_x_size);
     gui::IPgXScale("TN");
     Set_Colour(dp.scale_y_colour);
-    text_font(dp.scale_y_font, dp.scale_y_style, dp.scale_y_size);
+    Text_Font(dp.scale_y_font, dp.scale_y_style, dp.scale_y_size);
     gui::IPgYScale("TN");
 
     whole_window_units();
