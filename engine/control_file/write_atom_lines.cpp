@@ -339,7 +339,11 @@ void rigid_body_atoms(const Phase_Atoms& pa) {
 std::vector<int> amplitude_summary(const Phase_Record& r, int n, bool& two_digits) {
     std::vector<int> f(r.Amplitude_Flags.begin(), r.Amplitude_Flags.begin() + std::clamp(n, 0, Max_Amplitude_Flags));
     two_digits = true;
-    if (n == 0) return {};
+    if (n == 0) {
+        // No flag to test: the first rule that holds is "all flags 1", which writes N.
+        two_digits = false;
+        return {0};
+    }
     if (f[0] == 2 || f[0] == -2) return {f[0]};
     const bool all1 = std::all_of(f.begin(), f.end(), [](int x) { return x == 1; });
     const bool all0 = std::all_of(f.begin(), f.end(), [](int x) { return x == 0; });
@@ -431,12 +435,16 @@ void Write_Phase_Atoms(int phase) {
         pa.mult[static_cast<std::size_t>(r.Layer_Axis - 1)] = length;
     }
     const int anisotropy = Atom_Line_Level[static_cast<std::size_t>(phase - 1)];
-    switch (r.Jbt) {
-        case 0: case 2: case -2: case 6: nuclear_atoms(pa, anisotropy); break;
-        case -6: case 10: case -10: multipole_atoms(pa, r); break;
-        case 15: case -15: multi_vector_atoms(pa, r); break;
-        case 4: case -4: rigid_body_atoms(pa); break;
-        default: four_line_magnetic_atoms(pa, r); break;
+    // A phase without atoms has no atom headers either; its mode block and cell
+    // transformation stay, since the reader takes them whatever Nat is.
+    if (pa.nat > 0) {
+        switch (r.Jbt) {
+            case 0: case 2: case -2: case 6: nuclear_atoms(pa, anisotropy); break;
+            case -6: case 10: case -10: multipole_atoms(pa, r); break;
+            case 15: case -15: multi_vector_atoms(pa, r); break;
+            case 4: case -4: rigid_body_atoms(pa); break;
+            default: four_line_magnetic_atoms(pa, r); break;
+        }
     }
     if (a == 6) symmetry_modes(phase);
     if (std::abs(r.Jdi) == 2) {

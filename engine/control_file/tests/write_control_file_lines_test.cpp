@@ -81,6 +81,7 @@ TEST(WriteControlFile, AmplitudeSummaryFollowsTheRefinementFlags) {
         {{1, -1, 0}, "A_MODES    3        1    1   -3"},
         {{2, 1}, "A_MODES    2     2"},
         {{-1, -1}, "A_MODES    2    -3"},
+        {{}, "A_MODES    0        0"},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(read_pcr_fixture("phase_symmetry_modes.pcr"), 0) << messages();

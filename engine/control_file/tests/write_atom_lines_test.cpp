@@ -1,0 +1,72 @@
+// Atom section of the control-file writer: a phase without atoms writes no atom headers,
+// while the lines the reader takes whatever Nat is (mode block, cell transformation) stay.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "control_file/tests/control_file_fixture.h"
+#include "control_file/write_control_file.h"
+#include "runtime/channels.h"
+#include "state/phase_records.h"
+#include "state/run_flags.h"
+
+namespace korvane::testing {
+namespace {
+
+std::vector<std::string> written_lines() {
+    constexpr int unit = 42;
+    EXPECT_TRUE(rt::open_write(unit, "written.pcr").ok());
+    Write_Control_File_To_Unit(unit);
+    rt::close(unit);
+    return file_lines("written.pcr");
+}
+
+// Lines of the first phase block from its flag line to its first pattern block.
+std::vector<std::string> first_phase_atom_section(const std::vector<std::string>& lines) {
+    const auto from = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("!Nat", 0) == 0; });
+    const auto to = std::find_if(from, lines.end(), [](const std::string& l) { return l.rfind("!------->", 0) == 0; });
+    return {from, to};
+}
+
+bool starts_any(const std::vector<std::string>& lines, const std::string& head) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(head, 0) == 0; });
+}
+
+TEST(WriteAtomLines, PhaseWithoutAtomsWritesNoAtomHeaders) {
+    struct Case {
+        const char* fixture;
+        bool modes;  // a mode block, which the reader takes also without atoms
+    };
+    for (const Case c : {Case{"cw_xray.pcr", false}, Case{"phase_symmetry_modes.pcr", true}, Case{"phase_multipolar.pcr", false},
+                         Case{"phase_rigid_body.pcr", false}}) {
+        SCOPED_TRACE(c.fixture);
+        ASSERT_EQ(read_pcr_fixture(c.fixture), 0) << messages();
+        // With atoms the section has its headers.
+        ASSERT_TRUE(starts_any(first_phase_atom_section(written_lines()), "!Atom"));
+        Phase_Records[0].Nat = 0;
+        const std::vector<std::string> section = first_phase_atom_section(written_lines());
+        ASSERT_FALSE(section.empty());
+        EXPECT_FALSE(starts_any(section, "!Atom"));
+        EXPECT_FALSE(starts_any(section, "!    beta11"));
+        EXPECT_FALSE(starts_any(section, "!     dist"));
+        EXPECT_FALSE(starts_any(section, "!    r/xc/rho"));
+        EXPECT_FALSE(starts_any(section, "!       Rx"));
+        EXPECT_FALSE(starts_any(section, "!      beta11"));
+        EXPECT_EQ(starts_any(section, "V_MODES "), c.modes);
+    }
+}
+
+TEST(WriteAtomLines, NuclearPhaseWithoutAtomsIsReadBackWithItsProfileBlock) {
+    ASSERT_EQ(read_pcr_fixture("cw_xray.pcr"), 0) << messages();
+    Phase_Records[0].Nat = 0;
+    const float scale = Phase_Pattern_Parameters[0][0].Value[0];
+    written_lines();
+    std::ofstream("cw_xray.dat") << "";  // only its presence is tested
+    ASSERT_EQ(read_pcr_file("written.pcr", "cw_xray"), 0) << messages();
+    EXPECT_EQ(Phase_Records[0].Nat, 0);
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[0], scale);
+}
+
+}  // namespace
+}  // namespace korvane::testing
