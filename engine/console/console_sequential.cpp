@@ -43,9 +43,18 @@ struct Series {
     rt::stop_program(1);
 }
 
-// The first word and the rest of the line, left-adjusted; false without a blank.
+// The first word and the rest of the line, left-adjusted; false without a blank. A word in
+// double quotes (a name with blanks, as the command line is put together) is one word.
 bool cut_word(std::string& line, std::string& word) {
     const std::string trimmed(ftext::trim_right(line));
+    if (!trimmed.empty() && trimmed[0] == '"') {
+        const std::size_t close = trimmed.find('"', 1);
+        if (close != std::string::npos && close + 1 < trimmed.size() && trimmed[close + 1] == ' ') {
+            word = trimmed.substr(1, close - 1);
+            line = ftext::adjustl(trimmed.substr(close + 1));
+            return true;
+        }
+    }
     const std::size_t blank = trimmed.find(' ');
     if (blank == std::string::npos) return false;
     word = trimmed.substr(0, blank);
@@ -104,6 +113,8 @@ void parse_arguments(std::string line, Series& s) {
     const std::size_t temp = line.find("-temp");
     if (temp != std::string::npos) {
         Temperature_File_Name = ftext::adjustl(line.substr(temp + 5));
+        const std::string name(ftext::trim_right(Temperature_File_Name));
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') Temperature_File_Name = name.substr(1, name.size() - 2);
         Temperature_File_Given = true;
     }
 }

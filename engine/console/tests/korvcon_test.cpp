@@ -184,6 +184,18 @@ TEST_F(KorvconTest, SequentialStartCounterAndTemperatureFile) {
     EXPECT_NE(screen_.find(" => Number of processed files:    11"), std::string::npos) << screen_;
 }
 
+// Names with blanks come as one argument each (Zentrel's sequential command gives them so):
+// the control file, the data code and the temperature file are taken whole.
+TEST_F(KorvconTest, SequentialNamesWithBlanksAreTakenWhole) {
+    write_lines("my corundum.pcr", control_lines(), 1000);
+    write("my run7.dat", "1\n");
+    write("my temps.txt", "");
+    EXPECT_EQ(run({"seq", "my corundum", "my run", "7", "7", "n", "n", "n", "n", "n", "n", "-temp", "my temps.txt"}), 0)
+        << screen_;
+    EXPECT_NE(screen_.find("## Korvane processing my run7.dat"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find(" => Number of processed files:     1"), std::string::npos) << screen_;
+}
+
 TEST_F(KorvconTest, AnyFirstWordStartingWithSeqSelectsSequentialMode) {
     // The series' words then start at the fifth character of the command line.
     EXPECT_NE(run({"sequence1", "refine", "run", "1", "3"}), 0);
