@@ -30,8 +30,6 @@ std::array<int, 4> Map_Section(float xmin, float xmax, float ymin, float ymax) {
 
 namespace {
 
-void colour(int rgb) { gui::IGrColourRGB(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
-
 // The section as a grid z[i + ni * j] spanning the plot units, in the contour type of the
 // preferences: lines (types 1, 2), two filled bands (3, 4) or the custom bands with their
 // key (5); any other type draws no map.
@@ -62,7 +60,7 @@ void draw_section(const std::vector<float>& z, int ni, int nj, float zmin, float
         }
         gui::IPgConFillResolution(p.contour_levels);
         if (map) gui::IPgConFill2(z, ni, nj, Custom_Band_Limits(zmin, zmax, g));
-        colour(p.scale_y_colour);
+        Set_Colour(p.scale_y_colour);
         Text_Font(p.scale_y_font, p.scale_y_style, p.scale_y_size, 0.8);
         gui::IPgKeyAll(Custom_Key_Labels(g), "U");
     }
@@ -100,7 +98,7 @@ void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax) {
     Display_Preferences_Type& p = Display_Preferences;
     gui::IGrPaletteRGB(0, p.contour_background & 255, (p.contour_background >> 8) & 255, (p.contour_background >> 16) & 255);
     gui::IGrAreaClear();
-    colour(p.contour_foreground);
+    Set_Colour(p.contour_foreground);
     gui::IGrFillPattern(gui::FillSolid);
     gui::IGrRectangle(f[0] * u[2], f[1] * u[3], f[2] * u[2], f[3] * u[3]);
     gui::IGrFillPattern(gui::FillOutline);
@@ -132,24 +130,24 @@ void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax) {
     if (p.title_position != 1) {
         std::string title = odx::ftext::trimmed(Map_Title);
         if (odx::ftext::trimmed(Plot_Mode) == "graph2dcontour_log") title += " (Log-Scale)";
-        colour(p.title_colour);
+        Set_Colour(p.title_colour);
         Text_Font(p.title_font, p.title_style, p.title_size);
         gui::IPgTitle(title, Justify_Of(p.title_position));
     }
     gui::IGrLineWidth(1);
     const char* xl = !Reciprocal_Mode ? "X-Horizontal PIXEL" : (View_L || View_K) ? " H-(r.l.u.)" : " K-(r.l.u.)";
     const char* yl = !Reciprocal_Mode ? "Y-Vertical PIXEL" : (View_H || View_K) ? " L-(r.l.u.)" : " K-(r.l.u.)";
-    colour(p.label_x_colour);
+    Set_Colour(p.label_x_colour);
     Text_Font(p.label_x_font, p.label_x_style, p.label_x_size);
     gui::IPgXTitle(xl, Justify_Of(p.label_x_position));
     const int pos = p.label_y_position;
-    colour(p.label_y_colour);
+    Set_Colour(p.label_y_colour);
     Text_Font(p.label_y_font, p.label_y_style, p.label_y_size);
     gui::IPgYTitle(yl, pos <= 4 ? gui::JustifyRight : pos <= 7 ? gui::JustifyCentre : gui::JustifyLeft);
-    colour(p.scale_x_colour);
+    Set_Colour(p.scale_x_colour);
     Text_Font(p.scale_x_font, p.scale_x_style, p.scale_x_size);
     gui::IPgXScale("TN");
-    colour(p.scale_y_colour);
+    Set_Colour(p.scale_y_colour);
     Text_Font(p.scale_y_font, p.scale_y_style, p.scale_y_size);
     gui::IPgYScale("TN");
 
@@ -157,7 +155,7 @@ void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax) {
     gui::IGrUnits(u[0], u[1], u[2], u[3]);
     gui::IGrLineWidth(2);
     gui::IGrFillPattern(gui::FillOutline);
-    colour(0);
+    Set_Colour(0);
     gui::IGrRectangle(f[0] * u[2], f[1] * u[3], f[2] * u[2], f[3] * u[3]);
     gui::IGrLineWidth(1);
     if (Graphics_Pane > 0) {
