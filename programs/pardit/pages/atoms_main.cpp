@@ -12,6 +12,7 @@
 #include "pardit/model/pcr_data_model.h"
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"
+#include "runtime/format.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "state/phase_records.h"
@@ -106,7 +107,7 @@ void thermal_layout(const Counts& c, bool rebuilt) {
     }
     // Headers "F" and the pair number: as the template has them when the page opens, in
     // "(i2)" when the layout is rebuilt after an edit.
-    auto f_head = [&](int k) { return rebuilt && k < 10 ? "F " + std::to_string(k) : "F" + std::to_string(k); };
+    auto f_head = [&](int k) { return "F" + (rebuilt ? rt::format("(i2)", k) : std::to_string(k)); };
     for (int k = 1; k <= pairs; ++k) {
         std::string head;
         if (k <= 6) head = c.form == 0 ? beta[k - 1] : c.aniso == 0 ? f_head(k) : both[k - 1];

@@ -416,7 +416,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     c.keyword_CELL = true;
     list("");
     list("  . CELL: " + rt::format("(6F10.4)", cell));
-    list(std::string(10, ' ') + rt::format("(6F10.4)", esd));
+    list(rt::format("(10X,6F10.4)", esd));
     if (cell_only) return;
 
     // Space group: the Hermann-Mauguin symbol, the Hall symbol, then the operators.

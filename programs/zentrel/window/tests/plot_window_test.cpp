@@ -26,6 +26,7 @@
 #include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 #include "zentrel_resources.h"
+#include "plot_window_support.h"
 
 namespace {
 
@@ -36,28 +37,7 @@ std::vector<std::string> errors;
 
 // A root window with Zentrel's menu and toolbars and the plot child, an empty store.
 void open_window() {
-    gui::reset_model();
-    gui::load_resources(gui::resources::zentrel());
-    Register_Root_Items(gui::resources::zentrel());
-    gui::MainWindowOptions o;
-    o.width = 800;
-    o.height = 500;
-    o.menu = Root_Menu;
-    o.toolbar = Toolbar_Start;
-    o.more_toolbars = {Toolbar_Navigation};
-    o.status_parts = 5;
-    gui::WindowOpen(o);
-    gui::ChildWindowOptions c;
-    c.x = 0;
-    c.y = 0;
-    c.width = 800;
-    c.height = 400;
-    gui::WindowOpenChild(Plot_Window_Handle, c);
-    PlotBitmap = 0;
-    Init_Multi_Plot_Styles();
-    Delete_All_Profiles();
-    Plot_Mode = "none";
-    Set_PlotMode_None();
+    test::open_root_and_plot_windows();
     errors.clear();
     Error_Box = [](std::string_view t) { errors.emplace_back(t); };
 }

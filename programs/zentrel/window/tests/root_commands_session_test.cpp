@@ -223,18 +223,18 @@ TEST_F(RootCommands, StartUpDirectoryFilesTakeTheirTurns) {
     const std::string d = dir_.string();
     const std::vector<Case> cases{
         {"launcher without LASTD", true, "! settings\n  Other = 1\n", "", "", d + "/pardit "},
-        {"no suite folder", false, nullptr, d + "/work/\ngarnet.pcr\n", "", "pardit "},
-        {"memory with a path", true, nullptr, d + "/work/\n" + d + "/other/x.pcr\n", d + "/work",
+        {"no suite folder", false, nullptr, d + "/jobs/\ngarnet.pcr\n", "", "pardit "},
+        {"memory with a path", true, nullptr, d + "/jobs/\n" + d + "/other/x.pcr\n", d + "/jobs",
          d + "/pardit " + d + "/other/x.pcr"},
-        {"memory of a bare code", true, nullptr, d + "/work/\ngarnet.pcr\n", d + "/work", d + "/pardit " + d + "/work/garnet.pcr"},
+        {"memory of a bare code", true, nullptr, d + "/jobs/\ngarnet.pcr\n", d + "/jobs", d + "/pardit " + d + "/jobs/garnet.pcr"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(dir_ / ".qvt");
         fs::remove(dir_ / ".korvane_dir");
         fs::create_directories(dir_ / ".qvt");
-        fs::create_directories(dir_ / "work");
-        std::ofstream(dir_ / ".qvt" / "zentrel.dir") << d << "/work\n";
+        fs::create_directories(dir_ / "jobs");
+        std::ofstream(dir_ / ".qvt" / "zentrel.dir") << d << "/jobs\n";
         if (c.korvbar) std::ofstream(dir_ / ".qvt" / "korvbar.set") << c.korvbar;
         if (!c.memory.empty()) std::ofstream(dir_ / ".korvane_dir") << c.memory;
         argument_recorder(dir_ / "pardit");
