@@ -318,7 +318,9 @@ void atoms_changed(Atoms_Page& p) {
         }
     }
     const Counts c = count_rows(n);
-    if (c.aniso + c.form != p.last.aniso + p.last.form) {
+    // Rebuilt also when an atom changes kind at an unchanged total: the layout (betas or
+    // form factors) must be the one OK reads the row with.
+    if (c.aniso != p.last.aniso || c.form != p.last.form) {
         if (c.aniso + c.form == 0) {
             gui::WDialogFieldState(thermal, gui::FieldDisabled);
         } else {

@@ -29,6 +29,8 @@ TEST_F(Main_Atoms_Page, TheThermalGridHasSevenPairsForBetasAndFourteenWithFormFa
         {"field 1353 1 13 2\nfield 1353 2 13 3\nbutton 2\n", 28, "B11/F1", "F 7", "F10"},
         // Anisotropic, then both, then back to betas only: the grid shrinks again.
         {"field 1353 1 13 2\nfield 1353 2 13 3\nfield 1353 2 13 1\nbutton 2\n", 14, "B11", " ", "F10"},
+        // A free form factor made anisotropic (the same count of rows): the betas' layout.
+        {"field 1353 1 13 3\nfield 1353 1 13 2\nbutton 2\n", 14, "B11", " ", "F10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
