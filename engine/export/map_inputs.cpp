@@ -105,8 +105,7 @@ void Write_SHELX_Ins(int p) {
     rt::write(unit, "(A,16I4)", "UNIT ", unit_counts);
 
     for (const char* line :
-         {"HKLF 3", "OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2",
-          "FVAR  1.0"})
+         {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
         rt::write_record(unit, line);
 
     if (ph.Nat >= 1) {
@@ -123,13 +122,16 @@ void Write_SHELX_Ins(int p) {
             if (a.N_t == 2 && std::abs(ph.Jbt) != 4) {
                 // beta11 ... beta23 are columns 13-18 of the atom.
                 const odx::Six u = odx::Betas_To_U({t[12], t[13], t[14], t[15], t[16], t[17]}, cell);
-                rt::write(unit, "(A,1X,I2,1X,6F12.5,A)", label, s, t[0], t[1], t[2], sof, u[0], u[1], " = ");
+                // SHELX reads 80 columns: the continuation mark must stand within them.
+                rt::write(unit, "(A,1X,I2,1X,6F11.5,A)", label, s, t[0], t[1], t[2], sof, u[0], u[1], " = ");
                 rt::write(unit, "(A,4F12.5)", std::string(10, ' '), u[2], u[5], u[4], u[3]);
             } else {
                 rt::write(unit, "(A,1X,I2,1X,5F12.5)", label, s, t[0], t[1], t[2], sof, t[3] / Eight_Pi2);
             }
         }
     }
+    // The reflection file is the last instruction: SHELX reads no atom after it.
+    rt::write_record(unit, "HKLF 3");
     rt::write_record(unit, "END  ");
     rt::close(unit);
 }

@@ -81,6 +81,13 @@ TEST_F(Anisotropic_Garnet, ShelxFileHoldsTheUTermsOfTheBetas) {
     const auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("O6 ", 0) == 0; });
     ASSERT_NE(at, lines.end());
     ASSERT_NE(at + 1, lines.end());
+    // SHELX reads 80 columns: the continuation mark stands within them, and the atom
+    // comes before the reflection file that ends the instructions.
+    for (const auto& l : lines) EXPECT_LE(l.size(), 80u) << l;
+    EXPECT_EQ(at->substr(0, at->find_last_not_of(' ') + 1).back(), '=') << *at;
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "HKLF 3");
+    EXPECT_LT(at - lines.begin() + 1, static_cast<long>(lines.size()) - 2);  // continuation line before HKLF
     // label, SFAC number, x, y, z, sof, U11, U22 " = " / U33, U23, U13, U12
     const std::vector<double> first = numbers(at->substr(6, at->find('=') - 6));
     const std::vector<double> second = numbers(*(at + 1));

@@ -66,18 +66,23 @@ TEST(Shelx_Ins, GarnetInstructionFile) {
     EXPECT_GE(fe + al, 39);  // 40 on the two iron sites, each count truncated
     EXPECT_LE(fe + al, 40);
     EXPECT_EQ(unit[4], "96");  // O
-    const std::vector<std::string> fixed{"HKLF 3", "OMIT  ", "L.S.  3 ", "WGHT  0.000 ",
-                                         "FMAP  2  -3  28  60  0 ", "GRID -2  -2  -2   2   2   2", "FVAR  1.0"};
+    const std::vector<std::string> fixed{"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
+                                         "GRID -2  -2  -2   2   2   2", "FVAR  1.0"};
     for (std::size_t i = 0; i < fixed.size(); ++i) EXPECT_EQ(lines[k + 2 + i], fixed[i]);
     // Atoms: label, SFAC number, x y z, sof fixed at 10 + occupancy times site fraction.
-    const auto y = words(lines[k + 9]);
+    const auto y = words(lines[k + 8]);
     ASSERT_EQ(y.size(), 7u);
     EXPECT_EQ(y[0], "Y");
     EXPECT_EQ(y[1], "1");
     EXPECT_EQ(y[2], "0.12500");
     EXPECT_EQ(y[5], "10.25000");  // 24c of 96: SHELX counts the site fraction
+    // The six atoms, then the reflection file as the last instruction: SHELX reads no atom
+    // after HKLF.
+    for (std::size_t i = k + 8; i < k + 14; ++i) EXPECT_EQ(words(lines[i]).size(), 7u) << lines[i];
+    ASSERT_EQ(lines.size(), k + 8 + 6 + 2);
+    EXPECT_EQ(lines[lines.size() - 2], "HKLF 3");
     EXPECT_EQ(lines.back(), "END  ");
-    EXPECT_EQ(lines.size(), k + 9 + 6 + 1);
+    for (const auto& l : lines) EXPECT_LE(l.size(), 80u) << l;
 }
 
 TEST(Density_Map_Template, GarnetDifferenceSynthesis) {

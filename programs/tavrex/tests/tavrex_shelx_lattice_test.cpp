@@ -21,8 +21,10 @@ TEST(ShelxLattice, InstructionFileOfAGroupWithItsCentreOffTheOriginReadsBackToTh
         {"P 21/c", "LATT      1", "     >> SPACE GROUP : P 1 21/c 1"},
     };
     for (const auto& c : cases) {
+        // The cell content gives the atom its SFAC number: without it the atom line holds
+        // "?", no atom is read and the read-back run fails.
         auto w = run_keywords(std::string("TITL t\nCELL 5 6 7 90 90 90\nSPGR ") + c.group +
-                              "\nATOM C1 C 0.1 0.2 0.3\nCREATE_INS\n");
+                              "\nATOM C1 C 0.1 0.2 0.3\nCONT C 8\nCREATE_INS\n");
         ASSERT_EQ(w.status, 0) << c.group;
         auto ins = odx_test::file_lines("tavrex.ins");
         EXPECT_GE(find_line(ins, c.latt), 0) << c.group;
