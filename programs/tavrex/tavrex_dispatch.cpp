@@ -7,7 +7,7 @@
 #include "text/string_utilities.h"
 #include <unistd.h>
 
-#include "tavrex/atomic_geometry/tavrex_absorption.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
 #include "tavrex/atomic_geometry/tavrex_atom_listing.h"
 #include "tavrex/atomic_geometry/tavrex_atomic_data.h"
 #include "tavrex/cif_archive/tavrex_cif_keywords.h"

@@ -1,12 +1,12 @@
 #include <algorithm>
 
-#include "tavrex/atomic_geometry/tavrex_absorption.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
 #include "tavrex/atomic_geometry/tavrex_atomic_data.h"
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/cif_archive/tavrex_cif_references.h"
 #include "tavrex/atomic_geometry/tavrex_connectivity.h"
-#include "tavrex/atomic_geometry/tavrex_element_table.h"
+#include "tavrex/chemistry/tavrex_element_table.h"
 #include "tavrex/core/tavrex_hkl_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/atomic_geometry/tavrex_listings.h"

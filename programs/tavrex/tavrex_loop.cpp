@@ -5,7 +5,7 @@
 #include "text/string_utilities.h"
 #include <cmath>
 
-#include "tavrex/atomic_geometry/tavrex_absorption.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
 #include "tavrex/cif_archive/tavrex_cif_archive.h"
 #include "tavrex/cif_archive/tavrex_cif_author.h"
 #include "tavrex/cif_archive/tavrex_cif_keywords.h"
@@ -21,7 +21,7 @@
 #include "tavrex/core/tavrex_writers_state.h"
 #include "tavrex/cif_archive/tavrex_writers_structure.h"
 #include "tavrex/atomic_geometry/tavrex_atomic_data.h"
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/atomic_geometry/tavrex_distances.h"
 #include "tavrex/atomic_geometry/tavrex_geometry.h"
 #include "tavrex/reflections/tavrex_hkl_tools.h"

@@ -9,7 +9,7 @@
 #include "scattering/shannon_radii_table.h"
 #include "scattering/xray_form_table.h"
 #include "text/string_utilities.h"
-#include "tavrex/atomic_geometry/tavrex_element_table.h"
+#include "tavrex/chemistry/tavrex_element_table.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/atomic_geometry/tavrex_plot_files.h"

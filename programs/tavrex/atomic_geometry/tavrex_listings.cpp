@@ -9,7 +9,7 @@
 #include "text/string_utilities.h"
 #include "tavrex/atomic_geometry/tavrex_atom_listing.h"
 #include "tavrex/atomic_geometry/tavrex_cell_tools.h"
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/cif_output/tavrex_cif_writer.h"
 #include "tavrex/atomic_geometry/tavrex_geometry.h"
 #include "tavrex/core/tavrex_keywords.h"

@@ -12,7 +12,7 @@
 #include "scattering/chemical_table.h"
 #include "text/string_utilities.h"
 #include "tavrex/atomic_geometry/tavrex_distances.h"
-#include "tavrex/atomic_geometry/tavrex_element_table.h"
+#include "tavrex/chemistry/tavrex_element_table.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"

@@ -9,7 +9,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
-#include "tavrex/atomic_geometry/tavrex_element_table.h"
+#include "tavrex/chemistry/tavrex_element_table.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"

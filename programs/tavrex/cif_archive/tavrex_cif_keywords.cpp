@@ -6,7 +6,7 @@
 
 #include "runtime/channels.h"
 #include "text/string_utilities.h"
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/cif_archive/tavrex_cif_reader.h"
 #include "tavrex/cif_archive/tavrex_cif_references.h"
 #include "tavrex/core/tavrex_cif_state.h"

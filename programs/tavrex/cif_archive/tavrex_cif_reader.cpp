@@ -1,6 +1,6 @@
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/cif_archive/tavrex_cif_reader.h"
-#include "tavrex/atomic_geometry/tavrex_absorption.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tavrex/atomic_geometry/tavrex_absorption.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
 
 namespace tavrex {
 

@@ -10,7 +10,7 @@
 #include "text/string_utilities.h"
 #include "tavrex/cif_archive/tavrex_cif_keywords.h"
 #include "tavrex/core/tavrex_cif_state.h"
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/cif_archive/tavrex_cif_tools.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/structure/tavrex_transformations.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "runtime/format.h"
-#include "tavrex/atomic_geometry/tavrex_absorption.h"
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/core/tavrex_hkl_state.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_structure_state.h"

@@ -1,7 +1,6 @@
 #pragma once
 // The chemical content of the cell: species, their counts, the formula and what the
 // content steps derive from it.
-#include <array>
 #include <string>
 #include <vector>
 
@@ -29,11 +28,5 @@ inline chemical_content_type chemical_content;
 
 // The species of a structure file and their numbers in the cell as the content given by SFAC/UNIT.
 void take_species_content(const std::vector<std::string>& symbols, const std::vector<float>& numbers);
-
-// What a structure reader runs once it knows the cell content (elements, formula, weight,
-// density) or the crystal's dimensions (extents, volume). The chemistry tools, above the
-// readers, install them when they are linked in; unset, the reader only stores what it read.
-inline void (*content_steps)() = nullptr;
-inline void (*crystal_size_steps)(const std::array<float, 3>& dimensions) = nullptr;
 
 }  // namespace tavrex

@@ -11,6 +11,8 @@
 #include "spacegroups/orbits.h"
 #include "spacegroups/set_spacegroup.h"
 #include "text/string_utilities.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/core/tavrex_chemistry_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -132,7 +134,10 @@ void read_crystal_size(const std::string& name, int unit) {
                 }
                 sh.crystal_size = d;
                 sh.keyword_SIZE = true;
-                if (crystal_size_steps) crystal_size_steps(d);
+                crystal_dimensions.d = d;
+                get_crystal_size_min_max();
+                crystal_volume_calculation("out");
+                crystal_dimensions.keyword_SIZE = true;
             }
         }
         rt::close(unit);
@@ -296,7 +301,10 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     }
     // The cell content of SFAC and UNIT.
     take_species_content(sfac, unit_numbers);
-    if (content_steps) content_steps();
+    atomic_identification();
+    build_content_string();
+    molecular_weight();
+    density_calculation();
     read_crystal_size(name, unit);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "runtime/channels.h"
-#include "tavrex/atomic_geometry/tavrex_absorption_files.h"
+#include "tavrex/chemistry/tavrex_absorption_files.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/cif_output/tavrex_p4p.h"

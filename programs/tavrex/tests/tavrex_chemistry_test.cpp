@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "tavrex/atomic_geometry/tavrex_absorption.h"
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
-#include "tavrex/atomic_geometry/tavrex_element_table.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
+#include "tavrex/chemistry/tavrex_element_table.h"
 #include "runtime/channels.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"

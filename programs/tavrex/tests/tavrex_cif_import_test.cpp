@@ -5,8 +5,8 @@
 
 #include "runtime/channels.h"
 #include "runtime/system.h"
-#include "tavrex/atomic_geometry/tavrex_absorption.h"
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/cif_archive/tavrex_cif_import.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_keywords.h"

@@ -142,7 +142,7 @@ TEST(CifKeywordFile, BadInputGivesMessagesNotCrashes) {
 // ---- The two readers in process ----
 
 #include "atoms/atom_records.h"
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/cif_archive/tavrex_cif_reader.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_keywords.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/channels.h"
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/cif_archive/tavrex_cif_tools.h"
 #include "tavrex/core/tavrex_keywords.h"

@@ -6,7 +6,7 @@
 
 #include "runtime/channels.h"
 #include "spacegroups/set_spacegroup.h"
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/cif_output/tavrex_cif_writer.h"
 #include "tavrex/core/tavrex_hkl_state.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "runtime/channels.h"
-#include "tavrex/atomic_geometry/tavrex_absorption.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_hkl_state.h"
 #include "tavrex/core/tavrex_keywords.h"

@@ -1,4 +1,4 @@
-#include "tavrex/atomic_geometry/tavrex_element_table.h"
+#include "tavrex/chemistry/tavrex_element_table.h"
 
 #include "scattering/element_tables.h"
 #include "text/string_utilities.h"

@@ -1,4 +1,4 @@
-#include "tavrex/atomic_geometry/tavrex_absorption.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 
 #include "runtime/format.h"
 #include "text/string_utilities.h"
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/cif_output/tavrex_cif_writer.h"
-#include "tavrex/atomic_geometry/tavrex_element_table.h"
+#include "tavrex/chemistry/tavrex_element_table.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_settings_state.h"

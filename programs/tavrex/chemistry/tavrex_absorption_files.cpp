@@ -1,4 +1,4 @@
-#include "tavrex/atomic_geometry/tavrex_absorption_files.h"
+#include "tavrex/chemistry/tavrex_absorption_files.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "tavrex/atomic_geometry/tavrex_chemistry.h"
+#include "tavrex/chemistry/tavrex_chemistry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,37 +8,16 @@
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/string_utilities.h"
-#include "tavrex/atomic_geometry/tavrex_absorption.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/cif_output/tavrex_cif_writer.h"
-#include "tavrex/atomic_geometry/tavrex_element_table.h"
+#include "tavrex/chemistry/tavrex_element_table.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
 
 namespace tavrex {
-
-namespace {
-
-// The content and crystal-size steps of the structure readers (they stand below this tool).
-[[maybe_unused]] const bool reader_steps_installed = [] {
-    content_steps = [] {
-        atomic_identification();
-        build_content_string();
-        molecular_weight();
-        density_calculation();
-    };
-    crystal_size_steps = [](const std::array<float, 3>& d) {
-        crystal_dimensions.d = d;
-        get_crystal_size_min_max();
-        crystal_volume_calculation("out");
-        crystal_dimensions.keyword_SIZE = true;
-    };
-    return true;
-}();
-
-}  // namespace
 
 namespace {
 
