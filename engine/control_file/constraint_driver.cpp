@@ -54,7 +54,8 @@ void apply_dlim(int phase, std::string_view text) {
     int n_pat = 0;
     float dlim = 0.0f;
     const bool ok = rt::read_list_from(std::string(text), n_pat, dlim).ok();
-    Write_Message(odx::ftext::adjustl(rt::format("(a,i4,f10.4)", " Values of n_pat and dlim: ", n_pat, dlim)));
+    // The line keeps its leading blank: it is only trimmed at its end.
+    Write_Message(rt::format("(a,i4,f10.4)", " Values of n_pat and dlim: ", n_pat, dlim));
     if (!ok || n_pat < 1 || n_pat > std::min(Run_Flags.NPATT, Max_Phase_Patterns)) {
         Write_Message(" => W A R N I N G: Dlim not applied!");
         return;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "state/atom_records.h"
+#include "state/distance_limits.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_columns.h"
 #include "state/pattern_point_arrays.h"
@@ -62,6 +63,34 @@ void copy_column(Dyn_Array<T>& a, int from, int to) {
     std::copy(source.begin(), source.end(), a.column(to).begin());
 }
 
+// The polarisation-vector rows of phase slot `from` into slot `to` (both 0-based).
+void copy_phase_rows(std::vector<std::vector<Mode_Vector>>& rows, int from, int to) {
+    if (static_cast<std::size_t>(from) >= rows.size()) return;
+    if (rows.size() <= static_cast<std::size_t>(to)) rows.resize(static_cast<std::size_t>(to) + 1);
+    rows[static_cast<std::size_t>(to)] = rows[static_cast<std::size_t>(from)];
+}
+
+// First representation slot of phase slot p (0-based): the slots of the earlier phases.
+int first_basis_slot(int p) {
+    int n = 0;
+    for (int q = 0; q < p; ++q) n += std::abs(Phase_Records[q].MagMat);
+    return n;
+}
+
+// The basis functions of a phase given by them go to the slots after those of the
+// earlier phases, as the reader lays them out; slots beyond the table are not written.
+void copy_basis_functions(int from, int to) {
+    const Phase_Record& r = Phase_Records[from];
+    if (r.Isy != -2) return;
+    const int n = std::abs(r.MagMat);
+    const int source = first_basis_slot(from), target = first_basis_slot(to);
+    for (int i = 0; i < n && source + i < NIREPS && target + i < NIREPS; ++i) {
+        BASR[static_cast<std::size_t>(target + i)] = BASR[static_cast<std::size_t>(source + i)];
+        BASI[static_cast<std::size_t>(target + i)] = BASI[static_cast<std::size_t>(source + i)];
+    }
+    Irreps_Total = std::max(Irreps_Total, std::min(target + n, NIREPS));
+}
+
 }  // namespace
 
 bool Copy_Phase(int k) {
@@ -86,6 +115,13 @@ bool Copy_Phase(int k) {
     Cell_Transformation[s] = Cell_Transformation[k - 1];
     Magnetic_K_Flags[s] = Magnetic_K_Flags[k - 1];
     Dependent_K_Flags[s] = Dependent_K_Flags[k - 1];
+    Rigid_Body_Angles_In_Radians[s] = Rigid_Body_Angles_In_Radians[k - 1];
+    Layer_Coordinates_Fractional[s] = Layer_Coordinates_Fractional[k - 1];
+    Phase_Dlim[s] = Phase_Dlim[k - 1];
+    Fixed_Structure[s] = Fixed_Structure[k - 1];
+    copy_phase_rows(Polarisation_Vectors, k - 1, s);
+    copy_phase_rows(Magnetic_Polarisation_Vectors, k - 1, s);
+    copy_basis_functions(k - 1, s);
     for (int a = 0; a < nat; ++a) {
         Atom_Records[total + a] = Atom_Records[offset + a];
         Atom_Numbers[total + a] = Atom_Numbers[offset + a];

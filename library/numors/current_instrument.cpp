@@ -325,23 +325,26 @@ void Update_Current_Instrm_UB(const std::string& filename, const Mat3& ub, float
 void Frame_To_Detector_Image(int frame, int layout, const SXTAL_Numor_Type& numor, Matrix<float>& image,
                              std::optional<bool> apply_efficiency) {
     const int nh = Current_Instrm.np_horiz, nv = Current_Instrm.np_vert;
-    if (layout < 1 || layout > 4) return;
-    if (image.rows() < nh || image.cols() < nv) image = Matrix<float>(std::max(nh, image.rows()), std::max(nv, image.cols()));
-    auto c = [&](int k) {
-        if (k < 1 || k > numor.counts.rows() || frame < 1 || frame > numor.counts.cols()) return 0.0f;
-        return numor.counts(k - 1, frame - 1);
-    };
-    for (int h = 1; h <= nh; ++h)
-        for (int v = 1; v <= nv; ++v) {
-            int k = 0;
-            switch (layout) {
-                case 1:
-                case 2: k = (v - 1) * nh + h; break;
-                case 3: k = (nh - h) * nv + v; break;
-                default: k = (nv - v) * nh + nh + 1 - h; break;
+    // An unknown layout leaves the arrangement as it was; the efficiencies still apply.
+    if (layout >= 1 && layout <= 4) {
+        if (image.rows() < nh || image.cols() < nv)
+            image = Matrix<float>(std::max(nh, image.rows()), std::max(nv, image.cols()));
+        auto c = [&](int k) {
+            if (k < 1 || k > numor.counts.rows() || frame < 1 || frame > numor.counts.cols()) return 0.0f;
+            return numor.counts(k - 1, frame - 1);
+        };
+        for (int h = 1; h <= nh; ++h)
+            for (int v = 1; v <= nv; ++v) {
+                int k = 0;
+                switch (layout) {
+                    case 1:
+                    case 2: k = (v - 1) * nh + h; break;
+                    case 3: k = (nh - h) * nv + v; break;
+                    default: k = (nv - v) * nh + nh + 1 - h; break;
+                }
+                image(h - 1, v - 1) = c(k);
             }
-            image(h - 1, v - 1) = c(k);
-        }
+    }
     if (apply_efficiency.value_or(false)) {
         const Matrix<float>& a = Current_Instrm.alphas;
         for (int h = 0; h < image.rows(); ++h)

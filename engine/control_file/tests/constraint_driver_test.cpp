@@ -11,6 +11,8 @@
 #include "state/phase_records.h"
 #include "state/run_flags.h"
 #include "test_support/cells_and_groups.h"
+#include "test_support/channel_capture.h"
+#include "state/run_log.h"
 
 namespace korvane {
 namespace {
@@ -116,6 +118,25 @@ TEST_F(ConstraintDriver, WithoutAutOnlyOppositeVectorsAndDistanceLimits) {
     EXPECT_FLOAT_EQ(Phase_Dlim[0][0], 2.75f);
     EXPECT_FLOAT_EQ(cell_codes()[0], 0.0f);
     EXPECT_FLOAT_EQ(Atom_Records[0].Atom_Code_Table[1], 0.0f);  // no site constraints
+}
+
+TEST_F(ConstraintDriver, DistanceLimitPairsAreReportedWithTheirLeadingBlank) {
+    phase().Phase_Name = "Phase DLIM 1 2.75 DLIM 7 1.5 DLIM x";
+    const int saved = Output_Unit;
+    const auto lines = odx_test::capture([&](int u) {
+        Output_Unit = u;
+        run();
+    });
+    Output_Unit = saved;
+    const std::vector<std::string> expected = {
+        " =>  Values of n_pat and dlim:    1    2.7500",
+        " =>  Values of n_pat and dlim:    7    1.5000",
+        " => W A R N I N G: Dlim not applied!",
+        " =>  Values of n_pat and dlim:    0    0.0000",
+        " => W A R N I N G: Dlim not applied!",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_FLOAT_EQ(Phase_Dlim[0][0], 2.75f);
 }
 
 TEST_F(ConstraintDriver, OppositeVectorsShareANewNumberWithAut) {

@@ -9,6 +9,7 @@
 #include "runtime/channels.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
+#include "state/distance_limits.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_columns.h"
 #include "state/pattern_point_arrays.h"
@@ -79,6 +80,47 @@ TEST_F(DataModelCopiesTest, PhaseCopyGoesToTheNextSlotWithItsAtomsAtTheEnd) {
     // The copy owns its group: changing it leaves the source alone.
     Phase_Records[2].Space_Group.SymopSymb[1] = "x,-y,z";
     EXPECT_EQ(Phase_Records[0].Space_Group.SymopSymb[1], "-x,-y,-z");
+}
+
+// What a phase keeps outside its record: the basis functions of its representations in
+// the run's shared slots, its distance limits, polarisation vectors and fixed-structure flag.
+TEST_F(DataModelCopiesTest, PhaseCopyTakesTheDataKeptBesideThePhaseRecord) {
+    phases({1, 2});
+    Phase_Records[0].Isy = -2;  // phase 1 takes slot 1
+    Phase_Records[0].MagMat = 1;
+    Phase_Records[1].Isy = -2;  // phase 2 takes slots 2 and 3 (real and imaginary parts)
+    Phase_Records[1].MagMat = -2;
+    BASR[1][0][0] = {0.0f, 1.0f, 0.0f};
+    BASR[2][3][1] = {0.5f, 0.0f, -0.5f};
+    BASI[2][3][1] = {0.0f, 0.25f, 0.0f};
+    Irreps_Total = 3;
+    Phase_Dlim[1][0] = 2.75f;
+    Fixed_Structure = {};
+    Fixed_Structure[1] = true;
+    Polarisation_Vectors.assign(2, {});
+    Polarisation_Vectors[1] = {Mode_Vector{1, "Mn1", "GM1+", 0.5f, {1.0f, 0.0f, 0.0f}}};
+    Magnetic_Polarisation_Vectors.assign(2, {});
+    Magnetic_Polarisation_Vectors[1] = {Mode_Vector{2, "Mn1", "mGM2", 1.0f, {0.0f, 0.0f, 3.0f}}};
+    ASSERT_TRUE(Copy_Phase(2));
+    // The copy in slot 3 has its representations after the three slots of phases 1 and 2.
+    EXPECT_EQ(BASR[3][0][0], (odx::Vec3{0.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(BASR[4][3][1], (odx::Vec3{0.5f, 0.0f, -0.5f}));
+    EXPECT_EQ(BASI[4][3][1], (odx::Vec3{0.0f, 0.25f, 0.0f}));
+    EXPECT_EQ(Irreps_Total, 5);
+    EXPECT_FLOAT_EQ(Phase_Dlim[2][0], 2.75f);
+    EXPECT_TRUE(Fixed_Structure[2]);
+    ASSERT_EQ(Polarisation_Vectors.size(), 3u);
+    ASSERT_EQ(Polarisation_Vectors[2].size(), 1u);
+    EXPECT_EQ(Polarisation_Vectors[2][0].Irrep, "GM1+");
+    ASSERT_EQ(Magnetic_Polarisation_Vectors.size(), 3u);
+    EXPECT_EQ(Magnetic_Polarisation_Vectors[2][0].Components[2], 3.0f);
+    Reset_Zero_Page_Table(BASR);
+    Reset_Zero_Page_Table(BASI);
+    Irreps_Total = 0;
+    Phase_Dlim = {};
+    Fixed_Structure = {};
+    Polarisation_Vectors.clear();
+    Magnetic_Polarisation_Vectors.clear();
 }
 
 TEST_F(DataModelCopiesTest, PhaseCopyOfALaterPhaseTakesItsOwnAtoms) {

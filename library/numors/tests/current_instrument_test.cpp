@@ -294,4 +294,7 @@ TEST(DetectorImage, LayoutsOfAFrame) {
     Frame_To_Detector_Image(1, 5, n, image);
     Frame_To_Detector_Image(1, 0, n, image);
     EXPECT_EQ(image, before);
+    // An unknown layout keeps the arrangement but still takes the efficiencies.
+    Frame_To_Detector_Image(1, 7, n, image, true);
+    EXPECT_EQ(image, (Matrix<float>{{12, 8, 4}, {10, 6, 2}}));
 }
