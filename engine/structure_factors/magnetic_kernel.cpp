@@ -307,7 +307,7 @@ namespace {
 
 void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen, const odx::Vec3& H,
                   float s2, float& value, bool mirror, int ivk, const Magnetic_Domain& domain, bool helical,
-                  bool derivatives) {
+                  bool derivatives, std::array<float, 6>* interaction = nullptr) {
     const Phase_Record& ph = Phase_Records[phase - 1];
     const Pattern_Record& pr = Pattern_Records[pattern - 1];
     const auto& cell = ph.Pattern[pattern - 1].Phase_Pattern_Cell;
@@ -417,9 +417,33 @@ void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int
     if (Mhv.allocated)
         for (int u = 0; u < 3; ++u) Mhv(u, reflection - 1) = std::bit_cast<double>(res.Mhv[u]);
     value = res.Value;
+    if (interaction) *interaction = Magnetic_Interaction_Vector(res.Mhv, ph.Cell, Q, s2);
 }
 
 }  // namespace
+
+std::array<float, 6> Magnetic_Interaction_Vector(const std::array<std::complex<float>, 3>& nf,
+                                                 const odx::Cell_Type& cell, const odx::Vec3& Q, float s2) {
+    std::array<float, 6> out{};
+    const float two_s = 2.0f * std::sqrt(s2);
+    if (!(two_s > 0.0f)) return out;
+    std::array<std::complex<float>, 3> V{};
+    std::complex<float> P{};
+    for (int u = 0; u < 3; ++u) {
+        const float a = cell.lengths[u];
+        V[u] = a != 0.0f ? nf[u] / a : std::complex<float>{};
+        P += V[u] * Q[u] / two_s;
+    }
+    for (int u = 0; u < 3; ++u) {
+        float e = 0.0f;
+        for (int v = 0; v < 3; ++v) e += cell.GR[u][v] * Q[v];
+        e /= two_s;
+        const std::complex<float> m = cell.lengths[u] * (V[u] - P * e);
+        out[2 * u] = m.real();
+        out[2 * u + 1] = m.imag();
+    }
+    return out;
+}
 
 void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                        const odx::Vec3& H, float s2, float& value, bool mirror, int ivk,
@@ -429,9 +453,9 @@ void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat
 
 void Magnetic_SF_Hel_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                            const odx::Vec3& H, float s2, float& value, bool mirror, int ivk,
-                           const Magnetic_Domain& domain, bool derivatives) {
+                           const Magnetic_Domain& domain, bool derivatives, std::array<float, 6>* interaction) {
     run_magnetic(pattern, reflection, phase, nsym, nat, first, cen, H, s2, value, mirror, ivk, domain, true,
-                 derivatives);
+                 derivatives, interaction);
 }
 
 }  // namespace korvane

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "cell/cell_type.h"
 #include "geometry3d/vec3_types.h"
 #include "structure_factors/nuclear_kernel.h"
 
@@ -145,9 +146,17 @@ void Magnetic_SF_Deriv(int pattern, int reflection, int phase, int nsym, int nat
 
 // Helical moments: 1/2 (Mr u + i Mi v) exp(-2 pi i MagPh) with the frame (u, v) turned by
 // Chi, Phi, Theta; summed over the NSYM operators with w = 1/2. Without derivatives
-// when derivatives is false.
+// when derivatives is false. With `interaction`, also the magnetic interaction vector
+// (real and imaginary part of each of its three components, in the frame of the cell).
 void Magnetic_SF_Hel_Deriv(int pattern, int reflection, int phase, int nsym, int nat, int first, int cen,
                            const odx::Vec3& H, float s2, float& value, bool mirror = false, int ivk = -1,
-                           const Magnetic_Domain& domain = {}, bool derivatives = true);
+                           const Magnetic_Domain& domain = {}, bool derivatives = true,
+                           std::array<float, 6>* interaction = nullptr);
+
+// The magnetic interaction vector of a reflection from N F (the Mhv entry): with
+// V_u = N F_u / a_u, P = sum V_u Q_u / (2 s) and E = GR Q / (2 s), the components
+// a_u (V_u - P E_u), real and imaginary parts in turn.
+std::array<float, 6> Magnetic_Interaction_Vector(const std::array<std::complex<float>, 3>& nf,
+                                                 const odx::Cell_Type& cell, const odx::Vec3& Q, float s2);
 
 }  // namespace korvane

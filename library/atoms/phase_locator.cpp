@@ -4,7 +4,6 @@
 
 #include "atoms/file_lines.h"
 #include "atoms/pcr_phase_reader.h"
-#include "cif/cif_document.h"
 #include "text/findfmt.h"
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
@@ -46,16 +45,25 @@ void Locate_CIF_Data_Blocks(std::string_view file_name, int& count, std::vector<
     const std::string name(ftext::trim_right(file_name));
     std::vector<std::string> lines;
     if (!read_lines(name, 150, lines)) return;
-    // Data blocks of the CIF document; a data_global block is no phase and leaves the
-    // block before it running on.
-    const Cif_Document doc = Parse_Cif(lines);
-    for (const Cif_Block& b : doc.blocks) {
-        if (b.global || b.line == 0 || Lower_Case(b.name).rfind("global", 0) == 0) continue;
+    // A block starts on a line that begins (after its leading blanks) with "data_" and
+    // is not a data_global line. Lines inside a text field (between lines that begin
+    // with ";") are values, never block headers.
+    bool in_text_field = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& raw = lines[i];
+        if (!raw.empty() && raw[0] == ';') {
+            in_text_field = !in_text_field;
+            continue;
+        }
+        if (in_text_field) continue;
+        const std::string work = ftext::adjustl(raw);
+        if (work.empty() || work[0] == '#' || raw.find("data_global") != std::string::npos) continue;
+        if (work.rfind("data_", 0) != 0) continue;
         const std::size_t k = static_cast<std::size_t>(count++);
         ensure(k, block_names, block_lines);
-        block_lines[k][0] = b.line;
-        block_names[k] = ftext::fit(b.name, 145);
-        if (count >= 2) block_lines[k - 1][1] = b.line - 1;
+        block_lines[k][0] = static_cast<int>(i) + 1;
+        block_names[k] = ftext::trim_right(work.substr(5));
+        if (count >= 2) block_lines[k - 1][1] = static_cast<int>(i);
     }
     if (count >= 1 && block_lines[static_cast<std::size_t>(count - 1)][1] == 0)
         block_lines[static_cast<std::size_t>(count - 1)][1] = static_cast<int>(lines.size());

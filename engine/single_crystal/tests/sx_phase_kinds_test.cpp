@@ -538,6 +538,36 @@ TEST_F(SXPhaseKinds, SimulationTranslatesTheDomainsOfEveryMagneticKernel) {
     }
 }
 
+// The helical kernel gives, on request, the magnetic interaction vector of the reflection:
+// the part of the moment sum perpendicular to the scattering vector, whose squared
+// length is the intensity it returns.
+TEST_F(SXPhaseKinds, HelicalKernelGivesTheInteractionVectorOfItsIntensity) {
+    helices();
+    const Phase_Record& ph = Phase_Records[0];
+    const odx::Cell_Type& cell = ph.Cell;
+    for (const std::array<int, 3> hkl : {std::array<int, 3>{1, 0, 1}, std::array<int, 3>{-1, 1, 1}}) {
+        const odx::Vec3 h = vector_of({hkl, 1});
+        const float s = odx::Real_Sin_Theta_Over_Lambda(h, cell);
+        Magnetic_Setup_Done.fill(0);
+        float v = 0.0f;
+        std::array<float, 6> m{};
+        Magnetic_SF_Hel_Deriv(1, MaxREFLX, 1, 2, 2, 0, 1, h, s * s, v, false, 1, {}, false, &m);
+        ASSERT_GT(v, 1e-3f);
+        double along_re = 0, along_im = 0, length2 = 0;
+        for (int u = 0; u < 3; ++u) {
+            along_re += m[2 * u] * h[u] / cell.lengths[u];
+            along_im += m[2 * u + 1] * h[u] / cell.lengths[u];
+            for (int w = 0; w < 3; ++w) {
+                const double g = u == w ? 1.0 : std::cos(cell.angles[3 - u - w] * M_PI / 180.0);
+                length2 += g * (m[2 * u] * m[2 * w] + m[2 * u + 1] * m[2 * w + 1]);
+            }
+        }
+        EXPECT_NEAR(along_re, 0.0, 1e-4 * std::sqrt(v));
+        EXPECT_NEAR(along_im, 0.0, 1e-4 * std::sqrt(v));
+        EXPECT_NEAR(length2 * ph.Symmetry_Factor_Squared / (ph.Symmetry_Factor * ph.Symmetry_Factor), v, 1e-4 * v);
+    }
+}
+
 // Fields of the control file that point outside the phase (a wave's matrix set or vector,
 // an atom's representation or matrix set, a row's vector, more basis functions than an
 // atom has coefficients) give what the phase gives without them, never a crash.

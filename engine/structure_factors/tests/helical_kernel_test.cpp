@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "cell/cell_type.h"
 #include "structure_factors/magnetic_kernel.h"
 
 namespace korvane {
@@ -128,6 +129,40 @@ TEST(Helical_Kernel, MirrorImageOfFlatAndLinearHelices) {
     EXPECT_GT(std::abs(a.Value - b.Value), 1e-4f);
 }
 
+
+// The interaction vector is the part of N F perpendicular to the scattering vector: in
+// components along the unit cell axes it has no projection on Q (sum m_u Q_u / a_u = 0),
+// and its squared length in the metric of those axes is the intensity of the kernel.
+TEST(Helical_Kernel, InteractionVectorIsThePerpendicularPartOfTheStructureFactor) {
+    for (const odx::Vec3 H : {odx::Vec3{1.0f, 1.0f, 1.3f}, odx::Vec3{-2.0f, 1.0f, 0.3f}}) {
+        Helix_Model m = make(1, 1);
+        m.phase.Angles = {90.0f, 104.0f, 90.0f};
+        m.phase.Scale_Factor = 2.0f;
+        m.phase.Scale_Square = 4;
+        m.phase.Derivatives = false;
+        odx::Cell_Type cell;
+        odx::Define_Cell(m.phase.Lengths, m.phase.Angles, cell);
+        float s2 = 0.0f;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) s2 += H[i] * cell.GR[i][j] * H[j];
+        s2 /= 4.0f;
+        Magnetic_SF_Result r;
+        Magnetic_SF_Kernel(m.phase, H, s2, 1, false, r, {});
+        ASSERT_GT(r.Value, 0.01f);
+        const std::array<float, 6> v = Magnetic_Interaction_Vector(r.Mhv, cell, H, s2);
+        const double cb = std::cos(104.0 * M_PI / 180.0);
+        const double G[3][3] = {{1, 0, cb}, {0, 1, 0}, {cb, 0, 1}};
+        double along_q_re = 0, along_q_im = 0, length2 = 0;
+        for (int u = 0; u < 3; ++u) {
+            along_q_re += v[2 * u] * H[u] / cell.lengths[u];
+            along_q_im += v[2 * u + 1] * H[u] / cell.lengths[u];
+            for (int w = 0; w < 3; ++w) length2 += G[u][w] * (v[2 * u] * v[2 * w] + v[2 * u + 1] * v[2 * w + 1]);
+        }
+        EXPECT_NEAR(along_q_re, 0.0, 1e-5 * std::sqrt(r.Value));
+        EXPECT_NEAR(along_q_im, 0.0, 1e-5 * std::sqrt(r.Value));
+        EXPECT_NEAR(length2, r.Value, 1e-4 * r.Value);
+    }
+}
 
 // Intensities of a two-atom helix in a monoclinic cell with a time-reversed two-fold
 // axis, on satellites of +k and -k, against a direct lattice sum over a supercell

@@ -199,21 +199,24 @@ TEST(PhaseLocator, CifBlocksAndPcrPhases) {
     EXPECT_EQ(File_Input_Error_Message, "No lines were readen for " + dir + "/missing.cif !!");
 }
 
-// Block headers are CIF words: any case, never inside a text field or a quoted value.
-TEST(PhaseLocator, CifBlocksAreTheDocumentsBlocks) {
+// A block header is a line that begins with "data_" (after its blanks), in that case;
+// a data_global line, a comment and a line inside a text field start none.
+TEST(PhaseLocator, CifBlocksStartOnDataLines) {
     const std::string path = ::testing::TempDir() + "/syntax.cif";
-    write_file(path, {"DATA_First", "_publ_section_title", ";", "data_not_a_block", ";", "_x 'data_nor_this'",
-                      "data_second", "_y 1"});
+    write_file(path, {"# data_comment", "   data_first", "_publ_section_title", ";", "data_inside", ";",
+                      "_x 'data_nor_this'", "DATA_b", "data_global", "_y 1", "data_second  ", "_z 2"});
     int count = 0;
-    std::vector<std::string> names;
-    std::vector<std::array<int, 2>> lines;
+    std::vector<std::string> names(3, "old");
+    std::vector<std::array<int, 2>> lines(3, {9, 9});
     Locate_CIF_Data_Blocks(path, count, names, lines);
     ASSERT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
     ASSERT_EQ(count, 2);
-    EXPECT_EQ(names[0], "First");
+    EXPECT_EQ(names[0], "first");
     EXPECT_EQ(names[1], "second");
-    EXPECT_EQ(lines[0], (std::array<int, 2>{1, 6}));
-    EXPECT_EQ(lines[1], (std::array<int, 2>{7, 8}));
+    EXPECT_EQ(names[2], "");  // every entry is reset, not only the ones filled
+    EXPECT_EQ(lines[0], (std::array<int, 2>{2, 10}));
+    EXPECT_EQ(lines[1], (std::array<int, 2>{11, 12}));
+    EXPECT_EQ(lines[2], (std::array<int, 2>{0, 0}));
 }
 
 TEST(FileLines, ReadAndErrors) {
