@@ -185,12 +185,13 @@ TEST(ValsumRun, EnergyLandscapeWithRestraintsFileAndTextMap) {
     EXPECT_NE(vesta.find("\nSBOND\n  0 0 0 0\n"), std::string::npos);
     EXPECT_NE(vesta.find("\nPOLYS  0"), std::string::npos);
 
-    // Without its user line the empty MG+2 row of the oxide table is reported as such.
+    // Without its user line MG+2 takes the published Mg-O row of the oxide table.
     std::string input = read_file("mgo.cfl");
     input.erase(input.find("BVELPAR"));
     write_file("mgo2.cfl", input);
-    EXPECT_EQ(run_valsum({"mgo2"}), 1);
-    EXPECT_NE(read_file("mgo2.bvs").find("Cation without parameters on the internal list: MG+2 (give them as BVEL user lines)"),
+    EXPECT_EQ(run_valsum({"mgo2"}), 0) << read_file("mgo2.bvs");
+    EXPECT_NE(read_file("mgo2.bvs").find("   Type  2: MG+2 with type  3: O-2 \n"
+                                         "    D0  =  1.57554       Rmin =  1.95626  Alpha =  1.95312\n"),
               std::string::npos);
 }
 
