@@ -124,6 +124,7 @@ void Read_XY_Sigma(int n) {
     for (int lines = 0; lines < capacity; ++lines) {
         odx::FindFMT(Data_Unit, line, "fff", format, 0, static_cast<int>(Text_Line_Length));
         if (odx::FindFMT_Status == -1) break;
+        Data_Line_Count = odx::FindFMT_Line_Counter;  // a stop names the line just read
         if (odx::FindFMT_Status != 0) findfmt_stop();
         float x = 0.0f, y = 0.0f, s = 0.0f;
         if (!rt::read_from(line, format, x, y, s).ok()) findfmt_stop();
@@ -144,8 +145,11 @@ void Read_XY_Sigma(int n) {
         x_at(m, n) = xs;
         ratio_sum += var_at(m, n) / std::max(y_at(m, n), 0.001f);
         if (m >= 2) {
+            // A repeated abscissa is read as it is; one that goes back is no pattern (the
+            // profile code walks the points in order), and a spline onto a constant step
+            // cannot pass through two values at one abscissa.
             const float d = x_at(m, n) - x_at(m - 1, n);
-            if (!(d > 0.0f))
+            if (d < 0.0f || (d == 0.0f && interpol != 0) || !(d >= 0.0f))
                 Stop_Reading(rt::format_whole("(a,i8)", " Error reading a profile DATA file: x not increasing at line",
                                         odx::FindFMT_Line_Counter));
             step_sum += d;

@@ -87,11 +87,27 @@ TEST_F(XYSigma, TofRangeLimitsKeepThePointsInside) {
     EXPECT_FLOAT_EQ(x(3), 18000.0f);
 }
 
+// A point repeated at the same abscissa is read as it stands.
+TEST_F(XYSigma, ARepeatedAbscissaIsRead) {
+    data_file(1, "xy", ".dat", std::string(Six_Comments) + "1.0 10 1\n1.1 20 1\n1.1 22 1\n1.2 30 1\n");
+    pat().Ins = 10;
+    Read_Profile_Data(1);
+    ASSERT_EQ(obs().NPTS, 4);
+    EXPECT_FLOAT_EQ(x(2), x(3));
+    EXPECT_FLOAT_EQ(y(3), 22.0f);
+    EXPECT_NEAR(pat().Step, 0.2f / 3.0f, 1e-6f);
+}
+
 TEST_F(XYSigma, BadFilesStop) {
     struct Case { std::string text; const char* message; };
     const Case cases[] = {
         {std::string(Six_Comments) + "1.0 2.0 3.0\n1.1 abc 3\n", " Program interrupted"},
+        // The stop names the line that failed, after the data lines read before it.
+        {std::string(Six_Comments) + "1.0 2.0 3.0\n1.1 2 3\n1.2 2 3\n1.3 abc 3\n", "at line:     10 !"},
         {std::string(Six_Comments) + "1.0 2.0 3.0\n0.9 2 3\n", "x not increasing"},
+        {std::string(Six_Comments) + "1.0 2.0 3.0\n1.1 2 3\n0.9 2 3\n", "at line:      9 !"},
+        // A repeated abscissa cannot be interpolated onto a constant step.
+        {"XYDATA\nINTER 1 1 1 0.05\nc\nc\nc\nc\n10 100\n10 200\n10.1 200\n", "x not increasing at line       8"},
         {std::string(Six_Comments) + "1.0 2.0 3.0\n", "fewer than two points"},
         {"XYDATA\nINTER x\n", " Program interrupted"},
         {"title\n", "end of file in the heading"},
