@@ -158,7 +158,9 @@ TEST(XYSigmaReader, ErrorsReportTheirMessages) {
         {"title\n! only comments\n", " Error reading a profile DATA file of XYSigma format"},
         {"XYDATA\nTITLE t\nCOND:\nFILE:\nINTER one two\n", " Error reading"},
         {"XYDATA\nTITLE t\nCOND:\nFILE:\nTEMP\nINTER 1.0 1.0 1 0.0\n1 2 3\n2 3 4\n", " Error reading"},
-        {"title\n1 2 3\n2 x 4\n", " Error reading X,Y, Sigma Ycalc in profile DATA file"},
+        {"title\n1 2 3\n2 x 4\n",
+         " Please check the file e.xy at line: 3 ! Error reading X,Y, Sigma Ycalc in profile DATA file: a data record "
+         "cannot be read!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -199,7 +201,8 @@ TEST(XYSigmaReader, CommaSeparatedDataLineIsAnError) {
     write_file("comma.xy", "t\n1 2 1\n2, 3, 1\n");
     read_xy("comma.xy");
     EXPECT_TRUE(Pattern_Error_Flag);
-    EXPECT_EQ(Pattern_Error_Message, " Error reading X,Y, Sigma Ycalc in profile DATA file");
+    EXPECT_EQ(Pattern_Error_Message, " Please check the file comma.xy at line: 3 ! Error reading X,Y, Sigma Ycalc in "
+                                     "profile DATA file: a data record cannot be read!");
 }
 
 TEST(XYSigmaReader, CommentLinesAfterTheDataEndCleanly) {
