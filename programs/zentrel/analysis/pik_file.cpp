@@ -118,8 +118,17 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
     if (ok) ok = cw ? numbers(line, s.lambda1, s.lambda2) : numbers(line, s.d_to_tof);
     if (!ok) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
     if (cw ? !values(s.lambda1, s.lambda2) : !values(s.d_to_tof)) return bad_values();
-    if (s.Nbac > Max_Fit_Background || s.Nbac < 0) return fail(" => Error: too many background parameters ! ");
-    if (s.Npeak > Max_Fit_Peaks || s.Npeak < 0) return fail(" => Error at reading peak parameter: " + line);
+    // The counts stand on the control line.
+    if (s.Nbac > Max_Fit_Background || s.Nbac < 0) {
+        fail(" => Error: too many background parameters ! ");
+        Pik_Error_Line = control_line;
+        return;
+    }
+    if (s.Npeak > Max_Fit_Peaks || s.Npeak < 0) {
+        fail(" => Error at reading peak parameter: " + line);
+        Pik_Error_Line = control_line;
+        return;
+    }
 
     auto value_flag = [&](float& v, int& f, const char* text) {
         const bool got = read_pik_line(unit, line) && numbers(line, v, f);
