@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "patterns/pattern_data_checks.h"
 #include "patterns/pattern_readers.h"
 #include "patterns/pattern_text.h"
+#include "runtime/unit_lines.h"
 #include "text/number_reading.h"
 #include "text/string_utilities.h"
 
@@ -44,6 +46,34 @@ void read_comment_keys(std::string_view line, Diffraction_Pattern& p, bool& titl
 
 std::string joined_header(const std::vector<std::string>& words) {
     return ftext::cat({ftext::trim_right(words[0]), " ", ftext::trim_right(words[1]), " ", ftext::trim_right(words[2])});
+}
+
+// The line of the file that holds intensity `index` (from 0), the intensities starting
+// after line `header`: the file read again, its values counted line by line (a repeat
+// "r*c" counts r).
+long long line_of_value(int unit, long long header, std::size_t index) {
+    rt::rewind(unit);
+    std::string record;
+    for (long long k = 0; k < header; ++k)
+        if (!rt::read_record(unit, record).ok()) return 0;
+    std::size_t seen = 0;
+    while (rt::read_record(unit, record).ok()) {
+        for (std::size_t a = record.find_first_not_of(" \t,"); a != std::string::npos;
+             a = record.find_first_not_of(" \t,", a)) {
+            std::size_t b = record.find_first_of(" \t,", a);
+            if (b == std::string::npos) b = record.size();
+            const std::string_view word(record.data() + a, b - a);
+            std::size_t r = 1;
+            if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
+                int repeat = 0;
+                r = free_read(word.substr(0, star), repeat) && repeat > 0 ? static_cast<std::size_t>(repeat) : 1;
+            }
+            seen += r;
+            if (seen > index) return rt::line_number(unit);
+            a = b;
+        }
+    }
+    return rt::line_number(unit);
 }
 
 }  // namespace
@@ -114,6 +144,14 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
         }
     }
 
+    // A header value that is not a number names its line.
+    const std::string file = rt::unit_file_name(unit);
+    const long long header_line = rt::line_number(unit);
+    for (const float v : bank_line ? std::vector<float>{p.xmin, p.step} : std::vector<float>(values.begin(), values.begin() + 3))
+        if (Check_Pattern_Value(v) != Pattern_Data_Fault::none) {
+            Set_Pattern_Error(Pattern_Fault_Message(file, header_line, Pattern_Data_Fault::value, "Error in Intensity file:"));
+            return;
+        }
     if (!bank_line) {
         p.xmin = values[0];
         p.step = values[1];
@@ -146,9 +184,17 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
     if (!allocate(p, p.npts)) return;
     std::span<float> y(p.y.data(), static_cast<std::size_t>(p.npts));
     if (!rt::read_list(unit, y).ok()) {
-        Set_Pattern_Error(" Error in Intensity file, Number of intensities values is wrong!!");
+        // The line where the intensities stop: the end of the file or a word that is no number.
+        Set_Pattern_Error(ftext::cat({" Please check the file ", file, " at line: ", std::to_string(rt::line_number(unit)),
+                                      " ! Error in Intensity file, Number of intensities values is wrong!!"}));
         return;
     }
+    for (std::size_t i = 0; i < y.size(); ++i)
+        if (Check_Pattern_Value(y[i]) != Pattern_Data_Fault::none) {
+            Set_Pattern_Error(Pattern_Fault_Message(file, line_of_value(unit, header_line, i), Pattern_Data_Fault::value,
+                                                    "Error in Intensity file:"));
+            return;
+        }
     for (int i = 0; i < p.npts; ++i) p.sigma[i] = p.y[i];
     regular_x(p);
     y_range(p);
