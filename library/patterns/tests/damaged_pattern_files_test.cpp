@@ -108,6 +108,14 @@ TEST(DamagedPatternFiles, EachIsRefusedNamingItsFileAndLine) {
         {"DMC negative step", "ncaf_dmc.dat", "DMC", replaced("10.00   0.100   14.20", "14.20  -0.100   10.00"),
          " at line: 3 ! Error in the DMC file: the step must be a positive number!"},
         {"DMC cut", "ncaf_dmc.dat", "DMC", first_lines(5), " at line: 5 ! Error in the DMC file: " + short_data},
+        {"DMC NaN count", "ncaf_dmc.dat", "DMC", replaced("     905", "     NaN"),
+         " at line: 5 ! Error in the DMC file: " + value},
+        {"DMC infinite count", "ncaf_dmc.dat", "DMC", replaced("     977", "    -Inf"),
+         " at line: 5 ! Error in the DMC file: " + value},
+        {"DMC count wider than its field", "ncaf_dmc.dat", "DMC", replaced("     905", "  9050000"),
+         " at line: 5 ! Error in the DMC file: a data record cannot be read!"},
+        {"DMC NUL in a count", "ncaf_dmc.dat", "DMC", replaced("     905", std::string("     9\0005", 8)),
+         " at line: 5 ! Error in the DMC file: a record holds a NUL or another control character!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
