@@ -211,7 +211,8 @@ TEST(UdfReader, HeaderColumnsAndCountLines) {
     EXPECT_FLOAT_EQ(p.wavelengths[0], 0.0f);  // a value starting before column 23 is not read
     write_file("cut.udf", "t\nDataAngleRange,  5.0000,6.0000,/\nScanStepSize,  0.020,/\nRawScan\n     1,\n");
     load("cut.udf", "PANALYTICAL");
-    EXPECT_EQ(Pattern_Error_Message, " Error reading a profile UDF-DATA file: end of file");
+    EXPECT_EQ(Pattern_Error_Message,
+              " Please check the file cut.udf at line: 5 ! Error in the UDF file: a data record cannot be read!");
 }
 
 TEST(XrdmlReader, ScansAreSummed) {
