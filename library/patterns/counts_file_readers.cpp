@@ -118,15 +118,26 @@ void Read_PWF_Pattern(int unit, Diffraction_Pattern& p) {
     p.xmin = xmin;
     p.step = step;
     p.xmax = xmax;
-    if (!rt::read_list(unit, p.y).ok()) {
-        Set_Pattern_Error(instr_error);
-        return;
-    }
-    if (sigma_flag != 0) {
-        if (!rt::read_list(unit, p.sigma).ok()) {
-            Set_Pattern_Error(instr_error);
-            return;
+    // Free-format blocks: one that stops short names the line where it stops, a value that
+    // is not a number its own line.
+    const auto read_block = [&](std::vector<float>& v) {
+        const long long before = rt::line_number(unit);
+        if (!rt::read_list(unit, v).ok()) {
+            Set_Pattern_Error(ftext::cat({" Please check the file ", rt::unit_file_name(unit), " at line: ",
+                                          std::to_string(rt::line_number(unit)), " !", instr_error}));
+            return false;
         }
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (Check_Pattern_Value(v[i]) != Pattern_Data_Fault::none) {
+                Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), line_of_list_value(unit, before, i),
+                                                        Pattern_Data_Fault::value, "Error in the PWF file:"));
+                return false;
+            }
+        return true;
+    };
+    if (!read_block(p.y)) return;
+    if (sigma_flag != 0) {
+        if (!read_block(p.sigma)) return;
         for (float& s : p.sigma) {
             s = s * s;
             if (s < 1.0e-6f) s = 1.0f;

@@ -48,34 +48,6 @@ std::string joined_header(const std::vector<std::string>& words) {
     return ftext::cat({ftext::trim_right(words[0]), " ", ftext::trim_right(words[1]), " ", ftext::trim_right(words[2])});
 }
 
-// The line of the file that holds intensity `index` (from 0), the intensities starting
-// after line `header`: the file read again, its values counted line by line (a repeat
-// "r*c" counts r).
-long long line_of_value(int unit, long long header, std::size_t index) {
-    rt::rewind(unit);
-    std::string record;
-    for (long long k = 0; k < header; ++k)
-        if (!rt::read_record(unit, record).ok()) return 0;
-    std::size_t seen = 0;
-    while (rt::read_record(unit, record).ok()) {
-        for (std::size_t a = record.find_first_not_of(" \t,"); a != std::string::npos;
-             a = record.find_first_not_of(" \t,", a)) {
-            std::size_t b = record.find_first_of(" \t,", a);
-            if (b == std::string::npos) b = record.size();
-            const std::string_view word(record.data() + a, b - a);
-            std::size_t r = 1;
-            if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
-                int repeat = 0;
-                r = free_read(word.substr(0, star), repeat) && repeat > 0 ? static_cast<std::size_t>(repeat) : 1;
-            }
-            seen += r;
-            if (seen > index) return rt::line_number(unit);
-            a = b;
-        }
-    }
-    return rt::line_number(unit);
-}
-
 }  // namespace
 
 void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
@@ -191,7 +163,7 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
     }
     for (std::size_t i = 0; i < y.size(); ++i)
         if (Check_Pattern_Value(y[i]) != Pattern_Data_Fault::none) {
-            Set_Pattern_Error(Pattern_Fault_Message(file, line_of_value(unit, header_line, i), Pattern_Data_Fault::value,
+            Set_Pattern_Error(Pattern_Fault_Message(file, line_of_list_value(unit, header_line, i), Pattern_Data_Fault::value,
                                                     "Error in Intensity file:"));
             return;
         }

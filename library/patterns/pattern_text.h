@@ -231,6 +231,34 @@ inline bool read_fixed_records(int unit, std::string_view format, std::span<cons
     return true;
 }
 
+// The line of the file that holds value `index` (from 0) of a free-format list that starts
+// after line `header`: the file read again, its values counted line by line (a repeat
+// "r*c" counts r).
+inline long long line_of_list_value(int unit, long long header, std::size_t index) {
+    rt::rewind(unit);
+    std::string record;
+    for (long long k = 0; k < header; ++k)
+        if (!rt::read_record(unit, record).ok()) return 0;
+    std::size_t seen = 0;
+    while (rt::read_record(unit, record).ok()) {
+        for (std::size_t a = record.find_first_not_of(" \t,"); a != std::string::npos;
+             a = record.find_first_not_of(" \t,", a)) {
+            std::size_t b = record.find_first_of(" \t,", a);
+            if (b == std::string::npos) b = record.size();
+            const std::string_view word(record.data() + a, b - a);
+            std::size_t r = 1;
+            if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
+                int repeat = 0;
+                r = free_read(word.substr(0, star), repeat) && repeat > 0 ? static_cast<std::size_t>(repeat) : 1;
+            }
+            seen += r;
+            if (seen > index) return rt::line_number(unit);
+            a = b;
+        }
+    }
+    return rt::line_number(unit);
+}
+
 // The items of a span of reals.
 inline std::vector<rt::InItem> real_items(std::span<float> v) {
     std::vector<rt::InItem> items;

@@ -205,6 +205,24 @@ TEST(PwfReader, SigmaFlagAndMonitorFactor) {
     write_file("eof.pwf", "Title\nr2\nr3\n! comment\n");
     load("eof.pwf", "PWF");
     EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, check your instr parameter!");
+    // Damaged blocks name their line: the intensities, then the deviations, which start on
+    // the line after the intensities end.
+    const std::string head = "Title\nr2\nr3\n3 10.0 11.0 1 1.0 1.0\n1.0 0.5 2.0\n";
+    const std::string value = " ! Error in the PWF file: a value is not a number, infinite or too large!";
+    const std::pair<std::string, std::string> cases[] = {
+        {"50\n60 NaN\n0 3 3\n", " Please check the file bad.pwf at line: 7" + value},
+        {"50 60 70 80\n0 3\nInf 3\n", " Please check the file bad.pwf at line: 8" + value},
+        {"50 60 70\n0 3\n", " Please check the file bad.pwf at line: 7 ! Error in Intensity file, check your instr "
+                             "parameter!"},
+        {"50 6x 70\n0 3 3\n", " Please check the file bad.pwf at line: 6 ! Error in Intensity file, check your instr "
+                               "parameter!"},
+    };
+    for (const auto& [data, message] : cases) {
+        SCOPED_TRACE(data);
+        write_file("bad.pwf", head + data);
+        load("bad.pwf", "PWF");
+        EXPECT_EQ(Pattern_Error_Message, message);
+    }
 }
 
 TEST(DmcHrptReader, SigmaBlockIsOptional) {
