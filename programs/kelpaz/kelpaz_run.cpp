@@ -194,11 +194,11 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
         if (!(s.x_fin > s.x_init) ||
             !zentrel::Cw_Pik_Name_Fields(s.x_init, s.x_fin, s.Nbac >= 1 ? Picked_Background.x[s.Nbac - 1] : 0.0f,
                                          first, last)) {
-            rt::write_record(rt::screen_unit, rt::format("(A,G14.6,A,G14.6)", " => The fitted range cannot be used:",
-                                                         s.x_init, " to", s.x_fin));
-            rt::write_record(rt::screen_unit, " => " + std::string(!(s.x_fin > s.x_init)
-                                                                       ? "the end of the range must lie beyond its start!"
-                                                                       : zentrel::Cw_Range_Text));
+            zentrel::Show_Zentrel_Error(
+                " => The fitted range " + odx::ftext::trimmed(odx::ftext::adjustl(rt::format("(G14.6)", s.x_init))) + " to " +
+                odx::ftext::trimmed(odx::ftext::adjustl(rt::format("(G14.6)", s.x_fin))) + " cannot be used: " +
+                std::string(!(s.x_fin > s.x_init) ? "the end of the range must lie beyond its start!"
+                                                  : zentrel::Cw_Range_Text));
             status = 1;
             return;
         }
