@@ -112,6 +112,7 @@ void set_constant_step(Diffraction_Pattern& p, int code) {
 struct Xy_Scaling {
     float x_multiplier = 1.0f, y_multiplier = 1.0f, interpolation_step = 0.0f;
     int interpolation_code = 0;
+    long long inter_line = 0;  // the line of the INTER values
 };
 
 // The five header lines after "XYDATA" (comment lines besides): title, variable, legends,
@@ -143,9 +144,11 @@ bool read_xydata_header(int unit, Diffraction_Pattern& p, const Header_Text& hea
             if (FindFMT_Status != 0 || !rt::read_from(data_line, format, word, s.x_multiplier, s.y_multiplier,
                                                       s.interpolation_code, s.interpolation_step)
                                             .ok()) {
-                Set_Pattern_Error(" Error reading");
+                Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit),
+                                                        Pattern_Data_Fault::cut_record, "Error reading the INTER line:"));
                 return false;
             }
+            s.inter_line = rt::line_number(unit);
             if (s.x_multiplier <= 0.0f) s.x_multiplier = 1.0f;
             if (s.y_multiplier <= 0.0f) s.y_multiplier = 1.0f;
         }
@@ -330,8 +333,9 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
         p.npts = n;
         p.step = mean_step;
     } else {
-        if (s.interpolation_step <= 0.0f) {
-            Set_Pattern_Error(" Error reading");
+        if (!(s.interpolation_step > 0.0f) || !std::isfinite(s.interpolation_step)) {
+            Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), s.inter_line, Pattern_Data_Fault::step,
+                                                    "Error reading the INTER line:"));
             return;
         }
         int m = 0;

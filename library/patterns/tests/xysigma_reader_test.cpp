@@ -156,8 +156,10 @@ TEST(XYSigmaReader, ErrorsReportTheirMessages) {
         {"", " Error in Intensity/Profile file, Number of points negative or zero!"},
         {"XYDATA\nTITLE t\n", " Error reading a profile DATA file of XYSigma format"},
         {"title\n! only comments\n", " Error reading a profile DATA file of XYSigma format"},
-        {"XYDATA\nTITLE t\nCOND:\nFILE:\nINTER one two\n", " Error reading"},
-        {"XYDATA\nTITLE t\nCOND:\nFILE:\nTEMP\nINTER 1.0 1.0 1 0.0\n1 2 3\n2 3 4\n", " Error reading"},
+        {"XYDATA\nTITLE t\nCOND:\nFILE:\nINTER one two\n",
+         " Please check the file e.xy at line: 5 ! Error reading the INTER line: a data record cannot be read!"},
+        {"XYDATA\nTITLE t\nCOND:\nFILE:\nTEMP\nINTER 1.0 1.0 1 0.0\n1 2 3\n2 3 4\n",
+         " Please check the file e.xy at line: 6 ! Error reading the INTER line: the step must be a positive number!"},
         {"title\n1 2 3\n2 x 4\n",
          " Please check the file e.xy at line: 3 ! Error reading X,Y, Sigma Ycalc in profile DATA file: a data record "
          "cannot be read!"},
