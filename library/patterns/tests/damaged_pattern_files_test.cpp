@@ -129,7 +129,8 @@ TEST(DamagedPatternFiles, EachIsRefusedNamingItsFileAndLine) {
         const std::string name = std::string("d") + std::string(c.file).substr(std::string(c.file).find('.'));
         write_file(name, c.damage(bundled(c.file)));
         load(name, c.mode);
-        ASSERT_TRUE(Pattern_Error_Flag);
+        EXPECT_TRUE(Pattern_Error_Flag);
+        if (!Pattern_Error_Flag) continue;
         EXPECT_EQ(Pattern_Error_Message.rfind(" Please check the file " + name, 0), 0u) << Pattern_Error_Message;
         if (!c.message.empty()) {
             EXPECT_EQ(Pattern_Error_Message, " Please check the file " + name + c.message);
