@@ -71,6 +71,17 @@ TEST_F(Kelpaz_Damaged_Input, PeakFilesAreRefusedAtTheirLine) {
             {"cut after five peaks", "synth_cw.pik", Cut_In_Line(26, 0), at("synth_cw.pik", 26)},
             {"cut inside a peak line", "synth_cw.pik", Cut_In_Line(26, 20), at("synth_cw.pik", 27)},
             {"121 background points", "synth_cw.pik", Word_Replaced(3, 3, "121"), at("synth_cw.pik", 3)},
+            // The reader takes 150 columns: a flag 10 that straddles the last one would be 1.
+            {"a number cut by the 150 columns read", "synth_cw.pik",
+             [](const std::string& t) {
+                 const std::string text = Word_Replaced(24, 8, "10")(t);
+                 std::size_t a = 0;
+                 for (int k = 1; k < 24; ++k) a = text.find('\n', a) + 1;
+                 const std::size_t b = text.find('\n', a);
+                 const std::string peak = text.substr(a, b - a);
+                 return text.substr(0, a) + std::string(151 - peak.size(), ' ') + peak + text.substr(b);
+             },
+             at("synth_cw.pik", 24)},
         });
 }
 

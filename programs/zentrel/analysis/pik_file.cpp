@@ -16,12 +16,18 @@
 namespace zentrel {
 namespace {
 
+bool separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+
+// Whether the last line read lost the end of a word at its 150th character.
+bool word_cut = false;
+
 // The next line whose first non-blank character is not "!", left-adjusted and cut to
 // 150 characters.
 bool read_pik_line(int unit, std::string& line) {
     std::string record;
     while (rt::read_record(unit, record).ok()) {
         if (!record.empty() && record.back() == '\r') record.pop_back();
+        word_cut = record.size() > 150 && !separator(record[149]) && !separator(record[150]);
         if (record.size() > 150) record.resize(150);
         line = odx::ftext::adjustl(record);
         if (line.empty() || line[0] != '!') return true;
@@ -32,6 +38,13 @@ bool read_pik_line(int unit, std::string& line) {
 // Free-format numbers of a line: as many as the items need, the rest ignored.
 template <class... A>
 bool numbers(const std::string& line, A&... a) {
+    // A number wider than the 150 columns read, cut at their end, is no number of the file.
+    if (word_cut) {
+        std::size_t words = 0;
+        for (std::size_t i = 0; i < line.size(); ++i)
+            if (!separator(line[i]) && (i == 0 || separator(line[i - 1]))) ++words;
+        if (words <= sizeof...(A)) return false;
+    }
     std::string t = line;
     // A label after the numbers ends the list: cut at the first word that is no number.
     return rt::read_list_from(t, a...).ok();
