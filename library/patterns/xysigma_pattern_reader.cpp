@@ -267,6 +267,11 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& p, bool gr, std::string
         float xv = 0.0f, yv = 0.0f, c3 = 0.0f, c4 = 0.0f;
         const bool got = rt::read_record(unit, data_line).ok();
         const bool direct = got && plain_numbers(columns(data_line, 1, line_width), values);
+        // A number that runs across the last column read would be taken as its first digits.
+        if (direct && data_line.size() > line_width && data_line[line_width - 1] != ' ' &&
+            data_line[line_width] != ' ' && data_line[line_width] != '\t' && data_line[line_width] != ',' &&
+            field_count(columns(data_line, 1, line_width)) <= 4)
+            return refuse(Pattern_Data_Fault::cut_record, rt::line_number(unit));
         if (direct) {
             ++FindFMT_Line_Counter;
             FindFMT_Status = 0;

@@ -199,6 +199,20 @@ TEST(XYSigmaReader, PlainAndSeparatedDataLinesReadAlike) {
     EXPECT_FLOAT_EQ(a.y[3], 0.0025f);
 }
 
+// Lines are read in 180 columns: a number that runs across the last one is refused at its
+// line, a text beyond it is not looked at.
+TEST(XYSigmaReader, NumberAcrossTheLastColumnReadIsAnError) {
+    const std::string wide = std::string(170, ' ') + "2 3 14.2500";  // 14.2500 over columns 175 to 181
+    write_file("wide.xy", "t\n1 2 1\n" + wide + "\n3 4 1\n");
+    read_xy("wide.xy");
+    EXPECT_EQ(Pattern_Error_Message,
+              " Please check the file wide.xy at line: 3 ! Error in the XYSIGMA file: a data record cannot be read!");
+    write_file("label.xy", "t\n1 2 1\n2 3 1" + std::string(180, ' ') + "label\n3 4 1\n");
+    const Diffraction_Pattern p = read_xy("label.xy");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    EXPECT_EQ(p.npts, 3);
+}
+
 TEST(XYSigmaReader, CommaSeparatedDataLineIsAnError) {
     write_file("comma.xy", "t\n1 2 1\n2, 3, 1\n");
     read_xy("comma.xy");
