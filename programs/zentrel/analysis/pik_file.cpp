@@ -89,7 +89,8 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
         rt::close(unit);
         error = true;
     };
-    // A number that is not one (NaN, infinite, too large) names the file and its line.
+    // A damaged value (not a number, infinite, too large, a range that cannot be fitted)
+    // names the file and its line.
     auto fault = [&](odx::Pattern_Data_Fault f, long long at, std::string_view what = {}) {
         Pik_Error_Line = at;
         Show_Zentrel_Error(odx::Pattern_Fault_Message(odx::ftext::adjustl(name), at, f, "Error in the PIK file:") +
