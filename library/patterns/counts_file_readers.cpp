@@ -60,10 +60,7 @@ void Read_PWB_PWD_Pattern(int unit, Diffraction_Pattern& p) {
         items.push_back({rt::InItem::Kind::integer, &multiplicity[i]});
         items.push_back({rt::InItem::Kind::real4, &p.y[i]});
     }
-    if (!rt::read_items(unit, "(10(I2,F8.0))", items).ok()) {
-        Set_Pattern_Error(instr_error_2);
-        return;
-    }
+    if (!read_fixed_records(unit, "(10(I2,F8.0))", items, 20, 100, "Error in the PWB/PWD file:")) return;
     p.xmax = p.xmin + static_cast<float>(p.npts - 1) * p.step;
     std::string trailing;
     if (!rt::read_list(unit, trailing).ok()) {
@@ -121,15 +118,26 @@ void Read_PWF_Pattern(int unit, Diffraction_Pattern& p) {
     p.xmin = xmin;
     p.step = step;
     p.xmax = xmax;
-    if (!rt::read_list(unit, p.y).ok()) {
-        Set_Pattern_Error(instr_error);
-        return;
-    }
-    if (sigma_flag != 0) {
-        if (!rt::read_list(unit, p.sigma).ok()) {
-            Set_Pattern_Error(instr_error);
-            return;
+    // Free-format blocks: one that stops short names the line where it stops, a value that
+    // is not a number its own line.
+    const auto read_block = [&](std::vector<float>& v) {
+        const long long before = rt::line_number(unit);
+        if (!rt::read_list(unit, v).ok()) {
+            Set_Pattern_Error(ftext::cat({" Please check the file ", rt::unit_file_name(unit), " at line: ",
+                                          std::to_string(rt::line_number(unit)), " !", instr_error}));
+            return false;
         }
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (Check_Pattern_Value(v[i]) != Pattern_Data_Fault::none) {
+                Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), line_of_list_value(unit, before, i),
+                                                        Pattern_Data_Fault::value, "Error in the PWF file:"));
+                return false;
+            }
+        return true;
+    };
+    if (!read_block(p.y)) return;
+    if (sigma_flag != 0) {
+        if (!read_block(p.sigma)) return;
         for (float& s : p.sigma) {
             s = s * s;
             if (s < 1.0e-6f) s = 1.0f;
@@ -180,24 +188,12 @@ void Read_DMC_HRPT_Pattern(int unit, Diffraction_Pattern& p) {
     // Only records that exist can be read: a byte a record at least.
     if (!points_fit(unit, n, 3, range, 0.1)) return;
     if (!allocate(p, n)) return;
-    const rt::IoResult counts = rt::read(unit, "(10F8.0)", p.y);
-    if (counts.error()) {
-        Set_Pattern_Error(" Error in Intensity file (intensities), check your instr parameter!");
-        return;
-    }
     // Counts cut short are a damaged file, not zeros.
-    if (!counts.ok()) {
-        Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit),
-                                                Pattern_Data_Fault::beyond_data, "Error in the DMC file:"));
-        return;
-    }
+    if (!read_fixed_records(unit, "(10F8.0)", real_items(p.y), 10, 80, "Error in the DMC file:")) return;
     std::array<float, 10> probe{};
-    if (counts.ok() && rt::read(unit, "(10F8.0)", probe).ok()) {
+    if (rt::read(unit, "(10F8.0)", probe).ok()) {
         rt::backspace(unit);
-        if (!rt::read(unit, "(10F8.0)", p.sigma).ok()) {
-            Set_Pattern_Error(" Error in Intensity file (sigmas), check your instr parameter!");
-            return;
-        }
+        if (!read_fixed_records(unit, "(10F8.0)", real_items(p.sigma), 10, 80, "Error in the DMC file:")) return;
         for (float& s : p.sigma) s = s * s;
     } else {
         // No sigma block: counting statistics (a negative count gets its magnitude).
@@ -249,10 +245,7 @@ void Read_Counting_Time_Pattern(int unit, Diffraction_Pattern& p) {
         items.push_back({rt::InItem::Kind::real4, &time[i]});
         items.push_back({rt::InItem::Kind::real4, &p.y[i]});
     }
-    if (!rt::read_items(unit, "(5(F6.0,F10.0))", items).ok()) {
-        Set_Pattern_Error(instr_error_2);
-        return;
-    }
+    if (!read_fixed_records(unit, "(5(F6.0,F10.0))", items, 10, 80, "Error in the counting-time file:")) return;
     float sum = 0.0f;
     for (int i = 0; i < n; ++i) {
         if (time[i] < 1.0e-6f) {

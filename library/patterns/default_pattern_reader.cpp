@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "patterns/pattern_data_checks.h"
 #include "patterns/pattern_readers.h"
 #include "patterns/pattern_text.h"
+#include "runtime/unit_lines.h"
 #include "text/number_reading.h"
 #include "text/string_utilities.h"
 
@@ -114,6 +116,14 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
         }
     }
 
+    // A header value that is not a number names its line.
+    const std::string file = rt::unit_file_name(unit);
+    const long long header_line = rt::line_number(unit);
+    for (const float v : bank_line ? std::vector<float>{p.xmin, p.step} : std::vector<float>(values.begin(), values.begin() + 3))
+        if (Check_Pattern_Value(v) != Pattern_Data_Fault::none) {
+            Set_Pattern_Error(Pattern_Fault_Message(file, header_line, Pattern_Data_Fault::value, "Error in Intensity file:"));
+            return;
+        }
     if (!bank_line) {
         p.xmin = values[0];
         p.step = values[1];
@@ -146,9 +156,17 @@ void Read_Default_Dat_Pattern(int unit, Diffraction_Pattern& p) {
     if (!allocate(p, p.npts)) return;
     std::span<float> y(p.y.data(), static_cast<std::size_t>(p.npts));
     if (!rt::read_list(unit, y).ok()) {
-        Set_Pattern_Error(" Error in Intensity file, Number of intensities values is wrong!!");
+        // The line where the intensities stop: the end of the file or a word that is no number.
+        Set_Pattern_Error(ftext::cat({" Please check the file ", file, " at line: ", std::to_string(rt::line_number(unit)),
+                                      " ! Error in Intensity file, Number of intensities values is wrong!!"}));
         return;
     }
+    for (std::size_t i = 0; i < y.size(); ++i)
+        if (Check_Pattern_Value(y[i]) != Pattern_Data_Fault::none) {
+            Set_Pattern_Error(Pattern_Fault_Message(file, line_of_list_value(unit, header_line, i), Pattern_Data_Fault::value,
+                                                    "Error in Intensity file:"));
+            return;
+        }
     for (int i = 0; i < p.npts; ++i) p.sigma[i] = p.y[i];
     regular_x(p);
     y_range(p);

@@ -64,10 +64,7 @@ void Read_PWA_PWC_Pattern(int unit, Diffraction_Pattern& p) {
     int read = 0;
     for (int r = 0; r < records; ++r) {
         const std::vector<rt::InItem> items = pair_items(count, p.y, static_cast<std::size_t>(10 * r), 10);
-        if (!rt::read_items(unit, "(10(I2,F6.0))", items).ok()) {
-            Set_Pattern_Error(instr_error);
-            return;
-        }
+        if (!read_fixed_records(unit, "(10(I2,F6.0))", items, 20, 80, "Error in the PWA file:")) return;
         if (std::fabs(p.y[10 * r] + 1000.0f) < 0.001f) break;
         ++read;
     }
@@ -106,10 +103,9 @@ void Read_Old_PWA_Pattern(int unit, Diffraction_Pattern& p) {
     if (!points_fit(unit, n, 1, range, 0.1)) return;
     if (!allocate(p, n)) return;
     std::vector<int> count(static_cast<std::size_t>(n), 0);
-    if (!rt::read_items(unit, "(10(I2,F6.0))", pair_items(count, p.y, 0, static_cast<std::size_t>(n))).ok()) {
-        Set_Pattern_Error(instr_error);
+    if (!read_fixed_records(unit, "(10(I2,F6.0))", pair_items(count, p.y, 0, static_cast<std::size_t>(n)), 20, 80,
+                            "Error in the PWA file:"))
         return;
-    }
     for (int i = 0; i < n; ++i) {
         if (count[i] == 0) count[i] = 1;
         p.sigma[i] = std::fabs(p.y[i]) / static_cast<float>(count[i]);
@@ -161,14 +157,8 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& p) {
         const int m = n - first_point < 10 ? n - first_point : 10;
         std::span<float> y(p.y.data() + first_point, static_cast<std::size_t>(m));
         std::span<float> s(p.sigma.data() + first_point, static_cast<std::size_t>(m));
-        if (!rt::read(unit, "(10F8.0)", y).ok()) {
-            Set_Pattern_Error(" Error in (NLS) Intensity file, check your instr parameter!1");
-            return;
-        }
-        if (!rt::read(unit, "(10F8.0)", s).ok()) {
-            Set_Pattern_Error(" Error in (NLS) Intensity file, check your instr parameter!2");
-            return;
-        }
+        if (!read_fixed_records(unit, "(10F8.0)", real_items(y), 10, 80, "Error in the NLS file:")) return;
+        if (!read_fixed_records(unit, "(10F8.0)", real_items(s), 10, 80, "Error in the NLS file:")) return;
     }
     for (int i = 0; i < n; ++i) {
         const float sd = p.sigma[i] < 1.0e-5f ? 1.0f : p.sigma[i];

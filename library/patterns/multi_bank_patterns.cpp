@@ -17,6 +17,22 @@ namespace {
 
 constexpr std::string_view banks_error = " Error in Intensity file, wrong number of patterns !";
 
+// The records a GSAS-style BANK line announces ("BANK ibank nchan nrec ..."); 0 when the
+// line gives no such counts.
+long long announced_records(std::string_view bank_line) {
+    std::string word;
+    long long bank = 0, channels = 0, records = 0;
+    std::string rest(bank_line.substr(bank_line.size() >= 4 ? 4 : bank_line.size()));
+    for (long long* v : {&bank, &channels, &records}) {
+        rest = adjustl(rest);
+        const std::string_view w = first_word(rest);
+        if (w.empty() || w.find_first_not_of("0123456789") != std::string_view::npos || w.size() > 12) return 0;
+        *v = std::stoll(std::string(w));
+        rest.erase(0, w.size());
+    }
+    return records;
+}
+
 }  // namespace
 
 void Read_Multiple_Patterns(int unit, std::span<Diffraction_Pattern> patterns, int& number_of_patterns) {
@@ -70,6 +86,11 @@ void Read_Multiple_Patterns(int unit, std::span<Diffraction_Pattern> patterns, i
         return;
     }
     const bool ralf = find_key(line, "RALF") != 0;
+    long long records_wanted = announced_records(adjustl(line));
+    const std::string file = rt::unit_file_name(unit);
+    const auto refuse = [&](Pattern_Data_Fault f, std::string_view what = "Error reading an ISIS profile DATA file:") {
+        Set_Pattern_Error(Pattern_Fault_Message(file, rt::line_number(unit), f, what));
+    };
     number_of_patterns = banks;
     for (int h = 0; h < banks; ++h)
         if (!allocate(patterns[h], line_count[h] > 0 ? line_count[h] : 1)) return;
@@ -80,26 +101,47 @@ void Read_Multiple_Patterns(int unit, std::span<Diffraction_Pattern> patterns, i
         const int capacity = static_cast<int>(p.y.size());
         int n = 0;
         double variance_sum = 0.0;
+        bool ended = false;  // by a line of zeros
+        std::string next_bank;
         for (int l = 0; l <= line_count[h]; ++l) {
             if (!read_line(unit, line, 132)) break;
             if (starts_with(line, "!") || starts_with(line, "#")) continue;
-            if (starts_with(line, "BANK")) break;
+            if (starts_with(line, "BANK")) {
+                next_bank = line;
+                break;
+            }
             if (ralf && line.empty()) break;
             float xv = 0.0f, yv = 0.0f, sv = 0.0f;
             if (n >= capacity || !free_read(line, xv, yv, sv)) {
                 p.npts = n;
-                Set_Pattern_Error(" Error reading an ISIS profile DATA file");
+                double wide[3] = {};
+                refuse(free_read(line, wide[0], wide[1], wide[2]) ? Pattern_Data_Fault::value
+                                                                  : Pattern_Data_Fault::cut_record);
                 return;
             }
-            if (std::fabs(xv) < 0.1f && yv < 0.1f && sv < 0.1f) break;
+            if (std::fabs(xv) < 0.1f && yv < 0.1f && sv < 0.1f) {
+                ended = true;
+                break;
+            }
             p.x[n] = xv;
             p.y[n] = fac_y * yv;
             const float s = fac_y * sv;
             const float v = s * s;
+            for (const float value : {xv, p.y[n], v})
+                if (Check_Pattern_Value(value) != Pattern_Data_Fault::none) {
+                    p.npts = n;
+                    return refuse(Pattern_Data_Fault::value);
+                }
             variance_sum += v;
             p.sigma[n] = v < 0.1f ? fac_y : v;
             ++n;
         }
+        // A bank that ends before the records its BANK line announces was cut.
+        if (!ended && records_wanted > 0 && n < records_wanted) {
+            p.npts = n;
+            return refuse(Pattern_Data_Fault::beyond_data);
+        }
+        records_wanted = announced_records(adjustl(next_bank));
         if (ralf) {
             for (int i = 0; i + 1 < n; ++i) {
                 const float d = p.x[i + 1] - p.x[i];

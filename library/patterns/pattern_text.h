@@ -8,10 +8,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "patterns/diffraction_pattern.h"
+#include "patterns/pattern_data_checks.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/unit_lines.h"
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
 
@@ -186,6 +189,82 @@ inline bool allocate(Diffraction_Pattern& p, int n) {
     const bool failed = Pattern_Error_Flag;
     Pattern_Error_Flag = before || failed;
     return !failed;
+}
+
+// The refusal of a damaged record at the line read last: " Please check the file NAME at
+// line: N ! ", what and the fault's text.
+inline void refuse_record(int unit, Pattern_Data_Fault fault, std::string_view what) {
+    Set_Pattern_Error(Pattern_Fault_Message(rt::unit_file_name(unit), rt::line_number(unit), fault, what));
+}
+
+// A block of fixed columns read record by record, each record holding `per_record` of the
+// items (the last what is left) in `width` columns: the data ending before the block, a
+// record with control bytes, one that cannot be read with the format, one with characters
+// beyond its columns (a value wider than its field) and a real that is not a value are
+// refused at their line, after what. A record shorter than its columns reads as blanks.
+inline bool read_fixed_records(int unit, std::string_view format, std::span<const rt::InItem> items,
+                               std::size_t per_record, std::size_t width, std::string_view what) {
+    std::string record;
+    for (std::size_t done = 0; done < items.size();) {
+        if (!rt::read_record(unit, record).ok()) {
+            refuse_record(unit, Pattern_Data_Fault::beyond_data, what);
+            return false;
+        }
+        if (Check_Pattern_Text(record) != Pattern_Data_Fault::none) {
+            refuse_record(unit, Pattern_Data_Fault::damaged_text, what);
+            return false;
+        }
+        const std::size_t here = per_record < items.size() - done ? per_record : items.size() - done;
+        const std::span<const rt::InItem> part = items.subspan(done, here);
+        if (ftext::len_trim(record) > width || !rt::read_items_from_record(record, format, part).ok()) {
+            refuse_record(unit, Pattern_Data_Fault::cut_record, what);
+            return false;
+        }
+        for (const rt::InItem& item : part)
+            if (item.kind == rt::InItem::Kind::real4 &&
+                Check_Pattern_Value(*static_cast<const float*>(item.p)) != Pattern_Data_Fault::none) {
+                refuse_record(unit, Pattern_Data_Fault::value, what);
+                return false;
+            }
+        done += here;
+    }
+    return true;
+}
+
+// The line of the file that holds value `index` (from 0) of a free-format list that starts
+// after line `header`: the file read again, its values counted line by line (a repeat
+// "r*c" counts r).
+inline long long line_of_list_value(int unit, long long header, std::size_t index) {
+    rt::rewind(unit);
+    std::string record;
+    for (long long k = 0; k < header; ++k)
+        if (!rt::read_record(unit, record).ok()) return 0;
+    std::size_t seen = 0;
+    while (rt::read_record(unit, record).ok()) {
+        for (std::size_t a = record.find_first_not_of(" \t,"); a != std::string::npos;
+             a = record.find_first_not_of(" \t,", a)) {
+            std::size_t b = record.find_first_of(" \t,", a);
+            if (b == std::string::npos) b = record.size();
+            const std::string_view word(record.data() + a, b - a);
+            std::size_t r = 1;
+            if (const std::size_t star = word.find('*'); star != std::string_view::npos) {
+                int repeat = 0;
+                r = free_read(word.substr(0, star), repeat) && repeat > 0 ? static_cast<std::size_t>(repeat) : 1;
+            }
+            seen += r;
+            if (seen > index) return rt::line_number(unit);
+            a = b;
+        }
+    }
+    return rt::line_number(unit);
+}
+
+// The items of a span of reals.
+inline std::vector<rt::InItem> real_items(std::span<float> v) {
+    std::vector<rt::InItem> items;
+    items.reserve(v.size());
+    for (float& x : v) items.push_back({rt::InItem::Kind::real4, &x});
+    return items;
 }
 
 // 1-based j with a(j) <= x < a(j+1) over a(1..n), ascending or descending; 1 when x lies

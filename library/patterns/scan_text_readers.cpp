@@ -152,16 +152,14 @@ void Read_JCAMP_Pattern(int unit, Diffraction_Pattern& p) {
             if (!allocate(p, p.npts)) return;
             have_data = true;
             for (int i = 0; i < p.npts; i += 5) {
-                float x0 = 0.0f;
-                std::array<float, 5> v{};
-                if (!rt::read(unit, "(F9.3,1X,5F11.3)", x0, v).ok()) {
-                    Set_Pattern_Error(eof_error);
+                std::array<float, 6> v{};  // the first x, then five counts
+                if (!read_fixed_records(unit, "(F9.3,1X,5F11.3)", real_items(v), 6, 65, "Error in the JCAMP-DX file:"))
                     return;
-                }
                 ++line_number;
+                const float x0 = v[0];
                 for (int j = 0; j < 5 && i + j < p.npts; ++j) {
                     p.x[i + j] = x0 + static_cast<float>(j) * p.step;
-                    p.y[i + j] = v[static_cast<std::size_t>(j)];
+                    p.y[i + j] = v[static_cast<std::size_t>(j + 1)];
                 }
             }
         }
@@ -231,10 +229,7 @@ void Read_UDF_Pattern(int unit, Diffraction_Pattern& p) {
     for (int i = 0; i < n; i += 8) {
         const int m = n - i < 8 ? n - i : 8;
         std::span<float> y(p.y.data() + i, static_cast<std::size_t>(m));
-        if (!rt::read(unit, "(8(F8.0,1X))", y).ok()) {
-            Set_Pattern_Error(eof_error);
-            return;
-        }
+        if (!read_fixed_records(unit, "(8(F8.0,1X))", real_items(y), 8, 72, "Error in the UDF file:")) return;
     }
     abs_sigma(p);
     regular_x(p);

@@ -55,6 +55,8 @@ void XMLCALL on_start(void* data, const XML_Char* name, const XML_Char** atts) {
             s.group_depth = s.depth;
             s.group_next = 0;
         }
+        // kBeta is optional: the ratio may follow kAlpha2 directly.
+        if (s.group_depth == s.depth && s.group_next == 2 && e == group_names[3]) s.group_next = 3;
         if (s.group_depth == s.depth && s.group_next < 4 && e == group_names[s.group_next]) {
             gather(s, s.group[s.group_next++]);
             return;
@@ -92,14 +94,27 @@ void XMLCALL on_end(void* data, const XML_Char*) {
 void XMLCALL on_text(void* data, const XML_Char* text, int length) {
     auto& s = *static_cast<Parse_State*>(data);
     if (s.target == nullptr) return;
-    // Line ends and tabs inside a list of numbers are blanks.
+    // Line ends and tabs inside a list of numbers are blanks; where each line begins is kept.
+    Xrdml_Text& t = *s.target;
+    long long line = static_cast<long long>(XML_GetCurrentLineNumber(s.parser));
+    if (t.line_starts.empty() || t.line_starts.back().second != line) t.line_starts.emplace_back(t.text.size(), line);
     for (int i = 0; i < length; ++i) {
         const char c = text[i];
-        s.target->text.push_back(c == '\n' || c == '\r' || c == '\t' ? ' ' : c);
+        t.text.push_back(c == '\n' || c == '\r' || c == '\t' ? ' ' : c);
+        if (c == '\n') t.line_starts.emplace_back(t.text.size(), ++line);
     }
 }
 
 }  // namespace
+
+long long Xrdml_Text::line_at(std::size_t offset) const {
+    long long at = line;
+    for (const auto& [start, l] : line_starts) {
+        if (start > offset) break;
+        at = l;
+    }
+    return at;
+}
 
 Xrdml_Document Parse_Xrdml(std::string_view xml) {
     Parse_State s;

@@ -4,6 +4,7 @@
 // or the lines they stand on.
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace odx {
@@ -13,11 +14,15 @@ struct Xrdml_Text {
     long long line = 0; // line of its opening tag
     bool found = false;
     bool closed = false;  // its closing tag was met
+    // Where the lines of the file begin in text: (offset, line), in order.
+    std::vector<std::pair<std::size_t, long long>> line_starts;
+    // The line of the file that holds the character at offset of text.
+    long long line_at(std::size_t offset) const;
 };
 
 struct Xrdml_Document {
     // The wavelengths: the first complete run of sibling elements kAlpha1, kAlpha2, kBeta
-    // and ratioKAlpha2KAlpha1.
+    // and ratioKAlpha2KAlpha1 (kBeta may be absent: beta is then not found).
     Xrdml_Text alpha1, alpha2, beta, ratio;
     bool positions_found = false;  // a <positions axis="2Theta"> element
     // Start and end of the first scan's 2theta positions.

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,25 @@ using namespace pattern_text;
 namespace {
 
 constexpr std::string_view eof_prefix = " Error reading a profile XRDML-DATA file: end of file while trying to read ";
+
+// One count: a whole number of 32 bits. A word that is a number but not a value (NaN,
+// infinite, beyond 32 bits) is a value fault; any other word a record that cannot be read.
+Pattern_Data_Fault read_count(std::string_view word, int& count) {
+    const char* first = word.data() + (!word.empty() && word[0] == '+' ? 1 : 0);
+    const char* last = word.data() + word.size();
+    long long v = 0;
+    const auto r = std::from_chars(first, last, v);
+    if (r.ptr == last && r.ec == std::errc() && v >= std::numeric_limits<int>::min() &&
+        v <= std::numeric_limits<int>::max()) {
+        count = static_cast<int>(v);
+        return Pattern_Data_Fault::none;
+    }
+    if (r.ptr == last) return Pattern_Data_Fault::value;  // beyond 32 bits
+    double d = 0.0;
+    const auto rd = std::from_chars(first, last, d);
+    if (rd.ptr == last && (rd.ec == std::errc::result_out_of_range || !std::isfinite(d))) return Pattern_Data_Fault::value;
+    return Pattern_Data_Fault::cut_record;
+}
 
 }  // namespace
 
@@ -45,10 +66,14 @@ void Read_XRDML_Pattern(int unit, Diffraction_Pattern& p) {
         fail("Wavelength");
         return;
     }
+    // An absent kBeta keeps the value the record had; a value given must be a number.
     for (const auto& [text, field] : {std::pair{&doc.alpha1, &p.wavelengths[0]}, std::pair{&doc.alpha2, &p.wavelengths[1]},
                                       std::pair{&doc.beta, &p.kbeta_wavelength}, std::pair{&doc.ratio, &p.wavelengths[2]}}) {
-        float v = 0.0f;
-        if (free_read(text->text, v)) *field = v;
+        if (!text->found) continue;
+        double v = 0.0;
+        if (!free_read(text->text, v) || Check_Pattern_Value(v) != Pattern_Data_Fault::none)
+            return refuse(Pattern_Data_Fault::value, text->line);
+        *field = static_cast<float>(v);
     }
     if (!doc.positions_found) {
         fail("positions axis=\"2Theta\" ");
@@ -92,14 +117,21 @@ void Read_XRDML_Pattern(int unit, Diffraction_Pattern& p) {
     }
     if (!allocate(p, n)) return;
     p.step = n > 1 ? (p.xmax - p.xmin) / static_cast<float>(n - 1) : 0.0f;
-    std::vector<int> counts(static_cast<std::size_t>(n));
+    // Each scan's first n counts, whole numbers; a bad one names its line.
     for (const Xrdml_Text& t : doc.counts) {
-        std::fill(counts.begin(), counts.end(), 0);
-        if (!free_read(adjustl(t.text), counts)) {
-            fail("\"counts\"");
-            return;
+        std::size_t at = 0;
+        for (int i = 0; i < n; ++i) {
+            const std::size_t a = t.text.find_first_not_of(" ,", at);
+            if (a == std::string::npos) return refuse(Pattern_Data_Fault::beyond_data, t.line_at(t.text.size()));
+            std::size_t b = t.text.find_first_of(" ,", a);
+            if (b == std::string::npos) b = t.text.size();
+            int count = 0;
+            if (const Pattern_Data_Fault f = read_count(std::string_view(t.text).substr(a, b - a), count);
+                f != Pattern_Data_Fault::none)
+                return refuse(f, t.line_at(a));
+            p.y[i] += static_cast<float>(count);
+            at = b;
         }
-        for (int i = 0; i < n; ++i) p.y[i] += static_cast<float>(counts[i]);
     }
     for (int i = 0; i < n; ++i) p.sigma[i] = std::fabs(p.y[i]);
     regular_x(p);

@@ -92,16 +92,45 @@ TEST(DamagedPatternFiles, EachIsRefusedNamingItsFileAndLine) {
         {"XRDML intensities without their closing tag", "silicon.xrdml", "PANALYTICAL",
          [](std::string t) { return t.substr(0, t.find("</intensities>")) + "\n"; },
          " at line: 24 ! Error in the XRDML file: " + short_data},
+        {"XRDML NaN kBeta", "silicon.xrdml", "PANALYTICAL", replaced(">1.3922500<", ">NaN<"),
+         " at line: 10 ! Error in the XRDML file: " + value},
+        {"XRDML kAlpha1 not a number", "silicon.xrdml", "PANALYTICAL", replaced(">1.5405980<", ">1.54O5980<"),
+         " at line: 8 ! Error in the XRDML file: " + value},
+        {"XRDML count with letters", "silicon.xrdml", "PANALYTICAL", replaced(" 1013 ", " 1O13 "),
+         " at line: 24 ! Error in the XRDML file: a data record cannot be read!"},
+        {"XRDML count beyond 32 bits", "silicon.xrdml", "PANALYTICAL", replaced(" 1013 ", " 99999999999 "),
+         " at line: 24 ! Error in the XRDML file: " + value},
+        {"XRDML count Inf", "silicon.xrdml", "PANALYTICAL", replaced(" 1013 ", " Inf "),
+         " at line: 24 ! Error in the XRDML file: " + value},
+        {"XRDML fewer counts than points", "silicon.xrdml", "PANALYTICAL",
+         replaced("</intensities>", "</intensities>\n<intensities unit=\"counts\">1 2\n3</intensities>"),
+         " at line: 26 ! Error in the XRDML file: " + short_data},
+        {"UDF NaN count", "sample5.udf", "PANALYTICAL", replaced("    1010,", "     NaN,"),
+         " at line: 13 ! Error in the UDF file: " + value},
+        {"UDF count wider than its field", "sample5.udf", "PANALYTICAL", replaced("    1010,", "   101000,"),
+         " at line: 13 ! Error in the UDF file: a data record cannot be read!"},
+        {"UDF cut inside a count", "sample5.udf", "PANALYTICAL",
+         [](std::string t) { return t.substr(0, t.find("    1010,") + 6); },
+         " at line: 13 ! Error in the UDF file: " + short_data},
         {"DMC negative step", "ncaf_dmc.dat", "DMC", replaced("10.00   0.100   14.20", "14.20  -0.100   10.00"),
          " at line: 3 ! Error in the DMC file: the step must be a positive number!"},
         {"DMC cut", "ncaf_dmc.dat", "DMC", first_lines(5), " at line: 5 ! Error in the DMC file: " + short_data},
+        {"DMC NaN count", "ncaf_dmc.dat", "DMC", replaced("     905", "     NaN"),
+         " at line: 5 ! Error in the DMC file: " + value},
+        {"DMC infinite count", "ncaf_dmc.dat", "DMC", replaced("     977", "    -Inf"),
+         " at line: 5 ! Error in the DMC file: " + value},
+        {"DMC count wider than its field", "ncaf_dmc.dat", "DMC", replaced("     905", "  9050000"),
+         " at line: 5 ! Error in the DMC file: a data record cannot be read!"},
+        {"DMC NUL in a count", "ncaf_dmc.dat", "DMC", replaced("     905", std::string("     9\0005", 8)),
+         " at line: 5 ! Error in the DMC file: a record holds a NUL or another control character!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = std::string("d") + std::string(c.file).substr(std::string(c.file).find('.'));
         write_file(name, c.damage(bundled(c.file)));
         load(name, c.mode);
-        ASSERT_TRUE(Pattern_Error_Flag);
+        EXPECT_TRUE(Pattern_Error_Flag);
+        if (!Pattern_Error_Flag) continue;
         EXPECT_EQ(Pattern_Error_Message.rfind(" Please check the file " + name, 0), 0u) << Pattern_Error_Message;
         if (!c.message.empty()) {
             EXPECT_EQ(Pattern_Error_Message, " Please check the file " + name + c.message);
@@ -126,6 +155,35 @@ TEST(DamagedPatternFiles, XrdmlAttributesInAnyOrder) {
         EXPECT_FLOAT_EQ(p.y[12], 1013.0f);
         EXPECT_FLOAT_EQ(p.wavelengths[0], 1.540598f);
     }
+}
+
+// kBeta is optional: a wavelength group without it is read, and the record keeps the
+// K-beta wavelength it had. A bad count on a later line of its list names that line.
+TEST(DamagedPatternFiles, XrdmlWithoutKBetaAndCountsOverSeveralLines) {
+    const std::string original = bundled("silicon.xrdml");
+    write_file("nob.xrdml", replaced("\t\t\t<kBeta unit=\"Angstrom\">1.3922500</kBeta>\n", "")(original));
+    Diffraction_Pattern p;
+    p.kbeta_wavelength = 1.25f;
+    Load_Diffraction_Pattern("nob.xrdml", p, "PANALYTICAL");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    EXPECT_EQ(p.npts, 41);
+    EXPECT_FLOAT_EQ(p.wavelengths[0], 1.540598f);
+    EXPECT_FLOAT_EQ(p.wavelengths[1], 1.544426f);
+    EXPECT_FLOAT_EQ(p.wavelengths[2], 0.5f);
+    EXPECT_FLOAT_EQ(p.kbeta_wavelength, 1.25f);
+
+    // The counts of the scan spread over three lines, the third holding a damaged one.
+    std::string split = replaced(" 1013 ", "\n1013\n")(original);
+    write_file("split.xrdml", split);
+    p = load("split.xrdml", "PANALYTICAL");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    EXPECT_EQ(p.npts, 41);
+    EXPECT_FLOAT_EQ(p.y[12], 1013.0f);
+    write_file("split.xrdml", replaced(" 116 125 116", " 116 NaN 116")(split));
+    load("split.xrdml", "PANALYTICAL");
+    EXPECT_EQ(Pattern_Error_Message,
+              " Please check the file split.xrdml at line: 26 ! Error in the XRDML file: a value is not a number, "
+              "infinite or too large!");
 }
 
 // The shared check itself, at its edges.

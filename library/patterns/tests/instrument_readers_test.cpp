@@ -65,7 +65,9 @@ TEST(PwaPwcReader, BadStepsAndTruncatedFiles) {
     const Case cases[] = {
         {pwa_header(0.0f, 10.0f, 1, 1), " Error in Intensity file, Number of points negative or zero!"},
         {pwa_header(-0.05f, 10.0f, 1, 1), " Error in Intensity file, Number of points negative or zero!"},
-        {pwa_header(0.001f, 10.0f, 1, 1) + pairs(10, 1, 1.0f), " Error in Intensity file, check your instr parameter!"},
+        {pwa_header(0.001f, 10.0f, 1, 1) + pairs(10, 1, 1.0f),
+         " Please check the file bad.pwa at line: 5 ! Error in the PWA file: the data end before the number of points "
+         "announced!"},
         {"title\n", " Error in Intensity file, check your instr parameter!"},
         {"title\n                step\n", " Error in Intensity file, check your instr parameter!"},
     };
@@ -94,7 +96,8 @@ TEST(OldPwaReader, FreeHeaderThenPairsOverRecords) {
     EXPECT_EQ(p.instrument_text, "  1  - OLDPWA");
     write_file("short.pwa", "10 0.05 150\n" + pairs(2000, 2, 300.0f));
     load("short.pwa", "PWAOLD");
-    EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, check your instr parameter!");
+    EXPECT_EQ(Pattern_Error_Message, " Please check the file short.pwa at line: 201 ! Error in the PWA file: the data end "
+                                     "before the number of points announced!");
 }
 
 TEST(NlsReader, CommentTitleParameterLineAndDeviationBlocks) {
@@ -128,7 +131,8 @@ TEST(NlsReader, CommentTitleParameterLineAndDeviationBlocks) {
     EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, Number of points negative or zero!");
     write_file("bad3.nls", "1 0.5 8\n" + y1 + "\n");
     load("bad3.nls", "NLS");
-    EXPECT_EQ(Pattern_Error_Message, " Error in (NLS) Intensity file, check your instr parameter!2");
+    EXPECT_EQ(Pattern_Error_Message, " Please check the file bad3.nls at line: 2 ! Error in the NLS file: the data end "
+                                     "before the number of points announced!");
 }
 
 namespace {
@@ -175,7 +179,8 @@ TEST(PwbPwdReader, HeaderColumnsAndMultiplicities) {
     EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, Number of points negative or zero!");
     write_file("short.pwb", pwd_file(30, pwd_pairs(12, 4), false));
     load("short.pwb", "PWB");
-    EXPECT_EQ(Pattern_Error_Message, " Error in  Intensity file, check your instr parameter!");
+    EXPECT_EQ(Pattern_Error_Message, " Please check the file short.pwb at line: 7 ! Error in the PWB/PWD file: the data "
+                                     "end before the number of points announced!");
 }
 
 TEST(PwfReader, SigmaFlagAndMonitorFactor) {
@@ -200,6 +205,24 @@ TEST(PwfReader, SigmaFlagAndMonitorFactor) {
     write_file("eof.pwf", "Title\nr2\nr3\n! comment\n");
     load("eof.pwf", "PWF");
     EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file, check your instr parameter!");
+    // Damaged blocks name their line: the intensities, then the deviations, which start on
+    // the line after the intensities end.
+    const std::string head = "Title\nr2\nr3\n3 10.0 11.0 1 1.0 1.0\n1.0 0.5 2.0\n";
+    const std::string value = " ! Error in the PWF file: a value is not a number, infinite or too large!";
+    const std::pair<std::string, std::string> cases[] = {
+        {"50\n60 NaN\n0 3 3\n", " Please check the file bad.pwf at line: 7" + value},
+        {"50 60 70 80\n0 3\nInf 3\n", " Please check the file bad.pwf at line: 8" + value},
+        {"50 60 70\n0 3\n", " Please check the file bad.pwf at line: 7 ! Error in Intensity file, check your instr "
+                             "parameter!"},
+        {"50 6x 70\n0 3 3\n", " Please check the file bad.pwf at line: 6 ! Error in Intensity file, check your instr "
+                               "parameter!"},
+    };
+    for (const auto& [data, message] : cases) {
+        SCOPED_TRACE(data);
+        write_file("bad.pwf", head + data);
+        load("bad.pwf", "PWF");
+        EXPECT_EQ(Pattern_Error_Message, message);
+    }
 }
 
 TEST(DmcHrptReader, SigmaBlockIsOptional) {
@@ -238,7 +261,8 @@ TEST(DmcHrptReader, SigmaBlockIsOptional) {
               " Error reading 2theta_min,step,2theta_max (third line), check your instr parameter!");
     write_file("f.dmc", "t\nu\n10 0.1 11.9\n   abcde\n");
     load("f.dmc", "DMC");
-    EXPECT_EQ(Pattern_Error_Message, " Error in Intensity file (intensities), check your instr parameter!");
+    EXPECT_EQ(Pattern_Error_Message,
+              " Please check the file f.dmc at line: 4 ! Error in the DMC file: a data record cannot be read!");
 }
 
 TEST(CountingTimeReader, IntensitiesAreNormalisedToTheMeanTime) {

@@ -94,7 +94,8 @@ TEST(MultiBankLoading, Errors) {
     EXPECT_EQ(Pattern_Error_Message, " The file missing.dat doesn't exist");
     write_file("bad.dat", "t\nBANK 1\n1 1 1\n2 x 1\n");
     Load_Multiple_Patterns("bad.dat", p, n, "ISIS");
-    EXPECT_EQ(Pattern_Error_Message, " Error reading an ISIS profile DATA file");
+    EXPECT_EQ(Pattern_Error_Message, " Please check the file bad.dat at line: 4 ! Error reading an ISIS profile DATA "
+                                     "file: a data record cannot be read!");
     EXPECT_EQ(p[0].npts, 1);
     write_file("nobank.dat", "t\n  BANK 1\n1 1 1\n");
     Load_Multiple_Patterns("nobank.dat", p, n, "ISIS");

@@ -211,7 +211,8 @@ TEST(UdfReader, HeaderColumnsAndCountLines) {
     EXPECT_FLOAT_EQ(p.wavelengths[0], 0.0f);  // a value starting before column 23 is not read
     write_file("cut.udf", "t\nDataAngleRange,  5.0000,6.0000,/\nScanStepSize,  0.020,/\nRawScan\n     1,\n");
     load("cut.udf", "PANALYTICAL");
-    EXPECT_EQ(Pattern_Error_Message, " Error reading a profile UDF-DATA file: end of file");
+    EXPECT_EQ(Pattern_Error_Message,
+              " Please check the file cut.udf at line: 5 ! Error in the UDF file: a data record cannot be read!");
 }
 
 TEST(XrdmlReader, ScansAreSummed) {
@@ -246,7 +247,7 @@ TEST(XrdmlReader, ScansAreSummed) {
         {head + "</xrdMeasurement>\n",
          " Error reading a profile XRDML-DATA file: end of file while trying to read <intensities unit=\"counts\">"},
         {head + "<intensities unit=\"counts\">1.5 2 3</intensities>\n",
-         " Error reading a profile XRDML-DATA file: end of file while trying to read \"counts\""},
+         " Please check the file bad.xrdml at line: 10 ! Error in the XRDML file: a data record cannot be read!"},
         {head.substr(0, head.find("<positions")),
          " Error reading a profile XRDML-DATA file: end of file while trying to read positions axis=\"2Theta\""},
     };

@@ -156,9 +156,13 @@ TEST(XYSigmaReader, ErrorsReportTheirMessages) {
         {"", " Error in Intensity/Profile file, Number of points negative or zero!"},
         {"XYDATA\nTITLE t\n", " Error reading a profile DATA file of XYSigma format"},
         {"title\n! only comments\n", " Error reading a profile DATA file of XYSigma format"},
-        {"XYDATA\nTITLE t\nCOND:\nFILE:\nINTER one two\n", " Error reading"},
-        {"XYDATA\nTITLE t\nCOND:\nFILE:\nTEMP\nINTER 1.0 1.0 1 0.0\n1 2 3\n2 3 4\n", " Error reading"},
-        {"title\n1 2 3\n2 x 4\n", " Error reading X,Y, Sigma Ycalc in profile DATA file"},
+        {"XYDATA\nTITLE t\nCOND:\nFILE:\nINTER one two\n",
+         " Please check the file e.xy at line: 5 ! Error reading the INTER line: a data record cannot be read!"},
+        {"XYDATA\nTITLE t\nCOND:\nFILE:\nTEMP\nINTER 1.0 1.0 1 0.0\n1 2 3\n2 3 4\n",
+         " Please check the file e.xy at line: 6 ! Error reading the INTER line: the step must be a positive number!"},
+        {"title\n1 2 3\n2 x 4\n",
+         " Please check the file e.xy at line: 3 ! Error reading X,Y, Sigma Ycalc in profile DATA file: a data record "
+         "cannot be read!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -195,11 +199,26 @@ TEST(XYSigmaReader, PlainAndSeparatedDataLinesReadAlike) {
     EXPECT_FLOAT_EQ(a.y[3], 0.0025f);
 }
 
+// Lines are read in 180 columns: a number that runs across the last one is refused at its
+// line, a text beyond it is not looked at.
+TEST(XYSigmaReader, NumberAcrossTheLastColumnReadIsAnError) {
+    const std::string wide = std::string(170, ' ') + "2 3 14.2500";  // 14.2500 over columns 175 to 181
+    write_file("wide.xy", "t\n1 2 1\n" + wide + "\n3 4 1\n");
+    read_xy("wide.xy");
+    EXPECT_EQ(Pattern_Error_Message,
+              " Please check the file wide.xy at line: 3 ! Error in the XYSIGMA file: a data record cannot be read!");
+    write_file("label.xy", "t\n1 2 1\n2 3 1" + std::string(180, ' ') + "label\n3 4 1\n");
+    const Diffraction_Pattern p = read_xy("label.xy");
+    ASSERT_FALSE(Pattern_Error_Flag) << Pattern_Error_Message;
+    EXPECT_EQ(p.npts, 3);
+}
+
 TEST(XYSigmaReader, CommaSeparatedDataLineIsAnError) {
     write_file("comma.xy", "t\n1 2 1\n2, 3, 1\n");
     read_xy("comma.xy");
     EXPECT_TRUE(Pattern_Error_Flag);
-    EXPECT_EQ(Pattern_Error_Message, " Error reading X,Y, Sigma Ycalc in profile DATA file");
+    EXPECT_EQ(Pattern_Error_Message, " Please check the file comma.xy at line: 3 ! Error reading X,Y, Sigma Ycalc in "
+                                     "profile DATA file: a data record cannot be read!");
 }
 
 TEST(XYSigmaReader, CommentLinesAfterTheDataEndCleanly) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -156,6 +157,48 @@ TEST_F(Kelpaz_Fit, TheFittedRangeRunsFromTheFirstToTheLastBackgroundPoint) {
     EXPECT_EQ(kelpaz::Last_Pik_File, "synth_cw-0210-0800.pik");
     ASSERT_FALSE(kelpaz::Fit_X.empty());
     EXPECT_GT(kelpaz::Fit_X.front(), 21.0f);
+}
+
+// A background point moved where the range cannot name the fitted peak file (beyond 9999
+// degrees, or before the first point) stops the fit before any file is written; the writer
+// itself refuses such a range rather than build a name of stars.
+TEST_F(Kelpaz_Fit, ARangeThatCannotNameTheFittedFileIsRefusedBeforeAnyFile) {
+    odx::Diffraction_Pattern& p = Store_Pattern[1];
+    odx::Load_Diffraction_Pattern((data_dir / "synth_cw.xys").string(), p, "XYSIGMA");
+    nperfiles = 1;
+    Store_Profile[1].file_name = p.file_name;
+    std::vector<std::string> errors;
+    Error_Box = [&errors](std::string_view t) { errors.emplace_back(t); };
+    for (const float last : {12000.0f, 15.0f, std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(last);
+        bool error = false;
+        Read_Pik_File((data_dir / "synth_cw.pik").string(), error);
+        ASSERT_FALSE(error);
+        Setup_Cw_Fit_Parameters(error);
+        ASSERT_FALSE(error);
+        Picked_Background.x[Peak_Fit_Setup.Nbac - 1] = last;
+        errors.clear();
+        int status = 0;
+        kelpaz::Run_Kelpaz(Store_Profile[1], p, status);
+        EXPECT_EQ(status, 1);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind(" => The fitted range 20.0000 to", 0), 0u) << errors[0];
+        EXPECT_TRUE(fs::is_empty(dir)) << "a file was written";
+    }
+    Error_Box = nullptr;
+    Peak_Fit_Setup.x_init = 20.0f;
+    Peak_Fit_Setup.x_fin = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(Write_Cw_Pik_File(1.0f, "synth_cw.xys", "t"), "");
+    EXPECT_EQ(Pik_Write_Error, Cw_Range_Text);
+    int first = 0, last = 0;
+    EXPECT_TRUE(Cw_Pik_Name_Fields(20.0f, 80.0f, 80.0f, first, last));
+    EXPECT_EQ(first, 200);
+    EXPECT_EQ(last, 800);
+    EXPECT_TRUE(Cw_Pik_Name_Fields(200.0f, 9999.9f, 9999.9f, first, last));  // whole degrees beyond 180
+    EXPECT_EQ(last, 9999);
+    EXPECT_FALSE(Cw_Pik_Name_Fields(-1.0f, 80.0f, 80.0f, first, last));
+    EXPECT_FALSE(Cw_Pik_Name_Fields(20.0f, 10000.0f, 10000.0f, first, last));
+    EXPECT_FALSE(Cw_Pik_Name_Fields(std::nanf(""), 80.0f, 80.0f, first, last));
 }
 
 // A pattern made by the model itself with asymmetry and Poisson noise: the fit from a

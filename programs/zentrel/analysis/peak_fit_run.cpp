@@ -88,7 +88,8 @@ Prf_Profile* Start_Console_Peak_Fit(const odx::Diffraction_Pattern& pattern, con
     Read_Pik_File(pik_name, error);
     if (error) {
         rt::write_record(rt::screen_unit, "Error Reading the PIK file!");
-        rt::write_record(rt::screen_unit, " => Please check the file " + pik_name);
+        rt::write_record(rt::screen_unit, " => Please check the file " + pik_name +
+                                              (Pik_Error_Line > 0 ? " at line: " + std::to_string(Pik_Error_Line) + " !" : ""));
         return nullptr;
     }
     if (Pik_File_Is_Cw != constant_wavelength) {

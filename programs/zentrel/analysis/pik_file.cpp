@@ -1,9 +1,13 @@
 #include "zentrel/analysis/pik_file.h"
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 
+#include "patterns/pattern_data_checks.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "runtime/unit_lines.h"
 #include "text/findfmt.h"
 #include "text/fixed_text.h"
 #include "zentrel/analysis/peak_fit_state.h"
@@ -12,12 +16,18 @@
 namespace zentrel {
 namespace {
 
+bool separator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+
+// Whether the last line read lost the end of a word at its 150th character.
+bool word_cut = false;
+
 // The next line whose first non-blank character is not "!", left-adjusted and cut to
 // 150 characters.
 bool read_pik_line(int unit, std::string& line) {
     std::string record;
     while (rt::read_record(unit, record).ok()) {
         if (!record.empty() && record.back() == '\r') record.pop_back();
+        word_cut = record.size() > 150 && !separator(record[149]) && !separator(record[150]);
         if (record.size() > 150) record.resize(150);
         line = odx::ftext::adjustl(record);
         if (line.empty() || line[0] != '!') return true;
@@ -28,22 +38,67 @@ bool read_pik_line(int unit, std::string& line) {
 // Free-format numbers of a line: as many as the items need, the rest ignored.
 template <class... A>
 bool numbers(const std::string& line, A&... a) {
+    // A number wider than the 150 columns read, cut at their end, is no number of the file.
+    if (word_cut) {
+        std::size_t words = 0;
+        for (std::size_t i = 0; i < line.size(); ++i)
+            if (!separator(line[i]) && (i == 0 || separator(line[i - 1]))) ++words;
+        if (words <= sizeof...(A)) return false;
+    }
     std::string t = line;
     // A label after the numbers ends the list: cut at the first word that is no number.
     return rt::read_list_from(t, a...).ok();
 }
 
+// The reals among the numbers of a line are values: finite and not absurdly large.
+template <class... A>
+bool values(const A&... a) {
+    const auto good = [](const auto& v) {
+        if constexpr (std::is_floating_point_v<std::decay_t<decltype(v)>>)
+            return odx::Check_Pattern_Value(v) == odx::Pattern_Data_Fault::none;
+        else
+            return true;
+    };
+    return (good(a) && ...);
+}
+
+// One end of the fitted range as the name of the constant-wavelength file gives it: the
+// whole part of x times f, in four digits.
+bool name_field(float x, float f, int& field) {
+    const double v = static_cast<double>(x) * static_cast<double>(f);
+    if (!std::isfinite(v) || !(v > -1.0) || !(v < 10000.0)) return false;
+    field = static_cast<int>(v);
+    return true;
+}
+
 }  // namespace
+
+bool Cw_Pik_Name_Fields(float x_init, float x_fin, float last_background_x, int& first, int& last) {
+    const float f = last_background_x > 180.0f ? 1.0f : 10.0f;
+    return name_field(x_init, f, first) && name_field(x_fin, f, last);
+}
 
 void Read_Pik_File(std::string_view file_name, bool& error) {
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     const std::string name = std::string(odx::ftext::strip_right(file_name, " \r"));
     const int unit = odx::Find_Free_Unit();
+    Pik_Error_Line = 0;
     auto fail = [&](const std::string& text) {
+        Pik_Error_Line = rt::line_number(unit);
         Show_Zentrel_Error(text);
         rt::close(unit);
         error = true;
     };
+    // A damaged value (not a number, infinite, too large, a range that cannot be fitted)
+    // names the file and its line.
+    auto fault = [&](odx::Pattern_Data_Fault f, long long at, std::string_view what = {}) {
+        Pik_Error_Line = at;
+        Show_Zentrel_Error(odx::Pattern_Fault_Message(odx::ftext::adjustl(name), at, f, "Error in the PIK file:") +
+                           std::string(what));
+        rt::close(unit);
+        error = true;
+    };
+    auto bad_values = [&]() { fault(odx::Pattern_Data_Fault::value, rt::line_number(unit)); };
     if (!rt::open_read(unit, name).ok()) {
         Show_Zentrel_Error("ERROR opening the file: " + odx::ftext::adjustl(name));
         error = true;
@@ -63,6 +118,8 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
         !numbers(line, s.x_init, s.x_fin, s.Nbac, s.Npeak, s.Ncyc, s.Inst, s.Jobt, s.Cont, s.Weight, s.Corr, constr,
                  s.Percent))
         return fail(" => Error at reading: tof/2theta_ini, tof/2theta_fin, n_ba, etc ! ");
+    if (!values(s.x_init, s.x_fin, s.Percent)) return bad_values();
+    const long long control_line = rt::line_number(unit);
     if (s.Corr <= 0) s.Corr = 50;
     if (constr != 0) s.Constr = true;
     Fit_Conditions.ncyc = s.Ncyc;
@@ -74,13 +131,24 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
     bool ok = read_pik_line(unit, line);
     if (ok) ok = cw ? numbers(line, s.lambda1, s.lambda2) : numbers(line, s.d_to_tof);
     if (!ok) return fail(" => Error at reading: Lambda1,Lambda2 or d2tof ! ");
-    if (s.Nbac > Max_Fit_Background || s.Nbac < 0) return fail(" => Error: too many background parameters ! ");
-    if (s.Npeak > Max_Fit_Peaks || s.Npeak < 0) return fail(" => Error at reading peak parameter: " + line);
+    if (cw ? !values(s.lambda1, s.lambda2) : !values(s.d_to_tof)) return bad_values();
+    // The counts stand on the control line.
+    if (s.Nbac > Max_Fit_Background || s.Nbac < 0) {
+        fail(" => Error: too many background parameters ! ");
+        Pik_Error_Line = control_line;
+        return;
+    }
+    if (s.Npeak > Max_Fit_Peaks || s.Npeak < 0) {
+        fail(" => Error at reading peak parameter: " + line);
+        Pik_Error_Line = control_line;
+        return;
+    }
 
     auto value_flag = [&](float& v, int& f, const char* text) {
         const bool got = read_pik_line(unit, line) && numbers(line, v, f);
         if (!got) fail(text + line);
-        return got;
+        if (got && !values(v)) bad_values();
+        return got && values(v);
     };
     if (cw) {
         if (!value_flag(s.ka2_ratio, s.ka2_flag, " => Error at reading Ka2/Ka1 ratio: ")) return;
@@ -90,10 +158,29 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
     for (int k = 0; k < 6; ++k)
         if (!value_flag(s.global_values[k], s.global_flags[k], " => Error at reading global parameter: ")) return;
     Picked_Background.count = s.Nbac;
+    long long first_background_line = 0;
     for (int j = 0; j < s.Nbac; ++j) {
         const bool got = read_pik_line(unit, line) &&
                          numbers(line, Picked_Background.x[j], Picked_Background.y[j], s.background_flags[j]);
         if (!got) return fail(" => Error at reading background parameter: " + line);
+        if (!values(Picked_Background.x[j], Picked_Background.y[j])) return bad_values();
+        if (j == 0) first_background_line = rt::line_number(unit);
+    }
+    // The range fitted: the background points span it when there are any. Its end must lie
+    // beyond its start and, in the constant-wavelength kind, it names the fitted file.
+    {
+        const bool points = s.Nbac > 0;
+        const float from = points ? Picked_Background.x[0] : s.x_init;
+        const float to = points ? Picked_Background.x[s.Nbac - 1] : s.x_fin;
+        const float from_tof = std::min(s.x_init, from), to_tof = std::max(s.x_fin, to);
+        const long long end_line = points ? rt::line_number(unit) : control_line;
+        if (cw ? !(to > from) : !(to_tof > from_tof)) return fault(odx::Pattern_Data_Fault::range, end_line);
+        int a = 0, b = 0;
+        if (cw && !Cw_Pik_Name_Fields(from, to, points ? to : 0.0f, a, b))
+            return fault(odx::Pattern_Data_Fault::none, Cw_Pik_Name_Fields(from, from, points ? to : 0.0f, a, b)
+                                                           ? end_line
+                                                           : (points ? first_background_line : control_line),
+                         Cw_Range_Text);
     }
     if (s.Nbac > 0) {
         s.x_init = std::min(s.x_init, Picked_Background.x[0]);
@@ -112,6 +199,8 @@ void Read_Pik_File(std::string_view file_name, bool& error) {
             got = numbers(line, p.position, p.intensity, p.width_shift, p.alpha_shift, p.beta_shift, p.eta_shift,
                           p.flags[0], p.flags[1], p.flags[2], p.flags[3], p.flags[4], p.flags[5]);
         if (!got) return fail(" => Error at reading peak parameter: " + line);
+        if (!values(p.position, p.intensity, p.width_shift, p.alpha_shift, p.beta_shift, p.eta_shift))
+            return bad_values();
         p.use = 1;
     }
     rt::close(unit);
@@ -149,10 +238,14 @@ std::string Write_Cw_Pik_File(float chi2, std::string_view file_name, std::strin
     const Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     const odx::LSQ_State_Type& P = Fit_State;
     const std::string base = Base_Name_Of(file_name);
-    const float f = (s.Nbac > 0 && Picked_Background.x[s.Nbac - 1] > 180.0f) ? 1.0f : 10.0f;
-    const std::string name = rt::format("(A,2(I4.4,A))", base + "-", int(s.x_init * f), "-", int(s.x_fin * f), ".pik");
-    const int u = odx::Find_Free_Unit();
+    int first = 0, last = 0;
     Pik_Write_Error.clear();
+    if (!Cw_Pik_Name_Fields(s.x_init, s.x_fin, s.Nbac > 0 ? Picked_Background.x[s.Nbac - 1] : 0.0f, first, last)) {
+        Pik_Write_Error = Cw_Range_Text;
+        return {};
+    }
+    const std::string name = rt::format("(A,2(I4.4,A))", base + "-", first, "-", last, ".pik");
+    const int u = odx::Find_Free_Unit();
     if (const rt::IoResult r = rt::open_write(u, name, rt::Replace::at_close); !r.ok()) {
         Pik_Write_Error = r.message;
         return {};

@@ -306,6 +306,11 @@ TEST_F(Files_Test, PikReaderEdgesAndMessages) {
                           " 3 0\n 0 0\n 1000 5 1\n 2000 6 1\n");
     Read_Pik_File("tof.pik", error);
     EXPECT_FALSE(error);
+    // A label running beyond the 150 columns read is no number: the line reads.
+    write_text("tof.pik", "T\n! TOF_init\n 1000 2000 2 0 30 0 0 0 0 50 0 0\n 5000 " + std::string(150, 'x') +
+                              "\n 0.1 1\n 0.2 1\n 1 0\n 2 0\n 3 0\n 0 0\n 1000 5 1\n 2000 6 1\n");
+    Read_Pik_File("tof.pik", error);
+    EXPECT_FALSE(error);
     EXPECT_FALSE(Pik_File_Is_Cw);
     EXPECT_FLOAT_EQ(Peak_Fit_Setup.d_to_tof, 5000.0f);
 }
