@@ -225,39 +225,35 @@ void Set_Bond_Valence_Table_User(const Bond_Valence_Atom_List_Type& list, int n_
     }
 }
 
-void Set_Bond_Valence_Table(const Bond_Valence_Atom_List_Type& list, const std::vector<std::string>* lines,
-                            bool soft_switch) {
+namespace bv_detail {
+
+bool Fill_Pair_Tables(const Bond_Valence_Atom_List_Type& list, const std::vector<BVS_Parameter_Type>& bvs_table,
+                      const std::vector<Soft_BV_Parameter_Type>* soft_table, const std::vector<std::string>* lines) {
     const int ns = list.Num_Species;
-    if (ns == 0) {
-        set_error(" The number of different species is zero, tables cannot be set");
-        return;
-    }
     Pair_D0_Table = Matrix<float>(ns, ns, 0.0f);
     Pair_B0_Table = Matrix<float>(ns, ns, 0.37f);
     Pair_Reference_Table = Matrix<int>(ns, ns, 0);
-    Fill_BVS_Parameter_Table();
-    if (soft_switch) Fill_Soft_BV_Parameter_Table();
 
     for (int i = 0; i < list.N_Cations; ++i) {
         const std::string& code = list.Species[i];
         const Soft_BV_Parameter_Type* soft = nullptr;
         const BVS_Parameter_Type* bvs = nullptr;
-        // A row without any parameter counts as absent: the compiled-in tables do not
-        // yet hold every published row, and zero parameters would give silent zero valences.
+        // A row without any parameter counts as absent: zero parameters would give silent
+        // zero valences.
         const auto holds_data = [&list](const auto& values) {
             return list.N_Anions == 0 ||
                    std::any_of(values.begin(), values.end(), [](float v) { return v > 0.0f; });
         };
         bool empty_row = false;
-        if (soft_switch)
-            for (const Soft_BV_Parameter_Type& row : Soft_BV_Parameter_Table)
+        if (soft_table)
+            for (const Soft_BV_Parameter_Type& row : *soft_table)
                 if (row.Cation_Code == code) {
                     if (holds_data(row.R0)) soft = &row;
                     else empty_row = true;
                     break;
                 }
         if (!soft)
-            for (const BVS_Parameter_Type& row : BVS_Parameter_Table)
+            for (const BVS_Parameter_Type& row : bvs_table)
                 if (row.Cation_Code == code) {
                     if (holds_data(row.d0)) bvs = &row;
                     else empty_row = true;
@@ -266,7 +262,7 @@ void Set_Bond_Valence_Table(const Bond_Valence_Atom_List_Type& list, const std::
         if (!soft && !bvs) {
             if (lines) {
                 Set_Bond_Valence_Table_User(list, static_cast<int>(lines->size()), *lines);
-                if (Bond_Valence_Error_Flag) return;
+                if (Bond_Valence_Error_Flag) return false;
                 continue;
             }
             if (empty_row)
@@ -274,26 +270,18 @@ void Set_Bond_Valence_Table(const Bond_Valence_Atom_List_Type& list, const std::
                           " (give its d0 and B0 with the anions as user lines)");
             else
                 set_error(" Cation not found on the internal list: " + pad(code, 4));
-            return;
+            return false;
         }
         for (int k = 0; k < list.N_Anions; ++k) {
             const int n = list.N_Cations + k;
             const int m = BV_Anion_Position(list.Species[n]);
             if (m < 0) {
                 set_error(" Anion not found on the internal list: " + pad(list.Species[n], 4));
-                return;
+                return false;
             }
-            float d0, b0;
-            int ref;
-            if (soft) {
-                d0 = soft->R0[m];
-                b0 = soft->B0[m];
-                ref = soft->Reference_Index[m];
-            } else {
-                d0 = bvs->d0[m];
-                b0 = bvs->B0[m];
-                ref = bvs->Reference_Index[m];
-            }
+            const float d0 = soft ? soft->R0[m] : bvs->d0[m];
+            const float b0 = soft ? soft->B0[m] : bvs->B0[m];
+            const int ref = soft ? soft->Reference_Index[m] : bvs->Reference_Index[m];
             Pair_D0_Table(i, n) = d0;
             Pair_D0_Table(n, i) = d0;
             Pair_B0_Table(i, n) = b0;
@@ -302,6 +290,23 @@ void Set_Bond_Valence_Table(const Bond_Valence_Atom_List_Type& list, const std::
             Pair_Reference_Table(n, i) = ref;
         }
     }
+    return true;
+}
+
+}  // namespace bv_detail
+
+void Set_Bond_Valence_Table(const Bond_Valence_Atom_List_Type& list, const std::vector<std::string>* lines,
+                            bool soft_switch) {
+    if (list.Num_Species == 0) {
+        set_error(" The number of different species is zero, tables cannot be set");
+        return;
+    }
+    Fill_BVS_Parameter_Table();
+    if (soft_switch) Fill_Soft_BV_Parameter_Table();
+    // The failure returns leave the loaded tables in place.
+    if (!bv_detail::Fill_Pair_Tables(list, BVS_Parameter_Table, soft_switch ? &Soft_BV_Parameter_Table : nullptr,
+                                     lines))
+        return;
     Remove_BVS_Parameter_Table();
     if (soft_switch) Remove_Soft_BV_Parameter_Table();
 }

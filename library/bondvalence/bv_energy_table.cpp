@@ -91,17 +91,12 @@ void Set_Bond_Valence_Energy_Table(const Bond_Valence_Atom_List_Type& list, cons
     Pair_Reference_Table = Matrix<int>(ns, ns, 0);
 
     // A cation the table in use lacks: user lines, or an error without them. True to stop.
-    // A row that is there without values (empty_row) gets a message of its own.
-    auto missing = [&](const std::string& code, bool empty_row) {
+    auto missing = [&](const std::string& code) {
         if (lines) {
             Set_Bond_Valence_Energy_Table_User(list, static_cast<int>(lines->size()), *lines);
             return Bond_Valence_Error_Flag;
         }
-        if (empty_row)
-            set_error(" Cation without parameters on the internal list: " + pad(code, 4) +
-                      " (give them as BVEL user lines)");
-        else
-            set_error(" Cation not found on the internal list: " + pad(code, 4));
+        set_error(" Cation not found on the internal list: " + pad(code, 4));
         return true;
     };
 
@@ -117,10 +112,8 @@ void Set_Bond_Valence_Energy_Table(const Bond_Valence_Atom_List_Type& list, cons
                     break;
                 }
             const Ion_Property_Type* cat = ion_row(code);
-            const bool empty_row =
-                soft && std::none_of(soft->R0.begin(), soft->R0.end(), [](float v) { return v > 0.0f; });
-            if (!soft || !cat || empty_row) {
-                if (missing(code, empty_row)) return;
+            if (!soft || !cat) {
+                if (missing(code)) return;
                 continue;
             }
             const float va = static_cast<float>(cat->Oxidation_State);
@@ -133,7 +126,9 @@ void Set_Bond_Valence_Energy_Table(const Bond_Valence_Atom_List_Type& list, cons
                     set_error(" Anion not found on the internal list: " + pad(list.Species[a], 4));
                     return;
                 }
-                // The anion's charge enters the depth by its magnitude: D0 is the positive well depth.
+                // The anion's charge enters the depth by its magnitude (D0 is the positive well
+                // depth), doubled under the root for the transition metals and rare earths: the
+                // form of the published depths.
                 const float vx = std::fabs(static_cast<float>(an->Oxidation_State));
                 const float nx = static_cast<float>(an->Principal_Quantum_Number);
                 const float r0 = soft->R0[m], b0 = soft->B0[m];
@@ -151,7 +146,7 @@ void Set_Bond_Valence_Energy_Table(const Bond_Valence_Atom_List_Type& list, cons
                 if (cat->Element_Class <= 1)
                     d0 = 14.4f * b0 * b0 * va * vx / (2.0f * std::sqrt(na * nx) * rmin);
                 else
-                    d0 = 14.4f * b0 * b0 * std::sqrt(va * vx) / (std::sqrt(na * nx) * rmin);
+                    d0 = 14.4f * b0 * b0 * std::sqrt(2.0f * va * vx) / (std::sqrt(na * nx) * rmin);
                 put(i, a, nc, r0, soft->R_Cutoff[m], d0, rmin, alpha, soft->Reference_Index[m]);
             }
         }
@@ -169,9 +164,8 @@ void Set_Bond_Valence_Energy_Table(const Bond_Valence_Atom_List_Type& list, cons
                 row = &r;
                 break;
             }
-        const bool empty_row = row && !(row->R0 > 0.0f);
-        if (!row || empty_row) {
-            if (missing(code, empty_row)) return;
+        if (!row) {
+            if (missing(code)) return;
             continue;
         }
         for (int k = 0; k < list.N_Anions; ++k) {

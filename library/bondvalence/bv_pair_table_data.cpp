@@ -42,7 +42,7 @@ const std::array<std::string_view, 36> BV_Reference_Texts = {
     "",
     "",
     "Adams, S., (2001), Acta Cryst. B57, 278-287 (SoftBVS)",
-    "",
+    "Adams, S. and Prasada Rao, R., (2011), Phys. Status Solidi A 208, 1746 (BVSE)",
     "",
 };
 

@@ -38,7 +38,7 @@ FIXED_TEXTS = {
     2: "Brese, N.E. and O'Keeffe, M., (1991), Acta Cryst. B47, 192-197 (BVS)",
     3: "Estimated from r,c: O'Keeffe, M. and Brese, N.E., (1991), JACS 113, 3226",
     33: "Adams, S., (2001), Acta Cryst. B57, 278-287 (SoftBVS)",
-    34: "",
+    34: "Adams, S. and Prasada Rao, R., (2011), Phys. Status Solidi A 208, 1746 (BVSE)",
     35: "",
 }
 FIXED_LETTERS = {"a": 1, "b": 2}

@@ -1,12 +1,23 @@
 #!/usr/bin/python3
 """Writes library/bondvalence/bv_tables_data.cpp (ion properties, soft bond-valence
-pairs, oxide bond-valence-energy rows) from the row keys and the published rows held
-below. Atomic numbers and masses come from the periodictable module (Debian's
-/usr/bin/python3). The bond-valence pair table and the citation texts are written by
-generate_pair_table.py from the published table of Brown. Rows of the soft bond-valence
-and oxide energy tables that are not given below stay empty (no Debian package carries
-them)."""
-import os, sys
+pairs, oxide bond-valence-energy rows) from the row keys, the published rows held
+below and the soft bond-valence parameters of Adams and co-workers
+(library/bondvalence/data/softbv_pairs.csv: R0, alpha = 1/B0, Rmin and D0 of each
+cation-anion pair). Atomic numbers and masses come from the periodictable module
+(Debian's /usr/bin/python3). The bond-valence pair table and the citation texts are
+written by generate_pair_table.py from the published table of Brown.
+
+What the soft parameters give:
+- soft pairs: R0 and B0 of every pair with a positive alpha (a negative alpha has no
+  meaning for a bond valence or a Morse well: such pairs stay empty); the coordination
+  number where the oxide relation below gives it, the cutoff only in the rows held here;
+- oxide rows: R0, D0, Rmin and alpha of the cation's O-2 pair;
+- coordination numbers: from Rmin = (0.9185 + 0.2285 |s(A) - s(O-2)|) R0 - B0 ln(q/Nc)
+  for the cations whose softness is known;
+- radii: one value for all positive states of an element.
+Neither softness nor radius can be had from the pairs: the relation gives only the
+magnitude of a softness difference, and only where Nc is known."""
+import csv, math, os, sys
 import periodictable
 from keys import ION_KEYS, BVS_KEYS, SOFT_KEYS, OXIDE_KEYS
 
@@ -52,6 +63,11 @@ ION_ROWS = {
 ELEMENT_RADIUS = {"CR": 1.21, "N": 0.74}
 SPECIES_RADIUS = {"N-3": 1.32, "KR-0": 0.0}
 SPECIES_SOFTNESS = {"KR-0": 0.99999}
+# An element's radius is the same in all its positive states (FE+4 as FE+3, TB+3 as TB+4).
+for _code, _row in ION_ROWS.items():
+    _el, _q = split_code(_code)
+    if _q > 0 and _row[7] > 0:
+        ELEMENT_RADIUS.setdefault(_el, _row[7])
 
 def ion_row(code):
     if code in ION_ROWS:
@@ -95,39 +111,185 @@ OXIDE_ROWS = {
     9: (3.467, 2.0338, 6, 0.40537, 2.45364, 2.26244), 40: (5.733, 1.7084, 5, 1.66681, 1.86647, 2.38095),
     70: (6, 2.2071, 6, 0.81067, 2.33218, 2.49377), 132: (5.688, 1.90641, 5, 1.84267, 1.77713, 2.49377),
 }
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.join(HERE, "../../library/bondvalence/data")
+
+
+def species_code(symbol, charge):
+    q = int(charge)
+    return symbol.upper() + ("+" if q > 0 else "-") + str(abs(q))
+
+
+def read_soft_pairs(path):
+    """(cation, anion) -> (R0, alpha, Rmin, D0) as published."""
+    pairs = {}
+    with open(path, newline="") as fh:
+        for r in csv.DictReader(fh):
+            key = (species_code(r["cation"], r["cation_charge"]), species_code(r["anion"], r["anion_charge"]))
+            assert key not in pairs, key
+            pairs[key] = tuple(float(r[k]) for k in ("r0_A", "alpha_per_A", "r_min_A", "d0_eV"))
+    return pairs
+
+
+def b0_of(alpha):
+    """B0 = 1/alpha at the fewest decimals (3 to 5) that give alpha back to its printed digits."""
+    b = 1.0 / alpha
+    for d in (3, 4, 5):
+        if abs(1.0 / round(b, d) - alpha) < 6e-7:
+            return round(b, d)
+    raise ValueError(alpha)
+
+
+SOFTNESS_O = 0.14752
+
+
+def rmin_relation(q, nc, r0, b0, s_cation):
+    return (0.9185 + 0.2285 * abs(s_cation - SOFTNESS_O)) * r0 - b0 * math.log(q / nc)
+
+
+def d0_relation(q, n, cls, b0, rmin):
+    if cls <= 1:
+        return q * 2 * 14.4 * b0 * b0 / (2 * math.sqrt(2 * n) * rmin)
+    return math.sqrt(2 * q) * 14.4 * b0 * b0 / (math.sqrt(n) * rmin)
+
+
+def oxide_n(code, n):
+    """Principal quantum number of the oxide relations: 2 for LI and B, 4 for ammonium."""
+    return 2 if code in ("LI+1", "B+3") else n
+
+
+def derived_oxide_nc(pairs, ions):
+    """Nc of a cation's O-2 pair from the Rmin relation, where the cation's softness is known."""
+    out = {}
+    for (cat, an), (r0, alpha, rmin, _) in pairs.items():
+        if an != "O-2" or cat not in ions:
+            continue
+        s_cat = ions[cat][8]
+        if s_cat <= 0.0 or s_cat == 0.99999:
+            continue
+        q, b0 = ions[cat][1], b0_of(alpha)
+        nc = round(q * math.exp((rmin - (0.9185 + 0.2285 * abs(s_cat - SOFTNESS_O)) * r0) / b0), 3)
+        assert abs(rmin_relation(q, nc, r0, b0, s_cat) - rmin) < 2e-5, (cat, nc)
+        out[cat] = nc
+    return out
+
+
+# Rows of SOFT_ROWS that hold single pairs only: their other pairs come from the published ones.
+SOFT_PAIRS_HELD = {65}
+# Nc and cutoff of the oxide rows held above, which their soft O-2 pairs share (RE+3 aside).
+OXIDE_HELD = {OXIDE_KEYS[i - 1]: (v[0], v[2]) for i, v in OXIDE_ROWS.items() if OXIDE_KEYS[i - 1] != "RE+3"}
+
+
+def soft_rows(pairs, nc_o):
+    """row -> {anion: (R0, B0, Nc, cutoff, ref)}: the rows held above, the others from the pairs."""
+    rows, skipped = {}, []
+    for i, k in enumerate(SOFT_KEYS, start=1):
+        if i in SOFT_ROWS and i not in SOFT_PAIRS_HELD:
+            rows[i] = SOFT_ROWS[i]
+            continue
+        row = {}
+        for a in ANIONS:
+            if a in SOFT_ROWS.get(i, {}):
+                row[a] = SOFT_ROWS[i][a]
+                continue
+            if (k, a) not in pairs:
+                continue
+            r0, alpha, _, _ = pairs[(k, a)]
+            if alpha <= 0.0:
+                skipped.append(k + " " + a)
+                continue
+            nc, cut = 0, 0
+            if a == "O-2":
+                nc, cut = OXIDE_HELD.get(k, (nc_o.get(k, 0), 0))
+            row[a] = (r0, b0_of(alpha), nc, cut, 33 if a == "O-2" else 34)
+        rows[i] = row
+    return rows, skipped
+
+
+def oxide_rows(pairs, soft):
+    """row -> (Nc, R0, cutoff, D0, Rmin, Alpha): the rows held above, the others from the O-2
+    pairs, with the coordination number and cutoff of the cation's soft O-2 pair."""
+    rows = {}
+    for i, k in enumerate(OXIDE_KEYS, start=1):
+        if i in OXIDE_ROWS:
+            rows[i] = OXIDE_ROWS[i]
+        elif (k, "O-2") in pairs:
+            r0, alpha, rmin, d0 = pairs[(k, "O-2")]
+            _, _, nc, cut, _ = soft[SOFT_KEYS.index(k) + 1]["O-2"]
+            rows[i] = (nc, r0, cut, d0, rmin, alpha)
+    return rows
+
+
+def check_oxide_relations(oxide, soft, ions):
+    """The relations between the oxide rows, the soft O-2 pairs and the ion rows (RE+3 aside)."""
+    for i, k in enumerate(OXIDE_KEYS, start=1):
+        if k == "RE+3" or i not in oxide:
+            continue
+        nc, r0, cut, d0, rmin, alpha = oxide[i]
+        sk = "NH+1" if k == "NH4+1" else k
+        s_r0, s_b0, s_nc, s_cut, _ = soft[SOFT_KEYS.index(sk) + 1]["O-2"]
+        assert (nc, r0, cut) == (s_nc, s_r0, s_cut), k
+        assert abs(alpha - 1.0 / s_b0) < 6e-6, k
+        z, q, v, m, n, g, cls, rad, sft = ions[sk]
+        assert abs(d0_relation(q, oxide_n(sk, n), cls, s_b0, rmin) - d0) < 2e-4 * d0, (k, d0)
+        if nc > 0 and sft > 0:
+            assert abs(rmin_relation(q, nc, r0, s_b0, sft) - rmin) < 2e-5, (k, rmin)
+
+
 def f(x):
     s = repr(float(x))
     return s + "f"
 
+
+def counts(ions, soft, oxide):
+    empty_ions = sum(1 for r in ions.values() if r[7] == 0 and r[8] == 0)
+    soft_filled = sum(1 for r in soft.values() if r)
+    n_pairs = sum(len(r) for r in soft.values())
+    return ("ion rows with radius and softness 0: %d of %d; soft rows with pairs: %d of %d (%d pairs); "
+            "oxide rows filled: %d of %d" % (empty_ions, len(ions), soft_filled, len(SOFT_KEYS), n_pairs,
+                                             len(oxide), len(OXIDE_KEYS)))
+
+
 def main(out):
+    assert len(ION_KEYS) == 183 and len(BVS_KEYS) == 247 and len(SOFT_KEYS) == 168 and len(OXIDE_KEYS) == 132
+    ions = {k: ion_row(k) for k in ION_KEYS}
+    pairs = read_soft_pairs(os.path.join(DATA, "softbv_pairs.csv"))
+    nc_o = derived_oxide_nc(pairs, ions)
+    soft, skipped = soft_rows(pairs, nc_o)
+    oxide = oxide_rows(pairs, soft)
+    check_oxide_relations(oxide, soft, ions)
+
     L = ["// Generated by tools/bondvalence_tables/generate_tables.py; do not edit.",
+         "// Soft bond-valence pairs and oxide Morse rows from library/bondvalence/data/softbv_pairs.csv.",
          '#include "bondvalence/bv_tables.h"', "", "namespace odx {", ""]
-    assert len(ION_KEYS) == 183 and len(BVS_KEYS) == 247 and len(SOFT_KEYS) == 168
     L.append("void fill_ion_property_rows(std::vector<Ion_Property_Type>& t) {")
     L.append("    t = {")
     for k in ION_KEYS:
-        z, q, v, m, n, g, c, r, s = ion_row(k)
+        z, q, v, m, n, g, c, r, s = ions[k]
         L.append('        {%d, "%s", %d, %d, %s, %d, %d, %d, %s, %s},' % (z, k, q, v, f(m), n, g, c, f(r), f(s)))
     L += ["    };", "}", ""]
     L.append("void fill_soft_bv_parameter_rows(std::vector<Soft_BV_Parameter_Type>& t) {")
     L.append("    t.assign(%d, Soft_BV_Parameter_Type{});" % len(SOFT_KEYS))
     for i, k in enumerate(SOFT_KEYS, start=1):
         L.append('    t[%d].Cation_Code = "%s";' % (i - 1, k))
-        for a, (r0, b0, nc, rc, ref) in SOFT_ROWS.get(i, {}).items():
+        for a, (r0, b0, nc, rc, ref) in soft[i].items():
             j = ANIONS.index(a)
             L.append("    t[%d].R0[%d] = %s; t[%d].B0[%d] = %s; t[%d].Nc[%d] = %s; t[%d].R_Cutoff[%d] = %s; "
                      "t[%d].Reference_Index[%d] = %d;" % (i - 1, j, f(r0), i - 1, j, f(b0), i - 1, j, f(nc),
                                                           i - 1, j, f(rc), i - 1, j, ref))
     L += ["}", ""]
-    assert len(OXIDE_KEYS) == 132 and SOFT_KEYS[64] == "LI+1"
     L.append("void fill_oxide_bvel_rows(std::vector<Oxide_BVEL_Type>& t) {")
     L.append("    t = {")
     for i, k in enumerate(OXIDE_KEYS, start=1):
-        v = OXIDE_ROWS.get(i, (0, 0, 0, 0, 0, 0))
+        v = oxide.get(i, (0, 0, 0, 0, 0, 0))
         L.append('        {"%s", %s, 33},' % (k, ", ".join(f(x) for x in v)))
     L += ["    };", "}", "", "}  // namespace odx", ""]
-    open(out, "w").write("\n".join(L))
+    with open(out, "w") as fh:
+        fh.write("\n".join(L))
+    print(counts(ions, soft, oxide))
+    print("coordination numbers derived:", ", ".join("%s %s" % kv for kv in sorted(nc_o.items())))
+    print("pairs left empty (negative alpha):", len(skipped), ", ".join(skipped))
+
 
 if __name__ == "__main__":
-    here = os.path.dirname(os.path.abspath(__file__))
-    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "../../library/bondvalence/bv_tables_data.cpp"))
+    main(sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "../../library/bondvalence/bv_tables_data.cpp"))

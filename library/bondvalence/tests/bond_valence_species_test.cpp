@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bondvalence/bond_valence.h"
+#include "bondvalence/bv_support.h"
 #include "bondvalence/bv_tables.h"
 #include "scattering/chemical_table.h"
 
@@ -228,35 +229,51 @@ TEST_F(BondValenceSpecies, PairTableFailures) {
 }
 
 // A cation whose row holds no parameter at all is reported with its own message, so that
-// its bonds never get silent zero valences; user lines still supply it.
+// its bonds never get silent zero valences; user lines still supply it. The lookup runs
+// over a table of two rows: one without parameters, one with an oxide pair.
 TEST_F(BondValenceSpecies, RowWithoutParametersCountsAsMissing) {
-    Fill_BVS_Parameter_Table();
-    std::string code;
-    for (const BVS_Parameter_Type& row : BVS_Parameter_Table) {
-        bool any = false;
-        for (float d : row.d0) any = any || d > 0.0f;
-        if (!any && row.Cation_Code.find('+') != std::string::npos) {
-            code = row.Cation_Code;
-            break;
+    std::vector<BVS_Parameter_Type> table(2);
+    table[0].Cation_Code = "MN+9";
+    table[1].Cation_Code = "FE+3";
+    table[1].d0[0] = 1.759f;
+    table[1].Reference_Index[0] = 1;
+    std::vector<Soft_BV_Parameter_Type> soft(1);
+    soft[0].Cation_Code = "MN+9";
+
+    auto list = make_list({{"M1", "Mn", 9.0f}, {"F1", "Fe", 3.0f}, {"O1", "O", -2.0f}});
+    Set_Bond_Valence_Species(list);
+    ASSERT_EQ(list.Species, (std::vector<std::string>{"FE+3", "MN+9", "O-2"}));
+    struct Case {
+        const std::vector<Soft_BV_Parameter_Type>* soft;
+        std::vector<std::string> lines;
+        bool with_lines;
+    };
+    const Case cases[] = {{nullptr, {}, false}, {&soft, {}, false}, {nullptr, {"MN+9 O-2 1.800"}, true},
+                          {&soft, {"o-2 mn+9 1.800"}, true}};
+    for (const Case& c : cases) {
+        Reset_Bond_Valence_Error();
+        const bool done = bv_detail::Fill_Pair_Tables(list, table, c.soft, c.with_lines ? &c.lines : nullptr);
+        EXPECT_EQ(Pair_D0_Table(0, 2), 1.759f);  // FE+3, handled before MN+9
+        EXPECT_EQ(Pair_Reference_Table(2, 0), 1);
+        if (c.with_lines) {
+            EXPECT_TRUE(done);
+            EXPECT_FALSE(Bond_Valence_Error_Flag) << Bond_Valence_Error_Message;
+            EXPECT_EQ(Pair_D0_Table(1, 2), 1.8f);
+            EXPECT_EQ(Pair_B0_Table(2, 1), 0.37f);
+            EXPECT_EQ(Pair_Reference_Table(1, 2), 0);
+        } else {
+            EXPECT_FALSE(done);
+            EXPECT_TRUE(Bond_Valence_Error_Flag);
+            EXPECT_EQ(Bond_Valence_Error_Message, " Cation without parameters on the internal list: MN+9 (give its d0 "
+                                                  "and B0 with the anions as user lines)");
+            EXPECT_EQ(Pair_D0_Table(1, 2), 0.0f);
         }
     }
-    Remove_BVS_Parameter_Table();
-    if (code.empty()) GTEST_SKIP() << "every row holds parameters";
-    const std::size_t plus = code.find('+');
-    const std::string symbol = ftext::adjustl(code.substr(0, plus));
-    const float charge = std::stof(code.substr(plus + 1));
+    // A cation no row names keeps the message of a missing cation.
+    table[0].Cation_Code = "CO+9";
     Reset_Bond_Valence_Error();
-    auto list = make_list({{"M1", symbol.c_str(), charge}, {"O1", "O", -2.0f}});
-    Set_Bond_Valence_Species(list);
-    Set_Bond_Valence_Table(list);
-    EXPECT_TRUE(Bond_Valence_Error_Flag) << code;
-    EXPECT_EQ(Bond_Valence_Error_Message, " Cation without parameters on the internal list: " + ftext::pad(code, 4) +
-                                              " (give its d0 and B0 with the anions as user lines)");
-    Reset_Bond_Valence_Error();
-    const std::vector<std::string> lines{code + " O-2 1.800"};
-    Set_Bond_Valence_Table(list, &lines);
-    EXPECT_FALSE(Bond_Valence_Error_Flag) << Bond_Valence_Error_Message;
-    EXPECT_EQ(Pair_D0_Table(0, 1), 1.8f);
+    EXPECT_FALSE(bv_detail::Fill_Pair_Tables(list, table, nullptr, nullptr));
+    EXPECT_EQ(Bond_Valence_Error_Message, " Cation not found on the internal list: MN+9");
 }
 
 TEST_F(BondValenceSpecies, OnlyCationsOrOnlyAnions) {

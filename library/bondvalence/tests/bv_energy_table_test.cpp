@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,59 @@ TEST_F(BondValenceEnergyTable, SoftModeReproducesTheOxideMorseShape) {
     EXPECT_EQ(Pair_Reference_Table(0, 1), 33);
     EXPECT_FALSE(Soft_BV_Parameter_Table_Allocated());
     EXPECT_FALSE(Ion_Property_Table_Allocated());
+}
+
+// Soft mode gives the published Morse terms of the oxide rows where the ion rows know the
+// cation's softness and the pair its coordination: a main-group, a transition-metal and a
+// rare-earth cation.
+TEST_F(BondValenceEnergyTable, SoftModeGivesThePublishedOxideDepths) {
+    struct Case {
+        const char* symbol;
+        float charge;
+        float d0, rmin, alpha;
+    };
+    const Case cases[] = {
+        {"B", 3.0f, 2.389237f, 1.340034f, 2.597403f},
+        {"Fe", 3.0f, 1.66681f, 1.86647f, 2.38095f},
+        {"Fe", 2.0f, 1.692689f, 1.960053f, 2.083333f},
+        {"La", 3.0f, 1.185874f, 2.469886f, 2.217295f},
+    };
+    for (const Case& c : cases) {
+        Reset_Bond_Valence_Error();
+        auto list = species_list({{c.symbol, c.charge}, {"O", -2.0f}});
+        Set_Bond_Valence_Energy_Table(list, nullptr, true);
+        ASSERT_FALSE(Bond_Valence_Error_Flag) << Bond_Valence_Error_Message;
+        EXPECT_NEAR(BVEL_Rmin_Table(0, 1), c.rmin, 2e-5f) << c.symbol;
+        EXPECT_NEAR(BVEL_Alpha_Table(1, 0), c.alpha, 2e-5f) << c.symbol;
+        // B+3 keeps the principal quantum number 1 of its ion row, which the oxide row takes as 2
+        const float d0 = std::string(c.symbol) == "B" ? c.d0 * std::sqrt(2.0f) : c.d0;
+        EXPECT_NEAR(BVEL_D0_Table(0, 1) / d0, 1.0f, 2e-4f) << c.symbol;
+        Reset_Bond_Valence_Error();
+        Set_Bond_Valence_Energy_Table(list);
+        EXPECT_NEAR(BVEL_D0_Table(0, 1), c.d0, 1e-6f) << c.symbol;
+        EXPECT_NEAR(BVEL_Rmin_Table(0, 1), c.rmin, 1e-6f) << c.symbol;
+    }
+}
+
+// The oxide rows of the cations of an ordinary perovskite, and soft mode for a pair the
+// published parameters leave empty: the Part's message for the pair, not for the cation.
+TEST_F(BondValenceEnergyTable, PerovskiteCationsAndAnEmptySoftPair) {
+    auto list = species_list({{"Ca", 2.0f}, {"Ti", 4.0f}, {"O", -2.0f}});
+    Set_Bond_Valence_Energy_Table(list);
+    ASSERT_FALSE(Bond_Valence_Error_Flag) << Bond_Valence_Error_Message;
+    EXPECT_EQ(BVEL_D0_Table(0, 2), 0.994291f);
+    EXPECT_EQ(BVEL_Rmin_Table(2, 0), 2.32032f);
+    EXPECT_EQ(BVEL_Alpha_Table(0, 2), 2.10084f);
+    EXPECT_EQ(BVEL_D0_Table(1, 2), 2.813331f);
+    EXPECT_EQ(BVEL_D0_Table(0, 1), 0.0f);
+    EXPECT_EQ(Pair_Reference_Table(2, 1), 33);
+
+    auto cate = species_list({{"Ca", 2.0f}, {"Te", -2.0f}});
+    Set_Bond_Valence_Energy_Table(cate, nullptr, true);
+    EXPECT_TRUE(Bond_Valence_Error_Flag);
+    EXPECT_EQ(Bond_Valence_Error_Message, " Bond-Valence parameters not found for pair: CA+2-TE-2");
+    Remove_Soft_BV_Parameter_Table();
+    Remove_Ion_Property_Table();
 }
 
 TEST_F(BondValenceEnergyTable, SoftModeZeroCoordinationBecomesSix) {

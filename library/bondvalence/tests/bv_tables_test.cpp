@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -142,6 +143,128 @@ TEST(BondValenceTables, PublishedRowsComeFirstAndTheEstimateOnlyWhereTheyLack) {
     EXPECT_EQ(BV_Reference_Texts[3].rfind("Estimated from r,c", 0), 0u);
     for (std::string_view text : BV_Reference_Texts) EXPECT_LE(text.size(), 80u);
     Remove_BVS_Parameter_Table();
+}
+
+template <class Row>
+const Row* keyed_row(const std::vector<Row>& t, const std::string& code) {
+    for (const Row& r : t)
+        if (r.Cation_Code == code) return &r;
+    return nullptr;
+}
+
+const Ion_Property_Type* ion_row(const std::string& code) {
+    for (const Ion_Property_Type& r : Ion_Property_Table)
+        if (r.Species_Code == code) return &r;
+    return nullptr;
+}
+
+// Published soft bond-valence pairs (Adams and co-workers): the oxide Morse rows and the
+// soft pairs of the cations beyond the rows the tables were first given.
+TEST(BondValenceTables, EnergyRowsFromThePublishedSoftParameters) {
+    Fill_Oxide_BVEL_Table();
+    struct Oxide {
+        const char* code;
+        float nc, r0, cutoff, d0, rmin, alpha;
+    };
+    const Oxide oxides[] = {
+        {"CA+2", 0.0f, 1.79519f, 0.0f, 0.994291f, 2.32032f, 2.10084f},
+        {"TI+4", 0.0f, 1.72394f, 0.0f, 2.813331f, 1.83144f, 1.988072f},
+        // Nc from the Rmin relation with the known softness of the cation
+        {"LA+3", 9.83f, 2.06392f, 0.0f, 1.185874f, 2.469886f, 2.217295f},
+        {"B+3", 3.417f, 1.35761f, 0.0f, 2.389237f, 1.340034f, 2.597403f},
+        // Nc and cutoff of the cation's soft O-2 pair
+        {"ZR+4", 6.765f, 1.84505f, 5.5f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Oxide& o : oxides) {
+        const Oxide_BVEL_Type* row = keyed_row(Oxide_BVEL_Table, o.code);
+        ASSERT_NE(row, nullptr) << o.code;
+        EXPECT_EQ(row->Nc, o.nc) << o.code;
+        EXPECT_EQ(row->R0, o.r0) << o.code;
+        EXPECT_EQ(row->R_Cutoff, o.cutoff) << o.code;
+        if (o.d0 > 0.0f) {
+            EXPECT_EQ(row->D0, o.d0) << o.code;
+            EXPECT_EQ(row->Rmin, o.rmin) << o.code;
+            EXPECT_EQ(row->Alpha, o.alpha) << o.code;
+        }
+        EXPECT_EQ(row->Reference_Index, 33) << o.code;
+    }
+    Remove_Oxide_BVEL_Table();
+
+    Fill_Soft_BV_Parameter_Table();
+    struct Soft {
+        const char* code;
+        int anion;  // position in BV_Anion_Codes, from 0
+        float r0, b0;
+        int ref;
+    };
+    const Soft pairs[] = {
+        {"CA+2", 0, 1.79519f, 0.476f, 33}, {"CA+2", 1, 1.71038f, 0.467f, 34},
+        {"TI+4", 7, 2.41793f, 0.716f, 34},  {"LI+1", 1, 1.08674f, 0.508f, 34},
+        {"LI+1", 8, 1.1543f, 0.637f, 34},
+        // a negative published alpha gives no pair
+        {"CA+2", 7, 0.0f, 0.0f, 0}, {"B+3", 7, 0.0f, 0.0f, 0},
+    };
+    for (const Soft& p : pairs) {
+        const Soft_BV_Parameter_Type* row = keyed_row(Soft_BV_Parameter_Table, p.code);
+        ASSERT_NE(row, nullptr) << p.code;
+        EXPECT_EQ(row->R0[p.anion], p.r0) << p.code << " " << p.anion;
+        EXPECT_EQ(row->B0[p.anion], p.b0) << p.code << " " << p.anion;
+        EXPECT_EQ(row->Reference_Index[p.anion], p.ref) << p.code << " " << p.anion;
+    }
+    int rows_with_pairs = 0;
+    for (const Soft_BV_Parameter_Type& row : Soft_BV_Parameter_Table) {
+        bool any = false;
+        for (int j = 0; j < 14; ++j) {
+            any = any || row.R0[j] > 0.0f;
+            EXPECT_GE(row.B0[j], 0.0f) << row.Cation_Code << " " << j;
+            EXPECT_EQ(row.R0[j] > 0.0f, row.B0[j] > 0.0f) << row.Cation_Code << " " << j;
+        }
+        rows_with_pairs += any ? 1 : 0;
+    }
+    EXPECT_EQ(rows_with_pairs, 168);
+    Remove_Soft_BV_Parameter_Table();
+
+    Fill_Ion_Property_Table();
+    EXPECT_EQ(ion_row("FE+4")->Effective_Radius, 1.26f);  // as FE+3 and FE+2
+    EXPECT_EQ(ion_row("TB+3")->Effective_Radius, 1.61f);  // as TB+4
+    Remove_Ion_Property_Table();
+}
+
+// Every oxide row but RE+3 agrees with the cation's soft O-2 pair and ion row: the same
+// Nc, R0 and cutoff, Alpha = 1/B0, the depth of the Morse well from the charges, and Rmin
+// from the softnesses where Nc and the cation's softness are known.
+TEST(BondValenceTables, OxideRowsFollowTheirRelations) {
+    Fill_Oxide_BVEL_Table();
+    Fill_Soft_BV_Parameter_Table();
+    Fill_Ion_Property_Table();
+    const float s_oxide = ion_row("O-2")->Softness;
+    int checked_rmin = 0;
+    for (const Oxide_BVEL_Type& row : Oxide_BVEL_Table) {
+        if (row.Cation_Code == "RE+3") continue;
+        const std::string code = row.Cation_Code == "NH4+1" ? "NH+1" : row.Cation_Code;
+        const Soft_BV_Parameter_Type* soft = keyed_row(Soft_BV_Parameter_Table, code);
+        const Ion_Property_Type* ion = ion_row(code);
+        ASSERT_TRUE(soft && ion) << code;
+        ASSERT_GT(row.R0, 0.0f) << code;
+        EXPECT_EQ(row.Nc, soft->Nc[0]) << code;
+        EXPECT_EQ(row.R0, soft->R0[0]) << code;
+        EXPECT_EQ(row.R_Cutoff, soft->R_Cutoff[0]) << code;
+        const double b0 = soft->B0[0], q = ion->Oxidation_State;
+        EXPECT_NEAR(row.Alpha * b0, 1.0, 1e-5) << code;
+        const double n = (code == "LI+1" || code == "B+3") ? 2.0 : ion->Principal_Quantum_Number;
+        const double d0 = ion->Element_Class <= 1 ? q * 2.0 * 14.4 * b0 * b0 / (2.0 * std::sqrt(2.0 * n) * row.Rmin)
+                                                  : std::sqrt(2.0 * q) * 14.4 * b0 * b0 / (std::sqrt(n) * row.Rmin);
+        EXPECT_NEAR(row.D0 / d0, 1.0, 2e-4) << code;
+        if (row.Nc > 0.0f && ion->Softness > 0.0f) {
+            const double rmin = (0.9185 + 0.2285 * std::fabs(ion->Softness - s_oxide)) * row.R0 - b0 * std::log(q / row.Nc);
+            EXPECT_NEAR(row.Rmin, rmin, 2e-5) << code;
+            ++checked_rmin;
+        }
+    }
+    EXPECT_GE(checked_rmin, 7);  // LI+1, B+3, FE+3, FE+2, LA+3, NH4+1, TB+4
+    Remove_Oxide_BVEL_Table();
+    Remove_Soft_BV_Parameter_Table();
+    Remove_Ion_Property_Table();
 }
 
 TEST(BondValenceTables, SoftRowsHaveTheirFiveValues) {

@@ -2,6 +2,7 @@
 // the listing's sections, the VESTA file of a map run, CIF input and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "runtime/channels.h"
 #include "runtime/system.h"
@@ -185,13 +187,74 @@ TEST(ValsumRun, EnergyLandscapeWithRestraintsFileAndTextMap) {
     EXPECT_NE(vesta.find("\nSBOND\n  0 0 0 0\n"), std::string::npos);
     EXPECT_NE(vesta.find("\nPOLYS  0"), std::string::npos);
 
-    // Without its user line the empty MG+2 row of the oxide table is reported as such.
+    // Without its user line MG+2 takes the published Mg-O row of the oxide table.
     std::string input = read_file("mgo.cfl");
     input.erase(input.find("BVELPAR"));
     write_file("mgo2.cfl", input);
-    EXPECT_EQ(run_valsum({"mgo2"}), 1);
-    EXPECT_NE(read_file("mgo2.bvs").find("Cation without parameters on the internal list: MG+2 (give them as BVEL user lines)"),
+    EXPECT_EQ(run_valsum({"mgo2"}), 0) << read_file("mgo2.bvs");
+    EXPECT_NE(read_file("mgo2.bvs").find("   Type  2: MG+2 with type  3: O-2 \n"
+                                         "    D0  =  1.57554       Rmin =  1.95626  Alpha =  1.95312\n"),
               std::string::npos);
+}
+
+// The landscape of a Ca2+ test ion in the CaTiO3 example from the compiled-in Ca-O Morse
+// term: every grid point of the text map, with its number of terms, against numpy over
+// gemmi's expansion of the cell (tools/valsum/bvel_oracle.py); with a window, the lowest
+// energy and the points within it.
+TEST(ValsumRun, EnergyLandscapeOfCalciumInCaTiO3AgreesWithNumpy) {
+    struct Case {
+        const char* line;
+        const char* expected;
+        float delta;
+    };
+    const Case cases[] = {
+        {"BVEL 8 8 8 CA+2 1.0", "catio3_bvel_dmax1.txt", 0.0f},
+        {"BVEL 8 8 8 CA+2 4.0 0.5", "catio3_bvel_dmax4.txt", 0.5f},
+    };
+    for (const Case& c : cases) {
+        fs::copy_file(VALSUM_EXAMPLE, "catio3.cfl", fs::copy_options::overwrite_existing);
+        write_file("catio3.cfl", read_file("catio3.cfl") + c.line + "\nOUTMAP\n");
+        ASSERT_EQ(run_valsum({"catio3"}), 0) << c.line << "\n" << read_file("catio3.bvs");
+        const std::string map = read_file("catio3.map");
+        const std::size_t head = map.find("   #Contr.Terms\n");
+        ASSERT_NE(head, std::string::npos) << c.line;
+        std::istringstream got(map.substr(head + 16));
+        std::ifstream want(std::string(TEST_DATA_DIR) + "/" + c.expected);
+        std::string line;
+        int points = 0, within = 0;
+        double emin = 1e30;
+        std::vector<double> energies;
+        while (std::getline(want, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream w(line);
+            double x, y, z, e;
+            int terms;
+            ASSERT_TRUE(w >> x >> y >> z >> e >> terms) << line;
+            double gx, gy, gz, ge;
+            int gterms;
+            ASSERT_TRUE(got >> gx >> gy >> gz >> ge >> gterms) << c.line << " point " << points;
+            EXPECT_NEAR(gx, x, 1e-6);
+            EXPECT_NEAR(gy, y, 1e-6);
+            EXPECT_NEAR(gz, z, 1e-6);
+            EXPECT_EQ(gterms, terms) << c.line << " at " << line;
+            EXPECT_NEAR(ge, e, 5e-5 * std::fabs(e) + 2e-4) << c.line << " at " << line;
+            energies.push_back(e);
+            emin = std::min(emin, e);
+            ++points;
+        }
+        EXPECT_EQ(points, 512);
+        EXPECT_GT(std::count_if(energies.begin(), energies.end(), [](double e) { return e != 0.0; }), 100);
+        if (c.delta > 0.0f) {
+            for (double e : energies) within += e <= emin + c.delta ? 1 : 0;
+            const std::string listing = read_file("catio3.bvs");
+            char want_line[80];
+            std::snprintf(want_line, sizeof want_line, " => Minum Energy (in eV):%10.4f", emin);
+            EXPECT_NE(listing.find(want_line), std::string::npos) << want_line;
+            std::snprintf(want_line, sizeof want_line, " => Number of pixels with Emin < Energy < Emin+Delta: %8d",
+                          within);
+            EXPECT_NE(listing.find(want_line), std::string::npos) << want_line;
+        }
+    }
 }
 
 TEST(ValsumRun, ElectroNeutralityIsCheckedOnlyWhenEveryAtomHasACharge) {
