@@ -122,7 +122,8 @@ void Symmetry_Operator_List() {
         if (!group_of_text(text, spg)) continue;
         put_list(" ");
         text = odx::Upper_Case(ask(" Output on Screen or File ([S]/F)? ", 20));
-        const char c = ftext::is_blank(text) ? 'S' : ftext::adjustl(text)[0];
+        // The first character of the answer as typed: " f" is neither S nor F.
+        const char c = ftext::is_blank(text) ? 'S' : text[0];
         constexpr int file_unit = 12, error_unit = 0;
         int out = rt::screen_unit;
         if (c == 'F') {

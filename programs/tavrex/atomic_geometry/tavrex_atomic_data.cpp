@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "runtime/format.h"
 #include "scattering/anomalous_table.h"
@@ -326,12 +327,16 @@ bool identify_atomic_data_tool(const std::string& keyword, int argument_count) {
             write_argument_warning("0", "MENDEL");
             return true;
         }
-        int n = std::min(argument_count, 20);
+        // The list holds up to 50 elements, more than the 20 argument texts of a line:
+        // the words are taken from the whole argument line.
+        std::vector<std::string> words;
+        std::istringstream in(keyword_input.argument_line);
+        for (std::string w; in >> w;) words.push_back(w);
         auto& m = mendel_symbols;
-        m.plot = a[n - 1] == "PLOT";
-        if (m.plot) --n;
+        m.plot = !words.empty() && words.back() == "PLOT";
+        if (m.plot) words.pop_back();
         m.symbols.clear();
-        for (int i = 0; i < n && i < 50; ++i) m.symbols.push_back(a[i].substr(0, 4));
+        for (std::size_t i = 0; i < words.size() && i < 50; ++i) m.symbols.push_back(words[i].substr(0, 4));
         return true;
     }
     if (keyword == "SHAN" || keyword == "SHANNON") {

@@ -317,7 +317,10 @@ bool identify_distance_tool(const std::string& keyword, int argument_count) {
         // The count first, then the cell: DIST_X and DIST_+ need two labels and a value.
         const bool with_value = is_dist_x(keyword) || is_dist_plus(keyword);
         if (argument_count < (with_value ? 3 : 2)) {
-            write_argument_warning(with_value ? "3" : "2", keyword);
+            // The warning names the family's main keyword, whatever synonym was typed.
+            const char* main = is_dist_x(keyword) ? "DIST_X" : is_dist_plus(keyword) ? "DIST_+"
+                               : is_dist_dha(keyword) ? "DHA" : "DIST";
+            write_argument_warning(with_value ? "3" : "2", main);
             return true;
         }
         if (!cell_state.keyword_CELL) {
@@ -356,7 +359,7 @@ bool identify_distance_tool(const std::string& keyword, int argument_count) {
     }
     if (is_diff(keyword)) {
         if (argument_count < 2) {
-            write_argument_warning("2", keyword);
+            write_argument_warning("2", "DIFF");
             return true;
         }
         auto& list = label_requests.diff;

@@ -105,6 +105,23 @@ TEST(AtomicFeatures, FormFactorAtZeroAngleCountsTheElectrons) {
     }
 }
 
+// A line of more elements than a keyword's twenty argument texts lists them all.
+TEST(AtomicFeatures, AllElementsOfALongLineAreListed) {
+    const std::vector<std::string> elements = {"H",  "HE", "LI", "BE", "B",  "C",  "N",  "O",  "F",  "NE", "NA", "MG",
+                                               "AL", "SI", "P",  "S",  "CL", "AR", "K",  "CA", "SC", "TI"};
+    std::string line = "MENDEL";
+    for (const auto& e : elements) line += " " + e;
+    auto r = run_keywords(line + " PLOT\n");
+    int electrons = 0;
+    for (int from = 0;; ++electrons) {
+        const int at = find_prefix(r.log, "     at s = 0 : f(O) = ", from);
+        if (at < 0) break;
+        EXPECT_NEAR(numbers_after(r.log[at], 23).at(0), electrons + 1, 0.1) << elements[electrons];
+        from = at + 1;
+    }
+    EXPECT_EQ(electrons, 22);
+}
+
 TEST(AtomicFeatures, IonsSpeltWithTheChargeFirstAndRefusedLines) {
     auto r = run_keywords("MENDEL Cu2+ PLOT\nMENDEL\nMENDEL PLOT Fe\n");
     auto t = block_after(r, "MENDEL CU2+ PLOT");

@@ -413,6 +413,25 @@ TEST(Distances, NewAtomOnTheLineThroughTwoAtoms) {
               (std::vector<std::string>{" ", " ! Wrong arguments for DIST_plus keyword !", " "}));
 }
 
+// Too few labels: the warning names the family's main keyword, whichever synonym was typed.
+TEST(Distances, WarningsNameTheMainKeywordOfTheFamily) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"DISTANCE C8", "  Warning: 2 arguments are mandatory for DIST keyword ..."},
+        {"ATOMIC_DISTANCE C8", "  Warning: 2 arguments are mandatory for DIST keyword ..."},
+        {"DIST_MULT C8 C10", "  Warning: 3 arguments are mandatory for DIST_X keyword ..."},
+        {"DIST_PLUS C8 C10", "  Warning: 3 arguments are mandatory for DIST_+ keyword ..."},
+        {"DIST_DHA N1", "  Warning: 2 arguments are mandatory for DHA keyword ..."},
+        {"CALC_POS_H N1", "  Warning: 2 arguments are mandatory for DHA keyword ..."},
+        {"DIFFERENCE C8", "  Warning: 2 arguments are mandatory for DIFF keyword ..."},
+        {"DIFF_CALC C8", "  Warning: 2 arguments are mandatory for DIFF keyword ..."},
+    };
+    for (const auto& [command, warning] : cases) {
+        SCOPED_TRACE(command);
+        auto r = run_keywords(std::string("CELL 5 6 7 90 90 90\n") + command + "\n");
+        EXPECT_EQ(block_after(r, command), (std::vector<std::string>{" ", warning, " "}));
+    }
+}
+
 TEST(Distances, DifferenceVectorsOfOnePairAndOfAllImages) {
     auto r = run_keywords("CELL 5 6 7 90 90 90\nSPGR P 21/c\nATOM C8 C 0.1 0.2 0.3\nATOM C10 C 0.3 0.2 0.3\n"
                           "DIFF C8 C10\nDIFFERENCE C8 C10_*\n");

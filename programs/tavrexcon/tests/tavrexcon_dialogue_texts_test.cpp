@@ -298,6 +298,11 @@ TEST_F(TavrexconTexts, OperatorListToAFileOrTheErrorStream) {
     ASSERT_EQ(run("1\n2\nP 2\nX\n\n0\n\n\n"), 0);
     EXPECT_EQ(errors_, list);
     EXPECT_NE(screen_.find(" => Press <enter> to continue ..."), std::string::npos);
+    // The first character as typed: a blank before the F is no file answer.
+    std::filesystem::remove(dir_ / "symoper.dat");
+    ASSERT_EQ(run("1\n2\nP 2\n f\n\n0\n\n\n"), 0);
+    EXPECT_EQ(errors_, list);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "symoper.dat"));
 }
 
 // The unique-reflections file: no file for an exit interval; an interval that holds no
