@@ -1,7 +1,10 @@
 #include "test_support/window_session.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdlib>
@@ -135,6 +138,28 @@ std::string run_self_under_xvfb(const std::string& session_variable, const std::
     return text;
 }
 
+int Window_Session_Test::run_command(const std::string& command) const {
+    if (!await_started_programs_) return std::system(command.c_str());
+    // The session inherits the writing end of a pipe, and so does every program it starts
+    // (detached ones too): the reading end sees its end of file once the last of them has
+    // ended.
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe to follow the session's programs";
+        return std::system(command.c_str());
+    }
+    if (::fcntl(ends[1], F_SETFD, 0) != 0) ADD_FAILURE() << "the session's programs cannot be followed";
+    const int status = std::system(command.c_str());
+    ::close(ends[1]);
+    char buffer[64];
+    for (;;) {
+        const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+    }
+    ::close(ends[0]);
+    return status;
+}
+
 void Window_Session_Test::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = fs::current_path() / (std::string(info->test_suite_name()) + "_" + info->name());
@@ -156,7 +181,7 @@ int Window_Session_Test::run(const std::string& script, const std::string& backe
                               backend + " GUI_SCREEN=" + screen_size_ + " GUI_EVENTS=events.txt GUI_JOURNAL=journal.txt ";
         if (backend == "fltk") command += xvfb_command(97 * attempt, screen_size_);
         command += "'" + program_ + "' > screen.txt 2>&1";
-        status = std::system(command.c_str());
+        status = run_command(command);
         screen_ = file_text((dir_ / "screen.txt").string());
         if (backend != "fltk" || !xvfb_did_not_start(screen_)) break;
     }
@@ -176,7 +201,7 @@ int Window_Session_Test::run_with_environment(const std::string& script, const s
                               journal.string() + "' ";
         if (backend == "fltk") command += xvfb_command(97 * attempt, screen_size_);
         command += "'" + program_ + "' " + args + " > '" + (dir_ / "screen.txt").string() + "' 2>&1";
-        status = std::system(command.c_str());
+        status = run_command(command);
         screen_ = file_text((dir_ / "screen.txt").string());
         if (backend != "fltk" || !xvfb_did_not_start(screen_)) break;
     }
