@@ -118,11 +118,15 @@ std::string run_self_under_xvfb(const std::string& session_variable, const std::
                                 int display_offset, bool window_manager) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string output = "xvfb_session_" + std::to_string(getpid()) + "_" + std::to_string(display_offset) + ".txt";
-    // The run starts once the manager has (its startup command marks it, at most 10 s); the
-    // manager dies with the server that xvfb-run stops after the run.
-    const std::string manager = "r=\"$PWD/$2\"; rm -f \"$r\"; openbox --startup \"touch $r\" >/dev/null 2>&1 & i=0; "
-                                "while [ ! -e \"$r\" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done; "
-                                "rm -f \"$r\"; exec \"$0\" \"$1\"";
+    // The run starts once the manager has: its startup command writes "up" into a pipe of
+    // the session's own, and the shell that started it "gone" when it ends without (the one
+    // read is the one that came first). The manager dies with the server that xvfb-run stops
+    // after the run.
+    const std::string manager =
+        R"(f="$PWD/$2"; rm -f "$f"; mkfifo "$f" || exit 1; exec 3<>"$f"; )"
+        R"({ openbox --startup "sh -c \"echo up > $f\"" >/dev/null 2>&1 3>&-; echo gone >&3; } & )"
+        R"(read s <&3; rm -f "$f"; exec 3>&-; [ "$s" = up ] || { echo "openbox did not start"; exit 1; }; )"
+        R"(exec "$0" "$1")";
     const std::string program = window_manager ? "sh -c '" + manager + "' '" + self + "' '--gtest_filter=" + filter +
                                                      "' '" + output + ".ready'"
                                                : "'" + self + "' --gtest_filter='" + filter + "'";
