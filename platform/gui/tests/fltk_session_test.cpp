@@ -348,8 +348,8 @@ std::string differing_pixels(const std::vector<std::uint32_t>& shown, const std:
     return std::to_string(differing) + " of " + std::to_string(shown.size()) + " pixels differ" + out.str();
 }
 
-// A folder of the test's own in the temporary folder, unique to this run of it (sessions
-// run side by side, and other checkouts, share the temporary folder); removed at the end.
+// A folder of the test's own, made afresh in the temporary folder for this run of it (no
+// other test or run has its name) and removed at its end.
 struct Own_Folder {
     std::filesystem::path path;
     Own_Folder() {
