@@ -20,6 +20,8 @@ packages+=(libexpat1-dev)
 packages+=(ghostscript librsvg2-bin python3-ezdxf python3-pil python3-numpy python3-contourpy)
 # xdotool gives the kit's FLTK tests real X input (clicks and keys) under Xvfb.
 packages+=(xdotool)
+# openbox manages the windows of the kit's FLTK session under Xvfb, as a user's desktop does.
+packages+=(openbox)
 # Universal Ctags gives tools/long_functions.py the extents of the product's functions.
 packages+=(universal-ctags)
 # gemmi, an independent CIF parser, reads back every CIF the suite writes in its tests.

@@ -1,7 +1,10 @@
 #include "test_support/window_session.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdlib>
@@ -115,11 +118,15 @@ std::string run_self_under_xvfb(const std::string& session_variable, const std::
                                 int display_offset, bool window_manager) {
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string output = "xvfb_session_" + std::to_string(getpid()) + "_" + std::to_string(display_offset) + ".txt";
-    // The run starts once the manager has (its startup command marks it, at most 10 s); the
-    // manager dies with the server that xvfb-run stops after the run.
-    const std::string manager = "r=\"$PWD/$2\"; rm -f \"$r\"; openbox --startup \"touch $r\" >/dev/null 2>&1 & i=0; "
-                                "while [ ! -e \"$r\" ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done; "
-                                "rm -f \"$r\"; exec \"$0\" \"$1\"";
+    // The run starts once the manager has: its startup command writes "up" into a pipe of
+    // the session's own, and the shell that started it "gone" when it ends without (the one
+    // read is the one that came first). The manager dies with the server that xvfb-run stops
+    // after the run.
+    const std::string manager =
+        R"(f="$PWD/$2"; rm -f "$f"; mkfifo "$f" || exit 1; exec 3<>"$f"; )"
+        R"({ openbox --startup "sh -c \"echo up > $f\"" >/dev/null 2>&1 3>&-; echo gone >&3; } & )"
+        R"(read s <&3; rm -f "$f"; exec 3>&-; [ "$s" = up ] || { echo "openbox did not start"; exit 1; }; )"
+        R"(exec "$0" "$1")";
     const std::string program = window_manager ? "sh -c '" + manager + "' '" + self + "' '--gtest_filter=" + filter +
                                                      "' '" + output + ".ready'"
                                                : "'" + self + "' --gtest_filter='" + filter + "'";
@@ -133,6 +140,28 @@ std::string run_self_under_xvfb(const std::string& session_variable, const std::
         if (!xvfb_did_not_start(text)) break;
     }
     return text;
+}
+
+int Window_Session_Test::run_command(const std::string& command) const {
+    if (!await_started_programs_) return std::system(command.c_str());
+    // The session inherits the writing end of a pipe, and so does every program it starts
+    // (detached ones too): the reading end sees its end of file once the last of them has
+    // ended.
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe to follow the session's programs";
+        return std::system(command.c_str());
+    }
+    if (::fcntl(ends[1], F_SETFD, 0) != 0) ADD_FAILURE() << "the session's programs cannot be followed";
+    const int status = std::system(command.c_str());
+    ::close(ends[1]);
+    char buffer[64];
+    for (;;) {
+        const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EINTR)) break;
+    }
+    ::close(ends[0]);
+    return status;
 }
 
 void Window_Session_Test::SetUp() {
@@ -156,7 +185,7 @@ int Window_Session_Test::run(const std::string& script, const std::string& backe
                               backend + " GUI_SCREEN=" + screen_size_ + " GUI_EVENTS=events.txt GUI_JOURNAL=journal.txt ";
         if (backend == "fltk") command += xvfb_command(97 * attempt, screen_size_);
         command += "'" + program_ + "' > screen.txt 2>&1";
-        status = std::system(command.c_str());
+        status = run_command(command);
         screen_ = file_text((dir_ / "screen.txt").string());
         if (backend != "fltk" || !xvfb_did_not_start(screen_)) break;
     }
@@ -176,7 +205,7 @@ int Window_Session_Test::run_with_environment(const std::string& script, const s
                               journal.string() + "' ";
         if (backend == "fltk") command += xvfb_command(97 * attempt, screen_size_);
         command += "'" + program_ + "' " + args + " > '" + (dir_ / "screen.txt").string() + "' 2>&1";
-        status = std::system(command.c_str());
+        status = run_command(command);
         screen_ = file_text((dir_ / "screen.txt").string());
         if (backend != "fltk" || !xvfb_did_not_start(screen_)) break;
     }

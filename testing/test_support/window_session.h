@@ -75,11 +75,19 @@ protected:
     std::vector<std::vector<std::string>> grids_after(int button, int grid = 1034) const;
 
     std::string program_;
+    // Set, a session ends only when every program it started has ended too, the ones started
+    // without waiting included: what their stand-ins write is whole once run returns.
+    bool await_started_programs_ = false;
     // The screen of the sessions, on both backends (GUI_SCREEN for the headless one).
     std::string screen_size_ = "1280x1024";
     std::filesystem::path root_, dir_;
     std::vector<std::string> journal_;
     std::string screen_;
+
+private:
+    // std::system of the command; with await_started_programs_, then the end of everything
+    // it started.
+    int run_command(const std::string& command) const;
 };
 
 }  // namespace odx_test

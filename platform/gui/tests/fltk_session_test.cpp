@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -328,6 +329,41 @@ std::vector<std::uint32_t> shown_pixels(Fl_Window* w, Box b) {
     return out;
 }
 
+// The pixels of a box read by shown_pixels that differ from those expected, as "(x,y)
+// shown in place of expected" in the window's coordinates, the first few of them.
+std::string differing_pixels(const std::vector<std::uint32_t>& shown, const std::vector<std::uint32_t>& expected, Box b) {
+    if (shown.size() != expected.size())
+        return std::to_string(shown.size()) + " pixels read in place of " + std::to_string(expected.size());
+    const int w = b.w - 4;
+    std::ostringstream out;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == expected[i]) continue;
+        if (++differing <= 8) {
+            char colours[40];
+            std::snprintf(colours, sizeof colours, " %06X in place of %06X", shown[i], expected[i]);
+            out << "\n  (" << b.x + 2 + static_cast<int>(i) % w << "," << b.y + 2 + static_cast<int>(i) / w << ")" << colours;
+        }
+    }
+    return std::to_string(differing) + " of " + std::to_string(shown.size()) + " pixels differ" + out.str();
+}
+
+// A folder of the test's own, made afresh in the temporary folder for this run of it (no
+// other test or run has its name) and removed at its end.
+struct Own_Folder {
+    std::filesystem::path path;
+    Own_Folder() {
+        std::string name = (std::filesystem::temp_directory_path() / "kit_session_XXXXXX").string();
+        if (::mkdtemp(name.data())) path = name;
+    }
+    ~Own_Folder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    Own_Folder(const Own_Folder&) = delete;
+    Own_Folder& operator=(const Own_Folder&) = delete;
+};
+
 int dark_pixels(const std::vector<std::uint32_t>& p) {
     int n = 0;
     for (std::uint32_t c : p) n += ((c >> 16) & 0xff) + ((c >> 8) & 0xff) + (c & 0xff) < 3 * 96;
@@ -580,8 +616,9 @@ TEST(FltkSession, AnEditorOfItsOwnLeavesNoPictureInTheMainWindow) {
     Fl_Window* w = window_titled("Editor ground");
     ASSERT_NE(w, nullptr);
     w->wait_for_expose();
-    // The strip above the place of the editor's window (cascaded 20 pixels in from there).
-    const Box ground{0, model().main.client_top(), 300, 20};
+    // The strip of the child's picture left of the place of the editor's window (cascaded 20
+    // pixels in from there): above that place a window manager puts the editor's title bar.
+    const Box ground{0, model().main.client_top(), 20, 200};
     const std::vector<std::uint32_t> before = shown_pixels(w, ground);
     ASSERT_FALSE(before.empty());
     int child = 0;
@@ -592,21 +629,23 @@ TEST(FltkSession, AnEditorOfItsOwnLeavesNoPictureInTheMainWindow) {
     WindowOpenChild(child, c);
     // The child's picture is drawn in the main window before the editor takes its place.
     EXPECT_NE(shown_pixels(w, ground), before);
-    const std::string file = (std::filesystem::temp_directory_path() / "kit_editor_ground.txt").string();
+    const Own_Folder folder;
+    ASSERT_FALSE(folder.path.empty()) << "no folder of the test's own";
+    const std::string file = (folder.path / "ground.txt").string();
     std::ofstream(file) << "one line\n";
     WEditFile(file);
-    // Under a window manager the editor's own window is framed and placed a little later:
-    // the strip is read again until it settles (the fault leaves the picture there for good).
-    std::vector<std::uint32_t> after = shown_pixels(w, ground);
-    for (int i = 0; i < 100 && after != before; ++i) {
-        Fl::wait(0.02);
-        after = shown_pixels(w, ground);
-    }
-    ASSERT_FALSE(after.empty());
-    EXPECT_EQ(after, before) << std::hex << after.front() << " in place of " << before.front();
+    // Under a window manager the editor's own window is framed and placed before it is
+    // mapped: once it is shown, what it left of the main window has been reported to it.
+    Fl_Window* editor = window_titled("Edited");
+    ASSERT_NE(editor, nullptr) << "the editor has no window of its own";
+    editor->wait_for_expose();
+    XSync(fl_display, False);
+    Fl::check();
+    const std::vector<std::uint32_t> after = shown_pixels(w, ground);
+    EXPECT_EQ(after, before) << differing_pixels(after, before, ground) << "\n  the main window at (" << w->x() << ","
+                             << w->y() << "), the editor's at (" << editor->x() << "," << editor->y() << ")";
     WindowCloseChild(child);
     WindowClose();
-    std::filesystem::remove(file);
 }
 
 // An editable editor of its own (a toolbar's editor) leaves the main window at its size,
@@ -630,7 +669,9 @@ TEST(FltkSession, AnEditableEditorOfItsOwnKeepsTheMainWindowsSizeAndShowsASave) 
     c.width = 500;
     c.height = 400;
     WindowOpenChild(child, c);
-    const std::string file = (std::filesystem::temp_directory_path() / "kit_editor_save.txt").string();
+    const Own_Folder folder;
+    ASSERT_FALSE(folder.path.empty()) << "no folder of the test's own";
+    const std::string file = (folder.path / "saved.txt").string();
     std::ofstream(file) << "first line\n";
     WEditFile(file, EditFileOptions{EditModify, {}, {}, {}, {}});
     Fl::check();
@@ -654,7 +695,6 @@ TEST(FltkSession, AnEditableEditorOfItsOwnKeepsTheMainWindowsSizeAndShowsASave) 
     WindowCloseChild(child);
     EXPECT_EQ(w->h(), height);
     WindowClose();
-    std::filesystem::remove(file);
 }
 
 // A dialog left to the window manager's placement that ends up partly below the screen's

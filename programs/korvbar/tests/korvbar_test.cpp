@@ -9,13 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gui/core/backend.h"
@@ -53,6 +51,7 @@ protected:
 
     void SetUp() override {
         Window_Session_Test::SetUp();
+        await_started_programs_ = true;
         home_ = root_ / "home";
         suite_ = root_ / "suite";
         bin_ = root_ / "bin";
@@ -88,16 +87,10 @@ protected:
         return out;
     }
 
-    // The stubs' log once the programs started without waiting have written to it.
-    std::set<std::string> started(std::size_t expected) const {
-        std::vector<std::string> lines;
-        for (int i = 0; i < 100; ++i) {
-            lines = lines_of(contents(log_));
-            if (lines.size() >= expected) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+    // The stubs' log: a session ends when the programs it started without waiting have.
+    std::set<std::string> started() const {
         std::set<std::string> out;
-        for (std::string l : lines) out.insert(std::regex_replace(l, std::regex(bin_.string() + "/"), ""));
+        for (std::string l : lines_of(contents(log_))) out.insert(std::regex_replace(l, std::regex(bin_.string() + "/"), ""));
         return out;
     }
 
@@ -336,7 +329,7 @@ TEST_F(KorvbarTest, EachProgramStartsOnTheFileOfItsKindOrWithoutOne) {
                            "Information Message: Sorry, this version of Pardit is not implemented yet!",
                            "Exit: Do you really want to quit the Korvane Suite toolbar ?"}));
     // Every stub started, with the arguments the command line gave it.
-    const auto log = started(11);
+    const auto log = started();
     EXPECT_EQ(log, (std::set<std::string>{"pardit|abc.pcr", "xterm|-e ardvell abc.buf", "spacefind|", "latticor|",
                                           "wvalsum|abc.cfl", "wtensora|abc.smb", "gdensmap|abc.inp", "xterm|-e bnsquery",
                                           "xterm|-e dicvol06 abc.dic", "gsumbrel|",
@@ -359,7 +352,7 @@ TEST_F(KorvbarTest, AFolderOrFileWithABlankIsOneArgument) {
                               q("kaleidon") + "  " + q("my abc.cfl") + " @0",
                               "xterm -e " + q(b + "korvcon") + "  " + q("my abc") + " " + q("my abc") + " lprompt @2",
                           }));
-    EXPECT_EQ(started(4).count("pardit|1|my abc.pcr"), 1u);
+    EXPECT_EQ(started().count("pardit|1|my abc.pcr"), 1u);
 }
 
 // The manuals of the Help menu: help pages in the help folder (the kit's help display, or
@@ -408,7 +401,7 @@ TEST_F(KorvbarTest, EveryStartThatCannotBeMadeIsSaidInABox) {
     const std::string page = "https://www.korvane-suite.org/sites/korvane/php/downloads.html";
     EXPECT_EQ(commands(), (std::vector<std::string>{"xterm -e " + q(bin_.string() + "/stackfold") + "  abc.stkd @0",
                                                     "xdg-open  " + page + " @0"}));
-    EXPECT_EQ(started(2), (std::set<std::string>{"xterm|-e stackfold abc.stkd", "xdg-open|" + page}));
+    EXPECT_EQ(started(), (std::set<std::string>{"xterm|-e stackfold abc.stkd", "xdg-open|" + page}));
     EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: No program is given for VESTA: give it in Settings"}));
 
     use("nobrowser");
@@ -469,7 +462,7 @@ TEST_F(KorvbarTest, RunKorvaneWaitsForTheEngineThenRunsTheProgramsTheSettingsAsk
                               q("kaleidon") + "  abc.cfl @0",
                               q(b + "VESTA") + "  abc.cif @0",
                           }));
-    EXPECT_EQ(started(6), (std::set<std::string>{"xterm|-e korvcon abc abc lprompt", "densmap|abc_1.inp",
+    EXPECT_EQ(started(), (std::set<std::string>{"xterm|-e korvcon abc abc lprompt", "densmap|abc_1.inp",
                                                  "densmap|abc_2.inp", "zentrel-2006|abc.prf", "kaleidon|abc.cfl",
                                                  "VESTA|abc.cif"}));
     const std::string written = written_settings();

@@ -5,13 +5,11 @@
 
 #include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gui/core/backend.h"
@@ -36,6 +34,8 @@ protected:
 
     void SetUp() override {
         Window_Session_Test::SetUp();
+        // The stubs started without waiting have written their lines when a session ends.
+        await_started_programs_ = true;
         home_ = root_ / "home";
         fs::create_directories(home_ / ".qvt");
         const fs::path vesta = root_ / "bin" / "VESTA";
@@ -178,9 +178,7 @@ TEST_F(WvalsumTest, ACifFileIsImportedAsANewInputAndVestaStartsOnTheFileValsumWr
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(text_arg(runs[0], "command"), "\"" + (root_ / "bin" / "VESTA").string() + "\"  lamno3_str.vesta");
     EXPECT_EQ(int_arg(runs[0], "mode"), 0);
-    // The stub runs without being waited for: poll until its line is whole (slow under load).
-    for (int i = 0; i < 1000 && contents(root_ / "stubs.log").find('\n') == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The stub runs without being waited for by the program; the session ends with it.
     EXPECT_EQ(contents(root_ / "stubs.log"), "VESTA|lamno3_str.vesta\n");
 }
 

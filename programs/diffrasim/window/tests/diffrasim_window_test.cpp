@@ -35,6 +35,8 @@ protected:
 
     void SetUp() override {
         Window_Session_Test::SetUp();
+        // The stubs started without waiting have written their lines when a session ends.
+        await_started_programs_ = true;
         bin_ = root_ / "bin";
         fs::create_directories(bin_);
         const fs::path s = bin_ / "zentrel-2006";
@@ -75,7 +77,6 @@ TEST_F(DiffrasimWindowTest, TheTemplateIsCalculatedAsTheConsoleProgramDoesThenPl
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(text_arg(commands[0], "command"), "zentrel-2006 SrTiO3_Template_diffrasim.dat");
     EXPECT_EQ(int_arg(commands[0], "mode"), 0);
-    for (int i = 0; i < 100 && !fs::exists(root_ / "stubs.log"); ++i) std::system("sleep 0.02");
     EXPECT_EQ(contents(root_ / "stubs.log"), "zentrel-2006|SrTiO3_Template_diffrasim.dat\n");
     ASSERT_EQ(calls("WindowOpenChild").size(), 1u);
     EXPECT_EQ(text_arg(calls("WindowOpenChild")[0], "title"), "Diffrasim Text Editor");
@@ -90,7 +91,6 @@ TEST_F(DiffrasimWindowTest, APatternFileWithABlankIsOneArgumentOfThePlottingProg
     const auto commands = calls("IOsCommand");
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(text_arg(commands[0], "command"), "zentrel-2006 \"my pattern.dat\"");
-    for (int i = 0; i < 100 && !fs::exists(root_ / "stubs.log"); ++i) std::system("sleep 0.02");
     EXPECT_EQ(contents(root_ / "stubs.log"), "zentrel-2006|my pattern.dat\n");
 }
 

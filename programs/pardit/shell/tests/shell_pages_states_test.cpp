@@ -1,8 +1,6 @@
 // End-to-end tests of the shell's own pages: which tab pages and commands a user can reach.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +24,10 @@ std::string command(int id) { return "command " + std::to_string(id) + "\n"; }
 
 class ShellPagesTest : public odx_test::Window_Session_Test {
 protected:
-    ShellPagesTest() : Window_Session_Test(PARDIT_PATH) {}
+    ShellPagesTest() : Window_Session_Test(PARDIT_PATH) {
+        // A browser started without waiting has written what it was given when a session ends.
+        await_started_programs_ = true;
+    }
     // The state of every page of a tab field as the program last set it.
     std::map<int, int> tab_states(int field) const {
         std::map<int, int> out;
@@ -137,13 +138,9 @@ TEST_F(ShellPagesTest, TheBrowserOfTheSettingsShowsTheHelpPages) {
     ASSERT_EQ(status, 0) << screen_;
     ASSERT_EQ(without, 0) << screen_;
     EXPECT_EQ(calls("WHelpFile").size(), 1u) << screen_;
-    // The program is not waited for: give it a moment to write what it was given.
+    // The browser is not waited for by the program; the session ends with it.
     std::string shown;
-    for (int i = 0; i < 100 && shown.size() < 2 * (suite / "pardit_htman").string().size(); ++i) {
-        std::ifstream in(dir_ / "shown.txt");
-        std::getline(in, shown);
-        if (shown.size() < 2 * (suite / "pardit_htman").string().size()) usleep(20000);
-    }
+    std::getline(std::ifstream(dir_ / "shown.txt"), shown);
     EXPECT_EQ(shown, (suite / "pardit_htman" / "dialog_main.htm").string() + "|" +
                          (suite / "pardit_htman" / "index.htm").string() + "|");
 }

@@ -25,10 +25,11 @@ using odx_test::text_arg;
 
 const fs::path Synthetic = fs::path(EXAMPLES_DIR) / ".." / "programs" / "kelpaz" / "tests" / "data";
 
-// A stand-in program that writes its arguments, one a line, beside itself.
-void argument_recorder(const fs::path& path) {
-    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/" << path.filename().string()
-                        << ".args\"\n";
+// A stand-in program that writes its arguments, one a line, beside itself, after the
+// commands of first (a program that is slow to start).
+void argument_recorder(const fs::path& path, const std::string& first = "") {
+    std::ofstream(path) << "#!/bin/sh\n" << first << "\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/"
+                        << path.filename().string() << ".args\"\n";
     fs::permissions(path, fs::perms::owner_all);
 }
 
@@ -36,6 +37,8 @@ class RootCommands : public zentrel_test::Zentrel_Home_Session {
 protected:
     void SetUp() override {
         Zentrel_Home_Session::SetUp();
+        // The stand-ins started without waiting have written their arguments when a session ends.
+        await_started_programs_ = true;
         // Preferences of a suite in the session's folder, consoles through env.
         const char* home = std::getenv("HOME");
         const std::string old_home = home ? home : "";
@@ -155,11 +158,13 @@ TEST_F(RootCommands, DraggingShowsTheHandAndTheNormalCursorTheArrow) {
 }
 
 // A document of a suite folder whose name holds a blank reaches the editor as one argument.
+// The editor runs on after Zentrel has ended (it is not waited for, and here it is slow to
+// start): the session ends with the editor's end.
 TEST_F(RootCommands, AHelpDocumentInASuiteFolderWithABlankIsOneArgument) {
     const fs::path suite = dir_ / "my suite";
     fs::create_directories(suite / "Docs");
     std::ofstream(suite / "Docs" / "korvane.ins") << "guide\n";
-    argument_recorder(dir_ / "gedit");
+    argument_recorder(dir_ / "gedit", "sleep 1");
     const char* path = std::getenv("PATH");
     const std::string env = "KORVANE='" + suite.string() + "' HOME='" + dir_.string() + "' PATH='" + dir_.string() + ":" +
                             (path ? path : "/usr/bin:/bin") + "' ";
