@@ -320,7 +320,9 @@ TEST_F(AnalysisSession, TheKeyStaysReadableOverTheCurves) {
 // what was clicked.
 // With clear_first, a first range (31.0 to 32.5) and a peak are picked and then cleared by
 // Profile fitting > Clear all before the range of the fit is picked.
-std::string mouse_fit_script(bool clear_first = false) {
+// With flank > 0 the peak is clicked that far below the top, on the low-angle flank of
+// the doublet, at the counts there.
+std::string mouse_fit_script(bool clear_first = false, double flank = 0.0) {
     // The counts of the pattern near a position: the mean over +-w, or the largest.
     std::vector<std::pair<double, double>> xy;
     {
@@ -359,7 +361,13 @@ std::string mouse_fit_script(bool clear_first = false) {
             click(x, y);
         s << "command 40146\n";
     }
-    for (const auto& [x, y] : {std::pair{30.8, mean(30.8, 0.05)}, std::pair{33.2, mean(33.2, 0.05)}, std::pair{top_x, top_y}})
+    double peak_x = top_x, peak_y = top_y;
+    if (flank != 0.0) {
+        peak_x = top_x - flank;
+        for (const auto& [x, y] : xy)
+            if (std::fabs(x - peak_x) < 0.0051) peak_x = x, peak_y = y;
+    }
+    for (const auto& [x, y] : {std::pair{30.8, mean(30.8, 0.05)}, std::pair{33.2, mean(33.2, 0.05)}, std::pair{peak_x, peak_y}})
         click(x, y);
     // The Cu K-alpha doublet typed into the set-up and eta0 0.3; the picked peak stands
     // there used, with its position, intensity and shifts refined, as the program sets it.
@@ -481,6 +489,54 @@ TEST_F(AnalysisSession, ClearAllOfProfileFittingLetsTheUserPickANewRange) {
     const std::string listing = odx_test::file_text((dir_ / "synth_cw_pf.out").string());
     EXPECT_TRUE(std::regex_search(listing, std::regex("=> Number of peaks :\\s+1\\n"))) << listing;
     EXPECT_EQ(fitted_positions(screen_).size(), 1u) << screen_;
+}
+
+// A peak clicked on the low-angle flank of the doublet, 0.30 below its top, where the
+// measured width and intensity are far from the peak's: the fit keeps the Lorentzian
+// fraction Eta0 + shift of the pseudo-Voigt within 0..1 on its way and reaches the fit of
+// scipy's bounded least squares from the same start (tools/kelpaz_oracle), which is the
+// doublet itself. Without the bound the fraction ran off to 1.3 and beyond.
+TEST_F(AnalysisSession, APeakPickedOnItsFlankKeepsAPseudoVoigtMixingAndFindsThePeak) {
+    ASSERT_EQ(session(mouse_fit_script(false, 0.30)), 0) << screen_;
+    const std::string listing = odx_test::file_text((dir_ / "synth_cw_pf.out").string());
+    std::map<std::string, std::pair<double, double>> scipy;
+    std::vector<double> start;
+    {
+        std::ifstream in(Synthetic / "synth_cw_flank_scipy.txt");
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string name;
+            if (line.rfind("# start", 0) == 0) {
+                words >> name >> name;
+                for (double v = 0; start.size() < 4 && words >> v;) start.push_back(v);
+            }
+            double v = 0, e = 0;
+            if (line.empty() || line[0] == '#' || !(words >> name >> v >> e)) continue;
+            scipy[name] = {v, e};
+        }
+    }
+    ASSERT_EQ(scipy.size(), 4u);
+    ASSERT_EQ(start.size(), 4u);
+    // The oracle started where the set-up started: the flank click, as the listing shows it.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(listing, m, std::regex("D-Eta\\s+Flags\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)")))
+        << listing;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(std::stod(m[k + 1]), start[std::size_t(k)], 1e-6 + 1e-4 * std::fabs(start[std::size_t(k)])) << k;
+    // Converged, and said so.
+    const std::vector<std::string> shown = boxes();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().find("Convergence reached"), std::string::npos) << shown.back();
+    for (const auto& [name, ref] : scipy) {
+        std::smatch r;
+        ASSERT_TRUE(std::regex_search(listing, r, std::regex("\\s" + name + "\\s+[0-9]+\\s+(\\S+)\\s+(\\S+)"))) << name << listing;
+        EXPECT_NEAR(std::stod(r[1]), ref.first, 0.05 * ref.second) << name;
+        EXPECT_NEAR(std::stod(r[2]), ref.second, 0.02 * ref.second) << name;
+        if (name == "Shf_EtaPV_1") {
+            const double eta = 0.3 + std::stod(r[1]);
+            EXPECT_GE(eta, 0.0);
+            EXPECT_LE(eta, 1.0);
+        }
+    }
 }
 
 TEST_F(AnalysisSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
