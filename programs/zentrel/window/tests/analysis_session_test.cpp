@@ -539,6 +539,140 @@ TEST_F(AnalysisSession, APeakPickedOnItsFlankKeepsAPseudoVoigtMixingAndFindsTheP
     }
 }
 
+// A session of range picking in the window of mouse_fit_script, by words: "on" and "off"
+// are Profile fitting > Enable and Disabled, a number a click on the curve at that
+// position, "top" a click on the top of the 31.70 doublet, "start" the set-up with the Cu
+// doublet typed and the fit.
+std::string range_script(const std::vector<std::string>& words) {
+    std::vector<std::pair<double, double>> xy;
+    {
+        std::ifstream in(Synthetic / "synth_cw.xys");
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            double x = 0, y = 0;
+            if (w >> x >> y) xy.emplace_back(x, y);
+        }
+    }
+    const auto mean = [&](double at) {
+        double sum = 0;
+        int n = 0;
+        for (const auto& [x, y] : xy)
+            if (std::fabs(x - at) <= 0.05) sum += y, ++n;
+        return sum / std::max(n, 1);
+    };
+    double top_x = 0, top_y = 0;
+    for (const auto& [x, y] : xy)
+        if (x > 31.6 && x < 31.8 && y > top_y) top_x = x, top_y = y;
+    const double x0 = 30.5, x1 = 33.5, y0 = 0.0, y1 = 1.2 * top_y;
+    const auto px = [&](double x) { return int(std::lround((180.0 + (x - x0) / (x1 - x0) * 840.0) / 1200.0 * zentrel_test::plot_width - 0.5)); };
+    const auto py = [&](double y) {
+        return int(std::lround((1.0 - (120.0 + (y - y0) / (y1 - y0) * 560.0) / 800.0) * zentrel_test::plot_height - 0.5));
+    };
+    std::ostringstream s;
+    s << "command 40014\nfile @/synth_cw.xys\n"
+      << "command 40036\nfield 1716 " << x0 << "\nfield 1717 " << x1 << "\nfield 1714 " << y0 << "\nfield 1715 " << y1
+      << "\nbutton 1\n";
+    for (const std::string& w : words) {
+        if (w == "on") s << "command 40095\n";
+        else if (w == "off") s << "command 40099\n";
+        else if (w == "start")
+            s << "command 40150\nfield 1614 1 1 1.540599\nfield 1614 1 2 1.54439\nfield 1614 1 3 0.5\nbutton 1\n"
+              << "answer no\nanswer no\nanswer no\nanswer no\n";
+        else {
+            const double x = w == "top" ? top_x : std::stod(w), y = w == "top" ? top_y : mean(x);
+            s << "mousemove 1 " << px(x) << " " << py(y) << "\nmousedown 1 1 " << px(x) << " " << py(y) << "\nmouseup 1 1 "
+              << px(x) << " " << py(y) << "\n";
+        }
+    }
+    s << "command 40005\n";
+    return s.str();
+}
+
+// The prompts of status-bar part 1, in order.
+std::vector<std::string> prompts(const std::vector<std::string>& journal) {
+    std::vector<std::string> p;
+    for (const std::string& l : journal)
+        if (call_is(l, "WindowStatusBarString") && int_arg(l, "part") == 1) p.push_back(text_arg(l, "text"));
+    return p;
+}
+
+const std::string Ask_Range = "Select the range for fitting procedure on two Background points",
+                  Ask_Upper = "Select now the upper limit on background points",
+                  Range_Set = "From now, you only need add/delete peaks into the range defined previously",
+                  Peak_Added = "A peak was added";
+
+// Profile fitting left with only the lower end of the range picked, and entered again:
+// the prompt asks for the range, and the first click is its lower end again (the one picked
+// before is forgotten), not an upper end refused for lying below it. The fit then runs on
+// the range picked afterwards.
+TEST_F(AnalysisSession, LeavingProfileFittingForgetsAHalfPickedRange) {
+    ASSERT_EQ(session(range_script({"on", "32.6", "off", "on", "30.8", "33.2", "top", "start"})), 0) << screen_;
+    for (const std::string& b : boxes()) EXPECT_EQ(b.find("ERROR"), std::string::npos) << b;
+    const std::vector<std::string> p = prompts(journal_);
+    const std::vector<std::string> want = {Ask_Range, Ask_Upper, " ", Ask_Range, Ask_Upper, Range_Set, Peak_Added};
+    ASSERT_GE(p.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + long(want.size())), want);
+    std::vector<double> background;
+    for (const std::string& l : calls("WGridPutCellReal"))
+        if (int_arg(l, "field") == 1624 && int_arg(l, "column") == 1) background.push_back(std::stod(text_arg(l, "value")));
+    ASSERT_EQ(background.size(), 2u);
+    EXPECT_NEAR(background[0], 30.8, 0.01);
+    EXPECT_NEAR(background[1], 33.2, 0.01);
+    EXPECT_EQ(fitted_positions(screen_).size(), 1u) << screen_;
+}
+
+// A complete range stays when the fitting is left and entered again: the next click is a
+// peak in it, as before.
+TEST_F(AnalysisSession, LeavingProfileFittingKeepsAPickedRange) {
+    ASSERT_EQ(session(range_script({"on", "30.8", "33.2", "off", "on", "top", "start"})), 0) << screen_;
+    for (const std::string& b : boxes()) EXPECT_EQ(b.find("ERROR"), std::string::npos) << b;
+    const std::vector<std::string> p = prompts(journal_);
+    const std::vector<std::string> want = {Ask_Range, Ask_Upper, Range_Set, " ", Ask_Range, Peak_Added};
+    ASSERT_GE(p.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + long(want.size())), want);
+    EXPECT_EQ(fitted_positions(screen_).size(), 1u) << screen_;
+}
+
+// An upper end clicked below the lower one is refused with the error box; the prompt then
+// asks for the upper end again (the range is not defined), and the next click to the
+// right of the lower end completes the range, in which the peak is then picked.
+TEST_F(AnalysisSession, ARefusedUpperEndIsNotAnnouncedAsARange) {
+    ASSERT_EQ(session(range_script({"on", "30.8", "30.6", "33.2", "top", "start"})), 0) << screen_;
+    const std::vector<std::string> b = boxes();
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_NE(b[1].find("ERROR: The maximal X-value CANNOT\r       be lower than the minimal X-value"), std::string::npos) << b[1];
+    const std::vector<std::string> p = prompts(journal_);
+    const std::vector<std::string> want = {Ask_Range, Ask_Upper, Ask_Upper, Range_Set, Peak_Added};
+    ASSERT_GE(p.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + long(want.size())), want);
+    std::vector<double> background;
+    for (const std::string& l : calls("WGridPutCellReal"))
+        if (int_arg(l, "field") == 1624 && int_arg(l, "column") == 1) background.push_back(std::stod(text_arg(l, "value")));
+    ASSERT_EQ(background.size(), 2u);
+    EXPECT_NEAR(background[0], 30.8, 0.01);
+    EXPECT_NEAR(background[1], 33.2, 0.01);
+}
+
+// The range sessions above on FLTK under Xvfb: the same journal as headless.
+TEST_F(AnalysisSession, UnderXvfbTheRangePickingRunsWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::vector<std::string> script = {"on", "32.6", "off", "on", "30.8", "30.6", "33.2", "top", "start"};
+    use("run");
+    prepare();
+    ASSERT_EQ(session(range_script(script)), 0) << screen_;
+    const std::vector<std::string> headless = journal_;
+    const std::vector<std::string> want = {Ask_Range, Ask_Upper, " ", Ask_Range, Ask_Upper, Ask_Upper, Range_Set, Peak_Added};
+    const std::vector<std::string> p = prompts(headless);
+    ASSERT_GE(p.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + long(want.size())), want);
+    use("fbk");
+    prepare();
+    ASSERT_EQ(session(range_script(script), "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    expect_same_journal(headless, journal_);
+}
+
 TEST_F(AnalysisSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
