@@ -465,6 +465,11 @@ TEST_F(AnalysisSession, APeakPickedWithTheMouseIsFitted) {
     gui::Raster fit;
     ASSERT_TRUE(gui::read_png((dir_ / "mousefit.png").string(), fit));
     EXPECT_GT(colours(fit)[0xFF0000], 300) << "the observed curve over the calculated one";
+    // The picks (olive rings round dark blue dots) are drawn before the fit, not over it.
+    gui::Raster picked;
+    ASSERT_TRUE(gui::read_png((dir_ / "picked.png").string(), picked));
+    EXPECT_GT(colours(picked)[0x808000], 20) << "the picks before the fit";
+    EXPECT_EQ(colours(fit)[0x808000], 0) << "the picks drawn over the fit";
 }
 
 // Profile fitting > Clear all forgets the range picked before: the next two clicks pick a
