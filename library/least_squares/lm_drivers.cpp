@@ -249,6 +249,8 @@ void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LS
     std::vector<float> x, x_start;
     const std::vector<float> v_start(state.value.begin(), state.value.begin() + state.npar);
     collect_free(state, n, x, x_start);
+    // A start beyond the model's limits starts on them, its chi-square the initial one.
+    if (bound) bound(x);
 
     std::vector<float> fvec(m, 0.0f);
     Matrix<float> fjac(m, n);

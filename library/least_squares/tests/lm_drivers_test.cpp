@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <regex>
 #include <vector>
 
 #include "least_squares/lsq_writers.h"
@@ -180,6 +181,13 @@ TEST(LmDer, ABoundHoldsTheSlopeAndTheInterceptFollows) {
         EXPECT_NEAR(chi2, ss / 8, 1e-5) << cap;
         EXPECT_GT(state.sigma[0], 0.0f);
         EXPECT_GT(state.sigma[1], 0.0f);
+        // The start (0, 0) lies beyond the cap -0.3 (and within 0.2 and 0.1): the initial
+        // chi-square is that of the start clamped onto the bound.
+        double ss0 = 0;
+        for (int i = 0; i < 10; ++i) ss0 += std::pow(std::min(0.0f, cap) * line.t[i] - line.y[i], 2);
+        std::smatch initial;
+        ASSERT_TRUE(std::regex_search(message, initial, std::regex("Initial Chi2: *(\\S+)"))) << message;
+        EXPECT_NEAR(std::stod(initial[1]), ss0 / 8, 1e-4 * ss0 / 8) << cap;
     }
 }
 
