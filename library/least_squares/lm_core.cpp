@@ -86,7 +86,6 @@ bool sizes_fit(int m, int n, std::size_t nx, std::size_t nf) {
     return n > 0 && m > 0 && nx >= static_cast<std::size_t>(n) && nf >= static_cast<std::size_t>(m);
 }
 
-// The trust-region iteration shared by both cores. residuals(xv, f, iflag) evaluates
 // The free parameters that the bound holds at x: a small move against the gradient
 // J^T fvec is undone by it. Their Jacobian columns are zeroed, so that the damped step
 // leaves them where they stand and moves the others alone. True when any was held.
@@ -109,8 +108,10 @@ bool hold_bounded_columns(int m, int n, std::span<const float> x, std::span<cons
     return held;
 }
 
+// The trust-region iteration shared by both cores. residuals(xv, f, iflag) evaluates
 // the model at xv with iflag 1; jacobian(iflag) fills fjac at x with iflag 2 and counts
-// its evaluations; print(iflag) is the print request at x.
+// its evaluations; print(iflag) is the print request at x. bound, when given, clamps the
+// start and every trial point; the parameters it holds are left out of the step.
 template <class Residuals, class Jacobian, class Print>
 void trust_region(int m, int n, std::span<float> x, std::span<float> fvec, Matrix<float>& fjac, float ftol,
                   float xtol, float gtol, int maxfev, int mode, float factor, int nprint, int& info,
