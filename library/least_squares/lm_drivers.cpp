@@ -237,7 +237,8 @@ void write_g10(int unit, const std::vector<float>& v) {
 }  // namespace
 
 void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LSQ_State_Type& state,
-            float& chi2, bool /*flag*/, std::string& message, std::span<float> residuals) {
+            float& chi2, bool /*flag*/, std::string& message, std::span<float> residuals,
+            const LM_Bound_Model& bound) {
     const int n = cond.nfree;
     cond.converged = false;
     chi2 = no_chi2;
@@ -248,6 +249,8 @@ void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LS
     std::vector<float> x, x_start;
     const std::vector<float> v_start(state.value.begin(), state.value.begin() + state.npar);
     collect_free(state, n, x, x_start);
+    // A start beyond the model's limits starts on them, its chi-square the initial one.
+    if (bound) bound(x);
 
     std::vector<float> fvec(m, 0.0f);
     Matrix<float> fjac(m, n);
@@ -261,7 +264,7 @@ void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LS
     std::vector<int> ipvt;
     bool factored = false;
     LM_Derivative_Core(model, m, n, x, fvec, fjac, cond.tol, cond.tol, 0.0f, cond.ncyc, 1, 100.0f,
-                       cond.nprint, info, nfev, njev, ipvt, &factored);
+                       cond.nprint, info, nfev, njev, ipvt, &factored, bound);
     chi2 = reduced_chi2(Vector_Norm_Safe(m, fvec), m, n);
 
     std::vector<float> s(n, 0.0f);

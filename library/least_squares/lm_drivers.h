@@ -19,9 +19,11 @@
 namespace odx {
 
 // flag has no effect (callers pass true). residuals, when not empty, receives the final
-// residuals (at least m elements).
+// residuals (at least m elements). bound, when given, holds every trial point of the free
+// parameters within the model's limits.
 void LM_Der(const LM_Jacobian_Model& model, int m, LSQ_Conditions_Type& cond, LSQ_State_Type& state,
-            float& chi2, bool flag, std::string& message, std::span<float> residuals = {});
+            float& chi2, bool flag, std::string& message, std::span<float> residuals = {},
+            const LM_Bound_Model& bound = {});
 
 // unit, when given, receives the diagnostic listing of the curvature matrix.
 void LM_Fit_Numeric(const LM_Residual_Model& model, int m, LSQ_Conditions_Type& cond, LSQ_State_Type& state,

@@ -264,7 +264,7 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     Fit_Bkg.assign(std::size_t(m), 0.0f);
 
     std::string info;
-    zentrel::Fit_Until_Converged(Cw_Fit_Residuals, m, chi2, info);
+    zentrel::Fit_Until_Converged(Cw_Fit_Residuals, m, chi2, info, Cw_Eta_Bound);
     // The calculated curve at the final values.
     {
         std::vector<float> p(P.value.begin(), P.value.begin() + np);

@@ -256,6 +256,47 @@ TEST_F(KorvwinTest, LoadChoosesTheFilesRunsAndShowsLogGraphAndFinalMessages) {
     EXPECT_EQ(lines_of(file(".korvane_dir")), (std::vector<std::string>{dir_.string() + "/", "garnet_live"}));
 }
 
+// Load as the README tells it: the data file of the control file's code is found beside it
+// under each extension the README lists (no data-file dialog), and asked for when there is
+// none of them, as for the bundled garnet.raw. (A code followed by 1.int gives the data code
+// with .int.) The found files are empty: the run that follows reads the one found and
+// stops on it.
+TEST_F(KorvwinTest, LoadAsksForTheDataFileOnlyWhenNoneOfTheReadmesExtensionsIsBeside) {
+    const std::string readme = contents(fs::path(EXAMPLES_DIR) / ".." / "README.md");
+    const std::size_t at = readme.find("korvwin's menu: Load (");
+    ASSERT_NE(at, std::string::npos);
+    const std::string load = readme.substr(at, readme.find("Edit PCR", at) - at);
+    std::vector<std::string> listed;
+    const std::regex word("`(<code>)?([0-9]?\\.[a-z]+)`");
+    for (auto w = std::sregex_iterator(load.begin(), load.end(), word); w != std::sregex_iterator(); ++w)
+        listed.push_back((*w)[2]);
+    EXPECT_EQ(listed.size(), 8u) << load;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), ".raw"), 0) << load;
+    EXPECT_NE(load.find("`garnet.raw`, Load asks"), std::string::npos) << load;
+    const auto data_dialogs = [&] {
+        int n = 0;
+        for (const std::string& l : calls("WSelectFile"))
+            if (text_arg(l, "title") == "Select data file") ++n;
+        return n;
+    };
+    for (const std::string& e : listed) {
+        use("run" + e);
+        fs::remove(dir_ / "garnet.raw");
+        write("garnet_live" + e, "");
+        // The run reads the empty file found and stops on it with its box.
+        run("command 40001\nfile @/garnet_live.pcr\ncommand 40004\n");
+        EXPECT_EQ(data_dialogs(), 0) << e;
+        EXPECT_EQ(calls("WSelectFile").size(), 1u) << e;
+        const std::string read = e == "1.int" ? std::string(".int") : e;
+        EXPECT_NE(run_log().find(" => Reading intensity file of pattern 1  garnet_live" + read + "\r\n"), std::string::npos)
+            << e << run_log();
+    }
+    use("raw");
+    fs::copy_file(dir_ / "garnet.raw", dir_ / "garnet_live.raw");
+    EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile cancel\ncommand 40004\n"), 0) << screen_;
+    EXPECT_EQ(data_dialogs(), 1);
+}
+
 // After the run the graph drawn again (right button) names the cycle the run ended
 // at, not the largest number of cycles of the control file.
 TEST_F(KorvwinTest, TheGraphAfterTheRunNamesTheCycleThatEndedIt) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "control_file/resolution_file.h"
 #include "files/run_files.h"
@@ -389,3 +391,57 @@ TEST(Kelpaz_Root, BrentFindsTheTchMixingRoot) {
 }
 
 }  // namespace
+
+// The bound of the pseudo-Voigt mixing at a trial point: two peaks (at 20 and 60 degrees)
+// and two background points, Eta0 and X as given, free parameters by their flags. A refined
+// eta shift takes a fraction outside 0..1 to the bound; with the shifts fixed a refined
+// Eta0 is clamped into the range that keeps both peaks within 0..1; a trial point inside
+// stays as it is.
+TEST(Kelpaz_Bound, TheLorentzianFractionOfEveryPeakStaysWithinZeroAndOne) {
+    struct Case {
+        float eta0, X, shift1, shift2;
+        bool eta0_free, shifts_free;
+        float want_eta0, want_shift1, want_shift2;
+    };
+    const Case cases[] = {
+        {0.3f, 0.0f, 0.5f, -0.1f, false, true, 0.3f, 0.5f, -0.1f},    // inside: unchanged
+        {0.3f, 0.0f, 1.4f, -0.5f, false, true, 0.3f, 0.7f, -0.3f},    // both beyond, each to its bound
+        {0.3f, 0.01f, 0.9f, 0.0f, false, true, 0.3f, 0.5f, 0.0f},     // 0.3 + 0.2 + 0.9 at 20 degrees
+        {1.2f, 0.0f, -0.1f, -0.3f, true, false, 1.1f, -0.1f, -0.3f},  // Eta0 down to keep peak 1 at 1
+        {-0.4f, 0.01f, 0.0f, 0.0f, true, false, -0.2f, 0.0f, 0.0f},   // X 2theta lifts peak 2 only
+    };
+    for (const Case& c : cases) {
+        Peak_Fit_Setup.Nbac = 2;
+        Fit_State = odx::LSQ_State_Type{};
+        Fit_State.npar = 9 + 2 + 8;
+        Fit_State.value[7] = c.eta0;
+        Fit_State.value[8] = c.X;
+        Fit_State.value[11] = 20.0f;
+        Fit_State.value[12] = 100.0f;
+        Fit_State.value[14] = c.shift1;
+        Fit_State.value[15] = 60.0f;
+        Fit_State.value[16] = 100.0f;
+        Fit_State.value[18] = c.shift2;
+        std::vector<int> free;
+        if (c.eta0_free) free.push_back(7);
+        for (int k : {11, 12, 15, 16}) free.push_back(k);
+        if (c.shifts_free) free.insert(free.end(), {14, 18});
+        std::sort(free.begin(), free.end());
+        std::vector<float> x;
+        for (int k : free) {
+            Fit_State.refine_code[k] = 1;
+            x.push_back(Fit_State.value[k]);
+        }
+        kelpaz::Cw_Eta_Bound(x);
+        std::map<int, float> got;
+        for (std::size_t j = 0; j < free.size(); ++j) got[free[j]] = x[j];
+        const float eta0 = c.eta0_free ? got[7] : c.eta0;
+        const float s1 = c.shifts_free ? got[14] : c.shift1, s2 = c.shifts_free ? got[18] : c.shift2;
+        EXPECT_NEAR(eta0, c.want_eta0, 1e-6f) << c.eta0 << " " << c.shift1;
+        EXPECT_NEAR(s1, c.want_shift1, 1e-6f) << c.eta0 << " " << c.shift1;
+        EXPECT_NEAR(s2, c.want_shift2, 1e-6f) << c.eta0 << " " << c.shift1;
+        EXPECT_EQ(got[11], 20.0f);
+        EXPECT_EQ(got[16], 100.0f);
+    }
+}
+

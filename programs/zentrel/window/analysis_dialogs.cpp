@@ -250,6 +250,8 @@ void auto_fit_peaks() {
 // The fitted range with the observed and calculated curves, in the limits the fit chose.
 void show_fit_result() {
     Fit_Result_Shown = true;
+    // The picks are no longer drawn over the fitted curves, until the set-up is reset.
+    Plot_Fit_Picks.fit_done = true;
     ProfileHasCalc[1] = 1;
     const Fit_Plot_State_Type& f = Fit_Plot_State;
     if (f.x_high > f.x_low && f.y_high > f.y_low) ViewLimits = {f.x_low, f.x_high, f.y_low, f.y_high};

@@ -320,7 +320,9 @@ TEST_F(AnalysisSession, TheKeyStaysReadableOverTheCurves) {
 // what was clicked.
 // With clear_first, a first range (31.0 to 32.5) and a peak are picked and then cleared by
 // Profile fitting > Clear all before the range of the fit is picked.
-std::string mouse_fit_script(bool clear_first = false) {
+// With flank > 0 the peak is clicked that far below the top, on the low-angle flank of
+// the doublet, at the counts there.
+std::string mouse_fit_script(bool clear_first = false, double flank = 0.0) {
     // The counts of the pattern near a position: the mean over +-w, or the largest.
     std::vector<std::pair<double, double>> xy;
     {
@@ -359,7 +361,13 @@ std::string mouse_fit_script(bool clear_first = false) {
             click(x, y);
         s << "command 40146\n";
     }
-    for (const auto& [x, y] : {std::pair{30.8, mean(30.8, 0.05)}, std::pair{33.2, mean(33.2, 0.05)}, std::pair{top_x, top_y}})
+    double peak_x = top_x, peak_y = top_y;
+    if (flank != 0.0) {
+        peak_x = top_x - flank;
+        for (const auto& [x, y] : xy)
+            if (std::fabs(x - peak_x) < 0.0051) peak_x = x, peak_y = y;
+    }
+    for (const auto& [x, y] : {std::pair{30.8, mean(30.8, 0.05)}, std::pair{33.2, mean(33.2, 0.05)}, std::pair{peak_x, peak_y}})
         click(x, y);
     // The Cu K-alpha doublet typed into the set-up and eta0 0.3; the picked peak stands
     // there used, with its position, intensity and shifts refined, as the program sets it.
@@ -457,6 +465,11 @@ TEST_F(AnalysisSession, APeakPickedWithTheMouseIsFitted) {
     gui::Raster fit;
     ASSERT_TRUE(gui::read_png((dir_ / "mousefit.png").string(), fit));
     EXPECT_GT(colours(fit)[0xFF0000], 300) << "the observed curve over the calculated one";
+    // The picks (olive rings round dark blue dots) are drawn before the fit, not over it.
+    gui::Raster picked;
+    ASSERT_TRUE(gui::read_png((dir_ / "picked.png").string(), picked));
+    EXPECT_GT(colours(picked)[0x808000], 20) << "the picks before the fit";
+    EXPECT_EQ(colours(fit)[0x808000], 0) << "the picks drawn over the fit";
 }
 
 // Profile fitting > Clear all forgets the range picked before: the next two clicks pick a
@@ -481,6 +494,188 @@ TEST_F(AnalysisSession, ClearAllOfProfileFittingLetsTheUserPickANewRange) {
     const std::string listing = odx_test::file_text((dir_ / "synth_cw_pf.out").string());
     EXPECT_TRUE(std::regex_search(listing, std::regex("=> Number of peaks :\\s+1\\n"))) << listing;
     EXPECT_EQ(fitted_positions(screen_).size(), 1u) << screen_;
+}
+
+// A peak clicked on the low-angle flank of the doublet, 0.30 below its top, where the
+// measured width and intensity are far from the peak's: the fit keeps the Lorentzian
+// fraction Eta0 + shift of the pseudo-Voigt within 0..1 on its way and reaches the fit of
+// scipy's bounded least squares from the same start (tools/kelpaz_oracle), which is the
+// doublet itself. Without the bound the fraction ran off to 1.3 and beyond.
+TEST_F(AnalysisSession, APeakPickedOnItsFlankKeepsAPseudoVoigtMixingAndFindsThePeak) {
+    ASSERT_EQ(session(mouse_fit_script(false, 0.30)), 0) << screen_;
+    const std::string listing = odx_test::file_text((dir_ / "synth_cw_pf.out").string());
+    std::map<std::string, std::pair<double, double>> scipy;
+    std::vector<double> start;
+    {
+        std::ifstream in(Synthetic / "synth_cw_flank_scipy.txt");
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream words(line);
+            std::string name;
+            if (line.rfind("# start", 0) == 0) {
+                words >> name >> name;
+                for (double v = 0; start.size() < 4 && words >> v;) start.push_back(v);
+            }
+            double v = 0, e = 0;
+            if (line.empty() || line[0] == '#' || !(words >> name >> v >> e)) continue;
+            scipy[name] = {v, e};
+        }
+    }
+    ASSERT_EQ(scipy.size(), 4u);
+    ASSERT_EQ(start.size(), 4u);
+    // The oracle started where the set-up started: the flank click, as the listing shows it.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(listing, m, std::regex("D-Eta\\s+Flags\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)")))
+        << listing;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(std::stod(m[k + 1]), start[std::size_t(k)], 1e-6 + 1e-4 * std::fabs(start[std::size_t(k)])) << k;
+    // Converged, and said so.
+    const std::vector<std::string> shown = boxes();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_NE(shown.back().find("Convergence reached"), std::string::npos) << shown.back();
+    for (const auto& [name, ref] : scipy) {
+        std::smatch r;
+        ASSERT_TRUE(std::regex_search(listing, r, std::regex("\\s" + name + "\\s+[0-9]+\\s+(\\S+)\\s+(\\S+)"))) << name << listing;
+        EXPECT_NEAR(std::stod(r[1]), ref.first, 0.05 * ref.second) << name;
+        EXPECT_NEAR(std::stod(r[2]), ref.second, 0.02 * ref.second) << name;
+        if (name == "Shf_EtaPV_1") {
+            const double eta = 0.3 + std::stod(r[1]);
+            EXPECT_GE(eta, 0.0);
+            EXPECT_LE(eta, 1.0);
+        }
+    }
+}
+
+// A session of range picking in the window of mouse_fit_script, by words: "on" and "off"
+// are Profile fitting > Enable and Disabled, a number a click on the curve at that
+// position, "top" a click on the top of the 31.70 doublet, "start" the set-up with the Cu
+// doublet typed and the fit.
+std::string range_script(const std::vector<std::string>& words) {
+    std::vector<std::pair<double, double>> xy;
+    {
+        std::ifstream in(Synthetic / "synth_cw.xys");
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream w(line);
+            double x = 0, y = 0;
+            if (w >> x >> y) xy.emplace_back(x, y);
+        }
+    }
+    const auto mean = [&](double at) {
+        double sum = 0;
+        int n = 0;
+        for (const auto& [x, y] : xy)
+            if (std::fabs(x - at) <= 0.05) sum += y, ++n;
+        return sum / std::max(n, 1);
+    };
+    double top_x = 0, top_y = 0;
+    for (const auto& [x, y] : xy)
+        if (x > 31.6 && x < 31.8 && y > top_y) top_x = x, top_y = y;
+    const double x0 = 30.5, x1 = 33.5, y0 = 0.0, y1 = 1.2 * top_y;
+    const auto px = [&](double x) { return int(std::lround((180.0 + (x - x0) / (x1 - x0) * 840.0) / 1200.0 * zentrel_test::plot_width - 0.5)); };
+    const auto py = [&](double y) {
+        return int(std::lround((1.0 - (120.0 + (y - y0) / (y1 - y0) * 560.0) / 800.0) * zentrel_test::plot_height - 0.5));
+    };
+    std::ostringstream s;
+    s << "command 40014\nfile @/synth_cw.xys\n"
+      << "command 40036\nfield 1716 " << x0 << "\nfield 1717 " << x1 << "\nfield 1714 " << y0 << "\nfield 1715 " << y1
+      << "\nbutton 1\n";
+    for (const std::string& w : words) {
+        if (w == "on") s << "command 40095\n";
+        else if (w == "off") s << "command 40099\n";
+        else if (w == "start")
+            s << "command 40150\nfield 1614 1 1 1.540599\nfield 1614 1 2 1.54439\nfield 1614 1 3 0.5\nbutton 1\n"
+              << "answer no\nanswer no\nanswer no\nanswer no\n";
+        else {
+            const double x = w == "top" ? top_x : std::stod(w), y = w == "top" ? top_y : mean(x);
+            s << "mousemove 1 " << px(x) << " " << py(y) << "\nmousedown 1 1 " << px(x) << " " << py(y) << "\nmouseup 1 1 "
+              << px(x) << " " << py(y) << "\n";
+        }
+    }
+    s << "command 40005\n";
+    return s.str();
+}
+
+// The prompts of status-bar part 1, in order.
+std::vector<std::string> prompts(const std::vector<std::string>& journal) {
+    std::vector<std::string> p;
+    for (const std::string& l : journal)
+        if (call_is(l, "WindowStatusBarString") && int_arg(l, "part") == 1) p.push_back(text_arg(l, "text"));
+    return p;
+}
+
+const std::string Ask_Range = "Select the range for fitting procedure on two Background points",
+                  Ask_Upper = "Select now the upper limit on background points",
+                  Range_Set = "From now, you only need add/delete peaks into the range defined previously",
+                  Peak_Added = "A peak was added";
+
+// Profile fitting left with only the lower end of the range picked, and entered again:
+// the prompt asks for the range, and the first click is its lower end again (the one picked
+// before is forgotten), not an upper end refused for lying below it. The fit then runs on
+// the range picked afterwards.
+TEST_F(AnalysisSession, LeavingProfileFittingForgetsAHalfPickedRange) {
+    ASSERT_EQ(session(range_script({"on", "32.6", "off", "on", "30.8", "33.2", "top", "start"})), 0) << screen_;
+    for (const std::string& b : boxes()) EXPECT_EQ(b.find("ERROR"), std::string::npos) << b;
+    const std::vector<std::string> p = prompts(journal_);
+    const std::vector<std::string> want = {Ask_Range, Ask_Upper, " ", Ask_Range, Ask_Upper, Range_Set, Peak_Added};
+    ASSERT_GE(p.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + long(want.size())), want);
+    std::vector<double> background;
+    for (const std::string& l : calls("WGridPutCellReal"))
+        if (int_arg(l, "field") == 1624 && int_arg(l, "column") == 1) background.push_back(std::stod(text_arg(l, "value")));
+    ASSERT_EQ(background.size(), 2u);
+    EXPECT_NEAR(background[0], 30.8, 0.01);
+    EXPECT_NEAR(background[1], 33.2, 0.01);
+    EXPECT_EQ(fitted_positions(screen_).size(), 1u) << screen_;
+}
+
+// A complete range stays when the fitting is left and entered again: the next click is a
+// peak in it, as before.
+TEST_F(AnalysisSession, LeavingProfileFittingKeepsAPickedRange) {
+    ASSERT_EQ(session(range_script({"on", "30.8", "33.2", "off", "on", "top", "start"})), 0) << screen_;
+    for (const std::string& b : boxes()) EXPECT_EQ(b.find("ERROR"), std::string::npos) << b;
+    const std::vector<std::string> p = prompts(journal_);
+    const std::vector<std::string> want = {Ask_Range, Ask_Upper, Range_Set, " ", Ask_Range, Peak_Added};
+    ASSERT_GE(p.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + long(want.size())), want);
+    EXPECT_EQ(fitted_positions(screen_).size(), 1u) << screen_;
+}
+
+// An upper end clicked below the lower one is refused with the error box; the prompt then
+// asks for the upper end again (the range is not defined), and the next click to the
+// right of the lower end completes the range, in which the peak is then picked.
+TEST_F(AnalysisSession, ARefusedUpperEndIsNotAnnouncedAsARange) {
+    ASSERT_EQ(session(range_script({"on", "30.8", "30.6", "33.2", "top", "start"})), 0) << screen_;
+    const std::vector<std::string> b = boxes();
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_NE(b[1].find("ERROR: The maximal X-value CANNOT\r       be lower than the minimal X-value"), std::string::npos) << b[1];
+    const std::vector<std::string> p = prompts(journal_);
+    const std::vector<std::string> want = {Ask_Range, Ask_Upper, Ask_Upper, Range_Set, Peak_Added};
+    ASSERT_GE(p.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + long(want.size())), want);
+    std::vector<double> background;
+    for (const std::string& l : calls("WGridPutCellReal"))
+        if (int_arg(l, "field") == 1624 && int_arg(l, "column") == 1) background.push_back(std::stod(text_arg(l, "value")));
+    ASSERT_EQ(background.size(), 2u);
+    EXPECT_NEAR(background[0], 30.8, 0.01);
+    EXPECT_NEAR(background[1], 33.2, 0.01);
+}
+
+// The range sessions above on FLTK under Xvfb: the same journal as headless.
+TEST_F(AnalysisSession, UnderXvfbTheRangePickingRunsWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::vector<std::string> script = {"on", "32.6", "off", "on", "30.8", "30.6", "33.2", "top", "start"};
+    use("run");
+    prepare();
+    ASSERT_EQ(session(range_script(script)), 0) << screen_;
+    const std::vector<std::string> headless = journal_;
+    const std::vector<std::string> want = {Ask_Range, Ask_Upper, " ", Ask_Range, Ask_Upper, Ask_Upper, Range_Set, Peak_Added};
+    const std::vector<std::string> p = prompts(headless);
+    ASSERT_GE(p.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(p.begin(), p.begin() + long(want.size())), want);
+    use("fbk");
+    prepare();
+    ASSERT_EQ(session(range_script(script), "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    expect_same_journal(headless, journal_);
 }
 
 TEST_F(AnalysisSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {

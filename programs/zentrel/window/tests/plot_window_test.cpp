@@ -606,7 +606,8 @@ void menu_command(int id) {
 }
 
 // Profile fitting: a range picked after "Clear all" and kept through "Disabled" is dropped
-// by the next "Enable"; without the clearing, "Enable" keeps it.
+// by the next "Enable"; without the clearing, "Enable" keeps it. (A range of which only the
+// lower end was picked goes with "Disabled", AnalysisSession.LeavingProfileFitting...)
 TEST(ProfileFitting, EnableAfterClearAllStartsFromAnEmptyRange) {
     for (const bool cleared : {true, false}) {
         SCOPED_TRACE(cleared);
@@ -615,11 +616,13 @@ TEST(ProfileFitting, EnableAfterClearAllStartsFromAnEmptyRange) {
         Plot_ReMake();
         menu_command(40095);
         if (cleared) menu_command(40146);
-        Plot_Fit_Picks.first_set = true;
+        Plot_Fit_Picks.first_set = Plot_Fit_Picks.second_set = true;
         Plot_Fit_Picks.x1y1 = {20.0f, 5.0f};
+        Plot_Fit_Picks.x2y2 = {40.0f, 6.0f};
         menu_command(40099);
         menu_command(40095);
         EXPECT_EQ(Plot_Fit_Picks.first_set, !cleared);
+        EXPECT_EQ(Plot_Fit_Picks.second_set, !cleared);
         menu_command(40099);
     }
 }
