@@ -47,12 +47,19 @@ const std::array<Csv_Key, 7> csv_keys = {{
      [](int n, std::string_view v) {
          Pattern_Record& p = pattern(n);
          float a = 0.0f, b = 0.0f;
-         if (rt::read_list_from(v, a, b).ok()) p.Thmin = a, p.Thmax = b;
+         if (rt::read_list_from(v, a, b).ok()) {
+             Check_Data("CSV", odx::Check_Pattern_Range(a, b, 2));
+             p.Thmin = a, p.Thmax = b;
+         }
          rt::write(Listing_Unit, "(a,2f10.5)", " -> Data angle range: ", p.Thmin, p.Thmax);
      }},
     {"Scan step size", 16,
      [](int n, std::string_view v) {
-         rt::read_list_from(v, pattern(n).Step);
+         float step = 0.0f;
+         if (rt::read_list_from(v, step).ok()) {
+             Check_Data("CSV", odx::Check_Pattern_Step(pattern(n).Thmin, step, 1));
+             pattern(n).Step = step;
+         }
          rt::write(Listing_Unit, "(a,f10.6)", " -> Scan step size: ", pattern(n).Step);
      }},
     {"No. of points", 15,
@@ -82,6 +89,8 @@ void read_csv(int n) {
     int got = 0;
     while (got < o.NPTS && Next_Line(line)) {
         Check_Data("CSV", odx::Check_Pattern_Text(line));
+        // A value cut by the end of the line's columns.
+        if (Line_Cut_Inside_A_Word()) Refuse_Data("CSV", odx::Pattern_Data_Fault::overrun);
         float xv = 0.0f, yv = 0.0f;
         const std::size_t comma = line.find(',');
         const bool ok = comma == std::string::npos
