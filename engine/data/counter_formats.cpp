@@ -75,13 +75,26 @@ void tsamp(int n, std::string_view line) {
     if (Tsamp_Value(line, t)) observed(n).Tsample = t;
 }
 
-void read_counter_pairs(int n, int first, int count, std::string_view fmt) {
-    Items it;
-    for (int i = first; i < first + count; ++i) {
-        it.integer(iww_at(i, n));
-        it.real(y_at(i, n));
+// Ten pairs (counters, counts) a record of width columns, read record by record: a count
+// wider than its columns (text beyond the record's width) or one that is not a number
+// stops the run at its line.
+void read_counter_pairs(int n, int first, int count, std::string_view fmt, std::size_t width) {
+    std::string line;
+    for (int i = first; i < first + count;) {
+        if (!Next_Line(line)) Stop_Reading(Bad_File);
+        Check_Data("data", odx::Check_Pattern_Text(line));
+        if (Line_Cut_With_Text()) Refuse_Data("data", odx::Pattern_Data_Fault::overrun);
+        Check_Data("data", odx::Check_Fixed_Columns(line, {}, width));
+        const int here = std::min(10, first + count - i);
+        Items it;
+        for (int k = i; k < i + here; ++k) {
+            it.integer(iww_at(k, n));
+            it.real(y_at(k, n));
+        }
+        if (!rt::read_items_from_record(line, fmt, it.v).ok()) Stop_Reading(Bad_File);
+        for (int k = i; k < i + here; ++k) Check_Data("data", odx::Check_Pattern_Value(y_at(k, n)));
+        i += here;
     }
-    it.read_or_stop(fmt);
 }
 
 }  // namespace
@@ -91,7 +104,7 @@ void Read_Counter_Pairs(int n) {
     read_range_line(n, line_or_stop());
     o.NPTS = grid_count(pattern(n), 1.5f);
     Check_Point_Limit(o.NPTS);
-    read_counter_pairs(n, 1, o.NPTS, "(10(i2,f6.0))");
+    read_counter_pairs(n, 1, o.NPTS, "(10(i2,f6.0))", 80);
     counter_rule(n);
 }
 
@@ -184,7 +197,7 @@ void Read_Multiset_Numor(int n) {
     const int lines = (o.NPTS + 9) / 10;
     rt::write(Listing_Unit, "(a,i5,/)", " => Number of data lines: ", lines);
     p.Thmax = static_cast<float>(o.NPTS - 1) * p.Step + p.Thmin;
-    read_counter_pairs(n, 1, o.NPTS, "(10(i2,f8.0))");
+    read_counter_pairs(n, 1, o.NPTS, "(10(i2,f8.0))", 100);
     {
         Items it;
         it.integer(Bank_Number);

@@ -69,6 +69,14 @@ std::vector<int> garnet_counts() {
     return counts;
 }
 
+// The garnet records under a free header Thmin Step Thmax: the counter format.
+std::string garnet_counter_pairs() {
+    const std::string raw = contents(examples / "garnet.raw");
+    std::size_t at = 0;
+    for (int k = 0; k < 2; ++k) at = raw.find('\n', at) + 1;
+    return "  24.0000  0.0500 157.9000\n" + raw.substr(at);
+}
+
 // The garnet counts as a PANalytical UDF file: eight counts of eight columns a line, each
 // followed by a comma, a slash after the last count.
 std::string garnet_udf() {
@@ -128,6 +136,7 @@ TEST_F(DamagedDataRun, EachDamageIsRefusedAtItsLineAndTheGoodRunsOutputsStay) {
     const std::string gsas = " => Error in the input GSAS-file: ";
     const std::string udf = " => Error in the UDF file: ";
     const std::string csv = " => Error in the CSV file: ";
+    const std::string data = " => Error in the data file: ";
     const std::string overrun = "a field runs beyond its columns!";
     auto at_line = [](const std::string& file, int line) {
         char l[16];
@@ -173,6 +182,17 @@ TEST_F(DamagedDataRun, EachDamageIsRefusedAtItsLineAndTheGoodRunsOutputsStay) {
               {at_line("LaMnO3_50k.gsas", 30), gsas + overrun}},
              {"esd not a number", columns(40, 8, 8, "     NaN"),
               {at_line("LaMnO3_50k.gsas", 40), gsas + "a value is not a number, infinite or too large!"}},
+         }},
+        {"counter pairs",
+         {"garnet.pcr", "korvane.dim"},
+         "garnet",
+         "garnet.dat",
+         garnet_counter_pairs(),
+         replaced("   0   0   1   0   1   0   0   0   0   3  12", "   0   0   1   0   1   0   0   0   0   3   1"),
+         {
+             {"count of 11 digits", columns(9, 2, 6, "99999999999"), {at_line("garnet.dat", 9), data + overrun}},
+             {"count not a number", columns(20, 2, 6, "   NaN"),
+              {at_line("garnet.dat", 20), data + "a value is not a number, infinite or too large!"}},
          }},
         {"PANalytical UDF",
          {"garnet.pcr", "korvane.dim"},
