@@ -182,6 +182,13 @@ void Read_GSAS_Bank(int n) {
     // A constant step must be a positive number (RALF gives its own TOF steps).
     if (!(dattyp == "ALT" && bintyp == "RALF") && !Valid_Step(bcoef[1]))
         Stop_Reading(" => Error in the input GSAS-file: the step of the BANK line must be positive!");
+    // The start, and the grid of a bank of counts, as the BANK line gives them: refused at
+    // that line.
+    odx::Pattern_Data_Fault grid = odx::Check_Pattern_Value(bcoef[0]);
+    if (grid == odx::Pattern_Data_Fault::none && (dattyp == "STD" || dattyp == "ESD"))
+        grid = odx::Check_Pattern_Step(bcoef[0] / f, bcoef[1] / f, npts);
+    if (grid != odx::Pattern_Data_Fault::none)
+        Stop_Reading(" => Error in the input GSAS-file: " + std::string(odx::Pattern_Fault_Text(grid)));
 
     if (dattyp == "STD") {
         o.Constant_Step = 1;

@@ -157,6 +157,11 @@ TEST_F(DamagedDataRun, EachDamageIsRefusedAtItsLineAndTheGoodRunsOutputsStay) {
          {
              {"count of 11 digits", columns(10, 2, 6, "99999999999"), {at_line("garnet.raw", 10), gsas + overrun}},
              {"text beyond the 80 columns", appended(50, "   17"), {at_line("garnet.raw", 50), gsas + overrun}},
+             // The grid of the BANK line, refused at that line and not at the bank's end.
+             {"start not a number", replaced("CONST 2400 5 0 0", "CONST NaN 5 0 0"),
+              {at_line("garnet.raw", 2), gsas + "a value is not a number, infinite or too large!"}},
+             {"step too small for the range", replaced("CONST 2400 5 0 0", "CONST 2400 1e-30 0 0"),
+              {at_line("garnet.raw", 2), gsas + "the step is so small that points fall on one another!"}},
          }},
         {"GSAS STD with blank counters",
          {"fap.pcr", "FAP.XRA", "korvane.dim"},
