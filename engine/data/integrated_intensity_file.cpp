@@ -321,13 +321,13 @@ bool cut_inside_a_field(std::string_view rec, const std::vector<int>& ends) {
     return std::find(ends.begin(), ends.end(), length) == ends.end();
 }
 
-// A record that ends before the last field of the file's own format: a field is missing
-// (the file was cut between fields). Fields the reader adds to a short format are not
-// asked of the records.
-bool lacks_a_field(std::string_view rec, const std::vector<int>& own_ends, std::size_t kept) {
-    if (own_ends.empty() || static_cast<std::size_t>(own_ends.back()) > kept) return false;
+// A record that ends before the field of the file's own format that holds its domain
+// (or cluster) code: an index, the intensity, its esd or the code is missing (the file
+// was cut between fields). The reals after the code may be left out (read as zeros).
+bool lacks_a_field(std::string_view rec, const std::vector<int>& own_ends, std::size_t needed, std::size_t kept) {
+    if (own_ends.size() < needed || static_cast<std::size_t>(own_ends[needed - 1]) > kept) return false;
     const std::size_t last = rec.find_last_not_of(" \t\r");
-    return last == std::string_view::npos || static_cast<int>(last) + 1 < own_ends.back();
+    return last == std::string_view::npos || static_cast<int>(last) + 1 < own_ends[needed - 1];
 }
 
 // What to check when no record could be read.
@@ -532,8 +532,10 @@ bool read_records(Intensity_Read& R) {
             if (const auto f = odx::Check_Pattern_Value(x); f != odx::Pattern_Data_Fault::none) return refuse_record(f);
         const int h = v.h, k = v.k, l = v.l, ivk = v.ivk;
         if (h == 0 && k == 0 && l == 0 && (nvk == 0 || ivk == 0)) break;
-        // A reflection whose record lacks fields of the format (the end record 0 0 0 may).
-        if (lacks_a_field(rec, own_ends, Record_Length)) return refuse_record(odx::Pattern_Data_Fault::cut_record);
+        // A reflection whose record lacks its indices, intensity, esd or code (the end record
+        // 0 0 0 may).
+        if (lacks_a_field(rec, own_ends, nvk > 0 ? 7 : 6, Record_Length))
+            return refuse_record(odx::Pattern_Data_Fault::cut_record);
         // Each index has eight bits of the packed reflection code.
         for (const int index : {h, k, l})
             if (index < -128 || index > 127)

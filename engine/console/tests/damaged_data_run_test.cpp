@@ -239,9 +239,9 @@ TEST_F(DamagedDataRun, EachDamageIsRefusedAtItsLineAndTheGoodRunsOutputsStay) {
          {
              {"record cut after its esd", cut_line(100, 36), {int_head + "100" + int_cut}},
              {"record cut after its indices", cut_line(300, 12), {int_head + "300" + int_cut}},
-             {"record cut after its domain", cut_line(2000, 40), {int_head + "2000" + int_cut}},
+             {"record cut after its intensity", cut_line(2000, 24), {int_head + "2000" + int_cut}},
              // The last record cut between fields, without its line end.
-             {"last record cut", [](std::string& t) { t.resize(t.size() - 25); }, {int_head + "4511" + int_cut}},
+             {"last record cut", [](std::string& t) { t.resize(t.size() - 29); }, {int_head + "4511" + int_cut}},
          }},
     };
     for (const Reader_Cases& r : readers) {
