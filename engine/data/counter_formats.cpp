@@ -478,7 +478,8 @@ void Read_X_Y_Sigma_Triples(int n) {
             ++got;
             x_at(got, n) = t[static_cast<std::size_t>(3 * k)];
             // Points given one by one must follow each other.
-            if (got > 1 && !(x_at(got, n) > x_at(got - 1, n))) Refuse_Data("data", odx::Pattern_Data_Fault::coincident);
+            if (got > 1 && !(x_at(got, n) > x_at(got - 1, n)))
+                Refuse_Data("data", odx::Pattern_Data_Fault::coincident);
             y_at(got, n) = t[static_cast<std::size_t>(3 * k + 1)];
             const float s = t[static_cast<std::size_t>(3 * k + 2)];
             var_at(got, n) = Positive_Variance(s * s / 2.0f);

@@ -49,8 +49,8 @@ void check_columns(std::string_view line, int points, const Record_Layout& layou
 // large or (counts) negative stop the run at that line. Returns the points filled.
 bool bank_cut = false;  // the file ended inside the bank
 
-int read_point_records(int count, int per_record, std::string_view fmt, const Record_Layout& layout, bool counts,
-                       const std::function<void(int, std::vector<rt::InItem>&)>& add) {
+int read_point_records(int count, int per_record, std::string_view fmt, const Record_Layout& layout,
+                       bool counts, const std::function<void(int, std::vector<rt::InItem>&)>& add) {
     int done = 0;
     std::string line;
     while (done < count) {
@@ -198,16 +198,15 @@ void Read_GSAS_Bank(int n) {
         p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
         int got = 0;
         if (p.Job < 0) {
-            got = read_point_records(
-                npts, 10, "(10f8.0)", {8, 1, 80, true}, true, [&](int i, std::vector<rt::InItem>& it) { add_real(it, y_at(i, n)); });
+            got = read_point_records(npts, 10, "(10f8.0)", {8, 1, 80, true}, true,
+                                     [&](int i, std::vector<rt::InItem>& it) { add_real(it, y_at(i, n)); });
             for (int i = 1; i <= npts; ++i) iww_at(i, n) = 1;
         } else {
-            got = read_point_records(
-                npts, 10, "(10(i2,f6.0))", {8, 1, 80, false}, true,
-                [&](int i, std::vector<rt::InItem>& it) {
-                    add_int(it, iww_at(i, n));
-                    add_real(it, y_at(i, n));
-                });
+            got = read_point_records(npts, 10, "(10(i2,f6.0))", {8, 1, 80, false}, true,
+                                     [&](int i, std::vector<rt::InItem>& it) {
+                                         add_int(it, iww_at(i, n));
+                                         add_real(it, y_at(i, n));
+                                     });
         }
         short_bank(n, got, npts);
         for (int i = 1; i <= o.NPTS; ++i) {
@@ -226,10 +225,11 @@ void Read_GSAS_Bank(int n) {
         p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
         o.Constant_Step = 1;
         // The esd goes to VAR and is squared below.
-        const int got = read_point_records(npts, 5, "(10f8.0)", {8, 2, 80, true}, false, [&](int i, std::vector<rt::InItem>& it) {
-            add_real(it, y_at(i, n));
-            add_real(it, var_at(i, n));
-        });
+        const int got = read_point_records(npts, 5, "(10f8.0)", {8, 2, 80, true}, false,
+                                           [&](int i, std::vector<rt::InItem>& it) {
+                                               add_real(it, y_at(i, n));
+                                               add_real(it, var_at(i, n));
+                                           });
         short_bank(n, got, npts);
         for (int i = 1; i <= o.NPTS; ++i) {
             var_at(i, n) = Positive_Variance(var_at(i, n) * var_at(i, n));
@@ -251,11 +251,12 @@ void Read_GSAS_Bank(int n) {
         } else {
             o.Constant_Step = 1;
         }
-        const int got = read_point_records(npts, 4, "(4(f8.0,f7.4,f5.4))", {20, 1, 80, false}, false, [&](int i, std::vector<rt::InItem>& it) {
-            add_real(it, x_at(i, n));
-            add_real(it, y_at(i, n));
-            add_real(it, var_at(i, n));
-        });
+        const int got = read_point_records(npts, 4, "(4(f8.0,f7.4,f5.4))", {20, 1, 80, false}, false,
+                                           [&](int i, std::vector<rt::InItem>& it) {
+                                               add_real(it, x_at(i, n));
+                                               add_real(it, y_at(i, n));
+                                               add_real(it, var_at(i, n));
+                                           });
         short_bank(n, got, npts);
         for (int i = 1; i <= o.NPTS; ++i) x_at(i, n) /= 32.0f;
         if (ralf) {

@@ -324,7 +324,8 @@ bool cut_inside_a_field(std::string_view rec, const std::vector<int>& ends) {
 // A record that ends before the field of the file's own format that holds its domain
 // (or cluster) code: an index, the intensity, its esd or the code is missing (the file
 // was cut between fields). The reals after the code may be left out (read as zeros).
-bool lacks_a_field(std::string_view rec, const std::vector<int>& own_ends, std::size_t needed, std::size_t kept) {
+bool lacks_a_field(std::string_view rec, const std::vector<int>& own_ends, std::size_t needed,
+                   std::size_t kept) {
     if (own_ends.size() < needed || static_cast<std::size_t>(own_ends[needed - 1]) > kept) return false;
     const std::size_t last = rec.find_last_not_of(" \t\r");
     return last == std::string_view::npos || static_cast<int>(last) + 1 < own_ends[needed - 1];

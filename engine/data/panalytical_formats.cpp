@@ -159,7 +159,8 @@ void read_jcp(int n) {
                     Check_Data("JCP", odx::Check_Pattern_Value(y_at(i, n)));
                     Check_Data("JCP", odx::Check_Pattern_Value(x_at(i, n)));
                     // Points given line by line must follow each other.
-                    if (i > 1 && !(x_at(i, n) > x_at(i - 1, n))) Refuse_Data("JCP", odx::Pattern_Data_Fault::coincident);
+                    if (i > 1 && !(x_at(i, n) > x_at(i - 1, n)))
+                        Refuse_Data("JCP", odx::Pattern_Data_Fault::coincident);
                 }
                 ++lines;
             }

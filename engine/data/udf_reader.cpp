@@ -36,7 +36,8 @@ int read_fields(std::string_view line, int n, int first, int count) {
     for (int j = 0; j < count; ++j) {
         const std::size_t at = static_cast<std::size_t>(j) * 9;
         const std::string_view f = at < line.size() ? line.substr(at, 8) : std::string_view{};
-        if (at + 8 < line.size() && continues_number(line[at + 8])) Refuse_Data("UDF", odx::Pattern_Data_Fault::overrun);
+        if (at + 8 < line.size() && continues_number(line[at + 8]))
+            Refuse_Data("UDF", odx::Pattern_Data_Fault::overrun);
         float v = 0.0f;
         if (!rt::read_from(f, "(f8.0)", v).ok() || Trim(f).empty()) return j;
         Check_Data("UDF", odx::Check_Pattern_Value(v));

@@ -93,7 +93,8 @@ Pattern_Data_Fault Check_Fixed_Columns(std::string_view record, std::span<const 
     for (const std::size_t s : starts) {
         if (s == 0 || s >= record.size()) continue;
         const char before = record[s - 1], first = record[s];
-        if (!blank(before) && !blank(first) && first != '+' && first != '-') return Pattern_Data_Fault::overrun;
+        if (!blank(before) && !blank(first) && first != '+' && first != '-')
+            return Pattern_Data_Fault::overrun;
     }
     return Pattern_Data_Fault::none;
 }
