@@ -24,17 +24,68 @@ std::string line_or_stop() {
     return line;
 }
 
-// Items of a formatted read are collected here and read in one statement from the
-// data file (records follow as the format needs them).
+// A fixed-column record of the data file: its text, and no text beyond width columns
+// (0: any width).
+void check_record(std::string_view line, std::size_t width) {
+    Check_Data("data", odx::Check_Pattern_Text(line));
+    if (width == 0) return;
+    if (Line_Cut_With_Text()) Refuse_Data("data", odx::Pattern_Data_Fault::overrun);
+    Check_Data("data", odx::Check_Fixed_Columns(line, {}, width));
+}
+
+bool blank_line(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// Whether only blank lines are left in the data file; the file is stepped back to where
+// it was, the line count with it.
+bool only_blank_lines_follow() {
+    std::string line;
+    int read = 0;
+    bool blank = true;
+    while (blank && Next_Line(line)) {
+        ++read;
+        blank = blank_line(line);
+    }
+    for (; read > 0; --read) Back_One_Line();
+    return blank;
+}
+
+// Items of a formatted read are collected here and read from records of the data file,
+// per_record items a record (all in one when 0), every record counted in the line
+// count: a record that cannot be read, a record beyond width columns (when given) and a
+// real that is not a number, infinite or too large stop the run at its line.
 struct Items {
     std::vector<rt::InItem> v;
     void real(float& x) { v.push_back({rt::InItem::Kind::real4, &x}); }
     void integer(int& x) { v.push_back({rt::InItem::Kind::integer, &x}); }
     void text(std::string& x) { v.push_back({rt::InItem::Kind::text, &x}); }
-    void read_or_stop(std::string_view fmt) {
-        if (!rt::read_items(Data_Unit, fmt, v).ok()) Stop_Reading(Bad_File);
+    void read_or_stop(std::string_view fmt, std::size_t per_record = 0, std::size_t width = 0) {
+        const std::size_t per = per_record > 0 ? per_record : std::max<std::size_t>(v.size(), 1);
+        std::string line;
+        for (std::size_t at = 0; at < std::max<std::size_t>(v.size(), 1); at += per) {
+            const std::size_t here = std::min(per, v.size() - at);
+            if (!Next_Line(line)) Stop_Reading(Bad_File);
+            check_record(line, width);
+            const std::span<const rt::InItem> record(v.data() + at, here);
+            if (!rt::read_items_from_record(line, fmt, record).ok()) Stop_Reading(Bad_File);
+            for (const rt::InItem& item : record)
+                if (item.kind == rt::InItem::Kind::real4)
+                    Check_Data("data", odx::Check_Pattern_Value(*static_cast<const float*>(item.p)));
+        }
     }
 };
+
+// Free-format values from the next lines of the data file, as many lines as they take
+// (at most one a value), each line counted.
+template <class... A>
+void free_values(A&... a) {
+    std::string text, line;
+    for (std::size_t k = 0; k < sizeof...(A); ++k) {
+        if (!Next_Line(line)) break;
+        text += line + " ";
+        if (rt::read_list_from(text, a...).ok()) return;
+    }
+    Stop_Reading(Bad_File);
+}
 
 // Grid x values and the point count of a Thmin, Step, Thmax header.
 int grid_count(const Pattern_Record& p, float add) {
@@ -75,13 +126,14 @@ void tsamp(int n, std::string_view line) {
     if (Tsamp_Value(line, t)) observed(n).Tsample = t;
 }
 
-void read_counter_pairs(int n, int first, int count, std::string_view fmt) {
+// Ten pairs (counters, counts) a record of width columns.
+void read_counter_pairs(int n, int first, int count, std::string_view fmt, std::size_t width) {
     Items it;
     for (int i = first; i < first + count; ++i) {
         it.integer(iww_at(i, n));
         it.real(y_at(i, n));
     }
-    it.read_or_stop(fmt);
+    it.read_or_stop(fmt, 20, width);
 }
 
 }  // namespace
@@ -91,7 +143,7 @@ void Read_Counter_Pairs(int n) {
     read_range_line(n, line_or_stop());
     o.NPTS = grid_count(pattern(n), 1.5f);
     Check_Point_Limit(o.NPTS);
-    read_counter_pairs(n, 1, o.NPTS, "(10(i2,f6.0))");
+    read_counter_pairs(n, 1, o.NPTS, "(10(i2,f6.0))", 80);
     counter_rule(n);
 }
 
@@ -104,7 +156,7 @@ void Read_Detector_400(int n) {
     Listing("=> Date of experiment: " + odx::ftext::trimmed(date));
     const std::string title = line_or_stop().substr(0, 80);
     int io = 0, numor = 0;
-    if (!rt::read_list(Data_Unit, io, numor).ok()) Stop_Reading(Bad_File);
+    free_values(io, numor);
     o.Numor = numor;
     Bank_Number = 1;
     o.Tsample = static_cast<float>(numor);
@@ -152,7 +204,7 @@ void Read_Multiset_Numor(int n) {
     }
     rt::write(Listing_Unit, "(1x,a18,1x,a10,1x,a72)", t1, t2, t3);
     int number = 0, numor = 0;
-    if (!rt::read_list(Data_Unit, number, numor).ok()) Stop_Reading(Bad_File);
+    free_values(number, numor);
     o.Numor = numor;
     std::vector<float> h(12, 0.0f);
     {
@@ -184,7 +236,7 @@ void Read_Multiset_Numor(int n) {
     const int lines = (o.NPTS + 9) / 10;
     rt::write(Listing_Unit, "(a,i5,/)", " => Number of data lines: ", lines);
     p.Thmax = static_cast<float>(o.NPTS - 1) * p.Step + p.Thmin;
-    read_counter_pairs(n, 1, o.NPTS, "(10(i2,f8.0))");
+    read_counter_pairs(n, 1, o.NPTS, "(10(i2,f8.0))", 100);
     {
         Items it;
         it.integer(Bank_Number);
@@ -207,8 +259,8 @@ void Read_Intensity_Sigma_Lines(int n) {
         const int count = std::min(10, o.NPTS - first + 1);
         Items a, b;
         for (int i = first; i < first + count; ++i) a.real(y_at(i, n)), b.real(s[static_cast<std::size_t>(i)]);
-        a.read_or_stop("(10f8.0)");
-        b.read_or_stop("(10f8.1)");
+        a.read_or_stop("(10f8.0)", 10, 80);
+        b.read_or_stop("(10f8.1)", 10, 80);
     }
     var_at(1, n) = Positive_Variance(s[1] * s[1]);
     for (int i = 2; i <= o.NPTS; ++i) {
@@ -372,11 +424,13 @@ void Read_Headed_Counters(int n) {
     std::string line;
     for (; lines < max_lines; ++lines) {
         if (!Next_Line(line)) break;
+        check_record(line, 80);
         std::array<int, 10> c{};
         std::array<float, 10> v{};
         Items it;
         for (int j = 0; j < 10; ++j) it.integer(c[static_cast<std::size_t>(j)]), it.real(v[static_cast<std::size_t>(j)]);
         if (!rt::read_items_from_record(line, "(10(i2,f6.0))", it.v).ok()) Stop_Reading(Bad_File);
+        for (const float x : v) Check_Data("data", odx::Check_Pattern_Value(x));
         if (std::fabs(v[0] + 1000.0f) < 0.001f) break;
         Check_Point_Limit(10 * lines + 10);
         for (int j = 0; j < 10; ++j) {
@@ -403,18 +457,29 @@ void Read_X_Y_Sigma_Triples(int n) {
     if (npts < 2) Stop_Reading(Bad_File);
     Check_Point_Limit(npts);
     o.Constant_Step = 0;
-    // The points the file reaches; a short block ends them.
+    // The points the file reaches: the end of the file or blank lines to it end them; a
+    // record that cannot be read, or blank lines before more data, is a damaged file.
     int got = 0;
     std::string line;
     while (got < npts && Next_Line(line)) {
+        if (blank_line(line)) {
+            if (!only_blank_lines_follow()) Refuse_Data("data", odx::Pattern_Data_Fault::cut_record);
+            break;
+        }
+        check_record(line, 5 * 22);
         std::array<float, 15> t{};
         Items it;
         const int here = std::min(5, npts - got);
         for (int k = 0; k < 3 * here; ++k) it.real(t[static_cast<std::size_t>(k)]);
-        if (!rt::read_items_from_record(line, "(5(f7.2,1x,f8.1,1x,f5.1))", it.v).ok()) break;
+        if (!rt::read_items_from_record(line, "(5(f7.2,1x,f8.1,1x,f5.1))", it.v).ok())
+            Refuse_Data("data", odx::Pattern_Data_Fault::cut_record);
+        for (const float v : t) Check_Data("data", odx::Check_Pattern_Value(v));
         for (int k = 0; k < here; ++k) {
             ++got;
             x_at(got, n) = t[static_cast<std::size_t>(3 * k)];
+            // Points given one by one must follow each other.
+            if (got > 1 && !(x_at(got, n) > x_at(got - 1, n)))
+                Refuse_Data("data", odx::Pattern_Data_Fault::coincident);
             y_at(got, n) = t[static_cast<std::size_t>(3 * k + 1)];
             const float s = t[static_cast<std::size_t>(3 * k + 2)];
             var_at(got, n) = Positive_Variance(s * s / 2.0f);
@@ -444,17 +509,23 @@ void Read_Two_Blocks(int n) {
     {
         Items it;
         for (int i = 1; i <= o.NPTS; ++i) it.real(y_at(i, n));
-        it.read_or_stop("(10f8.0)");
+        it.read_or_stop("(10f8.0)", 10, 80);
     }
     // Standard deviations as far as the file goes; points without one keep VAR = Y.
     int got = 0;
     std::string line;
     while (got < o.NPTS && Next_Line(line)) {
+        if (blank_line(line)) {
+            if (!only_blank_lines_follow()) Refuse_Data("data", odx::Pattern_Data_Fault::cut_record);
+            break;
+        }
         std::array<float, 10> s{};
         Items it;
         const int here = std::min(10, o.NPTS - got);
+        check_record(line, 80);
         for (int k = 0; k < here; ++k) it.real(s[static_cast<std::size_t>(k)]);
         if (!rt::read_items_from_record(line, "(10f8.0)", it.v).ok()) Stop_Reading(Bad_File);
+        for (const float v : s) Check_Data("data", odx::Check_Pattern_Value(v));
         for (int k = 0; k < here; ++k) var_at(got + k + 1, n) = Positive_Variance(s[static_cast<std::size_t>(k)] * s[static_cast<std::size_t>(k)]);
         got += here;
     }
@@ -482,7 +553,7 @@ void Read_Variable_Time(int n) {
     {
         Items it;
         for (int i = 1; i <= o.NPTS; ++i) it.real(bk_at(i, n)), it.real(y_at(i, n));
-        it.read_or_stop("(5(f6.0,f10.0))");
+        it.read_or_stop("(5(f6.0,f10.0))", 10, 80);
     }
     double sum = 0.0;
     for (int i = 1; i <= o.NPTS; ++i) {

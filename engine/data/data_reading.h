@@ -61,6 +61,10 @@ void Listing(std::string_view text);
 // The next line of the data file, cut to width; false at the end of the file or on a
 // read error. Counts the line in Data_Line_Count.
 bool Next_Line(std::string& line, std::size_t width = Text_Line_Length);
+// Whether the line Next_Line read last was cut with text beyond its width, and whether
+// the cut fell inside a word (a number of a data record cut short).
+bool Line_Cut_With_Text();
+bool Line_Cut_Inside_A_Word();
 // Steps the data file back one line (and the line count with it).
 void Back_One_Line();
 // "NPTS > MaxPOINT" (or beyond the columns): listing and log lines, " Too many points".

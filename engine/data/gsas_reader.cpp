@@ -20,15 +20,37 @@ using namespace data;
 
 constexpr std::size_t Gsas_Line_Length = 80;
 
+// The columns of a record: per point fields_per_point fields of field_width (a counter
+// and its count make one field of a pair), width columns in all. Where fields may abut
+// (bounded false: a count of three digits runs into a counter of two, "27410   224",
+// and the triplets of ALT records are written without blanks) only the width is checked.
+struct Record_Layout {
+    std::size_t field_width;
+    int fields_per_point;
+    std::size_t width;
+    bool bounded;
+};
+
+// A field that runs into the next field's columns, or text beyond the record's width:
+// the values after it would be read shifted.
+void check_columns(std::string_view line, int points, const Record_Layout& layout) {
+    std::vector<std::size_t> starts;
+    for (int k = 1; layout.bounded && k <= points * layout.fields_per_point; ++k)
+        starts.push_back(static_cast<std::size_t>(k) * layout.field_width);
+    if (odx::Check_Fixed_Columns(line, starts, layout.width) != odx::Pattern_Data_Fault::none)
+        Stop_Reading(" => Error in the input GSAS-file: " +
+                     std::string(odx::Pattern_Fault_Text(odx::Pattern_Data_Fault::overrun)));
+}
+
 // Reads records of the format until count points are filled; add(i, items) adds the
 // places of point i (1-based). The next BANK line steps the file back and ends the
 // reading (a short bank); the end of the file sets bank_cut; a record that cannot be
-// read and a value that is not a number, infinite, too large or (counts) negative stop
-// the run at that line. Returns the points filled.
+// read, a field beyond its columns and a value that is not a number, infinite, too
+// large or (counts) negative stop the run at that line. Returns the points filled.
 bool bank_cut = false;  // the file ended inside the bank
 
-int read_point_records(int count, int per_record, std::string_view fmt, bool counts,
-                       const std::function<void(int, std::vector<rt::InItem>&)>& add) {
+int read_point_records(int count, int per_record, std::string_view fmt, const Record_Layout& layout,
+                       bool counts, const std::function<void(int, std::vector<rt::InItem>&)>& add) {
     int done = 0;
     std::string line;
     while (done < count) {
@@ -45,6 +67,7 @@ int read_point_records(int count, int per_record, std::string_view fmt, bool cou
             Stop_Reading(" => Error in the input GSAS-file: " +
                          std::string(odx::Pattern_Fault_Text(odx::Pattern_Data_Fault::damaged_text)));
         const int here = std::min(per_record, count - done);
+        check_columns(line, here, layout);
         std::vector<rt::InItem> items;
         for (int k = 1; k <= here; ++k) add(done + k, items);
         if (!rt::read_items_from_record(line, fmt, items).ok())
@@ -159,6 +182,13 @@ void Read_GSAS_Bank(int n) {
     // A constant step must be a positive number (RALF gives its own TOF steps).
     if (!(dattyp == "ALT" && bintyp == "RALF") && !Valid_Step(bcoef[1]))
         Stop_Reading(" => Error in the input GSAS-file: the step of the BANK line must be positive!");
+    // The start, and the grid of a bank of counts, as the BANK line gives them: refused at
+    // that line.
+    odx::Pattern_Data_Fault grid = odx::Check_Pattern_Value(bcoef[0]);
+    if (grid == odx::Pattern_Data_Fault::none && (dattyp == "STD" || dattyp == "ESD"))
+        grid = odx::Check_Pattern_Step(bcoef[0] / f, bcoef[1] / f, npts);
+    if (grid != odx::Pattern_Data_Fault::none)
+        Stop_Reading(" => Error in the input GSAS-file: " + std::string(odx::Pattern_Fault_Text(grid)));
 
     if (dattyp == "STD") {
         o.Constant_Step = 1;
@@ -168,16 +198,15 @@ void Read_GSAS_Bank(int n) {
         p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
         int got = 0;
         if (p.Job < 0) {
-            got = read_point_records(
-                npts, 10, "(10f8.0)", true, [&](int i, std::vector<rt::InItem>& it) { add_real(it, y_at(i, n)); });
+            got = read_point_records(npts, 10, "(10f8.0)", {8, 1, 80, true}, true,
+                                     [&](int i, std::vector<rt::InItem>& it) { add_real(it, y_at(i, n)); });
             for (int i = 1; i <= npts; ++i) iww_at(i, n) = 1;
         } else {
-            got = read_point_records(
-                npts, 10, "(10(i2,f6.0))", true,
-                [&](int i, std::vector<rt::InItem>& it) {
-                    add_int(it, iww_at(i, n));
-                    add_real(it, y_at(i, n));
-                });
+            got = read_point_records(npts, 10, "(10(i2,f6.0))", {8, 1, 80, false}, true,
+                                     [&](int i, std::vector<rt::InItem>& it) {
+                                         add_int(it, iww_at(i, n));
+                                         add_real(it, y_at(i, n));
+                                     });
         }
         short_bank(n, got, npts);
         for (int i = 1; i <= o.NPTS; ++i) {
@@ -196,10 +225,11 @@ void Read_GSAS_Bank(int n) {
         p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
         o.Constant_Step = 1;
         // The esd goes to VAR and is squared below.
-        const int got = read_point_records(npts, 5, "(10f8.0)", false, [&](int i, std::vector<rt::InItem>& it) {
-            add_real(it, y_at(i, n));
-            add_real(it, var_at(i, n));
-        });
+        const int got = read_point_records(npts, 5, "(10f8.0)", {8, 2, 80, true}, false,
+                                           [&](int i, std::vector<rt::InItem>& it) {
+                                               add_real(it, y_at(i, n));
+                                               add_real(it, var_at(i, n));
+                                           });
         short_bank(n, got, npts);
         for (int i = 1; i <= o.NPTS; ++i) {
             var_at(i, n) = Positive_Variance(var_at(i, n) * var_at(i, n));
@@ -221,11 +251,12 @@ void Read_GSAS_Bank(int n) {
         } else {
             o.Constant_Step = 1;
         }
-        const int got = read_point_records(npts, 4, "(4(f8.0,f7.4,f5.4))", false, [&](int i, std::vector<rt::InItem>& it) {
-            add_real(it, x_at(i, n));
-            add_real(it, y_at(i, n));
-            add_real(it, var_at(i, n));
-        });
+        const int got = read_point_records(npts, 4, "(4(f8.0,f7.4,f5.4))", {20, 1, 80, false}, false,
+                                           [&](int i, std::vector<rt::InItem>& it) {
+                                               add_real(it, x_at(i, n));
+                                               add_real(it, y_at(i, n));
+                                               add_real(it, var_at(i, n));
+                                           });
         short_bank(n, got, npts);
         for (int i = 1; i <= o.NPTS; ++i) x_at(i, n) /= 32.0f;
         if (ralf) {

@@ -89,6 +89,7 @@ struct Intensity_Read {
     bool lambda_half_refined = false;
     int earlier = 0;  // rows of the earlier phases, counted downward from MaxREFLX
     std::string title{}, fmt{}, line{};
+    std::string file_fmt{};  // the format as the file gives it, before fields are added
     float lambda = 0, r1 = 0, r2 = 0;
     int itype = 0, ipow = 0, iub = 0, iext = 0, inuc = 0;
     int jtyp = 0;
@@ -320,6 +321,16 @@ bool cut_inside_a_field(std::string_view rec, const std::vector<int>& ends) {
     return std::find(ends.begin(), ends.end(), length) == ends.end();
 }
 
+// A record that ends before the field of the file's own format that holds its domain
+// (or cluster) code: an index, the intensity, its esd or the code is missing (the file
+// was cut between fields). The reals after the code may be left out (read as zeros).
+bool lacks_a_field(std::string_view rec, const std::vector<int>& own_ends, std::size_t needed,
+                   std::size_t kept) {
+    if (own_ends.size() < needed || static_cast<std::size_t>(own_ends[needed - 1]) > kept) return false;
+    const std::size_t last = rec.find_last_not_of(" \t\r");
+    return last == std::string_view::npos || static_cast<int>(last) + 1 < own_ends[needed - 1];
+}
+
 // What to check when no record could be read.
 void format_hint(const Intensity_Read& R) {
     Write_Message(" No reflection read: Probably the format given in the INT file is wrong");
@@ -500,16 +511,17 @@ bool read_records(Intensity_Read& R) {
     int ncol = 0;
     odx::NumCol_from_NumFmt(R.fmt, ncol);
     const int maxr = MaxREFLX;
-    const std::vector<int> ends = field_ends(R.fmt);
+    const std::vector<int> ends = field_ends(R.fmt), own_ends = field_ends(R.file_fmt);
+    constexpr std::size_t Record_Length = 200;
     for (;;) {
         std::string rec;
         if (!rt::read_record(Int_Unit, rec).ok()) break;
         odx::Add_To_Line_Counter(1);
         if (const auto f = odx::Check_Pattern_Text(rec); f != odx::Pattern_Data_Fault::none) return refuse_record(f);
-        if (rec.size() > 200) rec.resize(200);
+        if (rec.size() > Record_Length) rec.resize(Record_Length);
         if (!rec.empty() && (rec[0] == '!' || (rec[0] == '#' && nvk == 0))) continue;
-        // Blank records end the list; a record that does not read, or stops inside a
-        // field, is a damaged file and not the end of the data.
+        // Blank records end the list; a record that does not read, stops inside a field
+        // or lacks one, is a damaged file and not the end of the data.
         if (odx::ftext::trimmed(rec).empty()) break;
         Intensity_Record v;
         if (!parse_record(R, rec, v) || cut_inside_a_field(rec, ends)) {
@@ -521,6 +533,10 @@ bool read_records(Intensity_Read& R) {
             if (const auto f = odx::Check_Pattern_Value(x); f != odx::Pattern_Data_Fault::none) return refuse_record(f);
         const int h = v.h, k = v.k, l = v.l, ivk = v.ivk;
         if (h == 0 && k == 0 && l == 0 && (nvk == 0 || ivk == 0)) break;
+        // A reflection whose record lacks its indices, intensity, esd or code (the end record
+        // 0 0 0 may).
+        if (lacks_a_field(rec, own_ends, nvk > 0 ? 7 : 6, Record_Length))
+            return refuse_record(odx::Pattern_Data_Fault::cut_record);
         // Each index has eight bits of the packed reflection code.
         for (const int index : {h, k, l})
             if (index < -128 || index > 127)
@@ -661,6 +677,7 @@ void Read_Intensity_File(int pattern, int phase) {
     listing("(a)", R.itype == 2 ? " => Header of the Flipping Ratios file:" : " => Header of the Integrated Intensity file:");
     listing("(a,a)", " -> Title: ", std::string(odx::ftext::skip_blanks(odx::ftext::strip_right(R.title, " \r"))));
     listing("(a,a)", " -> Format of data: ", R.fmt);
+    R.file_fmt = R.fmt;
     check_format(R);
     read_data_kind(R);
     read_orientation(R);

@@ -47,12 +47,19 @@ const std::array<Csv_Key, 7> csv_keys = {{
      [](int n, std::string_view v) {
          Pattern_Record& p = pattern(n);
          float a = 0.0f, b = 0.0f;
-         if (rt::read_list_from(v, a, b).ok()) p.Thmin = a, p.Thmax = b;
+         if (rt::read_list_from(v, a, b).ok()) {
+             Check_Data("CSV", odx::Check_Pattern_Range(a, b, 2));
+             p.Thmin = a, p.Thmax = b;
+         }
          rt::write(Listing_Unit, "(a,2f10.5)", " -> Data angle range: ", p.Thmin, p.Thmax);
      }},
     {"Scan step size", 16,
      [](int n, std::string_view v) {
-         rt::read_list_from(v, pattern(n).Step);
+         float step = 0.0f;
+         if (rt::read_list_from(v, step).ok()) {
+             Check_Data("CSV", odx::Check_Pattern_Step(pattern(n).Thmin, step, 1));
+             pattern(n).Step = step;
+         }
          rt::write(Listing_Unit, "(a,f10.6)", " -> Scan step size: ", pattern(n).Step);
      }},
     {"No. of points", 15,
@@ -82,6 +89,8 @@ void read_csv(int n) {
     int got = 0;
     while (got < o.NPTS && Next_Line(line)) {
         Check_Data("CSV", odx::Check_Pattern_Text(line));
+        // A value cut by the end of the line's columns.
+        if (Line_Cut_Inside_A_Word()) Refuse_Data("CSV", odx::Pattern_Data_Fault::overrun);
         float xv = 0.0f, yv = 0.0f;
         const std::size_t comma = line.find(',');
         const bool ok = comma == std::string::npos
@@ -138,12 +147,20 @@ void read_jcp(int n) {
             while (5 * lines < o.NPTS) {
                 if (!Next_Line(line)) end_of_header("JCP");
                 if (Starts(line, "## END=")) break;
+                Check_Data("JCP", odx::Check_Pattern_Text(line));
                 float xv = 0.0f;
                 std::array<float, 5> v{};
                 rt::read_from(line, "(f9.3,1x,5f11.3)", xv, v);
+                Check_Data("JCP", odx::Check_Pattern_Value(xv));
                 for (int j = 0; j < 5 && 5 * lines + j < o.NPTS; ++j) {
-                    x_at(5 * lines + j + 1, n) = xv + static_cast<float>(j) * p.Step;
-                    y_at(5 * lines + j + 1, n) = v[static_cast<std::size_t>(j)];
+                    const int i = 5 * lines + j + 1;
+                    x_at(i, n) = xv + static_cast<float>(j) * p.Step;
+                    y_at(i, n) = v[static_cast<std::size_t>(j)];
+                    Check_Data("JCP", odx::Check_Pattern_Value(y_at(i, n)));
+                    Check_Data("JCP", odx::Check_Pattern_Value(x_at(i, n)));
+                    // Points given line by line must follow each other.
+                    if (i > 1 && !(x_at(i, n) > x_at(i - 1, n)))
+                        Refuse_Data("JCP", odx::Pattern_Data_Fault::coincident);
                 }
                 ++lines;
             }
@@ -154,6 +171,8 @@ void read_jcp(int n) {
             if (!Starts(line, k.key)) continue;
             float v = 0.0f;
             if (rt::read_list_from(from_column(line, k.key.size() + 1), v).ok()) {
+                // The step lays out the points of each line.
+                if (k.value == &p.Step) Check_Data("JCP", odx::Check_Pattern_Step(p.Thmin, v, 1));
                 if (k.value) *k.value = v;
                 rt::write(Listing_Unit, k.fmt, k.text, v);
             }

@@ -63,12 +63,27 @@ bool Valid_Value(float v) { return odx::Check_Pattern_Value(v) == odx::Pattern_D
 
 void Listing(std::string_view text) { rt::write_record(Listing_Unit, text); }
 
+namespace {
+bool cut_with_text = false, cut_inside_word = false;  // of the line read last
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+}  // namespace
+
 bool Next_Line(std::string& line, std::size_t width) {
+    cut_with_text = cut_inside_word = false;
     if (!rt::read_record(Data_Unit, line).ok()) return false;
     ++Data_Line_Count;
-    if (line.size() > width) line.resize(width);
+    if (line.size() > width) {
+        cut_with_text = std::any_of(line.begin() + static_cast<std::ptrdiff_t>(width), line.end(),
+                                    [](char c) { return !blank(c); });
+        cut_inside_word = width > 0 && !blank(line[width - 1]) && !blank(line[width]);
+        line.resize(width);
+    }
     return true;
 }
+
+bool Line_Cut_With_Text() { return cut_with_text; }
+
+bool Line_Cut_Inside_A_Word() { return cut_inside_word; }
 
 void Back_One_Line() {
     rt::backspace(Data_Unit);

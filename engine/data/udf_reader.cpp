@@ -20,12 +20,24 @@ std::string_view value_columns(std::string_view line, std::size_t from) {
     return line.substr(from - 1, l - 1 - from);
 }
 
-// Fields of eight columns, each followed by one skipped column; an unreadable field
-// ends the line. Returns the values read.
+// A character that continues a number: in the skipped column after a field, the field
+// ran beyond its eight columns.
+bool continues_number(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == 'd' || c == 'D';
+}
+
+// Fields of eight columns, each followed by one skipped column (a comma, the slash of the
+// last line); an unreadable field ends the line. A field that runs into its skipped
+// column, or text beyond the eight fields of a line, stops the run. Returns the values
+// read.
 int read_fields(std::string_view line, int n, int first, int count) {
+    if (odx::Check_Fixed_Columns(line, {}, 8 * 9) != odx::Pattern_Data_Fault::none)
+        Refuse_Data("UDF", odx::Pattern_Data_Fault::overrun);
     for (int j = 0; j < count; ++j) {
         const std::size_t at = static_cast<std::size_t>(j) * 9;
         const std::string_view f = at < line.size() ? line.substr(at, 8) : std::string_view{};
+        if (at + 8 < line.size() && continues_number(line[at + 8]))
+            Refuse_Data("UDF", odx::Pattern_Data_Fault::overrun);
         float v = 0.0f;
         if (!rt::read_from(f, "(f8.0)", v).ok() || Trim(f).empty()) return j;
         Check_Data("UDF", odx::Check_Pattern_Value(v));
@@ -89,6 +101,7 @@ void Read_UDF_Pattern(int n) {
         // A file cut inside the counts, or a record that cannot be read, is damaged.
         if (!Next_Line(line)) Refuse_Data("UDF", odx::Pattern_Data_Fault::beyond_data);
         Check_Data("UDF", odx::Check_Pattern_Text(line));
+        if (Line_Cut_With_Text()) Refuse_Data("UDF", odx::Pattern_Data_Fault::overrun);
         if (read_fields(line, n, first, count) < count) Refuse_Data("UDF", odx::Pattern_Data_Fault::cut_record);
         first += count;
     }

@@ -122,6 +122,8 @@ void Read_UXD_Pattern(int n) {
         if (t.empty()) continue;
         if (t[0] == '_' || t[0] == ';') break;
         if (!ok || (two_columns && values.size() < 2)) Refuse_Data("UXD", odx::Pattern_Data_Fault::cut_record);
+        // Values beyond the columns a line is read to would be lost, or read cut short.
+        if (Line_Cut_With_Text()) Refuse_Data("UXD", odx::Pattern_Data_Fault::overrun);
         Check_Data("UXD", odx::Check_Pattern_Values(values));
         const std::size_t first = two_columns ? 1 : 0;
         const int count = static_cast<int>(values.size() - first);

@@ -128,6 +128,9 @@ void Read_XY_Sigma(int n) {
         if (odx::FindFMT_Status != 0) findfmt_stop();
         float x = 0.0f, y = 0.0f, s = 0.0f;
         if (!rt::read_from(line, format, x, y, s).ok()) findfmt_stop();
+        // The values as read and as scaled.
+        for (const float v : {x, y, s, fac_x * x, fac_y * y, fac_y * s})
+            Check_Data("XYDATA", odx::Check_Pattern_Value(v));
         if ((r.Res_Tof_Min > 1.0f && x < r.Res_Tof_Min) || (r.Res_Tof_Max > 1.0f && x > r.Res_Tof_Max)) continue;
         if (std::fabs(x) < Eps && y < Eps && s < Eps) continue;
         ++m;

@@ -20,6 +20,7 @@ std::string_view Pattern_Fault_Text(Pattern_Data_Fault fault) {
         case Pattern_Data_Fault::beyond_data: return "the data end before the number of points announced!";
         case Pattern_Data_Fault::cut_record: return "a data record cannot be read!";
         case Pattern_Data_Fault::damaged_text: return "a record holds a NUL or another control character!";
+        case Pattern_Data_Fault::overrun: return "a field runs beyond its columns!";
     }
     return "";
 }
@@ -80,6 +81,20 @@ Pattern_Data_Fault Check_Pattern_Text(std::string_view record) {
     for (const char c : record) {
         const auto u = static_cast<unsigned char>(c);
         if ((u < 0x20 && c != '\t' && c != '\r' && c != '\f') || u == 0x7f) return Pattern_Data_Fault::damaged_text;
+    }
+    return Pattern_Data_Fault::none;
+}
+
+Pattern_Data_Fault Check_Fixed_Columns(std::string_view record, std::span<const std::size_t> starts,
+                                       std::size_t width) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f'; };
+    for (std::size_t at = width; at < record.size(); ++at)
+        if (!blank(record[at])) return Pattern_Data_Fault::overrun;
+    for (const std::size_t s : starts) {
+        if (s == 0 || s >= record.size()) continue;
+        const char before = record[s - 1], first = record[s];
+        if (!blank(before) && !blank(first) && first != '+' && first != '-')
+            return Pattern_Data_Fault::overrun;
     }
     return Pattern_Data_Fault::none;
 }

@@ -25,6 +25,7 @@ enum class Pattern_Data_Fault {
     beyond_data,       // the data end before the announced count
     cut_record,        // a data record that cannot be read (cut, or holding no number)
     damaged_text,      // NUL or other control bytes in a record
+    overrun,           // a field of a fixed-column record runs beyond its columns
 };
 
 // What the fault is, as messages end (" ... a value is not a number, infinite or too large!").
@@ -52,6 +53,12 @@ Pattern_Data_Fault Check_Points_Found(long long found, long long announced);
 Pattern_Data_Fault Check_Pattern_Abscissae(std::span<const float> x);
 // The text of a record: no NUL and no control byte but tab, carriage return and form feed.
 Pattern_Data_Fault Check_Pattern_Text(std::string_view record);
+
+// A fixed-column record: at each offset of starts (0-based, where a field read must
+// begin), a field that runs into the next one (a character before the offset and one at
+// it, the latter neither blank nor a sign) is an overrun, and so is anything but blanks
+// beyond width, the columns of the record's layout.
+Pattern_Data_Fault Check_Fixed_Columns(std::string_view record, std::span<const std::size_t> starts, std::size_t width);
 
 // The points of a pattern as a reader left them: x, y and sigma values, and for a
 // constant step one that lays out distinct, increasing points.

@@ -188,7 +188,7 @@ TEST_F(CounterFormats, TriplesFiveToALine) {
     std::string text = rt::format("(i5,1x,f5.0,1x,a)", 6, 10.0f, "title") + "\n";
     for (int i = 0; i < 6; ++i) {
         text += rt::format("(f7.2,1x,f8.1,1x,f5.1)", 10.0f + 0.1f * i, 100.0f * (i + 1), 4.0f);
-        text += i % 5 == 4 ? "\n" : " ";
+        if (i % 5 == 4) text += "\n";
     }
     data_file(1, "d7", ".dat", text + "\n");
     pat().Ins = 7;
@@ -245,9 +245,12 @@ TEST_F(CounterFormats, ShortOrUnreadableFilesStop) {
         {5, "t1\nt2\n", " Error on Intensity file, check your instr parameter!"},
         {-4, "JUN90title\n       1   1000.        0.\n",
          " Error on Intensity file, check your instr parameter!"},
-        // A set whose range holds more points than the integers (a float count of infinity).
-        {-4, "OCT85title\n       1   1000.        0.\n      0.   1e-30    1e30     10.      0.      0.\n",
+        // A set whose range holds more points than the integers (a float count of infinity),
+        // and one whose end is beyond any value.
+        {-4, "OCT85title\n       1   1000.        0.\n      0.   1e-30    1e18     10.      0.      0.\n",
          " Too many points"},
+        {-4, "OCT85title\n       1   1000.        0.\n      0.   1e-30    1e30     10.      0.      0.\n",
+         " => Error in the data file: a value is not a number, infinite or too large!"},
         {-4, "OCT85title\n       1   1000.        0.\n      0.    1e-7   1000.     10.      0.      0.\n",
          " Too many points"},
         {11, "t1\nt2\nt3\nt4\n1 1 7\n    10     100\n",
@@ -259,6 +262,80 @@ TEST_F(CounterFormats, ShortOrUnreadableFilesStop) {
         pat().Ins = c.ins;
         expect_stop(1, c.message);
     }
+}
+
+// A damaged record of each fixed layout is refused at its own line: a count wider than
+// its columns (which would shift the record), a value that is not a number, blank lines
+// before more data and points given out of order.
+TEST_F(CounterFormats, DamagedRecordsAreRefusedAtTheirLine) {
+    struct Case {
+        const char* what;
+        int ins;
+        std::string text;
+        int line;
+        const char* fault;
+    };
+    const std::string overrun = "a field runs beyond its columns!", value = "a value is not a number, infinite or too large!";
+    std::vector<std::pair<int, int>> ten(10, {1, 100});
+    const std::string wide = " 1999999999" + pairs(ten).substr(8);  // the first count of 9 digits
+    const std::string multiset_head = "    1\n sample            cond      remark\n5 777\n" +
+                                      rt::format("(f13.0,f9.0,1x,10(f8.3,1x))", 1.0f, 2.0f, 10.0f, 4.0f, 5.0f, 6.0f,
+                                                 7.0f, 8.0f, 0.1f, 9.0f, 11.0f, 4.25f) +
+                                      "\n  12 a comment\n";
+    std::string nan_pairs = pairs(ten);
+    nan_pairs.replace(2, 6, "   NaN");
+    auto triple = [](float x, float y) { return rt::format("(f7.2,1x,f8.1,1x,f5.1)", x, y, 4.0f); };
+    const std::string triples_head = rt::format("(i5,1x,f5.0,1x,a)", 10, 10.0f, "title") + "\n";
+    std::string five;
+    for (int i = 0; i < 5; ++i) five += triple(10.0f + 0.1f * static_cast<float>(i), 100.0f);
+    std::string later_five;
+    for (int i = 5; i < 10; ++i) later_five += triple(10.0f + 0.1f * static_cast<float>(i), 100.0f);
+    std::string two_blocks = "title\nsecond\n1.0 0.1 2.9\n" + ten_f8(std::vector<float>(20, 50.0f));
+    std::string wide_block = two_blocks + "  1234567890." + ten_f8(std::vector<float>(9, 3.0f)).substr(0, 72) + "\n";
+    const Case cases[] = {
+        {"counter pairs, a count of 9 digits", 1, "10.0 0.1 11.9\n" + pairs(ten) + wide, 3, "overrun"},
+        {"counter pairs, a count not a number", 1, "10.0 0.1 11.9\n" + pairs(ten) + nan_pairs, 3, "value"},
+        {"multi-set pairs after the header, a count of 11 digits", 3,
+         multiset_head + " 1" + std::string(11, '9') + pairs(std::vector<std::pair<int, int>>(10, {1, 100}), 8).substr(10) +
+             pairs({{1, 100}, {1, 100}}, 8) + "         3\n",
+         6, "overrun"},
+        {"intensity and esd lines, an esd not a number", 4,
+         "1 1 10\n" + ten_f8(std::vector<float>(10, 100.0f)) + "     NaN" + ten_f8(std::vector<float>(9, 2.0f), 1), 3,
+         "value"},
+        {"two blocks, an esd of 10 digits", 8, wide_block, 6, "overrun"},
+        {"variable time, a count beyond its columns", 11,
+         "t1\nt2\nt3\nt4\n1 1 5\n    1012345678901    10       100    10       100    10       100    10       100\n",
+         6, "overrun"},
+        {"triplets, a blank line before more data", 7, triples_head + five + "\n\n" + later_five + "\n", 3, "cut"},
+        {"triplets, a record that cannot be read", 7, triples_head + five + "\n" + "  xx.xx" + later_five.substr(7) + "\n",
+         3, "cut"},
+        {"triplets out of order", 7, triples_head + five + "\n" + triple(10.3f, 1.0f) + later_five.substr(22) + "\n", 3,
+         "order"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        set_points(200, 1);
+        data_file(1, "bad", ".dat", c.text);
+        pat().Ins = c.ins;
+        const std::string fault = std::string(c.fault) == "overrun" ? overrun
+                                  : std::string(c.fault) == "value" ? value
+                                  : std::string(c.fault) == "cut"   ? "a data record cannot be read!"
+                                                                    : "the step is so small that points fall on one another!";
+        expect_stop(1, rt::format("(a,i6,a)", " => Please check the file bad.dat at line: ", c.line, " !") + "\n" +
+                           " => Error in the data file: " + fault);
+    }
+}
+
+// Blank lines after the last triplet end the points the file holds.
+TEST_F(CounterFormats, TripletsEndAtBlankLinesToTheEndOfTheFile) {
+    std::string text = rt::format("(i5,1x,f5.0,1x,a)", 10, 10.0f, "title") + "\n";
+    for (int i = 0; i < 5; ++i) text += rt::format("(f7.2,1x,f8.1,1x,f5.1)", 10.0f + 0.1f * static_cast<float>(i), 100.0f, 4.0f);
+    data_file(1, "d7", ".dat", text + "\n\n   \n");
+    pat().Ins = 7;
+    Read_Profile_Data(1);
+    EXPECT_EQ(obs().NPTS, 5);
+    EXPECT_FLOAT_EQ(x(5), 10.4f);
 }
 
 }  // namespace

@@ -75,6 +75,9 @@ TEST_F(DamagedDataFiles, EachIsRefusedNamingItsFileAndLine) {
         {"UXD NUL byte in the counts", "quartz_counts.uxd", 9, replaced("   369", std::string("  3\0" "9", 6)),
          {" => Please check the file d.uxd at line:     17 !",
           uxd + "a record holds a NUL or another control character!"}},
+        // The last count of the line straddles the 132 columns a line is read to.
+        {"UXD count cut by the line's width", "quartz_counts.uxd", 9, replaced("       650", std::string(53, ' ') + "       650"),
+         {" => Please check the file d.uxd at line:     18 !", uxd + "a field runs beyond its columns!"}},
         {"CSV cut", "corundum.csv", 13, first_lines(25),
          {" => Please check the file d.csv at line:     25 !", csv + short_data}},
         {"CSV NaN count", "corundum.csv", 13, replaced("25.0900,116", "25.0900,NaN"),

@@ -113,6 +113,36 @@ TEST_F(LaboratoryFormats, JcpLinesOfFivePoints) {
     EXPECT_FLOAT_EQ(var(5), 1.0f);
 }
 
+// A JCP step that is not a positive number, a value out of range and point lines out of
+// order are refused at their line (the points of a line are laid out by the step).
+TEST_F(LaboratoryFormats, JcpBadStepsValuesAndOrderAreRefusedAtTheirLine) {
+    auto file = [](const std::string& step, float second_x, const std::string& value) {
+        return "## TITLE= sample\n## FIRSTX= 10\n## LASTX=10.18\n## DELTAX= " + step + "\n## NPOINTS= 10\n"
+               "## XYDATA= X++<Y..Y>\n" +
+               rt::format("(f9.3,1x,5f11.3)", 10.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f) + "\n" +
+               rt::format("(f9.3,1x,f11.3)", second_x, 6.0f) + value + rt::format("(3f11.3)", 8.0f, 9.0f, 10.0f) +
+               "\n## END=\n";
+    };
+    const std::string seven = "      7.000";
+    struct Case { std::string text; int line; const char* fault; };
+    const Case cases[] = {
+        {file("NaN", 10.1f, seven), 4, "the step must be a positive number!"},
+        {file("0", 10.1f, seven), 4, "the step must be a positive number!"},
+        {file("-0.02", 10.1f, seven), 4, "the step must be a positive number!"},
+        {file("0.02", 10.1f, "       1e30"), 8, "a value is not a number, infinite or too large!"},
+        {file("0.02", 10.1f, "        NaN"), 8, "a value is not a number, infinite or too large!"},
+        {file("0.02", 10.05f, seven), 8, "the step is so small that points fall on one another!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetUp();
+        data_file(1, "p", ".jcp", c.text);
+        pat().Ins = 13;
+        expect_stop(1, rt::format("(a,i6,a)", " => Please check the file p.jcp at line: ", c.line, " !") + "\n" +
+                           " => Error in the JCP file: " + c.fault);
+    }
+}
+
 TEST_F(LaboratoryFormats, HeaderEndsOfFileStopTheRun) {
     struct Case { const char* ext; const char* text; const char* log; };
     const Case cases[] = {

@@ -1,5 +1,6 @@
 // X, Y, sigma files: plain and headed forms, multipliers, interpolation, floors.
 #include "observed_data_fixture.h"
+#include "runtime/format.h"
 
 namespace korvane::testing {
 namespace {
@@ -120,6 +121,27 @@ TEST_F(XYSigma, BadFilesStop) {
         data_file(1, "bad", ".dat", c.text);
         pat().Ins = 10;
         expect_stop(1, c.message);
+    }
+}
+
+// A point whose values, as read or as the heading's multipliers scale them, are out of
+// range stops the run at its own line, as does one out of order.
+TEST_F(XYSigma, PointsOutOfRangeOrOrderAreRefusedAtTheirLine) {
+    struct Case { std::string text; int line; const char* message; };
+    const std::string value = " => Error in the XYDATA file: a value is not a number, infinite or too large!";
+    const Case cases[] = {
+        {std::string(Six_Comments) + "1.0 2.0 3.0\n1.1 1e30 3\n1.2 2 3\n", 8, value.c_str()},
+        {std::string(Six_Comments) + "1.0 2.0 3.0\n1.1 2 3\n1.2 2 -1e19\n", 9, value.c_str()},
+        {"XYDATA\nINTER 1 1e15 0 0\nc\nc\nc\nc\n10 100\n20 20000\n", 8, value.c_str()},
+        {std::string(Six_Comments) + "1.0 2.0 3.0\n1.1 2 3\n0.9 2 3\n", 9, "x not increasing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SetUp();
+        data_file(1, "bad", ".dat", c.text);
+        pat().Ins = 10;
+        expect_stop(1, rt::format("(a,i6,a)", " => Please check the file bad.dat at line: ", c.line, " !"));
+        EXPECT_NE(log().find(c.message), std::string::npos) << log();
     }
 }
 

@@ -216,4 +216,23 @@ TEST(PatternDataChecks, ValuesStepsAndCountsAtTheirLimits) {
     EXPECT_EQ(Check_Pattern_Text("1 \x7f 3"), F::damaged_text);
 }
 
+// Fields of eight columns: a field that runs into the next one's columns, or text beyond
+// the record's layout, is an overrun; a blank or a sign where a field starts is not.
+TEST(PatternDataChecks, FixedColumnsOfARecord) {
+    using F = Pattern_Data_Fault;
+    const std::vector<std::size_t> starts = {8, 16};
+    struct Case { const char* record; std::size_t width; F fault; };
+    const Case cases[] = {
+        {"    523.     48.    442.", 24, F::none},
+        {"    523.    -48.   -442.", 24, F::none},
+        {"1234567.-1234567  442.", 24, F::none},        // a sign starts the field
+        {"    523.123456789  442.", 24, F::overrun},     // an esd of nine columns
+        {"    52300000048.    442.", 24, F::overrun},    // the intensity runs into its esd
+        {"    523.     48.    442.   \r", 24, F::none},  // blanks and a carriage return beyond
+        {"    523.     48.    442.   17", 24, F::overrun},
+        {"    523.", 24, F::none},                       // a record shorter than its layout
+    };
+    for (const Case& c : cases) EXPECT_EQ(Check_Fixed_Columns(c.record, starts, c.width), c.fault) << c.record;
+}
+
 }  // namespace
