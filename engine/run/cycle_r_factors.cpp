@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cycles/cycle_state.h"
@@ -195,7 +196,34 @@ std::vector<std::vector<Bragg_Phase_Result>> cycle_detail::Cycle_Bragg_R_Factors
 
 namespace cycle_detail {
 
-void bragg_r_factors(bool list, int /*cycle*/) { cycle_detail::Cycle_Bragg_R_Factors(list, true); }
+namespace {
+
+// The Bragg R factors of the last cycle's listing.
+std::vector<std::vector<Bragg_Phase_Result>> cycle_bragg_results;
+
+}  // namespace
+
+void bragg_r_factors(bool list, int /*cycle*/) { cycle_bragg_results = cycle_detail::Cycle_Bragg_R_Factors(list, true); }
+
+std::string non_finite_agreement() {
+    const std::string of_pattern = " of pattern ";
+    for (int n = 1; n <= npatt() && static_cast<std::size_t>(n) <= Pattern_Reliabilities.size(); ++n) {
+        const Reliability_Results& a = nth(Pattern_Reliabilities, n).Set[0];
+        const std::pair<const char*, double> factors[] = {{"Rp", a.Rp}, {"Rwp", a.Rwp}, {"Chi2", a.Chi2}};
+        for (const auto& [name, value] : factors)
+            if (!std::isfinite(value)) return name + of_pattern + std::to_string(n);
+    }
+    // Taken once: a later run of the process starts without them.
+    const auto bragg = std::exchange(cycle_bragg_results, {});
+    for (std::size_t n = 0; n < bragg.size(); ++n)
+        for (std::size_t k = 0; k < bragg[n].size(); ++k) {
+            const Bragg_Phase_Result& r = bragg[n][k];
+            const std::string where = " of phase " + std::to_string(k + 1) + of_pattern + std::to_string(n + 1);
+            if (!std::isfinite(r.R_Bragg)) return "Bragg R-factor" + where;
+            if (!std::isfinite(r.R_F)) return "RF-factor" + where;
+        }
+    return {};
+}
 
 }  // namespace cycle_detail
 
