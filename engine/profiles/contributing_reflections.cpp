@@ -174,7 +174,7 @@ Ordering_Stop Check_Ordered_Reflections(int unit, const Contributing_Result& res
     }
     // The first point that some reflection reaches (neither empty nor excluded).
     const auto first = std::find_if(res.KR.begin(), res.KR.end(), [&](int kr) { return kr != 0 && kr != max_reflx; });
-    if (first == res.KR.end()) return {"", " NO REFLECTIONS FOUND -> Check your input data"};
+    if (first == res.KR.end()) return {"", " NO REFLECTIONS FOUND -> Check your input data", true};
     const int k1 = KR_First(*first, max_reflx);
     if (in.Uni == 0 && in.Asy1_Refined && k1 >= 1 && k1 <= static_cast<int>(in.Positions.size()) &&
         in.Positions[static_cast<std::size_t>(k1 - 1)] >= in.AsyLim) {

@@ -130,6 +130,7 @@ struct Ordering_Checks {
 // The run stops of an ordering: a run-log message (empty: none) and the stop text.
 struct Ordering_Stop {
     std::string Message, Stop;
+    bool No_Reflections = false;  // no reflection reaches a point of the pattern
 };
 
 // Overlap, no-reflection, asymmetry and preferred-orientation checks in this order;
