@@ -153,7 +153,9 @@ bool read_control_line(Intensity_Read& R) {
     odx::FindFMT(Int_Unit, R.line, "fiiffiii", cfmt);
     if (odx::FindFMT_Status != 0 ||
         !rt::read_from(R.line, cfmt, R.lambda, R.itype, R.ipow, R.r1, R.r2, R.iub, R.iext, R.inuc).ok())
-        return stop("Error reading the format item in the integrated intensity file");
+        return stop(odx::ftext::cat({"Error reading the format item in the integrated intensity file ",
+                                     rt::unit_file_name(Int_Unit), ", line ",
+                                     std::to_string(std::max(odx::FindFMT_Line_Counter, R.head_lines + 1))}));
     if (R.iext < 0 || R.iext > 4) R.iext = 0;
     if (std::abs(R.ipow) >= 2) R.itype = 0;
     if (R.itype == 2) {
