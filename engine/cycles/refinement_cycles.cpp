@@ -55,10 +55,15 @@ void print_matrix(const char* text, int cycle, int n) {
     }
 }
 
+// Whether every weighted residual sum of the last Chi2 was a finite number. (A pattern
+// without degrees of freedom gives a Chi2 that is not one, by its count alone.)
+bool chi2_sums_finite = true;
+
 // Global Chi2 of the patterns (step shared by the cycle and the convergence pass).
 float global_chi2(const Cycle_Calculations& calc, int cycle, int iconv, int nrefpar, bool recompute) {
     const int npatt = Run_Flags.NPATT;
     float chi2 = 0.0f;
+    chi2_sums_finite = true;
     Sum_WRes = 0.0f;
     for (int p = 1; p <= npatt; ++p) {
         if (!pattern_used(p)) continue;
@@ -68,11 +73,14 @@ float global_chi2(const Cycle_Calculations& calc, int cycle, int iconv, int nref
             Cycle_Pattern_Record& cp = Cycle_Patterns[p - 1];
             if (calc.residual_sum) cp.SumWRes = calc.residual_sum(p, cycle, iconv);
             const float s = Pattern_Records[p - 1].W_PAT * cp.SumWRes;
+            if (!std::isfinite(s)) chi2_sums_finite = false;
             Sum_WRes += s;
             const int freedom = cp.NPTS_Bragg - nrefpar / npatt;
             chi2 += s / static_cast<float>(freedom);
         } else if (calc.integrated_chi2) {
-            chi2 += calc.integrated_chi2(p, cycle, recompute);
+            const float s = calc.integrated_chi2(p, cycle, recompute);
+            if (!std::isfinite(s)) chi2_sums_finite = false;
+            chi2 += s;
         }
     }
     return chi2;
@@ -287,7 +295,7 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
             return;
         }
         // (An infinite Chi2 after a finite one is a divergence above.)
-        if (!finite_cycle(c, std::isfinite(chi2_total) ? "" : "Chi2")) {
+        if (!finite_cycle(c, chi2_sums_finite ? "" : "Chi2")) {
             ierr_cycle = 1;
             return;
         }
@@ -405,7 +413,7 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
             ICYCLE = ncy;
             if (Run_Flags.Cry == 0) GLOBAL_CHI_2 = global_chi2(calc, c, iconv, n, false);
             if (calc.cycle_results) calc.cycle_results(c, 123);
-            if (!finite_cycle(c, std::isfinite(GLOBAL_CHI_2) ? non_finite_agreement(calc) : "Chi2")) {
+            if (!finite_cycle(c, chi2_sums_finite ? non_finite_agreement(calc) : "Chi2")) {
                 ierr_cycle = 1;
                 return;
             }

@@ -208,9 +208,11 @@ void bragg_r_factors(bool list, int /*cycle*/) { cycle_bragg_results = cycle_det
 std::string non_finite_agreement() {
     const std::string of_pattern = " of pattern ";
     for (int n = 1; n <= npatt() && static_cast<std::size_t>(n) <= Pattern_Reliabilities.size(); ++n) {
-        const Reliability_Results& a = nth(Pattern_Reliabilities, n).Set[0];
-        const std::pair<const char*, double> factors[] = {{"Rp", a.Rp}, {"Rwp", a.Rwp}, {"Chi2", a.Chi2}};
-        for (const auto& [name, value] : factors)
+        // The sums of the factors: a pattern without points or degrees of freedom gives
+        // factors that are no numbers by its counts alone.
+        const Reliability_Sums& a = nth(Pattern_Reliabilities, n).Set[0].Sums;
+        const std::pair<const char*, double> sums[] = {{"Rp", a.SumYdif}, {"Rwp", a.Residual}};
+        for (const auto& [name, value] : sums)
             if (!std::isfinite(value)) return name + of_pattern + std::to_string(n);
     }
     // Taken once: a later run of the process starts without them.
