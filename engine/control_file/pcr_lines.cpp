@@ -5,6 +5,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "state/run_log.h"
 
 namespace korvane {
 
@@ -21,7 +22,12 @@ std::string message_line(std::string s) {
 
 bool Read_Pcr_Fields(std::span<const rt::InItem> items) {
     const rt::IoResult r = rt::read_items_from_record(Pcr_Cursor.Line, Pcr_Cursor.Format, items);
-    if (r.ok()) return true;
+    if (r.ok()) {
+        for (const rt::InItem& item : items)
+            if (item.kind == rt::InItem::Kind::real4)
+                Pcr_Places.Reals.emplace_back(odx::FindFMT_Line_Counter, *static_cast<const float*>(item.p));
+        return true;
+    }
     // A field FindFMT accepted but the run time cannot read (a value beyond the
     // integer range, for instance).
     odx::FindFMT_Status = -100 - std::max(1, r.iostat);
@@ -87,6 +93,22 @@ void Place_Pcr_Error() {
         add(Pcr_End_Of_File_Message());
             return;
     }
+}
+
+int Pcr_Line_Of_Real(float x, int from) {
+    for (const auto& [line, value] : Pcr_Places.Reals)
+        if (line >= from && value == x) return line;
+    return 0;
+}
+
+std::string Pcr_Line_Message(int line) {
+    return message_line(rt::format("(a,i6,a)", " => Please check your input file at line: ", line, " !"));
+}
+
+void Write_Pcr_Line_Messages(int line) {
+    if (line < 1) return;
+    Write_Message(Pcr_Line_Message(line));
+    if (!Pcr_Places.File.empty()) Write_Message(" => Please check the file " + Pcr_Places.File);
 }
 
 void Set_Pcr_Error(std::initializer_list<std::string> lines) {

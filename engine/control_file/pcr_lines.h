@@ -7,8 +7,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/format.h"
+#include "state/atom_records.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
 #include "text/findfmt.h"
@@ -61,6 +64,27 @@ struct Pcr_Cell_Place {
     std::array<std::array<int, Max_Patterns>, NPHT> Line{};
 };
 inline Pcr_Cell_Place Pcr_Cell_Lines;
+
+// Where the lines that the set-up may refuse stand in the control file (0: not read): the
+// flag line of each pattern, the space-group line of each phase and the first line of each
+// atom; and every real number read through the cursor with its line, for the codes that
+// are decoded after the reading.
+struct Pcr_Line_Places {
+    std::string File;
+    std::array<int, Max_Patterns> Pattern_Flags{};
+    std::array<int, NPHT> Space_Group{};
+    std::array<int, NATS> Atom{};
+    std::vector<std::pair<int, float>> Reals;
+};
+inline Pcr_Line_Places Pcr_Places;
+
+// The first line, from line from on, of which a real number read was x; 0 when none.
+int Pcr_Line_Of_Real(float x, int from = 1);
+// " => Please check your input file at line: N !", the line that names a line of the
+// control file among the reader's messages (the run adds the file).
+std::string Pcr_Line_Message(int line);
+// That line and " => Please check the file NAME" in the run log (nothing for line 0).
+void Write_Pcr_Line_Messages(int line);
 
 // The reader's own error: status 100 and the given message lines (at most five).
 void Set_Pcr_Error(std::initializer_list<std::string> lines);

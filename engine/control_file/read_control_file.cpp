@@ -261,7 +261,8 @@ bool per_pattern_checks() {
         if (p.Nba > Max_Background_Points) {
             Set_Pcr_Error({rt::format_whole("(a,i4)", "         Number of backg. points/pattern:", p.Nba),
                            rt::format_whole("(a,i4)", " Maximum Number of backg. points/pattern:", Max_Background_Points),
-                           " Too many background points "});
+                           " Too many background points ",
+                           Pcr_Line_Message(Pcr_Places.Pattern_Flags[static_cast<std::size_t>(i - 1)])});
             return false;
         }
         if (p.Nex > Max_Excluded_Regions) {
@@ -435,6 +436,7 @@ bool read_global_flags() {
     if (Run_Flags.No_NPATT_Line) {
         Pattern_Record& p = pattern_of(1);
         if (!read_flag_line(single_flag_line, p)) return false;
+        Pcr_Places.Pattern_Flags[0] = odx::FindFMT_Line_Counter;
         if (p.Uni == 10 && Run_Flags.Cry == 0) Run_Flags.Cry = 1;
         set_job_ilo_switch(p);
         if (p.Iwg == 3) read_wght_lines(1, 0.1f);
@@ -443,6 +445,7 @@ bool read_global_flags() {
         for (int i = 1; i <= Run_Flags.NPATT; ++i) {
             Pattern_Record& p = pattern_of(i);
             if (!read_flag_line(multi_pattern_flag_line, p)) return false;
+            Pcr_Places.Pattern_Flags[static_cast<std::size_t>(i - 1)] = odx::FindFMT_Line_Counter;
             set_job_ilo_switch(p);
         }
     }
@@ -553,6 +556,8 @@ void Read_Control_File(std::optional<int> plot_request) {
 
     normalise_weights();
     odx::Reset_FindFMT(lines_read);
+    Pcr_Places = {};
+    Pcr_Places.File = rt::unit_file_name(Pcr_Unit);
     FindFMT_Status = 0;
 
     if (!read_global_flags()) return finish();

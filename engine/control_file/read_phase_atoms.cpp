@@ -28,6 +28,9 @@ void Add_Message_Line(const std::string& line) {
 }
 
 void Take_Note(Atom_Record& a) {
+    // The atom's first line, for the set-up's messages on it.
+    const std::ptrdiff_t slot = &a - &Atom_Records[0];
+    if (slot >= 0 && slot < NATS) Pcr_Places.Atom[static_cast<std::size_t>(slot)] = odx::FindFMT_Line_Counter;
     const auto k = Pcr_Cursor.Line.find('#');
     if (k == std::string::npos) return;
     std::string note = Pcr_Cursor.Line.substr(k, 80);

@@ -519,6 +519,7 @@ void Read_Phase_Block(int phase, int& nat) {
         if (line.empty() || line[0] != '!') break;
     }
     if (rec.Magnetic_Group_Block) rec.Symmetry_Lines.push_back(line.substr(0, Symmetry_Line_Length));
+    if (phase >= 1 && phase <= NPHT) Pcr_Places.Space_Group[static_cast<std::size_t>(phase - 1)] = odx::FindFMT_Line_Counter;
     std::string symbol = Columns(line, 1, 20);
     if (!rec.Magnetic_Group_Block || Editor_Reading_Rules) {
         const auto lt = symbol.find('<');

@@ -22,10 +22,8 @@ void interpolate_points(Cycle_Background_Input& in, std::span<float> bk) {
     for (int k = 1; k <= nba; ++k) b[k - 1] = coeff(in, k);
     int c = 1;
     if (pos[0] >= in.Thmin) {
-        if (in.Constant_Step)
-            c = static_cast<int>((pos[0] - in.Thmin) / in.Step + 1.5f);
-        else
-            c = odx::Locate_In_Sorted(in.TXV, npts, pos[0]) + 1;
+        c = in.Constant_Step ? odx::Point_Of_Abscissa(pos[0], in.Thmin, in.Step, npts)
+                             : odx::Point_Of_Abscissa(in.TXV, npts, pos[0]);
         if (c < 1) c = 1;
         for (int i = 1; i <= c && i <= npts; ++i) bk[i - 1] = b[0];
     }

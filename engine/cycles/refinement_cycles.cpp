@@ -55,10 +55,15 @@ void print_matrix(const char* text, int cycle, int n) {
     }
 }
 
+// Whether every weighted residual sum of the last Chi2 was a finite number. (A pattern
+// without degrees of freedom gives a Chi2 that is not one, by its count alone.)
+bool chi2_sums_finite = true;
+
 // Global Chi2 of the patterns (step shared by the cycle and the convergence pass).
 float global_chi2(const Cycle_Calculations& calc, int cycle, int iconv, int nrefpar, bool recompute) {
     const int npatt = Run_Flags.NPATT;
     float chi2 = 0.0f;
+    chi2_sums_finite = true;
     Sum_WRes = 0.0f;
     for (int p = 1; p <= npatt; ++p) {
         if (!pattern_used(p)) continue;
@@ -68,11 +73,14 @@ float global_chi2(const Cycle_Calculations& calc, int cycle, int iconv, int nref
             Cycle_Pattern_Record& cp = Cycle_Patterns[p - 1];
             if (calc.residual_sum) cp.SumWRes = calc.residual_sum(p, cycle, iconv);
             const float s = Pattern_Records[p - 1].W_PAT * cp.SumWRes;
+            if (!std::isfinite(s)) chi2_sums_finite = false;
             Sum_WRes += s;
             const int freedom = cp.NPTS_Bragg - nrefpar / npatt;
             chi2 += s / static_cast<float>(freedom);
         } else if (calc.integrated_chi2) {
-            chi2 += calc.integrated_chi2(p, cycle, recompute);
+            const float s = calc.integrated_chi2(p, cycle, recompute);
+            if (!std::isfinite(s)) chi2_sums_finite = false;
+            chi2 += s;
         }
     }
     return chi2;
@@ -81,6 +89,26 @@ float global_chi2(const Cycle_Calculations& calc, int cycle, int iconv, int nref
 // Points handed over at a time to the stretch call: enough to share among the engine's
 // threads, few enough that their derivative rows stay small.
 constexpr int Stretch_Points = 4096;
+
+// A cycle whose Chi2, shifts or agreement factors are not finite numbers ends the
+// refinement: the values it would write back are meaningless. what names the first.
+bool finite_cycle(int cycle, const std::string& what) {
+    if (what.empty()) return true;
+    rt::write(7, "(/,A,A,A,I4)", " ==> ", what, " is not a finite number at cycle no.:", cycle);
+    Write_Message_Value(" ==> " + what + " is not a finite number at cycle no.:", cycle, 0.0f, 1);
+    Stop_Warning(" Refinement with values that are not numbers!! ", 0);
+    return false;
+}
+
+std::string non_finite_shift(int n) {
+    for (int i = 1; i <= n; ++i)
+        if (!std::isfinite(VX[i - 1])) return "The shift of " + odx::ftext::trimmed(NAMPAR[i - 1]);
+    return {};
+}
+
+std::string non_finite_agreement(const Cycle_Calculations& calc) {
+    return calc.non_finite_agreement ? calc.non_finite_agreement() : std::string();
+}
 
 void powder_points(const Cycle_Calculations& calc, int cycle, bool& negative_summary) {
     const int npatt = Run_Flags.NPATT;
@@ -266,6 +294,11 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
             ierr_cycle = 1;
             return;
         }
+        // (An infinite Chi2 after a finite one is a divergence above.)
+        if (!finite_cycle(c, chi2_sums_finite ? "" : "Chi2")) {
+            ierr_cycle = 1;
+            return;
+        }
 
         if (Restraints_Present) {
             if (calc.soft_restraints)
@@ -308,9 +341,17 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
         }
         Scale_Covariance(RJAC.data.data(), RJAC.n1, n, chi2_total);
         Damp_Oscillating_Shifts(VX.data.data(), prev_shift.data(), n);
+        if (!finite_cycle(c, non_finite_shift(n))) {
+            ierr_cycle = 1;
+            return;
+        }
 
         Write_Message_Value(" Writing results for cycle", c, 0.0f, 1);
         if (calc.cycle_results) calc.cycle_results(c, iconv);
+        if (!finite_cycle(c, non_finite_agreement(calc))) {
+            ierr_cycle = 1;
+            return;
+        }
 
         const int ls2 = Pattern_Records[0].Ls2;
         if (ls2 == 4 || ls2 == -4) Update_Pattern_Graph(ICYCLE);
@@ -372,6 +413,10 @@ void Refinement_Cycles(int& ierr_cycle, int& nrefpar, const Cycle_Calculations& 
             ICYCLE = ncy;
             if (Run_Flags.Cry == 0) GLOBAL_CHI_2 = global_chi2(calc, c, iconv, n, false);
             if (calc.cycle_results) calc.cycle_results(c, 123);
+            if (!finite_cycle(c, chi2_sums_finite ? non_finite_agreement(calc) : "Chi2")) {
+                ierr_cycle = 1;
+                return;
+            }
             break;
         }
     }

@@ -9,6 +9,7 @@
 // over the small calculations of tests.
 #include <functional>
 #include <span>
+#include <string>
 
 namespace korvane {
 
@@ -57,6 +58,9 @@ struct Cycle_Calculations {
     // Poll of the user's stop file with the cycle number (in/out); Check_Stop_Request
     // of the program's body when not given.
     std::function<void(int& cycle)> stop_request;
+    // The first agreement factor of the cycle's listing that is not a finite number, as
+    // the listing names it ("Rwp of pattern 1"); empty when every one is finite.
+    std::function<std::string()> non_finite_agreement;
 };
 
 // Runs the cycles of one refinement; ierr_cycle becomes 1 on an abnormal end (strong

@@ -119,17 +119,27 @@ Intensity_Read start_read(int pattern, int phase) {
 
 // Title and format line.
 bool read_title_and_format(Intensity_Read& R) {
-    rt::read_record(Int_Unit, R.title);
+    const std::string file = rt::unit_file_name(Int_Unit);
+    // The line that is missing, or whose format cannot be used, is named with the file.
+    auto no_format = [&](int line) {
+        return stop(odx::ftext::cat({"Error reading the format item in the integrated intensity file ", file, ", line ",
+                                     std::to_string(line)}));
+    };
+    if (!rt::read_record(Int_Unit, R.title).ok()) return no_format(1);
     if (R.title.size() > 120) R.title.resize(120);
     R.head_lines = 1;
     for (;;) {
         std::string l;
         const auto r = rt::read_record(Int_Unit, l);
-        if (!r.ok()) return stop("Error reading the format item in the integrated intensity file");
+        if (!r.ok()) return no_format(R.head_lines + 1);
         ++R.head_lines;
         if (l.size() > 60) l.resize(60);
         const std::string t = std::string(odx::ftext::skip_blanks(odx::ftext::strip_right(l, " \r")));
         if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
+            if (const rt::IoResult checked = rt::check_format(t); !checked.ok())
+                return stop(odx::ftext::cat({" Error in the integrated intensity file ", file, ", line ",
+                                             std::to_string(R.head_lines), ": the format cannot be used: ",
+                                             checked.message}));
             R.fmt = t;
             return true;
         }
@@ -144,7 +154,9 @@ bool read_control_line(Intensity_Read& R) {
     odx::FindFMT(Int_Unit, R.line, "fiiffiii", cfmt);
     if (odx::FindFMT_Status != 0 ||
         !rt::read_from(R.line, cfmt, R.lambda, R.itype, R.ipow, R.r1, R.r2, R.iub, R.iext, R.inuc).ok())
-        return stop("Error reading the format item in the integrated intensity file");
+        return stop(odx::ftext::cat({"Error reading the format item in the integrated intensity file ",
+                                     rt::unit_file_name(Int_Unit), ", line ",
+                                     std::to_string(std::max(odx::FindFMT_Line_Counter, R.head_lines + 1))}));
     if (R.iext < 0 || R.iext > 4) R.iext = 0;
     if (std::abs(R.ipow) >= 2) R.itype = 0;
     if (R.itype == 2) {
@@ -296,14 +308,19 @@ std::vector<int> field_ends(std::string_view fmt) {
         const std::string item = f.substr(at, comma - at);
         at = comma + 1;
         std::size_t k = 0;
-        int repeat = 0;
-        while (k < item.size() && std::isdigit(static_cast<unsigned char>(item[k]))) repeat = repeat * 10 + (item[k++] - '0');
+        // Counts beyond a record's length stop growing (a record is read as no longer).
+        auto count = [&] {
+            int n = 0;
+            while (k < item.size() && std::isdigit(static_cast<unsigned char>(item[k])))
+                n = std::min(n * 10 + (item[k++] - '0'), 1000000);
+            return n;
+        };
+        const int repeat = count();
         if (k == item.size()) return {};
         const char d = item[k++];
-        int width = 0;
-        while (k < item.size() && std::isdigit(static_cast<unsigned char>(item[k]))) width = width * 10 + (item[k++] - '0');
+        const int width = count();
         if (d == 'x') {
-            column += repeat > 0 ? repeat : 1;
+            column = std::min(column + (repeat > 0 ? repeat : 1), 1000000);
             continue;
         }
         if (std::string_view("ifega").find(d) == std::string_view::npos || width < 1 || width > 1000) return {};

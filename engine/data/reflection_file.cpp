@@ -294,12 +294,9 @@ void Generate_Reflections(int pattern, int maxreflx, int phase) {
             if (jbt == 2 && irf == 2)
                 FF(i, p) = f * ratio[iw - 1] / (static_cast<float>(mult) * lp * par(Slot_Scale) * corr);
             if (ajbt == 2 && irf == 1 && npts > 0 && Y.allocated && BK.allocated) {
-                int pt;
-                if (obs.Constant_Step == 0)
-                    pt = odx::Locate_In_Sorted(TXV.column(p), npts, x) + 1;  // 1-based point
-                else
-                    pt = static_cast<int>((x - pat.Thmin) / pat.Step + 1.5f);
-                pt = std::clamp(pt, 1, npts);
+                int pt = obs.Constant_Step == 0 ? odx::Point_Of_Abscissa(TXV.column(p), npts, x)
+                                                : odx::Point_Of_Abscissa(x, pat.Thmin, pat.Step, npts);
+                pt = std::clamp(pt, 1, npts);  // the nearest end for one outside or not a number
                 float est = 0.0f;
                 const int npr = pp.Npr;
                 if (pat.Uni == 0 && npr != 7) est = pos.cost * vprime * pos.u4;

@@ -333,12 +333,9 @@ void Generate_Hkl_Laue(int pattern, int maxreflx, int phase) {
                 if (pat.Uni == 0) g = g0 * pos.u4 * pos.cost;
                 else if (pat.Uni == 1) g = g0 / std::pow(pos.d, 4.0f);
                 else if (pat.Uni == 2) g = g0 * 4.0f * s2;
-                int j;
-                if (obs.Constant_Step == 1)
-                    j = static_cast<int>((xt - pat.Thmin) / pat.Step + 1.5f);
-                else
-                    j = odx::Locate_In_Sorted(TXV.column(p), obs.NPTS, xt) + 1;  // 1-based point
-                j = std::clamp(j, 1, obs.NPTS);
+                int j = obs.Constant_Step == 1 ? odx::Point_Of_Abscissa(xt, pat.Thmin, pat.Step, obs.NPTS)
+                                               : odx::Point_Of_Abscissa(TXV.column(p), obs.NPTS, xt);
+                j = std::clamp(j, 1, obs.NPTS);  // the nearest end for one outside or not a number
                 const float corr = CORR.allocated && CORR(i, p) != 0.0f ? CORR(i, p) : 1.0f;
                 FF(i, p) = std::max(std::fabs(Y(j - 1, p) - BK(j - 1, p)) * REFS(i, 0, p) / std::max(1.0f, g), 0.001f) /
                            (lp * par(Slot_Scale) * corr * static_cast<float>(c.Mult));

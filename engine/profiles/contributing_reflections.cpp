@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "math/vector_utilities.h"
 #include "runtime/format.h"
 
 
@@ -11,11 +12,12 @@ namespace korvane {
 
 int Point_Index(const Point_Grid& grid, float x) {
     if (grid.Constant_Step) {
-        // A limit far outside the pattern (a huge width) stays far outside it; one that
-        // is not a number covers no point.
-        const float index = (x - grid.Thmin) / grid.Step + 1.5f;
-        if (std::isnan(index)) return 0;
-        return static_cast<int>(std::clamp(index, -1.0e9f, 1.0e9f));
+        // A limit far outside the pattern (a huge width) stays far outside it: 0 before the
+        // first point, a point past any pattern after the last; one that is not a number
+        // covers no point.
+        constexpr int far_point = 1000000000;
+        const int i = odx::Point_Of_Abscissa(x, grid.Thmin, grid.Step, far_point - 1);
+        return i == odx::No_Point ? 0 : i;
     }
     const int n = static_cast<int>(grid.TXV.size());
     if (n == 0) return 0;
@@ -174,7 +176,7 @@ Ordering_Stop Check_Ordered_Reflections(int unit, const Contributing_Result& res
     }
     // The first point that some reflection reaches (neither empty nor excluded).
     const auto first = std::find_if(res.KR.begin(), res.KR.end(), [&](int kr) { return kr != 0 && kr != max_reflx; });
-    if (first == res.KR.end()) return {"", " NO REFLECTIONS FOUND -> Check your input data"};
+    if (first == res.KR.end()) return {"", " NO REFLECTIONS FOUND -> Check your input data", true};
     const int k1 = KR_First(*first, max_reflx);
     if (in.Uni == 0 && in.Asy1_Refined && k1 >= 1 && k1 <= static_cast<int>(in.Positions.size()) &&
         in.Positions[static_cast<std::size_t>(k1 - 1)] >= in.AsyLim) {

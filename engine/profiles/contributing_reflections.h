@@ -22,7 +22,8 @@ struct Point_Grid {
     std::span<const float> TXV;  // ascending abscissae
 };
 
-// Point index (1-based) of abscissa x: nearest point for equal steps, bisection otherwise.
+// Point index (1-based) of abscissa x: nearest point for equal steps (0 before the first
+// point, 0 for what is not a number), bisection otherwise.
 int Point_Index(const Point_Grid& grid, float x);
 
 // Peak range of one reflection: [low, high] in the unit of the abscissa.
@@ -130,6 +131,7 @@ struct Ordering_Checks {
 // The run stops of an ordering: a run-log message (empty: none) and the stop text.
 struct Ordering_Stop {
     std::string Message, Stop;
+    bool No_Reflections = false;  // no reflection reaches a point of the pattern
 };
 
 // Overlap, no-reflection, asymmetry and preferred-orientation checks in this order;

@@ -28,8 +28,8 @@ float point_width(const Point_Grid& g, int i, int npts) {
 }
 
 int point_of(const Point_Grid& g, int npts, float x) {
-    if (g.Constant_Step) return static_cast<int>((x - g.Thmin) / g.Step + 1.5f);
-    return odx::Locate_In_Sorted(g.TXV, npts, x) + 1;  // the library counts from 0
+    if (g.Constant_Step) return odx::Point_Of_Abscissa(x, g.Thmin, g.Step, npts);
+    return odx::Point_Of_Abscissa(g.TXV, npts, x);
 }
 
 // A used reflection's profile state and point range, in list order.
@@ -55,6 +55,7 @@ Sums point_sums(const Final_Pattern& fp, const Bragg_Phase& phase, float t, Job&
     const float pos = js.Peak_Pos, H = j.H, HR = j.HR;
     int i1 = point_of(pat.Grid, npts, pos - j.hl);
     int i2 = point_of(pat.Grid, npts, pos + j.hr);
+    if (i1 == odx::No_Point || i2 == odx::No_Point) return {};  // a peak that is not a number covers no point
     if (i1 < 2) i1 = 1;
     i1 = std::min(i1, npts);
     i2 = std::min(i2, npts);

@@ -178,8 +178,8 @@ bool Write_Calculated_Pattern_File(int p, float ymax) {
         rt::write_record(u, "! Calculated Pattern for " + data_code);
         rt::write_record(u, "! TITLE: " + title);
         rt::write(u, "(3F15.6,A,F10.3)", t1, pr.Step, t2, "   TSAMP ", temp);
-        const int i0 = static_cast<int>((t1 - pr.Thmin) / pr.Step + 1.05f);
-        const int i1 = static_cast<int>((t2 - pr.Thmin) / pr.Step + 1.05f);
+        const int i0 = odx::Point_Of_Abscissa(t1, pr.Thmin, pr.Step, npts, 1.05f);
+        const int i1 = odx::Point_Of_Abscissa(t2, pr.Thmin, pr.Step, npts, 1.05f);
         const std::vector<float> v = column(YC, p, std::max(i0, 1), std::min(i1, npts));
         const int d = decimals(ymax);
         write_block(u, ymax < 1.0e5f ? "(8(F7." + std::to_string(d) + ",1X))" : std::string("(8(F9.0,1X))"), v);

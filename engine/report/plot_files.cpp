@@ -98,13 +98,14 @@ void Write_Plot_Files_Free(int p, int nref, float bgmin, float ymax) {
     for (int k = 0; k < nex; ++k) {
         int a, b;
         if (constant) {
-            a = static_cast<int>((pr.Excluded_Low[k] - pr.Thmin) / pr.Step + 1.5f);
-            b = static_cast<int>((pr.Excluded_High[k] - pr.Thmin) / pr.Step + 1.5f);
+            a = odx::Point_Of_Abscissa(pr.Excluded_Low[k], pr.Thmin, pr.Step, npts);
+            b = odx::Point_Of_Abscissa(pr.Excluded_High[k], pr.Thmin, pr.Step, npts);
         } else {
-            const std::span<const float> x = std::span<const float>(TXV.column(p - 1)).first(static_cast<std::size_t>(npts));
-            a = odx::Locate_In_Sorted(x, npts, pr.Excluded_Low[k]) + 1;
-            b = odx::Locate_In_Sorted(x, npts, pr.Excluded_High[k]) + 1;
+            const std::span<const float> x = TXV.column(p - 1);
+            a = odx::Point_Of_Abscissa(x, npts, pr.Excluded_Low[k]);
+            b = odx::Point_Of_Abscissa(x, npts, pr.Excluded_High[k]);
         }
+        if (a == odx::No_Point || b == odx::No_Point) continue;
         a = std::clamp(a, 1, std::max(npts, 1));
         b = std::clamp(b, 1, std::max(npts, 1));
         for (int i = a; i <= b && i <= npts; ++i) {

@@ -45,13 +45,9 @@ bool Observed_Patterns_Constant_Step(int n) { return Observed_Patterns[n - 1].Co
 // Point index (1-based, clamped) of abscissa x on pattern n.
 int point_index(int n, float x, int npts) {
     const Pattern_Record& pr = Pattern_Records[n - 1];
-    int i;
-    if (Observed_Patterns_Constant_Step(n))
-        i = static_cast<int>((x - pr.Thmin) / pr.Step + 1.5f);
-    else
-        i = odx::Locate_In_Sorted(std::span<const float>(TXV.column(n - 1)).first(static_cast<std::size_t>(npts)),
-                                  npts, x) +
-            1;
+    const int i = Observed_Patterns_Constant_Step(n)
+                      ? odx::Point_Of_Abscissa(x, pr.Thmin, pr.Step, npts)
+                      : odx::Point_Of_Abscissa(std::span<const float>(TXV.column(n - 1)), npts, x);
     return std::clamp(i, 1, std::max(npts, 1));
 }
 
@@ -147,11 +143,14 @@ void expected_residual(Refinement_Analysis& A) {
     for (int j = 0; j < std::min(pr.Nex, Max_Excluded_Regions); ++j)
         excluded.push_back({point_index(n, pr.Excluded_Low[j], npts), point_index(n, pr.Excluded_High[j], npts)});
     if (Observed_Patterns_Constant_Step(n)) {
-        // Region limits as point numbers without clamping, as the steps would give them.
+        // Region limits as point numbers without clamping to the pattern, as the steps
+        // would give them; a limit that is not a number excludes nothing.
         excluded.clear();
-        for (int j = 0; j < std::min(pr.Nex, Max_Excluded_Regions); ++j)
-            excluded.push_back({static_cast<int>((pr.Excluded_Low[j] - pr.Thmin) / pr.Step + 1.5f),
-                                static_cast<int>((pr.Excluded_High[j] - pr.Thmin) / pr.Step + 1.5f)});
+        for (int j = 0; j < std::min(pr.Nex, Max_Excluded_Regions); ++j) {
+            const int lo = odx::Point_Of_Abscissa(pr.Excluded_Low[j], pr.Thmin, pr.Step, npts);
+            const int hi = odx::Point_Of_Abscissa(pr.Excluded_High[j], pr.Thmin, pr.Step, npts);
+            if (lo != odx::No_Point && hi != odx::No_Point) excluded.push_back({lo, hi});
+        }
     }
     float Sexp = 0.0f;
     auto& region = A.region;

@@ -129,8 +129,8 @@ void Spline_Background(int n) {
     // Points before the first node take its height.
     int b = 1;
     if (p.Thmin < x[0]) {
-        b = o.Constant_Step == 1 ? static_cast<int>((x[0] - p.Thmin) / p.Step + 1.5f)
-                                 : odx::Locate_In_Sorted(abscissae, npts, x[0]) + 1;
+        b = o.Constant_Step == 1 ? odx::Point_Of_Abscissa(x[0], p.Thmin, p.Step, npts)
+                                 : odx::Point_Of_Abscissa(abscissae, npts, x[0]);
         b = std::clamp(b, 1, npts);
         for (int i = 1; i <= b; ++i) BK.data[col + static_cast<std::size_t>(i - 1)] = h[0];
     }

@@ -7,6 +7,7 @@
 #include "data/observed_data.h"
 #include "files/run_files.h"
 #include "math/random_integer_deviates.h"
+#include "math/vector_utilities.h"
 #include "report/final_state.h"
 #include "report/report_lines.h"
 #include "runtime/channels.h"
@@ -170,7 +171,7 @@ bool Reread_Counting_Time_Data(int p) {
         rt::close(u);
         return false;
     }
-    const int n = std::min(static_cast<int>((last - first) / step + 1.5f), Pattern_Points(p));
+    const int n = std::min(odx::Point_Of_Abscissa(last, first, step, Pattern_Points(p)), Pattern_Points(p));
     int got = 0;
     while (got < n && rt::read_record(u, rec).ok()) {
         std::array<float, 10> v{};

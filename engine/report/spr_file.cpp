@@ -88,9 +88,9 @@ bool Write_Spr_File(int n, int npts) {
             R[static_cast<std::size_t>(k)] = ++r;
             const float Pc = corrected(k, p);
             if (Pc > pr.Thmax || In_Excluded_Region(n, Pc)) continue;
-            int i = constant ? static_cast<int>((Pc - pr.Thmin) / pr.Step + 1.5f)
-                             : odx::Locate_In_Sorted(x_all, npts, Pc) + 1;
-            if (i < 1 || i > npts) continue;  // outside the pattern
+            const int i = constant ? odx::Point_Of_Abscissa(Pc, pr.Thmin, pr.Step, npts)
+                                   : odx::Point_Of_Abscissa(x_all, npts, Pc);
+            if (i < 1 || i > npts) continue;  // outside the pattern, or not a number
             bool add = true;
             for (int j = static_cast<int>(list.size()) - 1; j >= 0; --j) {
                 if (list[static_cast<std::size_t>(j)] == i) {

@@ -378,6 +378,7 @@ Cycle_Calculations Engine_Cycle_Calculations() {
     c.derivative_window = derivative_window;
     c.residual_sum = residual_sum;
     c.viewer_files = Write_Cycle_Viewer_Files;
+    c.non_finite_agreement = non_finite_agreement;
     c.cycle_results = [](int cycle, int iconv) {
         Cycle_Result_Calls calls;
         calls.agreement_stats = agreement_stats;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cycles/cycle_state.h"
@@ -195,7 +196,36 @@ std::vector<std::vector<Bragg_Phase_Result>> cycle_detail::Cycle_Bragg_R_Factors
 
 namespace cycle_detail {
 
-void bragg_r_factors(bool list, int /*cycle*/) { cycle_detail::Cycle_Bragg_R_Factors(list, true); }
+namespace {
+
+// The Bragg R factors of the last cycle's listing.
+std::vector<std::vector<Bragg_Phase_Result>> cycle_bragg_results;
+
+}  // namespace
+
+void bragg_r_factors(bool list, int /*cycle*/) { cycle_bragg_results = cycle_detail::Cycle_Bragg_R_Factors(list, true); }
+
+std::string non_finite_agreement() {
+    const std::string of_pattern = " of pattern ";
+    for (int n = 1; n <= npatt() && static_cast<std::size_t>(n) <= Pattern_Reliabilities.size(); ++n) {
+        // The sums of the factors: a pattern without points or degrees of freedom gives
+        // factors that are no numbers by its counts alone.
+        const Reliability_Sums& a = nth(Pattern_Reliabilities, n).Set[0].Sums;
+        const std::pair<const char*, double> sums[] = {{"Rp", a.SumYdif}, {"Rwp", a.Residual}};
+        for (const auto& [name, value] : sums)
+            if (!std::isfinite(value)) return name + of_pattern + std::to_string(n);
+    }
+    // Taken once: a later run of the process starts without them.
+    const auto bragg = std::exchange(cycle_bragg_results, {});
+    for (std::size_t n = 0; n < bragg.size(); ++n)
+        for (std::size_t k = 0; k < bragg[n].size(); ++k) {
+            const Bragg_Phase_Result& r = bragg[n][k];
+            const std::string where = " of phase " + std::to_string(k + 1) + of_pattern + std::to_string(n + 1);
+            if (!std::isfinite(r.R_Bragg)) return "Bragg R-factor" + where;
+            if (!std::isfinite(r.R_F)) return "RF-factor" + where;
+        }
+    return {};
+}
 
 }  // namespace cycle_detail
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@
 #include "structure_factors/nuclear_kernel.h"
 #include "structure_factors/species_table.h"
 #include "text/findfmt.h"
+#include "math/vector_utilities.h"
 #include "text/fixed_text.h"
 
 namespace korvane {
@@ -93,7 +95,8 @@ void pattern_points() {
         if (observed) {
             Read_Observed_Pattern(n);
         } else {
-            const int npts = static_cast<int>((p.Thmax - p.Thmin) / p.Step + 1.5f);
+            // The point of Thmax, uncapped so that a range beyond MaxPOINT is reported as such.
+            const int npts = odx::Point_Of_Abscissa(p.Thmax, p.Thmin, p.Step, std::numeric_limits<int>::max() - 1);
             obs.NPTS = std::max(npts, 0);
             obs.Constant_Step = 1;
             for (int i = 1; i <= npts && i <= MaxPOINT; ++i) x_of(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;

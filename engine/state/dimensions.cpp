@@ -99,12 +99,14 @@ void Read_Dimension_File() {
         return;
     }
     int line_number = 0;
+    bool ended = false, told_end = false;
     for (const auto& r : dimension_records()) {
         std::string line;
         int value = 0;
         ++line_number;
         // A file that ends early counts like an unreadable record.
-        if (rt::read_record(dimension_unit, line).ok() && read_value(line, value)) {
+        if (!ended && !rt::read_record(dimension_unit, line).ok()) ended = true;
+        if (!ended && read_value(line, value)) {
             if (value < r.smallest || value > r.largest) {
                 rt::close(dimension_unit);
                 standard_values();
@@ -118,6 +120,15 @@ void Read_Dimension_File() {
         } else {
             Write_Message(r.warning);
             Write_Message(r.adopted);
+            // Where to look: the record that does not read, or (once) the end of a short file.
+            if (!ended)
+                Write_Message(rt::format_whole("(a,i6,a)", " => Please check the file " + path + " at line: ", line_number, " !"));
+            else if (!told_end)
+                Write_Message(line_number == 1 ? " => Please check the file " + path + ": it is empty !"
+                                               : rt::format_whole("(a,i6,a)", " => Please check the file " + path +
+                                                                                  ": it ends after line: ",
+                                                                  line_number - 1, " !"));
+            told_end = told_end || ended;
             *r.field = r.standard;
         }
     }

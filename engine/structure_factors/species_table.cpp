@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "control_file/pcr_lines.h"
 #include "runtime/format.h"
 #include "scattering/anomalous_table.h"
 #include "structure_factors/form_factor_fit.h"
@@ -98,12 +99,14 @@ void list_magnetic(const Chemical_Species& s, int first) {
     rt::write(Species_Listing_Unit, "(1X,A,1X,7F9.4)", pad4(s.Symbol), v);
 }
 
-[[noreturn]] void stop_not_found(std::string_view typ, bool neutron) {
+// atom: the atom (1-based) of that type, 0 for none; its line of the control file is named.
+[[noreturn]] void stop_not_found(std::string_view typ, bool neutron, int atom) {
     std::string line = neutron ? " => Scattering length NOT FOUND for *" : " => Scattering coefficients NOT FOUND for * ";
     line += pad4(typ) + " *";
     line = odx::ftext::trimmed(line.substr(0, 80));
     rt::write(Species_Listing_Unit, "(A)", line);
     Write_Message(line);
+    if (atom >= 1 && atom <= NATS) Write_Pcr_Line_Messages(Pcr_Places.Atom[static_cast<std::size_t>(atom - 1)]);
     Stop_Warning(neutron ? " Some scattering length NOT FOUND" : " Some scattering coefficients NOT FOUND", 1);
     std::abort();
 }
@@ -177,7 +180,7 @@ void Xray_Form_Factor_Coeffs(int species, int pattern) {
     Chemical_Species& s = Chemical_Species_Tables[pattern - 1].Species[species - 1];
     s.Symbol = lower(s.Symbol);
     const int row = find_xray(s.Symbol);
-    if (row == 0) stop_not_found(s.Symbol, false);
+    if (row == 0) stop_not_found(s.Symbol, false, 0);
     const float dfp = s.Dfp, dfpp = s.Dfpp;
     fill_xray(s, row);
     s.Dfp = dfp;
@@ -251,7 +254,7 @@ void Set_Scattering_Factors(int pattern, int phase, int atom_count, int user_spe
                 }
                 continue;
             }
-            stop_not_found(at.Typ, false);
+            stop_not_found(at.Typ, false, k);
         }
         t.Species_Count = n;
         return;
@@ -310,7 +313,7 @@ void Set_Scattering_Factors(int pattern, int phase, int atom_count, int user_spe
                 }
                 continue;
             }
-            stop_not_found(sym, true);
+            stop_not_found(sym, true, k);
         }
         t.Species_Count = n;
         if (!mixed) return;
@@ -377,7 +380,7 @@ void Set_Scattering_Factors(int pattern, int phase, int atom_count, int user_spe
                 continue;
             }
         }
-        stop_not_found(at.Typ, false);
+        stop_not_found(at.Typ, false, k);
     }
     t.Species_Count = n;
 }

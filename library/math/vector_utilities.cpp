@@ -133,6 +133,22 @@ int Locate_In_Sorted_I(std::span<const int> a, int n, int x) { return locate(a, 
 int Locate_In_Sorted_Whole(std::span<const float> a, float x) { return locate(a, static_cast<int>(a.size()), x); }
 int Locate_In_Sorted_Whole_I(std::span<const int> a, int x) { return locate(a, static_cast<int>(a.size()), x); }
 
+int Point_Of_Abscissa(float x, float first, float step, int npts, float offset) {
+    if (!std::isfinite(x) || !std::isfinite(first) || !std::isfinite(step) || step == 0.0f) return No_Point;
+    const float index = (x - first) / step + offset;  // infinite only far outside
+    if (std::isnan(index)) return No_Point;
+    if (index < 1.0f) return 0;
+    if (index >= static_cast<float>(npts) + 1.0f) return npts + 1;
+    return static_cast<int>(index);
+}
+
+int Point_Of_Abscissa(std::span<const float> xs, int npts, float x) {
+    if (std::isnan(x)) return No_Point;
+    npts = std::min(npts, static_cast<int>(xs.size()));
+    if (npts < 1) return 0;
+    return locate(xs, npts, x) + 1;
+}
+
 Matrix<float> Keep_Upper_Triangle(const Matrix<float>& a, int n) { return triangle(a, n, true); }
 Matrix<int> Keep_Upper_Triangle_I(const Matrix<int>& a, int n) { return triangle(a, n, true); }
 Matrix<float> Keep_Lower_Triangle(const Matrix<float>& a, int n) { return triangle(a, n, false); }

@@ -37,6 +37,15 @@ int Locate_In_Sorted_Whole_I(std::span<const int> a, int x);
 inline int Locate_In_Sorted(std::span<const int> a, int n, int x) { return Locate_In_Sorted_I(a, n, x); }
 inline int Locate_In_Sorted_Whole(std::span<const int> a, int x) { return Locate_In_Sorted_Whole_I(a, x); }
 
+// Where abscissa x falls on a pattern of npts points, as a 1-based point number: 0 before
+// the first point, npts + 1 after the last, No_Point when x or the grid is not a finite
+// number (or the step is zero). Equal steps from first: the nearest point, (x - first) / step + 1.5 cut
+// toward zero (offset 1.05 gives the first point from a twentieth of a step below x).
+// Ascending abscissae xs: Locate_In_Sorted + 1 (the interval below x).
+inline constexpr int No_Point = -1;
+int Point_Of_Abscissa(float x, float first, float step, int npts, float offset = 1.5f);
+int Point_Of_Abscissa(std::span<const float> xs, int npts, float x);
+
 Matrix<float> Keep_Upper_Triangle(const Matrix<float>& a, int n);
 Matrix<int> Keep_Upper_Triangle_I(const Matrix<int>& a, int n);
 Matrix<float> Keep_Lower_Triangle(const Matrix<float>& a, int n);

@@ -287,4 +287,117 @@ TEST_F(HostileInputs, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
     }
 }
 
+// One damage of one input after a good run in the same folder: the run is refused with a
+// message that names the file (and the line, where one is to blame), status 1, and every
+// output of the good run stays byte for byte, with no file added. Grouped by the reader
+// that meets the damage.
+TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheGoodOutputs) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> bundled;
+        std::vector<std::string> arguments;
+        std::string damaged;                // the file the damage changes
+        std::function<void(const fs::path&)> damage;
+        std::vector<std::string> expected;  // lines of the screen
+    };
+    const std::vector<std::string> garnet = {"garnet.pcr", "garnet.raw", "korvane.dim"};
+    const std::vector<std::string> nac = {"nac.pcr", "PG3_22048.gsa", "korvane.dim"};
+    const std::vector<std::string> dipyridyl = {"dipyridyl.pcr", "dipyridyl.int"};
+    // The bundled file with one line (1-based) replaced, or its text replaced whole.
+    auto line_of = [](const std::string& name, int n, const std::string& text) {
+        return [name, n, text](const fs::path& d) {
+            auto lines = lines_of(example(name));
+            ASSERT_LT(static_cast<std::size_t>(n - 1), lines.size());
+            lines[static_cast<std::size_t>(n - 1)] = text;
+            std::ofstream out(d / name, std::ios::binary);
+            for (const std::string& l : lines) out << l << "\n";
+        };
+    };
+    auto whole = [](const std::string& name, const std::string& text) {
+        return [name, text](const fs::path& d) { std::ofstream(d / name, std::ios::binary) << text; };
+    };
+    const std::string check_garnet = " => Please check the file garnet.pcr";
+    const std::string dim_line_4 = " => Please check the file korvane.dim at line:      4 !";
+    const std::string overlap = " =>  Excessive peak overlap";
+    const Case cases[] = {
+        // The control file, read and set up.
+        {"occupancy_1e11", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
+         line_of("garnet.pcr", 29, "Y      Y      0.12500  0.00000  0.25000  0.50000   1e11       0   0   0    0"),
+         {"  ==> Chi2 is not a finite number at cycle no.:       1",
+          " => garnet.pcr: the refinement ended abnormally, the files of the last finished run are kept"}},
+        {"code_1e11", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
+         line_of("garnet.pcr", 30, "                0.00     0.00     0.00   1e11        0.00"),
+         {" =>                         Error in a code:   1.0000E+11",
+          " => Please check your input file at line:     30 !", check_garnet}},
+        {"background_points_300", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
+         line_of("garnet.pcr", 3, "   1   7   1 300   0   0   0   0   0   0   1   0   0   0   0   0   0   0   0"),
+         {" =>  Too many background points", " => Please check your input file at line:      3 !", check_garnet}},
+        {"space_group_illegal", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
+         line_of("garnet.pcr", 27, "Q z -9 q                  <--Space group symbol"),
+         {" => Space Group Symbol Q z -9 q             is illegal: reflections cannot be generated!",
+          " => Please check your input file at line:     27 !", check_garnet}},
+        {"scattering_length_unknown", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
+         line_of("garnet.pcr", 29, "Y      QQ     0.12500  0.00000  0.25000  0.50000   0.25000   0   0   0    0"),
+         {" => Scattering length NOT FOUND for *QQ   *", " => Please check your input file at line:     29 !",
+          check_garnet}},
+        // A cell of 1.19 A: no reflection within the pattern.
+        {"no_reflections", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
+         line_of("garnet.pcr", 49, "   1.190000   1.190000   1.190000  90.000000  90.000000  90.000000"),
+         {" => Please check the file garnet.pcr: no reflection of phase 1 reaches a point of pattern 1",
+          " =>  NO REFLECTIONS FOUND -> Check your input data"}},
+        // The integrated intensities.
+        {"int_format_count_huge", dipyridyl, {"dipyridyl"}, "dipyridyl.int",
+         line_of("dipyridyl.int", 2, "(3i4,2f12.2,i4,3f8.2,99999999999x)"),
+         {" =>  Error in the integrated intensity file dipyridyl.int, line 2: the format cannot be used: Number too "
+          "large at column 29 of format (3i4,2f12.2,i4,3f8.2,99999999999x)"}},
+        {"int_empty", dipyridyl, {"dipyridyl"}, "dipyridyl.int", whole("dipyridyl.int", ""),
+         {" => Error reading the format item in the integrated intensity file dipyridyl.int, line 1"}},
+        {"int_title_only", dipyridyl, {"dipyridyl"}, "dipyridyl.int", whole("dipyridyl.int", "S2dipyridyl\n"),
+         {" => Error reading the format item in the integrated intensity file dipyridyl.int, line 2"}},
+        // The dimension file: a record that does not read takes its standard value with a
+        // warning that names its line; the time-of-flight run needs the MaxOVERL it lost.
+        {"dim_letters", nac, {"nac", "PG3_22048.gsa"}, "korvane.dim",
+         line_of("korvane.dim", 4, "MaxOVERL = 8x00  ! reflections"),
+         {"=>       WARNING: error reading MaxOVERL  in file korvane.dim", dim_line_4, overlap}},
+        {"dim_cut_record", nac, {"nac", "PG3_22048.gsa"}, "korvane.dim",
+         whole("korvane.dim", "MaxPOINT = 70000 ! points\nMaxREFLX = 20000 ! reflections\nMaxPARAM = 500 ! "
+                              "parameters\nMaxOVERL = 80"),
+         {"=>       WARNING: error reading MaxOVERL  in file korvane.dim", dim_line_4, overlap}},
+        {"dim_ends_early", nac, {"nac", "PG3_22048.gsa"}, "korvane.dim",
+         whole("korvane.dim", "MaxPOINT = 70000 ! points\nMaxREFLX = 20000 ! reflections\n"),
+         {"=>       WARNING: error reading MaxPARAM  in file korvane.dim",
+          " => Please check the file korvane.dim: it ends after line:      2 !", overlap}},
+        {"dim_empty", nac, {"nac", "PG3_22048.gsa"}, "korvane.dim", whole("korvane.dim", ""),
+         {"=>       WARNING: error reading MaxPOINT in file korvane.dim",
+          " => Please check the file korvane.dim: it is empty !", overlap}},
+        {"dim_a_folder", nac, {"nac", "PG3_22048.gsa"}, "korvane.dim",
+         [](const fs::path& d) {
+             fs::remove(d / "korvane.dim");
+             fs::create_directory(d / "korvane.dim");
+         },
+         {"=>       WARNING: error opening file korvane.dim", overlap}},
+    };
+    for (const Case& c : cases) {
+        dir_ = fresh_folder(std::string("damage_") + c.name);
+        stage(c.bundled, "none");
+        ASSERT_EQ(run(c.arguments), 0) << c.name << "\n" << screen_;
+        auto good = snapshot();
+        ASSERT_TRUE(good.count(c.arguments[0] + ".out") && good.count(c.arguments[0] + ".sum")) << c.name;
+        c.damage(dir_);
+        good.erase(c.damaged);
+        EXPECT_EQ(run(c.arguments), 1) << c.name << "\n" << screen_;
+        const auto lines = lines_of(screen_);
+        for (const std::string& e : c.expected)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), e), lines.end()) << c.name << ": " << e << "\n" << screen_;
+        EXPECT_EQ(screen_.find(" => END"), std::string::npos) << c.name;
+        auto after = snapshot();
+        after.erase(c.damaged);
+        for (const auto& [name, text] : good) {
+            ASSERT_TRUE(after.count(name)) << c.name << ": " << name;
+            EXPECT_TRUE(after.at(name) == text) << c.name << ": " << name << " changed";
+        }
+        for (const auto& [name, text] : after) EXPECT_TRUE(good.count(name)) << c.name << ": " << name << " left";
+    }
+}
+
 }  // namespace

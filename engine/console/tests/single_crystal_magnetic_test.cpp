@@ -172,11 +172,12 @@ std::string record_cut_short(std::string t) {
 }
 
 TEST(SingleCrystalFlippingFile, BadInputEndsWithTheReadersMessagesAndNeverCrashes) {
-    const std::string format_error = " => Error reading the format item in the integrated intensity file";
+    // The line that is missing or does not read, with the file.
+    const std::string format_error = " => Error reading the format item in the integrated intensity file euo.int, line ";
     const Bad_File_Case cases[] = {
-        {"title_only", cut_after_title, {format_error}, true},
-        {"empty", empty_file, {format_error}, true},
-        {"control_line", unreadable_control_line, {format_error}, true},
+        {"title_only", cut_after_title, {format_error + "2"}, true},
+        {"empty", empty_file, {format_error + "1"}, true},
+        {"control_line", unreadable_control_line, {format_error + "3"}, true},
         {"records", records_in_another_format,
          {" =>  No reflection read: Probably the format given in the INT file is wrong",
           " =>  The used format is: (3i4,2f10.5,i4,5f8.4)",

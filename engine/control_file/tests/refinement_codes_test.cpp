@@ -1,6 +1,7 @@
 // Decoding and encoding of refinement code words, automatic numbering and the
 // fixed-structure flags, on small models set up in the records.
 #include "control_file/refinement_codes.h"
+#include "control_file/pcr_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ TEST_F(RefinementCodes, CodeWordsSplitIntoNumberAndSignedMultiplier) {
 }
 
 TEST_F(RefinementCodes, NumberBeyondMaxParamFailsWithTwoLines) {
+    Pcr_Places = {};  // no control file read: no line to name
     global_code(5) = 5011.0f;  // parameter 501
     Decode_Refinement_Codes();
     EXPECT_EQ(odx::FindFMT_Status, 100);
@@ -71,6 +73,21 @@ TEST_F(RefinementCodes, NumberBeyondMaxParamFailsWithTwoLines) {
     EXPECT_EQ(odx::FindFMT_Message_Lines.line[1], "    The maximum number of parameters is:  500");
     EXPECT_FLOAT_EQ(global_code(5), 5011.0f);  // left undecoded
     EXPECT_TRUE(Codes_Decoded);
+}
+
+// A code as the reader read it names the first line that held it; of an atom, from the
+// atom's own line on (a value of the same number on an earlier line is not the code).
+TEST_F(RefinementCodes, NumberBeyondMaxParamNamesTheLineItWasReadFrom) {
+    Pcr_Places = {};
+    Pcr_Places.Reals = {{7, 1.5f}, {9, 5011.0f}, {12, 5011.0f}};
+    global_code(5) = 5011.0f;
+    Decode_Refinement_Codes();
+    ASSERT_EQ(odx::FindFMT_Message_Lines.nlines, 3);
+    EXPECT_EQ(odx::FindFMT_Message_Lines.line[2], " => Please check your input file at line:      9 !");
+    EXPECT_EQ(Pcr_Line_Of_Real(5011.0f, 10), 12);
+    EXPECT_EQ(Pcr_Line_Of_Real(5011.0f, 13), 0);
+    EXPECT_EQ(Pcr_Line_Of_Real(4.0f), 0);
+    Pcr_Places = {};
 }
 
 TEST_F(RefinementCodes, NonNumericCodeWordIsRejected) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -253,6 +254,69 @@ TEST_F(Cycles, VanishingDiagonalEndsTheRunWithItsMessages) {
     EXPECT_NE(log.find(" =>  Singular Matrix!!"), std::string::npos) << log;
     EXPECT_EQ(log.find("Normal end"), std::string::npos);
     EXPECT_FLOAT_EQ(VALX[1], 0.0f);  // the values of the previous cycle are kept
+}
+
+// A Chi2, shift or agreement factor that is no finite number ends the run abnormally at
+// that cycle, before the shifts are applied (a Chi2 or shift) or after their listing. An
+// infinite Chi2 after a finite one is a divergence.
+TEST_F(Cycles, NonFiniteResultsEndTheRunAbnormally) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        int at;                   // the cycle of the damage
+        float residual;           // the residual sum of that cycle (0: the model's own)
+        bool nan_point;           // the residual of point 7 not a number in that cycle
+        const char* agreement;    // what the agreement check names after that cycle
+        std::string message;      // a line of the run log
+        int results;              // cycles listed
+    };
+    const Case cases[] = {
+        {"chi2_nan", 1, nan, false, "", " ==> Chi2 is not a finite number at cycle no.:       1", 0},
+        {"chi2_infinite", 1, inf, false, "", " ==> Chi2 is not a finite number at cycle no.:       1", 0},
+        {"chi2_nan_later", 2, nan, false, "", " ==> Chi2 is not a finite number at cycle no.:       2", 1},
+        {"chi2_infinite_later", 2, inf, false, "", "==> Strong DIVERGENCE!!, at cycle no.:       2", 1},
+        {"shift_nan", 2, 0.0f, true, "", " ==> The shift of Zero is not a finite number at cycle no.:       2", 1},
+        {"rf_nan", 2, 0.0f, false, "RF-factor of phase 1 of pattern 1",
+         " ==> RF-factor of phase 1 of pattern 1 is not a finite number at cycle no.:       2", 2},
+    };
+    for (const Case& c : cases) {
+        set_up(line, 2, {3.0, 0.5}, {0.0, 0.0}, -5.0, 0.25, 41, 0.2);
+        results_cycles.clear();
+        Run_Flags.Eps = 1.0e-6f;  // no convergence within three cycles
+        Run_Flags.NCY = 3;
+        Cycle_Calculations calc = calculations();
+        auto base_point = calc.point;
+        calc.point = [&, base_point](int& i, int p, float x) {
+            if (c.nan_point && ICYCLE == c.at && i == 7) {
+                std::vector<float> df{1.0f, x};
+                Accumulate_Normal_Point(df, nan, 1.0f, RJAC.data.data(), RJAC.n1, VX.data.data());
+                return;
+            }
+            base_point(i, p, x);
+        };
+        auto base_sum = calc.residual_sum;
+        calc.residual_sum = [&, base_sum](int p, int cycle, int iconv) {
+            return cycle == c.at && c.residual != 0.0f ? c.residual : base_sum(p, cycle, iconv);
+        };
+        calc.non_finite_agreement = [&]() { return ICYCLE == c.at ? std::string(c.agreement) : std::string(); };
+        int ierr = 0, nref = 2;
+        Captured_Output io;
+        Refinement_Cycles(ierr, nref, calc);
+        EXPECT_EQ(ierr, 1) << c.name;
+        EXPECT_EQ(static_cast<int>(results_cycles.size()), c.results) << c.name;
+        EXPECT_NE(io.log().find(c.message + "\n"), std::string::npos) << c.name << "\n" << io.log();
+        EXPECT_EQ(io.log().find("Convergence reached"), std::string::npos) << c.name;
+    }
+}
+
+// A Chi2 that is no number by the counts alone (no degree of freedom) is no failure.
+TEST_F(Cycles, AChi2WithoutDegreesOfFreedomIsNoFailure) {
+    set_up(line, 2, {3.0, 0.5}, {3.0, 0.5}, -5.0, 0.25, 41, 0.0);
+    Run_Flags.NCY = 2;
+    int ierr = 0, nref = 2;
+    Captured_Output io;
+    Refinement_Cycles(ierr, nref, calculations());  // NPTS_Bragg 0: the freedom is -2
+    EXPECT_EQ(ierr, 0) << io.log();
 }
 
 TEST_F(Cycles, SingularMatrixStopsTheProgram) {

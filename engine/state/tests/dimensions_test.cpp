@@ -131,7 +131,7 @@ TEST_F(DimensionFileTest, SuiteFolderWithATrailingSeparator) {
     expect_limits(5, 6, 7, 8);
 }
 
-TEST_F(DimensionFileTest, UnreadableRecordsTakeTheirStandardValueWithTwoWarnings) {
+TEST_F(DimensionFileTest, UnreadableRecordsTakeTheirStandardValueWithTwoWarningsAndTheirLine) {
     write("korvane.dim",
           "MaxPOINT = 50000\n"              // no "!"
           "MaxREFLX = abc ! letters\n"      // letters
@@ -142,19 +142,38 @@ TEST_F(DimensionFileTest, UnreadableRecordsTakeTheirStandardValueWithTwoWarnings
     EXPECT_EQ(log(),
               "=>       WARNING: error reading MaxPOINT in file korvane.dim\n"
               " =>                   Standard value MaxPOINT = 70000 adopted\n"
+              " => Please check the file korvane.dim at line:      1 !\n"
               "=>       WARNING: error reading MaxREFLX  in file korvane.dim\n"
               " =>                   Standard value MaxREFLX = 20000 adopted\n"
+              " => Please check the file korvane.dim at line:      2 !\n"
               "=>       WARNING: error reading MaxPARAM  in file korvane.dim\n"
-              " =>                   Standard value MaxPARAM = 500 adopted\n");
+              " =>                   Standard value MaxPARAM = 500 adopted\n"
+              " => Please check the file korvane.dim at line:      3 !\n");
 }
 
-TEST_F(DimensionFileTest, AFileThatEndsEarlyWarnsForTheMissingRecords) {
-    write("korvane.dim", "MaxPOINT = 900 !\nMaxREFLX = 800 !\n");
+// A file cut inside a record, or empty: the records that are not there warn, and the
+// run log says where the file ends (once); a file of the suite folder by its path.
+TEST_F(DimensionFileTest, AFileThatEndsEarlyWarnsForTheMissingRecordsAndSaysWhereItEnds) {
+    write("korvane.dim", "MaxPOINT = 900 !\nMaxREFLX = 800 !\nMaxPARAM = 4");
     Read_Dimension_File();
     expect_limits(900, 800, 500, 2024);
+    EXPECT_EQ(log(),
+              "=>       WARNING: error reading MaxPARAM  in file korvane.dim\n"
+              " =>                   Standard value MaxPARAM = 500 adopted\n"
+              " => Please check the file korvane.dim at line:      3 !\n"
+              "=>       WARNING: error reading MaxOVERL  in file korvane.dim\n"
+              " =>                   Standard value MaxOVERL = 2024 adopted\n"
+              " => Please check the file korvane.dim: it ends after line:      3 !\n");
+    rt::open_write(40, "log.txt");
+    fs::remove("korvane.dim");
+    write("suite/korvane.dim", "");
+    Read_Dimension_File();
+    expect_limits(70000, 20000, 500, 2024);
     const std::string text = log();
-    EXPECT_NE(text.find("error reading MaxPARAM"), std::string::npos);
     EXPECT_NE(text.find("error reading MaxOVERL"), std::string::npos);
+    const std::string empty = " => Please check the file " + (fs::current_path() / "suite" / "korvane.dim").string() + ": it is empty !\n";
+    EXPECT_NE(text.find(empty), std::string::npos) << text;
+    EXPECT_EQ(text.find("Please check", text.find(empty) + empty.size()), std::string::npos) << text;
 }
 
 TEST_F(DimensionFileTest, OnlyTheFirstEightyCharactersCount) {

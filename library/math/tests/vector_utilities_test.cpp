@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -56,6 +57,33 @@ TEST(Bisection, IntervalOfAValue) {
     EXPECT_EQ(Locate_In_Sorted_I(ia, 3, 25), 1);
     EXPECT_EQ(Locate_In_Sorted_Whole_I(ia, 20), 0);
     EXPECT_EQ(Locate_In_Sorted(a, 2, 9.0f), 1);  // only the first n count
+}
+
+// The point of an abscissa on 100 points from 10 by 0.05: the nearest one inside, 0 and
+// 101 outside however far, No_Point for what is not a number, however the grid breaks.
+TEST(PointOfAbscissa, NearestPointOrAMarkOutsideOrNoPoint) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case { float x, first, step; int expected; };
+    const Case cases[] = {
+        {10.0f, 10.0f, 0.05f, 1},       {10.024f, 10.0f, 0.05f, 1},   {10.026f, 10.0f, 0.05f, 2},
+        {14.95f, 10.0f, 0.05f, 100},    {14.99f, 10.0f, 0.05f, 101},  {9.976f, 10.0f, 0.05f, 1},
+        {9.9f, 10.0f, 0.05f, 0},        {-1.0e30f, 10.0f, 0.05f, 0},  {1.0e30f, 10.0f, 0.05f, 101},
+        {3.0e9f, 10.0f, 1.0e-30f, 101}, {nan, 10.0f, 0.05f, No_Point}, {inf, 10.0f, 0.05f, No_Point},
+        {-inf, 10.0f, 0.05f, No_Point}, {12.0f, nan, 0.05f, No_Point}, {12.0f, 10.0f, 0.0f, No_Point},
+        {10.0f, 10.0f, 0.0f, No_Point}, {12.0f, 10.0f, inf, No_Point},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Point_Of_Abscissa(c.x, c.first, c.step, 100), c.expected) << c.x << " " << c.first << " " << c.step;
+    // The offset of the tables' first point at or after an abscissa.
+    EXPECT_EQ(Point_Of_Abscissa(10.04f, 10.0f, 0.05f, 100, 1.05f), 1);
+    EXPECT_EQ(Point_Of_Abscissa(10.06f, 10.0f, 0.05f, 100, 1.05f), 2);
+    const FV a{1, 2, 3, 4};
+    EXPECT_EQ(Point_Of_Abscissa(a, 4, 2.5f), 2);
+    EXPECT_EQ(Point_Of_Abscissa(a, 4, -1.0e30f), 1);
+    EXPECT_EQ(Point_Of_Abscissa(a, 4, inf), 4);
+    EXPECT_EQ(Point_Of_Abscissa(a, 4, nan), No_Point);
+    EXPECT_EQ(Point_Of_Abscissa(a, 9, 9.0f), 4);  // no further than the abscissae
+    EXPECT_EQ(Point_Of_Abscissa(a, 0, 2.0f), 0);
 }
 
 TEST(Bisection, AgreesWithALinearScan) {

@@ -72,7 +72,8 @@ TEST_F(BadInput, LimitsOfThePatternBlockGiveTheirMessages) {
     EXPECT_EQ(refused(replaced(contents("garnet.pcr"), head, "   1   7   1-300   0   0   0   0   0   0   1")),
               "         Number of backg. points/pattern: 300\n"
               " Maximum Number of backg. points/pattern: 277\n"
-              " Too many background points\n");
+              " Too many background points\n"
+              " => Please check your input file at line:      3 !\n");
     EXPECT_EQ(refused(replaced(contents("garnet.pcr"), head, "   1   7   1   0  31   0   0   0   0   0   1")),
               "          Number of excl. regions/pattern:   31\n"
               "  Maximum number of excl. regions/pattern:   30\n"
