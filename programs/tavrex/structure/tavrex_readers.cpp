@@ -563,6 +563,7 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
             write_screen_and_log("");
             write_screen_and_log(" >>> " + name + " does not exist !");
             write_screen_and_log("");
+            sh.INS_file_name.clear();  // no file of an earlier line stands in for it
             return;
         }
         sh.INS_file_name = name;
@@ -579,6 +580,7 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
             write_screen_and_log("");
             write_screen_and_log(" >>> " + name + " does not exist !");
             write_screen_and_log("");
+            (tidy ? r.TIDY_file_name : r.faces_file_name).clear();
             return;
         }
         (tidy ? r.TIDY_file_name : r.faces_file_name) = name;
@@ -599,6 +601,7 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         write_screen_and_log("");
         write_screen_and_log(" >>> " + name + " does not exist !");
         write_screen_and_log("");
+        (pcr ? r.PCR_file_name : r.CEL_file_name).clear();
         return;
     }
     (pcr ? r.PCR_file_name : r.CEL_file_name) = name;

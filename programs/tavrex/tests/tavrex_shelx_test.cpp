@@ -1,6 +1,8 @@
 // The SHELX instruction-file reader of the built calculator.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 #include "runtime/channels.h"
@@ -57,6 +59,21 @@ TEST(ShelxFile, CellOnlyAndRefusals) {
 }
 
 // The species of the SFAC and UNIT cards serve the chemistry keywords that follow.
+// A READ_INS of a missing file blanks the stored name: a later writer does not take the
+// file of an earlier line as its input.
+TEST(ShelxFile, AMissingFileLeavesNoNameOfAnEarlierOne) {
+    write_file("fe2o3.ins", odx_test::file_text(data + "fe2o3.ins"));
+    std::filesystem::remove("fe2o3_INS.PCR");
+    std::filesystem::remove("tavrex.pcr");
+    run_keywords("READ_INS fe2o3.ins\nCREATE_PCR\n");
+    EXPECT_TRUE(std::filesystem::exists("fe2o3_INS.PCR"));
+    std::filesystem::remove("fe2o3_INS.PCR");
+    auto r = run_keywords("READ_INS fe2o3.ins\nREAD_INS nothing.ins\nCREATE_PCR\n");
+    EXPECT_GE(find_line(r.log, " >>> nothing.ins does not exist !"), 0);
+    EXPECT_FALSE(std::filesystem::exists("fe2o3_INS.PCR"));
+    EXPECT_TRUE(std::filesystem::exists("tavrex.pcr"));
+}
+
 TEST(ShelxFile, ContentOfTheFileServesTheChemistryKeywords) {
     write_file("fe2o3.ins", odx_test::file_text(data + "fe2o3.ins"));
     auto r = run_keywords("READ_INS fe2o3.ins\nMU\n");
