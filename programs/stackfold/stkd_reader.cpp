@@ -346,6 +346,8 @@ void Read_Instrumental_Section(bool& ok) {
             } else {
                 return fail_with("ERROR reading wavelength instruction", ok);
             }
+            // A wavelength is a positive length.
+            if (!(m.lambda1 > 0.0f)) return fail_with("ERROR reading wavelength instruction", ok);
             wavelength_given = true;
         } else if (kl.key == "ABERRATIONS") {
             const bool r = read_list(kl.rest, m.zero_shift, m.sycos, m.sysin);
@@ -424,6 +426,10 @@ void Read_Structural_Section(bool& ok) {
             global_values[12] = m.cell_c;
             global_values[13] = gamma;
             if (!r) return fail_with("ERROR reading cell parameters", ok);
+            // Edges are positive lengths, gamma an angle of a cell.
+            if (!(m.cell_a > 0.0f && m.cell_b > 0.0f && m.cell_c > 0.0f && gamma > 0.0f && gamma < 180.0f)) {
+                return fail_with("ERROR reading cell parameters", ok);
+            }
             m.cell_gamma = float(gamma * (pi_value / 180.0));
             ++i;
             if (!read_list(raw_line(i), global_codes[10], global_codes[11], global_codes[12], global_codes[13])) {
@@ -1013,7 +1019,9 @@ void Read_Experimental_Section(bool& ok) {
         } else if (k == "EXCLUDED_REGIONS") {
             if (!read_list(kl.rest, n_excluded)) return fail_with("ERROR reading number of excluded region", ok);
             n_excluded = std::clamp(n_excluded, 0, 100);
-            for (int r = 1; r <= n_excluded && i < n_file_lines; ++r) {
+            for (int r = 1; r <= n_excluded; ++r) {
+                // A region the file ends before is a cut record.
+                if (i >= n_file_lines) return fail_with(rt::format("(a,i3)", "ERROR reading the excluded region number ", r), ok);
                 ++i;
                 if (!read_list(left_adjust(raw_line(i)), excl_low[std::size_t(r - 1)], excl_high[std::size_t(r - 1)])) {
                     return fail_with(rt::format("(a,i3)", "ERROR reading the excluded region number ", r), ok);
@@ -1040,7 +1048,10 @@ void Read_Experimental_Section(bool& ok) {
             };
             const std::string coefficients = next_data();
             std::vector<float> c(std::size_t(m.n_cheb_coeff), 0.0f);
-            if (!c.empty()) rt::read_list_from(coefficients, c);
+            if (!c.empty() && rt::read_list_from(coefficients, c).ok() &&
+                odx::Check_Pattern_Values(c) != odx::Pattern_Data_Fault::none) {
+                note_damaged_value();
+            }
             for (int q = 0; q < m.n_cheb_coeff; ++q) {
                 m.cheb_coeff[std::size_t(q)] = c[std::size_t(q)];
                 global_values[std::size_t(17 + q)] = c[std::size_t(q)];
@@ -1050,6 +1061,7 @@ void Read_Experimental_Section(bool& ok) {
             if (!codes.empty() && !rt::read_list_from(code_line, codes).ok()) {
                 return fail_with("ERROR reading background Chebychev instruction", ok);
             }
+            if (odx::Check_Pattern_Values(codes) != odx::Pattern_Data_Fault::none) note_damaged_value();
             for (int q = 0; q < m.n_cheb_coeff; ++q) global_codes[std::size_t(17 + q)] = codes[std::size_t(q)];
             cheb = true;
         } else if (k == "EXPSTREAK") {
