@@ -63,13 +63,17 @@ void write_streak_file(const std::string& name) {
 }
 
 // The observed pattern's range when the input gives none.
-void take_pattern_range() {
-    if (th2_min > 1.0e-7 || th2_max > 1.0e-7 || d_theta > 1.0e-7 || observed_pattern.npts < 2) return;
-    const float first = observed_pattern.x[0];
-    const float last = observed_pattern.x[std::size_t(observed_pattern.npts - 1)];
-    const float step = (last - first) / float(observed_pattern.npts - 1);
-    // The count comes from the pattern's own points; a range that gives none keeps the input's.
-    if (odx::Check_Pattern_Range(first, last, observed_pattern.npts) != odx::Pattern_Data_Fault::none) return;
+// False, with the message, when the pattern gives no range of distinct points.
+bool take_pattern_range() {
+    if (th2_min > 1.0e-7 || th2_max > 1.0e-7 || d_theta > 1.0e-7) return true;
+    const int npts = observed_pattern.npts;
+    const float first = npts > 0 ? observed_pattern.x[0] : 0.0f;
+    const float last = npts > 0 ? observed_pattern.x[std::size_t(npts - 1)] : 0.0f;
+    if (const auto fault = odx::Check_Pattern_Range(first, last, npts); fault != odx::Pattern_Data_Fault::none) {
+        rt::write(6, "(a)", " =>" + odx::Pattern_Fault_Message(odx::ftext::trimmed(obs_file), 0, fault));
+        return false;
+    }
+    const float step = (last - first) / float(npts - 1);
     pattern_th2_min = first;
     pattern_th2_max = last;
     pattern_step = step;
@@ -81,6 +85,7 @@ void take_pattern_range() {
     Engine_Model.th2_max = th2_max;
     Engine_Model.d_theta = d_theta;
     Engine_Model.n_points = n_points;
+    return true;
 }
 
 // The observed streaks joined end to end into one pattern, and split again.
@@ -95,6 +100,13 @@ bool join_streaks() {
                                       odx::ftext::trimmed(file_format));
         if (odx::Pattern_Error_Flag) {
             rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+            return false;
+        }
+        // A streak needs two distinct points for its step.
+        const float first = p.npts > 0 ? p.x[0] : 0.0f;
+        const float last = p.npts > 0 ? p.x[std::size_t(p.npts - 1)] : 0.0f;
+        if (const auto fault = odx::Check_Pattern_Range(first, last, p.npts); fault != odx::Pattern_Data_Fault::none) {
+            rt::write(6, "(a)", " =>" + odx::Pattern_Fault_Message(odx::ftext::trimmed(streak_file[std::size_t(i)]), 0, fault));
             return false;
         }
         if (p.npts > 0) {
@@ -284,7 +296,7 @@ bool read_observed_data() {
             rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
             return false;
         }
-        take_pattern_range();
+        if (!take_pattern_range()) return false;
     }
     // The background patterns are read whenever the input names them.
     if (Stacking_Model.n_bgr_patterns > 0 && !Read_Background_Patterns(observed_pattern.npts)) ok = false;

@@ -151,21 +151,24 @@ TEST(StackfoldFiles, RefusedInputsLeaveNoNumberedListing) {
     fs::remove_all(folder);
 }
 
-// A refinement whose observed pattern cannot be read has nothing to refine against: status
-// 1 and no listing, profile file or refined input written from the unrefined model.
+// A refinement whose observed pattern cannot be read (missing, or refused by its reader) has
+// nothing to refine against: status 1 and no listing, profile file or refined input written
+// from the unrefined model.
 TEST(StackfoldFiles, UnreadableObservedPatternEndsTheRun) {
     const fs::path folder = "unreadable_pattern";
-    fs::remove_all(folder);
-    fs::create_directory(folder);
-    fs::copy_file(std::string(TEST_DATA_DIR) + "/markov_refinement.stkd", folder / "markov_refinement.stkd");
     const fs::path here = fs::current_path();
-    fs::current_path(folder);
-    EXPECT_EQ(run_stackfold({"markov_refinement.stkd"}), 1);
-    EXPECT_NE(odx_test::file_text("screen.txt").find("observed.dat"), std::string::npos) << odx_test::file_text("screen.txt");
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(".")) left.push_back(e.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"markov_refinement.stkd", "screen.txt"}));
-    fs::current_path(here);
+    for (const char* observed : {"", "  10.0  0.05  NaN\n  100.0\n"}) {
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        fs::copy_file(std::string(TEST_DATA_DIR) + "/markov_refinement.stkd", folder / "markov_refinement.stkd");
+        fs::current_path(folder);
+        if (*observed) std::ofstream("observed.dat") << observed;
+        const auto before = folder_files();
+        EXPECT_EQ(run_stackfold({"markov_refinement.stkd"}), 1) << observed;
+        EXPECT_NE(odx_test::file_text("screen.txt").find("observed.dat"), std::string::npos)
+            << odx_test::file_text("screen.txt");
+        EXPECT_EQ(folder_files(), before) << observed;
+        fs::current_path(here);
+    }
     fs::remove_all(folder);
 }
