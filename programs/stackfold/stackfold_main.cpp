@@ -319,6 +319,8 @@ void simulate(bool& ok) {
     if (calc_kind == 3) {
         rt::write(6, "(a)", " => Calculating powder diffraction pattern");
         GOSPEC(structure_file, output_file, ok);
+        // A spectrum that could not be computed is no pattern: nothing is written.
+        if (!ok) return;
         if (replace_files) {
             Make_Output_File_Name(job_code, output_file, ".dat", ok, true);
         } else {
@@ -331,6 +333,7 @@ void simulate(bool& ok) {
     } else if (calc_kind == 1) {
         rt::write(6, "(a)", " => Calculating intensity along a streak");
         Calc_Spectrum_TCH(structure_file, output_file, ok);
+        if (!ok) return;
         if (replace_files) {
             Make_Output_File_Name(job_code, output_file, ".dat", ok, true);
         } else {
