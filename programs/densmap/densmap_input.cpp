@@ -116,6 +116,20 @@ bool refused(const Numbers& x) {
     return false;
 }
 
+// An index or a count is the integer part of its number; one written with an exponent
+// (3e2) or beyond the integers would be taken as the digits before its exponent.
+bool integer_refused(const Numbers& x, int count) {
+    for (int i = 0; i < std::min(count, x.n); ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (std::trunc(static_cast<double>(x.v[k])) != static_cast<double>(x.iv[k])) {
+            fail(odx::Pattern_Fault_Message(place.file, place.line, odx::Pattern_Data_Fault::none) +
+                 "an index or a count is not an integer within range!");
+            return true;
+        }
+    }
+    return false;
+}
+
 void add_atom(const std::string& label, const Numbers& x) {
     odx::Atom_Type& a = Run.Atoms.Atoms[static_cast<std::size_t>(Run.Atoms.N_Atoms)];
     a = odx::Atom_Type{};
@@ -367,6 +381,7 @@ bool read_keyword(const std::string& line) {
             fail("In Grid values");
             return false;
         }
+        if (integer_refused(x, 3)) return false;
         r.Grid = {x.iv[0], x.iv[1], x.iv[2]};
         r.Grid_Given = 1;
     } else if (key == "form") {
@@ -380,6 +395,7 @@ bool read_keyword(const std::string& line) {
             fail("You need indicate the number of peaks to found...");
             return false;
         }
+        if (integer_refused(x, 1)) return false;
         r.Peaks_Wanted = x.iv[0];
         r.Peaks_Requested = 1;
     } else if (key == "list") {
@@ -457,6 +473,14 @@ void read_reflections_file() {
         if (std::abs(f.h) > index_limit || std::abs(f.k) > index_limit || std::abs(f.l) > index_limit) {
             return fail(ftext::cat({"In the Reflections File ", ftext::trim_right(r.Reflections_File), ", line ",
                                     std::to_string(line_number), ": an index beyond ", std::to_string(index_limit)}));
+        }
+        for (int c : {col[0], col[1], col[2]}) {
+            if (c < 1 || c > x.n) continue;
+            Numbers index;
+            index.n = 1;
+            index.v[0] = x.v[static_cast<std::size_t>(c - 1)];
+            index.iv[0] = x.iv[static_cast<std::size_t>(c - 1)];
+            if (integer_refused(index, 1)) return;
         }
         f.Fobs = value(col[3]);
         f.Fcal = value(col[4]);
