@@ -277,7 +277,9 @@ void Read_Stacking_File(const std::string& file_name, bool& ok) {
         bool sok = true;
         readers[r](sok);
         if (damaged_value_line > 0) {
-            // Refused at the line of the value, also where the section would go on.
+            // Refused at the line of the value, also where the section would go on; the
+            // section's own reason first.
+            if (!sok && error_status != 0) rt::write(6, "(a)", " => " + odx::ftext::adjustl(error_message));
             error_status = -1;
             error_line = damaged_value_line;
             error_message = std::string(odx::Pattern_Fault_Text(odx::Pattern_Data_Fault::value));
