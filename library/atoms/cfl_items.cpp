@@ -254,6 +254,14 @@ void Read_CFL_Atom_Line(std::string& line, Atom_Type& atom) {
         line = numbers_part;
         return;
     }
+    // A value beyond the range of a real (1e39) reads as infinite: a damaged line.
+    for (int k = 0; k < std::min(n, 7); ++k) {
+        if (!std::isfinite(v[static_cast<std::size_t>(k)]) || !std::isfinite(s[static_cast<std::size_t>(k)])) {
+            Set_File_Input_Error("Error reading parameters of atom:" + label20);
+            line = numbers_part;
+            return;
+        }
+    }
     atom.Coords = {v[0], v[1], v[2]};
     atom.Coords_Sigma = {s[0], s[1], s[2]};
     if (n >= 4) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "atoms/cell_group_check.h"
@@ -79,9 +80,10 @@ void warn_number(const std::string& word, std::string_view tag, int line, const 
 // A value with its deviation from a word of a loop or an item; a damaged number gives its
 // leading number (deviation 0) with a warning. False for a word that holds no number.
 bool value_sigma_or_head(const std::string& word, std::string_view tag, int line, float& value, float& sigma) {
-    if (value_sigma(word, value, sigma)) return true;
+    // A number beyond the range of a real (1e39) is infinite: no value.
+    if (value_sigma(word, value, sigma)) return std::isfinite(value) && std::isfinite(sigma);
     std::string taken;
-    if (!leading_number(word, value, taken)) return false;
+    if (!leading_number(word, value, taken) || !std::isfinite(value)) return false;
     sigma = 0.0f;
     warn_number(word, tag, line, taken);
     return true;

@@ -12,6 +12,7 @@
 #include "densmap/synthesis_run.h"
 #include "math/degree_trigonometry.h"
 #include "messages/messages.h"
+#include "patterns/pattern_data_checks.h"
 #include "reflections/reflection_records.h"
 #include "runtime/channels.h"
 #include "scattering/chemical_table.h"
@@ -103,6 +104,32 @@ rt::IoResult read_counted(int unit, std::string& record) {
     return io;
 }
 
+// The numbers of a line as data: a value that is not a number, is infinite (1e39 overflows a
+// real) or is beyond any crystallographic magnitude refuses the file at its line.
+bool refused(const Numbers& x) {
+    for (int i = 0; i < x.n; ++i) {
+        if (odx::Check_Pattern_Value(x.v[static_cast<std::size_t>(i)]) != odx::Pattern_Data_Fault::none) {
+            fail(odx::Pattern_Fault_Message(place.file, place.line, odx::Pattern_Data_Fault::value));
+            return true;
+        }
+    }
+    return false;
+}
+
+// An index or a count is the integer part of its number; one written with an exponent
+// (3e2) or beyond the integers would be taken as the digits before its exponent.
+bool integer_refused(const Numbers& x, int count) {
+    for (int i = 0; i < std::min(count, x.n); ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        if (std::trunc(static_cast<double>(x.v[k])) != static_cast<double>(x.iv[k])) {
+            fail(odx::Pattern_Fault_Message(place.file, place.line, odx::Pattern_Data_Fault::none) +
+                 "an index or a count is not an integer within range!");
+            return true;
+        }
+    }
+    return false;
+}
+
 void add_atom(const std::string& label, const Numbers& x) {
     odx::Atom_Type& a = Run.Atoms.Atoms[static_cast<std::size_t>(Run.Atoms.N_Atoms)];
     a = odx::Atom_Type{};
@@ -124,6 +151,7 @@ bool read_matrix_rows(int first_row) {
             return false;
         }
         Numbers x = read_numbers(ftext::skip_blanks(text.substr(0, std::min(text.size(), Line_Width))));
+        if (refused(x)) return false;
         if (x.n != 3) {
             fail("Invalid format for transformation U matrix");
             return false;
@@ -175,6 +203,7 @@ void read_refl(const std::string& rest) {
     Synthesis_Run& r = Run;
     const std::string sub = key4(rest);
     Numbers x = read_numbers(after_first_word(rest));
+    if (refused(x)) return;
     if (sub == "sran") {
         if (x.n != 2) return fail("You must write the values for (Smax-Smin) range");
         r.S_Max = std::max(x.v[0], x.v[1]);
@@ -255,6 +284,7 @@ void read_list(const std::string& rest) {
     } else if (sub == "dist") {
         r.List_Option |= 2;
         Numbers x = read_numbers(after_first_word(rest));
+        if (refused(x)) return;
         if (x.n == 1) return fail("In List Dist values");
         if (x.n >= 2) {
             r.Distance_Min = std::min(x.v[0], x.v[1]);
@@ -277,6 +307,7 @@ bool read_keyword(const std::string& line) {
         r.Title_Given = 1;
     } else if (key == "cell") {
         Numbers x = read_numbers(rest);
+        if (refused(x)) return false;
         if (x.n != 6) {
             fail("Cell Parameters in Input File");
             return false;
@@ -290,6 +321,7 @@ bool read_keyword(const std::string& line) {
         r.Cell_Given = 1;
     } else if (key == "f000") {
         Numbers x = read_numbers(rest);
+        if (refused(x)) return false;
         if (x.n > 2) {
             fail("F000 Parameters in Input File");
             return false;
@@ -311,6 +343,7 @@ bool read_keyword(const std::string& line) {
             return false;
         }
         Numbers x = read_numbers(after_first_word(rest));
+        if (refused(x)) return false;
         if (x.n < 3) {
             fail("Coordinates of the atom are wrong");
             return false;
@@ -327,6 +360,7 @@ bool read_keyword(const std::string& line) {
         r.Transformation_Given = 1;
         if (key4(rest) == "matr") {
             Numbers x = read_numbers(after_first_word(rest));
+            if (refused(x)) return false;
             if (x.n == 9) {
                 for (std::size_t i = 0; i < 9; ++i) r.Transformation[i / 3][i % 3] = x.v[i];
             } else if (x.n == 3) {
@@ -342,10 +376,12 @@ bool read_keyword(const std::string& line) {
         read_refl(rest);
     } else if (key == "grid") {
         Numbers x = read_numbers(rest);
+        if (refused(x)) return false;
         if (x.n != 3) {
             fail("In Grid values");
             return false;
         }
+        if (integer_refused(x, 3)) return false;
         r.Grid = {x.iv[0], x.iv[1], x.iv[2]};
         r.Grid_Given = 1;
     } else if (key == "form") {
@@ -354,10 +390,12 @@ bool read_keyword(const std::string& line) {
         read_file(rest);
     } else if (key == "scan") {
         Numbers x = read_numbers(rest);
+        if (refused(x)) return false;
         if (x.n != 1) {
             fail("You need indicate the number of peaks to found...");
             return false;
         }
+        if (integer_refused(x, 1)) return false;
         r.Peaks_Wanted = x.iv[0];
         r.Peaks_Requested = 1;
     } else if (key == "list") {
@@ -382,6 +420,7 @@ void read_atoms_file() {
         const std::string label = first_word(line).substr(0, 10);
         if (reads_as_number(label)) return fail("Name of the atom not found");
         Numbers x = read_numbers(after_first_word(line));
+        if (refused(x)) return;
         if (x.n < 3) return fail("In coordinates of the atom");
         if (r.Atoms.N_Atoms >= Max_Atoms) {
             odx::Show_Info("You have exceeded the maximum number of atoms", Listing_Unit);
@@ -409,6 +448,7 @@ void read_reflections_file() {
         ++counted;
         if (counted > 5 && line.find("Phase") != std::string::npos) break;
         Numbers x = read_numbers(line);
+        if (refused(x)) return;
         // Up to three heading lines come before the reflections; after the first, a line
         // that is not a whole reflection (cut, or a field that is no number) is an error.
         const bool unread = x.n < 5 || odx::String_Error_Flag;
@@ -433,6 +473,14 @@ void read_reflections_file() {
         if (std::abs(f.h) > index_limit || std::abs(f.k) > index_limit || std::abs(f.l) > index_limit) {
             return fail(ftext::cat({"In the Reflections File ", ftext::trim_right(r.Reflections_File), ", line ",
                                     std::to_string(line_number), ": an index beyond ", std::to_string(index_limit)}));
+        }
+        for (int c : {col[0], col[1], col[2]}) {
+            if (c < 1 || c > x.n) continue;
+            Numbers index;
+            index.n = 1;
+            index.v[0] = x.v[static_cast<std::size_t>(c - 1)];
+            index.iv[0] = x.iv[static_cast<std::size_t>(c - 1)];
+            if (integer_refused(index, 1)) return;
         }
         f.Fobs = value(col[3]);
         f.Fcal = value(col[4]);

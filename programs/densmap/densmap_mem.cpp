@@ -11,6 +11,7 @@
 #include "maps/density_grid.h"
 #include "math/vector_utilities.h"
 #include "messages/messages.h"
+#include "patterns/pattern_data_checks.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "spacegroups/orbits.h"
@@ -24,8 +25,14 @@ void fail(std::string_view message) {
     odx::Show_Error(message, Listing_Unit);
     Run.Run_Failed = true;
     rt::close(MEM_Unit);
-    rt::write_record(rt::screen_unit, " => Message Error: " + std::string(message) + " (maximum-entropy density file " +
-                                          Run.MEM_Density_File + ")");
+    const bool named = std::string_view(message).find(Run.MEM_Density_File) != std::string_view::npos;
+    rt::write_record(rt::screen_unit, " => Message Error: " + std::string(message) +
+                                          (named ? std::string() : " (maximum-entropy density file " + Run.MEM_Density_File + ")"));
+}
+
+// A value of the file that is not a number, infinite or beyond any density: the file and its line.
+void fail_value(int line) {
+    fail(odx::Pattern_Fault_Message(Run.MEM_Density_File, line, odx::Pattern_Data_Fault::value));
 }
 
 }  // namespace
@@ -45,6 +52,12 @@ void Import_MEM_Density() {
         ok = rt::read(MEM_Unit, "(2F6.3,2X,3F6.3)", range[a][0], range[a][1], dir[a]).ok();
     }
     if (!ok) return fail("Reading the header of the Maximum Entropy Density file");
+    for (std::size_t a = 0; a < 3; ++a) {
+        // The title, the counts, then one line per axis.
+        if (odx::Check_Pattern_Values(range[a]) != odx::Pattern_Data_Fault::none ||
+            odx::Check_Pattern_Values(dir[a]) != odx::Pattern_Data_Fault::none)
+            return fail_value(static_cast<int>(a) + 3);
+    }
     for (int n : counts) {
         if (n <= 0) return fail("Wrong number of points in the Maximum Entropy Density file");
     }
@@ -113,6 +126,11 @@ void Import_MEM_Density() {
     std::string comment;
     if (!rt::read_record(MEM_Unit, comment).ok() || !rt::read(MEM_Unit, "(8F10.3)", file_grid).ok()) {
         return fail("Reading the density values of the Maximum Entropy Density file");
+    }
+    for (std::size_t n = 0; n < file_grid.size(); ++n) {
+        // Eight values a line after the six lines of the header.
+        if (odx::Check_Pattern_Value(file_grid[n]) != odx::Pattern_Data_Fault::none)
+            return fail_value(static_cast<int>(7 + n / 8));
     }
 
     // Copy: file index along file axis a is the index along its cell axis.

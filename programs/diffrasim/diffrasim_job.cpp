@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +49,33 @@ bool in_range(int line_number, const std::string& line, float value, float low, 
                                 ft::trimmed(Job.Job_File) + ", line " + std::to_string(line_number) + ": " + ft::trimmed(line),
                             150));
     Job.Job_Status = 1;
+    return false;
+}
+
+// The first `count` values of a keyword: true, with the value as a real takes it, when one
+// of them is a number beyond the range of a real (1e39), which the list-directed read refuses
+// like letters. Such a value is damaged, not absent: no default stands in for it.
+bool damaged_value(const std::string& text, int count, float& value) {
+    std::string word;
+    int seen = 0;
+    for (const char c : text + " ") {
+        if (c != ' ' && c != ',' && c != '\t') {
+            word += c;
+            continue;
+        }
+        if (word.empty()) continue;
+        std::string number = word;
+        for (char& d : number)
+            if (d == 'd' || d == 'D') d = 'e';
+        char* end = nullptr;
+        const double v = std::strtod(number.c_str(), &end);
+        if (end != number.c_str() && *end == '\0' && !(std::fabs(v) <= std::numeric_limits<float>::max())) {
+            value = static_cast<float>(v);
+            return true;
+        }
+        word.clear();
+        if (++seen == count) break;
+    }
     return false;
 }
 
@@ -242,6 +271,9 @@ void Read_Job_File() {
                 int na = 0, nb = 0, nc = 0;
                 std::string flag;
                 if (read_values(columns(line, 7, 80), na, nb, nc, flag)) {
+                    // Repeats as the listing's fields hold them.
+                    for (const int r : {na, nb, nc})
+                        if (!ok(static_cast<float>(r), 1.0f, 999.0f)) return;
                     Job.Super_Cell_Repeats = {na, nb, nc};
                     Job.Super_Cell_Wanted = true;
                     if (!flag.empty() && flag[0] == 'Y') Job.Atoms_List_Wanted = true;
@@ -253,6 +285,7 @@ void Read_Job_File() {
                         return;
                     Job.U = u, Job.V = v, Job.W = w, Job.X = x;
                 } else {
+                    if (float bad = 0; damaged_value(columns(line, 7, 80), 4, bad) && !ok(bad, 0.0f, 0.0f)) return;
                     const Pattern_Job_Type d;
                     Job.U = d.U, Job.V = d.V, Job.W = d.W, Job.X = d.X;
                 }
@@ -260,14 +293,17 @@ void Read_Job_File() {
                 Job.Reflection_List_Wanted = true;
             } else if (key == "RANDOMB") {
                 float box = 0;
+                if (float bad = 0; damaged_value(columns(line, 8, 80), 1, bad) && !ok(bad, 0.0f, 0.0f)) return;
                 Job.Random_Box = read_values(columns(line, 8, 80), box) ? box : 0.5f;
                 if (!ok(Job.Random_Box, 0.0f, 1.0e3f)) return;
             } else if (key == "LAMBDA") {
                 float lambda = 0;
+                if (float bad = 0; damaged_value(columns(line, 7, 80), 1, bad) && !ok(bad, 0.0f, 0.0f)) return;
                 Job.Lambda = read_values(columns(line, 7, 80), lambda) ? lambda : 1.56f;
                 if (!ok(Job.Lambda, 1.0e-3f, 100.0f)) return;
             } else if (key == "BACKGD") {
                 float bg = 0;
+                if (float bad = 0; damaged_value(columns(line, 7, 80), 1, bad) && !ok(bad, 0.0f, 0.0f)) return;
                 Job.Background = read_values(columns(line, 7, 80), bg) ? bg : 20.0f;
                 if (!ok(Job.Background, 0.0f, 1.0e9f)) return;
             } else if (key == "JOBTYPE") {
@@ -279,6 +315,7 @@ void Read_Job_File() {
                     if (!ok(t1, 0.0f, 180.0f) || !ok(step, 1.0e-5f, 180.0f) || !ok(t2, t1, 180.0f)) return;
                     Job.Theta2_Min = t1, Job.Theta2_Step = step, Job.Theta2_Max = t2;
                 } else {
+                    if (float bad = 0; damaged_value(columns(line, 8, 80), 3, bad) && !ok(bad, 0.0f, 0.0f)) return;
                     Job.Theta2_Min = 1.0f, Job.Theta2_Step = 0.05f, Job.Theta2_Max = 140.0f;
                 }
             } else if (key == "SIZE_LG") {
@@ -287,6 +324,7 @@ void Read_Job_File() {
                     if (!ok(sl, 1.0e-3f, 1.0e30f) || !ok(sg, 1.0e-3f, 1.0e30f)) return;
                     Job.Size_L = sl, Job.Size_G = sg;
                 } else {
+                    if (float bad = 0; damaged_value(columns(line, 8, 80), 2, bad) && !ok(bad, 0.0f, 0.0f)) return;
                     Job.Size_L = 4900.0f, Job.Size_G = 4900.0f;
                 }
             } else if (key == "POWFILE") {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <random>
 
 #include "atoms/atom_listing.h"
@@ -89,8 +90,17 @@ void Build_Random_Super_Cell() {
         }
     }
     odx::Set_SpaceGroup("P 1", Calc_Group);
-    const int n = rep[0] * rep[1] * rep[2] * static_cast<int>(points.size());
-    odx::Allocate_Atom_List(n, Work_Atoms);
+    const long long atoms = static_cast<long long>(rep[0]) * rep[1] * rep[2] * static_cast<long long>(points.size());
+    bool err = atoms > std::numeric_limits<int>::max();
+    if (!err) odx::Allocate_Atom_List(static_cast<int>(atoms), Work_Atoms, &err);
+    if (err) {
+        odx::Show_Error(ft::fit("The random super-cell holds too many atoms (" + std::to_string(atoms) + ", job file " +
+                                    ft::trimmed(Job.Job_File) + ")",
+                                150));
+        Job.Job_Status = 1;
+        odx::Reset_Epsilon_Math();
+        return;
+    }
 
     // Seeded from the clock: every calculation draws new displacements.
     const auto t = rt::now();
@@ -259,6 +269,7 @@ void Calculate_Pattern() {
                               odx::Estimate_Reflection_Count(Job.Stl_Max, Job.Cell.volume, std::nullopt, 2 * Job.Group.NumOps));
     } else {
         Build_Random_Super_Cell();
+        if (Job.Job_Status != 0) return;
     }
 
     odx::Structure_Factor_Error_Flag = false;

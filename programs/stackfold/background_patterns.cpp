@@ -3,12 +3,34 @@
 #include <fstream>
 #include <sstream>
 
+#include "patterns/pattern_data_checks.h"
 #include "runtime/format.h"
 #include "stackfold/stkd_model.h"
 #include "text/fixed_text.h"
 
 namespace stackfold {
 namespace {
+
+// The line of the file that holds value number `index` (from 0) of the values after its
+// first line.
+int line_of_value(const std::string& rest, std::size_t index) {
+    std::istringstream lines(rest);
+    std::size_t seen = 0;
+    int line = 1;
+    for (std::string text; std::getline(lines, text);) {
+        ++line;
+        for (char& c : text)
+            if (c == ',') c = ' ';
+        std::istringstream words(text);
+        for (std::string w; words >> w;)
+            if (seen++ == index) return line;
+    }
+    return line;
+}
+
+void tell_damaged(const std::string& name, int line) {
+    rt::write(6, "(a)", " =>" + odx::Pattern_Fault_Message(name, line, odx::Pattern_Data_Fault::value));
+}
 
 }  // namespace
 
@@ -36,6 +58,12 @@ bool Read_Background_Patterns(int npts) {
             rt::write(6, "(a,i6,a)", " => ERROR: the background pattern file " + name + " holds fewer than ", npts, " values");
             return false;
         }
+        for (std::size_t j = 0; j < column.size(); ++j) {
+            if (odx::Check_Pattern_Value(column[j]) != odx::Pattern_Data_Fault::none) {
+                tell_damaged(name, line_of_value(rest.str(), j));
+                return false;
+            }
+        }
         const std::string hkl = odx::ftext::adjustl(m.bgr_hkl_file[std::size_t(k)]);
         if (hkl.empty()) continue;
         std::ifstream hin(hkl);
@@ -46,11 +74,17 @@ bool Read_Background_Patterns(int npts) {
         std::string line;
         for (int skip = 0; skip < 3 && std::getline(hin, line); ++skip) {
         }
+        int line_number = 3;
         while (std::getline(hin, line)) {
+            ++line_number;
             int h = 0, kk = 0, l = 0, unused = 0;
             float unused_real = 0.0f, position = 0.0f;
             if (!rt::read_list_from(line, h, kk, l, unused, unused_real, position).ok()) {
                 rt::write(6, "(a)", " => ERROR: unreadable reflection line in " + hkl + ": " + line);
+                return false;
+            }
+            if (odx::Check_Pattern_Value(position) != odx::Pattern_Data_Fault::none) {
+                tell_damaged(hkl, line_number);
                 return false;
             }
             bgr_reflection_hkl[std::size_t(k)].push_back({h, kk, l});

@@ -7,12 +7,72 @@
 #include "atoms/cif_structure.h"
 #include "atoms/site_images.h"
 #include "atoms/structure_input.h"
+#include "atoms/file_lines.h"
 #include "math/vector_utilities.h"
+#include "patterns/pattern_data_checks.h"
+#include "runtime/channels.h"
+#include "text/fixed_text.h"
 #include "spacegroups/symmetry_operators.h"
 #include "runtime/format.h"
 #include "stackfold/stkd_model.h"
 
 namespace stackfold {
+
+namespace {
+
+// A file that cannot be read as a structure gives no template: a model without atoms or
+// cell would replace an earlier template for nothing. The line of the fault in error_line.
+bool readable_cif(const std::string& file_name, int n_lines, std::string& message) {
+    error_line = 0;
+    if (!rt::file_exists(file_name)) {
+        message = "The file " + file_name + " doesn't exist";
+        return false;
+    }
+    if (n_lines == 0) {
+        message = "The file " + file_name + " contains nothing";
+        return false;
+    }
+    odx::Cell_Type whole;
+    odx::Space_Group_Type group;
+    odx::Atom_List_Type listed;
+    odx::Structure_File_Error_Flag = false;
+    odx::Structure_File_Error_Message.clear();
+    odx::File_Input_Error_Line = 0;
+    odx::Structure_From_Lines(file_name, whole, group, listed, "CIF");
+    if (odx::Structure_File_Error_Flag) {
+        message = odx::ftext::trimmed(odx::Structure_File_Error_Message);
+        error_line = odx::File_Input_Error_Line;
+        return false;
+    }
+    return true;
+}
+
+// The cell and the atoms the template is made of: a cell, at least one atom, and values.
+bool template_data_taken(const std::string& file_name, const std::array<float, 6>& cell, const odx::Atom_List_Type& atoms,
+                         int n_atoms, std::string& message) {
+    const bool cell_read = cell[0] > 0.0f && cell[1] > 0.0f && cell[2] > 0.0f && cell[5] > 0.0f && cell[5] < 180.0f &&
+                           odx::Check_Pattern_Values(cell) == odx::Pattern_Data_Fault::none;
+    if (!cell_read) {
+        message = "No cell parameters are read from the file " + file_name;
+        return false;
+    }
+    if (n_atoms < 1) {
+        message = "No atoms are read from the file " + file_name;
+        return false;
+    }
+    for (int a = 0; a < n_atoms && a < int(atoms.Atoms.size()); ++a) {
+        const odx::Atom_Type& at = atoms.Atoms[std::size_t(a)];
+        if (odx::Check_Pattern_Values(at.Coords) != odx::Pattern_Data_Fault::none ||
+            odx::Check_Pattern_Value(at.Occ) != odx::Pattern_Data_Fault::none) {
+            message = "The atom " + odx::ftext::trimmed(at.Label) + " of the file " + file_name + ": " +
+                      std::string(odx::Pattern_Fault_Text(odx::Pattern_Data_Fault::value));
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 bool Make_Template_From_CIF(const std::string& file_name, int n, float t, std::string& message) {
     Stacking_Model_Type& m = Stacking_Model;
@@ -26,6 +86,7 @@ bool Make_Template_From_CIF(const std::string& file_name, int n, float t, std::s
         }
     }
     const int n_lines = int(lines.size());
+    if (!readable_cif(file_name, n_lines, message)) return false;
     std::array<float, 6> cell{};
     int start = 1;
     odx::Read_CIF_Cell(lines, start, n_lines, cell);
@@ -33,6 +94,7 @@ bool Make_Template_From_CIF(const std::string& file_name, int n, float t, std::s
     int n_atoms = 0;
     start = 1;
     odx::Read_CIF_Atoms(lines, start, n_lines, n_atoms, atoms);
+    if (!template_data_taken(file_name, cell, atoms, n_atoms, message)) return false;
     // A layer holds every atom of its slab: the listed atoms are expanded by the
     // operators of the CIF's group first, each image with the occupancy listed for its
     // atom (a P 1 file is taken as it is listed).

@@ -170,7 +170,11 @@ inline double q2_of(int h, int k, double l) {
     return m.a0 * double(h * h) + m.b0 * double(k * k) + m.c0 * l * l + m.d0 * double(h * k);
 }
 
-// Nearest integer, halves away from zero.
-inline int nint(double x) { return x >= 0.0 ? int(x + 0.5) : -int(-x + 0.5); }
+// Nearest integer, halves away from zero; beyond the integers it is held at the nearest
+// limit (0 for a value that is not a number), so that no conversion overflows.
+inline int nint(double x) {
+    if (!(x > -2147483647.5 && x < 2147483647.5)) return x > 0.0 ? 2147483647 : x < 0.0 ? -2147483647 : 0;
+    return x >= 0.0 ? int(x + 0.5) : -int(-x + 0.5);
+}
 
 }  // namespace stackfold

@@ -3,6 +3,7 @@
 // factors; the periodicity test of the stacking, the table of Bragg positions and the
 // spreading of lines by a finite lateral layer width.
 #include <cmath>
+#include <new>
 
 #include "runtime/format.h"
 #include "stackfold/stacking_engine.h"
@@ -180,11 +181,24 @@ bool GETSPC(L_Integrator integrator, const std::string& /*file_name*/) {
         return false;
     }
     const double X = 2.0 * std::sqrt(Q2_max) / std::sqrt(D);
-    const int h_max = int(std::sqrt(m.b0) * X);
-    const int k_max = int(std::sqrt(m.a0) * X);
+    // The rods up to the largest angle: a bound beyond any table (a wavelength far below the
+    // cell) is refused before it becomes an integer.
+    const double h_bound = std::sqrt(m.b0) * X, k_bound = std::sqrt(m.a0) * X;
+    constexpr double max_index = 10000.0;
+    if (!(h_bound < max_index && k_bound < max_index)) {
+        rt::write(6, "(a)", " => ERROR: the wavelength is too short for the layer cell: too many reflection rods.");
+        return false;
+    }
+    const int h_max = int(h_bound);
+    const int k_max = int(k_bound);
     const std::size_t capacity = std::size_t(80) * std::size_t(2 * h_max + 1) * std::size_t(2 * k_max + 1);
-    bragg_hkl.assign(capacity, {0, 0, 0});
-    bragg_two_theta.assign(capacity, 0.0f);
+    try {
+        bragg_hkl.assign(capacity, {0, 0, 0});
+        bragg_two_theta.assign(capacity, 0.0f);
+    } catch (const std::bad_alloc&) {
+        rt::write(6, "(a)", " => ERROR: the wavelength is too short for the layer cell: too many reflection rods.");
+        return false;
+    }
     n_bragg = 0;
     std::array<cplx, max_layer_types> dummy{};
     (void)dummy;

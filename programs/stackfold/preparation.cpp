@@ -161,13 +161,16 @@ void THRESH(bool& ok) {
     Engine_Model_Type& m = Engine_Model;
     const double s = 2.0 * std::sin(m.sample_max_angle / 2.0);
     double lambda = m.lambda1;
-    int h = int(s / (lambda * std::sqrt(m.a0)));
-    int k = int(s / (lambda * std::sqrt(m.b0)));
+    // The bounds are kept to 10 below: a larger quotient (a very short wavelength) is held
+    // before it becomes an integer.
+    const auto bound = [](double q) { return q < 1.0e6 ? int(q) : 1000000; };
+    int h = bound(s / (lambda * std::sqrt(m.a0)));
+    int k = bound(s / (lambda * std::sqrt(m.b0)));
     while (h < 2 || k < 2) {
         lambda *= 0.5;
         m.lambda1 = lambda;
-        h = int(s / (lambda * std::sqrt(m.a0)));
-        k = int(s / (lambda * std::sqrt(m.b0)));
+        h = bound(s / (lambda * std::sqrt(m.a0)));
+        k = bound(s / (lambda * std::sqrt(m.b0)));
     }
     m.h_bound = std::min(h, 10);
     m.k_bound = std::min(k, 10);

@@ -50,7 +50,8 @@ void GETSAD(L_Integrator integrate, int plane, double& upper, int& row_max, cons
         return;
     }
     const double Q2 = m.c0 * upper * upper;
-    if (Q2 <= 0.0) {
+    // The upper bound of l is a positive number.
+    if (!(Q2 > 0.0) || !(upper > 0.0)) {
         rt::write(6, "(a,g12.5)", "ERROR: Illegal value in GETSAD: 1/d**2 = ", Q2);
         ok = false;
         return;
@@ -60,7 +61,10 @@ void GETSAD(L_Integrator integrate, int plane, double& upper, int& row_max, cons
         upper = 2.0 / (m.lambda1 * std::sqrt(m.c0)) - 1.0e-10;
         rt::write(6, "(a,g12.5)", "Upper bound reduced to ", upper);
     }
-    row_max = int(upper * std::sqrt(m.c0 / plane_X(plane)));
+    // Rows beyond the spectrum's capacity are cut below: a larger count is held before it
+    // becomes an integer.
+    const double rows = upper * std::sqrt(m.c0 / plane_X(plane));
+    row_max = rows < 1.0e6 ? int(rows) : 1000000;
     const double dl = upper / 128.0;
     upper -= dl / 2.0;
     const int R = m.l_mirror_symmetric ? 128 : 256;
@@ -211,21 +215,19 @@ void Make_Sadp_File(const std::string& input_name, std::string& output_name, con
         output_name = output_root + ".sadp";
     }
     if (!ok) return;
-    if (!rt::open_unformatted_write(sadp_unit, output_name, rt::Access::stream).ok()) {
-        rt::write(6, "(a)", "ERROR: the SADP file " + output_name + " cannot be opened.");
-        ok = false;
-        return;
-    }
     rt::write(6, "(a)", "");
     rt::write(6, "(a)", "File will be saved in unsigned 16-bit format.");
     sadp_max_value = 32767;
     int row_max = 0;
     GETSAD(AGLQ16, m.i_plane, m.l_upper, row_max, input_name, ok);
-    if (ok) {
-        WRTSAD(output_name, m.i_plane, m.l_upper, row_max, ok);
-    } else {
-        rt::close(sadp_unit);
+    // The file of an earlier run is replaced only by a pattern that was computed.
+    if (!ok) return;
+    if (!rt::open_unformatted_write(sadp_unit, output_name, rt::Access::stream, rt::Replace::at_close).ok()) {
+        rt::write(6, "(a)", "ERROR: the SADP file " + output_name + " cannot be opened.");
+        ok = false;
+        return;
     }
+    WRTSAD(output_name, m.i_plane, m.l_upper, row_max, ok);
 }
 
 }  // namespace stackfold

@@ -7,6 +7,7 @@
 #include "least_squares/lm_drivers.h"
 #include "least_squares/lsq_writers.h"
 #include "math/random_integer_deviates.h"
+#include "patterns/pattern_data_checks.h"
 #include "patterns/pattern_loading.h"
 #include "patterns/pattern_processing.h"
 #include "runtime/channels.h"
@@ -62,11 +63,17 @@ void write_streak_file(const std::string& name) {
 }
 
 // The observed pattern's range when the input gives none.
-void take_pattern_range() {
-    if (th2_min > 1.0e-7 || th2_max > 1.0e-7 || d_theta > 1.0e-7 || observed_pattern.npts < 2) return;
-    const float first = observed_pattern.x[0];
-    const float last = observed_pattern.x[std::size_t(observed_pattern.npts - 1)];
-    const float step = (last - first) / float(observed_pattern.npts - 1);
+// False, with the message, when the pattern gives no range of distinct points.
+bool take_pattern_range() {
+    if (th2_min > 1.0e-7 || th2_max > 1.0e-7 || d_theta > 1.0e-7) return true;
+    const int npts = observed_pattern.npts;
+    const float first = npts > 0 ? observed_pattern.x[0] : 0.0f;
+    const float last = npts > 0 ? observed_pattern.x[std::size_t(npts - 1)] : 0.0f;
+    if (const auto fault = odx::Check_Pattern_Range(first, last, npts); fault != odx::Pattern_Data_Fault::none) {
+        rt::write(6, "(a)", " =>" + odx::Pattern_Fault_Message(odx::ftext::trimmed(obs_file), 0, fault));
+        return false;
+    }
+    const float step = (last - first) / float(npts - 1);
     pattern_th2_min = first;
     pattern_th2_max = last;
     pattern_step = step;
@@ -78,19 +85,30 @@ void take_pattern_range() {
     Engine_Model.th2_max = th2_max;
     Engine_Model.d_theta = d_theta;
     Engine_Model.n_points = n_points;
+    return true;
 }
 
 // The observed streaks joined end to end into one pattern, and split again.
 std::vector<odx::Diffraction_Pattern> streak_patterns;
 
-void join_streaks() {
+bool join_streaks() {
     streak_patterns.assign(std::size_t(n_streaks), odx::Diffraction_Pattern{});
     for (int i = 0; i < n_streaks; ++i) {
         odx::Diffraction_Pattern& p = streak_patterns[std::size_t(i)];
         odx::Reset_Pattern_Error();
         odx::Load_Diffraction_Pattern(odx::ftext::trimmed(streak_file[std::size_t(i)]), p,
                                       odx::ftext::trimmed(file_format));
-        if (odx::Pattern_Error_Flag) rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+        if (odx::Pattern_Error_Flag) {
+            rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+            return false;
+        }
+        // A streak needs two distinct points for its step.
+        const float first = p.npts > 0 ? p.x[0] : 0.0f;
+        const float last = p.npts > 0 ? p.x[std::size_t(p.npts - 1)] : 0.0f;
+        if (const auto fault = odx::Check_Pattern_Range(first, last, p.npts); fault != odx::Pattern_Data_Fault::none) {
+            rt::write(6, "(a)", " =>" + odx::Pattern_Fault_Message(odx::ftext::trimmed(streak_file[std::size_t(i)]), 0, fault));
+            return false;
+        }
         if (p.npts > 0) {
             streak_l0[std::size_t(i)] = p.x[0];
             streak_l1[std::size_t(i)] = p.x[std::size_t(p.npts - 1)];
@@ -124,6 +142,7 @@ void join_streaks() {
     e.streak_dl = streak_dl;
     e.streak_start = streak_start;
     e.adaptive_integration = 1;
+    return true;
 }
 
 void split_streaks() {
@@ -206,13 +225,19 @@ void refine(bool& ok) {
     }
 }
 
+// Where a refused input is to be mended: the file and its line (0: the file as a whole).
+void tell_where(const std::string& file, int line) {
+    rt::write(6, "(a)", " =>" + odx::ftext::trimmed(odx::Pattern_Fault_Message(file, line, odx::Pattern_Data_Fault::none)));
+}
+
 // "stackfold file.cif n t": the .stkd template of the CIF's structure, then the end of the run.
 void write_template_if_cif(bool name_given, int argc, char** argv) {
     const auto dot = structure_file.find('.');
     if (name_given && dot != std::string::npos && odx::ftext::trimmed(structure_file.substr(dot)) == ".cif") {
         int n = 0;
         float t = 0.0f;
-        if (argc < 4 || !rt::read_list_from(argv[2], n).ok() || !rt::read_list_from(argv[3], t).ok() || n < 1 || t <= 0.0f) {
+        if (argc < 4 || !rt::read_list_from(argv[2], n).ok() || !rt::read_list_from(argv[3], t).ok() || n < 1 ||
+            !(t > 0.0f && std::isfinite(t))) {
             // The template needs both numbers; nothing is guessed.
             rt::write(6, "(a)", " => A CIF needs the number of layers and the slab thickness (fraction of c):");
             rt::write(6, "(a)", "    stackfold file.cif n t");
@@ -223,6 +248,7 @@ void write_template_if_cif(bool name_given, int argc, char** argv) {
             rt::write(
                 6, "(a)",
                 " => ERROR in " + odx::ftext::trimmed(structure_file) + ": " + why + "; no template is written");
+            if (rt::file_exists(odx::ftext::trimmed(structure_file))) tell_where(odx::ftext::trimmed(structure_file), error_line);
             Wait_Enter_And_Stop(1);
         }
         rt::write(6, "(a)", " => Structure input file is read: " + odx::ftext::trimmed(structure_file));
@@ -259,17 +285,18 @@ void set_refinement_flags() {
 bool read_observed_data() {
     bool ok = true;
     rt::write(6, "(a)", " => Reading Pattern file=" + odx::ftext::trimmed(obs_file));
+    // A pattern that cannot be read is no data to refine against.
     if (input_flags[13]) {
-        join_streaks();
+        if (!join_streaks()) return false;
     } else {
         odx::Reset_Pattern_Error();
         odx::Load_Diffraction_Pattern(odx::ftext::trimmed(obs_file), observed_pattern,
                                       odx::ftext::trimmed(file_format));
         if (odx::Pattern_Error_Flag) {
             rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
-        } else {
-            take_pattern_range();
+            return false;
         }
+        if (!take_pattern_range()) return false;
     }
     // The background patterns are read whenever the input names them.
     if (Stacking_Model.n_bgr_patterns > 0 && !Read_Background_Patterns(observed_pattern.npts)) ok = false;
@@ -278,7 +305,10 @@ bool read_observed_data() {
         odx::Reset_Pattern_Error();
         odx::Read_Background_File(odx::ftext::trimmed(bgr_file), odx::ftext::trimmed(bgr_type),
                                   observed_pattern);
-        if (odx::Pattern_Error_Flag) rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+        if (odx::Pattern_Error_Flag) {
+            rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+            ok = false;
+        }
     }
     return ok;
 }
@@ -289,6 +319,8 @@ void simulate(bool& ok) {
     if (calc_kind == 3) {
         rt::write(6, "(a)", " => Calculating powder diffraction pattern");
         GOSPEC(structure_file, output_file, ok);
+        // A spectrum that could not be computed is no pattern: nothing is written.
+        if (!ok) return;
         if (replace_files) {
             Make_Output_File_Name(job_code, output_file, ".dat", ok, true);
         } else {
@@ -301,6 +333,7 @@ void simulate(bool& ok) {
     } else if (calc_kind == 1) {
         rt::write(6, "(a)", " => Calculating intensity along a streak");
         Calc_Spectrum_TCH(structure_file, output_file, ok);
+        if (!ok) return;
         if (replace_files) {
             Make_Output_File_Name(job_code, output_file, ".dat", ok, true);
         } else {
@@ -361,10 +394,28 @@ int run(int argc, char** argv) {
     }
     bool ok = true;
     Read_Stacking_File(structure_file, ok);
-    // An input that cannot be read writes no listing (not even a new numbered one).
-    if (error_status != 0) {
-        rt::write(6, "(a)",
-                  " => ERROR in " + odx::ftext::trimmed(structure_file) + ": " + odx::ftext::trimmed(error_message));
+    // An input that cannot be read writes no listing (not even a new numbered one) and
+    // replaces nothing: its messages are on the screen.
+    if (error_status != 0 || !ok) {
+        const std::string why = odx::ftext::trimmed(error_message);
+        rt::write(6, "(a)", " => ERROR in " + odx::ftext::trimmed(structure_file) + (why.empty() ? "" : ": " + why));
+        if (rt::file_exists(odx::ftext::trimmed(structure_file))) tell_where(odx::ftext::trimmed(structure_file), error_line);
+        Wait_Enter_And_Stop(1);
+    }
+    rt::write(6, "(a)", " => Structure input file read in");
+    Copy_Model_To_Engine(Stacking_Model);
+    entry_multipliers.assign(300, 0.0f);
+    for (int k = 0; k < Stacking_Model.n_refined; ++k) entry_multipliers[std::size_t(k)] = Stacking_Model.refined_multipliers[std::size_t(k)];
+    bool completed = false;
+    // The scattering factors and the observed data are inputs as well: one that cannot be
+    // read ends the run before its listing is opened.
+    ok = Read_Scattering_Factor_File();
+    if (ok) {
+        set_refinement_flags();
+        if (run_mode != 0) ok = read_observed_data();
+    }
+    if (!ok) {
+        rt::write(6, "(a)", " => Stackfold was terminated abnormally!");
         Wait_Enter_And_Stop(1);
     }
     bool name_ok = true;
@@ -378,17 +429,7 @@ int run(int argc, char** argv) {
     // normally: each is written beside its old file and renamed over it at its close.
     rt::open_write(20, odx::ftext::trimmed(output_file), rt::Replace::at_close);
     Write_Banner(20);
-    rt::write(6, "(a)", " => Structure input file read in");
-    Copy_Model_To_Engine(Stacking_Model);
-    entry_multipliers.assign(300, 0.0f);
-    for (int k = 0; k < Stacking_Model.n_refined; ++k) entry_multipliers[std::size_t(k)] = Stacking_Model.refined_multipliers[std::size_t(k)];
-    bool completed = false;
-    if (ok) {
-        ok = Read_Scattering_Factor_File();
-    }
-    if (ok) {
-        set_refinement_flags();
-        if (run_mode != 0 && !read_observed_data()) ok = false;
+    {
         if (e.symmetry_code == -1) {
             e.symmetry_code = GET_SYM(ok);
             if (ok) {

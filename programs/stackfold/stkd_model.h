@@ -74,6 +74,10 @@ inline std::array<int, 8> section_line{};  // TITLE .. EXPERIMENTAL, 1-based lin
 inline int n_layer_sections = 0;
 inline std::string error_message(120, ' ');
 inline int error_status = 0;
+// The line of the file where reading failed (0: the file as a whole), and the first line
+// that held a value that is not a number, infinite or too large (0: none).
+inline int error_line = 0;
+inline int damaged_value_line = 0;
 inline bool kvs_sequence = false;
 // Average periodic structure (Bragg ticks of the profile file): the space group (symbol as
 // written), the cell given or computed from one period of layers (entry n + 1 repeats

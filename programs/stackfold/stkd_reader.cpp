@@ -2,11 +2,15 @@
 // readers of the INSTRUMENTAL, STRUCTURAL, LAYER, STACKING, TRANSITIONS, CALCULATION and
 // EXPERIMENTAL sections.
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <limits>
+#include <type_traits>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "cell/cell_type.h"
+#include "patterns/pattern_data_checks.h"
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/symmetry_operators.h"
 #include "stackfold/stkd_model.h"
@@ -29,8 +33,13 @@ bool is_comment(const std::string& adjusted) {
 bool contains(const std::string& s, const std::string& w) { return s.find(w) != std::string::npos; }
 bool begins(const std::string& s, const std::string& w) { return s.rfind(w, 0) == 0; }
 
+// The line last taken from the file: a refusal names it. Past the end of a cut file it is
+// the last line there is.
+int current_line = 0;
+
 // The line (1-based) of the file, empty past its end.
 std::string raw_line(int i) {
+    current_line = std::clamp(i, 0, n_file_lines);
     if (i < 1 || i > n_file_lines) return std::string();
     return file_lines[std::size_t(i - 1)];
 }
@@ -57,12 +66,57 @@ void fail_with(const std::string& message, bool& ok) {
     error_status = -1;
     error_message = message.substr(0, 120);
     error_message.resize(120, ' ');
+    error_line = current_line;
     ok = false;
 }
 
+// An item the section needs is missing: the failure applies to the section as a whole.
+void fail_missing(const std::string& message, bool& ok) {
+    fail_with(message, ok);
+    error_line = 0;
+}
+
+void note_damaged_value() {
+    if (damaged_value_line == 0) damaged_value_line = std::max(current_line, 1);
+}
+
+template <class T>
+bool value_taken(const T& v) {
+    if constexpr (std::is_floating_point_v<T>) return odx::Check_Pattern_Value(double(v)) == odx::Pattern_Data_Fault::none;
+    else return true;
+}
+
+// A word that reads as a number but is none a real holds (NaN, Infinity, 1e39).
+bool damaged_number(const std::string& word) {
+    std::string w = word;
+    for (char& c : w)
+        if (c == 'd' || c == 'D') c = 'e';
+    char* end = nullptr;
+    const double v = std::strtod(w.c_str(), &end);
+    return end != w.c_str() && *end == '\0' && !(std::fabs(v) <= std::numeric_limits<float>::max());
+}
+
+std::vector<std::string> free_format_words(const std::string& text);
+
+// A list-directed read of the values of a line. A value that is not a number, is infinite
+// or too large is damaged: the read fails and the line is noted, so that the file is refused
+// there even where the section would take a default for an unreadable value.
 template <class... A>
 bool read_list(const std::string& text, A&... a) {
-    return rt::read_list_from(text, a...).ok();
+    if (rt::read_list_from(text, a...).ok()) {
+        if ((value_taken(a) && ...)) return true;
+        note_damaged_value();
+        return false;
+    }
+    constexpr bool real[] = {std::is_floating_point_v<A>...};
+    const std::vector<std::string> words = free_format_words(text);
+    for (std::size_t k = 0; k < words.size() && k < sizeof...(A); ++k) {
+        if (real[k] && damaged_number(words[k])) {
+            note_damaged_value();
+            break;
+        }
+    }
+    return false;
 }
 
 // A real, or a fraction p/q, from a word; the string module's error flag on failure.
@@ -86,6 +140,11 @@ void Read_Real_Or_Fraction(const std::string& word, float& value) {
         // A zero denominator is refused like an unreadable one.
         odx::Set_String_Error(" Error reading the denominator of a fraction! -> " +
                               odx::ftext::adjustl(word.substr(p + 1)));
+        return;
+    }
+    if (!value_taken(num / den)) {
+        note_damaged_value();
+        odx::Set_String_Error(" Error reading a real number! ");
         return;
     }
     value = num / den;
@@ -180,6 +239,10 @@ void Read_Stacking_File(const std::string& file_name, bool& ok) {
     for (auto& a : atom_codes) a.fill(0.0f);
     for (auto& a : transition_param_numbers) a.fill(0);
     for (auto& a : transition_codes) a.fill(0.0f);
+    error_status = 0;
+    error_line = 0;
+    damaged_value_line = 0;
+    current_line = 0;
     const std::string name = odx::ftext::adjustl(file_name);
     if (!rt::file_exists(name)) {
         fail_with("ERROR :  The file " + name + " doesn't exist", ok);
@@ -213,15 +276,32 @@ void Read_Stacking_File(const std::string& file_name, bool& ok) {
         if (r == 6 && run_mode == 0) break;
         bool sok = true;
         readers[r](sok);
+        if (damaged_value_line > 0) {
+            // Refused at the line of the value, also where the section would go on; the
+            // section's own reason first.
+            if (!sok && error_status != 0) rt::write(6, "(a)", " => " + odx::ftext::adjustl(error_message));
+            error_status = -1;
+            error_line = damaged_value_line;
+            error_message = std::string(odx::Pattern_Fault_Text(odx::Pattern_Data_Fault::value));
+            ok = false;
+            return;
+        }
         if (!sok) {
             rt::write(6, "(a)", " => " + odx::ftext::adjustl(error_message));
+            // Some readers tell their reason on the console alone: the run stops all the same.
+            if (error_status == 0) {
+                error_status = -1;
+                error_line = current_line;
+            }
             ok = false;
             return;
         }
     }
     int n = Split_Refinement_Codes();
     if (n > int(Stacking_Model.parameter_vector.size())) {
-        rt::write(6, "(a)", " => ERROR: a refinement code asks for a parameter beyond the 300 of the model");
+        error_status = -1;
+        error_line = 0;
+        error_message = "ERROR: a refinement code asks for a parameter beyond the 300 of the model";
         ok = false;
         return;
     }
@@ -268,6 +348,8 @@ void Read_Instrumental_Section(bool& ok) {
             } else {
                 return fail_with("ERROR reading wavelength instruction", ok);
             }
+            // A wavelength is a positive length.
+            if (!(m.lambda1 > 0.0f)) return fail_with("ERROR reading wavelength instruction", ok);
             wavelength_given = true;
         } else if (kl.key == "ABERRATIONS") {
             const bool r = read_list(kl.rest, m.zero_shift, m.sycos, m.sysin);
@@ -323,7 +405,7 @@ void Read_Instrumental_Section(bool& ok) {
         }
     }
     if (!(radiation_given && wavelength_given && broadening_given)) {
-        fail_with("ERROR: Radiation type, wavelength or UVW parameters missing!", ok);
+        fail_missing("ERROR: Radiation type, wavelength or UVW parameters missing!", ok);
     }
 }
 
@@ -346,6 +428,10 @@ void Read_Structural_Section(bool& ok) {
             global_values[12] = m.cell_c;
             global_values[13] = gamma;
             if (!r) return fail_with("ERROR reading cell parameters", ok);
+            // Edges are positive lengths, gamma an angle of a cell.
+            if (!(m.cell_a > 0.0f && m.cell_b > 0.0f && m.cell_c > 0.0f && gamma > 0.0f && gamma < 180.0f)) {
+                return fail_with("ERROR reading cell parameters", ok);
+            }
             m.cell_gamma = float(gamma * (pi_value / 180.0));
             ++i;
             if (!read_list(raw_line(i), global_codes[10], global_codes[11], global_codes[12], global_codes[13])) {
@@ -457,7 +543,7 @@ void Read_Structural_Section(bool& ok) {
         }
     }
     if (!(cell && symm && nlayers && width)) {
-        fail_with("ERROR: cell parameters, Laue symmetry, number of layer types, or layers width missing!", ok);
+        fail_missing("ERROR: cell parameters, Laue symmetry, number of layer types, or layers width missing!", ok);
     }
 }
 
@@ -554,10 +640,10 @@ void Read_Layer_Sections(bool& ok) {
             atom = true;
         }
     }
-    if (m.n_layer_types != n_layer_sections) return fail_with("ERROR with the number of layer types.", ok);
+    if (m.n_layer_types != n_layer_sections) return fail_missing("ERROR with the number of layer types.", ok);
     m.max_layer_atoms = 0;
     for (int a : m.unique_layer_atoms) m.max_layer_atoms = std::max(m.max_layer_atoms, a);
-    if (!(lsym && atom)) fail_with("ERROR: layer symmetry or layer atomic parameters missing!", ok);
+    if (!(lsym && atom)) fail_missing("ERROR: layer symmetry or layer atomic parameters missing!", ok);
 }
 
 void Read_Stacking_Section(bool& ok) {
@@ -650,7 +736,7 @@ void Read_Stacking_Section(bool& ok) {
             recursive_read = true;
         }
     }
-    if (!explicit_read && !recursive_read) fail_with("ERROR: layer stacking parameters missing!", ok);
+    if (!explicit_read && !recursive_read) fail_missing("ERROR: layer stacking parameters missing!", ok);
 }
 
 void Read_Transitions_Section(bool& ok) {
@@ -766,6 +852,8 @@ void Read_Transitions_Section(bool& ok) {
     }
     if (!ok) {
         error_message = std::string(120, ' ');
+        error_status = -1;
+        error_line = 0;
     }
 }
 
@@ -797,7 +885,14 @@ void Read_Calculation_Section(bool& ok) {
                 streak_dl[0] <= 0.0) {
                 return fail_with("ERROR reading STREAK information", ok);
             }
-            n_points = int(std::lround((double(streak_l1[0]) - streak_l0[0]) / streak_dl[0] + 1.0));
+            // The points from l0 to l1 must be distinct reals and their count an integer.
+            const double count = std::round((double(streak_l1[0]) - streak_l0[0]) / streak_dl[0] + 1.0);
+            if (!(count >= 1.0 && count <= double(std::numeric_limits<int>::max())) ||
+                odx::Check_Pattern_Step(streak_l0[0], streak_dl[0], static_cast<long long>(count)) !=
+                    odx::Pattern_Data_Fault::none) {
+                return fail_with("ERROR reading STREAK information", ok);
+            }
+            n_points = int(count);
             streak_start[1] = n_points;
             streak = true;
         } else if (k == "UNBROADEN") {
@@ -832,7 +927,12 @@ void Read_Calculation_Section(bool& ok) {
             if (st <= 0.0) return stop(" => ERROR: Negative (or zero) value for 2theta increment.");
             if (lo >= up) return stop(" => ERROR: 2theta min is larger than 2theta max.");
             if (st > up - lo) return stop(" => ERROR: 2theta increment is larger than 2theta max - 2theta min.");
-            n_points = int(std::lround((up - lo) / st + 1.0));
+            const double count = std::round((up - lo) / st + 1.0);
+            if (count > double(std::numeric_limits<int>::max()) ||
+                odx::Check_Pattern_Step(lo, st, static_cast<long long>(count)) != odx::Pattern_Data_Fault::none) {
+                return stop(" => ERROR: 2theta increment so small that points fall on one another.");
+            }
+            n_points = int(count);
             pattern_th2_min = float(lo);
             pattern_th2_max = float(up);
             pattern_step = float(st);
@@ -896,7 +996,7 @@ void Read_Calculation_Section(bool& ok) {
         }
     }
     const bool complete = (simulation && (powder || sadp)) || (optimizer && mxfun && eps && iout && acc) || lma_complete || streak;
-    if (!complete) fail_with("ERROR:  calculation parameters missing!", ok);
+    if (!complete) fail_missing("ERROR:  calculation parameters missing!", ok);
 }
 
 void Read_Experimental_Section(bool& ok) {
@@ -921,7 +1021,9 @@ void Read_Experimental_Section(bool& ok) {
         } else if (k == "EXCLUDED_REGIONS") {
             if (!read_list(kl.rest, n_excluded)) return fail_with("ERROR reading number of excluded region", ok);
             n_excluded = std::clamp(n_excluded, 0, 100);
-            for (int r = 1; r <= n_excluded && i < n_file_lines; ++r) {
+            for (int r = 1; r <= n_excluded; ++r) {
+                // A region the file ends before is a cut record.
+                if (i >= n_file_lines) return fail_with(rt::format("(a,i3)", "ERROR reading the excluded region number ", r), ok);
                 ++i;
                 if (!read_list(left_adjust(raw_line(i)), excl_low[std::size_t(r - 1)], excl_high[std::size_t(r - 1)])) {
                     return fail_with(rt::format("(a,i3)", "ERROR reading the excluded region number ", r), ok);
@@ -948,7 +1050,10 @@ void Read_Experimental_Section(bool& ok) {
             };
             const std::string coefficients = next_data();
             std::vector<float> c(std::size_t(m.n_cheb_coeff), 0.0f);
-            if (!c.empty()) rt::read_list_from(coefficients, c);
+            if (!c.empty() && rt::read_list_from(coefficients, c).ok() &&
+                odx::Check_Pattern_Values(c) != odx::Pattern_Data_Fault::none) {
+                note_damaged_value();
+            }
             for (int q = 0; q < m.n_cheb_coeff; ++q) {
                 m.cheb_coeff[std::size_t(q)] = c[std::size_t(q)];
                 global_values[std::size_t(17 + q)] = c[std::size_t(q)];
@@ -958,6 +1063,7 @@ void Read_Experimental_Section(bool& ok) {
             if (!codes.empty() && !rt::read_list_from(code_line, codes).ok()) {
                 return fail_with("ERROR reading background Chebychev instruction", ok);
             }
+            if (odx::Check_Pattern_Values(codes) != odx::Pattern_Data_Fault::none) note_damaged_value();
             for (int q = 0; q < m.n_cheb_coeff; ++q) global_codes[std::size_t(17 + q)] = codes[std::size_t(q)];
             cheb = true;
         } else if (k == "EXPSTREAK") {
@@ -1026,7 +1132,7 @@ void Read_Experimental_Section(bool& ok) {
     }
     n_global_codes = 17 + m.n_cheb_coeff + m.n_bgr_patterns;
     if (!(file && format && (expstreak || interp || cheb || (bgrnum && bgrpatt)))) {
-        fail_with("ERROR: file details, file format, background file name or background calculation missing!", ok);
+        fail_missing("ERROR: file details, file format, background file name or background calculation missing!", ok);
     }
 }
 

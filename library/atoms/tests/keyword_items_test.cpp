@@ -123,6 +123,9 @@ TEST(KeywordItems, AtomLineErrorsNameTheLabel) {
     } cases[] = {{"ATOM O1 O 0.1 0.2", "Error reading Coordinates of atom:O1"},
                  {"ATOM O1 O", "Error reading parameters of atom:O1"},
                  {"ATOM O1 O x0.1 0.2 0.3", "Error reading parameters of atom:O1"},
+                 // Beyond the range of a real: infinite, not a coordinate.
+                 {"ATOM O1 O 0.1 1e39 0.3", "Error reading parameters of atom:O1"},
+                 {"ATOM O1 O 0.1 0.2 0.3 0.5 -1e39", "Error reading parameters of atom:O1"},
                  {"ATOX O1 O 0 0 0", " Error reading the ATOM keyword"}};
     for (const Case& c : cases) {
         std::string line = c.line;

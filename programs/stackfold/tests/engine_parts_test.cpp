@@ -9,6 +9,14 @@
 namespace stackfold {
 namespace {
 
+// The nearest integer of a ratio far beyond the integers (a stacking vector of 1e-30 against
+// one of 1.1) is held at the limit instead of overflowing.
+TEST(NearestInteger, HoldsAtTheLimitsOfTheIntegers) {
+    const std::pair<double, int> cases[] = {{2.5, 3},        {-2.5, -3},          {1.1e30, 2147483647},
+                                            {-1.1e30, -2147483647}, {2147483647.4, 2147483647}, {std::nan(""), 0}};
+    for (const auto& [x, n] : cases) EXPECT_EQ(nint(x), n) << x;
+}
+
 TEST(SequenceSolver, TwoTypesWithoutTransitionsGiveMinusTheRightHandSide) {
     Engine_Model = Engine_Model_Type{};
     Engine_Model.n_layers = 2;

@@ -2,8 +2,10 @@
 // is refused with the limit it passes; a run that cannot read its input writes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,4 +94,81 @@ TEST(StackfoldFiles, ALongCodeNamesEachOutputWhole) {
     const std::string pattern = odx_test::file_text(code + ".dat");
     EXPECT_EQ(pattern.substr(0, pattern.find('\n')), " !" + code + ".dat");
     EXPECT_EQ(pattern.find("Stackfold 2016"), std::string::npos);
+}
+
+namespace {
+
+// The files of the folder with their contents, the screen apart.
+std::map<std::string, std::string> folder_files() {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator("."))
+        if (e.path().filename() != "screen.txt") files[e.path().filename().string()] = odx_test::file_text(e.path().string());
+    return files;
+}
+
+}  // namespace
+
+// Without REPLACE_FILES every run takes the next free number for its listing and pattern;
+// an input refused at its line (status 1, the file and the line on the screen) takes none,
+// however often it is run, and leaves the outputs of the good run as they were.
+TEST(StackfoldFiles, RefusedInputsLeaveNoNumberedListing) {
+    const fs::path folder = "refused_inputs";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const std::string model = odx_test::file_text(std::string(TEST_DATA_DIR) + "/markov_two_layers.stkd");
+    const std::size_t replace = model.find(" REPLACE_FILES\n");
+    ASSERT_NE(replace, std::string::npos);
+    const std::string numbered = model.substr(0, replace) + model.substr(replace + 15);
+    const fs::path here = fs::current_path();
+    fs::current_path(folder);
+    std::ofstream("markov.stkd") << numbered;
+    ASSERT_EQ(run_stackfold({"markov.stkd"}), 0) << odx_test::file_text("screen.txt");
+    ASSERT_TRUE(fs::exists("markov1.out") && fs::exists("markov1.dat"));
+    const auto good = folder_files();
+    struct Damage {
+        std::string from, to;
+        int line;
+    } damages[] = {{"PSEUDO-VOIGT  0.02", "PSEUDO-VOIGT  NaN", 6},
+                   {"LT  0.3  1/3", "LT  NaN  1/3", 28},
+                   {"LT  0.6  2/3  1/3  1.1", "LT  0.6  2/3  1/3  1e39", 30},
+                   {"90.0  0.05", "90.0  -0.05", 36}};
+    for (const Damage& d : damages) {
+        std::string text = numbered;
+        text.replace(text.find(d.from), d.from.size(), d.to);
+        std::ofstream("markov.stkd") << text;
+        auto expected = good;
+        expected["markov.stkd"] = text;
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(run_stackfold({"markov.stkd"}), 1) << d.to;
+            EXPECT_NE(odx_test::file_text("screen.txt")
+                          .find(" => Please check the file markov.stkd at line: " + std::to_string(d.line) + " !\n"),
+                      std::string::npos)
+                << odx_test::file_text("screen.txt");
+            EXPECT_EQ(folder_files(), expected) << d.to;
+        }
+    }
+    fs::current_path(here);
+    fs::remove_all(folder);
+}
+
+// A refinement whose observed pattern cannot be read (missing, or refused by its reader) has
+// nothing to refine against: status 1 and no listing, profile file or refined input written
+// from the unrefined model.
+TEST(StackfoldFiles, UnreadableObservedPatternEndsTheRun) {
+    const fs::path folder = "unreadable_pattern";
+    const fs::path here = fs::current_path();
+    for (const char* observed : {"", "  10.0  0.05  NaN\n  100.0\n"}) {
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        fs::copy_file(std::string(TEST_DATA_DIR) + "/markov_refinement.stkd", folder / "markov_refinement.stkd");
+        fs::current_path(folder);
+        if (*observed) std::ofstream("observed.dat") << observed;
+        const auto before = folder_files();
+        EXPECT_EQ(run_stackfold({"markov_refinement.stkd"}), 1) << observed;
+        EXPECT_NE(odx_test::file_text("screen.txt").find("observed.dat"), std::string::npos)
+            << odx_test::file_text("screen.txt");
+        EXPECT_EQ(folder_files(), before) << observed;
+        fs::current_path(here);
+    }
+    fs::remove_all(folder);
 }

@@ -1,6 +1,7 @@
 // Sections of the .stkd file as the reader takes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -113,4 +114,33 @@ TEST(StkdReader, SpecificSequenceLinesAreReadWhole) {
 }
 
 }  // namespace
+// The EXPERIMENTAL section refuses what it would otherwise leave unread or take as data:
+// excluded regions announced beyond the end of the file, a Chebychev coefficient that is
+// not a number; error_line names the line to mend (0: the file as a whole).
+TEST(StkdReader, DamagedExperimentalSectionIsRefusedAtItsLine) {
+    std::ifstream in(test::data_file("markov_refinement.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string model = text.str();
+    const int last = int(std::count(model.begin(), model.end(), '\n'));
+    struct Case {
+        std::string from, to;
+        int line;
+    } cases[] = {{"   20.0\n   0\n", "   20.0\n   0\n EXCLUDED_REGIONS 2\n 10.0 12.0\n", last + 2},
+                 {"   20.0\n", "   NaN\n", last - 1},
+                 {"   20.0\n   0\n", "   20.0\n   1e39\n", last}};
+    for (const Case& c : cases) {
+        std::string stkd = model;
+        stkd.replace(stkd.find(c.from), c.from.size(), c.to);
+        std::ofstream("damaged.stkd") << stkd;
+        run_mode = 0;
+        Stacking_Model = Stacking_Model_Type{};
+        bool ok = true;
+        Read_Stacking_File("damaged.stkd", ok);
+        EXPECT_FALSE(ok) << c.to;
+        EXPECT_NE(error_status, 0) << c.to;
+        EXPECT_EQ(error_line, c.line) << c.to;
+    }
+}
+
 }  // namespace stackfold
