@@ -299,20 +299,15 @@ void OPTIMZ(const std::string& /*file_name*/, bool& ok) {
             for (int s = 2; s <= N; ++s) same = same && m.layer_sequence[std::size_t(s - 1)] == m.layer_sequence[0];
             m.single_type_sequence = same;
             rt::write(6, "(a)", " => Checking for conflicts in layer stackings . . .");
-            Pair_Flags reported{};
-            bool conflict = false;
+            // The first impossible pair ends the run.
             for (int s = 1; s <= N - 1; ++s) {
                 const int i = m.layer_sequence[std::size_t(s - 1)], j = m.layer_sequence[std::size_t(s)];
                 if (i < 1 || j < 1 || i > n || j > n) continue;
-                if (!m.pair_exists[std::size_t(i - 1)][std::size_t(j - 1)] && !reported[std::size_t(i - 1)][std::size_t(j - 1)]) {
-                    reported[std::size_t(i - 1)][std::size_t(j - 1)] = true;
+                if (!m.pair_exists[std::size_t(i - 1)][std::size_t(j - 1)]) {
                     rt::write(6, "(a,i2,a,i2)", " ERROR: Layer ", j, " cannot stack after layer ", i);
-                    conflict = true;
+                    ok = false;
+                    Wait_Enter_And_Stop(1);
                 }
-            }
-            if (conflict) {
-                ok = false;
-                Wait_Enter_And_Stop(1);
             }
         }
     }

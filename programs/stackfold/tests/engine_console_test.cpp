@@ -99,4 +99,22 @@ TEST(StackfoldConsole, XRaysReadOnlyTheCoefficientsOfASpecies) {
     }
 }
 
+// An explicit sequence with two impossible junctions, 1 -> 2 and then 2 -> 1: the check
+// ends the run at the first of them, and the second is never named.
+TEST(StackfoldConsole, ExplicitSequenceStopsAtItsFirstImpossibleJunction) {
+    const std::string dir = fresh_dir("explicit_conflicts.run");
+    std::ofstream(dir + "/conflicts.stkd") << odx_test::file_text(std::string(TEST_DATA_DIR) + "/explicit_conflicts.stkd");
+    EXPECT_EQ(run_in(dir, "conflicts.stkd"), 1);
+    const std::string screen = odx_test::file_text(dir + "/screen.txt");
+    const auto check = screen.find(" => Checking for conflicts in layer stackings . . .\n");
+    const auto first = screen.find(" ERROR: Layer  2 cannot stack after layer  1\n");
+    const auto prompt = screen.find(" => Press <Enter> to finish ...\n");
+    ASSERT_NE(check, std::string::npos) << screen;
+    ASSERT_NE(first, std::string::npos) << screen;
+    ASSERT_NE(prompt, std::string::npos) << screen;
+    EXPECT_LT(check, first);
+    EXPECT_LT(first, prompt);
+    EXPECT_EQ(screen.find("cannot stack after layer  2"), std::string::npos) << screen;
+}
+
 }  // namespace
