@@ -178,6 +178,28 @@ TEST(OutputNames, NumberedUnlessReplacing) {
     EXPECT_EQ(name, "a_very_long_name_of_thirty_chars1.out");
 }
 
+// A step so small that the range would need more points than the spectrum holds: the
+// step is enlarged to fit 200001 points, and the count that the broadening spreads
+// follows it.
+TEST(PowderSpectrum, TooSmallAStepIsEnlargedWithTheCountOfPoints) {
+    ASSERT_TRUE(test::load_model("faultless.stkd"));
+    Engine_Model_Type& m = Engine_Model;
+    const double deg = m.deg2rad;
+    m.th2_min = 10.0 * deg;
+    m.th2_max = 10.1 * deg;
+    m.d_theta = 0.5 * 4.0e-7 * deg;  // 250001 points of 0.0000004 degrees
+    m.n_points = 250001;
+    ASSERT_TRUE(GETSPC(GLQ16, "faultless.stkd"));
+    EXPECT_NEAR(2.0 * m.d_theta * m.rad2deg, 0.1 / 200000.0, 1e-15);
+    // int((th_hi - th_lo)/d_theta + 1): 200001 but for the rounding of the new step.
+    EXPECT_EQ(m.n_points, int(0.5 * (m.th2_max - m.th2_min) / m.d_theta + 1.0));
+    EXPECT_GE(m.n_points, 200000);
+    EXPECT_LE(m.n_points, 200001);
+    // The 00l rod crosses the whole range: every point of the new grid holds intensity.
+    EXPECT_GT(raw_spectrum[0], 0.0);
+    EXPECT_GT(raw_spectrum[std::size_t(m.n_points - 1)], 0.0);
+}
+
 TEST(Integration, ConstantIntensityAndEmptyOrReversedIntervals) {
     ASSERT_TRUE(test::load_model("faultless.stkd"));
     Prepare_Rod(1, 0);
