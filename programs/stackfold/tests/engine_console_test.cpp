@@ -117,4 +117,51 @@ TEST(StackfoldConsole, ExplicitSequenceStopsAtItsFirstImpossibleJunction) {
     EXPECT_EQ(screen.find("cannot stack after layer  2"), std::string::npos) << screen;
 }
 
+// A species that the scattering-factor file lacks: the error names it and the file, the
+// names the file offers follow ten to a line from the hydrogen entry on, the last line
+// holding the rest, and the run ends.
+TEST(StackfoldConsole, MissingSpeciesListsTheNamesOfTheFileTenToALine) {
+    std::ifstream in(std::string(STACKFOLD_DATA_DIR) + "/data.sfc");
+    std::string sfc;
+    std::vector<std::string> names;
+    int n = 0;
+    for (std::string line; std::getline(in, line) && n < 25; ++n) {
+        if (line.rfind("O   ", 0) == 0) continue;
+        sfc += line + "\n";
+        if (n > 0) names.push_back("'" + (line + "    ").substr(0, 4) + "' ");
+    }
+    ASSERT_EQ(names.size(), 23u);
+    ASSERT_EQ(names[0], "'H   ' ");
+    const std::string dir = fresh_dir("missing_species.run");
+    std::ofstream(dir + "/data.sfc") << sfc;
+    std::ofstream(dir + "/species.stkd") << mixed_layer(" CELL  5.2  5.2  10.0  120.0", " RADIATION   X-RAY");
+    ASSERT_EQ(setenv("KORVANE", dir.c_str(), 1), 0);
+    const int status = run_in(dir, "species.stkd");
+    unsetenv("KORVANE");
+    const std::string screen = odx_test::file_text(dir + "/screen.txt");
+    EXPECT_EQ(status, 1) << screen;
+    EXPECT_NE(screen.find(" => ERROR: Data for atom 'O"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("' NOT FOUND IN FILE '" + dir), std::string::npos) << screen;
+    std::string listing = " Legal atom types are: \n";
+    for (std::size_t i = 0; i < names.size(); i += 10) {
+        std::string line = "  ";
+        for (std::size_t j = i; j < std::min(names.size(), i + 10); ++j) line += names[j];
+        while (line.back() == ' ') line.pop_back();
+        listing += line + "\n";
+    }
+    // Trailing blanks of a line carry no meaning.
+    std::string shown;
+    for (std::size_t p = 0; p < screen.size();) {
+        const auto e = screen.find('\n', p);
+        std::string line = screen.substr(p, e - p);
+        if (line != " Legal atom types are: ") {
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+        }
+        shown += line + "\n";
+        p = e == std::string::npos ? screen.size() : e + 1;
+    }
+    EXPECT_NE(shown.find(listing), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(" => Scattering factor data read in."), std::string::npos) << screen;
+}
+
 }  // namespace
