@@ -328,8 +328,10 @@ void OPTIMZ(const std::string& /*file_name*/, bool& ok) {
     m.max_symmetry_deviation = 0.0;
     const double saved_lambda = m.lambda1;
     THRESH(ok);
-    if (!ok) return;
+    // The sampling box may halve the wavelength: it is restored on either outcome, as a
+    // refinement goes on after a failed evaluation.
     m.lambda1 = saved_lambda;
+    if (!ok) return;
     if (m.symmetry_code == 11) rt::write(6, "(a)", " => Axial integration only selected.");
     const int c = m.symmetry_code;
     m.l_mirror_symmetric = !(c == 1 || c == 3 || c == 5 || c == 6 || c == 11);

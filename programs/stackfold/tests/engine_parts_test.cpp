@@ -85,6 +85,31 @@ TEST(Preparation, BinaryDigitsOfTheNumberOfLayers) {
     }
 }
 
+// The sampling box of the threshold halves too long a wavelength; the wavelength is the
+// same after the preparation, also when an intensity of the sampling fails (a layer that
+// follows itself with factor 1 and no shift makes M - I singular at every point).
+TEST(Preparation, WavelengthIsKeptWhenTheThresholdSamplingFails) {
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    Engine_Model_Type& m = Engine_Model;
+    const double lambda = m.lambda1;
+    bool ok = true;
+    OPTIMZ("markov_two_layers.stkd", ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m.lambda1, lambda);
+    m.alpha[0] = {1.0, 0.0};
+    m.alpha[1] = {0.0, 1.0};
+    m.stacking_vector[0][0] = {0.0, 0.0, 0.0};
+    for (auto& row : m.transition_factor) row.fill(1.0);
+    testing::internal::CaptureStdout();
+    OPTIMZ("markov_two_layers.stkd", ok);
+    rt::flush(rt::screen_unit);
+    std::fflush(stdout);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ok);
+    EXPECT_NE(screen.find("ERROR in intensity calculation in THRESH\n"), std::string::npos) << screen;
+    EXPECT_EQ(m.lambda1, lambda);
+}
+
 TEST(Preparation, UniformUncertaintyFactorsOverExistingPairs) {
     Engine_Model = Engine_Model_Type{};
     Engine_Model.n_layers = 2;
