@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,24 @@ TEST(StackfoldConsole, MissingSpeciesListsTheNamesOfTheFileTenToALine) {
     }
     EXPECT_NE(shown.find(listing), std::string::npos) << screen;
     EXPECT_EQ(screen.find(" => Scattering factor data read in."), std::string::npos) << screen;
+}
+
+// The neutron scattering lengths of the shipped file (10^-12 cm) against the published
+// coherent lengths (Sears 1992): a valence form carries the length of its element.
+TEST(StackfoldConsole, ShippedScatteringFileHoldsThePublishedNeutronLengths) {
+    std::ifstream in(std::string(STACKFOLD_DATA_DIR) + "/data.sfc");
+    std::map<std::string, double> b;
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() >= 114) b[line.substr(0, 4)] = std::stod(line.substr(103, 11));
+    }
+    const std::pair<const char*, double> published[] = {
+        {"C   ", 0.6646}, {"CV  ", 0.6646}, {"O   ", 0.5803}, {"SI  ", 0.41491}, {"SIV ", 0.41491}, {"SM  ", 0.080},
+        {"SM+3", 0.080},  {"H   ", -0.3739}, {"D   ", 0.6671},
+    };
+    for (const auto& [name, value] : published) {
+        ASSERT_TRUE(b.count(name)) << name;
+        EXPECT_NEAR(b[name], value, 5.0e-4) << name;
+    }
 }
 
 }  // namespace
