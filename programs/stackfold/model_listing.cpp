@@ -70,8 +70,8 @@ void DUMP(const std::string& file_name, int unit) {
     as_is(" Writing input data parameter read in file " + odx::ftext::trimmed(file_name));
     as_is(rule);
     as_is("");
-    line("TITLE:");
-    line(Stacking_Model.title);
+    as_is("TITLE:");
+    as_is(Stacking_Model.title);
     auto count = [&](const char* label, int v) { rt::write(unit, "(1x,a40,i4)", std::string(40 - std::string(label).size(), ' ') + label, v); };
     count("Number of layers = ", m.n_layers);
     count("Number of unique layers = ", m.n_unique_layers);

@@ -165,6 +165,8 @@ bool GETSPC(L_Integrator integrator, const std::string& /*file_name*/) {
     if (N_points > spectrum_capacity) {
         m.d_theta = (th_hi - th_lo) / 200000.0;
         N_points = int((th_hi - th_lo) / m.d_theta + 1.0);
+        // The broadening spreads the points of the new step, not the input's count.
+        m.n_points = N_points;
         rt::write(6, "(1x)");
         rt::write(6, "(a,g12.5)", " d_theta is too small and has been adjusted to ", 2.0 * m.d_theta * m.rad2deg);
     }

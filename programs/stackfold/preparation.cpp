@@ -302,20 +302,15 @@ void OPTIMZ(const std::string& /*file_name*/, bool& ok) {
             for (int s = 2; s <= N; ++s) same = same && m.layer_sequence[std::size_t(s - 1)] == m.layer_sequence[0];
             m.single_type_sequence = same;
             rt::write(6, "(a)", " => Checking for conflicts in layer stackings . . .");
-            Pair_Flags reported{};
-            bool conflict = false;
+            // The first impossible pair ends the run.
             for (int s = 1; s <= N - 1; ++s) {
                 const int i = m.layer_sequence[std::size_t(s - 1)], j = m.layer_sequence[std::size_t(s)];
                 if (i < 1 || j < 1 || i > n || j > n) continue;
-                if (!m.pair_exists[std::size_t(i - 1)][std::size_t(j - 1)] && !reported[std::size_t(i - 1)][std::size_t(j - 1)]) {
-                    reported[std::size_t(i - 1)][std::size_t(j - 1)] = true;
+                if (!m.pair_exists[std::size_t(i - 1)][std::size_t(j - 1)]) {
                     rt::write(6, "(a,i2,a,i2)", " ERROR: Layer ", j, " cannot stack after layer ", i);
-                    conflict = true;
+                    ok = false;
+                    Wait_Enter_And_Stop(1);
                 }
-            }
-            if (conflict) {
-                ok = false;
-                Wait_Enter_And_Stop(1);
             }
         }
     }
@@ -336,8 +331,10 @@ void OPTIMZ(const std::string& /*file_name*/, bool& ok) {
     m.max_symmetry_deviation = 0.0;
     const double saved_lambda = m.lambda1;
     THRESH(ok);
-    if (!ok) return;
+    // The sampling box may halve the wavelength: it is restored on either outcome, as a
+    // refinement goes on after a failed evaluation.
     m.lambda1 = saved_lambda;
+    if (!ok) return;
     if (m.symmetry_code == 11) rt::write(6, "(a)", " => Axial integration only selected.");
     const int c = m.symmetry_code;
     m.l_mirror_symmetric = !(c == 1 || c == 3 || c == 5 || c == 6 || c == 11);

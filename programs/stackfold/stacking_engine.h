@@ -73,7 +73,6 @@ void Scan_Streaks(L_Integrator integrator, bool& ok);
 void Spread_Streak_Profiles(std::span<const double> raw, std::span<const float> two_theta, std::span<double> result,
                             double u, double v, double w, float x, float Dg, float Dl, std::span<const int> starts,
                             int count, bool unbroadened);
-float Pseudo_Voigt_Profile(float x, const std::array<float, 2>& par);
 
 // ---- Diffraction symmetry ----
 bool TST_ROT(int n, bool& ok);

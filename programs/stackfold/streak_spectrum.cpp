@@ -2,16 +2,11 @@
 // spread with Thompson-Cox-Hastings pseudo-Voigt profiles within each streak.
 #include <cmath>
 
+#include "math/profiles/peak_profile_functions.h"
 #include "runtime/format.h"
 #include "stackfold/stacking_engine.h"
 
 namespace stackfold {
-
-float Pseudo_Voigt_Profile(float x, const std::array<float, 2>& par) {
-    const float H = par[0], eta = par[1];
-    const float r = x * x / (H * H);
-    return (1.0f - eta) * (0.93943727f / H) * std::exp(-2.7725887f * r) + eta * (0.63661975f / H) / (1.0f + 4.0f * r);
-}
 
 void Scan_Streaks(L_Integrator integrator, bool& ok) {
     Engine_Model_Type& m = Engine_Model;
@@ -106,7 +101,7 @@ void Spread_Streak_Profiles(std::span<const double> raw, std::span<const float> 
             const std::array<float, 2> par{H, eta};
             for (int p = first; p <= last; ++p) {
                 result[std::size_t(p - 1)] +=
-                    Pseudo_Voigt_Profile(two_theta[std::size_t(p - 1)] - two_theta[std::size_t(j - 1)], par) * raw[std::size_t(j - 1)];
+                    odx::Pseudo_Voigt_Profile(two_theta[std::size_t(p - 1)] - two_theta[std::size_t(j - 1)], par) * raw[std::size_t(j - 1)];
             }
         }
     }

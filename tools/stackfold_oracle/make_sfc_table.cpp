@@ -24,7 +24,16 @@ int main(int argc, char** argv) {
         if (name.size() > 4) continue;
         name.resize(4, ' ');
         std::string element;
-        odx::Chemical_Symbol_From_Label(f.Symbol, element);
+        int z = -1;
+        odx::Chemical_Symbol_From_Label(f.Symbol, element, z);
+        // A valence form such as CV reads as no element: it is the element of its first
+        // letter when that one has the species' atomic number.
+        if (z < 0) {
+            std::string first;
+            int z1 = -1;
+            odx::Chemical_Symbol_From_Label(f.Symbol.substr(0, 1), first, z1);
+            if (z1 == f.Z) element = first;
+        }
         const float b = odx::Element_Fermi_Length(element);
         rt::write(30, "(a4,9f11.6,f11.6,i3)", name, f.a[0], f.b[0], f.a[1], f.b[1], f.a[2], f.b[2], f.a[3], f.b[3], f.c, b, f.Z);
     }

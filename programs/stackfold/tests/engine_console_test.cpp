@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,89 @@ TEST(StackfoldConsole, XRaysReadOnlyTheCoefficientsOfASpecies) {
         const std::string screen = odx_test::file_text(dir + "/screen.txt");
         EXPECT_EQ(status, c.status) << c.radiation << screen;
         EXPECT_TRUE(holds(screen, c.line)) << c.radiation << screen;
+    }
+}
+
+// An explicit sequence with two impossible junctions, 1 -> 2 and then 2 -> 1: the check
+// ends the run at the first of them, and the second is never named.
+TEST(StackfoldConsole, ExplicitSequenceStopsAtItsFirstImpossibleJunction) {
+    const std::string dir = fresh_dir("explicit_conflicts.run");
+    std::ofstream(dir + "/conflicts.stkd") << odx_test::file_text(std::string(TEST_DATA_DIR) + "/explicit_conflicts.stkd");
+    EXPECT_EQ(run_in(dir, "conflicts.stkd"), 1);
+    const std::string screen = odx_test::file_text(dir + "/screen.txt");
+    const auto check = screen.find(" => Checking for conflicts in layer stackings . . .\n");
+    const auto first = screen.find(" ERROR: Layer  2 cannot stack after layer  1\n");
+    const auto prompt = screen.find(" => Press <Enter> to finish ...\n");
+    ASSERT_NE(check, std::string::npos) << screen;
+    ASSERT_NE(first, std::string::npos) << screen;
+    ASSERT_NE(prompt, std::string::npos) << screen;
+    EXPECT_LT(check, first);
+    EXPECT_LT(first, prompt);
+    EXPECT_EQ(screen.find("cannot stack after layer  2"), std::string::npos) << screen;
+}
+
+// A species that the scattering-factor file lacks: the error names it and the file, the
+// names the file offers follow ten to a line from the hydrogen entry on, the last line
+// holding the rest, and the run ends.
+TEST(StackfoldConsole, MissingSpeciesListsTheNamesOfTheFileTenToALine) {
+    std::ifstream in(std::string(STACKFOLD_DATA_DIR) + "/data.sfc");
+    std::string sfc;
+    std::vector<std::string> names;
+    int n = 0;
+    for (std::string line; std::getline(in, line) && n < 25; ++n) {
+        if (line.rfind("O   ", 0) == 0) continue;
+        sfc += line + "\n";
+        if (n > 0) names.push_back("'" + (line + "    ").substr(0, 4) + "' ");
+    }
+    ASSERT_EQ(names.size(), 23u);
+    ASSERT_EQ(names[0], "'H   ' ");
+    const std::string dir = fresh_dir("missing_species.run");
+    std::ofstream(dir + "/data.sfc") << sfc;
+    std::ofstream(dir + "/species.stkd") << mixed_layer(" CELL  5.2  5.2  10.0  120.0", " RADIATION   X-RAY");
+    ASSERT_EQ(setenv("KORVANE", dir.c_str(), 1), 0);
+    const int status = run_in(dir, "species.stkd");
+    unsetenv("KORVANE");
+    const std::string screen = odx_test::file_text(dir + "/screen.txt");
+    EXPECT_EQ(status, 1) << screen;
+    EXPECT_NE(screen.find(" => ERROR: Data for atom 'O"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("' NOT FOUND IN FILE '" + dir), std::string::npos) << screen;
+    std::string listing = " Legal atom types are: \n";
+    for (std::size_t i = 0; i < names.size(); i += 10) {
+        std::string line = "  ";
+        for (std::size_t j = i; j < std::min(names.size(), i + 10); ++j) line += names[j];
+        while (line.back() == ' ') line.pop_back();
+        listing += line + "\n";
+    }
+    // Trailing blanks of a line carry no meaning.
+    std::string shown;
+    for (std::size_t p = 0; p < screen.size();) {
+        const auto e = screen.find('\n', p);
+        std::string line = screen.substr(p, e - p);
+        if (line != " Legal atom types are: ") {
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+        }
+        shown += line + "\n";
+        p = e == std::string::npos ? screen.size() : e + 1;
+    }
+    EXPECT_NE(shown.find(listing), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(" => Scattering factor data read in."), std::string::npos) << screen;
+}
+
+// The neutron scattering lengths of the shipped file (10^-12 cm) against the published
+// coherent lengths (Sears 1992): a valence form carries the length of its element.
+TEST(StackfoldConsole, ShippedScatteringFileHoldsThePublishedNeutronLengths) {
+    std::ifstream in(std::string(STACKFOLD_DATA_DIR) + "/data.sfc");
+    std::map<std::string, double> b;
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() >= 114) b[line.substr(0, 4)] = std::stod(line.substr(103, 11));
+    }
+    const std::pair<const char*, double> published[] = {
+        {"C   ", 0.6646}, {"CV  ", 0.6646}, {"O   ", 0.5803}, {"SI  ", 0.41491}, {"SIV ", 0.41491}, {"SM  ", 0.080},
+        {"SM+3", 0.080},  {"H   ", -0.3739}, {"D   ", 0.6671},
+    };
+    for (const auto& [name, value] : published) {
+        ASSERT_TRUE(b.count(name)) << name;
+        EXPECT_NEAR(b[name], value, 5.0e-4) << name;
     }
 }
 

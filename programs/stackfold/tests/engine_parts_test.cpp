@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine_test_support.h"
 #include "runtime/channels.h"
@@ -91,6 +92,31 @@ TEST(Preparation, BinaryDigitsOfTheNumberOfLayers) {
             EXPECT_EQ(Engine_Model.power_digits, c.digits) << c.x;
         }
     }
+}
+
+// The sampling box of the threshold halves too long a wavelength; the wavelength is the
+// same after the preparation, also when an intensity of the sampling fails (a layer that
+// follows itself with factor 1 and no shift makes M - I singular at every point).
+TEST(Preparation, WavelengthIsKeptWhenTheThresholdSamplingFails) {
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    Engine_Model_Type& m = Engine_Model;
+    const double lambda = m.lambda1;
+    bool ok = true;
+    OPTIMZ("markov_two_layers.stkd", ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(m.lambda1, lambda);
+    m.alpha[0] = {1.0, 0.0};
+    m.alpha[1] = {0.0, 1.0};
+    m.stacking_vector[0][0] = {0.0, 0.0, 0.0};
+    for (auto& row : m.transition_factor) row.fill(1.0);
+    testing::internal::CaptureStdout();
+    OPTIMZ("markov_two_layers.stkd", ok);
+    rt::flush(rt::screen_unit);
+    std::fflush(stdout);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(ok);
+    EXPECT_NE(screen.find("ERROR in intensity calculation in THRESH\n"), std::string::npos) << screen;
+    EXPECT_EQ(m.lambda1, lambda);
 }
 
 TEST(Preparation, UniformUncertaintyFactorsOverExistingPairs) {
@@ -184,6 +210,147 @@ TEST(OutputNames, NumberedUnlessReplacing) {
     EXPECT_EQ(name, "a_very_long_name_of_thirty_chars.dat");
     Make_Output_File_Name("a_very_long_name_of_thirty_chars", name, ".out", ok);
     EXPECT_EQ(name, "a_very_long_name_of_thirty_chars1.out");
+}
+
+// A step so small that the range would need more points than the spectrum holds: the
+// step is enlarged to fit 200001 points, and the count that the broadening spreads
+// follows it.
+TEST(PowderSpectrum, TooSmallAStepIsEnlargedWithTheCountOfPoints) {
+    ASSERT_TRUE(test::load_model("faultless.stkd"));
+    Engine_Model_Type& m = Engine_Model;
+    const double deg = m.deg2rad;
+    m.th2_min = 10.0 * deg;
+    m.th2_max = 10.1 * deg;
+    m.d_theta = 0.5 * 4.0e-7 * deg;  // 250001 points of 0.0000004 degrees
+    m.n_points = 250001;
+    ASSERT_TRUE(GETSPC(GLQ16, "faultless.stkd"));
+    EXPECT_NEAR(2.0 * m.d_theta * m.rad2deg, 0.1 / 200000.0, 1e-15);
+    // int((th_hi - th_lo)/d_theta + 1): 200001 but for the rounding of the new step.
+    EXPECT_EQ(m.n_points, int(0.5 * (m.th2_max - m.th2_min) / m.d_theta + 1.0));
+    EXPECT_GE(m.n_points, 200000);
+    EXPECT_LE(m.n_points, 200001);
+    // The 00l rod crosses the whole range: every point of the new grid holds intensity.
+    EXPECT_GT(raw_spectrum[0], 0.0);
+    EXPECT_GT(raw_spectrum[std::size_t(m.n_points - 1)], 0.0);
+}
+
+// The pseudo-Voigt broadening on a grid of 0.01 degrees from 10 to 50 degrees 2 theta,
+// with one raw point of 1000 in the middle.
+void broadening_grid() {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.lambda1 = 1.5406;
+    m.th2_min = 10.0 * m.deg2rad;
+    m.th2_max = 50.0 * m.deg2rad;
+    m.d_theta = 0.5 * 0.01 * m.deg2rad;
+    m.n_points = 4001;
+    m.broadening = 4;
+    m.u = 0.01;
+    m.v = -0.005;
+    m.w = 0.004;
+    m.Dg = 100000.0f;
+    m.Dl = 100000.0f;
+    std::fill(raw_spectrum.begin(), raw_spectrum.end(), 0.0);
+    raw_spectrum[2000] = 1000.0;
+}
+
+std::string console_of(const std::function<void()>& f) {
+    testing::internal::CaptureStdout();
+    f();
+    rt::flush(rt::screen_unit);
+    std::fflush(stdout);
+    return testing::internal::GetCapturedStdout();
+}
+
+double broadened_total() {
+    double t = 0.0;
+    for (int i = 0; i < Engine_Model.n_points; ++i) t += broadened_spectrum[std::size_t(i)];
+    return t;
+}
+
+TEST(Broadening, ProfileIsNormalisedAndASecondWavelengthAddsItsShare) {
+    broadening_grid();
+    double cut = 0.0;
+    PV(cut);
+    ASSERT_EQ(Engine_Model.broadening, 4);
+    // The profile times the step sums to one: the point keeps its intensity.
+    EXPECT_NEAR(broadened_total(), 1000.0, 1.0);
+    const std::vector<double> single(broadened_spectrum.begin(), broadened_spectrum.begin() + 4001);
+    EXPECT_GT(single[2000], single[1995]);
+    EXPECT_NEAR(single[1995], single[2005], 1e-3 * single[1995]);
+    // The second wavelength equal to the first: an unshifted copy of half the height.
+    broadening_grid();
+    Engine_Model.lambda2 = Engine_Model.lambda1;
+    Engine_Model.ratio = 0.5;
+    PV(cut);
+    for (int i = 1980; i <= 2020; ++i) {
+        EXPECT_NEAR(broadened_spectrum[std::size_t(i)], 1.5 * single[std::size_t(i)], 1e-5 * single[std::size_t(i)]) << i;
+    }
+}
+
+TEST(Broadening, RefusedParametersAndAnOutOfRangeCutOff) {
+    struct Case {
+        double u, v, w;
+        float gamma;
+        double cut;
+        const char* line;
+        bool spread;
+    } cases[] = {
+        {0.0, 0.0, 0.0, 0.5f, 0.0, "  pseudo-Voigt parameters are zero in PV()\n  pseudo-Voigt instrumental broadening not added\n", false},
+        {0.01, -0.005, 0.004, 1.5f, 0.0, "  Illegal pseudo-Voigt gamma value in PV()\n  pseudo-Voigt instrumental broadening not added\n", false},
+        {0.01, -0.005, 0.004, -0.5f, 0.0, "  Illegal pseudo-Voigt gamma value in PV()\n", false},
+        {0.01, -0.005, 0.004, 0.0f, 0.0, "", true},
+        {0.01, -0.005, 0.004, 1.0f, 0.0, "", true},
+        {0.01, -0.005, 0.004, 0.5f, -0.1, " is out of bounds. Angle reset to zero.\n", true},
+        {0.01, -0.005, 0.004, 0.5f, 2.0, " is out of bounds. Angle reset to zero.\n", true},
+    };
+    for (const Case& c : cases) {
+        broadening_grid();
+        Engine_Model_Type& m = Engine_Model;
+        m.u = c.u;
+        m.v = c.v;
+        m.w = c.w;
+        m.pv_gamma = c.gamma;
+        std::fill(broadened_spectrum.begin(), broadened_spectrum.end(), 7.0);
+        double cut = c.cut;
+        const std::string screen = console_of([&] { PV(cut); });
+        EXPECT_NE(screen.find(c.line), std::string::npos) << c.u << " " << c.gamma << " " << c.cut << "\n" << screen;
+        if (c.cut != 0.0) {
+            EXPECT_EQ(screen.rfind("  PV: Cut-off angle ", 0), 0u) << screen;
+        }
+        EXPECT_EQ(cut, 0.0);
+        EXPECT_EQ(m.broadening, c.spread ? 4 : 0) << c.gamma;
+        if (c.spread) {
+            EXPECT_NEAR(broadened_total(), 1000.0, 1.0) << c.gamma << " " << c.cut;
+        } else {
+            EXPECT_EQ(broadened_spectrum[2000], 7.0);
+        }
+    }
+}
+
+TEST(Broadening, TrimmingFindsNoRiseInAFallingSpectrum) {
+    broadening_grid();
+    Engine_Model_Type& m = Engine_Model;
+    m.th2_min = 0.0;
+    m.trim_origin = true;
+    m.broadening = 0;
+    for (int i = 0; i < 4001; ++i) raw_spectrum[std::size_t(i)] = 1.0 / (1.0 + i);
+    std::fill(broadened_spectrum.begin(), broadened_spectrum.end(), 7.0);
+    // The raw spectrum of an earlier evaluation is reused.
+    cost_evaluations = 1;
+    recalc_raw_spectrum = 0;
+    bool ok = true;
+    const std::string screen = console_of([&] { GOSPEC("", "", ok); });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(screen, " No peaks were found in spectrum.\n");
+    EXPECT_EQ(broadened_spectrum[0], 7.0);
+    // An unknown kind: its line, nothing spread, ok kept.
+    m.broadening = 7;
+    const std::string unknown = console_of([&] { GOSPEC("", "", ok); });
+    EXPECT_TRUE(ok);
+    EXPECT_NE(unknown.find(" Instrumental broadening type is undefined in GOSPEC.\n"), std::string::npos) << unknown;
+    EXPECT_EQ(broadened_spectrum[0], 7.0);
+    cost_evaluations = 0;
 }
 
 TEST(Integration, ConstantIntensityAndEmptyOrReversedIntervals) {

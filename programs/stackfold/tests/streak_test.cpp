@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine_test_support.h"
+#include "runtime/channels.h"
 
 namespace stackfold {
 namespace {
@@ -43,6 +44,38 @@ TEST(Streaks, IntervalsOfTheScanAndTheirAngles) {
     const double c2 = std::cos(point_two_theta[0] * m.deg2rad);
     // The stored angle is single precision.
     EXPECT_NEAR(raw_spectrum[0], integral * (1.0 + c2 * c2) / 2.0, 1e-6 * integral);
+}
+
+// l0 = 1, l1 = 0 with a positive step: the step is reversed with its line and the scan
+// runs down the rod, each interval integrated from its lower l.
+TEST(Streaks, ReversedLimitsScanDownTheRod) {
+    ASSERT_TRUE(test::load_model("faultless.stkd"));
+    one_streak(1, 0, 1.0f, 0.0f, -0.1);
+    Engine_Model.streak_dl = {0.1};
+    std::fill(raw_spectrum.begin(), raw_spectrum.end(), -1.0);
+    bool ok = true;
+    testing::internal::CaptureStdout();
+    Scan_Streaks(GLQ16, ok);
+    rt::flush(rt::screen_unit);
+    std::fflush(stdout);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ok) << screen;
+    EXPECT_NE(screen.find(" => l0 is greater than l1. -ve dl assumed\n"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Illegal integration interval"), std::string::npos) << screen;
+    const Engine_Model_Type& m = Engine_Model;
+    for (int i = 0; i < 11; ++i) {
+        const double hi = 1.0 - 0.1 * i, lo = hi - 0.1;
+        Prepare_Rod(1, 0);
+        Calc_HK_Pair_Factors(1, 0);
+        bool iok = true;
+        const double integral = GLQ16(1, 0, lo, hi, iok);
+        const double c2 = std::cos(point_two_theta[std::size_t(i)] * m.deg2rad);
+        EXPECT_GT(integral, 0.0) << i;
+        EXPECT_NEAR(raw_spectrum[std::size_t(i)], integral * (1.0 + c2 * c2) / 2.0, 1e-6 * integral) << i;
+        const double two_theta = 2.0 * std::asin(0.5 * m.lambda1 * std::sqrt(q2_of(1, 0, hi - 0.05))) * m.rad2deg;
+        EXPECT_NEAR(point_two_theta[std::size_t(i)], two_theta, 1e-4) << i;
+    }
+    EXPECT_EQ(raw_spectrum[11], -1.0);
 }
 
 TEST(Streaks, UnbroadenedSpreadCopiesEveryEntryAndProfilesStayWithinTheirStreak) {
