@@ -109,9 +109,16 @@ TEST(TensoraRun, BadInputGivesMessagesAndNoCrash) {
         {"bigblock", Pnma + "LITTLE_GROUP 49 1 1\n", "screen.txt", " => Error reading LITTLE_GROUP 49 1 1", 1},
         {"badsubl", Pnma + "KVEC  0 0 0 GM\nSUBL Mn x\n", "screen.txt", " => Error reading the number of atoms of the line: SUBL Mn x",
          1},
-        // Numbers where a symbol stands: the group is not known, nothing is computed from it.
-        {"badatom", Pnma + "KVEC  0 0 0 GM\nATOM Mn Mn 0 zero 0\n", "badatom.tsr",
-         " => Error reading the position of the atom line: ATOM Mn Mn 0 zero 0", 0},
+        // A position that cannot be read: the run stops rather than end without the site.
+        {"badatom", Pnma + "KVEC  0 0 0 GM\nATOM Mn Mn 0 zero 0\n", "screen.txt",
+         " => Error reading the position of the atom line: ATOM Mn Mn 0 zero 0\n"
+         " => The run stops on the input file badatom.smb, line 3\n", 1},
+        {"badsublatom", "SPGR  P -1\nKVEC  0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   -0.1 -0.2\n", "screen.txt",
+         "  ERROR! -> exception occurred when reading sublattice positions \n"
+         " => The run stops on the input file badsublatom.smb, line 5\n", 1},
+        {"nansublatom", "SPGR  P -1\nKVEC  0 0 0 GM\nSUBL Fe 1\nAt   NaN 0.2 0.3\n", "screen.txt",
+         " => A coordinate of the atom out of range (NaN): At   NaN 0.2 0.3\n"
+         " => The run stops on the input file nansublatom.smb, line 4\n", 1},
         // A symbol or generators the library cannot build a group from.
         {"badspgr", "SPGR  1234\nKVEC  0 0 0 GM\n", "screen.txt",
          " => Generators of the Space group: 1234 not determined!\n => Please provide the generators in a XX.in file", 1},
