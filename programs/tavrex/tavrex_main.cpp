@@ -345,6 +345,9 @@ int Tavrex_Main(const std::vector<std::string>& args) {
     // The run's outputs replace those of the last finished run together, at its end.
     rt::hold_replacements();
     failed_input_file.clear();
+    keyword_source_file.clear();
+    keyword_source_line = 0;
+    input_files_in_error.clear();
     init_program_defaults();
     init_CIF_item_record();  // once per run: RESET keeps the CIF items
     keyboard_mode_saved = false;

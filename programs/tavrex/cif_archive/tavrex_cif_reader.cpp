@@ -439,6 +439,8 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
         list("");
         list("  > No atoms founded in the CIF file !");
         list("");
+        // An archive being completed may hold no atoms yet; a structure must.
+        if (!no_out && !cell_only && !run.archive_input_switch) report_input_error(file_name);
     } else {
         list("");
         list("  . ATOM LIST: ");

@@ -172,6 +172,7 @@ TEST(PowderSimulation, MissingDataAndBadArguments) {
     struct refusal_case {
         const char* keywords;
         const char* message;
+        int status = 0;  // 1: a line that cannot be read fails the run
     };
     const refusal_case cases[] = {
         {"CELL 5\nGEN_HKL STL_MIN=0 MAX=0.5 OUT\n",
@@ -183,12 +184,12 @@ TEST(PowderSimulation, MissingDataAndBadArguments) {
         {"CELL 5\nSPGR P 1\nWAVE 1.54\nGEN_HKL 2TH_MIN=10 MAX=50 PAT\n",
          "  !! No input atoms : diffraction pattern can not be calculated !!"},
         {"GEN_HKL 10 50\n", "  Warning:  arguments are mandatory for GEN_HKL keyword ..."},
-        {"GEN_HKL STL_MIN=abc MAX=0.5\n", "   >> Error reading file at line: GEN_HKL !"},
+        {"GEN_HKL STL_MIN=abc MAX=0.5\n", "   >> Error reading file at line: GEN_HKL !", 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keywords);
         auto r = run_keywords(c.keywords);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_GE(find_line(r.log, c.message), 0);
     }
     // PDP without "&" belongs to expert mode: nothing happens in user mode.

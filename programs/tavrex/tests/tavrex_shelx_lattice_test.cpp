@@ -21,8 +21,9 @@ TEST(ShelxLattice, InstructionFileOfAGroupWithItsCentreOffTheOriginReadsBackToTh
         {"P 21/c", "LATT      1", "     >> SPACE GROUP : P 1 21/c 1"},
     };
     for (const auto& c : cases) {
+        // With its SFAC the file gives its atom back (without, the read finds none and fails).
         auto w = run_keywords(std::string("TITL t\nCELL 5 6 7 90 90 90\nSPGR ") + c.group +
-                              "\nATOM C1 C 0.1 0.2 0.3\nCREATE_INS\n");
+                              "\nSFAC C\nUNIT 8\nATOM C1 C 0.1 0.2 0.3\nCREATE_INS\n");
         ASSERT_EQ(w.status, 0) << c.group;
         auto ins = odx_test::file_lines("tavrex.ins");
         EXPECT_GE(find_line(ins, c.latt), 0) << c.group;
