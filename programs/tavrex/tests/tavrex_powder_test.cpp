@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "cell/cell_type.h"
+#include "reflections/reflection_records.h"
 #include "runtime/channels.h"
+#include "tavrex/powder/tavrex_powder.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -444,3 +447,38 @@ TEST(PowderSimulation, YmaxOverflowWaitsForTheConsoleBeforeTheStop) {
 }
 
 }  // namespace
+
+// The count of the lattice points of a shell, against every index triple of a box that holds
+// the shell, for ordinary, oblique and one-long-axis cells; and the refusal of a list longer
+// than GEN_HKL takes (one row of about 566000 reflections of a cell 580355 A long).
+TEST(PowderSimulation, ReflectionsOfTheRangeAreCountedBeforeTheList) {
+    struct Case {
+        odx::Vec3 lengths, angles;
+        float smin, smax;
+    } cases[] = {
+        {{5.43f, 5.43f, 5.43f}, {90, 90, 90}, 0.0f, 0.6f},
+        {{15.85f, 5.50f, 23.12f}, {90, 96.92f, 90}, 0.1f, 0.45f},
+        {{5.03f, 5.03f, 13.75f}, {90, 90, 120}, 0.05f, 0.7f},
+        {{7.1f, 8.3f, 9.7f}, {71.2f, 103.5f, 117.9f}, 0.2f, 0.5f},
+        {{0.71f, 0.5f, 900.0f}, {90, 90, 120}, 0.0f, 0.3f},
+    };
+    for (const Case& c : cases) {
+        odx::Cell_Type cell;
+        odx::Define_Cell(c.lengths, c.angles, cell);
+        double n = 0;
+        const int hmax[3] = {int(2 * c.smax * c.lengths[0]) + 1, int(2 * c.smax * c.lengths[1]) + 1,
+                             int(2 * c.smax * c.lengths[2]) + 1};
+        for (int h = -hmax[0]; h <= hmax[0]; ++h)
+            for (int k = -hmax[1]; k <= hmax[1]; ++k)
+                for (int l = -hmax[2]; l <= hmax[2]; ++l) {
+                    const float s = odx::Sin_Theta_Over_Lambda(odx::Vec3i{h, k, l}, cell);
+                    if (s <= c.smax && s >= c.smin) ++n;
+                }
+        EXPECT_NEAR(tavrex::lattice_points_in_shell(cell, c.smin, c.smax, 1e9), n, 2.0 + 1e-4 * n) << c.lengths[0];
+    }
+    auto r = run_keywords("CELL .0355 580355 13.7471 90 90 120\nSPGR R -3 c\nWAVE X_CU\n"
+                          "GEN_HKL 2THETA_min=20. 2THETA_max=60. OUT\n");
+    EXPECT_EQ(r.status, 256);
+    EXPECT_GE(find_line(r.log, " Too many reflections in the range (more than 500000): reduce the range !"), 0);
+    EXPECT_LT(r.log.size(), 2000u);
+}
