@@ -949,7 +949,8 @@ double lattice_points_in_shell(const odx::Cell_Type& cell, float smin, float sma
     for (int i = 0; i < 3; ++i) range[i] = std::floor(2.0 * double(smax) * cell.lengths[i]);
     const int t = static_cast<int>(std::max_element(range.begin(), range.end()) - range.begin());
     const int u = (t + 1) % 3, v = (t + 2) % 3;
-    if (!((2.0 * range[u] + 1.0) * (2.0 * range[v] + 1.0) <= 1.0e8)) return HUGE_VAL;
+    // Two shorter axes that long make the third longer still: more points than any list holds.
+    if (!((2.0 * range[u] + 1.0) * (2.0 * range[v] + 1.0) <= 1.0e7)) return HUGE_VAL;
     const auto& G = cell.GR;
     // Integers x with G_tt x^2 + 2 b x + c <= r2: between the roots of the quadratic.
     auto count = [&](double b, double c, double r2) {
