@@ -38,6 +38,16 @@ void put(int i, int a, float nc, float r0, float cut, float d0, float rmin, floa
 
 }  // namespace
 
+void Reset_Bond_Valence_Tables() {
+    Pair_D0_Table = Matrix<float>{};
+    Pair_B0_Table = Matrix<float>{};
+    Pair_Reference_Table = Matrix<int>{};
+    for (Matrix<float>* t : {&BVEL_Nc_Table, &BVEL_R0_Table, &BVEL_R_Cutoff_Table, &BVEL_D0_Table, &BVEL_Rmin_Table,
+                             &BVEL_Alpha_Table})
+        *t = Matrix<float>{};
+    Reset_Bond_Valence_Error();
+}
+
 void Get_Species_Radius(std::string_view code, float& radius) {
     radius = 0.0f;
     std::string c(code);

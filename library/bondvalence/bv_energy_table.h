@@ -26,6 +26,10 @@ void Set_Bond_Valence_Energy_Table(const Bond_Valence_Atom_List_Type& list,
 void Set_Bond_Valence_Energy_Table_User(const Bond_Valence_Atom_List_Type& list, int n_lines,
                                         const std::vector<std::string>& lines);
 
+// The state of a new bond-valence run: the pair tables and the energy tables of the
+// last build emptied, the error flag and message cleared.
+void Reset_Bond_Valence_Tables();
+
 // Effective radius of a species in the ion property table (1.0 when absent or below 0.01).
 void Get_Species_Radius(std::string_view code, float& radius);
 

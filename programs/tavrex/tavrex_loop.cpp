@@ -85,10 +85,13 @@ void interactive_mode(std::string_view mode) {
     // session at its close: a session that ends before its first keyword leaves that file.
     bool recording = !from_file;
     if (recording) rt::close(recording_unit);
+    if (!from_file) keyword_source_file.clear();
+    keyword_source_line = 0;
     for (;;) {
         std::string line;
         if (from_file) {
             if (!rt::read_record(keyword_file_unit, line).ok()) break;
+            ++keyword_source_line;
         } else {
             write_screen_and_log("");
             write_screen_and_log(" > Enter keyword: ");
@@ -96,6 +99,7 @@ void interactive_mode(std::string_view mode) {
             if (recording && !rt::is_open(recording_unit))
                 rt::open_write(recording_unit, "tavrex.cfl", rt::Replace::at_close);
             if (rt::is_open(recording_unit)) rt::write_record(recording_unit, trim_right(line));
+            ++keyword_source_line;
         }
         if (line.size() > 256) line.resize(256);
         line_as_typed = adjust_left(line);
@@ -129,6 +133,7 @@ void interactive_mode(std::string_view mode) {
             write_screen_and_log("");
             write_screen_and_log("  > Unknown " + keyword + " keyword !");
             write_screen_and_log("");
+            report_input_error();
         } else {
             run_keyword_interactive(keyword);
         }
@@ -553,10 +558,14 @@ void read_keywords_from_file(std::string name) {
         return;
     }
     if (from_caller) {
+        keyword_source_file = name;
         interactive_mode("file");
     } else {
         std::string line;
+        keyword_source_file = name;
+        keyword_source_line = 0;
         while (rt::read_record(keyword_file_unit, line).ok()) {
+            ++keyword_source_line;
             if (line.size() > 256) line.resize(256);
             line_as_typed = adjust_left(line);
             line = odx::Upper_Case(line_as_typed);
@@ -565,6 +574,7 @@ void read_keywords_from_file(std::string name) {
             IDENTIFICATION_CFL_KEYWORDS(line);
             if (not_CFL_keyword) identification_keywords(line);
         }
+        keyword_source_line = 0;  // the keywords run afterwards, in their own order
         const auto& c = chemical_content;
         if (!beam_state.keyword_BEAM && (c.keyword_SFAC_UNIT || c.keyword_CONT || c.keyword_CHEM))
             complete_incident_beam();

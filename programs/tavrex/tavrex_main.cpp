@@ -7,6 +7,21 @@
 #include "runtime/system.h"
 #include "text/string_utilities.h"
 #include "tavrex/chemistry/tavrex_absorption_files.h"
+#include "tavrex/chemistry/tavrex_absorption.h"
+#include "tavrex/atomic_geometry/tavrex_adp.h"
+#include "tavrex/atomic_geometry/tavrex_atom_listing.h"
+#include "tavrex/atomic_geometry/tavrex_atomic_data.h"
+#include "tavrex/atomic_geometry/tavrex_cell_tools.h"
+#include "tavrex/atomic_geometry/tavrex_distances.h"
+#include "tavrex/atomic_geometry/tavrex_geometry.h"
+#include "tavrex/core/tavrex_chemistry_state.h"
+#include "tavrex/core/tavrex_hkl_state.h"
+#include "tavrex/core/tavrex_report_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/powder/tavrex_powder.h"
+#include "tavrex/structure/tavrex_shelx.h"
+#include "tavrex/structure/tavrex_symmetry.h"
+#include "tavrex/structure/tavrex_transformations.h"
 #include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/cif_archive/tavrex_cif_archive.h"
 #include "tavrex/cif_archive/tavrex_cif_completion.h"
@@ -19,6 +34,7 @@
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/settings_help/tavrex_news.h"
 #include "tavrex/cif_output/tavrex_p4p.h"
+#include "tavrex/cif_archive/tavrex_report_cif_values.h"
 #include "tavrex/cif_archive/tavrex_report_launch.h"
 #include "tavrex/settings_help/tavrex_users_guide.h"
 #include "tavrex/settings_help/tavrex_settings.h"
@@ -339,12 +355,57 @@ void write_arguments(const std::vector<std::string>& words, std::size_t word_cou
     }
 }
 
+// The records of one run's data and requests as a new run finds them, whatever ran before
+// in the process (the program's defaults follow).
+void reset_run_records() {
+    debug = debug_state{};
+    chemical_content = chemical_content_type{};
+    cell_state = cell_state_type{};
+    space_group_state = space_group_state_type{};
+    atom_list_state = atom_list_state_type{};
+    beam_state = beam_state_type{};
+    transformation_state = transformation_state_type{};
+    structure_requests = structure_requests_type{};
+    HKL_arrays = HKL_arrays_type{};
+    hkl_file_state = hkl_file_state_type{};
+    hkl_sort_requests = hkl_sort_requests_type{};
+    hkl_tools = hkl_tools_state_type{};
+    hkl_keyword_flags = hkl_keyword_flags_type{};
+    crystal_dimensions = crystal_dimensions_type{};
+    transmission_request = transmission_request_type{};
+    absorption_results = absorption_results_type{};
+    keyword_MU = false;
+    shelx_state = shelx_state_type{};
+    powder_requests = powder_requests_type{};
+    x_space_requests = x_space_requests_type{};
+    label_requests = label_requests_type{};
+    new_atom_request = new_atom_request_type{};
+    therm_inputs = therm_inputs_type{};
+    atom_listing_options = atom_listing_options_type{};
+    supercell_request = supercell_request_type{};
+    mendel_symbols = mendel_symbols_type{};
+    operator_output = operator_output_type{};
+    space_group_selection = space_group_selection_type{};
+    star_k_request = star_k_request_type{};
+    reflection_file_names = reflection_file_names_type{};
+    report_request = report_request_type{};
+    report_CIF_texts = report_CIF_texts_type{};
+    archive_CIF_file.clear();
+    CIF_data_block.clear();
+    CIF_symmetry_operators.clear();
+    CIF_from_WinGX = SQUEEZE_applied = false;
+}
+
 }  // namespace
 
 int Tavrex_Main(const std::vector<std::string>& args) {
     // The run's outputs replace those of the last finished run together, at its end.
     rt::hold_replacements();
     failed_input_file.clear();
+    keyword_source_file.clear();
+    keyword_source_line = 0;
+    input_files_in_error.clear();
+    reset_run_records();
     init_program_defaults();
     init_CIF_item_record();  // once per run: RESET keeps the CIF items
     keyboard_mode_saved = false;

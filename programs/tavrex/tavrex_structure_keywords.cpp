@@ -174,6 +174,7 @@ bool identify_cell(const cfl_line& in) {
         if (ext == ".INS" || ext == ".RES") {
             if (!rt::file_exists(name)) {
                 write_spaced_message(" >>> " + name + " does not exist !");
+                report_input_error(name);
                 return true;
             }
             read_INS_input_file(name, "CELL");
@@ -224,6 +225,7 @@ bool identify_cell(const cfl_line& in) {
         if (ext == ".CIF" || ext == ".CIF_OD") {
             if (!rt::file_exists(name)) {
                 write_spaced_message(" >>> " + name + " does not exist !");
+                report_input_error(name);
                 return true;
             }
             READ_CIF_INPUT_FILE(name, "CELL");
@@ -311,9 +313,13 @@ bool identify_atom(const cfl_line& in) {
     for (int k = 0; k < 3; ++k)
         if (!read_real_or_fraction(values[k], atom.coord[k])) {
             write_screen_and_log(std::string("... Wrong ") + axis[k] + " atomic coordinate ...");
+            report_input_error();
             return true;
         }
-    if (m > 3 && !read_real_or_fraction(values[3], atom.Biso)) write_screen_and_log("... Wrong atomic Biso ...");
+    if (m > 3 && !read_real_or_fraction(values[3], atom.Biso)) {
+        write_screen_and_log("... Wrong atomic Biso ...");
+        report_input_error();
+    }
     if (m > 4 && !read_real_or_fraction(values[4], atom.occ)) write_screen_and_log("... Wrong atomic site occupancy ...");
     atom.occ_perc = atom.occ;
     if (details_on_screen) {

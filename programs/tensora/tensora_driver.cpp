@@ -89,6 +89,8 @@ void explanatory_text(int s) {
 }  // namespace
 
 void Tensora_Main(const std::vector<std::string>& args) {
+    // A run starts from a state of its own, whatever ran before it in the process.
+    Reset_Run_State();
     auto& S = State;
     const int scr = rt::screen_unit;
     rt::write(scr, "(a)", "");

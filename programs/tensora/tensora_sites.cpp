@@ -1,6 +1,7 @@
 // Sites and sublattices of the analysis.
 #include "tensora/tensora_sites.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "math/vector_utilities.h"
@@ -48,6 +49,17 @@ bool next_site(int& s) {
     }
     s = State.n_sites;
     return true;
+}
+
+// Fractional coordinates: beyond a thousand cells the single-precision orbit loses its
+// fractions (and the value is a typing error).
+void check_position(const odx::Vec3& x, const std::string& line, int line_number) {
+    for (float c : x)
+        if (!std::isfinite(c) || std::fabs(c) > 1000.0f) {
+            rt::write(rt::screen_unit, "(a)", " => A coordinate of the atom out of range (" +
+                                                  rt::format_list_value(c) + "): " + ft::trimmed(line));
+            Stop_On_Input_Error(line_number);
+        }
 }
 
 }  // namespace
@@ -128,17 +140,11 @@ void Handle_Atom_Line(const std::string& line) {
     if (count < 3) {
         rt::write(Listing_Unit, "(a)", " => Error reading the position of the atom line: " + ft::trimmed(line));
         rt::write(rt::screen_unit, "(a)", " => Error reading the position of the atom line: " + ft::trimmed(line));
-        return;
+        // A run without the site of this atom would end as if it had none.
+        Stop_On_Input_Error();
     }
     odx::Vec3 x{v[0], v[1], v[2]};
-    // Fractional coordinates: beyond a thousand cells the single-precision orbit loses its
-    // fractions (and the value is a typing error).
-    for (float c : x)
-        if (!std::isfinite(c) || std::fabs(c) > 1000.0f) {
-            rt::write(rt::screen_unit, "(a)", " => A coordinate of the atom out of range (" +
-                                                  rt::format_list_value(c) + "): " + ft::trimmed(line));
-            Stop_On_Input_Error();
-        }
+    check_position(x, line, 0);
     if (S.cell_flag == 0)
         for (auto& c : x) c = odx::Reduce_To_Cell(c);
 
@@ -207,8 +213,10 @@ void Handle_Sublattice_Block(const std::vector<std::string>& lines, std::size_t 
         float x = 0, y = 0, z = 0;
         if (li >= lines.size() || !rt::read_list_from(text, x, y, z).ok()) {
             rt::write(Listing_Unit, "(a)", "  ERROR! -> exception occurred when reading sublattice positions ");
-            return;
+            rt::write(rt::screen_unit, "(a)", "  ERROR! -> exception occurred when reading sublattice positions ");
+            Stop_On_Input_Error(static_cast<int>(std::min(li, lines.size() - 1)) + 1);
         }
+        check_position({x, y, z}, lines[li], static_cast<int>(li) + 1);
         S.site_atom_xyz[si][static_cast<std::size_t>(i - 1)] = {x, y, z};
         S.site_atom_label[si][static_cast<std::size_t>(i - 1)] = atom_label(label, i);
     }

@@ -12,6 +12,7 @@
 #include "atoms/cif_writer.h"
 #include "atoms/file_lines.h"
 #include "atoms/structure_input.h"
+#include "bondvalence/bv_energy_table.h"
 #include "cif/cif_document.h"
 #include "geometry/geometry_state.h"
 #include "geometry/restraints_file.h"
@@ -266,8 +267,20 @@ void Read_Valsum_Keywords(const std::vector<std::string>& lines) {
     if (s.Sum_Map) s.Soft_BVS = true;
 }
 
-int Valsum_Main(const std::vector<std::string>& args) {
+void Reset_Valsum_State() {
     Settings = Valsum_Settings{};
+    Cell = odx::Cell_Type{};
+    Space_Group = odx::Space_Group_Type{};
+    Atoms = odx::Atom_List_Type{};
+    odx::Deallocate_Bond_Valence_Atom_List(BV_Atoms);
+    BV_Atoms = odx::Bond_Valence_Atom_List_Type{};
+    odx::Reset_Bond_Valence_Tables();
+    odx::Deallocate_Coordination_Table();
+    odx::Reset_Geometry_Error();
+}
+
+int Valsum_Main(const std::vector<std::string>& args) {
+    Reset_Valsum_State();
     Valsum_Settings& s = Settings;
     write_banner(rt::screen_unit, true);
     odx::Set_Epsilon_Math(0.001f);

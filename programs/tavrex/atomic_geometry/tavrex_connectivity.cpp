@@ -641,6 +641,7 @@ void calcul_connectivity_atom() {
             blank();
             write_screen_and_log(" Wrong atom for connectivity calculations !");
             blank();
+            report_input_error();
             return;
         }
     }

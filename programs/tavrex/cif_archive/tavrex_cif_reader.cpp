@@ -379,6 +379,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     if (lines.empty()) {
         write_screen_and_log(" >>> " + trim_right(file_name) + " is empty !");
         write_screen_and_log(" > No lines can be read. Program will be stopped");
+        report_input_error(file_name);
         rt::stop_program(1);
     }
     const std::span<const std::string> all(lines);
@@ -439,6 +440,8 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
         list("");
         list("  > No atoms founded in the CIF file !");
         list("");
+        // An archive being completed may hold no atoms yet; a structure must.
+        if (!no_out && !cell_only && !run.archive_input_switch) report_input_error(file_name);
     } else {
         list("");
         list("  . ATOM LIST: ");

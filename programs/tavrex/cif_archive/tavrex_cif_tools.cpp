@@ -377,7 +377,7 @@ void extract_SHELX_files_from_CIF() {
     if (!rt::file_exists(name)) {
         empty_line();
         write_screen_and_log(" >>> " + name + " does not exist !");
-        failed_input_file = name;
+        report_input_error(name);
         write_output_files_info();
     }
     const std::string stem = name.substr(0, name.find('.'));

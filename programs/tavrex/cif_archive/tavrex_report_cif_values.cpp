@@ -127,7 +127,7 @@ bool file_lines(const std::string& name, std::vector<std::string>& lines) {
 
 }  // namespace
 
-void get_CIF_parameter() {
+bool get_CIF_parameter() {
     writer_trace("get_CIF_parameter");
     SQUEEZE_applied = false;
     bool symop_id = false;
@@ -140,6 +140,7 @@ void get_CIF_parameter() {
                 write_debug_line(l, "");
         }
         // No report can be made: the run ends as failed.
+        report_input_error(name);
         rt::stop_program(1);
     }
     std::vector<std::string> lines;
@@ -154,7 +155,8 @@ void get_CIF_parameter() {
         auto blank = left.find(' ');
         if (blank == std::string::npos && left.size() >= line_length) {
             read_error();
-            return;
+            report_input_error(name, static_cast<int>(i) + 1);
+            return false;
         }
         if (line.rfind("data_", 0) == 0) {
             CIF_data_block = trim_right(line.substr(5)).substr(0, 32);
@@ -216,7 +218,11 @@ void get_CIF_parameter() {
             break;
         }
     }
-    if (!complete) read_error();
+    if (!complete) {
+        read_error();
+        report_input_error(name, static_cast<int>(n) + 1);
+    }
+    return complete;
 }
 
 }  // namespace tavrex

@@ -28,7 +28,8 @@ inline std::vector<std::string> CIF_symmetry_operators;  // numbered from 1 at [
 inline bool CIF_from_WinGX = false;
 inline bool SQUEEZE_applied = false;
 
-// Reads archive_CIF_file once from top to bottom; a missing file ends the program.
-void get_CIF_parameter();
+// Reads archive_CIF_file once from top to bottom; a missing file ends the program. False,
+// after the message, when a line of the file could not be read (an input error of the run).
+bool get_CIF_parameter();
 
 }  // namespace tavrex

@@ -257,7 +257,12 @@ void crystal_study_paragraph() {
 
 void create_structural_report() {
     writer_trace("create_structural_report");
-    get_CIF_parameter();
+    // A report of a file that could not be read whole would show it wrong: none is written.
+    if (input_file_in_error(archive_CIF_file)) {
+        write_screen_and_log(" >>> No report of " + trim_right(archive_CIF_file) + ": the file could not be read !");
+        return;
+    }
+    if (!get_CIF_parameter()) return;
     create_report_header();
     writer_trace("create_report");
     title_block();
@@ -266,7 +271,12 @@ void create_structural_report() {
     if (!report_request.report_TXT) title_picture();
     crystal_study_paragraph();
     report_structural_data_table();
-    if (!report_CIF_loop_tables()) return;
+    if (!report_CIF_loop_tables()) {
+        report_input_error(trim_right(archive_CIF_file));
+        for (int unit : {HTML_unit, report_TXT_unit, report_LATEX_unit})
+            if (rt::is_open(unit)) rt::close_delete(unit);
+        return;
+    }
     close_structural_report();
 }
 

@@ -54,6 +54,7 @@ bool READ_P4P_FILE(const std::string& file_name) {
     if (!rt::file_exists(file_name)) {
         write_screen_and_log("");
         write_screen_and_log(" >>> " + file_name + " does not exist !");
+        report_input_error(file_name);
         write_screen_and_log("");
         return false;
     }

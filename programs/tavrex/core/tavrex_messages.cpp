@@ -1,6 +1,8 @@
 #include "tavrex/core/tavrex_messages.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "runtime/channels.h"
@@ -31,6 +33,17 @@ std::string first_item(std::string_view line, std::size_t width) {
     return trim_right(item);
 }
 
+namespace {
+
+// The fixed texts with which the readers of many keywords report an input error: a keyword
+// line that cannot be read, an element symbol that is none.
+void note_fixed_error_text(const std::string& text) {
+    const std::string t = adjust_left(text);
+    if (t.starts_with(">> Error reading file at line: ") || t.ends_with(": incorrect atomic symbol !!")) report_input_error();
+}
+
+}  // namespace
+
 void write_screen_and_log(std::string_view text) {
     std::string t = trim_right(text);
     std::string line = "  " + (t.empty() ? std::string(" ") : t);
@@ -42,6 +55,7 @@ void write_screen_and_log(std::string_view text) {
         rt::write_record(rt::screen_unit, " Program will be stopped !");
         rt::stop_program(1);
     }
+    note_fixed_error_text(t);
 }
 
 int read_input_line(std::string& buffer) {
@@ -103,6 +117,31 @@ int run_outside_program(const std::vector<std::string>& argv) {
     // The editor, viewer or browser reads the files this run has closed: they go in place first.
     (void)rt::commit_closed_replacements();
     return rt::run_program(argv);
+}
+
+void report_input_error(const std::string& file, int line) {
+    const std::string name = trim_right(file);
+    std::string where;
+    if (name.empty()) {
+        if (keyword_source_file.empty()) where = "typed keyword " + std::to_string(keyword_source_line);
+        else if (keyword_source_line > 0) where = keyword_source_file + ", line " + std::to_string(keyword_source_line);
+        else where = keyword_source_file;
+    } else {
+        where = name;
+        if (line > 0) where += ", line " + std::to_string(line);
+        // The keyword that read the file, when it comes from a keyword file.
+        if (!keyword_source_file.empty() && keyword_source_line > 0 && name != keyword_source_file)
+            where += " (read by " + keyword_source_file + ", line " + std::to_string(keyword_source_line) + ")";
+    }
+    write_screen_and_log(" >>> Input error in " + where + " !");
+    if (!name.empty() && !input_file_in_error(name)) input_files_in_error.push_back(name);
+    if (failed_input_file.empty()) failed_input_file = name.empty() ? keyword_source_file : name;
+    if (failed_input_file.empty()) failed_input_file = "typed keywords";
+}
+
+bool input_file_in_error(const std::string& file) {
+    const std::string name = trim_right(file);
+    return std::find(input_files_in_error.begin(), input_files_in_error.end(), name) != input_files_in_error.end();
 }
 
 void stop_run(int code) {
@@ -197,7 +236,7 @@ std::vector<std::string> words_of(const std::string& text) {
 bool read_real_word(const std::string& word, float& value) {
     if (word.empty() || word.find('/') != std::string::npos) return false;
     float v = 0.0f;
-    if (!rt::read_list_from(word, v).ok()) return false;
+    if (!rt::read_list_from(word, v).ok() || !std::isfinite(v)) return false;
     value = v;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "tavrex/core/tavrex_utilities.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/format.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -20,7 +21,8 @@ bool read_whole_real(std::string_view word, float& value) {
     if (w.empty()) return false;
     // A list-directed read stops at a slash or comma: a word must be one number whole.
     if (w.find_first_of("/,") != std::string::npos) return false;
-    if (!rt::read_list_from(w, v).ok()) return false;
+    // NaN and the infinities are no values of a keyword.
+    if (!rt::read_list_from(w, v).ok() || !std::isfinite(v)) return false;
     value = v;
     return true;
 }

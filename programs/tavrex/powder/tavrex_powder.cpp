@@ -1,6 +1,7 @@
 #include "tavrex/powder/tavrex_powder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -34,6 +35,10 @@
 namespace tavrex {
 
 namespace {
+
+// The most reflections a list of GEN_HKL may hold (Friedel mates counted).
+constexpr double max_listed_reflections = 5.0e5;
+
 
 constexpr float pi = 3.14159265f;
 constexpr int xy_unit = 67;
@@ -557,11 +562,11 @@ void generate_HKL() {
         write_spaced_message(" The range of the reflection list (STL, Q, D, 2TH or TH) is not known !");
         return;
     }
-    // The number of reflections of the range (as the library estimates it) must fit in memory.
-    constexpr double max_reflections = 2.0e6;
-    const double expected = 8.4 * static_cast<double>(smax) * smax * smax * 4.18879 * cell.volume;
-    if (expected > max_reflections) {
-        write_spaced_message(" Too many reflections in the range (more than 2000000): reduce the range !");
+    // The reflections of the range are counted before any is made: a list that the memory or
+    // the listing could not take is refused.
+    if (!(lattice_points_in_shell(cell, smin, smax, max_listed_reflections) <= max_listed_reflections)) {
+        write_spaced_message(" Too many reflections in the range (more than 500000): reduce the range !");
+        report_input_error();
         return;
     }
     int n_est = odx::Estimate_Reflection_Count(smax, cell.volume, smin);
@@ -936,6 +941,34 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
         if (run_outside_program({trim_right(zentrel) + "/zentrel", prf_name}) < 0)
             write_spaced_message("  Unable to start the plotting program " + trim_right(zentrel) + "/zentrel .");
     }
+}
+
+double lattice_points_in_shell(const odx::Cell_Type& cell, float smin, float smax, double limit) {
+    const double r2max = 4.0 * double(smax) * smax, r2min = smin > 0.0f ? 4.0 * double(smin) * smin : -1.0;
+    std::array<double, 3> range{};
+    for (int i = 0; i < 3; ++i) range[i] = std::floor(2.0 * double(smax) * cell.lengths[i]);
+    const int t = static_cast<int>(std::max_element(range.begin(), range.end()) - range.begin());
+    const int u = (t + 1) % 3, v = (t + 2) % 3;
+    // Two shorter axes that long make the third longer still: more points than any list holds.
+    if (!((2.0 * range[u] + 1.0) * (2.0 * range[v] + 1.0) <= 1.0e7)) return HUGE_VAL;
+    const auto& G = cell.GR;
+    // Integers x with G_tt x^2 + 2 b x + c <= r2: between the roots of the quadratic.
+    auto count = [&](double b, double c, double r2) {
+        const double a = G[t][t], disc = b * b - a * (c - r2);
+        if (!(a > 0.0) || disc < 0.0) return 0.0;
+        const double root = std::sqrt(disc);
+        return std::max(0.0, std::floor((-b + root) / a) - std::ceil((-b - root) / a) + 1.0);
+    };
+    double n = 0.0;
+    const int ru = static_cast<int>(range[u]), rv = static_cast<int>(range[v]);
+    for (int p = -ru; p <= ru; ++p)
+        for (int q = -rv; q <= rv; ++q) {
+            const double b = G[t][u] * p + G[t][v] * q;
+            const double c = G[u][u] * p * p + 2.0 * G[u][v] * p * q + G[v][v] * q * q;
+            n += count(b, c, r2max) - (r2min > 0.0 ? count(b, c, r2min * (1.0 - 1.0e-6)) : 0.0);
+            if (n > limit) return n;
+        }
+    return n;
 }
 
 }  // namespace tavrex

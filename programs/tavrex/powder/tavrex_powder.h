@@ -39,6 +39,12 @@ void combine_GL_widths(float HG, float HL, float& H, float& eta);
 inline std::vector<std::array<float, 3>> sfac_hkl_list;
 void calcul_SFAC_hkl();
 
+// The lattice points of the shell smin <= sin(theta)/lambda <= smax (Friedel mates and
+// absences counted), counted row by row along the longest axis: the volume of the sphere
+// alone misses a sphere thinner than the spacing of the rows (a cell with one very long axis
+// holds one row of many points). The count stops once past `limit`; a shell of more rows
+// than can be counted gives infinity.
+double lattice_points_in_shell(const odx::Cell_Type& cell, float smin, float smax, double limit);
 void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request);
 void run_gen_hkl(bool pattern_request);
 void generate_HKL();

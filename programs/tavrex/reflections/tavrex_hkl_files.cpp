@@ -61,6 +61,7 @@ void READ_FCF_FILE() {
     rt::close(hkl_file_unit);
     if (!rt::open_read(hkl_file_unit, trim_right(t.fcf_file_name)).ok()) {
         hkl_message(" >>> " + trim_right(t.fcf_file_name) + " does not exist !");
+        report_input_error(trim_right(t.fcf_file_name));
         return;
     }
     std::string line;
@@ -213,6 +214,7 @@ void read_HKLF5_file() {
     std::string name = trim_right(a.HKL_file);
     if (!rt::file_exists(name)) {
         hkl_message(" >>> " + name + " does not exist !");
+        report_input_error(name);
         a.HKL_file.clear();
         return;
     }
@@ -402,6 +404,7 @@ void create_HKL_diff_file() {
         rt::close(f.unit);
         if (!rt::open_read(f.unit, f.name).ok()) {
             hkl_message(" >>> " + f.name + " does not exist !");
+            report_input_error(f.name);
             return;
         }
     }

@@ -98,6 +98,7 @@ void identify_FILE(const args_type& args) {
     }
     if (!rt::file_exists(name)) {
         hkl_message(" >>> " + name + " does not exist !");
+        report_input_error(name);
         return;
     }
     a.HKL_file = name;
@@ -499,6 +500,7 @@ void identify_FCF_FILE(const args_type& args) {
     if (name.find('.') == std::string::npos) name += ".fcf";
     if (!rt::file_exists(name)) {
         hkl_message(" >>> " + name + " does not exist !");
+        report_input_error(name);
         return;
     }
     t.fcf_file_name = name;
@@ -526,6 +528,7 @@ void identify_HKL_DIFF(const args_type& args) {
         hkl_tools.diff_files[i] = typed_name(args[i]);
         if (!rt::file_exists(hkl_tools.diff_files[i])) {
             hkl_message(" >>> " + hkl_tools.diff_files[i] + " does not exist !");
+            report_input_error(hkl_tools.diff_files[i]);
             return;
         }
     }

@@ -41,6 +41,7 @@ void trace(const std::string& text, int level = 2) {
 
 void line_error(int n) {
     write_screen_and_log("      Error reading line " + std::to_string(n) + " ! Program will stop reading file.");
+    report_input_error(HKL_arrays.HKL_file, n);
 }
 
 std::string shelx_record(int h, int k, int l, float F2, float sig, int code, const Cos6& c) {
@@ -102,11 +103,13 @@ bool read_hkl_kind(int& power) {
     std::string line;
     if (!rt::read_record(hkl_file_unit, line).ok()) {
         hkl_message(" > Problem reading HKL file in free format !");
+        report_input_error(a.HKL_file);
         return false;
     }
     int n_fields = get_number_of_fields(line);
     if (f.HKL_free_format && n_fields < 5) {
         hkl_message(" > Problem reading HKL file in free format : at least 5 columns have to be present !");
+        report_input_error(a.HKL_file, 1);
         return false;
     }
     if (odx::Upper_Case(f.HKL_format).substr(0, 11) == "(3I4,2F8.2)") {
@@ -137,7 +140,8 @@ bool read_hkl_kind(int& power) {
             }
         }
         if (r.end_of_file()) break;
-        if (!r.ok()) {
+        // An intensity or sigma that is no number is a damaged line, as one that cannot be read.
+        if (!r.ok() || !std::isfinite(F2) || !std::isfinite(sig)) {
             line_error(a.n_ref + 1);
             return false;
         }

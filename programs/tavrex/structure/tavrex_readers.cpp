@@ -230,6 +230,7 @@ void read_CEL_input_file(std::string_view file_name) {
         write_screen_and_log("");
         write_screen_and_log(text);
         write_screen_and_log("");
+        report_input_error(name);
         rt::close(u);
     };
     std::string line;
@@ -342,6 +343,7 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
     if (!rt::file_exists(file_name)) {
         write_screen_and_log("");
         write_screen_and_log(" >>> " + file_name + " does not exist !");
+        report_input_error(file_name);
         write_screen_and_log("");
         return false;
     }
@@ -562,6 +564,7 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         if (!rt::file_exists(name)) {
             write_screen_and_log("");
             write_screen_and_log(" >>> " + name + " does not exist !");
+            report_input_error(name);
             write_screen_and_log("");
             sh.INS_file_name.clear();  // no file of an earlier line stands in for it
             return;
@@ -579,6 +582,7 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         if (!rt::file_exists(name)) {
             write_screen_and_log("");
             write_screen_and_log(" >>> " + name + " does not exist !");
+            report_input_error(name);
             write_screen_and_log("");
             (tidy ? r.TIDY_file_name : r.faces_file_name).clear();
             return;
@@ -600,6 +604,7 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
     if (!rt::file_exists(name)) {
         write_screen_and_log("");
         write_screen_and_log(" >>> " + name + " does not exist !");
+        report_input_error(name);
         write_screen_and_log("");
         (pcr ? r.PCR_file_name : r.CEL_file_name).clear();
         return;

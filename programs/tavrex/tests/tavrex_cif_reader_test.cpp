@@ -129,12 +129,15 @@ TEST(CifKeywordFile, BadInputGivesMessagesNotCrashes) {
                "_exptl_crystal_size_max .\n_cell_formula_units_Z ?\n_diffrn_radiation_wavelength 0.7(1\n"
                "loop_\n_atom_site_label\n_atom_site_fract_x\nC1\n;\nnever closed\n");
     auto broken = run_keywords("READ_CIF broken.cif\nCREATE_CEL\nEXPERT\nWRITE_BONDS\n");
-    EXPECT_EQ(broken.status, 0);
+    // No atoms could be read: the run goes on and fails.
+    EXPECT_NE(broken.status, 0);
+    EXPECT_GE(find_line(broken.log, "  > No atoms founded in the CIF file !"), 0);
+    EXPECT_GE(find_line(broken.log, " >>> Input error in broken.cif (read by run.cfl, line 1) !"), 0);
     EXPECT_GE(find_line(broken.log, "     >> Unknown space group !!"), 0);
     EXPECT_GE(find_line(broken.log, "  No bonds founded in the CIF file !!"), 0);
     write_file("binary.cif", std::string("\x01\x02\xff\xfe data_\0\0 ;'\"", 17));
     auto binary = run_keywords("READ_CIF binary.cif\n");
-    EXPECT_EQ(binary.status, 0);
+    EXPECT_NE(binary.status, 0);
 }
 
 }  // namespace

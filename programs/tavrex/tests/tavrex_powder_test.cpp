@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "cell/cell_type.h"
+#include "reflections/reflection_records.h"
 #include "runtime/channels.h"
+#include "tavrex/powder/tavrex_powder.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -172,6 +175,7 @@ TEST(PowderSimulation, MissingDataAndBadArguments) {
     struct refusal_case {
         const char* keywords;
         const char* message;
+        int status = 0;  // 1: a line that cannot be read fails the run
     };
     const refusal_case cases[] = {
         {"CELL 5\nGEN_HKL STL_MIN=0 MAX=0.5 OUT\n",
@@ -183,12 +187,12 @@ TEST(PowderSimulation, MissingDataAndBadArguments) {
         {"CELL 5\nSPGR P 1\nWAVE 1.54\nGEN_HKL 2TH_MIN=10 MAX=50 PAT\n",
          "  !! No input atoms : diffraction pattern can not be calculated !!"},
         {"GEN_HKL 10 50\n", "  Warning:  arguments are mandatory for GEN_HKL keyword ..."},
-        {"GEN_HKL STL_MIN=abc MAX=0.5\n", "   >> Error reading file at line: GEN_HKL !"},
+        {"GEN_HKL STL_MIN=abc MAX=0.5\n", "   >> Error reading file at line: GEN_HKL !", 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keywords);
         auto r = run_keywords(c.keywords);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_GE(find_line(r.log, c.message), 0);
     }
     // PDP without "&" belongs to expert mode: nothing happens in user mode.
@@ -443,3 +447,38 @@ TEST(PowderSimulation, YmaxOverflowWaitsForTheConsoleBeforeTheStop) {
 }
 
 }  // namespace
+
+// The count of the lattice points of a shell, against every index triple of a box that holds
+// the shell, for ordinary, oblique and one-long-axis cells; and the refusal of a list longer
+// than GEN_HKL takes (one row of about 566000 reflections of a cell 580355 A long).
+TEST(PowderSimulation, ReflectionsOfTheRangeAreCountedBeforeTheList) {
+    struct Case {
+        odx::Vec3 lengths, angles;
+        float smin, smax;
+    } cases[] = {
+        {{5.43f, 5.43f, 5.43f}, {90, 90, 90}, 0.0f, 0.6f},
+        {{15.85f, 5.50f, 23.12f}, {90, 96.92f, 90}, 0.1f, 0.45f},
+        {{5.03f, 5.03f, 13.75f}, {90, 90, 120}, 0.05f, 0.7f},
+        {{7.1f, 8.3f, 9.7f}, {71.2f, 103.5f, 117.9f}, 0.2f, 0.5f},
+        {{0.71f, 0.5f, 900.0f}, {90, 90, 120}, 0.0f, 0.3f},
+    };
+    for (const Case& c : cases) {
+        odx::Cell_Type cell;
+        odx::Define_Cell(c.lengths, c.angles, cell);
+        double n = 0;
+        const int hmax[3] = {int(2 * c.smax * c.lengths[0]) + 1, int(2 * c.smax * c.lengths[1]) + 1,
+                             int(2 * c.smax * c.lengths[2]) + 1};
+        for (int h = -hmax[0]; h <= hmax[0]; ++h)
+            for (int k = -hmax[1]; k <= hmax[1]; ++k)
+                for (int l = -hmax[2]; l <= hmax[2]; ++l) {
+                    const float s = odx::Sin_Theta_Over_Lambda(odx::Vec3i{h, k, l}, cell);
+                    if (s <= c.smax && s >= c.smin) ++n;
+                }
+        EXPECT_NEAR(tavrex::lattice_points_in_shell(cell, c.smin, c.smax, 1e9), n, 2.0 + 1e-4 * n) << c.lengths[0];
+    }
+    auto r = run_keywords("CELL .0355 580355 13.7471 90 90 120\nSPGR R -3 c\nWAVE X_CU\n"
+                          "GEN_HKL 2THETA_min=20. 2THETA_max=60. OUT\n");
+    EXPECT_EQ(r.status, 256);
+    EXPECT_GE(find_line(r.log, " Too many reflections in the range (more than 500000): reduce the range !"), 0);
+    EXPECT_LT(r.log.size(), 2000u);
+}

@@ -78,13 +78,14 @@ TEST(StructureFileMessages, FilesThatCannotBeUsed) {
         const char* file;
         const char* keyword;
         const char* message;
+        int status;  // a file that cannot be used fails the run
     };
     const message_case cases[] = {
-        {"no_rgnr.cel", "READ_CEL", " Error reading no_rgnr.cel (rgnr)."},
-        {"bad_atom.cel", "READ_CEL", "  > Problem reading bad_atom.cel file. Wrong format ?"},
-        {"not_a_cell.cel", "READ_CEL", " Error reading not_a_cell.cel at line 1 (CELL)."},
-        {"", "READ_PCR missing.pcr", " >>> missing.pcr does not exist !"},
-        {"", "READ_CEL", "  Warning: Argument(s) is(are) mandatory for READ_CEL keyword ..."},
+        {"no_rgnr.cel", "READ_CEL", " Error reading no_rgnr.cel (rgnr).", 256},
+        {"bad_atom.cel", "READ_CEL", "  > Problem reading bad_atom.cel file. Wrong format ?", 256},
+        {"not_a_cell.cel", "READ_CEL", " Error reading not_a_cell.cel at line 1 (CELL).", 256},
+        {"", "READ_PCR missing.pcr", " >>> missing.pcr does not exist !", 256},
+        {"", "READ_CEL", "  Warning: Argument(s) is(are) mandatory for READ_CEL keyword ...", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keyword);
@@ -94,7 +95,7 @@ TEST(StructureFileMessages, FilesThatCannotBeUsed) {
             line += std::string(" ") + c.file;
         }
         auto r = run_keywords(line + "\n");
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_GE(find_line(r.log, c.message), 0);
     }
     // The atoms of a cell file without its RGNR line are kept.
@@ -107,6 +108,7 @@ TEST(StructureKeywords, CellShorthandsAndRefusals) {
     struct cell_case {
         const char* line;
         const char* echo;
+        int status = 0;  // 256: a refused line fails the run, which goes on to its end
     };
     const cell_case cases[] = {
         {"CELL 5.4", "  > CELL PARAMETERS:      5.40000     5.40000     5.40000    90.00000    90.00000    90.00000"},
@@ -116,20 +118,20 @@ TEST(StructureKeywords, CellShorthandsAndRefusals) {
         {"CELL 0.71073 5 6 7 90 90 90", "  > WAVELENGTH (A):   0.71073"},
         {"CELL 5.4321(3) 5.4321(3) 5.4321(3) 90 90 90",
          "  > CELL PARAMETERS:      5.43210     5.43210     5.43210    90.00000    90.00000    90.00000"},
-        {"CELL a b c", "   >> Error reading file at line: CELL !"},
+        {"CELL a b c", "   >> Error reading file at line: CELL !", 256},
         {"ATOM O1 O 0.1", "  Warning: 5 arguments are mandatory for ATOM keyword ..."},
-        {"ATOM O1 O x 0.2 0.3", "... Wrong x atomic coordinate ..."},
+        {"ATOM O1 O x 0.2 0.3", "... Wrong x atomic coordinate ...", 256},
         {"ATOM O1 O 1/2 1/3 0.3 1.5 0.5", "  > ATOM:     O1     O  0.500000  0.333333  0.300000  1.500000  0.500000"},
         {"ATOM C1 C 0.1(2) 0.2 0.3", "  > ATOM:     C1     C  0.100000  0.200000  0.300000"},
         {"SPGR", "  Warning: Argument(s) is(are) mandatory for SPGR keyword ..."},
         {"WAVE X_CU", "  > WAVELENGTH (A):   1.54060"},
         {"WAVE 0.71073", "  > WAVELENGTH (A):   0.71073"},
-        {"WAVE nothing", "   >> Error reading file at line: WAVE !"},
+        {"WAVE nothing", "   >> Error reading file at line: WAVE !", 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         auto r = run_keywords(std::string(c.line) + "\n");
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_GE(find_line(r.log, c.echo), 0);
     }
     // WAVE 0.71073 with an X-ray beam selects molybdenum: 0.70932 is what later tools use.

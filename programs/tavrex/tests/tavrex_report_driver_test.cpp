@@ -95,3 +95,33 @@ TEST(StructuralReport, PdfIsOpenedAfterPdflatex) {
 }
 
 }  // namespace
+
+namespace {
+
+// A report is written only of a CIF that could be read: of one cut before its atoms (which
+// READ_CIF refused first) or with a line that cannot be read, none, and the run fails.
+TEST(StructuralReport, NoneOfACifThatCouldNotBeRead) {
+    const std::string text = odx_test::file_text(archive);
+    const std::size_t atoms = text.find("_atom_site_label");
+    ASSERT_NE(atoms, std::string::npos);
+    struct Case {
+        const char* what;
+        std::string cif, keywords, message;
+    } cases[] = {
+        {"cut before its atoms", text.substr(0, atoms), "READ_CIF dipy.cif\nREPORT TXT dipy.cif\n",
+         " >>> No report of dipy.cif: the file could not be read !"},
+        {"a line that cannot be read", std::string(300, 'x') + "\n" + text,
+         "REPORT TXT dipy.cif\n", " >>> Input error in dipy.cif, line "},
+    };
+    for (const Case& c : cases) {
+        for (const char* f : {"dipy_structural_report.html", "dipy_structural_report.txt"}) std::filesystem::remove(f);
+        write_file("dipy.cif", c.cif);
+        auto r = run_keywords(c.keywords);
+        EXPECT_EQ(r.status, 256) << c.what;
+        EXPECT_GE(find_prefix(r.log, c.message), 0) << c.what;
+        EXPECT_FALSE(std::filesystem::exists("dipy_structural_report.html")) << c.what;
+        EXPECT_FALSE(std::filesystem::exists("dipy_structural_report.txt")) << c.what;
+    }
+}
+
+}  // namespace

@@ -3,13 +3,16 @@
 // text pieces of the listings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "runtime/channels.h"
 #include "runtime/system.h"
 #include "tensora/tensora_cosets.h"
 #include "tensora/tensora_driver.h"
@@ -109,9 +112,16 @@ TEST(TensoraRun, BadInputGivesMessagesAndNoCrash) {
         {"bigblock", Pnma + "LITTLE_GROUP 49 1 1\n", "screen.txt", " => Error reading LITTLE_GROUP 49 1 1", 1},
         {"badsubl", Pnma + "KVEC  0 0 0 GM\nSUBL Mn x\n", "screen.txt", " => Error reading the number of atoms of the line: SUBL Mn x",
          1},
-        // Numbers where a symbol stands: the group is not known, nothing is computed from it.
-        {"badatom", Pnma + "KVEC  0 0 0 GM\nATOM Mn Mn 0 zero 0\n", "badatom.tsr",
-         " => Error reading the position of the atom line: ATOM Mn Mn 0 zero 0", 0},
+        // A position that cannot be read: the run stops rather than end without the site.
+        {"badatom", Pnma + "KVEC  0 0 0 GM\nATOM Mn Mn 0 zero 0\n", "screen.txt",
+         " => Error reading the position of the atom line: ATOM Mn Mn 0 zero 0\n"
+         " => The run stops on the input file badatom.smb, line 3\n", 1},
+        {"badsublatom", "SPGR  P -1\nKVEC  0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   -0.1 -0.2\n", "screen.txt",
+         "  ERROR! -> exception occurred when reading sublattice positions \n"
+         " => The run stops on the input file badsublatom.smb, line 5\n", 1},
+        {"nansublatom", "SPGR  P -1\nKVEC  0 0 0 GM\nSUBL Fe 1\nAt   NaN 0.2 0.3\n", "screen.txt",
+         " => A coordinate of the atom out of range (NaN): At   NaN 0.2 0.3\n"
+         " => The run stops on the input file nansublatom.smb, line 4\n", 1},
         // A symbol or generators the library cannot build a group from.
         {"badspgr", "SPGR  1234\nKVEC  0 0 0 GM\n", "screen.txt",
          " => Generators of the Space group: 1234 not determined!\n => Please provide the generators in a XX.in file", 1},
@@ -408,4 +418,52 @@ TEST(TensoraRun, AtomFarOutsideTheCellIsTheSameSite) {
     const std::size_t basis = near.find("BASI");
     ASSERT_NE(basis, std::string::npos);
     EXPECT_EQ(far.substr(far.find("BASI")), near.substr(basis));
+}
+
+// Runs of the main routine one after the other in one process give what each gives in a
+// process of its own: every run starts from a state of its own.
+TEST(TensoraRun, RunsInOneProcessAsEachInItsOwn) {
+    std::vector<std::string> codes;
+    for (const auto& e : fs::directory_iterator(TEST_DATA_DIR))
+        if (e.path().extension() == ".smb") codes.push_back(e.path().stem().string());
+    std::sort(codes.begin(), codes.end());
+    ASSERT_GE(codes.size(), 8u);
+    const fs::path here = fs::current_path();
+    auto outputs = [](const std::string& code) { return read_file(code + ".tsr") + "=== kv\n" + read_file(code + ".kv"); };
+    std::map<std::string, std::pair<int, std::string>> own;
+    fs::remove_all("own");
+    fs::create_directory("own");
+    fs::current_path("own");
+    for (const std::string& code : codes) {
+        fs::copy_file(std::string(TEST_DATA_DIR) + "/" + code + ".smb", code + ".smb");
+        const int status = run_tensora({code});
+        own[code] = {status, outputs(code)};
+    }
+    fs::current_path(here);
+    struct Stopped {
+        int code;
+    };
+    auto previous = rt::set_stop_handler([](int code, std::string_view) { throw Stopped{code}; });
+    std::vector<std::string> order = codes;
+    order.insert(order.end(), codes.rbegin(), codes.rend());
+    fs::remove_all("one");
+    fs::create_directory("one");
+    fs::current_path("one");
+    for (const std::string& code : order) {
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        fs::copy_file(std::string(TEST_DATA_DIR) + "/" + code + ".smb", code + ".smb");
+        int status = -1;
+        try {
+            tensora::Tensora_Main({code});
+        } catch (const Stopped& s) {
+            status = s.code;
+        }
+        rt::close_all();
+        EXPECT_EQ(status, own[code].first) << code;
+        if (status == 0) {
+            EXPECT_TRUE(outputs(code) == own[code].second) << code;
+        }
+    }
+    fs::current_path(here);
+    rt::set_stop_handler(previous);
 }

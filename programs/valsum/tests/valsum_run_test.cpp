@@ -462,30 +462,66 @@ TEST(ValsumRun, MapsWithoutPairParametersOrWithAHugeCutoffStopInError) {
     }
 }
 
-// The main routine run twice in one process: the atom list of the first run grows for
-// the second (the sanitizer build catches the overflow it once was).
+// The main routine run twice in one process: the second run starts from a state of its own.
+// The first input of each pair once left its data to the second: an atom list too short
+// for the second structure (a heap overflow in the sanitizer build), or the pair table of
+// a map, with which a map of anions alone was computed (where alone it stops in error).
 TEST(ValsumRun, TheMainRoutineRunsTwiceInOneProcess) {
     struct Stopped {
         int code;
     };
     auto previous = rt::set_stop_handler([](int code, std::string_view) { throw Stopped{code}; });
-    copy_fixture("hostile/valsum_twice_in_one_process_1.cfl", "twice1.cfl");
-    copy_fixture("hostile/valsum_twice_in_one_process_2.cfl", "twice2.cfl");
-    int first = -1, second = -1;
-    try {
-        first = valsum::Valsum_Main({"twice1"});
-    } catch (const Stopped& s) {
-        first = s.code;
-    }
-    try {
-        second = valsum::Valsum_Main({"twice2"});
-    } catch (const Stopped& s) {
-        second = s.code;
+    const fs::path here = fs::current_path();
+    // The second run's status and every file it wrote (the CPU time left out).
+    auto run_in = [&](const std::string& folder, const std::vector<std::string>& inputs) {
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        fs::current_path(folder);
+        int code = -1;
+        std::string files;
+        for (const std::string& input : inputs) {
+            for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+            copy_fixture("hostile/" + input + ".cfl", "case.cfl");
+            try {
+                code = valsum::Valsum_Main({"case"});
+            } catch (const Stopped& s) {
+                code = s.code;
+            }
+            rt::close_all();
+            files.clear();
+            std::vector<std::string> names;
+            for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+            std::sort(names.begin(), names.end());
+            for (const std::string& n : names) {
+                std::istringstream in(read_file(n));
+                files += "=== " + n + "\n";
+                for (std::string line; std::getline(in, line);)
+                    if (line.find("CPU-time") == std::string::npos) files += line + "\n";
+            }
+        }
+        fs::current_path(here);
+        return std::make_pair(code, files);
+    };
+    struct Case {
+        const char *first, *second;
+        int code;
+        const char* message;  // in the second run's listing
+    };
+    const Case cases[] = {
+        {"valsum_twice_in_one_process_1", "valsum_twice_in_one_process_2", 0, " => Normal End of: PROGRAM VALSUM "},
+        {"valsum_twice_in_one_process_2", "valsum_map_slow", 1,
+         "No bond-valence parameters for the pairs of species of the map"},
+        {"valsum_twice_in_one_process_2", "valsum_twice_in_one_process_1", 1, "Qq"},
+    };
+    for (const Case& c : cases) {
+        const auto alone = run_in("alone", {c.second});
+        const auto after = run_in("after", {c.first, c.second});
+        EXPECT_EQ(alone.first, c.code) << c.second;
+        EXPECT_EQ(after.first, c.code) << c.first << " then " << c.second;
+        EXPECT_NE(after.second.find(c.message), std::string::npos) << c.first << " then " << c.second << "\n" << after.second;
+        EXPECT_EQ(after.second, alone.second) << c.first << " then " << c.second;
     }
     rt::set_stop_handler(previous);
-    EXPECT_EQ(first, 1);  // an unknown species
-    EXPECT_EQ(second, 0);
-    EXPECT_NE(read_file("twice2.bvs").find(" => Normal End of: PROGRAM VALSUM "), std::string::npos);
 }
 
 // Quartz, corundum, spinel, NaCl and Mn3O4 read from their CIFs: the sums and coordination
