@@ -119,6 +119,32 @@ TEST(WtensoraMenu, TheFileMenuHasItsSeparators) {
     EXPECT_EQ(file, (std::vector<std::string>{"New", "Open... |", "Save", "Save as ... |", "Exit"}));
 }
 
+// The status bar's first part shows the hint of the menu item the pointer rests on, and
+// nothing once the menu has closed; on both backends alike.
+TEST_F(WtensoraTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
+    const std::vector<std::pair<int, std::string>> hints{
+        {40005, "New Data"},          {40006, "Open file"},
+        {40008, "Save data"},         {40009, "Save data as..."},
+        {40011, "Exit of the  program"}, {40002, "Run Calculations"},
+        {40007, "View a TSR extension files"}, {40010, "View a KV extenxion files"},
+        {40003, "Help"},              {40004, "Quit of the Program"},
+    };
+    std::string script;
+    for (const auto& h : hints) script += "highlight " + std::to_string(h.first) + "\n";
+    script += "highlight 0\n" + command(cmd_exit);
+    ASSERT_EQ(session(script), 0) << screen_;
+    std::vector<std::pair<int, std::string>> shown;
+    for (const std::string& l : calls("WMenuHighlight")) shown.emplace_back(int_arg(l, "item"), text_arg(l, "hint"));
+    std::vector<std::pair<int, std::string>> expected = hints;
+    expected.emplace_back(0, "");
+    EXPECT_EQ(shown, expected);
+    const std::vector<std::string> headless = journal_;
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    use("fbk");
+    ASSERT_EQ(session(script, "", "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+}
+
 TEST_F(WtensoraTest, SublatticesAndGeneratorsAreWrittenAndReadBackIntoTheForm) {
     const std::string form =
         "field 1002 fe2o\n"
