@@ -86,7 +86,16 @@ bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, char
 struct Match {
     int entry;
     std::array<double, 3> k;
+    std::size_t shift = 0;  // the reciprocal-lattice vector taken off k (0: none)
 };
+
+// The entries of one k-vector type share their first k-vector form.
+bool same_type(int e, int f) {
+    const auto& ks = PIR_Database.k_store;
+    const auto a = static_cast<std::size_t>(entry(e).k_start - 1), b = static_cast<std::size_t>(entry(f).k_start - 1);
+    return std::equal(ks.begin() + static_cast<std::ptrdiff_t>(a), ks.begin() + static_cast<std::ptrdiff_t>(a + 16),
+                      ks.begin() + static_cast<std::ptrdiff_t>(b));
+}
 
 // The inverse {R^-1 | -R^-1 t} of an operator (R^-1 the adjugate over the determinant, +-1).
 PIR_Operator inverse_operator(const PIR_Operator& h) {
@@ -170,14 +179,15 @@ std::vector<Match> matching_entries(int n, const std::array<double, 3>& k, const
         std::vector<Match> at;
         for (int e = r[0]; e <= r[1]; ++e) {
             if (entry(e).n_kspec < 1) continue;
-            for (const auto& g : shifts) {
+            for (std::size_t i = 0; i < shifts.size(); ++i) {
+                const auto& g = shifts[i];
                 const std::array<double, 3> kt{kk[0] - g[0], kk[1] - g[1], kk[2] - g[2]};
                 const auto ke = PIR_K_Vector(e, 1, kt, true);
                 if (std::fabs(ke[0] - kt[0]) + std::fabs(ke[1] - kt[1]) + std::fabs(ke[2] - kt[2]) > 0.001) continue;
                 odx::Star_Of_K_Type star;
                 odx::K_Star({static_cast<float>(ke[0]), static_cast<float>(ke[1]), static_cast<float>(ke[2])}, group, star);
                 if (entry(e).star_arms != star.Arm_Count) continue;
-                at.push_back({e, kt});
+                at.push_back({e, kt, i});
                 break;
             }
         }
@@ -186,6 +196,18 @@ std::vector<Match> matching_entries(int n, const std::array<double, 3>& k, const
         int fewest = 3;
         for (const auto& m : at) fewest = std::min(fewest, parameters(m.entry));
         at.erase(std::remove_if(at.begin(), at.end(), [&](const Match& m) { return parameters(m.entry) > fewest; }), at.end());
+        // A k on two forms of one star (a line or plane that comes back across the zone's
+        // boundary: (x,y,0) and (x,y,1) of I 2 2 2) takes one type: the form that gives k
+        // itself, else the first in entry order, so that the block holds each irrep once.
+        if (at.empty()) return at;
+        const Match* pick = &at.front();
+        for (const auto& m : at)
+            if (m.shift == 0) {
+                pick = &m;
+                break;
+            }
+        const int chosen = pick->entry;
+        at.erase(std::remove_if(at.begin(), at.end(), [&](const Match& m) { return !same_type(m.entry, chosen); }), at.end());
         return at;
     };
     found = match_at(k);

@@ -119,23 +119,40 @@ void Space_Group_Generators(int channel, const std::string& text, std::size_t de
     const int ng = std::max(0, std::min(g.Num_gen, 7));
     for (int f = 1; f <= ng && f < g.Multip; ++f) sg_generator_matrices[static_cast<std::size_t>(f - 1)] = from_operator(g.SymOp[f]);
     n_gen = ng;
-    const bool centric = g.Centred == 0 || g.Centred == 2;
+    // The centre of symmetry away from the origin: operator NumOps + 1 where the record keeps
+    // the reduced set, otherwise the first operator -1 of the list (origin choice 1 of
+    // I 41/a m d lists its 16 operators, then the centring translation).
+    std::size_t centre = static_cast<std::size_t>(g.NumOps);
+    auto is_centre = [&](std::size_t o) {
+        if (o >= g.SymOp.size()) return false;
+        const auto& r = g.SymOp[o].Rot;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (r[i][j] != (i == j ? -1 : 0)) return false;
+        return true;
+    };
+    if (g.Centred == 0 && !is_centre(centre))
+        for (std::size_t o = 0; o < g.SymOp.size() && o < static_cast<std::size_t>(g.Multip); ++o)
+            if (is_centre(o)) {
+                centre = o;
+                break;
+            }
     if (g.Centred == 2) {
         Aug_Matrix inv{};
         for (int i = 0; i < 3; ++i) inv[i][i] = -1;
         inv[3][3] = 1;
         sg_generator_matrices[static_cast<std::size_t>(ng)] = inv;
         n_gen = ng + 1;
-    } else if (g.Centred == 0 && g.NumOps < g.Multip) {
-        sg_generator_matrices[static_cast<std::size_t>(ng)] = from_operator(g.SymOp[static_cast<std::size_t>(g.NumOps)]);
+    } else if (g.Centred == 0 && is_centre(centre)) {
+        sg_generator_matrices[static_cast<std::size_t>(ng)] = from_operator(g.SymOp[centre]);
         n_gen = ng + 1;
     }
     rt::write(Listing_Unit, "(/,a,i3,/)", " => Number of generators of space group: ", n_gen);
     for (int h = 1; h <= ng; ++h)
         rt::write(Listing_Unit, "(a,i1,a,a)", " GEN(", h, "): ", ft::pad(g.SymopSymb[static_cast<std::size_t>(h)], 50));
-    if (centric && g.NumOps < g.Multip)
+    if ((g.Centred == 2 && g.NumOps < g.Multip) || (g.Centred == 0 && is_centre(centre)))
         rt::write(Listing_Unit, "(a,i1,a,a)", " GEN(", ng + 1, "): ",
-                  ft::pad(g.SymopSymb[static_cast<std::size_t>(g.NumOps)], 50));
+                  ft::pad(g.SymopSymb[g.Centred == 0 ? centre : static_cast<std::size_t>(g.NumOps)], 50));
 }
 
 void Close_Group_With_Generator(const Matrix_Table& source, int i, Matrix_Table& target, int& n, int m) {

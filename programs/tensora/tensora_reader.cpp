@@ -265,7 +265,10 @@ void Read_Tensora_Input(int n_lines) {
             S.have_generators = false;
             rt::write_record(u, " => Symbol of the space group: " + S.spgr_symbol);
             std::string gens;
-            if (odx::Lookup_Generators(S.spgr_symbol, gens, 120) && generators_fit_the_number(S.spgr_symbol, gens)) {
+            // the lookup is asked with the whole field of columns 6 to 25, so that a Hall symbol
+            // such as P 4 2 is not taken for the table symbol it begins like (P 4 2 2)
+            if (odx::Lookup_Generators(ft::pad(S.spgr_symbol, 20), gens, 120) &&
+                generators_fit_the_number(S.spgr_symbol, gens)) {
                 S.generators_text = ft::fit(ft::adjustl(gens), 120);
                 rt::write_record(u, " => The given space group " + S.spgr_symbol + " is standard, IT generators will be used ");
                 rt::write_record(u, " => List of space group generators: " + S.generators_text);

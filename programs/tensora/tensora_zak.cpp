@@ -16,7 +16,9 @@ constexpr float rad_per_24th = 0.2617994f;
 struct Step_Tables {
     Matrix_Table work{};
     std::array<std::array<int, 25>, 4> conj_index{};
-    std::array<std::array<int, 25>, 4> conj_phase{};
+    // in 24ths, not rounded: k.n of a lattice translation n is a whole number of 24ths only
+    // where k is (k = (0,0,0.1) and n = (0,0,1) give 2.4)
+    std::array<std::array<float, 25>, 4> conj_phase{};
 };
 
 std::complex<float> polar24(float modulus, float phase) {
@@ -295,7 +297,7 @@ bool induce_irrep(Step_Tables& st, int cur, int nxt, int r, int d, int p, int m,
     Z.irrep_dim[nxt][q] = D;
     for (int s = 1; s <= m; ++s) {
         st.conj_index[1][static_cast<std::size_t>(s)] = s;
-        st.conj_phase[1][static_cast<std::size_t>(s)] = 0;
+        st.conj_phase[1][static_cast<std::size_t>(s)] = 0.0f;
     }
     for (int s = 1; s <= m; ++s) {
         auto& M = Z.irrep_modulus[nxt][q][s];
@@ -396,7 +398,7 @@ void Little_Group_Irreps(const odx::Vec3& k, const std::array<int, 49>& gen, int
             for (int s = 1; s <= m; ++s) {
                 const int e = st.conj_index[static_cast<std::size_t>(j)][static_cast<std::size_t>(s)];
                 st.conj_phase[static_cast<std::size_t>(j)][static_cast<std::size_t>(s)] =
-                    e > 0 ? nint(Translation_Phase24(k, st.work[static_cast<std::size_t>(47 - s)], elements[static_cast<std::size_t>(e)])) : 0;
+                    e > 0 ? Translation_Phase24(k, st.work[static_cast<std::size_t>(47 - s)], elements[static_cast<std::size_t>(e)]) : 0.0f;
             }
         }
         for (int r = 1; r <= Z.n_irreps_buf[cur]; ++r) {

@@ -98,10 +98,11 @@ void Reset_Form_Data() {
 }
 
 void Fill_Form() {
-    const Smb_Form_Data_Type& f = Smb_Form_Data;
+    Smb_Form_Data_Type& f = Smb_Form_Data;
     gui::WDialogSelect(Form_Dialog);
     gui::WDialogPutString(Code_Field, f.Code);
-    if (!f.Working_Directory.empty()) gui::IOsDirChange(f.Working_Directory);
+    // the form shows the folder the program works in (Browse changes it at the next check)
+    gui::IOsDirName(f.Working_Directory);
     gui::WDialogPutString(Directory_Field, f.Working_Directory);
     gui::WDialogPutString(Title_Field, f.Title);
     gui::WDialogPutString(Group_Field, f.Space_Group);

@@ -66,7 +66,17 @@ void Run_Tensora(const std::string& program) {
 void View_Code_File(const std::string& extension) {
     std::string name = ft::trimmed(Smb_Form_Data.Code) + "." + extension;
     if (name.size() > 80) name.resize(80);
-    quandrel::Edit_In_Child_Window("Tensora Text Editor", name, true);
+    int handle = 0;
+    gui::WindowOpenViewer(handle, "Tensora Text Editor", name, gui::EditFileOptions{gui::EditModify, {}, {}, {}, {}});
+    // The editor holds the program until it is closed: every other event is dropped, and a
+    // close request of the main window closes the editor only.
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::CloseRequest) break;
+    }
+    gui::WindowCloseChild(handle);
     gui::WDialogSelect(Form_Dialog);
 }
 

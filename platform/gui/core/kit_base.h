@@ -61,6 +61,7 @@ struct Menu_Item {
     std::vector<Menu_Item> popup;  // items of a popup
     bool checkable = false;  // shown with a check box: checked by its resource or by the program
     bool divider_after = false;  // a separator line follows it in its popup
+    std::string hint;  // shown in the main window's status bar while the item is highlighted
 };
 struct Toolbar_Button {
     int id = 0;  // command number sent when pressed

@@ -41,7 +41,7 @@ bool valid_item(const Script_Item& it) {
     };
     const std::string& v = it.verb;
     if (v == "command") return (n == 1 || n == 2) && numbers(0, n);
-    if (v == "button" || v == "timer" || v == "expose") return n == 1 && numbers(0, 1);
+    if (v == "button" || v == "timer" || v == "expose" || v == "highlight") return n == 1 && numbers(0, 1);
     if (v == "mousedown" || v == "mouseup") return (n == 4 || n == 5) && numbers(0, n);
     if (v == "mousemove") return (n == 3 || n == 4) && numbers(0, n);
     if (v == "resize") return n == 3 && numbers(0, 3);

@@ -193,9 +193,18 @@ private:
     }
 
     // Flags after the text of a menu item or toolbar button.
-    bool item_flags(std::size_t from, bool& checked, bool& enabled, std::string* tip = nullptr) {
+    bool item_flags(std::size_t from, bool& checked, bool& enabled, std::string* tip = nullptr,
+                    std::string* hint = nullptr) {
         for (std::size_t i = from; i < words_.size(); ++i) {
             if (words_[i].text == "checked" && !words_[i].quoted) checked = true;
+            else if (hint && words_[i].text == "hint" && !words_[i].quoted) {
+                // hint "<text>": the status bar's text while the item is highlighted
+                if (i + 1 >= words_.size() || !words_[i + 1].quoted) {
+                    fault("option \"hint\" needs a quoted text");
+                    return false;
+                }
+                *hint = words_[++i].text;
+            }
             else if (words_[i].text == "disabled" && !words_[i].quoted) enabled = false;
             else if (tip && words_[i].text == "tip" && !words_[i].quoted && i + 1 < words_.size()) {
                 // tip "<text>" or tip <string id> (of the string table, defined before)
@@ -234,7 +243,7 @@ private:
                     continue;
                 }
                 it.text = words_[2].text;
-                if (!item_flags(3, it.checked, it.enabled)) ok = false;
+                if (!item_flags(3, it.checked, it.enabled, nullptr, &it.hint)) ok = false;
                 it.checkable = it.checked;
                 if (!new_id(command_ids_, it.id, "menu item")) ok = false;
                 items.push_back(it);

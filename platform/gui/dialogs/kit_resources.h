@@ -14,6 +14,7 @@
 //     key "<key>" <command>
 //   end
 //     item <id> "<text>" [checked] [disabled]      button <id> "<text>" [checked] [disabled]
+//          [hint "<text>"] (the status bar's text while the item is highlighted)
 //                                                    [tip "<text>" | tip <string id>]
 //     popup [<id>] "<text>"          end
 // (a popup with a number is enabled, disabled and checked by WMenuSetState like an item)

@@ -16,6 +16,7 @@
 #include "gui/core/kit_base.h"
 #include "gui/drawing/kit_graphics.h"
 #include "gui/dialogs/kit_common.h"
+#include "gui/windows/kit_main_window.h"
 #include "gui/windows/kit_windows.h"
 
 namespace gui {
@@ -247,6 +248,9 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
         return false;
     } else if (v == "dialogsnapshot") {
         WDialogSavePNG(num(0), it.words[1]);
+        return false;
+    } else if (v == "highlight") {
+        WMenuHighlight(num(0));
         return false;
     } else if (v == "snapshot") {
         WindowSavePNG(num(0), it.words[1]);

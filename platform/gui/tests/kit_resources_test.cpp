@@ -92,6 +92,23 @@ TEST(Resources, ASeparatorFollowsTheItemBeforeIt) {
     EXPECT_FALSE(p[1].divider_after);
 }
 
+// A menu item's hint is the status bar's text while it is highlighted; it needs its text.
+TEST(Resources, AMenuItemCarriesItsHint) {
+    const Resource_Set s = parse_resources(
+        "menu 7\n  popup \"p\"\n    item 1 \"a\" hint \"Open file\"\n    item 2 \"b\" disabled\n  end\n"
+        "  item 3 \"c\" checked hint \"Exit of the  program\"\nend\n",
+        "t.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults[0];
+    const std::vector<Menu_Item>& m = s.menus.at(0).second;
+    EXPECT_EQ(m.at(0).popup.at(0).hint, "Open file");
+    EXPECT_EQ(m.at(0).popup.at(1).hint, "");
+    EXPECT_EQ(m.at(1).hint, "Exit of the  program");
+    EXPECT_TRUE(m.at(1).checked);
+    const Resource_Set bad = parse_resources("menu 7\n  item 1 \"a\" hint\nend\n", "t.res");
+    ASSERT_EQ(bad.faults.size(), 1u);
+    EXPECT_EQ(bad.faults[0], "t.res:2: option \"hint\" needs a quoted text");
+}
+
 TEST(Resources, AFaultyItemIsLeftOutAndTheOthersAreDefined) {
     reset_model();
     std::vector<std::string> faults;

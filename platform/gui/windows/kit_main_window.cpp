@@ -186,6 +186,17 @@ int WToolbarGetState(int button, int kind) {
     return v;
 }
 
+void WMenuHighlight(int item) {
+    Kit_Model& m = model();
+    Call c("WMenuHighlight");
+    c.i("item", item);
+    const Menu_Item* it = item != 0 ? find_item(m.main.menu, item) : nullptr;
+    const std::string hint = it ? it->hint : std::string();
+    c.s("hint", hint);
+    if (!m.main.status.empty()) m.main.status[0] = hint;
+    c.done();
+}
+
 void WindowStatusBarString(int part, std::string_view text) {
     Call c("WindowStatusBarString");
     c.i("part", part).s("text", text);

@@ -22,6 +22,9 @@ void WToolbarSetState(int button, int kind, int value);
 int WToolbarGetState(int button, int kind);
 // Text of one part (1-based) of the status bar.
 void WindowStatusBarString(int part, std::string_view text);
+// The user highlights an item of the main window's menu (0: the menu is closed): the first
+// part of the status bar shows the item's hint, or nothing.  Backends and scripts call it.
+void WMenuHighlight(int item);
 
 void WCursorShape(int shape);
 

@@ -89,6 +89,8 @@ TEST(TensoraDatabaseCounts, BlocksCountLikeTensorasOwnIrreps) {
         {"F -4 3 m", {0.5f, 0.5f, 0.5f}, "Mn Mn 0 0 0", false, "1 Irep_k( 2) + 1 Irep_k( 3)"},
         // the general k: 8 arms of 4 atoms x 3 components
         {"P n m a", {0.1f, 0.2f, 0.3f}, "Mn Mn 0 0 0.5", false, "12 Irep_k( 1)"},
+        // k on the plane (x,y,1), also (x-1,y,0): the one irrep of its type, counted once
+        {"I 2 2 2", {0.1371f, 0.2293f, 1.0f}, "Mn Mn 0.1 0.2 0.3", false, "12 Irep_k( 1)"},
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.group) + " at " + k_text(c.k);

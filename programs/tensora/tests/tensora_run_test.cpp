@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +23,7 @@
 #include "text/fixed_text.h"
 
 namespace fs = std::filesystem;
+namespace ft = odx::ftext;
 
 namespace {
 
@@ -156,6 +158,33 @@ TEST(TensoraRun, KvecSnappingAndLabel) {
     write_file("nosnap.smb", Pnma + "KVEC  0.51 0 0 XX\n");
     EXPECT_EQ(run_tensora({"nosnap"}), 0);
     EXPECT_TRUE(has_line(read_file("nosnap.tsr"), " => Propagation vector:   0.5100  0.0000  0.0000"));
+}
+
+// SPGR: a table symbol takes the table's generators; a Hall symbol that begins like a table
+// symbol (P 4 2 like P 4 2 2) is no table symbol and builds its own group.
+TEST(TensoraRun, SpgrHallSymbolsThatBeginLikeTableSymbolsBuildTheirGroups) {
+    const struct {
+        const char* symbol;
+        int number;
+        bool standard;
+    } cases[] = {
+        {"I 2 2", 23, false},  {"I 4 2", 97, false},   {"P 2 2", 16, false},   {"P 4 2", 89, false},
+        {"P 4 2 2", 89, true}, {"I 2 2 2", 23, true},  {"P 21/c", 14, true},   {"p 4 2 2", 89, true},
+        {"-P 2 2", 47, false}, {"P 4 2 2 ", 89, true},
+    };
+    for (const auto& c : cases) {
+        fs::remove("hall.tsr");
+        write_file("hall.smb", std::string("SPGR  ") + c.symbol + "\nKVEC  0 0 0 GM\n");
+        EXPECT_EQ(run_tensora({"hall"}), 0) << c.symbol;
+        const std::string tsr = read_file("hall.tsr");
+        char number[64];
+        std::snprintf(number, sizeof number, " =>   Number of Space group: %4d", c.number);
+        EXPECT_TRUE(has_line(tsr, number)) << c.symbol;
+        const std::string standard =
+            " => The given space group " + ft::trimmed(c.symbol) + " is standard, IT generators will be used ";
+        EXPECT_EQ(has_line(tsr, standard), c.standard) << c.symbol;
+        EXPECT_EQ(tsr.find("Error in the symbol"), std::string::npos) << c.symbol;
+    }
 }
 
 TEST(TensoraRun, GeneralKHasTheIdentityAlone) {

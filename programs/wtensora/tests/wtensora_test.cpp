@@ -15,6 +15,7 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 #include "wtensora_ids.h"
@@ -102,6 +103,48 @@ TEST_F(WtensoraTest, AnEmptyFormReportsEachMissingInputAndNeitherWritesNorRuns) 
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridLabelRow field=1013 row=2 text=\"Atom #2\""), journal_.end());
 }
 
+// The menu bar: File (New, Open..., a line, Save, Save as ..., a line, Exit), Run, Results
+// (TSR Files, KV Files), Help, Exit.
+TEST(WtensoraMenu, TheFileMenuHasItsSeparators) {
+    const std::string text = contents(fs::path(EXAMPLES_DIR) / ".." / "programs" / "wtensora" / "resources" / "wtensora.res");
+    const gui::Resource_Set s = gui::parse_resources(text, "wtensora.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults.front();
+    const auto menu = std::find_if(s.menus.begin(), s.menus.end(), [](const auto& m) { return m.first == 30001; });
+    ASSERT_NE(menu, s.menus.end());
+    std::vector<std::string> bar;
+    for (const gui::Menu_Item& it : menu->second) bar.push_back(it.text);
+    EXPECT_EQ(bar, (std::vector<std::string>{"File", "Run", "Results", "Help", "Exit"}));
+    std::vector<std::string> file;
+    for (const gui::Menu_Item& it : menu->second.at(0).popup) file.push_back(it.text + (it.divider_after ? " |" : ""));
+    EXPECT_EQ(file, (std::vector<std::string>{"New", "Open... |", "Save", "Save as ... |", "Exit"}));
+}
+
+// The status bar's first part shows the hint of the menu item the pointer rests on, and
+// nothing once the menu has closed; on both backends alike.
+TEST_F(WtensoraTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
+    const std::vector<std::pair<int, std::string>> hints{
+        {40005, "New Data"},          {40006, "Open file"},
+        {40008, "Save data"},         {40009, "Save data as..."},
+        {40011, "Exit of the  program"}, {40002, "Run Calculations"},
+        {40007, "View a TSR extension files"}, {40010, "View a KV extenxion files"},
+        {40003, "Help"},              {40004, "Quit of the Program"},
+    };
+    std::string script;
+    for (const auto& h : hints) script += "highlight " + std::to_string(h.first) + "\n";
+    script += "highlight 0\n" + command(cmd_exit);
+    ASSERT_EQ(session(script), 0) << screen_;
+    std::vector<std::pair<int, std::string>> shown;
+    for (const std::string& l : calls("WMenuHighlight")) shown.emplace_back(int_arg(l, "item"), text_arg(l, "hint"));
+    std::vector<std::pair<int, std::string>> expected = hints;
+    expected.emplace_back(0, "");
+    EXPECT_EQ(shown, expected);
+    const std::vector<std::string> headless = journal_;
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    use("fbk");
+    ASSERT_EQ(session(script, "", "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+}
+
 TEST_F(WtensoraTest, SublatticesAndGeneratorsAreWrittenAndReadBackIntoTheForm) {
     const std::string form =
         "field 1002 fe2o\n"
@@ -137,6 +180,8 @@ TEST_F(WtensoraTest, SublatticesAndGeneratorsAreWrittenAndReadBackIntoTheForm) {
     EXPECT_EQ(t.at(1002), "fe2o");
     EXPECT_EQ(t.at(1006), "x,y,z;-x,y+1/2,-z");
     EXPECT_EQ(t.at(1012), "X");
+    // the working directory shows the folder the program works in
+    EXPECT_EQ(fs::path(t.at(1022)), fs::canonical(dir_));
     std::vector<std::string> symbols;
     for (const std::string& l : calls("WGridPutCellString"))
         if (int_arg(l, "field") == 1013 && int_arg(l, "column") == 1) symbols.push_back(text_arg(l, "text"));
@@ -320,19 +365,16 @@ void expect_form_drawn(const fs::path& png) {
     for (long ink : quarter_ink) EXPECT_GT(ink, r.width * 3L);
 }
 
-// The listing's viewer open after a run and a second viewer beside it, Save as still writes
-// the form; each viewer closes by its own close request, and the main window goes on.
-const std::string Viewer_Session = Lamno3_Form + command(cmd_run) + command(cmd_kv_files) + command(cmd_save_as) +
-                                   "file @/while_viewed.smb\n"
-                                   "close 1\n"
+// The listing's editor after a run holds the program until it is closed: a menu command
+// given meanwhile is not served (no second editor on the block file), the main window's close
+// box closes the editor only, and the form goes on after it (another editor, Save as).
+const std::string Viewer_Session = Lamno3_Form + command(cmd_run) + command(cmd_kv_files) +
+                                   "close\n"
                                    "field 1004 LaMnO3 after the viewer\n" +
-                                   command(cmd_save_as) +
-                                   "file @/after.smb\n"
-                                   "close 2\n" +
-                                   command(cmd_exit);
+                                   command(cmd_input) + "close 2\n" + command(cmd_save_as) +
+                                   "file @/after.smb\n" + command(cmd_exit);
 
 void check_viewer_session(const fs::path& dir, const std::vector<std::string>& journal) {
-    EXPECT_EQ(contents(dir / "while_viewed.smb"), contents(dir / "pnma_gamma_mn.smb"));
     EXPECT_NE(contents(dir / "after.smb").find("TITLE LaMnO3 after the viewer"), std::string::npos);
     std::vector<std::string> order;
     for (const std::string& l : journal)
@@ -340,11 +382,14 @@ void check_viewer_session(const fs::path& dir, const std::vector<std::string>& j
             order.push_back(l.substr(0, l.find(' ')) + " " + std::to_string(int_arg(l, "handle")));
         else if (odx_test::call_is(l, "WSelectFile"))
             order.push_back("save " + fs::path(text_arg(l, "chosen")).filename().string());
-    EXPECT_EQ(order, (std::vector<std::string>{"WindowOpenChild 1", "WindowOpenChild 2", "save while_viewed.smb",
-                                               "WindowCloseChild 1", "save after.smb", "WindowCloseChild 2"}));
+        else if (odx_test::call_is(l, "WEditFile"))
+            order.push_back("edit " + fs::path(text_arg(l, "filename")).filename().string());
+    EXPECT_EQ(order, (std::vector<std::string>{"WindowOpenChild 1", "edit pnma_gamma_mn.tsr", "WindowCloseChild 1",
+                                               "WindowOpenChild 2", "edit pnma_gamma_mn.smb", "WindowCloseChild 2",
+                                               "save after.smb"}));
 }
 
-TEST_F(WtensoraTest, TheMainWindowsCommandsGoOnWhileAViewerIsOpen) {
+TEST_F(WtensoraTest, TheEditorHoldsTheProgramUntilItIsClosed) {
     ASSERT_EQ(session(Viewer_Session), 0) << screen_;
     check_viewer_session(dir_, journal_);
     const std::vector<std::string> headless = journal_;

@@ -408,6 +408,48 @@ void child_menu_pick(Fl_Widget*, void* data) {
     post_message(MenuSelect, m);
 }
 
+// Items of the main window's menu with a hint draw their labels through a label type of
+// their own: an item drawn in the selection's colours is the highlighted one, and its hint
+// goes to the status bar (WMenuHighlight, outside the drawing); when the menu closes the
+// status bar is cleared.
+constexpr Fl_Labeltype hint_label = FL_FREE_LABELTYPE;
+std::map<const char*, int> hinted_items;  // label text -> command
+int highlighted_item = 0, shown_hint = 0;
+
+void show_highlight(void*) {
+    if (highlighted_item == shown_hint) return;
+    shown_hint = highlighted_item;
+    WMenuHighlight(shown_hint);
+}
+
+void hint_label_draw(const Fl_Label* l, int x, int y, int w, int h, Fl_Align align) {
+    const auto it = hinted_items.find(l->value);
+    const Fltk_State& s = st();
+    const Fl_Color c = static_cast<Fl_Color>(l->color);
+    if (it != hinted_items.end() && s.menu_bar && c != s.menu_bar->textcolor() && c != fl_inactive(s.menu_bar->textcolor()) &&
+        highlighted_item != it->second) {
+        highlighted_item = it->second;
+        Fl::add_timeout(0.0, show_highlight);
+    }
+    fl_font(l->font, l->size);
+    fl_color(static_cast<Fl_Color>(l->color));
+    fl_draw(l->value, x, y, w, h, align);
+}
+
+void hint_label_measure(const Fl_Label* l, int& w, int& h) {
+    fl_font(l->font, l->size);
+    w = h = 0;
+    fl_measure(l->value, w, h);
+}
+
+// Once the menu has closed (no window holds the pointer's grab), the hint goes.
+void hint_check(void*) {
+    if (shown_hint == 0 && highlighted_item == 0) return;
+    if (Fl::grab()) return;
+    highlighted_item = 0;
+    show_highlight(nullptr);
+}
+
 void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix, int window = root_window,
                     bool inactive = false) {
     for (const Menu_Item& it : items) {
@@ -431,6 +473,17 @@ void add_menu_items(const std::vector<Menu_Item>& items, const std::string& pref
         if (it.divider_after) flags |= FL_MENU_DIVIDER;
         const int at = st().menu_bar->add(path.c_str(), 0, menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(it.id)), flags);
         // A child's own menu: the command names the child.
+        if (window == root_window && at >= 0 && !it.hint.empty()) {
+            static const bool registered = [] {
+                Fl::set_labeltype(hint_label, hint_label_draw, hint_label_measure);
+                Fl::add_check(hint_check);
+                return true;
+            }();
+            (void)registered;
+            Fl_Menu_Item* mi = const_cast<Fl_Menu_Item*>(&st().menu_bar->menu()[at]);
+            mi->labeltype(hint_label);
+            hinted_items[mi->label()] = it.id;
+        }
         if (window != root_window && at >= 0) {
             Fl_Menu_Item* mi = const_cast<Fl_Menu_Item*>(&st().menu_bar->menu()[at]);
             mi->callback(child_menu_pick);
@@ -442,6 +495,7 @@ void add_menu_items(const std::vector<Menu_Item>& items, const std::string& pref
 void sync_menu() {
     Fltk_State& s = st();
     if (!s.menu_bar) return;
+    hinted_items.clear();
     s.menu_bar->clear();
     add_menu_items(model().main.menu, "");
     s.menu_bar->redraw();
@@ -2136,7 +2190,7 @@ void fltk_present(const Journal_Entry& e) {
     } else if (c == "WindowClientDialog") {
         show_client_dialog();
         force = true;
-    } else if (c == "WindowStatusBarString") {
+    } else if (c == "WindowStatusBarString" || c == "WMenuHighlight") {
         sync_status();
     } else if (c == "WCursorShape") {
         if (s.main) s.main->cursor(cursor_of(model().main.cursor));
