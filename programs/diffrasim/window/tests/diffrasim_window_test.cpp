@@ -345,6 +345,22 @@ TEST_F(DiffrasimWindowTest, ASymbolThatBuildsNoGroupStopsTheCalculation) {
     EXPECT_TRUE(calls("IOsCommand").empty());
 }
 
+// Without a display the batch calculation of a job file says, as every windowed program
+// does, that it cannot open the display, and writes nothing.
+TEST_F(DiffrasimWindowTest, WithoutADisplayAJobFileOnTheCommandLineSaysSo) {
+    const fs::path work = root_ / "nodisplay";
+    fs::create_directories(work);
+    const std::string command = "cd '" + work.string() + "' && env -u DISPLAY -u GUI_BACKEND -u GUI_EVENTS '" +
+                                std::string(WDIFFRASIM_PATH) + "' nosuch.cfl < /dev/null > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(contents(work / "err.txt").rfind("wdiffrasim: cannot open the display: ", 0), 0u) << contents(work / "err.txt");
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(work)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"err.txt", "out.txt"}));
+}
+
 const char* const Fltk_Session =
     "command 40014\nfile @/SrTiO3_Template.cfl\n"
     "snapshot 0 @/main.png\n"
