@@ -179,7 +179,7 @@ void Read_Job_File() {
         } else if (ext == "cfl") {
             Job.Job_Format = "CFL";
         } else {
-            odx::Show_Error("Extention file unknown! (job file " + name + ": a .cif or .cfl file is expected)");
+            odx::Show_Error("Extention file unknown!");
             Job.Job_Status = 1;
             return;
         }
@@ -195,7 +195,7 @@ void Read_Job_File() {
         Job.Job_File = name + ".cfl";
         Job.Job_Format = "CFL";
     } else {
-        odx::Show_Error("Extention file unknown! (neither " + name + ".cif nor " + name + ".cfl exists)");
+        odx::Show_Error("Extention file unknown!");
         Job.Job_Status = 1;
         return;
     }
@@ -368,7 +368,9 @@ void Write_Job_File() {
 void Write_Job_Template(const std::string& name) {
     const std::string chosen = ft::is_blank(name) ? std::string("SrTiO3_Template.cfl") : ft::adjustl(name);
     Job.Job_File = without_directory(chosen);
-    const std::size_t dot = Job.Job_File.find('.');
+    // Up to the last ".", as an opened job: the name before the first one would be another
+    // file, which a later Save would replace.
+    const std::size_t dot = Job.Job_File.rfind('.');
     Job.Base_Name = dot == std::string::npos ? std::string() : Job.Job_File.substr(0, dot);
     Job.Pattern_File = Job.Base_Name + "_diffrasim.dat";
     if (!rt::open_write(job_unit, chosen).ok()) {

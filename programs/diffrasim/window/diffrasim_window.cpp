@@ -187,7 +187,7 @@ void super_cell_fields(bool on) {
 
 void select_work_directory() {
     std::string dir = current_directory();
-    gui::WSelectDir(gui::DirChange, dir, "Selecting Work Directory for Diffrasim");
+    gui::WSelectDir(gui::DirChange | gui::DirCreate, dir, "Selecting Work Directory for Diffrasim");
     gui::WDialogSelect(Main_Dialog);
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) dir = current_directory();
     gui::WDialogPutString(Directory_Field, dir);

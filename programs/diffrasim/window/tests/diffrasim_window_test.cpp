@@ -361,6 +361,33 @@ TEST_F(DiffrasimWindowTest, WithoutADisplayAJobFileOnTheCommandLineSaysSo) {
     EXPECT_EQ(left, (std::set<std::string>{"err.txt", "out.txt"}));
 }
 
+// Browse may make a new work folder: the folder chosen is made, becomes the current one and
+// is shown; the pattern calculated next is written there.
+TEST_F(DiffrasimWindowTest, BrowseMakesANewWorkFolderWhereThePatternGoes) {
+    ASSERT_EQ(session("command 40014\nfile @/SrTiO3_Template.cfl\nbutton 1044\nfile @/runs/first\ncommand 40009\ncommand 40008\n"),
+              0)
+        << screen_;
+    const auto dirs = calls("WSelectDir");
+    ASSERT_EQ(dirs.size(), 1u);
+    EXPECT_EQ(text_arg(dirs[0], "title"), "Selecting Work Directory for Diffrasim");
+    EXPECT_TRUE(fs::is_directory(dir_ / "runs" / "first"));
+    EXPECT_EQ(puts(1042).back(), (dir_ / "runs" / "first").string());
+    EXPECT_TRUE(fs::exists(dir_ / "runs" / "first" / "SrTiO3_Template_diffrasim.dat"));
+}
+
+// The template written as new.phase.cfl is that job: its output file and Save keep the whole
+// name, and another job new.cfl is left alone.
+TEST_F(DiffrasimWindowTest, ATemplateUnderANameWithTwoDotsIsSavedUnderThatName) {
+    std::ofstream(dir_ / "new.cfl") << "Title  another job\n";
+    ASSERT_EQ(session("command 40014\nfile @/new.phase.cfl\nfield 1023 35\ncommand 40003\ncommand 40009\ncommand 40008\n"), 0)
+        << screen_;
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The job was saved in the file new.phase.cfl"});
+    EXPECT_EQ(contents(dir_ / "new.cfl"), "Title  another job\n");
+    EXPECT_NE(contents(dir_ / "new.phase.cfl").find("\nBackgd       35.000\n"), std::string::npos) << contents(dir_ / "new.phase.cfl");
+    EXPECT_TRUE(fs::exists(dir_ / "new.phase_diffrasim.dat"));
+    EXPECT_TRUE(fs::exists(dir_ / "new.phase.powder"));
+}
+
 const char* const Fltk_Session =
     "command 40014\nfile @/SrTiO3_Template.cfl\n"
     "snapshot 0 @/main.png\n"
