@@ -16,6 +16,8 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
+#include "diffrasim_window_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
@@ -386,6 +388,18 @@ TEST_F(DiffrasimWindowTest, ATemplateUnderANameWithTwoDotsIsSavedUnderThatName) 
     EXPECT_NE(contents(dir_ / "new.phase.cfl").find("\nBackgd       35.000\n"), std::string::npos) << contents(dir_ / "new.phase.cfl");
     EXPECT_TRUE(fs::exists(dir_ / "new.phase_diffrasim.dat"));
     EXPECT_TRUE(fs::exists(dir_ / "new.phase.powder"));
+}
+
+// The File menu: separators after Close, after Save as ... and after Print.
+TEST(DiffrasimWindowResources, TheFileMenuIsPartedAfterCloseSaveAsAndPrint) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::diffrasim_window(), "diffrasim.res");
+    ASSERT_TRUE(set.faults.empty()) << set.faults[0];
+    ASSERT_EQ(set.menus.size(), 1u);
+    const std::vector<gui::Menu_Item>& file = set.menus[0].second.at(0).popup;
+    std::vector<std::pair<int, bool>> items;
+    for (const gui::Menu_Item& i : file) items.push_back({i.id, i.divider_after});
+    EXPECT_EQ(items, (std::vector<std::pair<int, bool>>{{40004, false}, {40014, false}, {40002, false}, {40005, true},
+                                                        {40003, false}, {40006, true}, {40007, true}, {40008, false}}));
 }
 
 const char* const Fltk_Session =
