@@ -252,7 +252,7 @@ bool Dialog_To_Job() {
     Job.Title = ft::trimmed(text.substr(0, std::min<std::size_t>(140, text.size())));
     gui::WDialogGetString(Group_Field, text);
     text = ft::trimmed(text.substr(0, std::min<std::size_t>(40, text.size())));
-    if (text != Shown_Group || Job.Group.Multip <= 0) {
+    if (text != ft::trimmed(Shown_Group.substr(0, std::min<std::size_t>(40, Shown_Group.size()))) || Job.Group.Multip <= 0) {
         odx::Set_SpaceGroup(text, Job.Group);
         // A symbol that builds no group would give the background alone.
         if (odx::Symmetry_Error_Flag || Job.Group.Multip <= 0) {

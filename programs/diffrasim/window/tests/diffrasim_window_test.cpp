@@ -319,21 +319,27 @@ TEST_F(DiffrasimWindowTest, AGroupOffTheTableReadFromACifIsKeptCalculatedAndSave
     const fs::path batch = root_ / "console";
     fs::create_directories(batch);
     std::ofstream(batch / "shifted.cif") << cif;
-    std::ofstream(dir_ / "shifted.cif") << cif;
     ASSERT_EQ(console(batch, "shifted.cif"), 0) << contents(batch / "screen.txt");
     const std::string reference = contents(batch / "shifted_diffrasim.dat");
     ASSERT_FALSE(reference.empty());
-    ASSERT_EQ(session("command 40002\nfile @/shifted.cif\ncommand 40009\ncommand 40003\ncommand 40008\n"), 0) << screen_;
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The job was saved in the file shifted.cfl"});
-    EXPECT_TRUE(contents(dir_ / "shifted_diffrasim.dat") == reference) << "the window's pattern differs from the console's";
-    const std::string saved = contents(dir_ / "shifted.cfl");
-    EXPECT_NE(saved.find("\nSymm  x,y,z\nSymm  -x+1/2,-y+1/2,-z+1/2\n"), std::string::npos) << saved;
-    EXPECT_EQ(saved.find("Spgr"), std::string::npos) << saved;
-    const fs::path again = root_ / "again";
-    fs::create_directories(again);
-    fs::copy_file(dir_ / "shifted.cfl", again / "shifted.cfl");
-    ASSERT_EQ(console(again, "shifted.cfl"), 0) << contents(again / "screen.txt") << saved;
-    EXPECT_TRUE(contents(again / "shifted_diffrasim.dat") == reference) << "the saved job's pattern differs";
+    std::vector<std::string> backends{"headless"};
+    if (gui::backend_available("fltk") && tool_exists("xvfb-run")) backends.push_back("fltk");
+    for (const std::string& backend : backends) {
+        if (backend == "fltk") use("fbk");
+        std::ofstream(dir_ / "shifted.cif") << cif;
+        ASSERT_EQ(session("command 40002\nfile @/shifted.cif\ncommand 40009\ncommand 40003\ncommand 40008\n", backend), 0)
+            << screen_;
+        EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The job was saved in the file shifted.cfl"}) << backend;
+        EXPECT_TRUE(contents(dir_ / "shifted_diffrasim.dat") == reference) << backend << ": the window's pattern differs";
+        const std::string saved = contents(dir_ / "shifted.cfl");
+        EXPECT_NE(saved.find("\nSymm  x,y,z\nSymm  -x+1/2,-y+1/2,-z+1/2\n"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("Spgr"), std::string::npos) << saved;
+        const fs::path again = root_ / ("again_" + backend);
+        fs::create_directories(again);
+        fs::copy_file(dir_ / "shifted.cfl", again / "shifted.cfl");
+        ASSERT_EQ(console(again, "shifted.cfl"), 0) << contents(again / "screen.txt") << saved;
+        EXPECT_TRUE(contents(again / "shifted_diffrasim.dat") == reference) << backend << ": the saved job's pattern differs";
+    }
 }
 
 // A typed symbol that builds no group stops the calculation with a word, instead of a
