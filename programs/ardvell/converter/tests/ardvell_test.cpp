@@ -203,7 +203,8 @@ TEST_F(Ardvell, ListFilesGiveOnePhaseALineUpToSixteen) {
     put("mixed.pbuf.buf", "d.res\n\nd.res\n");
     fs::remove(dir_ / "mixed.pbuf.pcr");
     ASSERT_EQ(ardvell({"mixed.pbuf.buf"}), 1) << screen_;
-    EXPECT_NE(screen_.find(" => TOTAL number of phases:   3\n => ERROR: Impossible to detect the type of atoms data\n"),
+    EXPECT_NE(screen_.find(" => TOTAL number of phases:   3\n => ERROR: Impossible to detect the type of atoms data\n"
+                           " => Please check line 2 of the file: mixed.pbuf.buf\n"),
               std::string::npos)
         << screen_;
     EXPECT_EQ(screen_.find("ERROR", screen_.find("ERROR") + 1), std::string::npos) << screen_;
@@ -215,6 +216,11 @@ TEST_F(Ardvell, ListFilesGiveOnePhaseALineUpToSixteen) {
         counts.push_back(pcr.substr(at + nat.size(), 4));
     EXPECT_EQ(counts, (std::vector<std::string>{"  44", "   0", "  44"})) << pcr;
     EXPECT_NE(pcr.find("!  Data for PHASE number:   3"), std::string::npos);
+    // No phase at all loads: the control file of the last run stays.
+    put("mixed.pbuf.buf", "\nnothere.cif\n");
+    ASSERT_EQ(ardvell({"mixed.pbuf.buf"}), 1) << screen_;
+    EXPECT_NE(screen_.find(" => No control file written: no phase could be loaded"), std::string::npos) << screen_;
+    EXPECT_EQ(file("mixed.pbuf.pcr"), pcr);
 }
 
 // A CIF named by a path longer than 256 characters (and with blanks) is read, and its
