@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "atoms/cfl_writer.h"
 #include "atoms/file_lines.h"
 #include "atoms/structure_input.h"
 #include "math/degree_trigonometry.h"
@@ -207,7 +208,7 @@ void Read_Job_File() {
         } else if (ext == "cfl") {
             Job.Job_Format = "CFL";
         } else {
-            odx::Show_Error("Extention file unknown! (job file " + name + ": a .cif or .cfl file is expected)");
+            odx::Show_Error("Extention file unknown!");
             Job.Job_Status = 1;
             return;
         }
@@ -223,7 +224,7 @@ void Read_Job_File() {
         Job.Job_File = name + ".cfl";
         Job.Job_Format = "CFL";
     } else {
-        odx::Show_Error("Extention file unknown! (neither " + name + ".cif nor " + name + ".cfl exists)");
+        odx::Show_Error("Extention file unknown!");
         Job.Job_Status = 1;
         return;
     }
@@ -357,14 +358,27 @@ void Write_Job_File() {
         {"TITLE", "Title  " + ft::trimmed(Job.Title)},
         {"CELL", "Cell " + job_values(10, 4, Reader::Structure, c.lengths[0], c.lengths[1], c.lengths[2]) +
                      job_values(10, 2, Reader::Structure, c.angles[0], c.angles[1], c.angles[2])},
-        {"SPGR", "Spgr " + ft::trimmed(ft::fit(Job.Group.SPG_Symb, 20))},
+    };
+    // A group whose symbol builds it again by its symbol; one in a setting off the table
+    // (a CIF file's operators with a shifted origin) by its operators.
+    if (odx::CFL_Symbol_Reads_Back(Job.Group)) {
+        lines.push_back({"SPGR", "Spgr " + ft::trimmed(ft::fit(Job.Group.SPG_Symb, 20))});
+    } else {
+        const int n = std::min<int>(Job.Group.Multip, static_cast<int>(Job.Group.SymopSymb.size()));
+        for (int i = 0; i < n; ++i)
+            lines.push_back({i + 1 == n ? "SYMM" : "SYMM#" + std::to_string(i + 1),
+                             "Symm  " + odx::Remove_Blanks(ft::trimmed(Job.Group.SymopSymb[static_cast<std::size_t>(i)]))});
+    }
+    lines.insert(lines.end(), {
         {"JOBTYPE", Job.Radiation == 1 ? "Jobtype   Neutrons" : "Jobtype   X-rays"},
         {"LAMBDA", "Lambda " + job_value(Job.Lambda, 12, 5, Reader::Keyword)},
         {"UVWX", "UVWX " + job_values(15, 5, Reader::Keyword, Job.U, Job.V, Job.W, Job.X)},
         {"PATTERN", "Pattern " + job_values(12, 2, Reader::Keyword, Job.Theta2_Min, Job.Theta2_Step, Job.Theta2_Max)},
         {"BACKGD", "Backgd " + job_value(Job.Background, 12, 3, Reader::Keyword)},
         {"SIZE_LG", "Size_LG " + job_values(10, 2, Reader::Keyword, Job.Size_L, Job.Size_G)},
-    };
+    });
+    // The output file the job names, so that it is the same when the file is read again.
+    if (!ft::is_blank(Job.Pattern_File)) lines.push_back({"POWFILE", "Powfile " + ft::trimmed(Job.Pattern_File)});
     if (Job.Reflection_List_Wanted) lines.push_back({"REFLIST", "Reflist "});
     if (Job.Super_Cell_Wanted) {
         lines.push_back({"SUPCEL", rt::format("(a,3i4,a)", "SupCel ", Job.Super_Cell_Repeats,
@@ -392,7 +406,9 @@ void Write_Job_File() {
 void Write_Job_Template(const std::string& name) {
     const std::string chosen = ft::is_blank(name) ? std::string("SrTiO3_Template.cfl") : ft::adjustl(name);
     Job.Job_File = without_directory(chosen);
-    const std::size_t dot = Job.Job_File.find('.');
+    // Up to the last ".", as an opened job: the name before the first one would be another
+    // file, which a later Save would replace.
+    const std::size_t dot = Job.Job_File.rfind('.');
     Job.Base_Name = dot == std::string::npos ? std::string() : Job.Job_File.substr(0, dot);
     Job.Pattern_File = Job.Base_Name + "_diffrasim.dat";
     if (!rt::open_write(job_unit, chosen).ok()) {

@@ -258,7 +258,7 @@ void Calculate_Pattern() {
         bool err = false;
         odx::Allocate_Atom_List(Job.Atoms.N_Atoms, Work_Atoms, &err);
         if (err) {
-            odx::Show_Error("Error allocating the atom list (job file " + ft::trimmed(Job.Job_File) + ")");
+            odx::Show_Error("Error allocating the atom list");
             Job.Job_Status = 1;
             return;
         }

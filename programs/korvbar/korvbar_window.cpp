@@ -57,7 +57,7 @@ std::string upper(std::string s) {
 // Runs the file dialog of the selections; the dot is the first or the last of the name.
 void select_file(std::string_view filter, bool last_dot) {
     std::string name;
-    gui::WSelectFile(filter, gui::LoadDialog | gui::DirChange, name, "Select Korvane Suite Files");
+    gui::WSelectFile(filter, gui::LoadDialog | gui::DirChange | gui::PromptOn | gui::AppendExt, name, "Select Korvane Suite Files");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
     const std::size_t p = name.rfind(Toolbar_Settings.Directory_Separator);
     if (p == std::string::npos || p == 0) return;

@@ -84,7 +84,7 @@ bool window_accelerator(int window, int key, int bits, int& command_window, int&
 // checks of a choice (folder, overwrite question) with the filter used remembered; false
 // when the choice is not taken.
 void before_file_dialog(File_Request& q, int& chosen_filter);
-bool file_choice_accepted(Call& c, const File_Request& q, const std::string& chosen, int chosen_filter);
+bool file_choice_accepted(Call& c, const File_Request& q, std::string& chosen, int chosen_filter);
 
 // Keys (kit_messages.cpp, kit_accelerators.cpp): the key and modifiers of an accelerator
 // text ("Ctrl+O"), the command of an enabled item of a menu whose text ends in that

@@ -51,9 +51,20 @@ void WEditSave(int handle) {
     Window_State* w = find_window(handle);
     if (!w || !w->editor) {
         c.refuse(ErrNoWindow, "no editor in window " + std::to_string(handle));
-    } else if (w->filename.find_first_not_of(' ') == std::string::npos) {
-        c.refuse(ErrFile, "the text has no file");
     } else {
+        // A text typed into an editor opened without a file is saved under a name the user
+        // chooses, which then stays its file.
+        if (w->filename.find_first_not_of(' ') == std::string::npos) {
+            std::string name;
+            WSelectFile("All files|*.*|", SaveDialog, name, "Save As");
+            w = find_window(handle);
+            if (!w || model().exit_button != CommonOK || name.find_first_not_of(' ') == std::string::npos) {
+                c.refuse(ErrFile, "the text has no file");
+                c.done();
+                return;
+            }
+            w->filename = name;
+        }
         std::ofstream out(w->filename, std::ios::binary | std::ios::trunc);
         out << w->text;
         if (!out) c.refuse(ErrFile, "cannot write " + w->filename);

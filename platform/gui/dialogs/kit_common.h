@@ -7,7 +7,9 @@
 // names, each part ended by a NUL character ("/data\0a.dat\0b.dat\0").
 //
 // An editor opened by WEditFile with mode EditModify takes the user's typing; WEditSave
-// writes its text back to its file (so does the user's save key, Ctrl+S, in the window).
+// writes its text back to its file (so does the user's save key, Ctrl+S, in the window);
+// an editor opened without a file asks for one in a save dialog first (left: nothing is
+// written), and keeps it for the next save.
 //
 // WHelpFile shows a document by its kind: .htm, .html and .pdf through the desktop's
 // opener (xdg-open), .chm through its HTML twin (the same name with .html, else .htm).

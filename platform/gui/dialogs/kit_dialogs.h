@@ -28,6 +28,7 @@ inline constexpr int LoadDialog = 1;    // open an existing file
 inline constexpr int SaveDialog = 2;    // choose a name to write
 inline constexpr int MustExist = 4;     // accept existing files only
 inline constexpr int DirChange = 8;     // the chosen file's folder becomes the working directory
+inline constexpr int DirCreate = 256;   // WSelectDir: the user may make a new folder (a new name chosen is made)
 // A file dialog: filter "description|patterns|..." (patterns separated by ";"), flags above,
 // name in: the starting folder or file, out: the chosen path. WInfoDialog(ExitButtonCommon)
 // gives CommonOK for a choice, CommonCancel when the dialog was left without one (the name

@@ -87,8 +87,17 @@ void before_file_dialog(File_Request& q, int& chosen_filter) {
     q.chosen_filter = &chosen_filter;
 }
 
-bool file_choice_accepted(Call& c, const File_Request& q, const std::string& chosen, int chosen_filter) {
+bool file_choice_accepted(Call& c, const File_Request& q, std::string& chosen, int chosen_filter) {
     const int flags = q.flags;
+    if ((flags & AppendExt) && !(flags & MultiFile) && !chosen.empty() && std::filesystem::path(chosen).extension().empty()) {
+        const std::vector<File_Filter> filters = file_filters(q.filter);
+        const int used = chosen_filter >= 0 ? chosen_filter : q.filter_index;
+        if (used >= 0 && used < static_cast<int>(filters.size()) && !filters[std::size_t(used)].patterns.empty()) {
+            const std::string& pattern = filters[std::size_t(used)].patterns.front();
+            const std::string ext = std::filesystem::path(pattern).extension().string();
+            if (pattern.rfind("*.", 0) == 0 && ext.size() > 1 && ext.find_first_of("*?") == std::string::npos) chosen += ext;
+        }
+    }
     const std::vector<std::string> files = chosen_files(chosen);
     if (flags & PathMustExist)
         for (const std::string& f : files) {
@@ -99,6 +108,10 @@ bool file_choice_accepted(Call& c, const File_Request& q, const std::string& cho
                 return false;
             }
         }
+    if ((flags & PromptOn) && !(flags & SaveDialog) && files.size() == 1 && !std::filesystem::exists(files.front())) {
+        WMessageBox(YesNo, QuestionIcon, 1, files.front() + " does not exist.\nCreate it?", q.title);
+        if (WInfoDialog(ExitButtonCommon) != CommonYes) return false;
+    }
     if ((flags & PromptOn) && (flags & SaveDialog) && files.size() == 1 && std::filesystem::exists(files.front())) {
         WMessageBox(YesNo, QuestionIcon, 2, files.front() + " exists.\nReplace it?", q.title);
         if (WInfoDialog(ExitButtonCommon) != CommonYes) return false;

@@ -5,6 +5,11 @@
 //                   leaves the dialog without a choice (CommonCancel);
 //   PathMustExist   a chosen file whose folder does not exist is refused (CommonCancel,
 //                   ErrFile) after an information box that names the folder;
+//   PromptOn        (with LoadDialog) a name typed that names no file is taken only when the
+//                   user says so: a question box (Yes / No, Yes preset) "<file> does not
+//                   exist. Create it?"; No leaves the dialog without a choice;
+//   AppendExt       a name chosen without an extension gets the first pattern's extension
+//                   of the filter it was chosen with (none for "*" or "*.*");
 //   RememberFilter  the dialog opens on the filter (of the same filter text) that the last
 //                   choice was made with; the headless backend takes the first filter whose
 //                   patterns match the chosen name as the one used.
@@ -18,6 +23,7 @@ namespace gui {
 inline constexpr int PromptOn = 32;
 inline constexpr int PathMustExist = 64;
 inline constexpr int RememberFilter = 128;
+inline constexpr int AppendExt = 512;
 
 // The filters of a filter text "desc|patterns|...": each description with its patterns
 // (";"-separated in the text, blanks around them dropped; "*.*" is every file, as the

@@ -75,6 +75,13 @@ void select_path(const char* call, std::string_view filter, int flags, std::stri
                 break;
             }
     if (ok && !directory) ok = detail::file_choice_accepted(c, q, chosen, chosen_filter);
+    if (ok && directory && (flags & DirCreate) && !chosen.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(chosen, ec) && !std::filesystem::create_directories(chosen, ec)) {
+            c.refuse(ErrFile, "cannot make the folder " + chosen);
+            ok = false;
+        }
+    }
     if (ok) {
         name = chosen;
         if (flags & DirChange) {

@@ -81,7 +81,7 @@ TEST_F(Common, AnEditableEditorSavesWhatTheUserTyped) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "first line\n  indented  text\n");
-    // A viewer takes no typing; an unnamed text cannot be saved.
+    // A viewer takes no typing; an unnamed text whose save dialog is left is not saved.
     int v = 0;
     WindowOpenChild(v);
     WEditFile(file.string());

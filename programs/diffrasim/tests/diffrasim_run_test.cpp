@@ -609,7 +609,7 @@ TEST(DiffrasimRun, FailedRunNamesTheFileLineAndValueAndKeepsTheLastOutputs) {
     struct Missing {
         std::string arg, message;
     } missing[] = {{"gone.cfl", "The job file gone.cfl does not exist"},
-                   {"gone", "Extention file unknown! (neither gone.cif nor gone.cfl exists)"}};
+                   {"gone", "Extention file unknown!"}, {"gone.txt", "Extention file unknown!"}};
     for (const Missing& m : missing) {
         EXPECT_EQ(run_diffrasim({m.arg}), 1) << m.arg;
         EXPECT_NE(read_file("screen.txt").find(" => Message Error: " + m.message + "\n"), std::string::npos)

@@ -94,7 +94,7 @@ std::string current_directory() {
 // A failed read since the last look.
 bool read_failed() { return gui::WInfoError(gui::ErrorLast) != gui::ErrNone; }
 
-bool stop(const char* message) {
+bool stop(const std::string& message) {
     odx::Show_Error(message);
     Job.Job_Status = 1;
     return false;
@@ -187,7 +187,7 @@ void super_cell_fields(bool on) {
 
 void select_work_directory() {
     std::string dir = current_directory();
-    gui::WSelectDir(gui::DirChange, dir, "Selecting Work Directory for Diffrasim");
+    gui::WSelectDir(gui::DirChange | gui::DirCreate, dir, "Selecting Work Directory for Diffrasim");
     gui::WDialogSelect(Main_Dialog);
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) dir = current_directory();
     gui::WDialogPutString(Directory_Field, dir);
@@ -209,9 +209,10 @@ bool select_job_file() {
 }
 
 // The name a job is saved under, from the save dialog; false when it was left.
-bool ask_save_name(std::string& name, const char* title) {
-    name = current_directory() + quandrel::Directory_Separator + "*.cfl";
-    gui::WSelectFile("Powder Pattern Calculation File|*.cfl|", gui::SaveDialog | gui::DirChange, name, title);
+bool ask_save_name(std::string& name) {
+    name.clear();
+    gui::WSelectFile("Powder Pattern Calculation File|*.cfl;*.cif|", gui::SaveDialog | gui::DirChange, name,
+                     "Powder Pattern Calculation");
     gui::WDialogSelect(Main_Dialog);
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
     const std::size_t p = name.rfind(quandrel::Directory_Separator);
@@ -219,17 +220,27 @@ bool ask_save_name(std::string& name, const char* title) {
     return !ft::is_blank(name);
 }
 
-// Saves the job; a blank base name asks for the file first.
-void save_job() {
+// Saves the job; a blank base name asks for the file first (its base name is the part
+// before its last "."). True when the file was written, which an information box says.
+bool save_job() {
     if (ft::is_blank(Job.Base_Name)) {
         std::string name;
-        if (!ask_save_name(name, "Save Powder Pattern Calculation File")) return;
+        if (!ask_save_name(name)) return false;
         Job.Job_File = name;
-        const std::size_t dot = name.find('.');
+        const std::size_t dot = name.rfind('.');
         Job.Base_Name = dot == std::string::npos ? name : name.substr(0, dot);
     }
+    Job.Job_Status = 0;
     Write_Job_File();
+    if (Job.Job_Status != 0) return false;
+    odx::Show_Info("The job was saved in the file " + ft::trimmed(Job.Base_Name) + ".cfl");
+    return true;
 }
+
+// The group symbol the dialog showed, and whether the group of the job is the one it
+// stands for: a group read from a CIF file in a setting off the table shows a symbol
+// with its setting, which builds no group again, so it is kept while the text is left.
+std::string Shown_Group;
 
 }  // namespace
 
@@ -240,7 +251,16 @@ bool Dialog_To_Job() {
     gui::WDialogGetString(Title_Field, text);
     Job.Title = ft::trimmed(text.substr(0, std::min<std::size_t>(140, text.size())));
     gui::WDialogGetString(Group_Field, text);
-    odx::Set_SpaceGroup(ft::trimmed(text.substr(0, std::min<std::size_t>(40, text.size()))), Job.Group);
+    text = ft::trimmed(text.substr(0, std::min<std::size_t>(40, text.size())));
+    if (text != ft::trimmed(Shown_Group.substr(0, std::min<std::size_t>(40, Shown_Group.size()))) || Job.Group.Multip <= 0) {
+        odx::Set_SpaceGroup(text, Job.Group);
+        // A symbol that builds no group would give the background alone.
+        if (odx::Symmetry_Error_Flag || Job.Group.Multip <= 0) {
+            const std::string why = ft::trimmed(odx::Symmetry_Error_Message);
+            return stop("Problem reading the space group symbol \"" + text + "\"" + (why.empty() ? "" : ": " + why));
+        }
+        Shown_Group = ft::trimmed(Job.Group.SPG_Symb);
+    }
     odx::Vec3 lengths{}, angles{};
     for (int c = 0; c < 3; ++c) {
         lengths[c] = cell_real(Cell_Grid, c + 1);
@@ -321,7 +341,8 @@ void Job_To_Dialog() {
     Shown.clear();
     job_fields_enabled();
     gui::WDialogPutString(Title_Field, Job.Title);
-    gui::WDialogPutString(Group_Field, ft::trimmed(Job.Group.SPG_Symb));
+    Shown_Group = ft::trimmed(Job.Group.SPG_Symb);
+    gui::WDialogPutString(Group_Field, Shown_Group);
     for (int c = 0; c < 3; ++c) {
         put_cell_real(Cell_Grid, 1, c + 1, Job.Cell.lengths[c]);
         put_cell_real(Cell_Grid, 1, c + 4, Job.Cell.angles[c]);
@@ -366,6 +387,7 @@ void New_Job() {
     Job.Job_Lines = {};
     Job.Job_Format.clear();
     Shown.clear();
+    Shown_Group.clear();
     gui::WDialogSelect(Main_Dialog);
     job_fields_enabled();
     super_cell_fields(false);
@@ -429,7 +451,8 @@ void Dispatch_Command(int command) {
             break;
         case ids::cmd_close:
             if (!Dialog_To_Job()) break;
-            save_job();
+            // A job whose file could not be written stays in the dialog.
+            if (!save_job() && Job.Job_Status != 0) break;
             New_Job();
             editing_disabled();
             break;

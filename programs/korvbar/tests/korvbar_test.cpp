@@ -599,6 +599,43 @@ TEST_F(KorvbarTest, TheEditorOfTheSettingsOpensTheFileOrTheBuiltInEditorDoes) {
     EXPECT_TRUE(commands().empty());
 }
 
+// The built-in editor opened without a current file: the text typed is saved under the name
+// chosen in the save dialog, which stays its file for the next save; a dialog left writes
+// nothing.
+TEST_F(KorvbarTest, TheBuiltInEditorWithoutAFileSavesTheTypedTextUnderTheNameChosen) {
+    settings("  Editor =\n");
+    ASSERT_EQ(session("command 40003\nedit 1 first line\neditsave 1\nfile cancel\neditsave 1\nfile @/typed.txt\n"
+                      "edit 1 second line\neditsave 1\n"),
+              0)
+        << screen_;
+    ASSERT_EQ(calls("WEditFile").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WEditFile")[0], "filename"), "");
+    const auto dialogs = calls("WSelectFile");
+    ASSERT_EQ(dialogs.size(), 2u) << "the second save asks no more";
+    EXPECT_EQ(text_arg(dialogs[0], "title"), "Save As");
+    EXPECT_EQ(contents(dir_ / "typed.txt"), "first line\nsecond line\n");
+    const auto saves = calls("WEditSave");
+    ASSERT_EQ(saves.size(), 3u);
+    EXPECT_EQ(text_arg(saves[0], "error"), "the text has no file");
+    EXPECT_EQ(text_arg(saves[2], "filename"), (dir_ / "typed.txt").string());
+}
+
+// Search Input Files takes a name typed that names no file yet once the user says so, with
+// the extension of the filter it was typed under; No leaves the current file as it was.
+TEST_F(KorvbarTest, ANewNameTypedInTheFileDialogIsTakenWithItsFiltersExtensionWhenTheUserSaysSo) {
+    ASSERT_EQ(session("command 40005\nfile @/other/newrun\nanswer no\ncommand 40005\nfile @/newrun\nanswer yes\n"), 0) << screen_;
+    std::vector<std::string> questions;
+    for (const std::string& b : boxes())
+        if (b.rfind("Exit: ", 0) != 0) questions.push_back(b);
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_EQ(questions[0], "Select Korvane Suite Files: " + (dir_ / "other" / "newrun.pcr").string() + " does not exist.\nCreate it?");
+    EXPECT_EQ(questions[1], "Select Korvane Suite Files: " + (dir_ / "newrun.pcr").string() + " does not exist.\nCreate it?");
+    // The start's blank current file, then the one typed (the first one refused).
+    EXPECT_EQ(status(4), (std::vector<std::string>{"", "newrun"}));
+    EXPECT_EQ(status(6), (std::vector<std::string>{"", "PCR"}));
+    EXPECT_FALSE(fs::exists(dir_ / "newrun.pcr")) << "the name is taken, no file is made";
+}
+
 TEST_F(KorvbarTest, TheSettingsDialogClosesUpTheExternalProgramsAndSaveSettingsSays) {
     stub("two");
     settings("  Tools Defined = one Text= One\n  Tools Defined = two Text= Two\n");

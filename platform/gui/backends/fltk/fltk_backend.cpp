@@ -2435,8 +2435,8 @@ void widen_for_filters(Fl_Window* chooser) {
 }
 
 bool fltk_select_file(const File_Request& q, std::string& chosen) {
-    int type = q.directory ? Fl_File_Chooser::DIRECTORY
-               : (q.flags & SaveDialog) ? Fl_File_Chooser::CREATE
+    int type = q.directory ? Fl_File_Chooser::DIRECTORY | ((q.flags & DirCreate) ? Fl_File_Chooser::CREATE : 0)
+               : (q.flags & (SaveDialog | PromptOn)) ? Fl_File_Chooser::CREATE
                : (q.flags & MultiFile)  ? Fl_File_Chooser::MULTI
                                         : Fl_File_Chooser::SINGLE;
     const std::string pattern = q.directory ? std::string("*") : chooser_pattern(q.filter);

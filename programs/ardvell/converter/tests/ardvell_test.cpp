@@ -197,16 +197,30 @@ TEST_F(Ardvell, ListFilesGiveOnePhaseALineUpToSixteen) {
     ASSERT_EQ(ardvell({"unknown.buf"}), 0) << screen_;
     EXPECT_EQ(screen_.find("ERROR"), std::string::npos) << screen_;
     EXPECT_NE(file("unknown.pcr").find("Opt Aut\n   0   7   2  -5"), std::string::npos) << file("unknown.pcr");
-    // A blank line is a phase that cannot be loaded: the run fails, names the line and
-    // writes no control file.
-    put("mixed.buf", "d.res\n\nphase.xyz\n");
-    ASSERT_EQ(ardvell({"mixed.buf"}), 1) << screen_;
-    EXPECT_NE(screen_.find(" => ERROR: Impossible to detect the type of atoms data\n"
-                           " => Please check line 2 of the file: mixed.buf\n"),
+    // A blank line is a phase that cannot be loaded: it says so, keeps its slot at the
+    // starting values and the control file is written with the phases after it; the run
+    // ends with status 1.
+    put("mixed.pbuf.buf", "d.res\n\nd.res\n");
+    fs::remove(dir_ / "mixed.pbuf.pcr");
+    ASSERT_EQ(ardvell({"mixed.pbuf.buf"}), 1) << screen_;
+    EXPECT_NE(screen_.find(" => TOTAL number of phases:   3\n => ERROR: Impossible to detect the type of atoms data\n"
+                           " => Please check line 2 of the file: mixed.pbuf.buf\n"),
               std::string::npos)
         << screen_;
     EXPECT_EQ(screen_.find("ERROR", screen_.find("ERROR") + 1), std::string::npos) << screen_;
-    EXPECT_FALSE(fs::exists(dir_ / "mixed.pcr"));
+    const std::string pcr = file("mixed.pbuf.pcr");
+    EXPECT_NE(pcr.find("Opt Aut\n   0   7   3  -5"), std::string::npos) << pcr;
+    const std::string nat = "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n";
+    std::vector<std::string> counts;
+    for (auto at = pcr.find(nat); at != std::string::npos; at = pcr.find(nat, at + 1))
+        counts.push_back(pcr.substr(at + nat.size(), 4));
+    EXPECT_EQ(counts, (std::vector<std::string>{"  44", "   0", "  44"})) << pcr;
+    EXPECT_NE(pcr.find("!  Data for PHASE number:   3"), std::string::npos);
+    // No phase at all loads: the control file of the last run stays.
+    put("mixed.pbuf.buf", "\nnothere.cif\n");
+    ASSERT_EQ(ardvell({"mixed.pbuf.buf"}), 1) << screen_;
+    EXPECT_NE(screen_.find(" => No control file written: no phase could be loaded"), std::string::npos) << screen_;
+    EXPECT_EQ(file("mixed.pbuf.pcr"), pcr);
 }
 
 // A CIF named by a path longer than 256 characters (and with blanks) is read, and its

@@ -5,8 +5,8 @@
 #include "gui/core/backend.h"
 
 int main(int argc, char** argv) {
-    // With a job file it is the batch calculation, which needs no display.
-    if (argc <= 1) gui::Require_Display("wdiffrasim");
+    // Its messages, of the batch calculation too, are boxes: without a display it says so.
+    gui::Require_Display("wdiffrasim");
     const int code = diffrasim::Diffrasim_Window_Main(argc, argv);
     rt::close_all();
     return code;

@@ -16,6 +16,8 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
+#include "diffrasim_window_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
@@ -134,7 +136,7 @@ TEST_F(DiffrasimWindowTest, SaveAsWritesTheEditedJobAsAFileTheConsoleProgramRuns
                       "command 40006\nfile @/newphase.cfl\n"),
               0)
         << screen_;
-    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The job was saved in the file newphase.cfl"});
     EXPECT_EQ(contents(dir_ / "newphase.cfl"),
               "Title  Powder diffraction pattern calculation for SrTiO3\n"
               "Cell     3.9000    3.9000    3.9000     90.00     90.00     90.00\n"
@@ -145,11 +147,12 @@ TEST_F(DiffrasimWindowTest, SaveAsWritesTheEditedJobAsAFileTheConsoleProgramRuns
               "Pattern         1.00        0.05      140.00\n"
               "Backgd       35.000\n"
               "Size_LG    4900.00   4900.00\n"
+              "Powfile SrTiO3_Template_diffrasim.dat\n"
               "Atom Sr        Sr        0.5000        0.5000        0.5000      0.4400      1.0000\n"
               "Atom Ti1       Ti        0.0000        0.0000        0.0000      0.3400      1.0000\n"
               "Atom O         O         0.5000        0.0000        0.0000      0.5300      3.0000\n");
     ASSERT_EQ(console(dir_, "newphase.cfl"), 0) << contents(dir_ / "screen.txt");
-    EXPECT_TRUE(fs::exists(dir_ / "newphase_diffrasim.dat"));
+    EXPECT_TRUE(fs::exists(dir_ / "SrTiO3_Template_diffrasim.dat"));
     EXPECT_TRUE(fs::exists(dir_ / "newphase.powder"));
 }
 
@@ -235,7 +238,7 @@ TEST_F(DiffrasimWindowTest, ASavedJobIsReadBackByTheConsoleProgramToTheSamePatte
         if (backend == "fltk") use("fbk");
         fs::copy_file(original, dir_ / "caf2_xray.cfl", fs::copy_options::overwrite_existing);
         ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\ncommand 40003\ncommand 40008\n", backend), 0) << screen_;
-        EXPECT_TRUE(boxes().empty()) << boxes().front();
+        EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The job was saved in the file caf2_xray.cfl"});
         const std::string saved = contents(dir_ / "caf2_xray.cfl");
         EXPECT_EQ(saved.find('*'), std::string::npos) << backend << "\n" << saved;
         for (const char* c : {"! Structure from the NAC/CaF2 neutron data set (cubic fluorite)\n",
@@ -243,18 +246,166 @@ TEST_F(DiffrasimWindowTest, ASavedJobIsReadBackByTheConsoleProgramToTheSamePatte
             EXPECT_NE(saved.find(c), std::string::npos) << backend << ": " << c << saved;
         for (const char* v : {" 0.002 ", " 5.464617 ", " 0.0208333\n", " 0.0416667\n", "1.0E+09"})
             EXPECT_NE(saved.find(v), std::string::npos) << backend << ": " << v << "\n" << saved;
-        // The console program on the saved job (no output name in it: the default one).
+        // The console program on the saved job, which keeps its output file.
+        EXPECT_NE(saved.find("\nPowfile caf2_xray.dat\n"), std::string::npos) << backend << "\n" << saved;
         const fs::path again = root_ / ("again_" + backend);
         fs::create_directories(again);
         fs::copy_file(dir_ / "caf2_xray.cfl", again / "caf2_xray.cfl", fs::copy_options::overwrite_existing);
         ASSERT_EQ(console(again, "caf2_xray.cfl"), 0) << backend << "\n" << contents(again / "screen.txt") << saved;
-        EXPECT_TRUE(contents(again / "caf2_xray_diffrasim.dat") == reference) << backend << ": the saved job's pattern differs";
+        EXPECT_TRUE(contents(again / "caf2_xray.dat") == reference) << backend << ": the saved job's pattern differs";
         // The window opens what it saved and calculates the same pattern.
         fs::remove(dir_ / "caf2_xray.dat");
         ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\ncommand 40009\ncommand 40008\n", backend), 0) << screen_;
         EXPECT_TRUE(boxes().empty()) << boxes().front();
-        EXPECT_TRUE(contents(dir_ / "caf2_xray_diffrasim.dat") == reference) << backend << ": the reopened job's pattern differs";
+        EXPECT_TRUE(contents(dir_ / "caf2_xray.dat") == reference) << backend << ": the reopened job's pattern differs";
+        EXPECT_FALSE(fs::exists(dir_ / "caf2_xray_diffrasim.dat")) << backend;
     }
+}
+
+// Save as under a name with two dots: the base name is everything before the last one, so
+// new.phase.cfl is written, the other job new.cfl is left alone, and the output file the job
+// names (caf2_xray.dat) is the one it names when opened again.
+TEST_F(DiffrasimWindowTest, SaveAsUnderANameWithTwoDotsWritesThatFileWithItsOutputFile) {
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "diffrasim" / "caf2_xray.cfl", dir_ / "caf2_xray.cfl");
+    std::ofstream(dir_ / "new.cfl") << "Title  another job\n";
+    ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\ncommand 40006\nfile @/new.phase.cfl\ncommand 40008\n"), 0) << screen_;
+    const std::vector<std::string> dialogs = calls("WSelectFile");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(text_arg(dialogs[1], "filter"), "Powder Pattern Calculation File|*.cfl;*.cif|");
+    EXPECT_EQ(text_arg(dialogs[1], "title"), "Powder Pattern Calculation");
+    EXPECT_EQ(text_arg(dialogs[1], "name"), "");
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The job was saved in the file new.phase.cfl"});
+    EXPECT_EQ(contents(dir_ / "new.cfl"), "Title  another job\n");
+    const std::string saved = contents(dir_ / "new.phase.cfl");
+    EXPECT_NE(saved.find("\nPowfile caf2_xray.dat\n"), std::string::npos) << saved;
+    // Opened again: the output field shows the job's file, and the calculation writes it
+    // and the listing of the new base name.
+    ASSERT_EQ(session("command 40002\nfile @/new.phase.cfl\ncommand 40009\ncommand 40008\n"), 0) << screen_;
+    EXPECT_EQ(puts(1045).back(), "caf2_xray.dat");
+    EXPECT_TRUE(fs::exists(dir_ / "caf2_xray.dat"));
+    EXPECT_FALSE(fs::exists(dir_ / "new.phase_diffrasim.dat"));
+    EXPECT_TRUE(fs::exists(dir_ / "new.phase.powder"));
+}
+
+// Close on a job whose file cannot be written (a folder of that name) says so and keeps the
+// job in the dialog.
+TEST_F(DiffrasimWindowTest, CloseWhenTheJobCannotBeWrittenKeepsTheJob) {
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "diffrasim" / "caf2_xray.cfl", dir_ / "caf2_xray.cfl");
+    fs::create_directory(dir_ / "taken.cfl");
+    ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\ncommand 40006\nfile @/taken.cfl\ncommand 40005\ncommand 40008\n"),
+              0)
+        << screen_;
+    // Save as, then Close, each say that the file cannot be written.
+    ASSERT_EQ(boxes().size(), 2u);
+    for (const std::string& b : boxes()) {
+        EXPECT_EQ(b.rfind("Error Message: ", 0), 0u) << b;
+        EXPECT_NE(b.find("taken.cfl"), std::string::npos) << b;
+    }
+    EXPECT_TRUE(calls("WDialogClearField").empty()) << "the job was cleared";
+}
+
+// A CIF file of P -1 with its centre of symmetry at 1/4,1/4,1/4: the window shows the group's
+// symbol with its setting, keeps the group the file built, calculates the console program's
+// pattern on the same file and saves the group by its operators, which the console program
+// reads to the same pattern.
+TEST_F(DiffrasimWindowTest, AGroupOffTheTableReadFromACifIsKeptCalculatedAndSavedByItsOperators) {
+    const char* const cif =
+        "data_shifted\n_cell_length_a 5.1\n_cell_length_b 6.2\n_cell_length_c 7.3\n"
+        "_cell_angle_alpha 91\n_cell_angle_beta 102\n_cell_angle_gamma 95\n"
+        "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x+1/2,-y+1/2,-z+1/2'\n"
+        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+        "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
+        "Cu1 Cu 0.1 0.2 0.3 0.01 1.0\nO1 O 0.35 0.05 0.4 0.012 1.0\n";
+    const fs::path batch = root_ / "console";
+    fs::create_directories(batch);
+    std::ofstream(batch / "shifted.cif") << cif;
+    ASSERT_EQ(console(batch, "shifted.cif"), 0) << contents(batch / "screen.txt");
+    const std::string reference = contents(batch / "shifted_diffrasim.dat");
+    ASSERT_FALSE(reference.empty());
+    std::vector<std::string> backends{"headless"};
+    if (gui::backend_available("fltk") && tool_exists("xvfb-run")) backends.push_back("fltk");
+    for (const std::string& backend : backends) {
+        if (backend == "fltk") use("fbk");
+        std::ofstream(dir_ / "shifted.cif") << cif;
+        ASSERT_EQ(session("command 40002\nfile @/shifted.cif\ncommand 40009\ncommand 40003\ncommand 40008\n", backend), 0)
+            << screen_;
+        EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The job was saved in the file shifted.cfl"}) << backend;
+        EXPECT_TRUE(contents(dir_ / "shifted_diffrasim.dat") == reference) << backend << ": the window's pattern differs";
+        const std::string saved = contents(dir_ / "shifted.cfl");
+        EXPECT_NE(saved.find("\nSymm  x,y,z\nSymm  -x+1/2,-y+1/2,-z+1/2\n"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("Spgr"), std::string::npos) << saved;
+        const fs::path again = root_ / ("again_" + backend);
+        fs::create_directories(again);
+        fs::copy_file(dir_ / "shifted.cfl", again / "shifted.cfl");
+        ASSERT_EQ(console(again, "shifted.cfl"), 0) << contents(again / "screen.txt") << saved;
+        EXPECT_TRUE(contents(again / "shifted_diffrasim.dat") == reference) << backend << ": the saved job's pattern differs";
+    }
+}
+
+// A typed symbol that builds no group stops the calculation with a word, instead of a
+// pattern of the background alone.
+TEST_F(DiffrasimWindowTest, ASymbolThatBuildsNoGroupStopsTheCalculation) {
+    ASSERT_EQ(session("command 40014\nfile @/SrTiO3_Template.cfl\nfield 1013 Q 9 9 9\ncommand 40009\ncommand 40008\n"), 0)
+        << screen_;
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind("Error Message: Problem reading the space group symbol \"Q 9 9 9\"", 0), 0u) << boxes()[0];
+    EXPECT_FALSE(fs::exists(dir_ / "SrTiO3_Template_diffrasim.dat"));
+    EXPECT_TRUE(calls("IOsCommand").empty());
+}
+
+// Without a display the batch calculation of a job file says, as every windowed program
+// does, that it cannot open the display, and writes nothing.
+TEST_F(DiffrasimWindowTest, WithoutADisplayAJobFileOnTheCommandLineSaysSo) {
+    const fs::path work = root_ / "nodisplay";
+    fs::create_directories(work);
+    const std::string command = "cd '" + work.string() + "' && env -u DISPLAY -u GUI_BACKEND -u GUI_EVENTS '" +
+                                std::string(WDIFFRASIM_PATH) + "' nosuch.cfl < /dev/null > out.txt 2> err.txt";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(contents(work / "err.txt").rfind("wdiffrasim: cannot open the display: ", 0), 0u) << contents(work / "err.txt");
+    std::set<std::string> left;
+    for (const auto& e : fs::directory_iterator(work)) left.insert(e.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"err.txt", "out.txt"}));
+}
+
+// Browse may make a new work folder: the folder chosen is made, becomes the current one and
+// is shown; the pattern calculated next is written there.
+TEST_F(DiffrasimWindowTest, BrowseMakesANewWorkFolderWhereThePatternGoes) {
+    ASSERT_EQ(session("command 40014\nfile @/SrTiO3_Template.cfl\nbutton 1044\nfile @/runs/first\ncommand 40009\ncommand 40008\n"),
+              0)
+        << screen_;
+    const auto dirs = calls("WSelectDir");
+    ASSERT_EQ(dirs.size(), 1u);
+    EXPECT_EQ(text_arg(dirs[0], "title"), "Selecting Work Directory for Diffrasim");
+    EXPECT_TRUE(fs::is_directory(dir_ / "runs" / "first"));
+    EXPECT_EQ(puts(1042).back(), (dir_ / "runs" / "first").string());
+    EXPECT_TRUE(fs::exists(dir_ / "runs" / "first" / "SrTiO3_Template_diffrasim.dat"));
+}
+
+// The template written as new.phase.cfl is that job: its output file and Save keep the whole
+// name, and another job new.cfl is left alone.
+TEST_F(DiffrasimWindowTest, ATemplateUnderANameWithTwoDotsIsSavedUnderThatName) {
+    std::ofstream(dir_ / "new.cfl") << "Title  another job\n";
+    ASSERT_EQ(session("command 40014\nfile @/new.phase.cfl\nfield 1023 35\ncommand 40003\ncommand 40009\ncommand 40008\n"), 0)
+        << screen_;
+    EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The job was saved in the file new.phase.cfl"});
+    EXPECT_EQ(contents(dir_ / "new.cfl"), "Title  another job\n");
+    EXPECT_NE(contents(dir_ / "new.phase.cfl").find("\nBackgd       35.000\n"), std::string::npos) << contents(dir_ / "new.phase.cfl");
+    EXPECT_TRUE(fs::exists(dir_ / "new.phase_diffrasim.dat"));
+    EXPECT_TRUE(fs::exists(dir_ / "new.phase.powder"));
+}
+
+// The File menu: separators after Close, after Save as ... and after Print.
+TEST(DiffrasimWindowResources, TheFileMenuIsPartedAfterCloseSaveAsAndPrint) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::diffrasim_window(), "diffrasim.res");
+    ASSERT_TRUE(set.faults.empty()) << set.faults[0];
+    ASSERT_EQ(set.menus.size(), 1u);
+    const std::vector<gui::Menu_Item>& file = set.menus[0].second.at(0).popup;
+    std::vector<std::pair<int, bool>> items;
+    for (const gui::Menu_Item& i : file) items.push_back({i.id, i.divider_after});
+    EXPECT_EQ(items, (std::vector<std::pair<int, bool>>{{40004, false}, {40014, false}, {40002, false}, {40005, true},
+                                                        {40003, false}, {40006, true}, {40007, true}, {40008, false}}));
 }
 
 const char* const Fltk_Session =
