@@ -76,8 +76,6 @@ bool is_one_of(const std::string& word, std::initializer_list<const char*> forms
 void empty_line() { write_screen_and_log(""); }
 
 
-void write_read_error_line(const std::string& what) { write_spaced_message("   >> Error reading file at line: " + what + " !"); }
-
 bool read_real(std::string_view word, float& value) { return read_whole_real(word, value); }
 
 // Words of a text split at blanks (at most 20).

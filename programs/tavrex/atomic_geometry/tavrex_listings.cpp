@@ -60,7 +60,7 @@ void identify_two_theta_shift(int n) {
     std::array<float, 3> terms{};
     for (int i = 0; i < std::min(n, 3); ++i)
         if (!read_real_word(keyword_input.argument[i], terms[i])) {
-            write_spaced_message("   >> Error reading file at line: SHIFT_2TH !");
+            write_read_error_line("SHIFT_2TH");
             return;
         }
     two_theta_shift = {terms[0], terms[1], terms[2]};

@@ -37,7 +37,7 @@ void trace(int level, const char* name) {
 }
 
 
-void read_error(const std::string& what) { write_spaced_message("   >> Error reading file at line: " + what + " !"); }
+void read_error(const std::string& what) { write_read_error_line(what); }
 
 // The first n numbers of a text read by free-format rules.
 bool read_numbers(const std::string& text, int n, std::vector<float>& values) {

@@ -131,6 +131,7 @@ void create_INS_file_from_solve() {
     const std::string cif = "struct.cif";
     if (!rt::file_exists(cif)) {
         framed_message(" >>> " + cif + " does not exist !");
+        report_input_error(cif);  // nothing to create: the run has failed
         return;
     }
     write_screen_and_log("");
@@ -203,7 +204,9 @@ void create_INS_file_from_solve() {
 
     std::vector<std::string> result = lines_of(chosen.res);
     if (result.empty()) {
-        framed_message(" >>> " + (chosen.res.empty() ? std::string("import.res") : chosen.res) + " does not exist !");
+        const std::string res = chosen.res.empty() ? std::string("import.res") : chosen.res;
+        framed_message(" >>> " + res + " does not exist !");
+        report_input_error(res);
         return;
     }
     read_INS_input_file(chosen.res, "NO_OUT");

@@ -58,6 +58,19 @@ void write_screen_and_log(std::string_view text) {
     note_fixed_error_text(t);
 }
 
+// The line of a value that cannot be read: straight to the screen, without the two blanks
+// of the screen-and-log writer, then the same three lines to the log.
+void write_read_error_line(const std::string& what) {
+    const std::string line = "   >> Error reading file at line: " + trim_right(what) + " !";
+    for (const int unit : {rt::screen_unit, log_unit}) {
+        if (unit == log_unit && !rt::is_open(log_unit)) continue;
+        rt::write_record(unit, "");
+        rt::write_record(unit, line);
+        rt::write_record(unit, "");
+    }
+    report_input_error();
+}
+
 int read_input_line(std::string& buffer) {
     for (;;) {
         rt::flush(rt::screen_unit);

@@ -11,6 +11,9 @@ namespace tavrex {
 void write_screen_and_log(std::string_view text);
 // One line set off by an empty line before and after it.
 void write_spaced_message(std::string_view text);
+// "   >> Error reading file at line: " + what + " !" between empty lines, on the screen
+// and in the log as they stand; the run becomes a failed one.
+void write_read_error_line(const std::string& what);
 // Reads console lines until one is not blank; returns its trimmed length.
 // The end of the console input ends the program.
 int read_input_line(std::string& buffer);

@@ -311,7 +311,7 @@ void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request
         select(p.kind_Q);
     auto after_eq = split_words(upper.substr(eq + 1));
     if (after_eq.empty() || !read_real(after_eq[0], p.range_min)) {
-        write_spaced_message("   >> Error reading file at line: GEN_HKL !");
+        write_read_error_line("GEN_HKL");
         return;
     }
     auto mx = upper.rfind("MAX=");
@@ -323,7 +323,7 @@ void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request
     file_creation_settings.create_PAT_PRF = false;
     CIF_run_state.create_PAT_PRF_out_switch = false;
     if (rest.empty() || !read_real(rest[0], p.range_max)) {
-        write_spaced_message("   >> Error reading file at line: GEN_HKL !");
+        write_read_error_line("GEN_HKL");
         return;
     }
     for (std::size_t i = 1; i < rest.size(); ++i) {
@@ -336,7 +336,7 @@ void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request
         } else if (w.rfind("SIZE=", 0) == 0) {
             float v = 0.0f;
             if (!read_real(w.substr(5), v)) {
-                write_spaced_message("   >> Error reading file at line: GEN_HKL !");
+                write_read_error_line("GEN_HKL");
                 return;
             }
             p.particle_size = v;

@@ -129,7 +129,7 @@ void read_crystal_size(const std::string& name, int unit) {
             if (l.rfind("SIZE", 0) == 0) {
                 std::array<float, 3> d{};
                 if (!rt::read_list_from(l.substr(4), d[0], d[1], d[2]).ok()) {
-                    write_spaced_message("   >> Error reading file at line: SIZE !");
+                    write_read_error_line("SIZE");
                     break;
                 }
                 sh.crystal_size = d;

@@ -48,7 +48,7 @@ TEST(AbsorptionOfRealStructures, FzeroMuAndDensityAgreeWithCctbx) {
 
 TEST(AbsorptionKeywords, MissingCellOrWavelengthAndUnknownSpecies) {
     auto r = run_keywords("MU\nCELL 10 10 10 90 90 90\nWAVE\nMU\nZUNIT 0\nCONT Qq 2 C 4\nSFAC C H\nNOT_UNIT 1 2\n");
-    EXPECT_GE(find_line(r.log, "   >> Error reading file at line: Zunit !"), 0);
+    EXPECT_GE(find_line(r.log, " >> Error reading file at line: Zunit !"), 0);
     EXPECT_GE(find_line(r.log, " Cell parameters are mandatory for a absorption coefficient calculation. Please enter "
                                "CELL keyword to input cell parameters."),
               0);

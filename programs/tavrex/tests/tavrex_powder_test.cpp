@@ -187,7 +187,7 @@ TEST(PowderSimulation, MissingDataAndBadArguments) {
         {"CELL 5\nSPGR P 1\nWAVE 1.54\nGEN_HKL 2TH_MIN=10 MAX=50 PAT\n",
          "  !! No input atoms : diffraction pattern can not be calculated !!"},
         {"GEN_HKL 10 50\n", "  Warning:  arguments are mandatory for GEN_HKL keyword ..."},
-        {"GEN_HKL STL_MIN=abc MAX=0.5\n", "   >> Error reading file at line: GEN_HKL !", 256},
+        {"GEN_HKL STL_MIN=abc MAX=0.5\n", " >> Error reading file at line: GEN_HKL !", 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keywords);

@@ -118,7 +118,7 @@ TEST(StructureKeywords, CellShorthandsAndRefusals) {
         {"CELL 0.71073 5 6 7 90 90 90", "  > WAVELENGTH (A):   0.71073"},
         {"CELL 5.4321(3) 5.4321(3) 5.4321(3) 90 90 90",
          "  > CELL PARAMETERS:      5.43210     5.43210     5.43210    90.00000    90.00000    90.00000"},
-        {"CELL a b c", "   >> Error reading file at line: CELL !", 256},
+        {"CELL a b c", " >> Error reading file at line: CELL !", 256},
         {"ATOM O1 O 0.1", "  Warning: 5 arguments are mandatory for ATOM keyword ..."},
         {"ATOM O1 O x 0.2 0.3", "... Wrong x atomic coordinate ...", 256},
         {"ATOM O1 O 1/2 1/3 0.3 1.5 0.5", "  > ATOM:     O1     O  0.500000  0.333333  0.300000  1.500000  0.500000"},
@@ -126,7 +126,7 @@ TEST(StructureKeywords, CellShorthandsAndRefusals) {
         {"SPGR", "  Warning: Argument(s) is(are) mandatory for SPGR keyword ..."},
         {"WAVE X_CU", "  > WAVELENGTH (A):   1.54060"},
         {"WAVE 0.71073", "  > WAVELENGTH (A):   0.71073"},
-        {"WAVE nothing", "   >> Error reading file at line: WAVE !", 256},
+        {"WAVE nothing", " >> Error reading file at line: WAVE !", 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

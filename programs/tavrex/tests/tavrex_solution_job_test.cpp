@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tavrex_run.h"
@@ -38,6 +39,29 @@ TEST(SolutionJobWavelength, CellCardOfTheJobKeepsTheWavelengthOfTheSolution) {
                   0);
         auto job = odx_test::file_lines("job.ins");
         EXPECT_GE(find_line(job, c.job), 0) << c.card;
+    }
+}
+
+// Without struct.cif no job can be made: the run says the file is missing, ends with
+// status 1 and writes no job file.
+TEST(SolutionJobFiles, AMissingInputEndsTheRunAsAFailure) {
+    struct Case {
+        const char* option;
+        bool with_struct_cif;
+        const char* missing;
+    } cases[] = {
+        {"SOLVE_TO_INS", false, "   >>> struct.cif does not exist !"},
+        {"CREATE_INS", false, "   >>> struct.cif does not exist !"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + (c.with_struct_cif ? " with struct.cif" : ""));
+        for (const char* f : {"struct.cif", "import.res", "import.hkl", "job.ins", "screen.txt"}) std::filesystem::remove(f);
+        if (c.with_struct_cif) write_file("struct.cif", odx_test::file_text(solution_data + "struct.cif"));
+        const int status = std::system(
+            ("'" + std::string(TAVREX_BINARY) + "' " + c.option + " < /dev/null > screen.txt 2>&1").c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_GE(find_line(odx_test::file_lines("screen.txt"), c.missing), 0);
+        EXPECT_FALSE(std::filesystem::exists("job.ins"));
     }
 }
 
