@@ -191,10 +191,9 @@ void read_with_view(const std::string& name) {
     report_scene_error();
 }
 
-// The pointer of a drag at (x, y): the view turns, zooms or pans by the way from the
-// previous place.
+// The pointer of a drag at (x, y): the view turns or pans by the way from the previous
+// place; a zoom is one step per mouse move, whatever the way (none included).
 void drag_to(int x, int y) {
-    if (x == Last_X && y == Last_Y) return;
     if (Mouse_Mode == 1) {
         const Vec3 p1 = Trackball_Point(x, y, View_Width, View_Height);
         View_Quaternion = Quaternion_Product(Trackball_Rotation(Trackball_Start, p1), View_Quaternion);
@@ -499,8 +498,9 @@ int Kaleidon_Main(int argc, char** argv) {
                 break;
             case gui::MouseButUp:
                 if (!Dragging) break;
-                // A quick drag may bring no move at all: the release's place ends it.
-                drag_to(m.x, m.y);
+                // A quick turn or pan may bring no move at all: the release's place ends it.
+                // The zoom steps by moves only.
+                if (Mouse_Mode != 2 && (m.x != Last_X || m.y != Last_Y)) drag_to(m.x, m.y);
                 Dragging = false;
                 Restore_Shape_Quality();
                 break;

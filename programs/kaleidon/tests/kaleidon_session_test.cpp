@@ -951,6 +951,19 @@ TEST_F(KaleidonSession, TheWheelZoomsAndTheZoomedSceneFillsTheWholeField) {
     expect_wheel_zoom(journal_, dir_ / "zoomed.png", notches);
 }
 
+// A zoom drag steps once per mouse move, whatever the way moved: a move that goes nowhere
+// zooms in (x 0.95) as one with no vertical way does, and the release zooms no further
+// even where it lies below the last move.
+TEST_F(KaleidonSession, AZoomDragStepsOncePerMouseMoveAndNotAtTheRelease) {
+    constexpr int moves = 25;
+    std::string script = "file @/edges.kvs\ncommand 40003\ncommand 40107\nin 101 field 1003 1\nmousedown 0 1 600 260\n";
+    for (int i = 0; i < moves; ++i) script += "mousemove 0 600 260 1\n";
+    script += "mouseup 0 1 600 300\nsnapshot 0 @/zoomed.png\ncommand 40007\n";
+    copy("edges.kvs");
+    ASSERT_EQ(run(script), 0) << screen_;
+    expect_wheel_zoom(journal_, dir_ / "zoomed.png", moves);
+}
+
 // The status line names the file opened from a deep folder by its end: "..." and the
 // folders nearest to the file with the file's whole name, no longer than the line; the
 // file of another open replaces it. FLTK shows the same texts.
