@@ -10,6 +10,7 @@
 #include "gui/drawing/gl/gl_kit.h"
 #include "gui/kit.h"
 #include "gui/dialogs/kit_common.h"
+#include "gui/dialogs/kit_file_dialog.h"
 #include "gui/drawing/kit_draw.h"
 #include "gui/messages/kit_messages.h"
 #include "gui/os/kit_os.h"
@@ -47,6 +48,14 @@ bool choose_colour(Colour& c) {
     c = colour_of(rgb);
     return true;
 }
+
+// The file dialogs: an open takes an existing file in an existing folder; a save asks
+// before it replaces a file, refuses a folder that does not exist and opens on the filter
+// of the last choice. Each moves the working directory to the folder chosen.
+constexpr int Open_Flags = gui::LoadDialog | gui::MustExist | gui::PathMustExist | gui::DirChange;
+constexpr int Save_Flags = gui::SaveDialog | gui::PromptOn | gui::PathMustExist | gui::DirChange | gui::RememberFilter;
+constexpr const char* Open_Filter = "Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|CIF files|*.cif|All files|*|";
+constexpr const char* Save_Filter = "Kaleidon Input File|*.kvs;*.cfl|";
 
 bool choose_file(int flags, const char* filter, const char* title, std::string& name) {
     std::string chosen = name;
@@ -110,7 +119,7 @@ void save_command() {
         return;
     }
     std::string name = suggested_name();
-    if (choose_file(gui::SaveDialog | gui::DirChange, "Kaleidon Input File|*.kvs;*.cfl|", "Save Kaleidon files", name)) {
+    if (choose_file(Save_Flags, Save_Filter, "Save Kaleidon files", name)) {
         if (!Is_Cif_Name(name)) Current_File = name;
         save_to(name);
     }
@@ -126,7 +135,7 @@ void show_dialog(int id) {
 // file itself.
 void export_picture() {
     std::string name = with_extension(".bmp");
-    if (choose_file(gui::SaveDialog | gui::DirChange, "Bitmap file|*.bmp|", "Save as Bitmap", name)) {
+    if (choose_file(Save_Flags, "Bitmap file|*.bmp|", "Save as Bitmap", name)) {
         int bitmap = 0;
         gui::WBitmapCreate(bitmap, 600, 480);
         gui::WglSelect(gui::GlBitmap, bitmap);
@@ -254,9 +263,7 @@ bool Kaleidon_Command(int command) {
         case ids::cmd_file_open:
         case ids::cmd_open: {
             std::string name = Current_File;
-            if (choose_file(gui::LoadDialog | gui::MustExist | gui::DirChange,
-                            "Kaleidon files|*.kvs;*.cfl;*.cif|CIF files|*.cif|All files|*|", "Open Kaleidon files",
-                            name)) {
+            if (choose_file(Open_Flags, Open_Filter, "Open Kaleidon files", name)) {
                 Current_File = name;
                 read_with_view(name);
             }
@@ -274,8 +281,7 @@ bool Kaleidon_Command(int command) {
         case ids::cmd_file_save_as:
         case ids::cmd_save_as: {
             std::string name = suggested_name();
-            if (choose_file(gui::SaveDialog | gui::DirChange, "Kaleidon Input File|*.kvs;*.cfl|", "Save Kaleidon files",
-                            name)) {
+            if (choose_file(Save_Flags, Save_Filter, "Save Kaleidon files", name)) {
                 if (!Is_Cif_Name(name)) Current_File = name;
                 save_to(name);
             }

@@ -22,6 +22,8 @@
 #include "gui/drawing/kit_draw.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
+#include "gui/dialogs/kit_dialogs.h"
+#include "gui/dialogs/kit_file_dialog.h"
 #include "kaleidon/kaleidon_window.h"
 #include "kaleidon_resources.h"
 #include "test_support/text_files.h"
@@ -415,14 +417,15 @@ TEST_F(KaleidonSession, ACifOnTheCommandLineIsDrawn) {
 TEST_F(KaleidonSession, ASceneFromACifIsSavedAsAViewerFileAndTheCifStaysWhole) {
     copy("LaMnO3.cif");
     const std::string cif = odx_test::file_text((dir_ / "LaMnO3.cif").string());
-    ASSERT_EQ(run_with_environment("file @/LaMnO3.cif\ncommand 40005\nfile cancel\ncommand 40005\n"
+    ASSERT_EQ(run_with_environment("file @/LaMnO3.cif\nanswer yes\ncommand 40005\nfile cancel\ncommand 40005\n"
                                    "file @/LaMnO3.kvs\ncommand 40004\ncommand 40007\n",
                                    "", "LaMnO3.cif"),
               0)
         << screen_;
     EXPECT_EQ(odx_test::file_text((dir_ / "LaMnO3.cif").string()), cif);
-    ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0], "Kaleidon: The scene is written as a viewer file, not as a CIF: " + (dir_ / "LaMnO3.cif").string() +
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[0], "Save Kaleidon files: " + (dir_ / "LaMnO3.cif").string() + " exists.\nReplace it?");
+    EXPECT_EQ(boxes()[1], "Kaleidon: The scene is written as a viewer file, not as a CIF: " + (dir_ / "LaMnO3.cif").string() +
                               " is not written over. Save it under a name ending in .kvs.");
     // Every dialog suggests the viewer file's name; the refused name was not taken.
     const auto dialogs = calls("WSelectFile");
@@ -467,8 +470,8 @@ TEST_F(KaleidonSession, SaveAsAndTheExportSuggestTheStructuresNameWithTheirExten
 }
 
 // Every file that is not read or not written is said in a box: a missing file, a box limit
-// out of range (file, line and value), a Save as into a missing folder, a picture that
-// cannot be written. The file of a failed save is not touched.
+// out of range (file, line and value); the save dialogs refuse a missing folder, for the
+// scene and for the picture. Nothing is made of the missing folder.
 TEST_F(KaleidonSession, FilesNotReadOrNotWrittenAreSaidInABox) {
     std::ofstream(dir_ / "wide.kvs") << "CELL 5 5 5 90 90 90\nBOX -1e39 1 0 1 0 1\nATOM C1 C 0 0 0\n";
     ASSERT_EQ(run_with_environment("file @/wide.kvs\ncommand 40003\nfile @/no/such/folder/x.kvs\ncommand 40005\n"
@@ -482,9 +485,38 @@ TEST_F(KaleidonSession, FilesNotReadOrNotWrittenAreSaidInABox) {
     EXPECT_EQ(b[1], "Kaleidon: " + (dir_ / "wide.kvs").string() +
                         ", line 2: the box limit -9.9999999999999994E+038 is out of its range (-50 to 50 "
                         "cells); the box is left as it was");
-    EXPECT_EQ(b[2], "Kaleidon: Error opening the file " + (dir_ / "no/such/folder/x.kvs").string());
-    EXPECT_EQ(b[3], "Kaleidon: The picture " + (dir_ / "no/such/folder/x.png").string() + " could not be written");
+    EXPECT_EQ(b[2], "Save Kaleidon files: The folder " + (dir_ / "no/such/folder").string() + " does not exist.");
+    EXPECT_EQ(b[3], "Save as Bitmap: The folder " + (dir_ / "no/such/folder").string() + " does not exist.");
     EXPECT_FALSE(fs::exists(dir_ / "no"));
+}
+
+// The file dialogs: Open offers the viewer's and the keyword files first and takes only a
+// file that exists; Save as and the picture export ask before they replace a file (No
+// leaves it as it was, Yes writes it) and open on the filter of the last choice.
+TEST_F(KaleidonSession, TheSaveDialogsAskBeforeReplacingAFile) {
+    copy("lamno3_nuclear.kvs");
+    for (const char* f : {"other.kvs", "picture.png"}) std::ofstream(dir_ / f) << "kept\n";
+    ASSERT_EQ(run("file @/lamno3_nuclear.kvs\ncommand 40003\n"
+                  "file @/other.kvs\nanswer no\ncommand 40005\n"
+                  "file @/picture.png\nanswer no\ncommand 40028\n"
+                  "file @/other.kvs\nanswer yes\ncommand 40005\ncommand 40007\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(odx_test::file_text((dir_ / "picture.png").string()), "kept\n");
+    const auto l = lines("other.kvs");
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l[0], "BKG  0.900  0.900  0.900  1.000");
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 3u) << screen_;
+    EXPECT_EQ(b[0], "Save Kaleidon files: " + (dir_ / "other.kvs").string() + " exists.\nReplace it?");
+    EXPECT_EQ(b[1], "Save as Bitmap: " + (dir_ / "picture.png").string() + " exists.\nReplace it?");
+    const auto dialogs = calls("WSelectFile");
+    ASSERT_EQ(dialogs.size(), 4u);
+    EXPECT_EQ(text_arg(dialogs[0], "filter"), "Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|CIF files|*.cif|All files|*|");
+    EXPECT_EQ(int_arg(dialogs[0], "flags"), gui::LoadDialog | gui::MustExist | gui::PathMustExist | gui::DirChange);
+    for (int i : {1, 2, 3})
+        EXPECT_EQ(int_arg(dialogs[i], "flags"),
+                  gui::SaveDialog | gui::PromptOn | gui::PathMustExist | gui::DirChange | gui::RememberFilter);
 }
 
 // The letters of the axes: all three there, upright and in dark shades of the arrows'
