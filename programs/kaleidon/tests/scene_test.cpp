@@ -718,6 +718,13 @@ TEST_F(KaleidonScene, FilesNotReadOrNotWrittenAreNamed) {
     Write_Scene_File("no_such_folder/saved.kvs", View_Quaternion);
     EXPECT_TRUE(Scene_Module_Error);
     EXPECT_EQ(Scene_Module_Message, " Error opening the file no_such_folder/saved.kvs");
+    // The message is cut to its 80 characters, however long the name.
+    const std::string deep = "no_such_folder/" + std::string(70, 'd') + "/saved.kvs";
+    Scene_Module_Error = false;
+    Write_Scene_File(deep, View_Quaternion);
+    EXPECT_TRUE(Scene_Module_Error);
+    EXPECT_EQ(Scene_Module_Message, (" Error opening the file " + deep).substr(0, 80));
+    EXPECT_EQ(Scene_Module_Message.size(), 80u);
 }
 
 // The letters of the axes glyph in the picture's plane, over many turns of the view and
