@@ -157,6 +157,10 @@ void Load_Viewer_Dialogs() {
     // The axes dialog shows the glyph's origin, -0.3 of the cell on each axis.
     gui::WDialogSelect(106);
     for (int f : {1041, 1043, 1062}) gui::WDialogPutReal(f, -0.3);
+    // The box dialog starts on the unit cell, 0 to 1 on each axis, until a box is read.
+    gui::WDialogSelect(103);
+    const int box[6] = {1015, 1017, 1019, 1021, 1023, 1025};
+    for (int i = 0; i < 6; ++i) gui::WDialogPutReal(box[i], i % 2);
     gui::WDialogSelect(Main_Dialog);
 }
 

@@ -519,6 +519,34 @@ TEST_F(KaleidonSession, TheSaveDialogsAskBeforeReplacingAFile) {
                   gui::SaveDialog | gui::PromptOn | gui::PathMustExist | gui::DirChange | gui::RememberFilter);
 }
 
+// Kaleidon started on a file that another program has not written yet, with continuous
+// reading on: each idle pass tries the file and says nothing, the status line reads
+// "READ CONTINUOUS", and the box is the box dialog's, which starts on the unit cell.
+TEST_F(KaleidonSession, ContinuousReadingOfAFileNotYetWrittenTakesTheUnitCellBox) {
+    const std::string script = "in 101 field 1208 1\nidle\nidle\nin 101 field 1208 0\n"
+                               "file @/saved.kvs\ncommand 40005\ncommand 40007\n";
+    ASSERT_EQ(run_with_environment(script, "", "live"), 0) << screen_;
+    const std::vector<std::string> headless = journal_;
+    ASSERT_EQ(boxes().size(), 1u);  // the missing file at start-up, once
+    EXPECT_EQ(boxes()[0].rfind("Kaleidon: The file live.kvs cannot be opened: ", 0), 0u) << boxes()[0];
+    std::vector<std::string> status;
+    for (const auto& l : calls("WDialogPutString"))
+        if (int_arg(l, "field") == 1006) status.push_back(text_arg(l, "text"));
+    EXPECT_NE(std::find(status.begin(), status.end(), "READ CONTINUOUS"), status.end());
+    EXPECT_EQ(status.back(), "live.kvs");  // off again: the file name back
+    const auto l = lines("saved.kvs");
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[1], "BOX   0.000   1.000   0.000   1.000   0.000   1.000");
+    EXPECT_EQ(l[3], "SPACEG P 1                 ");
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    use("xvfb");
+    ASSERT_EQ(run_with_environment(script, "", "live", "fltk"), 0) << screen_;
+    expect_same_session(headless, journal_);
+    const auto f = lines("saved.kvs");
+    ASSERT_GE(f.size(), 2u);
+    EXPECT_EQ(f[1], l[1]);
+}
+
 // The letters of the axes: all three there, upright and in dark shades of the arrows'
 // colours whatever the turn of the view (flat colours: the letters are not lit), and no two
 // of them on the same pixels, also where the turn puts two arrows' tips on one point of the
