@@ -775,6 +775,29 @@ TEST_F(KaleidonScene, AxisLettersStandBeyondTheirArrowsAndApart) {
     }
 }
 
+// The cell's conversions of points and lattice translations, and the box's edges through a
+// lattice point: a hexagonal cell (a = b = 3, c = 5, gamma 120) and the box -1 .. 2, 0 .. 1,
+// -0.5 .. 0.5.
+TEST_F(KaleidonScene, LatticeTranslationsAndBoxEdgesThroughALatticePoint) {
+    Set_Cell({3, 3, 5}, {90, 90, 120});
+    const Vec3 b = Lattice_To_Cart({0, 1, 0});
+    EXPECT_NEAR(b[0], -1.5f, 1e-5f);
+    EXPECT_NEAR(b[1], 3.0f * std::sqrt(3.0f) / 2.0f, 1e-5f);
+    EXPECT_NEAR(b[2], 0.0f, 1e-5f);
+    const Vec3 t = Lattice_To_Cart({1, -1, 2});
+    EXPECT_NEAR(t[0], 4.5f, 1e-4f);
+    EXPECT_NEAR(t[2], 10.0f, 1e-4f);
+    const auto list = Frac_To_Cart_List({{0, 1, 0}, {1, -1, 2}});
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], b);
+    EXPECT_EQ(list[1], t);
+    EXPECT_TRUE(Frac_To_Cart_List({}).empty());
+    Set_Box_Limits(-1, 2, 0, 1, -0.5f, 0.5f);
+    const auto e = Box_Edges_Through({1, 0, 0}, {1, 0, 1});
+    const std::array<float, 18> want{-1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, -0.5f, 1, 0, 0.5f};
+    EXPECT_EQ(e, want);
+}
+
 TEST(KaleidonQuaternions, RoutinesOfTheView) {
     const auto I = Quaternion_To_Matrix({1, 0, 0, 0});
     for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(I[std::size_t(i)], i % 5 == 0 ? 1.0f : 0.0f);
