@@ -399,8 +399,9 @@ int Kaleidon_Main(int argc, char** argv) {
     o.menu = 30001;
     o.toolbar = 30102;
     o.more_toolbars = {30101};
-    o.width = 900;
-    o.height = 700;
+    // The default size of a main window: 80 % of the screen's width and height.
+    o.width = gui::WInfoScreen(gui::ScreenWidth) * 4 / 5;
+    o.height = gui::WInfoScreen(gui::ScreenHeight) * 4 / 5;
     gui::WindowOpen(o);
     Load_Viewer_Dialogs();
     Fill_Dialogs_From_Scene();

@@ -839,15 +839,20 @@ void expect_field_projection(const fs::path& png, int w, int h, const std::strin
     }
 }
 
-// The window is widened to show its toolbars and the drawing field fills its picture area,
-// with no band of the dialog's face at the right; a resize of the window (narrower and
-// taller here) gives the field the new room and the view its new square viewport. FLTK under
-// Xvfb does the same with the same journal.
+// The window opens at 80 % of the screen and is widened to show its toolbars; the drawing
+// field fills its picture area, with no band of the dialog's face at the right; a resize of
+// the window (narrower and taller here) gives the field the new room and the view its new
+// square viewport. FLTK under Xvfb does the same with the same journal.
 TEST_F(KaleidonSession, TheDrawingFieldFillsTheWindowAndFollowsItsResizes) {
     const std::string script = "file @/projection.kvs\ncommand 40003\ncommand 40107\nsnapshot 0 @/wide.png\n"
                                "resize 0 1200 860\nsnapshot 0 @/resized.png\ncommand 40007\n";
     copy("projection.kvs");
     ASSERT_EQ(run(script), 0) << screen_;
+    // Opened at the default size of a main window, 80 % of the screen (1280 x 1024).
+    const auto opened = calls("WindowOpen");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(int_arg(opened[0], "width"), 1024);
+    EXPECT_EQ(int_arg(opened[0], "height"), 819);
     const auto client = calls("WindowClientDialog");
     ASSERT_EQ(client.size(), 1u);
     const int window_width = int_arg(client[0], "width");
