@@ -69,6 +69,7 @@ protected:
     std::vector<std::string> lines(const std::string& name) {
         return odx_test::lines_of(odx_test::file_text((dir_ / name).string()));
     }
+    void expect_bond_insert_session();
 };
 
 // The expected lines of one file of expectations.txt (kind and words after it).
@@ -694,6 +695,56 @@ TEST_F(KaleidonSession, TheDialogsBuildAStructureThatIsSaved) {
     // The bond list holds the new rule and "-New bond-".
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutMenu field=1139 count=2"), journal_.end());
 }
+
+// The journal, pictures and saved file of the bond-insert session below.
+void KaleidonSession::expect_bond_insert_session() {
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    std::vector<int> counts;
+    for (const auto& l : calls("WDialogPutMenu"))
+        if (int_arg(l, "field") == 1139) counts.push_back(int_arg(l, "count"));
+    // Start-up, the open, the insert that found no atom, the rule made; none for the insert
+    // over the rule.
+    EXPECT_EQ(counts, (std::vector<int>{1, 1, 1, 2}));
+    // The exported pictures of the view (the dialog over the window is not in them).
+    gui::Raster before, none, bonded;
+    ASSERT_TRUE(gui::read_png((dir_ / "before.png").string(), before));
+    ASSERT_TRUE(gui::read_png((dir_ / "none.png").string(), none));
+    ASSERT_TRUE(gui::read_png((dir_ / "bonded.png").string(), bonded));
+    EXPECT_EQ(before.pixels, none.pixels);
+    EXPECT_NE(before.pixels, bonded.pixels);
+    std::vector<std::string> rules;
+    for (const auto& l : lines("saved.kvs"))
+        if (l.rfind("BOND", 0) == 0 || l.rfind("CONN", 0) == 0) rules.push_back(l);
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0], "BOND La1       O3         0.000 3.000 RADIUS 1.000          ");
+}
+
+// Insert in the bonds dialog makes a rule only from "-New bond-" and only when both names
+// find atoms: names that find none (the label of La1 is not "La") make no rule, say nothing
+// and draw nothing new, and the list and its pages are filled again (the names typed are
+// gone); with a rule selected Insert changes nothing. The rule made draws its bonds, and the
+// saved file holds it alone.
+TEST_F(KaleidonSession, BondsInsertMakesARuleOnlyFromNewBondAndOnlyWhenBothNamesFindAtoms) {
+    const std::string script =
+        "file @/lamno3_nuclear.kvs\ncommand 40003\nfile @/before.png\ncommand 40028\ncommand 40016\n"
+        "in 112 field 1139 1\nin 115 field 1145 1\nin 115 field 1168 La\nin 115 field 1169 O3\n"
+        "in 115 field 1150 3\nin 112 button 1142\nfile @/none.png\ncommand 40028\n"
+        "in 115 field 1145 1\nin 115 field 1168 La1\nin 115 field 1169 O3\nin 115 field 1150 3\n"
+        "in 112 button 1142\nfile @/bonded.png\ncommand 40028\n"
+        "in 115 field 1169 O4\nin 112 button 1142\n"
+        "file @/saved.kvs\ncommand 40005\ncommand 40007\n";
+    for (const char* backend : {"headless", "fltk"}) {
+        SCOPED_TRACE(backend);
+        if (std::string(backend) == "fltk") {
+            if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+            use("xvfb");
+        }
+        copy("lamno3_nuclear.kvs");
+        ASSERT_EQ(run(script, backend), 0) << screen_;
+        expect_bond_insert_session();
+    }
+}
+
 
 // A scene begun without a file is saved under the name chosen, which is its file from then
 // on: the next Save writes there without asking.
