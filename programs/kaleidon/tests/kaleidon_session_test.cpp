@@ -821,12 +821,16 @@ TEST_F(KaleidonSession, AFileOpenInTheEditorIsNotSavedOver) {
 
 // Where the drawing field 1001 stands in a picture of the main window: its place in dialog
 // 101 as the kit lays it out, below the menu bar and the toolbar.
+// The toolbars of the window on the sessions' screen of 1280 pixels: the file toolbar on a
+// row, the display toolbar with its separator gaps on the next.
+constexpr int Toolbar_Rows = 2;
+
 std::array<int, 2> drawing_field_origin() {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
     for (const auto& d : set.dialogs)
         if (d.id == 101)
             for (const auto& f : d.fields)
-                if (f.id == 1001) return {f.x, gui::menu_bar_height + gui::toolbar_height + f.y};
+                if (f.id == 1001) return {f.x, gui::menu_bar_height + Toolbar_Rows * gui::toolbar_height + f.y};
     return {-1, -1};
 }
 
@@ -904,6 +908,7 @@ TEST_F(KaleidonSession, TheDrawingFieldFillsTheWindowAndFollowsItsResizes) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(int_arg(opened[0], "width"), 1024);
     EXPECT_EQ(int_arg(opened[0], "height"), 819);
+    EXPECT_EQ(int_arg(opened[0], "toolbar_rows"), Toolbar_Rows);
     const auto client = calls("WindowClientDialog");
     ASSERT_EQ(client.size(), 1u);
     const int window_width = int_arg(client[0], "width");
@@ -912,8 +917,8 @@ TEST_F(KaleidonSession, TheDrawingFieldFillsTheWindowAndFollowsItsResizes) {
     ASSERT_GE(sizes.size(), 2u);
     // The field keeps the dialog's margin at the right as at the left.
     EXPECT_EQ(sizes.front()[0], window_width - 2 * at[0]);
-    EXPECT_EQ(sizes.front(), (std::array<int, 2>{1222, 528}));
-    EXPECT_EQ(sizes.back(), (std::array<int, 2>{1200 - 2 * at[0], 731}));
+    EXPECT_EQ(sizes.front(), (std::array<int, 2>{1224, 528}));
+    EXPECT_EQ(sizes.back(), (std::array<int, 2>{1200 - 2 * at[0], 703}));
     expect_field_projection(dir_ / "wide.png", sizes.front()[0], sizes.front()[1]);
     expect_field_projection(dir_ / "resized.png", sizes.back()[0], sizes.back()[1]);
     if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
@@ -1023,7 +1028,7 @@ void expect_wheel_zoom(const std::vector<std::string>& journal, const fs::path& 
     const auto sizes = field_sizes(journal);
     ASSERT_FALSE(sizes.empty());
     const int w = sizes.back()[0], h = sizes.back()[1];
-    ASSERT_EQ(w, 1222);
+    ASSERT_EQ(w, 1224);
     ASSERT_EQ(h, 528);
     const gui::Raster field = drawing_field(png, w, h);
     ASSERT_EQ(field.width, w);
