@@ -1173,6 +1173,55 @@ TEST_F(KaleidonSession, TheCreditsCloseByTheirOkAndTheAxesDialogShowsTheGlyphsOr
     expect_session();
 }
 
+// The place of a field of a dialog as the kit lays the resources out (pixels).
+const gui::Field_Template* field_of(int dialog, int field) {
+    static const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    for (const auto& d : set.dialogs)
+        if (d.id == dialog)
+            for (const auto& f : d.fields)
+                if (f.id == field) return &f;
+    return nullptr;
+}
+
+// The look of the dialogs: the bond list on pink, the symbol field of the symmetry dialog on
+// light cyan, its label in dark blue and its information labels in teal, on both backends.
+TEST_F(KaleidonSession, TheDialogsShowTheirFieldsAndLabelsInTheirColours) {
+    const std::string script = "command 40016\ndialogsnapshot 112 @/bonds.png\ncommand 40013\n"
+                               "dialogsnapshot 102 @/symmetry.png\ncommand 40007\n";
+    auto pixel = [](const gui::Raster& r, int x, int y) { return r.pixels[std::size_t(y) * r.width + x] & 0xFFFFFF; };
+    // Pixels of a label's box whose colour leans to the given one (anti-aliased text).
+    auto leaning = [](const gui::Raster& r, const gui::Field_Template& f, bool teal) {
+        int n = 0;
+        for (int y = f.y; y < f.y + f.height && y < r.height; ++y)
+            for (int x = f.x; x < f.x + f.width && x < r.width; ++x) {
+                const std::uint32_t p = r.pixels[std::size_t(y) * r.width + x];
+                const int red = int(p >> 16 & 255), green = int(p >> 8 & 255), blue = int(p & 255);
+                if (teal ? green > red + 60 && blue > red + 60 && std::abs(green - blue) < 30
+                         : blue > red + 60 && blue > green + 60)
+                    ++n;
+            }
+        return n;
+    };
+    for (const char* backend : {"headless", "fltk"}) {
+        SCOPED_TRACE(backend);
+        if (std::string(backend) == "fltk") {
+            if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+            use("xvfb");
+        }
+        ASSERT_EQ(run(script, backend), 0) << screen_;
+        gui::Raster bonds, symmetry;
+        ASSERT_TRUE(gui::read_png((dir_ / "bonds.png").string(), bonds));
+        ASSERT_TRUE(gui::read_png((dir_ / "symmetry.png").string(), symmetry));
+        const gui::Field_Template *list = field_of(112, 1139), *symbol = field_of(102, 1008);
+        ASSERT_TRUE(list && symbol);
+        EXPECT_EQ(pixel(bonds, list->x + list->width - 6, list->y + list->height - 6), 0xFFC1C1u);
+        EXPECT_EQ(pixel(symmetry, symbol->x + symbol->width - 6, symbol->y + symbol->height / 2), 0xD2F9FBu);
+        EXPECT_GT(leaning(symmetry, *field_of(102, 1007), false), 10);
+        for (int label : {1060, 1056, 1058}) EXPECT_GT(leaning(symmetry, *field_of(102, label), true), 10) << label;
+        EXPECT_EQ(leaning(symmetry, *field_of(102, 1060), false), 0);
+    }
+}
+
 TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
     EXPECT_TRUE(set.faults.empty()) << set.faults.front();
