@@ -10,6 +10,7 @@
 #include "gui/drawing/gl/gl_kit.h"
 #include "gui/kit.h"
 #include "gui/dialogs/kit_common.h"
+#include "gui/dialogs/kit_file_dialog.h"
 #include "gui/drawing/kit_draw.h"
 #include "gui/messages/kit_messages.h"
 #include "gui/os/kit_os.h"
@@ -47,6 +48,14 @@ bool choose_colour(Colour& c) {
     c = colour_of(rgb);
     return true;
 }
+
+// The file dialogs: an open takes an existing file in an existing folder; a save asks
+// before it replaces a file, refuses a folder that does not exist and opens on the filter
+// of the last choice. Each moves the working directory to the folder chosen.
+constexpr int Open_Flags = gui::LoadDialog | gui::MustExist | gui::PathMustExist | gui::DirChange;
+constexpr int Save_Flags = gui::SaveDialog | gui::PromptOn | gui::PathMustExist | gui::DirChange | gui::RememberFilter;
+constexpr const char* Open_Filter = "Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|CIF files|*.cif|All files|*|";
+constexpr const char* Save_Filter = "Kaleidon Input File|*.kvs;*.cfl|";
 
 bool choose_file(int flags, const char* filter, const char* title, std::string& name) {
     std::string chosen = name;
@@ -110,7 +119,7 @@ void save_command() {
         return;
     }
     std::string name = suggested_name();
-    if (choose_file(gui::SaveDialog | gui::DirChange, "Kaleidon Input File|*.kvs;*.cfl|", "Save Kaleidon files", name)) {
+    if (choose_file(Save_Flags, Save_Filter, "Save Kaleidon files", name)) {
         if (!Is_Cif_Name(name)) Current_File = name;
         save_to(name);
     }
@@ -126,7 +135,7 @@ void show_dialog(int id) {
 // file itself.
 void export_picture() {
     std::string name = with_extension(".bmp");
-    if (choose_file(gui::SaveDialog | gui::DirChange, "Bitmap file|*.bmp|", "Save as Bitmap", name)) {
+    if (choose_file(Save_Flags, "Bitmap file|*.bmp|", "Save as Bitmap", name)) {
         int bitmap = 0;
         gui::WBitmapCreate(bitmap, 600, 480);
         gui::WglSelect(gui::GlBitmap, bitmap);
@@ -191,10 +200,9 @@ void read_with_view(const std::string& name) {
     report_scene_error();
 }
 
-// The pointer of a drag at (x, y): the view turns, zooms or pans by the way from the
-// previous place.
+// The pointer of a drag at (x, y): the view turns or pans by the way from the previous
+// place; a zoom is one step per mouse move, whatever the way (none included).
 void drag_to(int x, int y) {
-    if (x == Last_X && y == Last_Y) return;
     if (Mouse_Mode == 1) {
         const Vec3 p1 = Trackball_Point(x, y, View_Width, View_Height);
         View_Quaternion = Quaternion_Product(Trackball_Rotation(Trackball_Start, p1), View_Quaternion);
@@ -255,9 +263,7 @@ bool Kaleidon_Command(int command) {
         case ids::cmd_file_open:
         case ids::cmd_open: {
             std::string name = Current_File;
-            if (choose_file(gui::LoadDialog | gui::MustExist | gui::DirChange,
-                            "Kaleidon files|*.kvs;*.cfl;*.cif|CIF files|*.cif|All files|*|", "Open Kaleidon files",
-                            name)) {
+            if (choose_file(Open_Flags, Open_Filter, "Open Kaleidon files", name)) {
                 Current_File = name;
                 read_with_view(name);
             }
@@ -275,8 +281,7 @@ bool Kaleidon_Command(int command) {
         case ids::cmd_file_save_as:
         case ids::cmd_save_as: {
             std::string name = suggested_name();
-            if (choose_file(gui::SaveDialog | gui::DirChange, "Kaleidon Input File|*.kvs;*.cfl|", "Save Kaleidon files",
-                            name)) {
+            if (choose_file(Save_Flags, Save_Filter, "Save Kaleidon files", name)) {
                 if (!Is_Cif_Name(name)) Current_File = name;
                 save_to(name);
             }
@@ -394,8 +399,9 @@ int Kaleidon_Main(int argc, char** argv) {
     o.menu = 30001;
     o.toolbar = 30102;
     o.more_toolbars = {30101};
-    o.width = 900;
-    o.height = 700;
+    // The default size of a main window: 80 % of the screen's width and height.
+    o.width = gui::WInfoScreen(gui::ScreenWidth) * 4 / 5;
+    o.height = gui::WInfoScreen(gui::ScreenHeight) * 4 / 5;
     gui::WindowOpen(o);
     Load_Viewer_Dialogs();
     Fill_Dialogs_From_Scene();
@@ -499,8 +505,9 @@ int Kaleidon_Main(int argc, char** argv) {
                 break;
             case gui::MouseButUp:
                 if (!Dragging) break;
-                // A quick drag may bring no move at all: the release's place ends it.
-                drag_to(m.x, m.y);
+                // A quick turn or pan may bring no move at all: the release's place ends it.
+                // The zoom steps by moves only.
+                if (Mouse_Mode != 2 && (m.x != Last_X || m.y != Last_Y)) drag_to(m.x, m.y);
                 Dragging = false;
                 Restore_Shape_Quality();
                 break;

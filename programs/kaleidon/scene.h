@@ -208,6 +208,13 @@ float Element_Radius(std::string_view symbol);
 void Set_Cell(const Vec3& lengths, const Vec3& angles);
 Vec3 Frac_To_Cart(const Vec3& p);
 Vec3 Moment_To_Cart(const Vec3& m);  // components along a, b, c to Cartesian (unit axes)
+std::vector<Vec3> Frac_To_Cart_List(const std::vector<Vec3>& points);
+// The Cartesian vector of a lattice translation (i, j, k); unchanged without a cell.
+Vec3 Lattice_To_Cart(const std::array<int, 3>& t);
+// The three segments through the lattice point t that span the box along x, y and z
+// (start and end, fractional), each only where the direction has a component along its
+// axis; zeros for the others.
+std::array<float, 18> Box_Edges_Through(const std::array<int, 3>& t, const Vec3& direction);
 void Set_Box_Limits(float xmin, float xmax, float ymin, float ymax, float zmin, float zmax);
 void Reset_Box();
 void Ensure_Box();

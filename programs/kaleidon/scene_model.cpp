@@ -213,6 +213,28 @@ Vec3 Frac_To_Cart(const Vec3& p) {
     return c;
 }
 
+std::vector<Vec3> Frac_To_Cart_List(const std::vector<Vec3>& points) {
+    std::vector<Vec3> out;
+    out.reserve(points.size());
+    for (const Vec3& p : points) out.push_back(Frac_To_Cart(p));
+    return out;
+}
+
+Vec3 Lattice_To_Cart(const std::array<int, 3>& t) { return Frac_To_Cart({float(t[0]), float(t[1]), float(t[2])}); }
+
+std::array<float, 18> Box_Edges_Through(const std::array<int, 3>& t, const Vec3& direction) {
+    Ensure_Box();
+    const Box_Type& b = *Box_Limits;
+    std::array<float, 18> e{};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (direction[std::size_t(axis)] == 0.0f) continue;
+        for (int end = 0; end < 2; ++end)
+            for (int c = 0; c < 3; ++c)
+                e[std::size_t(6 * axis + 3 * end + c)] = c == axis ? b[std::size_t(2 * axis + end)] : float(t[std::size_t(c)]);
+    }
+    return e;
+}
+
 Vec3 Moment_To_Cart(const Vec3& v) {
     if (!Scene_Cell) return v;
     const auto& m = Scene_Cell->unit_axes;

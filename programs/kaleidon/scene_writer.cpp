@@ -103,7 +103,8 @@ void Write_Scene_File(std::string_view name, const Quaternion& view) {
     // Written beside the old file and renamed over it at the close: a failed write keeps it.
     if (!rt::open_write(scene_unit, path, rt::Replace::at_close).ok()) {
         Scene_Module_Error = true;
-        Scene_Module_Message = " Error opening the file " + path;
+        // The module's message holds 80 characters.
+        Scene_Module_Message = (" Error opening the file " + path).substr(0, 80);
         return;
     }
     const int u = scene_unit;

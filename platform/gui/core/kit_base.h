@@ -69,6 +69,7 @@ struct Toolbar_Button {
     bool checked = false;
     bool enabled = true;
     std::string tooltip;  // shown when the pointer rests on the button
+    bool gap_before = false;  // a separator gap before it (none at the start of a row)
 };
 
 struct MainWindowOptions {

@@ -35,6 +35,8 @@
 //   mousemove <win> <x> <y> [<modifiers>]
 //   expose <win> | resize <win> <width> <height> | timer <n>
 //   close [<win>]                     close request of the main window (or of a child)
+//   idle                              a moment with no input: WMessagePeek finds no message
+//                                     waiting (WMessage passes it over)
 //   field <n> <value...>              sets a field of the current dialog, then FieldChanged
 //                                     (in a multi-line text "\n" stands for a line end)
 //   field <n> <row> <column> <text...>    the same for one cell of a grid (empty text clears it)

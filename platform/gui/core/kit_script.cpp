@@ -46,6 +46,7 @@ bool valid_item(const Script_Item& it) {
     if (v == "mousemove") return (n == 3 || n == 4) && numbers(0, n);
     if (v == "resize") return n == 3 && numbers(0, 3);
     if (v == "close") return n == 0 || (n == 1 && numbers(0, 1));
+    if (v == "idle") return n == 0;
     if (v == "field") return n >= 1 && numbers(0, 1);
     if (v == "file") return n >= 1;
     if (v == "answer") return n == 1 && !parse_answers(it.words[0]).empty();

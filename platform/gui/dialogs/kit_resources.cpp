@@ -292,12 +292,25 @@ private:
         bool ok = id_word(1, id);
         std::vector<Toolbar_Button> buttons;
         std::set<int> used;
+        bool gap = false;
         while (next()) {
             if (words_[0].text == "end") {
                 if (ok && new_id(toolbar_ids_, id, "toolbar")) set_.toolbars.emplace_back(id, std::move(buttons));
                 return;
             }
+            if (words_[0].text == "separator") {
+                // A gap before the next button; nothing to separate at the start or the end.
+                if (words_.size() != 1) {
+                    fault("separator takes no words");
+                    ok = false;
+                } else {
+                    gap = !buttons.empty();
+                }
+                continue;
+            }
             Toolbar_Button b;
+            b.gap_before = gap;
+            gap = false;
             if (words_[0].text != "button") {
                 fault("unknown toolbar item \"" + words_[0].text + "\"");
                 ok = false;

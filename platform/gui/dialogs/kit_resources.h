@@ -19,7 +19,8 @@
 //     popup [<id>] "<text>"          end
 // (a popup with a number is enabled, disabled and checked by WMenuSetState like an item)
 //       item ...
-//       separator                    (a line after the item before it)
+//       separator                    (a line after the item before it; in a toolbar, a gap
+//                                     before the next button)
 //     end
 //   end
 //   dialog <id> "<caption>" [size <w> <h>]

@@ -316,6 +316,11 @@ bool next_message(int& type, Win_Message& message, bool block) {
         if (!m.script.empty()) {
             const Script_Item it = m.script.front();
             m.script.pop_front();
+            // The user does nothing for a moment: a look finds no message waiting.
+            if (it.verb == "idle") {
+                if (!block) return false;
+                continue;
+            }
             if (script_message(it, type, message)) return true;
             continue;
         }

@@ -233,6 +233,28 @@ TEST(Script, ItemsBecomeMessagesAnswersAndSnapshotsInOrder) {
     EXPECT_EQ(name, "/a b/c.pcr");
 }
 
+// An idle item is a moment without input: a look (WMessagePeek) finds no message there,
+// the wait (WMessage) passes it over to the next item.
+TEST(Script, AnIdleItemIsALookThatFindsNoMessage) {
+    reset_model();
+    EXPECT_TRUE(set_event_script("idle\ncommand 40001\nidle\nidle\ncommand 40002\nclose\n"));
+    int type = -1;
+    Win_Message m;
+    WMessagePeek(type, m);
+    EXPECT_EQ(type, 0);
+    WMessagePeek(type, m);
+    EXPECT_EQ(type, MenuSelect);
+    EXPECT_EQ(m.value1, 40001);
+    WMessage(type, m);
+    EXPECT_EQ(type, MenuSelect);
+    EXPECT_EQ(m.value1, 40002);
+    WMessage(type, m);
+    EXPECT_EQ(type, CloseRequest);
+    int bad = 0;
+    EXPECT_FALSE(set_event_script("idle 3\n", &bad));
+    EXPECT_EQ(bad, 1);
+}
+
 TEST(Script, MustExistRefusesAMissingFileAndFieldItemsSetTheDialog) {
     reset_model();
     set_event_script("file /no/such/file.pcr\nfield 1 two words\nbutton 1\n");

@@ -207,6 +207,49 @@ TEST_F(Windows, ToolbarsWiderThanTheScreenWrapIntoRowsInsideTheWindow) {
     }
 }
 
+// A separator of a toolbar is a gap before the next button: one gap however many lines,
+// none at the start of the toolbar, and none where the button starts a row of its own.
+TEST_F(Windows, ToolbarSeparatorsAreGapsBetweenButtons) {
+    const std::string res = "toolbar 30130\n  separator\n  button 50501 \"Aaaaaaaaaa\"\n  separator\n  button 50502 \"Bbbbbbbbbb\"\n"
+                            "  separator\n  separator\n  button 50503 \"Cccccccccc\"\n  button 50504 \"Dddddddddd\"\n  separator\nend\n";
+    for (int screen : {1600, 180}) {
+        SCOPED_TRACE(screen);
+        reset_model();
+        ASSERT_TRUE(load_resources(res));
+        set_screen_size(screen, 768);
+        MainWindowOptions o;
+        o.title = "Gaps";
+        o.toolbar = 30130;
+        WindowOpen(o);
+        const Main_Window_State& mw = model().main;
+        ASSERT_EQ(mw.toolbar.size(), 4u);
+        EXPECT_FALSE(mw.toolbar[0].gap_before);
+        EXPECT_TRUE(mw.toolbar[1].gap_before);
+        EXPECT_TRUE(mw.toolbar[2].gap_before);
+        EXPECT_FALSE(mw.toolbar[3].gap_before);
+        const int w = toolbar_button_width(mw.toolbar[0]);  // every text of ten letters
+        const Main_Window_State::Toolbar_Layout t = mw.toolbar_layout();
+        ASSERT_EQ(t.x.size(), 4u);
+        if (screen == 1600) {
+            EXPECT_EQ(t.rows, 1);
+            EXPECT_EQ(t.x, (std::vector<int>{toolbar_margin, toolbar_margin + (w + toolbar_margin) + toolbar_gap,
+                                             toolbar_margin + 2 * (w + toolbar_margin) + 2 * toolbar_gap,
+                                             toolbar_margin + 3 * (w + toolbar_margin) + 2 * toolbar_gap}));
+        } else {
+            // Rows of two buttons at most: the buttons after a separator start their rows.
+            EXPECT_EQ(t.rows, 3);
+            EXPECT_EQ(t.x[1], toolbar_margin);
+            EXPECT_EQ(t.x[2], toolbar_margin);
+            EXPECT_EQ(t.x[3], toolbar_margin + w + toolbar_margin);
+        }
+        WindowClose();
+    }
+    std::vector<std::string> faults;
+    EXPECT_FALSE(load_resources("toolbar 30131\n  button 1 \"a\"\n  separator 2\nend\n", &faults));
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("separator takes no words"), std::string::npos) << faults[0];
+}
+
 TEST_F(Windows, SeveralToolbarsAndSwapsKeepTheOtherButtonsStates) {
     open({30102});
     ASSERT_EQ(model().main.toolbar.size(), 4u);

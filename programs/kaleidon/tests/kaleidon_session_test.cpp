@@ -22,6 +22,8 @@
 #include "gui/drawing/kit_draw.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
+#include "gui/dialogs/kit_dialogs.h"
+#include "gui/dialogs/kit_file_dialog.h"
 #include "kaleidon/kaleidon_window.h"
 #include "kaleidon_resources.h"
 #include "test_support/text_files.h"
@@ -67,6 +69,7 @@ protected:
     std::vector<std::string> lines(const std::string& name) {
         return odx_test::lines_of(odx_test::file_text((dir_ / name).string()));
     }
+    void expect_bond_insert_session();
 };
 
 // The expected lines of one file of expectations.txt (kind and words after it).
@@ -415,14 +418,15 @@ TEST_F(KaleidonSession, ACifOnTheCommandLineIsDrawn) {
 TEST_F(KaleidonSession, ASceneFromACifIsSavedAsAViewerFileAndTheCifStaysWhole) {
     copy("LaMnO3.cif");
     const std::string cif = odx_test::file_text((dir_ / "LaMnO3.cif").string());
-    ASSERT_EQ(run_with_environment("file @/LaMnO3.cif\ncommand 40005\nfile cancel\ncommand 40005\n"
+    ASSERT_EQ(run_with_environment("file @/LaMnO3.cif\nanswer yes\ncommand 40005\nfile cancel\ncommand 40005\n"
                                    "file @/LaMnO3.kvs\ncommand 40004\ncommand 40007\n",
                                    "", "LaMnO3.cif"),
               0)
         << screen_;
     EXPECT_EQ(odx_test::file_text((dir_ / "LaMnO3.cif").string()), cif);
-    ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_EQ(boxes()[0], "Kaleidon: The scene is written as a viewer file, not as a CIF: " + (dir_ / "LaMnO3.cif").string() +
+    ASSERT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes()[0], "Save Kaleidon files: " + (dir_ / "LaMnO3.cif").string() + " exists.\nReplace it?");
+    EXPECT_EQ(boxes()[1], "Kaleidon: The scene is written as a viewer file, not as a CIF: " + (dir_ / "LaMnO3.cif").string() +
                               " is not written over. Save it under a name ending in .kvs.");
     // Every dialog suggests the viewer file's name; the refused name was not taken.
     const auto dialogs = calls("WSelectFile");
@@ -467,8 +471,8 @@ TEST_F(KaleidonSession, SaveAsAndTheExportSuggestTheStructuresNameWithTheirExten
 }
 
 // Every file that is not read or not written is said in a box: a missing file, a box limit
-// out of range (file, line and value), a Save as into a missing folder, a picture that
-// cannot be written. The file of a failed save is not touched.
+// out of range (file, line and value); the save dialogs refuse a missing folder, for the
+// scene and for the picture. Nothing is made of the missing folder.
 TEST_F(KaleidonSession, FilesNotReadOrNotWrittenAreSaidInABox) {
     std::ofstream(dir_ / "wide.kvs") << "CELL 5 5 5 90 90 90\nBOX -1e39 1 0 1 0 1\nATOM C1 C 0 0 0\n";
     ASSERT_EQ(run_with_environment("file @/wide.kvs\ncommand 40003\nfile @/no/such/folder/x.kvs\ncommand 40005\n"
@@ -482,9 +486,66 @@ TEST_F(KaleidonSession, FilesNotReadOrNotWrittenAreSaidInABox) {
     EXPECT_EQ(b[1], "Kaleidon: " + (dir_ / "wide.kvs").string() +
                         ", line 2: the box limit -9.9999999999999994E+038 is out of its range (-50 to 50 "
                         "cells); the box is left as it was");
-    EXPECT_EQ(b[2], "Kaleidon: Error opening the file " + (dir_ / "no/such/folder/x.kvs").string());
-    EXPECT_EQ(b[3], "Kaleidon: The picture " + (dir_ / "no/such/folder/x.png").string() + " could not be written");
+    EXPECT_EQ(b[2], "Save Kaleidon files: The folder " + (dir_ / "no/such/folder").string() + " does not exist.");
+    EXPECT_EQ(b[3], "Save as Bitmap: The folder " + (dir_ / "no/such/folder").string() + " does not exist.");
     EXPECT_FALSE(fs::exists(dir_ / "no"));
+}
+
+// The file dialogs: Open offers the viewer's and the keyword files first and takes only a
+// file that exists; Save as and the picture export ask before they replace a file (No
+// leaves it as it was, Yes writes it) and open on the filter of the last choice.
+TEST_F(KaleidonSession, TheSaveDialogsAskBeforeReplacingAFile) {
+    copy("lamno3_nuclear.kvs");
+    for (const char* f : {"other.kvs", "picture.png"}) std::ofstream(dir_ / f) << "kept\n";
+    ASSERT_EQ(run("file @/lamno3_nuclear.kvs\ncommand 40003\n"
+                  "file @/other.kvs\nanswer no\ncommand 40005\n"
+                  "file @/picture.png\nanswer no\ncommand 40028\n"
+                  "file @/other.kvs\nanswer yes\ncommand 40005\ncommand 40007\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(odx_test::file_text((dir_ / "picture.png").string()), "kept\n");
+    const auto l = lines("other.kvs");
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l[0], "BKG  0.900  0.900  0.900  1.000");
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 3u) << screen_;
+    EXPECT_EQ(b[0], "Save Kaleidon files: " + (dir_ / "other.kvs").string() + " exists.\nReplace it?");
+    EXPECT_EQ(b[1], "Save as Bitmap: " + (dir_ / "picture.png").string() + " exists.\nReplace it?");
+    const auto dialogs = calls("WSelectFile");
+    ASSERT_EQ(dialogs.size(), 4u);
+    EXPECT_EQ(text_arg(dialogs[0], "filter"), "Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|CIF files|*.cif|All files|*|");
+    EXPECT_EQ(int_arg(dialogs[0], "flags"), gui::LoadDialog | gui::MustExist | gui::PathMustExist | gui::DirChange);
+    for (int i : {1, 2, 3})
+        EXPECT_EQ(int_arg(dialogs[i], "flags"),
+                  gui::SaveDialog | gui::PromptOn | gui::PathMustExist | gui::DirChange | gui::RememberFilter);
+}
+
+// Kaleidon started on a file that another program has not written yet, with continuous
+// reading on: each idle pass tries the file and says nothing, the status line reads
+// "READ CONTINUOUS", and the box is the box dialog's, which starts on the unit cell.
+TEST_F(KaleidonSession, ContinuousReadingOfAFileNotYetWrittenTakesTheUnitCellBox) {
+    const std::string script = "in 101 field 1208 1\nidle\nidle\nin 101 field 1208 0\n"
+                               "file @/saved.kvs\ncommand 40005\ncommand 40007\n";
+    ASSERT_EQ(run_with_environment(script, "", "live"), 0) << screen_;
+    const std::vector<std::string> headless = journal_;
+    ASSERT_EQ(boxes().size(), 1u);  // the missing file at start-up, once
+    EXPECT_EQ(boxes()[0].rfind("Kaleidon: The file live.kvs cannot be opened: ", 0), 0u) << boxes()[0];
+    std::vector<std::string> status;
+    for (const auto& l : calls("WDialogPutString"))
+        if (int_arg(l, "field") == 1006) status.push_back(text_arg(l, "text"));
+    EXPECT_NE(std::find(status.begin(), status.end(), "READ CONTINUOUS"), status.end());
+    EXPECT_EQ(status.back(), "live.kvs");  // off again: the file name back
+    const auto l = lines("saved.kvs");
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[1], "BOX   0.000   1.000   0.000   1.000   0.000   1.000");
+    EXPECT_EQ(l[3], "SPACEG P 1                 ");
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    use("xvfb");
+    ASSERT_EQ(run_with_environment(script, "", "live", "fltk"), 0) << screen_;
+    expect_same_session(headless, journal_);
+    const auto f = lines("saved.kvs");
+    ASSERT_GE(f.size(), 2u);
+    EXPECT_EQ(f[1], l[1]);
 }
 
 // The letters of the axes: all three there, upright and in dark shades of the arrows'
@@ -635,6 +696,56 @@ TEST_F(KaleidonSession, TheDialogsBuildAStructureThatIsSaved) {
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutMenu field=1139 count=2"), journal_.end());
 }
 
+// The journal, pictures and saved file of the bond-insert session below.
+void KaleidonSession::expect_bond_insert_session() {
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    std::vector<int> counts;
+    for (const auto& l : calls("WDialogPutMenu"))
+        if (int_arg(l, "field") == 1139) counts.push_back(int_arg(l, "count"));
+    // Start-up, the open, the insert that found no atom, the rule made; none for the insert
+    // over the rule.
+    EXPECT_EQ(counts, (std::vector<int>{1, 1, 1, 2}));
+    // The exported pictures of the view (the dialog over the window is not in them).
+    gui::Raster before, none, bonded;
+    ASSERT_TRUE(gui::read_png((dir_ / "before.png").string(), before));
+    ASSERT_TRUE(gui::read_png((dir_ / "none.png").string(), none));
+    ASSERT_TRUE(gui::read_png((dir_ / "bonded.png").string(), bonded));
+    EXPECT_EQ(before.pixels, none.pixels);
+    EXPECT_NE(before.pixels, bonded.pixels);
+    std::vector<std::string> rules;
+    for (const auto& l : lines("saved.kvs"))
+        if (l.rfind("BOND", 0) == 0 || l.rfind("CONN", 0) == 0) rules.push_back(l);
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0], "BOND La1       O3         0.000 3.000 RADIUS 1.000          ");
+}
+
+// Insert in the bonds dialog makes a rule only from "-New bond-" and only when both names
+// find atoms: names that find none (the label of La1 is not "La") make no rule, say nothing
+// and draw nothing new, and the list and its pages are filled again (the names typed are
+// gone); with a rule selected Insert changes nothing. The rule made draws its bonds, and the
+// saved file holds it alone.
+TEST_F(KaleidonSession, BondsInsertMakesARuleOnlyFromNewBondAndOnlyWhenBothNamesFindAtoms) {
+    const std::string script =
+        "file @/lamno3_nuclear.kvs\ncommand 40003\nfile @/before.png\ncommand 40028\ncommand 40016\n"
+        "in 112 field 1139 1\nin 115 field 1145 1\nin 115 field 1168 La\nin 115 field 1169 O3\n"
+        "in 115 field 1150 3\nin 112 button 1142\nfile @/none.png\ncommand 40028\n"
+        "in 115 field 1145 1\nin 115 field 1168 La1\nin 115 field 1169 O3\nin 115 field 1150 3\n"
+        "in 112 button 1142\nfile @/bonded.png\ncommand 40028\n"
+        "in 115 field 1169 O4\nin 112 button 1142\n"
+        "file @/saved.kvs\ncommand 40005\ncommand 40007\n";
+    for (const char* backend : {"headless", "fltk"}) {
+        SCOPED_TRACE(backend);
+        if (std::string(backend) == "fltk") {
+            if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+            use("xvfb");
+        }
+        copy("lamno3_nuclear.kvs");
+        ASSERT_EQ(run(script, backend), 0) << screen_;
+        expect_bond_insert_session();
+    }
+}
+
+
 // A scene begun without a file is saved under the name chosen, which is its file from then
 // on: the next Save writes there without asking.
 TEST_F(KaleidonSession, TheNameChosenAtTheFirstSaveIsTheScenesFile) {
@@ -710,12 +821,16 @@ TEST_F(KaleidonSession, AFileOpenInTheEditorIsNotSavedOver) {
 
 // Where the drawing field 1001 stands in a picture of the main window: its place in dialog
 // 101 as the kit lays it out, below the menu bar and the toolbar.
+// The toolbars of the window on the sessions' screen of 1280 pixels: the file toolbar on a
+// row, the display toolbar with its separator gaps on the next.
+constexpr int Toolbar_Rows = 2;
+
 std::array<int, 2> drawing_field_origin() {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
     for (const auto& d : set.dialogs)
         if (d.id == 101)
             for (const auto& f : d.fields)
-                if (f.id == 1001) return {f.x, gui::menu_bar_height + gui::toolbar_height + f.y};
+                if (f.id == 1001) return {f.x, gui::menu_bar_height + Toolbar_Rows * gui::toolbar_height + f.y};
     return {-1, -1};
 }
 
@@ -779,15 +894,21 @@ void expect_field_projection(const fs::path& png, int w, int h, const std::strin
     }
 }
 
-// The window is widened to show its toolbars and the drawing field fills its picture area,
-// with no band of the dialog's face at the right; a resize of the window (narrower and
-// taller here) gives the field the new room and the view its new square viewport. FLTK under
-// Xvfb does the same with the same journal.
+// The window opens at 80 % of the screen and is widened to show its toolbars; the drawing
+// field fills its picture area, with no band of the dialog's face at the right; a resize of
+// the window (narrower and taller here) gives the field the new room and the view its new
+// square viewport. FLTK under Xvfb does the same with the same journal.
 TEST_F(KaleidonSession, TheDrawingFieldFillsTheWindowAndFollowsItsResizes) {
     const std::string script = "file @/projection.kvs\ncommand 40003\ncommand 40107\nsnapshot 0 @/wide.png\n"
                                "resize 0 1200 860\nsnapshot 0 @/resized.png\ncommand 40007\n";
     copy("projection.kvs");
     ASSERT_EQ(run(script), 0) << screen_;
+    // Opened at the default size of a main window, 80 % of the screen (1280 x 1024).
+    const auto opened = calls("WindowOpen");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(int_arg(opened[0], "width"), 1024);
+    EXPECT_EQ(int_arg(opened[0], "height"), 819);
+    EXPECT_EQ(int_arg(opened[0], "toolbar_rows"), Toolbar_Rows);
     const auto client = calls("WindowClientDialog");
     ASSERT_EQ(client.size(), 1u);
     const int window_width = int_arg(client[0], "width");
@@ -796,8 +917,8 @@ TEST_F(KaleidonSession, TheDrawingFieldFillsTheWindowAndFollowsItsResizes) {
     ASSERT_GE(sizes.size(), 2u);
     // The field keeps the dialog's margin at the right as at the left.
     EXPECT_EQ(sizes.front()[0], window_width - 2 * at[0]);
-    EXPECT_EQ(sizes.front(), (std::array<int, 2>{1222, 528}));
-    EXPECT_EQ(sizes.back(), (std::array<int, 2>{1200 - 2 * at[0], 731}));
+    EXPECT_EQ(sizes.front(), (std::array<int, 2>{1224, 528}));
+    EXPECT_EQ(sizes.back(), (std::array<int, 2>{1200 - 2 * at[0], 703}));
     expect_field_projection(dir_ / "wide.png", sizes.front()[0], sizes.front()[1]);
     expect_field_projection(dir_ / "resized.png", sizes.back()[0], sizes.back()[1]);
     if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
@@ -907,7 +1028,7 @@ void expect_wheel_zoom(const std::vector<std::string>& journal, const fs::path& 
     const auto sizes = field_sizes(journal);
     ASSERT_FALSE(sizes.empty());
     const int w = sizes.back()[0], h = sizes.back()[1];
-    ASSERT_EQ(w, 1222);
+    ASSERT_EQ(w, 1224);
     ASSERT_EQ(h, 528);
     const gui::Raster field = drawing_field(png, w, h);
     ASSERT_EQ(field.width, w);
@@ -949,6 +1070,19 @@ TEST_F(KaleidonSession, TheWheelZoomsAndTheZoomedSceneFillsTheWholeField) {
     ASSERT_EQ(run(script, "fltk"), 0) << screen_;
     expect_same_session(headless, journal_);
     expect_wheel_zoom(journal_, dir_ / "zoomed.png", notches);
+}
+
+// A zoom drag steps once per mouse move, whatever the way moved: a move that goes nowhere
+// zooms in (x 0.95) as one with no vertical way does, and the release zooms no further
+// even where it lies below the last move.
+TEST_F(KaleidonSession, AZoomDragStepsOncePerMouseMoveAndNotAtTheRelease) {
+    constexpr int moves = 25;
+    std::string script = "file @/edges.kvs\ncommand 40003\ncommand 40107\nin 101 field 1003 1\nmousedown 0 1 600 260\n";
+    for (int i = 0; i < moves; ++i) script += "mousemove 0 600 260 1\n";
+    script += "mouseup 0 1 600 300\nsnapshot 0 @/zoomed.png\ncommand 40007\n";
+    copy("edges.kvs");
+    ASSERT_EQ(run(script), 0) << screen_;
+    expect_wheel_zoom(journal_, dir_ / "zoomed.png", moves);
 }
 
 // The status line names the file opened from a deep folder by its end: "..." and the
@@ -1037,6 +1171,55 @@ TEST_F(KaleidonSession, TheCreditsCloseByTheirOkAndTheAxesDialogShowsTheGlyphsOr
     ASSERT_EQ(run(script, "fltk"), 0) << screen_;
     expect_same_session(headless, journal_);
     expect_session();
+}
+
+// The place of a field of a dialog as the kit lays the resources out (pixels).
+const gui::Field_Template* field_of(int dialog, int field) {
+    static const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    for (const auto& d : set.dialogs)
+        if (d.id == dialog)
+            for (const auto& f : d.fields)
+                if (f.id == field) return &f;
+    return nullptr;
+}
+
+// The look of the dialogs: the bond list on pink, the symbol field of the symmetry dialog on
+// light cyan, its label in dark blue and its information labels in teal, on both backends.
+TEST_F(KaleidonSession, TheDialogsShowTheirFieldsAndLabelsInTheirColours) {
+    const std::string script = "command 40016\ndialogsnapshot 112 @/bonds.png\ncommand 40013\n"
+                               "dialogsnapshot 102 @/symmetry.png\ncommand 40007\n";
+    auto pixel = [](const gui::Raster& r, int x, int y) { return r.pixels[std::size_t(y) * r.width + x] & 0xFFFFFF; };
+    // Pixels of a label's box whose colour leans to the given one (anti-aliased text).
+    auto leaning = [](const gui::Raster& r, const gui::Field_Template& f, bool teal) {
+        int n = 0;
+        for (int y = f.y; y < f.y + f.height && y < r.height; ++y)
+            for (int x = f.x; x < f.x + f.width && x < r.width; ++x) {
+                const std::uint32_t p = r.pixels[std::size_t(y) * r.width + x];
+                const int red = int(p >> 16 & 255), green = int(p >> 8 & 255), blue = int(p & 255);
+                if (teal ? green > red + 60 && blue > red + 60 && std::abs(green - blue) < 30
+                         : blue > red + 60 && blue > green + 60)
+                    ++n;
+            }
+        return n;
+    };
+    for (const char* backend : {"headless", "fltk"}) {
+        SCOPED_TRACE(backend);
+        if (std::string(backend) == "fltk") {
+            if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+            use("xvfb");
+        }
+        ASSERT_EQ(run(script, backend), 0) << screen_;
+        gui::Raster bonds, symmetry;
+        ASSERT_TRUE(gui::read_png((dir_ / "bonds.png").string(), bonds));
+        ASSERT_TRUE(gui::read_png((dir_ / "symmetry.png").string(), symmetry));
+        const gui::Field_Template *list = field_of(112, 1139), *symbol = field_of(102, 1008);
+        ASSERT_TRUE(list && symbol);
+        EXPECT_EQ(pixel(bonds, list->x + list->width - 6, list->y + list->height - 6), 0xFFC1C1u);
+        EXPECT_EQ(pixel(symmetry, symbol->x + symbol->width - 6, symbol->y + symbol->height / 2), 0xD2F9FBu);
+        EXPECT_GT(leaning(symmetry, *field_of(102, 1007), false), 10);
+        for (int label : {1060, 1056, 1058}) EXPECT_GT(leaning(symmetry, *field_of(102, label), true), 10) << label;
+        EXPECT_EQ(leaning(symmetry, *field_of(102, 1060), false), 0);
+    }
 }
 
 TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {

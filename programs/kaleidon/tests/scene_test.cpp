@@ -718,6 +718,13 @@ TEST_F(KaleidonScene, FilesNotReadOrNotWrittenAreNamed) {
     Write_Scene_File("no_such_folder/saved.kvs", View_Quaternion);
     EXPECT_TRUE(Scene_Module_Error);
     EXPECT_EQ(Scene_Module_Message, " Error opening the file no_such_folder/saved.kvs");
+    // The message is cut to its 80 characters, however long the name.
+    const std::string deep = "no_such_folder/" + std::string(70, 'd') + "/saved.kvs";
+    Scene_Module_Error = false;
+    Write_Scene_File(deep, View_Quaternion);
+    EXPECT_TRUE(Scene_Module_Error);
+    EXPECT_EQ(Scene_Module_Message, (" Error opening the file " + deep).substr(0, 80));
+    EXPECT_EQ(Scene_Module_Message.size(), 80u);
 }
 
 // The letters of the axes glyph in the picture's plane, over many turns of the view and
@@ -766,6 +773,29 @@ TEST_F(KaleidonScene, AxisLettersStandBeyondTheirArrowsAndApart) {
         }
         if (!gui::gl_available()) break;
     }
+}
+
+// The cell's conversions of points and lattice translations, and the box's edges through a
+// lattice point: a hexagonal cell (a = b = 3, c = 5, gamma 120) and the box -1 .. 2, 0 .. 1,
+// -0.5 .. 0.5.
+TEST_F(KaleidonScene, LatticeTranslationsAndBoxEdgesThroughALatticePoint) {
+    Set_Cell({3, 3, 5}, {90, 90, 120});
+    const Vec3 b = Lattice_To_Cart({0, 1, 0});
+    EXPECT_NEAR(b[0], -1.5f, 1e-5f);
+    EXPECT_NEAR(b[1], 3.0f * std::sqrt(3.0f) / 2.0f, 1e-5f);
+    EXPECT_NEAR(b[2], 0.0f, 1e-5f);
+    const Vec3 t = Lattice_To_Cart({1, -1, 2});
+    EXPECT_NEAR(t[0], 4.5f, 1e-4f);
+    EXPECT_NEAR(t[2], 10.0f, 1e-4f);
+    const auto list = Frac_To_Cart_List({{0, 1, 0}, {1, -1, 2}});
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], b);
+    EXPECT_EQ(list[1], t);
+    EXPECT_TRUE(Frac_To_Cart_List({}).empty());
+    Set_Box_Limits(-1, 2, 0, 1, -0.5f, 0.5f);
+    const auto e = Box_Edges_Through({1, 0, 0}, {1, 0, 1});
+    const std::array<float, 18> want{-1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, -0.5f, 1, 0, 0.5f};
+    EXPECT_EQ(e, want);
 }
 
 TEST(KaleidonQuaternions, RoutinesOfTheView) {
