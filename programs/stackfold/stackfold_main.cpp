@@ -29,9 +29,11 @@ void write_powder_file(const std::string& name) {
     std::string padded = name;
     if (padded.size() < 31) padded.resize(31, ' ');
     rt::write_list(25, "!" + padded);
-    rt::write(25, "(3f12.4)", pattern_th2_min, pattern_step, pattern_th2_max);
-    std::vector<float> values(static_cast<std::size_t>(n_points));
-    for (int i = 0; i < n_points; ++i) {
+    // The points of the spectrum, on the step the engine computed them.
+    const Spectrum_Grid grid = Powder_Spectrum_Grid();
+    rt::write(25, "(3f12.4)", pattern_th2_min, grid.step, pattern_th2_max);
+    std::vector<float> values(static_cast<std::size_t>(grid.points));
+    for (int i = 0; i < grid.points; ++i) {
         const float mean = s.bckg_level + s.scale_factor * float(broadened_spectrum[std::size_t(i)]);
         int count = 0;
         odx::Poisson_Deviate(std::max(mean, 0.0f), count);
