@@ -119,11 +119,15 @@ bool join_streaks() {
     }
     streak_start.assign(std::size_t(n_streaks + 1), 1);
     for (int i = 1; i < n_streaks; ++i) streak_start[std::size_t(i)] = streak_start[std::size_t(i - 1)] + streak_patterns[std::size_t(i - 1)].npts;
-    int total = 0;
+    long long total = 0;
     for (const auto& p : streak_patterns) total += p.npts;
-    streak_start[std::size_t(n_streaks)] = total;
+    if (total > spectrum_capacity) {
+        rt::write(6, "(a)", " => ERROR: The streaks hold " + std::to_string(total) + " points, the spectrum at most 200001");
+        return false;
+    }
+    streak_start[std::size_t(n_streaks)] = int(total);
     observed_pattern = odx::Diffraction_Pattern{};
-    odx::Allocate_Diffraction_Pattern(observed_pattern, total);
+    odx::Allocate_Diffraction_Pattern(observed_pattern, int(total));
     for (int i = 0; i < n_streaks; ++i) {
         const odx::Diffraction_Pattern& p = streak_patterns[std::size_t(i)];
         const int first = streak_start[std::size_t(i)] - 1;
@@ -133,9 +137,9 @@ bool join_streaks() {
             observed_pattern.sigma[std::size_t(first + j)] = p.sigma.size() > std::size_t(j) ? p.sigma[std::size_t(j)] : 0.0f;
         }
     }
-    n_points = total;
+    n_points = int(total);
     Engine_Model_Type& e = Engine_Model;
-    e.n_points = total;
+    e.n_points = int(total);
     e.streak_count = n_streaks;
     e.streak_h = streak_h;
     e.streak_k = streak_k;
@@ -296,6 +300,12 @@ bool read_observed_data() {
                                       odx::ftext::trimmed(file_format));
         if (odx::Pattern_Error_Flag) {
             rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
+            return false;
+        }
+        // The calculated value of each observed point is read from the spectrum.
+        if (observed_pattern.npts > spectrum_capacity) {
+            rt::write(6, "(a,i0,a)", " => ERROR: " + odx::ftext::trimmed(obs_file) + " holds ", observed_pattern.npts,
+                      " points, the spectrum at most 200001");
             return false;
         }
         if (!take_pattern_range()) return false;

@@ -13,6 +13,7 @@
 #include "patterns/pattern_data_checks.h"
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/symmetry_operators.h"
+#include "stackfold/engine_model.h"
 #include "stackfold/stkd_model.h"
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
@@ -891,6 +892,10 @@ void Read_Calculation_Section(bool& ok) {
                 odx::Check_Pattern_Step(streak_l0[0], streak_dl[0], static_cast<long long>(count)) !=
                     odx::Pattern_Data_Fault::none) {
                 return fail_with("ERROR reading STREAK information", ok);
+            }
+            // The engine's spectrum holds the points of the streak.
+            if (count > double(spectrum_capacity)) {
+                return fail_with("ERROR: A streak holds at most 200001 points: dl is too small for l0 to l1", ok);
             }
             n_points = int(count);
             streak_start[1] = n_points;

@@ -215,3 +215,40 @@ TEST(StackfoldFiles, PowderFileFollowsTheWidenedStep) {
     EXPECT_DOUBLE_EQ(step, 0.0003);
     for (std::size_t i = 3; i < v.size(); ++i) ASSERT_TRUE(v[i] >= 0.0 && v[i] < 1000.0) << "point " << i - 2 << ": " << v[i];
 }
+
+// Data with more points than the engine's spectrum holds (200001) are refused with status 1
+// and no listing: a streak of 500001 points (l from 0 to 5 by 0.00001), and an
+// observed pattern of 200002 points to refine against.
+TEST(StackfoldFiles, DataBeyondTheSpectrumAreRefused) {
+    const fs::path folder = "beyond_the_spectrum";
+    const fs::path here = fs::current_path();
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/markov_refinement.stkd", folder / "markov_refinement.stkd");
+    std::string streak = odx_test::file_text(std::string(TEST_DATA_DIR) + "/faultless_streak.stkd");
+    const std::string line = " STREAK  1  1 0  0.2 2.0 0.05";
+    ASSERT_NE(streak.find(line), std::string::npos);
+    streak.replace(streak.find(line), line.size(), " STREAK  1  1 0  0.0 5.0 0.00001");
+    fs::current_path(folder);
+    std::ofstream("long_streak.stkd") << streak;
+    EXPECT_EQ(run_stackfold({"long_streak.stkd"}), 1);
+    EXPECT_NE(odx_test::file_text("screen.txt")
+                  .find(" => ERROR in long_streak.stkd: ERROR: A streak holds at most 200001 points: dl is too small for "
+                        "l0 to l1\n => Please check the file long_streak.stkd at line: 28 !\n"),
+              std::string::npos)
+        << odx_test::file_text("screen.txt");
+    {
+        std::ofstream out("observed.dat");
+        out << "! 200002 points\n  10.0000  0.0005  110.0005\n";
+        for (int i = 0; i < 200002; ++i) out << " 100.0" << ((i + 1) % 10 == 0 ? "\n" : "");
+        out << "\n";
+    }
+    EXPECT_EQ(run_stackfold({"markov_refinement.stkd"}), 1);
+    EXPECT_NE(odx_test::file_text("screen.txt")
+                  .find(" => ERROR: observed.dat holds 200002 points, the spectrum at most 200001\n"),
+              std::string::npos)
+        << odx_test::file_text("screen.txt");
+    EXPECT_FALSE(fs::exists("markov_refinement.out"));
+    fs::current_path(here);
+    fs::remove_all(folder);
+}
