@@ -275,7 +275,9 @@ void Stacking_Cost_Function(int /*m*/, int n, std::span<const float> x, std::spa
         rt::write(6, "(a)", " => Error calculating spectrum, please check the input parameters");
     }
     if (iflag == 1) {
-        ++cost_evaluations;
+        // Only a completed evaluation counts: after a failed one the next runs the whole
+        // preparation and computes the unbroadened spectrum again instead of reusing it.
+        if (ok) ++cost_evaluations;
         if (ok && current_chi2 < best_chi2) {
             ++iteration_count;
             best_chi2 = current_chi2;
