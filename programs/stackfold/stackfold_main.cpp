@@ -374,6 +374,29 @@ void write_viewer_files(bool& ok) {
     rt::close(28);
 }
 
+// The diffraction point group: found from the intensities (UNKNOWN) or checked; false when
+// an intensity cannot be computed.
+void diffraction_symmetry(bool& ok) {
+    Engine_Model_Type& e = Engine_Model;
+    if (e.symmetry_code == -1) {
+        e.symmetry_code = GET_SYM(ok);
+        if (!ok) return;
+        std::string text = e.symmetry_text;
+        text.resize(12, ' ');
+        rt::write(6, "(a)", " => Diffraction point symmetry is " + text);
+        if (e.symmetry_code != 1) {
+            rt::write(6, "(a,i6)", "    to within a tolerance of one part in ", nint(1.0 / e.symmetry_tolerance));
+        }
+    } else {
+        CHK_SYM(ok);
+        if (!ok) return;
+    }
+    const int c = e.symmetry_code;
+    if (c == 11) rt::write(6, "(a)", " => Axial integration only selected.");
+    e.l_mirror_symmetric = !(c == 1 || c == 3 || c == 5 || c == 6 || c == 11);
+    Set_Integration_Wedge();
+}
+
 int run(int argc, char** argv) {
     Engine_Model_Type& e = Engine_Model;
     const std::string korvane = odx::ftext::trimmed(rt::get_env("KORVANE"));
@@ -442,29 +465,24 @@ int run(int argc, char** argv) {
     rt::open_write(20, odx::ftext::trimmed(output_file), rt::Replace::at_close);
     Write_Banner(20);
     {
-        if (e.symmetry_code == -1) {
-            e.symmetry_code = GET_SYM(ok);
-            if (ok) {
-                std::string text = e.symmetry_text;
-                text.resize(12, ' ');
-                rt::write(6, "(a)", " => Diffraction point symmetry is " + text);
-                if (e.symmetry_code != 1) {
-                    rt::write(6, "(a,i6)", "    to within a tolerance of one part in ", nint(1.0 / e.symmetry_tolerance));
-                }
-            }
-        } else {
-            CHK_SYM(ok);
-        }
         if (ok) ok = GET_G();
         if (ok && random_sequence) ok = GETLAY();
         if (ok) {
             Calc_Reciprocal_Constants();
             Init_Transition_Factors();
+            // The symmetry tests sample intensities within the bounds and above the
+            // threshold that the preparation sets, from the scaled coordinates: they run
+            // after both, and the integration wedge is set from the group they find or
+            // check, not from the group given before its mirrors are known.
+            const int given = e.symmetry_code;
+            e.symmetry_code = -1;
             OPTIMZ(structure_file, ok);
+            e.symmetry_code = given;
             DUMP(structure_file, 20);
             Check_Atom_Overlap();
             Scale_Layer_Atom_Coordinates();
         }
+        if (ok) diffraction_symmetry(ok);
         if (ok) {
             if (run_mode == 0) {
                 simulate(ok);
