@@ -310,8 +310,6 @@ bool read_observed_data() {
         }
         if (!take_pattern_range()) return false;
     }
-    // The background patterns are read whenever the input names them.
-    if (Stacking_Model.n_bgr_patterns > 0 && !Read_Background_Patterns(observed_pattern.npts)) ok = false;
     if (Stacking_Model.bgr_interpolation) {
         rt::write(6, "(a)", " => Reading Background file=" + odx::ftext::trimmed(bgr_file));
         odx::Reset_Pattern_Error();
@@ -322,6 +320,9 @@ bool read_observed_data() {
             ok = false;
         }
     }
+    // The background patterns are read whenever the input names them, after the
+    // interpolated background: without it they would be named and left out of the fit.
+    if (ok && Stacking_Model.n_bgr_patterns > 0 && !Read_Background_Patterns(observed_pattern.npts)) ok = false;
     return ok;
 }
 
