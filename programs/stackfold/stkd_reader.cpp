@@ -1,6 +1,7 @@
 // Reader of the .stkd input file: the section finder, the top-level reader and the
 // readers of the INSTRUMENTAL, STRUCTURAL, LAYER, STACKING, TRANSITIONS, CALCULATION and
 // EXPERIMENTAL sections.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -883,13 +884,15 @@ void Read_Calculation_Section(bool& ok) {
             streak_dl.assign(1, 0.0);
             streak_start.assign(2, 1);
             if (!read_list(kl.rest, adapt_quad, streak_h[0], streak_k[0], streak_l0[0], streak_l1[0], streak_dl[0]) ||
-                streak_dl[0] <= 0.0) {
+                streak_dl[0] == 0.0) {
                 return fail_with("ERROR reading STREAK information", ok);
             }
-            // The points from l0 to l1 must be distinct reals and their count an integer.
+            // The points from l0 to l1 (either way, dl taking the sign of l1 - l0) must be
+            // distinct reals and their count an integer.
             const double count = std::round((double(streak_l1[0]) - streak_l0[0]) / streak_dl[0] + 1.0);
+            const double lowest = std::min(double(streak_l0[0]), double(streak_l1[0]));
             if (!(count >= 1.0 && count <= double(std::numeric_limits<int>::max())) ||
-                odx::Check_Pattern_Step(streak_l0[0], streak_dl[0], static_cast<long long>(count)) !=
+                odx::Check_Pattern_Step(lowest, std::fabs(streak_dl[0]), static_cast<long long>(count)) !=
                     odx::Pattern_Data_Fault::none) {
                 return fail_with("ERROR reading STREAK information", ok);
             }

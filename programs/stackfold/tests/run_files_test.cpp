@@ -252,3 +252,37 @@ TEST(StackfoldFiles, DataBeyondTheSpectrumAreRefused) {
     fs::current_path(here);
     fs::remove_all(folder);
 }
+
+// A streak may run down in l (l0 > l1 with a negative dl): the points from 2.0 down to 0.2
+// are computed and written, 37 of them, as the streak up from 0.2 to 2.0 has 37; the same
+// streak with a positive dl, or dl 0, has no points and is refused.
+TEST(StackfoldFiles, StreakDownInL) {
+    const std::string model = odx_test::file_text(std::string(TEST_DATA_DIR) + "/faultless_streak.stkd");
+    const std::string line = " STREAK  1  1 0  0.2 2.0 0.05";
+    ASSERT_NE(model.find(line), std::string::npos);
+    struct Case {
+        const char* streak;
+        int status;
+    } cases[] = {{" STREAK  1  1 0  2.0 0.2 -0.05", 0}, {" STREAK  1  1 0  0.2 2.0 0.05", 0},
+                 {" STREAK  1  1 0  2.0 0.2 0.05", 1}, {" STREAK  1  1 0  2.0 0.2 0.0", 1}};
+    for (const Case& c : cases) {
+        std::string text = model;
+        text.replace(text.find(line), line.size(), c.streak);
+        std::ofstream("down_in_l.stkd") << text;
+        fs::remove("down_in_l.dat");
+        EXPECT_EQ(run_stackfold({"down_in_l.stkd"}), c.status) << c.streak << odx_test::file_text("screen.txt");
+        if (c.status != 0) {
+            EXPECT_NE(odx_test::file_text("screen.txt").find(" => ERROR in down_in_l.stkd: ERROR reading STREAK information\n"),
+                      std::string::npos)
+                << odx_test::file_text("screen.txt");
+            continue;
+        }
+        std::istringstream in(odx_test::file_text("down_in_l.dat"));
+        std::string header;
+        for (int k = 0; k < 5; ++k) std::getline(in, header);
+        std::vector<double> v;
+        for (double x; in >> x;) v.push_back(x);
+        ASSERT_EQ(v.size(), 3u + 37u) << c.streak;
+        for (std::size_t i = 3; i < v.size(); ++i) EXPECT_GT(v[i], 0.0) << c.streak << " point " << i - 2;
+    }
+}
