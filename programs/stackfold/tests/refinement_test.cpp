@@ -448,5 +448,62 @@ TEST(Refinement, AFailedFirstEvaluationIsNotReusedAsTheSpectrum) {
     n_free_parameters = 0;
 }
 
+// The aberration spline runs over the grid the engine computed on. Here the input asks for
+// twice as many points at half the step as the engine's spectrum holds (as when the engine
+// widens a step too fine for its arrays): with no aberration the spline through the
+// engine's points, read at those points, gives the spectrum back.
+TEST(Refinement, AberrationSplineRunsOnTheEnginesGrid) {
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    Stacking_Model_Type& s = Stacking_Model;
+    const int N = n_points;
+    const float step = pattern_step;
+    s.n_refined = 1;
+    refined_names[0] = "Scale_Factor";
+    s.refined_numbers[0] = 1;
+    s.refined_values[0] = s.scale_factor;
+    s.parameter_vector[0] = s.scale_factor;
+    n_free_parameters = 1;
+    entry_multipliers.assign(300, 0.0f);
+    entry_multipliers[0] = 1.0f;
+    previous_parameter_vector.assign(3000, 0.0f);
+    previous_parameter_vector[0] = s.scale_factor;
+    refine_transitions = refine_cell = refine_alpha = refine_num_layers = refine_biso = recompute_spectrum = false;
+    recalc_raw_spectrum = 0;
+    input_flags[13] = false;
+    s.zero_shift = s.sycos = s.sysin = 0.0f;
+    aberrations_active = true;
+    observed_pattern = odx::Diffraction_Pattern{};
+    odx::Allocate_Diffraction_Pattern(observed_pattern, N);
+    for (int i = 0; i < N; ++i) {
+        observed_pattern.x[std::size_t(i)] = pattern_th2_min + float(i) * step;
+        observed_pattern.y[std::size_t(i)] = 100.0f;
+        observed_pattern.sigma[std::size_t(i)] = 100.0f;
+    }
+    // The input's grid: twice the points at half the step; the engine keeps its own.
+    n_points = 2 * N - 1;
+    pattern_step = 0.5f * step;
+    d_theta *= 0.5;
+    cost_evaluations = 0;
+    const std::vector<float> x{s.scale_factor};
+    std::vector<float> fvec(static_cast<std::size_t>(N));
+    int iflag = 1;
+    Stacking_Cost_Function(N, 1, x, fvec, iflag);
+    const std::vector<double> interpolated(broadened_spectrum.begin(), broadened_spectrum.begin() + N);
+    cost_evaluations = 0;
+    bool ok = true;
+    GOSPEC("markov_two_layers.stkd", "", ok);
+    ASSERT_TRUE(ok);
+    double peak = 0.0;
+    for (int i = 0; i < N; ++i) peak = std::max(peak, broadened_spectrum[std::size_t(i)]);
+    ASSERT_GT(peak, 0.0);
+    for (int i = 0; i < N; ++i) {
+        ASSERT_NEAR(interpolated[std::size_t(i)], broadened_spectrum[std::size_t(i)], 1.0e-4 * peak) << "point " << i + 1;
+    }
+    aberrations_active = false;
+    cost_evaluations = 0;
+    s.n_refined = 0;
+    n_free_parameters = 0;
+}
+
 }  // namespace
 }  // namespace stackfold
