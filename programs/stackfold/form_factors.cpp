@@ -12,12 +12,7 @@ namespace {
 
 constexpr int sfc_unit = 4;
 
-std::string first_word(const std::string& text) {
-    const auto p = text.find(' ');
-    std::string w = p == std::string::npos ? text : text.substr(0, p);
-    while (!w.empty() && w.back() == ' ') w.pop_back();
-    return w;
-}
+std::string first_word(const std::string& text) { return text.substr(0, std::size_t(First_Word_Length(text))); }
 
 std::string key4(const std::string& name) {
     std::string s = odx::Upper_Case(name.substr(0, std::min<std::size_t>(4, name.size())));

@@ -1,6 +1,7 @@
 // Refinement of the stacking model against an observed powder pattern: the values of
 // the refined-parameter list put into the model by name, and the cost function that the
 // Levenberg-Marquardt driver calls.
+#include <algorithm>
 #include <cmath>
 
 #include "math/cubic_splines.h"
@@ -29,11 +30,12 @@ bool in_range(int v, int hi) { return v >= 1 && v <= hi; }
 // through a natural cubic spline; the values replace the first npts of the spectrum.
 void Interpolate_Calculated_Pattern(const odx::Diffraction_Pattern& pattern) {
     const Stacking_Model_Type& s = Stacking_Model;
-    const int n = std::min(n_points, spectrum_capacity);
+    const Spectrum_Grid grid = Powder_Spectrum_Grid();
+    const int n = grid.points;
     if (n < 2) return;
     std::vector<float> xc(static_cast<std::size_t>(n)), yc(xc), y2(xc);
     for (int i = 0; i < n; ++i) {
-        xc[std::size_t(i)] = pattern_th2_min + float(i) * pattern_step;
+        xc[std::size_t(i)] = pattern_th2_min + float(i) * grid.step;
         yc[std::size_t(i)] = float(broadened_spectrum[std::size_t(i)]);
     }
     odx::Spline_Second_Derivatives_Ends(xc, yc, n, 1.0e35f, 1.0e35f, y2);
@@ -48,6 +50,12 @@ void Interpolate_Calculated_Pattern(const odx::Diffraction_Pattern& pattern) {
 }
 
 }  // namespace
+
+Spectrum_Grid Powder_Spectrum_Grid() {
+    const Engine_Model_Type& e = Engine_Model;
+    if (e.n_points == n_points && e.d_theta == d_theta) return {std::min(n_points, spectrum_capacity), pattern_step};
+    return {std::clamp(e.n_points, 0, spectrum_capacity), float(2.0 * e.d_theta * e.rad2deg)};
+}
 
 void Apply_Refined_Values(std::span<const float> values) {
     Engine_Model_Type& e = Engine_Model;
@@ -267,7 +275,9 @@ void Stacking_Cost_Function(int /*m*/, int n, std::span<const float> x, std::spa
         rt::write(6, "(a)", " => Error calculating spectrum, please check the input parameters");
     }
     if (iflag == 1) {
-        ++cost_evaluations;
+        // Only a completed evaluation counts: after a failed one the next runs the whole
+        // preparation and computes the unbroadened spectrum again instead of reusing it.
+        if (ok) ++cost_evaluations;
         if (ok && current_chi2 < best_chi2) {
             ++iteration_count;
             best_chi2 = current_chi2;

@@ -8,6 +8,12 @@
 
 namespace stackfold {
 
+int First_Word_Length(std::string_view text) {
+    const auto blank = text.find(' ');
+    if (blank != std::string_view::npos) return int(blank);
+    return int(text.size());
+}
+
 void Make_Output_File_Name(const std::string& input, std::string& output, const std::string& extension, bool& ok,
                            bool replace) {
     ok = false;

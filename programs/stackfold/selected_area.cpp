@@ -16,10 +16,7 @@ int sadp_row_length = 256;
 int sadp_max_value = 32767;
 double sadp_scale = 0.0;
 
-std::string first_word(const std::string& text) {
-    const auto p = text.find(' ');
-    return p == std::string::npos ? text : text.substr(0, p);
-}
+std::string first_word(const std::string& text) { return text.substr(0, std::size_t(First_Word_Length(text))); }
 
 std::array<int, 2> row_hk(int plane, int i) {
     switch (plane) {

@@ -29,9 +29,11 @@ void write_powder_file(const std::string& name) {
     std::string padded = name;
     if (padded.size() < 31) padded.resize(31, ' ');
     rt::write_list(25, "!" + padded);
-    rt::write(25, "(3f12.4)", pattern_th2_min, pattern_step, pattern_th2_max);
-    std::vector<float> values(static_cast<std::size_t>(n_points));
-    for (int i = 0; i < n_points; ++i) {
+    // The points of the spectrum, on the step the engine computed them.
+    const Spectrum_Grid grid = Powder_Spectrum_Grid();
+    rt::write(25, "(3f12.4)", pattern_th2_min, grid.step, pattern_th2_max);
+    std::vector<float> values(static_cast<std::size_t>(grid.points));
+    for (int i = 0; i < grid.points; ++i) {
         const float mean = s.bckg_level + s.scale_factor * float(broadened_spectrum[std::size_t(i)]);
         int count = 0;
         odx::Poisson_Deviate(std::max(mean, 0.0f), count);
@@ -117,11 +119,15 @@ bool join_streaks() {
     }
     streak_start.assign(std::size_t(n_streaks + 1), 1);
     for (int i = 1; i < n_streaks; ++i) streak_start[std::size_t(i)] = streak_start[std::size_t(i - 1)] + streak_patterns[std::size_t(i - 1)].npts;
-    int total = 0;
+    long long total = 0;
     for (const auto& p : streak_patterns) total += p.npts;
-    streak_start[std::size_t(n_streaks)] = total;
+    if (total > spectrum_capacity) {
+        rt::write(6, "(a)", " => ERROR: The streaks hold " + std::to_string(total) + " points, the spectrum at most 200001");
+        return false;
+    }
+    streak_start[std::size_t(n_streaks)] = int(total);
     observed_pattern = odx::Diffraction_Pattern{};
-    odx::Allocate_Diffraction_Pattern(observed_pattern, total);
+    odx::Allocate_Diffraction_Pattern(observed_pattern, int(total));
     for (int i = 0; i < n_streaks; ++i) {
         const odx::Diffraction_Pattern& p = streak_patterns[std::size_t(i)];
         const int first = streak_start[std::size_t(i)] - 1;
@@ -131,9 +137,9 @@ bool join_streaks() {
             observed_pattern.sigma[std::size_t(first + j)] = p.sigma.size() > std::size_t(j) ? p.sigma[std::size_t(j)] : 0.0f;
         }
     }
-    n_points = total;
+    n_points = int(total);
     Engine_Model_Type& e = Engine_Model;
-    e.n_points = total;
+    e.n_points = int(total);
     e.streak_count = n_streaks;
     e.streak_h = streak_h;
     e.streak_k = streak_k;
@@ -296,10 +302,14 @@ bool read_observed_data() {
             rt::write(6, "(a)", " => " + odx::Pattern_Error_Message);
             return false;
         }
+        // The calculated value of each observed point is read from the spectrum.
+        if (observed_pattern.npts > spectrum_capacity) {
+            rt::write(6, "(a,i0,a)", " => ERROR: " + odx::ftext::trimmed(obs_file) + " holds ", observed_pattern.npts,
+                      " points, the spectrum at most 200001");
+            return false;
+        }
         if (!take_pattern_range()) return false;
     }
-    // The background patterns are read whenever the input names them.
-    if (Stacking_Model.n_bgr_patterns > 0 && !Read_Background_Patterns(observed_pattern.npts)) ok = false;
     if (Stacking_Model.bgr_interpolation) {
         rt::write(6, "(a)", " => Reading Background file=" + odx::ftext::trimmed(bgr_file));
         odx::Reset_Pattern_Error();
@@ -310,6 +320,9 @@ bool read_observed_data() {
             ok = false;
         }
     }
+    // The background patterns are read whenever the input names them, after the
+    // interpolated background: without it they would be named and left out of the fit.
+    if (ok && Stacking_Model.n_bgr_patterns > 0 && !Read_Background_Patterns(observed_pattern.npts)) ok = false;
     return ok;
 }
 
@@ -360,6 +373,29 @@ void write_viewer_files(bool& ok) {
     rt::open_write(28, odx::ftext::trimmed(output_file), rt::Replace::at_close);
     Write_Viewer_Files();
     rt::close(28);
+}
+
+// The diffraction point group: found from the intensities (UNKNOWN) or checked; false when
+// an intensity cannot be computed.
+void diffraction_symmetry(bool& ok) {
+    Engine_Model_Type& e = Engine_Model;
+    if (e.symmetry_code == -1) {
+        e.symmetry_code = GET_SYM(ok);
+        if (!ok) return;
+        std::string text = e.symmetry_text;
+        text.resize(12, ' ');
+        rt::write(6, "(a)", " => Diffraction point symmetry is " + text);
+        if (e.symmetry_code != 1) {
+            rt::write(6, "(a,i6)", "    to within a tolerance of one part in ", nint(1.0 / e.symmetry_tolerance));
+        }
+    } else {
+        CHK_SYM(ok);
+        if (!ok) return;
+    }
+    const int c = e.symmetry_code;
+    if (c == 11) rt::write(6, "(a)", " => Axial integration only selected.");
+    e.l_mirror_symmetric = !(c == 1 || c == 3 || c == 5 || c == 6 || c == 11);
+    Set_Integration_Wedge();
 }
 
 int run(int argc, char** argv) {
@@ -430,29 +466,24 @@ int run(int argc, char** argv) {
     rt::open_write(20, odx::ftext::trimmed(output_file), rt::Replace::at_close);
     Write_Banner(20);
     {
-        if (e.symmetry_code == -1) {
-            e.symmetry_code = GET_SYM(ok);
-            if (ok) {
-                std::string text = e.symmetry_text;
-                text.resize(12, ' ');
-                rt::write(6, "(a)", " => Diffraction point symmetry is " + text);
-                if (e.symmetry_code != 1) {
-                    rt::write(6, "(a,i6)", "    to within a tolerance of one part in ", nint(1.0 / e.symmetry_tolerance));
-                }
-            }
-        } else {
-            CHK_SYM(ok);
-        }
         if (ok) ok = GET_G();
         if (ok && random_sequence) ok = GETLAY();
         if (ok) {
             Calc_Reciprocal_Constants();
             Init_Transition_Factors();
+            // The symmetry tests sample intensities within the bounds and above the
+            // threshold that the preparation sets, from the scaled coordinates: they run
+            // after both, and the integration wedge is set from the group they find or
+            // check, not from the group given before its mirrors are known.
+            const int given = e.symmetry_code;
+            e.symmetry_code = -1;
             OPTIMZ(structure_file, ok);
+            e.symmetry_code = given;
             DUMP(structure_file, 20);
             Check_Atom_Overlap();
             Scale_Layer_Atom_Coordinates();
         }
+        if (ok) diffraction_symmetry(ok);
         if (ok) {
             if (run_mode == 0) {
                 simulate(ok);

@@ -26,6 +26,14 @@ inline std::vector<float> entry_multipliers;
 inline float current_chi2 = 0.0f, best_chi2 = 1.0e35f;
 inline int iteration_count = -1;
 
+// The grid of the engine's powder spectrum: the input's points and step, unless the engine
+// widened the step to keep the points within its spectrum arrays.
+struct Spectrum_Grid {
+    int points = 0;
+    float step = 0.0f;
+};
+Spectrum_Grid Powder_Spectrum_Grid();
+
 int Stackfold_Main(int argc, char** argv);
 void DUMP(const std::string& file_name, int unit);
 void Write_Profile_File(const odx::Diffraction_Pattern& pattern, int unit);

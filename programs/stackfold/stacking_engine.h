@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "stackfold/engine_model.h"
@@ -102,6 +103,9 @@ void Set_Integration_Wedge();
 double wedge_angle(double A, double B);
 
 // ---- Output names, listing, end ----
+// Length of the first word of a text: the position of its first blank less one, or the
+// length without trailing blanks when it holds none (0 when it begins with a blank).
+int First_Word_Length(std::string_view text);
 void Make_Output_File_Name(const std::string& input, std::string& output, const std::string& extension,
                            bool& ok, bool replace = false);
 void Write_Banner(int unit = 6);

@@ -1,6 +1,7 @@
 // Reader of the .stkd input file: the section finder, the top-level reader and the
 // readers of the INSTRUMENTAL, STRUCTURAL, LAYER, STACKING, TRANSITIONS, CALCULATION and
 // EXPERIMENTAL sections.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "patterns/pattern_data_checks.h"
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/symmetry_operators.h"
+#include "stackfold/engine_model.h"
 #include "stackfold/stkd_model.h"
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
@@ -882,15 +884,21 @@ void Read_Calculation_Section(bool& ok) {
             streak_dl.assign(1, 0.0);
             streak_start.assign(2, 1);
             if (!read_list(kl.rest, adapt_quad, streak_h[0], streak_k[0], streak_l0[0], streak_l1[0], streak_dl[0]) ||
-                streak_dl[0] <= 0.0) {
+                streak_dl[0] == 0.0) {
                 return fail_with("ERROR reading STREAK information", ok);
             }
-            // The points from l0 to l1 must be distinct reals and their count an integer.
+            // The points from l0 to l1 (either way, dl taking the sign of l1 - l0) must be
+            // distinct reals and their count an integer.
             const double count = std::round((double(streak_l1[0]) - streak_l0[0]) / streak_dl[0] + 1.0);
+            const double lowest = std::min(double(streak_l0[0]), double(streak_l1[0]));
             if (!(count >= 1.0 && count <= double(std::numeric_limits<int>::max())) ||
-                odx::Check_Pattern_Step(streak_l0[0], streak_dl[0], static_cast<long long>(count)) !=
+                odx::Check_Pattern_Step(lowest, std::fabs(streak_dl[0]), static_cast<long long>(count)) !=
                     odx::Pattern_Data_Fault::none) {
                 return fail_with("ERROR reading STREAK information", ok);
+            }
+            // The engine's spectrum holds the points of the streak.
+            if (count > double(spectrum_capacity)) {
+                return fail_with("ERROR: A streak holds at most 200001 points: dl is too small for l0 to l1", ok);
             }
             n_points = int(count);
             streak_start[1] = n_points;

@@ -14,6 +14,13 @@ namespace {
 
 void line(int unit, const std::string& text) { rt::write(unit, "(a)", text); }
 
+// A file name in its column, blank-padded to the width; a longer name is written whole,
+// since the reader takes it whole and a name cut short names another file.
+std::string name_field(const std::string& name, std::size_t width) {
+    const std::string whole = odx::ftext::trimmed(name);
+    return whole.size() >= width ? whole : odx::ftext::pad(whole, width);
+}
+
 // Title, radiation, aberrations and the instrumental broadening; false when the broadening kind has no form.
 bool write_title_and_instrument(const Stacking_Model_Type& s, int unit) {
     const Engine_Model_Type& e = Engine_Model;
@@ -259,10 +266,10 @@ void write_experimental(const Stacking_Model_Type& s, int unit) {
     if (input_flags[13]) {
         rt::write(unit, "(a,i4,f30.10,f12.5)", "EXPSTREAK", n_streaks, s.scale_factor, g[0]);
         for (int k = 0; k < n_streaks; ++k) {
-            rt::write(unit, "(a,i4,i3)", odx::ftext::pad(streak_file[std::size_t(k)], 31), streak_h[std::size_t(k)], streak_k[std::size_t(k)]);
+            rt::write(unit, "(a,i4,i3)", name_field(streak_file[std::size_t(k)], 31), streak_h[std::size_t(k)], streak_k[std::size_t(k)]);
         }
     } else {
-        rt::write(unit, "(a,a,g14.6,f9.2)", " File  ", odx::ftext::pad(obs_file, 20), s.scale_factor, g[0]);
+        rt::write(unit, "(a,a,g14.6,f9.2)", " File  ", name_field(obs_file, 20), s.scale_factor, g[0]);
     }
     if (n_excluded != 0) {
         rt::write(unit, "(a,i2)", " Excluded_Regions  ", n_excluded);
@@ -271,7 +278,7 @@ void write_experimental(const Stacking_Model_Type& s, int unit) {
     line(unit, " Fformat  " + odx::ftext::pad(file_format, 20));
     if (s.bgr_interpolation) {
         line(unit, "!Linear interpolation");
-        line(unit, " BgrInter    " + odx::ftext::pad(bgr_file, 20));
+        line(unit, " BgrInter    " + name_field(bgr_file, 20));
     }
     if (s.bgr_chebychev) {
         line(unit, "!Polynomial  Number of coefficients");

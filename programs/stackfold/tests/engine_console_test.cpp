@@ -46,7 +46,8 @@ std::string mixed_layer(const std::string& cell, const std::string& radiation) {
 bool holds(const std::string& screen, const std::string& line) { return screen.find(line + "\n") != std::string::npos; }
 
 // Axial symmetry, like the higher groups, needs a = b: with a different b the group is
-// reported as inconsistent and found from the intensities instead.
+// reported as inconsistent and found from the intensities instead (atoms on the c axis:
+// the two-fold holds, the mirrors of the hexagonal cell do not).
 TEST(StackfoldConsole, AxialSymmetryNeedsEqualCellLengths) {
     struct Case {
         const char* cell;
@@ -63,9 +64,38 @@ TEST(StackfoldConsole, AxialSymmetryNeedsEqualCellLengths) {
         EXPECT_EQ(holds(screen, " The cell a and b dimensions,   5.200 Angstroms by   5.600 Angstroms,"), c.reevaluated) << screen;
         EXPECT_EQ(holds(screen, "    are inconsistent with point group symmetry 'AXIAL'"), c.reevaluated) << screen;
         EXPECT_EQ(holds(screen, " Re-evaluating diffraction symmetry"), c.reevaluated) << screen;
-        EXPECT_EQ(holds(screen, " Diffraction point symmetry is found to be '-1'"), c.reevaluated) << screen;
+        EXPECT_EQ(holds(screen, " Diffraction point symmetry is found to be '2/M(1)'"), c.reevaluated) << screen;
+        EXPECT_EQ(holds(screen, "   with a tolerance of one part in    100"), c.reevaluated) << screen;
         EXPECT_EQ(holds(screen, " => Axial integration only selected."), !c.reevaluated) << screen;
         EXPECT_EQ(screen.find("=> The diffraction data fits"), std::string::npos) << screen;
+    }
+}
+
+// The group of an UNKNOWN symmetry is found from intensities sampled within the bounds the
+// preparation sets: the two layers with their atoms on the six-fold axis of the hexagonal
+// cell give 6/MMM, within the tolerance of the input; a group given is measured on them.
+TEST(StackfoldConsole, UnknownSymmetryIsFoundFromSampledIntensities) {
+    struct Case {
+        const char* symm;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {" SYMM  UNKNOWN",
+         {" => Diffraction point symmetry is 6/MMM       ", "    to within a tolerance of one part in    100"}},
+        {" SYMM  6/MMM",
+         {" => The diffraction data fits the point group symmetry '6/MMM'",
+          "    with a tolerance better than one part in a million."}},
+    };
+    for (const Case& c : cases) {
+        std::string text = mixed_layer(" CELL  5.2  5.2  10.0  120.0", " RADIATION   X-RAY");
+        const auto p = text.find(" SYMM  AXIAL");
+        ASSERT_NE(p, std::string::npos);
+        text.replace(p, 12, c.symm);
+        const std::string dir = fresh_dir("unknown_symmetry.run");
+        std::ofstream(dir + "/found.stkd") << text;
+        ASSERT_EQ(run_in(dir, "found.stkd"), 0) << odx_test::file_text(dir + "/screen.txt");
+        const std::string screen = odx_test::file_text(dir + "/screen.txt");
+        for (const std::string& line : c.lines) EXPECT_TRUE(holds(screen, line)) << c.symm << "\n" << screen;
+        EXPECT_FALSE(holds(screen, " => Diffraction point symmetry is -1          ")) << screen;
     }
 }
 

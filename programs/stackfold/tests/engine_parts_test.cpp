@@ -370,5 +370,13 @@ TEST(Integration, ConstantIntensityAndEmptyOrReversedIntervals) {
     EXPECT_NEAR(a, g, 1e-3 * a);
 }
 
+TEST(EngineParts, FirstWordLengthCutsAtTheFirstBlank) {
+    const struct {
+        const char* text;
+        int length;
+    } cases[] = {{"layers.stkd", 11}, {"my file.stkd", 2}, {"data.sfc   ", 8}, {" leading", 0}, {"", 0}, {"Si  ", 2}};
+    for (const auto& c : cases) EXPECT_EQ(First_Word_Length(c.text), c.length) << '"' << c.text << '"';
+}
+
 }  // namespace
 }  // namespace stackfold

@@ -3,6 +3,7 @@
 // standard deviations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -395,6 +396,113 @@ TEST(Refinement, RefinedInputReplacesTheInput) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "TITLE" + std::string(251, ' '));
     EXPECT_EQ(lines[1], " refined" + std::string(248, ' '));
+}
+
+// A refinement of the scale alone broadens the stored unbroadened spectrum after its first
+// evaluation. When that first evaluation fails (here an undefined radiation, refused by the
+// powder integration), the next one computes the spectrum anew instead of broadening what
+// the failed one left, and gives the spectrum of a calculation from scratch.
+TEST(Refinement, AFailedFirstEvaluationIsNotReusedAsTheSpectrum) {
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    Stacking_Model_Type& s = Stacking_Model;
+    s.n_refined = 1;
+    refined_names[0] = "Scale_Factor";
+    s.refined_numbers[0] = 1;
+    s.refined_values[0] = s.scale_factor;
+    s.parameter_vector[0] = s.scale_factor;
+    n_free_parameters = 1;
+    entry_multipliers.assign(300, 0.0f);
+    entry_multipliers[0] = 1.0f;
+    previous_parameter_vector.assign(3000, 0.0f);
+    previous_parameter_vector[0] = s.scale_factor;
+    refine_transitions = refine_cell = refine_alpha = refine_num_layers = refine_biso = recompute_spectrum = false;
+    recalc_raw_spectrum = 0;
+    aberrations_active = false;
+    input_flags[13] = false;
+    observed_pattern = odx::Diffraction_Pattern{};
+    odx::Allocate_Diffraction_Pattern(observed_pattern, n_points);
+    for (int i = 0; i < n_points; ++i) {
+        observed_pattern.x[std::size_t(i)] = pattern_th2_min + float(i) * pattern_step;
+        observed_pattern.y[std::size_t(i)] = 100.0f;
+        observed_pattern.sigma[std::size_t(i)] = 100.0f;
+    }
+    cost_evaluations = 0;
+    const std::vector<float> x{s.scale_factor};
+    std::vector<float> fvec(static_cast<std::size_t>(n_points));
+    const int radiation = Engine_Model.radiation;
+    Engine_Model.radiation = 7;
+    int iflag = 1;
+    Stacking_Cost_Function(n_points, 1, x, fvec, iflag);
+    Engine_Model.radiation = radiation;
+    Stacking_Cost_Function(n_points, 1, x, fvec, iflag);
+    const std::vector<double> evaluated(broadened_spectrum.begin(), broadened_spectrum.begin() + n_points);
+    cost_evaluations = 0;
+    bool ok = true;
+    GOSPEC("markov_two_layers.stkd", "", ok);
+    ASSERT_TRUE(ok);
+    const std::vector<double> fresh(broadened_spectrum.begin(), broadened_spectrum.begin() + n_points);
+    ASSERT_GT(*std::max_element(fresh.begin(), fresh.end()), 0.0);
+    EXPECT_EQ(evaluated, fresh);
+    cost_evaluations = 0;
+    s.n_refined = 0;
+    n_free_parameters = 0;
+}
+
+// The aberration spline runs over the grid the engine computed on. Here the input asks for
+// twice as many points at half the step as the engine's spectrum holds (as when the engine
+// widens a step too fine for its arrays): with no aberration the spline through the
+// engine's points, read at those points, gives the spectrum back.
+TEST(Refinement, AberrationSplineRunsOnTheEnginesGrid) {
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    Stacking_Model_Type& s = Stacking_Model;
+    const int N = n_points;
+    const float step = pattern_step;
+    s.n_refined = 1;
+    refined_names[0] = "Scale_Factor";
+    s.refined_numbers[0] = 1;
+    s.refined_values[0] = s.scale_factor;
+    s.parameter_vector[0] = s.scale_factor;
+    n_free_parameters = 1;
+    entry_multipliers.assign(300, 0.0f);
+    entry_multipliers[0] = 1.0f;
+    previous_parameter_vector.assign(3000, 0.0f);
+    previous_parameter_vector[0] = s.scale_factor;
+    refine_transitions = refine_cell = refine_alpha = refine_num_layers = refine_biso = recompute_spectrum = false;
+    recalc_raw_spectrum = 0;
+    input_flags[13] = false;
+    s.zero_shift = s.sycos = s.sysin = 0.0f;
+    aberrations_active = true;
+    observed_pattern = odx::Diffraction_Pattern{};
+    odx::Allocate_Diffraction_Pattern(observed_pattern, N);
+    for (int i = 0; i < N; ++i) {
+        observed_pattern.x[std::size_t(i)] = pattern_th2_min + float(i) * step;
+        observed_pattern.y[std::size_t(i)] = 100.0f;
+        observed_pattern.sigma[std::size_t(i)] = 100.0f;
+    }
+    // The input's grid: twice the points at half the step; the engine keeps its own.
+    n_points = 2 * N - 1;
+    pattern_step = 0.5f * step;
+    d_theta *= 0.5;
+    cost_evaluations = 0;
+    const std::vector<float> x{s.scale_factor};
+    std::vector<float> fvec(static_cast<std::size_t>(N));
+    int iflag = 1;
+    Stacking_Cost_Function(N, 1, x, fvec, iflag);
+    const std::vector<double> interpolated(broadened_spectrum.begin(), broadened_spectrum.begin() + N);
+    cost_evaluations = 0;
+    bool ok = true;
+    GOSPEC("markov_two_layers.stkd", "", ok);
+    ASSERT_TRUE(ok);
+    double peak = 0.0;
+    for (int i = 0; i < N; ++i) peak = std::max(peak, broadened_spectrum[std::size_t(i)]);
+    ASSERT_GT(peak, 0.0);
+    for (int i = 0; i < N; ++i) {
+        ASSERT_NEAR(interpolated[std::size_t(i)], broadened_spectrum[std::size_t(i)], 1.0e-4 * peak) << "point " << i + 1;
+    }
+    aberrations_active = false;
+    cost_evaluations = 0;
+    s.n_refined = 0;
+    n_free_parameters = 0;
 }
 
 }  // namespace

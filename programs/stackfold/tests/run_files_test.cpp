@@ -172,3 +172,117 @@ TEST(StackfoldFiles, UnreadableObservedPatternEndsTheRun) {
     }
     fs::remove_all(folder);
 }
+
+namespace {
+
+// The numbers of a pattern file after its first line: the range line, then the values.
+std::vector<double> numbers_after_first_line(const std::string& text) {
+    std::istringstream in(text.substr(text.find('\n') + 1));
+    std::vector<double> v;
+    for (double x; in >> x;) v.push_back(x);
+    return v;
+}
+
+}  // namespace
+
+// A powder step so fine that the range holds more points than the spectrum (300001 for
+// 200001): the engine widens the step, and the pattern file holds the points it computed
+// with the step they lie on, not the input's count read beyond the spectrum.
+TEST(StackfoldFiles, PowderFileFollowsTheWidenedStep) {
+    std::string model = odx_test::file_text(std::string(TEST_DATA_DIR) + "/faultless.stkd");
+    const std::string range = " POWDER  10.0  60.0  0.02  SCALEF 1.0 BCKG_LEVEL 0.0";
+    const std::string broadening = " GAUSSIAN    0.01 -0.005 0.004 0.0 100000.0";
+    const std::string wavelength = " WAVELENGTH  1.5406";
+    for (const std::string& s : {range, broadening, wavelength}) ASSERT_NE(model.find(s), std::string::npos) << s;
+    model.replace(model.find(range), range.size(), " POWDER  1.0  61.0  0.0002  SCALEF 1.0 BCKG_LEVEL 7.0");
+    // No broadening, and a wavelength that leaves the rod 00l alone within the range: the
+    // point count is under test.
+    model.replace(model.find(broadening), broadening.size(), " GAUSSIAN    0.0 0.0 0.0 0.0 100000.0");
+    model.replace(model.find(wavelength), wavelength.size(), " WAVELENGTH  10.0");
+    std::ofstream("fine_step.stkd") << model;
+    fs::remove("fine_step.dat");
+    ASSERT_EQ(run_stackfold({"fine_step.stkd"}), 0) << odx_test::file_text("screen.txt");
+    EXPECT_NE(odx_test::file_text("screen.txt").find(" d_theta is too small and has been adjusted to"), std::string::npos);
+    const std::vector<double> v = numbers_after_first_line(odx_test::file_text("fine_step.dat"));
+    ASSERT_GE(v.size(), 3u);
+    const double first = v[0], step = v[1], last = v[2];
+    const std::size_t count = v.size() - 3;
+    EXPECT_DOUBLE_EQ(first, 1.0);
+    EXPECT_DOUBLE_EQ(last, 61.0);
+    EXPECT_LE(count, 200001u);
+    EXPECT_GE(count, 200000u);
+    // 60 degrees in 200000 steps.
+    EXPECT_DOUBLE_EQ(step, 0.0003);
+    for (std::size_t i = 3; i < v.size(); ++i) ASSERT_TRUE(v[i] >= 0.0 && v[i] < 1000.0) << "point " << i - 2 << ": " << v[i];
+}
+
+// Data with more points than the engine's spectrum holds (200001) are refused with status 1
+// and no listing: a streak of 500001 points (l from 0 to 5 by 0.00001), and an
+// observed pattern of 200002 points to refine against.
+TEST(StackfoldFiles, DataBeyondTheSpectrumAreRefused) {
+    const fs::path folder = "beyond_the_spectrum";
+    const fs::path here = fs::current_path();
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    fs::copy_file(std::string(TEST_DATA_DIR) + "/markov_refinement.stkd", folder / "markov_refinement.stkd");
+    std::string streak = odx_test::file_text(std::string(TEST_DATA_DIR) + "/faultless_streak.stkd");
+    const std::string line = " STREAK  1  1 0  0.2 2.0 0.05";
+    ASSERT_NE(streak.find(line), std::string::npos);
+    streak.replace(streak.find(line), line.size(), " STREAK  1  1 0  0.0 5.0 0.00001");
+    fs::current_path(folder);
+    std::ofstream("long_streak.stkd") << streak;
+    EXPECT_EQ(run_stackfold({"long_streak.stkd"}), 1);
+    EXPECT_NE(odx_test::file_text("screen.txt")
+                  .find(" => ERROR in long_streak.stkd: ERROR: A streak holds at most 200001 points: dl is too small for "
+                        "l0 to l1\n => Please check the file long_streak.stkd at line: 28 !\n"),
+              std::string::npos)
+        << odx_test::file_text("screen.txt");
+    {
+        std::ofstream out("observed.dat");
+        out << "! 200002 points\n  10.0000  0.0005  110.0005\n";
+        for (int i = 0; i < 200002; ++i) out << " 100.0" << ((i + 1) % 10 == 0 ? "\n" : "");
+        out << "\n";
+    }
+    EXPECT_EQ(run_stackfold({"markov_refinement.stkd"}), 1);
+    EXPECT_NE(odx_test::file_text("screen.txt")
+                  .find(" => ERROR: observed.dat holds 200002 points, the spectrum at most 200001\n"),
+              std::string::npos)
+        << odx_test::file_text("screen.txt");
+    EXPECT_FALSE(fs::exists("markov_refinement.out"));
+    fs::current_path(here);
+    fs::remove_all(folder);
+}
+
+// A streak may run down in l (l0 > l1 with a negative dl): the points from 2.0 down to 0.2
+// are computed and written, 37 of them, as the streak up from 0.2 to 2.0 has 37; the same
+// streak with a positive dl, or dl 0, has no points and is refused.
+TEST(StackfoldFiles, StreakDownInL) {
+    const std::string model = odx_test::file_text(std::string(TEST_DATA_DIR) + "/faultless_streak.stkd");
+    const std::string line = " STREAK  1  1 0  0.2 2.0 0.05";
+    ASSERT_NE(model.find(line), std::string::npos);
+    struct Case {
+        const char* streak;
+        int status;
+    } cases[] = {{" STREAK  1  1 0  2.0 0.2 -0.05", 0}, {" STREAK  1  1 0  0.2 2.0 0.05", 0},
+                 {" STREAK  1  1 0  2.0 0.2 0.05", 1}, {" STREAK  1  1 0  2.0 0.2 0.0", 1}};
+    for (const Case& c : cases) {
+        std::string text = model;
+        text.replace(text.find(line), line.size(), c.streak);
+        std::ofstream("down_in_l.stkd") << text;
+        fs::remove("down_in_l.dat");
+        EXPECT_EQ(run_stackfold({"down_in_l.stkd"}), c.status) << c.streak << odx_test::file_text("screen.txt");
+        if (c.status != 0) {
+            EXPECT_NE(odx_test::file_text("screen.txt").find(" => ERROR in down_in_l.stkd: ERROR reading STREAK information\n"),
+                      std::string::npos)
+                << odx_test::file_text("screen.txt");
+            continue;
+        }
+        std::istringstream in(odx_test::file_text("down_in_l.dat"));
+        std::string header;
+        for (int k = 0; k < 5; ++k) std::getline(in, header);
+        std::vector<double> v;
+        for (double x; in >> x;) v.push_back(x);
+        ASSERT_EQ(v.size(), 3u + 37u) << c.streak;
+        for (std::size_t i = 3; i < v.size(); ++i) EXPECT_GT(v[i], 0.0) << c.streak << " point " << i - 2;
+    }
+}

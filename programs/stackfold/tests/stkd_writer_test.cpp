@@ -6,6 +6,7 @@
 
 #include "engine_test_support.h"
 #include "runtime/channels.h"
+#include "text/fixed_text.h"
 
 namespace stackfold {
 namespace {
@@ -59,6 +60,30 @@ TEST(StkdWriter, WrittenFileReadsBackIntoTheSameModel) {
         }
         EXPECT_EQ(calc_kind, kind_before) << fixture;
     }
+}
+
+// The refined input names the observed pattern and the background file as the input did:
+// names longer than their 20-character columns are written whole and read back whole.
+TEST(StkdWriter, LongFileNamesOfTheExperimentalSectionReadBackWhole) {
+    ASSERT_TRUE(test::load_model("markov_refinement.stkd"));
+    const std::string observed = "observed_pattern_of_the_faulted_sample.dat";
+    const std::string background = "background_points_of_the_faulted_sample.bgr";
+    obs_file = observed;
+    bgr_file = background;
+    Stacking_Model.bgr_interpolation = true;
+    ASSERT_TRUE(rt::open_write(27, "long_names.stkd").ok());
+    Write_Stkd_File(Stacking_Model, 27);
+    rt::close(27);
+    obs_file.clear();
+    bgr_file.clear();
+    Stacking_Model = Stacking_Model_Type{};
+    bool ok = false;
+    Read_Stacking_File("long_names.stkd", ok);
+    ASSERT_TRUE(ok) << error_message;
+    EXPECT_EQ(odx::ftext::trimmed(obs_file), observed);
+    EXPECT_EQ(odx::ftext::trimmed(bgr_file), background);
+    EXPECT_TRUE(Stacking_Model.bgr_interpolation);
+    Stacking_Model.bgr_interpolation = false;
 }
 
 }  // namespace
