@@ -281,14 +281,7 @@ bool identify_content_keyword(const std::string& line) {
 
 void atomic_identification() {
     trace(3, "atomic_identification");
-    if (!element_symbols_ready) {
-        init_element_symbols();
-        element_symbols_ready = true;
-    }
-    if (!element_data_ready) {
-        init_element_data();
-        element_data_ready = true;
-    }
+    fill_element_symbols_and_data();
     auto& c = chemical_content;
     for (int i = 0; i < c.species_count; ++i) {
         c.species_symbol[i] = adjust_left(c.species_symbol[i]);

@@ -197,7 +197,7 @@ void fill_xray_attenuation_table() {
     element(deuterium_entry).sigma_tot = element(1).sigma_tot;
 }
 
-void fill_element_tables() {
+void fill_element_symbols_and_data() {
     if (!element_symbols_ready) {
         init_element_symbols();
         element_symbols_ready = true;
@@ -206,6 +206,10 @@ void fill_element_tables() {
         init_element_data();
         element_data_ready = true;
     }
+}
+
+void fill_element_tables() {
+    fill_element_symbols_and_data();
     if (!neutron_tables_filled) {
         fill_neutron_scattering_data();
         fill_resonance_b_tables();

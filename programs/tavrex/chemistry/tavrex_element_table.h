@@ -41,6 +41,8 @@ void init_element_data();
 void fill_neutron_scattering_data();
 void fill_resonance_b_tables();
 void fill_xray_attenuation_table();
+// Symbols and basic data, each under its first-use flag.
+void fill_element_symbols_and_data();
 // Symbols and basic data, then the neutron and X-ray portions, each under its flag.
 void fill_element_tables();
 // The start-up values clear every once-flag; the next user refills.
