@@ -307,6 +307,44 @@ TEST_F(Windows, KeysBecomeDialogButtonsMenuCommandsOrStayKeys) {
     EXPECT_TRUE(model().script.empty());
 }
 
+// Enter presses the dialog's default push button, wherever it stands; one that is
+// disabled takes no key and presses no other button; a dialog without one takes Enter for
+// its button 1.
+TEST_F(Windows, EnterPressesTheDefaultPushButton) {
+    ASSERT_TRUE(load_resources("dialog 610 \"Clip\"\n  multitext 6101 lines 4 chars 30\n  buttons\n"
+                               "    push 1 \"OK\"\n    push 6102 \"Clear\"\n    push 6103 \"Close\" default\n  end\nend\n"
+                               "dialog 611 \"Plain\"\n  text 6111\n  buttons\n    push 1 \"OK\"\n    push 2 \"Cancel\"\n  end\nend\n"));
+    open();
+    struct Case {
+        int dialog;
+        bool default_enabled;
+        int type, value1;
+    };
+    for (const Case c : {Case{610, true, PushButton, 6103}, Case{610, false, KeyDown, KeyEnter}, Case{611, true, PushButton, 1}}) {
+        SCOPED_TRACE(c.dialog);
+        WDialogLoad(c.dialog);
+        WDialogShow(Modeless);
+        if (!c.default_enabled) WDialogFieldState(6103, FieldDisabled);
+        set_event_script("key enter\n");
+        Win_Message m;
+        EXPECT_EQ(next(m), c.type);
+        EXPECT_EQ(m.value1, c.value1);
+        if (c.type == PushButton) {
+            EXPECT_EQ(m.win, c.dialog);
+        }
+        WDialogUnload();
+    }
+    // The default push button is drawn with a second frame, black, inside its own.
+    WDialogLoad(610);
+    const Raster r = draw_dialog(610);
+    for (int id : {6102, 6103}) {
+        const Field_State* f = model().dialogs[610].field(id);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(r.at(f->t.x + f->t.width / 2, f->t.y + 1) == 0x000000, id == 6103) << id;
+    }
+    WDialogUnload();
+}
+
 TEST_F(Windows, TheWheelIsButtonsFourAndFive) {
     open();
     int h = 0;
