@@ -21,6 +21,10 @@ namespace gui {
 // Waits for the next message. Without input to wait for (headless, script at its end),
 // the message is a close request of the main window.
 void WMessage(int& type, Win_Message& message);
+// True when the message taken last is the close request that stands for the end of all
+// input (headless, the script at its end): a loop that ignores the main window's close
+// requests ends on it all the same.
+bool WMessageInputEnded();
 // A timer message after the given milliseconds (repeating when repeat is set).
 void WMessageTimer(int milliseconds, int timer_id, bool repeat = false);
 
