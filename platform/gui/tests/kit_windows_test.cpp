@@ -345,6 +345,24 @@ TEST_F(Windows, EnterPressesTheDefaultPushButton) {
     WDialogUnload();
 }
 
+// A scripted close request of the main window is input; the one that follows the end of
+// the script stands for the end of all input.
+TEST_F(Windows, TheCloseRequestAtTheEndOfInputIsToldApart) {
+    open();
+    set_event_script("close\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), CloseRequest);
+    EXPECT_FALSE(WMessageInputEnded());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(next(m), CloseRequest);
+        EXPECT_EQ(m.win, root_window);
+        EXPECT_TRUE(WMessageInputEnded());
+    }
+    set_event_script("key esc\n");
+    EXPECT_EQ(next(m), KeyDown);
+    EXPECT_FALSE(WMessageInputEnded());
+}
+
 TEST_F(Windows, TheWheelIsButtonsFourAndFive) {
     open();
     int h = 0;

@@ -516,6 +516,14 @@ TEST_F(DetectorSession, OnlyTheViewersOwnCloseRequestLeavesTheMode) {
     check();
 }
 
+// A headless session whose script ends while the viewer is open ends all the same.
+TEST_F(DetectorSession, ASessionEndingInTheViewerEnds) {
+    ASSERT_EQ(run("command 40169\nclose\n"), 0) << screen_;
+    int box = 0;
+    for (const std::string& l : calls("WMessageBox")) box += text_arg(l, "message") == " Leaving 2D mode";
+    EXPECT_EQ(box, 1);
+}
+
 TEST_F(DetectorSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
