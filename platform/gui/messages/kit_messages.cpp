@@ -29,6 +29,13 @@ void route_key(int& type, Win_Message& msg) {
     const int key = msg.value1, bits = msg.value2 & (CtrlKey | ShiftKey);
     int dialog = m.current_dialog;
     auto d = m.dialogs.find(dialog);
+    // A page of a tab without that button passes the key to the dialog that holds it.
+    auto holder = [&](int button) {
+        for (int up = 0; up < 8 && d != m.dialogs.end() && d->second.parent && !d->second.field(button); ++up)
+            d = m.dialogs.find(dialog = d->second.parent);
+    };
+    if (d != m.dialogs.end() && d->second.parent && bits == 0 && (key == KeyEnter || key == KeyEscape || key == KeyF1))
+        holder(key == KeyEnter ? enter_button(d->second) : key == KeyEscape ? 2 : 9);
     if (d != m.dialogs.end() && !d->second.shown && m.main.client_dialog) d = m.dialogs.find(dialog = m.main.client_dialog);
     if (d != m.dialogs.end() && d->second.shown && bits == 0) {
         const int button = key == KeyEnter ? enter_button(d->second) : key == KeyEscape ? 2 : key == KeyF1 ? 9 : 0;

@@ -334,6 +334,22 @@ TEST_F(Windows, EnterPressesTheDefaultPushButton) {
         }
         WDialogUnload();
     }
+    // The program at work on a page of a tab: Enter presses the default push button of the
+    // dialog that holds the page, Escape its button 2.
+    ASSERT_TRUE(load_resources("dialog 612 \"Prefs\"\n  tab 6121 pages 613\n  buttons\n    push 6122 \"Apply\" default\n"
+                               "    push 2 \"Exit\"\n  end\nend\ndialog 613 \"Page\"\n  check 6131 \"Live\"\nend\n"));
+    WDialogLoad(612);
+    WDialogShow(Modeless);
+    WDialogSelect(613);
+    set_event_script("key enter\nkey esc\n");
+    for (const int button : {6122, 2}) {
+        Win_Message m;
+        EXPECT_EQ(next(m), PushButton);
+        EXPECT_EQ(m.win, 612);
+        EXPECT_EQ(m.value1, button);
+    }
+    WDialogSelect(612);
+    WDialogUnload();
     // The default push button is drawn with a second frame, black, inside its own.
     WDialogLoad(610);
     const Raster r = draw_dialog(610);
