@@ -327,8 +327,8 @@ Action action_of(const std::string& first, const std::vector<std::string>& words
             first == "CREATE_ARCHIVE" || first == "SOLVE_TO_INS" || first == "CREATE_INS" ||
             first.rfind("P4P=", 0) == 0)
             action = Action::other;
-        else if (import_words(words).P4P_word)
-            action = Action::other;
+        else if (import_words(words).P4P_word || !import_words(words).RAW.empty())
+            action = Action::other;  // a P4P import or a RAW conversion asked for by its option
         else
             action = Action::input_file;
     }
@@ -517,6 +517,13 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             browse_guide = first == "HTML_BROWSE" || first == "HTM_BROWSE";
             write_tavrex_HTML();
         }
+        if (is_P4P_start(words)) P4P_import(import_names_of(words));
+        // The RAW conversion: the file that the first word names, else the one of a RAW= word.
+        if (raw_file_start(words[0])) stop_run(0);
+        if (const std::string raw = import_words(words).RAW; !raw.empty()) {
+            READ_RAW_FILE("1", raw);
+            stop_run(0);
+        }
         if (first == "ARCHIVE.CIF")
             run_archive_completion(words[0], [](const std::string& name) {
                 read_keywords_from_file(name);
@@ -535,10 +542,6 @@ int Tavrex_Main(const std::vector<std::string>& args) {
             extract_SHELX_files_from_CIF();
             stop_run(0);
         }
-        if (is_P4P_start(words)) {
-            P4P_import(import_names_of(words));
-        }
-        if (raw_file_start(words[0])) stop_run(0);
         not_available(first);
         stop_run(1);
     case Action::input_file:

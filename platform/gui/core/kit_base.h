@@ -163,6 +163,8 @@ struct Field_Template {
     double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;
     // A real field given a range (WDialogRangeReal): typed values are kept in it.
     bool real_bounded = false;
+    // The dialog's default push button: Enter in the dialog presses it (kit_messages.h).
+    bool default_button = false;
 };
 struct Dialog_Template {
     int id = 0;

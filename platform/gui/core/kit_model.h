@@ -324,6 +324,7 @@ struct Kit_Model {
     std::deque<Script_Item> file_answers;
     std::deque<Script_Item> colour_answers;  // kit_common.h
     bool scripted = false;  // a script or answers were given: boxes never wait for a user
+    bool input_ended = false;  // the last message is the close request of no more input (WMessageInputEnded)
     std::vector<Timer> timers;
     // Palette and hard copy (the hard copy draws into bitmap hardcopy_bitmap).
     Draw_Model draw;

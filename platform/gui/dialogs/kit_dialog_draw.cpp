@@ -424,7 +424,10 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
         case Field_Kind::PushButton: {
             fill_box(r, x, y, w, h, face);
             frame_box(r, x, y, w, h, dark);
-            fill_box(r, x + 1, y + 1, w - 2, 1, white);
+            // The default push button has a second, black frame.
+            if (t.default_button) frame_box(r, x + 1, y + 1, w - 2, h - 2, black);
+            const int lit = t.default_button ? 2 : 1;
+            fill_box(r, x + lit, y + lit, w - 2 * lit, 1, white);
             const int tw = static_cast<int>(t.label.size()) * font_cell_width;
             text_in(r, x + std::max(4, (w - tw) / 2), text_top(y, h), w - 8, t.label, ink);
             break;

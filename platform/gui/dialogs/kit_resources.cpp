@@ -430,6 +430,8 @@ private:
                 c.field.bitmap = v;
                 bitmaps_used_.emplace_back(v, file_ + ":" + std::to_string(line_));
                 ++i;
+            } else if (o == "default" && c.field.kind == Field_Kind::PushButton) {
+                c.field.default_button = true;
             } else if (o == "fit" && c.field.kind == Field_Kind::Grid) {
                 c.field.fit_columns = true;
             } else if (o == "stretch" && c.field.kind == Field_Kind::Picture) {
@@ -623,10 +625,20 @@ private:
         std::vector<Layout_Item> items;
         std::set<int> ids;
         if (!block(items, ids, ok, "dialog")) return;
+        if (default_buttons(items) > 1) {
+            fault("dialog " + std::to_string(id) + " has more than one default push button");
+            ok = false;
+        }
         if (!ok) return;
         if (!new_id(dialog_ids_, id, "dialog")) return;
         pending_[id] = Pending{caption, w, h, std::move(items), false, false};
         order_.push_back(id);
+    }
+
+    static int default_buttons(const std::vector<Layout_Item>& items) {
+        int n = 0;
+        for (const Layout_Item& c : items) n += (c.field.kind == Field_Kind::PushButton && c.field.default_button) + default_buttons(c.children);
+        return n;
     }
 
     struct Pending {

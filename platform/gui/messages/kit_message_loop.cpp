@@ -304,6 +304,7 @@ namespace {
 bool next_message(int& type, Win_Message& message, bool block) {
     Kit_Model& m = model();
     type = 0;
+    m.input_ended = false;
     for (;;) {
         const bool input = backend().wait_input(0.0);
         if (!m.queue.empty()) {
@@ -330,6 +331,7 @@ bool next_message(int& type, Win_Message& message, bool block) {
             std::all_of(m.timers.begin(), m.timers.end(), [](const Timer& t) { return t.repeat; })) {
             type = CloseRequest;
             message = Win_Message{};
+            m.input_ended = true;
             return true;
         }
         if (due_timer(type, message)) return true;
@@ -343,6 +345,7 @@ bool next_message(int& type, Win_Message& message, bool block) {
         if (!live && m.timers.empty()) {
             type = CloseRequest;
             message = Win_Message{};
+            m.input_ended = true;
             return true;
         }
         if (!block) {
@@ -379,6 +382,8 @@ bool wanted_message(int& type, Win_Message& message, bool block) {
 }
 
 }  // namespace
+
+bool WMessageInputEnded() { return model().input_ended; }
 
 void WMessage(int& type, Win_Message& message) {
     wanted_message(type, message, true);

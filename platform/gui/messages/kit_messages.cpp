@@ -16,15 +16,29 @@ using detail::Call;
 
 namespace {
 
+// The push button that Enter presses in a dialog: its default push button, else button 1.
+int enter_button(const Dialog_State& d) {
+    for (const Field_State& f : d.fields)
+        if (f.t.kind == Field_Kind::PushButton && f.t.default_button) return f.t.id;
+    return 1;
+}
+
 // A key as a push button of the current dialog or a menu command, when it is one.
 void route_key(int& type, Win_Message& msg) {
     Kit_Model& m = model();
     const int key = msg.value1, bits = msg.value2 & (CtrlKey | ShiftKey);
     int dialog = m.current_dialog;
     auto d = m.dialogs.find(dialog);
+    // A page of a tab without that button passes the key to the dialog that holds it.
+    auto holder = [&](int button) {
+        for (int up = 0; up < 8 && d != m.dialogs.end() && d->second.parent && !d->second.field(button); ++up)
+            d = m.dialogs.find(dialog = d->second.parent);
+    };
+    if (d != m.dialogs.end() && d->second.parent && bits == 0 && (key == KeyEnter || key == KeyEscape || key == KeyF1))
+        holder(key == KeyEnter ? enter_button(d->second) : key == KeyEscape ? 2 : 9);
     if (d != m.dialogs.end() && !d->second.shown && m.main.client_dialog) d = m.dialogs.find(dialog = m.main.client_dialog);
     if (d != m.dialogs.end() && d->second.shown && bits == 0) {
-        const int button = key == KeyEnter ? 1 : key == KeyEscape ? 2 : key == KeyF1 ? 9 : 0;
+        const int button = key == KeyEnter ? enter_button(d->second) : key == KeyEscape ? 2 : key == KeyF1 ? 9 : 0;
         const Field_State* f = button ? d->second.field(button) : nullptr;
         // Escape in a dialog of its own closes its frame as the close box does (Cancel,
         // button 2), whether the dialog has a Cancel button or not; the main window's

@@ -5,8 +5,9 @@
 //
 // Keys are messages KeyDown with value1 the key (a character's code, KeyEnter, KeyEscape,
 // KeyF1 + n - 1 for Fn) and value2 the bits CtrlKey and ShiftKey. On the way a key
-// becomes, in this order: a push button of the dialog shown as current (Enter: button 1,
-// Escape: button 2, F1: button 9, when the dialog has that push button); a command of an
+// becomes, in this order: a push button of the dialog shown as current (Enter: its default
+// push button, button 1 when it has none; Escape: button 2; F1: button 9; when the dialog
+// has that push button, enabled); a command of an
 // enabled menu item whose text ends in a tab and its accelerator ("&Open...\tCtrl+O",
 // "Help\tF1"); else it stays a key.
 // The wheel is mouse buttons 4 (away from the user) and 5 (towards), pressed: MouseButDown.
@@ -20,6 +21,10 @@ namespace gui {
 // Waits for the next message. Without input to wait for (headless, script at its end),
 // the message is a close request of the main window.
 void WMessage(int& type, Win_Message& message);
+// True when the message taken last is the close request that stands for the end of all
+// input (headless, the script at its end): a loop that ignores the main window's close
+// requests ends on it all the same.
+bool WMessageInputEnded();
 // A timer message after the given milliseconds (repeating when repeat is set).
 void WMessageTimer(int milliseconds, int timer_id, bool repeat = false);
 

@@ -72,6 +72,9 @@ TEST(Resources, FaultsNameTheFileLineAndWhat) {
         {"bitmap 3 a.png\n", "t.res:1: bitmap 3 needs one quoted file name"},
         {"dialog 5 \"A\"\n  picture 4 bitmap 8\nend\n", "t.res:2: no bitmap 8"},
         {"dialog 5 \"A\"\n  text 4 bitmap 8\nend\n", "t.res:2: unknown option \"bitmap\""},
+        {"dialog 5 \"A\"\n  check 4 \"c\" default\nend\n", "t.res:2: unknown option \"default\""},
+        {"dialog 5 \"A\"\n  push 3 \"x\" default\n  buttons\n    push 1 \"OK\" default\n  end\nend\n",
+         "t.res:6: dialog 5 has more than one default push button"},
     };
     for (const Fault_Case& k : cases) {
         const Resource_Set s = parse_resources(k.text, "t.res");

@@ -35,6 +35,7 @@
 #include <FL/Fl_Light_Button.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Multiline_Input.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Scroll.H>
 #include <FL/Fl_Spinner.H>
 #include <FL/Fl_Table.H>
@@ -880,6 +881,69 @@ TEST(ShownFltkSession, AMessageBoxBreaksItsLinesAndEnterPressesTheDefault) {
         EXPECT_EQ(look.text, "File new1.pcr exists.\nReplace it?\nThe old one is lost.");
         EXPECT_EQ(WInfoDialog(ExitButtonCommon), default_button);
     }
+}
+
+// A dialog's default push button is drawn as FLTK draws one (the return arrow); Enter
+// typed by the user presses it, the input focus in a multi-line text of the dialog too,
+// where Ctrl+Enter starts a new line.
+TEST(ShownFltkSession, EnterPressesTheDefaultPushButtonFromAMultiLineText) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    if (!odx_test::tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(R"res(
+dialog 556 "Clip board"
+  multitext 5561 lines 6 chars 40
+  buttons
+    push 5562 "Clear"
+    push 5563 "Close" default
+  end
+end
+)res"));
+    WDialogLoad(556);
+    WDialogPlace(DialogAt, 140, 110);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Clip board");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    pump(0.3);
+    auto widget = [&](int id) {
+        const Field_State* f = model().dialogs[556].field(id);
+        return f ? widget_at(w, f->t.x, f->t.y, f->t.width, f->t.height) : nullptr;
+    };
+    EXPECT_NE(dynamic_cast<Fl_Return_Button*>(widget(5563)), nullptr);
+    EXPECT_EQ(dynamic_cast<Fl_Return_Button*>(widget(5562)), nullptr);
+    Fl_Widget* text = widget(5561);
+    ASSERT_NE(text, nullptr);
+    // The buttons pressed, as the program's message loop gets them.
+    auto pressed = [] {
+        std::vector<int> out;
+        for (int i = 0; i < 100; ++i) {
+            int type = 0;
+            Win_Message m;
+            WMessagePeek(type, m);
+            if (!type) break;
+            if (type == PushButton && m.win == 556) out.push_back(m.value1);
+        }
+        return out;
+    };
+    ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(w->x_root() + text->x() + 20) + " " +
+                        std::to_string(w->y_root() + text->y() + 10)));
+    pump(0.2);
+    ASSERT_TRUE(xdotool("click 1"));
+    pump(0.2);
+    model().queue.clear();
+    ASSERT_TRUE(xdotool("type ab"));
+    ASSERT_TRUE(xdotool("key ctrl+Return"));
+    ASSERT_TRUE(xdotool("type c"));
+    pump(0.3);
+    EXPECT_EQ(model().dialogs[556].field(5561)->text, "ab\nc");
+    EXPECT_TRUE(pressed().empty());
+    ASSERT_TRUE(xdotool("key Return"));
+    pump(0.3);
+    EXPECT_EQ(pressed(), std::vector<int>{5563});
+    EXPECT_EQ(model().dialogs[556].field(5561)->text, "ab\nc");
+    WDialogUnload();
 }
 
 // Menus: a command has no check box, an item that the program checks has one.

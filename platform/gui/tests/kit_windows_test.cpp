@@ -350,6 +350,78 @@ TEST_F(Windows, KeysBecomeDialogButtonsMenuCommandsOrStayKeys) {
     EXPECT_TRUE(model().script.empty());
 }
 
+// Enter presses the dialog's default push button, wherever it stands; one that is
+// disabled takes no key and presses no other button; a dialog without one takes Enter for
+// its button 1.
+TEST_F(Windows, EnterPressesTheDefaultPushButton) {
+    ASSERT_TRUE(load_resources("dialog 610 \"Clip\"\n  multitext 6101 lines 4 chars 30\n  buttons\n"
+                               "    push 1 \"OK\"\n    push 6102 \"Clear\"\n    push 6103 \"Close\" default\n  end\nend\n"
+                               "dialog 611 \"Plain\"\n  text 6111\n  buttons\n    push 1 \"OK\"\n    push 2 \"Cancel\"\n  end\nend\n"));
+    open();
+    struct Case {
+        int dialog;
+        bool default_enabled;
+        int type, value1;
+    };
+    for (const Case c : {Case{610, true, PushButton, 6103}, Case{610, false, KeyDown, KeyEnter}, Case{611, true, PushButton, 1}}) {
+        SCOPED_TRACE(c.dialog);
+        WDialogLoad(c.dialog);
+        WDialogShow(Modeless);
+        if (!c.default_enabled) WDialogFieldState(6103, FieldDisabled);
+        set_event_script("key enter\n");
+        Win_Message m;
+        EXPECT_EQ(next(m), c.type);
+        EXPECT_EQ(m.value1, c.value1);
+        if (c.type == PushButton) {
+            EXPECT_EQ(m.win, c.dialog);
+        }
+        WDialogUnload();
+    }
+    // The program at work on a page of a tab: Enter presses the default push button of the
+    // dialog that holds the page, Escape its button 2.
+    ASSERT_TRUE(load_resources("dialog 612 \"Prefs\"\n  tab 6121 pages 613\n  buttons\n    push 6122 \"Apply\" default\n"
+                               "    push 2 \"Exit\"\n  end\nend\ndialog 613 \"Page\"\n  check 6131 \"Live\"\nend\n"));
+    WDialogLoad(612);
+    WDialogShow(Modeless);
+    WDialogSelect(613);
+    set_event_script("key enter\nkey esc\n");
+    for (const int button : {6122, 2}) {
+        Win_Message m;
+        EXPECT_EQ(next(m), PushButton);
+        EXPECT_EQ(m.win, 612);
+        EXPECT_EQ(m.value1, button);
+    }
+    WDialogSelect(612);
+    WDialogUnload();
+    // The default push button is drawn with a second frame, black, inside its own.
+    WDialogLoad(610);
+    const Raster r = draw_dialog(610);
+    for (int id : {6102, 6103}) {
+        const Field_State* f = model().dialogs[610].field(id);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(r.at(f->t.x + f->t.width / 2, f->t.y + 1) == 0x000000, id == 6103) << id;
+    }
+    WDialogUnload();
+}
+
+// A scripted close request of the main window is input; the one that follows the end of
+// the script stands for the end of all input.
+TEST_F(Windows, TheCloseRequestAtTheEndOfInputIsToldApart) {
+    open();
+    set_event_script("close\n");
+    Win_Message m;
+    EXPECT_EQ(next(m), CloseRequest);
+    EXPECT_FALSE(WMessageInputEnded());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(next(m), CloseRequest);
+        EXPECT_EQ(m.win, root_window);
+        EXPECT_TRUE(WMessageInputEnded());
+    }
+    set_event_script("key esc\n");
+    EXPECT_EQ(next(m), KeyDown);
+    EXPECT_FALSE(WMessageInputEnded());
+}
+
 TEST_F(Windows, TheWheelIsButtonsFourAndFive) {
     open();
     int h = 0;

@@ -85,3 +85,32 @@ TEST(CommandLineWords, DocumentationRequestsListTheirArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// RAW= asks for the conversion of a SAINT .raw file, wherever it stands: a name without
+// ".RAW" gets it (RAW=data converts data.RAW), and the first word is then no keyword file.
+TEST(CommandLineWords, RawOptionConvertsTheFileItNames) {
+    struct Case {
+        const char* arguments;
+        const char* raw;
+        const char* converted;
+    };
+    const std::string line = "   2   0   0    500.0    5.0   2 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000\n";
+    for (const Case c : {Case{"RAW=data", "data.RAW", "data_raw.HKL"}, Case{"RAW=run.raw", "run.raw", "run_raw.HKL"},
+                         Case{"job.cfl RAW=scan", "scan.RAW", "scan_raw.HKL"}}) {
+        SCOPED_TRACE(c.arguments);
+        std::filesystem::remove(c.converted);
+        write_file(c.raw, line);
+        write_file("job.cfl", "CELL 5 6 7 90 90 90\n");
+        ASSERT_EQ(run_tavrex(c.arguments), 0);
+        auto screen = odx_test::file_lines("screen.txt");
+        EXPECT_GE(find_line(screen, std::string("   >> ") + c.converted + " file (SHELX format) has been created."), 0);
+        EXPECT_EQ(odx_test::file_lines(c.converted),
+                  std::vector<std::string>{"   2   0   0  500.00    5.00   2 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000"});
+        EXPECT_EQ(find_prefix(screen, "     >>> RAW="), -1) << "taken for a keyword file";
+        EXPECT_EQ(find_prefix(screen, "    > CELL PARAMETERS:"), -1) << "the keyword file run";
+    }
+}
+
+}  // namespace

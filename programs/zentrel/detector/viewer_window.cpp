@@ -997,7 +997,8 @@ void Detector_2D_Mode() {
             int type = 0;
             gui::Win_Message m;
             gui::WMessage(type, m);
-            if (type == gui::CloseRequest && (m.win == ViewerWindow || m.win == gui::root_window)) break;
+            // Only the viewer's own close request leaves the mode (or the end of all input).
+            if (type == gui::CloseRequest && (m.win == ViewerWindow || gui::WMessageInputEnded())) break;
             switch (type) {
                 case gui::MenuSelect: toolbar_command(m.value1); break;
                 case gui::PushButton:

@@ -44,6 +44,7 @@
 #include <FL/Fl_Int_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Radio_Round_Button.H>
+#include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Scroll.H>
 #include <FL/Fl_Spinner.H>
 #include <FL/Fl_Table.H>
@@ -275,6 +276,38 @@ public:
 
 private:
     int id_;
+};
+
+bool is_enter_key() { return Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter; }
+
+// The default push button of a dialog, drawn as FLTK draws one (with the return arrow).
+// Enter reaches it through the kit, as every key of a dialog does, never as its own
+// shortcut.
+class Default_Button : public Fl_Return_Button {
+public:
+    Default_Button(int x, int y, int w, int h) : Fl_Return_Button(x, y, w, h) {}
+    int handle(int event) override {
+        if (event == FL_SHORTCUT && is_enter_key()) return 0;
+        return Fl_Return_Button::handle(event);
+    }
+};
+
+// A multi-line text of a dialog that has a default push button leaves Enter to the dialog,
+// which presses that button; Ctrl+Enter starts a new line.
+class Dialog_Multiline_Input : public Fl_Multiline_Input {
+public:
+    Dialog_Multiline_Input(int x, int y, int w, int h, bool enter_to_dialog)
+        : Fl_Multiline_Input(x, y, w, h), enter_to_dialog_(enter_to_dialog) {}
+    int handle(int event) override {
+        if (event == FL_KEYBOARD && enter_to_dialog_ && is_enter_key()) {
+            if (!(Fl::event_state() & FL_CTRL)) return 0;
+            return readonly() ? 1 : replace(position(), mark(), "\n", 1);
+        }
+        return Fl_Multiline_Input::handle(event);
+    }
+
+private:
+    bool enter_to_dialog_;
 };
 
 // A picture field: what the program drew into it (2-D graphics or OpenGL), else its image.
@@ -1896,6 +1929,14 @@ void tab_changed(Fl_Widget* w, void* data) {
 
 void build_fields(Dialog_View& v, int id, int dx, int dy);
 
+bool has_default_button(int dialog) {
+    auto d = model().dialogs.find(dialog);
+    if (d == model().dialogs.end()) return false;
+    for (const Field_State& f : d->second.fields)
+        if (f.t.kind == Field_Kind::PushButton && f.t.default_button) return true;
+    return false;
+}
+
 Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
     const Field_Template& t = f.t;
     const int x = t.x + dx, y = t.y + dy;
@@ -1905,7 +1946,7 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
         case Field_Kind::Text: return new Fl_Input(x, y, t.width, t.height);
         case Field_Kind::MultiText: {
             // Listings in multi-line fields are laid out in columns, as the core draws them.
-            Fl_Multiline_Input* in = new Fl_Multiline_Input(x, y, t.width, t.height);
+            Fl_Multiline_Input* in = new Dialog_Multiline_Input(x, y, t.width, t.height, has_default_button(id));
             in->textfont(FL_COURIER);
             in->textsize(12);
             return in;
@@ -1966,7 +2007,9 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
             tabs->when(FL_WHEN_CHANGED);
             return tabs;
         }
-        case Field_Kind::PushButton: return new Fl_Button(x, y, t.width, t.height);
+        case Field_Kind::PushButton:
+            if (t.default_button) return new Default_Button(x, y, t.width, t.height);
+            return new Fl_Button(x, y, t.width, t.height);
     }
     (void)v;
     return nullptr;
@@ -1976,7 +2019,10 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
 int caption_room(Fl_Widget* w, Field_Kind k) {
     const bool boxed = k == Field_Kind::CheckBox || k == Field_Kind::Radio;
     const bool framed = k == Field_Kind::PushButton || k == Field_Kind::Toggle || k == Field_Kind::Group;
-    return w->w() - (boxed ? 20 : framed ? 8 : 2);
+    // A default button draws its caption left of the return arrow (as wide as the button is
+    // high, at most a third of its width).
+    const int arrow = dynamic_cast<Default_Button*>(w) ? std::min(w->h(), w->w() / 3) - 4 : 0;
+    return w->w() - arrow - (boxed ? 20 : framed ? 8 : 2);
 }
 
 // The kit lays captions out for its own font; one that FLTK's font draws wider than its

@@ -86,7 +86,7 @@ protected:
           << "snapshot 4 @/zone.png\n"
           << "command 40190 2\nsnapshot 2 @/omega.png\n"
           << "command 40189 2\nfield 1648 2\nbutton 2024\nsnapshot 2 @/reciprocal.png\n"
-          << "close\n"
+          << "close 2\n"
           << "command 40005\n";
         return s.str();
     }
@@ -258,7 +258,7 @@ TEST_F(DetectorSession, ThePanelAndThePictureShareTheWindowWithoutOverlap) {
         bottom = std::max(bottom, f.y + f.height);
     }
     ASSERT_LE(right, panel->width);
-    ASSERT_EQ(run("command 40169\nsnapshot 2 @/start.png\nclose\ncommand 40005\n"), 0) << screen_;
+    ASSERT_EQ(run("command 40169\nsnapshot 2 @/start.png\nclose 2\ncommand 40005\n"), 0) << screen_;
     const auto panes = calls("WindowPaneDialog");
     ASSERT_EQ(panes.size(), 1u);
     EXPECT_EQ(int_arg(panes[0], "dialog"), 165);
@@ -294,7 +294,7 @@ TEST_F(DetectorSession, SideWindowsCloseWithTheirToolbarButtonAndTheViewsSetTheF
       << "mousedown 2 1 " << pixel_x(4) << ' ' << pixel_y(ex::spot_row) << "\nmouseup 2 1 " << pixel_x(20) << ' '
       << pixel_y(ex::spot_row) << '\n'
       << "command 40181 2\n"
-      << "command 40190 2\nsnapshot 2 @/omega_panel.png\ncommand 40189 2\nclose\ncommand 40005\n";
+      << "command 40190 2\nsnapshot 2 @/omega_panel.png\ncommand 40189 2\nclose 2\ncommand 40005\n";
     ASSERT_EQ(run(s.str()), 0) << screen_;
     // Opened (O) and closed (C) side windows, in order, until the viewer closes.
     std::map<int, bool> side;
@@ -351,7 +351,7 @@ TEST_F(DetectorSession, OmegaReadOutAndTheNumorInformationOfReciprocalSpace) {
     std::ostringstream s;
     s << "command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nbutton 1584\n"
       << "command 40190 2\nmousemove 2 " << omega_x << ' ' << omega_y << '\n'
-      << "command 40189 2\nfield 1648 2\ncommand 40189 2\nclose\ncommand 40005\n";
+      << "command 40189 2\nfield 1648 2\ncommand 40189 2\nclose 2\ncommand 40005\n";
     ASSERT_EQ(run(s.str()), 0) << screen_;
     ASSERT_FALSE(status(1).empty());
     EXPECT_EQ(status(1).back(), " Numor=     4711");
@@ -402,7 +402,7 @@ TEST_F(DetectorSession, OmegaReadOutAndTheNumorInformationOfReciprocalSpace) {
 TEST_F(DetectorSession, ARangeReadBackwardsIsRefused) {
     write_spot_numor((dir_ / "numors" / "004712").string(), 4712);
     ASSERT_EQ(run("command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nfield 1582 4712\nfield 1583 4711\n"
-                  "button 1584\nclose\ncommand 40005\n"),
+                  "button 1584\nclose 2\ncommand 40005\n"),
               0)
         << screen_;
     bool refused = false;
@@ -424,7 +424,7 @@ TEST_F(DetectorSession, ASearchByNumorAloneFindsItWithoutYearOrCycle) {
     write_spot_numor((dir_ / "archive" / "data" / "sck" / "sck_0" / "004711").string(), 4711);
     setenv("KVQDATA", (dir_ / "archive").c_str(), 1);
     setenv("TEMP", dir_.c_str(), 1);
-    ASSERT_EQ(run("command 40169\nfield 1577 3\nfield 1620 4711\nbutton 1628\nbutton 1584\nclose\ncommand 40005\n"), 0)
+    ASSERT_EQ(run("command 40169\nfield 1577 3\nfield 1620 4711\nbutton 1628\nbutton 1584\nclose 2\ncommand 40005\n"), 0)
         << screen_;
     unsetenv("TEMP");
     for (const std::string& b : boxes()) EXPECT_EQ(b.find("Select a Year"), std::string::npos) << b;
@@ -448,7 +448,7 @@ TEST_F(DetectorSession, TheZoneViewTurnsWithADragAndZoomsWithTheWheel) {
       << "snapshot 3 @/zone_start.png\n"
       << "mousedown 3 1 160 100\nmousemove 3 105 100\nmousemove 3 50 100\nmouseup 3 1 50 100\nmousemove 3 10 100\n"
       << "snapshot 3 @/zone_turned.png\n"
-      << "mousedown 3 4 50 100\nmousedown 3 5 50 100\nmousedown 3 5 50 100\nclose\ncommand 40005\n";
+      << "mousedown 3 4 50 100\nmousedown 3 5 50 100\nmousedown 3 5 50 100\nclose 2\ncommand 40005\n";
     ASSERT_EQ(run(s.str()), 0) << screen_;
     for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
     bool blue = false;
@@ -478,6 +478,50 @@ TEST_F(DetectorSession, TheZoneViewTurnsWithADragAndZoomsWithTheWheel) {
     long bluish = 0;
     for (std::uint32_t p : start.pixels) bluish += (p & 0xFF) > 2 * ((p >> 16) & 0xFF) + 40;
     EXPECT_GT(bluish, 2000) << "the blue surface";
+}
+
+// A close request of the main window leaves the viewer as it is; its own close request
+// ends the mode: the information box, then the viewer closed. Headless and on FLTK with
+// the same journal.
+TEST_F(DetectorSession, OnlyTheViewersOwnCloseRequestLeavesTheMode) {
+    const std::string script = "command 40169\nclose\nsnapshot 2 @/still.png\nfield 1577 3\nclose 2\ncommand 40005\n";
+    auto check = [&] {
+        const int close = gui::CloseRequest;
+        int root_close = -1, viewer_close = -1, box = -1, viewer_closed = -1, field = -1;
+        for (int k = 0; k < int(journal_.size()); ++k) {
+            const std::string& l = journal_[std::size_t(k)];
+            if (odx_test::call_is(l, "WMessage") && int_arg(l, "type") == close && root_close < 0 && int_arg(l, "win") == 0)
+                root_close = k;
+            if (odx_test::call_is(l, "WMessage") && int_arg(l, "type") == close && int_arg(l, "win") == 2) viewer_close = k;
+            if (odx_test::call_is(l, "WMessage") && int_arg(l, "type") == gui::FieldChanged && int_arg(l, "value1") == 1577)
+                field = k;
+            if (odx_test::call_is(l, "WMessageBox") && text_arg(l, "message") == " Leaving 2D mode") box = k;
+            if (odx_test::call_is(l, "WindowCloseChild") && int_arg(l, "handle") == 2 && viewer_closed < 0) viewer_closed = k;
+        }
+        ASSERT_GE(root_close, 0);
+        ASSERT_GE(viewer_close, 0);
+        EXPECT_GT(field, root_close) << "the panel still takes its fields";
+        EXPECT_GT(box, viewer_close) << "left at the main window's close request";
+        EXPECT_GT(viewer_closed, box);
+        EXPECT_TRUE(fs::exists(dir_ / "still.png")) << "no viewer after the main window's close request";
+    };
+    ASSERT_EQ(run(script), 0) << screen_;
+    check();
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("fbk");
+    prepare();
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+    check();
+}
+
+// A headless session whose script ends while the viewer is open ends all the same.
+TEST_F(DetectorSession, ASessionEndingInTheViewerEnds) {
+    ASSERT_EQ(run("command 40169\nclose\n"), 0) << screen_;
+    int box = 0;
+    for (const std::string& l : calls("WMessageBox")) box += text_arg(l, "message") == " Leaving 2D mode";
+    EXPECT_EQ(box, 1);
 }
 
 TEST_F(DetectorSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
@@ -535,7 +579,7 @@ protected:
           << spot
           << "button 1654\nfield 1655 1 2 3\nbutton 1\n"
           << "button 1654\nbutton 2\n"
-          << "close\n"
+          << "close 2\n"
           << "command 40005\n";
         return s.str();
     }

@@ -290,6 +290,39 @@ TEST_F(ZentrelSession, GarnetOpenedZoomedReadAndExported) {
     EXPECT_GT(colours(z)[0xFF0000], 300);
 }
 
+// Enter in the clipboard dialog presses its default push button "Close" (1267): the
+// dialog is unloaded. Headless and on FLTK with the same journal.
+TEST_F(ZentrelSession, EnterInTheClipboardPressesItsDefaultButtonClose) {
+    const Opened g = opened(dir_ / "garnet.prf");
+    const int rx = pixel_x(g.view, g.first_reflection), ry = pixel_y(g.view, g.tick_y);
+    std::ostringstream s;
+    s << "command 40016\nfile @/garnet.prf\nmousemove 1 " << rx << " " << ry << "\n"
+      << "mousedown 1 1 " << rx << " " << ry << "\nmouseup 1 1 " << rx << " " << ry << "\n"
+      << "dialogsnapshot 128 @/clipboard.png\nkey enter\ncommand 40005\n";
+    auto check = [&] {
+        int pressed = 0, unloaded = 0;
+        for (const std::string& l : journal_) {
+            pressed += call_is(l, "WMessage") && odx_test::int_arg(l, "type") == gui::PushButton &&
+                       odx_test::int_arg(l, "win") == 128 && odx_test::int_arg(l, "value1") == 1267;
+            unloaded += l == "WDialogUnload dialog=128";
+        }
+        EXPECT_EQ(pressed, 1);
+        EXPECT_EQ(unloaded, 1);
+        ASSERT_EQ(puts(1264).size(), 1u);
+        EXPECT_NE(puts(1264)[0].find(g.first_label), std::string::npos);
+    };
+    ASSERT_EQ(run(s.str()), 0) << screen_;
+    check();
+    keep_picture(dir_ / "clipboard.png", "clipboard_default_close.png");
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("fbk");
+    prepare(dir_);
+    ASSERT_EQ(run(s.str(), "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+    check();
+}
+
 TEST_F(ZentrelSession, TwoPhasesOfNacGiveTwoRowsOfTicks) {
     ASSERT_EQ(run("command 40016\nfile @/nac.prf\nsnapshot 0 @/nac.png\ncommand 40005\n"), 0) << screen_;
     EXPECT_EQ(status(5).back(), "single");
