@@ -276,6 +276,7 @@ void Read_Settings_File() {
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 80) line.resize(80);  // a line of the file holds 80 characters
         const auto b = line.find_first_not_of(' ');
         if (b == std::string::npos) continue;
         line = line.substr(b);

@@ -16,6 +16,8 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
+#include "halvorn_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
@@ -581,6 +583,55 @@ TEST_F(HalvornSession, SettingsFileGivesTheFolderOfTheFileDialog) {
     EXPECT_EQ(settings, "! Last Working Directory \n  LastDirectory = " + fs::canonical(second).string() + "\n   \n");
     fs::remove_all(first);
     fs::remove_all(second);
+}
+
+// A settings line is read as its first 80 characters: a longer directory comes back cut
+// there, and the file dialog starts in the directory that the cut names.
+TEST_F(HalvornSession, ASettingsLineIsReadAsItsFirstEightyCharacters) {
+    const std::string head = "  LastDirectory = ";
+    fs::path base = fs::temp_directory_path() / "hvcut";
+    std::string cut = base.string();
+    cut += std::string(80 - head.size() - cut.size(), 'x');
+    const fs::path kept = cut, named = cut + "_beyond";
+    fs::create_directories(kept);
+    fs::create_directories(named);
+    fs::create_directories(dir_ / ".qvt");
+    write(".qvt/halvorn.set", "! Last Working Directory \n" + head + named.string() + "\n   \n");
+    fs::remove(kept / "journal.txt");
+    fs::remove(named / "journal.txt");
+    ASSERT_EQ(run("command 40007\nfile cancel\ncommand 40113\n"), 0) << screen_;
+    std::vector<std::string> dialogs;
+    for (const auto& l : odx_test::lines_of(odx_test::file_text((kept / "journal.txt").string())))
+        if (odx_test::call_is(l, "WSelectFile")) dialogs.push_back(l);
+    ASSERT_EQ(dialogs.size(), 1u) << "the dialog did not start in the directory of the first 80 characters";
+    EXPECT_EQ(text_arg(dialogs[0], "name"), fs::canonical(kept).string() + "/*.cfl");
+    EXPECT_FALSE(fs::exists(named / "journal.txt"));
+    fs::remove_all(kept);
+    fs::remove_all(named);
+}
+
+// The buttons of the three toolbars in their groups: a separator before each group but the
+// first.
+TEST(HalvornResources, ToolbarButtonsStandInTheirGroups) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::halvorn(), "halvorn.res");
+    EXPECT_TRUE(set.faults.empty());
+    const std::map<int, std::string> groups = {
+        {30101, "40007 40010 | 40115 | 40107 | 40117 40112 | 40108 | 40113"},
+        {30102, "40114 40101 40102 | 40103 | 40104 40110 | 40111 | 40105 40106 | 40109"},
+        {30103, "40105 40109 | 40118 40116 | 40120 40122 | 40119"},
+    };
+    for (const auto& [id, expected] : groups) {
+        std::string shown;
+        for (const auto& [tid, buttons] : set.toolbars) {
+            if (tid != id) continue;
+            for (const auto& b : buttons) {
+                if (!shown.empty()) shown += b.gap_before ? " | " : " ";
+                shown += std::to_string(b.id);
+                EXPECT_FALSE(b.tooltip.empty()) << b.id;
+            }
+        }
+        EXPECT_EQ(shown, expected) << "toolbar " << id;
+    }
 }
 
 TEST_F(HalvornSession, ZoneAxisResolutionCircleAndARefusedSpaceGroup) {
