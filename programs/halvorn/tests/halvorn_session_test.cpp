@@ -587,6 +587,37 @@ TEST_F(HalvornSession, SettingsFileGivesTheFolderOfTheFileDialog) {
 
 // A settings line is read as its first 80 characters: a longer directory comes back cut
 // there, and the file dialog starts in the directory that the cut names.
+// The index ranges of the lattice lines go from -25 to 25: a value typed outside them is
+// refused and the range keeps its last value.
+TEST_F(HalvornSession, ACellRangeOutsideItsLimitsKeepsTheLastRange) {
+    write("catio3.cfl", catio3_cfl);
+    const std::string script =
+        "command 40007\n"
+        "file @/catio3.cfl\n"
+        "command 40112\n"
+        "command 40109\n"
+        "field 1046 2 1 5\n"
+        "field 1046 2 1 100\n"
+        "button 1037\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    // Lines of each drawing of the 3-D view: the three axes and the lattice of cell 1.
+    std::vector<int> lines;
+    int n = 0;
+    for (const auto& l : journal_) {
+        if (l.rfind("IGrLineTo ", 0) == 0) ++n;
+        if (l.rfind("WBitmapPut ", 0) == 0) {
+            lines.push_back(n);
+            n = 0;
+        }
+    }
+    ASSERT_GE(lines.size(), 3u);
+    // h from -3 to 5, k and l from -3 to 3: 7*7 + 7*9 + 9*7 lattice lines.
+    const int h5 = 3 + 49 + 63 + 63;
+    EXPECT_EQ(lines[lines.size() - 2], h5) << "the range typed within the limits";
+    EXPECT_EQ(lines.back(), h5) << "h max 100 taken";
+}
+
 TEST_F(HalvornSession, ASettingsLineIsReadAsItsFirstEightyCharacters) {
     const std::string head = "  LastDirectory = ";
     fs::path base = fs::temp_directory_path() / "hvcut";
