@@ -618,6 +618,17 @@ TEST_F(HalvornSession, ACellRangeOutsideItsLimitsKeepsTheLastRange) {
     EXPECT_EQ(lines.back(), h5) << "h max 100 taken";
 }
 
+// The output screen's heading of a read: an empty line, the framed title, an empty line.
+TEST_F(HalvornSession, TheOutputScreenHeadingStandsBetweenEmptyLines) {
+    write("catio3.cfl", catio3_cfl);
+    ASSERT_EQ(run("command 40007\nfile @/catio3.cfl\ncommand 40113\n"), 0) << screen_;
+    const std::string dashes(49, '-');
+    const std::string heading = "\n" + dashes + "\n-----  Output screen of the program Halvorn  -----\n" + dashes + "\n\n";
+    const auto at = screen_.find(heading);
+    ASSERT_NE(at, std::string::npos) << screen_;
+    EXPECT_TRUE(at == 0 || screen_[at - 1] == '\n') << "the line before the heading is not empty";
+}
+
 TEST_F(HalvornSession, ASettingsLineIsReadAsItsFirstEightyCharacters) {
     const std::string head = "  LastDirectory = ";
     fs::path base = fs::temp_directory_path() / "hvcut";
