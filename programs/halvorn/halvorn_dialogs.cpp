@@ -181,7 +181,8 @@ void Resolution_Circles_Dialog() {
     if (button == 1) {
         double d = in.D_Min;
         gui::WDialogGetReal(1005, d);
-        in.D_Min = static_cast<float>(d);
+        // A resolution of zero or below has no sphere: the old one is kept.
+        if (d > 0.0) in.D_Min = static_cast<float>(d);
         Circle_Count = 0;
         for (int half = 0; half < 2; ++half)
             for (int r = 1; r <= 5; ++r) {

@@ -629,6 +629,44 @@ TEST_F(HalvornSession, TheOutputScreenHeadingStandsBetweenEmptyLines) {
     EXPECT_TRUE(at == 0 || screen_[at - 1] == '\n') << "the line before the heading is not empty";
 }
 
+// A d_min of zero or below in the resolution-circles dialog has no sphere: the layer keeps
+// its nodes, and a positive one is taken.
+TEST_F(HalvornSession, TheCirclesDialogKeepsTheResolutionForAValueOfZeroOrBelow) {
+    write("catio3.cfl", catio3_cfl);
+    auto nodes_per_drawing = [this] {
+        std::vector<int> counts;
+        int n = 0;
+        for (const auto& l : journal_) {
+            if (l.rfind("IGrAreaClear", 0) == 0) {
+                counts.push_back(n);
+                n = 0;
+            }
+            if (l.rfind("IGrCircle ", 0) == 0 && text_arg(l, "radius") == "0.1") ++n;
+        }
+        counts.push_back(n);
+        return counts;
+    };
+    ASSERT_EQ(run("command 40007\nfile @/catio3.cfl\ncommand 40113\n"), 0) << screen_;
+    const int opened = nodes_per_drawing().back();
+    ASSERT_GT(opened, 10);
+    for (const char* value : {"-2", "0"}) {
+        SCOPED_TRACE(value);
+        use(std::string("d") + (value[0] == '-' ? "neg" : "zero"));
+        write("catio3.cfl", catio3_cfl);
+        ASSERT_EQ(run(std::string("command 40007\nfile @/catio3.cfl\ncommand 40012\nfield 1005 ") + value +
+                      "\nbutton 1\ncommand 40113\n"),
+                  0)
+            << screen_;
+        EXPECT_EQ(nodes_per_drawing().back(), opened);
+        EXPECT_TRUE(boxes().empty());
+    }
+    use("coarser");
+    write("catio3.cfl", catio3_cfl);
+    ASSERT_EQ(run("command 40007\nfile @/catio3.cfl\ncommand 40012\nfield 1005 3.0\nbutton 1\ncommand 40113\n"), 0) << screen_;
+    EXPECT_LT(nodes_per_drawing().back(), opened);
+    EXPECT_GT(nodes_per_drawing().back(), 0);
+}
+
 TEST_F(HalvornSession, ASettingsLineIsReadAsItsFirstEightyCharacters) {
     const std::string head = "  LastDirectory = ";
     fs::path base = fs::temp_directory_path() / "hvcut";
