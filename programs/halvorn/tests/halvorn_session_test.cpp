@@ -667,6 +667,44 @@ TEST_F(HalvornSession, TheCirclesDialogKeepsTheResolutionForAValueOfZeroOrBelow)
     EXPECT_GT(nodes_per_drawing().back(), 0);
 }
 
+// Close brings the views' check marks and states back to those of the start: after a b*
+// view or a zone-axis view, the next file's c* view takes the b* command and keeps its
+// layer buttons.
+TEST_F(HalvornSession, CloseLeavesNoViewCheckedForTheNextFile) {
+    write("catio3.cfl", catio3_cfl);
+    const std::string script =
+        "command 40007\nfile @/catio3.cfl\n"
+        "command 40101\n"
+        "command 40010\n"
+        "command 40007\nfile @/catio3.cfl\n"
+        "command 40101\n"
+        "command 40103\nbutton 2\n"
+        "command 40010\n"
+        "command 40007\nfile @/catio3.cfl\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::vector<std::string> titles;
+    for (const auto& l : calls("IGrCharOut")) {
+        const std::string t = text_arg(l, "text");
+        if (t.rfind("L= ", 0) == 0 || t.rfind("K= ", 0) == 0 || t.rfind("H= ", 0) == 0 || t.rfind("View", 0) == 0)
+            titles.push_back(t);
+    }
+    ASSERT_GE(titles.size(), 4u);
+    EXPECT_EQ(titles[0], "L= 0");
+    EXPECT_EQ(titles[1], "K= 0");
+    EXPECT_EQ(titles[2], "L= 0");
+    EXPECT_EQ(titles[3], "K= 0") << "b* after Close and Open did nothing";
+    // The last states of the layer buttons and of the zone-axis view.
+    std::map<std::pair<int, int>, int> last;  // (button, kind 1 enabled or 2 checked): value
+    for (const auto& l : journal_)
+        if (l.rfind("WToolbarSetState ", 0) == 0) last[{int_arg(l, "button"), int_arg(l, "kind")}] = int_arg(l, "value");
+    EXPECT_EQ(last[std::make_pair(40104, 1)], 1) << "Up disabled in the c* view of the next file";
+    EXPECT_EQ(last[std::make_pair(40110, 1)], 1) << "Down disabled in the c* view of the next file";
+    EXPECT_EQ(last[std::make_pair(40103, 2)], 0);
+    EXPECT_EQ(last[std::make_pair(40102, 2)], 1);
+    EXPECT_EQ(last[std::make_pair(40101, 2)], 0);
+}
+
 TEST_F(HalvornSession, ASettingsLineIsReadAsItsFirstEightyCharacters) {
     const std::string head = "  LastDirectory = ";
     fs::path base = fs::temp_directory_path() / "hvcut";
