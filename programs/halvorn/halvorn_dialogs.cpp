@@ -164,6 +164,7 @@ void Resolution_Circles_Dialog() {
     auto& in = Visualiser_Input;
     for (int k = 0; k < 10; ++k) circle_colours[static_cast<std::size_t>(k)] = Resolution_Circles[static_cast<std::size_t>(k)].colour;
     gui::WDialogLoad(103);
+    gui::WDialogRangeReal(1005, 0.0, 3.4e38);
     gui::WDialogPutReal(1005, in.D_Min, "(f6.2)");
     for (int r = 1; r <= 5; ++r) {
         gui::WGridPutCellString(1009, r, 1, rt::format("(i2)", r));
@@ -180,7 +181,8 @@ void Resolution_Circles_Dialog() {
     if (button == 1) {
         double d = in.D_Min;
         gui::WDialogGetReal(1005, d);
-        in.D_Min = static_cast<float>(d);
+        // A resolution of zero or below has no sphere: the old one is kept.
+        if (d > 0.0) in.D_Min = static_cast<float>(d);
         Circle_Count = 0;
         for (int half = 0; half < 2; ++half)
             for (int r = 1; r <= 5; ++r) {
@@ -285,6 +287,7 @@ void XYZ_Limits_Dialog(int& status) {
     auto& in = Visualiser_Input;
     status = -1;
     gui::WDialogLoad(116);
+    for (int r = 1; r <= 3; ++r) gui::WGridLabelRow(1063, r, r == 1 ? "X" : r == 2 ? "Y" : "Z");
     for (int r = 1; r <= 3; ++r) {
         gui::WGridPutCellReal(1063, r, 1, in.Box_Limits[static_cast<std::size_t>(r - 1)], "(F10.4)");
         gui::WGridPutCellReal(1063, r, 2, in.Box_Limits[static_cast<std::size_t>(r + 2)], "(F10.4)");

@@ -460,11 +460,9 @@ bool read_angle_sets(Visualiser_Input_Type& in, const std::vector<std::string>& 
 
 void Read_Input_Cfl() {
     auto& in = Visualiser_Input;
-    rt::write(screen, "(A)", " ");
-    rt::write(screen, "(A)", std::string(49, '-'));
+    rt::write(screen, "(/,A)", std::string(49, '-'));
     rt::write(screen, "(A)", "-----  Output screen of the program Halvorn  -----");
-    rt::write(screen, "(A)", std::string(49, '-'));
-    rt::write(screen, "(A)", " ");
+    rt::write(screen, "(A,/)", std::string(49, '-'));
     in.Read_Status = 0;
     in.ED_Loaded = false;
     in.Angles_Loaded = false;

@@ -243,6 +243,14 @@ void close_command() {
     View3D_Bitmap = 0;
     Clear_Main_Drawing();
     Reset_Program_State();
+    // The check marks and states of the views go back to those of the start, as the flags
+    // they show: a direction left checked would make its command do nothing after the next
+    // Open, and the zone-axis view would leave the layer buttons disabled.
+    for (int c : {ids::cmd_a, ids::cmd_b, ids::cmd_c, ids::cmd_uvw, ids::cmd_obs, ids::cmd_abs, ids::cmd_cell,
+                  ids::cmd_circles, ids::cmd_rot_z, ids::cmd_rot_xy, ids::cmd_zoom, ids::cmd_move, ids::cmd_i_obs,
+                  ids::cmd_i_calc, ids::cmd_i_obs_i_calc})
+        set_state(c, gui::ItemChecked, 0);
+    for (int c : {ids::cmd_up, ids::cmd_down, ids::cmd_cell}) set_state(c, gui::ItemEnabled, 1);
     Draw_Title_Screen();
 }
 
@@ -276,6 +284,7 @@ void Read_Settings_File() {
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > 80) line.resize(80);  // a line of the file holds 80 characters
         const auto b = line.find_first_not_of(' ');
         if (b == std::string::npos) continue;
         line = line.substr(b);

@@ -149,6 +149,8 @@ struct Field_Template {
     // trackbars, the display format of real fields ("(F8.3)"), the page dialogs of a tab,
     // the kinds, formats and list items of grid columns, the image of an image button.
     int minimum = 0, maximum = 100, step = 1, big_step = 10;
+    // A grid given a range: its integer cells read outside it are refused (WGridGetCellInteger).
+    bool range_given = false;
     std::string format;
     std::vector<int> pages;
     std::vector<Cell_Kind> column_kinds;

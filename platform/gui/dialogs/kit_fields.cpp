@@ -536,8 +536,18 @@ void WGridPutCellInteger(int field, int row, int column, int value) {
 void WGridGetCellInteger(int field, int row, int column, int& value) {
     Call c("WGridGetCellInteger");
     c.i("field", field).i("row", row).i("column", column);
-    if (std::string* s = cell(c, grid(c, field), row, column))
-        if (!detail::read_integer(*s, value)) c.refuse(ErrBadRead, "cell " + std::to_string(row) + "," + std::to_string(column) + " holds no integer");
+    Field_State* f = grid(c, field);
+    if (std::string* s = cell(c, f, row, column)) {
+        const std::string where = "cell " + std::to_string(row) + "," + std::to_string(column);
+        int read = 0;
+        if (!detail::read_integer(*s, read))
+            c.refuse(ErrBadRead, where + " holds no integer");
+        else if (f->t.range_given && (read < f->t.minimum || read > f->t.maximum))
+            c.refuse(ErrBadRead, where + " holds " + std::to_string(read) + ", outside " + std::to_string(f->t.minimum) + " to " +
+                                     std::to_string(f->t.maximum));
+        else
+            value = read;
+    }
     c.i("value", value).done();
 }
 

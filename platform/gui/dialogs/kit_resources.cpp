@@ -423,6 +423,7 @@ private:
                 }
                 (o == "range" ? c.field.minimum : c.field.step) = a;
                 (o == "range" ? c.field.maximum : c.field.big_step) = b;
+                if (o == "range") c.field.range_given = true;
                 i += 2;
             } else if (o == "bitmap" && (c.field.kind == Field_Kind::Picture || c.field.kind == Field_Kind::ImageButton)) {
                 int v = 0;

@@ -216,6 +216,34 @@ TEST_F(Fields, TreesListsCombosAndSwatches) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrFile);
 }
 
+// A grid given a range refuses the integers read outside it (the bounds themselves are
+// read); a grid without one reads any integer.
+TEST_F(Fields, AGridsRangeBoundsTheIntegersReadFromItsCells) {
+    ASSERT_TRUE(load_resources("dialog 9731 \"Ranges\"\n  grid 9732 rows 2 columns \"X\" \"Y\" cells integer integer range -25 25\n"
+                               "  grid 9733 rows 1 columns \"X\" cells integer\nend\n"));
+    WDialogLoad(9731);
+    struct Case {
+        const char* text;
+        bool read;
+    };
+    for (const Case& k : {Case{"-25", true}, Case{"25", true}, Case{"0", true}, Case{"26", false}, Case{"-26", false},
+                          Case{"1000", false}}) {
+        SCOPED_TRACE(k.text);
+        WGridPutCellString(9732, 2, 1, k.text);
+        WInfoError(ErrorLast);
+        int v = 7;
+        WGridGetCellInteger(9732, 2, 1, v);
+        EXPECT_EQ(WInfoError(ErrorLast), k.read ? 0 : ErrBadRead);
+        EXPECT_EQ(v, k.read ? std::stoi(k.text) : 7);
+    }
+    WGridPutCellInteger(9733, 1, 1, 1000);
+    int v = 0;
+    WGridGetCellInteger(9733, 1, 1, v);
+    EXPECT_EQ(WInfoError(ErrorLast), 0);
+    EXPECT_EQ(v, 1000);
+    WDialogUnload();
+}
+
 TEST_F(Fields, GridsTakeRowCountsTypedCellsStatesColoursAndLabels) {
     WDialogLoad(107);
     EXPECT_EQ(WInfoGrid(7001, GridRows), 4);

@@ -16,6 +16,8 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
+#include "halvorn_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
@@ -581,6 +583,173 @@ TEST_F(HalvornSession, SettingsFileGivesTheFolderOfTheFileDialog) {
     EXPECT_EQ(settings, "! Last Working Directory \n  LastDirectory = " + fs::canonical(second).string() + "\n   \n");
     fs::remove_all(first);
     fs::remove_all(second);
+}
+
+// A settings line is read as its first 80 characters: a longer directory comes back cut
+// there, and the file dialog starts in the directory that the cut names.
+// The index ranges of the lattice lines go from -25 to 25: a value typed outside them is
+// refused and the range keeps its last value.
+TEST_F(HalvornSession, ACellRangeOutsideItsLimitsKeepsTheLastRange) {
+    write("catio3.cfl", catio3_cfl);
+    const std::string script =
+        "command 40007\n"
+        "file @/catio3.cfl\n"
+        "command 40112\n"
+        "command 40109\n"
+        "field 1046 2 1 5\n"
+        "field 1046 2 1 100\n"
+        "button 1037\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    // Lines of each drawing of the 3-D view: the three axes and the lattice of cell 1.
+    std::vector<int> lines;
+    int n = 0;
+    for (const auto& l : journal_) {
+        if (l.rfind("IGrLineTo ", 0) == 0) ++n;
+        if (l.rfind("WBitmapPut ", 0) == 0) {
+            lines.push_back(n);
+            n = 0;
+        }
+    }
+    ASSERT_GE(lines.size(), 3u);
+    // h from -3 to 5, k and l from -3 to 3: 7*7 + 7*9 + 9*7 lattice lines.
+    const int h5 = 3 + 49 + 63 + 63;
+    EXPECT_EQ(lines[lines.size() - 2], h5) << "the range typed within the limits";
+    EXPECT_EQ(lines.back(), h5) << "h max 100 taken";
+}
+
+// The output screen's heading of a read: an empty line, the framed title, an empty line.
+TEST_F(HalvornSession, TheOutputScreenHeadingStandsBetweenEmptyLines) {
+    write("catio3.cfl", catio3_cfl);
+    ASSERT_EQ(run("command 40007\nfile @/catio3.cfl\ncommand 40113\n"), 0) << screen_;
+    const std::string dashes(49, '-');
+    const std::string heading = "\n" + dashes + "\n-----  Output screen of the program Halvorn  -----\n" + dashes + "\n\n";
+    const auto at = screen_.find(heading);
+    ASSERT_NE(at, std::string::npos) << screen_;
+    EXPECT_TRUE(at == 0 || screen_[at - 1] == '\n') << "the line before the heading is not empty";
+}
+
+// A d_min of zero or below in the resolution-circles dialog has no sphere: the layer keeps
+// its nodes, and a positive one is taken.
+TEST_F(HalvornSession, TheCirclesDialogKeepsTheResolutionForAValueOfZeroOrBelow) {
+    write("catio3.cfl", catio3_cfl);
+    auto nodes_per_drawing = [this] {
+        std::vector<int> counts;
+        int n = 0;
+        for (const auto& l : journal_) {
+            if (l.rfind("IGrAreaClear", 0) == 0) {
+                counts.push_back(n);
+                n = 0;
+            }
+            if (l.rfind("IGrCircle ", 0) == 0 && text_arg(l, "radius") == "0.1") ++n;
+        }
+        counts.push_back(n);
+        return counts;
+    };
+    ASSERT_EQ(run("command 40007\nfile @/catio3.cfl\ncommand 40113\n"), 0) << screen_;
+    const int opened = nodes_per_drawing().back();
+    ASSERT_GT(opened, 10);
+    for (const char* value : {"-2", "0"}) {
+        SCOPED_TRACE(value);
+        use(std::string("d") + (value[0] == '-' ? "neg" : "zero"));
+        write("catio3.cfl", catio3_cfl);
+        ASSERT_EQ(run(std::string("command 40007\nfile @/catio3.cfl\ncommand 40012\nfield 1005 ") + value +
+                      "\nbutton 1\ncommand 40113\n"),
+                  0)
+            << screen_;
+        EXPECT_EQ(nodes_per_drawing().back(), opened);
+        EXPECT_TRUE(boxes().empty());
+    }
+    use("coarser");
+    write("catio3.cfl", catio3_cfl);
+    ASSERT_EQ(run("command 40007\nfile @/catio3.cfl\ncommand 40012\nfield 1005 3.0\nbutton 1\ncommand 40113\n"), 0) << screen_;
+    EXPECT_LT(nodes_per_drawing().back(), opened);
+    EXPECT_GT(nodes_per_drawing().back(), 0);
+}
+
+// Close brings the views' check marks and states back to those of the start: after a b*
+// view or a zone-axis view, the next file's c* view takes the b* command and keeps its
+// layer buttons.
+TEST_F(HalvornSession, CloseLeavesNoViewCheckedForTheNextFile) {
+    write("catio3.cfl", catio3_cfl);
+    const std::string script =
+        "command 40007\nfile @/catio3.cfl\n"
+        "command 40101\n"
+        "command 40010\n"
+        "command 40007\nfile @/catio3.cfl\n"
+        "command 40101\n"
+        "command 40103\nbutton 2\n"
+        "command 40010\n"
+        "command 40007\nfile @/catio3.cfl\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::vector<std::string> titles;
+    for (const auto& l : calls("IGrCharOut")) {
+        const std::string t = text_arg(l, "text");
+        if (t.rfind("L= ", 0) == 0 || t.rfind("K= ", 0) == 0 || t.rfind("H= ", 0) == 0 || t.rfind("View", 0) == 0)
+            titles.push_back(t);
+    }
+    ASSERT_GE(titles.size(), 4u);
+    EXPECT_EQ(titles[0], "L= 0");
+    EXPECT_EQ(titles[1], "K= 0");
+    EXPECT_EQ(titles[2], "L= 0");
+    EXPECT_EQ(titles[3], "K= 0") << "b* after Close and Open did nothing";
+    // The last states of the layer buttons and of the zone-axis view.
+    std::map<std::pair<int, int>, int> last;  // (button, kind 1 enabled or 2 checked): value
+    for (const auto& l : journal_)
+        if (l.rfind("WToolbarSetState ", 0) == 0) last[{int_arg(l, "button"), int_arg(l, "kind")}] = int_arg(l, "value");
+    EXPECT_EQ(last[std::make_pair(40104, 1)], 1) << "Up disabled in the c* view of the next file";
+    EXPECT_EQ(last[std::make_pair(40110, 1)], 1) << "Down disabled in the c* view of the next file";
+    EXPECT_EQ(last[std::make_pair(40103, 2)], 0);
+    EXPECT_EQ(last[std::make_pair(40102, 2)], 1);
+    EXPECT_EQ(last[std::make_pair(40101, 2)], 0);
+}
+
+TEST_F(HalvornSession, ASettingsLineIsReadAsItsFirstEightyCharacters) {
+    const std::string head = "  LastDirectory = ";
+    fs::path base = fs::temp_directory_path() / "hvcut";
+    std::string cut = base.string();
+    cut += std::string(80 - head.size() - cut.size(), 'x');
+    const fs::path kept = cut, named = cut + "_beyond";
+    fs::create_directories(kept);
+    fs::create_directories(named);
+    fs::create_directories(dir_ / ".qvt");
+    write(".qvt/halvorn.set", "! Last Working Directory \n" + head + named.string() + "\n   \n");
+    fs::remove(kept / "journal.txt");
+    fs::remove(named / "journal.txt");
+    ASSERT_EQ(run("command 40007\nfile cancel\ncommand 40113\n"), 0) << screen_;
+    std::vector<std::string> dialogs;
+    for (const auto& l : odx_test::lines_of(odx_test::file_text((kept / "journal.txt").string())))
+        if (odx_test::call_is(l, "WSelectFile")) dialogs.push_back(l);
+    ASSERT_EQ(dialogs.size(), 1u) << "the dialog did not start in the directory of the first 80 characters";
+    EXPECT_EQ(text_arg(dialogs[0], "name"), fs::canonical(kept).string() + "/*.cfl");
+    EXPECT_FALSE(fs::exists(named / "journal.txt"));
+    fs::remove_all(kept);
+    fs::remove_all(named);
+}
+
+// The buttons of the three toolbars in their groups: a separator before each group but the
+// first.
+TEST(HalvornResources, ToolbarButtonsStandInTheirGroups) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::halvorn(), "halvorn.res");
+    EXPECT_TRUE(set.faults.empty());
+    const std::map<int, std::string> groups = {
+        {30101, "40007 40010 | 40115 | 40107 | 40117 40112 | 40108 | 40113"},
+        {30102, "40114 40101 40102 | 40103 | 40104 40110 | 40111 | 40105 40106 | 40109"},
+        {30103, "40105 40109 | 40118 40116 | 40120 40122 | 40119"},
+    };
+    for (const auto& [id, expected] : groups) {
+        std::string shown;
+        for (const auto& [tid, buttons] : set.toolbars) {
+            if (tid != id) continue;
+            for (const auto& b : buttons) {
+                if (!shown.empty()) shown += b.gap_before ? " | " : " ";
+                shown += std::to_string(b.id);
+                EXPECT_FALSE(b.tooltip.empty()) << b.id;
+            }
+        }
+        EXPECT_EQ(shown, expected) << "toolbar " << id;
+    }
 }
 
 TEST_F(HalvornSession, ZoneAxisResolutionCircleAndARefusedSpaceGroup) {
