@@ -124,10 +124,16 @@ TEST(Menus, TheFirstStatusPartShowsAHintAndThenItsOwnTextAgain) {
     EXPECT_EQ(model().main.status[0], "");
     // With a label, the label comes back, after moving over an item without a hint too.
     WindowStatusBarString(1, "Working Directory:");
+    WindowStatusBarWidths({123, -1});
+    const auto parts = model().main.status_geometry();
     for (const auto& [item, shown] : std::vector<std::pair<int, std::string>>{
              {5, "Open file"}, {6, ""}, {5, "Open file"}, {0, "Working Directory:"}}) {
         WMenuHighlight(item);
         EXPECT_EQ(model().main.status[0], shown) << "item " << item;
+        // The hint, or the menu's empty bar, takes the whole width; then the parts are back.
+        const int width = model().main.options.width;
+        EXPECT_EQ(model().main.status_geometry(),
+                  item ? (std::vector<std::pair<int, int>>{{0, width}, {width, 0}}) : parts) << "item " << item;
     }
     EXPECT_EQ(model().main.status[1], "");
 }

@@ -644,9 +644,13 @@ void place_status() {
     const auto parts = model().main.status_geometry();
     for (std::size_t i = 0; i < parts.size() && i < s.status.size(); ++i) {
         // The last part reaches the window's right edge (a window grown by the backend).
-        const bool last = i + 1 == std::min(parts.size(), s.status.size());
+        // A hint (the first part) covers the whole bar.
+        const bool last = model().main.status_under_hint ? i == 0 : i + 1 == std::min(parts.size(), s.status.size());
         const int width = last ? std::max(parts[i].second, s.main->w() - parts[i].first) : parts[i].second;
         s.status[i]->resize(parts[i].first, s.main->h() - status_bar_height, width, status_bar_height);
+        // Parts that a hint covers are not drawn.
+        if (width > 0) s.status[i]->show();
+        else s.status[i]->hide();
     }
     s.main->init_sizes();
     s.main->redraw();
@@ -2190,8 +2194,11 @@ void fltk_present(const Journal_Entry& e) {
     } else if (c == "WindowClientDialog") {
         show_client_dialog();
         force = true;
-    } else if (c == "WindowStatusBarString" || c == "WMenuHighlight") {
+    } else if (c == "WindowStatusBarString") {
         sync_status();
+    } else if (c == "WMenuHighlight") {
+        sync_status();
+        place_status();
     } else if (c == "WCursorShape") {
         if (s.main) s.main->cursor(cursor_of(model().main.cursor));
         force = true;
