@@ -408,8 +408,9 @@ void child_menu_pick(Fl_Widget*, void* data) {
     post_message(MenuSelect, m);
 }
 
-// Items of the main window's menu with a hint draw their labels through a label type of
-// their own: an item drawn in the selection's colours is the highlighted one, and its hint
+// Items of the main window's menu with a hint (popups too: their titles) draw their labels
+// through a label type of their own: an item drawn in the selection's colours is the
+// highlighted one, and its hint
 // goes to the status bar (WMenuHighlight, outside the drawing); when the menu closes the
 // status bar is cleared.
 constexpr Fl_Labeltype hint_label = FL_FREE_LABELTYPE;
@@ -450,8 +451,23 @@ void hint_check(void*) {
     show_highlight(nullptr);
 }
 
-void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix, int window = root_window,
-                    bool inactive = false) {
+// The item at an index of the menu bar shows the hint of a command or numbered popup.
+void show_hint_of(int at, int id) {
+    static const bool registered = [] {
+        Fl::set_labeltype(hint_label, hint_label_draw, hint_label_measure);
+        Fl::add_check(hint_check);
+        return true;
+    }();
+    (void)registered;
+    Fl_Menu_Item* mi = const_cast<Fl_Menu_Item*>(&st().menu_bar->menu()[at]);
+    mi->labeltype(hint_label);
+    hinted_items[mi->label()] = id;
+}
+
+// Returns the index in the bar of the first item added (of a popup: its title), -1 for none.
+int add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix, int window = root_window,
+                   bool inactive = false) {
+    int first = -1;
     for (const Menu_Item& it : items) {
         const std::string label = it.text.substr(0, it.text.find('\t'));  // the kit takes the accelerators
         // '/' is menu syntax in FLTK: escaped, an item shows it (a file's path in a list of
@@ -463,7 +479,11 @@ void add_menu_items(const std::vector<Menu_Item>& items, const std::string& pref
         }
         const std::string path = prefix + text;
         if (!it.popup.empty()) {
-            add_menu_items(it.popup, path + "/", window, inactive || !it.enabled);
+            // The title comes into the bar with the popup's first item, just before it.
+            const int child = add_menu_items(it.popup, path + "/", window, inactive || !it.enabled);
+            const int title = child > 0 ? child - 1 : -1;
+            if (first < 0) first = title;
+            if (window == root_window && title >= 0 && !it.hint.empty()) show_hint_of(title, it.id);
             continue;
         }
         // Items that the program checks show a check box; the others are commands.
@@ -472,24 +492,16 @@ void add_menu_items(const std::vector<Menu_Item>& items, const std::string& pref
         if (!it.enabled || inactive) flags |= FL_MENU_INACTIVE;
         if (it.divider_after) flags |= FL_MENU_DIVIDER;
         const int at = st().menu_bar->add(path.c_str(), 0, menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(it.id)), flags);
+        if (first < 0) first = at;
+        if (window == root_window && at >= 0 && !it.hint.empty()) show_hint_of(at, it.id);
         // A child's own menu: the command names the child.
-        if (window == root_window && at >= 0 && !it.hint.empty()) {
-            static const bool registered = [] {
-                Fl::set_labeltype(hint_label, hint_label_draw, hint_label_measure);
-                Fl::add_check(hint_check);
-                return true;
-            }();
-            (void)registered;
-            Fl_Menu_Item* mi = const_cast<Fl_Menu_Item*>(&st().menu_bar->menu()[at]);
-            mi->labeltype(hint_label);
-            hinted_items[mi->label()] = it.id;
-        }
         if (window != root_window && at >= 0) {
             Fl_Menu_Item* mi = const_cast<Fl_Menu_Item*>(&st().menu_bar->menu()[at]);
             mi->callback(child_menu_pick);
             mi->user_data(reinterpret_cast<void*>(static_cast<std::intptr_t>(window) << 32 | it.id));
         }
     }
+    return first;
 }
 
 void sync_menu() {
