@@ -813,17 +813,18 @@ TEST_F(KorvbarTest, OnAScreenOf1024PixelsTheStatusBarPartsShareTheCutWindowAndTh
 
 namespace {
 
-// The status bar shows the hint of the highlighted menu item, none for an item without one,
-// and nothing once the menu has closed; on both backends alike.
+// The status bar shows the hint of the highlighted menu item or popup, none for an item
+// without one, and nothing once the menu has closed; on both backends alike.
 TEST_F(KorvbarTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
     const std::vector<std::pair<int, std::string>> hints{
-        {40043, "Select Working Directory"}, {40009, "Quit from Korvane Program"},
+        {40001, "File"}, {40043, "Select Working Directory"}, {40009, "Quit from Korvane Program"},
         {40003, "Run Editor Program"}, {40011, ""}, {40006, "Run Sumbrel"}, {40007, "Run Spacefind"},
         {40109, "Run TREOR-90"}, {40102, ""}, {40103, "Run Pardit"}, {40104, "Run Korvane"},
         {40108, "Run Zentrel Program"}, {40107, "Run Kaleidon Program"}, {40105, "Run gdensmap"},
         {40101, "Run Valsum"}, {40110, "Run Tensora"}, {40113, "Run latticor"},
         {40010, "Settings of Toolbar Program"}, {40016, "Last news from Korvane Suite"},
-        {40013, "Connect to the Web Page of Korvane Suite"}, {40014, "About"}, {0, ""},
+        {40004, "Help"}, {40012, "User's Guides"}, {40013, "Connect to the Web Page of Korvane Suite"},
+        {40014, "About"}, {0, ""},
     };
     std::string script;
     for (const auto& h : hints) script += "highlight " + std::to_string(h.first) + "\n";

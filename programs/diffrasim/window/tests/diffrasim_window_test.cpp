@@ -431,13 +431,13 @@ TEST_F(DiffrasimWindowTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSame
     odx_test::expect_window_drawn(r.width, r.height, r.pixels, 10, r.width * 10L);
 }
 
-// The status bar shows the hint of the highlighted menu item, none for an item without one,
-// and nothing once the menu has closed; on both backends alike.
+// The status bar shows the hint of the highlighted menu item or popup, none for an item
+// without one, and nothing once the menu has closed; on both backends alike.
 TEST_F(DiffrasimWindowTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
     const std::vector<std::pair<int, std::string>> hints{
-        {40004, "New File"},   {40014, ""},          {40002, "Open File"},  {40005, "Close File"},
+        {40001, "File"},       {40004, "New File"},   {40014, ""},          {40002, "Open File"},  {40005, "Close File"},
         {40003, "Save file"},  {40006, "Save as ..."}, {40007, "Print file"}, {40008, "Exit"},
-        {40009, "Pattern calculation"}, {40013, ""}, {40012, "About..."},   {40011, "Manual"}, {0, ""},
+        {40009, "Pattern calculation"}, {40013, ""}, {40010, "Help"}, {40012, "About..."},   {40011, "Manual"}, {0, ""},
     };
     std::string script;
     for (const auto& h : hints) script += "highlight " + std::to_string(h.first) + "\n";
