@@ -183,6 +183,8 @@ struct Main_Window_State {
     std::vector<Menu_Item> menu;
     std::vector<Toolbar_Button> toolbar;
     std::vector<std::string> status;
+    // While a menu item's hint covers the status bar: the first part's own text.
+    std::optional<std::string> status_under_hint;
     int cursor = CursorArrow;
     // kit_windows.h: the dialog shown as the client area (0 none), the widths of the
     // status-bar parts in pixels (-1: the rest), the toolbars by resource and the number of

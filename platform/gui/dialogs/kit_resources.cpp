@@ -257,15 +257,23 @@ private:
                     items.back().divider_after = true;
                 }
             } else if (verb == "popup") {
-                // popup [<id>] "<text>": a number makes the popup one that states switch
-                const bool numbered = words_.size() == 3 && !words_[1].quoted;
+                // popup [<id>] "<text>" [hint "<text>"]: a number makes the popup one that
+                // states switch; a hint needs the number, by which the popup is highlighted
+                const bool numbered = words_.size() >= 3 && !words_[1].quoted;
                 if (numbered && id_word(1, it.id) && it.id == 0) fault("a popup's number must not be 0");
                 if (numbered && (it.id == 0 || !new_id(command_ids_, it.id, "popup"))) ok = false;
-                if (words_.size() != (numbered ? 3u : 2u) || !words_[words_.size() - 1].quoted) {
+                const std::size_t at = numbered ? 2 : 1;
+                const bool hinted = words_.size() == at + 3 && !words_[at + 1].quoted && words_[at + 1].text == "hint";
+                if ((words_.size() != at + 1 && !hinted) || !words_[std::min(at, words_.size() - 1)].quoted) {
                     fault("popup needs one quoted text");
                     ok = false;
+                } else if (hinted && (!words_[at + 2].quoted || !numbered)) {
+                    fault(numbered ? "option \"hint\" needs a quoted text" : "a popup with a hint needs a number");
+                    ok = false;
+                } else if (hinted) {
+                    it.hint = words_[at + 2].text;
                 }
-                it.text = words_.size() > 1 ? words_[words_.size() - 1].text : std::string();
+                it.text = words_.size() > at ? words_[at].text : std::string();
                 if (!menu_items(it.popup, ok)) return false;
                 items.push_back(std::move(it));
             } else {

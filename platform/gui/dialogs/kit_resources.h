@@ -16,8 +16,9 @@
 //     item <id> "<text>" [checked] [disabled]      button <id> "<text>" [checked] [disabled]
 //          [hint "<text>"] (the status bar's text while the item is highlighted)
 //                                                    [tip "<text>" | tip <string id>]
-//     popup [<id>] "<text>"          end
-// (a popup with a number is enabled, disabled and checked by WMenuSetState like an item)
+//     popup [<id>] "<text>" [hint "<text>"]          end
+// (a popup with a number is enabled, disabled and checked by WMenuSetState like an item,
+// and may carry a hint)
 //       item ...
 //       separator                    (a line after the item before it; in a toolbar, a gap
 //                                     before the next button)

@@ -100,6 +100,44 @@ TEST(Refusals, CallsOnClosedWindowsAndUnknownFieldsAreReportedNotApplied) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrNoDialog);
 }
 
+// A highlighted item's hint covers the status bar's first part; when the menu closes the
+// part shows its own text again (a label of the program, or nothing).
+TEST(Menus, TheFirstStatusPartShowsAHintAndThenItsOwnTextAgain) {
+    reset_model();
+    Menu_Item a;
+    a.id = 5;
+    a.text = "A";
+    a.hint = "Open file";
+    Menu_Item b;
+    b.id = 6;
+    b.text = "B";
+    WMenuDefine(1, {a, b});
+    MainWindowOptions o;
+    o.title = "T";
+    o.menu = 1;
+    o.status_parts = 2;
+    WindowOpen(o);
+    // Without a text of its own the part is empty again.
+    WMenuHighlight(5);
+    EXPECT_EQ(model().main.status[0], "Open file");
+    WMenuHighlight(0);
+    EXPECT_EQ(model().main.status[0], "");
+    // With a label, the label comes back, after moving over an item without a hint too.
+    WindowStatusBarString(1, "Working Directory:");
+    WindowStatusBarWidths({123, -1});
+    const auto parts = model().main.status_geometry();
+    for (const auto& [item, shown] : std::vector<std::pair<int, std::string>>{
+             {5, "Open file"}, {6, ""}, {5, "Open file"}, {0, "Working Directory:"}}) {
+        WMenuHighlight(item);
+        EXPECT_EQ(model().main.status[0], shown) << "item " << item;
+        // The hint, or the menu's empty bar, takes the whole width; then the parts are back.
+        const int width = model().main.options.width;
+        EXPECT_EQ(model().main.status_geometry(),
+                  item ? (std::vector<std::pair<int, int>>{{0, width}, {width, 0}}) : parts) << "item " << item;
+    }
+    EXPECT_EQ(model().main.status[1], "");
+}
+
 TEST(Menus, StatesOfNestedItemsAndTheStatusBar) {
     reset_model();
     open_main_with_menu();

@@ -107,6 +107,14 @@ TEST(Resources, AMenuItemCarriesItsHint) {
     EXPECT_EQ(m.at(0).popup.at(1).hint, "");
     EXPECT_EQ(m.at(1).hint, "Exit of the  program");
     EXPECT_TRUE(m.at(1).checked);
+    // A numbered popup carries one too; an unnumbered one cannot be highlighted by number.
+    const Resource_Set popups = parse_resources("menu 7\n  popup 4 \"Help\" hint \"Help\"\n    item 5 \"a\"\n  end\nend\n", "t.res");
+    ASSERT_TRUE(popups.faults.empty()) << popups.faults.front();
+    EXPECT_EQ(popups.menus.at(0).second.at(0).hint, "Help");
+    EXPECT_EQ(popups.menus.at(0).second.at(0).text, "Help");
+    const Resource_Set unnumbered = parse_resources("menu 7\n  popup \"Help\" hint \"Help\"\n  end\nend\n", "t.res");
+    ASSERT_EQ(unnumbered.faults.size(), 1u);
+    EXPECT_EQ(unnumbered.faults[0], "t.res:2: a popup with a hint needs a number");
     const Resource_Set bad = parse_resources("menu 7\n  item 1 \"a\" hint\nend\n", "t.res");
     ASSERT_EQ(bad.faults.size(), 1u);
     EXPECT_EQ(bad.faults[0], "t.res:2: option \"hint\" needs a quoted text");

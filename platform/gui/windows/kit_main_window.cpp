@@ -94,6 +94,7 @@ void WindowOpen(const MainWindowOptions& options) {
         m.main.toolbar_counts.push_back(static_cast<int>(it->second.size()));
     }
     m.main.status.assign(static_cast<std::size_t>(std::max(0, options.status_parts)), std::string());
+    m.main.status_under_hint.reset();
     // Every toolbar button shows: a narrower window is widened to the toolbars' row.
     detail::widen_to_toolbars();
     if (m.main.options.width != cut_w) c.i("widened", m.main.options.width);
@@ -193,7 +194,16 @@ void WMenuHighlight(int item) {
     const Menu_Item* it = item != 0 ? find_item(m.main.menu, item) : nullptr;
     const std::string hint = it ? it->hint : std::string();
     c.s("hint", hint);
-    if (!m.main.status.empty()) m.main.status[0] = hint;
+    if (!m.main.status.empty()) {
+        // The first part's own text comes back when the menu closes.
+        if (item != 0) {
+            if (!m.main.status_under_hint) m.main.status_under_hint = m.main.status[0];
+            m.main.status[0] = hint;
+        } else {
+            m.main.status[0] = m.main.status_under_hint.value_or(std::string());
+            m.main.status_under_hint.reset();
+        }
+    }
     c.done();
 }
 

@@ -23,7 +23,8 @@ int WToolbarGetState(int button, int kind);
 // Text of one part (1-based) of the status bar.
 void WindowStatusBarString(int part, std::string_view text);
 // The user highlights an item of the main window's menu (0: the menu is closed): the first
-// part of the status bar shows the item's hint, or nothing.  Backends and scripts call it.
+// part of the status bar, as wide as the whole bar, shows the item's hint, or nothing; when
+// the menu closes the parts show their own texts again.  Backends and scripts call it.
 void WMenuHighlight(int item);
 
 void WCursorShape(int shape);

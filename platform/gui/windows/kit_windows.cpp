@@ -16,6 +16,12 @@ std::vector<std::pair<int, int>> Main_Window_State::status_geometry() const {
     std::vector<std::pair<int, int>> out;
     const int n = static_cast<int>(status.size());
     if (n == 0) return out;
+    // A menu item's hint takes the whole bar, as long as it shows.
+    if (status_under_hint) {
+        out.emplace_back(0, options.width);
+        out.resize(static_cast<std::size_t>(n), {options.width, 0});
+        return out;
+    }
     int fixed = 0, free_parts = 0;
     for (int i = 0; i < n; ++i) {
         const int w = i < static_cast<int>(status_widths.size()) ? status_widths[static_cast<std::size_t>(i)] : -1;

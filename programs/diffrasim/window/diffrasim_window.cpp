@@ -486,6 +486,7 @@ int Diffrasim_Window_Main(int argc, char** argv) {
     o.menu = 30001;
     o.toolbar = 30101;
     o.more_toolbars = {30102, 30103, 30104};
+    o.status_parts = 1;  // the hints of the menu items
     gui::WindowOpen(o);
     gui::WDialogLoad(Main_Dialog);
     gui::WindowClientDialog(Main_Dialog);

@@ -810,3 +810,42 @@ TEST_F(KorvbarTest, OnAScreenOf1024PixelsTheStatusBarPartsShareTheCutWindowAndTh
     ASSERT_EQ(journals.size(), 2u);
     EXPECT_EQ(journals[0], journals[1]);
 }
+
+namespace {
+
+// The status bar shows the hint of the highlighted menu item or popup, none for an item
+// without one, and nothing once the menu has closed; on both backends alike.
+TEST_F(KorvbarTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
+    const std::vector<std::pair<int, std::string>> hints{
+        {40001, "File"}, {40043, "Select Working Directory"}, {40009, "Quit from Korvane Program"},
+        {40003, "Run Editor Program"}, {40011, ""}, {40006, "Run Sumbrel"}, {40007, "Run Spacefind"},
+        {40109, "Run TREOR-90"}, {40102, ""}, {40103, "Run Pardit"}, {40104, "Run Korvane"},
+        {40108, "Run Zentrel Program"}, {40107, "Run Kaleidon Program"}, {40105, "Run gdensmap"},
+        {40101, "Run Valsum"}, {40110, "Run Tensora"}, {40113, "Run latticor"},
+        {40010, "Settings of Toolbar Program"}, {40016, "Last news from Korvane Suite"},
+        {40004, "Help"}, {40012, "User's Guides"}, {40013, "Connect to the Web Page of Korvane Suite"},
+        {40014, "About"}, {0, ""},
+    };
+    std::string script;
+    for (const auto& h : hints) script += "highlight " + std::to_string(h.first) + "\n";
+    script += "command 40009\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    std::vector<std::pair<int, std::string>> shown;
+    for (const std::string& l : calls("WMenuHighlight")) shown.emplace_back(int_arg(l, "item"), text_arg(l, "hint"));
+    EXPECT_EQ(shown, hints);
+    std::vector<std::string> headless = journal_;
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    use("fbk");
+    fs::remove_all(home_ / ".qvt");
+    ASSERT_EQ(session(script, "", "fltk"), 0) << screen_;
+    std::vector<std::string> fltk = journal_;
+    for (auto* j : {&headless, &fltk})
+        for (std::string& l : *j) {
+            l = std::regex_replace(l, std::regex(root_.string() + "/(run|fbk)"), "@");
+            l = std::regex_replace(l, std::regex("/(run|fbk)/\""), "/@/\"");
+            l = std::regex_replace(l, std::regex("part=8 text=\"[0-9/]*\""), "part=8");
+        }
+    EXPECT_EQ(fltk, headless);
+}
+
+}  // namespace

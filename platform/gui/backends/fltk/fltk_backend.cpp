@@ -441,8 +441,9 @@ void child_menu_pick(Fl_Widget*, void* data) {
     post_message(MenuSelect, m);
 }
 
-// Items of the main window's menu with a hint draw their labels through a label type of
-// their own: an item drawn in the selection's colours is the highlighted one, and its hint
+// Items of the main window's menu with a hint (popups too: their titles) draw their labels
+// through a label type of their own: an item drawn in the selection's colours is the
+// highlighted one, and its hint
 // goes to the status bar (WMenuHighlight, outside the drawing); when the menu closes the
 // status bar is cleared.
 constexpr Fl_Labeltype hint_label = FL_FREE_LABELTYPE;
@@ -483,8 +484,23 @@ void hint_check(void*) {
     show_highlight(nullptr);
 }
 
-void add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix, int window = root_window,
-                    bool inactive = false) {
+// The item at an index of the menu bar shows the hint of a command or numbered popup.
+void show_hint_of(int at, int id) {
+    static const bool registered = [] {
+        Fl::set_labeltype(hint_label, hint_label_draw, hint_label_measure);
+        Fl::add_check(hint_check);
+        return true;
+    }();
+    (void)registered;
+    Fl_Menu_Item* mi = const_cast<Fl_Menu_Item*>(&st().menu_bar->menu()[at]);
+    mi->labeltype(hint_label);
+    hinted_items[mi->label()] = id;
+}
+
+// Returns the index in the bar of the first item added (of a popup: its title), -1 for none.
+int add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefix, int window = root_window,
+                   bool inactive = false) {
+    int first = -1;
     for (const Menu_Item& it : items) {
         const std::string label = it.text.substr(0, it.text.find('\t'));  // the kit takes the accelerators
         // '/' is menu syntax in FLTK: escaped, an item shows it (a file's path in a list of
@@ -496,7 +512,11 @@ void add_menu_items(const std::vector<Menu_Item>& items, const std::string& pref
         }
         const std::string path = prefix + text;
         if (!it.popup.empty()) {
-            add_menu_items(it.popup, path + "/", window, inactive || !it.enabled);
+            // The title comes into the bar with the popup's first item, just before it.
+            const int child = add_menu_items(it.popup, path + "/", window, inactive || !it.enabled);
+            const int title = child > 0 ? child - 1 : -1;
+            if (first < 0) first = title;
+            if (window == root_window && title >= 0 && !it.hint.empty()) show_hint_of(title, it.id);
             continue;
         }
         // Items that the program checks show a check box; the others are commands.
@@ -505,24 +525,16 @@ void add_menu_items(const std::vector<Menu_Item>& items, const std::string& pref
         if (!it.enabled || inactive) flags |= FL_MENU_INACTIVE;
         if (it.divider_after) flags |= FL_MENU_DIVIDER;
         const int at = st().menu_bar->add(path.c_str(), 0, menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(it.id)), flags);
+        if (first < 0) first = at;
+        if (window == root_window && at >= 0 && !it.hint.empty()) show_hint_of(at, it.id);
         // A child's own menu: the command names the child.
-        if (window == root_window && at >= 0 && !it.hint.empty()) {
-            static const bool registered = [] {
-                Fl::set_labeltype(hint_label, hint_label_draw, hint_label_measure);
-                Fl::add_check(hint_check);
-                return true;
-            }();
-            (void)registered;
-            Fl_Menu_Item* mi = const_cast<Fl_Menu_Item*>(&st().menu_bar->menu()[at]);
-            mi->labeltype(hint_label);
-            hinted_items[mi->label()] = it.id;
-        }
         if (window != root_window && at >= 0) {
             Fl_Menu_Item* mi = const_cast<Fl_Menu_Item*>(&st().menu_bar->menu()[at]);
             mi->callback(child_menu_pick);
             mi->user_data(reinterpret_cast<void*>(static_cast<std::intptr_t>(window) << 32 | it.id));
         }
     }
+    return first;
 }
 
 void sync_menu() {
@@ -677,9 +689,13 @@ void place_status() {
     const auto parts = model().main.status_geometry();
     for (std::size_t i = 0; i < parts.size() && i < s.status.size(); ++i) {
         // The last part reaches the window's right edge (a window grown by the backend).
-        const bool last = i + 1 == std::min(parts.size(), s.status.size());
+        // A hint (the first part) covers the whole bar.
+        const bool last = model().main.status_under_hint ? i == 0 : i + 1 == std::min(parts.size(), s.status.size());
         const int width = last ? std::max(parts[i].second, s.main->w() - parts[i].first) : parts[i].second;
         s.status[i]->resize(parts[i].first, s.main->h() - status_bar_height, width, status_bar_height);
+        // Parts that a hint covers are not drawn.
+        if (width > 0) s.status[i]->show();
+        else s.status[i]->hide();
     }
     s.main->init_sizes();
     s.main->redraw();
@@ -2236,8 +2252,11 @@ void fltk_present(const Journal_Entry& e) {
     } else if (c == "WindowClientDialog") {
         show_client_dialog();
         force = true;
-    } else if (c == "WindowStatusBarString" || c == "WMenuHighlight") {
+    } else if (c == "WindowStatusBarString") {
         sync_status();
+    } else if (c == "WMenuHighlight") {
+        sync_status();
+        place_status();
     } else if (c == "WCursorShape") {
         if (s.main) s.main->cursor(cursor_of(model().main.cursor));
         force = true;

@@ -431,6 +431,30 @@ TEST_F(DiffrasimWindowTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSame
     odx_test::expect_window_drawn(r.width, r.height, r.pixels, 10, r.width * 10L);
 }
 
+// The status bar shows the hint of the highlighted menu item or popup, none for an item
+// without one, and nothing once the menu has closed; on both backends alike.
+TEST_F(DiffrasimWindowTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
+    const std::vector<std::pair<int, std::string>> hints{
+        {40001, "File"},       {40004, "New File"},   {40014, ""},          {40002, "Open File"},  {40005, "Close File"},
+        {40003, "Save file"},  {40006, "Save as ..."}, {40007, "Print file"}, {40008, "Exit"},
+        {40009, "Pattern calculation"}, {40013, ""}, {40010, "Help"}, {40012, "About..."},   {40011, "Manual"}, {0, ""},
+    };
+    std::string script;
+    for (const auto& h : hints) script += "highlight " + std::to_string(h.first) + "\n";
+    script += "command 40008\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    ASSERT_EQ(calls("WindowOpen").size(), 1u);
+    EXPECT_EQ(int_arg(calls("WindowOpen")[0], "status"), 1);
+    std::vector<std::pair<int, std::string>> shown;
+    for (const std::string& l : calls("WMenuHighlight")) shown.emplace_back(int_arg(l, "item"), text_arg(l, "hint"));
+    EXPECT_EQ(shown, hints);
+    const std::vector<std::string> headless = journal_;
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    use("fbk");
+    ASSERT_EQ(session(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, journal_);
+}
+
 // Dark pixels (the arrows of a scroll bar) in the last columns of a picture, below its bars.
 long dark_in_right_columns(const gui::Raster& r, int columns, int top) {
     long dark = 0;
