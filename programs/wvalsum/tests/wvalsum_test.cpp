@@ -14,6 +14,8 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
+#include "wvalsum_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
@@ -57,8 +59,16 @@ protected:
 
 TEST_F(WvalsumTest, AnOpenedInputIsWrittenBackRunByValsumAndItsListingShown) {
     fs::copy_file(Data / "lamno3.cfl", dir_ / "lamno3.cfl");
-    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40002\nclose 1\ncommand 40004\n"), 0) << screen_;
-    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    // Run twice: the first run replaces the user's file (its comments, layout and VDIST line)
+    // and says so; the second finds the file as the form writes it, but for the blanks of
+    // the DMAX numbers read back, and says nothing.
+    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40002\nclose 1\ncommand 40002\nclose 1\n"
+                      "command 40004\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "Information Message: The input file lamno3.cfl has been written again from the form: its "
+                           "comment lines, its layout and the instructions that the form does not hold are replaced"}));
     EXPECT_EQ(contents(dir_ / "lamno3.cfl"),
               "Title LaMnO3 orthorhombic perovskite\n"
               "!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma\n"
@@ -74,15 +84,15 @@ TEST_F(WvalsumTest, AnOpenedInputIsWrittenBackRunByValsumAndItsListingShown) {
               "DISTANCE \n"
               "BVPARM LA+3  O-2  2.172  0.37\n"
               "BVPARM MN+3  O-2  1.760  0.37\n"
-              "DMAX   3.200  0.000\n"
+              "DMAX  3.200 0.000\n"
               "TOL   100.000\n");
     const auto runs = calls("IOsCommand");
-    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(text_arg(runs[0], "command"), "valsum lamno3");
     EXPECT_EQ(int_arg(runs[0], "mode"), 3);
     EXPECT_EQ(int_arg(runs[0], "status"), 0);
     EXPECT_NE(contents(dir_ / "lamno3.bvs").find("LaMnO3"), std::string::npos);
-    ASSERT_EQ(calls("WindowOpenChild").size(), 1u);
+    ASSERT_EQ(calls("WindowOpenChild").size(), 2u);
     EXPECT_EQ(text_arg(calls("WindowOpenChild")[0], "title"), "Valsum Text Editor");
     EXPECT_EQ(text_arg(calls("WEditFile").at(0), "filename"), "lamno3.bvs");
     // The running notice came and went; the form was read again after the run.
@@ -197,6 +207,33 @@ TEST_F(WvalsumTest, AGroupWithAMovedOriginIsImportedAndSavedAsItsOperators) {
     const std::string saved = contents(dir_ / "pdo_cfl.cfl");
     EXPECT_EQ(saved.find("Spgr"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\nSymm  -y+1/2,x+1/2,z+1/2\n"), std::string::npos) << saved;
+}
+
+// The column headings of the form's grids and the File menu as the user sees them.
+TEST(WvalsumResources, GridHeadingsAndTheFileMenuReadAsTheFormShowsThem) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::wvalsum(), "wvalsum.res");
+    ASSERT_TRUE(set.faults.empty()) << set.faults.front();
+    const std::map<int, std::string> headings{
+        {1013, "Write as follows: Label  Spec.   x/a    y/b   z/c   Biso   Occ"},
+        {1015, "\"C-A, d0, B0\" as: FE+3 O-2 1.760 0.37"},
+        {1033, "Ex: conn Fe O 0.0 2.4"}};
+    std::map<int, std::string> found;
+    for (const auto& d : set.dialogs)
+        if (d.id == 101)
+            for (const auto& f : d.fields)
+                if (f.kind == gui::Field_Kind::Grid && !f.options.empty()) found[f.id] = f.options.front();
+    EXPECT_EQ(found, headings);
+    // File: New, Open..., Import CIF, a separator, Save, Save as ..., a separator, Exit.
+    std::vector<std::string> file;
+    for (const auto& [id, items] : set.menus)
+        if (id == 30001)
+            for (const auto& popup : items)
+                if (popup.text == "File")
+                    for (const auto& it : popup.popup) {
+                        file.push_back(it.text);
+                        if (it.divider_after) file.push_back("-");
+                    }
+    EXPECT_EQ(file, (std::vector<std::string>{"New", "Open...", "Import CIF", "-", "Save", "Save as ...", "-", "Exit"}));
 }
 
 const char* const Fltk_Session =
