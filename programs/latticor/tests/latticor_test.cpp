@@ -237,6 +237,25 @@ TEST_F(LatticorTest, OrbitOfAnAtomListsTheDistinctImagesAndRefusesBadCoordinates
     EXPECT_EQ(report_lines(texts[3]).size(), 5u);
 }
 
+// The fields of numbers take the free format: blanks or commas between the numbers.
+TEST_F(LatticorTest, NumbersOfTheOrbitAndCellFieldsMayBeSeparatedByCommas) {
+    const std::string orbit_lines[] = {"0.1,0.2,0.3", "0.1, 0.2 ,0.3", " 0.1 0.2,0.3"};
+    std::string script = "field 1008 P -1\nbutton 1009\n";
+    for (const std::string& text : orbit_lines) script += "field 1042 " + text + "\nbutton 1040\n";
+    script += "field 1045 5,5,5\nfield 1048 90, 90, 90\nbutton 1051\nfield 1045 5 5 5\nfield 1048 90 90 90\nbutton 1051\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const auto texts = puts(1036);
+    ASSERT_EQ(texts.size(), 6u);
+    for (std::size_t i = 1; i <= 3; ++i)
+        EXPECT_EQ(report_lines(texts[i]),
+                  (std::vector<std::string>{"  Equivalent positions of the atom provided in Orbit of an Atom",
+                                            "  =============================================================", "",
+                                            "  1:   0.100000  0.200000  0.300000", "  2:   0.900000  0.800000  0.700000"}))
+            << orbit_lines[i - 1];
+    EXPECT_EQ(texts[4], texts[5]);
+}
+
 TEST_F(LatticorTest, WyckoffReportListsTheOrbitsFromTheLastWithThreePositionsALine) {
     ASSERT_EQ(run("button 1002\nfield 1008 P m m m\nbutton 1009\nbutton 1002\n"), 0) << screen_;
     const auto texts = puts(1036);
