@@ -266,7 +266,9 @@ void Latticor_Main() {
         gui::WDialogSelect(Main_Dialog);
         if (type == gui::CloseRequest) break;
         if (type == gui::FieldChanged) {
-            if (m.value1 == Full_List_Radio || m.value1 == Reduced_Set_Radio || m.value1 == No_Centring_Radio)
+            // A click on a radio button, not the focus passing over it.
+            if (m.value1 == m.value2 &&
+                (m.value1 == Full_List_Radio || m.value1 == Reduced_Set_Radio || m.value1 == No_Centring_Radio))
                 Show_Space_Group_Information();
             continue;
         }

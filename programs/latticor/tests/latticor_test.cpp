@@ -63,7 +63,10 @@ TEST_F(LatticorTest, PTwoOneOverCShowsGroupFourteenAndItsOperatorsInEveryListing
         "button 1006\n"
         "field 1047 1\n"
         "button 1006\n"
-        "field 1032 1\n";
+        "field 1032 1\n"
+        // The focus passing over a radio button redisplays nothing.
+        "focus 1032 1008\n"
+        "focus 1008 1046\n";
     ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_TRUE(calls("ResourceFault").empty());
     EXPECT_TRUE(boxes().empty());
