@@ -146,6 +146,15 @@ TEST_F(LatticorTest, ASettingChangeShowsTheGroupInTheNewAxesAndTheInitialSetting
     EXPECT_NE(puts(1036).back().find("c,a,b"), std::string::npos) << puts(1036).back();
 }
 
+// A setting the string module refuses: its message as it stands (with its leading blank),
+// and the group stays in the standard setting just built.
+TEST_F(LatticorTest, ARefusedSettingShowsTheModulesMessageAndTheStandardGroup) {
+    ASSERT_EQ(run("field 1008 P 21/c\nfield 1043 c,a,b\nbutton 1009\n"), 0) << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "Error Message:  No appropriate separator (;) is present in the input string:c,a,b"}));
+    EXPECT_EQ(trim(puts(1026).back()), "P 21/c");
+}
+
 TEST_F(LatticorTest, FaceCentredGroupListsItsCentringVectorsAndAllOperators) {
     ASSERT_EQ(run("field 1008 225\nbutton 1009\nfield 1047 1\nbutton 1006\n"), 0) << screen_;
     const auto texts = puts(1036);
