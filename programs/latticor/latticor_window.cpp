@@ -41,7 +41,7 @@ bool three_reals(std::string_view text, odx::Vec3& v) {
     std::vector<float> values;
     std::vector<int> integers;
     int count = 0;
-    odx::GETNUM(Blank_Separated(text), values, integers, count);
+    odx::GETNUM(quandrel::Blank_Separated(text), values, integers, count);
     if (odx::String_Error_Flag || count < 3) return false;
     v = {values[0], values[1], values[2]};
     return true;
@@ -133,12 +133,6 @@ void start_window() {
 }
 
 }  // namespace
-
-std::string Blank_Separated(std::string_view text) {
-    std::string s(text);
-    std::replace(s.begin(), s.end(), ',', ' ');
-    return s;
-}
 
 void Go_Command() {
     const std::string text = field_text(Group_Field, 40);

@@ -3,7 +3,6 @@
 // the event loop, the current group and cell in the chosen setting, the display of the
 // group's information, and the text reports on the current group.
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cell/cell_type.h"
@@ -68,10 +67,6 @@ void Group_From_Generators();
 void Generators_Command();
 void Metrics_Command();
 void Show_Space_Group_Information();
-
-// The numbers of a field in free format (blanks or commas between them) as blank-separated
-// words, as the library's number reader takes them.
-std::string Blank_Separated(std::string_view text);
 
 // The number of operators to list as the radio buttons say.
 int Listed_Operator_Count();

@@ -1,5 +1,7 @@
 #include "quandrel/window_shared.h"
 
+#include <algorithm>
+
 #include "gui/kit.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
@@ -20,6 +22,12 @@ void Set_Platform_Tag() {
 }
 
 void Clear_Output_Text() { Output_Text.clear(); }
+
+std::string Blank_Separated(std::string_view text) {
+    std::string s(text);
+    std::replace(s.begin(), s.end(), ',', ' ');
+    return s;
+}
 
 void Append_Output_Line(std::string_view line) {
     std::string piece(odx::ftext::trim_right(line));
