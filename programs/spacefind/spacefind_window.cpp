@@ -334,6 +334,8 @@ void Spacefind_Main(int argc, char** argv) {
     for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
     gui::MainWindowOptions o;
     o.title = "Spacefind Program";
+    // The root window's flags; the user works in the dialog.
+    o.flags = 128;
     gui::WindowOpen(o);
     Start_Spacefind();
     const std::string keyword_file = Take_Command_Line_File(argc, argv);

@@ -162,6 +162,8 @@ TEST_F(SpacefindTest, TheKeywordFileSetsTheDialogAndItsFaultsEndTheProgram) {
     ASSERT_EQ(session("", "shelx_options"), 0) << screen_;
     std::map<int, std::string> texts;
     for (const std::string& l : calls("WDialogPutString")) texts[int_arg(l, "field")] = text_arg(l, "text");
+    ASSERT_EQ(calls("WindowOpen").size(), 1u);
+    EXPECT_EQ(int_arg(calls("WindowOpen")[0], "flags"), 128);
     EXPECT_EQ(texts[1008], "shelx_options");
     EXPECT_EQ(texts[1018], "Options of a search");
     EXPECT_EQ(texts[1002], "p21c.hkl");
