@@ -102,6 +102,22 @@ TEST_F(WvalsumTest, AnOpenedInputIsWrittenBackRunByValsumAndItsListingShown) {
     EXPECT_EQ(last_texts().at(1016), " 100.000");
 }
 
+// The operator list of dialog 107 for P n m a: one "Symm" line an operator, in order, and
+// off Windows the blank of the line break after the last line only; the running notice of
+// a Run in red.
+TEST_F(WvalsumTest, TheOperatorListHoldsOneSymmLineAnOperatorAndTheRunningNoticeIsRed) {
+    fs::copy_file(Data / "lamno3.cfl", dir_ / "lamno3.cfl");
+    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40002\nclose 1\ncommand 40004\n"), 0) << screen_;
+    std::string list;
+    for (const std::string& l : calls("WDialogPutString"))
+        if (int_arg(l, "field") == 1046) list = text_arg(l, "text");
+    const std::string expected =
+        "Symm  x,y,z\rSymm  -x+1/2,-y,z+1/2\rSymm  x+1/2,-y+1/2,-z+1/2\rSymm  -x,y+1/2,-z\rSymm  -x,-y,-z\r"
+        "Symm  x+1/2,y,-z+1/2\rSymm  -x+1/2,y+1/2,z+1/2\rSymm  x,-y+1/2,z\r ";
+    EXPECT_EQ(list, expected);
+    EXPECT_TRUE(has("WDialogColour field=1001 foreground=16711680 background=-1")) << screen_;
+}
+
 TEST_F(WvalsumTest, ANewMapJobIsSavedWithItsInstructionsAndReadBackIntoTheForm) {
     const std::string script =
         "command 40005\n"
