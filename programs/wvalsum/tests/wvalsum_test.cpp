@@ -168,6 +168,30 @@ TEST_F(WvalsumTest, ANewMapJobIsSavedWithItsInstructionsAndReadBackIntoTheForm) 
     EXPECT_TRUE(has("WGridPutCellString field=1033 row=1 column=1 text=\"conn Mg O 0.0 2.4\""));
 }
 
+// Save as asks before it replaces a file: No keeps that file (the input is written under
+// its own name, as on Cancel), Yes replaces it.
+TEST_F(WvalsumTest, SaveAsAsksBeforeItReplacesAFile) {
+    fs::copy_file(Data / "lamno3.cfl", dir_ / "lamno3.cfl");
+    std::ofstream(dir_ / "other.cfl") << "mine\n";
+    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40009\nfile @/other.cfl\nanswer no\n"
+                      "command 40004\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(contents(dir_ / "other.cfl"), "mine\n");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("other.cfl exists.\nReplace it?"), std::string::npos) << boxes()[0];
+    EXPECT_EQ(lines_of(contents(dir_ / "lamno3.cfl")).at(0), "Title LaMnO3 orthorhombic perovskite");
+    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40009\nfile @/other.cfl\nanswer yes\n"
+                      "command 40004\n"),
+              0)
+        << screen_;
+    const auto saved = lines_of(contents(dir_ / "other.cfl"));
+    ASSERT_GT(saved.size(), 2u);
+    EXPECT_EQ(saved.front(), "Title LaMnO3 orthorhombic perovskite");
+    EXPECT_EQ(saved.back(), "TOL   100.000");
+    EXPECT_EQ(last_texts().at(1002), "other");
+}
+
 TEST_F(WvalsumTest, MissingInputsAreReportedAndNothingIsWrittenOrRun) {
     ASSERT_EQ(session("field 1020 3\nfield 1013 1 1 Fe Fe+3 0 0 0 0.5 1\nfield 1013 3 1 O O-2 0.5 0 0 0.5 1\n"
                       "command 40002\nfield 1020 0\ncommand 40004\n"),
