@@ -272,6 +272,8 @@ void Run_Spacefind_Window(const std::string& keyword_file) {
     gui::WDialogPutReal(Angle_Field, 0.0, "(F8.4)");
     gui::WDialogPutReal(FWHM_Field, 0.0, "(F8.4)");
     gui::WDialogPutReal(Threshold_Field, 0.0, "(F8.2)");
+    // The threshold takes no negative percentage (the n-sigma spinner has its range).
+    gui::WDialogRangeReal(Threshold_Field, 0.0, 3.4028e38);
     gui::WDialogPutReal(Sigma_Field, 3.0, "(F4.2)");
     gui::WDialogPutOption(System_List, 1);
     gui::WDialogPutCheckBox(Centred_Box, true);

@@ -263,6 +263,15 @@ TEST_F(SpacefindTest, ACifFileChosenInTheWindowGivesItsCellSystemWavelengthAndLo
     EXPECT_EQ(it->figure, rows.front().figure);
 }
 
+// The threshold field's range is 0 and up: a negative percentage typed is taken as 0.
+TEST_F(SpacefindTest, ANegativeThresholdTypedIsTakenAsZero) {
+    copy("p21c.cfl");
+    copy("p21c.hkl");
+    ASSERT_EQ(session("field 1012 -5\nbutton 1028\nbutton 1029\n", "p21c.cfl"), 0) << screen_;
+    const auto l = listing("p21c");
+    EXPECT_NE(std::find(l.begin(), l.end(), "                Threshold in %      :     0.00"), l.end());
+}
+
 TEST_F(SpacefindTest, ABadCellOrAnEmptyFieldStopsTheRunWithItsBox) {
     copy("p21c.cfl");
     copy("p21c.hkl");
