@@ -408,6 +408,9 @@ private:
                 c.field.bitmap = v;
                 bitmaps_used_.emplace_back(v, file_ + ":" + std::to_string(line_));
                 ++i;
+            } else if (o == "default" && c.field.kind == Field_Kind::PushButton) {
+                // The default push button of its dialog: Enter presses it.
+                c.field.default_button = true;
             } else if (o == "fit" && c.field.kind == Field_Kind::Grid) {
                 c.field.fit_columns = true;
             } else if (o == "stretch" && c.field.kind == Field_Kind::Picture) {

@@ -24,7 +24,11 @@ void route_key(int& type, Win_Message& msg) {
     auto d = m.dialogs.find(dialog);
     if (d != m.dialogs.end() && !d->second.shown && m.main.client_dialog) d = m.dialogs.find(dialog = m.main.client_dialog);
     if (d != m.dialogs.end() && d->second.shown && bits == 0) {
-        const int button = key == KeyEnter ? 1 : key == KeyEscape ? 2 : key == KeyF1 ? 9 : 0;
+        int button = key == KeyEnter ? 1 : key == KeyEscape ? 2 : key == KeyF1 ? 9 : 0;
+        // Enter presses the dialog's default push button, when it names one.
+        if (key == KeyEnter)
+            for (const Field_State& b : d->second.fields)
+                if (b.t.kind == Field_Kind::PushButton && b.t.default_button) button = b.t.id;
         const Field_State* f = button ? d->second.field(button) : nullptr;
         // Escape in a dialog of its own closes its frame as the close box does (Cancel,
         // button 2), whether the dialog has a Cancel button or not; the main window's

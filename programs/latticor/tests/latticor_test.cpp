@@ -146,6 +146,13 @@ TEST_F(LatticorTest, ASettingChangeShowsTheGroupInTheNewAxesAndTheInitialSetting
     EXPECT_NE(puts(1036).back().find("c,a,b"), std::string::npos) << puts(1036).back();
 }
 
+// Go! is the default button: Enter in the group field builds the group.
+TEST_F(LatticorTest, EnterPressesGoTheDefaultButton) {
+    ASSERT_EQ(run("field 1008 P 21/c\nkey enter\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1023 value=14"), journal_.end());
+}
+
 // A setting the string module refuses: its message as it stands (with its leading blank),
 // and the group stays in the standard setting just built.
 TEST_F(LatticorTest, ARefusedSettingShowsTheModulesMessageAndTheStandardGroup) {

@@ -178,6 +178,15 @@ TEST_F(QuandrelTest, MetricsFollowTheSettingAndRefuseBadInput) {
     EXPECT_EQ(report_lines(texts[1]).at(1), "         a =       5.0000      b =       5.0000      c =       5.0000");
 }
 
+// Go! is the default button: Enter in the group field shows the group.
+TEST_F(QuandrelTest, EnterPressesGoTheDefaultButton) {
+    ASSERT_EQ(run("field 1001 82\nkey enter\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty());
+    const auto bns = puts(1017);
+    ASSERT_FALSE(bns.empty());
+    EXPECT_NE(bns.back().find("P2_1/c"), std::string::npos) << bns.back();
+}
+
 // The number fields take the free format: blanks or commas between the numbers.
 TEST_F(QuandrelTest, NumbersOfTheCellAndAtomFieldsMayBeSeparatedByCommas) {
     const std::string script =

@@ -192,6 +192,15 @@ TEST_F(WvalsumTest, SaveAsAsksBeforeItReplacesAFile) {
     EXPECT_EQ(last_texts().at(1002), "other");
 }
 
+// Browse... is the form's default button: Enter opens the directory selector, and Cancel
+// leaves the working-directory field blank.
+TEST_F(WvalsumTest, EnterPressesBrowseTheDefaultButton) {
+    ASSERT_EQ(session("key enter\ncommand 40004\n"), 0) << screen_;
+    ASSERT_EQ(calls("WSelectDir").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WSelectDir")[0], "title"), "Select Working Directory");
+    EXPECT_EQ(last_texts().at(1022), "");
+}
+
 TEST_F(WvalsumTest, MissingInputsAreReportedAndNothingIsWrittenOrRun) {
     ASSERT_EQ(session("field 1020 3\nfield 1013 1 1 Fe Fe+3 0 0 0 0.5 1\nfield 1013 3 1 O O-2 0.5 0 0 0.5 1\n"
                       "command 40002\nfield 1020 0\ncommand 40004\n"),
