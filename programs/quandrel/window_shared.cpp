@@ -11,14 +11,8 @@ namespace quandrel {
 void Set_Platform_Tag() {
     Platform_Tag.assign(4, ' ');
     Directory_Separator = ' ';
-    // The kit gives no query of the operating system: the build knows it.
-#ifdef _WIN32
-    Platform_Tag = "WIND";
-    Directory_Separator = '\\';
-#else
-    Platform_Tag = "UNIX";
-    Directory_Separator = '/';
-#endif
+    Platform_Tag = gui::IOsSystem() == gui::OsWindows ? "WIND" : "UNIX";
+    Directory_Separator = gui::IOsDirSeparator();
 }
 
 void Clear_Output_Text() { Output_Text.clear(); }

@@ -155,9 +155,7 @@ void Wvalsum_Main(int argc, char** argv) {
     Cfl_Form_Data_Type& f = Cfl_Form_Data;
     f.Command_Line_File.clear();
     f.Code_With_Directory.clear();
-#ifdef _WIN32
-    f.Separator = '\\';
-#endif
+    f.Separator = gui::IOsDirSeparator();
     if (argc > 1) {
         quandrel::Split_Command_Line_File(argv[1], f.Separator, f.Command_Line_File, f.Code_With_Directory, f.Code);
     }
@@ -176,13 +174,9 @@ void Wvalsum_Main(int argc, char** argv) {
     gui::WDialogPutRadioButton(1032);
     gui::WDialogPutRadioButton(1037);
     gui::IOsVariable("KORVANE", f.Suite_Directory);
-#if defined(_WIN32)
-    f.Platform_Tag = "WIND";
-#elif defined(__linux__)
-    f.Platform_Tag = "LINU";
-#else
-    f.Platform_Tag = "MACO";
-#endif
+    const int system = gui::IOsSystem();
+    f.Platform_Tag = system == gui::OsWindows ? "WIND" : system == gui::OsLinux ? "LINU" : "MACO";
+    f.Separator = gui::IOsDirSeparator();
     const std::string sep(1, f.Separator);
     if (f.Platform_Tag == "WIND") {
         f.Settings_File = ft::is_blank(f.Suite_Directory) ? "korvbar.set" : ft::trimmed(f.Suite_Directory) + sep + "korvbar.set";
