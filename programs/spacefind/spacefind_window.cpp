@@ -299,7 +299,8 @@ void Run_Spacefind_Window(const std::string& keyword_file) {
                                                     : s.Suite_Folder + sep + "Html" + sep + "spacefind.html");
             continue;
         }
-        if (type == gui::FieldChanged && m.value1 == Format_List) {
+        // A choice in the format list (from and to the list), not the focus leaving it.
+        if (type == gui::FieldChanged && m.value1 == Format_List && m.value2 == Format_List) {
             int item = 1;
             gui::WDialogGetOption(Format_List, item);
             if (item >= 1 && item <= 3) {

@@ -263,6 +263,16 @@ TEST_F(SpacefindTest, ACifFileChosenInTheWindowGivesItsCellSystemWavelengthAndLo
     EXPECT_EQ(it->figure, rows.front().figure);
 }
 
+// A choice in the format list sets the field states; the focus leaving the list does not.
+TEST_F(SpacefindTest, TheFormatListActsOnAChoiceNotOnTheFocusLeavingIt) {
+    ASSERT_EQ(session("field 1024 4\nfocus 1024 1002\nfield 1024 1\nfocus 1024 1002\nbutton 1029\n", ""), 0) << screen_;
+    std::vector<std::string> angle;
+    for (const std::string& l : calls("WDialogFieldState"))
+        if (int_arg(l, "field") == 1010) angle.push_back(std::to_string(int_arg(l, "value")));
+    // The start (single crystal), the powder choice, the single-crystal choice.
+    EXPECT_EQ(angle, (std::vector<std::string>{"0", "1", "0"}));
+}
+
 // The threshold field's range is 0 and up: a negative percentage typed is taken as 0.
 TEST_F(SpacefindTest, ANegativeThresholdTypedIsTakenAsZero) {
     copy("p21c.cfl");
