@@ -157,6 +157,7 @@ struct Field_Template {
     int bitmap = 0;            // a picture or image button: the resource bitmap it shows (kit_resources.h)
     bool fit_columns = false;  // a grid whose columns start as wide as their texts (WGridFitColumns)
     bool default_button = false;  // the dialog's default push button: Enter presses it
+    std::vector<std::string> row_labels;  // a grid's row labels when loaded (resource option labels)
     // kit_spinner.h: a spinner of reals, with its range and steps.
     bool real_values = false;
     double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;

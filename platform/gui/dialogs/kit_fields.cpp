@@ -103,6 +103,9 @@ void prepare_fields(Dialog_State& d) {
             case Field_Kind::Grid:
                 size_grid(f, f.t.rows);
                 f.columns_fit = f.t.fit_columns;
+                // The row labels the resource gives.
+                for (std::size_t i = 0; i < f.row_labels.size() && i < f.t.row_labels.size(); ++i)
+                    f.row_labels[i] = f.t.row_labels[i];
                 break;
             case Field_Kind::Text:
             case Field_Kind::MultiText:

@@ -45,7 +45,8 @@
 // (a picture of a client dialog that follows the client area, kit_windows.h), bitmap <id>
 // (the bitmap a picture or image button shows until the program puts an image in it), fit
 // (a grid's columns as wide as their texts from the start, kit_grid_columns.h), default
-// (a push button that Enter presses, in place of button 1).
+// (a push button that Enter presses, in place of button 1), labels "<a>" ... (a grid's row
+// labels when its dialog is loaded).
 // Dialog units are 1.5 pixels across and 1.6 pixels down. Places and sizes go up to 20000
 // dialog units, grids up to 10000 rows, chars, lines and visible up to 1000.
 //

@@ -272,6 +272,17 @@ TEST(WvalsumResources, GridHeadingsAndTheFileMenuReadAsTheFormShowsThem) {
             for (const auto& f : d.fields)
                 if (f.kind == gui::Field_Kind::Grid && !f.options.empty()) found[f.id] = f.options.front();
     EXPECT_EQ(found, headings);
+    // The rows' labels as the form shows them before any file.
+    std::map<int, std::vector<std::string>> labels;
+    for (const auto& d : set.dialogs)
+        if (d.id == 101)
+            for (const auto& f : d.fields)
+                if (f.kind == gui::Field_Kind::Grid) labels[f.id] = f.row_labels;
+    EXPECT_EQ(labels[1013], (std::vector<std::string>{"Atom #1", "Atom #2", "Atom #3", "Atom #4", "Atom #5"}));
+    EXPECT_EQ(labels[1015], (std::vector<std::string>{"BVSpar #1", "BVSpar #2", "BVSpar #3", "BVSpar #4", "BVSpar #5",
+                                                      "BVSpar #6", "BVSpar #7"}));
+    EXPECT_EQ(labels[1033],
+              (std::vector<std::string>{"Kvs #1", "Kvs #2", "Kvs #3", "Kvs #4", "Kvs #5", "Kvs #6", "Kvs #7"}));
     // File: New, Open..., Import CIF, a separator, Save, Save as ..., a separator, Exit.
     std::vector<std::string> file;
     for (const auto& [id, items] : set.menus)
