@@ -46,7 +46,8 @@
 // (the bitmap a picture or image button shows until the program puts an image in it), fit
 // (a grid's columns as wide as their texts from the start, kit_grid_columns.h), default
 // (a push button that Enter presses, in place of button 1), labels "<a>" ... (a grid's row
-// labels when its dialog is loaded).
+// labels when its dialog is loaded), limit <n> (the characters a grid's cell takes from
+// the keyboard).
 // Dialog units are 1.5 pixels across and 1.6 pixels down. Places and sizes go up to 20000
 // dialog units, grids up to 10000 rows, chars, lines and visible up to 1000.
 //

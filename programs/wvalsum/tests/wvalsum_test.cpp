@@ -201,6 +201,19 @@ TEST_F(WvalsumTest, EnterPressesBrowseTheDefaultButton) {
     EXPECT_EQ(last_texts().at(1022), "");
 }
 
+// The atom grid's cells take 130 typed characters: a longer atom string typed is cut there.
+TEST_F(WvalsumTest, AnAtomCellTakesAtMost130TypedCharacters) {
+    const std::string atom = "Fe Fe+3 0.1 0.2 0.3 0.5 1.0 " + std::string(120, '0') + "1";
+    ASSERT_EQ(session("command 40005\nfield 1002 fe\nfield 1006 P 1\nfield 1012 5 5 5 90 90 90\nfield 1020 1\n"
+                      "field 1013 1 1 " + atom + "\ncommand 40008\ncommand 40004\n"),
+              0)
+        << screen_;
+    std::string read;
+    for (const std::string& l : calls("WGridGetCellString"))
+        if (int_arg(l, "field") == 1013) read = text_arg(l, "text");
+    EXPECT_EQ(read, atom.substr(0, 130));
+}
+
 TEST_F(WvalsumTest, MissingInputsAreReportedAndNothingIsWrittenOrRun) {
     ASSERT_EQ(session("field 1020 3\nfield 1013 1 1 Fe Fe+3 0 0 0 0.5 1\nfield 1013 3 1 O O-2 0.5 0 0 0.5 1\n"
                       "command 40002\nfield 1020 0\ncommand 40004\n"),
