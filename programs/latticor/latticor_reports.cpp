@@ -103,7 +103,7 @@ void Show_Orbit_Of_Atom() {
     std::vector<float> values;
     std::vector<int> integers;
     int count = 0;
-    odx::GETNUM(text, values, integers, count);
+    odx::GETNUM(quandrel::Blank_Separated(text), values, integers, count);
     if (count < 3) {
         odx::Show_Error("The coordinates in (x,y,z)-field are not correct!");
         return;

@@ -41,7 +41,7 @@ bool three_reals(std::string_view text, odx::Vec3& v) {
     std::vector<float> values;
     std::vector<int> integers;
     int count = 0;
-    odx::GETNUM(text, values, integers, count);
+    odx::GETNUM(quandrel::Blank_Separated(text), values, integers, count);
     if (odx::String_Error_Flag || count < 3) return false;
     v = {values[0], values[1], values[2]};
     return true;
@@ -260,7 +260,9 @@ void Latticor_Main() {
         gui::WDialogSelect(Main_Dialog);
         if (type == gui::CloseRequest) break;
         if (type == gui::FieldChanged) {
-            if (m.value1 == Full_List_Radio || m.value1 == Reduced_Set_Radio || m.value1 == No_Centring_Radio)
+            // A click on a radio button, not the focus passing over it.
+            if (m.value1 == m.value2 &&
+                (m.value1 == Full_List_Radio || m.value1 == Reduced_Set_Radio || m.value1 == No_Centring_Radio))
                 Show_Space_Group_Information();
             continue;
         }

@@ -174,7 +174,7 @@ bool Show_Atom_Orbit() {
     std::vector<float> values;
     std::vector<int> integers;
     int count = 0;
-    odx::GETNUM(text, values, integers, count);
+    odx::GETNUM(Blank_Separated(text), values, integers, count);
     if (count < 6) {
         odx::Show_Error("The coordinates in (x,y,z)-field are not correct!");
         return false;

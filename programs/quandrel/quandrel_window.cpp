@@ -31,7 +31,7 @@ bool three_reals(std::string_view text, odx::Vec3& v) {
     std::vector<float> values;
     std::vector<int> integers;
     int count = 0;
-    odx::GETNUM(text, values, integers, count);
+    odx::GETNUM(Blank_Separated(text), values, integers, count);
     if (odx::String_Error_Flag || count < 3) return false;
     v = {values[0], values[1], values[2]};
     return true;

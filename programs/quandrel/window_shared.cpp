@@ -1,5 +1,7 @@
 #include "quandrel/window_shared.h"
 
+#include <algorithm>
+
 #include "gui/kit.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
@@ -9,17 +11,17 @@ namespace quandrel {
 void Set_Platform_Tag() {
     Platform_Tag.assign(4, ' ');
     Directory_Separator = ' ';
-    // The kit gives no query of the operating system: the build knows it.
-#ifdef _WIN32
-    Platform_Tag = "WIND";
-    Directory_Separator = '\\';
-#else
-    Platform_Tag = "UNIX";
-    Directory_Separator = '/';
-#endif
+    Platform_Tag = gui::IOsSystem() == gui::OsWindows ? "WIND" : "UNIX";
+    Directory_Separator = gui::IOsDirSeparator();
 }
 
 void Clear_Output_Text() { Output_Text.clear(); }
+
+std::string Blank_Separated(std::string_view text) {
+    std::string s(text);
+    std::replace(s.begin(), s.end(), ',', ' ');
+    return s;
+}
 
 void Append_Output_Line(std::string_view line) {
     std::string piece(odx::ftext::trim_right(line));

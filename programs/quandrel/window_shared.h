@@ -30,6 +30,10 @@ void Show_Cell_Metrics(const odx::Cell_Type& cell);
 
 inline constexpr int Output_Field = 1036;
 
+// The numbers of a field in free format (blanks or commas between them) as blank-separated
+// words, as the library's number reader takes them.
+std::string Blank_Separated(std::string_view text);
+
 // The file named on the command line (its first 250 characters), the name up to its first
 // "." (left as it is without one) and that name without its directory (after the last
 // separator).

@@ -39,13 +39,8 @@ char first_non_blank(const std::string& value) {
 void Start_Spacefind() {
     Search_Settings = Search_Settings_Type{};
     Search_Settings_Type& s = Search_Settings;
-#ifdef _WIN32
-    s.Platform_Tag = "WIND";
-    s.Separator = '\\';
-#else
-    s.Platform_Tag = "UNIX";
-    s.Separator = '/';
-#endif
+    s.Platform_Tag = gui::IOsSystem() == gui::OsWindows ? "WIND" : "UNIX";
+    s.Separator = gui::IOsDirSeparator();
     std::string suite;
     gui::IOsVariable("KORVANE", suite);
     s.Suite_Folder = ft::trimmed(suite.substr(0, std::min<std::size_t>(150, suite.size())));

@@ -272,6 +272,8 @@ void Run_Spacefind_Window(const std::string& keyword_file) {
     gui::WDialogPutReal(Angle_Field, 0.0, "(F8.4)");
     gui::WDialogPutReal(FWHM_Field, 0.0, "(F8.4)");
     gui::WDialogPutReal(Threshold_Field, 0.0, "(F8.2)");
+    // The threshold takes no negative percentage (the n-sigma spinner has its range).
+    gui::WDialogRangeReal(Threshold_Field, 0.0, 3.4028e38);
     gui::WDialogPutReal(Sigma_Field, 3.0, "(F4.2)");
     gui::WDialogPutOption(System_List, 1);
     gui::WDialogPutCheckBox(Centred_Box, true);
@@ -297,7 +299,8 @@ void Run_Spacefind_Window(const std::string& keyword_file) {
                                                     : s.Suite_Folder + sep + "Html" + sep + "spacefind.html");
             continue;
         }
-        if (type == gui::FieldChanged && m.value1 == Format_List) {
+        // A choice in the format list (from and to the list), not the focus leaving it.
+        if (type == gui::FieldChanged && m.value1 == Format_List && m.value2 == Format_List) {
             int item = 1;
             gui::WDialogGetOption(Format_List, item);
             if (item >= 1 && item <= 3) {
@@ -334,6 +337,8 @@ void Spacefind_Main(int argc, char** argv) {
     for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
     gui::MainWindowOptions o;
     o.title = "Spacefind Program";
+    // The root window's flags; the user works in the dialog.
+    o.flags = 128;
     gui::WindowOpen(o);
     Start_Spacefind();
     const std::string keyword_file = Take_Command_Line_File(argc, argv);

@@ -32,8 +32,7 @@ void listing(std::string_view text) { rt::write_record(Listing_Unit, text); }
     listing("");
     listing(line);
     listing(" => PROGRAM VALSUM finished in error!");
-    // The stop in error keeps the listing of the last finished run (replaced only at a normal end).
-    rt::stop_program(1);
+    Stop_In_Error();
 }
 
 void morse_listing() {

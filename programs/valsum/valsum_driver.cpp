@@ -49,7 +49,6 @@ void write_keyword_file(int unit, const std::string& title, const odx::Cell_Type
 void screen(std::string_view text) { rt::write_record(rt::screen_unit, text); }
 void listing(std::string_view text) { rt::write_record(Listing_Unit, text); }
 
-[[noreturn]] void stop_in_error() { rt::stop_program(1); }
 
 void write_banner(int unit, bool final_blank) {
     static constexpr std::string_view lines[] = {
@@ -184,6 +183,12 @@ void read_map_line(const std::string& line) {
 }
 
 }  // namespace
+
+void Stop_In_Error() {
+    // What the run wrote goes in place, as at a normal end; a failed write keeps the old files.
+    rt::commit_replacements();
+    rt::stop_program(1);
+}
 
 std::string File_Code_From_Argument(const std::string& arg) {
     std::string code = arg;
@@ -404,8 +409,7 @@ int Valsum_Main(const std::vector<std::string>& args) {
         listing(odx::Geometry_Error_Message);
         screen("");
         screen(odx::Geometry_Error_Message);
-        // stop_in_error keeps the listing of the last finished run.
-        stop_in_error();
+        Stop_In_Error();
     }
 
     if (s.Distortion) Bond_Distributions(Atoms, s.Dmax, Listing_Unit);
@@ -422,7 +426,7 @@ int Valsum_Main(const std::vector<std::string>& args) {
         listing(odx::Bond_Valence_Error_Message);
         screen("");
         screen(odx::Bond_Valence_Error_Message);
-        stop_in_error();  // a calculation that failed is no normal end
+        Stop_In_Error();  // a calculation that failed is no normal end
     }
 
     screen("");

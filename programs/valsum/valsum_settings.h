@@ -48,6 +48,11 @@ struct Valsum_Settings {
 
 inline Valsum_Settings Settings;
 
+// A stop in error: the listing, with all the run wrote up to its error, and the other files
+// written so far replace those of the last run (the front end shows the listing as the
+// run's result); then the program ends with status 1.
+[[noreturn]] void Stop_In_Error();
+
 // The structure of the run.
 inline odx::Cell_Type Cell;
 inline odx::Space_Group_Type Space_Group;

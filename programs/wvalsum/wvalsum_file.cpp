@@ -3,6 +3,7 @@
 
 #include "atoms/cfl_writer.h"
 #include "atoms/structure_input.h"
+#include "gui/dialogs/kit_file_dialog.h"
 #include "gui/kit.h"
 #include "messages/messages.h"
 #include "runtime/channels.h"
@@ -210,7 +211,8 @@ void Write_Cfl_File() {
 
 void Write_Cfl_File_As() {
     std::string name;
-    gui::WSelectFile("Valsum Input File|*.cfl|", gui::SaveDialog | gui::DirChange, name, "Valsum GU-Interface");
+    gui::WSelectFile("Valsum Input File|*.cfl|", gui::SaveDialog | gui::PromptOn | gui::DirChange, name,
+                     "Valsum GU-Interface");
     gui::WDialogSelect(Form_Dialog);
     if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK) split_selection(cut(name, 150));
     Write_Cfl_File();

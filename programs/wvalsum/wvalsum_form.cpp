@@ -1,4 +1,6 @@
 // wvalsum's input form: the record of one input of Valsum, moved to and from dialog 101.
+#include <utility>
+
 #include "gui/kit.h"
 #include "messages/messages.h"
 #include "text/fixed_text.h"
@@ -80,8 +82,11 @@ void Fill_Cfl_Form() {
     f.Operator_Text.clear();
     for (int i = 0; i < f.Group.Multip && i < static_cast<int>(f.Group.SymopSymb.size()); ++i) {
         const std::string line = "Symm  " + cut(f.Group.SymopSymb[i], 50);
-        if (f.Operator_Text.size() + line.size() + 2 > 65500) break;
-        f.Operator_Text += ft::trimmed(line) + f.Line_Break;
+        // Each line joins the text trimmed of its trailing blanks: off Windows the blank of
+        // the line break "CR blank" stands after the last line only.
+        std::string text = ft::trimmed(f.Operator_Text) + ft::trimmed(line) + f.Line_Break;
+        if (text.size() > 65500) break;
+        f.Operator_Text = std::move(text);
     }
     gui::WDialogLoad(Operators_Dialog);
     gui::WDialogPutString(1046, f.Operator_Text);

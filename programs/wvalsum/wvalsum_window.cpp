@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "gui/kit.h"
 #include "gui/dialogs/kit_resources.h"
@@ -25,6 +26,11 @@ namespace ft = odx::ftext;
 bool exists(const std::string& name) {
     std::error_code ec;
     return std::filesystem::is_regular_file(name, ec);
+}
+
+std::string file_text(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void read_vesta_path() {
@@ -64,6 +70,43 @@ void show_operators() {
     gui::WDialogSelect(Form_Dialog);
 }
 
+// The words of a file, line by line, one blank between words: what a rewrite that only
+// moves blanks leaves unchanged.
+std::string words_of(const std::string& text) {
+    std::string out;
+    bool blank = true;
+    for (const char c : text) {
+        if (c == '\r') continue;
+        if (c == ' ' || c == '\t') {
+            blank = true;
+            continue;
+        }
+        if (c == '\n') {
+            out += c;
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty() && out.back() != '\n') out += ' ';
+        out += c;
+        blank = false;
+    }
+    return out;
+}
+
+// Run writes the input file from the form; when that replaces a file of other contents
+// (comment lines, a layout or instructions of its own that the form does not hold), the
+// user is told before Valsum reads it.
+void write_input_for_run() {
+    const std::string name = ft::trimmed(Cfl_Form_Data.Code) + ".cfl";
+    const bool existed = exists(name);
+    const std::string before = existed ? file_text(name) : std::string();
+    Write_Cfl_File();
+    if (existed && exists(name) && words_of(file_text(name)) != words_of(before))
+        odx::Show_Info("The input file " + name +
+                       " has been written again from the form: its comment lines, its layout and the "
+                       "instructions that the form does not hold are replaced");
+}
+
 }  // namespace
 
 void Run_Valsum(const std::string& program) {
@@ -72,6 +115,8 @@ void Run_Valsum(const std::string& program) {
     if (code.size() > 80) code.resize(80);
     gui::WCursorShape(gui::CursorBusy);
     gui::WDialogLoad(Running_Dialog);
+    // The notice in red.
+    gui::WDialogColour(1001, 0xFF0000, -1);
     gui::WDialogShow(gui::Modeless);
     gui::IOsCommand(program + " " + code, gui::ProcHidden | gui::ProcBlocked);
     gui::WDialogSelect(Running_Dialog);
@@ -110,9 +155,7 @@ void Wvalsum_Main(int argc, char** argv) {
     Cfl_Form_Data_Type& f = Cfl_Form_Data;
     f.Command_Line_File.clear();
     f.Code_With_Directory.clear();
-#ifdef _WIN32
-    f.Separator = '\\';
-#endif
+    f.Separator = gui::IOsDirSeparator();
     if (argc > 1) {
         quandrel::Split_Command_Line_File(argv[1], f.Separator, f.Command_Line_File, f.Code_With_Directory, f.Code);
     }
@@ -131,13 +174,9 @@ void Wvalsum_Main(int argc, char** argv) {
     gui::WDialogPutRadioButton(1032);
     gui::WDialogPutRadioButton(1037);
     gui::IOsVariable("KORVANE", f.Suite_Directory);
-#if defined(_WIN32)
-    f.Platform_Tag = "WIND";
-#elif defined(__linux__)
-    f.Platform_Tag = "LINU";
-#else
-    f.Platform_Tag = "MACO";
-#endif
+    const int system = gui::IOsSystem();
+    f.Platform_Tag = system == gui::OsWindows ? "WIND" : system == gui::OsLinux ? "LINU" : "MACO";
+    f.Separator = gui::IOsDirSeparator();
     const std::string sep(1, f.Separator);
     if (f.Platform_Tag == "WIND") {
         f.Settings_File = ft::is_blank(f.Suite_Directory) ? "korvbar.set" : ft::trimmed(f.Suite_Directory) + sep + "korvbar.set";
@@ -196,7 +235,7 @@ void Wvalsum_Main(int argc, char** argv) {
             case ids::cmd_run:
                 Check_Cfl_Form();
                 if (!f.Check_Failed) {
-                    Write_Cfl_File();
+                    write_input_for_run();
                     Run_Valsum("valsum");
                     View_Result_File("bvs");
                 }

@@ -160,13 +160,14 @@ struct Field_Template {
     bool stretch = false;      // a picture of a client dialog that follows the client area (kit_windows.h)
     int bitmap = 0;            // a picture or image button: the resource bitmap it shows (kit_resources.h)
     bool fit_columns = false;  // a grid whose columns start as wide as their texts (WGridFitColumns)
+    bool default_button = false;  // the dialog's default push button: Enter presses it
+    std::vector<std::string> row_labels;  // a grid's row labels when loaded (resource option labels)
+    int cell_limit = 0;  // a grid's text cells take at most this many typed characters (0: no limit)
     // kit_spinner.h: a spinner of reals, with its range and steps.
     bool real_values = false;
     double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;
     // A real field given a range (WDialogRangeReal): typed values are kept in it.
     bool real_bounded = false;
-    // The dialog's default push button: Enter in the dialog presses it (kit_messages.h).
-    bool default_button = false;
 };
 struct Dialog_Template {
     int id = 0;

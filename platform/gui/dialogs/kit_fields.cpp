@@ -103,6 +103,9 @@ void prepare_fields(Dialog_State& d) {
             case Field_Kind::Grid:
                 size_grid(f, f.t.rows);
                 f.columns_fit = f.t.fit_columns;
+                // The row labels the resource gives.
+                for (std::size_t i = 0; i < f.row_labels.size() && i < f.t.row_labels.size(); ++i)
+                    f.row_labels[i] = f.t.row_labels[i];
                 break;
             case Field_Kind::Text:
             case Field_Kind::MultiText:
@@ -254,9 +257,16 @@ void WDialogPutProgressBar(int field, int value) {
 void WDialogPutReal(int field, double value, std::string_view format) {
     Call c("WDialogPutReal");
     c.i("field", field).r("value", value).s("format", format);
-    if (Field_State* f = current_field(c, field, {Field_Kind::Real})) {
-        if (!rt::check_format(format).ok()) {
+    if (Field_State* f = current_field(c, field, {Field_Kind::Real, Field_Kind::Spinner})) {
+        if (f->t.kind == Field_Kind::Spinner && !f->t.real_values) {
+            c.refuse(ErrFieldKind, "field " + std::to_string(field) + " is a spinner of integers");
+        } else if (!rt::check_format(format).ok()) {
             c.refuse(ErrBadValue, "no format " + std::string(format));
+        } else if (f->t.kind == Field_Kind::Spinner) {
+            // A spinner of reals: the value kept in its range, shown in the format.
+            f->t.format = std::string(format);
+            detail::put_spinner_real(*f, value);
+            c.s("text", f->text);
         } else {
             f->real = value;
             f->t.format = std::string(format);

@@ -439,7 +439,24 @@ private:
                 c.field.bitmap = v;
                 bitmaps_used_.emplace_back(v, file_ + ":" + std::to_string(line_));
                 ++i;
+            } else if (o == "limit" && c.field.kind == Field_Kind::Grid) {
+                // The length limit of the grid's cells: what the user types beyond it is not taken.
+                int v = 0;
+                if (!number(i + 1, v) || v < 1) {
+                    fault("option \"limit\" needs a positive number");
+                    return false;
+                }
+                c.field.cell_limit = v;
+                ++i;
+            } else if (o == "labels" && c.field.kind == Field_Kind::Grid) {
+                // The row labels of a grid when its dialog is loaded.
+                texts(c.field.row_labels);
+                if (c.field.row_labels.empty()) {
+                    fault("option \"labels\" needs quoted texts");
+                    return false;
+                }
             } else if (o == "default" && c.field.kind == Field_Kind::PushButton) {
+                // The default push button of its dialog: Enter presses it.
                 c.field.default_button = true;
             } else if (o == "fit" && c.field.kind == Field_Kind::Grid) {
                 c.field.fit_columns = true;

@@ -48,7 +48,9 @@
 // (a picture of a client dialog that follows the client area, kit_windows.h), bitmap <id>
 // (the bitmap a picture or image button shows until the program puts an image in it), fit
 // (a grid's columns as wide as their texts from the start, kit_grid_columns.h), default
-// (the dialog's default push button, at most one: Enter in the dialog presses it).
+// (the dialog's default push button, at most one: Enter in the dialog presses it), labels
+// "<a>" ... (a grid's row labels when its dialog is loaded), limit <n> (the characters a
+// grid's cell takes from the keyboard).
 // Dialog units are 1.5 pixels across and 1.6 pixels down. Places and sizes go up to 20000
 // dialog units, grids up to 10000 rows, chars, lines and visible up to 1000.
 //

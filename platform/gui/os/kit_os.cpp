@@ -265,6 +265,30 @@ void IOsCommand(std::string_view command, int mode) {
 
 int IOsExitStatus() { return last_exit_status; }
 
+int IOsSystem() {
+#if defined(_WIN32)
+    const int system = OsWindows;
+#elif defined(__linux__)
+    const int system = OsLinux;
+#elif defined(__APPLE__)
+    const int system = OsMacOS;
+#else
+    const int system = OsOtherSystem;
+#endif
+    Call("IOsSystem").i("system", system).done();
+    return system;
+}
+
+char IOsDirSeparator() {
+#if defined(_WIN32)
+    const char separator = '\\';
+#else
+    const char separator = '/';
+#endif
+    Call("IOsDirSeparator").s("separator", std::string(1, separator)).done();
+    return separator;
+}
+
 void IOsVariable(std::string_view name, std::string& value) {
     value = rt::get_env(std::string(name));
     Call("IOsVariable").s("name", name).s("variable", value).done();

@@ -39,6 +39,15 @@ void IOsCommand(std::string_view command, int mode = 0);
 // Exit status of the last program waited for by IOsCommand (-1: none, or killed).
 int IOsExitStatus();
 
+// The kind of operating system the program runs on and its directory separator ("\" on
+// Windows, "/" elsewhere). Journal: IOsSystem system=<n>, IOsDirSeparator separator="c".
+inline constexpr int OsWindows = 1;
+inline constexpr int OsLinux = 2;
+inline constexpr int OsMacOS = 3;
+inline constexpr int OsOtherSystem = 4;
+int IOsSystem();
+char IOsDirSeparator();
+
 // Value of an environment variable; blank when it is unset.
 void IOsVariable(std::string_view name, std::string& value);
 // The working directory (without a trailing "/").

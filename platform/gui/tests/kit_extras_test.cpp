@@ -139,6 +139,17 @@ TEST(RealSpinner, ResourceStepsMakeASpinnerOfRealsAndItsTextHasTheStepsDigits) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
     WDialogPutReal(3004, 1.5);
     EXPECT_EQ(WInfoError(ErrorLast), ErrFieldKind);
+    // A real in a format: shown in it, kept in the range; an integer spinner refuses it.
+    WDialogPutReal(3001, 3.0, "(F4.2)");
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    EXPECT_EQ(model().dialogs[301].field(3001)->text, "3.00");
+    double got = 0.0;
+    WDialogGetReal(3001, got);
+    EXPECT_EQ(got, 3.0);
+    WDialogPutReal(3001, -2.0, "(F4.2)");
+    EXPECT_EQ(model().dialogs[301].field(3001)->text, "0.00");
+    WDialogPutReal(3004, 1.5, "(F4.2)");
+    EXPECT_EQ(WInfoError(ErrorLast), ErrFieldKind);
     WDialogRangeReal(1, 0.0, 1.0);
     EXPECT_EQ(WInfoError(ErrorLast), ErrFieldKind);
     // Spinner steps of reals in a resource must be positive.

@@ -216,6 +216,21 @@ TEST_F(Os, EnvironmentAndWorkingDirectory) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrFile);
 }
 
+// The system and its separator as the kit reports them, journalled.
+TEST_F(Os, TheSystemAndItsDirectorySeparatorAreReported) {
+#if defined(_WIN32)
+    EXPECT_EQ(IOsSystem(), OsWindows);
+    EXPECT_EQ(IOsDirSeparator(), '\\');
+#elif defined(__linux__)
+    EXPECT_EQ(IOsSystem(), OsLinux);
+    EXPECT_EQ(IOsDirSeparator(), '/');
+    const auto systems = journal_calls("IOsSystem");
+    ASSERT_EQ(systems.size(), 1u);
+    EXPECT_EQ(systems[0].int_arg("system"), OsLinux);
+    EXPECT_EQ(journal_calls("IOsDirSeparator").at(0).arg("separator"), "/");
+#endif
+}
+
 TEST_F(Os, ListingsMatchMasksInNameOrder) {
     for (const char* n : {"b.pcr", "a.pcr", "run1.prf", "run12.prf", "c.dat", "a.pcr.bak"}) write(n, "x");
     fs::create_directories(dir_ / "d.pcr");  // folders are not listed

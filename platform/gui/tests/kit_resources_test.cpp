@@ -215,6 +215,30 @@ TEST(Resources, AFitGridHasColumnsAsWideAsTheirTexts) {
     EXPECT_GT(ink(4), ink(6));
 }
 
+// A grid's row labels and a default push button given by the resource: the labels stand
+// when the dialog is loaded (rows beyond them unlabelled; labels beyond the rows dropped),
+// Enter presses the default button.
+TEST(Resources, GridRowLabelsAndTheDefaultButtonComeFromTheResource) {
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 5 \"A\"\n  grid 4 rows 3 labels \"Atom #1\" \"Atom #2\" columns \"U\"\n"
+                               "  grid 6 rows 1 labels \"a\" \"b\" columns \"V\"\n  push 7 \"Go!\" default\n"
+                               "  push 1 \"OK\"\nend\n"));
+    WDialogLoad(5);
+    Dialog_State& d = model().dialogs.at(5);
+    EXPECT_EQ(d.field(4)->row_labels, (std::vector<std::string>{"Atom #1", "Atom #2", ""}));
+    EXPECT_EQ(d.field(6)->row_labels, (std::vector<std::string>{"a"}));
+    std::vector<std::string> faults;
+    EXPECT_FALSE(load_resources("dialog 8 \"B\"\n  grid 4 rows 1 labels columns \"U\"\nend\n", &faults));
+    EXPECT_FALSE(load_resources("dialog 9 \"C\"\n  text 4 default\nend\n", &faults));
+    WDialogShow(Modeless);
+    ASSERT_TRUE(set_event_script("key enter\n"));
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    EXPECT_EQ(type, PushButton);
+    EXPECT_EQ(m.value1, 7);
+}
+
 TEST(Resources, TheEmbeddedGalleryDefinesDialogsMenusToolbarsAndStrings) {
     ASSERT_TRUE(select_backend("headless"));
     reset_model();

@@ -63,7 +63,10 @@ TEST_F(LatticorTest, PTwoOneOverCShowsGroupFourteenAndItsOperatorsInEveryListing
         "button 1006\n"
         "field 1047 1\n"
         "button 1006\n"
-        "field 1032 1\n";
+        "field 1032 1\n"
+        // The focus passing over a radio button redisplays nothing.
+        "focus 1032 1008\n"
+        "focus 1008 1046\n";
     ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_TRUE(calls("ResourceFault").empty());
     EXPECT_TRUE(boxes().empty());
@@ -141,6 +144,22 @@ TEST_F(LatticorTest, ASettingChangeShowsTheGroupInTheNewAxesAndTheInitialSetting
     EXPECT_EQ(trim(hm.back()), "P 1 1 21/A");
     EXPECT_EQ(report_lines(puts(1036).back()).at(0).rfind("Setting: ", 0), 0u);
     EXPECT_NE(puts(1036).back().find("c,a,b"), std::string::npos) << puts(1036).back();
+}
+
+// Go! is the default button: Enter in the group field builds the group.
+TEST_F(LatticorTest, EnterPressesGoTheDefaultButton) {
+    ASSERT_EQ(run("field 1008 P 21/c\nkey enter\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutInteger field=1023 value=14"), journal_.end());
+}
+
+// A setting the string module refuses: its message as it stands (with its leading blank),
+// and the group stays in the standard setting just built.
+TEST_F(LatticorTest, ARefusedSettingShowsTheModulesMessageAndTheStandardGroup) {
+    ASSERT_EQ(run("field 1008 P 21/c\nfield 1043 c,a,b\nbutton 1009\n"), 0) << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "Error Message:  No appropriate separator (;) is present in the input string:c,a,b"}));
+    EXPECT_EQ(trim(puts(1026).back()), "P 21/c");
 }
 
 TEST_F(LatticorTest, FaceCentredGroupListsItsCentringVectorsAndAllOperators) {
@@ -235,6 +254,25 @@ TEST_F(LatticorTest, OrbitOfAnAtomListsTheDistinctImagesAndRefusesBadCoordinates
                                         "  1:   0.100000  0.200000  0.300000", "  2:   0.900000  0.800000  0.700000"}));
     // The origin of P 21/c is a centre of symmetry: two images, not four.
     EXPECT_EQ(report_lines(texts[3]).size(), 5u);
+}
+
+// The fields of numbers take the free format: blanks or commas between the numbers.
+TEST_F(LatticorTest, NumbersOfTheOrbitAndCellFieldsMayBeSeparatedByCommas) {
+    const std::string orbit_lines[] = {"0.1,0.2,0.3", "0.1, 0.2 ,0.3", " 0.1 0.2,0.3"};
+    std::string script = "field 1008 P -1\nbutton 1009\n";
+    for (const std::string& text : orbit_lines) script += "field 1042 " + text + "\nbutton 1040\n";
+    script += "field 1045 5,5,5\nfield 1048 90, 90, 90\nbutton 1051\nfield 1045 5 5 5\nfield 1048 90 90 90\nbutton 1051\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const auto texts = puts(1036);
+    ASSERT_EQ(texts.size(), 6u);
+    for (std::size_t i = 1; i <= 3; ++i)
+        EXPECT_EQ(report_lines(texts[i]),
+                  (std::vector<std::string>{"  Equivalent positions of the atom provided in Orbit of an Atom",
+                                            "  =============================================================", "",
+                                            "  1:   0.100000  0.200000  0.300000", "  2:   0.900000  0.800000  0.700000"}))
+            << orbit_lines[i - 1];
+    EXPECT_EQ(texts[4], texts[5]);
 }
 
 TEST_F(LatticorTest, WyckoffReportListsTheOrbitsFromTheLastWithThreePositionsALine) {

@@ -178,6 +178,39 @@ TEST_F(QuandrelTest, MetricsFollowTheSettingAndRefuseBadInput) {
     EXPECT_EQ(report_lines(texts[1]).at(1), "         a =       5.0000      b =       5.0000      c =       5.0000");
 }
 
+// Go! is the default button: Enter in the group field shows the group.
+TEST_F(QuandrelTest, EnterPressesGoTheDefaultButton) {
+    ASSERT_EQ(run("field 1001 82\nkey enter\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty());
+    const auto bns = puts(1017);
+    ASSERT_FALSE(bns.empty());
+    EXPECT_NE(bns.back().find("P2_1/c"), std::string::npos) << bns.back();
+}
+
+// The number fields take the free format: blanks or commas between the numbers.
+TEST_F(QuandrelTest, NumbersOfTheCellAndAtomFieldsMayBeSeparatedByCommas) {
+    const std::string script =
+        "field 1045 5,5,5\n"
+        "field 1048 90, 90 ,90\n"
+        "button 1051\n"
+        "field 1045 5 5 5\n"
+        "field 1048 90 90 90\n"
+        "button 1051\n"
+        "field 1001 82\n"
+        "button 1009\n"
+        "field 1042 0,0,0,1,2,3\n"
+        "button 1040\n"
+        "field 1042 0 0 0 1 2 3\n"
+        "button 1040\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const auto texts = puts(1036);
+    ASSERT_EQ(texts.size(), 5u);
+    EXPECT_EQ(texts[0], texts[1]);
+    EXPECT_EQ(texts[3], texts[4]);
+    EXPECT_EQ(report_lines(texts[3]).at(4), "  1:   0.000000  0.000000  0.000000  M=   1.000000  2.000000  3.000000");
+}
+
 TEST_F(QuandrelTest, FullInfoRefusesBadNumbersAndOrbitsKeepTheAllowedMoment) {
     const std::string script =
         "field 1011 0\n"

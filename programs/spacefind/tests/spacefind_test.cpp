@@ -162,6 +162,8 @@ TEST_F(SpacefindTest, TheKeywordFileSetsTheDialogAndItsFaultsEndTheProgram) {
     ASSERT_EQ(session("", "shelx_options"), 0) << screen_;
     std::map<int, std::string> texts;
     for (const std::string& l : calls("WDialogPutString")) texts[int_arg(l, "field")] = text_arg(l, "text");
+    ASSERT_EQ(calls("WindowOpen").size(), 1u);
+    EXPECT_EQ(int_arg(calls("WindowOpen")[0], "flags"), 128);
     EXPECT_EQ(texts[1008], "shelx_options");
     EXPECT_EQ(texts[1018], "Options of a search");
     EXPECT_EQ(texts[1002], "p21c.hkl");
@@ -259,6 +261,25 @@ TEST_F(SpacefindTest, ACifFileChosenInTheWindowGivesItsCellSystemWavelengthAndLo
     const auto it = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.number == 61; });
     ASSERT_NE(it, rows.end());
     EXPECT_EQ(it->figure, rows.front().figure);
+}
+
+// A choice in the format list sets the field states; the focus leaving the list does not.
+TEST_F(SpacefindTest, TheFormatListActsOnAChoiceNotOnTheFocusLeavingIt) {
+    ASSERT_EQ(session("field 1024 4\nfocus 1024 1002\nfield 1024 1\nfocus 1024 1002\nbutton 1029\n", ""), 0) << screen_;
+    std::vector<std::string> angle;
+    for (const std::string& l : calls("WDialogFieldState"))
+        if (int_arg(l, "field") == 1010) angle.push_back(std::to_string(int_arg(l, "value")));
+    // The start (single crystal), the powder choice, the single-crystal choice.
+    EXPECT_EQ(angle, (std::vector<std::string>{"0", "1", "0"}));
+}
+
+// The threshold field's range is 0 and up: a negative percentage typed is taken as 0.
+TEST_F(SpacefindTest, ANegativeThresholdTypedIsTakenAsZero) {
+    copy("p21c.cfl");
+    copy("p21c.hkl");
+    ASSERT_EQ(session("field 1012 -5\nbutton 1028\nbutton 1029\n", "p21c.cfl"), 0) << screen_;
+    const auto l = listing("p21c");
+    EXPECT_NE(std::find(l.begin(), l.end(), "                Threshold in %      :     0.00"), l.end());
 }
 
 TEST_F(SpacefindTest, ABadCellOrAnEmptyFieldStopsTheRunWithItsBox) {

@@ -582,15 +582,19 @@ TEST(ValsumRun, SumsOfOrdinaryStructuresWithThePublishedParameters) {
 
 // A run that stops in error (a species without parameters) leaves the listing of the last
 // finished run byte for byte; the screen names the species.
-TEST(ValsumRun, FailedRunKeepsTheLastFinishedListing) {
+// A run that stops in error after a finished one: its listing, with the error, replaces the
+// finished run's (a stale listing would pass for the result of the failed run).
+TEST(ValsumRun, FailedRunListsItsErrorInPlaceOfTheLastFinishedListing) {
     const std::string atoms = "Atom Ti1 Ti4+ 0.5 0.5 0.5 0.3 0.020833\nAtom O1 O2- 0.5 0.5 0.0 0.5 0.0625\n";
     write_file("keep.cfl", Cell_Group + atoms);
     ASSERT_EQ(run_valsum({"keep"}), 0);
-    const std::string listing = read_file("keep.bvs");
-    ASSERT_NE(listing.find(" => Normal End of: PROGRAM VALSUM "), std::string::npos);
+    ASSERT_NE(read_file("keep.bvs").find(" => Normal End of: PROGRAM VALSUM "), std::string::npos);
     write_file("keep.cfl", Cell_Group + atoms + "Atom Tl1 Tl2+ 0.0 0.0 0.0 0.5 0.02\n");
     EXPECT_EQ(run_valsum({"keep"}), 1);
-    EXPECT_EQ(read_file("keep.bvs"), listing);
+    const std::string listing = read_file("keep.bvs");
+    EXPECT_EQ(listing.find(" => Normal End of: PROGRAM VALSUM "), std::string::npos) << listing;
+    EXPECT_NE(listing.find("Tl1"), std::string::npos) << listing;
+    EXPECT_NE(listing.find(" => PROGRAM VALSUM finished in error!"), std::string::npos) << listing;
     for (const auto& e : fs::directory_iterator("."))
         EXPECT_NE(e.path().filename().string().rfind(".keep", 0), 0u) << e.path();
 }

@@ -14,6 +14,8 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
+#include "wvalsum_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
@@ -57,8 +59,16 @@ protected:
 
 TEST_F(WvalsumTest, AnOpenedInputIsWrittenBackRunByValsumAndItsListingShown) {
     fs::copy_file(Data / "lamno3.cfl", dir_ / "lamno3.cfl");
-    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40002\nclose 1\ncommand 40004\n"), 0) << screen_;
-    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    // Run twice: the first run replaces the user's file (its comments, layout and VDIST line)
+    // and says so; the second finds the file as the form writes it, but for the blanks of
+    // the DMAX numbers read back, and says nothing.
+    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40002\nclose 1\ncommand 40002\nclose 1\n"
+                      "command 40004\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "Information Message: The input file lamno3.cfl has been written again from the form: its "
+                           "comment lines, its layout and the instructions that the form does not hold are replaced"}));
     EXPECT_EQ(contents(dir_ / "lamno3.cfl"),
               "Title LaMnO3 orthorhombic perovskite\n"
               "!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma\n"
@@ -74,15 +84,15 @@ TEST_F(WvalsumTest, AnOpenedInputIsWrittenBackRunByValsumAndItsListingShown) {
               "DISTANCE \n"
               "BVPARM LA+3  O-2  2.172  0.37\n"
               "BVPARM MN+3  O-2  1.760  0.37\n"
-              "DMAX   3.200  0.000\n"
+              "DMAX  3.200 0.000\n"
               "TOL   100.000\n");
     const auto runs = calls("IOsCommand");
-    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(text_arg(runs[0], "command"), "valsum lamno3");
     EXPECT_EQ(int_arg(runs[0], "mode"), 3);
     EXPECT_EQ(int_arg(runs[0], "status"), 0);
     EXPECT_NE(contents(dir_ / "lamno3.bvs").find("LaMnO3"), std::string::npos);
-    ASSERT_EQ(calls("WindowOpenChild").size(), 1u);
+    ASSERT_EQ(calls("WindowOpenChild").size(), 2u);
     EXPECT_EQ(text_arg(calls("WindowOpenChild")[0], "title"), "Valsum Text Editor");
     EXPECT_EQ(text_arg(calls("WEditFile").at(0), "filename"), "lamno3.bvs");
     // The running notice came and went; the form was read again after the run.
@@ -90,6 +100,22 @@ TEST_F(WvalsumTest, AnOpenedInputIsWrittenBackRunByValsumAndItsListingShown) {
     EXPECT_EQ(calls("WDialogPutInteger").size() >= 6, true);
     EXPECT_EQ(last_texts().at(1014), " 3.200 0.000");
     EXPECT_EQ(last_texts().at(1016), " 100.000");
+}
+
+// The operator list of dialog 107 for P n m a: one "Symm" line an operator, in order, and
+// off Windows the blank of the line break after the last line only; the running notice of
+// a Run in red.
+TEST_F(WvalsumTest, TheOperatorListHoldsOneSymmLineAnOperatorAndTheRunningNoticeIsRed) {
+    fs::copy_file(Data / "lamno3.cfl", dir_ / "lamno3.cfl");
+    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40002\nclose 1\ncommand 40004\n"), 0) << screen_;
+    std::string list;
+    for (const std::string& l : calls("WDialogPutString"))
+        if (int_arg(l, "field") == 1046) list = text_arg(l, "text");
+    const std::string expected =
+        "Symm  x,y,z\rSymm  -x+1/2,-y,z+1/2\rSymm  x+1/2,-y+1/2,-z+1/2\rSymm  -x,y+1/2,-z\rSymm  -x,-y,-z\r"
+        "Symm  x+1/2,y,-z+1/2\rSymm  -x+1/2,y+1/2,z+1/2\rSymm  x,-y+1/2,z\r ";
+    EXPECT_EQ(list, expected);
+    EXPECT_TRUE(has("WDialogColour field=1001 foreground=16711680 background=-1")) << screen_;
 }
 
 TEST_F(WvalsumTest, ANewMapJobIsSavedWithItsInstructionsAndReadBackIntoTheForm) {
@@ -140,6 +166,52 @@ TEST_F(WvalsumTest, ANewMapJobIsSavedWithItsInstructionsAndReadBackIntoTheForm) 
     EXPECT_EQ(int_arg(radios.back(), "field"), 1039);
     EXPECT_TRUE(has("WDialogPutCheckBox field=1036 value=1"));
     EXPECT_TRUE(has("WGridPutCellString field=1033 row=1 column=1 text=\"conn Mg O 0.0 2.4\""));
+}
+
+// Save as asks before it replaces a file: No keeps that file (the input is written under
+// its own name, as on Cancel), Yes replaces it.
+TEST_F(WvalsumTest, SaveAsAsksBeforeItReplacesAFile) {
+    fs::copy_file(Data / "lamno3.cfl", dir_ / "lamno3.cfl");
+    std::ofstream(dir_ / "other.cfl") << "mine\n";
+    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40009\nfile @/other.cfl\nanswer no\n"
+                      "command 40004\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(contents(dir_ / "other.cfl"), "mine\n");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("other.cfl exists.\nReplace it?"), std::string::npos) << boxes()[0];
+    EXPECT_EQ(lines_of(contents(dir_ / "lamno3.cfl")).at(0), "Title LaMnO3 orthorhombic perovskite");
+    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40009\nfile @/other.cfl\nanswer yes\n"
+                      "command 40004\n"),
+              0)
+        << screen_;
+    const auto saved = lines_of(contents(dir_ / "other.cfl"));
+    ASSERT_GT(saved.size(), 2u);
+    EXPECT_EQ(saved.front(), "Title LaMnO3 orthorhombic perovskite");
+    EXPECT_EQ(saved.back(), "TOL   100.000");
+    EXPECT_EQ(last_texts().at(1002), "other");
+}
+
+// Browse... is the form's default button: Enter opens the directory selector, and Cancel
+// leaves the working-directory field blank.
+TEST_F(WvalsumTest, EnterPressesBrowseTheDefaultButton) {
+    ASSERT_EQ(session("key enter\ncommand 40004\n"), 0) << screen_;
+    ASSERT_EQ(calls("WSelectDir").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WSelectDir")[0], "title"), "Select Working Directory");
+    EXPECT_EQ(last_texts().at(1022), "");
+}
+
+// The atom grid's cells take 130 typed characters: a longer atom string typed is cut there.
+TEST_F(WvalsumTest, AnAtomCellTakesAtMost130TypedCharacters) {
+    const std::string atom = "Fe Fe+3 0.1 0.2 0.3 0.5 1.0 " + std::string(120, '0') + "1";
+    ASSERT_EQ(session("command 40005\nfield 1002 fe\nfield 1006 P 1\nfield 1012 5 5 5 90 90 90\nfield 1020 1\n"
+                      "field 1013 1 1 " + atom + "\ncommand 40008\ncommand 40004\n"),
+              0)
+        << screen_;
+    std::string read;
+    for (const std::string& l : calls("WGridGetCellString"))
+        if (int_arg(l, "field") == 1013) read = text_arg(l, "text");
+    EXPECT_EQ(read, atom.substr(0, 130));
 }
 
 TEST_F(WvalsumTest, MissingInputsAreReportedAndNothingIsWrittenOrRun) {
@@ -197,6 +269,44 @@ TEST_F(WvalsumTest, AGroupWithAMovedOriginIsImportedAndSavedAsItsOperators) {
     const std::string saved = contents(dir_ / "pdo_cfl.cfl");
     EXPECT_EQ(saved.find("Spgr"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\nSymm  -y+1/2,x+1/2,z+1/2\n"), std::string::npos) << saved;
+}
+
+// The column headings of the form's grids and the File menu as the user sees them.
+TEST(WvalsumResources, GridHeadingsAndTheFileMenuReadAsTheFormShowsThem) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::wvalsum(), "wvalsum.res");
+    ASSERT_TRUE(set.faults.empty()) << set.faults.front();
+    const std::map<int, std::string> headings{
+        {1013, "Write as follows: Label  Spec.   x/a    y/b   z/c   Biso   Occ"},
+        {1015, "\"C-A, d0, B0\" as: FE+3 O-2 1.760 0.37"},
+        {1033, "Ex: conn Fe O 0.0 2.4"}};
+    std::map<int, std::string> found;
+    for (const auto& d : set.dialogs)
+        if (d.id == 101)
+            for (const auto& f : d.fields)
+                if (f.kind == gui::Field_Kind::Grid && !f.options.empty()) found[f.id] = f.options.front();
+    EXPECT_EQ(found, headings);
+    // The rows' labels as the form shows them before any file.
+    std::map<int, std::vector<std::string>> labels;
+    for (const auto& d : set.dialogs)
+        if (d.id == 101)
+            for (const auto& f : d.fields)
+                if (f.kind == gui::Field_Kind::Grid) labels[f.id] = f.row_labels;
+    EXPECT_EQ(labels[1013], (std::vector<std::string>{"Atom #1", "Atom #2", "Atom #3", "Atom #4", "Atom #5"}));
+    EXPECT_EQ(labels[1015], (std::vector<std::string>{"BVSpar #1", "BVSpar #2", "BVSpar #3", "BVSpar #4", "BVSpar #5",
+                                                      "BVSpar #6", "BVSpar #7"}));
+    EXPECT_EQ(labels[1033],
+              (std::vector<std::string>{"Kvs #1", "Kvs #2", "Kvs #3", "Kvs #4", "Kvs #5", "Kvs #6", "Kvs #7"}));
+    // File: New, Open..., Import CIF, a separator, Save, Save as ..., a separator, Exit.
+    std::vector<std::string> file;
+    for (const auto& [id, items] : set.menus)
+        if (id == 30001)
+            for (const auto& popup : items)
+                if (popup.text == "File")
+                    for (const auto& it : popup.popup) {
+                        file.push_back(it.text);
+                        if (it.divider_after) file.push_back("-");
+                    }
+    EXPECT_EQ(file, (std::vector<std::string>{"New", "Open...", "Import CIF", "-", "Save", "Save as ...", "-", "Exit"}));
 }
 
 const char* const Fltk_Session =
