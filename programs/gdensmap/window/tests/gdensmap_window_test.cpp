@@ -167,6 +167,27 @@ TEST_F(GdensmapTest, ANewJobIsTypedSavedRunByDensmapAndItsSectionDrawnAndExporte
     EXPECT_GT(counts.count(0xFFFFFF) ? counts.at(0xFFFFFF) : 0, 1000) << "white axes and numbers";
 }
 
+// The title typed keeps its case in the input file; densmap keeps titles in lower case, and
+// the graphics window is titled from the map densmap wrote, all 80 characters of it.
+TEST_F(GdensmapTest, TheGraphicsWindowIsTitledWithTheTitleOfTheMapAsDensmapKeepsIt) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    std::string session = New_Job_Session;
+    const std::string typed = "field 1147 Two atoms in P -1\n";
+    ASSERT_NE(session.find(typed), std::string::npos);
+    session.replace(session.find(typed), typed.size(), "field 1147 LaMnO3 X-ray 0.9 A\n");
+    ASSERT_EQ(run(session), 0) << screen_;
+    EXPECT_NE(contents(dir_ / "pm1.inp").find(" Title  LaMnO3 X-ray 0.9 A"), std::string::npos);
+    std::vector<std::string> titles;
+    for (const std::string& l : calls("WindowTitle")) titles.push_back(text_arg(l, "title"));
+    std::string map_title = "lamno3 x-ray 0.9 a";
+    map_title.resize(80, ' ');
+    const auto at = std::find(titles.begin(), titles.end(), "gdensmap Program: " + map_title);
+    ASSERT_NE(at, titles.end()) << (titles.empty() ? std::string() : titles.back());
+    // Leaving the graphics part gives the main window its own title back.
+    ASSERT_NE(at + 1, titles.end());
+    EXPECT_EQ(*(at + 1), "gdensmap Program");
+}
+
 TEST_F(GdensmapTest, OpeningAMapDrawsEveryPlotKindAndTheOverlaysAndLeavesTheMenusAsTheyWere) {
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
