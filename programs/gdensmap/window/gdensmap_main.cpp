@@ -743,7 +743,8 @@ int Gdensmap_Main(int argc, char** argv) {
     if (!ft::is_blank(Input_Data.Code_File)) {
         Open_Command_Line_File();
         if (!Error_Flag) Load_Density_Map();
-        if (!Error_Flag) Show_Graphics_Window();
+        // A densmap run that failed left no map of this job to show.
+        if (!Error_Flag && !Densmap_Failed) Show_Graphics_Window();
         if (Platform_Tag == "UNIX") Draw_Start_Screen();
     } else {
         Directory_Memory();

@@ -550,6 +550,24 @@ TEST_F(GdensmapTest, ADensmapRunThatFailsIsSaidAndItsLastMapIsNotShownAsTheJobs)
     if (journals.size() == 2) expect_same_journal(journals[0], journals[1]);
 }
 
+// The same failed run for a job named on the command line: no graphics window on the map
+// of the last finished run.
+TEST_F(GdensmapTest, AJobOnTheCommandLineWhoseDensmapRunFailsOpensNoGraphicsWindow) {
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    fs::remove(dir_ / "pm1.fou");
+    ASSERT_EQ(run_with_environment("command 40024\n", "", "pm1.inp"), 0) << screen_;
+    const auto runs = calls("IOsCommand");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NE(int_arg(runs[0], "status"), 0) << runs[0];
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind("Error Message: densmap stopped on an error in pm1.inp", 0), 0u) << boxes()[0];
+    long bars = 0;
+    for (const std::string& l : calls("WToolbarSwap")) bars += int_arg(l, "toolbar") == 30102;
+    EXPECT_EQ(bars, 0) << "the graphics window opened on the old map";
+}
+
 TEST_F(GdensmapTest, AnEditedSpaceGroupIsSavedAsTheHermannMauguinSymbolOfItsRow) {
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     const std::string script =
