@@ -181,7 +181,6 @@ void Open_Main_Window() {
     o.menu = 30001;
     o.toolbar = 30101;
     o.status_parts = 3;
-    o.more_toolbars = {30100};
     gui::WindowOpen(o);
     gui::WindowOpenChild(Draw_Window);
     Select_Drawing_Window();

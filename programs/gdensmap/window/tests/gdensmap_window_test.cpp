@@ -168,8 +168,10 @@ TEST_F(GdensmapTest, ANewJobIsTypedSavedRunByDensmapAndItsSectionDrawnAndExporte
 }
 
 // The title typed keeps its case in the input file; densmap keeps titles in lower case, and
-// the graphics window is titled from the map densmap wrote, all 80 characters of it.
-TEST_F(GdensmapTest, TheGraphicsWindowIsTitledWithTheTitleOfTheMapAsDensmapKeepsIt) {
+// the graphics window is titled from the map densmap wrote, all 80 characters of it. The
+// graphics window has its two toolbars and no menu; leaving it brings back the main menu
+// and toolbar with the main title.
+TEST_F(GdensmapTest, TheGraphicsWindowTakesTheMapsTitleAndItsToolbarsInPlaceOfTheMainMenuAndToolbar) {
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
     std::string session = New_Job_Session;
     const std::string typed = "field 1147 Two atoms in P -1\n";
@@ -186,6 +188,18 @@ TEST_F(GdensmapTest, TheGraphicsWindowIsTitledWithTheTitleOfTheMapAsDensmapKeeps
     // Leaving the graphics part gives the main window its own title back.
     ASSERT_NE(at + 1, titles.end());
     EXPECT_EQ(*(at + 1), "gdensmap Program");
+    // The bars, in the order they come and go.
+    std::vector<std::string> bars;
+    for (const std::string& l : journal_)
+        if (call_is(l, "WMenuSwap") || call_is(l, "WToolbarSwap"))
+            bars.push_back(call_is(l, "WMenuSwap") ? "menu " + std::to_string(int_arg(l, "menu"))
+                                                   : "toolbar " + std::to_string(int_arg(l, "position")) + " " +
+                                                         std::to_string(int_arg(l, "toolbar")));
+    const std::vector<std::string> expected{"toolbar 1 0",     "menu 0",      "toolbar 1 30102", "toolbar 2 30103",
+                                            "toolbar 2 0",     "toolbar 1 0", "menu 30001",      "toolbar 1 30101"};
+    EXPECT_EQ(bars, expected);
+    for (const std::string& l : journal_)
+        EXPECT_FALSE(call_is(l, "WToolbarSwap") && l.find("error=") != std::string::npos) << l;
 }
 
 TEST_F(GdensmapTest, OpeningAMapDrawsEveryPlotKindAndTheOverlaysAndLeavesTheMenusAsTheyWere) {
@@ -815,7 +829,8 @@ TEST_F(GdensmapTest, OnAScreenOf1024PixelsEveryButtonOfTheGraphicsToolbarsShowsI
     const gui::Main_Window_State::Toolbar_Layout rows = bars.toolbar_layout();
     ASSERT_EQ(rows.rows, 2);
     const int left = rows.x.back(), right = left + gui::toolbar_button_width(bars.toolbar.back());
-    const int top = gui::menu_bar_height + rows.row.back() * gui::toolbar_height;
+    // The graphics window has no menu bar: its toolbars are at the top.
+    const int top = rows.row.back() * gui::toolbar_height;
     std::vector<std::vector<std::string>> journals;
     for (const char* sub : {"run", "xvfb"}) {
         use(sub);
