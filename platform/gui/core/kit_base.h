@@ -68,6 +68,7 @@ struct Toolbar_Button {
     bool checked = false;
     bool enabled = true;
     std::string tooltip;  // shown when the pointer rests on the button
+    bool group_start = false;  // a separator of its toolbar's groups stands before it
 };
 
 struct MainWindowOptions {

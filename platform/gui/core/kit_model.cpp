@@ -110,15 +110,19 @@ Main_Window_State::Toolbar_Layout Main_Window_State::toolbar_layout(int limit) c
         if (s > 0) ++gaps;
         if (k == 0) continue;
         int whole = 0;
-        for (std::size_t j = i; j < i + k; ++j) whole += toolbar_button_width(toolbar[j]) + toolbar_margin;
+        for (std::size_t j = i; j < i + k; ++j)
+            whole += toolbar_button_width(toolbar[j]) + toolbar_margin + (j > i && toolbar[j].group_start ? toolbar_gap : 0);
         if (gaps > 0) {
             if (x > toolbar_margin && x + gaps * toolbar_gap + whole > limit && toolbar_margin + whole <= limit) new_row();
             else x += gaps * toolbar_gap;
         }
         gaps = 0;
-        for (; k > 0; --k, ++i) {
+        for (std::size_t first = i; k > 0; --k, ++i) {
             const int w = toolbar_button_width(toolbar[i]);
-            if (x > toolbar_margin && x + w + toolbar_margin > limit) new_row();
+            // A group within the toolbar stands apart from the one before it, on its row.
+            const int g = i > first && toolbar[i].group_start ? toolbar_gap : 0;
+            if (x > toolbar_margin && x + g + w + toolbar_margin > limit) new_row();
+            else x += g;
             t.x.push_back(x);
             t.row.push_back(row);
             x += w + toolbar_margin;

@@ -283,12 +283,22 @@ private:
         bool ok = id_word(1, id);
         std::vector<Toolbar_Button> buttons;
         std::set<int> used;
+        bool group_start = false;
         while (next()) {
             if (words_[0].text == "end") {
                 if (ok && new_id(toolbar_ids_, id, "toolbar")) set_.toolbars.emplace_back(id, std::move(buttons));
                 return;
             }
             Toolbar_Button b;
+            if (words_[0].text == "separator") {
+                // Between the groups of buttons; nothing to separate before the first.
+                if (words_.size() != 1) {
+                    fault("separator takes no words");
+                    ok = false;
+                }
+                group_start = !buttons.empty();
+                continue;
+            }
             if (words_[0].text != "button") {
                 fault("unknown toolbar item \"" + words_[0].text + "\"");
                 ok = false;
@@ -302,6 +312,8 @@ private:
             b.text = words_[2].text;
             if (!item_flags(3, b.checked, b.enabled, &b.tooltip)) ok = false;
             if (!new_id(used, b.id, "toolbar button")) ok = false;
+            b.group_start = group_start;
+            group_start = false;
             buttons.push_back(b);
         }
         fault("toolbar not closed by end");

@@ -15,6 +15,7 @@
 //   end
 //     item <id> "<text>" [checked] [disabled]      button <id> "<text>" [checked] [disabled]
 //                                                    [tip "<text>" | tip <string id>]
+//                                                  separator  (a gap before the next group)
 //     popup [<id>] "<text>"          end
 // (a popup with a number is enabled, disabled and checked by WMenuSetState like an item)
 //       item ...
