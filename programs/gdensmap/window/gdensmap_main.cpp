@@ -182,7 +182,8 @@ void Open_Main_Window() {
     o.toolbar = 30101;
     o.status_parts = 3;
     gui::WindowOpen(o);
-    gui::WindowOpenChild(Draw_Window);
+    // The drawing surface fills what the menu, toolbars and status bar leave, as they come and go.
+    Draw_Window = gui::WindowMainSurface();
     Select_Drawing_Window();
     gui::WindowStatusBarWidths({300, 200, -1});
     for (int id : {static_cast<int>(Menu_Edit), static_cast<int>(Menu_Calculations), static_cast<int>(Cmd_Plot),

@@ -200,6 +200,16 @@ TEST_F(GdensmapTest, TheGraphicsWindowTakesTheMapsTitleAndItsToolbarsInPlaceOfTh
     EXPECT_EQ(bars, expected);
     for (const std::string& l : journal_)
         EXPECT_FALSE(call_is(l, "WToolbarSwap") && l.find("error=") != std::string::npos) << l;
+    // The picture fills what the bars leave, down to the status bar: the black background
+    // runs from below the toolbar to the status bar, the room of the menu bar included.
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "section.png").string(), r));
+    const int status_top = r.height - gui::status_bar_height;
+    for (int y : {gui::toolbar_height + 2, status_top - gui::menu_bar_height, status_top - 2}) {
+        long black = 0;
+        for (int x = 0; x < r.width; ++x) black += (r.pixels[static_cast<std::size_t>(y) * r.width + x] & 0xFFFFFF) == 0;
+        EXPECT_GT(black, r.width * 9 / 10) << "row " << y << " of " << r.height;
+    }
 }
 
 TEST_F(GdensmapTest, OpeningAMapDrawsEveryPlotKindAndTheOverlaysAndLeavesTheMenusAsTheyWere) {
