@@ -133,7 +133,7 @@ void hard_copy(int command) {
     const int H = gui::WInfoWindow(Draw_Window, gui::WindowHeight);
     const int P1 = gui::InfoHardcopy(gui::HardcopyWidth), P2 = gui::InfoHardcopy(gui::HardcopyHeight);
     const double r = static_cast<double>(std::min(W, H)) / std::max(1, std::max(P1, P2));
-    const int device = command == G_Print ? gui::HardcopyPrinter : command == G_Metafile ? gui::HardcopyMetafile : gui::HardcopyPostScript;
+    const int device = command == G_Print ? gui::HardcopyPrinter : command == G_Metafile ? gui::HardcopyWMF : gui::HardcopyPostScript;
     gui::IGrHardcopySelect(1, device);
     gui::IGrHardcopyOptions(gui::HardcopyWidth, static_cast<int>(std::lround(P1 * r)));
     gui::IGrHardcopyOptions(gui::HardcopyHeight, static_cast<int>(std::lround(P2 * r)));
@@ -331,8 +331,6 @@ void Show_Graphics_Window() {
     gui::WToolbarSwap(1, 30102);
     gui::WToolbarSwap(2, 30103);
     tool(G_Perspective, gui::ItemEnabled, false);
-    // Windows metafiles are not written on this system.
-    tool(G_Metafile, gui::ItemEnabled, false);
     for (int i = 0; i < 4; ++i) tool(Mode_Buttons[static_cast<std::size_t>(i)], gui::ItemChecked, i + 1 == Plot_Mode);
     Background_Colour = 0;
     Foreground_Colour = gui::WRGB(255, 255, 255);

@@ -375,6 +375,8 @@ TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCo
         "button 2\n"
         "command 40042\n"
         "file pm1.ps\n"
+        "command 40041\n"
+        "file copy.of.view\n"
         "command 40076\n"
         "command 40033\n"
         "command 40008\n"
@@ -394,6 +396,12 @@ TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCo
     EXPECT_EQ(sets[2], 4) << "Cancel restores the count";
     // The PostScript copy of the view.
     EXPECT_EQ(contents(dir_ / "pm1.ps").substr(0, 4), "%!PS");
+    // The metafile copy: its name up to the first "." and the extension wmf; a placeable
+    // Windows metafile (key 9AC6CDD7, little-endian) with the contour lines of the view.
+    const std::string wmf = contents(dir_ / "copy.wmf");
+    ASSERT_GT(wmf.size(), 1000u);
+    EXPECT_EQ(wmf.substr(0, 4), std::string("\xD7\xCD\xC6\x9A", 4));
+    EXPECT_NE(wmf.find(std::string("\x25\x03", 2)), std::string::npos) << "no polyline record";
     // The isosurface drawing starts with the one bond of the .enl file.
     std::size_t iso = 0;
     for (std::size_t k = 0; k < journal_.size(); ++k)
