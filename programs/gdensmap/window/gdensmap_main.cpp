@@ -636,6 +636,8 @@ void Read_Settings(std::string_view variable) {
     gui::IGrPaletteRGB(0, Background_Colour & 255, (Background_Colour >> 8) & 255, (Background_Colour >> 16) & 255);
     gui::IGrPaletteRGB(120, Foreground_Colour & 255, (Foreground_Colour >> 8) & 255, (Foreground_Colour >> 16) & 255);
     if (Colour_Set == 2 || Colour_Set == 3) Define_Level_Palette();
+    // The HTML help opens in the browser of the settings.
+    if (Platform_Tag == "UNIX") gui::WHelpBrowser(ft::trimmed(Browser_Command));
 }
 
 void Save_Settings(std::string_view variable) {

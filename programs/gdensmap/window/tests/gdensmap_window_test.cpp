@@ -325,6 +325,21 @@ TEST_F(GdensmapTest, SettingsAreSavedAtExitAndReadAtTheNextStartAndTheDirectoryI
     for (const std::string& l : calls("IGrPaletteRGB"))
         background = background || l == "IGrPaletteRGB index=0 red=10 green=20 blue=30";
     EXPECT_TRUE(background);
+    // The browser of the settings shows the HTML help.
+    std::string text = contents(dir_ / ".qvt" / "gdensmap.set");
+    const std::size_t at = text.find("  Browser = ");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find('\n', at) - at, "  Browser =   firefox --new-window   ");
+    std::ofstream(dir_ / ".qvt" / "gdensmap.set") << text;
+    ASSERT_EQ(run("command 40029\ncommand 40024\n"), 0) << screen_;
+    const auto browser = calls("WHelpBrowser");
+    ASSERT_EQ(browser.size(), 1u);
+    EXPECT_EQ(text_arg(browser[0], "command"), "firefox --new-window");
+    const auto help = calls("WHelpFile");
+    ASSERT_EQ(help.size(), 1u);
+    if (fs::exists(text_arg(help[0], "document"))) {
+        EXPECT_EQ(text_arg(help[0], "browser"), "firefox --new-window") << help[0];
+    }
 }
 
 TEST_F(GdensmapTest, AFileOfAnUnknownKindIsRefusedByOpen) {
