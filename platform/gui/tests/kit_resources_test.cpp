@@ -125,6 +125,30 @@ TEST(Resources, AToolbarSeparatorSetsTheNextGroupApart) {
     EXPECT_EQ(narrow.x[2], toolbar_margin);
 }
 
+// A real field's range keeps what is typed into it within; an empty range is a fault.
+TEST(Resources, ARealFieldsRangeBoundsItsTypedValue) {
+    const Resource_Set s = parse_resources("dialog 5 \"A\"\n  real 3 format \"(F8.4)\" range 0 200.5\nend\n", "t.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults[0];
+    ASSERT_EQ(s.dialogs.size(), 1u);
+    const Resource_Set bad = parse_resources("dialog 5 \"A\"\n  real 3 range 2 1\nend\n", "t.res");
+    ASSERT_EQ(bad.faults.size(), 1u);
+    EXPECT_EQ(bad.faults[0], "t.res:2: an empty range");
+    for (const auto& [typed, kept] : {std::pair{"250", 200.5}, {"-3", 0.0}, {"12.25", 12.25}}) {
+        SCOPED_TRACE(typed);
+        reset_model();
+        ASSERT_TRUE(load_resources("dialog 5 \"A\"\n  real 3 format \"(F8.4)\" range 0 200.5\nend\n"));
+        WDialogLoad(5);
+        WDialogShow(Modeless);
+        ASSERT_TRUE(set_event_script(std::string("field 3 ") + typed + "\nclose\n"));
+        int type = 0;
+        Win_Message m;
+        for (int i = 0; i < 5 && type != CloseRequest; ++i) WMessage(type, m);
+        double v = -1;
+        WDialogGetReal(3, v);
+        EXPECT_DOUBLE_EQ(v, kept);
+    }
+}
+
 TEST(Resources, AFaultyItemIsLeftOutAndTheOthersAreDefined) {
     reset_model();
     std::vector<std::string> faults;

@@ -412,8 +412,10 @@ void Page_Search_Peaks(std::string_view action) {
         case 'i':
             gui::WDialogPutInteger(1030, 0);
             state(1030, false);
+            gui::WDialogFieldState(1123, gui::FieldReadOnly);  // shown only
             break;
         case 'w':
+            gui::WDialogFieldState(1123, gui::FieldReadOnly);
             if (d.Number_Of_Peaks == 0) {
                 gui::WDialogPutCheckBox(1031, false);
                 state(1030, false);

@@ -212,6 +212,26 @@ TEST_F(GdensmapTest, TheGraphicsWindowTakesTheMapsTitleAndItsToolbarsInPlaceOfTh
     }
 }
 
+// The cell page keeps a, b, c within 0 to 200 and the angles within 0 to 150 as they are
+// typed; the peaks file name of the peaks page is shown only.
+TEST_F(GdensmapTest, TheCellPageKeepsItsValuesWithinTheirRanges) {
+    std::string session = New_Job_Session.substr(0, New_Job_Session.find("command 40005\n")) + "command 40024\n";
+    for (const auto& [from, to] : {std::pair{"in 103 field 1008 5.0\n", "in 103 field 1008 250\n"},
+                                   {"in 103 field 1012 100\n", "in 103 field 1012 170\n"}}) {
+        ASSERT_NE(session.find(from), std::string::npos) << from;
+        session.replace(session.find(from), std::string(from).size(), to);
+    }
+    ASSERT_EQ(run(session), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const auto lines = file_lines(dir_ / "pm1.inp");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[4], " Cell 200.0000  6.0000  7.0000   90.00  150.00   90.00");
+    bool read_only = false;
+    for (const std::string& l : calls("WDialogFieldState"))
+        read_only = read_only || (int_arg(l, "field") == 1123 && int_arg(l, "value") == gui::FieldReadOnly);
+    EXPECT_TRUE(read_only);
+}
+
 TEST_F(GdensmapTest, OpeningAMapDrawsEveryPlotKindAndTheOverlaysAndLeavesTheMenusAsTheyWere) {
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
