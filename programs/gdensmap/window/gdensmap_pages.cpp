@@ -237,6 +237,8 @@ void Page_Space_Group(std::string_view action) {
     switch (action_letter(action)) {
         case 'i':
             fill_group_lists();
+            gui::WDialogPutOption(1017, 0);  // no item selected
+            gui::WDialogPutOption(1018, 0);
             gui::WDialogPutRadioButton(1021);
             state(1017, false);
             state(1018, false);

@@ -230,6 +230,15 @@ TEST_F(GdensmapTest, TheCellPageKeepsItsValuesWithinTheirRanges) {
     for (const std::string& l : calls("WDialogFieldState"))
         read_only = read_only || (int_arg(l, "field") == 1123 && int_arg(l, "value") == gui::FieldReadOnly);
     EXPECT_TRUE(read_only);
+    // The space-group page of a new job selects no item of its two lists.
+    int unselected = 0;
+    for (const std::string& l : calls("WDialogPutOption")) {
+        if ((int_arg(l, "field") == 1017 || int_arg(l, "field") == 1018) && int_arg(l, "value") == 0) {
+            EXPECT_EQ(l.find("error="), std::string::npos) << l;
+            ++unselected;
+        }
+    }
+    EXPECT_EQ(unselected, 2);
 }
 
 TEST_F(GdensmapTest, OpeningAMapDrawsEveryPlotKindAndTheOverlaysAndLeavesTheMenusAsTheyWere) {
