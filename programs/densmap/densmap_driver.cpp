@@ -119,7 +119,7 @@ void Open_Run_Files() {
     Synthesis_Run& r = Run;
     r.Run_Failed = false;
     if (!rt::file_exists(r.Input_File)) {
-        odx::Show_Error(ftext::cat({"Input Control File does not exist: ", ftext::trim_right(r.Input_File)}));
+        odx::Show_Error("Input Control File does not exist");
         r.Run_Failed = true;
         return;
     }
@@ -130,7 +130,7 @@ void Open_Run_Files() {
     }
     // The outputs replace those of the last run only when this one finishes (Close_Run_Files).
     if (!rt::open_write(Listing_Unit, r.Listing_File, rt::Replace::at_close).ok()) {
-        odx::Show_Error(ftext::cat({"Opening the Output File: ", ftext::trim_right(r.Listing_File)}));
+        odx::Show_Error("Opening the Output File");
         r.Run_Failed = true;
         return;
     }

@@ -416,7 +416,6 @@ void read_atoms_file() {
         const rt::IoResult io = read_counted(Atoms_Unit, line);
         if (io.end_of_file()) break;
         if (!io.ok()) return fail("Reading the Atom File...");
-        if (ftext::is_blank(line)) continue;  // a blank line (as a rule the last) holds no atom
         const std::string label = first_word(line).substr(0, 10);
         if (reads_as_number(label)) return fail("Name of the atom not found");
         Numbers x = read_numbers(after_first_word(line));
@@ -449,11 +448,11 @@ void read_reflections_file() {
         if (counted > 5 && line.find("Phase") != std::string::npos) break;
         Numbers x = read_numbers(line);
         if (refused(x)) return;
-        // Up to three heading lines come before the reflections; after the first, a line
-        // that is not a whole reflection (cut, or a field that is no number) is an error.
+        // Up to three lines of fewer than five numbers (headings, blank lines) are passed
+        // over; after the first reflection, a line that is not a whole reflection (cut, or a
+        // field that is no number) is an error.
         const bool unread = x.n < 5 || odx::String_Error_Flag;
-        if (unread && !r.Reflections.empty()) {
-            if (ftext::is_blank(line)) continue;
+        if (unread && !r.Reflections.empty() && !ftext::is_blank(line)) {
             if (x.n >= 3 && !odx::String_Error_Flag && x.iv[0] == 0 && x.iv[1] == 0 && x.iv[2] == 0) break;
             return fail("In the Reflections File: a record that is not a whole reflection");
         }

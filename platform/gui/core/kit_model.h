@@ -304,6 +304,7 @@ struct Kit_Model {
     int screen_width = 1280;
     int screen_height = 1024;
     int exit_button = 0;  // button that closed the last box or dialog
+    std::string help_browser;  // command that shows HTML help documents; blank: the desktop's opener
     int last_error = ErrNone;
     std::vector<Journal_Entry> journal;
     std::deque<int> answers;

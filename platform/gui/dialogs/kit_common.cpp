@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_calls.h"
@@ -101,7 +104,25 @@ void WHelpFile(std::string_view filename) {
         WMessageBox(OKOnly, InformationIcon, 1, "The document " + path + " is not there.", "Help");
         return;
     }
-    if (backend().opens_documents && !detail::start_detached({"xdg-open", path})) c.refuse(ErrOsCommand, "cannot start xdg-open");
+    std::vector<std::string> words;
+    if (ext == ".htm" || ext == ".html") {
+        std::istringstream in(model().help_browser);
+        for (std::string w; in >> w;) words.push_back(w);
+    }
+    if (words.empty()) words.push_back("xdg-open");
+    else c.s("browser", model().help_browser);
+    words.push_back(path);
+    if (backend().opens_documents && !detail::start_detached(words)) c.refuse(ErrOsCommand, "cannot start " + words[0]);
+    c.done();
+}
+
+void WHelpBrowser(std::string_view command) {
+    Call c("WHelpBrowser");
+    c.s("command", command);
+    std::string text(command);
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(" \t");
+    model().help_browser = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
     c.done();
 }
 

@@ -35,6 +35,9 @@ inline constexpr int EditModify = 1;   // WEditFile mode: the user may change th
 void WSelectColour(int& rgb, std::string_view title = "Colour");
 void WEditSave(int handle);
 void WHelpFile(std::string_view filename);
+// The browser that shows HTML help from now on: a command of blank-separated words, started
+// with the document's path after them (not through a shell); blank: the desktop's opener.
+void WHelpBrowser(std::string_view command);
 
 // The files of a MultiFile answer: the full paths.
 std::vector<std::string> chosen_files(std::string_view answer);

@@ -245,7 +245,9 @@ void WDialogPutOption(int field, int option) {
     c.i("field", field).i("value", option);
     if (Field_State* f = dialog_field(c, field))
         if (kind_is(c, f, {Field_Kind::DropDown, Field_Kind::Tab, Field_Kind::ListBox, Field_Kind::Combo})) {
-            if (option < 1 || option > static_cast<int>(f->t.options.size()))
+            if (option == 0 && f->t.kind == Field_Kind::DropDown)
+                f->option = 0;  // no item selected
+            else if (option < 1 || option > static_cast<int>(f->t.options.size()))
                 c.refuse(ErrBadValue, "no item " + std::to_string(option) + " in field " + std::to_string(field));
             else
                 f->option = option;

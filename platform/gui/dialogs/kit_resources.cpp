@@ -1,6 +1,7 @@
 #include "gui/dialogs/kit_resources.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -380,6 +381,16 @@ private:
             fault("option \"" + words_[i].text + "\" needs a number");
             return false;
         };
+        auto real_number = [&](std::size_t k, double& v) {
+            if (k < words_.size() && !words_[k].quoted) {
+                const std::string& t = words_[k].text;
+                char* end = nullptr;
+                v = std::strtod(t.c_str(), &end);
+                if (!t.empty() && end == t.c_str() + t.size() && std::isfinite(v)) return true;
+            }
+            fault("option \"" + words_[i].text + "\" needs a number");
+            return false;
+        };
         auto texts = [&](std::vector<std::string>& out) {
             ++i;
             while (i < words_.size() && words_[i].quoted) out.push_back(words_[i++].text);
@@ -417,6 +428,18 @@ private:
             } else if ((o == "range" || o == "step") && c.field.kind == Field_Kind::Spinner &&
                        detail::real_spinner_option(o, i + 1 < words_.size() ? words_[i + 1].text : std::string(),
                                                    i + 2 < words_.size() ? words_[i + 2].text : std::string(), c.field)) {
+                i += 2;
+            } else if (o == "range" && c.field.kind == Field_Kind::Real) {
+                // A real field's range bounds what is typed into it (as WDialogRangeReal).
+                double a = 0.0, b = 0.0;
+                if (!real_number(i + 1, a) || !real_number(i + 2, b)) return false;
+                if (b < a) {
+                    fault("an empty range");
+                    return false;
+                }
+                c.field.real_bounded = true;
+                c.field.real_minimum = a;
+                c.field.real_maximum = b;
                 i += 2;
             } else if (o == "range" || o == "step") {
                 int a = 0, b = 0;

@@ -41,7 +41,8 @@
 // "<a>" ... (grid column titles), rows <n> (grid rows), visible <n> (rows shown of a grid,
 // tree or list box), radio <n> (the radio group), chars <n> (width in characters), lines
 // <n> (of a multi-line text), range <min> <max> and step <small> <big> (spinners,
-// trackbars, progress bars; a grid's range bounds the integers read from its cells), format "(F8.3)" (a real field's display), pages <id> ...
+// trackbars, progress bars; a grid's range bounds the integers read from its cells, a real
+// field's range keeps what is typed into it within), format "(F8.3)" (a real field's display), pages <id> ...
 // (the page dialogs of a tab, named after their captions unless items are given), cells
 // <kind> ... (grid columns: text real integer check list), formats "<f>" ... (of real
 // columns, "" for none), list <column> "<a>" ... (the items of a list column), stretch

@@ -23,7 +23,8 @@ namespace {
 Hardcopy_State& hc() { return model().draw.hardcopy; }
 
 bool vector_device(int d) {
-    return d == HardcopyPostScript || d == HardcopySVG || d == HardcopyDXF || d == HardcopyCGM || d == HardcopyPrinter;
+    return d == HardcopyPostScript || d == HardcopySVG || d == HardcopyDXF || d == HardcopyCGM || d == HardcopyPrinter ||
+           d == HardcopyWMF;
 }
 
 std::string printer_file(const std::string& fallback) {
@@ -70,6 +71,7 @@ void finish(Call& c) {
         case HardcopySVG: error = hardcopy::write_svg(ops, page, h.filename); break;
         case HardcopyDXF: error = hardcopy::write_dxf(ops, page, h.filename); break;
         case HardcopyCGM: error = hardcopy::write_cgm(ops, page, h.filename); break;
+        case HardcopyWMF: error = hardcopy::write_wmf(ops, page, h.filename); break;
         default: error = draw::save_image(raster, h.filename);
     }
     c.i("device", h.device).s("filename", h.filename).i("primitives", static_cast<int>(ops.size()));
@@ -83,7 +85,8 @@ void IGrHardcopySelect(int option, int device) {
     Call c("IGrHardcopySelect");
     c.i("option", option).i("device", device);
     const bool known = device == HardcopyPostScript || device == HardcopySVG || device == HardcopyBitmap ||
-                       device == HardcopyDXF || device == HardcopyCGM || device == HardcopyPrinter;
+                       device == HardcopyDXF || device == HardcopyCGM || device == HardcopyPrinter ||
+                       device == HardcopyWMF;
     if (option != 1) c.refuse(ErrBadValue, "option 1 selects the device");
     else if (device == HardcopyMetafile) c.refuse(ErrBadValue, "Windows metafiles are not available on this system");
     else if (!known) c.refuse(ErrBadValue, "no hard-copy device " + std::to_string(device));

@@ -16,7 +16,8 @@ inline constexpr int HardcopyBitmap = 6;    // BMP, PCX, PNG (or JPEG) by the fi
 inline constexpr int HardcopyDXF = 8;       // ASCII DXF R12 entities
 inline constexpr int HardcopyCGM = 9;       // clear-text computer-graphics metafile
 inline constexpr int HardcopyPrinter = 10;  // a PostScript file, sent to lp when it is present
-inline constexpr int HardcopyMetafile = 11; // Windows metafiles: refused on this system
+inline constexpr int HardcopyMetafile = 11; // enhanced Windows metafiles: refused on this system
+inline constexpr int HardcopyWMF = 12;      // placeable 16-bit Windows metafile (.wmf)
 // Options.
 inline constexpr int HardcopyWidth = 1;        // pixels of the copy (0: the selected surface's)
 inline constexpr int HardcopyHeight = 2;

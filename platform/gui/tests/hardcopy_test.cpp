@@ -606,6 +606,74 @@ TEST(Hardcopy, PrinterWritesPostScriptAndPassesItToLp) {
     EXPECT_NE(tt.str().find("%%Pages: 5"), std::string::npos);
 }
 
+// A Windows metafile of a line, a filled square and a text: its placeable header, its
+// records chained to the end, the points in the picture's pixels and the colours, as
+// Pillow and a reader of the records read them.
+TEST(Hardcopy, AWindowsMetafileHoldsTheLinesAreasAndTextsInPixels) {
+    if (!test::has_python_modules("PIL")) GTEST_SKIP() << "no python3-pil";
+    reset_model();
+    open_pixels(400, 300);
+    IGrHardcopySelect(1, HardcopyWMF);
+    ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
+    IGrHardcopy("picture.wmf");
+    IGrUnits(0, 0, 1, 1);
+    IGrColourN(WRGB(200, 20, 20));
+    IGrLineType(LineDashed);
+    IGrLine(0.25, 0.5, 0.75, 0.5);
+    IGrLineType(LineSolid);
+    IGrFillPattern(FillSolid);
+    IGrColourN(WRGB(40, 90, 220));
+    IGrRectangle(0.0, 0.0, 0.5, 0.5);
+    IGrColourN(WRGB(0, 0, 0));
+    WGrTextFont(FontSerif, 0, 0.02, 0.05);
+    IGrCharJustify(JustifyCentre);
+    IGrCharOut(0.5, 0.8, "Rho");
+    IGrHardcopy("S");
+    ASSERT_EQ(WInfoError(ErrorLast), ErrNone);
+    const std::string out = test::python(R"(
+import struct
+from PIL import Image
+im = Image.open("picture.wmf")
+print("pil", im.format, im.size)
+b = open("picture.wmf", "rb").read()
+w = struct.unpack("<%dH" % (len(b) // 2), b)
+x = 0
+for v in w[:10]: x ^= v
+print("key", hex(w[1] << 16 | w[0]), "checksum", x == w[10])
+h = w[11:20]
+print("header", h[0], h[1], hex(h[2]), (h[4] << 16 | h[3]) == len(w) - 11)
+i, names = 20, {0x0325: "polyline", 0x0324: "polygon", 0x0521: "text", 0x02FA: "pen", 0x02FC: "brush"}
+while i < len(w):
+    size, fn = w[i] | w[i + 1] << 16, w[i + 2]
+    p = w[i + 3:i + size]
+    if fn == 0: print("end", i + size == len(w)); break
+    if fn in (0x0325, 0x0324):
+        n = p[0]
+        pts = [struct.unpack("<h", struct.pack("<H", v))[0] for v in p[1:1 + 2 * n]]
+        print(names[fn], pts)
+    elif fn == 0x02FA: print("pen style", p[0], "colour %06x" % (p[4] << 16 | p[3]))
+    elif fn == 0x02FC: print("brush colour %06x" % (p[2] << 16 | p[1]))
+    elif fn == 0x0521:
+        n = p[0]
+        t = struct.pack("<%dH" % ((n + 1) // 2), *p[1:1 + (n + 1) // 2])[:n]
+        print("text", t.decode(), "at", p[-1], "baseline below the middle of the capitals", 60 < p[-2] < 70)
+    i += size
+)");
+    // Pillow gives the size in points: 400 x 300 pixels at 96 an inch.
+    EXPECT_NE(out.find("pil WMF (300, 225)"), std::string::npos) << out;
+    EXPECT_NE(out.find("key 0x9ac6cdd7 checksum True"), std::string::npos) << out;
+    EXPECT_NE(out.find("header 1 9 0x300 True"), std::string::npos) << out;
+    EXPECT_NE(out.find("end True"), std::string::npos) << out;
+    // The dashed red line across the middle, y downward in pixels.
+    EXPECT_NE(out.find("pen style 1 colour 1414c8"), std::string::npos) << out;
+    EXPECT_NE(out.find("polyline [100, 150, 300, 150]"), std::string::npos) << out;
+    // The lower-left quarter in blue.
+    EXPECT_NE(out.find("brush colour dc5a28"), std::string::npos) << out;
+    EXPECT_NE(out.find("polygon ["), std::string::npos) << out;
+    // The text centred on x 200, its baseline below the point given (y 60 down from the top).
+    EXPECT_NE(out.find("text Rho at 200 baseline below the middle of the capitals True"), std::string::npos) << out;
+}
+
 TEST(Hardcopy, DevicesOptionsAndRefusals) {
     reset_model();
     open_pixels(400, 300);

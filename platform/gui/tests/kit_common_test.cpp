@@ -110,5 +110,20 @@ TEST_F(Common, HelpShowsDocumentsByKindAndNamesMissingOnes) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrFile);
 }
 
+// A browser set for the help shows HTML documents; blank again, the desktop's opener does.
+TEST_F(Common, AHelpBrowserShowsTheHtmlDocuments) {
+    std::ofstream(dir_ / "index.html") << "<html></html>";
+    std::ofstream(dir_ / "notes.txt") << "notes";
+    WHelpBrowser("  lynx -dump  ");
+    WHelpFile((dir_ / "index.html").string());
+    EXPECT_EQ(journal().back().arg("browser"), "lynx -dump");
+    EXPECT_FALSE(journal().back().has("error"));
+    WHelpFile((dir_ / "notes.txt").string());  // not HTML: the desktop's opener
+    EXPECT_FALSE(journal().back().has("browser"));
+    WHelpBrowser("");
+    WHelpFile((dir_ / "index.html").string());
+    EXPECT_FALSE(journal().back().has("browser"));
+}
+
 }  // namespace
 }  // namespace gui

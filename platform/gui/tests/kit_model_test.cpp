@@ -222,6 +222,13 @@ TEST(Dialogs, FieldsOfEveryKindKeepTheirValues) {
     EXPECT_TRUE(r6);
     EXPECT_TRUE(r7);
     EXPECT_EQ(o, 3);
+    // Item 0 of a drop-down list: no item selected.
+    WDialogPutOption(8, 0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    WDialogGetOption(8, o);
+    EXPECT_EQ(o, 0);
+    WDialogPutOption(10, 0);  // a tab always shows a page
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
     EXPECT_EQ(tab, 2);
     EXPECT_EQ(cell, "0.25");
     // A loaded dialog starts afresh.

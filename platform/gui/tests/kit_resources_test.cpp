@@ -62,6 +62,7 @@ TEST(Resources, FaultsNameTheFileLineAndWhat) {
         {"menu 7\n  popup \"a\"\n    item 1 \"a\"\nend\n", "t.res:4: menu not closed by end"},
         {"menu 7\n  item 1 \"a\"\n  separator 2\nend\n", "t.res:3: separator takes no words"},
         {"toolbar 7\n  button 1 \"a\" pressed\nend\n", "t.res:2: unknown option \"pressed\""},
+        {"toolbar 7\n  button 1 \"a\"\n  separator 2\nend\n", "t.res:3: separator takes no words"},
         {"string 1 \"a\"\nstring 1 \"b\"\n", "t.res:2: string 1 is defined twice"},
         {"string 1 a\n", "t.res:1: string 1 needs one quoted text"},
         {"#file other.res\ndialog 5 \"A\" size 10\nend\n", "other.res:1: a dialog takes a caption and \"size <w> <h>\" only"},
@@ -118,6 +119,62 @@ TEST(Resources, AMenuItemCarriesItsHint) {
     const Resource_Set bad = parse_resources("menu 7\n  item 1 \"a\" hint\nend\n", "t.res");
     ASSERT_EQ(bad.faults.size(), 1u);
     EXPECT_EQ(bad.faults[0], "t.res:2: option \"hint\" needs a quoted text");
+}
+
+// A toolbar's separator starts a group of buttons set apart by a gap on its row; one at the
+// start separates nothing, and a group that does not fit its row begins the next one.
+TEST(Resources, AToolbarSeparatorSetsTheNextGroupApart) {
+    const Resource_Set s = parse_resources("toolbar 7\n  separator\n  button 1 \"a\"\n  button 2 \"b\"\n  separator\n"
+                                           "  button 3 \"c\"\nend\n",
+                                           "t.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults[0];
+    ASSERT_EQ(s.toolbars.size(), 1u);
+    const std::vector<Toolbar_Button>& b = s.toolbars[0].second;
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_FALSE(b[0].gap_before);
+    EXPECT_FALSE(b[1].gap_before);
+    EXPECT_TRUE(b[2].gap_before);
+    reset_model();
+    Main_Window_State mw;
+    mw.toolbar = b;
+    mw.toolbar_counts = {3};
+    const int w0 = toolbar_button_width(b[0]), w1 = toolbar_button_width(b[1]), w2 = toolbar_button_width(b[2]);
+    const Main_Window_State::Toolbar_Layout wide = mw.toolbar_layout(10000);
+    ASSERT_EQ(wide.x.size(), 3u);
+    EXPECT_EQ(wide.x[0], toolbar_margin);
+    EXPECT_EQ(wide.x[1], wide.x[0] + w0 + toolbar_margin);
+    EXPECT_EQ(wide.x[2], wide.x[1] + w1 + toolbar_margin + toolbar_gap);
+    EXPECT_EQ(wide.width, wide.x[2] + w2 + toolbar_margin);
+    // A row that holds the first two buttons but not the gap and the third: no gap at the
+    // start of the next row.
+    const Main_Window_State::Toolbar_Layout narrow = mw.toolbar_layout(wide.x[2] + w2 - 1);
+    EXPECT_EQ(narrow.rows, 2);
+    EXPECT_EQ(narrow.row[2], 1);
+    EXPECT_EQ(narrow.x[2], toolbar_margin);
+}
+
+// A real field's range keeps what is typed into it within; an empty range is a fault.
+TEST(Resources, ARealFieldsRangeBoundsItsTypedValue) {
+    const Resource_Set s = parse_resources("dialog 5 \"A\"\n  real 3 format \"(F8.4)\" range 0 200.5\nend\n", "t.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults[0];
+    ASSERT_EQ(s.dialogs.size(), 1u);
+    const Resource_Set bad = parse_resources("dialog 5 \"A\"\n  real 3 range 2 1\nend\n", "t.res");
+    ASSERT_EQ(bad.faults.size(), 1u);
+    EXPECT_EQ(bad.faults[0], "t.res:2: an empty range");
+    for (const auto& [typed, kept] : {std::pair{"250", 200.5}, {"-3", 0.0}, {"12.25", 12.25}}) {
+        SCOPED_TRACE(typed);
+        reset_model();
+        ASSERT_TRUE(load_resources("dialog 5 \"A\"\n  real 3 format \"(F8.4)\" range 0 200.5\nend\n"));
+        WDialogLoad(5);
+        WDialogShow(Modeless);
+        ASSERT_TRUE(set_event_script(std::string("field 3 ") + typed + "\nclose\n"));
+        int type = 0;
+        Win_Message m;
+        for (int i = 0; i < 5 && type != CloseRequest; ++i) WMessage(type, m);
+        double v = -1;
+        WDialogGetReal(3, v);
+        EXPECT_DOUBLE_EQ(v, kept);
+    }
 }
 
 TEST(Resources, AFaultyItemIsLeftOutAndTheOthersAreDefined) {

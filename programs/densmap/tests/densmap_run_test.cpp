@@ -88,6 +88,8 @@ TEST(DensmapRun, BadInputGivesItsMessageAndEndsInError) {
     write_file("ok.fou", Small_Fou);
     write_file("hdr.fou", "a\nb\nc\nd\n" + Small_Fou);
     write_file("at.atm", "Fe1 0.1 0.2 0.3\n");
+    write_file("blank4.fou", Small_Fou + "\n\n\n\n");
+    write_file("blank.atm", "Fe1 0.1 0.2 0.3\n\n");
     write_file("big.fou", "  1   0   0   10.0   10.0    0.0\n  2147483647   1   0    8.0    8.0  180.0\n");
     const std::string base = Cell_And_Group + "FOUR FOBS\nFILE FOU ok.fou\n";
     struct Case {
@@ -129,6 +131,10 @@ TEST(DensmapRun, BadInputGivesItsMessageAndEndsInError) {
         {Cell_And_Group, "You need give the type of Fourier synthesis"},
         {Cell_And_Group + "FOUR FOBS\n", "You must provide a Reflections File"},
         {Cell_And_Group + "FOUR FCAL\nFILE FOU hdr.fou\n", "In the Reflections File..."},
+        // A blank line is a line of fewer than five numbers: the fourth is one too many.
+        {Cell_And_Group + "FOUR FOBS\nFILE FOU blank4.fou\n", "In the Reflections File..."},
+        // Every line of an atoms file is an atom line.
+        {"FILE ATOM blank.atm\n", "In coordinates of the atom"},
         {Cell_And_Group + "FOUR FOBS\nFILE FOU ok.fou\nSCAN 0\n", "Number of peaks to found is zero"},
         {Cell_And_Group + "GRID 16 16 16\nFOUR FOBS\nFILE FOU big.fou\n",
          "In the Reflections File big.fou, line 2: an index beyond 524287", true},
@@ -187,6 +193,14 @@ TEST(DensmapRun, GridFollowsTheIndexLimitsAndThePowerRule) {
         EXPECT_EQ(lines[static_cast<std::size_t>(at + 2)].substr(32, 4), rt_width4(c.nz));
         EXPECT_EQ(contains_line(lines, " => Modifying your Grid dimensions: Grid > 2 H max"), c.note);
     }
+}
+
+TEST(DensmapRun, ThreeLinesOfFewerThanFiveNumbersArePassedOver) {
+    // A heading, then two blank lines among the reflections: three in the whole file.
+    write_file("b3.fou", "  h   k   l   Fobs\n" + Small_Fou.substr(0, 33) + "\n" + Small_Fou.substr(33) + "\n");
+    write_file("b3.inp", Cell_And_Group + "FOUR FOBS\nFILE FOU b3.fou\n");
+    ASSERT_EQ(run_densmap({"b3"}), 0) << read_file("b3.fout");
+    EXPECT_TRUE(contains_line(read_lines("b3.fout"), "       Reflections used:        5"));
 }
 
 TEST(DensmapRun, AtomsFileReplacesTheAtomLines) {

@@ -29,7 +29,7 @@ constexpr float Huge = 3.4028235e38f;
 
 enum Graphics_Command : int {
     G_Background = ids::cmd_back, G_Foreground = ids::cmd_fore, G_Show = ids::cmd_show, G_Perspective = ids::cmd_persp, G_Pointer = ids::cmd_ptr,
-    G_Atoms = ids::cmd_atm, G_Exit = ids::cmd_exit_graphics, G_Direction = ids::cmd_xyz, G_Limits = ids::cmd_lim, G_Layer_Up = ids::cmd_l_plus_1,
+    G_Atoms = ids::cmd_atm, G_Exit = ids::cmd_exit, G_Direction = ids::cmd_xyz, G_Limits = ids::cmd_lim, G_Layer_Up = ids::cmd_l_plus_1,
     G_Layer_Down = ids::cmd_l_1, G_Plane = ids::cmd_plane, G_Print = ids::cmd_prt, G_Metafile = ids::cmd_wmf, G_PostScript = ids::cmd_ps,
     G_Ascii = ids::cmd_asc, G_Initialise = ids::cmd_init, G_Levels = ids::cmd_lev, G_Add_Layers = ids::cmd_add, G_Legend = ids::cmd_leg,
     G_Contour = ids::cmd_c2d, G_Filled = ids::cmd_f2d, G_Contour_3D = ids::cmd_c3d, G_Isosurface = ids::cmd_iso,
@@ -133,7 +133,7 @@ void hard_copy(int command) {
     const int H = gui::WInfoWindow(Draw_Window, gui::WindowHeight);
     const int P1 = gui::InfoHardcopy(gui::HardcopyWidth), P2 = gui::InfoHardcopy(gui::HardcopyHeight);
     const double r = static_cast<double>(std::min(W, H)) / std::max(1, std::max(P1, P2));
-    const int device = command == G_Print ? gui::HardcopyPrinter : command == G_Metafile ? gui::HardcopyMetafile : gui::HardcopyPostScript;
+    const int device = command == G_Print ? gui::HardcopyPrinter : command == G_Metafile ? gui::HardcopyWMF : gui::HardcopyPostScript;
     gui::IGrHardcopySelect(1, device);
     gui::IGrHardcopyOptions(gui::HardcopyWidth, static_cast<int>(std::lround(P1 * r)));
     gui::IGrHardcopyOptions(gui::HardcopyHeight, static_cast<int>(std::lround(P2 * r)));
@@ -232,9 +232,11 @@ void leave_graphics() {
     Cell_Atoms_Ready = false;
     destroy_bitmap();
     gui::WCursorShape(gui::CursorArrow);
-    gui::WToolbarSwap(2, 30100);
-    gui::WToolbarSwap(1, 30101);
+    // The graphics toolbars go; the main menu and toolbar come back.
+    gui::WToolbarSwap(2, 0);
+    gui::WToolbarSwap(1, 0);
     gui::WMenuSwap(30001);
+    gui::WToolbarSwap(1, 30101);
     Restore_Menu_States();
     gui::WindowTitle(gui::root_window, "gdensmap Program");
     gui::WindowStatusBarString(1, std::string(14, ' '));
@@ -321,13 +323,14 @@ void graphics_command(int id) {
 void Show_Graphics_Window() {
     Select_Drawing_Window();
     Save_Menu_States();
-    gui::WMenuSwap(30002);
+    // The main toolbar and menu go: the graphics part is left by its Exit button or by
+    // closing the window.
+    gui::WToolbarSwap(1, 0);
+    gui::WMenuSwap(0);
     gui::WindowTitle(gui::root_window, "gdensmap Program: " + ft::pad(Density_Map.Title, 80));
     gui::WToolbarSwap(1, 30102);
     gui::WToolbarSwap(2, 30103);
     tool(G_Perspective, gui::ItemEnabled, false);
-    // Windows metafiles are not written on this system.
-    tool(G_Metafile, gui::ItemEnabled, false);
     for (int i = 0; i < 4; ++i) tool(Mode_Buttons[static_cast<std::size_t>(i)], gui::ItemChecked, i + 1 == Plot_Mode);
     Background_Colour = 0;
     Foreground_Colour = gui::WRGB(255, 255, 255);

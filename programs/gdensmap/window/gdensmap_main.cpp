@@ -181,9 +181,9 @@ void Open_Main_Window() {
     o.menu = 30001;
     o.toolbar = 30101;
     o.status_parts = 3;
-    o.more_toolbars = {30100};
     gui::WindowOpen(o);
-    gui::WindowOpenChild(Draw_Window);
+    // The drawing surface fills what the menu, toolbars and status bar leave, as they come and go.
+    Draw_Window = gui::WindowMainSurface();
     Select_Drawing_Window();
     gui::WindowStatusBarWidths({300, 200, -1});
     for (int id : {static_cast<int>(Menu_Edit), static_cast<int>(Menu_Calculations), static_cast<int>(Cmd_Plot),
@@ -636,6 +636,8 @@ void Read_Settings(std::string_view variable) {
     gui::IGrPaletteRGB(0, Background_Colour & 255, (Background_Colour >> 8) & 255, (Background_Colour >> 16) & 255);
     gui::IGrPaletteRGB(120, Foreground_Colour & 255, (Foreground_Colour >> 8) & 255, (Foreground_Colour >> 16) & 255);
     if (Colour_Set == 2 || Colour_Set == 3) Define_Level_Palette();
+    // The HTML help opens in the browser of the settings.
+    if (Platform_Tag == "UNIX") gui::WHelpBrowser(ft::trimmed(Browser_Command));
 }
 
 void Save_Settings(std::string_view variable) {
@@ -743,7 +745,8 @@ int Gdensmap_Main(int argc, char** argv) {
     if (!ft::is_blank(Input_Data.Code_File)) {
         Open_Command_Line_File();
         if (!Error_Flag) Load_Density_Map();
-        if (!Error_Flag) Show_Graphics_Window();
+        // A densmap run that failed left no map of this job to show.
+        if (!Error_Flag && !Densmap_Failed) Show_Graphics_Window();
         if (Platform_Tag == "UNIX") Draw_Start_Screen();
     } else {
         Directory_Memory();

@@ -237,6 +237,8 @@ void Page_Space_Group(std::string_view action) {
     switch (action_letter(action)) {
         case 'i':
             fill_group_lists();
+            gui::WDialogPutOption(1017, 0);  // no item selected
+            gui::WDialogPutOption(1018, 0);
             gui::WDialogPutRadioButton(1021);
             state(1017, false);
             state(1018, false);
@@ -412,8 +414,10 @@ void Page_Search_Peaks(std::string_view action) {
         case 'i':
             gui::WDialogPutInteger(1030, 0);
             state(1030, false);
+            gui::WDialogFieldState(1123, gui::FieldReadOnly);  // shown only
             break;
         case 'w':
+            gui::WDialogFieldState(1123, gui::FieldReadOnly);
             if (d.Number_Of_Peaks == 0) {
                 gui::WDialogPutCheckBox(1031, false);
                 state(1030, false);

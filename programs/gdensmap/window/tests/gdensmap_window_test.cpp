@@ -167,6 +167,80 @@ TEST_F(GdensmapTest, ANewJobIsTypedSavedRunByDensmapAndItsSectionDrawnAndExporte
     EXPECT_GT(counts.count(0xFFFFFF) ? counts.at(0xFFFFFF) : 0, 1000) << "white axes and numbers";
 }
 
+// The title typed keeps its case in the input file; densmap keeps titles in lower case, and
+// the graphics window is titled from the map densmap wrote, all 80 characters of it. The
+// graphics window has its two toolbars and no menu; leaving it brings back the main menu
+// and toolbar with the main title.
+TEST_F(GdensmapTest, TheGraphicsWindowTakesTheMapsTitleAndItsToolbarsInPlaceOfTheMainMenuAndToolbar) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    std::string session = New_Job_Session;
+    const std::string typed = "field 1147 Two atoms in P -1\n";
+    ASSERT_NE(session.find(typed), std::string::npos);
+    session.replace(session.find(typed), typed.size(), "field 1147 LaMnO3 X-ray 0.9 A\n");
+    ASSERT_EQ(run(session), 0) << screen_;
+    EXPECT_NE(contents(dir_ / "pm1.inp").find(" Title  LaMnO3 X-ray 0.9 A"), std::string::npos);
+    std::vector<std::string> titles;
+    for (const std::string& l : calls("WindowTitle")) titles.push_back(text_arg(l, "title"));
+    std::string map_title = "lamno3 x-ray 0.9 a";
+    map_title.resize(80, ' ');
+    const auto at = std::find(titles.begin(), titles.end(), "gdensmap Program: " + map_title);
+    ASSERT_NE(at, titles.end()) << (titles.empty() ? std::string() : titles.back());
+    // Leaving the graphics part gives the main window its own title back.
+    ASSERT_NE(at + 1, titles.end());
+    EXPECT_EQ(*(at + 1), "gdensmap Program");
+    // The bars, in the order they come and go.
+    std::vector<std::string> bars;
+    for (const std::string& l : journal_)
+        if (call_is(l, "WMenuSwap") || call_is(l, "WToolbarSwap"))
+            bars.push_back(call_is(l, "WMenuSwap") ? "menu " + std::to_string(int_arg(l, "menu"))
+                                                   : "toolbar " + std::to_string(int_arg(l, "position")) + " " +
+                                                         std::to_string(int_arg(l, "toolbar")));
+    const std::vector<std::string> expected{"toolbar 1 0",     "menu 0",      "toolbar 1 30102", "toolbar 2 30103",
+                                            "toolbar 2 0",     "toolbar 1 0", "menu 30001",      "toolbar 1 30101"};
+    EXPECT_EQ(bars, expected);
+    for (const std::string& l : journal_)
+        EXPECT_FALSE(call_is(l, "WToolbarSwap") && l.find("error=") != std::string::npos) << l;
+    // The picture fills what the bars leave, down to the status bar: the black background
+    // runs from below the toolbar to the status bar, the room of the menu bar included.
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "section.png").string(), r));
+    const int status_top = r.height - gui::status_bar_height;
+    for (int y : {gui::toolbar_height + 2, status_top - gui::menu_bar_height, status_top - 2}) {
+        long black = 0;
+        for (int x = 0; x < r.width; ++x) black += (r.pixels[static_cast<std::size_t>(y) * r.width + x] & 0xFFFFFF) == 0;
+        EXPECT_GT(black, r.width * 9 / 10) << "row " << y << " of " << r.height;
+    }
+}
+
+// The cell page keeps a, b, c within 0 to 200 and the angles within 0 to 150 as they are
+// typed; the peaks file name of the peaks page is shown only.
+TEST_F(GdensmapTest, TheCellPageKeepsItsValuesWithinTheirRanges) {
+    std::string session = New_Job_Session.substr(0, New_Job_Session.find("command 40005\n")) + "command 40024\n";
+    for (const auto& [from, to] : {std::pair{"in 103 field 1008 5.0\n", "in 103 field 1008 250\n"},
+                                   {"in 103 field 1012 100\n", "in 103 field 1012 170\n"}}) {
+        ASSERT_NE(session.find(from), std::string::npos) << from;
+        session.replace(session.find(from), std::string(from).size(), to);
+    }
+    ASSERT_EQ(run(session), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const auto lines = file_lines(dir_ / "pm1.inp");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[4], " Cell 200.0000  6.0000  7.0000   90.00  150.00   90.00");
+    bool read_only = false;
+    for (const std::string& l : calls("WDialogFieldState"))
+        read_only = read_only || (int_arg(l, "field") == 1123 && int_arg(l, "value") == gui::FieldReadOnly);
+    EXPECT_TRUE(read_only);
+    // The space-group page of a new job selects no item of its two lists.
+    int unselected = 0;
+    for (const std::string& l : calls("WDialogPutOption")) {
+        if ((int_arg(l, "field") == 1017 || int_arg(l, "field") == 1018) && int_arg(l, "value") == 0) {
+            EXPECT_EQ(l.find("error="), std::string::npos) << l;
+            ++unselected;
+        }
+    }
+    EXPECT_EQ(unselected, 2);
+}
+
 TEST_F(GdensmapTest, OpeningAMapDrawsEveryPlotKindAndTheOverlaysAndLeavesTheMenusAsTheyWere) {
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
@@ -280,6 +354,21 @@ TEST_F(GdensmapTest, SettingsAreSavedAtExitAndReadAtTheNextStartAndTheDirectoryI
     for (const std::string& l : calls("IGrPaletteRGB"))
         background = background || l == "IGrPaletteRGB index=0 red=10 green=20 blue=30";
     EXPECT_TRUE(background);
+    // The browser of the settings shows the HTML help.
+    std::string text = contents(dir_ / ".qvt" / "gdensmap.set");
+    const std::size_t at = text.find("  Browser = ");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find('\n', at) - at, "  Browser =   firefox --new-window   ");
+    std::ofstream(dir_ / ".qvt" / "gdensmap.set") << text;
+    ASSERT_EQ(run("command 40029\ncommand 40024\n"), 0) << screen_;
+    const auto browser = calls("WHelpBrowser");
+    ASSERT_EQ(browser.size(), 1u);
+    EXPECT_EQ(text_arg(browser[0], "command"), "firefox --new-window");
+    const auto help = calls("WHelpFile");
+    ASSERT_EQ(help.size(), 1u);
+    if (fs::exists(text_arg(help[0], "document"))) {
+        EXPECT_EQ(text_arg(help[0], "browser"), "firefox --new-window") << help[0];
+    }
 }
 
 TEST_F(GdensmapTest, AFileOfAnUnknownKindIsRefusedByOpen) {
@@ -330,6 +419,8 @@ TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCo
         "button 2\n"
         "command 40042\n"
         "file pm1.ps\n"
+        "command 40041\n"
+        "file copy.of.view\n"
         "command 40076\n"
         "command 40033\n"
         "command 40008\n"
@@ -349,6 +440,12 @@ TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCo
     EXPECT_EQ(sets[2], 4) << "Cancel restores the count";
     // The PostScript copy of the view.
     EXPECT_EQ(contents(dir_ / "pm1.ps").substr(0, 4), "%!PS");
+    // The metafile copy: its name up to the first "." and the extension wmf; a placeable
+    // Windows metafile (key 9AC6CDD7, little-endian) with the contour lines of the view.
+    const std::string wmf = contents(dir_ / "copy.wmf");
+    ASSERT_GT(wmf.size(), 1000u);
+    EXPECT_EQ(wmf.substr(0, 4), std::string("\xD7\xCD\xC6\x9A", 4));
+    EXPECT_NE(wmf.find(std::string("\x25\x03", 2)), std::string::npos) << "no polyline record";
     // The isosurface drawing starts with the one bond of the .enl file.
     std::size_t iso = 0;
     for (std::size_t k = 0; k < journal_.size(); ++k)
@@ -527,6 +624,24 @@ TEST_F(GdensmapTest, ADensmapRunThatFailsIsSaidAndItsLastMapIsNotShownAsTheJobs)
         EXPECT_EQ(graphics_bars(), 1) << "the graphics window";
     }
     if (journals.size() == 2) expect_same_journal(journals[0], journals[1]);
+}
+
+// The same failed run for a job named on the command line: no graphics window on the map
+// of the last finished run.
+TEST_F(GdensmapTest, AJobOnTheCommandLineWhoseDensmapRunFailsOpensNoGraphicsWindow) {
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    fs::remove(dir_ / "pm1.fou");
+    ASSERT_EQ(run_with_environment("command 40024\n", "", "pm1.inp"), 0) << screen_;
+    const auto runs = calls("IOsCommand");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_NE(int_arg(runs[0], "status"), 0) << runs[0];
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].rfind("Error Message: densmap stopped on an error in pm1.inp", 0), 0u) << boxes()[0];
+    long bars = 0;
+    for (const std::string& l : calls("WToolbarSwap")) bars += int_arg(l, "toolbar") == 30102;
+    EXPECT_EQ(bars, 0) << "the graphics window opened on the old map";
 }
 
 TEST_F(GdensmapTest, AnEditedSpaceGroupIsSavedAsTheHermannMauguinSymbolOfItsRow) {
@@ -776,7 +891,8 @@ TEST_F(GdensmapTest, OnAScreenOf1024PixelsEveryButtonOfTheGraphicsToolbarsShowsI
     const gui::Main_Window_State::Toolbar_Layout rows = bars.toolbar_layout();
     ASSERT_EQ(rows.rows, 2);
     const int left = rows.x.back(), right = left + gui::toolbar_button_width(bars.toolbar.back());
-    const int top = gui::menu_bar_height + rows.row.back() * gui::toolbar_height;
+    // The graphics window has no menu bar: its toolbars are at the top.
+    const int top = rows.row.back() * gui::toolbar_height;
     std::vector<std::vector<std::string>> journals;
     for (const char* sub : {"run", "xvfb"}) {
         use(sub);
