@@ -60,6 +60,7 @@ void Calc_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngr
     int s[3] = {1, 1, 1};
     if (steps)
         for (int a = 0; a < 3; ++a) s[a] = std::max((*steps)[a], 1);
+    Isosurface_Steps = {s[0], s[1], s[2]};
     char m0 = mode.size() > 0 ? mode[0] : ' ';
     char m1 = mode.size() > 1 ? mode[1] : ' ';
     const bool triangles = (m0 == 'T' && m1 == 'R') || (m0 == 't' && m1 == 'r');

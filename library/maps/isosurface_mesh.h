@@ -26,6 +26,9 @@ inline constexpr int Max_Points = 500000;
 
 inline std::array<Isosurface_Case, 256> Isosurface_Case_Table{};
 
+// Cube edges in grid intervals of the last mesh (1, 1, 1 before the first).
+inline std::array<int, 3> Isosurface_Steps{1, 1, 1};
+
 // Writes all 256 rows of the case table.
 void Fill_Isosurface_Case_Table();
 

@@ -216,6 +216,17 @@ TEST(CalcIsosurfaceMesh, RangeStepsAndPeriodicity) {
         }
 }
 
+TEST(CalcIsosurfaceMesh, KeepsTheStepsOfTheLastCall) {
+    Density_Grid g(4, 4, 4, 0.0f);
+    const float level[1] = {0.5f};
+    std::vector<int> np;
+    std::vector<Mesh_Point> pts;
+    Calc_Isosurface_Mesh(g, {4, 4, 4}, level, "TT", np, pts, std::nullopt, std::array<int, 3>{2, 3, 1});
+    EXPECT_EQ(Isosurface_Steps, (std::array<int, 3>{2, 3, 1}));
+    Calc_Isosurface_Mesh(g, {4, 4, 4}, level, "TT", np, pts);
+    EXPECT_EQ(Isosurface_Steps, (std::array<int, 3>{1, 1, 1}));
+}
+
 TEST(CalcIsosurfaceMesh, OverflowSetsErrorAndStopsAtTheLimit) {
     // Checkerboard along x: every cube is cut.
     Density_Grid g(100, 100, 60, 0.0f);
