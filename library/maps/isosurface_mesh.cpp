@@ -61,6 +61,8 @@ void Calc_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngr
     if (steps)
         for (int a = 0; a < 3; ++a) s[a] = std::max((*steps)[a], 1);
     Isosurface_Steps = {s[0], s[1], s[2]};
+    const std::size_t lead = mode.find_first_not_of(' ');
+    mode = lead == std::string_view::npos ? std::string_view() : mode.substr(lead);
     char m0 = mode.size() > 0 ? mode[0] : ' ';
     char m1 = mode.size() > 1 ? mode[1] : ' ';
     const bool triangles = (m0 == 'T' && m1 == 'R') || (m0 == 't' && m1 == 'r');

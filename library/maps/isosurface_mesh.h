@@ -39,10 +39,10 @@ Vec3 Cube_Edge_Midpoint(int n);
 using Mesh_Point = std::array<float, 4>;
 
 // Surfaces of the grid at each level. ngrid: nx, ny, nz (at most the grid's extents).
-// Mode "TR"/"tr" (first two characters) gives triangles, anything else polygon
-// groups. npoints receives the points per level and points the points of all levels
-// one after the other (made at least Max_Points long). limits: three pairs of
-// fractional bounds, either order; steps: the cube edge in grid intervals (a step
+// Mode "TR"/"tr" (first two characters after leading blanks) gives triangles,
+// anything else polygon groups. npoints receives the points per level and points
+// the points of all levels one after the other (made at least Max_Points long).
+// limits: three pairs of fractional bounds, either order; steps: the cube edge in grid intervals (a step
 // below 1 counts as 1). A group past Max_Points is dropped with the error state set.
 void Calc_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngrid, std::span<const float> levels,
                           std::string_view mode, std::vector<int>& npoints, std::vector<Mesh_Point>& points,

@@ -188,6 +188,28 @@ TEST(CalcIsosurfaceMesh, TwoCornersGiveQuadOrTwoTriangles) {
     EXPECT_GT(np[0], poly_points);
 }
 
+TEST(CalcIsosurfaceMesh, ModeIsReadAfterItsLeadingBlanks) {
+    Density_Grid g(6, 6, 6, 0.0f);
+    g(2, 2, 2) = 1.0f;
+    g(3, 2, 2) = 1.0f;
+    const float level[1] = {0.5f};
+    std::vector<int> np;
+    std::vector<Mesh_Point> pts;
+    Calc_Isosurface_Mesh(g, {6, 6, 6}, level, "TR", np, pts);
+    const int reversed = np[0];
+    Calc_Isosurface_Mesh(g, {6, 6, 6}, level, "TT", np, pts);
+    const int normal = np[0];
+    ASSERT_NE(reversed, normal);
+    const struct {
+        const char* mode;
+        bool reversed;
+    } cases[] = {{"TR", true}, {"  TR", true}, {" tr", true}, {"Tr", false}, {" TT", false}, {"   ", false}, {"", false}};
+    for (const auto& c : cases) {
+        Calc_Isosurface_Mesh(g, {6, 6, 6}, level, c.mode, np, pts);
+        EXPECT_EQ(np[0], c.reversed ? reversed : normal) << '"' << c.mode << '"';
+    }
+}
+
 TEST(CalcIsosurfaceMesh, RangeStepsAndPeriodicity) {
     Density_Grid g(10, 10, 10, 0.0f);
     g(10, 5, 5) = 1.0f;  // near the upper x face: seen again through index 0
