@@ -216,6 +216,8 @@ void Allocate_Stacking_Model() {
     for (auto* t : {&m.alpha, &m.fw11, &m.fw22, &m.fw33, &m.fw12, &m.fw23, &m.fw13}) for (auto& r : *t) r.fill(0.0f);
     m.cheb_coeff.fill(0.0f);
     m.bgr_pattern_scale.fill(0.0f);
+    m.bgr_pattern_file.fill(std::string());
+    m.bgr_hkl_file.fill(std::string());
     m.trim_origin = m.finite_width = m.recursive = m.explicit_ = m.infinite = false;
     m.max_layer_atoms = 200;
 }

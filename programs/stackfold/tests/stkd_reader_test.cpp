@@ -10,6 +10,22 @@
 namespace stackfold {
 namespace {
 
+TEST(StkdReader, AllocationEmptiesEveryArrayField) {
+    Stacking_Model_Type& m = Stacking_Model;
+    m.bgr_pattern_file[0] = "old.dat";
+    m.bgr_hkl_file[14] = "old.hkl";
+    m.layer_symmetry[3] = 1;
+    m.alpha[1][2] = 0.5f;
+    m.infinite = true;
+    Allocate_Stacking_Model();
+    EXPECT_TRUE(m.bgr_pattern_file[0].empty());
+    EXPECT_TRUE(m.bgr_hkl_file[14].empty());
+    EXPECT_EQ(m.layer_symmetry[3], 0);
+    EXPECT_EQ(m.alpha[1][2], 0.0f);
+    EXPECT_FALSE(m.infinite);
+    EXPECT_EQ(m.max_layer_atoms, 200);
+}
+
 TEST(StkdReader, ExperimentalSectionKeepsTheCaseOfFileNames) {
     run_mode = 0;
     Stacking_Model = Stacking_Model_Type{};
