@@ -70,7 +70,9 @@ std::string symbolic_entry(float modulus, float phase, float re, float im, int w
 
 bool is_fraction(const std::string& text) { return text.find('.') == std::string::npos && text.find('*') == std::string::npos; }
 
-std::string exponent_text(float v, const odx::Vec3& k) {
+}  // namespace
+
+std::string Phase_Exponent_Text(float v, const odx::Vec3& k) {
     std::string t = odx::Real_To_Fraction_Text(v);
     if (!is_fraction(t)) {
         t.clear();
@@ -85,7 +87,7 @@ std::string exponent_text(float v, const odx::Vec3& k) {
             for (std::size_t f = 0; f < fraction_values.size() && t.empty(); ++f) {
                 const std::string q = odx::Real_To_Fraction_Text((v - fraction_values[f]) / k[static_cast<std::size_t>(c)]);
                 if (is_fraction(q))
-                    t = q + "." + k_names[static_cast<std::size_t>(c)] + "+" + odx::Real_To_Fraction_Text(fraction_values[f]);
+                    t = q + "." + k_names[static_cast<std::size_t>(c)] + "+" + fraction_texts[f];
             }
         }
     }
@@ -93,8 +95,6 @@ std::string exponent_text(float v, const odx::Vec3& k) {
     if (!t.empty() && t[0] == '+') t[0] = ' ';
     return t;
 }
-
-}  // namespace
 
 std::string Matrix_Element_Text(float re, float im) {
     std::string t;
@@ -316,7 +316,7 @@ void List_Input_Irreps() {
               S.k_vector[2], ")");
     for (int m = 0; m < n_phase_constants; ++m) {
         const float v = phase_constants[static_cast<std::size_t>(m)];
-        const std::string e = exponent_text(v, S.k_vector);
+        const std::string e = Phase_Exponent_Text(v, S.k_vector);
         const float cv = static_cast<float>(std::cos(two_pi * v)), sv = static_cast<float>(std::sin(two_pi * v));
         const std::string head = rt::format("(a,a,a,f8.5,a,f8.5,a,f8.5,a)", "  Phase factor: ",
                                             phase_constant_names[static_cast<std::size_t>(m)], " = exp{2.pi.i.", v,

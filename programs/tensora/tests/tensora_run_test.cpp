@@ -303,6 +303,22 @@ TEST(TensoraText, SeitzSymbols) {
     EXPECT_EQ(tensora::Seitz_Symbol("x,y,z", "1 ( x, y, z)"), "{1_xyz|000}");
 }
 
+// The exponent of a phase constant: a fraction, a fraction of a component of k, or such a
+// fraction plus one of the simple fractions, written as its plain text.
+TEST(TensoraText, PhaseExponentTexts) {
+    const struct {
+        float v;
+        odx::Vec3 k;
+        const char* text;
+    } cases[] = {{0.5f, {0.0f, 0.0f, 0.0f}, " 1/2"},
+                 {0.185f, {0.37f, 0.0f, 0.0f}, " 1/2.kx"},
+                 {0.185f, {0.0f, 0.0f, 0.37f}, " 1/2.kz"},
+                 {0.5f + 0.5f * 0.2137f, {0.2137f, 0.0f, 0.0f}, " 1/2.kx+1/2"},
+                 {0.25f + 0.5f * 0.2137f, {0.0f, 0.2137f, 0.0f}, " 1/2.ky+1/4"},
+                 {0.4321f, {0.0f, 0.0f, 0.0f}, ""}};
+    for (const auto& c : cases) EXPECT_EQ(tensora::Phase_Exponent_Text(c.v, c.k), c.text) << c.v;
+}
+
 TEST(TensoraText, DecompositionLines) {
     const int a[] = {1, 0, 2};
     EXPECT_EQ(tensora::Decomposition_Text(a, 3), "   1 Irep_k( 1) + 2 Irep_k( 3)");
