@@ -2,7 +2,7 @@
 """Expected sizes of the full-group blocks of representations that wtensora writes from the
 database, one case per k-vector form of every group, from gemmi's operators alone.
 
-For each form of each group of data/PIR_data.txt (the first k specification of its entries),
+For each form of each group of data/PIR_data.txt (the k vector written first in its entries),
 k is the form at the parameters (0.1371, 0.2293, 0.3119).  From the rotations of the group's
 standard setting (gemmi): the arms of the star of k (k R modulo the reciprocal lattice of the
 centred cell), the order of the little co-group, and whether -k is an arm.  The irreps of one
@@ -33,7 +33,7 @@ CENTRING_VECTORS = {
 
 
 def forms_of_groups():
-    """{number: [first k specification (16 ints) of each form, in entry order]}."""
+    """{number: [first k vector (16 ints) of each form, in entry order]}."""
     lines = DATA.read_text().splitlines()[3:]
     pos = 0
 

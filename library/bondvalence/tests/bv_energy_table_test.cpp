@@ -108,7 +108,7 @@ TEST_F(BondValenceEnergyTable, SoftModeGivesThePublishedOxideDepths) {
 }
 
 // The oxide rows of the cations of an ordinary perovskite, and soft mode for a pair the
-// published parameters leave empty: the Part's message for the pair, not for the cation.
+// published parameters leave empty: the message names the pair, not the cation.
 TEST_F(BondValenceEnergyTable, PerovskiteCationsAndAnEmptySoftPair) {
     auto list = species_list({{"Ca", 2.0f}, {"Ti", 4.0f}, {"O", -2.0f}});
     Set_Bond_Valence_Energy_Table(list);
