@@ -20,50 +20,15 @@ import os
 import numpy as np
 from scipy.optimize import least_squares
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-DATA = os.path.join(HERE, "..", "..", "programs", "kelpaz", "tests", "data")
+from make_mouse_pick_reference import DATA, ETA0, model, picked_range_points
 
-f32 = np.float32
-X_INIT, X_FIN = float(f32(30.798964)), float(f32(33.201038))
-Y_INIT, Y_FIN = 211.2620, 227.6710
-L1, L2, R, ETA0 = 1.540599, 1.544390, 0.5, 0.3
-ratio = float(f32(f32(L2) / f32(L1)))
 # The start as the set-up shows it for the flank click (position, intensity, FWHM shift,
 # eta shift).
 START = [31.400299, 19.57, 0.053500, 0.0]
 
 
-def pv(x, p, eta, h, strict):
-    d = x - p
-    keep = np.abs(2.0 * d / h) < 80.0 if strict else np.abs(2.0 * d / h) <= 80.0
-    g = np.where(np.abs(d) / h > 6.0, 0.0, 0.93943727 / h * np.exp(-(1.6651093 * d / h) ** 2))
-    l = 0.63661975 * h / (4.0 * d * d + h * h)
-    return np.where(keep, (1.0 - eta) * g + eta * l, 0.0)
-
-
-def model(x, pos, inten, sf, se):
-    y = Y_INIT + (x - X_INIT) / (X_FIN - X_INIT) * (Y_FIN - Y_INIT)
-    th = 0.5 * pos / 57.29578
-    p2 = 114.59156 * np.arcsin(ratio * np.sin(th))
-    eta = ETA0 + se
-    i1 = inten / (1.0 + R)
-    return y + i1 * pv(x, pos, max(eta, 1e-6), sf, True) + i1 * R * pv(x, p2, eta, sf, False)
-
-
 def main():
-    rows = []
-    with open(os.path.join(DATA, "synth_cw.xys")) as f:
-        for line in f:
-            w = line.split()
-            try:
-                rows.append((float(w[0]), float(w[1]), float(w[2])))
-            except (ValueError, IndexError):
-                continue
-    a = np.array(rows)
-    x = a[:, 0].astype(np.float32).astype(np.float64)
-    keep = (x > X_INIT) & (x < X_FIN)
-    x, y = x[keep], a[keep, 1]
-    sig = np.sqrt(np.float32(a[keep, 2].astype(np.float32) ** 2).astype(np.float64))
+    x, y, sig = picked_range_points()
 
     def resid(q):
         return (y - model(x, *q)) / sig

@@ -48,7 +48,8 @@ def model(x, pos, inten, sf, se):
     return y + i1 * pv(x, pos, max(eta, 1e-6), sf, True) + i1 * R * pv(x, p2, eta, sf, False)
 
 
-def main():
+def picked_range_points():
+    """x, y and sigma of the points strictly inside the clicked range, as Kelpaz keeps them."""
     rows = []
     with open(os.path.join(DATA, "synth_cw.xys")) as f:
         for line in f:
@@ -60,8 +61,12 @@ def main():
     a = np.array(rows)
     x = a[:, 0].astype(np.float32).astype(np.float64)
     keep = (x > X_INIT) & (x < X_FIN)
-    x, y = x[keep], a[keep, 1]
     sig = np.sqrt(np.float32(a[keep, 2].astype(np.float32) ** 2).astype(np.float64))
+    return x[keep], a[keep, 1], sig
+
+
+def main():
+    x, y, sig = picked_range_points()
 
     def resid(q):
         return (y - model(x, *q)) / sig
