@@ -339,9 +339,10 @@ int Valsum_Main(const std::vector<std::string>& args) {
     if (s.Cif_Input) {
         listing(ftext::cat({" => Data obtained from CIF file: ", code, ".cif"}));
         listing("");
-        // The keyword file goes beside the CIF under a name of its own: <code>.cfl would be
-        // read instead of the CIF by the next run, and a fixed name would replace any file so named.
-        const std::string cfl = code + "_cfl.cfl";
+        // The keyword file has a fixed name in the current folder: <code>.cfl would be read
+        // instead of the CIF by the next run, and <code>_cfl.cfl is what wvalsum's CIF import
+        // writes and the user then edits.
+        const std::string cfl = "CFL_file.cfl";
         if (!rt::open_write(Cfl_Unit, cfl, rt::Replace::at_close).ok()) {
             screen(" => Error opening the file: " + cfl);
             return 1;

@@ -119,13 +119,15 @@ TEST(ValsumRun, OctahedronCentredOnItsCationIsUndistorted) {
 
 TEST(ValsumRun, CifInputWritesTheKeywordFileAndNoTemplate) {
     copy_fixture("LaMnO3.cif", "la.cif");
-    // A file of the old fixed name is the user's and stays as it was.
-    write_file("CFL_file.cfl", "mine\n");
+    // The file of wvalsum's CIF import, edited by the user, stays as it was; the fixed
+    // name of the run's keyword file is replaced.
+    write_file("la_cfl.cfl", "mine\n");
+    write_file("CFL_file.cfl", "old\n");
     ASSERT_EQ(run_valsum({"la.cif"}), 0) << read_file("la.bvs");
-    EXPECT_EQ(read_file("CFL_file.cfl"), "mine\n");
-    // The keyword file is named after the CIF, not <code>.cfl, which the next run would read.
+    EXPECT_EQ(read_file("la_cfl.cfl"), "mine\n");
+    // Not <code>.cfl, which the next run would read instead of the CIF.
     EXPECT_FALSE(fs::exists("la.cfl"));
-    EXPECT_EQ(read_file("la_cfl.cfl").rfind("Title  CFL-file generated from CIF file: la.cif", 0), 0u);
+    EXPECT_EQ(read_file("CFL_file.cfl").rfind("Title  CFL-file generated from CIF file: la.cif", 0), 0u);
     EXPECT_FALSE(fs::exists("la_gen.cif"));
     const std::string listing = read_file("la.bvs");
     EXPECT_NE(listing.find(" => Data obtained from CIF file: la.cif"), std::string::npos);
@@ -139,10 +141,10 @@ TEST(ValsumRun, CifInputWritesTheKeywordFileAndNoTemplate) {
 TEST(ValsumRun, KeywordFileOfAGroupWithAMovedOriginReadsBack) {
     copy_fixture("PdO_shifted.cif", "pdo.cif");
     ASSERT_EQ(run_valsum({"pdo.cif"}), 0) << read_file("pdo.bvs");
-    const std::string cfl = read_file("pdo_cfl.cfl");
+    const std::string cfl = read_file("CFL_file.cfl");
     EXPECT_EQ(cfl.find("Spgr"), std::string::npos) << cfl;
     EXPECT_NE(cfl.find("\nSYMM  -y+1/2,x+1/2,z+1/2\n"), std::string::npos) << cfl;
-    fs::copy_file("pdo_cfl.cfl", "pdo2.cfl", fs::copy_options::overwrite_existing);
+    fs::copy_file("CFL_file.cfl", "pdo2.cfl", fs::copy_options::overwrite_existing);
     ASSERT_EQ(run_valsum({"pdo2"}), 0) << read_file("pdo2.bvs");
     const std::string listing = read_file("pdo2.bvs");
     EXPECT_EQ(listing.find("Problems reading"), std::string::npos);
