@@ -275,8 +275,8 @@ int run_modal(int dialog, void (*on_field)(int field) = nullptr) {
 
 void Read_Settings_File() {
     Suite_Directory = rt::get_env("KORVANE");
-    Platform_Tag = "UNIX";
-    Path_Separator = "/";
+    Platform_Tag = gui::IOsSystem() == gui::OsWindows ? "WIND" : "UNIX";
+    Path_Separator = std::string(1, gui::IOsDirSeparator());
     Settings_Path = odx::ftext::adjustl(settings_path(false, true));
     Start_Directory = current_directory();
     if (Settings_Path.empty() || !fs::exists(Settings_Path)) return;

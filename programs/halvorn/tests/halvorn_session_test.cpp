@@ -571,12 +571,15 @@ TEST_F(HalvornSession, SettingsFileGivesTheFolderOfTheFileDialog) {
     ASSERT_LT(second.string().size(), 60u);
     fs::create_directories(dir_ / ".qvt");
     write(".qvt/halvorn.set", "! comment\n  LastDirectory = " + first.string() + "\n\nlastdir=" + second.string() + "\n");
-    fs::remove(second / "journal.txt");
     ASSERT_EQ(run("command 40007\nfile cancel\ncommand 40113\n"), 0) << screen_;
-    // The journal's name is relative: after the change of folder the kit writes it there.
-    std::vector<std::string> dialogs;
-    for (const auto& l : odx_test::lines_of(odx_test::file_text((second / "journal.txt").string())))
-        if (odx_test::call_is(l, "WSelectFile")) dialogs.push_back(l);
+    // The place of the settings file follows the system and the separator that the kit
+    // reports, asked before the settings move the working folder (the journal stays in the
+    // start folder).
+    ASSERT_FALSE(journal_.empty());
+    EXPECT_TRUE(odx_test::call_is(journal_[0], "IOsSystem")) << journal_[0];
+    ASSERT_GT(journal_.size(), 1u);
+    EXPECT_TRUE(odx_test::call_is(journal_[1], "IOsDirSeparator")) << journal_[1];
+    const auto dialogs = calls("WSelectFile");
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(text_arg(dialogs[0], "name"), fs::canonical(second).string() + "/*.cfl") << "the later line wins";
     const std::string settings = odx_test::file_text((dir_ / ".qvt" / "halvorn.set").string());
@@ -715,15 +718,10 @@ TEST_F(HalvornSession, ASettingsLineIsReadAsItsFirstEightyCharacters) {
     fs::create_directories(named);
     fs::create_directories(dir_ / ".qvt");
     write(".qvt/halvorn.set", "! Last Working Directory \n" + head + named.string() + "\n   \n");
-    fs::remove(kept / "journal.txt");
-    fs::remove(named / "journal.txt");
     ASSERT_EQ(run("command 40007\nfile cancel\ncommand 40113\n"), 0) << screen_;
-    std::vector<std::string> dialogs;
-    for (const auto& l : odx_test::lines_of(odx_test::file_text((kept / "journal.txt").string())))
-        if (odx_test::call_is(l, "WSelectFile")) dialogs.push_back(l);
+    const auto dialogs = calls("WSelectFile");
     ASSERT_EQ(dialogs.size(), 1u) << "the dialog did not start in the directory of the first 80 characters";
     EXPECT_EQ(text_arg(dialogs[0], "name"), fs::canonical(kept).string() + "/*.cfl");
-    EXPECT_FALSE(fs::exists(named / "journal.txt"));
     fs::remove_all(kept);
     fs::remove_all(named);
 }
