@@ -118,11 +118,11 @@ void Read_Toolbar_Settings() {
         t.Terminal_Program = "cmd.exe";
         t.File_Manager = "explorer.exe";
     } else if (t.Platform_Tag == "LINU") {
-        // The desktop's opener shows a web page in the user's browser.
-        t.Browser = "xdg-open";
+        t.Browser = "firefox";
         t.Console_Prefix = "xterm -geometry 140 -bg black -fg green -e";
         t.Terminal_Program = "xterm";
-        // The desktop's opener shows a folder in the file manager.
+        // The desktop's opener shows a folder in the file manager (gnome-open is gone from
+        // the current desktops).
         t.File_Manager = "xdg-open";
     } else {
         t.Editor = "open -e";

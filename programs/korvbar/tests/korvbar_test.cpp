@@ -146,7 +146,7 @@ TEST_F(KorvbarTest, TheSettingsFileIsReadAndWrittenBackLineForLine) {
         "  VESTA = /opt/vesta/VESTA\n"
         " \n"
         "! Browser program version\n"
-        "  Browser = xdg-open\n"
+        "  Browser = firefox\n"
         " \n"
         "! PDF Viewer program\n"
         "  PDFViewer =\n"
@@ -315,7 +315,7 @@ TEST_F(KorvbarTest, EachProgramStartsOnTheFileOfItsKindOrWithoutOne) {
                               "xterm -e " + q(b + "bnsquery") + " @0",
                               "xterm -e " + q(b + "dicvol06") + "  abc.dic @0",
                               q("gsumbrel") + " @0",
-                              "xdg-open  https://www.korvane-suite.org/sites/korvane/php/downloads.html @0",
+                              "firefox  https://www.korvane-suite.org/sites/korvane/php/downloads.html @0",
                           }));
     for (const std::string& l : calls("IOsCommand")) EXPECT_FALSE(l.find("error=") != std::string::npos) << l;
     // solidor is not there: an error box names it and where it was looked for; Zentrel and
@@ -333,7 +333,7 @@ TEST_F(KorvbarTest, EachProgramStartsOnTheFileOfItsKindOrWithoutOne) {
     EXPECT_EQ(log, (std::set<std::string>{"pardit|abc.pcr", "xterm|-e ardvell abc.buf", "spacefind|", "latticor|",
                                           "wvalsum|abc.cfl", "wtensora|abc.smb", "gdensmap|abc.inp", "xterm|-e bnsquery",
                                           "xterm|-e dicvol06 abc.dic", "gsumbrel|",
-                                          "xdg-open|https://www.korvane-suite.org/sites/korvane/php/downloads.html"}));
+                                          "firefox|https://www.korvane-suite.org/sites/korvane/php/downloads.html"}));
 }
 
 // A folder or file with a blank reaches the program as one argument: the file manager gets
@@ -397,11 +397,11 @@ TEST_F(KorvbarTest, EveryStartThatCannotBeMadeIsSaidInABox) {
     write_file(dir_ / "abc.stkd", "x\n");
     settings("  Prefix = xterm -e\n  Browser =\n");
     ASSERT_EQ(session("command 40053\ncommand 40116\ncommand 40013\ncommand 40009\n", "abc.pcr"), 0) << screen_;
-    // A blank browser line is the default one, the desktop's opener: W starts it.
+    // A blank browser line is the default one, firefox: W starts it.
     const std::string page = "https://www.korvane-suite.org/sites/korvane/php/downloads.html";
     EXPECT_EQ(commands(), (std::vector<std::string>{"xterm -e " + q(bin_.string() + "/stackfold") + "  abc.stkd @0",
-                                                    "xdg-open  " + page + " @0"}));
-    EXPECT_EQ(started(), (std::set<std::string>{"xterm|-e stackfold abc.stkd", "xdg-open|" + page}));
+                                                    "firefox  " + page + " @0"}));
+    EXPECT_EQ(started(), (std::set<std::string>{"xterm|-e stackfold abc.stkd", "firefox|" + page}));
     EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: No program is given for VESTA: give it in Settings"}));
 
     use("nobrowser");
