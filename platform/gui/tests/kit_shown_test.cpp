@@ -946,6 +946,75 @@ end
     WDialogUnload();
 }
 
+// Enter typed after a click on a check box or into a spinner presses the dialog's default
+// push button, as it does from any other field (and as the headless backend has it).
+TEST(ShownFltkSession, EnterPressesTheDefaultPushButtonAfterACheckBoxOrASpinner) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    if (!odx_test::tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(R"res(
+dialog 557 "Level options"
+  check 5571 "Show the key"
+  spinner 5572 range 1 20
+  real 5573 chars 8
+  buttons
+    push 5574 "Apply"
+    push 5575 "Draw" default
+  end
+end
+)res"));
+    WDialogLoad(557);
+    WDialogPutInteger(5572, 4);
+    WDialogPlace(DialogAt, 140, 110);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Level options");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    pump(0.3);
+    auto widget = [&](int id) {
+        const Field_State* f = model().dialogs[557].field(id);
+        return f ? widget_at(w, f->t.x, f->t.y, f->t.width, f->t.height) : nullptr;
+    };
+    auto pressed = [] {
+        std::vector<int> out;
+        for (int i = 0; i < 100; ++i) {
+            int type = 0;
+            Win_Message m;
+            WMessagePeek(type, m);
+            if (!type) break;
+            if (type == PushButton && m.win == 557) out.push_back(m.value1);
+        }
+        return out;
+    };
+    for (int id : {5573, 5571, 5572}) {
+        Fl_Widget* f = widget(id);
+        ASSERT_NE(f, nullptr) << id;
+        ASSERT_TRUE(xdotool("mousemove --sync " + std::to_string(w->x_root() + f->x() + 6) + " " +
+                            std::to_string(w->y_root() + f->y() + f->h() / 2)));
+        pump(0.5);
+        ASSERT_TRUE(xdotool("click 1"));
+        pump(0.3);
+        model().queue.clear();
+        ASSERT_TRUE(xdotool("key Return"));
+        pump(0.3);
+        EXPECT_EQ(pressed(), std::vector<int>{5575}) << "Enter after a click on field " << id;
+    }
+    // A value typed into the spinner is the field's when Enter presses the button.
+    ASSERT_TRUE(xdotool("key ctrl+a BackSpace"));
+    ASSERT_TRUE(xdotool("type 17"));
+    pump(0.3);
+    model().queue.clear();
+    ASSERT_TRUE(xdotool("key Return"));
+    pump(0.3);
+    EXPECT_EQ(pressed(), std::vector<int>{5575});
+    int typed = 0;
+    WDialogSelect(557);
+    WDialogGetInteger(5572, typed);
+    EXPECT_EQ(typed, 17);
+    WDialogUnload();
+}
+
 // Menus: a command has no check box, an item that the program checks has one.
 TEST(ShownFltkSession, OnlyCheckedItemsHaveACheckBox) {
     if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";

@@ -231,6 +231,17 @@ bool post_key(int win) {
 void focus_moved(Fl_Widget* before, Fl_Widget* after);
 bool user_focus_event(int event) { return event == FL_PUSH || event == FL_KEYBOARD || event == FL_SHORTCUT; }
 
+// A spinner's text leaves Enter to its dialog (which presses the default push button); the
+// value typed is taken when the key comes, as when the text is left.
+void leave_enter_to_dialog(Fl_Spinner* spinner) {
+    for (int i = 0; i < spinner->children(); ++i)
+        if (auto* in = dynamic_cast<Fl_Input*>(spinner->child(i))) in->when(FL_WHEN_RELEASE);
+}
+void take_spinner_text() {
+    Fl_Widget* f = Fl::focus();
+    if (f && dynamic_cast<Fl_Input*>(f) && dynamic_cast<Fl_Spinner*>(f->parent())) f->do_callback();
+}
+
 class Main_Window : public Fl_Double_Window {
 public:
     Main_Window(int w, int h, const char* t) : Fl_Double_Window(w, h, t) {}
@@ -240,8 +251,10 @@ public:
         const int used = Fl_Double_Window::handle(event);
         if (user_focus_event(event)) focus_moved(before, Fl::focus());
         // Keys that no widget took (accelerators, Enter and Escape of a client dialog).
-        if (!used && (event == FL_KEYBOARD || event == FL_SHORTCUT) && !model().scripted && post_key(root_window))
-            return 1;
+        if (!used && (event == FL_KEYBOARD || event == FL_SHORTCUT) && !model().scripted) {
+            if (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter) take_spinner_text();
+            if (post_key(root_window)) return 1;
+        }
         return used;
     }
 };
@@ -265,9 +278,10 @@ public:
     }
     int handle(int event) override {
         if (event == FL_SHORTCUT && !model().scripted &&
-            (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter || Fl::event_key() == FL_F + 1) &&
-            post_key(id_))
-            return 1;
+            (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter || Fl::event_key() == FL_F + 1)) {
+            take_spinner_text();
+            if (post_key(id_)) return 1;
+        }
         Fl_Widget* const before = Fl::focus();
         const int used = Fl_Double_Window::handle(event);
         if (user_focus_event(event)) focus_moved(before, Fl::focus());
@@ -1974,9 +1988,14 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
             Fl_Spinner* sp = new Fl_Spinner(x, y, t.width, t.height);
             sp->range(-1e9, 1e9);
             sp->step(1);
+            leave_enter_to_dialog(sp);
             return sp;
         }
-        case Field_Kind::Spinner: return new Fl_Spinner(x, y, t.width, t.height);
+        case Field_Kind::Spinner: {
+            Fl_Spinner* sp = new Fl_Spinner(x, y, t.width, t.height);
+            leave_enter_to_dialog(sp);
+            return sp;
+        }
         case Field_Kind::Trackbar: {
             Fl_Slider* sl = new Fl_Slider(x, y, t.width, t.height);
             sl->type(FL_HOR_NICE_SLIDER);
