@@ -9,6 +9,7 @@
 #include "atoms/atoms_in_cell.h"
 #include "gdensmap/window/gdensmap_window.h"
 #include "gui/kit.h"
+#include "gui/presentation/kit_pg3d_axes.h"
 #include "messages/messages.h"
 #include "runtime/format.h"
 #include "text/fixed_text.h"
@@ -492,12 +493,14 @@ void Draw_Section() {
             gui::IPgYTitle(lab[1], gui::JustifyCentre);
         }
     } else if (Plot_Mode == 3) {
-        gui::IPg3DAxes();
+        // Scales on the three axes; the plot's x axis runs over the section's v, its depth
+        // axis over h, the vertical one over the density.
+        gui::IPg3DAxesOption("TN", "TN", "TN");
         if (!plane) {
             static const char* labels3[3][2] = {{"y/b", "x/a"}, {"z/c", "y/b"}, {"x/a", "z/c"}};
-            gui::IPgXTitle(labels3[View_Direction - 1][0], gui::JustifyCentre);
-            gui::IPgYTitle(labels3[View_Direction - 1][1], gui::JustifyCentre);
-            gui::IPgTitle("Density", gui::JustifyRight);
+            gui::IPg3DAxisTitle(1, labels3[View_Direction - 1][0], 0.3, "C");
+            gui::IPg3DAxisTitle(2, labels3[View_Direction - 1][1], 0.3, "C");
+            gui::IPg3DAxisTitle(3, "Density", 0.7, "CV");
         }
     }
     gui::IGrFillPattern(gui::FillOutline);

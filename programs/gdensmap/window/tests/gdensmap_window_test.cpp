@@ -327,6 +327,38 @@ TEST_F(GdensmapTest, OpeningAMapDrawsEveryPlotKindAndTheOverlaysAndLeavesTheMenu
     EXPECT_GT(band_pixels, w * h / 10);
 }
 
+// The 3-D contour view: scales on its three axes, the section's vertical variable along
+// the plot's x axis (for sections normal to z "y/b" on x, "x/a" on y) and "Density" along
+// the vertical axis, each at its place on its edge.
+TEST_F(GdensmapTest, TheThreeDimensionalViewNamesItsAxesAlongTheirEdges) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    ASSERT_EQ(run("command 40026\nfile pm1.bin\ncommand 40075\ncommand 40034\ncommand 40033\ncommand 40024\n"), 0) << screen_;
+    const auto axes = calls("IPg3DAxesOption");
+    ASSERT_EQ(axes.size(), 2u);
+    for (const std::string& l : axes)
+        for (const char* a : {"x", "y", "z"}) EXPECT_EQ(text_arg(l, a), "TN") << l;
+    std::vector<std::string> got;
+    for (const std::string& l : calls("IPg3DAxisTitle"))
+        got.push_back(std::to_string(int_arg(l, "axis")) + " " + text_arg(l, "text") + " " + text_arg(l, "at") + " " +
+                      text_arg(l, "option"));
+    ASSERT_EQ(got.size(), 6u);
+    const std::vector<std::string> z_view{got[0], got[1], got[2]}, x_view{got[3], got[4], got[5]};
+    EXPECT_EQ(z_view[0].substr(0, 6), "1 y/b ");
+    EXPECT_EQ(z_view[1].substr(0, 6), "2 x/a ");
+    EXPECT_EQ(x_view[0].substr(0, 6), "1 z/c ");
+    EXPECT_EQ(x_view[1].substr(0, 6), "2 y/b ");
+    for (const auto* view : {&z_view, &x_view}) {
+        EXPECT_NE((*view)[0].find(" 0.3"), std::string::npos) << (*view)[0];
+        EXPECT_NE((*view)[1].find(" 0.3"), std::string::npos) << (*view)[1];
+        EXPECT_EQ((*view)[2].substr(0, 10), "3 Density ") << (*view)[2];
+        EXPECT_NE((*view)[2].find(" 0.7"), std::string::npos) << (*view)[2];
+    }
+    // The density is no title of the plot.
+    for (const std::string& l : calls("IPgTitle")) EXPECT_NE(text_arg(l, "text"), "Density");
+}
+
 TEST_F(GdensmapTest, SettingsAreSavedAtExitAndReadAtTheNextStartAndTheDirectoryIsRemembered) {
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
