@@ -543,15 +543,18 @@ void IPgAxes(double x_axis_at) {
     c.done();
 }
 
-void IPgXTitle(std::string_view title, int justify) {
-    Call c("IPgXTitle");
-    c.s("text", title).i("justify", justify);
+namespace {
+
+// The x title at the fraction at of the axis (centred there), or placed by justify when
+// at is negative.
+void x_title(Call& c, std::string_view title, int justify, double at) {
     if (Surface* s = surface_for(c)) {
         const Graphics_State& g = s->g;
         double x0, x1, y;
         to_pixel(*s, g.plot_area[0], g.plot_area[1], x0, y);
         to_pixel(*s, g.plot_area[2], g.plot_area[1], x1, y);
-        const double x = justify == JustifyRight ? x1 : justify == JustifyCentre ? (x0 + x1) / 2 : x0;
+        const double x = at >= 0.0 ? x0 + at * (x1 - x0) : justify == JustifyRight ? x1 : justify == JustifyCentre ? (x0 + x1) / 2 : x0;
+        if (at >= 0.0) justify = JustifyCentre;
         // Below the scale's numbers when they reach further down than the usual place.
         double ty = y + 8 + 1.5 * font_cell_height;
         if (g.numbers_known() && g.x_numbers_bottom >= 0.0) ty = std::max(ty, g.x_numbers_bottom + 0.75 * draw::char_height_px(*s));
@@ -561,15 +564,14 @@ void IPgXTitle(std::string_view title, int justify) {
     c.done();
 }
 
-void IPgYTitle(std::string_view title, int justify) {
-    Call c("IPgYTitle");
-    c.s("text", title).i("justify", justify);
+void y_title(Call& c, std::string_view title, int justify, double at) {
     if (Surface* s = surface_for(c)) {
         const Graphics_State& g = s->g;
         double x, y0, y1;
         to_pixel(*s, g.plot_area[0], g.plot_area[1], x, y0);
         to_pixel(*s, g.plot_area[0], g.plot_area[3], x, y1);
-        const double y = justify == JustifyRight ? y1 : justify == JustifyCentre ? (y0 + y1) / 2 : y0;
+        const double y = at >= 0.0 ? y0 + at * (y1 - y0) : justify == JustifyRight ? y1 : justify == JustifyCentre ? (y0 + y1) / 2 : y0;
+        if (at >= 0.0) justify = JustifyCentre;
         Draw_State& d = s->g.d;
         const Draw_State kept = d;
         if (d.font_family != FontBitmap) {
@@ -606,6 +608,32 @@ void IPgYTitle(std::string_view title, int justify) {
         ++s->revision;
     }
     c.done();
+}
+
+}  // namespace
+
+void IPgXTitle(std::string_view title, int justify) {
+    Call c("IPgXTitle");
+    c.s("text", title).i("justify", justify);
+    x_title(c, title, justify, -1.0);
+}
+
+void IPgYTitle(std::string_view title, int justify) {
+    Call c("IPgYTitle");
+    c.s("text", title).i("justify", justify);
+    y_title(c, title, justify, -1.0);
+}
+
+void IPgXTitleAt(std::string_view title, double at) {
+    Call c("IPgXTitleAt");
+    c.s("text", title).r("at", at);
+    x_title(c, title, JustifyCentre, std::clamp(at, 0.0, 1.0));
+}
+
+void IPgYTitleAt(std::string_view title, double at) {
+    Call c("IPgYTitleAt");
+    c.s("text", title).r("at", at);
+    y_title(c, title, JustifyCentre, std::clamp(at, 0.0, 1.0));
 }
 
 void IPgTitle(std::string_view title, int justify) {

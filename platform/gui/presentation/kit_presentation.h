@@ -32,6 +32,9 @@ void IPgAxes(double x_axis_at);
 void IPgXTitle(std::string_view title, int justify);
 void IPgYTitle(std::string_view title, int justify);  // rotated by 90 degrees
 void IPgTitle(std::string_view title, int justify);   // above the plot area
+// The same titles of the x and y axes centred at the fraction at (0 to 1) of the axis.
+void IPgXTitleAt(std::string_view title, double at);
+void IPgYTitleAt(std::string_view title, double at);
 // World units of the current plot from graphics units of the drawing area.
 void IPgUnitsFromGrUnits(double gx, double gy, double& x, double& y);
 

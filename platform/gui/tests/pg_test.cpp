@@ -228,6 +228,26 @@ TEST(Plots, TitlesStayInsideTheGraphicsArea) {
     }
 }
 
+// An axis title placed at a fraction of its axis is centred there: the x title below the
+// plot area at 0.65 of its width, the y title left of it at 0.45 of its height.
+TEST(Plots, AxisTitlesStandCentredAtTheirFractionOfTheAxis) {
+    reset_model();
+    const int h = open_plot(400, 300);
+    IGrCharFont(FontSans);
+    IPgNewPlot(PgXYPlot, 1, 2);
+    IPgUnits(0, 0, 1, 1);
+    IPgArea(0.2, 0.2, 0.8, 0.8);  // pixels 80..320 across, 60..240 down
+    IPgXTitleAt("WWW", 0.65);
+    IPgYTitleAt("WWW", 0.45);
+    const Raster& r = raster_of(h);
+    const Box x = ink_box(r, {70, 245, 399, 299});
+    ASSERT_LE(x.x0, x.x1) << "no x title drawn";
+    EXPECT_NEAR((x.x0 + x.x1) / 2.0, 80 + 0.65 * 240, 3.0);
+    const Box y = ink_box(r, {0, 0, 75, 299});
+    ASSERT_LE(y.y0, y.y1) << "no y title drawn";
+    EXPECT_NEAR((y.y0 + y.y1) / 2.0, 240 - 0.45 * 180, 3.0);
+}
+
 // A title in a large font stands clear above the plot area: its descenders end above
 // the area's top line whatever the size.
 TEST(Plots, ALargeTitleClearsThePlotAreasTopLine) {
