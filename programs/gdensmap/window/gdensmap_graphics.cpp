@@ -489,8 +489,8 @@ void Draw_Section() {
             Draw_Oblique_Axes(Section_Corners);
         }
         if (!plane) {
-            gui::IPgXTitle(lab[0], gui::JustifyCentre);
-            gui::IPgYTitle(lab[1], gui::JustifyCentre);
+            gui::IPgXTitleAt(lab[0], 0.65);
+            gui::IPgYTitleAt(lab[1], 0.45);
         }
     } else if (Plot_Mode == 3) {
         // Scales on the three axes; the plot's x axis runs over the section's v, its depth

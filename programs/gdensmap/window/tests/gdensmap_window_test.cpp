@@ -327,14 +327,22 @@ TEST_F(GdensmapTest, OpeningAMapDrawsEveryPlotKindAndTheOverlaysAndLeavesTheMenu
     EXPECT_GT(band_pixels, w * h / 10);
 }
 
-// The 3-D contour view: scales on its three axes, the section's vertical variable along
-// the plot's x axis (for sections normal to z "y/b" on x, "x/a" on y) and "Density" along
-// the vertical axis, each at its place on its edge.
-TEST_F(GdensmapTest, TheThreeDimensionalViewNamesItsAxesAlongTheirEdges) {
+// The axis names of the sections: in the contour view along x at 0.65 of the axis and
+// along y at 0.45; in the 3-D contour view scales on its three axes, the section's
+// vertical variable along the plot's x axis (for sections normal to z "y/b" on x, "x/a"
+// on y) and "Density" along the vertical axis, each at its place on its edge.
+TEST_F(GdensmapTest, TheAxesOfTheSectionsAreNamedAtTheirPlaces) {
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     ASSERT_EQ(run_densmap_in(dir_), 0);
     ASSERT_EQ(run("command 40026\nfile pm1.bin\ncommand 40075\ncommand 40034\ncommand 40033\ncommand 40024\n"), 0) << screen_;
+    const auto x_names = calls("IPgXTitleAt"), y_names = calls("IPgYTitleAt");
+    ASSERT_FALSE(x_names.empty());
+    ASSERT_FALSE(y_names.empty());
+    EXPECT_EQ(text_arg(x_names[0], "text"), "x/a");
+    EXPECT_EQ(text_arg(y_names[0], "text"), "y/b");
+    EXPECT_NEAR(std::stod(text_arg(x_names[0], "at")), 0.65, 1e-9);
+    EXPECT_NEAR(std::stod(text_arg(y_names[0], "at")), 0.45, 1e-9);
     const auto axes = calls("IPg3DAxesOption");
     ASSERT_EQ(axes.size(), 2u);
     for (const std::string& l : axes)
