@@ -911,7 +911,8 @@ void Define_Plane_Dialog() {
     for (std::size_t k = 0; k < 3; ++k) {
         std::string joined;
         for (std::size_t a = 0; a < 3; ++a) {
-            const std::string piece = ft::trimmed(rt::format("(f12.4)", P[k][a]));
+            // The pieces keep their leading blanks: they stand between the values.
+            const std::string piece(ft::trim_right(rt::format("(f12.4)", P[k][a])));
             joined += (a ? "   " : "") + piece;
         }
         Plane_Point_Text[k] = ft::pad(ft::adjustl(joined), 40);

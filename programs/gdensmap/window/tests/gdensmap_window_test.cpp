@@ -367,6 +367,25 @@ TEST_F(GdensmapTest, TheAxesOfTheSectionsAreNamedAtTheirPlaces) {
     for (const std::string& l : calls("IPgTitle")) EXPECT_NE(text_arg(l, "text"), "Density");
 }
 
+// The points of an accepted plane come back at the next opening of its dialog, each
+// value in 12 columns of (f12.4), three blanks between them, left-adjusted.
+TEST_F(GdensmapTest, ThePlanesPointsComeBackInTheirColumns) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    ASSERT_EQ(run("command 40026\nfile pm1.bin\n"
+                  "command 40038\nfield 1095 0.123456 0.5 0.25\nfield 1096 1 0 0.5\nfield 1097 0 1 0\nbutton 1\n"
+                  "command 40038\nbutton 2\ncommand 40033\ncommand 40024\n"),
+              0)
+        << screen_;
+    std::vector<std::string> shown;
+    for (const std::string& l : calls("WDialogPutString"))
+        if (int_arg(l, "field") == 1095) shown.push_back(text_arg(l, "text"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "");
+    EXPECT_EQ(shown[1], "0.1235" + std::string(9, ' ') + "0.5000" + std::string(9, ' ') + "0.2500");
+}
+
 TEST_F(GdensmapTest, SettingsAreSavedAtExitAndReadAtTheNextStartAndTheDirectoryIsRemembered) {
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
