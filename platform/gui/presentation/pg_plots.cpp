@@ -328,6 +328,7 @@ void IPgKeyAll(const std::vector<std::string>& labels, std::string_view option) 
         const int n = std::min(static_cast<int>(labels.size()), d.plot_sets);
         const bool pie = option.find('P') != std::string_view::npos;
         const bool bands = option.find('U') != std::string_view::npos;
+        const bool right_texts = option.find('R') != std::string_view::npos;
         const double row = n > 0 ? std::min((bottom - top) / n, 2.2 * draw::char_height_px(*s)) : 0;
         const double sample = std::min(30.0, (right - left) * 0.35);
         const draw::Clip all = draw::whole(s->raster);
@@ -359,7 +360,8 @@ void IPgKeyAll(const std::vector<std::string>& labels, std::string_view option) 
                     draw::marker(*s, all, left + sample / 2, y, d.set_marker[m], 3.0);
                 }
             }
-            label(*s, left + sample + 6, y, text, JustifyLeft);
+            if (right_texts) label(*s, right, y, text, JustifyRight);
+            else label(*s, left + sample + 6, y, text, JustifyLeft);
         }
         ++s->revision;
     }

@@ -190,6 +190,48 @@ TEST(Plots, DataSetStylesLinesMarkersAndKeys) {
     EXPECT_GT(count(r, 0x00A000u, {0, 182, 199, 199}), 5);
 }
 
+// The key's texts with "R" end together at the right of the key area, whatever their
+// length; without it they start together after the samples.
+TEST(Plots, KeyTextsEndAtTheRightOfTheKeyAreaWithOptionR) {
+    for (const char* option : {"R", "UR", " "}) {
+        SCOPED_TRACE(option);
+        reset_model();
+        const int h = open_pixels(300, 200);
+        IGrUnits(0, 0, 1, 1);
+        IGrCharFont(FontSans);
+        IPgNewPlot(PgGridPlot, 2, 4);
+        IPgStyle(1, PgFillSolid, 0, 0, WRGB(255, 0, 1), WRGB(255, 0, 1));
+        IPgStyle(2, PgFillSolid, 0, 0, WRGB(255, 0, 1), WRGB(255, 0, 1));
+        IPgKeyArea(0.5, 0.1, 0.98, 0.9);
+        IPgKeyAll({"1.000", "100.000"}, option);
+        const Raster& r = raster_of(h);
+        // The texts are the dark ink right of the samples, one run of rows each.
+        std::vector<Box> rows;
+        bool in_row = false;
+        for (int y = 0; y < 200; ++y) {
+            bool dark = false;
+            for (int x = 190; x < 300; ++x) dark = dark || (r.at(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
+            if (dark && !in_row) rows.push_back(ink_box(r, {190, y, 299, y}));
+            if (dark) {
+                const Box b = ink_box(r, {190, y, 299, y});
+                rows.back().x0 = std::min(rows.back().x0, b.x0);
+                rows.back().x1 = std::max(rows.back().x1, b.x1);
+            }
+            in_row = dark;
+        }
+        std::string seen;
+        for (const Box& b : rows) seen += std::to_string(b.x0) + "-" + std::to_string(b.x1) + " ";
+        ASSERT_EQ(rows.size(), 2u) << seen;
+        const bool right = std::string(option).find('R') != std::string::npos;
+        if (right) {
+            EXPECT_NEAR(rows[0].x1, rows[1].x1, 1);
+            EXPECT_GE(rows[0].x1, 290);
+        } else {
+            EXPECT_NEAR(rows[0].x0, rows[1].x0, 1);
+        }
+    }
+}
+
 // A title longer than the window is narrowed to the graphics area in a scalable font and
 // starts at its left edge in the bitmap font; a short one is moved inside the area.
 TEST(Plots, TitlesStayInsideTheGraphicsArea) {
