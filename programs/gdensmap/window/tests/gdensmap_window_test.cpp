@@ -367,6 +367,20 @@ TEST_F(GdensmapTest, TheAxesOfTheSectionsAreNamedAtTheirPlaces) {
     for (const std::string& l : calls("IPgTitle")) EXPECT_NE(text_arg(l, "text"), "Density");
 }
 
+// The key of the levels: their values in (F10.3), right-justified in the key area, in
+// the contour and the filled view alike.
+TEST_F(GdensmapTest, TheLevelKeyStandsRightJustified) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    ASSERT_EQ(run("command 40026\nfile pm1.bin\ncommand 40049\ncommand 40074\ncommand 40033\ncommand 40024\n"), 0) << screen_;
+    const auto keys = calls("IPgKeyAll");
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(text_arg(keys[0], "option"), "R");
+    EXPECT_EQ(text_arg(keys[1], "option"), "UR");
+    EXPECT_EQ(int_arg(keys[0], "count"), 20);
+}
+
 // The points of an accepted plane come back at the next opening of its dialog, each
 // value in 12 columns of (f12.4), three blanks between them, left-adjusted.
 TEST_F(GdensmapTest, ThePlanesPointsComeBackInTheirColumns) {
