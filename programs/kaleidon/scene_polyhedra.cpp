@@ -164,6 +164,15 @@ void Clear_Poly_Rules() {
     Poly_Set_List.reset();
 }
 
+void Remove_Polyhedra_Group(int n) {
+    if (n < 1 || n > int(Poly_Rules.size())) return;
+    const Poly_Rule_Type& r = Poly_Rules[std::size_t(n - 1)];
+    glDeleteLists(r.list, 1);
+    for (const Polyhedron_Record& P : r.polyhedra)
+        for (unsigned l : P.lists) glDeleteLists(l, 1);
+    Poly_Rules.erase(Poly_Rules.begin() + (n - 1));
+}
+
 void Draw_Polyhedra() {
     if (Box_Changed || Cell_Changed || Symmetry_Changed)
         for (Poly_Rule_Type& r : Poly_Rules) Compile_Poly_Rule(r);

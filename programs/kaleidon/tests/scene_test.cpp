@@ -193,6 +193,62 @@ TEST_F(KaleidonScene, OctahedraAroundManganeseHaveSixVerticesAndEightFaces) {
     EXPECT_NE(text.find("POLY Mn2        COLOR 0.600 0.200 0.600 0.500          \n"), std::string::npos);
 }
 
+// A rule read back by its number: its own values and the first colour of its first set;
+// a number beyond the list gives the values of a new rule.
+TEST_F(KaleidonScene, BondRulesAreReadBackByNumber) {
+    read("lamno3_octahedra.kvs");
+    ASSERT_EQ(Bond_Rules.size(), 1u);
+    const Bond_Rule_Values r = Get_Bond_Rule(1);
+    EXPECT_EQ(r.first_name, "Mn");
+    EXPECT_EQ(r.second_name, "O");
+    EXPECT_FLOAT_EQ(r.dmin, 0.0f);
+    EXPECT_FLOAT_EQ(r.dmax, 2.3f);
+    EXPECT_FLOAT_EQ(r.radius, 1.0f);
+    EXPECT_TRUE(r.by_symbol);
+    EXPECT_FALSE(r.user_colour);
+    EXPECT_FALSE(r.hidden);
+    EXPECT_EQ(r.colour, Element_Colour("Mn"));
+    for (int n : {0, 2, 7}) {
+        const Bond_Rule_Values none = Get_Bond_Rule(n);
+        EXPECT_EQ(none.first_name, "???") << n;
+        EXPECT_EQ(none.second_name, "???") << n;
+        EXPECT_FLOAT_EQ(none.dmin, 0.0f);
+        EXPECT_FLOAT_EQ(none.dmax, 2.0f);
+        EXPECT_FLOAT_EQ(none.radius, 1.0f);
+        EXPECT_TRUE(none.by_symbol);
+        EXPECT_TRUE(none.user_colour);
+        EXPECT_FALSE(none.hidden);
+        EXPECT_EQ(none.colour, (Colour{1, 1, 1, 1}));
+    }
+}
+
+// A polyhedron rule removed by its number leaves the others in their order; a number that
+// names no rule removes nothing, and a rule made after the removal comes last.
+TEST_F(KaleidonScene, PolyhedronRulesAreRemovedByNumber) {
+    read("lamno3_octahedra.kvs");
+    ASSERT_EQ(Poly_Rules.size(), 1u);
+    New_Polyhedron_Rule("Mn2", true);
+    New_Polyhedron_Rule("Mn2", false, Colour{0.1f, 0.2f, 0.3f, 1.0f});
+    ASSERT_EQ(Poly_Rules.size(), 3u);
+    for (int n : {0, 4, -1}) {
+        Remove_Polyhedra_Group(n);
+        EXPECT_EQ(Poly_Rules.size(), 3u) << n;
+    }
+    Remove_Polyhedra_Group(2);
+    ASSERT_EQ(Poly_Rules.size(), 2u);
+    EXPECT_FALSE(Poly_Rules[0].hidden);
+    EXPECT_FLOAT_EQ(Poly_Rules[1].polyhedra[0].face_colour[0], 0.1f);
+    Remove_Polyhedra_Group(2);
+    ASSERT_EQ(Poly_Rules.size(), 1u);
+    New_Polyhedron_Rule("Mn2", true);
+    ASSERT_EQ(Poly_Rules.size(), 2u);
+    EXPECT_TRUE(Poly_Rules[1].hidden);
+    Write_Scene_File("removed.kvs", View_Quaternion);
+    const auto text = odx_test::file_text("removed.kvs");
+    EXPECT_NE(text.find("POLY Mn2        COLOR 0.600 0.200 0.600 0.500          \n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" NODISPLAY\n"), std::string::npos) << text;
+}
+
 TEST_F(KaleidonScene, MomentsInTheBoxAreTheNumpyFourierSum) {
     for (const char* name : {"lamno3_magnetic.kvs", "lamno3_dom1.kvs", "lamno3_dom2.kvs", "magnetic_spiral.kvs"}) {
         SCOPED_TRACE(name);
@@ -886,9 +942,22 @@ TEST(KaleidonElements, ASpeciesIsReadAsItsElement) {
     } cases[] = {{"O2-", "O "}, {"Ti4+", "Ti"}, {"Fe3+", "Fe"}, {"Ca2", "Ca"}, {"O", "O "}, {"Mn", "Mn"},
                  {"H1+", "H "}, {"CA", "CA"}, {"", "  "}};
     for (const auto& c : cases) EXPECT_EQ(Element_Of_Species(c.species), c.element) << c.species;
-    EXPECT_EQ(Element_Colour("O2-"), Element_Colour("O"));
-    EXPECT_FLOAT_EQ(Element_Radius("O2-"), 1.26f);
-    EXPECT_EQ(Element_Colour("Ti4+"), Element_Colour("Ti"));
+    EXPECT_EQ(Element_Colour(Element_Of_Species("O2-")), Element_Colour("O"));
+    EXPECT_FLOAT_EQ(Element_Radius(Element_Of_Species("O2-")), 1.26f);
+    EXPECT_EQ(Element_Colour(Element_Of_Species("Ti4+")), Element_Colour("Ti"));
+}
+
+// The table itself compares the two characters of the symbol exactly: a charge in them, a
+// lower-case first letter or a leading blank take the default grey and 1.0.
+TEST(KaleidonElements, TheTableTakesNoSpecies) {
+    const Colour grey{0.5f, 0.5f, 0.5f, 1.0f};
+    for (const char* s : {"O2", "O2-", "C4+", "fe", " O", "H1", "X "}) {
+        EXPECT_EQ(Element_Colour(s), grey) << s;
+        EXPECT_FLOAT_EQ(Element_Radius(s), 1.0f) << s;
+    }
+    EXPECT_FLOAT_EQ(Element_Radius("Ti"), 0.74f);
+    EXPECT_FLOAT_EQ(Element_Radius("TI"), 0.74f);
+    EXPECT_FLOAT_EQ(Element_Radius("O"), 1.26f);
 }
 
 TEST(KaleidonHull, TetrahedraCubesAndDegenerateSets) {
