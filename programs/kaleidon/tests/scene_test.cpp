@@ -884,19 +884,19 @@ TEST(KaleidonQuaternions, RoutinesOfTheView) {
     EXPECT_NEAR(Cartesian_To_Spherical({0, 0, -3})[2], -90.0f, 1e-4);
 }
 
-// The scene is drawn over the whole field (moved with the pan); the shorter side spans the
-// zoomed box, the longer one reaches further at the same scale.
-TEST(KaleidonViewport, TheWholeFieldAtTheScaleOfItsShorterSide) {
+// The viewport is a square as large as the longer side of the field, centred on the
+// shorter and moved with the pan; the view volume is the zoomed box size on both axes.
+TEST(KaleidonViewport, ASquareOfTheLongerSideCentredOnTheShorter) {
     const struct {
         int w, h, pan_x, pan_y;
         std::array<int, 4> viewport;
-        double half_x, half_y;
     } cases[] = {
-        {800, 400, 0, 0, {0, 0, 800, 400}, 20.0, 10.0},
-        {400, 800, 0, 0, {0, 0, 400, 800}, 10.0, 20.0},
-        {500, 500, 0, 0, {0, 0, 500, 500}, 10.0, 10.0},
-        {1222, 528, 0, 0, {0, 0, 1222, 528}, 10.0 * 1222 / 528, 10.0},
-        {800, 400, -30, 12, {-30, 12, 800, 400}, 20.0, 10.0},
+        {800, 400, 0, 0, {0, -200, 800, 800}},
+        {400, 800, 0, 0, {-200, 0, 800, 800}},
+        {500, 500, 0, 0, {0, 0, 500, 500}},
+        {1184, 703, 0, 0, {0, -240, 1184, 1184}},
+        {703, 1184, 0, 0, {-240, 0, 1184, 1184}},
+        {800, 400, -30, 12, {-30, -188, 800, 800}},
     };
     const float zoom = Zoom_Factor;
     const double size = Box_Size;
@@ -908,10 +908,14 @@ TEST(KaleidonViewport, TheWholeFieldAtTheScaleOfItsShorterSide) {
         Pan_Offset = {c.pan_x, c.pan_y};
         EXPECT_EQ(Scene_Viewport(), c.viewport) << c.w << " x " << c.h;
         const auto e = Scene_View_Half_Extents();
-        EXPECT_NEAR(e[0], c.half_x, 1e-9) << c.w << " x " << c.h;
-        EXPECT_NEAR(e[1], c.half_y, 1e-9) << c.w << " x " << c.h;
-        // One scale on both axes: no distortion.
-        EXPECT_NEAR(e[0] / c.w, e[1] / c.h, 1e-12);
+        EXPECT_NEAR(e[0], 10.0, 1e-9) << c.w << " x " << c.h;
+        EXPECT_NEAR(e[1], 10.0, 1e-9) << c.w << " x " << c.h;
+        // The centre of the box at the centre of the window (without a pan), within the
+        // pixel of an odd difference of the sides.
+        if (c.pan_x == 0 && c.pan_y == 0) {
+            EXPECT_LE(std::abs(2 * c.viewport[0] + c.viewport[2] - c.w), 1);
+            EXPECT_LE(std::abs(2 * c.viewport[1] + c.viewport[3] - c.h), 1);
+        }
     }
     Pan_Offset = {0, 0};
     Zoom_Factor = zoom;
