@@ -293,11 +293,11 @@ void Draw_Bonds();
 // ---- Polyhedra (52.122, 52.201, 52.202, 52.204) ----------------------------------------------
 
 // The convex hull: faces as vertex index triples, counter-clockwise seen from outside.
-// A coordination polyhedron has a few dozen vertices: points after the first
+// The points are those of the polyhedron builder's scratch: points after the first
 // Hull_Max_Vertices distinct ones are not inserted. Points closer than Hull_Merge_Distance
 // (angstrom) to an earlier one are the same vertex; a point within Hull_Plane_Tolerance of
 // a face's plane does not see the face.
-inline constexpr std::size_t Hull_Max_Vertices = 64;
+inline constexpr std::size_t Hull_Max_Vertices = 1000;
 inline constexpr float Hull_Merge_Distance = 1e-3f;
 inline constexpr float Hull_Plane_Tolerance = 1e-4f;
 struct Hull_Result {

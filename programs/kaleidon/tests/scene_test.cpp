@@ -654,9 +654,9 @@ void expect_closed_convex(const std::vector<Vec3>& points, const Hull_Result& h,
 }
 
 // A cell at the edge's lower bound puts every oxygen image of the 27 cells within the bond
-// range of manganese: the polyhedron is the shell of its nearest distinct neighbours,
-// closed and convex, at every position.
-TEST_F(KaleidonScene, APolyhedronOfACrowdedShellKeepsItsNearestNeighbours) {
+// range of manganese: the polyhedron at every position is the hull of all its bonded
+// neighbours (one per oxygen image within the range), closed and convex.
+TEST_F(KaleidonScene, APolyhedronOfACrowdedShellHullsEveryBondedNeighbour) {
     if (!gui::gl_available()) GTEST_SKIP() << "no OpenGL context";
     std::ofstream("crowded.kvs") << "SPACEG P n m a\nCELL 1 1.1 1.2 90 90 90\n"
                                     "ATOM La1 La 0.04866 0.25000 -0.00803\nATOM Mn2 Mn 0.00000 0.00000 0.50000\n"
@@ -667,20 +667,29 @@ TEST_F(KaleidonScene, APolyhedronOfACrowdedShellKeepsItsNearestNeighbours) {
     ASSERT_EQ(Poly_Rules.size(), 1u);
     const Polyhedron_Record& p = Poly_Rules[0].polyhedra[0];
     ASSERT_EQ(p.centres.size(), 4u);
+    std::vector<Vec3> oxygens;
+    for (const Scene_Atom_Type& o : Atoms_With_Symbol("O"))
+        for (const Vec3& q : o.positions) oxygens.push_back(q);
     for (std::size_t i = 0; i < p.centres.size(); ++i) {
-        ASSERT_EQ(p.vertices[i].size(), Hull_Max_Vertices);
+        // The oxygen images of the neighbouring cells within 2.3 A of this centre.
+        std::size_t within = 0;
+        const Vec3 c = Frac_To_Cart(p.centres[i]);
+        for (const Vec3& q : oxygens)
+            for (int tx = -1; tx <= 1; ++tx)
+                for (int ty = -1; ty <= 1; ++ty)
+                    for (int tz = -1; tz <= 1; ++tz) {
+                        const Vec3 w = Frac_To_Cart({q[0] + float(tx), q[1] + float(ty), q[2] + float(tz)});
+                        const float d = Vector_Length({w[0] - c[0], w[1] - c[1], w[2] - c[2]});
+                        if (d > 0.01f && d <= 2.3f) ++within;
+                    }
+        ASSERT_GT(within, 64u);
+        ASSERT_EQ(p.vertices[i].size(), within);
         std::vector<Vec3> cart;
         for (const Vec3& v : p.vertices[i]) cart.push_back(Frac_To_Cart(v));
-        // The nearest: no oxygen image left out lies nearer than the farthest kept.
-        const Vec3 c = Frac_To_Cart(p.centres[i]);
-        float farthest = 0;
-        for (const Vec3& v : cart) farthest = std::max(farthest, Vector_Length({v[0] - c[0], v[1] - c[1], v[2] - c[2]}));
-        EXPECT_LT(farthest, 1.5f);
-        expect_closed_convex(cart, Convex_Hull(cart), 2 * Hull_Max_Vertices - 4, "centre " + std::to_string(i));
+        expect_closed_convex(cart, Convex_Hull(cart), 2 * within - 4, "centre " + std::to_string(i));
     }
 }
 
-// A molecule whose atoms lie far out gives no box of its extent.
 TEST_F(KaleidonScene, AMoleculeBeyondTheBoxRangeKeepsTheStartBox) {
     std::ofstream("far.kvs") << "MOLECULE\nCELL 5 5 5 90 90 90\nATOM C1 C 0 0 0\nATOM C2 C 2e7 0 0\n";
     Read_Scene_File("far.kvs");
