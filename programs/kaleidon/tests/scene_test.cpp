@@ -998,6 +998,24 @@ TEST(KaleidonHull, TetrahedraCubesAndDegenerateSets) {
     EXPECT_EQ(flat.faces.size(), 2u);
 }
 
+// The faces and edges come in the order of their rings: the seed's twin first, then the cone
+// faces of the horizon edges in edge order; the edges with the seed's three (their end
+// points rewritten by the twin) before the cone edges.
+TEST(KaleidonHull, FacesAndEdgesInTheOrderOfTheirRings) {
+    const Hull_Result t = Convex_Hull({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    EXPECT_FALSE(t.error);
+    EXPECT_EQ(t.message, "No error in chull3D");
+    const std::vector<std::array<int, 3>> faces{{2, 1, 0}, {2, 0, 3}, {0, 1, 3}, {1, 2, 3}};
+    const std::vector<std::array<int, 2>> edges{{0, 2}, {1, 0}, {2, 1}, {0, 3}, {2, 3}, {1, 3}};
+    EXPECT_EQ(t.faces, faces);
+    EXPECT_EQ(t.edges, edges);
+    // The fourth point off the seed's plane is inserted first: here the last of five.
+    const Hull_Result p = Convex_Hull({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}});
+    EXPECT_FALSE(p.error);
+    EXPECT_EQ(p.faces.size(), 6u);
+    EXPECT_EQ(p.faces.front(), (std::array<int, 3>{2, 1, 0}));
+}
+
 // Sets that break a hull without tolerances: a grid whose every face is covered by
 // coplanar points, repeats and near-repeats, points off by rounding, points that are not
 // numbers, and hundreds of points. Each gives a closed convex hull of the set.
