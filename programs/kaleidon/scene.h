@@ -288,6 +288,8 @@ std::vector<std::string> Bond_Names_List();
 std::vector<Segment> Bond_Box_Segments(const Bond_Rule_Type& rule);
 void Compile_Bond_Rule(Bond_Rule_Type& rule);
 void Compile_Bond_Set();
+// Every rule's list compiled again, only while Box_Changed is set.
+void Compile_All_Bonds();
 void Draw_Bonds();
 
 // ---- Polyhedra (52.122, 52.201, 52.202, 52.204) ----------------------------------------------

@@ -198,9 +198,13 @@ void Compile_Bond_Set() {
     glEndList();
 }
 
+void Compile_All_Bonds() {
+    if (!Box_Changed) return;
+    for (Bond_Rule_Type& r : Bond_Rules) Compile_Bond_Rule(r);
+}
+
 void Draw_Bonds() {
-    if (Box_Changed)
-        for (Bond_Rule_Type& r : Bond_Rules) Compile_Bond_Rule(r);
+    Compile_All_Bonds();
     if (Bond_Set_List) glCallList(*Bond_Set_List);
 }
 
