@@ -228,16 +228,8 @@ void Show_Selected_Bond() {
     gui::WDialogSelect(112);
     std::string text;
     const int n = selection(1139, text);
-    const bool real_rule = n >= 1 && n <= int(Bond_Rules.size());
-    Bond_Rule_Type none;
-    none.first_name = none.second_name = "???";
-    none.dmin = 0;
-    none.dmax = 2.0f;
-    none.radius = 1.0f;
-    none.by_symbol = true;
-    none.user_colour = true;
-    const Bond_Rule_Type& r = real_rule ? Bond_Rules[std::size_t(n - 1)] : none;
-    const Colour c = real_rule && !r.sets.empty() ? r.sets[0].colour1 : Colour{1, 1, 1, 1};
+    const Bond_Rule_Values r = Get_Bond_Rule(n);
+    const Colour& c = r.colour;
     gui::WDialogSelect(115);
     gui::WDialogPutRadioButton(r.by_symbol ? 1144 : 1145);
     gui::WDialogPutString(1168, r.first_name);

@@ -271,6 +271,15 @@ void New_Bond_By_Label(std::string_view first, std::string_view second, float dm
 void New_Bond_By_Symbol(std::string_view first, std::string_view second, float dmin, float dmax, float radius,
                         bool hidden, const std::optional<Colour>& colour = std::nullopt);
 void Delete_Bond_Rule(int n);
+// The n-th rule (1-based) with the first colour of its first segment set; without one the
+// names "???", dmin 0, dmax 2.0, radius 1.0, by symbol, a user colour of white, shown.
+struct Bond_Rule_Values {
+    std::string first_name, second_name;
+    float dmin = 0.0f, dmax = 2.0f, radius = 1.0f;
+    bool by_symbol = true, user_colour = true, hidden = false;
+    Colour colour{1, 1, 1, 1};
+};
+Bond_Rule_Values Get_Bond_Rule(int n);
 void Clear_Bond_Rules();
 void Set_All_Bonds_Hidden(bool hidden);
 std::vector<Bond_Segment_Set> Bonds_Of_Centre(std::string_view name);
@@ -279,16 +288,18 @@ std::vector<std::string> Bond_Names_List();
 std::vector<Segment> Bond_Box_Segments(const Bond_Rule_Type& rule);
 void Compile_Bond_Rule(Bond_Rule_Type& rule);
 void Compile_Bond_Set();
+// Every rule's list compiled again, only while Box_Changed is set.
+void Compile_All_Bonds();
 void Draw_Bonds();
 
 // ---- Polyhedra (52.122, 52.201, 52.202, 52.204) ----------------------------------------------
 
 // The convex hull: faces as vertex index triples, counter-clockwise seen from outside.
-// A coordination polyhedron has a few dozen vertices: points after the first
+// The points are those of the polyhedron builder's scratch: points after the first
 // Hull_Max_Vertices distinct ones are not inserted. Points closer than Hull_Merge_Distance
 // (angstrom) to an earlier one are the same vertex; a point within Hull_Plane_Tolerance of
 // a face's plane does not see the face.
-inline constexpr std::size_t Hull_Max_Vertices = 64;
+inline constexpr std::size_t Hull_Max_Vertices = 1000;
 inline constexpr float Hull_Merge_Distance = 1e-3f;
 inline constexpr float Hull_Plane_Tolerance = 1e-4f;
 struct Hull_Result {
@@ -311,6 +322,9 @@ void New_Polyhedron_Rule(std::string_view label, bool hidden, const std::optiona
 void Compile_Poly_Rule(Poly_Rule_Type& rule);
 void Compile_Poly_Set();
 void Clear_Poly_Rules();
+// Removes the n-th rule (1-based) with its lists; nothing when there is none. The combined
+// list is not recompiled.
+void Remove_Polyhedra_Group(int n);
 void Draw_Polyhedra();
 
 // ---- Magnetic (52.123, 52.124, 52.125) ----------------------------------------------------

@@ -90,6 +90,25 @@ void Delete_Bond_Rule(int n) {
     Bond_Rules.erase(Bond_Rules.begin() + (n - 1));
 }
 
+Bond_Rule_Values Get_Bond_Rule(int n) {
+    Bond_Rule_Values v;
+    if (n < 1 || n > int(Bond_Rules.size())) {
+        v.first_name = v.second_name = "???";
+        return v;
+    }
+    const Bond_Rule_Type& r = Bond_Rules[std::size_t(n - 1)];
+    v.first_name = r.first_name;
+    v.second_name = r.second_name;
+    v.dmin = r.dmin;
+    v.dmax = r.dmax;
+    v.radius = r.radius;
+    v.by_symbol = r.by_symbol;
+    v.user_colour = r.user_colour;
+    v.hidden = r.hidden;
+    if (!r.sets.empty()) v.colour = r.sets[0].colour1;
+    return v;
+}
+
 void Clear_Bond_Rules() {
     for (const Bond_Rule_Type& r : Bond_Rules) glDeleteLists(r.list, 1);
     Bond_Rules.clear();
@@ -179,9 +198,13 @@ void Compile_Bond_Set() {
     glEndList();
 }
 
+void Compile_All_Bonds() {
+    if (!Box_Changed) return;
+    for (Bond_Rule_Type& r : Bond_Rules) Compile_Bond_Rule(r);
+}
+
 void Draw_Bonds() {
-    if (Box_Changed)
-        for (Bond_Rule_Type& r : Bond_Rules) Compile_Bond_Rule(r);
+    Compile_All_Bonds();
     if (Bond_Set_List) glCallList(*Bond_Set_List);
 }
 

@@ -107,8 +107,11 @@ constexpr Element_Row element_table[] = {
     {"Rn", 0.35f, 0.35f, 0.59f, 1.20f},
 };
 
+// The row of a two-character symbol, compared exactly: "O " or "Fe" and "FE"; a shorter
+// text is blank-padded.
 const Element_Row* element_row(std::string_view symbol) {
-    std::string s = Element_Of_Species(symbol);
+    std::string s(symbol.substr(0, std::min<std::size_t>(2, symbol.size())));
+    s.resize(2, ' ');
     for (const Element_Row& e : element_table) {
         const std::string_view name = e.symbol;
         if (name.size() == 1) {

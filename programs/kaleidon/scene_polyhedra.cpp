@@ -19,40 +19,6 @@ bool zero_segment(const Segment& s) {
     return true;
 }
 
-// A shell of more than Hull_Max_Vertices points (a long bond range, or a cell of a fraction
-// of an angstrom whose every image is in range) keeps its distinct points nearest the
-// centre, in the order found: the coordination polyhedron, not the whole cloud.
-void nearest_shell(const Vec3& centre, std::vector<Vec3>& vertices) {
-    if (vertices.size() <= Hull_Max_Vertices) return;
-    const Vec3 c = Frac_To_Cart(centre);
-    struct Candidate {
-        std::size_t at;
-        Vec3 cartesian;
-        float distance;
-    };
-    std::vector<Candidate> found;
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        const Vec3 w = Frac_To_Cart(vertices[i]);
-        const float r = Vector_Length({w[0] - c[0], w[1] - c[1], w[2] - c[2]});
-        if (std::isfinite(r)) found.push_back({i, w, r});
-    }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Candidate& x, const Candidate& y) { return x.distance < y.distance; });
-    std::vector<Candidate> shell;
-    for (const Candidate& f : found) {
-        if (shell.size() == Hull_Max_Vertices) break;
-        const bool repeat = std::any_of(shell.begin(), shell.end(), [&](const Candidate& d) {
-            return Vector_Length({f.cartesian[0] - d.cartesian[0], f.cartesian[1] - d.cartesian[1],
-                                  f.cartesian[2] - d.cartesian[2]}) < Hull_Merge_Distance;
-        });
-        if (!repeat) shell.push_back(f);
-    }
-    std::sort(shell.begin(), shell.end(), [](const Candidate& x, const Candidate& y) { return x.at < y.at; });
-    std::vector<Vec3> kept;
-    for (const Candidate& d : shell) kept.push_back(vertices[d.at]);
-    vertices = std::move(kept);
-}
-
 }  // namespace
 
 std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, bool draw_edges,
@@ -86,7 +52,6 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
                     const Vec3 d{c[0] - g[0], c[1] - g[1], c[2] - g[2]};
                     if (Vector_Length(d) < 1e-5f && vertices.size() < vertex_room) vertices.push_back({g[3], g[4], g[5]});
                 }
-            nearest_shell(c, vertices);
             if (p == 0) P.vertex_count = int(vertices.size());
             last_count = int(vertices.size());
             std::vector<Vec3> cartesian;
@@ -162,6 +127,15 @@ void Clear_Poly_Rules() {
     Poly_Rules.clear();
     if (Poly_Set_List) glDeleteLists(*Poly_Set_List, 1);
     Poly_Set_List.reset();
+}
+
+void Remove_Polyhedra_Group(int n) {
+    if (n < 1 || n > int(Poly_Rules.size())) return;
+    const Poly_Rule_Type& r = Poly_Rules[std::size_t(n - 1)];
+    glDeleteLists(r.list, 1);
+    for (const Polyhedron_Record& P : r.polyhedra)
+        for (unsigned l : P.lists) glDeleteLists(l, 1);
+    Poly_Rules.erase(Poly_Rules.begin() + (n - 1));
 }
 
 void Draw_Polyhedra() {

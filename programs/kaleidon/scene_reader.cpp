@@ -385,7 +385,7 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
                 ext_min[std::size_t(i)] = std::min(ext_min[std::size_t(i)], v);
                 ext_max[std::size_t(i)] = std::max(ext_max[std::size_t(i)], v);
             }
-            if (!has(key, "RADIUS")) current_radius = Element_Radius(w[1]);
+            if (!has(key, "RADIUS")) current_radius = Element_Radius(Element_Of_Species(w[1]));
             New_Atom(w[0], w[1], {x, y, z}, 0.5f, current_radius, hidden, colour());
         }
     }
@@ -590,14 +590,14 @@ void Reader::matom(const std::string& line, const std::string& key) {
         m_symbol = symbol;
         m_position = {x, y, z};
     }
-    if (!has(key, "COLOR")) Current_Colour = Element_Colour(symbol);
+    if (!has(key, "COLOR")) Current_Colour = Element_Colour(Element_Of_Species(symbol));
     if (atoms_read == 0 && read) {
         for (int i = 0; i < 3; ++i) {
             const float v = i == 0 ? x : i == 1 ? y : z;
             ext_min[std::size_t(i)] = std::min(ext_min[std::size_t(i)], v);
             ext_max[std::size_t(i)] = std::max(ext_max[std::size_t(i)], v);
         }
-        if (!has(key, "RADIUS")) current_radius = Element_Radius(symbol);
+        if (!has(key, "RADIUS")) current_radius = Element_Radius(Element_Of_Species(symbol));
         New_Atom(label, symbol, {x, y, z}, 0.5f, current_radius, hidden,
                  has(key, "COLOR") ? std::optional<Colour>(Current_Colour) : std::nullopt);
     }
@@ -722,7 +722,7 @@ void read_cif(const std::string& path, Quaternion* view) {
     for (int i = 0; i < atoms.N_Atoms && i < int(atoms.Atoms.size()); ++i) {
         const odx::Atom_Type& a = atoms.Atoms[std::size_t(i)];
         const std::string symbol = odx::ftext::trimmed(a.Chem_Symbol);
-        New_Atom(odx::ftext::trimmed(a.Label), symbol, a.Coords, 0.5f, Element_Radius(symbol), false);
+        New_Atom(odx::ftext::trimmed(a.Label), symbol, a.Coords, 0.5f, Element_Radius(Element_Of_Species(symbol)), false);
     }
 }
 

@@ -161,16 +161,20 @@ void Init_Scene_Graphics() {
     gui::WglTextFont(gui::FontSans, 0, 0.1f);
 }
 
-// The whole field, moved with the pan: the scene is drawn over all of it.
-std::array<int, 4> Scene_Viewport() { return {Pan_Offset[0], Pan_Offset[1], View_Width, View_Height}; }
+// A square as large as the longer side of the field, centred on the shorter and moved with
+// the pan: the picture is never distorted, and what falls beyond the shorter side is cut.
+std::array<int, 4> Scene_Viewport() {
+    const int s = std::max(View_Width, View_Height), m = std::min(View_Width, View_Height);
+    const int o = (m - s) / 2;
+    if (View_Width >= View_Height) return {Pan_Offset[0], o + Pan_Offset[1], s, s};
+    return {o + Pan_Offset[0], Pan_Offset[1], s, s};
+}
 
-// Half the width and height of the view volume: the shorter side of the field spans the
-// zoomed box size, so that the whole box shows undistorted at the default zoom, and the
-// longer side reaches as far as it is long.
+// Half the width and height of the view volume: the zoomed box size on both axes of the
+// square viewport, so that at zoom 1 the box's largest extent fills half of it.
 std::array<double, 2> Scene_View_Half_Extents() {
     const double h = double(Zoom_Factor) * Box_Size;
-    const double w = std::max(1, View_Width), t = std::max(1, View_Height);
-    return w >= t ? std::array<double, 2>{h * w / t, h} : std::array<double, 2>{h, h * t / w};
+    return {h, h};
 }
 
 void Redraw_Scene(bool swap) {

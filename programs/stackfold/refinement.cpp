@@ -28,7 +28,7 @@ bool in_range(int v, int hi) { return v >= 1 && v <= hi; }
 // The spectrum of the calculation grid at the observed abscissae moved by the
 // aberrations, 2theta' = 2theta - zero - sycos cos(theta) - sysin sin(2theta) (degrees),
 // through a natural cubic spline; the values replace the first npts of the spectrum.
-void Interpolate_Calculated_Pattern(const odx::Diffraction_Pattern& pattern) {
+void interpolate_at(const odx::Diffraction_Pattern& pattern) {
     const Stacking_Model_Type& s = Stacking_Model;
     const Spectrum_Grid grid = Powder_Spectrum_Grid();
     const int n = grid.points;
@@ -49,7 +49,95 @@ void Interpolate_Calculated_Pattern(const odx::Diffraction_Pattern& pattern) {
     }
 }
 
+// The Chebyshev background at point j of the pattern: t = 2 (x - xm)/(xN - x), the distance
+// to the last point, clipped to [-1, 1] (1 at the last point itself).
+float chebyshev_at(const odx::Diffraction_Pattern& pattern, int j) {
+    const Stacking_Model_Type& s = Stacking_Model;
+    const int npts = pattern.npts;
+    const float x1 = pattern.x[0], xN = pattern.x[std::size_t(npts - 1)], xm = 0.5f * (x1 + xN);
+    const float den = xN - pattern.x[std::size_t(j)];
+    float t = den == 0.0f ? 1.0f : 2.0f * (pattern.x[std::size_t(j)] - xm) / den;
+    t = std::clamp(t, -1.0f, 1.0f);
+    const float theta = std::acos(t);
+    float b = s.cheb_coeff[0];
+    for (int k = 2; k <= s.n_cheb_coeff; ++k) b += s.cheb_coeff[std::size_t(k - 1)] * std::cos(k * theta);
+    return b;
+}
+
 }  // namespace
+
+void Interpolate_Calculated_Pattern() { interpolate_at(observed_pattern); }
+
+void Chebyshev_Background(std::vector<float>& b) {
+    const int npts = observed_pattern.npts;
+    b.assign(std::size_t(std::max(npts, 0)), 0.0f);
+    for (int j = 0; j < npts; ++j) b[std::size_t(j)] = chebyshev_at(observed_pattern, j);
+}
+
+void Calculate_Model_Pattern(std::span<const float> values, bool& ok) {
+    Apply_Refined_Values(values);
+    const bool first = cost_evaluations == 0;
+    ok = true;
+    if (ok && (first || refine_alpha)) ok = GET_G();
+    if (ok && random_sequence && (first || refine_alpha || refine_num_layers)) ok = GETLAY();
+    if (ok && (first || refine_cell)) Calc_Reciprocal_Constants();
+    if (ok && first) Init_Transition_Factors();
+    if (ok && (first || refine_transitions || refine_cell || refine_alpha || refine_num_layers || refine_biso)) OPTIMZ(structure_file, ok);
+    if (ok) {
+        if (input_flags[13]) {
+            Calc_Spectrum_TCH(structure_file, output_file, ok);
+        } else {
+            GOSPEC(structure_file, output_file, ok);
+        }
+    }
+    // Aberrations move the observed points off the calculation grid (powder patterns).
+    if (ok && aberrations_active && !input_flags[13]) Interpolate_Calculated_Pattern();
+}
+
+void Join_Streak_Patterns(const std::vector<odx::Diffraction_Pattern>& streaks, odx::Diffraction_Pattern& joined,
+                          std::vector<int>& start, std::vector<double>& step) {
+    const std::size_t n = streaks.size();
+    start.assign(n + 1, 1);
+    step.assign(n, 0.0);
+    int total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const odx::Diffraction_Pattern& p = streaks[i];
+        start[i] = total + 1;
+        total += p.npts;
+        if (p.npts > 1) step[i] = (double(p.x[std::size_t(p.npts - 1)]) - p.x[0]) / (p.npts - 1);
+    }
+    start[n] = total;
+    joined = odx::Diffraction_Pattern{};
+    odx::Allocate_Diffraction_Pattern(joined, total);
+    for (std::size_t i = 0; i < n; ++i) {
+        const odx::Diffraction_Pattern& p = streaks[i];
+        const std::size_t first = std::size_t(start[i] - 1);
+        for (int j = 0; j < p.npts; ++j) {
+            joined.x[first + std::size_t(j)] = p.x[std::size_t(j)];
+            joined.y[first + std::size_t(j)] = p.y[std::size_t(j)];
+            joined.sigma[first + std::size_t(j)] = p.sigma.size() > std::size_t(j) ? p.sigma[std::size_t(j)] : 0.0f;
+        }
+    }
+}
+
+void Split_Streak_Patterns(const odx::Diffraction_Pattern& joined, std::vector<odx::Diffraction_Pattern>& streaks,
+                           const std::vector<int>& start) {
+    const std::size_t n = start.empty() ? 0 : start.size() - 1;
+    streaks.assign(n, odx::Diffraction_Pattern{});
+    for (std::size_t i = 0; i < n; ++i) {
+        // The last streak runs to the last point, start[n], inclusive.
+        const int count = i + 1 < n ? start[i + 1] - start[i] : start[n] - start[i] + 1;
+        odx::Diffraction_Pattern& p = streaks[i];
+        odx::Allocate_Diffraction_Pattern(p, std::max(count, 0));
+        p.ycalc.assign(std::size_t(std::max(count, 0)), 0.0f);
+        for (int j = 0; j < count; ++j) {
+            const std::size_t at = std::size_t(start[i] - 1 + j);
+            if (at < joined.x.size()) p.x[std::size_t(j)] = joined.x[at];
+            if (at < joined.y.size()) p.y[std::size_t(j)] = joined.y[at];
+            if (at < joined.ycalc.size()) p.ycalc[std::size_t(j)] = joined.ycalc[at];
+        }
+    }
+}
 
 Spectrum_Grid Powder_Spectrum_Grid() {
     const Engine_Model_Type& e = Engine_Model;
@@ -170,16 +258,7 @@ void Profile_Residuals(odx::Diffraction_Pattern& pattern, std::span<float> fvec,
         pattern.ycalc[std::size_t(j)] = scale * float(broadened_spectrum[std::size_t(j)]) + bgr;
     }
     if (!streaks && s.bgr_chebychev && npts > 0) {
-        const float x1 = pattern.x[0], xN = pattern.x[std::size_t(npts - 1)], xm = 0.5f * (x1 + xN);
-        for (int j = 0; j < npts; ++j) {
-            const float den = xN - pattern.x[std::size_t(j)];
-            float t = den == 0.0f ? 1.0f : 2.0f * (pattern.x[std::size_t(j)] - xm) / den;
-            t = std::clamp(t, -1.0f, 1.0f);
-            const float theta = std::acos(t);
-            float b = s.cheb_coeff[0];
-            for (int k = 2; k <= s.n_cheb_coeff; ++k) b += s.cheb_coeff[std::size_t(k - 1)] * std::cos(k * theta);
-            pattern.ycalc[std::size_t(j)] += b;
-        }
+        for (int j = 0; j < npts; ++j) pattern.ycalc[std::size_t(j)] += chebyshev_at(pattern, j);
     }
     double A0 = 0.0;
     for (std::size_t i = 0; i < std::size_t(spectrum_capacity); ++i) A0 += broadened_spectrum[i];
@@ -244,23 +323,8 @@ void Stacking_Cost_Function(int /*m*/, int n, std::span<const float> x, std::spa
             s.parameter_vector[std::size_t(j)] = x[std::size_t(j)];
         }
     }
-    Apply_Refined_Values(std::span<const float>(entry_values.data(), std::size_t(s.n_refined)));
-    const bool first = cost_evaluations == 0;
     bool ok = true;
-    if (ok && (first || refine_alpha)) ok = GET_G();
-    if (ok && random_sequence && (first || refine_alpha || refine_num_layers)) ok = GETLAY();
-    if (ok && (first || refine_cell)) Calc_Reciprocal_Constants();
-    if (ok && first) Init_Transition_Factors();
-    if (ok && (first || refine_transitions || refine_cell || refine_alpha || refine_num_layers || refine_biso)) OPTIMZ(structure_file, ok);
-    if (ok) {
-        if (input_flags[13]) {
-            Calc_Spectrum_TCH(structure_file, output_file, ok);
-        } else {
-            GOSPEC(structure_file, output_file, ok);
-        }
-    }
-    // Aberrations move the observed points off the calculation grid (powder patterns).
-    if (ok && aberrations_active && !input_flags[13]) Interpolate_Calculated_Pattern(observed_pattern);
+    Calculate_Model_Pattern(std::span<const float>(entry_values.data(), std::size_t(s.n_refined)), ok);
     float r_factor = 0.0f;
     if (iflag == 1) {
         for (int i = 0; i < Engine_Model.n_layers; ++i) {

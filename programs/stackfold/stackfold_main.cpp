@@ -117,26 +117,14 @@ bool join_streaks() {
             streak_dl[std::size_t(i)] = p.npts > 1 ? (double(p.x[std::size_t(p.npts - 1)]) - p.x[0]) / (p.npts - 1) : 0.0;
         }
     }
-    streak_start.assign(std::size_t(n_streaks + 1), 1);
-    for (int i = 1; i < n_streaks; ++i) streak_start[std::size_t(i)] = streak_start[std::size_t(i - 1)] + streak_patterns[std::size_t(i - 1)].npts;
     long long total = 0;
     for (const auto& p : streak_patterns) total += p.npts;
     if (total > spectrum_capacity) {
         rt::write(6, "(a)", " => ERROR: The streaks hold " + std::to_string(total) + " points, the spectrum at most 200001");
         return false;
     }
-    streak_start[std::size_t(n_streaks)] = int(total);
-    observed_pattern = odx::Diffraction_Pattern{};
-    odx::Allocate_Diffraction_Pattern(observed_pattern, int(total));
-    for (int i = 0; i < n_streaks; ++i) {
-        const odx::Diffraction_Pattern& p = streak_patterns[std::size_t(i)];
-        const int first = streak_start[std::size_t(i)] - 1;
-        for (int j = 0; j < p.npts; ++j) {
-            observed_pattern.x[std::size_t(first + j)] = p.x[std::size_t(j)];
-            observed_pattern.y[std::size_t(first + j)] = p.y[std::size_t(j)];
-            observed_pattern.sigma[std::size_t(first + j)] = p.sigma.size() > std::size_t(j) ? p.sigma[std::size_t(j)] : 0.0f;
-        }
-    }
+    std::vector<double> steps;
+    Join_Streak_Patterns(streak_patterns, observed_pattern, streak_start, steps);
     n_points = int(total);
     Engine_Model_Type& e = Engine_Model;
     e.n_points = int(total);

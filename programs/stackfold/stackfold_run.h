@@ -51,6 +51,22 @@ void Apply_Final_Shifts(const odx::LSQ_State_Type& state);
 // false, with nothing written, when code_new.stkd cannot be read.
 bool Replace_Stkd_With_New(const std::string& code);
 void Stacking_Cost_Function(int m, int n, std::span<const float> x, std::span<float> fvec, int& iflag);
+// One evaluation of the model without residuals: the values of the refined-parameter list
+// applied, the engine prepared as the refined kinds ask, the spectrum computed and, with
+// aberrations, interpolated at the observed points; ok false when an engine step fails.
+void Calculate_Model_Pattern(std::span<const float> values, bool& ok);
+// The Chebyshev background of the observed points (c1 + sum over k >= 2 of c_k T_k).
+void Chebyshev_Background(std::vector<float>& b);
+// The calculated spectrum at the observed points moved by the aberrations.
+void Interpolate_Calculated_Pattern();
+// The streaks end to end in one pattern (x, y and sigma): start[i] is the first joined point
+// of streak i+1 (1-based), start[n] the last point; step[i] the l step of streak i+1.
+void Join_Streak_Patterns(const std::vector<odx::Diffraction_Pattern>& streaks, odx::Diffraction_Pattern& joined,
+                          std::vector<int>& start, std::vector<double>& step);
+// The reverse: the streaks re-created with the point counts of start, each with x, y and
+// ycalc of its range of the joined pattern.
+void Split_Streak_Patterns(const odx::Diffraction_Pattern& joined, std::vector<odx::Diffraction_Pattern>& streaks,
+                           const std::vector<int>& start);
 void Profile_Residuals(odx::Diffraction_Pattern& pattern, std::span<float> fvec, float& chi2, float& r_factor);
 
 }  // namespace stackfold

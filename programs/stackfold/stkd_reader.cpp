@@ -759,8 +759,8 @@ void Read_Transitions_Section(bool& ok) {
             } else {
                 ++to;
             }
-            // The tables hold 20 layer types.
-            if (from > n || from > 20) return fail_with("ERROR: more LT lines than pairs of layer types", ok);
+            // LT lines beyond the n x n pairs fill pairs of no layer type; the tables hold 20.
+            if (from > 20) return fail_with("ERROR: more LT lines than the 20 layer types of the tables", ok);
             const std::vector<std::string> w = words_of(kl.rest);
             auto& vals = transition_values[pair_slot(from, to)];
             odx::Reset_String_Error();
@@ -825,10 +825,21 @@ void Read_Transitions_Section(bool& ok) {
                     return fail_with("ERROR reading table of probabilities. Number of columns is not equal to n_layers.", ok);
                 }
                 for (int c = 1; c <= n; ++c) {
-                    float v = 0.0f;
-                    Read_Real_Or_Fraction(w[std::size_t(c - 1)], v);
                     const std::size_t t = std::size_t(c - 1), f = std::size_t(row - 1);
                     auto& vals = transition_values[pair_slot(row, c)];
+                    // An unreadable word leaves the value of the pair as it was.
+                    float v = 0.0f;
+                    switch (kind) {
+                        case 1: case 2: case 3: v = m.r_vector[t][f][std::size_t(kind - 1)]; break;
+                        case 4: v = m.alpha[t][f]; break;
+                        case 5: v = m.fw11[t][f]; break;
+                        case 6: v = m.fw22[t][f]; break;
+                        case 7: v = m.fw33[t][f]; break;
+                        case 8: v = m.fw12[t][f]; break;
+                        case 9: v = m.fw13[t][f]; break;
+                        default: v = m.fw23[t][f]; break;
+                    }
+                    Read_Real_Or_Fraction(w[std::size_t(c - 1)], v);
                     switch (kind) {
                         case 1: case 2: case 3: m.r_vector[t][f][std::size_t(kind - 1)] = v; vals[std::size_t(kind)] = v; break;
                         case 4: m.alpha[t][f] = v; vals[0] = v; break;

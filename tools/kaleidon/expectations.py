@@ -12,8 +12,8 @@
   the box;
 - projection: the pixel centres of the spheres (every image in the box) of projection.kvs and
   edges.kvs in the exported 600 x 480 picture and in drawing fields of 1224 x 528 and
-  1184 x 703 pixels (the square viewport as large as the shorter side, centred on the
-  longer), for an orthographic view of half-width Box_Size about the box centre, turned by
+  1184 x 703 pixels (the square viewport as large as the longer side, centred on the
+  shorter), for an orthographic view of half-width Box_Size about the box centre, turned by
   the file's ROTAX rotation (Rodrigues' formula; none without one).
 
 Run with Debian's python3 from the source tree's root; writes
@@ -219,9 +219,9 @@ def main():
             # The exported picture, then the drawing field of the main window as the kit lays it
             # out (widened to the toolbars) and after a resize of the window to 1200 x 860.
             for kind, width, height in (("pixel", 600, 480), ("field", 1224, 528), ("field", 1184, 703)):
-                size = min(width, height)
-                o = (max(width, height) - size) // 2
-                ox, oy = (o, 0) if width >= height else (0, o)
+                size = max(width, height)
+                o = int((min(width, height) - size) / 2)  # truncated toward zero
+                ox, oy = (0, o) if width >= height else (o, 0)
                 for a, q in sorted(all_images, key=lambda x: (x[0]["label"], *np.round(x[1], 4))):
                     v = R @ (frac_to_cart(f["cell"], q) - centre)
                     px = ox + (v[0] / h + 1) / 2 * size

@@ -193,6 +193,62 @@ TEST_F(KaleidonScene, OctahedraAroundManganeseHaveSixVerticesAndEightFaces) {
     EXPECT_NE(text.find("POLY Mn2        COLOR 0.600 0.200 0.600 0.500          \n"), std::string::npos);
 }
 
+// A rule read back by its number: its own values and the first colour of its first set;
+// a number beyond the list gives the values of a new rule.
+TEST_F(KaleidonScene, BondRulesAreReadBackByNumber) {
+    read("lamno3_octahedra.kvs");
+    ASSERT_EQ(Bond_Rules.size(), 1u);
+    const Bond_Rule_Values r = Get_Bond_Rule(1);
+    EXPECT_EQ(r.first_name, "Mn");
+    EXPECT_EQ(r.second_name, "O");
+    EXPECT_FLOAT_EQ(r.dmin, 0.0f);
+    EXPECT_FLOAT_EQ(r.dmax, 2.3f);
+    EXPECT_FLOAT_EQ(r.radius, 1.0f);
+    EXPECT_TRUE(r.by_symbol);
+    EXPECT_FALSE(r.user_colour);
+    EXPECT_FALSE(r.hidden);
+    EXPECT_EQ(r.colour, Element_Colour("Mn"));
+    for (int n : {0, 2, 7}) {
+        const Bond_Rule_Values none = Get_Bond_Rule(n);
+        EXPECT_EQ(none.first_name, "???") << n;
+        EXPECT_EQ(none.second_name, "???") << n;
+        EXPECT_FLOAT_EQ(none.dmin, 0.0f);
+        EXPECT_FLOAT_EQ(none.dmax, 2.0f);
+        EXPECT_FLOAT_EQ(none.radius, 1.0f);
+        EXPECT_TRUE(none.by_symbol);
+        EXPECT_TRUE(none.user_colour);
+        EXPECT_FALSE(none.hidden);
+        EXPECT_EQ(none.colour, (Colour{1, 1, 1, 1}));
+    }
+}
+
+// A polyhedron rule removed by its number leaves the others in their order; a number that
+// names no rule removes nothing, and a rule made after the removal comes last.
+TEST_F(KaleidonScene, PolyhedronRulesAreRemovedByNumber) {
+    read("lamno3_octahedra.kvs");
+    ASSERT_EQ(Poly_Rules.size(), 1u);
+    New_Polyhedron_Rule("Mn2", true);
+    New_Polyhedron_Rule("Mn2", false, Colour{0.1f, 0.2f, 0.3f, 1.0f});
+    ASSERT_EQ(Poly_Rules.size(), 3u);
+    for (int n : {0, 4, -1}) {
+        Remove_Polyhedra_Group(n);
+        EXPECT_EQ(Poly_Rules.size(), 3u) << n;
+    }
+    Remove_Polyhedra_Group(2);
+    ASSERT_EQ(Poly_Rules.size(), 2u);
+    EXPECT_FALSE(Poly_Rules[0].hidden);
+    EXPECT_FLOAT_EQ(Poly_Rules[1].polyhedra[0].face_colour[0], 0.1f);
+    Remove_Polyhedra_Group(2);
+    ASSERT_EQ(Poly_Rules.size(), 1u);
+    New_Polyhedron_Rule("Mn2", true);
+    ASSERT_EQ(Poly_Rules.size(), 2u);
+    EXPECT_TRUE(Poly_Rules[1].hidden);
+    Write_Scene_File("removed.kvs", View_Quaternion);
+    const auto text = odx_test::file_text("removed.kvs");
+    EXPECT_NE(text.find("POLY Mn2        COLOR 0.600 0.200 0.600 0.500          \n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" NODISPLAY\n"), std::string::npos) << text;
+}
+
 TEST_F(KaleidonScene, MomentsInTheBoxAreTheNumpyFourierSum) {
     for (const char* name : {"lamno3_magnetic.kvs", "lamno3_dom1.kvs", "lamno3_dom2.kvs", "magnetic_spiral.kvs"}) {
         SCOPED_TRACE(name);
@@ -598,9 +654,9 @@ void expect_closed_convex(const std::vector<Vec3>& points, const Hull_Result& h,
 }
 
 // A cell at the edge's lower bound puts every oxygen image of the 27 cells within the bond
-// range of manganese: the polyhedron is the shell of its nearest distinct neighbours,
-// closed and convex, at every position.
-TEST_F(KaleidonScene, APolyhedronOfACrowdedShellKeepsItsNearestNeighbours) {
+// range of manganese: the polyhedron at every position is the hull of all its bonded
+// neighbours (one per oxygen image within the range), closed and convex.
+TEST_F(KaleidonScene, APolyhedronOfACrowdedShellHullsEveryBondedNeighbour) {
     if (!gui::gl_available()) GTEST_SKIP() << "no OpenGL context";
     std::ofstream("crowded.kvs") << "SPACEG P n m a\nCELL 1 1.1 1.2 90 90 90\n"
                                     "ATOM La1 La 0.04866 0.25000 -0.00803\nATOM Mn2 Mn 0.00000 0.00000 0.50000\n"
@@ -611,20 +667,29 @@ TEST_F(KaleidonScene, APolyhedronOfACrowdedShellKeepsItsNearestNeighbours) {
     ASSERT_EQ(Poly_Rules.size(), 1u);
     const Polyhedron_Record& p = Poly_Rules[0].polyhedra[0];
     ASSERT_EQ(p.centres.size(), 4u);
+    std::vector<Vec3> oxygens;
+    for (const Scene_Atom_Type& o : Atoms_With_Symbol("O"))
+        for (const Vec3& q : o.positions) oxygens.push_back(q);
     for (std::size_t i = 0; i < p.centres.size(); ++i) {
-        ASSERT_EQ(p.vertices[i].size(), Hull_Max_Vertices);
+        // The oxygen images of the neighbouring cells within 2.3 A of this centre.
+        std::size_t within = 0;
+        const Vec3 c = Frac_To_Cart(p.centres[i]);
+        for (const Vec3& q : oxygens)
+            for (int tx = -1; tx <= 1; ++tx)
+                for (int ty = -1; ty <= 1; ++ty)
+                    for (int tz = -1; tz <= 1; ++tz) {
+                        const Vec3 w = Frac_To_Cart({q[0] + float(tx), q[1] + float(ty), q[2] + float(tz)});
+                        const float d = Vector_Length({w[0] - c[0], w[1] - c[1], w[2] - c[2]});
+                        if (d > 0.01f && d <= 2.3f) ++within;
+                    }
+        ASSERT_GT(within, 64u);
+        ASSERT_EQ(p.vertices[i].size(), within);
         std::vector<Vec3> cart;
         for (const Vec3& v : p.vertices[i]) cart.push_back(Frac_To_Cart(v));
-        // The nearest: no oxygen image left out lies nearer than the farthest kept.
-        const Vec3 c = Frac_To_Cart(p.centres[i]);
-        float farthest = 0;
-        for (const Vec3& v : cart) farthest = std::max(farthest, Vector_Length({v[0] - c[0], v[1] - c[1], v[2] - c[2]}));
-        EXPECT_LT(farthest, 1.5f);
-        expect_closed_convex(cart, Convex_Hull(cart), 2 * Hull_Max_Vertices - 4, "centre " + std::to_string(i));
+        expect_closed_convex(cart, Convex_Hull(cart), 2 * within - 4, "centre " + std::to_string(i));
     }
 }
 
-// A molecule whose atoms lie far out gives no box of its extent.
 TEST_F(KaleidonScene, AMoleculeBeyondTheBoxRangeKeepsTheStartBox) {
     std::ofstream("far.kvs") << "MOLECULE\nCELL 5 5 5 90 90 90\nATOM C1 C 0 0 0\nATOM C2 C 2e7 0 0\n";
     Read_Scene_File("far.kvs");
@@ -828,19 +893,19 @@ TEST(KaleidonQuaternions, RoutinesOfTheView) {
     EXPECT_NEAR(Cartesian_To_Spherical({0, 0, -3})[2], -90.0f, 1e-4);
 }
 
-// The scene is drawn over the whole field (moved with the pan); the shorter side spans the
-// zoomed box, the longer one reaches further at the same scale.
-TEST(KaleidonViewport, TheWholeFieldAtTheScaleOfItsShorterSide) {
+// The viewport is a square as large as the longer side of the field, centred on the
+// shorter and moved with the pan; the view volume is the zoomed box size on both axes.
+TEST(KaleidonViewport, ASquareOfTheLongerSideCentredOnTheShorter) {
     const struct {
         int w, h, pan_x, pan_y;
         std::array<int, 4> viewport;
-        double half_x, half_y;
     } cases[] = {
-        {800, 400, 0, 0, {0, 0, 800, 400}, 20.0, 10.0},
-        {400, 800, 0, 0, {0, 0, 400, 800}, 10.0, 20.0},
-        {500, 500, 0, 0, {0, 0, 500, 500}, 10.0, 10.0},
-        {1222, 528, 0, 0, {0, 0, 1222, 528}, 10.0 * 1222 / 528, 10.0},
-        {800, 400, -30, 12, {-30, 12, 800, 400}, 20.0, 10.0},
+        {800, 400, 0, 0, {0, -200, 800, 800}},
+        {400, 800, 0, 0, {-200, 0, 800, 800}},
+        {500, 500, 0, 0, {0, 0, 500, 500}},
+        {1184, 703, 0, 0, {0, -240, 1184, 1184}},
+        {703, 1184, 0, 0, {-240, 0, 1184, 1184}},
+        {800, 400, -30, 12, {-30, -188, 800, 800}},
     };
     const float zoom = Zoom_Factor;
     const double size = Box_Size;
@@ -852,10 +917,14 @@ TEST(KaleidonViewport, TheWholeFieldAtTheScaleOfItsShorterSide) {
         Pan_Offset = {c.pan_x, c.pan_y};
         EXPECT_EQ(Scene_Viewport(), c.viewport) << c.w << " x " << c.h;
         const auto e = Scene_View_Half_Extents();
-        EXPECT_NEAR(e[0], c.half_x, 1e-9) << c.w << " x " << c.h;
-        EXPECT_NEAR(e[1], c.half_y, 1e-9) << c.w << " x " << c.h;
-        // One scale on both axes: no distortion.
-        EXPECT_NEAR(e[0] / c.w, e[1] / c.h, 1e-12);
+        EXPECT_NEAR(e[0], 10.0, 1e-9) << c.w << " x " << c.h;
+        EXPECT_NEAR(e[1], 10.0, 1e-9) << c.w << " x " << c.h;
+        // The centre of the box at the centre of the window (without a pan), within the
+        // pixel of an odd difference of the sides.
+        if (c.pan_x == 0 && c.pan_y == 0) {
+            EXPECT_LE(std::abs(2 * c.viewport[0] + c.viewport[2] - c.w), 1);
+            EXPECT_LE(std::abs(2 * c.viewport[1] + c.viewport[3] - c.h), 1);
+        }
     }
     Pan_Offset = {0, 0};
     Zoom_Factor = zoom;
@@ -886,9 +955,22 @@ TEST(KaleidonElements, ASpeciesIsReadAsItsElement) {
     } cases[] = {{"O2-", "O "}, {"Ti4+", "Ti"}, {"Fe3+", "Fe"}, {"Ca2", "Ca"}, {"O", "O "}, {"Mn", "Mn"},
                  {"H1+", "H "}, {"CA", "CA"}, {"", "  "}};
     for (const auto& c : cases) EXPECT_EQ(Element_Of_Species(c.species), c.element) << c.species;
-    EXPECT_EQ(Element_Colour("O2-"), Element_Colour("O"));
-    EXPECT_FLOAT_EQ(Element_Radius("O2-"), 1.26f);
-    EXPECT_EQ(Element_Colour("Ti4+"), Element_Colour("Ti"));
+    EXPECT_EQ(Element_Colour(Element_Of_Species("O2-")), Element_Colour("O"));
+    EXPECT_FLOAT_EQ(Element_Radius(Element_Of_Species("O2-")), 1.26f);
+    EXPECT_EQ(Element_Colour(Element_Of_Species("Ti4+")), Element_Colour("Ti"));
+}
+
+// The table itself compares the two characters of the symbol exactly: a charge in them, a
+// lower-case first letter or a leading blank take the default grey and 1.0.
+TEST(KaleidonElements, TheTableTakesNoSpecies) {
+    const Colour grey{0.5f, 0.5f, 0.5f, 1.0f};
+    for (const char* s : {"O2", "O2-", "C4+", "fe", " O", "H1", "X "}) {
+        EXPECT_EQ(Element_Colour(s), grey) << s;
+        EXPECT_FLOAT_EQ(Element_Radius(s), 1.0f) << s;
+    }
+    EXPECT_FLOAT_EQ(Element_Radius("Ti"), 0.74f);
+    EXPECT_FLOAT_EQ(Element_Radius("TI"), 0.74f);
+    EXPECT_FLOAT_EQ(Element_Radius("O"), 1.26f);
 }
 
 TEST(KaleidonHull, TetrahedraCubesAndDegenerateSets) {
@@ -914,6 +996,24 @@ TEST(KaleidonHull, TetrahedraCubesAndDegenerateSets) {
     const Hull_Result flat = Convex_Hull({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
     EXPECT_EQ(flat.message, "The Hull is coplanar.");
     EXPECT_EQ(flat.faces.size(), 2u);
+}
+
+// The faces and edges come in the order of their rings: the seed's twin first, then the cone
+// faces of the horizon edges in edge order; the edges with the seed's three (their end
+// points rewritten by the twin) before the cone edges.
+TEST(KaleidonHull, FacesAndEdgesInTheOrderOfTheirRings) {
+    const Hull_Result t = Convex_Hull({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    EXPECT_FALSE(t.error);
+    EXPECT_EQ(t.message, "No error in chull3D");
+    const std::vector<std::array<int, 3>> faces{{2, 1, 0}, {2, 0, 3}, {0, 1, 3}, {1, 2, 3}};
+    const std::vector<std::array<int, 2>> edges{{0, 2}, {1, 0}, {2, 1}, {0, 3}, {2, 3}, {1, 3}};
+    EXPECT_EQ(t.faces, faces);
+    EXPECT_EQ(t.edges, edges);
+    // The fourth point off the seed's plane is inserted first: here the last of five.
+    const Hull_Result p = Convex_Hull({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}});
+    EXPECT_FALSE(p.error);
+    EXPECT_EQ(p.faces.size(), 6u);
+    EXPECT_EQ(p.faces.front(), (std::array<int, 3>{2, 1, 0}));
 }
 
 // Sets that break a hull without tolerances: a grid whose every face is covered by

@@ -507,3 +507,105 @@ TEST(Refinement, AberrationSplineRunsOnTheEnginesGrid) {
 
 }  // namespace
 }  // namespace stackfold
+
+namespace stackfold {
+namespace {
+
+// The Chebyshev background of the observed points: t measured to the last point, clipped
+// to [-1, 1], no T_1 term; one coefficient gives a constant.
+TEST(RefinementOperations, ChebyshevBackgroundOfTheObservedPoints) {
+    observed_pattern = odx::Diffraction_Pattern{};
+    odx::Allocate_Diffraction_Pattern(observed_pattern, 7);
+    for (int j = 0; j < 7; ++j) observed_pattern.x[std::size_t(j)] = 10.0f + 5.0f * float(j);
+    Stacking_Model.cheb_coeff.fill(0.0f);
+    Stacking_Model.cheb_coeff[0] = 3.0f;
+    Stacking_Model.cheb_coeff[1] = 0.5f;
+    Stacking_Model.cheb_coeff[2] = -0.25f;
+    for (int n : {1, 3}) {
+        Stacking_Model.n_cheb_coeff = n;
+        std::vector<float> b;
+        Chebyshev_Background(b);
+        ASSERT_EQ(b.size(), 7u);
+        for (int j = 0; j < 7; ++j) {
+            const double x = 10.0 + 5.0 * j, x1 = 10.0, xN = 40.0, xm = 25.0;
+            const double t = xN - x == 0.0 ? 1.0 : std::clamp(2.0 * (x - xm) / (xN - x), -1.0, 1.0);
+            const double th = std::acos(t);
+            const double expected = n == 1 ? 3.0 : 3.0 + 0.5 * std::cos(2 * th) - 0.25 * std::cos(3 * th);
+            EXPECT_NEAR(b[std::size_t(j)], expected, 1e-5) << n << " " << j << " " << x1;
+        }
+    }
+    Stacking_Model.n_cheb_coeff = 0;
+    Stacking_Model.cheb_coeff.fill(0.0f);
+}
+
+// Streaks joined end to end and split again: start holds the first point of each streak
+// and the last point of all, step the l step of each; the split gives each streak its
+// points back with the calculated values of its range.
+TEST(RefinementOperations, StreaksJoinedAndSplitAgain) {
+    const int counts[3] = {4, 1, 3};
+    std::vector<odx::Diffraction_Pattern> streaks(3);
+    for (int i = 0; i < 3; ++i) {
+        odx::Allocate_Diffraction_Pattern(streaks[std::size_t(i)], counts[i]);
+        for (int j = 0; j < counts[i]; ++j) {
+            streaks[std::size_t(i)].x[std::size_t(j)] = float(i) + 0.25f * float(j);
+            streaks[std::size_t(i)].y[std::size_t(j)] = float(100 * i + j);
+            streaks[std::size_t(i)].sigma[std::size_t(j)] = float(i + j + 1);
+        }
+    }
+    odx::Diffraction_Pattern joined;
+    std::vector<int> start;
+    std::vector<double> step;
+    Join_Streak_Patterns(streaks, joined, start, step);
+    EXPECT_EQ(start, (std::vector<int>{1, 5, 6, 8}));
+    ASSERT_EQ(step.size(), 3u);
+    EXPECT_DOUBLE_EQ(step[0], 0.25);
+    EXPECT_DOUBLE_EQ(step[1], 0.0);
+    EXPECT_DOUBLE_EQ(step[2], 0.25);
+    ASSERT_EQ(joined.npts, 8);
+    EXPECT_FLOAT_EQ(joined.y[4], 100.0f);
+    EXPECT_FLOAT_EQ(joined.x[6], 2.25f);
+    EXPECT_FLOAT_EQ(joined.sigma[7], 5.0f);
+    joined.ycalc.assign(8, 0.0f);
+    for (int j = 0; j < 8; ++j) joined.ycalc[std::size_t(j)] = float(j) * 1.5f;
+    std::vector<odx::Diffraction_Pattern> back;
+    Split_Streak_Patterns(joined, back, start);
+    ASSERT_EQ(back.size(), 3u);
+    int at = 0;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(back[std::size_t(i)].npts, counts[i]) << i;
+        for (int j = 0; j < counts[i]; ++j, ++at) {
+            EXPECT_FLOAT_EQ(back[std::size_t(i)].x[std::size_t(j)], streaks[std::size_t(i)].x[std::size_t(j)]);
+            EXPECT_FLOAT_EQ(back[std::size_t(i)].y[std::size_t(j)], streaks[std::size_t(i)].y[std::size_t(j)]);
+            EXPECT_FLOAT_EQ(back[std::size_t(i)].ycalc[std::size_t(j)], float(at) * 1.5f);
+        }
+    }
+}
+
+// The model pattern of a set of values is the spectrum the cost function fits: the same
+// values give the same calculated pattern, without residuals.
+TEST(RefinementOperations, ModelPatternIsTheSpectrumOfTheCostFunction) {
+    input_flags.fill(false);
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    Stacking_Model.n_refined = 0;
+    aberrations_active = false;
+    refine_alpha = refine_cell = refine_transitions = refine_num_layers = refine_biso = false;
+    cost_evaluations = 0;
+    bool ok = false;
+    Calculate_Model_Pattern(std::span<const float>(), ok);
+    ASSERT_TRUE(ok);
+    const int n = n_points;
+    ASSERT_GT(n, 100);
+    const std::vector<double> model(broadened_spectrum.begin(), broadened_spectrum.begin() + n);
+    bool ok2 = false;
+    GOSPEC("markov_two_layers.stkd", "", ok2);
+    ASSERT_TRUE(ok2);
+    double largest = 0.0;
+    for (int j = 0; j < n; ++j) {
+        EXPECT_NEAR(model[std::size_t(j)], broadened_spectrum[std::size_t(j)], 1e-9 * std::abs(model[std::size_t(j)]) + 1e-12);
+        largest = std::max(largest, model[std::size_t(j)]);
+    }
+    EXPECT_GT(largest, 0.0);
+}
+
+}  // namespace
+}  // namespace stackfold

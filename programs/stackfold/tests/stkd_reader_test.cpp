@@ -129,6 +129,54 @@ TEST(StkdReader, SpecificSequenceLinesAreReadWhole) {
     EXPECT_EQ(Stacking_Model.layer_sequence[42], 2);
 }
 
+// The two-layer model with its TRANSITIONS section followed by the given lines.
+std::string two_layers_with_transitions(const std::string& extra) {
+    std::ifstream in(test::data_file("markov_two_layers.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string stkd = text.str();
+    stkd.insert(stkd.find("CALCULATION"), extra);
+    return stkd;
+}
+
+bool read_text(const std::string& name, const std::string& stkd) {
+    std::ofstream(name) << stkd;
+    run_mode = 0;
+    Stacking_Model = Stacking_Model_Type{};
+    bool ok = false;
+    Read_Stacking_File(name, ok);
+    return ok;
+}
+
+// LT lines run through the pairs row by row and go on past the n x n pairs: a fifth LT
+// line of a two-layer model fills the pair (3, 1), which no layer type uses.
+TEST(StkdTransitions, LtLinesGoOnPastThePairsOfTheLayerTypes) {
+    ASSERT_TRUE(read_text("fifth_lt.stkd", two_layers_with_transitions(" LT  0.25  0.5 0.5 2.0\n     0 0 0 0\n")))
+        << error_message;
+    const Stacking_Model_Type& m = Stacking_Model;
+    EXPECT_FLOAT_EQ(m.alpha[1][0], 0.3f);  // (to 2, from 1)
+    EXPECT_FLOAT_EQ(m.alpha[1][1], 0.4f);
+    EXPECT_FLOAT_EQ(m.alpha[0][2], 0.25f);  // (to 1, from 3)
+    EXPECT_FLOAT_EQ(m.r_vector[0][2][2], 2.0f);
+    EXPECT_FLOAT_EQ(transition_values[pair_slot(3, 1)][0], 0.25f);
+}
+
+// A word of a table that cannot be read leaves the value of its pair as it was: here the
+// probability 0.3 of the LT line, so that layer 1 still sums to one.
+TEST(StkdTransitions, UnreadableTableWordKeepsTheValueOfItsPair) {
+    const struct {
+        const char* row1;
+        bool ok;
+        float alpha21;
+    } cases[] = {{"0.7 abc", true, 0.3f}, {"0.7 0.3", true, 0.3f}, {"0.5 0.5", true, 0.5f}, {"0.7 0.1", false, 0.1f}};
+    for (const auto& c : cases) {
+        const std::string table = std::string(" TABLE ALPHA\n ") + c.row1 + "\n 0.6 0.4\n";
+        EXPECT_EQ(read_text("table_word.stkd", two_layers_with_transitions(table)), c.ok) << c.row1;
+        EXPECT_FLOAT_EQ(Stacking_Model.alpha[1][0], c.alpha21) << c.row1;
+        EXPECT_FLOAT_EQ(transition_values[pair_slot(1, 2)][0], c.alpha21) << c.row1;
+    }
+}
+
 }  // namespace
 // The EXPERIMENTAL section refuses what it would otherwise leave unread or take as data:
 // excluded regions announced beyond the end of the file, a Chebychev coefficient that is
