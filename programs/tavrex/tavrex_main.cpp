@@ -36,6 +36,7 @@
 #include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/cif_archive/tavrex_report_cif_values.h"
 #include "tavrex/cif_archive/tavrex_report_driver.h"
+#include "tavrex/cif_archive/tavrex_report_header.h"
 #include "tavrex/cif_archive/tavrex_report_launch.h"
 #include "tavrex/settings_help/tavrex_users_guide.h"
 #include "tavrex/settings_help/tavrex_settings.h"
@@ -393,6 +394,7 @@ void reset_run_records() {
     report_CIF_texts = report_CIF_texts_type{};
     // The programs named in the report; a settings file read by this run names its own.
     report_programs = report_programs_type{};
+    report_settings = report_settings_type{};
     archive_CIF_file.clear();
     CIF_data_block.clear();
     CIF_symmetry_operators.clear();
