@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -354,21 +355,29 @@ void Read_Headed_Monitors(int n) {
     }
     float treg = 0.0f, cnorm = 0.0f, mon = 0.0f;
     int flag = 0;
-    if (!rt::read_list(Data_Unit, o.NPTS, o.Tsample, treg, flag, cnorm, mon).ok()) Stop_Reading(Bad_File);
+    if (!List_Read(o.NPTS, o.Tsample, treg, flag, cnorm, mon)) Stop_Reading(Bad_File);
     rt::write(Listing_Unit, "(a,i5,a,2f8.2)", "   -> NPTS: ", o.NPTS, " Temperature (Sample & Regul): ", o.Tsample,
               treg);
-    if (!rt::read_list(Data_Unit, p.Thmin, p.Step, p.Thmax).ok()) Stop_Reading(Bad_File);
+    if (!List_Read(p.Thmin, p.Step, p.Thmax)) Stop_Reading(Bad_File);
     rt::write(Listing_Unit, "(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ", p.Thmin, p.Step, p.Thmax, cnorm,
               mon);
     if (o.NPTS < 1) Stop_Reading(Bad_File);
     Check_Point_Limit(o.NPTS);
     const std::size_t npts = static_cast<std::size_t>(o.NPTS);
+    // A count or deviation that is no number is refused at its own line.
+    auto read_block = [&](std::span<float> values) {
+        const int start = Data_Line_Count;
+        if (!List_Read(values)) Stop_Reading(Bad_File);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (!Valid_Value(values[i]))
+                Refuse_Data("data", odx::Pattern_Data_Fault::value, List_Value_Line(start, static_cast<int>(i) + 1));
+    };
     std::span<float> y = Y.column(n - 1).subspan(0, npts);
-    if (!rt::read_list(Data_Unit, y).ok()) Stop_Reading(Bad_File);
+    read_block(y);
     if (flag != 0) {
         Listing("   -> Standard deviations of Yi read from file");
         std::span<float> s = VAR.column(n - 1).subspan(0, npts);
-        if (!rt::read_list(Data_Unit, s).ok()) Stop_Reading(Bad_File);
+        read_block(s);
         for (int i = 1; i <= o.NPTS; ++i) {
             if (y_at(i, n) < 1.0e-4f) y_at(i, n) = 1.0e-4f;
             const float v = var_at(i, n) * var_at(i, n);

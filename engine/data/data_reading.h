@@ -7,6 +7,7 @@
 
 #include "data/observed_data.h"
 #include "patterns/pattern_data_checks.h"
+#include "runtime/format.h"
 #include "state/pattern_point_arrays.h"
 #include "state/pattern_records.h"
 
@@ -67,6 +68,21 @@ bool Line_Cut_With_Text();
 bool Line_Cut_Inside_A_Word();
 // Steps the data file back one line (and the line count with it).
 void Back_One_Line();
+// A list-directed read from the data file, of as many lines as its values need; the
+// lines it took are counted in Data_Line_Count, so that a message names the line of a
+// damaged record and the next line read gets its true number. Count_Lines_Read sets
+// Data_Line_Count to the lines up to the record read last.
+void Count_Lines_Read();
+template <class... A>
+bool List_Read(A&... a) {
+    const bool ok = rt::read_list(Data_Unit, a...).ok();
+    Count_Lines_Read();
+    return ok;
+}
+// The line that holds value k (1-based) of a list-directed read that began after line
+// `start`: the file is read again from its start. 0 when it cannot be told. For the
+// message of a value refused after the read: the data file is left after that line.
+int List_Value_Line(int start, int k);
 // "NPTS > MaxPOINT" (or beyond the columns): listing and log lines, " Too many points".
 void Check_Point_Limit(int npts);
 // The points of a grid from thmin to thmax by step, (thmax - thmin) / step + add cut to an

@@ -4,12 +4,16 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "data/data_reading.h"
 #include "files/run_files.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
+#include "runtime/unit_lines.h"
 #include "state/clear_written.h"
 #include "state/dimensions.h"
 #include "state/run_log.h"
@@ -88,6 +92,23 @@ bool Line_Cut_Inside_A_Word() { return cut_inside_word; }
 void Back_One_Line() {
     rt::backspace(Data_Unit);
     --Data_Line_Count;
+}
+
+void Count_Lines_Read() {
+    const long long line = rt::line_number(Data_Unit);
+    if (line >= 0 && line <= std::numeric_limits<int>::max()) Data_Line_Count = static_cast<int>(line);
+}
+
+int List_Value_Line(int start, int k) {
+    if (k < 1 || start < 0 || !rt::is_open(Data_Unit) || !rt::rewind(Data_Unit).ok()) return 0;
+    std::string skipped;
+    for (int i = 0; i < start; ++i)
+        if (!rt::read_record(Data_Unit, skipped).ok()) return 0;
+    std::vector<float> values(static_cast<std::size_t>(k));
+    std::span<float> first(values);
+    if (!rt::read_list(Data_Unit, first).ok()) return 0;
+    const long long line = rt::line_number(Data_Unit);
+    return line > 0 && line <= std::numeric_limits<int>::max() ? static_cast<int>(line) : 0;
 }
 
 void Check_Point_Limit(int npts) {
@@ -180,11 +201,14 @@ void Read_Free_Format(int n) {
     if (o.NPTS < 1) Stop_Reading(" Error on Intensity file, check your instr parameter!");
     Check_Point_Limit(o.NPTS);
     std::span<float> y = Y.column(n - 1).subspan(0, static_cast<std::size_t>(o.NPTS));
-    if (!rt::read_list(Data_Unit, y).ok()) Stop_Reading(" Error on Intensity file, check your instr parameter!");
+    const int header_line = Data_Line_Count;
+    if (!List_Read(y)) Stop_Reading(" Error on Intensity file, check your instr parameter!");
     for (int i = 1; i <= o.NPTS; ++i) {
-        if (!Valid_Value(y_at(i, n)) || y_at(i, n) < 0.0f)
+        if (!Valid_Value(y_at(i, n)) || y_at(i, n) < 0.0f) {
+            Data_Line_Count = List_Value_Line(header_line, i);
             Stop_Reading(rt::format_whole("(a,i8,a)", " Error on Intensity file: the count of point", i,
                                     " is negative, not a number or too large!"));
+        }
         var_at(i, n) = y_at(i, n);
         x_at(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
     }

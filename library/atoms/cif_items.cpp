@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "atoms/file_lines.h"
 #include "cif/cif_document.h"
 #include "text/fixed_text.h"
 #include "text/number_reading.h"
@@ -76,24 +77,51 @@ bool number(const Cif_Document& doc, std::string_view tag, int& n_ini, float& va
 
 }  // namespace
 
-void Read_CIF_Cell(std::span<const std::string> lines, int& n_ini, int n_end, std::array<float, 6>& cell,
+namespace {
+
+constexpr std::string_view cell_names[6] = {"_cell_length_a",   "_cell_length_b",  "_cell_length_c",
+                                            "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+
+}  // namespace
+
+bool CIF_Cell_Value_Sound(std::size_t k, float value) {
+    if (!std::isfinite(value) || !(value > 0.0f)) return false;
+    return k < 3 || value < 180.0f;
+}
+
+void Set_CIF_Cell_Value_Error(std::size_t k, std::string_view text, int line) {
+    // A long damaged word is shown by its head.
+    std::string shown(ftext::trim_right(text.substr(0, std::min<std::size_t>(text.size(), 24))));
+    if (text.size() > 24) shown += "...";
+    if (shown.empty()) shown = "''";
+    const std::string what = k < 3 ? " is no cell length: a positive number is needed"
+                                   : " is no cell angle: a number between 0 and 180 degrees is needed";
+    Set_File_Input_Error(" The value " + shown + " of " + std::string(cell_names[std::min<std::size_t>(k, 5)]) +
+                             " (line " + std::to_string(line) + ")" + what,
+                         line);
+}
+
+bool Read_CIF_Cell(std::span<const std::string> lines, int& n_ini, int n_end, std::array<float, 6>& cell,
                    std::array<float, 6>* sigmas) {
     cell = {1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
     if (sigmas) sigmas->fill(0.0f);
     const Cif_Document doc = range_document(lines, n_ini, n_end);
-    static constexpr std::string_view names[6] = {"_cell_length_a",   "_cell_length_b",  "_cell_length_c",
-                                                  "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
     int gamma_line = n_ini;
     for (std::size_t k = 0; k < 6; ++k) {
         int line = n_ini;
+        const Cif_Value* value = item_value(doc, {cell_names[k]}, line);
+        if (!value) continue;
         float v = 0.0f, s = 0.0f;
-        if (number(doc, names[k], line, v, s)) {
-            cell[k] = v;
-            if (sigmas) (*sigmas)[k] = s;
-            if (k == 5) gamma_line = line;
+        if (!Cif_Number(*value, v, s) || !CIF_Cell_Value_Sound(k, v)) {
+            Set_CIF_Cell_Value_Error(k, value->text, value->line);
+            return false;
         }
+        cell[k] = v;
+        if (sigmas) (*sigmas)[k] = std::isfinite(s) ? s : 0.0f;
+        if (k == 5) gamma_line = line;
     }
     n_ini = gamma_line;
+    return true;
 }
 
 void Read_CIF_Chemical_Name(std::span<const std::string> lines, int& n_ini, int n_end, std::string& name) {

@@ -2,16 +2,29 @@
 // Single items of a CIF file: cell, chemical name, formula, Hall symbol, wavelength,
 // pressure, temperature, symmetry operators, title and Z. Each reader reads lines
 // n_ini..n_end as a CIF document, moves n_ini to the line of the item it found and
-// returns its default values for a missing or unreadable item ("?" included); none
-// touches the structure-file error state.
+// returns its default values for a missing or unreadable item ("?" included); only the
+// cell reader touches the structure-file error state, for a damaged cell value.
 #include <array>
+#include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace odx {
 
-void Read_CIF_Cell(std::span<const std::string> lines, int& n_ini, int n_end, std::array<float, 6>& cell,
+// A cell value as a crystal can have it (k = 0..2 the lengths, 3..5 the angles): a finite
+// positive length, an angle strictly between 0 and 180 degrees.
+bool CIF_Cell_Value_Sound(std::size_t k, float value);
+// The structure-file error of a cell item whose value (its text as written, on its line)
+// does not read as a number or is no sound cell value.
+void Set_CIF_Cell_Value_Error(std::size_t k, std::string_view text, int line);
+
+// A missing item, or one whose value is "?" or ".", keeps its default (1 for a length, 90
+// for an angle). A value that does not read as one number, is not finite, or is no sound
+// cell value sets the structure-file error at its line and gives false; the values read
+// before it are kept.
+bool Read_CIF_Cell(std::span<const std::string> lines, int& n_ini, int n_end, std::array<float, 6>& cell,
                    std::array<float, 6>* sigmas = nullptr);
 void Read_CIF_Chemical_Name(std::span<const std::string> lines, int& n_ini, int n_end, std::string& name);
 void Read_CIF_Formula(std::span<const std::string> lines, int& n_ini, int n_end, int& n_elements,

@@ -9,6 +9,7 @@
 #include "atoms/cell_group_check.h"
 #include "atoms/cfl_items.h"
 #include "atoms/cfl_structure.h"
+#include "atoms/cif_items.h"
 #include "cif/cif_document.h"
 #include "cell/cell_conversions.h"
 #include "spacegroups/orbits.h"
@@ -637,9 +638,15 @@ void Read_CIF_Structure(std::span<const std::string> lines, int n_lines, Cell_Ty
             warn_number(it->value.text, it->tag, it->value.line, taken);
             read = true;
         }
+        // A value that is written (not "?" or ".") must be a number a crystal can have.
+        const bool written = it && it->value.line > 0 && it->value.text != "?" && it->value.text != ".";
+        if (written && (!read || !CIF_Cell_Value_Sound(k, v))) {
+            Set_CIF_Cell_Value_Error(k, it->value.text, it->value.line);
+            return;
+        }
         if (read) {
             values[k] = v;
-            sigmas[k] = s;
+            sigmas[k] = std::isfinite(s) ? s : 0.0f;
             if (k < 3) ++lengths_found;
         }
     }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "atoms/cif_items.h"
 #include "atoms/file_lines.h"
 #include "cif/cif_document.h"
 #include "geometry3d/math3d.h"
@@ -168,6 +169,11 @@ bool read_item(Pass& p, const Cif_Item& it) {
         if (!mcif_detail::Read_Value_Sigma(on_line(it), p.cv[k], p.cs[k]))
             return p.fail(std::string(" Error reading the magnetic unit cell parameter '") + cell_items[k].parameter +
                           "' -> " + std::string(trim_right(String_Error_Message)));
+        // A number that no crystal has: a length of 0 or less, an angle out of (0, 180).
+        if (!CIF_Cell_Value_Sound(k, p.cv[k]))
+            return p.fail(std::string(" Error reading the magnetic unit cell parameter '") + cell_items[k].parameter +
+                          "' -> " + on_line(it).substr(0, 24) + " (line " + std::to_string(it.line) + ") is no " +
+                          (k < 3 ? "positive length" : "angle between 0 and 180 degrees"));
         if (k == 0) p.group.Magnetic_Cell = true;
         return true;
     }

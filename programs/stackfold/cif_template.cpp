@@ -89,7 +89,11 @@ bool Make_Template_From_CIF(const std::string& file_name, int n, float t, std::s
     if (!readable_cif(file_name, n_lines, message)) return false;
     std::array<float, 6> cell{};
     int start = 1;
-    odx::Read_CIF_Cell(lines, start, n_lines, cell);
+    if (!odx::Read_CIF_Cell(lines, start, n_lines, cell)) {
+        message = odx::ftext::trimmed(odx::Structure_File_Error_Message);
+        error_line = odx::File_Input_Error_Line;
+        return false;
+    }
     odx::Atom_List_Type atoms;
     int n_atoms = 0;
     start = 1;

@@ -35,6 +35,8 @@
 #include "tavrex/settings_help/tavrex_news.h"
 #include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/cif_archive/tavrex_report_cif_values.h"
+#include "tavrex/cif_archive/tavrex_report_driver.h"
+#include "tavrex/cif_archive/tavrex_report_header.h"
 #include "tavrex/cif_archive/tavrex_report_launch.h"
 #include "tavrex/settings_help/tavrex_users_guide.h"
 #include "tavrex/settings_help/tavrex_settings.h"
@@ -390,6 +392,9 @@ void reset_run_records() {
     reflection_file_names = reflection_file_names_type{};
     report_request = report_request_type{};
     report_CIF_texts = report_CIF_texts_type{};
+    // The programs named in the report; a settings file read by this run names its own.
+    report_programs = report_programs_type{};
+    report_settings = report_settings_type{};
     archive_CIF_file.clear();
     CIF_data_block.clear();
     CIF_symmetry_operators.clear();

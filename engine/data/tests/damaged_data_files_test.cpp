@@ -112,6 +112,65 @@ TEST_F(DamagedDataFiles, EachIsRefusedNamingItsFileAndLine) {
     }
 }
 
+// The free-format blocks (Ins 0 and 5) read their values over as many lines as they need:
+// a damaged record is named by its own line, not by the header's, and so is a refused
+// value; a second pattern in the same file counts its lines from where the first ended.
+TEST_F(DamagedDataFiles, FreeFormatBlocksNameTheLineOfTheDamagedRecord) {
+    const std::string bad = "the count of point";
+    const std::string unreadable = " Error on Intensity file, check your instr parameter!";
+    const std::string value = " => Error in the data file: a value is not a number, infinite or too large!";
+    const std::string ins0 = "! data\n10.0 0.5 14.5\n1 2 3 4\n5 6 7 8\n9 10\n";  // lines 3 to 5 hold the counts
+    const std::string ins5 = "t1\nt2\nt3\n! note\n6 300.0 299.0 1 0 0\n1.0 0.5 3.5\n100 200 300\n400 500\n600\n"
+                             "1 2 3\n4 5\n6\n";  // counts on lines 7 to 9, deviations on 10 to 12
+    struct Case {
+        const char* what;
+        int ins;
+        std::string text;
+        int line;
+        std::string message;
+    } cases[] = {
+        {"a letter among the counts", 0, replaced("5 6 7 8", "5 6 x 8")(ins0), 4, unreadable},
+        {"a letter in the last record", 0, replaced("9 10", "9 1O")(ins0), 5, unreadable},
+        {"the counts end early", 0, first_lines(4)(ins0), 4, unreadable},
+        {"a negative count", 0, replaced("9 10", "9 -10")(ins0), 5, bad + "      10"},
+        {"a count that is no number", 0, replaced("1 2 3 4", "1 NaN 3 4")(ins0), 3, bad + "       2"},
+        {"an infinite count", 0, replaced("5 6 7 8", "5 6 7 Inf")(ins0), 4, bad + "       8"},
+        {"a damaged range line", 5, replaced("1.0 0.5 3.5", "1.0 O.5 3.5")(ins5), 6, unreadable},
+        {"a damaged count record", 5, replaced("400 500", "400 5OO")(ins5), 8, unreadable},
+        {"a count that is no number", 5, replaced("600\n", "NaN\n")(ins5), 9, value},
+        {"a count beyond the reals", 5, replaced("100 200 300", "100 1e39 300")(ins5), 7, unreadable},
+        {"an infinite count", 5, replaced("100 200 300", "100 200 -Inf")(ins5), 7, value},
+        {"a damaged deviation record", 5, replaced("4 5", "4 five")(ins5), 11, unreadable},
+        {"a deviation that is no number", 5, replaced("4 5", "4 nan")(ins5), 11, value},
+        {"the deviations end early", 5, first_lines(11)(ins5), 11, unreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ins) + ": " + c.what);
+        SetUp();
+        data_file(1, "d", ".dat", c.text);
+        pat().Ins = c.ins;
+        EXPECT_THROW(Read_Profile_Data(1), Stopped);
+        const std::string l = log();
+        EXPECT_NE(l.find(rt::format_whole("(a,i6,a)", " => Please check the file d.dat at line: ", c.line, " !") + "\n"),
+                  std::string::npos)
+            << l;
+        EXPECT_NE(l.find(c.message), std::string::npos) << l;
+    }
+
+    // Two banks of one free-format file: the second's damaged count is on line 6.
+    SetUp();
+    Run_Flags.NPATT = 2;
+    std::string b1 = "BANK 1 3", b2 = "BANK 2 3";
+    b1.resize(46, ' ');
+    b2.resize(46, ' ');
+    const std::string two = b1 + "10.0 1.0\n1 2\n3\n" + b2 + "50.0 2.0\n4\n5 x\n";
+    data_file(1, "two", ".dat", two);
+    data_file(2, "two", ".dat", two);
+    Read_Profile_Data(1);
+    EXPECT_THROW(Read_Profile_Data(2), Stopped);
+    EXPECT_NE(log().find(" => Please check the file two.dat at line:      6 !\n"), std::string::npos) << log();
+}
+
 // The XRDML file is read as XML: the same element with its attributes in another order,
 // or on lines of its own, gives the same pattern.
 TEST_F(DamagedDataFiles, XrdmlAttributesInAnyOrderAndLayout) {

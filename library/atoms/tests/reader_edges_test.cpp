@@ -3,9 +3,11 @@
 // to the Hall symbol, operators in every written form, SHELX instruction lines among atoms.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "atoms/cif_items.h"
 #include "atoms/structure_input.h"
 #include "structure_test_support.h"
 
@@ -182,10 +184,89 @@ TEST(ReaderEdges, CellsThatHoldNoCrystalAreRejected) {
         l.insert(l.end(), {"_symmetry_space_group_name_H-M 'P 1'"});
         l.insert(l.end(), one_atom.begin(), one_atom.end());
         from_lines(l, "cif");
-        EXPECT_EQ(File_Input_Error_Message, " Bad Cell Parameters...");
+        // A length or angle out of its range is named by itself; a cell whose angles do not
+        // close fails as a whole.
+        if (std::string(c[3]) == "130") {
+            EXPECT_EQ(File_Input_Error_Message, " Bad Cell Parameters...");
+        } else {
+            EXPECT_TRUE(File_Input_Error_Flag);
+            EXPECT_NE(File_Input_Error_Message.find(" The value " + std::string(c[0][0] == '-' ? c[0] : c[4])),
+                      std::string::npos)
+                << File_Input_Error_Message;
+            EXPECT_EQ(File_Input_Error_Line, c[0][0] == '-' ? 2 : 6);
+        }
         from_lines({"TITL x", "CELL 0.71073 " + six, "SFAC C", "C1 1 0.1 0.2 0.3 11.0 0.05", "END"}, "shx");
         EXPECT_EQ(File_Input_Error_Message, " Bad Cell Parameters...");
     }
+}
+
+// A written cell value that does not read, is not finite, or is no length or angle of a
+// crystal stops the reading at its own line, by both CIF readers of the cell; "?" and "."
+// keep the defaults.
+TEST(ReaderEdges, DamagedCifCellValuesNameTheirItemAndLine) {
+    const char* names[] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
+                           "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+    const std::string length = " is no cell length: a positive number is needed";
+    const std::string angle = " is no cell angle: a number between 0 and 180 degrees is needed";
+    struct Case {
+        int item;
+        const char* value;
+        const char* shown;
+    } cases[] = {
+        {0, "nan", "nan"},     {1, "NaN", "NaN"},    {2, "abc", "abc"},   {0, "0", "0"},
+        {1, "0.0(2)", "0.0(2)"}, {2, "-3.5", "-3.5"}, {0, "1e39", "1e39"}, {1, "inf", "inf"},
+        {2, "-inf", "-inf"},   {0, "'x'", "x"},      {3, "nan", "nan"},   {4, "0", "0"},
+        {5, "180", "180"},     {3, "-90", "-90"},    {4, "190.5(3)", "190.5(3)"}, {5, "ninety", "ninety"},
+        {4, "1e39", "1e39"},   {0, "abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwx..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(names[c.item]) + " " + c.value);
+        Lines l = {"data_x"};
+        for (int k = 0; k < 6; ++k) l.push_back(std::string(names[k]) + " " + (k == c.item ? c.value : k < 3 ? "5.2" : "90"));
+        l.insert(l.end(), {"_symmetry_space_group_name_H-M 'P 1'"});
+        l.insert(l.end(), one_atom.begin(), one_atom.end());
+        const std::string message = " The value " + std::string(c.shown) + " of " + names[c.item] + " (line " +
+                                    std::to_string(c.item + 2) + ")" + (c.item < 3 ? length : angle);
+        from_lines(l, "cif");
+        EXPECT_TRUE(File_Input_Error_Flag);
+        EXPECT_EQ(File_Input_Error_Message, message);
+        EXPECT_EQ(File_Input_Error_Line, c.item + 2);
+
+        Reset_File_Input_Error();
+        std::array<float, 6> cell{}, sigmas{};
+        int first = 1;
+        EXPECT_FALSE(Read_CIF_Cell(l, first, static_cast<int>(l.size()), cell, &sigmas));
+        EXPECT_TRUE(File_Input_Error_Flag);
+        EXPECT_EQ(File_Input_Error_Message, message);
+        EXPECT_EQ(File_Input_Error_Line, c.item + 2);
+    }
+
+    // The value on the line after its item is named at its own line.
+    Reset_File_Input_Error();
+    const Lines next = {"data_x", "_cell_length_a", "  nan", "_cell_length_b 5"};
+    std::array<float, 6> cell{};
+    int first = 1;
+    EXPECT_FALSE(Read_CIF_Cell(next, first, 4, cell));
+    EXPECT_EQ(File_Input_Error_Line, 3);
+
+    // Unknown and inapplicable values keep the defaults and are no error.
+    Reset_File_Input_Error();
+    const Lines unknown = {"data_x",           "_cell_length_a 5.1(1)", "_cell_length_b 6", "_cell_length_c 7",
+                           "_cell_angle_alpha ?", "_cell_angle_beta .",   "_cell_angle_gamma 120"};
+    std::array<float, 6> sigmas{};
+    first = 1;
+    EXPECT_TRUE(Read_CIF_Cell(unknown, first, 7, cell, &sigmas));
+    EXPECT_FALSE(File_Input_Error_Flag);
+    EXPECT_EQ(cell, (std::array<float, 6>{5.1f, 6.0f, 7.0f, 90.0f, 90.0f, 120.0f}));
+    EXPECT_FLOAT_EQ(sigmas[0], 0.1f);
+    EXPECT_EQ(first, 7);
+    Lines with_atoms = unknown;
+    with_atoms.push_back("_symmetry_space_group_name_H-M 'P 1'");
+    with_atoms.insert(with_atoms.end(), one_atom.begin(), one_atom.end());
+    Structure s = from_lines(with_atoms, "cif");
+    EXPECT_FALSE(File_Input_Error_Flag) << File_Input_Error_Message;
+    EXPECT_FLOAT_EQ(s.cell.angles[0], 90.0f);
+    EXPECT_FLOAT_EQ(s.cell.angles[2], 120.0f);
 }
 
 TEST(ReaderEdges, NonNumericFieldsEndInTheErrorStateAtTheirLine) {

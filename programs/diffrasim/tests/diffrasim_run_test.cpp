@@ -293,6 +293,39 @@ TEST(DiffrasimRun, JobFileMessagesNameTheFileAndTheLine) {
     }
 }
 
+// A CIF job whose cell value does not read, is not finite, or is no length or angle of a
+// crystal stops with the value, its item and its line, and writes no pattern.
+TEST(DiffrasimRun, DamagedCifCellValueStopsTheJobAtItsLine) {
+    const char* items[] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
+                           "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+    struct Case {
+        int item;
+        const char* value;
+    } cases[] = {{0, "nan"}, {1, "x5.46"}, {2, "0"}, {0, "-5.464617"}, {1, "inf"}, {3, "0"},
+                 {4, "180"}, {5, "-nan"}, {3, "abc"}, {4, "200.5(2)"}};
+    for (const Case& c : cases) {
+        std::string text = "data_CaF2\n";
+        for (int k = 0; k < 6; ++k)
+            text += std::string(items[k]) + " " + (k == c.item ? c.value : k < 3 ? "5.464617" : "90") + "\n";
+        text += "_symmetry_space_group_name_H-M 'F m -3 m'\n"
+                "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                "_atom_site_fract_z\n_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
+                "Ca1 Ca 0 0 0 1.0 0.0036\nF2 F 0.25 0.25 0.25 1.0 0.0085\n";
+        write_file("caf2.cif", text);
+        fs::remove("caf2.powder");
+        fs::remove("caf2_diffrasim.dat");
+        const std::string line = std::to_string(c.item + 2);
+        const std::string message = std::string(" => Message Error:  The value ") + c.value + " of " + items[c.item] +
+                                    " (line " + line + ") is no cell " + (c.item < 3 ? "length" : "angle");
+        EXPECT_EQ(run_diffrasim({"caf2.cif"}), 1) << c.value;
+        const std::string screen = read_file("screen.txt");
+        EXPECT_NE(screen.find(message), std::string::npos) << c.value << screen;
+        EXPECT_NE(screen.find("(job file caf2.cif, line " + line + ")\n"), std::string::npos) << c.value << screen;
+        EXPECT_FALSE(fs::exists("caf2.powder")) << c.value;
+        EXPECT_FALSE(fs::exists("caf2_diffrasim.dat")) << c.value;
+    }
+}
+
 TEST(DiffrasimRun, TemplateIsWrittenAndCalculated) {
     ASSERT_EQ(run_diffrasim({"-template"}), 0);
     const auto lines = read_lines("SrTiO3_Template.cfl");

@@ -207,11 +207,16 @@ bool Import_CIF_File() {
     std::string title;
     int at = 1;
     odx::Read_CIF_Title(lines, at, n, title);
-    new_structure_data(title);
-    Phase_Records[0].Phase_Name = ftext::trimmed(ftext::fit(title, 164));
+    // A damaged cell value refuses the file before the structure in the editor is replaced.
     std::array<float, 6> c{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
     at = 1;
-    odx::Read_CIF_Cell(lines, at, n, c);
+    odx::Reset_File_Input_Error();
+    if (!odx::Read_CIF_Cell(lines, at, n, c)) {
+        odx::Show_Error("The file " + name + " cannot be imported:\r" + ftext::trimmed(odx::File_Input_Error_Message));
+        return false;
+    }
+    new_structure_data(title);
+    Phase_Records[0].Phase_Name = ftext::trimmed(ftext::fit(title, 164));
     odx::Cell_Type cell;
     odx::Define_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, cell);
     store_cell(cell);

@@ -41,6 +41,7 @@ int atom_lines(const std::string& stkd) {
 // cu3182sup1 (368 atoms in one layer) and thpp in 30 slabs pass the model's 200 atoms of a
 // layer and 20 layer types: refused with the limit, status 1, and an earlier template kept.
 // thpp in 10 slabs of 0.1 c, or one of the whole cell, holds all 72 atoms of the cell.
+// A thpp whose cell angle is damaged is refused at the angle's line.
 TEST(StackfoldFiles, TemplateFromACifHoldsEveryAtomOrIsRefused) {
     copy_fixture("cu3182sup1.cif");
     copy_fixture("thpp.cif");
@@ -63,6 +64,24 @@ TEST(StackfoldFiles, TemplateFromACifHoldsEveryAtomOrIsRefused) {
         EXPECT_EQ(run_stackfold(r.args), 1) << r.args[0];
         EXPECT_NE(odx_test::file_text("screen.txt").find(r.message + "\n"), std::string::npos) << odx_test::file_text("screen.txt");
         EXPECT_EQ(odx_test::file_text(r.args[0].substr(0, r.args[0].find('.')) + ".stkd"), "an earlier template\n");
+    }
+    // A damaged cell value is refused at its line; the earlier template stays.
+    const std::string thpp = odx_test::file_text("thpp.cif");
+    const std::string beta = "_cell_angle_beta                  90.637";
+    ASSERT_NE(thpp.find(beta), std::string::npos);
+    for (const char* value : {"-90.637", "nan", "0", "beta"}) {
+        std::string bad = thpp;
+        bad.replace(bad.find(beta), beta.size(), std::string("_cell_angle_beta                  ") + value);
+        std::ofstream("bad.cif") << bad;
+        std::ofstream("bad.stkd") << "an earlier template\n";
+        EXPECT_EQ(run_stackfold({"bad.cif", "10", "0.1"}), 1) << value;
+        const std::string screen = odx_test::file_text("screen.txt");
+        EXPECT_NE(screen.find(std::string(" => ERROR in bad.cif:  The value ") + value +
+                              " of _cell_angle_beta (line 21) is no cell angle"),
+                  std::string::npos)
+            << screen;
+        EXPECT_NE(screen.find(" => Please check the file bad.cif at line: 21 !\n"), std::string::npos) << screen;
+        EXPECT_EQ(odx_test::file_text("bad.stkd"), "an earlier template\n");
     }
     for (const auto& [n, t] : {std::pair<const char*, const char*>{"10", "0.1"}, {"1", "1.0"}}) {
         ASSERT_EQ(run_stackfold({"thpp.cif", n, t}), 0) << odx_test::file_text("screen.txt");

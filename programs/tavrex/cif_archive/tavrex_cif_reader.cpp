@@ -400,7 +400,14 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
     auto& c = cell_state;
     std::array<float, 6> cell{}, esd{};
     first = 1;
-    odx::Read_CIF_Cell(all, first, n, cell, &esd);
+    // A damaged cell value stops the run: no calculation goes on with a cell of 1 or of 0.
+    odx::Reset_File_Input_Error();
+    if (!odx::Read_CIF_Cell(all, first, n, cell, &esd)) {
+        write_screen_and_log(" >>> " + trim_right(file_name) + ":" + trim_right(odx::File_Input_Error_Message));
+        report_input_error(file_name, odx::File_Input_Error_Line);
+        write_screen_and_log(" > The cell cannot be read. Program will be stopped");
+        stop_run(1);
+    }
     c.cell_parameters = cell;
     c.cell_esd = esd;
     create_cell_type();

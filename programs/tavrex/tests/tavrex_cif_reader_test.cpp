@@ -9,6 +9,8 @@
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
+#include <sys/wait.h>
+
 using namespace tavrex_test;
 
 namespace {
@@ -125,7 +127,7 @@ TEST(CifKeywordFile, BadInputGivesMessagesNotCrashes) {
     EXPECT_NE(empty.status, 0);
     // Broken syntax: an unclosed text field, a loop cut short, values that are no numbers.
     write_file("broken.cif",
-               "data_b\n_cell_length_a abc\n_cell_length_b ?\n_cell_angle_beta 9x\n"
+               "data_b\n_cell_length_a 5\n_cell_length_b ?\n_cell_angle_beta 90\n"
                "_exptl_crystal_size_max .\n_cell_formula_units_Z ?\n_diffrn_radiation_wavelength 0.7(1\n"
                "loop_\n_atom_site_label\n_atom_site_fract_x\nC1\n;\nnever closed\n");
     auto broken = run_keywords("READ_CIF broken.cif\nCREATE_CEL\nEXPERT\nWRITE_BONDS\n");
@@ -138,6 +140,47 @@ TEST(CifKeywordFile, BadInputGivesMessagesNotCrashes) {
     write_file("binary.cif", std::string("\x01\x02\xff\xfe data_\0\0 ;'\"", 17));
     auto binary = run_keywords("READ_CIF binary.cif\n");
     EXPECT_NE(binary.status, 0);
+}
+
+// A cell value that does not read, is not finite, or is no length or angle of a crystal
+// stops the run at the file and line of the value: no calculation goes on with a cell of 1.
+TEST(CifKeywordFile, DamagedCellValueStopsTheRunAtItsLine) {
+    const std::vector<std::string> lines = odx_test::file_lines(data + "cif_dipyridyl.cif");
+    struct Case {
+        const char* keywords;
+        int line;  // 17 to 22: a, b, c, alpha, beta, gamma
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {"READ_CIF bad.cif\n", 17, "nan", "The value nan of _cell_length_a (line 17) is no cell length"},
+        {"READ_CIF bad.cif\n", 18, "abc", "The value abc of _cell_length_b (line 18) is no cell length"},
+        {"READ_CIF bad.cif\n", 19, "0", "The value 0 of _cell_length_c (line 19) is no cell length"},
+        {"READ_CIF bad.cif\n", 17, "-15.8489(14)", "The value -15.8489(14) of _cell_length_a (line 17) is no cell length"},
+        {"READ_CIF bad.cif\n", 18, "1e40", "The value 1e40 of _cell_length_b (line 18) is no cell length"},
+        {"READ_CIF bad.cif\n", 20, "0", "The value 0 of _cell_angle_alpha (line 20) is no cell angle"},
+        {"READ_CIF bad.cif\n", 21, "180.0(3)", "The value 180.0(3) of _cell_angle_beta (line 21) is no cell angle"},
+        {"READ_CIF bad.cif\n", 22, "NaN", "The value NaN of _cell_angle_gamma (line 22) is no cell angle"},
+        {"READ_CIF bad.cif\n", 21, "ninety", "The value ninety of _cell_angle_beta (line 21) is no cell angle"},
+        {"CELL bad.cif\n", 19, "-inf", "The value -inf of _cell_length_c (line 19) is no cell length"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keywords) + c.value);
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string& l = lines[i];
+            text += (static_cast<int>(i) + 1 == c.line ? l.substr(0, l.find(' ')) + " " + c.value : l) + "\n";
+        }
+        write_file("bad.cif", text);
+        auto r = run_keywords(c.keywords);
+        EXPECT_TRUE(WIFEXITED(r.status) && WEXITSTATUS(r.status) == 1) << r.status;
+        const int at = find_prefix(r.log, std::string(" >>> bad.cif: ") + c.message + ": ");
+        EXPECT_GE(at, 0) << odx_test::file_text("screen.txt");
+        EXPECT_GE(find_line(r.log, " >>> Input error in bad.cif, line " + std::to_string(c.line) +
+                                        " (read by run.cfl, line 1) !"),
+                  0);
+        EXPECT_LT(find_prefix(r.log, "  . CELL:"), 0);
+        EXPECT_LT(find_prefix(r.log, "  > CELL PARAMETERS:"), 0);
+    }
 }
 
 }  // namespace

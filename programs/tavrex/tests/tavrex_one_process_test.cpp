@@ -12,6 +12,7 @@
 
 #include "runtime/channels.h"
 #include "runtime/system.h"
+#include "tavrex/cif_archive/tavrex_report_header.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/tavrex_loop.h"
 #include "tavrex_run.h"
@@ -97,6 +98,43 @@ TEST(OneProcess, RunsAfterOthersGiveWhatTheyGiveAlone) {
                                  << got.substr(std::min(line, got.size()), 160);
     }
     fs::current_path(here);
+    rt::set_stop_handler(previous);
+}
+
+// A settings file names the report's programs for its own run only: the next run, without
+// one, names the program's own references again, and the report's default team.
+TEST(OneProcess, ReportAfterARunWithSettingsNamesTheDefaultPrograms) {
+    const std::string cif = odx_test::file_text(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif");
+    struct Stopped {
+        int code;
+    };
+    auto previous = rt::set_stop_handler([](int code, std::string_view) { throw Stopped{code}; });
+    auto run = [&](const std::string& folder, bool settings) {
+        fs::create_directories(folder);
+        fs::current_path(folder);
+        write_file("dipy.cif", cif);
+        if (settings)
+            write_file("tavrex.ini", "[STRUCTURE PROGRAMS]\nstructure_refinement_reference = My own reference\n");
+        write_file("report.cfl", "READ_CIF dipy.cif\nREPORT TXT dipy.cif\n");
+        try {
+            tavrex::outside_programs_allowed = false;
+            tavrex::Tavrex_Main({"report.cfl"});
+        } catch (const Stopped&) {
+        }
+        rt::close_all();
+        rt::discard_replacements();
+        const std::string text = outputs();
+        fs::current_path("..");
+        return text;
+    };
+    EXPECT_NE(run("with_settings", true).find("My own reference"), std::string::npos);
+    // A user and team of the report left by earlier work in the process.
+    tavrex::report_settings.user_team = "Left behind";
+    const std::string plain = run("without_settings", false);
+    EXPECT_EQ(plain.find("My own reference"), std::string::npos);
+    EXPECT_EQ(plain.find("Left behind"), std::string::npos);
+    EXPECT_NE(plain.find("<TITLE>Structural report [?]</TITLE>"), std::string::npos);
+    EXPECT_NE(plain.find("G. M. Sheldrick, Acta Cryst. (2015) C71, 3-8."), std::string::npos);
     rt::set_stop_handler(previous);
 }
 

@@ -532,6 +532,28 @@ TEST_F(ParditTest, TheDipyridylCifImportedSetToItsReflectionsAndSavedIsRunByTheE
     EXPECT_NE(out.find("R-Factors and Chi2 for Integrated Intensity Pattern #  1"), std::string::npos);
 }
 
+// A CIF whose cell value is damaged is refused with the file, the item and the line, and
+// the editor's structure is not replaced by one with a cell of 1.
+TEST_F(ParditTest, ACifWithADamagedCellValueIsRefusedNamingTheFileAndLine) {
+    std::string text = contents(test_data / "S2dipyridyl.cif");
+    const std::string good = "_cell_length_b                    5.5008(5)";
+    ASSERT_NE(text.find(good), std::string::npos);
+    text.replace(text.find(good), good.size(), "_cell_length_b                    nan");
+    std::ofstream(dir_ / "bad.cif") << text;
+    ASSERT_EQ(run(command(cmd_cif_pcr) + "file @/bad.cif\n" + command(cmd_save_as) + "file @/after.pcr\n" +
+                  command(cmd_exit)),
+              0)
+        << screen_;
+    bool named = false;
+    for (const std::string& b : boxes())
+        if (b.find("bad.cif cannot be imported") != std::string::npos) {
+            EXPECT_NE(b.find("The value nan of _cell_length_b (line 41) is no cell length"), std::string::npos) << b;
+            named = true;
+        }
+    EXPECT_TRUE(named) << screen_;
+    EXPECT_EQ(contents(dir_ / "after.pcr").find("N1A"), std::string::npos);
+}
+
 // A program in place of the engine that changes the control file as the test says.
 void engine_script(const fs::path& dir, const std::string& body) {
     std::ofstream(dir / "change.sh") << "f=\"$1.pcr\"\n" << body << "\n";
