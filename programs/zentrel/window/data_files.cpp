@@ -171,9 +171,9 @@ void Open_Data_Files(std::string_view name_in) {
     const int at_start = nperfiles;
     const std::string keyword = Data_Format_Keywords[std::size_t(code - 1)];
 
-    // In the order the dialog gives them (by name): a series picked together reads as it
-    // was measured.
-    for (const std::string& file : names) {
+    // From the last name of the dialog's list back to the first.
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        const std::string& file = *it;
         const std::string path = directory.empty() ? file : directory + Path_Sep + file;
         if (nperfiles + 1 > Max_Store_Slots) {
             Show_Zentrel_Error("The maximum number of profiles has been attained!");
