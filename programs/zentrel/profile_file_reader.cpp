@@ -214,6 +214,9 @@ struct Standard_Read {
     int nexcl = 0, nrefl = 0, nvk_sum = 0;
     std::vector<int> level_read;
     std::vector<std::array<int, 4>> hklw;
+    // Counts beyond the lines of the file: the arrays are not sized by them, and the
+    // layout's lines run out where the Part's reading would.
+    bool points_short = false, reflections_short = false;
     // x as shown: the file's value less the instrument shift.
     float corrected(float x) const { return x - Prf_Shift_Tof(x, glb1, glb8, glb9, tof); }
 };
@@ -265,13 +268,10 @@ bool read_standard_header(const Line_Cursor& c, const std::string& line2, odx::D
         message = "Error reading: ic, nvk";
         return false;
     }
-    // Every point stands on a line of its own: a count beyond the file is damage, and
-    // is not allowed to size the arrays.
-    if (std::size_t(r.npts) > c.lines.size()) {
-        message = "ERROR: the file holds fewer lines than its points";
-        return false;
-    }
-    allocate_points(p, r.npts, true);
+    // Every point stands on a line of its own: a count beyond the file does not size the
+    // arrays, and its point lines fail when the layout is read.
+    r.points_short = std::size_t(r.npts) > c.lines.size();
+    if (!r.points_short) allocate_points(p, r.npts, true);
     pr.nphases = r.nph;
     return true;
 }
@@ -319,14 +319,16 @@ bool read_standard_counts(Line_Cursor& c, Prf_Profile& pr, Standard_Read& r, std
         r.nrefl += r.ic[std::size_t(j)];
         r.nvk_sum += r.nvk[std::size_t(j)];
     }
-    if (std::size_t(r.nrefl) > c.lines.size() || std::size_t(r.nvk_sum) > c.lines.size()) {
-        message = "Error reading: ic, nvk";
+    // Vector lines beyond the file: the vectors cannot all be read.
+    if (std::size_t(r.nvk_sum) > c.lines.size()) {
+        message = "Error reading propagation vectors";
         return false;
     }
     pr.nrefl = r.nrefl;
     pr.nvk = r.nvk;
     allocate_vectors(pr);
-    if (r.nrefl >= 1) allocate_reflections(pr, r.nrefl);
+    r.reflections_short = std::size_t(r.nrefl) > c.lines.size();
+    if (r.nrefl >= 1 && !r.reflections_short) allocate_reflections(pr, r.nrefl);
     return true;
 }
 
@@ -442,14 +444,32 @@ bool read_standard_columns(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Prof
         p.y_legend = heading.find("Log") != std::string::npos ? "Log(Intensity)(arb. units)" : " Intensity (arb. units)";
         n = 46;
     }
+    if (n != 46 && n != 52) {
+        message = "Error! Prf is not => Prf=+3 or Prf=-3!";
+        message += char(13);
+        message += "Line read: " + ftext::trimmed(heading);
+        return false;
+    }
+    if (r.points_short) {
+        message = n == 46 ? "Error reading profile for Prf=+3" : "Error reading profile for Prf=-3";
+        return false;
+    }
+    if (r.reflections_short) {
+        if (n == 46) {
+            // The points are read; the reflection lines run out after them.
+            r.nrefl = 0;
+            if (!read_standard_separate(c, p, pr, r, message)) return false;
+            message = "Error reading reflections for Prf=+3";
+            return false;
+        }
+        // Prf=-3 reads one reflection on each point line: no more than the points.
+        r.nrefl = std::min(r.nrefl, r.npts);
+        pr.nrefl = r.nrefl;
+        allocate_reflections(pr, r.nrefl);
+    }
     r.level_read.assign(std::size_t(std::max(r.nrefl, 0)), 0);
     r.hklw.assign(std::size_t(std::max(r.nrefl, 0)), {});
-    if (n == 46) return read_standard_separate(c, p, pr, r, message);
-    if (n == 52) return read_standard_combined(c, p, pr, r, message);
-    message = "Error! Prf is not => Prf=+3 or Prf=-3!";
-    message += char(13);
-    message += "Line read: " + ftext::trimmed(heading);
-    return false;
+    return n == 46 ? read_standard_separate(c, p, pr, r, message) : read_standard_combined(c, p, pr, r, message);
 }
 
 // Phases from the tick levels: phase j has its ticks at -(j-1) * trunc(ymax/16).

@@ -294,9 +294,17 @@ TEST_F(PrfFailures, EachFailureNamesItsStep) {
         {"t\n  1      3     1.5x060     1.54060     0.00000     0.00000     0.00000    0\n",
          "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ..."},
         {"t\n" + global + "     0     0\n", "Error reading: ic, nvk"},
-        {"t\n  1 999999     1.54060     1.54060     0.00000     0.00000     0.00000    0\n",
-         "ERROR: the file holds fewer lines than its points"},
-        {"t\n" + global + "999999     0     0\n", "Error reading: ic, nvk"},
+        // Counts beyond the lines of the file fail where their lines run out.
+        {"t\n  1 999999     1.54060     1.54060     0.00000     0.00000     0.00000    0\n", "Error reading: ic, nvk"},
+        {"t\n  1 999999     1.54060     1.54060     0.00000     0.00000     0.00000    0\n     0     0     0\n" +
+             head46 + points,
+         "Error reading profile for Prf=+3"},
+        {std::string("t\n  1 999999     1.54060     1.54060     0.00000     0.00000     0.00000    0\n     0     0     0\n") +
+             " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\tK\n" + points,
+         "Error reading profile for Prf=-3"},
+        {"t\n" + global + "999999     0     0\n", "Error reading headings of columns"},
+        {"t\n" + global + "999999     0     0\n" + head46 + points, "Error reading reflections for Prf=+3"},
+        {"t\n" + global + "     0 999999     0\n", "Error reading propagation vectors"},
         {"t\n" + global + "     0     0     1\n     12.0x\n", "Error reading excluded regions"},
         {"t\n" + global + "     0     0     0\n", "Error reading headings of columns"},
         {"t\n" + global + "     0     0     0\n 2Theta\tYobs\n",
@@ -382,6 +390,18 @@ TEST_F(PrfFailures, DamagedLinesAndCountsAreRefused) {
         EXPECT_EQ(read(put("good.prf", text), p, pr, message), 0) << message;
         EXPECT_EQ(p.npts, npts);
     }
+    // Prf=-3 reads one reflection on each point line, however many the counts announce.
+    odx::Diffraction_Pattern p;
+    Prf_Profile pr;
+    std::string message;
+    EXPECT_EQ(read(put("many.prf", "t\n" + global + "999999     0     0\n" + head52 + point + "\t" + tick + "\n" + point +
+                                       "\t" + tick + "\n"),
+                   p, pr, message),
+              0)
+        << message;
+    EXPECT_EQ(pr.nrefl, 2);
+    ASSERT_EQ(pr.refl_pos.size(), 2u);
+    EXPECT_FLOAT_EQ(pr.refl_pos[1], 10.05f);
 }
 
 using PrfStandard = Scratch;
