@@ -104,10 +104,8 @@ int Ask_Data_Format() {
     constexpr std::array<int, 14> radios{1002, 1003, 1004, 1005, 1006, 1007, 1008,
                                          1009, 1010, 1011, 1599, 1601, 1600, 1602};
     gui::WDialogLoad(104);
-    // The format of the last files read stands chosen (the free format at first), so that
-    // OK reads with a format and never with none.
-    const int preset = Data_Format_Code >= 1 && Data_Format_Code <= 14 ? Data_Format_Code : 1;
-    gui::WDialogPutRadioButton(radios[std::size_t(preset - 1)]);
+    // The group opens on its first button, the free format: OK always reads with a format.
+    gui::WDialogPutRadioButton(radios[0]);
     int code = 0;
     if (Run_Modal_Dialog(104) == 1)
         for (std::size_t i = 0; i < radios.size(); ++i) {
