@@ -555,7 +555,7 @@ bool read_fit_output(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& p
     }
     c.read(s);
     // A fit without points has nothing to plot.
-    if (npts < 1 || std::size_t(npts) > c.lines.size()) {
+    if (npts < 1) {
         message = "ERROR: Reading npts in KPF file";
         return false;
     }
@@ -564,7 +564,12 @@ bool read_fit_output(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& p
         message = "ERROR: Reading npeaks in KPF file";
         return false;
     }
-    allocate_points(p, npts, true);
+    // Every point takes a line at least: a count beyond the lines left sizes no arrays
+    // by itself, and its numeric lines run out at the first point past them.
+    const std::size_t left = c.lines.size() - std::min(c.lines.size(), c.next);
+    const int sized = int(std::min<std::size_t>(std::size_t(npts), left + 1));
+    allocate_points(p, sized, true);
+    p.npts = npts;
     pr.nphases = 1;
     pr.nvk.assign(1, 0);
     p.wavelengths[0] = 1.0f;
@@ -572,10 +577,10 @@ bool read_fit_output(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& p
     pr.nrefl = npeaks;
     pr.nexcl = 0;
     if (pr.nrefl >= 1) {
-        allocate_reflections(pr, pr.nrefl);
+        allocate_reflections(pr, std::min(pr.nrefl, sized));
         std::fill(pr.refl_phase.begin(), pr.refl_phase.end(), 1);
     }
-    for (int i = 0; i < npts; ++i) {
+    for (int i = 0; i < sized; ++i) {
         const auto u = std::size_t(i);
         bool ok;
         if (i < pr.nrefl) {
@@ -601,6 +606,10 @@ bool read_fit_output(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& p
             message = rt::format("(A,I6,A)", "ERROR: Reading numeric line #", i + 1, " in KPF file");
             return false;
         }
+    }
+    if (sized < npts) {
+        message = rt::format("(A,I6,A)", "ERROR: Reading numeric line #", sized + 1, " in KPF file");
+        return false;
     }
     p.xmin = p.x.front();
     p.xmax = p.x.back();
@@ -637,11 +646,10 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
         message = nph <= 8 ? "ERROR: reading nphases <= 8" : "ERROR: reading nphases > 8 (Part 1)";
         return false;
     }
-    if (std::size_t(npts) > 8 * c.lines.size()) {
-        message = "ERROR: reading Yobs values";
-        return false;
-    }
-    allocate_points(p, npts, true);
+    // Counts beyond what the lines of the file can hold size no arrays: their blocks run
+    // out where they are read.
+    const bool points_short = std::size_t(npts) > 8 * c.lines.size();
+    if (!points_short) allocate_points(p, npts, true);
     pr.nphases = nph;
     std::vector<int> ic(static_cast<std::size_t>(nph)), nvk(static_cast<std::size_t>(nph));
     int nexcl = 0;
@@ -678,21 +686,24 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
         nrefl += ic[std::size_t(j)];
         nvk_sum += nvk[std::size_t(j)];
     }
-    if (std::size_t(nrefl) > 8 * c.lines.size() || std::size_t(nvk_sum) > c.lines.size()) {
-        message = "ERROR: loading reflection codes";
-        return false;
-    }
+    const bool reflections_short = std::size_t(nrefl) > 8 * c.lines.size();
+    const bool vectors_short = std::size_t(nvk_sum) > c.lines.size();
     pr.nrefl = nrefl;
     pr.nvk = nvk;
-    allocate_vectors(pr);
-    if (nrefl >= 1) allocate_reflections(pr, nrefl);
+    if (!vectors_short) allocate_vectors(pr);
+    if (nrefl >= 1 && !reflections_short) allocate_reflections(pr, nrefl);
 
-    if (!block_complete(c, npts, 8, 8, 1) || !fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.y)) {
+    if (points_short || !block_complete(c, npts, 8, 8, 1) ||
+        !fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.y)) {
         message = "ERROR: reading Yobs values";
         return false;
     }
     if (!block_complete(c, npts, 8, 8, 1) || !fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.ycalc)) {
         message = "ERROR: reading Ycalc values";
+        return false;
+    }
+    if (reflections_short) {
+        message = "ERROR: loading reflection codes";
         return false;
     }
     if (nrefl > 0) {
@@ -729,6 +740,10 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
             }
         }
         pr.nexcl = std::min(n, Max_Excluded_Regions);
+    }
+    if (vectors_short) {
+        message = "ERROR: reading propagation vectors";
+        return false;
     }
     if (nvk_sum != 0) {
         for (int ph = 0; ph < nph; ++ph)

@@ -365,6 +365,16 @@ TEST_F(PrfFailures, DamagedLinesAndCountsAreRefused) {
              "\n  12.345\n       1\n   14.00\n",
          "ERROR: reading excluded regions"},
         {anomalous + "    1\n", "ERROR: reading nphases <= 8"},
+        // Counts beyond what the file holds fail where their blocks run out.
+        {"anomalous\n3111\n  20.000  10.000 5.00000       1\n"
+         "  1 999999   1.54060   1.54060   0.00000   0.00000   0.00000\n    1\n",
+         "ERROR: reading nphases <= 8"},
+        {anomalous + "99999    0\n   10.0 \n", "ERROR: reading Yobs values"},
+        {anomalous + "99999    0\n   10.0    20.0 \n   11.0    21.0 \n", "ERROR: loading reflection codes"},
+        {anomalous + "    099999\n   10.0    20.0 \n   11.0    21.0 \n\n\n       0\n", "ERROR: reading propagation vectors"},
+        {"fit\nkpft\nScattering Variable: 2Theta\nNumber of points: 999999\nNumber of peaks: 0\nheader\n"
+         "10.0 5.0 6.0 0 1.0\n10.1 7.0 8.0 0 1.5\n",
+         "ERROR: Reading numeric line #     3 in KPF file"},
         {kpf, "ERROR: Reading npeaks in KPF file"},
         {sc + "0.10 50.0 4x.0 2.0 0 1 0 0\n", "ERROR: Reading numeric line #     1 of the intensities file"},
         {sc + "0.10 50.0 48.0 2.0 0 1 0 0\n0.25 30.0 33.0 1.5 0 1\n",
