@@ -324,11 +324,12 @@ bool read_standard_counts(Line_Cursor& c, Prf_Profile& pr, Standard_Read& r, std
         message = "Error reading propagation vectors";
         return false;
     }
-    pr.nrefl = r.nrefl;
+    r.reflections_short = std::size_t(r.nrefl) > c.lines.size();
+    // The record's counts stand for its arrays: a count that sized none is not kept.
+    pr.nrefl = r.reflections_short ? 0 : r.nrefl;
     pr.nvk = r.nvk;
     allocate_vectors(pr);
-    r.reflections_short = std::size_t(r.nrefl) > c.lines.size();
-    if (r.nrefl >= 1 && !r.reflections_short) allocate_reflections(pr, r.nrefl);
+    if (pr.nrefl >= 1) allocate_reflections(pr, pr.nrefl);
     return true;
 }
 
@@ -569,15 +570,14 @@ bool read_fit_output(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& p
     const std::size_t left = c.lines.size() - std::min(c.lines.size(), c.next);
     const int sized = int(std::min<std::size_t>(std::size_t(npts), left + 1));
     allocate_points(p, sized, true);
-    p.npts = npts;
     pr.nphases = 1;
     pr.nvk.assign(1, 0);
     p.wavelengths[0] = 1.0f;
     p.wavelengths[1] = 1.0f;
-    pr.nrefl = npeaks;
+    pr.nrefl = std::min(npeaks, sized);
     pr.nexcl = 0;
     if (pr.nrefl >= 1) {
-        allocate_reflections(pr, std::min(pr.nrefl, sized));
+        allocate_reflections(pr, pr.nrefl);
         std::fill(pr.refl_phase.begin(), pr.refl_phase.end(), 1);
     }
     for (int i = 0; i < sized; ++i) {
@@ -688,10 +688,11 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
     }
     const bool reflections_short = std::size_t(nrefl) > 8 * c.lines.size();
     const bool vectors_short = std::size_t(nvk_sum) > c.lines.size();
-    pr.nrefl = nrefl;
-    pr.nvk = nvk;
-    if (!vectors_short) allocate_vectors(pr);
-    if (nrefl >= 1 && !reflections_short) allocate_reflections(pr, nrefl);
+    // The record's counts stand for its arrays: a count that sized none is not kept.
+    pr.nrefl = reflections_short ? 0 : nrefl;
+    pr.nvk = vectors_short ? std::vector<int>(nvk.size(), 0) : nvk;
+    allocate_vectors(pr);
+    if (pr.nrefl >= 1) allocate_reflections(pr, pr.nrefl);
 
     if (points_short || !block_complete(c, npts, 8, 8, 1) ||
         !fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.y)) {
