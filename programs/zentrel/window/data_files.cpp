@@ -371,7 +371,8 @@ void Load_Recent_Files() {
     std::string line;
     for (int k = 0; k < 5 && std::getline(in, line); ++k) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        Recent_Files[std::size_t(k)] = ftext::trimmed(line.substr(0, 200));
+        // Entries are paths, held whole as the list holds them.
+        Recent_Files[std::size_t(k)] = ftext::trimmed(line);
     }
 }
 

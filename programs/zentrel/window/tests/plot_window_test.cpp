@@ -285,6 +285,21 @@ TEST(RecentFiles, AShortFileFillsItsEntriesAndTheMenuGreysTheEmptyOnes) {
     EXPECT_EQ(all, "/data/a.prf\n/data/b.dat\n-\n-\n-\n");
 }
 
+// An entry is a path: one deeper than 200 characters is read back and written whole.
+TEST(RecentFiles, ADeepPathIsReadBackWhole) {
+    open_window();
+    Program_Dir = fs::current_path().string();
+    const std::string deep = "/data/" + std::string(230, 'd') + "/run.prf";
+    std::ofstream(fs::current_path() / "zentrel.mlf") << deep << "\n/data/b.dat\n";
+    for (std::string& r : Recent_Files) r = "-";
+    Load_Recent_Files();
+    EXPECT_EQ(Recent_Files[0], deep);
+    Save_Recent_Files();
+    std::ifstream in(fs::current_path() / "zentrel.mlf");
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(all, deep + "\n/data/b.dat\n-\n-\n-\n");
+}
+
 TEST(RecentFiles, EntriesThatCannotBeReopenedByTheirExtension) {
     open_window();
     const std::pair<const char*, const char*> cases[] = {
