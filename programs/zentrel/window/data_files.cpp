@@ -39,7 +39,8 @@ std::string current_directory() {
 
 // Completes slot n after a valid read: file side, kind, x-space check. False when the
 // x-space refused the pattern (the slot is then taken back).
-bool complete_slot(int n, const std::string& directory, const std::string& name, int code, bool fixed_data) {
+bool complete_slot(int n, const std::string& directory, const std::string& name, const std::string& path, int code,
+                   bool fixed_data) {
     odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(n)];
     Prf_Profile& prf = Store_Profile[std::size_t(n)];
     if (p.npts != static_cast<int>(p.x.size())) Trim_Pattern_Arrays(p);
@@ -66,7 +67,7 @@ bool complete_slot(int n, const std::string& directory, const std::string& name,
         --nperfiles;
         return false;
     }
-    Add_To_Recent_Files(directory.empty() ? name : directory + Path_Sep + name);
+    Add_To_Recent_Files(path);
     Update_Recent_Files_Menu();
     return true;
 }
@@ -152,6 +153,8 @@ void Open_Data_Files(std::string_view name_in) {
             name = chosen.substr(0, chosen.find('\0'));
         }
     }
+    // A file of the root folder: its directory is blank, its path keeps the separator.
+    bool in_root = false;
     if (names.empty()) {
         const auto sep = name.rfind(Path_Sep);
         if (sep == std::string::npos) {
@@ -160,6 +163,7 @@ void Open_Data_Files(std::string_view name_in) {
         } else {
             directory = name.substr(0, sep);
             names.push_back(name.substr(sep + 1));
+            in_root = sep == 0;
         }
     }
     int code = Format_Code_Of_Extension(names.back());
@@ -172,7 +176,7 @@ void Open_Data_Files(std::string_view name_in) {
     // From the last name of the dialog's list back to the first.
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         const std::string& file = *it;
-        const std::string path = directory.empty() ? file : directory + Path_Sep + file;
+        const std::string path = directory.empty() && !in_root ? file : directory + Path_Sep + file;
         if (nperfiles + 1 > Max_Store_Slots) {
             Show_Zentrel_Error("The maximum number of profiles has been attained!");
             break;
@@ -193,7 +197,7 @@ void Open_Data_Files(std::string_view name_in) {
                 take_back(n);
                 return;
             }
-            complete_slot(n, directory, file, code, false);
+            complete_slot(n, directory, file, path, code, false);
         } else {
             std::vector<odx::Diffraction_Pattern> work(7);
             int count = 7;
@@ -218,7 +222,7 @@ void Open_Data_Files(std::string_view name_in) {
                     take_back(n);
                     continue;
                 }
-                complete_slot(n, directory, file, code, true);
+                complete_slot(n, directory, file, path, code, true);
             }
             if (full) break;
         }

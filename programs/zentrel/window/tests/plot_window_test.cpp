@@ -339,6 +339,24 @@ TEST(DataFiles, AnXyFileOfTheCurrentFolderIsReadWithoutADialog) {
     EXPECT_FALSE(Uniform_Series);
 }
 
+// A name whose only separator is the first character lies in the root folder, not in the
+// current one: a file of that name in the current folder is not the one read.
+TEST(DataFiles, AFileOfTheRootFolderIsNotTakenFromTheCurrentFolder) {
+    open_window();
+    const std::string name = "zentrel-root-folder-check-7c1e.xy";
+    ASSERT_FALSE(fs::exists("/" + name));
+    fs::create_directories("root_check");
+    std::ofstream("root_check/" + name) << "Sample scan\n10.0 100 10\n10.5 200 14\n11.0 150 12\n";
+    fs::current_path("root_check");
+    nperfiles = 0;
+    errors.clear();
+    Open_Data_Files("/" + name);
+    fs::current_path("..");
+    EXPECT_EQ(nperfiles, 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("ERROR in file: " + name + "\r", 0), 0u) << errors[0];
+}
+
 TEST(MouseReadout, TextsOfTheCursorKeepTheirLeadingBlanks) {
     EXPECT_EQ(Readout_X(12.3456f), " X=      12.3456");
     EXPECT_EQ(Readout_Y(1234.5f), " Y=       1234.5");
