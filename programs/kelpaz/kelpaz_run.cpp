@@ -310,7 +310,9 @@ void Run_Kelpaz(zentrel::Prf_Profile& profile, odx::Diffraction_Pattern& pattern
     // One pattern per fitted peak, and their column file.
     if (s.plot_individual_peaks && npa <= 15 && zentrel::Store_Pattern.size() > std::size_t(npa + 1)) {
         zentrel::nperfiles = npa + 1;
-        Cw_Profile_Value(1, s.x_init, p, {});
+        // The peak values at the final parameters, and the background of the first point
+        // back in its place (the resolution rows evaluated the model at the peaks).
+        if (m >= 1) Cw_Profile_Value(1, Fit_X[0], p, {});
         for (int k = 0; k < npa; ++k) {
             const int slot = k + 2;
             zentrel::Store_Profile[slot].file_name = rt::format("(A,I2)", "Peak_number: ", k + 1);

@@ -100,13 +100,12 @@ void Write_Preferences(bool& error, std::string& message, std::string_view mode)
     put(rt::format("(2I5,2I10,L3)", Main_Width, Main_Height, Main_Back_Colour, Main_Text_Colour, Main_Window_Flag));
     put("<-- Environment Preferences -->");
     put(rt::format("(2L3)", e.always_save_context, e.use_internal_editor));
-    // Folders and commands whole: the widths of the records are not limits of a path.
-    put(ftext::trimmed(e.suite_directory));
+    put(ftext::trimmed(ftext::fit(e.suite_directory, 512)));
     for (const std::string* t : {&e.text_editor, &e.web_navigator, &e.pdf_reader, &e.cif_viewer, &e.ps_viewer,
                                  &e.compression_program})
-        put(ftext::pad(*t, std::max<std::size_t>(200, t->size())));
-    put(ftext::trimmed(e.engine_executable));
-    put(ftext::trimmed(e.console_prefix));
+        put(ftext::pad(ftext::fit(*t, 200), 200));
+    put(ftext::trimmed(ftext::fit(e.engine_executable, 30)));
+    put(ftext::trimmed(ftext::fit(e.console_prefix, 30)));
     put("<-- Profile Data Preferences -->");
     for (const Curve_Style& c : d.curve_style)
         put(rt::format("(6I10,L3)", c.line_colour, c.line_style, c.pitch, c.marker_colour, c.marker_type, c.marker_size,
@@ -199,21 +198,20 @@ void Read_Preferences(std::string_view file_name, bool& error, std::string& mess
          Main_Text_Colour, Main_Window_Flag);
     text("Error reading title section environment", nullptr, 100);
     line("", "(2L3)", e.always_save_context, e.use_internal_editor);
-    constexpr std::size_t whole = std::string::npos;
-    text("", &e.suite_directory, whole);
-    text("", &e.text_editor, whole);
-    text("", &e.web_navigator, whole);
-    text("", &e.pdf_reader, whole);
-    text("", &e.cif_viewer, whole);
-    text("", &e.ps_viewer, whole);
-    text("Error reading enviroment preferences values", &e.compression_program, whole);
+    text("", &e.suite_directory, 512);
+    text("", &e.text_editor, 200);
+    text("", &e.web_navigator, 200);
+    text("", &e.pdf_reader, 200);
+    text("", &e.cif_viewer, 200);
+    text("", &e.ps_viewer, 200);
+    text("Error reading enviroment preferences values", &e.compression_program, 200);
     if (!failed) {
         // Files of older versions have no engine or prefix line.
         if (!in.read(s)) {
             message = "Error reading enviroment preferences values";
             failed = true;
         } else if (s.find("korvcon") != std::string::npos || s.find("korvwin") != std::string::npos) {
-            e.engine_executable = text_value(s, whole);
+            e.engine_executable = text_value(s, 30);
         } else {
             in.back();
         }
@@ -225,7 +223,7 @@ void Read_Preferences(std::string_view file_name, bool& error, std::string& mess
         } else if (s.find('<') != std::string::npos) {
             in.back();
         } else if (!ftext::is_blank(s)) {
-            e.console_prefix = text_value(s, whole);
+            e.console_prefix = text_value(s, 30);
         }
     }
     text("Error reading title section profiles data", nullptr, 100);

@@ -13,8 +13,8 @@ namespace zentrel {
 namespace ftext = odx::ftext;
 
 void Open_Prf_File(std::string_view name_in) {
-    std::string name = ftext::fit(ftext::trimmed(name_in), 250);
-    name = ftext::trimmed(name);
+    // The name whole: a folder deeper than the record's 250 characters is a folder all the same.
+    std::string name = ftext::trimmed(name_in);
     // A file dialog ends its one name with a NUL; several names are NUL-separated.
     if (const auto nul = name.find('\0'); nul != std::string::npos && nul + 2 == name.size()) name.resize(nul);
     if (name.find('\0') != std::string::npos) {
@@ -72,10 +72,10 @@ void Open_Prf_File(std::string_view name_in) {
         }
     if (k == 0) {
         for (int e = 5; e >= 2; --e) Recent_Files[std::size_t(e - 1)] = Recent_Files[std::size_t(e - 2)];
-        Recent_Files[0] = ftext::fit(name, 200);
+        Recent_Files[0] = name;
     } else if (k > 1) {
         Recent_Files[std::size_t(k - 1)] = Recent_Files[0];
-        Recent_Files[0] = ftext::fit(name, 200);
+        Recent_Files[0] = name;
     }
     for (auto& r : Recent_Files) r = ftext::trimmed(r);
     Update_Recent_Files_Menu();

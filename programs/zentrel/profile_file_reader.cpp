@@ -214,6 +214,9 @@ struct Standard_Read {
     int nexcl = 0, nrefl = 0, nvk_sum = 0;
     std::vector<int> level_read;
     std::vector<std::array<int, 4>> hklw;
+    // Counts beyond the lines of the file: the arrays are not sized by them, and the
+    // layout's lines run out where the Part's reading would.
+    bool points_short = false, reflections_short = false;
     // x as shown: the file's value less the instrument shift.
     float corrected(float x) const { return x - Prf_Shift_Tof(x, glb1, glb8, glb9, tof); }
 };
@@ -265,13 +268,10 @@ bool read_standard_header(const Line_Cursor& c, const std::string& line2, odx::D
         message = "Error reading: ic, nvk";
         return false;
     }
-    // Every point stands on a line of its own: a count beyond the file is damage, and
-    // is not allowed to size the arrays.
-    if (std::size_t(r.npts) > c.lines.size()) {
-        message = "ERROR: the file holds fewer lines than its points";
-        return false;
-    }
-    allocate_points(p, r.npts, true);
+    // Every point stands on a line of its own: a count beyond the file does not size the
+    // arrays, and its point lines fail when the layout is read.
+    r.points_short = std::size_t(r.npts) > c.lines.size();
+    if (!r.points_short) allocate_points(p, r.npts, true);
     pr.nphases = r.nph;
     return true;
 }
@@ -319,14 +319,17 @@ bool read_standard_counts(Line_Cursor& c, Prf_Profile& pr, Standard_Read& r, std
         r.nrefl += r.ic[std::size_t(j)];
         r.nvk_sum += r.nvk[std::size_t(j)];
     }
-    if (std::size_t(r.nrefl) > c.lines.size() || std::size_t(r.nvk_sum) > c.lines.size()) {
-        message = "Error reading: ic, nvk";
+    // Vector lines beyond the file: the vectors cannot all be read.
+    if (std::size_t(r.nvk_sum) > c.lines.size()) {
+        message = "Error reading propagation vectors";
         return false;
     }
-    pr.nrefl = r.nrefl;
+    r.reflections_short = std::size_t(r.nrefl) > c.lines.size();
+    // The record's counts stand for its arrays: a count that sized none is not kept.
+    pr.nrefl = r.reflections_short ? 0 : r.nrefl;
     pr.nvk = r.nvk;
     allocate_vectors(pr);
-    if (r.nrefl >= 1) allocate_reflections(pr, r.nrefl);
+    if (pr.nrefl >= 1) allocate_reflections(pr, pr.nrefl);
     return true;
 }
 
@@ -442,14 +445,32 @@ bool read_standard_columns(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Prof
         p.y_legend = heading.find("Log") != std::string::npos ? "Log(Intensity)(arb. units)" : " Intensity (arb. units)";
         n = 46;
     }
+    if (n != 46 && n != 52) {
+        message = "Error! Prf is not => Prf=+3 or Prf=-3!";
+        message += char(13);
+        message += "Line read: " + ftext::trimmed(heading);
+        return false;
+    }
+    if (r.points_short) {
+        message = n == 46 ? "Error reading profile for Prf=+3" : "Error reading profile for Prf=-3";
+        return false;
+    }
+    if (r.reflections_short) {
+        if (n == 46) {
+            // The points are read; the reflection lines run out after them.
+            r.nrefl = 0;
+            if (!read_standard_separate(c, p, pr, r, message)) return false;
+            message = "Error reading reflections for Prf=+3";
+            return false;
+        }
+        // Prf=-3 reads one reflection on each point line: no more than the points.
+        r.nrefl = std::min(r.nrefl, r.npts);
+        pr.nrefl = r.nrefl;
+        allocate_reflections(pr, r.nrefl);
+    }
     r.level_read.assign(std::size_t(std::max(r.nrefl, 0)), 0);
     r.hklw.assign(std::size_t(std::max(r.nrefl, 0)), {});
-    if (n == 46) return read_standard_separate(c, p, pr, r, message);
-    if (n == 52) return read_standard_combined(c, p, pr, r, message);
-    message = "Error! Prf is not => Prf=+3 or Prf=-3!";
-    message += char(13);
-    message += "Line read: " + ftext::trimmed(heading);
-    return false;
+    return n == 46 ? read_standard_separate(c, p, pr, r, message) : read_standard_combined(c, p, pr, r, message);
 }
 
 // Phases from the tick levels: phase j has its ticks at -(j-1) * trunc(ymax/16).
@@ -535,7 +556,7 @@ bool read_fit_output(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& p
     }
     c.read(s);
     // A fit without points has nothing to plot.
-    if (npts < 1 || std::size_t(npts) > c.lines.size()) {
+    if (npts < 1) {
         message = "ERROR: Reading npts in KPF file";
         return false;
     }
@@ -544,18 +565,22 @@ bool read_fit_output(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& p
         message = "ERROR: Reading npeaks in KPF file";
         return false;
     }
-    allocate_points(p, npts, true);
+    // Every point takes a line at least: a count beyond the lines left sizes no arrays
+    // by itself, and its numeric lines run out at the first point past them.
+    const std::size_t left = c.lines.size() - std::min(c.lines.size(), c.next);
+    const int sized = int(std::min<std::size_t>(std::size_t(npts), left + 1));
+    allocate_points(p, sized, true);
     pr.nphases = 1;
     pr.nvk.assign(1, 0);
     p.wavelengths[0] = 1.0f;
     p.wavelengths[1] = 1.0f;
-    pr.nrefl = npeaks;
+    pr.nrefl = std::min(npeaks, sized);
     pr.nexcl = 0;
     if (pr.nrefl >= 1) {
         allocate_reflections(pr, pr.nrefl);
         std::fill(pr.refl_phase.begin(), pr.refl_phase.end(), 1);
     }
-    for (int i = 0; i < npts; ++i) {
+    for (int i = 0; i < sized; ++i) {
         const auto u = std::size_t(i);
         bool ok;
         if (i < pr.nrefl) {
@@ -581,6 +606,10 @@ bool read_fit_output(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& p
             message = rt::format("(A,I6,A)", "ERROR: Reading numeric line #", i + 1, " in KPF file");
             return false;
         }
+    }
+    if (sized < npts) {
+        message = rt::format("(A,I6,A)", "ERROR: Reading numeric line #", sized + 1, " in KPF file");
+        return false;
     }
     p.xmin = p.x.front();
     p.xmax = p.x.back();
@@ -617,11 +646,10 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
         message = nph <= 8 ? "ERROR: reading nphases <= 8" : "ERROR: reading nphases > 8 (Part 1)";
         return false;
     }
-    if (std::size_t(npts) > 8 * c.lines.size()) {
-        message = "ERROR: reading Yobs values";
-        return false;
-    }
-    allocate_points(p, npts, true);
+    // Counts beyond what the lines of the file can hold size no arrays: their blocks run
+    // out where they are read.
+    const bool points_short = std::size_t(npts) > 8 * c.lines.size();
+    if (!points_short) allocate_points(p, npts, true);
     pr.nphases = nph;
     std::vector<int> ic(static_cast<std::size_t>(nph)), nvk(static_cast<std::size_t>(nph));
     int nexcl = 0;
@@ -658,21 +686,25 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
         nrefl += ic[std::size_t(j)];
         nvk_sum += nvk[std::size_t(j)];
     }
-    if (std::size_t(nrefl) > 8 * c.lines.size() || std::size_t(nvk_sum) > c.lines.size()) {
-        message = "ERROR: loading reflection codes";
-        return false;
-    }
-    pr.nrefl = nrefl;
-    pr.nvk = nvk;
+    const bool reflections_short = std::size_t(nrefl) > 8 * c.lines.size();
+    const bool vectors_short = std::size_t(nvk_sum) > c.lines.size();
+    // The record's counts stand for its arrays: a count that sized none is not kept.
+    pr.nrefl = reflections_short ? 0 : nrefl;
+    pr.nvk = vectors_short ? std::vector<int>(nvk.size(), 0) : nvk;
     allocate_vectors(pr);
-    if (nrefl >= 1) allocate_reflections(pr, nrefl);
+    if (pr.nrefl >= 1) allocate_reflections(pr, pr.nrefl);
 
-    if (!block_complete(c, npts, 8, 8, 1) || !fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.y)) {
+    if (points_short || !block_complete(c, npts, 8, 8, 1) ||
+        !fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.y)) {
         message = "ERROR: reading Yobs values";
         return false;
     }
     if (!block_complete(c, npts, 8, 8, 1) || !fixed_read(c, lines_for(npts, 8), "(8(F7.0,1X))", p.ycalc)) {
         message = "ERROR: reading Ycalc values";
+        return false;
+    }
+    if (reflections_short) {
+        message = "ERROR: loading reflection codes";
         return false;
     }
     if (nrefl > 0) {
@@ -709,6 +741,10 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
             }
         }
         pr.nexcl = std::min(n, Max_Excluded_Regions);
+    }
+    if (vectors_short) {
+        message = "ERROR: reading propagation vectors";
+        return false;
     }
     if (nvk_sum != 0) {
         for (int ph = 0; ph < nph; ++ph)

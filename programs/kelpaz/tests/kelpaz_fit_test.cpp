@@ -161,6 +161,48 @@ TEST_F(Kelpaz_Fit, TheFittedRangeRunsFromTheFirstToTheLastBackgroundPoint) {
     EXPECT_GT(kelpaz::Fit_X.front(), 21.0f);
 }
 
+// The pattern of each fitted peak is that peak on the background of each point of the
+// range, the first point too.
+TEST_F(Kelpaz_Fit, IndividualPeaksStandOnTheBackgroundOfTheirPoints) {
+    odx::Diffraction_Pattern& p = Store_Pattern[1];
+    odx::Load_Diffraction_Pattern((data_dir / "synth_cw.xys").string(), p, "XYSIGMA");
+    nperfiles = 1;
+    Store_Profile[1].file_name = p.file_name;
+    bool error = false;
+    Read_Pik_File((data_dir / "synth_cw.pik").string(), error);
+    ASSERT_FALSE(error);
+    Setup_Cw_Fit_Parameters(error);
+    ASSERT_FALSE(error);
+    Peak_Fit_Setup.plot_individual_peaks = true;
+    Peak_Fit_Setup.create_irf = true;
+    int status = 0;
+    kelpaz::Run_Kelpaz(Store_Profile[1], p, status);
+    ASSERT_EQ(nperfiles, 9);
+    // The fitted background line, from the points copied back.
+    const auto background = [](float x) {
+        for (int j = 0; j + 1 < Peak_Fit_Setup.Nbac; ++j)
+            if (x >= Picked_Background.x[j] && x <= Picked_Background.x[j + 1])
+                return Picked_Background.y[j] +
+                       (x - Picked_Background.x[j]) / (Picked_Background.x[j + 1] - Picked_Background.x[j]) *
+                           (Picked_Background.y[j + 1] - Picked_Background.y[j]);
+        return 0.0f;
+    };
+    // Peak 1 (both wavelengths) at the fitted values, over the points of the range.
+    const auto& v = kelpaz::Peak_Values[0];
+    const std::vector<float>& x = kelpaz::Fit_X;
+    std::vector<float> o1(x.size()), o2(x.size());
+    odx::Axial_Divergence_Profile(x, o1, v.pos1, v.eta1, v.fwhm1, Fit_State.value[1], Fit_State.value[2]);
+    odx::Axial_Divergence_Profile(x, o2, v.pos2, v.eta2, v.fwhm2, Fit_State.value[1], Fit_State.value[2]);
+    int q = 0;
+    for (int i = 0; i < p.npts && q < 3; ++i) {
+        if (!(p.x[i] > Peak_Fit_Setup.x_init && p.x[i] < Peak_Fit_Setup.x_fin)) continue;
+        const double peak = v.int1 * o1[q] + v.int2 * o2[q];
+        EXPECT_NEAR(Store_Pattern[2].ycalc[i] - peak, background(p.x[i]), 1e-3) << "point " << i << " at " << p.x[i];
+        ++q;
+    }
+    EXPECT_EQ(q, 3);
+}
+
 // A background point moved where the range cannot name the fitted peak file (beyond 9999
 // degrees, or before the first point) stops the fit before any file is written; the writer
 // itself refuses such a range rather than build a name of stars.

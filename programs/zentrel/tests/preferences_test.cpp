@@ -177,25 +177,35 @@ TEST_F(Preferences_File, WrittenReadAndWrittenAgainIsByteIdentical) {
     EXPECT_EQ(slurp(path), first);
 }
 
-// Programs and folders deep in a long folder are written and read back whole.
-TEST_F(Preferences_File, LongProgramPathsAndFoldersAreReadBackWhole) {
-    const std::string deep = "/opt/" + std::string(180, 'k') + "/" + std::string(60, 'b');
+// The values of a line hold their widths: a suite folder 512 characters, a program 200, the
+// engine and the console prefix 30; what a line holds beyond is cut, on writing as on reading.
+TEST_F(Preferences_File, LongProgramPathsAndFoldersAreCutToTheirWidths) {
+    const std::string deep = "/opt/" + std::string(600, 'k');
     Environment_Preferences.suite_directory = deep + "/data";
     Environment_Preferences.text_editor = deep + "/editor";
     Environment_Preferences.engine_executable = deep + "/korvcon";
     Environment_Preferences.console_prefix = deep + "/xterm -e";
     const std::string path = write();
+    const auto lines = lines_of(slurp(path));
+    EXPECT_EQ(lines[6].size(), 512u);
+    EXPECT_EQ(lines[7].size(), 200u);
+    EXPECT_EQ(lines[13], deep.substr(0, 30));
     Set_Platform_Preference_Defaults();
     Environment_Preferences.suite_directory.clear();
-    Environment_Preferences.text_editor.clear();
+    // The engine line is one when it names the engine: written whole by hand, it is cut.
+    auto edited = lines;
+    edited[13] = "/opt/" + std::string(40, 'k') + "/korvcon";
+    edited[14] = std::string(40, 'x') + " -e";
+    const std::string hand = (home / "hand.set").string();
+    write_lines(hand, edited);
     bool error = true;
     std::string message;
-    Read_Preferences(path, error, message);
+    Read_Preferences(hand, error, message);
     ASSERT_FALSE(error) << message;
-    EXPECT_EQ(Environment_Preferences.suite_directory, deep + "/data");
-    EXPECT_EQ(Environment_Preferences.text_editor, deep + "/editor");
-    EXPECT_EQ(Environment_Preferences.engine_executable, deep + "/korvcon");
-    EXPECT_EQ(Environment_Preferences.console_prefix, deep + "/xterm -e");
+    EXPECT_EQ(Environment_Preferences.suite_directory, deep.substr(0, 512));
+    EXPECT_EQ(Environment_Preferences.text_editor, deep.substr(0, 200));
+    EXPECT_EQ(Environment_Preferences.engine_executable, edited[13].substr(0, 30));
+    EXPECT_EQ(Environment_Preferences.console_prefix, std::string(30, 'x'));
 }
 
 TEST_F(Preferences_File, LocalModeAlsoWritesIntoTheHomeFolder) {
@@ -265,7 +275,7 @@ TEST_F(Preferences_File, LetterInACheckedLineNamesIt) {
 }
 
 // A program line longer than the record's 200 columns names the program whole.
-TEST_F(Preferences_File, LongEditorLineIsReadWhole) {
+TEST_F(Preferences_File, LongEditorLineIsCutAt200) {
     auto lines = lines_of(slurp(write()));
     lines[7] = std::string(200, 'e') + "tail";
     const std::string path = (home / "long.set").string();
@@ -274,7 +284,7 @@ TEST_F(Preferences_File, LongEditorLineIsReadWhole) {
     std::string message;
     Read_Preferences(path, error, message);
     EXPECT_FALSE(error) << message;
-    EXPECT_EQ(Environment_Preferences.text_editor, std::string(200, 'e') + "tail");
+    EXPECT_EQ(Environment_Preferences.text_editor, std::string(200, 'e'));
 }
 
 TEST(DefaultPlotPreferences, CurveStylesCycleThroughSixColours) {

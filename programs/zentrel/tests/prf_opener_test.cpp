@@ -74,6 +74,22 @@ TEST_F(Opener, FirstProfileFileTakesSlotOneAndHeadsTheRecentFiles) {
     EXPECT_EQ(menu_redraws, 1);
 }
 
+// A profile file deep in folders (a path past 250 characters) opens and heads the recent
+// files by its whole path.
+TEST_F(Opener, AProfileFileDeepInFoldersOpensByItsWholePath) {
+    fs::path deep = dir;
+    for (int k = 0; k < 3; ++k) deep /= std::string(90, char('a' + k));
+    fs::create_directories(deep);
+    const std::string path = (deep / "a.prf").string();
+    ASSERT_GT(path.size(), 250u);
+    std::ofstream(path, std::ios::binary) << small_prf("deep", 10.0f);
+    Open_Prf_File(path);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(nperfiles, 1);
+    EXPECT_EQ(Store_Profile[1].file_name, "a.prf");
+    EXPECT_EQ(Recent_Files[0], path);
+}
+
 TEST_F(Opener, SecondFileReplacesTheShownOneOnlyOnYes) {
     const std::string a = put("a.prf", small_prf("first", 10.0f));
     const std::string b = put("b.prf", small_prf("second", 20.0f));

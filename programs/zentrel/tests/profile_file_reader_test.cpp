@@ -294,9 +294,17 @@ TEST_F(PrfFailures, EachFailureNamesItsStep) {
         {"t\n  1      3     1.5x060     1.54060     0.00000     0.00000     0.00000    0\n",
          "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ..."},
         {"t\n" + global + "     0     0\n", "Error reading: ic, nvk"},
-        {"t\n  1 999999     1.54060     1.54060     0.00000     0.00000     0.00000    0\n",
-         "ERROR: the file holds fewer lines than its points"},
-        {"t\n" + global + "999999     0     0\n", "Error reading: ic, nvk"},
+        // Counts beyond the lines of the file fail where their lines run out.
+        {"t\n  1 999999     1.54060     1.54060     0.00000     0.00000     0.00000    0\n", "Error reading: ic, nvk"},
+        {"t\n  1 999999     1.54060     1.54060     0.00000     0.00000     0.00000    0\n     0     0     0\n" +
+             head46 + points,
+         "Error reading profile for Prf=+3"},
+        {std::string("t\n  1 999999     1.54060     1.54060     0.00000     0.00000     0.00000    0\n     0     0     0\n") +
+             " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tBragg\tPosr\t(hkl)\tK\n" + points,
+         "Error reading profile for Prf=-3"},
+        {"t\n" + global + "999999     0     0\n", "Error reading headings of columns"},
+        {"t\n" + global + "999999     0     0\n" + head46 + points, "Error reading reflections for Prf=+3"},
+        {"t\n" + global + "     0 999999     0\n", "Error reading propagation vectors"},
         {"t\n" + global + "     0     0     1\n     12.0x\n", "Error reading excluded regions"},
         {"t\n" + global + "     0     0     0\n", "Error reading headings of columns"},
         {"t\n" + global + "     0     0     0\n 2Theta\tYobs\n",
@@ -357,6 +365,16 @@ TEST_F(PrfFailures, DamagedLinesAndCountsAreRefused) {
              "\n  12.345\n       1\n   14.00\n",
          "ERROR: reading excluded regions"},
         {anomalous + "    1\n", "ERROR: reading nphases <= 8"},
+        // Counts beyond what the file holds fail where their blocks run out.
+        {"anomalous\n3111\n  20.000  10.000 5.00000       1\n"
+         "  1 999999   1.54060   1.54060   0.00000   0.00000   0.00000\n    1\n",
+         "ERROR: reading nphases <= 8"},
+        {anomalous + "99999    0\n   10.0 \n", "ERROR: reading Yobs values"},
+        {anomalous + "99999    0\n   10.0    20.0 \n   11.0    21.0 \n", "ERROR: loading reflection codes"},
+        {anomalous + "    099999\n   10.0    20.0 \n   11.0    21.0 \n\n\n       0\n", "ERROR: reading propagation vectors"},
+        {"fit\nkpft\nScattering Variable: 2Theta\nNumber of points: 999999\nNumber of peaks: 0\nheader\n"
+         "10.0 5.0 6.0 0 1.0\n10.1 7.0 8.0 0 1.5\n",
+         "ERROR: Reading numeric line #     3 in KPF file"},
         {kpf, "ERROR: Reading npeaks in KPF file"},
         {sc + "0.10 50.0 4x.0 2.0 0 1 0 0\n", "ERROR: Reading numeric line #     1 of the intensities file"},
         {sc + "0.10 50.0 48.0 2.0 0 1 0 0\n0.25 30.0 33.0 1.5 0 1\n",
@@ -382,6 +400,18 @@ TEST_F(PrfFailures, DamagedLinesAndCountsAreRefused) {
         EXPECT_EQ(read(put("good.prf", text), p, pr, message), 0) << message;
         EXPECT_EQ(p.npts, npts);
     }
+    // Prf=-3 reads one reflection on each point line, however many the counts announce.
+    odx::Diffraction_Pattern p;
+    Prf_Profile pr;
+    std::string message;
+    EXPECT_EQ(read(put("many.prf", "t\n" + global + "999999     0     0\n" + head52 + point + "\t" + tick + "\n" + point +
+                                       "\t" + tick + "\n"),
+                   p, pr, message),
+              0)
+        << message;
+    EXPECT_EQ(pr.nrefl, 2);
+    ASSERT_EQ(pr.refl_pos.size(), 2u);
+    EXPECT_FLOAT_EQ(pr.refl_pos[1], 10.05f);
 }
 
 using PrfStandard = Scratch;

@@ -39,7 +39,8 @@ std::string current_directory() {
 
 // Completes slot n after a valid read: file side, kind, x-space check. False when the
 // x-space refused the pattern (the slot is then taken back).
-bool complete_slot(int n, const std::string& directory, const std::string& name, int code, bool fixed_data) {
+bool complete_slot(int n, const std::string& directory, const std::string& name, const std::string& path, int code,
+                   bool fixed_data) {
     odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(n)];
     Prf_Profile& prf = Store_Profile[std::size_t(n)];
     if (p.npts != static_cast<int>(p.x.size())) Trim_Pattern_Arrays(p);
@@ -66,7 +67,7 @@ bool complete_slot(int n, const std::string& directory, const std::string& name,
         --nperfiles;
         return false;
     }
-    Add_To_Recent_Files(directory.empty() ? name : directory + Path_Sep + name);
+    Add_To_Recent_Files(path);
     Update_Recent_Files_Menu();
     return true;
 }
@@ -104,10 +105,8 @@ int Ask_Data_Format() {
     constexpr std::array<int, 14> radios{1002, 1003, 1004, 1005, 1006, 1007, 1008,
                                          1009, 1010, 1011, 1599, 1601, 1600, 1602};
     gui::WDialogLoad(104);
-    // The format of the last files read stands chosen (the free format at first), so that
-    // OK reads with a format and never with none.
-    const int preset = Data_Format_Code >= 1 && Data_Format_Code <= 14 ? Data_Format_Code : 1;
-    gui::WDialogPutRadioButton(radios[std::size_t(preset - 1)]);
+    // The group opens on its first button, the free format: OK always reads with a format.
+    gui::WDialogPutRadioButton(radios[0]);
     int code = 0;
     if (Run_Modal_Dialog(104) == 1)
         for (std::size_t i = 0; i < radios.size(); ++i) {
@@ -154,6 +153,8 @@ void Open_Data_Files(std::string_view name_in) {
             name = chosen.substr(0, chosen.find('\0'));
         }
     }
+    // A file of the root folder: its directory is blank, its path keeps the separator.
+    bool in_root = false;
     if (names.empty()) {
         const auto sep = name.rfind(Path_Sep);
         if (sep == std::string::npos) {
@@ -162,6 +163,7 @@ void Open_Data_Files(std::string_view name_in) {
         } else {
             directory = name.substr(0, sep);
             names.push_back(name.substr(sep + 1));
+            in_root = sep == 0;
         }
     }
     int code = Format_Code_Of_Extension(names.back());
@@ -171,10 +173,10 @@ void Open_Data_Files(std::string_view name_in) {
     const int at_start = nperfiles;
     const std::string keyword = Data_Format_Keywords[std::size_t(code - 1)];
 
-    // In the order the dialog gives them (by name): a series picked together reads as it
-    // was measured.
-    for (const std::string& file : names) {
-        const std::string path = directory.empty() ? file : directory + Path_Sep + file;
+    // From the last name of the dialog's list back to the first.
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        const std::string& file = *it;
+        const std::string path = directory.empty() && !in_root ? file : directory + Path_Sep + file;
         if (nperfiles + 1 > Max_Store_Slots) {
             Show_Zentrel_Error("The maximum number of profiles has been attained!");
             break;
@@ -195,7 +197,7 @@ void Open_Data_Files(std::string_view name_in) {
                 take_back(n);
                 return;
             }
-            complete_slot(n, directory, file, code, false);
+            complete_slot(n, directory, file, path, code, false);
         } else {
             std::vector<odx::Diffraction_Pattern> work(7);
             int count = 7;
@@ -220,7 +222,7 @@ void Open_Data_Files(std::string_view name_in) {
                     take_back(n);
                     continue;
                 }
-                complete_slot(n, directory, file, code, true);
+                complete_slot(n, directory, file, path, code, true);
             }
             if (full) break;
         }
@@ -373,7 +375,8 @@ void Load_Recent_Files() {
     std::string line;
     for (int k = 0; k < 5 && std::getline(in, line); ++k) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        Recent_Files[std::size_t(k)] = ftext::trimmed(line.substr(0, 200));
+        // Entries are paths, held whole as the list holds them.
+        Recent_Files[std::size_t(k)] = ftext::trimmed(line);
     }
 }
 

@@ -72,20 +72,15 @@ void load_irf() {
     put_globals();
 }
 
-// The cells read back on OK: false (the message shown, the dialog kept) when the global
-// grid holds no numbers.
+// The cells read back on OK, in the dialog's order: cycles, coefficient, check boxes and
+// background rows are taken before the global grid; false (the message shown, the dialog
+// kept) when that grid holds no numbers.
 bool read_back(int nbac, int npeak) {
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     int cycles = s.Ncyc;
     gui::WDialogGetInteger(1051, cycles);
     double d2tof = s.d_to_tof;
     gui::WDialogGetReal(1631, d2tof);
-    std::array<float, 6> v = s.global_values;
-    for (int k = 0; k < 6; ++k)
-        if (!Grid_Cell_Real(Grid_Global, 1, 2 * k + 1, v[std::size_t(k)])) {
-            Show_Error_Box("Profiles values were undefined! Please check it!");
-            return false;
-        }
     s.Ncyc = cycles;
     Fit_Cycles_Remembered = cycles;
     Fit_Conditions.ncyc = cycles;
@@ -103,6 +98,12 @@ bool read_back(int nbac, int npeak) {
         Picked_Background.y[std::size_t(j)] = y;
         s.background_flags[std::size_t(j)] = Grid_Cell_Flag(Grid_Background, j + 1, 3);
     }
+    std::array<float, 6> v = s.global_values;
+    for (int k = 0; k < 6; ++k)
+        if (!Grid_Cell_Real(Grid_Global, 1, 2 * k + 1, v[std::size_t(k)])) {
+            Show_Error_Box("Profiles values were undefined! Please check it!");
+            return false;
+        }
     s.global_values = v;
     for (int k = 0; k < 6; ++k) s.global_flags[std::size_t(k)] = Grid_Cell_Flag(Grid_Global, 1, 2 * k + 2);
     for (int i = 0; i < npeak; ++i) {

@@ -115,6 +115,12 @@ TEST_F(RawFilesSession, MultidetectorCellsNumorRangeAndHeaderViewer) {
     EXPECT_EQ(text_arg(edits[0], "filename"), (dir_ / "headerinfo.tmp").string());
     EXPECT_EQ(edits[0].find("error="), std::string::npos);
     EXPECT_FALSE(fs::exists(dir_ / "headerinfo.tmp"));
+    // The raw file was picked in the dialog of the File menu's command, with its filter.
+    std::vector<std::string> filters;
+    for (const std::string& l : calls("WSelectFile"))
+        if (text_arg(l, "title") == "Select RawData file to open") filters.push_back(text_arg(l, "filter"));
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0], "Input RawData File (*.pwe,*.pwh,*.pweo)|*.pwe;*.pwh|");
     // The multidetector plot holds 50 curves, the numor plot 3.
     const auto frames = calls("WBitmapPut");
     gui::Raster raw, numors, headers;

@@ -285,6 +285,21 @@ TEST(RecentFiles, AShortFileFillsItsEntriesAndTheMenuGreysTheEmptyOnes) {
     EXPECT_EQ(all, "/data/a.prf\n/data/b.dat\n-\n-\n-\n");
 }
 
+// An entry is a path: one deeper than 200 characters is read back and written whole.
+TEST(RecentFiles, ADeepPathIsReadBackWhole) {
+    open_window();
+    Program_Dir = fs::current_path().string();
+    const std::string deep = "/data/" + std::string(230, 'd') + "/run.prf";
+    std::ofstream(fs::current_path() / "zentrel.mlf") << deep << "\n/data/b.dat\n";
+    for (std::string& r : Recent_Files) r = "-";
+    Load_Recent_Files();
+    EXPECT_EQ(Recent_Files[0], deep);
+    Save_Recent_Files();
+    std::ifstream in(fs::current_path() / "zentrel.mlf");
+    std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(all, deep + "\n/data/b.dat\n-\n-\n-\n");
+}
+
 TEST(RecentFiles, EntriesThatCannotBeReopenedByTheirExtension) {
     open_window();
     const std::pair<const char*, const char*> cases[] = {
@@ -322,6 +337,24 @@ TEST(DataFiles, AnXyFileOfTheCurrentFolderIsReadWithoutADialog) {
     EXPECT_EQ(Store_Profile[1].kind.substr(10), "XYSIGMA");
     EXPECT_EQ(Store_Pattern[1].npts, 4);
     EXPECT_FALSE(Uniform_Series);
+}
+
+// A name whose only separator is the first character lies in the root folder, not in the
+// current one: a file of that name in the current folder is not the one read.
+TEST(DataFiles, AFileOfTheRootFolderIsNotTakenFromTheCurrentFolder) {
+    open_window();
+    const std::string name = "zentrel-root-folder-check-7c1e.xy";
+    ASSERT_FALSE(fs::exists("/" + name));
+    fs::create_directories("root_check");
+    std::ofstream("root_check/" + name) << "Sample scan\n10.0 100 10\n10.5 200 14\n11.0 150 12\n";
+    fs::current_path("root_check");
+    nperfiles = 0;
+    errors.clear();
+    Open_Data_Files("/" + name);
+    fs::current_path("..");
+    EXPECT_EQ(nperfiles, 0);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("ERROR in file: " + name + "\r", 0), 0u) << errors[0];
 }
 
 TEST(MouseReadout, TextsOfTheCursorKeepTheirLeadingBlanks) {

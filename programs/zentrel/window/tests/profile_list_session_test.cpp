@@ -478,16 +478,16 @@ TEST_F(ProfileListSession, DialogsAfterThePreferencesStillHearTheirFieldChanges)
         << "profiles 1, 1-2 and 1-3 kept, then all four after leaving";
 }
 
-// Files picked together in the dialog are loaded in the order it gives them, a series as
-// it was measured (they were loaded last first).
-TEST_F(ProfileListSession, FilesPickedTogetherLoadInTheirOrder) {
+// Files picked together in the dialog are loaded from the last name of its list back to
+// the first, the format taken from the last name (d.xys: XY with sigmas for all four).
+TEST_F(ProfileListSession, FilesPickedTogetherLoadFromTheLastBack) {
     ASSERT_EQ(run_with_environment("command 40014\nfiles @|a.xys|b.xys|c.xys|d.xys\ncommand 40023\nbutton 2\ncommand 40005\n",
                                    "HOME='" + dir_.string() + "' "),
               0)
         << screen_;
     const auto lists = shown_lists();
     ASSERT_EQ(lists.size(), 1u);
-    EXPECT_EQ(lists[0], (std::vector<std::string>{"a.xys", "b.xys", "c.xys", "d.xys"}));
+    EXPECT_EQ(lists[0], (std::vector<std::string>{"d.xys", "c.xys", "b.xys", "a.xys"}));
 }
 
 // The key of four profiles: a line and a quarter of its text apart (they touched at one

@@ -73,8 +73,8 @@ protected:
     }
     std::string script() const {
         std::ostringstream s;
-        // The files picked together fill the store in their order: slot k holds pk.
-        s << "command 40014\nfiles @/series|p1.xy|p2.xy|p3.xy|p4.xy|p5.xy|p6.xy\n"
+        // The files picked together fill the store from the last name back: slot k holds pk.
+        s << "command 40014\nfiles @/series|p6.xy|p5.xy|p4.xy|p3.xy|p2.xy|p1.xy\n"
           << "command 40031\nsnapshot 0 @/contour.png\n"
           // The read-out at x = 24, pattern 3, then a box from (16, 1.7) to (34, 5.3).
           << "mousemove 1 " << pixel_x(24.0, 10.0, 40.0) << " " << pixel_y(3.0, 1.0, 6.0) << "\n"

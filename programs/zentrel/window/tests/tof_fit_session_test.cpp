@@ -147,6 +147,22 @@ TEST_F(TofFitSession, ResolutionFileGivesStartingValuesAndBadCellsAreRefused) {
     EXPECT_FALSE(fs::exists(dir_ / "PG3_22048.pik"));
 }
 
+// OK reads the background rows before the global grid: a bad background cell is told, and
+// the point fixed, before the bad global cell keeps the dialog open.
+TEST_F(TofFitSession, OkReadsTheBackgroundRowsBeforeTheGlobalGrid) {
+    const std::string script =
+        "command 40014\nfile @/PG3_22048.gsa\nfield 1602 1\nbutton 1\n"
+        "command 40224\nfile @/caf2_01.pik\n"
+        "field 1052 1 2 xyz\nfield 1053 1 1 abc\nbutton 1\n"
+        "button 2\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    const auto b = boxes();
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b[b.size() - 2], "Error Message:  Error in the Background parameters on line:    1!");
+    EXPECT_EQ(b.back(), "Error Message: Profiles values were undefined! Please check it!");
+    EXPECT_FALSE(fs::exists(dir_ / "PG3_22048.pik"));
+}
+
 TEST_F(TofFitSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";

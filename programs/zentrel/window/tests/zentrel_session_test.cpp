@@ -785,6 +785,24 @@ TEST_F(ZentrelSession, ADatFileOnTheCommandLineOpensWithAFormatChosenInItsDialog
     EXPECT_EQ(odx_test::file_text((dir_ / "zentrel.mlf").string()), (dir_ / "caf2_xray.dat").string() + "\n-\n-\n-\n-\n");
 }
 
+// The format dialog of a file without a known extension opens on its first button, the
+// free format, also after files of another format were read.
+TEST_F(ZentrelSession, TheFormatDialogOpensOnTheFreeFormatAfterAnotherFormat) {
+    {
+        std::ofstream xy(dir_ / "p.xy");
+        for (int i = 0; i < 21; ++i) xy << 10.0 + 0.1 * i << ' ' << 100.0 + i << ' ' << 10.0 << '\n';
+        std::ofstream f(dir_ / "q.dat");
+        f << "!free format pattern\n    4.0000    0.1000    6.0000\n";
+        for (int i = 0; i < 21; ++i) f << rt_value(10.0 + 100.0 * std::exp(-0.5 * std::pow((i - 10) / 2.0, 2))) << (i % 8 == 7 ? "\n" : "");
+        f << "\n";
+    }
+    ASSERT_EQ(run("command 40014\nfiles @|p.xy\ncommand 40014\nfiles @|q.dat\nbutton 1\ncommand 40005\n"), 0) << screen_;
+    std::vector<int> preset;
+    for (const std::string& l : calls("WDialogPutRadioButton")) preset.push_back(odx_test::int_arg(l, "field"));
+    EXPECT_EQ(preset, std::vector<int>{1002});
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+}
+
 // The recent files open where the Open commands do: in the calculation mode (peak fitting
 // on) their items are greyed, and a pick that reaches the program there changes nothing (it
 // stopped the program).
