@@ -303,17 +303,8 @@ void Save_Input_Data() {
 void Run_Densmap() {
     Map_Ready = false;
     Densmap_Failed = false;
-    // Nothing runs after a cancelled dialog or a refused value; the box says which.
-    if (Dialog_Cancelled) {
-        odx::Show_Info("densmap was not run: the last Input Data dialog was cancelled. Give the job with OK in "
-                       "Input Data, or open its input file, then run densmap again.");
-        return;
-    }
-    if (Error_Flag) {
-        odx::Show_Info("densmap was not run: the job holds an error (see the last message). Correct it in "
-                       "Input Data, or open another input file, then run densmap again.");
-        return;
-    }
+    // Nothing runs after a cancelled dialog or a refused value (its message was shown then).
+    if (Dialog_Cancelled || Error_Flag) return;
     gui::WInfoError(gui::ErrorLast);
     std::string command = ft::cat({"densmap \"", ft::trim_right(Input_Data.Input_File), "\""});
     if (command.size() > 150) command.resize(150);

@@ -556,22 +556,23 @@ TEST_F(GdensmapTest, ThePagesRefuseMissingValuesInTheirOrderAndCancelWritesNothi
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutOption field=1018 value=" + std::to_string(row)), journal_.end());
 }
 
-// densmap's command after a cancelled page of Input Data runs nothing, and says why; after
-// the page is left with OK it runs.
-TEST_F(GdensmapTest, RunAfterACancelledInputDataSaysWhyItRunsNothing) {
+// densmap's command after a cancelled page of Input Data does nothing at all: no run, no
+// box, Plot not enabled; after the page is left with OK it runs.
+TEST_F(GdensmapTest, RunAfterACancelledInputDataDoesNothingAtAll) {
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
     ASSERT_EQ(run("command 40026\nfile @/pm1.inp\ncommand 40013\nbutton 2\ncommand 40005\n"
                   "command 40013\nbutton 1\ncommand 40005\ncommand 40024\n"),
               0)
         << screen_;
-    ASSERT_FALSE(boxes().empty());
-    EXPECT_EQ(boxes()[0].rfind("Information Message: densmap was not run: the last Input Data dialog was cancelled.", 0),
-              0u)
-        << boxes()[0];
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
     const auto runs = calls("IOsCommand");
     ASSERT_EQ(runs.size(), 1u) << "one run, after OK";
     EXPECT_EQ(text_arg(runs[0], "command"), "densmap \"pm1.inp\"");
+    // Before the one run, Plot is never enabled.
+    const auto first_run = std::find_if(journal_.begin(), journal_.end(), [](const std::string& l) { return call_is(l, "IOsCommand"); });
+    for (auto it = journal_.begin(); it != first_run; ++it)
+        EXPECT_NE(*it, "WMenuSetState item=40022 kind=1 value=1");
 }
 
 // A densmap run that stops on an error (here its reflections file is missing) keeps the map
