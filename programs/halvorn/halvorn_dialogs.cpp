@@ -316,8 +316,6 @@ void XYZ_Limits_Dialog(int& status) {
 
 void Show_ED_Planes_Dialog() {
     gui::WDialogLoad(112);
-    // One row a plane: no blank rows to type into beyond the planes read.
-    gui::WGridRows(1043, std::clamp(ED_Plane_Count, 0, 40));
     for (int i = 1; i <= ED_Plane_Count; ++i) {
         const auto& p = ED_Planes[static_cast<std::size_t>(i - 1)];
         gui::WGridPutCellString(1043, i, 1, odx::ftext::adjustl(ED_Plane_Titles[static_cast<std::size_t>(i - 1)]));

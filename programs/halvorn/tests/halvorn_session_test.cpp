@@ -461,8 +461,8 @@ TEST_F(HalvornSession, ElectronDiffractionPlanesGiveTheirCellThroughTheAnglesDia
     for (const auto& l : calls("WGridPutCellString"))
         if (int_arg(l, "field") == 1043 && int_arg(l, "column") == 6) ++indexed;
     EXPECT_EQ(indexed, 5);
-    // The grid holds a row for each of the five planes and no blank one.
-    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridRows field=1043 rows=5"), journal_.end());
+    // The grid keeps its forty rows, whatever the number of planes.
+    EXPECT_TRUE(calls("WGridRows").empty());
     // Clearing plane 2 regenerates the spots without it.
     std::vector<std::string> counts;
     for (const auto& line : odx_test::lines_of(screen_))
@@ -750,6 +750,22 @@ TEST(HalvornResources, ToolbarButtonsStandInTheirGroups) {
         }
         EXPECT_EQ(shown, expected) << "toolbar " << id;
     }
+}
+
+// The grid of the electron-diffraction planes has a row for each of up to forty planes,
+// labelled 1 to 40.
+TEST(HalvornResources, TheGridOfThePlanesHasFortyNumberedRows) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::halvorn(), "halvorn.res");
+    EXPECT_TRUE(set.faults.empty());
+    const gui::Field_Template* grid = nullptr;
+    for (const auto& d : set.dialogs)
+        if (d.id == 112)
+            for (const auto& f : d.fields)
+                if (f.id == 1043) grid = &f;
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rows, 40);
+    ASSERT_EQ(grid->row_labels.size(), 40u);
+    for (int r = 1; r <= 40; ++r) EXPECT_EQ(grid->row_labels[static_cast<std::size_t>(r - 1)], std::to_string(r));
 }
 
 TEST_F(HalvornSession, ZoneAxisResolutionCircleAndARefusedSpaceGroup) {
