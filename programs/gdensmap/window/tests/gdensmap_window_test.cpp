@@ -558,6 +558,23 @@ TEST_F(GdensmapTest, ThePagesRefuseMissingValuesInTheirOrderAndCancelWritesNothi
 
 // densmap's command after a cancelled page of Input Data does nothing at all: no run, no
 // box, Plot not enabled; after the page is left with OK it runs.
+// A new job's Output Information page shows the three distances as 0.0000, disabled until
+// "Geometric Calculations" is checked; a stored job shows its distances with three decimals.
+TEST_F(GdensmapTest, TheDistanceFieldsOfANewJobShowZeroWithFourDecimals) {
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run("command 40025\nbutton 2\ncommand 40024\n"), 0) << screen_;
+    std::map<int, std::string> shown;
+    for (const std::string& l : calls("WDialogPutReal"))
+        if (int_arg(l, "field") == 1119 || int_arg(l, "field") == 1122 || int_arg(l, "field") == 1126)
+            shown[int_arg(l, "field")] = odx_test::trim(text_arg(l, "text"));
+    EXPECT_EQ(shown, (std::map<int, std::string>{{1119, "0.0000"}, {1122, "0.0000"}, {1126, "0.0000"}}));
+    for (const std::string& l : calls("WDialogFieldState")) {
+        if (int_arg(l, "field") == 1119) {
+            EXPECT_EQ(int_arg(l, "value"), gui::FieldDisabled) << l;
+        }
+    }
+}
+
 TEST_F(GdensmapTest, RunAfterACancelledInputDataDoesNothingAtAll) {
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
