@@ -341,7 +341,8 @@ void expect_layer_of(const Plane_Frame& f, const std::string& cell) {
     EXPECT_LT(worst, 2e-4) << cell << ": a spot off the layer's nodes (1/A)";
 }
 
-// The dynamic cell change in the plane view: a trackbar, a value typed and Tab, Down and Up.
+// The dynamic cell change in the plane view: a value typed and Tab, taken with the next
+// trackbar move, Down and Up.
 const std::string cell_change_session =
     "command 40007\n"
     "file @/tric.cfl\n"
@@ -349,10 +350,11 @@ const std::string cell_change_session =
     "command 40109\n"
     "snapshot 0 @/start.png\n"
     "command 40024\n"
-    "in 115 trackbar 1062 10\n"
-    "snapshot 0 @/gamma.png\n"
+    "snapshot 0 @/opened.png\n"
     "in 115 field 1051 6.0\n"
     "in 115 focus 1051 1052\n"
+    "snapshot 0 @/tabbed.png\n"
+    "in 115 trackbar 1062 10\n"
     "snapshot 0 @/typed.png\n"
     "command 40110\n"
     "command 40104\n"
@@ -361,38 +363,41 @@ const std::string cell_change_session =
     "command 40113\n";
 
 void expect_plane_view_follows_the_cell(const std::vector<std::string>& journal, const fs::path& dir) {
-    std::string gamma, a;
+    std::string gamma;
+    std::vector<std::string> a;
     for (const auto& l : journal) {
         if (!odx_test::call_is(l, "WDialogPutReal")) continue;
         if (int_arg(l, "field") == 1056) gamma = odx_test::trim(text_arg(l, "text"));
-        if (int_arg(l, "field") == 1051) a = odx_test::trim(text_arg(l, "text"));
+        if (int_arg(l, "field") == 1051) a.push_back(odx_test::trim(text_arg(l, "text")));
     }
     EXPECT_EQ(gamma, "114.400");
-    EXPECT_EQ(a, "6.0000");
+    EXPECT_EQ(a, (std::vector<std::string>{"5.1000"})) << "the typed a is the user's: the program never rewrites it";
     bool status = false;
     for (const auto& l : journal)
         status = status || (odx_test::call_is(l, "WindowStatusBarString") &&
                             text_arg(l, "text") == "6.0000      6.3000      7.2000   83.00   97.00  114.40");
     EXPECT_TRUE(status) << "the status bar shows the typed cell";
-    // Frames: the opened view, its calculated intensities, the net; then one per change.
+    // Frames: the opened view, its calculated intensities, the net; then one per change: the
+    // typed value (the cell as it was: the value is not yet taken), none for the Tab, the
+    // trackbar that takes it with its own gamma, Down and Up.
     std::vector<Plane_Frame> frames = plane_frames(journal);
     ASSERT_GE(frames.size(), 7u);
     std::vector<Plane_Frame> with_net;
     for (const auto& f : frames)
         if (!f.blue_edges.empty()) with_net.push_back(f);
-    ASSERT_EQ(with_net.size(), 5u) << "net, trackbar, typed value, Down, Up";
+    ASSERT_EQ(with_net.size(), 5u) << "net, typed value, trackbar, Down, Up";
     expect_layer_of(with_net[0], "start");
-    expect_layer_of(with_net[1], "gamma");
+    expect_layer_of(with_net[1], "start");
     expect_layer_of(with_net[2], "typed");
     expect_layer_of(with_net[4], "typed");
-    // The pictures change with the cell.
-    const Picture start = picture(dir / "start.png"), changed = picture(dir / "gamma.png"), typed = picture(dir / "typed.png");
-    EXPECT_NE(start.r.pixels, changed.r.pixels);
-    EXPECT_NE(changed.r.pixels, typed.r.pixels);
+    // The picture changes with the cell, and not with the typed value or the Tab.
+    const Picture opened = picture(dir / "opened.png"), tabbed = picture(dir / "tabbed.png"), typed = picture(dir / "typed.png");
+    EXPECT_EQ(opened.r.pixels, tabbed.r.pixels);
+    EXPECT_NE(opened.r.pixels, typed.r.pixels);
 }
 
-// The plane view follows the cell of the dynamic change: after a trackbar move, after a
-// value typed into a field and Tab, and after Up and Down, the nodes, the spots on them and
+// The plane view follows the cell of the dynamic change: after the trackbar move that takes a
+// value typed into a field, and after Up and Down, the nodes, the spots on them and
 // the net stand where numpy's reciprocal metric of the working cell puts them; FLTK under
 // Xvfb gives the same journal and pictures that show the same.
 TEST_F(HalvornSession, ThePlaneViewsSpotsFollowTheCellOfTheDynamicChange) {
