@@ -753,7 +753,7 @@ int Gdensmap_Main(int argc, char** argv) {
                     case Cmd_New: New_Input_Data(); break;
                     case Cmd_Open:
                         Open_Input_File();
-                        if (!Error_Flag && !Dialog_Cancelled && Input_Kind >= 1 && Input_Kind <= 3) open_graphics_after_load();
+                        if (!Error_Flag && Input_Kind >= 1 && Input_Kind <= 3) open_graphics_after_load();
                         break;
                     case Cmd_Save: Save_Input_Data(); break;
                     case Cmd_Print: Print_Text_File(); break;

@@ -575,6 +575,22 @@ TEST_F(GdensmapTest, TheDistanceFieldsOfANewJobShowZeroWithFourDecimals) {
     }
 }
 
+// Open brings the graphics window of a map; when the file dialog of a later Open is
+// cancelled, the map loaded before is the one shown again.
+TEST_F(GdensmapTest, OpenShowsTheLoadedMapAlsoWhenItsFileDialogIsCancelled) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    ASSERT_EQ(run("command 40026\nfile pm1.bin\ncommand 40033\ncommand 40026\nfile cancel\ncommand 40033\ncommand 40024\n"), 0)
+        << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    int shown = 0;
+    for (const std::string& l : calls("WMenuSwap"))
+        if (int_arg(l, "menu") == 0) ++shown;
+    EXPECT_EQ(shown, 2) << "the graphics window after each Open";
+    EXPECT_EQ(calls("WSelectFile").size(), 2u);
+}
+
 TEST_F(GdensmapTest, RunAfterACancelledInputDataDoesNothingAtAll) {
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
