@@ -591,6 +591,16 @@ TEST_F(GdensmapTest, OpenShowsTheLoadedMapAlsoWhenItsFileDialogIsCancelled) {
     EXPECT_EQ(calls("WSelectFile").size(), 2u);
 }
 
+// The status bar: progress messages and the current file in parts of 5 to 3, the date in the
+// rest.
+TEST_F(GdensmapTest, TheStatusBarPartsStandFiveToThreeWithTheDateInTheRest) {
+    ASSERT_EQ(run("command 40024\n"), 0) << screen_;
+    EXPECT_EQ(calls("WindowStatusBarWidths"), (std::vector<std::string>{"WindowStatusBarWidths widths=\"500,300,-1\""}));
+    const auto dates = status_texts(3);
+    ASSERT_EQ(dates.size(), 1u);
+    EXPECT_EQ(dates[0].size(), 16u) << "\"Date: \" and the day, month and year in 10 characters";
+}
+
 TEST_F(GdensmapTest, RunAfterACancelledInputDataDoesNothingAtAll) {
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
