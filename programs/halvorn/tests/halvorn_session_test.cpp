@@ -444,6 +444,26 @@ TEST_F(HalvornSession, UnderXvfbTheFltkBackendRunsTheTrackbarSessionWithTheSameJ
     EXPECT_GT(p.count(pixel(0, 255, 0)), 50);
 }
 
+// The cell fields of the dynamic change keep what is typed within their ranges (lengths 0.5
+// to 1000, c from 0.00001, angles 1 to 179): the next trackbar move takes the nearer limit.
+TEST_F(HalvornSession, TheDynamicCellFieldsKeepTypedValuesWithinTheirRanges) {
+    write("tric.cfl", triclinic_cfl);
+    ASSERT_EQ(run("command 40007\nfile @/tric.cfl\ncommand 40014\ncommand 40024\n"
+                  "in 115 field 1051 0.1\nin 115 field 1054 0.2\nin 115 field 1053 2000\n"
+                  "in 115 trackbar 1062 10\nin 115 button 2\ncommand 40113\n"),
+              0)
+        << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const std::vector<std::string> cells = [&] {
+        std::vector<std::string> t;
+        for (const auto& l : calls("WindowStatusBarString"))
+            if (int_arg(l, "part") == 2) t.push_back(text_arg(l, "text"));
+        return t;
+    }();
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells.back(), "0.5000      6.3000   1000.0000    1.00   97.00  114.40");
+}
+
 TEST_F(HalvornSession, ElectronDiffractionPlanesGiveTheirCellThroughTheAnglesDialog) {
     fs::copy_file(fs::path(HALVORN_DATA) / "ed_monoclinic.eld", dir_ / "mono.eld");
     write("mono.cfl", "TITLE ED planes\nCELL 5 5 5 90 90 90\nSPGR P 1\nD_MIN 1.2\nELDFIL mono.eld\n");
