@@ -126,4 +126,10 @@ void Calc_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngr
     }
 }
 
+void Density_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngrid, std::span<const float> levels,
+                             std::string_view mode, std::vector<int>& npoints, std::vector<Mesh_Point>& points,
+                             const std::optional<std::array<float, 6>>& limits, const std::optional<std::array<int, 3>>& steps) {
+    Calc_Isosurface_Mesh(rho, ngrid, levels, mode, npoints, points, limits, steps);
+}
+
 }  // namespace odx

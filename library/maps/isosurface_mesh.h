@@ -49,6 +49,12 @@ void Calc_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngr
                           const std::optional<std::array<float, 6>>& limits = std::nullopt,
                           const std::optional<std::array<int, 3>>& steps = std::nullopt);
 
+// The same mesh under the name gdensmap's 3-D view calls it by.
+void Density_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngrid, std::span<const float> levels,
+                             std::string_view mode, std::vector<int>& npoints, std::vector<Mesh_Point>& points,
+                             const std::optional<std::array<float, 6>>& limits = std::nullopt,
+                             const std::optional<std::array<int, 3>>& steps = std::nullopt);
+
 namespace detail {
 extern const std::array<Isosurface_Case, 256> Isosurface_Case_Data;
 }

@@ -167,6 +167,11 @@ void Build_Extended_Map() {
     if (!near(m.Cell.angles[1], 90.0f)) Oblique_View[2] = true;
 }
 
+void Open_Input_Unit() {
+    if (rt::is_open(Input_Unit)) rt::close(Input_Unit);
+    if (!rt::open_read(Input_Unit, odx::ftext::trimmed(Input_Data.Input_File)).ok()) Report_Error("Opening the Ascii File");
+}
+
 void Convert_Ascii_Map() {
     namespace ftext = odx::ftext;
     densmap::Density_Map_Record& m = Density_Map;

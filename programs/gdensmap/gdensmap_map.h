@@ -34,6 +34,10 @@ void Read_Map_File(const std::string& path);
 
 void Build_Extended_Map();
 
+// Opens the job's Input_File as a text file for reading on the input channel (21), as a MAP
+// text file is opened; "Opening the Ascii File" and Error_Flag when it cannot be opened.
+void Open_Input_Unit();
+
 // Writes the library's MAP text file named by Ascii_Map_File (structure keywords, a
 // GRID line, DENSITY_MAP and the values) as the map file named by the job's
 // Binary_File; Error_Flag on failure.

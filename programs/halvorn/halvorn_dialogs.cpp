@@ -115,49 +115,6 @@ void put_value(int p) {
     gui::WDialogPutReal(value_fields[p], Dynamic_Cell.value[static_cast<std::size_t>(p)], p < 3 ? "(F12.4)" : "(F10.3)");
 }
 
-// Whether parameter p (a, b, c, alpha, beta, gamma) is free in the crystal system of the
-// working cell.
-bool cell_parameter_free(int p) {
-    static constexpr bool free[7][6] = {{true, true, true, true, true, true},      {true, true, true, false, true, false},
-                                        {true, true, true, false, false, false},   {true, false, true, false, false, false},
-                                        {true, false, true, false, false, false},  {true, false, true, false, false, false},
-                                        {true, false, false, false, false, false}};
-    static constexpr const char* systems[7] = {"Triclinic",  "Monoclinic", "Orthorhombic", "Tetragonal",
-                                               "Trigonal", "Hexagonal",  "Cubic"};
-    for (int s = 0; s < 7; ++s)
-        if (is_system(systems[s])) return free[s][p];
-    return false;
-}
-
-// A value typed into the field of parameter p: the new value of the parameter and the base
-// of its trackbar (set back to its centre); the parameters tied to it follow. False when the
-// value is refused (a parameter fixed by the crystal system, outside the field's range) or
-// unchanged: the field then shows the working value again.
-bool typed_cell_value(int p) {
-    gui::WDialogSelect(115);
-    auto& dc = Dynamic_Cell;
-    const auto k = static_cast<std::size_t>(p);
-    double v = dc.value[k];
-    gui::WDialogGetReal(value_fields[p], v);
-    const double low = p == 2 ? 0.1e-4 : p < 3 ? 0.5 : 1.0, high = p < 3 ? 1000.0 : 179.0;
-    if (!cell_parameter_free(p) || !(v >= low && v <= high) || static_cast<float>(v) == dc.value[k]) {
-        put_value(p);
-        return false;
-    }
-    const auto before = dc.value;
-    dc.value[k] = static_cast<float>(v);
-    tie_working_cell();
-    for (int q = 0; q < 6; ++q) {
-        const auto kq = static_cast<std::size_t>(q);
-        if (dc.value[kq] != before[kq]) {
-            dc.base[kq] = dc.value[kq];
-            gui::WDialogPutTrackbar(trackbars[q], 0);
-        }
-        put_value(q);
-    }
-    return true;
-}
-
 }  // namespace
 
 void Resolution_Circles_Dialog() {
@@ -316,8 +273,6 @@ void XYZ_Limits_Dialog(int& status) {
 
 void Show_ED_Planes_Dialog() {
     gui::WDialogLoad(112);
-    // One row a plane: no blank rows to type into beyond the planes read.
-    gui::WGridRows(1043, std::clamp(ED_Plane_Count, 0, 40));
     for (int i = 1; i <= ED_Plane_Count; ++i) {
         const auto& p = ED_Planes[static_cast<std::size_t>(i - 1)];
         gui::WGridPutCellString(1043, i, 1, odx::ftext::adjustl(ED_Plane_Titles[static_cast<std::size_t>(i - 1)]));
@@ -521,8 +476,9 @@ void Field_Changed_Handler() {
     const auto& msg = Current_Message;
     const int field = msg.value1;
     const int dialog = msg.win;
-    // The plane view follows the working cell: its nodes (and the spots on them) are placed
-    // again by the new reciprocal metric, at the scale of the view.
+    // The 3-D view is drawn again; in the plane view its bitmap would cover the layer, which
+    // is drawn again instead: its nodes (and the spots on them) placed by the reciprocal
+    // metric of the working cell, at the scale of the view.
     auto redraw = [] {
         if (View3D_Mode) {
             Draw_Lattice_3D_View();
@@ -532,18 +488,6 @@ void Field_Changed_Handler() {
             Draw_Plane_View();
         }
     };
-    // A value typed into one of the six cell fields, taken when the focus leaves the field
-    // (Tab) or the field reports its change: the new value of its parameter and the base of
-    // its trackbar.
-    if (dialog == 115 && field >= 1051 && field <= 1056) {
-        if (typed_cell_value(field - 1051)) {
-            int status = 0;
-            std::string message;
-            Apply_Cell_Change_Fields(status, message);
-            redraw();
-        }
-        return;
-    }
     // Focus moving from one field to another (the kit reports 0 for the field entered when
     // the change stays in one field).
     if (msg.value2 != 0 && msg.value2 != msg.value1) return;

@@ -429,10 +429,10 @@ void Determine_Cell_From_ED_Planes(bool& found) {
         float volume = 0.0f;
         int l = 0, m = 0, n = 0;
     };
-    std::vector<Candidate> candidates;
-    for (int l = 1; l <= 4 && candidates.size() < 50; ++l)
-        for (int m = l + 1; m <= l + 5 && candidates.size() < 50; ++m)
-            for (int k = m + 1; k <= ng && candidates.size() < 50; ++k) {
+    std::vector<Candidate> Candidate_Cell;
+    for (int l = 1; l <= 4 && Candidate_Cell.size() < 50; ++l)
+        for (int m = l + 1; m <= l + 5 && Candidate_Cell.size() < 50; ++m)
+            for (int k = m + 1; k <= ng && Candidate_Cell.size() < 50; ++k) {
                 const Mat3 ub = columns_matrix(dirs[static_cast<std::size_t>(l - 1)], dirs[static_cast<std::size_t>(m - 1)],
                                                dirs[static_cast<std::size_t>(k - 1)]);
                 const float det = odx::Determinant_3x3_R(ub);
@@ -440,18 +440,18 @@ void Determine_Cell_From_ED_Planes(bool& found) {
                 const float v = 1.0f / std::fabs(det);
                 if (v > 8000.0f || v < 40.0f) continue;
                 bool near = false;
-                for (const auto& c : candidates)
+                for (const auto& c : Candidate_Cell)
                     if (std::fabs(v - c.volume) * 100.0f / c.volume < 5.0f) near = true;
                 if (near) continue;
                 odx::Cell_Six six{};
                 odx::Cell_From_UB_Matrix(ub, std::nullopt, &six);
                 const Mat3 inv = odx::Inverse_3x3_R(ub);
-                if (index_residual(inv, dirs) / float(ng) <= 0.2f) candidates.push_back({six, v, l, m, k});
+                if (index_residual(inv, dirs) / float(ng) <= 0.2f) Candidate_Cell.push_back({six, v, l, m, k});
             }
-    rt::write(screen, "(A,I4,A)", " => A total of ", static_cast<int>(candidates.size()), " different cells has been found");
+    rt::write(screen, "(A,I4,A)", " => A total of ", static_cast<int>(Candidate_Cell.size()), " different cells has been found");
 
-    std::vector<Found_Cell> cells;
-    for (const auto& cand : candidates) {
+    std::vector<Found_Cell> Found_Cells;
+    for (const auto& cand : Candidate_Cell) {
         const Mat3 ub = columns_matrix(dirs[static_cast<std::size_t>(cand.l - 1)], dirs[static_cast<std::size_t>(cand.m - 1)],
                                        dirs[static_cast<std::size_t>(cand.n - 1)]);
         odx::Cell_Params params = cand.cell;
@@ -485,22 +485,22 @@ void Determine_Cell_From_ED_Planes(bool& found) {
         f.r = index_residual(f.m, dirs) / float(ng);
         if (f.r > 0.2f) continue;
         f.cell = {conv.lengths[0], conv.lengths[1], conv.lengths[2], conv.angles[0], conv.angles[1], conv.angles[2]};
-        cells.push_back(f);
+        Found_Cells.push_back(f);
     }
-    if (cells.empty()) return;
+    if (Found_Cells.empty()) return;
 
-    std::vector<float> rs(cells.size());
-    for (std::size_t i = 0; i < cells.size(); ++i) rs[i] = cells[i].r;
-    std::vector<int> order(cells.size());
-    odx::SORT_Real(rs, static_cast<int>(cells.size()), order);
+    std::vector<float> rs(Found_Cells.size());
+    for (std::size_t i = 0; i < Found_Cells.size(); ++i) rs[i] = Found_Cells[i].r;
+    std::vector<int> order(Found_Cells.size());
+    odx::SORT_Real(rs, static_cast<int>(Found_Cells.size()), order);
     rt::write(screen, "(A)", " => Printing the list of distinct cells");
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const Found_Cell& f = cells[static_cast<std::size_t>(order[i])];
+    for (std::size_t i = 0; i < Found_Cells.size(); ++i) {
+        const Found_Cell& f = Found_Cells[static_cast<std::size_t>(order[i])];
         rt::write(screen, "(A,I4,A,3F8.3,3F8.2,A,F8.4,A)", " -> Cell #", static_cast<int>(i + 1), ": ", f.cell[0], f.cell[1],
                   f.cell[2], f.cell[3], f.cell[4], f.cell[5], "  RFactor: ", f.r, "  Cell-Type: " + f.type);
     }
 
-    const Found_Cell& best = cells[static_cast<std::size_t>(order[0])];
+    const Found_Cell& best = Found_Cells[static_cast<std::size_t>(order[0])];
     odx::Define_Cell({best.cell[0], best.cell[1], best.cell[2]}, {best.cell[3], best.cell[4], best.cell[5]}, in.Cells[0]);
     for (int i = 0; i < np; ++i) {
         const Vec3 x = mat_vec(best.m, pos(i));

@@ -11,6 +11,8 @@ namespace halvorn {
 
 // ---- Start-up, settings file, main window ----
 void Visualiser_Main(int argc, char** argv);
+// The floating-point environment of the run: results that underflow flush to zero.
+void Initialise_Run_Time();
 void Read_Settings_File();
 void Take_Command_Line_File(int argc, char** argv);
 void Write_Settings_File();

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "geometry/rotation_matrices.h"
 #include "gui/kit.h"
@@ -410,7 +413,14 @@ void Select_Input_File() {
     Export_Base_Name = Input_File_Code;
 }
 
+void Initialise_Run_Time() {
+#if defined(__SSE__)
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+#endif
+}
+
 void Visualiser_Main(int argc, char** argv) {
+    Initialise_Run_Time();
     // The kit first, so that the names of its journal and scripts are taken in the start
     // folder, before the settings file or the command line change the working directory.
     gui::model();

@@ -252,8 +252,8 @@ Cmat irrep_matrix(int t, int d, int g) {
     for (int r = 1; r <= d; ++r)
         for (int c = 1; c <= d; ++c)
             m[static_cast<std::size_t>((r - 1) * d + c - 1)] =
-                static_cast<double>(Irrep_Modulus(r, c, t, g)) *
-                std::exp(std::complex<double>(0.0, two_pi * static_cast<double>(Irrep_Phase(r, c, t, g))));
+                static_cast<double>(irrep_matrix_modulus(r, c, t, g)) *
+                std::exp(std::complex<double>(0.0, two_pi * static_cast<double>(irrep_matrix_phase(r, c, t, g))));
     return m;
 }
 
@@ -446,8 +446,8 @@ Basis_Set projected_basis(int t, int d, int nc) {
                     std::complex<double> w;
                     double M = 1.0;
                     if (arm.empty()) {
-                        const float F = Irrep_Phase(i, j, t, g);
-                        M = Irrep_Modulus(i, j, t, g);
+                        const float F = irrep_matrix_phase(i, j, t, g);
+                        M = irrep_matrix_modulus(i, j, t, g);
                         const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][si] + F);
                         w = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
                     } else {

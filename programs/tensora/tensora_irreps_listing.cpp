@@ -211,10 +211,10 @@ void List_Input_Irreps() {
             for (int r = 1; r <= d; ++r) {
                 std::vector<std::string> items{std::string(20, ' ')};
                 for (int c = 1; c <= d; ++c) {
-                    float& ph = Irrep_Phase(r, c, j, g);
+                    float& ph = irrep_matrix_phase(r, c, j, g);
                     const float sum = ph + S.op_phase_factor[gi] + 10.0f;
                     ph = sum - std::floor(sum);
-                    const float mod = Irrep_Modulus(r, c, j, g);
+                    const float mod = irrep_matrix_modulus(r, c, j, g);
                     const float re = mod * static_cast<float>(std::cos(two_pi * ph));
                     const float im = mod * static_cast<float>(std::sin(two_pi * ph));
                     if (std::fabs(im) > 0.001f && find_constant(ph) < 0) {
@@ -292,7 +292,7 @@ void List_Input_Irreps() {
             std::string row;
             for (int g = 1; g <= S.n_ops; ++g) {
                 for (int c = 1; c <= d; ++c) {
-                    const float mod = Irrep_Modulus(r, c, j, g), ph = Irrep_Phase(r, c, j, g);
+                    const float mod = irrep_matrix_modulus(r, c, j, g), ph = irrep_matrix_phase(r, c, j, g);
                     row += symbolic_entry(mod, ph, mod * static_cast<float>(std::cos(two_pi * ph)),
                                           mod * static_cast<float>(std::sin(two_pi * ph)), w);
                 }
@@ -335,7 +335,7 @@ void List_Input_Irreps() {
             const int d = S.irrep_dims[static_cast<std::size_t>(j - 1)];
             double re = 0, im = 0;
             for (int r = 1; r <= d; ++r) {
-                const double mod = Irrep_Modulus(r, r, j, g), ph = Irrep_Phase(r, r, j, g);
+                const double mod = irrep_matrix_modulus(r, r, j, g), ph = irrep_matrix_phase(r, r, j, g);
                 re += mod * std::cos(two_pi * ph);
                 im += mod * std::sin(two_pi * ph);
             }

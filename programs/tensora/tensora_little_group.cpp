@@ -172,8 +172,8 @@ void Little_Group_Of_K(int channel, const odx::Vec3& k, const std::string& bz_la
             const int d = State.irrep_dims[static_cast<std::size_t>(j - 1)];
             for (int r = 1; r <= d; ++r)
                 for (int cc = 1; cc <= d; ++cc) {
-                    Irrep_Modulus(r, cc, j, w) = Zak.irrep_modulus[b][j][w][r][cc];
-                    Irrep_Phase(r, cc, j, w) = Zak.irrep_phase[b][j][w][r][cc] / 24.0f;
+                    irrep_matrix_modulus(r, cc, j, w) = Zak.irrep_modulus[b][j][w][r][cc];
+                    irrep_matrix_phase(r, cc, j, w) = Zak.irrep_phase[b][j][w][r][cc] / 24.0f;
                 }
         }
     }

@@ -125,12 +125,12 @@ std::size_t read_block(const std::vector<std::string>& lines, std::size_t i, con
             std::vector<float> v(static_cast<std::size_t>(d * d));
             if (!rt::read_list_from(lines[i].substr(std::min(start, lines[i].size())), v).ok()) stop_reading(lines[i]);
             for (int r = 1; r <= d; ++r)
-                for (int c = 1; c <= d; ++c) Irrep_Modulus(r, c, j, g) = v[static_cast<std::size_t>((r - 1) * d + (c - 1))];
+                for (int c = 1; c <= d; ++c) irrep_matrix_modulus(r, c, j, g) = v[static_cast<std::size_t>((r - 1) * d + (c - 1))];
             if (S.irrep_is_complex[static_cast<std::size_t>(j - 1)]) {
                 if (++i >= lines.size()) stop_reading(lines.back());
                 if (!rt::read_list_from(lines[i].substr(std::min(start, lines[i].size())), v).ok()) stop_reading(lines[i]);
                 for (int r = 1; r <= d; ++r)
-                    for (int c = 1; c <= d; ++c) Irrep_Phase(r, c, j, g) = v[static_cast<std::size_t>((r - 1) * d + (c - 1))];
+                    for (int c = 1; c <= d; ++c) irrep_matrix_phase(r, c, j, g) = v[static_cast<std::size_t>((r - 1) * d + (c - 1))];
             }
         }
     }

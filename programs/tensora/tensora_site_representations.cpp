@@ -135,17 +135,16 @@ void Site_Representations(int s) {
 }
 
 std::string Decomposition_Text(const int* mult, int n) {
-    std::string t = " ";
+    std::string decomposition_text = " ";
     for (int nu = 1; nu <= n; ++nu) {
         const int m = mult[nu - 1];
         if (m == 0) continue;
-        t = ft::trimmed(t) + rt::format("(a,i2,a,i2,a)", " +", m, " Irep_k(", nu, ")");
-        if (t.size() == 0) t = " ";
+        decomposition_text = ft::trimmed(decomposition_text) + rt::format("(a,i2,a,i2,a)", " +", m, " Irep_k(", nu, ")");
     }
     // The first "+" (second character) is blanked.
-    if (t.size() > 1) t[1] = ' ';
-    if (t.size() > 512) t.resize(512);
-    return t;
+    if (decomposition_text.size() > 1) decomposition_text[1] = ' ';
+    if (decomposition_text.size() > 512) decomposition_text.resize(512);
+    return decomposition_text;
 }
 
 namespace {
@@ -308,17 +307,17 @@ void Decompose_Site_Representation() {
         };
         for (int d = 1; d <= S.n_irreps; ++d) {
             if (S.n_nu_perm[static_cast<std::size_t>(d - 1)] == 0) continue;
-            std::array<int, Max_Irreps> ex{};
+            std::array<int, Max_Irreps> n_nu_exchange{};
             for (int nu = 1; nu <= S.n_irreps; ++nu) {
                 std::complex<double> C = 0.0;
                 for (int g = 1; g <= nops; ++g)
                     C += static_cast<double>(S.char_vector[static_cast<std::size_t>(g - 1)]) * product(d, nu, g);
                 C /= n_sum * static_cast<double>(S.irrep_norm[static_cast<std::size_t>(nu - 1)]);
-                ex[static_cast<std::size_t>(nu - 1)] =
+                n_nu_exchange[static_cast<std::size_t>(nu - 1)] =
                     checked_multiplicity(C, " => Warning! Non-integer N_nu! (In exchange Multiplets) ->",
                                          " => Warning! Imaginary N_nu! (In exchange Multiplets) ->");
             }
-            const std::string t = Decomposition_Text(ex.data(), S.n_irreps);
+            const std::string t = Decomposition_Text(n_nu_exchange.data(), S.n_irreps);
             if (!ft::is_blank(t)) {
                 rt::write(u, "(a)", "");
                 rt::write_record(u, rt::format("(a,i2,a)", "    Representation Irep_k(", d, ") x Axial:") + ft::trimmed(t));

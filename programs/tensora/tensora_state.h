@@ -134,11 +134,11 @@ inline Tensora_Run_State State;
 void Reset_Run_State();
 
 // Element (r, c) of irrep j (1-based) for operator g (1-based).
-inline float& Irrep_Modulus(int r, int c, int j, int g) {
+inline float& irrep_matrix_modulus(int r, int c, int j, int g) {
     auto& m = State.irrep_matrix[j - 1][g - 1];
     return m.modulus[static_cast<std::size_t>((r - 1) * State.irrep_dims[j - 1] + (c - 1))];
 }
-inline float& Irrep_Phase(int r, int c, int j, int g) {
+inline float& irrep_matrix_phase(int r, int c, int j, int g) {
     auto& m = State.irrep_matrix[j - 1][g - 1];
     return m.phase[static_cast<std::size_t>((r - 1) * State.irrep_dims[j - 1] + (c - 1))];
 }

@@ -66,7 +66,7 @@ void clean(std::complex<float>& z) {
 
 // U with D(h) U = U D(g^-1 h g) for the earlier generators h, the first nonzero entry
 // (a, b) of U^p and its phase psi.
-void intertwiner_of_conjugate(int n_prev, int d, int r, const std::array<int, 49>& gen, const Step_Tables& st,
+void Intertwiner_Of_Conjugate(int n_prev, int d, int r, const std::array<int, 49>& gen, const Step_Tables& st,
                               int cur, std::vector<std::complex<float>>& u, int& a, int& b, float& psi, int p) {
     const auto& Z = Zak;
     const int nu = d * d;
@@ -187,6 +187,12 @@ void intertwiner_of_conjugate(int n_prev, int d, int r, const std::array<int, 49
 
 }  // namespace
 
+void Mult_Gk_Elements(const Matrix_Table& a, int i, const Matrix_Table& b, int j, Matrix_Table& c, int q) {
+    // The operands may share the result's slot.
+    const Aug_Matrix product = Aug_Product(a[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(j)]);
+    c[static_cast<std::size_t>(q)] = product;
+}
+
 void Reset_Zak_Buffers() {
     Zak = Zak_Buffers{};
     Zak.irrep_dim[0][1] = 1;
@@ -232,7 +238,7 @@ bool extend_irrep(int i, const std::array<int, 49>& gen, Step_Tables& st, int cu
     std::vector<std::complex<float>> u(1, 1.0f);
     int a = 1, b = 1;
     float psi = 0.0f;
-    if (d > 1) intertwiner_of_conjugate(i - 1, d, r, gen, st, cur, u, a, b, psi, p);
+    if (d > 1) Intertwiner_Of_Conjugate(i - 1, d, r, gen, st, cur, u, a, b, psi, p);
     std::array<std::array<float, 4>, 4> um{}, uph{};
     for (int x = 1; x <= d; ++x)
         for (int y = 1; y <= d; ++y) {
@@ -372,7 +378,8 @@ void Little_Group_Irreps(const odx::Vec3& k, const std::array<int, 49>& gen, int
     static Step_Tables st;
     for (int i = 1; i <= n_generators; ++i) {
         const int cur = Z.irrep_buffer, nxt = 1 - cur;
-        const Aug_Matrix g = elements[static_cast<std::size_t>(gen[static_cast<std::size_t>(i)])];
+        const int gi = gen[static_cast<std::size_t>(i)];
+        const Aug_Matrix g = elements[static_cast<std::size_t>(gi)];
         const int m = gen[static_cast<std::size_t>(i)] - 1;
         n_done = i < n_generators ? gen[static_cast<std::size_t>(i + 1)] - 1 : n_elements;
         const int p = m > 0 ? n_done / m : 0;
@@ -386,13 +393,19 @@ void Little_Group_Irreps(const odx::Vec3& k, const std::array<int, 49>& gen, int
         for (int r = 1; r <= Z.n_irreps_buf[cur]; ++r) irrep_free[static_cast<std::size_t>(r)] = true;
         for (int j = 2; j <= p; ++j) {
             if (j == 3) {
-                st.work[0] = Aug_Product(st.work[1], st.work[1]);
-                st.work[49] = Aug_Product(g, g);
+                Mult_Gk_Elements(st.work, 1, st.work, 1, st.work, 0);
+                Mult_Gk_Elements(elements, gi, elements, gi, st.work, 49);
             }
             for (int s = 1; s <= m; ++s) {
-                const auto& h = elements[static_cast<std::size_t>(s)];
-                auto& c = st.work[static_cast<std::size_t>(47 - s)];
-                c = j == 2 ? Aug_Product(st.work[1], Aug_Product(h, g)) : Aug_Product(Aug_Product(st.work[0], h), st.work[49]);
+                // g^-1 (h_s g), or (g^-2 h_s) g^2, by way of the product slot
+                if (j == 2) {
+                    Mult_Gk_Elements(elements, s, elements, gi, st.work, 48);
+                    Mult_Gk_Elements(st.work, 1, st.work, 48, st.work, 47 - s);
+                } else {
+                    Mult_Gk_Elements(st.work, 0, elements, s, st.work, 48);
+                    Mult_Gk_Elements(st.work, 48, st.work, 49, st.work, 47 - s);
+                }
+                const auto& c = st.work[static_cast<std::size_t>(47 - s)];
                 st.conj_index[static_cast<std::size_t>(j)][static_cast<std::size_t>(s)] = same_rotation_index(elements, m, c);
             }
             for (int s = 1; s <= m; ++s) {
@@ -430,7 +443,8 @@ void Little_Group_Irreps(const odx::Vec3& k, const std::array<int, 49>& gen, int
                     }
                 }
             }
-            st.work[48] = p == 2 ? Aug_Product(g, g) : Aug_Product(g, Aug_Product(g, g));
+            Mult_Gk_Elements(elements, gi, elements, gi, st.work, 48);
+            if (p == 3) Mult_Gk_Elements(elements, gi, st.work, 48, st.work, 48);
             const int m0 = same_rotation_index(elements, m, st.work[48]);
             const float phi = m0 > 0 ? Translation_Phase24(k, st.work[48], elements[static_cast<std::size_t>(m0)]) : 0.0f;
             if (m0 == 0) {

@@ -39,6 +39,10 @@ inline int n_gk_generators = 0;
 // Clears the buffers and puts the trivial irrep of the identity in buffer 0.
 void Reset_Zak_Buffers();
 
+// C(q) = A(i) B(j): the plain product of two table matrices, translations summed and not
+// reduced modulo the lattice.
+void Mult_Gk_Elements(const Matrix_Table& a, int i, const Matrix_Table& b, int j, Matrix_Table& c, int q);
+
 float Translation_Phase24(const odx::Vec3& k, const Aug_Matrix& a, const Aug_Matrix& b);
 // (modulus, phase in 24ths)
 std::pair<float, float> Complex_To_Polar24(std::complex<float> z);

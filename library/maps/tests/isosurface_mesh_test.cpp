@@ -154,6 +154,26 @@ TEST(CalcIsosurfaceMesh, SinglePointGivesEightTriangles) {
     EXPECT_EQ(np[0], 0);
 }
 
+// gdensmap's name for the mesh: a single point at the level gives the eight triangles of its
+// octahedron at the edge midpoints, as many for the same grid under either name.
+TEST(DensityIsosurfaceMesh, SinglePointGivesTheEightTrianglesOfItsCorner) {
+    Density_Grid g(10, 10, 10, 0.0f);
+    g(5, 5, 5) = 1.0f;
+    const float level[1] = {1.0f};
+    std::vector<int> np{5};
+    std::vector<Mesh_Point> pts;
+    Density_Isosurface_Mesh(g, {10, 10, 10}, level, "TT", np, pts);
+    ASSERT_EQ(np, (std::vector<int>{24}));
+    for (int p = 0; p < 24; ++p) {
+        const float d = std::fabs(pts[p][0] - 0.4f) + std::fabs(pts[p][1] - 0.4f) + std::fabs(pts[p][2] - 0.4f);
+        EXPECT_NEAR(d, 0.05f, 1e-5f);
+    }
+    const float everywhere[1] = {0.0f};
+    Density_Grid flat(4, 4, 4, 0.0f);
+    Density_Isosurface_Mesh(flat, {4, 4, 4}, everywhere, "TT", np, pts);
+    EXPECT_EQ(np, (std::vector<int>{0})) << "every corner at the level: configuration 255 folds to 0";
+}
+
 TEST(CalcIsosurfaceMesh, TwoCornersGiveQuadOrTwoTriangles) {
     // Grid points (2,2,2) and (3,2,2) above: the cube at origin (2,2,2) has corners 1, 2 set.
     Density_Grid g(6, 6, 6, 0.0f);

@@ -165,6 +165,28 @@ TEST(GdensmapMap, DamagedFilesSetTheFlag) {
     EXPECT_EQ(Error_Message, "Error opening the binary file");
 }
 
+// The input channel opened on the job's input file: its first line reads back; a file that is
+// not there gives the Ascii-file message and the flag.
+TEST(GdensmapMap, OpenInputUnitOpensTheJobsFileOnTheInputChannel) {
+    write_file("sect.asc", "layer 11\n 1.0 2.0\n");
+    Error_Flag = false;
+    Error_Message.clear();
+    Input_Data.Input_File = "sect.asc";
+    Open_Input_Unit();
+    EXPECT_FALSE(Error_Flag);
+    ASSERT_TRUE(rt::is_open(Input_Unit));
+    std::string line;
+    ASSERT_TRUE(rt::read_record(Input_Unit, line).ok());
+    EXPECT_EQ(line, "layer 11");
+    rt::close(Input_Unit);
+    Input_Data.Input_File = "missing.asc";
+    Open_Input_Unit();
+    EXPECT_TRUE(Error_Flag);
+    EXPECT_EQ(Error_Message, "Opening the Ascii File");
+    EXPECT_FALSE(rt::is_open(Input_Unit));
+    Error_Flag = false;
+}
+
 namespace {
 
 // A MAP text file as the bond-valence maps write it, with the given lines between

@@ -185,7 +185,7 @@ void Open_Main_Window() {
     // The drawing surface fills what the menu, toolbars and status bar leave, as they come and go.
     Draw_Window = gui::WindowMainSurface();
     Select_Drawing_Window();
-    gui::WindowStatusBarWidths({300, 200, -1});
+    gui::WindowStatusBarWidths({500, 300, -1});  // 5000 and 3000 tenths of a pixel
     for (int id : {static_cast<int>(Menu_Edit), static_cast<int>(Menu_Calculations), static_cast<int>(Cmd_Plot),
                    static_cast<int>(Cmd_Save), static_cast<int>(Cmd_Densmap), static_cast<int>(Cmd_Output)})
         Set_Main_Item(id, false);
@@ -303,17 +303,8 @@ void Save_Input_Data() {
 void Run_Densmap() {
     Map_Ready = false;
     Densmap_Failed = false;
-    // Nothing runs after a cancelled dialog or a refused value; the box says which.
-    if (Dialog_Cancelled) {
-        odx::Show_Info("densmap was not run: the last Input Data dialog was cancelled. Give the job with OK in "
-                       "Input Data, or open its input file, then run densmap again.");
-        return;
-    }
-    if (Error_Flag) {
-        odx::Show_Info("densmap was not run: the job holds an error (see the last message). Correct it in "
-                       "Input Data, or open another input file, then run densmap again.");
-        return;
-    }
+    // Nothing runs after a cancelled dialog or a refused value (its message was shown then).
+    if (Dialog_Cancelled || Error_Flag) return;
     gui::WInfoError(gui::ErrorLast);
     std::string command = ft::cat({"densmap \"", ft::trim_right(Input_Data.Input_File), "\""});
     if (command.size() > 150) command.resize(150);
@@ -762,7 +753,7 @@ int Gdensmap_Main(int argc, char** argv) {
                     case Cmd_New: New_Input_Data(); break;
                     case Cmd_Open:
                         Open_Input_File();
-                        if (!Error_Flag && !Dialog_Cancelled && Input_Kind >= 1 && Input_Kind <= 3) open_graphics_after_load();
+                        if (!Error_Flag && Input_Kind >= 1 && Input_Kind <= 3) open_graphics_after_load();
                         break;
                     case Cmd_Save: Save_Input_Data(); break;
                     case Cmd_Print: Print_Text_File(); break;

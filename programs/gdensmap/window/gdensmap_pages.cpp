@@ -369,7 +369,7 @@ void Page_Output_Information(std::string_view action) {
     switch (action_letter(action)) {
         case 'i':
             for (int f : dist) {
-                gui::WDialogPutReal(f, 0.0, "(f8.3)");
+                gui::WDialogPutReal(f, 0.0, "(F10.4)");  // "0.0000", as the resource shows it
                 state(f, false);
             }
             break;

@@ -458,7 +458,7 @@ void Prepare_Isosurface(const std::array<float, 6>* box, bool frame, bool margin
     std::vector<odx::Mesh_Point> points;
     std::optional<std::array<float, 6>> limits;
     if (box) limits = *box;
-    odx::Calc_Isosurface_Mesh(work, g, std::span<const float>(&level, 1), "TT", count, points, limits);
+    odx::Density_Isosurface_Mesh(work, g, std::span<const float>(&level, 1), "TT", count, points, limits);
     Iso_Point_Count = count.empty() ? 0 : count[0];
     Iso_Points.assign(points.begin(), points.begin() + Iso_Point_Count);
     for (auto& p : Iso_Points) {

@@ -11,11 +11,15 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "cell/lattice_searches.h"
 #include "cell/niggli_reduction.h"
 #include "gui/core/kit_model.h"
 #include "halvorn/halvorn_core.h"
+#include "halvorn/halvorn_views.h"
 
 namespace {
 
@@ -50,6 +54,21 @@ void set_cell(const Vec3& lengths, const Vec3& angles) {
     Visualiser_Input.Cell_Count = 1;
     odx::Define_Cell(lengths, angles, Visualiser_Input.Cells[0]);
 }
+
+#if defined(__SSE__)
+// The visualiser's run time flushes underflowing results to zero instead of keeping them as
+// subnormal numbers.
+TEST(HalvornStartUp, UnderflowsFlushToZeroOnceTheRunTimeIsInitialised) {
+    volatile float tiny = 1.0e-30f, small = 1.0e-15f;
+    const unsigned saved = _mm_getcsr();
+    const float before = tiny * small;
+    halvorn::Initialise_Run_Time();
+    const float after = tiny * small;
+    _mm_setcsr(saved);
+    EXPECT_GT(before, 0.0f) << "a subnormal product without the setting";
+    EXPECT_EQ(after, 0.0f);
+}
+#endif
 
 TEST(HalvornLattice, LayerNodesEqualTheReciprocalMetricPositionsOfCctbx) {
     set_cell({5.1f, 6.3f, 7.2f}, {83.0f, 97.0f, 104.0f});

@@ -341,7 +341,8 @@ void expect_layer_of(const Plane_Frame& f, const std::string& cell) {
     EXPECT_LT(worst, 2e-4) << cell << ": a spot off the layer's nodes (1/A)";
 }
 
-// The dynamic cell change in the plane view: a trackbar, a value typed and Tab, Down and Up.
+// The dynamic cell change in the plane view: a value typed and Tab, taken with the next
+// trackbar move, Down and Up.
 const std::string cell_change_session =
     "command 40007\n"
     "file @/tric.cfl\n"
@@ -349,10 +350,11 @@ const std::string cell_change_session =
     "command 40109\n"
     "snapshot 0 @/start.png\n"
     "command 40024\n"
-    "in 115 trackbar 1062 10\n"
-    "snapshot 0 @/gamma.png\n"
+    "snapshot 0 @/opened.png\n"
     "in 115 field 1051 6.0\n"
     "in 115 focus 1051 1052\n"
+    "snapshot 0 @/tabbed.png\n"
+    "in 115 trackbar 1062 10\n"
     "snapshot 0 @/typed.png\n"
     "command 40110\n"
     "command 40104\n"
@@ -361,38 +363,41 @@ const std::string cell_change_session =
     "command 40113\n";
 
 void expect_plane_view_follows_the_cell(const std::vector<std::string>& journal, const fs::path& dir) {
-    std::string gamma, a;
+    std::string gamma;
+    std::vector<std::string> a;
     for (const auto& l : journal) {
         if (!odx_test::call_is(l, "WDialogPutReal")) continue;
         if (int_arg(l, "field") == 1056) gamma = odx_test::trim(text_arg(l, "text"));
-        if (int_arg(l, "field") == 1051) a = odx_test::trim(text_arg(l, "text"));
+        if (int_arg(l, "field") == 1051) a.push_back(odx_test::trim(text_arg(l, "text")));
     }
     EXPECT_EQ(gamma, "114.400");
-    EXPECT_EQ(a, "6.0000");
+    EXPECT_EQ(a, (std::vector<std::string>{"5.1000"})) << "the typed a is the user's: the program never rewrites it";
     bool status = false;
     for (const auto& l : journal)
         status = status || (odx_test::call_is(l, "WindowStatusBarString") &&
                             text_arg(l, "text") == "6.0000      6.3000      7.2000   83.00   97.00  114.40");
     EXPECT_TRUE(status) << "the status bar shows the typed cell";
-    // Frames: the opened view, its calculated intensities, the net; then one per change.
+    // Frames: the opened view, its calculated intensities, the net; then one per change: the
+    // typed value (the cell as it was: the value is not yet taken), none for the Tab, the
+    // trackbar that takes it with its own gamma, Down and Up.
     std::vector<Plane_Frame> frames = plane_frames(journal);
     ASSERT_GE(frames.size(), 7u);
     std::vector<Plane_Frame> with_net;
     for (const auto& f : frames)
         if (!f.blue_edges.empty()) with_net.push_back(f);
-    ASSERT_EQ(with_net.size(), 5u) << "net, trackbar, typed value, Down, Up";
+    ASSERT_EQ(with_net.size(), 5u) << "net, typed value, trackbar, Down, Up";
     expect_layer_of(with_net[0], "start");
-    expect_layer_of(with_net[1], "gamma");
+    expect_layer_of(with_net[1], "start");
     expect_layer_of(with_net[2], "typed");
     expect_layer_of(with_net[4], "typed");
-    // The pictures change with the cell.
-    const Picture start = picture(dir / "start.png"), changed = picture(dir / "gamma.png"), typed = picture(dir / "typed.png");
-    EXPECT_NE(start.r.pixels, changed.r.pixels);
-    EXPECT_NE(changed.r.pixels, typed.r.pixels);
+    // The picture changes with the cell, and not with the typed value or the Tab.
+    const Picture opened = picture(dir / "opened.png"), tabbed = picture(dir / "tabbed.png"), typed = picture(dir / "typed.png");
+    EXPECT_EQ(opened.r.pixels, tabbed.r.pixels);
+    EXPECT_NE(opened.r.pixels, typed.r.pixels);
 }
 
-// The plane view follows the cell of the dynamic change: after a trackbar move, after a
-// value typed into a field and Tab, and after Up and Down, the nodes, the spots on them and
+// The plane view follows the cell of the dynamic change: after the trackbar move that takes a
+// value typed into a field, and after Up and Down, the nodes, the spots on them and
 // the net stand where numpy's reciprocal metric of the working cell puts them; FLTK under
 // Xvfb gives the same journal and pictures that show the same.
 TEST_F(HalvornSession, ThePlaneViewsSpotsFollowTheCellOfTheDynamicChange) {
@@ -439,6 +444,26 @@ TEST_F(HalvornSession, UnderXvfbTheFltkBackendRunsTheTrackbarSessionWithTheSameJ
     EXPECT_GT(p.count(pixel(0, 255, 0)), 50);
 }
 
+// The cell fields of the dynamic change keep what is typed within their ranges (lengths 0.5
+// to 1000, c from 0.00001, angles 1 to 179): the next trackbar move takes the nearer limit.
+TEST_F(HalvornSession, TheDynamicCellFieldsKeepTypedValuesWithinTheirRanges) {
+    write("tric.cfl", triclinic_cfl);
+    ASSERT_EQ(run("command 40007\nfile @/tric.cfl\ncommand 40014\ncommand 40024\n"
+                  "in 115 field 1051 0.1\nin 115 field 1054 0.2\nin 115 field 1053 2000\n"
+                  "in 115 trackbar 1062 10\nin 115 button 2\ncommand 40113\n"),
+              0)
+        << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const std::vector<std::string> cells = [&] {
+        std::vector<std::string> t;
+        for (const auto& l : calls("WindowStatusBarString"))
+            if (int_arg(l, "part") == 2) t.push_back(text_arg(l, "text"));
+        return t;
+    }();
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells.back(), "0.5000      6.3000   1000.0000    1.00   97.00  114.40");
+}
+
 TEST_F(HalvornSession, ElectronDiffractionPlanesGiveTheirCellThroughTheAnglesDialog) {
     fs::copy_file(fs::path(HALVORN_DATA) / "ed_monoclinic.eld", dir_ / "mono.eld");
     write("mono.cfl", "TITLE ED planes\nCELL 5 5 5 90 90 90\nSPGR P 1\nD_MIN 1.2\nELDFIL mono.eld\n");
@@ -461,8 +486,8 @@ TEST_F(HalvornSession, ElectronDiffractionPlanesGiveTheirCellThroughTheAnglesDia
     for (const auto& l : calls("WGridPutCellString"))
         if (int_arg(l, "field") == 1043 && int_arg(l, "column") == 6) ++indexed;
     EXPECT_EQ(indexed, 5);
-    // The grid holds a row for each of the five planes and no blank one.
-    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridRows field=1043 rows=5"), journal_.end());
+    // The grid keeps its forty rows, whatever the number of planes.
+    EXPECT_TRUE(calls("WGridRows").empty());
     // Clearing plane 2 regenerates the spots without it.
     std::vector<std::string> counts;
     for (const auto& line : odx_test::lines_of(screen_))
@@ -748,6 +773,22 @@ TEST(HalvornResources, ToolbarButtonsStandInTheirGroups) {
         }
         EXPECT_EQ(shown, expected) << "toolbar " << id;
     }
+}
+
+// The grid of the electron-diffraction planes has a row for each of up to forty planes,
+// labelled 1 to 40.
+TEST(HalvornResources, TheGridOfThePlanesHasFortyNumberedRows) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::halvorn(), "halvorn.res");
+    EXPECT_TRUE(set.faults.empty());
+    const gui::Field_Template* grid = nullptr;
+    for (const auto& d : set.dialogs)
+        if (d.id == 112)
+            for (const auto& f : d.fields)
+                if (f.id == 1043) grid = &f;
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->rows, 40);
+    ASSERT_EQ(grid->row_labels.size(), 40u);
+    for (int r = 1; r <= 40; ++r) EXPECT_EQ(grid->row_labels[static_cast<std::size_t>(r - 1)], std::to_string(r));
 }
 
 TEST_F(HalvornSession, ZoneAxisResolutionCircleAndARefusedSpaceGroup) {

@@ -305,8 +305,8 @@ TEST(TensoraIrreps, MatricesMultiplyWithTheFactorSystemOfK) {
         run_tensora(name);
         const auto& S = tensora::State;
         auto element = [&](int j, int g, int r, int c) {
-            return std::polar(static_cast<double>(tensora::Irrep_Modulus(r, c, j, g)),
-                              2.0 * M_PI * tensora::Irrep_Phase(r, c, j, g));
+            return std::polar(static_cast<double>(tensora::irrep_matrix_modulus(r, c, j, g)),
+                              2.0 * M_PI * tensora::irrep_matrix_phase(r, c, j, g));
         };
         for (int a = 1; a <= S.n_ops; ++a)
             for (int b = 1; b <= S.n_ops; ++b) {

@@ -20,6 +20,7 @@
 #include "tensora/tensora_irreps_listing.h"
 #include "tensora/tensora_site_analysis.h"
 #include "tensora/tensora_state.h"
+#include "tensora/tensora_zak.h"
 #include "text/fixed_text.h"
 
 namespace fs = std::filesystem;
@@ -374,6 +375,28 @@ TEST(TensoraCosets, CosetsFollowTheGenerators) {
     const int before = n;
     tensora::Close_Group_With_Generator(t, 46, t, n, n);
     EXPECT_EQ(n, before);
+}
+
+// The product of two table elements keeps the summed translation unreduced (a 4_1 screw
+// twice is a 2_1 screw with a full period, 12 + 12 = 24 24ths), and may be written into one
+// of its own operands' slots.
+TEST(TensoraZak, ElementProductsKeepTheirTranslationsAndMayShareASlot) {
+    tensora::Matrix_Table t{};
+    tensora::Aug_Matrix screw{};  // 4_1 along z: -y, x, z+1/4
+    screw[0][1] = -1, screw[1][0] = 1, screw[2][2] = 1, screw[2][3] = 6, screw[3][3] = 1;
+    t[2] = screw;
+    tensora::Mult_Gk_Elements(t, 2, t, 2, t, 48);
+    EXPECT_EQ(t[48][0][0], -1);
+    EXPECT_EQ(t[48][1][1], -1);
+    EXPECT_EQ(t[48][2][2], 1);
+    EXPECT_EQ(t[48][2][3], 12);
+    tensora::Mult_Gk_Elements(t, 48, t, 48, t, 48);  // (2_1)^2 in place
+    EXPECT_EQ(t[48][0][0], 1);
+    EXPECT_EQ(t[48][1][1], 1);
+    EXPECT_EQ(t[48][2][3], 24) << "a lattice period, not reduced to 0";
+    tensora::Mult_Gk_Elements(t, 2, t, 48, t, 2);  // into the first operand's slot
+    EXPECT_EQ(t[2][0][1], -1);
+    EXPECT_EQ(t[2][2][3], 30);
 }
 
 TEST(TensoraCosets, GeneratorTextsSplitAtSemicolons) {

@@ -629,22 +629,66 @@ TEST_F(GdensmapTest, ThePagesRefuseMissingValuesInTheirOrderAndCancelWritesNothi
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutOption field=1018 value=" + std::to_string(row)), journal_.end());
 }
 
-// densmap's command after a cancelled page of Input Data runs nothing, and says why; after
-// the page is left with OK it runs.
-TEST_F(GdensmapTest, RunAfterACancelledInputDataSaysWhyItRunsNothing) {
+// densmap's command after a cancelled page of Input Data does nothing at all: no run, no
+// box, Plot not enabled; after the page is left with OK it runs.
+// A new job's Output Information page shows the three distances as 0.0000, disabled until
+// "Geometric Calculations" is checked; a stored job shows its distances with three decimals.
+TEST_F(GdensmapTest, TheDistanceFieldsOfANewJobShowZeroWithFourDecimals) {
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run("command 40025\nbutton 2\ncommand 40024\n"), 0) << screen_;
+    std::map<int, std::string> shown;
+    for (const std::string& l : calls("WDialogPutReal"))
+        if (int_arg(l, "field") == 1119 || int_arg(l, "field") == 1122 || int_arg(l, "field") == 1126)
+            shown[int_arg(l, "field")] = odx_test::trim(text_arg(l, "text"));
+    EXPECT_EQ(shown, (std::map<int, std::string>{{1119, "0.0000"}, {1122, "0.0000"}, {1126, "0.0000"}}));
+    for (const std::string& l : calls("WDialogFieldState")) {
+        if (int_arg(l, "field") == 1119) {
+            EXPECT_EQ(int_arg(l, "value"), gui::FieldDisabled) << l;
+        }
+    }
+}
+
+// Open brings the graphics window of a map; when the file dialog of a later Open is
+// cancelled, the map loaded before is the one shown again.
+TEST_F(GdensmapTest, OpenShowsTheLoadedMapAlsoWhenItsFileDialogIsCancelled) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    ASSERT_EQ(run("command 40026\nfile pm1.bin\ncommand 40033\ncommand 40026\nfile cancel\ncommand 40033\ncommand 40024\n"), 0)
+        << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    int shown = 0;
+    for (const std::string& l : calls("WMenuSwap"))
+        if (int_arg(l, "menu") == 0) ++shown;
+    EXPECT_EQ(shown, 2) << "the graphics window after each Open";
+    EXPECT_EQ(calls("WSelectFile").size(), 2u);
+}
+
+// The status bar: progress messages and the current file in parts of 5 to 3, the date in the
+// rest.
+TEST_F(GdensmapTest, TheStatusBarPartsStandFiveToThreeWithTheDateInTheRest) {
+    ASSERT_EQ(run("command 40024\n"), 0) << screen_;
+    EXPECT_EQ(calls("WindowStatusBarWidths"), (std::vector<std::string>{"WindowStatusBarWidths widths=\"500,300,-1\""}));
+    const auto dates = status_texts(3);
+    ASSERT_EQ(dates.size(), 1u);
+    EXPECT_EQ(dates[0].size(), 16u) << "\"Date: \" and the day, month and year in 10 characters";
+}
+
+TEST_F(GdensmapTest, RunAfterACancelledInputDataDoesNothingAtAll) {
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
     ASSERT_EQ(run("command 40026\nfile @/pm1.inp\ncommand 40013\nbutton 2\ncommand 40005\n"
                   "command 40013\nbutton 1\ncommand 40005\ncommand 40024\n"),
               0)
         << screen_;
-    ASSERT_FALSE(boxes().empty());
-    EXPECT_EQ(boxes()[0].rfind("Information Message: densmap was not run: the last Input Data dialog was cancelled.", 0),
-              0u)
-        << boxes()[0];
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
     const auto runs = calls("IOsCommand");
     ASSERT_EQ(runs.size(), 1u) << "one run, after OK";
     EXPECT_EQ(text_arg(runs[0], "command"), "densmap \"pm1.inp\"");
+    // Before the one run, Plot is never enabled.
+    const auto first_run = std::find_if(journal_.begin(), journal_.end(), [](const std::string& l) { return call_is(l, "IOsCommand"); });
+    for (auto it = journal_.begin(); it != first_run; ++it)
+        EXPECT_NE(*it, "WMenuSetState item=40022 kind=1 value=1");
 }
 
 // A densmap run that stops on an error (here its reflections file is missing) keeps the map
