@@ -46,4 +46,15 @@ TEST_F(QuickViewSession, TheCalculatedCurveTakesTheLineStyleOfThePreferences) {
     }
 }
 
+// The status bar of the quick view: the file with its temperature in 750 pixels, the
+// counter in 80, the x read-out in 100 and the y read-out in the rest.
+TEST_F(QuickViewSession, TheStatusBarPartsHaveTheirWidths) {
+    ASSERT_EQ(session("command 40030\ncommand 40127 2\nfile @/series\ncommand 40114 2\ncommand 40005\n"), 0) << screen_;
+    const auto widths = calls("ChildStatusBarWidths");
+    ASSERT_EQ(widths.size(), 1u);
+    EXPECT_EQ(int_arg(widths[0], "handle"), 2);
+    EXPECT_EQ(odx_test::text_arg(widths[0], "widths"), "750,80,100,-1");
+    EXPECT_EQ(widths[0].find("error="), std::string::npos) << widths[0];
+}
+
 }  // namespace

@@ -176,6 +176,34 @@ TEST_F(RootCommands, AHelpDocumentInASuiteFolderWithABlankIsOneArgument) {
               (std::vector<std::string>{(suite / "Docs" / "korvane.ins").string()}));
 }
 
+// A document that is not installed, or a program that is not there, fails in the kit: the
+// command line is handed on as it is and Zentrel shows nothing.
+TEST_F(RootCommands, AMissingDocumentOrProgramShowsNothing) {
+    const char* home = std::getenv("HOME");
+    const std::string old_home = home ? home : "";
+    setenv("HOME", dir_.c_str(), 1);
+    zentrel::Environment_Preferences.text_editor = "zentrel_no_editor";
+    zentrel::Environment_Preferences.web_navigator = "zentrel_no_browser";
+    bool error = true;
+    std::string message;
+    zentrel::Write_Preferences(error, message, "global");
+    setenv("HOME", old_home.c_str(), 1);
+    ASSERT_FALSE(error) << message;
+    struct Case {
+        const char* command;
+        std::string line;
+    };
+    const std::string d = dir_.string();
+    for (const Case& c : {Case{"40076", "zentrel_no_editor " + d + "/Docs/zentrel-2006_news.txt"},
+                          Case{"40156", "zentrel_no_browser " + d + "/Docs/Korvane_News.htm"},
+                          Case{"40080", "zentrel_no_browser https://www.korvane-suite.org/progs/zentrel/download"}}) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(session(std::string("command ") + c.command + "\ncommand 40005\n"), 0) << screen_;
+        EXPECT_EQ(commands(), (std::vector<std::string>{c.line}));
+        EXPECT_TRUE(boxes().empty()) << boxes().front();
+    }
+}
+
 // The settings file at start-up: missing, it is named in a warning; unreadable past its
 // program paths, the error is named, the display preferences fall back to their defaults
 // and the paths read before the failing line stay (the guide opens in the editor read).
