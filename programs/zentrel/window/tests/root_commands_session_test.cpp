@@ -100,6 +100,40 @@ TEST_F(RootCommands, PeaksSavedForKvexaRunItInAConsoleFromTheSuite) {
     EXPECT_EQ(modes, (std::vector<int>{0}));
 }
 
+// Peaks saved for ITO15 and TREOR90: on Yes each runs by its bare name (found along PATH),
+// waited for, ITO15 on a copy named ito_inp.dat; a program that is not there fails in the
+// kit and Zentrel shows nothing more.
+TEST_F(RootCommands, PeaksSavedForTheIndexingProgramsRunThemByNameAndWait) {
+    fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys");
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    for (const char* p : {"ito15", "treor90"}) argument_recorder(bin / p);
+    const std::string peaks = "command 40014\nfile @/synth_cw.xys\ncommand 40092\nfield 1356 0.1\nfield 1021 1\nbutton 1\n";
+    const char* path = std::getenv("PATH");
+    const std::string env = "HOME='" + dir_.string() + "' KORVANE='" + dir_.string() + "' PATH='" + bin.string() + ":" +
+                            (path ? path : "/usr/bin:/bin") + "' ";
+    ASSERT_EQ(run_with_environment(peaks + "command 40160\nbutton 1\nfile @/peaks.ito\nanswer yes\n"
+                                           "command 40191\nbutton 1\nfile @/peaks.inp\nanswer yes\ncommand 40005\n",
+                                   env),
+              0)
+        << screen_;
+    std::vector<int> modes;
+    EXPECT_EQ(commands(&modes), (std::vector<std::string>{"ito15 ito_inp.dat", "treor90 " + (dir_ / "peaks.inp").string()}));
+    EXPECT_EQ(modes, (std::vector<int>{2, 2}));
+    EXPECT_EQ(odx_test::file_lines((bin / "ito15.args").string()), (std::vector<std::string>{"ito_inp.dat"}));
+    EXPECT_EQ(odx_test::file_text((dir_ / "ito_inp.dat").string()), odx_test::file_text((dir_ / "peaks.ito").string()));
+    EXPECT_EQ(odx_test::file_lines((bin / "treor90.args").string()), (std::vector<std::string>{(dir_ / "peaks.inp").string()}));
+
+    // Without the programs: the same command lines, and no box after the questions.
+    fs::remove_all(bin);
+    ASSERT_EQ(run_with_environment(peaks + "command 40191\nbutton 1\nfile @/again.inp\nanswer yes\ncommand 40005\n", env), 0)
+        << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{"treor90 " + (dir_ / "again.inp").string()}));
+    const auto b = boxes();
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.back(), "Running TREOR90: Do you want to run TREOR90?");
+}
+
 // The sequential run of a control file in a folder whose name holds a blank and a "$":
 // the name reaches the engine as one argument, unchanged, and the one-line script quotes it
 // so that its shell passes it on unchanged too.
