@@ -388,7 +388,7 @@ void Plot_QuickView_Profile(float xmin, float xmax, float ymin, float ymax) {
     std::string title = ftext::trimmed(p.title);
     gui::IPgTitle(title, gui::JustifyCentre);
     Set_Colour(d.label_x_colour);
-    gui::WGrTextFont(table_font(d.scale_x_font), 0, 0.01, 0.025);
+    gui::WGrTextFont(table_font(d.scale_x_font), Font_Style_Bits(d.scale_x_style), 0.01, 0.025);
     gui::IPgXScale("TN");
     gui::IPgYScale("TN");
     const std::string v = ftext::trimmed(p.scattering_variable);

@@ -46,6 +46,27 @@ TEST_F(QuickViewSession, TheCalculatedCurveTakesTheLineStyleOfThePreferences) {
     }
 }
 
+// The numbers of the quick view's axes take the font and the style of the X scale of the
+// preferences: here Times Roman (family 103) in bold (style bits 1).
+TEST_F(QuickViewSession, TheScaleNumbersTakeTheFontAndStyleOfThePreferences) {
+    ASSERT_EQ(session("command 40033\nin 111 field 1294 3\nin 111 field 1099 2\nbutton 1\nbutton 2\n"
+                      "command 40030\ncommand 40127 2\nfile @/series\ncommand 40114 2\ncommand 40005\n"),
+              0)
+        << screen_;
+    int family = -1, style = -1, scales = 0;
+    bool quick = false;
+    for (const std::string& l : journal_) {
+        if (call_is(l, "IPgTitle")) quick = true;  // the quick view draws the title, then its scales
+        if (call_is(l, "WGrTextFont")) family = int_arg(l, "family"), style = int_arg(l, "style");
+        if (quick && call_is(l, "IPgXScale")) {
+            ++scales;
+            EXPECT_EQ(family, 103) << l;
+            EXPECT_EQ(style, 1) << l;
+        }
+    }
+    EXPECT_GE(scales, 1);
+}
+
 // The status bar of the quick view: the file with its temperature in 750 pixels, the
 // counter in 80, the x read-out in 100 and the y read-out in the rest.
 TEST_F(QuickViewSession, TheStatusBarPartsHaveTheirWidths) {
