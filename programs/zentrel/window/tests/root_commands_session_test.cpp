@@ -335,4 +335,46 @@ TEST(ConstantsGrids, TheSetAllFieldsStartAtZero) {
     }
 }
 
+// The default push buttons of the dialogs of the x-space, the preferences, the clipboard
+// and the reflection-position generator, which Enter presses.
+TEST(ZentrelDialogs, EnterPressesTheirDefaultButtons) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    struct Case {
+        int dialog, button;
+    };
+    for (const Case c : {Case{115, 1}, Case{128, 1267}, Case{129, 1}, Case{135, 1}, Case{157, 1}}) {
+        SCOPED_TRACE(c.dialog);
+        std::vector<int> defaults;
+        for (const gui::Dialog_Template& d : set.dialogs)
+            if (d.id == c.dialog)
+                for (const gui::Field_Template& f : d.fields)
+                    if (f.default_button) defaults.push_back(f.id);
+        EXPECT_EQ(defaults, std::vector<int>{c.button});
+    }
+}
+
+// The cell fields of the generator take lengths of 0.00001 to 1000 and angles of 0 to 180.
+TEST(ZentrelDialogs, TheGeneratorsCellFieldsHaveTheirRanges) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    struct Case {
+        int field;
+        double low, high;
+    };
+    for (const Case c : {Case{1423, 0.00001, 1000.0}, Case{1425, 0.00001, 1000.0}, Case{1427, 0.00001, 1000.0},
+                         Case{1429, 0.0, 180.0}, Case{1432, 0.0, 180.0}, Case{1433, 0.0, 180.0}}) {
+        SCOPED_TRACE(c.field);
+        bool found = false;
+        for (const gui::Dialog_Template& d : set.dialogs)
+            if (d.id == 156)
+                for (const gui::Field_Template& f : d.fields)
+                    if (f.id == c.field) {
+                        found = true;
+                        EXPECT_TRUE(f.real_bounded);
+                        EXPECT_DOUBLE_EQ(f.real_minimum, c.low);
+                        EXPECT_DOUBLE_EQ(f.real_maximum, c.high);
+                    }
+        EXPECT_TRUE(found);
+    }
+}
+
 }  // namespace
