@@ -162,7 +162,7 @@ void Read_Multidetector_File(const std::string& path_in, int ncells, int& count,
 void Open_Multidetector_File(std::string_view path_in) {
     std::string path(path_in);
     if (path.empty()) {
-        gui::WSelectFile("Input RawData File (*.pwe,*.pwh,*.pweo)|*.pwe;*.pwh;*.pweo|", gui::LoadDialog, path,
+        gui::WSelectFile("Input RawData File (*.pwe,*.pwh,*.pweo)|*.pwe;*.pwh|", gui::LoadDialog, path,
                          "Select RawData file to open");
         if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
     }

@@ -335,6 +335,24 @@ TEST(ConstantsGrids, TheSetAllFieldsStartAtZero) {
     }
 }
 
+// The file dialogs of the File menu: their titles and filters as the menu gives them.
+TEST_F(RootCommands, TheFileDialogsOfTheFileMenuHaveTheirTitlesAndFilters) {
+    struct Case {
+        const char* command;
+        const char* title;
+        const char* filter;
+    };
+    for (const Case& c : {Case{"40016", "Select PRF files to open", "Input PRF File (*.prf)|*.prf;*.kpf|"},
+                          Case{"40157", "Select RawData file to open", "Input RawData File (*.pwe,*.pwh,*.pweo)|*.pwe;*.pwh|"}}) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(session(std::string("command ") + c.command + "\ncommand 40005\n"), 0) << screen_;
+        const auto dialogs = calls("WSelectFile");
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(text_arg(dialogs[0], "title"), c.title);
+        EXPECT_EQ(text_arg(dialogs[0], "filter"), c.filter);
+    }
+}
+
 // The default push buttons of the dialogs of the x-space, the preferences, the clipboard
 // and the reflection-position generator, which Enter presses.
 TEST(ZentrelDialogs, EnterPressesTheirDefaultButtons) {
