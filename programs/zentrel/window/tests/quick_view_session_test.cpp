@@ -1,13 +1,15 @@
-// Sessions of Zentrel's quick view of profile files: the calculated curve of the file shown
-// takes the line style of the preferences, as in the main plot.
+// Sessions of Zentrel's quick view of profile files: the calculated curve and the scale numbers
+// take the styles of the preferences; its toolbar groups and its status-bar parts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "gui/dialogs/kit_resources.h"
 #include "gui/kit.h"
 #include "test_support/window_session.h"
+#include "zentrel_resources.h"
 #include "zentrel_session_support.h"
 
 namespace {
@@ -65,6 +67,17 @@ TEST_F(QuickViewSession, TheScaleNumbersTakeTheFontAndStyleOfThePreferences) {
         }
     }
     EXPECT_GE(scales, 1);
+}
+
+// The quick view's toolbar: the folder | previous, next | to the main window | close, the
+// groups apart.
+TEST(QuickViewToolbar, ItsGroupsStandApart) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    std::vector<std::pair<int, bool>> buttons;
+    for (const auto& [id, list] : set.toolbars)
+        if (id == 30105)
+            for (const gui::Toolbar_Button& b : list) buttons.emplace_back(b.id, b.gap_before);
+    EXPECT_EQ(buttons, (std::vector<std::pair<int, bool>>{{40127, false}, {40103, true}, {40131, false}, {40126, true}, {40114, true}}));
 }
 
 // The status bar of the quick view: the file with its temperature in 750 pixels, the
