@@ -519,8 +519,8 @@ struct Help_Document {
 };
 constexpr Help_Document Help_Documents[] = {
     {ids::cmd_korvane_user_s_guide_ascii, &Environment_Preferences_Type::text_editor, "korvane.ins"},
-    {ids::cmd_korvane_manual_pdf_file, &Environment_Preferences_Type::pdf_reader, "Korvane_Manual.pdf"},
-    {ids::cmd_korvane_manual_html_format, &Environment_Preferences_Type::web_navigator, "kv_frame.htm"},
+    {ids::cmd_pdf_file, &Environment_Preferences_Type::pdf_reader, "Korvane_Manual.pdf"},
+    {ids::cmd_html_format, &Environment_Preferences_Type::web_navigator, "kv_frame.htm"},
     {ids::cmd_kaleidon_user_s_guide, &Environment_Preferences_Type::pdf_reader, "Manual_Kaleidon.pdf"},
     {ids::cmd_zentrel_2006_news, &Environment_Preferences_Type::text_editor, "zentrel-2006_news.txt"},
     {ids::cmd_kvnews_text_editor, &Environment_Preferences_Type::text_editor, "korvcon.inf"},

@@ -371,6 +371,31 @@ TEST(ZentrelDialogs, EnterPressesTheirDefaultButtons) {
     }
 }
 
+// The user's guides of the Help menu: the engine's manual is a popup of its two forms.
+TEST(ZentrelMenu, TheManualOfTheEngineIsAPopupOfItsTwoForms) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    const gui::Menu_Item* guides = nullptr;
+    for (const auto& [id, bar] : set.menus)
+        if (id == 30001)
+            for (const gui::Menu_Item& top : bar)
+                if (top.text == "&Help")
+                    for (const gui::Menu_Item& p : top.popup)
+                        if (p.text == "User's guides") guides = &p;
+    ASSERT_NE(guides, nullptr);
+    std::vector<std::string> texts;
+    for (const gui::Menu_Item& i : guides->popup) {
+        texts.push_back(i.text);
+        if (i.text == "Korvane Manual") {
+            ASSERT_EQ(i.popup.size(), 2u);
+            EXPECT_EQ(i.popup[0].id, 40085);
+            EXPECT_EQ(i.popup[0].text, "PDF file");
+            EXPECT_EQ(i.popup[1].id, 40084);
+            EXPECT_EQ(i.popup[1].text, "HTML format");
+        }
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Korvane user's guide (ASCII)", "Korvane Manual", "Kaleidon user's guide"}));
+}
+
 // The cell fields of the generator take lengths of 0.00001 to 1000 and angles of 0 to 180.
 TEST(ZentrelDialogs, TheGeneratorsCellFieldsHaveTheirRanges) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
