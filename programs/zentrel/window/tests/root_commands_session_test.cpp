@@ -317,6 +317,25 @@ TEST_F(RootCommands, StartUpDirectoryFilesTakeTheirTurns) {
     }
 }
 
+// The grid of the wavelengths is left by OK or Cancel only: its close box and the commands
+// of the root window meanwhile are dropped. "Set all" and OK then give the pattern its
+// wavelength, and the conversion to d-space asks for none.
+TEST_F(RootCommands, TheWavelengthGridIsLeftByOkOrCancelOnly) {
+    fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys");
+    ASSERT_EQ(session("command 40014\nfile @/synth_cw.xys\ncommand 40087\nclose 129\ncommand 40019\nfield 1327 1.54\n"
+                      "button 1328\nbutton 1\ncommand 40017\ncommand 40005\n"),
+              0)
+        << screen_;
+    int grids = 0;
+    for (const std::string& l : calls("WDialogLoad")) grids += int_arg(l, "dialog") == 129 ? 1 : 0;
+    EXPECT_EQ(grids, 1);
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    bool converted = false;
+    for (const std::string& l : calls("WMenuSetState"))
+        if (int_arg(l, "item") == 40017 && int_arg(l, "kind") == 2 && int_arg(l, "value") == 1) converted = true;
+    EXPECT_TRUE(converted) << "the d-space entry is checked";
+}
+
 // The "Set all" fields of the two constants grids start at zero, written in their formats.
 TEST(ConstantsGrids, TheSetAllFieldsStartAtZero) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
