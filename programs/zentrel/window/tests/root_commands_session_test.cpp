@@ -336,14 +336,16 @@ TEST_F(RootCommands, TheWavelengthGridIsLeftByOkOrCancelOnly) {
     EXPECT_TRUE(converted) << "the d-space entry is checked";
 }
 
-// The "Set all" fields of the two constants grids start at zero, written in their formats.
+// The "Set all" fields of the two constants grids, and the constants of the generator's
+// set-up, start at zero, written in their formats.
 TEST(ConstantsGrids, TheSetAllFieldsStartAtZero) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
     struct Case {
         int dialog, field;
         const char* text;
     };
-    for (const Case c : {Case{129, 1327, "0.0000"}, Case{135, 1306, "0.00"}, Case{135, 1307, "0.0000"}}) {
+    for (const Case c : {Case{129, 1327, "0.0000"}, Case{135, 1306, "0.00"}, Case{135, 1307, "0.0000"}, Case{157, 1421, "0.0000"},
+                         Case{157, 1422, "0.0000"}, Case{157, 1435, "0.0000"}}) {
         SCOPED_TRACE(c.field);
         std::string shown = "(none)";
         for (const gui::Dialog_Template& d : set.dialogs)
