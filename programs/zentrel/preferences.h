@@ -86,7 +86,7 @@ struct Display_Preferences_Type {
     // Quick view
     int quickview_background = RGB(164, 202, 246);
     int quickview_foreground = RGB(255, 255, 255);
-    bool quickview_show_excluded = true;  // the file's "frame the plot" flag
+    bool quickview_show_excluded = true;  // the quick view paints the excluded regions of its file
     int quickview_excluded_colour = RGB(192, 192, 192);
 };
 
@@ -116,7 +116,7 @@ inline int Main_Width = 800;
 inline int Main_Height = 500;
 inline int Main_Back_Colour = RGB(130, 200, 130);
 inline int Main_Text_Colour = RGB(0, 0, 255);
-inline bool Main_Window_Flag = true;  // the file's "save the recent-files list" flag
+inline bool Main_Window_Flag = true;  // kept in the file with the main-window values; nothing acts on it
 
 // "zentr", the character before the last "." of the version text, the two after it and
 // ".set"; blank when the text holds no ".".

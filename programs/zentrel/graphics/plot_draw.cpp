@@ -187,6 +187,8 @@ void Text_Font(int font, int style, int size, double scale) {
                      scale * Char_Height_From_Size(size));
 }
 
+int Font_Style_Bits(int style) { return table(style_codes, 9, style); }
+
 int Justify_Of(int position) {
     return position == 2 ? gui::JustifyLeft : position == 4 ? gui::JustifyRight : gui::JustifyCentre;
 }

@@ -41,6 +41,8 @@ float Char_Height_From_Size(int n);
 // The kit's font of a preference's font, style and size (scaled); the justification of a
 // position code (2 left, 4 right, else centred).
 void Text_Font(int font, int style, int size, double scale = 1.0);
+// The kit's style bits of a font-style code of the preferences (1 Normal ... 9 B+U).
+int Font_Style_Bits(int style);
 int Justify_Of(int position);
 // The colour in its hue, darker on a light background or lighter on a dark one, until a
 // text in it stands out (a contrast of 3); a colour that does already is kept.

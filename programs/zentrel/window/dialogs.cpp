@@ -55,7 +55,9 @@ bool grid_dialog(int dialog, std::vector<Constants_Row>& rows) {
         int type = 0;
         gui::Win_Message m;
         gui::WMessage(type, m);
-        if (type == gui::CloseRequest && (m.win == dialog || m.win == gui::root_window)) break;
+        // Only OK and Cancel leave the grid; every other message is dropped (the end of all
+        // input, in a session that runs out of it, stands for Cancel).
+        if (type == gui::CloseRequest && gui::WMessageInputEnded()) break;
         if (type != gui::PushButton || m.win != dialog) continue;
         gui::WDialogSelect(dialog);
         if (m.value1 == 1328) {

@@ -664,7 +664,8 @@ void Preferences_Dialog() {
             } else if (type == gui::Expose) {
                 all_swatches();
                 Plot_Repaint();
-            } else if (type == gui::CloseRequest && (m.win == Dialog || m.win == gui::root_window)) {
+            } else if (type == gui::CloseRequest) {
+                // of the dialog or of any other window: the dialog is left, nothing applied
                 break;
             }
         }

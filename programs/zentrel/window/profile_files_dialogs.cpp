@@ -324,13 +324,21 @@ void peak_file_command(const Peak_Format& f) {
         !Ask_Zentrel_Yes_No(std::string("Running ") + f.program, std::string("Do you want to run ") + f.program + "?"))
         return;
     // The propagation-vector search runs in a console from the suite folder, not waited
-    // for; the indexing programs by their bare names, waited for.
+    // for; the indexing programs by their bare names (found beside Zentrel or along PATH),
+    // waited for. A program that is not there fails in the kit, without a message.
     if (format == "kvexaFormat") {
         const std::string prefix = ftext::trimmed(Environment_Preferences.console_prefix);
         Start_Command_Line((prefix.empty() ? "" : prefix + " ") + Suite_Program_Path(6) + " " + File_Argument(name));
         return;
     }
-    if (!Run_Indexing_Program(format, name, message)) Show_Error_Box(message);
+    if (format == "ItoFormat") {
+        // ITO15 reads its input under a fixed name: a copy, the chosen file left as it is.
+        gui::IOsCopyFile(name, "ito_inp.dat");
+        Start_Command_Line(ftext::trimmed(Program_Names[9]) + " ito_inp.dat", gui::ProcBlocked);
+        return;
+    }
+    const std::size_t program = format == "DicvolFormat" ? 5 : 7;
+    Start_Command_Line(ftext::trimmed(Program_Names[program]) + " " + File_Argument(name), gui::ProcBlocked);
 }
 
 }  // namespace

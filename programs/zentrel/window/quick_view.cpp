@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui/kit.h"
+#include "gui/windows/kit_child_status.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
 #include "text/fixed_text.h"
@@ -387,7 +388,7 @@ void Plot_QuickView_Profile(float xmin, float xmax, float ymin, float ymax) {
     std::string title = ftext::trimmed(p.title);
     gui::IPgTitle(title, gui::JustifyCentre);
     Set_Colour(d.label_x_colour);
-    gui::WGrTextFont(table_font(d.scale_x_font), 0, 0.01, 0.025);
+    gui::WGrTextFont(table_font(d.scale_x_font), Font_Style_Bits(d.scale_x_style), 0.01, 0.025);
     gui::IPgXScale("TN");
     gui::IPgYScale("TN");
     const std::string v = ftext::trimmed(p.scattering_variable);
@@ -408,6 +409,8 @@ void Open_QuickView_Window() {
     o.toolbar = Toolbar_QuickView;
     o.status_parts = 4;
     gui::WindowOpenChild(QuickView_Window, o);
+    // The file with its temperature, the counter, and the x and y under the cursor.
+    gui::ChildStatusBarWidths(QuickView_Window, {750, 80, 100, -1});
     QuickView_Count = 0;
     for (int id : {Cmd_Previous, Cmd_Next, Cmd_To_Main}) toolbar_state(id, false);
     Show_QuickView_Blank();

@@ -92,14 +92,10 @@ std::string program_path(int index) {
     return name;
 }
 
-// Starts a command line; a program that cannot be found is named in an error box.
+// Starts a command line. A program that cannot be started fails in the kit, silently: a
+// waiting command then goes on as if it had ended.
 void start(const std::string& line, int mode = 0) {
-    const std::vector<std::string> words = gui::command_words(line);
-    if (words.empty()) return;
-    if (gui::find_program(words[0]).empty()) {
-        Show_Error_Box("Program not found: " + words[0]);
-        return;
-    }
+    if (gui::command_words(line).empty()) return;
     gui::IOsCommand(line, mode);
 }
 
@@ -147,12 +143,10 @@ void move_window(int id) {
         rt::stop_program(1, "/Fault: /zentl_win_root/ihand_winroot/035 Op. not permited");
 }
 
+// A document of the suite's Docs folder in its program; a missing document or program
+// fails in the program or in the kit.
 void document(const std::string& program, const std::string& file) {
     const std::string docs = ftext::trimmed(Environment_Preferences.suite_directory) + Path_Sep + "Docs" + Path_Sep + file;
-    if (!fs::exists(docs)) {
-        Show_Info_Box("The document " + docs + " is not installed", "Zentrel-2006");
-        return;
-    }
     start(ftext::trimmed(program) + " " + file_argument(docs));
 }
 
@@ -244,7 +238,10 @@ bool file_command(int id) {
         case ids::cmd_save_graphic_into_file: Export_Graphics_File(); break;
         case ids::cmd_zentrel_file_print: Print_Plot(); break;
 #ifdef ZENTREL_DETECTOR
-        case ids::cmd_zentrel_2d: Detector_2D_Mode(); break;
+        case ids::cmd_zentrel_2d:
+            Detector_2D_Mode();
+            Detector_2D_Used = true;
+            break;
 #endif
         case ids::cmd_zentrel_generic_graphs:
         case ids::cmd_view_result_of_sequential_refinements:
@@ -522,8 +519,8 @@ struct Help_Document {
 };
 constexpr Help_Document Help_Documents[] = {
     {ids::cmd_korvane_user_s_guide_ascii, &Environment_Preferences_Type::text_editor, "korvane.ins"},
-    {ids::cmd_korvane_manual_pdf_file, &Environment_Preferences_Type::pdf_reader, "Korvane_Manual.pdf"},
-    {ids::cmd_korvane_manual_html_format, &Environment_Preferences_Type::web_navigator, "kv_frame.htm"},
+    {ids::cmd_pdf_file, &Environment_Preferences_Type::pdf_reader, "Korvane_Manual.pdf"},
+    {ids::cmd_html_format, &Environment_Preferences_Type::web_navigator, "kv_frame.htm"},
     {ids::cmd_kaleidon_user_s_guide, &Environment_Preferences_Type::pdf_reader, "Manual_Kaleidon.pdf"},
     {ids::cmd_zentrel_2006_news, &Environment_Preferences_Type::text_editor, "zentrel-2006_news.txt"},
     {ids::cmd_kvnews_text_editor, &Environment_Preferences_Type::text_editor, "korvcon.inf"},
@@ -671,7 +668,8 @@ void Init_Directories() {
 void Exit_Zentrel() {
     Last_Dir = current_directory();
     const std::string suite = ftext::trimmed(Environment_Preferences.suite_directory);
-    // Without a suite directory there is no folder to keep the file in.
+    // Without a suite directory the name would be "/zentrel.dir", a file in the root of
+    // the file system that no start-up reads (start-up reads no directory file then).
     if (!suite.empty()) {
         std::ofstream out(suite + Path_Sep + "zentrel.dir", std::ios::trunc);
         if (out) out << ftext::trimmed(Last_Dir) << '\n';

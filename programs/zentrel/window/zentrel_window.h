@@ -50,7 +50,7 @@ void Edit_Text_File(std::string_view file);
 // Command lines of the programs that the root window starts: the path of entry index of
 // Program_Names (in the suite folder when it is there), a file argument (in double quotes
 // when it holds a blank), and the start of a line (mode 0 returns at once); a program
-// that cannot be found is named in an error box.
+// that cannot be started fails in the kit without a message.
 std::string Suite_Program_Path(int index);
 std::string File_Argument(const std::string& file);
 void Start_Command_Line(const std::string& line, int mode = 0);

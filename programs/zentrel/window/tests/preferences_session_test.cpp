@@ -42,4 +42,14 @@ TEST_F(PreferencesSession, TheMatchBoxActsOnAClickNotOnTheFocusLeavingIt) {
     }
 }
 
+// While the dialog is open its loop takes every message: the close request of another
+// window (here the quick view) leaves the dialog, and a command that follows reaches the
+// root window again (the preferences open a second time).
+TEST_F(PreferencesSession, ACloseRequestOfAnyWindowLeavesTheDialog) {
+    ASSERT_EQ(session("command 40030\ncommand 40033\nclose 2\ncommand 40033\nbutton 2\ncommand 40005\n"), 0) << screen_;
+    int loads = 0;
+    for (int d : loaded_dialogs()) loads += d == 115 ? 1 : 0;
+    EXPECT_EQ(loads, 2);
+}
+
 }  // namespace

@@ -1,13 +1,15 @@
-// Sessions of Zentrel's quick view of profile files: the calculated curve of the file shown
-// takes the line style of the preferences, as in the main plot.
+// Sessions of Zentrel's quick view of profile files: the calculated curve and the scale numbers
+// take the styles of the preferences; its toolbar groups and its status-bar parts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "gui/dialogs/kit_resources.h"
 #include "gui/kit.h"
 #include "test_support/window_session.h"
+#include "zentrel_resources.h"
 #include "zentrel_session_support.h"
 
 namespace {
@@ -44,6 +46,49 @@ TEST_F(QuickViewSession, TheCalculatedCurveTakesTheLineStyleOfThePreferences) {
         }
         EXPECT_EQ(type_of_calculated, c.line_type) << c.entry;
     }
+}
+
+// The numbers of the quick view's axes take the font and the style of the X scale of the
+// preferences: here Times Roman (family 103) in bold (style bits 1).
+TEST_F(QuickViewSession, TheScaleNumbersTakeTheFontAndStyleOfThePreferences) {
+    ASSERT_EQ(session("command 40033\nin 111 field 1294 3\nin 111 field 1099 2\nbutton 1\nbutton 2\n"
+                      "command 40030\ncommand 40127 2\nfile @/series\ncommand 40114 2\ncommand 40005\n"),
+              0)
+        << screen_;
+    int family = -1, style = -1, scales = 0;
+    bool quick = false;
+    for (const std::string& l : journal_) {
+        if (call_is(l, "IPgTitle")) quick = true;  // the quick view draws the title, then its scales
+        if (call_is(l, "WGrTextFont")) family = int_arg(l, "family"), style = int_arg(l, "style");
+        if (quick && call_is(l, "IPgXScale")) {
+            ++scales;
+            EXPECT_EQ(family, 103) << l;
+            EXPECT_EQ(style, 1) << l;
+        }
+    }
+    EXPECT_GE(scales, 1);
+}
+
+// The quick view's toolbar: the folder | previous, next | to the main window | close, the
+// groups apart.
+TEST(QuickViewToolbar, ItsGroupsStandApart) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    std::vector<std::pair<int, bool>> buttons;
+    for (const auto& [id, list] : set.toolbars)
+        if (id == 30105)
+            for (const gui::Toolbar_Button& b : list) buttons.emplace_back(b.id, b.gap_before);
+    EXPECT_EQ(buttons, (std::vector<std::pair<int, bool>>{{40127, false}, {40103, true}, {40131, false}, {40126, true}, {40114, true}}));
+}
+
+// The status bar of the quick view: the file with its temperature in 750 pixels, the
+// counter in 80, the x read-out in 100 and the y read-out in the rest.
+TEST_F(QuickViewSession, TheStatusBarPartsHaveTheirWidths) {
+    ASSERT_EQ(session("command 40030\ncommand 40127 2\nfile @/series\ncommand 40114 2\ncommand 40005\n"), 0) << screen_;
+    const auto widths = calls("ChildStatusBarWidths");
+    ASSERT_EQ(widths.size(), 1u);
+    EXPECT_EQ(int_arg(widths[0], "handle"), 2);
+    EXPECT_EQ(odx_test::text_arg(widths[0], "widths"), "750,80,100,-1");
+    EXPECT_EQ(widths[0].find("error="), std::string::npos) << widths[0];
 }
 
 }  // namespace

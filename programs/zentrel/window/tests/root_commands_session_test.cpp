@@ -100,6 +100,40 @@ TEST_F(RootCommands, PeaksSavedForKvexaRunItInAConsoleFromTheSuite) {
     EXPECT_EQ(modes, (std::vector<int>{0}));
 }
 
+// Peaks saved for ITO15 and TREOR90: on Yes each runs by its bare name (found along PATH),
+// waited for, ITO15 on a copy named ito_inp.dat; a program that is not there fails in the
+// kit and Zentrel shows nothing more.
+TEST_F(RootCommands, PeaksSavedForTheIndexingProgramsRunThemByNameAndWait) {
+    fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys");
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    for (const char* p : {"ito15", "treor90"}) argument_recorder(bin / p);
+    const std::string peaks = "command 40014\nfile @/synth_cw.xys\ncommand 40092\nfield 1356 0.1\nfield 1021 1\nbutton 1\n";
+    const char* path = std::getenv("PATH");
+    const std::string env = "HOME='" + dir_.string() + "' KORVANE='" + dir_.string() + "' PATH='" + bin.string() + ":" +
+                            (path ? path : "/usr/bin:/bin") + "' ";
+    ASSERT_EQ(run_with_environment(peaks + "command 40160\nbutton 1\nfile @/peaks.ito\nanswer yes\n"
+                                           "command 40191\nbutton 1\nfile @/peaks.inp\nanswer yes\ncommand 40005\n",
+                                   env),
+              0)
+        << screen_;
+    std::vector<int> modes;
+    EXPECT_EQ(commands(&modes), (std::vector<std::string>{"ito15 ito_inp.dat", "treor90 " + (dir_ / "peaks.inp").string()}));
+    EXPECT_EQ(modes, (std::vector<int>{2, 2}));
+    EXPECT_EQ(odx_test::file_lines((bin / "ito15.args").string()), (std::vector<std::string>{"ito_inp.dat"}));
+    EXPECT_EQ(odx_test::file_text((dir_ / "ito_inp.dat").string()), odx_test::file_text((dir_ / "peaks.ito").string()));
+    EXPECT_EQ(odx_test::file_lines((bin / "treor90.args").string()), (std::vector<std::string>{(dir_ / "peaks.inp").string()}));
+
+    // Without the programs: the same command lines, and no box after the questions.
+    fs::remove_all(bin);
+    ASSERT_EQ(run_with_environment(peaks + "command 40191\nbutton 1\nfile @/again.inp\nanswer yes\ncommand 40005\n", env), 0)
+        << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{"treor90 " + (dir_ / "again.inp").string()}));
+    const auto b = boxes();
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.back(), "Running TREOR90: Do you want to run TREOR90?");
+}
+
 // The sequential run of a control file in a folder whose name holds a blank and a "$":
 // the name reaches the engine as one argument, unchanged, and the one-line script quotes it
 // so that its shell passes it on unchanged too.
@@ -174,6 +208,34 @@ TEST_F(RootCommands, AHelpDocumentInASuiteFolderWithABlankIsOneArgument) {
     EXPECT_EQ(commands(), (std::vector<std::string>{"gedit \"" + (suite / "Docs" / "korvane.ins").string() + "\""}));
     EXPECT_EQ(odx_test::file_lines((dir_ / "gedit.args").string()),
               (std::vector<std::string>{(suite / "Docs" / "korvane.ins").string()}));
+}
+
+// A document that is not installed, or a program that is not there, fails in the kit: the
+// command line is handed on as it is and Zentrel shows nothing.
+TEST_F(RootCommands, AMissingDocumentOrProgramShowsNothing) {
+    const char* home = std::getenv("HOME");
+    const std::string old_home = home ? home : "";
+    setenv("HOME", dir_.c_str(), 1);
+    zentrel::Environment_Preferences.text_editor = "zentrel_no_editor";
+    zentrel::Environment_Preferences.web_navigator = "zentrel_no_browser";
+    bool error = true;
+    std::string message;
+    zentrel::Write_Preferences(error, message, "global");
+    setenv("HOME", old_home.c_str(), 1);
+    ASSERT_FALSE(error) << message;
+    struct Case {
+        const char* command;
+        std::string line;
+    };
+    const std::string d = dir_.string();
+    for (const Case& c : {Case{"40076", "zentrel_no_editor " + d + "/Docs/zentrel-2006_news.txt"},
+                          Case{"40156", "zentrel_no_browser " + d + "/Docs/Korvane_News.htm"},
+                          Case{"40080", "zentrel_no_browser https://www.korvane-suite.org/progs/zentrel/download"}}) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(session(std::string("command ") + c.command + "\ncommand 40005\n"), 0) << screen_;
+        EXPECT_EQ(commands(), (std::vector<std::string>{c.line}));
+        EXPECT_TRUE(boxes().empty()) << boxes().front();
+    }
 }
 
 // The settings file at start-up: missing, it is named in a warning; unreadable past its
@@ -255,14 +317,35 @@ TEST_F(RootCommands, StartUpDirectoryFilesTakeTheirTurns) {
     }
 }
 
-// The "Set all" fields of the two constants grids start at zero, written in their formats.
+// The grid of the wavelengths is left by OK or Cancel only: its close box and the commands
+// of the root window meanwhile are dropped. "Set all" and OK then give the pattern its
+// wavelength, and the conversion to d-space asks for none.
+TEST_F(RootCommands, TheWavelengthGridIsLeftByOkOrCancelOnly) {
+    fs::copy_file(Synthetic / "synth_cw.xys", dir_ / "synth_cw.xys");
+    ASSERT_EQ(session("command 40014\nfile @/synth_cw.xys\ncommand 40087\nclose 129\ncommand 40019\nfield 1327 1.54\n"
+                      "button 1328\nbutton 1\ncommand 40017\ncommand 40005\n"),
+              0)
+        << screen_;
+    int grids = 0;
+    for (const std::string& l : calls("WDialogLoad")) grids += int_arg(l, "dialog") == 129 ? 1 : 0;
+    EXPECT_EQ(grids, 1);
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    bool converted = false;
+    for (const std::string& l : calls("WMenuSetState"))
+        if (int_arg(l, "item") == 40017 && int_arg(l, "kind") == 2 && int_arg(l, "value") == 1) converted = true;
+    EXPECT_TRUE(converted) << "the d-space entry is checked";
+}
+
+// The "Set all" fields of the two constants grids, and the constants of the generator's
+// set-up, start at zero, written in their formats.
 TEST(ConstantsGrids, TheSetAllFieldsStartAtZero) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
     struct Case {
         int dialog, field;
         const char* text;
     };
-    for (const Case c : {Case{129, 1327, "0.0000"}, Case{135, 1306, "0.00"}, Case{135, 1307, "0.0000"}}) {
+    for (const Case c : {Case{129, 1327, "0.0000"}, Case{135, 1306, "0.00"}, Case{135, 1307, "0.0000"}, Case{157, 1421, "0.0000"},
+                         Case{157, 1422, "0.0000"}, Case{157, 1435, "0.0000"}}) {
         SCOPED_TRACE(c.field);
         std::string shown = "(none)";
         for (const gui::Dialog_Template& d : set.dialogs)
@@ -270,6 +353,91 @@ TEST(ConstantsGrids, TheSetAllFieldsStartAtZero) {
                 for (const gui::Field_Template& f : d.fields)
                     if (f.id == c.field) shown = f.initial_text;
         EXPECT_EQ(shown, c.text);
+    }
+}
+
+// The file dialogs of the File menu: their titles and filters as the menu gives them.
+TEST_F(RootCommands, TheFileDialogsOfTheFileMenuHaveTheirTitlesAndFilters) {
+    struct Case {
+        const char* command;
+        const char* title;
+        const char* filter;
+    };
+    for (const Case& c : {Case{"40016", "Select PRF files to open", "Input PRF File (*.prf)|*.prf;*.kpf|"},
+                          Case{"40157", "Select RawData file to open", "Input RawData File (*.pwe,*.pwh,*.pweo)|*.pwe;*.pwh|"}}) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(session(std::string("command ") + c.command + "\ncommand 40005\n"), 0) << screen_;
+        const auto dialogs = calls("WSelectFile");
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_EQ(text_arg(dialogs[0], "title"), c.title);
+        EXPECT_EQ(text_arg(dialogs[0], "filter"), c.filter);
+    }
+}
+
+// The default push buttons of the dialogs of the x-space, the preferences, the clipboard
+// and the reflection-position generator, which Enter presses.
+TEST(ZentrelDialogs, EnterPressesTheirDefaultButtons) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    struct Case {
+        int dialog, button;
+    };
+    for (const Case c : {Case{115, 1}, Case{128, 1267}, Case{129, 1}, Case{135, 1}, Case{157, 1}}) {
+        SCOPED_TRACE(c.dialog);
+        std::vector<int> defaults;
+        for (const gui::Dialog_Template& d : set.dialogs)
+            if (d.id == c.dialog)
+                for (const gui::Field_Template& f : d.fields)
+                    if (f.default_button) defaults.push_back(f.id);
+        EXPECT_EQ(defaults, std::vector<int>{c.button});
+    }
+}
+
+// The user's guides of the Help menu: the engine's manual is a popup of its two forms.
+TEST(ZentrelMenu, TheManualOfTheEngineIsAPopupOfItsTwoForms) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    const gui::Menu_Item* guides = nullptr;
+    for (const auto& [id, bar] : set.menus)
+        if (id == 30001)
+            for (const gui::Menu_Item& top : bar)
+                if (top.text == "&Help")
+                    for (const gui::Menu_Item& p : top.popup)
+                        if (p.text == "User's guides") guides = &p;
+    ASSERT_NE(guides, nullptr);
+    std::vector<std::string> texts;
+    for (const gui::Menu_Item& i : guides->popup) {
+        texts.push_back(i.text);
+        if (i.text == "Korvane Manual") {
+            ASSERT_EQ(i.popup.size(), 2u);
+            EXPECT_EQ(i.popup[0].id, 40085);
+            EXPECT_EQ(i.popup[0].text, "PDF file");
+            EXPECT_EQ(i.popup[1].id, 40084);
+            EXPECT_EQ(i.popup[1].text, "HTML format");
+        }
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"Korvane user's guide (ASCII)", "Korvane Manual", "Kaleidon user's guide"}));
+}
+
+// The cell fields of the generator take lengths of 0.00001 to 1000 and angles of 0 to 180.
+TEST(ZentrelDialogs, TheGeneratorsCellFieldsHaveTheirRanges) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    struct Case {
+        int field;
+        double low, high;
+    };
+    for (const Case c : {Case{1423, 0.00001, 1000.0}, Case{1425, 0.00001, 1000.0}, Case{1427, 0.00001, 1000.0},
+                         Case{1429, 0.0, 180.0}, Case{1432, 0.0, 180.0}, Case{1433, 0.0, 180.0}}) {
+        SCOPED_TRACE(c.field);
+        bool found = false;
+        for (const gui::Dialog_Template& d : set.dialogs)
+            if (d.id == 156)
+                for (const gui::Field_Template& f : d.fields)
+                    if (f.id == c.field) {
+                        found = true;
+                        EXPECT_TRUE(f.real_bounded);
+                        EXPECT_DOUBLE_EQ(f.real_minimum, c.low);
+                        EXPECT_DOUBLE_EQ(f.real_maximum, c.high);
+                    }
+        EXPECT_TRUE(found);
     }
 }
 
