@@ -82,8 +82,9 @@ void Spread_Streak_Profiles(std::span<const double> raw, std::span<const float> 
                             int count, bool unbroadened);
 
 // ---- Diffraction symmetry ----
-bool TST_ROT(int n, bool& ok);
-bool TST_MIR(int kind, bool& ok);
+// seed: a negative value restarts the random generator at the first draw.
+bool TST_ROT(int n, int& seed, bool& ok);
+bool TST_MIR(int kind, int& seed, bool& ok);
 int GET_SYM(bool& ok);
 void CHK_SYM(bool& ok);
 
