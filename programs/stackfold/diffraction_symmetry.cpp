@@ -21,12 +21,20 @@ bool a_equals_b() {
     return std::abs(m.cell_a - m.cell_b) <= 5.0e-7 * (m.cell_a + m.cell_b);
 }
 
-double draw_l(bool away_from_zero) {
-    double l = Engine_Model.l_bound * Ran3();
-    while (away_from_zero && std::abs(l) <= 0.01) l = Engine_Model.l_bound * Ran3();
+// The next random number; a negative seed restarts the generator first.
+double draw(int& seed) {
+    if (seed < 0) {
+        Ran3_Restart();
+        seed = 1;
+    }
+    return Ran3();
+}
+double draw_l(bool away_from_zero, int& seed) {
+    double l = Engine_Model.l_bound * draw(seed);
+    while (away_from_zero && std::abs(l) <= 0.01) l = Engine_Model.l_bound * draw(seed);
     return l;
 }
-int draw_index(int bound) { return int((bound + 1) * Ran3()); }
+int draw_index(int bound, int& seed) { return int((bound + 1) * draw(seed)); }
 
 bool accepted(int h, int k, double l) {
     const Engine_Model_Type& m = Engine_Model;
@@ -87,7 +95,7 @@ std::string trimmed_text() {
 
 }  // namespace
 
-bool TST_ROT(int n, bool& ok) {
+bool TST_ROT(int n, int& seed, bool& ok) {
     const Engine_Model_Type& m = Engine_Model;
     ok = true;
     if ((n != 2 && n != 3 && n != 4) || m.trials_per_element < 1) return false;
@@ -96,10 +104,10 @@ bool TST_ROT(int n, bool& ok) {
     for (int t = 0; t < m.trials_per_element;) {
         int h, k;
         do {
-            h = draw_index(m.h_bound);
-            k = draw_index(m.k_bound);
+            h = draw_index(m.h_bound, seed);
+            k = draw_index(m.k_bound, seed);
         } while (h == 0 && k == 0);
-        const double l = draw_l(n != 3);
+        const double l = draw_l(n != 3, seed);
         if (!accepted(h, k, l)) continue;
         ++t;
         std::vector<std::array<int, 2>> hk;
@@ -115,7 +123,7 @@ bool TST_ROT(int n, bool& ok) {
     return result;
 }
 
-bool TST_MIR(int kind, bool& ok) {
+bool TST_MIR(int kind, int& seed, bool& ok) {
     const Engine_Model_Type& m = Engine_Model;
     ok = true;
     const bool rect = is_rectangular(2.5e-4), hex = is_hexagonal(5.0e-4);
@@ -125,16 +133,16 @@ bool TST_MIR(int kind, bool& ok) {
     for (int t = 0; t < m.trials_per_element;) {
         int h = 0, k = 0;
         if (kind == 1) {
-            h = draw_index(m.h_bound);
-            do k = draw_index(m.k_bound); while (k == 0);
+            h = draw_index(m.h_bound, seed);
+            do k = draw_index(m.k_bound, seed); while (k == 0);
         } else if (kind == 2) {
-            k = draw_index(m.k_bound);
-            do h = draw_index(m.h_bound); while (h == 0);
+            k = draw_index(m.k_bound, seed);
+            do h = draw_index(m.h_bound, seed); while (h == 0);
         } else {
-            k = draw_index(m.k_bound);
-            do h = draw_index(m.h_bound); while (h == k);
+            k = draw_index(m.k_bound, seed);
+            do h = draw_index(m.h_bound, seed); while (h == k);
         }
-        const double l = draw_l(true);
+        const double l = draw_l(true, seed);
         if (!accepted(h, k, l)) continue;
         ++t;
         std::vector<std::array<int, 2>> hk;
@@ -152,10 +160,10 @@ bool TST_MIR(int kind, bool& ok) {
 
 int GET_SYM(bool& ok) {
     Engine_Model_Type& m = Engine_Model;
-    Ran3_Restart();
+    int seed = -1;
     m.max_symmetry_deviation = 0.0;
     ok = true;
-    const bool R2 = TST_ROT(2, ok);
+    const bool R2 = TST_ROT(2, seed, ok);
     if (!ok) {
         rt::write(6, "(1x,a)", "ERROR in GET_SYM: error returned by TST_ROT");
         rt::write(6, "(1x,a,i2,a)", "      while testing for ", 2, "-fold axis.");
@@ -176,7 +184,7 @@ int GET_SYM(bool& ok) {
         bool R3 = false, R4 = false;
         if (a_equals_b()) {
             if (hex) {
-                R3 = keep(TST_ROT(3, ok));
+                R3 = keep(TST_ROT(3, seed, ok));
                 if (!ok) {
                     rt::write(6, "(1x,a)", "ERROR in GET_SYM: error returned by TST_ROT");
                     rt::write(6, "(1x,a,i2,a)", "      while testing for ", 3, "-fold axis.");
@@ -184,7 +192,7 @@ int GET_SYM(bool& ok) {
                 }
             }
             if (R2 && rect && !R3) {
-                R4 = keep(TST_ROT(4, ok));
+                R4 = keep(TST_ROT(4, seed, ok));
                 if (!ok) {
                     rt::write(6, "(1x,a)", "ERROR in GET_SYM: error returned by TST_ROT");
                     rt::write(6, "(1x,a,i2,a)", "      while testing for ", 4, "-fold axis.");
@@ -196,7 +204,7 @@ int GET_SYM(bool& ok) {
         const char* planes[2] = {"   while testing for mirror about the a - c plane", "   while testing for mirror about the b - c plane"};
         bool M[3];
         for (int kind = 1; kind <= 3; ++kind) {
-            M[kind - 1] = keep(TST_MIR(kind, ok));
+            M[kind - 1] = keep(TST_MIR(kind, seed, ok));
             if (!ok) {
                 rt::write(6, "(1x,a)", "ERROR in GET_SYM: error returned by TST_MIR");
                 if (kind < 3) rt::write(6, "(1x,a)", planes[kind - 1]);
@@ -253,15 +261,15 @@ void CHK_SYM(bool& ok) {
         reevaluate();
         return;
     }
-    Ran3_Restart();
+    int seed = -1;
     double running = m.max_symmetry_deviation;
     bool tok = true;
     auto run = [&](bool r) {
         running = std::max(running, m.max_symmetry_deviation);
         return r;
     };
-    auto rot = [&](int n) { return run(TST_ROT(n, tok)); };
-    auto mir = [&](int k) { return run(TST_MIR(k, tok)); };
+    auto rot = [&](int n) { return run(TST_ROT(n, seed, tok)); };
+    auto mir = [&](int k) { return run(TST_MIR(k, seed, tok)); };
     switch (code) {
         case 1: m.max_symmetry_deviation = running = 0.0; break;
         case 2: rot(2); break;

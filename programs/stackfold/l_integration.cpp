@@ -1,6 +1,7 @@
 // Integration of the intensity along a rod (h, k): 16-point Gauss-Legendre quadrature
 // with the layer form factors computed at three points and interpolated at the others,
 // and its adaptive form.
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/format.h"
@@ -20,7 +21,9 @@ constexpr std::array<double, 8> glq_w{0.1894506104550685, 0.1826034150449236, 0.
 std::array<double, 16> abscissa{};
 std::array<std::array<cplx, max_layer_types>, 16> point_forms{};
 
-bool POLINT(std::span<const double> xa, std::span<const cplx> ya, int m, double x, cplx& y, cplx& dy) {
+// Neville's interpolation through m points (m at most 3); ok false on a zero denominator.
+void POLINT(std::span<const double> xa, std::span<const cplx> ya, int m, double x, cplx& y, cplx& dy, bool& ok) {
+    ok = true;
     std::array<cplx, 3> c{}, d{};
     int ns = 0;
     double dif = std::abs(x - xa[0]);
@@ -43,7 +46,8 @@ bool POLINT(std::span<const double> xa, std::span<const cplx> ya, int m, double 
             double den = ho - hp;
             if (den == 0.0) {
                 rt::write(6, "(1x,a)", "ERROR: Zero denominator in POLINT.");
-                return false;
+                ok = false;
+                return;
             }
             const cplx q = w / den;
             d[std::size_t(i)] = hp * q;
@@ -58,7 +62,28 @@ bool POLINT(std::span<const double> xa, std::span<const cplx> ya, int m, double 
         }
         y += dy;
     }
-    return true;
+}
+
+// Form factors at every abscissa: the m samples (at abscissas sample_at) copied, the
+// others interpolated layer type by layer type.
+void APPR_F(std::span<const int> sample_at, int m, int n, bool& ok) {
+    ok = true;
+    std::array<double, 3> xa{};
+    for (int q = 0; q < m; ++q) xa[std::size_t(q)] = abscissa[std::size_t(sample_at[std::size_t(q)])];
+    std::array<cplx, 3> ya{};
+    for (int i = 0; i < 16; ++i) {
+        if (std::find(sample_at.begin(), sample_at.begin() + m, i) != sample_at.begin() + m) continue;
+        for (int t = 0; t < n; ++t) {
+            for (int q = 0; q < m; ++q) ya[std::size_t(q)] = point_forms[std::size_t(sample_at[std::size_t(q)])][std::size_t(t)];
+            cplx y, dy;
+            POLINT(xa, ya, m, abscissa[std::size_t(i)], y, dy, ok);
+            if (!ok) {
+                rt::write(6, "(1x,a)", "POLINT returned an error to APPR_F.");
+                return;
+            }
+            point_forms[std::size_t(i)][std::size_t(t)] = y;
+        }
+    }
 }
 
 void write_hk_line(int h, int k, double l0, double l1) {
@@ -94,22 +119,12 @@ double GLQ16(int h, int k, double l0, double l1, bool& ok) {
         exact(0);
         exact(7);
         exact(15);
-        const std::array<double, 3> xa{x1, x8, x16};
-        std::array<cplx, 3> ya{};
-        for (int i = 0; i < 16; ++i) {
-            if (i == 0 || i == 7 || i == 15) continue;
-            for (int t = 0; t < n; ++t) {
-                ya = {point_forms[0][std::size_t(t)], point_forms[7][std::size_t(t)], point_forms[15][std::size_t(t)]};
-                cplx y, dy;
-                if (!POLINT(xa, ya, 3, abscissa[std::size_t(i)], y, dy)) {
-                    rt::write(6, "(1x,a)", "POLINT returned an error to APPR_F.");
-                    rt::write(6, "(1x,a)", "GLQ16: ERROR returned from APPR_F");
-                    write_hk_line(h, k, l0, l1);
-                    ok = false;
-                    return 0.0;
-                }
-                point_forms[std::size_t(i)][std::size_t(t)] = y;
-            }
+        constexpr std::array<int, 3> samples{0, 7, 15};
+        APPR_F(samples, 3, n, ok);
+        if (!ok) {
+            rt::write(6, "(1x,a)", "GLQ16: ERROR returned from APPR_F");
+            write_hk_line(h, k, l0, l1);
+            return 0.0;
         }
     } else {
         exact(0);

@@ -8,8 +8,6 @@
 namespace stackfold {
 namespace {
 
-using Mat20 = std::array<cplx, 400>;
-
 std::array<int, 20> Pivot_Index{};
 std::array<double, 100> LU_Scale{};
 std::array<Mat20, 10> Power_Table{};
@@ -29,62 +27,10 @@ void report_singular(const char* who, std::span<const cplx> F, int h, int k, dou
     }
 }
 
-void multiply(Mat20& A, const Mat20& B, int n) {
-    Product_Work = A;
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            cplx s = 0.0;
-            for (int m = 0; m < n; ++m) s += Product_Work[std::size_t(i + 20 * m)] * B[std::size_t(m + 20 * j)];
-            A[std::size_t(i + 20 * j)] = s;
-        }
-    }
-}
+cplx& M(int r, int c) { return pair_at(Layer_Pair_Matrix, r, c); }
 
-void square(Mat20& A, const Mat20& B, int n) {
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            cplx s = 0.0;
-            for (int m = 0; m < n; ++m) s += B[std::size_t(i + 20 * m)] * B[std::size_t(m + 20 * j)];
-            A[std::size_t(i + 20 * j)] = s;
-        }
-    }
-}
-
-void Complex_Matrix_Power(Mat20& A) {
-    const int n = Engine_Model.n_layers;
-    const int top = Engine_Model.power_top;
-    A.fill(0.0);
-    for (int i = 0; i < n; ++i) A[std::size_t(i + 20 * i)] = 1.0;
-    Power_Table[0] = Layer_Pair_Matrix;
-    for (int c = 1; c <= top - 1; ++c) {
-        if (Engine_Model.power_digits[std::size_t(c - 1)] == 1) multiply(A, Power_Table[std::size_t(c - 1)], n);
-        square(Power_Table[std::size_t(c)], Power_Table[std::size_t(c - 1)], n);
-    }
-    if (top >= 1) multiply(A, Power_Table[std::size_t(top - 1)], n);
-}
-
-}  // namespace
-
-bool GET_S(std::span<const cplx> F, std::span<cplx> S, int h, int k, double l) {
-    const int n = Engine_Model.n_layers;
-    if (n <= 0) return true;
-    auto M = [](int r, int c) -> cplx& { return pair_at(Layer_Pair_Matrix, r, c); };
-    for (int i = 0; i < n; ++i) M(i, i) -= 1.0;
-    if (n == 1) {
-        S[0] = divide(S[0], M(0, 0));
-        return true;
-    }
-    if (n == 2) {
-        const cplx det = M(0, 0) * M(1, 1) - M(0, 1) * M(1, 0);
-        if (det == cplx(0.0, 0.0)) {
-            report_singular("GET_S: ", F, h, k, l);
-            return false;
-        }
-        const cplx b1 = S[0], b2 = S[1];
-        S[0] = divide(M(1, 1) * b1 - M(0, 1) * b2, det);
-        S[1] = divide(M(0, 0) * b2 - M(1, 0) * b1, det);
-        return true;
-    }
+// LU factors of M - I in place, partial pivoting on |Re| + |Im|; false at a zero pivot.
+bool Complex_LU_Factor(int n) {
     bool singular = false;
     for (int kk = 0; kk < n - 1; ++kk) {
         int lp = kk;
@@ -117,10 +63,11 @@ bool GET_S(std::span<const cplx> F, std::span<cplx> S, int h, int k, double l) {
     }
     Pivot_Index[std::size_t(n - 1)] = n - 1;
     if (is_zero(M(n - 1, n - 1))) singular = true;
-    if (singular) {
-        report_singular("GET_S: ", F, h, k, l);
-        return false;
-    }
+    return !singular;
+}
+
+// Forward and back substitution of S with the factors of Complex_LU_Factor.
+void Complex_LU_Solve(std::span<cplx> S, int n) {
     for (int kk = 0; kk < n - 1; ++kk) {
         const int lp = Pivot_Index[std::size_t(kk)];
         const cplx t = S[std::size_t(lp)];
@@ -139,6 +86,68 @@ bool GET_S(std::span<const cplx> F, std::span<cplx> S, int h, int k, double l) {
             for (int r = 0; r < kk; ++r) S[std::size_t(r)] += t * M(r, kk);
         }
     }
+}
+
+}  // namespace
+
+void Complex_Matrix_Multiply(Mat20& A, const Mat20& B, int n) {
+    Product_Work = A;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            cplx s = 0.0;
+            for (int m = 0; m < n; ++m) s += Product_Work[std::size_t(i + 20 * m)] * B[std::size_t(m + 20 * j)];
+            A[std::size_t(i + 20 * j)] = s;
+        }
+    }
+}
+
+void Complex_Matrix_Square(Mat20& A, const Mat20& B, int n) {
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            cplx s = 0.0;
+            for (int m = 0; m < n; ++m) s += B[std::size_t(i + 20 * m)] * B[std::size_t(m + 20 * j)];
+            A[std::size_t(i + 20 * j)] = s;
+        }
+    }
+}
+
+void Complex_Matrix_Power(Mat20& A) {
+    const int n = Engine_Model.n_layers;
+    const int top = Engine_Model.power_top;
+    A.fill(0.0);
+    for (int i = 0; i < n; ++i) A[std::size_t(i + 20 * i)] = 1.0;
+    Power_Table[0] = Layer_Pair_Matrix;
+    for (int c = 1; c <= top - 1; ++c) {
+        if (Engine_Model.power_digits[std::size_t(c - 1)] == 1) Complex_Matrix_Multiply(A, Power_Table[std::size_t(c - 1)], n);
+        Complex_Matrix_Square(Power_Table[std::size_t(c)], Power_Table[std::size_t(c - 1)], n);
+    }
+    if (top >= 1) Complex_Matrix_Multiply(A, Power_Table[std::size_t(top - 1)], n);
+}
+
+bool GET_S(std::span<const cplx> F, std::span<cplx> S, int h, int k, double l) {
+    const int n = Engine_Model.n_layers;
+    if (n <= 0) return true;
+    for (int i = 0; i < n; ++i) M(i, i) -= 1.0;
+    if (n == 1) {
+        S[0] = divide(S[0], M(0, 0));
+        return true;
+    }
+    if (n == 2) {
+        const cplx det = M(0, 0) * M(1, 1) - M(0, 1) * M(1, 0);
+        if (det == cplx(0.0, 0.0)) {
+            report_singular("GET_S: ", F, h, k, l);
+            return false;
+        }
+        const cplx b1 = S[0], b2 = S[1];
+        S[0] = divide(M(1, 1) * b1 - M(0, 1) * b2, det);
+        S[1] = divide(M(0, 0) * b2 - M(1, 0) * b1, det);
+        return true;
+    }
+    if (!Complex_LU_Factor(n)) {
+        report_singular("GET_S: ", F, h, k, l);
+        return false;
+    }
+    Complex_LU_Solve(S, n);
     return true;
 }
 

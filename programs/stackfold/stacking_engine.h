@@ -32,6 +32,12 @@ void Calc_Layer_Pair_Matrix(int h, int k, double l);
 
 // ---- Sequence solving ----
 inline std::array<cplx, 20> Layer_Wave{};
+// Matrix powers of the finite stack: A := M^N for the digits of N in the model; A := A B
+// (B not A); A := B B.
+using Mat20 = std::array<cplx, 400>;
+void Complex_Matrix_Power(Mat20& A);
+void Complex_Matrix_Multiply(Mat20& A, const Mat20& B, int n);
+void Complex_Matrix_Square(Mat20& A, const Mat20& B, int n);
 bool GET_S(std::span<const cplx> F, std::span<cplx> S, int h, int k, double l);
 bool GET_S2(std::span<const cplx> F, std::span<cplx> S, int h, int k, double l);
 // a: n x n in an array with leading dimension np, column by column.
@@ -76,8 +82,9 @@ void Spread_Streak_Profiles(std::span<const double> raw, std::span<const float> 
                             int count, bool unbroadened);
 
 // ---- Diffraction symmetry ----
-bool TST_ROT(int n, bool& ok);
-bool TST_MIR(int kind, bool& ok);
+// seed: a negative value restarts the random generator at the first draw.
+bool TST_ROT(int n, int& seed, bool& ok);
+bool TST_MIR(int kind, int& seed, bool& ok);
 int GET_SYM(bool& ok);
 void CHK_SYM(bool& ok);
 

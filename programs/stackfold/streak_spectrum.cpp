@@ -50,6 +50,8 @@ void Scan_Streaks(L_Integrator integrator, bool& ok) {
             const double q2 = q2_of(h, k, lm);
             // The electron form factors diverge at the origin: an interval holding it is left out.
             const bool origin = m.radiation == 2 && h == 0 && k == 0 && std::min(lo, hi) <= 0.0 && std::max(lo, hi) >= 0.0;
+            // A downward scan (negative dl) integrates each interval from its lower end: the
+            // integrators refuse a reversed interval.
             bool iok = true;
             double y = origin ? 0.0 : integrator(h, k, std::min(lo, hi), std::max(lo, hi), iok);
             if (!iok) {

@@ -1,7 +1,6 @@
 #include "ardvell/converter/phase_loading.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "atoms/atom_records.h"
 #include "atoms/file_lines.h"
@@ -75,7 +74,8 @@ void Load_Phase_From_File(int k, const std::string& file_name, const std::string
     r.Phase_Name = ftext::fit(name, 164);
     r.Phase_Name = std::string(ftext::trim_right(r.Phase_Name));
     r.Nat = nat;
-    const char m = label_mode.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(label_mode[0])));
+    const std::string mode_text = odx::Upper_Case(label_mode.substr(0, std::min<std::size_t>(1, label_mode.size())));
+    const char m = mode_text.empty() ? ' ' : mode_text[0];
     for (int j = 0; j < nat; ++j) {
         const odx::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(j)];
         Atom_Record& t = Atom_Records[static_cast<std::size_t>(first + j)];

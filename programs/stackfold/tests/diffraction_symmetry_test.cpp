@@ -23,6 +23,28 @@ TEST(DiffractionSymmetry, AtomsOnTheSixFoldAxisGiveSixOverMmm) {
     EXPECT_EQ(Engine_Model.max_symmetry_deviation, first);
 }
 
+// A seed of -1 restarts the generator at the first draw and is then set to 1: two tests
+// from -1 draw the same points and record the same deviation, while a test that goes on
+// from the seed of an earlier one draws new points.
+TEST(DiffractionSymmetry, ANegativeSeedRestartsTheDraws) {
+    ASSERT_TRUE(test::load_model("mixed_layer.stkd"));
+    bool ok = false;
+    auto deviation_from = [&](int& seed) {
+        Engine_Model.max_symmetry_deviation = 0.0;
+        EXPECT_FALSE(TST_ROT(4, seed, ok));  // a hexagonal layer has no four-fold axis
+        EXPECT_TRUE(ok);
+        return Engine_Model.max_symmetry_deviation;
+    };
+    int seed = -1;
+    const double first = deviation_from(seed);
+    EXPECT_EQ(seed, 1);
+    EXPECT_GT(first, 0.0);
+    (void)Ran3();  // another draw between the tests does not matter after a restart
+    int again = -1;
+    EXPECT_EQ(deviation_from(again), first);
+    EXPECT_NE(deviation_from(seed), first);
+}
+
 TEST(DiffractionSymmetry, SharpReflectionsLeaveTheSampledPointsBelowTheThreshold) {
     // Between the reflections of a crystal without faults the intensities are below the
     // threshold, and below it every element counts as present.

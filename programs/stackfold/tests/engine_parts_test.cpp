@@ -56,6 +56,46 @@ TEST(SequenceSolver, ThreeTypesSolveTheSystemAndReportASingularOne) {
     EXPECT_EQ(y, b);
 }
 
+// Finite stacks of L layers: the power M^(L+1) by squaring and S = sum over p < L of
+// (1 - p/L) M^p F, against products and sums formed term by term.
+TEST(FiniteStack, MatrixPowerAndWeightedSumOfPowers) {
+    const cplx A[2][2] = {{cplx(0.3, 0.2), cplx(0.1, -0.4)}, {cplx(-0.2, 0.1), cplx(0.25, 0.3)}};
+    const std::array<cplx, 2> F{cplx(1.0, 0.5), cplx(-0.5, 2.0)};
+    auto times = [&](const std::array<cplx, 2>& v) {
+        return std::array<cplx, 2>{A[0][0] * v[0] + A[0][1] * v[1], A[1][0] * v[0] + A[1][1] * v[1]};
+    };
+    for (const float L : {1.0f, 2.0f, 3.0f, 6.0f}) {
+        Engine_Model = Engine_Model_Type{};
+        Engine_Model.n_layers = 2;
+        Engine_Model.l_cnt = L;
+        ASSERT_TRUE(BINPOW(L + 1.0f));
+        auto load = [&] {
+            Layer_Pair_Matrix.fill(0.0);
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 2; ++c) pair_at(Layer_Pair_Matrix, r, c) = A[r][c];
+        };
+        load();
+        Mat20 P{};
+        Complex_Matrix_Power(P);
+        // M^(L+1) applied to F, column by column, against L + 1 products with M.
+        std::array<cplx, 2> want = F;
+        for (int p = 0; p <= int(L); ++p) want = times(want);
+        for (int r = 0; r < 2; ++r) {
+            const cplx got = pair_at(P, r, 0) * F[0] + pair_at(P, r, 1) * F[1];
+            EXPECT_NEAR(std::abs(got - want[std::size_t(r)]), 0.0, 1e-14) << L;
+        }
+        load();
+        std::array<cplx, 2> S{};
+        ASSERT_TRUE(GET_S2(F, S, 0, 0, 0.0));
+        std::array<cplx, 2> sum{}, term = F;
+        for (int p = 0; p < int(L); ++p) {
+            for (int r = 0; r < 2; ++r) sum[std::size_t(r)] += (1.0 - p / double(L)) * term[std::size_t(r)];
+            term = times(term);
+        }
+        for (int r = 0; r < 2; ++r) EXPECT_NEAR(std::abs(S[std::size_t(r)] - sum[std::size_t(r)]), 0.0, 1e-12) << L;
+    }
+}
+
 TEST(LuDecomposition, TwoByTwoExchangesRowsAndGivesTheDeterminant) {
     std::array<double, 4> a{1.0, 3.0, 2.0, 4.0};  // rows (1, 2) and (3, 4), column by column
     std::array<int, 2> indx{};
