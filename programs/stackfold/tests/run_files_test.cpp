@@ -1,5 +1,5 @@
-// The built Stackfold and its files: a template from a CIF holds every atom of the cell or
-// is refused with the limit it passes; a run that cannot read its input writes nothing.
+// The built Stackfold and its files: a template from a CIF holds the listed atoms of its
+// slabs or is refused with the limit it passes; a run that cannot read its input writes nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,28 +38,34 @@ int atom_lines(const std::string& stkd) {
 
 }  // namespace
 
-// cu3182sup1 (368 atoms in one layer) and thpp in 30 slabs pass the model's 200 atoms of a
-// layer and 20 layer types: refused with the limit, status 1, and an earlier template kept.
-// thpp in 10 slabs of 0.1 c, or one of the whole cell, holds all 72 atoms of the cell.
-// A thpp whose cell angle is damaged is refused at the angle's line.
-TEST(StackfoldFiles, TemplateFromACifHoldsEveryAtomOrIsRefused) {
-    copy_fixture("cu3182sup1.cif");
+// A template holds the atoms listed in the file (the asymmetric unit) whose z falls in
+// one of its slabs; the others are left out. thpp lists 18 atoms, 11 of them from z = 0 to
+// 0.5, so 10 or 5 slabs of 0.1 c and one slab of the whole cell all hold those 11. More
+// than 200 atoms in a slab or more than 20 slabs are refused with the limit, status 1,
+// and an earlier template kept. A thpp whose cell angle is damaged is refused at the
+// angle's line.
+TEST(StackfoldFiles, TemplateFromACifHoldsTheListedAtomsOfItsSlabs) {
     copy_fixture("thpp.cif");
+    {
+        std::ofstream many("many.cif");
+        many << "data_many\n_cell_length_a 30.0\n_cell_length_b 30.0\n_cell_length_c 8.0\n_cell_angle_alpha 90\n"
+                "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n"
+                "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                "_atom_site_fract_z\n_atom_site_occupancy\n";
+        for (int a = 0; a < 201; ++a) many << "C" << a + 1 << " C " << 0.004 * a << " 0.5 0.1 1.0\n";
+    }
     struct Refused {
         std::vector<std::string> args;
         std::string message;
     } refused[] = {
-        {{"cu3182sup1.cif", "1", "1.0"},
-         " => ERROR in cu3182sup1.cif: A layer holds at most 200 atoms: layer 1 holds 368 of the cell; no template is "
+        {{"many.cif", "1", "1.0"},
+         " => ERROR in many.cif: A layer holds at most 200 atoms: layer 1 holds 201 atoms of the file; no template is "
          "written"},
         {{"thpp.cif", "30", "0.0333"},
          " => ERROR in thpp.cif: The model holds at most 20 layer types (30 asked); no template is written"},
-        {{"thpp.cif", "5", "0.1"},
-         " => ERROR in thpp.cif: 36 of the 72 atoms of the cell lie outside the 5 slabs (z from 0 to .5000); no template "
-         "is written"},
     };
     std::ofstream("thpp.stkd") << "an earlier template\n";
-    std::ofstream("cu3182sup1.stkd") << "an earlier template\n";
+    std::ofstream("many.stkd") << "an earlier template\n";
     for (const Refused& r : refused) {
         EXPECT_EQ(run_stackfold(r.args), 1) << r.args[0];
         EXPECT_NE(odx_test::file_text("screen.txt").find(r.message + "\n"), std::string::npos) << odx_test::file_text("screen.txt");
@@ -83,9 +89,9 @@ TEST(StackfoldFiles, TemplateFromACifHoldsEveryAtomOrIsRefused) {
         EXPECT_NE(screen.find(" => Please check the file bad.cif at line: 21 !\n"), std::string::npos) << screen;
         EXPECT_EQ(odx_test::file_text("bad.stkd"), "an earlier template\n");
     }
-    for (const auto& [n, t] : {std::pair<const char*, const char*>{"10", "0.1"}, {"1", "1.0"}}) {
+    for (const auto& [n, t] : {std::pair<const char*, const char*>{"10", "0.1"}, {"5", "0.1"}, {"1", "1.0"}}) {
         ASSERT_EQ(run_stackfold({"thpp.cif", n, t}), 0) << odx_test::file_text("screen.txt");
-        EXPECT_EQ(atom_lines(odx_test::file_text("thpp.stkd")), 72) << n;
+        EXPECT_EQ(atom_lines(odx_test::file_text("thpp.stkd")), 11) << n;
     }
 }
 
