@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iostream>
 
-#include "least_squares/lm_drivers.h"
 #include "least_squares/lsq_writers.h"
 #include "math/random_integer_deviates.h"
 #include "patterns/pattern_data_checks.h"
@@ -13,6 +12,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
+#include "stackfold/lm_der.h"
 #include "stackfold/stackfold_run.h"
 #include "stackfold/stacking_engine.h"
 #include "stackfold/stkd_model.h"
@@ -163,7 +163,7 @@ void refine(bool& ok) {
     for (int j = 0; j < n_free_parameters; ++j) previous_parameter_vector[std::size_t(j)] = s.parameter_vector[std::size_t(j)];
     float chi2 = 0.0f;
     std::string message;
-    odx::LM_Fit_Numeric(Stacking_Cost_Function, observed_pattern.npts, lsq_conditions, lsq_state, chi2, message);
+    LM_Der(Stacking_Cost_Function, observed_pattern.npts, lsq_conditions, lsq_state, chi2, message);
     std::vector<float> shifts(static_cast<std::size_t>(n_free_parameters));
     for (int j = 0; j < n_free_parameters; ++j) {
         shifts[std::size_t(j)] = lsq_state.value[std::size_t(j)] - s.parameter_vector[std::size_t(j)];
