@@ -4,6 +4,7 @@
 
 #include "runtime/format.h"
 #include "stackfold/engine_model.h"
+#include "stackfold/stackfold_run.h"
 #include "stackfold/stkd_model.h"
 
 namespace stackfold {
@@ -215,6 +216,9 @@ void Copy_Model_To_Engine(const Stacking_Model_Type& s) {
     e.loglin = sadp_loglin;
     e.l_upper = sadp_l_upper;
     e.brightness = sadp_brightness;
+    // The multipliers of the refined-parameter list, for the shifts of the final vector.
+    if (entry_multipliers.size() < s.refined_multipliers.size()) entry_multipliers.resize(s.refined_multipliers.size(), 0.0f);
+    for (int k = 0; k < s.n_refined; ++k) entry_multipliers[std::size_t(k)] = s.refined_multipliers[std::size_t(k)];
 }
 
 }  // namespace stackfold

@@ -428,8 +428,6 @@ int run(int argc, char** argv) {
     }
     rt::write(6, "(a)", " => Structure input file read in");
     Copy_Model_To_Engine(Stacking_Model);
-    entry_multipliers.assign(300, 0.0f);
-    for (int k = 0; k < Stacking_Model.n_refined; ++k) entry_multipliers[std::size_t(k)] = Stacking_Model.refined_multipliers[std::size_t(k)];
     bool completed = false;
     // The scattering factors and the observed data are inputs as well: one that cannot be
     // read ends the run before its listing is opened.
