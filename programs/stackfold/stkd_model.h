@@ -92,7 +92,8 @@ inline std::array<int, 32> avercell_sequence{};
 inline bool calc_average_cell = false;
 inline std::array<float, 3> average_c_vector{};
 inline std::array<float, 3> average_cell_lengths{}, average_cell_angles{};
-inline std::vector<float> average_bragg_positions;
+inline std::vector<float> bragg_positions;
+// Indices of the average cell's reflections; the engine's bragg_hkl holds those of its rods.
 inline std::vector<std::array<int, 3>> average_bragg_hkl;
 inline std::vector<std::string> kvs_commands;  // at most 40, as written in the file
 inline int n_kvs_commands = 0;
