@@ -162,14 +162,15 @@ void refine(bool& ok) {
     previous_parameter_vector.assign(3000, 0.0f);
     for (int j = 0; j < n_free_parameters; ++j) previous_parameter_vector[std::size_t(j)] = s.parameter_vector[std::size_t(j)];
     float chi2 = 0.0f;
-    std::string message;
-    LM_Der(Stacking_Cost_Function, observed_pattern.npts, lsq_conditions, lsq_state, chi2, message);
-    std::vector<float> shifts(static_cast<std::size_t>(n_free_parameters));
+    lm_message.clear();
+    LM_Der(Stacking_Cost_Function, observed_pattern.npts, lsq_conditions, lsq_state, chi2, lm_message);
+    parameter_shifts.assign(3000, 0.0f);
     for (int j = 0; j < n_free_parameters; ++j) {
-        shifts[std::size_t(j)] = lsq_state.value[std::size_t(j)] - s.parameter_vector[std::size_t(j)];
+        parameter_shifts[std::size_t(j)] = lsq_state.value[std::size_t(j)] - s.parameter_vector[std::size_t(j)];
     }
     for (int k = 0; k < s.n_refined; ++k) {
-        s.refined_values[std::size_t(k)] += entry_multipliers[std::size_t(k)] * shifts[std::size_t(s.refined_numbers[std::size_t(k)] - 1)];
+        s.refined_values[std::size_t(k)] +=
+            entry_multipliers[std::size_t(k)] * parameter_shifts[std::size_t(s.refined_numbers[std::size_t(k)] - 1)];
     }
     Apply_Refined_Values(std::span<const float>(s.refined_values.data(), std::size_t(s.n_refined)));
     // The final list names each parameter after one of its model entries: it shows that
@@ -183,7 +184,7 @@ void refine(bool& ok) {
     }
     odx::Write_LSQ_Final_Results(chi2, 6, lsq_conditions, listed);
     odx::Write_LSQ_Final_Results(chi2, 20, lsq_conditions, listed);
-    rt::write(6, "(a)", " => " + odx::ftext::trimmed(message));
+    rt::write(6, "(a)", " => " + odx::ftext::trimmed(lm_message));
     if (replace_files) {
         Make_Output_File_Name(job_code, output_file, ".prf", ok, true);
     } else {
@@ -390,7 +391,8 @@ int run(int argc, char** argv) {
     Engine_Model_Type& e = Engine_Model;
     const std::string korvane = odx::ftext::trimmed(rt::get_env("KORVANE"));
     const std::string dir = korvane.empty() ? rt::suite_directory() : korvane;
-    e.sfc_file_name = dir.back() == '/' ? dir + "data.sfc" : dir + "/data.sfc";
+    sfc_file = dir.back() == '/' ? dir + "data.sfc" : dir + "/data.sfc";
+    e.sfc_file_name = sfc_file;
     e.console_unit = 5;
     bool name_given = false;
     if (argc > 1) {
@@ -406,8 +408,8 @@ int run(int argc, char** argv) {
         structure_file = odx::ftext::trimmed(line);
     }
     const double cpu_start = rt::cpu_time();
-    if (!rt::open_read(4, e.sfc_file_name).ok()) {
-        rt::write(6, "(a)", " => ERROR: the scattering factor file " + e.sfc_file_name + " cannot be opened");
+    if (!rt::open_read(4, sfc_file).ok()) {
+        rt::write(6, "(a)", " => ERROR: the scattering factor file " + sfc_file + " cannot be opened");
         Wait_Enter_And_Stop(1);
     }
     {

@@ -158,7 +158,7 @@ void write_stacking(const Stacking_Model_Type& s, int unit) {
     } else {
         line(unit, " RECURSIVE");
         line(unit, "!number of layers");
-        if (e.infinite) {
+        if (s.infinite) {
             line(unit, " INFINITE");
         } else {
             rt::write(unit, "(f6.1)", e.l_cnt);
