@@ -184,6 +184,11 @@ void Copy_Model_To_Engine(const Stacking_Model_Type& s) {
     e.infinite = s.infinite;
     e.random_given = s.random_stacking;
     e.semirandom_given = s.semirandom_stacking;
+    e.specific_stacking = s.specific_stacking;
+    e.seq_segment = s.seq_segment;
+    e.layer_is_unique = s.layer_is_unique;
+    e.layer_equal_to = s.layer_equal_to;
+    e.title = s.title;
     e.layer_sequence = s.layer_sequence;
     for (int i = 0; i < s.n_layer_types; ++i) {
         for (int j = 0; j < s.n_layer_types; ++j) {

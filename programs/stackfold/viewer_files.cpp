@@ -35,7 +35,7 @@ void Write_Stacked_Vesta_File(int n_atoms) {
     rt::open_write(unit, odx::ftext::trimmed(name), rt::Replace::at_close);
     auto line = [](const std::string& t) { rt::write(unit, "(a)", t); };
     for (const char* t : {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE"}) line(t);
-    line("  " + odx::ftext::trimmed(Stacking_Model.title));
+    line("  " + odx::ftext::trimmed(Engine_Model.title));
     line(" ");
     line("IMPORT_STRUCTURE");
     line(odx::ftext::trimmed(replace_files ? job_code : numbered_code) + "_stkd.cif");

@@ -405,3 +405,31 @@ TEST(EngineCopy, TakesTheMultipliersOfTheRefinedEntries) {
 
 }  // namespace
 }  // namespace stackfold
+
+namespace stackfold {
+namespace {
+
+// The engine copy carries what the writers take from it: the title, the layer
+// equivalences and the kind of an explicit stacking with its SEQ segment.
+TEST(EngineCopy, CarriesTheTitleLayerEquivalencesAndStackingKind) {
+    Stacking_Model = Stacking_Model_Type{};
+    Stacking_Model_Type& s = Stacking_Model;
+    s.title = "Two layers, the second equal to the first";
+    s.n_layer_types = 2;
+    s.layer_is_unique = {true, false};
+    s.layer_equal_to = {0, 1};
+    s.explicit_ = s.semirandom_stacking = true;
+    s.specific_stacking = true;
+    s.seq_segment = {3, 8, 1, 2};
+    Copy_Model_To_Engine(s);
+    const Engine_Model_Type& e = Engine_Model;
+    EXPECT_EQ(e.title, s.title);
+    EXPECT_EQ(e.layer_is_unique, s.layer_is_unique);
+    EXPECT_EQ(e.layer_equal_to, s.layer_equal_to);
+    EXPECT_TRUE(e.semirandom_given);
+    EXPECT_TRUE(e.specific_stacking);
+    EXPECT_EQ(e.seq_segment, s.seq_segment);
+}
+
+}  // namespace
+}  // namespace stackfold
