@@ -311,7 +311,11 @@ bool read_observed_data() {
     }
     // The background patterns are read whenever the input names them, after the
     // interpolated background: without it they would be named and left out of the fit.
-    if (ok && Stacking_Model.n_bgr_patterns > 0 && !Read_Background_Patterns(observed_pattern.npts)) ok = false;
+    if (ok && Stacking_Model.n_bgr_patterns > 0) {
+        bgr_pattern_table.assign(std::size_t(Stacking_Model.n_bgr_patterns),
+                                 std::vector<float>(std::size_t(std::max(observed_pattern.npts, 0)), 0.0f));
+        if (!Read_Background_Patterns()) ok = false;
+    }
     return ok;
 }
 

@@ -135,7 +135,10 @@ inline float main_phase_percentage = 100.0f;
 inline std::array<float, 15> bgr_pattern_percentage{};
 // Reads the background patterns and their reflection files for npts observed points;
 // false, with a message on the console, when a file is missing or short.
-bool Read_Background_Patterns(int npts);
+// The background patterns and their reflection files named in the model, into the table
+// that the caller has sized (patterns by observed points); false, with the message on the
+// screen, when a file cannot be read.
+bool Read_Background_Patterns();
 
 // ---- Refinement tables ----
 inline std::array<float, 56> global_values{}, global_codes{};
