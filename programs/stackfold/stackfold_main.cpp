@@ -424,28 +424,6 @@ int run(int argc, char** argv) {
     }
     bool ok = true;
     Read_Stacking_File(structure_file, ok);
-    // An input that cannot be read writes no listing (not even a new numbered one) and
-    // replaces nothing: its messages are on the screen.
-    if (error_status != 0 || !ok) {
-        const std::string why = odx::ftext::trimmed(error_message);
-        rt::write(6, "(a)", " => ERROR in " + odx::ftext::trimmed(structure_file) + (why.empty() ? "" : ": " + why));
-        if (rt::file_exists(odx::ftext::trimmed(structure_file))) tell_where(odx::ftext::trimmed(structure_file), error_line);
-        Wait_Enter_And_Stop(1);
-    }
-    rt::write(6, "(a)", " => Structure input file read in");
-    Copy_Model_To_Engine(Stacking_Model);
-    bool completed = false;
-    // The scattering factors and the observed data are inputs as well: one that cannot be
-    // read ends the run before its listing is opened.
-    ok = Read_Scattering_Factor_File();
-    if (ok) {
-        set_refinement_flags();
-        if (run_mode != 0) ok = read_observed_data();
-    }
-    if (!ok) {
-        rt::write(6, "(a)", " => Stackfold was terminated abnormally!");
-        Wait_Enter_And_Stop(1);
-    }
     bool name_ok = true;
     if (replace_files) {
         Make_Output_File_Name(job_code, output_file, ".out", name_ok, true);
@@ -457,6 +435,22 @@ int run(int argc, char** argv) {
     // normally: each is written beside its old file and renamed over it at its close.
     rt::open_write(20, odx::ftext::trimmed(output_file), rt::Replace::at_close);
     Write_Banner(20);
+    // A reading that failed ends here with its reason and the place to mend; one that
+    // failed without a reason is no input read in either.
+    if (error_status != 0 || !ok) {
+        const std::string why = odx::ftext::trimmed(error_message);
+        rt::write(6, "(a)", " => ERROR in " + odx::ftext::trimmed(structure_file) + (why.empty() ? "" : ": " + why));
+        if (rt::file_exists(odx::ftext::trimmed(structure_file))) tell_where(odx::ftext::trimmed(structure_file), error_line);
+        Wait_Enter_And_Stop(1);
+    }
+    rt::write(6, "(a)", " => Structure input file read in");
+    Copy_Model_To_Engine(Stacking_Model);
+    bool completed = false;
+    ok = Read_Scattering_Factor_File();
+    if (ok) {
+        set_refinement_flags();
+        if (run_mode != 0) ok = read_observed_data();
+    }
     {
         if (ok) ok = GET_G();
         if (ok && random_sequence) ok = GETLAY();
