@@ -1,5 +1,6 @@
 // Background patterns of other phases on the observed points, with the reflection lists
 // that make them phases of the profile file.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -34,10 +35,11 @@ void tell_damaged(const std::string& name, int line) {
 
 }  // namespace
 
-bool Read_Background_Patterns(int npts) {
+bool Read_Background_Patterns() {
     const Stacking_Model_Type& m = Stacking_Model;
-    const int n = m.n_bgr_patterns;
-    bgr_pattern_table.assign(std::size_t(std::max(n, 0)), std::vector<float>(std::size_t(std::max(npts, 0)), 0.0f));
+    const int n = std::min(m.n_bgr_patterns, int(bgr_pattern_table.size()));
+    if (n < 1) return true;
+    const int npts = int(bgr_pattern_table[0].size());
     bgr_reflection_count.fill(0);
     bgr_reflection_hkl.assign(std::size_t(std::max(n, 0)), {});
     bgr_reflection_position.assign(std::size_t(std::max(n, 0)), {});

@@ -1,18 +1,17 @@
 // A starting layer model from a CIF: the cell cut along c into slabs of equal
-// thickness, one layer type per slab, stacked 1, 2, ..., n, 1 with probability 1.
+// thickness, one layer type per slab holding the atoms listed in it (the asymmetric
+// unit; the group does not enter), stacked 1, 2, ..., n, 1 with probability 1. Atoms
+// below z = 0 or above the n slabs are left out.
 #include <cmath>
 #include <fstream>
 
 #include "atoms/cif_items.h"
 #include "atoms/cif_structure.h"
-#include "atoms/site_images.h"
 #include "atoms/structure_input.h"
 #include "atoms/file_lines.h"
-#include "math/vector_utilities.h"
 #include "patterns/pattern_data_checks.h"
 #include "runtime/channels.h"
 #include "text/fixed_text.h"
-#include "spacegroups/symmetry_operators.h"
 #include "runtime/format.h"
 #include "stackfold/stkd_model.h"
 
@@ -99,43 +98,6 @@ bool Make_Template_From_CIF(const std::string& file_name, int n, float t, std::s
     start = 1;
     odx::Read_CIF_Atoms(lines, start, n_lines, n_atoms, atoms);
     if (!template_data_taken(file_name, cell, atoms, n_atoms, message)) return false;
-    // A layer holds every atom of its slab: the listed atoms are expanded by the
-    // operators of the CIF's group first, each image with the occupancy listed for its
-    // atom (a P 1 file is taken as it is listed).
-    {
-        const bool flag = odx::Structure_File_Error_Flag;
-        const std::string saved_message = odx::Structure_File_Error_Message;
-        odx::Cell_Type full_cell;
-        odx::Space_Group_Type group;
-        odx::Atom_List_Type listed;
-        odx::Structure_From_Lines(file_name, full_cell, group, listed, "CIF");
-        if (!odx::Structure_File_Error_Flag && group.Multip > 1 && n_atoms > 0) {
-            std::vector<odx::Atom_Type> images;
-            for (int a = 0; a < n_atoms && a < int(atoms.Atoms.size()); ++a) {
-                const odx::Atom_Type& at = atoms.Atoms[std::size_t(a)];
-                const std::size_t first = images.size();
-                for (int k = 1; k <= group.Multip && k <= int(group.SymOp.size()); ++k) {
-                    odx::Vec3 x = odx::Apply_Symmetry_Operator(group.SymOp[std::size_t(k - 1)], at.Coords);
-                    for (float& v : x) v = odx::Reduce_To_Cell(v);
-                    bool seen = false;
-                    for (std::size_t j = first; j < images.size() && !seen; ++j) seen = odx::Same_Site(x, images[j].Coords);
-                    if (seen) continue;
-                    odx::Atom_Type image = at;
-                    image.Coords = x;
-                    images.push_back(image);
-                }
-            }
-            odx::Allocate_Atom_List(int(images.size()), atoms);
-            for (std::size_t k = 0; k < images.size(); ++k) atoms.Atoms[k] = images[k];
-            n_atoms = int(images.size());
-        }
-        odx::Structure_File_Error_Flag = flag;
-        odx::Structure_File_Error_Message = saved_message;
-    }
-    // Every atom in the cell, as the group's images are: an atom listed at z = 1 is the one
-    // at z = 0 and belongs to the first slab.
-    for (int a = 0; a < n_atoms && a < int(atoms.Atoms.size()); ++a)
-        for (float& v : atoms.Atoms[std::size_t(a)].Coords) v = odx::Reduce_To_Cell(v);
     m.title = rt::format_list("Template from CIF file: ", file_name).substr(0);
     m.radiation = 0;
     m.lambda1 = 1.54056f;
@@ -165,25 +127,18 @@ bool Make_Template_From_CIF(const std::string& file_name, int n, float t, std::s
     }
     {
         std::array<int, max_types> count{};
-        int outside = 0;
         for (int a = 0; a < n_atoms && a < int(atoms.Atoms.size()); ++a) {
             const float z = atoms.Atoms[std::size_t(a)].Coords[2];
             bool placed = false;
             for (int j = 1; j <= n && !placed; ++j)
                 if (float(j - 1) * t <= z && z < float(j) * t) ++count[std::size_t(j - 1)], placed = true;
-            if (!placed) ++outside;
         }
         for (int j = 1; j <= n; ++j)
             if (count[std::size_t(j - 1)] > max_atoms) {
                 message = rt::format("(a,i0,a,i0,a,i0,a)", "A layer holds at most ", max_atoms, " atoms: layer ", j, " holds ",
-                                     count[std::size_t(j - 1)], " of the cell");
+                                     count[std::size_t(j - 1)], " atoms of the file");
                 return false;
             }
-        if (outside > 0) {
-            message = rt::format("(i0,a,i0,a,i0,a,f0.4,a)", outside, " of the ", n_atoms, " atoms of the cell lie outside the ", n,
-                                 " slabs (z from 0 to ", float(n) * t, ")");
-            return false;
-        }
     }
     m.n_layer_types = n;
     m.n_unique_layers = n;

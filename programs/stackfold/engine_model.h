@@ -72,6 +72,12 @@ struct Engine_Model_Type {
     bool explicit_ = false;  // "explicit" in the model's own terms
     bool random_given = false;
     bool semirandom_given = false;
+    bool specific_stacking = false;
+    std::array<int, 4> seq_segment{};  // first and last position, layers A and B of SEQ
+    // Per layer type: its own atoms, or the earlier layer it equals.
+    std::vector<bool> layer_is_unique;
+    std::vector<int> layer_equal_to;
+    std::string title;
     float l_cnt = 0.0f;
     std::array<int, max_sequence> layer_sequence{};
     bool finite_width = false;

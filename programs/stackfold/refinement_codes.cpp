@@ -4,6 +4,7 @@
 
 #include "runtime/format.h"
 #include "stackfold/engine_model.h"
+#include "stackfold/stackfold_run.h"
 #include "stackfold/stkd_model.h"
 
 namespace stackfold {
@@ -183,6 +184,11 @@ void Copy_Model_To_Engine(const Stacking_Model_Type& s) {
     e.infinite = s.infinite;
     e.random_given = s.random_stacking;
     e.semirandom_given = s.semirandom_stacking;
+    e.specific_stacking = s.specific_stacking;
+    e.seq_segment = s.seq_segment;
+    e.layer_is_unique = s.layer_is_unique;
+    e.layer_equal_to = s.layer_equal_to;
+    e.title = s.title;
     e.layer_sequence = s.layer_sequence;
     for (int i = 0; i < s.n_layer_types; ++i) {
         for (int j = 0; j < s.n_layer_types; ++j) {
@@ -215,6 +221,9 @@ void Copy_Model_To_Engine(const Stacking_Model_Type& s) {
     e.loglin = sadp_loglin;
     e.l_upper = sadp_l_upper;
     e.brightness = sadp_brightness;
+    // The multipliers of the refined-parameter list, for the shifts of the final vector.
+    if (entry_multipliers.size() < s.refined_multipliers.size()) entry_multipliers.resize(s.refined_multipliers.size(), 0.0f);
+    for (int k = 0; k < s.n_refined; ++k) entry_multipliers[std::size_t(k)] = s.refined_multipliers[std::size_t(k)];
 }
 
 }  // namespace stackfold

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <iostream>
 
-#include "least_squares/lm_drivers.h"
 #include "least_squares/lsq_writers.h"
 #include "math/random_integer_deviates.h"
 #include "patterns/pattern_data_checks.h"
@@ -13,6 +12,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
+#include "stackfold/lm_der.h"
 #include "stackfold/stackfold_run.h"
 #include "stackfold/stacking_engine.h"
 #include "stackfold/stkd_model.h"
@@ -162,14 +162,15 @@ void refine(bool& ok) {
     previous_parameter_vector.assign(3000, 0.0f);
     for (int j = 0; j < n_free_parameters; ++j) previous_parameter_vector[std::size_t(j)] = s.parameter_vector[std::size_t(j)];
     float chi2 = 0.0f;
-    std::string message;
-    odx::LM_Fit_Numeric(Stacking_Cost_Function, observed_pattern.npts, lsq_conditions, lsq_state, chi2, message);
-    std::vector<float> shifts(static_cast<std::size_t>(n_free_parameters));
+    lm_message.clear();
+    LM_Der(Stacking_Cost_Function, observed_pattern.npts, lsq_conditions, lsq_state, chi2, lm_message);
+    parameter_shifts.assign(3000, 0.0f);
     for (int j = 0; j < n_free_parameters; ++j) {
-        shifts[std::size_t(j)] = lsq_state.value[std::size_t(j)] - s.parameter_vector[std::size_t(j)];
+        parameter_shifts[std::size_t(j)] = lsq_state.value[std::size_t(j)] - s.parameter_vector[std::size_t(j)];
     }
     for (int k = 0; k < s.n_refined; ++k) {
-        s.refined_values[std::size_t(k)] += entry_multipliers[std::size_t(k)] * shifts[std::size_t(s.refined_numbers[std::size_t(k)] - 1)];
+        s.refined_values[std::size_t(k)] +=
+            entry_multipliers[std::size_t(k)] * parameter_shifts[std::size_t(s.refined_numbers[std::size_t(k)] - 1)];
     }
     Apply_Refined_Values(std::span<const float>(s.refined_values.data(), std::size_t(s.n_refined)));
     // The final list names each parameter after one of its model entries: it shows that
@@ -183,7 +184,7 @@ void refine(bool& ok) {
     }
     odx::Write_LSQ_Final_Results(chi2, 6, lsq_conditions, listed);
     odx::Write_LSQ_Final_Results(chi2, 20, lsq_conditions, listed);
-    rt::write(6, "(a)", " => " + odx::ftext::trimmed(message));
+    rt::write(6, "(a)", " => " + odx::ftext::trimmed(lm_message));
     if (replace_files) {
         Make_Output_File_Name(job_code, output_file, ".prf", ok, true);
     } else {
@@ -310,7 +311,11 @@ bool read_observed_data() {
     }
     // The background patterns are read whenever the input names them, after the
     // interpolated background: without it they would be named and left out of the fit.
-    if (ok && Stacking_Model.n_bgr_patterns > 0 && !Read_Background_Patterns(observed_pattern.npts)) ok = false;
+    if (ok && Stacking_Model.n_bgr_patterns > 0) {
+        bgr_pattern_table.assign(std::size_t(Stacking_Model.n_bgr_patterns),
+                                 std::vector<float>(std::size_t(std::max(observed_pattern.npts, 0)), 0.0f));
+        if (!Read_Background_Patterns()) ok = false;
+    }
     return ok;
 }
 
@@ -390,7 +395,8 @@ int run(int argc, char** argv) {
     Engine_Model_Type& e = Engine_Model;
     const std::string korvane = odx::ftext::trimmed(rt::get_env("KORVANE"));
     const std::string dir = korvane.empty() ? rt::suite_directory() : korvane;
-    e.sfc_file_name = dir.back() == '/' ? dir + "data.sfc" : dir + "/data.sfc";
+    sfc_file = dir.back() == '/' ? dir + "data.sfc" : dir + "/data.sfc";
+    e.sfc_file_name = sfc_file;
     e.console_unit = 5;
     bool name_given = false;
     if (argc > 1) {
@@ -406,8 +412,8 @@ int run(int argc, char** argv) {
         structure_file = odx::ftext::trimmed(line);
     }
     const double cpu_start = rt::cpu_time();
-    if (!rt::open_read(4, e.sfc_file_name).ok()) {
-        rt::write(6, "(a)", " => ERROR: the scattering factor file " + e.sfc_file_name + " cannot be opened");
+    if (!rt::open_read(4, sfc_file).ok()) {
+        rt::write(6, "(a)", " => ERROR: the scattering factor file " + sfc_file + " cannot be opened");
         Wait_Enter_And_Stop(1);
     }
     {
@@ -418,30 +424,6 @@ int run(int argc, char** argv) {
     }
     bool ok = true;
     Read_Stacking_File(structure_file, ok);
-    // An input that cannot be read writes no listing (not even a new numbered one) and
-    // replaces nothing: its messages are on the screen.
-    if (error_status != 0 || !ok) {
-        const std::string why = odx::ftext::trimmed(error_message);
-        rt::write(6, "(a)", " => ERROR in " + odx::ftext::trimmed(structure_file) + (why.empty() ? "" : ": " + why));
-        if (rt::file_exists(odx::ftext::trimmed(structure_file))) tell_where(odx::ftext::trimmed(structure_file), error_line);
-        Wait_Enter_And_Stop(1);
-    }
-    rt::write(6, "(a)", " => Structure input file read in");
-    Copy_Model_To_Engine(Stacking_Model);
-    entry_multipliers.assign(300, 0.0f);
-    for (int k = 0; k < Stacking_Model.n_refined; ++k) entry_multipliers[std::size_t(k)] = Stacking_Model.refined_multipliers[std::size_t(k)];
-    bool completed = false;
-    // The scattering factors and the observed data are inputs as well: one that cannot be
-    // read ends the run before its listing is opened.
-    ok = Read_Scattering_Factor_File();
-    if (ok) {
-        set_refinement_flags();
-        if (run_mode != 0) ok = read_observed_data();
-    }
-    if (!ok) {
-        rt::write(6, "(a)", " => Stackfold was terminated abnormally!");
-        Wait_Enter_And_Stop(1);
-    }
     bool name_ok = true;
     if (replace_files) {
         Make_Output_File_Name(job_code, output_file, ".out", name_ok, true);
@@ -453,6 +435,22 @@ int run(int argc, char** argv) {
     // normally: each is written beside its old file and renamed over it at its close.
     rt::open_write(20, odx::ftext::trimmed(output_file), rt::Replace::at_close);
     Write_Banner(20);
+    // A reading that failed ends here with its reason and the place to mend; one that
+    // failed without a reason is no input read in either.
+    if (error_status != 0 || !ok) {
+        const std::string why = odx::ftext::trimmed(error_message);
+        rt::write(6, "(a)", " => ERROR in " + odx::ftext::trimmed(structure_file) + (why.empty() ? "" : ": " + why));
+        if (rt::file_exists(odx::ftext::trimmed(structure_file))) tell_where(odx::ftext::trimmed(structure_file), error_line);
+        Wait_Enter_And_Stop(1);
+    }
+    rt::write(6, "(a)", " => Structure input file read in");
+    Copy_Model_To_Engine(Stacking_Model);
+    bool completed = false;
+    ok = Read_Scattering_Factor_File();
+    if (ok) {
+        set_refinement_flags();
+        if (run_mode != 0) ok = read_observed_data();
+    }
     {
         if (ok) ok = GET_G();
         if (ok && random_sequence) ok = GETLAY();

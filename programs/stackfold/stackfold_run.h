@@ -15,6 +15,7 @@ inline std::string structure_file;
 inline std::string job_code;
 inline std::string output_file;
 inline std::string numbered_code;
+inline std::string sfc_file;  // the scattering-factor file "data.sfc" of the suite directory
 inline odx::Diffraction_Pattern observed_pattern;
 
 // Refinement kinds, from the names of the refined parameters.
@@ -22,6 +23,9 @@ inline bool refine_transitions = false, refine_cell = false, refine_alpha = fals
             refine_biso = false, recompute_spectrum = false;
 
 inline std::vector<float> previous_parameter_vector;
+// Per parameter number: the refined value minus that of the last evaluation with iflag 1.
+inline std::vector<float> parameter_shifts;
+inline std::string lm_message;  // the closing message of LM_Der
 inline std::vector<float> entry_multipliers;
 inline float current_chi2 = 0.0f, best_chi2 = 1.0e35f;
 inline int iteration_count = -1;

@@ -92,7 +92,8 @@ inline std::array<int, 32> avercell_sequence{};
 inline bool calc_average_cell = false;
 inline std::array<float, 3> average_c_vector{};
 inline std::array<float, 3> average_cell_lengths{}, average_cell_angles{};
-inline std::vector<float> average_bragg_positions;
+inline std::vector<float> bragg_positions;
+// Indices of the average cell's reflections; the engine's bragg_hkl holds those of its rods.
 inline std::vector<std::array<int, 3>> average_bragg_hkl;
 inline std::vector<std::string> kvs_commands;  // at most 40, as written in the file
 inline int n_kvs_commands = 0;
@@ -134,7 +135,10 @@ inline float main_phase_percentage = 100.0f;
 inline std::array<float, 15> bgr_pattern_percentage{};
 // Reads the background patterns and their reflection files for npts observed points;
 // false, with a message on the console, when a file is missing or short.
-bool Read_Background_Patterns(int npts);
+// The background patterns and their reflection files named in the model, into the table
+// that the caller has sized (patterns by observed points); false, with the message on the
+// screen, when a file cannot be read.
+bool Read_Background_Patterns();
 
 // ---- Refinement tables ----
 inline std::array<float, 56> global_values{}, global_codes{};

@@ -175,20 +175,6 @@ std::vector<std::string> free_format_words(const std::string& text) {
     return words;
 }
 
-std::vector<std::string> blank_separated_words(const std::string& text) {
-    std::vector<std::string> words;
-    std::string w;
-    for (const char c : text + " ") {
-        if (c == ' ' || c == '\t') {
-            if (!w.empty()) words.push_back(w);
-            w.clear();
-        } else {
-            w += c;
-        }
-    }
-    return words;
-}
-
 int section_end(int s) {
     // The section runs to the line before the next header, or to the end of the file.
     if (s == CALCULATION) return section_line[EXPERIMENTAL] > section_line[CALCULATION] ? section_line[EXPERIMENTAL] - 1 : n_file_lines;
@@ -415,7 +401,6 @@ void Read_Instrumental_Section(bool& ok) {
 
 void Read_Structural_Section(bool& ok) {
     Stacking_Model_Type& m = Stacking_Model;
-    kvs_sequence = false;
     n_kvs_commands = 0;
     kvs_commands.clear();
     m.finite_width = false;
@@ -672,8 +657,9 @@ void Read_Stacking_Section(bool& ok) {
                 m.specific_stacking = true;
                 m.infinite = false;
                 for (int j = i + 1; j <= last; ++j) {
-                    // Every number of the line, however many it holds.
-                    const std::vector<std::string> w = blank_separated_words(raw_line(j));
+                    // Every number of the line, however many it holds, separated by
+                    // blanks or commas as in any free-format list.
+                    const std::vector<std::string> w = free_format_words(raw_line(j));
                     int n = int(m.n_layers);
                     for (const std::string& word : w) {
                         int t = 0;
@@ -1043,8 +1029,8 @@ void Read_Experimental_Section(bool& ok) {
             if (!read_list(kl.rest, n_excluded)) return fail_with("ERROR reading number of excluded region", ok);
             n_excluded = std::clamp(n_excluded, 0, 100);
             for (int r = 1; r <= n_excluded; ++r) {
-                // A region the file ends before is a cut record.
-                if (i >= n_file_lines) return fail_with(rt::format("(a,i3)", "ERROR reading the excluded region number ", r), ok);
+                // The region lines stop at the end of the file.
+                if (i >= n_file_lines) break;
                 ++i;
                 if (!read_list(left_adjust(raw_line(i)), excl_low[std::size_t(r - 1)], excl_high[std::size_t(r - 1)])) {
                     return fail_with(rt::format("(a,i3)", "ERROR reading the excluded region number ", r), ok);
@@ -1070,7 +1056,8 @@ void Read_Experimental_Section(bool& ok) {
                 return left_adjust(raw_line(i));
             };
             const std::string coefficients = next_data();
-            std::vector<float> c(std::size_t(m.n_cheb_coeff), 0.0f);
+            // A line that cannot be read leaves the coefficients it did not give as they were.
+            std::vector<float> c(m.cheb_coeff.begin(), m.cheb_coeff.begin() + m.n_cheb_coeff);
             if (!c.empty() && rt::read_list_from(coefficients, c).ok() &&
                 odx::Check_Pattern_Values(c) != odx::Pattern_Data_Fault::none) {
                 note_damaged_value();

@@ -107,10 +107,10 @@ void write_structure(const Stacking_Model_Type& s, int unit) {
     int u = 0;
     for (int j = 1; j <= s.n_layer_types; ++j) {
         line(unit, "  ");
-        const bool unique = std::size_t(j - 1) < s.layer_is_unique.size() && s.layer_is_unique[std::size_t(j - 1)];
+        const bool unique = std::size_t(j - 1) < e.layer_is_unique.size() && e.layer_is_unique[std::size_t(j - 1)];
         if (!unique) {
             const char* f = j <= 9 ? "(a,i2,a,i2)" : j <= 99 ? "(a,i3,a,i3)" : "(a,i6,a,i6)";
-            rt::write(unit, f, " LAYER", j, " =", s.layer_equal_to[std::size_t(j - 1)]);
+            rt::write(unit, f, " LAYER", j, " =", e.layer_equal_to[std::size_t(j - 1)]);
             continue;
         }
         ++u;
@@ -139,11 +139,11 @@ void write_stacking(const Stacking_Model_Type& s, int unit) {
     line(unit, "!stacking type");
     if (s.explicit_) {
         line(unit, " EXPLICIT ");
-        if (s.semirandom_stacking) {
+        if (e.semirandom_given) {
             line(unit, "!number of layers");
             rt::write(unit, "(a,f6.1)", " SEMIRANDOM ", e.l_cnt);
-            rt::write(unit, "(a,4i5)", " SEQ", s.seq_segment[0], s.seq_segment[1], s.seq_segment[2], s.seq_segment[3]);
-        } else if (s.specific_stacking) {
+            rt::write(unit, "(a,4i5)", " SEQ", e.seq_segment[0], e.seq_segment[1], e.seq_segment[2], e.seq_segment[3]);
+        } else if (e.specific_stacking) {
             line(unit, " SPECIFIC");
             const int N = std::min(nint(s.n_layers), max_sequence);
             for (int p = 0; p < N; p += 25) {
@@ -151,14 +151,14 @@ void write_stacking(const Stacking_Model_Type& s, int unit) {
                 for (int q = p; q < std::min(N, p + 25); ++q) text += rt::format("(i3)", s.layer_sequence[std::size_t(q)]);
                 line(unit, text);
             }
-        } else if (s.random_stacking) {
+        } else if (e.random_given) {
             line(unit, "!number of layers");
             rt::write(unit, "(a,f6.1)", " RANDOM ", e.l_cnt);
         }
     } else {
         line(unit, " RECURSIVE");
         line(unit, "!number of layers");
-        if (e.infinite) {
+        if (s.infinite) {
             line(unit, " INFINITE");
         } else {
             rt::write(unit, "(f6.1)", e.l_cnt);

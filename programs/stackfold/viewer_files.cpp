@@ -10,6 +10,7 @@
 #include "stackfold/stackfold_run.h"
 #include "stackfold/stacking_engine.h"
 #include "stackfold/stkd_model.h"
+#include "text/findfmt.h"
 #include "text/fixed_text.h"
 #include "text/string_utilities.h"
 #include "text/transformation_text.h"
@@ -31,11 +32,11 @@ void Write_Stacked_Vesta_File(int n_atoms) {
     } else {
         name = odx::ftext::trimmed(numbered_code) + "_stkd.vesta";
     }
-    constexpr int unit = 29;
+    const int unit = odx::Find_Free_Unit();
     rt::open_write(unit, odx::ftext::trimmed(name), rt::Replace::at_close);
-    auto line = [](const std::string& t) { rt::write(unit, "(a)", t); };
+    auto line = [unit](const std::string& t) { rt::write(unit, "(a)", t); };
     for (const char* t : {"#VESTA_FORMAT_VERSION 3.1.9", " ", " ", "CRYSTAL", "TITLE"}) line(t);
-    line("  " + odx::ftext::trimmed(Stacking_Model.title));
+    line("  " + odx::ftext::trimmed(Engine_Model.title));
     line(" ");
     line("IMPORT_STRUCTURE");
     line(odx::ftext::trimmed(replace_files ? job_code : numbered_code) + "_stkd.cif");

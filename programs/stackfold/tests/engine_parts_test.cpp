@@ -6,6 +6,7 @@
 
 #include "engine_test_support.h"
 #include "runtime/channels.h"
+#include "stackfold/stackfold_run.h"
 
 namespace stackfold {
 namespace {
@@ -416,6 +417,58 @@ TEST(EngineParts, FirstWordLengthCutsAtTheFirstBlank) {
         int length;
     } cases[] = {{"layers.stkd", 11}, {"my file.stkd", 2}, {"data.sfc   ", 8}, {" leading", 0}, {"", 0}, {"Si  ", 2}};
     for (const auto& c : cases) EXPECT_EQ(First_Word_Length(c.text), c.length) << '"' << c.text << '"';
+}
+
+}  // namespace
+}  // namespace stackfold
+
+namespace stackfold {
+namespace {
+
+// The engine copy takes the multipliers of the refined-parameter list, 1..n_refined only.
+TEST(EngineCopy, TakesTheMultipliersOfTheRefinedEntries) {
+    Stacking_Model = Stacking_Model_Type{};
+    Stacking_Model.n_refined = 2;
+    Stacking_Model.refined_multipliers[0] = -1.0f;
+    Stacking_Model.refined_multipliers[1] = 0.5f;
+    Stacking_Model.refined_multipliers[2] = 3.0f;
+    entry_multipliers.assign(300, 7.0f);
+    Copy_Model_To_Engine(Stacking_Model);
+    EXPECT_EQ(entry_multipliers[0], -1.0f);
+    EXPECT_EQ(entry_multipliers[1], 0.5f);
+    EXPECT_EQ(entry_multipliers[2], 7.0f);
+    Stacking_Model.n_refined = 0;
+    entry_multipliers.assign(300, 7.0f);
+    Copy_Model_To_Engine(Stacking_Model);
+    EXPECT_EQ(entry_multipliers[0], 7.0f);
+}
+
+}  // namespace
+}  // namespace stackfold
+
+namespace stackfold {
+namespace {
+
+// The engine copy carries what the writers take from it: the title, the layer
+// equivalences and the kind of an explicit stacking with its SEQ segment.
+TEST(EngineCopy, CarriesTheTitleLayerEquivalencesAndStackingKind) {
+    Stacking_Model = Stacking_Model_Type{};
+    Stacking_Model_Type& s = Stacking_Model;
+    s.title = "Two layers, the second equal to the first";
+    s.n_layer_types = 2;
+    s.layer_is_unique = {true, false};
+    s.layer_equal_to = {0, 1};
+    s.explicit_ = s.semirandom_stacking = true;
+    s.specific_stacking = true;
+    s.seq_segment = {3, 8, 1, 2};
+    Copy_Model_To_Engine(s);
+    const Engine_Model_Type& e = Engine_Model;
+    EXPECT_EQ(e.title, s.title);
+    EXPECT_EQ(e.layer_is_unique, s.layer_is_unique);
+    EXPECT_EQ(e.layer_equal_to, s.layer_equal_to);
+    EXPECT_TRUE(e.semirandom_given);
+    EXPECT_TRUE(e.specific_stacking);
+    EXPECT_EQ(e.seq_segment, s.seq_segment);
 }
 
 }  // namespace

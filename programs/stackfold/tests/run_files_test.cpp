@@ -1,5 +1,5 @@
-// The built Stackfold and its files: a template from a CIF holds every atom of the cell or
-// is refused with the limit it passes; a run that cannot read its input writes nothing.
+// The built Stackfold and its files: a template from a CIF holds the listed atoms of its
+// slabs or is refused with the limit it passes; a run that cannot read its input lists its banner only.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,28 +38,34 @@ int atom_lines(const std::string& stkd) {
 
 }  // namespace
 
-// cu3182sup1 (368 atoms in one layer) and thpp in 30 slabs pass the model's 200 atoms of a
-// layer and 20 layer types: refused with the limit, status 1, and an earlier template kept.
-// thpp in 10 slabs of 0.1 c, or one of the whole cell, holds all 72 atoms of the cell.
-// A thpp whose cell angle is damaged is refused at the angle's line.
-TEST(StackfoldFiles, TemplateFromACifHoldsEveryAtomOrIsRefused) {
-    copy_fixture("cu3182sup1.cif");
+// A template holds the atoms listed in the file (the asymmetric unit) whose z falls in
+// one of its slabs; the others are left out. thpp lists 18 atoms, 11 of them from z = 0 to
+// 0.5, so 10 or 5 slabs of 0.1 c and one slab of the whole cell all hold those 11. More
+// than 200 atoms in a slab or more than 20 slabs are refused with the limit, status 1,
+// and an earlier template kept. A thpp whose cell angle is damaged is refused at the
+// angle's line.
+TEST(StackfoldFiles, TemplateFromACifHoldsTheListedAtomsOfItsSlabs) {
     copy_fixture("thpp.cif");
+    {
+        std::ofstream many("many.cif");
+        many << "data_many\n_cell_length_a 30.0\n_cell_length_b 30.0\n_cell_length_c 8.0\n_cell_angle_alpha 90\n"
+                "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n"
+                "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                "_atom_site_fract_z\n_atom_site_occupancy\n";
+        for (int a = 0; a < 201; ++a) many << "C" << a + 1 << " C " << 0.004 * a << " 0.5 0.1 1.0\n";
+    }
     struct Refused {
         std::vector<std::string> args;
         std::string message;
     } refused[] = {
-        {{"cu3182sup1.cif", "1", "1.0"},
-         " => ERROR in cu3182sup1.cif: A layer holds at most 200 atoms: layer 1 holds 368 of the cell; no template is "
+        {{"many.cif", "1", "1.0"},
+         " => ERROR in many.cif: A layer holds at most 200 atoms: layer 1 holds 201 atoms of the file; no template is "
          "written"},
         {{"thpp.cif", "30", "0.0333"},
          " => ERROR in thpp.cif: The model holds at most 20 layer types (30 asked); no template is written"},
-        {{"thpp.cif", "5", "0.1"},
-         " => ERROR in thpp.cif: 36 of the 72 atoms of the cell lie outside the 5 slabs (z from 0 to .5000); no template "
-         "is written"},
     };
     std::ofstream("thpp.stkd") << "an earlier template\n";
-    std::ofstream("cu3182sup1.stkd") << "an earlier template\n";
+    std::ofstream("many.stkd") << "an earlier template\n";
     for (const Refused& r : refused) {
         EXPECT_EQ(run_stackfold(r.args), 1) << r.args[0];
         EXPECT_NE(odx_test::file_text("screen.txt").find(r.message + "\n"), std::string::npos) << odx_test::file_text("screen.txt");
@@ -83,19 +89,30 @@ TEST(StackfoldFiles, TemplateFromACifHoldsEveryAtomOrIsRefused) {
         EXPECT_NE(screen.find(" => Please check the file bad.cif at line: 21 !\n"), std::string::npos) << screen;
         EXPECT_EQ(odx_test::file_text("bad.stkd"), "an earlier template\n");
     }
-    for (const auto& [n, t] : {std::pair<const char*, const char*>{"10", "0.1"}, {"1", "1.0"}}) {
+    for (const auto& [n, t] : {std::pair<const char*, const char*>{"10", "0.1"}, {"5", "0.1"}, {"1", "1.0"}}) {
         ASSERT_EQ(run_stackfold({"thpp.cif", n, t}), 0) << odx_test::file_text("screen.txt");
-        EXPECT_EQ(atom_lines(odx_test::file_text("thpp.stkd")), 72) << n;
+        EXPECT_EQ(atom_lines(odx_test::file_text("thpp.stkd")), 11) << n;
     }
 }
 
-// An input that does not exist: the message names it, status 1, and no numbered listing
-// (<name>1.out) is left behind.
-TEST(StackfoldFiles, MissingInputWritesNoListing) {
+// An input that does not exist: the message names it, status 1, and its listing
+// (<name>1.out) holds the banner only.
+TEST(StackfoldFiles, MissingInputLeavesAListingWithTheBannerOnly) {
+    for (const auto& e : fs::directory_iterator("."))
+        if (e.path().filename().string().rfind("absent", 0) == 0) fs::remove(e.path());
     EXPECT_EQ(run_stackfold({"absent.stkd"}), 1);
     EXPECT_NE(odx_test::file_text("screen.txt").find("absent.stkd"), std::string::npos) << odx_test::file_text("screen.txt");
-    for (const auto& e : fs::directory_iterator("."))
-        EXPECT_EQ(e.path().filename().string().rfind("absent", 0), std::string::npos) << e.path();
+    int listings = 0;
+    for (const auto& e : fs::directory_iterator(".")) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("absent", 0) != 0) continue;
+        ++listings;
+        EXPECT_EQ(name, "absent1.out");
+        const std::string text = odx_test::file_text(name);
+        EXPECT_NE(text.find("Stackfold 2016"), std::string::npos) << text;
+        EXPECT_EQ(text.find("=>"), std::string::npos) << text;
+    }
+    EXPECT_EQ(listings, 1);
 }
 
 // A structure file whose code is longer than 31 characters: the listing and the pattern
@@ -125,12 +142,33 @@ std::map<std::string, std::string> folder_files() {
     return files;
 }
 
+// The files of a failed run: those of the folder before it as they were, and its
+// listing beside them, which holds no more than the banner (and the CPU time).
+void expect_only_a_banner_listing(const std::map<std::string, std::string>& before,
+                                  const std::map<std::string, std::string>& after, const std::string& why) {
+    int listings = 0;
+    for (const auto& [name, text] : after) {
+        const auto old = before.find(name);
+        if (old != before.end()) {
+            EXPECT_EQ(text, old->second) << name << ", " << why;
+            continue;
+        }
+        ++listings;
+        EXPECT_TRUE(name.size() > 4 && name.substr(name.size() - 4) == ".out") << name << ", " << why;
+        EXPECT_NE(text.find("Stackfold 2016"), std::string::npos) << name << ", " << why;
+        EXPECT_EQ(text.find("read in"), std::string::npos) << name << ", " << why;
+    }
+    EXPECT_EQ(listings, 1) << why;
+    for (const auto& [name, text] : before) EXPECT_TRUE(after.count(name)) << name << ", " << why;
+}
+
 }  // namespace
 
 // Without REPLACE_FILES every run takes the next free number for its listing and pattern;
-// an input refused at its line (status 1, the file and the line on the screen) takes none,
-// however often it is run, and leaves the outputs of the good run as they were.
-TEST(StackfoldFiles, RefusedInputsLeaveNoNumberedListing) {
+// an input refused at its line (status 1, the file and the line on the screen) takes a
+// number for its listing, which holds the banner only, and leaves the outputs of the good
+// run as they were.
+TEST(StackfoldFiles, RefusedInputsLeaveTheirListingWithTheBannerOnly) {
     const fs::path folder = "refused_inputs";
     fs::remove_all(folder);
     fs::create_directory(folder);
@@ -155,15 +193,19 @@ TEST(StackfoldFiles, RefusedInputsLeaveNoNumberedListing) {
         std::string text = numbered;
         text.replace(text.find(d.from), d.from.size(), d.to);
         std::ofstream("markov.stkd") << text;
-        auto expected = good;
-        expected["markov.stkd"] = text;
         for (int run = 0; run < 2; ++run) {
+            const auto before = folder_files();
             EXPECT_EQ(run_stackfold({"markov.stkd"}), 1) << d.to;
             EXPECT_NE(odx_test::file_text("screen.txt")
                           .find(" => Please check the file markov.stkd at line: " + std::to_string(d.line) + " !\n"),
                       std::string::npos)
                 << odx_test::file_text("screen.txt");
-            EXPECT_EQ(folder_files(), expected) << d.to;
+            expect_only_a_banner_listing(before, folder_files(), d.to);
+        }
+        for (const auto& [name, text] : good) {
+            if (name != "markov.stkd") {
+                EXPECT_EQ(folder_files()[name], text) << name;
+            }
         }
     }
     fs::current_path(here);
@@ -171,8 +213,8 @@ TEST(StackfoldFiles, RefusedInputsLeaveNoNumberedListing) {
 }
 
 // A refinement whose observed pattern cannot be read (missing, or refused by its reader) has
-// nothing to refine against: status 1 and no listing, profile file or refined input written
-// from the unrefined model.
+// nothing to refine against: status 1, a listing of the banner only, and no profile file or
+// refined input written from the unrefined model.
 TEST(StackfoldFiles, UnreadableObservedPatternEndsTheRun) {
     const fs::path folder = "unreadable_pattern";
     const fs::path here = fs::current_path();
@@ -186,7 +228,7 @@ TEST(StackfoldFiles, UnreadableObservedPatternEndsTheRun) {
         EXPECT_EQ(run_stackfold({"markov_refinement.stkd"}), 1) << observed;
         EXPECT_NE(odx_test::file_text("screen.txt").find("observed.dat"), std::string::npos)
             << odx_test::file_text("screen.txt");
-        EXPECT_EQ(folder_files(), before) << observed;
+        expect_only_a_banner_listing(before, folder_files(), observed);
         fs::current_path(here);
     }
     fs::remove_all(folder);
@@ -236,7 +278,7 @@ TEST(StackfoldFiles, PowderFileFollowsTheWidenedStep) {
 }
 
 // Data with more points than the engine's spectrum holds (200001) are refused with status 1
-// and no listing: a streak of 500001 points (l from 0 to 5 by 0.00001), and an
+// and a listing of the banner only: a streak of 500001 points (l from 0 to 5 by 0.00001), and an
 // observed pattern of 200002 points to refine against.
 TEST(StackfoldFiles, DataBeyondTheSpectrumAreRefused) {
     const fs::path folder = "beyond_the_spectrum";
@@ -267,7 +309,7 @@ TEST(StackfoldFiles, DataBeyondTheSpectrumAreRefused) {
                   .find(" => ERROR: observed.dat holds 200002 points, the spectrum at most 200001\n"),
               std::string::npos)
         << odx_test::file_text("screen.txt");
-    EXPECT_FALSE(fs::exists("markov_refinement.out"));
+    EXPECT_EQ(odx_test::file_text("markov_refinement.out").find("read in"), std::string::npos);
     fs::current_path(here);
     fs::remove_all(folder);
 }

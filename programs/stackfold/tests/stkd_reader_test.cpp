@@ -129,6 +129,90 @@ TEST(StkdReader, SpecificSequenceLinesAreReadWhole) {
     EXPECT_EQ(Stacking_Model.layer_sequence[42], 2);
 }
 
+// The layer numbers of a SPECIFIC list are a free-format list: commas separate them as
+// blanks do.
+TEST(StkdReader, SpecificSequenceTakesCommasBetweenLayerNumbers) {
+    std::ifstream in(test::data_file("markov_two_layers.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string stkd = text.str();
+    const std::string recursive = " RECURSIVE\n INFINITE\n";
+    stkd.replace(stkd.find(recursive), recursive.size(), " EXPLICIT\n SPECIFIC\n1,2,1,2\n 2, 1\n");
+    std::ofstream("specific_commas.stkd") << stkd;
+    run_mode = 0;
+    Stacking_Model = Stacking_Model_Type{};
+    bool ok = false;
+    Read_Stacking_File("specific_commas.stkd", ok);
+    ASSERT_TRUE(ok) << error_message;
+    ASSERT_FLOAT_EQ(Stacking_Model.n_layers, 6.0f);
+    const int expected[] = {1, 2, 1, 2, 2, 1};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Stacking_Model.layer_sequence[std::size_t(i)], expected[i]) << i;
+}
+
+// The refinement input with its EXPERIMENTAL section replaced by the given lines.
+std::string refinement_with_experimental(const std::string& experimental) {
+    std::ifstream in(test::data_file("markov_refinement_bgrinter.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string stkd = text.str();
+    return stkd.substr(0, stkd.find("EXPERIMENTAL")) + "EXPERIMENTAL\n" + experimental;
+}
+
+// Excluded regions are read up to the end of the file: a count above the lines left keeps
+// its value and the regions not given stay unread.
+TEST(StkdExperimental, ExcludedRegionsStopAtTheEndOfTheFile) {
+    std::ofstream("regions_at_end.stkd")
+        << refinement_with_experimental(" FILE observed.dat 1000 0\n FFORMAT DEFAULT\n BGRINTER b.bgr\n"
+                                        " EXCLUDED_REGIONS 2\n 5.0 6.0\n");
+    run_mode = 0;
+    excl_low.fill(0.0f);
+    excl_high.fill(0.0f);
+    Stacking_Model = Stacking_Model_Type{};
+    bool ok = false;
+    Read_Stacking_File("regions_at_end.stkd", ok);
+    ASSERT_TRUE(ok) << error_message;
+    EXPECT_EQ(n_excluded, 2);
+    EXPECT_FLOAT_EQ(excl_low[0], 5.0f);
+    EXPECT_FLOAT_EQ(excl_high[0], 6.0f);
+    EXPECT_FLOAT_EQ(excl_low[1], 0.0f);
+}
+
+// An unreadable coefficient line of BGRCHEB is not reported: the coefficients keep what
+// they held (here those of an earlier BGRCHEB line), in the model and in the global slots.
+TEST(StkdExperimental, UnreadableChebychevCoefficientsKeepTheirValues) {
+    std::ofstream("cheb_unreadable.stkd")
+        << refinement_with_experimental(" FILE observed.dat 1000 0\n FFORMAT DEFAULT\n"
+                                        " BGRCHEB 2\n 10.0 -2.5\n 0 0\n"
+                                        " BGRCHEB 2\n! coefficients\n ten twenty\n 0 0\n");
+    run_mode = 0;
+    Stacking_Model = Stacking_Model_Type{};
+    bool ok = false;
+    Read_Stacking_File("cheb_unreadable.stkd", ok);
+    ASSERT_TRUE(ok) << error_message;
+    EXPECT_EQ(Stacking_Model.n_cheb_coeff, 2);
+    EXPECT_FLOAT_EQ(Stacking_Model.cheb_coeff[0], 10.0f);
+    EXPECT_FLOAT_EQ(Stacking_Model.cheb_coeff[1], -2.5f);
+    EXPECT_FLOAT_EQ(global_values[17], 10.0f);
+    EXPECT_FLOAT_EQ(global_values[18], -2.5f);
+    EXPECT_EQ(n_global_codes, 19);
+}
+
+// Nothing resets the flag of a viewer sequence between two readings of a run: a second
+// file without KVS_CMD lines keeps it, with no command lines.
+TEST(StkdStructural, ViewerSequenceFlagOutlivesTheReading) {
+    run_mode = 0;
+    Stacking_Model = Stacking_Model_Type{};
+    bool ok = false;
+    Read_Stacking_File(test::data_file("viewer_two_layers.stkd"), ok);
+    ASSERT_TRUE(ok) << error_message;
+    ASSERT_TRUE(kvs_sequence);
+    Read_Stacking_File(test::data_file("markov_two_layers.stkd"), ok);
+    ASSERT_TRUE(ok) << error_message;
+    EXPECT_TRUE(kvs_sequence);
+    EXPECT_EQ(n_kvs_commands, 0);
+    kvs_sequence = false;
+}
+
 // The two-layer model with its TRANSITIONS section followed by the given lines.
 std::string two_layers_with_transitions(const std::string& extra) {
     std::ifstream in(test::data_file("markov_two_layers.stkd"));
@@ -190,7 +274,7 @@ TEST(StkdReader, DamagedExperimentalSectionIsRefusedAtItsLine) {
     struct Case {
         std::string from, to;
         int line;
-    } cases[] = {{"   20.0\n   0\n", "   20.0\n   0\n EXCLUDED_REGIONS 2\n 10.0 12.0\n", last + 2},
+    } cases[] = {{"   20.0\n   0\n", "   20.0\n   0\n EXCLUDED_REGIONS 2\n 10.0 12.0\n 13.0 fourteen\n", last + 3},
                  {"   20.0\n", "   NaN\n", last - 1},
                  {"   20.0\n   0\n", "   20.0\n   1e39\n", last}};
     for (const Case& c : cases) {
