@@ -91,15 +91,21 @@ TEST(TensoraRun, BlockFileHeaderAndSitesWithoutAtoms) {
 
 TEST(TensoraRun, MissingKvecStopsBeforeTheSites) {
     write_file("nok.smb", Pnma + "BASIR AXIAL\nATOM Mn Mn 0 0 0.5\n");
-    // Nothing is calculated: the run fails, naming the input file.
+    // Nothing is calculated: the run fails, yet its listing and block file replace the old ones.
+    write_file("nok.tsr", "old listing\n");
+    write_file("nok.kv", "old block file\n");
     EXPECT_EQ(run_tensora({"nok"}), 1);
     const std::string message = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
-    EXPECT_TRUE(has_line(read_file("nok.tsr"), message));
-    EXPECT_NE(read_file("screen.txt").find(message), std::string::npos);
-    EXPECT_NE(read_file("screen.txt").find(" => No KVEC keyword in the input file nok.smb (3 lines read)\n"),
-              std::string::npos)
-        << read_file("screen.txt");
-    EXPECT_EQ(read_file("nok.tsr").find("CALCULATIONS FOR SITE"), std::string::npos);
+    const std::string tsr = read_file("nok.tsr");
+    EXPECT_TRUE(has_line(tsr, message));
+    EXPECT_TRUE(has_line(tsr, " => Symbol of the space group: P n m a"));
+    EXPECT_TRUE(has_line(tsr, "   +++ PROGRAM:Tensora (Version 5.00, July 2016)    +++"));
+    EXPECT_EQ(read_file("nok.kv").rfind("   -------------------------------\n", 0), 0u);
+    const std::string screen = read_file("screen.txt");
+    EXPECT_NE(screen.find(message), std::string::npos);
+    EXPECT_EQ(screen.find("Normal End"), std::string::npos);
+    EXPECT_EQ(screen.find("No KVEC keyword in the input file"), std::string::npos) << screen;
+    EXPECT_EQ(tsr.find("CALCULATIONS FOR SITE"), std::string::npos);
 }
 
 TEST(TensoraRun, BadInputGivesMessagesAndNoCrash) {
@@ -411,8 +417,8 @@ TEST(TensoraRun, TooManySitesAreReportedAndNotAnalysed) {
     std::string text = "SPGR  P 1\nKVEC  0 0 0 GM\n";
     for (int i = 0; i < 251; ++i) text += "ATOM A" + std::to_string(i) + " Fe 0.1 0.2 0.3\n";
     write_file("many.smb", text);
-    // The basis functions asked for are not calculated: the run fails.
-    EXPECT_EQ(run_tensora({"many"}), 1);
+    // The basis functions are omitted; the irreps and the star of k are in the listing.
+    EXPECT_EQ(run_tensora({"many"}), 0);
     const std::string tsr = read_file("many.tsr");
     EXPECT_TRUE(has_line(tsr, " => No. of sites:  251"));
     EXPECT_TRUE(has_line(tsr, " => Too many sites! Diminish the input number of atoms!"));
@@ -420,9 +426,8 @@ TEST(TensoraRun, TooManySitesAreReportedAndNotAnalysed) {
     const std::string message = " => Calculation of basis functions omitted ... too many atoms given! ";
     EXPECT_TRUE(has_line(tsr, message));
     EXPECT_NE(read_file("screen.txt").find(message), std::string::npos);
-    EXPECT_NE(read_file("screen.txt").find(" => Too many ATOM keywords in the input file many.smb; IRreps in file: many.tsr\n"),
-              std::string::npos);
-    EXPECT_EQ(read_file("screen.txt").find("Normal End"), std::string::npos);
+    EXPECT_EQ(read_file("screen.txt").find("Too many ATOM keywords"), std::string::npos);
+    EXPECT_NE(read_file("screen.txt").find(" => Normal End ... Results in file: many.tsr\n"), std::string::npos);
     EXPECT_EQ(tsr.find("CALCULATIONS FOR SITE"), std::string::npos);
 }
 
@@ -449,7 +454,6 @@ TEST(TensoraRun, FailedRunNamesItsInputAndKeepsTheLastOutputs) {
                                       " => The run stops on the input file ni.smb, line 5\n"},
         {"Ni  0 0 0", "Ni  2e7 0 0", " => A coordinate of the atom out of range (20000000.0): ATOM  Ni  Ni  2e7 0 0\n"
                                      " => The run stops on the input file ni.smb, line 5\n"},
-        {"KVEC  0 0 1  X\n", "", " => No KVEC keyword in the input file ni.smb (4 lines read)\n"},
     };
     for (const Case& c : cases) {
         std::string input = good;
@@ -462,16 +466,17 @@ TEST(TensoraRun, FailedRunNamesItsInputAndKeepsTheLastOutputs) {
     }
     for (const auto& e : fs::directory_iterator("."))
         EXPECT_NE(e.path().filename().string().rfind(".ni.", 0), 0u) << e.path();  // no temporary left
-    // A keyword file <code>.cfl without KVEC, read before <code>.smb, fails the same way.
+    // A keyword file <code>.cfl without KVEC, read before <code>.smb, fails with the listing
+    // of what it read.
     write_file("ni.cfl", "TITLE  fcc Ni\nSPGR  F m -3 m\nATOM  Ni  Ni  0 0 0\n");
     EXPECT_EQ(run_tensora({"ni"}), 1);
-    EXPECT_NE(read_file("screen.txt").find(" => No KVEC keyword in the input file ni.cfl (3 lines read)\n"), std::string::npos);
-    EXPECT_EQ(read_file("ni.kv"), kv);
-    // A code naming no file names the two files looked for.
+    EXPECT_TRUE(has_line(read_file("ni.tsr"), " => Title:fcc Ni"));
+    EXPECT_TRUE(has_line(read_file("ni.tsr"), " => Calculation of IRreps omitted ... no KVEC keyword given! "));
+    // A code naming no file: the message names the code, and nothing is written.
     EXPECT_EQ(run_tensora({"nothing"}), 1);
-    EXPECT_NE(read_file("screen.txt").find("  => Error opening the input file of code: nothing (nothing.cfl and nothing.smb "
-                                           "do not exist)"),
-              std::string::npos);
+    EXPECT_EQ(read_file("screen.txt").substr(read_file("screen.txt").find("  => Error")),
+              "  => Error opening the input file of code: nothing\n");
+    EXPECT_FALSE(fs::exists("nothing.tsr"));
 }
 
 // An atom cells away is brought into the cell by whole cells at once (once one cell at a
