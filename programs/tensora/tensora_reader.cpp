@@ -169,8 +169,7 @@ void handle_kvec(const std::string& line, const std::vector<std::string>& lines)
     rt::write(u, "(2a)", " => BZ-point labelled as ", ft::pad(S.bz_label, 2).substr(0, 2));
     if (!S.have_generators && !S.have_symbol) {
         rt::write(u, "(a)", " => No information on space group is given, please provide SPGR/GEN before KVEC !");
-        rt::write(rt::screen_unit, "(a)", " => No information on space group is given, please provide SPGR/GEN before KVEC !");
-        Stop_On_Input_Error(line_number_of(line));
+        Stop_With_Listing();
     }
     if (S.irreps_from_file) {
         if (S.full_group_ir) {

@@ -186,7 +186,7 @@ void Handle_Atom_Line(const std::string& line) {
 
 // The atoms of an explicit sublattice must form one orbit: each operator accounts for one
 // atom. Fills their origin and operator texts; stops the run when an atom is left over.
-void Check_Sublattice(int s, int line_number) {
+void Check_Sublattice(int s) {
     auto& S = State;
     const auto si = static_cast<std::size_t>(s - 1);
     const int n = S.site_n_atoms[si];
@@ -221,7 +221,7 @@ void Check_Sublattice(int s, int line_number) {
                       ") does not belong to the same sublattice as that of (", x1, ")");
         }
         rt::write(rt::screen_unit, "(a)", " => The program has finished with errors!");
-        Stop_On_Input_Error(line_number);
+        Stop_With_Listing();
     }
 }
 
@@ -261,7 +261,7 @@ void Handle_Sublattice_Block(const std::vector<std::string>& lines, std::size_t 
         S.site_atom_xyz[si][static_cast<std::size_t>(i - 1)] = {x, y, z};
         S.site_atom_label[si][static_cast<std::size_t>(i - 1)] = atom_label(label, i);
     }
-    Check_Sublattice(s, static_cast<int>(index) + 1);
+    Check_Sublattice(s);
     S.have_atoms = true;
 }
 

@@ -146,10 +146,21 @@ TEST(TensoraRun, BadInputGivesMessagesAndNoCrash) {
         EXPECT_EQ(run_tensora({c.name}), c.code) << c.name << read_file("screen.txt");
         EXPECT_NE(read_file(c.where).find(c.message), std::string::npos) << c.name << "\n" << read_file(c.where);
     }
-    // A site whose atoms are not one orbit.
+    // A site whose atoms are not one orbit: the listing of this run says why.
     write_file("subl.smb", "SPGR  P -1\nKVEC  0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   1.1 0.2 0.3\n");
+    write_file("subl.tsr", "old listing\n");
     EXPECT_EQ(run_tensora({"subl"}), 1);
-    EXPECT_NE(read_file("screen.txt").find(" => The program has finished with errors!"), std::string::npos);
+    EXPECT_EQ(read_file("screen.txt").substr(read_file("screen.txt").find(" => The program")),
+              " => The program has finished with errors!\n");
+    EXPECT_TRUE(has_line(read_file("subl.tsr"), " Fatal error: analysis for site  1"));
+    EXPECT_TRUE(has_line(read_file("subl.tsr"),
+                         " => The atom at (  1.1000  0.2000  0.3000) does not belong to the same sublattice as that of (  0.1000  0.2000  0.3000)"));
+    // KVEC before any group: the message is on the listing of this run, not on the console.
+    write_file("nogroup.tsr", "old listing\n");
+    EXPECT_EQ(run_tensora({"nogroup"}), 1);
+    EXPECT_TRUE(has_line(read_file("nogroup.tsr"),
+                         " => No information on space group is given, please provide SPGR/GEN before KVEC !"));
+    EXPECT_EQ(read_file("screen.txt").find("No information on space group"), std::string::npos);
     EXPECT_NE(read_file("subl.tsr").find(" Fatal error: analysis for site  1"), std::string::npos);
     EXPECT_NE(read_file("subl.tsr").find(" => The atom at (  1.1000  0.2000  0.3000) does not belong to the same sublattice as "
                                          "that of (  0.1000  0.2000  0.3000)"),
