@@ -117,7 +117,9 @@ TEST(TensoraRun, BadInputGivesMessagesAndNoCrash) {
          " => No information on space group is given, please provide SPGR/GEN before KVEC !", 1},
         {"badk", Pnma + "KVEC  a b c GM\n", "screen.txt", " => Error reading KVEC  a b c GM", 1},
         {"badblock", Pnma + "LITTLE_GROUP 2 1 1\nSG_SYMM: x,y,z\nIRREPR#1(A):  one\nSG_SYMM: -x,-y,-z\nIRREPR#1(A):  1\n",
-         "screen.txt", " => Error reading IRREPR#1(A):  one", 1},
+         "screen.txt", " => Error reading IRREPR#1(A):  one\n", 1},
+        {"badphase", Pnma + "LITTLE_GROUP 1 1 -1\nSG_SYMM: x,y,z\nIRREPR#1(A):  1\nIRREPR#1(A):  half\n", "screen.txt",
+         " => Error reading IRREPR#1(A):  half\n", 1},
         {"bigblock", Pnma + "LITTLE_GROUP 49 1 1\n", "screen.txt", " => Error reading LITTLE_GROUP 49 1 1", 1},
         {"badsubl", Pnma + "KVEC  0 0 0 GM\nSUBL Mn x\n", "screen.txt", " => Error reading the number of atoms of the line: SUBL Mn x",
          1},
@@ -145,6 +147,13 @@ TEST(TensoraRun, BadInputGivesMessagesAndNoCrash) {
         write_file(c.name + ".smb", c.text);
         EXPECT_EQ(run_tensora({c.name}), c.code) << c.name << read_file("screen.txt");
         EXPECT_NE(read_file(c.where).find(c.message), std::string::npos) << c.name << "\n" << read_file(c.where);
+    }
+    // A matrix or phase line that holds no numbers: the line named, nothing more.
+    for (const char* name : {"badblock", "badphase"}) {
+        EXPECT_EQ(run_tensora({name}), 1);
+        const std::string screen = read_file("screen.txt");
+        EXPECT_EQ(screen.substr(screen.find(" => Error reading")).find('\n'), screen.substr(screen.find(" => Error reading")).size() - 1)
+            << screen;
     }
     // A site whose atoms are not one orbit: the listing of this run says why.
     write_file("subl.smb", "SPGR  P -1\nKVEC  0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   1.1 0.2 0.3\n");
