@@ -136,10 +136,15 @@ TEST(WtensoraMenu, TheToolbarHoldsEveryButtonInItsGroups) {
     EXPECT_EQ(shown, (std::vector<std::string>{"New Data", "Open File", "Save data on File", "Save Data File as...",
                                                "Run Tensora program", "View results of Tensora calculations", "Help",
                                                "Edit current input file", "Quit of program"}));
+    std::vector<std::string> hints;
+    for (const auto& b : s.toolbars[0].second) hints.push_back(b.hint);
+    EXPECT_EQ(hints, (std::vector<std::string>{"New Data", "Open file", "Save data", "Save data as...", "Run Calculations",
+                                               "View Calculations", "Help", "", "Quit of the Program"}));
 }
 
-// The status bar's first part shows the hint of the menu item the pointer rests on, and
-// nothing once the menu has closed; on both backends alike.
+// The status bar's first part shows the hint of the menu item the pointer rests on (of the
+// toolbar button for the command of the toolbar alone), and nothing once the menu has closed;
+// on both backends alike.
 TEST_F(WtensoraTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
     const std::vector<std::pair<int, std::string>> hints{
         {40005, "New Data"},          {40006, "Open file"},
@@ -147,6 +152,7 @@ TEST_F(WtensoraTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
         {40011, "Exit of the  program"}, {40002, "Run Calculations"},
         {40007, "View a TSR extension files"}, {40010, "View a KV extenxion files"},
         {40003, "Help"},              {40004, "Quit of the Program"},
+        {40012, "View Calculations"},
     };
     std::string script;
     for (const auto& h : hints) script += "highlight " + std::to_string(h.first) + "\n";
