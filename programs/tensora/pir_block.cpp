@@ -16,6 +16,7 @@
 #include "spacegroups/symmetry_operators.h"
 #include "tensora/pir_database.h"
 #include "text/fixed_text.h"
+#include "text/transformation_text.h"
 #include "text/string_utilities.h"
 
 namespace tensora {
@@ -342,22 +343,26 @@ void write_block(int channel, const std::string& group_text, const std::vector<M
 }  // namespace
 
 std::string To_Database_Symbol(const std::string& text, std::size_t length) {
-    const std::string t = ft::trimmed(text);
+    // Words between the blanks (at most 15 of them; the last word is the rest of the text),
+    // each held in 6 characters.
+    const std::string t = text.substr(0, ft::len_trim(text));
+    std::vector<int> blanks;
+    int n_blanks = 0;
+    odx::Char_Positions(t, ' ', blanks, n_blanks);
+    n_blanks = std::min(n_blanks, 15);
     std::vector<std::string> words;
-    std::string w;
-    for (char c : t) {
-        if (c == ' ') {
-            if (!w.empty()) words.push_back(w);
-            w.clear();
-        } else {
-            w += c;
-        }
+    std::size_t start = 0;
+    for (int b = 0; b < n_blanks; ++b) {
+        const std::size_t p = static_cast<std::size_t>(blanks[static_cast<std::size_t>(b)] - 1);
+        words.push_back(t.substr(start, p - start));
+        start = p + 1;
     }
-    if (!w.empty()) words.push_back(w);
+    words.push_back(start < t.size() ? t.substr(start) : std::string());
     std::string result;
     const std::string digits = "123456";
     for (auto word : words) {
-        word = word.substr(0, 6);
+        word = word.substr(0, std::min<std::size_t>(6, word.size()));
+        // a screw axis: an underscore between two neighbouring digits 1 to 6
         for (std::size_t i = 0; i + 1 < word.size(); ++i)
             if (digits.find(word[i]) != std::string::npos && digits.find(word[i + 1]) != std::string::npos) {
                 word.insert(i + 1, "_");
@@ -366,7 +371,7 @@ std::string To_Database_Symbol(const std::string& text, std::size_t length) {
             }
         result += ft::trimmed(word);
     }
-    result = odx::Remove_Blanks(result);
+    result = odx::Remove_Blanks(ft::fit(result, 30));
     return result.substr(0, std::min(length, result.size()));
 }
 
