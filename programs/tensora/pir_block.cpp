@@ -16,6 +16,7 @@
 #include "spacegroups/symmetry_operators.h"
 #include "tensora/pir_database.h"
 #include "text/fixed_text.h"
+#include "text/transformation_text.h"
 #include "text/string_utilities.h"
 
 namespace tensora {
@@ -260,18 +261,13 @@ std::vector<int> block_rows(int e, const std::array<double, 3>& arm1, bool exten
     return rows;
 }
 
-struct Block {
-    std::vector<int> entries;
-    std::vector<int> dims;
-    int n_ops = 0;
-    // slot s, operator j: the dimension x dimension matrix by columns
-    std::vector<std::vector<PIR_Matrix>> matrices;
-    std::vector<std::string> op_texts;
-};
-
 void write_block(int channel, const std::string& group_text, const std::vector<Match>& found, int first, bool extended,
                  const std::optional<PIR_Operator>& conjugate) {
-    Block b;
+    auto& b = Irreps_Block_Buffers;
+    b.entries.clear();
+    b.dims.clear();
+    b.labels.clear();
+    b.arm_vectors.clear();
     b.n_ops = entry(first).n_ops;
     // The rows of each irrep: for the extended little group those of the arms k and -k that
     // the entry holds (one arm where k is -k, or where -k is in no arm: then the real form of
@@ -279,6 +275,7 @@ void write_block(int channel, const std::string& group_text, const std::vector<M
     std::vector<std::vector<int>> rows;
     for (const auto& m : found) {
         b.entries.push_back(m.entry);
+        b.labels.push_back(ft::fit(entry(m.entry).ir_label, 8));
         rows.push_back(block_rows(m.entry, PIR_K_Vector(m.entry, 1, m.k, true), extended));
         b.dims.push_back(static_cast<int>(rows.back().size()));
     }
@@ -287,8 +284,12 @@ void write_block(int channel, const std::string& group_text, const std::vector<M
     for (std::size_t s = 0; s < found.size(); ++s) {
         const int e = found[s].entry;
         const auto arm1 = PIR_K_Vector(e, 1, found[s].k, true);
+        b.arm_vectors.assign(static_cast<std::size_t>(entry(e).n_kspec), {});
+        for (int a = 1; a <= entry(e).n_kspec; ++a)
+            b.arm_vectors[static_cast<std::size_t>(a - 1)] = PIR_K_Vector(e, a, arm1, false);
         for (int j = 1; j <= entry(e).n_ops && j <= b.n_ops; ++j) {
             const PIR_Operator stored = pir_data_unpack_operatormatrix(e, j);
+            b.operator_matrix = stored;
             // with h: the operator h^-1 g h listed, and D(h (h^-1 g h) h^-1) its matrix
             const PIR_Operator m = conjugate ? conjugated(stored, *conjugate) : stored;
             b.op_texts[static_cast<std::size_t>(j - 1)] = operator_text(m);
@@ -318,7 +319,7 @@ void write_block(int channel, const std::string& group_text, const std::vector<M
             const int e = found[s].entry;
             const int full = entry(e).dimension;
             const std::string label = odx::Remove_Blanks(
-                ft::fit(rt::format("(a,i2,a,a8,a)", "IRREPR#", static_cast<int>(s + 1), " (", ft::pad(entry(e).ir_label, 8), "):"), 30));
+                ft::fit(rt::format("(a,i2,a,a8,a)", "IRREPR#", static_cast<int>(s + 1), " (", ft::pad(b.labels[s], 8), "):"), 30));
             const auto& mat = b.matrices[s][static_cast<std::size_t>(j - 1)];
             if (mat.empty()) continue;
             odx::Matrix<float> fm(full, full);
@@ -342,22 +343,26 @@ void write_block(int channel, const std::string& group_text, const std::vector<M
 }  // namespace
 
 std::string To_Database_Symbol(const std::string& text, std::size_t length) {
-    const std::string t = ft::trimmed(text);
+    // Words between the blanks (at most 15 of them; the last word is the rest of the text),
+    // each held in 6 characters.
+    const std::string t = text.substr(0, ft::len_trim(text));
+    std::vector<int> blanks;
+    int n_blanks = 0;
+    odx::Char_Positions(t, ' ', blanks, n_blanks);
+    n_blanks = std::min(n_blanks, 15);
     std::vector<std::string> words;
-    std::string w;
-    for (char c : t) {
-        if (c == ' ') {
-            if (!w.empty()) words.push_back(w);
-            w.clear();
-        } else {
-            w += c;
-        }
+    std::size_t start = 0;
+    for (int b = 0; b < n_blanks; ++b) {
+        const std::size_t p = static_cast<std::size_t>(blanks[static_cast<std::size_t>(b)] - 1);
+        words.push_back(t.substr(start, p - start));
+        start = p + 1;
     }
-    if (!w.empty()) words.push_back(w);
+    words.push_back(start < t.size() ? t.substr(start) : std::string());
     std::string result;
     const std::string digits = "123456";
     for (auto word : words) {
-        word = word.substr(0, 6);
+        word = word.substr(0, std::min<std::size_t>(6, word.size()));
+        // a screw axis: an underscore between two neighbouring digits 1 to 6
         for (std::size_t i = 0; i + 1 < word.size(); ++i)
             if (digits.find(word[i]) != std::string::npos && digits.find(word[i + 1]) != std::string::npos) {
                 word.insert(i + 1, "_");
@@ -366,7 +371,7 @@ std::string To_Database_Symbol(const std::string& text, std::size_t length) {
             }
         result += ft::trimmed(word);
     }
-    result = odx::Remove_Blanks(result);
+    result = odx::Remove_Blanks(ft::fit(result, 30));
     return result.substr(0, std::min(length, result.size()));
 }
 

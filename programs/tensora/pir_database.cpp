@@ -2,6 +2,7 @@
 // of its entries.
 #include "tensora/pir_database.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -167,6 +168,12 @@ const std::array<std::array<std::array<int, 3>, 3>, 7> Centring_Matrices{{
     {{{0, 1, 1}, {1, 0, 1}, {1, 1, 0}}},
     {{{1, 0, 1}, {-1, 1, 1}, {0, -1, 1}}},
 }};
+
+// Work storage of the matrix operations (not reentrant): the translation and stored-operator
+// matrices on 48 x 48, and the product before it is copied.
+PIR_Matrix Work_Translation(static_cast<std::size_t>(PIR_Max_Dimension * PIR_Max_Dimension));
+PIR_Matrix Work_Point(static_cast<std::size_t>(PIR_Max_Dimension * PIR_Max_Dimension));
+PIR_Matrix Work_Product(static_cast<std::size_t>(PIR_Max_Dimension * PIR_Max_Dimension));
 
 }  // namespace
 
@@ -361,7 +368,8 @@ PIR_Operator pir_data_operator_product(const PIR_Operator& a, const PIR_Operator
 
 void pir_data_real_matmul(const PIR_Matrix& a, int lda, const PIR_Matrix& b, int ldb, PIR_Matrix& c, int ldc, int n, int l,
                           int m) {
-    PIR_Matrix work(static_cast<std::size_t>(n * m), 0.0);
+    PIR_Matrix& work = Work_Product;
+    if (work.size() < static_cast<std::size_t>(n * m)) work.resize(static_cast<std::size_t>(n * m));
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < m; ++j) {
             double s = 0.0;
@@ -418,8 +426,10 @@ void pir_data_get_irmatrix(int irnumber, const std::array<double, 3>& params, co
         }
     }
     constexpr int W = PIR_Max_Dimension;
-    PIR_Matrix t, p(static_cast<std::size_t>(W * W), 0.0);
+    PIR_Matrix& t = Work_Translation;
+    PIR_Matrix& p = Work_Point;
     if (e.dimension > W) fail("Error in pir_data_get_irmatrix_translation: invalid value of nr");
+    std::fill(p.begin(), p.end(), 0.0);
     pir_data_get_irmatrix_translation(irnumber, params, v, t, W);
     irr_data_unpack_irmatrix_pointoperator(irnumber, s, p, W);
     matrix.assign(static_cast<std::size_t>(nr * nr), 0.0);

@@ -89,6 +89,22 @@ void pir_data_complex_matmul(const PIR_Complex_Matrix& a, int lda, const PIR_Com
 std::array<double, 3> PIR_K_Vector(int irnumber, int form, const std::array<double, 3>& params,
                                    bool replace_zero_denominators);
 
+// Work state of the block writer, valid during one call (not cleared between calls): the
+// matching entries with the dimension and label written for each, the arms of the entry
+// being stored, the operator being processed, the operator texts and, per matching irrep
+// (slot) and operator, its full matrix by columns, rounded to single precision.
+struct Irreps_Block_Buffers_Type {
+    std::vector<int> entries;
+    std::vector<int> dims;
+    std::vector<std::string> labels;
+    std::vector<std::array<double, 3>> arm_vectors;
+    PIR_Operator operator_matrix{};
+    int n_ops = 0;
+    std::vector<std::string> op_texts;
+    std::vector<std::vector<PIR_Matrix>> matrices;
+};
+inline Irreps_Block_Buffers_Type Irreps_Block_Buffers;
+
 // Block of representations for Tensora's input file (see the reader).
 std::string To_Database_Symbol(const std::string& text, std::size_t length = 10);
 void Write_Irreps_Block(int channel, const std::string& directory, const std::string& space_group, const std::array<float, 3>& k,

@@ -236,14 +236,6 @@ bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, cons
 
 namespace {
 
-// The independent basis functions of irrep t (of dimension d) on the nc components of a
-// site, with whether each is complex and the real constants of their components.
-struct Basis_Set {
-    std::vector<std::vector<std::complex<float>>> basis;
-    std::vector<bool> is_complex;
-    std::vector<float> constants;
-};
-
 using Cmat = std::vector<std::complex<double>>;
 
 // Matrix of irrep t (dimension d) for operator g, by rows.
@@ -409,9 +401,11 @@ Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out 
 // from a block, the matrices are first taken onto the arm k (the sum over the lattice
 // translations of the full group, done in closed form), so that the functions found are
 // the irrep's own on the arm k.
-Basis_Set projected_basis(int t, int d, int nc) {
+void projected_basis(int t, int d, int nc) {
     auto& S = State;
-    Basis_Set B;
+    basis_vectors.clear();
+    is_complex.clear();
+    n_bas = 0;
     odx::Reset_Math_Error();
     bool too_many = false;
     const Cmat arm = arm_projector(t, d);
@@ -437,7 +431,8 @@ Basis_Set projected_basis(int t, int d, int nc) {
         if (!arm.empty() && arm[static_cast<std::size_t>((i - 1) * d + i - 1)] == 0.0) continue;
         for (int j = 1; j <= d; ++j)
             for (int m = 1; m <= 3; ++m) {
-                std::vector<std::complex<double>> P(static_cast<std::size_t>(nc));
+                auto& P = projected_vector;
+                P.fill({});
                 for (int g = 1; g <= S.n_ops; ++g) {
                     const auto gi = static_cast<std::size_t>(g - 1);
                     const auto si = static_cast<std::size_t>(seed);
@@ -466,20 +461,20 @@ Basis_Set projected_basis(int t, int d, int nc) {
                 std::vector<std::complex<float>> v(static_cast<std::size_t>(nc));
                 for (int c = 0; c < nc; ++c) v[static_cast<std::size_t>(c)] = std::complex<float>(P[static_cast<std::size_t>(c)]);
                 bool dependent = false;
-                if (!B.basis.empty()) {
+                if (!basis_vectors.empty()) {
                     // The rank test has an absolute tolerance: the raw sums (up to the
                     // group order in size) are given to it as unit vectors, so that the
                     // rounding of dependent single-precision sums does not pass for rank.
-                    odx::Matrix<std::complex<float>> b(static_cast<int>(B.basis.size()), nc);
-                    for (int r = 0; r < static_cast<int>(B.basis.size()); ++r) {
-                        const auto u = unit_vector(B.basis[static_cast<std::size_t>(r)]);
+                    odx::Matrix<std::complex<float>> b(static_cast<int>(basis_vectors.size()), nc);
+                    for (int r = 0; r < static_cast<int>(basis_vectors.size()); ++r) {
+                        const auto u = unit_vector(basis_vectors[static_cast<std::size_t>(r)]);
                         for (int c = 0; c < nc; ++c) b(r, c) = u[static_cast<std::size_t>(c)];
                     }
-                    odx::Linear_DependentC(unit_vector(v), nc, b, static_cast<int>(B.basis.size()), nc, dependent);
+                    odx::Linear_DependentC(unit_vector(v), nc, b, static_cast<int>(basis_vectors.size()), nc, dependent);
                     // Irrep matrices in single precision leave dependent sums a few 1e-6
                     // apart, above the absolute tolerance of that test: a function within
                     // 1e-4 (relative) of the span of the earlier ones is dependent as well.
-                    if (!dependent && !odx::Math_Error_Flag) dependent = nearly_dependent(v, B.basis);
+                    if (!dependent && !odx::Math_Error_Flag) dependent = nearly_dependent(v, basis_vectors);
                     if (odx::Math_Error_Flag) {
                         rt::write_record(rt::screen_unit, ft::fit(odx::Math_Error_Message, 150));
                         odx::Reset_Math_Error();
@@ -487,23 +482,24 @@ Basis_Set projected_basis(int t, int d, int nc) {
                     }
                 }
                 if (dependent) continue;
-                if (static_cast<int>(B.basis.size()) >= Max_Basis) {
+                if (static_cast<int>(basis_vectors.size()) >= Max_Basis) {
                     too_many = true;
                     continue;
                 }
-                B.basis.push_back(v);
-                B.is_complex.push_back(sum_im > 0.002);
+                basis_vectors.push_back(v);
+                is_complex.push_back(sum_im > 0.002);
             }
     }
+    n_bas = static_cast<int>(basis_vectors.size());
     if (too_many)
         rt::write(rt::screen_unit, "(a,i3,a)", " => More than ", Max_Basis, " basis functions: the further ones are left out");
-    return B;
 }
 
 // Scaling of each function (its smallest significant component becomes +-1) and the
 // constants of the components that are not integers.
-void scale_basis(Basis_Set& B) {
-    for (auto& v : B.basis) {
+void scale_basis() {
+    real_constants.clear();
+    for (auto& v : basis_vectors) {
         float smallest = 0.0f, largest = 0.0f;
         for (const auto& z : v)
             for (float x : {std::fabs(z.real()), std::fabs(z.imag())}) {
@@ -514,25 +510,24 @@ void scale_basis(Basis_Set& B) {
         if (div > 0.0f)
             for (auto& z : v) z = {z.real() / div, z.imag() / div};
     }
-    for (const auto& v : B.basis)
+    for (const auto& v : basis_vectors)
         for (int part = 0; part < 2; ++part)
             for (const auto& z : v) {
                 const float x = part == 0 ? z.real() : z.imag();
                 if (odx::Near_Integer(x)) continue;
                 const float a = std::fabs(x);
                 bool listed = false;
-                for (float c : B.constants)
+                for (float c : real_constants)
                     if (std::fabs(a - c) < 0.001f) listed = true;
-                if (!listed && static_cast<int>(B.constants.size()) < Max_Constants) B.constants.push_back(a);
+                if (!listed && static_cast<int>(real_constants.size()) < Max_Constants) real_constants.push_back(a);
             }
+    n_const = static_cast<int>(real_constants.size());
 }
 
 // The components of the basis functions on the atoms of site si, four atoms a block.
-void list_basis_vectors(int u, std::size_t si, int na, const Basis_Set& B) {
+void list_basis_vectors(int u, std::size_t si, int na) {
     auto& S = State;
-    const auto& basis = B.basis;
-    const auto& is_complex = B.is_complex;
-    const int n_bas = static_cast<int>(basis.size());
+    const auto& basis = basis_vectors;
     std::vector<bool> re_integral(static_cast<std::size_t>(n_bas)), im_integral(static_cast<std::size_t>(n_bas));
     for (int b = 0; b < n_bas; ++b) {
         bool ri = true, ii = true;
@@ -632,11 +627,10 @@ void Basis_Functions_Projection(int s) {
         const int n = S.irrep_multiplicity[static_cast<std::size_t>(t - 1)];
         if (n <= 0) continue;
         const int d = S.irrep_dims[static_cast<std::size_t>(t - 1)];
-        Basis_Set B = projected_basis(t, d, nc);
-        auto& basis = B.basis;
-        scale_basis(B);
-        const std::vector<float>& constants = B.constants;
-        const int n_bas = static_cast<int>(basis.size());
+        projected_basis(t, d, nc);
+        const auto& basis = basis_vectors;
+        scale_basis();
+        const std::vector<float>& constants = real_constants;
         int warning = 0;
         if (!S.full_group_ir && !S.extended_little_group) {
             if (n_bas > n * d) warning = 1;
@@ -660,7 +654,7 @@ void Basis_Functions_Projection(int s) {
             rt::write(u, "(a)", "");
             rt::write_record(u, warning > 0 ? more : less);
         }
-        list_basis_vectors(u, si, na, B);
+        list_basis_vectors(u, si, na);
         rt::write(u, "(a)", "");
         rt::write(u, "(a)", " ----- The Fourier coefficients are LINEAR COMBINATIONS of Basis Functions: coefficients u,v,w,p,q ....(may be complex!)");
         rt::write(u, "(a)", "       ");

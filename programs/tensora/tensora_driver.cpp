@@ -116,6 +116,11 @@ void Tensora_Main(const std::vector<std::string>& args) {
     if (const auto p = S.file_code.find('!'); p != std::string::npos) S.file_code = ft::trimmed(S.file_code.substr(0, p));
     bool opened = false;
     const bool by_code = S.file_code.find('.') == std::string::npos;  // <code>.cfl, else <code>.smb
+    auto open_failed = [&](const rt::IoResult& r) {
+        rt::write_list(scr, "  IER: ", r.iostat);
+        rt::write_record(scr, " => Error opening the input file of code: " + ft::trimmed(S.file_code));
+        rt::stop_program(1);
+    };
     if (!by_code) {
         S.input_file = ft::adjustl(S.file_code);
         S.file_code = S.file_code.substr(0, S.file_code.find('.'));
@@ -123,12 +128,7 @@ void Tensora_Main(const std::vector<std::string>& args) {
         S.input_file = ft::trimmed(S.file_code) + ".cfl";
         if (rt::file_exists(S.input_file)) {
             const rt::IoResult r = rt::open_read(Input_Unit, S.input_file);
-            if (!r.ok()) {
-                rt::write_list(scr, "  IER: ", r.iostat);
-                rt::write_record(scr, " => Error opening the input file of code: " + ft::trimmed(S.file_code) + " (" +
-                                          ft::trimmed(S.input_file) + ": " + r.message + ")");
-                rt::stop_program(1);
-            }
+            if (!r.ok()) open_failed(r);
             opened = true;
         } else {
             S.input_file = ft::trimmed(S.file_code) + ".smb";
@@ -136,18 +136,11 @@ void Tensora_Main(const std::vector<std::string>& args) {
     }
     if (!opened) {
         if (!rt::file_exists(S.input_file)) {
-            rt::write_record(scr, "  => Error opening the input file of code: " + ft::trimmed(S.file_code) + " (" +
-                                      (by_code ? ft::trimmed(S.file_code) + ".cfl and " : std::string()) +
-                                      ft::trimmed(S.input_file) + (by_code ? " do not exist)" : " does not exist)"));
+            rt::write_record(scr, "  => Error opening the input file of code: " + ft::trimmed(S.file_code));
             rt::stop_program(1);
         }
         const rt::IoResult r = rt::open_read(Input_Unit, S.input_file);
-        if (!r.ok()) {
-            rt::write_list(scr, "  IER: ", r.iostat);
-            rt::write_record(scr, " => Error opening the input file of code: " + ft::trimmed(S.file_code) + " (" +
-                                      ft::trimmed(S.input_file) + ": " + r.message + ")");
-            rt::stop_program(1);
-        }
+        if (!r.ok()) open_failed(r);
     }
     int n_lines = 0;
     odx::Count_File_Lines(S.input_file, n_lines);
@@ -171,11 +164,11 @@ void Tensora_Main(const std::vector<std::string>& args) {
     rt::write(kv, "(a)", "  ");
 
     Read_Tensora_Input(n_lines);
-    // Without a k-vector nothing is calculated: the run has failed.
+    // Without a k-vector nothing is calculated: the run fails, but its listing (banner and
+    // echo lines) and block-file header replace those of the last run.
     if (!S.have_kvec) {
         both(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
-        both(" => No KVEC keyword in the input file " + ft::trimmed(S.input_file) + " (" + std::to_string(n_lines) +
-             (n_lines == 1 ? " line read)" : " lines read)"));
+        rt::commit_replacements();
         rt::stop_program(1);
     }
     if (S.have_atoms) {
@@ -186,11 +179,7 @@ void Tensora_Main(const std::vector<std::string>& args) {
             Basis_Functions_Projection(s);
         }
     } else if (S.too_many_sites) {
-        // The basis functions asked for are not given: the run has failed.
         both(" => Calculation of basis functions omitted ... too many atoms given! ");
-        both(" => Too many ATOM keywords in the input file " + ft::trimmed(S.input_file) + "; IRreps in file: " +
-             ft::trimmed(S.listing_file));
-        rt::stop_program(1);
     } else {
         both(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
     }

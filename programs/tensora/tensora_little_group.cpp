@@ -51,7 +51,7 @@ void Little_Group_Of_K(int channel, const odx::Vec3& k, const std::string& bz_la
     int n_cosets = 0;
     Space_Group_Cosets(channel, text, declared_length, generators_given, itc_symbol, n_cosets);
 
-    std::string lattice_symbol = ft::fit(State.space_group.SPG_latsy, 2);
+    lattice_symbol = ft::fit(State.space_group.SPG_latsy, 2);
     rt::write(u, "(a)", "");
     rt::write(u, "(2a)", " => The lattice symbol is ", ft::pad(lattice_symbol, 2));
     lattice_symbol = odx::Upper_Case(lattice_symbol);
@@ -62,8 +62,10 @@ void Little_Group_Of_K(int channel, const odx::Vec3& k, const std::string& bz_la
     rt::write(u, "(a)", "");
 
     const std::string bz2 = ft::pad(bz_label, 2).substr(0, 2);
-    Matrix_Table candidates{};
-    std::array<std::array<bool, 6>, 49> flags{};
+    Matrix_Table& candidates = gk_candidates;
+    auto& flags = gk_candidate_flags;
+    candidates = Matrix_Table{};
+    flags = {};
     flags[1][1] = flags[1][5] = true;
     candidates[1] = Aug_Identity();
     rt::write(u, "(2a,/)", " THE GENERATORS OF THE LITTLE GROUP OF BRILLOUIN ZONE POINT ", bz2);

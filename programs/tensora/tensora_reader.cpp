@@ -49,6 +49,12 @@ int line_number_of(const std::string& line) {
     Stop_On_Input_Error(line_number_of(line));
 }
 
+// A matrix or phase line of a block that is no list of numbers: the line is the message.
+[[noreturn]] void stop_reading_matrix(const std::string& line) {
+    rt::write_record(rt::screen_unit, " => Error reading " + ft::trimmed(line));
+    rt::stop_program(1);
+}
+
 // A value that is not finite or lies beyond |limit| is an error of the input line.
 void check_range(const std::string& line, const char* what, float value, float limit) {
     if (std::isfinite(value) && std::fabs(value) <= limit) return;
@@ -123,12 +129,12 @@ std::size_t read_block(const std::vector<std::string>& lines, std::size_t i, con
             const std::size_t colon = lines[i].find(':');
             const std::size_t start = colon == std::string::npos ? 0 : colon + 1;
             std::vector<float> v(static_cast<std::size_t>(d * d));
-            if (!rt::read_list_from(lines[i].substr(std::min(start, lines[i].size())), v).ok()) stop_reading(lines[i]);
+            if (!rt::read_list_from(lines[i].substr(std::min(start, lines[i].size())), v).ok()) stop_reading_matrix(lines[i]);
             for (int r = 1; r <= d; ++r)
                 for (int c = 1; c <= d; ++c) irrep_matrix_modulus(r, c, j, g) = v[static_cast<std::size_t>((r - 1) * d + (c - 1))];
             if (S.irrep_is_complex[static_cast<std::size_t>(j - 1)]) {
                 if (++i >= lines.size()) stop_reading(lines.back());
-                if (!rt::read_list_from(lines[i].substr(std::min(start, lines[i].size())), v).ok()) stop_reading(lines[i]);
+                if (!rt::read_list_from(lines[i].substr(std::min(start, lines[i].size())), v).ok()) stop_reading_matrix(lines[i]);
                 for (int r = 1; r <= d; ++r)
                     for (int c = 1; c <= d; ++c) irrep_matrix_phase(r, c, j, g) = v[static_cast<std::size_t>((r - 1) * d + (c - 1))];
             }
@@ -169,8 +175,7 @@ void handle_kvec(const std::string& line, const std::vector<std::string>& lines)
     rt::write(u, "(2a)", " => BZ-point labelled as ", ft::pad(S.bz_label, 2).substr(0, 2));
     if (!S.have_generators && !S.have_symbol) {
         rt::write(u, "(a)", " => No information on space group is given, please provide SPGR/GEN before KVEC !");
-        rt::write(rt::screen_unit, "(a)", " => No information on space group is given, please provide SPGR/GEN before KVEC !");
-        Stop_On_Input_Error(line_number_of(line));
+        Stop_With_Listing();
     }
     if (S.irreps_from_file) {
         if (S.full_group_ir) {

@@ -8,6 +8,16 @@
 
 namespace tensora {
 
+// Working data of the basis functions of one irrep, rebuilt for every irrep: the projection
+// of one trial vector (component c of atom a at 3(a-1)+c), the independent functions found
+// and whether each is complex, and the distinct non-integral magnitudes of their components.
+inline std::array<std::complex<double>, 144> projected_vector{};
+inline std::vector<std::vector<std::complex<float>>> basis_vectors;
+inline int n_bas = 0;
+inline std::vector<bool> is_complex;
+inline std::vector<float> real_constants;
+inline int n_const = 0;
+
 void Site_Representations(int s);
 void Decompose_Site_Representation();
 // " 1 Irep_k( 1) + 2 Irep_k( 3)" from a multiplicity array.

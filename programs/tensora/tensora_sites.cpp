@@ -184,6 +184,47 @@ void Handle_Atom_Line(const std::string& line) {
     S.have_atoms = true;
 }
 
+// The atoms of an explicit sublattice must form one orbit: each operator accounts for one
+// atom. Fills their origin and operator texts; stops the run when an atom is left over.
+void Check_Sublattice(int s) {
+    auto& S = State;
+    const auto si = static_cast<std::size_t>(s - 1);
+    const int n = S.site_n_atoms[si];
+    std::vector<bool> matched(static_cast<std::size_t>(n), false);
+    int n_matched = 0;
+    const auto& x1 = S.site_atom_xyz[si][0];
+    for (int g = 1; g <= S.n_ops && n_matched < n; ++g) {
+        const odx::Vec3 y = apply(g, x1);
+        for (int j = 0; j < n; ++j) {
+            if (matched[static_cast<std::size_t>(j)]) continue;
+            const auto& xj = S.site_atom_xyz[si][static_cast<std::size_t>(j)];
+            const odx::Vec3 d{xj[0] - y[0], xj[1] - y[1], xj[2] - y[2]};
+            if (!odx::Is_Lattice_Vector(d, letter())) continue;
+            matched[static_cast<std::size_t>(j)] = true;
+            ++n_matched;
+            const auto gi = static_cast<std::size_t>(g - 1);
+            S.site_atom_origin[si][static_cast<std::size_t>(j)] =
+                ft::fit("(" + ft::trimmed(S.op_text[gi]) + ")" + " + " + odx::Vector_To_Fraction_Text(d), 60);
+            const auto& tr = S.op_translation[gi];
+            S.site_atom_symm[si][static_cast<std::size_t>(j)] =
+                symm_text(S.op_rotation[gi], {tr[0] + d[0], tr[1] + d[1], tr[2] + d[2]});
+            break;
+        }
+    }
+    if (n_matched < n) {
+        rt::write(Listing_Unit, "(a)", "");
+        rt::write(Listing_Unit, "(a)", "");
+        rt::write(Listing_Unit, "(a,i2)", " Fatal error: analysis for site ", s);
+        for (int j = 0; j < n; ++j) {
+            if (matched[static_cast<std::size_t>(j)]) continue;
+            rt::write(Listing_Unit, "(a,3f8.4,a,3f8.4,a)", " => The atom at (", S.site_atom_xyz[si][static_cast<std::size_t>(j)],
+                      ") does not belong to the same sublattice as that of (", x1, ")");
+        }
+        rt::write(rt::screen_unit, "(a)", " => The program has finished with errors!");
+        Stop_With_Listing();
+    }
+}
+
 void Handle_Sublattice_Block(const std::vector<std::string>& lines, std::size_t index) {
     auto& S = State;
     int s = 0;
@@ -220,40 +261,7 @@ void Handle_Sublattice_Block(const std::vector<std::string>& lines, std::size_t 
         S.site_atom_xyz[si][static_cast<std::size_t>(i - 1)] = {x, y, z};
         S.site_atom_label[si][static_cast<std::size_t>(i - 1)] = atom_label(label, i);
     }
-    // The atoms must form one orbit: each operator accounts for one atom.
-    std::vector<bool> matched(static_cast<std::size_t>(n), false);
-    int n_matched = 0;
-    const auto& x1 = S.site_atom_xyz[si][0];
-    for (int g = 1; g <= S.n_ops && n_matched < n; ++g) {
-        const odx::Vec3 y = apply(g, x1);
-        for (int j = 0; j < n; ++j) {
-            if (matched[static_cast<std::size_t>(j)]) continue;
-            const auto& xj = S.site_atom_xyz[si][static_cast<std::size_t>(j)];
-            const odx::Vec3 d{xj[0] - y[0], xj[1] - y[1], xj[2] - y[2]};
-            if (!odx::Is_Lattice_Vector(d, letter())) continue;
-            matched[static_cast<std::size_t>(j)] = true;
-            ++n_matched;
-            const auto gi = static_cast<std::size_t>(g - 1);
-            S.site_atom_origin[si][static_cast<std::size_t>(j)] =
-                ft::fit("(" + ft::trimmed(S.op_text[gi]) + ")" + " + " + odx::Vector_To_Fraction_Text(d), 60);
-            const auto& tr = S.op_translation[gi];
-            S.site_atom_symm[si][static_cast<std::size_t>(j)] =
-                symm_text(S.op_rotation[gi], {tr[0] + d[0], tr[1] + d[1], tr[2] + d[2]});
-            break;
-        }
-    }
-    if (n_matched < n) {
-        rt::write(Listing_Unit, "(a)", "");
-        rt::write(Listing_Unit, "(a)", "");
-        rt::write(Listing_Unit, "(a,i2)", " Fatal error: analysis for site ", s);
-        for (int j = 0; j < n; ++j) {
-            if (matched[static_cast<std::size_t>(j)]) continue;
-            rt::write(Listing_Unit, "(a,3f8.4,a,3f8.4,a)", " => The atom at (", S.site_atom_xyz[si][static_cast<std::size_t>(j)],
-                      ") does not belong to the same sublattice as that of (", x1, ")");
-        }
-        rt::write(rt::screen_unit, "(a)", " => The program has finished with errors!");
-        Stop_On_Input_Error(static_cast<int>(index) + 1);
-    }
+    Check_Sublattice(s);
     S.have_atoms = true;
 }
 

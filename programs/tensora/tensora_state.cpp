@@ -32,4 +32,9 @@ void Stop_On_Input_Error(int line) {
     rt::stop_program(1);
 }
 
+void Stop_With_Listing() {
+    rt::commit_replacements();
+    rt::stop_program(1);
+}
+
 }  // namespace tensora

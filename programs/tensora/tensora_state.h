@@ -152,6 +152,8 @@ std::string Fit(const std::string& text, std::size_t n);
 // when line > 0) on the screen and in the listing. The outputs of the last finished run stay.
 // Without a line, the line being read, if any (Current_Input_Line).
 [[noreturn]] void Stop_On_Input_Error(int line = 0);
+// Stops a failed run whose listing and block file say why: they replace those of the last run.
+[[noreturn]] void Stop_With_Listing();
 inline int Current_Input_Line = 0;  // 1-based, while the input is read; 0 after
 inline int Group_Input_Line = 0;    // the SPGR or GEN line the group comes from
 

@@ -45,6 +45,10 @@ void Write_Smb_File_As();
 
 // ---- The window --------------------------------------------------------------------------
 void Wtensora_Main(int argc, char** argv);
+// The command-line file and the code of the input it names (the text before its first ".").
+void Read_Command_Line_Code(int argc, char** argv);
+// The main window with its menu, toolbar, status bar and the form as its client area.
+void Open_Main_Window();
 void Run_Tensora(const std::string& program);
 void View_Code_File(const std::string& extension);
 

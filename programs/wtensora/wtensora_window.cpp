@@ -17,7 +17,9 @@ namespace {
 namespace ft = odx::ftext;
 namespace ids = wtensora_ids;
 
-void open_main_window() {
+}  // namespace
+
+void Open_Main_Window() {
     std::vector<std::string> faults;
     gui::load_resources(gui::resources::wtensora(), &faults);
     for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
@@ -27,7 +29,6 @@ void open_main_window() {
     o.height = gui::WInfoScreen(gui::ScreenHeight) * 4 / 5;
     o.menu = 30001;
     o.toolbar = 30101;
-    o.more_toolbars = {30102, 30103, 30104};
     o.status_parts = 3;
     gui::WindowOpen(o);
     gui::WindowStatusBarWidths({o.width * 60 / 100, o.width * 30 / 100, -1});
@@ -42,6 +43,8 @@ void open_main_window() {
     gui::WGridLabelRow(1007, 1, "K-Vector");
     Smb_Form_Data.Short_Output = 0;
 }
+
+namespace {
 
 void help() {
     const Smb_Form_Data_Type& f = Smb_Form_Data;
@@ -80,6 +83,13 @@ void View_Code_File(const std::string& extension) {
     gui::WDialogSelect(Form_Dialog);
 }
 
+void Read_Command_Line_Code(int argc, char** argv) {
+    Smb_Form_Data_Type& f = Smb_Form_Data;
+    f.Command_Line_File.clear();
+    f.Code_With_Directory.clear();
+    if (argc > 1) quandrel::Split_Command_Line_File(argv[1], f.Separator, f.Command_Line_File, f.Code_With_Directory, f.Code);
+}
+
 void Wtensora_Main(int argc, char** argv) {
     Smb_Form_Data_Type& f = Smb_Form_Data;
 #if defined(_WIN32)
@@ -90,12 +100,8 @@ void Wtensora_Main(int argc, char** argv) {
 #else
     f.Platform_Tag = "MACO";
 #endif
-    f.Command_Line_File.clear();
-    f.Code_With_Directory.clear();
-    if (argc > 1) {
-        quandrel::Split_Command_Line_File(argv[1], f.Separator, f.Command_Line_File, f.Code_With_Directory, f.Code);
-    }
-    open_main_window();
+    Read_Command_Line_Code(argc, argv);
+    Open_Main_Window();
     gui::IOsVariable("KORVANE", f.Suite_Directory);
     f.Suite_Directory = f.Suite_Directory.substr(0, std::min<std::size_t>(150, f.Suite_Directory.size()));
     if (!ft::is_blank(f.Code_With_Directory)) Read_Smb_Into_Form();
@@ -114,7 +120,7 @@ void Wtensora_Main(int argc, char** argv) {
             continue;
         }
         if (type == gui::FieldChanged) {
-            if (m.value1 == 1020) Update_Atom_Rows();
+            Update_Atom_Rows();
             continue;
         }
         if (type != gui::MenuSelect) continue;

@@ -69,6 +69,7 @@ struct Toolbar_Button {
     bool checked = false;
     bool enabled = true;
     std::string tooltip;  // shown when the pointer rests on the button
+    std::string hint;     // shown in the main window's status bar while the pointer rests on it
     bool gap_before = false;  // a separator gap before it (none at the start of a row)
 };
 

@@ -54,8 +54,9 @@
 //   colour <r> <g> <b> | colour cancel    answer of the next colour chooser
 //   edit <win> <text...>              a line typed at the end of an editor, no message
 //   editsave <win>                    the user saves an editor, no message
-//   highlight <item>                  the pointer rests on an item of the main window's menu
-//                                     (0: the menu closes): its hint in the status bar, no message
+//   highlight <item>                  the pointer rests on an item of the main window's menu or a
+//                                     toolbar button (0: the menu closes, the pointer leaves):
+//                                     its hint in the status bar, no message
 //   tree <n> <item>                   selects an item of a tree view, then FieldChanged
 //   trackbar <n> <value>              moves a trackbar, then FieldChanged
 //   grid <n> <row> <column> check     turns a check cell of a grid over, then FieldChanged

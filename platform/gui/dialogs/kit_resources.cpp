@@ -331,7 +331,7 @@ private:
                 continue;
             }
             b.text = words_[2].text;
-            if (!item_flags(3, b.checked, b.enabled, &b.tooltip)) ok = false;
+            if (!item_flags(3, b.checked, b.enabled, &b.tooltip, &b.hint)) ok = false;
             if (!new_id(used, b.id, "toolbar button")) ok = false;
             buttons.push_back(b);
         }

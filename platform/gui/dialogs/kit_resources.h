@@ -16,6 +16,7 @@
 //     item <id> "<text>" [checked] [disabled]      button <id> "<text>" [checked] [disabled]
 //          [hint "<text>"] (the status bar's text while the item is highlighted)
 //                                                    [tip "<text>" | tip <string id>]
+//                                                    [hint "<text>"] (while the pointer rests on it)
 //     popup [<id>] "<text>" [hint "<text>"]          end
 // (a popup with a number is enabled, disabled and checked by WMenuSetState like an item,
 // and may carry a hint)

@@ -138,6 +138,41 @@ TEST(Menus, TheFirstStatusPartShowsAHintAndThenItsOwnTextAgain) {
     EXPECT_EQ(model().main.status[1], "");
 }
 
+// A command of the toolbar alone shows the hint of its button; a command of the menu too
+// shows the menu item's hint.
+TEST(Menus, AToolbarButtonShowsItsHintWhereTheMenuHasNone) {
+    reset_model();
+    Menu_Item a;
+    a.id = 5;
+    a.text = "A";
+    a.hint = "Open file";
+    WMenuDefine(1, {a});
+    Toolbar_Button open;
+    open.id = 5;
+    open.text = "Open";
+    open.hint = "Open a file";
+    Toolbar_Button view;
+    view.id = 7;
+    view.text = "View";
+    view.hint = "View Calculations";
+    Toolbar_Button plain;
+    plain.id = 8;
+    plain.text = "Plain";
+    WToolbarDefine(2, {open, view, plain});
+    MainWindowOptions o;
+    o.title = "T";
+    o.menu = 1;
+    o.toolbar = 2;
+    o.status_parts = 2;
+    WindowOpen(o);
+    for (const auto& [item, shown] : std::vector<std::pair<int, std::string>>{
+             {7, "View Calculations"}, {5, "Open file"}, {8, ""}, {0, ""}}) {
+        WMenuHighlight(item);
+        EXPECT_EQ(model().main.status[0], shown) << "item " << item;
+        EXPECT_EQ(journal().back().line(), "WMenuHighlight item=" + std::to_string(item) + " hint=\"" + shown + "\"");
+    }
+}
+
 TEST(Menus, StatesOfNestedItemsAndTheStatusBar) {
     reset_model();
     open_main_with_menu();

@@ -192,7 +192,9 @@ void WMenuHighlight(int item) {
     Call c("WMenuHighlight");
     c.i("item", item);
     const Menu_Item* it = item != 0 ? find_item(m.main.menu, item) : nullptr;
-    const std::string hint = it ? it->hint : std::string();
+    // a command of the toolbar alone shows the hint of its button
+    const Toolbar_Button* b = item != 0 && !(it && !it->hint.empty()) ? find_button(item) : nullptr;
+    const std::string hint = it && !it->hint.empty() ? it->hint : b ? b->hint : it ? it->hint : std::string();
     c.s("hint", hint);
     if (!m.main.status.empty()) {
         // The first part's own text comes back when the menu closes.

@@ -22,9 +22,10 @@ void WToolbarSetState(int button, int kind, int value);
 int WToolbarGetState(int button, int kind);
 // Text of one part (1-based) of the status bar.
 void WindowStatusBarString(int part, std::string_view text);
-// The user highlights an item of the main window's menu (0: the menu is closed): the first
-// part of the status bar, as wide as the whole bar, shows the item's hint, or nothing; when
-// the menu closes the parts show their own texts again.  Backends and scripts call it.
+// The user highlights an item of the main window's menu (0: the menu is closed), or rests the
+// pointer on a toolbar button (0: it leaves): the first part of the status bar, as wide as
+// the whole bar, shows the hint of the item (of the button for a command the menu does not
+// hold), or nothing; then the parts show their own texts again.  Backends and scripts call it.
 void WMenuHighlight(int item);
 
 void WCursorShape(int shape);

@@ -232,6 +232,11 @@ TEST(PirBlock, DatabaseSymbols) {
                  {"P -4 21 m", "P-42_1m"}, {"F m -3 m", "Fm-3m"},   {"P 1 21/c 1", "P12_1/c1"}, {"P21/c", "P2_1/c"},
                  {"P42/mmc", "P4_2/m"}};
     for (const auto& c : cases) EXPECT_EQ(To_Database_Symbol(c.text), c.symbol) << c.text;
+    // Beyond 15 blanks the rest of the text is the last word, held in 6 characters.
+    std::string many = "P";
+    for (int i = 0; i < 15; ++i) many += " m";
+    many += " abcdefgh";
+    EXPECT_EQ(To_Database_Symbol(many, 30), "P" + std::string(15, 'm') + "abcd");
 }
 
 TEST(PirBlock, FullGroupBlockIsReadBackByTensora) {

@@ -91,15 +91,21 @@ TEST(TensoraRun, BlockFileHeaderAndSitesWithoutAtoms) {
 
 TEST(TensoraRun, MissingKvecStopsBeforeTheSites) {
     write_file("nok.smb", Pnma + "BASIR AXIAL\nATOM Mn Mn 0 0 0.5\n");
-    // Nothing is calculated: the run fails, naming the input file.
+    // Nothing is calculated: the run fails, yet its listing and block file replace the old ones.
+    write_file("nok.tsr", "old listing\n");
+    write_file("nok.kv", "old block file\n");
     EXPECT_EQ(run_tensora({"nok"}), 1);
     const std::string message = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
-    EXPECT_TRUE(has_line(read_file("nok.tsr"), message));
-    EXPECT_NE(read_file("screen.txt").find(message), std::string::npos);
-    EXPECT_NE(read_file("screen.txt").find(" => No KVEC keyword in the input file nok.smb (3 lines read)\n"),
-              std::string::npos)
-        << read_file("screen.txt");
-    EXPECT_EQ(read_file("nok.tsr").find("CALCULATIONS FOR SITE"), std::string::npos);
+    const std::string tsr = read_file("nok.tsr");
+    EXPECT_TRUE(has_line(tsr, message));
+    EXPECT_TRUE(has_line(tsr, " => Symbol of the space group: P n m a"));
+    EXPECT_TRUE(has_line(tsr, "   +++ PROGRAM:Tensora (Version 5.00, July 2016)    +++"));
+    EXPECT_EQ(read_file("nok.kv").rfind("   -------------------------------\n", 0), 0u);
+    const std::string screen = read_file("screen.txt");
+    EXPECT_NE(screen.find(message), std::string::npos);
+    EXPECT_EQ(screen.find("Normal End"), std::string::npos);
+    EXPECT_EQ(screen.find("No KVEC keyword in the input file"), std::string::npos) << screen;
+    EXPECT_EQ(tsr.find("CALCULATIONS FOR SITE"), std::string::npos);
 }
 
 TEST(TensoraRun, BadInputGivesMessagesAndNoCrash) {
@@ -111,7 +117,9 @@ TEST(TensoraRun, BadInputGivesMessagesAndNoCrash) {
          " => No information on space group is given, please provide SPGR/GEN before KVEC !", 1},
         {"badk", Pnma + "KVEC  a b c GM\n", "screen.txt", " => Error reading KVEC  a b c GM", 1},
         {"badblock", Pnma + "LITTLE_GROUP 2 1 1\nSG_SYMM: x,y,z\nIRREPR#1(A):  one\nSG_SYMM: -x,-y,-z\nIRREPR#1(A):  1\n",
-         "screen.txt", " => Error reading IRREPR#1(A):  one", 1},
+         "screen.txt", " => Error reading IRREPR#1(A):  one\n", 1},
+        {"badphase", Pnma + "LITTLE_GROUP 1 1 -1\nSG_SYMM: x,y,z\nIRREPR#1(A):  1\nIRREPR#1(A):  half\n", "screen.txt",
+         " => Error reading IRREPR#1(A):  half\n", 1},
         {"bigblock", Pnma + "LITTLE_GROUP 49 1 1\n", "screen.txt", " => Error reading LITTLE_GROUP 49 1 1", 1},
         {"badsubl", Pnma + "KVEC  0 0 0 GM\nSUBL Mn x\n", "screen.txt", " => Error reading the number of atoms of the line: SUBL Mn x",
          1},
@@ -140,10 +148,28 @@ TEST(TensoraRun, BadInputGivesMessagesAndNoCrash) {
         EXPECT_EQ(run_tensora({c.name}), c.code) << c.name << read_file("screen.txt");
         EXPECT_NE(read_file(c.where).find(c.message), std::string::npos) << c.name << "\n" << read_file(c.where);
     }
-    // A site whose atoms are not one orbit.
+    // A matrix or phase line that holds no numbers: the line named, nothing more.
+    for (const char* name : {"badblock", "badphase"}) {
+        EXPECT_EQ(run_tensora({name}), 1);
+        const std::string screen = read_file("screen.txt");
+        EXPECT_EQ(screen.substr(screen.find(" => Error reading")).find('\n'), screen.substr(screen.find(" => Error reading")).size() - 1)
+            << screen;
+    }
+    // A site whose atoms are not one orbit: the listing of this run says why.
     write_file("subl.smb", "SPGR  P -1\nKVEC  0 0 0 GM\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   1.1 0.2 0.3\n");
+    write_file("subl.tsr", "old listing\n");
     EXPECT_EQ(run_tensora({"subl"}), 1);
-    EXPECT_NE(read_file("screen.txt").find(" => The program has finished with errors!"), std::string::npos);
+    EXPECT_EQ(read_file("screen.txt").substr(read_file("screen.txt").find(" => The program")),
+              " => The program has finished with errors!\n");
+    EXPECT_TRUE(has_line(read_file("subl.tsr"), " Fatal error: analysis for site  1"));
+    EXPECT_TRUE(has_line(read_file("subl.tsr"),
+                         " => The atom at (  1.1000  0.2000  0.3000) does not belong to the same sublattice as that of (  0.1000  0.2000  0.3000)"));
+    // KVEC before any group: the message is on the listing of this run, not on the console.
+    write_file("nogroup.tsr", "old listing\n");
+    EXPECT_EQ(run_tensora({"nogroup"}), 1);
+    EXPECT_TRUE(has_line(read_file("nogroup.tsr"),
+                         " => No information on space group is given, please provide SPGR/GEN before KVEC !"));
+    EXPECT_EQ(read_file("screen.txt").find("No information on space group"), std::string::npos);
     EXPECT_NE(read_file("subl.tsr").find(" Fatal error: analysis for site  1"), std::string::npos);
     EXPECT_NE(read_file("subl.tsr").find(" => The atom at (  1.1000  0.2000  0.3000) does not belong to the same sublattice as "
                                          "that of (  0.1000  0.2000  0.3000)"),
@@ -411,8 +437,8 @@ TEST(TensoraRun, TooManySitesAreReportedAndNotAnalysed) {
     std::string text = "SPGR  P 1\nKVEC  0 0 0 GM\n";
     for (int i = 0; i < 251; ++i) text += "ATOM A" + std::to_string(i) + " Fe 0.1 0.2 0.3\n";
     write_file("many.smb", text);
-    // The basis functions asked for are not calculated: the run fails.
-    EXPECT_EQ(run_tensora({"many"}), 1);
+    // The basis functions are omitted; the irreps and the star of k are in the listing.
+    EXPECT_EQ(run_tensora({"many"}), 0);
     const std::string tsr = read_file("many.tsr");
     EXPECT_TRUE(has_line(tsr, " => No. of sites:  251"));
     EXPECT_TRUE(has_line(tsr, " => Too many sites! Diminish the input number of atoms!"));
@@ -420,9 +446,8 @@ TEST(TensoraRun, TooManySitesAreReportedAndNotAnalysed) {
     const std::string message = " => Calculation of basis functions omitted ... too many atoms given! ";
     EXPECT_TRUE(has_line(tsr, message));
     EXPECT_NE(read_file("screen.txt").find(message), std::string::npos);
-    EXPECT_NE(read_file("screen.txt").find(" => Too many ATOM keywords in the input file many.smb; IRreps in file: many.tsr\n"),
-              std::string::npos);
-    EXPECT_EQ(read_file("screen.txt").find("Normal End"), std::string::npos);
+    EXPECT_EQ(read_file("screen.txt").find("Too many ATOM keywords"), std::string::npos);
+    EXPECT_NE(read_file("screen.txt").find(" => Normal End ... Results in file: many.tsr\n"), std::string::npos);
     EXPECT_EQ(tsr.find("CALCULATIONS FOR SITE"), std::string::npos);
 }
 
@@ -449,7 +474,6 @@ TEST(TensoraRun, FailedRunNamesItsInputAndKeepsTheLastOutputs) {
                                       " => The run stops on the input file ni.smb, line 5\n"},
         {"Ni  0 0 0", "Ni  2e7 0 0", " => A coordinate of the atom out of range (20000000.0): ATOM  Ni  Ni  2e7 0 0\n"
                                      " => The run stops on the input file ni.smb, line 5\n"},
-        {"KVEC  0 0 1  X\n", "", " => No KVEC keyword in the input file ni.smb (4 lines read)\n"},
     };
     for (const Case& c : cases) {
         std::string input = good;
@@ -462,16 +486,17 @@ TEST(TensoraRun, FailedRunNamesItsInputAndKeepsTheLastOutputs) {
     }
     for (const auto& e : fs::directory_iterator("."))
         EXPECT_NE(e.path().filename().string().rfind(".ni.", 0), 0u) << e.path();  // no temporary left
-    // A keyword file <code>.cfl without KVEC, read before <code>.smb, fails the same way.
+    // A keyword file <code>.cfl without KVEC, read before <code>.smb, fails with the listing
+    // of what it read.
     write_file("ni.cfl", "TITLE  fcc Ni\nSPGR  F m -3 m\nATOM  Ni  Ni  0 0 0\n");
     EXPECT_EQ(run_tensora({"ni"}), 1);
-    EXPECT_NE(read_file("screen.txt").find(" => No KVEC keyword in the input file ni.cfl (3 lines read)\n"), std::string::npos);
-    EXPECT_EQ(read_file("ni.kv"), kv);
-    // A code naming no file names the two files looked for.
+    EXPECT_TRUE(has_line(read_file("ni.tsr"), " => Title:fcc Ni"));
+    EXPECT_TRUE(has_line(read_file("ni.tsr"), " => Calculation of IRreps omitted ... no KVEC keyword given! "));
+    // A code naming no file: the message names the code, and nothing is written.
     EXPECT_EQ(run_tensora({"nothing"}), 1);
-    EXPECT_NE(read_file("screen.txt").find("  => Error opening the input file of code: nothing (nothing.cfl and nothing.smb "
-                                           "do not exist)"),
-              std::string::npos);
+    EXPECT_EQ(read_file("screen.txt").substr(read_file("screen.txt").find("  => Error")),
+              "  => Error opening the input file of code: nothing\n");
+    EXPECT_FALSE(fs::exists("nothing.tsr"));
 }
 
 // An atom cells away is brought into the cell by whole cells at once (once one cell at a

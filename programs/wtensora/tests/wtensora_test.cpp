@@ -119,8 +119,32 @@ TEST(WtensoraMenu, TheFileMenuHasItsSeparators) {
     EXPECT_EQ(file, (std::vector<std::string>{"New", "Open... |", "Save", "Save as ... |", "Exit"}));
 }
 
-// The status bar's first part shows the hint of the menu item the pointer rests on, and
-// nothing once the menu has closed; on both backends alike.
+// One toolbar: New, Open, Save, Save as, a gap, Run, View results, a gap, Help, Edit current
+// input file, a gap, Exit; each button with its tooltip.
+TEST(WtensoraMenu, TheToolbarHoldsEveryButtonInItsGroups) {
+    const std::string text = contents(fs::path(EXAMPLES_DIR) / ".." / "programs" / "wtensora" / "resources" / "wtensora.res");
+    const gui::Resource_Set s = gui::parse_resources(text, "wtensora.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults.front();
+    ASSERT_EQ(s.toolbars.size(), 1u);
+    EXPECT_EQ(s.toolbars[0].first, 30101);
+    std::vector<std::string> buttons;
+    for (const auto& b : s.toolbars[0].second) buttons.push_back((b.gap_before ? "| " : "") + std::to_string(b.id));
+    EXPECT_EQ(buttons, (std::vector<std::string>{"40005", "40006", "40008", "40009", "| 40002", "40012", "| 40003", "40102",
+                                                 "| 40004"}));
+    std::vector<std::string> shown;
+    for (const auto& b : s.toolbars[0].second) shown.push_back(b.tooltip);
+    EXPECT_EQ(shown, (std::vector<std::string>{"New Data", "Open File", "Save data on File", "Save Data File as...",
+                                               "Run Tensora program", "View results of Tensora calculations", "Help",
+                                               "Edit current input file", "Quit of program"}));
+    std::vector<std::string> hints;
+    for (const auto& b : s.toolbars[0].second) hints.push_back(b.hint);
+    EXPECT_EQ(hints, (std::vector<std::string>{"New Data", "Open file", "Save data", "Save data as...", "Run Calculations",
+                                               "View Calculations", "Help", "", "Quit of the Program"}));
+}
+
+// The status bar's first part shows the hint of the menu item the pointer rests on (of the
+// toolbar button for the command of the toolbar alone), and nothing once the menu has closed;
+// on both backends alike.
 TEST_F(WtensoraTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
     const std::vector<std::pair<int, std::string>> hints{
         {40005, "New Data"},          {40006, "Open file"},
@@ -128,6 +152,7 @@ TEST_F(WtensoraTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
         {40011, "Exit of the  program"}, {40002, "Run Calculations"},
         {40007, "View a TSR extension files"}, {40010, "View a KV extenxion files"},
         {40003, "Help"},              {40004, "Quit of the Program"},
+        {40012, "View Calculations"},
     };
     std::string script;
     for (const auto& h : hints) script += "highlight " + std::to_string(h.first) + "\n";

@@ -593,6 +593,21 @@ void main_close(Fl_Widget*, void*) {
 // The width that shows every row of the main window's toolbars.
 int toolbar_width() { return model().main.toolbar_width(); }
 
+// A toolbar button with a hint shows it in the status bar while the pointer rests on it.
+class Hinted_Button : public Fl_Button {
+  public:
+    Hinted_Button(int x, int y, int w, int h, int command) : Fl_Button(x, y, w, h), command_(command) {}
+    int handle(int event) override {
+        if (event == FL_ENTER) WMenuHighlight(command_);
+        if (event == FL_LEAVE) WMenuHighlight(0);
+        const int r = Fl_Button::handle(event);
+        return event == FL_ENTER ? 1 : r;
+    }
+
+  private:
+    int command_;
+};
+
 // The buttons of every toolbar, one toolbar after the other with a gap between them.
 void build_toolbar() {
     Fltk_State& s = st();
@@ -608,8 +623,9 @@ void build_toolbar() {
     const Main_Window_State::Toolbar_Layout places = mw.toolbar_layout();
     for (std::size_t i = 0; i < mw.toolbar.size(); ++i) {
         const Toolbar_Button& b = mw.toolbar[i];
-        Fl_Button* fb = new Fl_Button(places.x[i], s.toolbar_group->y() + places.row[i] * toolbar_height + 3,
-                                      toolbar_button_width(b), toolbar_height - 6);
+        const int y = s.toolbar_group->y() + places.row[i] * toolbar_height + 3;
+        Fl_Button* fb = b.hint.empty() ? new Fl_Button(places.x[i], y, toolbar_button_width(b), toolbar_height - 6)
+                                       : new Hinted_Button(places.x[i], y, toolbar_button_width(b), toolbar_height - 6, b.id);
         fb->copy_label(b.text.c_str());
         s.tooltips.push_back(b.tooltip);
         if (!b.tooltip.empty()) fb->tooltip(s.tooltips.back().c_str());
