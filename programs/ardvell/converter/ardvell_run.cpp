@@ -140,15 +140,20 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
     starting_values(n, irf);
 
     // A phase that cannot be loaded keeps its slot at the starting values: the file is
-    // written with the others, and the run ends with status 1.
+    // written with the others, and the run ends with status 1. When no phase loads, the
+    // file would hold no structure: the control file of the last run is kept instead.
     int unread = 0;
     for (int k = 1; k <= n; ++k) {
         Load_Phase_From_File(k, entry[static_cast<std::size_t>(k)], "N");
         if (Converter_Error_State.Flag) {
             say(" => ERROR: " + Converter_Error_State.Message);
+            const std::string& name = entry[static_cast<std::size_t>(k)];
+            say(name.empty() ? rt::format("(a,i0,a)", " => Please check line ", k, " of the file: " + entry[0])
+                             : " => Please check the file: " + name);
             ++unread;
         }
     }
+    if (n > 0 && unread == n) rt::stop_program(1, " => No control file written: no phase could be loaded");
     profile_values(irf);
     Run_Flags.Current_Global_Chi2 = 99999.0f;
 

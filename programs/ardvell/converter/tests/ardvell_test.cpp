@@ -203,10 +203,10 @@ TEST_F(Ardvell, ListFilesGiveOnePhaseALineUpToSixteen) {
     put("mixed.pbuf.buf", "d.res\n\nd.res\n");
     fs::remove(dir_ / "mixed.pbuf.pcr");
     ASSERT_EQ(ardvell({"mixed.pbuf.buf"}), 1) << screen_;
-    EXPECT_NE(screen_.find(" => TOTAL number of phases:   3\n => ERROR: Impossible to detect the type of atoms data\n"),
+    EXPECT_NE(screen_.find(" => TOTAL number of phases:   3\n => ERROR: Impossible to detect the type of atoms data\n"
+                           " => Please check line 2 of the file: mixed.pbuf.buf\n"),
               std::string::npos)
         << screen_;
-    EXPECT_EQ(screen_.find("Please check"), std::string::npos) << screen_;
     EXPECT_EQ(screen_.find("ERROR", screen_.find("ERROR") + 1), std::string::npos) << screen_;
     const std::string pcr = file("mixed.pbuf.pcr");
     EXPECT_NE(pcr.find("Opt Aut\n   0   7   3  -5"), std::string::npos) << pcr;
@@ -216,21 +216,11 @@ TEST_F(Ardvell, ListFilesGiveOnePhaseALineUpToSixteen) {
         counts.push_back(pcr.substr(at + nat.size(), 4));
     EXPECT_EQ(counts, (std::vector<std::string>{"  44", "   0", "  44"})) << pcr;
     EXPECT_NE(pcr.find("!  Data for PHASE number:   3"), std::string::npos);
-    // No phase at all loads: the control file is still written, both slots at their
-    // starting values, and the run ends with status 1.
+    // No phase at all loads: the control file of the last run stays.
     put("mixed.pbuf.buf", "\nnothere.cif\n");
     ASSERT_EQ(ardvell({"mixed.pbuf.buf"}), 1) << screen_;
-    EXPECT_NE(screen_.find(" => TOTAL number of phases:   2\n => ERROR: Impossible to detect the type of atoms data\n"
-                           " => ERROR: "),
-              std::string::npos)
-        << screen_;
-    const std::string empty = file("mixed.pbuf.pcr");
-    EXPECT_NE(empty.find("Opt Aut\n   0   7   2  -5"), std::string::npos) << empty;
-    EXPECT_NE(empty.find("!  Data for PHASE number:   2"), std::string::npos) << empty;
-    counts.clear();
-    for (auto at = empty.find(nat); at != std::string::npos; at = empty.find(nat, at + 1))
-        counts.push_back(empty.substr(at + nat.size(), 4));
-    EXPECT_EQ(counts, (std::vector<std::string>{"   0", "   0"})) << empty;
+    EXPECT_NE(screen_.find(" => No control file written: no phase could be loaded"), std::string::npos) << screen_;
+    EXPECT_EQ(file("mixed.pbuf.pcr"), pcr);
 }
 
 // A CIF named by a path longer than 256 characters (and with blanks) is read, and its
