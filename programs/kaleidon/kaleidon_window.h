@@ -45,6 +45,10 @@ bool Kaleidon_Command(int command);
 // Dialogs (structure and display options).
 void Load_Viewer_Dialogs();
 void Fill_Dialogs_From_Scene();
+void Fill_Atom_List();
+void Fill_Bond_List();
+void Fill_K_Vector_List();
+void Fill_Magnetic_Phase_Dialog();
 void Dialog_Accept(int dialog);
 void Dialog_Field_Changed(int dialog, int field);
 void Show_Selected_Atom();

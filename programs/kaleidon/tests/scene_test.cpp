@@ -524,6 +524,55 @@ TEST_F(KaleidonScene, AtomPositionsFollowTheSpecialPositionRules) {
     EXPECT_EQ(Atom_Box_Images(Scene_Atoms[2]).size(), 8u);
 }
 
+// The atoms dialog reads and changes an atom by its number: beyond the list the "???"
+// defaults; a changed position is kept as given (not reduced) and generates the images
+// again; the table's colour is applied after a given colour; a hidden flag alone leaves
+// the atom's own list as it was.
+TEST_F(KaleidonScene, AnAtomIsReadAndChangedByItsNumber) {
+    std::ofstream("edit.kvs") << "SPACEG P -1\nBOX 0 1 0 1 0 1\nATOM Fe1 Fe 0.1 0.2 0.3 COLOR 0.1 0.2 0.3 1.0\n";
+    Read_Scene_File("edit.kvs");
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    for (int n : {0, 2, -1}) {
+        const Atom_Values none = Get_Atom(n);
+        EXPECT_EQ(none.label, "???       ") << n;
+        EXPECT_EQ(none.symbol, "??") << n;
+        EXPECT_EQ(none.reserved, 0.0f) << n;
+        EXPECT_EQ(none.radius, 1.0f) << n;
+        EXPECT_EQ(none.multiplicity, 0) << n;
+        EXPECT_FALSE(none.hidden) << n;
+        EXPECT_TRUE(none.default_colour) << n;
+        EXPECT_EQ(none.colour, (Colour{0, 0, 0, 0})) << n;
+    }
+    const Atom_Values fe = Get_Atom(1);
+    EXPECT_EQ(fe.label, "Fe1");
+    EXPECT_EQ(fe.multiplicity, 2);
+    EXPECT_EQ(fe.reserved, 0.5f);
+    EXPECT_FALSE(fe.default_colour);
+
+    Atom_Changes c;
+    c.position = Vec3{1.25f, -0.5f, 0.5f};
+    c.colour = Colour{1, 0, 0, 1};
+    c.colour_from_table = true;
+    Set_Atom(1, c);
+    const Atom_Values moved = Get_Atom(1);
+    EXPECT_EQ(moved.position, (Vec3{1.25f, -0.5f, 0.5f}));
+    EXPECT_EQ(moved.multiplicity, 2);
+    EXPECT_NEAR(Scene_Atoms[0].positions[0][0], 0.25f, 1e-6f);
+    EXPECT_TRUE(moved.default_colour);
+    EXPECT_EQ(moved.colour, Element_Colour("Fe"));
+
+    const unsigned list = Scene_Atoms[0].list;
+    Atom_Changes h;
+    h.hidden = true;
+    h.label = "Fe2";
+    Set_Atom(1, h);
+    EXPECT_TRUE(Get_Atom(1).hidden);
+    EXPECT_EQ(Get_Atom(1).label, "Fe2");
+    EXPECT_EQ(Scene_Atoms[0].list, list);
+    Set_Atom(2, c);  // no second atom: nothing
+    EXPECT_EQ(Scene_Atoms.size(), 1u);
+}
+
 // A box limit out of the box dialog's range (-50 to 50 cells) is passed over and named
 // with its file, its line and its value; the box stays the start box, whose lattice
 // translations stay few. The range's own ends are taken.
