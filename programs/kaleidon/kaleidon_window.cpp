@@ -189,8 +189,11 @@ void open_editor() {
 }
 
 void manual() {
-    if (odx::ftext::adjustl(Suite_Directory).empty()) return;
-    gui::WHelpFile(odx::ftext::adjustl(Suite_Directory) + "/Html/kaleidon.html");
+    const std::string root = odx::ftext::trimmed(odx::ftext::adjustl(Suite_Directory));
+    if (root.empty()) return;
+    const std::string sep(1, Dir_Separator);
+    gui::WHelpFile(Platform_Tag == "WIND" ? root + sep + "Help" + sep + "kaleidon.chm"
+                                          : root + sep + "Html" + sep + "kaleidon.html");
 }
 
 void read_with_view(const std::string& name) {
@@ -231,21 +234,9 @@ std::string Command_Line_File(const std::string& argument) {
     return name;
 }
 
-std::string Status_Text(const std::string& name, std::size_t room) {
-    const std::string whole = odx::ftext::trimmed(odx::ftext::adjustl(name));
-    if (whole.size() <= room) return whole;
-    const std::string dots = "...";
-    if (room <= dots.size()) return whole.substr(whole.size() - room);
-    std::string end = whole.substr(whole.size() - (room - dots.size()));
-    // From the first separator on, unless the file's name alone is longer than the room.
-    const std::size_t separator = end.find_first_of("/\\");
-    if (separator != std::string::npos && end.find_first_not_of("/\\", separator) != std::string::npos) end.erase(0, separator);
-    return dots + end;
-}
-
 void Show_File_Name() {
     gui::WDialogSelect(Main_Dialog);
-    gui::WDialogPutString(Status_Field, Status_Text(Current_File));
+    gui::WDialogPutString(Status_Field, odx::ftext::trimmed(odx::ftext::adjustl(Current_File)));
 }
 
 void Attach_Drawing_Field() {
@@ -393,6 +384,9 @@ int Kaleidon_Main(int argc, char** argv) {
     Current_File = argc >= 2 ? Command_Line_File(argv[1]) : std::string();
     std::vector<std::string> faults;
     gui::load_resources(gui::resources::kaleidon(), &faults);
+    const int system = gui::IOsSystem();
+    Platform_Tag = system == gui::OsWindows ? "WIND" : system == gui::OsLinux ? "LINU" : "MACO";
+    Dir_Separator = gui::IOsDirSeparator();
     gui::IOsVariable("KORVANE", Suite_Directory);
     gui::MainWindowOptions o;
     o.title = "Kaleidon Ver-2.0";

@@ -1098,10 +1098,9 @@ TEST_F(KaleidonSession, AZoomDragStepsOncePerMouseMoveAndNotAtTheRelease) {
     expect_wheel_zoom(journal_, dir_ / "zoomed.png", moves);
 }
 
-// The status line names the file opened from a deep folder by its end: "..." and the
-// folders nearest to the file with the file's whole name, no longer than the line; the
+// The status line holds the name of the file opened, whole, also from a deep folder; the
 // file of another open replaces it. FLTK shows the same texts.
-TEST_F(KaleidonSession, TheStatusLineKeepsTheNameOfAFileInADeepFolderInView) {
+TEST_F(KaleidonSession, TheStatusLineHoldsTheWholeNameOfAFileInADeepFolder) {
     const std::string deep = "a_folder_with_a_rather_long_name/and_another_one_below_it/structures";
     const std::string script = "file @/" + deep + "/lamno3_nuclear.kvs\ncommand 40003\nfile @/" + deep +
                                "/tavrex_cuprite.kvs\ncommand 40117\nsnapshot 0 @/main.png\ncommand 40007\n";
@@ -1115,16 +1114,8 @@ TEST_F(KaleidonSession, TheStatusLineKeepsTheNameOfAFileInADeepFolderInView) {
         for (const std::string& t : puts(1006))
             if (shown.empty() || shown.back() != t) shown.push_back(t);
         ASSERT_GE(shown.size(), 2u);
-        const std::string first = shown[shown.size() - 2], last = shown.back();
-        for (const std::string& t : {first, last}) {
-            EXPECT_LE(t.size(), 60u) << t;
-            EXPECT_EQ(t.rfind(".../", 0), 0u) << t;
-        }
-        EXPECT_EQ(first.substr(first.size() - 30), "/structures/lamno3_nuclear.kvs");
-        EXPECT_EQ(last.substr(last.size() - 30), "/structures/tavrex_cuprite.kvs");
-        // Cut at a folder's separator: what follows the dots is the path's own end.
-        const std::string whole = (dir_ / deep / "tavrex_cuprite.kvs").string();
-        EXPECT_EQ(whole.substr(whole.size() - (last.size() - 3)), last.substr(3));
+        EXPECT_EQ(shown[shown.size() - 2], (dir_ / deep / "lamno3_nuclear.kvs").string());
+        EXPECT_EQ(shown.back(), (dir_ / deep / "tavrex_cuprite.kvs").string());
     };
     prepare();
     ASSERT_EQ(run(script), 0) << screen_;
@@ -1138,27 +1129,15 @@ TEST_F(KaleidonSession, TheStatusLineKeepsTheNameOfAFileInADeepFolderInView) {
     expect_status();
 }
 
-// A name that fits the status line is shown whole; a longer one loses its start, from a
-// folder's separator on where one falls in the room, or from the left within the file's
-// own name when that alone is too long.
-TEST(KaleidonStatusLine, LongNamesAreShortenedOnTheLeft) {
-    const struct {
-        std::string name;
-        std::size_t room;
-        std::string shown;
-    } cases[] = {
-        {"cuprite.cfl", 20, "cuprite.cfl"},
-        {"  /data/cuprite.cfl  ", 20, "/data/cuprite.cfl"},
-        {"/home/user/structures/cuprite.cfl", 33, "/home/user/structures/cuprite.cfl"},
-        {"/home/user/structures/cuprite.cfl", 32, ".../user/structures/cuprite.cfl"},
-        {"/home/user/structures/cuprite.cfl", 26, ".../structures/cuprite.cfl"},
-        {"/home/user/structures/cuprite.cfl", 25, ".../cuprite.cfl"},
-        {"/home/user/structures/cuprite.cfl", 14, "...cuprite.cfl"},
-        {"/home/user/structures/cuprite.cfl", 13, "...uprite.cfl"},
-        {"C:\\data\\deep\\cuprite.cfl", 18, "...\\cuprite.cfl"},
-        {"", 10, ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(kaleidon::Status_Text(c.name, c.room), c.shown) << c.name << " in " << c.room;
+// The manual is the suite folder's page of the viewer (KORVANE); without KORVANE there is
+// none.
+TEST_F(KaleidonSession, TheManualIsThePageOfTheSuiteFolder) {
+    ASSERT_EQ(run_with_environment("command 40024\ncommand 40007\n", "KORVANE=/opt/korvane "), 0) << screen_;
+    const auto help = calls("WHelpFile");
+    ASSERT_EQ(help.size(), 1u);
+    for (const auto& l : help) EXPECT_NE(l.find("\"/opt/korvane/Html/kaleidon.html\""), std::string::npos) << l;
+    ASSERT_EQ(run("command 40024\ncommand 40007\n"), 0) << screen_;
+    EXPECT_TRUE(calls("WHelpFile").empty());
 }
 
 // The credits close by their only button, OK (as by their close box); the axes dialog shows
