@@ -77,7 +77,7 @@ int read_numbers(std::string_view text, float* out, int n) {
     return got;
 }
 
-std::string blank_parentheses(std::string t) {
+std::string Blank_Parentheses(std::string t) {
     for (;;) {
         const auto a = t.find('('), b = t.find(')');
         if (a == std::string::npos || b == std::string::npos) break;
@@ -145,15 +145,16 @@ std::vector<double> written_numbers(std::string_view text, int n) {
     return out;
 }
 
-// Cell edges in angstrom: no crystal repeats in less than 1 A, and a cell of a fraction of an
-// angstrom puts hundreds of images of every atom within a bond's reach.
+// The cell edges of a CIF's structure, in angstrom: no crystal repeats in less than 1 A, and
+// a cell of a fraction of an angstrom puts hundreds of images of every atom within a bond's
+// reach.
 constexpr double Min_Cell_Edge = 1.0, Max_Cell_Edge = 10000.0;
-// The cell of a CELL line that cannot be read or is refused.
+// The cell of a CELL line that cannot be read or gives no geometry.
 const Vec3 Fallback_Cell_Lengths{10, 10, 10}, Fallback_Cell_Angles{90, 90, 90};
 constexpr const char* Fallback_Cell_Text = "10 10 10 90 90 90";
 
-// Why a cell is no crystal's (blank when it is one): an edge out of its range, an angle out
-// of 0 to 180 degrees, or angles that close no volume.
+// Why a CIF's cell is no crystal's (blank when it is one): an edge out of its range, an
+// angle out of 0 to 180 degrees, or angles that close no volume.
 std::string cell_refusal(const std::vector<double>& c) {
     if (c.size() < 6) return "the cell has fewer than six numbers";
     for (int i = 0; i < 3; ++i)
@@ -172,14 +173,33 @@ std::string cell_refusal(const std::vector<double>& c) {
     return {};
 }
 
+// Why the cell of a CELL line gives no geometry (blank when it gives one): a value beyond
+// single precision, or positive angles that close no volume (the cell's matrices would be
+// no numbers, and so every point drawn). A cell with a value not above zero is left to
+// Set_Cell, which keeps the cell as it was.
+std::string cell_without_geometry(const std::vector<double>& c) {
+    for (int i = 0; i < 6; ++i)
+        if (!(std::fabs(c[std::size_t(i)]) <= std::numeric_limits<float>::max()))
+            return std::string(i < 3 ? "the cell edge " : "the cell angle ") + list_text(c[std::size_t(i)]) +
+                   " is beyond single precision";
+    for (int i = 0; i < 6; ++i)
+        if (!(c[std::size_t(i)] > 0.0)) return {};
+    const double d = 3.14159265358979323846 / 180.0;
+    const double ca = std::cos(c[3] * d), cb = std::cos(c[4] * d), cg = std::cos(c[5] * d);
+    if (!(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg > 1e-6))
+        return "the cell angles " + list_text(c[3]) + " " + list_text(c[4]) + " " + list_text(c[5]) +
+               " close no volume";
+    return {};
+}
+
 struct Reader {
     std::string file;
     std::vector<std::string> lines;
     std::size_t next = 0;
     Quaternion* view = nullptr;
-    float current_radius = 1.0f;
-    bool hidden = false, group_flag = false;
-    float moment_scale = 1.0f;
+    float Current_Radius = 1.0f;
+    bool Hidden_Flag = false, Group_Flag = false;
+    float Moment_Scale = 1.0f;
     Vec3 ext_min{2, 2, 2}, ext_max{-2, -2, -2};
     bool group_given = false, generator_list_open = true, operator_list_open = true, in_block = false,
          expecting_msym = true, centric = false, table_flag = false, time_reversal_form = false, spherical = false;
@@ -223,8 +243,8 @@ void Reader::one_line(const std::string& raw) {
     if (has(key, "SHUB") || has(key, "U,V,W") || has(key, "MX,MY,MZ")) table_flag = true;
     if (has(key, "ARROW_DISP")) Arrow_Offset = 0.0f;
     if (has(key, "SPHERICAL")) spherical = true;
-    if (has(key, "GROUP")) group_flag = true;
-    hidden = has(key, "NODISPLAY");
+    if (has(key, "GROUP")) Group_Flag = true;
+    Hidden_Flag = has(key, "NODISPLAY");
     // 2-4. colour, radius, scale
     if (has(key, "COLOR")) {
         float c[4];
@@ -232,11 +252,11 @@ void Reader::one_line(const std::string& raw) {
     }
     if (has(key, "RADIUS")) {
         float r;
-        if (read_numbers(value_text(line, key, "RADIUS"), &r, 1) == 1) current_radius = r;
+        if (read_numbers(value_text(line, key, "RADIUS"), &r, 1) == 1) Current_Radius = r;
     }
     if (in_block && has(key, "SCALE")) {
         float s;
-        if (read_numbers(value_text(line, key, "SCALE"), &s, 1) == 1) moment_scale = s;
+        if (read_numbers(value_text(line, key, "SCALE"), &s, 1) == 1) Moment_Scale = s;
     }
     // 5. view
     if (view != nullptr) {
@@ -355,27 +375,27 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
         }
     }
     if (has(key, "CELL")) {
-        const std::string t = blank_parentheses(value_text(line, key, "CELL").substr(0, 132));
+        const std::string t = Blank_Parentheses(value_text(line, key, "CELL").substr(0, 132));
         float c[6];
         const bool readable = read_numbers(t, c, 6) == 6;
-        const std::string why = readable ? cell_refusal(written_numbers(t, 6)) : std::string();
+        const std::string why = readable ? cell_without_geometry(written_numbers(t, 6)) : std::string();
         if (!why.empty())
             read_error(file + ", line " + std::to_string(next) + ": " + why + "; the cell is taken as " + Fallback_Cell_Text);
         if (readable && why.empty()) {
             odx::Define_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, reader_cell);
             Set_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
             if (Scene_Cell) {
-                Scene_Cell->hidden = hidden;
+                Scene_Cell->hidden = Hidden_Flag;
                 Scene_Cell->multiple = has(key, "MULTIPLE");
             }
         } else {
-            // An unreadable or refused cell: a cube of 10 A, never a degenerate one.
+            // An unreadable cell, or one without geometry: a cube of 10 A.
             odx::Define_Cell(Fallback_Cell_Lengths, Fallback_Cell_Angles, reader_cell);
             Set_Cell(Fallback_Cell_Lengths, Fallback_Cell_Angles);
         }
     }
     if (has(key, "ATOM") && !in_block) {
-        const std::string t = blank_parentheses(value_text(line, key, "ATOM").substr(0, 132));
+        const std::string t = Blank_Parentheses(value_text(line, key, "ATOM").substr(0, 132));
         const auto w = words_of(t);
         float x, y, z;
         if (w.size() >= 5 && read_float(w[2], x) && read_float(w[3], y) && read_float(w[4], z)) {
@@ -385,16 +405,16 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
                 ext_min[std::size_t(i)] = std::min(ext_min[std::size_t(i)], v);
                 ext_max[std::size_t(i)] = std::max(ext_max[std::size_t(i)], v);
             }
-            if (!has(key, "RADIUS")) current_radius = Element_Radius(Element_Of_Species(w[1]));
-            New_Atom(w[0], w[1], {x, y, z}, 0.5f, current_radius, hidden, colour());
+            if (!has(key, "RADIUS")) Current_Radius = Element_Radius(Element_Of_Species(w[1]));
+            New_Atom(w[0], w[1], {x, y, z}, 0.5f, Current_Radius, Hidden_Flag, colour());
         }
     }
     if (has(key, "BOND")) {
         std::string a, b;
         float dmin, dmax;
         if (names_and_limits(value_text(line, key, "BOND"), a, b, dmin, dmax, 10)) {
-            if (!has(key, "RADIUS")) current_radius = 1.0f;
-            New_Bond_By_Label(a, b, dmin, dmax, current_radius, hidden, colour());
+            if (!has(key, "RADIUS")) Current_Radius = 1.0f;
+            New_Bond_By_Label(a, b, dmin, dmax, Current_Radius, Hidden_Flag, colour());
         }
     }
     if (has(key, "POLY")) {
@@ -402,15 +422,15 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
         if (!w.empty()) {
             if (has(key, "RADIUS")) {
                 float r;
-                if (read_numbers(value_text(line, key, "RADIUS"), &r, 1) == 1) current_radius = r;
+                if (read_numbers(value_text(line, key, "RADIUS"), &r, 1) == 1) Current_Radius = r;
             }
             Colour3 edge_colour{0, 0, 0};
             if (has(key, "EDGECOL")) {
                 float c[3];
                 if (read_numbers(value_text(line, key, "EDGECOL"), c, 3) == 3) edge_colour = {c[0], c[1], c[2]};
             }
-            New_Polyhedron_Rule(w[0].substr(0, std::min<std::size_t>(10, w[0].size())), hidden, colour(),
-                                has(key, "EDGE"), edge_colour, current_radius);
+            New_Polyhedron_Rule(w[0].substr(0, std::min<std::size_t>(10, w[0].size())), Hidden_Flag, colour(),
+                                has(key, "EDGE"), edge_colour, Current_Radius);
         }
     }
     if (has(key, "CONN")) {
@@ -419,8 +439,8 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
         const bool ok = names_and_limits(value_text(line, key, "CONN"), a, b, dmin, dmax, 2);
         if (ok || dmax > 0) Max_Connection_Distance = std::max(Max_Connection_Distance, dmax);
         if (ok) {
-            if (!has(key, "RADIUS")) current_radius = 1.0f;
-            New_Bond_By_Symbol(a, b, dmin, dmax, current_radius, hidden, colour());
+            if (!has(key, "RADIUS")) Current_Radius = 1.0f;
+            New_Bond_By_Symbol(a, b, dmin, dmax, Current_Radius, Hidden_Flag, colour());
         }
     }
 }
@@ -578,7 +598,7 @@ void Reader::matom(const std::string& line, const std::string& key) {
         Set_Magnetic_Setting(lattice, k_vectors, operators, msym);
     }
     ++magnetic_started;
-    const std::string t = blank_parentheses(value_text(line, key, "MATOM").substr(0, 132));
+    const std::string t = Blank_Parentheses(value_text(line, key, "MATOM").substr(0, 132));
     const auto w = words_of(t);
     float x = 0, y = 0, z = 0;
     const bool read = w.size() >= 5 && read_float(w[2], x) && read_float(w[3], y) && read_float(w[4], z);
@@ -597,8 +617,8 @@ void Reader::matom(const std::string& line, const std::string& key) {
             ext_min[std::size_t(i)] = std::min(ext_min[std::size_t(i)], v);
             ext_max[std::size_t(i)] = std::max(ext_max[std::size_t(i)], v);
         }
-        if (!has(key, "RADIUS")) current_radius = Element_Radius(Element_Of_Species(symbol));
-        New_Atom(label, symbol, {x, y, z}, 0.5f, current_radius, hidden,
+        if (!has(key, "RADIUS")) Current_Radius = Element_Radius(Element_Of_Species(symbol));
+        New_Atom(label, symbol, {x, y, z}, 0.5f, Current_Radius, Hidden_Flag,
                  has(key, "COLOR") ? std::optional<Colour>(Current_Colour) : std::nullopt);
     }
     m_envelope = has(key, "ENVELOP");
@@ -620,7 +640,7 @@ void Reader::matom(const std::string& line, const std::string& key) {
 
 bool Reader::read_term(std::string_view text, Moment_Term& t) {
     float v[9];
-    if (read_numbers(blank_parentheses(std::string(text.substr(0, std::min<std::size_t>(132, text.size())))), v, 9) < 9)
+    if (read_numbers(Blank_Parentheses(std::string(text.substr(0, std::min<std::size_t>(132, text.size())))), v, 9) < 9)
         return false;
     t.k_index = int(std::lround(v[0]));
     t.msym_index = int(std::lround(v[1]));
@@ -667,10 +687,10 @@ void Reader::skp(const std::string& line, const std::string& key) {
     if (m_envelope_colour_given) o.envelope_colour = m_envelope_colour;
     o.edge = m_edge;
     o.edge_colour = m_edge_colour;
-    o.radius = current_radius;
-    New_Magnetic_Atom(m_label, m_symbol, m_position, terms, moment_scale, false, group_flag, o);
-    group_flag = false;
-    moment_scale = 1.0f;
+    o.radius = Current_Radius;
+    New_Magnetic_Atom(m_label, m_symbol, m_position, terms, Moment_Scale, false, Group_Flag, o);
+    Group_Flag = false;
+    Moment_Scale = 1.0f;
     magnetic_ready = false;
     m_envelope_colour_given = false;
 }

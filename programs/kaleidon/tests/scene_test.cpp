@@ -613,27 +613,28 @@ TEST_F(KaleidonScene, BoxLimitsOutOfTheirRangeAreNamedWithTheirFileLineAndValue)
     }
 }
 
-// A cell that is no crystal's (an edge out of 1 to 10000 A, an angle out of 0 to 180
-// degrees, angles that close no volume) is named with its file, line and value, and the
-// scene is drawn in the cube of 10 A that an unreadable CELL line gives: neither the cell
-// of the file read before nor a degenerate one stays.
-TEST_F(KaleidonScene, CellsOutOfTheirRangeAreNamedAndTheCubeOf10ATaken) {
+// A CELL line's six numbers are the cell whatever their size; a value not above zero leaves
+// the cell as it was (none at the program's first CELL line). A cell that gives no geometry
+// (a value beyond single precision, angles that close no volume) is named with its file,
+// line and value, and the scene is drawn in the cube of 10 A that an unreadable CELL line
+// gives.
+TEST_F(KaleidonScene, CellLinesGiveTheirCellAndThoseWithoutGeometryTheCubeOf10A) {
     struct Case {
         const char* line;
-        const char* why;  // blank: taken
+        const char* why;  // blank: taken, or "as before": the cell of the file before stays
     };
     const Case cases[] = {
-        {"CELL 0.731977 .6677927 5.534702 90 90 90",
-         "the cell edge 0.731976986 is out of its range (1 to 10000 angstrom)"},
-        {"CELL 5 5 1e39 90 90 90",
-         "the cell edge 9.9999999999999994E+038 is out of its range (1 to 10000 angstrom)"},
-        {"CELL 5 -5 5 90 90 90", "the cell edge -5.00000000 is out of its range (1 to 10000 angstrom)"},
-        {"CELL 5 5 5 90 90 180", "the cell angle 180.000000 is out of its range (0 to 180 degrees)"},
-        {"cell 5 5 5 120 120 120", "the cell angles 120.000000 120.000000 120.000000 close no volume"},
-        {"CELL 5 5 5 30 30 100", "the cell angles 30.0000000 30.0000000 100.000000 close no volume"},
+        {"CELL 0.731977 .6677927 5.534702 90 90 90", ""},
+        {"CELL 20000 3 4 90 90 90", ""},
         {"CELL 1 1 1 90 90 90", ""},
         {"CELL 10000 3 4 60 60 60", ""},
-        {"CELL 5.731977 7.672697 5.534702 90 90 90", ""}};
+        {"CELL 5.731977 7.672697 5.534702 90 90 90", ""},
+        {"CELL 5 -5 5 90 90 90", "as before"},
+        {"CELL 5 5 5 0 90 90", "as before"},
+        {"CELL 5 5 1e39 90 90 90", "the cell edge 9.9999999999999994E+038 is beyond single precision"},
+        {"CELL 5 5 5 90 90 180", "the cell angles 90.0000000 90.0000000 180.000000 close no volume"},
+        {"cell 5 5 5 120 120 120", "the cell angles 120.000000 120.000000 120.000000 close no volume"},
+        {"CELL 5 5 5 30 30 100", "the cell angles 30.0000000 30.0000000 100.000000 close no volume"}};
     for (const Case& c : cases) {
         std::ofstream("before.kvs") << "CELL 4 4 4 90 90 90\n";
         Read_Scene_File("before.kvs");
@@ -642,18 +643,31 @@ TEST_F(KaleidonScene, CellsOutOfTheirRangeAreNamedAndTheCubeOf10ATaken) {
         std::ofstream("cell.kvs") << "SPACEG P n m a\n" << c.line << "\nATOM Mn2 Mn 0 0 0.5\n";
         Read_Scene_File("cell.kvs");
         ASSERT_TRUE(Scene_Cell) << c.line;
-        if (*c.why) {
+        const std::string why = c.why;
+        if (why == "as before") {
+            EXPECT_FALSE(Scene_Module_Error) << c.line << ": " << Scene_Module_Message;
+            EXPECT_EQ(Scene_Cell->lengths, (Vec3{4, 4, 4})) << c.line;
+        } else if (!why.empty()) {
             EXPECT_TRUE(Scene_Module_Error) << c.line;
-            EXPECT_EQ(Scene_Module_Message,
-                      std::string("cell.kvs, line 2: ") + c.why + "; the cell is taken as 10 10 10 90 90 90");
+            EXPECT_EQ(Scene_Module_Message, "cell.kvs, line 2: " + why + "; the cell is taken as 10 10 10 90 90 90");
             EXPECT_EQ(Scene_Cell->lengths, (Vec3{10, 10, 10})) << c.line;
             EXPECT_EQ(Scene_Cell->angles, (Vec3{90, 90, 90})) << c.line;
         } else {
             EXPECT_FALSE(Scene_Module_Error) << c.line << ": " << Scene_Module_Message;
-            EXPECT_NE(Scene_Cell->lengths[0], 4.0f) << c.line;
+            float first = 0;
+            std::istringstream(std::string(c.line).substr(5)) >> first;
+            EXPECT_EQ(Scene_Cell->lengths[0], first) << c.line;
             EXPECT_TRUE(std::isfinite(Scene_Cell->volume) && Scene_Cell->volume > 0) << c.line;
         }
     }
+    // The program's first CELL line with a zero: no cell.
+    Scene_Cell.reset();
+    Scene_Axes.reset();
+    Scene_Module_Error = false;
+    std::ofstream("zero.kvs") << "CELL 0 5 5 90 90 90\nATOM Mn2 Mn 0 0 0.5\n";
+    Read_Scene_File("zero.kvs");
+    EXPECT_FALSE(Scene_Cell);
+    EXPECT_FALSE(Scene_Module_Error) << Scene_Module_Message;
 }
 
 // A CIF whose cell is no crystal's is named and leaves the scene as it was.
