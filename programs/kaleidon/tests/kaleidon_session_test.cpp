@@ -1224,6 +1224,27 @@ TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {
     }
 }
 
+// The lamp's position (118) and the axes glyph's position (106) are spinners of reals in
+// their formats, and take places on the negative side of each axis.
+TEST(KaleidonResources, TheLampAndAxesPositionsAreRealSpinners) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    const struct {
+        int dialog, field;
+    } cases[] = {{118, 1189}, {118, 1190}, {118, 1191}, {106, 1041}, {106, 1043}, {106, 1062}};
+    for (const auto& c : cases) {
+        const gui::Field_Template* found = nullptr;
+        for (const auto& d : set.dialogs)
+            if (d.id == c.dialog)
+                for (const auto& f : d.fields)
+                    if (f.id == c.field) found = &f;
+        ASSERT_NE(found, nullptr) << c.field;
+        EXPECT_EQ(found->kind, gui::Field_Kind::Spinner) << c.field;
+        EXPECT_TRUE(found->real_values) << c.field;
+        EXPECT_LT(found->real_minimum, -0.3) << c.field;
+        EXPECT_EQ(found->format, "(F8.2)") << c.field;
+    }
+}
+
 // Every dialog is wide enough for a window frame to show its caption whole: the caption in
 // the usual bold title font (DejaVu Sans Bold, 11 pixels) beside the frame's icon and its
 // three buttons (80 pixels).
