@@ -484,13 +484,9 @@ int Kaleidon_Main(int argc, char** argv) {
                 }
                 break;
             case gui::MouseButDown:
-                // The wheel's notches come as presses of their own: no drag starts. Each notch
-                // zooms one step, as the zoom mode's drag does: away from the user in, towards
-                // the user out.
-                if (m.value1 == gui::WheelUp || m.value1 == gui::WheelDown) {
-                    Zoom_Factor *= m.value1 == gui::WheelDown ? 1.05f : 0.95f;
-                    break;
-                }
+                // The wheel's notches come as presses of their own, with no release to end a
+                // drag: they are no button held, and the view does not follow them.
+                if (m.value1 == gui::WheelUp || m.value1 == gui::WheelDown) break;
                 Lower_Shape_Quality();
                 Last_X = m.x;
                 Last_Y = m.y;

@@ -1065,24 +1065,32 @@ void expect_wheel_zoom(const std::vector<std::string>& journal, const fs::path& 
     EXPECT_EQ(beyond_square, 4) << "every checked sphere lies beyond the centred square of the shorter side";
 }
 
-// Each notch of the wheel over the view zooms one step, as the zoom drag does (x 0.95 away
-// from the user), and the zoomed scene is drawn over the whole field, not a centred square.
-// FLTK under Xvfb gives the same journal and the same picture.
-TEST_F(KaleidonSession, TheWheelZoomsAndTheZoomedSceneFillsTheWholeField) {
-    constexpr int notches = 10;
-    std::string script = "file @/edges.kvs\ncommand 40003\ncommand 40107\n";
-    for (int i = 0; i < notches; ++i) script += "wheel 0 up 600 260\n";
-    script += "snapshot 0 @/zoomed.png\ncommand 40007\n";
+// The wheel's notches over the view are no mouse button held: the view neither zooms nor
+// starts a drag, so a later move of the mouse turns nothing, and the picture stays that of
+// the file opened. FLTK under Xvfb gives the same journal.
+TEST_F(KaleidonSession, TheWheelNeitherZoomsNorStartsADrag) {
+    std::string script = "file @/edges.kvs\ncommand 40003\ncommand 40107\nsnapshot 0 @/opened.png\n";
+    for (int i = 0; i < 10; ++i) script += "wheel 0 up 600 260\n";
+    script += "mousemove 0 700 300 4\nsnapshot 0 @/wheeled.png\nfile @/saved.kvs\ncommand 40005\ncommand 40007\n";
+    auto expect_unchanged = [&] {
+        gui::Raster opened, wheeled;
+        ASSERT_TRUE(gui::read_png((dir_ / "opened.png").string(), opened));
+        ASSERT_TRUE(gui::read_png((dir_ / "wheeled.png").string(), wheeled));
+        EXPECT_EQ(opened.pixels, wheeled.pixels);
+        const auto saved = lines("saved.kvs");
+        ASSERT_GE(saved.size(), 4u);
+        EXPECT_EQ(saved[3], "ROTAX     0.000  0.00000  0.00000  0.00000");
+    };
     copy("edges.kvs");
     ASSERT_EQ(run(script), 0) << screen_;
-    expect_wheel_zoom(journal_, dir_ / "zoomed.png", notches);
+    expect_unchanged();
     if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
     const std::vector<std::string> headless = journal_;
     use("xvfb");
     copy("edges.kvs");
     ASSERT_EQ(run(script, "fltk"), 0) << screen_;
     expect_same_session(headless, journal_);
-    expect_wheel_zoom(journal_, dir_ / "zoomed.png", notches);
+    expect_unchanged();
 }
 
 // A zoom drag steps once per mouse move, whatever the way moved: a move that goes nowhere
