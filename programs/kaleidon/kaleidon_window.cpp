@@ -54,7 +54,7 @@ bool choose_colour(Colour& c) {
 // of the last choice. Each moves the working directory to the folder chosen.
 constexpr int Open_Flags = gui::LoadDialog | gui::MustExist | gui::PathMustExist | gui::DirChange;
 constexpr int Save_Flags = gui::SaveDialog | gui::PromptOn | gui::PathMustExist | gui::DirChange | gui::RememberFilter;
-constexpr const char* Open_Filter = "Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|CIF files|*.cif|All files|*|";
+constexpr const char* Open_Filter = "Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|";
 constexpr const char* Save_Filter = "Kaleidon Input File|*.kvs;*.cfl|";
 
 bool choose_file(int flags, const char* filter, const char* title, std::string& name) {
@@ -78,15 +78,7 @@ void report_write_error(const std::string& what, const std::string& name) {
                      "Kaleidon");
 }
 
-// A viewer file is no CIF: a scene is not saved under a CIF's name (the CIF stays whole).
 void save_to(const std::string& name) {
-    if (Is_Cif_Name(name)) {
-        gui::WMessageBox(gui::OKOnly, gui::ExclamationIcon, 1,
-                         "The scene is written as a viewer file, not as a CIF: " + odx::ftext::adjustl(name) +
-                             " is not written over. Save it under a name ending in .kvs.",
-                         "Kaleidon");
-        return;
-    }
     Write_Scene_File(name, View_Quaternion);
     report_scene_error();
 }
@@ -100,27 +92,26 @@ std::string with_extension(const std::string& extension) {
     return (has ? current.substr(0, dot) : current) + extension;
 }
 
-// The name Save as suggests: the current file's as a viewer file (a keyword file's or a
-// CIF's with .kvs in place of its extension: the scene is written in the viewer's format).
+// The name Save as suggests: the current file's as a viewer file (a keyword file's with
+// .kvs in place of its extension: the scene is written in the viewer's format).
 std::string suggested_name() {
     const std::string current = odx::ftext::adjustl(Current_File);
     const std::string u = upper(odx::ftext::trimmed(current));
-    const bool other = Is_Cif_Name(current) || (u.size() > 4 && u.substr(u.size() - 4) == ".CFL");
-    return other ? with_extension(".kvs") : current;
+    const bool keywords = u.size() > 4 && u.substr(u.size() - 4) == ".CFL";
+    return keywords ? with_extension(".kvs") : current;
 }
 
-// Save: over the current file, except a CIF (a viewer file is no CIF): that one, and a
-// scene without a file, is saved under the name chosen (a CIF's suggests its .kvs), which
+// Save: over the current file; a scene without a file is saved under the name chosen, which
 // becomes the current file.
 void save_command() {
     const std::string current = odx::ftext::adjustl(Current_File);
-    if (!current.empty() && !Is_Cif_Name(current)) {
+    if (!current.empty()) {
         save_to(current);
         return;
     }
-    std::string name = suggested_name();
+    std::string name = current;
     if (choose_file(Save_Flags, Save_Filter, "Save Kaleidon files", name)) {
-        if (!Is_Cif_Name(name)) Current_File = name;
+        Current_File = name;
         save_to(name);
     }
 }
@@ -229,7 +220,7 @@ std::string Command_Line_File(const std::string& argument) {
     if (!u.empty() && u[0] == '"') name[0] = ' ';
     if (end != std::string::npos && end > 0 && name[end] == '"') name[end] = ' ';
     name = odx::ftext::adjustl(name);
-    if (!name.empty() && u.find(".KVS") == std::string::npos && u.find(".CFL") == std::string::npos && !Is_Cif_Name(name))
+    if (!name.empty() && u.find(".KVS") == std::string::npos && u.find(".CFL") == std::string::npos)
         name += ".kvs";
     return name;
 }
@@ -273,7 +264,7 @@ bool Kaleidon_Command(int command) {
         case ids::cmd_save_as: {
             std::string name = suggested_name();
             if (choose_file(Save_Flags, Save_Filter, "Save Kaleidon files", name)) {
-                if (!Is_Cif_Name(name)) Current_File = name;
+                Current_File = name;
                 save_to(name);
             }
             break;

@@ -1,8 +1,7 @@
 // The viewer file (.kvs) and the keyword file (.cfl) as the viewer reads them: keywords are
 // sought anywhere in the upper-cased line, and each line acts on the scene in a fixed order
 // of steps; a line that cannot be read is passed over. A value out of its range is passed
-// over too, and named in the module's message. A CIF is read through the library's
-// structure reader: its cell, group and atoms.
+// over too, and named in the module's message.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -11,8 +10,6 @@
 #include <fstream>
 #include <limits>
 
-#include "atoms/file_lines.h"
-#include "atoms/structure_input.h"
 #include "cell/cell_type.h"
 #include "kaleidon/scene.h"
 #include "math/degree_trigonometry.h"
@@ -145,33 +142,9 @@ std::vector<double> written_numbers(std::string_view text, int n) {
     return out;
 }
 
-// The cell edges of a CIF's structure, in angstrom: no crystal repeats in less than 1 A, and
-// a cell of a fraction of an angstrom puts hundreds of images of every atom within a bond's
-// reach.
-constexpr double Min_Cell_Edge = 1.0, Max_Cell_Edge = 10000.0;
 // The cell of a CELL line that cannot be read or gives no geometry.
 const Vec3 Fallback_Cell_Lengths{10, 10, 10}, Fallback_Cell_Angles{90, 90, 90};
 constexpr const char* Fallback_Cell_Text = "10 10 10 90 90 90";
-
-// Why a CIF's cell is no crystal's (blank when it is one): an edge out of its range, an
-// angle out of 0 to 180 degrees, or angles that close no volume.
-std::string cell_refusal(const std::vector<double>& c) {
-    if (c.size() < 6) return "the cell has fewer than six numbers";
-    for (int i = 0; i < 3; ++i)
-        if (!(c[std::size_t(i)] >= Min_Cell_Edge && c[std::size_t(i)] <= Max_Cell_Edge))
-            return "the cell edge " + list_text(c[std::size_t(i)]) +
-                   " is out of its range (1 to 10000 angstrom)";
-    for (int i = 3; i < 6; ++i)
-        if (!(c[std::size_t(i)] > 0.0 && c[std::size_t(i)] < 180.0))
-            return "the cell angle " + list_text(c[std::size_t(i)]) +
-                   " is out of its range (0 to 180 degrees)";
-    const double d = 3.14159265358979323846 / 180.0;
-    const double ca = std::cos(c[3] * d), cb = std::cos(c[4] * d), cg = std::cos(c[5] * d);
-    if (!(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg > 1e-6))
-        return "the cell angles " + list_text(c[3]) + " " + list_text(c[4]) + " " + list_text(c[5]) +
-               " close no volume";
-    return {};
-}
 
 // Why the cell of a CELL line gives no geometry (blank when it gives one): a value beyond
 // single precision, or positive angles that close no volume (the cell's matrices would be
@@ -695,16 +668,6 @@ void Reader::skp(const std::string& line, const std::string& key) {
     m_envelope_colour_given = false;
 }
 
-}  // namespace
-
-bool Is_Cif_Name(std::string_view name) {
-    std::string n(name);
-    while (!n.empty() && n.back() == ' ') n.pop_back();
-    return n.size() > 4 && upper(n.substr(n.size() - 4)) == ".CIF";
-}
-
-namespace {
-
 // A new scene: the start box, no atoms, rules or magnetic setting, the view reset.
 void clear_scene(Quaternion* view) {
     Reset_Box();
@@ -714,36 +677,6 @@ void clear_scene(Quaternion* view) {
     Clear_Poly_Rules();
     Clear_Magnetic_Setting();
     if (view != nullptr) *view = {1, 0, 0, 0};
-}
-
-// A CIF through the library: the scene holds its cell, group and atoms, in the start box.
-void read_cif(const std::string& path, Quaternion* view) {
-    odx::Cell_Type cell;
-    odx::Space_Group_Type group;
-    odx::Atom_List_Type atoms;
-    odx::Reset_File_Input_Error();
-    odx::Structure_From_Lines(path, cell, group, atoms, "CIF");
-    if (odx::Structure_File_Error_Flag || group.Multip < 1) {
-        const std::string why = odx::ftext::trimmed(odx::Structure_File_Error_Message);
-        read_error("The file " + path + " holds no structure that Kaleidon can show" + (why.empty() ? "" : ": " + why));
-        odx::Reset_File_Input_Error();
-        return;
-    }
-    const std::string refused = cell_refusal({cell.lengths[0], cell.lengths[1], cell.lengths[2], cell.angles[0],
-                                              cell.angles[1], cell.angles[2]});
-    if (!refused.empty()) {
-        read_error("The file " + path + " holds no structure that Kaleidon can show: " + refused);
-        return;
-    }
-    clear_scene(view);
-    Set_Cell(cell.lengths, cell.angles);
-    Scene_Space_Group = group;
-    Symmetry_Changed = true;
-    for (int i = 0; i < atoms.N_Atoms && i < int(atoms.Atoms.size()); ++i) {
-        const odx::Atom_Type& a = atoms.Atoms[std::size_t(i)];
-        const std::string symbol = odx::ftext::trimmed(a.Chem_Symbol);
-        New_Atom(odx::ftext::trimmed(a.Label), symbol, a.Coords, 0.5f, Element_Radius(Element_Of_Species(symbol)), false);
-    }
 }
 
 }  // namespace
@@ -760,11 +693,6 @@ void Read_Scene_File(std::string_view name, Quaternion* view, bool retry) {
     if (!in.is_open()) {
         // A file being rewritten by another program is looked for again at the next pass.
         if (!retry) read_error("The file " + path + " cannot be opened: " + std::strerror(errno));
-        return;
-    }
-    if (Is_Cif_Name(path)) {
-        in.close();
-        read_cif(path, view);
         return;
     }
     clear_scene(view);

@@ -403,41 +403,6 @@ TEST_F(KaleidonSession, CloseAsksToSaveAndEmptiesTheScene) {
     EXPECT_NE(std::find(l.begin(), l.end(), "CONN CU        O          0.000 2.600 RADIUS 1.000          "), l.end());
 }
 
-// A CIF named on the command line is read through the library and drawn: La and O in
-// their colours, no box.
-TEST_F(KaleidonSession, ACifOnTheCommandLineIsDrawn) {
-    copy("LaMnO3.cif");
-    ASSERT_EQ(run_with_environment("snapshot 0 @/cif.png\ncommand 40007\n", "", "LaMnO3.cif"), 0) << screen_;
-    EXPECT_TRUE(boxes().empty()) << boxes().front();
-    EXPECT_EQ(last_texts().at(1006), "LaMnO3.cif");
-    expect_main_window(dir_ / "cif.png");
-}
-
-// A scene read from a CIF is saved as a viewer file: Save and Save as suggest its name with
-// .kvs, and the CIF itself is never written over.
-TEST_F(KaleidonSession, ASceneFromACifIsSavedAsAViewerFileAndTheCifStaysWhole) {
-    copy("LaMnO3.cif");
-    const std::string cif = odx_test::file_text((dir_ / "LaMnO3.cif").string());
-    ASSERT_EQ(run_with_environment("file @/LaMnO3.cif\nanswer yes\ncommand 40005\nfile cancel\ncommand 40005\n"
-                                   "file @/LaMnO3.kvs\ncommand 40004\ncommand 40007\n",
-                                   "", "LaMnO3.cif"),
-              0)
-        << screen_;
-    EXPECT_EQ(odx_test::file_text((dir_ / "LaMnO3.cif").string()), cif);
-    ASSERT_EQ(boxes().size(), 2u);
-    EXPECT_EQ(boxes()[0], "Save Kaleidon files: " + (dir_ / "LaMnO3.cif").string() + " exists.\nReplace it?");
-    EXPECT_EQ(boxes()[1], "Kaleidon: The scene is written as a viewer file, not as a CIF: " + (dir_ / "LaMnO3.cif").string() +
-                              " is not written over. Save it under a name ending in .kvs.");
-    // Every dialog suggests the viewer file's name; the refused name was not taken.
-    const auto dialogs = calls("WSelectFile");
-    ASSERT_EQ(dialogs.size(), 3u);
-    for (int i : {0, 1, 2}) EXPECT_NE(dialogs[i].find("LaMnO3.kvs"), std::string::npos) << dialogs[i];
-    const auto l = lines("LaMnO3.kvs");
-    ASSERT_FALSE(l.empty());
-    EXPECT_EQ(l[0], "BKG  0.900  0.900  0.900  1.000");
-    EXPECT_NE(std::find(l.begin(), l.end(), "SPACEG P n m a             "), l.end());
-}
-
 // Save as and the picture export suggest the structure's name with the extension of what
 // they write: the scene of a keyword file as name.kvs (the .cfl is not offered to be
 // written over in the viewer's format), that of a viewer file under its own name, the
@@ -513,7 +478,7 @@ TEST_F(KaleidonSession, TheSaveDialogsAskBeforeReplacingAFile) {
     EXPECT_EQ(b[1], "Save as Bitmap: " + (dir_ / "picture.png").string() + " exists.\nReplace it?");
     const auto dialogs = calls("WSelectFile");
     ASSERT_EQ(dialogs.size(), 4u);
-    EXPECT_EQ(text_arg(dialogs[0], "filter"), "Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|CIF files|*.cif|All files|*|");
+    EXPECT_EQ(text_arg(dialogs[0], "filter"), "Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|");
     EXPECT_EQ(int_arg(dialogs[0], "flags"), gui::LoadDialog | gui::MustExist | gui::PathMustExist | gui::DirChange);
     for (int i : {1, 2, 3})
         EXPECT_EQ(int_arg(dialogs[i], "flags"),
@@ -641,12 +606,9 @@ TEST_F(KaleidonSession, TheAxesGlyphKeepsItsOwnCornerWhereNoAtomLies) {
 // OK in the symmetry dialog when its symbol is left as shown: the scene is saved with the
 // four operators, not with a group the symbol cannot build.
 TEST_F(KaleidonSession, OkInTheSymmetryDialogKeepsAGroupReadByItsOperators) {
-    std::ofstream(dir_ / "shifted.cif") << "data_shifted\n_cell_length_a 6.0\n_cell_length_b 7.0\n_cell_length_c 8.0\n"
-                                           "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
-                                           "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x+1/2,-y,z\n-x,y+1/2,-z\n"
-                                           "x+1/2,-y+1/2,-z\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
-                                           "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 C 0.1 0.2 0.3\n";
-    ASSERT_EQ(run("file @/shifted.cif\ncommand 40003\ncommand 40013\nin 102 button 1\n"
+    std::ofstream(dir_ / "shifted.kvs") << "CELL 6 7 8 90 90 90\nSYMM x,y,z\nSYMM -x+1/2,-y,z\nSYMM -x,y+1/2,-z\n"
+                                           "SYMM x+1/2,-y+1/2,-z\nATOM C1 C 0.1 0.2 0.3\n";
+    ASSERT_EQ(run("file @/shifted.kvs\ncommand 40003\ncommand 40013\nin 102 button 1\n"
                   "file @/kept.kvs\ncommand 40005\ncommand 40007\n"),
               0)
         << screen_;

@@ -670,26 +670,6 @@ TEST_F(KaleidonScene, CellLinesGiveTheirCellAndThoseWithoutGeometryTheCubeOf10A)
     EXPECT_FALSE(Scene_Module_Error) << Scene_Module_Message;
 }
 
-// A CIF whose cell is no crystal's is named and leaves the scene as it was.
-TEST_F(KaleidonScene, ACifOfASubAngstromCellIsNamedAndLeavesTheScene) {
-    read("lamno3_octahedra.kvs");
-    const std::size_t atoms = Scene_Atoms.size();
-    std::string cif = odx_test::file_text(data + "LaMnO3.cif");
-    const std::size_t at = cif.find("_cell_length_a  5.7327");
-    ASSERT_NE(at, std::string::npos);
-    cif.replace(at, 22, "_cell_length_a  0.57327");
-    std::ofstream("tiny.cif") << cif;
-    Scene_Module_Error = false;
-    Read_Scene_File("tiny.cif");
-    EXPECT_TRUE(Scene_Module_Error);
-    EXPECT_EQ(Scene_Module_Message,
-              "The file tiny.cif holds no structure that Kaleidon can show: the cell edge 0.573269963 is "
-              "out of its range (1 to 10000 angstrom)");
-    EXPECT_EQ(Scene_Atoms.size(), atoms);
-    ASSERT_TRUE(Scene_Cell);
-    EXPECT_FLOAT_EQ(Scene_Cell->lengths[0], 5.731977f);
-}
-
 // A hull is closed and convex: every directed edge once, with its reverse in another
 // face, and no point of the set outside a face's plane.
 void expect_closed_convex(const std::vector<Vec3>& points, const Hull_Result& h, std::size_t most_faces,
@@ -762,54 +742,22 @@ TEST_F(KaleidonScene, AMoleculeBeyondTheBoxRangeKeepsTheStartBox) {
     EXPECT_FLOAT_EQ((*Box_Limits)[1], 1.15f);
 }
 
-// A CIF is read through the library: the cell, the group and the atoms of the same
-// structure written as a viewer file, with the same images in the box.
-TEST_F(KaleidonScene, ACifGivesTheSceneOfItsStructure) {
-    Read_Scene_File(data + "LaMnO3.cif");
-    ASSERT_FALSE(Scene_Module_Error) << Scene_Module_Message;
-    ASSERT_TRUE(Scene_Cell);
-    EXPECT_FLOAT_EQ(Scene_Cell->lengths[1], 7.67381f);
-    EXPECT_EQ(Scene_Group().Multip, 8);
-    ASSERT_EQ(Scene_Atoms.size(), 4u);
-    std::vector<std::vector<Vec3>> from_cif;
-    std::vector<std::string> labels;
-    for (const Scene_Atom_Type& a : Scene_Atoms) {
-        from_cif.push_back(Atom_Box_Images(a));
-        labels.push_back(a.label + " " + odx_test::trim(a.symbol));
-    }
-    EXPECT_EQ(labels, (std::vector<std::string>{"La1 La", "Mn2 Mn", "O3 O", "O4 O"}));
-    std::ofstream("same.kvs") << "SPACEG P n m a\nCELL 5.7327 7.67381 5.53544 90 90 90\n"
-                                 "ATOM La1 La 0.04820 0.25000 -0.00784\nATOM Mn2 Mn 0 0 0.5\n"
-                                 "ATOM O3 O 0.48775 0.25 0.07436\nATOM O4 O 0.30530 0.03865 0.72484\n";
-    Read_Scene_File("same.kvs");
-    ASSERT_EQ(Scene_Atoms.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) {
-        const std::vector<Vec3> images = Atom_Box_Images(Scene_Atoms[i]);
-        ASSERT_EQ(images.size(), from_cif[i].size()) << labels[i];
-        for (std::size_t k = 0; k < images.size(); ++k)
-            for (int j = 0; j < 3; ++j) EXPECT_NEAR(images[k][j], from_cif[i][k][j], 1e-5) << labels[i];
-    }
-}
-
 // A group whose symbol is no table symbol (an origin shifted by a/4, which the library names
 // "P 21 21 2 (a-1/4,b,c)", longer than the 20 columns of SPACEG) is saved by its operators:
 // the file reads back with the same operators and the atom with the same images.
 TEST_F(KaleidonScene, AGroupInASettingOffTheTableIsSavedByItsOperators) {
-    std::ofstream("shifted.cif") << "data_shifted\n_cell_length_a 6.0\n_cell_length_b 7.0\n_cell_length_c 8.0\n"
-                                    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
-                                    "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x+1/2,-y,z\n-x,y+1/2,-z\n"
-                                    "x+1/2,-y+1/2,-z\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
-                                    "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 C 0.1 0.2 0.3\n";
+    std::ofstream("shifted_in.kvs") << "CELL 6 7 8 90 90 90\nSYMM x,y,z\nSYMM -x+1/2,-y,z\nSYMM -x,y+1/2,-z\n"
+                                       "SYMM x+1/2,-y+1/2,-z\nATOM C1 C 0.1 0.2 0.3\n";
     const auto operators = [] {
         std::set<std::string> out;
         const odx::Space_Group_Type& g = Scene_Group();
         for (int i = 0; i < g.Multip; ++i) out.insert(odx::Operator_To_Text(g.SymOp[std::size_t(i)]));
         return out;
     };
-    Read_Scene_File("shifted.cif");
+    Read_Scene_File("shifted_in.kvs");
     ASSERT_FALSE(Scene_Module_Error) << Scene_Module_Message;
     ASSERT_EQ(Scene_Group().Multip, 4);
-    const std::set<std::string> from_cif = operators();
+    const std::set<std::string> given = operators();
     ASSERT_EQ(Scene_Atoms.size(), 1u);
     const std::vector<Vec3> images = Atom_Box_Images(Scene_Atoms[0]);
     Write_Scene_File("shifted.kvs", View_Quaternion);
@@ -819,7 +767,7 @@ TEST_F(KaleidonScene, AGroupInASettingOffTheTableIsSavedByItsOperators) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SPACEG", 0) == 0; }), 0);
     Read_Scene_File("shifted.kvs");
     EXPECT_EQ(Scene_Group().Multip, 4);
-    EXPECT_EQ(operators(), from_cif);
+    EXPECT_EQ(operators(), given);
     ASSERT_EQ(Scene_Atoms.size(), 1u);
     EXPECT_EQ(Atom_Box_Images(Scene_Atoms[0]), images);
     // A table symbol is still written as SPACEG, in its 20 columns.
@@ -837,11 +785,6 @@ TEST_F(KaleidonScene, FilesNotReadOrNotWrittenAreNamed) {
     Read_Scene_File("no_such_file.kvs");
     EXPECT_TRUE(Scene_Module_Error);
     EXPECT_EQ(Scene_Module_Message.rfind("The file no_such_file.kvs cannot be opened: ", 0), 0u) << Scene_Module_Message;
-    Scene_Module_Error = false;
-    std::ofstream("bad.cif") << "data_x\n_cell_length_a 5\n";
-    Read_Scene_File("bad.cif");
-    EXPECT_TRUE(Scene_Module_Error);
-    EXPECT_EQ(Scene_Module_Message.rfind("The file bad.cif holds no structure", 0), 0u) << Scene_Module_Message;
     Scene_Module_Error = false;
     Write_Scene_File("no_such_folder/saved.kvs", View_Quaternion);
     EXPECT_TRUE(Scene_Module_Error);
@@ -1133,9 +1076,9 @@ TEST(KaleidonCommandLine, QuotesAndExtensions) {
     EXPECT_EQ(Command_Line_File("b.cfl"), "b.cfl");
     EXPECT_EQ(Command_Line_File("\"my file.kvs\""), "my file.kvs");
     EXPECT_EQ(Command_Line_File("x.cfl.bak"), "x.cfl.bak");
-    // A CIF is read as it is named.
-    EXPECT_EQ(Command_Line_File("lamno3.cif"), "lamno3.cif");
-    EXPECT_EQ(Command_Line_File("LAMNO3.CIF"), "LAMNO3.CIF");
+    // Any other extension is followed by .kvs.
+    EXPECT_EQ(Command_Line_File("lamno3.cif"), "lamno3.cif.kvs");
+    EXPECT_EQ(Command_Line_File("LAMNO3.CIF"), "LAMNO3.CIF.kvs");
 }
 
 }  // namespace
