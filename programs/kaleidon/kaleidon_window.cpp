@@ -122,10 +122,10 @@ void show_dialog(int id) {
     gui::WDialogSelect(Main_Dialog);
 }
 
-// The picture suggests the structure's name with its own extension, never the structure
-// file itself.
+// The picture's dialog proposes the current file's name; the name chosen is the picture's
+// only, the scene's file stays the current one.
 void export_picture() {
-    std::string name = with_extension(".bmp");
+    std::string name = Current_File;
     if (choose_file(Save_Flags, "Bitmap file|*.bmp|", "Save as Bitmap", name)) {
         int bitmap = 0;
         gui::WBitmapCreate(bitmap, 600, 480);
@@ -486,9 +486,6 @@ int Kaleidon_Main(int argc, char** argv) {
                 break;
             case gui::MouseButUp:
                 if (!Dragging) break;
-                // A quick turn or pan may bring no move at all: the release's place ends it.
-                // The zoom steps by moves only.
-                if (Mouse_Mode != 2 && (m.x != Last_X || m.y != Last_Y)) drag_to(m.x, m.y);
                 Dragging = false;
                 Restore_Shape_Quality();
                 break;
