@@ -65,7 +65,7 @@ bool choose_file(int flags, const char* filter, const char* title, std::string& 
     return true;
 }
 
-// The module's error (a file not read or not written, a value out of range) in a box.
+// The writer's error (a file not written) in a box: a failed save is not passed over.
 void report_scene_error() {
     if (!Scene_Module_Error) return;
     gui::WMessageBox(gui::OKOnly, gui::ExclamationIcon, 1, odx::ftext::adjustl(Scene_Module_Message), "Kaleidon");
@@ -191,7 +191,6 @@ void read_with_view(const std::string& name) {
     Read_Scene_File(name, &View_Quaternion);
     Fill_Dialogs_From_Scene();
     View_Matrix = Quaternion_To_Matrix(View_Quaternion);
-    report_scene_error();
 }
 
 // The pointer of a drag at (x, y): the view turns or pans by the way from the previous
@@ -255,7 +254,6 @@ bool Kaleidon_Command(int command) {
             if (!odx::ftext::adjustl(Current_File).empty()) {
                 Read_Scene_File(Current_File);
                 Fill_Dialogs_From_Scene();
-                report_scene_error();
             }
             break;
         case ids::cmd_file_save:
@@ -415,7 +413,6 @@ int Kaleidon_Main(int argc, char** argv) {
         Read_Scene_File(Current_File, &View_Quaternion);
         View_Matrix = Quaternion_To_Matrix(View_Quaternion);
         Fill_Dialogs_From_Scene();
-        report_scene_error();
     }
     gui::WDialogSelect(Main_Dialog);
     if (with_gl) Redraw_Scene();
@@ -433,13 +430,6 @@ int Kaleidon_Main(int argc, char** argv) {
                 gui::WDialogGetCheckBox(Continuous_Check, on);
                 if (on) {
                     Read_Scene_File(Current_File, nullptr, true);
-                    // A file rewritten by another program: each new fault once, not at every pass.
-                    static std::string last_fault;
-                    if (Scene_Module_Error && Scene_Module_Message != last_fault) {
-                        last_fault = Scene_Module_Message;
-                        report_scene_error();
-                    }
-                    Scene_Module_Error = false;
                     gui::WDialogSelect(103);
                     double b[6] = {0, 0, 0, 0, 0, 0};
                     const int fields[6] = {1015, 1017, 1019, 1021, 1023, 1025};

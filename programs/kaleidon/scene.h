@@ -430,9 +430,8 @@ void Pan_View(int x0, int y0, int x, int y);
 
 // ---- Files (52.111, 52.112) --------------------------------------------------------------------
 
-// Reads a viewer file or a keyword file into the scene. A file
-// that cannot be opened or read, or a value out of its range, sets Scene_Module_Error with
-// the file, the line and the value in Scene_Module_Message (the first of them).
+// Reads a viewer file or a keyword file into the scene; a file that cannot be opened leaves
+// the lists as they were, and a line that cannot be read is passed over, without a message.
 void Read_Scene_File(std::string_view name, Quaternion* view = nullptr, bool retry = false);
 void Write_Scene_File(std::string_view name, const Quaternion& view);
 void Write_Atom_Lines(int unit);

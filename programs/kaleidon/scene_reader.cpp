@@ -1,12 +1,9 @@
 // The viewer file (.kvs) and the keyword file (.cfl) as the viewer reads them: keywords are
 // sought anywhere in the upper-cased line, and each line acts on the scene in a fixed order
-// of steps; a line that cannot be read is passed over. A value out of its range is passed
-// over too, and named in the module's message.
+// of steps; a line that cannot be read is passed over, and the reader says nothing.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <limits>
 
@@ -116,23 +113,9 @@ bool names_and_limits(std::string_view text, std::string& a, std::string& b, flo
     return read_float(w[2], dmin) && read_float(w[3], dmax);
 }
 
-// The first error of a read, for the module's message.
-void read_error(const std::string& text) {
-    if (Scene_Module_Error) return;
-    Scene_Module_Error = true;
-    Scene_Module_Message = text;
-}
-
 // The box limits in fractional coordinates: the range of the box dialog's spinners. Wider
 // boxes are no picture (and their lattice translations overflow the cell counts).
 constexpr double Box_Limit = 50.0;
-
-// A number of the scene file in the format engine's list output: in single precision, as
-// the scene keeps it, or the double read when no float holds it.
-std::string list_text(double v) {
-    const bool single = std::fabs(v) <= std::numeric_limits<float>::max();
-    return single ? rt::format_list_value(static_cast<float>(v)) : rt::format_list_value(v);
-}
 
 // The first n numbers of a text as written, as read_numbers reads them; fewer when the text
 // holds fewer.
@@ -144,29 +127,22 @@ std::vector<double> written_numbers(std::string_view text, int n) {
 
 // The cell of a CELL line that cannot be read or gives no geometry.
 const Vec3 Fallback_Cell_Lengths{10, 10, 10}, Fallback_Cell_Angles{90, 90, 90};
-constexpr const char* Fallback_Cell_Text = "10 10 10 90 90 90";
 
-// Why the cell of a CELL line gives no geometry (blank when it gives one): a value beyond
-// single precision, or positive angles that close no volume (the cell's matrices would be
-// no numbers, and so every point drawn). A cell with a value not above zero is left to
-// Set_Cell, which keeps the cell as it was.
-std::string cell_without_geometry(const std::vector<double>& c) {
+// Whether the cell of a CELL line gives no geometry: a value beyond single precision, or
+// positive angles that close no volume (the cell's matrices would be no numbers, and so
+// every point drawn). A cell with a value not above zero is left to Set_Cell, which keeps
+// the cell as it was.
+bool cell_without_geometry(const std::vector<double>& c) {
     for (int i = 0; i < 6; ++i)
-        if (!(std::fabs(c[std::size_t(i)]) <= std::numeric_limits<float>::max()))
-            return std::string(i < 3 ? "the cell edge " : "the cell angle ") + list_text(c[std::size_t(i)]) +
-                   " is beyond single precision";
+        if (!(std::fabs(c[std::size_t(i)]) <= std::numeric_limits<float>::max())) return true;
     for (int i = 0; i < 6; ++i)
-        if (!(c[std::size_t(i)] > 0.0)) return {};
+        if (!(c[std::size_t(i)] > 0.0)) return false;
     const double d = 3.14159265358979323846 / 180.0;
     const double ca = std::cos(c[3] * d), cb = std::cos(c[4] * d), cg = std::cos(c[5] * d);
-    if (!(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg > 1e-6))
-        return "the cell angles " + list_text(c[3]) + " " + list_text(c[4]) + " " + list_text(c[5]) +
-               " close no volume";
-    return {};
+    return !(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg > 1e-6);
 }
 
 struct Reader {
-    std::string file;
     std::vector<std::string> lines;
     std::size_t next = 0;
     Quaternion* view = nullptr;
@@ -334,15 +310,10 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
         float b[6];
         const std::string text = value_text(line, key, "BOX");
         if (read_numbers(text, b, 6) == 6) {
-            std::optional<double> bad;
-            for (double v : written_numbers(text, 6))
-                if (!bad && !(std::fabs(v) <= Box_Limit)) bad = v;
-            if (bad) {
-                read_error(file + ", line " + std::to_string(next) + ": the box limit " + list_text(*bad) +
-                           " is out of its range (-50 to 50 cells); the box is left as it was");
-            } else {
-                Set_Box_Limits(b[0], b[1], b[2], b[3], b[4], b[5]);
-            }
+            // A limit beyond the box dialog's range leaves the box as it was.
+            bool inside = true;
+            for (double v : written_numbers(text, 6)) inside = inside && std::fabs(v) <= Box_Limit;
+            if (inside) Set_Box_Limits(b[0], b[1], b[2], b[3], b[4], b[5]);
         } else {
             Reset_Box();
         }
@@ -351,10 +322,7 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
         const std::string t = Blank_Parentheses(value_text(line, key, "CELL").substr(0, 132));
         float c[6];
         const bool readable = read_numbers(t, c, 6) == 6;
-        const std::string why = readable ? cell_without_geometry(written_numbers(t, 6)) : std::string();
-        if (!why.empty())
-            read_error(file + ", line " + std::to_string(next) + ": " + why + "; the cell is taken as " + Fallback_Cell_Text);
-        if (readable && why.empty()) {
+        if (readable && !cell_without_geometry(written_numbers(t, 6))) {
             odx::Define_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, reader_cell);
             Set_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
             if (Scene_Cell) {
@@ -690,14 +658,9 @@ void Read_Scene_File(std::string_view name, Quaternion* view, bool retry) {
     while (!path.empty() && path.back() == ' ') path.pop_back();
     std::ifstream in;
     for (int attempt = 0; attempt < (retry ? 10 : 1) && !in.is_open(); ++attempt) in.open(path);
-    if (!in.is_open()) {
-        // A file being rewritten by another program is looked for again at the next pass.
-        if (!retry) read_error("The file " + path + " cannot be opened: " + std::strerror(errno));
-        return;
-    }
+    if (!in.is_open()) return;
     clear_scene(view);
     Reader r;
-    r.file = path;
     r.view = view;
     for (std::string l; std::getline(in, l);) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
@@ -708,10 +671,9 @@ void Read_Scene_File(std::string_view name, Quaternion* view, bool retry) {
         bool inside = true;
         for (int i = 0; i < 3; ++i)
             inside = inside && std::fabs(r.ext_min[std::size_t(i)]) <= Box_Limit && std::fabs(r.ext_max[std::size_t(i)]) <= Box_Limit;
+        // Atoms beyond the box dialog's range leave the box as it was.
         if (inside)
             Set_Box_Limits(r.ext_min[0], r.ext_max[0], r.ext_min[1], r.ext_max[1], r.ext_min[2], r.ext_max[2]);
-        else
-            read_error(path + ": the atoms of the molecule lie beyond 50 cells from the origin; the box is left as it was");
     }
 }
 

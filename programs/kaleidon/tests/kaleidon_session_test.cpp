@@ -435,10 +435,10 @@ TEST_F(KaleidonSession, SaveAsSuggestsAViewerFileAndTheExportTheCurrentName) {
     expect_names();
 }
 
-// Every file that is not read or not written is said in a box: a missing file, a box limit
-// out of range (file, line and value); the save dialogs refuse a missing folder, for the
-// scene and for the picture. Nothing is made of the missing folder.
-TEST_F(KaleidonSession, FilesNotReadOrNotWrittenAreSaidInABox) {
+// A file that cannot be read is passed over in silence (a missing file, a box limit out of
+// range); the save dialogs refuse a missing folder, for the scene and for the picture.
+// Nothing is made of the missing folder.
+TEST_F(KaleidonSession, FilesNotReadAreSilentAndMissingFoldersAreRefused) {
     std::ofstream(dir_ / "wide.kvs") << "CELL 5 5 5 90 90 90\nBOX -1e39 1 0 1 0 1\nATOM C1 C 0 0 0\n";
     ASSERT_EQ(run_with_environment("file @/wide.kvs\ncommand 40003\nfile @/no/such/folder/x.kvs\ncommand 40005\n"
                                    "file @/no/such/folder/x.png\ncommand 40028\ncommand 40007\n",
@@ -446,13 +446,9 @@ TEST_F(KaleidonSession, FilesNotReadOrNotWrittenAreSaidInABox) {
               0)
         << screen_;
     const auto b = boxes();
-    ASSERT_EQ(b.size(), 4u) << screen_;
-    EXPECT_EQ(b[0].rfind("Kaleidon: The file missing.kvs cannot be opened: ", 0), 0u) << b[0];
-    EXPECT_EQ(b[1], "Kaleidon: " + (dir_ / "wide.kvs").string() +
-                        ", line 2: the box limit -9.9999999999999994E+038 is out of its range (-50 to 50 "
-                        "cells); the box is left as it was");
-    EXPECT_EQ(b[2], "Save Kaleidon files: The folder " + (dir_ / "no/such/folder").string() + " does not exist.");
-    EXPECT_EQ(b[3], "Save as Bitmap: The folder " + (dir_ / "no/such/folder").string() + " does not exist.");
+    ASSERT_EQ(b.size(), 2u) << screen_;
+    EXPECT_EQ(b[0], "Save Kaleidon files: The folder " + (dir_ / "no/such/folder").string() + " does not exist.");
+    EXPECT_EQ(b[1], "Save as Bitmap: The folder " + (dir_ / "no/such/folder").string() + " does not exist.");
     EXPECT_FALSE(fs::exists(dir_ / "no"));
 }
 
@@ -493,8 +489,7 @@ TEST_F(KaleidonSession, ContinuousReadingOfAFileNotYetWrittenTakesTheUnitCellBox
                                "file @/saved.kvs\ncommand 40005\ncommand 40007\n";
     ASSERT_EQ(run_with_environment(script, "", "live"), 0) << screen_;
     const std::vector<std::string> headless = journal_;
-    ASSERT_EQ(boxes().size(), 1u);  // the missing file at start-up, once
-    EXPECT_EQ(boxes()[0].rfind("Kaleidon: The file live.kvs cannot be opened: ", 0), 0u) << boxes()[0];
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
     std::vector<std::string> status;
     for (const auto& l : calls("WDialogPutString"))
         if (int_arg(l, "field") == 1006) status.push_back(text_arg(l, "text"));

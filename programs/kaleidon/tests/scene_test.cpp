@@ -573,39 +573,29 @@ TEST_F(KaleidonScene, AnAtomIsReadAndChangedByItsNumber) {
     EXPECT_EQ(Scene_Atoms.size(), 1u);
 }
 
-// A box limit out of the box dialog's range (-50 to 50 cells) is passed over and named
-// with its file, its line and its value; the box stays the start box, whose lattice
-// translations stay few. The range's own ends are taken.
-TEST_F(KaleidonScene, BoxLimitsOutOfTheirRangeAreNamedWithTheirFileLineAndValue) {
+// A box limit beyond the box dialog's range (-50 to 50 cells) leaves the box as it was,
+// without a message: the start box, whose lattice translations stay few. The range's own
+// ends are taken.
+TEST_F(KaleidonScene, BoxLimitsBeyondTheirRangeLeaveTheBox) {
     struct Case {
         const char* line;
-        const char* value;  // blank: taken
+        bool taken;
     };
-    // Values in the format engine's list output: a float's nine digits, or the double read
-    // (17 digits) when no float holds it.
-    const Case cases[] = {{"BOX -1e39 1 0 1 0 1", "-9.9999999999999994E+038"},
-                          {"BOX -1e7 1 0 1 0 1", "-10000000.0"},
-                          {"box 0 1 0 1e39 0 1", "9.9999999999999994E+038"},
-                          {"BOX 0 1 0 1 -50.5 1", "-50.5000000"},
-                          {"BOX 0,51 0,1 0,1", "51.0000000"},
-                          {"BOX -50 50 -50 50 -50 50", ""},
-                          {"BOX 0.2 0.8 0 1 0 1", ""}};
+    const Case cases[] = {{"BOX -1e39 1 0 1 0 1", false}, {"BOX -1e7 1 0 1 0 1", false},
+                          {"box 0 1 0 1e39 0 1", false},  {"BOX 0 1 0 1 -50.5 1", false},
+                          {"BOX 0,51 0,1 0,1", false},    {"BOX -50 50 -50 50 -50 50", true},
+                          {"BOX 0.2 0.8 0 1 0 1", true}};
     for (const Case& c : cases) {
         Scene_Module_Error = false;
-        Scene_Module_Message.clear();
         Box_Limits.reset();
         std::ofstream("range.kvs") << "CELL 5 5 5 90 90 90\n! the box\n" << c.line << "\n";
         Read_Scene_File("range.kvs");
         ASSERT_TRUE(Box_Limits) << c.line;
-        if (*c.value) {
-            EXPECT_TRUE(Scene_Module_Error) << c.line;
-            EXPECT_EQ(Scene_Module_Message, std::string("range.kvs, line 3: the box limit ") + c.value +
-                                                " is out of its range (-50 to 50 cells); the box is left as it was")
-                << c.line;
+        EXPECT_FALSE(Scene_Module_Error) << c.line;
+        if (!c.taken) {
             EXPECT_FLOAT_EQ((*Box_Limits)[0], -0.15f) << c.line;
             EXPECT_EQ(Translation_Range(0), (std::array<int, 2>{-1, 2})) << c.line;
         } else {
-            EXPECT_FALSE(Scene_Module_Error) << c.line << ": " << Scene_Module_Message;
             const auto r = Translation_Range(2);
             EXPECT_GE(r[0], -51) << c.line;
             EXPECT_LE(r[1], 51) << c.line;
@@ -615,13 +605,12 @@ TEST_F(KaleidonScene, BoxLimitsOutOfTheirRangeAreNamedWithTheirFileLineAndValue)
 
 // A CELL line's six numbers are the cell whatever their size; a value not above zero leaves
 // the cell as it was (none at the program's first CELL line). A cell that gives no geometry
-// (a value beyond single precision, angles that close no volume) is named with its file,
-// line and value, and the scene is drawn in the cube of 10 A that an unreadable CELL line
-// gives.
+// (a value beyond single precision, angles that close no volume) is replaced by the cube of
+// 10 A that an unreadable CELL line gives. The reader says nothing of either.
 TEST_F(KaleidonScene, CellLinesGiveTheirCellAndThoseWithoutGeometryTheCubeOf10A) {
     struct Case {
         const char* line;
-        const char* why;  // blank: taken, or "as before": the cell of the file before stays
+        const char* why;  // blank: taken; "as before": the cell of the file before stays; else the cube
     };
     const Case cases[] = {
         {"CELL 0.731977 .6677927 5.534702 90 90 90", ""},
@@ -631,10 +620,10 @@ TEST_F(KaleidonScene, CellLinesGiveTheirCellAndThoseWithoutGeometryTheCubeOf10A)
         {"CELL 5.731977 7.672697 5.534702 90 90 90", ""},
         {"CELL 5 -5 5 90 90 90", "as before"},
         {"CELL 5 5 5 0 90 90", "as before"},
-        {"CELL 5 5 1e39 90 90 90", "the cell edge 9.9999999999999994E+038 is beyond single precision"},
-        {"CELL 5 5 5 90 90 180", "the cell angles 90.0000000 90.0000000 180.000000 close no volume"},
-        {"cell 5 5 5 120 120 120", "the cell angles 120.000000 120.000000 120.000000 close no volume"},
-        {"CELL 5 5 5 30 30 100", "the cell angles 30.0000000 30.0000000 100.000000 close no volume"}};
+        {"CELL 5 5 1e39 90 90 90", "cube"},
+        {"CELL 5 5 5 90 90 180", "cube"},
+        {"cell 5 5 5 120 120 120", "cube"},
+        {"CELL 5 5 5 30 30 100", "cube"}};
     for (const Case& c : cases) {
         std::ofstream("before.kvs") << "CELL 4 4 4 90 90 90\n";
         Read_Scene_File("before.kvs");
@@ -648,8 +637,7 @@ TEST_F(KaleidonScene, CellLinesGiveTheirCellAndThoseWithoutGeometryTheCubeOf10A)
             EXPECT_FALSE(Scene_Module_Error) << c.line << ": " << Scene_Module_Message;
             EXPECT_EQ(Scene_Cell->lengths, (Vec3{4, 4, 4})) << c.line;
         } else if (!why.empty()) {
-            EXPECT_TRUE(Scene_Module_Error) << c.line;
-            EXPECT_EQ(Scene_Module_Message, "cell.kvs, line 2: " + why + "; the cell is taken as 10 10 10 90 90 90");
+            EXPECT_FALSE(Scene_Module_Error) << c.line << ": " << Scene_Module_Message;
             EXPECT_EQ(Scene_Cell->lengths, (Vec3{10, 10, 10})) << c.line;
             EXPECT_EQ(Scene_Cell->angles, (Vec3{90, 90, 90})) << c.line;
         } else {
@@ -736,8 +724,7 @@ TEST_F(KaleidonScene, APolyhedronOfACrowdedShellHullsEveryBondedNeighbour) {
 TEST_F(KaleidonScene, AMoleculeBeyondTheBoxRangeKeepsTheStartBox) {
     std::ofstream("far.kvs") << "MOLECULE\nCELL 5 5 5 90 90 90\nATOM C1 C 0 0 0\nATOM C2 C 2e7 0 0\n";
     Read_Scene_File("far.kvs");
-    EXPECT_TRUE(Scene_Module_Error);
-    EXPECT_NE(Scene_Module_Message.find("far.kvs"), std::string::npos) << Scene_Module_Message;
+    EXPECT_FALSE(Scene_Module_Error);
     ASSERT_TRUE(Box_Limits);
     EXPECT_FLOAT_EQ((*Box_Limits)[1], 1.15f);
 }
@@ -783,9 +770,7 @@ TEST_F(KaleidonScene, AGroupInASettingOffTheTableIsSavedByItsOperators) {
 // write leaves the old file whole.
 TEST_F(KaleidonScene, FilesNotReadOrNotWrittenAreNamed) {
     Read_Scene_File("no_such_file.kvs");
-    EXPECT_TRUE(Scene_Module_Error);
-    EXPECT_EQ(Scene_Module_Message.rfind("The file no_such_file.kvs cannot be opened: ", 0), 0u) << Scene_Module_Message;
-    Scene_Module_Error = false;
+    EXPECT_FALSE(Scene_Module_Error);  // the reader says nothing
     Write_Scene_File("no_such_folder/saved.kvs", View_Quaternion);
     EXPECT_TRUE(Scene_Module_Error);
     EXPECT_EQ(Scene_Module_Message, " Error opening the file no_such_folder/saved.kvs");
