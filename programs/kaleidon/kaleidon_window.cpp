@@ -83,24 +83,6 @@ void save_to(const std::string& name) {
     report_scene_error();
 }
 
-// The current file's name with another extension in place of its own (none: added).
-std::string with_extension(const std::string& extension) {
-    const std::string current = odx::ftext::trimmed(odx::ftext::adjustl(Current_File));
-    if (current.empty()) return current;
-    const std::size_t slash = current.find_last_of('/'), dot = current.find_last_of('.');
-    const bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return (has ? current.substr(0, dot) : current) + extension;
-}
-
-// The name Save as suggests: the current file's as a viewer file (a keyword file's with
-// .kvs in place of its extension: the scene is written in the viewer's format).
-std::string suggested_name() {
-    const std::string current = odx::ftext::adjustl(Current_File);
-    const std::string u = upper(odx::ftext::trimmed(current));
-    const bool keywords = u.size() > 4 && u.substr(u.size() - 4) == ".CFL";
-    return keywords ? with_extension(".kvs") : current;
-}
-
 // Save: over the current file; a scene without a file is saved under the name chosen, which
 // becomes the current file.
 void save_command() {
@@ -260,7 +242,7 @@ bool Kaleidon_Command(int command) {
         case ids::cmd_save: save_command(); break;
         case ids::cmd_file_save_as:
         case ids::cmd_save_as: {
-            std::string name = suggested_name();
+            std::string name = Current_File;
             if (choose_file(Save_Flags, Save_Filter, "Save Kaleidon files", name)) {
                 Current_File = name;
                 save_to(name);

@@ -404,10 +404,9 @@ TEST_F(KaleidonSession, CloseAsksToSaveAndEmptiesTheScene) {
     EXPECT_NE(std::find(l.begin(), l.end(), "CONN CU        O          0.000 2.600 RADIUS 1.000          "), l.end());
 }
 
-// Save as suggests the scene of a keyword file as name.kvs (the .cfl is not offered to be
-// written over in the viewer's format), that of a viewer file under its own name; the
-// picture export proposes the current file's name. FLTK gives the same journal.
-TEST_F(KaleidonSession, SaveAsSuggestsAViewerFileAndTheExportTheCurrentName) {
+// Save as and the picture export propose the current file's name, a keyword file's too (a
+// cancelled dialog writes nothing). FLTK gives the same journal.
+TEST_F(KaleidonSession, SaveAsAndTheExportProposeTheCurrentName) {
     const std::string script = "file @/cuprite.cfl\ncommand 40003\nfile cancel\ncommand 40005\nfile cancel\ncommand 40028\n"
                                "file @/lamno3_nuclear.kvs\ncommand 40003\nfile cancel\ncommand 40005\nfile cancel\ncommand 40028\n"
                                "command 40007\n";
@@ -415,7 +414,7 @@ TEST_F(KaleidonSession, SaveAsSuggestsAViewerFileAndTheExportTheCurrentName) {
         std::vector<std::string> names;
         for (const auto& l : calls("WSelectFile"))
             if (text_arg(l, "title") != "Open Kaleidon files") names.push_back(text_arg(l, "name"));
-        const std::vector<std::string> wanted{(dir_ / "cuprite.kvs").string(), (dir_ / "cuprite.cfl").string(),
+        const std::vector<std::string> wanted{(dir_ / "cuprite.cfl").string(), (dir_ / "cuprite.cfl").string(),
                                               (dir_ / "lamno3_nuclear.kvs").string(), (dir_ / "lamno3_nuclear.kvs").string()};
         EXPECT_EQ(names, wanted);
     };
