@@ -397,7 +397,7 @@ void Atom_Dialog_Insert() {
     gui::WDialogSelect(114);
     const float radius = float(real_of(1103));
     const bool from_table = radio_of(1107);
-    if (odx::ftext::adjustl(text) == "-New atom-" || n < 1 || n > int(Scene_Atoms.size())) {
+    if (odx::ftext::trimmed(odx::ftext::adjustl(text)) == "-New atom-") {
         New_Atom(label, symbol, p, 0.5f, radius, !check_of(1101));
     } else {
         Atom_Changes c;
@@ -461,7 +461,7 @@ void K_Vector_Dialog_Insert() {
     std::string text;
     const int n = selection(1113, text);
     const Vec3 k{float(real_of(1117)), float(real_of(1118)), float(real_of(1119))};
-    if (odx::ftext::adjustl(text) == "-New k vector-" || n < 1)
+    if (odx::ftext::trimmed(odx::ftext::adjustl(text)) == "-New k vector-")
         Add_K_Vector(k);
     else
         Set_K_Vector(n, k);
