@@ -1209,6 +1209,34 @@ TEST(KaleidonResources, TheLampAndAxesPositionsAreRealSpinners) {
     }
 }
 
+// The start picture fills dialog 119 (483 x 427 pixels); the About box shows its picture
+// beside the credits.
+TEST(KaleidonResources, TheStartAndAboutDialogsShowTheirPictures) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    auto bitmap = [&](int id) -> const gui::Raster* {
+        for (const auto& [n, r] : set.bitmaps)
+            if (n == id) return &r;
+        return nullptr;
+    };
+    const gui::Raster* start = bitmap(1199);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->width, 483);
+    EXPECT_EQ(start->height, 427);
+    ASSERT_NE(bitmap(1089), nullptr);
+    for (const auto& d : set.dialogs) {
+        if (d.id != 119 && d.id != 108) continue;
+        const gui::Field_Template* picture = nullptr;
+        for (const auto& f : d.fields)
+            if (f.kind == gui::Field_Kind::Picture) picture = &f;
+        ASSERT_NE(picture, nullptr) << d.id;
+        EXPECT_EQ(picture->bitmap, d.id == 119 ? 1199 : 1089);
+        if (d.id == 119) {
+            EXPECT_EQ(picture->width, 483);
+            EXPECT_EQ(picture->height, 427);
+        }
+    }
+}
+
 // Every dialog is wide enough for a window frame to show its caption whole: the caption in
 // the usual bold title font (DejaVu Sans Bold, 11 pixels) beside the frame's icon and its
 // three buttons (80 pixels).
