@@ -191,6 +191,9 @@ void Load_Viewer_Dialogs() {
     for (int f : {1060, 1056, 1058}) gui::WDialogColour(f, teal, -1);
     gui::WDialogSelect(105);
     for (int f : {1028, 1030, 1032, 1034, 1036, 1038}) gui::WDialogColour(f, dark_blue, -1);
+    // The page of the displacement parameters is shown but never filled or read.
+    gui::WDialogSelect(113);
+    for (int f = 1086; f <= 1100; ++f) gui::WDialogFieldState(f, gui::FieldDisabled);
     // The box dialog starts on the unit cell, 0 to 1 on each axis, until a box is read.
     gui::WDialogSelect(103);
     const int box[6] = {1015, 1017, 1019, 1021, 1023, 1025};

@@ -1181,7 +1181,7 @@ TEST_F(KaleidonSession, TheDialogsShowTheirFieldsAndLabelsInTheirColours) {
 TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
     EXPECT_TRUE(set.faults.empty()) << set.faults.front();
-    EXPECT_EQ(set.dialogs.size(), 19u);
+    EXPECT_EQ(set.dialogs.size(), 22u);
     for (const auto& d : set.dialogs) {
         const auto faults = gui::layout_faults(d);
         EXPECT_TRUE(faults.empty()) << "dialog " << d.id << ": " << faults.front();
@@ -1222,19 +1222,40 @@ TEST(KaleidonResources, TheStartAndAboutDialogsShowTheirPictures) {
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->width, 483);
     EXPECT_EQ(start->height, 427);
-    ASSERT_NE(bitmap(1089), nullptr);
+    ASSERT_NE(bitmap(1209), nullptr);
     for (const auto& d : set.dialogs) {
         if (d.id != 119 && d.id != 108) continue;
         const gui::Field_Template* picture = nullptr;
         for (const auto& f : d.fields)
             if (f.kind == gui::Field_Kind::Picture) picture = &f;
         ASSERT_NE(picture, nullptr) << d.id;
-        EXPECT_EQ(picture->bitmap, d.id == 119 ? 1199 : 1089);
+        EXPECT_EQ(picture->bitmap, d.id == 119 ? 1199 : 1209);
         if (d.id == 119) {
             EXPECT_EQ(picture->width, 483);
             EXPECT_EQ(picture->height, 427);
         }
     }
+}
+
+// The resources hold the dialogs that the viewer never shows: 104 (the operators' text),
+// 121 (magnetic atoms: a tree and a tab) and 122, the six export formats.
+TEST(KaleidonResources, TheDialogsNeverShownAreInTheResources) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    std::map<int, const gui::Dialog_Template*> by_id;
+    for (const auto& d : set.dialogs) by_id[d.id] = &d;
+    ASSERT_TRUE(by_id.count(104) && by_id.count(121) && by_id.count(122) && by_id.count(113));
+    EXPECT_EQ(by_id[121]->caption, "Magnetic atoms...");
+    EXPECT_EQ(by_id[122]->caption, "Select Graphic Format File");
+    std::vector<std::string> formats;
+    for (const auto& f : by_id[122]->fields)
+        if (f.kind == gui::Field_Kind::Radio) formats.push_back(f.label);
+    EXPECT_EQ(formats, (std::vector<std::string>{"PostScript (PS)", "Scalable Vector Graphics (SVG)", "BMP, PCX or PNG",
+                                                 "Autocad (DXF)", "Computer Graphics Metafile (CGM)",
+                                                 "Windows Metafile (XMF, EMF)"}));
+    std::set<int> thermal;
+    for (const auto& f : by_id[113]->fields)
+        if (f.id != 0) thermal.insert(f.id);
+    for (int id = 1086; id <= 1100; ++id) EXPECT_TRUE(thermal.count(id)) << id;
 }
 
 // Every dialog is wide enough for a window frame to show its caption whole: the caption in
