@@ -191,7 +191,10 @@ void Load_Viewer_Dialogs() {
     for (int f : {1060, 1056, 1058}) gui::WDialogColour(f, teal, -1);
     gui::WDialogSelect(105);
     for (int f : {1028, 1030, 1032, 1034, 1036, 1038}) gui::WDialogColour(f, dark_blue, -1);
-    // The page of the displacement parameters is shown but never filled or read.
+    // The multiplicity is shown, not typed; the page of the displacement parameters is shown
+    // but never filled or read.
+    gui::WDialogSelect(109);
+    gui::WDialogFieldState(1085, gui::FieldDisabled);
     gui::WDialogSelect(113);
     for (int f = 1086; f <= 1100; ++f) gui::WDialogFieldState(f, gui::FieldDisabled);
     // The box dialog starts on the unit cell, 0 to 1 on each axis, until a box is read.

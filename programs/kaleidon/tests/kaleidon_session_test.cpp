@@ -24,6 +24,7 @@
 #include "gui/dialogs/kit_resources.h"
 #include "gui/dialogs/kit_dialogs.h"
 #include "gui/dialogs/kit_file_dialog.h"
+#include "gui/windows/kit_main_window.h"
 #include "kaleidon/kaleidon_window.h"
 #include "kaleidon_resources.h"
 #include "test_support/text_files.h"
@@ -1256,6 +1257,26 @@ TEST(KaleidonResources, TheDialogsNeverShownAreInTheResources) {
     for (const auto& f : by_id[113]->fields)
         if (f.id != 0) thermal.insert(f.id);
     for (int id = 1086; id <= 1100; ++id) EXPECT_TRUE(thermal.count(id)) << id;
+}
+
+// Once the dialogs are loaded, the multiplicity of an atom and the page of displacement
+// parameters take nothing from the keyboard.
+TEST(KaleidonResources, TheMultiplicityAndTheThermalPageAreDisabled) {
+    gui::reset_model();
+    std::vector<std::string> faults;
+    ASSERT_TRUE(gui::load_resources(gui::resources::kaleidon(), &faults)) << faults.front();
+    gui::MainWindowOptions o;
+    o.title = "dialogs";
+    gui::WindowOpen(o);
+    kaleidon::Load_Viewer_Dialogs();
+    auto state = [](int dialog, int field) {
+        gui::Field_State* f = gui::model().dialogs.at(dialog).field(field);
+        return f ? f->state : -1;
+    };
+    EXPECT_EQ(state(109, 1085), gui::FieldDisabled);
+    for (int f = 1086; f <= 1100; ++f) EXPECT_EQ(state(113, f), gui::FieldDisabled) << f;
+    EXPECT_EQ(state(109, 1082), gui::FieldEnabled);
+    gui::reset_model();
 }
 
 // Every dialog is wide enough for a window frame to show its caption whole: the caption in
