@@ -234,21 +234,7 @@ void Set_Scene_Space_Group(std::string_view symbol, const std::vector<std::strin
 void Reset_Space_Group();
 const odx::Space_Group_Type& Scene_Group();
 void Draw_Cell();
-// The axes glyph turns with the model but stands in a corner of its own, the lower left
-// square of Axes_Region (x, y from the picture's lower left corner, width, height, pixels):
-// the structure is not drawn there, so no atom lies under an arrow or a letter, and panning
-// or zooming leaves the glyph as it is. The region spans Axes_Region_Extent angstrom from
-// the glyph's origin each way.
-std::array<int, 4> Axes_Region();
-float Axes_Region_Extent();
 void Draw_Axes();
-// Where the letters a, b and c of the axes glyph stand, in the glyph's frame (Cartesian, from
-// its origin), for a view rotation (column-major 4 x 4): in the picture's plane each letter's
-// centre lies beyond its arrow's tip along the arrow, at least Axis_Letter_Apart from the
-// others' (an arrow that points at the viewer has its letter beside the tip, away from the
-// others). The glyphs of the letters are Axis_Letter_Scale angstrom high.
-inline constexpr float Axis_Letter_Scale = 1.5f, Axis_Letter_Gap = 0.8f, Axis_Letter_Apart = 1.5f;
-std::array<Vec3, 3> Axis_Letter_Places(const std::array<float, 16>& view);
 
 // ---- Atoms (52.120) ---------------------------------------------------------------------
 

@@ -508,93 +508,40 @@ TEST_F(KaleidonSession, ContinuousReadingOfAFileNotYetWrittenTakesTheUnitCellBox
     EXPECT_EQ(f[1], l[1]);
 }
 
-// The letters of the axes: all three there, upright and in dark shades of the arrows'
-// colours whatever the turn of the view (flat colours: the letters are not lit), and no two
-// of them on the same pixels, also where the turn puts two arrows' tips on one point of the
-// picture (90 degrees about a + b: the tips of a and b).
-TEST_F(KaleidonSession, TheAxisLettersAreDrawnFacingTheViewerApartFromEachOther) {
-    int shown = 0;
-    for (const char* view : {"", "ROTAX 60 1 1 0\n", "ROTAX 90 1 0 0\n", "ROTAX 90 1 1 0\n", "ROTAX 120 1 1 1\n",
-                             "ROTAX 35 1 -1 0\n"}) {
-        std::ofstream(dir_ / "axes.kvs") << "CELL 4 5 6 90 90 90\nBOX -1 1 -1 1 -1 1\n" << view;
-        ASSERT_EQ(run("file @/axes.kvs\ncommand 40003\nfile @/axes.png\ncommand 40028\ncommand 40007\n"), 0) << screen_;
+// The axes glyph stands in the scene, at its origin of -0.3 of the cell on each axis, its
+// red arrow a drawn with the structure: a pan moves it with the structure, by the pan's
+// pixels (atoms and cell hidden, so that only the glyph is red).
+TEST_F(KaleidonSession, TheAxesGlyphStandsInTheSceneAndMovesWithThePan) {
+    std::ofstream(dir_ / "glyph.kvs") << "CELL 5 5 5 90 90 90\nSPACEG P 1\nBOX -0.6 1 -0.6 1 -0.6 1\nATOM C1 C 0.5 0.5 0.5\n";
+    ASSERT_EQ(run("file @/glyph.kvs\ncommand 40003\ncommand 40106\ncommand 40103\nsnapshot 0 @/before.png\n"
+                  "in 101 field 1004 1\nmousedown 0 1 600 300\nmousemove 0 620 300 4\nmousemove 0 640 300 4\n"
+                  "mouseup 0 1 640 300\nsnapshot 0 @/after.png\ncommand 40007\n"),
+              0)
+        << screen_;
+    auto red_centre = [](const fs::path& png, int& count) {
         gui::Raster r;
-        ASSERT_TRUE(gui::read_png((dir_ / "axes.png").string(), r));
-        long letters[3] = {0, 0, 0};
-        // The box of each letter's pixels: x0, y0, x1, y1.
-        std::array<std::array<int, 4>, 3> box;
-        box.fill({r.width, r.height, -1, -1});
+        EXPECT_TRUE(gui::read_png(png.string(), r)) << png;
+        double sx = 0, sy = 0;
+        count = 0;
         for (int y = 0; y < r.height; ++y)
             for (int x = 0; x < r.width; ++x) {
                 const std::uint32_t p = r.pixels[std::size_t(y * r.width + x)];
                 const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
-                int i = -1;
-                if (std::abs(R - 191) <= 1 && G == 0 && B == 0) i = 0;
-                if (R == 0 && std::abs(G - 115) <= 1 && B == 0) i = 1;
-                if (R == 0 && G == 0 && std::abs(B - 204) <= 1) i = 2;
-                if (i < 0) continue;
-                ++letters[i];
-                auto& b = box[std::size_t(i)];
-                b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+                if (R > 120 && G < R / 3 && B < R / 3) {
+                    sx += x;
+                    sy += y;
+                    ++count;
+                }
             }
-        for (int i = 0; i < 3; ++i) EXPECT_GT(letters[i], 30) << "abc"[i] << " in the view " << view;
-        for (int i = 0; i < 3; ++i)
-            for (int j = i + 1; j < 3; ++j) {
-                const auto &p = box[std::size_t(i)], &q = box[std::size_t(j)];
-                const bool apart = p[2] < q[0] || q[2] < p[0] || p[3] < q[1] || q[3] < p[1];
-                EXPECT_TRUE(apart) << "abc"[i] << " and " << "abc"[j] << " overlap in the view " << view;
-            }
-        fs::rename(dir_ / "axes.png", dir_ / ("axes_" + std::to_string(shown++) + ".png"));
-    }
-}
-
-// The axes glyph stands in a corner of its own, the lower left square of the picture, turned
-// with the view: after turns that bring a corner atom of the cell towards the viewer, all
-// three letters lie inside that square and clear of its edges, and no atom is drawn in it
-// (the magenta atoms stand at every corner of the cell and of the box around it); the
-// atoms outside it are drawn.
-TEST_F(KaleidonSession, TheAxesGlyphKeepsItsOwnCornerWhereNoAtomLies) {
-    const int side = 144;  // the square: 0.3 of the 480-pixel shorter side
-    for (const char* view : {"", "ROTAX 35 1 1 0\n", "ROTAX 160 0 1 0\n", "ROTAX 70 1 -1 1\n", "ROTAX 120 1 1 1\n"}) {
-        std::ofstream(dir_ / "corner.kvs") << "CELL 4 5 6 90 90 90\nSPACEG P 1\nBOX -0.15 1.15 -0.15 1.15 -0.15 1.15\n"
-                                           << view << "ATOM A1 C 0 0 0 COLOR 1 0 1 1 RADIUS 1.0\n";
-        ASSERT_EQ(run("file @/corner.kvs\ncommand 40003\nfile @/corner.png\ncommand 40028\ncommand 40007\n"), 0) << screen_;
-        gui::Raster r;
-        ASSERT_TRUE(gui::read_png((dir_ / "corner.png").string(), r));
-        ASSERT_EQ(r.height, 480);
-        std::array<std::array<int, 4>, 3> box;
-        box.fill({r.width, r.height, -1, -1});
-        long letters[3] = {0, 0, 0}, atoms_inside = 0, atoms_outside = 0;
-        for (int y = 0; y < r.height; ++y)
-            for (int x = 0; x < r.width; ++x) {
-                const std::uint32_t p = r.pixels[std::size_t(y * r.width + x)];
-                const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
-                const bool inside = x < side && y >= r.height - side;
-                const int c = std::max({R, G, B}) - std::min({R, G, B});
-                // The atoms' magenta (red as strong as blue), not the shades of the red and blue arrows.
-                if (c >= 60 && R > 120 && G == std::min({R, G, B}) && std::abs(R - B) < c / 5) ++(inside ? atoms_inside : atoms_outside);
-                int i = -1;
-                if (std::abs(R - 191) <= 1 && G == 0 && B == 0) i = 0;
-                if (R == 0 && std::abs(G - 115) <= 1 && B == 0) i = 1;
-                if (R == 0 && G == 0 && std::abs(B - 204) <= 1) i = 2;
-                if (i < 0) continue;
-                ++letters[i];
-                auto& b = box[std::size_t(i)];
-                b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
-            }
-        EXPECT_EQ(atoms_inside, 0) << "an atom in the glyph's corner in the view " << view;
-        EXPECT_GT(atoms_outside, 600) << view;
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_GT(letters[i], 20) << "abc"[i] << " in the view " << view;
-            const auto& b = box[std::size_t(i)];
-            EXPECT_GT(b[0], 0) << "abc"[i] << " in the view " << view;
-            EXPECT_LT(b[2], side - 2) << "abc"[i] << " in the view " << view;
-            EXPECT_GT(b[1], r.height - side + 1) << "abc"[i] << " in the view " << view;
-            EXPECT_LT(b[3], r.height - 1) << "abc"[i] << " in the view " << view;
-        }
-        static int shown = 0;
-        fs::rename(dir_ / "corner.png", dir_ / ("corner_" + std::to_string(shown++) + ".png"));
-    }
+        return std::array<double, 2>{count ? sx / count : 0.0, count ? sy / count : 0.0};
+    };
+    int before_count = 0, after_count = 0;
+    const auto before = red_centre(dir_ / "before.png", before_count);
+    const auto after = red_centre(dir_ / "after.png", after_count);
+    ASSERT_GT(before_count, 50);
+    ASSERT_GT(after_count, 50);
+    EXPECT_NEAR(after[0] - before[0], 40.0, 3.0);
+    EXPECT_NEAR(after[1] - before[1], 0.0, 3.0);
 }
 
 // A group read by its operators (an origin shifted by a/4, a symbol off the table) survives

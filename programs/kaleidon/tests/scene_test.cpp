@@ -783,54 +783,6 @@ TEST_F(KaleidonScene, FilesNotReadOrNotWrittenAreNamed) {
     EXPECT_EQ(Scene_Module_Message.size(), 80u);
 }
 
-// The letters of the axes glyph in the picture's plane, over many turns of the view and
-// for an orthogonal and an oblique cell: each beyond its arrow's tip, none nearer the
-// others than Axis_Letter_Apart. The turn about a + b by 90 degrees puts the tips of a and b
-// on one point of the picture.
-TEST_F(KaleidonScene, AxisLettersStandBeyondTheirArrowsAndApart) {
-    std::vector<std::pair<std::string, Quaternion>> views{{"none", {1, 0, 0, 0}},
-                                                          {"90 about a + b", Quaternion_From_Axis_Angle(90, {1, 1, 0})},
-                                                          {"90 about a", Quaternion_From_Axis_Angle(90, {1, 0, 0})},
-                                                          {"90 about b", Quaternion_From_Axis_Angle(90, {0, 1, 0})}};
-    unsigned seed = 12345;
-    const auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return float((seed >> 8) & 0xFFFF) / 65535.0f * 2 - 1;
-    };
-    for (int k = 0; k < 300; ++k)
-        views.push_back({"turn " + std::to_string(k), Quaternion_From_Axis_Angle(180 * next(), {next(), next(), next()})});
-    const std::vector<std::pair<Vec3, Vec3>> cells{{{4, 5, 6}, {90, 90, 90}}, {{3, 3, 5}, {90, 90, 120}}, {{5, 6, 7}, {70, 100, 110}}};
-    for (const auto& [lengths, angles] : cells) {
-        if (gui::gl_available()) Set_Cell(lengths, angles);
-        for (const auto& [name, q] : views) {
-            const auto m = Quaternion_To_Matrix(q);
-            const auto places = Axis_Letter_Places(m);
-            std::array<std::array<float, 2>, 3> letter{}, tip{};
-            for (int i = 0; i < 3; ++i) {
-                Vec3 e{0, 0, 0};
-                e[std::size_t(i)] = 2.0f;
-                const Vec3 d = Moment_To_Cart(e), p = places[std::size_t(i)];
-                tip[std::size_t(i)] = {m[0] * d[0] + m[4] * d[1] + m[8] * d[2], m[1] * d[0] + m[5] * d[1] + m[9] * d[2]};
-                letter[std::size_t(i)] = {m[0] * p[0] + m[4] * p[1] + m[8] * p[2], m[1] * p[0] + m[5] * p[1] + m[9] * p[2]};
-                // Beyond the tip: farther out along the arrow as the picture shows it.
-                const float l = std::hypot(tip[std::size_t(i)][0], tip[std::size_t(i)][1]);
-                if (l > 0.5f) {
-                    const float out = ((letter[std::size_t(i)][0] - tip[std::size_t(i)][0]) * tip[std::size_t(i)][0] +
-                                       (letter[std::size_t(i)][1] - tip[std::size_t(i)][1]) * tip[std::size_t(i)][1]) / l;
-                    EXPECT_GT(out, 0.0f) << "abc"[i] << ", view " << name << ", cell " << lengths[0];
-                }
-            }
-            for (int i = 0; i < 3; ++i)
-                for (int j = i + 1; j < 3; ++j)
-                    EXPECT_GE(std::hypot(letter[std::size_t(i)][0] - letter[std::size_t(j)][0],
-                                         letter[std::size_t(i)][1] - letter[std::size_t(j)][1]),
-                              0.99f * Axis_Letter_Apart)
-                        << "abc"[i] << " and " << "abc"[j] << ", view " << name << ", cell " << lengths[0];
-        }
-        if (!gui::gl_available()) break;
-    }
-}
-
 // The cell's conversions of points and lattice translations, and the box's edges through a
 // lattice point: a hexagonal cell (a = b = 3, c = 5, gamma 120) and the box -1 .. 2, 0 .. 1,
 // -0.5 .. 0.5.
