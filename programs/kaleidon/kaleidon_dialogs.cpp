@@ -91,20 +91,22 @@ void fill_space_group() {
     }
 }
 
-void fill_atom_list() {
+}  // namespace
+
+void Fill_Atom_List() {
     gui::WDialogSelect(107);
     const auto names = Atom_Names_List();
     put_list(1069, names, int(Scene_Atoms.size()));
     Show_Selected_Atom();
 }
 
-void fill_bond_list() {
+void Fill_Bond_List() {
     gui::WDialogSelect(112);
     put_list(1139, Bond_Names_List(), int(Bond_Rules.size()));
     Show_Selected_Bond();
 }
 
-void fill_k_vector_list() {
+void Fill_K_Vector_List() {
     gui::WDialogSelect(110);
     std::vector<std::string> items;
     const auto& k = Magnetic_Setting.k_vectors;
@@ -114,15 +116,17 @@ void fill_k_vector_list() {
     put_list(1113, items, int(items.size()));
 }
 
-void fill_magnetic_phase() {
+void Fill_Magnetic_Phase_Dialog() {
     gui::WDialogSelect(110);
     if (Magnetic_Setting.lattice) {
         const std::string letters = "PABCIRF";
         const auto p = letters.find(Magnetic_Setting.lattice->substr(0, 1));
         gui::WDialogPutOption(1110, p == std::string::npos || Magnetic_Setting.lattice->empty() ? 0 : int(p) + 1);
     }
-    fill_k_vector_list();
+    Fill_K_Vector_List();
 }
+
+namespace {
 
 void show_selected_k_vector() {
     gui::WDialogSelect(110);
@@ -187,6 +191,12 @@ void Load_Viewer_Dialogs() {
     for (int f : {1060, 1056, 1058}) gui::WDialogColour(f, teal, -1);
     gui::WDialogSelect(105);
     for (int f : {1028, 1030, 1032, 1034, 1036, 1038}) gui::WDialogColour(f, dark_blue, -1);
+    // The multiplicity is shown, not typed; the page of the displacement parameters is shown
+    // but never filled or read.
+    gui::WDialogSelect(109);
+    gui::WDialogFieldState(1085, gui::FieldDisabled);
+    gui::WDialogSelect(113);
+    for (int f = 1086; f <= 1100; ++f) gui::WDialogFieldState(f, gui::FieldDisabled);
     // The box dialog starts on the unit cell, 0 to 1 on each axis, until a box is read.
     gui::WDialogSelect(103);
     const int box[6] = {1015, 1017, 1019, 1021, 1023, 1025};
@@ -197,16 +207,7 @@ void Load_Viewer_Dialogs() {
 void Show_Selected_Atom() {
     gui::WDialogSelect(107);
     std::string text;
-    const int n = selection(1069, text);
-    const bool real_atom = n >= 1 && n <= int(Scene_Atoms.size());
-    static const Scene_Atom_Type none = [] {
-        Scene_Atom_Type a;
-        a.label = "???";
-        a.symbol = std::string("??");
-        a.colour = {0, 0, 0, 0};
-        return a;
-    }();
-    const Scene_Atom_Type& a = real_atom ? Scene_Atoms[std::size_t(n - 1)] : none;
+    const Atom_Values a = Get_Atom(selection(1069, text));
     gui::WDialogSelect(109);
     gui::WDialogPutString(1080, a.label);
     gui::WDialogPutString(1081, a.symbol);
@@ -262,9 +263,9 @@ void Fill_Dialogs_From_Scene() {
         const int f[6] = {1015, 1017, 1019, 1021, 1023, 1025};
         for (int i = 0; i < 6; ++i) gui::WDialogPutReal(f[i], (*Box_Limits)[std::size_t(i)]);
     }
-    fill_atom_list();
-    fill_bond_list();
-    fill_magnetic_phase();
+    Fill_Atom_List();
+    Fill_Bond_List();
+    Fill_Magnetic_Phase_Dialog();
     gui::WDialogSelect(117);
     gui::WDialogPutTrackbar(1171, Shape_Primitives.sphere_slices);
     gui::WDialogPutTrackbar(1175, Shininess);
@@ -342,23 +343,21 @@ void Dialog_Field_Changed(int dialog, int field) {
             std::string text;
             const int n = selection(1069, text);
             if (n < 1 || n > int(Scene_Atoms.size())) break;
-            Scene_Atom_Type& a = Scene_Atoms[std::size_t(n - 1)];
             gui::WDialogSelect(114);
+            Atom_Changes c;
             if (field == 1101) {
-                a.hidden = !check_of(1101);
-                Compile_Atom_Set();
+                c.hidden = !check_of(1101);
+                Set_Atom(n, c);
             } else if (field == 1103) {
-                a.radius = float(real_of(1103));
-                Compile_Atom(a);
+                c.radius = float(real_of(1103));
+                Set_Atom(n, c);
             } else if (field == 1124 || field == 1125 || field == 1126 || field == 1105) {
-                a.colour = {trackbar_of(1124) / 100.0f, trackbar_of(1125) / 100.0f, trackbar_of(1126) / 100.0f,
-                            trackbar_of(1105) / 100.0f};
-                a.default_colour = false;
-                Compile_Atom(a);
+                c.colour = Colour{trackbar_of(1124) / 100.0f, trackbar_of(1125) / 100.0f, trackbar_of(1126) / 100.0f,
+                                  trackbar_of(1105) / 100.0f};
+                Set_Atom(n, c);
             } else if (field == 1107) {
-                a.colour = Element_Colour(a.symbol);
-                a.default_colour = true;
-                Compile_Atom(a);
+                c.colour_from_table = true;
+                Set_Atom(n, c);
                 colour_controls(atom_colour_controls, false);
                 Show_Selected_Atom();
             } else if (field == 1108) {
@@ -404,22 +403,18 @@ void Atom_Dialog_Insert() {
     gui::WDialogSelect(114);
     const float radius = float(real_of(1103));
     const bool from_table = radio_of(1107);
-    if (odx::ftext::adjustl(text) == "-New atom-" || n < 1 || n > int(Scene_Atoms.size())) {
+    if (odx::ftext::trimmed(odx::ftext::adjustl(text)) == "-New atom-") {
         New_Atom(label, symbol, p, 0.5f, radius, !check_of(1101));
     } else {
-        Scene_Atom_Type& a = Scene_Atoms[std::size_t(n - 1)];
-        a.label = label;
-        a.symbol = (symbol + "  ").substr(0, 2);
-        a.radius = radius;
-        a.position = p;
-        Generate_Atom_Orbit(a);
-        if (from_table) {
-            a.colour = Element_Colour(a.symbol);
-            a.default_colour = true;
-        }
-        Compile_Atom(a);
+        Atom_Changes c;
+        c.label = label;
+        c.symbol = symbol;
+        c.position = p;
+        c.radius = radius;
+        c.colour_from_table = from_table;
+        Set_Atom(n, c);
     }
-    fill_atom_list();
+    Fill_Atom_List();
     gui::WDialogSelect(Main_Dialog);
 }
 
@@ -431,7 +426,7 @@ void Atom_Dialog_Delete() {
         Delete_Atom(n);
         Compile_Atom_Set();
     }
-    fill_atom_list();
+    Fill_Atom_List();
     gui::WDialogSelect(Main_Dialog);
 }
 
@@ -450,7 +445,7 @@ void Bond_Dialog_Insert() {
             New_Bond_By_Label(a, b, dmin, dmax, radius, hidden);
         else
             New_Bond_By_Symbol(a, b, dmin, dmax, radius, hidden);
-        fill_bond_list();
+        Fill_Bond_List();
     }
     gui::WDialogSelect(Main_Dialog);
 }
@@ -463,7 +458,7 @@ void Bond_Dialog_Delete() {
         Delete_Bond_Rule(n);
         Compile_Bond_Set();
     }
-    fill_bond_list();
+    Fill_Bond_List();
     gui::WDialogSelect(Main_Dialog);
 }
 
@@ -472,11 +467,11 @@ void K_Vector_Dialog_Insert() {
     std::string text;
     const int n = selection(1113, text);
     const Vec3 k{float(real_of(1117)), float(real_of(1118)), float(real_of(1119))};
-    if (odx::ftext::adjustl(text) == "-New k vector-" || n < 1)
+    if (odx::ftext::trimmed(odx::ftext::adjustl(text)) == "-New k vector-")
         Add_K_Vector(k);
     else
         Set_K_Vector(n, k);
-    fill_k_vector_list();
+    Fill_K_Vector_List();
     gui::WDialogSelect(Main_Dialog);
 }
 
@@ -485,7 +480,7 @@ void K_Vector_Dialog_Delete() {
     std::string text;
     const int n = selection(1113, text);
     if (n > 0 && odx::ftext::adjustl(text) != "-New k vector-") Delete_K_Vector(n);
-    fill_k_vector_list();
+    Fill_K_Vector_List();
     gui::WDialogSelect(Main_Dialog);
 }
 

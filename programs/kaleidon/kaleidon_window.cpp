@@ -54,7 +54,7 @@ bool choose_colour(Colour& c) {
 // of the last choice. Each moves the working directory to the folder chosen.
 constexpr int Open_Flags = gui::LoadDialog | gui::MustExist | gui::PathMustExist | gui::DirChange;
 constexpr int Save_Flags = gui::SaveDialog | gui::PromptOn | gui::PathMustExist | gui::DirChange | gui::RememberFilter;
-constexpr const char* Open_Filter = "Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|CIF files|*.cif|All files|*|";
+constexpr const char* Open_Filter = "Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|";
 constexpr const char* Save_Filter = "Kaleidon Input File|*.kvs;*.cfl|";
 
 bool choose_file(int flags, const char* filter, const char* title, std::string& name) {
@@ -65,7 +65,7 @@ bool choose_file(int flags, const char* filter, const char* title, std::string& 
     return true;
 }
 
-// The module's error (a file not read or not written, a value out of range) in a box.
+// The writer's error (a file not written) in a box: a failed save is not passed over.
 void report_scene_error() {
     if (!Scene_Module_Error) return;
     gui::WMessageBox(gui::OKOnly, gui::ExclamationIcon, 1, odx::ftext::adjustl(Scene_Module_Message), "Kaleidon");
@@ -78,49 +78,22 @@ void report_write_error(const std::string& what, const std::string& name) {
                      "Kaleidon");
 }
 
-// A viewer file is no CIF: a scene is not saved under a CIF's name (the CIF stays whole).
 void save_to(const std::string& name) {
-    if (Is_Cif_Name(name)) {
-        gui::WMessageBox(gui::OKOnly, gui::ExclamationIcon, 1,
-                         "The scene is written as a viewer file, not as a CIF: " + odx::ftext::adjustl(name) +
-                             " is not written over. Save it under a name ending in .kvs.",
-                         "Kaleidon");
-        return;
-    }
     Write_Scene_File(name, View_Quaternion);
     report_scene_error();
 }
 
-// The current file's name with another extension in place of its own (none: added).
-std::string with_extension(const std::string& extension) {
-    const std::string current = odx::ftext::trimmed(odx::ftext::adjustl(Current_File));
-    if (current.empty()) return current;
-    const std::size_t slash = current.find_last_of('/'), dot = current.find_last_of('.');
-    const bool has = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return (has ? current.substr(0, dot) : current) + extension;
-}
-
-// The name Save as suggests: the current file's as a viewer file (a keyword file's or a
-// CIF's with .kvs in place of its extension: the scene is written in the viewer's format).
-std::string suggested_name() {
-    const std::string current = odx::ftext::adjustl(Current_File);
-    const std::string u = upper(odx::ftext::trimmed(current));
-    const bool other = Is_Cif_Name(current) || (u.size() > 4 && u.substr(u.size() - 4) == ".CFL");
-    return other ? with_extension(".kvs") : current;
-}
-
-// Save: over the current file, except a CIF (a viewer file is no CIF): that one, and a
-// scene without a file, is saved under the name chosen (a CIF's suggests its .kvs), which
+// Save: over the current file; a scene without a file is saved under the name chosen, which
 // becomes the current file.
 void save_command() {
     const std::string current = odx::ftext::adjustl(Current_File);
-    if (!current.empty() && !Is_Cif_Name(current)) {
+    if (!current.empty()) {
         save_to(current);
         return;
     }
-    std::string name = suggested_name();
+    std::string name = current;
     if (choose_file(Save_Flags, Save_Filter, "Save Kaleidon files", name)) {
-        if (!Is_Cif_Name(name)) Current_File = name;
+        Current_File = name;
         save_to(name);
     }
 }
@@ -131,10 +104,10 @@ void show_dialog(int id) {
     gui::WDialogSelect(Main_Dialog);
 }
 
-// The picture suggests the structure's name with its own extension, never the structure
-// file itself.
+// The picture's dialog proposes the current file's name; the name chosen is the picture's
+// only, the scene's file stays the current one.
 void export_picture() {
-    std::string name = with_extension(".bmp");
+    std::string name = Current_File;
     if (choose_file(Save_Flags, "Bitmap file|*.bmp|", "Save as Bitmap", name)) {
         int bitmap = 0;
         gui::WBitmapCreate(bitmap, 600, 480);
@@ -189,15 +162,17 @@ void open_editor() {
 }
 
 void manual() {
-    if (odx::ftext::adjustl(Suite_Directory).empty()) return;
-    gui::WHelpFile(odx::ftext::adjustl(Suite_Directory) + "/Html/kaleidon.html");
+    const std::string root = odx::ftext::trimmed(odx::ftext::adjustl(Suite_Directory));
+    if (root.empty()) return;
+    const std::string sep(1, Dir_Separator);
+    gui::WHelpFile(Platform_Tag == "WIND" ? root + sep + "Help" + sep + "kaleidon.chm"
+                                          : root + sep + "Html" + sep + "kaleidon.html");
 }
 
 void read_with_view(const std::string& name) {
     Read_Scene_File(name, &View_Quaternion);
     Fill_Dialogs_From_Scene();
     View_Matrix = Quaternion_To_Matrix(View_Quaternion);
-    report_scene_error();
 }
 
 // The pointer of a drag at (x, y): the view turns or pans by the way from the previous
@@ -226,26 +201,14 @@ std::string Command_Line_File(const std::string& argument) {
     if (!u.empty() && u[0] == '"') name[0] = ' ';
     if (end != std::string::npos && end > 0 && name[end] == '"') name[end] = ' ';
     name = odx::ftext::adjustl(name);
-    if (!name.empty() && u.find(".KVS") == std::string::npos && u.find(".CFL") == std::string::npos && !Is_Cif_Name(name))
+    if (!name.empty() && u.find(".KVS") == std::string::npos && u.find(".CFL") == std::string::npos)
         name += ".kvs";
     return name;
 }
 
-std::string Status_Text(const std::string& name, std::size_t room) {
-    const std::string whole = odx::ftext::trimmed(odx::ftext::adjustl(name));
-    if (whole.size() <= room) return whole;
-    const std::string dots = "...";
-    if (room <= dots.size()) return whole.substr(whole.size() - room);
-    std::string end = whole.substr(whole.size() - (room - dots.size()));
-    // From the first separator on, unless the file's name alone is longer than the room.
-    const std::size_t separator = end.find_first_of("/\\");
-    if (separator != std::string::npos && end.find_first_not_of("/\\", separator) != std::string::npos) end.erase(0, separator);
-    return dots + end;
-}
-
 void Show_File_Name() {
     gui::WDialogSelect(Main_Dialog);
-    gui::WDialogPutString(Status_Field, Status_Text(Current_File));
+    gui::WDialogPutString(Status_Field, odx::ftext::trimmed(odx::ftext::adjustl(Current_File)));
 }
 
 void Attach_Drawing_Field() {
@@ -273,16 +236,15 @@ bool Kaleidon_Command(int command) {
             if (!odx::ftext::adjustl(Current_File).empty()) {
                 Read_Scene_File(Current_File);
                 Fill_Dialogs_From_Scene();
-                report_scene_error();
             }
             break;
         case ids::cmd_file_save:
         case ids::cmd_save: save_command(); break;
         case ids::cmd_file_save_as:
         case ids::cmd_save_as: {
-            std::string name = suggested_name();
+            std::string name = Current_File;
             if (choose_file(Save_Flags, Save_Filter, "Save Kaleidon files", name)) {
-                if (!Is_Cif_Name(name)) Current_File = name;
+                Current_File = name;
                 save_to(name);
             }
             break;
@@ -393,6 +355,9 @@ int Kaleidon_Main(int argc, char** argv) {
     Current_File = argc >= 2 ? Command_Line_File(argv[1]) : std::string();
     std::vector<std::string> faults;
     gui::load_resources(gui::resources::kaleidon(), &faults);
+    const int system = gui::IOsSystem();
+    Platform_Tag = system == gui::OsWindows ? "WIND" : system == gui::OsLinux ? "LINU" : "MACO";
+    Dir_Separator = gui::IOsDirSeparator();
     gui::IOsVariable("KORVANE", Suite_Directory);
     gui::MainWindowOptions o;
     o.title = "Kaleidon Ver-2.0";
@@ -430,7 +395,6 @@ int Kaleidon_Main(int argc, char** argv) {
         Read_Scene_File(Current_File, &View_Quaternion);
         View_Matrix = Quaternion_To_Matrix(View_Quaternion);
         Fill_Dialogs_From_Scene();
-        report_scene_error();
     }
     gui::WDialogSelect(Main_Dialog);
     if (with_gl) Redraw_Scene();
@@ -448,13 +412,6 @@ int Kaleidon_Main(int argc, char** argv) {
                 gui::WDialogGetCheckBox(Continuous_Check, on);
                 if (on) {
                     Read_Scene_File(Current_File, nullptr, true);
-                    // A file rewritten by another program: each new fault once, not at every pass.
-                    static std::string last_fault;
-                    if (Scene_Module_Error && Scene_Module_Message != last_fault) {
-                        last_fault = Scene_Module_Message;
-                        report_scene_error();
-                    }
-                    Scene_Module_Error = false;
                     gui::WDialogSelect(103);
                     double b[6] = {0, 0, 0, 0, 0, 0};
                     const int fields[6] = {1015, 1017, 1019, 1021, 1023, 1025};
@@ -490,13 +447,9 @@ int Kaleidon_Main(int argc, char** argv) {
                 }
                 break;
             case gui::MouseButDown:
-                // The wheel's notches come as presses of their own: no drag starts. Each notch
-                // zooms one step, as the zoom mode's drag does: away from the user in, towards
-                // the user out.
-                if (m.value1 == gui::WheelUp || m.value1 == gui::WheelDown) {
-                    Zoom_Factor *= m.value1 == gui::WheelDown ? 1.05f : 0.95f;
-                    break;
-                }
+                // The wheel's notches come as presses of their own, with no release to end a
+                // drag: they are no button held, and the view does not follow them.
+                if (m.value1 == gui::WheelUp || m.value1 == gui::WheelDown) break;
                 Lower_Shape_Quality();
                 Last_X = m.x;
                 Last_Y = m.y;
@@ -505,9 +458,6 @@ int Kaleidon_Main(int argc, char** argv) {
                 break;
             case gui::MouseButUp:
                 if (!Dragging) break;
-                // A quick turn or pan may bring no move at all: the release's place ends it.
-                // The zoom steps by moves only.
-                if (Mouse_Mode != 2 && (m.x != Last_X || m.y != Last_Y)) drag_to(m.x, m.y);
                 Dragging = false;
                 Restore_Shape_Quality();
                 break;

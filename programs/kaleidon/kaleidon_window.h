@@ -12,12 +12,13 @@ inline constexpr int Main_Dialog = 101;
 inline constexpr int Drawing_Field = 1001;
 inline constexpr int Status_Field = 1006;
 inline constexpr int Continuous_Check = 1208;
-// The characters that the status line 1006 shows (its width in the resources).
-inline constexpr std::size_t Status_Chars = 60;
 
 // State of the main routine.
 inline std::string Current_File;
 inline std::string Suite_Directory;
+// "WIND", "LINU" or "MACO": the folder and the format of the manual.
+inline std::string Platform_Tag = "LINU";
+inline char Dir_Separator = '/';
 inline bool Continuous_Reading = false;
 inline bool Editor_Open = false;
 inline bool Dragging = false;
@@ -30,9 +31,6 @@ inline int Last_Colour = 0;  // last colour chosen (0xRRGGBB)
 // ".KVS" or ".CFL" in any case.
 std::string Command_Line_File(const std::string& argument);
 
-// A file's name as a status line of room characters shows it: whole when it fits, else
-// "..." and its end from a folder's separator on, so that the file's name stays in view.
-std::string Status_Text(const std::string& name, std::size_t room = Status_Chars);
 // The status line shows the current file's name.
 void Show_File_Name();
 
@@ -45,6 +43,10 @@ bool Kaleidon_Command(int command);
 // Dialogs (structure and display options).
 void Load_Viewer_Dialogs();
 void Fill_Dialogs_From_Scene();
+void Fill_Atom_List();
+void Fill_Bond_List();
+void Fill_K_Vector_List();
+void Fill_Magnetic_Phase_Dialog();
 void Dialog_Accept(int dialog);
 void Dialog_Field_Changed(int dialog, int field);
 void Show_Selected_Atom();

@@ -93,6 +93,11 @@ struct Bond_Rule_Type {
     unsigned list = 0;
 };
 inline std::vector<Bond_Rule_Type> Bond_Rules;
+// The bond search's names of the same records: one record per pair of atoms, the group of
+// a BOND or CONN rule, the atoms it takes.
+using Bond_Record = Bond_Segment_Set;
+using Bond_Group = Bond_Rule_Type;
+using Scene_Atom = Scene_Atom_Type;
 inline std::optional<unsigned> Bond_Set_List;
 
 // ---- Polyhedra ------------------------------------------------------------------------
@@ -192,6 +197,8 @@ Vec3 Rotate_By_Quaternion(const Quaternion& q, const Vec3& v);
 float Vector_Length(const Vec3& v);
 Vec3 Unit_Vector(const Vec3& v);
 float Dot_Product(const Vec3& u, const Vec3& v);
+// The same scalar product, as the quaternion product takes it (no metric).
+inline float Dot_Product_3(const Vec3& a, const Vec3& b) { return Dot_Product(a, b); }
 // Length, azimuth and elevation in degrees.
 Vec3 Cartesian_To_Spherical(const Vec3& v);
 inline Vec3 Vector_To_Angles(const Vec3& v) { return Cartesian_To_Spherical(v); }
@@ -227,21 +234,7 @@ void Set_Scene_Space_Group(std::string_view symbol, const std::vector<std::strin
 void Reset_Space_Group();
 const odx::Space_Group_Type& Scene_Group();
 void Draw_Cell();
-// The axes glyph turns with the model but stands in a corner of its own, the lower left
-// square of Axes_Region (x, y from the picture's lower left corner, width, height, pixels):
-// the structure is not drawn there, so no atom lies under an arrow or a letter, and panning
-// or zooming leaves the glyph as it is. The region spans Axes_Region_Extent angstrom from
-// the glyph's origin each way.
-std::array<int, 4> Axes_Region();
-float Axes_Region_Extent();
 void Draw_Axes();
-// Where the letters a, b and c of the axes glyph stand, in the glyph's frame (Cartesian, from
-// its origin), for a view rotation (column-major 4 x 4): in the picture's plane each letter's
-// centre lies beyond its arrow's tip along the arrow, at least Axis_Letter_Apart from the
-// others' (an arrow that points at the viewer has its letter beside the tip, away from the
-// others). The glyphs of the letters are Axis_Letter_Scale angstrom high.
-inline constexpr float Axis_Letter_Scale = 1.5f, Axis_Letter_Gap = 0.8f, Axis_Letter_Apart = 1.5f;
-std::array<Vec3, 3> Axis_Letter_Places(const std::array<float, 16>& view);
 
 // ---- Atoms (52.120) ---------------------------------------------------------------------
 
@@ -249,6 +242,34 @@ void New_Atom(std::string_view label, std::string_view symbol, const Vec3& posit
               bool hidden, const std::optional<Colour>& colour = std::nullopt);
 void Delete_Atom(int n);
 void Clear_Atoms();
+// The fields of the n-th atom (1-based); without one the label "???" and 7 blanks, the
+// symbol "??", reserved value 0, position 0, shown, radius 1.0, multiplicity 0, colour
+// 0 0 0 0 and the colour of the table.
+struct Atom_Values {
+    std::string label = "???       ";
+    std::string symbol = "??";
+    Vec3 position{};
+    float reserved = 0.0f;
+    float radius = 1.0f;
+    bool hidden = false;
+    Colour colour{0, 0, 0, 0};
+    int multiplicity = 0;
+    bool default_colour = true;
+};
+Atom_Values Get_Atom(int n);
+// The fields of the n-th atom to change: only those given. Label, symbol and reserved value
+// recompile nothing; a hidden flag recompiles the combined list; a position (stored as
+// given, not reduced), a radius, a colour or the table's colour (applied after a colour)
+// recompile the atom.
+struct Atom_Changes {
+    std::optional<std::string> label, symbol;
+    std::optional<Vec3> position;
+    std::optional<float> reserved, radius;
+    std::optional<bool> hidden;
+    std::optional<Colour> colour;
+    bool colour_from_table = false;
+};
+void Set_Atom(int n, const Atom_Changes& changes);
 void Generate_Atom_Orbit(Scene_Atom_Type& atom);
 // The image positions of an atom drawn inside the box, in drawing order (fractional).
 std::vector<Vec3> Atom_Box_Images(const Scene_Atom_Type& atom);
@@ -256,8 +277,10 @@ void Set_All_Atoms_Hidden(bool hidden);
 void Set_Hydrogen_Hidden(bool hidden);
 std::vector<Scene_Atom_Type> Atoms_With_Label(std::string_view label);
 std::vector<Scene_Atom_Type> Atoms_With_Symbol(std::string_view symbol);
+inline std::vector<Scene_Atom_Type> Atoms_By_Label(std::string_view label) { return Atoms_With_Label(label); }
 std::vector<std::string> Atom_Names_List();
 void Compile_Atom(Scene_Atom_Type& atom);
+void Compile_All_Atoms();
 void Compile_Atom_Set();
 void Draw_Atoms();
 
@@ -352,6 +375,7 @@ void Set_All_Magnetic_Atoms_Hidden(bool hidden);
 Vec3 Moment_At(const Scene_Magnetic_Atom_Type& atom, int term, int image, const std::array<int, 3>& R);
 void Compile_Magnetic_Atom(Scene_Magnetic_Atom_Type& atom);
 void Compile_Magnetic_Atom_Set();
+void Compile_All_Magnetic_Atoms();
 void Draw_Magnetic_Atoms();
 void Write_Magnetic_List(int unit);
 
@@ -392,11 +416,9 @@ void Pan_View(int x0, int y0, int x, int y);
 
 // ---- Files (52.111, 52.112) --------------------------------------------------------------------
 
-// Reads a viewer file, a keyword file or (by its extension) a CIF into the scene. A file
-// that cannot be opened or read, or a value out of its range, sets Scene_Module_Error with
-// the file, the line and the value in Scene_Module_Message (the first of them).
+// Reads a viewer file or a keyword file into the scene; a file that cannot be opened leaves
+// the lists as they were, and a line that cannot be read is passed over, without a message.
 void Read_Scene_File(std::string_view name, Quaternion* view = nullptr, bool retry = false);
-bool Is_Cif_Name(std::string_view name);
 void Write_Scene_File(std::string_view name, const Quaternion& view);
 void Write_Atom_Lines(int unit);
 void Write_Bond_Lines(int unit);

@@ -138,6 +138,53 @@ void Clear_Atoms() {
     Atom_Set_List.reset();
 }
 
+Atom_Values Get_Atom(int n) {
+    Atom_Values v;
+    if (n < 1 || n > int(Scene_Atoms.size())) return v;
+    const Scene_Atom_Type& a = Scene_Atoms[std::size_t(n - 1)];
+    v.label = a.label;
+    v.symbol = a.symbol;
+    v.position = a.position;
+    v.reserved = a.reserved;
+    v.radius = a.radius;
+    v.hidden = a.hidden;
+    v.colour = a.colour;
+    v.multiplicity = a.multiplicity;
+    v.default_colour = a.default_colour;
+    return v;
+}
+
+void Set_Atom(int n, const Atom_Changes& c) {
+    if (n < 1 || n > int(Scene_Atoms.size())) return;
+    Scene_Atom_Type& a = Scene_Atoms[std::size_t(n - 1)];
+    if (c.label) a.label = fit(*c.label, 10);
+    if (c.symbol) a.symbol = (c.symbol->substr(0, std::min<std::size_t>(2, c.symbol->size())) + "  ").substr(0, 2);
+    if (c.reserved) a.reserved = *c.reserved;
+    if (c.hidden) {
+        a.hidden = *c.hidden;
+        Compile_Atom_Set();
+    }
+    if (!c.position && !c.radius && !c.colour && !c.colour_from_table) return;
+    if (c.radius) a.radius = *c.radius;
+    if (c.position) {
+        a.position = *c.position;
+        Generate_Atom_Orbit(a);
+    }
+    if (c.colour) {
+        a.colour = *c.colour;
+        a.default_colour = false;
+    }
+    if (c.colour_from_table) {
+        a.colour = Element_Colour(a.symbol);
+        a.default_colour = true;
+    }
+    Compile_Atom(a);
+}
+
+void Compile_All_Atoms() {
+    for (Scene_Atom_Type& a : Scene_Atoms) Compile_Atom(a);
+}
+
 void Set_All_Atoms_Hidden(bool hidden) {
     for (Scene_Atom_Type& a : Scene_Atoms) a.hidden = hidden;
     Compile_Atom_Set();
@@ -177,8 +224,7 @@ std::vector<std::string> Atom_Names_List() {
 }
 
 void Draw_Atoms() {
-    if (Box_Changed || Cell_Changed || Symmetry_Changed)
-        for (Scene_Atom_Type& a : Scene_Atoms) Compile_Atom(a);
+    if (Box_Changed || Cell_Changed || Symmetry_Changed) Compile_All_Atoms();
     if (Atom_Set_List) glCallList(*Atom_Set_List);
 }
 

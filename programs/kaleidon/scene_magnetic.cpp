@@ -278,10 +278,13 @@ void Compile_Magnetic_Atom(Scene_Magnetic_Atom_Type& m) {
     glEndList();
 }
 
+void Compile_All_Magnetic_Atoms() {
+    for (auto& m : Magnetic_Atoms) Compile_Magnetic_Atom(m);
+}
+
 void Draw_Magnetic_Atoms() {
     if (!Magnetic_Set_List) return;
-    if (Box_Changed || Cell_Changed)
-        for (auto& m : Magnetic_Atoms) Compile_Magnetic_Atom(m);
+    if (Box_Changed || Cell_Changed) Compile_All_Magnetic_Atoms();
     glCallList(*Magnetic_Set_List);
 }
 

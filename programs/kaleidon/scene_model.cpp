@@ -133,7 +133,7 @@ Quaternion Quaternion_Product(const Quaternion& a, const Quaternion& b) {
     const Vec3 av{a[1], a[2], a[3]}, bv{b[1], b[2], b[3]};
     const Vec3 c{av[1] * bv[2] - av[2] * bv[1], av[2] * bv[0] - av[0] * bv[2], av[0] * bv[1] - av[1] * bv[0]};
     Quaternion q;
-    q[0] = a[0] * b[0] - Dot_Product(av, bv);
+    q[0] = a[0] * b[0] - Dot_Product_3(av, bv);
     for (int i = 0; i < 3; ++i) q[i + 1] = a[0] * bv[i] + b[0] * av[i] + c[i];
     return q;
 }
@@ -272,36 +272,21 @@ void compile_axes() {
         glMaterialfv(GL_FRONT, GL_DIFFUSE, Axis_Colours[i].data());
         glCallList(Shape_Primitives.axis_list);
         glPopMatrix();
-    }
-    glEndList();
-}
-
-// Dark shades of the arrows' colours: letters that read on the light background.
-constexpr std::array<Colour3, 3> Axis_Letter_Colours{Colour3{0.75f, 0.0f, 0.0f}, Colour3{0.0f, 0.45f, 0.0f},
-                                                     Colour3{0.0f, 0.0f, 0.8f}};
-
-// The letters a, b and c beyond the arrows' tips, upright and facing the viewer whatever
-// the turn of the model: the view's rotation is undone at each letter. Unlit, in flat colours.
-void draw_axis_letters() {
-    // The inverse of the view's rotation is its transpose (column-major 4 x 4).
-    const std::array<float, 16>& v = View_Matrix;
-    const std::array<float, 16> inverse{v[0], v[4], v[8], 0, v[1], v[5], v[9], 0, v[2], v[6], v[10], 0, 0, 0, 0, 1};
-    const std::array<Vec3, 3> at = Axis_Letter_Places(View_Matrix);
-    glDisable(GL_LIGHTING);
-    for (int i = 0; i < 3; ++i) {
-        const Vec3& p = at[std::size_t(i)];
+        // The letter at the arrow's tip, turned as the arrow for b and c.
         glPushMatrix();
-        glTranslatef(p[0], p[1], p[2]);
-        glMultMatrixf(inverse.data());
-        glColor3f(Axis_Letter_Colours[i][0], Axis_Letter_Colours[i][1], Axis_Letter_Colours[i][2]);
-        glScalef(Axis_Letter_Scale, Axis_Letter_Scale, Axis_Letter_Scale);
-        // Centred on the place: the middle of a lower-case letter stands about 0.3 em above
-        // its baseline ("b" is taller, "a" and "c" are x-height).
-        glTranslatef(0, i == 1 ? -0.36f : -0.27f, 0);
+        glTranslatef(d[0], d[1], d[2]);
+        glColor3f(Axis_Colours[i][0], Axis_Colours[i][1], Axis_Colours[i][2]);
+        if (i > 0) {
+            glRotatef(s[1], 0, 0, 1);
+            glRotatef(-s[2], 0, 1, 0);
+        }
+        glScalef(1.5f, 1.5f, 1.5f);
+        // The kit's glyphs are about an angstrom high: letters of half that at the tips.
+        glScalef(0.5f, 0.5f, 0.5f);
         gui::WglTextOut(i == 0 ? "a" : i == 1 ? "b" : "c", 1);
         glPopMatrix();
     }
-    glEnable(GL_LIGHTING);
+    glEndList();
 }
 
 }  // namespace
@@ -372,113 +357,13 @@ void Draw_Cell() {
     glEnable(GL_LIGHTING);
 }
 
-std::array<Vec3, 3> Axis_Letter_Places(const std::array<float, 16>& v) {
-    using Vec2 = std::array<float, 2>;
-    const float length = Scene_Axes ? Scene_Axes->length : 2.0f;
-    std::array<Vec3, 3> screen{};  // the tips in the view's frame: x right, y up, z depth
-    std::array<Vec2, 3> centre{}, along{};
-    std::array<bool, 3> pointed{};
-    for (int i = 0; i < 3; ++i) {
-        Vec3 e{0, 0, 0};
-        e[std::size_t(i)] = length;
-        const Vec3 d = Moment_To_Cart(e);
-        Vec3& s = screen[std::size_t(i)];
-        for (int r = 0; r < 3; ++r) s[std::size_t(r)] = v[std::size_t(r)] * d[0] + v[std::size_t(4 + r)] * d[1] + v[std::size_t(8 + r)] * d[2];
-        const float l = std::hypot(s[0], s[1]);
-        pointed[std::size_t(i)] = l > 1e-3f * length;
-        if (pointed[std::size_t(i)]) along[std::size_t(i)] = {s[0] / l, s[1] / l};
-    }
-    // An arrow seen end-on puts its letter on the side away from the other two.
-    for (int i = 0; i < 3; ++i) {
-        if (pointed[std::size_t(i)]) continue;
-        Vec2 away{0, 0};
-        for (int j = 0; j < 3; ++j)
-            if (j != i && pointed[std::size_t(j)]) away = {away[0] - along[std::size_t(j)][0], away[1] - along[std::size_t(j)][1]};
-        const float l = std::hypot(away[0], away[1]);
-        along[std::size_t(i)] = l > 1e-3f ? Vec2{away[0] / l, away[1] / l} : Vec2{-0.7071068f, -0.7071068f};
-    }
-    for (std::size_t i = 0; i < 3; ++i)
-        centre[i] = {screen[i][0] + Axis_Letter_Gap * along[i][0], screen[i][1] + Axis_Letter_Gap * along[i][1]};
-    // Letters nearer than Axis_Letter_Apart move apart, each by half the lack, along the line
-    // between them (across the first one's arrow where they coincide).
-    for (int pass = 0; pass < 16; ++pass) {
-        bool moved = false;
-        for (std::size_t i = 0; i < 3; ++i)
-            for (std::size_t j = i + 1; j < 3; ++j) {
-                Vec2 d{centre[j][0] - centre[i][0], centre[j][1] - centre[i][1]};
-                const float l = std::hypot(d[0], d[1]);
-                if (l >= Axis_Letter_Apart * 0.999f) continue;
-                d = l > 1e-4f ? Vec2{d[0] / l, d[1] / l} : Vec2{-along[i][1], along[i][0]};
-                const float half = (Axis_Letter_Apart - l) / 2;
-                centre[i] = {centre[i][0] - half * d[0], centre[i][1] - half * d[1]};
-                centre[j] = {centre[j][0] + half * d[0], centre[j][1] + half * d[1]};
-                moved = true;
-            }
-        if (!moved) break;
-    }
-    // Back into the model's frame: the view's rotation transposed.
-    std::array<Vec3, 3> out{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        const Vec3 s{centre[i][0], centre[i][1], screen[i][2]};
-        for (int r = 0; r < 3; ++r)
-            out[i][std::size_t(r)] = v[std::size_t(4 * r)] * s[0] + v[std::size_t(4 * r + 1)] * s[1] + v[std::size_t(4 * r + 2)] * s[2];
-    }
-    return out;
-}
-
-std::array<int, 4> Axes_Region() {
-    const int side = std::clamp(std::min(View_Width, View_Height) * 3 / 10, 96, 200);
-    return {0, 0, std::max(1, std::min(side, View_Width)), std::max(1, std::min(side, View_Height))};
-}
-
-float Axes_Region_Extent() {
-    const float length = Scene_Axes ? Scene_Axes->length : 2.0f;
-    // The tips, the letters beyond them (pushed apart by up to half their spacing) and half
-    // a letter's height.
-    return length + Axis_Letter_Gap + 0.5f * Axis_Letter_Apart + 0.75f * Axis_Letter_Scale;
-}
-
 void Draw_Axes() {
     if (!Scene_Axes || Scene_Axes->hidden) return;
-    const std::array<int, 4> r = Axes_Region();
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    // The corner cleared of the structure.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(r[0], r[1], r[2], r[3]);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(r[0], r[1], r[2], r[3]);
-    const double e = Axes_Region_Extent();
-    const double ex = r[2] >= r[3] ? e * r[2] / r[3] : e, ey = r[3] > r[2] ? e * r[3] / r[2] : e;
-    glMatrixMode(GL_PROJECTION);
+    const Vec3 o = Frac_To_Cart(Scene_Axes->origin);
     glPushMatrix();
-    glLoadIdentity();
-    glOrtho(-ex, ex, -ey, ey, -10 * e, 10 * e);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    // Its frame on the inner sides, a light line that sets it off from the structure.
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glLineWidth(1.0f);
-    glColor3f(0.6f, 0.6f, 0.6f);
-    const double fx = ex * (1 - 1.0 / r[2]), fy = ey * (1 - 1.0 / r[3]);
-    glBegin(GL_LINE_STRIP);
-    glVertex2d(-ex, fy);
-    glVertex2d(fx, fy);
-    glVertex2d(fx, -ey);
-    glEnd();
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glMultMatrixf(View_Matrix.data());
+    glTranslatef(o[0], o[1], o[2]);
     glCallList(Scene_Axes->list);
-    draw_axis_letters();
     glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }
 
 // ---- Box ----------------------------------------------------------------------------------------

@@ -1,18 +1,12 @@
 // The viewer file (.kvs) and the keyword file (.cfl) as the viewer reads them: keywords are
 // sought anywhere in the upper-cased line, and each line acts on the scene in a fixed order
-// of steps; a line that cannot be read is passed over. A value out of its range is passed
-// over too, and named in the module's message. A CIF is read through the library's
-// structure reader: its cell, group and atoms.
+// of steps; a line that cannot be read is passed over, and the reader says nothing.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <limits>
 
-#include "atoms/file_lines.h"
-#include "atoms/structure_input.h"
 #include "cell/cell_type.h"
 #include "kaleidon/scene.h"
 #include "math/degree_trigonometry.h"
@@ -77,7 +71,7 @@ int read_numbers(std::string_view text, float* out, int n) {
     return got;
 }
 
-std::string blank_parentheses(std::string t) {
+std::string Blank_Parentheses(std::string t) {
     for (;;) {
         const auto a = t.find('('), b = t.find(')');
         if (a == std::string::npos || b == std::string::npos) break;
@@ -119,23 +113,9 @@ bool names_and_limits(std::string_view text, std::string& a, std::string& b, flo
     return read_float(w[2], dmin) && read_float(w[3], dmax);
 }
 
-// The first error of a read, for the module's message.
-void read_error(const std::string& text) {
-    if (Scene_Module_Error) return;
-    Scene_Module_Error = true;
-    Scene_Module_Message = text;
-}
-
 // The box limits in fractional coordinates: the range of the box dialog's spinners. Wider
 // boxes are no picture (and their lattice translations overflow the cell counts).
 constexpr double Box_Limit = 50.0;
-
-// A number of the scene file in the format engine's list output: in single precision, as
-// the scene keeps it, or the double read when no float holds it.
-std::string list_text(double v) {
-    const bool single = std::fabs(v) <= std::numeric_limits<float>::max();
-    return single ? rt::format_list_value(static_cast<float>(v)) : rt::format_list_value(v);
-}
 
 // The first n numbers of a text as written, as read_numbers reads them; fewer when the text
 // holds fewer.
@@ -145,41 +125,30 @@ std::vector<double> written_numbers(std::string_view text, int n) {
     return out;
 }
 
-// Cell edges in angstrom: no crystal repeats in less than 1 A, and a cell of a fraction of an
-// angstrom puts hundreds of images of every atom within a bond's reach.
-constexpr double Min_Cell_Edge = 1.0, Max_Cell_Edge = 10000.0;
-// The cell of a CELL line that cannot be read or is refused.
+// The cell of a CELL line that cannot be read or gives no geometry.
 const Vec3 Fallback_Cell_Lengths{10, 10, 10}, Fallback_Cell_Angles{90, 90, 90};
-constexpr const char* Fallback_Cell_Text = "10 10 10 90 90 90";
 
-// Why a cell is no crystal's (blank when it is one): an edge out of its range, an angle out
-// of 0 to 180 degrees, or angles that close no volume.
-std::string cell_refusal(const std::vector<double>& c) {
-    if (c.size() < 6) return "the cell has fewer than six numbers";
-    for (int i = 0; i < 3; ++i)
-        if (!(c[std::size_t(i)] >= Min_Cell_Edge && c[std::size_t(i)] <= Max_Cell_Edge))
-            return "the cell edge " + list_text(c[std::size_t(i)]) +
-                   " is out of its range (1 to 10000 angstrom)";
-    for (int i = 3; i < 6; ++i)
-        if (!(c[std::size_t(i)] > 0.0 && c[std::size_t(i)] < 180.0))
-            return "the cell angle " + list_text(c[std::size_t(i)]) +
-                   " is out of its range (0 to 180 degrees)";
+// Whether the cell of a CELL line gives no geometry: a value beyond single precision, or
+// positive angles that close no volume (the cell's matrices would be no numbers, and so
+// every point drawn). A cell with a value not above zero is left to Set_Cell, which keeps
+// the cell as it was.
+bool cell_without_geometry(const std::vector<double>& c) {
+    for (int i = 0; i < 6; ++i)
+        if (!(std::fabs(c[std::size_t(i)]) <= std::numeric_limits<float>::max())) return true;
+    for (int i = 0; i < 6; ++i)
+        if (!(c[std::size_t(i)] > 0.0)) return false;
     const double d = 3.14159265358979323846 / 180.0;
     const double ca = std::cos(c[3] * d), cb = std::cos(c[4] * d), cg = std::cos(c[5] * d);
-    if (!(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg > 1e-6))
-        return "the cell angles " + list_text(c[3]) + " " + list_text(c[4]) + " " + list_text(c[5]) +
-               " close no volume";
-    return {};
+    return !(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg > 1e-6);
 }
 
 struct Reader {
-    std::string file;
     std::vector<std::string> lines;
     std::size_t next = 0;
     Quaternion* view = nullptr;
-    float current_radius = 1.0f;
-    bool hidden = false, group_flag = false;
-    float moment_scale = 1.0f;
+    float Current_Radius = 1.0f;
+    bool Hidden_Flag = false, Group_Flag = false;
+    float Moment_Scale = 1.0f;
     Vec3 ext_min{2, 2, 2}, ext_max{-2, -2, -2};
     bool group_given = false, generator_list_open = true, operator_list_open = true, in_block = false,
          expecting_msym = true, centric = false, table_flag = false, time_reversal_form = false, spherical = false;
@@ -223,8 +192,8 @@ void Reader::one_line(const std::string& raw) {
     if (has(key, "SHUB") || has(key, "U,V,W") || has(key, "MX,MY,MZ")) table_flag = true;
     if (has(key, "ARROW_DISP")) Arrow_Offset = 0.0f;
     if (has(key, "SPHERICAL")) spherical = true;
-    if (has(key, "GROUP")) group_flag = true;
-    hidden = has(key, "NODISPLAY");
+    if (has(key, "GROUP")) Group_Flag = true;
+    Hidden_Flag = has(key, "NODISPLAY");
     // 2-4. colour, radius, scale
     if (has(key, "COLOR")) {
         float c[4];
@@ -232,11 +201,11 @@ void Reader::one_line(const std::string& raw) {
     }
     if (has(key, "RADIUS")) {
         float r;
-        if (read_numbers(value_text(line, key, "RADIUS"), &r, 1) == 1) current_radius = r;
+        if (read_numbers(value_text(line, key, "RADIUS"), &r, 1) == 1) Current_Radius = r;
     }
     if (in_block && has(key, "SCALE")) {
         float s;
-        if (read_numbers(value_text(line, key, "SCALE"), &s, 1) == 1) moment_scale = s;
+        if (read_numbers(value_text(line, key, "SCALE"), &s, 1) == 1) Moment_Scale = s;
     }
     // 5. view
     if (view != nullptr) {
@@ -341,41 +310,33 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
         float b[6];
         const std::string text = value_text(line, key, "BOX");
         if (read_numbers(text, b, 6) == 6) {
-            std::optional<double> bad;
-            for (double v : written_numbers(text, 6))
-                if (!bad && !(std::fabs(v) <= Box_Limit)) bad = v;
-            if (bad) {
-                read_error(file + ", line " + std::to_string(next) + ": the box limit " + list_text(*bad) +
-                           " is out of its range (-50 to 50 cells); the box is left as it was");
-            } else {
-                Set_Box_Limits(b[0], b[1], b[2], b[3], b[4], b[5]);
-            }
+            // A limit beyond the box dialog's range leaves the box as it was.
+            bool inside = true;
+            for (double v : written_numbers(text, 6)) inside = inside && std::fabs(v) <= Box_Limit;
+            if (inside) Set_Box_Limits(b[0], b[1], b[2], b[3], b[4], b[5]);
         } else {
             Reset_Box();
         }
     }
     if (has(key, "CELL")) {
-        const std::string t = blank_parentheses(value_text(line, key, "CELL").substr(0, 132));
+        const std::string t = Blank_Parentheses(value_text(line, key, "CELL").substr(0, 132));
         float c[6];
         const bool readable = read_numbers(t, c, 6) == 6;
-        const std::string why = readable ? cell_refusal(written_numbers(t, 6)) : std::string();
-        if (!why.empty())
-            read_error(file + ", line " + std::to_string(next) + ": " + why + "; the cell is taken as " + Fallback_Cell_Text);
-        if (readable && why.empty()) {
+        if (readable && !cell_without_geometry(written_numbers(t, 6))) {
             odx::Define_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, reader_cell);
             Set_Cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
             if (Scene_Cell) {
-                Scene_Cell->hidden = hidden;
+                Scene_Cell->hidden = Hidden_Flag;
                 Scene_Cell->multiple = has(key, "MULTIPLE");
             }
         } else {
-            // An unreadable or refused cell: a cube of 10 A, never a degenerate one.
+            // An unreadable cell, or one without geometry: a cube of 10 A.
             odx::Define_Cell(Fallback_Cell_Lengths, Fallback_Cell_Angles, reader_cell);
             Set_Cell(Fallback_Cell_Lengths, Fallback_Cell_Angles);
         }
     }
     if (has(key, "ATOM") && !in_block) {
-        const std::string t = blank_parentheses(value_text(line, key, "ATOM").substr(0, 132));
+        const std::string t = Blank_Parentheses(value_text(line, key, "ATOM").substr(0, 132));
         const auto w = words_of(t);
         float x, y, z;
         if (w.size() >= 5 && read_float(w[2], x) && read_float(w[3], y) && read_float(w[4], z)) {
@@ -385,16 +346,16 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
                 ext_min[std::size_t(i)] = std::min(ext_min[std::size_t(i)], v);
                 ext_max[std::size_t(i)] = std::max(ext_max[std::size_t(i)], v);
             }
-            if (!has(key, "RADIUS")) current_radius = Element_Radius(Element_Of_Species(w[1]));
-            New_Atom(w[0], w[1], {x, y, z}, 0.5f, current_radius, hidden, colour());
+            if (!has(key, "RADIUS")) Current_Radius = Element_Radius(Element_Of_Species(w[1]));
+            New_Atom(w[0], w[1], {x, y, z}, 0.5f, Current_Radius, Hidden_Flag, colour());
         }
     }
     if (has(key, "BOND")) {
         std::string a, b;
         float dmin, dmax;
         if (names_and_limits(value_text(line, key, "BOND"), a, b, dmin, dmax, 10)) {
-            if (!has(key, "RADIUS")) current_radius = 1.0f;
-            New_Bond_By_Label(a, b, dmin, dmax, current_radius, hidden, colour());
+            if (!has(key, "RADIUS")) Current_Radius = 1.0f;
+            New_Bond_By_Label(a, b, dmin, dmax, Current_Radius, Hidden_Flag, colour());
         }
     }
     if (has(key, "POLY")) {
@@ -402,15 +363,15 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
         if (!w.empty()) {
             if (has(key, "RADIUS")) {
                 float r;
-                if (read_numbers(value_text(line, key, "RADIUS"), &r, 1) == 1) current_radius = r;
+                if (read_numbers(value_text(line, key, "RADIUS"), &r, 1) == 1) Current_Radius = r;
             }
             Colour3 edge_colour{0, 0, 0};
             if (has(key, "EDGECOL")) {
                 float c[3];
                 if (read_numbers(value_text(line, key, "EDGECOL"), c, 3) == 3) edge_colour = {c[0], c[1], c[2]};
             }
-            New_Polyhedron_Rule(w[0].substr(0, std::min<std::size_t>(10, w[0].size())), hidden, colour(),
-                                has(key, "EDGE"), edge_colour, current_radius);
+            New_Polyhedron_Rule(w[0].substr(0, std::min<std::size_t>(10, w[0].size())), Hidden_Flag, colour(),
+                                has(key, "EDGE"), edge_colour, Current_Radius);
         }
     }
     if (has(key, "CONN")) {
@@ -419,8 +380,8 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
         const bool ok = names_and_limits(value_text(line, key, "CONN"), a, b, dmin, dmax, 2);
         if (ok || dmax > 0) Max_Connection_Distance = std::max(Max_Connection_Distance, dmax);
         if (ok) {
-            if (!has(key, "RADIUS")) current_radius = 1.0f;
-            New_Bond_By_Symbol(a, b, dmin, dmax, current_radius, hidden, colour());
+            if (!has(key, "RADIUS")) Current_Radius = 1.0f;
+            New_Bond_By_Symbol(a, b, dmin, dmax, Current_Radius, Hidden_Flag, colour());
         }
     }
 }
@@ -578,7 +539,7 @@ void Reader::matom(const std::string& line, const std::string& key) {
         Set_Magnetic_Setting(lattice, k_vectors, operators, msym);
     }
     ++magnetic_started;
-    const std::string t = blank_parentheses(value_text(line, key, "MATOM").substr(0, 132));
+    const std::string t = Blank_Parentheses(value_text(line, key, "MATOM").substr(0, 132));
     const auto w = words_of(t);
     float x = 0, y = 0, z = 0;
     const bool read = w.size() >= 5 && read_float(w[2], x) && read_float(w[3], y) && read_float(w[4], z);
@@ -597,8 +558,8 @@ void Reader::matom(const std::string& line, const std::string& key) {
             ext_min[std::size_t(i)] = std::min(ext_min[std::size_t(i)], v);
             ext_max[std::size_t(i)] = std::max(ext_max[std::size_t(i)], v);
         }
-        if (!has(key, "RADIUS")) current_radius = Element_Radius(Element_Of_Species(symbol));
-        New_Atom(label, symbol, {x, y, z}, 0.5f, current_radius, hidden,
+        if (!has(key, "RADIUS")) Current_Radius = Element_Radius(Element_Of_Species(symbol));
+        New_Atom(label, symbol, {x, y, z}, 0.5f, Current_Radius, Hidden_Flag,
                  has(key, "COLOR") ? std::optional<Colour>(Current_Colour) : std::nullopt);
     }
     m_envelope = has(key, "ENVELOP");
@@ -620,7 +581,7 @@ void Reader::matom(const std::string& line, const std::string& key) {
 
 bool Reader::read_term(std::string_view text, Moment_Term& t) {
     float v[9];
-    if (read_numbers(blank_parentheses(std::string(text.substr(0, std::min<std::size_t>(132, text.size())))), v, 9) < 9)
+    if (read_numbers(Blank_Parentheses(std::string(text.substr(0, std::min<std::size_t>(132, text.size())))), v, 9) < 9)
         return false;
     t.k_index = int(std::lround(v[0]));
     t.msym_index = int(std::lround(v[1]));
@@ -667,23 +628,13 @@ void Reader::skp(const std::string& line, const std::string& key) {
     if (m_envelope_colour_given) o.envelope_colour = m_envelope_colour;
     o.edge = m_edge;
     o.edge_colour = m_edge_colour;
-    o.radius = current_radius;
-    New_Magnetic_Atom(m_label, m_symbol, m_position, terms, moment_scale, false, group_flag, o);
-    group_flag = false;
-    moment_scale = 1.0f;
+    o.radius = Current_Radius;
+    New_Magnetic_Atom(m_label, m_symbol, m_position, terms, Moment_Scale, false, Group_Flag, o);
+    Group_Flag = false;
+    Moment_Scale = 1.0f;
     magnetic_ready = false;
     m_envelope_colour_given = false;
 }
-
-}  // namespace
-
-bool Is_Cif_Name(std::string_view name) {
-    std::string n(name);
-    while (!n.empty() && n.back() == ' ') n.pop_back();
-    return n.size() > 4 && upper(n.substr(n.size() - 4)) == ".CIF";
-}
-
-namespace {
 
 // A new scene: the start box, no atoms, rules or magnetic setting, the view reset.
 void clear_scene(Quaternion* view) {
@@ -694,36 +645,6 @@ void clear_scene(Quaternion* view) {
     Clear_Poly_Rules();
     Clear_Magnetic_Setting();
     if (view != nullptr) *view = {1, 0, 0, 0};
-}
-
-// A CIF through the library: the scene holds its cell, group and atoms, in the start box.
-void read_cif(const std::string& path, Quaternion* view) {
-    odx::Cell_Type cell;
-    odx::Space_Group_Type group;
-    odx::Atom_List_Type atoms;
-    odx::Reset_File_Input_Error();
-    odx::Structure_From_Lines(path, cell, group, atoms, "CIF");
-    if (odx::Structure_File_Error_Flag || group.Multip < 1) {
-        const std::string why = odx::ftext::trimmed(odx::Structure_File_Error_Message);
-        read_error("The file " + path + " holds no structure that Kaleidon can show" + (why.empty() ? "" : ": " + why));
-        odx::Reset_File_Input_Error();
-        return;
-    }
-    const std::string refused = cell_refusal({cell.lengths[0], cell.lengths[1], cell.lengths[2], cell.angles[0],
-                                              cell.angles[1], cell.angles[2]});
-    if (!refused.empty()) {
-        read_error("The file " + path + " holds no structure that Kaleidon can show: " + refused);
-        return;
-    }
-    clear_scene(view);
-    Set_Cell(cell.lengths, cell.angles);
-    Scene_Space_Group = group;
-    Symmetry_Changed = true;
-    for (int i = 0; i < atoms.N_Atoms && i < int(atoms.Atoms.size()); ++i) {
-        const odx::Atom_Type& a = atoms.Atoms[std::size_t(i)];
-        const std::string symbol = odx::ftext::trimmed(a.Chem_Symbol);
-        New_Atom(odx::ftext::trimmed(a.Label), symbol, a.Coords, 0.5f, Element_Radius(Element_Of_Species(symbol)), false);
-    }
 }
 
 }  // namespace
@@ -737,19 +658,9 @@ void Read_Scene_File(std::string_view name, Quaternion* view, bool retry) {
     while (!path.empty() && path.back() == ' ') path.pop_back();
     std::ifstream in;
     for (int attempt = 0; attempt < (retry ? 10 : 1) && !in.is_open(); ++attempt) in.open(path);
-    if (!in.is_open()) {
-        // A file being rewritten by another program is looked for again at the next pass.
-        if (!retry) read_error("The file " + path + " cannot be opened: " + std::strerror(errno));
-        return;
-    }
-    if (Is_Cif_Name(path)) {
-        in.close();
-        read_cif(path, view);
-        return;
-    }
+    if (!in.is_open()) return;
     clear_scene(view);
     Reader r;
-    r.file = path;
     r.view = view;
     for (std::string l; std::getline(in, l);) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
@@ -760,10 +671,9 @@ void Read_Scene_File(std::string_view name, Quaternion* view, bool retry) {
         bool inside = true;
         for (int i = 0; i < 3; ++i)
             inside = inside && std::fabs(r.ext_min[std::size_t(i)]) <= Box_Limit && std::fabs(r.ext_max[std::size_t(i)]) <= Box_Limit;
+        // Atoms beyond the box dialog's range leave the box as it was.
         if (inside)
             Set_Box_Limits(r.ext_min[0], r.ext_max[0], r.ext_min[1], r.ext_max[1], r.ext_min[2], r.ext_max[2]);
-        else
-            read_error(path + ": the atoms of the molecule lie beyond 50 cells from the origin; the box is left as it was");
     }
 }
 

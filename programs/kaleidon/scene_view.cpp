@@ -207,14 +207,15 @@ void Redraw_Scene(bool swap) {
     glTranslatef(c[0], c[1], c[2]);
     glMultMatrixf(View_Matrix.data());
     glTranslatef(-c[0], -c[1], -c[2]);
-    if (!Molecule_Mode) Draw_Cell();
+    if (!Molecule_Mode) {
+        Draw_Cell();
+        Draw_Axes();
+    }
     Draw_Atoms();
     Draw_Bonds();
     Draw_Magnetic_Atoms();
     Draw_Polyhedra();
     glPopMatrix();
-    // Last, in its own corner over the structure.
-    if (!Molecule_Mode) Draw_Axes();
     if (swap) gui::WglSwapBuffers();
     Symmetry_Changed = Box_Changed = Cell_Changed = false;
 }

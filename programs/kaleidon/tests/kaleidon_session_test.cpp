@@ -24,6 +24,7 @@
 #include "gui/dialogs/kit_resources.h"
 #include "gui/dialogs/kit_dialogs.h"
 #include "gui/dialogs/kit_file_dialog.h"
+#include "gui/windows/kit_main_window.h"
 #include "kaleidon/kaleidon_window.h"
 #include "kaleidon_resources.h"
 #include "test_support/text_files.h"
@@ -295,13 +296,14 @@ std::array<double, 4> saved_turn(const std::vector<std::string>& saved) {
     return word == "ROTAX" ? t : std::array<double, 4>{0, 0, 0, 0};
 }
 
-// A quick drag may come as a press and a release only, or with one move on the way: the
-// view turns by the whole way to the release, as a slow drag turns it. The same script on
-// FLTK gives the same journal and the same view.
-TEST_F(KaleidonSession, AQuickDragTurnsTheViewByTheWholeWayToTheRelease) {
+// The view turns by the moves of a drag only: a press and a release without a move between
+// them turn nothing, and a drag turns to its last move, not to where the button is
+// released. The same script on FLTK gives the same journal and the same view.
+TEST_F(KaleidonSession, ADragTurnsTheViewByItsMovesOnly) {
     const std::string slow = "mousedown 0 1 300 250\nmousemove 0 320 250 4\nmousemove 0 350 250 4\nmouseup 0 1 350 250\n";
     const std::string quick = "mousedown 0 1 300 250\nmouseup 0 1 350 250\n";
-    const std::string stepped = "mousedown 0 1 300 250\nmousemove 0 310 250 4\nmouseup 0 1 350 250\n";
+    const std::string stepped = "mousedown 0 1 300 250\nmousemove 0 320 250 4\nmousemove 0 350 250 4\n"
+                                "mouseup 0 1 400 250\n";
     auto session = [](const std::string& drag) {
         return "file @/lamno3_nuclear.kvs\ncommand 40003\n" + drag + "file @/saved.kvs\ncommand 40005\ncommand 40007\n";
     };
@@ -315,18 +317,18 @@ TEST_F(KaleidonSession, AQuickDragTurnsTheViewByTheWholeWayToTheRelease) {
     // A horizontal drag of 50 pixels: a turn about the screen's vertical axis.
     EXPECT_GT(turns["slow"][0], 5.0);
     EXPECT_GT(std::fabs(turns["slow"][2]), 0.95);
-    for (const char* name : {"quick", "stepped"})
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(turns[name][i], turns["slow"][i], 0.02) << name << " " << i;
+    EXPECT_EQ(turns["quick"], (std::array<double, 4>{0, 0, 0, 0}));
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(turns["stepped"][i], turns["slow"][i], 0.02) << i;
     if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
     use("run");
     copy("lamno3_nuclear.kvs");
-    ASSERT_EQ(run(session(quick)), 0) << screen_;
+    ASSERT_EQ(run(session(stepped)), 0) << screen_;
     const std::vector<std::string> headless = journal_;
     use("xvfb");
     copy("lamno3_nuclear.kvs");
-    ASSERT_EQ(run(session(quick), "fltk"), 0) << screen_;
+    ASSERT_EQ(run(session(stepped), "fltk"), 0) << screen_;
     expect_same_session(headless, journal_);
-    EXPECT_EQ(saved_turn(lines("saved.kvs")), turns["quick"]);
+    EXPECT_EQ(saved_turn(lines("saved.kvs")), turns["stepped"]);
 }
 
 TEST_F(KaleidonSession, SphereCentresOfTheExportedPictureAreTheOrthographicProjection) {
@@ -403,46 +405,9 @@ TEST_F(KaleidonSession, CloseAsksToSaveAndEmptiesTheScene) {
     EXPECT_NE(std::find(l.begin(), l.end(), "CONN CU        O          0.000 2.600 RADIUS 1.000          "), l.end());
 }
 
-// A CIF named on the command line is read through the library and drawn: La and O in
-// their colours, no box.
-TEST_F(KaleidonSession, ACifOnTheCommandLineIsDrawn) {
-    copy("LaMnO3.cif");
-    ASSERT_EQ(run_with_environment("snapshot 0 @/cif.png\ncommand 40007\n", "", "LaMnO3.cif"), 0) << screen_;
-    EXPECT_TRUE(boxes().empty()) << boxes().front();
-    EXPECT_EQ(last_texts().at(1006), "LaMnO3.cif");
-    expect_main_window(dir_ / "cif.png");
-}
-
-// A scene read from a CIF is saved as a viewer file: Save and Save as suggest its name with
-// .kvs, and the CIF itself is never written over.
-TEST_F(KaleidonSession, ASceneFromACifIsSavedAsAViewerFileAndTheCifStaysWhole) {
-    copy("LaMnO3.cif");
-    const std::string cif = odx_test::file_text((dir_ / "LaMnO3.cif").string());
-    ASSERT_EQ(run_with_environment("file @/LaMnO3.cif\nanswer yes\ncommand 40005\nfile cancel\ncommand 40005\n"
-                                   "file @/LaMnO3.kvs\ncommand 40004\ncommand 40007\n",
-                                   "", "LaMnO3.cif"),
-              0)
-        << screen_;
-    EXPECT_EQ(odx_test::file_text((dir_ / "LaMnO3.cif").string()), cif);
-    ASSERT_EQ(boxes().size(), 2u);
-    EXPECT_EQ(boxes()[0], "Save Kaleidon files: " + (dir_ / "LaMnO3.cif").string() + " exists.\nReplace it?");
-    EXPECT_EQ(boxes()[1], "Kaleidon: The scene is written as a viewer file, not as a CIF: " + (dir_ / "LaMnO3.cif").string() +
-                              " is not written over. Save it under a name ending in .kvs.");
-    // Every dialog suggests the viewer file's name; the refused name was not taken.
-    const auto dialogs = calls("WSelectFile");
-    ASSERT_EQ(dialogs.size(), 3u);
-    for (int i : {0, 1, 2}) EXPECT_NE(dialogs[i].find("LaMnO3.kvs"), std::string::npos) << dialogs[i];
-    const auto l = lines("LaMnO3.kvs");
-    ASSERT_FALSE(l.empty());
-    EXPECT_EQ(l[0], "BKG  0.900  0.900  0.900  1.000");
-    EXPECT_NE(std::find(l.begin(), l.end(), "SPACEG P n m a             "), l.end());
-}
-
-// Save as and the picture export suggest the structure's name with the extension of what
-// they write: the scene of a keyword file as name.kvs (the .cfl is not offered to be
-// written over in the viewer's format), that of a viewer file under its own name, the
-// picture as name.bmp (never the structure file itself). FLTK gives the same journal.
-TEST_F(KaleidonSession, SaveAsAndTheExportSuggestTheStructuresNameWithTheirExtension) {
+// Save as and the picture export propose the current file's name, a keyword file's too (a
+// cancelled dialog writes nothing). FLTK gives the same journal.
+TEST_F(KaleidonSession, SaveAsAndTheExportProposeTheCurrentName) {
     const std::string script = "file @/cuprite.cfl\ncommand 40003\nfile cancel\ncommand 40005\nfile cancel\ncommand 40028\n"
                                "file @/lamno3_nuclear.kvs\ncommand 40003\nfile cancel\ncommand 40005\nfile cancel\ncommand 40028\n"
                                "command 40007\n";
@@ -450,8 +415,8 @@ TEST_F(KaleidonSession, SaveAsAndTheExportSuggestTheStructuresNameWithTheirExten
         std::vector<std::string> names;
         for (const auto& l : calls("WSelectFile"))
             if (text_arg(l, "title") != "Open Kaleidon files") names.push_back(text_arg(l, "name"));
-        const std::vector<std::string> wanted{(dir_ / "cuprite.kvs").string(), (dir_ / "cuprite.bmp").string(),
-                                              (dir_ / "lamno3_nuclear.kvs").string(), (dir_ / "lamno3_nuclear.bmp").string()};
+        const std::vector<std::string> wanted{(dir_ / "cuprite.cfl").string(), (dir_ / "cuprite.cfl").string(),
+                                              (dir_ / "lamno3_nuclear.kvs").string(), (dir_ / "lamno3_nuclear.kvs").string()};
         EXPECT_EQ(names, wanted);
     };
     copy("cuprite.cfl");
@@ -470,10 +435,10 @@ TEST_F(KaleidonSession, SaveAsAndTheExportSuggestTheStructuresNameWithTheirExten
     expect_names();
 }
 
-// Every file that is not read or not written is said in a box: a missing file, a box limit
-// out of range (file, line and value); the save dialogs refuse a missing folder, for the
-// scene and for the picture. Nothing is made of the missing folder.
-TEST_F(KaleidonSession, FilesNotReadOrNotWrittenAreSaidInABox) {
+// A file that cannot be read is passed over in silence (a missing file, a box limit out of
+// range); the save dialogs refuse a missing folder, for the scene and for the picture.
+// Nothing is made of the missing folder.
+TEST_F(KaleidonSession, FilesNotReadAreSilentAndMissingFoldersAreRefused) {
     std::ofstream(dir_ / "wide.kvs") << "CELL 5 5 5 90 90 90\nBOX -1e39 1 0 1 0 1\nATOM C1 C 0 0 0\n";
     ASSERT_EQ(run_with_environment("file @/wide.kvs\ncommand 40003\nfile @/no/such/folder/x.kvs\ncommand 40005\n"
                                    "file @/no/such/folder/x.png\ncommand 40028\ncommand 40007\n",
@@ -481,13 +446,9 @@ TEST_F(KaleidonSession, FilesNotReadOrNotWrittenAreSaidInABox) {
               0)
         << screen_;
     const auto b = boxes();
-    ASSERT_EQ(b.size(), 4u) << screen_;
-    EXPECT_EQ(b[0].rfind("Kaleidon: The file missing.kvs cannot be opened: ", 0), 0u) << b[0];
-    EXPECT_EQ(b[1], "Kaleidon: " + (dir_ / "wide.kvs").string() +
-                        ", line 2: the box limit -9.9999999999999994E+038 is out of its range (-50 to 50 "
-                        "cells); the box is left as it was");
-    EXPECT_EQ(b[2], "Save Kaleidon files: The folder " + (dir_ / "no/such/folder").string() + " does not exist.");
-    EXPECT_EQ(b[3], "Save as Bitmap: The folder " + (dir_ / "no/such/folder").string() + " does not exist.");
+    ASSERT_EQ(b.size(), 2u) << screen_;
+    EXPECT_EQ(b[0], "Save Kaleidon files: The folder " + (dir_ / "no/such/folder").string() + " does not exist.");
+    EXPECT_EQ(b[1], "Save as Bitmap: The folder " + (dir_ / "no/such/folder").string() + " does not exist.");
     EXPECT_FALSE(fs::exists(dir_ / "no"));
 }
 
@@ -513,7 +474,7 @@ TEST_F(KaleidonSession, TheSaveDialogsAskBeforeReplacingAFile) {
     EXPECT_EQ(b[1], "Save as Bitmap: " + (dir_ / "picture.png").string() + " exists.\nReplace it?");
     const auto dialogs = calls("WSelectFile");
     ASSERT_EQ(dialogs.size(), 4u);
-    EXPECT_EQ(text_arg(dialogs[0], "filter"), "Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|CIF files|*.cif|All files|*|");
+    EXPECT_EQ(text_arg(dialogs[0], "filter"), "Kaleidon Input File (*.kvs or *.cfl))|*.kvs;*.cfl|");
     EXPECT_EQ(int_arg(dialogs[0], "flags"), gui::LoadDialog | gui::MustExist | gui::PathMustExist | gui::DirChange);
     for (int i : {1, 2, 3})
         EXPECT_EQ(int_arg(dialogs[i], "flags"),
@@ -528,8 +489,7 @@ TEST_F(KaleidonSession, ContinuousReadingOfAFileNotYetWrittenTakesTheUnitCellBox
                                "file @/saved.kvs\ncommand 40005\ncommand 40007\n";
     ASSERT_EQ(run_with_environment(script, "", "live"), 0) << screen_;
     const std::vector<std::string> headless = journal_;
-    ASSERT_EQ(boxes().size(), 1u);  // the missing file at start-up, once
-    EXPECT_EQ(boxes()[0].rfind("Kaleidon: The file live.kvs cannot be opened: ", 0), 0u) << boxes()[0];
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
     std::vector<std::string> status;
     for (const auto& l : calls("WDialogPutString"))
         if (int_arg(l, "field") == 1006) status.push_back(text_arg(l, "text"));
@@ -548,105 +508,49 @@ TEST_F(KaleidonSession, ContinuousReadingOfAFileNotYetWrittenTakesTheUnitCellBox
     EXPECT_EQ(f[1], l[1]);
 }
 
-// The letters of the axes: all three there, upright and in dark shades of the arrows'
-// colours whatever the turn of the view (flat colours: the letters are not lit), and no two
-// of them on the same pixels, also where the turn puts two arrows' tips on one point of the
-// picture (90 degrees about a + b: the tips of a and b).
-TEST_F(KaleidonSession, TheAxisLettersAreDrawnFacingTheViewerApartFromEachOther) {
-    int shown = 0;
-    for (const char* view : {"", "ROTAX 60 1 1 0\n", "ROTAX 90 1 0 0\n", "ROTAX 90 1 1 0\n", "ROTAX 120 1 1 1\n",
-                             "ROTAX 35 1 -1 0\n"}) {
-        std::ofstream(dir_ / "axes.kvs") << "CELL 4 5 6 90 90 90\nBOX -1 1 -1 1 -1 1\n" << view;
-        ASSERT_EQ(run("file @/axes.kvs\ncommand 40003\nfile @/axes.png\ncommand 40028\ncommand 40007\n"), 0) << screen_;
+// The axes glyph stands in the scene, at its origin of -0.3 of the cell on each axis, its
+// red arrow a drawn with the structure: a pan moves it with the structure, by the pan's
+// pixels (atoms and cell hidden, so that only the glyph is red).
+TEST_F(KaleidonSession, TheAxesGlyphStandsInTheSceneAndMovesWithThePan) {
+    std::ofstream(dir_ / "glyph.kvs") << "CELL 5 5 5 90 90 90\nSPACEG P 1\nBOX -0.6 1 -0.6 1 -0.6 1\nATOM C1 C 0.5 0.5 0.5\n";
+    ASSERT_EQ(run("file @/glyph.kvs\ncommand 40003\ncommand 40106\ncommand 40103\nsnapshot 0 @/before.png\n"
+                  "in 101 field 1004 1\nmousedown 0 1 600 300\nmousemove 0 620 300 4\nmousemove 0 640 300 4\n"
+                  "mouseup 0 1 640 300\nsnapshot 0 @/after.png\ncommand 40007\n"),
+              0)
+        << screen_;
+    auto red_centre = [](const fs::path& png, int& count) {
         gui::Raster r;
-        ASSERT_TRUE(gui::read_png((dir_ / "axes.png").string(), r));
-        long letters[3] = {0, 0, 0};
-        // The box of each letter's pixels: x0, y0, x1, y1.
-        std::array<std::array<int, 4>, 3> box;
-        box.fill({r.width, r.height, -1, -1});
+        EXPECT_TRUE(gui::read_png(png.string(), r)) << png;
+        double sx = 0, sy = 0;
+        count = 0;
         for (int y = 0; y < r.height; ++y)
             for (int x = 0; x < r.width; ++x) {
                 const std::uint32_t p = r.pixels[std::size_t(y * r.width + x)];
                 const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
-                int i = -1;
-                if (std::abs(R - 191) <= 1 && G == 0 && B == 0) i = 0;
-                if (R == 0 && std::abs(G - 115) <= 1 && B == 0) i = 1;
-                if (R == 0 && G == 0 && std::abs(B - 204) <= 1) i = 2;
-                if (i < 0) continue;
-                ++letters[i];
-                auto& b = box[std::size_t(i)];
-                b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+                if (R > 120 && G < R / 3 && B < R / 3) {
+                    sx += x;
+                    sy += y;
+                    ++count;
+                }
             }
-        for (int i = 0; i < 3; ++i) EXPECT_GT(letters[i], 30) << "abc"[i] << " in the view " << view;
-        for (int i = 0; i < 3; ++i)
-            for (int j = i + 1; j < 3; ++j) {
-                const auto &p = box[std::size_t(i)], &q = box[std::size_t(j)];
-                const bool apart = p[2] < q[0] || q[2] < p[0] || p[3] < q[1] || q[3] < p[1];
-                EXPECT_TRUE(apart) << "abc"[i] << " and " << "abc"[j] << " overlap in the view " << view;
-            }
-        fs::rename(dir_ / "axes.png", dir_ / ("axes_" + std::to_string(shown++) + ".png"));
-    }
-}
-
-// The axes glyph stands in a corner of its own, the lower left square of the picture, turned
-// with the view: after turns that bring a corner atom of the cell towards the viewer, all
-// three letters lie inside that square and clear of its edges, and no atom is drawn in it
-// (the magenta atoms stand at every corner of the cell and of the box around it); the
-// atoms outside it are drawn.
-TEST_F(KaleidonSession, TheAxesGlyphKeepsItsOwnCornerWhereNoAtomLies) {
-    const int side = 144;  // the square: 0.3 of the 480-pixel shorter side
-    for (const char* view : {"", "ROTAX 35 1 1 0\n", "ROTAX 160 0 1 0\n", "ROTAX 70 1 -1 1\n", "ROTAX 120 1 1 1\n"}) {
-        std::ofstream(dir_ / "corner.kvs") << "CELL 4 5 6 90 90 90\nSPACEG P 1\nBOX -0.15 1.15 -0.15 1.15 -0.15 1.15\n"
-                                           << view << "ATOM A1 C 0 0 0 COLOR 1 0 1 1 RADIUS 1.0\n";
-        ASSERT_EQ(run("file @/corner.kvs\ncommand 40003\nfile @/corner.png\ncommand 40028\ncommand 40007\n"), 0) << screen_;
-        gui::Raster r;
-        ASSERT_TRUE(gui::read_png((dir_ / "corner.png").string(), r));
-        ASSERT_EQ(r.height, 480);
-        std::array<std::array<int, 4>, 3> box;
-        box.fill({r.width, r.height, -1, -1});
-        long letters[3] = {0, 0, 0}, atoms_inside = 0, atoms_outside = 0;
-        for (int y = 0; y < r.height; ++y)
-            for (int x = 0; x < r.width; ++x) {
-                const std::uint32_t p = r.pixels[std::size_t(y * r.width + x)];
-                const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
-                const bool inside = x < side && y >= r.height - side;
-                const int c = std::max({R, G, B}) - std::min({R, G, B});
-                // The atoms' magenta (red as strong as blue), not the shades of the red and blue arrows.
-                if (c >= 60 && R > 120 && G == std::min({R, G, B}) && std::abs(R - B) < c / 5) ++(inside ? atoms_inside : atoms_outside);
-                int i = -1;
-                if (std::abs(R - 191) <= 1 && G == 0 && B == 0) i = 0;
-                if (R == 0 && std::abs(G - 115) <= 1 && B == 0) i = 1;
-                if (R == 0 && G == 0 && std::abs(B - 204) <= 1) i = 2;
-                if (i < 0) continue;
-                ++letters[i];
-                auto& b = box[std::size_t(i)];
-                b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
-            }
-        EXPECT_EQ(atoms_inside, 0) << "an atom in the glyph's corner in the view " << view;
-        EXPECT_GT(atoms_outside, 600) << view;
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_GT(letters[i], 20) << "abc"[i] << " in the view " << view;
-            const auto& b = box[std::size_t(i)];
-            EXPECT_GT(b[0], 0) << "abc"[i] << " in the view " << view;
-            EXPECT_LT(b[2], side - 2) << "abc"[i] << " in the view " << view;
-            EXPECT_GT(b[1], r.height - side + 1) << "abc"[i] << " in the view " << view;
-            EXPECT_LT(b[3], r.height - 1) << "abc"[i] << " in the view " << view;
-        }
-        static int shown = 0;
-        fs::rename(dir_ / "corner.png", dir_ / ("corner_" + std::to_string(shown++) + ".png"));
-    }
+        return std::array<double, 2>{count ? sx / count : 0.0, count ? sy / count : 0.0};
+    };
+    int before_count = 0, after_count = 0;
+    const auto before = red_centre(dir_ / "before.png", before_count);
+    const auto after = red_centre(dir_ / "after.png", after_count);
+    ASSERT_GT(before_count, 50);
+    ASSERT_GT(after_count, 50);
+    EXPECT_NEAR(after[0] - before[0], 40.0, 3.0);
+    EXPECT_NEAR(after[1] - before[1], 0.0, 3.0);
 }
 
 // A group read by its operators (an origin shifted by a/4, a symbol off the table) survives
 // OK in the symmetry dialog when its symbol is left as shown: the scene is saved with the
 // four operators, not with a group the symbol cannot build.
 TEST_F(KaleidonSession, OkInTheSymmetryDialogKeepsAGroupReadByItsOperators) {
-    std::ofstream(dir_ / "shifted.cif") << "data_shifted\n_cell_length_a 6.0\n_cell_length_b 7.0\n_cell_length_c 8.0\n"
-                                           "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
-                                           "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x+1/2,-y,z\n-x,y+1/2,-z\n"
-                                           "x+1/2,-y+1/2,-z\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
-                                           "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 C 0.1 0.2 0.3\n";
-    ASSERT_EQ(run("file @/shifted.cif\ncommand 40003\ncommand 40013\nin 102 button 1\n"
+    std::ofstream(dir_ / "shifted.kvs") << "CELL 6 7 8 90 90 90\nSYMM x,y,z\nSYMM -x+1/2,-y,z\nSYMM -x,y+1/2,-z\n"
+                                           "SYMM x+1/2,-y+1/2,-z\nATOM C1 C 0.1 0.2 0.3\n";
+    ASSERT_EQ(run("file @/shifted.kvs\ncommand 40003\ncommand 40013\nin 102 button 1\n"
                   "file @/kept.kvs\ncommand 40005\ncommand 40007\n"),
               0)
         << screen_;
@@ -1065,24 +969,32 @@ void expect_wheel_zoom(const std::vector<std::string>& journal, const fs::path& 
     EXPECT_EQ(beyond_square, 4) << "every checked sphere lies beyond the centred square of the shorter side";
 }
 
-// Each notch of the wheel over the view zooms one step, as the zoom drag does (x 0.95 away
-// from the user), and the zoomed scene is drawn over the whole field, not a centred square.
-// FLTK under Xvfb gives the same journal and the same picture.
-TEST_F(KaleidonSession, TheWheelZoomsAndTheZoomedSceneFillsTheWholeField) {
-    constexpr int notches = 10;
-    std::string script = "file @/edges.kvs\ncommand 40003\ncommand 40107\n";
-    for (int i = 0; i < notches; ++i) script += "wheel 0 up 600 260\n";
-    script += "snapshot 0 @/zoomed.png\ncommand 40007\n";
+// The wheel's notches over the view are no mouse button held: the view neither zooms nor
+// starts a drag, so a later move of the mouse turns nothing, and the picture stays that of
+// the file opened. FLTK under Xvfb gives the same journal.
+TEST_F(KaleidonSession, TheWheelNeitherZoomsNorStartsADrag) {
+    std::string script = "file @/edges.kvs\ncommand 40003\ncommand 40107\nsnapshot 0 @/opened.png\n";
+    for (int i = 0; i < 10; ++i) script += "wheel 0 up 600 260\n";
+    script += "mousemove 0 700 300 4\nsnapshot 0 @/wheeled.png\nfile @/saved.kvs\ncommand 40005\ncommand 40007\n";
+    auto expect_unchanged = [&] {
+        gui::Raster opened, wheeled;
+        ASSERT_TRUE(gui::read_png((dir_ / "opened.png").string(), opened));
+        ASSERT_TRUE(gui::read_png((dir_ / "wheeled.png").string(), wheeled));
+        EXPECT_EQ(opened.pixels, wheeled.pixels);
+        const auto saved = lines("saved.kvs");
+        ASSERT_GE(saved.size(), 4u);
+        EXPECT_EQ(saved[3], "ROTAX     0.000  0.00000  0.00000  0.00000");
+    };
     copy("edges.kvs");
     ASSERT_EQ(run(script), 0) << screen_;
-    expect_wheel_zoom(journal_, dir_ / "zoomed.png", notches);
+    expect_unchanged();
     if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
     const std::vector<std::string> headless = journal_;
     use("xvfb");
     copy("edges.kvs");
     ASSERT_EQ(run(script, "fltk"), 0) << screen_;
     expect_same_session(headless, journal_);
-    expect_wheel_zoom(journal_, dir_ / "zoomed.png", notches);
+    expect_unchanged();
 }
 
 // A zoom drag steps once per mouse move, whatever the way moved: a move that goes nowhere
@@ -1098,10 +1010,9 @@ TEST_F(KaleidonSession, AZoomDragStepsOncePerMouseMoveAndNotAtTheRelease) {
     expect_wheel_zoom(journal_, dir_ / "zoomed.png", moves);
 }
 
-// The status line names the file opened from a deep folder by its end: "..." and the
-// folders nearest to the file with the file's whole name, no longer than the line; the
+// The status line holds the name of the file opened, whole, also from a deep folder; the
 // file of another open replaces it. FLTK shows the same texts.
-TEST_F(KaleidonSession, TheStatusLineKeepsTheNameOfAFileInADeepFolderInView) {
+TEST_F(KaleidonSession, TheStatusLineHoldsTheWholeNameOfAFileInADeepFolder) {
     const std::string deep = "a_folder_with_a_rather_long_name/and_another_one_below_it/structures";
     const std::string script = "file @/" + deep + "/lamno3_nuclear.kvs\ncommand 40003\nfile @/" + deep +
                                "/tavrex_cuprite.kvs\ncommand 40117\nsnapshot 0 @/main.png\ncommand 40007\n";
@@ -1115,16 +1026,8 @@ TEST_F(KaleidonSession, TheStatusLineKeepsTheNameOfAFileInADeepFolderInView) {
         for (const std::string& t : puts(1006))
             if (shown.empty() || shown.back() != t) shown.push_back(t);
         ASSERT_GE(shown.size(), 2u);
-        const std::string first = shown[shown.size() - 2], last = shown.back();
-        for (const std::string& t : {first, last}) {
-            EXPECT_LE(t.size(), 60u) << t;
-            EXPECT_EQ(t.rfind(".../", 0), 0u) << t;
-        }
-        EXPECT_EQ(first.substr(first.size() - 30), "/structures/lamno3_nuclear.kvs");
-        EXPECT_EQ(last.substr(last.size() - 30), "/structures/tavrex_cuprite.kvs");
-        // Cut at a folder's separator: what follows the dots is the path's own end.
-        const std::string whole = (dir_ / deep / "tavrex_cuprite.kvs").string();
-        EXPECT_EQ(whole.substr(whole.size() - (last.size() - 3)), last.substr(3));
+        EXPECT_EQ(shown[shown.size() - 2], (dir_ / deep / "lamno3_nuclear.kvs").string());
+        EXPECT_EQ(shown.back(), (dir_ / deep / "tavrex_cuprite.kvs").string());
     };
     prepare();
     ASSERT_EQ(run(script), 0) << screen_;
@@ -1138,27 +1041,15 @@ TEST_F(KaleidonSession, TheStatusLineKeepsTheNameOfAFileInADeepFolderInView) {
     expect_status();
 }
 
-// A name that fits the status line is shown whole; a longer one loses its start, from a
-// folder's separator on where one falls in the room, or from the left within the file's
-// own name when that alone is too long.
-TEST(KaleidonStatusLine, LongNamesAreShortenedOnTheLeft) {
-    const struct {
-        std::string name;
-        std::size_t room;
-        std::string shown;
-    } cases[] = {
-        {"cuprite.cfl", 20, "cuprite.cfl"},
-        {"  /data/cuprite.cfl  ", 20, "/data/cuprite.cfl"},
-        {"/home/user/structures/cuprite.cfl", 33, "/home/user/structures/cuprite.cfl"},
-        {"/home/user/structures/cuprite.cfl", 32, ".../user/structures/cuprite.cfl"},
-        {"/home/user/structures/cuprite.cfl", 26, ".../structures/cuprite.cfl"},
-        {"/home/user/structures/cuprite.cfl", 25, ".../cuprite.cfl"},
-        {"/home/user/structures/cuprite.cfl", 14, "...cuprite.cfl"},
-        {"/home/user/structures/cuprite.cfl", 13, "...uprite.cfl"},
-        {"C:\\data\\deep\\cuprite.cfl", 18, "...\\cuprite.cfl"},
-        {"", 10, ""},
-    };
-    for (const auto& c : cases) EXPECT_EQ(kaleidon::Status_Text(c.name, c.room), c.shown) << c.name << " in " << c.room;
+// The manual is the suite folder's page of the viewer (KORVANE); without KORVANE there is
+// none.
+TEST_F(KaleidonSession, TheManualIsThePageOfTheSuiteFolder) {
+    ASSERT_EQ(run_with_environment("command 40024\ncommand 40007\n", "KORVANE=/opt/korvane "), 0) << screen_;
+    const auto help = calls("WHelpFile");
+    ASSERT_EQ(help.size(), 1u);
+    for (const auto& l : help) EXPECT_NE(l.find("\"/opt/korvane/Html/kaleidon.html\""), std::string::npos) << l;
+    ASSERT_EQ(run("command 40024\ncommand 40007\n"), 0) << screen_;
+    EXPECT_TRUE(calls("WHelpFile").empty());
 }
 
 // The credits close by their only button, OK (as by their close box); the axes dialog shows
@@ -1238,11 +1129,101 @@ TEST_F(KaleidonSession, TheDialogsShowTheirFieldsAndLabelsInTheirColours) {
 TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
     EXPECT_TRUE(set.faults.empty()) << set.faults.front();
-    EXPECT_EQ(set.dialogs.size(), 19u);
+    EXPECT_EQ(set.dialogs.size(), 22u);
     for (const auto& d : set.dialogs) {
         const auto faults = gui::layout_faults(d);
         EXPECT_TRUE(faults.empty()) << "dialog " << d.id << ": " << faults.front();
     }
+}
+
+// The lamp's position (118) and the axes glyph's position (106) are spinners of reals in
+// their formats, and take places on the negative side of each axis.
+TEST(KaleidonResources, TheLampAndAxesPositionsAreRealSpinners) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    const struct {
+        int dialog, field;
+    } cases[] = {{118, 1189}, {118, 1190}, {118, 1191}, {106, 1041}, {106, 1043}, {106, 1062}};
+    for (const auto& c : cases) {
+        const gui::Field_Template* found = nullptr;
+        for (const auto& d : set.dialogs)
+            if (d.id == c.dialog)
+                for (const auto& f : d.fields)
+                    if (f.id == c.field) found = &f;
+        ASSERT_NE(found, nullptr) << c.field;
+        EXPECT_EQ(found->kind, gui::Field_Kind::Spinner) << c.field;
+        EXPECT_TRUE(found->real_values) << c.field;
+        EXPECT_LT(found->real_minimum, -0.3) << c.field;
+        EXPECT_EQ(found->format, "(F8.2)") << c.field;
+    }
+}
+
+// The start picture fills dialog 119 (483 x 427 pixels); the About box shows its picture
+// beside the credits.
+TEST(KaleidonResources, TheStartAndAboutDialogsShowTheirPictures) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    auto bitmap = [&](int id) -> const gui::Raster* {
+        for (const auto& [n, r] : set.bitmaps)
+            if (n == id) return &r;
+        return nullptr;
+    };
+    const gui::Raster* start = bitmap(1199);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->width, 483);
+    EXPECT_EQ(start->height, 427);
+    ASSERT_NE(bitmap(1209), nullptr);
+    for (const auto& d : set.dialogs) {
+        if (d.id != 119 && d.id != 108) continue;
+        const gui::Field_Template* picture = nullptr;
+        for (const auto& f : d.fields)
+            if (f.kind == gui::Field_Kind::Picture) picture = &f;
+        ASSERT_NE(picture, nullptr) << d.id;
+        EXPECT_EQ(picture->bitmap, d.id == 119 ? 1199 : 1209);
+        if (d.id == 119) {
+            EXPECT_EQ(picture->width, 483);
+            EXPECT_EQ(picture->height, 427);
+        }
+    }
+}
+
+// The resources hold the dialogs that the viewer never shows: 104 (the operators' text),
+// 121 (magnetic atoms: a tree and a tab) and 122, the six export formats.
+TEST(KaleidonResources, TheDialogsNeverShownAreInTheResources) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    std::map<int, const gui::Dialog_Template*> by_id;
+    for (const auto& d : set.dialogs) by_id[d.id] = &d;
+    ASSERT_TRUE(by_id.count(104) && by_id.count(121) && by_id.count(122) && by_id.count(113));
+    EXPECT_EQ(by_id[121]->caption, "Magnetic atoms...");
+    EXPECT_EQ(by_id[122]->caption, "Select Graphic Format File");
+    std::vector<std::string> formats;
+    for (const auto& f : by_id[122]->fields)
+        if (f.kind == gui::Field_Kind::Radio) formats.push_back(f.label);
+    EXPECT_EQ(formats, (std::vector<std::string>{"PostScript (PS)", "Scalable Vector Graphics (SVG)", "BMP, PCX or PNG",
+                                                 "Autocad (DXF)", "Computer Graphics Metafile (CGM)",
+                                                 "Windows Metafile (XMF, EMF)"}));
+    std::set<int> thermal;
+    for (const auto& f : by_id[113]->fields)
+        if (f.id != 0) thermal.insert(f.id);
+    for (int id = 1086; id <= 1100; ++id) EXPECT_TRUE(thermal.count(id)) << id;
+}
+
+// Once the dialogs are loaded, the multiplicity of an atom and the page of displacement
+// parameters take nothing from the keyboard.
+TEST(KaleidonResources, TheMultiplicityAndTheThermalPageAreDisabled) {
+    gui::reset_model();
+    std::vector<std::string> faults;
+    ASSERT_TRUE(gui::load_resources(gui::resources::kaleidon(), &faults)) << faults.front();
+    gui::MainWindowOptions o;
+    o.title = "dialogs";
+    gui::WindowOpen(o);
+    kaleidon::Load_Viewer_Dialogs();
+    auto state = [](int dialog, int field) {
+        gui::Field_State* f = gui::model().dialogs.at(dialog).field(field);
+        return f ? f->state : -1;
+    };
+    EXPECT_EQ(state(109, 1085), gui::FieldDisabled);
+    for (int f = 1086; f <= 1100; ++f) EXPECT_EQ(state(113, f), gui::FieldDisabled) << f;
+    EXPECT_EQ(state(109, 1082), gui::FieldEnabled);
+    gui::reset_model();
 }
 
 // Every dialog is wide enough for a window frame to show its caption whole: the caption in

@@ -524,39 +524,78 @@ TEST_F(KaleidonScene, AtomPositionsFollowTheSpecialPositionRules) {
     EXPECT_EQ(Atom_Box_Images(Scene_Atoms[2]).size(), 8u);
 }
 
-// A box limit out of the box dialog's range (-50 to 50 cells) is passed over and named
-// with its file, its line and its value; the box stays the start box, whose lattice
-// translations stay few. The range's own ends are taken.
-TEST_F(KaleidonScene, BoxLimitsOutOfTheirRangeAreNamedWithTheirFileLineAndValue) {
+// The atoms dialog reads and changes an atom by its number: beyond the list the "???"
+// defaults; a changed position is kept as given (not reduced) and generates the images
+// again; the table's colour is applied after a given colour; a hidden flag alone leaves
+// the atom's own list as it was.
+TEST_F(KaleidonScene, AnAtomIsReadAndChangedByItsNumber) {
+    std::ofstream("edit.kvs") << "SPACEG P -1\nBOX 0 1 0 1 0 1\nATOM Fe1 Fe 0.1 0.2 0.3 COLOR 0.1 0.2 0.3 1.0\n";
+    Read_Scene_File("edit.kvs");
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    for (int n : {0, 2, -1}) {
+        const Atom_Values none = Get_Atom(n);
+        EXPECT_EQ(none.label, "???       ") << n;
+        EXPECT_EQ(none.symbol, "??") << n;
+        EXPECT_EQ(none.reserved, 0.0f) << n;
+        EXPECT_EQ(none.radius, 1.0f) << n;
+        EXPECT_EQ(none.multiplicity, 0) << n;
+        EXPECT_FALSE(none.hidden) << n;
+        EXPECT_TRUE(none.default_colour) << n;
+        EXPECT_EQ(none.colour, (Colour{0, 0, 0, 0})) << n;
+    }
+    const Atom_Values fe = Get_Atom(1);
+    EXPECT_EQ(fe.label, "Fe1");
+    EXPECT_EQ(fe.multiplicity, 2);
+    EXPECT_EQ(fe.reserved, 0.5f);
+    EXPECT_FALSE(fe.default_colour);
+
+    Atom_Changes c;
+    c.position = Vec3{1.25f, -0.5f, 0.5f};
+    c.colour = Colour{1, 0, 0, 1};
+    c.colour_from_table = true;
+    Set_Atom(1, c);
+    const Atom_Values moved = Get_Atom(1);
+    EXPECT_EQ(moved.position, (Vec3{1.25f, -0.5f, 0.5f}));
+    EXPECT_EQ(moved.multiplicity, 2);
+    EXPECT_NEAR(Scene_Atoms[0].positions[0][0], 0.25f, 1e-6f);
+    EXPECT_TRUE(moved.default_colour);
+    EXPECT_EQ(moved.colour, Element_Colour("Fe"));
+
+    const unsigned list = Scene_Atoms[0].list;
+    Atom_Changes h;
+    h.hidden = true;
+    h.label = "Fe2";
+    Set_Atom(1, h);
+    EXPECT_TRUE(Get_Atom(1).hidden);
+    EXPECT_EQ(Get_Atom(1).label, "Fe2");
+    EXPECT_EQ(Scene_Atoms[0].list, list);
+    Set_Atom(2, c);  // no second atom: nothing
+    EXPECT_EQ(Scene_Atoms.size(), 1u);
+}
+
+// A box limit beyond the box dialog's range (-50 to 50 cells) leaves the box as it was,
+// without a message: the start box, whose lattice translations stay few. The range's own
+// ends are taken.
+TEST_F(KaleidonScene, BoxLimitsBeyondTheirRangeLeaveTheBox) {
     struct Case {
         const char* line;
-        const char* value;  // blank: taken
+        bool taken;
     };
-    // Values in the format engine's list output: a float's nine digits, or the double read
-    // (17 digits) when no float holds it.
-    const Case cases[] = {{"BOX -1e39 1 0 1 0 1", "-9.9999999999999994E+038"},
-                          {"BOX -1e7 1 0 1 0 1", "-10000000.0"},
-                          {"box 0 1 0 1e39 0 1", "9.9999999999999994E+038"},
-                          {"BOX 0 1 0 1 -50.5 1", "-50.5000000"},
-                          {"BOX 0,51 0,1 0,1", "51.0000000"},
-                          {"BOX -50 50 -50 50 -50 50", ""},
-                          {"BOX 0.2 0.8 0 1 0 1", ""}};
+    const Case cases[] = {{"BOX -1e39 1 0 1 0 1", false}, {"BOX -1e7 1 0 1 0 1", false},
+                          {"box 0 1 0 1e39 0 1", false},  {"BOX 0 1 0 1 -50.5 1", false},
+                          {"BOX 0,51 0,1 0,1", false},    {"BOX -50 50 -50 50 -50 50", true},
+                          {"BOX 0.2 0.8 0 1 0 1", true}};
     for (const Case& c : cases) {
         Scene_Module_Error = false;
-        Scene_Module_Message.clear();
         Box_Limits.reset();
         std::ofstream("range.kvs") << "CELL 5 5 5 90 90 90\n! the box\n" << c.line << "\n";
         Read_Scene_File("range.kvs");
         ASSERT_TRUE(Box_Limits) << c.line;
-        if (*c.value) {
-            EXPECT_TRUE(Scene_Module_Error) << c.line;
-            EXPECT_EQ(Scene_Module_Message, std::string("range.kvs, line 3: the box limit ") + c.value +
-                                                " is out of its range (-50 to 50 cells); the box is left as it was")
-                << c.line;
+        EXPECT_FALSE(Scene_Module_Error) << c.line;
+        if (!c.taken) {
             EXPECT_FLOAT_EQ((*Box_Limits)[0], -0.15f) << c.line;
             EXPECT_EQ(Translation_Range(0), (std::array<int, 2>{-1, 2})) << c.line;
         } else {
-            EXPECT_FALSE(Scene_Module_Error) << c.line << ": " << Scene_Module_Message;
             const auto r = Translation_Range(2);
             EXPECT_GE(r[0], -51) << c.line;
             EXPECT_LE(r[1], 51) << c.line;
@@ -564,27 +603,27 @@ TEST_F(KaleidonScene, BoxLimitsOutOfTheirRangeAreNamedWithTheirFileLineAndValue)
     }
 }
 
-// A cell that is no crystal's (an edge out of 1 to 10000 A, an angle out of 0 to 180
-// degrees, angles that close no volume) is named with its file, line and value, and the
-// scene is drawn in the cube of 10 A that an unreadable CELL line gives: neither the cell
-// of the file read before nor a degenerate one stays.
-TEST_F(KaleidonScene, CellsOutOfTheirRangeAreNamedAndTheCubeOf10ATaken) {
+// A CELL line's six numbers are the cell whatever their size; a value not above zero leaves
+// the cell as it was (none at the program's first CELL line). A cell that gives no geometry
+// (a value beyond single precision, angles that close no volume) is replaced by the cube of
+// 10 A that an unreadable CELL line gives. The reader says nothing of either.
+TEST_F(KaleidonScene, CellLinesGiveTheirCellAndThoseWithoutGeometryTheCubeOf10A) {
     struct Case {
         const char* line;
-        const char* why;  // blank: taken
+        const char* why;  // blank: taken; "as before": the cell of the file before stays; else the cube
     };
     const Case cases[] = {
-        {"CELL 0.731977 .6677927 5.534702 90 90 90",
-         "the cell edge 0.731976986 is out of its range (1 to 10000 angstrom)"},
-        {"CELL 5 5 1e39 90 90 90",
-         "the cell edge 9.9999999999999994E+038 is out of its range (1 to 10000 angstrom)"},
-        {"CELL 5 -5 5 90 90 90", "the cell edge -5.00000000 is out of its range (1 to 10000 angstrom)"},
-        {"CELL 5 5 5 90 90 180", "the cell angle 180.000000 is out of its range (0 to 180 degrees)"},
-        {"cell 5 5 5 120 120 120", "the cell angles 120.000000 120.000000 120.000000 close no volume"},
-        {"CELL 5 5 5 30 30 100", "the cell angles 30.0000000 30.0000000 100.000000 close no volume"},
+        {"CELL 0.731977 .6677927 5.534702 90 90 90", ""},
+        {"CELL 20000 3 4 90 90 90", ""},
         {"CELL 1 1 1 90 90 90", ""},
         {"CELL 10000 3 4 60 60 60", ""},
-        {"CELL 5.731977 7.672697 5.534702 90 90 90", ""}};
+        {"CELL 5.731977 7.672697 5.534702 90 90 90", ""},
+        {"CELL 5 -5 5 90 90 90", "as before"},
+        {"CELL 5 5 5 0 90 90", "as before"},
+        {"CELL 5 5 1e39 90 90 90", "cube"},
+        {"CELL 5 5 5 90 90 180", "cube"},
+        {"cell 5 5 5 120 120 120", "cube"},
+        {"CELL 5 5 5 30 30 100", "cube"}};
     for (const Case& c : cases) {
         std::ofstream("before.kvs") << "CELL 4 4 4 90 90 90\n";
         Read_Scene_File("before.kvs");
@@ -593,38 +632,30 @@ TEST_F(KaleidonScene, CellsOutOfTheirRangeAreNamedAndTheCubeOf10ATaken) {
         std::ofstream("cell.kvs") << "SPACEG P n m a\n" << c.line << "\nATOM Mn2 Mn 0 0 0.5\n";
         Read_Scene_File("cell.kvs");
         ASSERT_TRUE(Scene_Cell) << c.line;
-        if (*c.why) {
-            EXPECT_TRUE(Scene_Module_Error) << c.line;
-            EXPECT_EQ(Scene_Module_Message,
-                      std::string("cell.kvs, line 2: ") + c.why + "; the cell is taken as 10 10 10 90 90 90");
+        const std::string why = c.why;
+        if (why == "as before") {
+            EXPECT_FALSE(Scene_Module_Error) << c.line << ": " << Scene_Module_Message;
+            EXPECT_EQ(Scene_Cell->lengths, (Vec3{4, 4, 4})) << c.line;
+        } else if (!why.empty()) {
+            EXPECT_FALSE(Scene_Module_Error) << c.line << ": " << Scene_Module_Message;
             EXPECT_EQ(Scene_Cell->lengths, (Vec3{10, 10, 10})) << c.line;
             EXPECT_EQ(Scene_Cell->angles, (Vec3{90, 90, 90})) << c.line;
         } else {
             EXPECT_FALSE(Scene_Module_Error) << c.line << ": " << Scene_Module_Message;
-            EXPECT_NE(Scene_Cell->lengths[0], 4.0f) << c.line;
+            float first = 0;
+            std::istringstream(std::string(c.line).substr(5)) >> first;
+            EXPECT_EQ(Scene_Cell->lengths[0], first) << c.line;
             EXPECT_TRUE(std::isfinite(Scene_Cell->volume) && Scene_Cell->volume > 0) << c.line;
         }
     }
-}
-
-// A CIF whose cell is no crystal's is named and leaves the scene as it was.
-TEST_F(KaleidonScene, ACifOfASubAngstromCellIsNamedAndLeavesTheScene) {
-    read("lamno3_octahedra.kvs");
-    const std::size_t atoms = Scene_Atoms.size();
-    std::string cif = odx_test::file_text(data + "LaMnO3.cif");
-    const std::size_t at = cif.find("_cell_length_a  5.7327");
-    ASSERT_NE(at, std::string::npos);
-    cif.replace(at, 22, "_cell_length_a  0.57327");
-    std::ofstream("tiny.cif") << cif;
+    // The program's first CELL line with a zero: no cell.
+    Scene_Cell.reset();
+    Scene_Axes.reset();
     Scene_Module_Error = false;
-    Read_Scene_File("tiny.cif");
-    EXPECT_TRUE(Scene_Module_Error);
-    EXPECT_EQ(Scene_Module_Message,
-              "The file tiny.cif holds no structure that Kaleidon can show: the cell edge 0.573269963 is "
-              "out of its range (1 to 10000 angstrom)");
-    EXPECT_EQ(Scene_Atoms.size(), atoms);
-    ASSERT_TRUE(Scene_Cell);
-    EXPECT_FLOAT_EQ(Scene_Cell->lengths[0], 5.731977f);
+    std::ofstream("zero.kvs") << "CELL 0 5 5 90 90 90\nATOM Mn2 Mn 0 0 0.5\n";
+    Read_Scene_File("zero.kvs");
+    EXPECT_FALSE(Scene_Cell);
+    EXPECT_FALSE(Scene_Module_Error) << Scene_Module_Message;
 }
 
 // A hull is closed and convex: every directed edge once, with its reverse in another
@@ -693,60 +724,27 @@ TEST_F(KaleidonScene, APolyhedronOfACrowdedShellHullsEveryBondedNeighbour) {
 TEST_F(KaleidonScene, AMoleculeBeyondTheBoxRangeKeepsTheStartBox) {
     std::ofstream("far.kvs") << "MOLECULE\nCELL 5 5 5 90 90 90\nATOM C1 C 0 0 0\nATOM C2 C 2e7 0 0\n";
     Read_Scene_File("far.kvs");
-    EXPECT_TRUE(Scene_Module_Error);
-    EXPECT_NE(Scene_Module_Message.find("far.kvs"), std::string::npos) << Scene_Module_Message;
+    EXPECT_FALSE(Scene_Module_Error);
     ASSERT_TRUE(Box_Limits);
     EXPECT_FLOAT_EQ((*Box_Limits)[1], 1.15f);
-}
-
-// A CIF is read through the library: the cell, the group and the atoms of the same
-// structure written as a viewer file, with the same images in the box.
-TEST_F(KaleidonScene, ACifGivesTheSceneOfItsStructure) {
-    Read_Scene_File(data + "LaMnO3.cif");
-    ASSERT_FALSE(Scene_Module_Error) << Scene_Module_Message;
-    ASSERT_TRUE(Scene_Cell);
-    EXPECT_FLOAT_EQ(Scene_Cell->lengths[1], 7.67381f);
-    EXPECT_EQ(Scene_Group().Multip, 8);
-    ASSERT_EQ(Scene_Atoms.size(), 4u);
-    std::vector<std::vector<Vec3>> from_cif;
-    std::vector<std::string> labels;
-    for (const Scene_Atom_Type& a : Scene_Atoms) {
-        from_cif.push_back(Atom_Box_Images(a));
-        labels.push_back(a.label + " " + odx_test::trim(a.symbol));
-    }
-    EXPECT_EQ(labels, (std::vector<std::string>{"La1 La", "Mn2 Mn", "O3 O", "O4 O"}));
-    std::ofstream("same.kvs") << "SPACEG P n m a\nCELL 5.7327 7.67381 5.53544 90 90 90\n"
-                                 "ATOM La1 La 0.04820 0.25000 -0.00784\nATOM Mn2 Mn 0 0 0.5\n"
-                                 "ATOM O3 O 0.48775 0.25 0.07436\nATOM O4 O 0.30530 0.03865 0.72484\n";
-    Read_Scene_File("same.kvs");
-    ASSERT_EQ(Scene_Atoms.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) {
-        const std::vector<Vec3> images = Atom_Box_Images(Scene_Atoms[i]);
-        ASSERT_EQ(images.size(), from_cif[i].size()) << labels[i];
-        for (std::size_t k = 0; k < images.size(); ++k)
-            for (int j = 0; j < 3; ++j) EXPECT_NEAR(images[k][j], from_cif[i][k][j], 1e-5) << labels[i];
-    }
 }
 
 // A group whose symbol is no table symbol (an origin shifted by a/4, which the library names
 // "P 21 21 2 (a-1/4,b,c)", longer than the 20 columns of SPACEG) is saved by its operators:
 // the file reads back with the same operators and the atom with the same images.
 TEST_F(KaleidonScene, AGroupInASettingOffTheTableIsSavedByItsOperators) {
-    std::ofstream("shifted.cif") << "data_shifted\n_cell_length_a 6.0\n_cell_length_b 7.0\n_cell_length_c 8.0\n"
-                                    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
-                                    "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x+1/2,-y,z\n-x,y+1/2,-z\n"
-                                    "x+1/2,-y+1/2,-z\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
-                                    "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 C 0.1 0.2 0.3\n";
+    std::ofstream("shifted_in.kvs") << "CELL 6 7 8 90 90 90\nSYMM x,y,z\nSYMM -x+1/2,-y,z\nSYMM -x,y+1/2,-z\n"
+                                       "SYMM x+1/2,-y+1/2,-z\nATOM C1 C 0.1 0.2 0.3\n";
     const auto operators = [] {
         std::set<std::string> out;
         const odx::Space_Group_Type& g = Scene_Group();
         for (int i = 0; i < g.Multip; ++i) out.insert(odx::Operator_To_Text(g.SymOp[std::size_t(i)]));
         return out;
     };
-    Read_Scene_File("shifted.cif");
+    Read_Scene_File("shifted_in.kvs");
     ASSERT_FALSE(Scene_Module_Error) << Scene_Module_Message;
     ASSERT_EQ(Scene_Group().Multip, 4);
-    const std::set<std::string> from_cif = operators();
+    const std::set<std::string> given = operators();
     ASSERT_EQ(Scene_Atoms.size(), 1u);
     const std::vector<Vec3> images = Atom_Box_Images(Scene_Atoms[0]);
     Write_Scene_File("shifted.kvs", View_Quaternion);
@@ -756,7 +754,7 @@ TEST_F(KaleidonScene, AGroupInASettingOffTheTableIsSavedByItsOperators) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SPACEG", 0) == 0; }), 0);
     Read_Scene_File("shifted.kvs");
     EXPECT_EQ(Scene_Group().Multip, 4);
-    EXPECT_EQ(operators(), from_cif);
+    EXPECT_EQ(operators(), given);
     ASSERT_EQ(Scene_Atoms.size(), 1u);
     EXPECT_EQ(Atom_Box_Images(Scene_Atoms[0]), images);
     // A table symbol is still written as SPACEG, in its 20 columns.
@@ -772,14 +770,7 @@ TEST_F(KaleidonScene, AGroupInASettingOffTheTableIsSavedByItsOperators) {
 // write leaves the old file whole.
 TEST_F(KaleidonScene, FilesNotReadOrNotWrittenAreNamed) {
     Read_Scene_File("no_such_file.kvs");
-    EXPECT_TRUE(Scene_Module_Error);
-    EXPECT_EQ(Scene_Module_Message.rfind("The file no_such_file.kvs cannot be opened: ", 0), 0u) << Scene_Module_Message;
-    Scene_Module_Error = false;
-    std::ofstream("bad.cif") << "data_x\n_cell_length_a 5\n";
-    Read_Scene_File("bad.cif");
-    EXPECT_TRUE(Scene_Module_Error);
-    EXPECT_EQ(Scene_Module_Message.rfind("The file bad.cif holds no structure", 0), 0u) << Scene_Module_Message;
-    Scene_Module_Error = false;
+    EXPECT_FALSE(Scene_Module_Error);  // the reader says nothing
     Write_Scene_File("no_such_folder/saved.kvs", View_Quaternion);
     EXPECT_TRUE(Scene_Module_Error);
     EXPECT_EQ(Scene_Module_Message, " Error opening the file no_such_folder/saved.kvs");
@@ -790,54 +781,6 @@ TEST_F(KaleidonScene, FilesNotReadOrNotWrittenAreNamed) {
     EXPECT_TRUE(Scene_Module_Error);
     EXPECT_EQ(Scene_Module_Message, (" Error opening the file " + deep).substr(0, 80));
     EXPECT_EQ(Scene_Module_Message.size(), 80u);
-}
-
-// The letters of the axes glyph in the picture's plane, over many turns of the view and
-// for an orthogonal and an oblique cell: each beyond its arrow's tip, none nearer the
-// others than Axis_Letter_Apart. The turn about a + b by 90 degrees puts the tips of a and b
-// on one point of the picture.
-TEST_F(KaleidonScene, AxisLettersStandBeyondTheirArrowsAndApart) {
-    std::vector<std::pair<std::string, Quaternion>> views{{"none", {1, 0, 0, 0}},
-                                                          {"90 about a + b", Quaternion_From_Axis_Angle(90, {1, 1, 0})},
-                                                          {"90 about a", Quaternion_From_Axis_Angle(90, {1, 0, 0})},
-                                                          {"90 about b", Quaternion_From_Axis_Angle(90, {0, 1, 0})}};
-    unsigned seed = 12345;
-    const auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return float((seed >> 8) & 0xFFFF) / 65535.0f * 2 - 1;
-    };
-    for (int k = 0; k < 300; ++k)
-        views.push_back({"turn " + std::to_string(k), Quaternion_From_Axis_Angle(180 * next(), {next(), next(), next()})});
-    const std::vector<std::pair<Vec3, Vec3>> cells{{{4, 5, 6}, {90, 90, 90}}, {{3, 3, 5}, {90, 90, 120}}, {{5, 6, 7}, {70, 100, 110}}};
-    for (const auto& [lengths, angles] : cells) {
-        if (gui::gl_available()) Set_Cell(lengths, angles);
-        for (const auto& [name, q] : views) {
-            const auto m = Quaternion_To_Matrix(q);
-            const auto places = Axis_Letter_Places(m);
-            std::array<std::array<float, 2>, 3> letter{}, tip{};
-            for (int i = 0; i < 3; ++i) {
-                Vec3 e{0, 0, 0};
-                e[std::size_t(i)] = 2.0f;
-                const Vec3 d = Moment_To_Cart(e), p = places[std::size_t(i)];
-                tip[std::size_t(i)] = {m[0] * d[0] + m[4] * d[1] + m[8] * d[2], m[1] * d[0] + m[5] * d[1] + m[9] * d[2]};
-                letter[std::size_t(i)] = {m[0] * p[0] + m[4] * p[1] + m[8] * p[2], m[1] * p[0] + m[5] * p[1] + m[9] * p[2]};
-                // Beyond the tip: farther out along the arrow as the picture shows it.
-                const float l = std::hypot(tip[std::size_t(i)][0], tip[std::size_t(i)][1]);
-                if (l > 0.5f) {
-                    const float out = ((letter[std::size_t(i)][0] - tip[std::size_t(i)][0]) * tip[std::size_t(i)][0] +
-                                       (letter[std::size_t(i)][1] - tip[std::size_t(i)][1]) * tip[std::size_t(i)][1]) / l;
-                    EXPECT_GT(out, 0.0f) << "abc"[i] << ", view " << name << ", cell " << lengths[0];
-                }
-            }
-            for (int i = 0; i < 3; ++i)
-                for (int j = i + 1; j < 3; ++j)
-                    EXPECT_GE(std::hypot(letter[std::size_t(i)][0] - letter[std::size_t(j)][0],
-                                         letter[std::size_t(i)][1] - letter[std::size_t(j)][1]),
-                              0.99f * Axis_Letter_Apart)
-                        << "abc"[i] << " and " << "abc"[j] << ", view " << name << ", cell " << lengths[0];
-        }
-        if (!gui::gl_available()) break;
-    }
 }
 
 // The cell's conversions of points and lattice translations, and the box's edges through a
@@ -1070,9 +1013,9 @@ TEST(KaleidonCommandLine, QuotesAndExtensions) {
     EXPECT_EQ(Command_Line_File("b.cfl"), "b.cfl");
     EXPECT_EQ(Command_Line_File("\"my file.kvs\""), "my file.kvs");
     EXPECT_EQ(Command_Line_File("x.cfl.bak"), "x.cfl.bak");
-    // A CIF is read as it is named.
-    EXPECT_EQ(Command_Line_File("lamno3.cif"), "lamno3.cif");
-    EXPECT_EQ(Command_Line_File("LAMNO3.CIF"), "LAMNO3.CIF");
+    // Any other extension is followed by .kvs.
+    EXPECT_EQ(Command_Line_File("lamno3.cif"), "lamno3.cif.kvs");
+    EXPECT_EQ(Command_Line_File("LAMNO3.CIF"), "LAMNO3.CIF.kvs");
 }
 
 }  // namespace
