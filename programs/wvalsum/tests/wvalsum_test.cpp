@@ -254,6 +254,18 @@ TEST_F(WvalsumTest, ACifFileIsImportedAsANewInputAndVestaStartsOnTheFileValsumWr
     EXPECT_EQ(contents(root_ / "stubs.log"), "VESTA|lamno3_str.vesta\n");
 }
 
+// A VESTA path that names no program: the command is tried, and nothing is reported, as for
+// any VESTA run (it is not tracked).
+TEST_F(WvalsumTest, RunVestaOnAMissingProgramReportsNothing) {
+    std::ofstream(home_ / ".qvt" / "korvbar.set") << "! Executable VESTA program\n  VESTA = " << (root_ / "none" / "VESTA").string()
+                                                  << "\n";
+    fs::copy_file(Data / "lamno3.cfl", dir_ / "lamno3.cfl");
+    std::ofstream(dir_ / "lamno3_str.vesta") << "#VESTA_FORMAT_VERSION 3.5.0\n";
+    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40015\ncommand 40004\n"), 0) << screen_;
+    ASSERT_EQ(calls("IOsCommand").size(), 1u);
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
+}
+
 // A CIF whose group has a moved origin (PdO, P 42/m m c with the origin at Pd): the 20
 // characters of an Spgr line cannot hold it, so the imported input carries the operators,
 // the form marks the group as given by operators, and Save writes them again.
