@@ -227,6 +227,19 @@ TEST_F(WvalsumTest, MissingInputsAreReportedAndNothingIsWrittenOrRun) {
     EXPECT_TRUE(has("WGridRows field=1013 rows=3"));
 }
 
+// The atom grid takes at most 10000 rows: an atom count above them leaves the rows beyond
+// the grid unreadable, and the check reports the atom lines.
+TEST_F(WvalsumTest, AnAtomCountAboveTheGridsRowsIsReportedByTheCheck) {
+    ASSERT_EQ(session("field 1002 big\nfield 1006 P 1\nfield 1020 10001\ncommand 40008\ncommand 40004\n"), 0) << screen_;
+    std::string rows;
+    for (const std::string& l : journal_)
+        if (l.rfind("WGridRows field=1013", 0) == 0) rows = l;
+    EXPECT_NE(rows.find("rows=10001"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("more than 10000 rows"), std::string::npos) << rows;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Maybe some cells of the Atom information lines are not defined"}));
+    EXPECT_FALSE(fs::exists(dir_ / "big.cfl"));
+}
+
 TEST_F(WvalsumTest, ACifFileIsImportedAsANewInputAndVestaStartsOnTheFileValsumWrites) {
     fs::copy_file(Data / "LaMnO3.cif", dir_ / "LaMnO3.cif");
     ASSERT_EQ(session("command 40013\nfile @/LaMnO3.cif\ncommand 40015\ncommand 40014\ncommand 40004\n"), 0) << screen_;
