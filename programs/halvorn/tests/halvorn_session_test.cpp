@@ -156,17 +156,21 @@ TEST_F(HalvornSession, PlaneViewOfTheCalculatedIntensitiesDrawsSpotsNetAndLegend
     EXPECT_GT(red, 200);
 }
 
-// A structure without a data file opens on its calculated intensities (nothing is
-// observed); with a data file of observed values, on those.
-TEST_F(HalvornSession, WithoutADataFileThePlaneViewOpensOnTheCalculatedIntensities) {
+// A plane view opens on the observed intensities, also without a data file (then nothing
+// is observed and every spot has the least size); I_Calc shows the calculated ones.
+TEST_F(HalvornSession, ThePlaneViewOpensOnTheObservedIntensities) {
     write("catio3.cfl", catio3_cfl);
     ASSERT_EQ(run("command 40007\nfile @/catio3.cfl\nsnapshot 0 @/opened.png\ncommand 40014\n"
                   "snapshot 0 @/calculated.png\ncommand 40113\n"),
               0)
         << screen_;
-    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WMenuSetState item=40014 kind=2 value=1"), journal_.end());
+    const auto opened_at = std::find(journal_.begin(), journal_.end(), "WMenuSetState item=40013 kind=2 value=1");
+    const auto calc_at = std::find(journal_.begin(), journal_.end(), "WMenuSetState item=40014 kind=2 value=1");
+    ASSERT_NE(opened_at, journal_.end());
+    ASSERT_NE(calc_at, journal_.end());
+    EXPECT_LT(opened_at, calc_at);
     const Picture opened = picture(dir_ / "opened.png"), calc = picture(dir_ / "calculated.png");
-    EXPECT_TRUE(opened.r.pixels == calc.r.pixels) << "the opened view is not the calculated one";
+    EXPECT_FALSE(opened.r.pixels == calc.r.pixels) << "the opened view is the calculated one";
     // Spots of several sizes, not one-pixel dots: many circle radii.
     std::set<std::string> radii;
     for (const auto& l : calls("IGrCircle")) radii.insert(text_arg(l, "radius"));
