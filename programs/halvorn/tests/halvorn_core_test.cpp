@@ -18,6 +18,7 @@
 #include "cell/lattice_searches.h"
 #include "cell/niggli_reduction.h"
 #include "gui/core/kit_model.h"
+#include "gui/kit.h"
 #include "halvorn/halvorn_core.h"
 #include "halvorn/halvorn_views.h"
 
@@ -559,3 +560,41 @@ TEST(HalvornInput, ASecondFileKeepsNothingOfTheFirstFilesData) {
 }
 
 }  // namespace
+
+// The slab of the plane window: bounds taken inclusively (0.05 along the view axis, 0.5
+// across it), the first 1000 points of the slab in file order, none for a zone axis.
+TEST(HalvornPlaneWindow, TheSlabThroughANodeKeepsItsFirstThousandPoints) {
+    gui::reset_model();
+    Reset_Program_State();
+    gui::MainWindowOptions o;
+    gui::WindowOpen(o);
+    Plane_Window = -1;
+    auto& in = Visualiser_Input;
+    in.Observed_Points.clear();
+    auto add = [&](float h, float k, float l, float v) {
+        Observed_Point p;
+        p.h = h;
+        p.k = k;
+        p.l = l;
+        p.value = v;
+        in.Observed_Points.push_back(p);
+    };
+    add(1.5f, 0.0f, -2.0f, 7.0f);    // 0.5 across the c* axis: taken
+    add(1.0f, -0.5f, -1.95f, 8.0f);  // 0.05 along it: taken
+    add(1.0f, 0.0f, -1.9f, 9.0f);    // 0.1 along it: left out
+    add(1.0f, 0.51f, -2.0f, 9.0f);   // beyond 0.5 across: left out
+    for (int i = 0; i < 1200; ++i) add(1.0f + 0.0001f * i, 0.0f, -2.0f, float(i));
+    in.Measured_Count = static_cast<int>(in.Observed_Points.size());
+    View_Axis = 3;
+    Open_Plane_Window(1, 0, -2);
+    ASSERT_GE(Plane_Window, 1);
+    EXPECT_EQ(Section_Count, 1000);
+    EXPECT_FLOAT_EQ(Section_Points.x[0], 1.5f);
+    EXPECT_FLOAT_EQ(Section_Points.y[1], -0.5f);
+    EXPECT_FLOAT_EQ(Section_Points.value[2], 0.0f);
+    EXPECT_FLOAT_EQ(Section_Points.value[999], 997.0f);
+    View_Axis = 4;
+    Open_Plane_Window(1, 0, -2, 1);
+    EXPECT_EQ(Section_Count, 0);
+    EXPECT_FLOAT_EQ(Section_Points.value[0], 0.0f);
+}
