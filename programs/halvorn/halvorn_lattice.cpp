@@ -93,8 +93,7 @@ void Set_Cell_Orientations() {
 int Generate_Plane_Reflections(const Vec3& h1, const Vec3& h2, float d_min) {
     auto& in = Visualiser_Input;
     const odx::Cell_Type& cell = in.Cells[0];
-    Mat3 pm{};
-    Plane_Orientation_Matrix(h1, h2, cell, pm);
+    Plane_Orientation_Matrix(h1, h2, cell, Plane_Matrix);
     const odx::Matrix<float> gr = metric(cell.GR);
     const float q = 1.0f / d_min;
     const int m1 = nint(q / metric_length(h1, gr));
@@ -105,7 +104,6 @@ int Generate_Plane_Reflections(const Vec3& h1, const Vec3& h2, float d_min) {
         in.Read_Status = -1;
         return Lattice_Nodes.Num_Reflections;
     }
-    Plane_Matrix = pm;
     odx::Allocate_Reflection_List(Lattice_Nodes, static_cast<int>(n));
     Node_Coords.assign(static_cast<std::size_t>(n), Vec3{});
     int count = 0;
@@ -149,8 +147,7 @@ void Allocate_Points(int n) {
 void Generate_Lattice_Nodes(const std::optional<Mat3>& m) {
     auto& in = Visualiser_Input;
     const odx::Cell_Type& cell = in.Cells[0];
-    Mat3 lm{};
-    Plane_Orientation_Matrix({1, 0, 0}, {0, 1, 0}, cell, lm);
+    Plane_Orientation_Matrix({1, 0, 0}, {0, 1, 0}, cell, Lattice_Matrix);
     const odx::Matrix<float> gr = metric(cell.GR);
     const float q = 1.0f / in.D_Min;
     const int ma = nint(q / metric_length({1, 0, 0}, gr));
@@ -162,7 +159,6 @@ void Generate_Lattice_Nodes(const std::optional<Mat3>& m) {
         in.Read_Status = -1;
         return;
     }
-    Lattice_Matrix = lm;
     odx::Allocate_Reflection_List(Lattice_Nodes, static_cast<int>(n));
     Node_Coords.assign(static_cast<std::size_t>(n), Vec3{});
     int count = 0;
