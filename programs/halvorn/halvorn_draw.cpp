@@ -2,6 +2,7 @@
 // 3-D view of the reciprocal lattice.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "gui/kit.h"
@@ -319,10 +320,11 @@ void Open_Plane_Window(int h, int k, int l, int option) {
             }
             if (wsum > 0.0) Section_Grid[static_cast<std::size_t>(i + g * j)] = static_cast<float>(vsum / wsum);
         }
-    // The kit's plots know no blank cells: a blank cell is drawn at the lowest value.
+    // Blank cells (no point within the search widths) reach the kit's plots as quiet NaNs,
+    // which they leave undrawn.
     std::vector<float> grid(Section_Grid.begin(), Section_Grid.end());
     for (float& v : grid)
-        if (v == -100000.0f) v = vmin;
+        if (v == -100000.0f) v = std::numeric_limits<float>::quiet_NaN();
     std::vector<float> levels(static_cast<std::size_t>(sets));
     for (int s = 0; s < sets; ++s) levels[static_cast<std::size_t>(s)] = vmin + (vmax - vmin) * float(s + 1) / float(sets + 1);
     if (option == 1) {

@@ -555,6 +555,29 @@ TEST_F(HalvornSession, RightClickOnAPlaneNodeShowsTheMeasuredPointsAroundIt) {
     EXPECT_GT(p.colours().size(), 3u);
 }
 
+// Grid cells with no measured point near them are blank, not the lowest value: two flat
+// patches of different values, far apart, leave no contour line anywhere (a blank taken as
+// the lowest value would ring the higher patch).
+TEST_F(HalvornSession, ThePlaneWindowLeavesCellsWithoutPointsBlank) {
+    write("catio3.cfl", std::string(catio3_cfl) + "REFFIL points.dat\n");
+    std::string points;
+    for (int i = 0; i <= 3; ++i)
+        for (int j = 0; j <= 3; ++j) {
+            const double dh = 0.02 * i, dk = 0.02 * j;
+            points += std::to_string(-0.45 + dh) + " " + std::to_string(-0.45 + dk) + " 0.0 10.0\n";
+            points += std::to_string(0.39 + dh) + " " + std::to_string(0.39 + dk) + " 0.0 20.0\n";
+        }
+    write("points.dat", points);
+    ASSERT_EQ(run("command 40007\nfile @/catio3.cfl\nmousedown 1 3 450 340\nsnapshot 2 @/plane_window.png\n"
+                  "command 40113\n"),
+              0)
+        << screen_;
+    ASSERT_EQ(calls("IPgContourPlot").size(), 1u);
+    EXPECT_EQ(int_arg(calls("WindowOpenChild").at(1), "handle"), 2);
+    const Picture p = picture(dir_ / "plane_window.png");
+    EXPECT_EQ(p.colours().size(), 1u) << "contour lines drawn";
+}
+
 // A file opened after another shows its own data only: the reflections and the measured
 // points of the first file do not reach the lattice of the second.
 TEST_F(HalvornSession, ASecondFileShowsNoneOfTheFirstFilesData) {
