@@ -544,15 +544,19 @@ TEST_F(HalvornSession, RightClickOnAPlaneNodeShowsTheMeasuredPointsAroundIt) {
         "command 40007\n"
         "file @/catio3.cfl\n"
         "mousedown 1 3 450 340\n"
-        "snapshot 0 @/plane_window.png\n"
+        "snapshot 2 @/plane_window.png\n"
         "command 40113\n";
     ASSERT_EQ(run(script), 0) << screen_;
     bool title = false;
     for (const auto& l : calls("WindowTitle")) title = title || text_arg(l, "title") == "HKL 0  0  0";
     EXPECT_TRUE(title);
     EXPECT_EQ(calls("IPgContourPlot").size(), 1u);
+    // The plane window itself: contour lines of the first level in blue, of the second in green.
     const Picture p = picture(dir_ / "plane_window.png");
-    EXPECT_GT(p.colours().size(), 3u);
+    const auto colours = p.colours();
+    auto has_colour = [&](auto test) { return std::any_of(colours.begin(), colours.end(), test); };
+    EXPECT_TRUE(has_colour([](std::uint32_t c) { return (c & 255) > 200 && ((c >> 8) & 255) < 60 && ((c >> 16) & 255) < 60; }));
+    EXPECT_TRUE(has_colour([](std::uint32_t c) { return ((c >> 8) & 255) > 200 && (c & 255) < 60 && ((c >> 16) & 255) < 60; }));
 }
 
 // Grid cells with no measured point near them are blank, not the lowest value: two flat
