@@ -524,6 +524,29 @@ TEST(HalvornInput, CellsResolutionWavelengthAndTheDetectorBlock) {
     fs::remove_all(dir);
 }
 
+// The detector block opens at a line that is psd_data from its first column: an indented
+// one is no keyword of the block, and its lines are not read.
+TEST(HalvornInput, AnIndentedDetectorKeywordOpensNoBlock) {
+    const fs::path dir = fs::temp_directory_path() / "halvorn_input_psd";
+    fs::create_directories(dir);
+    std::ofstream(dir / "in.cfl") << "TITLE psd\nCELL 5 6 7 90 90 90\nSPGR P 1\n  psd_data\nname_inst D19-Banana\n"
+                                     "nh_nv_pixels 320 128\n";
+    Reset_Program_State();
+    Detector_2D_Geometry.Name_Inst = "before";
+    Detector_2D_Geometry.Num_Pixels_H = 7;
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    Input_File_Name = "in.cfl";
+    testing::internal::CaptureStdout();
+    Read_Input_Cfl();
+    testing::internal::GetCapturedStdout();
+    fs::current_path(here);
+    ASSERT_EQ(Visualiser_Input.Read_Status, 0);
+    EXPECT_EQ(Detector_2D_Geometry.Name_Inst, "before");
+    EXPECT_EQ(Detector_2D_Geometry.Num_Pixels_H, 7);
+    fs::remove_all(dir);
+}
+
 // A second input file holds no angle set, measured point or reflection of the first.
 TEST(HalvornInput, ASecondFileKeepsNothingOfTheFirstFilesData) {
     const fs::path dir = fs::temp_directory_path() / "halvorn_input_second";
