@@ -289,11 +289,11 @@ void Open_Plane_Window(int h, int k, int l, int option) {
     gui::IPgNewPlot(gui::PgGridPlot, sets, Section_Grid_Size * Section_Grid_Size, option == 1 ? 33 : 16);
     if (option == 1) {
         static const int colours[7] = {gui::WRGB(255, 0, 0), gui::WRGB(255, 255, 0), gui::WRGB(0, 255, 0), gui::WRGB(0, 0, 255),
-                                       gui::WRGB(0, 255, 255), gui::WRGB(255, 0, 255), gui::WRGB(255, 255, 254)};
+                                       gui::WRGB(0, 255, 255), gui::WRGB(255, 0, 255), gui::WRGB(255, 255, 255)};
         for (int s = 1; s <= 7; ++s) gui::IPgStyle(s, gui::PgFillSolid, 0, 0, colours[s - 1], colours[s - 1]);
     } else {
         for (int s = 1; s <= 10; ++s) {
-            const int c = s == 1 ? gui::WRGB(0, 0, 254) : s == 2 ? gui::WRGB(0, 254, 0) : gui::WRGB(0, 0, 254);
+            const int c = s == 1 ? gui::WRGB(0, 0, 255) : s == 2 ? gui::WRGB(0, 255, 0) : gui::WRGB(0, 0, 255);
             gui::IPgStyle(s, 0, 0, 0, c, c);
         }
     }

@@ -554,9 +554,8 @@ TEST_F(HalvornSession, RightClickOnAPlaneNodeShowsTheMeasuredPointsAroundIt) {
     // The plane window itself: contour lines of the first level in blue, of the second in green.
     const Picture p = picture(dir_ / "plane_window.png");
     const auto colours = p.colours();
-    auto has_colour = [&](auto test) { return std::any_of(colours.begin(), colours.end(), test); };
-    EXPECT_TRUE(has_colour([](std::uint32_t c) { return (c & 255) > 200 && ((c >> 8) & 255) < 60 && ((c >> 16) & 255) < 60; }));
-    EXPECT_TRUE(has_colour([](std::uint32_t c) { return ((c >> 8) & 255) > 200 && (c & 255) < 60 && ((c >> 16) & 255) < 60; }));
+    EXPECT_EQ(colours.count(0x0000FFu), 1u) << "blue";
+    EXPECT_EQ(colours.count(0x00FF00u), 1u) << "green";
 }
 
 // Grid cells with no measured point near them are blank, not the lowest value: two flat
