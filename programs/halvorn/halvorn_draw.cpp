@@ -2,6 +2,7 @@
 // 3-D view of the reciprocal lattice.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "gui/kit.h"
@@ -253,7 +254,11 @@ void Open_Plane_Window(int h, int k, int l, int option) {
     gui::WindowTitle(Plane_Window, "HKL " + i5(h) + "  " + i5(k) + "  " + i5(l));
     gui::IGrSelect(gui::SelectWindow, Plane_Window);
 
-    std::vector<float> sx, sy, sv;
+    Section_Points = Section_Points_Type{};
+    Section_Count = 0;
+    auto& sx = Section_Points.x;
+    auto& sy = Section_Points.y;
+    auto& sv = Section_Points.value;
     const int np = std::min<int>(in.Measured_Count, static_cast<int>(in.Observed_Points.size()));
     for (int p = 0; p < np; ++p) {
         const auto& pt = in.Observed_Points[static_cast<std::size_t>(p)];
@@ -266,27 +271,29 @@ void Open_Plane_Window(int h, int k, int l, int option) {
             default: break;
         }
         if (!take) continue;
-        if (sx.size() >= 1000) break;
-        sx.push_back(x);
-        sy.push_back(y);
-        sv.push_back(pt.value);
+        if (Section_Count >= Max_Section_Points) break;
+        const auto n = static_cast<std::size_t>(Section_Count++);
+        sx[n] = x;
+        sy[n] = y;
+        sv[n] = pt.value;
     }
     gui::IGrArea(0.0, 0.0, 1.0, 1.0);
     Set_Units(0.0, 0.0, 1.0, 1.0);
     gui::IGrAreaClear();
-    if (sx.empty()) return;  // nothing measured near the node: an empty window
-    const float xmin = *std::min_element(sx.begin(), sx.end()), xmax = *std::max_element(sx.begin(), sx.end());
-    const float ymin = *std::min_element(sy.begin(), sy.end()), ymax = *std::max_element(sy.begin(), sy.end());
-    const float vmin = *std::min_element(sv.begin(), sv.end()), vmax = *std::max_element(sv.begin(), sv.end());
+    if (Section_Count == 0) return;  // nothing measured near the node: an empty window
+    const auto used = static_cast<std::ptrdiff_t>(Section_Count);
+    const float xmin = *std::min_element(sx.begin(), sx.begin() + used), xmax = *std::max_element(sx.begin(), sx.begin() + used);
+    const float ymin = *std::min_element(sy.begin(), sy.begin() + used), ymax = *std::max_element(sy.begin(), sy.begin() + used);
+    const float vmin = *std::min_element(sv.begin(), sv.begin() + used), vmax = *std::max_element(sv.begin(), sv.begin() + used);
     const int sets = option == 1 ? 7 : 10;
-    gui::IPgNewPlot(gui::PgGridPlot, sets, 50 * 50, option == 1 ? 33 : 16);
+    gui::IPgNewPlot(gui::PgGridPlot, sets, Section_Grid_Size * Section_Grid_Size, option == 1 ? 33 : 16);
     if (option == 1) {
         static const int colours[7] = {gui::WRGB(255, 0, 0), gui::WRGB(255, 255, 0), gui::WRGB(0, 255, 0), gui::WRGB(0, 0, 255),
-                                       gui::WRGB(0, 255, 255), gui::WRGB(255, 0, 255), gui::WRGB(255, 255, 254)};
+                                       gui::WRGB(0, 255, 255), gui::WRGB(255, 0, 255), gui::WRGB(255, 255, 255)};
         for (int s = 1; s <= 7; ++s) gui::IPgStyle(s, gui::PgFillSolid, 0, 0, colours[s - 1], colours[s - 1]);
     } else {
         for (int s = 1; s <= 10; ++s) {
-            const int c = s == 1 ? gui::WRGB(0, 0, 254) : s == 2 ? gui::WRGB(0, 254, 0) : gui::WRGB(0, 0, 254);
+            const int c = s == 1 ? gui::WRGB(0, 0, 255) : s == 2 ? gui::WRGB(0, 255, 0) : gui::WRGB(0, 0, 255);
             gui::IPgStyle(s, 0, 0, 0, c, c);
         }
     }
@@ -297,22 +304,27 @@ void Open_Plane_Window(int h, int k, int l, int option) {
     gui::IPgUnitsZ(vmin, vmax > vmin ? vmax : vmin + 1.0f);
     // Gridding: inverse-distance weights of the points within the search widths.
     const float wx = std::max(0.2f, (xmax - xmin) / 20.0f), wy = std::max(0.2f, (ymax - ymin) / 20.0f);
-    std::vector<float> grid(2500, -100000.0f);
-    for (int j = 0; j < 50; ++j)
-        for (int i = 0; i < 50; ++i) {
-            const double gx = x0 + xs * i / 49.0, gy = y0 + ys * j / 49.0;
+    constexpr int g = Section_Grid_Size;
+    Section_Grid.fill(-100000.0f);
+    for (int j = 0; j < g; ++j)
+        for (int i = 0; i < g; ++i) {
+            const double gx = x0 + xs * i / (g - 1.0), gy = y0 + ys * j / (g - 1.0);
             double wsum = 0.0, vsum = 0.0;
-            for (std::size_t p = 0; p < sx.size(); ++p) {
-                const double dx = (sx[p] - gx) / wx, dy = (sy[p] - gy) / wy;
+            for (int p = 0; p < Section_Count; ++p) {
+                const auto n = static_cast<std::size_t>(p);
+                const double dx = (sx[n] - gx) / wx, dy = (sy[n] - gy) / wy;
                 if (std::fabs(dx) > 1.0 || std::fabs(dy) > 1.0) continue;
                 const double w = 1.0 / (1e-6 + dx * dx + dy * dy);
                 wsum += w;
-                vsum += w * sv[p];
+                vsum += w * sv[n];
             }
-            if (wsum > 0.0) grid[static_cast<std::size_t>(i + 50 * j)] = static_cast<float>(vsum / wsum);
+            if (wsum > 0.0) Section_Grid[static_cast<std::size_t>(i + g * j)] = static_cast<float>(vsum / wsum);
         }
-    for (float& g : grid)
-        if (g == -100000.0f) g = vmin;
+    // Blank cells (no point within the search widths) reach the kit's plots as quiet NaNs,
+    // which they leave undrawn.
+    std::vector<float> grid(Section_Grid.begin(), Section_Grid.end());
+    for (float& v : grid)
+        if (v == -100000.0f) v = std::numeric_limits<float>::quiet_NaN();
     std::vector<float> levels(static_cast<std::size_t>(sets));
     for (int s = 0; s < sets; ++s) levels[static_cast<std::size_t>(s)] = vmin + (vmax - vmin) * float(s + 1) / float(sets + 1);
     if (option == 1) {

@@ -198,7 +198,7 @@ bool read_detector_block(Visualiser_Input_Type&, const std::vector<std::string>&
     bool block = false;
     for (const auto& raw : lines) {
         std::string l = lower(cut(raw, 80));
-        const std::string t = std::string(odx::ftext::strip(l, " \t\r"));
+        const std::string t = std::string(odx::ftext::strip_right(l, " \t\r"));
         if (t.empty() || t[0] == '!' || t[0] == '#') continue;
         if (!block) {
             if (t == "psd_data") {
@@ -217,7 +217,7 @@ bool read_detector_block(Visualiser_Input_Type&, const std::vector<std::string>&
         }
         auto& d = Detector_2D_Geometry;
         if (t.rfind("name_inst", 0) == 0) {
-            const std::string orig = std::string(odx::ftext::strip(raw, " \t\r"));
+            const std::string orig = std::string(odx::ftext::strip_right(raw, " \t\r"));
             d.Name_Inst = cut(orig.size() > 9 ? orig.substr(9) : std::string(), 12);
         } else if (t.rfind("nh_nv_pixels", 0) == 0) {
             int h = 0, v = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "geometry3d/math3d.h"
+#include "math/matrix.h"
+#include "math/vector_utilities.h"
 #include "halvorn/halvorn_core.h"
 #include "messages/messages.h"
 
@@ -26,17 +28,15 @@ Mat3 mat_mul(const Mat3& a, const Mat3& b) {
 
 namespace {
 
-float metric_dot(const Vec3& u, const Vec3& v, const Mat3& g) {
-    float s = 0.0f;
+// The reciprocal metric as the library's metric routines take it.
+odx::Matrix<float> metric(const Mat3& g) {
+    odx::Matrix<float> m(3, 3);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) s += u[i] * g[i][j] * v[j];
-    return s;
+        for (int j = 0; j < 3; ++j) m(i, j) = g[i][j];
+    return m;
 }
-float metric_length(const Vec3& u, const Mat3& g) { return std::sqrt(std::max(0.0f, metric_dot(u, u, g))); }
-
-float triple_product(const Vec3& a, const Vec3& b, const Vec3& c) {
-    return a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
-}
+float metric_dot(const Vec3& u, const Vec3& v, const odx::Matrix<float>& g) { return odx::Scalar_Product_Metric_R(u, v, g); }
+float metric_length(const Vec3& u, const odx::Matrix<float>& g) { return odx::Vector_Modulus_Metric_R(u, g); }
 
 constexpr std::array<Vec3, 16> third_vectors{{{1, 0, 0},  {0, 1, 0},   {0, 0, 1},   {1, 1, 0},  {1, 0, 1},   {0, 1, 1},
                                               {-1, 1, 0}, {-1, 0, 1},  {0, -1, 1},  {1, 1, 1},  {-1, 1, 1},  {1, -1, 1},
@@ -45,14 +45,14 @@ constexpr std::array<Vec3, 16> third_vectors{{{1, 0, 0},  {0, 1, 0},   {0, 0, 1}
 }  // namespace
 
 void Plane_Orientation_Matrix(const Vec3& h1, const Vec3& h2, const odx::Cell_Type& cell, Mat3& b) {
-    const Mat3& gr = cell.GR;
+    const odx::Matrix<float> gr = metric(cell.GR);
     const float l1 = metric_length(h1, gr), l2 = metric_length(h2, gr);
     const float c = metric_dot(h1, h2, gr) / (l1 * l2);
     const float s = std::sqrt(1.0f - std::min(c * c, 1.0f));
     Vec3 w = third_vectors[15];
-    float t = triple_product(h1, h2, w);
+    float t = odx::Triple_Product_R(h1, h2, w);
     for (const Vec3& trial : third_vectors) {
-        const float tt = triple_product(h1, h2, trial);
+        const float tt = odx::Triple_Product_R(h1, h2, trial);
         if (tt > 0.1f) {
             w = trial;
             t = tt;
@@ -66,7 +66,7 @@ void Plane_Orientation_Matrix(const Vec3& h1, const Vec3& h2, const odx::Cell_Ty
     }
     const float lw = metric_length(w, gr);
     const float x = lw * (metric_dot(h1, w, gr) / (l1 * lw));
-    const float det_gr = odx::Determinant_3x3_R(gr);
+    const float det_gr = odx::Determinant_3x3_R(cell.GR);
     const float z = std::fabs(t) * std::sqrt(std::max(0.0f, det_gr)) / (s * l1 * l2);
     // The size of y closes |w|; its sign keeps the scalar product of h2 and w.
     float y = std::sqrt(std::max(0.0f, lw * lw - x * x - z * z));
@@ -93,18 +93,17 @@ void Set_Cell_Orientations() {
 int Generate_Plane_Reflections(const Vec3& h1, const Vec3& h2, float d_min) {
     auto& in = Visualiser_Input;
     const odx::Cell_Type& cell = in.Cells[0];
-    Mat3 pm{};
-    Plane_Orientation_Matrix(h1, h2, cell, pm);
+    Plane_Orientation_Matrix(h1, h2, cell, Plane_Matrix);
+    const odx::Matrix<float> gr = metric(cell.GR);
     const float q = 1.0f / d_min;
-    const int m1 = nint(q / metric_length(h1, cell.GR));
-    const int m2 = nint(q / metric_length(h2, cell.GR));
+    const int m1 = nint(q / metric_length(h1, gr));
+    const int m2 = nint(q / metric_length(h2, gr));
     const long n = static_cast<long>(2 * m2 + 3) * (2 * m1 + 3);
     if (n <= 0 || !std::isfinite(q)) {
         odx::Show_Error("Number of estimated reflections was zero!");
         in.Read_Status = -1;
         return Lattice_Nodes.Num_Reflections;
     }
-    Plane_Matrix = pm;
     odx::Allocate_Reflection_List(Lattice_Nodes, static_cast<int>(n));
     Node_Coords.assign(static_cast<std::size_t>(n), Vec3{});
     int count = 0;
@@ -112,7 +111,7 @@ int Generate_Plane_Reflections(const Vec3& h1, const Vec3& h2, float d_min) {
         for (int j = -(m2 + 1); j <= m2 + 1; ++j) {
             if (i == 0 && j == 0) continue;
             const Vec3 v{i * h1[0] + j * h2[0], i * h1[1] + j * h2[1], i * h1[2] + j * h2[2]};
-            const float d = 1.0f / metric_length(v, cell.GR);
+            const float d = 1.0f / metric_length(v, gr);
             if (d < d_min) continue;
             auto& node = Lattice_Nodes.Reflections[static_cast<std::size_t>(count)];
             node.Hkl = {nint(v[0]), nint(v[1]), nint(v[2])};
@@ -148,19 +147,18 @@ void Allocate_Points(int n) {
 void Generate_Lattice_Nodes(const std::optional<Mat3>& m) {
     auto& in = Visualiser_Input;
     const odx::Cell_Type& cell = in.Cells[0];
-    Mat3 lm{};
-    Plane_Orientation_Matrix({1, 0, 0}, {0, 1, 0}, cell, lm);
+    Plane_Orientation_Matrix({1, 0, 0}, {0, 1, 0}, cell, Lattice_Matrix);
+    const odx::Matrix<float> gr = metric(cell.GR);
     const float q = 1.0f / in.D_Min;
-    const int ma = nint(q / metric_length({1, 0, 0}, cell.GR));
-    const int mb = nint(q / metric_length({0, 1, 0}, cell.GR));
-    const int mc = nint(q / metric_length({0, 0, 1}, cell.GR));
+    const int ma = nint(q / metric_length({1, 0, 0}, gr));
+    const int mb = nint(q / metric_length({0, 1, 0}, gr));
+    const int mc = nint(q / metric_length({0, 0, 1}, gr));
     const long n = static_cast<long>(2 * mb + 3) * (2 * ma + 3) * (2 * mc + 3);
     if (n <= 0 || !std::isfinite(q)) {
         odx::Show_Error("Number of estimated reflections was zero!");
         in.Read_Status = -1;
         return;
     }
-    Lattice_Matrix = lm;
     odx::Allocate_Reflection_List(Lattice_Nodes, static_cast<int>(n));
     Node_Coords.assign(static_cast<std::size_t>(n), Vec3{});
     int count = 0;
@@ -169,7 +167,7 @@ void Generate_Lattice_Nodes(const std::optional<Mat3>& m) {
             for (int l = -(mc + 1); l <= mc + 1; ++l) {
                 if (h == 0 && k == 0 && l == 0) continue;
                 const Vec3 v{float(h), float(k), float(l)};
-                const float d = 1.0f / metric_length(v, cell.GR);
+                const float d = 1.0f / metric_length(v, gr);
                 if (d < in.D_Min) continue;
                 auto& node = Lattice_Nodes.Reflections[static_cast<std::size_t>(count)];
                 node.Hkl = {h, k, l};

@@ -180,6 +180,17 @@ inline Vec3i Hovered_HKL{};
 inline Vec3i Selected_HKL{};
 inline std::array<float, 4> View_Limits{};  // x min, x max, y min, y max
 
+// ---- Plane window of one node ----
+inline constexpr int Max_Section_Points = 1000;
+inline constexpr int Section_Grid_Size = 50;
+// The measured points in the slab through the node: two in-slab coordinates and the value.
+struct Section_Points_Type {
+    std::array<float, Max_Section_Points> x{}, y{}, value{};
+};
+inline Section_Points_Type Section_Points;
+inline int Section_Count = 0;
+inline std::array<float, Section_Grid_Size * Section_Grid_Size> Section_Grid{};
+
 // ---- Dynamic cell change (dialog 115) ----
 struct Dynamic_Cell_Type {
     std::array<float, 6> value{5, 5, 5, 90, 90, 90};

@@ -27,6 +27,12 @@ void Select_Input_File();
 // ---- Event loop, commands, mouse, field changes ----
 void Event_Loop();
 void Menu_Command(int command);
+void Show_About_Box();
+void Push_Button_Handler();
+void Mouse_Down_Handler();
+void Mouse_Up_Handler();
+void Expose_Handler();
+void Resize_Handler();
 void Mouse_Move_Handler();
 void Fit_View_Scale();
 void Field_Changed_Handler();

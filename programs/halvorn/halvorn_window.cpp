@@ -9,7 +9,7 @@
 #include <xmmintrin.h>
 #endif
 
-#include "geometry/rotation_matrices.h"
+#include "geometry3d/coordinate_systems.h"
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
@@ -188,14 +188,10 @@ void open_plane_path() {
     if (Reflection_Count() > 0) {
         Show_Observed = true;
         set_state(ids::cmd_obs, gui::ItemChecked, 1);
-        // Without a data file nothing is observed (every Fobs 0): the spots show the
-        // calculated intensities.
-        bool observed = false;
-        for (int i = 0; i < Reflection_Count() && !observed; ++i)
-            observed = in.Reflections.Reflections[static_cast<std::size_t>(i)].Fobs != 0.0f;
-        const int shown = observed ? ids::cmd_i_obs : ids::cmd_i_calc;
-        Intensity_Mode = shown == ids::cmd_i_obs ? 0 : 1;
-        for (int c : {ids::cmd_i_obs, ids::cmd_i_calc, ids::cmd_i_obs_i_calc}) set_state(c, gui::ItemChecked, c == shown ? 1 : 0);
+        // The observed intensities, the one intensity entry checked.
+        Intensity_Mode = 0;
+        for (int c : {ids::cmd_i_obs, ids::cmd_i_calc, ids::cmd_i_obs_i_calc})
+            set_state(c, gui::ItemChecked, c == ids::cmd_i_obs ? 1 : 0);
     }
     Draw_Plane_View();
 }
@@ -507,14 +503,16 @@ void Mouse_Move_Handler() {
         const bool bases = keys == 4 || keys == 6;
         const bool shown = keys == 4 || keys == 5;
         auto turn = [&](int axis, float angle) {
-            const Mat3 r = axis == 0   ? odx::Rotation_Matrix_X(angle, 'D')
-                           : axis == 1 ? odx::Rotation_Matrix_Y(angle, 'D')
-                                       : odx::Rotation_Matrix_Z(angle, 'D');
+            auto rotate = [axis, angle](const Vec3& v) {
+                return axis == 0   ? odx::Rotate_About_X(v, angle)
+                       : axis == 1 ? odx::Rotate_About_Y(v, angle)
+                                   : odx::Rotate_About_Z(v, angle);
+            };
             if (points) {
                 const int np = std::min<int>(Point_Count, static_cast<int>(Point_Coords.size()));
                 for (int i = 0; i < np; ++i) {
                     auto& p = Point_Coords[static_cast<std::size_t>(i)];
-                    const Vec3 q = mat_vec(r, {p[0], p[1], p[2]});
+                    const Vec3 q = rotate({p[0], p[1], p[2]});
                     p[0] = q[0];
                     p[1] = q[1];
                     p[2] = q[2];
@@ -523,9 +521,9 @@ void Mouse_Move_Handler() {
             for (int c = 0; c < std::min(in.Cell_Count, 3); ++c) {
                 if (!Cell_Move_Flags[static_cast<std::size_t>(c)]) continue;
                 if (bases)
-                    for (auto& v : Cell_Bases[static_cast<std::size_t>(c)]) v = mat_vec(r, v);
+                    for (auto& v : Cell_Bases[static_cast<std::size_t>(c)]) v = rotate(v);
                 if (shown)
-                    for (auto& v : Shown_Cell_Bases[static_cast<std::size_t>(c)]) v = mat_vec(r, v);
+                    for (auto& v : Shown_Cell_Bases[static_cast<std::size_t>(c)]) v = rotate(v);
             }
         };
         if (Mouse_Mode.rotate_xy) {
@@ -722,15 +720,7 @@ void Menu_Command(int command) {
     auto& in = Visualiser_Input;
     Exit_Requested = 0;
     switch (command) {
-        case ids::cmd_about_halvorn: {
-            gui::WDialogLoad(122);
-            gui::WDialogPutString(1215, "Halvorn");
-            gui::WDialogPutString(1180, "02.00");
-            gui::WDialogPutString(1181, "June - 2013");
-            run_modal(122);
-            gui::WDialogUnload();
-            break;
-        }
+        case ids::cmd_about_halvorn: Show_About_Box(); break;
         case ids::cmd_open: open_command(); break;
         case ids::cmd_postscript_file: hard_copy(gui::HardcopyPostScript, ".ps"); break;
         case ids::cmd_enhanced_windows_metafile: hard_copy(gui::HardcopyMetafile, ".emf"); break;
@@ -849,6 +839,102 @@ void Menu_Command(int command) {
     }
 }
 
+void Show_About_Box() {
+    gui::WDialogLoad(122);
+    gui::WDialogPutString(1215, "Halvorn");
+    gui::WDialogPutString(1180, "02.00");
+    gui::WDialogPutString(1181, "June - 2013");
+    run_modal(122);
+    gui::WDialogUnload();
+}
+
+void Push_Button_Handler() {
+    const auto& m = Current_Message;
+    if (m.value1 == 1 || m.value1 == 2 || m.value1 == 1037) {
+        gui::WDialogSelect(m.win);
+        gui::WDialogUnload();
+        if (m.win == 112) ED_Dialog_Open = false;
+        if (m.win == 106) {
+            Cells_Dialog_Open = false;
+            set_state(ids::cmd_cell, gui::ItemChecked, 0);
+            Show_Reciprocal_Cell = false;
+            for (int c = 0; c < std::min(Visualiser_Input.Cell_Count, 3); ++c) Cell_Move_Flags[static_cast<std::size_t>(c)] = true;
+        }
+    } else if (m.value1 == 1066) {
+        bool found = false;
+        Determine_Cell_From_ED_Planes(found);
+        if (found) {
+            gui::WDialogSelect(112);
+            for (int i = 0; i < ED_Plane_Count; ++i) {
+                const auto& p = ED_Planes[static_cast<std::size_t>(i)];
+                if (p.U2_Spot < 1 || p.U2_Spot > static_cast<int>(Point_Inside.size()) ||
+                    !Point_Inside[static_cast<std::size_t>(p.U2_Spot - 1)])
+                    continue;
+                gui::WGridPutCellString(1043, i + 1, 5,
+                                        "(" + rt::format("(3I4)", p.U1_Indices[0], p.U1_Indices[1], p.U1_Indices[2]) + ")  (" +
+                                            rt::format("(3I4)", p.U2_Indices[0], p.U2_Indices[1], p.U2_Indices[2]) + ")");
+                const auto& z = Plane_Zone_Axes[static_cast<std::size_t>(i)];
+                gui::WGridPutCellString(1043, i + 1, 6, "[" + rt::format("(3I4)", z[0], z[1], z[2]) + "]");
+            }
+            Show_Cell_Status(Visualiser_Input.Cells[0]);
+        } else {
+            odx::Show_Error(" Problem! The unit cell has not been determined! ");
+        }
+    }
+}
+
+void Mouse_Down_Handler() {
+    const auto& m = Current_Message;
+    if (m.value1 == 1 || (m.value1 == 3 && View3D_Mode)) {
+        if (View3D_Mode) {
+            gui::WMessageEnable(gui::MouseButUp, true);
+            Drag_State = {true, m.gx, m.gy, m.x, m.y};
+        } else if (Plane_Mode && m.value1 == 1) {
+            if (m.win == Plane_Window) {
+                gui::WMessageEnable(gui::MouseButUp, true);
+                Drag_State = {true, m.gx, m.gy, Drag_State.x, Drag_State.y};
+            }
+            const int near = node_near(m.gx, m.gy);
+            Selected_HKL = near >= 0 ? node_indices(near) : Vec3i{0, 0, 0};
+        }
+    } else if (m.value1 == 3 && Plane_Mode) {
+        Open_Plane_Window(Selected_HKL[0], Selected_HKL[1], Selected_HKL[2], 0);
+        gui::WindowSelect(Main_Surface);
+        gui::IGrSelect(gui::SelectWindow, Main_Surface);
+    }
+}
+
+void Mouse_Up_Handler() {
+    const auto& m = Current_Message;
+    if (View3D_Mode || (Plane_Mode && m.win == Plane_Window)) {
+        gui::WMessageEnable(gui::MouseButUp, false);
+        Drag_State.active = false;
+    }
+}
+
+void Expose_Handler() {
+    if (Current_Message.win != Main_Surface) return;
+    if (Plane_Mode)
+        Draw_Plane_View();
+    else if (View3D_Mode && View3D_Bitmap != 0)
+        gui::WBitmapPut(View3D_Bitmap, 0, 0);
+    else if (!View3D_Mode)
+        Draw_Title_Screen();
+}
+
+void Resize_Handler() {
+    if (Current_Message.win != Main_Surface) return;
+    if (Plane_Mode) {
+        Fit_View_Scale();
+        Draw_Plane_View();
+    } else if (View3D_Mode) {
+        create_3d_bitmap();
+        Draw_Lattice_3D_View();
+    } else {
+        Draw_Title_Screen();
+    }
+}
+
 void Event_Loop() {
     Exit_Requested = 0;
     Reset_Program_State();
@@ -872,86 +958,12 @@ void Event_Loop() {
                     return;
                 }
                 break;
-            case gui::PushButton:
-                if (m.value1 == 1 || m.value1 == 2 || m.value1 == 1037) {
-                    gui::WDialogSelect(m.win);
-                    gui::WDialogUnload();
-                    if (m.win == 112) ED_Dialog_Open = false;
-                    if (m.win == 106) {
-                        Cells_Dialog_Open = false;
-                        set_state(ids::cmd_cell, gui::ItemChecked, 0);
-                        Show_Reciprocal_Cell = false;
-                        for (int c = 0; c < std::min(Visualiser_Input.Cell_Count, 3); ++c) Cell_Move_Flags[static_cast<std::size_t>(c)] = true;
-                    }
-                } else if (m.value1 == 1066) {
-                    bool found = false;
-                    Determine_Cell_From_ED_Planes(found);
-                    if (found) {
-                        gui::WDialogSelect(112);
-                        for (int i = 0; i < ED_Plane_Count; ++i) {
-                            const auto& p = ED_Planes[static_cast<std::size_t>(i)];
-                            if (p.U2_Spot < 1 || p.U2_Spot > static_cast<int>(Point_Inside.size()) ||
-                                !Point_Inside[static_cast<std::size_t>(p.U2_Spot - 1)])
-                                continue;
-                            gui::WGridPutCellString(1043, i + 1, 5,
-                                                    "(" + rt::format("(3I4)", p.U1_Indices[0], p.U1_Indices[1], p.U1_Indices[2]) + ")  (" +
-                                                        rt::format("(3I4)", p.U2_Indices[0], p.U2_Indices[1], p.U2_Indices[2]) + ")");
-                            const auto& z = Plane_Zone_Axes[static_cast<std::size_t>(i)];
-                            gui::WGridPutCellString(1043, i + 1, 6, "[" + rt::format("(3I4)", z[0], z[1], z[2]) + "]");
-                        }
-                        Show_Cell_Status(Visualiser_Input.Cells[0]);
-                    } else {
-                        odx::Show_Error(" Problem! The unit cell has not been determined! ");
-                    }
-                }
-                break;
-            case gui::MouseButDown:
-                if (m.value1 == 1 || (m.value1 == 3 && View3D_Mode)) {
-                    if (View3D_Mode) {
-                        gui::WMessageEnable(gui::MouseButUp, true);
-                        Drag_State = {true, m.gx, m.gy, m.x, m.y};
-                    } else if (Plane_Mode && m.value1 == 1) {
-                        if (m.win == Plane_Window) {
-                            gui::WMessageEnable(gui::MouseButUp, true);
-                            Drag_State = {true, m.gx, m.gy, Drag_State.x, Drag_State.y};
-                        }
-                        const int near = node_near(m.gx, m.gy);
-                        Selected_HKL = near >= 0 ? node_indices(near) : Vec3i{0, 0, 0};
-                    }
-                } else if (m.value1 == 3 && Plane_Mode) {
-                    Open_Plane_Window(Selected_HKL[0], Selected_HKL[1], Selected_HKL[2], 0);
-                    gui::WindowSelect(Main_Surface);
-                    gui::IGrSelect(gui::SelectWindow, Main_Surface);
-                }
-                break;
-            case gui::MouseButUp:
-                if (View3D_Mode || (Plane_Mode && m.win == Plane_Window)) {
-                    gui::WMessageEnable(gui::MouseButUp, false);
-                    Drag_State.active = false;
-                }
-                break;
+            case gui::PushButton: Push_Button_Handler(); break;
+            case gui::MouseButDown: Mouse_Down_Handler(); break;
+            case gui::MouseButUp: Mouse_Up_Handler(); break;
             case gui::MouseMove: Mouse_Move_Handler(); break;
-            case gui::Expose:
-                if (m.win != Main_Surface) break;
-                if (Plane_Mode)
-                    Draw_Plane_View();
-                else if (View3D_Mode && View3D_Bitmap != 0)
-                    gui::WBitmapPut(View3D_Bitmap, 0, 0);
-                else if (!View3D_Mode)
-                    Draw_Title_Screen();
-                break;
-            case gui::Resize:
-                if (m.win != Main_Surface) break;
-                if (Plane_Mode) {
-                    Fit_View_Scale();
-                    Draw_Plane_View();
-                } else if (View3D_Mode) {
-                    create_3d_bitmap();
-                    Draw_Lattice_3D_View();
-                } else {
-                    Draw_Title_Screen();
-                }
-                break;
+            case gui::Expose: Expose_Handler(); break;
+            case gui::Resize: Resize_Handler(); break;
             case gui::CloseRequest:
                 if (Plane_Window > 0 && m.win == Plane_Window) {
                     gui::WindowCloseChild(Plane_Window);

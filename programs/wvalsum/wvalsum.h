@@ -61,6 +61,8 @@ void Import_Cif_File();
 
 // ---- The window --------------------------------------------------------------------------
 void Wvalsum_Main(int argc, char** argv);
+void Read_Cfl_Command_Line(int argc, char** argv);
+void Open_Bond_Valence_Window();
 void Run_Valsum(const std::string& program);
 void Run_Vesta();
 void View_Result_File(const std::string& extension, const std::string& name = "");

@@ -137,7 +137,6 @@ void Run_Vesta() {
         return;
     }
     gui::IOsCommand(command, 0);
-    if (gui::WInfoError(gui::ErrorLast) == gui::ErrOsCommand) odx::Show_Error("VESTA could not be started: " + path);
 }
 
 void View_Result_File(const std::string& extension, const std::string& given) {
@@ -151,7 +150,7 @@ void View_Result_File(const std::string& extension, const std::string& given) {
     gui::WDialogSelect(Form_Dialog);
 }
 
-void Wvalsum_Main(int argc, char** argv) {
+void Read_Cfl_Command_Line(int argc, char** argv) {
     Cfl_Form_Data_Type& f = Cfl_Form_Data;
     f.Command_Line_File.clear();
     f.Code_With_Directory.clear();
@@ -159,6 +158,10 @@ void Wvalsum_Main(int argc, char** argv) {
     if (argc > 1) {
         quandrel::Split_Command_Line_File(argv[1], f.Separator, f.Command_Line_File, f.Code_With_Directory, f.Code);
     }
+}
+
+void Open_Bond_Valence_Window() {
+    Cfl_Form_Data_Type& f = Cfl_Form_Data;
     std::vector<std::string> faults;
     gui::load_resources(gui::resources::wvalsum(), &faults);
     for (const std::string& fault : faults) std::fprintf(stderr, "%s\n", fault.c_str());
@@ -174,6 +177,12 @@ void Wvalsum_Main(int argc, char** argv) {
     gui::WDialogPutRadioButton(1032);
     gui::WDialogPutRadioButton(1037);
     gui::IOsVariable("KORVANE", f.Suite_Directory);
+}
+
+void Wvalsum_Main(int argc, char** argv) {
+    Cfl_Form_Data_Type& f = Cfl_Form_Data;
+    Read_Cfl_Command_Line(argc, argv);
+    Open_Bond_Valence_Window();
     const int system = gui::IOsSystem();
     f.Platform_Tag = system == gui::OsWindows ? "WIND" : system == gui::OsLinux ? "LINU" : "MACO";
     f.Separator = gui::IOsDirSeparator();

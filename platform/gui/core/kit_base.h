@@ -164,6 +164,7 @@ struct Field_Template {
     bool default_button = false;  // the dialog's default push button: Enter presses it
     std::vector<std::string> row_labels;  // a grid's row labels when loaded (resource option labels)
     int cell_limit = 0;  // a grid's text cells take at most this many typed characters (0: no limit)
+    int most_rows = 0;   // a grid takes at most this many rows (resource option most; 0: no limit)
     // kit_spinner.h: a spinner of reals, with its range and steps.
     bool real_values = false;
     double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;

@@ -466,8 +466,15 @@ void WGridRows(int field, int rows) {
     Call c("WGridRows");
     c.i("field", field).i("rows", rows);
     if (Field_State* f = grid(c, field)) {
-        if (rows < 0) c.refuse(ErrBadValue, "a negative row count");
-        else detail::size_grid(*f, rows);
+        if (rows < 0) {
+            c.refuse(ErrBadValue, "a negative row count");
+        } else if (f->t.most_rows > 0 && rows > f->t.most_rows) {
+            // The grid keeps the most rows it takes; the rows beyond them do not exist.
+            detail::size_grid(*f, f->t.most_rows);
+            c.refuse(ErrBadValue, "more than " + std::to_string(f->t.most_rows) + " rows");
+        } else {
+            detail::size_grid(*f, rows);
+        }
     }
     c.done();
 }

@@ -471,6 +471,15 @@ private:
                 }
                 c.field.cell_limit = v;
                 ++i;
+            } else if (o == "most" && c.field.kind == Field_Kind::Grid) {
+                // The most rows the grid takes (WGridRows beyond them is refused).
+                int v = 0;
+                if (!number(i + 1, v) || v < 1 || v > max_rows) {
+                    fault("option \"most\" needs a number of rows from 1 to " + std::to_string(max_rows));
+                    return false;
+                }
+                c.field.most_rows = v;
+                ++i;
             } else if (o == "labels" && c.field.kind == Field_Kind::Grid) {
                 // The row labels of a grid when its dialog is loaded.
                 texts(c.field.row_labels);

@@ -296,6 +296,30 @@ TEST(Resources, GridRowLabelsAndTheDefaultButtonComeFromTheResource) {
     EXPECT_EQ(m.value1, 7);
 }
 
+// A grid given the most rows it takes: more rows are refused, the grid keeps its most,
+// and a row beyond them cannot be read; a grid without the option takes any count.
+TEST(Resources, AGridTakesAtMostTheRowsItsResourceGives) {
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 5 \"A\"\n  grid 4 rows 2 most 3 columns \"U\"\n  grid 6 rows 2 columns \"V\"\nend\n"));
+    WDialogLoad(5);
+    Dialog_State& d = model().dialogs.at(5);
+    WInfoError(ErrorLast);
+    WGridRows(4, 3);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    EXPECT_EQ(d.field(4)->t.rows, 3);
+    WGridRows(4, 5);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+    EXPECT_EQ(d.field(4)->t.rows, 3);
+    std::string t;
+    WGridGetCellString(4, 4, 1, t);
+    EXPECT_NE(WInfoError(ErrorLast), ErrNone);
+    WGridRows(6, 50);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    EXPECT_EQ(d.field(6)->t.rows, 50);
+    std::vector<std::string> faults;
+    EXPECT_FALSE(load_resources("dialog 8 \"B\"\n  grid 4 rows 1 most 0 columns \"U\"\nend\n", &faults));
+}
+
 TEST(Resources, TheEmbeddedGalleryDefinesDialogsMenusToolbarsAndStrings) {
     ASSERT_TRUE(select_backend("headless"));
     reset_model();

@@ -18,6 +18,7 @@
 #include "cell/lattice_searches.h"
 #include "cell/niggli_reduction.h"
 #include "gui/core/kit_model.h"
+#include "gui/kit.h"
 #include "halvorn/halvorn_core.h"
 #include "halvorn/halvorn_views.h"
 
@@ -523,6 +524,29 @@ TEST(HalvornInput, CellsResolutionWavelengthAndTheDetectorBlock) {
     fs::remove_all(dir);
 }
 
+// The detector block opens at a line that is psd_data from its first column: an indented
+// one is no keyword of the block, and its lines are not read.
+TEST(HalvornInput, AnIndentedDetectorKeywordOpensNoBlock) {
+    const fs::path dir = fs::temp_directory_path() / "halvorn_input_psd";
+    fs::create_directories(dir);
+    std::ofstream(dir / "in.cfl") << "TITLE psd\nCELL 5 6 7 90 90 90\nSPGR P 1\n  psd_data\nname_inst D19-Banana\n"
+                                     "nh_nv_pixels 320 128\n";
+    Reset_Program_State();
+    Detector_2D_Geometry.Name_Inst = "before";
+    Detector_2D_Geometry.Num_Pixels_H = 7;
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    Input_File_Name = "in.cfl";
+    testing::internal::CaptureStdout();
+    Read_Input_Cfl();
+    testing::internal::GetCapturedStdout();
+    fs::current_path(here);
+    ASSERT_EQ(Visualiser_Input.Read_Status, 0);
+    EXPECT_EQ(Detector_2D_Geometry.Name_Inst, "before");
+    EXPECT_EQ(Detector_2D_Geometry.Num_Pixels_H, 7);
+    fs::remove_all(dir);
+}
+
 // A second input file holds no angle set, measured point or reflection of the first.
 TEST(HalvornInput, ASecondFileKeepsNothingOfTheFirstFilesData) {
     const fs::path dir = fs::temp_directory_path() / "halvorn_input_second";
@@ -559,3 +583,41 @@ TEST(HalvornInput, ASecondFileKeepsNothingOfTheFirstFilesData) {
 }
 
 }  // namespace
+
+// The slab of the plane window: bounds taken inclusively (0.05 along the view axis, 0.5
+// across it), the first 1000 points of the slab in file order, none for a zone axis.
+TEST(HalvornPlaneWindow, TheSlabThroughANodeKeepsItsFirstThousandPoints) {
+    gui::reset_model();
+    Reset_Program_State();
+    gui::MainWindowOptions o;
+    gui::WindowOpen(o);
+    Plane_Window = -1;
+    auto& in = Visualiser_Input;
+    in.Observed_Points.clear();
+    auto add = [&](float h, float k, float l, float v) {
+        Observed_Point p;
+        p.h = h;
+        p.k = k;
+        p.l = l;
+        p.value = v;
+        in.Observed_Points.push_back(p);
+    };
+    add(1.5f, 0.0f, -2.0f, 7.0f);    // 0.5 across the c* axis: taken
+    add(1.0f, -0.5f, -1.95f, 8.0f);  // 0.05 along it: taken
+    add(1.0f, 0.0f, -1.9f, 9.0f);    // 0.1 along it: left out
+    add(1.0f, 0.51f, -2.0f, 9.0f);   // beyond 0.5 across: left out
+    for (int i = 0; i < 1200; ++i) add(1.0f + 0.0001f * i, 0.0f, -2.0f, float(i));
+    in.Measured_Count = static_cast<int>(in.Observed_Points.size());
+    View_Axis = 3;
+    Open_Plane_Window(1, 0, -2);
+    ASSERT_GE(Plane_Window, 1);
+    EXPECT_EQ(Section_Count, 1000);
+    EXPECT_FLOAT_EQ(Section_Points.x[0], 1.5f);
+    EXPECT_FLOAT_EQ(Section_Points.y[1], -0.5f);
+    EXPECT_FLOAT_EQ(Section_Points.value[2], 0.0f);
+    EXPECT_FLOAT_EQ(Section_Points.value[999], 997.0f);
+    View_Axis = 4;
+    Open_Plane_Window(1, 0, -2, 1);
+    EXPECT_EQ(Section_Count, 0);
+    EXPECT_FLOAT_EQ(Section_Points.value[0], 0.0f);
+}

@@ -156,17 +156,21 @@ TEST_F(HalvornSession, PlaneViewOfTheCalculatedIntensitiesDrawsSpotsNetAndLegend
     EXPECT_GT(red, 200);
 }
 
-// A structure without a data file opens on its calculated intensities (nothing is
-// observed); with a data file of observed values, on those.
-TEST_F(HalvornSession, WithoutADataFileThePlaneViewOpensOnTheCalculatedIntensities) {
+// A plane view opens on the observed intensities, also without a data file (then nothing
+// is observed and every spot has the least size); I_Calc shows the calculated ones.
+TEST_F(HalvornSession, ThePlaneViewOpensOnTheObservedIntensities) {
     write("catio3.cfl", catio3_cfl);
     ASSERT_EQ(run("command 40007\nfile @/catio3.cfl\nsnapshot 0 @/opened.png\ncommand 40014\n"
                   "snapshot 0 @/calculated.png\ncommand 40113\n"),
               0)
         << screen_;
-    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WMenuSetState item=40014 kind=2 value=1"), journal_.end());
+    const auto opened_at = std::find(journal_.begin(), journal_.end(), "WMenuSetState item=40013 kind=2 value=1");
+    const auto calc_at = std::find(journal_.begin(), journal_.end(), "WMenuSetState item=40014 kind=2 value=1");
+    ASSERT_NE(opened_at, journal_.end());
+    ASSERT_NE(calc_at, journal_.end());
+    EXPECT_LT(opened_at, calc_at);
     const Picture opened = picture(dir_ / "opened.png"), calc = picture(dir_ / "calculated.png");
-    EXPECT_TRUE(opened.r.pixels == calc.r.pixels) << "the opened view is not the calculated one";
+    EXPECT_FALSE(opened.r.pixels == calc.r.pixels) << "the opened view is the calculated one";
     // Spots of several sizes, not one-pixel dots: many circle radii.
     std::set<std::string> radii;
     for (const auto& l : calls("IGrCircle")) radii.insert(text_arg(l, "radius"));
@@ -540,15 +544,41 @@ TEST_F(HalvornSession, RightClickOnAPlaneNodeShowsTheMeasuredPointsAroundIt) {
         "command 40007\n"
         "file @/catio3.cfl\n"
         "mousedown 1 3 450 340\n"
-        "snapshot 0 @/plane_window.png\n"
+        "snapshot 2 @/plane_window.png\n"
         "command 40113\n";
     ASSERT_EQ(run(script), 0) << screen_;
     bool title = false;
     for (const auto& l : calls("WindowTitle")) title = title || text_arg(l, "title") == "HKL 0  0  0";
     EXPECT_TRUE(title);
     EXPECT_EQ(calls("IPgContourPlot").size(), 1u);
+    // The plane window itself: contour lines of the first level in blue, of the second in green.
     const Picture p = picture(dir_ / "plane_window.png");
-    EXPECT_GT(p.colours().size(), 3u);
+    const auto colours = p.colours();
+    EXPECT_EQ(colours.count(0x0000FFu), 1u) << "blue";
+    EXPECT_EQ(colours.count(0x00FF00u), 1u) << "green";
+}
+
+// Grid cells with no measured point near them are blank, not the lowest value: two flat
+// patches of different values, far apart, leave no contour line anywhere (a blank taken as
+// the lowest value would ring the higher patch).
+TEST_F(HalvornSession, ThePlaneWindowLeavesCellsWithoutPointsBlank) {
+    write("catio3.cfl", std::string(catio3_cfl) + "REFFIL points.dat\n");
+    std::string points;
+    for (int i = 0; i <= 3; ++i)
+        for (int j = 0; j <= 3; ++j) {
+            const double dh = 0.02 * i, dk = 0.02 * j;
+            points += std::to_string(-0.45 + dh) + " " + std::to_string(-0.45 + dk) + " 0.0 10.0\n";
+            points += std::to_string(0.39 + dh) + " " + std::to_string(0.39 + dk) + " 0.0 20.0\n";
+        }
+    write("points.dat", points);
+    ASSERT_EQ(run("command 40007\nfile @/catio3.cfl\nmousedown 1 3 450 340\nsnapshot 2 @/plane_window.png\n"
+                  "command 40113\n"),
+              0)
+        << screen_;
+    ASSERT_EQ(calls("IPgContourPlot").size(), 1u);
+    EXPECT_EQ(int_arg(calls("WindowOpenChild").at(1), "handle"), 2);
+    const Picture p = picture(dir_ / "plane_window.png");
+    EXPECT_EQ(p.colours().size(), 1u) << "contour lines drawn";
 }
 
 // A file opened after another shows its own data only: the reflections and the measured

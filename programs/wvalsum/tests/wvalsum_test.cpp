@@ -227,6 +227,19 @@ TEST_F(WvalsumTest, MissingInputsAreReportedAndNothingIsWrittenOrRun) {
     EXPECT_TRUE(has("WGridRows field=1013 rows=3"));
 }
 
+// The atom grid takes at most 10000 rows: an atom count above them leaves the rows beyond
+// the grid unreadable, and the check reports the atom lines.
+TEST_F(WvalsumTest, AnAtomCountAboveTheGridsRowsIsReportedByTheCheck) {
+    ASSERT_EQ(session("field 1002 big\nfield 1006 P 1\nfield 1020 10001\ncommand 40008\ncommand 40004\n"), 0) << screen_;
+    std::string rows;
+    for (const std::string& l : journal_)
+        if (l.rfind("WGridRows field=1013", 0) == 0) rows = l;
+    EXPECT_NE(rows.find("rows=10001"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("more than 10000 rows"), std::string::npos) << rows;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Maybe some cells of the Atom information lines are not defined"}));
+    EXPECT_FALSE(fs::exists(dir_ / "big.cfl"));
+}
+
 TEST_F(WvalsumTest, ACifFileIsImportedAsANewInputAndVestaStartsOnTheFileValsumWrites) {
     fs::copy_file(Data / "LaMnO3.cif", dir_ / "LaMnO3.cif");
     ASSERT_EQ(session("command 40013\nfile @/LaMnO3.cif\ncommand 40015\ncommand 40014\ncommand 40004\n"), 0) << screen_;
@@ -252,6 +265,18 @@ TEST_F(WvalsumTest, ACifFileIsImportedAsANewInputAndVestaStartsOnTheFileValsumWr
     EXPECT_EQ(int_arg(runs[0], "mode"), 0);
     // The stub runs without being waited for by the program; the session ends with it.
     EXPECT_EQ(contents(root_ / "stubs.log"), "VESTA|lamno3_str.vesta\n");
+}
+
+// A VESTA path that names no program: the command is tried, and nothing is reported, as for
+// any VESTA run (it is not tracked).
+TEST_F(WvalsumTest, RunVestaOnAMissingProgramReportsNothing) {
+    std::ofstream(home_ / ".qvt" / "korvbar.set") << "! Executable VESTA program\n  VESTA = " << (root_ / "none" / "VESTA").string()
+                                                  << "\n";
+    fs::copy_file(Data / "lamno3.cfl", dir_ / "lamno3.cfl");
+    std::ofstream(dir_ / "lamno3_str.vesta") << "#VESTA_FORMAT_VERSION 3.5.0\n";
+    ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40015\ncommand 40004\n"), 0) << screen_;
+    ASSERT_EQ(calls("IOsCommand").size(), 1u);
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
 }
 
 // A CIF whose group has a moved origin (PdO, P 42/m m c with the origin at Pd): the 20
