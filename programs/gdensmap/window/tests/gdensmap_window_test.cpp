@@ -1405,4 +1405,20 @@ TEST(GdensmapResources, EveryDialogIsLaidOutWithoutOverlapsOrClippedTexts) {
     }
 }
 
+// The labels the dialogs of the levels and of the isosurface limits carry.
+TEST(GdensmapResources, TheLevelCountAndTheIsosurfaceRangeCarryTheirLabels) {
+    const gui::Resource_Set set = gui::parse_resources(contents(Data + "/../../../resources/gdensmap.res"), "gdensmap.res");
+    auto labels_of = [&](int id) {
+        std::vector<std::string> texts;
+        for (const gui::Dialog_Template& d : set.dialogs)
+            if (d.id == id)
+                for (const gui::Field_Template& f : d.fields) texts.push_back(f.label);
+        return texts;
+    };
+    const auto levels = labels_of(114), limits = labels_of(121);
+    EXPECT_NE(std::find(levels.begin(), levels.end(), "N\u00ba Levels"), levels.end());
+    EXPECT_NE(std::find(limits.begin(), limits.end(), "Range (\u00c5)"), limits.end());
+    EXPECT_NE(std::find(limits.begin(), limits.end(), "Central Point"), limits.end());
+}
+
 }  // namespace
