@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gdensmap/window/gdensmap_window.h"
+#include "gdensmap_resources.h"
 #include "gui/core/backend.h"
 #include "gui/drawing/draw_contour.h"
 #include "gui/core/kit_model.h"
@@ -1395,8 +1396,8 @@ TEST(GdensmapHelpers, TheAsciiExportOfTheViewNormalToXWritesItsLayerWithJOuter) 
 }
 
 TEST(GdensmapResources, EveryDialogIsLaidOutWithoutOverlapsOrClippedTexts) {
-    const std::string text = contents(Data + "/../../../resources/gdensmap.res");
-    const gui::Resource_Set set = gui::parse_resources(text, "gdensmap.res");
+    // The texts as the program embeds them, with their images.
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::gdensmap(), "gdensmap.res");
     EXPECT_TRUE(set.faults.empty()) << set.faults.front();
     EXPECT_EQ(set.dialogs.size(), 19u);
     for (const gui::Dialog_Template& d : set.dialogs) {
@@ -1419,6 +1420,37 @@ TEST(GdensmapResources, TheLevelCountAndTheIsosurfaceRangeCarryTheirLabels) {
     EXPECT_NE(std::find(levels.begin(), levels.end(), "N\u00ba Levels"), levels.end());
     EXPECT_NE(std::find(limits.begin(), limits.end(), "Range (\u00c5)"), limits.end());
     EXPECT_NE(std::find(limits.begin(), limits.end(), "Central Point"), limits.end());
+}
+
+// The colours dialog shows the two fixed sets beside their radio buttons: pictures whose
+// swatches (levels 1 to 10 on the upper row, 11 to 20 below) hold the colours of the sets.
+TEST(GdensmapResources, TheColoursDialogShowsTheTwentyColoursOfEachFixedSet) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::gdensmap(), "gdensmap.res");
+    EXPECT_TRUE(set.faults.empty()) << set.faults.front();
+    const gui::Dialog_Template* colours = nullptr;
+    for (const gui::Dialog_Template& d : set.dialogs)
+        if (d.id == 112) colours = &d;
+    ASSERT_NE(colours, nullptr);
+    std::vector<int> shown;  // the bitmaps of the pictures, in the order of the dialog
+    for (const gui::Field_Template& f : colours->fields)
+        if (f.kind == gui::Field_Kind::Picture) shown.push_back(f.bitmap);
+    ASSERT_EQ(shown.size(), 2u);
+    const std::array<const std::array<std::array<int, 3>, 20>*, 2> tables{&gdensmap::Colour_Set_1, &gdensmap::Colour_Set_2};
+    for (std::size_t s = 0; s < 2; ++s) {
+        const gui::Raster* strip = nullptr;
+        for (const auto& [id, raster] : set.bitmaps)
+            if (id == shown[s]) strip = &raster;
+        ASSERT_NE(strip, nullptr) << "bitmap " << shown[s];
+        ASSERT_EQ(strip->width, 10 * 16 + 9 * 2);
+        ASSERT_EQ(strip->height, 2 * 16 + 2);
+        for (int k = 0; k < 20; ++k) {
+            const std::uint32_t p = strip->at((k % 10) * 18 + 8, (k / 10) * 18 + 8);
+            const auto& c = (*tables[s])[static_cast<std::size_t>(k)];
+            EXPECT_EQ(static_cast<int>((p >> 16) & 255), c[0]) << "set " << s + 1 << " level " << k + 1;
+            EXPECT_EQ(static_cast<int>((p >> 8) & 255), c[1]) << "set " << s + 1 << " level " << k + 1;
+            EXPECT_EQ(static_cast<int>(p & 255), c[2]) << "set " << s + 1 << " level " << k + 1;
+        }
+    }
 }
 
 }  // namespace
