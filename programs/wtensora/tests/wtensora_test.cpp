@@ -119,6 +119,23 @@ TEST(WtensoraMenu, TheFileMenuHasItsSeparators) {
     EXPECT_EQ(file, (std::vector<std::string>{"New", "Open... |", "Save", "Save as ... |", "Exit"}));
 }
 
+// The k-vector grid: one row of three real cells without column titles (its row label
+// names it); the atom grid's columns carry theirs.
+TEST(WtensoraForm, TheKVectorGridHasNoColumnTitles) {
+    const std::string text = contents(fs::path(EXAMPLES_DIR) / ".." / "programs" / "wtensora" / "resources" / "wtensora.res");
+    const gui::Resource_Set s = gui::parse_resources(text, "wtensora.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults.front();
+    std::map<int, const gui::Field_Template*> grids;
+    for (const gui::Dialog_Template& d : s.dialogs)
+        if (d.id == 101)
+            for (const gui::Field_Template& f : d.fields)
+                if (f.kind == gui::Field_Kind::Grid) grids[f.id] = &f;
+    ASSERT_TRUE(grids.count(1007) && grids.count(1013));
+    EXPECT_EQ(grids[1007]->options, (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(grids[1007]->column_kinds, (std::vector<gui::Cell_Kind>{gui::Cell_Kind::Real, gui::Cell_Kind::Real, gui::Cell_Kind::Real}));
+    EXPECT_EQ(grids[1013]->options, (std::vector<std::string>{"Symbol", "x/a", "y/a", "z/a"}));
+}
+
 // The status bar's first part shows the hint of the menu item the pointer rests on, and
 // nothing once the menu has closed; on both backends alike.
 TEST_F(WtensoraTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
