@@ -643,6 +643,22 @@ TEST(PageMessages, KindsSwitchedOffForADialogAreDroppedForItAndItsPagesOnly) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
 }
 
+// A program gives a field the input focus: the call is journalled and kept for the
+// dialog; a field the dialog does not hold is refused.
+TEST(PageMessages, AFieldGivenTheFocusIsKeptForItsDialog) {
+    reset_model();
+    ASSERT_TRUE(load_resources(focus_text));
+    WDialogLoad(341);
+    WDialogShow(Modeless);
+    WDialogSetField(3403);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    EXPECT_EQ(model().dialogs[341].focus, 3403);
+    EXPECT_EQ(journal_calls("WDialogSetField").size(), 1u);
+    WDialogSetField(3499);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoField);
+    EXPECT_EQ(model().dialogs[341].focus, 3403);
+}
+
 TEST(PageMessages, AFocusMoveNamesTheFieldLeftAndTheFieldEntered) {
     reset_model();
     ASSERT_TRUE(load_resources(focus_text));
@@ -1192,6 +1208,30 @@ TEST(KitExtrasSession, TheFocusMovesOfTheUserComeAsTheFieldLeftAndEntered) {
 }
 
 // The same with real X input from xdotool: a click into one field and the Tab key.
+// The field a program gives the focus takes it on the screen: set before the dialog is
+// shown, and while it is shown.
+TEST(KitExtrasSession, TheFieldGivenTheFocusTakesItOnTheScreen) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(focus_text));
+    WDialogLoad(341);
+    WDialogSetField(3402);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Focus");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    Dialog_State& d = model().dialogs[341];
+    Fl_Widget* zero = widget_at(w, d.field(3402));
+    Fl_Widget* refine = widget_at(w, d.field(3403));
+    ASSERT_NE(zero, nullptr);
+    ASSERT_NE(refine, nullptr);
+    EXPECT_EQ(Fl::focus(), zero);
+    WDialogSetField(3403);
+    EXPECT_EQ(Fl::focus(), refine);
+    WDialogUnload();
+}
+
 TEST(KitExtrasSession, AFocusMoveByTheTabKeyOfXdotool) {
     if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
     if (!odx_test::tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";

@@ -2148,6 +2148,15 @@ void keep_dialog_on_screen(void* data) {
     if (x != w->x() || y != w->y()) w->position(x, y);
 }
 
+// The field a program gave the input focus (WDialogSetField) takes it once its dialog shows.
+void focus_dialog_field(int id) {
+    auto d = model().dialogs.find(id);
+    auto v = st().dialogs.find(id);
+    if (d == model().dialogs.end() || v == st().dialogs.end() || !v->second.window || !v->second.window->shown()) return;
+    auto w = v->second.widgets.find(d->second.focus);
+    if (w != v->second.widgets.end() && w->second) w->second->take_focus();
+}
+
 void show_dialog(int id) {
     Fltk_State& s = st();
     auto d = model().dialogs.find(id);
@@ -2155,6 +2164,7 @@ void show_dialog(int id) {
     if (s.dialogs.count(id) && s.dialogs[id].window) {
         sync_dialog(id);
         s.dialogs[id].window->show();
+        focus_dialog_field(id);
         return;
     }
     Dialog_View v;
@@ -2182,6 +2192,7 @@ void show_dialog(int id) {
     s.dialogs[id] = std::move(v);
     sync_dialog(id);
     s.dialogs[id].window->show();
+    focus_dialog_field(id);
     if (d->second.placement == DialogDefault && !scrolled) {
         dialogs_placed_by_manager[id] = now_seconds();
         Fl::add_timeout(0.3, keep_dialog_on_screen, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
@@ -2293,6 +2304,8 @@ void fltk_present(const Journal_Entry& e) {
     } else if (c == "WDialogShow") {
         show_dialog(e.int_arg("dialog"));
         force = true;
+    } else if (c == "WDialogSetField") {
+        focus_dialog_field(model().current_dialog);
     } else if (c == "WDialogHide") {
         drop_dialog(e.int_arg("dialog"), false);
     } else if (c == "WDialogUnload") {
