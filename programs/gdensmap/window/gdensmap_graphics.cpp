@@ -802,6 +802,7 @@ void Levels_Dialog() {
     put_range(Levels_In_Sigma ? sig : dens, Level_Count);
     if (Plot_Mode != 1) gui::WDialogFieldState(1244, gui::FieldDisabled);
     gui::WDialogShow(gui::Modal);
+    gui::WDialogSetField(1179);
     gui::WMessageEnable(gui::FieldChanged, true);
     int exit = 2;
     for (;;) {

@@ -512,6 +512,11 @@ TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCo
     EXPECT_EQ(sets[0], 20);
     EXPECT_EQ(sets[1], 4);
     EXPECT_EQ(sets[2], 4) << "Cancel restores the count";
+    // Each opening of the levels dialog puts the focus on "Density Values", once it shows.
+    std::vector<std::string> focus;
+    for (std::size_t k = 1; k < journal_.size(); ++k)
+        if (call_is(journal_[k], "WDialogSetField")) focus.push_back(journal_[k - 1].substr(0, 10) + " " + std::to_string(int_arg(journal_[k], "field")));
+    EXPECT_EQ(focus, (std::vector<std::string>{"WDialogSho 1179", "WDialogSho 1179"}));
     // The PostScript copy of the view.
     EXPECT_EQ(contents(dir_ / "pm1.ps").substr(0, 4), "%!PS");
     // The metafile copy: its name up to the first "." and the extension wmf; a placeable
