@@ -462,8 +462,11 @@ private:
                 c.field.bitmap = v;
                 bitmaps_used_.emplace_back(v, file_ + ":" + std::to_string(line_));
                 ++i;
-            } else if (o == "limit" && c.field.kind == Field_Kind::Grid) {
-                // The length limit of the grid's cells: what the user types beyond it is not taken.
+            } else if (o == "upper" && c.field.kind == Field_Kind::Text) {
+                c.field.upper_case = true;
+            } else if (o == "limit" && (c.field.kind == Field_Kind::Grid || c.field.kind == Field_Kind::Text)) {
+                // The length limit of the grid's cells or of a text field: what the user types
+                // beyond it is not taken.
                 int v = 0;
                 if (!number(i + 1, v) || v < 1) {
                     fault("option \"limit\" needs a positive number");

@@ -52,7 +52,7 @@ bool set_field_from_script(const Script_Item& it) {
     std::string value;
     for (std::size_t i = 1; i < it.words.size(); ++i) value += (i > 1 ? " " : "") + it.words[i];
     switch (f->t.kind) {
-        case Field_Kind::Text: f->text = value; return true;
+        case Field_Kind::Text: f->text = detail::typed_text(f->t, value); return true;
         case Field_Kind::MultiText: {
             // A script line holds one line of text: "\n" in it stands for a line end.
             for (std::size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 1))

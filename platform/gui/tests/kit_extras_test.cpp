@@ -643,6 +643,36 @@ TEST(PageMessages, KindsSwitchedOffForADialogAreDroppedForItAndItsPagesOnly) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
 }
 
+constexpr const char* label_text = R"res(
+dialog 342 "Zone"
+  label "Label:"
+  text 3421 chars 4 limit 2 upper
+  text 3422 chars 4
+  buttons
+    push 1 "OK"
+  end
+end
+)res";
+
+// A text field of at most two characters, in capitals: what is typed beyond is not taken
+// and its letters come as capitals; a plain text field takes the text as typed.
+TEST(PageMessages, ATextFieldTakesItsLimitOfCharactersInCapitals) {
+    reset_model();
+    ASSERT_TRUE(load_resources(label_text));
+    WDialogLoad(342);
+    WDialogShow(Modeless);
+    EXPECT_TRUE(set_event_script("field 3421 xab\nfield 3422 xab\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    WMessage(type, m);
+    std::string text;
+    WDialogGetString(3421, text);
+    EXPECT_EQ(text, "XA");
+    WDialogGetString(3422, text);
+    EXPECT_EQ(text, "xab");
+}
+
 // A program gives a field the input focus: the call is journalled and kept for the
 // dialog; a field the dialog does not hold is refused.
 TEST(PageMessages, AFieldGivenTheFocusIsKeptForItsDialog) {
@@ -1208,6 +1238,35 @@ TEST(KitExtrasSession, TheFocusMovesOfTheUserComeAsTheFieldLeftAndEntered) {
 }
 
 // The same with real X input from xdotool: a click into one field and the Tab key.
+// Typing into a text field of two capitals on the screen: "xab" gives "XA".
+TEST(KitExtrasSession, TheTypingOfAnUpperCaseFieldStopsAtItsLimit) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(label_text));
+    WDialogLoad(342);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Zone");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    Fl_Input* label = dynamic_cast<Fl_Input*>(widget_at(w, model().dialogs[342].field(3421)));
+    ASSERT_NE(label, nullptr);
+    click_at(w, label->x() + 5, label->y() + 5);
+    for (const char* c : {"x", "a", "b"}) {
+        Fl::e_keysym = c[0];
+        Fl::e_text = const_cast<char*>(c);
+        Fl::e_length = 1;
+        Fl::e_state = 0;
+        Fl::handle(FL_KEYBOARD, w);
+    }
+    Fl::check();
+    EXPECT_STREQ(label->value(), "XA");
+    std::string text;
+    WDialogGetString(3421, text);
+    EXPECT_EQ(text, "XA");
+    WDialogUnload();
+}
+
 // The field a program gives the focus takes it on the screen: set before the dialog is
 // shown, and while it is shown.
 TEST(KitExtrasSession, TheFieldGivenTheFocusTakesItOnTheScreen) {

@@ -1337,7 +1337,17 @@ void field_changed(Fl_Widget* w, void* data) {
         case Field_Kind::PushButton:
         case Field_Kind::ImageButton:
         case Field_Kind::Swatch: post_message(PushButton, m); return;
-        case Field_Kind::Text: f->text = static_cast<Fl_Input*>(w)->value(); break;
+        case Field_Kind::Text: {
+            Fl_Input* in = static_cast<Fl_Input*>(w);
+            f->text = detail::typed_text(f->t, in->value());
+            // An upper-case field shows the capitals it takes, the cursor where it was.
+            if (f->text != in->value()) {
+                const int at = in->position();
+                in->value(f->text.c_str());
+                in->position(std::min(at, static_cast<int>(f->text.size())));
+            }
+            break;
+        }
         case Field_Kind::MultiText: f->text = detail::normalised_lines(static_cast<Fl_Input*>(w)->value()); break;
         case Field_Kind::Integer:
         case Field_Kind::Spinner:
@@ -1976,7 +1986,11 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
     switch (t.kind) {
         case Field_Kind::Label: return new Fl_Box(x, y, t.width, t.height);
         case Field_Kind::Group: return new Fl_Box(FL_ENGRAVED_FRAME, x, y, t.width, t.height, nullptr);
-        case Field_Kind::Text: return new Fl_Input(x, y, t.width, t.height);
+        case Field_Kind::Text: {
+            Fl_Input* in = new Fl_Input(x, y, t.width, t.height);
+            if (t.cell_limit > 0) in->maximum_size(t.cell_limit);
+            return in;
+        }
         case Field_Kind::MultiText: {
             // Listings in multi-line fields are laid out in columns, as the core draws them.
             Fl_Multiline_Input* in = new Dialog_Multiline_Input(x, y, t.width, t.height, has_default_button(id));
