@@ -136,6 +136,20 @@ TEST(WtensoraForm, TheKVectorGridHasNoColumnTitles) {
     EXPECT_EQ(grids[1013]->options, (std::vector<std::string>{"Symbol", "x/a", "y/a", "z/a"}));
 }
 
+// The Brillouin-zone label takes two characters, in capitals, as they are typed.
+TEST(WtensoraForm, TheZoneLabelTakesTwoCapitals) {
+    const std::string text = contents(fs::path(EXAMPLES_DIR) / ".." / "programs" / "wtensora" / "resources" / "wtensora.res");
+    const gui::Resource_Set s = gui::parse_resources(text, "wtensora.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults.front();
+    const gui::Field_Template* zone = nullptr;
+    for (const gui::Dialog_Template& d : s.dialogs)
+        if (d.id == 101)
+            for (const gui::Field_Template& f : d.fields)
+                if (f.id == 1012) zone = &f;
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(gui::detail::typed_text(*zone, "gmx"), "GM");
+}
+
 // The status bar's first part shows the hint of the menu item the pointer rests on, and
 // nothing once the menu has closed; on both backends alike.
 TEST_F(WtensoraTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
