@@ -648,6 +648,7 @@ dialog 342 "Zone"
   label "Label:"
   text 3421 chars 4 limit 2 upper
   text 3422 chars 4
+  grid 3423 rows 2 columns "Symbol" "x/a" cells text real limit 4
   buttons
     push 1 "OK"
   end
@@ -671,6 +672,25 @@ TEST(PageMessages, ATextFieldTakesItsLimitOfCharactersInCapitals) {
     EXPECT_EQ(text, "XA");
     WDialogGetString(3422, text);
     EXPECT_EQ(text, "xab");
+}
+
+// A grid's limit holds for its text cells; its number cells take their numbers whole.
+TEST(PageMessages, AGridsLimitHoldsForItsTextCellsOnly) {
+    reset_model();
+    ASSERT_TRUE(load_resources(label_text));
+    WDialogLoad(342);
+    WDialogShow(Modeless);
+    EXPECT_TRUE(set_event_script("field 3423 1 1 Fe_10x\nfield 3423 1 2 0.123456\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    WMessage(type, m);
+    std::string text;
+    WGridGetCellString(3423, 1, 1, text);
+    EXPECT_EQ(text, "Fe_1");
+    double x = 0.0;
+    WGridGetCellReal(3423, 1, 2, x);
+    EXPECT_DOUBLE_EQ(x, 0.123456);
 }
 
 // A program gives a field the input focus: the call is journalled and kept for the

@@ -1648,7 +1648,7 @@ private:
         place_input();
         // Typing stops at the cell's length limit (FLTK's default: no practical limit).
         const Field_State* f = state();
-        input_->maximum_size(f && f->t.cell_limit > 0 ? f->t.cell_limit : 32767);
+        input_->maximum_size(f && f->t.cell_limit > 0 && cell_kind(c) == Cell_Kind::Text ? f->t.cell_limit : 32767);
         input_->value(text->c_str());
         input_->position(0, input_->size());
         input_->show();
