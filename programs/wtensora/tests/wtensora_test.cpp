@@ -121,7 +121,7 @@ TEST(WtensoraMenu, TheFileMenuHasItsSeparators) {
 
 // The k-vector grid: one row of three real cells without column titles (its row label
 // names it); the atom grid's columns carry theirs.
-TEST(WtensoraForm, TheKVectorGridHasNoColumnTitles) {
+TEST(WtensoraForm, TheKVectorGridHasNoColumnTitlesAndASymbolTakesFourCharacters) {
     const std::string text = contents(fs::path(EXAMPLES_DIR) / ".." / "programs" / "wtensora" / "resources" / "wtensora.res");
     const gui::Resource_Set s = gui::parse_resources(text, "wtensora.res");
     ASSERT_TRUE(s.faults.empty()) << s.faults.front();
@@ -134,6 +134,8 @@ TEST(WtensoraForm, TheKVectorGridHasNoColumnTitles) {
     EXPECT_EQ(grids[1007]->options, (std::vector<std::string>{"", "", ""}));
     EXPECT_EQ(grids[1007]->column_kinds, (std::vector<gui::Cell_Kind>{gui::Cell_Kind::Real, gui::Cell_Kind::Real, gui::Cell_Kind::Real}));
     EXPECT_EQ(grids[1013]->options, (std::vector<std::string>{"Symbol", "x/a", "y/a", "z/a"}));
+    // An atom's symbol takes at most four characters from the keyboard.
+    EXPECT_EQ(grids[1013]->cell_limit, 4);
 }
 
 // The Brillouin-zone label takes two characters, in capitals, as they are typed.
