@@ -19,6 +19,7 @@
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 #include "wtensora_ids.h"
+#include "wtensora_resources.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ TEST_F(WtensoraTest, AnEmptyFormReportsEachMissingInputAndNeitherWritesNorRuns) 
 // The menu bar: File (New, Open..., a line, Save, Save as ..., a line, Exit), Run, Results
 // (TSR Files, KV Files), Help, Exit.
 TEST(WtensoraMenu, TheFileMenuHasItsSeparators) {
-    const std::string text = contents(fs::path(EXAMPLES_DIR) / ".." / "programs" / "wtensora" / "resources" / "wtensora.res");
-    const gui::Resource_Set s = gui::parse_resources(text, "wtensora.res");
+    // The texts as the program embeds them, with their images.
+    const gui::Resource_Set s = gui::parse_resources(gui::resources::wtensora(), "wtensora.res");
     ASSERT_TRUE(s.faults.empty()) << s.faults.front();
     const auto menu = std::find_if(s.menus.begin(), s.menus.end(), [](const auto& m) { return m.first == 30001; });
     ASSERT_NE(menu, s.menus.end());
@@ -122,8 +123,8 @@ TEST(WtensoraMenu, TheFileMenuHasItsSeparators) {
 // The k-vector grid: one row of three real cells without column titles (its row label
 // names it); the atom grid's columns carry theirs.
 TEST(WtensoraForm, TheKVectorGridHasNoColumnTitlesAndASymbolTakesFourCharacters) {
-    const std::string text = contents(fs::path(EXAMPLES_DIR) / ".." / "programs" / "wtensora" / "resources" / "wtensora.res");
-    const gui::Resource_Set s = gui::parse_resources(text, "wtensora.res");
+    // The texts as the program embeds them, with their images.
+    const gui::Resource_Set s = gui::parse_resources(gui::resources::wtensora(), "wtensora.res");
     ASSERT_TRUE(s.faults.empty()) << s.faults.front();
     std::map<int, const gui::Field_Template*> grids;
     for (const gui::Dialog_Template& d : s.dialogs)
@@ -138,10 +139,28 @@ TEST(WtensoraForm, TheKVectorGridHasNoColumnTitlesAndASymbolTakesFourCharacters)
     EXPECT_EQ(grids[1013]->cell_limit, 4);
 }
 
+// The form opens with its banner, the picture 1024 of the program's resources.
+TEST(WtensoraForm, TheFormBeginsWithItsBanner) {
+    const gui::Resource_Set s = gui::parse_resources(gui::resources::wtensora(), "wtensora.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults.front();
+    const gui::Dialog_Template* form = nullptr;
+    for (const gui::Dialog_Template& d : s.dialogs)
+        if (d.id == 101) form = &d;
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(form->fields.empty());
+    const gui::Field_Template& banner = form->fields.front();
+    EXPECT_EQ(banner.kind, gui::Field_Kind::Picture);
+    EXPECT_EQ(banner.id, 1024);
+    const auto image = std::find_if(s.bitmaps.begin(), s.bitmaps.end(), [&](const auto& b) { return b.first == banner.bitmap; });
+    ASSERT_NE(image, s.bitmaps.end());
+    EXPECT_EQ(image->second.width, 552);
+    EXPECT_EQ(image->second.height, 96);
+}
+
 // The Brillouin-zone label takes two characters, in capitals, as they are typed.
 TEST(WtensoraForm, TheZoneLabelTakesTwoCapitals) {
-    const std::string text = contents(fs::path(EXAMPLES_DIR) / ".." / "programs" / "wtensora" / "resources" / "wtensora.res");
-    const gui::Resource_Set s = gui::parse_resources(text, "wtensora.res");
+    // The texts as the program embeds them, with their images.
+    const gui::Resource_Set s = gui::parse_resources(gui::resources::wtensora(), "wtensora.res");
     ASSERT_TRUE(s.faults.empty()) << s.faults.front();
     const gui::Field_Template* zone = nullptr;
     for (const gui::Dialog_Template& d : s.dialogs)
