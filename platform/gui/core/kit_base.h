@@ -2,6 +2,7 @@
 // The kit's types and codes: what the core model holds and every group of calls shares
 // (windows, menus and toolbars; dialog templates; messages; drawing codes). The calls
 // themselves are declared by their groups; kit.h gathers them all for the programs.
+#include <array>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -164,6 +165,9 @@ struct Field_Template {
     std::vector<std::string> row_labels;  // a grid's row labels when loaded (resource option labels)
     int cell_limit = 0;  // a grid's text cells (not its number cells), or a text field, take at most this many typed characters (0: no limit)
     bool upper_case = false;  // a text field turns the letters typed into capitals
+    // A grid's real columns read within a range: column (1-based), minimum, maximum; a cell
+    // read outside it is refused (WGridGetCellReal).
+    std::vector<std::array<double, 3>> column_ranges;
     // kit_spinner.h: a spinner of reals, with its range and steps.
     bool real_values = false;
     double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;

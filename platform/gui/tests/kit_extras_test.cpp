@@ -649,6 +649,7 @@ dialog 342 "Zone"
   text 3421 chars 4 limit 2 upper
   text 3422 chars 4
   grid 3423 rows 2 columns "Symbol" "x/a" cells text real limit 4
+  grid 3424 rows 1 columns "a" "alpha" cells real real realrange 1 0 3.4028e38 realrange 2 0 180
   buttons
     push 1 "OK"
   end
@@ -672,6 +673,33 @@ TEST(PageMessages, ATextFieldTakesItsLimitOfCharactersInCapitals) {
     EXPECT_EQ(text, "XA");
     WDialogGetString(3422, text);
     EXPECT_EQ(text, "xab");
+}
+
+// A real column of a grid read within its range: a cell outside is refused and the value
+// passed is left; a column without a range reads any number.
+TEST(PageMessages, ARealColumnIsReadWithinItsRange) {
+    reset_model();
+    ASSERT_TRUE(load_resources(label_text));
+    WDialogLoad(342);
+    const struct {
+        int column;
+        const char* text;
+        bool taken;
+    } cases[] = {{2, "90", true}, {2, "180", true}, {2, "180.5", false}, {2, "-1", false}, {1, "0", true}, {1, "-0.5", false}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.text);
+        WGridPutCellString(3424, 1, t.column, t.text);
+        WInfoError(ErrorLast);
+        double v = -7.0;
+        WGridGetCellReal(3424, 1, t.column, v);
+        EXPECT_EQ(WInfoError(ErrorLast), t.taken ? ErrNone : ErrBadRead);
+        EXPECT_EQ(v, t.taken ? std::strtod(t.text, nullptr) : -7.0);
+    }
+    WGridPutCellString(3423, 1, 2, "-1000");
+    double v = 0.0;
+    WGridGetCellReal(3423, 1, 2, v);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    EXPECT_EQ(v, -1000.0);
 }
 
 // A grid's limit holds for its text cells; its number cells take their numbers whole.
