@@ -172,6 +172,20 @@ TEST_F(DiffrasimWindowTest, TheOutputNameGetsItsDatAndAFieldThatCannotBeReadStop
     EXPECT_EQ(calls("WDialogClearField").size(), 0u) << "Close did not clear the job";
 }
 
+// The cell lengths are not negative, the angles run from 0 to 180 and the range's values
+// are not negative: a value outside stops Save with the message of its group.
+TEST_F(DiffrasimWindowTest, CellAnglesAndRangeAreReadWithinTheirBounds) {
+    ASSERT_EQ(session("command 40014\nfile @/SrTiO3_Template.cfl\nfield 1004 1 4 180.5\ncommand 40003\n"
+                      "field 1004 1 4 90\nfield 1004 1 1 -3.9\ncommand 40003\nfield 1004 1 1 3.9\n"
+                      "field 1019 1 2 -0.05\ncommand 40003\nfield 1019 1 2 0.05\nfield 1004 1 6 180\ncommand 40003\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Problems reading cell parameters!",
+                                                 "Error Message: Problems reading cell parameters!",
+                                                 "Error Message: Problem reading Thmin, Step, Thmax parameters!",
+                                                 "Information Message: The job was saved in the file SrTiO3_Template.cfl"}));
+}
+
 // The super-cell repeats run from 1 to 200: a repeat outside stops Save with its message;
 // 200 is taken and written.
 TEST_F(DiffrasimWindowTest, TheSuperCellRepeatsAreReadFromOneTo200) {
