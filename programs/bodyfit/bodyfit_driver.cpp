@@ -86,8 +86,7 @@ void Read_Molecules_And_Frames() {
         if (odx::Molecule_Error_Flag) {
             // A failure after the first molecule is the end of the file.
             if (n == 1)
-                screen(ftext::cat({"  Error in read_molecule: ", ftext::trim_right(odx::Molecule_Error_Message), " (file ",
-                                   s.Input_File, ")"}));
+                screen(ftext::cat({"  Error in read_molecule: ", ftext::trim_right(odx::Molecule_Error_Message)}));
             s.N_Molecules = n - 1;
             break;
         }
@@ -152,12 +151,11 @@ int Bodyfit_Main(const std::vector<std::string>& args) {
         Read_Molecules_And_Frames();
     }
     if (s.N_Molecules == 0) {
-        screen(s.Argument_Error ? std::string(" => No molecule is loaded!... program interrupted!")
-                                : ftext::cat({" => No molecule is loaded!... program interrupted! (file ", s.Input_File, ")"}));
+        screen(" => No molecule is loaded!... program interrupted!");
         Close_Files(false);
         return 1;
     }
-    if (!s.Cell_Given) screen(ftext::cat({" => No cell given! ... program interrupted! (file ", s.Input_File, ")"}));
+    if (!s.Cell_Given) screen(" => No cell given! ... program interrupted!");
 
     const std::string banner[] = {dashes(), "  PROGRAM BODYFIT: Conversion of molecules to rigid bodies for Korvane", dashes(),
                                   ftext::cat({std::string(18, ' '), "(Version 1.0, December 2026)"}), std::string(18, ' ')};

@@ -270,7 +270,7 @@ void Run_Engine() {
     std::string data;
     if (!data_found && !control_file_is_marked(control)) {
         std::string chosen;
-        gui::WSelectFile("Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|All files|*|", gui::LoadDialog,
+        gui::WSelectFile("Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", gui::LoadDialog,
                          chosen, "Select data file");
         if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
         const std::size_t p = chosen.find_last_of("/\\");

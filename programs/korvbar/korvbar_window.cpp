@@ -162,7 +162,6 @@ void Open_Main_Window() {
     o.height = gui::menu_bar_height + gui::toolbar_height + gui::status_bar_height;
     o.menu = Main_Menu;
     o.toolbar = Main_Toolbar;
-    o.more_toolbars = {30102, 30103, 30104, 30105, 30106};
     o.status_parts = 8;
     o.x = 10;
     o.y = 10;

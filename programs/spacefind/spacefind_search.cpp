@@ -184,13 +184,11 @@ void Search_Space_Groups() {
         for (int j = 0; j < r.Count && !rejected; ++j) {
             if (s.Powder && !r.Good[j]) continue;
             if (!odx::Is_Absent_Reflection(r.HKL[j], g)) continue;
+            // An intensity at the threshold neither counts nor rejects.
             const float i = r.Intensity[j];
-            if (r.Good[j]) {
-                if (i > threshold) rejected = true;
-                else if (i < threshold) ++absences;
-            } else {
-                ++absences;
-            }
+            if (i == threshold) continue;
+            if (r.Good[j] && i > threshold) rejected = true;
+            else ++absences;
         }
         if (!rejected) candidates.push_back({row, absences, 0});
     }

@@ -2,6 +2,7 @@
 // The kit's types and codes: what the core model holds and every group of calls shares
 // (windows, menus and toolbars; dialog templates; messages; drawing codes). The calls
 // themselves are declared by their groups; kit.h gathers them all for the programs.
+#include <array>
 #include <optional>
 #include <string_view>
 #include <string>
@@ -163,7 +164,11 @@ struct Field_Template {
     bool fit_columns = false;  // a grid whose columns start as wide as their texts (WGridFitColumns)
     bool default_button = false;  // the dialog's default push button: Enter presses it
     std::vector<std::string> row_labels;  // a grid's row labels when loaded (resource option labels)
-    int cell_limit = 0;  // a grid's text cells take at most this many typed characters (0: no limit)
+    int cell_limit = 0;  // a grid's text cells (not its number cells), or a text field, take at most this many typed characters (0: no limit)
+    bool upper_case = false;  // a text field turns the letters typed into capitals
+    // A grid's real columns read within a range: column (1-based), minimum, maximum; a cell
+    // read outside it is refused (WGridGetCellReal).
+    std::vector<std::array<double, 3>> column_ranges;
     int most_rows = 0;   // a grid takes at most this many rows (resource option most; 0: no limit)
     // kit_spinner.h: a spinner of reals, with its range and steps.
     bool real_values = false;
@@ -171,6 +176,18 @@ struct Field_Template {
     // A real field given a range (WDialogRangeReal): typed values are kept in it.
     bool real_bounded = false;
 };
+namespace detail {
+// What a text field takes of a typed text: at most its limit of characters, its letters in
+// capitals when it is an upper-case field.
+inline std::string typed_text(const Field_Template& t, std::string text) {
+    if (t.cell_limit > 0 && text.size() > static_cast<std::size_t>(t.cell_limit)) text.resize(static_cast<std::size_t>(t.cell_limit));
+    if (t.upper_case)
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+}  // namespace detail
+
 struct Dialog_Template {
     int id = 0;
     std::string caption;

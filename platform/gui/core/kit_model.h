@@ -278,6 +278,7 @@ struct Dialog_State {
     // Where it is shown (kit_windows.h): DialogDefault, DialogCentred or DialogAt x, y.
     int placement = 0, place_x = 0, place_y = 0;
     std::vector<int> kinds_off;  // message kinds switched off for this dialog (kit_page_messages.h)
+    int focus = 0;               // the field given the input focus (WDialogSetField), 0 none
 };
 
 struct Queued_Message {

@@ -298,6 +298,13 @@ void WDialogGetCell(int field, int row, int column, std::string& text) {
     c.s("text", text).done();
 }
 
+void WDialogSetField(int field) {
+    Call c("WDialogSetField");
+    c.i("field", field);
+    if (dialog_field(c, field)) model().dialogs[model().current_dialog].focus = field;
+    c.done();
+}
+
 void WDialogFieldState(int field, int state) {
     Call c("WDialogFieldState");
     c.i("field", field).i("value", state);

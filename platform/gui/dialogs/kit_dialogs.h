@@ -48,6 +48,9 @@ void WDialogHide();
 void WDialogUnload();
 // Makes a loaded dialog the current one.
 void WDialogSelect(int dialog_id);
+// Gives the input focus to a field of the current dialog (when it is shown, or when it
+// is shown next).
+void WDialogSetField(int field);
 
 void WDialogPutString(int field, std::string_view text);
 void WDialogGetString(int field, std::string& text);

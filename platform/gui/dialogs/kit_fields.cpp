@@ -538,8 +538,23 @@ void WGridPutCellReal(int field, int row, int column, double value, std::string_
 void WGridGetCellReal(int field, int row, int column, double& value) {
     Call c("WGridGetCellReal");
     c.i("field", field).i("row", row).i("column", column);
-    if (std::string* s = cell(c, grid(c, field), row, column))
-        if (!detail::read_real(*s, value)) c.refuse(ErrBadRead, "cell " + std::to_string(row) + "," + std::to_string(column) + " holds no number");
+    Field_State* f = grid(c, field);
+    if (std::string* s = cell(c, f, row, column)) {
+        const std::string where = "cell " + std::to_string(row) + "," + std::to_string(column);
+        double read = 0.0;
+        bool within = true;
+        if (!detail::read_real(*s, read)) {
+            c.refuse(ErrBadRead, where + " holds no number");
+        } else {
+            for (const auto& r : f->t.column_ranges)
+                if (static_cast<int>(r[0]) == column && (read < r[1] || read > r[2])) {
+                    c.refuse(ErrBadRead, where + " holds " + detail::real_text(read) + ", outside " + detail::real_text(r[1]) + " to " +
+                                             detail::real_text(r[2]));
+                    within = false;
+                }
+            if (within) value = read;
+        }
+    }
     c.r("value", value).done();
 }
 

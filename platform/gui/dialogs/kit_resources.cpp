@@ -462,8 +462,22 @@ private:
                 c.field.bitmap = v;
                 bitmaps_used_.emplace_back(v, file_ + ":" + std::to_string(line_));
                 ++i;
-            } else if (o == "limit" && c.field.kind == Field_Kind::Grid) {
-                // The length limit of the grid's cells: what the user types beyond it is not taken.
+            } else if (o == "realrange" && c.field.kind == Field_Kind::Grid) {
+                // realrange <column> <min> <max>: the numbers a real column's cells are read within.
+                int column = 0;
+                double a = 0.0, b = 0.0;
+                if (!number(i + 1, column) || !real_number(i + 2, a) || !real_number(i + 3, b)) return false;
+                if (column < 1 || b < a) {
+                    fault(column < 1 ? "a column from 1" : "an empty range");
+                    return false;
+                }
+                c.field.column_ranges.push_back({static_cast<double>(column), a, b});
+                i += 3;
+            } else if (o == "upper" && c.field.kind == Field_Kind::Text) {
+                c.field.upper_case = true;
+            } else if (o == "limit" && (c.field.kind == Field_Kind::Grid || c.field.kind == Field_Kind::Text)) {
+                // The length limit of the grid's cells or of a text field: what the user types
+                // beyond it is not taken.
                 int v = 0;
                 if (!number(i + 1, v) || v < 1) {
                     fault("option \"limit\" needs a positive number");

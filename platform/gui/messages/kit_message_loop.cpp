@@ -52,7 +52,7 @@ bool set_field_from_script(const Script_Item& it) {
     std::string value;
     for (std::size_t i = 1; i < it.words.size(); ++i) value += (i > 1 ? " " : "") + it.words[i];
     switch (f->t.kind) {
-        case Field_Kind::Text: f->text = value; return true;
+        case Field_Kind::Text: f->text = detail::typed_text(f->t, value); return true;
         case Field_Kind::MultiText: {
             // A script line holds one line of text: "\n" in it stands for a line end.
             for (std::size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 1))
@@ -109,8 +109,10 @@ bool set_field_from_script(const Script_Item& it) {
             if (row < 1 || row > f->t.rows || column < 1 || column > columns) return false;
             std::string text;
             for (std::size_t i = 3; i < it.words.size(); ++i) text += (i > 3 ? " " : "") + it.words[i];
-            // Typing stops at the cell's length limit.
-            if (f->t.cell_limit > 0 && text.size() > static_cast<std::size_t>(f->t.cell_limit)) text.resize(f->t.cell_limit);
+            // Typing stops at the length limit of a text cell (number cells take their numbers whole).
+            const std::size_t kind = static_cast<std::size_t>(column - 1);
+            const bool text_cell = kind >= f->t.column_kinds.size() || f->t.column_kinds[kind] == Cell_Kind::Text;
+            if (text_cell && f->t.cell_limit > 0 && text.size() > static_cast<std::size_t>(f->t.cell_limit)) text.resize(f->t.cell_limit);
             f->cells[static_cast<std::size_t>((row - 1) * columns + column - 1)] = text;
             return true;
         }

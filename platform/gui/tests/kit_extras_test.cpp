@@ -643,6 +643,100 @@ TEST(PageMessages, KindsSwitchedOffForADialogAreDroppedForItAndItsPagesOnly) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
 }
 
+constexpr const char* label_text = R"res(
+dialog 342 "Zone"
+  label "Label:"
+  text 3421 chars 4 limit 2 upper
+  text 3422 chars 4
+  grid 3423 rows 2 columns "Symbol" "x/a" cells text real limit 4
+  grid 3424 rows 1 columns "a" "alpha" cells real real realrange 1 0 3.4028e38 realrange 2 0 180
+  buttons
+    push 1 "OK"
+  end
+end
+)res";
+
+// A text field of at most two characters, in capitals: what is typed beyond is not taken
+// and its letters come as capitals; a plain text field takes the text as typed.
+TEST(PageMessages, ATextFieldTakesItsLimitOfCharactersInCapitals) {
+    reset_model();
+    ASSERT_TRUE(load_resources(label_text));
+    WDialogLoad(342);
+    WDialogShow(Modeless);
+    EXPECT_TRUE(set_event_script("field 3421 xab\nfield 3422 xab\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    WMessage(type, m);
+    std::string text;
+    WDialogGetString(3421, text);
+    EXPECT_EQ(text, "XA");
+    WDialogGetString(3422, text);
+    EXPECT_EQ(text, "xab");
+}
+
+// A real column of a grid read within its range: a cell outside is refused and the value
+// passed is left; a column without a range reads any number.
+TEST(PageMessages, ARealColumnIsReadWithinItsRange) {
+    reset_model();
+    ASSERT_TRUE(load_resources(label_text));
+    WDialogLoad(342);
+    const struct {
+        int column;
+        const char* text;
+        bool taken;
+    } cases[] = {{2, "90", true}, {2, "180", true}, {2, "180.5", false}, {2, "-1", false}, {1, "0", true}, {1, "-0.5", false}};
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.text);
+        WGridPutCellString(3424, 1, t.column, t.text);
+        WInfoError(ErrorLast);
+        double v = -7.0;
+        WGridGetCellReal(3424, 1, t.column, v);
+        EXPECT_EQ(WInfoError(ErrorLast), t.taken ? ErrNone : ErrBadRead);
+        EXPECT_EQ(v, t.taken ? std::strtod(t.text, nullptr) : -7.0);
+    }
+    WGridPutCellString(3423, 1, 2, "-1000");
+    double v = 0.0;
+    WGridGetCellReal(3423, 1, 2, v);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    EXPECT_EQ(v, -1000.0);
+}
+
+// A grid's limit holds for its text cells; its number cells take their numbers whole.
+TEST(PageMessages, AGridsLimitHoldsForItsTextCellsOnly) {
+    reset_model();
+    ASSERT_TRUE(load_resources(label_text));
+    WDialogLoad(342);
+    WDialogShow(Modeless);
+    EXPECT_TRUE(set_event_script("field 3423 1 1 Fe_10x\nfield 3423 1 2 0.123456\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    WMessage(type, m);
+    std::string text;
+    WGridGetCellString(3423, 1, 1, text);
+    EXPECT_EQ(text, "Fe_1");
+    double x = 0.0;
+    WGridGetCellReal(3423, 1, 2, x);
+    EXPECT_DOUBLE_EQ(x, 0.123456);
+}
+
+// A program gives a field the input focus: the call is journalled and kept for the
+// dialog; a field the dialog does not hold is refused.
+TEST(PageMessages, AFieldGivenTheFocusIsKeptForItsDialog) {
+    reset_model();
+    ASSERT_TRUE(load_resources(focus_text));
+    WDialogLoad(341);
+    WDialogShow(Modeless);
+    WDialogSetField(3403);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+    EXPECT_EQ(model().dialogs[341].focus, 3403);
+    EXPECT_EQ(journal_calls("WDialogSetField").size(), 1u);
+    WDialogSetField(3499);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrNoField);
+    EXPECT_EQ(model().dialogs[341].focus, 3403);
+}
+
 TEST(PageMessages, AFocusMoveNamesTheFieldLeftAndTheFieldEntered) {
     reset_model();
     ASSERT_TRUE(load_resources(focus_text));
@@ -1192,6 +1286,59 @@ TEST(KitExtrasSession, TheFocusMovesOfTheUserComeAsTheFieldLeftAndEntered) {
 }
 
 // The same with real X input from xdotool: a click into one field and the Tab key.
+// Typing into a text field of two capitals on the screen: "xab" gives "XA".
+TEST(KitExtrasSession, TheTypingOfAnUpperCaseFieldStopsAtItsLimit) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(label_text));
+    WDialogLoad(342);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Zone");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    Fl_Input* label = dynamic_cast<Fl_Input*>(widget_at(w, model().dialogs[342].field(3421)));
+    ASSERT_NE(label, nullptr);
+    click_at(w, label->x() + 5, label->y() + 5);
+    for (const char* c : {"x", "a", "b"}) {
+        Fl::e_keysym = c[0];
+        Fl::e_text = const_cast<char*>(c);
+        Fl::e_length = 1;
+        Fl::e_state = 0;
+        Fl::handle(FL_KEYBOARD, w);
+    }
+    Fl::check();
+    EXPECT_STREQ(label->value(), "XA");
+    std::string text;
+    WDialogGetString(3421, text);
+    EXPECT_EQ(text, "XA");
+    WDialogUnload();
+}
+
+// The field a program gives the focus takes it on the screen: set before the dialog is
+// shown, and while it is shown.
+TEST(KitExtrasSession, TheFieldGivenTheFocusTakesItOnTheScreen) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    ASSERT_TRUE(load_resources(focus_text));
+    WDialogLoad(341);
+    WDialogSetField(3402);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Focus");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    Dialog_State& d = model().dialogs[341];
+    Fl_Widget* zero = widget_at(w, d.field(3402));
+    Fl_Widget* refine = widget_at(w, d.field(3403));
+    ASSERT_NE(zero, nullptr);
+    ASSERT_NE(refine, nullptr);
+    EXPECT_EQ(Fl::focus(), zero);
+    WDialogSetField(3403);
+    EXPECT_EQ(Fl::focus(), refine);
+    WDialogUnload();
+}
+
 TEST(KitExtrasSession, AFocusMoveByTheTabKeyOfXdotool) {
     if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
     if (!odx_test::tool_exists("xdotool")) GTEST_SKIP() << "xdotool is not installed";

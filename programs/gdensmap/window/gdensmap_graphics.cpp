@@ -802,6 +802,7 @@ void Levels_Dialog() {
     put_range(Levels_In_Sigma ? sig : dens, Level_Count);
     if (Plot_Mode != 1) gui::WDialogFieldState(1244, gui::FieldDisabled);
     gui::WDialogShow(gui::Modal);
+    gui::WDialogSetField(1179);
     gui::WMessageEnable(gui::FieldChanged, true);
     int exit = 2;
     for (;;) {
@@ -1120,6 +1121,7 @@ void Show_Isosurface() {
 
 void Draw_Isosurface() {
     start_bitmap_drawing();
+    // A frame of no width (no vertices and no atoms) would give the kit empty units.
     if (Plot_Box[2] != Plot_Box[0] && Plot_Box[5] != Plot_Box[3]) gui::IGrUnits(Plot_Box[0], Plot_Box[3], Plot_Box[2], Plot_Box[5]);
     if (Iso_Atoms_Loaded) {
         std::vector<std::size_t> order(Iso_Atom_Cart.size());
@@ -1153,6 +1155,7 @@ void Draw_Isosurface() {
     while (i < Iso_Point_Count) {
         const auto& p = Iso_Points[static_cast<std::size_t>(i)];
         const int code = static_cast<int>(std::lround(p[3]));
+        // A surface of one depth would divide by zero: it takes the middle shade.
         gui::IGrColourN(zmax > zmin ? Level_Colour_Index(p[2], zmin, zmax) : 89);
         switch (code) {
             case 1: polygon(i, 3); i += 3; break;

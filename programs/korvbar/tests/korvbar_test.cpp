@@ -200,6 +200,24 @@ TEST_F(KorvbarTest, NoSettingsFileGivesTheDefaultsAndAnsweringNoKeepsTheToolbarR
     EXPECT_EQ(menu_states()[40117], 0);
 }
 
+// One toolbar of 25 buttons in the order of the suite's programs, its groups parted by
+// separator gaps (before Sumbrel, Pardit, gdensmap, VESTA and the web button).
+TEST(KorvbarResources, OneToolbarHoldsTheTwentyFiveButtonsInSixGroups) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::korvbar(), "korvbar.res");
+    ASSERT_EQ(set.toolbars.size(), 1u);
+    EXPECT_EQ(set.toolbars[0].first, 30101);
+    const std::vector<int> commands{40005, 40003, 40006, 40007, 40102, 40109, 40118, 40103, 40119,
+                                    40104, 40053, 40120, 40108, 40111, 40107, 40105, 40101, 40110,
+                                    40113, 40133, 40116, 40117, 40112, 40114, 40013};
+    std::vector<int> ids, gaps;
+    for (std::size_t i = 0; i < set.toolbars[0].second.size(); ++i) {
+        ids.push_back(set.toolbars[0].second[i].id);
+        if (set.toolbars[0].second[i].gap_before) gaps.push_back(static_cast<int>(i) + 1);
+    }
+    EXPECT_EQ(ids, commands);
+    EXPECT_EQ(gaps, (std::vector<int>{3, 8, 16, 21, 25}));
+}
+
 // The window opens at (10, 10), above the others when the settings say onTop; the popup of
 // the external programs opens only when one is defined.
 TEST_F(KorvbarTest, TheWindowStaysOnTopAsTheSettingsSayAndTheExternalProgramsPopupFollowsTheTools) {
@@ -490,7 +508,7 @@ TEST_F(KorvbarTest, TheWindowedEngineGetsTheDataFileChosenOrNoneWhenTheControlFi
     const auto files = calls("WSelectFile");
     ASSERT_EQ(files.size(), 6u);
     EXPECT_EQ(text_arg(files[2], "title"), "Select data file");
-    EXPECT_EQ(text_arg(files[2], "filter"), "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|All files|*|");
+    EXPECT_EQ(text_arg(files[2], "filter"), "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|");
 }
 
 TEST_F(KorvbarTest, WithoutItsControlFileTheEngineStartsBareAndTheCodeIsDropped) {

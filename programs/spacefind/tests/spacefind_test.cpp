@@ -274,6 +274,28 @@ TEST_F(SpacefindTest, TheFormatListActsOnAChoiceNotOnTheFocusLeavingIt) {
 }
 
 // The threshold field's range is 0 and up: a negative percentage typed is taken as 0.
+// An absent reflection whose intensity equals the threshold neither counts nor rejects,
+// whether it is good or not: 0 1 0, not good (10 < 3 x 10), sits exactly at T = 1000 x 1 %
+// and is absent in P 1 21 1; one step below T it is a confirmed absence.
+TEST_F(SpacefindTest, AnAbsentReflectionAtTheThresholdIsNotCounted) {
+    const std::string strong = "   1   1   1 1000.00   10.00\n   1   2   1  800.00   10.00\n   2   1   1  700.00   10.00\n"
+                               "   2   2   1  600.00   10.00\n   1   1   2  500.00   10.00\n   0   3   0    1.00    1.00\n";
+    auto absences_of_p21 = [&](const std::string& code, const char* intensity) {
+        use(code);
+        std::ofstream(dir_ / (code + ".cfl")) << "TITL threshold\nFILE " << code << ".hkl\nHKL_ 0\nSYST M\nCENT N\n"
+                                              << "THRE 1.0\nNSIG 3.0\nCELL 5.0 6.0 7.0 90.0 100.0 90.0\n";
+        std::ofstream(dir_ / (code + ".hkl")) << strong << "   0   1   0" << intensity << "   10.00\n";
+        EXPECT_EQ(session("button 1028\nbutton 1029\n", code + ".cfl"), 0) << screen_;
+        EXPECT_TRUE(boxes().empty()) << screen_;
+        for (const Row& r : table(listing(code)))
+            if (r.number == 4) return r.figure;
+        ADD_FAILURE() << "P 1 21 1 is not listed";
+        return -1.0;
+    };
+    EXPECT_EQ(absences_of_p21("at", "   10.00"), 1.0);
+    EXPECT_EQ(absences_of_p21("below", "    9.99"), 2.0);
+}
+
 TEST_F(SpacefindTest, ANegativeThresholdTypedIsTakenAsZero) {
     copy("p21c.cfl");
     copy("p21c.hkl");

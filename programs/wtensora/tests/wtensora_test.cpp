@@ -19,6 +19,7 @@
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 #include "wtensora_ids.h"
+#include "wtensora_resources.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ TEST_F(WtensoraTest, AnEmptyFormReportsEachMissingInputAndNeitherWritesNorRuns) 
 // The menu bar: File (New, Open..., a line, Save, Save as ..., a line, Exit), Run, Results
 // (TSR Files, KV Files), Help, Exit.
 TEST(WtensoraMenu, TheFileMenuHasItsSeparators) {
-    const std::string text = contents(fs::path(EXAMPLES_DIR) / ".." / "programs" / "wtensora" / "resources" / "wtensora.res");
-    const gui::Resource_Set s = gui::parse_resources(text, "wtensora.res");
+    // The texts as the program embeds them, with their images.
+    const gui::Resource_Set s = gui::parse_resources(gui::resources::wtensora(), "wtensora.res");
     ASSERT_TRUE(s.faults.empty()) << s.faults.front();
     const auto menu = std::find_if(s.menus.begin(), s.menus.end(), [](const auto& m) { return m.first == 30001; });
     ASSERT_NE(menu, s.menus.end());
@@ -140,6 +141,57 @@ TEST(WtensoraMenu, TheToolbarHoldsEveryButtonInItsGroups) {
     for (const auto& b : s.toolbars[0].second) hints.push_back(b.hint);
     EXPECT_EQ(hints, (std::vector<std::string>{"New Data", "Open file", "Save data", "Save data as...", "Run Calculations",
                                                "View Calculations", "Help", "", "Quit of the Program"}));
+}
+
+// The k-vector grid: one row of three real cells without column titles (its row label
+// names it); the atom grid's columns carry theirs.
+TEST(WtensoraForm, TheKVectorGridHasNoColumnTitlesAndASymbolTakesFourCharacters) {
+    // The texts as the program embeds them, with their images.
+    const gui::Resource_Set s = gui::parse_resources(gui::resources::wtensora(), "wtensora.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults.front();
+    std::map<int, const gui::Field_Template*> grids;
+    for (const gui::Dialog_Template& d : s.dialogs)
+        if (d.id == 101)
+            for (const gui::Field_Template& f : d.fields)
+                if (f.kind == gui::Field_Kind::Grid) grids[f.id] = &f;
+    ASSERT_TRUE(grids.count(1007) && grids.count(1013));
+    EXPECT_EQ(grids[1007]->options, (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(grids[1007]->column_kinds, (std::vector<gui::Cell_Kind>{gui::Cell_Kind::Real, gui::Cell_Kind::Real, gui::Cell_Kind::Real}));
+    EXPECT_EQ(grids[1013]->options, (std::vector<std::string>{"Symbol", "x/a", "y/a", "z/a"}));
+    // An atom's symbol takes at most four characters from the keyboard.
+    EXPECT_EQ(grids[1013]->cell_limit, 4);
+}
+
+// The form opens with its banner, the picture 1024 of the program's resources.
+TEST(WtensoraForm, TheFormBeginsWithItsBanner) {
+    const gui::Resource_Set s = gui::parse_resources(gui::resources::wtensora(), "wtensora.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults.front();
+    const gui::Dialog_Template* form = nullptr;
+    for (const gui::Dialog_Template& d : s.dialogs)
+        if (d.id == 101) form = &d;
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(form->fields.empty());
+    const gui::Field_Template& banner = form->fields.front();
+    EXPECT_EQ(banner.kind, gui::Field_Kind::Picture);
+    EXPECT_EQ(banner.id, 1024);
+    const auto image = std::find_if(s.bitmaps.begin(), s.bitmaps.end(), [&](const auto& b) { return b.first == banner.bitmap; });
+    ASSERT_NE(image, s.bitmaps.end());
+    EXPECT_EQ(image->second.width, 552);
+    EXPECT_EQ(image->second.height, 96);
+}
+
+// The Brillouin-zone label takes two characters, in capitals, as they are typed.
+TEST(WtensoraForm, TheZoneLabelTakesTwoCapitals) {
+    // The texts as the program embeds them, with their images.
+    const gui::Resource_Set s = gui::parse_resources(gui::resources::wtensora(), "wtensora.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults.front();
+    const gui::Field_Template* zone = nullptr;
+    for (const gui::Dialog_Template& d : s.dialogs)
+        if (d.id == 101)
+            for (const gui::Field_Template& f : d.fields)
+                if (f.id == 1012) zone = &f;
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(gui::detail::typed_text(*zone, "gmx"), "GM");
 }
 
 // The status bar's first part shows the hint of the menu item the pointer rests on (of the

@@ -1353,7 +1353,17 @@ void field_changed(Fl_Widget* w, void* data) {
         case Field_Kind::PushButton:
         case Field_Kind::ImageButton:
         case Field_Kind::Swatch: post_message(PushButton, m); return;
-        case Field_Kind::Text: f->text = static_cast<Fl_Input*>(w)->value(); break;
+        case Field_Kind::Text: {
+            Fl_Input* in = static_cast<Fl_Input*>(w);
+            f->text = detail::typed_text(f->t, in->value());
+            // An upper-case field shows the capitals it takes, the cursor where it was.
+            if (f->text != in->value()) {
+                const int at = in->position();
+                in->value(f->text.c_str());
+                in->position(std::min(at, static_cast<int>(f->text.size())));
+            }
+            break;
+        }
         case Field_Kind::MultiText: f->text = detail::normalised_lines(static_cast<Fl_Input*>(w)->value()); break;
         case Field_Kind::Integer:
         case Field_Kind::Spinner:
@@ -1654,7 +1664,7 @@ private:
         place_input();
         // Typing stops at the cell's length limit (FLTK's default: no practical limit).
         const Field_State* f = state();
-        input_->maximum_size(f && f->t.cell_limit > 0 ? f->t.cell_limit : 32767);
+        input_->maximum_size(f && f->t.cell_limit > 0 && cell_kind(c) == Cell_Kind::Text ? f->t.cell_limit : 32767);
         input_->value(text->c_str());
         input_->position(0, input_->size());
         input_->show();
@@ -1992,7 +2002,11 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
     switch (t.kind) {
         case Field_Kind::Label: return new Fl_Box(x, y, t.width, t.height);
         case Field_Kind::Group: return new Fl_Box(FL_ENGRAVED_FRAME, x, y, t.width, t.height, nullptr);
-        case Field_Kind::Text: return new Fl_Input(x, y, t.width, t.height);
+        case Field_Kind::Text: {
+            Fl_Input* in = new Fl_Input(x, y, t.width, t.height);
+            if (t.cell_limit > 0) in->maximum_size(t.cell_limit);
+            return in;
+        }
         case Field_Kind::MultiText: {
             // Listings in multi-line fields are laid out in columns, as the core draws them.
             Fl_Multiline_Input* in = new Dialog_Multiline_Input(x, y, t.width, t.height, has_default_button(id));
@@ -2164,6 +2178,15 @@ void keep_dialog_on_screen(void* data) {
     if (x != w->x() || y != w->y()) w->position(x, y);
 }
 
+// The field a program gave the input focus (WDialogSetField) takes it once its dialog shows.
+void focus_dialog_field(int id) {
+    auto d = model().dialogs.find(id);
+    auto v = st().dialogs.find(id);
+    if (d == model().dialogs.end() || v == st().dialogs.end() || !v->second.window || !v->second.window->shown()) return;
+    auto w = v->second.widgets.find(d->second.focus);
+    if (w != v->second.widgets.end() && w->second) w->second->take_focus();
+}
+
 void show_dialog(int id) {
     Fltk_State& s = st();
     auto d = model().dialogs.find(id);
@@ -2171,6 +2194,7 @@ void show_dialog(int id) {
     if (s.dialogs.count(id) && s.dialogs[id].window) {
         sync_dialog(id);
         s.dialogs[id].window->show();
+        focus_dialog_field(id);
         return;
     }
     Dialog_View v;
@@ -2198,6 +2222,7 @@ void show_dialog(int id) {
     s.dialogs[id] = std::move(v);
     sync_dialog(id);
     s.dialogs[id].window->show();
+    focus_dialog_field(id);
     if (d->second.placement == DialogDefault && !scrolled) {
         dialogs_placed_by_manager[id] = now_seconds();
         Fl::add_timeout(0.3, keep_dialog_on_screen, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
@@ -2309,6 +2334,8 @@ void fltk_present(const Journal_Entry& e) {
     } else if (c == "WDialogShow") {
         show_dialog(e.int_arg("dialog"));
         force = true;
+    } else if (c == "WDialogSetField") {
+        focus_dialog_field(model().current_dialog);
     } else if (c == "WDialogHide") {
         drop_dialog(e.int_arg("dialog"), false);
     } else if (c == "WDialogUnload") {

@@ -172,6 +172,34 @@ TEST_F(DiffrasimWindowTest, TheOutputNameGetsItsDatAndAFieldThatCannotBeReadStop
     EXPECT_EQ(calls("WDialogClearField").size(), 0u) << "Close did not clear the job";
 }
 
+// The cell lengths are not negative, the angles run from 0 to 180 and the range's values
+// are not negative: a value outside stops Save with the message of its group.
+TEST_F(DiffrasimWindowTest, CellAnglesAndRangeAreReadWithinTheirBounds) {
+    ASSERT_EQ(session("command 40014\nfile @/SrTiO3_Template.cfl\nfield 1004 1 4 180.5\ncommand 40003\n"
+                      "field 1004 1 4 90\nfield 1004 1 1 -3.9\ncommand 40003\nfield 1004 1 1 3.9\n"
+                      "field 1019 1 2 -0.05\ncommand 40003\nfield 1019 1 2 0.05\nfield 1004 1 6 180\ncommand 40003\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Problems reading cell parameters!",
+                                                 "Error Message: Problems reading cell parameters!",
+                                                 "Error Message: Problem reading Thmin, Step, Thmax parameters!",
+                                                 "Information Message: The job was saved in the file SrTiO3_Template.cfl"}));
+}
+
+// The super-cell repeats run from 1 to 200: a repeat outside stops Save with its message;
+// 200 is taken and written.
+TEST_F(DiffrasimWindowTest, TheSuperCellRepeatsAreReadFromOneTo200) {
+    ASSERT_EQ(session("command 40014\nfile @/SrTiO3_Template.cfl\nfield 1037 1\nfield 1031 0.5\nfield 1028 1 2 1\nfield 1028 1 3 1\nfield 1028 1 1 201\n"
+                      "command 40003\nfield 1028 1 1 0\ncommand 40003\nfield 1028 1 1 200\ncommand 40003\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Problem reading the Plenvik dimensions!",
+                                                 "Error Message: Problem reading the Plenvik dimensions!",
+                                                 "Information Message: The job was saved in the file SrTiO3_Template.cfl"}));
+    EXPECT_NE(contents(dir_ / "SrTiO3_Template.cfl").find("SupCel  200   1   1"), std::string::npos)
+        << contents(dir_ / "SrTiO3_Template.cfl");
+}
+
 // A job of values with more digits than the fields show (cell 5.464617, occupancies
 // 0.0208333) and sizes of 1e9: opened and calculated untouched, the window's pattern is the
 // console program's on the same file; the sizes show in a format that fits their field.
@@ -406,6 +434,31 @@ TEST(DiffrasimWindowResources, TheFileMenuIsPartedAfterCloseSaveAsAndPrint) {
     for (const gui::Menu_Item& i : file) items.push_back({i.id, i.divider_after});
     EXPECT_EQ(items, (std::vector<std::pair<int, bool>>{{40004, false}, {40014, false}, {40002, false}, {40005, true},
                                                         {40003, false}, {40006, true}, {40007, true}, {40008, false}}));
+}
+
+// The two crystallite sizes stand in a group of their own, "Size", inside the instrumental
+// parameters.
+TEST(DiffrasimWindowResources, TheSizesStandInTheirGroup) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::diffrasim_window(), "diffrasim.res");
+    ASSERT_TRUE(set.faults.empty()) << set.faults[0];
+    const gui::Dialog_Template* job = nullptr;
+    for (const gui::Dialog_Template& d : set.dialogs)
+        if (d.id == 102) job = &d;
+    ASSERT_NE(job, nullptr);
+    const gui::Field_Template* size = nullptr;
+    std::map<int, const gui::Field_Template*> fields;
+    for (const gui::Field_Template& f : job->fields) {
+        fields[f.id] = &f;
+        if (f.kind == gui::Field_Kind::Group && f.label == "Size") size = &f;
+    }
+    ASSERT_NE(size, nullptr);
+    for (int id : {1038, 1039}) {
+        ASSERT_TRUE(fields.count(id)) << id;
+        const gui::Field_Template& f = *fields[id];
+        EXPECT_TRUE(f.x >= size->x && f.y >= size->y && f.x + f.width <= size->x + size->width &&
+                    f.y + f.height <= size->y + size->height)
+            << id << " lies outside the group";
+    }
 }
 
 const char* const Fltk_Session =

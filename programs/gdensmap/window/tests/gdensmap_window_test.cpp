@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "gdensmap/window/gdensmap_window.h"
+#include "gdensmap_resources.h"
 #include "gui/core/backend.h"
 #include "gui/drawing/draw_contour.h"
 #include "gui/core/kit_model.h"
@@ -511,6 +512,11 @@ TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCo
     EXPECT_EQ(sets[0], 20);
     EXPECT_EQ(sets[1], 4);
     EXPECT_EQ(sets[2], 4) << "Cancel restores the count";
+    // Each opening of the levels dialog puts the focus on "Density Values", once it shows.
+    std::vector<std::string> focus;
+    for (std::size_t k = 1; k < journal_.size(); ++k)
+        if (call_is(journal_[k], "WDialogSetField")) focus.push_back(journal_[k - 1].substr(0, 10) + " " + std::to_string(int_arg(journal_[k], "field")));
+    EXPECT_EQ(focus, (std::vector<std::string>{"WDialogSho 1179", "WDialogSho 1179"}));
     // The PostScript copy of the view.
     EXPECT_EQ(contents(dir_ / "pm1.ps").substr(0, 4), "%!PS");
     // The metafile copy: its name up to the first "." and the extension wmf; a placeable
@@ -1439,13 +1445,60 @@ TEST(GdensmapHelpers, TheAsciiExportOfTheViewNormalToXWritesItsLayerWithJOuter) 
 }
 
 TEST(GdensmapResources, EveryDialogIsLaidOutWithoutOverlapsOrClippedTexts) {
-    const std::string text = contents(Data + "/../../../resources/gdensmap.res");
-    const gui::Resource_Set set = gui::parse_resources(text, "gdensmap.res");
+    // The texts as the program embeds them, with their images.
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::gdensmap(), "gdensmap.res");
     EXPECT_TRUE(set.faults.empty()) << set.faults.front();
     EXPECT_EQ(set.dialogs.size(), 19u);
     for (const gui::Dialog_Template& d : set.dialogs) {
         const auto faults = gui::layout_faults(d);
         EXPECT_TRUE(faults.empty()) << "dialog " << d.id << ": " << faults.front();
+    }
+}
+
+// The labels the dialogs of the levels and of the isosurface limits carry.
+TEST(GdensmapResources, TheLevelCountAndTheIsosurfaceRangeCarryTheirLabels) {
+    const gui::Resource_Set set = gui::parse_resources(contents(Data + "/../../../resources/gdensmap.res"), "gdensmap.res");
+    auto labels_of = [&](int id) {
+        std::vector<std::string> texts;
+        for (const gui::Dialog_Template& d : set.dialogs)
+            if (d.id == id)
+                for (const gui::Field_Template& f : d.fields) texts.push_back(f.label);
+        return texts;
+    };
+    const auto levels = labels_of(114), limits = labels_of(121);
+    EXPECT_NE(std::find(levels.begin(), levels.end(), "N\u00ba Levels"), levels.end());
+    EXPECT_NE(std::find(limits.begin(), limits.end(), "Range (\u00c5)"), limits.end());
+    EXPECT_NE(std::find(limits.begin(), limits.end(), "Central Point"), limits.end());
+}
+
+// The colours dialog shows the two fixed sets beside their radio buttons: pictures whose
+// swatches (levels 1 to 10 on the upper row, 11 to 20 below) hold the colours of the sets.
+TEST(GdensmapResources, TheColoursDialogShowsTheTwentyColoursOfEachFixedSet) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::gdensmap(), "gdensmap.res");
+    EXPECT_TRUE(set.faults.empty()) << set.faults.front();
+    const gui::Dialog_Template* colours = nullptr;
+    for (const gui::Dialog_Template& d : set.dialogs)
+        if (d.id == 112) colours = &d;
+    ASSERT_NE(colours, nullptr);
+    std::vector<int> shown;  // the bitmaps of the pictures, in the order of the dialog
+    for (const gui::Field_Template& f : colours->fields)
+        if (f.kind == gui::Field_Kind::Picture) shown.push_back(f.bitmap);
+    ASSERT_EQ(shown.size(), 2u);
+    const std::array<const std::array<std::array<int, 3>, 20>*, 2> tables{&gdensmap::Colour_Set_1, &gdensmap::Colour_Set_2};
+    for (std::size_t s = 0; s < 2; ++s) {
+        const gui::Raster* strip = nullptr;
+        for (const auto& [id, raster] : set.bitmaps)
+            if (id == shown[s]) strip = &raster;
+        ASSERT_NE(strip, nullptr) << "bitmap " << shown[s];
+        ASSERT_EQ(strip->width, 10 * 16 + 9 * 2);
+        ASSERT_EQ(strip->height, 2 * 16 + 2);
+        for (int k = 0; k < 20; ++k) {
+            const std::uint32_t p = strip->at((k % 10) * 18 + 8, (k / 10) * 18 + 8);
+            const auto& c = (*tables[s])[static_cast<std::size_t>(k)];
+            EXPECT_EQ(static_cast<int>((p >> 16) & 255), c[0]) << "set " << s + 1 << " level " << k + 1;
+            EXPECT_EQ(static_cast<int>((p >> 8) & 255), c[1]) << "set " << s + 1 << " level " << k + 1;
+            EXPECT_EQ(static_cast<int>(p & 255), c[2]) << "set " << s + 1 << " level " << k + 1;
+        }
     }
 }
 
