@@ -260,18 +260,19 @@ TEST_F(KorvbarTest, ThreeArgumentsTakeNoFileAndALongFolderIsShortened) {
     EXPECT_NE(written_settings().find("  LastDirectory = " + (dir_ / name).string() + "\n"), std::string::npos);
 }
 
-// The last session's folder in the settings does not move a launcher started elsewhere:
-// it works in the folder it was started in, and keeps that one as the last folder.
-TEST_F(KorvbarTest, TheWorkingFolderIsTheOneItWasStartedInNotTheLastSessions) {
+// The last session's folder in the settings (written without its separator) is the working
+// folder of a launcher started without a file: it is completed with the separator, the
+// file-type items follow its files and it is saved again as the last folder.
+TEST_F(KorvbarTest, TheLastSessionsFolderIsTheWorkingFolderAgain) {
     const fs::path elsewhere = root_ / "elsewhere";
     write_file(elsewhere / "old.pcr", "x\n");
     settings("! Last Working Directory\n  LastDirectory = " + elsewhere.string() + "\n");
     ASSERT_EQ(session(""), 0) << screen_;
     ASSERT_FALSE(status(2).empty());
-    EXPECT_EQ(status(2)[0], shortened(dir_.string() + "/"));
-    // The PCR item follows the files of the folder it works in (none here).
-    EXPECT_EQ(menu_states()[40018], 0);
-    EXPECT_NE(written_settings().find("  LastDirectory = " + dir_.string() + "\n"), std::string::npos) << written_settings();
+    EXPECT_EQ(status(2)[0], shortened(elsewhere.string() + "/"));
+    EXPECT_EQ(menu_states()[40018], 1);
+    EXPECT_NE(written_settings().find("  LastDirectory = " + elsewhere.string() + "\n"), std::string::npos)
+        << written_settings();
 }
 
 TEST_F(KorvbarTest, TheFileTypeItemsAreEnabledByTheFilesOfTheWorkingDirectory) {
