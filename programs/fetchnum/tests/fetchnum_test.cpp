@@ -370,6 +370,16 @@ TEST_F(Fetchnum, SingleCrystalRunsGiveTheReciprocalSpaceGrid) {
     EXPECT_NEAR(reals[0], 100.0f * 0.08f, 1e-3f);  // 100 a* of a diagonal UB
     EXPECT_EQ(div[0], 4);
     EXPECT_EQ(div[2], 4);
+
+    // Added by temperature windows, the two runs (at one temperature) make one group, which
+    // goes to the grid as well.
+    fs::remove(grid);
+    std::ofstream(dir_ / "answers.txt") << low << high << "4 4 4\n\n";
+    ASSERT_EQ(std::system((command.substr(0, command.find(" < ")) + " -add T 1" + command.substr(command.find(" < "))).c_str()), 0)
+        << contents(dir_ / "screen.txt");
+    EXPECT_TRUE(fs::exists(grid)) << contents(dir_ / "screen.txt");
+    EXPECT_NE(contents(dir_ / "fetchnum.log").find("      Numor: 000301  Interval:     1"), std::string::npos)
+        << contents(dir_ / "fetchnum.log");
 }
 
 }  // namespace
