@@ -32,14 +32,6 @@ namespace ft = odx::ftext;
 
 namespace {
 
-// A crystallite size in a field of w places with d decimals; a size too large for it (the
-// 1e9 of a job without size broadening) in the exponent form, which fits, not asterisks.
-std::string Size_Text(float v, int w, int d) {
-    const std::string fixed = rt::format("(f" + std::to_string(w) + "." + std::to_string(d) + ")", v);
-    if (fixed.find('*') == std::string::npos) return fixed;
-    return rt::format("(es" + std::to_string(w) + "." + std::to_string(w - 7) + ")", v);
-}
-
 constexpr int pattern_unit = 12;
 constexpr int listing_unit = 13;
 
@@ -139,8 +131,8 @@ void Sum_Reflection_Profiles(const std::string& title, const odx::Reflection_Lis
     pattern.xmax = Job.Theta2_Max;
     pattern.step = Job.Theta2_Step;
     for (int i = 0; i < n; ++i) pattern.x[i] = Job.Theta2_Min + static_cast<float>(i) * Job.Theta2_Step;
-    pattern.title = ft::fit(ft::trimmed(ft::adjustl(title)) + " " + rt::format("(a,f7.4)", " => lambda,Ls,Gs: ", Job.Lambda) +
-                                Size_Text(Job.Size_L, 7, 1) + Size_Text(Job.Size_G, 7, 1),
+    pattern.title = ft::fit(ft::trimmed(ft::adjustl(title)) + " " +
+                                rt::format("(a,f7.4,2f7.1)", " => lambda,Ls,Gs: ", Job.Lambda, Job.Size_L, Job.Size_G),
                             180);
     if (n < 1) return;
 
@@ -231,7 +223,7 @@ void Write_Pattern_Listing() {
     rt::write(u, "(a,4f10.5)", " => Resolution parameters UVWX: ", Job.U, Job.V, Job.W, Job.X);
     rt::write(u, "(a,f10.5)", " => Lambda: ", Job.Lambda);
     rt::write(u, "(a,f10.5,a)", " => Background level: ", Job.Background, " counts");
-    rt::write(u, "(a)", " => Lorentzian and Gaussian sizes: " + Size_Text(Job.Size_L, 10, 2) + Size_Text(Job.Size_G, 10, 2));
+    rt::write(u, "(a,2f10.2)", " => Lorentzian and Gaussian sizes: ", Job.Size_L, Job.Size_G);
     rt::write(u, "(a,3f10.5)", " => 2Theta range and step: ", Job.Theta2_Min, Job.Theta2_Step, Job.Theta2_Max);
     rt::write(u, "(a,f10.5)", " => Maximum sin(Theta)/Lambda (for generating reflections): ", Job.Stl_Max);
     if (Job.Reflection_List_Wanted)

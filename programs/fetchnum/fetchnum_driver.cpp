@@ -146,6 +146,7 @@ void run_command(std::string command) {
         }
         if (o.info_only) write_info_line(o, k, odx::Numor_Error_Flag);
         if (odx::Numor_Error_Flag) {
+            // The numor is named: the reader's message does not say which one it was.
             odx::Show_Error(odx::Numor_Error_Message + " (numor file " + path + ")");
             ++unreadable_numors;
             --k;
@@ -177,11 +178,9 @@ void run_command(std::string command) {
         Buffer_File_Open = false;
     }
     const double t2 = rt::cpu_time();
-    // A run that skipped a numor it could not read has not done all its work.
-    const std::string end = unreadable_numors == 0
-                                ? std::string(" => Program Fetchnum finished normally")
-                                : " => Program Fetchnum finished in error: " + std::to_string(unreadable_numors) +
-                                      (unreadable_numors == 1 ? " numor" : " numors") + " could not be read";
+    // A run that skipped a numor it could not read has said so for that numor; it still ends
+    // with a failure status for the scripts that run it.
+    const std::string end = " => Program Fetchnum finished normally";
     rt::write_record(rt::screen_unit, "");
     rt::write_record(rt::screen_unit, end + ", look at the file: fetchnum.log for details");
     rt::write(rt::screen_unit, "(a,f8.2,a)", " => Total CPU-time: ", t2 - t0, " seconds");
@@ -201,9 +200,7 @@ void run_command(std::string command) {
         std::string line;
         if (!rt::read_record(Instruction_Unit, line).ok()) {
             if (!any_run) {
-                rt::write_record(rt::screen_unit,
-                                 std::string(" Problems reading the instructions to run the program!") + " (" +
-                                     ftext::adjustl(file) + ")");
+                rt::write_record(rt::screen_unit, " Problems reading the instructions to run the program!");
                 rt::close(Instruction_Unit);
                 ardvell::Finish_Prompt(1);
             }
@@ -250,11 +247,11 @@ int Fetchnum_Main(const std::vector<std::string>& args) {
             ardvell::Finish_Prompt(1);
         }
         if (!rt::file_exists(file)) {
-            rt::write_record(rt::screen_unit, std::string(" File with instructions to run the program not found!") + " (" + file + ")");
+            rt::write_record(rt::screen_unit, " File with instructions to run the program not found!");
             ardvell::Finish_Prompt(1);
         }
         if (!rt::open_read(Instruction_Unit, file).ok()) {
-            rt::write_record(rt::screen_unit, std::string(" Problems when try to open the file with instructions to run the program!") + " (" + file + ")");
+            rt::write_record(rt::screen_unit, " Problems when try to open the file with instructions to run the program!");
             ardvell::Finish_Prompt(1);
         }
     }

@@ -220,14 +220,7 @@ void Read_Command_Options(const std::string& command, int& error) {
                 path = ftext::adjustl(path);
             }
             if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-            if (!odx::Folder_Present(path)) {
-                // A plain file of that name is no folder of numors: say so rather than "doesn't exist".
-                std::string plain = path;
-                while (plain.size() > 1 && (plain.back() == '/' || plain.back() == '\\')) plain.pop_back();
-                if (rt::file_exists(plain) && !rt::directory_exists(plain))
-                    return void(refuse(error, "  The Directory " + path + "  is a file, not a folder!"));
-                return void(refuse(error, "  The Directory " + path + "  doesn't exist!"));
-            }
+            if (!odx::Folder_Present(path)) return void(refuse(error, "  The Directory " + path + "  doesn't exist!"));
             o.data_directory = path;
             odx::Set_Instrument_Data_Directory(path);
         } else if (word == "-mat") {

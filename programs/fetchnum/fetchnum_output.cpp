@@ -30,7 +30,14 @@ namespace {
 
 std::string six(int n) { return odx::Numor_Six_Digits(n); }
 
-float sample_temperature(int j) { return Powder_Numors[std::size_t(j)].conditions[2]; }
+int numor_number(int j) {
+    return Options.powder ? Powder_Numors[std::size_t(j)].numor : SXTAL_Numors[std::size_t(j)].numor;
+}
+
+// The sample temperature, the third of the record, of a powder or a single-crystal numor.
+float sample_temperature(int j) {
+    return Options.powder ? Powder_Numors[std::size_t(j)].conditions[2] : SXTAL_Numors[std::size_t(j)].conditions[2];
+}
 
 // Group numbers by temperature windows of half-width dT; false (after the warning list)
 // when a numor lies on a border.
@@ -60,7 +67,7 @@ bool temperature_windows(int k, float dt, std::vector<int>& group, std::vector<f
     }
     files = g - 1;
     for (int j = 0; j < k; ++j) {
-        rt::write(Log_Unit, "(a,a,a,i5,a,f8.3)", "      Numor: ", six(Powder_Numors[std::size_t(j)].numor), "  Interval: ",
+        rt::write(Log_Unit, "(a,a,a,i5,a,f8.3)", "      Numor: ", six(numor_number(j)), "  Interval: ",
                   group[std::size_t(j)], " Temperature(K): ", temperature[std::size_t(j)]);
     }
     bool border = false;
@@ -70,16 +77,12 @@ bool temperature_windows(int k, float dt, std::vector<int>& group, std::vector<f
     rt::write_record(Log_Unit, "");
     rt::write_record(Log_Unit, " => WARNING! Some Numors weren't selected to be added in a particular range (check the following list!)");
     for (int j = 0; j < k; ++j) {
-        const std::string line = rt::format("(a,a,a,i5)", "    Numor: ", six(Powder_Numors[std::size_t(j)].numor), "  Interval: ",
+        const std::string line = rt::format("(a,a,a,i5)", "    Numor: ", six(numor_number(j)), "  Interval: ",
                                             group[std::size_t(j)]);
         rt::write_record(rt::screen_unit, line);
         rt::write_record(Log_Unit, line);
     }
     return false;
-}
-
-int numor_number(int j) {
-    return Options.powder ? Powder_Numors[std::size_t(j)].numor : SXTAL_Numors[std::size_t(j)].numor;
 }
 
 // The efficiency table of a PWC calibration: int32 128, 128, then efficiency x 1000 of
@@ -138,7 +141,7 @@ void Group_And_Write_Patterns(int k, double t1) {
         files = k / o.add_block;
         rt::write(Log_Unit, "(a,i6,a,i6)", " => Number of files to be created by adding: ", o.add_block, " numors at a time:", files);
     } else if (o.add_dt > 0.0f) {
-        if (k > 0 && o.powder && !temperature_windows(k, o.add_dt, group, temperature, files)) ardvell::Finish_Prompt(1);
+        if (k > 0 && !temperature_windows(k, o.add_dt, group, temperature, files)) ardvell::Finish_Prompt(1);
     } else {
         for (int j = 0; j < k; ++j) group[std::size_t(j)] = 1;
         files = 1;

@@ -53,11 +53,9 @@ inline constexpr int Start_Wait = 2;
 inline constexpr int Start_Hidden_Wait = 3;
 // The command line Run_Program hands to the kit (blank for a blank name).
 std::string Program_Command(std::string_view name, std::string_view arguments, bool console);
-// Starts a program of the suite or of the settings; one that is not given, not found (the
-// box names where it was looked for) or cannot start is said in an error box. what names
-// the program of a setting in the box of a blank one.
-void Run_Program(std::string_view name, int start_mode, std::string_view arguments = {}, bool console = false,
-                 std::string_view what = {});
+// Starts a program of the suite or of the settings, waiting or not as start_mode says; a
+// blank name starts nothing, and a start that fails is not reported.
+void Run_Program(std::string_view name, int start_mode, std::string_view arguments = {}, bool console = false);
 // A file or folder as one argument of a command line: between double quotes when it holds
 // a blank, which the process start would otherwise split at.
 std::string File_Argument(std::string_view name);

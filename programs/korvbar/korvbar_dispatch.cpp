@@ -181,9 +181,15 @@ void Dispatch_Menu_Command(int id) {
             break;
         case ids::cmd_exit: Quit_Requested = 1; break;
         case ids::cmd_editor: Edit_File(ft::trimmed(Current_File.File_Name)); break;
-        case ids::cmd_open_a_terminal: Run_Program(t.Terminal_Program, Start_Normal, {}, false, "the terminal"); break;
+        case ids::cmd_open_a_terminal:
+            // The terminal's setting is its command line; it opens in the working directory.
+            if (!ft::trimmed(t.Terminal_Program).empty()) gui::IOsCommand(ft::trimmed(t.Terminal_Program), Start_Normal);
+            break;
         case ids::cmd_explorer_file_manager:
-            Run_Program(t.File_Manager, Start_Normal, File_Argument(Current_File.Working_Directory), false, "the file manager");
+            // The file manager's command, one blank and the working directory (one argument
+            // even with a blank in it).
+            if (!ft::trimmed(t.File_Manager).empty())
+                gui::IOsCommand(ft::trimmed(t.File_Manager) + " " + File_Argument(Current_File.Working_Directory), Start_Normal);
             break;
         case ids::cmd_dicvol:
             if (is_windows()) start_on_code("wdicvol06", false, ".dic");
@@ -213,15 +219,15 @@ void Dispatch_Menu_Command(int id) {
             else Launch_Kaleidon_Menu();
             break;
         case ids::cmd_gdensmap: start_on_code("gdensmap", false, File_Exists(c + ".inp") ? ".inp" : ".bin"); break;
-        case ids::cmd_korvbar_external_programs_not_defined_40117: Run_Program(t.Tools[0].Command, Start_Normal, {}, false, "external program 1"); break;
-        case ids::cmd_korvbar_external_programs_not_defined_40112: Run_Program(t.Tools[1].Command, Start_Normal, {}, false, "external program 2"); break;
-        case ids::cmd_korvbar_external_programs_not_defined_40114: Run_Program(t.Tools[2].Command, Start_Normal, {}, false, "external program 3"); break;
+        case ids::cmd_korvbar_external_programs_not_defined_40117: Run_Program(t.Tools[0].Command, Start_Normal); break;
+        case ids::cmd_korvbar_external_programs_not_defined_40112: Run_Program(t.Tools[1].Command, Start_Normal); break;
+        case ids::cmd_korvbar_external_programs_not_defined_40114: Run_Program(t.Tools[2].Command, Start_Normal); break;
         case ids::cmd_z6:
             if (c.empty()) Run_Program("zentrel-2006", Start_Normal);
             else Launch_Zentrel2006(true);
             break;
         case ids::cmd_ve:
-            if (c.empty()) Run_Program(t.VESTA_Path, Start_Normal, {}, false, "VESTA");
+            if (c.empty()) Run_Program(t.VESTA_Path, Start_Normal);
             else Launch_Vesta(true);
             break;
         case ids::cmd_p2:

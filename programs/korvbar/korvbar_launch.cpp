@@ -35,25 +35,6 @@ std::string located(std::string_view name) {
     return path;
 }
 
-// Where a program word is looked for, as a box says it.
-std::string search_places() {
-    std::error_code ec;
-    const std::string here = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
-    std::string places = ec ? std::string("korvbar's folder") : here + " (beside korvbar)";
-    if (!Toolbar_Settings.Suite_Directory.empty()) places += ", " + Toolbar_Settings.Suite_Directory + " (the suite directory)";
-    std::string path;
-    gui::IOsVariable("PATH", path);
-    // The folders apart, so that a box breaks the list between them rather than cut it.
-    std::string folders;
-    for (std::size_t at = 0; at <= path.size();) {
-        const std::size_t end = std::min(path.find(':', at), path.size());
-        const std::string folder = ft::trimmed(path.substr(at, end - at));
-        if (!folder.empty()) folders += (folders.empty() ? "" : ", ") + folder;
-        at = end + 1;
-    }
-    return places + " and the folders of PATH (" + folders + ")";
-}
-
 // Starts the first candidate that exists; false when none does.
 bool start_first(std::string_view program, std::initializer_list<std::string> candidates) {
     for (const std::string& c : candidates) {
@@ -112,11 +93,10 @@ std::string Program_Command(std::string_view name_text, std::string_view argumen
     std::string command;
     if (console) {
         const std::string prefix = ft::trimmed(Toolbar_Settings.Console_Prefix);
+        // The suite's console programs are installed beside the windowed ones, not in the
+        // suite directory (which holds the data, help and documents).
         const std::string program = quoted ? name : located(name).empty() ? name : located(name);
-        const std::vector<std::string> words = gui::command_words(prefix);
-        // Without the terminal of the prefix the program runs by itself.
-        const bool with_prefix = !words.empty() && !gui::find_program(words[0]).empty();
-        command = (with_prefix ? prefix + " " : std::string()) + (quoted ? program : "\"" + program + "\"") + "  " + args;
+        command = prefix + " " + (quoted ? program : "\"" + program + "\"") + "  " + args;
     } else {
         command = (quoted ? name : "\"" + name + "\"") + "  " + args;
     }
@@ -125,48 +105,17 @@ std::string Program_Command(std::string_view name_text, std::string_view argumen
     return command;
 }
 
-void Run_Program(std::string_view name, int start_mode, std::string_view arguments, bool console,
-                 std::string_view what) {
+void Run_Program(std::string_view name, int start_mode, std::string_view arguments, bool console) {
+    // A blank name starts nothing; a start that fails is not reported.
     const std::string word = ft::trimmed(name);
-    if (word.empty()) {
-        odx::Show_Error("No program is given for " + std::string(what.empty() ? "this command" : what) +
-                        ": give it in Settings");
-        return;
-    }
-    if (word.find('"') == std::string::npos && located(word).empty()) {
-        odx::Show_Error("The program " + word + " was not found: it was looked for in " + search_places());
-        return;
-    }
-    if (console) {
-        // Without the terminal of the prefix the program runs by itself: the user is told
-        // which terminal program is missing.
-        const std::vector<std::string> prefix = gui::command_words(ft::trimmed(Toolbar_Settings.Console_Prefix));
-        if (!prefix.empty() && gui::find_program(prefix[0]).empty())
-            odx::Show_Warning("The terminal program " + prefix[0] + " of the console prefix was not found: " + word +
-                              " runs without a terminal window. Install " + prefix[0] +
-                              " or give another prefix in Settings (it was looked for in the folders of PATH)");
-    }
-    gui::WInfoError(gui::ErrorLast);
+    if (word.empty()) return;
     gui::IOsCommand(Program_Command(word, arguments, console), start_mode);
-    if (gui::WInfoError(gui::ErrorLast) == gui::ErrOsCommand)
-        odx::Show_Error("The program " + word + " (" + located(word) + ") could not be started");
 }
 
 void Open_In_Browser(std::string_view address) {
     const std::string browser = ft::trimmed(Toolbar_Settings.Browser);
-    if (browser.empty()) {
-        odx::Show_Error("No browser is given: give it in Settings");
-        return;
-    }
-    const std::vector<std::string> words = gui::command_words(browser);
-    if (!words.empty() && located(words[0]).empty()) {
-        odx::Show_Error("The browser " + words[0] + " was not found: it was looked for in " + search_places());
-        return;
-    }
-    gui::WInfoError(gui::ErrorLast);
+    if (browser.empty()) return;
     gui::IOsCommand(browser + "  " + ft::trimmed(address), Start_Normal);
-    if (gui::WInfoError(gui::ErrorLast) == gui::ErrOsCommand)
-        odx::Show_Error("The browser " + browser + " could not be started");
 }
 
 void Open_Document(std::string_view path_text) {
@@ -174,14 +123,10 @@ void Open_Document(std::string_view path_text) {
     if (!File_Exists(path)) {
         rt::write_record(rt::screen_unit, "File not found: " + path);
         rt::flush(rt::screen_unit);
-        odx::Show_Info("File not found: " + path);
         return;
     }
-    // The desktop's opener shows the document in its viewer.
-    if (gui::find_program("xdg-open").empty()) {
-        odx::Show_Error("The desktop's opener xdg-open was not found: it was looked for in " + search_places());
-        return;
-    }
+    // The desktop's opener shows the document in its viewer ("open" is another command on
+    // Linux); it is started directly, the path one argument.
     gui::IOsCommand("xdg-open \"" + path + "\"", Start_Wait);
 }
 
@@ -243,8 +188,8 @@ void Launch_Vesta(bool menu) {
     else if (e1) file = c + "1.mcif";
     else if (e2) file = c + "2.mcif";
     else if (e3) file = c + "3.mcif";
-    if (!file.empty()) Run_Program(vesta, Start_Normal, File_Argument(file), false, "VESTA");
-    else if (menu) Run_Program(vesta, Start_Normal, {}, false, "VESTA");
+    if (!file.empty()) Run_Program(vesta, Start_Normal, File_Argument(file));
+    else if (menu) Run_Program(vesta, Start_Normal);
 }
 
 void Run_Engine() {

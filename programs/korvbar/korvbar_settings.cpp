@@ -84,10 +84,13 @@ void Read_Settings_Line(std::string_view raw) {
     } else if (begins(line, "PDFVi")) t.PDF_Viewer = whole(v);
     else if (begins(line, "PSVie")) t.PS_Viewer = whole(v);
     else if (begins(line, "LastD")) {
-        // Kept for the file, not gone to: a launcher works in the folder it was started in
-        // until the user chooses another.
+        // The last session's folder is the working folder again.
         t.Last_Directory = whole(v);
-        if (!t.Last_Directory.empty()) t.Last_Directory = with_separator(t.Last_Directory, t.Directory_Separator);
+        if (!t.Last_Directory.empty()) {
+            t.Last_Directory = with_separator(t.Last_Directory, t.Directory_Separator);
+            Current_File.Working_Directory = t.Last_Directory;
+            gui::IOsDirChange(t.Last_Directory);
+        }
     } else if (begins(line, "Tools")) {
         const std::size_t eq = line.find('=');
         if (t.Tools_Count >= 3 || eq == std::string::npos) return;

@@ -2,7 +2,6 @@
 // one crystal system, of every type or of one.
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 #include "gui/kit.h"
 #include "magnetic/magnetic_database.h"
@@ -62,11 +61,9 @@ void List_Family_Groups(std::string_view text, bool og) {
     Append_Output_Line("");
     int family = 0;
     bool found = false;
-    const std::string word = odx::ftext::adjustl(text);
+    // The family number in free format: its first item, blanks or a comma after it.
     int number = 0;
-    const char* end = word.data() + word.size();
-    const auto [stop, error] = std::from_chars(word.data() + (!word.empty() && word[0] == '+'), end, number);
-    if (!word.empty() && error == std::errc() && stop == end) {
+    if (!odx::ftext::is_blank(text) && rt::read_list_from(std::string(text), number).ok()) {
         family = number;
         found = true;
     } else {

@@ -167,19 +167,20 @@ TEST(DiffrasimRun, PatternFileLayoutAndFlatBackground) {
     EXPECT_EQ(lines.back().size(), 16u);
 }
 
-// Sizes too large for their fields (1e9: no size broadening) are written in the exponent
-// form in the pattern's title and the listing, not as asterisks; sizes that fit keep the
-// fixed form.
-TEST(DiffrasimRun, LargeSizesFitTheirFieldsInTheTitleAndTheListing) {
+// The sizes of the pattern's title (F7.1) and of the listing (F10.2): a size too large for
+// its field fills it with asterisks, a size that fits keeps the fixed form.
+TEST(DiffrasimRun, SizesInTheirFixedFieldsOfTheTitleAndTheListing) {
     struct Case {
         const char* sizes;
         const char* title_end;
         const char* listing_line;
     };
-    for (const Case& c : {Case{"1.0e9 1.0e9", " => lambda,Ls,Gs:  0.5000 1.E+09 1.E+09",
-                               " => Lorentzian and Gaussian sizes:  1.000E+09 1.000E+09"},
-                          Case{"1500.0 1.0e9", " => lambda,Ls,Gs:  0.5000 1500.0 1.E+09",
-                               " => Lorentzian and Gaussian sizes:    1500.00 1.000E+09"},
+    for (const Case& c : {Case{"1.0e9 1.0e9", " => lambda,Ls,Gs:  0.5000**************",
+                               " => Lorentzian and Gaussian sizes: ********************"},
+                          Case{"1500.0 1.0e9", " => lambda,Ls,Gs:  0.5000 1500.0*******",
+                               " => Lorentzian and Gaussian sizes:    1500.00**********"},
+                          Case{"99999.9 100000.0", " => lambda,Ls,Gs:  0.500099999.9*******",
+                               " => Lorentzian and Gaussian sizes:   99999.90 100000.00"},
                           Case{"2500.0 250.5", " => lambda,Ls,Gs:  0.5000 2500.0  250.5",
                                " => Lorentzian and Gaussian sizes:    2500.00    250.50"}}) {
         write_file("sizes.cfl", std::string("TITLE  Sizes\nCELL 3.0 3.0 3.0 90 90 90\nSPGR P m -3 m\nLAMBDA 0.5\n"

@@ -112,7 +112,7 @@ TEST_F(Fetchnum, RefusedCommandsEndWithTheirMessageTheUsageAndTheCommand) {
         {"-ins PWB -num 1 2 3 4 5 6 7 8 9 10 11 -dir data", "No numors were written!"},
         {"-ins PWB -num 1", "Directory Data for Numors for Windows System have to be written!"},
         {"-ins PWB -num 1 -dir nowhere", "  The Directory nowhere/  doesn't exist!"},
-        {"-ins PWB -num 1 -dir plain.txt", "  The Directory plain.txt/  is a file, not a folder!"},
+        {"-ins PWB -num 1 -dir plain.txt", "  The Directory plain.txt/  doesn't exist!"},
         {"-ins PWB -num 1 -dir data -lab temp", "At the moment the only option is -label T"},
         {"-ins PWB -num 1 -dir data -add X 1", "The correct format for 'add' is: -add T dT  or -add N n"},
         {"-ins PWB -num 1 -dir data -add N", "The correct format for 'add' is: -add N n"},
@@ -138,8 +138,8 @@ TEST_F(Fetchnum, RefusedCommandsEndWithTheirMessageTheUsageAndTheCommand) {
     EXPECT_EQ(screen_.find("doesn't exist"), std::string::npos) << screen_;
 }
 
-// A numor cut short is skipped with its file named; the others are written, and the run
-// ends in error.
+// A numor cut short is skipped with its file named; the others are written, the run ends
+// with its usual last lines and a failure status.
 TEST_F(Fetchnum, AnUnreadableNumorIsSkippedAndTheRunEndsInError) {
     numors(100, 102);
     const std::string whole = file("data/000101");
@@ -149,13 +149,11 @@ TEST_F(Fetchnum, AnUnreadableNumorIsSkippedAndTheRunEndsInError) {
         std::ofstream(dir_ / "data" / "000101", std::ios::binary) << whole.substr(0, cut);
         EXPECT_EQ(run("-ins PWB -num 100 102 -dir data -cod cu"), 1) << screen_;
         EXPECT_NE(screen_.find(" (numor file data/000101)\n"), std::string::npos) << screen_;
-        EXPECT_NE(screen_.find(" => Program Fetchnum finished in error: 1 numor could not be read, look at the file: "
-                               "fetchnum.log for details\n"),
+        EXPECT_NE(screen_.find(" => Program Fetchnum finished normally, look at the file: fetchnum.log for details\n"),
                   std::string::npos)
             << screen_;
-        EXPECT_EQ(screen_.find("finished normally"), std::string::npos) << screen_;
-        EXPECT_NE(file("fetchnum.log").find(" => Program Fetchnum finished in error: 1 numor could not be read\n"),
-                  std::string::npos);
+        EXPECT_EQ(screen_.find("finished in error"), std::string::npos) << screen_;
+        EXPECT_NE(file("fetchnum.log").find("\n => Program Fetchnum finished normally\n"), std::string::npos);
         EXPECT_TRUE(exists("cu_000100.xys"));
         EXPECT_TRUE(exists("cu_000102.xys"));
         EXPECT_FALSE(exists("cu_000101.xys"));
@@ -274,10 +272,10 @@ TEST_F(Fetchnum, InstructionFileJoinsContinuedLinesAndStopsAtAnEmptyLine) {
     EXPECT_NE(file("fetchnum.log").find(" => Final command line: \n   -ins PWB -dir data -num 100 101 -cod one\n"), std::string::npos);
 
     EXPECT_EQ(run("-fil missing_file"), 1);
-    EXPECT_NE(screen_.find(" File with instructions to run the program not found! (missing_file)\n"), std::string::npos);
+    EXPECT_NE(screen_.find(" File with instructions to run the program not found!\n"), std::string::npos) << screen_;
     std::ofstream(dir_ / "cut_short") << " -ins PWB -dir data &\n";
     EXPECT_EQ(run("-fil cut_short"), 1);
-    EXPECT_NE(screen_.find(" Problems reading the instructions to run the program! (cut_short)\n"), std::string::npos) << screen_;
+    EXPECT_NE(screen_.find(" Problems reading the instructions to run the program!\n"), std::string::npos) << screen_;
 }
 
 // A single-crystal run of the 32 x 32 detector: an omega scan of two frames.
@@ -372,6 +370,16 @@ TEST_F(Fetchnum, SingleCrystalRunsGiveTheReciprocalSpaceGrid) {
     EXPECT_NEAR(reals[0], 100.0f * 0.08f, 1e-3f);  // 100 a* of a diagonal UB
     EXPECT_EQ(div[0], 4);
     EXPECT_EQ(div[2], 4);
+
+    // Added by temperature windows, the two runs (at one temperature) make one group, which
+    // goes to the grid as well.
+    fs::remove(grid);
+    std::ofstream(dir_ / "answers.txt") << low << high << "4 4 4\n\n";
+    ASSERT_EQ(std::system((command.substr(0, command.find(" < ")) + " -add T 1" + command.substr(command.find(" < "))).c_str()), 0)
+        << contents(dir_ / "screen.txt");
+    EXPECT_TRUE(fs::exists(grid)) << contents(dir_ / "screen.txt");
+    EXPECT_NE(contents(dir_ / "fetchnum.log").find("      Numor: 000301  Interval:     1"), std::string::npos)
+        << contents(dir_ / "fetchnum.log");
 }
 
 }  // namespace

@@ -278,18 +278,19 @@ TEST_F(KorvbarTest, ThreeArgumentsTakeNoFileAndALongFolderIsShortened) {
     EXPECT_NE(written_settings().find("  LastDirectory = " + (dir_ / name).string() + "\n"), std::string::npos);
 }
 
-// The last session's folder in the settings does not move a launcher started elsewhere:
-// it works in the folder it was started in, and keeps that one as the last folder.
-TEST_F(KorvbarTest, TheWorkingFolderIsTheOneItWasStartedInNotTheLastSessions) {
+// The last session's folder in the settings (written without its separator) is the working
+// folder of a launcher started without a file: it is completed with the separator, the
+// file-type items follow its files and it is saved again as the last folder.
+TEST_F(KorvbarTest, TheLastSessionsFolderIsTheWorkingFolderAgain) {
     const fs::path elsewhere = root_ / "elsewhere";
     write_file(elsewhere / "old.pcr", "x\n");
     settings("! Last Working Directory\n  LastDirectory = " + elsewhere.string() + "\n");
     ASSERT_EQ(session(""), 0) << screen_;
     ASSERT_FALSE(status(2).empty());
-    EXPECT_EQ(status(2)[0], shortened(dir_.string() + "/"));
-    // The PCR item follows the files of the folder it works in (none here).
-    EXPECT_EQ(menu_states()[40018], 0);
-    EXPECT_NE(written_settings().find("  LastDirectory = " + dir_.string() + "\n"), std::string::npos) << written_settings();
+    EXPECT_EQ(status(2)[0], shortened(elsewhere.string() + "/"));
+    EXPECT_EQ(menu_states()[40018], 1);
+    EXPECT_NE(written_settings().find("  LastDirectory = " + elsewhere.string() + "\n"), std::string::npos)
+        << written_settings();
 }
 
 TEST_F(KorvbarTest, TheFileTypeItemsAreEnabledByTheFilesOfTheWorkingDirectory) {
@@ -332,16 +333,15 @@ TEST_F(KorvbarTest, EachProgramStartsOnTheFileOfItsKindOrWithoutOne) {
                               q("gdensmap") + "  abc.inp @0",
                               "xterm -e " + q(b + "bnsquery") + " @0",
                               "xterm -e " + q(b + "dicvol06") + "  abc.dic @0",
+                              q("solidor") + " @0",
                               q("gsumbrel") + " @0",
                               "firefox  https://www.korvane-suite.org/sites/korvane/php/downloads.html @0",
                           }));
-    for (const std::string& l : calls("IOsCommand")) EXPECT_FALSE(l.find("error=") != std::string::npos) << l;
-    // solidor is not there: an error box names it and where it was looked for; Zentrel and
-    // the newer Pardit say why not.
+    // solidor is not there: its start fails without a box; Zentrel and the newer Pardit say
+    // why they start nothing.
+    for (const std::string& l : calls("IOsCommand"))
+        EXPECT_EQ(l.find("error=") != std::string::npos, l.find("solidor") != std::string::npos) << l;
     EXPECT_EQ(boxes(), (std::vector<std::string>{
-                           "Error Message: The program solidor was not found: it was looked for in " +
-                               fs::path(KORVBAR_PATH).parent_path().string() + " (beside korvbar), " + suite_.string() +
-                               "/ (the suite directory) and the folders of PATH (" + bin_.string() + ", /usr/bin, /bin)",
                            "Information Message: Sorry, this version of Zentrel does not work with Linux/MacOS!\r\nPlease use "
                            "Zentrel 2006 instead.",
                            "Information Message: Sorry, this version of Pardit is not implemented yet!",
@@ -365,7 +365,7 @@ TEST_F(KorvbarTest, AFolderOrFileWithABlankIsOneArgument) {
     ASSERT_EQ(session("command 40122\ncommand 40103\ncommand 40107\ncommand 40104\n", "'my abc.pcr'"), 0) << screen_;
     const std::string b = bin_.string() + "/";
     EXPECT_EQ(commands(), (std::vector<std::string>{
-                              q("xdg-open") + "  " + q(dir_.string() + "/") + " @0",
+                              "xdg-open " + q(dir_.string() + "/") + " @0",
                               q("pardit") + "  " + q("my abc.pcr") + " @0",
                               q("kaleidon") + "  " + q("my abc.cfl") + " @0",
                               "xterm -e " + q(b + "korvcon") + "  " + q("my abc") + " " + q("my abc") + " lprompt @2",
@@ -407,57 +407,42 @@ TEST_F(KorvbarTest, EachManualOpensItsDocumentTheWayItsKindAsks) {
     EXPECT_EQ(opened, expected);
 }
 
-// The buttons that start others by the suite's names, and every start that cannot be made
-// said in a box: Sk starts stackfold; Ve without a VESTA program and W without a browser
-// say what is missing; a browser that is not there is named with the places looked in.
-TEST_F(KorvbarTest, EveryStartThatCannotBeMadeIsSaidInABox) {
+// The buttons that start others by the suite's names, and the starts that cannot be made:
+// Sk starts stackfold; Ve without a VESTA program starts nothing; a blank browser line is
+// the default browser; a browser or a VESTA that is not there fails to start, and no start
+// shows a box.
+TEST_F(KorvbarTest, AStartThatCannotBeMadeEndsSilently) {
     write_file(dir_ / "abc.pcr", "x\n");
     write_file(dir_ / "abc.stkd", "x\n");
     settings("  Prefix = xterm -e\n  Browser =\n");
     ASSERT_EQ(session("command 40053\ncommand 40116\ncommand 40013\ncommand 40009\n", "abc.pcr"), 0) << screen_;
-    // A blank browser line is the default one, firefox: W starts it.
     const std::string page = "https://www.korvane-suite.org/sites/korvane/php/downloads.html";
     EXPECT_EQ(commands(), (std::vector<std::string>{"xterm -e " + q(bin_.string() + "/stackfold") + "  abc.stkd @0",
                                                     "firefox  " + page + " @0"}));
     EXPECT_EQ(started(), (std::set<std::string>{"xterm|-e stackfold abc.stkd", "firefox|" + page}));
-    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: No program is given for VESTA: give it in Settings"}));
+    EXPECT_TRUE(boxes().empty());
 
     use("nobrowser");
     settings("  Browser = no-such-browser --new-window\n  VESTA = /opt/none/VESTA\n");
-    ASSERT_EQ(session("command 40013\ncommand 40116\ncommand 40009\n"), 0) << screen_;
-    EXPECT_TRUE(commands().empty());
-    const std::string places = fs::path(KORVBAR_PATH).parent_path().string() + " (beside korvbar), " + suite_.string() +
-                               "/ (the suite directory) and the folders of PATH (" + bin_.string() + ", /usr/bin, /bin)";
-    EXPECT_EQ(boxes(), (std::vector<std::string>{
-                           "Error Message: The browser no-such-browser was not found: it was looked for in " + places,
-                           "Error Message: The program /opt/none/VESTA was not found: it was looked for in " + places}));
+    ASSERT_EQ(session("command 40013\ncommand 40116\ncommand 40077\ncommand 40009\n"), 0) << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{"no-such-browser --new-window  " + page + " @0", q("/opt/none/VESTA") + " @0"}));
+    // A missing document is said on the standard output only.
+    EXPECT_NE(screen_.find("File not found: " + suite_.string() + "/Docs/tensora.pdf\n"), std::string::npos) << screen_;
+    // Nothing more was started.
+    EXPECT_EQ(started(), (std::set<std::string>{"xterm|-e stackfold abc.stkd", "firefox|" + page}));
+    EXPECT_TRUE(boxes().empty());
 }
 
-TEST_F(KorvbarTest, WithoutACurrentFileNoProgramGetsAFileAndWithoutItsTerminalAConsoleProgramRunsByItself) {
+// Without a current file no program gets a file; a console program always goes through the
+// prefix, which fails to start without its terminal program, and no box says so.
+TEST_F(KorvbarTest, WithoutACurrentFileNoProgramGetsAFileAndAConsoleProgramAlwaysGoesThroughThePrefix) {
     write_file(dir_ / "abc.pcr", "x\n");
     settings("  Prefix = no-such-terminal -e\n");
-    ASSERT_EQ(session("command 40103\ncommand 40125\n"), 0) << screen_;
-    EXPECT_EQ(commands(), (std::vector<std::string>{q("pardit") + " @0", q(bin_.string() + "/bnsquery") + " @0"}));
-    // The console program's start says which terminal program is missing; the windowed one's
-    // says nothing.
-    ASSERT_FALSE(boxes().empty());
-    EXPECT_EQ(boxes()[0], "Warning Message: The terminal program no-such-terminal of the console prefix was not found: "
-                          "bnsquery runs without a terminal window. Install no-such-terminal or give another prefix in "
-                          "Settings (it was looked for in the folders of PATH)");
-    for (std::size_t i = 1; i < boxes().size(); ++i) EXPECT_EQ(boxes()[i].rfind("Exit: ", 0), 0u) << boxes()[i];
-}
-
-// Sk (the console Stackfold) without the prefix's terminal program names the missing one.
-TEST_F(KorvbarTest, StackfoldWithoutItsTerminalSaysWhichTerminalProgramIsMissing) {
-    write_file(dir_ / "abc.pcr", "x\n");
-    write_file(dir_ / "abc.stkd", "x\n");
-    settings("  Prefix = no-xterm-here -geometry 140 -e\n");
-    ASSERT_EQ(session("command 40053\n", "abc.pcr"), 0) << screen_;
-    EXPECT_EQ(commands(), (std::vector<std::string>{q(bin_.string() + "/stackfold") + "  abc.stkd @0"}));
-    ASSERT_FALSE(boxes().empty());
-    EXPECT_NE(boxes()[0].find("The terminal program no-xterm-here of the console prefix was not found: stackfold"),
-              std::string::npos)
-        << boxes()[0];
+    ASSERT_EQ(session("command 40103\ncommand 40125\ncommand 40009\n"), 0) << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{q("pardit") + " @0",
+                                                    "no-such-terminal -e " + q(bin_.string() + "/bnsquery") + " @0"}));
+    EXPECT_EQ(started(), (std::set<std::string>{"pardit|"}));
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(KorvbarTest, RunKorvaneWaitsForTheEngineThenRunsTheProgramsTheSettingsAskFor) {

@@ -89,6 +89,30 @@ TEST_F(QuandrelTest, FamilyListsNameEveryGroupWithSpglibsNumbersAndType) {
     EXPECT_EQ(shown, expected);
 }
 
+// The family number is read in free format: its first item counts, what follows a blank or
+// a comma is not read; a text that does not begin with a number is a symbol.
+TEST_F(QuandrelTest, TheFamilyNumberIsReadInFreeFormat) {
+    ASSERT_EQ(run("field 1001 14\nbutton 1008\nfield 1001 14 15\nbutton 1008\nfield 1001 14,15\nbutton 1008\n"
+                  "field 1001 14.5\nbutton 1008\nfield 1001 0\nbutton 1008\n"),
+              0)
+        << screen_;
+    std::vector<std::vector<std::string>> lists;
+    for (const std::string& l : calls("WDialogPutString")) {
+        if (int_arg(l, "field") != 1036) continue;
+        std::vector<std::string> groups;
+        for (const std::string& line : report_lines(text_arg(l, "text")))
+            if (line.find(" -> Group Number: ") != std::string::npos) groups.push_back(line);
+        lists.push_back(groups);
+    }
+    ASSERT_EQ(lists.size(), 5u);
+    ASSERT_FALSE(lists[0].empty());
+    for (const std::string& g : lists[0]) EXPECT_NE(g.find(" BNS: 14."), std::string::npos) << g;
+    EXPECT_EQ(lists[1], lists[0]);
+    EXPECT_EQ(lists[2], lists[0]);
+    EXPECT_TRUE(lists[3].empty());
+    EXPECT_TRUE(lists[4].empty());
+}
+
 TEST_F(QuandrelTest, GoShowsTheGroupAndItsOperatorsWithPrimesAndTheReportsGoToTheFile) {
     const std::string script =
         "field 1027 1\n"
