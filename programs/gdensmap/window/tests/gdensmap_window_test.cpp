@@ -446,10 +446,49 @@ TEST_F(GdensmapTest, SettingsAreSavedAtExitAndReadAtTheNextStartAndTheDirectoryI
 
 TEST_F(GdensmapTest, AFileOfAnUnknownKindIsRefusedByOpen) {
     std::ofstream(dir_ / "job.xyz") << "x\n";
-    // The Open dialog takes existing files only: a missing one leaves it cancelled.
-    ASSERT_EQ(run("command 40026\nfile nothere.inp\ncommand 40026\nfile job.xyz\ncommand 40024\n"), 0) << screen_;
+    ASSERT_EQ(run("command 40026\nfile job.xyz\ncommand 40024\n"), 0) << screen_;
     EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Input file type is unknown"}));
     EXPECT_TRUE(calls("IPgContourPlot").empty());
+}
+
+// The Open dialog asks before it takes a name that names no file; taken, the name is then
+// found missing.
+TEST_F(GdensmapTest, TheOpenDialogAsksBeforeItTakesAMissingFile) {
+    const std::string question = "Load Input File: nothere.inp does not exist.\nCreate it?";
+    struct Case {
+        std::string answer;
+        std::vector<std::string> boxes;
+    } cases[] = {{"no", {question}}, {"yes", {question, "Error Message: Input Control File Not Found"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_EQ(run("command 40026\nfile nothere.inp\nanswer " + c.answer + "\ncommand 40024\n"), 0) << screen_;
+        EXPECT_EQ(boxes(), c.boxes);
+        EXPECT_TRUE(calls("IPgContourPlot").empty());
+    }
+}
+
+// The exports of the view (ASCII section, PostScript, metafile) replace an existing file
+// only when the user says so.
+TEST_F(GdensmapTest, TheExportsOfTheViewAskBeforeTheyReplaceAFile) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    struct Case {
+        int command;
+        std::string name;
+    } cases[] = {{40043, "view.asc"}, {40042, "view.ps"}, {40041, "view.wmf"}};
+    for (const Case& c : cases) {
+        for (const std::string answer : {"no", "yes"}) {
+            SCOPED_TRACE(c.name + " " + answer);
+            std::ofstream(dir_ / c.name) << "old\n";
+            const std::string script = "command 40026\nfile pm1.bin\ncommand " + std::to_string(c.command) + "\nfile " +
+                                       c.name + "\nanswer " + answer + "\ncommand 40033\ncommand 40024\n";
+            ASSERT_EQ(run(script), 0) << screen_;
+            ASSERT_EQ(boxes().size(), 1u);
+            EXPECT_EQ(boxes()[0], "Graphics File: " + c.name + " exists.\nReplace it?");
+            EXPECT_EQ(contents(dir_ / c.name) == "old\n", answer == "no");
+        }
+    }
 }
 
 // The kind is read from the three letters after the first "." of the name, in any case.
@@ -759,6 +798,33 @@ TEST_F(GdensmapTest, AJobOnTheCommandLineWhoseDensmapRunFailsOpensNoGraphicsWind
     long bars = 0;
     for (const std::string& l : calls("WToolbarSwap")) bars += int_arg(l, "toolbar") == 30102;
     EXPECT_EQ(bars, 0) << "the graphics window opened on the old map";
+}
+
+// The space-group and atoms pages follow a change inside one of their fields; the focus
+// moving from that field to another changes nothing on them.
+TEST_F(GdensmapTest, AFocusMoveOnTheSpaceGroupAndAtomsPagesChangesNothing) {
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    struct Case {
+        std::string edit;   // the page's command and the change of one field
+        std::string focus;  // the focus leaving that field
+        std::string call;   // what the change does
+        int field;
+    } cases[] = {
+        {"command 40014\nin 104 field 1017 5\n", "in 104 focus 1017 1018\n", "WDialogPutOption", 1018},
+        {"command 40009\nin 118 field 1268 3\n", "in 118 focus 1268 1007\n", "WGridRows", 1007},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        long counts[2] = {0, 0};
+        for (int moved = 0; moved < 2; ++moved) {
+            const std::string script = "command 40026\nfile pm1.inp\n" + c.edit + (moved ? c.focus : "") +
+                                       "button 2\ncommand 40024\n";
+            ASSERT_EQ(run(script), 0) << screen_;
+            for (const std::string& l : calls(c.call)) counts[moved] += int_arg(l, "field") == c.field;
+        }
+        EXPECT_GT(counts[0], 0);
+        EXPECT_EQ(counts[1], counts[0]);
+    }
 }
 
 TEST_F(GdensmapTest, AnEditedSpaceGroupIsSavedAsTheHermannMauguinSymbolOfItsRow) {
