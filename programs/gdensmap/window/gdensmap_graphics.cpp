@@ -112,8 +112,10 @@ void finish_bitmap_drawing() {
     gui::WBitmapPut(Window_Bitmap);
 }
 
-// Kit line types of the level styles: 1 solid, 2 dots, 3 dashes, 4 dot/dash (drawn dashed).
-int kit_line_type(int style) { return style == 2 ? gui::LineDotted : style >= 3 ? gui::LineDashed : gui::LineSolid; }
+// Kit line types of the level styles: 1 solid, 2 dots, 3 dashes, 4 dot/dash.
+int kit_line_type(int style) {
+    return style == 2 ? gui::LineDotted : style == 3 ? gui::LineDashed : style == 4 ? gui::LineDashDot : gui::LineSolid;
+}
 
 std::string forced_extension(std::string name, const std::string& ext) {
     const std::size_t dot = name.find('.');

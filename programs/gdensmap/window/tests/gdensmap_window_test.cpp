@@ -986,6 +986,26 @@ TEST_F(GdensmapTest, TheStylesDialogChangesExactlyTheLevelsItStoresAndTheUserCol
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "IGrPaletteRGB index=197 red=255 green=0 blue=0"), journal_.end());
 }
 
+// The line types of the levels reach the contouring: 1 solid, 2 dots, 3 dashes, 4 dot/dash.
+TEST_F(GdensmapTest, TheLineTypesOfTheLevelsAreTheKitsLineTypesOfTheContours) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    fs::create_directories(dir_ / ".qvt");
+    std::ofstream set(dir_ / ".qvt" / "gdensmap.set");
+    set << "!---- Background /Foreground ----!\n                   0            16777215\n!---- Levels ----!\n  1\n";
+    for (int k = 1; k <= 20; ++k) set << "    " << (k - 1) % 4 + 1 << "    1\n";
+    set.close();
+    ASSERT_EQ(run("command 40026\nfile pm1.bin\ncommand 40033\ncommand 40024\n"), 0) << screen_;
+    std::map<int, int> line_of_set;
+    for (const std::string& l : calls("IPgStyle")) line_of_set[int_arg(l, "set")] = int_arg(l, "line");
+    ASSERT_GE(line_of_set.size(), 4u);
+    EXPECT_EQ(line_of_set[1], gui::LineSolid);
+    EXPECT_EQ(line_of_set[2], gui::LineDotted);
+    EXPECT_EQ(line_of_set[3], gui::LineDashed);
+    EXPECT_EQ(line_of_set[4], gui::LineDashDot);
+}
+
 TEST_F(GdensmapTest, AColourEditedInACancelledColoursDialogIsNotKeptByTheNextOne) {
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
