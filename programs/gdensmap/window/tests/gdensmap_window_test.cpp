@@ -1512,6 +1512,8 @@ TEST(GdensmapHelpers, TheAsciiExportOfTheViewNormalToXWritesItsLayerWithJOuter) 
     Build_Extended_Map();
     View_Direction = 2;
     Layer_Index = {4, 1, 1};
+    // The frame of the section as the drawing of the view sets it.
+    Build_Section();
     const fs::path out = fs::temp_directory_path() / ("gdensmap_export_" + std::to_string(::getpid()) + ".asc");
     Ascii_Map_File = out.string();
     Export_Section_Ascii();
