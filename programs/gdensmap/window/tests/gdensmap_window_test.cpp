@@ -470,23 +470,31 @@ TEST_F(GdensmapTest, TheOpenDialogAsksBeforeItTakesAMissingFile) {
 // The exports of the view (ASCII section, PostScript, metafile) replace an existing file
 // only when the user says so.
 TEST_F(GdensmapTest, TheExportsOfTheViewAskBeforeTheyReplaceAFile) {
-    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
-    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
-    ASSERT_EQ(run_densmap_in(dir_), 0);
     struct Case {
         int command;
         std::string name;
     } cases[] = {{40043, "view.asc"}, {40042, "view.ps"}, {40041, "view.wmf"}};
-    for (const Case& c : cases) {
-        for (const std::string answer : {"no", "yes"}) {
-            SCOPED_TRACE(c.name + " " + answer);
-            std::ofstream(dir_ / c.name) << "old\n";
-            const std::string script = "command 40026\nfile pm1.bin\ncommand " + std::to_string(c.command) + "\nfile " +
-                                       c.name + "\nanswer " + answer + "\ncommand 40033\ncommand 40024\n";
-            ASSERT_EQ(run(script), 0) << screen_;
-            ASSERT_EQ(boxes().size(), 1u);
-            EXPECT_EQ(boxes()[0], "Graphics File: " + c.name + " exists.\nReplace it?");
-            EXPECT_EQ(contents(dir_ / c.name) == "old\n", answer == "no");
+    std::vector<std::string> subs = {"run"};
+    if (gui::backend_available("fltk") && tool_exists("xvfb-run")) subs.push_back("xvfb");
+    for (const std::string& sub : subs) {
+        for (const Case& c : cases) {
+            for (const std::string answer : {"no", "yes"}) {
+                SCOPED_TRACE(sub + " " + c.name + " " + answer);
+                use(sub);
+                copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+                copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+                if (!fs::exists(dir_ / "pm1.bin")) {
+                    ASSERT_EQ(run_densmap_in(dir_), 0);
+                }
+                std::ofstream(dir_ / c.name) << "old\n";
+                const std::string script = "command 40026\nfile @/pm1.bin\ncommand " +
+                                           std::to_string(c.command) + "\nfile @/" + c.name + "\nanswer " +
+                                           answer + "\ncommand 40033\ncommand 40024\n";
+                ASSERT_EQ(run(script, sub == "run" ? "headless" : "fltk"), 0) << screen_;
+                ASSERT_EQ(boxes().size(), 1u);
+                EXPECT_EQ(boxes()[0], "Graphics File: " + (dir_ / c.name).string() + " exists.\nReplace it?");
+                EXPECT_EQ(contents(dir_ / c.name) == "old\n", answer == "no");
+            }
         }
     }
 }
