@@ -389,8 +389,9 @@ bool split_and_classify() {
         d.Work_Directory = "/";
         d.Code_File = d.Code_File.substr(1);
     }
+    // A name with a "." anywhere (its first character included) keeps its extension.
     const std::size_t b = d.Code_File.find('.');
-    if (b != std::string::npos && b > 0) {
+    if (b != std::string::npos) {
         d.Input_File = ft::trimmed(d.Code_File);
         d.Code_File = d.Code_File.substr(0, b);
     } else {

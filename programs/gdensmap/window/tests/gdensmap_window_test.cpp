@@ -499,6 +499,17 @@ TEST_F(GdensmapTest, TheExportsOfTheViewAskBeforeTheyReplaceAFile) {
     }
 }
 
+// A name whose first "." is its first character keeps it as the extension's start: ".inp"
+// is an input file of that name, not ".inp.inp".
+TEST_F(GdensmapTest, ANameBeginningWithADotIsTakenWithItsExtension) {
+    copy_in(Densmap_Data + "/pm1.inp", ".inp");
+    ASSERT_EQ(run("command 40026\nfile .inp\ncommand 40024\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const auto status = status_texts(2);
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ(trim(status.back()), "File: .inp");
+}
+
 // The kind is read from the three letters after the first "." of the name, in any case.
 TEST_F(GdensmapTest, TheKindOfAnOpenedFileIsTheThreeLettersAfterItsFirstDot) {
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
