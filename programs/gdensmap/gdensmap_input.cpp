@@ -170,7 +170,14 @@ std::string sub_keyword(std::string& rest) {
 }
 
 struct Reader {
-    std::vector<odx::Atom_Type> staged;
+    // The atom lines of the file, in 800 records set to the atom defaults at the start of
+    // the read, and the count of the records used.
+    std::vector<odx::Atom_Type> Atom_Staging;
+    int Staged_Count = 0;
+
+    Reader() : Atom_Staging(static_cast<std::size_t>(Max_Staged_Atoms)) {
+        for (odx::Atom_Type& a : Atom_Staging) odx::Default_Atom(a);
+    }
     bool stop = false;  // reading ends, with Error_Flag set
 
     void fail() {
@@ -184,16 +191,15 @@ struct Reader {
         if (Numbers(label).n >= 1) return fail();
         const Numbers num(rest);
         if (num.n < 3) return fail();
-        if (static_cast<int>(staged.size()) >= Max_Staged_Atoms) return;
-        odx::Atom_Type a;
-        odx::Default_Atom(a);
+        if (Staged_Count >= Max_Staged_Atoms) return;
+        odx::Atom_Type& a = Atom_Staging[static_cast<std::size_t>(Staged_Count)];
         a.Label = label;
         odx::Chemical_Symbol_From_Label(label, a.Chem_Symbol);
         a.Active = true;
         a.Coords = {num.v[0], num.v[1], num.v[2]};
         if (num.n == 4) a.Occ = num.v[3];
         else if (num.n == 3) a.Occ = 0.0f;
-        staged.push_back(a);
+        ++Staged_Count;
     }
 
     void fourier(std::string rest) {
@@ -410,9 +416,10 @@ void Read_Input_File() {
         if (!reader.act(text) || reader.stop) break;
     }
 
-    if (!reader.staged.empty()) {
-        odx::Allocate_Atom_List(static_cast<int>(reader.staged.size()), d.Atoms);
-        for (std::size_t i = 0; i < reader.staged.size(); ++i) d.Atoms.Atoms[i] = reader.staged[i];
+    if (reader.Staged_Count > 0) {
+        odx::Allocate_Atom_List(reader.Staged_Count, d.Atoms);
+        for (int i = 0; i < reader.Staged_Count; ++i)
+            d.Atoms.Atoms[static_cast<std::size_t>(i)] = reader.Atom_Staging[static_cast<std::size_t>(i)];
     }
 }
 

@@ -117,6 +117,7 @@ void raw_thin(Surface& s, const Clip& c, double fx0, double fy0, double fx1, dou
         bool on = true;
         if (s.g.line_type == LineDotted) on = n % 4 < 2;
         else if (s.g.line_type == LineDashed) on = n % 10 < 6;
+        else if (s.g.line_type == LineDashDot) on = n % 14 < 6 || (n % 14 >= 9 && n % 14 < 11);
         if (on && !(last && skip_last && !clipped_end)) plot(s, c, x0, y0);
         if (last) break;
         const int e2 = 2 * err;
@@ -149,12 +150,19 @@ void raw_wide(Surface& s, const Clip& c, double x0, double y0, double x1, double
         raw_wide_piece(s, c, x0, y0, x1, y1, w);
         return;
     }
-    const double on = s.g.line_type == LineDotted ? w : 4.0 * w, period = s.g.line_type == LineDotted ? 3.0 * w : 7.0 * w;
+    const double on = s.g.line_type == LineDotted ? w : 4.0 * w;
+    const double period = s.g.line_type == LineDotted ? 3.0 * w : s.g.line_type == LineDashDot ? 9.0 * w : 7.0 * w;
     const double len = std::hypot(x1 - x0, y1 - y0);
     if (len < 1e-9) return;
-    for (double t = 0.0; t < len; t += period) {
-        const double a = t / len, b = std::min(len, t + on) / len;
+    auto piece = [&](double from, double to) {
+        if (from >= len) return;
+        const double a = from / len, b = std::min(len, to) / len;
         raw_wide_piece(s, c, x0 + a * (x1 - x0), y0 + a * (y1 - y0), x0 + b * (x1 - x0), y0 + b * (y1 - y0), w);
+    };
+    for (double t = 0.0; t < len; t += period) {
+        piece(t, t + on);
+        // The dot of a dash-dot line, midway in the gap after its dash.
+        if (s.g.line_type == LineDashDot) piece(t + 6.0 * w, t + 7.0 * w);
     }
 }
 

@@ -245,7 +245,7 @@ void IGrPlotMode(int mode) {
 }
 
 void IGrLineType(int type) {
-    set_state_code("IGrLineType", "type", type, type >= LineSolid && type <= LineDashed, &Graphics_State::line_type,
+    set_state_code("IGrLineType", "type", type, type >= LineSolid && type <= LineDashDot, &Graphics_State::line_type,
                    "no line type ");
 }
 

@@ -53,7 +53,7 @@ inline constexpr int PgMarkersOn = 4;   // second value: markers at the points
 // layout (kept for the journal). The sets take the kit's styles: solid lines, no markers,
 // colours of the palette entries 2, 3, 4, ...
 void IPgNewPlot(int kind, int sets, int values, int style = 0, int layout = 1);
-// Style of data set 1..sets: line type or fill code (0 solid line, 1 dotted, 2 dashed;
+// Style of data set 1..sets: line type or fill code (0 solid line, 1 dotted, 2 dashed, 3 dash-dot;
 // PgFillSolid fills), marker code (PgMarkersOn shows markers), a third value kept,
 // primary colour (lines, bars, bands) and secondary colour (markers).
 void IPgStyle(int set, int line_or_fill, int marker_code, int third, int colour, int colour2);

@@ -127,7 +127,9 @@ void IPgMarker(int set, int symbol) {
 
 namespace {
 
-int line_type_of(int code) { return code == 1 ? LineDotted : code == 2 ? LineDashed : LineSolid; }
+int line_type_of(int code) {
+    return code == 1 ? LineDotted : code == 2 ? LineDashed : code == 3 ? LineDashDot : LineSolid;
+}
 
 // Draws a data set's points (pixels) in its style.
 void draw_set(Surface& s, const draw::Clip& clip, int set, const std::vector<double>& px, const std::vector<double>& py) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <vector>
 #include <fstream>
 
 #include "draw_test_support.h"
@@ -37,6 +39,56 @@ TEST(Shapes, LineWidthSetsTheThicknessAcrossTheLine) {
         EXPECT_EQ(ink(r, {0, 0, 9 - static_cast<int>(w / 2) - 1, 39}), 0);
     }
     IGrLineWidth(0.0);
+    EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
+}
+
+// The runs of ink along a horizontal line of each line type: solid one run, dotted short
+// runs, dashed long ones, dash-dot long and short runs in turn; thin and wide lines alike.
+TEST(Shapes, LineTypesDrawTheirRunsOfDashesAndDots) {
+    struct Case {
+        int type;
+        double width;
+    } cases[] = {{LineSolid, 1}, {LineDotted, 1}, {LineDashed, 1}, {LineDashDot, 1}, {LineDashDot, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " width " + std::to_string(c.width));
+        reset_model();
+        const int h = open_pixels(200, 40);
+        IGrLineWidth(c.width);
+        IGrLineType(c.type);
+        EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
+        IGrLine(10.5, 20, 190.5, 20);
+        const Raster& r = raster_of(h);
+        std::vector<int> runs;
+        int run = 0;
+        for (int x = 0; x < 200; ++x) {
+            if (r.at(x, 20) != 0xFFFFFFu) {
+                ++run;
+            } else if (run > 0) {
+                runs.push_back(run);
+                run = 0;
+            }
+        }
+        if (run > 0) runs.push_back(run);
+        ASSERT_FALSE(runs.empty());
+        if (c.type == LineSolid) {
+            EXPECT_EQ(runs.size(), 1u);
+            continue;
+        }
+        ASSERT_GE(runs.size(), 6u);
+        // The runs inside the line (not its two ends).
+        const std::vector<int> inner(runs.begin() + 1, runs.end() - 1);
+        const int longest = *std::max_element(inner.begin(), inner.end());
+        const int shortest = *std::min_element(inner.begin(), inner.end());
+        if (c.type == LineDashDot) {
+            EXPECT_GE(longest, 2 * shortest) << "dashes and dots";
+            for (std::size_t i = 1; i < inner.size(); ++i)
+                EXPECT_NE(inner[i] >= 2 * shortest, inner[i - 1] >= 2 * shortest) << "a dash, then a dot, at " << i;
+        } else {
+            EXPECT_LE(longest - shortest, 1) << "runs of one length";
+            EXPECT_EQ(longest < 4, c.type == LineDotted);
+        }
+    }
+    IGrLineType(LineDashDot + 1);
     EXPECT_EQ(WInfoError(ErrorLast), ErrBadValue);
 }
 

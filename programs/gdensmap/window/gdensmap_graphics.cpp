@@ -112,8 +112,10 @@ void finish_bitmap_drawing() {
     gui::WBitmapPut(Window_Bitmap);
 }
 
-// Kit line types of the level styles: 1 solid, 2 dots, 3 dashes, 4 dot/dash (drawn dashed).
-int kit_line_type(int style) { return style == 2 ? gui::LineDotted : style >= 3 ? gui::LineDashed : gui::LineSolid; }
+// Kit line types of the level styles: 1 solid, 2 dots, 3 dashes, 4 dot/dash.
+int kit_line_type(int style) {
+    return style == 2 ? gui::LineDotted : style == 3 ? gui::LineDashed : style == 4 ? gui::LineDashDot : gui::LineSolid;
+}
 
 std::string forced_extension(std::string name, const std::string& ext) {
     const std::size_t dot = name.find('.');
@@ -123,7 +125,8 @@ std::string forced_extension(std::string name, const std::string& ext) {
 
 bool choose_graphics_file(std::string& name, const std::string& ext) {
     name = ft::is_blank(Input_Data.Code_File) ? "gdensmap." + ext : ft::trimmed(Input_Data.Code_File) + "." + ext;
-    gui::WSelectFile("Fourier Graphic File|*." + ext + "|", gui::SaveDialog, name, "Graphics File");
+    // An existing file is replaced only when the user says so.
+    gui::WSelectFile("Fourier Graphic File|*." + ext + "|", gui::SaveDialog | gui::PromptOn, name, "Graphics File");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
     name = forced_extension(name, ext);
     return true;

@@ -389,8 +389,9 @@ bool split_and_classify() {
         d.Work_Directory = "/";
         d.Code_File = d.Code_File.substr(1);
     }
+    // A name with a "." anywhere (its first character included) keeps its extension.
     const std::size_t b = d.Code_File.find('.');
-    if (b != std::string::npos && b > 0) {
+    if (b != std::string::npos) {
         d.Input_File = ft::trimmed(d.Code_File);
         d.Code_File = d.Code_File.substr(0, b);
     } else {
@@ -470,13 +471,18 @@ void Allocate_Map_Grids() {
     const std::size_t n = static_cast<std::size_t>(std::max(g[0], 0)) * static_cast<std::size_t>(std::max(g[1], 0)) *
                           static_cast<std::size_t>(std::max(g[2], 0));
     if (Density_Map.Rho.size() != n) Density_Map.Rho.assign(n, 0.0f);
+    // The displayed map has one more point along each axis.
+    const std::size_t ext = static_cast<std::size_t>(std::max(g[0], 0) + 1) * static_cast<std::size_t>(std::max(g[1], 0) + 1) *
+                            static_cast<std::size_t>(std::max(g[2], 0) + 1);
+    if (Rho_Ext.size() != ext) Rho_Ext.assign(ext, 0.0f);
 }
 
 void Open_Input_File() {
     Input_Data_Type& d = Input_Data;
     std::string name = ft::is_blank(d.Work_Directory) ? Path_Separator : ft::cat({ft::trim_right(d.Work_Directory), Path_Separator});
+    // A name that names no file is taken when the user says so, and then found missing.
     if (!file_dialog("Load Input File", "Fourier Input File|*.inp;*.bin;*.asc;*.map|", name,
-                     gui::LoadDialog | gui::MustExist | gui::DirChange)) {
+                     gui::LoadDialog | gui::PromptOn | gui::DirChange)) {
         d.Work_Directory.clear();
         Dialog_Cancelled = true;
         Draw_Start_Screen();

@@ -23,6 +23,9 @@ const std::array<int, 8> Page_Order{102, 103, 104, 106, 118, 115, 109, 105};
 
 // The field that the last field-change message named (the page's "modify" reacts to it).
 int Changed_Field = 0;
+// The field entered by the last field change: the same as Changed_Field for a change inside
+// one field, another one for a move of the input focus.
+int Entered_Field = 0;
 
 char action_letter(std::string_view action) {
     return action.empty() ? ' ' : static_cast<char>(std::tolower(static_cast<unsigned char>(action[0])));
@@ -63,7 +66,7 @@ void fail(std::string_view message) {
     Error_Flag = true;
 }
 
-void page_action(int page, std::string_view action) {
+void Page_Action(int page, std::string_view action) {
     switch (page) {
         case 102: Page_Data_Files(action); break;
         case 103: Page_Cell_Parameters(action); break;
@@ -124,7 +127,7 @@ std::string browse_start() {
 void Input_Data_Dialog(int page) {
     if (page != 0) Data_Modified = false;
     gui::WDialogLoad(Input_Dialog);
-    for (int p : Page_Order) page_action(p, page == 0 ? "init" : "write");
+    for (int p : Page_Order) Page_Action(p, page == 0 ? "init" : "write");
     gui::WDialogSelect(Input_Dialog);
     if (page != 0) gui::WDialogPutString(Title_Field, ft::trim_right(Input_Data.Title));
     if (page > 0) gui::WDialogSetTab(Tab_Field, page);
@@ -136,10 +139,10 @@ void Input_Data_Dialog(int page) {
         gui::WMessage(type, msg);
         if (type == gui::PushButton) {
             if (msg.value1 == 1082) {
-                if (current_tab() == 102) page_action(102, "button");
+                if (current_tab() == 102) Page_Action(102, "button");
             } else if (msg.value1 == 1271) {
                 const int tab = current_tab();
-                if (tab == 118 || tab == 115) page_action(tab, "button");
+                if (tab == 118 || tab == 115) Page_Action(tab, "button");
             } else if (msg.value1 == 2) {
                 Dialog_Cancelled = true;
                 break;
@@ -147,7 +150,7 @@ void Input_Data_Dialog(int page) {
                 gui::WDialogSelect(Input_Dialog);
                 Input_Data.Title = ft::fit(get_text(Title_Field), 80);
                 for (int p : Page_Order)
-                    if (!Error_Flag) page_action(p, "read");
+                    if (!Error_Flag) Page_Action(p, "read");
                 if (Error_Flag) {
                     Error_Flag = false;
                 } else {
@@ -157,8 +160,9 @@ void Input_Data_Dialog(int page) {
             }
         } else if (type == gui::FieldChanged) {
             Changed_Field = msg.value1;
+            Entered_Field = msg.value2;
             const int tab = current_tab();
-            if (tab != 103) page_action(tab, "modify");
+            if (tab != 103) Page_Action(tab, "modify");
         } else if (type == gui::CloseRequest) {
             // The window is closing: the dialog goes as Cancel.
             Dialog_Cancelled = true;
@@ -281,6 +285,8 @@ void Page_Space_Group(std::string_view action) {
             break;
         }
         case 'm': {
+            // Only a change inside one field; a move of the focus changes nothing here.
+            if (Entered_Field != Changed_Field) break;
             int option = 0;
             std::string text;
             switch (Changed_Field) {
@@ -543,6 +549,8 @@ void Page_Atoms_List(std::string_view action) {
             break;
         }
         case 'm':
+            // Only a change inside one field; a move of the focus changes nothing here.
+            if (Entered_Field != Changed_Field) break;
             switch (Changed_Field) {
                 case 1003: source_states(false, false); state(1007, false); break;
                 case 1004: source_states(true, false); state(1007, false); break;

@@ -501,12 +501,10 @@ void Export_Section_Ascii() {
     rt::write(unit, "(A)", ft::pad(Density_Map.Title, 80));
     rt::write(unit, "(A,6F12.5)", "CELL ", c.lengths[0], c.lengths[1], c.lengths[2], c.angles[0], c.angles[1], c.angles[2]);
     const auto& g = grid();
-    const auto& Lim = Density_Map.Map_Limits;
-    // The frame of the plain layer of the view, as the drawing sets it.
+    // The frame of the plain layer of the view, as the last drawing of a layer set it.
     const int ha = h_axis(), va = v_axis();
-    const float h0 = Lim[static_cast<std::size_t>(2 * ha)], v0 = Lim[static_cast<std::size_t>(2 * va)];
-    const float dh = std::fabs((Lim[static_cast<std::size_t>(2 * ha + 1)] - h0) / static_cast<float>(g[static_cast<std::size_t>(ha)]));
-    const float dv = std::fabs((Lim[static_cast<std::size_t>(2 * va + 1)] - v0) / static_cast<float>(g[static_cast<std::size_t>(va)]));
+    const float h0 = Section_Min[0], v0 = Section_Min[1];
+    const float dh = Section_Step[0], dv = Section_Step[1];
     const int L = Layer_Index[static_cast<std::size_t>(depth_axis())];
     const int nh = g[static_cast<std::size_t>(ha)] + 1, nv = g[static_cast<std::size_t>(va)] + 1;
     if (View_Direction >= 1 && View_Direction <= 3) {

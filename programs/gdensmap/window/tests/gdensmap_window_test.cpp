@@ -447,10 +447,68 @@ TEST_F(GdensmapTest, SettingsAreSavedAtExitAndReadAtTheNextStartAndTheDirectoryI
 
 TEST_F(GdensmapTest, AFileOfAnUnknownKindIsRefusedByOpen) {
     std::ofstream(dir_ / "job.xyz") << "x\n";
-    // The Open dialog takes existing files only: a missing one leaves it cancelled.
-    ASSERT_EQ(run("command 40026\nfile nothere.inp\ncommand 40026\nfile job.xyz\ncommand 40024\n"), 0) << screen_;
+    ASSERT_EQ(run("command 40026\nfile job.xyz\ncommand 40024\n"), 0) << screen_;
     EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Input file type is unknown"}));
     EXPECT_TRUE(calls("IPgContourPlot").empty());
+}
+
+// The Open dialog asks before it takes a name that names no file; taken, the name is then
+// found missing.
+TEST_F(GdensmapTest, TheOpenDialogAsksBeforeItTakesAMissingFile) {
+    const std::string question = "Load Input File: nothere.inp does not exist.\nCreate it?";
+    struct Case {
+        std::string answer;
+        std::vector<std::string> boxes;
+    } cases[] = {{"no", {question}}, {"yes", {question, "Error Message: Input Control File Not Found"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_EQ(run("command 40026\nfile nothere.inp\nanswer " + c.answer + "\ncommand 40024\n"), 0) << screen_;
+        EXPECT_EQ(boxes(), c.boxes);
+        EXPECT_TRUE(calls("IPgContourPlot").empty());
+    }
+}
+
+// The exports of the view (ASCII section, PostScript, metafile) replace an existing file
+// only when the user says so.
+TEST_F(GdensmapTest, TheExportsOfTheViewAskBeforeTheyReplaceAFile) {
+    struct Case {
+        int command;
+        std::string name;
+    } cases[] = {{40043, "view.asc"}, {40042, "view.ps"}, {40041, "view.wmf"}};
+    std::vector<std::string> subs = {"run"};
+    if (gui::backend_available("fltk") && tool_exists("xvfb-run")) subs.push_back("xvfb");
+    for (const std::string& sub : subs) {
+        for (const Case& c : cases) {
+            for (const std::string answer : {"no", "yes"}) {
+                SCOPED_TRACE(sub + " " + c.name + " " + answer);
+                use(sub);
+                copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+                copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+                if (!fs::exists(dir_ / "pm1.bin")) {
+                    ASSERT_EQ(run_densmap_in(dir_), 0);
+                }
+                std::ofstream(dir_ / c.name) << "old\n";
+                const std::string script = "command 40026\nfile @/pm1.bin\ncommand " +
+                                           std::to_string(c.command) + "\nfile @/" + c.name + "\nanswer " +
+                                           answer + "\ncommand 40033\ncommand 40024\n";
+                ASSERT_EQ(run(script, sub == "run" ? "headless" : "fltk"), 0) << screen_;
+                ASSERT_EQ(boxes().size(), 1u);
+                EXPECT_EQ(boxes()[0], "Graphics File: " + (dir_ / c.name).string() + " exists.\nReplace it?");
+                EXPECT_EQ(contents(dir_ / c.name) == "old\n", answer == "no");
+            }
+        }
+    }
+}
+
+// A name whose first "." is its first character keeps it as the extension's start: ".inp"
+// is an input file of that name, not ".inp.inp".
+TEST_F(GdensmapTest, ANameBeginningWithADotIsTakenWithItsExtension) {
+    copy_in(Densmap_Data + "/pm1.inp", ".inp");
+    ASSERT_EQ(run("command 40026\nfile .inp\ncommand 40024\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    const auto status = status_texts(2);
+    ASSERT_FALSE(status.empty());
+    EXPECT_EQ(trim(status.back()), "File: .inp");
 }
 
 // The kind is read from the three letters after the first "." of the name, in any case.
@@ -767,6 +825,33 @@ TEST_F(GdensmapTest, AJobOnTheCommandLineWhoseDensmapRunFailsOpensNoGraphicsWind
     EXPECT_EQ(bars, 0) << "the graphics window opened on the old map";
 }
 
+// The space-group and atoms pages follow a change inside one of their fields; the focus
+// moving from that field to another changes nothing on them.
+TEST_F(GdensmapTest, AFocusMoveOnTheSpaceGroupAndAtomsPagesChangesNothing) {
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    struct Case {
+        std::string edit;   // the page's command and the change of one field
+        std::string focus;  // the focus leaving that field
+        std::string call;   // what the change does
+        int field;
+    } cases[] = {
+        {"command 40014\nin 104 field 1017 5\n", "in 104 focus 1017 1018\n", "WDialogPutOption", 1018},
+        {"command 40009\nin 118 field 1268 3\n", "in 118 focus 1268 1007\n", "WGridRows", 1007},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        long counts[2] = {0, 0};
+        for (int moved = 0; moved < 2; ++moved) {
+            const std::string script = "command 40026\nfile pm1.inp\n" + c.edit + (moved ? c.focus : "") +
+                                       "button 2\ncommand 40024\n";
+            ASSERT_EQ(run(script), 0) << screen_;
+            for (const std::string& l : calls(c.call)) counts[moved] += int_arg(l, "field") == c.field;
+        }
+        EXPECT_GT(counts[0], 0);
+        EXPECT_EQ(counts[1], counts[0]);
+    }
+}
+
 TEST_F(GdensmapTest, AnEditedSpaceGroupIsSavedAsTheHermannMauguinSymbolOfItsRow) {
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     const std::string script =
@@ -924,6 +1009,26 @@ TEST_F(GdensmapTest, TheStylesDialogChangesExactlyTheLevelsItStoresAndTheUserCol
     EXPECT_EQ(set[5], "              0    0    1");
     // The contours after the dialog take the user colours: level 1 red in palette entry 197.
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "IGrPaletteRGB index=197 red=255 green=0 blue=0"), journal_.end());
+}
+
+// The line types of the levels reach the contouring: 1 solid, 2 dots, 3 dashes, 4 dot/dash.
+TEST_F(GdensmapTest, TheLineTypesOfTheLevelsAreTheKitsLineTypesOfTheContours) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    fs::create_directories(dir_ / ".qvt");
+    std::ofstream set(dir_ / ".qvt" / "gdensmap.set");
+    set << "!---- Background /Foreground ----!\n                   0            16777215\n!---- Levels ----!\n  1\n";
+    for (int k = 1; k <= 20; ++k) set << "    " << (k - 1) % 4 + 1 << "    1\n";
+    set.close();
+    ASSERT_EQ(run("command 40026\nfile pm1.bin\ncommand 40033\ncommand 40024\n"), 0) << screen_;
+    std::map<int, int> line_of_set;
+    for (const std::string& l : calls("IPgStyle")) line_of_set[int_arg(l, "set")] = int_arg(l, "line");
+    ASSERT_GE(line_of_set.size(), 4u);
+    EXPECT_EQ(line_of_set[1], gui::LineSolid);
+    EXPECT_EQ(line_of_set[2], gui::LineDotted);
+    EXPECT_EQ(line_of_set[3], gui::LineDashed);
+    EXPECT_EQ(line_of_set[4], gui::LineDashDot);
 }
 
 TEST_F(GdensmapTest, AColourEditedInACancelledColoursDialogIsNotKeptByTheNextOne) {
@@ -1432,6 +1537,8 @@ TEST(GdensmapHelpers, TheAsciiExportOfTheViewNormalToXWritesItsLayerWithJOuter) 
     Build_Extended_Map();
     View_Direction = 2;
     Layer_Index = {4, 1, 1};
+    // The frame of the section as the drawing of the view sets it.
+    Build_Section();
     const fs::path out = fs::temp_directory_path() / ("gdensmap_export_" + std::to_string(::getpid()) + ".asc");
     Ascii_Map_File = out.string();
     Export_Section_Ascii();
