@@ -11,7 +11,7 @@
 # FUZZ_SEEDS names further folders of real files for the seed corpora (blank-separated).
 # A crash, sanitizer report, input that runs over 2 s or needs over 1 GB of memory stops
 # the driver; the input is left in build/fuzz/campaign/artifacts/<driver>/.
-# The inputs of fuzz/regressions/<driver>/ are run first and must pass.
+# The inputs of fuzz/regressions/<driver>/ are run first and must pass, each within 2 s.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 secs="${1:-600}"
@@ -43,6 +43,15 @@ run_one() {
     if compgen -G "fuzz/regressions/$d/*" >/dev/null; then
         if ! "$bin/fuzz_$d" -timeout=2 -rss_limit_mb=1024 fuzz/regressions/"$d"/* >"$out/logs/$d.regressions.log" 2>&1; then
             echo "$d: a regression input fails (see $out/logs/$d.regressions.log)"
+            return 1
+        fi
+        # libFuzzer applies -timeout to fuzzed inputs only: a named input over the limit
+        # is found by the time it reports.
+        local slow
+        slow=$(awk '/^Executed .* in [0-9]+ ms$/ && $(NF-1) > 2000 {print $2 " (" $(NF-1) " ms)"}' \
+            "$out/logs/$d.regressions.log")
+        if [ -n "$slow" ]; then
+            echo "$d: a regression input runs over 2 s: $slow"
             return 1
         fi
     fi

@@ -12,13 +12,13 @@ namespace odx {
 namespace {
 constexpr double dependence_tol = 1.0e-6;
 
+// The singular values alone: the rank needs neither factor of the decomposition.
 template <class T, class Svd>
 void rank_of(const Matrix<T>& A, T tol, int& rank, Svd svd) {
     Matrix<T> work = A;
     const int n = work.cols();
     std::vector<T> w(n, T(0));
-    Matrix<T> v(n, n, T(0));
-    svd(work, w, v);
+    svd(work, w);
     rank = 0;
     if (Math_Error_Flag || n < 1) return;
     for (T s : w)
@@ -74,8 +74,8 @@ void dependent_real(const char* name, std::span<const T> a, int na, const Matrix
 }
 }  // namespace
 
-void Matrix_Rank_dp(const Matrix<double>& A, double tol, int& rank) { rank_of(A, tol, rank, SVDcmp_dp); }
-void Matrix_Rank_sp(const Matrix<float>& A, float tol, int& rank) { rank_of(A, tol, rank, SVDcmp_sp); }
+void Matrix_Rank_dp(const Matrix<double>& A, double tol, int& rank) { rank_of(A, tol, rank, Singular_Values_dp); }
+void Matrix_Rank_sp(const Matrix<float>& A, float tol, int& rank) { rank_of(A, tol, rank, Singular_Values_sp); }
 
 void Linear_DependentI(std::span<const int> a, int na, const Matrix<int>& b, int nb, int mb, bool& dependent) {
     dependent_real("Linear_DependentI", a, na, b, nb, mb, dependent);

@@ -35,18 +35,22 @@ bool negligible(T t, T norm) {
 }
 
 // The matrices of a decomposition a = u w v^T in the making (u takes the place of a), with
-// the superdiagonal e of the bidiagonal form and two work rows; indices from 1.
+// the superdiagonal e of the bidiagonal form and two work rows; indices from 1. Without
+// vectors only w is made: the rotations of the diagonalisation change w and e alike with
+// or without u and v, so the values are the same to the last bit.
 template <class T>
 struct Svd_Work {
     Matrix<T>& am;
     std::vector<T>& wv;
     Matrix<T>& vm;
+    bool vectors = true;
     int m = 0, n = 0;
     T tiny = std::numeric_limits<T>::min();
     std::vector<T> ev, tn, tm;
 
-    Svd_Work(Matrix<T>& a_, std::vector<T>& w_, Matrix<T>& v_)
-        : am(a_), wv(w_), vm(v_), m(a_.rows()), n(a_.cols()), ev(n, T(0)), tn(n + 1, T(0)), tm(m + 1, T(0)) {}
+    Svd_Work(Matrix<T>& a_, std::vector<T>& w_, Matrix<T>& v_, bool vectors_)
+        : am(a_), wv(w_), vm(v_), vectors(vectors_), m(a_.rows()), n(a_.cols()), ev(n, T(0)), tn(n + 1, T(0)),
+          tm(m + 1, T(0)) {}
     T& a(int i, int j) { return am(i - 1, j - 1); }
     T& v(int i, int j) { return vm(i - 1, j - 1); }
     T& w(int i) { return wv[i - 1]; }
@@ -214,10 +218,12 @@ bool Svd_Work<T>::diagonalise(T anorm, const char* name) {
                     h = T(1) / h;
                     c = g * h;
                     s = -f * h;
-                    for (int r = 1; r <= m; ++r) {
-                        const T y = a(r, nm), z = a(r, i);
-                        a(r, nm) = y * c + z * s;
-                        a(r, i) = z * c - y * s;
+                    if (vectors) {
+                        for (int r = 1; r <= m; ++r) {
+                            const T y = a(r, nm), z = a(r, i);
+                            a(r, nm) = y * c + z * s;
+                            a(r, i) = z * c - y * s;
+                        }
                     }
                 }
             }
@@ -225,7 +231,8 @@ bool Svd_Work<T>::diagonalise(T anorm, const char* name) {
             if (l == k) {
                 if (z < T(0)) {
                     w(k) = -z;
-                    for (int j = 1; j <= n; ++j) v(j, k) = -v(j, k);
+                    if (vectors)
+                        for (int j = 1; j <= n; ++j) v(j, k) = -v(j, k);
                 }
                 break;
             }
@@ -255,10 +262,12 @@ bool Svd_Work<T>::diagonalise(T anorm, const char* name) {
                 g = g * c - x * s;
                 h = y * s;
                 y = y * c;
-                for (int r = 1; r <= n; ++r) {
-                    const T xv = v(r, j), zv = v(r, i);
-                    v(r, j) = xv * c + zv * s;
-                    v(r, i) = zv * c - xv * s;
+                if (vectors) {
+                    for (int r = 1; r <= n; ++r) {
+                        const T xv = v(r, j), zv = v(r, i);
+                        v(r, j) = xv * c + zv * s;
+                        v(r, i) = zv * c - xv * s;
+                    }
                 }
                 z = hypotenuse(f, h);
                 w(j) = z;
@@ -269,10 +278,12 @@ bool Svd_Work<T>::diagonalise(T anorm, const char* name) {
                 }
                 f = c * g + s * y;
                 x = c * y - s * g;
-                for (int r = 1; r <= m; ++r) {
-                    const T ya = a(r, j), za = a(r, i);
-                    a(r, j) = ya * c + za * s;
-                    a(r, i) = za * c - ya * s;
+                if (vectors) {
+                    for (int r = 1; r <= m; ++r) {
+                        const T ya = a(r, j), za = a(r, i);
+                        a(r, j) = ya * c + za * s;
+                        a(r, i) = za * c - ya * s;
+                    }
                 }
             }
             e(l) = 0;
@@ -284,18 +295,20 @@ bool Svd_Work<T>::diagonalise(T anorm, const char* name) {
 }
 
 template <class T>
-void svd(Matrix<T>& am, std::vector<T>& wv, Matrix<T>& vm, const char* name) {
+void svd(Matrix<T>& am, std::vector<T>& wv, Matrix<T>& vm, const char* name, bool vectors = true) {
     Reset_Math_Error();
     const int n = am.cols();
-    if (static_cast<int>(wv.size()) != n || vm.rows() != n || vm.cols() != n) {
+    if (static_cast<int>(wv.size()) != n || (vectors && (vm.rows() != n || vm.cols() != n))) {
         Set_Math_Error(std::string(" => Physical dimensions of arguments in ") + name + " are not compatible ");
         return;
     }
     if (n == 0) return;
-    Svd_Work<T> work(am, wv, vm);
+    Svd_Work<T> work(am, wv, vm, vectors);
     const T anorm = work.bidiagonalise();
-    work.accumulate_right();
-    work.accumulate_left();
+    if (vectors) {
+        work.accumulate_right();
+        work.accumulate_left();
+    }
     work.diagonalise(anorm, name);
 }
 
@@ -311,6 +324,14 @@ Matrix<T> outer(const std::vector<T>& x, const std::vector<T>& y) {
 
 void SVDcmp_dp(Matrix<double>& A, std::vector<double>& W, Matrix<double>& V) { svd(A, W, V, "SVDcmp_dp"); }
 void SVDcmp_sp(Matrix<float>& A, std::vector<float>& W, Matrix<float>& V) { svd(A, W, V, "SVDcmp_sp"); }
+void Singular_Values_dp(Matrix<double>& A, std::vector<double>& W) {
+    Matrix<double> none;
+    svd(A, W, none, "SVDcmp_dp", false);
+}
+void Singular_Values_sp(Matrix<float>& A, std::vector<float>& W) {
+    Matrix<float> none;
+    svd(A, W, none, "SVDcmp_sp", false);
+}
 double Hypotenuse_dp(double a, double b) { return hypotenuse(a, b); }
 float Hypotenuse_sp(float a, float b) { return hypotenuse(a, b); }
 Matrix<double> Outer_Product_dp(const std::vector<double>& x, const std::vector<double>& y) { return outer(x, y); }

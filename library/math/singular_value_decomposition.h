@@ -15,6 +15,13 @@ void SVDcmp_sp(Matrix<float>& A, std::vector<float>& W, Matrix<float>& V);
 inline void SVDcmp(Matrix<double>& A, std::vector<double>& W, Matrix<double>& V) { SVDcmp_dp(A, W, V); }
 inline void SVDcmp(Matrix<float>& A, std::vector<float>& W, Matrix<float>& V) { SVDcmp_sp(A, W, V); }
 
+// The n singular values alone, as SVDcmp leaves them (A is overwritten, W sized to n); the
+// factors U and V are not made.
+void Singular_Values_dp(Matrix<double>& A, std::vector<double>& W);
+void Singular_Values_sp(Matrix<float>& A, std::vector<float>& W);
+inline void Singular_Values(Matrix<double>& A, std::vector<double>& W) { Singular_Values_dp(A, W); }
+inline void Singular_Values(Matrix<float>& A, std::vector<float>& W) { Singular_Values_sp(A, W); }
+
 // sqrt(a^2 + b^2) without overflow; 0 when |a| <= |b| < the smallest normal number.
 double Hypotenuse_dp(double a, double b);
 float Hypotenuse_sp(float a, float b);

@@ -461,7 +461,13 @@ void projected_basis(int t, int d, int nc) {
                 std::vector<std::complex<float>> v(static_cast<std::size_t>(nc));
                 for (int c = 0; c < nc; ++c) v[static_cast<std::size_t>(c)] = std::complex<float>(P[static_cast<std::size_t>(c)]);
                 bool dependent = false;
-                if (!basis_vectors.empty()) {
+                // Irrep matrices in single precision leave dependent sums a few 1e-6 apart,
+                // above the absolute tolerance of the rank test: a function within 1e-4
+                // (relative) of the span of the earlier ones is dependent as well. That test
+                // is the cheaper one and catches nearly every dependent sum, so it goes
+                // first: the decomposition is left for the few sums that pass it.
+                if (!basis_vectors.empty()) dependent = nearly_dependent(v, basis_vectors);
+                if (!dependent && !basis_vectors.empty()) {
                     // The rank test has an absolute tolerance: the raw sums (up to the
                     // group order in size) are given to it as unit vectors, so that the
                     // rounding of dependent single-precision sums does not pass for rank.
@@ -471,10 +477,6 @@ void projected_basis(int t, int d, int nc) {
                         for (int c = 0; c < nc; ++c) b(r, c) = u[static_cast<std::size_t>(c)];
                     }
                     odx::Linear_DependentC(unit_vector(v), nc, b, static_cast<int>(basis_vectors.size()), nc, dependent);
-                    // Irrep matrices in single precision leave dependent sums a few 1e-6
-                    // apart, above the absolute tolerance of that test: a function within
-                    // 1e-4 (relative) of the span of the earlier ones is dependent as well.
-                    if (!dependent && !odx::Math_Error_Flag) dependent = nearly_dependent(v, basis_vectors);
                     if (odx::Math_Error_Flag) {
                         rt::write_record(rt::screen_unit, ft::fit(odx::Math_Error_Message, 150));
                         odx::Reset_Math_Error();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "math/math_state.h"
@@ -178,4 +180,63 @@ TEST(OuterProduct, Shapes) {
     EXPECT_EQ(r, (Matrix<double>{{4, 5}, {8, 10}, {12, 15}}));
     const Matrix<float> e = Outer_Product_sp({}, {1, 2});
     EXPECT_EQ(e.data.size(), 0u);
+}
+
+// The values alone come from the same rotations as those of the whole decomposition: the
+// same numbers to the last bit, in the same order, for tall, wide, square, rank-deficient
+// and zero matrices of the shared cases and of a few more.
+template <class T>
+void check_values_alone(const Matrix<T>& a) {
+    const int n = a.cols();
+    Matrix<T> u = a, v(n, n), b = a;
+    std::vector<T> w(n), alone(n);
+    SVDcmp(u, w, v);
+    const bool failed = Math_Error_Flag;
+    Singular_Values(b, alone);
+    EXPECT_EQ(Math_Error_Flag, failed);
+    for (int k = 0; k < n; ++k)
+        EXPECT_EQ(std::memcmp(&alone[k], &w[k], sizeof(T)), 0)
+            << a.rows() << "x" << n << " value " << k << ": " << alone[k] << " " << w[k];
+    Reset_Math_Error();
+}
+
+template <class T>
+void values_alone_cases() {
+    int count = 0;
+    for (const auto& r : odx_test::read_table("linear_algebra_cases.txt")) {
+        if (static_cast<int>(r[0]) != 3) continue;
+        const int m = static_cast<int>(r[1]), n = static_cast<int>(r[2]);
+        Matrix<T> a(m, n);
+        for (int k = 0; k < m * n; ++k) a.data[k] = static_cast<T>(r[3 + k]);
+        check_values_alone(a);
+        ++count;
+    }
+    EXPECT_GE(count, 10);
+    // A 48 x 10 block of two real columns per complex vector, the last vector the sum of two
+    // others (the rank test of the representation analysis), and matrices of zeros.
+    Matrix<T> tall(48, 10, T(0));
+    for (int i = 0; i < 48; ++i)
+        for (int j = 0; j < 8; ++j) tall(i, j) = static_cast<T>(std::sin(0.37 * (i + 1) * (j + 2)) + (i % (j + 2) == 0));
+    for (int i = 0; i < 48; ++i) tall(i, 8) = tall(i, 1) + tall(i, 5), tall(i, 9) = tall(i, 2) - tall(i, 6);
+    check_values_alone(tall);
+    Matrix<T> wide(3, 7, T(0));
+    for (int k = 0; k < 21; ++k) wide.data[k] = static_cast<T>((k * 7) % 5 - 2);
+    check_values_alone(wide);
+    check_values_alone(Matrix<T>(5, 4, T(0)));
+    check_values_alone(Matrix<T>{{T(1), T(2)}, {T(3), std::numeric_limits<T>::quiet_NaN()}});
+}
+
+TEST(SVD, ValuesAloneAreTheDecompositionsToTheLastBit) {
+    values_alone_cases<double>();
+    values_alone_cases<float>();
+}
+
+TEST(SVD, ValuesAloneCheckTheirCount) {
+    Matrix<double> a(3, 2, 1.0);
+    std::vector<double> w(3, 7.0);
+    Singular_Values_dp(a, w);
+    EXPECT_TRUE(Math_Error_Flag);
+    EXPECT_EQ(math_message(), " => Physical dimensions of arguments in SVDcmp_dp are not compatible");
+    EXPECT_EQ(w, std::vector<double>(3, 7.0));
+    Reset_Math_Error();
 }
