@@ -123,8 +123,8 @@ TEST(WtensoraMenu, TheFileMenuHasItsSeparators) {
 // One toolbar: New, Open, Save, Save as, a gap, Run, View results, a gap, Help, Edit current
 // input file, a gap, Exit; each button with its tooltip.
 TEST(WtensoraMenu, TheToolbarHoldsEveryButtonInItsGroups) {
-    const std::string text = contents(fs::path(EXAMPLES_DIR) / ".." / "programs" / "wtensora" / "resources" / "wtensora.res");
-    const gui::Resource_Set s = gui::parse_resources(text, "wtensora.res");
+    // The texts as the program embeds them, with their images.
+    const gui::Resource_Set s = gui::parse_resources(gui::resources::wtensora(), "wtensora.res");
     ASSERT_TRUE(s.faults.empty()) << s.faults.front();
     ASSERT_EQ(s.toolbars.size(), 1u);
     EXPECT_EQ(s.toolbars[0].first, 30101);

@@ -138,11 +138,17 @@ TEST_F(ShellPagesTest, TheBrowserOfTheSettingsShowsTheHelpPages) {
     ASSERT_EQ(status, 0) << screen_;
     ASSERT_EQ(without, 0) << screen_;
     EXPECT_EQ(calls("WHelpFile").size(), 1u) << screen_;
-    // The browser is not waited for by the program; the session ends with it.
+    // The browser is not waited for by the program; the session ends with it. The two
+    // pages go to two browsers started one after the other, which may write in either order.
     std::string shown;
     std::getline(std::ifstream(dir_ / "shown.txt"), shown);
-    EXPECT_EQ(shown, (suite / "pardit_htman" / "dialog_main.htm").string() + "|" +
-                         (suite / "pardit_htman" / "index.htm").string() + "|");
+    std::vector<std::string> pages;
+    for (std::size_t at = 0, bar; (bar = shown.find('|', at)) != std::string::npos; at = bar + 1)
+        pages.push_back(shown.substr(at, bar - at));
+    std::sort(pages.begin(), pages.end());
+    EXPECT_EQ(pages, (std::vector<std::string>{(suite / "pardit_htman" / "dialog_main.htm").string(),
+                                               (suite / "pardit_htman" / "index.htm").string()}))
+        << shown;
 }
 
 // The main window opens near the top-left corner of the screen.
