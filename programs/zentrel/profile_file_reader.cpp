@@ -215,7 +215,7 @@ struct Standard_Read {
     std::vector<int> level_read;
     std::vector<std::array<int, 4>> hklw;
     // Counts beyond the lines of the file: the arrays are not sized by them, and the
-    // layout's lines run out where the Part's reading would.
+    // layout's lines run out where a reading of the counts would.
     bool points_short = false, reflections_short = false;
     // x as shown: the file's value less the instrument shift.
     float corrected(float x) const { return x - Prf_Shift_Tof(x, glb1, glb8, glb9, tof); }
