@@ -98,6 +98,9 @@ inline constexpr int max_window_extent = 8192;
 inline constexpr int menu_bar_height = 25;
 inline constexpr int toolbar_height = 28;
 inline constexpr int status_bar_height = 22;
+// Styles of status-bar parts (WindowStatusBarParts): a plain label, a framed value.
+inline constexpr int StatusPlain = 0;
+inline constexpr int StatusSunken = 1;
 // Toolbar buttons: 8 pixels a character of their text and 6 on each side, 4 between
 // buttons, 10 more between toolbars.
 inline constexpr int toolbar_margin = 4, toolbar_gap = 10;

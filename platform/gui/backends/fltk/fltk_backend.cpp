@@ -707,6 +707,9 @@ void place_status() {
         const bool last = model().main.status_under_hint ? i == 0 : i + 1 == std::min(parts.size(), s.status.size());
         const int width = last ? std::max(parts[i].second, s.main->w() - parts[i].first) : parts[i].second;
         s.status[i]->resize(parts[i].first, s.main->h() - status_bar_height, width, status_bar_height);
+        // Parts with styles: a label is plain, a value framed.
+        const bool plain = model().main.status_relative && model().main.status_style(static_cast<int>(i)) == StatusPlain;
+        s.status[i]->box(plain ? FL_FLAT_BOX : FL_THIN_DOWN_BOX);
         // Parts that a hint covers are not drawn.
         if (width > 0) s.status[i]->show();
         else s.status[i]->hide();
@@ -2260,7 +2263,7 @@ void fltk_present(const Journal_Entry& e) {
         if (v != s.dialogs.end() && v->second.window && d != model().dialogs.end())
             v->second.window->size(d->second.width, d->second.height);
         force = true;
-    } else if (c == "WindowStatusBarWidths") {
+    } else if (c == "WindowStatusBarWidths" || c == "WindowStatusBarParts") {
         place_status();
     } else if (c == "ChildStatusBarWidths") {
         place_child_status(e.int_arg("handle"));
@@ -2276,6 +2279,8 @@ void fltk_present(const Journal_Entry& e) {
         force = true;
     } else if (c == "WindowStatusBarString") {
         sync_status();
+        // Parts in proportions make room for their texts.
+        if (model().main.status_relative) place_status();
     } else if (c == "WMenuHighlight") {
         sync_status();
         place_status();

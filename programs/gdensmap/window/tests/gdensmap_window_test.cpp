@@ -668,7 +668,7 @@ TEST_F(GdensmapTest, OpenShowsTheLoadedMapAlsoWhenItsFileDialogIsCancelled) {
 // rest.
 TEST_F(GdensmapTest, TheStatusBarPartsStandFiveToThreeWithTheDateInTheRest) {
     ASSERT_EQ(run("command 40024\n"), 0) << screen_;
-    EXPECT_EQ(calls("WindowStatusBarWidths"), (std::vector<std::string>{"WindowStatusBarWidths widths=\"500,300,-1\""}));
+    EXPECT_EQ(calls("WindowStatusBarParts"), (std::vector<std::string>{"WindowStatusBarParts widths=\"5000,3000,-1\" styles=\"\""}));
     const auto dates = status_texts(3);
     ASSERT_EQ(dates.size(), 1u);
     EXPECT_EQ(dates[0].size(), 16u) << "\"Date: \" and the day, month and year in 10 characters";
