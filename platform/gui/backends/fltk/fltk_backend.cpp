@@ -2,6 +2,7 @@
 // turns the user's input into messages. It draws nothing itself: drawing surfaces show
 // the model's rasters; editors, menus, boxes, dialogs and file choosers are FLTK widgets.
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -1342,7 +1343,14 @@ void field_changed(Fl_Widget* w, void* data) {
         case Field_Kind::Swatch: post_message(PushButton, m); return;
         case Field_Kind::Text: f->text = static_cast<Fl_Input*>(w)->value(); break;
         case Field_Kind::MultiText: f->text = detail::normalised_lines(static_cast<Fl_Input*>(w)->value()); break;
-        case Field_Kind::Integer:
+        case Field_Kind::Integer: {
+            // The spinner's input holds what was typed, kept within the 32-bit integers;
+            // the core keeps it in the field's range.
+            Fl_Spinner* sp = static_cast<Fl_Spinner*>(w);
+            detail::take_typed_integer(*f, std::to_string(static_cast<long long>(sp->value())));
+            if (sp->value() != f->integer) sp->value(f->integer);
+            break;
+        }
         case Field_Kind::Spinner:
             if (f->t.real_values) detail::put_spinner_real(*f, static_cast<Fl_Spinner*>(w)->value());
             else f->integer = static_cast<int>(static_cast<Fl_Spinner*>(w)->value());
@@ -1778,7 +1786,12 @@ void sync_one(Dialog_View& v, Field_State& f) {
                 sp->value(f.real);
                 break;
             }
+            // Whole numbers as digits: FLTK's own "%g" writes a million as 1e+06 and reads
+            // back only six digits of larger numbers.
+            sp->format("%.0f");
             if (f.t.kind == Field_Kind::Spinner) sp->range(f.t.minimum, f.t.maximum);
+            else if (f.t.range_given) sp->range(f.t.minimum, f.t.maximum);
+            else sp->range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
             sp->step(f.t.step);
             sp->value(f.integer);
             break;
@@ -1989,7 +2002,8 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
         }
         case Field_Kind::Integer: {
             Fl_Spinner* sp = new Fl_Spinner(x, y, t.width, t.height);
-            sp->range(-1e9, 1e9);
+            // Every 32-bit integer, or the field's range (sync_one).
+            sp->range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
             sp->step(1);
             leave_enter_to_dialog(sp);
             return sp;
