@@ -345,8 +345,53 @@ TEST_F(GdensmapTest, TheAxesOfTheSectionsAreNamedAtTheirPlaces) {
     EXPECT_NEAR(std::stod(text_arg(y_names[0], "at")), 0.45, 1e-9);
     const auto axes = calls("IPg3DAxesOption");
     ASSERT_EQ(axes.size(), 2u);
-    for (const std::string& l : axes)
-        for (const char* a : {"x", "y", "z"}) EXPECT_EQ(text_arg(l, a), "TN") << l;
+    for (const std::string& l : axes) {
+        EXPECT_EQ(text_arg(l, "x"), "TN") << l;
+        EXPECT_EQ(text_arg(l, "y"), "TN") << l;
+        EXPECT_EQ(text_arg(l, "z"), "") << "the density scale comes in a colour of its own";
+    }
+    // In each 3-D view: eleven ticks on each plot axis from its top down in tenths of its
+    // length (the plot units in force), the x and y scales in colour 120, the density scale
+    // in colour 60, then 120 again.
+    auto real_arg = [](const std::string& l, const std::string& key) {
+        const std::size_t at = l.find(" " + key + "=");
+        return at == std::string::npos ? std::nan("") : std::strtod(l.c_str() + at + key.size() + 2, nullptr);
+    };
+    int views = 0;
+    std::vector<double> units;
+    std::map<int, std::vector<double>> ticks;
+    int colour = -1, scale_colour = -1;
+    for (const std::string& l : journal_) {
+        if (call_is(l, "IPgUnits")) units = {real_arg(l, "xmin"), real_arg(l, "ymin"), real_arg(l, "xmax"), real_arg(l, "ymax")};
+        if (call_is(l, "IGrColourN")) colour = std::atoi(text_arg(l, "colour").c_str());
+        if (call_is(l, "IPgAxisTicks")) {
+            std::vector<double> v;
+            std::stringstream in(text_arg(l, "values"));
+            for (std::string t; std::getline(in, t, ',');) v.push_back(std::stod(t));
+            ticks[int_arg(l, "axis")] = v;
+        }
+        if (call_is(l, "IPg3DAxesOption")) {
+            EXPECT_EQ(colour, 120);
+        }
+        if (call_is(l, "IPg3DScale")) {
+            ++views;
+            EXPECT_EQ(int_arg(l, "axis"), 3);
+            EXPECT_EQ(text_arg(l, "option"), "TN");
+            scale_colour = colour;
+            ASSERT_EQ(units.size(), 4u);
+            for (int axis : {1, 2}) {
+                const double lo = units[axis == 1 ? 0 : 1], hi = units[axis == 1 ? 2 : 3];
+                ASSERT_EQ(ticks[axis].size(), 11u) << axis;
+                for (int k = 0; k <= 10; ++k)
+                    EXPECT_NEAR(ticks[axis][static_cast<std::size_t>(k)], hi - k * 0.1 * std::fabs(hi - lo), 1e-5) << axis << " " << k;
+            }
+        }
+        if (call_is(l, "IPg3DAxisTitle") && scale_colour >= 0) {
+            EXPECT_EQ(colour, 120);
+        }
+    }
+    EXPECT_EQ(views, 2);
+    EXPECT_EQ(scale_colour, 60);
     std::vector<std::string> got;
     for (const std::string& l : calls("IPg3DAxisTitle"))
         got.push_back(std::to_string(int_arg(l, "axis")) + " " + text_arg(l, "text") + " " + text_arg(l, "at") + " " +
