@@ -2,6 +2,7 @@
 // turns the user's input into messages. It draws nothing itself: drawing surfaces show
 // the model's rasters; editors, menus, boxes, dialogs and file choosers are FLTK widgets.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <array>
 #include <chrono>
@@ -1768,6 +1769,9 @@ void sync_tree(Fl_Tree* tree, const Field_State& f) {
     tree->redraw();
 }
 
+// The size of the text of the dialog being brought up to date.
+int dialog_text_size = FL_NORMAL_SIZE;
+
 void sync_one(Dialog_View& v, Field_State& f) {
     auto w = v.widgets.find(f.t.id);
     if (f.t.id <= 0 || w == v.widgets.end()) return;
@@ -1887,9 +1891,15 @@ void sync_one(Dialog_View& v, Field_State& f) {
         }
         default:
             wd->copy_label(f.t.label.c_str());
-            wd->labelsize(FL_NORMAL_SIZE);
+            wd->labelsize(dialog_text_size);
             fit_caption(wd, f.t.kind);
             break;
+    }
+    // Typed text in a dialog of a font size of its own.
+    if (dialog_text_size != FL_NORMAL_SIZE) {
+        if (f.t.kind == Field_Kind::Text || f.t.kind == Field_Kind::Real) static_cast<Fl_Input*>(wd)->textsize(dialog_text_size);
+        if (f.t.kind == Field_Kind::Integer || f.t.kind == Field_Kind::Spinner) static_cast<Fl_Spinner*>(wd)->textsize(dialog_text_size);
+        if (f.t.kind == Field_Kind::DropDown) static_cast<Fl_Choice*>(wd)->textsize(dialog_text_size);
     }
     // States: read-only inputs keep their text selectable but take no typing.
     const bool input = f.t.kind == Field_Kind::Text || f.t.kind == Field_Kind::MultiText || f.t.kind == Field_Kind::Real;
@@ -1914,7 +1924,11 @@ void sync_dialog(int id) {
     auto v = st().dialogs.find(id);
     auto d = model().dialogs.find(id);
     if (v == st().dialogs.end() || d == model().dialogs.end()) return;
+    // The dialog's text in its font size (the kit laid it out for that size).
+    dialog_text_size = static_cast<int>(std::lround(dialog_font_pixels * dialog_text_scale(d->second.font_size)));
+    if (!d->second.font_size) dialog_text_size = FL_NORMAL_SIZE;
     for (Field_State& f : d->second.fields) sync_one(v->second, f);
+    dialog_text_size = FL_NORMAL_SIZE;
     for (auto& [page, pv] : st().dialogs)
         if (pv.parent == id && page != id) sync_dialog(page);
 }

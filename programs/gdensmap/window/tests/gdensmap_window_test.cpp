@@ -1492,6 +1492,14 @@ TEST(GdensmapResources, EveryDialogIsLaidOutWithoutOverlapsOrClippedTexts) {
         const auto faults = gui::layout_faults(d);
         EXPECT_TRUE(faults.empty()) << "dialog " << d.id << ": " << faults.front();
     }
+    // The notice shown while densmap runs is written in 18 points (24 pixels, twice the
+    // kit's text), its label laid out for that size.
+    for (const gui::Dialog_Template& d : set.dialogs) {
+        if (d.id != 107) continue;
+        EXPECT_EQ(d.font_size, 18);
+        ASSERT_EQ(d.fields.size(), 1u);
+        EXPECT_GE(d.fields[0].width, static_cast<int>(std::string("densmap Program is running...").size()) * 14);
+    }
 }
 
 }  // namespace
