@@ -1,7 +1,7 @@
 // Integer fields with a range (resource option or WDialogRangeInteger): a typed value
 // outside it is taken as the nearer limit, as on real fields; a text that is no whole number
 // is kept for the read to report; a field without a range reads every 32-bit integer. The
-// same on FLTK under Xvfb, where the field shows large numbers as digits.
+// same on FLTK under Xvfb, where the field (and a spinner) shows large numbers as digits.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,6 +32,8 @@ constexpr const char* numors_dialog =
     "  integer 4012 \"0\"\n"
     "  label \"Set by the program\"\n"
     "  integer 4013 \"0\"\n"
+    "  label \"Plane\"\n"
+    "  spinner 4014 range 1 2147483647\n"
     "end\n";
 
 // What the user types into a field, and what the program reads back.
@@ -131,7 +133,7 @@ Fl_Spinner* spinner_of(int field) {
     std::vector<Fl_Spinner*> all;
     for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) find_spinners(w, all);
     const std::size_t k = static_cast<std::size_t>(field - 4011);
-    return all.size() == 3 ? all[k] : nullptr;
+    return all.size() == 4 ? all[k] : nullptr;
 }
 
 // Types the text into the spinner's input as a user does, and leaves it.
@@ -175,6 +177,12 @@ TEST(KitIntegerRangeSession, OnFltk) {
         EXPECT_EQ(read_back(k.field).value, k.value) << k.typed;
         EXPECT_STREQ(static_cast<Fl_Input*>(k.s->child(0))->value(), k.shown) << k.typed;
     }
+    // A spinner of whole numbers shows a large one as its digits.
+    Fl_Spinner* plane = spinner_of(4014);
+    ASSERT_NE(plane, nullptr);
+    WDialogPutInteger(4014, 1234567);
+    for (int i = 0; i < 5; ++i) Fl::wait(0.02);
+    EXPECT_STREQ(static_cast<Fl_Input*>(plane->child(0))->value(), "1234567");
     WDialogUnload();
 }
 
