@@ -326,7 +326,8 @@ void Write_Settings_File() {
 }
 
 void Set_Status_Bar_Labels() {
-    gui::WindowStatusBarWidths({110, 420, 90, 100, 40, 90, -1});
+    // Shares of the bar in ten-thousandths; the labels plain, the values framed.
+    gui::WindowStatusBarParts({900, 5000, 720, 850, 290, 600, -1}, {0, 1, 0, 1, 0, 1, 0});
     gui::WindowStatusBarString(1, "Cell Parameters:");
     gui::WindowStatusBarString(3, "Space group:");
     gui::WindowStatusBarString(5, "HKL:");

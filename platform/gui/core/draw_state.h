@@ -43,6 +43,8 @@ struct Draw_State {
     std::array<std::uint32_t, 64> set_colour{}, set_colour2{};
     bool x_log = false, y_log = false;
     double zmin = 0.0, zmax = 1.0;
+    // Tick values of the x, y and z scales given by the program (IPgAxisTicks; empty: the kit's).
+    std::array<std::vector<float>, 3> axis_ticks;
     double view_rotation = 30.0, view_elevation = 30.0;
     std::array<std::uint32_t, 3> shade{0x808080, 0xA0A0A0, 0xC0C0C0};
     int contour_fill_resolution = 1;

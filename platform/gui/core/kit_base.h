@@ -100,6 +100,9 @@ inline constexpr int max_window_extent = 8192;
 inline constexpr int menu_bar_height = 25;
 inline constexpr int toolbar_height = 28;
 inline constexpr int status_bar_height = 22;
+// Styles of status-bar parts (WindowStatusBarParts): a plain label, a framed value.
+inline constexpr int StatusPlain = 0;
+inline constexpr int StatusSunken = 1;
 // Toolbar buttons: 8 pixels a character of their text and 6 on each side, 4 between
 // buttons, 10 more between toolbars.
 inline constexpr int toolbar_margin = 4, toolbar_gap = 10;
@@ -192,8 +195,14 @@ struct Dialog_Template {
     int id = 0;
     std::string caption;
     int width = 400, height = 300;
+    int font_size = 0;  // points of the dialog's text; 0: the kit's own (dialog_text_scale)
     std::vector<Field_Template> fields;
 };
+// The dialogs' text: the kit's own is 12 pixels (9 points at 96 pixels an inch); a
+// dialog of another font size draws it larger or smaller by this factor.
+inline constexpr int dialog_font_pixels = 12;
+inline constexpr int max_font_points = 72;
+inline double dialog_text_scale(int points) { return points > 0 ? points * (96.0 / 72.0) / dialog_font_pixels : 1.0; }
 // A dialog resource of the program.
 inline constexpr int Modal = 1;
 inline constexpr int Modeless = 2;

@@ -60,6 +60,10 @@ void put_spinner_real(Field_State& f, double value);
 // A typed real field with a range: a value outside it becomes the nearer limit, shown in
 // the field's format.
 void bound_typed_real(Field_State& f);
+// A typed integer field with a range: the text read as a whole number (one beyond the
+// 32-bit integers too) and a value outside the range taken as the nearer limit; a text
+// that is no whole number is kept for the next read to report (kit_fields.cpp).
+void take_typed_integer(Field_State& f, const std::string& typed);
 std::string spinner_text(const Field_State& f);
 // A resource option range or step of a spinner written with reals ("step 0.5 5"): the
 // spinner becomes one of reals; false (nothing changed) when the words are not such reals.

@@ -192,10 +192,15 @@ struct Main_Window_State {
     // their buttons in toolbar, one after the other.
     int client_dialog = 0;
     std::vector<int> status_widths;
+    // WindowStatusBarParts: the widths are ten-thousandths of the bar's width, and each
+    // part has a style (StatusPlain or StatusSunken; none given: all sunken).
+    bool status_relative = false;
+    std::vector<int> status_styles;
     std::vector<int> toolbar_ids, toolbar_counts;
     int surface = 0;  // the child window that is the main window's drawing surface (kit_main_surface.h)
     // Left edge and width of each status-bar part.
     std::vector<std::pair<int, int>> status_geometry() const;
+    int status_style(int part) const;  // 0-based part: StatusPlain or StatusSunken
     // Client area (below the menu and toolbar, above the status bar).
     int client_top() const;
     int client_height() const;
@@ -268,6 +273,7 @@ struct Dialog_State {
     int id = 0;
     std::string caption;
     int width = 0, height = 0;
+    int font_size = 0;  // points of its text (Dialog_Template)
     std::vector<Field_State> fields;
     bool shown = false;
     int type = 0;

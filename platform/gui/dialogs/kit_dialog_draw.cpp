@@ -1,6 +1,7 @@
 // The picture of a dialog, drawn by the core model: the headless backend's snapshots and
 // the layout checks see what a user would see.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -52,13 +53,45 @@ void frame_box(Raster& r, int x, int y, int w, int h, std::uint32_t c) {
     fill_box(r, x + w - 1, y, 1, h, c);
 }
 
-// A text cut to the pixels it may take, drawn from its top-left corner.
+// The size of the dialog's text against the kit's own (its font size), while it is drawn.
+double text_scale = 1.0;
+int char_width() { return static_cast<int>(std::ceil(font_cell_width * text_scale)); }
+int char_height() { return static_cast<int>(std::lround(font_cell_height * text_scale)); }
+
+// A text cut to the pixels it may take, drawn from its top-left corner; in a larger or
+// smaller font the kit's characters are drawn to its size.
 void text_in(Raster& r, int x, int y, int room, const std::string& s, std::uint32_t c) {
-    const std::size_t fits = room <= 0 ? 0 : static_cast<std::size_t>(room / font_cell_width);
-    draw_text(r, x, y, s.substr(0, std::min(s.size(), fits)), c);
+    const std::size_t fits = room <= 0 ? 0 : static_cast<std::size_t>(room / char_width());
+    const std::string shown = s.substr(0, std::min(s.size(), fits));
+    if (text_scale == 1.0) {
+        draw_text(r, x, y, shown, c);
+        return;
+    }
+    if (shown.empty()) return;
+    Raster cell;
+    cell.resize(static_cast<int>(shown.size()) * font_cell_width, font_cell_height);
+    constexpr std::uint32_t none = 0x01020304;
+    std::fill(cell.pixels.begin(), cell.pixels.end(), none);
+    draw_text(cell, 0, 0, shown, c);
+    const int w = static_cast<int>(shown.size()) * char_width(), h = char_height();
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const int cx = std::min(cell.width - 1, static_cast<int>(i / text_scale));
+            const int cy = std::min(cell.height - 1, static_cast<int>(j / text_scale));
+            const std::uint32_t p = cell.at(cx, cy);
+            if (p != none && x + i >= 0 && x + i < r.width && y + j >= 0 && y + j < r.height)
+                r.pixels[static_cast<std::size_t>(y + j) * r.width + x + i] = p;
+        }
 }
 
-int text_top(int y, int h) { return y + (h - font_cell_height) / 2; }
+int text_top(int y, int h) { return y + (h - char_height()) / 2; }
+
+struct Drawn_Scale {
+    explicit Drawn_Scale(int points) { text_scale = dialog_text_scale(points); }
+    ~Drawn_Scale() { text_scale = 1.0; }
+    Drawn_Scale(const Drawn_Scale&) = delete;
+    Drawn_Scale& operator=(const Drawn_Scale&) = delete;
+};
 
 std::string field_text(const Field_State& f) {
     switch (f.t.kind) {
@@ -251,9 +284,9 @@ void draw_tab(Raster& r, const Field_State& f, const Field_Box& b) {
     int tx = x;
     // Tabs whose captions are wider than the control share its width.
     long row = 0;
-    for (const std::string& o : t.options) row += static_cast<long>(o.size()) * font_cell_width + 16;
+    for (const std::string& o : t.options) row += static_cast<long>(o.size()) * char_width() + 16;
     for (std::size_t i = 0; i < t.options.size(); ++i) {
-        int tw = static_cast<int>(t.options[i].size()) * font_cell_width + 16;
+        int tw = static_cast<int>(t.options[i].size()) * char_width() + 16;
         if (row > w) tw = static_cast<int>(tw * static_cast<long>(w) / row);
         const bool on = static_cast<int>(i) + 1 == f.option;
         const int th = std::min(h, 26);  // the strip of tab headers
@@ -281,7 +314,7 @@ void draw_grid(Raster& r, const Field_State& f, const Field_Box& b) {
     // The row headers are as wide as their longest label (row numbers where none).
     std::size_t longest = std::to_string(std::max(1, t.rows)).size();
     for (const std::string& l : f.row_labels) longest = std::max(longest, l.size());
-    const int label_w = std::clamp(static_cast<int>(longest) * font_cell_width + 8, 40, std::max(40, w / 2));
+    const int label_w = std::clamp(static_cast<int>(longest) * char_width() + 8, 40, std::max(40, w / 2));
     const int head_h = 24, row_h = 22;
     // Hidden columns take no room; each of the others is at least as wide as its
     // title (and its texts, fitted), the room left is shared among them, and the
@@ -293,7 +326,7 @@ void draw_grid(Raster& r, const Field_State& f, const Field_Box& b) {
             shown.push_back(c);
             std::size_t title = c < static_cast<int>(t.options.size()) ? t.options[static_cast<std::size_t>(c)].size() : 0;
             if (f.columns_fit) title = std::max(title, grid_column_text_width(f, c));
-            left.push_back(std::max(30, static_cast<int>(title) * font_cell_width + 8));
+            left.push_back(std::max(30, static_cast<int>(title) * char_width() + 8));
             least += left.back();
         }
     // Columns that all fit in an even share take it.
@@ -363,7 +396,7 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
         case Field_Kind::Label: text_in(r, x + 2, text_top(y, h), w - 2, t.label, ink); break;
         case Field_Kind::Group:
             frame_box(r, x, y + 7, w, h - 7, shade);
-            fill_box(r, x + 6, y, std::min(w - 12, static_cast<int>(t.label.size()) * font_cell_width + 4), 14, face);
+            fill_box(r, x + 6, y, std::min(w - 12, static_cast<int>(t.label.size()) * char_width() + 4), 14, face);
             text_in(r, x + 8, y + 1, w - 16, t.label, ink);
             break;
         case Field_Kind::Text:
@@ -401,7 +434,7 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
             fill_box(r, x, y, w, h, f.checked ? shade : face);
             frame_box(r, x, y, w, h, dark);
             fill_box(r, x + 1, y + 1, w - 2, 1, f.checked ? dark : white);
-            const int tw = static_cast<int>(t.label.size()) * font_cell_width;
+            const int tw = static_cast<int>(t.label.size()) * char_width();
             text_in(r, x + std::max(4, (w - tw) / 2), text_top(y, h), w - 8, t.label, ink);
             break;
         }
@@ -428,7 +461,7 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
             if (t.default_button) frame_box(r, x + 1, y + 1, w - 2, h - 2, black);
             const int lit = t.default_button ? 2 : 1;
             fill_box(r, x + lit, y + lit, w - 2 * lit, 1, white);
-            const int tw = static_cast<int>(t.label.size()) * font_cell_width;
+            const int tw = static_cast<int>(t.label.size()) * char_width();
             text_in(r, x + std::max(4, (w - tw) / 2), text_top(y, h), w - 8, t.label, ink);
             break;
         }
@@ -455,6 +488,7 @@ Raster draw_dialog(int dialog_id) {
     const Kit_Model& m = model();
     auto d = m.dialogs.find(dialog_id);
     if (d == m.dialogs.end()) return Raster{};
+    const Drawn_Scale scale(d->second.font_size);
     return picture(d->second.width, d->second.height, d->second.fields, dialog_id);
 }
 
@@ -466,6 +500,7 @@ Raster draw_dialog_template(const Dialog_Template& dialog) {
         d.fields.push_back(f);
     }
     detail::prepare_fields(d);
+    const Drawn_Scale scale(dialog.font_size);
     return picture(dialog.width, dialog.height, d.fields, 0);
 }
 

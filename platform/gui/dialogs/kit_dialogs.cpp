@@ -71,6 +71,7 @@ void WDialogLoad(int dialog_id) {
         d.caption = ktext::trim(it->second.caption);
         d.width = it->second.width;
         d.height = it->second.height;
+        d.font_size = it->second.font_size;
         for (const Field_Template& t : it->second.fields) {
             Field_State f;
             f.t = t;

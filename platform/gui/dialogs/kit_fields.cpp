@@ -70,6 +70,26 @@ bool read_integer(const std::string& text, int& value) {
     return true;
 }
 
+void take_typed_integer(Field_State& f, const std::string& typed) {
+    f.text = typed;
+    f.bad_read = !read_integer(typed, f.integer);
+    if (f.t.kind != Field_Kind::Integer || !f.t.range_given) return;
+    // A whole number, however long: its sign and digits say on which side of the range it is.
+    const std::string t = ktext::adjustl(typed);
+    std::size_t digits = t.size() > 0 && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    if (digits == t.size()) return;
+    for (std::size_t i = digits; i < t.size(); ++i)
+        if (t[i] < '0' || t[i] > '9') return;
+    long long v = 0;
+    if (f.bad_read) v = t[0] == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
+    else v = f.integer;
+    const int kept = static_cast<int>(std::clamp<long long>(v, f.t.minimum, f.t.maximum));
+    if (!f.bad_read && kept == f.integer) return;
+    f.integer = kept;
+    f.bad_read = false;
+    f.text = std::to_string(kept);
+}
+
 int grid_columns(const Field_State& f) { return static_cast<int>(std::max<std::size_t>(1, f.t.options.size())); }
 
 void size_grid(Field_State& f, int rows) {
@@ -211,7 +231,9 @@ void WDialogRangeInteger(int field, int minimum, int maximum) {
         } else {
             f->t.minimum = minimum;
             f->t.maximum = maximum;
-            if (f->t.kind != Field_Kind::Integer) f->integer = std::clamp(f->integer, minimum, maximum);
+            // An integer field keeps what the program put; what is typed from now on is bounded.
+            if (f->t.kind == Field_Kind::Integer) f->t.range_given = true;
+            else f->integer = std::clamp(f->integer, minimum, maximum);
         }
     }
     c.done();

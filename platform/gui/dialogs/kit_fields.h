@@ -27,7 +27,9 @@ namespace gui {
 
 inline constexpr int ErrBadRead = 10;  // WInfoError: the text read is no number
 
-// Ranges and steps: spinners, trackbars and progress bars (values are kept in the range).
+// Ranges and steps: spinners, trackbars and progress bars (values are kept in the range);
+// on an integer field (as the resource option range) the range bounds what the user types:
+// a value outside it is taken as the nearer limit, as on a real field.
 void WDialogRangeInteger(int field, int minimum, int maximum);
 void WDialogSpinnerStep(int field, int small_step, int big_step);
 void WDialogPutTrackbar(int field, int value);

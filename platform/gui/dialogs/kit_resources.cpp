@@ -683,14 +683,19 @@ private:
         int id = 0;
         bool ok = id_word(1, id);
         std::string caption;
-        int w = 0, h = 0;
+        int w = 0, h = 0, font = 0;
         std::size_t i = 2;
         if (i < words_.size() && words_[i].quoted) caption = words_[i++].text;
-        if (i < words_.size()) {
-            if (words_[i].text == "size" && i + 3 == words_.size() && to_int(words_[i + 1], w) &&
+        while (ok && i < words_.size()) {
+            if (words_[i].text == "size" && !w && i + 2 < words_.size() && to_int(words_[i + 1], w) &&
                 to_int(words_[i + 2], h) && w > 0 && h > 0 && w <= max_dlu && h <= max_dlu) {
+                i += 3;
+            } else if (words_[i].text == "font" && !font && i + 1 < words_.size() && to_int(words_[i + 1], font) &&
+                       font >= 1 && font <= max_font_points) {
+                i += 2;
             } else {
-                fault("a dialog takes a caption and \"size <w> <h>\" only");
+                fault("a dialog takes a caption, \"size <w> <h>\" and \"font <points>\" (1 to " +
+                      std::to_string(max_font_points) + ") only");
                 ok = false;
             }
         }
@@ -703,7 +708,7 @@ private:
         }
         if (!ok) return;
         if (!new_id(dialog_ids_, id, "dialog")) return;
-        pending_[id] = Pending{caption, w, h, std::move(items), false, false};
+        pending_[id] = Pending{caption, w, h, font, std::move(items), false, false};
         order_.push_back(id);
     }
 
@@ -715,7 +720,7 @@ private:
 
     struct Pending {
         std::string caption;
-        int w = 0, h = 0;
+        int w = 0, h = 0, font = 0;
         std::vector<Layout_Item> items;
         bool visiting = false, done = false;
     };
@@ -749,7 +754,7 @@ private:
             if (pending_.count(page)) lay_out(page, sizes);
         }
         page_sizes = &sizes;
-        set_.dialogs.push_back(lay_out_dialog(id, p.caption, p.w, p.h, p.items));
+        set_.dialogs.push_back(lay_out_dialog(id, p.caption, p.w, p.h, p.items, p.font));
         page_sizes = nullptr;
         sizes[id] = {set_.dialogs.back().width, set_.dialogs.back().height};
         p.visiting = false;
@@ -800,9 +805,25 @@ constexpr int gap = 6;          // between rows
 constexpr int column_gap = 8;   // between controls of a row
 constexpr int group_pad = 8;    // inside a group box
 constexpr int group_title = 18; // the group's title strip
-constexpr int cw = font_cell_width;
+// The dialog's text is drawn larger or smaller than the kit's own (font <points>): text
+// widths and the heights of the controls that show a line of text follow it.
+double text_scale = 1.0;
+struct Text_Scale {
+    explicit Text_Scale(int points) { text_scale = dialog_text_scale(points); }
+    ~Text_Scale() { text_scale = 1.0; }
+    Text_Scale(const Text_Scale&) = delete;
+    Text_Scale& operator=(const Text_Scale&) = delete;
+};
+int scaled(int pixels) { return static_cast<int>(std::lround(pixels * text_scale)); }
+// The width of a character of the dialog's text: the kit's cell, or for a font of its own
+// size the advance of a proportional sans-serif font (0.6 em), which FLTK draws wider than
+// the cell scaled.
+int cw() {
+    return text_scale == 1.0 ? font_cell_width
+                             : static_cast<int>(std::ceil(std::max(font_cell_width * text_scale, 0.6 * dialog_font_pixels * text_scale)));
+}
 
-int text_width(const std::string& s) { return static_cast<int>(s.size()) * cw; }
+int text_width(const std::string& s) { return static_cast<int>(s.size()) * cw(); }
 
 // The width of a window whose frame shows the caption whole: a title bar's bold font is wider
 // than the kit's cell, and the frame's icon and its three buttons stand beside it.
@@ -828,15 +849,15 @@ void natural_size(const Layout_Item& c, int& w, int& h) {
     const int chars = c.chars;
     switch (f.kind) {
         case Field_Kind::Label: w = text_width(f.label) + 4; h = 20; break;
-        case Field_Kind::Text: w = (chars ? chars : 24) * cw + 10; h = 22; break;
-        case Field_Kind::Integer: w = (chars ? chars : 8) * cw + 10; h = 22; break;
-        case Field_Kind::Real: w = (chars ? chars : 12) * cw + 10; h = 22; break;
+        case Field_Kind::Text: w = (chars ? chars : 24) * cw() + 10; h = 22; break;
+        case Field_Kind::Integer: w = (chars ? chars : 8) * cw() + 10; h = 22; break;
+        case Field_Kind::Real: w = (chars ? chars : 12) * cw() + 10; h = 22; break;
         case Field_Kind::CheckBox:
         case Field_Kind::Radio: w = 22 + text_width(f.label) + 4; h = 20; break;
         case Field_Kind::DropDown: {
             std::size_t longest = 8;
             for (const std::string& o : f.options) longest = std::max(longest, o.size());
-            w = static_cast<int>(longest) * cw + 30;
+            w = static_cast<int>(longest) * cw() + 30;
             h = 22;
             break;
         }
@@ -846,7 +867,7 @@ void natural_size(const Layout_Item& c, int& w, int& h) {
             // bottom when the columns are wider than the grid, one down the side when
             // rows are out of view.
             w = 40;
-            for (const std::string& o : f.options) w += std::max<int>(6, static_cast<int>(o.size())) * cw + 12;
+            for (const std::string& o : f.options) w += std::max<int>(6, static_cast<int>(o.size())) * cw() + 12;
             const int shown = c.visible ? c.visible : std::min(f.rows, 8);
             h = 24 + shown * 22 + 2 + grid_bar;
             if (f.rows > shown) w += grid_bar;
@@ -870,22 +891,22 @@ void natural_size(const Layout_Item& c, int& w, int& h) {
             break;
         }
         case Field_Kind::Group: w = text_width(f.label) + 24; h = group_title + group_pad; break;
-        case Field_Kind::MultiText: w = (chars ? chars : 40) * cw + 10; h = (c.lines ? c.lines : 4) * 15 + 8; break;
-        case Field_Kind::Spinner: w = (chars ? chars : 6) * cw + 30; h = 22; break;
+        case Field_Kind::MultiText: w = (chars ? chars : 40) * cw() + 10; h = (c.lines ? c.lines : 4) * 15 + 8; break;
+        case Field_Kind::Spinner: w = (chars ? chars : 6) * cw() + 30; h = 22; break;
         case Field_Kind::Trackbar: w = 160; h = 30; break;
         case Field_Kind::Progress: w = 160; h = 18; break;
-        case Field_Kind::Tree: w = (chars ? chars : 28) * cw + 10; h = (c.visible ? c.visible : 8) * 18 + 4; break;
+        case Field_Kind::Tree: w = (chars ? chars : 28) * cw() + 10; h = (c.visible ? c.visible : 8) * 18 + 4; break;
         case Field_Kind::ListBox: {
             std::size_t longest = chars ? static_cast<std::size_t>(chars) : 14;
             for (const std::string& o : f.options) longest = std::max(longest, o.size());
-            w = static_cast<int>(longest) * cw + 30;
+            w = static_cast<int>(longest) * cw() + 30;
             h = (c.visible ? c.visible : 6) * 18 + 4;
             break;
         }
         case Field_Kind::Combo: {
             std::size_t longest = chars ? static_cast<std::size_t>(chars) : 12;
             for (const std::string& o : f.options) longest = std::max(longest, o.size());
-            w = static_cast<int>(longest) * cw + 30;
+            w = static_cast<int>(longest) * cw() + 30;
             h = 22;
             break;
         }
@@ -894,6 +915,8 @@ void natural_size(const Layout_Item& c, int& w, int& h) {
         case Field_Kind::Swatch: w = 40; h = 22; break;
         case Field_Kind::Picture: w = 160; h = 120; break;
     }
+    // A line of text a larger font needs taller.
+    if (text_scale > 1.0 && h < 40) h = std::max(h, scaled(h));
     if (f.width > 0) w = f.width;
     if (f.height > 0) h = f.height;
 }
@@ -1038,10 +1061,12 @@ int place(const std::vector<Layout_Item>& items, int x, int y, int w, std::vecto
 }  // namespace
 
 Dialog_Template lay_out_dialog(int id, const std::string& caption, int width_dlu, int height_dlu,
-                               const std::vector<Layout_Item>& items) {
+                               const std::vector<Layout_Item>& items, int font_points) {
+    const Text_Scale scale(font_points);
     Dialog_Template d;
     d.id = id;
     d.caption = caption;
+    d.font_size = font_points;
     std::vector<const Layout_Item*> buttons;
     // Every push button of the button rows, wherever they stand.
     std::function<void(const std::vector<Layout_Item>&)> gather = [&](const std::vector<Layout_Item>& v) {
@@ -1148,6 +1173,7 @@ int text_need(const Field_Template& f) {
 }  // namespace
 
 std::vector<std::string> layout_faults(const Dialog_Template& d) {
+    const Text_Scale scale(d.font_size);
     std::vector<std::string> out;
     const std::string dn = "dialog " + std::to_string(d.id) + ": ";
     const Box all{0, 0, d.width, d.height};
@@ -1159,7 +1185,7 @@ std::vector<std::string> layout_faults(const Dialog_Template& d) {
         if (text_need(f) > f.width) out.push_back(dn + "the text of " + name_of(f, i) + " is clipped");
         if (f.kind == Field_Kind::Label || f.kind == Field_Kind::CheckBox || f.kind == Field_Kind::Radio ||
             f.kind == Field_Kind::PushButton || f.kind == Field_Kind::Text)
-            if (f.height < font_cell_height) out.push_back(dn + "the text of " + name_of(f, i) + " is clipped");
+            if (f.height < scaled(font_cell_height)) out.push_back(dn + "the text of " + name_of(f, i) + " is clipped");
         for (std::size_t j = i + 1; j < d.fields.size(); ++j) {
             const Field_Template& g = d.fields[j];
             const Box c = box(g);

@@ -67,10 +67,7 @@ bool set_field_from_script(const Script_Item& it) {
                 if (f->t.options[i] == value) f->option = static_cast<int>(i) + 1;
             return true;
         // A typed text that is no number is kept: the next read reports it.
-        case Field_Kind::Integer:
-            f->text = value;
-            f->bad_read = !detail::read_integer(value, f->integer);
-            return true;
+        case Field_Kind::Integer: detail::take_typed_integer(*f, value); return true;
         case Field_Kind::Spinner:
             if (f->t.real_values) {
                 double v = f->real;

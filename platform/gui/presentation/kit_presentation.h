@@ -67,6 +67,10 @@ void IPgXScaleLog(bool on);
 void IPgYScaleLog(bool on);
 // Scales of the plot area: the bottom ("IPgXScale") or left ("IPgYScale") axis, option
 // letters T (ticks) and N (numbers); logarithmic axes get ticks at the decades.
+// The ticks (and numbers) of axis 1 (x), 2 (y) or 3 (z) at these values of its units, in
+// place of the kit's own, for the scales drawn after it until the next IPgNewPlot; values
+// off the axis are left out, and no values give the kit's ticks back. Linear axes only.
+void IPgAxisTicks(int axis, std::span<const float> values);
 void IPgXScale(std::string_view option);
 void IPgYScale(std::string_view option);
 // The border of the plot area.

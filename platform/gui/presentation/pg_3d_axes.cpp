@@ -1,6 +1,7 @@
 // The box of a 3-D plot with a scale on the chosen axes, and the titles of its axes.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "gui/drawing/draw_core.h"
 #include "gui/presentation/kit_pg3d_axes.h"
@@ -79,7 +80,45 @@ double number_width(const Surface& s, double lo, double hi) {
     return widest;
 }
 
+// The ticks and numbers of one axis of the box, in the current colour: the program's
+// ticks for it, or the kit's.
+void draw_3d_scale(Surface& s, const Box& b, int axis, std::string_view option) {
+    const bool ticks = has(option, 'T'), numbers = has(option, 'N');
+    if (!ticks && !numbers) return;
+    const draw::Clip all = draw::whole(s.raster);
+    const double gap = draw::char_height_px(s);
+    double dx, dy;
+    b.outward(axis, dx, dy);
+    const double lo = b.lo(axis), hi = b.hi(axis);
+    double st = tick_step(lo, hi);
+    std::vector<double> at;
+    if (!user_ticks(s, axis, lo, hi, at, st))
+        for (double t = std::ceil(std::min(lo, hi) / st) * st; t <= std::max(lo, hi) + st * 1e-9; t += st) at.push_back(t);
+    for (double t : at) {
+        double px, py;
+        b.on_axis(axis, t, px, py);
+        if (ticks) draw::line(s, all, px, py, px + dx * 0.5 * gap, py + dy * 0.5 * gap);
+        if (numbers)
+            label(s, px + dx * 1.6 * gap, py + dy * 1.2 * gap, number(t, st),
+                  dx < -0.3 ? JustifyRight : dx > 0.3 ? JustifyLeft : JustifyCentre);
+    }
+}
+
 }  // namespace
+
+void IPg3DScale(int axis, std::string_view option) {
+    Call c("IPg3DScale");
+    c.i("axis", axis).s("option", option);
+    if (Surface* s = surface_for(c)) {
+        if (axis < 1 || axis > 3) {
+            c.refuse(ErrBadValue, "no axis " + std::to_string(axis));
+        } else {
+            draw_3d_scale(*s, Box(*s), axis, option);
+            ++s->revision;
+        }
+    }
+    c.done();
+}
 
 void IPg3DAxesOption(std::string_view x_option, std::string_view y_option, std::string_view z_option) {
     Call c("IPg3DAxesOption");
@@ -97,23 +136,8 @@ void IPg3DAxesOption(std::string_view x_option, std::string_view y_option, std::
         b.P(b.back_x, b.back_y, b.z0, a, bb);
         b.P(b.back_x, b.back_y, b.z1, e, f);
         draw::line(*s, all, a, bb, e, f);
-        const double gap = draw::char_height_px(*s);
         const std::string_view options[3] = {x_option, y_option, z_option};
-        for (int axis = 1; axis <= 3; ++axis) {
-            const bool ticks = has(options[axis - 1], 'T'), numbers = has(options[axis - 1], 'N');
-            if (!ticks && !numbers) continue;
-            double dx, dy;
-            b.outward(axis, dx, dy);
-            const double lo = b.lo(axis), hi = b.hi(axis), st = tick_step(lo, hi);
-            for (double t = std::ceil(std::min(lo, hi) / st) * st; t <= std::max(lo, hi) + st * 1e-9; t += st) {
-                double px, py;
-                b.on_axis(axis, t, px, py);
-                if (ticks) draw::line(*s, all, px, py, px + dx * 0.5 * gap, py + dy * 0.5 * gap);
-                if (numbers)
-                    label(*s, px + dx * 1.6 * gap, py + dy * 1.2 * gap, number(t, st),
-                          dx < -0.3 ? JustifyRight : dx > 0.3 ? JustifyLeft : JustifyCentre);
-            }
-        }
+        for (int axis = 1; axis <= 3; ++axis) draw_3d_scale(*s, b, axis, options[axis - 1]);
         ++s->revision;
     }
     c.done();

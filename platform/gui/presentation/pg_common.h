@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_model.h"
@@ -15,6 +16,10 @@ Surface* surface_for(detail::Call& c);
 std::uint32_t colour_value(int colour);
 std::uint32_t set_colour(const Surface& s, int set);
 double tick_step(double lo, double hi);
+// The ticks the program gave axis 1, 2 or 3 (IPgAxisTicks) that lie on lo..hi, in their
+// order, and the step their numbers are written with (a power of ten as fine as their
+// decimals); false when it gave none.
+bool user_ticks(const Surface& s, int axis, double lo, double hi, std::vector<double>& out, double& step);
 // A tick number of an axis of the given step; `reach`, the largest magnitude of the axis's
 // numbers, makes every number of one axis take the same form (negative: the number's own).
 std::string number(double v, double step, double reach = -1.0);

@@ -39,6 +39,29 @@ double tick_step(double lo, double hi) {
     return (f < 1.5 ? 1.0 : f < 3.5 ? 2.0 : f < 7.5 ? 5.0 : 10.0) * p;
 }
 
+bool user_ticks(const Surface& s, int axis, double lo, double hi, std::vector<double>& out, double& step) {
+    const std::vector<float>& given = s.g.d.axis_ticks[static_cast<std::size_t>(axis - 1)];
+    if (given.empty()) return false;
+    out.clear();
+    const double a = std::min(lo, hi), b = std::max(lo, hi), slack = (b - a) * 1e-5;
+    for (float v : given)
+        if (v >= a - slack && v <= b + slack) out.push_back(v);
+    // Numbers with as many decimals as the ticks need (at most six), so that a tick at
+    // 0.13 reads 0.13 and ticks at tenths read 0.1, 0.2, ...: single-precision ticks are
+    // taken as exact to a few units of their last digit.
+    double reach = 0.0;
+    for (double v : out) reach = std::max(reach, std::fabs(v));
+    const double tolerance = 1e-6 * reach + 1e-30;
+    int decimals = 0;
+    for (; decimals < 6; ++decimals) {
+        const double unit = std::pow(10.0, -decimals);
+        if (std::all_of(out.begin(), out.end(), [&](double v) { return std::fabs(v - std::round(v / unit) * unit) <= tolerance; }))
+            break;
+    }
+    if (!out.empty()) step = std::pow(10.0, -decimals);
+    return true;
+}
+
 std::string number(double v, double step, double reach) {
     if (std::fabs(v) < step * 1e-6) v = 0.0;
     char b[32];
@@ -93,6 +116,7 @@ void IPgNewPlot(int kind, int sets, int values, int style, int layout) {
             }
             d.key_area_set = false;
             d.x_log = d.y_log = false;  // a new plot starts with linear axes
+            for (auto& t : d.axis_ticks) t.clear();  // and the kit's own ticks
         }
     }
     c.done();
@@ -230,12 +254,12 @@ void scale(const char* call, std::string_view option, bool x_axis) {
         const bool log = x_axis ? g.d.x_log : g.d.y_log;
         const double lo = x_axis ? g.plot_units[0] : g.plot_units[1], hi = x_axis ? g.plot_units[2] : g.plot_units[3];
         std::vector<double> major, minor;
-        ticks(lo, hi, log, major, minor);
+        double step = tick_step(lo, hi);
+        if (log || !user_ticks(*s, x_axis ? 1 : 2, lo, hi, major, step)) ticks(lo, hi, log, major, minor);
         double reach = 0.0;
         for (double v : major) reach = std::max(reach, std::fabs(v));
         const draw::Clip all = draw::whole(s->raster);
         const double tick = std::max(4.0, s->raster.height / 80.0);
-        const double step = tick_step(lo, hi);
         const double gap = draw::char_height_px(*s);
         auto at = [&](double v, double& px, double& py) {
             if (x_axis) draw::world_pixel(*s, v, g.plot_units[1], px, py);
@@ -285,6 +309,20 @@ void scale(const char* call, std::string_view option, bool x_axis) {
 
 void IPgXScaleLog(bool on) { set_log("IPgXScaleLog", on, &Draw_State::x_log); }
 void IPgYScaleLog(bool on) { set_log("IPgYScaleLog", on, &Draw_State::y_log); }
+void IPgAxisTicks(int axis, std::span<const float> values) {
+    Call c("IPgAxisTicks");
+    std::string all;
+    for (float v : values) all += (all.empty() ? "" : ",") + detail::real_text(v);
+    c.i("axis", axis).s("values", all);
+    if (Surface* s = surface_for(c)) {
+        if (axis < 1 || axis > 3) c.refuse(ErrBadValue, "no axis " + std::to_string(axis));
+        else if (std::any_of(values.begin(), values.end(), [](float v) { return !std::isfinite(v); }))
+            c.refuse(ErrBadValue, "a tick that is no number");
+        else s->g.d.axis_ticks[static_cast<std::size_t>(axis - 1)].assign(values.begin(), values.end());
+    }
+    c.done();
+}
+
 void IPgXScale(std::string_view option) { scale("IPgXScale", option, true); }
 void IPgYScale(std::string_view option) { scale("IPgYScale", option, false); }
 

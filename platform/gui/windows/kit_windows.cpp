@@ -1,6 +1,7 @@
 #include "gui/windows/kit_windows.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_model.h"
@@ -12,6 +13,66 @@ namespace gui {
 
 using detail::Call;
 
+namespace {
+
+// Pixels a status-bar part needs to show its text whole (the text starts 4 pixels in).
+int status_text_room(const std::string& text) {
+    return text.empty() ? 0 : static_cast<int>(text.size()) * font_cell_width + 8;
+}
+
+// Parts given in ten-thousandths of the bar: a part too narrow for its text takes the
+// pixels it lacks from the parts wider than theirs, in proportion to what they have spare,
+// as far as they have; the parts keep their order and fill the bar.
+std::vector<int> relative_part_widths(const std::vector<int>& given, const std::vector<std::string>& texts, int bar) {
+    const int n = static_cast<int>(texts.size());
+    std::vector<int> w(static_cast<std::size_t>(n), -1);
+    long fixed = 0;
+    int free_parts = 0;
+    for (int i = 0; i < n; ++i) {
+        const int g = i < static_cast<int>(given.size()) ? given[static_cast<std::size_t>(i)] : -1;
+        if (g >= 0) {
+            w[static_cast<std::size_t>(i)] = static_cast<int>(std::lround(static_cast<double>(g) * bar / 10000.0));
+            fixed += w[static_cast<std::size_t>(i)];
+        } else {
+            ++free_parts;
+        }
+    }
+    const long rest = std::max(0L, bar - fixed);
+    int seen = 0;
+    for (int i = 0; i < n; ++i)
+        if (w[static_cast<std::size_t>(i)] < 0) {
+            ++seen;
+            w[static_cast<std::size_t>(i)] = static_cast<int>(seen == free_parts ? rest - (rest / free_parts) * (free_parts - 1) : rest / free_parts);
+        }
+    long lack = 0, spare = 0;
+    for (int i = 0; i < n; ++i) {
+        const int need = status_text_room(texts[static_cast<std::size_t>(i)]);
+        lack += std::max(0, need - w[static_cast<std::size_t>(i)]);
+        spare += std::max(0, w[static_cast<std::size_t>(i)] - need);
+    }
+    const long moved = std::min(lack, spare);
+    if (moved <= 0) return w;
+    long given_so_far = 0, taken_so_far = 0, lack_seen = 0, spare_seen = 0;
+    for (int i = 0; i < n; ++i) {
+        const int need = status_text_room(texts[static_cast<std::size_t>(i)]);
+        int& x = w[static_cast<std::size_t>(i)];
+        if (x < need) {
+            lack_seen += need - x;
+            const long to = moved * lack_seen / lack;  // running shares: the pixels add up exactly
+            x += static_cast<int>(to - given_so_far);
+            given_so_far = to;
+        } else if (x > need) {
+            spare_seen += x - need;
+            const long to = moved * spare_seen / spare;
+            x -= static_cast<int>(to - taken_so_far);
+            taken_so_far = to;
+        }
+    }
+    return w;
+}
+
+}  // namespace
+
 std::vector<std::pair<int, int>> Main_Window_State::status_geometry() const {
     std::vector<std::pair<int, int>> out;
     const int n = static_cast<int>(status.size());
@@ -22,16 +83,17 @@ std::vector<std::pair<int, int>> Main_Window_State::status_geometry() const {
         out.resize(static_cast<std::size_t>(n), {options.width, 0});
         return out;
     }
+    const std::vector<int> widths = status_relative ? relative_part_widths(status_widths, status, options.width) : status_widths;
     int fixed = 0, free_parts = 0;
     for (int i = 0; i < n; ++i) {
-        const int w = i < static_cast<int>(status_widths.size()) ? status_widths[static_cast<std::size_t>(i)] : -1;
+        const int w = i < static_cast<int>(widths.size()) ? widths[static_cast<std::size_t>(i)] : -1;
         if (w >= 0) fixed += w;
         else ++free_parts;
     }
     const int rest = std::max(0, options.width - fixed);
     int x = 0;
     for (int i = 0; i < n; ++i) {
-        int w = i < static_cast<int>(status_widths.size()) ? status_widths[static_cast<std::size_t>(i)] : -1;
+        int w = i < static_cast<int>(widths.size()) ? widths[static_cast<std::size_t>(i)] : -1;
         if (w < 0) w = free_parts ? rest / free_parts : 0;
         if (i == n - 1 && free_parts) w = std::max(0, options.width - x);  // the last free part takes the odd pixels
         w = std::min(w, std::max(0, options.width - x));
@@ -39,6 +101,10 @@ std::vector<std::pair<int, int>> Main_Window_State::status_geometry() const {
         x += w;
     }
     return out;
+}
+
+int Main_Window_State::status_style(int part) const {
+    return part >= 0 && part < static_cast<int>(status_styles.size()) ? status_styles[static_cast<std::size_t>(part)] : StatusSunken;
 }
 
 namespace detail {
@@ -189,7 +255,36 @@ void WindowStatusBarWidths(const std::vector<int>& widths) {
     c.s("widths", all);
     if (m.main.status.empty()) c.refuse(ErrBadValue, "no status bar");
     else if (widths.size() > m.main.status.size()) c.refuse(ErrBadValue, "more widths than parts");
-    else m.main.status_widths = widths;
+    else {
+        m.main.status_widths = widths;
+        m.main.status_relative = false;
+    }
+    c.done();
+}
+
+void WindowStatusBarParts(const std::vector<int>& widths, const std::vector<int>& styles) {
+    Kit_Model& m = model();
+    Call c("WindowStatusBarParts");
+    auto joined = [](const std::vector<int>& v) {
+        std::string all;
+        for (int x : v) all += (all.empty() ? "" : ",") + std::to_string(x);
+        return all;
+    };
+    c.s("widths", joined(widths)).s("styles", joined(styles));
+    long sum = 0;
+    for (int w : widths) sum += std::max(0, w);
+    if (m.main.status.empty()) c.refuse(ErrBadValue, "no status bar");
+    else if (widths.size() > m.main.status.size() || styles.size() > m.main.status.size())
+        c.refuse(ErrBadValue, "more widths or styles than parts");
+    else if (std::any_of(widths.begin(), widths.end(), [](int w) { return w < -1; }) || sum > 10000)
+        c.refuse(ErrBadValue, "widths are ten-thousandths of the bar (-1: the rest)");
+    else if (std::any_of(styles.begin(), styles.end(), [](int s) { return s != StatusPlain && s != StatusSunken; }))
+        c.refuse(ErrBadValue, "no such part style");
+    else {
+        m.main.status_widths = widths;
+        m.main.status_relative = true;
+        m.main.status_styles = styles;
+    }
     c.done();
 }
 

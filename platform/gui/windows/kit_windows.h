@@ -27,6 +27,12 @@ void WindowClientDialog(int dialog_id);  // 0: the client area is a plain one ag
 // Widths in pixels of the status-bar parts, from the left; -1 (or parts without a width)
 // share what is left.
 void WindowStatusBarWidths(const std::vector<int>& widths);
+// The status-bar parts as proportions of the bar: widths in ten-thousandths of its width
+// (-1, or parts without a width, share the rest), so that the parts keep their shares as
+// the window is resized; a part too narrow for its text takes what it lacks from the parts
+// with room to spare, while the bar has room. Styles: StatusPlain (a label, no frame) or
+// StatusSunken (a framed value; parts without a style).
+void WindowStatusBarParts(const std::vector<int>& widths, const std::vector<int>& styles = {});
 // Puts another menu resource in the main window's menu bar; menu 0 removes the menu bar,
 // and a menu given to a window without one brings the bar back (kit_bars.h).
 void WMenuSwap(int menu_id);

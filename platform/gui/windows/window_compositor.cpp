@@ -164,7 +164,16 @@ Raster compose_window(int handle) {
             fill(part, 0, 0, part.width, part.height, 0xE0E0E0);
             draw_text(part, 0, 2, m.main.status[i], 0x000000);
             blit(r, part, parts[i].first + 4, y + 2, part.width, part.height);
-            if (i > 0) fill(r, parts[i].first, y + 2, 1, status_bar_height - 4, 0x808080);
+            if (!m.main.status_relative) {
+                if (i > 0) fill(r, parts[i].first, y + 2, 1, status_bar_height - 4, 0x808080);
+            } else if (m.main.status_style(static_cast<int>(i)) == StatusSunken && parts[i].second > 2) {
+                // A sunken frame: dark above and at the left, light below and at the right.
+                const int x0 = parts[i].first, w = parts[i].second, h = status_bar_height - 2;
+                fill(r, x0, y + 1, w, 1, 0x808080);
+                fill(r, x0, y + 1, 1, h, 0x808080);
+                fill(r, x0, y + h, w, 1, 0xFFFFFF);
+                fill(r, x0 + w - 1, y + 1, 1, h, 0xFFFFFF);
+            }
         }
     }
     return r;

@@ -4,6 +4,7 @@
 // the mouse, the atom overlay and the hard copies.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <limits>
 
 #include "atoms/atoms_in_cell.h"
@@ -497,8 +498,24 @@ void Draw_Section() {
         }
     } else if (Plot_Mode == 3) {
         // Scales on the three axes; the plot's x axis runs over the section's v, its depth
-        // axis over h, the vertical one over the density.
-        gui::IPg3DAxesOption("TN", "TN", "TN");
+        // axis over h, the vertical one over the density. Off the plane, eleven ticks from
+        // the top of each plot axis down in tenths of its length, and the density scale in
+        // colour 60.
+        if (!plane) {
+            std::vector<float> v_ticks(11), h_ticks(11);
+            for (int k = 0; k <= 10; ++k) {
+                v_ticks[static_cast<std::size_t>(k)] = static_cast<float>(uy1 - k * 0.1 * std::fabs(uy1 - uy0));
+                h_ticks[static_cast<std::size_t>(k)] = static_cast<float>(ux1 - k * 0.1 * std::fabs(ux1 - ux0));
+            }
+            gui::IPgAxisTicks(1, v_ticks);
+            gui::IPgAxisTicks(2, h_ticks);
+            gui::IPg3DAxesOption("TN", "TN", "");
+            gui::IGrColourN(60);
+            gui::IPg3DScale(3, "TN");
+            gui::IGrColourN(120);
+        } else {
+            gui::IPg3DAxesOption("TN", "TN", "TN");
+        }
         if (!plane) {
             static const char* labels3[3][2] = {{"y/b", "x/a"}, {"z/c", "y/b"}, {"x/a", "z/c"}};
             gui::IPg3DAxisTitle(1, labels3[View_Direction - 1][0], 0.3, "C");

@@ -185,7 +185,7 @@ void Open_Main_Window() {
     // The drawing surface fills what the menu, toolbars and status bar leave, as they come and go.
     Draw_Window = gui::WindowMainSurface();
     Select_Drawing_Window();
-    gui::WindowStatusBarWidths({500, 300, -1});  // 5000 and 3000 tenths of a pixel
+    gui::WindowStatusBarParts({5000, 3000, -1});  // ten-thousandths of the bar
     for (int id : {static_cast<int>(Menu_Edit), static_cast<int>(Menu_Calculations), static_cast<int>(Cmd_Plot),
                    static_cast<int>(Cmd_Save), static_cast<int>(Cmd_Densmap), static_cast<int>(Cmd_Output)})
         Set_Main_Item(id, false);

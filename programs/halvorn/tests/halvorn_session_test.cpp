@@ -107,6 +107,13 @@ TEST_F(HalvornSession, PlaneViewOfTheCalculatedIntensitiesDrawsSpotsNetAndLegend
     EXPECT_TRUE(title);
     EXPECT_TRUE(cell);
     EXPECT_TRUE(group);
+    // Seven parts in shares of the bar, the three labels plain and their values framed.
+    const auto parts = calls("WindowStatusBarParts");
+    ASSERT_FALSE(parts.empty());
+    for (const auto& l : parts) {
+        EXPECT_EQ(text_arg(l, "widths"), "900,5000,720,850,290,600,-1");
+        EXPECT_EQ(text_arg(l, "styles"), "0,1,0,1,0,1,0");
+    }
 
     const Picture observed = picture(dir_ / "observed.png");
     const Picture calc = picture(dir_ / "calculated.png");

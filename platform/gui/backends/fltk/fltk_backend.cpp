@@ -2,6 +2,8 @@
 // turns the user's input into messages. It draws nothing itself: drawing surfaces show
 // the model's rasters; editors, menus, boxes, dialogs and file choosers are FLTK widgets.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -723,6 +725,9 @@ void place_status() {
         const bool last = model().main.status_under_hint ? i == 0 : i + 1 == std::min(parts.size(), s.status.size());
         const int width = last ? std::max(parts[i].second, s.main->w() - parts[i].first) : parts[i].second;
         s.status[i]->resize(parts[i].first, s.main->h() - status_bar_height, width, status_bar_height);
+        // Parts with styles: a label is plain, a value framed.
+        const bool plain = model().main.status_relative && model().main.status_style(static_cast<int>(i)) == StatusPlain;
+        s.status[i]->box(plain ? FL_FLAT_BOX : FL_THIN_DOWN_BOX);
         // Parts that a hint covers are not drawn.
         if (width > 0) s.status[i]->show();
         else s.status[i]->hide();
@@ -1365,7 +1370,14 @@ void field_changed(Fl_Widget* w, void* data) {
             break;
         }
         case Field_Kind::MultiText: f->text = detail::normalised_lines(static_cast<Fl_Input*>(w)->value()); break;
-        case Field_Kind::Integer:
+        case Field_Kind::Integer: {
+            // The spinner's input holds what was typed, kept within the 32-bit integers;
+            // the core keeps it in the field's range.
+            Fl_Spinner* sp = static_cast<Fl_Spinner*>(w);
+            detail::take_typed_integer(*f, std::to_string(static_cast<long long>(sp->value())));
+            if (sp->value() != f->integer) sp->value(f->integer);
+            break;
+        }
         case Field_Kind::Spinner:
             if (f->t.real_values) detail::put_spinner_real(*f, static_cast<Fl_Spinner*>(w)->value());
             else f->integer = static_cast<int>(static_cast<Fl_Spinner*>(w)->value());
@@ -1783,6 +1795,9 @@ void sync_tree(Fl_Tree* tree, const Field_State& f) {
     tree->redraw();
 }
 
+// The size of the text of the dialog being brought up to date.
+int dialog_text_size = FL_NORMAL_SIZE;
+
 void sync_one(Dialog_View& v, Field_State& f) {
     auto w = v.widgets.find(f.t.id);
     if (f.t.id <= 0 || w == v.widgets.end()) return;
@@ -1801,7 +1816,12 @@ void sync_one(Dialog_View& v, Field_State& f) {
                 sp->value(f.real);
                 break;
             }
+            // Whole numbers as digits: FLTK's own "%g" writes a million as 1e+06 and reads
+            // back only six digits of larger numbers.
+            sp->format("%.0f");
             if (f.t.kind == Field_Kind::Spinner) sp->range(f.t.minimum, f.t.maximum);
+            else if (f.t.range_given) sp->range(f.t.minimum, f.t.maximum);
+            else sp->range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
             sp->step(f.t.step);
             sp->value(f.integer);
             break;
@@ -1897,9 +1917,15 @@ void sync_one(Dialog_View& v, Field_State& f) {
         }
         default:
             wd->copy_label(f.t.label.c_str());
-            wd->labelsize(FL_NORMAL_SIZE);
+            wd->labelsize(dialog_text_size);
             fit_caption(wd, f.t.kind);
             break;
+    }
+    // Typed text in a dialog of a font size of its own.
+    if (dialog_text_size != FL_NORMAL_SIZE) {
+        if (f.t.kind == Field_Kind::Text || f.t.kind == Field_Kind::Real) static_cast<Fl_Input*>(wd)->textsize(dialog_text_size);
+        if (f.t.kind == Field_Kind::Integer || f.t.kind == Field_Kind::Spinner) static_cast<Fl_Spinner*>(wd)->textsize(dialog_text_size);
+        if (f.t.kind == Field_Kind::DropDown) static_cast<Fl_Choice*>(wd)->textsize(dialog_text_size);
     }
     // States: read-only inputs keep their text selectable but take no typing.
     const bool input = f.t.kind == Field_Kind::Text || f.t.kind == Field_Kind::MultiText || f.t.kind == Field_Kind::Real;
@@ -1924,7 +1950,11 @@ void sync_dialog(int id) {
     auto v = st().dialogs.find(id);
     auto d = model().dialogs.find(id);
     if (v == st().dialogs.end() || d == model().dialogs.end()) return;
+    // The dialog's text in its font size (the kit laid it out for that size).
+    dialog_text_size = static_cast<int>(std::lround(dialog_font_pixels * dialog_text_scale(d->second.font_size)));
+    if (!d->second.font_size) dialog_text_size = FL_NORMAL_SIZE;
     for (Field_State& f : d->second.fields) sync_one(v->second, f);
+    dialog_text_size = FL_NORMAL_SIZE;
     for (auto& [page, pv] : st().dialogs)
         if (pv.parent == id && page != id) sync_dialog(page);
 }
@@ -2016,7 +2046,8 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
         }
         case Field_Kind::Integer: {
             Fl_Spinner* sp = new Fl_Spinner(x, y, t.width, t.height);
-            sp->range(-1e9, 1e9);
+            // Every 32-bit integer, or the field's range (sync_one).
+            sp->range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
             sp->step(1);
             leave_enter_to_dialog(sp);
             return sp;
@@ -2301,7 +2332,7 @@ void fltk_present(const Journal_Entry& e) {
         if (v != s.dialogs.end() && v->second.window && d != model().dialogs.end())
             v->second.window->size(d->second.width, d->second.height);
         force = true;
-    } else if (c == "WindowStatusBarWidths") {
+    } else if (c == "WindowStatusBarWidths" || c == "WindowStatusBarParts") {
         place_status();
     } else if (c == "ChildStatusBarWidths") {
         place_child_status(e.int_arg("handle"));
@@ -2317,6 +2348,8 @@ void fltk_present(const Journal_Entry& e) {
         force = true;
     } else if (c == "WindowStatusBarString") {
         sync_status();
+        // Parts in proportions make room for their texts.
+        if (model().main.status_relative) place_status();
     } else if (c == "WMenuHighlight") {
         sync_status();
         place_status();

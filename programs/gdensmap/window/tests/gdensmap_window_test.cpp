@@ -346,8 +346,53 @@ TEST_F(GdensmapTest, TheAxesOfTheSectionsAreNamedAtTheirPlaces) {
     EXPECT_NEAR(std::stod(text_arg(y_names[0], "at")), 0.45, 1e-9);
     const auto axes = calls("IPg3DAxesOption");
     ASSERT_EQ(axes.size(), 2u);
-    for (const std::string& l : axes)
-        for (const char* a : {"x", "y", "z"}) EXPECT_EQ(text_arg(l, a), "TN") << l;
+    for (const std::string& l : axes) {
+        EXPECT_EQ(text_arg(l, "x"), "TN") << l;
+        EXPECT_EQ(text_arg(l, "y"), "TN") << l;
+        EXPECT_EQ(text_arg(l, "z"), "") << "the density scale comes in a colour of its own";
+    }
+    // In each 3-D view: eleven ticks on each plot axis from its top down in tenths of its
+    // length (the plot units in force), the x and y scales in colour 120, the density scale
+    // in colour 60, then 120 again.
+    auto real_arg = [](const std::string& l, const std::string& key) {
+        const std::size_t at = l.find(" " + key + "=");
+        return at == std::string::npos ? std::nan("") : std::strtod(l.c_str() + at + key.size() + 2, nullptr);
+    };
+    int views = 0;
+    std::vector<double> units;
+    std::map<int, std::vector<double>> ticks;
+    int colour = -1, scale_colour = -1;
+    for (const std::string& l : journal_) {
+        if (call_is(l, "IPgUnits")) units = {real_arg(l, "xmin"), real_arg(l, "ymin"), real_arg(l, "xmax"), real_arg(l, "ymax")};
+        if (call_is(l, "IGrColourN")) colour = std::atoi(text_arg(l, "colour").c_str());
+        if (call_is(l, "IPgAxisTicks")) {
+            std::vector<double> v;
+            std::stringstream in(text_arg(l, "values"));
+            for (std::string t; std::getline(in, t, ',');) v.push_back(std::stod(t));
+            ticks[int_arg(l, "axis")] = v;
+        }
+        if (call_is(l, "IPg3DAxesOption")) {
+            EXPECT_EQ(colour, 120);
+        }
+        if (call_is(l, "IPg3DScale")) {
+            ++views;
+            EXPECT_EQ(int_arg(l, "axis"), 3);
+            EXPECT_EQ(text_arg(l, "option"), "TN");
+            scale_colour = colour;
+            ASSERT_EQ(units.size(), 4u);
+            for (int axis : {1, 2}) {
+                const double lo = units[axis == 1 ? 0 : 1], hi = units[axis == 1 ? 2 : 3];
+                ASSERT_EQ(ticks[axis].size(), 11u) << axis;
+                for (int k = 0; k <= 10; ++k)
+                    EXPECT_NEAR(ticks[axis][static_cast<std::size_t>(k)], hi - k * 0.1 * std::fabs(hi - lo), 1e-5) << axis << " " << k;
+            }
+        }
+        if (call_is(l, "IPg3DAxisTitle") && scale_colour >= 0) {
+            EXPECT_EQ(colour, 120);
+        }
+    }
+    EXPECT_EQ(views, 2);
+    EXPECT_EQ(scale_colour, 60);
     std::vector<std::string> got;
     for (const std::string& l : calls("IPg3DAxisTitle"))
         got.push_back(std::to_string(int_arg(l, "axis")) + " " + text_arg(l, "text") + " " + text_arg(l, "at") + " " +
@@ -732,7 +777,7 @@ TEST_F(GdensmapTest, OpenShowsTheLoadedMapAlsoWhenItsFileDialogIsCancelled) {
 // rest.
 TEST_F(GdensmapTest, TheStatusBarPartsStandFiveToThreeWithTheDateInTheRest) {
     ASSERT_EQ(run("command 40024\n"), 0) << screen_;
-    EXPECT_EQ(calls("WindowStatusBarWidths"), (std::vector<std::string>{"WindowStatusBarWidths widths=\"500,300,-1\""}));
+    EXPECT_EQ(calls("WindowStatusBarParts"), (std::vector<std::string>{"WindowStatusBarParts widths=\"5000,3000,-1\" styles=\"\""}));
     const auto dates = status_texts(3);
     ASSERT_EQ(dates.size(), 1u);
     EXPECT_EQ(dates[0].size(), 16u) << "\"Date: \" and the day, month and year in 10 characters";
@@ -1559,6 +1604,14 @@ TEST(GdensmapResources, EveryDialogIsLaidOutWithoutOverlapsOrClippedTexts) {
     for (const gui::Dialog_Template& d : set.dialogs) {
         const auto faults = gui::layout_faults(d);
         EXPECT_TRUE(faults.empty()) << "dialog " << d.id << ": " << faults.front();
+    }
+    // The notice shown while densmap runs is written in 18 points (24 pixels, twice the
+    // kit's text), its label laid out for that size.
+    for (const gui::Dialog_Template& d : set.dialogs) {
+        if (d.id != 107) continue;
+        EXPECT_EQ(d.font_size, 18);
+        ASSERT_EQ(d.fields.size(), 1u);
+        EXPECT_GE(d.fields[0].width, static_cast<int>(std::string("densmap Program is running...").size()) * 14);
     }
 }
 

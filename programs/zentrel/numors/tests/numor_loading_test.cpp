@@ -337,6 +337,19 @@ TEST_F(Numor_Command_Test, OnlyTheInstructionFileIsWrittenWhenAskedAndTheStoreIs
     EXPECT_EQ(line, "-ins PWD -dir \"/x/pwd\" -num 12345   12387 -fmt 2 -lab T -add T 1.250");
 }
 
+// The numor fields take 0 to 2147483647: a negative first numor typed is taken as 0.
+TEST_F(Numor_Command_Test, ANegativeNumorTypedIsTakenAsZero) {
+    nperfiles = 2;
+    ASSERT_TRUE(gui::set_event_script("field 1664 2\nfield 1659 /x/pwd\nfield 1661 -12\nfield 1662 12387\nfield 1680 1\n"
+                                      "field 1679 " + root.string() + "\nfield 1670 run.inp\nfield 1668 99\n"
+                                      "field 1023 1\nfield 1677 1\nfield 1684 1\nfield 1672 1.25\nbutton 1\n"));
+    Open_Numor_Range();
+    std::ifstream in(root / "run.inp");
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "-ins PWD -dir \"/x/pwd\" -num 0   12387 -fmt 2 -lab T -add T 1.250");
+}
+
 TEST_F(Numor_Command_Test, InstrumentTableFollowsTheGroupAndTheType) {
     ASSERT_TRUE(gui::set_event_script("field 1642 3\nfield 1643 2\nfield 1644 4\nbutton 1\n"));
     EXPECT_EQ(Select_Instrument_Dialog(), "ECB");
