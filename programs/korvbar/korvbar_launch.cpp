@@ -137,7 +137,7 @@ std::string apple_script_string(std::string_view text) {
 void Open_Document(std::string_view path_text) {
     const std::string path = ft::trimmed(path_text);
     if (Toolbar_Settings.Platform_Tag == "MACO") {
-        // macOS: a notice box for a missing file, else the system's opener, each waited for.
+        // macOS: a notice box for a missing file, else the system's opener, each awaited.
         // Both are started directly (no shell reads the path), the path one argument.
         if (!File_Exists(path)) {
             rt::run_program({"osascript", "-e",
@@ -154,8 +154,8 @@ void Open_Document(std::string_view path_text) {
         return;
     }
     // The desktop's opener shows the document in its viewer ("open" is another command on
-    // Linux); it is started directly, the path one argument.
-    gui::IOsCommand("xdg-open \"" + path + "\"", Start_Wait);
+    // Linux); it is started directly and awaited, the path one argument whatever it holds.
+    rt::run_program({"xdg-open", path});
 }
 
 void Launch_Zentrel(bool) { start_first("zentrel", {code() + ".prf", code() + "_1.prf", code() + ".dat"}); }

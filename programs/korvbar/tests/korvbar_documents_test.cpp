@@ -1,6 +1,7 @@
-// Documents on macOS: a missing one gives the notice box of osascript with the path on its
-// second line, an existing one goes to the system's opener; both are awaited, and neither
-// command is read by a shell, so a path with quotes stays one path.
+// Documents: on macOS a missing one gives the notice box of osascript with the path on its
+// second line, an existing one goes to the system's opener open; elsewhere a missing one is
+// said on the standard output and an existing one goes to the desktop's opener. Each start
+// is awaited, and no command is read by a shell, so a path with quotes stays one path.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -80,6 +81,24 @@ TEST_F(KorvbarDocuments, OnMacosAMissingDocumentGivesTheNoticeAndAnExistingOneGo
                                              "display dialog \"File not found:\\n" + quoted +
                                                  "\" buttons {\"Okay\"} default button 1 with icon 2"});
         }
+    }
+    EXPECT_EQ(started(), expected);
+}
+
+TEST_F(KorvbarDocuments, OnLinuxAnExistingDocumentGoesWholeToTheDesktopsOpener) {
+    korvbar::Toolbar_Settings.Platform_Tag = "LINU";
+    std::vector<std::string> expected;
+    for (const char* name : {"Docs/valsum.pdf", "Docs/it's \"new\" too.pdf", "Docs/gone.pdf"}) {
+        const fs::path p = root_ / name;
+        if (std::string(name) != "Docs/gone.pdf") {
+            fs::create_directories(p.parent_path());
+            std::ofstream(p) << "%PDF\n";
+            expected.insert(expected.end(), {"xdg-open", p.string()});
+        }
+        testing::internal::CaptureStdout();
+        korvbar::Open_Document(p.string());
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(said, fs::exists(p) ? "" : "File not found: " + p.string() + "\n") << name;
     }
     EXPECT_EQ(started(), expected);
 }
