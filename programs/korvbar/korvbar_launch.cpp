@@ -12,6 +12,7 @@
 #include "korvbar/korvbar_state.h"
 #include "messages/messages.h"
 #include "runtime/channels.h"
+#include "runtime/system.h"
 #include "text/fixed_text.h"
 
 namespace korvbar {
@@ -118,16 +119,43 @@ void Open_In_Browser(std::string_view address) {
     gui::IOsCommand(browser + "  " + ft::trimmed(address), Start_Normal);
 }
 
+namespace {
+
+// The text of an AppleScript string literal: its backslashes and double quotes escaped,
+// so that a path cannot end the literal.
+std::string apple_script_string(std::string_view text) {
+    std::string s;
+    for (char c : text) {
+        if (c == '\\' || c == '"') s += '\\';
+        s += c;
+    }
+    return s;
+}
+
+}  // namespace
+
 void Open_Document(std::string_view path_text) {
     const std::string path = ft::trimmed(path_text);
+    if (Toolbar_Settings.Platform_Tag == "MACO") {
+        // macOS: a notice box for a missing file, else the system's opener, each awaited.
+        // Both are started directly (no shell reads the path), the path one argument.
+        if (!File_Exists(path)) {
+            rt::run_program({"osascript", "-e",
+                             "display dialog \"File not found:\\n" + apple_script_string(path) +
+                                 "\" buttons {\"Okay\"} default button 1 with icon 2"});
+            return;
+        }
+        rt::run_program({"open", path});
+        return;
+    }
     if (!File_Exists(path)) {
         rt::write_record(rt::screen_unit, "File not found: " + path);
         rt::flush(rt::screen_unit);
         return;
     }
     // The desktop's opener shows the document in its viewer ("open" is another command on
-    // Linux); it is started directly, the path one argument.
-    gui::IOsCommand("xdg-open \"" + path + "\"", Start_Wait);
+    // Linux); it is started directly and awaited, the path one argument whatever it holds.
+    rt::run_program({"xdg-open", path});
 }
 
 void Launch_Zentrel(bool) { start_first("zentrel", {code() + ".prf", code() + "_1.prf", code() + ".dat"}); }

@@ -10,7 +10,7 @@ namespace korvbar {
 
 struct Tool_Entry {
     std::string Label;    // menu text, at most 20 characters
-    std::string Command;  // command line, at most 80 characters
+    std::string Command;  // command line, held whole (a path cut short names another program)
 };
 
 // Texts are kept without their trailing blanks, each cut to its field's width.

@@ -52,11 +52,11 @@ void show() { gui::WDialogPutString(Output_Field, odx::ftext::trim_right(Output_
 
 }  // namespace
 
-void Go_Action() {
+bool Go_Action() {
     const std::string text = field_text(Group_Field, 40);
     if (odx::ftext::is_blank(text)) {
         odx::Show_Error("The symbol or the number of a group must be given");
-        return;
+        return false;
     }
     const std::string setting = odx::ftext::trimmed(odx::Remove_Blanks(field_text(Setting_Field, 90)));
     odx::Reset_Magnetic_Symmetry_Error();
@@ -67,6 +67,7 @@ void Go_Action() {
     else
         Current_Group = Working_Group;
     Show_Group_Information();
+    return true;
 }
 
 void Show_Group_Information() {

@@ -156,8 +156,7 @@ bool Metrics_Action() {
 bool Button_Handler(int button) {
     switch (button) {
         case Go_Button:
-            Go_Action();
-            Write_Report();
+            if (Go_Action()) Write_Report();
             break;
         case Operators_Button:
             List_Group_Operators();

@@ -64,7 +64,9 @@ void List_Family_Groups(std::string_view text, bool og);
 void List_Groups_By_System(int system, int type_choice);
 
 // Reports on one group (into field 1036); the bool results are false when refused.
-void Go_Action();
+// Go!: false when refused for a blank group field (a group the database refuses still
+// shows the current group again).
+bool Go_Action();
 void Show_Group_Information();
 void List_Group_Operators();
 bool Full_Info_Action();

@@ -398,13 +398,19 @@ TEST_F(KorvbarTest, EachManualOpensItsDocumentTheWayItsKindAsks) {
         script += "command " + std::to_string(r.command) + "\n";
     }
     ASSERT_EQ(session(script), 0) << screen_;
-    std::vector<std::string> opened, expected;
-    for (const std::string& l : journal_) {
-        if (odx_test::call_is(l, "WHelpFile")) opened.push_back("help " + text_arg(l, "filename"));
-        if (odx_test::call_is(l, "IOsCommand")) opened.push_back(text_arg(l, "command") + " @" + std::to_string(int_arg(l, "mode")));
+    // The opener is awaited, started directly: it goes to the stubs' log, the help display
+    // to the journal.
+    std::vector<std::string> helped, expected_help;
+    std::set<std::string> expected_opened;
+    for (const std::string& l : journal_)
+        if (odx_test::call_is(l, "WHelpFile")) helped.push_back(text_arg(l, "filename"));
+    for (const Row& r : rows) {
+        if (r.opener) expected_opened.insert("xdg-open|" + r.path);
+        else expected_help.push_back(r.path);
     }
-    for (const Row& r : rows) expected.push_back(r.opener ? "xdg-open " + q(r.path) + " @2" : "help " + r.path);
-    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(helped, expected_help);
+    EXPECT_EQ(started(), expected_opened);
+    EXPECT_TRUE(calls("IOsCommand").empty());
 }
 
 // The buttons that start others by the suite's names, and the starts that cannot be made:

@@ -162,6 +162,30 @@ TEST_F(QuandrelTest, GoShowsTheGroupAndItsOperatorsWithPrimesAndTheReportsGoToTh
     expect_window_drawn(dir_ / "main.png");
 }
 
+// A "Go!" refused for a blank group field writes nothing to the file; one whose group the
+// database does not know still shows the current group again, and that report goes to it.
+TEST_F(QuandrelTest, AGoRefusedForABlankFieldWritesNothingToTheFile) {
+    const std::string script =
+        "field 1027 1\n"
+        "field 1001 83\n"
+        "button 1009\n"
+        "field 1001\n"
+        "button 1009\n"
+        "field 1001 Q9\n"
+        "button 1009\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const auto b = boxes();
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0], "Error Message: The symbol or the number of a group must be given");
+    const auto texts = puts(1036);
+    ASSERT_EQ(texts.size(), 2u);
+    const std::string file = contents(dir_ / "bnsquery.txt");
+    const std::string header = "  ---------------------------------------------\n        Output of the program Quandrel\n"
+                               "  ---------------------------------------------\n\n";
+    ASSERT_EQ(file.substr(0, header.size()), header);
+    EXPECT_EQ(file.substr(header.size()), texts[0] + "\n" + texts[1] + "\n");
+}
+
 // The window opens where the program puts it, and the setting field starts with the
 // standard setting: "Full Info + Wyckoff" takes it as typed, with no setting to read.
 TEST_F(QuandrelTest, TheWindowIsPlacedAndTheSettingFieldStartsWithTheStandardSetting) {
