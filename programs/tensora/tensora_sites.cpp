@@ -252,6 +252,9 @@ void Handle_Sublattice_Block(const std::vector<std::string>& lines, std::size_t 
         const std::size_t li = index + static_cast<std::size_t>(i);
         const std::string text = li < lines.size() && lines[li].size() > 4 ? lines[li].substr(4) : std::string();
         float x = 0, y = 0, z = 0;
+        // A position that cannot be read ends the run: a site whose atoms were left at the
+        // origin with blank labels would be analysed, or the run would end without sites as
+        // if it had finished.
         if (li >= lines.size() || !rt::read_list_from(text, x, y, z).ok()) {
             rt::write(Listing_Unit, "(a)", "  ERROR! -> exception occurred when reading sublattice positions ");
             rt::write(rt::screen_unit, "(a)", "  ERROR! -> exception occurred when reading sublattice positions ");
