@@ -566,6 +566,8 @@ void Read_Layer_Sections(bool& ok) {
                 m.layer_is_unique[std::size_t(k - 1)] = false;
                 if (!read_list(kl.rest, n, eq, mm)) return fail_with("ERROR reading layer equivalencies", ok);
                 m.layer_equal_to[std::size_t(k - 1)] = mm;
+                // Only a layer type defined above can be named: the header's own number, or
+                // one still to come, would leave this type without atoms to use.
                 if (0 < mm && mm < n && mm < k) {
                     m.unique_layer_of[std::size_t(k - 1)] = m.unique_layer_of[std::size_t(mm - 1)];
                     m.n_unique_layers = u;
@@ -1078,6 +1080,9 @@ void Read_Experimental_Section(bool& ok) {
             // Observed streaks in place of a powder pattern.
             bool r = read_list(kl.rest, n_streaks, m.scale_factor, global_codes[0]);
             global_values[0] = m.scale_factor;
+            // No streak leaves a refinement without observations that still ends normally;
+            // from the 100th on, the profile files of the streaks share one name and
+            // overwrite each other.
             if (!r || n_streaks < 1 || n_streaks > 99) return fail_with("ERROR reading experimental streak file instruction", ok);
             streak_file.assign(std::size_t(n_streaks), std::string());
             streak_h.assign(std::size_t(n_streaks), 0);

@@ -149,6 +149,35 @@ TEST(StkdReader, SpecificSequenceTakesCommasBetweenLayerNumbers) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Stacking_Model.layer_sequence[std::size_t(i)], expected[i]) << i;
 }
 
+// A layer type equal to another names one defined above it; the number on the header
+// only bounds the name, so a header numbered higher than its place cannot reach the type
+// itself or one still to come.
+TEST(StkdLayers, EqualityNamesOnlyALayerTypeAbove) {
+    struct Case {
+        const char* header;
+        bool accepted;
+    };
+    const Case cases[] = {{"LAYER 2 = 1", true}, {"LAYER 3 = 2", false}, {"LAYER 9 = 5", false},
+                          {"LAYER 2 = 2", false}, {"LAYER 2 = 0", false}};
+    std::ifstream in(test::data_file("markov_refinement_bgrinter.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const Case& c : cases) {
+        std::string stkd = text.str();
+        stkd.replace(stkd.find("LAYER 2\n"), 8, std::string(c.header) + "\n");
+        std::ofstream("layer_equality.stkd") << stkd;
+        run_mode = 0;
+        Stacking_Model = Stacking_Model_Type{};
+        bool ok = false;
+        Read_Stacking_File("layer_equality.stkd", ok);
+        EXPECT_EQ(ok, c.accepted) << c.header;
+        if (ok) {
+            EXPECT_EQ(Stacking_Model.unique_layer_of[1], 1) << c.header;
+            EXPECT_EQ(Stacking_Model.n_unique_layers, 1) << c.header;
+        }
+    }
+}
+
 // The refinement input with its EXPERIMENTAL section replaced by the given lines.
 std::string refinement_with_experimental(const std::string& experimental) {
     std::ifstream in(test::data_file("markov_refinement_bgrinter.stkd"));
@@ -195,6 +224,25 @@ TEST(StkdExperimental, UnreadableChebychevCoefficientsKeepTheirValues) {
     EXPECT_FLOAT_EQ(global_values[17], 10.0f);
     EXPECT_FLOAT_EQ(global_values[18], -2.5f);
     EXPECT_EQ(n_global_codes, 19);
+}
+
+// The count of observed streaks runs from 1 to 99: with none the refinement has no
+// observation, from 100 on the streaks' profile files would share one name.
+TEST(StkdExperimental, StreakCountOutsideItsRangeIsRefused) {
+    const std::pair<int, bool> cases[] = {{0, false}, {-1, false}, {1, true}, {99, true}, {100, false}};
+    for (const auto& [count, accepted] : cases) {
+        std::string lines = " EXPSTREAK " + std::to_string(count) + " 1.0 0\n";
+        for (int i = 0; i < std::max(count, 0); ++i) lines += " streak" + std::to_string(i) + ".dat 1 0\n";
+        std::ofstream("streak_count.stkd") << refinement_with_experimental(lines + " FFORMAT DEFAULT\n");
+        run_mode = 0;
+        Stacking_Model = Stacking_Model_Type{};
+        error_message.clear();
+        bool ok = false;
+        Read_Stacking_File("streak_count.stkd", ok);
+        EXPECT_EQ(ok, accepted) << count;
+        if (accepted) EXPECT_EQ(n_streaks, count);
+        else EXPECT_NE(error_message.find("ERROR reading experimental streak file instruction"), std::string::npos) << count;
+    }
 }
 
 // Nothing resets the flag of a viewer sequence between two readings of a run: a second
