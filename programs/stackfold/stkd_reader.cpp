@@ -1029,7 +1029,9 @@ void Read_Experimental_Section(bool& ok) {
             file = true;
         } else if (k == "EXCLUDED_REGIONS") {
             if (!read_list(kl.rest, n_excluded)) return fail_with("ERROR reading number of excluded region", ok);
-            n_excluded = std::clamp(n_excluded, 0, 100);
+            // The model holds 100 regions: more are refused rather than cut.
+            if (n_excluded > 100) return fail_with("ERROR: more than 100 excluded regions", ok);
+            n_excluded = std::max(n_excluded, 0);
             for (int r = 1; r <= n_excluded; ++r) {
                 // The region lines stop at the end of the file.
                 if (i >= n_file_lines) break;
@@ -1051,7 +1053,9 @@ void Read_Experimental_Section(bool& ok) {
         } else if (k == "BGRCHEB") {
             m.bgr_chebychev = true;
             read_list(kl.rest, m.n_cheb_coeff);
-            m.n_cheb_coeff = std::clamp(m.n_cheb_coeff, 0, 24);
+            // The model holds 24 coefficients: more are refused rather than cut.
+            if (m.n_cheb_coeff > 24) return fail_with("ERROR: more than 24 Chebychev coefficients", ok);
+            m.n_cheb_coeff = std::max(m.n_cheb_coeff, 0);
             auto next_data = [&]() {
                 ++i;
                 while (i <= n_file_lines && begins(left_adjust(raw_line(i)), "!")) ++i;

@@ -226,6 +226,49 @@ TEST(StkdExperimental, UnreadableChebychevCoefficientsKeepTheirValues) {
     EXPECT_EQ(n_global_codes, 19);
 }
 
+// Excluded regions and Chebychev coefficients beyond the model's tables (100 and 24) are
+// refused, not cut to the tables.
+TEST(StkdExperimental, CountsBeyondTheTablesAreRefused) {
+    struct Case {
+        const char* what;
+        int count;
+        bool accepted;
+    };
+    const Case cases[] = {{"regions", 100, true}, {"regions", 101, false}, {"cheb", 24, true}, {"cheb", 25, false}};
+    for (const Case& c : cases) {
+        std::string lines = " FILE observed.dat 1000 0\n FFORMAT DEFAULT\n";
+        std::string numbers, codes;
+        for (int i = 0; i < c.count; ++i) {
+            numbers += " 1.0";
+            codes += " 0";
+        }
+        if (std::string(c.what) == "regions") {
+            lines += " BGRINTER b.bgr\n EXCLUDED_REGIONS " + std::to_string(c.count) + "\n";
+            for (int i = 0; i < c.count; ++i) lines += " " + std::to_string(i) + ".0 " + std::to_string(i) + ".5\n";
+        } else {
+            lines += " BGRCHEB " + std::to_string(c.count) + "\n" + numbers + "\n" + codes + "\n";
+        }
+        std::ofstream("table_counts.stkd") << refinement_with_experimental(lines);
+        run_mode = 0;
+        n_excluded = 0;
+        Stacking_Model = Stacking_Model_Type{};
+        error_message.clear();
+        bool ok = false;
+        Read_Stacking_File("table_counts.stkd", ok);
+        EXPECT_EQ(ok, c.accepted) << c.what << " " << c.count;
+        if (!c.accepted) {
+            EXPECT_NE(error_message.find("ERROR: more than"), std::string::npos) << c.what;
+        }
+        if (c.accepted && std::string(c.what) == "regions") {
+            EXPECT_EQ(n_excluded, c.count);
+            EXPECT_FLOAT_EQ(excl_high[std::size_t(c.count - 1)], float(c.count - 1) + 0.5f);
+        }
+        if (c.accepted && std::string(c.what) == "cheb") {
+            EXPECT_EQ(Stacking_Model.n_cheb_coeff, c.count);
+        }
+    }
+}
+
 // The count of observed streaks runs from 1 to 99: with none the refinement has no
 // observation, from 100 on the streaks' profile files would share one name.
 TEST(StkdExperimental, StreakCountOutsideItsRangeIsRefused) {
@@ -240,8 +283,11 @@ TEST(StkdExperimental, StreakCountOutsideItsRangeIsRefused) {
         bool ok = false;
         Read_Stacking_File("streak_count.stkd", ok);
         EXPECT_EQ(ok, accepted) << count;
-        if (accepted) EXPECT_EQ(n_streaks, count);
-        else EXPECT_NE(error_message.find("ERROR reading experimental streak file instruction"), std::string::npos) << count;
+        if (accepted) {
+            EXPECT_EQ(n_streaks, count);
+        } else {
+            EXPECT_NE(error_message.find("ERROR reading experimental streak file instruction"), std::string::npos) << count;
+        }
     }
 }
 
