@@ -296,7 +296,16 @@ void Read_Stacking_File(const std::string& file_name, bool& ok) {
         return;
     }
     Number_Free_Codes(n);
+    // The list holds 300 parameters and 300 refined values: a longer one is refused, as a
+    // value left out of it would not move with its parameter.
+    if (n > int(Stacking_Model.parameter_vector.size())) {
+        return fail_missing("ERROR: more than 300 refined parameters in the model", ok);
+    }
     Build_Refined_Parameter_List(n);
+    if (n_refined_entries > int(Stacking_Model.refined_numbers.size())) {
+        n_refined_entries = 0;
+        return fail_missing("ERROR: more than 300 refined values in the model", ok);
+    }
     Stacking_Model.n_refined = n_refined_entries;
     if (run_mode == 4) {
         if (Stacking_Model.n_refined == 0) rt::write(6, "(a)", " => WARNING: No parameters are being refined!");

@@ -178,6 +178,51 @@ TEST(StkdLayers, EqualityNamesOnlyALayerTypeAbove) {
     }
 }
 
+// The refined-parameter list holds 300 parameters and 300 values: a file that asks for
+// more is refused, whether by numbered codes, by a free code above them or by values that
+// share one parameter.
+TEST(StkdReader, RefinedListBeyondItsTableIsRefused) {
+    struct Case {
+        int atoms;
+        bool numbered;  // codes 11, 21, ... on the values, else 11 on every value
+        bool free_code;  // one more value with the free code 1
+        bool accepted;
+    };
+    const Case cases[] = {{60, false, false, true}, {61, false, false, false}, {60, true, false, true},
+                          {60, true, true, false}};
+    std::ifstream in(test::data_file("markov_two_layers.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const Case& c : cases) {
+        std::string atoms;
+        int number = 0;
+        for (int a = 1; a <= c.atoms; ++a) {
+            atoms += " ATOM  C  " + std::to_string(a) + "  0  0  0  0.5  1.0\n";
+            for (int v = 0; v < 5; ++v) atoms += " " + std::to_string(c.numbered ? 10 * ++number + 1 : 11);
+            atoms += "\n";
+        }
+        std::string stkd = text.str();
+        const std::string first = " ATOM  C  1  0  0  0  0.5  1.0\n          0  0  0  0  0\n";
+        stkd.replace(stkd.find(first), first.size(), atoms);
+        if (c.free_code) {
+            const std::string second = " ATOM  O  1  0  0  0.1  0.5  1.0\n          0  0  0  0  0\n";
+            stkd.replace(stkd.find(second), second.size(), " ATOM  O  1  0  0  0.1  0.5  1.0\n 1 0 0 0 0\n");
+        }
+        std::ofstream("refined_list.stkd") << stkd;
+        run_mode = 0;
+        Stacking_Model = Stacking_Model_Type{};
+        error_message.clear();
+        bool ok = false;
+        Read_Stacking_File("refined_list.stkd", ok);
+        EXPECT_EQ(ok, c.accepted) << c.atoms << " " << c.numbered << " " << c.free_code;
+        if (c.accepted) {
+            EXPECT_EQ(Stacking_Model.n_refined, 300);
+        } else {
+            EXPECT_NE(error_message.find("ERROR: more than 300 refined"), std::string::npos) << error_message;
+        }
+    }
+}
+
 // The refinement input with its EXPERIMENTAL section replaced by the given lines.
 std::string refinement_with_experimental(const std::string& experimental) {
     std::ifstream in(test::data_file("markov_refinement_bgrinter.stkd"));
