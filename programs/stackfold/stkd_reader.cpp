@@ -688,7 +688,8 @@ void Read_Stacking_Section(bool& ok) {
                 std::string word;
                 float n = 0.0f;
                 if (!read_list(kind, word, n) || n == 0.0f) return fail_with("ERROR :  Number of layers is missing", ok);
-                // The explicit sequence holds 5000 layers.
+                // The explicit sequence holds 5000 layers; a negative count would draw no
+                // layer and leave a crystal that scatters nothing.
                 if (n < 0.0f || n > 5000.0f) return fail_with("ERROR :  Number of layers must lie between 1 and 5000", ok);
                 m.n_layers = n;
                 global_values[16] = n;

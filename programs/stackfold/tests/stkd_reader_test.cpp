@@ -223,6 +223,40 @@ TEST(StkdReader, RefinedListBeyondItsTableIsRefused) {
     }
 }
 
+// A random or semirandom stacking draws 1 to 5000 layers: a negative count (no layer
+// drawn) and one beyond the sequence are refused, 0 as a missing count.
+TEST(StkdStacking, RandomLayerCountLiesWithinTheSequence) {
+    struct Case {
+        const char* kind;
+        bool accepted;
+        const char* message;
+    };
+    const Case cases[] = {{" RANDOM 5000\n", true, ""},
+                          {" RANDOM 5001\n", false, "between 1 and 5000"},
+                          {" RANDOM -5\n", false, "between 1 and 5000"},
+                          {" RANDOM 0\n", false, "Number of layers is missing"},
+                          {" SEMIRANDOM -5\n SEQ 1 2 1 2\n", false, "between 1 and 5000"},
+                          {" SEMIRANDOM 300\n SEQ 1 2 1 2\n", true, ""}};
+    std::ifstream in(test::data_file("markov_two_layers.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const Case& c : cases) {
+        std::string stkd = text.str();
+        const std::string recursive = " RECURSIVE\n INFINITE\n";
+        stkd.replace(stkd.find(recursive), recursive.size(), std::string(" EXPLICIT\n") + c.kind);
+        std::ofstream("random_count.stkd") << stkd;
+        run_mode = 0;
+        Stacking_Model = Stacking_Model_Type{};
+        error_message.clear();
+        bool ok = false;
+        Read_Stacking_File("random_count.stkd", ok);
+        EXPECT_EQ(ok, c.accepted) << c.kind;
+        if (!c.accepted) {
+            EXPECT_NE(error_message.find(c.message), std::string::npos) << c.kind << error_message;
+        }
+    }
+}
+
 // The refinement input with its EXPERIMENTAL section replaced by the given lines.
 std::string refinement_with_experimental(const std::string& experimental) {
     std::ifstream in(test::data_file("markov_refinement_bgrinter.stkd"));
