@@ -112,8 +112,10 @@ void Build_Refined_Parameter_List(int n) {
     n_refined_entries = 0;
     for (int i = 1; i <= n; ++i) {
         for_each_code([&](float& c, int& num, float& value, int table, int v, int i1, int i2) {
-            if (num != i || n_refined_entries >= 300) return;
+            if (num != i) return;
+            // Entries beyond the table are counted only: the reader refuses such a list.
             const std::size_t e = std::size_t(n_refined_entries++);
+            if (e >= m.refined_numbers.size()) return;
             m.refined_numbers[e] = i;
             m.refined_values[e] = value;
             m.refined_multipliers[e] = c;

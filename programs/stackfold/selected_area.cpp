@@ -47,8 +47,7 @@ void GETSAD(L_Integrator integrate, int plane, double& upper, int& row_max, cons
         return;
     }
     const double Q2 = m.c0 * upper * upper;
-    // The upper bound of l is a positive number.
-    if (!(Q2 > 0.0) || !(upper > 0.0)) {
+    if (!(Q2 > 0.0)) {
         rt::write(6, "(a,g12.5)", "ERROR: Illegal value in GETSAD: 1/d**2 = ", Q2);
         ok = false;
         return;

@@ -296,7 +296,16 @@ void Read_Stacking_File(const std::string& file_name, bool& ok) {
         return;
     }
     Number_Free_Codes(n);
+    // The list holds 300 parameters and 300 refined values: a longer one is refused, as a
+    // value left out of it would not move with its parameter.
+    if (n > int(Stacking_Model.parameter_vector.size())) {
+        return fail_missing("ERROR: more than 300 refined parameters in the model", ok);
+    }
     Build_Refined_Parameter_List(n);
+    if (n_refined_entries > int(Stacking_Model.refined_numbers.size())) {
+        n_refined_entries = 0;
+        return fail_missing("ERROR: more than 300 refined values in the model", ok);
+    }
     Stacking_Model.n_refined = n_refined_entries;
     if (run_mode == 4) {
         if (Stacking_Model.n_refined == 0) rt::write(6, "(a)", " => WARNING: No parameters are being refined!");
@@ -566,6 +575,8 @@ void Read_Layer_Sections(bool& ok) {
                 m.layer_is_unique[std::size_t(k - 1)] = false;
                 if (!read_list(kl.rest, n, eq, mm)) return fail_with("ERROR reading layer equivalencies", ok);
                 m.layer_equal_to[std::size_t(k - 1)] = mm;
+                // Only a layer type defined above can be named: the header's own number, or
+                // one still to come, would leave this type without atoms to use.
                 if (0 < mm && mm < n && mm < k) {
                     m.unique_layer_of[std::size_t(k - 1)] = m.unique_layer_of[std::size_t(mm - 1)];
                     m.n_unique_layers = u;
@@ -677,7 +688,8 @@ void Read_Stacking_Section(bool& ok) {
                 std::string word;
                 float n = 0.0f;
                 if (!read_list(kind, word, n) || n == 0.0f) return fail_with("ERROR :  Number of layers is missing", ok);
-                // The explicit sequence holds 5000 layers.
+                // The explicit sequence holds 5000 layers; a negative count would draw no
+                // layer and leave a crystal that scatters nothing.
                 if (n < 0.0f || n > 5000.0f) return fail_with("ERROR :  Number of layers must lie between 1 and 5000", ok);
                 m.n_layers = n;
                 global_values[16] = n;
@@ -1027,7 +1039,9 @@ void Read_Experimental_Section(bool& ok) {
             file = true;
         } else if (k == "EXCLUDED_REGIONS") {
             if (!read_list(kl.rest, n_excluded)) return fail_with("ERROR reading number of excluded region", ok);
-            n_excluded = std::clamp(n_excluded, 0, 100);
+            // The model holds 100 regions: more are refused rather than cut.
+            if (n_excluded > 100) return fail_with("ERROR: more than 100 excluded regions", ok);
+            n_excluded = std::max(n_excluded, 0);
             for (int r = 1; r <= n_excluded; ++r) {
                 // The region lines stop at the end of the file.
                 if (i >= n_file_lines) break;
@@ -1049,7 +1063,9 @@ void Read_Experimental_Section(bool& ok) {
         } else if (k == "BGRCHEB") {
             m.bgr_chebychev = true;
             read_list(kl.rest, m.n_cheb_coeff);
-            m.n_cheb_coeff = std::clamp(m.n_cheb_coeff, 0, 24);
+            // The model holds 24 coefficients: more are refused rather than cut.
+            if (m.n_cheb_coeff > 24) return fail_with("ERROR: more than 24 Chebychev coefficients", ok);
+            m.n_cheb_coeff = std::max(m.n_cheb_coeff, 0);
             auto next_data = [&]() {
                 ++i;
                 while (i <= n_file_lines && begins(left_adjust(raw_line(i)), "!")) ++i;
@@ -1078,6 +1094,9 @@ void Read_Experimental_Section(bool& ok) {
             // Observed streaks in place of a powder pattern.
             bool r = read_list(kl.rest, n_streaks, m.scale_factor, global_codes[0]);
             global_values[0] = m.scale_factor;
+            // No streak leaves a refinement without observations that still ends normally;
+            // from the 100th on, the profile files of the streaks share one name and
+            // overwrite each other.
             if (!r || n_streaks < 1 || n_streaks > 99) return fail_with("ERROR reading experimental streak file instruction", ok);
             streak_file.assign(std::size_t(n_streaks), std::string());
             streak_h.assign(std::size_t(n_streaks), 0);

@@ -66,5 +66,20 @@ TEST(SelectedArea, IllegalUpperBoundIsRefused) {
     EXPECT_NEAR(upper, reduced - reduced / 256.0, 1e-9);
 }
 
+// Only a bound at the origin is illegal: a negative bound beyond 180 degrees is reduced to
+// the positive limit like any other, and the pattern is computed.
+TEST(SelectedArea, NegativeUpperBoundBeyondTheSphereIsReduced) {
+    ASSERT_TRUE(test::load_model("mixed_layer_sadp.stkd"));
+    Engine_Model.loglin = 0;
+    double upper = -100.0;
+    int row_max = -1;
+    bool ok = true;
+    GETSAD(AGLQ16, 1, upper, row_max, "x", ok);
+    EXPECT_TRUE(ok);
+    const double reduced = 2.0 / (Engine_Model.lambda1 * std::sqrt(Engine_Model.c0)) - 1.0e-10;
+    EXPECT_NEAR(upper, reduced - reduced / 256.0, 1e-9);
+    EXPECT_GE(row_max, 1);
+}
+
 }  // namespace
 }  // namespace stackfold

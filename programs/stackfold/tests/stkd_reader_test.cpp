@@ -149,6 +149,114 @@ TEST(StkdReader, SpecificSequenceTakesCommasBetweenLayerNumbers) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Stacking_Model.layer_sequence[std::size_t(i)], expected[i]) << i;
 }
 
+// A layer type equal to another names one defined above it; the number on the header
+// only bounds the name, so a header numbered higher than its place cannot reach the type
+// itself or one still to come.
+TEST(StkdLayers, EqualityNamesOnlyALayerTypeAbove) {
+    struct Case {
+        const char* header;
+        bool accepted;
+    };
+    const Case cases[] = {{"LAYER 2 = 1", true}, {"LAYER 3 = 2", false}, {"LAYER 9 = 5", false},
+                          {"LAYER 2 = 2", false}, {"LAYER 2 = 0", false}};
+    std::ifstream in(test::data_file("markov_refinement_bgrinter.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const Case& c : cases) {
+        std::string stkd = text.str();
+        stkd.replace(stkd.find("LAYER 2\n"), 8, std::string(c.header) + "\n");
+        std::ofstream("layer_equality.stkd") << stkd;
+        run_mode = 0;
+        Stacking_Model = Stacking_Model_Type{};
+        bool ok = false;
+        Read_Stacking_File("layer_equality.stkd", ok);
+        EXPECT_EQ(ok, c.accepted) << c.header;
+        if (ok) {
+            EXPECT_EQ(Stacking_Model.unique_layer_of[1], 1) << c.header;
+            EXPECT_EQ(Stacking_Model.n_unique_layers, 1) << c.header;
+        }
+    }
+}
+
+// The refined-parameter list holds 300 parameters and 300 values: a file that asks for
+// more is refused, whether by numbered codes, by a free code above them or by values that
+// share one parameter.
+TEST(StkdReader, RefinedListBeyondItsTableIsRefused) {
+    struct Case {
+        int atoms;
+        bool numbered;  // codes 11, 21, ... on the values, else 11 on every value
+        bool free_code;  // one more value with the free code 1
+        bool accepted;
+    };
+    const Case cases[] = {{60, false, false, true}, {61, false, false, false}, {60, true, false, true},
+                          {60, true, true, false}};
+    std::ifstream in(test::data_file("markov_two_layers.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const Case& c : cases) {
+        std::string atoms;
+        int number = 0;
+        for (int a = 1; a <= c.atoms; ++a) {
+            atoms += " ATOM  C  " + std::to_string(a) + "  0  0  0  0.5  1.0\n";
+            for (int v = 0; v < 5; ++v) atoms += " " + std::to_string(c.numbered ? 10 * ++number + 1 : 11);
+            atoms += "\n";
+        }
+        std::string stkd = text.str();
+        const std::string first = " ATOM  C  1  0  0  0  0.5  1.0\n          0  0  0  0  0\n";
+        stkd.replace(stkd.find(first), first.size(), atoms);
+        if (c.free_code) {
+            const std::string second = " ATOM  O  1  0  0  0.1  0.5  1.0\n          0  0  0  0  0\n";
+            stkd.replace(stkd.find(second), second.size(), " ATOM  O  1  0  0  0.1  0.5  1.0\n 1 0 0 0 0\n");
+        }
+        std::ofstream("refined_list.stkd") << stkd;
+        run_mode = 0;
+        Stacking_Model = Stacking_Model_Type{};
+        error_message.clear();
+        bool ok = false;
+        Read_Stacking_File("refined_list.stkd", ok);
+        EXPECT_EQ(ok, c.accepted) << c.atoms << " " << c.numbered << " " << c.free_code;
+        if (c.accepted) {
+            EXPECT_EQ(Stacking_Model.n_refined, 300);
+        } else {
+            EXPECT_NE(error_message.find("ERROR: more than 300 refined"), std::string::npos) << error_message;
+        }
+    }
+}
+
+// A random or semirandom stacking draws 1 to 5000 layers: a negative count (no layer
+// drawn) and one beyond the sequence are refused, 0 as a missing count.
+TEST(StkdStacking, RandomLayerCountLiesWithinTheSequence) {
+    struct Case {
+        const char* kind;
+        bool accepted;
+        const char* message;
+    };
+    const Case cases[] = {{" RANDOM 5000\n", true, ""},
+                          {" RANDOM 5001\n", false, "between 1 and 5000"},
+                          {" RANDOM -5\n", false, "between 1 and 5000"},
+                          {" RANDOM 0\n", false, "Number of layers is missing"},
+                          {" SEMIRANDOM -5\n SEQ 1 2 1 2\n", false, "between 1 and 5000"},
+                          {" SEMIRANDOM 300\n SEQ 1 2 1 2\n", true, ""}};
+    std::ifstream in(test::data_file("markov_two_layers.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const Case& c : cases) {
+        std::string stkd = text.str();
+        const std::string recursive = " RECURSIVE\n INFINITE\n";
+        stkd.replace(stkd.find(recursive), recursive.size(), std::string(" EXPLICIT\n") + c.kind);
+        std::ofstream("random_count.stkd") << stkd;
+        run_mode = 0;
+        Stacking_Model = Stacking_Model_Type{};
+        error_message.clear();
+        bool ok = false;
+        Read_Stacking_File("random_count.stkd", ok);
+        EXPECT_EQ(ok, c.accepted) << c.kind;
+        if (!c.accepted) {
+            EXPECT_NE(error_message.find(c.message), std::string::npos) << c.kind << error_message;
+        }
+    }
+}
+
 // The refinement input with its EXPERIMENTAL section replaced by the given lines.
 std::string refinement_with_experimental(const std::string& experimental) {
     std::ifstream in(test::data_file("markov_refinement_bgrinter.stkd"));
@@ -195,6 +303,71 @@ TEST(StkdExperimental, UnreadableChebychevCoefficientsKeepTheirValues) {
     EXPECT_FLOAT_EQ(global_values[17], 10.0f);
     EXPECT_FLOAT_EQ(global_values[18], -2.5f);
     EXPECT_EQ(n_global_codes, 19);
+}
+
+// Excluded regions and Chebychev coefficients beyond the model's tables (100 and 24) are
+// refused, not cut to the tables.
+TEST(StkdExperimental, CountsBeyondTheTablesAreRefused) {
+    struct Case {
+        const char* what;
+        int count;
+        bool accepted;
+    };
+    const Case cases[] = {{"regions", 100, true}, {"regions", 101, false}, {"cheb", 24, true}, {"cheb", 25, false}};
+    for (const Case& c : cases) {
+        std::string lines = " FILE observed.dat 1000 0\n FFORMAT DEFAULT\n";
+        std::string numbers, codes;
+        for (int i = 0; i < c.count; ++i) {
+            numbers += " 1.0";
+            codes += " 0";
+        }
+        if (std::string(c.what) == "regions") {
+            lines += " BGRINTER b.bgr\n EXCLUDED_REGIONS " + std::to_string(c.count) + "\n";
+            for (int i = 0; i < c.count; ++i) lines += " " + std::to_string(i) + ".0 " + std::to_string(i) + ".5\n";
+        } else {
+            lines += " BGRCHEB " + std::to_string(c.count) + "\n" + numbers + "\n" + codes + "\n";
+        }
+        std::ofstream("table_counts.stkd") << refinement_with_experimental(lines);
+        run_mode = 0;
+        n_excluded = 0;
+        Stacking_Model = Stacking_Model_Type{};
+        error_message.clear();
+        bool ok = false;
+        Read_Stacking_File("table_counts.stkd", ok);
+        EXPECT_EQ(ok, c.accepted) << c.what << " " << c.count;
+        if (!c.accepted) {
+            EXPECT_NE(error_message.find("ERROR: more than"), std::string::npos) << c.what;
+        }
+        if (c.accepted && std::string(c.what) == "regions") {
+            EXPECT_EQ(n_excluded, c.count);
+            EXPECT_FLOAT_EQ(excl_high[std::size_t(c.count - 1)], float(c.count - 1) + 0.5f);
+        }
+        if (c.accepted && std::string(c.what) == "cheb") {
+            EXPECT_EQ(Stacking_Model.n_cheb_coeff, c.count);
+        }
+    }
+}
+
+// The count of observed streaks runs from 1 to 99: with none the refinement has no
+// observation, from 100 on the streaks' profile files would share one name.
+TEST(StkdExperimental, StreakCountOutsideItsRangeIsRefused) {
+    const std::pair<int, bool> cases[] = {{0, false}, {-1, false}, {1, true}, {99, true}, {100, false}};
+    for (const auto& [count, accepted] : cases) {
+        std::string lines = " EXPSTREAK " + std::to_string(count) + " 1.0 0\n";
+        for (int i = 0; i < std::max(count, 0); ++i) lines += " streak" + std::to_string(i) + ".dat 1 0\n";
+        std::ofstream("streak_count.stkd") << refinement_with_experimental(lines + " FFORMAT DEFAULT\n");
+        run_mode = 0;
+        Stacking_Model = Stacking_Model_Type{};
+        error_message.clear();
+        bool ok = false;
+        Read_Stacking_File("streak_count.stkd", ok);
+        EXPECT_EQ(ok, accepted) << count;
+        if (accepted) {
+            EXPECT_EQ(n_streaks, count);
+        } else {
+            EXPECT_NE(error_message.find("ERROR reading experimental streak file instruction"), std::string::npos) << count;
+        }
+    }
 }
 
 // Nothing resets the flag of a viewer sequence between two readings of a run: a second
