@@ -73,7 +73,11 @@ std::string lower_variable(const odx::Diffraction_Pattern& p) {
     return v;
 }
 
+}  // namespace
+
 // ---- Smoothing (dialog 140) ---------------------------------------------------------------
+
+namespace {
 
 void smoothing_dialog(bool fourier) {
     if (nperfiles < 1) return;
@@ -86,7 +90,7 @@ void smoothing_dialog(bool fourier) {
     gui::WDialogPutInteger(1282, 5);
     gui::WDialogPutRadioButton(1020);
     gui::WDialogPutCheckBox(1330, true);
-    gui::WDialogShow(gui::Modal);
+    gui::WDialogShow(gui::Modeless);
     const Messages_While_Open field_changes(gui::FieldChanged);
     // The new-profile box makes sense for the first profile only.
     int answer = 2;
@@ -95,6 +99,7 @@ void smoothing_dialog(bool fourier) {
         gui::Win_Message m;
         gui::WMessage(type, m);
         if (type == gui::CloseRequest && (m.win == 140 || m.win == gui::root_window)) break;
+        if (type == gui::Expose && m.win != 140) Plot_Repaint();
         if (m.win != 140) continue;
         gui::WDialogSelect(140);
         if (type == gui::FieldChanged && (m.value1 == 1020 || m.value1 == 1021))
@@ -127,11 +132,16 @@ void smoothing_dialog(bool fourier) {
     gui::WDialogUnload();
 }
 
-// ---- Sum and average (dialog 141) ---------------------------------------------------------
-
 bool refused_kind(int slot) { return Kind_Is(slot, "PRF") || Kind_Is(slot, "MONO"); }
 
-void sum_average_dialog(int mode, int& ierr, std::string& message) {
+}  // namespace
+
+void Smooth_Polynomial_Dialog() { smoothing_dialog(false); }
+void Smooth_Fourier_Dialog() { smoothing_dialog(true); }
+
+// ---- Sum and average (dialog 141) ---------------------------------------------------------
+
+void Sum_Average_Profiles(int mode, int& ierr, std::string& message) {
     ierr = -1;
     message = "Cancelled";
     if (nperfiles < 1) return;
@@ -147,7 +157,7 @@ void sum_average_dialog(int mode, int& ierr, std::string& message) {
         gui::WGridPutCellCheckBox(1331, i, 4, false);
         if (refused_kind(i)) gui::WGridStateCell(1331, i, 4, gui::FieldReadOnly);
     }
-    gui::WDialogShow(gui::Modal);
+    gui::WDialogShow(gui::Modeless);
     const int answer = dialog_loop(141, [](int b) {
         if (b == 1332 || b == 1333)
             for (int i = 1; i <= nperfiles; ++i)
@@ -165,7 +175,7 @@ void sum_average_dialog(int mode, int& ierr, std::string& message) {
 
 // ---- Difference (dialog 139) --------------------------------------------------------------
 
-void difference_dialog(int& ierr, std::string& message) {
+void Difference_Profiles(int& ierr, std::string& message) {
     ierr = -1;
     message = "Cancelled";
     if (nperfiles < 1) return;
@@ -186,6 +196,8 @@ void difference_dialog(int& ierr, std::string& message) {
     if (answer != 1) return;
     Difference_Profiles(a, b, ierr, message);
 }
+
+namespace {
 
 // ---- Searches (dialogs 148 and 149) ---------------------------------------------------------
 
@@ -592,13 +604,14 @@ bool Analysis_Command(int id) {
     switch (id) {
         case ids::cmd_fourier_filtering:
         case ids::cmd_polynomial_filtering:
-            smoothing_dialog(id == ids::cmd_fourier_filtering);
+            if (id == ids::cmd_fourier_filtering) Smooth_Fourier_Dialog();
+            else Smooth_Polynomial_Dialog();
             if (nperfiles >= 2) Set_PlotMode_Multi();
             Plot_Redraw();
             break;
         case ids::cmd_summation:
         case ids::cmd_average:
-            sum_average_dialog(id == ids::cmd_summation ? 0 : 1, ierr, message);
+            Sum_Average_Profiles(id == ids::cmd_summation ? 0 : 1, ierr, message);
             show_unless_cancelled(ierr, message);
             if (ierr == 0) {
                 if (id == ids::cmd_summation) Plot_ReMake();
@@ -606,7 +619,7 @@ bool Analysis_Command(int id) {
             }
             break;
         case ids::cmd_difference:
-            difference_dialog(ierr, message);
+            Difference_Profiles(ierr, message);
             show_unless_cancelled(ierr, message);
             if (ierr == 0) Plot_ReMake();
             break;
