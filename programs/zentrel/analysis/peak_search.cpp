@@ -411,7 +411,7 @@ void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& 
         }
     }
     if (Picked_Peaks.count > Max_Fit_Peaks) {
-        Fit_Info_Write("The maximum number of peaks to fit was reached!");
+        Show_Zentrel_Information("The maximum number of peaks to fit was reached!");
         Picked_Peaks.count = Max_Fit_Peaks;
     }
     const float w = 10.0f * (p.step > 0.0f ? p.step : (p.npts > 1 ? p.x[1] - p.x[0] : 0.0f));

@@ -244,18 +244,35 @@ bool background_search_dialog() {
     return ok;
 }
 
-void auto_peaks(bool satellites, int& ierr, std::string& message) {
+}  // namespace
+
+void Auto_Search_Peaks(int& ierr, std::string& message) {
     ierr = -1;
     message = "Cancelled";
     if (!peak_search_dialog()) return;
-    if (satellites) Auto_Search_Satellites(ViewLimits[0], ViewLimits[1], ierr, message);
-    else Auto_Search_Peaks(ViewLimits[0], ViewLimits[1], ierr, message);
+    Auto_Search_Peaks(ViewLimits[0], ViewLimits[1], ierr, message);
 }
 
-void auto_fit_peaks() {
+void Auto_Search_Satellites(int& ierr, std::string& message) {
+    ierr = -1;
+    message = "Cancelled";
+    if (!peak_search_dialog()) return;
+    Auto_Search_Satellites(ViewLimits[0], ViewLimits[1], ierr, message);
+}
+
+void Auto_Search_Background(int& ierr, std::string& message) {
+    ierr = -1;
+    message = "Cancelled";
+    if (!background_search_dialog()) return;
+    Auto_Search_Background(ViewLimits[0], ViewLimits[1], ierr, message);
+}
+
+void Auto_Search_Fit_Peaks() {
     // The search inside the placing asks its conditions once the fit range is set.
     Auto_Search_Fit_Peaks(ViewLimits[0], ViewLimits[1], peak_search_dialog);
 }
+
+namespace {
 
 // ---- The embedded fits ----------------------------------------------------------------------
 
@@ -624,22 +641,20 @@ bool Analysis_Command(int id) {
             if (ierr == 0) Plot_ReMake();
             break;
         case ids::cmd_peak_detection_auto_detection:
-            auto_peaks(false, ierr, message);
+            Auto_Search_Peaks(ierr, message);
             Peaks_Detected = true;
             show_unless_cancelled(ierr, message);
             Picks_From_Analysis();
             Plot_Redraw();
             break;
         case ids::cmd_satellites_detection:
-            auto_peaks(true, ierr, message);
+            Auto_Search_Satellites(ierr, message);
             show_unless_cancelled(ierr, message);
             Picks_From_Analysis();
             Plot_Redraw();
             break;
         case ids::cmd_background_auto_detection:
-            ierr = -1;
-            message = "Cancelled";
-            if (background_search_dialog()) Auto_Search_Background(ViewLimits[0], ViewLimits[1], ierr, message);
+            Auto_Search_Background(ierr, message);
             show_unless_cancelled(ierr, message);
             Picks_From_Analysis();
             Plot_Redraw();
@@ -647,7 +662,7 @@ bool Analysis_Command(int id) {
         case ids::cmd_profile_fitting_auto_detection:
             Set_Item_State(ids::cmd_profile_fitting_auto_detection, gui::ItemChecked, true);
             gui::WindowStatusBarString(1, "Insert or delete peaks can be done before fitting procedure");
-            auto_fit_peaks();
+            Auto_Search_Fit_Peaks();
             Fit_Peaks_Ready = true;
             Peaks_Detected = true;
             Picks_From_Analysis();

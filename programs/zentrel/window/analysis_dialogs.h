@@ -38,5 +38,12 @@ void Difference_Profiles(int& ierr, std::string& message);
 // ierr 0 (also when the choice is cancelled), or -1 with the reason.
 void Shift_Multiply_Dialog(int& ierr, std::string& message);
 void Efficiency_Correction(int& ierr, std::string& message);
+// The automatic searches on profile 1 within the plotted x range, after their condition
+// dialogs (148, or 149 for the background): ierr 0, or -1 with "Cancelled" or the
+// search's message. The placing of the fit's starting peaks shows its own messages.
+void Auto_Search_Peaks(int& ierr, std::string& message);
+void Auto_Search_Satellites(int& ierr, std::string& message);
+void Auto_Search_Background(int& ierr, std::string& message);
+void Auto_Search_Fit_Peaks();
 
 }  // namespace zentrel

@@ -367,10 +367,11 @@ TEST_F(ProfileListSession, TheHundredthRegionIsListedInFullRefusesOneMoreAndCanB
     EXPECT_TRUE(second);
 }
 
-// The smoothing, summation and sequential-run dialogs are semi-modeless, and the
+// The smoothing, summation, sequential-run and wavelength dialogs are semi-modeless, and the
 // smoothing dialog puts the plot back when the main window asks for a repaint.
 TEST_F(ProfileListSession, SmoothingSumAndSequentialDialogsLeaveTheMainWindowLive) {
-    const std::string body = "command 40090\nexpose 0\nbutton 2\ncommand 40100\nbutton 2\ncommand 40161\nbutton 2\n";
+    const std::string body =
+        "command 40090\nexpose 0\nbutton 2\ncommand 40100\nbutton 2\ncommand 40161\nbutton 2\ncommand 40222\nbutton 2\n";
     ASSERT_EQ(session(body), 0) << screen_;
     std::map<int, int> shown;
     int open = 0, repaints = 0;
@@ -380,7 +381,7 @@ TEST_F(ProfileListSession, SmoothingSumAndSequentialDialogsLeaveTheMainWindowLiv
         if (open == 140 && odx_test::call_is(l, "WDialogUnload")) open = 0;
         if (open == 140 && odx_test::call_is(l, "WBitmapPut")) ++repaints;
     }
-    for (int d : {140, 141, 151}) EXPECT_EQ(shown[d], 2) << "dialog " << d;
+    for (int d : {140, 141, 151, 191}) EXPECT_EQ(shown[d], 2) << "dialog " << d;
     EXPECT_GE(repaints, 1);
 }
 
