@@ -19,6 +19,11 @@
 namespace zentrel {
 namespace {
 
+// The window resampled at half its mean step by a cubic spline (2n - 1 points).
+struct Fine_Grid {
+    std::vector<float> xf, yf;
+};
+
 const char* too_few = " The number of determined background points is too low, peak search impossible!";
 
 void fail(const std::string& text) {
@@ -268,7 +273,9 @@ void Peak_Background_Search(const odx::Diffraction_Pattern& p, float xmin, float
     odx::Spline_Second_Derivatives(X, Y, n, y2);
     const float h = (X[n - 1] - X[0]) / float(n - 1) * 0.5f;
     const int nf = 2 * n - 1, m = 2 * n - 2;
-    std::vector<float> xf(static_cast<std::size_t>(nf)), yf(static_cast<std::size_t>(nf));
+    Fine_Grid grid{std::vector<float>(static_cast<std::size_t>(nf)), std::vector<float>(static_cast<std::size_t>(nf))};
+    std::vector<float>& xf = grid.xf;
+    std::vector<float>& yf = grid.yf;
     for (int e = 1; e <= m; ++e) {
         xf[e - 1] = X[0] + float(e - 1) * h;
         odx::Spline_Evaluate(X, Y, y2, n, xf[e - 1], yf[e - 1]);
