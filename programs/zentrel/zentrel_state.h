@@ -28,6 +28,16 @@ inline std::vector<Prf_Profile> Store_Profile(Max_Store_Slots + 2);
 inline int ProfilePRFactive = 0;
 inline bool ProfilePRFloaded = false;
 
+// The store as one record: the patterns and file sides of the slots, the count of slots
+// in use and the slot of the shown profile file.
+struct Pattern_Store_Type {
+    std::vector<odx::Diffraction_Pattern>& pattern;
+    std::vector<Prf_Profile>& prf;
+    int& nperfiles;
+    int& ProfilePRFactive;
+};
+inline Pattern_Store_Type Pattern_Store{Store_Pattern, Store_Profile, nperfiles, ProfilePRFactive};
+
 // The five most recent files of the File menu, entry 1 the newest, "-" when empty.
 inline std::array<std::string, 5> Recent_Files{"-", "-", "-", "-", "-"};
 

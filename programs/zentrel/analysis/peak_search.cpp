@@ -19,6 +19,11 @@
 namespace zentrel {
 namespace {
 
+// The window resampled at half its mean step by a cubic spline (2n - 1 points).
+struct Fine_Grid {
+    std::vector<float> xf, yf;
+};
+
 const char* too_few = " The number of determined background points is too low, peak search impossible!";
 
 void fail(const std::string& text) {
@@ -26,8 +31,10 @@ void fail(const std::string& text) {
     Search_Message = text.substr(0, std::min<std::size_t>(120, text.size()));
 }
 
+}  // namespace
+
 // Background candidates, one per interval of the window, where the derivative is flat.
-bool search_background_points(const std::vector<float>& X, const std::vector<float>& Y, const std::vector<float>& dy,
+bool Search_Background_Points(const std::vector<float>& X, const std::vector<float>& Y, const std::vector<float>& dy,
                               int n, int m) {
     const int nb = int(std::sqrt(float(n)));
     float D = 0.0f;
@@ -53,6 +60,8 @@ bool search_background_points(const std::vector<float>& X, const std::vector<flo
     }
     return Background_X.size() >= 2;
 }
+
+namespace {
 
 bool write_points_file(const char* name, const odx::Diffraction_Pattern& p, const char* header, bool peaks) {
     const int u = odx::Find_Free_Unit();
@@ -162,6 +171,74 @@ int Find_Derivative_Peaks(const std::vector<float>& xf, const std::vector<float>
     return np;
 }
 
+// The background under each peak: the spline through the background points at its
+// position, -1 at or before the first background point.
+void Background_Under_Peaks() {
+    // A point that two intervals accepted counts once: the spline needs increasing positions.
+    std::vector<float> bx, by;
+    for (std::size_t k = 0; k < Background_X.size(); ++k)
+        if (bx.empty() || Background_X[k] > bx.back()) {
+            bx.push_back(Background_X[k]);
+            by.push_back(Background_Y[k]);
+        }
+    std::vector<float> b2(bx.size());
+    odx::Spline_Second_Derivatives(bx, by, int(bx.size()), b2);
+    Peak_Background.assign(Peak_Position.size(), -1.0f);
+    for (std::size_t k = 0; k < Peak_Position.size(); ++k)
+        if (Peak_Position[k] > Background_X[0])
+            odx::Spline_Evaluate(bx, by, b2, int(bx.size()), Peak_Position[k], Peak_Background[k]);
+}
+
+// Drops the peaks with a negative background and those whose five fine intensities about
+// them do not all exceed (1 + peak_threshold) times their background.
+void Filter_Peaks_By_Height(const std::vector<float>& xf, const std::vector<float>& yf, int m) {
+    std::vector<float> pp, pi, pb;
+    const float f = 1.0f + Auto_Search_Parameters.peak_threshold;
+    for (std::size_t k = 0; k < Peak_Position.size(); ++k) {
+        const float B = Peak_Background[k];
+        if (B < 0.0f) continue;
+        int K = m - 1;
+        for (int q = 4; q <= m - 2; ++q)
+            if (xf[q - 1] > Peak_Position[k]) {
+                K = q;
+                break;
+            }
+        bool high = true;
+        for (int q = K - 3; q <= K + 1; ++q) high = high && yf[q - 1] > f * B;
+        if (!high) continue;
+        pp.push_back(Peak_Position[k]);
+        pi.push_back(Peak_Intensity[k]);
+        pb.push_back(B);
+    }
+    Peak_Position.swap(pp);
+    Peak_Intensity.swap(pi);
+    Peak_Background.swap(pb);
+}
+
+// The K-alpha2 companion of a doublet (the peak type's wavelength ratio, about half the
+// net height) dropped from the peak lists; nothing for single peaks.
+void Remove_Doublet_Peaks() {
+    if (Auto_Search_Parameters.Peak_Type == 1 || Peak_Position.size() < 2) return;
+    const int t = Auto_Search_Parameters.Peak_Type;
+    const float R = t == 2 ? 1.0025f : t == 3 ? 1.006f : t == 4 ? 1.0022f : 0.0f;
+    std::vector<bool> drop(Peak_Position.size(), false);
+    for (std::size_t i = 0; i + 1 < Peak_Position.size(); ++i) {
+        const float ratio = odx::Sin_Deg_sp(Peak_Position[i + 1] / 2.0f) / odx::Sin_Deg_sp(Peak_Position[i] / 2.0f);
+        const float net = (Peak_Intensity[i + 1] - Peak_Background[i + 1]) / (Peak_Intensity[i] - Peak_Background[i]);
+        if (std::fabs(ratio - R) < 0.005f && std::fabs(net - 0.5f) < 0.2f) drop[i + 1] = true;
+    }
+    std::vector<float> pp, pi, pb;
+    for (std::size_t k = 0; k < drop.size(); ++k)
+        if (!drop[k]) {
+            pp.push_back(Peak_Position[k]);
+            pi.push_back(Peak_Intensity[k]);
+            pb.push_back(Peak_Background[k]);
+        }
+    Peak_Position.swap(pp);
+    Peak_Intensity.swap(pi);
+    Peak_Background.swap(pb);
+}
+
 void Peak_Background_Search(const odx::Diffraction_Pattern& p, float xmin, float xmax, const std::string& mode,
                             Search_Result& result) {
     Search_Error = false;
@@ -196,7 +273,9 @@ void Peak_Background_Search(const odx::Diffraction_Pattern& p, float xmin, float
     odx::Spline_Second_Derivatives(X, Y, n, y2);
     const float h = (X[n - 1] - X[0]) / float(n - 1) * 0.5f;
     const int nf = 2 * n - 1, m = 2 * n - 2;
-    std::vector<float> xf(static_cast<std::size_t>(nf)), yf(static_cast<std::size_t>(nf));
+    Fine_Grid grid{std::vector<float>(static_cast<std::size_t>(nf)), std::vector<float>(static_cast<std::size_t>(nf))};
+    std::vector<float>& xf = grid.xf;
+    std::vector<float>& yf = grid.yf;
     for (int e = 1; e <= m; ++e) {
         xf[e - 1] = X[0] + float(e - 1) * h;
         odx::Spline_Evaluate(X, Y, y2, n, xf[e - 1], yf[e - 1]);
@@ -210,7 +289,7 @@ void Peak_Background_Search(const odx::Diffraction_Pattern& p, float xmin, float
     dy.resize(std::size_t(m));
     odx::Smoothing_Filter(dy, m, Auto_Search_Parameters.Iterations);
 
-    if (!search_background_points(X, Y, dy, n, m)) return fail(too_few);
+    if (!Search_Background_Points(X, Y, dy, n, m)) return fail(too_few);
     if (background_mode) {
         if (!write_points_file("background.xy", p, "! position      background_value", false)) {
             const int u = odx::Find_Free_Unit();
@@ -230,66 +309,9 @@ void Peak_Background_Search(const odx::Diffraction_Pattern& p, float xmin, float
     const int npk = Find_Derivative_Peaks(xf, yf, dy, d2y, m, int(Background_X.size()));
     if (npk == 0) return fail(" ! No peak detected ! ");
 
-    // Background under the peaks: a spline through the background points (a point that
-    // two intervals accepted counts once, the spline needs increasing positions).
-    std::vector<float> bx, by;
-    for (std::size_t k = 0; k < Background_X.size(); ++k)
-        if (bx.empty() || Background_X[k] > bx.back()) {
-            bx.push_back(Background_X[k]);
-            by.push_back(Background_Y[k]);
-        }
-    std::vector<float> b2(bx.size());
-    odx::Spline_Second_Derivatives(bx, by, int(bx.size()), b2);
-    Peak_Background.assign(Peak_Position.size(), -1.0f);
-    for (std::size_t k = 0; k < Peak_Position.size(); ++k)
-        if (Peak_Position[k] > Background_X[0])
-            odx::Spline_Evaluate(bx, by, b2, int(bx.size()), Peak_Position[k], Peak_Background[k]);
-
-    // Height filter.
-    {
-        std::vector<float> pp, pi, pb;
-        const float f = 1.0f + Auto_Search_Parameters.peak_threshold;
-        for (std::size_t k = 0; k < Peak_Position.size(); ++k) {
-            const float B = Peak_Background[k];
-            if (B < 0.0f) continue;
-            int K = m - 1;
-            for (int q = 4; q <= m - 2; ++q)
-                if (xf[q - 1] > Peak_Position[k]) {
-                    K = q;
-                    break;
-                }
-            bool high = true;
-            for (int q = K - 3; q <= K + 1; ++q) high = high && yf[q - 1] > f * B;
-            if (!high) continue;
-            pp.push_back(Peak_Position[k]);
-            pi.push_back(Peak_Intensity[k]);
-            pb.push_back(B);
-        }
-        Peak_Position.swap(pp);
-        Peak_Intensity.swap(pi);
-        Peak_Background.swap(pb);
-    }
-    // K-alpha2 companions.
-    if (Auto_Search_Parameters.Peak_Type != 1 && Peak_Position.size() > 1) {
-        const int t = Auto_Search_Parameters.Peak_Type;
-        const float R = t == 2 ? 1.0025f : t == 3 ? 1.006f : t == 4 ? 1.0022f : 0.0f;
-        std::vector<bool> drop(Peak_Position.size(), false);
-        for (std::size_t i = 0; i + 1 < Peak_Position.size(); ++i) {
-            const float ratio = odx::Sin_Deg_sp(Peak_Position[i + 1] / 2.0f) / odx::Sin_Deg_sp(Peak_Position[i] / 2.0f);
-            const float net = (Peak_Intensity[i + 1] - Peak_Background[i + 1]) / (Peak_Intensity[i] - Peak_Background[i]);
-            if (std::fabs(ratio - R) < 0.005f && std::fabs(net - 0.5f) < 0.2f) drop[i + 1] = true;
-        }
-        std::vector<float> pp, pi, pb;
-        for (std::size_t k = 0; k < drop.size(); ++k)
-            if (!drop[k]) {
-                pp.push_back(Peak_Position[k]);
-                pi.push_back(Peak_Intensity[k]);
-                pb.push_back(Peak_Background[k]);
-            }
-        Peak_Position.swap(pp);
-        Peak_Intensity.swap(pi);
-        Peak_Background.swap(pb);
-    }
+    Background_Under_Peaks();
+    Filter_Peaks_By_Height(xf, yf, m);
+    Remove_Doublet_Peaks();
     result.count = int(Peak_Position.size());
     result.x.clear();
     result.y.clear();
@@ -396,7 +418,7 @@ void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& 
         }
     }
     if (Picked_Peaks.count > Max_Fit_Peaks) {
-        Fit_Info_Write("The maximum number of peaks to fit was reached!");
+        Show_Zentrel_Information("The maximum number of peaks to fit was reached!");
         Picked_Peaks.count = Max_Fit_Peaks;
     }
     const float w = 10.0f * (p.step > 0.0f ? p.step : (p.npts > 1 ? p.x[1] - p.x[0] : 0.0f));

@@ -41,6 +41,17 @@ inline std::vector<float> Peak_Position, Peak_Intensity, Peak_Background;
 void Peak_Background_Search(const odx::Diffraction_Pattern& pattern, float xmin, float xmax, const std::string& mode,
                             Search_Result& result);
 
+// The steps of the search on the lists above. Background points of the window (X, Y of n
+// points, dy the m smoothed derivatives of the fine grid): false when fewer than two.
+bool Search_Background_Points(const std::vector<float>& X, const std::vector<float>& Y, const std::vector<float>& dy,
+                              int n, int m);
+// Peak_Background from a spline through the background points (-1 at or before the first).
+void Background_Under_Peaks();
+// The peaks that stand (1 + peak_threshold) times above their background on the fine grid.
+void Filter_Peaks_By_Height(const std::vector<float>& xf, const std::vector<float>& yf, int m);
+// The K-alpha2 companions of the doublet peak types removed.
+void Remove_Doublet_Peaks();
+
 // The peaks and shoulders of the smoothed derivative (1-based curves held 0-based):
 // xf, yf the fine grid, dy and d2y its first m derivatives. Fills Peak_Position and
 // Peak_Intensity and returns their number.

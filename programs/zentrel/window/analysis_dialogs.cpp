@@ -73,7 +73,11 @@ std::string lower_variable(const odx::Diffraction_Pattern& p) {
     return v;
 }
 
+}  // namespace
+
 // ---- Smoothing (dialog 140) ---------------------------------------------------------------
+
+namespace {
 
 void smoothing_dialog(bool fourier) {
     if (nperfiles < 1) return;
@@ -86,7 +90,7 @@ void smoothing_dialog(bool fourier) {
     gui::WDialogPutInteger(1282, 5);
     gui::WDialogPutRadioButton(1020);
     gui::WDialogPutCheckBox(1330, true);
-    gui::WDialogShow(gui::Modal);
+    gui::WDialogShow(gui::Modeless);
     const Messages_While_Open field_changes(gui::FieldChanged);
     // The new-profile box makes sense for the first profile only.
     int answer = 2;
@@ -95,6 +99,7 @@ void smoothing_dialog(bool fourier) {
         gui::Win_Message m;
         gui::WMessage(type, m);
         if (type == gui::CloseRequest && (m.win == 140 || m.win == gui::root_window)) break;
+        if (type == gui::Expose && m.win != 140) Plot_Repaint();
         if (m.win != 140) continue;
         gui::WDialogSelect(140);
         if (type == gui::FieldChanged && (m.value1 == 1020 || m.value1 == 1021))
@@ -127,11 +132,16 @@ void smoothing_dialog(bool fourier) {
     gui::WDialogUnload();
 }
 
-// ---- Sum and average (dialog 141) ---------------------------------------------------------
-
 bool refused_kind(int slot) { return Kind_Is(slot, "PRF") || Kind_Is(slot, "MONO"); }
 
-void sum_average_dialog(int mode, int& ierr, std::string& message) {
+}  // namespace
+
+void Smooth_Polynomial_Dialog() { smoothing_dialog(false); }
+void Smooth_Fourier_Dialog() { smoothing_dialog(true); }
+
+// ---- Sum and average (dialog 141) ---------------------------------------------------------
+
+void Sum_Average_Profiles(int mode, int& ierr, std::string& message) {
     ierr = -1;
     message = "Cancelled";
     if (nperfiles < 1) return;
@@ -147,7 +157,7 @@ void sum_average_dialog(int mode, int& ierr, std::string& message) {
         gui::WGridPutCellCheckBox(1331, i, 4, false);
         if (refused_kind(i)) gui::WGridStateCell(1331, i, 4, gui::FieldReadOnly);
     }
-    gui::WDialogShow(gui::Modal);
+    gui::WDialogShow(gui::Modeless);
     const int answer = dialog_loop(141, [](int b) {
         if (b == 1332 || b == 1333)
             for (int i = 1; i <= nperfiles; ++i)
@@ -165,7 +175,7 @@ void sum_average_dialog(int mode, int& ierr, std::string& message) {
 
 // ---- Difference (dialog 139) --------------------------------------------------------------
 
-void difference_dialog(int& ierr, std::string& message) {
+void Difference_Profiles(int& ierr, std::string& message) {
     ierr = -1;
     message = "Cancelled";
     if (nperfiles < 1) return;
@@ -186,6 +196,8 @@ void difference_dialog(int& ierr, std::string& message) {
     if (answer != 1) return;
     Difference_Profiles(a, b, ierr, message);
 }
+
+namespace {
 
 // ---- Searches (dialogs 148 and 149) ---------------------------------------------------------
 
@@ -232,18 +244,35 @@ bool background_search_dialog() {
     return ok;
 }
 
-void auto_peaks(bool satellites, int& ierr, std::string& message) {
+}  // namespace
+
+void Auto_Search_Peaks(int& ierr, std::string& message) {
     ierr = -1;
     message = "Cancelled";
     if (!peak_search_dialog()) return;
-    if (satellites) Auto_Search_Satellites(ViewLimits[0], ViewLimits[1], ierr, message);
-    else Auto_Search_Peaks(ViewLimits[0], ViewLimits[1], ierr, message);
+    Auto_Search_Peaks(ViewLimits[0], ViewLimits[1], ierr, message);
 }
 
-void auto_fit_peaks() {
+void Auto_Search_Satellites(int& ierr, std::string& message) {
+    ierr = -1;
+    message = "Cancelled";
+    if (!peak_search_dialog()) return;
+    Auto_Search_Satellites(ViewLimits[0], ViewLimits[1], ierr, message);
+}
+
+void Auto_Search_Background(int& ierr, std::string& message) {
+    ierr = -1;
+    message = "Cancelled";
+    if (!background_search_dialog()) return;
+    Auto_Search_Background(ViewLimits[0], ViewLimits[1], ierr, message);
+}
+
+void Auto_Search_Fit_Peaks() {
     // The search inside the placing asks its conditions once the fit range is set.
     Auto_Search_Fit_Peaks(ViewLimits[0], ViewLimits[1], peak_search_dialog);
 }
+
+namespace {
 
 // ---- The embedded fits ----------------------------------------------------------------------
 
@@ -592,13 +621,14 @@ bool Analysis_Command(int id) {
     switch (id) {
         case ids::cmd_fourier_filtering:
         case ids::cmd_polynomial_filtering:
-            smoothing_dialog(id == ids::cmd_fourier_filtering);
+            if (id == ids::cmd_fourier_filtering) Smooth_Fourier_Dialog();
+            else Smooth_Polynomial_Dialog();
             if (nperfiles >= 2) Set_PlotMode_Multi();
             Plot_Redraw();
             break;
         case ids::cmd_summation:
         case ids::cmd_average:
-            sum_average_dialog(id == ids::cmd_summation ? 0 : 1, ierr, message);
+            Sum_Average_Profiles(id == ids::cmd_summation ? 0 : 1, ierr, message);
             show_unless_cancelled(ierr, message);
             if (ierr == 0) {
                 if (id == ids::cmd_summation) Plot_ReMake();
@@ -606,27 +636,25 @@ bool Analysis_Command(int id) {
             }
             break;
         case ids::cmd_difference:
-            difference_dialog(ierr, message);
+            Difference_Profiles(ierr, message);
             show_unless_cancelled(ierr, message);
             if (ierr == 0) Plot_ReMake();
             break;
         case ids::cmd_peak_detection_auto_detection:
-            auto_peaks(false, ierr, message);
+            Auto_Search_Peaks(ierr, message);
             Peaks_Detected = true;
             show_unless_cancelled(ierr, message);
             Picks_From_Analysis();
             Plot_Redraw();
             break;
         case ids::cmd_satellites_detection:
-            auto_peaks(true, ierr, message);
+            Auto_Search_Satellites(ierr, message);
             show_unless_cancelled(ierr, message);
             Picks_From_Analysis();
             Plot_Redraw();
             break;
         case ids::cmd_background_auto_detection:
-            ierr = -1;
-            message = "Cancelled";
-            if (background_search_dialog()) Auto_Search_Background(ViewLimits[0], ViewLimits[1], ierr, message);
+            Auto_Search_Background(ierr, message);
             show_unless_cancelled(ierr, message);
             Picks_From_Analysis();
             Plot_Redraw();
@@ -634,7 +662,7 @@ bool Analysis_Command(int id) {
         case ids::cmd_profile_fitting_auto_detection:
             Set_Item_State(ids::cmd_profile_fitting_auto_detection, gui::ItemChecked, true);
             gui::WindowStatusBarString(1, "Insert or delete peaks can be done before fitting procedure");
-            auto_fit_peaks();
+            Auto_Search_Fit_Peaks();
             Fit_Peaks_Ready = true;
             Peaks_Detected = true;
             Picks_From_Analysis();

@@ -4,6 +4,8 @@
 // single-peak fits (the constant-wavelength set-up dialog, then Kelpaz; Tolvane for time
 // of flight). They run the window-free routines of the analysis on the user's choices.
 
+#include <string>
+
 namespace zentrel {
 
 // Runs the command when it is one of the analysis commands; false otherwise.
@@ -21,5 +23,27 @@ void Picks_From_Analysis();
 // The constant-wavelength set-up (dialog 170): error false when the parameter vector is
 // ready for the fit, true when it failed or was cancelled.
 void Setup_Cw_Fit(bool& error);
+
+// Smoothing of slot 1 or of all profiles (dialog 140): five-point polynomial (40090) and
+// Fourier (40020). Errors are shown by the dialogs.
+void Smooth_Polynomial_Dialog();
+void Smooth_Fourier_Dialog();
+// Sum (mode 0) or average (mode 1) of the profiles ticked in dialog 141, and the
+// difference of the two chosen in dialog 139, as a new profile: ierr 0, or -1 with
+// "Cancelled" or the reason.
+void Sum_Average_Profiles(int mode, int& ierr, std::string& message);
+void Difference_Profiles(int& ierr, std::string& message);
+// Shifts and factors per profile (dialog 159): ends with ierr -1 and "Cancelled" when
+// closed, or with the reason. The efficiency correction from a file the user chooses:
+// ierr 0 (also when the choice is cancelled), or -1 with the reason.
+void Shift_Multiply_Dialog(int& ierr, std::string& message);
+void Efficiency_Correction(int& ierr, std::string& message);
+// The automatic searches on profile 1 within the plotted x range, after their condition
+// dialogs (148, or 149 for the background): ierr 0, or -1 with "Cancelled" or the
+// search's message. The placing of the fit's starting peaks shows its own messages.
+void Auto_Search_Peaks(int& ierr, std::string& message);
+void Auto_Search_Satellites(int& ierr, std::string& message);
+void Auto_Search_Background(int& ierr, std::string& message);
+void Auto_Search_Fit_Peaks();
 
 }  // namespace zentrel

@@ -490,13 +490,13 @@ void MouseMovement_SelExclReg() {
                 prf.excl_high[std::size_t(prf.nexcl)] = std::max(x1, x2);
                 ++prf.nexcl;
             }
-        } else if (Add_Excluded_Region) {
+        } else if (Excluded_Region_Dialog_Hook) {
             // Several profiles: the excluded-region dialog of the profile operations asks
             // which of them take the interval.
-            bool error = false;
+            int ierr = -1;
             std::string message;
-            Add_Excluded_Region(x1, x2, error, message);
-            if (error && ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
+            Excluded_Region_Dialog_Hook(x1, x2, ierr, message);
+            if (ierr != 0 && ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
         }
         if (!two_d_mode()) rt::stop_program(1, "Fault /zentl_win_root/MouseMovement_SelExclReg/028 mode invalid for this subroutine");
         if (Display_Preferences.ignore_excluded_at_sides) Plot_ReMake();

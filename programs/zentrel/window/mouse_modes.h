@@ -14,9 +14,9 @@ namespace zentrel {
 void Mouse_Dispatch();
 
 // The excluded-region dialog of the profile operations: adds the interval (x1, x2) to the
-// profiles chosen in it; error with the message ("Cancelled" when the user cancelled).
-// While no module has set it, a band drawn over several profiles adds nothing.
-inline std::function<void(float x1, float x2, bool& error, std::string& message)> Add_Excluded_Region;
+// profiles chosen in it; ierr 0, or -1 with the message ("Cancelled" when the user
+// cancelled). While no module has set it, a band drawn over several profiles adds nothing.
+inline std::function<void(float x1, float x2, int& ierr, std::string& message)> Excluded_Region_Dialog_Hook;
 
 void MouseMovement_graph2d();
 void MouseMovement_DragPlot();

@@ -28,37 +28,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program in the suite folder; otherwise the name the kit finds beside Zentrel or
-// along PATH (lower case as installed); blank when there is none.
-std::string pdf_program_path() {
-    const std::string suite = ftext::trimmed(Environment_Preferences.suite_directory);
-    const std::string name = ftext::trimmed(Pdf_Program);
-    if (!suite.empty() && fs::exists(suite + Path_Sep + name)) return suite + Path_Sep + name;
-    if (!gui::find_program(name).empty()) return name;
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return gui::find_program(lower).empty() ? "" : lower;
-}
-
-// The console prefix when its program exists; the program is run directly otherwise.
-std::string console_prefix() {
-    const std::string prefix = ftext::trimmed(Environment_Preferences.console_prefix);
-    const std::vector<std::string> words = gui::command_words(prefix);
-    if (words.empty() || gui::find_program(words[0]).empty()) return "";
-    return prefix + " ";
-}
-
 // The menu's steps around a run: the window emptied, the profile file shown or the
 // error box, the plot rebuilt.
 void run_and_show(std::string file) {
     Set_PlotMode_None();
     int ierr = -1;
     Run_Pdf_Program_And_Load_Prf(file, ierr);
-    if (ierr == -1) {
-        Show_Error_Box("Error loading PRF file ...");
-    } else if (ierr == 0) {
-        Show_Loaded_Prf();
-    }
+    if (ierr != 0) Show_Error_Box("Error loading PRF file ...");
+    else Show_Loaded_Prf();
     Plot_ReMake();
 }
 
@@ -75,15 +52,13 @@ void Run_Pdf_Program_And_Load_Prf(std::string& file, int& ierr) {
     }
     const auto dot = file.rfind('.');
     const std::string prf = (dot == std::string::npos ? file : file.substr(0, dot)) + ".prf";
-    const std::string program = pdf_program_path();
-    if (program.empty()) {
-        Show_Error_Box("Program not found: " + ftext::trimmed(Pdf_Program));
-        ierr = -2;
-        return;
-    }
-    // A name with a blank, of the file or of the program's folder, is one argument.
+    // The program of the suite folder. A name with a blank, of the file or of the
+    // program's path, is one argument.
+    const std::string program =
+        ftext::trimmed(Environment_Preferences.suite_directory) + Path_Sep + ftext::trimmed(Pdf_Program);
     const auto word = [](const std::string& w) { return w.find(' ') != std::string::npos ? "\"" + w + "\"" : w; };
-    gui::IOsCommand(console_prefix() + word(program) + " " + word(file) + " calcp", gui::ProcBlocked);
+    const std::string prefix = ftext::trimmed(Environment_Preferences.console_prefix);
+    gui::IOsCommand((prefix.empty() ? "" : prefix + " ") + word(program) + " " + word(file) + " calcp", gui::ProcBlocked);
     if (!Load_Prf_Into_Next_Slot(prf)) return;
     Set_XSpace(ftext::trimmed(Store_Pattern[std::size_t(nperfiles)].scattering_variable), "PRF");
     ierr = 0;

@@ -63,7 +63,9 @@ void dialog_loop(int dialog, On_Button on_button, bool save_buffer = false) {
     }
 }
 
-void fill_sort_grid(const std::vector<float>& custom) {
+}  // namespace
+
+void Fill_Sort_Grid(const std::vector<float>& custom) {
     gui::WGridRows(1290, nperfiles);
     label_rows(1290);
     for (int j = 1; j <= nperfiles; ++j) {
@@ -73,8 +75,6 @@ void fill_sort_grid(const std::vector<float>& custom) {
         gui::WGridPutCellReal(1290, j, 4, custom[std::size_t(j - 1)]);
     }
 }
-
-}  // namespace
 
 void Delete_Profiles_Dialog() {
     if (nperfiles < 1) return;
@@ -141,7 +141,7 @@ void Sort_Profiles_Dialog() {
     gui::WDialogFieldState(1021, gui::FieldDisabled);
     gui::WDialogPutRadioButton(1022);
     gui::WDialogPutRadioButton(1229);
-    fill_sort_grid(custom);
+    Fill_Sort_Grid(custom);
     gui::WDialogShow(gui::Modeless);
     dialog_loop(142, [&](int b) {
         if (b == 1 || b == 2) return true;
@@ -159,7 +159,7 @@ void Sort_Profiles_Dialog() {
         gui::WDialogGetRadioButton(1291, descending);
         Sort_Pattern_Store(descending ? 2 : 1, by_custom ? std::span<float>(custom) : std::span<float>(temperature));
         for (int j = 0; j < nperfiles; ++j) custom[std::size_t(j)] = float(j + 1);
-        fill_sort_grid(custom);
+        Fill_Sort_Grid(custom);
         Plot_Redraw();
         gui::WDialogSelect(142);
         return false;

@@ -70,9 +70,11 @@ bool run_parameters(int dialog) {
     }
 }
 
+}  // namespace
+
 // ---- Dialog 159 -------------------------------------------------------------------------
 
-void shift_multiply_dialog(int& ierr, std::string& message) {
+void Shift_Multiply_Dialog(int& ierr, std::string& message) {
     const int r = nperfiles;
     gui::WDialogLoad(159);
     gui::WGridRows(1527, r);
@@ -145,8 +147,15 @@ void shift_multiply_dialog(int& ierr, std::string& message) {
     gui::WDialogUnload();
 }
 
-void efficiency_command(int& ierr, std::string& message) {
-    ierr = 0;
+void Efficiency_Correction(int& ierr, std::string& message) {
+    // Profiles without points are refused before a file is asked for.
+    int nmax = 0;
+    for (int p = 1; p <= nperfiles; ++p) nmax = std::max(nmax, Store_Pattern[std::size_t(p)].npts);
+    if (nperfiles > 0 && nmax == 0) {
+        message = "ERROR zero points in profiles!";
+        ierr = -1;
+        return;
+    }
     std::string name;
     gui::WSelectFile("Input Efficiency File |*.eff;*.xy|", gui::LoadDialog, name, "Select Eff files to open");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
@@ -154,6 +163,8 @@ void efficiency_command(int& ierr, std::string& message) {
     if (name.empty()) return;
     Efficiency_Correction(name, ierr, message);
 }
+
+namespace {
 
 // ---- Save-file dialog with the overwrite question ---------------------------------------
 
@@ -350,12 +361,12 @@ bool Profile_Files_Command(int id) {
     switch (id) {
         case ids::cmd_multiply_y_shift_x_normalize:
             if (nperfiles < 1) break;
-            shift_multiply_dialog(ierr, message);
+            Shift_Multiply_Dialog(ierr, message);
             if (ierr != 0 && ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
             Plot_Redraw();
             break;
         case ids::cmd_apply_eff_corr:
-            efficiency_command(ierr, message);
+            Efficiency_Correction(ierr, message);
             if (ierr != 0) Show_Error_Box(ftext::trimmed(message));
             else Plot_Redraw();
             break;

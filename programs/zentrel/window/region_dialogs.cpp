@@ -72,9 +72,9 @@ void Fill_Excluded_Regions_Tree() {
     }
 }
 
-void Add_Region_Dialog(float x1, float x2, bool reorder, int& ierr, std::string& message) {
+void Add_Excluded_Region(float x1, float x2, int& ierr, std::string& message) {
     ierr = -1;
-    if (reorder && x1 > x2) std::swap(x1, x2);
+    if (x1 > x2) std::swap(x1, x2);
     const int before = gui::WInfoDialog(gui::CurrentDialog);
     gui::WDialogLoad(121);
     gui::WGridRows(1228, nperfiles);
@@ -186,7 +186,7 @@ void Excluded_Regions_Dialog() {
         } else if (m.value1 == 1324) {
             int ierr = -1;
             std::string message;
-            Add_Region_Dialog(0.0f, 0.0f, false, ierr, message);
+            Add_Excluded_Region(0.0f, 0.0f, ierr, message);
             if (ierr == 0) changed = true;
             else if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
         }
@@ -202,11 +202,7 @@ void Excluded_Regions_Dialog() {
 }
 
 void Install_Region_Hooks() {
-    Add_Excluded_Region = [](float x1, float x2, bool& error, std::string& message) {
-        int ierr = -1;
-        Add_Region_Dialog(x1, x2, true, ierr, message);
-        error = ierr != 0;
-    };
+    Excluded_Region_Dialog_Hook = Add_Excluded_Region;
 }
 
 bool Region_Command(int id) {
@@ -218,7 +214,7 @@ bool Region_Command(int id) {
     if (id == ids::cmd_insert_excluded_regions) {
         int ierr = -1;
         std::string message;
-        Add_Region_Dialog(0.0f, 0.0f, true, ierr, message);
+        Add_Excluded_Region(0.0f, 0.0f, ierr, message);
         if (ierr != 0) {
             if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
         } else if (Display_Preferences.ignore_excluded_at_sides) {

@@ -123,7 +123,7 @@ void Sequential_Run_Dialog(std::string& command, int& ierr, std::string& message
     gui::WDialogLoad(151);
     gui::WDialogPutInteger(1401, 1);
     gui::WDialogPutInteger(1402, 2);
-    gui::WDialogShow(gui::Modal);
+    gui::WDialogShow(gui::Modeless);
     int answer = 2;
     for (;;) {
         int type = 0;

@@ -174,6 +174,16 @@ void select_profiles(Operation op, bool& manual, std::vector<int>& selection, in
 
 }  // namespace
 
+void Select_Offset_Align_Profiles(bool& manual, std::vector<int>& selection, int& ierr, std::string& message) {
+    select_profiles(Operation::Offset, manual, selection, ierr, message);
+}
+void Select_Scale_X_Profiles(bool& manual, std::vector<int>& selection, int& ierr, std::string& message) {
+    select_profiles(Operation::Scale_X, manual, selection, ierr, message);
+}
+void Select_Scale_Y_Profiles(bool& manual, std::vector<int>& selection, int& ierr, std::string& message) {
+    select_profiles(Operation::Scale_Y, manual, selection, ierr, message);
+}
+
 bool Selection_Command(int id) {
     Operation op;
     switch (id) {
@@ -186,7 +196,11 @@ bool Selection_Command(int id) {
     int ierr = -1;
     std::string message;
     Selected_Profiles.clear();
-    select_profiles(op, manual, Selected_Profiles, ierr, message);
+    switch (op) {
+        case Operation::Offset: Select_Offset_Align_Profiles(manual, Selected_Profiles, ierr, message); break;
+        case Operation::Scale_X: Select_Scale_X_Profiles(manual, Selected_Profiles, ierr, message); break;
+        case Operation::Scale_Y: Select_Scale_Y_Profiles(manual, Selected_Profiles, ierr, message); break;
+    }
     if (ierr != 0) {
         if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
     } else if (manual) {

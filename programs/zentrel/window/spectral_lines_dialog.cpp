@@ -59,7 +59,7 @@ void Wavelength_Dialog() {
             if (std::fabs(Xray_Anode_Table[i].k_alpha1 - lambda) <= 0.01f) entry = int(i) + 2;
     gui::WDialogPutOption(List, entry);
     show_entry(entry);
-    gui::WDialogShow(gui::Modal);
+    gui::WDialogShow(gui::Modeless);
     const Messages_While_Open field_changes(gui::FieldChanged);
     for (;;) {
         int type = 0;

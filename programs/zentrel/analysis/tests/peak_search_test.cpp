@@ -126,6 +126,54 @@ TEST_F(Search_Test, CopperDoubletsLoseTheirAlphaTwoPeak) {
     EXPECT_NEAR(r.x[0], p1, 0.005f);
 }
 
+// The steps of the search on the peak lists, each on its own: the K-alpha2 companion at
+// the copper ratio with half the net height goes, and only for a doublet peak type; the
+// height filter drops a peak without background and one that its fine curve does not
+// carry above the threshold.
+TEST_F(Search_Test, DoubletAndHeightStepsWorkOnThePeakLists) {
+    struct Case {
+        int peak_type;
+        float second_position, second_height;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {2, 30.077f, 150.0f, 1},  // sine ratio 1.00250, net heights 100 and 50
+        {1, 30.077f, 150.0f, 2},  // single peaks: nothing is a doublet
+        {2, 30.077f, 180.0f, 2},  // net-height ratio 0.8
+        {2, 30.300f, 150.0f, 2},  // another ratio of sines
+        {3, 30.185f, 150.0f, 1},  // molybdenum ratio 1.006
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.peak_type);
+        Auto_Search_Parameters.Peak_Type = c.peak_type;
+        Peak_Position = {30.0f, c.second_position};
+        Peak_Intensity = {200.0f, c.second_height};
+        Peak_Background = {100.0f, 100.0f};
+        Remove_Doublet_Peaks();
+        ASSERT_EQ(Peak_Position.size(), c.kept);
+        EXPECT_EQ(Peak_Position[0], 30.0f);
+        EXPECT_EQ(Peak_Background.size(), c.kept);
+    }
+
+    // Fine grid 1..20 of step 1 with intensity 100, and 200 on the points 8 to 12.
+    std::vector<float> xf, yf;
+    for (int k = 1; k <= 20; ++k) {
+        xf.push_back(float(k));
+        yf.push_back(k >= 8 && k <= 12 ? 200.0f : 100.0f);
+    }
+    Auto_Search_Parameters.peak_threshold = 0.5f;
+    Peak_Position = {10.5f, 11.5f, 15.0f, 16.0f};
+    Peak_Intensity = {200.0f, 200.0f, 100.0f, 100.0f};
+    Peak_Background = {100.0f, -1.0f, 60.0f, 70.0f};
+    Filter_Peaks_By_Height(xf, yf, 19);
+    // 10.5: points 8..12 all above 150; 11.5: no background; 15 and 16: 100 > 90 but not
+    // above 105.
+    ASSERT_EQ(Peak_Position.size(), 2u);
+    EXPECT_EQ(Peak_Position[0], 10.5f);
+    EXPECT_EQ(Peak_Position[1], 15.0f);
+    EXPECT_EQ(Peak_Background[1], 60.0f);
+}
+
 TEST(Derivative_Peaks, MainPeaksByStrengthAndSortedShoulders) {
     // A derivative with two sign changes of equal swing and one weak one.
     std::vector<float> xf, yf, dy, d2y;

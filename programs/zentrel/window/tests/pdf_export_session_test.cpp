@@ -62,7 +62,7 @@ protected:
         setenv("HOME", dir_.c_str(), 1);
         zentrel::Init_Multi_Plot_Styles();
         zentrel::Set_Platform_Preference_Defaults();
-        zentrel::Environment_Preferences.suite_directory = (dir_ / "nowhere").string();
+        zentrel::Environment_Preferences.suite_directory = (dir_ / "suite").string();
         zentrel::Environment_Preferences.console_prefix = "env";
         bool error = true;
         std::string message;
@@ -70,14 +70,15 @@ protected:
         setenv("HOME", old_home.c_str(), 1);
         EXPECT_FALSE(error) << message;
     }
-    // The stand-in pair-distribution program: its arguments kept, the profile file named
-    // after the input's stem.
+    // The stand-in pair-distribution program of the suite folder: its arguments kept, the
+    // profile file named after the input's stem.
     void install_stand_in() {
-        const fs::path bin = dir_ / "bin";
-        fs::create_directories(bin);
-        std::ofstream(bin / "ombrix") << "#!/bin/sh\necho \"$@\" > ombrix_args.txt\ncp fixture.prf \"${1%.*}.prf\"\n";
-        fs::permissions(bin / "ombrix", fs::perms::owner_all);
+        const fs::path suite = dir_ / "suite";
+        fs::create_directories(suite);
+        std::ofstream(suite / "Ombrix") << "#!/bin/sh\necho \"$@\" > ombrix_args.txt\ncp fixture.prf \"${1%.*}.prf\"\n";
+        fs::permissions(suite / "Ombrix", fs::perms::owner_all);
     }
+    std::string program() const { return (dir_ / "suite" / "Ombrix").string(); }
     int session(const std::string& script, const std::string& backend = "headless") {
         return run_with_environment(script, "HOME='" + dir_.string() + "' PATH='" + (dir_ / "bin").string() + ":/usr/bin:/bin' ",
                                     "", backend);
@@ -94,7 +95,7 @@ TEST_F(PdfExportSession, ThePairDistributionProgramRunsOnTheKeywordFileAndItsPro
     std::ofstream(dir_ / "nac.cfl") << "TITLE stand-in input\n";
     ASSERT_EQ(session("command 40207\nfile @/nac.cfl\nsnapshot 0 @/pdf.png\ncommand 40005\n"), 0) << screen_;
     for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
-    ASSERT_EQ(commands(), (std::vector<std::string>{"env ombrix nac.cfl calcp"}));
+    ASSERT_EQ(commands(), (std::vector<std::string>{"env " + program() + " nac.cfl calcp"}));
     EXPECT_EQ(odx_test::file_text((dir_ / "ombrix_args.txt").string()), "nac.cfl calcp\n");
     ASSERT_TRUE(fs::exists(dir_ / "nac.prf"));
     // Only the box of the missing preferences... written here, so none at all.
@@ -109,25 +110,27 @@ TEST_F(PdfExportSession, ThePairDistributionProgramRunsOnTheKeywordFileAndItsPro
 // A keyword file with blanks in its name, in a folder with a blank: the program runs in
 // that folder and gets the bare name as one argument; its profile file there is shown.
 TEST_F(PdfExportSession, AKeywordFileWithBlanksIsOneArgumentOfTheProgramInItsFolder) {
-    const fs::path bin = dir_ / "bin", folder = dir_ / "my pdf";
-    fs::create_directories(bin);
+    const fs::path suite = dir_ / "suite", folder = dir_ / "my pdf";
+    fs::create_directories(suite);
     fs::create_directories(folder);
-    std::ofstream(bin / "ombrix") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > ombrix_args.txt\ncp '" << (dir_ / "fixture.prf").string()
-                                  << "' \"${1%.*}.prf\"\n";
-    fs::permissions(bin / "ombrix", fs::perms::owner_all);
+    std::ofstream(suite / "Ombrix") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > ombrix_args.txt\ncp '" << (dir_ / "fixture.prf").string()
+                                    << "' \"${1%.*}.prf\"\n";
+    fs::permissions(suite / "Ombrix", fs::perms::owner_all);
     std::ofstream(folder / "n a c.cfl") << "TITLE stand-in input\n";
     ASSERT_EQ(session("command 40207\nfile @/my pdf/n a c.cfl\ncommand 40005\n"), 0) << screen_;
-    ASSERT_EQ(commands(), (std::vector<std::string>{"env ombrix \"n a c.cfl\" calcp"}));
+    ASSERT_EQ(commands(), (std::vector<std::string>{"env " + program() + " \"n a c.cfl\" calcp"}));
     EXPECT_EQ(odx_test::file_text((folder / "ombrix_args.txt").string()), "n a c.cfl\ncalcp\n");
     EXPECT_TRUE(fs::exists(folder / "n a c.prf"));
     EXPECT_TRUE(boxes().empty()) << boxes().front();
 }
 
-TEST_F(PdfExportSession, WithoutTheProgramAnErrorBoxNamesItAndNothingRuns) {
+// The program of the suite folder is run whether or not it is there: without it, no
+// profile file is left and the reading says so.
+TEST_F(PdfExportSession, WithoutTheProgramTheMissingProfileFileIsReported) {
     std::ofstream(dir_ / "nac.cfl") << "TITLE stand-in input\n";
     ASSERT_EQ(session("command 40207\nfile @/nac.cfl\ncommand 40207\ncancel\ncommand 40005\n"), 0) << screen_;
-    EXPECT_TRUE(calls("IOsCommand").empty());
-    ASSERT_EQ(boxes(), (std::vector<std::string>{"Error Message: Program not found: Ombrix"}));
+    ASSERT_EQ(commands(), (std::vector<std::string>{"env " + program() + " nac.cfl calcp"}));
+    ASSERT_EQ(boxes(), (std::vector<std::string>{"Error Message: PRF File not found", "Error Message: Error loading PRF file ..."}));
 }
 
 // The keyword file of dialog 184 from an imported CaF2 structure, run at once; then the
@@ -142,7 +145,7 @@ TEST_F(PdfExportSession, TheKeywordFileIsWrittenFromAnImportedStructureAndRun) {
     ASSERT_EQ(session(script), 0) << screen_;
     for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
     EXPECT_TRUE(boxes().empty());
-    ASSERT_EQ(commands(), (std::vector<std::string>{"env ombrix caf2_pdf.cfl calcp"}));
+    ASSERT_EQ(commands(), (std::vector<std::string>{"env " + program() + " caf2_pdf.cfl calcp"}));
     EXPECT_TRUE(fs::exists(dir_ / "caf2_pdf.prf"));
     const std::vector<std::string> f = odx_test::lines_of(odx_test::file_text((dir_ / "caf2_pdf.cfl").string()));
     ASSERT_GT(f.size(), 12u);

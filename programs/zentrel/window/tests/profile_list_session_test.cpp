@@ -367,6 +367,24 @@ TEST_F(ProfileListSession, TheHundredthRegionIsListedInFullRefusesOneMoreAndCanB
     EXPECT_TRUE(second);
 }
 
+// The smoothing, summation, sequential-run and wavelength dialogs are semi-modeless, and the
+// smoothing dialog puts the plot back when the main window asks for a repaint.
+TEST_F(ProfileListSession, SmoothingSumAndSequentialDialogsLeaveTheMainWindowLive) {
+    const std::string body =
+        "command 40090\nexpose 0\nbutton 2\ncommand 40100\nbutton 2\ncommand 40161\nbutton 2\ncommand 40222\nbutton 2\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    std::map<int, int> shown;
+    int open = 0, repaints = 0;
+    for (const std::string& l : journal_) {
+        if (odx_test::call_is(l, "WDialogShow")) shown[int_arg(l, "dialog")] = int_arg(l, "type");
+        if (l == "WDialogLoad dialog=140") open = 140;
+        if (open == 140 && odx_test::call_is(l, "WDialogUnload")) open = 0;
+        if (open == 140 && odx_test::call_is(l, "WBitmapPut")) ++repaints;
+    }
+    for (int d : {140, 141, 151, 191}) EXPECT_EQ(shown[d], 2) << "dialog " << d;
+    EXPECT_GE(repaints, 1);
+}
+
 // Summation of all four, the average of two and the difference of two from their
 // dialogs: each a new profile of its kind at the end of the list.
 TEST_F(ProfileListSession, SumAverageAndDifferenceAddProfilesOfTheirKinds) {

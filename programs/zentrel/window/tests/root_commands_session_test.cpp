@@ -374,14 +374,15 @@ TEST_F(RootCommands, TheFileDialogsOfTheFileMenuHaveTheirTitlesAndFilters) {
     }
 }
 
-// The default push buttons of the dialogs of the x-space, the preferences, the clipboard
-// and the reflection-position generator, which Enter presses.
+// The default push buttons of the dialogs of the x-space, the preferences, the clipboard,
+// the reflection-position generator and the profile operations, which Enter presses.
 TEST(ZentrelDialogs, EnterPressesTheirDefaultButtons) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
     struct Case {
         int dialog, button;
     };
-    for (const Case c : {Case{115, 1}, Case{128, 1267}, Case{129, 1}, Case{135, 1}, Case{157, 1}}) {
+    for (const Case c : {Case{115, 1}, Case{128, 1267}, Case{129, 1}, Case{135, 1}, Case{157, 1}, Case{110, 1},
+                         Case{119, 1}, Case{140, 1}, Case{141, 1}, Case{139, 1}, Case{159, 1532}}) {
         SCOPED_TRACE(c.dialog);
         std::vector<int> defaults;
         for (const gui::Dialog_Template& d : set.dialogs)
@@ -389,6 +390,19 @@ TEST(ZentrelDialogs, EnterPressesTheirDefaultButtons) {
                 for (const gui::Field_Template& f : d.fields)
                     if (f.default_button) defaults.push_back(f.id);
         EXPECT_EQ(defaults, std::vector<int>{c.button});
+    }
+}
+
+// The grids of the profile-list and scaling dialogs take as many rows as the store holds.
+TEST(ZentrelDialogs, TheProfileGridsTakeThreeThousandRows) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    for (const int grid : {1220, 1290, 1033, 1416, 1412}) {
+        SCOPED_TRACE(grid);
+        int most = -1;
+        for (const gui::Dialog_Template& d : set.dialogs)
+            for (const gui::Field_Template& f : d.fields)
+                if (f.id == grid) most = f.most_rows;
+        EXPECT_EQ(most, 3000);
     }
 }
 
