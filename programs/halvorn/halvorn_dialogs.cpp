@@ -174,7 +174,7 @@ void Zone_Axis_Dialog(int& status) {
             Numbers n;
             numbers(text, n);
             if (n.count >= 3) {
-                const Vec3i uvw{nint(n.v[0]), nint(n.v[1]), nint(n.v[2])};
+                const Vec3i uvw{n.iv[0], n.iv[1], n.iv[2]};  // the integer parts of the numbers
                 bool found = false;
                 odx::Plane_Basis_From_HKL(in.D_Min, uvw, in.Cells[0], Zone_Plane, found);
                 if (found) {

@@ -821,6 +821,23 @@ TEST(HalvornResources, TheGridOfThePlanesHasFortyNumberedRows) {
     for (int r = 1; r <= 40; ++r) EXPECT_EQ(grid->row_labels[static_cast<std::size_t>(r - 1)], std::to_string(r));
 }
 
+// The zone axis takes the integer parts of the numbers typed: 1.6 -0.7 0 is [1 0 0].
+TEST_F(HalvornSession, ZoneAxisTakesTheIntegerPartsOfTheNumbers) {
+    write("catio3.cfl", catio3_cfl);
+    const std::string script =
+        "command 40007\n"
+        "file @/catio3.cfl\n"
+        "command 40103\n"
+        "field 1034 1.6 -0.7 0\n"
+        "button 1\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::string title;
+    for (const auto& l : calls("IGrCharOut"))
+        if (text_arg(l, "text").rfind("View [uvw]=", 0) == 0) title = text_arg(l, "text");
+    EXPECT_EQ(title, "View [uvw]= 1   0   0");
+}
+
 TEST_F(HalvornSession, ZoneAxisResolutionCircleAndARefusedSpaceGroup) {
     write("catio3.cfl", catio3_cfl);
     const std::string script =
