@@ -821,6 +821,27 @@ TEST(HalvornResources, TheGridOfThePlanesHasFortyNumberedRows) {
     for (int r = 1; r <= 40; ++r) EXPECT_EQ(grid->row_labels[static_cast<std::size_t>(r - 1)], std::to_string(r));
 }
 
+// The ranges of the cells: a label for each cell and the rows of the grid labelled by the
+// minimum and the maximum they hold, cell 1 first.
+TEST(HalvornResources, TheCellRangesCarryTheirCellAndMinMaxLabels) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::halvorn(), "halvorn.res");
+    EXPECT_TRUE(set.faults.empty());
+    const gui::Dialog_Template* dialog = nullptr;
+    for (const auto& d : set.dialogs)
+        if (d.id == 106) dialog = &d;
+    ASSERT_NE(dialog, nullptr);
+    std::vector<std::string> labels;
+    const gui::Field_Template* grid = nullptr;
+    for (const auto& f : dialog->fields) {
+        if (f.kind == gui::Field_Kind::Label) labels.push_back(f.label);
+        if (f.id == 1046) grid = &f;
+    }
+    for (const char* text : {"Cell-1 (range)", "Cell-2 (range)", "Cell-3 (range)"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), text), labels.end()) << text;
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->row_labels, (std::vector<std::string>{"Min", "Max", "Min", "Max", "Min", "Max"}));
+}
+
 // The zone axis takes the integer parts of the numbers typed: 1.6 -0.7 0 is [1 0 0].
 TEST_F(HalvornSession, ZoneAxisTakesTheIntegerPartsOfTheNumbers) {
     write("catio3.cfl", catio3_cfl);
