@@ -859,6 +859,35 @@ TEST_F(HalvornSession, ZoneAxisTakesTheIntegerPartsOfTheNumbers) {
     EXPECT_EQ(title, "View [uvw]= 1   0   0");
 }
 
+// The colour button of a circle puts the chosen colour into the row's colour cell, whether
+// or not the circle is used; unchecking the use box then clears the cell.
+TEST_F(HalvornSession, ResolutionCircleColourButtonColoursItsCell) {
+    write("catio3.cfl", catio3_cfl);
+    const std::string script =
+        "command 40007\n"
+        "file @/catio3.cfl\n"
+        "command 40012\n"
+        "colour 0 255 0\n"
+        "grid 1009 3 5 check\n"
+        "grid 1009 1 7 check\n"
+        "colour 0 0 255\n"
+        "grid 1009 1 10 check\n"
+        "grid 1009 1 7 check\n"
+        "button 1\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::vector<int> row3, row1;
+    for (const auto& l : calls("WGridColourCell")) {
+        const int colour = std::stoi(text_arg(l, "colour"));
+        if (int_arg(l, "row") == 3 && int_arg(l, "column") == 4) row3.push_back(colour);
+        if (int_arg(l, "row") == 1 && int_arg(l, "column") == 9) row1.push_back(colour);
+    }
+    // Row 3 (unused): only the chosen green. Row 1 of the right half: its slot 6 colour
+    // (255, 128, 0) when checked, the chosen blue, then cleared when unchecked.
+    EXPECT_EQ(row3, (std::vector<int>{0x00FF00}));
+    EXPECT_EQ(row1, (std::vector<int>{0xFF8000, 0x0000FF, -1}));
+}
+
 TEST_F(HalvornSession, ZoneAxisResolutionCircleAndARefusedSpaceGroup) {
     write("catio3.cfl", catio3_cfl);
     const std::string script =
