@@ -873,9 +873,12 @@ TEST_F(HalvornSession, ResolutionCircleColourButtonColoursItsCell) {
         "colour 0 0 255\n"
         "grid 1009 1 10 check\n"
         "grid 1009 1 7 check\n"
+        "dialogsnapshot 103 @/circles.png\n"
         "button 1\n"
         "command 40113\n";
     ASSERT_EQ(run(script), 0) << screen_;
+    // The colour cell without text shows the chosen green as a swatch.
+    EXPECT_GT(picture(dir_ / "circles.png").count(pixel(0, 255, 0)), 100);
     std::vector<int> row3, row1;
     for (const auto& l : calls("WGridColourCell")) {
         const int colour = std::stoi(text_arg(l, "colour"));
