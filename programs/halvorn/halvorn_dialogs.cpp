@@ -19,7 +19,7 @@ namespace halvorn {
 
 namespace {
 
-int modal(int dialog, void (*on_field)(int) = nullptr) {
+int modal(int dialog, void (*on_field)(const gui::Win_Message&) = nullptr) {
     gui::WDialogSelect(dialog);
     gui::WDialogShow(gui::Modal);
     for (;;) {
@@ -28,7 +28,7 @@ int modal(int dialog, void (*on_field)(int) = nullptr) {
         gui::WMessage(kind, m);
         if (kind == gui::CloseRequest) return 0;
         if (kind == gui::PushButton && m.win == dialog) return m.value1;
-        if (kind == gui::FieldChanged && m.win == dialog && on_field) on_field(m.value1);
+        if (kind == gui::FieldChanged && m.win == dialog && on_field) on_field(m);
     }
 }
 
@@ -59,26 +59,28 @@ int dialog_colour(int packed) {
 }
 int packed_colour(int rgb) { return gui::WRGB(rgb >> 16 & 255, rgb >> 8 & 255, rgb & 255); }
 
-void circles_field(int field) {
-    if (field != 1009) return;
-    // A use box or a colour button of a row: the grid tells which by its cells.
-    for (int half = 0; half < 2; ++half)
-        for (int r = 1; r <= 5; ++r) {
-            const int k = half * 5 + r - 1;
-            const int col = half * 5;
-            bool pick = false;
-            gui::WGridGetCellCheckBox(1009, r, col + 5, pick);
-            if (pick) {
-                gui::WGridPutCellCheckBox(1009, r, col + 5, false);
-                int c = dialog_colour(circle_colours[static_cast<std::size_t>(k)]);
-                gui::WSelectColour(c);
-                circle_colours[static_cast<std::size_t>(k)] = packed_colour(c);
-                gui::WGridColourCell(1009, r, col + 4, c);
-            }
-            bool use = false;
-            gui::WGridGetCellCheckBox(1009, r, col + 2, use);
-            gui::WGridColourCell(1009, r, col + 4, use ? dialog_colour(circle_colours[static_cast<std::size_t>(k)]) : -1);
-        }
+// A changed cell of the circles grid (the same cell left and entered), by its column: a use
+// box colours the row's colour cell or clears it; a colour button is unchecked again and
+// the colour chosen goes into the colour cell and the work colours.
+void circles_field(const gui::Win_Message& m) {
+    if (m.value1 != 1009 || m.value2 != 1009 || m.row < 1 || m.row > 5) return;
+    const int r = m.row, column = m.column;
+    if (column != 2 && column != 7 && column != 5 && column != 10) return;
+    const int half = column > 5 ? 1 : 0;
+    const std::size_t k = static_cast<std::size_t>(half * 5 + r - 1);
+    const int colour_cell = half * 5 + 4;
+    if (column == 2 || column == 7) {
+        bool use = false;
+        gui::WGridGetCellCheckBox(1009, r, column, use);
+        gui::WGridColourCell(1009, r, colour_cell, use ? dialog_colour(circle_colours[k]) : -1);
+        return;
+    }
+    gui::WGridPutCellCheckBox(1009, r, column, false);
+    int c = dialog_colour(circle_colours[k]);
+    gui::WSelectColour(c);
+    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
+    circle_colours[k] = packed_colour(c);
+    gui::WGridColourCell(1009, r, colour_cell, c);
 }
 
 bool is_system(const char* name) {
@@ -174,7 +176,7 @@ void Zone_Axis_Dialog(int& status) {
             Numbers n;
             numbers(text, n);
             if (n.count >= 3) {
-                const Vec3i uvw{nint(n.v[0]), nint(n.v[1]), nint(n.v[2])};
+                const Vec3i uvw{n.iv[0], n.iv[1], n.iv[2]};  // the integer parts of the numbers
                 bool found = false;
                 odx::Plane_Basis_From_HKL(in.D_Min, uvw, in.Cells[0], Zone_Plane, found);
                 if (found) {

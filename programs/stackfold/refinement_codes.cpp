@@ -1,5 +1,6 @@
 // Refinement codes of the .stkd file: parameter numbers and multipliers, the list of
 // refined parameters, the codes written back, and the engine's copy of the model.
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/format.h"
@@ -161,8 +162,10 @@ void Copy_Model_To_Engine(const Stacking_Model_Type& s) {
     e.n_unique_layers = s.n_unique_layers;
     for (int u = 0; u < 20; ++u) e.layer_symmetry[std::size_t(u)] = s.layer_symmetry[std::size_t(u)];
     for (int i = 0; i < s.n_layer_types; ++i) e.unique_of_layer[std::size_t(i)] = s.unique_layer_of[std::size_t(i)];
-    for (int u = 0; u < s.n_unique_layers; ++u) {
-        const int n = s.unique_layer_atoms[std::size_t(u)];
+    // The atom tables of every layer number 1..n_layer_types, also of those beyond the
+    // layers that carry atoms of their own: the entries go over as they stand.
+    for (int u = 0; u < std::min(s.n_layer_types, max_unique_layers); ++u) {
+        const int n = std::clamp(s.unique_layer_atoms[std::size_t(u)], 0, max_layer_atoms);
         e.n_layer_atoms[std::size_t(u)] = n;
         auto& atoms = e.atoms[std::size_t(u)];
         atoms.assign(std::size_t(n), Layer_Atom{});

@@ -380,6 +380,9 @@ void draw_grid(Raster& r, const Field_State& f, const Field_Box& b) {
                                                                                         : std::vector<std::string>{};
                 text_in(r, cx + 4, ry + 5, room - 8,
                         item >= 1 && item <= static_cast<int>(items.size()) ? items[static_cast<std::size_t>(item - 1)] : "", cell_ink);
+            } else if (f.cells[at].empty() && at < f.cell_colour.size() && f.cell_colour[at] >= 0) {
+                // A coloured text cell without text is a swatch of its colour.
+                fill_box(r, cx + 2, ry + 3, room - 3, row_h - 5, cell_ink);
             } else {
                 text_in(r, cx + 4, ry + 5, room - 8, f.cells[at], cell_ink);
             }

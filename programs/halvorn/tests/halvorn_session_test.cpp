@@ -828,6 +828,76 @@ TEST(HalvornResources, TheGridOfThePlanesHasFortyNumberedRows) {
     for (int r = 1; r <= 40; ++r) EXPECT_EQ(grid->row_labels[static_cast<std::size_t>(r - 1)], std::to_string(r));
 }
 
+// The ranges of the cells: a label for each cell and the rows of the grid labelled by the
+// minimum and the maximum they hold, cell 1 first.
+TEST(HalvornResources, TheCellRangesCarryTheirCellAndMinMaxLabels) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::halvorn(), "halvorn.res");
+    EXPECT_TRUE(set.faults.empty());
+    const gui::Dialog_Template* dialog = nullptr;
+    for (const auto& d : set.dialogs)
+        if (d.id == 106) dialog = &d;
+    ASSERT_NE(dialog, nullptr);
+    std::vector<std::string> labels;
+    const gui::Field_Template* grid = nullptr;
+    for (const auto& f : dialog->fields) {
+        if (f.kind == gui::Field_Kind::Label) labels.push_back(f.label);
+        if (f.id == 1046) grid = &f;
+    }
+    for (const char* text : {"Cell-1 (range)", "Cell-2 (range)", "Cell-3 (range)"})
+        EXPECT_NE(std::find(labels.begin(), labels.end(), text), labels.end()) << text;
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->row_labels, (std::vector<std::string>{"Min", "Max", "Min", "Max", "Min", "Max"}));
+}
+
+// The zone axis takes the integer parts of the numbers typed: 1.6 -0.7 0 is [1 0 0].
+TEST_F(HalvornSession, ZoneAxisTakesTheIntegerPartsOfTheNumbers) {
+    write("catio3.cfl", catio3_cfl);
+    const std::string script =
+        "command 40007\n"
+        "file @/catio3.cfl\n"
+        "command 40103\n"
+        "field 1034 1.6 -0.7 0\n"
+        "button 1\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::string title;
+    for (const auto& l : calls("IGrCharOut"))
+        if (text_arg(l, "text").rfind("View [uvw]=", 0) == 0) title = text_arg(l, "text");
+    EXPECT_EQ(title, "View [uvw]= 1   0   0");
+}
+
+// The colour button of a circle puts the chosen colour into the row's colour cell, whether
+// or not the circle is used; unchecking the use box then clears the cell.
+TEST_F(HalvornSession, ResolutionCircleColourButtonColoursItsCell) {
+    write("catio3.cfl", catio3_cfl);
+    const std::string script =
+        "command 40007\n"
+        "file @/catio3.cfl\n"
+        "command 40012\n"
+        "colour 0 255 0\n"
+        "grid 1009 3 5 check\n"
+        "grid 1009 1 7 check\n"
+        "colour 0 0 255\n"
+        "grid 1009 1 10 check\n"
+        "grid 1009 1 7 check\n"
+        "dialogsnapshot 103 @/circles.png\n"
+        "button 1\n"
+        "command 40113\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    // The colour cell without text shows the chosen green as a swatch.
+    EXPECT_GT(picture(dir_ / "circles.png").count(pixel(0, 255, 0)), 100);
+    std::vector<int> row3, row1;
+    for (const auto& l : calls("WGridColourCell")) {
+        const int colour = std::stoi(text_arg(l, "colour"));
+        if (int_arg(l, "row") == 3 && int_arg(l, "column") == 4) row3.push_back(colour);
+        if (int_arg(l, "row") == 1 && int_arg(l, "column") == 9) row1.push_back(colour);
+    }
+    // Row 3 (unused): only the chosen green. Row 1 of the right half: its slot 6 colour
+    // (255, 128, 0) when checked, the chosen blue, then cleared when unchecked.
+    EXPECT_EQ(row3, (std::vector<int>{0x00FF00}));
+    EXPECT_EQ(row1, (std::vector<int>{0xFF8000, 0x0000FF, -1}));
+}
+
 TEST_F(HalvornSession, ZoneAxisResolutionCircleAndARefusedSpaceGroup) {
     write("catio3.cfl", catio3_cfl);
     const std::string script =

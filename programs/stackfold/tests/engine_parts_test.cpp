@@ -473,3 +473,38 @@ TEST(EngineCopy, CarriesTheTitleLayerEquivalencesAndStackingKind) {
 
 }  // namespace
 }  // namespace stackfold
+
+namespace stackfold {
+namespace {
+
+// The atom tables go over for every layer type, also for layer numbers beyond the layers
+// that carry atoms of their own: the entries stand as they are in the record.
+TEST(EngineCopy, CopiesTheAtomTablesOfEveryLayerType) {
+    Stacking_Model = Stacking_Model_Type{};
+    Engine_Model = Engine_Model_Type{};
+    Stacking_Model_Type& s = Stacking_Model;
+    s.n_layer_types = 3;
+    s.n_unique_layers = 1;
+    s.layer_is_unique = {true, false, false};
+    s.layer_equal_to = {0, 1, 1};
+    s.unique_layer_atoms = {1, 0, 2};
+    s.atom_label[0][0] = "Si1";
+    s.atom_label[2][0] = "O1";
+    s.atom_label[2][1] = "O2";
+    s.atom_xyz[2][1] = {0.25f, 0.5f, 0.75f};
+    s.atom_occ[2][1] = 0.5f;
+    Copy_Model_To_Engine(s);
+    const Engine_Model_Type& e = Engine_Model;
+    ASSERT_EQ(e.atoms[0].size(), 1u);
+    EXPECT_EQ(e.atoms[0][0].atom_name, "Si1");
+    EXPECT_EQ(e.n_layer_atoms[1], 0);
+    ASSERT_EQ(e.n_layer_atoms[2], 2);
+    ASSERT_EQ(e.atoms[2].size(), 2u);
+    EXPECT_EQ(e.atoms[2][0].atom_name, "O1");
+    EXPECT_EQ(e.atoms[2][1].atom_name, "O2");
+    EXPECT_DOUBLE_EQ(e.atoms[2][1].atom_pos[2], 0.75);
+    EXPECT_DOUBLE_EQ(e.atoms[2][1].atom_occ, 0.5);
+}
+
+}  // namespace
+}  // namespace stackfold

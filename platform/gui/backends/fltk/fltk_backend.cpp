@@ -1548,7 +1548,8 @@ protected:
                 if (const std::string* text = cell(r, c)) {
                     Fl_Color ink = active_r() && state != FieldDisabled ? FL_BLACK : FL_INACTIVE_COLOR;
                     const std::size_t at = index(r, c);
-                    if (at < f->cell_colour.size() && f->cell_colour[at] >= 0) {
+                    const bool coloured = at < f->cell_colour.size() && f->cell_colour[at] >= 0;
+                    if (coloured) {
                         const int rgb = f->cell_colour[at];
                         ink = fl_rgb_color(static_cast<uchar>(rgb >> 16), static_cast<uchar>(rgb >> 8), static_cast<uchar>(rgb));
                     }
@@ -1562,6 +1563,8 @@ protected:
                         const int item = std::atoi(text->c_str());
                         if (items && item >= 1 && item <= static_cast<int>(items->size()))
                             fl_draw((*items)[static_cast<std::size_t>(item - 1)].c_str(), x + 3, y, w - 6, h, FL_ALIGN_LEFT);
+                    } else if (text->empty() && coloured) {
+                        fl_rectf(x + 2, y + 3, w - 3, h - 5);  // a coloured cell without text: a swatch
                     } else {
                         fl_draw(text->c_str(), x + 3, y, w - 6, h, FL_ALIGN_LEFT);
                     }
