@@ -253,6 +253,12 @@ void angle_between(Pair kind) {
 }
 
 
+void Angle_Two_Direct() { angle_between(Pair::direct); }
+void Angle_Two_Reciprocal() { angle_between(Pair::reciprocal); }
+void Angle_Reciprocal_Direct() { angle_between(Pair::mixed); }
+void Direct_To_Reciprocal_Unit_Vector() { unit_direction(false); }
+void Reciprocal_To_Direct_Unit_Vector() { unit_direction(true); }
+
 void Euler_Frame_Angles() {
     const std::string rule = "    " + std::string(71, '=');
     const char* t1 = "           Enter Euler angles to get new Cartesian system u,v,w";
@@ -475,11 +481,11 @@ void Geometry_Menu() {
         const std::string a = menu_answer();
         if (a.empty() || a == "0") return;
         if (a == "1") Cell_Entry_Menu();
-        else if (a == "3") angle_between(Pair::direct);
-        else if (a == "4") angle_between(Pair::reciprocal);
-        else if (a == "5") angle_between(Pair::mixed);
-        else if (a == "6") unit_direction(false);
-        else if (a == "7") unit_direction(true);
+        else if (a == "3") Angle_Two_Direct();
+        else if (a == "4") Angle_Two_Reciprocal();
+        else if (a == "5") Angle_Reciprocal_Direct();
+        else if (a == "6") Direct_To_Reciprocal_Unit_Vector();
+        else if (a == "7") Reciprocal_To_Direct_Unit_Vector();
         else if (a == "8") Basis_Change_New_Cell();
         else if (a == "2") Zone_Axis_Two_Planes();
         else if (a == "11") Planes_In_Zone_At_Angle();
