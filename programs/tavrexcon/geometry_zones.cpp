@@ -8,6 +8,7 @@
 #include "cell/lattice_searches.h"
 #include "geometry3d/math3d.h"
 #include "math/degree_trigonometry.h"
+#include "math/comparisons.h"
 #include "math/integer_utilities.h"
 #include "math/matrix.h"
 #include "math/vector_utilities.h"
@@ -285,20 +286,27 @@ void Index_Trapezoid_Edges() {
             return Angle_From_Cartesian(list.cartesian[std::size_t(x)], list.modulus[std::size_t(x)], list.cartesian[std::size_t(y)],
                                         list.modulus[std::size_t(y)]);
         };
-        struct Pair_Match {
+        // A pair of edge directions whose angle agrees with one of the four angles.
+        struct Edge_Pair_Match {
             int first, second;
             float angle;
             int number;
         };
-        std::vector<Pair_Match> pairs;
+        std::vector<Edge_Pair_Match> pairs;
         const int n = list.n_vectors;
         for (int i = 0; i < n - 1; ++i)
             for (int j = i + 1; j < n; ++j) {
                 const float x = angle(i, j);
                 for (int m = 1; m <= 4; ++m) {
                     if (std::fabs(x - A[std::size_t(m - 1)]) >= tol) continue;
+                    // The same two edges, in either order, compared on their indices.
+                    const Vec3 vi = real(list.indices[std::size_t(i)]), vj = real(list.indices[std::size_t(j)]);
                     bool held = false;
-                    for (const auto& p : pairs) held = held || (p.first == i && p.second == j) || (p.first == j && p.second == i);
+                    for (const auto& p : pairs) {
+                        const Vec3 f = real(list.indices[std::size_t(p.first)]), g = real(list.indices[std::size_t(p.second)]);
+                        held = held || (odx::Vectors_Equal_R(f, vi, 3) && odx::Vectors_Equal_R(g, vj, 3)) ||
+                               (odx::Vectors_Equal_R(f, vj, 3) && odx::Vectors_Equal_R(g, vi, 3));
+                    }
                     if (!held) pairs.push_back({i, j, x, m});
                 }
             }
@@ -309,11 +317,13 @@ void Index_Trapezoid_Edges() {
         }
         float best = 999999.0f;
         int k = 0, best_number = 0, equivalents = 0;
-        struct Row {
+        // The best assignment: the edges and calculated angle of A1, A2, A3 and A4 in turn.
+        struct Trapezoid_Row {
             Vec3i e1, e2;
             float calc;
         };
-        std::array<Row, 4> solution{};
+        using Trapezoid_Solution = std::array<Trapezoid_Row, 4>;
+        Trapezoid_Solution solution{};
         auto idx = [&](int x) { return list.indices[std::size_t(x)]; };
         for (const auto& C : pairs) {
             if (C.number != 1) continue;
@@ -343,7 +353,8 @@ void Index_Trapezoid_Edges() {
                     best = R;
                     best_number = k;
                     equivalents = 0;
-                    solution = {Row{idx(P), idx(Q), a12}, Row{idx(e2), idx(e3), a23}, Row{idx(S), idx(T), a34}, Row{idx(e1), idx(e4), a41}};
+                    solution = {Trapezoid_Row{idx(P), idx(Q), a12}, Trapezoid_Row{idx(e2), idx(e3), a23}, Trapezoid_Row{idx(S), idx(T), a34},
+                                Trapezoid_Row{idx(e1), idx(e4), a41}};
                     const std::vector<std::string> lines = {
                         "",
                         rt::format("(a,i5,4x,3i3,a,3i3,f10.3,a,f7.3)", "   Sol# ", k, idx(P)[0], idx(P)[1], idx(P)[2], " --- ", idx(Q)[0], idx(Q)[1],
@@ -372,7 +383,7 @@ void Index_Trapezoid_Edges() {
         for (const auto& l : summary) put(l);
         for (const auto& l : summary) put_log(l);
         for (int r = 0; r < 4; ++r) {
-            const Row& row = solution[std::size_t(r)];
+            const Trapezoid_Row& row = solution[std::size_t(r)];
             const float obs = A[std::size_t(r)];
             both(rt::format("(a,6x,3i3,a,3i3,3f12.3)", "   ", row.e1[0], row.e1[1], row.e1[2], " --- ", row.e2[0], row.e2[1], row.e2[2], obs, row.calc,
                             obs - row.calc));
