@@ -9,6 +9,7 @@
 #include "cell/cell_conversions.h"
 #include "cell/cell_type.h"
 #include "cell/niggli_reduction.h"
+#include "geometry3d/math3d.h"
 #include "math/degree_trigonometry.h"
 #include "math/integer_utilities.h"
 #include "runtime/channels.h"
@@ -253,6 +254,12 @@ void angle_between(Pair kind) {
 }
 
 
+void Angle_Two_Direct() { angle_between(Pair::direct); }
+void Angle_Two_Reciprocal() { angle_between(Pair::reciprocal); }
+void Angle_Reciprocal_Direct() { angle_between(Pair::mixed); }
+void Direct_To_Reciprocal_Unit_Vector() { unit_direction(false); }
+void Reciprocal_To_Direct_Unit_Vector() { unit_direction(true); }
+
 void Euler_Frame_Angles() {
     const std::string rule = "    " + std::string(71, '=');
     const char* t1 = "           Enter Euler angles to get new Cartesian system u,v,w";
@@ -331,10 +338,6 @@ bool three_integers(const std::string& line, std::array<int, 3>& v) {
     return rt::read_list_from(t, v[0], v[1], v[2]).ok();
 }
 
-std::array<int, 3> vector_product(const std::array<int, 3>& p, const std::array<int, 3>& q) {
-    return {p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
-}
-
 void Zone_Axis_Two_Planes() {
     const std::string rule = "    " + std::string(43, '=');
     for (;;) {
@@ -358,7 +361,7 @@ void Zone_Axis_Two_Planes() {
         put_log("          Zone axis common to two planes");
         put_log(rule);
         put_log(" ");
-        const auto z = vector_product(p, q);
+        const auto z = odx::Vector_Product_I(p, q);
         const std::vector<std::string> lines = {"    (Indices) Plane1  (Indices) Plane2    [Zone Axis]   ",
                                                 "     ==============    ==============     ============ ",
                                                 rt::format("(6x,3i4,6x,3i4,6x,3i4)", p[0], p[1], p[2], q[0], q[1], q[2], z[0], z[1], z[2])};
@@ -439,7 +442,7 @@ void Planes_In_Zone_At_Angle() {
                     const std::array<int, 3> q{h, k, l};
                     if (h == 0 && k == 0 && l == 0) continue;
                     if (!odx::Coprime_Components(q)) continue;
-                    const auto pq = vector_product(P, q);
+                    const auto pq = odx::Vector_Product_I(P, q);
                     if (!odx::Proportional_Vectors_I(pq, Z, 3)) continue;
                     const Vec3 nq = odx::Vector_To_Cartesian("R", {float(h), float(k), float(l)}, Geometry_Cell);
                     const float c = std::clamp((nP[0] * nq[0] + nP[1] * nq[1] + nP[2] * nq[2]) / lP / length(nq), -1.0f, 1.0f);
@@ -475,11 +478,11 @@ void Geometry_Menu() {
         const std::string a = menu_answer();
         if (a.empty() || a == "0") return;
         if (a == "1") Cell_Entry_Menu();
-        else if (a == "3") angle_between(Pair::direct);
-        else if (a == "4") angle_between(Pair::reciprocal);
-        else if (a == "5") angle_between(Pair::mixed);
-        else if (a == "6") unit_direction(false);
-        else if (a == "7") unit_direction(true);
+        else if (a == "3") Angle_Two_Direct();
+        else if (a == "4") Angle_Two_Reciprocal();
+        else if (a == "5") Angle_Reciprocal_Direct();
+        else if (a == "6") Direct_To_Reciprocal_Unit_Vector();
+        else if (a == "7") Reciprocal_To_Direct_Unit_Vector();
         else if (a == "8") Basis_Change_New_Cell();
         else if (a == "2") Zone_Axis_Two_Planes();
         else if (a == "11") Planes_In_Zone_At_Angle();

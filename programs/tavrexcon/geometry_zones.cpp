@@ -8,7 +8,10 @@
 #include "cell/lattice_searches.h"
 #include "geometry3d/math3d.h"
 #include "math/degree_trigonometry.h"
+#include "math/comparisons.h"
 #include "math/integer_utilities.h"
+#include "math/matrix.h"
+#include "math/vector_utilities.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
@@ -26,13 +29,13 @@ using odx::Mat3;
 using odx::Vec3;
 using odx::Vec3i;
 
-float metric_product(const Vec3& u, const Vec3& v, const Mat3& g) {
-    float s = 0.0f;
+// The metric tensor as the library's matrix, for its metric products and lengths.
+odx::Matrix<float> metric(const Mat3& g) {
+    odx::Matrix<float> m(3, 3);
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) s += u[std::size_t(i)] * g[std::size_t(i)][std::size_t(j)] * v[std::size_t(j)];
-    return s;
+        for (int j = 0; j < 3; ++j) m(i, j) = g[std::size_t(i)][std::size_t(j)];
+    return m;
 }
-float metric_length(const Vec3& v, const Mat3& g) { return std::sqrt(metric_product(v, v, g)); }
 Vec3 real(const Vec3i& v) { return {float(v[0]), float(v[1]), float(v[2])}; }
 
 constexpr std::array<Vec3, 16> Zone_Frame_Directions{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {-1, 1, 0}, {-1, 0, 1},
@@ -55,8 +58,9 @@ float Angle_From_Cartesian(const Vec3& u, float lu, const Vec3& v, float lv) {
 
 void Zone_Plane_Frame(const Vec3& a1, const Vec3& a2, const odx::Cell_Type& cell, Mat3& M, bool direct) {
     const Mat3& G = direct ? cell.GD : cell.GR;
-    const float l1 = metric_length(a1, G), l2 = metric_length(a2, G);
-    const float c12 = metric_product(a1, a2, G) / (l1 * l2);
+    const odx::Matrix<float> g = metric(G);
+    const float l1 = odx::Vector_Modulus_Metric_R(a1, g), l2 = odx::Vector_Modulus_Metric_R(a2, g);
+    const float c12 = odx::Scalar_Product_Metric_R(a1, a2, g) / (l1 * l2);
     const float s12 = std::sqrt(1.0f - std::min(1.0f, c12 * c12));
     Vec3 a3 = Zone_Frame_Directions.back();
     float tau = odx::Triple_Product_R(a1, a2, a3);
@@ -73,8 +77,8 @@ void Zone_Plane_Frame(const Vec3& a1, const Vec3& a2, const odx::Cell_Type& cell
             break;
         }
     }
-    const float l3 = metric_length(a3, G);
-    const float c13 = metric_product(a1, a3, G) / (l1 * l3);
+    const float l3 = odx::Vector_Modulus_Metric_R(a3, g);
+    const float c13 = odx::Scalar_Product_Metric_R(a1, a3, g) / (l1 * l3);
     const float V = std::sqrt(odx::Determinant_3x3_R(G));
     const float e = std::fabs(tau) * V / (s12 * l1 * l2 * l3);
     const Vec3 c1{l1, 0.0f, 0.0f}, c2{l2 * c12, l2 * s12, 0.0f};
@@ -94,18 +98,18 @@ void Zone_Plane_Frame(const Vec3& a1, const Vec3& a2, const odx::Cell_Type& cell
 }
 
 void Get_Zone_Vectors(const Vec3i& a1, const Vec3i& a2, float limit, const odx::Cell_Type& cell, Zone_Vector_List& list, bool direct) {
-    const Mat3& G = direct ? cell.GD : cell.GR;
+    const odx::Matrix<float> G = metric(direct ? cell.GD : cell.GR);
     const float L = direct ? limit : 1.0f / limit;
     Mat3 M{};
     Zone_Plane_Frame(real(a1), real(a2), cell, M, direct);
-    const float l1 = metric_length(real(a1), G), l2 = metric_length(real(a2), G);
+    const float l1 = odx::Vector_Modulus_Metric_I(a1, G), l2 = odx::Vector_Modulus_Metric_I(a2, G);
     const int r1 = int(std::lround(L / l1)) + 1, r2 = int(std::lround(L / l2)) + 1;
     list = Zone_Vector_List{};
     for (int i1 = -r1; i1 <= r1; ++i1)
         for (int i2 = -r2; i2 <= r2; ++i2) {
             if (i1 == 0 && i2 == 0) continue;
             const Vec3i v{i1 * a1[0] + i2 * a2[0], i1 * a1[1] + i2 * a2[1], i1 * a1[2] + i2 * a2[2]};
-            if (!odx::Coprime_Components(v) || metric_length(real(v), G) > L) continue;
+            if (!odx::Coprime_Components(v) || odx::Vector_Modulus_Metric_I(v, G) > L) continue;
             Vec3 c{};
             for (int i = 0; i < 3; ++i) c[std::size_t(i)] = M[std::size_t(i)][0] * float(v[0]) + M[std::size_t(i)][1] * float(v[1]) + M[std::size_t(i)][2] * float(v[2]);
             list.indices.push_back(v);
@@ -182,11 +186,12 @@ void Zone_Planes_Special_Angles() {
         put_log(h2);
         put(h1);
         put(h2);
-        struct Match {
+        // A pair of zone planes whose face angle agrees with one of the special angles.
+        struct Face_Pair_Match {
             float face;
-            int i, j, s;
+            int first, second, special;
         };
-        std::vector<Match> matches;
+        std::vector<Face_Pair_Match> matches;
         const int n = list.n_vectors;
         for (int i = 0; i < n - 1; ++i)
             for (int j = i + 1; j < n; ++j) {
@@ -206,10 +211,10 @@ void Zone_Planes_Special_Angles() {
                                                    "    ============    ============     ==============     ================"};
             for (const auto& l : head) put(l);
             for (const auto& l : head) put_log(l);
-            for (const Match& m : matches) {
-                const auto& p = list.indices[std::size_t(m.i)];
-                const auto& q = list.indices[std::size_t(m.j)];
-                both(rt::format("(2(4x,3i4),2(7x,f10.4))", p[0], p[1], p[2], q[0], q[1], q[2], special[std::size_t(m.s)], m.face));
+            for (const Face_Pair_Match& m : matches) {
+                const auto& p = list.indices[std::size_t(m.first)];
+                const auto& q = list.indices[std::size_t(m.second)];
+                both(rt::format("(2(4x,3i4),2(7x,f10.4))", p[0], p[1], p[2], q[0], q[1], q[2], special[std::size_t(m.special)], m.face));
             }
         }
         put("");
@@ -281,20 +286,27 @@ void Index_Trapezoid_Edges() {
             return Angle_From_Cartesian(list.cartesian[std::size_t(x)], list.modulus[std::size_t(x)], list.cartesian[std::size_t(y)],
                                         list.modulus[std::size_t(y)]);
         };
-        struct Pair_Match {
+        // A pair of edge directions whose angle agrees with one of the four angles.
+        struct Edge_Pair_Match {
             int first, second;
             float angle;
             int number;
         };
-        std::vector<Pair_Match> pairs;
+        std::vector<Edge_Pair_Match> pairs;
         const int n = list.n_vectors;
         for (int i = 0; i < n - 1; ++i)
             for (int j = i + 1; j < n; ++j) {
                 const float x = angle(i, j);
                 for (int m = 1; m <= 4; ++m) {
                     if (std::fabs(x - A[std::size_t(m - 1)]) >= tol) continue;
+                    // The same two edges, in either order, compared on their indices.
+                    const Vec3 vi = real(list.indices[std::size_t(i)]), vj = real(list.indices[std::size_t(j)]);
                     bool held = false;
-                    for (const auto& p : pairs) held = held || (p.first == i && p.second == j) || (p.first == j && p.second == i);
+                    for (const auto& p : pairs) {
+                        const Vec3 f = real(list.indices[std::size_t(p.first)]), g = real(list.indices[std::size_t(p.second)]);
+                        held = held || (odx::Vectors_Equal_R(f, vi, 3) && odx::Vectors_Equal_R(g, vj, 3)) ||
+                               (odx::Vectors_Equal_R(f, vj, 3) && odx::Vectors_Equal_R(g, vi, 3));
+                    }
                     if (!held) pairs.push_back({i, j, x, m});
                 }
             }
@@ -305,11 +317,13 @@ void Index_Trapezoid_Edges() {
         }
         float best = 999999.0f;
         int k = 0, best_number = 0, equivalents = 0;
-        struct Row {
+        // The best assignment: the edges and calculated angle of A1, A2, A3 and A4 in turn.
+        struct Trapezoid_Row {
             Vec3i e1, e2;
             float calc;
         };
-        std::array<Row, 4> solution{};
+        using Trapezoid_Solution = std::array<Trapezoid_Row, 4>;
+        Trapezoid_Solution solution{};
         auto idx = [&](int x) { return list.indices[std::size_t(x)]; };
         for (const auto& C : pairs) {
             if (C.number != 1) continue;
@@ -339,7 +353,8 @@ void Index_Trapezoid_Edges() {
                     best = R;
                     best_number = k;
                     equivalents = 0;
-                    solution = {Row{idx(P), idx(Q), a12}, Row{idx(e2), idx(e3), a23}, Row{idx(S), idx(T), a34}, Row{idx(e1), idx(e4), a41}};
+                    solution = {Trapezoid_Row{idx(P), idx(Q), a12}, Trapezoid_Row{idx(e2), idx(e3), a23}, Trapezoid_Row{idx(S), idx(T), a34},
+                                Trapezoid_Row{idx(e1), idx(e4), a41}};
                     const std::vector<std::string> lines = {
                         "",
                         rt::format("(a,i5,4x,3i3,a,3i3,f10.3,a,f7.3)", "   Sol# ", k, idx(P)[0], idx(P)[1], idx(P)[2], " --- ", idx(Q)[0], idx(Q)[1],
@@ -368,7 +383,7 @@ void Index_Trapezoid_Edges() {
         for (const auto& l : summary) put(l);
         for (const auto& l : summary) put_log(l);
         for (int r = 0; r < 4; ++r) {
-            const Row& row = solution[std::size_t(r)];
+            const Trapezoid_Row& row = solution[std::size_t(r)];
             const float obs = A[std::size_t(r)];
             both(rt::format("(a,6x,3i3,a,3i3,3f12.3)", "   ", row.e1[0], row.e1[1], row.e1[2], " --- ", row.e2[0], row.e2[1], row.e2[2], obs, row.calc,
                             obs - row.calc));

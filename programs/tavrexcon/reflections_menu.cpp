@@ -197,6 +197,11 @@ void reflection_query(Query q) {
     }
 }
 
+void Equivalent_Reflections() { reflection_query(Query::equivalents); }
+void Reflection_To_Asymmetric_Unit() { reflection_query(Query::asymmetric_unit); }
+void Systematic_Absence_Test() { reflection_query(Query::absence); }
+void Reflection_Multiplicity_Query() { reflection_query(Query::multiplicity); }
+
 }  // namespace
 
 void Reflections_Menu() {
@@ -209,11 +214,11 @@ void Reflections_Menu() {
         const std::string a = menu_answer();
         if (a.empty() || a == "0") return;
         if (a == "1") Reciprocal_Asymmetric_Unit();
-        else if (a == "2") reflection_query(Query::asymmetric_unit);
-        else if (a == "3") reflection_query(Query::absence);
-        else if (a == "4") reflection_query(Query::equivalents);
+        else if (a == "2") Reflection_To_Asymmetric_Unit();
+        else if (a == "3") Systematic_Absence_Test();
+        else if (a == "4") Equivalent_Reflections();
         else if (a == "5") Unique_Reflections_To_File();
-        else if (a == "6") reflection_query(Query::multiplicity);
+        else if (a == "6") Reflection_Multiplicity_Query();
     }
 }
 

@@ -49,8 +49,9 @@ struct Generator_Prompts {
 
 std::string generator_echo(int i) { return rt::format("(a,i3,a)", "  => Generator #", i, ": ") + ftext::pad(generator_texts[std::size_t(i - 1)], 30); }
 
-Generators ask_generators(const Generator_Prompts& p) {
-    const std::string t = odx::Upper_Case(ask(p.table, 1));
+Generators Ask_Generators(const Generator_Prompts& p) {
+    std::string t = ask(p.table, 1);
+    odx::Upper_Case_Inplace(t);
     if (t == "Y") {
         generator_symbol = ask(p.symbol, p.symbol_length);
         std::string list;
@@ -169,7 +170,7 @@ enum class Pass { built, back, again };
 Pass generator_pass(std::initializer_list<const char*> heading, const Generator_Prompts& p, Space_Group_Type& spg) {
     Clear_Screen();
     put_block(heading);
-    const Generators g = ask_generators(p);
+    const Generators g = Ask_Generators(p);
     if (g == Generators::back) return Pass::back;
     if (g == Generators::lookup_failed) {
         rt::write_list(rt::screen_unit, " ");
@@ -246,7 +247,7 @@ void Compare_Space_Groups() {
         p1.symbol_length = 20;
         p1.count = " Give the number of generators SET 1 (max 10): ";
         put_list(" ");
-        Generators g = ask_generators(p1);
+        Generators g = Ask_Generators(p1);
         if (g == Generators::back) return;
         if (g == Generators::lookup_failed) {
             put_list(" ");
@@ -266,7 +267,7 @@ void Compare_Space_Groups() {
             p2.symbol = " Give the space group symbol (SET2)  : ";
             p2.count = " Give the number of generators SET 2 (max 10): ";
             put_list(" ");
-            g = ask_generators(p2);
+            g = Ask_Generators(p2);
             if (g == Generators::back) return;
             if (g == Generators::lookup_failed) {
                 put_list(" ");
@@ -360,7 +361,7 @@ void Derivation_Symbols() {
         Generator_Prompts p;
         p.symbol = " Give the space group symbol : ";
         p.symbol_length = 12;
-        const Generators g = ask_generators(p);
+        const Generators g = Ask_Generators(p);
         if (g == Generators::back) return;
         if (g == Generators::lookup_failed) {
             put_list(" ");
@@ -442,7 +443,8 @@ void Nonconventional_Groups_Option() {
                 gens.push_back(rest.substr(0, std::min<std::size_t>(semi, 60)));
                 rest = rest.substr(semi + 1);
             } else {
-                if (!ftext::is_blank(rest)) gens.push_back(ftext::adjustl(rest).substr(0, 60));
+                // The last piece keeps its leading blanks, as every piece does.
+                if (!ftext::is_blank(rest)) gens.push_back(ftext::trimmed(rest).substr(0, 60));
                 break;
             }
         }
