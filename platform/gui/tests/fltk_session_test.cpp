@@ -1452,6 +1452,11 @@ TEST(FltkSession, ViewersCascadeQuietlyAndAFolderChooserAsksForAFolder) {
     std::vector<int> viewers(24);
     for (std::size_t k = 0; k < viewers.size(); ++k)
         WindowOpenViewer(viewers[k], "Viewer " + std::to_string(k + 1), "viewed.txt");
+    // Under a window manager a viewer's place is known once the manager has framed and
+    // shown it: until then it may report the corner of its frame.
+    for (std::size_t k = 0; k < viewers.size(); ++k)
+        if (Fl_Window* v = window_titled(("Viewer " + std::to_string(k + 1)).c_str())) v->wait_for_expose();
+    XSync(fl_display, False);
     Fl::check();
     std::fflush(stderr);
     dup2(saved, 2);
