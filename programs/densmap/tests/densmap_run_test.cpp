@@ -145,7 +145,6 @@ TEST(DensmapRun, BadInputGivesItsMessageAndEndsInError) {
         const bool alone = c.whole || ((c.input.rfind("CELL", 0) == 0 || c.input.rfind("SPGR", 0) == 0) &&
                                        c.message != "Cell Parameters in Input File");
         write_file("bad.inp", alone ? c.input : c.input + base);
-        fs::remove("bad.fout");  // a failed run keeps a listing it would replace
         EXPECT_EQ(run_densmap({"bad"}), 1);
         const auto lines = read_lines("bad.fout");
         EXPECT_TRUE(contains_line(lines, " => Message Error: " + c.message));
@@ -155,6 +154,23 @@ TEST(DensmapRun, BadInputGivesItsMessageAndEndsInError) {
                                 [](const std::string& l) { return l.find("DENSMAP MAPS CALCULATION") != std::string::npos; }),
                   2);
     }
+}
+
+// A run that fails after its map was made (no peak to look for) still writes the three
+// exports of that map; its peaks and binary files are not written.
+TEST(DensmapRun, ARunThatFailsAfterItsMapWritesItsExports) {
+    for (const char* f : {"late.vts", "late.pdb", "late.pgrid", "late.pks", "late.bin"}) fs::remove(f);
+    write_file("late.fou", Small_Fou);
+    write_file("late.inp", Cell_And_Group + "ATOM Cu 0 0 0\nFOUR FOBS\nFILE FOU late.fou\nFILE BIN\nSCAN 0\n");
+    EXPECT_EQ(run_densmap({"late"}), 1);
+    EXPECT_TRUE(contains_line(read_lines("late.fout"), " => Message Error: Number of peaks to found is zero"));
+    for (const char* f : {"late.vts", "late.pdb", "late.pgrid"}) {
+        EXPECT_TRUE(fs::exists(f)) << f;
+        EXPECT_GT(fs::file_size(f), 0u) << f;
+    }
+    EXPECT_NE(read_file("late.pdb").find("CRYST1"), std::string::npos);
+    EXPECT_FALSE(fs::exists("late.pks"));
+    EXPECT_FALSE(fs::exists("late.bin"));
 }
 
 TEST(DensmapRun, KeywordsCountByTheirFirstFourLettersAndTitleIsKeptInLowerCase) {
