@@ -98,7 +98,7 @@ function(odx_failed_run_test name)
   if(NOT ODX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "PROGRAM;INPUT;MESSAGE;FILE_LIMIT" "ARGS;FIXTURES;BREAK;REPLACE" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;INPUT;MESSAGE;FILE_LIMIT;LISTING;VERDICT;LISTING_SAYS" "ARGS;FIXTURES;BREAK;REPLACE" ${ARGN})
   list(GET ARG_BREAK 0 _how)
   set(_file)
   list(LENGTH ARG_BREAK _n)
@@ -125,6 +125,9 @@ function(odx_failed_run_test name)
       "-DREPLACE_TO=${_to}"
       "-DMESSAGE=${ARG_MESSAGE}"
       "-DFILE_LIMIT=${ARG_FILE_LIMIT}"
+      "-DLISTING=${ARG_LISTING}"
+      "-DVERDICT=${ARG_VERDICT}"
+      "-DLISTING_SAYS=${ARG_LISTING_SAYS}"
       -P "${PROJECT_SOURCE_DIR}/cmake/run_failed_run_test.cmake")
   set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED: no immutable files")
 endfunction()

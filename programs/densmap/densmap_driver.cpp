@@ -31,10 +31,12 @@ std::string prompt_answer(std::string_view prompt) {
     return ftext::adjustl(answer);
 }
 
-void write_exports() {
+void write_exports(bool map_made) {
     Synthesis_Run& r = Run;
     if (ftext::is_blank(r.File_Code)) return;
-    // Without a map (or a cell) there is nothing to export.
+    // Only a run whose map was made has a whole cell, group, atom list and map to export: one
+    // that failed before would put half-read data over the files of the last good run.
+    if (!map_made) return;
     if (r.Rho_Allocated && r.Cell_Given) {
         const odx::Grid3_View<float> view{r.Rho.Rho, r.Rho.nx, r.Rho.ny, r.Rho.nz};
         odx::Write_Density_Map_VTS(view, r.Cell, r.Map_Limits[0], r.Map_Limits[1], r.Map_Limits[2],
@@ -158,19 +160,25 @@ int Run_Synthesis_Program(const std::vector<std::string>& args) {
             if (Run.Binary_Requested == 1) Write_Density_Map_File();
         },
     };
-    for (Step step : steps) {
+    constexpr std::size_t map_step = 3;
+    bool map_made = false;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
         if (Run.Run_Failed) break;
-        step();
+        steps[i]();
+        if (i == map_step && !Run.Run_Failed) map_made = true;
     }
-    // A failed run writes no exports: those of the last finished run stay.
-    if (!Run.Run_Failed) write_exports();
+    // The exports follow every run that made its map, whatever came after it.
+    write_exports(map_made);
     Release_Map_Arrays();
     Run.Cpu_End = rt::cpu_time();
     // Without a listing the end report goes to the screen.
     Write_End_Report(rt::is_open(Listing_Unit) ? Listing_Unit : rt::screen_unit);
+    // A failed run forgets its failed writes to keep its listing (Close_Run_Files): the first
+    // is said here all the same.
+    std::string write_error = rt::first_write_error();
     Close_Run_Files();
-    if (Run.Run_Failed && !rt::first_write_error().empty())
-        rt::write_record(rt::screen_unit, " => " + rt::first_write_error());
+    if (write_error.empty()) write_error = rt::first_write_error();
+    if (Run.Run_Failed && !write_error.empty()) rt::write_record(rt::screen_unit, " => " + write_error);
     return Run.Run_Failed ? 1 : 0;
 }
 

@@ -195,10 +195,14 @@ void Release_Map_Arrays() {
 }
 
 void Close_Run_Files() {
-    // A failed run leaves the listing, peaks and map files of the last finished run as they
-    // were (files that did not exist before keep what this run wrote).
+    // A failed run's listing says why it failed: it replaces the last one, as does every
+    // other file this run wrote whole. A file whose write failed was never held and keeps
+    // its old version, and a listing that could not be written keeps them all (the commit
+    // then drops every held file).
     if (Run.Run_Failed) {
-        rt::discard_all();
+        rt::forget_write_errors();
+        for (int unit : {Input_Unit, Reflections_Unit, Atoms_Unit, MEM_Unit}) rt::close(unit);
+        rt::commit_replacements();
         return;
     }
     for (int unit : {Input_Unit, Reflections_Unit, Atoms_Unit, Peaks_Unit, Binary_Unit, MEM_Unit, Listing_Unit}) {

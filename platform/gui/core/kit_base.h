@@ -142,6 +142,9 @@ enum class Field_Kind {
 };
 // Kinds of grid cells, column by column.
 enum class Cell_Kind { Text, Real, Integer, CheckBox, List };
+// Where a label's text stands across its box (resource option align).
+enum class Text_Align { left, right, centre };
+
 struct Field_Template {
     int id = 0;
     Field_Kind kind = Field_Kind::Label;
@@ -178,6 +181,7 @@ struct Field_Template {
     double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;
     // A real field given a range (WDialogRangeReal): typed values are kept in it.
     bool real_bounded = false;
+    Text_Align align = Text_Align::left;  // a label's text in its box
 };
 namespace detail {
 // What a text field takes of a typed text: at most its limit of characters, its letters in

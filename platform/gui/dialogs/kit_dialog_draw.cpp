@@ -396,7 +396,16 @@ void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
     const std::uint32_t ink = f.state == FieldDisabled ? grey_text : f.fore >= 0 ? static_cast<std::uint32_t>(f.fore) : black;
     const Field_Box b{x, y, w, h, ink, dialog};
     switch (t.kind) {
-        case Field_Kind::Label: text_in(r, x + 2, text_top(y, h), w - 2, t.label, ink); break;
+        case Field_Kind::Label: {
+            // The text's pixels (as much as fits) placed across the box by its alignment.
+            const int room = w - 2;
+            const int shown = std::min(static_cast<int>(t.label.size()), std::max(room, 0) / char_width()) * char_width();
+            const int lx = t.align == Text_Align::right    ? x + 2 + room - shown
+                           : t.align == Text_Align::centre ? x + 2 + (room - shown) / 2
+                                                           : x + 2;
+            text_in(r, lx, text_top(y, h), room - (lx - x - 2), t.label, ink);
+            break;
+        }
         case Field_Kind::Group:
             frame_box(r, x, y + 7, w, h - 7, shade);
             fill_box(r, x + 6, y, std::min(w - 12, static_cast<int>(t.label.size()) * char_width() + 4), 14, face);

@@ -475,6 +475,16 @@ private:
                 i += 3;
             } else if (o == "upper" && c.field.kind == Field_Kind::Text) {
                 c.field.upper_case = true;
+            } else if (o == "align" && c.field.kind == Field_Kind::Label) {
+                const std::string a = i + 1 < words_.size() && !words_[i + 1].quoted ? words_[i + 1].text : "";
+                if (a == "left") c.field.align = Text_Align::left;
+                else if (a == "right") c.field.align = Text_Align::right;
+                else if (a == "centre") c.field.align = Text_Align::centre;
+                else {
+                    fault("option \"align\" needs left, right or centre");
+                    return false;
+                }
+                ++i;
             } else if (o == "limit" && (c.field.kind == Field_Kind::Grid || c.field.kind == Field_Kind::Text)) {
                 // The length limit of the grid's cells or of a text field: what the user types
                 // beyond it is not taken.
@@ -1035,6 +1045,8 @@ int place(const std::vector<Layout_Item>& items, int x, int y, int w, std::vecto
                    is_field(items[i + 1].field.kind) && !items[i + 1].placed) {
             Field_Template l = c.field, f = items[i + 1].field;
             natural_size(c, l.width, l.height);
+            // A label aligned right or centred takes the column's width, its text placed in it.
+            if (l.align != Text_Align::left) l.width = std::max(l.width, lw);
             natural_size(items[i + 1], f.width, f.height);
             const int h = std::max(l.height, f.height);
             l.x = x;

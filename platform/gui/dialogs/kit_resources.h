@@ -55,7 +55,8 @@
 // (the dialog's default push button, at most one: Enter in the dialog presses it), labels
 // "<a>" ... (a grid's row labels when its dialog is loaded), limit <n> (the characters a
 // grid's text cell or a text field takes from the keyboard), upper (a text field turns the
-// letters typed into capitals), realrange <column> <min> <max> (the numbers a grid's real
+// letters typed into capitals), align left|right|centre (a label's text across its box: a
+// label aligned right or centre that stands in a column of labels is as wide as the column), realrange <column> <min> <max> (the numbers a grid's real
 // column is read within; repeated for several columns).
 // Dialog units are 1.5 pixels across and 1.6 pixels down. Places and sizes go up to 20000
 // dialog units, grids up to 10000 rows, chars, lines and visible up to 1000.

@@ -145,7 +145,6 @@ TEST(DensmapRun, BadInputGivesItsMessageAndEndsInError) {
         const bool alone = c.whole || ((c.input.rfind("CELL", 0) == 0 || c.input.rfind("SPGR", 0) == 0) &&
                                        c.message != "Cell Parameters in Input File");
         write_file("bad.inp", alone ? c.input : c.input + base);
-        fs::remove("bad.fout");  // a failed run keeps a listing it would replace
         EXPECT_EQ(run_densmap({"bad"}), 1);
         const auto lines = read_lines("bad.fout");
         EXPECT_TRUE(contains_line(lines, " => Message Error: " + c.message));
@@ -155,6 +154,23 @@ TEST(DensmapRun, BadInputGivesItsMessageAndEndsInError) {
                                 [](const std::string& l) { return l.find("DENSMAP MAPS CALCULATION") != std::string::npos; }),
                   2);
     }
+}
+
+// A run that fails after its map was made (no peak to look for) still writes the three
+// exports of that map; its peaks and binary files are not written.
+TEST(DensmapRun, ARunThatFailsAfterItsMapWritesItsExports) {
+    for (const char* f : {"late.vts", "late.pdb", "late.pgrid", "late.pks", "late.bin"}) fs::remove(f);
+    write_file("late.fou", Small_Fou);
+    write_file("late.inp", Cell_And_Group + "ATOM Cu 0 0 0\nFOUR FOBS\nFILE FOU late.fou\nFILE BIN\nSCAN 0\n");
+    EXPECT_EQ(run_densmap({"late"}), 1);
+    EXPECT_TRUE(contains_line(read_lines("late.fout"), " => Message Error: Number of peaks to found is zero"));
+    for (const char* f : {"late.vts", "late.pdb", "late.pgrid"}) {
+        EXPECT_TRUE(fs::exists(f)) << f;
+        EXPECT_GT(fs::file_size(f), 0u) << f;
+    }
+    EXPECT_NE(read_file("late.pdb").find("CRYST1"), std::string::npos);
+    EXPECT_FALSE(fs::exists("late.pks"));
+    EXPECT_FALSE(fs::exists("late.bin"));
 }
 
 TEST(DensmapRun, KeywordsCountByTheirFirstFourLettersAndTitleIsKeptInLowerCase) {
@@ -247,7 +263,8 @@ TEST(DensmapRun, FailedRunKeepsTheOutputsOfTheLastFinishedRun) {
     write_file("pm1.fou", read_file(std::string(TEST_DATA_DIR) + "/pm1.fou"));
     write_file("pm1.inp", good);
     ASSERT_EQ(run_densmap({"pm1"}), 0) << read_file("pm1.fout");
-    const std::vector<std::string> outputs{"pm1.fout", "pm1.pks", "pm1.bin", "pm1.vts", "pm1.pdb"};
+    // The map and its exports stay; the listing is the failed run's own, which says why.
+    const std::vector<std::string> outputs{"pm1.pks", "pm1.bin", "pm1.vts", "pm1.pdb", "pm1.pgrid"};
     std::vector<std::string> before;
     for (const std::string& f : outputs) {
         ASSERT_TRUE(fs::exists(f)) << f;
@@ -257,10 +274,26 @@ TEST(DensmapRun, FailedRunKeepsTheOutputsOfTheLastFinishedRun) {
     bad_cell.replace(bad_cell.find("CELL 5.0 6.0 7.0 90.0 100.0 90.0"), 32, "CELL 5.0 6.0");
     std::string no_reflections = good;
     no_reflections.replace(no_reflections.find("FILE FOU pm1.fou"), 16, "FILE FOU gone.fou");
-    for (const std::string& input : {bad_cell, no_reflections}) {
-        write_file("pm1.inp", input);
+    const struct {
+        std::string input;
+        std::string reason;
+    } cases[] = {{bad_cell, "Cell Parameters in Input File"}, {no_reflections, "gone.fou"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        write_file("pm1.inp", c.input);
         EXPECT_EQ(run_densmap({"pm1"}), 1);
         for (std::size_t i = 0; i < outputs.size(); ++i) EXPECT_EQ(read_file(outputs[i]), before[i]) << outputs[i];
+        const std::string listing = read_file("pm1.fout");
+        EXPECT_EQ(listing.find(" !****  DENSMAP MAPS CALCULATION PROGRAM"), 79u) << listing;
+        EXPECT_NE(listing.find(" => Message Error: "), std::string::npos) << listing;
+        EXPECT_NE(listing.find(c.reason), std::string::npos) << listing;
+        const std::size_t verdict = listing.find("densmap Program finished in Error");
+        ASSERT_NE(verdict, std::string::npos) << listing;
+        EXPECT_EQ(listing.find("densmap Program finished OK"), std::string::npos) << listing;
+        // The closing box ends the file.
+        const std::string rule = " !" + std::string(75, '*') + "!\n";
+        ASSERT_GT(listing.size(), rule.size());
+        EXPECT_EQ(listing.substr(listing.size() - rule.size()), rule) << listing.substr(verdict);
         for (const auto& e : fs::directory_iterator("."))
             EXPECT_NE(e.path().filename().string().rfind(".pm1", 0), 0u) << e.path();  // no temporary left
     }
@@ -268,5 +301,6 @@ TEST(DensmapRun, FailedRunKeepsTheOutputsOfTheLastFinishedRun) {
     more_peaks.replace(more_peaks.find("SCAN 3"), 6, "SCAN 2");
     write_file("pm1.inp", more_peaks);
     ASSERT_EQ(run_densmap({"pm1"}), 0);
-    EXPECT_NE(read_file("pm1.pks"), before[1]);
+    EXPECT_NE(read_file("pm1.pks"), before[0]);
+    EXPECT_NE(read_file("pm1.fout").find("densmap Program finished OK"), std::string::npos);
 }

@@ -322,11 +322,14 @@ void Run_Densmap() {
         odx::Show_Error("Error executing Fourier Calculations");
         Error_Flag = true;
     } else if (gui::IOsExitStatus() != 0) {
-        // densmap stopped on an error: it keeps the map and listing of its last finished run,
-        // which must not be shown as this job's; the job stays as it is, to be run again.
+        // densmap stopped on an error: it keeps the map of its last finished run, which must
+        // not be shown as this job's, and its listing says why; the job stays as it is, to be
+        // run again.
         odx::Show_Error(ft::cat({"densmap stopped on an error in ", ft::trimmed(Input_Data.Input_File),
-                                 ": no map was made (the files of its last finished run are kept)"}));
+                                 ": no map was made (its listing tells why)"}));
         Densmap_Failed = true;
+        Set_Main_Item(Cmd_Output, true);
+        View_Output_Listing();
     } else {
         Map_Ready = true;
         Set_Main_Item(Cmd_Plot, true);

@@ -22,6 +22,8 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
+#include "quandrel_resources.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
 
@@ -351,6 +353,26 @@ TEST_F(QuandrelTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal
     std::vector<std::string> fltk = journal_;
     expect_same_journal(headless, fltk);
     expect_window_drawn(dir_ / "main.png");
+}
+
+}  // namespace
+
+namespace {
+
+// The calculator's window is written in 8 points, a point below the kit's own, and still
+// shows every text whole.
+TEST(QuandrelResources, TheWindowIsWrittenInEightPointsAndLaidOutWithoutClippedTexts) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::quandrel(), "quandrel.res");
+    ASSERT_TRUE(set.faults.empty()) << set.faults.front();
+    bool found = false;
+    for (const gui::Dialog_Template& d : set.dialogs) {
+        const auto faults = gui::layout_faults(d);
+        EXPECT_TRUE(faults.empty()) << "dialog " << d.id << ": " << faults.front();
+        if (d.id != 102) continue;
+        found = true;
+        EXPECT_EQ(d.font_size, 8);
+    }
+    EXPECT_TRUE(found);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -332,6 +333,53 @@ TEST(WvalsumResources, GridHeadingsAndTheFileMenuReadAsTheFormShowsThem) {
                         if (it.divider_after) file.push_back("-");
                     }
     EXPECT_EQ(file, (std::vector<std::string>{"New", "Open...", "Import CIF", "-", "Save", "Save as ...", "-", "Exit"}));
+}
+
+// The form opens with its banner picture, and the cell's label stands right-aligned before
+// its field, in a box wider than its text, as the form has it.
+TEST(WvalsumResources, TheFormShowsItsBannerAndTheCellLabelRightAligned) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::wvalsum(), "wvalsum.res");
+    ASSERT_TRUE(set.faults.empty()) << set.faults.front();
+    const gui::Dialog_Template* form = nullptr;
+    for (const auto& d : set.dialogs)
+        if (d.id == 101) form = &d;
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(gui::layout_faults(*form).empty()) << gui::layout_faults(*form).front();
+    std::map<int, const gui::Field_Template*> by_id;
+    for (const auto& f : form->fields) by_id[f.id] = &f;
+    // The banner: 390 x 56 dialog units at the top, showing bitmap 1024, which is embedded.
+    ASSERT_TRUE(by_id.count(1024));
+    const gui::Field_Template& banner = *by_id[1024];
+    EXPECT_EQ(banner.kind, gui::Field_Kind::Picture);
+    EXPECT_EQ(banner.bitmap, 1024);
+    EXPECT_EQ(banner.width, 585);
+    EXPECT_EQ(banner.height, 90);
+    for (const auto& f : form->fields) {
+        if (f.id == 1024) continue;
+        EXPECT_GE(f.y, banner.y + banner.height) << f.id;
+    }
+    bool embedded = false;
+    for (const auto& [id, image] : set.bitmaps) embedded = embedded || (id == 1024 && image.width == 585 && image.height == 90);
+    EXPECT_TRUE(embedded);
+    // Label 1008: right-aligned, wider than its text; its text, drawn, ends by its field.
+    ASSERT_TRUE(by_id.count(1008) && by_id.count(1012));
+    const gui::Field_Template& label = *by_id[1008];
+    const gui::Field_Template& field = *by_id[1012];
+    EXPECT_EQ(label.align, gui::Text_Align::right);
+    const int text = static_cast<int>(label.label.size()) * 7;  // the kit's characters, 7 or more pixels
+    EXPECT_GT(label.width, text + 20);
+    gui::Dialog_Template alone = *form;
+    alone.fields = {label};
+    alone.fields[0].x = alone.fields[0].y = 0;
+    const gui::Raster r = gui::draw_dialog_template(alone);
+    int right = -1, left = 1 << 20;
+    for (int y = 0; y < std::min(r.height, label.height); ++y)
+        for (int x = 0; x < std::min(r.width, label.width); ++x)
+            if ((r.at(x, y) & 0xFFFFFF) == 0x000000) right = std::max(right, x), left = std::min(left, x);
+    ASSERT_GE(right, 0);
+    EXPECT_GE(right, label.width - 12) << "the text ends at the box's right edge";
+    EXPECT_GT(left, 20) << "the text does not start at the box's left edge";
+    EXPECT_LE(label.x + label.width, field.x);
 }
 
 const char* const Fltk_Session =

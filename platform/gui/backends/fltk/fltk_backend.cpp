@@ -2181,7 +2181,10 @@ void build_fields(Dialog_View& v, int id, int dx, int dy) {
         // field's text is its value, and the label before it is a control of its own.
         if (shows_caption(t.kind) && !t.label.empty()) w->copy_label(t.label.c_str());
         if (t.kind == Field_Kind::Label) {
-            w->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+            w->align((t.align == Text_Align::right    ? FL_ALIGN_RIGHT
+                      : t.align == Text_Align::centre ? FL_ALIGN_CENTER
+                                                      : FL_ALIGN_LEFT) |
+                     FL_ALIGN_INSIDE);
             int lw = 0, lh = 0;
             w->measure_label(lw, lh);
             if (lw + 2 > t.width) w->size(std::min(lw + 2, label_room(d->second.fields, t, d->second.width)), w->h());

@@ -801,9 +801,9 @@ TEST_F(GdensmapTest, RunAfterACancelledInputDataDoesNothingAtAll) {
 }
 
 // A densmap run that stops on an error (here its reflections file is missing) keeps the map
-// and listing of its last finished run: the window says so, naming the job, and neither
-// enables Plot for it nor draws the old map as this job's; the job can be run again once
-// the file is there. Both backends give the same journal.
+// of its last finished run and writes its own listing: the window says so, naming the job,
+// shows that listing, and neither enables Plot for it nor draws the old map as this job's;
+// the job can be run again once the file is there. Both backends give the same journal.
 TEST_F(GdensmapTest, ADensmapRunThatFailsIsSaidAndItsLastMapIsNotShownAsTheJobs) {
     const std::string script = "command 40026\nfile @/pm1.inp\ncommand 40005\ncommand 40024\n";
     const std::string plotted = "command 40026\nfile @/pm1.inp\ncommand 40005\ncommand 40022\ncommand 40033\ncommand 40024\n";
@@ -826,8 +826,14 @@ TEST_F(GdensmapTest, ADensmapRunThatFailsIsSaidAndItsLastMapIsNotShownAsTheJobs)
         EXPECT_NE(int_arg(runs[0], "status"), 0) << runs[0];
         const auto b = boxes();
         ASSERT_EQ(b.size(), 1u);
-        EXPECT_EQ(b[0], "Error Message: densmap stopped on an error in pm1.inp: no map was made (the files of its "
-                        "last finished run are kept)");
+        EXPECT_EQ(b[0], "Error Message: densmap stopped on an error in pm1.inp: no map was made (its listing "
+                        "tells why)");
+        // The failed run's listing, shown, says why.
+        bool shown = false;
+        for (const std::string& l : calls("WindowOpenChild")) shown = shown || text_arg(l, "title") == "View of calculations";
+        EXPECT_TRUE(shown) << "no listing window";
+        ASSERT_EQ(calls("WEditFile").size(), 1u);
+        EXPECT_EQ(text_arg(calls("WEditFile")[0], "filename"), "pm1.fout");
         // Plot is not enabled by the failed run, and the old map is not read.
         for (const std::string& l : calls("WMenuSetState")) {
             if (int_arg(l, "item") == 40022) {
@@ -841,7 +847,10 @@ TEST_F(GdensmapTest, ADensmapRunThatFailsIsSaidAndItsLastMapIsNotShownAsTheJobs)
         };
         EXPECT_EQ(graphics_bars(), 0) << "the graphics window opened on the old map";
         EXPECT_EQ(contents(dir_ / "pm1.bin"), map);
-        EXPECT_EQ(contents(dir_ / "pm1.fout"), listing);
+        const std::string failed = contents(dir_ / "pm1.fout");
+        EXPECT_NE(failed, listing);
+        EXPECT_NE(failed.find(" => Message Error: "), std::string::npos) << failed;
+        EXPECT_NE(failed.find("densmap Program finished in Error"), std::string::npos) << failed;
         journals.push_back(journal_);
         // With its reflections back, the same job runs and its map is drawn.
         copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
