@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -116,6 +118,32 @@ TEST_F(ShellPagesTest, TheContributionPageKeepsTheTabsOfAbsentPatternsOutOfReach
         EXPECT_EQ(it == states.end() || it->second != 0, page == 216) << page;
     }
     EXPECT_EQ(dropped_tabs(), 2) << screen_;
+}
+
+// Confirming the contribution page with its options box checked stores More 1, whatever
+// non-zero value the file held.
+TEST_F(ShellPagesTest, TheContributionPageStoresMoreOneWhenItsOptionsAreOn) {
+    const fs::path examples = fs::path(SOURCE_ROOT) / "examples" / "korvcon";
+    fs::copy_file(examples / "dipyridyl.int", dir_ / "dipyridyl.int");
+    std::string text;
+    {
+        std::ifstream in(examples / "dipyridyl.pcr");
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string given = "  44   0   0 0.0 0.0 1.0   0   4   0   0   0          0.0     0   0   1";
+    ASSERT_NE(text.find(given), std::string::npos);
+    text.replace(text.find(given), given.size(), "  44   0   0 0.0 0.0 1.0   0   4   0   0   0          0.0     0   0   2");
+    std::ofstream(dir_ / "dipyridyl.pcr") << text;
+    ASSERT_EQ(run(command(cmd_open) + "file @/dipyridyl.pcr\nbutton 1005\nbutton 1283\nbutton 1\nbutton 1\n" +
+                  command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)), 0) << screen_;
+    std::ifstream in(dir_ / "saved.pcr");
+    std::string line;
+    while (std::getline(in, line) && line.rfind("!Nat Dis Ang", 0) != 0) {}
+    ASSERT_TRUE(std::getline(in, line)) << screen_;
+    std::istringstream fields(line);
+    std::vector<std::string> values{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    ASSERT_EQ(values.size(), 15u) << line;
+    EXPECT_EQ(values[14], "1") << line;  // More
 }
 
 // A browser named in the settings shows the help pages, the page's path one argument of
