@@ -110,7 +110,6 @@ void Dialog_Patterns() {
             if (Run_Flags.NPATT == 1) {
                 states({1136, 1137}, false);
                 states(sub_pages, true);
-                if (Run_Flags.Cry != 0) gui::WDialogFieldState(1133, gui::FieldDisabled);
             } else {
                 states({1136, 1137}, true);
             }

@@ -146,6 +146,21 @@ TEST_F(ShellPagesTest, TheContributionPageStoresMoreOneWhenItsOptionsAreOn) {
     EXPECT_EQ(values[14], "1") << line;  // More
 }
 
+// A job of integrated intensities opens its patterns page with the background type out of
+// reach; deleting the only pattern and adding one enables every page of the new pattern.
+TEST_F(ShellPagesTest, AddingTheFirstPatternEnablesItsPagesAlsoForIntegratedIntensities) {
+    const fs::path examples = fs::path(SOURCE_ROOT) / "examples" / "korvcon";
+    for (const char* f : {"dipyridyl.pcr", "dipyridyl.int"}) fs::copy_file(examples / f, dir_ / f);
+    ASSERT_EQ(run(command(cmd_open) + "file @/dipyridyl.pcr\nbutton 1004\nbutton 1139\nbutton 1138\nbutton 2\n" +
+                  command(cmd_exit)), 0) << screen_;
+    std::vector<int> background;  // the states given to 1133 in turn
+    for (const std::string& l : calls("WDialogFieldState"))
+        if (int_arg(l, "field") == 1133) background.push_back(int_arg(l, "value"));
+    ASSERT_GE(background.size(), 3u) << screen_;
+    EXPECT_EQ(background.front(), 0) << screen_;  // opened out of reach
+    EXPECT_NE(background.back(), 0) << screen_;   // the added pattern's page is usable
+}
+
 // A browser named in the settings shows the help pages, the page's path one argument of
 // its command line; without one the kit's own help call shows them.
 TEST_F(ShellPagesTest, TheBrowserOfTheSettingsShowsTheHelpPages) {
