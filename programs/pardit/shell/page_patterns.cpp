@@ -162,6 +162,7 @@ void Dialog_Background_Type(int& k) {
     const int nba = p.Nba * (p.Background_Sign < 0 ? -1 : 1);
     gui::WDialogLoad(Background_Dialog);
     Clear_Shown_Reals(Background_Dialog);
+    gui::WDialogRangeReal(1112, 0.0, 100000.0);
     gui::WDialogFieldState(1112, gui::FieldDisabled);
     gui::WDialogFieldState(1178, gui::FieldDisabled);
     gui::WDialogFieldState(1105, gui::FieldDisabled);

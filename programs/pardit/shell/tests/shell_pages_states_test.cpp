@@ -161,6 +161,20 @@ TEST_F(ShellPagesTest, AddingTheFirstPatternEnablesItsPagesAlsoForIntegratedInte
     EXPECT_NE(background.back(), 0) << screen_;   // the added pattern's page is usable
 }
 
+// The window of the Fourier filtering is a spinner of reals from 0 to 100000: a larger
+// number typed is kept within it, and the saved file holds the bound.
+TEST_F(ShellPagesTest, TheFourierFilterWindowIsKeptWithinItsRange) {
+    const fs::path examples = fs::path(SOURCE_ROOT) / "examples" / "korvcon";
+    for (const char* f : {"garnet.pcr", "garnet.raw"}) fs::copy_file(examples / f, dir_ / f);
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1133\nfield 1174 1\nfield 1112 123456.5\n"
+                  "button 1\nbutton 1\n" + command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)), 0) << screen_;
+    std::ifstream in(dir_ / "saved.pcr");
+    std::string line, window;
+    while (std::getline(in, line))
+        if (line.find("Window for Fourier filtering") != std::string::npos) window = line;
+    EXPECT_EQ(window.substr(0, 10), " 100000.00") << window << "\n" << screen_;
+}
+
 // A browser named in the settings shows the help pages, the page's path one argument of
 // its command line; without one the kit's own help call shows them.
 TEST_F(ShellPagesTest, TheBrowserOfTheSettingsShowsTheHelpPages) {
