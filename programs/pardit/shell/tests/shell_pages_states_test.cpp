@@ -175,6 +175,32 @@ TEST_F(ShellPagesTest, TheFourierFilterWindowIsKeptWithinItsRange) {
     EXPECT_EQ(window.substr(0, 10), " 100000.00") << window << "\n" << screen_;
 }
 
+// A seed of the random numbers that is not positive is shown as 0, and the annealing page
+// confirmed writes back what its field holds.
+TEST_F(ShellPagesTest, TheAnnealingPageWritesBackTheSeedItShows) {
+    const fs::path data = fs::path(SOURCE_ROOT) / "engine" / "control_file" / "tests" / "data";
+    fs::copy_file(data / "corundum_profile.spr", dir_ / "corundum_profile.spr");
+    std::string text;
+    {
+        std::ifstream in(data / "annealing.pcr");
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string given = "   8.000   0.950   -0.500       60      800       0     127";
+    ASSERT_NE(text.find(given), std::string::npos);
+    text.replace(text.find(given), given.size(), "   8.000   0.950   -0.500       60      800       0      -5");
+    std::ofstream(dir_ / "annealing.pcr") << text;
+    ASSERT_EQ(run(command(cmd_open) + "file @/annealing.pcr\nbutton 1002\nbutton 1040\nbutton 1\nbutton 1\n" +
+                  command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)), 0) << screen_;
+    std::ifstream in(dir_ / "saved.pcr");
+    std::string line;
+    while (std::getline(in, line) && line.rfind("!  T_ini", 0) != 0) {}
+    ASSERT_TRUE(std::getline(in, line)) << screen_;
+    std::istringstream fields(line);
+    std::vector<std::string> values{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    ASSERT_FALSE(values.empty()) << line;
+    EXPECT_EQ(values.back(), "0") << line;
+}
+
 // A browser named in the settings shows the help pages, the page's path one argument of
 // its command line; without one the kit's own help call shows them.
 TEST_F(ShellPagesTest, TheBrowserOfTheSettingsShowsTheHelpPages) {
