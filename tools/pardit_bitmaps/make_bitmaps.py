@@ -5,7 +5,8 @@ The main window's picture is a refinement plot of a body-centred cubic cell (a =
 Cu K-alpha1, the reflections of space group Ia-3d with multiplicity, Lorentz-polarisation
 and a Debye-Waller decay, Gaussian peaks of Caglioti widths): observed points, calculated
 line, difference curve and reflection ticks. The About box shows the cubic cell with the
-atoms at its corners and centre. Run with Debian's interpreter (numpy and PIL):
+atoms at its corners and centre. The patterns and phases pages walk their entries with six
+small buttons: first, previous, add, delete, next and last. Run with Debian's interpreter (numpy and PIL):
     /usr/bin/python3 tools/pardit_bitmaps/make_bitmaps.py programs/pardit/resources
 """
 import itertools
@@ -111,10 +112,43 @@ def cubic_cell(size):
     return img
 
 
+def walk_icon(kind, size=24):
+    """One button picture of the walk through patterns or phases, on the button's face."""
+    im = Image.new("RGB", (size, size), (212, 208, 200))
+    d = ImageDraw.Draw(im)
+    ink, c = (20, 40, 120), size // 2
+
+    def left(x):
+        d.polygon([(x, c), (x + 8, c - 7), (x + 8, c + 7)], fill=ink)
+
+    def right(x):
+        d.polygon([(x + 8, c), (x, c - 7), (x, c + 7)], fill=ink)
+
+    if kind == "first":
+        d.rectangle([5, c - 7, 6, c + 7], fill=ink)
+        left(8)
+    elif kind == "previous":
+        left(7)
+    elif kind == "next":
+        right(9)
+    elif kind == "last":
+        right(8)
+        d.rectangle([17, c - 7, 18, c + 7], fill=ink)
+    elif kind == "add":
+        d.rectangle([c - 1, 5, c, 18], fill=(0, 110, 0))
+        d.rectangle([5, c - 1, 18, c], fill=(0, 110, 0))
+    elif kind == "delete":
+        d.line([(6, 6), (17, 17)], fill=(170, 0, 0), width=3)
+        d.line([(6, 17), (17, 6)], fill=(170, 0, 0), width=3)
+    return im
+
+
 def main(out):
     # The pictures stay inside their controls' frames (330 x 240 and 90 x 96 pixels).
     refinement_plot(320, 230).save(f"{out}/pardit_main.png")
     cubic_cell(80).save(f"{out}/pardit_about.png")
+    for kind in ("first", "previous", "add", "delete", "next", "last"):
+        walk_icon(kind).save(f"{out}/pardit_{kind}.png")
 
 
 if __name__ == "__main__":

@@ -172,6 +172,7 @@ struct Field_Template {
     std::vector<std::string> row_labels;  // a grid's row labels when loaded (resource option labels)
     int cell_limit = 0;  // a grid's text cells (not its number cells), or a text field, take at most this many typed characters (0: no limit)
     bool upper_case = false;  // a text field turns the letters typed into capitals
+    std::string tooltip;      // a control's tip, shown while the pointer rests on it (resource option tip)
     // A grid's real columns read within a range: column (1-based), minimum, maximum; a cell
     // read outside it is refused (WGridGetCellReal).
     std::vector<std::array<double, 3>> column_ranges;

@@ -511,6 +511,13 @@ private:
                     fault("option \"labels\" needs quoted texts");
                     return false;
                 }
+            } else if (o == "tip") {
+                // tip "<text>": shown while the pointer rests on the control
+                if (i + 1 >= words_.size() || !words_[i + 1].quoted) {
+                    fault("option \"tip\" needs a quoted text");
+                    return false;
+                }
+                c.field.tooltip = words_[++i].text;
             } else if (o == "default" && c.field.kind == Field_Kind::PushButton) {
                 // The default push button of its dialog: Enter presses it.
                 c.field.default_button = true;

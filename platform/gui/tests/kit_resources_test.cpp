@@ -154,6 +154,18 @@ TEST(Resources, AToolbarSeparatorSetsTheNextGroupApart) {
 }
 
 // A real field's range keeps what is typed into it within; an empty range is a fault.
+TEST(Resources, AControlCarriesItsTip) {
+    const Resource_Set s = parse_resources("dialog 5 \"A\"\n  push 3 \"Initial\" tip \"First Phase\"\n  push 4 \"Next\"\nend\n", "t.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults[0];
+    ASSERT_EQ(s.dialogs.size(), 1u);
+    EXPECT_EQ(field(s.dialogs[0], 3).tooltip, "First Phase");
+    EXPECT_EQ(field(s.dialogs[0], 3).label, "Initial");
+    EXPECT_EQ(field(s.dialogs[0], 4).tooltip, "");
+    const Resource_Set bad = parse_resources("dialog 5 \"A\"\n  push 3 \"Initial\" tip\nend\n", "t.res");
+    ASSERT_EQ(bad.faults.size(), 1u);
+    EXPECT_EQ(bad.faults[0], "t.res:2: option \"tip\" needs a quoted text");
+}
+
 TEST(Resources, ARealFieldsRangeBoundsItsTypedValue) {
     const Resource_Set s = parse_resources("dialog 5 \"A\"\n  real 3 format \"(F8.4)\" range 0 200.5\nend\n", "t.res");
     ASSERT_TRUE(s.faults.empty()) << s.faults[0];

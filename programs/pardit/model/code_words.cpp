@@ -7,6 +7,7 @@
 #include "control_file/parameter_names.h"
 #include "control_file/refinement_codes.h"
 #include "pardit/model/pcr_files.h"
+#include "runtime/format.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
 #include "state/pattern_records.h"
@@ -20,7 +21,45 @@ namespace pardit {
 
 using namespace korvane;
 
-void Build_Code_Words() { Encode_Refinement_Codes(); }
+namespace {
+
+// Every code slot that the packing converts: the atoms of all phases, then per phase its
+// vectors and domains, the phase-and-pattern slots of each pattern and the global slots.
+template <class F>
+void for_each_counted_code(F&& f) {
+    const int phases = std::clamp(Run_Flags.Nph, 0, NPHT);
+    const int patterns = std::clamp(Run_Flags.NPATT, 0, Max_Patterns);
+    int atoms = 0;
+    for (int ph = 0; ph < phases; ++ph) atoms += std::max(Phase_Records[static_cast<std::size_t>(ph)].Nat, 0);
+    for (int i = 0; i < std::min(atoms, NATS); ++i)
+        for (float& c : Atom_Records[static_cast<std::size_t>(i)].Atom_Code_Table) f(c);
+    for (int ph = 0; ph < phases; ++ph) {
+        Phase_Record& r = Phase_Records[static_cast<std::size_t>(ph)];
+        for (int p = 0; p < std::min(patterns, Max_Phase_Patterns); ++p)
+            for (float& c : Phase_Pattern_Parameters[static_cast<std::size_t>(ph)][static_cast<std::size_t>(p)].Code) f(c);
+        const int nvk = std::clamp(r.Nvk, 0, static_cast<int>(r.Propagation_Vectors.size()));
+        for (int v = 0; v < nvk; ++v)
+            for (float& c : r.Propagation_Vectors[static_cast<std::size_t>(v)].Code) f(c);
+        if (r.Domain_Set_Number >= 1 && r.Domain_Set_Number <= Max_Domain_Sets) {
+            Magnetic_Domain_Set& s = Magnetic_Domain_Sets[static_cast<std::size_t>(r.Domain_Set_Number - 1)];
+            for (int i = 0; i < std::clamp(s.Domain_Count, 0, Max_Domains); ++i)
+                for (float& c : s.Code[static_cast<std::size_t>(i)]) f(c);
+        }
+    }
+    for (int p = 0; p < patterns; ++p)
+        for (float& c : Pattern_Records[static_cast<std::size_t>(p)].Global_Codes) f(c);
+}
+
+}  // namespace
+
+void Build_Code_Words() {
+    Encode_Refinement_Codes();
+    // A zero multiplier of either sign packs to a positive word: with automatic numbering
+    // an unnumbered -0.0 would otherwise be written as "-0.00".
+    for_each_counted_code([](float& c) {
+        if (c == 0.0f) c = 0.0f;
+    });
+}
 
 int Number_Unnumbered_Codes() {
     int given = 0;
@@ -58,6 +97,20 @@ int Number_Unnumbered_Codes() {
         for (float& c : Pattern_Records[static_cast<std::size_t>(p)].Global_Codes) number(c);
     Run_Flags.Refined_Parameter_Count += given;
     return given;
+}
+
+void Kvector_Parameter_Name(int phase, int vector, int component, std::string& name, int length) {
+    static const char* const stems[] = {"Kx_", "Ky_", "Kz_"};
+    const auto number = [](int n) { return rt::format(n < 10 ? "(i1)" : "(i2)", n); };
+    const std::string text = std::string(component >= 1 && component <= 3 ? stems[component - 1] : "PVK_unknown") +
+                             number(vector) + "_ph" + number(phase);
+    const auto width = static_cast<std::size_t>(std::max(length, 0));
+    name.assign(width, ' ');
+    name.replace(0, std::min(width, text.size()), text, 0, std::min(width, text.size()));
+    if (text.size() <= width) return;
+    const std::size_t end = name.find_last_not_of(' ') + 1;
+    const std::string more = " ..?";
+    name.replace(end, std::min(more.size(), width - end), more, 0, std::min(more.size(), width - end));
 }
 
 void Build_Parameter_Names(int largest) { korvane::Build_Parameter_Names(std::min(largest, MaxPARAM)); }

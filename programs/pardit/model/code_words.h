@@ -26,6 +26,13 @@ int Number_Unnumbered_Codes();
 // slots of each pattern) naming a shared number. largest is cut to MaxPARAM.
 void Build_Parameter_Names(int largest);
 
+// The name of component (1 x, 2 y, 3 z) of propagation vector `vector` of a phase in a
+// field of `length` characters, written in full: "Kx_", "Ky_" or "Kz_" ("PVK_unknown"
+// for another component), the vector, "_ph" and the phase, each number in one digit
+// below 10, else in two ("**" above 99). A name longer than the field keeps what fits,
+// with " ..?" after its last non-blank character as far as the field allows.
+void Kvector_Parameter_Name(int phase, int vector, int component, std::string& name, int length);
+
 // What the constraints page does before it lists parameters: the codes numbered with
 // their constraints, split, packed again, and every parameter named. The propagation
 // vectors of paired-vector phases are halved first, since the numbering doubles them.

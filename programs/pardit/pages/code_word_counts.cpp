@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control_file/parameter_names.h"
+#include "pardit/model/code_words.h"
 #include "pardit/model/pcr_data_model.h"
 #include "pardit/pardit_state.h"
 #include "state/atom_records.h"
@@ -136,7 +137,7 @@ void Count_Refinable_Parameters(std::string_view kind) {
             for (std::size_t v = 0; v < vs.size(); ++v)
                 for (int i = 0; i < 3; ++i)
                     if (number_by_rounding(vs[v].Code[i]) != 0) {
-                        Kvector_Parameter_Name(k, static_cast<int>(v) + 1, i + 1, name);
+                        pardit::Kvector_Parameter_Name(k, static_cast<int>(v) + 1, i + 1, name, 20);
                         names.push_back(name20(name));
                     }
         }

@@ -147,7 +147,8 @@ void each_named_code(F&& f) {
         for (std::size_t v = 0; v < r.Propagation_Vectors.size(); ++v)
             for (int i = 0; i < 3; ++i)
                 if (r.Propagation_Vectors[v].Code[i] != 0.0f) {
-                    Kvector_Parameter_Name(k, static_cast<int>(v) + 1, i + 1, name);
+                    Kvector_Parameter_Name(k, static_cast<int>(v) + 1, i + 1, name, 20);
+                    name = std::string(odx::ftext::trim_right(name));
                     f(r.Propagation_Vectors[v].Code[i], name);
                 }
     }

@@ -147,8 +147,7 @@ void Dialog_SimAnneal_Options() {
         w.Nconfg = get_integer(1226);
         Get_Real(1225, w.Accept);
         w.NumThCyc = get_integer(1227);
-        const int seed = get_integer(1029);
-        if (!(w.Seed_Random[0] < 1 && seed == 0)) w.Seed_Random[0] = seed;
+        w.Seed_Random[0] = get_integer(1029);
         w.Var_Real_Imag = get_integer(1230);
         for (int i = 1; i <= std::min<int>(w.Var_Real_Imag, static_cast<int>(w.Real_Imag_Coefficients.size())); ++i) {
             bool tick = false;
@@ -216,7 +215,9 @@ void Dialog_General_Info() {
             text = ftext::fit(text, 80);
             Run_Flags.Title = ftext::fit(Single_Pattern_Layout() ? "COMM " + text : text, korvane::Title_Length);
         }
-        // The kinds that the page does not offer stay unless another one is chosen.
+        // The kinds that the page does not offer (2 Monte Carlo search, 4 single-crystal
+        // simulation) stay unless another one is chosen: confirming the page unchanged must
+        // not turn such a job into a powder refinement.
         const int chosen = Radio_Selected(1003) ? 3 : Radio_Selected(1002) ? 1 : 0;
         const bool listed = cry == 0 || cry == 1 || cry == 3;
         if (listed || chosen != 0) Run_Flags.Cry = chosen;

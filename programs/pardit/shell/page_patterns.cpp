@@ -110,7 +110,6 @@ void Dialog_Patterns() {
             if (Run_Flags.NPATT == 1) {
                 states({1136, 1137}, false);
                 states(sub_pages, true);
-                if (Run_Flags.Cry != 0) gui::WDialogFieldState(1133, gui::FieldDisabled);
             } else {
                 states({1136, 1137}, true);
             }
@@ -163,6 +162,7 @@ void Dialog_Background_Type(int& k) {
     const int nba = p.Nba * (p.Background_Sign < 0 ? -1 : 1);
     gui::WDialogLoad(Background_Dialog);
     Clear_Shown_Reals(Background_Dialog);
+    gui::WDialogRangeReal(1112, 0.0, 100000.0);
     gui::WDialogFieldState(1112, gui::FieldDisabled);
     gui::WDialogFieldState(1178, gui::FieldDisabled);
     gui::WDialogFieldState(1105, gui::FieldDisabled);

@@ -125,6 +125,9 @@ void Put_Contribution_Tab(int k, int p) {
     states({1286, 1288}, false);
     if ((s.shape = entry_of(Shapes, pp.Npr))) gui::WDialogPutOption(1307, s.shape);
     if (pp.Npr == 8) states({1286, 1288}, true);
+    // Irf -4 (integrated intensities with structure factors read from the file) is shown on
+    // the integrated-intensity entry and kept as it is unless another entry is chosen:
+    // storing it back as 4 would drop the structure factors of the run.
     s.list = pp.Irf == -4 ? 6 : entry_of(Reflection_Lists, pp.Irf);
     if (s.list) gui::WDialogPutOption(1308, s.list);
     if (r.More == 0) {
@@ -176,7 +179,7 @@ void Get_Contribution_Tab(int k, int p) {
         r.More = 0;
         return;
     }
-    if (r.More == 0) r.More = 1;
+    r.More = 1;
     Get_Real(1309, pp.Brind);
     if (std::abs(pp.Irf) == 4) Get_Real(1313, pp.RMua);
     Get_Real(1314, pp.RMub);

@@ -2180,6 +2180,7 @@ void build_fields(Dialog_View& v, int id, int dx, int dy) {
         // Only the controls whose text is their caption show it (as the core draws them): a
         // field's text is its value, and the label before it is a control of its own.
         if (shows_caption(t.kind) && !t.label.empty()) w->copy_label(t.label.c_str());
+        if (!t.tooltip.empty()) w->copy_tooltip(t.tooltip.c_str());
         if (t.kind == Field_Kind::Label) {
             w->align((t.align == Text_Align::right    ? FL_ALIGN_RIGHT
                       : t.align == Text_Align::centre ? FL_ALIGN_CENTER

@@ -68,7 +68,7 @@ TEST(CodeWords, PackingFollowsTheAutomaticNumberingSwitch) {
     };
     const Case cases[] = {{false, 3, -1.0f, -31.0f}, {false, 2, 0.5f, 20.5f}, {false, 0, 1.0f, 0.0f},
                           {false, 3, 0.0f, 30.0f},   {false, 3, -0.0f, 30.0f}, {true, 0, 1.0f, 1.0f},
-                          {true, 0, -0.5f, -0.5f},   {true, 3, -1.0f, -31.0f}};
+                          {true, 0, -0.5f, -0.5f},   {true, 3, -1.0f, -31.0f}, {true, 0, -0.0f, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.number) + " " + std::to_string(c.multiplier) + (c.aut ? " Aut" : ""));
         Init_Pcr_Data();
@@ -81,7 +81,7 @@ TEST(CodeWords, PackingFollowsTheAutomaticNumberingSwitch) {
         korvane::Codes_Decoded = true;
         Build_Code_Words();
         EXPECT_EQ(Atom_Records[0].Atom_Code_Table[0], c.word);
-        EXPECT_FALSE(std::signbit(Atom_Records[0].Atom_Code_Table[0]) && c.word == 0.0f && !c.aut);
+        EXPECT_FALSE(std::signbit(Atom_Records[0].Atom_Code_Table[0]) && c.word == 0.0f);
         EXPECT_EQ(Atom_Records[1].Atom_Code_Table[0], 0.25f);
         EXPECT_FALSE(Codes_Decoded());
     }
@@ -94,8 +94,26 @@ TEST(ParameterNames, VectorComponentsAreNamedByPhaseAndVector) {
     };
     for (const Case& c : {Case{2, 1, 1, "Kx_1_ph2"}, Case{10, 12, 3, "Kz_12_ph10"}, Case{1, 1, 4, "PVK_unknown1_ph1"}}) {
         std::string name;
-        Kvector_Parameter_Name(c.phase, c.vector, c.component, name);
+        korvane::Kvector_Parameter_Name(c.phase, c.vector, c.component, name);
         EXPECT_EQ(std::string(odx::ftext::trim_right(name)), c.name);
+    }
+}
+
+// The editor's own form writes a field of the given width in full: numbers above 99 do
+// not fit their two places, and a name too long for its field is marked as cut.
+TEST(ParameterNames, VectorComponentNamesFillTheirField) {
+    struct Case {
+        int phase, vector, component, length;
+        const char* name;
+    };
+    const Case cases[] = {{2, 1, 1, 20, "Kx_1_ph2            "},  {10, 12, 3, 20, "Kz_12_ph10          "},
+                          {1, 1, 4, 20, "PVK_unknown1_ph1    "},  {1, 100, 2, 20, "Ky_**_ph1           "},
+                          {123, 5, 1, 12, "Kx_5_ph**   "},        {16, 3, 4, 16, "PVK_unknown3_ph1"},
+                          {16, 3, 4, 18, "PVK_unknown3_ph16  "}, {2, 7, 3, 7, "Kz_7_ph"}};
+    for (const Case& c : cases) {
+        std::string name = "stale text";
+        pardit::Kvector_Parameter_Name(c.phase, c.vector, c.component, name, c.length);
+        EXPECT_EQ(name, std::string(c.name).substr(0, static_cast<std::size_t>(c.length))) << c.phase << " " << c.vector;
     }
 }
 

@@ -17,6 +17,7 @@
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_file_dialog.h"
+#include "gui/dialogs/kit_resources.h"
 #include "pardit_ids.h"
 #include "test_support/text_files.h"
 #include "test_support/window_session.h"
@@ -206,6 +207,26 @@ TEST_F(ParditTest, EveryPageConfirmedWithoutAChangeLeavesEveryFixtureFileByteIde
         fs::remove_all(dir_);
     }
     EXPECT_GE(compared, 50) << "of " << files;
+}
+
+// The walk through the patterns and the phases: six small buttons showing icons, each
+// with its tip, on both pages.
+TEST(ParditResources, TheWalkButtonsShowIconsWithTheirTips) {
+    std::ifstream in(source_root / "programs" / "pardit" / "resources" / "pardit.res");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const gui::Resource_Set set = gui::parse_resources(text, "pardit.res");
+    const char* const tips[] = {"First", "Previous", "Add", "Delete", "Next", "Last"};
+    for (const auto& [dialog, what] : {std::pair{101, " Phase"}, {107, " Pattern"}}) {
+        const auto d = std::find_if(set.dialogs.begin(), set.dialogs.end(), [&](const auto& t) { return t.id == dialog; });
+        ASSERT_NE(d, set.dialogs.end()) << dialog;
+        for (int id = 1136; id <= 1141; ++id) {
+            const auto f = std::find_if(d->fields.begin(), d->fields.end(), [&](const auto& t) { return t.id == id; });
+            ASSERT_NE(f, d->fields.end()) << dialog << " " << id;
+            EXPECT_EQ(f->kind, gui::Field_Kind::ImageButton) << dialog << " " << id;
+            EXPECT_NE(f->bitmap, 0) << dialog << " " << id;
+            EXPECT_EQ(f->tooltip, std::string(tips[id - 1136]) + what) << dialog << " " << id;
+        }
+    }
 }
 
 TEST_F(ParditTest, StartedWithoutAFileTheCommandsAndPageButtonsAreDisabledAndTheCountsZero) {

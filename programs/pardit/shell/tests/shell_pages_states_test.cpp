@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -116,6 +118,87 @@ TEST_F(ShellPagesTest, TheContributionPageKeepsTheTabsOfAbsentPatternsOutOfReach
         EXPECT_EQ(it == states.end() || it->second != 0, page == 216) << page;
     }
     EXPECT_EQ(dropped_tabs(), 2) << screen_;
+}
+
+// Confirming the contribution page with its options box checked stores More 1, whatever
+// non-zero value the file held.
+TEST_F(ShellPagesTest, TheContributionPageStoresMoreOneWhenItsOptionsAreOn) {
+    const fs::path examples = fs::path(SOURCE_ROOT) / "examples" / "korvcon";
+    fs::copy_file(examples / "dipyridyl.int", dir_ / "dipyridyl.int");
+    std::string text;
+    {
+        std::ifstream in(examples / "dipyridyl.pcr");
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string given = "  44   0   0 0.0 0.0 1.0   0   4   0   0   0          0.0     0   0   1";
+    ASSERT_NE(text.find(given), std::string::npos);
+    text.replace(text.find(given), given.size(), "  44   0   0 0.0 0.0 1.0   0   4   0   0   0          0.0     0   0   2");
+    std::ofstream(dir_ / "dipyridyl.pcr") << text;
+    ASSERT_EQ(run(command(cmd_open) + "file @/dipyridyl.pcr\nbutton 1005\nbutton 1283\nbutton 1\nbutton 1\n" +
+                  command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)), 0) << screen_;
+    std::ifstream in(dir_ / "saved.pcr");
+    std::string line;
+    while (std::getline(in, line) && line.rfind("!Nat Dis Ang", 0) != 0) {}
+    ASSERT_TRUE(std::getline(in, line)) << screen_;
+    std::istringstream fields(line);
+    std::vector<std::string> values{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    ASSERT_EQ(values.size(), 15u) << line;
+    EXPECT_EQ(values[14], "1") << line;  // More
+}
+
+// A job of integrated intensities opens its patterns page with the background type out of
+// reach; deleting the only pattern and adding one enables every page of the new pattern.
+TEST_F(ShellPagesTest, AddingTheFirstPatternEnablesItsPagesAlsoForIntegratedIntensities) {
+    const fs::path examples = fs::path(SOURCE_ROOT) / "examples" / "korvcon";
+    for (const char* f : {"dipyridyl.pcr", "dipyridyl.int"}) fs::copy_file(examples / f, dir_ / f);
+    ASSERT_EQ(run(command(cmd_open) + "file @/dipyridyl.pcr\nbutton 1004\nbutton 1139\nbutton 1138\nbutton 2\n" +
+                  command(cmd_exit)), 0) << screen_;
+    std::vector<int> background;  // the states given to 1133 in turn
+    for (const std::string& l : calls("WDialogFieldState"))
+        if (int_arg(l, "field") == 1133) background.push_back(int_arg(l, "value"));
+    ASSERT_GE(background.size(), 3u) << screen_;
+    EXPECT_EQ(background.front(), 0) << screen_;  // opened out of reach
+    EXPECT_NE(background.back(), 0) << screen_;   // the added pattern's page is usable
+}
+
+// The window of the Fourier filtering is a spinner of reals from 0 to 100000: a larger
+// number typed is kept within it, and the saved file holds the bound.
+TEST_F(ShellPagesTest, TheFourierFilterWindowIsKeptWithinItsRange) {
+    const fs::path examples = fs::path(SOURCE_ROOT) / "examples" / "korvcon";
+    for (const char* f : {"garnet.pcr", "garnet.raw"}) fs::copy_file(examples / f, dir_ / f);
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1133\nfield 1174 1\nfield 1112 123456.5\n"
+                  "button 1\nbutton 1\n" + command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)), 0) << screen_;
+    std::ifstream in(dir_ / "saved.pcr");
+    std::string line, window;
+    while (std::getline(in, line))
+        if (line.find("Window for Fourier filtering") != std::string::npos) window = line;
+    EXPECT_EQ(window.substr(0, 10), " 100000.00") << window << "\n" << screen_;
+}
+
+// A seed of the random numbers that is not positive is shown as 0, and the annealing page
+// confirmed writes back what its field holds.
+TEST_F(ShellPagesTest, TheAnnealingPageWritesBackTheSeedItShows) {
+    const fs::path data = fs::path(SOURCE_ROOT) / "engine" / "control_file" / "tests" / "data";
+    fs::copy_file(data / "corundum_profile.spr", dir_ / "corundum_profile.spr");
+    std::string text;
+    {
+        std::ifstream in(data / "annealing.pcr");
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string given = "   8.000   0.950   -0.500       60      800       0     127";
+    ASSERT_NE(text.find(given), std::string::npos);
+    text.replace(text.find(given), given.size(), "   8.000   0.950   -0.500       60      800       0      -5");
+    std::ofstream(dir_ / "annealing.pcr") << text;
+    ASSERT_EQ(run(command(cmd_open) + "file @/annealing.pcr\nbutton 1002\nbutton 1040\nbutton 1\nbutton 1\n" +
+                  command(cmd_save_as) + "file @/saved.pcr\n" + command(cmd_exit)), 0) << screen_;
+    std::ifstream in(dir_ / "saved.pcr");
+    std::string line;
+    while (std::getline(in, line) && line.rfind("!  T_ini", 0) != 0) {}
+    ASSERT_TRUE(std::getline(in, line)) << screen_;
+    std::istringstream fields(line);
+    std::vector<std::string> values{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+    ASSERT_FALSE(values.empty()) << line;
+    EXPECT_EQ(values.back(), "0") << line;
 }
 
 // A browser named in the settings shows the help pages, the page's path one argument of
