@@ -141,7 +141,7 @@ void init_transf_matrices() {
 }
 
 void CHECK_MATRICE() {
-    if (debug.debug_level_2 && debug.debug_on) rt::write_record(debug.debug_unit, " . routine : CHECK_MATRICE");
+    trace("CHECK_MATRICE");
     auto& t = transformation_state;
     bool integer = true;
     for (const auto& row : t.Mat)
