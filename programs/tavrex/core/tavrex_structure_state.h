@@ -37,7 +37,7 @@ inline cell_state_type cell_state;
 
 struct space_group_state_type {
     odx::Space_Group_Type space_group{};
-    std::string space_group_symbol;
+    std::string space_group_symbol = "ZZZ";  // as typed after SPGR; "ZZZ" while none was given
     int nb_symm_op = 0;
     std::vector<std::array<std::string, 3>> symm_op_string;  // x, y and z parts (12 characters)
     std::vector<std::string> symm_op_text;                   // full texts (60 characters)

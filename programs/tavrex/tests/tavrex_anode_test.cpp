@@ -73,3 +73,10 @@ TEST(SpaceGroupReset, EmptiesNumberSymbolAndTexts) {
     EXPECT_EQ(g.SymOp.size(), operators);  // the operators stay
     EXPECT_EQ(g.SPG_lat, "P");
 }
+
+// No group given: the symbol is the start value "ZZZ", again after the start values are set.
+TEST(SpaceGroupReset, SymbolStartsAsZZZ) {
+    space_group_state.space_group_symbol = "P n m a";
+    space_group_state = space_group_state_type{};
+    EXPECT_EQ(space_group_state.space_group_symbol, "ZZZ");
+}
