@@ -90,12 +90,20 @@ void write_keywords_list() {
     }
 }
 
-void write_version_info() {
+void set_compilation_info() {
+    program.compilation_date = "03-04-2017  at 11:48:51";
+    program.architecture = "32 bits";
+    program.library_version = "5.0 (QJV, XQD)";
+}
+
+void set_compiler_name() {
     program.compiler_name = "GNU C++ " __VERSION__;
     program.compiler_option = "?";
-    program.compilation_date = "03-04-2017  at 11:48:51";
-    program.library_version = "5.0 (QJV, XQD)";
-    program.architecture = "32 bits";
+}
+
+void write_version_info() {
+    set_compilation_info();
+    set_compiler_name();
     write_screen_and_log("");
     write_screen_and_log("   > TAVREX version      : " + trim_right(program.version));
     write_screen_and_log("   > Author                : " + trim_right(program.author));

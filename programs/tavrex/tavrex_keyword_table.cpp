@@ -75,7 +75,6 @@ void init_program_defaults() {
     keyword_EDIT = false;
     edit_file_name.clear();
     external_applications = external_applications_type{};
-    init_keyword_table();
     reset_structure_state();
     reset_writer_state();
     reset_chemical_content();
@@ -98,6 +97,8 @@ void init_program_defaults() {
     listing_requests = listing_requests_type{};
     program_control = program_control_type{};
     reference_requests = reference_requests_type{};
+    // The keyword names, their KEYS flags, the manual request and the help numbers come last.
+    init_keyword_table();
 }
 
 }  // namespace tavrex

@@ -50,6 +50,10 @@ namespace tavrex {
 
 void reset_program() {
     bool kept = keyboard_mode;
+    deallocate_HKL_arrays();
+    deallocate_ZGF_data();
+    init_transf_matrices();
+    reset_space_group();
     init_program_defaults();
     // The kinds of the earlier input file go with it.
     CIF_run_state.INS_input_switch = CIF_run_state.PCR_input_switch = CIF_run_state.CIF_input_switch = false;

@@ -65,8 +65,6 @@ void reset_absorption_state() {
     keyword_MU = false;
 }
 
-float calcul_transmission(float mu, float path) { return std::exp(-mu * path); }
-
 void get_crystal_size_min_max() {
     trace("get_crystal_size_min_max");
     auto& c = crystal_dimensions;

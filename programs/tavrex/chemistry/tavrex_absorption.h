@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tavrex/core/tavrex_matrix_tools.h"
+
 namespace tavrex {
 
 // The three dimensions of the crystal (mm) as typed with SIZE, sorted, and the volume
@@ -35,7 +37,6 @@ inline bool keyword_MU = false;
 
 void get_crystal_size_min_max();
 void crystal_volume_calculation(std::string_view mode);
-float calcul_transmission(float mu, float path);
 
 // MU and its synonyms: needs the cell and the wavelength.
 void absorption_routine();

@@ -62,7 +62,7 @@ void created(const std::string& name) {
 }  // namespace
 
 void CREATE_CEL_FROM_CIF() {
-    if (debug.debug_level_2 && debug.debug_on) rt::write_record(debug.debug_unit, " . routine : CREATE_CEL_FROM_CIF");
+    if (debug.debug_level_2) write_debug_trace(2, "CREATE_CEL_FROM_CIF");
     odx::Fill_Chemical_Table();
     std::string source, kind;
     if (!source_file(source, kind)) {

@@ -212,7 +212,7 @@ bool run_writer_tool(const std::string& k) {
         create_files_to_solve();
         create_struct_CIF();
     } else if (is_one_of(k, {"SIR", "SIR97"})) {
-        create_SIR_file();
+        create_SIR_file_for_keyword();
     } else if (k == "ABIN") {
         if (expert_mode && writer_switches.ABIN_flag) Read_INS_and_ADD_ABIN();
     } else if (is_one_of(k, nreport_words)) {

@@ -79,6 +79,8 @@ void check_mandatory_keyword(std::string_view keyword_in, std::string_view progr
     }
 }
 
+void create_SIR_file_for_keyword() { create_SIR_file(); }
+
 void create_SIR_file() {
     writer_trace("create_SIR_file");
     if (!requirements_met("SIR97")) return;

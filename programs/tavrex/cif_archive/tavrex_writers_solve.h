@@ -9,6 +9,8 @@ namespace tavrex {
 void check_mandatory_keyword(std::string_view keyword, std::string_view program, bool& ok);
 
 void create_SIR_file();
+// The same file for the SIR and SIR97 keywords.
+void create_SIR_file_for_keyword();
 void create_SHELXS_file();
 void create_SUPERFLIP_file();
 // All three inputs; each program reports its own missing requirement.

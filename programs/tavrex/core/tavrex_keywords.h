@@ -23,6 +23,10 @@ void get_crystal_system_word(std::string_view word);
 void keys_on_line();
 void edit_file();
 void write_keywords_list();
+// The compilation texts of the program record (date, architecture, library version) and
+// the compiler that built it, filled before the record is printed.
+void set_compilation_info();
+void set_compiler_name();
 void write_version_info();
 
 // Debug file and trace.

@@ -10,6 +10,7 @@
 #include "runtime/system.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "text/fixed_text.h"
 
 namespace tavrex {
@@ -210,14 +211,7 @@ void write_header() {
 void open_log(bool append, const std::string& name) {
     rt::close(log_unit);
     auto r = append ? rt::open_append(log_unit, name) : rt::open_write(log_unit, name, rt::Replace::at_close);
-    if (!r.ok()) {
-        // The log-open error: the log channel cannot take these lines, the screen does.
-        rt::write_record(rt::screen_unit, "  ");
-        rt::write_record(rt::screen_unit, "  !! Problem opening " + name + " file. Please exit other instances of TAVREX. !!");
-        rt::write_record(rt::screen_unit, "  !! Program will be stopped. !!");
-        rt::write_record(rt::screen_unit, "  ");
-        rt::stop_program(1);
-    }
+    if (!r.ok()) write_log_open_error(name);
 }
 
 void wait_for_enter() {

@@ -37,7 +37,7 @@ inline cell_state_type cell_state;
 
 struct space_group_state_type {
     odx::Space_Group_Type space_group{};
-    std::string space_group_symbol;
+    std::string space_group_symbol = "ZZZ";  // as typed after SPGR; "ZZZ" while none was given
     int nb_symm_op = 0;
     std::vector<std::array<std::string, 3>> symm_op_string;  // x, y and z parts (12 characters)
     std::vector<std::string> symm_op_text;                   // full texts (60 characters)
@@ -78,15 +78,33 @@ struct atom_list_state_type {
 };
 inline atom_list_state_type atom_list_state;
 
+// One X-ray tube anode: its lines (angstrom) and whether it gives the current wavelength.
+struct anode_entry {
+    std::string symbol;  // 2 characters
+    float K_alpha1 = 0.0f, K_alpha2 = 0.0f, K_beta = 0.0f;
+    bool selected = false;
+    bool anode_listed = true;
+};
+inline std::array<anode_entry, 7> anode_table_start() {
+    return {{{"Ag", 0.55942f, 0.5638f, 0.4971f},
+             {"Mo", 0.70932f, 0.71361f, 0.6323f},
+             {"Cu", 1.5406f, 1.5444f, 1.3922f},
+             {"Ni", 1.65794f, 1.66178f, 1.50016f},
+             {"Co", 1.789f, 1.79289f, 1.62082f},
+             {"Fe", 1.93608f, 1.94002f, 1.75664f},
+             {"Cr", 2.28975f, 2.29365f, 2.08491f}}};
+}
+
 struct beam_state_type {
     std::string main_title;
-    float wavelength = 1.54056f;
+    float wavelength = 0.0f;
     bool keyword_WAVE = false;
     bool keyword_BEAM = false;
     bool X_rays = true;
     bool neutrons = false;
     bool electrons = false;
     std::string beam_type = "x-rays";
+    std::array<anode_entry, 7> anode_table = anode_table_start();  // Ag Mo Cu Ni Co Fe Cr
     bool anode_selected = false;
 };
 inline beam_state_type beam_state;

@@ -27,15 +27,13 @@
 #include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex/cif_archive/tavrex_report_driver.h"
 #include "tavrex/structure/tavrex_transformations.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/core/tavrex_utilities.h"
 #include "tavrex/core/tavrex_writers_state.h"
 
 namespace tavrex {
 
 namespace {
-
-bool is_yes_value(const std::string& v) { return !v.empty() && (v[0] == '1' || v[0] == 'y' || v[0] == 'Y'); }
-bool is_no_value(const std::string& v) { return !v.empty() && (v[0] == '0' || v[0] == 'n'); }
 
 bool begins(const std::string& s, std::string_view head) { return s.compare(0, head.size(), head) == 0; }
 

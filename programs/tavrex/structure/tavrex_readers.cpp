@@ -669,16 +669,31 @@ void run_reader(std::string_view kind) {
 void set_Xray_anode(const std::string& code) {
     auto& b = beam_state;
     b.anode_selected = false;
-    std::string c = trim_right(code);
-    for (const auto& a : beam_anodes) {
-        if ((c.size() == 3 && c == std::string("X") + a.symbol) || (c.size() == 4 && c == std::string("X_") + a.symbol)) {
-            b.wavelength = a.ka1;
-            b.keyword_WAVE = true;
-            b.anode_selected = true;
-            return;
-        }
+    const std::string c = trim_right(code);
+    anode_entry* match = nullptr;
+    for (auto& a : b.anode_table) {
+        const std::string symbol = odx::Upper_Case(a.symbol);
+        if ((c.size() == 3 && c == "X" + symbol) || (c.size() == 4 && c == "X_" + symbol)) match = &a;
     }
-    b.keyword_WAVE = false;
+    for (auto& a : b.anode_table) a.selected = &a == match;
+    if (!match) {
+        b.keyword_WAVE = false;
+        return;
+    }
+    b.wavelength = match->K_alpha1;
+    b.keyword_WAVE = true;
+    b.anode_selected = true;
+}
+
+void reset_space_group() {
+    auto& g = space_group_state.space_group;
+    g.NumSpg = 0;
+    g.Multip = 0;
+    g.SPG_Symb = std::string(20, ' ');
+    g.CrystalSys = std::string(12, ' ');
+    g.Laue = std::string(5, ' ');
+    g.Bravais = std::string(51, ' ');
+    g.Centre = std::string(80, ' ');
 }
 
 }  // namespace tavrex

@@ -46,5 +46,8 @@ inline constexpr beam_anode beam_anodes[7] = {{"AG", 0.55942f}, {"MO", 0.70932f}
 // The K-alpha1 wavelength of an anode code such as X_MO or XCU (the beam's anode flag says
 // whether the code was one).
 void set_Xray_anode(const std::string& code);
+// The current space group emptied: number and multiplicity 0, its texts blank; the operators
+// and the other fields are left as they are.
+void reset_space_group();
 
 }  // namespace tavrex

@@ -96,11 +96,6 @@ void write_cell_listing(const std::array<float, 6>& r, bool esd_given);
 
 }  // namespace
 
-float matrix_determinant(const Real33& m) {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
 void init_transf_matrices() {
     constexpr float t1 = 1.0f / 3, t2 = 2.0f / 3, h = 0.5f;
     static const table_row rows[34] = {
@@ -146,7 +141,7 @@ void init_transf_matrices() {
 }
 
 void CHECK_MATRICE() {
-    if (debug.debug_level_2 && debug.debug_on) rt::write_record(debug.debug_unit, " . routine : CHECK_MATRICE");
+    trace("CHECK_MATRICE");
     auto& t = transformation_state;
     bool integer = true;
     for (const auto& row : t.Mat)

@@ -3,12 +3,12 @@
 // coordinates and the space group; reduced, Niggli and conventional cells.
 #include <string>
 
+#include "tavrex/core/tavrex_matrix_tools.h"
 #include "tavrex/core/tavrex_structure_state.h"
 
 namespace tavrex {
 
 void init_transf_matrices();
-float matrix_determinant(const Real33& m);
 void CHECK_MATRICE();
 
 void write_matrice();

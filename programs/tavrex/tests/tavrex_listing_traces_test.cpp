@@ -19,4 +19,13 @@ TEST(ListingTraces, EveryListingRoutineIsTraced) {
         EXPECT_GE(find_line(d, std::string(" . debug_level 2 :  routine = ") + routine), 0) << routine;
 }
 
+// Routines of the transformation and CIF tools write the same trace line as every other.
+TEST(ListingTraces, MatrixCheckAndCelWriterUseTheTraceLine) {
+    run_keywords("&DEBUG_2\nMATR 1 0 0 0 1 0 0 0 1\nCREATE_CEL\n");
+    auto d = odx_test::file_lines("tavrex_debug.txt");
+    for (const char* routine : {"CHECK_MATRICE", "CREATE_CEL_FROM_CIF"})
+        EXPECT_GE(find_line(d, std::string(" . debug_level 2 :  routine = ") + routine), 0) << routine;
+    for (const auto& line : d) EXPECT_EQ(line.find(" . routine : "), std::string::npos) << line;
+}
+
 }  // namespace

@@ -393,7 +393,7 @@ TEST_F(Writers, NeutronControlFileTakesTheNeutronSettings) {
     EXPECT_EQ(pcr[11], "  1  0.10  1.00  1.00  1.00  1.00    0.0000    0.0250  140.0000   0.000   0.000");
     EXPECT_EQ(pcr[19], "      50.000    0.000       0.000       0.000       0.000       0.000");
     EXPECT_EQ(pcr[24], "Phase #1:");
-    EXPECT_EQ(pcr[28], "             <--Space group symbol");
+    EXPECT_EQ(pcr[28], "ZZZ             <--Space group symbol");  // no group was given
     EXPECT_EQ(pcr[30], "A               Fe    0.00000  0.00000  0.00000  0.00000  1.00000   0   0   0    0");
     EXPECT_EQ(pcr[36], "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model");
     EXPECT_EQ(pcr[34], "100.000000   0.01000   0.00000   0.00000   0.00000   0.00000       0");

@@ -155,7 +155,7 @@ TEST_F(tavrex_settings_cases, DeviceChoosesRadiationFamilyAndAnode) {
         {"[Device list]\nDiffractometer = d8v_cu\n", 1.5406f, false, true, true, false, "X_Cu"},
         {"[DEVICE]\ndiffractometer = D8 VENTURE 2\nradiation = neut\nwave_A = 2.52\n", 2.52f, true, false, false,
          false, "neut"},
-        {"[DEVICE]\ndiffractometer = KCCD\nradiation = neutrons\n", 1.54056f, false, false, false, true, "neutrons"},
+        {"[DEVICE]\ndiffractometer = KCCD\nradiation = neutrons\n", 0.0f, false, false, false, true, "neutrons"},
         {"[device]\nradiation = X_MO\nwave = 0.71\n", 0.71f, false, false, false, false, "X_MO"},
     };
     for (const auto& c : cases) {
