@@ -684,6 +684,7 @@ private:
         bool ok = id_word(1, id);
         std::string caption;
         int w = 0, h = 0, font = 0;
+        bool bare = false;
         std::size_t i = 2;
         if (i < words_.size() && words_[i].quoted) caption = words_[i++].text;
         while (ok && i < words_.size()) {
@@ -693,9 +694,12 @@ private:
             } else if (words_[i].text == "font" && !font && i + 1 < words_.size() && to_int(words_[i + 1], font) &&
                        font >= 1 && font <= max_font_points) {
                 i += 2;
+            } else if (words_[i].text == "nocaption" && !words_[i].quoted && !bare && caption.empty()) {
+                bare = true;
+                ++i;
             } else {
-                fault("a dialog takes a caption, \"size <w> <h>\" and \"font <points>\" (1 to " +
-                      std::to_string(max_font_points) + ") only");
+                fault("a dialog takes a caption, \"size <w> <h>\", \"font <points>\" (1 to " +
+                      std::to_string(max_font_points) + ") and \"nocaption\" (with no caption text) only");
                 ok = false;
             }
         }
@@ -708,7 +712,7 @@ private:
         }
         if (!ok) return;
         if (!new_id(dialog_ids_, id, "dialog")) return;
-        pending_[id] = Pending{caption, w, h, font, std::move(items), false, false};
+        pending_[id] = Pending{caption, w, h, font, bare, std::move(items), false, false};
         order_.push_back(id);
     }
 
@@ -721,6 +725,7 @@ private:
     struct Pending {
         std::string caption;
         int w = 0, h = 0, font = 0;
+        bool bare = false;  // no title bar
         std::vector<Layout_Item> items;
         bool visiting = false, done = false;
     };
@@ -754,7 +759,7 @@ private:
             if (pending_.count(page)) lay_out(page, sizes);
         }
         page_sizes = &sizes;
-        set_.dialogs.push_back(lay_out_dialog(id, p.caption, p.w, p.h, p.items, p.font));
+        set_.dialogs.push_back(lay_out_dialog(id, p.caption, p.w, p.h, p.items, p.font, !p.bare));
         page_sizes = nullptr;
         sizes[id] = {set_.dialogs.back().width, set_.dialogs.back().height};
         p.visiting = false;
@@ -1061,12 +1066,13 @@ int place(const std::vector<Layout_Item>& items, int x, int y, int w, std::vecto
 }  // namespace
 
 Dialog_Template lay_out_dialog(int id, const std::string& caption, int width_dlu, int height_dlu,
-                               const std::vector<Layout_Item>& items, int font_points) {
+                               const std::vector<Layout_Item>& items, int font_points, bool captioned) {
     const Text_Scale scale(font_points);
     Dialog_Template d;
     d.id = id;
     d.caption = caption;
     d.font_size = font_points;
+    d.captioned = captioned;
     std::vector<const Layout_Item*> buttons;
     // Every push button of the button rows, wherever they stand.
     std::function<void(const std::vector<Layout_Item>&)> gather = [&](const std::vector<Layout_Item>& v) {
@@ -1085,7 +1091,7 @@ Dialog_Template lay_out_dialog(int id, const std::string& caption, int width_dlu
         bh = std::max(bh, h);
     }
     const int button_row = buttons.empty() ? 0 : static_cast<int>(buttons.size()) * (bw + column_gap) - column_gap;
-    int inner = std::max({needed_width(items), button_row, title_bar_width(caption) - 2 * margin});
+    int inner = std::max({needed_width(items), button_row, captioned ? title_bar_width(caption) - 2 * margin : 0});
     int given_w = width_dlu > 0 ? static_cast<int>(std::lround(width_dlu * dlu_x_pixels)) : 0;
     if (given_w > 0) inner = std::max(inner, given_w - 2 * margin);
     std::vector<const Layout_Item*> ignored;

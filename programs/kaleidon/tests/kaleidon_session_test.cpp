@@ -1157,7 +1157,7 @@ TEST(KaleidonResources, TheLampAndAxesPositionsAreRealSpinners) {
     }
 }
 
-// The start picture fills dialog 119 (483 x 427 pixels); the About box shows its picture
+// The start picture fills dialog 119 (483 x 427 pixels, no caption); the About box shows its picture
 // beside the credits.
 TEST(KaleidonResources, TheStartAndAboutDialogsShowTheirPictures) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
@@ -1179,6 +1179,7 @@ TEST(KaleidonResources, TheStartAndAboutDialogsShowTheirPictures) {
         ASSERT_NE(picture, nullptr) << d.id;
         EXPECT_EQ(picture->bitmap, d.id == 119 ? 1199 : 1209);
         if (d.id == 119) {
+            EXPECT_FALSE(d.captioned) << "the start picture has no title bar";
             EXPECT_EQ(picture->width, 483);
             EXPECT_EQ(picture->height, 427);
         }

@@ -2238,6 +2238,8 @@ void show_dialog(int id) {
     const int shown_h = scrolled ? std::min(room_h, height + (width > room_w ? Fl::scrollbar_size() : 0)) : height;
     v.window = new Dialog_Window(shown_w, shown_h, id);
     v.window->copy_label(d->second.caption.c_str());
+    // Without a caption, no title bar: the window manager would name it for itself.
+    if (!d->second.captioned) v.window->border(0);
     v.window->callback(dialog_close, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
     Fl_Scroll* scroll = scrolled ? new Fl_Scroll(0, 0, shown_w, shown_h) : nullptr;
     build_fields(v, id, 0, 0);
