@@ -603,6 +603,11 @@ TEST_F(KorvbarTest, TheEditorOfTheSettingsOpensTheFileOrTheBuiltInEditorDoes) {
     ASSERT_EQ(session("command 40003\ncommand 40003\n", "abc.pcr"), 0) << screen_;
     ASSERT_EQ(calls("WindowOpenChild").size(), 1u);
     EXPECT_EQ(text_arg(calls("WindowOpenChild")[0], "title"), "Korvane Suite Editor");
+    // System menu, minimise and maximise boxes, a status bar; no place or size of its own.
+    EXPECT_EQ(int_arg(calls("WindowOpenChild")[0], "flags"), 1 | 2 | 4 | 8);
+    EXPECT_EQ(int_arg(calls("WindowOpenChild")[0], "status"), 1);
+    EXPECT_EQ(calls("WindowOpenChild")[0].find("width="), std::string::npos);
+    EXPECT_EQ(calls("WindowOpenChild")[0].find("height="), std::string::npos);
     ASSERT_EQ(calls("WEditFile").size(), 1u);
     EXPECT_EQ(text_arg(calls("WEditFile")[0], "filename"), "abc.pcr");
     EXPECT_TRUE(commands().empty());

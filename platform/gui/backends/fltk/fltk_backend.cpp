@@ -1114,8 +1114,9 @@ void place_child_status(int handle) {
     const std::vector<std::pair<int, int>> parts = child_status_geometry(*w);
     for (std::size_t i = 0; i < it->second.status.size() && i < parts.size(); ++i) {
         Fl_Box* b = it->second.status[i];
-        b->resize(w->x + parts[i].first, b->y(), parts[i].second, b->h());
+        b->resize((it->second.own ? 0 : w->x) + parts[i].first, b->y(), parts[i].second, b->h());
     }
+    if (it->second.own) it->second.own->redraw();
     if (st().main) st().main->redraw();
 }
 
@@ -1226,8 +1227,9 @@ void make_editor(int handle) {
             c.view = nullptr;
         }
         c.buffer = std::make_unique<Fl_Text_Buffer>();
-        const bool own = !w->options.x && !w->options.y && !w->options.menu && !w->options.toolbar &&
-                         !w->options.status_parts;
+        // A placed child, or one with a menu or toolbar of its own, is drawn in the main
+        // window; an editor otherwise gets a window of its own, its status bar with it.
+        const bool own = !w->options.x && !w->options.y && !w->options.menu && !w->options.toolbar;
         const int x = own ? 0 : w->x, y = own ? 0 : top + w->y;
         Fl_Group::current(nullptr);
         const bool modify = w->edit.mode.value_or(0) == EditModify;
@@ -1241,7 +1243,12 @@ void make_editor(int handle) {
                 s.main->position(c.main_before_x, c.main_before_y);
                 fit_main_surface();
             }
-            c.own = new Fl_Double_Window(w->width, w->height + save_bar);
+            // The status bar made for the child in the main window moves to its own.
+            for (Fl_Widget* b : c.status) s.main->remove(b), Fl::delete_widget(b);
+            for (Fl_Widget* g : c.grounds) s.main->remove(g), Fl::delete_widget(g);
+            c.status.clear();
+            c.grounds.clear();
+            c.own = new Fl_Double_Window(w->width, w->height + save_bar + w->bars_bottom);
             c.own->copy_label(w->title.empty() ? " " : w->title.c_str());
             c.own->callback(viewer_close, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
             if (save_bar) {
@@ -1249,6 +1256,13 @@ void make_editor(int handle) {
                 save->tooltip("Save the text to its file (Ctrl+S)");
                 save->callback([](Fl_Widget*, void* data) { WEditSave(static_cast<int>(reinterpret_cast<std::intptr_t>(data))); },
                                reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
+            }
+            const std::vector<std::pair<int, int>> parts = child_status_geometry(*w);
+            for (std::size_t i = 0; i < w->status.size() && i < parts.size(); ++i) {
+                Fl_Box* b = new Fl_Box(FL_THIN_DOWN_BOX, parts[i].first, save_bar + w->height, parts[i].second,
+                                       w->bars_bottom, nullptr);
+                b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+                c.status.push_back(b);
             }
         }
         if (modify)
@@ -1261,6 +1275,7 @@ void make_editor(int handle) {
         if (own) {
             c.own->end();
             c.own->resizable(c.editor);
+            sync_child_bars(handle);
             // Cascaded from the main window's corner; a step that would leave the screen
             // starts the cascade again.
             constexpr int step = 28;
