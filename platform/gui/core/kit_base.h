@@ -178,7 +178,14 @@ struct Field_Template {
     double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;
     // A real field given a range (WDialogRangeReal): typed values are kept in it.
     bool real_bounded = false;
+    // A font of the control's own (resource option font "<family>" <points> [bold]);
+    // 0 points: the dialog's.
+    std::string font_family;
+    int font_points = 0;
+    bool font_bold = false;
 };
+// The text of a control in a bold font is this much wider than in the regular one.
+inline constexpr double bold_widening = 1.1;
 namespace detail {
 // What a text field takes of a typed text: at most its limit of characters, its letters in
 // capitals when it is an upper-case field.

@@ -514,6 +514,22 @@ private:
                 if (!number(i + 1, v) || v < 1) return false;
                 c.lines = v;
                 ++i;
+            } else if (o == "font") {
+                // font "<family>" <points> [bold]: the control's own font.
+                int points = 0;
+                if (c.field.font_points || i + 2 >= words_.size() || !words_[i + 1].quoted ||
+                    words_[i + 1].text.empty() || !number(i + 2, points) || points < 1 || points > max_font_points) {
+                    fault("option \"font\" needs a quoted family and 1 to " + std::to_string(max_font_points) +
+                          " points, once");
+                    return false;
+                }
+                c.field.font_family = words_[i + 1].text;
+                c.field.font_points = points;
+                i += 2;
+                if (i + 1 < words_.size() && !words_[i + 1].quoted && words_[i + 1].text == "bold") {
+                    c.field.font_bold = true;
+                    ++i;
+                }
             } else if (o == "format") {
                 if (i + 1 >= words_.size() || !words_[i + 1].quoted || !rt::check_format(words_[i + 1].text).ok()) {
                     fault("option \"format\" needs a quoted format such as \"(F8.3)\"");
@@ -849,7 +865,18 @@ bool full_width(const Layout_Item& c) {
 }
 
 // Natural size of a control in pixels (a given width or height kept).
+void natural_size_in_scale(const Layout_Item& c, int& w, int& h);
+
+// A control of a font of its own is measured in it, whatever the dialog's.
 void natural_size(const Layout_Item& c, int& w, int& h) {
+    if (c.field.font_points <= 0) return natural_size_in_scale(c, w, h);
+    const double dialog_scale = text_scale;
+    text_scale = dialog_text_scale(c.field.font_points) * (c.field.font_bold ? bold_widening : 1.0);
+    natural_size_in_scale(c, w, h);
+    text_scale = dialog_scale;
+}
+
+void natural_size_in_scale(const Layout_Item& c, int& w, int& h) {
     const Field_Template& f = c.field;
     const int chars = c.chars;
     switch (f.kind) {

@@ -1279,4 +1279,23 @@ TEST_F(KaleidonSession, UnderXvfbTheFltkBackendDrawsTheSamePictureWithTheSameJou
     EXPECT_EQ(sphere_centres(r).size(), 4u);
 }
 
+
+// The status line of the main dialog is in bold Arial 8.
+TEST(KaleidonResources, TheStatusLineIsInBoldArial8) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    const gui::Field_Template* field = nullptr;
+    for (const auto& d : set.dialogs)
+        if (d.id == 101)
+            for (const auto& f : d.fields)
+                if (f.id == 1006) field = &f;
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->font_family, "Arial");
+    EXPECT_EQ(field->font_points, 8);
+    EXPECT_TRUE(field->font_bold);
+    for (const auto& d : set.dialogs)
+        if (d.id == 101) {
+            EXPECT_TRUE(gui::layout_faults(d).empty()) << gui::layout_faults(d).front();
+        }
+}
+
 }  // namespace

@@ -862,4 +862,23 @@ TEST_F(KorvbarTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
     EXPECT_EQ(fltk, headless);
 }
 
+
+// The About text is in a 12-point bold font.
+TEST(KorvbarResources, TheAboutTextIsIn12PointBold) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::korvbar(), "korvbar.res");
+    const gui::Field_Template* field = nullptr;
+    for (const auto& d : set.dialogs)
+        if (d.id == 102)
+            for (const auto& f : d.fields)
+                if (f.id == 1021) field = &f;
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->font_family, "MS Sans Serif");
+    EXPECT_EQ(field->font_points, 12);
+    EXPECT_TRUE(field->font_bold);
+    for (const auto& d : set.dialogs)
+        if (d.id == 102) {
+            EXPECT_TRUE(gui::layout_faults(d).empty()) << gui::layout_faults(d).front();
+        }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // turns the user's input into messages. It draws nothing itself: drawing surfaces show
 // the model's rasters; editors, menus, boxes, dialogs and file choosers are FLTK widgets.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <array>
@@ -1813,6 +1814,18 @@ void sync_tree(Fl_Tree* tree, const Field_State& f) {
 // The size of the text of the dialog being brought up to date.
 int dialog_text_size = FL_NORMAL_SIZE;
 
+// A control's font of its own: its size in pixels at 96 an inch, and FLTK's face of its family.
+int control_text_size(const Field_Template& t) { return static_cast<int>(std::lround(t.font_points * 96.0 / 72.0)); }
+Fl_Font control_font(const Field_Template& t) {
+    std::string family;
+    for (char ch : t.font_family) family += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    Fl_Font face = FL_HELVETICA;
+    if (family.rfind("times", 0) == 0 || family.find("serif") == 0) face = FL_TIMES;
+    else if (family.rfind("courier", 0) == 0 || family.find("mono") != std::string::npos) face = FL_COURIER;
+    else if (family == "symbol") return FL_SYMBOL;
+    return t.font_bold ? face + FL_BOLD : face;
+}
+
 void sync_one(Dialog_View& v, Field_State& f) {
     auto w = v.widgets.find(f.t.id);
     if (f.t.id <= 0 || w == v.widgets.end()) return;
@@ -1932,9 +1945,17 @@ void sync_one(Dialog_View& v, Field_State& f) {
         }
         default:
             wd->copy_label(f.t.label.c_str());
-            wd->labelsize(dialog_text_size);
+            wd->labelsize(f.t.font_points > 0 ? control_text_size(f.t) : dialog_text_size);
+            if (f.t.font_points > 0) wd->labelfont(control_font(f.t));
             fit_caption(wd, f.t.kind);
             break;
+    }
+    // Typed text in a font of the control's own.
+    if (f.t.font_points > 0) {
+        const int size = control_text_size(f.t);
+        const Fl_Font face = control_font(f.t);
+        if (f.t.kind == Field_Kind::Text || f.t.kind == Field_Kind::Real || f.t.kind == Field_Kind::MultiText)
+            static_cast<Fl_Input*>(wd)->textsize(size), static_cast<Fl_Input*>(wd)->textfont(face);
     }
     // Typed text in a dialog of a font size of its own.
     if (dialog_text_size != FL_NORMAL_SIZE) {
