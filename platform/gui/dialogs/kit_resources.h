@@ -58,7 +58,9 @@
 // "<a>" ... (a grid's row labels when its dialog is loaded), limit <n> (the characters a
 // grid's text cell or a text field takes from the keyboard), upper (a text field turns the
 // letters typed into capitals), realrange <column> <min> <max> (the numbers a grid's real
-// column is read within; repeated for several columns).
+// column is read within; repeated for several columns), font "<family>" <points> [bold]
+// (the control's own font, 1 to 72 points: Arial and other sans-serif families, Times,
+// Courier, Symbol; the layout makes room for it).
 // Dialog units are 1.5 pixels across and 1.6 pixels down. Places and sizes go up to 20000
 // dialog units, grids up to 10000 rows, chars, lines and visible up to 1000.
 //
