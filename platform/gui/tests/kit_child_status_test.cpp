@@ -99,6 +99,33 @@ TEST(KitChildStatus, TheHeadlessPictureDrawsThePartsAtTheirWidths) {
     WindowClose();
 }
 
+// A child of a main window made of bars only, given no size, is as large as the kit's own
+// child (400 x 300 with its status bar), not as the window's next to empty client area.
+TEST(KitChildStatus, AChildOfABarsOnlyWindowGetsTheKitsSize) {
+    reset_model();
+    MainWindowOptions o;
+    o.title = "Toolbar";
+    o.width = 1024;
+    o.height = menu_bar_height + toolbar_height + status_bar_height;
+    o.status_parts = 8;
+    WindowOpen(o);
+    ChildWindowOptions c;
+    c.title = "Editor";
+    c.status_parts = 1;
+    int h = 0;
+    WindowOpenChild(h, c);
+    const Window_State* w = find_window(h);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->width, 1024);
+    EXPECT_EQ(w->height + w->bars_bottom, 300);
+    // A size given is kept, however small.
+    c.width = 120;
+    c.height = 40;
+    WindowOpenChild(h, c);
+    EXPECT_EQ(find_window(h)->width, 120);
+    EXPECT_EQ(find_window(h)->height + find_window(h)->bars_bottom, 40);
+}
+
 #ifdef ODX_GUI_FLTK
 
 constexpr const char* session_variable = "KIT_CHILD_STATUS_FLTK_SESSION";
