@@ -211,6 +211,9 @@ TEST(KitChildStatusSession, AnEditorWithAStatusBarHasAWindowOfItsOwn) {
     EXPECT_EQ(below, own->h()) << "the status bar ends the window";
     for (int i = 0; i < main->children(); ++i) EXPECT_NE(main->child(i)->box(), FL_THIN_DOWN_BOX) << "a status box in the main window";
     WindowCloseChild(h);
+    for (int i = 0; i < 5; ++i) Fl::wait(0.01);  // the window and its bars deleted
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        EXPECT_FALSE(w->label() && std::string(w->label()) == "Editor") << "the editor's window is left";
     WindowClose();
 }
 

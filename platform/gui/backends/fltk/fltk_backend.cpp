@@ -1153,7 +1153,8 @@ void close_child(int handle) {
     if (it == s.children.end()) return;
     if (s.main) {
         std::vector<Fl_Widget*> bars(it->second.toolbar.begin(), it->second.toolbar.end());
-        bars.insert(bars.end(), it->second.status.begin(), it->second.status.end());
+        // The status bar of a window of its own goes with that window.
+        if (!it->second.own) bars.insert(bars.end(), it->second.status.begin(), it->second.status.end());
         bars.insert(bars.end(), it->second.grounds.begin(), it->second.grounds.end());
         if (it->second.menu_bar) bars.push_back(it->second.menu_bar);
         for (Fl_Widget* b : bars) {
