@@ -238,8 +238,9 @@ void Edit_File(std::string_view name) {
         if (Editor_Child_Handle > 0) return;
         gui::ChildWindowOptions o;
         o.title = "Korvane Suite Editor";
-        o.width = 800;
-        o.height = 500;
+        // System menu, minimise and maximise boxes and a status bar; the kit places and sizes it.
+        o.flags = gui::SysMenuOn | gui::MinButton | gui::MaxButton | gui::StatusBar;
+        o.status_parts = 1;
         gui::WindowOpenChild(Editor_Child_Handle, o);
         gui::WEditFile(name, gui::EditFileOptions{gui::EditModify, {}, {}, {}, {}});
         return;

@@ -183,7 +183,14 @@ struct Field_Template {
     // A real field given a range (WDialogRangeReal): typed values are kept in it.
     bool real_bounded = false;
     Text_Align align = Text_Align::left;  // a label's text in its box
+    // A font of the control's own (resource option font "<family>" <points> [bold]);
+    // 0 points: the dialog's.
+    std::string font_family;
+    int font_points = 0;
+    bool font_bold = false;
 };
+// The text of a control in a bold font is this much wider than in the regular one.
+inline constexpr double bold_widening = 1.1;
 namespace detail {
 // What a text field takes of a typed text: at most its limit of characters, its letters in
 // capitals when it is an upper-case field.
@@ -201,6 +208,7 @@ struct Dialog_Template {
     std::string caption;
     int width = 400, height = 300;
     int font_size = 0;  // points of the dialog's text; 0: the kit's own (dialog_text_scale)
+    bool captioned = true;  // false: shown without a title bar (resource option nocaption)
     std::vector<Field_Template> fields;
 };
 // The dialogs' text: the kit's own is 12 pixels (9 points at 96 pixels an inch); a

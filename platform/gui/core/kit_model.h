@@ -274,6 +274,7 @@ struct Dialog_State {
     std::string caption;
     int width = 0, height = 0;
     int font_size = 0;  // points of its text (Dialog_Template)
+    bool captioned = true;  // shown with a title bar (Dialog_Template)
     std::vector<Field_State> fields;
     bool shown = false;
     int type = 0;

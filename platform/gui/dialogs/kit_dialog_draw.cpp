@@ -55,6 +55,7 @@ void frame_box(Raster& r, int x, int y, int w, int h, std::uint32_t c) {
 
 // The size of the dialog's text against the kit's own (its font size), while it is drawn.
 double text_scale = 1.0;
+bool text_bold = false;  // drawn twice, a pixel apart
 int char_width() { return static_cast<int>(std::ceil(font_cell_width * text_scale)); }
 int char_height() { return static_cast<int>(std::lround(font_cell_height * text_scale)); }
 
@@ -65,6 +66,7 @@ void text_in(Raster& r, int x, int y, int room, const std::string& s, std::uint3
     const std::string shown = s.substr(0, std::min(s.size(), fits));
     if (text_scale == 1.0) {
         draw_text(r, x, y, shown, c);
+        if (text_bold) draw_text(r, x + 1, y, shown, c);
         return;
     }
     if (shown.empty()) return;
@@ -79,8 +81,10 @@ void text_in(Raster& r, int x, int y, int room, const std::string& s, std::uint3
             const int cx = std::min(cell.width - 1, static_cast<int>(i / text_scale));
             const int cy = std::min(cell.height - 1, static_cast<int>(j / text_scale));
             const std::uint32_t p = cell.at(cx, cy);
-            if (p != none && x + i >= 0 && x + i < r.width && y + j >= 0 && y + j < r.height)
-                r.pixels[static_cast<std::size_t>(y + j) * r.width + x + i] = p;
+            if (p == none) continue;
+            for (int k = 0; k <= (text_bold ? 1 : 0); ++k)
+                if (x + i + k >= 0 && x + i + k < r.width && y + j >= 0 && y + j < r.height)
+                    r.pixels[static_cast<std::size_t>(y + j) * r.width + x + i + k] = p;
         }
 }
 
@@ -390,7 +394,20 @@ void draw_grid(Raster& r, const Field_State& f, const Field_Box& b) {
     }
 }
 
+void draw_field_in_scale(Raster& r, const Field_State& f, int dx, int dy, int dialog);
+
+// A control of a font of its own draws its text in it (the kit's characters to its size).
 void draw_field(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
+    if (f.t.font_points <= 0) return draw_field_in_scale(r, f, dx, dy, dialog);
+    const double dialog_scale = text_scale;
+    text_scale = dialog_text_scale(f.t.font_points);
+    text_bold = f.t.font_bold;
+    draw_field_in_scale(r, f, dx, dy, dialog);
+    text_scale = dialog_scale;
+    text_bold = false;
+}
+
+void draw_field_in_scale(Raster& r, const Field_State& f, int dx, int dy, int dialog) {
     const Field_Template& t = f.t;
     const int x = t.x + dx, y = t.y + dy, w = t.width, h = t.height;
     const std::uint32_t ink = f.state == FieldDisabled ? grey_text : f.fore >= 0 ? static_cast<std::uint32_t>(f.fore) : black;

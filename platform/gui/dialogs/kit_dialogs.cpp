@@ -72,6 +72,7 @@ void WDialogLoad(int dialog_id) {
         d.width = it->second.width;
         d.height = it->second.height;
         d.font_size = it->second.font_size;
+        d.captioned = it->second.captioned;
         for (const Field_Template& t : it->second.fields) {
             Field_State f;
             f.t = t;

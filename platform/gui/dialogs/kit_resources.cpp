@@ -531,6 +531,22 @@ private:
                 if (!number(i + 1, v) || v < 1) return false;
                 c.lines = v;
                 ++i;
+            } else if (o == "font") {
+                // font "<family>" <points> [bold]: the control's own font.
+                int points = 0;
+                if (c.field.font_points || i + 2 >= words_.size() || !words_[i + 1].quoted ||
+                    words_[i + 1].text.empty() || !number(i + 2, points) || points < 1 || points > max_font_points) {
+                    fault("option \"font\" needs a quoted family and 1 to " + std::to_string(max_font_points) +
+                          " points, once");
+                    return false;
+                }
+                c.field.font_family = words_[i + 1].text;
+                c.field.font_points = points;
+                i += 2;
+                if (i + 1 < words_.size() && !words_[i + 1].quoted && words_[i + 1].text == "bold") {
+                    c.field.font_bold = true;
+                    ++i;
+                }
             } else if (o == "format") {
                 if (i + 1 >= words_.size() || !words_[i + 1].quoted || !rt::check_format(words_[i + 1].text).ok()) {
                     fault("option \"format\" needs a quoted format such as \"(F8.3)\"");
@@ -701,6 +717,7 @@ private:
         bool ok = id_word(1, id);
         std::string caption;
         int w = 0, h = 0, font = 0;
+        bool bare = false;
         std::size_t i = 2;
         if (i < words_.size() && words_[i].quoted) caption = words_[i++].text;
         while (ok && i < words_.size()) {
@@ -710,9 +727,12 @@ private:
             } else if (words_[i].text == "font" && !font && i + 1 < words_.size() && to_int(words_[i + 1], font) &&
                        font >= 1 && font <= max_font_points) {
                 i += 2;
+            } else if (words_[i].text == "nocaption" && !words_[i].quoted && !bare && caption.empty()) {
+                bare = true;
+                ++i;
             } else {
-                fault("a dialog takes a caption, \"size <w> <h>\" and \"font <points>\" (1 to " +
-                      std::to_string(max_font_points) + ") only");
+                fault("a dialog takes a caption, \"size <w> <h>\", \"font <points>\" (1 to " +
+                      std::to_string(max_font_points) + ") and \"nocaption\" (with no caption text) only");
                 ok = false;
             }
         }
@@ -725,7 +745,7 @@ private:
         }
         if (!ok) return;
         if (!new_id(dialog_ids_, id, "dialog")) return;
-        pending_[id] = Pending{caption, w, h, font, std::move(items), false, false};
+        pending_[id] = Pending{caption, w, h, font, bare, std::move(items), false, false};
         order_.push_back(id);
     }
 
@@ -738,6 +758,7 @@ private:
     struct Pending {
         std::string caption;
         int w = 0, h = 0, font = 0;
+        bool bare = false;  // no title bar
         std::vector<Layout_Item> items;
         bool visiting = false, done = false;
     };
@@ -771,7 +792,7 @@ private:
             if (pending_.count(page)) lay_out(page, sizes);
         }
         page_sizes = &sizes;
-        set_.dialogs.push_back(lay_out_dialog(id, p.caption, p.w, p.h, p.items, p.font));
+        set_.dialogs.push_back(lay_out_dialog(id, p.caption, p.w, p.h, p.items, p.font, !p.bare));
         page_sizes = nullptr;
         sizes[id] = {set_.dialogs.back().width, set_.dialogs.back().height};
         p.visiting = false;
@@ -861,7 +882,18 @@ bool full_width(const Layout_Item& c) {
 }
 
 // Natural size of a control in pixels (a given width or height kept).
+void natural_size_in_scale(const Layout_Item& c, int& w, int& h);
+
+// A control of a font of its own is measured in it, whatever the dialog's.
 void natural_size(const Layout_Item& c, int& w, int& h) {
+    if (c.field.font_points <= 0) return natural_size_in_scale(c, w, h);
+    const double dialog_scale = text_scale;
+    text_scale = dialog_text_scale(c.field.font_points) * (c.field.font_bold ? bold_widening : 1.0);
+    natural_size_in_scale(c, w, h);
+    text_scale = dialog_scale;
+}
+
+void natural_size_in_scale(const Layout_Item& c, int& w, int& h) {
     const Field_Template& f = c.field;
     const int chars = c.chars;
     switch (f.kind) {
@@ -1080,12 +1112,13 @@ int place(const std::vector<Layout_Item>& items, int x, int y, int w, std::vecto
 }  // namespace
 
 Dialog_Template lay_out_dialog(int id, const std::string& caption, int width_dlu, int height_dlu,
-                               const std::vector<Layout_Item>& items, int font_points) {
+                               const std::vector<Layout_Item>& items, int font_points, bool captioned) {
     const Text_Scale scale(font_points);
     Dialog_Template d;
     d.id = id;
     d.caption = caption;
     d.font_size = font_points;
+    d.captioned = captioned;
     std::vector<const Layout_Item*> buttons;
     // Every push button of the button rows, wherever they stand.
     std::function<void(const std::vector<Layout_Item>&)> gather = [&](const std::vector<Layout_Item>& v) {
@@ -1104,7 +1137,7 @@ Dialog_Template lay_out_dialog(int id, const std::string& caption, int width_dlu
         bh = std::max(bh, h);
     }
     const int button_row = buttons.empty() ? 0 : static_cast<int>(buttons.size()) * (bw + column_gap) - column_gap;
-    int inner = std::max({needed_width(items), button_row, title_bar_width(caption) - 2 * margin});
+    int inner = std::max({needed_width(items), button_row, captioned ? title_bar_width(caption) - 2 * margin : 0});
     int given_w = width_dlu > 0 ? static_cast<int>(std::lround(width_dlu * dlu_x_pixels)) : 0;
     if (given_w > 0) inner = std::max(inner, given_w - 2 * margin);
     std::vector<const Layout_Item*> ignored;

@@ -26,8 +26,10 @@
 //     end
 //   end
 //   dialog <id> "<caption>" [size <w> <h>] [font <points>]
+//   dialog <id> nocaption [size <w> <h>] [font <points>]
 //     (font: the size of the dialog's text, 1 to 72 points at 96 pixels an inch; the kit's
-//     own is 9 points, 12 pixels; the layout makes room for it)
+//     own is 9 points, 12 pixels; the layout makes room for it. nocaption: the dialog is
+//     shown without a title bar or frame, as a start picture is)
 //     <control>
 //     group [<id>] "<title>"  ...controls...  end     a frame with controls inside
 //     group [<id>] "<title>" at <x> <y> <w> <h>        a frame at a given place (no end)
@@ -56,8 +58,11 @@
 // "<a>" ... (a grid's row labels when its dialog is loaded), limit <n> (the characters a
 // grid's text cell or a text field takes from the keyboard), upper (a text field turns the
 // letters typed into capitals), align left|right|centre (a label's text across its box: a
-// label aligned right or centre that stands in a column of labels is as wide as the column), realrange <column> <min> <max> (the numbers a grid's real
-// column is read within; repeated for several columns).
+// label aligned right or centre that stands in a column of labels is as wide as the column),
+// realrange <column> <min> <max> (the numbers a grid's real column is read within; repeated
+// for several columns), font "<family>" <points> [bold] (the control's own font, 1 to 72
+// points: Arial and other sans-serif families, Times, Courier, Symbol; the layout makes room
+// for it).
 // Dialog units are 1.5 pixels across and 1.6 pixels down. Places and sizes go up to 20000
 // dialog units, grids up to 10000 rows, chars, lines and visible up to 1000.
 //
@@ -121,7 +126,8 @@ struct Layout_Item {
 };
 // Lays out a dialog from its tree of controls (as parse_resources builds it).
 Dialog_Template lay_out_dialog(int id, const std::string& caption, int width_dlu, int height_dlu,
-                               const std::vector<Layout_Item>& items, int font_points = 0);
+                               const std::vector<Layout_Item>& items, int font_points = 0,
+                               bool captioned = true);
 
 // Faults of a laid-out dialog: controls that overlap, that stand outside the dialog or
 // outside their group box, texts that do not fit their control. Blank when there are none.

@@ -17,8 +17,10 @@
 #ifdef ODX_GUI_FLTK
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Window.H>
 #endif
+#include <fstream>
 
 namespace gui {
 namespace {
@@ -97,6 +99,33 @@ TEST(KitChildStatus, TheHeadlessPictureDrawsThePartsAtTheirWidths) {
     WindowClose();
 }
 
+// A child of a main window made of bars only, given no size, is as large as the kit's own
+// child (400 x 300 with its status bar), not as the window's next to empty client area.
+TEST(KitChildStatus, AChildOfABarsOnlyWindowGetsTheKitsSize) {
+    reset_model();
+    MainWindowOptions o;
+    o.title = "Toolbar";
+    o.width = 1024;
+    o.height = menu_bar_height + toolbar_height + status_bar_height;
+    o.status_parts = 8;
+    WindowOpen(o);
+    ChildWindowOptions c;
+    c.title = "Editor";
+    c.status_parts = 1;
+    int h = 0;
+    WindowOpenChild(h, c);
+    const Window_State* w = find_window(h);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->width, 1024);
+    EXPECT_EQ(w->height + w->bars_bottom, 300);
+    // A size given is kept, however small.
+    c.width = 120;
+    c.height = 40;
+    WindowOpenChild(h, c);
+    EXPECT_EQ(find_window(h)->width, 120);
+    EXPECT_EQ(find_window(h)->height + find_window(h)->bars_bottom, 40);
+}
+
 #ifdef ODX_GUI_FLTK
 
 constexpr const char* session_variable = "KIT_CHILD_STATUS_FLTK_SESSION";
@@ -107,7 +136,7 @@ TEST(KitChildStatus, UnderXvfbTheFltkBackendPlacesTheParts) {
     int status = -1;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "KitChildStatusSession.*", status, 447);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 2 tests"), std::string::npos) << out;
 }
 
 // The status boxes of the child, from the left.
@@ -137,6 +166,54 @@ TEST(KitChildStatusSession, OnFltk) {
     for (const auto& [x, pw] : child_status_geometry(*w)) want.emplace_back(w->x + x, pw);
     EXPECT_EQ(status_boxes(win, top), want);
     EXPECT_EQ(want.back().second, w->width - 510);
+    WindowClose();
+}
+
+// An editor child with a status bar, placed by the kit, is a window of its own: the text,
+// its Save bar above it and its status bar below, none of it in the main window.
+TEST(KitChildStatusSession, AnEditorWithAStatusBarHasAWindowOfItsOwn) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    reset_model();
+    MainWindowOptions o;
+    o.title = "Toolbar";
+    o.width = 900;
+    o.height = 120;
+    WindowOpen(o);
+    const std::string file = ::testing::TempDir() + "/edited.txt";
+    std::ofstream(file) << "Cu K-alpha\n";
+    ChildWindowOptions c;
+    c.title = "Editor";
+    c.flags = SysMenuOn | MinButton | MaxButton | StatusBar;
+    c.status_parts = 1;
+    int h = 0;
+    WindowOpenChild(h, c);
+    WEditFile(file, EditFileOptions{EditModify, {}, {}, {}, {}});
+    Fl_Window* main = nullptr;
+    Fl_Window* own = nullptr;
+    for (int i = 0; i < 100 && !(own && own->shown()); ++i) {
+        Fl::wait(0.02);
+        for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+            if (w->label() && std::string(w->label()) == "Editor") own = w;
+            if (w->label() && std::string(w->label()) == "Toolbar") main = w;
+        }
+    }
+    ASSERT_NE(own, nullptr) << "the editor has no window of its own";
+    ASSERT_NE(main, nullptr);
+    bool save = false;
+    int boxes = 0, below = 0;
+    for (int i = 0; i < own->children(); ++i) {
+        Fl_Widget* w = own->child(i);
+        if (w->label() && std::string(w->label()) == "Save" && dynamic_cast<Fl_Button*>(w)) save = true;
+        if (w->box() == FL_THIN_DOWN_BOX) ++boxes, below = w->y() + w->h();
+    }
+    EXPECT_TRUE(save) << "no Save bar";
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(below, own->h()) << "the status bar ends the window";
+    for (int i = 0; i < main->children(); ++i) EXPECT_NE(main->child(i)->box(), FL_THIN_DOWN_BOX) << "a status box in the main window";
+    WindowCloseChild(h);
+    for (int i = 0; i < 5; ++i) Fl::wait(0.01);  // the window and its bars deleted
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+        EXPECT_FALSE(w->label() && std::string(w->label()) == "Editor") << "the editor's window is left";
     WindowClose();
 }
 

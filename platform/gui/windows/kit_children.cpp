@@ -28,6 +28,7 @@ void add_optional(Call& c, const char* key, const std::optional<int>& v) {
 
 // Window sizes in pixels are kept within what a screen can show.
 int window_extent(int v) { return std::clamp(v, 1, max_window_extent); }
+constexpr int default_child_width = 400, default_child_height = 300;
 
 }  // namespace
 
@@ -42,8 +43,10 @@ void WindowOpenChild(int& handle, const ChildWindowOptions& options) {
     w.title = ktext::trim(options.title.value_or(""));
     w.x = options.x.value_or(0);
     w.y = options.y.value_or(0);
-    w.width = window_extent(options.width.value_or(m.main.open ? m.main.options.width - w.x : 400));
-    w.height = window_extent(options.height.value_or(m.main.open ? m.main.client_height() - w.y : 300));
+    // The kit's size: the main window's client area, but never smaller than its own
+    // 400 x 300 (a main window of bars only has next to no client area).
+    w.width = window_extent(options.width.value_or(std::max(default_child_width, m.main.open ? m.main.options.width - w.x : 0)));
+    w.height = window_extent(options.height.value_or(std::max(default_child_height, m.main.open ? m.main.client_height() - w.y : 0)));
     detail::child_bars(w);
     w.surface.raster.resize(w.width, w.height);
     m.windows[handle] = w;

@@ -1157,7 +1157,7 @@ TEST(KaleidonResources, TheLampAndAxesPositionsAreRealSpinners) {
     }
 }
 
-// The start picture fills dialog 119 (483 x 427 pixels); the About box shows its picture
+// The start picture fills dialog 119 (483 x 427 pixels, no caption); the About box shows its picture
 // beside the credits.
 TEST(KaleidonResources, TheStartAndAboutDialogsShowTheirPictures) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
@@ -1179,6 +1179,7 @@ TEST(KaleidonResources, TheStartAndAboutDialogsShowTheirPictures) {
         ASSERT_NE(picture, nullptr) << d.id;
         EXPECT_EQ(picture->bitmap, d.id == 119 ? 1199 : 1209);
         if (d.id == 119) {
+            EXPECT_FALSE(d.captioned) << "the start picture has no title bar";
             EXPECT_EQ(picture->width, 483);
             EXPECT_EQ(picture->height, 427);
         }
@@ -1276,6 +1277,25 @@ TEST_F(KaleidonSession, UnderXvfbTheFltkBackendDrawsTheSamePictureWithTheSameJou
     EXPECT_GT(r.width, 600);
     EXPECT_GT(r.height, 600);
     EXPECT_EQ(sphere_centres(r).size(), 4u);
+}
+
+
+// The status line of the main dialog is in bold Arial 8.
+TEST(KaleidonResources, TheStatusLineIsInBoldArial8) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    const gui::Field_Template* field = nullptr;
+    for (const auto& d : set.dialogs)
+        if (d.id == 101)
+            for (const auto& f : d.fields)
+                if (f.id == 1006) field = &f;
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->font_family, "Arial");
+    EXPECT_EQ(field->font_points, 8);
+    EXPECT_TRUE(field->font_bold);
+    for (const auto& d : set.dialogs)
+        if (d.id == 101) {
+            EXPECT_TRUE(gui::layout_faults(d).empty()) << gui::layout_faults(d).front();
+        }
 }
 
 }  // namespace

@@ -603,6 +603,11 @@ TEST_F(KorvbarTest, TheEditorOfTheSettingsOpensTheFileOrTheBuiltInEditorDoes) {
     ASSERT_EQ(session("command 40003\ncommand 40003\n", "abc.pcr"), 0) << screen_;
     ASSERT_EQ(calls("WindowOpenChild").size(), 1u);
     EXPECT_EQ(text_arg(calls("WindowOpenChild")[0], "title"), "Korvane Suite Editor");
+    // System menu, minimise and maximise boxes, a status bar; no place or size of its own.
+    EXPECT_EQ(int_arg(calls("WindowOpenChild")[0], "flags"), 1 | 2 | 4 | 8);
+    EXPECT_EQ(int_arg(calls("WindowOpenChild")[0], "status"), 1);
+    EXPECT_EQ(calls("WindowOpenChild")[0].find("width="), std::string::npos);
+    EXPECT_EQ(calls("WindowOpenChild")[0].find("height="), std::string::npos);
     ASSERT_EQ(calls("WEditFile").size(), 1u);
     EXPECT_EQ(text_arg(calls("WEditFile")[0], "filename"), "abc.pcr");
     EXPECT_TRUE(commands().empty());
@@ -855,6 +860,25 @@ TEST_F(KorvbarTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
             l = std::regex_replace(l, std::regex("part=8 text=\"[0-9/]*\""), "part=8");
         }
     EXPECT_EQ(fltk, headless);
+}
+
+
+// The About text is in a 12-point bold font.
+TEST(KorvbarResources, TheAboutTextIsIn12PointBold) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::korvbar(), "korvbar.res");
+    const gui::Field_Template* field = nullptr;
+    for (const auto& d : set.dialogs)
+        if (d.id == 102)
+            for (const auto& f : d.fields)
+                if (f.id == 1021) field = &f;
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->font_family, "MS Sans Serif");
+    EXPECT_EQ(field->font_points, 12);
+    EXPECT_TRUE(field->font_bold);
+    for (const auto& d : set.dialogs)
+        if (d.id == 102) {
+            EXPECT_TRUE(gui::layout_faults(d).empty()) << gui::layout_faults(d).front();
+        }
 }
 
 }  // namespace

@@ -407,4 +407,23 @@ TEST_F(WvalsumTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal)
     odx_test::expect_window_drawn(r.width, r.height, r.pixels, 20, r.width * 5L);
 }
 
+
+// The running notice is in 18-point bold MS Sans Serif (red, set by the program).
+TEST(WvalsumResources, TheRunningNoticeIsIn18PointBold) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::wvalsum(), "wvalsum.res");
+    const gui::Field_Template* field = nullptr;
+    for (const auto& d : set.dialogs)
+        if (d.id == 105)
+            for (const auto& f : d.fields)
+                if (f.id == 1001) field = &f;
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->font_family, "MS Sans Serif");
+    EXPECT_EQ(field->font_points, 18);
+    EXPECT_TRUE(field->font_bold);
+    for (const auto& d : set.dialogs)
+        if (d.id == 105) {
+            EXPECT_TRUE(gui::layout_faults(d).empty()) << gui::layout_faults(d).front();
+        }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // turns the user's input into messages. It draws nothing itself: drawing surfaces show
 // the model's rasters; editors, menus, boxes, dialogs and file choosers are FLTK widgets.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <array>
@@ -1114,8 +1115,9 @@ void place_child_status(int handle) {
     const std::vector<std::pair<int, int>> parts = child_status_geometry(*w);
     for (std::size_t i = 0; i < it->second.status.size() && i < parts.size(); ++i) {
         Fl_Box* b = it->second.status[i];
-        b->resize(w->x + parts[i].first, b->y(), parts[i].second, b->h());
+        b->resize((it->second.own ? 0 : w->x) + parts[i].first, b->y(), parts[i].second, b->h());
     }
+    if (it->second.own) it->second.own->redraw();
     if (st().main) st().main->redraw();
 }
 
@@ -1151,7 +1153,8 @@ void close_child(int handle) {
     if (it == s.children.end()) return;
     if (s.main) {
         std::vector<Fl_Widget*> bars(it->second.toolbar.begin(), it->second.toolbar.end());
-        bars.insert(bars.end(), it->second.status.begin(), it->second.status.end());
+        // The status bar of a window of its own goes with that window.
+        if (!it->second.own) bars.insert(bars.end(), it->second.status.begin(), it->second.status.end());
         bars.insert(bars.end(), it->second.grounds.begin(), it->second.grounds.end());
         if (it->second.menu_bar) bars.push_back(it->second.menu_bar);
         for (Fl_Widget* b : bars) {
@@ -1226,8 +1229,9 @@ void make_editor(int handle) {
             c.view = nullptr;
         }
         c.buffer = std::make_unique<Fl_Text_Buffer>();
-        const bool own = !w->options.x && !w->options.y && !w->options.menu && !w->options.toolbar &&
-                         !w->options.status_parts;
+        // A placed child, or one with a menu or toolbar of its own, is drawn in the main
+        // window; an editor otherwise gets a window of its own, its status bar with it.
+        const bool own = !w->options.x && !w->options.y && !w->options.menu && !w->options.toolbar;
         const int x = own ? 0 : w->x, y = own ? 0 : top + w->y;
         Fl_Group::current(nullptr);
         const bool modify = w->edit.mode.value_or(0) == EditModify;
@@ -1241,7 +1245,12 @@ void make_editor(int handle) {
                 s.main->position(c.main_before_x, c.main_before_y);
                 fit_main_surface();
             }
-            c.own = new Fl_Double_Window(w->width, w->height + save_bar);
+            // The status bar made for the child in the main window moves to its own.
+            for (Fl_Widget* b : c.status) s.main->remove(b), Fl::delete_widget(b);
+            for (Fl_Widget* g : c.grounds) s.main->remove(g), Fl::delete_widget(g);
+            c.status.clear();
+            c.grounds.clear();
+            c.own = new Fl_Double_Window(w->width, w->height + save_bar + w->bars_bottom);
             c.own->copy_label(w->title.empty() ? " " : w->title.c_str());
             c.own->callback(viewer_close, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
             if (save_bar) {
@@ -1249,6 +1258,13 @@ void make_editor(int handle) {
                 save->tooltip("Save the text to its file (Ctrl+S)");
                 save->callback([](Fl_Widget*, void* data) { WEditSave(static_cast<int>(reinterpret_cast<std::intptr_t>(data))); },
                                reinterpret_cast<void*>(static_cast<std::intptr_t>(handle)));
+            }
+            const std::vector<std::pair<int, int>> parts = child_status_geometry(*w);
+            for (std::size_t i = 0; i < w->status.size() && i < parts.size(); ++i) {
+                Fl_Box* b = new Fl_Box(FL_THIN_DOWN_BOX, parts[i].first, save_bar + w->height, parts[i].second,
+                                       w->bars_bottom, nullptr);
+                b->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+                c.status.push_back(b);
             }
         }
         if (modify)
@@ -1261,6 +1277,7 @@ void make_editor(int handle) {
         if (own) {
             c.own->end();
             c.own->resizable(c.editor);
+            sync_child_bars(handle);
             // Cascaded from the main window's corner; a step that would leave the screen
             // starts the cascade again.
             constexpr int step = 28;
@@ -1801,6 +1818,18 @@ void sync_tree(Fl_Tree* tree, const Field_State& f) {
 // The size of the text of the dialog being brought up to date.
 int dialog_text_size = FL_NORMAL_SIZE;
 
+// A control's font of its own: its size in pixels at 96 an inch, and FLTK's face of its family.
+int control_text_size(const Field_Template& t) { return static_cast<int>(std::lround(t.font_points * 96.0 / 72.0)); }
+Fl_Font control_font(const Field_Template& t) {
+    std::string family;
+    for (char ch : t.font_family) family += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    Fl_Font face = FL_HELVETICA;
+    if (family.rfind("times", 0) == 0 || family.find("serif") == 0) face = FL_TIMES;
+    else if (family.rfind("courier", 0) == 0 || family.find("mono") != std::string::npos) face = FL_COURIER;
+    else if (family == "symbol") return FL_SYMBOL;
+    return t.font_bold ? face + FL_BOLD : face;
+}
+
 void sync_one(Dialog_View& v, Field_State& f) {
     auto w = v.widgets.find(f.t.id);
     if (f.t.id <= 0 || w == v.widgets.end()) return;
@@ -1920,9 +1949,17 @@ void sync_one(Dialog_View& v, Field_State& f) {
         }
         default:
             wd->copy_label(f.t.label.c_str());
-            wd->labelsize(dialog_text_size);
+            wd->labelsize(f.t.font_points > 0 ? control_text_size(f.t) : dialog_text_size);
+            if (f.t.font_points > 0) wd->labelfont(control_font(f.t));
             fit_caption(wd, f.t.kind);
             break;
+    }
+    // Typed text in a font of the control's own.
+    if (f.t.font_points > 0) {
+        const int size = control_text_size(f.t);
+        const Fl_Font face = control_font(f.t);
+        if (f.t.kind == Field_Kind::Text || f.t.kind == Field_Kind::Real || f.t.kind == Field_Kind::MultiText)
+            static_cast<Fl_Input*>(wd)->textsize(size), static_cast<Fl_Input*>(wd)->textfont(face);
     }
     // Typed text in a dialog of a font size of its own.
     if (dialog_text_size != FL_NORMAL_SIZE) {
@@ -2245,6 +2282,8 @@ void show_dialog(int id) {
     const int shown_h = scrolled ? std::min(room_h, height + (width > room_w ? Fl::scrollbar_size() : 0)) : height;
     v.window = new Dialog_Window(shown_w, shown_h, id);
     v.window->copy_label(d->second.caption.c_str());
+    // Without a caption, no title bar: the window manager would name it for itself.
+    if (!d->second.captioned) v.window->border(0);
     v.window->callback(dialog_close, reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
     Fl_Scroll* scroll = scrolled ? new Fl_Scroll(0, 0, shown_w, shown_h) : nullptr;
     build_fields(v, id, 0, 0);
