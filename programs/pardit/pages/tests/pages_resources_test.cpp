@@ -88,14 +88,14 @@ TEST(PagesResources, SmallGridsShowTheirNumbersWhole) {
 
 namespace {
 
-// The profile page's grids keep the row-label widths of their templates: 70 pixels for
-// the factors, 54 for the orientation coefficients, 60 for the others.
+// The profile and micro-absorption pages' grids keep the row-label widths of their
+// templates: 70 pixels for the factors, 54 for the orientation coefficients, 60 for the others.
 TEST(PagesResources, TheProfileGridsHaveTheirRowLabelWidths) {
-    const std::map<int, int> widths{{1266, 70}, {1378, 60}, {1381, 60}, {1380, 60}, {1222, 60},
-                                    {1382, 60}, {1383, 60}, {1384, 60}, {1068, 54}};
+    const std::map<int, int> widths{{1266, 70}, {1378, 60}, {1381, 60}, {1380, 60}, {1222, 60}, {1382, 60},
+                                    {1383, 60}, {1384, 60}, {1068, 54}, {1103, 60}};
     int seen = 0;
     for (const gui::Dialog_Template& d : gui::parse_resources(gui::resources::pardit_pages2()).dialogs) {
-        if (d.id != 200 && d.id != 143 && d.id != 266 && d.id != 287) continue;
+        if (d.id != 200 && d.id != 143 && d.id != 266 && d.id != 287 && d.id != 132) continue;
         for (const gui::Field_Template& f : d.fields) {
             const auto w = widths.find(f.id);
             if (w == widths.end()) continue;
