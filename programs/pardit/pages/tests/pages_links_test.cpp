@@ -475,6 +475,29 @@ struct Restraints_Page_Test : Garnet_Page {
     }
 };
 
+// A linear restraint takes 0 to 10 coefficients and an identifier of 8 characters: a count
+// of 11 is an undefined field, and what is typed beyond the eighth letter is not taken.
+TEST_F(Restraints_Page_Test, ALinearRestraintTakesAtMostTenCoefficientsAndEightLetters) {
+    struct Case {
+        const char* typed;
+        int terms;
+        bool refused;
+    } const cases[] = {{"1", 1, false}, {"11", 2, true}, {"0", 0, false}, {"-1", 2, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        Run_Flags.NLI = 1;
+        Run_Flags.Linear_Restraints[0] = {"OccSum", 2, 1.0f, 0.01f, {1.0f, 1.0f}, {n, n}};
+        start_session(std::string("in 296 field 1427 1 2 ") + k.typed + "\nin 139 button 1\nin 139 button 2\n");
+        Dialog_Restraints_Relations();
+        EXPECT_EQ(boxes(), k.refused ? std::vector<std::string>{"There are some fields undefined"} : std::vector<std::string>{});
+        EXPECT_EQ(Run_Flags.Linear_Restraints[0].N_Terms, k.terms);
+    }
+    Run_Flags.Linear_Restraints[0] = {"OccSum", 2, 1.0f, 0.01f, {1.0f, 1.0f}, {n, n}};
+    start_session("in 296 field 1427 1 1 OccupancySum\nin 139 button 1\n");
+    Dialog_Restraints_Relations();
+    EXPECT_EQ(Run_Flags.Linear_Restraints[0].Name, "Occupanc");
+}
+
 TEST_F(Restraints_Page_Test, TwoLimitRowsOfOneParameterShareItsLimitsAndTheLaterWins) {
     Run_Flags.Nre = 2;
     ILI[0] = n, ILI[1] = n;

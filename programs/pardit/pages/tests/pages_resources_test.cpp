@@ -107,3 +107,22 @@ TEST(PagesResources, TheProfileGridsHaveTheirRowLabelWidths) {
 }
 
 }  // namespace
+
+namespace {
+
+// The restraint grids take at most the rows the data holds: 50 range limits, 100 linear
+// restraints, 50 distance, angle and moment restraints of a phase.
+TEST(PagesResources, TheRestraintGridsTakeAtMostTheRowsOfTheirLists) {
+    const std::map<int, int> most{{1215, 50}, {1427, 100}, {1320, 50}, {1319, 50}, {1261, 50}};
+    int seen = 0;
+    for (const gui::Dialog_Template& d : gui::parse_resources(gui::resources::pardit_pages2()).dialogs)
+        for (const gui::Field_Template& f : d.fields) {
+            const auto m = most.find(f.id);
+            if (m == most.end() || f.kind != gui::Field_Kind::Grid) continue;
+            EXPECT_EQ(f.most_rows, m->second) << "grid " << f.id;
+            ++seen;
+        }
+    EXPECT_EQ(seen, static_cast<int>(most.size()));
+}
+
+}  // namespace
