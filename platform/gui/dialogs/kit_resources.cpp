@@ -504,6 +504,15 @@ private:
                 }
                 c.field.most_rows = v;
                 ++i;
+            } else if (o == "labelwidth" && c.field.kind == Field_Kind::Grid) {
+                // The width of the grid's row-label column, in pixels.
+                int v = 0;
+                if (!number(i + 1, v) || v < 1 || v > 2000) {
+                    fault("option \"labelwidth\" needs a width from 1 to 2000 pixels");
+                    return false;
+                }
+                c.field.label_width = v;
+                ++i;
             } else if (o == "labels" && c.field.kind == Field_Kind::Grid) {
                 // The row labels of a grid when its dialog is loaded.
                 texts(c.field.row_labels);

@@ -332,6 +332,20 @@ TEST(Resources, AGridTakesAtMostTheRowsItsResourceGives) {
     EXPECT_FALSE(load_resources("dialog 8 \"B\"\n  grid 4 rows 1 most 0 columns \"U\"\nend\n", &faults));
 }
 
+// A grid's row-label column given its width in pixels; without the option the width is
+// left to the labels, and a width of none is refused.
+TEST(Resources, AGridsRowLabelColumnTakesTheWidthItsResourceGives) {
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 5 \"A\"\n  grid 4 rows 1 labelwidth 70 columns \"U\"\n  grid 6 rows 1 columns \"V\"\nend\n"));
+    WDialogLoad(5);
+    Dialog_State& d = model().dialogs.at(5);
+    EXPECT_EQ(d.field(4)->t.label_width, 70);
+    EXPECT_EQ(d.field(6)->t.label_width, 0);
+    std::vector<std::string> faults;
+    EXPECT_FALSE(load_resources("dialog 8 \"B\"\n  grid 4 rows 1 labelwidth 0 columns \"U\"\nend\n", &faults));
+    EXPECT_FALSE(load_resources("dialog 8 \"B\"\n  text 4 labelwidth 60\nend\n", &faults));
+}
+
 TEST(Resources, TheEmbeddedGalleryDefinesDialogsMenusToolbarsAndStrings) {
     ASSERT_TRUE(select_backend("headless"));
     reset_model();

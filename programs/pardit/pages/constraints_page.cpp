@@ -161,7 +161,9 @@ int number_of(float c) {
     return n;
 }
 
-std::vector<std::string> member_labels(int n) {
+// The members of the group whose head carries number n: every other code of the data
+// with that number, in the order of the data.
+std::vector<std::string> Fill_Group_Members(const std::string& /*key*/, int /*group*/, int n) {
     std::vector<std::string> out;
     const std::string head = Parameter_Name(n);
     each_named_code([&](float c, const std::string& name) {
@@ -176,7 +178,8 @@ std::vector<std::string> member_labels(int n) {
     return out;
 }
 
-std::vector<Constraint_Group> fill_groups(const std::string& key) {
+// The groups of one kind: one per shared number met first among the kind's codes.
+std::vector<Constraint_Group> Fill_Constraint_Groups(const std::string& key) {
     std::vector<Constraint_Group> groups;
     std::vector<char> marked;
     each_code_of_kind(key, [&](float c) {
@@ -191,7 +194,7 @@ std::vector<Constraint_Group> fill_groups(const std::string& key) {
         Constraint_Group g;
         g.number = static_cast<int>(groups.size()) + 1;
         g.label = make_label(Parameter_Name(n), 30, "Factor:", m);
-        g.members = member_labels(n);
+        g.members = Fill_Group_Members(key, g.number, n);
         groups.push_back(std::move(g));
         marked[static_cast<std::size_t>(n)] = 1;
     });
@@ -272,6 +275,130 @@ std::string item_text(const std::vector<Constraint_Group>& groups, int id) {
     return k <= static_cast<int>(grp.members.size()) ? grp.members[static_cast<std::size_t>(k - 1)] : std::string();
 }
 
+int tree_selection(const Kind_Tab& t) {
+    int selected = 0;
+    gui::WDialogSelect(t.page);
+    gui::WDialogGetTreeSelected(t.tree, selected);
+    gui::WDialogSelect(dialog);
+    return selected;
+}
+
+// New Constraint Relation: a group headed by the chosen parameter, its factor in the
+// label; no code word changes until members are added.
+bool New_Constraint_Group(const Kind_Tab& t, int refinable, std::vector<Constraint_Group>& list) {
+    const std::vector<std::string>& names = names_of(t.key);
+    if (static_cast<int>(list.size()) >= refinable) {
+        Show_Error_Box("Exceed limits on List Constraints");
+        return false;
+    }
+    std::string name;
+    float factor = 1.0f;
+    if (!choose_parameter(names, 0, false, names.empty() ? 1.0f : multiplier_of(names.front()), name, factor)) return false;
+    Constraint_Group g;
+    g.number = static_cast<int>(list.size()) + 1;
+    g.label = make_label(name, list.size() > 999 ? 28 : 30, "Factor: ", factor);
+    gui::WDialogSetTab(tab_field, t.page);
+    gui::WDialogSelect(t.page);
+    gui::WDialogTreeAdd(t.tree, g.number, 0, g.label);
+    gui::WDialogSelect(dialog);
+    list.push_back(std::move(g));
+    return true;
+}
+
+// Modify Constraint: the factor of the selected head or member, its parameter number kept.
+bool Modify_Constraint_Factor(const Kind_Tab& t, std::vector<Constraint_Group>& list) {
+    const std::vector<std::string>& names = names_of(t.key);
+    const int selected = tree_selection(t);
+    if (selected <= 0) return false;
+    const std::string text = item_text(list, selected);
+    if (text.empty()) return false;
+    const std::string name = label_name(text);
+    float* code = Parameter_Code(name);
+    int n = 0;
+    float m = 0.0f;
+    if (code) {
+        Split_Code_Word(*code, n, m);
+    } else {
+        const std::size_t at = text.find("Factor:");
+        if (at != std::string::npos) m = std::strtof(text.c_str() + at + 7, nullptr);
+    }
+    int first = 0;
+    for (std::size_t k = 0; k < names.size() && !first; ++k)
+        if (!odx::ftext::adjustl(names[k]).empty() &&
+            text.find(odx::ftext::adjustl(names[k])) != std::string::npos)
+            first = static_cast<int>(k) + 1;
+    std::string ignored;
+    float factor = m;
+    if (!choose_parameter(names, first, true, m, ignored, factor)) return false;
+    const bool member = selected > 1000;
+    const std::string label = make_label(name, member ? 28 : 30, "Factor: ", factor);
+    Constraint_Group& g = list[static_cast<std::size_t>((member ? selected / 1000 : selected) - 1)];
+    if (member) g.members[static_cast<std::size_t>(selected % 1000 - 1)] = label;
+    else g.label = label;
+    gui::WDialogSelect(t.page);
+    gui::WDialogTreeText(t.tree, selected, label);
+    gui::WDialogSelect(dialog);
+    if (code) *code = Make_Code_Word(n, factor);
+    return true;
+}
+
+// Add Constraint: the chosen parameter tied to the selected group's head with its factor.
+bool Add_Constraint_Member(const Kind_Tab& t, std::vector<Constraint_Group>& list) {
+    const std::vector<std::string>& names = names_of(t.key);
+    const int selected = tree_selection(t);
+    const int g = selected > 1000 ? selected / 1000 : selected;
+    if (g < 1 || g > static_cast<int>(list.size())) {
+        Show_Error_Box("Not found the Parent");
+        return false;
+    }
+    Constraint_Group& grp = list[static_cast<std::size_t>(g - 1)];
+    const float* head = Parameter_Code(label_name(grp.label));
+    int n_head = 0;
+    float m_head = 0.0f;
+    if (head) Split_Code_Word(*head, n_head, m_head);
+    std::string name;
+    float factor = 1.0f;
+    if (!choose_parameter(names, 0, false, names.empty() ? 1.0f : multiplier_of(names.front()), name, factor)) return false;
+    if (static_cast<int>(grp.members.size()) >= max_members) {
+        Show_Error_Box("Exceed limits on List Constraints");
+        return false;
+    }
+    grp.members.push_back(make_label(name, 28, "Factor: ", factor));
+    const int k = static_cast<int>(grp.members.size());
+    gui::WDialogSelect(t.page);
+    gui::WDialogTreeAdd(t.tree, 1000 * g + k, g, grp.members.back());
+    gui::WDialogSelect(dialog);
+    if (float* c = Parameter_Code(name)) *c = Make_Code_Word(n_head, factor);
+    return true;
+}
+
+// Delete Constraint: the selected member (or the whole group) untied; its code becomes a
+// parameter of its own.
+bool Delete_Constraint_Entry(const Kind_Tab& t, std::vector<Constraint_Group>& list) {
+    const int selected = tree_selection(t);
+    const int g = selected > 1000 ? selected / 1000 : selected, k = selected > 1000 ? selected % 1000 : 0;
+    if (g < 1 || g > static_cast<int>(list.size())) {
+        Show_Error_Box("Not found the Parent");
+        return false;
+    }
+    const bool was_expanded = expanded(t.page, t.tree, g);
+    if (float* c = Parameter_Code(label_name(item_text(list, selected)))) *c = 1.0f;
+    Constraint_Group& grp = list[static_cast<std::size_t>(g - 1)];
+    if (k > 0 && grp.members.size() >= 2) {
+        if (k <= static_cast<int>(grp.members.size())) grp.members.erase(grp.members.begin() + (k - 1));
+    } else {
+        list.erase(list.begin() + (g - 1));
+        for (std::size_t j = 0; j < list.size(); ++j) list[j].number = static_cast<int>(j) + 1;
+    }
+    fill_tree(t, list);
+    if (k > 0 && g <= static_cast<int>(list.size()) && was_expanded) {
+        gui::WDialogSelect(t.page);
+        gui::WDialogTreeExpand(t.tree, g, true);
+        gui::WDialogSelect(dialog);
+    }
+    return true;
+}
+
 }  // namespace
 
 void Dialog_Constraints() {
@@ -288,7 +415,7 @@ void Dialog_Constraints() {
     bool modified = false;
     for (const Kind_Tab& t : kind_tabs) Count_Refinable_Parameters(t.key);
     std::array<std::vector<Constraint_Group>, 4> groups;
-    for (std::size_t k = 0; k < kind_tabs.size(); ++k) groups[k] = fill_groups(kind_tabs[k].key);
+    for (std::size_t k = 0; k < kind_tabs.size(); ++k) groups[k] = Fill_Constraint_Groups(kind_tabs[k].key);
 
     gui::WDialogLoad(dialog);
     bool vectors = false;
@@ -324,109 +451,11 @@ void Dialog_Constraints() {
         if (tab == kind_tabs.size()) continue;
         const Kind_Tab& t = kind_tabs[tab];
         std::vector<Constraint_Group>& list = groups[tab];
-        const std::vector<std::string>& names = names_of(t.key);
-        int selected = 0;
-        gui::WDialogSelect(t.page);
-        gui::WDialogGetTreeSelected(t.tree, selected);
-        gui::WDialogSelect(dialog);
 
-        if (e.first == 1449) {  // New Constraint Relation
-            if (static_cast<int>(list.size()) >= refinable) {
-                Show_Error_Box("Exceed limits on List Constraints");
-                continue;
-            }
-            std::string name;
-            float factor = 1.0f;
-            if (!choose_parameter(names, 0, false, names.empty() ? 1.0f : multiplier_of(names.front()), name, factor)) continue;
-            Constraint_Group g;
-            g.number = static_cast<int>(list.size()) + 1;
-            g.label = make_label(name, list.size() > 999 ? 28 : 30, "Factor: ", factor);
-            gui::WDialogSetTab(tab_field, t.page);
-            gui::WDialogSelect(t.page);
-            gui::WDialogTreeAdd(t.tree, g.number, 0, g.label);
-            gui::WDialogSelect(dialog);
-            list.push_back(std::move(g));
-            modified = true;
-        } else if (e.first == 1453) {  // Modify Constraint
-            if (selected <= 0) continue;
-            const std::string text = item_text(list, selected);
-            if (text.empty()) continue;
-            const std::string name = label_name(text);
-            float* code = Parameter_Code(name);
-            int n = 0;
-            float m = 0.0f;
-            if (code) {
-                Split_Code_Word(*code, n, m);
-            } else {
-                const std::size_t at = text.find("Factor:");
-                if (at != std::string::npos) m = std::strtof(text.c_str() + at + 7, nullptr);
-            }
-            int first = 0;
-            for (std::size_t k = 0; k < names.size() && !first; ++k)
-                if (!odx::ftext::adjustl(names[k]).empty() &&
-                    text.find(odx::ftext::adjustl(names[k])) != std::string::npos)
-                    first = static_cast<int>(k) + 1;
-            std::string ignored;
-            float factor = m;
-            if (!choose_parameter(names, first, true, m, ignored, factor)) continue;
-            const bool member = selected > 1000;
-            const std::string label = make_label(name, member ? 28 : 30, "Factor: ", factor);
-            Constraint_Group& g = list[static_cast<std::size_t>((member ? selected / 1000 : selected) - 1)];
-            if (member) g.members[static_cast<std::size_t>(selected % 1000 - 1)] = label;
-            else g.label = label;
-            gui::WDialogSelect(t.page);
-            gui::WDialogTreeText(t.tree, selected, label);
-            gui::WDialogSelect(dialog);
-            if (code) *code = Make_Code_Word(n, factor);
-            modified = true;
-        } else if (e.first == 1454) {  // Add Constraint
-            const int g = selected > 1000 ? selected / 1000 : selected;
-            if (g < 1 || g > static_cast<int>(list.size())) {
-                Show_Error_Box("Not found the Parent");
-                continue;
-            }
-            Constraint_Group& grp = list[static_cast<std::size_t>(g - 1)];
-            const float* head = Parameter_Code(label_name(grp.label));
-            int n_head = 0;
-            float m_head = 0.0f;
-            if (head) Split_Code_Word(*head, n_head, m_head);
-            std::string name;
-            float factor = 1.0f;
-            if (!choose_parameter(names, 0, false, names.empty() ? 1.0f : multiplier_of(names.front()), name, factor)) continue;
-            if (static_cast<int>(grp.members.size()) >= max_members) {
-                Show_Error_Box("Exceed limits on List Constraints");
-                continue;
-            }
-            grp.members.push_back(make_label(name, 28, "Factor: ", factor));
-            const int k = static_cast<int>(grp.members.size());
-            gui::WDialogSelect(t.page);
-            gui::WDialogTreeAdd(t.tree, 1000 * g + k, g, grp.members.back());
-            gui::WDialogSelect(dialog);
-            if (float* c = Parameter_Code(name)) *c = Make_Code_Word(n_head, factor);
-            modified = true;
-        } else if (e.first == 1455) {  // Delete Constraint
-            const int g = selected > 1000 ? selected / 1000 : selected, k = selected > 1000 ? selected % 1000 : 0;
-            if (g < 1 || g > static_cast<int>(list.size())) {
-                Show_Error_Box("Not found the Parent");
-                continue;
-            }
-            const bool was_expanded = expanded(t.page, t.tree, g);
-            if (float* c = Parameter_Code(label_name(item_text(list, selected)))) *c = 1.0f;
-            Constraint_Group& grp = list[static_cast<std::size_t>(g - 1)];
-            if (k > 0 && grp.members.size() >= 2) {
-                if (k <= static_cast<int>(grp.members.size())) grp.members.erase(grp.members.begin() + (k - 1));
-            } else {
-                list.erase(list.begin() + (g - 1));
-                for (std::size_t j = 0; j < list.size(); ++j) list[j].number = static_cast<int>(j) + 1;
-            }
-            fill_tree(t, list);
-            if (k > 0 && g <= static_cast<int>(list.size()) && was_expanded) {
-                gui::WDialogSelect(t.page);
-                gui::WDialogTreeExpand(t.tree, g, true);
-                gui::WDialogSelect(dialog);
-            }
-            modified = true;
-        }
+        if (e.first == 1449) modified = New_Constraint_Group(t, refinable, list) || modified;
+        else if (e.first == 1453) modified = Modify_Constraint_Factor(t, list) || modified;
+        else if (e.first == 1454) modified = Add_Constraint_Member(t, list) || modified;
+        else if (e.first == 1455) modified = Delete_Constraint_Entry(t, list) || modified;
     }
     if (!modified) NAMPAR.data = file_names;
     Unload_Page(dialog);

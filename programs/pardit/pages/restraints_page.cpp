@@ -1,8 +1,8 @@
 // The relations and restraints page: range limits of refined parameters (limits, step
 // and boundary condition), linear restraints between parameters, and the distance, angle
 // and magnetic-moment restraints of the first phase. Nothing is stored before OK; OK
-// reads the tabs in order, stays open at the first one that cannot be read, and stores
-// the lists only when every tab was read.
+// reads the tabs in order, writes each list once its tab is read, and stays open at the
+// first tab that cannot be read.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -589,11 +589,19 @@ bool read_moments(const Restraints_Page& g, Restraint_Lists& l) {
 
 // OK: every tab read in order, stopping at the first that cannot be; the lists stored
 // only when all were read.
+// Each list is written as soon as its tab has been read, so that a failure on a later
+// tab leaves the earlier lists written and the next OK writes all of them again.
 bool read_and_store(Restraints_Page& g) {
-    Restraint_Lists l = lists_of_data(g.nph > 0);
-    if (!read_limits(g, l) || !read_linear(g, l)) return false;
-    if (g.nph > 0 && !(read_distances(g, l) && read_angles(g, l) && read_moments(g, l))) return false;
-    store(std::move(l));
+    using Step = bool (*)(Restraints_Page&, Restraint_Lists&);
+    const Step steps[] = {read_limits, read_linear, [](Restraints_Page& p, Restraint_Lists& l) { return read_distances(p, l); },
+                          [](Restraints_Page& p, Restraint_Lists& l) { return read_angles(p, l); },
+                          [](Restraints_Page& p, Restraint_Lists& l) { return read_moments(p, l); }};
+    const int count = g.nph > 0 ? 5 : 2;
+    for (int k = 0; k < count; ++k) {
+        Restraint_Lists l = lists_of_data(g.nph > 0);
+        if (!steps[k](g, l)) return false;
+        store(std::move(l));
+    }
     return true;
 }
 

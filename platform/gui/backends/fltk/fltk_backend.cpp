@@ -1470,7 +1470,9 @@ public:
         col_header(!f->t.options.empty());
         const bool labels = std::any_of(f->row_labels.begin(), f->row_labels.end(), [](const std::string& l) { return !l.empty(); });
         row_header(labels);
-        if (labels) {
+        if (labels && f->t.label_width > 0) {
+            row_header_width(f->t.label_width);
+        } else if (labels) {
             // Wide enough for the longest label, in the font the headers are drawn in.
             fl_font(FL_HELVETICA, 12);
             int widest = 0;

@@ -475,6 +475,29 @@ struct Restraints_Page_Test : Garnet_Page {
     }
 };
 
+// A linear restraint takes 0 to 10 coefficients and an identifier of 8 characters: a count
+// of 11 is an undefined field, and what is typed beyond the eighth letter is not taken.
+TEST_F(Restraints_Page_Test, ALinearRestraintTakesAtMostTenCoefficientsAndEightLetters) {
+    struct Case {
+        const char* typed;
+        int terms;
+        bool refused;
+    } const cases[] = {{"1", 1, false}, {"11", 2, true}, {"0", 0, false}, {"-1", 2, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        Run_Flags.NLI = 1;
+        Run_Flags.Linear_Restraints[0] = {"OccSum", 2, 1.0f, 0.01f, {1.0f, 1.0f}, {n, n}};
+        start_session(std::string("in 296 field 1427 1 2 ") + k.typed + "\nin 139 button 1\nin 139 button 2\n");
+        Dialog_Restraints_Relations();
+        EXPECT_EQ(boxes(), k.refused ? std::vector<std::string>{"There are some fields undefined"} : std::vector<std::string>{});
+        EXPECT_EQ(Run_Flags.Linear_Restraints[0].N_Terms, k.terms);
+    }
+    Run_Flags.Linear_Restraints[0] = {"OccSum", 2, 1.0f, 0.01f, {1.0f, 1.0f}, {n, n}};
+    start_session("in 296 field 1427 1 1 OccupancySum\nin 139 button 1\n");
+    Dialog_Restraints_Relations();
+    EXPECT_EQ(Run_Flags.Linear_Restraints[0].Name, "Occupanc");
+}
+
 TEST_F(Restraints_Page_Test, TwoLimitRowsOfOneParameterShareItsLimitsAndTheLaterWins) {
     Run_Flags.Nre = 2;
     ILI[0] = n, ILI[1] = n;
@@ -591,21 +614,22 @@ Restraint_Data restraint_data() {
     return d;
 }
 
-// An OK that stops at a later tab stores nothing, not even the tabs before it that read;
-// once the cell is mended, the next OK stores every tab.
-TEST_F(Restraints_Page_Test, AnOkThatFailsOnALaterTabLeavesTheEarlierTabsUnchanged) {
+// An OK that stops at a later tab has written the tabs before it, which stay written
+// after Cancel, and not the failing tab; once the cell is mended, the next OK stores every tab.
+TEST_F(Restraints_Page_Test, AnOkThatFailsOnALaterTabKeepsTheEarlierTabsWritten) {
     struct Case {
         const char* tab;
+        int failing;  // the tab that cannot be read (1 range limits ... 5 moments)
         bool magnetic;
         const char* failure;  // the cell that cannot be read
         const char* mend;
         const char* message;
     };
     const Case cases[] = {
-        {"linear restraints", false, "in 296 field 1427 1 4 x\n", "in 296 field 1427 1 4 0.02\n", "There are some fields undefined"},
-        {"distances", false, "in 297 field 1320 1 5 0.5 0\n", "in 297 field 1320 1 5 0.5 0 0.25\n", "Three reals are expected"},
-        {"angles", false, "in 311 field 1319 1 4 27\n", "in 311 field 1319 1 4 3\n", "Option no valid"},
-        {"moments", true, "in 312 field 1261 1 3 x\n", "in 312 field 1261 1 3 0.2\n", "Fields undefined"},
+        {"linear restraints", 2, false, "in 296 field 1427 1 4 x\n", "in 296 field 1427 1 4 0.02\n", "There are some fields undefined"},
+        {"distances", 3, false, "in 297 field 1320 1 5 0.5 0\n", "in 297 field 1320 1 5 0.5 0 0.25\n", "Three reals are expected"},
+        {"angles", 4, false, "in 311 field 1319 1 4 27\n", "in 311 field 1319 1 4 3\n", "Option no valid"},
+        {"moments", 5, true, "in 312 field 1261 1 3 x\n", "in 312 field 1261 1 3 0.2\n", "Fields undefined"},
     };
     // A value edited on every tab that is read before the failing cell.
     const std::string edits = "in 294 field 1215 1 2 0.002\nin 294 field 1215 1 4 0.5\nin 296 field 1427 1 3 2.5\nin 297 field 1320 1 6 2.5\n";
@@ -623,16 +647,21 @@ TEST_F(Restraints_Page_Test, AnOkThatFailsOnALaterTabLeavesTheEarlierTabsUnchang
         phase().Mom = c.magnetic ? 1 : 0;
         phase().Moment_Restraints = {Moment_Restraint{"Fe", 4.5f, 0.1f}};
         const std::string tab_edits = edits + (c.magnetic ? "in 312 field 1261 1 2 4.25\n" : "in 311 field 1319 1 10 100\n");
+        // Cancel alone writes nothing.
         const Restraint_Data before = restraint_data();
+        start_session(tab_edits + "in 139 button 2\n");
+        Dialog_Restraints_Relations();
+        EXPECT_TRUE(restraint_data() == before);
 
         start_session(tab_edits + c.failure + "in 139 button 1\nin 139 button 2\n");
         Dialog_Restraints_Relations();
         EXPECT_EQ(boxes(), std::vector<std::string>{c.message});
-        EXPECT_TRUE(restraint_data() == before);
-        EXPECT_FLOAT_EQ(VLIM1[static_cast<std::size_t>(n - 1)], 0.01f);
-        EXPECT_FLOAT_EQ(DVX[0], 0.1f);
-        EXPECT_FLOAT_EQ(Run_Flags.Linear_Restraints[0].Value, 1.0f);
-        EXPECT_FLOAT_EQ(phase().Distance_Restraints[0].Distance, 2.01f);
+        EXPECT_FLOAT_EQ(VLIM1[static_cast<std::size_t>(n - 1)], 0.002f);
+        EXPECT_FLOAT_EQ(DVX[0], 0.5f);
+        EXPECT_FLOAT_EQ(Run_Flags.Linear_Restraints[0].Value, c.failing > 2 ? 2.5f : 1.0f);
+        EXPECT_FLOAT_EQ(phase().Distance_Restraints[0].Distance, c.failing > 3 ? 2.5f : 2.01f);
+        if (c.magnetic) EXPECT_FLOAT_EQ(phase().Moment_Restraints[0].Moment, 4.5f);
+        else EXPECT_FLOAT_EQ(phase().Angle_Restraints[0].Angle, 109.5f);
 
         start_session(tab_edits + c.failure + "in 139 button 1\n" + c.mend + "in 139 button 1\n");
         Dialog_Restraints_Relations();

@@ -191,6 +191,28 @@ TEST_F(Profile_Page, IntegratedIntensitiesStoreGroupByGroup) {
     for (int s : {1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17, 18, 19}) EXPECT_EQ(slots().Code[static_cast<std::size_t>(s - 1)], 0.0f) << s;
 }
 
+// Integrated intensities: cell lengths are taken from 0 to 1000 and angles from 0 to 180;
+// a cell beyond them is undefined, the cell keeps its stored values and the page stays open.
+TEST_F(Profile_Page, IntegratedIntensitiesTakeTheCellWithinItsRanges) {
+    struct Case {
+        int column;
+        const char* typed;
+        bool taken;
+    } const cases[] = {{1, "999.5", true}, {1, "1000.5", false}, {3, "-0.5", false},
+                       {5, "179.9", true}, {6, "180.5", false}, {4, "-1", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.typed) + " in column " + std::to_string(k.column));
+        Phase_Pattern_Record& pp = Phase_Records[0].Pattern[0];
+        pp.Phase_Pattern_Cell = {10.0f, 10.0f, 10.0f, 90.0f, 90.0f, 90.0f};
+        start_session("field 1267 1 " + std::to_string(k.column) + " " + k.typed + "\nbutton 1\nbutton 2\n");
+        Dialog_Integrated_Intensities(1, 1);
+        const auto boxes = gui::journal_calls("WMessageBox");
+        EXPECT_EQ(boxes.size(), k.taken ? 0u : 1u);
+        const float stored = pp.Phase_Pattern_Cell[static_cast<std::size_t>(k.column - 1)];
+        EXPECT_FLOAT_EQ(stored, k.taken ? std::stof(k.typed) : (k.column <= 3 ? 10.0f : 90.0f));
+    }
+}
+
 // The moment-and-cone atoms page on garnet's atoms made a type-5 phase: OK without a
 // change writes the same file, a moment typed with its box ticked is stored, Fix All
 // reaches the moment grid too.

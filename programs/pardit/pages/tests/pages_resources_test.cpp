@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "gui/kit.h"
@@ -81,6 +82,47 @@ TEST(PagesResources, SmallGridsShowTheirNumbersWhole) {
         for (int c = 1; c <= k.columns; ++c)
             EXPECT_NE(picture(c).pixels, cut.pixels) << "dialog " << k.dialog << " grid " << k.grid << ": the last digit of column " << c;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The profile and micro-absorption pages' grids keep the row-label widths of their
+// templates: 70 pixels for the factors, 54 for the orientation coefficients, 60 for the others.
+TEST(PagesResources, TheProfileGridsHaveTheirRowLabelWidths) {
+    const std::map<int, int> widths{{1266, 70}, {1378, 60}, {1381, 60}, {1380, 60}, {1222, 60}, {1382, 60},
+                                    {1383, 60}, {1384, 60}, {1068, 54}, {1103, 60}};
+    int seen = 0;
+    for (const gui::Dialog_Template& d : gui::parse_resources(gui::resources::pardit_pages2()).dialogs) {
+        if (d.id != 200 && d.id != 143 && d.id != 266 && d.id != 287 && d.id != 132) continue;
+        for (const gui::Field_Template& f : d.fields) {
+            const auto w = widths.find(f.id);
+            if (w == widths.end()) continue;
+            EXPECT_EQ(f.label_width, w->second) << "grid " << f.id;
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, static_cast<int>(widths.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// The restraint grids take at most the rows the data holds: 50 range limits, 100 linear
+// restraints, 50 distance, angle and moment restraints of a phase.
+TEST(PagesResources, TheRestraintGridsTakeAtMostTheRowsOfTheirLists) {
+    const std::map<int, int> most{{1215, 50}, {1427, 100}, {1320, 50}, {1319, 50}, {1261, 50}};
+    int seen = 0;
+    for (const gui::Dialog_Template& d : gui::parse_resources(gui::resources::pardit_pages2()).dialogs)
+        for (const gui::Field_Template& f : d.fields) {
+            const auto m = most.find(f.id);
+            if (m == most.end() || f.kind != gui::Field_Kind::Grid) continue;
+            EXPECT_EQ(f.most_rows, m->second) << "grid " << f.id;
+            ++seen;
+        }
+    EXPECT_EQ(seen, static_cast<int>(most.size()));
 }
 
 }  // namespace
