@@ -150,21 +150,27 @@ TEST_F(ReplaceAtClose, AKillDuringTheWriteLeavesTheOldFileWhole) {
     const std::string p = path("job.pcr");
     for (int sig : {SIGKILL, SIGTERM, SIGINT}) {
         spit(p, old_text);
+        // The child says on a pipe when part of the new file is written, then goes on writing.
+        int written[2];
+        ASSERT_EQ(::pipe(written), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ::close(written[0]);
             rt::open_write(1, p, rt::Replace::at_close);
             for (int i = 0; i < 100000; ++i) {
                 rt::write_record(1, "a record of the new control file");
                 rt::flush(1);
+                if (i == 10 && ::write(written[1], "w", 1) != 1) _exit(3);
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             rt::close(1);
             _exit(0);
         }
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (temp_size() < 200 && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ::close(written[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(written[0], &byte, 1), 1);
+        ::close(written[0]);
         EXPECT_GE(temp_size(), 200);
         ::kill(pid, sig);
         int status = 0;
@@ -365,16 +371,26 @@ TEST_F(ReplaceAtClose, AnInterruptAtAnyMomentLeavesNoTemporaryFile) {
     const std::string text = "a record of the new control file\n";
     for (int attempt = 0; attempt < 100; ++attempt) {
         spit(p, text);
+        // The child says when its first replacement is done; the interrupt then falls at a
+        // moment of the loop that varies with the attempt.
+        int looping[2];
+        ASSERT_EQ(::pipe(looping), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            for (;;) {
+            ::close(looping[0]);
+            for (bool first = true;; first = false) {
                 rt::open_write(20, p, rt::Replace::at_close);
                 rt::write_record(20, "a record of the new control file");
                 rt::close(20);
+                if (first && ::write(looping[1], "l", 1) != 1) _exit(3);
             }
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + (37 * attempt) % 1000));
+        ::close(looping[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(looping[0], &byte, 1), 1);
+        ::close(looping[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds((37 * attempt) % 1000));
         ::kill(pid, SIGINT);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -412,33 +414,61 @@ TEST(PowderSimulation, YmaxOverflowWaitsForTheConsoleBeforeTheStop) {
     write_file("run.cfl", "CELL 5.4307\nSPGR F d -3 m\nATOM Si Si 0.125 0.125 0.125 0.5\nWAVE 1.5406\n"
                           "GEN_HKL 2THETA_min=20. 2THETA_max=60. OUT PAT\n");
     int to_child[2];
+    int from_child[2];
     ASSERT_EQ(::pipe(to_child), 0);
+    ASSERT_EQ(::pipe(from_child), 0);
     const pid_t pid = fork();
     if (pid == 0) {
-        int out = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(to_child[0], 0);
+        ::dup2(from_child[1], 1);
+        ::dup2(from_child[1], 2);
         ::close(to_child[1]);
-        ::dup2(out, 1);
-        ::dup2(out, 2);
+        ::close(from_child[0]);
         ::execl(TAVREX_BINARY, TAVREX_BINARY, "run.cfl", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(to_child[0]);
+    ::close(from_child[1]);
+    // The screen is read until the box shows or the program ends.
     const std::string box = " !! Problem of writing format in PRF file; Ymax too high: try changing the scale factor value !!";
-    bool shown = false;
+    std::string screen;
+    char chunk[4096];
+    while (screen.find(box) == std::string::npos) {
+        const ssize_t n = ::read(from_child[0], chunk, sizeof chunk);
+        if (n <= 0) break;
+        screen.append(chunk, static_cast<std::size_t>(n));
+    }
+    ASSERT_NE(screen.find(box), std::string::npos) << screen;
+    // Then the program must come to read its console (a read of descriptor 0) before it
+    // stops: its system call is watched until it does so or ends.
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < 200 && !shown && !ended; ++i) {
-        ::usleep(50000);
-        shown = odx_test::file_text("screen.txt").find(box) != std::string::npos;
+    bool reads_console = false;
+    const std::string call = "/proc/" + std::to_string(pid) + "/syscall";
+    while (!ended && !reads_console) {
+        std::FILE* f = std::fopen(call.c_str(), "r");
+        if (f != nullptr) {
+            long number = -1;
+            unsigned long descriptor = 1;
+            if (std::fscanf(f, "%ld %lx", &number, &descriptor) == 2)
+                reads_console = number == SYS_read && descriptor == 0;
+            std::fclose(f);
+        }
+        if (reads_console) break;
         ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended && f == nullptr) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            GTEST_SKIP() << "this system shows no system call of a process";
+        }
+        if (!ended) ::sched_yield();
     }
-    ASSERT_TRUE(shown);
-    ::usleep(300000);
-    if (!ended) ended = ::waitpid(pid, &status, WNOHANG) == pid;
     EXPECT_FALSE(ended) << "the program stopped without waiting for the console";
-    ASSERT_EQ(::write(to_child[1], "\n", 1), 1);
+    if (!ended) EXPECT_EQ(::write(to_child[1], "\n", 1), 1);
     ::close(to_child[1]);
+    while (::read(from_child[0], chunk, sizeof chunk) > 0) {
+    }
+    ::close(from_child[0]);
     if (!ended) ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
