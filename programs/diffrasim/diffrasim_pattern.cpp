@@ -11,6 +11,7 @@
 #include "diffrasim/diffrasim_job.h"
 #include "math/degree_trigonometry.h"
 #include "math/math_state.h"
+#include "math/profiles/peak_profile_functions.h"
 #include "math/vector_utilities.h"
 #include "messages/messages.h"
 #include "reflections/reflection_generation.h"
@@ -34,12 +35,6 @@ namespace {
 
 constexpr int pattern_unit = 12;
 constexpr int listing_unit = 13;
-
-// Normalised pseudo-Voigt of FWHM h and mixing eta at distance d from the peak.
-float pseudo_voigt(float d, float h, float eta) {
-    const float x2 = d * d / (h * h);
-    return (1.0f - eta) * (0.93943727f / h) * std::exp(-2.7725887f * x2) + eta * (0.63661975f / h) / (1.0f + 4.0f * x2);
-}
 
 int nint(float x) { return static_cast<int>(x < 0.0f ? x - 0.5f : x + 0.5f); }
 
@@ -177,7 +172,8 @@ void Sum_Reflection_Profiles(const std::string& title, const odx::Reflection_Lis
         if (last < first) continue;
 
         const float intensity = static_cast<float>(ref.Mult) * Job.Scale * ref.Fc * ref.Fc * 0.5f / (cost * sint * sint);
-        for (int i = first; i <= last; ++i) pattern.ycalc[i - 1] += intensity * pseudo_voigt(x[i - 1] - tth, h, eta);
+        const float shape[2] = {h, eta};
+        for (int i = first; i <= last; ++i) pattern.ycalc[i - 1] += intensity * odx::Pseudo_Voigt_Profile(x[i - 1] - tth, shape);
     }
 }
 
