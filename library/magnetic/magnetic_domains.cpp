@@ -60,10 +60,10 @@ bool Read_Magnetic_Domain_Line(std::string_view line, Magnetic_Domain_Type& dom,
         dom.Domain_Translations[k] = tr;
         dom.With_Translation = true;
     }
-    dom.Chirality = x > 0.001f;
+    dom.Chiral() = x > 0.001f;
 
     const std::string_view rest = line.substr(static_cast<std::size_t>(p) < line.size() ? static_cast<std::size_t>(p) : line.size());
-    if (dom.Chirality) {
+    if (dom.Chiral()) {
         float a = 0.0f, b = 0.0f;
         if (!rt::read_list_from(rest, a, b).ok()) return false;
         dom.Populations[k] = {a, b};
@@ -76,7 +76,7 @@ bool Read_Magnetic_Domain_Line(std::string_view line, Magnetic_Domain_Type& dom,
         dom.Populations[k][0] = a;
         dom.Domain_Labels[k][0] = label(n);
     }
-    dom.Domain_Count = d;
+    dom.N_Domains() = d;
     return true;
 }
 

@@ -97,6 +97,12 @@ struct Magnetic_Domain_Type {
     std::array<std::array<int, 2>, 24> Population_Codes{};
     std::array<std::array<float, 2>, 24> Population_Multipliers{};
     std::array<std::array<std::string, 2>, 24> Domain_Labels{};  // 10 characters each
+
+    // The fields under the names of the magnetic-structure block.
+    int& N_Domains() { return Domain_Count; }
+    bool& Chiral() { return Chirality; }
+    int N_Domains() const { return Domain_Count; }
+    bool Chiral() const { return Chirality; }
 };
 
 using Magnetic_S_Domains_Type = Magnetic_Domain_Type;
