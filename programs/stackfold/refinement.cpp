@@ -257,7 +257,7 @@ void Profile_Residuals(odx::Diffraction_Pattern& pattern, std::span<float> fvec,
         const float bgr = pattern.background.size() > std::size_t(j) ? pattern.background[std::size_t(j)] : 0.0f;
         pattern.ycalc[std::size_t(j)] = scale * float(broadened_spectrum[std::size_t(j)]) + bgr;
     }
-    if (!streaks && s.bgr_chebychev && npts > 0) {
+    if (s.bgr_chebychev && npts > 0) {
         for (int j = 0; j < npts; ++j) pattern.ycalc[std::size_t(j)] += chebyshev_at(pattern, j);
     }
     double A0 = 0.0;
@@ -299,8 +299,9 @@ void Profile_Residuals(odx::Diffraction_Pattern& pattern, std::span<float> fvec,
 
 void Stacking_Cost_Function(int /*m*/, int n, std::span<const float> x, std::span<float> fvec, int& iflag) {
     Stacking_Model_Type& s = Stacking_Model;
-    std::vector<float> shifts(static_cast<std::size_t>(n));
-    for (int j = 0; j < n; ++j) shifts[std::size_t(j)] = x[std::size_t(j)] - previous_parameter_vector[std::size_t(j)];
+    const int nv = std::min(n, int(variable_shifts.size()));
+    for (int j = 0; j < nv; ++j) variable_shifts[std::size_t(j)] = x[std::size_t(j)] - previous_parameter_vector[std::size_t(j)];
+    const auto& shifts = variable_shifts;
     static std::array<float, 300> entry_values{};
     if (iflag == 0) {
         rt::write(6, "(a,i4,a,f14.4)", " => Iteration ", iteration_count, "   Chi2 = ", current_chi2);

@@ -27,6 +27,8 @@ inline std::vector<float> previous_parameter_vector;
 inline std::vector<float> parameter_shifts;
 inline std::string lm_message;  // the closing message of LM_Der
 inline std::vector<float> entry_multipliers;
+// Of the cost function: the trial vector minus the vector of the last evaluation with iflag 1.
+inline std::array<float, 3000> variable_shifts{};
 inline float current_chi2 = 0.0f, best_chi2 = 1.0e35f;
 inline int iteration_count = -1;
 

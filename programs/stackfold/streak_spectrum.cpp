@@ -87,8 +87,8 @@ void Spread_Streak_Profiles(std::span<const double> raw, std::span<const float> 
         const int first = starts[std::size_t(s)];
         const int last = s + 1 < count ? starts[std::size_t(s + 1)] - 1 : starts[std::size_t(s + 1)];
         for (int j = first; j <= last; ++j) {
-            const float theta = float(two_theta[std::size_t(j - 1)] * m.deg2rad / 2.0);
-            const float c = std::cos(theta), t = std::tan(theta);
+            const double theta = two_theta[std::size_t(j - 1)] * m.deg2rad / 2.0;
+            const float c = float(std::cos(theta)), t = float(std::tan(theta));
             const float HG = std::sqrt(float((u * t + v) * t + w) + G_size / (c * c));
             const float HL = x * t + L_size / c;
             const float H = std::pow(std::pow(HG, 5.0f) + 2.69269f * std::pow(HG, 4.0f) * HL + 2.42843f * std::pow(HG, 3.0f) * HL * HL +

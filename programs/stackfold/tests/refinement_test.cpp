@@ -538,6 +538,43 @@ TEST(RefinementOperations, ChebyshevBackgroundOfTheObservedPoints) {
     Stacking_Model.cheb_coeff.fill(0.0f);
 }
 
+// In a streak refinement the Chebyshev background is added to the logarithmic model, as
+// for a powder pattern it is added to the counts.
+TEST(RefinementOperations, ChebyshevBackgroundAlsoJoinsAStreakModel) {
+    const auto flags = input_flags;
+    input_flags.fill(false);
+    input_flags[13] = true;
+    observed_pattern = odx::Diffraction_Pattern{};
+    odx::Allocate_Diffraction_Pattern(observed_pattern, 4);
+    const double intensity[4] = {1.0e-3, 10.0, 1.0e-9, 250.0};
+    for (int j = 0; j < 4; ++j) {
+        observed_pattern.x[std::size_t(j)] = 0.1f * float(j);
+        observed_pattern.y[std::size_t(j)] = 20.0f;
+        observed_pattern.sigma[std::size_t(j)] = 1.0f;
+        broadened_spectrum[std::size_t(j)] = intensity[j];
+    }
+    Stacking_Model.scale_factor = 2.0f;
+    Stacking_Model.bgr_chebychev = true;
+    Stacking_Model.n_cheb_coeff = 1;
+    Stacking_Model.cheb_coeff.fill(0.0f);
+    Stacking_Model.cheb_coeff[0] = 1.5f;
+    Stacking_Model.n_bgr_patterns = 0;
+    n_free_parameters = 0;
+    n_excluded = 0;
+    std::vector<float> fvec(4, 0.0f);
+    float chi2 = 0.0f, r = 0.0f;
+    Profile_Residuals(observed_pattern, fvec, chi2, r);
+    for (int j = 0; j < 4; ++j) {
+        const double expected = 2.0 * (std::log10(std::max(intensity[j], 1.0e-7)) + 20.0) + 1.5;
+        EXPECT_NEAR(observed_pattern.ycalc[std::size_t(j)], expected, 1e-4) << j;
+    }
+    Stacking_Model.bgr_chebychev = false;
+    Stacking_Model.n_cheb_coeff = 0;
+    Stacking_Model.cheb_coeff.fill(0.0f);
+    std::fill(broadened_spectrum.begin(), broadened_spectrum.begin() + 4, 0.0);
+    input_flags = flags;
+}
+
 // Streaks joined end to end and split again: start holds the first point of each streak
 // and the last point of all, step the l step of each; the split gives each streak its
 // points back with the calculated values of its range.
