@@ -435,9 +435,9 @@ int run(int argc, char** argv) {
     // normally: each is written beside its old file and renamed over it at its close.
     rt::open_write(20, odx::ftext::trimmed(output_file), rt::Replace::at_close);
     Write_Banner(20);
-    // A reading that failed ends here with its reason and the place to mend; one that
-    // failed without a reason is no input read in either.
-    if (error_status != 0 || !ok) {
+    // A reading that failed with a reason ends here with it and the place to mend; one that
+    // failed without a reason goes on to the abnormal end.
+    if (error_status != 0) {
         const std::string why = odx::ftext::trimmed(error_message);
         rt::write(6, "(a)", " => ERROR in " + odx::ftext::trimmed(structure_file) + (why.empty() ? "" : ": " + why));
         if (rt::file_exists(odx::ftext::trimmed(structure_file))) tell_where(odx::ftext::trimmed(structure_file), error_line);
@@ -446,7 +446,7 @@ int run(int argc, char** argv) {
     rt::write(6, "(a)", " => Structure input file read in");
     Copy_Model_To_Engine(Stacking_Model);
     bool completed = false;
-    ok = Read_Scattering_Factor_File();
+    if (ok) ok = Read_Scattering_Factor_File();
     if (ok) {
         set_refinement_flags();
         if (run_mode != 0) ok = read_observed_data();
