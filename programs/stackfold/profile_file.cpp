@@ -54,8 +54,8 @@ void average_cell_reflections() {
         rt::write(6, "(a,f12.5,a,f12.5,a,f12.5)", "    a=    ", cl[0], "    b=   ", cl[1], "   c=    ", cl[2]);
         rt::write(6, "(a,f12.5,a,f12.5,a,f12.5)", "    alpha=", ca[0], "    beta=", ca[1], "   gamma=", ca[2]);
     }
-    bragg_positions.clear();
-    average_bragg_hkl.clear();
+    average_reflections::bragg_positions.clear();
+    average_reflections::bragg_hkl.clear();
     if (!((calc_average_cell || average_cell_given) && space_group_given)) return;
     rt::write(6, "(a)", " => Writting Bragg positions ... ");
     const double deg = e.pi / 180.0;
@@ -74,8 +74,8 @@ void average_cell_reflections() {
     }
     for (int j = 0; j < n; ++j) {
         const auto& r = list[std::size_t(j)];
-        bragg_positions.push_back(float(s.zero_shift + 2.0 * odx::Asin_Deg_dp(e.lambda1 * r.S)));
-        average_bragg_hkl.push_back({r.Hkl[0], r.Hkl[1], r.Hkl[2]});
+        average_reflections::bragg_positions.push_back(float(s.zero_shift + 2.0 * odx::Asin_Deg_dp(e.lambda1 * r.S)));
+        average_reflections::bragg_hkl.push_back({r.Hkl[0], r.Hkl[1], r.Hkl[2]});
     }
 }
 
@@ -98,7 +98,7 @@ void Write_Profile_File(const odx::Diffraction_Pattern& pattern, int unit) {
     average_cell_reflections();
     int phases = 1;
     std::array<int, 16> nref{};
-    nref[0] = int(bragg_positions.size());
+    nref[0] = int(average_reflections::bragg_positions.size());
     std::array<int, 16> pattern_of{};
     if (s.bgr_from_patterns) {
         for (int k = 0; k < s.n_bgr_patterns; ++k) {
@@ -124,8 +124,9 @@ void Write_Profile_File(const odx::Diffraction_Pattern& pattern, int unit) {
                          : f < 100000.0 ? "(f12.4,4(a,f8.1))"
                                         : "(f12.4,4(a,f8.0))";
     const bool streaks = input_flags[13];
-    std::string title = odx::ftext::adjustl(s.title);
-    if (title.empty()) title = odx::ftext::adjustl(pattern.title);
+    std::string title = odx::ftext::trimmed(s.title);
+    if (odx::ftext::adjustl(title).empty()) title = odx::ftext::trimmed(pattern.title);
+    if (odx::ftext::adjustl(title).empty()) title.clear();
     if (title.empty()) title = streaks ? "Title: Streak (Q-scan) Refinement" : "Title: Powder-Pattern Refinement";
     rt::write(unit, "(a)", title);
     rt::write(unit, "(i3,i7,5f12.5,i5)", phases, npts, e.lambda1, e.lambda2, 0.0, 0.0, 0.0, 0);
@@ -162,9 +163,9 @@ void Write_Profile_File(const odx::Diffraction_Pattern& pattern, int unit) {
     }
     const int D = int(f / 16.0);
     const std::string blanks = tab + std::string(8, ' ');
-    for (std::size_t j = 0; j < bragg_positions.size(); ++j) {
-        const auto& hkl = average_bragg_hkl[j];
-        rt::write(unit, "(f12.4,9a,i8,a,3i3,a,2i3)", bragg_positions[j], blanks, blanks, blanks, blanks, tab, "", "", "", "", 0,
+    for (std::size_t j = 0; j < average_reflections::bragg_positions.size(); ++j) {
+        const auto& hkl = average_reflections::bragg_hkl[j];
+        rt::write(unit, "(f12.4,9a,i8,a,3i3,a,2i3)", average_reflections::bragg_positions[j], blanks, blanks, blanks, blanks, tab, "", "", "", "", 0,
                   tab + "(", hkl[0], hkl[1], hkl[2], ")" + tab, 0, 1);
     }
     for (int p = 1; p < phases; ++p) {

@@ -92,9 +92,12 @@ inline std::array<int, 32> avercell_sequence{};
 inline bool calc_average_cell = false;
 inline std::array<float, 3> average_c_vector{};
 inline std::array<float, 3> average_cell_lengths{}, average_cell_angles{};
+// The reflections of the average cell, for the profile file: their positions and indices
+// (a namespace of their own, as the engine's bragg_hkl holds the reflections of its rods).
+namespace average_reflections {
 inline std::vector<float> bragg_positions;
-// Indices of the average cell's reflections; the engine's bragg_hkl holds those of its rods.
-inline std::vector<std::array<int, 3>> average_bragg_hkl;
+inline std::vector<std::array<int, 3>> bragg_hkl;
+}  // namespace average_reflections
 inline std::vector<std::string> kvs_commands;  // at most 40, as written in the file
 inline int n_kvs_commands = 0;
 inline bool aberrations_active = false;
