@@ -23,8 +23,8 @@ namespace ft = odx::ftext;
 namespace {
 
 constexpr double two_pi = 6.283185307179586;
-constexpr int Max_Basis = 36;
-constexpr int Max_Constants = 50;
+constexpr int Max_Basis = Max_Basis_Functions;
+constexpr int Max_Constants = Max_Real_Constants;
 const std::string coefficient_symbols = "uvwpqrabcdefglmnstUVWPQRABCDEFGLMNST";
 const std::string name_letters = "rpqst";
 
@@ -32,40 +32,65 @@ std::string constant_name(int k) {
     return std::string(1, name_letters[static_cast<std::size_t>(k / 10)]) + std::string(1, static_cast<char>('0' + k % 10));
 }
 
-std::vector<std::complex<float>> unit_vector(const std::vector<std::complex<float>>& v) {
+// The first n components of v scaled to unit length (v itself when it is null).
+Basis_Function unit_vector(const Basis_Function& v, int n) {
     double norm = 0.0;
-    for (const auto& z : v) norm += std::norm(std::complex<double>(z));
+    for (int i = 0; i < n; ++i) norm += std::norm(std::complex<double>(v[static_cast<std::size_t>(i)]));
     norm = std::sqrt(norm);
-    std::vector<std::complex<float>> u(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i)
-        u[i] = norm > 0.0 ? std::complex<float>(std::complex<double>(v[i]) / norm) : v[i];
+    Basis_Function u{};
+    for (int i = 0; i < n; ++i) {
+        const auto z = v[static_cast<std::size_t>(i)];
+        u[static_cast<std::size_t>(i)] = norm > 0.0 ? std::complex<float>(std::complex<double>(z) / norm) : z;
+    }
     return u;
 }
 
-// Relative residual of v after Gram-Schmidt against the functions held so far.
-bool nearly_dependent(const std::vector<std::complex<float>>& v, const std::vector<std::vector<std::complex<float>>>& held) {
-    std::vector<std::vector<std::complex<double>>> q;
-    auto orthonormal = [&](const std::vector<std::complex<float>>& x) {
-        std::vector<std::complex<double>> r(x.begin(), x.end());
-        for (const auto& e : q) {
-            std::complex<double> dot = 0.0;
-            for (std::size_t c = 0; c < r.size(); ++c) dot += std::conj(e[c]) * r[c];
-            for (std::size_t c = 0; c < r.size(); ++c) r[c] -= dot * e[c];
-        }
-        return r;
-    };
-    for (const auto& h : held) {
-        auto r = orthonormal(h);
-        double n = 0.0;
-        for (const auto& z : r) n += std::norm(z);
-        n = std::sqrt(n);
-        if (n < 1e-12) continue;
-        for (auto& z : r) z /= n;
-        q.push_back(r);
+// Working storage of the independence tests of one irrep, filled as the functions are
+// found: an orthonormal set spanning them (Gram-Schmidt, in the order found) and the
+// functions as unit vectors, the rows of the rank test.
+using Orthonormal_Vector = std::array<std::complex<double>, Max_Site_Components>;
+std::array<Orthonormal_Vector, Max_Basis_Functions> orthonormal_set{};
+int n_orthonormal = 0;
+odx::Matrix<std::complex<float>> unit_functions(Max_Basis_Functions, Max_Site_Components);
+
+// The part of the first n components of x outside the orthonormal set.
+Orthonormal_Vector residual(const Basis_Function& x, int n) {
+    Orthonormal_Vector r{};
+    for (int c = 0; c < n; ++c) r[static_cast<std::size_t>(c)] = x[static_cast<std::size_t>(c)];
+    for (int k = 0; k < n_orthonormal; ++k) {
+        const auto& e = orthonormal_set[static_cast<std::size_t>(k)];
+        std::complex<double> dot = 0.0;
+        for (int c = 0; c < n; ++c) dot += std::conj(e[static_cast<std::size_t>(c)]) * r[static_cast<std::size_t>(c)];
+        for (int c = 0; c < n; ++c) r[static_cast<std::size_t>(c)] -= dot * e[static_cast<std::size_t>(c)];
     }
+    return r;
+}
+
+void clear_independence_tests() {
+    n_orthonormal = 0;
+    for (auto& e : orthonormal_set) e.fill({});
+    std::fill(unit_functions.data.begin(), unit_functions.data.end(), std::complex<float>{});
+}
+
+// A function stored as number k (0-based) joins the sets of the independence tests.
+void hold_for_independence_tests(int k, const Basis_Function& v, int n) {
+    const Basis_Function u = unit_vector(v, n);
+    for (int c = 0; c < n; ++c) unit_functions(k, c) = u[static_cast<std::size_t>(c)];
+    Orthonormal_Vector r = residual(v, n);
+    double norm = 0.0;
+    for (int c = 0; c < n; ++c) norm += std::norm(r[static_cast<std::size_t>(c)]);
+    norm = std::sqrt(norm);
+    if (norm < 1e-12) return;
+    for (int c = 0; c < n; ++c) r[static_cast<std::size_t>(c)] /= norm;
+    orthonormal_set[static_cast<std::size_t>(n_orthonormal++)] = r;
+}
+
+// Relative residual of v after Gram-Schmidt against the functions held so far.
+bool nearly_dependent(const Basis_Function& v, int n) {
     double norm = 0.0, res = 0.0;
-    for (const auto& z : v) norm += std::norm(std::complex<double>(z));
-    for (const auto& z : orthonormal(v)) res += std::norm(z);
+    for (int c = 0; c < n; ++c) norm += std::norm(std::complex<double>(v[static_cast<std::size_t>(c)]));
+    const Orthonormal_Vector r = residual(v, n);
+    for (int c = 0; c < n; ++c) res += std::norm(r[static_cast<std::size_t>(c)]);
     return norm == 0.0 || std::sqrt(res / norm) < 1e-4;
 }
 
@@ -148,7 +173,7 @@ std::string Factor_Common_Constant(const std::string& x, const std::string& y, c
 }
 
 std::string Combine_Sk_Text(const std::string& real_text, const std::string& imag_text,
-                            const std::vector<float>& constants) {
+                            std::span<const float> constants) {
     std::string C = odx::Remove_Blanks(real_text) + odx::Remove_Blanks(imag_text);
     const int p1 = index_of(C, ".");
     const int p2 = p1 ? static_cast<int>(C.rfind('.')) + 1 : 0;
@@ -403,9 +428,10 @@ Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out 
 // the irrep's own on the arm k.
 void projected_basis(int t, int d, int nc) {
     auto& S = State;
-    basis_vectors.clear();
-    is_complex.clear();
+    for (auto& v : basis_vectors) v.fill({});
+    is_complex.fill(false);
     n_bas = 0;
+    clear_independence_tests();
     odx::Reset_Math_Error();
     bool too_many = false;
     const Cmat arm = arm_projector(t, d);
@@ -456,9 +482,13 @@ void projected_basis(int t, int d, int nc) {
                     }
                 }
                 double sum = 0.0, sum_im = 0.0;
-                for (const auto& z : P) sum += std::abs(z), sum_im += std::fabs(z.imag());
+                for (int c = 0; c < nc; ++c) {
+                    const auto& z = P[static_cast<std::size_t>(c)];
+                    sum += std::abs(z);
+                    sum_im += std::fabs(z.imag());
+                }
                 if (sum <= 0.002) continue;
-                std::vector<std::complex<float>> v(static_cast<std::size_t>(nc));
+                Basis_Function v{};
                 for (int c = 0; c < nc; ++c) v[static_cast<std::size_t>(c)] = std::complex<float>(P[static_cast<std::size_t>(c)]);
                 bool dependent = false;
                 // Irrep matrices in single precision leave dependent sums a few 1e-6 apart,
@@ -466,17 +496,13 @@ void projected_basis(int t, int d, int nc) {
                 // (relative) of the span of the earlier ones is dependent as well. That test
                 // is the cheaper one and catches nearly every dependent sum, so it goes
                 // first: the decomposition is left for the few sums that pass it.
-                if (!basis_vectors.empty()) dependent = nearly_dependent(v, basis_vectors);
-                if (!dependent && !basis_vectors.empty()) {
+                if (n_bas > 0) dependent = nearly_dependent(v, nc);
+                if (!dependent && n_bas > 0) {
                     // The rank test has an absolute tolerance: the raw sums (up to the
                     // group order in size) are given to it as unit vectors, so that the
                     // rounding of dependent single-precision sums does not pass for rank.
-                    odx::Matrix<std::complex<float>> b(static_cast<int>(basis_vectors.size()), nc);
-                    for (int r = 0; r < static_cast<int>(basis_vectors.size()); ++r) {
-                        const auto u = unit_vector(basis_vectors[static_cast<std::size_t>(r)]);
-                        for (int c = 0; c < nc; ++c) b(r, c) = u[static_cast<std::size_t>(c)];
-                    }
-                    odx::Linear_DependentC(unit_vector(v), nc, b, static_cast<int>(basis_vectors.size()), nc, dependent);
+                    const Basis_Function u = unit_vector(v, nc);
+                    odx::Linear_DependentC(u, nc, unit_functions, n_bas, nc, dependent);
                     if (odx::Math_Error_Flag) {
                         rt::write_record(rt::screen_unit, ft::fit(odx::Math_Error_Message, 150));
                         odx::Reset_Math_Error();
@@ -484,63 +510,72 @@ void projected_basis(int t, int d, int nc) {
                     }
                 }
                 if (dependent) continue;
-                if (static_cast<int>(basis_vectors.size()) >= Max_Basis) {
+                if (n_bas >= Max_Basis) {
                     too_many = true;
                     continue;
                 }
-                basis_vectors.push_back(v);
-                is_complex.push_back(sum_im > 0.002);
+                basis_vectors[static_cast<std::size_t>(n_bas)] = v;
+                is_complex[static_cast<std::size_t>(n_bas)] = sum_im > 0.002;
+                hold_for_independence_tests(n_bas, v, nc);
+                ++n_bas;
             }
     }
-    n_bas = static_cast<int>(basis_vectors.size());
     if (too_many)
         rt::write(rt::screen_unit, "(a,i3,a)", " => More than ", Max_Basis, " basis functions: the further ones are left out");
 }
 
 // Scaling of each function (its smallest significant component becomes +-1) and the
 // constants of the components that are not integers.
-void scale_basis() {
-    real_constants.clear();
-    for (auto& v : basis_vectors) {
+void scale_basis(int nc) {
+    n_const = 0;
+    real_constants.fill(0.0f);
+    for (int b = 0; b < n_bas; ++b) {
+        auto& v = basis_vectors[static_cast<std::size_t>(b)];
         float smallest = 0.0f, largest = 0.0f;
-        for (const auto& z : v)
+        for (int c = 0; c < nc; ++c) {
+            const auto& z = v[static_cast<std::size_t>(c)];
             for (float x : {std::fabs(z.real()), std::fabs(z.imag())}) {
                 largest = std::max(largest, x);
                 if (x > 0.01f && (smallest == 0.0f || x < smallest)) smallest = x;
             }
+        }
         const float div = smallest > 0.0f ? smallest : largest;
         if (div > 0.0f)
-            for (auto& z : v) z = {z.real() / div, z.imag() / div};
+            for (int c = 0; c < nc; ++c) {
+                auto& z = v[static_cast<std::size_t>(c)];
+                z = {z.real() / div, z.imag() / div};
+            }
     }
-    for (const auto& v : basis_vectors)
+    for (int b = 0; b < n_bas; ++b)
         for (int part = 0; part < 2; ++part)
-            for (const auto& z : v) {
+            for (int c = 0; c < nc; ++c) {
+                const auto& z = basis_vectors[static_cast<std::size_t>(b)][static_cast<std::size_t>(c)];
                 const float x = part == 0 ? z.real() : z.imag();
                 if (odx::Near_Integer(x)) continue;
                 const float a = std::fabs(x);
                 bool listed = false;
-                for (float c : real_constants)
-                    if (std::fabs(a - c) < 0.001f) listed = true;
-                if (!listed && static_cast<int>(real_constants.size()) < Max_Constants) real_constants.push_back(a);
+                for (int k = 0; k < n_const; ++k)
+                    if (std::fabs(a - real_constants[static_cast<std::size_t>(k)]) < 0.001f) listed = true;
+                if (!listed && n_const < Max_Constants) real_constants[static_cast<std::size_t>(n_const++)] = a;
             }
-    n_const = static_cast<int>(real_constants.size());
 }
 
 // The components of the basis functions on the atoms of site si, four atoms a block.
 void list_basis_vectors(int u, std::size_t si, int na) {
     auto& S = State;
     const auto& basis = basis_vectors;
-    std::vector<bool> re_integral(static_cast<std::size_t>(n_bas)), im_integral(static_cast<std::size_t>(n_bas));
+    std::array<bool, Max_Basis_Functions> re_integral{}, im_integral{};
     for (int b = 0; b < n_bas; ++b) {
         bool ri = true, ii = true;
-        for (const auto& z : basis[static_cast<std::size_t>(b)]) {
+        for (int c = 0; c < 3 * na; ++c) {
+            const auto& z = basis[static_cast<std::size_t>(b)][static_cast<std::size_t>(c)];
             ri = ri && odx::Near_Integer(z.real());
             ii = ii && odx::Near_Integer(z.imag());
         }
         re_integral[static_cast<std::size_t>(b)] = ri;
         im_integral[static_cast<std::size_t>(b)] = ii;
     }
-    auto triple = [&](const std::vector<std::complex<float>>& v, int atom, bool imag, bool integral) {
+    auto triple = [&](const Basis_Function& v, int atom, bool imag, bool integral) {
         std::string s2 = "(";
         for (int c = 0; c < 3; ++c) {
             const auto& z = v[static_cast<std::size_t>(3 * atom + c)];
@@ -631,8 +666,8 @@ void Basis_Functions_Projection(int s) {
         const int d = S.irrep_dims[static_cast<std::size_t>(t - 1)];
         projected_basis(t, d, nc);
         const auto& basis = basis_vectors;
-        scale_basis();
-        const std::vector<float>& constants = real_constants;
+        scale_basis(nc);
+        const std::span<const float> constants(real_constants.data(), static_cast<std::size_t>(n_const));
         int warning = 0;
         if (!S.full_group_ir && !S.extended_little_group) {
             if (n_bas > n * d) warning = 1;
