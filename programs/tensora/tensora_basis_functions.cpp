@@ -234,24 +234,46 @@ std::string Combine_Sk_Text(const std::string& real_text, const std::string& ima
     return C;
 }
 
-// The lattice translations as generators: the axes and the centring vectors.
-std::vector<std::array<double, 3>> lattice_generators(char letter) {
-    std::vector<std::array<double, 3>> t{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+namespace {
+
+// The lattice translations as generators, in fixed storage: the three axes and at most two
+// centring vectors.
+struct Lattice_Generators {
+    std::array<std::array<double, 3>, 5> t{};
+    int n = 0;
+    std::span<const std::array<double, 3>> all() const { return {t.data(), static_cast<std::size_t>(n)}; }
+};
+
+Lattice_Generators fixed_lattice_generators(char letter) {
+    Lattice_Generators g;
+    auto add = [&](std::array<double, 3> v) { g.t[static_cast<std::size_t>(g.n++)] = v; };
+    add({1, 0, 0});
+    add({0, 1, 0});
+    add({0, 0, 1});
     const double h = 0.5, a = 1.0 / 3.0, b = 2.0 / 3.0;
     switch (letter) {
-        case 'A': t.push_back({0, h, h}); break;
-        case 'B': t.push_back({h, 0, h}); break;
-        case 'C': t.push_back({h, h, 0}); break;
-        case 'I': t.push_back({h, h, h}); break;
-        case 'F': t.push_back({0, h, h}), t.push_back({h, 0, h}); break;
-        case 'R': t.push_back({b, a, a}), t.push_back({a, b, b}); break;
+        case 'A': add({0, h, h}); break;
+        case 'B': add({h, 0, h}); break;
+        case 'C': add({h, h, 0}); break;
+        case 'I': add({h, h, h}); break;
+        case 'F': add({0, h, h}), add({h, 0, h}); break;
+        case 'R': add({b, a, a}), add({a, b, b}); break;
         default: break;
     }
-    return t;
+    return g;
+}
+
+}  // namespace
+
+// The lattice translations as generators: the axes and the centring vectors.
+std::vector<std::array<double, 3>> lattice_generators(char letter) {
+    const Lattice_Generators g = fixed_lattice_generators(letter);
+    const auto all = g.all();
+    return {all.begin(), all.end()};
 }
 
 // Do two propagation vectors differ by a vector of the reciprocal lattice?
-bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, const std::vector<std::array<double, 3>>& lattice) {
+bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, std::span<const std::array<double, 3>> lattice) {
     for (const auto& t : lattice) {
         const double s = (p[0] - q[0]) * t[0] + (p[1] - q[1]) * t[1] + (p[2] - q[2]) * t[2];
         if (std::fabs(s - std::round(s)) > 1e-3) return false;
@@ -261,18 +283,26 @@ bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, cons
 
 namespace {
 
-using Cmat = std::vector<std::complex<double>>;
+// A d x d complex matrix by rows (element (r, c) at r d + c), in storage for the largest
+// dimension of the tables.
+constexpr int Max_Dim = 48;
+using Cmat = std::array<std::complex<double>, Max_Dim * Max_Dim>;
+using Kvec = std::array<double, 3>;
+
+// Element (r, c) of the matrix of irrep t for operator g (1-based).
+std::complex<double> irrep_element(int t, int r, int c, int g) {
+    return static_cast<double>(irrep_matrix_modulus(r, c, t, g)) *
+           std::exp(std::complex<double>(0.0, two_pi * static_cast<double>(irrep_matrix_phase(r, c, t, g))));
+}
 
 // Matrix of irrep t (dimension d) for operator g, by rows.
-Cmat irrep_matrix(int t, int d, int g) {
-    Cmat m(static_cast<std::size_t>(d * d));
+void irrep_matrix(int t, int d, int g, Cmat& m) {
     for (int r = 1; r <= d; ++r)
-        for (int c = 1; c <= d; ++c)
-            m[static_cast<std::size_t>((r - 1) * d + c - 1)] =
-                static_cast<double>(irrep_matrix_modulus(r, c, t, g)) *
-                std::exp(std::complex<double>(0.0, two_pi * static_cast<double>(irrep_matrix_phase(r, c, t, g))));
-    return m;
+        for (int c = 1; c <= d; ++c) m[static_cast<std::size_t>((r - 1) * d + c - 1)] = irrep_element(t, r, c, g);
 }
+
+// Work matrices of the arm projector's test of the layout.
+std::array<Cmat, 4> arm_work{};
 
 // The projector onto the part of a physically irreducible representation read from a block
 // that belongs to the arm k.  Its real forms are built over the arms of the star, taken in
@@ -281,15 +311,18 @@ Cmat irrep_matrix(int t, int d, int g) {
 // stored arm k_j as the rotation (cos, sin; -sin, cos) of 2 pi k_j.t between the block's
 // halves, so the vectors e_r + i e_(h+r) belong to k_j, e_r - i e_(h+r) to -k_j.  The
 // coset representatives alone do not tell the arms apart: without this projector a
-// projection over them mixes the arms of the star.  Empty when the irrep has one arm, or
+// projection over them mixes the arms of the star.  False when the irrep has one arm, or
 // when the block's matrices do not transform under the translations as that layout says.
-Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out = nullptr, int* b_out = nullptr) {
+bool arm_projector(int t, int d, Cmat& P, std::vector<std::array<double, 3>>* layout_out = nullptr, int* b_out = nullptr) {
     auto& S = State;
-    if (!S.full_group_ir && !S.extended_little_group) return {};
-    const auto lattice = lattice_generators(S.lattice_letter);
+    if (!S.full_group_ir && !S.extended_little_group) return false;
+    if (d < 1 || d > Max_Dim) return false;
+    const Lattice_Generators generators = fixed_lattice_generators(S.lattice_letter);
+    const auto lattice = generators.all();
     const std::array<double, 3> k{S.k_vector[0], S.k_vector[1], S.k_vector[2]};
     const std::array<double, 3> minus_k{-k[0], -k[1], -k[2]};
-    std::vector<std::array<double, 3>> arms;
+    std::array<Kvec, Max_Ops> arms{};
+    int s = 0;
     for (int g = 0; g < S.n_ops; ++g) {
         const auto& R = S.op_rotation[static_cast<std::size_t>(g)];
         // k R^-1: the inverse of an integer rotation by its adjugate over the determinant
@@ -297,7 +330,7 @@ Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out 
         const double det = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) -
                            R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
                            R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
-        if (det == 0.0) return {};
+        if (det == 0.0) return false;
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
                 const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
@@ -307,52 +340,53 @@ Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out 
         for (int c = 0; c < 3; ++c)
             for (int i = 0; i < 3; ++i) q[static_cast<std::size_t>(c)] += k[static_cast<std::size_t>(i)] * inv[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
         bool known = false;
-        for (const auto& a : arms) known = known || same_k(a, q, lattice);
-        if (!known) arms.push_back(q);
+        for (int i = 0; i < s; ++i) known = known || same_k(arms[static_cast<std::size_t>(i)], q, lattice);
+        if (!known) arms[static_cast<std::size_t>(s++)] = q;
     }
-    const int s = static_cast<int>(arms.size());
     const bool k_is_minus_k = same_k(k, minus_k, lattice);
-    if (s <= 1) return {};
+    if (s <= 1) return false;
     // the arms stored: all, or one of each pair +-k_j for a real irrep
-    std::vector<int> stored;
+    std::array<int, Max_Ops> stored{};
+    int n_stored = 0;
     const bool real = S.irrep_norm[static_cast<std::size_t>(t - 1)] == 1;
     if (real) {
-        std::vector<int> partner(static_cast<std::size_t>(s), -1);
+        std::array<int, Max_Ops> partner{};
+        partner.fill(-1);
         int self = 0;
         for (int i = 0; i < s; ++i) {
             const auto& a = arms[static_cast<std::size_t>(i)];
             for (int j = 0; j < s; ++j)
                 if (same_k({-a[0], -a[1], -a[2]}, arms[static_cast<std::size_t>(j)], lattice)) partner[static_cast<std::size_t>(i)] = j;
-            if (partner[static_cast<std::size_t>(i)] < 0) return {};
+            if (partner[static_cast<std::size_t>(i)] < 0) return false;
             self += partner[static_cast<std::size_t>(i)] == i;
         }
-        if (self != 0 && self != s) return {};
-        std::vector<bool> taken(static_cast<std::size_t>(s), false);
+        if (self != 0 && self != s) return false;
+        std::array<bool, Max_Ops> taken{};
         for (int i = 0; i < s; ++i) {
             if (taken[static_cast<std::size_t>(i)]) continue;
-            stored.push_back(i);
+            stored[static_cast<std::size_t>(n_stored++)] = i;
             taken[static_cast<std::size_t>(i)] = taken[static_cast<std::size_t>(partner[static_cast<std::size_t>(i)])] = true;
         }
     } else {
-        for (int i = 0; i < s; ++i) stored.push_back(i);
+        for (int i = 0; i < s; ++i) stored[static_cast<std::size_t>(n_stored++)] = i;
     }
     // The arms of the rows, in blocks of b: a block of the extended little group holds the
     // rows of the arm k, and of -k after them when it is stored apart.
-    std::vector<std::array<double, 3>> layout;
+    std::array<Kvec, Max_Ops> layout{};
+    int nst = 0;
     if (S.extended_little_group) {
         // where -k is in no arm of the star the block holds the real form of the arm k alone
         bool minus_in_star = false;
-        for (const auto& a : arms) minus_in_star = minus_in_star || same_k(a, minus_k, lattice);
-        layout.push_back(k);
-        if (!real && !k_is_minus_k && minus_in_star) layout.push_back(minus_k);
+        for (int i = 0; i < s; ++i) minus_in_star = minus_in_star || same_k(arms[static_cast<std::size_t>(i)], minus_k, lattice);
+        layout[static_cast<std::size_t>(nst++)] = k;
+        if (!real && !k_is_minus_k && minus_in_star) layout[static_cast<std::size_t>(nst++)] = minus_k;
     } else {
-        for (int i : stored) layout.push_back(arms[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < n_stored; ++i) layout[static_cast<std::size_t>(nst++)] = arms[static_cast<std::size_t>(stored[static_cast<std::size_t>(i)])];
     }
-    const int nst = static_cast<int>(layout.size());
-    if (d % nst != 0) return {};
+    if (d % nst != 0) return false;
     const int b = d / nst, h = b / 2;
     // the rows of the arm k (with a sign +1 for e_r + i e_(h+r), -1 for e_r - i e_(h+r))
-    Cmat P(static_cast<std::size_t>(d * d), 0.0);
+    std::fill(P.begin(), P.begin() + d * d, std::complex<double>{});
     auto put = [&](int r1, int r2, double sign) {
         // the projector (v v^+) on v = (e_r1 + i sign e_r2) / sqrt 2, within the d leading rows
         if (r1 >= d || r2 >= d) return false;
@@ -370,18 +404,18 @@ Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out 
         const int o = jj * b;
         if (plus && minus) {
             for (int r = o; r < o + b; ++r) {
-                if (r >= d) return {};
+                if (r >= d) return false;
                 P[static_cast<std::size_t>(r * d + r)] = 1.0;
             }
             continue;
         }
         for (int r = 0; r < h; ++r)
-            if (!put(o + r, o + h + r, plus ? 1.0 : -1.0)) return {};
+            if (!put(o + r, o + h + r, plus ? 1.0 : -1.0)) return false;
     }
     // The layout holds when every matrix carries the translations' action across:
     // D(g) T(t) = T(R t) D(g) on the rows kept, for the axes of the lattice.
-    auto translation = [&](const std::array<double, 3>& tv) {
-        Cmat T(static_cast<std::size_t>(d * d), 0.0);
+    auto translation = [&](const std::array<double, 3>& tv, Cmat& T) {
+        std::fill(T.begin(), T.begin() + d * d, std::complex<double>{});
         for (int jj = 0; jj < nst; ++jj) {
             const auto& a = layout[static_cast<std::size_t>(jj)];
             const double phi = two_pi * (a[0] * tv[0] + a[1] * tv[1] + a[2] * tv[2]);
@@ -393,33 +427,44 @@ Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out 
                     T[static_cast<std::size_t>((o + h + r) * d + o + r)] = -std::sin(phi);
                 }
         }
-        return T;
     };
-    auto product = [d](const Cmat& x, const Cmat& y) {
-        Cmat z(static_cast<std::size_t>(d * d), 0.0);
+    auto product = [d](const Cmat& x, const Cmat& y, Cmat& z) {
+        std::fill(z.begin(), z.begin() + d * d, std::complex<double>{});
         for (int i = 0; i < d; ++i)
             for (int l = 0; l < d; ++l) {
                 const auto xil = x[static_cast<std::size_t>(i * d + l)];
                 if (xil == 0.0) continue;
                 for (int j = 0; j < d; ++j) z[static_cast<std::size_t>(i * d + j)] += xil * y[static_cast<std::size_t>(l * d + j)];
             }
-        return z;
     };
+    // Work matrices of the test, module storage of the largest size.
+    Cmat& D = arm_work[0];
+    Cmat& T = arm_work[1];
+    Cmat& left = arm_work[2];
+    Cmat& right = arm_work[3];
     for (int g = 1; g <= S.n_ops; ++g) {
-        const Cmat D = irrep_matrix(t, d, g);
+        irrep_matrix(t, d, g, D);
         const auto& R = S.op_rotation[static_cast<std::size_t>(g - 1)];
         for (const auto& tv : lattice) {
             std::array<double, 3> rt{};
             for (int i = 0; i < 3; ++i) rt[static_cast<std::size_t>(i)] = R[i][0] * tv[0] + R[i][1] * tv[1] + R[i][2] * tv[2];
-            const Cmat left = product(D, translation(tv)), right = product(translation(rt), D);
-            for (std::size_t x = 0; x < left.size(); ++x)
-                if (std::abs(left[x] - right[x]) > 1e-3) return {};
+            translation(tv, T);
+            product(D, T, left);
+            translation(rt, T);
+            product(T, D, right);
+            for (int x = 0; x < d * d; ++x)
+                if (std::abs(left[static_cast<std::size_t>(x)] - right[static_cast<std::size_t>(x)]) > 1e-3) return false;
         }
     }
-    if (layout_out) *layout_out = layout;
+    if (layout_out) layout_out->assign(layout.begin(), layout.begin() + nst);
     if (b_out) *b_out = b;
-    return P;
+    return true;
 }
+
+// The projector onto the arm k of the irrep in hand, and one row of its matrices taken onto
+// that arm for every operator.
+Cmat arm_matrix{};
+std::array<std::array<std::complex<double>, Max_Dim>, Max_Ops> arm_rows{};
 
 // The projections of the components of every atom by the matrix elements of irrep t; a
 // projection that depends on the earlier ones is dropped.  For an irrep of several arms read
@@ -434,27 +479,24 @@ void projected_basis(int t, int d, int nc) {
     clear_independence_tests();
     odx::Reset_Math_Error();
     bool too_many = false;
-    const Cmat arm = arm_projector(t, d);
-    // the matrices taken onto the arm k, by rows, one per operator
-    std::vector<Cmat> on_arm;
-    if (!arm.empty())
-        for (int g = 1; g <= S.n_ops; ++g) {
-            const Cmat D = irrep_matrix(t, d, g);
-            Cmat Q(static_cast<std::size_t>(d * d), 0.0);
-            for (int i = 0; i < d; ++i)
-                for (int l = 0; l < d; ++l) {
-                    const auto p = arm[static_cast<std::size_t>(i * d + l)];
-                    if (p == 0.0) continue;
-                    for (int j = 0; j < d; ++j) Q[static_cast<std::size_t>(i * d + j)] += p * D[static_cast<std::size_t>(l * d + j)];
-                }
-            on_arm.push_back(std::move(Q));
-        }
+    const bool on_arm = arm_projector(t, d, arm_matrix);
     // The operators of the extended little group need not carry atom 1 onto every atom of
     // the site: its projections start from every atom.
     const int seeds = S.extended_little_group && !S.full_group_ir ? nc / 3 : 1;
     for (int seed = 0; seed < seeds; ++seed)
     for (int i = 1; i <= d; ++i) {
-        if (!arm.empty() && arm[static_cast<std::size_t>((i - 1) * d + i - 1)] == 0.0) continue;
+        if (on_arm && arm_matrix[static_cast<std::size_t>((i - 1) * d + i - 1)] == 0.0) continue;
+        // row i of the matrices taken onto the arm k, one per operator
+        if (on_arm)
+            for (int g = 1; g <= S.n_ops; ++g) {
+                auto& row = arm_rows[static_cast<std::size_t>(g - 1)];
+                std::fill(row.begin(), row.begin() + d, std::complex<double>{});
+                for (int l = 0; l < d; ++l) {
+                    const auto p = arm_matrix[static_cast<std::size_t>((i - 1) * d + l)];
+                    if (p == 0.0) continue;
+                    for (int j = 0; j < d; ++j) row[static_cast<std::size_t>(j)] += p * irrep_element(t, l + 1, j + 1, g);
+                }
+            }
         for (int j = 1; j <= d; ++j)
             for (int m = 1; m <= 3; ++m) {
                 auto& P = projected_vector;
@@ -466,14 +508,14 @@ void projected_basis(int t, int d, int nc) {
                     if (a < 1) continue;
                     std::complex<double> w;
                     double M = 1.0;
-                    if (arm.empty()) {
+                    if (!on_arm) {
                         const float F = irrep_matrix_phase(i, j, t, g);
                         M = irrep_matrix_modulus(i, j, t, g);
                         const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][si] + F);
                         w = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
                     } else {
                         const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][si]);
-                        w = std::conj(on_arm[gi][static_cast<std::size_t>((i - 1) * d + j - 1)]) *
+                        w = std::conj(arm_rows[gi][static_cast<std::size_t>(j - 1)]) *
                             std::complex<double>(std::cos(angle), std::sin(angle));
                     }
                     for (int c = 0; c < 3; ++c) {
@@ -616,9 +658,10 @@ bool Character_By_Wavevector(int t, int g, std::vector<std::array<double, 3>>& q
     const int d = State.irrep_dims[static_cast<std::size_t>(t - 1)];
     std::vector<std::array<double, 3>> layout;
     int b = 0;
-    if (arm_projector(t, d, &layout, &b).empty() || b < 1) return false;
+    if (!arm_projector(t, d, arm_matrix, &layout, &b) || b < 1) return false;
     const auto lattice = lattice_generators(State.lattice_letter);
-    const Cmat D = irrep_matrix(t, d, g);
+    Cmat& D = arm_work[0];
+    irrep_matrix(t, d, g, D);
     const int h = b / 2;
     auto add = [&](const std::array<double, 3>& k, std::complex<double> c) {
         for (std::size_t x = 0; x < q.size(); ++x)

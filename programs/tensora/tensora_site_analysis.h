@@ -36,7 +36,7 @@ bool Character_By_Wavevector(int t, int g, std::vector<std::array<double, 3>>& q
 // The lattice translations of a centring letter as generators: the axes and the centring vectors.
 std::vector<std::array<double, 3>> lattice_generators(char letter);
 // Do two propagation vectors differ by a vector of the reciprocal lattice of those translations?
-bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, const std::vector<std::array<double, 3>>& lattice);
+bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, std::span<const std::array<double, 3>> lattice);
 
 }  // namespace tensora
 
