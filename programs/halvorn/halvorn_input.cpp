@@ -323,8 +323,14 @@ bool read_structure_reflections(Visualiser_Input_Type& in, const std::vector<std
             if (points > Fuzz_Generated_Reflections)
                 smax *= static_cast<float>(std::cbrt(Fuzz_Generated_Reflections / points));
 #endif
-            // The list is sized by the generation from what it finds.
-            int count = 0;
+            // Room for the list: the estimate of the reflections of the sphere per multiplicity,
+            // times the operators and the centrosymmetry code.
+            const double room = static_cast<double>(std::max(g.Centred, 1)) * g.NumOps *
+                                odx::Estimate_Reflection_Count(smax, in.Cells[0].volume, std::nullopt, g.Multip);
+            int count = room < static_cast<double>(std::numeric_limits<int>::max()) ? static_cast<int>(room)
+                                                                                     : std::numeric_limits<int>::max();
+            // The generation sizes the list by what it finds: a small sphere may hold a few
+            // more reflections than the estimate, and every one of them is kept.
             odx::Generate_Reflection_List(in.Cells[0], g, 0.0001f, smax, count, in.Reflections);
             odx::Prepare_Structure_Factor_Tables(in.Reflections, in.Atoms, g, in.Scattering_Mode, lambda);
             odx::Reflection_List_Structure_Factors(in.Atoms, g, in.Reflections, in.Scattering_Mode, lambda);

@@ -338,8 +338,10 @@ void Open_Main_Window() {
     gui::load_resources(gui::resources::halvorn(), &faults);
     gui::MainWindowOptions o;
     o.title = "Halvorn Program";
-    o.width = 900;
-    o.height = 760;
+    // The kit's default size of a main window, 80 % of the screen's width and height, at
+    // the kit's default place.
+    o.width = gui::WInfoScreen(gui::ScreenWidth) * 4 / 5;
+    o.height = gui::WInfoScreen(gui::ScreenHeight) * 4 / 5;
     o.menu = Main_Menu;
     o.toolbar = Main_Toolbar;
     o.status_parts = 7;

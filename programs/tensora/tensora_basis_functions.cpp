@@ -23,8 +23,8 @@ namespace ft = odx::ftext;
 namespace {
 
 constexpr double two_pi = 6.283185307179586;
-constexpr int Max_Basis = 36;
-constexpr int Max_Constants = 50;
+constexpr int Max_Basis = Max_Basis_Functions;
+constexpr int Max_Constants = Max_Real_Constants;
 const std::string coefficient_symbols = "uvwpqrabcdefglmnstUVWPQRABCDEFGLMNST";
 const std::string name_letters = "rpqst";
 
@@ -32,40 +32,65 @@ std::string constant_name(int k) {
     return std::string(1, name_letters[static_cast<std::size_t>(k / 10)]) + std::string(1, static_cast<char>('0' + k % 10));
 }
 
-std::vector<std::complex<float>> unit_vector(const std::vector<std::complex<float>>& v) {
+// The first n components of v scaled to unit length (v itself when it is null).
+Basis_Function unit_vector(const Basis_Function& v, int n) {
     double norm = 0.0;
-    for (const auto& z : v) norm += std::norm(std::complex<double>(z));
+    for (int i = 0; i < n; ++i) norm += std::norm(std::complex<double>(v[static_cast<std::size_t>(i)]));
     norm = std::sqrt(norm);
-    std::vector<std::complex<float>> u(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i)
-        u[i] = norm > 0.0 ? std::complex<float>(std::complex<double>(v[i]) / norm) : v[i];
+    Basis_Function u{};
+    for (int i = 0; i < n; ++i) {
+        const auto z = v[static_cast<std::size_t>(i)];
+        u[static_cast<std::size_t>(i)] = norm > 0.0 ? std::complex<float>(std::complex<double>(z) / norm) : z;
+    }
     return u;
 }
 
-// Relative residual of v after Gram-Schmidt against the functions held so far.
-bool nearly_dependent(const std::vector<std::complex<float>>& v, const std::vector<std::vector<std::complex<float>>>& held) {
-    std::vector<std::vector<std::complex<double>>> q;
-    auto orthonormal = [&](const std::vector<std::complex<float>>& x) {
-        std::vector<std::complex<double>> r(x.begin(), x.end());
-        for (const auto& e : q) {
-            std::complex<double> dot = 0.0;
-            for (std::size_t c = 0; c < r.size(); ++c) dot += std::conj(e[c]) * r[c];
-            for (std::size_t c = 0; c < r.size(); ++c) r[c] -= dot * e[c];
-        }
-        return r;
-    };
-    for (const auto& h : held) {
-        auto r = orthonormal(h);
-        double n = 0.0;
-        for (const auto& z : r) n += std::norm(z);
-        n = std::sqrt(n);
-        if (n < 1e-12) continue;
-        for (auto& z : r) z /= n;
-        q.push_back(r);
+// Working storage of the independence tests of one irrep, filled as the functions are
+// found: an orthonormal set spanning them (Gram-Schmidt, in the order found) and the
+// functions as unit vectors, the rows of the rank test.
+using Orthonormal_Vector = std::array<std::complex<double>, Max_Site_Components>;
+std::array<Orthonormal_Vector, Max_Basis_Functions> orthonormal_set{};
+int n_orthonormal = 0;
+odx::Matrix<std::complex<float>> unit_functions(Max_Basis_Functions, Max_Site_Components);
+
+// The part of the first n components of x outside the orthonormal set.
+Orthonormal_Vector residual(const Basis_Function& x, int n) {
+    Orthonormal_Vector r{};
+    for (int c = 0; c < n; ++c) r[static_cast<std::size_t>(c)] = x[static_cast<std::size_t>(c)];
+    for (int k = 0; k < n_orthonormal; ++k) {
+        const auto& e = orthonormal_set[static_cast<std::size_t>(k)];
+        std::complex<double> dot = 0.0;
+        for (int c = 0; c < n; ++c) dot += std::conj(e[static_cast<std::size_t>(c)]) * r[static_cast<std::size_t>(c)];
+        for (int c = 0; c < n; ++c) r[static_cast<std::size_t>(c)] -= dot * e[static_cast<std::size_t>(c)];
     }
+    return r;
+}
+
+void clear_independence_tests() {
+    n_orthonormal = 0;
+    for (auto& e : orthonormal_set) e.fill({});
+    std::fill(unit_functions.data.begin(), unit_functions.data.end(), std::complex<float>{});
+}
+
+// A function stored as number k (0-based) joins the sets of the independence tests.
+void hold_for_independence_tests(int k, const Basis_Function& v, int n) {
+    const Basis_Function u = unit_vector(v, n);
+    for (int c = 0; c < n; ++c) unit_functions(k, c) = u[static_cast<std::size_t>(c)];
+    Orthonormal_Vector r = residual(v, n);
+    double norm = 0.0;
+    for (int c = 0; c < n; ++c) norm += std::norm(r[static_cast<std::size_t>(c)]);
+    norm = std::sqrt(norm);
+    if (norm < 1e-12) return;
+    for (int c = 0; c < n; ++c) r[static_cast<std::size_t>(c)] /= norm;
+    orthonormal_set[static_cast<std::size_t>(n_orthonormal++)] = r;
+}
+
+// Relative residual of v after Gram-Schmidt against the functions held so far.
+bool nearly_dependent(const Basis_Function& v, int n) {
     double norm = 0.0, res = 0.0;
-    for (const auto& z : v) norm += std::norm(std::complex<double>(z));
-    for (const auto& z : orthonormal(v)) res += std::norm(z);
+    for (int c = 0; c < n; ++c) norm += std::norm(std::complex<double>(v[static_cast<std::size_t>(c)]));
+    const Orthonormal_Vector r = residual(v, n);
+    for (int c = 0; c < n; ++c) res += std::norm(r[static_cast<std::size_t>(c)]);
     return norm == 0.0 || std::sqrt(res / norm) < 1e-4;
 }
 
@@ -148,7 +173,7 @@ std::string Factor_Common_Constant(const std::string& x, const std::string& y, c
 }
 
 std::string Combine_Sk_Text(const std::string& real_text, const std::string& imag_text,
-                            const std::vector<float>& constants) {
+                            std::span<const float> constants) {
     std::string C = odx::Remove_Blanks(real_text) + odx::Remove_Blanks(imag_text);
     const int p1 = index_of(C, ".");
     const int p2 = p1 ? static_cast<int>(C.rfind('.')) + 1 : 0;
@@ -209,24 +234,46 @@ std::string Combine_Sk_Text(const std::string& real_text, const std::string& ima
     return C;
 }
 
-// The lattice translations as generators: the axes and the centring vectors.
-std::vector<std::array<double, 3>> lattice_generators(char letter) {
-    std::vector<std::array<double, 3>> t{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+namespace {
+
+// The lattice translations as generators, in fixed storage: the three axes and at most two
+// centring vectors.
+struct Lattice_Generators {
+    std::array<std::array<double, 3>, 5> t{};
+    int n = 0;
+    std::span<const std::array<double, 3>> all() const { return {t.data(), static_cast<std::size_t>(n)}; }
+};
+
+Lattice_Generators fixed_lattice_generators(char letter) {
+    Lattice_Generators g;
+    auto add = [&](std::array<double, 3> v) { g.t[static_cast<std::size_t>(g.n++)] = v; };
+    add({1, 0, 0});
+    add({0, 1, 0});
+    add({0, 0, 1});
     const double h = 0.5, a = 1.0 / 3.0, b = 2.0 / 3.0;
     switch (letter) {
-        case 'A': t.push_back({0, h, h}); break;
-        case 'B': t.push_back({h, 0, h}); break;
-        case 'C': t.push_back({h, h, 0}); break;
-        case 'I': t.push_back({h, h, h}); break;
-        case 'F': t.push_back({0, h, h}), t.push_back({h, 0, h}); break;
-        case 'R': t.push_back({b, a, a}), t.push_back({a, b, b}); break;
+        case 'A': add({0, h, h}); break;
+        case 'B': add({h, 0, h}); break;
+        case 'C': add({h, h, 0}); break;
+        case 'I': add({h, h, h}); break;
+        case 'F': add({0, h, h}), add({h, 0, h}); break;
+        case 'R': add({b, a, a}), add({a, b, b}); break;
         default: break;
     }
-    return t;
+    return g;
+}
+
+}  // namespace
+
+// The lattice translations as generators: the axes and the centring vectors.
+std::vector<std::array<double, 3>> lattice_generators(char letter) {
+    const Lattice_Generators g = fixed_lattice_generators(letter);
+    const auto all = g.all();
+    return {all.begin(), all.end()};
 }
 
 // Do two propagation vectors differ by a vector of the reciprocal lattice?
-bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, const std::vector<std::array<double, 3>>& lattice) {
+bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, std::span<const std::array<double, 3>> lattice) {
     for (const auto& t : lattice) {
         const double s = (p[0] - q[0]) * t[0] + (p[1] - q[1]) * t[1] + (p[2] - q[2]) * t[2];
         if (std::fabs(s - std::round(s)) > 1e-3) return false;
@@ -236,18 +283,26 @@ bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, cons
 
 namespace {
 
-using Cmat = std::vector<std::complex<double>>;
+// A d x d complex matrix by rows (element (r, c) at r d + c), in storage for the largest
+// dimension of the tables.
+constexpr int Max_Dim = 48;
+using Cmat = std::array<std::complex<double>, Max_Dim * Max_Dim>;
+using Kvec = std::array<double, 3>;
+
+// Element (r, c) of the matrix of irrep t for operator g (1-based).
+std::complex<double> irrep_element(int t, int r, int c, int g) {
+    return static_cast<double>(irrep_matrix_modulus(r, c, t, g)) *
+           std::exp(std::complex<double>(0.0, two_pi * static_cast<double>(irrep_matrix_phase(r, c, t, g))));
+}
 
 // Matrix of irrep t (dimension d) for operator g, by rows.
-Cmat irrep_matrix(int t, int d, int g) {
-    Cmat m(static_cast<std::size_t>(d * d));
+void irrep_matrix(int t, int d, int g, Cmat& m) {
     for (int r = 1; r <= d; ++r)
-        for (int c = 1; c <= d; ++c)
-            m[static_cast<std::size_t>((r - 1) * d + c - 1)] =
-                static_cast<double>(irrep_matrix_modulus(r, c, t, g)) *
-                std::exp(std::complex<double>(0.0, two_pi * static_cast<double>(irrep_matrix_phase(r, c, t, g))));
-    return m;
+        for (int c = 1; c <= d; ++c) m[static_cast<std::size_t>((r - 1) * d + c - 1)] = irrep_element(t, r, c, g);
 }
+
+// Work matrices of the arm projector's test of the layout.
+std::array<Cmat, 4> arm_work{};
 
 // The projector onto the part of a physically irreducible representation read from a block
 // that belongs to the arm k.  Its real forms are built over the arms of the star, taken in
@@ -256,15 +311,18 @@ Cmat irrep_matrix(int t, int d, int g) {
 // stored arm k_j as the rotation (cos, sin; -sin, cos) of 2 pi k_j.t between the block's
 // halves, so the vectors e_r + i e_(h+r) belong to k_j, e_r - i e_(h+r) to -k_j.  The
 // coset representatives alone do not tell the arms apart: without this projector a
-// projection over them mixes the arms of the star.  Empty when the irrep has one arm, or
+// projection over them mixes the arms of the star.  False when the irrep has one arm, or
 // when the block's matrices do not transform under the translations as that layout says.
-Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out = nullptr, int* b_out = nullptr) {
+bool arm_projector(int t, int d, Cmat& P, std::vector<std::array<double, 3>>* layout_out = nullptr, int* b_out = nullptr) {
     auto& S = State;
-    if (!S.full_group_ir && !S.extended_little_group) return {};
-    const auto lattice = lattice_generators(S.lattice_letter);
+    if (!S.full_group_ir && !S.extended_little_group) return false;
+    if (d < 1 || d > Max_Dim) return false;
+    const Lattice_Generators generators = fixed_lattice_generators(S.lattice_letter);
+    const auto lattice = generators.all();
     const std::array<double, 3> k{S.k_vector[0], S.k_vector[1], S.k_vector[2]};
     const std::array<double, 3> minus_k{-k[0], -k[1], -k[2]};
-    std::vector<std::array<double, 3>> arms;
+    std::array<Kvec, Max_Ops> arms{};
+    int s = 0;
     for (int g = 0; g < S.n_ops; ++g) {
         const auto& R = S.op_rotation[static_cast<std::size_t>(g)];
         // k R^-1: the inverse of an integer rotation by its adjugate over the determinant
@@ -272,7 +330,7 @@ Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out 
         const double det = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) -
                            R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
                            R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
-        if (det == 0.0) return {};
+        if (det == 0.0) return false;
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) {
                 const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
@@ -282,52 +340,53 @@ Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out 
         for (int c = 0; c < 3; ++c)
             for (int i = 0; i < 3; ++i) q[static_cast<std::size_t>(c)] += k[static_cast<std::size_t>(i)] * inv[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)];
         bool known = false;
-        for (const auto& a : arms) known = known || same_k(a, q, lattice);
-        if (!known) arms.push_back(q);
+        for (int i = 0; i < s; ++i) known = known || same_k(arms[static_cast<std::size_t>(i)], q, lattice);
+        if (!known) arms[static_cast<std::size_t>(s++)] = q;
     }
-    const int s = static_cast<int>(arms.size());
     const bool k_is_minus_k = same_k(k, minus_k, lattice);
-    if (s <= 1) return {};
+    if (s <= 1) return false;
     // the arms stored: all, or one of each pair +-k_j for a real irrep
-    std::vector<int> stored;
+    std::array<int, Max_Ops> stored{};
+    int n_stored = 0;
     const bool real = S.irrep_norm[static_cast<std::size_t>(t - 1)] == 1;
     if (real) {
-        std::vector<int> partner(static_cast<std::size_t>(s), -1);
+        std::array<int, Max_Ops> partner{};
+        partner.fill(-1);
         int self = 0;
         for (int i = 0; i < s; ++i) {
             const auto& a = arms[static_cast<std::size_t>(i)];
             for (int j = 0; j < s; ++j)
                 if (same_k({-a[0], -a[1], -a[2]}, arms[static_cast<std::size_t>(j)], lattice)) partner[static_cast<std::size_t>(i)] = j;
-            if (partner[static_cast<std::size_t>(i)] < 0) return {};
+            if (partner[static_cast<std::size_t>(i)] < 0) return false;
             self += partner[static_cast<std::size_t>(i)] == i;
         }
-        if (self != 0 && self != s) return {};
-        std::vector<bool> taken(static_cast<std::size_t>(s), false);
+        if (self != 0 && self != s) return false;
+        std::array<bool, Max_Ops> taken{};
         for (int i = 0; i < s; ++i) {
             if (taken[static_cast<std::size_t>(i)]) continue;
-            stored.push_back(i);
+            stored[static_cast<std::size_t>(n_stored++)] = i;
             taken[static_cast<std::size_t>(i)] = taken[static_cast<std::size_t>(partner[static_cast<std::size_t>(i)])] = true;
         }
     } else {
-        for (int i = 0; i < s; ++i) stored.push_back(i);
+        for (int i = 0; i < s; ++i) stored[static_cast<std::size_t>(n_stored++)] = i;
     }
     // The arms of the rows, in blocks of b: a block of the extended little group holds the
     // rows of the arm k, and of -k after them when it is stored apart.
-    std::vector<std::array<double, 3>> layout;
+    std::array<Kvec, Max_Ops> layout{};
+    int nst = 0;
     if (S.extended_little_group) {
         // where -k is in no arm of the star the block holds the real form of the arm k alone
         bool minus_in_star = false;
-        for (const auto& a : arms) minus_in_star = minus_in_star || same_k(a, minus_k, lattice);
-        layout.push_back(k);
-        if (!real && !k_is_minus_k && minus_in_star) layout.push_back(minus_k);
+        for (int i = 0; i < s; ++i) minus_in_star = minus_in_star || same_k(arms[static_cast<std::size_t>(i)], minus_k, lattice);
+        layout[static_cast<std::size_t>(nst++)] = k;
+        if (!real && !k_is_minus_k && minus_in_star) layout[static_cast<std::size_t>(nst++)] = minus_k;
     } else {
-        for (int i : stored) layout.push_back(arms[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < n_stored; ++i) layout[static_cast<std::size_t>(nst++)] = arms[static_cast<std::size_t>(stored[static_cast<std::size_t>(i)])];
     }
-    const int nst = static_cast<int>(layout.size());
-    if (d % nst != 0) return {};
+    if (d % nst != 0) return false;
     const int b = d / nst, h = b / 2;
     // the rows of the arm k (with a sign +1 for e_r + i e_(h+r), -1 for e_r - i e_(h+r))
-    Cmat P(static_cast<std::size_t>(d * d), 0.0);
+    std::fill(P.begin(), P.begin() + d * d, std::complex<double>{});
     auto put = [&](int r1, int r2, double sign) {
         // the projector (v v^+) on v = (e_r1 + i sign e_r2) / sqrt 2, within the d leading rows
         if (r1 >= d || r2 >= d) return false;
@@ -345,18 +404,18 @@ Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out 
         const int o = jj * b;
         if (plus && minus) {
             for (int r = o; r < o + b; ++r) {
-                if (r >= d) return {};
+                if (r >= d) return false;
                 P[static_cast<std::size_t>(r * d + r)] = 1.0;
             }
             continue;
         }
         for (int r = 0; r < h; ++r)
-            if (!put(o + r, o + h + r, plus ? 1.0 : -1.0)) return {};
+            if (!put(o + r, o + h + r, plus ? 1.0 : -1.0)) return false;
     }
     // The layout holds when every matrix carries the translations' action across:
     // D(g) T(t) = T(R t) D(g) on the rows kept, for the axes of the lattice.
-    auto translation = [&](const std::array<double, 3>& tv) {
-        Cmat T(static_cast<std::size_t>(d * d), 0.0);
+    auto translation = [&](const std::array<double, 3>& tv, Cmat& T) {
+        std::fill(T.begin(), T.begin() + d * d, std::complex<double>{});
         for (int jj = 0; jj < nst; ++jj) {
             const auto& a = layout[static_cast<std::size_t>(jj)];
             const double phi = two_pi * (a[0] * tv[0] + a[1] * tv[1] + a[2] * tv[2]);
@@ -368,33 +427,44 @@ Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out 
                     T[static_cast<std::size_t>((o + h + r) * d + o + r)] = -std::sin(phi);
                 }
         }
-        return T;
     };
-    auto product = [d](const Cmat& x, const Cmat& y) {
-        Cmat z(static_cast<std::size_t>(d * d), 0.0);
+    auto product = [d](const Cmat& x, const Cmat& y, Cmat& z) {
+        std::fill(z.begin(), z.begin() + d * d, std::complex<double>{});
         for (int i = 0; i < d; ++i)
             for (int l = 0; l < d; ++l) {
                 const auto xil = x[static_cast<std::size_t>(i * d + l)];
                 if (xil == 0.0) continue;
                 for (int j = 0; j < d; ++j) z[static_cast<std::size_t>(i * d + j)] += xil * y[static_cast<std::size_t>(l * d + j)];
             }
-        return z;
     };
+    // Work matrices of the test, module storage of the largest size.
+    Cmat& D = arm_work[0];
+    Cmat& T = arm_work[1];
+    Cmat& left = arm_work[2];
+    Cmat& right = arm_work[3];
     for (int g = 1; g <= S.n_ops; ++g) {
-        const Cmat D = irrep_matrix(t, d, g);
+        irrep_matrix(t, d, g, D);
         const auto& R = S.op_rotation[static_cast<std::size_t>(g - 1)];
         for (const auto& tv : lattice) {
             std::array<double, 3> rt{};
             for (int i = 0; i < 3; ++i) rt[static_cast<std::size_t>(i)] = R[i][0] * tv[0] + R[i][1] * tv[1] + R[i][2] * tv[2];
-            const Cmat left = product(D, translation(tv)), right = product(translation(rt), D);
-            for (std::size_t x = 0; x < left.size(); ++x)
-                if (std::abs(left[x] - right[x]) > 1e-3) return {};
+            translation(tv, T);
+            product(D, T, left);
+            translation(rt, T);
+            product(T, D, right);
+            for (int x = 0; x < d * d; ++x)
+                if (std::abs(left[static_cast<std::size_t>(x)] - right[static_cast<std::size_t>(x)]) > 1e-3) return false;
         }
     }
-    if (layout_out) *layout_out = layout;
+    if (layout_out) layout_out->assign(layout.begin(), layout.begin() + nst);
     if (b_out) *b_out = b;
-    return P;
+    return true;
 }
+
+// The projector onto the arm k of the irrep in hand, and one row of its matrices taken onto
+// that arm for every operator.
+Cmat arm_matrix{};
+std::array<std::array<std::complex<double>, Max_Dim>, Max_Ops> arm_rows{};
 
 // The projections of the components of every atom by the matrix elements of irrep t; a
 // projection that depends on the earlier ones is dropped.  For an irrep of several arms read
@@ -403,32 +473,30 @@ Cmat arm_projector(int t, int d, std::vector<std::array<double, 3>>* layout_out 
 // the irrep's own on the arm k.
 void projected_basis(int t, int d, int nc) {
     auto& S = State;
-    basis_vectors.clear();
-    is_complex.clear();
+    for (auto& v : basis_vectors) v.fill({});
+    is_complex.fill(false);
     n_bas = 0;
+    clear_independence_tests();
     odx::Reset_Math_Error();
     bool too_many = false;
-    const Cmat arm = arm_projector(t, d);
-    // the matrices taken onto the arm k, by rows, one per operator
-    std::vector<Cmat> on_arm;
-    if (!arm.empty())
-        for (int g = 1; g <= S.n_ops; ++g) {
-            const Cmat D = irrep_matrix(t, d, g);
-            Cmat Q(static_cast<std::size_t>(d * d), 0.0);
-            for (int i = 0; i < d; ++i)
-                for (int l = 0; l < d; ++l) {
-                    const auto p = arm[static_cast<std::size_t>(i * d + l)];
-                    if (p == 0.0) continue;
-                    for (int j = 0; j < d; ++j) Q[static_cast<std::size_t>(i * d + j)] += p * D[static_cast<std::size_t>(l * d + j)];
-                }
-            on_arm.push_back(std::move(Q));
-        }
+    const bool on_arm = arm_projector(t, d, arm_matrix);
     // The operators of the extended little group need not carry atom 1 onto every atom of
     // the site: its projections start from every atom.
     const int seeds = S.extended_little_group && !S.full_group_ir ? nc / 3 : 1;
     for (int seed = 0; seed < seeds; ++seed)
     for (int i = 1; i <= d; ++i) {
-        if (!arm.empty() && arm[static_cast<std::size_t>((i - 1) * d + i - 1)] == 0.0) continue;
+        if (on_arm && arm_matrix[static_cast<std::size_t>((i - 1) * d + i - 1)] == 0.0) continue;
+        // row i of the matrices taken onto the arm k, one per operator
+        if (on_arm)
+            for (int g = 1; g <= S.n_ops; ++g) {
+                auto& row = arm_rows[static_cast<std::size_t>(g - 1)];
+                std::fill(row.begin(), row.begin() + d, std::complex<double>{});
+                for (int l = 0; l < d; ++l) {
+                    const auto p = arm_matrix[static_cast<std::size_t>((i - 1) * d + l)];
+                    if (p == 0.0) continue;
+                    for (int j = 0; j < d; ++j) row[static_cast<std::size_t>(j)] += p * irrep_element(t, l + 1, j + 1, g);
+                }
+            }
         for (int j = 1; j <= d; ++j)
             for (int m = 1; m <= 3; ++m) {
                 auto& P = projected_vector;
@@ -440,14 +508,14 @@ void projected_basis(int t, int d, int nc) {
                     if (a < 1) continue;
                     std::complex<double> w;
                     double M = 1.0;
-                    if (arm.empty()) {
+                    if (!on_arm) {
                         const float F = irrep_matrix_phase(i, j, t, g);
                         M = irrep_matrix_modulus(i, j, t, g);
                         const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][si] + F);
                         w = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
                     } else {
                         const double angle = -two_pi * static_cast<double>(S.op_return_phase[gi][si]);
-                        w = std::conj(on_arm[gi][static_cast<std::size_t>((i - 1) * d + j - 1)]) *
+                        w = std::conj(arm_rows[gi][static_cast<std::size_t>(j - 1)]) *
                             std::complex<double>(std::cos(angle), std::sin(angle));
                     }
                     for (int c = 0; c < 3; ++c) {
@@ -456,9 +524,13 @@ void projected_basis(int t, int d, int nc) {
                     }
                 }
                 double sum = 0.0, sum_im = 0.0;
-                for (const auto& z : P) sum += std::abs(z), sum_im += std::fabs(z.imag());
+                for (int c = 0; c < nc; ++c) {
+                    const auto& z = P[static_cast<std::size_t>(c)];
+                    sum += std::abs(z);
+                    sum_im += std::fabs(z.imag());
+                }
                 if (sum <= 0.002) continue;
-                std::vector<std::complex<float>> v(static_cast<std::size_t>(nc));
+                Basis_Function v{};
                 for (int c = 0; c < nc; ++c) v[static_cast<std::size_t>(c)] = std::complex<float>(P[static_cast<std::size_t>(c)]);
                 bool dependent = false;
                 // Irrep matrices in single precision leave dependent sums a few 1e-6 apart,
@@ -466,17 +538,13 @@ void projected_basis(int t, int d, int nc) {
                 // (relative) of the span of the earlier ones is dependent as well. That test
                 // is the cheaper one and catches nearly every dependent sum, so it goes
                 // first: the decomposition is left for the few sums that pass it.
-                if (!basis_vectors.empty()) dependent = nearly_dependent(v, basis_vectors);
-                if (!dependent && !basis_vectors.empty()) {
+                if (n_bas > 0) dependent = nearly_dependent(v, nc);
+                if (!dependent && n_bas > 0) {
                     // The rank test has an absolute tolerance: the raw sums (up to the
                     // group order in size) are given to it as unit vectors, so that the
                     // rounding of dependent single-precision sums does not pass for rank.
-                    odx::Matrix<std::complex<float>> b(static_cast<int>(basis_vectors.size()), nc);
-                    for (int r = 0; r < static_cast<int>(basis_vectors.size()); ++r) {
-                        const auto u = unit_vector(basis_vectors[static_cast<std::size_t>(r)]);
-                        for (int c = 0; c < nc; ++c) b(r, c) = u[static_cast<std::size_t>(c)];
-                    }
-                    odx::Linear_DependentC(unit_vector(v), nc, b, static_cast<int>(basis_vectors.size()), nc, dependent);
+                    const Basis_Function u = unit_vector(v, nc);
+                    odx::Linear_DependentC(u, nc, unit_functions, n_bas, nc, dependent);
                     if (odx::Math_Error_Flag) {
                         rt::write_record(rt::screen_unit, ft::fit(odx::Math_Error_Message, 150));
                         odx::Reset_Math_Error();
@@ -484,63 +552,72 @@ void projected_basis(int t, int d, int nc) {
                     }
                 }
                 if (dependent) continue;
-                if (static_cast<int>(basis_vectors.size()) >= Max_Basis) {
+                if (n_bas >= Max_Basis) {
                     too_many = true;
                     continue;
                 }
-                basis_vectors.push_back(v);
-                is_complex.push_back(sum_im > 0.002);
+                basis_vectors[static_cast<std::size_t>(n_bas)] = v;
+                is_complex[static_cast<std::size_t>(n_bas)] = sum_im > 0.002;
+                hold_for_independence_tests(n_bas, v, nc);
+                ++n_bas;
             }
     }
-    n_bas = static_cast<int>(basis_vectors.size());
     if (too_many)
         rt::write(rt::screen_unit, "(a,i3,a)", " => More than ", Max_Basis, " basis functions: the further ones are left out");
 }
 
 // Scaling of each function (its smallest significant component becomes +-1) and the
 // constants of the components that are not integers.
-void scale_basis() {
-    real_constants.clear();
-    for (auto& v : basis_vectors) {
+void scale_basis(int nc) {
+    n_const = 0;
+    real_constants.fill(0.0f);
+    for (int b = 0; b < n_bas; ++b) {
+        auto& v = basis_vectors[static_cast<std::size_t>(b)];
         float smallest = 0.0f, largest = 0.0f;
-        for (const auto& z : v)
+        for (int c = 0; c < nc; ++c) {
+            const auto& z = v[static_cast<std::size_t>(c)];
             for (float x : {std::fabs(z.real()), std::fabs(z.imag())}) {
                 largest = std::max(largest, x);
                 if (x > 0.01f && (smallest == 0.0f || x < smallest)) smallest = x;
             }
+        }
         const float div = smallest > 0.0f ? smallest : largest;
         if (div > 0.0f)
-            for (auto& z : v) z = {z.real() / div, z.imag() / div};
+            for (int c = 0; c < nc; ++c) {
+                auto& z = v[static_cast<std::size_t>(c)];
+                z = {z.real() / div, z.imag() / div};
+            }
     }
-    for (const auto& v : basis_vectors)
+    for (int b = 0; b < n_bas; ++b)
         for (int part = 0; part < 2; ++part)
-            for (const auto& z : v) {
+            for (int c = 0; c < nc; ++c) {
+                const auto& z = basis_vectors[static_cast<std::size_t>(b)][static_cast<std::size_t>(c)];
                 const float x = part == 0 ? z.real() : z.imag();
                 if (odx::Near_Integer(x)) continue;
                 const float a = std::fabs(x);
                 bool listed = false;
-                for (float c : real_constants)
-                    if (std::fabs(a - c) < 0.001f) listed = true;
-                if (!listed && static_cast<int>(real_constants.size()) < Max_Constants) real_constants.push_back(a);
+                for (int k = 0; k < n_const; ++k)
+                    if (std::fabs(a - real_constants[static_cast<std::size_t>(k)]) < 0.001f) listed = true;
+                if (!listed && n_const < Max_Constants) real_constants[static_cast<std::size_t>(n_const++)] = a;
             }
-    n_const = static_cast<int>(real_constants.size());
 }
 
 // The components of the basis functions on the atoms of site si, four atoms a block.
 void list_basis_vectors(int u, std::size_t si, int na) {
     auto& S = State;
     const auto& basis = basis_vectors;
-    std::vector<bool> re_integral(static_cast<std::size_t>(n_bas)), im_integral(static_cast<std::size_t>(n_bas));
+    std::array<bool, Max_Basis_Functions> re_integral{}, im_integral{};
     for (int b = 0; b < n_bas; ++b) {
         bool ri = true, ii = true;
-        for (const auto& z : basis[static_cast<std::size_t>(b)]) {
+        for (int c = 0; c < 3 * na; ++c) {
+            const auto& z = basis[static_cast<std::size_t>(b)][static_cast<std::size_t>(c)];
             ri = ri && odx::Near_Integer(z.real());
             ii = ii && odx::Near_Integer(z.imag());
         }
         re_integral[static_cast<std::size_t>(b)] = ri;
         im_integral[static_cast<std::size_t>(b)] = ii;
     }
-    auto triple = [&](const std::vector<std::complex<float>>& v, int atom, bool imag, bool integral) {
+    auto triple = [&](const Basis_Function& v, int atom, bool imag, bool integral) {
         std::string s2 = "(";
         for (int c = 0; c < 3; ++c) {
             const auto& z = v[static_cast<std::size_t>(3 * atom + c)];
@@ -581,9 +658,10 @@ bool Character_By_Wavevector(int t, int g, std::vector<std::array<double, 3>>& q
     const int d = State.irrep_dims[static_cast<std::size_t>(t - 1)];
     std::vector<std::array<double, 3>> layout;
     int b = 0;
-    if (arm_projector(t, d, &layout, &b).empty() || b < 1) return false;
+    if (!arm_projector(t, d, arm_matrix, &layout, &b) || b < 1) return false;
     const auto lattice = lattice_generators(State.lattice_letter);
-    const Cmat D = irrep_matrix(t, d, g);
+    Cmat& D = arm_work[0];
+    irrep_matrix(t, d, g, D);
     const int h = b / 2;
     auto add = [&](const std::array<double, 3>& k, std::complex<double> c) {
         for (std::size_t x = 0; x < q.size(); ++x)
@@ -631,8 +709,8 @@ void Basis_Functions_Projection(int s) {
         const int d = S.irrep_dims[static_cast<std::size_t>(t - 1)];
         projected_basis(t, d, nc);
         const auto& basis = basis_vectors;
-        scale_basis();
-        const std::vector<float>& constants = real_constants;
+        scale_basis(nc);
+        const std::span<const float> constants(real_constants.data(), static_cast<std::size_t>(n_const));
         int warning = 0;
         if (!S.full_group_ir && !S.extended_little_group) {
             if (n_bas > n * d) warning = 1;

@@ -185,7 +185,7 @@ void handle_kvec(const std::string& line, const std::vector<std::string>& lines)
         }
         if (S.full_group_ir || S.extended_little_group) {
             rt::write(u, "(a)", "    Normally they have been read from the Physically Irreducible Representations database: PIR_data.txt");
-            rt::write(u, "(a)", "    (database of physically irreducible representations of the 230 space groups)");
+            rt::write(u, "(a)", "    PIR_data.txt: 2011 Version, physically irreducible representations of the 230 space groups by their authors (2013)");
         } else {
             rt::write(u, "(a)", " => The representations of Gk are read from the input file ");
         }

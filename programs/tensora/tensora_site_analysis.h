@@ -3,6 +3,7 @@
 // into the irreps of the run, and the basis functions by projection operators.
 #include <array>
 #include <complex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,16 @@ namespace tensora {
 // Working data of the basis functions of one irrep, rebuilt for every irrep: the projection
 // of one trial vector (component c of atom a at 3(a-1)+c), the independent functions found
 // and whether each is complex, and the distinct non-integral magnitudes of their components.
-inline std::array<std::complex<double>, 144> projected_vector{};
-inline std::vector<std::vector<std::complex<float>>> basis_vectors;
+// All of it is fixed storage, cleared per irrep: nothing is allocated while it is built.
+inline constexpr int Max_Site_Components = 144;  // 3 components of at most 48 atoms
+inline constexpr int Max_Basis_Functions = 36;
+inline constexpr int Max_Real_Constants = 50;
+using Basis_Function = std::array<std::complex<float>, Max_Site_Components>;
+inline std::array<std::complex<double>, Max_Site_Components> projected_vector{};
+inline std::array<Basis_Function, Max_Basis_Functions> basis_vectors{};
 inline int n_bas = 0;
-inline std::vector<bool> is_complex;
-inline std::vector<float> real_constants;
+inline std::array<bool, Max_Basis_Functions> is_complex{};
+inline std::array<float, Max_Real_Constants> real_constants{};
 inline int n_const = 0;
 
 void Site_Representations(int s);
@@ -30,7 +36,7 @@ bool Character_By_Wavevector(int t, int g, std::vector<std::array<double, 3>>& q
 // The lattice translations of a centring letter as generators: the axes and the centring vectors.
 std::vector<std::array<double, 3>> lattice_generators(char letter);
 // Do two propagation vectors differ by a vector of the reciprocal lattice of those translations?
-bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, const std::vector<std::array<double, 3>>& lattice);
+bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, std::span<const std::array<double, 3>> lattice);
 
 }  // namespace tensora
 
@@ -44,6 +50,6 @@ std::string Factor_Common_Constant(const std::string& x, const std::string& y, c
 // The Sk line from its real and imaginary texts: blanks removed, a common tuple
 // combined into "(r0+i.r1).(u,v,w)" with the phase of the complex factor.
 std::string Combine_Sk_Text(const std::string& real_text, const std::string& imag_text,
-                            const std::vector<float>& constants);
+                            std::span<const float> constants);
 
 }  // namespace tensora

@@ -13,7 +13,6 @@
 #include "atoms/file_lines.h"
 #include "atoms/structure_input.h"
 #include "bondvalence/bv_energy_table.h"
-#include "cif/cif_document.h"
 #include "geometry/geometry_state.h"
 #include "geometry/restraints_file.h"
 #include "math/math_state.h"
@@ -77,76 +76,6 @@ std::string after_first_blank(const std::string& line) {
 bool starts_with(std::string_view text, std::string_view key) { return text.substr(0, key.size()) == key; }
 
 std::string cut(std::string_view text, std::size_t n) { return std::string(text.substr(0, std::min(n, text.size()))); }
-
-// The charge a CIF type symbol carries after its element: Ti4+, O2-, Fe+3, Cl-; 0 without a sign.
-float type_symbol_charge(const std::string& type) {
-    std::size_t i = 0;
-    while (i < type.size() && std::isalpha(static_cast<unsigned char>(type[i]))) ++i;
-    const std::string rest = type.substr(i);
-    const std::size_t sign = rest.find_first_of("+-");
-    if (sign == std::string::npos) return 0.0f;
-    const std::string digits = sign == 0 ? rest.substr(1) : rest.substr(0, sign);
-    int q = 1;
-    if (!digits.empty()) {
-        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
-            return 0.0f;
-        q = std::stoi(digits.substr(0, 2));
-    }
-    return static_cast<float>(rest[sign] == '-' ? -q : q);
-}
-
-// Charges of a CIF: the oxidation number of the atom's type (_atom_type_oxidation_number),
-// else the charge its type symbol carries (Ti4+, O2-). Atoms that have a charge keep it.
-void take_cif_charges(const odx::File_Lines_Type& lines, odx::Atom_List_Type& atoms) {
-    const odx::Cif_Document doc =
-        odx::Parse_Cif(std::span<const std::string>(lines.Line.data(), static_cast<std::size_t>(lines.N_Lines)));
-    const odx::Cif_Block* block = nullptr;
-    for (const odx::Cif_Block& b : doc.blocks)
-        if (b.loop_with("_atom_site_fract_x")) {
-            block = &b;
-            break;
-        }
-    if (!block) return;
-    std::vector<std::pair<std::string, float>> oxidation;
-    if (const odx::Cif_Loop* types = block->loop_with("_atom_type_symbol")) {
-        const int c_sym = types->column("_atom_type_symbol");
-        const int c_ox = types->column("_atom_type_oxidation_number");
-        for (int r = 0; c_ox >= 0 && r < types->rows(); ++r) {
-            const odx::Cif_Value* sym = types->at(r, c_sym);
-            const odx::Cif_Value* ox = types->at(r, c_ox);
-            float q = 0.0f, sq = 0.0f;
-            if (sym && ox && odx::Cif_Number(*ox, q, sq)) oxidation.emplace_back(odx::Upper_Case(sym->text), q);
-        }
-    }
-    const odx::Cif_Loop* sites = block->loop_with("_atom_site_fract_x");
-    const int c_label = sites->column("_atom_site_label");
-    const int c_type = sites->column("_atom_site_type_symbol");
-    const int n = std::min<int>(atoms.N_Atoms, static_cast<int>(atoms.Atoms.size()));
-    for (int i = 0; i < n; ++i) {
-        odx::Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
-        if (std::fabs(a.Charge) > 0.001f) continue;
-        std::string type(ftext::trim_right(a.Scatt_Symbol));
-        if (c_label >= 0 && c_type >= 0)
-            for (int r = 0; r < sites->rows(); ++r) {
-                const odx::Cif_Value* label = sites->at(r, c_label);
-                const odx::Cif_Value* t = sites->at(r, c_type);
-                if (label && t && ftext::trim_right(label->text) == ftext::trim_right(a.Label)) {
-                    type = t->text;
-                    break;
-                }
-            }
-        if (type.empty()) continue;
-        const std::string up = odx::Upper_Case(type);
-        bool found = false;
-        for (const auto& [symbol, q] : oxidation)
-            if (symbol == up) {
-                a.Charge = q;
-                found = true;
-                break;
-            }
-        if (!found) a.Charge = type_symbol_charge(type);
-    }
-}
 
 void read_map_line(const std::string& line) {
     Valsum_Settings& s = Settings;
@@ -314,7 +243,6 @@ int Valsum_Main(const std::vector<std::string>& args) {
         screen(ftext::cat({" File: ", code, ".cfl (or .cif) does'nt exist!"}));
         return 1;
     }
-    if (s.Cif_Input && !odx::Structure_File_Error_Flag) take_cif_charges(lines, Atoms);
     if (odx::Structure_File_Error_Flag) {
         screen(odx::Structure_File_Error_Message);
         // The file, and the line when the reader knows it.

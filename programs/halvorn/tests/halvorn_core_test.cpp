@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "gui/kit.h"
 #include "halvorn/halvorn_core.h"
 #include "halvorn/halvorn_views.h"
+#include "reflections/reflection_records.h"
 
 namespace {
 
@@ -521,6 +523,53 @@ TEST(HalvornInput, CellsResolutionWavelengthAndTheDetectorBlock) {
     EXPECT_EQ(Detector_2D_Geometry.Num_Pixels_H, 320);
     EXPECT_FLOAT_EQ(Detector_2D_Geometry.Size_Pixel_H, 2.5f) << "a reading error restores the sizes";
     EXPECT_EQ(in.Geometry_Code, -1);
+    fs::remove_all(dir);
+}
+
+// The structure's reflections generated up to d_min: every reflection of the sphere that is
+// not absent, also where the sphere is small or the centre of symmetry off the origin.
+TEST(HalvornInput, GeneratedReflectionsHoldEveryReflectionOfTheSphere) {
+    struct Case {
+        const char* cell;
+        const char* group;
+        float d_min;
+    };
+    const Case cases[] = {{"4 4 4 90 90 90", "P 1", 4.0f},        {"4 4 4 90 90 90", "P -1", 3.9f},
+                          {"8 8 8 90 90 90", "F d -3 m", 2.0f},   {"6 7 8 90 90 90", "P n n n", 3.0f},
+                          {"5.44 7.64 5.38 90 90 90", "P n m a", 1.5f}, {"3 3 5 90 90 120", "P 63/m m c", 1.2f}};
+    const fs::path dir = fs::temp_directory_path() / "halvorn_input_sphere";
+    fs::create_directories(dir);
+    const fs::path here = fs::current_path();
+    for (const Case& c : cases) {
+        std::ofstream(dir / "in.cfl") << "CELL " << c.cell << "\nSPGR " << c.group << "\nATOM C C 0.1 0.2 0.3\nDMIN "
+                                      << c.d_min << "\n";
+        Reset_Program_State();
+        fs::current_path(dir);
+        Input_File_Name = "in.cfl";
+        testing::internal::CaptureStdout();
+        Read_Input_Cfl();
+        testing::internal::GetCapturedStdout();
+        fs::current_path(here);
+        const auto& in = Visualiser_Input;
+        ASSERT_EQ(in.Read_Status, 0) << c.group;
+        const float smax = 1.0f / c.d_min;
+        std::set<std::array<int, 3>> want;
+        for (int h = -12; h <= 12; ++h)
+            for (int k = -12; k <= 12; ++k)
+                for (int l = -12; l <= 12; ++l) {
+                    const float s = odx::Sin_Theta_Over_Lambda({h, k, l}, in.Cells[0]);
+                    if (s >= 0.0001f && s <= smax && !odx::Is_Absent_Reflection({h, k, l}, in.Space_Group))
+                        want.insert({h, k, l});
+                }
+        std::set<std::array<int, 3>> got;
+        for (int i = 0; i < in.Reflections.Num_Reflections; ++i) {
+            const auto& r = in.Reflections.Reflections[static_cast<std::size_t>(i)];
+            got.insert({r.Hkl[0], r.Hkl[1], r.Hkl[2]});
+        }
+        EXPECT_FALSE(want.empty()) << c.group;
+        EXPECT_EQ(got, want) << c.group << " d_min " << c.d_min;
+        EXPECT_EQ(in.Reflections.Num_Reflections, static_cast<int>(want.size())) << c.group;
+    }
     fs::remove_all(dir);
 }
 

@@ -57,6 +57,15 @@ struct Picture {
                 if (r.pixels[static_cast<std::size_t>(y) * r.width + x] == rgb) ++n;
         return n;
     }
+    // Dots of one colour: pixels of it whose left and upper neighbours are of another.
+    long dots_in(std::uint32_t rgb, int x0, int y0, int x1, int y1) const {
+        auto at = [&](int x, int y) { return r.pixels[static_cast<std::size_t>(y) * r.width + x]; };
+        long n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (at(x, y) == rgb && (x == 0 || at(x - 1, y) != rgb) && (y == 0 || at(x, y - 1) != rgb)) ++n;
+        return n;
+    }
     std::set<std::uint32_t> colours() const { return {r.pixels.begin(), r.pixels.end()}; }
 };
 
@@ -117,7 +126,14 @@ TEST_F(HalvornSession, PlaneViewOfTheCalculatedIntensitiesDrawsSpotsNetAndLegend
 
     const Picture observed = picture(dir_ / "observed.png");
     const Picture calc = picture(dir_ / "calculated.png");
-    ASSERT_EQ(calc.r.width, 900);
+    // The main window at the kit's default size, 80 % of the screen (1280 x 1024), and place.
+    const auto opened = calls("WindowOpen");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(text_arg(opened[0], "title"), "Halvorn Program");
+    EXPECT_EQ(int_arg(opened[0], "width"), 1024);
+    EXPECT_EQ(int_arg(opened[0], "height"), 819);
+    EXPECT_EQ(opened[0].find(" x="), std::string::npos) << opened[0];
+    ASSERT_EQ(calc.r.width, 1024);
     // Black background, red net with its two blue edges at the origin, yellow title.
     EXPECT_GT(calc.count(pixel(0, 0, 0)), calc.r.width * calc.r.height / 2);
     EXPECT_GT(calc.count(pixel(255, 0, 0)), 3000);
@@ -133,10 +149,12 @@ TEST_F(HalvornSession, PlaneViewOfTheCalculatedIntensitiesDrawsSpotsNetAndLegend
                                     pixel(255, 62, 62),   pixel(255, 60, 60)};
     int observed_levels = 0, calc_levels = 0;
     for (auto c : levels) {
-        observed_levels += observed.count(c) > 0;
+        // The yellow title in the top right corner (and the edges of its letters) aside.
+        const int w = observed.r.width, h = observed.r.height;
+        observed_levels += observed.count(c) - observed.count_in(c, w * 3 / 4, 0, w, h / 4) > 0;
         calc_levels += calc.count(c) > 5;
     }
-    EXPECT_LE(observed_levels, 2);
+    EXPECT_LE(observed_levels, 1);
     EXPECT_GE(calc_levels, 5);
     // The journal: one spot per reflection of the layer l = 0 at a node, radii by level.
     std::set<std::string> radii;
@@ -601,7 +619,7 @@ TEST_F(HalvornSession, ASecondFileShowsNoneOfTheFirstFilesData) {
         "file @/cube.cfl\n"
         "snapshot 0 @/cube.png\n"
         "command 40014\n"
-        "mousedown 1 3 450 340\n"
+        "mousedown 1 3 512 372\n"
         "command 40113\n";
     ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_TRUE(boxes().empty());
@@ -617,7 +635,10 @@ TEST_F(HalvornSession, ASecondFileShowsNoneOfTheFirstFilesData) {
     // Every node of the layer l = 0 (|h k 0| <= 1/1.5 in a* = 0.2, the origin left out) shows
     // as a white dot: 36 of them, and no other white in the drawing.
     const Picture cube = picture(dir_ / "cube.png");
-    EXPECT_EQ(cube.count_in(pixel(255, 255, 255), 120, 60, 800, 735), 36);
+    // The window at the kit's default size, 80 % of the 1280 x 1024 screen.
+    ASSERT_EQ(cube.r.width, 1024);
+    ASSERT_EQ(cube.r.height, 819);
+    EXPECT_EQ(cube.dots_in(pixel(255, 255, 255), 150, 60, 880, 780), 36);
     // The plane window of the node finds no measured point of the second file.
     bool title = false;
     for (const auto& l : calls("WindowTitle")) title = title || text_arg(l, "title") == "HKL 0  0  0";

@@ -280,7 +280,12 @@ TEST(PirBlock, FullGroupBlockIsReadBackByTensora) {
     EXPECT_EQ(State.irrep_multiplicity[0], 3);
     EXPECT_EQ(State.irrep_multiplicity[1], 3);
     const std::string tsr = read_file("pirrun.tsr");
-    EXPECT_NE(tsr.find(" => The full representations of the space group are read from the input file "), std::string::npos);
+    // The origin of the block, then the database it normally comes from, with its version.
+    EXPECT_NE(tsr.find(" => The full representations of the space group are read from the input file \n"
+                       "    Normally they have been read from the Physically Irreducible Representations database: PIR_data.txt\n"
+                       "    PIR_data.txt: 2011 Version, physically irreducible representations of the 230 space groups by their authors (2013)\n"),
+              std::string::npos)
+        << tsr.substr(0, 3000);
     EXPECT_NE(tsr.find("    LIST OF READ GROUP OPERATORS AND PHYSICALLY IRREPS"), std::string::npos);
 }
 

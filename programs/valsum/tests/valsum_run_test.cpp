@@ -405,9 +405,9 @@ TEST(ValsumRun, BondValenceSumsOfPublishedStructuresFromTheInternalTable) {
     }
 }
 
-// The charges of a CIF: the oxidation numbers of its atom types, or the charges its
-// type symbols carry when it has no atom-type loop.
-TEST(ValsumRun, CifChargesComeFromAtomTypesOrTypeSymbols) {
+// The charges of a CIF are those the structure reader takes from its type symbols (Ti4+,
+// O2-, F1-); the oxidation numbers of an atom-type loop are not read.
+TEST(ValsumRun, CifChargesAreThoseOfItsTypeSymbols) {
     fs::copy_file(real_fixture("CaTiO3.cif"), "perov.cif", fs::copy_options::overwrite_existing);
     ASSERT_EQ(run_valsum({"perov.cif"}), 0) << read_file("perov.bvs");
     std::string listing = read_file("perov.bvs");
@@ -435,6 +435,19 @@ TEST(ValsumRun, CifChargesComeFromAtomTypesOrTypeSymbols) {
     ASSERT_TRUE(got.count("Ca1") && got.count("F1"));
     EXPECT_NEAR(got.at("Ca1"), 2.0f, 0.1f);
     EXPECT_NEAR(got.at("F1"), 1.0f, 0.05f);
+
+    // Plain element symbols with their oxidation numbers in the atom-type loop: no charges,
+    // no sums, and the listing says why.
+    cif = read_file(real_fixture("CaF2_fluorite.cif"));
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Ca2+ ", "Ca   "}, {"F1- ", "F   "}})
+        for (std::size_t at = cif.find(from); at != std::string::npos; at = cif.find(from, at)) cif.replace(at, from.size(), to);
+    ASSERT_NE(cif.find("_atom_type_oxidation_number"), std::string::npos);
+    write_file("plain.cif", cif);
+    ASSERT_EQ(run_valsum({"plain"}), 0) << read_file("plain.bvs");
+    listing = read_file("plain.bvs");
+    EXPECT_NE(listing.find(" => Bond-Valence calculations imposible: ionic charges must be provided!"), std::string::npos)
+        << listing;
+    EXPECT_EQ(listing.find("Electro-neutrality"), std::string::npos);
 
     // Rutile gives no charge at all: no sums, as before.
     fs::copy_file(real_fixture("TiO2_rutile.cif"), "tio2.cif", fs::copy_options::overwrite_existing);
@@ -547,8 +560,11 @@ TEST(ValsumRun, SumsOfOrdinaryStructuresWithThePublishedParameters) {
     }
     ASSERT_EQ(want.size(), 5u);
     for (const auto& [code, sites] : want) {
-        fs::copy_file(std::string(TEST_DATA_DIR) + "/checks/" + code + ".cif", code + ".cif",
-                      fs::copy_options::overwrite_existing);
+        std::string cif = read_file(std::string(TEST_DATA_DIR) + "/checks/" + code + ".cif");
+        // The charge of a type symbol is read with its number: Na+ and Cl- carry none.
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"Na+ ", "Na1+"}, {"Cl- ", "Cl1-"}})
+            for (std::size_t at = cif.find(from); at != std::string::npos; at = cif.find(from, at)) cif.replace(at, from.size(), to);
+        write_file(code + ".cif", cif);
         ASSERT_EQ(run_valsum({code + ".cif"}), 0) << read_file(code + ".bvs");
         const std::map<std::string, float> got = summary_sums(code + "_sum.bvs");
         ASSERT_EQ(got.size(), sites.size()) << code;
