@@ -208,10 +208,15 @@ void Write_Viewer_Files() {
             }
         }
     }
-    const double t = origin[2] + initial[2];
+    // The origin and the stacked atoms are single-precision values: the cell is closed in
+    // single precision too.
+    const float t = float(origin[2]) + initial[2];
     for (auto& p : xyz) {
-        for (int c = 0; c < 2; ++c) p[std::size_t(c)] = (p[std::size_t(c)] + 10.0) - std::trunc(p[std::size_t(c)] + 10.0);
-        p[2] /= t;
+        for (int c = 0; c < 2; ++c) {
+            const float v = float(p[std::size_t(c)]) + 10.0f;
+            p[std::size_t(c)] = v - std::trunc(v);
+        }
+        p[2] = float(p[2]) / t;
     }
     rt::write(unit, "(a,6f12.5)", "CELL ", e.cell_a, e.cell_b, e.cell_c * t, 90.0, 90.0, gamma);
     rt::write(unit, "(a)", have_box ? odx::ftext::trimmed(box) : std::string("box -1.30 1.30  -1.30 1.30 -0.1 1.1"));
