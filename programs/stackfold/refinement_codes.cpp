@@ -58,8 +58,9 @@ int Split_Refinement_Codes() {
     int largest = 0;
     for_each_code([&](float& c, int& n, float&, int, int, int, int) {
         const float a = std::abs(c);
-        // A code beyond the 300 parameters (or not a number) gives 301: the reader refuses it.
-        n = a < 10.0f * 301.0f ? int(a / 10.0f) : 301;
+        // Numbers are held in 16 bits; a code beyond them (or not a number) gives 32768,
+        // which the reader refuses. Larger numbers in range are closed up by the numbering.
+        n = a < 10.0f * 32768.0f ? int(a / 10.0f) : 32768;
         const float mlt = a - 10.0f * float(n);
         c = c < 0.0f ? -mlt : mlt;
         largest = std::max(largest, n);

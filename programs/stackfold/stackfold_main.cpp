@@ -443,6 +443,7 @@ int run(int argc, char** argv) {
         if (rt::file_exists(odx::ftext::trimmed(structure_file))) tell_where(odx::ftext::trimmed(structure_file), error_line);
         Wait_Enter_And_Stop(1);
     }
+    if (!ok && rt::file_exists(odx::ftext::trimmed(structure_file))) tell_where(odx::ftext::trimmed(structure_file), error_line);
     rt::write(6, "(a)", " => Structure input file read in");
     Copy_Model_To_Engine(Stacking_Model);
     bool completed = false;

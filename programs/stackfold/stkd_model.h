@@ -144,15 +144,20 @@ inline std::array<float, 15> bgr_pattern_percentage{};
 bool Read_Background_Patterns();
 
 // ---- Refinement tables ----
-inline std::array<float, 56> global_values{}, global_codes{};
+// A refinement code: sign(m) (10 n + |m|) for parameter number n and multiplier m.
+using Pcr_Code_Word = float;
+inline std::array<float, 56> global_values{};
+inline std::array<Pcr_Code_Word, 56> global_codes{};
 inline std::array<int, 56> global_param_numbers{};
 inline int n_global_codes = 0;
 // [unique layer][atom][x, y, z, Biso, Occ]
-inline std::vector<std::array<float, 5>> atom_values(20 * 200), atom_codes(20 * 200);
+inline std::vector<std::array<float, 5>> atom_values(20 * 200);
+inline std::vector<std::array<Pcr_Code_Word, 5>> atom_codes(20 * 200);
 inline std::vector<std::array<int, 5>> atom_param_numbers(20 * 200);
 inline std::size_t atom_slot(int layer, int atom) { return std::size_t((layer - 1) * 200 + (atom - 1)); }
 // [from][to][alpha, Rx, Ry, Rz, FW11, FW22, FW33, FW12, FW13, FW23]
-inline std::vector<std::array<float, 10>> transition_values(400), transition_codes(400);
+inline std::vector<std::array<float, 10>> transition_values(400);
+inline std::vector<std::array<Pcr_Code_Word, 10>> transition_codes(400);
 inline std::vector<std::array<int, 10>> transition_param_numbers(400);
 inline std::size_t pair_slot(int from, int to) { return std::size_t((from - 1) * 20 + (to - 1)); }
 

@@ -278,20 +278,18 @@ void Read_Stacking_File(const std::string& file_name, bool& ok) {
         }
         if (!sok) {
             rt::write(6, "(a)", " => " + odx::ftext::adjustl(error_message));
-            // Some readers tell their reason on the console alone: the run stops all the same.
-            if (error_status == 0) {
-                error_status = -1;
-                error_line = current_line;
-            }
+            // Some readers tell their reason on the console alone: the caller names the line
+            // and ends the run abnormally.
+            if (error_status == 0) error_line = current_line;
             ok = false;
             return;
         }
     }
     int n = Split_Refinement_Codes();
-    if (n > int(Stacking_Model.parameter_vector.size())) {
+    if (n > 32767) {
         error_status = -1;
         error_line = 0;
-        error_message = "ERROR: a refinement code asks for a parameter beyond the 300 of the model";
+        error_message = "ERROR: a refinement code asks for a parameter number beyond 32767";
         ok = false;
         return;
     }

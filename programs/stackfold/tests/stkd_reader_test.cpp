@@ -102,6 +102,29 @@ TEST(StkdReader, RefinementCodesAreNumberedWithoutGaps) {
 }
 
 
+// Numbers beyond the 300 parameters are closed up like any other, the highest first: 7002
+// takes the lowest gap, 1, and 5001 the next.
+TEST(StkdReader, LargeCodeNumbersAreClosedUpToTheFirstParameters) {
+    Stacking_Model = Stacking_Model_Type{};
+    n_global_codes = 0;
+    Stacking_Model.n_unique_layers = 1;
+    Stacking_Model.unique_layer_atoms[0] = 1;
+    Stacking_Model.n_layer_types = 0;
+    for (auto& a : atom_codes) a.fill(0.0f);
+    for (auto& a : atom_param_numbers) a.fill(0);
+    atom_codes[atom_slot(1, 1)] = {5001.0f, 0.0f, -7002.0f, 0.0f, 0.0f};
+    int n = Split_Refinement_Codes();
+    EXPECT_EQ(n, 700);
+    Number_Free_Codes(n);
+    EXPECT_EQ(n, 2);
+    const auto& num = atom_param_numbers[atom_slot(1, 1)];
+    const auto& mul = atom_codes[atom_slot(1, 1)];
+    EXPECT_EQ(num[0], 2);
+    EXPECT_FLOAT_EQ(mul[0], 1.0f);
+    EXPECT_EQ(num[2], 1);
+    EXPECT_FLOAT_EQ(mul[2], -2.0f);
+}
+
 // A SPECIFIC layer list keeps every number of its lines, a long line as well as the
 // 25 a line that the writer puts.
 TEST(StkdReader, SpecificSequenceLinesAreReadWhole) {
