@@ -951,6 +951,66 @@ TEST_F(KaleidonSession, TheSpeciesOfAKeywordFileAreReadAsTheirElements) {
     EXPECT_GT(reddish, 2000);
 }
 
+// The main window shows each toolbar button's 16 x 16 square of its strip (30102, 30101)
+// and the mouse-mode and centring buttons their pictures 1002 to 1005, the chosen mode
+// pressed in; a click on the Zoom picture chooses it. FLTK gives the same journal.
+TEST_F(KaleidonSession, TheToolbarsAndTheModeButtonsShowTheirPictures) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    ASSERT_TRUE(set.faults.empty()) << set.faults[0];
+    auto bitmap = [&](int id) {
+        for (const auto& [n, r] : set.bitmaps)
+            if (n == id) return r;
+        ADD_FAILURE() << "no bitmap " << id;
+        return gui::Raster{};
+    };
+    auto shows = [](const gui::Raster& r, const gui::Raster& image) {
+        for (int y = 0; y + image.height <= r.height; ++y)
+            for (int x = 0; x + image.width <= r.width; ++x) {
+                bool same = true;
+                for (int i = 0; i < image.width * image.height && same; ++i)
+                    same = r.at(x + i % image.width, y + i / image.width) == image.pixels[std::size_t(i)];
+                if (same) return true;
+            }
+        return false;
+    };
+    const std::string script = "snapshot 0 @/start.png\nin 101 field 1003 1\nsnapshot 0 @/zoom.png\ncommand 40007\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    gui::Raster start, zoom;
+    ASSERT_TRUE(gui::read_png((dir_ / "start.png").string(), start));
+    ASSERT_TRUE(gui::read_png((dir_ / "zoom.png").string(), zoom));
+    const gui::Raster top = [&] {
+        gui::Raster t;
+        t.resize(start.width, gui::menu_bar_height + gui::toolbar_height);
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x) t.pixels[std::size_t(y * t.width + x)] = start.at(x, y);
+        return t;
+    }();
+    int squares = 0;
+    for (int strip : {30102, 30101}) {
+        const gui::Raster b = bitmap(strip);
+        ASSERT_EQ(b.height, 16);
+        for (int i = 0; i * 16 < b.width; ++i) {
+            gui::Raster sq;
+            sq.resize(16, 16);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) sq.pixels[std::size_t(y * 16 + x)] = b.at(i * 16 + x, y);
+            EXPECT_TRUE(shows(top, sq)) << "square " << i << " of " << strip;
+            ++squares;
+        }
+    }
+    EXPECT_EQ(squares, 6 + 15);
+    for (int id = 1002; id <= 1005; ++id) {
+        EXPECT_TRUE(shows(start, bitmap(id))) << id;
+        EXPECT_TRUE(shows(zoom, bitmap(id))) << id;
+    }
+    EXPECT_NE(start.pixels, zoom.pixels);  // the pressed-in button moved from Rotate to Zoom
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_session(headless, journal_);
+}
+
 // The spheres of edges.kvs after n notches of the wheel: each where the numpy projection of
 // the default view puts it, scaled about the field's centre by 1 / 0.95^n, those beyond the
 // centred square of the field's shorter side among them.
