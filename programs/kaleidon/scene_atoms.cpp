@@ -18,7 +18,8 @@ std::string fit(std::string_view s, std::size_t n) {
     return t;
 }
 
-std::string symbol_of(std::string_view s) { return Element_Of_Species(s); }
+// A chemical symbol in its 2 characters, blank-padded: compared exactly.
+std::string symbol_of(std::string_view s) { return (std::string(s.substr(0, std::min<std::size_t>(2, s.size()))) + "  ").substr(0, 2); }
 
 Vec3 reduce(const Vec3& p) { return {odx::Reduce_To_Cell(p[0]), odx::Reduce_To_Cell(p[1]), odx::Reduce_To_Cell(p[2])}; }
 

@@ -346,8 +346,10 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
                 ext_min[std::size_t(i)] = std::min(ext_min[std::size_t(i)], v);
                 ext_max[std::size_t(i)] = std::max(ext_max[std::size_t(i)], v);
             }
-            if (!has(key, "RADIUS")) Current_Radius = Element_Radius(Element_Of_Species(w[1]));
-            New_Atom(w[0], w[1], {x, y, z}, 0.5f, Current_Radius, Hidden_Flag, colour());
+            // A keyword file may name a species ("O2-"): the atom takes its element.
+            const std::string symbol = Element_Of_Species(w[1]);
+            if (!has(key, "RADIUS")) Current_Radius = Element_Radius(symbol);
+            New_Atom(w[0], symbol, {x, y, z}, 0.5f, Current_Radius, Hidden_Flag, colour());
         }
     }
     if (has(key, "BOND")) {
@@ -381,7 +383,8 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
         if (ok || dmax > 0) Max_Connection_Distance = std::max(Max_Connection_Distance, dmax);
         if (ok) {
             if (!has(key, "RADIUS")) Current_Radius = 1.0f;
-            New_Bond_By_Symbol(a, b, dmin, dmax, Current_Radius, Hidden_Flag, colour());
+            // Species name their elements here as on the atom lines.
+            New_Bond_By_Symbol(Element_Of_Species(a), Element_Of_Species(b), dmin, dmax, Current_Radius, Hidden_Flag, colour());
         }
     }
 }
@@ -544,21 +547,21 @@ void Reader::matom(const std::string& line, const std::string& key) {
     float x = 0, y = 0, z = 0;
     const bool read = w.size() >= 5 && read_float(w[2], x) && read_float(w[3], y) && read_float(w[4], z);
     const std::string label = w.empty() ? std::string() : w[0];
-    const std::string symbol = w.size() < 2 ? std::string() : w[1];
+    const std::string symbol = Element_Of_Species(w.size() < 2 ? std::string_view() : std::string_view(w[1]));
     if (read) {
         magnetic_ready = true;
         m_label = label;
         m_symbol = symbol;
         m_position = {x, y, z};
     }
-    if (!has(key, "COLOR")) Current_Colour = Element_Colour(Element_Of_Species(symbol));
+    if (!has(key, "COLOR")) Current_Colour = Element_Colour(symbol);
     if (atoms_read == 0 && read) {
         for (int i = 0; i < 3; ++i) {
             const float v = i == 0 ? x : i == 1 ? y : z;
             ext_min[std::size_t(i)] = std::min(ext_min[std::size_t(i)], v);
             ext_max[std::size_t(i)] = std::max(ext_max[std::size_t(i)], v);
         }
-        if (!has(key, "RADIUS")) Current_Radius = Element_Radius(Element_Of_Species(symbol));
+        if (!has(key, "RADIUS")) Current_Radius = Element_Radius(symbol);
         New_Atom(label, symbol, {x, y, z}, 0.5f, Current_Radius, Hidden_Flag,
                  has(key, "COLOR") ? std::optional<Colour>(Current_Colour) : std::nullopt);
     }

@@ -11,8 +11,8 @@
   magnetic atoms over the centring translations and crystal operators, at every image in
   the box;
 - projection: the pixel centres of the spheres (every image in the box) of projection.kvs and
-  edges.kvs in the exported 600 x 480 picture and in drawing fields of 1224 x 528 and
-  1184 x 703 pixels (the square viewport as large as the longer side, centred on the
+  edges.kvs in the exported 600 x 480 picture and in drawing fields of 1008 x 680,
+  1224 x 528 and 1184 x 721 pixels (the square viewport as large as the longer side, centred on the
   shorter), for an orthographic view of half-width Box_Size about the box centre, turned by
   the file's ROTAX rotation (Rodrigues' formula; none without one).
 
@@ -218,7 +218,7 @@ def main():
             h = max((box[1] - box[0]) * f["cell"].a, (box[3] - box[2]) * f["cell"].b, (box[5] - box[4]) * f["cell"].c)
             # The exported picture, then the drawing field of the main window as the kit lays it
             # out (widened to the toolbars) and after a resize of the window to 1200 x 860.
-            for kind, width, height in (("pixel", 600, 480), ("field", 1224, 528), ("field", 1184, 703)):
+            for kind, width, height in (("pixel", 600, 480), ("field", 1008, 680), ("field", 1224, 528), ("field", 1184, 721)):
                 size = max(width, height)
                 o = int((min(width, height) - size) / 2)  # truncated toward zero
                 ox, oy = (0, o) if width >= height else (o, 0)

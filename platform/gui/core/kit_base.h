@@ -72,6 +72,9 @@ struct Toolbar_Button {
     std::string tooltip;  // shown when the pointer rests on the button
     std::string hint;     // shown in the main window's status bar while the pointer rests on it
     bool gap_before = false;  // a separator gap before it (none at the start of a row)
+    // Its picture: square number `picture` (from 0, left to right) of the toolbar's strip,
+    // the resource bitmap `bitmap`, `picture_size` pixels a side; 0 shows the text.
+    int bitmap = 0, picture = 0, picture_size = 0;
 };
 
 struct MainWindowOptions {
@@ -108,7 +111,9 @@ inline constexpr int StatusSunken = 1;
 inline constexpr int toolbar_margin = 4, toolbar_gap = 10;
 // Pixels of the screen's width that a window widened by the kit leaves to the frame.
 inline constexpr int screen_frame_margin = 40;
-inline int toolbar_button_width(const Toolbar_Button& b) { return static_cast<int>(b.text.size()) * 8 + 12; }
+inline int toolbar_button_width(const Toolbar_Button& b) {
+    return b.picture_size > 0 ? b.picture_size + 12 : static_cast<int>(b.text.size()) * 8 + 12;
+}
 
 inline constexpr int CursorArrow = 0;
 inline constexpr int CursorBusy = 1;
@@ -166,7 +171,7 @@ struct Field_Template {
     std::vector<std::vector<std::string>> column_items;
     std::string initial_text;  // text, multi-line text, combo and number fields: their text when loaded
     bool stretch = false;      // a picture of a client dialog that follows the client area (kit_windows.h)
-    int bitmap = 0;            // a picture or image button: the resource bitmap it shows (kit_resources.h)
+    int bitmap = 0;            // a picture, image button, push or radio button: the resource bitmap it shows (kit_resources.h)
     bool fit_columns = false;  // a grid whose columns start as wide as their texts (WGridFitColumns)
     bool default_button = false;  // the dialog's default push button: Enter presses it
     std::vector<std::string> row_labels;  // a grid's row labels when loaded (resource option labels)

@@ -257,11 +257,30 @@ void draw_picture(Raster& r, const Field_State& f, const Field_Box& b) {
     }
 }
 
+// A push or radio button that shows a picture: a radio button chosen stands pressed in.
+void draw_picture_button(Raster& r, const Field_State& f, const Field_Box& b) {
+    const int x = b.x, y = b.y, w = b.w, h = b.h;
+    const bool in = f.t.kind == Field_Kind::Radio && f.checked;
+    fill_box(r, x, y, w, h, in ? shade : face);
+    frame_box(r, x, y, w, h, dark);
+    fill_box(r, x + 1, y + 1, w - 2, 1, in ? dark : white);
+    Raster img;
+    if (!detail::field_image(f, img)) return;
+    const int ox = x + std::max(1, (w - img.width) / 2) + in, oy = y + std::max(1, (h - img.height) / 2) + in;
+    for (int iy = 0; iy < img.height && oy + iy < y + h - 1; ++iy)
+        for (int ix = 0; ix < img.width && ox + ix < x + w - 1; ++ix)
+            fill_box(r, ox + ix, oy + iy, 1, 1, f.enabled ? img.at(ix, iy) : detail::faded_pixel(img.at(ix, iy)));
+}
+
 // A check box or a round radio button, then its label.
 void draw_check(Raster& r, const Field_State& f, const Field_Box& b) {
     const Field_Template& t = f.t;
     const int x = b.x, y = b.y, w = b.w, h = b.h;
     const std::uint32_t ink = b.ink;
+    if (t.bitmap && t.kind == Field_Kind::Radio) {
+        draw_picture_button(r, f, b);
+        return;
+    }
     const int by = y + (h - 13) / 2;
     if (t.kind == Field_Kind::CheckBox) {
         fill_box(r, x + 1, by, 13, 13, f.enabled ? white : face);
@@ -484,6 +503,10 @@ void draw_field_in_scale(Raster& r, const Field_State& f, int dx, int dy, int di
         case Field_Kind::CheckBox:
         case Field_Kind::Radio: draw_check(r, f, b); break;
         case Field_Kind::PushButton: {
+            if (t.bitmap) {
+                draw_picture_button(r, f, b);
+                break;
+            }
             fill_box(r, x, y, w, h, face);
             frame_box(r, x, y, w, h, dark);
             // The default push button has a second, black frame.

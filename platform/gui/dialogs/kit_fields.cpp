@@ -473,6 +473,18 @@ bool detail::field_image(const Field_State& f, Raster& out) {
     return b != bitmaps.end();
 }
 
+bool detail::toolbar_picture(const Toolbar_Button& b, Raster& out) {
+    out = Raster{};
+    const auto& bitmaps = model().resource_bitmaps;
+    const auto strip = b.bitmap && b.picture_size > 0 ? bitmaps.find(b.bitmap) : bitmaps.end();
+    const int side = b.picture_size, x0 = b.picture * side;
+    if (strip == bitmaps.end() || x0 < 0 || x0 + side > strip->second.width || side > strip->second.height) return false;
+    out.resize(side, side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) out.pixels[static_cast<std::size_t>(y) * side + x] = strip->second.at(x0 + x, y);
+    return true;
+}
+
 // ---- Grids ------------------------------------------------------------------------------
 
 int WInfoGrid(int field, int code) {

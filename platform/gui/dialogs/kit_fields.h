@@ -67,10 +67,14 @@ void WDialogGetColour(int field, int& rgb);
 void WDialogPutImage(int field, std::string_view png_file);
 struct Field_State;
 struct Raster;
+struct Toolbar_Button;
 namespace detail {
 // The image a picture or image button shows: its file, else its resource bitmap; false
 // (and out empty) when it shows none.
 bool field_image(const Field_State& f, Raster& out);
+// The picture a toolbar button shows (its square of the toolbar's strip); false (and out
+// empty) when it shows its text.
+bool toolbar_picture(const Toolbar_Button& b, Raster& out);
 // A pixel of a disabled image button's picture: two thirds of the way to the button face.
 inline std::uint32_t faded_pixel(std::uint32_t p) {
     std::uint32_t out = 0;

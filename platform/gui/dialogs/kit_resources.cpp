@@ -296,9 +296,19 @@ private:
         if (ok && new_id(menu_ids_, id, "menu")) set_.menus.emplace_back(id, std::move(items));
     }
 
+    // toolbar <id> [bitmap <bitmap id>]: the bitmap is a strip of square pictures, one a
+    // button in their order.
     void toolbar() {
         int id = 0;
         bool ok = id_word(1, id);
+        int strip = 0;
+        if (ok && words_.size() == 4 && words_[2].text == "bitmap" && !words_[2].quoted && to_int(words_[3], strip) && strip != 0) {
+            bitmaps_used_.emplace_back(strip, file_ + ":" + std::to_string(line_));
+            toolbar_strips_.push_back({id, strip, file_ + ":" + std::to_string(line_)});
+        } else if (ok && words_.size() != 2) {
+            fault("toolbar takes a number and an optional bitmap <number>");
+            ok = false;
+        }
         std::vector<Toolbar_Button> buttons;
         std::set<int> used;
         bool gap = false;
@@ -456,7 +466,8 @@ private:
                 (o == "range" ? c.field.maximum : c.field.big_step) = b;
                 if (o == "range") c.field.range_given = true;
                 i += 2;
-            } else if (o == "bitmap" && (c.field.kind == Field_Kind::Picture || c.field.kind == Field_Kind::ImageButton)) {
+            } else if (o == "bitmap" && (c.field.kind == Field_Kind::Picture || c.field.kind == Field_Kind::ImageButton ||
+                                         c.field.kind == Field_Kind::PushButton || c.field.kind == Field_Kind::Radio)) {
                 int v = 0;
                 if (!number(i + 1, v)) return false;
                 c.field.bitmap = v;
@@ -818,6 +829,24 @@ private:
         }
         for (const auto& [id, where] : bitmaps_used_)
             if (!bitmap_ids_.count(id)) set_.faults.push_back(where + ": no bitmap " + std::to_string(id));
+        // The toolbars' pictures: square number i of the strip for button i.
+        for (const Toolbar_Strip& t : toolbar_strips_) {
+            auto bar = std::find_if(set_.toolbars.begin(), set_.toolbars.end(), [&](const auto& e) { return e.first == t.toolbar; });
+            auto bitmap = std::find_if(set_.bitmaps.begin(), set_.bitmaps.end(), [&](const auto& e) { return e.first == t.bitmap; });
+            if (bar == set_.toolbars.end() || bitmap == set_.bitmaps.end()) continue;
+            const int side = bitmap->second.height;
+            const std::size_t pictures = side > 0 ? static_cast<std::size_t>(bitmap->second.width / side) : 0;
+            if (pictures < bar->second.size()) {
+                set_.faults.push_back(t.where + ": bitmap " + std::to_string(t.bitmap) + " holds " + std::to_string(pictures) +
+                                      " square pictures for " + std::to_string(bar->second.size()) + " buttons");
+                continue;
+            }
+            for (std::size_t i = 0; i < bar->second.size(); ++i) {
+                bar->second[i].bitmap = t.bitmap;
+                bar->second[i].picture = static_cast<int>(i);
+                bar->second[i].picture_size = side;
+            }
+        }
         for (const auto& [pages, where] : pages_used_)
             for (int page : pages)
                 if (!pending_.count(page)) set_.faults.push_back(where + ": no page dialog " + std::to_string(page));
@@ -840,6 +869,11 @@ private:
         std::string file, where;
     };
     std::set<int> bitmap_ids_;
+    struct Toolbar_Strip {
+        int toolbar, bitmap;
+        std::string where;
+    };
+    std::vector<Toolbar_Strip> toolbar_strips_;
     std::vector<Bitmap_File> bitmap_files_;
     std::vector<std::pair<int, std::string>> bitmaps_used_;
     std::map<std::string, std::string_view, std::less<>> file_bytes_;
@@ -911,7 +945,10 @@ void natural_size_in_scale(const Layout_Item& c, int& w, int& h) {
         case Field_Kind::Integer: w = (chars ? chars : 8) * cw() + 10; h = 22; break;
         case Field_Kind::Real: w = (chars ? chars : 12) * cw() + 10; h = 22; break;
         case Field_Kind::CheckBox:
-        case Field_Kind::Radio: w = 22 + text_width(f.label) + 4; h = 20; break;
+        case Field_Kind::Radio:
+            if (f.bitmap) w = h = 36;  // a button that shows a picture
+            else w = 22 + text_width(f.label) + 4, h = 20;
+            break;
         case Field_Kind::DropDown: {
             std::size_t longest = 8;
             for (const std::string& o : f.options) longest = std::max(longest, o.size());
@@ -919,7 +956,10 @@ void natural_size_in_scale(const Layout_Item& c, int& w, int& h) {
             h = 22;
             break;
         }
-        case Field_Kind::PushButton: w = std::max(75, text_width(f.label) + 20); h = 26; break;
+        case Field_Kind::PushButton:
+            if (f.bitmap) w = h = 36;
+            else w = std::max(75, text_width(f.label) + 20), h = 26;
+            break;
         case Field_Kind::Grid: {
             // Its rows shown, and room for the scroll bars beside them: a bar across the
             // bottom when the columns are wider than the grid, one down the side when
@@ -1220,6 +1260,7 @@ std::string name_of(const Field_Template& f, std::size_t index) {
 
 // Pixels the text of a control needs across.
 int text_need(const Field_Template& f) {
+    if (f.bitmap && (f.kind == Field_Kind::Radio || f.kind == Field_Kind::PushButton)) return 0;  // its picture only
     switch (f.kind) {
         case Field_Kind::Label: return text_width(f.label);
         case Field_Kind::CheckBox:

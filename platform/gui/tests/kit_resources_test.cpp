@@ -261,6 +261,118 @@ TEST(Resources, ABitmapOfTheTextsIsShownByItsPictureUntilAFileReplacesIt) {
     fs::remove_all(folder);
 }
 
+// Whether the picture stands somewhere in the raster, pixel for pixel.
+bool shows_picture(const Raster& r, const Raster& image) {
+    for (int y = 0; y + image.height <= r.height; ++y)
+        for (int x = 0; x + image.width <= r.width; ++x) {
+            bool same = true;
+            for (int i = 0; i < image.width * image.height && same; ++i)
+                same = r.at(x + i % image.width, y + i / image.width) == image.pixels[static_cast<std::size_t>(i)];
+            if (same) return true;
+        }
+    return false;
+}
+
+// The text of a resource that embeds the rasters as PNG files n.png under bitmaps n.
+std::string with_bitmaps(std::string text, const std::vector<std::pair<int, Raster>>& bitmaps) {
+    const fs::path folder = fs::temp_directory_path() / ("kit_pictures_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    for (const auto& [id, r] : bitmaps) {
+        const fs::path p = folder / (std::to_string(id) + ".png");
+        EXPECT_TRUE(write_png(r, p.string()));
+        std::stringstream bytes;
+        bytes << std::ifstream(p, std::ios::binary).rdbuf();
+        text += "#bitmap " + p.filename().string() + " " + std::to_string(bytes.str().size()) + "\n" + bytes.str() + "\n";
+        text += "bitmap " + std::to_string(id) + " \"" + p.filename().string() + "\"\n";
+    }
+    fs::remove_all(folder);
+    return text;
+}
+
+Raster square(int side, std::uint32_t colour, std::uint32_t spot) {
+    Raster r;
+    r.resize(side, side);
+    for (std::uint32_t& p : r.pixels) p = colour;
+    r.pixels[1] = spot;
+    return r;
+}
+
+// A toolbar's bitmap is a strip of square pictures, one a button in order: each button
+// shows its square in place of its text and is as wide as the picture and its margins.
+// Push and radio buttons show their bitmaps in place of their captions, a radio button
+// chosen pressed in. A strip with fewer squares than buttons is a fault.
+TEST(Resources, ToolbarStripsAndButtonBitmapsGiveThePictures) {
+    reset_model();
+    const int side = 12;
+    const Raster a = square(side, 0x20A020u, 0x000001u), b = square(side, 0xA02020u, 0x000002u),
+                 c = square(side, 0x2020A0u, 0x000003u), rotate = square(20, 0xC0C000u, 0x000004u),
+                 centre = square(20, 0x00C0C0u, 0x000005u);
+    Raster strip;
+    strip.resize(3 * side, side);
+    for (int i = 0; i < 3; ++i)
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                strip.pixels[static_cast<std::size_t>(y) * strip.width + i * side + x] = (i == 0 ? a : i == 1 ? b : c).at(x, y);
+    const std::string text = with_bitmaps("toolbar 7 bitmap 70\n  button 1 \"One\"\n  separator\n  button 2 \"Two\"\n"
+                                          "  button 3 \"Three\" tip \"third\"\nend\n"
+                                          "dialog 5 \"\"\n  row\n    radio 11 \"Rotate\" radio 1 bitmap 20\n"
+                                          "    radio 12 \"Zoom\" radio 1\n    push 13 \"Centre\" bitmap 21\n  end\nend\n",
+                                          {{70, strip}, {20, rotate}, {21, centre}});
+    const Resource_Set s = parse_resources(text, "t.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults[0];
+    ASSERT_EQ(s.toolbars.size(), 1u);
+    const std::vector<Toolbar_Button>& buttons = s.toolbars[0].second;
+    ASSERT_EQ(buttons.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(buttons[i].bitmap, 70);
+        EXPECT_EQ(buttons[i].picture, static_cast<int>(i));
+        EXPECT_EQ(buttons[i].picture_size, side);
+        EXPECT_EQ(toolbar_button_width(buttons[i]), side + 12);
+    }
+    EXPECT_EQ(buttons[2].tooltip, "third");
+    EXPECT_TRUE(buttons[1].gap_before);
+
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources(text, &faults)) << (faults.empty() ? "" : faults[0]);
+    MainWindowOptions o;
+    o.title = "pictures";
+    o.toolbar = 7;
+    WindowOpen(o);
+    const Raster window = compose_window(root_window);
+    for (const Raster* p : {&a, &b, &c}) EXPECT_TRUE(shows_picture(window, *p));
+    WDialogLoad(5);
+    WDialogSelect(5);
+    WDialogPutRadioButton(11);
+    const Raster chosen = draw_dialog(5);
+    EXPECT_TRUE(shows_picture(chosen, centre));
+    EXPECT_TRUE(shows_picture(chosen, rotate));
+    WDialogPutRadioButton(12);
+    const Raster other = draw_dialog(5);
+    EXPECT_TRUE(shows_picture(other, rotate));
+    // Pressed in, the chosen button's face is darker and its picture a pixel lower and right.
+    EXPECT_NE(chosen.pixels, other.pixels);
+    int at_x = -1, at_y = -1, was_x = -1, was_y = -1;
+    for (const auto& [r, x, y] : {std::tie(chosen, at_x, at_y), std::tie(other, was_x, was_y)})
+        for (int yy = 0; yy < r.height && x < 0; ++yy)
+            for (int xx = 0; xx < r.width; ++xx)
+                if (r.at(xx, yy) == 0x000004u) {
+                    x = xx;
+                    y = yy;
+                    break;
+                }
+    EXPECT_EQ(at_x, was_x + 1);
+    EXPECT_EQ(at_y, was_y + 1);
+    EXPECT_TRUE(layout_faults(dialog(s, 5)).empty());
+
+    const Resource_Set few = parse_resources(
+        with_bitmaps("toolbar 7 bitmap 70\n  button 1 \"a\"\n  button 2 \"b\"\nend\n", {{70, square(side, 0, 0)}}), "t.res");
+    ASSERT_EQ(few.faults.size(), 1u);
+    EXPECT_EQ(few.faults[0], "t.res:1: bitmap 70 holds 1 square pictures for 2 buttons");
+    const Resource_Set bad = parse_resources("toolbar 7 bitmaps 70\nend\n", "t.res");
+    ASSERT_FALSE(bad.faults.empty());
+    EXPECT_EQ(bad.faults[0], "t.res:1: toolbar takes a number and an optional bitmap <number>");
+}
+
 // A grid marked "fit" starts with columns as wide as their texts, the others as wide as
 // their titles: a narrow grid of long numbers scrolls rather than cutting them.
 TEST(Resources, AFitGridHasColumnsAsWideAsTheirTexts) {

@@ -233,11 +233,16 @@ void WindowClientDialog(int dialog_id) {
         m.main.client_base_width = d->second.width;
         m.main.client_base_height = d->second.height;
         // The window fits the dialog, and is wide enough for its toolbars: the dialog then
-        // fills the client area.
-        m.main.options.width = std::clamp(d->second.width, 1, max_window_extent);
-        m.main.options.height = std::clamp(m.main.client_top() + d->second.height +
-                                               (m.main.status.empty() ? 0 : status_bar_height),
-                                           1, max_window_extent);
+        // fills the client area. A dialog whose picture stretches takes a larger window as
+        // it stands, the picture filling the room.
+        const bool stretches = std::any_of(d->second.fields.begin(), d->second.fields.end(), [](const Field_State& f) {
+            return f.t.kind == Field_Kind::Picture && f.t.stretch;
+        });
+        const int fit_height = m.main.client_top() + d->second.height + (m.main.status.empty() ? 0 : status_bar_height);
+        m.main.options.width = std::clamp(stretches ? std::max(d->second.width, m.main.options.width) : d->second.width, 1,
+                                          max_window_extent);
+        m.main.options.height = std::clamp(stretches ? std::max(fit_height, m.main.options.height) : fit_height, 1,
+                                           max_window_extent);
         // That height holds every toolbar row.
         m.main.toolbar_rows_added = std::max(0, m.main.toolbar_layout().rows - 1) * toolbar_height;
         detail::widen_to_toolbars();

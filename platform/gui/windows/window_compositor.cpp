@@ -8,6 +8,7 @@
 
 #include "gui/windows/kit_child_status.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_fields.h"
 #include "gui/dialogs/kit_resources.h"
 #include "gui/core/kit_base.h"
 
@@ -101,6 +102,15 @@ Raster compose_window(int handle) {
             const Toolbar_Button& b = m.main.toolbar[i];
             const int x = places.x[i], y = top + places.row[i] * toolbar_height, w = toolbar_button_width(b);
             fill(r, x, y + 3, w, toolbar_height - 6, b.checked ? 0xB0B0B0 : 0xE8E8E8);
+            Raster picture;
+            if (detail::toolbar_picture(b, picture)) {
+                // The picture centred on the button, faded when the button is disabled.
+                if (!b.enabled)
+                    for (std::uint32_t& p : picture.pixels) p = detail::faded_pixel(p);
+                blit(r, picture, x + (w - picture.width) / 2, y + (toolbar_height - picture.height) / 2, picture.width,
+                     picture.height);
+                continue;
+            }
             draw_text(r, x + (w - static_cast<int>(b.text.size()) * font_cell_width) / 2, y + 8, b.text,
                       b.enabled ? 0x000000 : 0x808080);
         }
@@ -130,9 +140,17 @@ Raster compose_window(int handle) {
             }
             int x = w.x + 4;
             for (const Toolbar_Button& b : w.toolbar) {
-                const int bw = static_cast<int>(b.text.size() + 2) * font_cell_width;
+                const int bw = b.picture_size > 0 ? toolbar_button_width(b) : static_cast<int>(b.text.size() + 2) * font_cell_width;
                 fill(r, x, y + 3, bw, toolbar_height - 6, b.checked ? 0xB0B0B0 : 0xE8E8E8);
-                draw_text(r, x + font_cell_width, y + 8, b.text, b.enabled ? 0x000000 : 0x808080);
+                Raster picture;
+                if (detail::toolbar_picture(b, picture)) {
+                    if (!b.enabled)
+                        for (std::uint32_t& p : picture.pixels) p = detail::faded_pixel(p);
+                    blit(r, picture, x + (bw - picture.width) / 2, y + (toolbar_height - picture.height) / 2, picture.width,
+                         picture.height);
+                } else {
+                    draw_text(r, x + font_cell_width, y + 8, b.text, b.enabled ? 0x000000 : 0x808080);
+                }
                 x += bw + 4;
             }
             if (!w.status.empty()) {

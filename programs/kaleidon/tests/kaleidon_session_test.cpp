@@ -508,6 +508,9 @@ TEST_F(KaleidonSession, ContinuousReadingOfAFileNotYetWrittenTakesTheUnitCellBox
     EXPECT_EQ(f[1], l[1]);
 }
 
+std::array<int, 2> drawing_field_origin();
+std::vector<std::array<int, 2>> field_sizes(const std::vector<std::string>& journal);
+
 // The axes glyph stands in the scene, at its origin of -0.3 of the cell on each axis, its
 // red arrow a drawn with the structure: a pan moves it with the structure, by the pan's
 // pixels (atoms and cell hidden, so that only the glyph is red).
@@ -518,12 +521,17 @@ TEST_F(KaleidonSession, TheAxesGlyphStandsInTheSceneAndMovesWithThePan) {
                   "mouseup 0 1 640 300\nsnapshot 0 @/after.png\ncommand 40007\n"),
               0)
         << screen_;
-    auto red_centre = [](const fs::path& png, int& count) {
+    const auto sizes = field_sizes(journal_);
+    ASSERT_FALSE(sizes.empty());
+    const auto at = drawing_field_origin();
+    const int bottom = at[1] + sizes.back()[1];
+    auto red_centre = [&](const fs::path& png, int& count) {
         gui::Raster r;
         EXPECT_TRUE(gui::read_png(png.string(), r)) << png;
         double sx = 0, sy = 0;
         count = 0;
-        for (int y = 0; y < r.height; ++y)
+        // In the drawing field only: the pictures of the toolbars and buttons hold red too.
+        for (int y = at[1]; y < std::min(bottom, r.height); ++y)
             for (int x = 0; x < r.width; ++x) {
                 const std::uint32_t p = r.pixels[std::size_t(y * r.width + x)];
                 const int R = int(p >> 16 & 255), G = int(p >> 8 & 255), B = int(p & 255);
@@ -727,7 +735,10 @@ TEST_F(KaleidonSession, AFileOpenInTheEditorIsNotSavedOver) {
 // 101 as the kit lays it out, below the menu bar and the toolbar.
 // The toolbars of the window on the sessions' screen of 1280 pixels: the file toolbar on a
 // row, the display toolbar with its separator gaps on the next.
-constexpr int Toolbar_Rows = 2;
+constexpr int Toolbar_Rows = 1;
+// A first resize of the window that gives the drawing field 1224 x 528 pixels, much wider
+// than high.
+constexpr const char* Wide_Field = "resize 0 1240 667\n";
 
 std::array<int, 2> drawing_field_origin() {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
@@ -824,7 +835,8 @@ TEST_F(KaleidonSession, TheDrawingFieldFillsTheWindowAndFollowsItsResizes) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(int_arg(opened[0], "width"), 1024);
     EXPECT_EQ(int_arg(opened[0], "height"), 819);
-    EXPECT_EQ(int_arg(opened[0], "toolbar_rows"), Toolbar_Rows);
+    // Both toolbars of pictures in one row: the journal names no further rows.
+    EXPECT_EQ(int_arg(opened[0], "toolbar_rows"), -1);
     const auto client = calls("WindowClientDialog");
     ASSERT_EQ(client.size(), 1u);
     const int window_width = int_arg(client[0], "width");
@@ -833,8 +845,8 @@ TEST_F(KaleidonSession, TheDrawingFieldFillsTheWindowAndFollowsItsResizes) {
     ASSERT_GE(sizes.size(), 2u);
     // The field keeps the dialog's margin at the right as at the left.
     EXPECT_EQ(sizes.front()[0], window_width - 2 * at[0]);
-    EXPECT_EQ(sizes.front(), (std::array<int, 2>{1224, 528}));
-    EXPECT_EQ(sizes.back(), (std::array<int, 2>{1200 - 2 * at[0], 703}));
+    EXPECT_EQ(sizes.front(), (std::array<int, 2>{1008, 680}));
+    EXPECT_EQ(sizes.back(), (std::array<int, 2>{1200 - 2 * at[0], 721}));
     expect_field_projection(dir_ / "wide.png", sizes.front()[0], sizes.front()[1]);
     expect_field_projection(dir_ / "resized.png", sizes.back()[0], sizes.back()[1]);
     if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
@@ -854,14 +866,15 @@ TEST_F(KaleidonSession, TheDrawingFieldFillsTheWindowAndFollowsItsResizes) {
 // those above and below the cell beyond the field, where they are cut away; after a resize
 // to a taller field every one is drawn whole. FLTK under Xvfb draws the same.
 TEST_F(KaleidonSession, TheSquareViewportOfTheLongerSideCutsTheWideField) {
-    const std::string script = "file @/edges.kvs\ncommand 40003\ncommand 40107\nsnapshot 0 @/wide.png\n"
+    const std::string script = std::string(Wide_Field) + "file @/edges.kvs\ncommand 40003\ncommand 40107\nsnapshot 0 @/wide.png\n"
                                "resize 0 1200 860\nsnapshot 0 @/resized.png\ncommand 40007\n";
     copy("edges.kvs");
     ASSERT_EQ(run(script), 0) << screen_;
     auto sizes = field_sizes(journal_);
     ASSERT_GE(sizes.size(), 2u);
-    EXPECT_GT(sizes.front()[0], 2 * sizes.front()[1]);  // a field much wider than high
-    expect_field_projection(dir_ / "wide.png", sizes.front()[0], sizes.front()[1], "edges.kvs", 2);
+    const auto wide = sizes[sizes.size() - 2];
+    EXPECT_GT(wide[0], 2 * wide[1]);  // a field much wider than high
+    expect_field_projection(dir_ / "wide.png", wide[0], wide[1], "edges.kvs", 2);
     expect_field_projection(dir_ / "resized.png", sizes.back()[0], sizes.back()[1], "edges.kvs", 0);
     if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
     const std::vector<std::string> headless = journal_;
@@ -871,7 +884,7 @@ TEST_F(KaleidonSession, TheSquareViewportOfTheLongerSideCutsTheWideField) {
     expect_same_session(headless, journal_);
     sizes = field_sizes(journal_);
     ASSERT_GE(sizes.size(), 2u);
-    expect_field_projection(dir_ / "wide.png", sizes.front()[0], sizes.front()[1], "edges.kvs", 2);
+    expect_field_projection(dir_ / "wide.png", sizes[sizes.size() - 2][0], sizes[sizes.size() - 2][1], "edges.kvs", 2);
     expect_field_projection(dir_ / "resized.png", sizes.back()[0], sizes.back()[1], "edges.kvs", 0);
 }
 
@@ -938,6 +951,66 @@ TEST_F(KaleidonSession, TheSpeciesOfAKeywordFileAreReadAsTheirElements) {
     EXPECT_GT(reddish, 2000);
 }
 
+// The main window shows each toolbar button's 16 x 16 square of its strip (30102, 30101)
+// and the mouse-mode and centring buttons their pictures 1002 to 1005, the chosen mode
+// pressed in; a click on the Zoom picture chooses it. FLTK gives the same journal.
+TEST_F(KaleidonSession, TheToolbarsAndTheModeButtonsShowTheirPictures) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
+    ASSERT_TRUE(set.faults.empty()) << set.faults[0];
+    auto bitmap = [&](int id) {
+        for (const auto& [n, r] : set.bitmaps)
+            if (n == id) return r;
+        ADD_FAILURE() << "no bitmap " << id;
+        return gui::Raster{};
+    };
+    auto shows = [](const gui::Raster& r, const gui::Raster& image) {
+        for (int y = 0; y + image.height <= r.height; ++y)
+            for (int x = 0; x + image.width <= r.width; ++x) {
+                bool same = true;
+                for (int i = 0; i < image.width * image.height && same; ++i)
+                    same = r.at(x + i % image.width, y + i / image.width) == image.pixels[std::size_t(i)];
+                if (same) return true;
+            }
+        return false;
+    };
+    const std::string script = "snapshot 0 @/start.png\nin 101 field 1003 1\nsnapshot 0 @/zoom.png\ncommand 40007\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    gui::Raster start, zoom;
+    ASSERT_TRUE(gui::read_png((dir_ / "start.png").string(), start));
+    ASSERT_TRUE(gui::read_png((dir_ / "zoom.png").string(), zoom));
+    const gui::Raster top = [&] {
+        gui::Raster t;
+        t.resize(start.width, gui::menu_bar_height + gui::toolbar_height);
+        for (int y = 0; y < t.height; ++y)
+            for (int x = 0; x < t.width; ++x) t.pixels[std::size_t(y * t.width + x)] = start.at(x, y);
+        return t;
+    }();
+    int squares = 0;
+    for (int strip : {30102, 30101}) {
+        const gui::Raster b = bitmap(strip);
+        ASSERT_EQ(b.height, 16);
+        for (int i = 0; i * 16 < b.width; ++i) {
+            gui::Raster sq;
+            sq.resize(16, 16);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x) sq.pixels[std::size_t(y * 16 + x)] = b.at(i * 16 + x, y);
+            EXPECT_TRUE(shows(top, sq)) << "square " << i << " of " << strip;
+            ++squares;
+        }
+    }
+    EXPECT_EQ(squares, 6 + 15);
+    for (int id = 1002; id <= 1005; ++id) {
+        EXPECT_TRUE(shows(start, bitmap(id))) << id;
+        EXPECT_TRUE(shows(zoom, bitmap(id))) << id;
+    }
+    EXPECT_NE(start.pixels, zoom.pixels);  // the pressed-in button moved from Rotate to Zoom
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = journal_;
+    use("xvfb");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_session(headless, journal_);
+}
+
 // The spheres of edges.kvs after n notches of the wheel: each where the numpy projection of
 // the default view puts it, scaled about the field's centre by 1 / 0.95^n, those beyond the
 // centred square of the field's shorter side among them.
@@ -1002,7 +1075,7 @@ TEST_F(KaleidonSession, TheWheelNeitherZoomsNorStartsADrag) {
 // even where it lies below the last move.
 TEST_F(KaleidonSession, AZoomDragStepsOncePerMouseMoveAndNotAtTheRelease) {
     constexpr int moves = 10;
-    std::string script = "file @/edges.kvs\ncommand 40003\ncommand 40107\nin 101 field 1003 1\nmousedown 0 1 600 260\n";
+    std::string script = std::string(Wide_Field) + "file @/edges.kvs\ncommand 40003\ncommand 40107\nin 101 field 1003 1\nmousedown 0 1 600 260\n";
     for (int i = 0; i < moves; ++i) script += "mousemove 0 600 260 1\n";
     script += "mouseup 0 1 600 300\nsnapshot 0 @/zoomed.png\ncommand 40007\n";
     copy("edges.kvs");

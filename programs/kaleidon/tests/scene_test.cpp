@@ -528,6 +528,49 @@ TEST_F(KaleidonScene, AtomPositionsFollowTheSpecialPositionRules) {
 // defaults; a changed position is kept as given (not reduced) and generates the images
 // again; the table's colour is applied after a given colour; a hidden flag alone leaves
 // the atom's own list as it was.
+// The atom list keeps a symbol as given, in 2 characters compared exactly; a keyword file's
+// species reach it as their elements, on ATOM, MATOM and CONN lines alike.
+TEST_F(KaleidonScene, TheAtomListKeepsItsSymbolsAndTheReaderGivesItElements) {
+    Clear_Atoms();
+    Clear_Bond_Rules();
+    Reset_Space_Group();
+    New_Atom("X1", "O2-", {0.1f, 0.1f, 0.1f}, 0.5f, 1.0f, false);
+    New_Atom("X2", "O", {0.2f, 0.2f, 0.2f}, 0.5f, 1.0f, false);
+    ASSERT_EQ(Scene_Atoms.size(), 2u);
+    EXPECT_EQ(Scene_Atoms[0].symbol, "O2");
+    EXPECT_EQ(Scene_Atoms[0].colour, Element_Colour("O2"));
+    EXPECT_EQ(Scene_Atoms[1].symbol, "O ");
+    EXPECT_EQ(Atoms_With_Symbol("O2").size(), 1u);
+    EXPECT_EQ(Atoms_With_Symbol("O").size(), 1u);
+    EXPECT_EQ(Atoms_With_Symbol("O2-")[0].label, "X1");
+
+    std::ofstream("species.cfl") << "CELL 5 5 5 90 90 90\nSPGR P 1\n"
+                                    "ATOM Ti1 Ti4+ 0 0 0\nATOM O1 O2- 0.5 0 0\nATOM H1 H1+ 0 0.5 0\n"
+                                    "CONN Ti4+ O2- 2.0 3.0\n";
+    Read_Scene_File("species.cfl");
+    ASSERT_EQ(Scene_Atoms.size(), 3u);
+    const char* elements[] = {"Ti", "O ", "H "};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Scene_Atoms[i].symbol, elements[i]) << i;
+        EXPECT_EQ(Scene_Atoms[i].colour, Element_Colour(elements[i])) << i;
+        EXPECT_FLOAT_EQ(Scene_Atoms[i].radius, Element_Radius(elements[i])) << i;
+    }
+    ASSERT_EQ(Bond_Rules.size(), 1u);
+    EXPECT_EQ(std::string(Bond_Rules[0].first_name.substr(0, Bond_Rules[0].first_name.find_last_not_of(" ") + 1)), "Ti");
+    EXPECT_EQ(std::string(Bond_Rules[0].second_name.substr(0, Bond_Rules[0].second_name.find_last_not_of(" ") + 1)), "O");
+    Set_Hydrogen_Hidden(true);
+    EXPECT_TRUE(Scene_Atoms[2].hidden);
+    EXPECT_FALSE(Scene_Atoms[1].hidden);
+
+    std::ofstream("species_magnetic.kvs") << "CELL 5 5 5 90 90 90\nMAG_STRUCTURE {\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                             "MATOM Mn1 Mn3+ 0 0 0\nSKP 1 1 1.0 0.0 0.0 0.0 0.0 0.0 0.0\n}\n";
+    Read_Scene_File("species_magnetic.kvs");
+    ASSERT_EQ(Magnetic_Atoms.size(), 1u);
+    EXPECT_EQ(Magnetic_Atoms[0].symbol.substr(0, 2), "Mn");
+    ASSERT_EQ(Scene_Atoms.size(), 1u);
+    EXPECT_EQ(Scene_Atoms[0].symbol, "Mn");
+}
+
 TEST_F(KaleidonScene, AnAtomIsReadAndChangedByItsNumber) {
     std::ofstream("edit.kvs") << "SPACEG P -1\nBOX 0 1 0 1 0 1\nATOM Fe1 Fe 0.1 0.2 0.3 COLOR 0.1 0.2 0.3 1.0\n";
     Read_Scene_File("edit.kvs");

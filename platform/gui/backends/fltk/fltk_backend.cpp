@@ -46,6 +46,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Int_Input.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Radio_Button.H>
 #include <FL/Fl_Radio_Round_Button.H>
 #include <FL/Fl_Return_Button.H>
 #include <FL/Fl_Scroll.H>
@@ -203,6 +204,7 @@ struct Child {
     // Its own menu, toolbar and status bar (kit_windows.h).
     Fl_Menu_Bar* menu_bar = nullptr;
     std::vector<Fl_Button*> toolbar;
+    std::vector<std::unique_ptr<Fl_Image>> toolbar_images;  // the buttons' pictures
     std::vector<Fl_Box*> status;
     std::vector<Fl_Box*> grounds;  // under its bars
     std::vector<std::string> status_texts, tooltips;
@@ -372,6 +374,7 @@ struct Fltk_State {
     Main_Window* main = nullptr;
     Fl_Menu_Bar* menu_bar = nullptr;
     std::vector<Fl_Button*> toolbar;
+    std::vector<std::unique_ptr<Fl_Image>> toolbar_images;  // the buttons' pictures
     Fl_Group* toolbar_group = nullptr;
     int toolbar_rows_added = 0;  // what the window's height holds for toolbar rows after the first
     std::vector<std::string> tooltips;  // FLTK keeps the pointers
@@ -611,6 +614,23 @@ class Hinted_Button : public Fl_Button {
     int command_;
 };
 
+std::unique_ptr<Fl_Image> raster_image(const Raster& r);
+
+// A toolbar button's picture, when it has one, in place of its text; faded when disabled.
+void put_toolbar_picture(Fl_Button* fb, const Toolbar_Button& b, std::vector<std::unique_ptr<Fl_Image>>& images) {
+    Raster picture;
+    if (!detail::toolbar_picture(b, picture)) {
+        fb->copy_label(b.text.c_str());
+        return;
+    }
+    images.push_back(raster_image(picture));
+    fb->image(images.back().get());
+    for (std::uint32_t& p : picture.pixels) p = detail::faded_pixel(p);
+    images.push_back(raster_image(picture));
+    fb->deimage(images.back().get());
+    fb->label(nullptr);
+}
+
 // The buttons of every toolbar, one toolbar after the other with a gap between them.
 void build_toolbar() {
     Fltk_State& s = st();
@@ -621,6 +641,7 @@ void build_toolbar() {
     }
     s.toolbar.clear();
     s.tooltips.clear();
+    s.toolbar_images.clear();
     const Main_Window_State& mw = model().main;
     s.tooltips.reserve(mw.toolbar.size());
     const Main_Window_State::Toolbar_Layout places = mw.toolbar_layout();
@@ -629,7 +650,7 @@ void build_toolbar() {
         const int y = s.toolbar_group->y() + places.row[i] * toolbar_height + 3;
         Fl_Button* fb = b.hint.empty() ? new Fl_Button(places.x[i], y, toolbar_button_width(b), toolbar_height - 6)
                                        : new Hinted_Button(places.x[i], y, toolbar_button_width(b), toolbar_height - 6, b.id);
-        fb->copy_label(b.text.c_str());
+        put_toolbar_picture(fb, b, s.toolbar_images);
         s.tooltips.push_back(b.tooltip);
         if (!b.tooltip.empty()) fb->tooltip(s.tooltips.back().c_str());
         fb->callback(toolbar_press, reinterpret_cast<void*>(static_cast<std::intptr_t>(b.id)));
@@ -1068,9 +1089,9 @@ void open_child(int handle) {
     int x = w->x + 4;
     c.tooltips.reserve(w->toolbar.size());
     for (const Toolbar_Button& b : w->toolbar) {
-        const int bw = static_cast<int>(b.text.size() + 2) * 8;
+        const int bw = b.picture_size > 0 ? toolbar_button_width(b) : static_cast<int>(b.text.size() + 2) * 8;
         Fl_Button* fb = new Fl_Button(x, y + 3, bw, toolbar_height - 6);
-        fb->copy_label(b.text.c_str());
+        put_toolbar_picture(fb, b, c.toolbar_images);
         c.tooltips.push_back(b.tooltip);
         if (!b.tooltip.empty()) fb->tooltip(c.tooltips.back().c_str());
         fb->callback(child_menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle) << 32 | b.id));
@@ -1832,6 +1853,20 @@ Fl_Font control_font(const Field_Template& t) {
     return t.font_bold ? face + FL_BOLD : face;
 }
 
+// A push or radio button's picture in place of its caption, put on it once; faded when
+// the button is disabled.
+void put_button_picture(Dialog_View& v, Fl_Widget* wd, const Field_State& f) {
+    if (wd->image()) return;
+    Raster r;
+    if (!detail::field_image(f, r)) return;
+    v.images.push_back(raster_image(r));
+    wd->image(v.images.back().get());
+    for (std::uint32_t& p : r.pixels) p = detail::faded_pixel(p);
+    v.images.push_back(raster_image(r));
+    wd->deimage(v.images.back().get());
+    wd->label(nullptr);
+}
+
 void sync_one(Dialog_View& v, Field_State& f) {
     auto w = v.widgets.find(f.t.id);
     if (f.t.id <= 0 || w == v.widgets.end()) return;
@@ -1877,7 +1912,13 @@ void sync_one(Dialog_View& v, Field_State& f) {
         case Field_Kind::Real: static_cast<Fl_Input*>(wd)->value(real_field_text(f).c_str()); break;
         case Field_Kind::CheckBox:
         case Field_Kind::Radio:
-        case Field_Kind::Toggle: static_cast<Fl_Button*>(wd)->value(f.checked); break;
+        case Field_Kind::Toggle:
+            static_cast<Fl_Button*>(wd)->value(f.checked);
+            if (f.t.bitmap && f.t.kind == Field_Kind::Radio) put_button_picture(v, wd, f);
+            break;
+        case Field_Kind::PushButton:
+            if (f.t.bitmap) put_button_picture(v, wd, f);
+            break;
         case Field_Kind::DropDown: {
             Fl_Choice* ch = static_cast<Fl_Choice*>(wd);
             ch->clear();
@@ -2111,7 +2152,10 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
         }
         case Field_Kind::Real: return new Fl_Float_Input(x, y, t.width, t.height);
         case Field_Kind::CheckBox: return new Fl_Check_Button(x, y, t.width, t.height);
-        case Field_Kind::Radio: return new Fl_Radio_Round_Button(x, y, t.width, t.height);
+        case Field_Kind::Radio:
+            // A radio button that shows a picture stands pressed in while it is chosen.
+            if (t.bitmap) return new Fl_Radio_Button(x, y, t.width, t.height);
+            return new Fl_Radio_Round_Button(x, y, t.width, t.height);
         case Field_Kind::Toggle: return new Fl_Toggle_Button(x, y, t.width, t.height);
         case Field_Kind::DropDown: return new Fl_Choice(x, y, t.width, t.height);
         case Field_Kind::ListBox: return new Fl_Hold_Browser(x, y, t.width, t.height);
@@ -2218,7 +2262,8 @@ void build_fields(Dialog_View& v, int id, int dx, int dy) {
         if (!w) continue;
         // Only the controls whose text is their caption show it (as the core draws them): a
         // field's text is its value, and the label before it is a control of its own.
-        if (shows_caption(t.kind) && !t.label.empty()) w->copy_label(t.label.c_str());
+        const bool pictured = t.bitmap && (t.kind == Field_Kind::Radio || t.kind == Field_Kind::PushButton);
+        if (shows_caption(t.kind) && !t.label.empty() && !pictured) w->copy_label(t.label.c_str());
         if (!t.tooltip.empty()) w->copy_tooltip(t.tooltip.c_str());
         if (t.kind == Field_Kind::Label) {
             w->align((t.align == Text_Align::right    ? FL_ALIGN_RIGHT
