@@ -238,6 +238,8 @@ void Lay_Out_Tick_Rows(float band_height) {
 
 void Draw_Start_Screen() {
     new_plot_bitmap();
+    const auto f = Frame_Units();
+    gui::IPgArea(f[0], f[1], f[2], f[3]);
     filled_rectangle(WindowUnits[0], WindowUnits[1], WindowUnits[2], WindowUnits[3], Main_Back_Colour);
     Set_Colour(Main_Text_Colour);
     gui::IGrCharJustify(gui::JustifyCentre);
@@ -617,6 +619,13 @@ void Plot_Redraw() {
 }
 
 void Plot_Repaint() {
+    if (QuickView_Open && QuickView_Bitmap > 0) {
+        gui::WindowSelect(QuickView_Window);
+        gui::IGrSelect(gui::SelectWindow, QuickView_Window);
+        whole_window_units();
+        gui::WBitmapPut(QuickView_Bitmap);
+    }
+    Select_Plot_Window();
     if (PlotBitmap <= 0) return;
     show_plot_bitmap();
     calculation_overlay();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,160 @@ TEST(PlotModes, RemovingAllProfilesResetsTheirSettingsAndKeepsTheQuickViewOpen) 
     EXPECT_TRUE(QuickView_Open) << "its window still takes its messages";
     QuickView_Open = false;
     Reset_Profile_Settings = nullptr;
+}
+
+// The data-dependent entries of the main menu in every plot mode: on, off, or left as
+// they were (blank).
+TEST(PlotModes, EveryModeSetsTheMenuStatesOfItsColumn) {
+    open_window();
+    // Columns: none, single, multi, graph3d, graph3dsurf, graph2dcontour,
+    // graph2dcontour_log, calculation.
+    const std::vector<std::pair<int, const char*>> table{
+        {40014, "+++-----"}, {40016, "+++-----"}, {40015, "+++-----"}, {40157, "+++-----"},
+        {40009, "-+++++++"}, {40122, "-+++++++"}, {40044, "-+++++++"}, {40021, "-++----+"},
+        {40141, "--+-----"}, {40149, "-++-----"}, {40124, "-++-----"}, {40115, "-++-----"},
+        {40026, "--+-----"}, {40102, "-++-----"}, {40027, "--+++++-"}, {40226, "--+++++-"},
+        {40028, "--+-+++-"}, {40031, "--+++-+-"}, {40227, "--++++--"}, {40125, "--++-++-"},
+        {40022, "--+++++-"}, {40023, "-++----+"}, {40025, "-++-----"}, {40037, "-++-----"},
+        {40110, "-++-----"}, {40151, "-++-----"}, {40034, "-++-----"}, {40158, "--+-----"},
+        {40006, "+++-----"}, {40100, "--+-----"}, {40101, "--+-----"}, {40162, "-++-----"},
+        {40123, "--+-----"}, {40163, "-++-----"}, {40035, "-++-----"}, {40020, "-++-----"},
+        {40024, "-+----- "}, {40091, "-+----- "}, {40120, "-++---- "}, {40154, "-++-----"},
+        {40215, "-++-----"},
+    };
+    const std::vector<std::function<void()>> modes{
+        [] { Set_PlotMode_None(); },
+        [] { Set_PlotMode_Single(); },
+        [] { Set_PlotMode_Multi(); },
+        [] { Set_PlotMode_Graph3D(); },
+        [] { Set_PlotMode_Graph3DSurf(); },
+        [] { Set_PlotMode_Graph2DContour(); },
+        [] { Set_PlotMode_Graph2DContourLog(); },
+        [] {
+            Set_PlotMode_Single();
+            Set_PlotMode_Calculation(0);
+        },
+    };
+    const char* names[] = {"none", "single", "multi", "graph3d", "graph3dsurf", "graph2dcontour",
+                           "graph2dcontour_log", "calculation"};
+    for (std::size_t c = 0; c < modes.size(); ++c) {
+        modes[c]();
+        EXPECT_EQ(Plot_State.PlotMode, names[c]);
+        for (const auto& [id, states] : table) {
+            if (states[c] == ' ') continue;
+            EXPECT_EQ(gui::WMenuGetState(id, gui::ItemEnabled), states[c] == '+' ? 1 : 0) << names[c] << " " << id;
+        }
+    }
+}
+
+TEST(PlotModes, TheEmptyWindowForgetsTheLoadedProfilesAndTheAxisTitles) {
+    open_window();
+    add_pattern(10, 100, 0, 1000, "PRF", 1);
+    Present_XSpace = "2theta";
+    X_Axis_Title = "2Theta";
+    Y_Axis_Title = "Intensity";
+    Mixed_Scat_Var = true;
+    ProfilePRFloaded = true;
+    ProfilePRFactive = 1;
+    MoveMode = 2;
+    Set_PlotMode_None();
+    EXPECT_EQ(Plot_State.XSpaceName, "----");
+    EXPECT_EQ(Plot_State.XTitle, "");
+    EXPECT_EQ(Plot_State.YTitle, "");
+    EXPECT_FALSE(Plot_State.MixedVariables);
+    EXPECT_FALSE(Plot_State.PrfLoaded);
+    EXPECT_EQ(Plot_State.ProfilePRFactive, 0);
+    EXPECT_EQ(Plot_State.nperfiles, 0);
+    EXPECT_EQ(Plot_State.MoveMode, 0);
+    EXPECT_EQ(Plot_State.CalcSubMode, 0);
+}
+
+TEST(PlotModes, OnePatternWithoutKeepEmptiesTheFitSetUpEvenWhenAlreadyShown) {
+    open_window();
+    Set_PlotMode_Single();
+    Plot_Fit_Picks.npeaks = 3;
+    Plot_Fit_Picks.cycles = 5;
+    Plot_Fit_Picks.first_set = true;
+    Plot_Fit_Picks.peaks[0].refine = {0, 0, 0, 0};
+    Set_PlotMode_Single("keep");
+    EXPECT_EQ(Plot_Fit_Picks.npeaks, 3);
+    Set_PlotMode_Single();
+    EXPECT_EQ(Plot_Fit_Picks.npeaks, 0);
+    EXPECT_EQ(Plot_Fit_Picks.cycles, 30);
+    EXPECT_FALSE(Plot_Fit_Picks.first_set);
+    EXPECT_EQ(Plot_Fit_Picks.peaks[0].refine, (std::array<int, 4>{1, 1, 1, 1}));
+}
+
+TEST(PlotModes, SatellitesDetectionOnlyWhileAProfileFileIsLoaded) {
+    open_window();
+    for (bool loaded : {false, true}) {
+        ProfilePRFloaded = loaded;
+        Set_PlotMode_Single();
+        Set_PlotMode_Calculation(2);
+        EXPECT_EQ(gui::WMenuGetState(40180, gui::ItemEnabled), loaded ? 1 : 0);
+        EXPECT_EQ(gui::WMenuGetState(40092, gui::ItemEnabled), 1);
+    }
+    ProfilePRFloaded = false;
+}
+
+// A stored name is enabled where a file may be opened; in the series views, whose plot
+// a newly read file cannot remake, it is greyed like the Open commands.
+TEST(RecentFiles, StoredEntriesAreGreyedInTheSeriesViews) {
+    open_window();
+    Recent_Files = {"/data/a.prf", "-", "/data/c.dat", "-", "-"};
+    Set_PlotMode_Multi();
+    EXPECT_EQ(gui::WMenuGetState(40038, gui::ItemEnabled), 1);
+    EXPECT_EQ(gui::WMenuGetState(40068, gui::ItemEnabled), 1);
+    EXPECT_EQ(gui::WMenuGetState(40067, gui::ItemEnabled), 0);
+    EXPECT_EQ(gui::model().main.menu[0].popup[17].text, "3. /data/c.dat");
+    Set_PlotMode_Graph3D();
+    EXPECT_EQ(gui::WMenuGetState(40038, gui::ItemEnabled), 0);
+    Recent_Files = {"-", "-", "-", "-", "-"};
+}
+
+// A repaint puts back the stored pictures: the quick-view window's first while it is
+// shown, then the plot's.
+TEST(Repaint, TheQuickViewPictureIsPutBackBeforeThePlot) {
+    open_window();
+    Open_QuickView_Window();
+    QuickView_Open = true;
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    gui::clear_journal();
+    Plot_Repaint();
+    const auto puts = gui::journal_calls("WBitmapPut");
+    ASSERT_EQ(puts.size(), 2u);
+    EXPECT_EQ(puts[0].int_arg("window"), QuickView_Window);
+    EXPECT_EQ(puts[0].int_arg("handle"), QuickView_Bitmap);
+    EXPECT_EQ(puts[1].int_arg("window"), Plot_Window_Handle);
+    EXPECT_EQ(puts[1].int_arg("handle"), PlotBitmap);
+    QuickView_Open = false;
+    gui::clear_journal();
+    Plot_Repaint();
+    EXPECT_EQ(gui::journal_calls("WBitmapPut").size(), 1u);
+}
+
+// Background points are joined and marked only from the second one on.
+TEST(Repaint, TheBackgroundOverlayNeedsTwoPoints) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    Set_PlotMode_Calculation(3);
+    Background_Points.count = 1;
+    Background_Points.x[0] = 20.0f;
+    Background_Points.y[0] = 5.0f;
+    gui::clear_journal();
+    Plot_Repaint();
+    EXPECT_EQ(gui::journal_calls("IGrEllipse").size(), 0u);
+    EXPECT_EQ(gui::journal_calls("IPgSegments").size(), 0u);
+    Background_Points.count = 2;
+    Background_Points.x[1] = 60.0f;
+    Background_Points.y[1] = 8.0f;
+    gui::clear_journal();
+    Plot_Repaint();
+    EXPECT_EQ(gui::journal_calls("IGrEllipse").size(), 4u) << "two double circles";
+    EXPECT_EQ(gui::journal_calls("IPgSegments").size(), 1u);
+    Background_Points.count = 0;
 }
 
 TEST(RecentFiles, EntriesMoveAsThePartSays) {
