@@ -401,6 +401,92 @@ TEST(Repaint, TheBackgroundOverlayNeedsTwoPoints) {
     Background_Points.count = 0;
 }
 
+// The y label goes to the kit at the code of its position; position 1 draws none.
+TEST(Plot2D, TheYLabelStandsAtTheCodeOfItsPosition) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Set_PlotMode_Single();
+    const std::pair<int, const char*> cases[] = {{7, "C9"}, {2, "TV"}, {3, "TR"}, {4, "T9"}, {6, "CR"}, {10, "B9"}};
+    for (const auto& [position, code] : cases) {
+        Display_Preferences.label_y_position = position;
+        gui::clear_journal();
+        plot_graph2d(1, 10, 100, 0, 1000);
+        const auto calls = gui::journal_calls("IPgYTitlePos");
+        ASSERT_EQ(calls.size(), 1u) << position;
+        EXPECT_EQ(calls[0].arg("code"), code);
+    }
+    Display_Preferences.label_y_position = 1;
+    gui::clear_journal();
+    plot_graph2d(1, 10, 100, 0, 1000);
+    EXPECT_TRUE(gui::journal_calls("IPgYTitlePos").empty());
+    Init_Multi_Plot_Styles();
+}
+
+// A "Single" title shorter than 5 letters gives way to the profile's own title, cut
+// before its cell.
+TEST(Plot2D, AShortSingleTitleGivesWayToTheProfilesTitleCutBeforeItsCell) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Store_Pattern[1].title = "  Garnet at 300 K  CELL: 11.85 11.85 11.85";
+    Set_PlotMode_Single();
+    const std::pair<const char*, const char*> cases[] = {
+        {"Plot", "  Garnet at 300 K"}, {"", "  Garnet at 300 K"}, {"Plots", "Plots"}};
+    for (const auto& [single, shown] : cases) {
+        Display_Preferences.title_single = single;
+        gui::clear_journal();
+        plot_graph2d(1, 10, 100, 0, 1000);
+        const auto calls = gui::journal_calls("IPgTitle");
+        ASSERT_EQ(calls.size(), 1u) << single;
+        EXPECT_EQ(calls[0].arg("text"), shown) << single;
+    }
+    Init_Multi_Plot_Styles();
+}
+
+// Printing on Linux: a blank name after the options dialog, a cancelled dialog and an
+// unknown system print nothing; the first two say why.
+TEST(PictureExport, PrintingNeedsAFileNameAndAKnownSystem) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    struct Case {
+        const char* system;
+        const char* answer;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases{{"LINU", " ", {"Incorrect Filename"}},
+                                  {"LINU", "cancel", {}},
+                                  {"SOLA", "print.ps", {"Error detecting the Operating System"}}};
+    for (const Case& c : cases) {
+        Op_System = c.system;
+        errors.clear();
+        gui::clear_journal();
+        gui::model().file_answers.push_back(gui::Script_Item{"file", {c.answer}});
+        Print_Plot();
+        gui::model().file_answers.clear();
+        EXPECT_EQ(errors, c.shown) << c.answer;
+        EXPECT_TRUE(gui::journal_calls("IGrHardcopy").empty()) << c.answer;
+    }
+    Op_System = "LINU";
+}
+
+// The export dialog greys the Windows metafile on this system; a blank name after the
+// options dialog shows "Incorrect Filename " and writes nothing.
+TEST(PictureExport, TheMetafileIsGreyedAndABlankNameWritesNothing) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    gui::clear_journal();
+    ASSERT_TRUE(gui::set_event_script("button 1\nfile plot.svg\n"));
+    gui::model().file_answers.push_back(gui::Script_Item{"file", {" "}});
+    Export_Graphics_File();
+    EXPECT_EQ(errors, (std::vector<std::string>{"Incorrect Filename "}));
+    bool greyed = false;
+    for (const auto& e : gui::journal_calls("WDialogFieldState")) greyed |= e.int_arg("field") == 1285;
+    EXPECT_TRUE(greyed);
+    EXPECT_TRUE(gui::journal_calls("IGrHardcopy").empty());
+    EXPECT_EQ(gui::journal_calls("WSelectFile").at(0).arg("title"), "Exporting Graphics");
+}
+
 TEST(RecentFiles, EntriesMoveAsThePartSays) {
     struct Case {
         std::vector<std::string> before;
