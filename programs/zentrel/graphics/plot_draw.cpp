@@ -779,9 +779,14 @@ void Plot_ReMake() {
     if (Mixed_Scat_Var) {
         XSpace_Menu_Entry(Menu_2Theta).enabled = false;
         XSpace_Menu_Entry(Menu_Tof).enabled = false;
+    } else if (first == "2theta") {
+        // The other entry keeps its state.
+        XSpace_Menu_Entry(Menu_2Theta).enabled = true;
+    } else if (first == "TOF") {
+        XSpace_Menu_Entry(Menu_Tof).enabled = true;
     } else {
-        XSpace_Menu_Entry(Menu_2Theta).enabled = first == "2theta";
-        XSpace_Menu_Entry(Menu_Tof).enabled = first == "TOF";
+        XSpace_Menu_Entry(Menu_2Theta).enabled = false;
+        XSpace_Menu_Entry(Menu_Tof).enabled = false;
     }
     for (const XSpace_Menu_Item& m : XSpace_Menu) {
         Set_Item_State(m.id, gui::ItemEnabled, m.enabled);

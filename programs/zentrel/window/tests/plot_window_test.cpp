@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gui/kit.h"
+#include "runtime/system.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
 #include "zentrel/graphics/plot_draw.h"
@@ -130,6 +132,40 @@ TEST(PlotLimits, MixedScatteringVariablesDisableBothReturnEntries) {
     EXPECT_TRUE(Mixed_Scat_Var);
     EXPECT_EQ(gui::WMenuGetState(40042, gui::ItemEnabled), 0);
     EXPECT_EQ(gui::WMenuGetState(40043, gui::ItemEnabled), 0);
+}
+
+// A shared variable enables its own entry and leaves the other as it was; any other
+// variable disables both.
+TEST(PlotLimits, TheSharedVariableEnablesItsEntryAndLeavesTheOther) {
+    open_window();
+    add_pattern(1000, 9000, 0, 10, "DATA", 0, "TOF");
+    Plot_ReMake();
+    EXPECT_EQ(gui::WMenuGetState(40043, gui::ItemEnabled), 1);
+    EXPECT_EQ(gui::WMenuGetState(40042, gui::ItemEnabled), 0);
+    Store_Pattern[1].scattering_variable = "2theta";
+    Plot_ReMake();
+    EXPECT_EQ(gui::WMenuGetState(40042, gui::ItemEnabled), 1);
+    EXPECT_EQ(gui::WMenuGetState(40043, gui::ItemEnabled), 1) << "left as it was";
+    Store_Pattern[1].scattering_variable = "d-space";
+    Plot_ReMake();
+    EXPECT_EQ(gui::WMenuGetState(40042, gui::ItemEnabled), 0);
+    EXPECT_EQ(gui::WMenuGetState(40043, gui::ItemEnabled), 0);
+}
+
+// Plot_ReMake outside the 2-D modes is a fault of the program.
+TEST(PlotLimits, RemakingASeriesViewStopsTheProgram) {
+    open_window();
+    add_pattern(10, 100, 0, 10);
+    Plot_ReMake();
+    Set_PlotMode_Graph3D();
+    std::string stopped;
+    auto previous = rt::set_stop_handler([&](int, std::string_view text) {
+        stopped = std::string(text);
+        throw std::runtime_error("stopped");
+    });
+    EXPECT_THROW(Plot_ReMake(), std::runtime_error);
+    rt::set_stop_handler(previous);
+    EXPECT_EQ(stopped, "Fault /zentl_graphics/Plot_ReMake/02 mode invalid por this subroutine");
 }
 
 TEST(PlotLimits, AutoscaleKeepsTheLimitsWhenNoPointIsInsideTheXRange) {
