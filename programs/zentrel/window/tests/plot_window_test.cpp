@@ -16,6 +16,7 @@
 #include "runtime/system.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
+#include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
@@ -361,6 +362,7 @@ TEST(PlotModes, OnePatternWithoutKeepEmptiesTheFitSetUpEvenWhenAlreadyShown) {
     Set_PlotMode_Single();
     EXPECT_EQ(Plot_Fit_Picks.npeaks, 0);
     EXPECT_EQ(Plot_Fit_Picks.cycles, 30);
+    EXPECT_EQ(Fit_Cycles_Remembered, 30) << "the cycles the fit dialogs show";
     EXPECT_FALSE(Plot_Fit_Picks.first_set);
     EXPECT_EQ(Plot_Fit_Picks.peaks[0].refine, (std::array<int, 4>{1, 1, 1, 1}));
 }
