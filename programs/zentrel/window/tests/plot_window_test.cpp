@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -348,6 +349,35 @@ TEST(PlotModes, TheEmptyWindowForgetsTheLoadedProfilesAndTheAxisTitles) {
     EXPECT_EQ(Plot_State.nperfiles, 0);
     EXPECT_EQ(Plot_State.MoveMode, 0);
     EXPECT_EQ(Plot_State.CalcSubMode, 0);
+}
+
+// Removing every profile unloads the dialogs that refer to them, blanks status parts 3
+// and 4, and shows every profile and the curves of a profile file again.
+TEST(PlotModes, RemovingAllProfilesUnloadsTheirDialogsAndBlanksTheStatusParts) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    for (int d : {HKLGen_Dialog, Clipboard_Dialog}) gui::WDialogLoad(d);
+    HKLGen_Open = Clipboard_Dialog_Open = true;
+    ProfileShown[1] = 0;
+    ProfileHasCalc[1] = 1;
+    ShowYcalc = ShowReflexions = false;
+    Background_Points.count = 3;
+    Plot_Peaks.count = 2;
+    gui::clear_journal();
+    Delete_All_Profiles();
+    EXPECT_FALSE(HKLGen_Open);
+    EXPECT_FALSE(Clipboard_Dialog_Open);
+    EXPECT_EQ(gui::journal_calls("WDialogUnload").size(), 2u);
+    std::map<int, std::string> parts;
+    for (const auto& e : gui::journal_calls("WindowStatusBarString")) parts[e.int_arg("part")] = e.arg("text");
+    EXPECT_EQ(parts[3], " ");
+    EXPECT_EQ(parts[4], " ");
+    EXPECT_TRUE(ProfileShown[1]);
+    EXPECT_FALSE(ProfileHasCalc[1]);
+    EXPECT_TRUE(ShowYcalc && ShowReflexions);
+    EXPECT_EQ(Background_Points.count, 0);
+    EXPECT_EQ(Plot_Peaks.count, 2) << "the picked peaks stay";
+    Plot_Peaks.count = 0;
 }
 
 TEST(PlotModes, OnePatternWithoutKeepEmptiesTheFitSetUpEvenWhenAlreadyShown) {
