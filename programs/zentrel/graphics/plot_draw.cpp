@@ -877,7 +877,8 @@ void Print_Plot() {
         hard_copy(ftext::trimmed(file));
     } else if (Op_System == "WIND") {
         gui::IGrHardcopySelect(1, gui::HardcopyPrinter);
-        gui::WHardcopyOptions(file, 0);
+        // The options dialog for printing.
+        gui::WHardcopyOptions(file, 2);
         if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
         hard_copy(ftext::trimmed(file));
     } else {

@@ -245,7 +245,7 @@ void hard_copy() {
         }
     } else if (Op_System == "WIND") {
         gui::IGrHardcopySelect(1, gui::HardcopyPrinter);
-        gui::WHardcopyOptions(file, 0);
+        gui::WHardcopyOptions(file, 2);
         if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonCancel) return;
     } else {
         Show_Zentrel_Error("Error detecting the Operating System");

@@ -523,6 +523,7 @@ TEST(PictureExport, PrintingNeedsAFileNameAndAKnownSystem) {
     };
     const std::vector<Case> cases{{"LINU", " ", {"Incorrect Filename"}},
                                   {"LINU", "cancel", {}},
+                                  {"WIND", "cancel", {}},
                                   {"SOLA", "print.ps", {"Error detecting the Operating System"}}};
     for (const Case& c : cases) {
         Op_System = c.system;
@@ -533,6 +534,9 @@ TEST(PictureExport, PrintingNeedsAFileNameAndAKnownSystem) {
         gui::model().file_answers.clear();
         EXPECT_EQ(errors, c.shown) << c.answer;
         EXPECT_TRUE(gui::journal_calls("IGrHardcopy").empty()) << c.answer;
+        // Windows prints through the options dialog for printing.
+        if (std::string(c.system) == "WIND")
+            EXPECT_EQ(gui::journal_calls("WHardcopyOptions").at(0).int_arg("mode"), 2);
     }
     Op_System = "LINU";
 }
