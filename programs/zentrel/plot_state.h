@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "zentrel/xspace.h"
 #include "zentrel/zentrel_state.h"
 
 namespace zentrel {
@@ -65,6 +66,56 @@ inline bool TargetCross = false;
 inline std::array<float, 4> WindowUnits{0.0f, 0.0f, 1200.0f, 800.0f};
 inline std::array<float, 4> PlotFrame{0.15f, 0.15f, 0.85f, 0.85f};
 
+// The plot window's state as one record: every drawing, mouse and menu routine reads
+// and writes the variables above through it or directly (the x-space and its titles
+// stand in xspace.h, the store count and the shown profile file in zentrel_state.h).
+struct Tick_Rows_Type {
+    std::array<float, Max_Tick_Rows>& top;
+    std::array<float, Max_Tick_Rows>& bottom;
+};
+struct Plot_State_Type {
+    std::string& PlotMode;
+    int& CalcSubMode;
+    int& MoveMode;
+    std::string& XSpaceName;
+    std::string& XTitle;
+    std::string& YTitle;
+    int& nperfiles;
+    bool& PrfLoaded;
+    int& ProfilePRFactive;
+    bool& MixedVariables;
+    std::array<float, 4>& ViewLimits;
+    std::array<float, 4>& DataRange;
+    float& PrfLowerLimit;
+    float& TickBandBase;
+    float& TickBandHeight;
+    int& PhaseCount;
+    Tick_Rows_Type TickRows;
+    float& Drawn_Xmin;
+    float& Drawn_Xmax;
+    float& Drawn_Ymin;
+    float& Drawn_Ymax;
+    int& Series_First;
+    int& Series_Last;
+    int& PlotBitmap;
+    std::vector<char>& ProfileShown;
+    std::vector<char>& ProfileHasCalc;
+    bool& ShowYcalc;
+    bool& ShowDifference;
+    bool& ShowBackground;
+    bool& ShowReflexions;
+    bool& TargetCross;
+    std::array<float, 4>& WindowUnits;
+    std::array<float, 4>& PlotFrame;
+};
+inline Plot_State_Type Plot_State{Plot_Mode, Calculation_Submode, MoveMode, Present_XSpace, X_Axis_Title,
+                                  Y_Axis_Title, nperfiles, ProfilePRFloaded, ProfilePRFactive, Mixed_Scat_Var,
+                                  ViewLimits, DataRange, PrfLowerLimit, TickBandBase, TickBandHeight, PhaseCount,
+                                  {TickRowTop, TickRowBottom}, Plot_Window[Lim_Xmin], Plot_Window[Lim_Xmax],
+                                  Plot_Window[Lim_Ymin], Plot_Window[Lim_Ymax], Series_First, Series_Last,
+                                  PlotBitmap, ProfileShown, ProfileHasCalc, ShowYcalc, ShowDifference,
+                                  ShowBackground, ShowReflexions, TargetCross, WindowUnits, PlotFrame};
+
 // Angles of the 3-D views, degrees.
 inline float View_Rotation = 0.0f, View_Elevation = 22.0f;
 
@@ -117,6 +168,8 @@ inline std::vector<int> Selected_Profiles;
 inline int Editor_Child_Window = 41;
 inline int QuickView_Window = 40;
 inline bool QuickView_Open = false;
+// The quick-view window's picture (a kit bitmap, 0 while none), put back with the plot's.
+inline int QuickView_Bitmap = 0;
 inline constexpr int Clipboard_Dialog = 128;
 inline constexpr int HKLGen_Dialog = 156;
 inline bool Clipboard_Dialog_Open = false;

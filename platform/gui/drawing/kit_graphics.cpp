@@ -564,7 +564,10 @@ void x_title(Call& c, std::string_view title, int justify, double at) {
     c.done();
 }
 
-void y_title(Call& c, std::string_view title, int justify, double at) {
+// How a y title stands: turned to read upwards, downwards, or upright letters stacked.
+enum class Y_Title_Stand { upwards, downwards, stacked };
+
+void y_title(Call& c, std::string_view title, int justify, double at, Y_Title_Stand stand = Y_Title_Stand::upwards) {
     if (Surface* s = surface_for(c)) {
         const Graphics_State& g = s->g;
         double x, y0, y1;
@@ -572,6 +575,24 @@ void y_title(Call& c, std::string_view title, int justify, double at) {
         to_pixel(*s, g.plot_area[0], g.plot_area[3], x, y1);
         const double y = at >= 0.0 ? y0 + at * (y1 - y0) : justify == JustifyRight ? y1 : justify == JustifyCentre ? (y0 + y1) / 2 : y0;
         if (at >= 0.0) justify = JustifyCentre;
+        if (stand == Y_Title_Stand::stacked) {
+            // One letter a line, centred left of the scale's numbers, the column ending at
+            // the top, centred, or starting at the bottom of the frame as placed.
+            const double em = draw::char_height_px(*s);
+            double tx = x - 9.0 * font_cell_width;
+            if (g.numbers_known() && g.y_numbers_left >= 0.0) tx = std::min(tx, g.y_numbers_left - em);
+            tx = std::max(font_cell_height * 0.5, tx);
+            const double length = em * static_cast<double>(title.size());
+            const double top = justify == JustifyRight ? y1 : justify == JustifyCentre ? y - length / 2 : y0 - length;
+            for (std::size_t i = 0; i < title.size(); ++i)
+                pixel_text(*s, tx, top + (static_cast<double>(i) + 0.5) * em, title.substr(i, 1), JustifyCentre, false);
+            ++s->revision;
+            c.done();
+            return;
+        }
+        // Read downwards, the text runs the other way from its anchor.
+        if (stand == Y_Title_Stand::downwards && justify != JustifyCentre)
+            justify = justify == JustifyRight ? JustifyLeft : JustifyRight;
         Draw_State& d = s->g.d;
         const Draw_State kept = d;
         if (d.font_family != FontBitmap) {
@@ -603,7 +624,9 @@ void y_title(Call& c, std::string_view title, int justify, double at) {
         // The letters stand about their capitals' middle, their descenders reaching 0.6 of
         // the height to the right of it: half a height is left free before the numbers.
         if (g.numbers_known() && g.y_numbers_left >= 0.0) tx = std::min(tx, g.y_numbers_left - 1.1 * em);
-        pixel_text(*s, std::max({font_cell_height * 0.5, 0.6 * em, tx}), y, title, justify, true);
+        const double fx = std::max({font_cell_height * 0.5, 0.6 * em, tx});
+        if (stand == Y_Title_Stand::downwards) draw::text(*s, fx, y, title, justify, s->g.d.char_angle - 90.0);
+        else pixel_text(*s, fx, y, title, justify, true);
         d = kept;
         ++s->revision;
     }
@@ -622,6 +645,16 @@ void IPgYTitle(std::string_view title, int justify) {
     Call c("IPgYTitle");
     c.s("text", title).i("justify", justify);
     y_title(c, title, justify, -1.0);
+}
+
+void IPgYTitlePos(std::string_view title, std::string_view code) {
+    Call c("IPgYTitlePos");
+    c.s("text", title).s("code", code);
+    const char where = code.empty() ? 'C' : code[0];
+    const char stand = code.size() < 2 ? '9' : code[1];
+    const int justify = where == 'T' ? JustifyRight : where == 'B' ? JustifyLeft : JustifyCentre;
+    y_title(c, title, justify, -1.0,
+            stand == 'V' ? Y_Title_Stand::stacked : stand == 'R' ? Y_Title_Stand::downwards : Y_Title_Stand::upwards);
 }
 
 void IPgXTitleAt(std::string_view title, double at) {

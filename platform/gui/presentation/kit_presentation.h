@@ -32,6 +32,10 @@ void IPgAxes(double x_axis_at);
 void IPgXTitle(std::string_view title, int justify);
 void IPgYTitle(std::string_view title, int justify);  // rotated by 90 degrees
 void IPgTitle(std::string_view title, int justify);   // above the plot area
+// The y title placed by a code of two letters: where along the axis (T top, C centre,
+// B bottom) and how it stands (V upright letters one under another, R turned to read
+// downwards, 9 turned to read upwards).
+void IPgYTitlePos(std::string_view title, std::string_view code);
 // The same titles of the x and y axes centred at the fraction at (0 to 1) of the axis.
 void IPgXTitleAt(std::string_view title, double at);
 void IPgYTitleAt(std::string_view title, double at);

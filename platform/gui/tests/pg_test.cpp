@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 
 #include "draw_test_support.h"
@@ -469,6 +470,37 @@ TEST(Plots, SurfacesAndStackedLinesTurnWithTheView) {
     EXPECT_GT(count(r, 0x009600u), 60);
     EXPECT_GT(count(r, 0x0000FFu), 60);
     IPg3DAxes();
+}
+
+// A y title placed by its code: the first letter says where along the axis (top, centre,
+// bottom), the second how it stands (upright letters stacked, turned to read downwards
+// or upwards).
+TEST(Plots, AYTitleStandsWhereAndAsItsCodeSays) {
+    std::map<std::string, Box> boxes;
+    std::map<std::string, std::vector<std::uint32_t>> pixels;
+    for (const char* code : {"TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"}) {
+        reset_model();
+        const int h = open_plot(400, 300);
+        IGrCharFont(FontSans);
+        IPgNewPlot(PgXYPlot, 1, 2);
+        IPgUnits(0, 0, 1, 1);
+        IPgArea(0.2, 0.2, 0.8, 0.8);  // pixels 80..320 across, 60..240 down
+        IPgYTitlePos("Wide", code);
+        const Raster& r = raster_of(h);
+        boxes[code] = ink_box(r, {0, 0, 75, 299});
+        pixels[code] = r.pixels;
+    }
+    for (const auto& [code, b] : boxes) {
+        SCOPED_TRACE(code);
+        ASSERT_LE(b.y0, b.y1) << "no title drawn";
+        if (code[0] == 'T') EXPECT_NEAR(b.y0, 60, 4);
+        if (code[0] == 'B') EXPECT_NEAR(b.y1, 240, 4);
+        if (code[0] == 'C') EXPECT_NEAR((b.y0 + b.y1) / 2.0, 150, 4);
+        // Standing letters one under another make a column taller than a line is long.
+        if (code[1] == 'V') EXPECT_GT(b.y1 - b.y0, 3 * (b.x1 - b.x0));
+        else EXPECT_GT(b.y1 - b.y0, b.x1 - b.x0);
+    }
+    EXPECT_NE(pixels["CR"], pixels["C9"]) << "read downwards and upwards alike";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "least_squares/lsq_records.h"
+#include "zentrel/plot_state.h"
 
 namespace zentrel {
 
@@ -81,8 +82,9 @@ inline std::array<Fit_Peak_Record, Max_Fit_Peaks> Fit_Peaks{};
 inline Peak_Fit_Setup_Type Peak_Fit_Setup;
 // Set by the automatic search that places the fit peaks; cleared with the picked peaks.
 inline bool Auto_Search_Done = false;
-// The cycle count the constant-wavelength set-up shows (the plot resets it to 30).
-inline int Fit_Cycles_Remembered = 30;
+// The cycle count the fit set-ups show: the number of cycles of the plot's peak-fit
+// set-up, which Reset_Peak_Fit_Setup puts back to 30.
+inline int& Fit_Cycles_Remembered = Plot_Fit_Picks.cycles;
 
 // What a fit hands the plot before it draws its result: y limits, the level and scale
 // of the difference curve, the two tick-row levels, and the flag that a fitted result

@@ -6,6 +6,8 @@
 
 #include "generic/generic_graph.h"
 #include "gui/kit.h"
+#include "zentrel/graphics/plot_draw.h"
+#include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
 
 namespace zentrel {
@@ -25,7 +27,7 @@ void use_colour(int rgb) { gui::IGrColourRGB(rgb & 255, (rgb >> 8) & 255, (rgb >
 void text_style(int font, int style, int size, const int* colour = nullptr) {
     const int family = font_families[std::clamp(font, 1, 4)];
     const int flags = style_flags[std::clamp(style, 1, 9)];
-    gui::WGrTextFont(family, flags, size / 1000.0, 2.0 * size / 1000.0);
+    gui::WGrTextFont(family, flags, Char_Width_From_Size(size), Char_Height_From_Size(size));
     if (colour) use_colour(*colour);
 }
 
@@ -38,12 +40,6 @@ int justify_of(int position) {
         case 1: return -1;
         default: return gui::JustifyCentre;
     }
-}
-// Along the y axis: top, centre or bottom (-1: none).
-int y_justify_of(int position) {
-    if (position <= 1) return -1;
-    const int place = (position - 2) / 3;  // 0 top, 1 centre, 2 bottom
-    return place == 0 ? gui::JustifyRight : place == 1 ? gui::JustifyCentre : gui::JustifyLeft;
 }
 
 const Curve_Style& curve_style(int s) { return Display_Preferences.curve_style[static_cast<std::size_t>(s % 12)]; }
@@ -63,8 +59,8 @@ void frame_axis_legends() {
     const int jx = justify_of(p.label_x_position);
     if (jx >= 0) gui::IPgXTitle(Generic_Graph.Legend_X, jx);
     text_style(p.label_y_font, p.label_y_style, p.label_y_size, &p.label_y_colour);
-    const int jy = y_justify_of(p.label_y_position);
-    if (jy >= 0) gui::IPgYTitle(Generic_Graph.Legend_Y, jy);
+    // The two-letter code of the position: where along the axis and how it stands.
+    if (p.label_y_position >= 2) gui::IPgYTitlePos(Generic_Graph.Legend_Y, Y_Label_Code(p.label_y_position));
 }
 
 void frame_border() {
@@ -137,7 +133,7 @@ void Generic_Draw_XY() {
         if (!(ymax > ymin)) { ymin = (ymin < 1e35f ? ymin : 0.0f) - 0.5f; ymax = ymin + 1.0f; }
     }
     gui::IPgNewPlot(gui::PgXYPlot, std::max(1, curves()), std::max(1, most_points()), 0, 1);
-    const auto& f = Generic_Plot_Frame;
+    const auto& f = PlotFrame;
     gui::IPgArea(f[0], f[1], f[2], f[3]);
     gui::IPgUnits(xmin, ymin, xmax, ymax);
     frame_title();
@@ -184,7 +180,7 @@ void Generic_Draw_Histogram() {
     gui::IGrAreaClear();
     const int nv = std::max(1, g.Rows);
     gui::IPgNewPlot(gui::PgHistogram, std::max(1, curves()), nv, 8, 1);
-    const auto& f = Generic_Plot_Frame;
+    const auto& f = PlotFrame;
     gui::IPgArea(f[0], f[1], f[2], f[3]);
     gui::IPgUnits(xmin, ymin, xmax > xmin ? xmax : xmin + 1.0f, ymax > ymin ? ymax : ymin + 1.0f);
     frame_title();

@@ -45,8 +45,8 @@ void Read_Generic_File(const std::string& file_name, int& status);
 inline std::vector<std::string> Generic_File_Lines;
 
 // ---- Drawing ----
-// The plot area (left, lower, right, upper as fractions of the graphics area).
-inline std::array<double, 4> Generic_Plot_Frame{0.15, 0.15, 0.85, 0.85};
+// The plot area is PlotFrame of the plot state (left, lower, right, upper as fractions of
+// the graphics area).
 void Generic_Draw_Plot();
 void Generic_Draw_XY();
 void Generic_Draw_Histogram();

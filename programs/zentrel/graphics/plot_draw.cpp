@@ -193,6 +193,11 @@ int Justify_Of(int position) {
     return position == 2 ? gui::JustifyLeft : position == 4 ? gui::JustifyRight : gui::JustifyCentre;
 }
 
+std::string_view Y_Label_Code(int position) {
+    static constexpr std::string_view codes[10] = {"", "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9"};
+    return codes[std::clamp(position, 1, 10) - 1];
+}
+
 float Char_Width_From_Size(int n) { return static_cast<float>(n) / 1000.0f; }
 float Char_Height_From_Size(int n) { return 2.0f * static_cast<float>(n) / 1000.0f; }
 
@@ -238,6 +243,8 @@ void Lay_Out_Tick_Rows(float band_height) {
 
 void Draw_Start_Screen() {
     new_plot_bitmap();
+    const auto f = Frame_Units();
+    gui::IPgArea(f[0], f[1], f[2], f[3]);
     filled_rectangle(WindowUnits[0], WindowUnits[1], WindowUnits[2], WindowUnits[3], Main_Back_Colour);
     Set_Colour(Main_Text_Colour);
     gui::IGrCharJustify(gui::JustifyCentre);
@@ -253,38 +260,6 @@ void Draw_Start_Screen() {
     gui::IGrCharFont(101, 0);
     gui::IGrCharJustify(gui::JustifyLeft);
     show_plot_bitmap();
-}
-
-namespace {
-
-// Relative luminance of a colour (red + 256 green + 65536 blue), 0 black to 1 white.
-double luminance(int rgb) {
-    const auto channel = [](int v) {
-        const double c = v / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(rgb & 255) + 0.7152 * channel((rgb >> 8) & 255) + 0.0722 * channel((rgb >> 16) & 255);
-}
-
-double contrast(int a, int b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-}  // namespace
-
-int Readable_Colour(int colour, int background) {
-    // Darkened (on a light ground) or lightened (on a dark one) in its hue until the text
-    // stands out from the ground by a contrast of 3.
-    const bool light = luminance(background) > 0.18;
-    int c = colour;
-    for (int step = 0; step < 40 && contrast(c, background) < 3.0; ++step) {
-        int r = c & 255, g = (c >> 8) & 255, b = (c >> 16) & 255;
-        if (light) r = r * 7 / 8, g = g * 7 / 8, b = b * 7 / 8;
-        else r += (256 - r) / 8, g += (256 - g) / 8, b += (256 - b) / 8;
-        c = RGB(std::min(r, 255), std::min(g, 255), std::min(b, 255));
-    }
-    return c;
 }
 
 namespace {
@@ -364,7 +339,7 @@ void draw_titles_and_scales(int n, const std::array<float, 4>& f, float xmin, fl
             if (title.size() < 5) {
                 title = Store_Pattern[std::size_t(n)].title;
                 if (const auto c = title.find("CELL:"); c != std::string::npos) title.resize(c);
-                title = ftext::adjustl(title);
+                title = ftext::trimmed(title);
             }
         } else {
             title = ftext::trimmed(dp.title_multi);
@@ -396,9 +371,7 @@ void draw_titles_and_scales(int n, const std::array<float, 4>& f, float xmin, fl
             Y_Axis_Title = Store_Pattern[1].y_legend;
         Set_Colour(dp.label_y_colour);
         Text_Font(dp.label_y_font, dp.label_y_style, dp.label_y_size);
-        const int pos = dp.label_y_position;
-        gui::IPgYTitle(ftext::trimmed(Y_Axis_Title),
-                       pos <= 4 ? gui::JustifyRight : pos <= 7 ? gui::JustifyCentre : gui::JustifyLeft);
+        gui::IPgYTitlePos(ftext::trimmed(Y_Axis_Title), Y_Label_Code(dp.label_y_position));
     }
     if (dp.label_x_position != 1) {
         Set_Colour(dp.label_x_colour);
@@ -520,49 +493,33 @@ void draw_cross_and_border(const std::array<float, 4>& f) {
     gui::IGrLineWidth(1);
 }
 
-// The key of the profiles: a line, a marker and the file name of each.
+// The key of the profiles: a line, a marker and the file name of each, a fiftieth of
+// the window's height apart from 0.8 of it down.
 void draw_profile_key(int n, const std::array<float, 4>& f) {
     const Display_Preferences_Type& dp = Display_Preferences;
-    // 12. Key of the profiles.
-    if (dp.legend_position != 1 && nperfiles <= 32) {
-        float kx = (dp.legend_position == 2 ? 0.18f : dp.legend_position == 3 ? 0.7f : 0.87f) * WindowUnits[2];
-        Text_Font(dp.legend_font, dp.legend_style, dp.legend_size);
-        gui::IGrCharJustify(gui::JustifyLeft);
-        // A key whose longest name would run past the frame (past the window for a key
-        // outside the frame) moves left to end inside it.
-        double widest = 0.0;
-        for (int k = 1; k <= n; ++k)
-            widest = std::max(widest, gui::IGrCharLength(ftext::trimmed(Store_Profile[std::size_t(k)].file_name)));
-        const float edge = dp.legend_position == 4 ? WindowUnits[2] : f[2];
-        const float room = edge - 10.0f - 40.0f - static_cast<float>(widest);
-        if (kx > room) kx = std::max(room, f[0] + 10.0f);
-        // One line and a quarter of the key's text per entry, closer when the key would
-        // otherwise run below the frame; the names legible on the frame.
-        const float room_down = 0.8f - f[1] / WindowUnits[3] - 0.02f;
-        const float spacing = std::max(0.02f, std::min(1.25f * Char_Height_From_Size(dp.legend_size),
-                                                       n > 1 ? room_down / static_cast<float>(n - 1) : 1.0f));
-        // The key's own ground under its entries, so that no curve drawn before it runs
-        // through its names: from half a text line above the first entry to below the last.
-        const float text_h = Char_Height_From_Size(dp.legend_size) * WindowUnits[3];
-        const float top = 0.8f * WindowUnits[3] + 0.75f * text_h + 4.0f;
-        const float bottom = (0.8f - spacing * static_cast<float>(std::max(n, 1) - 1)) * WindowUnits[3] - 5.0f - 0.75f * text_h - 4.0f;
-        const float right = kx + 40.0f + static_cast<float>(widest) + 8.0f;
-        if (n >= 1) {
-            filled_rectangle(kx - 8.0f, bottom, right, top, dp.frame_foreground);
-            gui::IGrLineWidth(1);
-            Set_Colour(0x808080);
-            gui::IGrRectangle(kx - 8.0f, bottom, right, top);
-        }
-        for (int k = 1; k <= n; ++k) {
-            const Curve_Style& s = dp.curve_style[std::size_t((k - 1) % 12)];
-            const float ky = (0.8f - spacing * static_cast<float>(k - 1)) * WindowUnits[3];
-            Set_Colour(s.line_colour);
-            gui::IGrLine(kx, ky, kx + 30.0f, ky);
-            Set_Colour(s.marker_colour);
-            gui::IGrMarker(kx + 15.0f, ky, table(marker_codes, 8, s.marker_type));
-            Set_Colour(Readable_Colour(s.line_colour, dp.frame_foreground));
-            gui::IGrCharOut(kx + 40.0f, ky - 5.0f, ftext::trimmed(Store_Profile[std::size_t(k)].file_name));
-        }
+    if (dp.legend_position == 1 || nperfiles > 32) return;
+    float kx = (dp.legend_position == 2 ? 0.18f : dp.legend_position == 3 ? 0.7f : 0.87f) * WindowUnits[2];
+    Text_Font(dp.legend_font, dp.legend_style, dp.legend_size);
+    gui::IGrCharJustify(gui::JustifyLeft);
+    // A key whose longest name would be cut at the frame's edge (at the window's for a
+    // key outside the frame) moves left to end inside it.
+    double widest = 0.0;
+    for (int k = 1; k <= n; ++k)
+        widest = std::max(widest, gui::IGrCharLength(ftext::trimmed(Store_Profile[std::size_t(k)].file_name)));
+    const float edge = dp.legend_position == 4 ? WindowUnits[2] : f[2];
+    const float room = edge - 10.0f - 40.0f - static_cast<float>(widest);
+    if (kx > room) kx = std::max(room, f[0] + 10.0f);
+    gui::IGrLineWidth(1);
+    line_type(0);
+    for (int k = 1; k <= n; ++k) {
+        const Curve_Style& s = dp.curve_style[std::size_t((k - 1) % 12)];
+        const float ky = (0.8f - 0.02f * static_cast<float>(k - 1)) * WindowUnits[3];
+        Set_Colour(s.line_colour);
+        gui::IGrLine(kx, ky, kx + 30.0f, ky);
+        Set_Colour(s.marker_colour);
+        gui::IGrMarker(kx + 15.0f, ky, table(marker_codes, 8, s.marker_type));
+        Set_Colour(s.line_colour);
+        gui::IGrCharOut(kx + 40.0f, ky - 5.0f, ftext::trimmed(Store_Profile[std::size_t(k)].file_name));
     }
 }
 
@@ -617,6 +574,13 @@ void Plot_Redraw() {
 }
 
 void Plot_Repaint() {
+    if (QuickView_Open && QuickView_Bitmap > 0) {
+        gui::WindowSelect(QuickView_Window);
+        gui::IGrSelect(gui::SelectWindow, QuickView_Window);
+        whole_window_units();
+        gui::WBitmapPut(QuickView_Bitmap);
+    }
+    Select_Plot_Window();
     if (PlotBitmap <= 0) return;
     show_plot_bitmap();
     calculation_overlay();
@@ -815,9 +779,14 @@ void Plot_ReMake() {
     if (Mixed_Scat_Var) {
         XSpace_Menu_Entry(Menu_2Theta).enabled = false;
         XSpace_Menu_Entry(Menu_Tof).enabled = false;
+    } else if (first == "2theta") {
+        // The other entry keeps its state.
+        XSpace_Menu_Entry(Menu_2Theta).enabled = true;
+    } else if (first == "TOF") {
+        XSpace_Menu_Entry(Menu_Tof).enabled = true;
     } else {
-        XSpace_Menu_Entry(Menu_2Theta).enabled = first == "2theta";
-        XSpace_Menu_Entry(Menu_Tof).enabled = first == "TOF";
+        XSpace_Menu_Entry(Menu_2Theta).enabled = false;
+        XSpace_Menu_Entry(Menu_Tof).enabled = false;
     }
     for (const XSpace_Menu_Item& m : XSpace_Menu) {
         Set_Item_State(m.id, gui::ItemEnabled, m.enabled);
@@ -899,6 +868,8 @@ void Print_Plot() {
     if (Op_System == "LINU" || Op_System == "MACO") {
         gui::IGrHardcopySelect(1, gui::HardcopyPostScript);
         gui::WHardcopyOptions(file, 0);
+        // Cancelled in the options dialog: nothing is printed.
+        if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
         if (ftext::is_blank(file)) {
             Show_Zentrel_Error("Incorrect Filename");
             return;
@@ -906,7 +877,9 @@ void Print_Plot() {
         hard_copy(ftext::trimmed(file));
     } else if (Op_System == "WIND") {
         gui::IGrHardcopySelect(1, gui::HardcopyPrinter);
-        gui::WHardcopyOptions(file, 0);
+        // The options dialog for printing.
+        gui::WHardcopyOptions(file, 2);
+        if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
         hard_copy(ftext::trimmed(file));
     } else {
         Show_Zentrel_Error("Error detecting the Operating System");
@@ -938,6 +911,7 @@ void Export_Graphics_File() {
     gui::WSelectFile("Saving Graphics", gui::SaveDialog, file, "Exporting Graphics");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
     gui::WHardcopyOptions(file, 0);
+    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
     if (ftext::is_blank(file)) {
         Show_Zentrel_Error("Incorrect Filename ");
         return;

@@ -44,9 +44,8 @@ void Text_Font(int font, int style, int size, double scale = 1.0);
 // The kit's style bits of a font-style code of the preferences (1 Normal ... 9 B+U).
 int Font_Style_Bits(int style);
 int Justify_Of(int position);
-// The colour in its hue, darker on a light background or lighter on a dark one, until a
-// text in it stands out (a contrast of 3); a colour that does already is kept.
-int Readable_Colour(int colour, int background);
+// The kit's code of a y-label position (2 "TV" ... 10 "B9"; blank for 1 "-none-").
+std::string_view Y_Label_Code(int position);
 
 // Tick rows of PhaseCount phases in a band of the given height.
 void Lay_Out_Tick_Rows(float band_height);

@@ -245,7 +245,7 @@ void hard_copy() {
         }
     } else if (Op_System == "WIND") {
         gui::IGrHardcopySelect(1, gui::HardcopyPrinter);
-        gui::WHardcopyOptions(file, 0);
+        gui::WHardcopyOptions(file, 2);
         if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonCancel) return;
     } else {
         Show_Zentrel_Error("Error detecting the Operating System");
@@ -265,20 +265,6 @@ void about_box() {
     gui::WDialogLoad(About_Dialog);
     gui::WDialogPutString(1230, ftext::trimmed(Prog_Name));
     gui::WDialogPutString(1231, ftext::trimmed(Prog_Version) + " " + ftext::trimmed(Prog_Date));
-    // The program's icon: a blue tile with a white Z.
-    gui::IGrSelect(gui::SelectField, 1288);
-    gui::IGrArea(0.0, 0.0, 1.0, 1.0);
-    gui::IGrUnits(0.0, 0.0, 1.0, 1.0);
-    gui::IGrFillPattern(gui::FillSolid);
-    gui::IGrColourRGB(0, 0, 160);
-    gui::IGrRectangle(0.0, 0.0, 1.0, 1.0);
-    gui::IGrColourRGB(255, 255, 255);
-    gui::IGrLineWidth(4.0);
-    const double zx[] = {0.2, 0.8, 0.2, 0.8}, zy[] = {0.8, 0.8, 0.2, 0.2};
-    gui::IGrMoveTo(zx[0], zy[0]);
-    for (int k = 1; k < 4; ++k) gui::IGrLineTo(zx[k], zy[k]);
-    gui::IGrLineWidth(1.0);
-    gui::IGrFillPattern(gui::FillOutline);
     Run_Modal_Dialog(About_Dialog);
     gui::WDialogSelect(About_Dialog);
     gui::WDialogUnload();
@@ -293,14 +279,12 @@ void info_dialog() {
     gui::WDialogUnload();
 }
 
+// The web navigator of the preferences on the program's site, as the root window's Help
+// menu starts it.
 void web_site() {
-    const std::string browser = ftext::trimmed(Environment_Preferences.web_navigator);
-    const std::vector<std::string> words = gui::command_words(browser);
-    if (words.empty() || gui::find_program(words[0]).empty()) {
-        Show_Zentrel_Error("Program not found: " + browser);
-        return;
-    }
-    gui::IOsCommand(browser + " " + Web_Address);
+    const std::string line = ftext::trimmed(Environment_Preferences.web_navigator) + " " + Web_Address;
+    if (gui::command_words(line).empty()) return;
+    gui::IOsCommand(line);
 }
 
 // One command of the window's menu; false when the window is to be left.

@@ -158,8 +158,8 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
     if (pos != 1) {
         Set_Colour(dp.label_y_colour);
         Text_Font(dp.label_y_font, dp.label_y_style, dp.label_y_size);
-        gui::IPgYTitle(grid.y_title.find("Patt") != std::string::npos ? "Pattern" : "Temperature",
-                       pos <= 4 ? gui::JustifyRight : pos <= 7 ? gui::JustifyCentre : gui::JustifyLeft);
+        gui::IPgYTitlePos(grid.y_title.find("Patt") != std::string::npos ? "Pattern" : "Temperature",
+                          Y_Label_Code(pos));
     }
     Set_Colour(dp.scale_x_colour);
     Text_Font(dp.scale_x_font, dp.scale_x_style, dp.scale_x_size);

@@ -193,15 +193,25 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
     gui::IGrColourName("Blue");
     gui::WGrTextFont(gui::FontSerif, 0, 0.02, 0.04);
     gui::IPgTitle(ftext::trimmed(dp.surface_title), gui::JustifyCentre);
+    // The numbers of the first axis tilted by -30 degrees, those of the second by 30.
     gui::WGrTextFont(gui::FontFixed, 0, 0.015, 0.03);
-    gui::IPg3DAxesOption("TN", "TN", "TN");
+    gui::IPg3DAxesOption("", "", "TN");
+    gui::IGrCharRotate(-30.0);
+    gui::IPg3DScale(1, "TN");
+    gui::IGrCharRotate(30.0);
+    gui::IPg3DScale(2, "TN");
+    gui::IGrCharRotate(0.0);
     gui::IGrColourName("Black");
     gui::WGrTextFont(gui::FontFixed, 0, 0.02, 0.04);
     gui::IPg3DAxisTitle(1, ftext::trimmed(X_Axis_Title), 0.5, "C");
-    const int pos = dp.label_y_position;
-    gui::IPg3DAxisTitle(2, ftext::trimmed(grid.y_title), pos <= 4 ? 1.0 : pos <= 7 ? 0.5 : 0.0,
-                        pos <= 4 ? "R" : pos <= 7 ? "C" : "L");
-    gui::IPg3DAxisTitle(3, "Intensity (arb. units)", 1.0, "C");
+    // The y-label code: its first letter places the title along the edge (top, centre,
+    // bottom), its second says whether it stands upright or turned along the edge.
+    if (dp.label_y_position != 1) {
+        const std::string_view code = Y_Label_Code(dp.label_y_position);
+        gui::IPg3DAxisTitle(2, ftext::trimmed(grid.y_title), code[0] == 'T' ? 1.0 : code[0] == 'B' ? 0.0 : 0.5,
+                            code[1] == 'V' ? "C" : "CV");
+    }
+    gui::IPg3DAxisTitle(3, "Intensity (arb. units)", 1.0, "T");
     end_picture();
 }
 

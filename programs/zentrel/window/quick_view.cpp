@@ -41,7 +41,6 @@ int QuickView_Count = 0, QuickView_Index = 0;
 odx::Diffraction_Pattern QuickView_Pattern;
 Prf_Profile QuickView_Prf;
 std::array<float, 4> QuickView_Full_View{}, QuickView_View{}, QuickView_Drawn{};
-int QuickView_Bitmap = 0;
 bool Band_Active = false;
 float Band[4]{};
 

@@ -15,6 +15,7 @@
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
+#include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
 
 namespace {
@@ -114,6 +115,35 @@ TEST(GenericDataFile, ScatterAndLinePlotTypesGiveTheSamePicture) {
     Generic_Draw_Plot();
     const Picture scatter = snapshot(handle, "scatter.png");
     EXPECT_EQ(lines.r.pixels, scatter.r.pixels);
+}
+
+// The y-axis legend goes to the kit at the two-letter code of its position; "-none-"
+// draws none. The plot area is the plot state's frame.
+TEST(GenericDataFile, TheYLegendTakesTheCodeOfItsPositionAndThePlotAreaTheFrame) {
+    int status = -1;
+    draw_file("lines.gdf", "lines_codes.png", status);
+    ASSERT_EQ(status, 0);
+    open_window();
+    const std::pair<int, const char*> cases[] = {{7, "C9"}, {3, "TR"}, {8, "BV"}};
+    for (const auto& [position, code] : cases) {
+        Display_Preferences.label_y_position = position;
+        gui::clear_journal();
+        Generic_Draw_Plot();
+        const auto calls = gui::journal_calls("IPgYTitlePos");
+        ASSERT_EQ(calls.size(), 1u) << position;
+        EXPECT_EQ(calls[0].arg("code"), code);
+    }
+    Display_Preferences.label_y_position = 1;
+    PlotFrame = {0.2f, 0.25f, 0.8f, 0.75f};
+    gui::clear_journal();
+    Generic_Draw_Plot();
+    EXPECT_TRUE(gui::journal_calls("IPgYTitlePos").empty());
+    const auto areas = gui::journal_calls("IPgArea");
+    ASSERT_FALSE(areas.empty());
+    EXPECT_NEAR(std::stod(areas.back().arg("x1")), 0.2, 1e-6);
+    EXPECT_NEAR(std::stod(areas.back().arg("y2")), 0.75, 1e-6);
+    PlotFrame = {0.15f, 0.15f, 0.85f, 0.85f};
+    Display_Preferences.label_y_position = 7;
 }
 
 TEST(GenericDataFile, HistogramBarsFromZeroInTheColoursOfTheStyles) {

@@ -165,6 +165,12 @@ TEST_F(Model3DSession, TheSeriesModelTurnsIsLitCountedSavedAndPrinted) {
     for (const std::string& l : of("WDialogPutString")) texts[int_arg(l, "field")] = text_arg(l, "text");
     EXPECT_EQ(texts[1230], "Zentrel-2006");
     EXPECT_EQ(texts[1231], "Version: 0.50 June 2013");
+    // The about box shows the program's icon, a blue tile with a white Z.
+    gui::Raster about;
+    ASSERT_TRUE(gui::read_png((dir_ / "about.png").string(), about));
+    long icon_blue = 0;
+    for (std::uint32_t p : about.pixels) icon_blue += (p & 0xFFFFFF) == 0x0000A0u;
+    EXPECT_GT(icon_blue, 400);
     EXPECT_EQ(counts[1246], vertices);
     EXPECT_EQ(counts[1261], facets);
     gui::W3d_Model back;

@@ -186,11 +186,16 @@ TEST_F(Contour_Draw_Test, AxisLabelsOnlyAtAPositionOtherThanNone) {
     gui::clear_journal();
     Plot_Graph2DContour(0.0f, 11.0f, 1, 4);
     EXPECT_EQ(texts("IPgXTitle"), (std::vector<std::string>{"2theta (deg)"}));
-    EXPECT_EQ(texts("IPgYTitle"), (std::vector<std::string>{"Pattern"}));
+    EXPECT_EQ(texts("IPgYTitlePos"), (std::vector<std::string>{"Pattern"}));
+    EXPECT_EQ(gui::journal_calls("IPgYTitlePos").at(0).arg("code"), "C9") << "centred, read upwards";
+    Display_Preferences.label_y_position = 9;
+    gui::clear_journal();
+    Plot_Graph2DContour(0.0f, 11.0f, 1, 4);
+    EXPECT_EQ(gui::journal_calls("IPgYTitlePos").at(0).arg("code"), "BR");
     Display_Preferences.label_x_position = 1;
     Display_Preferences.label_y_position = 1;
     gui::clear_journal();
     Plot_Graph2DContour(0.0f, 11.0f, 1, 4);
     EXPECT_TRUE(texts("IPgXTitle").empty());
-    EXPECT_TRUE(texts("IPgYTitle").empty());
+    EXPECT_TRUE(texts("IPgYTitlePos").empty());
 }

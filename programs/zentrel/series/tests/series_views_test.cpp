@@ -249,6 +249,46 @@ TEST_F(Series_Views_Test, SurfaceViewSpansTheWholeGridFromTheLowToTheHighColour)
     EXPECT_GT(warm, 5000);
 }
 
+// The surface's axis numbers lean -30 degrees on the first axis and 30 on the second;
+// the series axis's title follows the y-label code (upright or along the edge, at the
+// top, centre or bottom) and the vertical one stands at the top.
+TEST_F(Series_Views_Test, SurfaceNumbersLeanAndTheSeriesTitleFollowsTheYLabelCode) {
+    load_peaks(6);
+    ASSERT_TRUE(Series_View_Command(40125));
+    std::vector<std::string> order;
+    for (const auto& e : gui::journal())
+        if (e.call == "IGrCharRotate") order.push_back("rotate " + e.arg("angle"));
+        else if (e.call == "IPg3DScale") order.push_back("scale " + e.arg("axis"));
+    ASSERT_GE(order.size(), 5u);
+    const std::vector<std::string> tail(order.end() - 5, order.end());
+    EXPECT_EQ(tail[1], "scale 1");
+    EXPECT_EQ(tail[3], "scale 2");
+    EXPECT_EQ(std::stod(tail[0].substr(7)), -30.0);
+    EXPECT_EQ(std::stod(tail[2].substr(7)), 30.0);
+    EXPECT_EQ(std::stod(tail[4].substr(7)), 0.0);
+    const struct {
+        int position;
+        double at;
+        const char* option;
+    } cases[] = {{7, 0.5, "CV"}, {2, 1.0, "C"}, {9, 0.0, "CV"}};
+    for (const auto& c : cases) {
+        Display_Preferences.label_y_position = c.position;
+        gui::clear_journal();
+        Plot_Graph3DSurf(0.0f, 22.0f);
+        const auto titles = gui::journal_calls("IPg3DAxisTitle");
+        ASSERT_EQ(titles.size(), 3u) << c.position;
+        EXPECT_EQ(titles[1].int_arg("axis"), 2);
+        EXPECT_EQ(std::stod(titles[1].arg("at")), c.at) << c.position;
+        EXPECT_EQ(titles[1].arg("option"), c.option) << c.position;
+        EXPECT_EQ(titles[2].arg("option"), "T");
+    }
+    Display_Preferences.label_y_position = 1;
+    gui::clear_journal();
+    Plot_Graph3DSurf(0.0f, 22.0f);
+    EXPECT_EQ(gui::journal_calls("IPg3DAxisTitle").size(), 2u) << "no series title at -none-";
+    Display_Preferences.label_y_position = 7;
+}
+
 TEST_F(Series_Views_Test, SeriesCommandsRefuseAnotherXSpaceAndKeepTheMode) {
     load_peaks(3);
     Plot_Mode = "multi";

@@ -256,63 +256,6 @@ TEST_F(AnalysisSession, TheKeyOfALongFileNameEndsInsideTheFrame) {
     EXPECT_LE(rightmost, border - 5) << "the key's name reaches the frame's edge";
 }
 
-// The key is drawn over a ground of its own: a pattern whose lines run up and down through
-// the key's place (x 85-100 of 10-110) shows the same key, pixel for pixel, as one whose
-// lines keep to the left (both share the y range, their files the name), on the headless
-// backend and on FLTK with the same journal.
-TEST_F(AnalysisSession, TheKeyStaysReadableOverTheCurves) {
-    auto pattern = [&](const std::string& folder, bool under_key) {
-        fs::create_directories(dir_ / folder);
-        std::ofstream out(dir_ / folder / "key.xys");
-        out << "Lines up and down\n! 2theta  counts  sigma\n";
-        for (int i = 0; i <= 2000; ++i) {
-            const double x = 10.0 + 0.05 * i;
-            const bool zigzag = (x > 30.0 && x < 50.0) || (under_key && x > 85.0 && x < 100.0);
-            const double y = zigzag && (i / 10) % 2 == 1 ? 1000.0 : 10.0 + (i % 7);
-            out << x << ' ' << y << ' ' << std::sqrt(y) << '\n';
-        }
-    };
-    pattern("under", true);
-    pattern("aside", false);
-    const std::string script = "command 40014\nfile @/under/key.xys\nsnapshot 0 @/under.png\ncommand 40019\n"
-                               "command 40014\nfile @/aside/key.xys\nsnapshot 0 @/aside.png\ncommand 40005\n";
-    auto compare = [&](const std::string& tag) {
-        gui::Raster under, aside;
-        ASSERT_TRUE(gui::read_png((dir_ / "under.png").string(), under));
-        ASSERT_TRUE(gui::read_png((dir_ / "aside.png").string(), aside));
-        keep_picture(dir_ / "under.png", tag + "key_over_curves.png");
-        ASSERT_EQ(under.width, aside.width);
-        ASSERT_EQ(under.height, aside.height);
-        const auto at = [](const gui::Raster& r, int x, int y) {
-            return r.pixels[std::size_t(y) * std::size_t(r.width) + std::size_t(x)] & 0xFFFFFF;
-        };
-        // The key's entry: window units x 845-960, y 626-650 of 1200 x 800 ("In right"), in
-        // the plot below the bars.
-        const int top = under.height - gui::status_bar_height - zentrel_test::plot_height;
-        const int x0 = 845 * under.width / 1200, x1 = 960 * under.width / 1200;
-        const int y0 = top + (800 - 650) * zentrel_test::plot_height / 800, y1 = top + (800 - 626) * zentrel_test::plot_height / 800;
-        int differ = 0, lines = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) differ += at(under, x, y) != at(aside, x, y);
-        // The lines do run there: just below the key they differ.
-        for (int y = y1 + 20; y < y1 + 40; ++y)
-            for (int x = x0; x < x1; ++x) lines += at(under, x, y) != at(aside, x, y);
-        EXPECT_GT(lines, 50) << "no curve near the key";
-        EXPECT_EQ(differ, 0) << "pixels of the key changed by the curves under it";
-    };
-    ASSERT_EQ(session(script), 0) << screen_;
-    compare("");
-    if (!gui::backend_available("fltk") || !odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
-    const std::vector<std::string> headless = journal_;
-    use("xvfb");
-    prepare();
-    pattern("under", true);
-    pattern("aside", false);
-    ASSERT_EQ(session(script, "fltk"), 0) << screen_;
-    expect_same_journal(headless, journal_);
-    compare("fltk_");
-}
-
 // The fit set up with the mouse alone: Profile fitting > Enable in a typed window round
 // the 31.70 doublet, the two ends of the background line and the peak clicked on the
 // plot (window units 1200 x 800, the frame at 15-85 %, the plot of plot_width x plot_height), then

@@ -7,12 +7,17 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gui/kit.h"
+#include "runtime/system.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
+#include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
@@ -131,6 +136,40 @@ TEST(PlotLimits, MixedScatteringVariablesDisableBothReturnEntries) {
     EXPECT_EQ(gui::WMenuGetState(40043, gui::ItemEnabled), 0);
 }
 
+// A shared variable enables its own entry and leaves the other as it was; any other
+// variable disables both.
+TEST(PlotLimits, TheSharedVariableEnablesItsEntryAndLeavesTheOther) {
+    open_window();
+    add_pattern(1000, 9000, 0, 10, "DATA", 0, "TOF");
+    Plot_ReMake();
+    EXPECT_EQ(gui::WMenuGetState(40043, gui::ItemEnabled), 1);
+    EXPECT_EQ(gui::WMenuGetState(40042, gui::ItemEnabled), 0);
+    Store_Pattern[1].scattering_variable = "2theta";
+    Plot_ReMake();
+    EXPECT_EQ(gui::WMenuGetState(40042, gui::ItemEnabled), 1);
+    EXPECT_EQ(gui::WMenuGetState(40043, gui::ItemEnabled), 1) << "left as it was";
+    Store_Pattern[1].scattering_variable = "d-space";
+    Plot_ReMake();
+    EXPECT_EQ(gui::WMenuGetState(40042, gui::ItemEnabled), 0);
+    EXPECT_EQ(gui::WMenuGetState(40043, gui::ItemEnabled), 0);
+}
+
+// Plot_ReMake outside the 2-D modes is a fault of the program.
+TEST(PlotLimits, RemakingASeriesViewStopsTheProgram) {
+    open_window();
+    add_pattern(10, 100, 0, 10);
+    Plot_ReMake();
+    Set_PlotMode_Graph3D();
+    std::string stopped;
+    auto previous = rt::set_stop_handler([&](int, std::string_view text) {
+        stopped = std::string(text);
+        throw std::runtime_error("stopped");
+    });
+    EXPECT_THROW(Plot_ReMake(), std::runtime_error);
+    rt::set_stop_handler(previous);
+    EXPECT_EQ(stopped, "Fault /zentl_graphics/Plot_ReMake/02 mode invalid por this subroutine");
+}
+
 TEST(PlotLimits, AutoscaleKeepsTheLimitsWhenNoPointIsInsideTheXRange) {
     open_window();
     add_pattern(10, 100, 0, 1000);
@@ -244,6 +283,280 @@ TEST(PlotModes, RemovingAllProfilesResetsTheirSettingsAndKeepsTheQuickViewOpen) 
     EXPECT_TRUE(QuickView_Open) << "its window still takes its messages";
     QuickView_Open = false;
     Reset_Profile_Settings = nullptr;
+}
+
+// The data-dependent entries of the main menu in every plot mode: on, off, or left as
+// they were (blank).
+TEST(PlotModes, EveryModeSetsTheMenuStatesOfItsColumn) {
+    open_window();
+    // Columns: none, single, multi, graph3d, graph3dsurf, graph2dcontour,
+    // graph2dcontour_log, calculation.
+    const std::vector<std::pair<int, const char*>> table{
+        {40014, "+++-----"}, {40016, "+++-----"}, {40015, "+++-----"}, {40157, "+++-----"},
+        {40009, "-+++++++"}, {40122, "-+++++++"}, {40044, "-+++++++"}, {40021, "-++----+"},
+        {40141, "--+-----"}, {40149, "-++-----"}, {40124, "-++-----"}, {40115, "-++-----"},
+        {40026, "--+-----"}, {40102, "-++-----"}, {40027, "--+++++-"}, {40226, "--+++++-"},
+        {40028, "--+-+++-"}, {40031, "--+++-+-"}, {40227, "--++++--"}, {40125, "--++-++-"},
+        {40022, "--+++++-"}, {40023, "-++----+"}, {40025, "-++-----"}, {40037, "-++-----"},
+        {40110, "-++-----"}, {40151, "-++-----"}, {40034, "-++-----"}, {40158, "--+-----"},
+        {40006, "+++-----"}, {40100, "--+-----"}, {40101, "--+-----"}, {40162, "-++-----"},
+        {40123, "--+-----"}, {40163, "-++-----"}, {40035, "-++-----"}, {40020, "-++-----"},
+        {40024, "-+----- "}, {40091, "-+----- "}, {40120, "-++---- "}, {40154, "-++-----"},
+        {40215, "-++-----"},
+    };
+    const std::vector<std::function<void()>> modes{
+        [] { Set_PlotMode_None(); },
+        [] { Set_PlotMode_Single(); },
+        [] { Set_PlotMode_Multi(); },
+        [] { Set_PlotMode_Graph3D(); },
+        [] { Set_PlotMode_Graph3DSurf(); },
+        [] { Set_PlotMode_Graph2DContour(); },
+        [] { Set_PlotMode_Graph2DContourLog(); },
+        [] {
+            Set_PlotMode_Single();
+            Set_PlotMode_Calculation(0);
+        },
+    };
+    const char* names[] = {"none", "single", "multi", "graph3d", "graph3dsurf", "graph2dcontour",
+                           "graph2dcontour_log", "calculation"};
+    for (std::size_t c = 0; c < modes.size(); ++c) {
+        modes[c]();
+        EXPECT_EQ(Plot_State.PlotMode, names[c]);
+        for (const auto& [id, states] : table) {
+            if (states[c] == ' ') continue;
+            EXPECT_EQ(gui::WMenuGetState(id, gui::ItemEnabled), states[c] == '+' ? 1 : 0) << names[c] << " " << id;
+        }
+    }
+}
+
+TEST(PlotModes, TheEmptyWindowForgetsTheLoadedProfilesAndTheAxisTitles) {
+    open_window();
+    add_pattern(10, 100, 0, 1000, "PRF", 1);
+    Present_XSpace = "2theta";
+    X_Axis_Title = "2Theta";
+    Y_Axis_Title = "Intensity";
+    Mixed_Scat_Var = true;
+    ProfilePRFloaded = true;
+    ProfilePRFactive = 1;
+    MoveMode = 2;
+    Set_PlotMode_None();
+    EXPECT_EQ(Plot_State.XSpaceName, "----");
+    EXPECT_EQ(Plot_State.XTitle, "");
+    EXPECT_EQ(Plot_State.YTitle, "");
+    EXPECT_FALSE(Plot_State.MixedVariables);
+    EXPECT_FALSE(Plot_State.PrfLoaded);
+    EXPECT_EQ(Plot_State.ProfilePRFactive, 0);
+    EXPECT_EQ(Plot_State.nperfiles, 0);
+    EXPECT_EQ(Plot_State.MoveMode, 0);
+    EXPECT_EQ(Plot_State.CalcSubMode, 0);
+}
+
+// Removing every profile unloads the dialogs that refer to them, blanks status parts 3
+// and 4, and shows every profile and the curves of a profile file again.
+TEST(PlotModes, RemovingAllProfilesUnloadsTheirDialogsAndBlanksTheStatusParts) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    for (int d : {HKLGen_Dialog, Clipboard_Dialog}) gui::WDialogLoad(d);
+    HKLGen_Open = Clipboard_Dialog_Open = true;
+    ProfileShown[1] = 0;
+    ProfileHasCalc[1] = 1;
+    ShowYcalc = ShowReflexions = false;
+    Background_Points.count = 3;
+    Plot_Peaks.count = 2;
+    gui::clear_journal();
+    Delete_All_Profiles();
+    EXPECT_FALSE(HKLGen_Open);
+    EXPECT_FALSE(Clipboard_Dialog_Open);
+    EXPECT_EQ(gui::journal_calls("WDialogUnload").size(), 2u);
+    std::map<int, std::string> parts;
+    for (const auto& e : gui::journal_calls("WindowStatusBarString")) parts[e.int_arg("part")] = e.arg("text");
+    EXPECT_EQ(parts[3], " ");
+    EXPECT_EQ(parts[4], " ");
+    EXPECT_TRUE(ProfileShown[1]);
+    EXPECT_FALSE(ProfileHasCalc[1]);
+    EXPECT_TRUE(ShowYcalc && ShowReflexions);
+    EXPECT_EQ(Background_Points.count, 0);
+    EXPECT_EQ(Plot_Peaks.count, 2) << "the picked peaks stay";
+    Plot_Peaks.count = 0;
+}
+
+TEST(PlotModes, OnePatternWithoutKeepEmptiesTheFitSetUpEvenWhenAlreadyShown) {
+    open_window();
+    Set_PlotMode_Single();
+    Plot_Fit_Picks.npeaks = 3;
+    Plot_Fit_Picks.cycles = 5;
+    Plot_Fit_Picks.first_set = true;
+    Plot_Fit_Picks.peaks[0].refine = {0, 0, 0, 0};
+    Set_PlotMode_Single("keep");
+    EXPECT_EQ(Plot_Fit_Picks.npeaks, 3);
+    Set_PlotMode_Single();
+    EXPECT_EQ(Plot_Fit_Picks.npeaks, 0);
+    EXPECT_EQ(Plot_Fit_Picks.cycles, 30);
+    EXPECT_EQ(Fit_Cycles_Remembered, 30) << "the cycles the fit dialogs show";
+    EXPECT_FALSE(Plot_Fit_Picks.first_set);
+    EXPECT_EQ(Plot_Fit_Picks.peaks[0].refine, (std::array<int, 4>{1, 1, 1, 1}));
+}
+
+TEST(PlotModes, SatellitesDetectionOnlyWhileAProfileFileIsLoaded) {
+    open_window();
+    for (bool loaded : {false, true}) {
+        ProfilePRFloaded = loaded;
+        Set_PlotMode_Single();
+        Set_PlotMode_Calculation(2);
+        EXPECT_EQ(gui::WMenuGetState(40180, gui::ItemEnabled), loaded ? 1 : 0);
+        EXPECT_EQ(gui::WMenuGetState(40092, gui::ItemEnabled), 1);
+    }
+    ProfilePRFloaded = false;
+}
+
+// A stored name is enabled where a file may be opened; in the series views, whose plot
+// a newly read file cannot remake, it is greyed like the Open commands.
+TEST(RecentFiles, StoredEntriesAreGreyedInTheSeriesViews) {
+    open_window();
+    Recent_Files = {"/data/a.prf", "-", "/data/c.dat", "-", "-"};
+    Set_PlotMode_Multi();
+    EXPECT_EQ(gui::WMenuGetState(40038, gui::ItemEnabled), 1);
+    EXPECT_EQ(gui::WMenuGetState(40068, gui::ItemEnabled), 1);
+    EXPECT_EQ(gui::WMenuGetState(40067, gui::ItemEnabled), 0);
+    EXPECT_EQ(gui::model().main.menu[0].popup[17].text, "3. /data/c.dat");
+    Set_PlotMode_Graph3D();
+    EXPECT_EQ(gui::WMenuGetState(40038, gui::ItemEnabled), 0);
+    Recent_Files = {"-", "-", "-", "-", "-"};
+}
+
+// A repaint puts back the stored pictures: the quick-view window's first while it is
+// shown, then the plot's.
+TEST(Repaint, TheQuickViewPictureIsPutBackBeforeThePlot) {
+    open_window();
+    Open_QuickView_Window();
+    QuickView_Open = true;
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    gui::clear_journal();
+    Plot_Repaint();
+    const auto puts = gui::journal_calls("WBitmapPut");
+    ASSERT_EQ(puts.size(), 2u);
+    EXPECT_EQ(puts[0].int_arg("window"), QuickView_Window);
+    EXPECT_EQ(puts[0].int_arg("handle"), QuickView_Bitmap);
+    EXPECT_EQ(puts[1].int_arg("window"), Plot_Window_Handle);
+    EXPECT_EQ(puts[1].int_arg("handle"), PlotBitmap);
+    QuickView_Open = false;
+    gui::clear_journal();
+    Plot_Repaint();
+    EXPECT_EQ(gui::journal_calls("WBitmapPut").size(), 1u);
+}
+
+// Background points are joined and marked only from the second one on.
+TEST(Repaint, TheBackgroundOverlayNeedsTwoPoints) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    Set_PlotMode_Calculation(3);
+    Background_Points.count = 1;
+    Background_Points.x[0] = 20.0f;
+    Background_Points.y[0] = 5.0f;
+    gui::clear_journal();
+    Plot_Repaint();
+    EXPECT_EQ(gui::journal_calls("IGrEllipse").size(), 0u);
+    EXPECT_EQ(gui::journal_calls("IPgSegments").size(), 0u);
+    Background_Points.count = 2;
+    Background_Points.x[1] = 60.0f;
+    Background_Points.y[1] = 8.0f;
+    gui::clear_journal();
+    Plot_Repaint();
+    EXPECT_EQ(gui::journal_calls("IGrEllipse").size(), 4u) << "two double circles";
+    EXPECT_EQ(gui::journal_calls("IPgSegments").size(), 1u);
+    Background_Points.count = 0;
+}
+
+// The y label goes to the kit at the code of its position; position 1 draws none.
+TEST(Plot2D, TheYLabelStandsAtTheCodeOfItsPosition) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Set_PlotMode_Single();
+    const std::pair<int, const char*> cases[] = {{7, "C9"}, {2, "TV"}, {3, "TR"}, {4, "T9"}, {6, "CR"}, {10, "B9"}};
+    for (const auto& [position, code] : cases) {
+        Display_Preferences.label_y_position = position;
+        gui::clear_journal();
+        plot_graph2d(1, 10, 100, 0, 1000);
+        const auto calls = gui::journal_calls("IPgYTitlePos");
+        ASSERT_EQ(calls.size(), 1u) << position;
+        EXPECT_EQ(calls[0].arg("code"), code);
+    }
+    Display_Preferences.label_y_position = 1;
+    gui::clear_journal();
+    plot_graph2d(1, 10, 100, 0, 1000);
+    EXPECT_TRUE(gui::journal_calls("IPgYTitlePos").empty());
+    Init_Multi_Plot_Styles();
+}
+
+// A "Single" title shorter than 5 letters gives way to the profile's own title, cut
+// before its cell.
+TEST(Plot2D, AShortSingleTitleGivesWayToTheProfilesTitleCutBeforeItsCell) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Store_Pattern[1].title = "  Garnet at 300 K  CELL: 11.85 11.85 11.85";
+    Set_PlotMode_Single();
+    const std::pair<const char*, const char*> cases[] = {
+        {"Plot", "  Garnet at 300 K"}, {"", "  Garnet at 300 K"}, {"Plots", "Plots"}};
+    for (const auto& [single, shown] : cases) {
+        Display_Preferences.title_single = single;
+        gui::clear_journal();
+        plot_graph2d(1, 10, 100, 0, 1000);
+        const auto calls = gui::journal_calls("IPgTitle");
+        ASSERT_EQ(calls.size(), 1u) << single;
+        EXPECT_EQ(calls[0].arg("text"), shown) << single;
+    }
+    Init_Multi_Plot_Styles();
+}
+
+// Printing on Linux: a blank name after the options dialog, a cancelled dialog and an
+// unknown system print nothing; the first two say why.
+TEST(PictureExport, PrintingNeedsAFileNameAndAKnownSystem) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    struct Case {
+        const char* system;
+        const char* answer;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases{{"LINU", " ", {"Incorrect Filename"}},
+                                  {"LINU", "cancel", {}},
+                                  {"WIND", "cancel", {}},
+                                  {"SOLA", "print.ps", {"Error detecting the Operating System"}}};
+    for (const Case& c : cases) {
+        Op_System = c.system;
+        errors.clear();
+        gui::clear_journal();
+        gui::model().file_answers.push_back(gui::Script_Item{"file", {c.answer}});
+        Print_Plot();
+        gui::model().file_answers.clear();
+        EXPECT_EQ(errors, c.shown) << c.answer;
+        EXPECT_TRUE(gui::journal_calls("IGrHardcopy").empty()) << c.answer;
+        // Windows prints through the options dialog for printing.
+        if (std::string(c.system) == "WIND")
+            EXPECT_EQ(gui::journal_calls("WHardcopyOptions").at(0).int_arg("mode"), 2);
+    }
+    Op_System = "LINU";
+}
+
+// The export dialog greys the Windows metafile on this system; a blank name after the
+// options dialog shows "Incorrect Filename " and writes nothing.
+TEST(PictureExport, TheMetafileIsGreyedAndABlankNameWritesNothing) {
+    open_window();
+    add_pattern(10, 100, 0, 1000);
+    Plot_ReMake();
+    gui::clear_journal();
+    ASSERT_TRUE(gui::set_event_script("button 1\nfile plot.svg\n"));
+    gui::model().file_answers.push_back(gui::Script_Item{"file", {" "}});
+    Export_Graphics_File();
+    EXPECT_EQ(errors, (std::vector<std::string>{"Incorrect Filename "}));
+    bool greyed = false;
+    for (const auto& e : gui::journal_calls("WDialogFieldState")) greyed |= e.int_arg("field") == 1285;
+    EXPECT_TRUE(greyed);
+    EXPECT_TRUE(gui::journal_calls("IGrHardcopy").empty());
+    EXPECT_EQ(gui::journal_calls("WSelectFile").at(0).arg("title"), "Exporting Graphics");
 }
 
 TEST(RecentFiles, EntriesMoveAsThePartSays) {
