@@ -5,6 +5,8 @@
 // limits. The file's largest number is 9, so new numbers start at 10.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "pardit/model/pcr_files.h"
 #include "pardit/model/tests/pcr_test_support.h"
 #include "state/atom_records.h"
@@ -113,6 +115,14 @@ TEST(CodeNumbering, DirectivesOfThePhaseNumberTheCodesAsTheEditorDescribes) {
     put("numbering.pcr", one_phase("Fe oxide DLIM 1 3.5", ""));
     read_only("numbering");
     EXPECT_FLOAT_EQ(Phase_Dlim[0][0], 3.5f);
+    // Any of the editor's 7 pattern slots takes a limit, whatever NPATT is; the line of
+    // the pair is built as (a,i3,f8.3).
+    put("numbering.pcr", one_phase("Fe oxide DLIM 3 2.25", ""));
+    Engine_Message_Lines.clear();
+    read_only("numbering");
+    EXPECT_FLOAT_EQ(Phase_Dlim[0][2], 2.25f);
+    EXPECT_NE(std::find(Engine_Message_Lines.begin(), Engine_Message_Lines.end(), " Values of n_pat and dlim:   3   2.250"),
+              Engine_Message_Lines.end());
 }
 
 }  // namespace
