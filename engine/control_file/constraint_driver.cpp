@@ -385,9 +385,10 @@ void Set_Codes_With_Constraints(int& flags) {
         if (debug) {
             rt::write(Debug_Unit, "(a)", "");
             rt::write(Debug_Unit, "(a)", "");
-            rt::write(Debug_Unit, "(a,i4,4x,a20)", "    Space Group        of phase: ", ph, r.Space_Group.SPG_Symb);
+            // The symbol and the Hall symbol in their 20 and 16 characters.
+            rt::write(Debug_Unit, "(a,i4,4x,a)", "    Space Group        of phase: ", ph, odx::ftext::pad(r.Space_Group.SPG_Symb, 20));
             rt::write(Debug_Unit, "(a,i4,a,i3)", "    Space Group number of phase: ", ph, " -> ", r.Space_Group.NumSpg);
-            rt::write(Debug_Unit, "(a,a16)", "    Hall Symbol of Space Group : ", r.Space_Group.Hall);
+            rt::write(Debug_Unit, "(a,a)", "    Hall Symbol of Space Group : ", odx::ftext::pad(r.Space_Group.Hall, 16));
             rt::write(Debug_Unit, "(a,i4)", "    Maximum_Lcode before CELL_const: ", Maximum_Lcode);
         }
         const Phase_Directives d = Read_Phase_Directives(ph, Maximum_Lcode);
