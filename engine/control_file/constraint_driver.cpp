@@ -344,7 +344,8 @@ Phase_Directives Read_Phase_Directives(int phase, int& maximum_lcode) {
                                                 static_cast<std::size_t>(std::max(r.Phase_Command_Count, 0)));
     for (std::size_t i = 0; i < n; ++i) {
         std::string& stored = r.Phase_Command_Lines[i];
-        const std::string line = odx::ftext::adjustl(stored);
+        // The engine takes each line left-adjusted; the editor takes it by its columns as written.
+        const std::string line = Editor_Reading_Rules ? stored : odx::ftext::adjustl(stored);
         const std::string_view key = std::string_view(line).substr(0, 4);
         if (key == "DLIM") {
             if (line.size() > 5) apply_dlim(phase, std::string_view(line).substr(5));

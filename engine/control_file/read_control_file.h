@@ -16,7 +16,8 @@ void Read_Control_File(std::optional<int> plot_request = std::nullopt);
 //   number and symbol (the engine keeps the parent group's);
 // - the completion of the codes writes its distance-limit line as (a,i3,f8.3), keeps a
 //   limit for any of the editor's 7 pattern slots, and constrains the moments only of phases with magnetic symmetry
-//   operators (the engine also those of type -6).
+//   operators (the engine also those of type -6), and it recognises a command line by
+//   its first four columns as written (the engine left-adjusts the line first).
 inline bool Editor_Reading_Rules = false;
 
 // Second half of the reading: the number of refined parameters, the pattern blocks,

@@ -90,6 +90,9 @@ TEST(CodeNumbering, DirectivesOfThePhaseNumberTheCodesAsTheEditorDescribes) {
         {"SAME pairs reserve numbers by species", "Fe oxide", "COMMANDS\nSAME     Fe -0.5 O 0.8\nEND\n",
          {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 101.0f, 111.0f},
         {"VARY b in the name", "Fe oxide VARY b", "", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 101.0f, 111.0f},
+        // A command is known by its first four columns as written: an indented FIX is none.
+        {"an indented command line", "Fe oxide VARY xyz", "COMMANDS\n  FIX xyz\nEND\n",
+         {101.0f, 111.0f, 121.0f}, {131.0f, 141.0f, 151.0f}, 0.0f, 0.0f},
     };
     const fs::path dir = test_folder();
     In_Folder in(dir);
