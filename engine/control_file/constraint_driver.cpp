@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "control_file/cell_constraints.h"
+#include "control_file/read_control_file.h"
 #include "control_file/refinement_codes.h"
 #include "control_file/site_constraints.h"
 #include "magnetic/magnetic_orbits.h"
@@ -55,8 +56,10 @@ void apply_dlim(int phase, std::string_view text) {
     float dlim = 0.0f;
     const bool ok = rt::read_list_from(std::string(text), n_pat, dlim).ok();
     // The line keeps its leading blank: it is only trimmed at its end.
-    Write_Message(rt::format("(a,i4,f10.4)", " Values of n_pat and dlim: ", n_pat, dlim));
-    if (!ok || n_pat < 1 || n_pat > std::min(Run_Flags.NPATT, Max_Phase_Patterns)) {
+    Write_Message(rt::format(Editor_Reading_Rules ? "(a,i3,f8.3)" : "(a,i4,f10.4)", " Values of n_pat and dlim: ", n_pat, dlim));
+    // The editor keeps a limit for any of its pattern slots; the engine only for a pattern it has.
+    const int last = Editor_Reading_Rules ? 7 : std::min(Run_Flags.NPATT, Max_Phase_Patterns);
+    if (!ok || n_pat < 1 || n_pat > last) {
         Write_Message(" => W A R N I N G: Dlim not applied!");
         return;
     }
@@ -160,6 +163,9 @@ std::string species4(const std::string& s) {
 }
 
 bool magnetic_phase(const Phase_Record& r) {
+    // The editor constrains the moments of phases with magnetic symmetry operators only
+    // (the engine also those of type -6).
+    if (Editor_Reading_Rules) return (r.Jbt == 10 || r.Jbt == -10) && r.Isy == 2;
     return ((r.Jbt == 10 || r.Jbt == -10) && r.Isy == 2) || r.Jbt == -6;
 }
 
@@ -338,7 +344,8 @@ Phase_Directives Read_Phase_Directives(int phase, int& maximum_lcode) {
                                                 static_cast<std::size_t>(std::max(r.Phase_Command_Count, 0)));
     for (std::size_t i = 0; i < n; ++i) {
         std::string& stored = r.Phase_Command_Lines[i];
-        const std::string line = odx::ftext::adjustl(stored);
+        // The engine takes each line left-adjusted; the editor takes it by its columns as written.
+        const std::string line = Editor_Reading_Rules ? stored : odx::ftext::adjustl(stored);
         const std::string_view key = std::string_view(line).substr(0, 4);
         if (key == "DLIM") {
             if (line.size() > 5) apply_dlim(phase, std::string_view(line).substr(5));
@@ -377,10 +384,13 @@ void Set_Codes_With_Constraints(int& flags) {
         const int nat = std::max(r.Nat, 0);
         opposite_vectors(r);
         if (debug) {
-            rt::write(Debug_Unit, "(a,i3,2x,a)", "    Space Group        of phase: ", ph, r.Space_Group.SPG_Symb);
-            rt::write(Debug_Unit, "(a,i3,a,i4)", "    Space Group number of phase: ", ph, " -> ", r.Space_Group.NumSpg);
-            rt::write(Debug_Unit, "(a,a)", "    Hall Symbol of Space Group : ", r.Space_Group.Hall);
-            rt::write(Debug_Unit, "(a,i5)", "    Maximum_Lcode before CELL_const: ", Maximum_Lcode);
+            rt::write(Debug_Unit, "(a)", "");
+            rt::write(Debug_Unit, "(a)", "");
+            // The symbol and the Hall symbol in their 20 and 16 characters.
+            rt::write(Debug_Unit, "(a,i4,4x,a)", "    Space Group        of phase: ", ph, odx::ftext::pad(r.Space_Group.SPG_Symb, 20));
+            rt::write(Debug_Unit, "(a,i4,a,i3)", "    Space Group number of phase: ", ph, " -> ", r.Space_Group.NumSpg);
+            rt::write(Debug_Unit, "(a,a)", "    Hall Symbol of Space Group : ", odx::ftext::pad(r.Space_Group.Hall, 16));
+            rt::write(Debug_Unit, "(a,i4)", "    Maximum_Lcode before CELL_const: ", Maximum_Lcode);
         }
         const Phase_Directives d = Read_Phase_Directives(ph, Maximum_Lcode);
         if (Run_Flags.Aut && Run_Flags.Cry != 3) {
@@ -390,13 +400,13 @@ void Set_Codes_With_Constraints(int& flags) {
                 if (d.vary_mag) rt::write(Debug_Unit, "(a,f8.4)", "    Multiplier for mxmymz: ", d.m_mag);
             }
             cell_codes(ph, d);
-            if (debug) rt::write(Debug_Unit, "(a,i5)", "    Maximum_Lcode  after CELL_const: ", Maximum_Lcode);
+            if (debug) rt::write(Debug_Unit, "(a,i4)", "    Maximum_Lcode  after CELL_const: ", Maximum_Lcode);
             const int j = r.Jbt;
             if (j == 0 || j == 10 || j == -10 || j == 6 || j == -6) {
                 odx::Lattice_Centring_Vectors(r.Space_Group.SPG_lat);
                 for (int a = first; a < std::min(first + nat, NATS); ++a) atom_constraints(ph, first, a, d, debug);
                 if (debug)
-                    rt::write(Debug_Unit, "(a,i5)", "    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr: ",
+                    rt::write(Debug_Unit, "(a,i4)", "    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr: ",
                               Maximum_Lcode);
             }
         }

@@ -13,7 +13,11 @@ void Read_Control_File(std::optional<int> plot_request = std::nullopt);
 // - Sol = 1 with Irf = 1 clears the pattern's Fou output flag (the engine clears Hkl);
 // - the symbol line of a magnetic space-group block is cut at "<" and its blanks
 //   collapsed, and the space-group record built from the magnetic group takes its BNS
-//   number and symbol (the engine keeps the parent group's).
+//   number and symbol (the engine keeps the parent group's);
+// - the completion of the codes writes its distance-limit line as (a,i3,f8.3), keeps a
+//   limit for any of the editor's 7 pattern slots, and constrains the moments only of phases with magnetic symmetry
+//   operators (the engine also those of type -6), and it recognises a command line by
+//   its first four columns as written (the engine left-adjusts the line first).
 inline bool Editor_Reading_Rules = false;
 
 // Second half of the reading: the number of refined parameters, the pattern blocks,

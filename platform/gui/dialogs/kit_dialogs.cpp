@@ -76,6 +76,13 @@ void WDialogLoad(int dialog_id) {
         for (const Field_Template& t : it->second.fields) {
             Field_State f;
             f.t = t;
+            if (t.initially_checked) {
+                // One ticked radio button of a group: a later one marked wins.
+                if (t.kind == Field_Kind::Radio)
+                    for (Field_State& o : d.fields)
+                        if (o.t.kind == Field_Kind::Radio && o.t.radio_group == t.radio_group) o.checked = false;
+                f.checked = true;
+            }
             if (t.kind == Field_Kind::Grid)
                 f.cells.assign(static_cast<std::size_t>(std::max(0, t.rows)) * std::max<std::size_t>(1, t.options.size()),
                                std::string());

@@ -54,7 +54,8 @@
 // (a picture of a client dialog that follows the client area, kit_windows.h), bitmap <id>
 // (the bitmap a picture or image button shows until the program puts an image in it), fit
 // (a grid's columns as wide as their texts from the start, kit_grid_columns.h), default
-// (the dialog's default push button, at most one: Enter in the dialog presses it), labels
+// (the dialog's default push button, at most one: Enter in the dialog presses it), checked
+// (a check box or radio button ticked when its dialog is loaded), labels
 // "<a>" ... (a grid's row labels when its dialog is loaded), labelwidth <n> (the width of a
 // grid's row-label column in pixels; without it the column is as wide as its labels), limit <n> (the characters a
 // grid's text cell or a text field takes from the keyboard), upper (a text field turns the

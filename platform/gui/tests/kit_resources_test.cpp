@@ -420,6 +420,29 @@ TEST(Resources, GridRowLabelsAndTheDefaultButtonComeFromTheResource) {
     EXPECT_EQ(m.value1, 7);
 }
 
+// Check boxes and radio buttons marked "checked" start ticked; one radio button of a
+// group at most, and a push button takes no such mark.
+TEST(Resources, CheckBoxesAndRadioButtonsMarkedCheckedStartTicked) {
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 5 \"A\"\n  radio 3 \"x\" radio 1 checked\n  radio 4 \"y\" radio 1\n"
+                               "  check 6 \"c\" checked\n  check 7 \"d\"\nend\n"));
+    WDialogLoad(5);
+    bool on = false;
+    WDialogGetRadioButton(3, on);
+    EXPECT_TRUE(on);
+    WDialogGetRadioButton(4, on);
+    EXPECT_FALSE(on);
+    WDialogGetCheckBox(6, on);
+    EXPECT_TRUE(on);
+    WDialogGetCheckBox(7, on);
+    EXPECT_FALSE(on);
+    WDialogPutRadioButton(4);
+    WDialogGetRadioButton(3, on);
+    EXPECT_FALSE(on);
+    std::vector<std::string> faults;
+    EXPECT_FALSE(load_resources("dialog 8 \"B\"\n  push 4 \"p\" checked\nend\n", &faults));
+}
+
 // A grid given the most rows it takes: more rows are refused, the grid keeps its most,
 // and a row beyond them cannot be read; a grid without the option takes any count.
 TEST(Resources, AGridTakesAtMostTheRowsItsResourceGives) {

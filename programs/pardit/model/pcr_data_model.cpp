@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "control_file/read_control_file.h"
 #include "control_file/reset_run_arrays.h"
 #include "state/dimensions.h"
 #include "state/pattern_columns.h"
@@ -57,9 +58,10 @@ bool Dimension_File_Accepted(std::vector<std::string>& refusal) {
 
 void Init_Pcr_Data() {
     using namespace korvane;
+    Editor_Reading_Rules = true;
     Pattern_Limit = Max_Editor_Patterns;
     Code_ph_Columns = Max_Editor_Patterns;
-    if (!NAMPAR.allocated) {
+    if (!Refinement_Arrays_Allocated()) {
         Read_Dimension_File();
         Allocate_Refinement_Arrays();
     }

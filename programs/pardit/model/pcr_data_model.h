@@ -13,6 +13,7 @@
 #include "control_file/refinement_codes.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
+#include "state/refinement_arrays.h"
 #include "state/run_flags.h"
 
 namespace pardit {
@@ -47,6 +48,13 @@ inline int& Nba_Sign(int p) { return korvane::Pattern_Records[static_cast<std::s
 inline std::string& Paired_Vectors_Flag(int k) {
     return korvane::Phase_Records[static_cast<std::size_t>(k - 1)].Minus_K_Flag;
 }
+// The refinement arrays are allocated (NAMPAR comes first and a failed allocation of
+// any later array ends the editor), and the bytes they hold.
+inline bool Refinement_Arrays_Allocated() { return korvane::NAMPAR.allocated; }
+inline std::int32_t& Allocated_Bytes() { return korvane::Allocated_Memory_Bytes; }
+// The cell being read or constrained, with its reciprocal-metric terms (shared with the
+// reader's cell step).
+inline auto& Work_Cell = korvane::Working_Cell;
 // The code stores hold numbers and multipliers rather than code words.
 inline bool& Codes_Decoded() { return korvane::Codes_Decoded; }
 

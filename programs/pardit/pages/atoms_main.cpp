@@ -139,7 +139,9 @@ void fill_thermal(int offset, int n, const Counts& c, bool rebuilt) {
                 gui::WGridPutCellString(thermal, t, 2 * k - 1, "");
                 gui::WGridPutCellCheckBox(thermal, t, 2 * k, false);
             }
-            if (rebuilt && option == 2 && k > 6) {
+            // A rebuilt grid locks an anisotropic row beyond its betas: columns 15 on with
+            // form factors present (13 and 14 are locked as a column without them).
+            if (rebuilt && option == 2 && k > (c.form == 0 ? 6 : 7)) {
                 gui::WGridStateCell(thermal, t, 2 * k - 1, gui::FieldReadOnly);
                 gui::WGridStateCell(thermal, t, 2 * k, gui::FieldReadOnly);
             }
@@ -286,6 +288,8 @@ void count_changed(Atoms_Page& p) {
         while (gui::WInfoGrid(atoms, gui::GridRows) > n) gui::WGridDeleteRow(atoms, gui::WInfoGrid(atoms, gui::GridRows));
     }
     gui::WDialogFieldState(atoms, gui::FieldEnabled);
+    // The column read-only; a Species cell made editable keeps its own state.
+    gui::WGridStateColumn(atoms, 14, gui::FieldReadOnly);
     p.last_n = n;
     const Counts c = count_rows(n);
     gui::WDialogFieldState(thermal, gui::FieldDisabled);

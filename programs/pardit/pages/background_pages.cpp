@@ -10,6 +10,7 @@
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"
 #include "state/pattern_records.h"
+#include "text/number_reading.h"
 
 namespace pardit {
 
@@ -27,23 +28,6 @@ void set_nba(int p, int nba) {
 // Background parameter Bck_n: global parameter 14 + n.
 float& bck_value(int p, int n) { return pattern_record(p).Global_Parameters[static_cast<std::size_t>(Global_First_Background - 1 + n)]; }
 float& bck_code(int p, int n) { return pattern_record(p).Global_Codes[static_cast<std::size_t>(Global_First_Background - 1 + n)]; }
-
-// The numbers of a line, as many as it holds (at most five kept).
-int line_numbers(const std::string& line, std::vector<double>& values) {
-    values.clear();
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ',' || line[i] == '\r')) ++i;
-        if (i >= line.size()) break;
-        const char* start = line.c_str() + i;
-        char* end = nullptr;
-        const double v = std::strtod(start, &end);
-        if (end == start) return -1;  // a word that is no number
-        values.push_back(v);
-        i += static_cast<std::size_t>(end - start);
-    }
-    return static_cast<int>(values.size());
-}
 
 }  // namespace
 
@@ -137,18 +121,22 @@ void Dialog_Background_Points(int p) {
             std::ifstream in(name);
             std::string line;
             while (in && std::getline(in, line)) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();  // a record of a DOS file
                 if (line.size() > 150) line.resize(150);
                 line.erase(0, line.find_first_not_of(" \t"));
                 if (line.empty() || line[0] == '!') continue;
-                std::vector<double> v;
-                const int k = line_numbers(line, v);
+                // The numbers of the line up to its first word that is none.
+                std::vector<float> v(5, 0.0f);
+                std::vector<int> iv(5, 0);
+                int k = 0;
+                odx::GETNUM(line, v, iv, k);
                 if (k != 2 && k != 3) continue;
                 // The data hold max_points points: further lines are not taken.
                 if (count >= max_points) break;
                 ++count;
-                pattern_record(p).Background_Position[static_cast<std::size_t>(count - 1)] = static_cast<float>(v[0]);
-                bck_value(p, count - 1) = static_cast<float>(v[1]);
-                bck_code(p, count - 1) = k == 3 ? static_cast<float>(v[2]) : 0.0f;
+                pattern_record(p).Background_Position[static_cast<std::size_t>(count - 1)] = v[0];
+                bck_value(p, count - 1) = v[1];
+                bck_code(p, count - 1) = k == 3 ? v[2] : 0.0f;
                 if (k == 3) codes = true;
             }
             linear = !(codes || count == 0);

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "gui/core/kit_model.h"
 #include "gui/kit.h"
 #include "pardit/pages/page_cells.h"
 #include "pardit/pages/pages.h"
@@ -38,8 +39,15 @@ void Dialog_Instrumental_Parameters(int pattern) {
     gui::WDialogTitle(title);
     gui::WGridLabelRow(main_grid, 1, "Coefficients");
     gui::WGridLabelRow(thermal_grid, 1, "Coefficients");
-    // The thermal grid belongs to the two-part time-of-flight function only.
-    if (!thermal) gui::WDialogFieldState(thermal_grid, gui::FieldDisabled);
+    // The thermal group belongs to the two-part time-of-flight function only: the page
+    // ends above it otherwise (its grid is also switched off, out of the keyboard's way).
+    gui::Dialog_State& d = gui::model().dialogs.at(dialog);
+    const int full_height = d.height;
+    const gui::Field_State* lower = d.field(1050);
+    const int short_height = lower && lower->t.y > 0 ? lower->t.y : full_height;
+    gui::WDialogResize(-1, short_height);
+    if (thermal) gui::WDialogResize(-1, full_height);
+    else gui::WDialogFieldState(thermal_grid, gui::FieldDisabled);
     auto heads = [](std::array<const char*, 4> h) {
         for (int k = 0; k < 4; ++k) gui::WGridLabelColumn(main_grid, 2 * k + 1, h[static_cast<std::size_t>(k)]);
     };

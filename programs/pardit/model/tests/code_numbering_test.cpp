@@ -5,10 +5,14 @@
 // limits. The file's largest number is 9, so new numbers start at 10.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "pardit/model/pcr_files.h"
 #include "pardit/model/tests/pcr_test_support.h"
 #include "state/atom_records.h"
 #include "state/distance_limits.h"
+#include "control_file/constraint_driver.h"
 
 namespace pardit::testing {
 namespace {
@@ -86,6 +90,9 @@ TEST(CodeNumbering, DirectivesOfThePhaseNumberTheCodesAsTheEditorDescribes) {
         {"SAME pairs reserve numbers by species", "Fe oxide", "COMMANDS\nSAME     Fe -0.5 O 0.8\nEND\n",
          {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 101.0f, 111.0f},
         {"VARY b in the name", "Fe oxide VARY b", "", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 101.0f, 111.0f},
+        // A command is known by its first four columns as written: an indented FIX is none.
+        {"an indented command line", "Fe oxide VARY xyz", "COMMANDS\n  FIX xyz\nEND\n",
+         {101.0f, 111.0f, 121.0f}, {131.0f, 141.0f, 151.0f}, 0.0f, 0.0f},
     };
     const fs::path dir = test_folder();
     In_Folder in(dir);
@@ -113,6 +120,41 @@ TEST(CodeNumbering, DirectivesOfThePhaseNumberTheCodesAsTheEditorDescribes) {
     put("numbering.pcr", one_phase("Fe oxide DLIM 1 3.5", ""));
     read_only("numbering");
     EXPECT_FLOAT_EQ(Phase_Dlim[0][0], 3.5f);
+    // Any of the editor's 7 pattern slots takes a limit, whatever NPATT is; the line of
+    // the pair is built as (a,i3,f8.3).
+    put("numbering.pcr", one_phase("Fe oxide DLIM 3 2.25", ""));
+    Engine_Message_Lines.clear();
+    read_only("numbering");
+    EXPECT_FLOAT_EQ(Phase_Dlim[0][2], 2.25f);
+    EXPECT_NE(std::find(Engine_Message_Lines.begin(), Engine_Message_Lines.end(), " Values of n_pat and dlim:   3   2.250"),
+              Engine_Message_Lines.end());
+}
+
+// The constraint listing: its head, then per phase two empty lines and the phase's
+// group in fixed columns (phase in 4, symbol in 20, number in 3, Hall symbol in 16,
+// Maximum_Lcode in 4).
+TEST(CodeNumbering, TheConstraintListingWritesThePhaseLinesInTheirColumns) {
+    const fs::path dir = test_folder();
+    In_Folder in(dir);
+    put("numbering.pcr", one_phase("Fe oxide", ""));
+    read_only("numbering");
+    int flags = 1;
+    korvane::Set_Codes_With_Constraints(flags);
+    std::vector<std::string> lines;
+    std::istringstream text(contents("numbering_debug.inf"));
+    for (std::string l; std::getline(text, l);) lines.push_back(l);
+    ASSERT_GE(lines.size(), 9u);
+    const std::string dashes = "    " + std::string(65, '-');
+    EXPECT_EQ(lines[0], dashes);
+    EXPECT_EQ(lines[1], "    Debug symmetry constraints on PCR-file: numbering.pcr");
+    EXPECT_EQ(lines[2], dashes);
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[5], "    Space Group        of phase:    1    P 1                 ");
+    EXPECT_EQ(lines[6], "    Space Group number of phase:    1 ->   1");
+    EXPECT_EQ(lines[7].substr(0, 33), "    Hall Symbol of Space Group : ");
+    EXPECT_EQ(lines[7].size(), 33u + 16u);
+    EXPECT_EQ(lines[8], "    Maximum_Lcode before CELL_const:    9");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "pardit/model/pcr_files.h"
 #include "pardit/model/tests/pcr_test_support.h"
 #include "state/dimensions.h"
+#include "state/pattern_point_arrays.h"
 #include "state/reflection_list_arrays.h"
 #include "state/refinement_arrays.h"
 
@@ -105,6 +106,40 @@ TEST_F(Dimensions, TheReflectionCodeTableHasOneColumnPerEditorPattern) {
     EXPECT_EQ(Code_ph.n1, 3000);
     EXPECT_EQ(Code_ph.n2, Max_Editor_Patterns);
     EXPECT_EQ(Code_ph.size(), std::size_t{3000} * 7);
+}
+
+// The flag follows the arrays: set by the first allocation, cleared by the release, and a
+// new file after a release allocates again. With no pattern the per-pattern arrays have
+// no column while VAR keeps 2 and Code_ph 7; the annealing shape of Y has 2 columns.
+TEST_F(Dimensions, TheAllocatedFlagAndTheShapesFollowTheArrays) {
+    put_dimensions(9000, 3000, 300, 600);
+    ASSERT_TRUE(Load_Control_File("garnet")) << Error_Text();
+    EXPECT_TRUE(Refinement_Arrays_Allocated());
+    EXPECT_GT(Allocated_Bytes(), 0);
+    Deallocate_Refinement_Arrays();
+    EXPECT_FALSE(Refinement_Arrays_Allocated());
+    Init_Pcr_Data();
+    EXPECT_TRUE(Refinement_Arrays_Allocated());
+
+    Deallocate_Refinement_Arrays();
+    Run_Flags.NPATT = 0;
+    Allocate_Refinement_Arrays();
+    EXPECT_EQ(WGHT.size(), 0u);
+    EXPECT_EQ(IREFS.n2, 0);
+    EXPECT_EQ(VAR.n2, 2);
+    EXPECT_EQ(Code_ph.n2, Max_Editor_Patterns);
+    Deallocate_Refinement_Arrays();
+    Run_Flags.NPATT = 4;
+    Allocate_Refinement_Arrays();
+    EXPECT_EQ(Y.n2, 4);
+    const std::int32_t before = Allocated_Bytes();
+    Allocate_SimAnneal_Arrays();
+    EXPECT_EQ(Y.n1, 9000);
+    EXPECT_EQ(Y.n2, 2);
+    EXPECT_EQ(Allocated_Bytes(), before - 9000 * 2 * 4);
+    Deallocate_Refinement_Arrays();
+    Run_Flags.NPATT = 1;
+    Init_Pcr_Data();
 }
 
 // A value that the engine refuses: the read is refused in the engine's words before the

@@ -72,11 +72,12 @@ TEST_F(Background_Points_Page, OkInLinearModeTakesTheBoxesAndCubicSplinesKeepThe
 TEST_F(Background_Points_Page, AnImportedFileChoosesTheInterpolationByItsCodes) {
     {
         std::ofstream f("coded.bgr");
-        f << "! background of the garnet\n\n  20.0  150.0\n30.0 140.0 1.0\nnot a point\n";
+        f << "! background of the garnet\n\n  20.0  150.0\n30.0 140.0 1.0\nnot a point\n40.0 abc\n";
     }
     {
         std::ofstream f("plain.bgr");
-        f << "! background of the garnet\n20.0 150.0\n30.0 140.0\n";
+        // Numbers are read up to the first word that is none; DOS line ends.
+        f << "! background of the garnet\r\n20.0 150.0 points\r\n30.0 140.0\r\n";
     }
     // Imported and cancelled: the points stay in the data, the kind does not change.
     points(6);

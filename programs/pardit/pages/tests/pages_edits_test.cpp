@@ -108,6 +108,27 @@ TEST_F(Pages_Edit, TheRefinementPageStoresCyclesAndWeightingOnOkOnly) {
     EXPECT_NE(saved().find("\n  7  0.10  1.00"), std::string::npos);
 }
 
+// Four vectors with -k added are two shown vectors with the box ticked; OK without a
+// change keeps the four, and the title names the phase in two places.
+TEST_F(Pages_Edit, PairedVectorsAreShownHalvedAndStoredDoubled) {
+    Phase_Record& r = Phase_Records[0];
+    r.Nvk = 4;
+    r.Minus_K_Flag = "Y";
+    r.Propagation_Vectors.assign(4, Propagation_Vector{});
+    r.Propagation_Vectors[0].Value = {0.5f, 0.0f, 0.0f};
+    r.Propagation_Vectors[1].Value = {0.0f, 0.5f, 0.0f};
+    start_session("button 1\n");
+    Dialog_Propagation_Vectors(1);
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Propagation vectors: Phase  1");
+    int shown = -1;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogPutInteger"))
+        if (e.int_arg("field") == 1347) shown = e.int_arg("value");
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(r.Nvk, 4);
+    EXPECT_EQ(r.Minus_K_Flag, "Y");
+    EXPECT_FLOAT_EQ(r.Propagation_Vectors[1].Value[1], 0.5f);
+}
+
 TEST_F(Pages_Edit, TheAtomsButtonOfThePhaseTabOpensTheAtomsPageOfThatPhase) {
     start_session("in 263 button 1034\nbutton 1343\nbutton 1\nbutton 1\n");
     Dialog_Refinement_Info();
@@ -129,6 +150,22 @@ TEST_F(Pages_Edit, TheBackgroundPolynomialKeepsNumberedCodesAndRefinesNewOnes) {
     EXPECT_FLOAT_EQ(p.Global_Codes[Global_First_Background - 1 + 0], 31.0f);
     EXPECT_FLOAT_EQ(p.Global_Codes[Global_First_Background - 1 + 2], 1.0f);
     EXPECT_FLOAT_EQ(p.Global_Codes[Global_First_Background - 1 + 3], 0.0f);
+}
+
+// OK reads every pattern tab: a tab the user never selected shows its own pattern's
+// values, so they are stored unchanged rather than as the blank tab's.
+TEST(PagesRefinementTabs, OkKeepsTheWeightingOfPatternsWhoseTabWasNotSelected) {
+    const fs::path back = fs::current_path();
+    ASSERT_TRUE(load_fixture(source_root / "engine/control_file/tests/data/multi_pattern.pcr", test_folder()))
+        << load_error_text();
+    ASSERT_GE(Run_Flags.NPATT, 2);
+    Pattern_Records[1].Ste = 3;
+    Pattern_Records[1].Iwg = 1;
+    start_session("button 1\n");
+    Dialog_Refinement_Info();
+    EXPECT_EQ(Pattern_Records[1].Ste, 3);
+    EXPECT_EQ(Pattern_Records[1].Iwg, 1);
+    fs::current_path(back);
 }
 
 TEST(PageCells, TheStateOfACodeWordFollowsItsNumberAndItsUses) {

@@ -45,6 +45,36 @@ TEST_F(Main_Atoms_Page, TheThermalGridHasSevenPairsForBetasAndFourteenWithFormFa
     }
 }
 
+// After a rebuild with both kinds, the anisotropic row is locked from column 15 on;
+// columns 13 and 14 of its row stay as the column has them.
+TEST_F(Main_Atoms_Page, ARebuiltMixedGridLocksTheAnisotropicRowFromColumnFifteen) {
+    start_session("field 1353 1 13 2\nfield 1353 2 13 3\nbutton 2\n");
+    Dialog_Phase_Atoms(1);
+    // The cells locked since the grid last changed its columns (the mixed layout).
+    std::set<int> locked;
+    for (const gui::Journal_Entry& e : gui::journal()) {
+        if (e.call == "WGridColumns" && e.int_arg("field") == 1354) locked.clear();
+        if (e.call == "WGridStateCell" && e.int_arg("field") == 1354 && e.int_arg("row") == 1 &&
+            e.int_arg("value") == gui::FieldReadOnly)
+            locked.insert(e.int_arg("column"));
+    }
+    ASSERT_FALSE(locked.empty());
+    EXPECT_EQ(*locked.begin(), 15);
+    EXPECT_EQ(*locked.rbegin(), 28);
+}
+
+// The moment and cone page of a phase without atoms: one row raised by the spinner and
+// left empty is refused by OK with the page kept open; what was read stays.
+TEST_F(Main_Atoms_Page, TheConePageKeepsItselfOpenOverEmptyRows) {
+    // Phase 1 emptied: its atoms go to the end of the table, which nothing reads here.
+    Phase_Records[0].Nat = 0;
+    start_session("field 1356 1\nbutton 1\nbutton 2\n");
+    Dialog_Phase_Atoms_Atm4(1);
+    EXPECT_EQ(gui::journal_calls("WDialogTitle").at(0).arg("caption"), "Atoms Information: Phase 1");
+    EXPECT_EQ(message_box_texts(), std::vector<std::string>{"Some Cells are undefined"});
+    EXPECT_EQ(Phase_Records[0].Nat, 1);
+}
+
 TEST_F(Main_Atoms_Page, OkStoresTheBetasOfAnAtomMadeAnisotropic) {
     start_session("field 1353 1 13 2\nfield 1354 1 1 0.0042\ngrid 1354 1 2 check\nbutton 1\n");
     Dialog_Phase_Atoms(1);

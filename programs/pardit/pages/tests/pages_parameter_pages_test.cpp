@@ -133,6 +133,30 @@ TEST_F(Profile_Page, InstrumentalCellsFollowTheKindOfThePattern) {
     EXPECT_FLOAT_EQ(q.Global_Parameters[4], 3.25f);
 }
 
+// The page ends above the thermal group unless the pattern has the two-part
+// time-of-flight function, when it takes its whole height again.
+TEST_F(Profile_Page, TheInstrumentalPageShowsTheThermalGroupOnlyForTheTwoPartFunction) {
+    auto heights = [] {
+        std::vector<int> h;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WDialogResize"))
+            if (e.int_arg("dialog") == 131) h.push_back(e.int_arg("height"));
+        return h;
+    };
+    Pattern_Record& q = Pattern_Records[0];
+    start_session("button 2\n");
+    Dialog_Instrumental_Parameters(1);
+    const std::vector<int> short_only = heights();
+    ASSERT_EQ(short_only.size(), 1u);
+    q.Uni = 1;
+    q.Npr = 10;
+    start_session("button 2\n");
+    Dialog_Instrumental_Parameters(1);
+    const std::vector<int> both = heights();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], short_only[0]);
+    EXPECT_GT(both[1], both[0] + 30);
+}
+
 // Micro-absorption: switching it on needs the three values; switching it off keeps them.
 TEST_F(Profile_Page, MicroAbsorptionIsSwitchedByItsBoxAndKeepsItsValuesWhenOff) {
     Pattern_Record& q = Pattern_Records[0];

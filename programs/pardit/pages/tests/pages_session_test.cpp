@@ -105,8 +105,8 @@ TEST_F(Pages_Picture, EveryPageIsDrawnWithItsTextsAndItsCodeColours) {
 
 // The session: the atoms page from the phase tab with a refine box ticked, the background
 // page from the pattern tab, the profile page from the phase tab with a box of its shape
-// tab ticked, the instrumental page with the zero typed, the cycles changed; the
-// journal's lines in a file.
+// tab ticked, the instrumental page with the zero typed, the cycles changed and the
+// page confirmed by Enter on its default button; the journal's lines in a file.
 const char* session_script =
     "in 263 button 1034\n"
     "grid 1353 6 4 check\n"
@@ -123,7 +123,7 @@ const char* session_script =
     "field 1415 1 1 -0.0125\n"
     "button 1\n"
     "field 1045 9\n"
-    "button 1\n";
+    "key enter\n";
 
 std::vector<std::string> run_session(const fs::path& dir) {
     const fs::path back = fs::current_path();
