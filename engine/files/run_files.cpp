@@ -90,7 +90,7 @@ std::string suffix_for(int pattern) {
 
 std::string Phase_Text(int phase) {
     if (phase < 1 || phase > 16) return {};
-    return std::to_string(phase);
+    return std::string(ftext::trim_right(Phase_Number_Texts[std::size_t(phase - 1)]));
 }
 
 void File_Open_Error(int unit) {

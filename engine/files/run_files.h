@@ -20,7 +20,9 @@
 //     26   32   edma.input              1000 -   switches the pattern suffix on
 // C is CODFIL[0], D the data code of the pattern, S the pattern suffix "_n" (once
 // switched on), P the phase number, E the pattern's data-file extension.
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "state/pattern_records.h"
 
@@ -45,6 +47,18 @@ inline int Hkl_Fallback_Used = 0;
 inline constexpr std::size_t Engine_Error_Length = 512;
 inline thread_local bool Engine_Error_Flag = false;
 inline thread_local std::string Engine_Error_Text;
+
+// The same state under the names of the console opener.
+inline std::string& Open_File_Name() { return Run_File_Name; }
+inline int& Open_File_Unit() { return Run_File_Unit; }
+inline bool& Open_Error_Flag() { return Engine_Error_Flag; }
+inline std::string& Open_Error_Message() { return Engine_Error_Text; }
+inline int& Hkl_Alternative_Used() { return Hkl_Fallback_Used; }
+inline std::array<std::string, Max_Patterns + 1>& File_Codes() { return CODFIL; }
+inline std::array<std::string, Max_Patterns>& Data_Extensions() { return Data_Extension; }
+// The phase numbers 1 to 16 as two-character texts.
+inline constexpr std::array<std::string_view, 16> Phase_Number_Texts = {
+    "1 ", "2 ", "3 ", "4 ", "5 ", "6 ", "7 ", "8 ", "9 ", "10", "11", "12", "13", "14", "15", "16"};
 
 void Open_Run_File(int nopf, int pattern, int phase);
 // " => Error opening file: " + Run_File_Name + " Unit:" + unit (2 columns).

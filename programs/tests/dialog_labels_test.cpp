@@ -81,7 +81,8 @@ std::vector<Misfit> misfits(FT_Face face, std::string_view text, std::string_vie
     std::vector<Misfit> out;
     for (const auto& d : set.dialogs)
         for (const auto& f : d.fields) {
-            if (f.label.empty()) continue;
+            // A button that shows a picture draws no caption.
+            if (f.label.empty() || f.bitmap != 0) continue;
             const bool label = f.kind == gui::Field_Kind::Label;
             const int room = label ? label_room(d, f) : caption_room(f);
             if (room < 0) continue;

@@ -493,12 +493,21 @@ TEST(Plots, AYTitleStandsWhereAndAsItsCodeSays) {
     for (const auto& [code, b] : boxes) {
         SCOPED_TRACE(code);
         ASSERT_LE(b.y0, b.y1) << "no title drawn";
-        if (code[0] == 'T') EXPECT_NEAR(b.y0, 60, 4);
-        if (code[0] == 'B') EXPECT_NEAR(b.y1, 240, 4);
-        if (code[0] == 'C') EXPECT_NEAR((b.y0 + b.y1) / 2.0, 150, 4);
+        if (code[0] == 'T') {
+            EXPECT_NEAR(b.y0, 60, 4);
+        }
+        if (code[0] == 'B') {
+            EXPECT_NEAR(b.y1, 240, 4);
+        }
+        if (code[0] == 'C') {
+            EXPECT_NEAR((b.y0 + b.y1) / 2.0, 150, 4);
+        }
         // Standing letters one under another make a column taller than a line is long.
-        if (code[1] == 'V') EXPECT_GT(b.y1 - b.y0, 3 * (b.x1 - b.x0));
-        else EXPECT_GT(b.y1 - b.y0, b.x1 - b.x0);
+        if (code[1] == 'V') {
+            EXPECT_GT(b.y1 - b.y0, 3 * (b.x1 - b.x0));
+        } else {
+            EXPECT_GT(b.y1 - b.y0, b.x1 - b.x0);
+        }
     }
     EXPECT_NE(pixels["CR"], pixels["C9"]) << "read downwards and upwards alike";
 }

@@ -535,8 +535,9 @@ TEST(PictureExport, PrintingNeedsAFileNameAndAKnownSystem) {
         EXPECT_EQ(errors, c.shown) << c.answer;
         EXPECT_TRUE(gui::journal_calls("IGrHardcopy").empty()) << c.answer;
         // Windows prints through the options dialog for printing.
-        if (std::string(c.system) == "WIND")
+        if (std::string(c.system) == "WIND") {
             EXPECT_EQ(gui::journal_calls("WHardcopyOptions").at(0).int_arg("mode"), 2);
+        }
     }
     Op_System = "LINU";
 }
