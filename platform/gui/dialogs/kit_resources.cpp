@@ -1113,6 +1113,8 @@ int place(const std::vector<Layout_Item>& items, int x, int y, int w, std::vecto
             l.y = at + (h - l.height) / 2;
             f.x = x + lw + column_gap;
             f.y = at + (h - f.height) / 2;
+            // A trackbar's label stands beside its slider, above the row of its end texts.
+            if (has_end_texts(f)) l.y = std::max(at, f.y + (f.height - scaled(end_text_row) - l.height) / 2);
             out.push_back(l);
             out.push_back(f);
             advance(h);

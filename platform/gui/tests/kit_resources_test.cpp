@@ -485,6 +485,12 @@ TEST(Resources, ATrackbarShowsItsEndTextsBelowItsTwoEnds) {
         return k;
     };
     const int bar = ends.height - end_text_row;
+    // Its label stands beside the slider, centred on it, above the row of texts.
+    const Field_Template* label = nullptr;
+    for (const Field_State& f : d.fields)
+        if (f.t.label == "Graphic quality") label = &f.t;
+    ASSERT_NE(label, nullptr);
+    EXPECT_NEAR(label->y + label->height / 2.0, ends.y + bar / 2.0, 1.0);
     const Ink row = ink(ends, bar, ends.height, 0, ends.width);
     ASSERT_GT(row.count, 0);
     EXPECT_LE(row.left, 4);                 // "Min." from the left end
