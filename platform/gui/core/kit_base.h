@@ -184,6 +184,9 @@ struct Field_Template {
     // read outside it is refused (WGridGetCellReal).
     std::vector<std::array<double, 3>> column_ranges;
     int most_rows = 0;   // a grid takes at most this many rows (resource option most; 0: no limit)
+    // A trackbar's texts at its two ends, below the slider (resource option ends); none when
+    // both are blank.
+    std::array<std::string, 2> end_texts;
     // kit_spinner.h: a spinner of reals, with its range and steps.
     bool real_values = false;
     double real_minimum = 0.0, real_maximum = 100.0, real_step = 1.0, real_big_step = 10.0;
@@ -196,6 +199,12 @@ struct Field_Template {
     int font_points = 0;
     bool font_bold = false;
 };
+// Whether a trackbar shows texts at its ends: they take a row below its slider, this many
+// pixels high in the kit's own font (more in a larger one), at most half the control.
+inline constexpr int end_text_row = 16;
+inline bool has_end_texts(const Field_Template& t) {
+    return t.kind == Field_Kind::Trackbar && (!t.end_texts[0].empty() || !t.end_texts[1].empty());
+}
 // The text of a control in a bold font is this much wider than in the regular one.
 inline constexpr double bold_widening = 1.1;
 namespace detail {

@@ -176,11 +176,21 @@ void draw_bar(Raster& r, const Field_State& f, const Field_Box& b) {
         frame_box(r, x, y, w, h, dark);
         fill_box(r, x + 2, y + 2, static_cast<int>((w - 4) * part), h - 4, f.fore >= 0 ? static_cast<std::uint32_t>(f.fore) : 0x3070C0);
     } else {
-        fill_box(r, x + 6, y + h / 2 - 2, w - 12, 4, shade);
-        frame_box(r, x + 6, y + h / 2 - 2, w - 12, 4, dark);
+        // The texts at the ends take a row below the slider: the first from its left end, the
+        // second up to its right end.
+        const int row = has_end_texts(t) ? std::min(h / 2, static_cast<int>(std::lround(end_text_row * text_scale))) : 0;
+        const int bar = h - row;
+        fill_box(r, x + 6, y + bar / 2 - 2, w - 12, 4, shade);
+        frame_box(r, x + 6, y + bar / 2 - 2, w - 12, 4, dark);
         const int knob = x + 6 + static_cast<int>((w - 12) * part);
-        fill_box(r, knob - 4, y + 4, 9, h - 8, f.state == FieldDisabled ? face : white);
-        frame_box(r, knob - 4, y + 4, 9, h - 8, dark);
+        fill_box(r, knob - 4, y + 4, 9, bar - 8, f.state == FieldDisabled ? face : white);
+        frame_box(r, knob - 4, y + 4, 9, bar - 8, dark);
+        if (row > 0) {
+            const int half = w / 2;
+            const int high = std::min(static_cast<int>(t.end_texts[1].size()) * char_width(), w - half - 2);
+            text_in(r, x + 2, text_top(y + bar, row), half - 2, t.end_texts[0], b.ink);
+            text_in(r, x + w - 2 - high, text_top(y + bar, row), high, t.end_texts[1], b.ink);
+        }
     }
 }
 

@@ -484,6 +484,14 @@ private:
                 }
                 c.field.column_ranges.push_back({static_cast<double>(column), a, b});
                 i += 3;
+            } else if (o == "ends" && c.field.kind == Field_Kind::Trackbar) {
+                // ends "<min>" "<max>": the texts at the trackbar's two ends, below its slider.
+                if (i + 2 >= words_.size() || !words_[i + 1].quoted || !words_[i + 2].quoted) {
+                    fault("option \"ends\" needs two quoted texts");
+                    return false;
+                }
+                c.field.end_texts = {words_[i + 1].text, words_[i + 2].text};
+                i += 2;
             } else if (o == "upper" && c.field.kind == Field_Kind::Text) {
                 c.field.upper_case = true;
             } else if (o == "align" && c.field.kind == Field_Kind::Label) {
@@ -994,7 +1002,11 @@ void natural_size_in_scale(const Layout_Item& c, int& w, int& h) {
         case Field_Kind::Group: w = text_width(f.label) + 24; h = group_title + group_pad; break;
         case Field_Kind::MultiText: w = (chars ? chars : 40) * cw() + 10; h = (c.lines ? c.lines : 4) * 15 + 8; break;
         case Field_Kind::Spinner: w = (chars ? chars : 6) * cw() + 30; h = 22; break;
-        case Field_Kind::Trackbar: w = 160; h = 30; break;
+        case Field_Kind::Trackbar:
+            // Texts at the ends stand below the slider, one at each end, a gap between them.
+            w = std::max(160, text_width(f.end_texts[0]) + text_width(f.end_texts[1]) + 3 * cw());
+            h = has_end_texts(f) ? 30 + scaled(end_text_row) : 30;
+            break;
         case Field_Kind::Progress: w = 160; h = 18; break;
         case Field_Kind::Tree: w = (chars ? chars : 28) * cw() + 10; h = (c.visible ? c.visible : 8) * 18 + 4; break;
         case Field_Kind::ListBox: {
@@ -1144,6 +1156,8 @@ int place(const std::vector<Layout_Item>& items, int x, int y, int w, std::vecto
             l.y = at + (h - l.height) / 2;
             f.x = x + lw + column_gap;
             f.y = at + (h - f.height) / 2;
+            // A trackbar's label stands beside its slider, above the row of its end texts.
+            if (has_end_texts(f)) l.y = std::max(at, f.y + (f.height - scaled(end_text_row) - l.height) / 2);
             out.push_back(l);
             out.push_back(f);
             advance(h);
@@ -1271,6 +1285,8 @@ int text_need(const Field_Template& f) {
         case Field_Kind::PushButton:
         case Field_Kind::Toggle: return text_width(f.label) + 8;
         case Field_Kind::Group: return text_width(f.label) + 16;
+        case Field_Kind::Trackbar:
+            return has_end_texts(f) ? text_width(f.end_texts[0]) + text_width(f.end_texts[1]) + cw() : 0;
         default: return 0;
     }
 }

@@ -47,7 +47,9 @@
 // tree or list box), radio <n> (the radio group), chars <n> (width in characters), lines
 // <n> (of a multi-line text), range <min> <max> and step <small> <big> (spinners,
 // trackbars, progress bars; a grid's range bounds the integers read from its cells, a real
-// field's range keeps what is typed into it within), format "(F8.3)" (a real field's display), pages <id> ...
+// field's range keeps what is typed into it within), ends "<min>" "<max>" (the texts at a
+// trackbar's two ends, in a row below its slider: the first under its left end, the second
+// under its right end), format "(F8.3)" (a real field's display), pages <id> ...
 // (the page dialogs of a tab, named after their captions unless items are given), cells
 // <kind> ... (grid columns: text real integer check list), formats "<f>" ... (of real
 // columns, "" for none), list <column> "<a>" ... (the items of a list column), stretch

@@ -33,6 +33,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_Scroll.H>
+#include <FL/Fl_Slider.H>
 #include <FL/Fl_Table.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
@@ -50,7 +51,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderXvfb) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 24 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 25 tests"), std::string::npos) << out;
 }
 
 // The same session with a window manager, which answers the backend's resizes of a mapped
@@ -62,7 +63,7 @@ TEST(FltkBackend, PresentsEveryKindOfCallUnderAWindowManager) {
     int status = 0;
     const std::string out = odx_test::run_self_under_xvfb(session_variable, "FltkSession.*", status, 400, true);
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 24 tests"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 25 tests"), std::string::npos) << out;
 }
 
 
@@ -599,6 +600,50 @@ TEST(FltkSession, LabelsWiderInFltksFontAreDrawnWholeBesideTheirFields) {
     EXPECT_EQ(labels["a"]->labelsize(), FL_NORMAL_SIZE);
     EXPECT_LE(labels["gamma"]->x() + labels["gamma"]->w(), field_x);
     EXPECT_LE(labels["mmmm"]->x() + labels["mmmm"]->w(), labels["WWWWWW"]->x());
+    WDialogUnload();
+}
+
+// A trackbar's end texts are shown in the row below its slider, one under each end and
+// nothing between them; a trackbar without them shows no such row, and both still move.
+TEST(FltkSession, ATrackbarShowsItsEndTextsBelowItsTwoEnds) {
+    if (!std::getenv(session_variable)) GTEST_SKIP() << "runs inside the Xvfb session only";
+    ASSERT_EQ(backend().name, "fltk");
+    reset_model();
+    const Resource_Set set = parse_resources("dialog 25 \"Quality\"\n  label \"Graphic quality\"\n"
+                                             "  trackbar 3 range 0 60 ends \"Min.\" \"Max.\"\n"
+                                             "  label \"Shininess\"\n  trackbar 4 range 0 128\nend\n");
+    ASSERT_TRUE(set.faults.empty()) << set.faults.front();
+    WDialogDefine(set.dialogs[0]);
+    WDialogLoad(25);
+    WDialogPutTrackbar(3, 20);
+    WDialogShow(Modeless);
+    Fl_Window* w = window_titled("Quality");
+    ASSERT_NE(w, nullptr);
+    w->wait_for_expose();
+    std::vector<Fl_Slider*> sliders;
+    for (int i = 0; i < w->children(); ++i)
+        if (Fl_Slider* s = dynamic_cast<Fl_Slider*>(w->child(i))) sliders.push_back(s);
+    ASSERT_EQ(sliders.size(), 2u);
+    std::sort(sliders.begin(), sliders.end(), [](Fl_Slider* a, Fl_Slider* b) { return a->y() < b->y(); });
+    Fl_Slider* ends = sliders[0];
+    Fl_Slider* plain = sliders[1];
+    EXPECT_EQ(ends->value(), 20);
+    EXPECT_EQ(ends->h(), plain->h() + end_text_row);
+    const int row_y = ends->y() + ends->h() - end_text_row, quarter = ends->w() / 4;
+    EXPECT_GT(dark_pixels(shown_pixels(w, {ends->x(), row_y - 2, quarter, end_text_row + 4})), 0);
+    EXPECT_GT(dark_pixels(shown_pixels(w, {ends->x() + ends->w() - quarter, row_y - 2, quarter, end_text_row + 4})), 0);
+    EXPECT_EQ(dark_pixels(shown_pixels(w, {ends->x() + quarter + 4, row_y - 2, ends->w() - 2 * quarter - 8, end_text_row + 4})), 0);
+    // Below the plain trackbar, down to the dialog's edge, nothing is drawn.
+    const int below = plain->y() + plain->h();
+    if (w->h() - below > 6) {
+        EXPECT_EQ(dark_pixels(shown_pixels(w, {plain->x(), below - 2, plain->w(), std::min(end_text_row, w->h() - below) + 2})), 0);
+    }
+    // A click on the slider's right end moves it there, and the program reads it.
+    click(w, {ends->x() + ends->w() - 14, ends->y() + 4, 8, 8});
+    EXPECT_GT(ends->value(), 50);
+    int position = -1;
+    WDialogGetTrackbar(3, position);
+    EXPECT_GT(position, 50);
     WDialogUnload();
 }
 

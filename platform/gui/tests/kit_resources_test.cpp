@@ -74,6 +74,9 @@ TEST(Resources, FaultsNameTheFileLineAndWhat) {
         {"dialog 5 \"A\"\n  picture 4 bitmap 8\nend\n", "t.res:2: no bitmap 8"},
         {"dialog 5 \"A\"\n  text 4 bitmap 8\nend\n", "t.res:2: unknown option \"bitmap\""},
         {"dialog 5 \"A\"\n  check 4 \"c\" default\nend\n", "t.res:2: unknown option \"default\""},
+        {"dialog 5 \"A\"\n  trackbar 4 ends \"Min.\"\nend\n", "t.res:2: option \"ends\" needs two quoted texts"},
+        {"dialog 5 \"A\"\n  trackbar 4 ends \"Min.\" 9\nend\n", "t.res:2: option \"ends\" needs two quoted texts"},
+        {"dialog 5 \"A\"\n  progress 4 ends \"a\" \"b\"\nend\n", "t.res:2: unknown option \"ends\""},
         {"dialog 5 \"A\"\n  push 3 \"x\" default\n  buttons\n    push 1 \"OK\" default\n  end\nend\n",
          "t.res:6: dialog 5 has more than one default push button"},
     };
@@ -569,6 +572,7 @@ TEST(Resources, TheLayoutCheckFindsOverlapsClippingAndCutTexts) {
         {"text 1 at 70 5 40 12\n", "dialog 9: control 1 is clipped by the dialog"},
         {"label \"A rather long label\" at 5 5 30 10\n", "dialog 9: the text of control #1 \"A rather long label\" is clipped"},
         {"push 1 \"OK\" at 5 5 30 5\n", "dialog 9: the text of control 1 is clipped"},
+        {"trackbar 1 ends \"Minimum\" \"Maximum\" at 5 5 40 20\n", "dialog 9: the text of control 1 is clipped"},
         {"group \"G\" at 5 5 50 30\ntext 1 at 40 20 40 12\n", "dialog 9: control #1 \"G\" overlaps control 1"},
         {"group \"G\" at 5 5 50 30\ntext 1 at 10 6 30 12\n", "dialog 9: control #1 \"G\" overlaps control 1"},
     };
@@ -579,6 +583,74 @@ TEST(Resources, TheLayoutCheckFindsOverlapsClippingAndCutTexts) {
     }
     // A control inside a group box, below its title, is no fault.
     EXPECT_TRUE(layout_faults(placed("group \"G\" at 5 5 80 40\ntext 1 at 10 20 40 12\n")).empty());
+}
+
+// A trackbar given end texts: they stand in a row below its slider, the first from its left
+// end, the second up to its right end, nothing between them; the slider keeps its height,
+// and the trackbar is wide enough for both texts.
+TEST(Resources, ATrackbarShowsItsEndTextsBelowItsTwoEnds) {
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 5 \"A\"\n  label \"Graphic quality\"\n  trackbar 3 range 0 60 ends \"Min.\" \"Max.\"\n"
+                               "  trackbar 4 range 0 60\n"
+                               "  trackbar 6 ends \"The lowest setting\" \"The highest setting\"\nend\n"));
+    WDialogLoad(5);
+    WDialogPutTrackbar(3, 30);
+    WDialogPutTrackbar(4, 30);
+    const Raster r = draw_dialog(5);
+    Dialog_State& d = model().dialogs.at(5);
+    const Field_Template& ends = d.field(3)->t;
+    const Field_Template& plain = d.field(4)->t;
+    EXPECT_EQ(ends.end_texts[0], "Min.");
+    EXPECT_EQ(ends.end_texts[1], "Max.");
+    EXPECT_EQ(ends.height, plain.height + end_text_row);
+    EXPECT_EQ(ends.width, plain.width);
+    // Black pixels of a band of a field: the leftmost and rightmost columns, and their count.
+    struct Ink {
+        int left = 1 << 30, right = -1, count = 0;
+    };
+    auto ink = [&](const Field_Template& f, int y0, int y1, int x0, int x1) {
+        Ink k;
+        for (int y = f.y + y0; y < f.y + y1; ++y)
+            for (int x = f.x + x0; x < f.x + x1; ++x)
+                if (r.at(x, y) == 0x000000u) {
+                    k.left = std::min(k.left, x - f.x);
+                    k.right = std::max(k.right, x - f.x);
+                    ++k.count;
+                }
+        return k;
+    };
+    const int bar = ends.height - end_text_row;
+    // Its label stands beside the slider, centred on it, above the row of texts.
+    const Field_Template* label = nullptr;
+    for (const Field_State& f : d.fields)
+        if (f.t.label == "Graphic quality") label = &f.t;
+    ASSERT_NE(label, nullptr);
+    EXPECT_NEAR(label->y + label->height / 2.0, ends.y + bar / 2.0, 1.0);
+    const Ink row = ink(ends, bar, ends.height, 0, ends.width);
+    ASSERT_GT(row.count, 0);
+    EXPECT_LE(row.left, 4);                 // "Min." from the left end
+    EXPECT_GT(row.right, ends.width - 2 - font_cell_width);  // "Max." up to the right end
+    EXPECT_LT(row.right, ends.width - 2);
+    EXPECT_EQ(ink(ends, bar, ends.height, 4 * font_cell_width + 4, ends.width - 4 * font_cell_width - 4).count, 0);
+    EXPECT_GT(ink(ends, bar, ends.height, 0, ends.width / 2).count, 0);
+    EXPECT_GT(ink(ends, bar, ends.height, ends.width / 2, ends.width).count, 0);
+    // The slider above the texts is drawn as a trackbar without them is.
+    for (int y = 0; y < bar; ++y)
+        for (int x = 0; x < ends.width; ++x)
+            ASSERT_EQ(r.at(ends.x + x, ends.y + y), r.at(plain.x + x, plain.y + y)) << x << "," << y;
+    // Long texts widen the trackbar so that both are drawn whole, with no fault of the layout.
+    const Field_Template& wide = d.field(6)->t;
+    EXPECT_GE(wide.width, static_cast<int>(std::string("The lowest settingThe highest setting").size()) * font_cell_width);
+    Resource_Set set = parse_resources("dialog 5 \"A\"\n  trackbar 6 ends \"The lowest setting\" \"The highest setting\"\nend\n");
+    ASSERT_EQ(set.dialogs.size(), 1u);
+    EXPECT_TRUE(layout_faults(set.dialogs[0]).empty());
+    // A disabled trackbar greys its texts.
+    WDialogFieldState(3, FieldDisabled);
+    const Raster grey = draw_dialog(5);
+    int black = 0;
+    for (int y = ends.y + bar; y < ends.y + ends.height; ++y)
+        for (int x = ends.x; x < ends.x + ends.width; ++x) black += grey.at(x, y) == 0x000000u;
+    EXPECT_EQ(black, 0);
 }
 
 // Every resource file of the suite (programs/<p>/resources/*.res and the kit's gallery): its dialogs laid out without faults and drawn, with

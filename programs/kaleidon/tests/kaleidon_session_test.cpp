@@ -1199,6 +1199,47 @@ TEST_F(KaleidonSession, TheDialogsShowTheirFieldsAndLabelsInTheirColours) {
     }
 }
 
+// The graphic quality of dialog 117 runs from "Min." to "Max.": the two texts stand below
+// the ends of its trackbar, nothing between them, and the shininess trackbar has none; the
+// same on both backends, with the same journal.
+TEST_F(KaleidonSession, TheGraphicQualityTrackbarShowsMinAndMaxAtItsEnds) {
+    const std::string script = "command 40029\ndialogsnapshot 117 @/graphics.png\ncommand 40007\n";
+    const gui::Field_Template *quality = field_of(117, 1171), *shininess = field_of(117, 1175);
+    ASSERT_TRUE(quality && shininess);
+    EXPECT_EQ(quality->end_texts[0], "Min.");
+    EXPECT_EQ(quality->end_texts[1], "Max.");
+    EXPECT_TRUE(shininess->end_texts[0].empty() && shininess->end_texts[1].empty());
+    // Dark pixels of a band of the picture, in the field's coordinates.
+    auto dark = [](const gui::Raster& r, const gui::Field_Template& f, int y0, int y1, int x0, int x1) {
+        int n = 0;
+        for (int y = f.y + y0; y < f.y + y1 && y < r.height; ++y)
+            for (int x = f.x + x0; x < f.x + x1 && x < r.width; ++x) {
+                const std::uint32_t p = r.pixels[std::size_t(y) * r.width + x];
+                n += int(p >> 16 & 255) + int(p >> 8 & 255) + int(p & 255) < 3 * 96;
+            }
+        return n;
+    };
+    std::vector<std::string> journals[2];
+    int at = 0;
+    for (const char* backend : {"headless", "fltk"}) {
+        SCOPED_TRACE(backend);
+        if (std::string(backend) == "fltk") {
+            if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+            use("xvfb");
+        }
+        ASSERT_EQ(run(script, backend), 0) << screen_;
+        journals[at++] = journal_;
+        gui::Raster graphics;
+        ASSERT_TRUE(gui::read_png((dir_ / "graphics.png").string(), graphics));
+        const int row = quality->height - gui::end_text_row, w = quality->width, quarter = w / 4;
+        EXPECT_GT(dark(graphics, *quality, row, quality->height, 0, quarter), 5);
+        EXPECT_GT(dark(graphics, *quality, row, quality->height, w - quarter, w), 5);
+        EXPECT_EQ(dark(graphics, *quality, row, quality->height, quarter + 4, w - quarter - 4), 0);
+        EXPECT_EQ(shininess->height, quality->height - gui::end_text_row);
+    }
+    expect_same_session(journals[0], journals[1]);
+}
+
 TEST(KaleidonResources, EveryDialogIsLaidOutWithoutFaults) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::kaleidon(), "kaleidon.res");
     EXPECT_TRUE(set.faults.empty()) << set.faults.front();

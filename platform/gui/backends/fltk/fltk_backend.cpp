@@ -329,6 +329,55 @@ private:
     bool enter_to_dialog_;
 };
 
+// A trackbar, with the texts of its two ends in a row below the slider when it has them
+// (the first from the left end, the second up to the right end, in the caption's font).
+class Trackbar_Slider : public Fl_Slider {
+public:
+    Trackbar_Slider(int x, int y, int w, int h, const std::array<std::string, 2>& ends)
+        : Fl_Slider(x, y, w, h), ends_(ends), has_ends_(!ends[0].empty() || !ends[1].empty()) {
+        type(FL_HOR_NICE_SLIDER);
+    }
+    // The height of the row of end texts (0 without them).
+    int end_row() const {
+        if (!has_ends_) return 0;
+        return std::min(h() / 2, static_cast<int>(std::lround(end_text_row * labelsize() / static_cast<double>(FL_NORMAL_SIZE))));
+    }
+    int handle(int event) override {
+        if (!has_ends_) return Fl_Slider::handle(event);
+        if (event == FL_PUSH && Fl::visible_focus()) {
+            Fl_Widget_Tracker alive(this);
+            Fl::focus(this);
+            redraw();
+            if (alive.deleted()) return 1;
+        }
+        const int bar = h() - end_row();
+        return Fl_Slider::handle(event, x() + Fl::box_dx(box()), y() + Fl::box_dy(box()), w() - Fl::box_dw(box()),
+                                 bar - Fl::box_dh(box()));
+    }
+
+protected:
+    void draw() override {
+        if (!has_ends_) return Fl_Slider::draw();
+        const int row = end_row(), bar = h() - row;
+        if (damage() & FL_DAMAGE_ALL) {
+            fl_rectf(x(), y() + bar, w(), row, parent() ? parent()->color() : FL_BACKGROUND_COLOR);
+            draw_box(box(), x(), y(), w(), bar, color());
+        }
+        Fl_Slider::draw(x() + Fl::box_dx(box()), y() + Fl::box_dy(box()), w() - Fl::box_dw(box()), bar - Fl::box_dh(box()));
+        fl_font(labelfont(), labelsize());
+        fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+        const int half = w() / 2;
+        fl_push_clip(x(), y() + bar, w(), row);
+        fl_draw(ends_[0].c_str(), x() + 2, y() + bar, half - 2, row, FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
+        fl_draw(ends_[1].c_str(), x() + half, y() + bar, w() - half - 2, row, FL_ALIGN_RIGHT | FL_ALIGN_INSIDE, nullptr, 0);
+        fl_pop_clip();
+    }
+
+private:
+    std::array<std::string, 2> ends_;
+    bool has_ends_;
+};
+
 // A picture field: what the program drew into it (2-D graphics or OpenGL), else its image.
 class Field_Picture : public Fl_Box {
 public:
@@ -2140,11 +2189,7 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
             leave_enter_to_dialog(sp);
             return sp;
         }
-        case Field_Kind::Trackbar: {
-            Fl_Slider* sl = new Fl_Slider(x, y, t.width, t.height);
-            sl->type(FL_HOR_NICE_SLIDER);
-            return sl;
-        }
+        case Field_Kind::Trackbar: return new Trackbar_Slider(x, y, t.width, t.height, t.end_texts);
         case Field_Kind::Progress: {
             Fl_Progress* pr = new Fl_Progress(x, y, t.width, t.height);
             pr->selection_color(fl_rgb_color(0x30, 0x70, 0xC0));
