@@ -282,8 +282,7 @@ void Calculate_Pattern() {
         }
     }
     if (odx::Structure_Factor_Error_Flag) {
-        odx::Show_Error(ft::fit(ft::trimmed(odx::Structure_Factor_Error_Message) + " (job file " + ft::trimmed(Job.Job_File) + ")",
-                                150));
+        odx::Show_Error(ft::fit(odx::Structure_Factor_Error_Message, 150));
         Job.Job_Status = 1;
         return;
     }

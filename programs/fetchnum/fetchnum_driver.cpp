@@ -146,8 +146,7 @@ void run_command(std::string command) {
         }
         if (o.info_only) write_info_line(o, k, odx::Numor_Error_Flag);
         if (odx::Numor_Error_Flag) {
-            // The numor is named: the reader's message does not say which one it was.
-            odx::Show_Error(odx::Numor_Error_Message + " (numor file " + path + ")");
+            odx::Show_Error(odx::Numor_Error_Message);
             ++unreadable_numors;
             --k;
         } else if (compressed && !current_directory) {
