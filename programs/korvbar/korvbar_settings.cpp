@@ -124,9 +124,7 @@ void Read_Toolbar_Settings() {
         t.Browser = "firefox";
         t.Console_Prefix = "xterm -geometry 140 -bg black -fg green -e";
         t.Terminal_Program = "xterm";
-        // The desktop's opener shows a folder in the file manager (gnome-open is gone from
-        // the current desktops).
-        t.File_Manager = "xdg-open";
+        t.File_Manager = "gnome-open";
     } else {
         t.Editor = "open -e";
         t.Browser = "open";

@@ -60,7 +60,7 @@ void select_file(std::string_view filter, bool last_dot) {
     gui::WSelectFile(filter, gui::LoadDialog | gui::DirChange | gui::PromptOn | gui::AppendExt, name, "Select Korvane Suite Files");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
     const std::size_t p = name.rfind(Toolbar_Settings.Directory_Separator);
-    if (p == std::string::npos || p == 0) return;
+    if (p == std::string::npos) return;
     Current_File.Working_Directory = name.substr(0, p + 1);
     gui::WindowStatusBarString(2, Shortened_Directory(Current_File.Working_Directory));
     Current_File.File_Name = name.substr(p + 1);

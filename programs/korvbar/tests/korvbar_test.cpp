@@ -43,7 +43,7 @@ void write_file(const fs::path& p, const std::string& text) {
 const char* const Stub_Programs[] = {"pardit", "spacefind", "latticor", "wvalsum", "wtensora", "gdensmap",
                                      "ardvell", "bnsquery", "dicvol06", "treor90", "kvexa", "stackfold",
                                      "korvwin", "korvcon", "densmap", "zentrel-2006", "kaleidon", "VESTA",
-                                     "xterm", "gsumbrel", "tavrex", "bodyfit", "firefox", "xdg-open", "myeditor"};
+                                     "xterm", "gsumbrel", "tavrex", "bodyfit", "firefox", "xdg-open", "gnome-open", "myeditor"};
 
 class KorvbarTest : public odx_test::Window_Session_Test {
 protected:
@@ -365,7 +365,7 @@ TEST_F(KorvbarTest, AFolderOrFileWithABlankIsOneArgument) {
     ASSERT_EQ(session("command 40122\ncommand 40103\ncommand 40107\ncommand 40104\n", "'my abc.pcr'"), 0) << screen_;
     const std::string b = bin_.string() + "/";
     EXPECT_EQ(commands(), (std::vector<std::string>{
-                              "xdg-open " + q(dir_.string() + "/") + " @0",
+                              "gnome-open " + q(dir_.string() + "/") + " @0",
                               q("pardit") + "  " + q("my abc.pcr") + " @0",
                               q("kaleidon") + "  " + q("my abc.cfl") + " @0",
                               "xterm -e " + q(b + "korvcon") + "  " + q("my abc") + " " + q("my abc") + " lprompt @2",
