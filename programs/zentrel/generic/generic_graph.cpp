@@ -141,11 +141,10 @@ void Read_Generic_File(const std::string& file_name, int& status) {
         if (b[0] < b[1]) ++usable;
     }
     if (usable != g.N_Plots && fail(status, "Plot information incompatible with the number of curves!")) return;
-    // The usable blocks, in order (a block never closed is left out).
-    std::vector<std::array<int, 2>> curves;
-    for (const auto& b : blocks)
-        if (b[0] < b[1]) curves.push_back(b);
     if (g.N_Plots > Max_Generic_Curves && fail(status, "Plot information incompatible with the number of curves!")) return;
+    // Curve s is block s of the file: a block never closed among them has no lines of its
+    // own (its last line is 0), so that its count of points is not found.
+    const std::vector<std::array<int, 2>>& curves = blocks;
 
     int most = 0;
     for (int s = 0; s < g.N_Plots; ++s) {
