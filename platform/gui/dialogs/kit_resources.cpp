@@ -485,9 +485,10 @@ private:
                     return false;
                 }
                 ++i;
-            } else if (o == "limit" && (c.field.kind == Field_Kind::Grid || c.field.kind == Field_Kind::Text)) {
-                // The length limit of the grid's cells or of a text field: what the user types
-                // beyond it is not taken.
+            } else if (o == "limit" && (c.field.kind == Field_Kind::Grid || c.field.kind == Field_Kind::Text ||
+                                        c.field.kind == Field_Kind::MultiText)) {
+                // The length limit of the grid's cells or of a (multi-line) text field: what the
+                // user types beyond it is not taken.
                 int v = 0;
                 if (!number(i + 1, v) || v < 1) {
                     fault("option \"limit\" needs a positive number");

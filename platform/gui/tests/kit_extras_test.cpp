@@ -650,6 +650,7 @@ dialog 342 "Zone"
   text 3422 chars 4
   grid 3423 rows 2 columns "Symbol" "x/a" cells text real limit 4
   grid 3424 rows 1 columns "a" "alpha" cells real real realrange 1 0 3.4028e38 realrange 2 0 180
+  multitext 3425 chars 10 lines 2 limit 5
   buttons
     push 1 "OK"
   end
@@ -673,6 +674,21 @@ TEST(PageMessages, ATextFieldTakesItsLimitOfCharactersInCapitals) {
     EXPECT_EQ(text, "XA");
     WDialogGetString(3422, text);
     EXPECT_EQ(text, "xab");
+}
+
+// A multi-line field takes at most its limit of characters, its line ends counted.
+TEST(PageMessages, AMultiLineFieldTakesItsLimitOfCharacters) {
+    reset_model();
+    ASSERT_TRUE(load_resources(label_text));
+    WDialogLoad(342);
+    WDialogShow(Modeless);
+    EXPECT_TRUE(set_event_script("field 3425 ab\\ncdefg\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    std::string text;
+    WDialogGetString(3425, text);
+    EXPECT_EQ(text, "ab\ncd");
 }
 
 // A real column of a grid read within its range: a cell outside is refused and the value

@@ -2084,6 +2084,7 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
             Fl_Multiline_Input* in = new Dialog_Multiline_Input(x, y, t.width, t.height, has_default_button(id));
             in->textfont(FL_COURIER);
             in->textsize(12);
+            if (t.cell_limit > 0) in->maximum_size(t.cell_limit);
             return in;
         }
         case Field_Kind::Integer: {
