@@ -314,7 +314,9 @@ TEST_F(DetectorSession, SideWindowsCloseWithTheirToolbarButtonAndTheViewsSetTheF
             if (h == 2 && after_viewer < 0) after_viewer = int(k);
         }
     }
-    EXPECT_EQ(events, "OCOCOC") << "3-D view off, 3-D view for the cross section, cross section off";
+    // The 3-D view switched off closes its window; the cross section switched on leaves the
+    // 3-D window of the second zone open (no longer drawn) until the viewer closes it.
+    EXPECT_EQ(events, "OCOOCC") << "3-D view off, cross section beside the 3-D view, cross section off, viewer closed";
     // The frame panel: the last two states of the frame field and of "^" are the omega
     // scan's (disabled) and the contour's (enabled), the numor shown after them.
     std::map<int, std::vector<int>> states;
@@ -406,8 +408,13 @@ TEST_F(DetectorSession, ARangeReadBackwardsIsRefused) {
               0)
         << screen_;
     bool refused = false;
-    for (const std::string& b : boxes()) refused |= b == "Information: No Numors for allocating are present!!!";
+    for (const std::string& b : boxes()) refused |= b == "Information Message: No Numors for allocating are present!!!";
     EXPECT_TRUE(refused);
+    // The refusal goes on as a read without error: the indicator turns green, the numor
+    // fields are enabled, and with no list read before nothing is shown.
+    bool green = false;
+    for (const std::string& l : calls("WDialogPutColour")) green |= int_arg(l, "field") == 1592 && text_arg(l, "colour") == "65280";
+    EXPECT_TRUE(green);
     EXPECT_TRUE(calls("WDialogRangeInteger").size() > 0);
     for (const std::string& l : calls("WDialogRangeInteger")) {
         EXPECT_NE(int_arg(l, "field"), 1585) << l;
@@ -520,8 +527,9 @@ TEST_F(DetectorSession, OnlyTheViewersOwnCloseRequestLeavesTheMode) {
 TEST_F(DetectorSession, ASessionEndingInTheViewerEnds) {
     ASSERT_EQ(run("command 40169\nclose\n"), 0) << screen_;
     int box = 0;
-    for (const std::string& l : calls("WMessageBox")) box += text_arg(l, "message") == " Leaving 2D mode";
-    EXPECT_EQ(box, 1);
+    for (const std::string& l : calls("WMessageBox"))
+        box += text_arg(l, "message") == " Leaving 2D mode" && text_arg(l, "title") == "Information Message";
+    EXPECT_EQ(box, 1) << "the library's information box";
 }
 
 TEST_F(DetectorSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
