@@ -631,7 +631,7 @@ void Viewer_Mouse_Event(int type, const gui::Win_Message& m) {
         View3DWindow = -1;
         return;
     }
-    if (m.win != ViewerWindow || !ImageShown) return;
+    if (m.win != ViewerWindow) return;
     float x = 0, y = 0;
     to_map(m.gx, m.gy, x, y);
     if (type == gui::MouseButDown && m.value1 == 1) {
@@ -910,6 +910,10 @@ void aim_and_draw() {
     gui::WglSwapBuffers();
 }
 
+// A mouse message of the zone's view: a drag with the left button turns it, the wheel
+// moves the eye; false for a message that it does not take.
+bool zone_mouse(int type, const gui::Win_Message& m);
+
 }  // namespace
 
 void Show_Zone_3D() {
@@ -945,11 +949,33 @@ void Show_Zone_3D() {
     }
     gui::W3dMaterial(1, 0, 0, 255);
     aim_and_draw();
+    // The view keeps the program until it is closed: every message is its own, whatever
+    // window it names, and any close request ends it.
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::CloseRequest) break;
+        if (type == gui::Expose || type == gui::Resize) {
+            aim_and_draw();
+            continue;
+        }
+        zone_mouse(type, m);
+    }
+    release_gl();
+    gui::WindowCloseChild(View3DWindow);
+    View3DWindow = -1;
     select_pane();
 }
 
 bool Zone_3D_Mouse(int type, const gui::Win_Message& m) {
     if (View3DWindow <= 0 || m.win != View3DWindow) return false;
+    return zone_mouse(type, m);
+}
+
+namespace {
+
+bool zone_mouse(int type, const gui::Win_Message& m) {
     Zone_View_Type& v = Zone_View;
     if (type == gui::MouseButDown && m.value1 == 1) {
         // The release ends the drag (the zone's selection on the map switched releases off).
@@ -975,6 +1001,8 @@ bool Zone_3D_Mouse(int type, const gui::Win_Message& m) {
     select_pane();
     return true;
 }
+
+}  // namespace
 
 void Detector_2D_Mode() {
     load_detector_resources();

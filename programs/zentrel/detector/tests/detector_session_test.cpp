@@ -83,7 +83,7 @@ protected:
           << "command 40182 2\n"
           << "mousedown 2 1 " << pixel_x(6) << ' ' << pixel_y(25) << '\n'
           << "mouseup 2 1 " << pixel_x(18) << ' ' << pixel_y(13) << '\n'
-          << "snapshot 4 @/zone.png\n"
+          << "snapshot 4 @/zone.png\nclose 4\n"
           << "command 40190 2\nsnapshot 2 @/omega.png\n"
           << "command 40189 2\nfield 1648 2\nbutton 2024\nsnapshot 2 @/reciprocal.png\n"
           << "close 2\n"
@@ -288,9 +288,9 @@ TEST_F(DetectorSession, SideWindowsCloseWithTheirToolbarButtonAndTheViewsSetTheF
     s << "command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nbutton 1584\n";
     s << "command 40182 2\n";
     zone();
-    s << "command 40182 2\ncommand 40182 2\n";
+    s << "close 3\ncommand 40182 2\ncommand 40182 2\n";
     zone();
-    s << "command 40181 2\n"
+    s << "close 3\ncommand 40181 2\n"
       << "mousedown 2 1 " << pixel_x(4) << ' ' << pixel_y(ex::spot_row) << "\nmouseup 2 1 " << pixel_x(20) << ' '
       << pixel_y(ex::spot_row) << '\n'
       << "command 40181 2\n"
@@ -314,9 +314,9 @@ TEST_F(DetectorSession, SideWindowsCloseWithTheirToolbarButtonAndTheViewsSetTheF
             if (h == 2 && after_viewer < 0) after_viewer = int(k);
         }
     }
-    // The 3-D view switched off closes its window; the cross section switched on leaves the
-    // 3-D window of the second zone open (no longer drawn) until the viewer closes it.
-    EXPECT_EQ(events, "OCOOCC") << "3-D view off, cross section beside the 3-D view, cross section off, viewer closed";
+    // The 3-D view of a zone keeps the program until its window is closed; the cross
+    // section switched off closes its window.
+    EXPECT_EQ(events, "OCOCOC") << "3-D view closed, again, cross section off";
     // The frame panel: the last two states of the frame field and of "^" are the omega
     // scan's (disabled) and the contour's (enabled), the numor shown after them.
     std::map<int, std::vector<int>> states;
@@ -455,9 +455,15 @@ TEST_F(DetectorSession, TheZoneViewTurnsWithADragAndZoomsWithTheWheel) {
       << "snapshot 3 @/zone_start.png\n"
       << "mousedown 3 1 160 100\nmousemove 3 105 100\nmousemove 3 50 100\nmouseup 3 1 50 100\nmousemove 3 10 100\n"
       << "snapshot 3 @/zone_turned.png\n"
-      << "mousedown 3 4 50 100\nmousedown 3 5 50 100\nmousedown 3 5 50 100\nclose 2\ncommand 40005\n";
+      << "mousedown 3 4 50 100\nmousedown 3 5 50 100\nmousedown 3 5 50 100\ncommand 40190 2\nclose 2\ncommand 40005\n";
     ASSERT_EQ(run(s.str()), 0) << screen_;
     for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    // While the view is open the viewer's commands wait: the omega scan is not drawn, and
+    // the close request (of the viewer's window) closes the view.
+    for (const std::string& l : calls("IPgTitle")) EXPECT_EQ(text_arg(l, "text").find("Omega Scan"), std::string::npos) << l;
+    bool view_closed = false;
+    for (const std::string& l : calls("WindowCloseChild")) view_closed |= int_arg(l, "handle") == 3;
+    EXPECT_TRUE(view_closed);
     bool blue = false;
     for (const std::string& l : calls("W3dMaterial"))
         blue |= int_arg(l, "material") == 1 && int_arg(l, "red") == 0 && int_arg(l, "green") == 0 && int_arg(l, "blue") == 255;
