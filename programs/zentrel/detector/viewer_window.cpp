@@ -220,10 +220,17 @@ void read_numors() {
         gui::WDialogShow(gui::SemiModeless);
         gui::WDialogRangeInteger(1595, 1, wanted);
     }
-    const std::string message = Read_Numor_Range([progress](int k) {
-        if (!progress) return;
-        gui::WDialogSelect(Viewer_Progress);
-        gui::WDialogPutProgressBar(1595, k);
+    // A numor that fails to read is reported at once, the progress dialog still open.
+    bool shown = false;
+    const std::string message = Read_Numor_Range([progress, &shown](int k) {
+        if (progress) {
+            gui::WDialogSelect(Viewer_Progress);
+            gui::WDialogPutProgressBar(1595, k);
+        }
+        if (odx::Numor_Error_Flag && !shown) {
+            Show_Zentrel_Info(ftext::trimmed(odx::Numor_Error_Message.substr(0, 150)));
+            shown = true;
+        }
     });
     if (progress) {
         gui::WDialogSelect(Viewer_Progress);
@@ -233,8 +240,8 @@ void read_numors() {
     // A refused range reads nothing: the numor field keeps the range of the last read.
     const bool refused = message == "No Numors for allocating are present!!!" || message == "Pixels by Frame is zero!!!";
     if (!refused) gui::WDialogRangeInteger(1585, Viewer_Numor_List.First_Numor, Viewer_Numor_List.Last_Numor);
+    if (!message.empty() && !shown) Show_Zentrel_Info(ftext::trimmed(message.substr(0, 150)));
     gui::WCursorShape(gui::CursorArrow);
-    if (!message.empty()) Show_Zentrel_Info(ftext::trimmed(message.substr(0, 150)));
     if (odx::Numor_Error_Flag) return;
     gui::WDialogPutColour(1592, 0x00FF00);
     Enable_Numor_Info_Fields(true);

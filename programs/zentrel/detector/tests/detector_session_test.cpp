@@ -399,6 +399,29 @@ TEST_F(DetectorSession, OmegaReadOutAndTheNumorInformationOfReciprocalSpace) {
     EXPECT_NE(frames_field, ex::frames) << "the planes of the grid, not the frames of the numor";
 }
 
+// A numor that cannot be read is reported in an information box while the progress
+// dialog is still open; the numors read before it stay, and nothing is drawn.
+TEST_F(DetectorSession, AnUnreadableNumorIsReportedWhileTheProgressIsShown) {
+    std::ofstream(dir_ / "numors" / "004712") << "not a numor\n";
+    ASSERT_EQ(run("command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nfield 1582 4711\nfield 1583 4712\n"
+                  "button 1584\nclose 2\ncommand 40005\n"),
+              0)
+        << screen_;
+    int box = -1, unloaded = -1, progress = -1;
+    for (int k = 0; k < int(journal_.size()); ++k) {
+        const std::string& l = journal_[std::size_t(k)];
+        if (odx_test::call_is(l, "WMessageBox") && text_arg(l, "title") == "Information Message" &&
+            text_arg(l, "message") != " Leaving 2D mode" && box < 0)
+            box = k;
+        if (odx_test::call_is(l, "WDialogPutProgressBar")) progress = k;
+        if (odx_test::call_is(l, "WDialogUnload") && progress >= 0 && unloaded < 0) unloaded = k;
+    }
+    ASSERT_GE(box, 0) << "the numor module's message";
+    EXPECT_GT(box, progress);
+    EXPECT_LT(box, unloaded) << "shown before the progress dialog goes";
+    EXPECT_TRUE(puts(1587).empty()) << "the read ends at its error: no numor shown";
+}
+
 // A range read backwards is refused with its message; nothing is read and the numor
 // field is given no range.
 TEST_F(DetectorSession, ARangeReadBackwardsIsRefused) {
