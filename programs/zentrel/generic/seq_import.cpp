@@ -364,6 +364,11 @@ void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
         fail(status, "No Sequential Blocks was found!");
         return;
     }
+    // After a read that failed among the column lines the choices may count fewer columns
+    // than the names read: the missing ones start unticked.
+    auto& sel = Seq_Import;
+    for (std::vector<int>* v : {&sel.X_Select, &sel.Y_Select, &sel.ErrBar_Select, &sel.Marker_Select, &sel.Legend_Select})
+        v->resize(static_cast<std::size_t>(st.N_Columns), 0);
     show_seq_dialog();
     if (!run_seq_dialog()) {
         status = 1;

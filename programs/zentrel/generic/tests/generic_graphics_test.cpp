@@ -523,6 +523,25 @@ TEST(GenericSequentialResults, CancelReshowLimitsAndLayoutErrors) {
     EXPECT_EQ(status, 1);
     ASSERT_EQ(gui::journal_calls("WMessageBox").size(), 1u);
     EXPECT_EQ(gui::journal_calls("WMessageBox")[0].arg("message"), "Error reading the Phase Parameters!");
+
+    // A file failing in its parameter lines after more columns than the last choices had:
+    // shown again, the dialog takes the names read, the new columns unticked.
+    std::ofstream(file) << seq_text(2);
+    ASSERT_TRUE(gui::set_event_script("in 175 button 1\n"));
+    Read_Seq_File(file.string(), true, status);
+    ASSERT_EQ(status, 0);
+    std::string text = seq_text(4);
+    text.replace(text.find("  4 Par_4"), 9, "  4");
+    std::ofstream(file) << text;
+    Read_Seq_File(file.string(), true, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(Seq_Import.N_Columns, 8);
+    ASSERT_TRUE(gui::set_event_script("in 175 grid 1634 8 1 check\nin 175 button 1\n"));
+    Read_Seq_File(file.string(), false, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Seq_Import.X_Select.size(), 8u);
+    ASSERT_EQ(g.N_Plots, 1);
+    EXPECT_EQ(g.Curve_Label[0], "Par_3");
 }
 
 TEST(GenericSequentialResults, ThreeRefinementsOfTheEnginePlottedWithItsValues) {
