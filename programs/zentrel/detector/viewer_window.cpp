@@ -783,7 +783,7 @@ void leave_mode() {
     ViewerWindow = 0;
     GraphicsPane = 0;
     gui::WindowSelect(gui::root_window);
-    Update_Recent_Files_Menu_Entries();
+    Update_Recent_Files_Menu();
     Set_PlotMode_None();
     PlotFrame = Saved_Plot_Frame;
     WindowUnits = Saved_Window_Units;
