@@ -186,7 +186,11 @@ void Read_Generic_File(const std::string& file_name, int& status) {
                 if (!real_of(next_item(copy, p), b) && fail(status, "Error reading data!")) return;
                 g.x(k, s) = a;
                 g.y(k, s) = b;
-                if (k < Max_Generic_Curves) g.Curve_Label[static_cast<std::size_t>(k)] = cut(next_item(copy, p), 40);
+                // The slice's label: the next word up to a blank.
+                while (p < copy.size() && (copy[p] == ' ' || copy[p] == '\t' || copy[p] == ',')) ++p;
+                const std::size_t e = copy.find_first_of(" \t", p);
+                const std::string word = copy.substr(p, e == std::string::npos ? std::string::npos : e - p);
+                if (k < Max_Generic_Curves) g.Curve_Label[static_cast<std::size_t>(k)] = cut(word, 40);
             }
         }
         for (int i = first + 1; i <= last - 1; ++i) {

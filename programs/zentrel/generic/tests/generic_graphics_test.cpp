@@ -260,6 +260,21 @@ TEST(GenericDataFile, RowsOfTheLongestCurveAndStateKeptAfterAFailure) {
     EXPECT_EQ(Generic_Graph.x(0, 0), 7.0f);
 }
 
+// A slice's label is the word after the two numbers up to a blank: a comma stays in it.
+TEST(GenericDataFile, APieLabelRunsToTheNextBlank) {
+    const fs::path dir = fs::temp_directory_path() / "generic_pie_label";
+    fs::create_directories(dir);
+    std::ofstream(dir / "p.gdf") << "N_PLOTS 1\nPLOT_TYPE piechart\n{/ parts\nN_POINTS 2\n1, 30, Fe,Ni rest\n2 70 Co\n/}\n";
+    open_window();
+    Reset_Generic_Graph();
+    int status = 1;
+    Read_Generic_File((dir / "p.gdf").string(), status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Generic_Graph.Curve_Label[0], "Fe,Ni");
+    EXPECT_EQ(Generic_Graph.Curve_Label[1], "Co");
+    EXPECT_EQ(Generic_Graph.y(0, 0), 30.0f);
+}
+
 TEST(GenericDataFile, CountsBeyondTheIntegersAreBoundByTheFile) {
     // Counts far beyond any int: the plots are refused; the tables of the points take no
     // more rows than the file has lines (the curve's end line is then no data).
