@@ -582,7 +582,8 @@ void Panel_Field_Changed(const gui::Win_Message& m) {
             bool on = false;
             gui::WDialogGetCheckBox(1656, on);
             Use_Instrument_File = on;
-            state(1657, on);
+            // The instrument file's name is shown, never typed: the field is read-only.
+            gui::WDialogFieldState(1657, on ? gui::FieldReadOnly : gui::FieldDisabled);
             state(1658, on);
             break;
         }
@@ -1052,6 +1053,7 @@ void Detector_2D_Mode() {
     for (int f : {1620, 1626, 1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1650, 1651, 1652, 1653, 1654})
         state(f, false);
     Enable_Numor_Info_Fields(false);
+    gui::WDialogFieldState(1657, gui::FieldReadOnly);
     gui::WDialogPutColour(1592, 0xFF0000);
     gui::WDialogPutRadioButton(View_H ? 1649 : View_K ? 1650 : 1651);
 

@@ -399,6 +399,19 @@ TEST_F(DetectorSession, OmegaReadOutAndTheNumorInformationOfReciprocalSpace) {
     EXPECT_NE(frames_field, ex::frames) << "the planes of the grid, not the frames of the numor";
 }
 
+// "Load instrument settings" opens the instrument file's field read-only (its name is
+// chosen with "...", never typed) and its "..." button; unticked, both are disabled.
+TEST_F(DetectorSession, TheInstrumentFileFieldIsReadOnlyWithItsCheckBox) {
+    ASSERT_EQ(run("command 40169\nfield 1656 1\nfield 1656 0\nclose 2\ncommand 40005\n"), 0) << screen_;
+    std::vector<int> field, button;
+    for (const std::string& l : calls("WDialogFieldState")) {
+        if (int_arg(l, "field") == 1657) field.push_back(int_arg(l, "value"));
+        if (int_arg(l, "field") == 1658) button.push_back(int_arg(l, "value"));
+    }
+    EXPECT_EQ(field, (std::vector<int>{gui::FieldReadOnly, gui::FieldReadOnly, gui::FieldDisabled}));
+    EXPECT_EQ(button, (std::vector<int>{gui::FieldEnabled, gui::FieldDisabled}));
+}
+
 // A numor that cannot be read is reported in an information box while the progress
 // dialog is still open; the numors read before it stay, and nothing is drawn.
 TEST_F(DetectorSession, AnUnreadableNumorIsReportedWhileTheProgressIsShown) {
