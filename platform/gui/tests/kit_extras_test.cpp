@@ -388,6 +388,50 @@ std::vector<std::string> bars_session() {
     return journal_lines();
 }
 
+constexpr const char* child_bar_text = R"(
+toolbar 30213
+  button 40010 "AB"
+  button 40011 "CD"
+  separator
+  button 40012 "EF"
+end
+)";
+
+// A child window's own toolbar leaves the gap of a separator before the button after it,
+// as the main window's toolbar does: the buttons 4 pixels apart, 4 + toolbar_gap there.
+TEST(Bars, AChildsToolbarLeavesAGapAtASeparator) {
+    reset_model();
+    ASSERT_TRUE(load_resources(child_bar_text));
+    MainWindowOptions o;
+    o.width = 400;
+    o.height = 300;
+    WindowOpen(o);
+    int handle = 0;
+    ChildWindowOptions c;
+    c.x = 10;
+    c.y = 10;
+    c.width = 300;
+    c.height = 200;
+    c.toolbar = 30213;
+    WindowOpenChild(handle, c);
+    const Raster r = compose_window(root_window);
+    // A row through the buttons' faces above their texts: three runs of the face colour.
+    std::vector<int> gaps;
+    for (int y = 0; y < r.height && gaps.empty(); ++y) {
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 0; x < r.width; ++x) {
+            const bool face = (r.pixels[static_cast<std::size_t>(y) * r.width + x] & 0xFFFFFFu) == 0xE8E8E8u;
+            if (face && (runs.empty() || runs.back().second != x - 1)) runs.push_back({x, x});
+            else if (face) runs.back().second = x;
+        }
+        if (runs.size() == 3 && runs[0].second - runs[0].first > 10)
+            for (std::size_t i = 1; i < runs.size(); ++i) gaps.push_back(runs[i].first - runs[i - 1].second - 1);
+    }
+    ASSERT_EQ(gaps.size(), 2u);
+    EXPECT_EQ(gaps[0], 4);
+    EXPECT_EQ(gaps[1], 4 + toolbar_gap);
+}
+
 TEST(Bars, TheMenuBarAndToolbarsGoAndComeBack) {
     reset_model();
     ASSERT_TRUE(load_resources(bars_text));

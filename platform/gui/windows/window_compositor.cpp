@@ -131,6 +131,8 @@ Raster compose_window(int handle) {
             int x = w.x + 4;
             for (const Toolbar_Button& b : w.toolbar) {
                 const int bw = static_cast<int>(b.text.size() + 2) * font_cell_width;
+                // A separator leaves a gap before its button, as in the main window's bar.
+                if (b.gap_before && &b != &w.toolbar.front()) x += toolbar_gap;
                 fill(r, x, y + 3, bw, toolbar_height - 6, b.checked ? 0xB0B0B0 : 0xE8E8E8);
                 draw_text(r, x + font_cell_width, y + 8, b.text, b.enabled ? 0x000000 : 0x808080);
                 x += bw + 4;

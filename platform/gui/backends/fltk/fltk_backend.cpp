@@ -1069,6 +1069,8 @@ void open_child(int handle) {
     c.tooltips.reserve(w->toolbar.size());
     for (const Toolbar_Button& b : w->toolbar) {
         const int bw = static_cast<int>(b.text.size() + 2) * 8;
+        // A separator leaves a gap before its button, as in the main window's bar.
+        if (b.gap_before && &b != &w->toolbar.front()) x += toolbar_gap;
         Fl_Button* fb = new Fl_Button(x, y + 3, bw, toolbar_height - 6);
         fb->copy_label(b.text.c_str());
         c.tooltips.push_back(b.tooltip);
