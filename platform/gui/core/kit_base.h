@@ -72,6 +72,7 @@ struct Toolbar_Button {
     std::string tooltip;  // shown when the pointer rests on the button
     std::string hint;     // shown in the main window's status bar while the pointer rests on it
     bool gap_before = false;  // a separator gap before it (none at the start of a row)
+    int bitmap = 0;           // a picture of the resources shown in place of the text (0: the text)
 };
 
 struct MainWindowOptions {
@@ -108,7 +109,11 @@ inline constexpr int StatusSunken = 1;
 inline constexpr int toolbar_margin = 4, toolbar_gap = 10;
 // Pixels of the screen's width that a window widened by the kit leaves to the frame.
 inline constexpr int screen_frame_margin = 40;
-inline int toolbar_button_width(const Toolbar_Button& b) { return static_cast<int>(b.text.size()) * 8 + 12; }
+// A button with a picture is as wide as the picture (16 x 16 pixels) and 4 on each side.
+inline constexpr int toolbar_picture_size = 16;
+inline int toolbar_button_width(const Toolbar_Button& b) {
+    return b.bitmap ? toolbar_picture_size + 8 : static_cast<int>(b.text.size()) * 8 + 12;
+}
 
 inline constexpr int CursorArrow = 0;
 inline constexpr int CursorBusy = 1;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,44 @@ TEST(Bars, AChildsToolbarLeavesAGapAtASeparator) {
     ASSERT_EQ(gaps.size(), 2u);
     EXPECT_EQ(gaps[0], 4);
     EXPECT_EQ(gaps[1], 4 + toolbar_gap);
+}
+
+// A toolbar button that names a bitmap shows that picture, 16 x 16 pixels, in a button 24
+// wide (the main window's and a child's alike); its text is not drawn, and disabled the
+// picture is paled.
+TEST(Bars, AToolbarButtonShowsItsPicture) {
+    Raster picture;
+    picture.resize(toolbar_picture_size, toolbar_picture_size);
+    for (std::uint32_t& p : picture.pixels) p = 0x0000C0;
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "kit_toolbar_picture.png";
+    write_png(picture, png.string());
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = "#bitmap blue.png " + std::to_string(bytes.size()) + "\n" + bytes +
+                             "\nbitmap 7 \"blue.png\"\ntoolbar 30214\n  button 40013 \"Open\" bitmap 7\n  button 40014 \"Go\"\nend\n";
+    reset_model();
+    ASSERT_TRUE(load_resources(text));
+    MainWindowOptions o;
+    o.width = 400;
+    o.height = 300;
+    o.toolbar = 30214;
+    WindowOpen(o);
+    ASSERT_EQ(model().main.toolbar.size(), 2u);
+    EXPECT_EQ(toolbar_button_width(model().main.toolbar[0]), 24);
+    int handle = 0;
+    ChildWindowOptions c;
+    c.x = 0;
+    c.y = 60;
+    c.width = 300;
+    c.height = 200;
+    c.toolbar = 30214;
+    WindowOpenChild(handle, c);
+    const Raster r = compose_window(root_window);
+    EXPECT_EQ(test::count(r, 0x0000C0u), 2 * toolbar_picture_size * toolbar_picture_size) << "one picture in each bar";
+    WToolbarSetState(40013, ItemEnabled, 0);
+    const Raster paled = compose_window(root_window);
+    EXPECT_LT(test::count(paled, 0x0000C0u), test::count(r, 0x0000C0u));
+    std::filesystem::remove(png);
 }
 
 TEST(Bars, TheMenuBarAndToolbarsGoAndComeBack) {

@@ -203,6 +203,7 @@ struct Child {
     // Its own menu, toolbar and status bar (kit_windows.h).
     Fl_Menu_Bar* menu_bar = nullptr;
     std::vector<Fl_Button*> toolbar;
+    std::vector<std::unique_ptr<Fl_Image>> toolbar_pictures;  // the pictures its buttons show
     std::vector<Fl_Box*> status;
     std::vector<Fl_Box*> grounds;  // under its bars
     std::vector<std::string> status_texts, tooltips;
@@ -372,6 +373,7 @@ struct Fltk_State {
     Main_Window* main = nullptr;
     Fl_Menu_Bar* menu_bar = nullptr;
     std::vector<Fl_Button*> toolbar;
+    std::vector<std::unique_ptr<Fl_Image>> toolbar_pictures;  // the pictures its buttons show
     Fl_Group* toolbar_group = nullptr;
     int toolbar_rows_added = 0;  // what the window's height holds for toolbar rows after the first
     std::vector<std::string> tooltips;  // FLTK keeps the pointers
@@ -585,6 +587,22 @@ void sync_status() {
 
 void toolbar_press(Fl_Widget*, void* data) { menu_pick(nullptr, data); }
 
+std::unique_ptr<Fl_Image> raster_image(const Raster& r);
+
+// A toolbar button's face: the picture of the resources that it names, else its text.
+void toolbar_face(Fl_Button* fb, const Toolbar_Button& b, std::vector<std::unique_ptr<Fl_Image>>& pictures) {
+    const auto& bitmaps = model().resource_bitmaps;
+    const auto it = b.bitmap ? bitmaps.find(b.bitmap) : bitmaps.end();
+    std::unique_ptr<Fl_Image> picture = it == bitmaps.end() ? nullptr : raster_image(it->second);
+    if (!picture) {
+        fb->copy_label(b.text.c_str());
+        return;
+    }
+    fb->image(picture.get());
+    fb->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE);
+    pictures.push_back(std::move(picture));
+}
+
 // The window manager's close button asks the program to end; Escape, which FLTK hands
 // to the window's callback as well, does not.
 void main_close(Fl_Widget*, void*) {
@@ -620,6 +638,7 @@ void build_toolbar() {
         Fl::delete_widget(b);
     }
     s.toolbar.clear();
+    s.toolbar_pictures.clear();  // the buttons that showed them are out of the window
     s.tooltips.clear();
     const Main_Window_State& mw = model().main;
     s.tooltips.reserve(mw.toolbar.size());
@@ -629,7 +648,7 @@ void build_toolbar() {
         const int y = s.toolbar_group->y() + places.row[i] * toolbar_height + 3;
         Fl_Button* fb = b.hint.empty() ? new Fl_Button(places.x[i], y, toolbar_button_width(b), toolbar_height - 6)
                                        : new Hinted_Button(places.x[i], y, toolbar_button_width(b), toolbar_height - 6, b.id);
-        fb->copy_label(b.text.c_str());
+        toolbar_face(fb, b, s.toolbar_pictures);
         s.tooltips.push_back(b.tooltip);
         if (!b.tooltip.empty()) fb->tooltip(s.tooltips.back().c_str());
         fb->callback(toolbar_press, reinterpret_cast<void*>(static_cast<std::intptr_t>(b.id)));
@@ -1068,11 +1087,11 @@ void open_child(int handle) {
     int x = w->x + 4;
     c.tooltips.reserve(w->toolbar.size());
     for (const Toolbar_Button& b : w->toolbar) {
-        const int bw = static_cast<int>(b.text.size() + 2) * 8;
+        const int bw = b.bitmap ? toolbar_button_width(b) : static_cast<int>(b.text.size() + 2) * 8;
         // A separator leaves a gap before its button, as in the main window's bar.
         if (b.gap_before && &b != &w->toolbar.front()) x += toolbar_gap;
         Fl_Button* fb = new Fl_Button(x, y + 3, bw, toolbar_height - 6);
-        fb->copy_label(b.text.c_str());
+        toolbar_face(fb, b, c.toolbar_pictures);
         c.tooltips.push_back(b.tooltip);
         if (!b.tooltip.empty()) fb->tooltip(c.tooltips.back().c_str());
         fb->callback(child_menu_pick, reinterpret_cast<void*>(static_cast<std::intptr_t>(handle) << 32 | b.id));
