@@ -16,6 +16,7 @@
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
 #include "zentrel/preferences.h"
+#include "zentrel_generic_resources.h"
 
 namespace {
 
@@ -473,12 +474,7 @@ TEST(GenericSequentialResults, CancelReshowLimitsAndLayoutErrors) {
     const fs::path file = dir / "series.seq";
     std::ofstream(file) << seq_text(2);
     open_window();
-    {
-        std::ifstream in(fs::path(GENERIC_DATA).parent_path().parent_path() / "resources" / "generic.res");
-        std::stringstream text;
-        text << in.rdbuf();
-        ASSERT_TRUE(gui::load_resources(text.str()));
-    }
+    ASSERT_TRUE(gui::load_resources(gui::resources::zentrel_generic()));
     Reset_Generic_Graph();
     Seq_Import = Seq_Import_State{};
     int status = -1;
@@ -648,17 +644,25 @@ namespace {
 
 // The mode's resources parse, and the selection dialog is laid out without overlaps.
 TEST(GenericResources, MenuToolbarAndSelectionDialogLoadCleanly) {
-    std::ifstream in(fs::path(GENERIC_DATA).parent_path().parent_path() / "resources" / "generic.res");
-    std::stringstream text;
-    text << in.rdbuf();
-    const gui::Resource_Set s = gui::parse_resources(text.str(), "generic.res");
+    const gui::Resource_Set s = gui::parse_resources(gui::resources::zentrel_generic(), "generic.res");
     EXPECT_TRUE(s.faults.empty()) << (s.faults.empty() ? "" : s.faults.front());
     ASSERT_EQ(s.dialogs.size(), 1u);
     for (const std::string& f : gui::layout_faults(s.dialogs[0])) ADD_FAILURE() << f;
     ASSERT_EQ(s.menus.size(), 1u);
     EXPECT_EQ(s.menus[0].first, 30004);
     ASSERT_EQ(s.toolbars.size(), 1u);
-    EXPECT_EQ(s.toolbars[0].second.size(), 5u);
+    ASSERT_EQ(s.toolbars[0].second.size(), 5u);
+    // Pictures of 16 x 16 pixels on every button; separators before print and exit.
+    for (const gui::Toolbar_Button& b : s.toolbars[0].second) {
+        EXPECT_EQ(gui::toolbar_button_width(b), gui::toolbar_picture_size + 8) << b.id;
+        bool found = false;
+        for (const auto& [id, r] : s.bitmaps)
+            found = found || (id == b.bitmap && r.width == gui::toolbar_picture_size && r.height == gui::toolbar_picture_size);
+        EXPECT_TRUE(found) << b.id;
+    }
+    EXPECT_TRUE(s.toolbars[0].second[3].gap_before);
+    EXPECT_TRUE(s.toolbars[0].second[4].gap_before);
+    EXPECT_FALSE(s.toolbars[0].second[2].gap_before);
 }
 
 }  // namespace
