@@ -3,8 +3,8 @@
 kit's pictures are opaque): the generic graphics mode's open folder, closing folder,
 reload arrow, printer and cross (programs/zentrel/generic/resources/generic_*.png), and
 the detector viewer's contour map, omega scan, cross section, 3-D view, linear, square
-root and logarithmic scales, rectangle and line selections
-(programs/zentrel/resources/detector_*.png). Run with Debian's interpreter (PIL):
+root and logarithmic scales, rectangle and line selections, with the 12 x 12 pictures of
+the panel's numor steppers (programs/zentrel/resources/detector_*.png). Run with Debian's interpreter (PIL):
     /usr/bin/python3 tools/zentrel_toolbar_icons/make_icons.py programs/zentrel
 """
 import math
@@ -117,6 +117,34 @@ def line(d):
     d.rectangle([12, 1, 14, 3], fill=RED)
 
 
+# The numor steppers of the detector viewer's panel: 12 x 12 pictures.
+STEP = 12
+
+
+def step_icon(draw_symbol):
+    img = Image.new("RGB", (STEP, STEP), FACE)
+    draw_symbol(ImageDraw.Draw(img))
+    return img
+
+
+def numor_first(d):
+    d.rectangle([2, 2, 3, 9], fill=INK)
+    d.polygon([(10, 2), (10, 9), (4, 5.5)], fill=INK)
+
+
+def numor_previous(d):
+    d.polygon([(8, 2), (8, 9), (3, 5.5)], fill=INK)
+
+
+def numor_next(d):
+    d.polygon([(3, 2), (3, 9), (8, 5.5)], fill=INK)
+
+
+def numor_last(d):
+    d.polygon([(1, 2), (1, 9), (7, 5.5)], fill=INK)
+    d.rectangle([8, 2, 9, 9], fill=INK)
+
+
 def main():
     root_dir = sys.argv[1] if len(sys.argv) > 1 else "programs/zentrel"
     sets = [
@@ -129,6 +157,8 @@ def main():
     for folder_name, prefix, icons in sets:
         for name, draw in icons:
             icon(draw).save(os.path.join(folder_name, prefix + "_" + name + ".png"))
+    for name, draw in [("first", numor_first), ("previous", numor_previous), ("next", numor_next), ("last", numor_last)]:
+        step_icon(draw).save(os.path.join(root_dir, "resources", "detector_numor_" + name + ".png"))
 
 
 if __name__ == "__main__":
