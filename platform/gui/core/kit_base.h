@@ -72,8 +72,9 @@ struct Toolbar_Button {
     std::string tooltip;  // shown when the pointer rests on the button
     std::string hint;     // shown in the main window's status bar while the pointer rests on it
     bool gap_before = false;  // a separator gap before it (none at the start of a row)
-    // Its picture: square number `picture` (from 0, left to right) of the toolbar's strip,
-    // the resource bitmap `bitmap`, `picture_size` pixels a side; 0 shows the text.
+    // Its picture: the resource bitmap `bitmap`, either square number `picture` (from 0,
+    // left to right) of a toolbar's strip of squares `picture_size` pixels a side, or, with
+    // no strip (`picture_size` 0), the whole bitmap (16 x 16); 0 shows the text.
     int bitmap = 0, picture = 0, picture_size = 0;
 };
 
@@ -111,8 +112,12 @@ inline constexpr int StatusSunken = 1;
 inline constexpr int toolbar_margin = 4, toolbar_gap = 10;
 // Pixels of the screen's width that a window widened by the kit leaves to the frame.
 inline constexpr int screen_frame_margin = 40;
+// A button with a picture is as wide as the picture and a margin on each side: a square of
+// a toolbar's strip 6 pixels, a picture of its own (16 x 16 pixels) 4.
+inline constexpr int toolbar_picture_size = 16;
 inline int toolbar_button_width(const Toolbar_Button& b) {
-    return b.picture_size > 0 ? b.picture_size + 12 : static_cast<int>(b.text.size()) * 8 + 12;
+    if (b.picture_size > 0) return b.picture_size + 12;
+    return b.bitmap ? toolbar_picture_size + 8 : static_cast<int>(b.text.size()) * 8 + 12;
 }
 
 inline constexpr int CursorArrow = 0;

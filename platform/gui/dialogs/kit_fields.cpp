@@ -476,6 +476,13 @@ bool detail::field_image(const Field_State& f, Raster& out) {
 bool detail::toolbar_picture(const Toolbar_Button& b, Raster& out) {
     out = Raster{};
     const auto& bitmaps = model().resource_bitmaps;
+    if (b.bitmap && b.picture_size <= 0) {
+        // A picture of its own, whole.
+        const auto it = bitmaps.find(b.bitmap);
+        if (it == bitmaps.end()) return false;
+        out = it->second;
+        return true;
+    }
     const auto strip = b.bitmap && b.picture_size > 0 ? bitmaps.find(b.bitmap) : bitmaps.end();
     const int side = b.picture_size, x0 = b.picture * side;
     if (strip == bitmaps.end() || x0 < 0 || x0 + side > strip->second.width || side > strip->second.height) return false;

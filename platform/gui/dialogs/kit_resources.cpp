@@ -195,9 +195,20 @@ private:
 
     // Flags after the text of a menu item or toolbar button.
     bool item_flags(std::size_t from, bool& checked, bool& enabled, std::string* tip = nullptr,
-                    std::string* hint = nullptr) {
+                    std::string* hint = nullptr, int* bitmap = nullptr) {
         for (std::size_t i = from; i < words_.size(); ++i) {
             if (words_[i].text == "checked" && !words_[i].quoted) checked = true;
+            else if (bitmap && words_[i].text == "bitmap" && !words_[i].quoted) {
+                // bitmap <id>: the button shows that picture of the resources (16 x 16 pixels)
+                int v = 0;
+                if (i + 1 >= words_.size() || !to_int(words_[i + 1], v) || v < 1) {
+                    fault("option \"bitmap\" needs a bitmap number");
+                    return false;
+                }
+                *bitmap = v;
+                bitmaps_used_.emplace_back(v, file_ + ":" + std::to_string(line_));
+                ++i;
+            }
             else if (hint && words_[i].text == "hint" && !words_[i].quoted) {
                 // hint "<text>": the status bar's text while the item is highlighted
                 if (i + 1 >= words_.size() || !words_[i + 1].quoted) {
@@ -341,7 +352,7 @@ private:
                 continue;
             }
             b.text = words_[2].text;
-            if (!item_flags(3, b.checked, b.enabled, &b.tooltip, &b.hint)) ok = false;
+            if (!item_flags(3, b.checked, b.enabled, &b.tooltip, &b.hint, &b.bitmap)) ok = false;
             if (!new_id(used, b.id, "toolbar button")) ok = false;
             buttons.push_back(b);
         }
@@ -504,9 +515,10 @@ private:
                     return false;
                 }
                 ++i;
-            } else if (o == "limit" && (c.field.kind == Field_Kind::Grid || c.field.kind == Field_Kind::Text)) {
-                // The length limit of the grid's cells or of a text field: what the user types
-                // beyond it is not taken.
+            } else if (o == "limit" && (c.field.kind == Field_Kind::Grid || c.field.kind == Field_Kind::Text ||
+                                        c.field.kind == Field_Kind::MultiText)) {
+                // The length limit of the grid's cells or of a (multi-line) text field: what the
+                // user types beyond it is not taken.
                 int v = 0;
                 if (!number(i + 1, v) || v < 1) {
                     fault("option \"limit\" needs a positive number");

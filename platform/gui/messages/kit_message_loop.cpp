@@ -58,6 +58,7 @@ bool set_field_from_script(const Script_Item& it) {
             for (std::size_t at = value.find("\\n"); at != std::string::npos; at = value.find("\\n", at + 1))
                 value.replace(at, 2, "\n");
             f->text = detail::normalised_lines(value);
+            if (f->t.cell_limit > 0 && f->text.size() > static_cast<std::size_t>(f->t.cell_limit)) f->text.resize(f->t.cell_limit);
             return true;
         }
         case Field_Kind::Combo:

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,88 @@ std::vector<std::string> bars_session() {
     return journal_lines();
 }
 
+constexpr const char* child_bar_text = R"(
+toolbar 30213
+  button 40010 "AB"
+  button 40011 "CD"
+  separator
+  button 40012 "EF"
+end
+)";
+
+// A child window's own toolbar leaves the gap of a separator before the button after it,
+// as the main window's toolbar does: the buttons 4 pixels apart, 4 + toolbar_gap there.
+TEST(Bars, AChildsToolbarLeavesAGapAtASeparator) {
+    reset_model();
+    ASSERT_TRUE(load_resources(child_bar_text));
+    MainWindowOptions o;
+    o.width = 400;
+    o.height = 300;
+    WindowOpen(o);
+    int handle = 0;
+    ChildWindowOptions c;
+    c.x = 10;
+    c.y = 10;
+    c.width = 300;
+    c.height = 200;
+    c.toolbar = 30213;
+    WindowOpenChild(handle, c);
+    const Raster r = compose_window(root_window);
+    // A row through the buttons' faces above their texts: three runs of the face colour.
+    std::vector<int> gaps;
+    for (int y = 0; y < r.height && gaps.empty(); ++y) {
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 0; x < r.width; ++x) {
+            const bool face = (r.pixels[static_cast<std::size_t>(y) * r.width + x] & 0xFFFFFFu) == 0xE8E8E8u;
+            if (face && (runs.empty() || runs.back().second != x - 1)) runs.push_back({x, x});
+            else if (face) runs.back().second = x;
+        }
+        if (runs.size() == 3 && runs[0].second - runs[0].first > 10)
+            for (std::size_t i = 1; i < runs.size(); ++i) gaps.push_back(runs[i].first - runs[i - 1].second - 1);
+    }
+    ASSERT_EQ(gaps.size(), 2u);
+    EXPECT_EQ(gaps[0], 4);
+    EXPECT_EQ(gaps[1], 4 + toolbar_gap);
+}
+
+// A toolbar button that names a bitmap shows that picture, 16 x 16 pixels, in a button 24
+// wide (the main window's and a child's alike); its text is not drawn, and disabled the
+// picture is paled.
+TEST(Bars, AToolbarButtonShowsItsPicture) {
+    Raster picture;
+    picture.resize(toolbar_picture_size, toolbar_picture_size);
+    for (std::uint32_t& p : picture.pixels) p = 0x0000C0;
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "kit_toolbar_picture.png";
+    write_png(picture, png.string());
+    std::ifstream in(png, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = "#bitmap blue.png " + std::to_string(bytes.size()) + "\n" + bytes +
+                             "\nbitmap 7 \"blue.png\"\ntoolbar 30214\n  button 40013 \"Open\" bitmap 7\n  button 40014 \"Go\"\nend\n";
+    reset_model();
+    ASSERT_TRUE(load_resources(text));
+    MainWindowOptions o;
+    o.width = 400;
+    o.height = 300;
+    o.toolbar = 30214;
+    WindowOpen(o);
+    ASSERT_EQ(model().main.toolbar.size(), 2u);
+    EXPECT_EQ(toolbar_button_width(model().main.toolbar[0]), 24);
+    int handle = 0;
+    ChildWindowOptions c;
+    c.x = 0;
+    c.y = 60;
+    c.width = 300;
+    c.height = 200;
+    c.toolbar = 30214;
+    WindowOpenChild(handle, c);
+    const Raster r = compose_window(root_window);
+    EXPECT_EQ(test::count(r, 0x0000C0u), 2 * toolbar_picture_size * toolbar_picture_size) << "one picture in each bar";
+    WToolbarSetState(40013, ItemEnabled, 0);
+    const Raster paled = compose_window(root_window);
+    EXPECT_LT(test::count(paled, 0x0000C0u), test::count(r, 0x0000C0u));
+    std::filesystem::remove(png);
+}
+
 TEST(Bars, TheMenuBarAndToolbarsGoAndComeBack) {
     reset_model();
     ASSERT_TRUE(load_resources(bars_text));
@@ -650,6 +733,7 @@ dialog 342 "Zone"
   text 3422 chars 4
   grid 3423 rows 2 columns "Symbol" "x/a" cells text real limit 4
   grid 3424 rows 1 columns "a" "alpha" cells real real realrange 1 0 3.4028e38 realrange 2 0 180
+  multitext 3425 chars 10 lines 2 limit 5
   buttons
     push 1 "OK"
   end
@@ -673,6 +757,21 @@ TEST(PageMessages, ATextFieldTakesItsLimitOfCharactersInCapitals) {
     EXPECT_EQ(text, "XA");
     WDialogGetString(3422, text);
     EXPECT_EQ(text, "xab");
+}
+
+// A multi-line field takes at most its limit of characters, its line ends counted.
+TEST(PageMessages, AMultiLineFieldTakesItsLimitOfCharacters) {
+    reset_model();
+    ASSERT_TRUE(load_resources(label_text));
+    WDialogLoad(342);
+    WDialogShow(Modeless);
+    EXPECT_TRUE(set_event_script("field 3425 ab\\ncdefg\nclose\n"));
+    int type = 0;
+    Win_Message m;
+    WMessage(type, m);
+    std::string text;
+    WDialogGetString(3425, text);
+    EXPECT_EQ(text, "ab\ncd");
 }
 
 // A real column of a grid read within its range: a cell outside is refused and the value

@@ -31,6 +31,22 @@ void blit(Raster& to, const Raster& from, int x0, int y0, int w, int h) {
         }
 }
 
+// A toolbar button's face: its picture in the middle, or its text; a disabled button's
+// picture is paled halfway to the face.
+void draw_toolbar_button(Raster& r, const Toolbar_Button& b, int x, int y, int w) {
+    fill(r, x, y + 3, w, toolbar_height - 6, b.checked ? 0xB0B0B0 : 0xE8E8E8);
+    Raster p;
+    if (!detail::toolbar_picture(b, p)) {
+        draw_text(r, x + (w - static_cast<int>(b.text.size()) * font_cell_width) / 2, y + 8, b.text,
+                  b.enabled ? 0x000000 : 0x808080);
+        return;
+    }
+    // The picture centred on the button, faded when the button is disabled.
+    if (!b.enabled)
+        for (std::uint32_t& c : p.pixels) c = detail::faded_pixel(c);
+    blit(r, p, x + (w - p.width) / 2, y + (toolbar_height - p.height) / 2, p.width, p.height);
+}
+
 // The editor's text as shown: the last lines that fit.
 void draw_editor(Raster& r, const Window_State& w, int x0, int y0) {
     fill(r, x0, y0, w.width, w.height, 0xFFFFFF);
@@ -101,18 +117,7 @@ Raster compose_window(int handle) {
         for (std::size_t i = 0; i < m.main.toolbar.size(); ++i) {
             const Toolbar_Button& b = m.main.toolbar[i];
             const int x = places.x[i], y = top + places.row[i] * toolbar_height, w = toolbar_button_width(b);
-            fill(r, x, y + 3, w, toolbar_height - 6, b.checked ? 0xB0B0B0 : 0xE8E8E8);
-            Raster picture;
-            if (detail::toolbar_picture(b, picture)) {
-                // The picture centred on the button, faded when the button is disabled.
-                if (!b.enabled)
-                    for (std::uint32_t& p : picture.pixels) p = detail::faded_pixel(p);
-                blit(r, picture, x + (w - picture.width) / 2, y + (toolbar_height - picture.height) / 2, picture.width,
-                     picture.height);
-                continue;
-            }
-            draw_text(r, x + (w - static_cast<int>(b.text.size()) * font_cell_width) / 2, y + 8, b.text,
-                      b.enabled ? 0x000000 : 0x808080);
+            draw_toolbar_button(r, b, x, y, w);
         }
         top += m.main.toolbar_strip_height();
     }
@@ -140,17 +145,10 @@ Raster compose_window(int handle) {
             }
             int x = w.x + 4;
             for (const Toolbar_Button& b : w.toolbar) {
-                const int bw = b.picture_size > 0 ? toolbar_button_width(b) : static_cast<int>(b.text.size() + 2) * font_cell_width;
-                fill(r, x, y + 3, bw, toolbar_height - 6, b.checked ? 0xB0B0B0 : 0xE8E8E8);
-                Raster picture;
-                if (detail::toolbar_picture(b, picture)) {
-                    if (!b.enabled)
-                        for (std::uint32_t& p : picture.pixels) p = detail::faded_pixel(p);
-                    blit(r, picture, x + (bw - picture.width) / 2, y + (toolbar_height - picture.height) / 2, picture.width,
-                         picture.height);
-                } else {
-                    draw_text(r, x + font_cell_width, y + 8, b.text, b.enabled ? 0x000000 : 0x808080);
-                }
+                const int bw = b.bitmap ? toolbar_button_width(b) : static_cast<int>(b.text.size() + 2) * font_cell_width;
+                // A separator leaves a gap before its button, as in the main window's bar.
+                if (b.gap_before && &b != &w.toolbar.front()) x += toolbar_gap;
+                draw_toolbar_button(r, b, x, y, bw);
                 x += bw + 4;
             }
             if (!w.status.empty()) {

@@ -17,6 +17,29 @@ void Reset_Pane_Frame(int n) {
     if (n >= 1 && n <= 3) Pane_Frame[static_cast<std::size_t>(n - 1)] = Pane_Frame_Type{};
 }
 
+void Get_Pane_Frame(int n, const Pane_Frame_Outputs& out) {
+    if (n < 1 || n > 3) return;
+    const Pane_Frame_Type& f = Pane_Frame[static_cast<std::size_t>(n - 1)];
+    const std::pair<float*, float> pairs[] = {{out.ux1, f.ux1},     {out.uy1, f.uy1},     {out.ux2, f.ux2},
+                                              {out.uy2, f.uy2},     {out.ax1, f.ax1},     {out.ay1, f.ay1},
+                                              {out.ax2, f.ax2},     {out.ay2, f.ay2},     {out.gxmin, f.gxmin},
+                                              {out.gymin, f.gymin}, {out.gxmax, f.gxmax}, {out.gymax, f.gymax},
+                                              {out.zmin, f.zmin},   {out.zmax, f.zmax}};
+    for (const auto& [to, value] : pairs)
+        if (to) *to = value;
+}
+
+void Set_Pane_Frame(int n, const Pane_Frame_Inputs& in) {
+    if (n < 1 || n > 3) return;
+    Pane_Frame_Type& f = Pane_Frame[static_cast<std::size_t>(n - 1)];
+    const std::pair<float*, const std::optional<float>*> pairs[] = {
+        {&f.ux1, &in.ux1},     {&f.uy1, &in.uy1},     {&f.ux2, &in.ux2},     {&f.uy2, &in.uy2},     {&f.ax1, &in.ax1},
+        {&f.ay1, &in.ay1},     {&f.ax2, &in.ax2},     {&f.ay2, &in.ay2},     {&f.gxmin, &in.gxmin}, {&f.gymin, &in.gymin},
+        {&f.gxmax, &in.gxmax}, {&f.gymax, &in.gymax}, {&f.zmin, &in.zmin},   {&f.zmax, &in.zmax}};
+    for (const auto& [to, value] : pairs)
+        if (value->has_value()) *to = **value;
+}
+
 std::array<int, 4> Map_Section(float xmin, float xmax, float ymin, float ymax) {
     if (!Reciprocal_Mode) return {Nearest(xmin), Nearest(xmax), Nearest(ymin), Nearest(ymax)};
     const RecSpace_Grid_Type& g = RecSpace_Grid;
@@ -114,6 +137,7 @@ void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax) {
             if ((i == i1 && j == j1) || v > zmax) zmax = v;
             z[static_cast<std::size_t>(i - i1) + static_cast<std::size_t>(ni) * static_cast<std::size_t>(j - j1)] = v;
         }
+    if (zmax > zmin) gui::IPgUnitsZ(zmin, zmax);  // a flat section has no z range
     pf.ax1 = f[0];
     pf.ax2 = f[2];
     pf.ay1 = f[1];
@@ -158,8 +182,8 @@ void Draw_Detector_Image(float xmin, float xmax, float ymin, float ymax) {
     Set_Colour(0);
     gui::IGrRectangle(f[0] * u[2], f[1] * u[3], f[2] * u[2], f[3] * u[3]);
     gui::IGrLineWidth(1);
-    if (Graphics_Pane > 0) {
-        gui::IGrSelect(gui::SelectWindow, Graphics_Pane);
+    if (GraphicsPane > 0) {
+        gui::IGrSelect(gui::SelectWindow, GraphicsPane);
         gui::WBitmapPut(Viewer_Bitmap);
     }
 }

@@ -3,6 +3,7 @@
 // map, the reciprocal-space grid, the panel settings and the user's UB matrix. All of
 // it lives for the whole run of the program; entering the viewer resets only the view
 // switches.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -12,12 +13,49 @@
 
 namespace zentrel {
 
-// ---- View switches ----
-inline int MainView = 0;        // 0 contour map, 1 omega-scan graph
-inline int SecondaryView = 0;   // 0 none, 1 cross section, 2 3-D view of the zone
-inline int IntensityScale = 0;  // 0 linear, 1 natural logarithm, 2 square root
-inline int SelectMode = 0;      // 0 rectangle (zoom), 1 line (cross section)
-inline bool ImageShown = false;
+// The drawing frame last used for a pane: units, area, graph units, z range, each
+// (low, high). Frame 1 the contour map, 2 the omega-scan graph, 3 the cross section.
+struct Pane_Frame_Type {
+    float ux1 = 0, ux2 = 1, uy1 = 0, uy2 = 1;
+    float ax1 = 0, ax2 = 1, ay1 = 0, ay2 = 1;
+    float gxmin = 0, gxmax = 1, gymin = 0, gymax = 1;
+    float zmin = 0, zmax = 1;
+};
+
+// ---- The viewer's windows and view switches ----
+struct Detector_View_State_Type {
+    int ViewerWindow = 0;     // the child window "Graphics in 2D"
+    int PanelPane = 0;        // the pane of the panel (dialog 165)
+    int GraphicsPane = 0;     // the pane of the map and the omega scan (0: none, the bitmap is not copied)
+    int ProfileWindow = -1;   // the cross-section window, -1 when closed
+    int View3DWindow = -1;    // the OpenGL window of the zone, -1 when closed
+    int MainView = 0;         // 0 contour map, 1 omega-scan graph
+    int SecondaryView = 0;    // 0 none, 1 cross section, 2 3-D view of the zone
+    int IntensityScale = 0;   // 0 linear, 1 natural logarithm, 2 square root
+    int SelectMode = 0;       // 0 rectangle (zoom), 1 line (cross section)
+    bool ImageShown = false;  // a map or graph is on the pane (else the start screen)
+    std::array<std::string, 100> YearList{};                   // entries of the "Year" combo
+    std::array<std::array<float, 2>, 50> SectionPoints{};      // (x, y) in map coordinates
+    std::array<float, 50> SectionProfile{};
+    std::vector<float> ScanProfile;                             // one per frame, after the intensity scale
+    std::array<Pane_Frame_Type, 3> Pane_Frame{};
+};
+inline Detector_View_State_Type Detector_View_State;
+inline int& ViewerWindow = Detector_View_State.ViewerWindow;
+inline int& PanelPane = Detector_View_State.PanelPane;
+inline int& GraphicsPane = Detector_View_State.GraphicsPane;
+inline int& ProfileWindow = Detector_View_State.ProfileWindow;
+inline int& View3DWindow = Detector_View_State.View3DWindow;
+inline int& MainView = Detector_View_State.MainView;
+inline int& SecondaryView = Detector_View_State.SecondaryView;
+inline int& IntensityScale = Detector_View_State.IntensityScale;
+inline int& SelectMode = Detector_View_State.SelectMode;
+inline bool& ImageShown = Detector_View_State.ImageShown;
+inline std::array<std::string, 100>& YearList = Detector_View_State.YearList;
+inline std::array<std::array<float, 2>, 50>& SectionPoints = Detector_View_State.SectionPoints;
+inline std::array<float, 50>& SectionProfile = Detector_View_State.SectionProfile;
+inline std::vector<float>& ScanProfile = Detector_View_State.ScanProfile;
+inline std::array<Pane_Frame_Type, 3>& Pane_Frame = Detector_View_State.Pane_Frame;
 
 // ---- Panel settings ----
 inline bool Use_Instrument_File = false;

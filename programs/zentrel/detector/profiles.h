@@ -8,9 +8,7 @@
 
 namespace zentrel {
 
-inline std::array<std::array<float, 2>, 50> SectionPoints{};  // (x, y) in map coordinates
-inline std::array<float, 50> SectionProfile{};
-inline std::vector<float> ScanProfile;  // one per frame, after the intensity scale
+// SectionPoints, SectionProfile and ScanProfile are fields of Detector_View_State.
 
 // Fills SectionPoints with 50 points from (x0, y0) to (x1, y1), both ends included.
 void Set_Section_Line(float x0, float y0, float x1, float y1);

@@ -33,6 +33,9 @@ void Redraw_Current_View() {
     } else if (SecondaryView == 2 && View3DWindow > 0) {
         if (Show_Zone_3D_Hook) Show_Zone_3D_Hook();
     }
+    // The map's frame back as the plot frame, for the positions of the mouse in the pane.
+    if (SecondaryView == 1)
+        Get_Pane_Frame(1, {.ax1 = &PlotFrame[0], .ay1 = &PlotFrame[1], .ax2 = &PlotFrame[2], .ay2 = &PlotFrame[3]});
 }
 
 bool Viewer_Toolbar_Command(int command) {
@@ -93,6 +96,7 @@ bool Viewer_Toolbar_Command(int command) {
                 Step_Frame(3);
             else
                 Viewer_Numor_List.Current_Frame = 1;
+            if (Toolbar_Panel_Hook) Toolbar_Panel_Hook(command);
             Redraw_Current_View();
             return true;
         }

@@ -19,10 +19,12 @@ inline std::map<int, bool> Toolbar_Checked;
 // After a read without error: contour map, linear scale, rectangle selection.
 void Reset_Toolbar_Checks();
 
-// The side windows (handles, -1 when closed) and the drawing of the profile graph and
-// of the 3-D view, filled by the windowed program.
-inline int ProfileWindow = -1, View3DWindow = -1;
+// The drawing of the profile graph and of the 3-D view in their side windows
+// (ProfileWindow, View3DWindow of Detector_View_State), filled by the windowed program.
 inline std::function<void()> Draw_Profile_Graph_Hook, Show_Zone_3D_Hook;
+// The panel's part of "Contour Plot" and "Omega Scan" (frame buttons, frame field, numor
+// information), done before the view is redrawn.
+inline std::function<void(int command)> Toolbar_Panel_Hook;
 
 // Acts on a toolbar command; returns true when the view was redrawn.
 bool Viewer_Toolbar_Command(int command);

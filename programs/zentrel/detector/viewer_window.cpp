@@ -25,6 +25,7 @@
 #include "gui/messages/kit_messages.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_resources.h"
+#include "messages/messages.h"
 #include "numors/current_instrument.h"
 #include "numors/numor_directories.h"
 #include "numors/numor_records.h"
@@ -60,9 +61,7 @@ std::array<float, 4> Saved_Window_Units{};
 
 void release_gl() { gui::WglSelect(gui::GlRelease, 0); }
 
-void Show_Zentrel_Info(const std::string& text) {
-    gui::WMessageBox(gui::OKOnly, gui::InformationIcon, 1, text, "Information");
-}
+void Show_Zentrel_Info(const std::string& text) { odx::Show_Info(text); }
 
 void load_detector_resources() {
     const gui::Kit_Model& m = gui::model();
@@ -152,11 +151,15 @@ void close_side_windows() {
     }
 }
 
-void show_frame_state() {
+}  // namespace
+
+void Show_Frame_State() {
     const Viewer_Numor_List_Type& l = Viewer_Numor_List;
     if (MainView == 1 || Projection_Mode) return;
     panel();
-    const bool first = l.Current_Frame <= 1, last = l.Current_Frame >= l.N_Frames;
+    // At frame 1 (also when it is the only one) the way back is closed, at the last frame
+    // the way on, anywhere else both are open.
+    const bool first = l.Current_Frame == 1, last = !first && l.Current_Frame == l.N_Frames;
     state(2022, !first);
     state(2016, !first);
     state(2018, !last);
@@ -166,7 +169,7 @@ void show_frame_state() {
         if (const odx::SXTAL_Numor_Type* n = Current_Numor_Record()) gui::WDialogPutString(1589, Frame_Angles_Text(*n, l.Current_Frame));
 }
 
-void show_numor_info() {
+void Show_Numor_Info() {
     const odx::SXTAL_Numor_Type* n = Current_Numor_Record();
     if (!n) return;
     panel();
@@ -185,6 +188,8 @@ void show_numor_info() {
     }
     Set_Viewer_Geometry(*n);
 }
+
+namespace {
 
 // The axis of the radio group "H-View", "K-View", "L-View" (0, 1, 2; -1 none chosen).
 int chosen_axis() {
@@ -215,10 +220,17 @@ void read_numors() {
         gui::WDialogShow(gui::SemiModeless);
         gui::WDialogRangeInteger(1595, 1, wanted);
     }
-    const std::string message = Read_Numor_Range([progress](int k) {
-        if (!progress) return;
-        gui::WDialogSelect(Viewer_Progress);
-        gui::WDialogPutProgressBar(1595, k);
+    // A numor that fails to read is reported at once, the progress dialog still open.
+    bool shown = false;
+    const std::string message = Read_Numor_Range([progress, &shown](int k) {
+        if (progress) {
+            gui::WDialogSelect(Viewer_Progress);
+            gui::WDialogPutProgressBar(1595, k);
+        }
+        if (odx::Numor_Error_Flag && !shown) {
+            Show_Zentrel_Info(ftext::trimmed(odx::Numor_Error_Message.substr(0, 150)));
+            shown = true;
+        }
     });
     if (progress) {
         gui::WDialogSelect(Viewer_Progress);
@@ -228,13 +240,17 @@ void read_numors() {
     // A refused range reads nothing: the numor field keeps the range of the last read.
     const bool refused = message == "No Numors for allocating are present!!!" || message == "Pixels by Frame is zero!!!";
     if (!refused) gui::WDialogRangeInteger(1585, Viewer_Numor_List.First_Numor, Viewer_Numor_List.Last_Numor);
+    if (!message.empty() && !shown) Show_Zentrel_Info(ftext::trimmed(message.substr(0, 150)));
     gui::WCursorShape(gui::CursorArrow);
-    if (!message.empty()) Show_Zentrel_Info(ftext::trimmed(message.substr(0, 150)));
     if (odx::Numor_Error_Flag) return;
-    if (refused) return;
     gui::WDialogPutColour(1592, 0x00FF00);
     Enable_Numor_Info_Fields(true);
     Viewer_Numor_List_Type& l = Viewer_Numor_List;
+    if (refused) {
+        // The list read before stays: its current numor is shown again at its largest count.
+        l.Current_Index = Find_Loaded_Numor(l.Current_Numor);
+        if (l.Current_Index != 0) l.Current_Frame = Frame_Of_Maximum_Count();
+    }
     if (l.Current_Index == 0) return;
     frame_range();
     gui::WDialogPutInteger(1585, l.Current_Numor);
@@ -247,7 +263,7 @@ void read_numors() {
     Reset_Toolbar_Checks();
     toolbar_checks();
     toolbar_usable(true);
-    show_numor_info();
+    Show_Numor_Info();
     select_pane();
     Redraw_Current_View();
 }
@@ -272,8 +288,11 @@ void choose_directory() {
     panel();
     std::string dir;
     gui::WDialogGetString(1579, dir);
-    gui::WSelectDir(0, dir, "Select Data Directory");
-    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
+    dir = dir.substr(0, 512);
+    // The directory chosen replaces the field's; a cancelled choice keeps the field's.
+    std::string chosen = dir;
+    gui::WSelectDir(0, chosen, "Select Data Directory");
+    if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK) dir = chosen.substr(0, 512);
     odx::Set_Instrument_Data_Directory(ftext::trimmed(dir));
     panel();
     gui::WDialogPutString(1579, ftext::trimmed(odx::Instrument_Directory));
@@ -303,7 +322,11 @@ void search_numor() {
     gui::WDialogGetOption(1626, year_entry);
     gui::WDialogGetOption(1627, cycle_entry);
     std::optional<int> year, cycle;
-    if (year_entry > 1) year = (1973 + year_entry - 2) % 100;  // the last two digits of the entry
+    // The year of the entry's last two digits (1998 gives 98).
+    if (year_entry > 1 && year_entry <= static_cast<int>(YearList.size())) {
+        const std::string& text = YearList[static_cast<std::size_t>(year_entry - 1)];
+        year = text.size() >= 4 ? std::atoi(text.substr(2, 2).c_str()) : 0;
+    }
     if (cycle_entry >= 1 && cycle_entry <= 7) cycle = cycle_entry;
     if (year.has_value() != cycle.has_value() || (year && *year == 0)) {
         Show_Zentrel_Info("Please, Select a Year and the Reactor cycle on the respective list!!");
@@ -328,16 +351,20 @@ void search_numor() {
     odx::Set_Instrument_Data_Directory(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
     panel();
     gui::WDialogPutString(1579, ftext::trimmed(odx::Instrument_Directory));
+    gui::WCursorShape(gui::CursorBusy);
     Scan_Numor_Directory(true);
+    gui::WCursorShape(gui::CursorArrow);
     show_scan(true);
     gui::WDialogPutInteger(1582, numor);
     gui::WDialogPutInteger(1583, numor);
     Panel_Fields.read_from = Panel_Fields.read_to = numor;
 }
 
+}  // namespace
+
 // "Read UB-matrix": a matrix typed or pasted, one row a line, that replaces the numors'
 // own from the next numor shown on.
-void read_ub_matrix_dialog() {
+void Read_UB_Matrix_Dialog() {
     const std::string sep = ftext::trimmed(Op_System) == "WIND" ? "\r\n" : "\n";
     gui::WindowSelect(ViewerWindow);
     gui::WDialogLoad(Viewer_UB_Dialog);
@@ -357,8 +384,8 @@ void read_ub_matrix_dialog() {
             ok = m.value1 == 1;
             break;
         }
-        // The window closed under the dialog: leave it as cancelled.
-        if (type == gui::CloseRequest && (m.win == ViewerWindow || m.win == gui::root_window)) break;
+        // No more input: the dialog is left as by Cancel; every other message waits.
+        if (type == gui::CloseRequest && gui::WMessageInputEnded()) break;
     }
     gui::WDialogSelect(Viewer_UB_Dialog);
     if (ok) {
@@ -379,6 +406,8 @@ void read_ub_matrix_dialog() {
     panel();
 }
 
+namespace {
+
 void Panel_Button_Pressed(int button) {
     panel();
     Viewer_Numor_List_Type& l = Viewer_Numor_List;
@@ -387,7 +416,7 @@ void Panel_Button_Pressed(int button) {
         case 1628: search_numor(); break;
         case 1578: choose_directory(); break;
         case 1584: read_numors(); break;
-        case 1654: read_ub_matrix_dialog(); break;
+        case 1654: Read_UB_Matrix_Dialog(); break;
         case 1597:
             // The preferences open on the page of the contour view.
             Plot_Mode = "graph_2dcontour     ";
@@ -397,7 +426,7 @@ void Panel_Button_Pressed(int button) {
             break;
         case 2022: case 2016: case 2018: case 2020: case 2024:
             Step_Frame(button == 2022 ? 0 : button == 2016 ? -1 : button == 2018 ? 1 : button == 2020 ? 2 : 3);
-            show_frame_state();
+            Show_Frame_State();
             close_and_redraw();
             break;
         case 1652:
@@ -439,8 +468,8 @@ void Panel_Button_Pressed(int button) {
             state(2017, button != 2023);
             state(2019, button != 2021);
             state(2021, button != 2021);
-            show_frame_state();
-            show_numor_info();
+            Show_Frame_State();
+            Show_Numor_Info();
             close_and_redraw();
             break;
         }
@@ -456,8 +485,8 @@ void Panel_Button_Pressed(int button) {
             state(2017, !at_first);
             state(2019, !at_last);
             state(2021, !at_last);
-            show_frame_state();
-            show_numor_info();
+            Show_Frame_State();
+            Show_Numor_Info();
             close_and_redraw();
             break;
         }
@@ -475,6 +504,11 @@ void refresh_side_plot() {
         Show_Zone_3D();
     }
     select_pane();
+    if (SecondaryView == 1) {
+        // The map's frame back as the plot frame; the pane itself stays in window units,
+        // through which the read-out converts a position with frame 1.
+        Get_Pane_Frame(1, {.ax1 = &PlotFrame[0], .ay1 = &PlotFrame[1], .ax2 = &PlotFrame[2], .ay2 = &PlotFrame[3]});
+    }
 }
 
 void redraw_main_view() {
@@ -548,7 +582,8 @@ void Panel_Field_Changed(const gui::Win_Message& m) {
             bool on = false;
             gui::WDialogGetCheckBox(1656, on);
             Use_Instrument_File = on;
-            state(1657, on);
+            // The instrument file's name is shown, never typed: the field is read-only.
+            gui::WDialogFieldState(1657, on ? gui::FieldReadOnly : gui::FieldDisabled);
             state(1658, on);
             break;
         }
@@ -604,7 +639,7 @@ void Viewer_Mouse_Event(int type, const gui::Win_Message& m) {
         View3DWindow = -1;
         return;
     }
-    if (m.win != ViewerWindow || !ImageShown) return;
+    if (m.win != ViewerWindow) return;
     float x = 0, y = 0;
     to_map(m.gx, m.gy, x, y);
     if (type == gui::MouseButDown && m.value1 == 1) {
@@ -670,46 +705,62 @@ void Viewer_Mouse_Event(int type, const gui::Win_Message& m) {
 void toolbar_command(int command) {
     Viewer_Toolbar_Command(command);
     toolbar_checks();
-    if (command == Cmd_Cross_Section || command == Cmd_3D) {
-        // A side view switched off, or the other one on, closes its window; the handle
-        // stays until then, so that the window can be found.
-        if (SecondaryView != 1 && ProfileWindow > 0) {
-            gui::WindowCloseChild(ProfileWindow);
-            ProfileWindow = -1;
-        }
-        if (SecondaryView != 2 && View3DWindow > 0) {
-            release_gl();
-            gui::WindowCloseChild(View3DWindow);
-            View3DWindow = -1;
-        }
+    // A side view switched off closes its window; one switched on leaves the other's window
+    // open (no longer drawn).
+    if (command == Cmd_Cross_Section && !Toolbar_Checked[Cmd_Cross_Section] && ProfileWindow > 0) {
+        gui::WindowCloseChild(ProfileWindow);
+        ProfileWindow = -1;
         select_pane();
-    } else if (command == Cmd_Contour) {
+    } else if (command == Cmd_3D && !Toolbar_Checked[Cmd_3D] && View3DWindow > 0) {
+        release_gl();
+        gui::WindowCloseChild(View3DWindow);
+        View3DWindow = -1;
+        select_pane();
+    }
+}
+
+void toolbar_panel(int command) {
+    if (command == Cmd_Contour) {
         // The frames can be stepped again; the panel shows the frame and the numor.
-        show_frame_state();
+        Show_Frame_State();
         panel();
         state(1586, true);
         state(2024, true);
-        show_numor_info();
-        select_pane();
+        Show_Numor_Info();
     } else if (command == Cmd_Omega_Scan) {
         // The omega scan covers every frame: no frame to step.
         panel();
         gui::WDialogPutInteger(1586, 1);
         for (int f : {2022, 2016, 2018, 2020, 2024, 1586}) state(f, false);
-        select_pane();
     }
+    select_pane();
 }
 
+// The map again in the frame of its last drawing (frame 1): its area (unless the current
+// one is kept), graph units and z range, and the zoom of that drawing.
+void redraw_map(bool frame_area) {
+    const Pane_Frame_Type& f = Pane_Frame[0];
+    if (frame_area) Viewer_Plot_Frame = {f.ax1, f.ay1, f.ax2, f.ay2};
+    // The drawing takes its graph units and z range from these limits.
+    Draw_Detector_Image(f.gxmin, f.gxmax, f.gymin, f.gymax);
+}
+
+// Expose (resize false) or resize of a window. An expose of a side window draws nothing,
+// of any other window the graphics pane; a resize of the cross-section window draws the
+// section and the map, of the viewer the pane, of any other window nothing.
 void expose(const gui::Win_Message& m, bool resize) {
-    if (m.win == ProfileWindow) {
+    if (m.win == ProfileWindow && ProfileWindow > 0) {
         if (!resize) return;
         gui::IGrSelect(gui::SelectWindow, ProfileWindow);
         Compute_Profile_Data();
         Draw_Profile_Graph();
         ImageShown = true;
-    } else if (m.win != ViewerWindow) {
+        select_pane();
+        redraw_map(true);
         return;
     }
+    if (m.win == View3DWindow && View3DWindow > 0) return;
+    if (resize && m.win != ViewerWindow) return;
     Pane_Width = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowWidth));
     Pane_Height = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowHeight));
     select_pane();
@@ -718,8 +769,7 @@ void expose(const gui::Win_Message& m, bool resize) {
         return;
     }
     if (MainView == 0) {
-        const Pane_Frame_Type& f = Pane_Frame[0];
-        Draw_Detector_Image(f.gxmin, f.gxmax, f.gymin, f.gymax);
+        redraw_map(!resize);
     } else if (MainView == 1) {
         Compute_Profile_Data();
         Draw_Profile_Graph();
@@ -732,9 +782,9 @@ void leave_mode() {
     Show_Zentrel_Info(" Leaving 2D mode");
     gui::WindowCloseChild(ViewerWindow);
     ViewerWindow = 0;
-    Graphics_Pane = 0;
+    GraphicsPane = 0;
     gui::WindowSelect(gui::root_window);
-    Update_Recent_Files_Menu_Entries();
+    Update_Recent_Files_Menu();
     Set_PlotMode_None();
     PlotFrame = Saved_Plot_Frame;
     WindowUnits = Saved_Window_Units;
@@ -753,6 +803,7 @@ void draw_hooks() {
         select_pane();
     };
     Show_Zone_3D_Hook = [] { Show_Zone_3D(); };
+    Toolbar_Panel_Hook = toolbar_panel;
 }
 
 }  // namespace
@@ -815,8 +866,10 @@ void Draw_Profile_Graph() {
     gui::IPgTitle(section ? "Cross Section" : "Omega Scan", gui::JustifyCentre);
     gui::IPgXTitle(section ? "Pixels" : "Frames", gui::JustifyCentre);
     gui::IPgYTitle("Intensity", gui::JustifyCentre);
-    gui::IPgAxes(ymin);
-    gui::IGrRectangle(0.0, 0.0, 1.0, 1.0);
+    // The border, and the x axis and the left y axis with their numbers and ticks.
+    gui::IPgBorder();
+    gui::IPgXScale("NT");
+    gui::IPgYScale("NT");
     gui::IGrColourRGB(131, 0, 0);
     gui::IPgXYPairs(xs, values, gui::StyleLine);
     gui::IGrArea(0.0, 0.0, 1.0, 1.0);
@@ -865,6 +918,10 @@ void aim_and_draw() {
     gui::WglSwapBuffers();
 }
 
+// A mouse message of the zone's view: a drag with the left button turns it, the wheel
+// moves the eye; false for a message that it does not take.
+bool zone_mouse(int type, const gui::Win_Message& m);
+
 }  // namespace
 
 void Show_Zone_3D() {
@@ -900,11 +957,33 @@ void Show_Zone_3D() {
     }
     gui::W3dMaterial(1, 0, 0, 255);
     aim_and_draw();
+    // The view keeps the program until it is closed: every message is its own, whatever
+    // window it names, and any close request ends it.
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::CloseRequest) break;
+        if (type == gui::Expose || type == gui::Resize) {
+            aim_and_draw();
+            continue;
+        }
+        zone_mouse(type, m);
+    }
+    release_gl();
+    gui::WindowCloseChild(View3DWindow);
+    View3DWindow = -1;
     select_pane();
 }
 
 bool Zone_3D_Mouse(int type, const gui::Win_Message& m) {
     if (View3DWindow <= 0 || m.win != View3DWindow) return false;
+    return zone_mouse(type, m);
+}
+
+namespace {
+
+bool zone_mouse(int type, const gui::Win_Message& m) {
     Zone_View_Type& v = Zone_View;
     if (type == gui::MouseButDown && m.value1 == 1) {
         // The release ends the drag (the zone's selection on the map switched releases off).
@@ -931,6 +1010,8 @@ bool Zone_3D_Mouse(int type, const gui::Win_Message& m) {
     return true;
 }
 
+}  // namespace
+
 void Detector_2D_Mode() {
     load_detector_resources();
     // The panel's pane is as wide as the panel is laid out and the window as high as the
@@ -954,22 +1035,29 @@ void Detector_2D_Mode() {
     Saved_Plot_Frame = PlotFrame;
     Saved_Window_Units = WindowUnits;
 
-    // The years of the search, 1973 up to now.
-    std::vector<std::string> years{"----"};
+    PanelPane = Viewer_Panel;
+    // The years of the search, 1973 up to now (the latest 99 once they no longer fit).
+    YearList.fill(std::string());
+    YearList[0] = "----";
     const std::time_t now = std::time(nullptr);
     std::tm t{};
-    gmtime_r(&now, &t);
-    for (int y = 1973; y <= 1900 + t.tm_year && years.size() < 100; ++y) years.push_back(std::to_string(y));
+    localtime_r(&now, &t);
+    const int this_year = 1900 + t.tm_year;
+    const int first_year = std::max(1973, this_year - 98);
+    int in_use = 1;
+    for (int y = first_year; y <= this_year; ++y) YearList[static_cast<std::size_t>(in_use++)] = std::to_string(y);
     panel();
-    gui::WDialogPutMenu(1626, years);
+    gui::WDialogPutMenu(1626, std::vector<std::string>(YearList.begin(), YearList.begin() + in_use));
+    gui::WDialogPutOption(1626, 1);
     gui::WDialogPutOption(1627, 8);  // "---": no reactor cycle until one is chosen
     for (int f : {1620, 1626, 1627, 1628, 1579, 1578, 1582, 1583, 1584, 1648, 1649, 1650, 1651, 1652, 1653, 1654})
         state(f, false);
     Enable_Numor_Info_Fields(false);
+    gui::WDialogFieldState(1657, gui::FieldReadOnly);
     gui::WDialogPutColour(1592, 0xFF0000);
     gui::WDialogPutRadioButton(View_H ? 1649 : View_K ? 1650 : 1651);
 
-    Graphics_Pane = ViewerWindow;
+    GraphicsPane = ViewerWindow;
     Pane_Width = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowWidth));
     Pane_Height = std::max(1, gui::WInfoWindow(ViewerWindow, gui::WindowHeight));
     Viewer_Window_Units = WindowUnits;
@@ -978,8 +1066,7 @@ void Detector_2D_Mode() {
     gui::ChildStatusBarWidths(ViewerWindow, {Pane_Width * 4500 / 10000, Pane_Width * 2500 / 10000, Pane_Width * 1500 / 10000, -1});
     gui::IGrPaletteRGB(gui::ColourBits24);
     Reset_Pane_Frame(1);
-    Pane_Frame[0].ux1 = WindowUnits[0], Pane_Frame[0].uy1 = WindowUnits[1];
-    Pane_Frame[0].ux2 = WindowUnits[2], Pane_Frame[0].uy2 = WindowUnits[3];
+    Set_Pane_Frame(1, {.ux1 = WindowUnits[0], .uy1 = WindowUnits[1], .ux2 = WindowUnits[2], .uy2 = WindowUnits[3]});
     ImageShown = false;
     MainView = SecondaryView = IntensityScale = SelectMode = 0;
     ProfileWindow = View3DWindow = -1;
@@ -1010,13 +1097,15 @@ void Detector_2D_Mode() {
                 case gui::Expose: expose(m, false); break;
                 case gui::Resize: expose(m, true); break;
                 case gui::CloseRequest:
-                    if (m.win == ProfileWindow) {
+                    if (m.win == ProfileWindow && ProfileWindow > 0) {
                         gui::WindowCloseChild(ProfileWindow);
                         ProfileWindow = -1;
-                    } else if (m.win == View3DWindow) {
+                        select_pane();
+                    } else if (m.win == View3DWindow && View3DWindow > 0) {
                         release_gl();
                         gui::WindowCloseChild(View3DWindow);
                         View3DWindow = -1;
+                        select_pane();
                     }
                     break;
                 case gui::FieldChanged:

@@ -4,18 +4,26 @@
 // the cross-section window and the OpenGL view of a zone; the mode's message loop.
 #include <functional>
 
+#include "detector/detector_state.h"
 #include "gui/kit.h"
 
 namespace zentrel {
 
 inline constexpr int Viewer_Panel = 165, Viewer_Progress = 166, Viewer_UB_Dialog = 181, Viewer_Toolbar = 30107;
-inline int ViewerWindow = 0;
 // The root window's preferences dialog, opened by the panel's "Preferences" button (set by
 // the root window, which the viewer stands below).
 inline std::function<void()> Viewer_Preferences;
 
 // Runs the viewer until its window is closed; the main window is then emptied.
 void Detector_2D_Mode();
+
+// The numor information of the panel for the current numor; the geometry of the numor
+// made current for the grid and the read-out.
+void Show_Numor_Info();
+// The frame buttons' states, the frame field and, in detector space, the frame's angles.
+void Show_Frame_State();
+// "Read UB-matrix": the dialog of the matrix typed or pasted, one row a line.
+void Read_UB_Matrix_Dialog();
 
 // The start screen of the graphics pane.
 void Draw_Viewer_Start_Screen();

@@ -141,11 +141,10 @@ void Read_Generic_File(const std::string& file_name, int& status) {
         if (b[0] < b[1]) ++usable;
     }
     if (usable != g.N_Plots && fail(status, "Plot information incompatible with the number of curves!")) return;
-    // The usable blocks, in order (a block never closed is left out).
-    std::vector<std::array<int, 2>> curves;
-    for (const auto& b : blocks)
-        if (b[0] < b[1]) curves.push_back(b);
     if (g.N_Plots > Max_Generic_Curves && fail(status, "Plot information incompatible with the number of curves!")) return;
+    // Curve s is block s of the file: a block never closed among them has no lines of its
+    // own (its last line is 0), so that its count of points is not found.
+    const std::vector<std::array<int, 2>>& curves = blocks;
 
     int most = 0;
     for (int s = 0; s < g.N_Plots; ++s) {
@@ -187,7 +186,11 @@ void Read_Generic_File(const std::string& file_name, int& status) {
                 if (!real_of(next_item(copy, p), b) && fail(status, "Error reading data!")) return;
                 g.x(k, s) = a;
                 g.y(k, s) = b;
-                if (k < Max_Generic_Curves) g.Curve_Label[static_cast<std::size_t>(k)] = cut(next_item(copy, p), 40);
+                // The slice's label: the next word up to a blank.
+                while (p < copy.size() && (copy[p] == ' ' || copy[p] == '\t' || copy[p] == ',')) ++p;
+                const std::size_t e = copy.find_first_of(" \t", p);
+                const std::string word = copy.substr(p, e == std::string::npos ? std::string::npos : e - p);
+                if (k < Max_Generic_Curves) g.Curve_Label[static_cast<std::size_t>(k)] = cut(word, 40);
             }
         }
         for (int i = first + 1; i <= last - 1; ++i) {

@@ -11,6 +11,7 @@
 #include "messages/messages.h"
 #include "text/fixed_text.h"
 #include "zentrel/preferences.h"
+#include "zentrel/zentrel_state.h"
 #include "zentrel_generic_resources.h"
 
 #include "zentrel_ids.h"
@@ -88,7 +89,7 @@ void Draw_Generic_Start_Screen() {
 void Open_Generic_File(int& status) {
     status = 0;
     std::error_code ec;
-    std::string name = std::filesystem::current_path(ec).string() + "/" + ".gdf";
+    std::string name = std::filesystem::current_path(ec).string() + Path_Sep + ".gdf";
     gui::WSelectFile("Generic Data Files|*.gdf;*.seq|", gui::LoadDialog, name, "Generic Data Files");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) {
         status = 1;
@@ -113,9 +114,8 @@ void Generic_Menu_Command(int command, int& status) {
                 Open_Generic_File(status);
                 if (status != 0) return;
             } else {
-                read_by_extension(false, status);
                 // A generic data file is read again; sequential results only show the dialog.
-                if (extension_of(g.Generic_File) == ".gdf" && status == 0) {}
+                read_by_extension(false, status);
             }
             if (status == 0) {
                 gui::IGrSelect(gui::SelectWindow, g.Generic_Window);
@@ -132,8 +132,9 @@ void Generic_Menu_Command(int command, int& status) {
         case ids::cmd_generic_file_print: Generic_Print_Plot(); break;
         case ids::cmd_close:
             Release_Seq_Tables();
-            white_window();
+            gui::IGrSelect(gui::SelectWindow, g.Generic_Window);
             gui::IGrAreaClear();
+            white_window();
             Reset_Generic_Graph();
             Draw_Generic_Start_Screen();
             break;
@@ -144,7 +145,9 @@ void Generic_Menu_Command(int command, int& status) {
             break;
         case ids::cmd_generic_options_preferences:
             if (Generic_Preferences_Dialog) Generic_Preferences_Dialog(g.Generic_Window);
-            white_window();
+            // White again and the mode's window current; the plot waits for the next redraw.
+            gui::IGrPaletteRGB(0, 255, 255, 255);
+            gui::IGrSelect(gui::SelectWindow, g.Generic_Window);
             break;
         default: break;
     }
@@ -189,8 +192,9 @@ void Generic_Graphics_Mode(std::optional<bool> open_file) {
             case gui::Resize:
             case gui::Expose: redraw(); break;
             case gui::CloseRequest:
-                if (m.win == g.Generic_Window || m.win == gui::root_window) {
-                    // The main window's close box (or the end of a script) leaves the mode too.
+                // Only the mode's own close box leaves it (or the end of all input); the
+                // main window's close request waits until the mode is left.
+                if (m.win == g.Generic_Window || gui::WMessageInputEnded()) {
                     gui::WindowCloseChild(g.Generic_Window);
                     return;
                 }

@@ -177,14 +177,14 @@ bool read_seq_blocks(const std::string& file_name, int count, int& status) {
         if (word_count(line) < 4 && fail(status, "Error reading the Phase Parameters!")) return false;
         int c = 0;
         const auto w = words_of(Generic_File_Lines[static_cast<std::size_t>(line - 1)], c);
-        st.Column_Name[static_cast<std::size_t>(st.N_Columns)] = w[1].substr(0, w[1].find(':'));
+        st.Column_Name[static_cast<std::size_t>(st.N_Columns)] = w[1].substr(0, std::min<std::size_t>(w[1].find(':'), 50));
         ++st.N_Columns;
     }
     for (int line = g_line + 3 * st.N_Phases + 1; line <= g_line + 3 * st.N_Phases + npar; ++line) {
         if (word_count(line) < 4 && fail(status, "Error reading the Plot Parameters!")) return false;
         int c = 0;
         const auto w = words_of(Generic_File_Lines[static_cast<std::size_t>(line - 1)], c);
-        st.Column_Name[static_cast<std::size_t>(st.N_Columns)] = w[1];
+        st.Column_Name[static_cast<std::size_t>(st.N_Columns)] = w[1].substr(0, 50);
         ++st.N_Columns;
     }
     const auto nc = static_cast<std::size_t>(st.N_Columns);
@@ -229,33 +229,29 @@ void show_seq_dialog() {
     gui::WDialogShow(gui::Modeless);
 }
 
-// A change in the dialog's fields: the grids' ticks kept within their limits, the
-// error-bar and marker columns open only for lines.
-void seq_field_changed(int field) {
+// A change in the dialog's fields: at most one x column ticked, at most 40 curves, the
+// error-bar and marker columns open only for lines. A grid is acted on only for a change
+// inside one cell (the cell of the message).
+void seq_field_changed(const gui::Win_Message& m) {
     auto& st = Seq_Import;
+    const int field = m.value1;
+    const int row = m.row;
     if (field == X_Grid) {
-        // One x column at most: the row changed keeps its state, every other is cleared.
-        std::vector<int> before = st.X_Select;
-        const std::vector<int> now = read_column(X_Grid, 1);
-        int row = -1;
-        for (int r = 0; r < st.N_Columns; ++r)
-            if (now[static_cast<std::size_t>(r)] != before[static_cast<std::size_t>(r)]) row = r;
-        if (row >= 0) {
-            std::vector<int> one(static_cast<std::size_t>(st.N_Columns), 0);
-            one[static_cast<std::size_t>(row)] = now[static_cast<std::size_t>(row)];
-            put_column(X_Grid, 1, one);
-            st.X_Select = one;
-        }
+        if (row < 1 || row > st.N_Columns) return;
+        // The row's box keeps the state it was given; every other box of the column is cleared.
+        bool on = false;
+        gui::WGridGetCellCheckBox(X_Grid, row, 1, on);
+        put_column(X_Grid, 1, std::vector<int>(static_cast<std::size_t>(st.N_Columns), 0));
+        gui::WGridPutCellCheckBox(X_Grid, row, 1, on);
     } else if (field == Y_Grid) {
-        std::vector<int> now = read_column(Y_Grid, 1);
-        const int ticked = static_cast<int>(std::count(now.begin(), now.end(), 1));
+        if (row < 1 || row > st.N_Columns || m.column != 1) return;
+        st.Y_Select = read_column(Y_Grid, 1);
+        const int ticked = static_cast<int>(std::count(st.Y_Select.begin(), st.Y_Select.end(), 1));
         if (ticked > Max_Generic_Curves) {
             odx::Show_Info("Maximum number of curves attained!");
-            for (int r = 0; r < st.N_Columns; ++r)
-                if (now[static_cast<std::size_t>(r)] && !st.Y_Select[static_cast<std::size_t>(r)]) now[static_cast<std::size_t>(r)] = 0;
-            put_column(Y_Grid, 1, now);
+            st.Y_Select[static_cast<std::size_t>(row - 1)] = 0;
         }
-        st.Y_Select = now;
+        put_column(Y_Grid, 1, st.Y_Select);
     } else if (field == 1638 || field == 1639 || field == 1640) {
         bool polyline = false;
         gui::WDialogGetRadioButton(1638, polyline);
@@ -272,7 +268,7 @@ bool run_seq_dialog() {
         int kind = 0;
         gui::Win_Message m;
         gui::WMessage(kind, m);
-        if (kind == gui::CloseRequest && m.win == gui::root_window) {
+        if (kind == gui::CloseRequest && gui::WMessageInputEnded()) {
             // No more input: the dialog is left as by Cancel.
             gui::WDialogSelect(Dialog);
             gui::WDialogUnload();
@@ -280,7 +276,7 @@ bool run_seq_dialog() {
         }
         if (kind == gui::FieldChanged && m.win == Dialog) {
             gui::WDialogSelect(Dialog);
-            seq_field_changed(m.value1);
+            if (m.value1 == m.value2) seq_field_changed(m);
             continue;
         }
         if (kind != gui::PushButton || m.win != Dialog) continue;
@@ -368,6 +364,11 @@ void Read_Seq_File(const std::string& file_name, bool read_file, int& status) {
         fail(status, "No Sequential Blocks was found!");
         return;
     }
+    // After a read that failed among the column lines the choices may count fewer columns
+    // than the names read: the missing ones start unticked.
+    auto& sel = Seq_Import;
+    for (std::vector<int>* v : {&sel.X_Select, &sel.Y_Select, &sel.ErrBar_Select, &sel.Marker_Select, &sel.Legend_Select})
+        v->resize(static_cast<std::size_t>(st.N_Columns), 0);
     show_seq_dialog();
     if (!run_seq_dialog()) {
         status = 1;

@@ -637,6 +637,9 @@ void sync_status() {
 
 void toolbar_press(Fl_Widget*, void* data) { menu_pick(nullptr, data); }
 
+std::unique_ptr<Fl_Image> raster_image(const Raster& r);
+
+// A toolbar button's face: the picture of the resources that it names, else its text.
 // The window manager's close button asks the program to end; Escape, which FLTK hands
 // to the window's callback as well, does not.
 void main_close(Fl_Widget*, void*) {
@@ -1138,7 +1141,9 @@ void open_child(int handle) {
     int x = w->x + 4;
     c.tooltips.reserve(w->toolbar.size());
     for (const Toolbar_Button& b : w->toolbar) {
-        const int bw = b.picture_size > 0 ? toolbar_button_width(b) : static_cast<int>(b.text.size() + 2) * 8;
+        const int bw = b.bitmap ? toolbar_button_width(b) : static_cast<int>(b.text.size() + 2) * 8;
+        // A separator leaves a gap before its button, as in the main window's bar.
+        if (b.gap_before && &b != &w->toolbar.front()) x += toolbar_gap;
         Fl_Button* fb = new Fl_Button(x, y + 3, bw, toolbar_height - 6);
         put_toolbar_picture(fb, b, c.toolbar_images);
         c.tooltips.push_back(b.tooltip);
@@ -2174,6 +2179,7 @@ Fl_Widget* make_widget(Dialog_View& v, int id, Field_State& f, int dx, int dy) {
             Fl_Multiline_Input* in = new Dialog_Multiline_Input(x, y, t.width, t.height, has_default_button(id));
             in->textfont(FL_COURIER);
             in->textsize(12);
+            if (t.cell_limit > 0) in->maximum_size(t.cell_limit);
             return in;
         }
         case Field_Kind::Integer: {

@@ -96,7 +96,7 @@ TEST(DetectorImage, TheMapIsDrawnInTheContourTypeOfThePreferences) {
         p.contour_type = c.type;
         p.custom_levels = 7;
         Viewer_Plot_Frame = {0.1f, 0.2f, 0.9f, 0.9f};
-        Graphics_Pane = 0;
+        GraphicsPane = 0;
         Pane_Width = 800;
         Pane_Height = 600;
         gui::clear_journal();

@@ -83,7 +83,7 @@ protected:
           << "command 40182 2\n"
           << "mousedown 2 1 " << pixel_x(6) << ' ' << pixel_y(25) << '\n'
           << "mouseup 2 1 " << pixel_x(18) << ' ' << pixel_y(13) << '\n'
-          << "snapshot 4 @/zone.png\n"
+          << "snapshot 4 @/zone.png\nclose 4\n"
           << "command 40190 2\nsnapshot 2 @/omega.png\n"
           << "command 40189 2\nfield 1648 2\nbutton 2024\nsnapshot 2 @/reciprocal.png\n"
           << "close 2\n"
@@ -288,9 +288,9 @@ TEST_F(DetectorSession, SideWindowsCloseWithTheirToolbarButtonAndTheViewsSetTheF
     s << "command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nbutton 1584\n";
     s << "command 40182 2\n";
     zone();
-    s << "command 40182 2\ncommand 40182 2\n";
+    s << "close 3\ncommand 40182 2\ncommand 40182 2\n";
     zone();
-    s << "command 40181 2\n"
+    s << "close 3\ncommand 40181 2\n"
       << "mousedown 2 1 " << pixel_x(4) << ' ' << pixel_y(ex::spot_row) << "\nmouseup 2 1 " << pixel_x(20) << ' '
       << pixel_y(ex::spot_row) << '\n'
       << "command 40181 2\n"
@@ -314,7 +314,9 @@ TEST_F(DetectorSession, SideWindowsCloseWithTheirToolbarButtonAndTheViewsSetTheF
             if (h == 2 && after_viewer < 0) after_viewer = int(k);
         }
     }
-    EXPECT_EQ(events, "OCOCOC") << "3-D view off, 3-D view for the cross section, cross section off";
+    // The 3-D view of a zone keeps the program until its window is closed; the cross
+    // section switched off closes its window.
+    EXPECT_EQ(events, "OCOCOC") << "3-D view closed, again, cross section off";
     // The frame panel: the last two states of the frame field and of "^" are the omega
     // scan's (disabled) and the contour's (enabled), the numor shown after them.
     std::map<int, std::vector<int>> states;
@@ -397,6 +399,42 @@ TEST_F(DetectorSession, OmegaReadOutAndTheNumorInformationOfReciprocalSpace) {
     EXPECT_NE(frames_field, ex::frames) << "the planes of the grid, not the frames of the numor";
 }
 
+// "Load instrument settings" opens the instrument file's field read-only (its name is
+// chosen with "...", never typed) and its "..." button; unticked, both are disabled.
+TEST_F(DetectorSession, TheInstrumentFileFieldIsReadOnlyWithItsCheckBox) {
+    ASSERT_EQ(run("command 40169\nfield 1656 1\nfield 1656 0\nclose 2\ncommand 40005\n"), 0) << screen_;
+    std::vector<int> field, button;
+    for (const std::string& l : calls("WDialogFieldState")) {
+        if (int_arg(l, "field") == 1657) field.push_back(int_arg(l, "value"));
+        if (int_arg(l, "field") == 1658) button.push_back(int_arg(l, "value"));
+    }
+    EXPECT_EQ(field, (std::vector<int>{gui::FieldReadOnly, gui::FieldReadOnly, gui::FieldDisabled}));
+    EXPECT_EQ(button, (std::vector<int>{gui::FieldEnabled, gui::FieldDisabled}));
+}
+
+// A numor that cannot be read is reported in an information box while the progress
+// dialog is still open; the numors read before it stay, and nothing is drawn.
+TEST_F(DetectorSession, AnUnreadableNumorIsReportedWhileTheProgressIsShown) {
+    std::ofstream(dir_ / "numors" / "004712") << "not a numor\n";
+    ASSERT_EQ(run("command 40169\nfield 1577 3\nbutton 1578\nfile @/numors\nfield 1582 4711\nfield 1583 4712\n"
+                  "button 1584\nclose 2\ncommand 40005\n"),
+              0)
+        << screen_;
+    int box = -1, unloaded = -1, progress = -1;
+    for (int k = 0; k < int(journal_.size()); ++k) {
+        const std::string& l = journal_[std::size_t(k)];
+        if (odx_test::call_is(l, "WMessageBox") && text_arg(l, "title") == "Information Message" &&
+            text_arg(l, "message") != " Leaving 2D mode" && box < 0)
+            box = k;
+        if (odx_test::call_is(l, "WDialogPutProgressBar")) progress = k;
+        if (odx_test::call_is(l, "WDialogUnload") && progress >= 0 && unloaded < 0) unloaded = k;
+    }
+    ASSERT_GE(box, 0) << "the numor module's message";
+    EXPECT_GT(box, progress);
+    EXPECT_LT(box, unloaded) << "shown before the progress dialog goes";
+    EXPECT_TRUE(puts(1587).empty()) << "the read ends at its error: no numor shown";
+}
+
 // A range read backwards is refused with its message; nothing is read and the numor
 // field is given no range.
 TEST_F(DetectorSession, ARangeReadBackwardsIsRefused) {
@@ -406,8 +444,13 @@ TEST_F(DetectorSession, ARangeReadBackwardsIsRefused) {
               0)
         << screen_;
     bool refused = false;
-    for (const std::string& b : boxes()) refused |= b == "Information: No Numors for allocating are present!!!";
+    for (const std::string& b : boxes()) refused |= b == "Information Message: No Numors for allocating are present!!!";
     EXPECT_TRUE(refused);
+    // The refusal goes on as a read without error: the indicator turns green, the numor
+    // fields are enabled, and with no list read before nothing is shown.
+    bool green = false;
+    for (const std::string& l : calls("WDialogPutColour")) green |= int_arg(l, "field") == 1592 && text_arg(l, "colour") == "65280";
+    EXPECT_TRUE(green);
     EXPECT_TRUE(calls("WDialogRangeInteger").size() > 0);
     for (const std::string& l : calls("WDialogRangeInteger")) {
         EXPECT_NE(int_arg(l, "field"), 1585) << l;
@@ -448,9 +491,15 @@ TEST_F(DetectorSession, TheZoneViewTurnsWithADragAndZoomsWithTheWheel) {
       << "snapshot 3 @/zone_start.png\n"
       << "mousedown 3 1 160 100\nmousemove 3 105 100\nmousemove 3 50 100\nmouseup 3 1 50 100\nmousemove 3 10 100\n"
       << "snapshot 3 @/zone_turned.png\n"
-      << "mousedown 3 4 50 100\nmousedown 3 5 50 100\nmousedown 3 5 50 100\nclose 2\ncommand 40005\n";
+      << "mousedown 3 4 50 100\nmousedown 3 5 50 100\nmousedown 3 5 50 100\ncommand 40190 2\nclose 2\ncommand 40005\n";
     ASSERT_EQ(run(s.str()), 0) << screen_;
     for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    // While the view is open the viewer's commands wait: the omega scan is not drawn, and
+    // the close request (of the viewer's window) closes the view.
+    for (const std::string& l : calls("IPgTitle")) EXPECT_EQ(text_arg(l, "text").find("Omega Scan"), std::string::npos) << l;
+    bool view_closed = false;
+    for (const std::string& l : calls("WindowCloseChild")) view_closed |= int_arg(l, "handle") == 3;
+    EXPECT_TRUE(view_closed);
     bool blue = false;
     for (const std::string& l : calls("W3dMaterial"))
         blue |= int_arg(l, "material") == 1 && int_arg(l, "red") == 0 && int_arg(l, "green") == 0 && int_arg(l, "blue") == 255;
@@ -520,8 +569,9 @@ TEST_F(DetectorSession, OnlyTheViewersOwnCloseRequestLeavesTheMode) {
 TEST_F(DetectorSession, ASessionEndingInTheViewerEnds) {
     ASSERT_EQ(run("command 40169\nclose\n"), 0) << screen_;
     int box = 0;
-    for (const std::string& l : calls("WMessageBox")) box += text_arg(l, "message") == " Leaving 2D mode";
-    EXPECT_EQ(box, 1);
+    for (const std::string& l : calls("WMessageBox"))
+        box += text_arg(l, "message") == " Leaving 2D mode" && text_arg(l, "title") == "Information Message";
+    EXPECT_EQ(box, 1) << "the library's information box";
 }
 
 TEST_F(DetectorSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {

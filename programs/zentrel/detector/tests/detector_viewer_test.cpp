@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -20,6 +21,9 @@
 #include "numors/numor_directories.h"
 #include "numors/sxtal_numor_readers.h"
 #include "detector/viewer_panel.h"
+#include "detector/viewer_window.h"
+#include "gui/dialogs/kit_resources.h"
+#include "zentrel_detector_resources.h"
 #include "spot_numor.h"
 
 using namespace zentrel;
@@ -509,4 +513,54 @@ TEST_F(DetectorViewer, DirectoryScanAndReadingARange) {
     EXPECT_EQ(Panel_Fields.numor_final, -1);
     EXPECT_FALSE(Panel_Fields.read_enabled);
     std::filesystem::current_path(dir);
+}
+
+// The frame buttons by the frame shown: at frame 1 (the only one too) "<<" and "<" are
+// closed and ">" and ">>" open, at the last frame the other way round, between them all
+// four open.
+TEST(DetectorFrameButtons, FrameOneClosesTheWayBackEvenWhenItIsTheLast) {
+    gui::reset_model();
+    ASSERT_TRUE(gui::load_resources(gui::resources::zentrel_detector()));
+    gui::WDialogLoad(Viewer_Panel);
+    MainView = 0;
+    Projection_Mode = false;
+    Reciprocal_Mode = true;  // no angles to show
+    struct Case {
+        int frames, frame;
+        std::array<int, 4> states;  // 2022, 2016, 2018, 2020
+    } cases[] = {{1, 1, {gui::FieldDisabled, gui::FieldDisabled, gui::FieldEnabled, gui::FieldEnabled}},
+                 {5, 1, {gui::FieldDisabled, gui::FieldDisabled, gui::FieldEnabled, gui::FieldEnabled}},
+                 {5, 5, {gui::FieldEnabled, gui::FieldEnabled, gui::FieldDisabled, gui::FieldDisabled}},
+                 {5, 3, {gui::FieldEnabled, gui::FieldEnabled, gui::FieldEnabled, gui::FieldEnabled}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frame) + " of " + std::to_string(c.frames));
+        Viewer_Numor_List.N_Frames = c.frames;
+        Viewer_Numor_List.Current_Frame = c.frame;
+        gui::clear_journal();
+        Show_Frame_State();
+        std::map<int, int> state;
+        for (const auto& e : gui::journal_calls("WDialogFieldState")) state[std::stoi(e.arg("field"))] = std::stoi(e.arg("value"));
+        const int ids[4] = {2022, 2016, 2018, 2020};
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(state[ids[k]], c.states[static_cast<std::size_t>(k)]) << ids[k];
+    }
+    Reciprocal_Mode = false;
+}
+
+// A pane frame's values are stored and given back one by one, in the kit's order.
+TEST(DetectorPaneFrame, SetStoresAndGetGivesOnlyTheValuesNamed) {
+    Reset_Pane_Frame(2);
+    Set_Pane_Frame(2, {.ux2 = 1200.0f, .ay1 = 0.15f, .gxmin = 1.0f, .gymax = 40.0f, .zmax = 7.0f});
+    float ux1 = -1, ux2 = -1, ay1 = -1, gxmin = -1, gymax = -1, zmin = -1, zmax = -1, untouched = -5;
+    Get_Pane_Frame(2, {.ux1 = &ux1, .ux2 = &ux2, .ay1 = &ay1, .gxmin = &gxmin, .gymax = &gymax, .zmin = &zmin, .zmax = &zmax});
+    EXPECT_EQ(ux1, 0.0f);
+    EXPECT_EQ(ux2, 1200.0f);
+    EXPECT_EQ(ay1, 0.15f);
+    EXPECT_EQ(gxmin, 1.0f);
+    EXPECT_EQ(gymax, 40.0f);
+    EXPECT_EQ(zmin, 0.0f);
+    EXPECT_EQ(zmax, 7.0f);
+    EXPECT_EQ(untouched, -5.0f);
+    EXPECT_EQ(Pane_Frame[1].uy2, 1.0f) << "the values not named keep theirs";
+    Reset_Pane_Frame(2);
+    EXPECT_EQ(Pane_Frame[1].ux2, 1.0f);
 }

@@ -17,6 +17,7 @@
 #include "gui/dialogs/kit_resources.h"
 #include "zentrel/plot_state.h"
 #include "zentrel/preferences.h"
+#include "zentrel_generic_resources.h"
 
 namespace {
 
@@ -222,6 +223,12 @@ TEST(GenericDataFile, ReaderErrorsShowTheirMessageAndFail) {
         {"unclosed", "N_PLOTS 2\n{/ a\nN_POINTS 1\n1 2\n/}\n{/ b\nN_POINTS 1\n1 2\n", "Plot information incompatible with the number of curves!"},
         {"points", "N_PLOTS 1\n{/ a\nN_POINTS\n1 2\n/}\n", "Error reading the maximum points for curves!"},
         {"data", "N_PLOTS 1\n{/ a\nN_POINTS 2\n1 2\nword\n/}\n", "Error reading data!"},
+        {"pie_data", "N_PLOTS 1\nPLOT_TYPE piechart\n{/ a\nN_POINTS 1\n30 Iron\n/}\n", "Error reading data!"},
+        {"block_count", "N_PLOTS 1\n{/ a\nN_POINTS 1 2\n1 2\n/}\n", "Error reading the maximum points for curves!"},
+        // Curve 1 is the first block even when it is never closed: it has no count of points.
+        {"first_unclosed", "N_PLOTS 1\n{/ a\nN_POINTS 1\n1 2\n{/ b\nN_POINTS 1\n3 4\n/}\n", "Error reading the maximum points for curves!"},
+        {"curve_count", "N_PLOTS 2\n{/ a\nN_POINTS 1\n{/ b\nN_POINTS 1\n3 4\n/}\n{/ c\nN_POINTS 1\n5 6\n/}\n", "Error in the number of points for this data set"},
+        {"second_count", "N_PLOTS 2\n{/ a\nN_POINTS 1\n1 2\n/}\n{/ b\nN_POINTS\n3 4\n/}\n", "Error in the number of points for this data set"},
     };
     const fs::path dir = fs::temp_directory_path() / "generic_bad";
     fs::create_directories(dir);
@@ -240,6 +247,63 @@ TEST(GenericDataFile, ReaderErrorsShowTheirMessageAndFail) {
     int status = 0;
     Read_Generic_File((dir / "missing.gdf").string(), status);
     EXPECT_EQ(status, 1);
+}
+
+TEST(GenericDataFile, RowsOfTheLongestCurveAndStateKeptAfterAFailure) {
+    const fs::path dir = fs::temp_directory_path() / "generic_rows";
+    fs::create_directories(dir);
+    std::string text = "N_PLOTS 2\nLEGEND_X two theta\n{/ short\nN_POINTS 10\n";
+    for (int k = 1; k <= 10; ++k) text += std::to_string(k) + " " + std::to_string(2 * k) + "\n";
+    text += "/}\n{/ long\nN_POINTS 25\n";
+    for (int k = 1; k <= 25; ++k) text += std::to_string(k) + "\n";
+    text += "/}\n";
+    std::ofstream(dir / "rows.gdf") << text;
+    open_window();
+    Reset_Generic_Graph();
+    int status = 1;
+    Read_Generic_File((dir / "rows.gdf").string(), status);
+    ASSERT_EQ(status, 0);
+    const auto& g = Generic_Graph;
+    EXPECT_EQ(g.Rows, 25);
+    EXPECT_EQ(g.Columns, 2);
+    EXPECT_EQ(g.Title, "") << "no TITLE line";
+    EXPECT_EQ(g.Plot_Type, "polyl") << "no PLOT_TYPE line keeps the type";
+    EXPECT_EQ(g.Legend_X, "two theta");
+    for (int k = 10; k < 25; ++k) EXPECT_EQ(Generic_Graph.x(k, 0), 0.0f) << k;
+    EXPECT_EQ(Generic_Graph.x(24, 1), 25.0f);
+    EXPECT_EQ(Generic_Graph.y(24, 1), 0.0f) << "one number: y is 0";
+    EXPECT_EQ(Generic_Graph.y(9, 0), 20.0f);
+    EXPECT_EQ(Generic_Graph.sigma(9, 0), 0.0f) << "two numbers: sigma is 0";
+
+    // A second file that fails in its second curve keeps what it read before, and the
+    // labels of the first file that it did not overwrite.
+    std::ofstream(dir / "bad.gdf") << "TITLE second\nN_PLOTS 2\nPLOT_TYPE Histogram\n{/ again\nN_POINTS 1\n7 8\n/}\n"
+                                      "{/ b\nN_POINTS 1\nx\n/}\n";
+    Reset_Generic_Graph();
+    Read_Generic_File((dir / "rows.gdf").string(), status);
+    Read_Generic_File((dir / "bad.gdf").string(), status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(g.Title, "second");
+    EXPECT_EQ(g.Plot_Type, "histo");
+    EXPECT_EQ(g.Curve_Label[0], "again");
+    EXPECT_EQ(g.Curve_Label[1], "b");
+    EXPECT_EQ(g.N_Points[0], 1);
+    EXPECT_EQ(Generic_Graph.x(0, 0), 7.0f);
+}
+
+// A slice's label is the word after the two numbers up to a blank: a comma stays in it.
+TEST(GenericDataFile, APieLabelRunsToTheNextBlank) {
+    const fs::path dir = fs::temp_directory_path() / "generic_pie_label";
+    fs::create_directories(dir);
+    std::ofstream(dir / "p.gdf") << "N_PLOTS 1\nPLOT_TYPE piechart\n{/ parts\nN_POINTS 2\n1, 30, Fe,Ni rest\n2 70 Co\n/}\n";
+    open_window();
+    Reset_Generic_Graph();
+    int status = 1;
+    Read_Generic_File((dir / "p.gdf").string(), status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Generic_Graph.Curve_Label[0], "Fe,Ni");
+    EXPECT_EQ(Generic_Graph.Curve_Label[1], "Co");
+    EXPECT_EQ(Generic_Graph.y(0, 0), 30.0f);
 }
 
 TEST(GenericDataFile, CountsBeyondTheIntegersAreBoundByTheFile) {
@@ -319,6 +383,34 @@ TEST(GenericMode, OpenDrawExportCloseAndExit) {
     EXPECT_EQ(Generic_Graph.N_Plots, 0) << "Close resets the record";
 }
 
+// Reload with no file chosen opens the file dialog (an upper-case .GDF is a generic data
+// file); the main window's close request is ignored inside the mode; after Close a reload
+// asks for a file again; the mode's own close box leaves it.
+TEST(GenericMode, ReloadAsOpenRootCloseIgnoredAndOwnCloseBoxLeaves) {
+    open_window();
+    int probe = 0;
+    gui::WindowOpenChild(probe);
+    gui::WindowCloseChild(probe);
+    const std::string w = std::to_string(probe + 1);
+    const fs::path dir = fs::temp_directory_path() / "generic_reload";
+    fs::create_directories(dir);
+    fs::copy_file(data_dir / "lines.gdf", dir / "LINES.GDF", fs::copy_options::overwrite_existing);
+    const std::string script = "command 40198 " + w + "\nfile " + (dir / "LINES.GDF").string() + "\n" +
+                               "close 0\nexpose " + w + "\ncommand 40203 " + w + "\n" +
+                               "command 40198 " + w + "\nfile cancel\nclose " + w + "\n";
+    ASSERT_TRUE(gui::set_event_script(script));
+    gui::clear_journal();
+    Generic_Graphics_Mode();
+    int starts = 0;
+    for (const auto& e : gui::journal_calls("IGrCharOut")) starts += e.arg("text") == "Generic Graphics Mode";
+    EXPECT_EQ(starts, 2) << "the start screen at entry and after Close";
+    EXPECT_EQ(gui::journal_calls("WSelectFile").size(), 2u);
+    EXPECT_EQ(gui::journal_calls("IPgNewPlot").size(), 2u) << "the reload and the expose draw the plot";
+    EXPECT_TRUE(gui::journal_calls("WMessageBox").empty());
+    EXPECT_EQ(Generic_Graph.N_Plots, 0);
+    EXPECT_EQ(Generic_Graph.Generic_File, "");
+}
+
 // An export name without an extension in a folder whose name holds a dot takes the
 // extension after the name, in that folder.
 TEST(GenericMode, ExportIntoADottedFolderKeepsTheFolder) {
@@ -386,6 +478,111 @@ TEST(GenericSequentialResults, CountsOutOfTheirRangeNameTheFileTheLineAndTheValu
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].arg("message"), file.string() + ", " + c.message);
     }
+}
+
+// A small sequential-results file of three blocks: one phase, the parameters per block.
+std::string seq_text(int parameters, bool chi2 = true) {
+    std::string t;
+    for (int b = 0; b < 3; ++b) {
+        t += "NEW_REFINEMENT  series " + std::to_string(b + 1) + "\nNUMPAR " + std::to_string(parameters) +
+             "\nN_PATT 1\nNPHASE 1\nTEMP  K  " + std::to_string(300 + 10 * b) + ".0\n";
+        t += chi2 ? "GLOBAL_CHI_2 " + std::to_string(1.5 + b) + "\n" : "CHI2 1.5\n";
+        t += "  1 R_Bragg(%): 5.0 0.1\n  2 R_F: 4.0 0.2\n  3 Vol 100.0 0.3\n";
+        for (int p = 1; p <= parameters; ++p)
+            t += "  " + std::to_string(p) + " Par_" + std::to_string(p) + "  " + std::to_string(b + 10 * p) + ".5 0.0" +
+                 std::to_string(p % 10) + "\n";
+    }
+    return t;
+}
+
+// Cancel leaves the graph as it was; a re-shown dialog keeps the last choices without
+// reading the file; a deleted file fails the re-show; a 41st curve is refused; a block
+// without GLOBAL_CHI_2 takes its first line for it, so its phase lines are the counts.
+TEST(GenericSequentialResults, CancelReshowLimitsAndLayoutErrors) {
+    const fs::path dir = fs::temp_directory_path() / "generic_seq_dialog";
+    fs::create_directories(dir);
+    const fs::path file = dir / "series.seq";
+    std::ofstream(file) << seq_text(2);
+    open_window();
+    ASSERT_TRUE(gui::load_resources(gui::resources::zentrel_generic()));
+    Reset_Generic_Graph();
+    Seq_Import = Seq_Import_State{};
+    int status = -1;
+    ASSERT_TRUE(gui::set_event_script("in 175 grid 1634 6 1 check\nin 175 grid 1634 6 4 check\nin 175 button 1\n"));
+    Read_Seq_File(file.string(), true, status);
+    ASSERT_EQ(status, 0);
+    const auto& g = Generic_Graph;
+    ASSERT_EQ(g.N_Plots, 1);
+    EXPECT_EQ(g.Title, "series 1");
+    EXPECT_EQ(g.Curve_Label[0], "Par_1");
+    EXPECT_EQ(Seq_Import.Column_Name[2], "R_Bragg(%)");
+    EXPECT_EQ(g.Marker_On[0], -1);
+    for (int b = 0; b < 3; ++b) {
+        EXPECT_EQ(Generic_Graph.x(b, 0), 300.0f + 10.0f * static_cast<float>(b)) << "the temperature is the preset x";
+        EXPECT_EQ(Generic_Graph.y(b, 0), static_cast<float>(b + 10) + 0.5f);
+        EXPECT_FLOAT_EQ(Generic_Graph.sigma(b, 0), 0.01f);
+    }
+    // Cancel after ticking: the graph stays.
+    ASSERT_TRUE(gui::set_event_script("in 175 grid 1634 7 1 check\nin 175 grid 1633 2 1 check\nin 175 button 2\n"));
+    Read_Seq_File(file.string(), false, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(g.N_Plots, 1);
+    EXPECT_EQ(Generic_Graph.x(0, 0), 300.0f);
+    // Shown again: the x column of the last OK (the temperature) still ticked, the marker too.
+    ASSERT_TRUE(gui::set_event_script("in 175 button 1\n"));
+    std::ofstream(file) << "changed meanwhile\n";
+    Read_Seq_File(file.string(), false, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Generic_Graph.x(2, 0), 320.0f) << "the file is not read again";
+    EXPECT_EQ(g.Marker_On[0], -1);
+    fs::remove(file);
+    gui::clear_journal();
+    Read_Seq_File(file.string(), false, status);
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(gui::journal_calls("WMessageBox").size(), 1u);
+    EXPECT_EQ(gui::journal_calls("WMessageBox")[0].arg("message"), "No lines could be read");
+
+    // 41 curves: the 41st tick is refused and undone.
+    std::ofstream(file) << seq_text(40);
+    std::string script;
+    for (int r = 2; r <= 42; ++r) script += "in 175 grid 1634 " + std::to_string(r) + " 1 check\n";
+    script += "in 175 button 1\n";
+    ASSERT_TRUE(gui::set_event_script(script));
+    gui::clear_journal();
+    Read_Seq_File(file.string(), true, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(g.N_Plots, 40);
+    EXPECT_EQ(g.Curve_Label[39], "Par_36") << "rows 2 to 41 are the curves";
+    const auto boxes = gui::journal_calls("WMessageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].arg("message"), "Maximum number of curves attained!");
+    EXPECT_EQ(boxes[0].arg("title"), "Information Message");
+
+    std::ofstream(file) << seq_text(2, false);
+    gui::clear_journal();
+    Read_Seq_File(file.string(), true, status);
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(gui::journal_calls("WMessageBox").size(), 1u);
+    EXPECT_EQ(gui::journal_calls("WMessageBox")[0].arg("message"), "Error reading the Phase Parameters!");
+
+    // A file failing in its parameter lines after more columns than the last choices had:
+    // shown again, the dialog takes the names read, the new columns unticked.
+    std::ofstream(file) << seq_text(2);
+    ASSERT_TRUE(gui::set_event_script("in 175 button 1\n"));
+    Read_Seq_File(file.string(), true, status);
+    ASSERT_EQ(status, 0);
+    std::string text = seq_text(4);
+    text.replace(text.find("  4 Par_4"), 9, "  4");
+    std::ofstream(file) << text;
+    Read_Seq_File(file.string(), true, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(Seq_Import.N_Columns, 8);
+    ASSERT_TRUE(gui::set_event_script("in 175 grid 1634 8 1 check\nin 175 button 1\n"));
+    Read_Seq_File(file.string(), false, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Seq_Import.X_Select.size(), 8u);
+    ASSERT_EQ(g.N_Plots, 1);
+    EXPECT_EQ(g.Curve_Label[0], "Par_3");
 }
 
 TEST(GenericSequentialResults, ThreeRefinementsOfTheEnginePlottedWithItsValues) {
@@ -477,17 +674,25 @@ namespace {
 
 // The mode's resources parse, and the selection dialog is laid out without overlaps.
 TEST(GenericResources, MenuToolbarAndSelectionDialogLoadCleanly) {
-    std::ifstream in(fs::path(GENERIC_DATA).parent_path().parent_path() / "resources" / "generic.res");
-    std::stringstream text;
-    text << in.rdbuf();
-    const gui::Resource_Set s = gui::parse_resources(text.str(), "generic.res");
+    const gui::Resource_Set s = gui::parse_resources(gui::resources::zentrel_generic(), "generic.res");
     EXPECT_TRUE(s.faults.empty()) << (s.faults.empty() ? "" : s.faults.front());
     ASSERT_EQ(s.dialogs.size(), 1u);
     for (const std::string& f : gui::layout_faults(s.dialogs[0])) ADD_FAILURE() << f;
     ASSERT_EQ(s.menus.size(), 1u);
     EXPECT_EQ(s.menus[0].first, 30004);
     ASSERT_EQ(s.toolbars.size(), 1u);
-    EXPECT_EQ(s.toolbars[0].second.size(), 5u);
+    ASSERT_EQ(s.toolbars[0].second.size(), 5u);
+    // Pictures of 16 x 16 pixels on every button; separators before print and exit.
+    for (const gui::Toolbar_Button& b : s.toolbars[0].second) {
+        EXPECT_EQ(gui::toolbar_button_width(b), gui::toolbar_picture_size + 8) << b.id;
+        bool found = false;
+        for (const auto& [id, r] : s.bitmaps)
+            found = found || (id == b.bitmap && r.width == gui::toolbar_picture_size && r.height == gui::toolbar_picture_size);
+        EXPECT_TRUE(found) << b.id;
+    }
+    EXPECT_TRUE(s.toolbars[0].second[3].gap_before);
+    EXPECT_TRUE(s.toolbars[0].second[4].gap_before);
+    EXPECT_FALSE(s.toolbars[0].second[2].gap_before);
 }
 
 }  // namespace
