@@ -653,6 +653,26 @@ TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCo
     }
 }
 
+// Only "!" lines of the .enl file are comments: a blank line is an entry of its own (no atom,
+// no links), so the entry numbers that the links name keep their places after it.
+TEST_F(GdensmapTest, ABlankLineOfTheEnlFileIsAnEntryAndTheLinksKeepTheirNumbers) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    // Entries 1 and 3 link each other: one bond; entry 2 is the blank line.
+    std::ofstream(dir_ / "pm1.enl") << "! atom operator links\n1 1 1 3\n\n2 1 1 1\n";
+    ASSERT_EQ(run("command 40026\nfile pm1.inp\ncommand 40005\ncommand 40076\ncommand 40033\ncommand 40024\n"), 0)
+        << screen_;
+    std::size_t iso = 0;
+    for (std::size_t k = 0; k < journal_.size(); ++k)
+        if (call_is(journal_[k], "IGrSelect") && int_arg(journal_[k], "kind") == 2) iso = k;
+    ASSERT_GT(iso, 0u);
+    int bonds = 0;
+    for (std::size_t k = iso; k < journal_.size() && !call_is(journal_[k], "IGrPolygonSimple"); ++k)
+        if (call_is(journal_[k], "IGrLine")) ++bonds;
+    EXPECT_EQ(bonds, 1);
+}
+
 TEST_F(GdensmapTest, ExitAsksAboutTheDataFirstAndTheSettingsSecondAndAlwaysRemembersTheDirectory) {
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
