@@ -423,7 +423,7 @@ TEST_F(GdensmapTest, TheLevelKeyStandsRightJustified) {
     const auto keys = calls("IPgKeyAll");
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(text_arg(keys[0], "option"), "R");
-    EXPECT_EQ(text_arg(keys[1], "option"), "UR");
+    EXPECT_EQ(text_arg(keys[1], "option"), "R");
     EXPECT_EQ(int_arg(keys[0], "count"), 20);
 }
 
