@@ -653,6 +653,28 @@ TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCo
     }
 }
 
+// The main window at the kit's default size (80 % of the 1280 x 1024 screen) and place;
+// "&Edit" and "&Calculations" are greyed as pop-ups (40011, 40021) until a job is open,
+// and "E&xit" (40007) of "&File" ends the program.
+TEST_F(GdensmapTest, MainWindowAtTheKitsSizeWithItsPopupsGreyedUntilAJobIsOpen) {
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run("command 40026\nfile pm1.inp\ncommand 40007\n"), 0) << screen_;
+    const auto opened = calls("WindowOpen");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(int_arg(opened[0], "width"), 1024);
+    EXPECT_EQ(int_arg(opened[0], "height"), 819);
+    EXPECT_EQ(opened[0].find(" x="), std::string::npos) << opened[0];
+    std::map<int, std::vector<int>> states;
+    for (const std::string& l : calls("WMenuSetState")) states[int_arg(l, "item")].push_back(int_arg(l, "value"));
+    for (int popup : {40011, 40021}) {
+        ASSERT_GE(states[popup].size(), 2u) << popup;
+        EXPECT_EQ(states[popup].front(), 0) << popup;
+        EXPECT_EQ(states[popup].back(), 1) << popup;
+    }
+    for (int item : {40010, 40013, 40020}) EXPECT_TRUE(states[item].empty()) << item << " is set item by item";
+    EXPECT_EQ(calls("WindowClose").size(), 1u) << "no end of the program";
+}
+
 // Only "!" lines of the .enl file are comments: a blank line is an entry of its own (no atom,
 // no links), so the entry numbers that the links name keep their places after it.
 TEST_F(GdensmapTest, ABlankLineOfTheEnlFileIsAnEntryAndTheLinksKeepTheirNumbers) {
