@@ -355,8 +355,7 @@ void View_Output_Listing() {
 void Print_Text_File() {
     std::string name;
     if (!file_dialog("Print Fourier Files", "Fourier files|*.inp;*.out;*.fout|", name, gui::LoadDialog)) return;
-    std::string options = name;
-    gui::WHardcopyOptions(options, 1);
+    gui::WHardcopyOptionsText();
     if (dialog_ok()) gui::IGrHardcopyTextFile(name);
 }
 

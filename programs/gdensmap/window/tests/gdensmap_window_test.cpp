@@ -675,6 +675,21 @@ TEST_F(GdensmapTest, MainWindowAtTheKitsSizeWithItsPopupsGreyedUntilAJobIsOpen) 
     EXPECT_EQ(calls("WindowClose").size(), 1u) << "no end of the program";
 }
 
+// "Print File": the chosen text file goes through the kit's print-options dialog for text
+// files; left with OK it is printed as text, cancelled nothing is printed.
+TEST_F(GdensmapTest, PrintFileShowsTheTextOptionsDialogAndPrintsOnlyWhenLeftWithOk) {
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run("command 40026\nfile pm1.inp\ncommand 40028\nfile pm1.inp\nfile cancel\n"
+                  "command 40028\nfile pm1.inp\nfile ok\ncommand 40024\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(calls("WHardcopyOptionsText").size(), 2u);
+    EXPECT_TRUE(calls("WHardcopyOptions").empty());
+    const auto printed = calls("IGrHardcopyTextFile");
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(text_arg(printed[0], "filename"), "pm1.inp");
+}
+
 // Only "!" lines of the .enl file are comments: a blank line is an entry of its own (no atom,
 // no links), so the entry numbers that the links name keep their places after it.
 TEST_F(GdensmapTest, ABlankLineOfTheEnlFileIsAnEntryAndTheLinksKeepTheirNumbers) {
