@@ -98,7 +98,7 @@ function(odx_failed_run_test name)
   if(NOT ODX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "PROGRAM;INPUT;MESSAGE;FILE_LIMIT;LISTING;VERDICT;LISTING_SAYS" "ARGS;FIXTURES;BREAK;REPLACE" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;INPUT;MESSAGE;FILE_LIMIT;LISTING;VERDICT;LISTING_SAYS" "ARGS;FIXTURES;BREAK;REPLACE;REPLACED" ${ARGN})
   list(GET ARG_BREAK 0 _how)
   set(_file)
   list(LENGTH ARG_BREAK _n)
@@ -128,6 +128,7 @@ function(odx_failed_run_test name)
       "-DLISTING=${ARG_LISTING}"
       "-DVERDICT=${ARG_VERDICT}"
       "-DLISTING_SAYS=${ARG_LISTING_SAYS}"
+      "-DREPLACED=${ARG_REPLACED}"
       -P "${PROJECT_SOURCE_DIR}/cmake/run_failed_run_test.cmake")
   set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED: no immutable files")
 endfunction()

@@ -107,7 +107,7 @@ void Write_SpaceGroup_Binary(const Space_Group_Type& spg, int unit) {
     text(spg.PG, 5);
     text(spg.Info, 5);
     text(spg.SG_setting, 90);
-    put(static_cast<int>(spg.Hexa));
+    put(spg.Hexa ? -1 : 0);  // a logical of the file: -1 true, 0 false
     text(spg.SPG_lat, 1);
     text(spg.SPG_latsy, 2);
     put(spg.NumLat);

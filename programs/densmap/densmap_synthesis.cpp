@@ -45,13 +45,9 @@ namespace {
 // is placed: the real part of the transform stands for the pair.
 bool in_stored_half(int h, int k, int l) { return l > 0 || (l == 0 && (h > 0 || (h == 0 && k >= 0))); }
 
-// A synthesis that cannot go on: the message in the listing and on the screen, where it
-// also names the grid; the run fails.
-void fail(std::string_view message, const std::array<int, 3>& grid) {
+// A synthesis that cannot go on: the message in the listing; the run fails.
+void fail(std::string_view message) {
     odx::Show_Error(message, Listing_Unit);
-    rt::write_record(rt::screen_unit, " => Message Error: " + std::string(message) + " (grid " +
-                                          std::to_string(grid[0]) + " x " + std::to_string(grid[1]) + " x " +
-                                          std::to_string(grid[2]) + ")");
     Run.Run_Failed = true;
 }
 
@@ -72,7 +68,7 @@ void Synthesize_Map_FFT() {
     // refuse another grid before its arrays are allocated.
     for (int n : r.Grid) {
         if (n < 8 || n > (1 << 20) || (n & (n - 1)) != 0) {
-            fail("Grid dimensions must be powers of two from 8 to 1048576", r.Grid);
+            fail("Grid dimensions must be powers of two from 8 to 1048576");
             return;
         }
     }
@@ -83,14 +79,14 @@ void Synthesize_Map_FFT() {
         r.Rho = odx::Density_Grid(nx, ny, nz, 0.0f);
         r.Rho_Allocated = true;
     } catch (const std::bad_alloc&) {
-        fail("Allocating memory for RHO array", r.Grid);
+        fail("Allocating memory for RHO array");
         return;
     }
     std::vector<std::complex<float>> work;
     try {
         work.assign(r.Rho.Rho.size(), std::complex<float>(0.0f, 0.0f));
     } catch (const std::bad_alloc&) {
-        fail("Allocating memory for Re[RHO]", r.Grid);
+        fail("Allocating memory for Re[RHO]");
         return;
     }
     auto at = [&](int p, int q, int s) -> std::complex<float>& {

@@ -158,7 +158,7 @@ void Draw_Plane_View() {
     if (Show_Observed && nr > 0) {
         auto& list = in.Reflections.Reflections;
         if (Intensity_Mode == 2)
-            for (int i = 0; i < nr; ++i) list[static_cast<std::size_t>(i)].Aux_3 = list[static_cast<std::size_t>(i)].Fobs - list[static_cast<std::size_t>(i)].Fc;
+            for (int i = 0; i < nr; ++i) list[static_cast<std::size_t>(i)].Aux_2 = list[static_cast<std::size_t>(i)].Fobs - list[static_cast<std::size_t>(i)].Fc;
         float vmin = 0.0f, vmax = 0.0f;
         if (Intensity_Mode >= 0 && Intensity_Mode <= 2) {
             vmin = vmax = Reflection_Value(list[0]);

@@ -132,7 +132,7 @@ int Reflection_Count() {
 float Reflection_Value(const odx::Reflection_Data_Type& r) {
     switch (Intensity_Mode) {
         case 1: return r.Fc;
-        case 2: return r.Aux_3;
+        case 2: return r.Aux_2;
         default: return r.Fobs;
     }
 }

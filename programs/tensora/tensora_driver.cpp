@@ -146,10 +146,11 @@ void Tensora_Main(const std::vector<std::string>& args) {
     odx::Count_File_Lines(S.input_file, n_lines);
 
     S.listing_file = ft::trimmed(S.file_code) + ".tsr";
-    // Both outputs replace those of the last run when this one ends normally (stop code 0).
+    // Both outputs replace those of the last run as they are opened: a run that stops on its
+    // input leaves its own listing, with the reason, and no earlier result.
     const std::string block_file = ft::trimmed(S.file_code) + ".kv";
     for (const auto& [unit, name] : {std::pair<int, std::string>{Listing_Unit, S.listing_file}, {Block_Unit, block_file}}) {
-        const rt::IoResult r = rt::open_write(unit, name, rt::Replace::at_close);
+        const rt::IoResult r = rt::open_write(unit, name);
         if (!r.ok()) {
             rt::write_record(scr, " => Error opening the output file " + name + ": " + r.message);
             rt::stop_program(1);
@@ -164,11 +165,10 @@ void Tensora_Main(const std::vector<std::string>& args) {
     rt::write(kv, "(a)", "  ");
 
     Read_Tensora_Input(n_lines);
-    // Without a k-vector nothing is calculated: the run fails, but its listing (banner and
-    // echo lines) and block-file header replace those of the last run.
+    // Without a k-vector nothing is calculated: the run fails with its listing (banner and
+    // echo lines) and the block-file header.
     if (!S.have_kvec) {
         both(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
-        rt::commit_replacements();
         rt::stop_program(1);
     }
     if (S.have_atoms) {

@@ -52,7 +52,8 @@ bool next_site(int& s) {
 }
 
 // Fractional coordinates: beyond a thousand cells the single-precision orbit loses its
-// fractions (and the value is a typing error).
+// fractions (at 2e7 the centring halves are gone and an fcc site splits in two), and the
+// value is a typing error.
 void check_position(const odx::Vec3& x, const std::string& line, int line_number) {
     for (float c : x)
         if (!std::isfinite(c) || std::fabs(c) > 1000.0f) {

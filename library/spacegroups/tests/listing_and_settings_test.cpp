@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "runtime/channels.h"
+#include "runtime/unformatted.h"
 #include "spacegroups/space_groups.h"
 
 using namespace odx;
@@ -93,6 +94,35 @@ TEST(SpaceGroupBinary, WriteThenReadGivesTheSameRecord) {
     Read_SpaceGroup_Binary(78, back, ok);  // past the end
     EXPECT_FALSE(ok);
     rt::close(78);
+}
+
+// The hexagonal-axes flag (the ninth record) is a logical of the file: -1 true, 0 false.
+TEST(SpaceGroupBinary, TheHexagonalFlagIsMinusOneForTrue) {
+    for (const auto& [symbol, expected] : {std::pair{"P 6", -1}, std::pair{"P 1", 0}}) {
+        SCOPED_TRACE(symbol);
+        Space_Group_Type g, back;
+        Set_SpaceGroup(symbol, g);
+        const std::string path = ::testing::TempDir() + "/sg_hexa.bin";
+        ASSERT_TRUE(rt::open_unformatted_write(78, path).ok());
+        Write_SpaceGroup_Binary(g, 78);
+        rt::close(78);
+        ASSERT_TRUE(rt::open_unformatted_read(78, path).ok());
+        rt::RecordReader r;
+        for (int k = 0; k < 9; ++k) {
+            r = rt::RecordReader{};
+            ASSERT_TRUE(rt::read_unformatted(78, r).ok());
+        }
+        int flag = 7;
+        r.get(flag);
+        EXPECT_EQ(flag, expected);
+        rt::close(78);
+        ASSERT_TRUE(rt::open_unformatted_read(78, path).ok());
+        bool ok = false;
+        Read_SpaceGroup_Binary(78, back, ok);
+        rt::close(78);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(back.Hexa, expected != 0);
+    }
 }
 
 TEST(SymmetryCodeLabel, Forms) {

@@ -39,6 +39,7 @@ struct Draw_State {
     double char_angle = 0.0;                      // degrees
     // Presentation graphics: current plot (see kit_presentation.h).
     int plot_kind = 0, plot_sets = 0, plot_values = 0, plot_style = 0;
+    bool plot_filled = false;  // the plot's sets were drawn as filled contour bands
     std::array<int, 64> set_line{}, set_marker_on{}, set_marker{};
     std::array<std::uint32_t, 64> set_colour{}, set_colour2{};
     bool x_log = false, y_log = false;

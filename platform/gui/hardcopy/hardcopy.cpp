@@ -176,6 +176,19 @@ void WHardcopyOptions(std::string& filename, int mode) {
     c.s("chosen", filename).i("answer", m.exit_button).done();
 }
 
+void WHardcopyOptionsText() {
+    Kit_Model& m = model();
+    Call c("WHardcopyOptionsText");
+    c.i("device", hc().device);
+    m.exit_button = CommonOK;
+    if (!m.file_answers.empty()) {
+        const Script_Item item = m.file_answers.front();
+        m.file_answers.pop_front();
+        if (item.words.empty() || item.words[0] == "cancel") m.exit_button = CommonCancel;
+    }
+    c.i("answer", m.exit_button).done();
+}
+
 void IGrHardcopyTextFile(std::string_view filename) {
     Call c("IGrHardcopyTextFile");
     const std::string name = ktext::adjustl(filename);

@@ -41,6 +41,10 @@ void IGrHardcopy(std::string_view filename);
 // The kit's hard-copy options dialog: headless it keeps the name unless the script answers
 // it (a "file" item); WInfoDialog(ExitButtonCommon) gives how it was left.
 void WHardcopyOptions(std::string& filename, int mode);
+// The kit's print-options dialog for text files (the copy IGrHardcopyTextFile makes):
+// headless it is left with OK unless the script answers it "cancel" (a "file" item);
+// WInfoDialog(ExitButtonCommon) gives how it was left.
+void WHardcopyOptionsText();
 // Prints a text file as the printer device does (a PostScript file of pages of Courier
 // text, named GUI_PRINT_FILE or the text file's name + ".ps"). Lines are cut at option 101
 // characters when it is 20 or more.

@@ -82,7 +82,8 @@ void IPgBorder();
 
 // Key of the data sets: area in fractions of the graphics area (until set: at the right of
 // the plot area), entries with the sets' styles. Options: " " lines and markers, "P" the
-// pie's segments with their percentages, "U" colour bands of a filled contour plot; with
+// pie's segments with their percentages, "U" colour bands of a filled contour plot (the
+// key of a plot filled by IPgConFill2 shows its bands without it); with
 // "R" the texts end at the right of the key area (numbers aligned on their last digit).
 void IPgKeyArea(double x1, double y1, double x2, double y2);
 void IPgKeyAll(const std::vector<std::string>& labels, std::string_view option);

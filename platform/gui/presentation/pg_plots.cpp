@@ -110,6 +110,7 @@ void IPgNewPlot(int kind, int sets, int values, int style, int layout) {
         else {
             Draw_State& d = s->g.d;
             d.plot_kind = kind, d.plot_sets = std::max(1, sets), d.plot_values = values, d.plot_style = style;
+            d.plot_filled = false;
             for (std::size_t k = 0; k < 64; ++k) {
                 d.set_line[k] = 0, d.set_marker_on[k] = 0, d.set_marker[k] = MarkerPlus;
                 d.set_colour[k] = d.set_colour2[k] = model().draw.palette[2 + k % 14];
@@ -367,7 +368,7 @@ void IPgKeyAll(const std::vector<std::string>& labels, std::string_view option) 
         const double left = px(box[0]), right = px(box[2]), top = py(box[3]), bottom = py(box[1]);
         const int n = std::min(static_cast<int>(labels.size()), d.plot_sets);
         const bool pie = option.find('P') != std::string_view::npos;
-        const bool bands = option.find('U') != std::string_view::npos;
+        const bool bands = option.find('U') != std::string_view::npos || d.plot_filled;
         const bool right_texts = option.find('R') != std::string_view::npos;
         const double row = n > 0 ? std::min((bottom - top) / n, 2.2 * draw::char_height_px(*s)) : 0;
         const double sample = std::min(30.0, (right - left) * 0.35);
@@ -610,6 +611,7 @@ void IPgConFill2(std::span<const float> z, int nx, int ny, std::span<const float
     if (Surface* s = surface_for(c); s && grid_ok(c, z, nx, ny)) {
         const Grid_Map map{*s, nx, ny};
         fill_bands(*s, z, nx, ny, levels, map);
+        s->g.d.plot_filled = true;
         ++s->revision;
     }
     c.done();

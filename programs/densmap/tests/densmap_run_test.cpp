@@ -231,7 +231,7 @@ TEST(DensmapRun, AtomsFileReplacesTheAtomLines) {
     EXPECT_NE(listing.find("          Atom Data:  af.atm"), std::string::npos);
 }
 
-TEST(DensmapRun, MapThatCannotBeAllocatedIsToldOnTheScreenAndEndsInError) {
+TEST(DensmapRun, MapThatCannotBeAllocatedIsToldInTheListingAndEndsInError) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // The sanitizers' allocators stop the program on such a request instead of failing
     // it as the system's does.
@@ -243,8 +243,7 @@ TEST(DensmapRun, MapThatCannotBeAllocatedIsToldOnTheScreenAndEndsInError) {
     const int status = std::system(("'" + std::string(DENSMAP_PATH) + "' huge > huge_screen.txt 2> huge_errors.txt").c_str());
     ASSERT_TRUE(WIFEXITED(status)) << read_file("huge_screen.txt");
     EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(read_file("huge_screen.txt"),
-              " => Message Error: Allocating memory for RHO array (grid 1048576 x 1048576 x 1048576)\n");
+    EXPECT_EQ(read_file("huge_screen.txt").find("Allocating memory"), std::string::npos);
     EXPECT_TRUE(contains_line(read_lines("huge.fout"), " => Message Error: Allocating memory for RHO array"));
 }
 

@@ -533,7 +533,7 @@ void Draw_Section() {
         }
         gui::IPgTitle(ft::trim_right(Density_Map.Title), gui::JustifyLeft);
         gui::IPgKeyArea(0.85, 0.1, 0.98, 0.9);
-        gui::IPgKeyAll(texts, Plot_Mode == 2 ? "UR" : "R");
+        gui::IPgKeyAll(texts, "R");
     }
     gui::IGrCharFont(101, 0);
     finish_bitmap_drawing();

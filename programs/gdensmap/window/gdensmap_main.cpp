@@ -81,18 +81,11 @@ void Show_Pending_Error() {
 
 namespace {
 
-// The kit's pop-ups carry no number: "&Edit" and "&Calculations" are enabled or disabled
-// through their items, each item showing its own state within its pop-up's.
-const std::vector<int> Edit_Items{Cmd_Title, Cmd_Data_Files, Cmd_Cell, Cmd_Space_Group, Cmd_Atoms,
-                                  Cmd_List, Cmd_Fourier, Cmd_Reflections, Cmd_Peaks};
-const std::vector<int> Calculation_Items{Cmd_Densmap, Cmd_Output};
+// The state each menu item (pop-ups included) was last given, for the menu bar that comes
+// back from its resource after the graphics window.
 std::map<int, bool> Item_Wanted;
-bool Edit_On = true, Calculations_On = true;
 
-void apply_item(int id) {
-    bool on = Item_Wanted.count(id) ? Item_Wanted[id] : true;
-    if (std::find(Edit_Items.begin(), Edit_Items.end(), id) != Edit_Items.end()) on = on && Edit_On;
-    if (std::find(Calculation_Items.begin(), Calculation_Items.end(), id) != Calculation_Items.end()) on = on && Calculations_On;
+void apply_item(int id, bool on) {
     gui::WMenuSetState(id, gui::ItemEnabled, on ? 1 : 0);
     if (std::find(Main_Buttons.begin(), Main_Buttons.end(), id) != Main_Buttons.end())
         gui::WToolbarSetState(id, gui::ItemEnabled, on ? 1 : 0);
@@ -106,32 +99,20 @@ void Select_Drawing_Window() {
 }
 
 void Set_Main_Item(int id, bool enabled) {
-    if (id == Menu_Edit || id == Menu_Calculations) {
-        (id == Menu_Edit ? Edit_On : Calculations_On) = enabled;
-        for (int item : id == Menu_Edit ? Edit_Items : Calculation_Items) apply_item(item);
-        return;
-    }
     Item_Wanted[id] = enabled;
-    apply_item(id);
+    apply_item(id, enabled);
 }
 
 void Save_Menu_States() {
-    for (std::size_t i = 0; i < Remembered_Items.size(); ++i) {
-        const int id = Remembered_Items[i];
-        Remembered_States[i] = id == Menu_Edit ? Edit_On : (Item_Wanted.count(id) ? Item_Wanted[id] : true);
-    }
+    for (std::size_t i = 0; i < Remembered_Items.size(); ++i)
+        Remembered_States[i] = gui::WMenuGetState(Remembered_Items[i], gui::ItemEnabled) == 1;
 }
 
 void Restore_Menu_States() {
-    for (std::size_t i = 0; i < Remembered_Items.size(); ++i) {
-        const int id = Remembered_Items[i];
-        if (id == Menu_Edit) Edit_On = Remembered_States[i];
-        else Item_Wanted[id] = Remembered_States[i];
-    }
-    // The menu bar came back from its resource: every item takes its state again.
-    for (int id : Edit_Items) apply_item(id);
-    for (int id : Calculation_Items) apply_item(id);
-    for (const auto& [id, on] : Item_Wanted) apply_item(id);
+    // The menu bar came back from its resource: every item takes its state again, the
+    // remembered ones as the kit reported them.
+    for (const auto& [id, on] : Item_Wanted) apply_item(id, on);
+    for (std::size_t i = 0; i < Remembered_Items.size(); ++i) Set_Main_Item(Remembered_Items[i], Remembered_States[i]);
 }
 
 // ------------------------------------------------------------------ start-up
@@ -176,8 +157,10 @@ void Open_Main_Window() {
     gui::load_resources(gui::resources::gdensmap(), &faults);
     gui::MainWindowOptions o;
     o.title = "gdensmap Program";
-    o.width = 1180;
-    o.height = 860;
+    // The kit's default size of a main window, 80 % of the screen's width and height, at
+    // the kit's default place.
+    o.width = gui::WInfoScreen(gui::ScreenWidth) * 4 / 5;
+    o.height = gui::WInfoScreen(gui::ScreenHeight) * 4 / 5;
     o.menu = 30001;
     o.toolbar = 30101;
     o.status_parts = 3;
@@ -372,8 +355,7 @@ void View_Output_Listing() {
 void Print_Text_File() {
     std::string name;
     if (!file_dialog("Print Fourier Files", "Fourier files|*.inp;*.out;*.fout|", name, gui::LoadDialog)) return;
-    std::string options = name;
-    gui::WHardcopyOptions(options, 1);
+    gui::WHardcopyOptionsText();
     if (dialog_ok()) gui::IGrHardcopyTextFile(name);
 }
 

@@ -379,7 +379,7 @@ void Read_Isosurface_Atoms() {
         const auto& ops = Density_Map.SpaceGroup.SymOp;
         while (e < n && rt::read_record(unit, line).ok()) {
             line = ft::adjustl(line.substr(0, std::min<std::size_t>(line.size(), 150)));
-            if (line.empty() || line[0] == '!') continue;
+            if (!line.empty() && line[0] == '!') continue;
             std::vector<float> v;
             std::vector<int> iv;
             int count = 0;

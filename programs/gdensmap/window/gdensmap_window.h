@@ -32,12 +32,13 @@ inline const std::string Program_Date = "March - 2007";
 
 // Menu and toolbar commands of the main window.
 enum Main_Command : int {
-    Cmd_New = gdensmap_ids::cmd_new, Cmd_Open = gdensmap_ids::cmd_open, Cmd_Save = gdensmap_ids::cmd_save, Cmd_Print = gdensmap_ids::cmd_print_file, Cmd_Exit = gdensmap_ids::cmd_exit,
+    Cmd_New = gdensmap_ids::cmd_new, Cmd_Open = gdensmap_ids::cmd_open, Cmd_Save = gdensmap_ids::cmd_save, Cmd_Print = gdensmap_ids::cmd_print_file, Cmd_Exit = gdensmap_ids::cmd_file_exit,
     Cmd_Title = gdensmap_ids::cmd_title, Cmd_Data_Files = gdensmap_ids::cmd_data_files, Cmd_Cell = gdensmap_ids::cmd_cell_parameters, Cmd_Space_Group = gdensmap_ids::cmd_space_group,
     Cmd_Atoms = gdensmap_ids::cmd_atoms, Cmd_List = gdensmap_ids::cmd_list_informations, Cmd_Fourier = gdensmap_ids::cmd_fourier_procedure, Cmd_Reflections = gdensmap_ids::cmd_reflections,
     Cmd_Peaks = gdensmap_ids::cmd_scan_peaks, Cmd_Densmap = gdensmap_ids::cmd_densmap_program, Cmd_Output = gdensmap_ids::cmd_output_fourier, Cmd_Plot = gdensmap_ids::cmd_plot,
-    Cmd_Help = gdensmap_ids::cmd_help, Cmd_About = gdensmap_ids::cmd_about, Cmd_Quit = gdensmap_ids::cmd_quit,
-    Menu_File = 40001, Menu_Edit = 40011, Menu_Calculations = 40021, Menu_Help = 40023,
+    Cmd_Help = gdensmap_ids::cmd_help_help, Cmd_About = gdensmap_ids::cmd_about, Cmd_Quit = gdensmap_ids::cmd_quit,
+    Menu_File = gdensmap_ids::cmd_file, Menu_Edit = gdensmap_ids::cmd_edit, Menu_Calculations = gdensmap_ids::cmd_calculations,
+    Menu_Help = gdensmap_ids::cmd_help,
 };
 
 // ---- Colours and styles -----------------------------------------------------------------

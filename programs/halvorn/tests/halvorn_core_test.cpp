@@ -670,3 +670,30 @@ TEST(HalvornPlaneWindow, TheSlabThroughANodeKeepsItsFirstThousandPoints) {
     EXPECT_EQ(Section_Count, 0);
     EXPECT_FLOAT_EQ(Section_Points.value[0], 0.0f);
 }
+
+// In the difference mode the plane view keeps observed minus calculated in the fifth of the
+// six slots after sin(theta)/lambda, and leaves the sixth as it was.
+TEST(HalvornPlaneView, TheDifferenceModeKeepsObservedMinusCalculatedInTheFifthSlot) {
+    gui::reset_model();
+    set_cell({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f});
+    gui::MainWindowOptions o;
+    gui::WindowOpen(o);
+    auto& list = Visualiser_Input.Reflections;
+    odx::Allocate_Reflection_List(list, 2);
+    list.Reflections[0].Hkl = {1, 0, 0};
+    list.Reflections[0].Fobs = 10.0f;
+    list.Reflections[0].Fc = 7.5f;
+    list.Reflections[1].Hkl = {0, 1, 0};
+    list.Reflections[1].Fobs = 2.0f;
+    list.Reflections[1].Fc = 6.0f;
+    for (auto& r : list.Reflections) r.Aux_3 = 99.0f;
+    Show_Observed = true;
+    Intensity_Mode = 2;
+    Draw_Plane_View();
+    EXPECT_FLOAT_EQ(list.Reflections[0].Aux_2, 2.5f);
+    EXPECT_FLOAT_EQ(list.Reflections[1].Aux_2, -4.0f);
+    EXPECT_FLOAT_EQ(list.Reflections[0].Aux_3, 99.0f);
+    EXPECT_FLOAT_EQ(Reflection_Value(list.Reflections[1]), -4.0f);
+    Intensity_Mode = 0;
+    EXPECT_FLOAT_EQ(Reflection_Value(list.Reflections[1]), 2.0f);
+}

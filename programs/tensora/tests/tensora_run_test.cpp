@@ -452,9 +452,10 @@ TEST(TensoraRun, TooManySitesAreReportedAndNotAnalysed) {
 }
 
 // A run that stops on its input (a group that cannot be built, k or a coordinate that is no
-// number) names the input file and its line, ends with status 1 and leaves the listing and
-// block file of the last finished run byte for byte.
-TEST(TensoraRun, FailedRunNamesItsInputAndKeepsTheLastOutputs) {
+// number) names the input file and its line, ends with status 1 and leaves its own listing,
+// which says where it stopped, and a block file of the header alone: nothing of the last
+// finished run stands as this run's.
+TEST(TensoraRun, FailedRunNamesItsInputAndReplacesTheLastOutputs) {
     const std::string good = "TITLE  fcc Ni at the X point\nSPGR  F m -3 m\nKVEC  0 0 1  X\nBASIR AXIAL\nATOM  Ni  Ni  0 0 0\n";
     write_file("ni.smb", good);
     ASSERT_EQ(run_tensora({"ni"}), 0) << read_file("screen.txt");
@@ -472,6 +473,7 @@ TEST(TensoraRun, FailedRunNamesItsInputAndKeepsTheLastOutputs) {
                                           "KVEC  0 1e30 0  X\n => The run stops on the input file ni.smb, line 3\n"},
         {"Ni  0 0 0", "Ni  0 1e39 0", " => A coordinate of the atom out of range (Infinity): ATOM  Ni  Ni  0 1e39 0\n"
                                       " => The run stops on the input file ni.smb, line 5\n"},
+        // Beyond a thousand cells a single-precision orbit loses its centring halves.
         {"Ni  0 0 0", "Ni  2e7 0 0", " => A coordinate of the atom out of range (20000000.0): ATOM  Ni  Ni  2e7 0 0\n"
                                      " => The run stops on the input file ni.smb, line 5\n"},
     };
@@ -481,8 +483,12 @@ TEST(TensoraRun, FailedRunNamesItsInputAndKeepsTheLastOutputs) {
         write_file("ni.smb", input);
         EXPECT_EQ(run_tensora({"ni"}), 1) << c.to;
         EXPECT_NE(read_file("screen.txt").find(c.message), std::string::npos) << c.to << "\n" << read_file("screen.txt");
-        EXPECT_EQ(read_file("ni.tsr"), tsr) << c.to;
-        EXPECT_EQ(read_file("ni.kv"), kv) << c.to;
+        const std::string stop = c.message.substr(c.message.find(" => The run stops"));
+        EXPECT_NE(read_file("ni.tsr"), tsr) << c.to;
+        EXPECT_TRUE(has_line(read_file("ni.tsr"), stop.substr(0, stop.size() - 1))) << c.to << "\n" << read_file("ni.tsr");
+        const std::string new_kv = read_file("ni.kv");
+        EXPECT_EQ(new_kv, kv.substr(0, kv.find("  \n") + 3)) << c.to;
+        EXPECT_EQ(new_kv.find("BASR"), std::string::npos) << c.to;
     }
     for (const auto& e : fs::directory_iterator("."))
         EXPECT_NE(e.path().filename().string().rfind(".ni.", 0), 0u) << e.path();  // no temporary left
@@ -504,13 +510,18 @@ TEST(TensoraRun, FailedRunNamesItsInputAndKeepsTheLastOutputs) {
 TEST(TensoraRun, AtomFarOutsideTheCellIsTheSameSite) {
     const std::string head = "TITLE  fcc Ni at the X point\nSPGR  F m -3 m\nKVEC  0 0 1  X\nBASIR AXIAL\n";
     write_file("near.smb", head + "ATOM  Ni  Ni  0 0 0\n");
-    write_file("far.smb", head + "ATOM  Ni  Ni  600 -300 999\n");
     ASSERT_EQ(run_tensora({"near"}), 0);
-    ASSERT_EQ(run_tensora({"far"}), 0) << read_file("screen.txt");
-    const std::string near = read_file("near.kv"), far = read_file("far.kv");
+    const std::string near = read_file("near.kv");
     const std::size_t basis = near.find("BASI");
     ASSERT_NE(basis, std::string::npos);
-    EXPECT_EQ(far.substr(far.find("BASI")), near.substr(basis));
+    for (const std::string xyz : {"600 -300 999", "-1000 1000 0"}) {
+        SCOPED_TRACE(xyz);
+        write_file("far.smb", head + "ATOM  Ni  Ni  " + xyz + "\n");
+        ASSERT_EQ(run_tensora({"far"}), 0) << read_file("screen.txt");
+        const std::string far = read_file("far.kv");
+        ASSERT_NE(far.find("BASI"), std::string::npos);
+        EXPECT_EQ(far.substr(far.find("BASI")), near.substr(basis));
+    }
 }
 
 // Runs of the main routine one after the other in one process give what each gives in a

@@ -584,6 +584,9 @@ int add_menu_items(const std::vector<Menu_Item>& items, const std::string& prefi
             // The title comes into the bar with the popup's first item, just before it.
             const int child = add_menu_items(it.popup, path + "/", window, inactive || !it.enabled);
             const int title = child > 0 ? child - 1 : -1;
+            // A disabled popup shows its title greyed and does not open.
+            if (title >= 0 && (!it.enabled || inactive))
+                const_cast<Fl_Menu_Item*>(&st().menu_bar->menu()[title])->deactivate();
             if (first < 0) first = title;
             if (window == root_window && title >= 0 && !it.hint.empty()) show_hint_of(title, it.id);
             continue;

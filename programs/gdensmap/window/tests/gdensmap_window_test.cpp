@@ -423,7 +423,7 @@ TEST_F(GdensmapTest, TheLevelKeyStandsRightJustified) {
     const auto keys = calls("IPgKeyAll");
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(text_arg(keys[0], "option"), "R");
-    EXPECT_EQ(text_arg(keys[1], "option"), "UR");
+    EXPECT_EQ(text_arg(keys[1], "option"), "R");
     EXPECT_EQ(int_arg(keys[0], "count"), 20);
 }
 
@@ -651,6 +651,63 @@ TEST_F(GdensmapTest, ListingLevelsPostScriptAndTheBondsOfTheEnlFileFollowTheirCo
     if (rt::get_env("KORVANE").empty()) {
         EXPECT_TRUE(fs::exists(page)) << page;
     }
+}
+
+// The main window at the kit's default size (80 % of the 1280 x 1024 screen) and place;
+// "&Edit" and "&Calculations" are greyed as pop-ups (40011, 40021) until a job is open,
+// and "E&xit" (40007) of "&File" ends the program.
+TEST_F(GdensmapTest, MainWindowAtTheKitsSizeWithItsPopupsGreyedUntilAJobIsOpen) {
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run("command 40026\nfile pm1.inp\ncommand 40007\n"), 0) << screen_;
+    const auto opened = calls("WindowOpen");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(int_arg(opened[0], "width"), 1024);
+    EXPECT_EQ(int_arg(opened[0], "height"), 819);
+    EXPECT_EQ(opened[0].find(" x="), std::string::npos) << opened[0];
+    std::map<int, std::vector<int>> states;
+    for (const std::string& l : calls("WMenuSetState")) states[int_arg(l, "item")].push_back(int_arg(l, "value"));
+    for (int popup : {40011, 40021}) {
+        ASSERT_GE(states[popup].size(), 2u) << popup;
+        EXPECT_EQ(states[popup].front(), 0) << popup;
+        EXPECT_EQ(states[popup].back(), 1) << popup;
+    }
+    for (int item : {40010, 40013, 40020}) EXPECT_TRUE(states[item].empty()) << item << " is set item by item";
+    EXPECT_EQ(calls("WindowClose").size(), 1u) << "no end of the program";
+}
+
+// "Print File": the chosen text file goes through the kit's print-options dialog for text
+// files; left with OK it is printed as text, cancelled nothing is printed.
+TEST_F(GdensmapTest, PrintFileShowsTheTextOptionsDialogAndPrintsOnlyWhenLeftWithOk) {
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run("command 40026\nfile pm1.inp\ncommand 40028\nfile pm1.inp\nfile cancel\n"
+                  "command 40028\nfile pm1.inp\nfile ok\ncommand 40024\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(calls("WHardcopyOptionsText").size(), 2u);
+    EXPECT_TRUE(calls("WHardcopyOptions").empty());
+    const auto printed = calls("IGrHardcopyTextFile");
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(text_arg(printed[0], "filename"), "pm1.inp");
+}
+
+// Only "!" lines of the .enl file are comments: a blank line is an entry of its own (no atom,
+// no links), so the entry numbers that the links name keep their places after it.
+TEST_F(GdensmapTest, ABlankLineOfTheEnlFileIsAnEntryAndTheLinksKeepTheirNumbers) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    // Entries 1 and 3 link each other: one bond; entry 2 is the blank line.
+    std::ofstream(dir_ / "pm1.enl") << "! atom operator links\n1 1 1 3\n\n2 1 1 1\n";
+    ASSERT_EQ(run("command 40026\nfile pm1.inp\ncommand 40005\ncommand 40076\ncommand 40033\ncommand 40024\n"), 0)
+        << screen_;
+    std::size_t iso = 0;
+    for (std::size_t k = 0; k < journal_.size(); ++k)
+        if (call_is(journal_[k], "IGrSelect") && int_arg(journal_[k], "kind") == 2) iso = k;
+    ASSERT_GT(iso, 0u);
+    int bonds = 0;
+    for (std::size_t k = iso; k < journal_.size() && !call_is(journal_[k], "IGrPolygonSimple"); ++k)
+        if (call_is(journal_[k], "IGrLine")) ++bonds;
+    EXPECT_EQ(bonds, 1);
 }
 
 TEST_F(GdensmapTest, ExitAsksAboutTheDataFirstAndTheSettingsSecondAndAlwaysRemembersTheDirectory) {
