@@ -9,6 +9,8 @@
 #include "control_file/constraint_driver.h"
 #include "control_file/pcr_lines.h"
 #include "control_file/read_control_file.h"
+#include "control_file/read_phase_block.h"
+#include "control_file/read_phase_profile_data.h"
 #include "control_file/refinement_codes.h"
 #include "control_file/write_control_file.h"
 #include "files/run_files.h"
@@ -123,6 +125,10 @@ void read_bragg_comments(const std::string& name) {
 }
 
 }  // namespace
+
+void Read_Pcr_Body() { Read_Pattern_And_Phase_Blocks(); }
+void Read_Phase_Head(int phase, int& atoms) { Read_Phase_Block(phase, atoms); }
+void Read_Phase_Pattern_Params(int phase) { Read_Phase_Profile_Data(phase); }
 
 std::string Error_Text() {
     std::string s;
