@@ -5,6 +5,9 @@
 #include "pardit/model/pcr_data_model.h"
 #include "pardit/model/pcr_files.h"
 #include "pardit/model/tests/pcr_test_support.h"
+#include "state/refinement_arrays.h"
+
+#include <cmath>
 
 namespace pardit::testing {
 namespace {
@@ -61,6 +64,25 @@ TEST_F(PatternBlock, ChebychevFourthGroupIsLookedForWithoutTheThird) {
         EXPECT_EQ(Run_Flags.Nph, 1);
         EXPECT_EQ(Phase_Records[0].Phase_Name.substr(0, 5), "Al2O3");
     }
+}
+
+// Limit steps of a simulated-annealing file: a negative step is kept as its magnitude
+// with the marker, given back with its sign; a step of -0.0 is not negative.
+TEST_F(PatternBlock, LimitStepsKeepTheirSign) {
+    std::string text = replaced(contents("annealing.pcr"), "    0.01000   1  Z_Al", "   -0.00000   1  Z_Al");
+    text = replaced(text, "   -0.02000   0  X_O", "   -0.50000   0  X_O");
+    put("steps.pcr", text);
+    ASSERT_TRUE(Load_Control_File("steps")) << Error_Text();
+    EXPECT_EQ(Run_Flags.Refined_Parameter_Count, 2);  // the largest limited parameter
+    EXPECT_EQ(NUMPAR[0], 1);
+    EXPECT_EQ(NUMPAR[1], 1);
+    EXPECT_FLOAT_EQ(DVX[1], 0.5f);
+    EXPECT_FLOAT_EQ(VX[1], 1.0f);
+    EXPECT_TRUE(std::signbit(DVX[0]));
+    EXPECT_FLOAT_EQ(VX[0], 0.0f);
+    ASSERT_TRUE(Write_Control_Data("steps_saved.pcr")) << Error_Text();
+    const std::string saved = contents("steps_saved.pcr");
+    EXPECT_NE(saved.find("   2      0.2500      0.3500     -0.5000   0  X_O"), std::string::npos) << saved;
 }
 
 }  // namespace
