@@ -6,6 +6,7 @@
 
 #include "cell/cell_type.h"
 #include "control_file/phase_profile.h"
+#include "control_file/read_control_file.h"
 #include "control_file/cell_constraints.h"
 #include "control_file/phase_reading.h"
 #include "control_file/read_phase_profile_data.h"
@@ -80,7 +81,8 @@ bool Close_Pattern_Block(Block& b) {
     const auto& cell = Working_Cell.Cell;
     if (is_magnetic(rec.Jbt) && (rec.Laue < 8 || rec.Laue > 12) &&
         std::abs(cell[3] - 90.0f) + std::abs(cell[4] - 90.0f) + std::abs(cell[5] - 120.0f) < 0.001f &&
-        std::abs(b.slots.Code[10]) > 0.5f)
+        // The engine takes a refined gamma, the editor a fixed one.
+        (Editor_Reading_Rules ? std::abs(b.slots.Code[10]) < 0.5f : std::abs(b.slots.Code[10]) > 0.5f))
         rec.Laue = 10;
     const auto& g = Working_Cell.Metric;
     // The cell is refined from here on through its reciprocal metric terms.

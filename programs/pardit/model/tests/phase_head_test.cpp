@@ -76,5 +76,25 @@ TEST_F(PhaseHead, ListingTakesTheNameAndCommandsNotTheSymbolLine) {
     EXPECT_EQ(listing.find("P -1                      <--Space group symbol"), std::string::npos) << listing;
 }
 
+// A magnetic phase of a triclinic group whose cell is hexagonal takes the hexagonal Laue
+// class while its gamma is fixed.
+TEST_F(PhaseHead, MagneticPhaseWithAHexagonalCellAndFixedGamma) {
+    const std::string cell = "   5.035000   5.035000   13.747000  90.000000  90.000000  120.000000\n"
+                             "   21.00000    0.00000    0.00000    0.00000    0.00000    0.00000";
+    const std::pair<const char*, int> cases[] = {{"    0.00000", 10}, {"    1.00000", 1}};
+    for (const auto& [gamma_code, laue] : cases) {
+        SCOPED_TRACE(gamma_code);
+        const std::string text = contents("phase_several.pcr");
+        const auto at = text.rfind(cell);
+        ASSERT_NE(at, std::string::npos);
+        std::string edited = text;
+        edited.replace(at + cell.size() - 11, 11, gamma_code);
+        put("hexagonal.pcr", edited);
+        ASSERT_TRUE(Load_Control_File("hexagonal")) << Error_Text();
+        ASSERT_EQ(Phase_Records[2].Jbt, -1);
+        EXPECT_EQ(Phase_Records[2].Laue, laue);
+    }
+}
+
 }  // namespace
 }  // namespace pardit::testing
