@@ -161,6 +161,13 @@ void Read_Special_Reflections(int phase, int pattern) {
     int c = 0;
     for (int q = 1; q < phase; ++q) c += std::max(0, Phase_Records[static_cast<std::size_t>(q - 1)].Pattern[static_cast<std::size_t>(pattern - 1)].Nsp_Ref);
     const int base = rec.Last_Labelled_Slot;
+    // A negative number of further parameters puts the boundary before the fixed slots:
+    // the reflections would overwrite the phase's own parameters.
+    if (base < Last_Fixed_Slot) {
+        Set_Pcr_Error({rt::format_whole("(a,i3,a,i3)", " Special reflections of phase ", phase,
+                                        " need a number of further parameters of 0 or more in pattern ", pattern)});
+        return;
+    }
     // Five slots per reflection after the labelled ones: this also bounds the table.
     if (static_cast<long long>(base) + 5LL * (c + static_cast<long long>(n)) > N_Phase_Slots) {
         Set_Pcr_Error({rt::format_whole("(a,i3,a,i3)", " Too many special reflections for the parameter slots of phase ", phase,

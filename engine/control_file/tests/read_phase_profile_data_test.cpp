@@ -383,6 +383,19 @@ TEST_F(Phase_Profile_Test, SpecialReflectionTableKeepsItsEntriesWhenItGrows) {
     EXPECT_EQ(Special_Reflection_Rows, 250);
 }
 
+TEST_F(Phase_Profile_Test, SpecialReflectionsBeforeTheFixedSlotsAreRefused) {
+    // A negative number of further parameters put the boundary before slot 97.
+    Phase(1).Pattern[0].Nsp_Ref = 1;
+    Phase(1).Last_Labelled_Slot = 90;
+    const float zero_shift = Value(Slots(1), 95);
+    Open_Text(block() + "  1 1 1 0  1 11 2 21 3 31 4 41 5 51\nnext\n");
+    Read_Phase_Profile_Data(1);
+    EXPECT_EQ(odx::FindFMT_Status, 100);
+    EXPECT_EQ(Message(0),
+              " Special reflections of phase   1 need a number of further parameters of 0 or more in pattern   1");
+    EXPECT_FLOAT_EQ(Value(Slots(1), 95), zero_shift);
+}
+
 TEST_F(Phase_Profile_Test, SizeConditionsCountThoseWithoutDirection) {
     Phase(1).Str = 0;
     Open_Text(block(0, -3) + " 1 0 0 0.0 0.0 0.0 2 0 0.01 0\n 0 1 0 0.0 0.0 1.0 2 0 0.02 0\n 0 0 1 0 0 0 0 0 0.03 41\nnext\n");
