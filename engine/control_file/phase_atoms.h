@@ -22,7 +22,10 @@ struct Atom_Reading {
 // The "#" note of the line just read.
 void Take_Note(Atom_Record& a);
 // Warnings on coordinates (unless skip_coordinates), Biso and Occ.
-void Range_Warnings(const Atom_Record& a, bool skip_coordinates, std::string_view coordinate_head);
+// occupation_below_minus_one: nuclear, magnetic and rigid-body atoms, whose occupation the
+// editor tests against -1 (0 for the others and in the engine).
+void Range_Warnings(const Atom_Record& a, bool skip_coordinates, std::string_view coordinate_head,
+                    bool occupation_below_minus_one = false);
 inline constexpr std::string_view Coordinate_Head = " Warning!!, Fractional coordidate of atom";
 inline constexpr std::string_view Coordinate_Head_Multipole = " Warning!!, Fractional coordinate of atom";
 void Beta_Check(const Atom_Record& a);

@@ -24,7 +24,7 @@ bool Read_Four_Line_Magnetic_Atoms(const Atom_Reading& r) {
         if (!Read_Columns("fffffff", a, {9, 10, 11, 13, 14, 15, 12}, false)) return false;
         if (!Read_Columns("fffffff", a, {9, 10, 11, 13, 14, 15, 12}, true)) return false;
         if (!Flag_Propagation_Vector(r, a)) return false;
-        Range_Warnings(a, layered, Coordinate_Head);
+        Range_Warnings(a, layered, Coordinate_Head, true);
         if (r.rec->Jbt == 1) Moment_Check(a);
         Beta_Check(a);
     }
