@@ -4,6 +4,7 @@
 
 #include "control_file/phase_atoms.h"
 #include "control_file/phase_reading.h"
+#include "control_file/read_control_file.h"
 
 namespace korvane::phase_atoms {
 
@@ -38,8 +39,8 @@ bool is_multipole_species(const std::string& typ) {
 }
 
 bool read_multipole_record(Atom_Record& a) {
-    if (Multipole_Count >= NATS) {
-        Set_Pcr_Error({" Too many multipolar species! Maximum number: 830"});
+    if (Multipole_Count >= Max_Form_Factor_Objects()) {
+        Set_Pcr_Error({rt::format_whole("(a,i4)", " Too many multipolar species! Maximum number:", Max_Form_Factor_Objects())});
         return false;
     }
     Multipole_Record& m = Multipole_Records[static_cast<std::size_t>(Multipole_Count)];

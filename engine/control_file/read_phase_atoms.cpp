@@ -109,8 +109,8 @@ bool Read_Form_Factor_Lines(Atom_Record& a, int pairs) {
 }
 
 bool Read_SASH_Record(Atom_Record& a) {
-    if (SASH_Count >= NATS) {
-        Set_Pcr_Error({" Too many SASH species! Maximum number: 830"});
+    if (SASH_Count >= Max_Form_Factor_Objects()) {
+        Set_Pcr_Error({rt::format_whole("(a,i4)", " Too many SASH species! Maximum number:", Max_Form_Factor_Objects())});
         return false;
     }
     SASH_Record& s = SASH_Records[static_cast<std::size_t>(SASH_Count)];
@@ -122,7 +122,13 @@ bool Read_SASH_Record(Atom_Record& a) {
     for (float x : m) sum += std::abs(x);
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) s.Orientation[r][c] = m[static_cast<std::size_t>(3 * c + r)];
-    if (static_cast<int>(sum) == 0) s.Orientation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    if (static_cast<int>(sum) == 0) {
+        // The engine takes the identity; the editor sets the diagonal and keeps the rest.
+        if (Editor_Reading_Rules)
+            for (int i = 0; i < 3; ++i) s.Orientation[i][i] = 1.0f;
+        else
+            s.Orientation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    }
     s.Term_Indexes = {};
     odx::Lower_Case_Inplace(s.Type_Word);
     const bool ylmp = s.Type_Word == "ylmp";
@@ -131,7 +137,8 @@ bool Read_SASH_Record(Atom_Record& a) {
         Set_Pcr_Error({" Error in the type of SASH! allowed types: ylmp or klj !"});
         return false;
     }
-    if (s.Term_Count < 0 || s.Term_Count > Max_SASH_Terms) {
+    // The editor reads the term line of a count of 0 or less and sets no term.
+    if ((s.Term_Count < 0 && !Editor_Reading_Rules) || s.Term_Count > Max_SASH_Terms) {
         Set_Pcr_Error({" Too many terms in a SASH species! Maximum number: 12"});
         return false;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "control_file/refinement_codes.h"
+#include "state/atom_records.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
@@ -114,6 +115,12 @@ inline std::string& Back_Profile_Codes(int h, int i) {
     return pattern_record(i).Additional_Background_Codes[static_cast<std::size_t>(h - 1)];
 }
 inline float& Filtering_Window(int i) { return pattern_record(i).Fourier_Window; }
+// The form-factor objects of the file: SASH objects and multipolar objects, numbered in
+// reading order (record n-1 is object n).
+using SASH_Object = korvane::SASH_Record;
+using Multipole_Object = korvane::Multipole_Record;
+inline int& N_SASH() { return korvane::SASH_Count; }
+inline int& N_Multipole() { return korvane::Multipole_Count; }
 // What the resolution file of pattern i gave.
 bool& Irf_Gave_Wave(int i);
 bool& Irf_Gave_Rpolarz(int i);
