@@ -6,6 +6,7 @@
 #include "pardit/model/pcr_files.h"
 #include "pardit/model/tests/pcr_test_support.h"
 #include "state/atom_records.h"
+#include "state/phase_records.h"
 #include "text/fixed_text.h"
 
 namespace pardit::testing {
@@ -72,6 +73,34 @@ TEST_F(AtomLines, OccupationWarningOfANuclearAtomBelowMinusOne) {
             if (l.find("Occupation factor of atom Al") != std::string::npos) said = true;
         EXPECT_EQ(said, warned);
     }
+}
+
+std::string edited(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_F(AtomLines, SymmetryModeLinesAsTheEditorReadsThem) {
+    // A vector line whose number does not convert keeps the vector's other fields and
+    // the reading goes on.
+    put("modes.pcr", edited(contents("phase_symmetry_modes.pcr"), "   2 O1     GM4-", "   99999999999 O1     GM4-"));
+    ASSERT_TRUE(Load_Control_File("modes")) << Error_Text();
+    EXPECT_EQ(Phase_Records[0].N_vector_modes, 2);
+    EXPECT_EQ(Phase_Records[0].N_Amplitudes, 2);
+    // A count of amplitudes below 0: no amplitude and no flag is read.
+    std::string text = edited(contents("phase_symmetry_modes.pcr"), "A_MODES   2   2\nmax_amplitude  1.5\n"
+                                                                    "A_GM4-_1       0.05000   11.00\nA_GM4-_2       0.02000    0.00\n",
+                              "A_MODES  -1\n");
+    put("none.pcr", text);
+    ASSERT_TRUE(Load_Control_File("none")) << Error_Text();
+    EXPECT_EQ(Phase_Records[0].N_Amplitudes, -1);
+    EXPECT_EQ(Phase_Records[0].Amplitude_Flags[0], -3);
+    EXPECT_FALSE(Phase_Records[0].Max_Amplitude_Given);
+    // The keywords are texts of seven characters: an eighth is no separator.
+    put("long.pcr", edited(contents("phase_symmetry_modes.pcr"), "V_MODES   2", "V_MODES:  2"));
+    EXPECT_FALSE(Load_Control_File("long"));
 }
 
 }  // namespace
