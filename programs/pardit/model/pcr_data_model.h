@@ -51,6 +51,8 @@ inline std::string& Paired_Vectors_Flag(int k) {
 }
 // The code stores hold numbers and multipliers rather than code words.
 inline bool& Codes_Decoded() { return korvane::Codes_Decoded; }
+// The same: the code words are to be rebuilt before the file is written.
+inline bool& Code_Words_Pending() { return korvane::Codes_Decoded; }
 
 // The reader's names of the fields above (pattern p and phase k 1-based; data-file
 // entry 0 is the control file's code, entry i the data file of pattern i).

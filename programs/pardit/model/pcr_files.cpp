@@ -194,6 +194,10 @@ bool Load_Control_File(const std::string& code) {
         return false;
     }
     if (!Run_Flags.No_NPATT_Line) Editor.Data_File_Known = true;
+    // The engine's "Current global Chi2" comment is written back only when the file
+    // had one (the engine compares its next refinement with it); the reader's starting
+    // value is none.
+    if (Run_Flags.Current_Global_Chi2 == korvane::Run_Flags_Record{}.Current_Global_Chi2) Run_Flags.Current_Global_Chi2 = 0.0f;
     if (Run_Flags.NPATT > Max_Editor_Patterns) {
         odx::FindFMT_Status = 100;
         Error_Lines = {rt::format("(a,i3,a)", " The number of patterns on the NPATT line must be 1 to", Max_Editor_Patterns, " !"),
