@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "control_file/tests/control_file_fixture.h"
+#include "control_file/read_control_file.h"
 #include "control_file/write_control_file.h"
 #include "runtime/channels.h"
 #include "state/atom_records.h"
@@ -337,6 +338,25 @@ TEST(WriteControlFile, TimeOfFlightShowsResolutionTermsPlusShiftsOnlyWithAResolu
         EXPECT_EQ(has_line_starting(lines, "!  Instr. par. + shifts:    0.500000    0.030000"), c.alpha_sums) << why;
         EXPECT_EQ(has_line_starting(lines, "!  Instrumental alpha & beta interpolated"), c.alpha_list_note) << why;
     }
+    Resolution_Records[0] = Resolution_Record{};
+}
+
+TEST(WriteControlFile, TheEditorsShiftCommentShowsTheResolutionFilesBank) {
+    struct Rules {
+        Rules() { Editor_Reading_Rules = true; }
+        ~Rules() { Editor_Reading_Rules = false; }
+    } rules;
+    copy_data_files();
+    ASSERT_EQ(read_pcr_fixture("tof_energy_patterns.pcr"), 0) << messages();
+    pattern(1).Res = 5;
+    Resolution_Record& r = Resolution_Records[0];
+    r = Resolution_Record{};
+    r.Zero_i = 1.0f;
+    r.Dtt1_i = 100.0f;
+    r.TwoThetaBank = 90.0f;
+    const auto lines = written_lines();
+    const std::string sums = line_after(lines, "!    Zero_i+SHF    Dtt1_i+SHF");
+    EXPECT_EQ(sums.substr(43), "      90.00000") << sums;
     Resolution_Records[0] = Resolution_Record{};
 }
 
