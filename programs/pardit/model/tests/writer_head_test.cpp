@@ -2,6 +2,7 @@
 // the global, weighting, file-name and output lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "pardit/model/pcr_data_model.h"
@@ -99,6 +100,26 @@ TEST_F(WriterHead, BondValenceNamesEndWithTheLastName) {
     ASSERT_TRUE(Write_Control_Data("models_saved.pcr")) << Error_Text();
     const std::string saved = contents("models_saved.pcr");
     EXPECT_NE(saved.find("\n       2           1               20.00\nFE+3 MN+2\nO-2\n!\n"), std::string::npos) << saved;
+}
+
+// A multipolar species writes as many values in its last group as the header names.
+TEST_F(WriterHead, MultipoleGroupsHoldTheNamedValues) {
+    ASSERT_TRUE(Load_Control_File("phase_multipolar")) << Error_Text();
+    ASSERT_TRUE(Write_Control_Data("multipolar_saved.pcr")) << Error_Text();
+    const std::vector<std::string> l = lines_of(contents("multipolar_saved.pcr"));
+    const auto head = std::find(l.begin(), l.end(), "!   A(42+)    A(43+)    A(44+)    Zed(4)");
+    ASSERT_NE(head, l.end());
+    ASSERT_LT(head + 2, l.end());
+    EXPECT_EQ(head[1], "   0.00000   0.00000   0.00000   0.00000");
+    EXPECT_EQ(head[2], "      0.00      0.00      0.00      0.00");
+    // The file reads back to the same lines (the file-name comment aside).
+    ASSERT_TRUE(Load_Control_File("multipolar_saved")) << Error_Text();
+    ASSERT_TRUE(Write_Control_Data("multipolar_again.pcr")) << Error_Text();
+    std::vector<std::string> again = lines_of(contents("multipolar_again.pcr")), saved = l;
+    ASSERT_GE(again.size(), 2u);
+    again.erase(again.begin() + 1);
+    saved.erase(saved.begin() + 1);
+    EXPECT_EQ(again, saved);
 }
 
 }  // namespace
