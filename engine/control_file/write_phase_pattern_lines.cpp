@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "control_file/read_control_file.h"
 #include "control_file/write_pcr_lines.h"
 #include "state/resolution_records.h"
 #include "state/run_flags.h"
@@ -66,6 +67,10 @@ void scale_lines_integrated(const Block& b) {
                 v += rt::format("(F12.6)", f[static_cast<std::size_t>(d - 1)]);
                 if (d < n) c += rt::format("(F12.2)", Code(b.s, fraction_slots[static_cast<std::size_t>(d - 1)]));
             }
+            // The editor's group from fraction 18 always carries the six codes of fractions
+            // 18 to 23, the reader's last line of six.
+            if (Editor_Reading_Rules && d1 == 18)
+                for (int d = n; d <= 23; ++d) c += rt::format("(F12.2)", Code(b.s, fraction_slots[static_cast<std::size_t>(d - 1)]));
             Line(v);
             Line(c);
         };

@@ -156,6 +156,25 @@ TEST(WriteControlFile, DomainFractionsOfEveryCountAreReadBackWithTheExtinctionAf
     }
 }
 
+TEST(WriteControlFile, TheEditorsLastDomainCodesLineHoldsSixCodes) {
+    struct Rules {
+        Rules() { Editor_Reading_Rules = true; }
+        ~Rules() { Editor_Reading_Rules = false; }
+    } rules;
+    ASSERT_EQ(read_pcr_fixture("integrated.pcr"), 0) << messages();
+    Phase_Records[0].More = 1;
+    Phase_Records[0].N_Domains = 20;
+    const auto lines = written_lines();
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].rfind("!       Dom", 0) == 0) last = k;
+    ASSERT_GT(last, 0u);
+    EXPECT_EQ(lines[last], "!       Dom18       Dom19       Dom20");
+    EXPECT_EQ(lines[last + 1].size(), 1u + 12u * 3u);
+    EXPECT_EQ(lines[last + 2].size(), 1u + 12u * 6u);  // the codes of fractions 18 to 23
+    EXPECT_EQ(lines[last + 3], "!  Extinction Parameters ");
+}
+
 TEST(WriteControlFile, EightScaleFactorsWriteTwoFullLines) {
     ASSERT_EQ(read_pcr_fixture("integrated.pcr"), 0) << messages();
     Phase_Records[0].N_Domains = 0;
