@@ -36,6 +36,16 @@ void table(const Block& b, const std::vector<Table_Line>& lines, const char* vf,
     }
 }
 
+// The cell and its information text; in the editor's file a blank text leaves the line
+// ending after gamma (3X writes nothing when no character follows).
+template <class Cell>
+void cell_line(const Cell& cell, const std::string& info) {
+    if (Editor_Reading_Rules && Trim(info).empty())
+        Fmt("(6F11.6)", cell);
+    else
+        Fmt("(6F11.6,3X,a)", cell, Trim(info));
+}
+
 void scale_lines_integrated(const Block& b) {
     const Phase_Record& r = b.r;
     Fmt("(a,i3)", "!-------> Scale, Extinction and  Cell Parameters for Pattern #", b.pattern);
@@ -122,7 +132,7 @@ void integrated_lines(const Block& b) {
     Fmt("(7G11.4,I4)", v, b.r.Ext_Model);
     Fmt("(7F11.2)", std::vector<float>(b.s.Code.begin() + 12, b.s.Code.begin() + 19));
     Line("!     a          b         c        alpha      beta       gamma      #Cell Info");
-    Fmt("(6F11.6,3X,a)", b.pp.Phase_Pattern_Cell, Trim(b.r.Cell_Info_Text));
+    cell_line(b.pp.Phase_Pattern_Cell, b.r.Cell_Info_Text);
     Fmt("(6F11.5)", std::vector<float>(b.s.Code.begin() + 5, b.s.Code.begin() + 11));
     Line("! x-Lambda/2  +          Not yet used parameters");
     Slot_Range_Lines(b.s, 35, 39, "(5F12.5)", "(5F12.2)");
@@ -188,7 +198,7 @@ void profile_lines(const Block& b) {
         Slot_Range_Lines(b.s, 46, 50, "(5F10.3)", "(5F10.2)");
     }
     Line("!     a          b         c        alpha      beta       gamma      #Cell Info");
-    Fmt("(6F11.6,3X,a)", b.pp.Phase_Pattern_Cell, Trim(r.Cell_Info_Text));
+    cell_line(b.pp.Phase_Pattern_Cell, r.Cell_Info_Text);
     Fmt("(6F11.5)", std::vector<float>(b.s.Code.begin() + 5, b.s.Code.begin() + 11));
     if (!tof) {
         if (npr == 7) {

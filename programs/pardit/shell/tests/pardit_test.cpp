@@ -108,11 +108,16 @@ std::vector<std::string> shapes(const std::string& text) {
     return out;
 }
 
-// The lines of a control file that are not comments.
+// The lines of a control file that are not comments, without trailing blanks (the
+// editor ends a cell line without information text after gamma, the engine after the
+// blanks before it).
 std::vector<std::string> data_lines(const std::string& text) {
     std::vector<std::string> out;
-    for (const std::string& l : lines_of(text))
-        if (l.rfind("!", 0) != 0) out.push_back(l);
+    for (std::string l : lines_of(text)) {
+        if (l.rfind("!", 0) == 0) continue;
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        out.push_back(l);
+    }
     return out;
 }
 
