@@ -9,11 +9,21 @@ namespace korvane {
 // on success, otherwise FindFMT_Message_Lines explain the failure.
 void Read_Control_File(std::optional<int> plot_request = std::nullopt);
 
-// The control-file editor's own rules of reading, off in the engine:
+// The control-file editor's own rules of reading and writing, off in the engine. Among
+// them:
+// - each pattern's resolution file is read right after the count checks, before the
+//   lines it stands for (its wavelengths and Rpolarz stay, ranges take the larger value);
+// - the debug listing takes the head lines as whole records, no symbol line or
+//   magnetic-group block, and not the values after "Pattern to plot";
+// - a failing template line gives the number reader's own lines;
 // - Sol = 1 with Irf = 1 clears the pattern's Fou output flag (the engine clears Hkl);
 // - the symbol line of a magnetic space-group block is cut at "<" and its blanks
 //   collapsed, and the space-group record built from the magnetic group takes its BNS
-//   number and symbol (the engine keeps the parent group's).
+//   number and symbol (the engine keeps the parent group's);
+// - a magnetic phase with a hexagonal metric takes Laue class 10 while gamma is fixed;
+// - the writer gives Rpa as read, the resolution file's bank in the shift comments, a
+//   cell line without information text ending after gamma, and the groups of
+//   multipolar species with the values their headers name.
 inline bool Editor_Reading_Rules = false;
 
 // Second half of the reading: the number of refined parameters, the pattern blocks,
