@@ -340,6 +340,20 @@ TEST_F(Phase_Profile_Test, CellOfAReflectionFileReplacesADifferentCell) {
     }
 }
 
+TEST_F(Phase_Profile_Test, CellOfAReflectionFileIsReadFromRightAfterTheColon) {
+    Phase(1).Jbt = 3;
+    Phase(1).Laue = 1;
+    Phase(1).Pattern[0].Hkl_File_Name = "phase.hkl";
+    {
+        std::ofstream hkl("phase.hkl");
+        hkl << "Reflections of the phase\nTITLE: P 1 ; CELL:9.43 5.40 5.41 90 90 90\n 1 0 0 12.5 0.3\n";
+    }
+    Open_Text(block() + "next\n");
+    Read_Phase_Profile_Data(1);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    EXPECT_FLOAT_EQ(Phase(1).Pattern[0].Phase_Pattern_Cell[0], 9.43f);
+}
+
 TEST_F(Phase_Profile_Test, MissingReflectionFileStopsTheProgram) {
     struct Stopped {};
     auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });

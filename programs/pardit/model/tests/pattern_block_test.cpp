@@ -66,6 +66,13 @@ TEST_F(PatternBlock, ChebychevFourthGroupIsLookedForWithoutTheThird) {
     }
 }
 
+// Widths are stored as read, however large: the file is to be mended in the editor.
+TEST_F(PatternBlock, LargeWidthsAreTakenAsRead) {
+    put("wide.pcr", replaced(contents("cw_xray.pcr"), "   0.010000  -0.005000   0.005000", "   0.010000  -0.005000 2000000.0"));
+    ASSERT_TRUE(Load_Control_File("wide")) << Error_Text();
+    EXPECT_FLOAT_EQ(Phase_Pattern_Parameters[0][0].Value[4], 2.0e6f);
+}
+
 // Limit steps of a simulated-annealing file: a negative step is kept as its magnitude
 // with the marker, given back with its sign; a step of -0.0 is not negative.
 TEST_F(PatternBlock, LimitStepsKeepTheirSign) {
