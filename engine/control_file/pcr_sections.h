@@ -2,6 +2,7 @@
 // The block readers of the control file, in reading order. Each reads its records over
 // the shared cursor (pcr_lines.h) and returns at once with FindFMT_Status set on the
 // first failure. Pattern numbers are 1-based, as in the file.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ void Read_Pattern_Blocks();
 // After the resolution file of a time-of-flight or energy pattern is read: the totals of
 // its conversion terms and, for the kinds that give one, the bank of the file.
 void Add_Resolution_Terms(int pattern);
+// The editor reads the resolution file of a pattern before the pattern's lines: which of
+// Thmin, Step, Thmax, PSD and Sent0 of each pattern that file gave (the range line then
+// takes the larger of the two values for these, its own value for the others).
+inline std::array<std::array<bool, 5>, 7> Range_From_Resolution_File{};
 // Limit lines, search or single-crystal lines and linear restraints after the phases.
 void Read_Closing_Sections();
 // The profile intensity file (.spr) of a simulated-annealing job.

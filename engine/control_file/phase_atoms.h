@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "control_file/read_control_file.h"
 #include "state/atom_records.h"
 #include "state/phase_records.h"
 
@@ -22,7 +23,14 @@ struct Atom_Reading {
 // The "#" note of the line just read.
 void Take_Note(Atom_Record& a);
 // Warnings on coordinates (unless skip_coordinates), Biso and Occ.
-void Range_Warnings(const Atom_Record& a, bool skip_coordinates, std::string_view coordinate_head);
+// occupation_below_minus_one: nuclear, magnetic and rigid-body atoms, whose occupation the
+// editor tests against -1 (0 for the others and in the engine).
+// SASH and multipolar objects of a file: 830 in the engine, the 50 of each kind that the
+// editor's model holds.
+inline int Max_Form_Factor_Objects() { return Editor_Reading_Rules ? 50 : NATS; }
+
+void Range_Warnings(const Atom_Record& a, bool skip_coordinates, std::string_view coordinate_head,
+                    bool occupation_below_minus_one = false);
 inline constexpr std::string_view Coordinate_Head = " Warning!!, Fractional coordidate of atom";
 inline constexpr std::string_view Coordinate_Head_Multipole = " Warning!!, Fractional coordinate of atom";
 void Beta_Check(const Atom_Record& a);

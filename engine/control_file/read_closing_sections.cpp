@@ -54,7 +54,8 @@ bool read_limit_lines() {
         ILI[at(k)] = p;
         VLIM1[at(p)] = low;
         VLIM2[at(p)] = high;
-        DVX[at(k)] = std::abs(step);
+        // The editor keeps a step of -0.0 as read (it is not negative).
+        DVX[at(k)] = Editor_Reading_Rules ? (step < 0.0f ? -step : step) : std::abs(step);
         if (step < 0.0f) VX[at(k)] = 1.0f;
         JPOUT[at(k)] = boundary;
         NAMPAR[at(p)] = name.substr(0, 8);

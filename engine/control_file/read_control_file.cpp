@@ -20,6 +20,7 @@
 #include "state/phase_records.h"
 #include "state/record_access.h"
 #include "state/refinement_arrays.h"
+#include "state/resolution_records.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
 #include "state/run_log.h"
@@ -124,6 +125,15 @@ void end_of_file_error() {
     m.line[0] = Pcr_End_Of_File_Message();
 }
 
+// The editor's listing takes the title, the leading comments, the NPATT and W_PAT lines
+// and the data-file lines as whole records (blank-filled to their length); the engine's
+// takes every line as read.
+void echo_whole(std::string_view rec, std::size_t length = Pcr_Record_Length) {
+    if (Editor_Reading_Rules) Echo_Pcr(ftext::pad(rec, length));
+    else Echo_Pcr(rec);
+}
+void echo_trimmed(std::string_view rec) { Echo_Pcr(Editor_Reading_Rules ? ftext::trim_right(rec) : rec); }
+
 // Direct reads of one section: counted, added to the line counter when the section ends.
 struct Direct_Reads {
     int count = 0;
@@ -164,7 +174,8 @@ void read_wght_lines(int i, float first_default) {
             }
             if (read) {
                 w.Coefficient = c;
-                if (ftext::trim_right(word) == "refine") w.Refine = true;
+                // The word is a text of six characters: "refined" reads as "refine".
+                if (ftext::trim_right(word.substr(0, 6)) == "refine") w.Refine = true;
             } else {
                 w.Coefficient = {first_default, 0.0f, 0.0f, 0.0f, 0.0f, 0.33333334f};
                 w.Refine = false;
@@ -179,9 +190,10 @@ void read_wght_lines(int i, float first_default) {
 
 // Records until one that does not begin with "!" (after left adjustment); each counted
 // and copied to the listing. False at the end of the file.
-bool next_name_line(Direct_Reads& d, std::string& rec) {
+bool next_name_line(Direct_Reads& d, std::string& rec, bool whole = false) {
     while (d.next(rec)) {
-        Echo_Pcr(rec);
+        if (whole) echo_whole(rec);
+        else echo_trimmed(rec);
         rec = ftext::adjustl(rec);
         if (rec.empty() || rec[0] != '!') return true;
     }
@@ -203,7 +215,7 @@ bool read_data_file_names() {
     Direct_Reads d;
     std::string rec;
     for (int i = 1; i <= Run_Flags.NPATT; ++i) {
-        if (!next_name_line(d, rec)) {
+        if (!next_name_line(d, rec, true)) {
             d.done();
             end_of_file_error();
             return false;
@@ -259,10 +271,14 @@ bool per_pattern_checks() {
         if (signed_nba < 0) p.Nba = -signed_nba;
         p.Background_From_Table = signed_nba == 1 || signed_nba == -2 || signed_nba == -3;
         if (p.Nba > Max_Background_Points) {
-            Set_Pcr_Error({rt::format_whole("(a,i4)", "         Number of backg. points/pattern:", p.Nba),
-                           rt::format_whole("(a,i4)", " Maximum Number of backg. points/pattern:", Max_Background_Points),
-                           " Too many background points ",
-                           Pcr_Line_Message(Pcr_Places.Pattern_Flags[static_cast<std::size_t>(i - 1)])});
+            const std::string n = rt::format_whole("(a,i4)", "         Number of backg. points/pattern:", p.Nba);
+            const std::string most =
+                rt::format_whole("(a,i4)", " Maximum Number of backg. points/pattern:", Max_Background_Points);
+            if (Editor_Reading_Rules)
+                Set_Pcr_Error({n, most, " Too many background points "});
+            else
+                Set_Pcr_Error({n, most, " Too many background points ",
+                               Pcr_Line_Message(Pcr_Places.Pattern_Flags[static_cast<std::size_t>(i - 1)])});
             return false;
         }
         if (p.Nex > Max_Excluded_Regions) {
@@ -278,6 +294,19 @@ bool per_pattern_checks() {
                            rt::format_whole("(a,i4)", " Maximum number of scatt. factors/pattern: ", Max_Scattering_Factors),
                            " Too many scattering factor entries "});
             return false;
+        }
+        // The editor reads the resolution file here, before the lines it stands for.
+        if (Editor_Reading_Rules && p.Res != 0) {
+            const std::array<float*, 5> range = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
+            std::array<float, 5> before{};
+            for (std::size_t k = 0; k < range.size(); ++k) before[k] = *range[k];
+            Read_Resolution_File(i);
+            if (Engine_Error_Flag) return false;
+            if (i <= static_cast<int>(Range_From_Resolution_File.size()))
+                for (std::size_t k = 0; k < range.size(); ++k)
+                    Range_From_Resolution_File[static_cast<std::size_t>(i - 1)][k] =
+                        *range[k] != before[k] ||
+                        (k < 3 && Resolution_Records[static_cast<std::size_t>(i - 1)].Res_Range_Given);
         }
     }
     return true;
@@ -362,7 +391,7 @@ bool read_file_head(int& lines_read) {
     Run_Flags.Print_Pcr = odx::Lower_Case(Run_Flags.Title).find("print_pcr") != std::string::npos;
     if (Run_Flags.Print_Pcr && rt::open_write(Debug_Listing_Unit, "debug_PCR.lst").ok()) {
         Pcr_Cursor.Echo_Unit = Debug_Listing_Unit;
-        Echo_Pcr(Run_Flags.Title);
+        echo_whole(Run_Flags.Title, Title_Length);
     }
 
     // Leading comment lines, one of which may carry the current global Chi2.
@@ -372,7 +401,7 @@ bool read_file_head(int& lines_read) {
             return false;
         }
         ++lines_read;
-        Echo_Pcr(rec);
+        echo_whole(rec);
         rec = ftext::adjustl(rec);
         if (rec.find(chi2_text) != std::string::npos) {
             float chi2 = 0.0f;
@@ -397,7 +426,11 @@ bool read_file_head(int& lines_read) {
         std::string wline;
         if (Read_Pcr_Direct(wline)) {
             ++lines_read;
-            Echo_Pcr(wline);
+            echo_whole(wline);
+        } else if (Editor_Reading_Rules) {
+            // The W_PAT line must follow the NPATT line.
+            end_of_file_error();
+            return false;
         }
         std::vector<float> w(static_cast<std::size_t>(npatt), 1.0f);
         if (!Read_Free(tail_from(wline, 6), w)) w.assign(w.size(), 1.0f);
@@ -480,14 +513,14 @@ void closing_record() {
     std::string rec;
     bool found = false;
     while (d.next(rec)) {
-        Echo_Pcr(rec);
+        echo_trimmed(rec);
         if (rec.find("Pattern to plot") != std::string::npos) {
             found = true;
             break;
         }
     }
     if (found && d.next(rec)) {
-        Echo_Pcr(rec);
+        if (!Editor_Reading_Rules) Echo_Pcr(rec);
         float x1 = 0.0f, x2 = 0.0f;
         int ip = 0;
         if (Read_Free(rec, x1, x2, ip)) {
@@ -539,6 +572,14 @@ void Read_Control_File(std::optional<int> plot_request) {
         // A control file that ends before its last block is a fatal error: the message
         // of the number reader names the file and the line.
         auto& m = odx::FindFMT_Message_Lines;
+        // The editor shows the number reader's own lines, which end with the line reached
+        // (its end-of-file report alone names none).
+        if (Editor_Reading_Rules) {
+            if (FindFMT_Status == -1 && m.nlines >= 1 && m.nlines < static_cast<int>(m.line.size()) &&
+                m.line[0].find("Non FATAL End of file") != std::string::npos)
+                m.line[static_cast<std::size_t>(m.nlines++)] = Pcr_Line_Message(odx::FindFMT_Line_Counter);
+            return;
+        }
         if (FindFMT_Status == -1)
             for (int k = 0; k < m.nlines && k < static_cast<int>(m.line.size()); ++k)
                 if (m.line[k].find("Non FATAL End of file") != std::string::npos) m.line[k] = Pcr_End_Of_File_Message();
@@ -587,6 +628,11 @@ void Read_Control_File(std::optional<int> plot_request) {
     for (int n = 1; n <= std::min(Run_Flags.NPATT, Max_Patterns); ++n) {
         Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
         if (p.Res == 0) continue;
+        if (Editor_Reading_Rules) {
+            // Read before the pattern lines; only its terms are added to the refined values.
+            Add_Resolution_Terms(n);
+            continue;
+        }
         const std::array<float, 5> read = {p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0};
         Read_Resolution_File(n);
         if (Engine_Error_Flag) return finish();

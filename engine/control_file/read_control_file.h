@@ -9,7 +9,13 @@ namespace korvane {
 // on success, otherwise FindFMT_Message_Lines explain the failure.
 void Read_Control_File(std::optional<int> plot_request = std::nullopt);
 
-// The control-file editor's own rules of reading, off in the engine:
+// The control-file editor's own rules of reading and writing, off in the engine. Among
+// them:
+// - each pattern's resolution file is read right after the count checks, before the
+//   lines it stands for (its wavelengths and Rpolarz stay, ranges take the larger value);
+// - the debug listing takes the head lines as whole records, no symbol line or
+//   magnetic-group block, and not the values after "Pattern to plot";
+// - a failing template line gives the number reader's own lines;
 // - Sol = 1 with Irf = 1 clears the pattern's Fou output flag (the engine clears Hkl);
 // - the symbol line of a magnetic space-group block is cut at "<" and its blanks
 //   collapsed, and the space-group record built from the magnetic group takes its BNS
@@ -18,6 +24,10 @@ void Read_Control_File(std::optional<int> plot_request = std::nullopt);
 //   limit for any of the editor's 7 pattern slots, and constrains the moments only of phases with magnetic symmetry
 //   operators (the engine also those of type -6), and it recognises a command line by
 //   its first four columns as written (the engine left-adjusts the line first).
+// - a magnetic phase with a hexagonal metric takes Laue class 10 while gamma is fixed;
+// - the writer gives Rpa as read, the resolution file's bank in the shift comments, a
+//   cell line without information text ending after gamma, and the groups of
+//   multipolar species with the values their headers name.
 inline bool Editor_Reading_Rules = false;
 
 // Second half of the reading: the number of refined parameters, the pattern blocks,

@@ -4,6 +4,7 @@
 
 #include "control_file/phase_atoms.h"
 #include "control_file/phase_reading.h"
+#include "control_file/read_control_file.h"
 
 namespace korvane::phase_atoms {
 
@@ -24,7 +25,7 @@ bool Read_Four_Line_Magnetic_Atoms(const Atom_Reading& r) {
         if (!Read_Columns("fffffff", a, {9, 10, 11, 13, 14, 15, 12}, false)) return false;
         if (!Read_Columns("fffffff", a, {9, 10, 11, 13, 14, 15, 12}, true)) return false;
         if (!Flag_Propagation_Vector(r, a)) return false;
-        Range_Warnings(a, layered, Coordinate_Head);
+        Range_Warnings(a, layered, Coordinate_Head, true);
         if (r.rec->Jbt == 1) Moment_Check(a);
         Beta_Check(a);
     }
@@ -38,8 +39,8 @@ bool is_multipole_species(const std::string& typ) {
 }
 
 bool read_multipole_record(Atom_Record& a) {
-    if (Multipole_Count >= NATS) {
-        Set_Pcr_Error({" Too many multipolar species! Maximum number: 830"});
+    if (Multipole_Count >= Max_Form_Factor_Objects()) {
+        Set_Pcr_Error({rt::format_whole("(a,i4)", " Too many multipolar species! Maximum number:", Max_Form_Factor_Objects())});
         return false;
     }
     Multipole_Record& m = Multipole_Records[static_cast<std::size_t>(Multipole_Count)];

@@ -8,6 +8,7 @@
 #include "control_file/global_parameter_records.h"
 #include "control_file/pcr_lines.h"
 #include "control_file/pcr_sections.h"
+#include "control_file/read_control_file.h"
 #include "math/degree_trigonometry.h"
 #include "runtime/format.h"
 #include "state/pattern_records.h"
@@ -149,7 +150,8 @@ bool read_background_coefficients(int i) {
             if (!Read_Global_Values_Then_Codes<6>(i, first + 6, "ffffff")) return false;
             bool ended = false;
             if (kind <= -4 && !optional_group(i, first + 12, ended)) return false;
-            if (kind == -5 && !ended && !optional_group(i, first + 18, ended)) return false;
+            // The editor looks for the fourth group also when the third was not there.
+            if (kind == -5 && (!ended || Editor_Reading_Rules) && !optional_group(i, first + 18, ended)) return false;
         } else if (kind == -1) {
             if (!Read_Global_Values_Then_Codes<6>(i, first + 12, "ffffff")) return false;
             if (!Read_Global_Values_Then_Codes<6>(i, first + 18, "ffffff")) return false;

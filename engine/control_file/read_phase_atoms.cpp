@@ -7,6 +7,7 @@
 
 #include "control_file/phase_atoms.h"
 #include "control_file/phase_reading.h"
+#include "control_file/read_control_file.h"
 #include "state/run_log.h"
 #include "text/string_utilities.h"
 
@@ -51,12 +52,14 @@ float col(const Atom_Record& a, int j) { return a.Atom_Parameter_Table[static_ca
 
 }  // namespace
 
-void Range_Warnings(const Atom_Record& a, bool skip_coordinates, std::string_view coordinate_head) {
+void Range_Warnings(const Atom_Record& a, bool skip_coordinates, std::string_view coordinate_head, bool occupation_below_minus_one) {
     if (!skip_coordinates)
         for (int j = 1; j <= 3; ++j)
             if (std::abs(col(a, j)) > 1.2f) warn(coordinate_head, a, " exceeds 1.2!");
     if (col(a, 4) < -1.0f) warn(" Warning!!, Isotropic temperature factor of atom", a, " is strongly negative !");
-    if (col(a, 5) < 0.0f) warn(" Warning!!, Occupation factor of atom", a, " is negative !");
+    // The editor warns of an occupation below -1 for nuclear, magnetic and rigid-body atoms.
+    const float floor = occupation_below_minus_one && Editor_Reading_Rules ? -1.0f : 0.0f;
+    if (col(a, 5) < floor) warn(" Warning!!, Occupation factor of atom", a, " is negative !");
 }
 
 void Beta_Check(const Atom_Record& a) {
@@ -106,8 +109,8 @@ bool Read_Form_Factor_Lines(Atom_Record& a, int pairs) {
 }
 
 bool Read_SASH_Record(Atom_Record& a) {
-    if (SASH_Count >= NATS) {
-        Set_Pcr_Error({" Too many SASH species! Maximum number: 830"});
+    if (SASH_Count >= Max_Form_Factor_Objects()) {
+        Set_Pcr_Error({rt::format_whole("(a,i4)", " Too many SASH species! Maximum number:", Max_Form_Factor_Objects())});
         return false;
     }
     SASH_Record& s = SASH_Records[static_cast<std::size_t>(SASH_Count)];
@@ -119,7 +122,13 @@ bool Read_SASH_Record(Atom_Record& a) {
     for (float x : m) sum += std::abs(x);
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) s.Orientation[r][c] = m[static_cast<std::size_t>(3 * c + r)];
-    if (static_cast<int>(sum) == 0) s.Orientation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    if (static_cast<int>(sum) == 0) {
+        // The engine takes the identity; the editor sets the diagonal and keeps the rest.
+        if (Editor_Reading_Rules)
+            for (int i = 0; i < 3; ++i) s.Orientation[i][i] = 1.0f;
+        else
+            s.Orientation = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    }
     s.Term_Indexes = {};
     odx::Lower_Case_Inplace(s.Type_Word);
     const bool ylmp = s.Type_Word == "ylmp";
@@ -128,7 +137,8 @@ bool Read_SASH_Record(Atom_Record& a) {
         Set_Pcr_Error({" Error in the type of SASH! allowed types: ylmp or klj !"});
         return false;
     }
-    if (s.Term_Count < 0 || s.Term_Count > Max_SASH_Terms) {
+    // The editor reads the term line of a count of 0 or less and sets no term.
+    if ((s.Term_Count < 0 && !Editor_Reading_Rules) || s.Term_Count > Max_SASH_Terms) {
         Set_Pcr_Error({" Too many terms in a SASH species! Maximum number: 12"});
         return false;
     }
@@ -159,7 +169,7 @@ bool Read_Nuclear_Atoms(const Atom_Reading& r) {
         if (!Read_Pcr_Record("64fffffiiii", a.Atom, a.Typ, p[0], p[1], p[2], p[3], p[4], a.In, a.Fin, a.N_t, a.Spc))
             return false;
         Take_Note(a);
-        Range_Warnings(a, layered, Coordinate_Head);
+        Range_Warnings(a, layered, Coordinate_Head, true);
         if (!Read_Column_Range("fffff", a, 1, 5, true)) return false;
         if (a.N_t == 2) {
             if (!Read_Betas(a)) return false;
@@ -209,6 +219,45 @@ void normalise_conn_note(std::string& note) {
             // The rest of the word is passed over.
             i += 2;
             while (i < end && note[i] != ' ') ++i;
+        }
+    }
+}
+
+// The editor's scan of a CONN note, position by position: a token starts at each
+// non-blank character reached, and the scan resumes right after what a token changed.
+void normalise_conn_note_by_position(std::string& note) {
+    const auto g = odx::Upper_Case(note).find("CONN");
+    if (g == std::string::npos) return;
+    const std::size_t last = note.find_last_not_of(' ');
+    const std::size_t end = last == std::string::npos ? 0 : std::min<std::size_t>(last + 1, 80);
+    const auto at = [&](std::size_t j) { return j < note.size() ? note[j] : ' '; };
+    const auto put = [&](std::size_t j, char c) {
+        if (j < note.size() && j < 80) note[j] = c;
+    };
+    int tokens = 0;
+    for (std::size_t i = g + 4; i < end && tokens < 2;) {
+        if (note[i] == ' ') {
+            ++i;
+            continue;
+        }
+        ++tokens;
+        const char n = at(i + 1);
+        put(i, static_cast<char>(std::toupper(static_cast<unsigned char>(note[i]))));
+        if (n == ' ') {
+            i += 1;
+        } else if (is_sign(n)) {
+            put(i + 1, ' ');
+            put(i + 2, ' ');
+            i += 3;
+        } else {
+            put(i + 1, static_cast<char>(std::tolower(static_cast<unsigned char>(n))));
+            if (is_sign(at(i + 2))) {
+                put(i + 2, ' ');
+                put(i + 3, ' ');
+                i += 5;
+            } else {
+                i += 2;
+            }
         }
     }
 }
@@ -265,7 +314,10 @@ void Read_Phase_Atoms(int phase, int nat) {
         for (std::size_t i = 0; i < 3; ++i)
             if (!Read_Pcr_Record("ffff", t.M[i][0], t.M[i][1], t.M[i][2], t.Origin_Shift[i])) return;
     }
-    for (int k = 1; k <= r.nat; ++k) normalise_conn_note(r.atom(k).Atom_Comment);
+    for (int k = 1; k <= r.nat; ++k) {
+        if (Editor_Reading_Rules) normalise_conn_note_by_position(r.atom(k).Atom_Comment);
+        else normalise_conn_note(r.atom(k).Atom_Comment);
+    }
 }
 
 }  // namespace korvane

@@ -201,6 +201,8 @@ bool read_commands(Command_Context& c, int& lines) {
         else continue;
         for (const Command_Keyword& kw : command_keywords()) {
             if (!Contains(upper, kw.keyword)) continue;
+            // MAG_ONLY is none of the editor's keywords: it does not keep MAGDOM from being read.
+            if (Editor_Reading_Rules && kw.keyword == "MAG_ONLY") continue;
             if (!kw.apply(line, upper, c)) return false;
             if (!kw.search_goes_on) break;
         }
@@ -267,8 +269,11 @@ bool read_code_lines(int phase, Phase_Record& rec) {
 }
 
 void put_fix_xyz(std::string& name) {
-    for (auto k = name.find("VARY xyz"); k != std::string::npos; k = name.find("VARY xyz"))
+    // The editor blanks the first "VARY xyz" only.
+    for (auto k = name.find("VARY xyz"); k != std::string::npos; k = name.find("VARY xyz")) {
         name.replace(k, 8, std::string(8, ' '));
+        if (Editor_Reading_Rules) break;
+    }
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (Contains(name, "FIX xyz")) return;
     const std::size_t start = name.size() < 31 ? 31 : name.size() + 1;
@@ -366,11 +371,19 @@ void symbol_from_hkl_files(Phase_Record& rec) {
     }
 }
 
+// The space-group line and the magnetic-group block: in the editor's listing only the
+// name, the line after it and the command lines are written of what a phase head
+// reads itself.
+bool read_symmetry_line(std::string& line) {
+    if (!Editor_Reading_Rules) return Read_Plain_Line(line);
+    return Read_Pcr_Direct(line);
+}
+
 bool read_magnetic_group_block(int phase, Phase_Record& rec) {
     std::string line;
     int lines = 0;
     bool found = false;
-    while (Read_Plain_Line(line)) {
+    while (read_symmetry_line(line)) {
         ++lines;
         if (Contains(line, "Atom")) {
             found = true;
@@ -510,7 +523,7 @@ void Read_Phase_Block(int phase, int& nat) {
 
     // Step 10: the space-group line.
     for (;;) {
-        if (!Read_Plain_Line(line)) {
+        if (!read_symmetry_line(line)) {
             Append_Pcr_Error(numbered("  Error reading the space group symbol of phase ", phase, 2));
             return;
         }
@@ -560,7 +573,7 @@ void Read_Phase_Block(int phase, int& nat) {
     } else if (rec.Magnetic_Group_Block) {
         read_magnetic_group_block(phase, rec);
         return;
-    } else {
+    } else if (rec.Isy != 2 || !Editor_Reading_Rules) {
         rec.Symbol_Kind = 2;
     }
     rec.Symmetry_Factor = 1.0f;

@@ -6,6 +6,7 @@
 
 #include "cell/cell_type.h"
 #include "control_file/phase_profile.h"
+#include "control_file/read_control_file.h"
 #include "control_file/cell_constraints.h"
 #include "control_file/phase_reading.h"
 #include "control_file/read_phase_profile_data.h"
@@ -80,7 +81,8 @@ bool Close_Pattern_Block(Block& b) {
     const auto& cell = Working_Cell.Cell;
     if (is_magnetic(rec.Jbt) && (rec.Laue < 8 || rec.Laue > 12) &&
         std::abs(cell[3] - 90.0f) + std::abs(cell[4] - 90.0f) + std::abs(cell[5] - 120.0f) < 0.001f &&
-        std::abs(b.slots.Code[10]) > 0.5f)
+        // The engine takes a refined gamma, the editor a fixed one.
+        (Editor_Reading_Rules ? std::abs(b.slots.Code[10]) < 0.5f : std::abs(b.slots.Code[10]) > 0.5f))
         rec.Laue = 10;
     const auto& g = Working_Cell.Metric;
     // The cell is refined from here on through its reciprocal metric terms.
@@ -159,6 +161,13 @@ void Read_Special_Reflections(int phase, int pattern) {
     int c = 0;
     for (int q = 1; q < phase; ++q) c += std::max(0, Phase_Records[static_cast<std::size_t>(q - 1)].Pattern[static_cast<std::size_t>(pattern - 1)].Nsp_Ref);
     const int base = rec.Last_Labelled_Slot;
+    // A negative number of further parameters puts the boundary before the fixed slots:
+    // the reflections would overwrite the phase's own parameters.
+    if (base < Last_Fixed_Slot) {
+        Set_Pcr_Error({rt::format_whole("(a,i3,a,i3)", " Special reflections of phase ", phase,
+                                        " need a number of further parameters of 0 or more in pattern ", pattern)});
+        return;
+    }
     // Five slots per reflection after the labelled ones: this also bounds the table.
     if (static_cast<long long>(base) + 5LL * (c + static_cast<long long>(n)) > N_Phase_Slots) {
         Set_Pcr_Error({rt::format_whole("(a,i3,a,i3)", " Too many special reflections for the parameter slots of phase ", phase,

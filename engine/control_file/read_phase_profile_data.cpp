@@ -5,6 +5,7 @@
 
 #include "control_file/phase_profile.h"
 #include "control_file/phase_reading.h"
+#include "control_file/read_control_file.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "state/run_log.h"
@@ -81,7 +82,8 @@ bool width_lines(Block& b) {
     // Widths beyond any pattern (deg^2 or us^2): refused where they stand.
     static constexpr std::array<const char*, 5> angle_names = {"U", "V", "W", "X", "Y"};
     static constexpr std::array<const char*, 5> tof_names = {"Sig-2", "Sig-1", "Sig-0", "Xt", "Yt"};
-    for (std::size_t k = 0; k < 5; ++k) {
+    // The editor takes them as they stand, to be mended.
+    for (std::size_t k = 0; k < 5 && !Editor_Reading_Rules; ++k) {
         if (std::abs(v[k]) <= Max_Width_Parameter) continue;
         const std::string name = b.pat.Uni == 1 ? tof_names[k] : angle_names[k];
         Set_Pcr_Error({rt::format_whole("(a,i6,a,es12.4,a)", " => " + rt::unit_file_name(Pcr_Unit) + ", line",
@@ -119,7 +121,7 @@ void cell_from_hkl_file(Block& b) {
     const auto k = second.find("CELL:");
     if (k == std::string::npos) return;
     std::array<float, 6> c{};
-    if (!rt::read_list_from(second.substr(std::min(second.size(), k + 6)), c).ok()) return;
+    if (!rt::read_list_from(second.substr(k + 5), c).ok()) return;
     float diff = 0.0f;
     for (int i = 0; i < 6; ++i) diff += std::abs(c[static_cast<std::size_t>(i)] - value(b, 6 + i));
     if (diff > 4.0f)

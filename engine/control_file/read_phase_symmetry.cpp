@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control_file/phase_reading.h"
+#include "control_file/read_control_file.h"
 #include "geometry3d/math3d.h"
 #include "spacegroups/lattice_centring.h"
 #include "spacegroups/reference_rotations.h"
@@ -89,8 +90,9 @@ bool shubnikov_operator(Symmetry_Reading& s, const std::string& line, std::strin
     odx::Split_Words(text, words, count, 40);
     const std::string trimmed = Trim(line);
     odx::Mat3i mag{};
-    auto theta_error = [&] {
-        Set_Pcr_Error({" Error Reading the time inversion part of the operator: " + trimmed +
+    // The message names the line; the editor's names the word that holds the time inversion.
+    auto theta_error = [&](const std::string& word) {
+        Set_Pcr_Error({" Error Reading the time inversion part of the operator: " + (Editor_Reading_Rules ? Trim(word) : trimmed) +
                        numbered("  for phase: ", s.phase, 2)});
         return false;
     };
@@ -98,7 +100,7 @@ bool shubnikov_operator(Symmetry_Reading& s, const std::string& line, std::strin
         const std::string& w = words[1];
         const auto comma = w.find_last_of(',');
         int theta = 0;
-        if (comma == std::string::npos || !Read_Free(w.substr(comma + 1), theta)) return theta_error();
+        if (comma == std::string::npos || !Read_Free(w.substr(comma + 1), theta)) return theta_error(w);
         op_text = w.substr(0, comma);
         odx::Read_Symmetry_Operator(op_text, rot, tr);
         mag = scaled(rot, odx::Determinant_3x3_I(rot) * theta);
@@ -111,7 +113,7 @@ bool shubnikov_operator(Symmetry_Reading& s, const std::string& line, std::strin
         if (s.theta_as_number || (!u_form && !m_form)) {
             s.theta_as_number = true;
             int theta = 0;
-            if (!Read_Free(w, theta)) return theta_error();
+            if (!Read_Free(w, theta)) return theta_error(w);
             mag = scaled(rot, odx::Determinant_3x3_I(rot) * theta);
         } else if (u_form) {
             float value = 0.0f;
@@ -144,7 +146,7 @@ bool basis_functions(Symmetry_Reading& s, int j) {
             std::string line;
             if (!next_operator_line(s, line, false)) return end_of_file(s);
             std::vector<float> v(static_cast<std::size_t>(3 * s.rec.N_Bas), 0.0f);
-            const std::string rest = Columns(line, 5, 512);
+            const std::string rest = Columns(line, 5, 256);
             if (!rt::read_list_from(rest, v).ok()) {
                 odx::Add_To_Line_Counter(s.lines);
                 s.lines = 0;
@@ -306,7 +308,8 @@ bool time_reversal_line(Symmetry_Reading& s) {
             symbols[static_cast<std::size_t>(m)] * std::abs(rec.Operator_Table[static_cast<std::size_t>(m)].Rotation_Index);
         rec.Magnetic_Matrix_Phase[0][static_cast<std::size_t>(m)] = 0.0f;
     }
-    if (n > 0 && symbols[static_cast<std::size_t>(n - 1)] == -1) {
+    // The value after the operators' belongs to the centre of symmetry.
+    if (rec.Cen != 1 && symbols[static_cast<std::size_t>(rec.Nsym)] == -1) {
         for (int m = rec.Nsym; m < 2 * rec.Nsym; ++m) {
             rec.Magnetic_Matrix_Index[0][static_cast<std::size_t>(m)] =
                 -rec.Magnetic_Matrix_Index[0][static_cast<std::size_t>(m - rec.Nsym)];

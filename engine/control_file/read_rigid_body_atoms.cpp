@@ -112,7 +112,7 @@ bool Read_Rigid_Body_Atoms(const Atom_Reading& r) {
             if (!Read_Columns("ffffffff", a, {9, 10, 11}, false)) return false;
             if (!Read_Columns("fffffff", a, {9, 10, 11}, true)) return false;
         }
-        Range_Warnings(a, layered, Coordinate_Head);
+        Range_Warnings(a, layered, Coordinate_Head, true);
         if (kind < 0) convert_coordinates(a, kind, deg);
         if (deg < 0) {
             if (first_of_group) {

@@ -34,7 +34,18 @@ bool read_vectors(const Atom_Reading& r, std::vector<std::vector<Mode_Vector>>& 
     if (static_cast<int>(column.size()) < n) column.resize(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) {
         Mode_Vector& v = column[static_cast<std::size_t>(i - 1)];
-        if (!Read_Pcr_Record("i6cffff", v.Nm, v.Atm, v.Irrep, v.Components[0], v.Components[1], v.Components[2], v.Coeff)) {
+        if (Editor_Reading_Rules) {
+            // A value that does not convert ends that line silently; the next vector follows.
+            odx::FindFMT(Pcr_Unit, Pcr_Cursor.Line, "i6cffff", Pcr_Cursor.Format, Pcr_Cursor.Echo_Unit);
+            if (odx::FindFMT_Status == 0) {
+                (void)rt::read_items_from_record(Pcr_Cursor.Line, Pcr_Cursor.Format,
+                                                 rt::call_in_items(v.Nm, v.Atm, v.Irrep, v.Components[0], v.Components[1],
+                                                                   v.Components[2], v.Coeff).span());
+                continue;
+            }
+        }
+        if (odx::FindFMT_Status != 0 ||
+            !Read_Pcr_Record("i6cffff", v.Nm, v.Atm, v.Irrep, v.Components[0], v.Components[1], v.Components[2], v.Coeff)) {
             Add_Message_Line(rt::format_whole("(a,i6)", magnetic ? " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. # "
                                                            : " Is the number of given polarisation vectors correct? Reading pol.vec. # ",
                                         i));
@@ -82,7 +93,9 @@ bool read_amplitudes(const Atom_Reading& r, int first, int count, bool magnetic)
         }
         const int slot = Last_Fixed_Slot + first + j;
         if (slot > N_Phase_Slots) {
-            Set_Pcr_Error({rt::format_whole("(a,i6)", " Too many amplitudes ! Maximum number:", Max_Amplitudes)});
+            Set_Pcr_Error({rt::format_whole("(a,i6)", Editor_Reading_Rules ? " Too many amplitudes ! Maximum number: "
+                                                                           : " Too many amplitudes ! Maximum number:",
+                                            Max_Amplitudes)});
             return false;
         }
         const auto s = static_cast<std::size_t>(slot - 1);
@@ -121,7 +134,9 @@ bool Read_Symmetry_Modes(const Atom_Reading& r) {
     Phase_Record& rec = *r.rec;
     Symmetry_Modes_Present = true;
     std::string word;
-    if (!Read_Pcr_Record("8i", word, rec.N_vector_modes)) return false;
+    // The editor's keywords V_MODES and A_MODES are texts of 7 characters.
+    const std::string keyword = Editor_Reading_Rules && rec.Jbt == 6 ? "7" : "8";
+    if (!Read_Pcr_Record(keyword + "i", word, rec.N_vector_modes)) return false;
     if (rec.N_vector_modes < 1) {
         Set_Pcr_Error({" Number of vector modes equal to ZERO !"});
         return false;
@@ -136,14 +151,15 @@ bool Read_Symmetry_Modes(const Atom_Reading& r) {
     // Amplitude flags.
     int na = 0;
     std::array<int, 100> written{};
-    if (!Read_Pcr_Record("8" + Repeat('i', 101), word, na, written)) return false;
-    if (na < 0 || na > Max_Amplitude_Flags) {
+    if (!Read_Pcr_Record(keyword + Repeat('i', 101), word, na, written)) return false;
+    // The editor takes a count below 0 as no amplitudes and no flags.
+    if ((na < 0 && !Editor_Reading_Rules) || na > Max_Amplitude_Flags) {
         Set_Pcr_Error({rt::format_whole("(a,i6)", " Too many amplitudes ! Maximum number:", Max_Amplitude_Flags)});
         return false;
     }
     rec.Amplitude_Flags.fill(0);
-    std::copy_n(written.begin(), std::min(na, 100), rec.Amplitude_Flags.begin());
-    decode_flags(rec.Amplitude_Flags, written, na);
+    std::copy_n(written.begin(), std::clamp(na, 0, 100), rec.Amplitude_Flags.begin());
+    decode_flags(rec.Amplitude_Flags, written, std::max(na, 0));
     rec.Furth = na;
     rec.N_Amplitudes = na;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "control_file/read_control_file.h"
 #include "control_file/read_phase_atoms.h"
 #include "control_file/refinement_codes.h"
 #include "control_file/write_pcr_lines.h"
@@ -125,6 +126,10 @@ void ff_group(const Atom_Record& a, int first, int last, const std::string& tail
     Fmt("(7F10.2)", Cs(a, first, last));
 }
 
+// The last group of a species holds as many values as its header names in the editor
+// (the engine writes all seven of the group read).
+int group_end(int first, int named) { return Editor_Reading_Rules ? first + named - 1 : first + 6; }
+
 void multipole_form_factor(const Atom_Record& a) {
     const std::string t = Trim(a.Typ);
     const Multipole_Record* m = a.Spc >= 1 && a.Spc <= Multipole_Count ? &Multipole_Records[static_cast<std::size_t>(a.Spc - 1)] : nullptr;
@@ -145,7 +150,7 @@ void multipole_form_factor(const Atom_Record& a) {
         Line("!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ");
         ff_group(a, 40, 46);
         Line("!   A(42+)    A(43+)    A(44+)    Zed(4)");
-        ff_group(a, 47, 53);
+        ff_group(a, 47, group_end(47, 4));
         exponents("! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", 6);
     } else if (t == "DIPO") {
         Line("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff");
@@ -156,7 +161,7 @@ void multipole_form_factor(const Atom_Record& a) {
         Line("!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)");
         ff_group(a, 19, 25, " <- d-orbital");
         Line("! Phi(21-)    A(20+)  Phi(20+)      Zeff");
-        ff_group(a, 26, 32);
+        ff_group(a, 26, group_end(26, 4));
         exponents("! Exponent(n) & Radial Model :", 2);
     } else if (t == "HXAP") {
         Line("!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)");
@@ -164,13 +169,13 @@ void multipole_form_factor(const Atom_Record& a) {
         Line("! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)");
         ff_group(a, 26, 32);
         Line("!     Zeff");
-        ff_group(a, 33, 39);
+        ff_group(a, 33, group_end(33, 1));
         exponents("! Exponent(n) & Radial Model :", 2);
     } else if (t == "DISP") {
         Line("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ");
         ff_group(a, 19, 25, " <- sp-hybrid orbital");
         Line("! Phi(00+)   Zeff(p)   Zeff(s)");
-        ff_group(a, 26, 32);
+        ff_group(a, 26, group_end(26, 3));
         exponents("! Exponents(np, ns) & Radial Model :", 3);
     } else {
         ff_group(a, 19, 25, " <-FormFactor");
@@ -406,7 +411,9 @@ void symmetry_modes(int phase) {
     Line("! Amplitudes of Symmetry Modes  ");
     bool two = false;
     const std::vector<int> summary = amplitude_summary(r, n, two);
-    Fmt(two ? "(a,I4,4X,100I2)" : "(a,I4,4X,100I5)", "A_MODES ", n, summary);
+    // The editor writes a literal list of flags on one line of up to 400 (the engine's
+    // line holds 100 and goes on on the next).
+    Fmt(two ? (Editor_Reading_Rules ? "(a,I4,4X,400I2)" : "(a,I4,4X,100I2)") : "(a,I4,4X,100I5)", "A_MODES ", n, summary);
     if (r.Max_Amplitude_Given) Fmt("(a,F9.4)", "Max_Amplitude ", r.Max_Amplitude);
     amplitudes(r, phase, 0, n);
     if (r.Jbt == -6) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "control_file/pcr_lines.h"
+#include "control_file/read_control_file.h"
 #include "control_file/refinement_codes.h"
 #include "control_file/write_pcr_lines.h"
 #include "runtime/channels.h"
@@ -76,7 +77,12 @@ bool Automatic_Codes_Written(bool& zero_count) {
 
 namespace {
 
-int written_rpa() { return Run_Flags.Rpa == -5 || Run_Flags.Rpa == -3 ? -2 : Run_Flags.Rpa; }
+// The engine writes its own run modes -3 and -5 as -2; the editor writes what the file
+// gave.
+int written_rpa() {
+    if (Editor_Reading_Rules) return Run_Flags.Rpa;
+    return Run_Flags.Rpa == -5 || Run_Flags.Rpa == -3 ? -2 : Run_Flags.Rpa;
+}
 
 void weighting_line(int p) {
     if (!WGHT.allocated || static_cast<std::size_t>(p) > WGHT.size()) return;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control_file/read_control_file.h"
 #include "control_file/write_pcr_lines.h"
 #include "state/resolution_records.h"
 #include "state/run_flags.h"
@@ -256,6 +257,16 @@ void zero_line_tof(int p, const char* format) {
 
 }  // namespace
 
+namespace {
+
+// The bank of the shift comments: the resolution file's in the editor, the bank in use
+// in the engine.
+float comment_bank(const Pattern_Record& q, const Resolution_Record& res) {
+    return Editor_Reading_Rules ? res.TwoThetaBank : q.Bank_Angle;
+}
+
+}  // namespace
+
 void Write_Pattern_Parameters() {
     if (Run_Flags.Cry != 0) return;
     for (int p = 1; p <= Run_Flags.NPATT; ++p) {
@@ -273,10 +284,11 @@ void Write_Pattern_Parameters() {
             if (q.Res == 5) {
                 Line("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
                 Fmt("(a,4F14.5)", "!", res.Zero_i + Global_Value_Of(p, 1), res.Dtt1_i + Global_Value_Of(p, 2),
-                    res.Dtt2_i + Global_Value_Of(p, 3), q.Bank_Angle);
+                    res.Dtt2_i + Global_Value_Of(p, 3), comment_bank(q, res));
             } else if (q.Res == 6) {
                 Line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
-                Fmt("(a,3F14.5)", "!", res.Zero_i + Global_Value_Of(p, 1), res.Dtt1_i + Global_Value_Of(p, 2), q.Bank_Angle);
+                Fmt("(a,3F14.5)", "!", res.Zero_i + Global_Value_Of(p, 1), res.Dtt1_i + Global_Value_Of(p, 2),
+                    comment_bank(q, res));
             }
             Fmt("(a,a,i2)", "!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", p);
             zero_line_tof(p, "(3(F10.3,f8.2),f10.3,f8.2,i4)");
@@ -295,7 +307,7 @@ void Write_Pattern_Parameters() {
                 const Resolution_Record& res = Resolution_Records[static_cast<std::size_t>(p - 1)];
                 Line("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
                 Fmt("(a,4F14.5)", "!", res.Zero_i + Global_Value_Of(p, 1), res.Dtt1_i + Global_Value_Of(p, 2),
-                    res.Dtt2_i + Global_Value_Of(p, 3), q.Bank_Angle);
+                    res.Dtt2_i + Global_Value_Of(p, 3), comment_bank(q, res));
             }
             Fmt("(a,a,i2)", "!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", p);
             zero_line_tof(p, "(3(F10.5,f8.2),f10.3,f8.2,i4)");

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "control_file/read_control_file.h"
 #include "control_file/write_pcr_lines.h"
 #include "spacegroups/reference_rotations.h"
 #include "state/run_flags.h"
@@ -89,7 +90,7 @@ void control_lines(int j) {
     Line(flags);
     for (int p = 1; p <= npatt; ++p) {
         const Phase_Pattern_Record& pp = r.Pattern[static_cast<std::size_t>(p - 1)];
-        if (pp.Contribution != 1) continue;
+        if (Editor_Reading_Rules ? pp.Contribution == 0 : pp.Contribution != 1) continue;
         Fmt("(a,i3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", p);
         Fmt("(2I4,I5,2I7)", written_irf(r, p), pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
         Fmt("(a,i3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", p);
@@ -109,8 +110,9 @@ void bond_valence_lines(const Phase_Record& r) {
     std::string cations, anions;
     for (int k = 0; k < r.N_cations; ++k) cations += Pad(r.Cation_Names[static_cast<std::size_t>(k)], 4) + " ";
     for (int k = 0; k < r.N_anions; ++k) anions += Pad(r.Anion_Names[static_cast<std::size_t>(k)], 4) + " ";
-    Line(cations);
-    Line(anions);
+    // (16(A,1X)): the blank after the last name ends the line and is not written.
+    Line(Trim(cations));
+    Line(Trim(anions));
     Line("!");
 }
 
@@ -200,7 +202,10 @@ void Write_Phase_Header(int j) {
     const Phase_Record& r = Phase(j);
     Line(rule);
     for (int p = 1; p <= Run_Flags.NPATT; ++p) {
-        if (Pattern(p).Flag != 1 || r.Pattern[static_cast<std::size_t>(p - 1)].Contribution == 0) continue;
+        // The editor takes any flag but 0 as a refined pattern.
+        const int flag = Pattern(p).Flag;
+        if ((Editor_Reading_Rules ? flag == 0 : flag != 1) || r.Pattern[static_cast<std::size_t>(p - 1)].Contribution == 0)
+            continue;
         Fmt("(a,i3,a,i3,a,F8.2)", "!  Data for PHASE number: ", j, "  ==> Current R_Bragg for Pattern#", p, ": ",
             r.Pattern[static_cast<std::size_t>(p - 1)].R_Bragg);
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "control_file/read_control_file.h"
 #include "control_file/write_pcr_lines.h"
 #include "state/resolution_records.h"
 #include "state/run_flags.h"
@@ -33,6 +34,16 @@ void table(const Block& b, const std::vector<Table_Line>& lines, const char* vf,
         Line(t.header);
         Slot_Range_Lines(b.s, t.first, t.first + t.count - 1, vf, cf);
     }
+}
+
+// The cell and its information text; in the editor's file a blank text leaves the line
+// ending after gamma (3X writes nothing when no character follows).
+template <class Cell>
+void cell_line(const Cell& cell, const std::string& info) {
+    if (Editor_Reading_Rules && Trim(info).empty())
+        Fmt("(6F11.6)", cell);
+    else
+        Fmt("(6F11.6,3X,a)", cell, Trim(info));
 }
 
 void scale_lines_integrated(const Block& b) {
@@ -66,6 +77,10 @@ void scale_lines_integrated(const Block& b) {
                 v += rt::format("(F12.6)", f[static_cast<std::size_t>(d - 1)]);
                 if (d < n) c += rt::format("(F12.2)", Code(b.s, fraction_slots[static_cast<std::size_t>(d - 1)]));
             }
+            // The editor's group from fraction 18 always carries the six codes of fractions
+            // 18 to 23, the reader's last line of six.
+            if (Editor_Reading_Rules && d1 == 18)
+                for (int d = n; d <= 23; ++d) c += rt::format("(F12.2)", Code(b.s, fraction_slots[static_cast<std::size_t>(d - 1)]));
             Line(v);
             Line(c);
         };
@@ -117,7 +132,7 @@ void integrated_lines(const Block& b) {
     Fmt("(7G11.4,I4)", v, b.r.Ext_Model);
     Fmt("(7F11.2)", std::vector<float>(b.s.Code.begin() + 12, b.s.Code.begin() + 19));
     Line("!     a          b         c        alpha      beta       gamma      #Cell Info");
-    Fmt("(6F11.6,3X,a)", b.pp.Phase_Pattern_Cell, Trim(b.r.Cell_Info_Text));
+    cell_line(b.pp.Phase_Pattern_Cell, b.r.Cell_Info_Text);
     Fmt("(6F11.5)", std::vector<float>(b.s.Code.begin() + 5, b.s.Code.begin() + 11));
     Line("! x-Lambda/2  +          Not yet used parameters");
     Slot_Range_Lines(b.s, 35, 39, "(5F12.5)", "(5F12.2)");
@@ -183,7 +198,7 @@ void profile_lines(const Block& b) {
         Slot_Range_Lines(b.s, 46, 50, "(5F10.3)", "(5F10.2)");
     }
     Line("!     a          b         c        alpha      beta       gamma      #Cell Info");
-    Fmt("(6F11.6,3X,a)", b.pp.Phase_Pattern_Cell, Trim(r.Cell_Info_Text));
+    cell_line(b.pp.Phase_Pattern_Cell, r.Cell_Info_Text);
     Fmt("(6F11.5)", std::vector<float>(b.s.Code.begin() + 5, b.s.Code.begin() + 11));
     if (!tof) {
         if (npr == 7) {

@@ -1,5 +1,6 @@
 // Atom lines of a phase in every layout, the species records, symmetry modes, the
 // cell transformation and the CONN notes.
+#include "control_file/read_control_file.h"
 #include "control_file/read_phase_atoms.h"
 
 #include <cmath>
@@ -88,6 +89,32 @@ TEST_F(Phase_Atoms_Test, SashOrientationAndNumbering) {
         EXPECT_EQ(SASH_Records[1].Term_Indexes[1], (std::array<int, 3>{9, 10, 0}));
         EXPECT_EQ(SASH_Records[1].Orientation[2][2], 1.0f);
     }
+}
+
+TEST_F(Phase_Atoms_Test, TheEditorsSashObjects) {
+    struct Rules {
+        Rules() { Editor_Reading_Rules = true; }
+        ~Rules() { Editor_Reading_Rules = false; }
+    } rules;
+    const std::string atom = "Cu1 SASH 0 0 0 0.5 1.0 0 0 4 0\n0 0 0 0 0\n1 2 3 4 5 6 7\n0 0 0 0 0 0 0\n"
+                             "1 2 3 4 5 6 7\n0 0 0 0 0 0 0\n";
+    // A frame below 1.0 in sum gets a diagonal of 1 and keeps its other values; a count
+    // of 0 or less still takes the term line and sets no term.
+    Open_Text(atom + "ylmp -1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1 0.1\n 1 2 3\nnext\n");
+    Read_Phase_Atoms(1, 1);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    const SASH_Record& s = SASH_Records[0];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(s.Orientation[i][j], i == j ? 1.0f : 0.1f) << i << j;
+    EXPECT_EQ(s.Term_Indexes[0], (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(Next_Record(), "next");
+    // The model holds 50 objects of each kind.
+    SetUp();
+    SASH_Count = 50;
+    Open_Text(atom + "ylmp 1 0 0 0 0 0 0 0 0 0\n 1 2 3\n");
+    Read_Phase_Atoms(1, 1);
+    EXPECT_EQ(odx::FindFMT_Status, 100);
+    EXPECT_EQ(Message(0), " Too many SASH species! Maximum number:  50");
 }
 
 TEST_F(Phase_Atoms_Test, SashTypeWordMustBeKnown) {

@@ -340,6 +340,20 @@ TEST_F(Phase_Profile_Test, CellOfAReflectionFileReplacesADifferentCell) {
     }
 }
 
+TEST_F(Phase_Profile_Test, CellOfAReflectionFileIsReadFromRightAfterTheColon) {
+    Phase(1).Jbt = 3;
+    Phase(1).Laue = 1;
+    Phase(1).Pattern[0].Hkl_File_Name = "phase.hkl";
+    {
+        std::ofstream hkl("phase.hkl");
+        hkl << "Reflections of the phase\nTITLE: P 1 ; CELL:9.43 5.40 5.41 90 90 90\n 1 0 0 12.5 0.3\n";
+    }
+    Open_Text(block() + "next\n");
+    Read_Phase_Profile_Data(1);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    EXPECT_FLOAT_EQ(Phase(1).Pattern[0].Phase_Pattern_Cell[0], 9.43f);
+}
+
 TEST_F(Phase_Profile_Test, MissingReflectionFileStopsTheProgram) {
     struct Stopped {};
     auto previous = rt::set_stop_handler([](int, std::string_view) { throw Stopped{}; });
@@ -381,6 +395,19 @@ TEST_F(Phase_Profile_Test, SpecialReflectionTableKeepsItsEntriesWhenItGrows) {
     EXPECT_EQ(odx::FindFMT_Status, 100);
     EXPECT_EQ(Message(0), " Too many special reflections for the parameter slots of phase   1 in pattern   1");
     EXPECT_EQ(Special_Reflection_Rows, 250);
+}
+
+TEST_F(Phase_Profile_Test, SpecialReflectionsBeforeTheFixedSlotsAreRefused) {
+    // A negative number of further parameters put the boundary before slot 97.
+    Phase(1).Pattern[0].Nsp_Ref = 1;
+    Phase(1).Last_Labelled_Slot = 90;
+    const float zero_shift = Value(Slots(1), 95);
+    Open_Text(block() + "  1 1 1 0  1 11 2 21 3 31 4 41 5 51\nnext\n");
+    Read_Phase_Profile_Data(1);
+    EXPECT_EQ(odx::FindFMT_Status, 100);
+    EXPECT_EQ(Message(0),
+              " Special reflections of phase   1 need a number of further parameters of 0 or more in pattern   1");
+    EXPECT_FLOAT_EQ(Value(Slots(1), 95), zero_shift);
 }
 
 TEST_F(Phase_Profile_Test, SizeConditionsCountThoseWithoutDirection) {

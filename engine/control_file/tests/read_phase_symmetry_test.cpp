@@ -2,6 +2,7 @@
 // basis functions and time-reversal symbols, read after the phase head.
 #include "control_file/read_phase_symmetry.h"
 
+#include "control_file/read_control_file.h"
 #include "control_file/read_phase_block.h"
 #include "phase_reading_fixture.h"
 #include "spacegroups/reference_rotations.h"
@@ -100,6 +101,26 @@ TEST_F(Phase_Symmetry_Test, ShubnikovErrors) {
     }
 }
 
+TEST_F(Phase_Symmetry_Test, TheEditorsTimeInversionMessageNamesTheWord) {
+    struct Rules {
+        Rules() { Editor_Reading_Rules = true; }
+        ~Rules() { Editor_Reading_Rules = false; }
+    } rules;
+    const std::pair<std::string, std::string> cases[] = {
+        {"SHUB x,y,z +1\nSHUB -x,y,-z -u,v,-w\n",
+         " Error Reading the time inversion part of the operator: -u,v,-w  for phase:  1"},
+        {"SHUB x,y,z,+1\nSHUB -x,y,-z,a\n", " Error Reading the time inversion part of the operator: -x,y,-z,a  for phase:  1"},
+    };
+    for (const auto& [lines, message] : cases) {
+        SetUp();
+        Open_Text(head(1, 2, "P 2'") + "   2   1   2   1\n" + lines);
+        int nat = 0;
+        Read_Phase_Block(1, nat);
+        EXPECT_EQ(odx::FindFMT_Status, 100) << lines;
+        EXPECT_EQ(Message(0), message);
+    }
+}
+
 TEST_F(Phase_Symmetry_Test, BasisFunctionsFillTheirRepresentationSlot) {
     Phase(1).MagMat = 2;   // an earlier phase took two slots
     Open_Text(head(-1, -2, "P 1", 1) +
@@ -166,6 +187,21 @@ TEST_F(Phase_Symmetry_Test, TimeReversalSymbolsOfACentricGroup) {
     // The centre carries -1: the negated indices follow for operators 3 and 4.
     EXPECT_EQ(p.Magnetic_Matrix_Index[0][2], -1);
     EXPECT_EQ(p.Magnetic_Matrix_Index[0][3], i2);
+}
+
+TEST_F(Phase_Symmetry_Test, TimeReversalOfAnAcentricGroupHasNoCentreValue) {
+    Open_Text(head(10, 0, "P 2                 Mag") +
+              "! Time Reversal Operations on Crystal Space Group\n"
+              "   1  -1\n");
+    int nat = 0;
+    Read_Phase_Block(1, nat);
+    ASSERT_EQ(odx::FindFMT_Status, 0) << Message(0);
+    const Phase_Record& p = Phase(1);
+    ASSERT_EQ(p.Nsym, 2);
+    EXPECT_EQ(p.Magnetic_Matrix_Index[0][1], -std::abs(p.Operator_Table[1].Rotation_Index));
+    // The last operator's -1 is no centre: nothing follows the operators.
+    EXPECT_EQ(p.Magnetic_Matrix_Index[0][2], 0);
+    EXPECT_EQ(p.Magnetic_Matrix_Index[0][3], 0);
 }
 
 TEST_F(Phase_Symmetry_Test, TimeReversalSymbolZeroIsRefused) {

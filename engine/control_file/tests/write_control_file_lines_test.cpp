@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "control_file/tests/control_file_fixture.h"
+#include "control_file/read_control_file.h"
 #include "control_file/write_control_file.h"
 #include "runtime/channels.h"
 #include "state/atom_records.h"
@@ -153,6 +154,25 @@ TEST(WriteControlFile, DomainFractionsOfEveryCountAreReadBackWithTheExtinctionAf
         const int d = c.domains - 1;  // the last fraction kept in the store
         EXPECT_FLOAT_EQ(back.Value[static_cast<std::size_t>(slots[d - 1] - 1)], 0.01f * static_cast<float>(d)) << c.domains;
     }
+}
+
+TEST(WriteControlFile, TheEditorsLastDomainCodesLineHoldsSixCodes) {
+    struct Rules {
+        Rules() { Editor_Reading_Rules = true; }
+        ~Rules() { Editor_Reading_Rules = false; }
+    } rules;
+    ASSERT_EQ(read_pcr_fixture("integrated.pcr"), 0) << messages();
+    Phase_Records[0].More = 1;
+    Phase_Records[0].N_Domains = 20;
+    const auto lines = written_lines();
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        if (lines[k].rfind("!       Dom", 0) == 0) last = k;
+    ASSERT_GT(last, 0u);
+    EXPECT_EQ(lines[last], "!       Dom18       Dom19       Dom20");
+    EXPECT_EQ(lines[last + 1].size(), 1u + 12u * 3u);
+    EXPECT_EQ(lines[last + 2].size(), 1u + 12u * 6u);  // the codes of fractions 18 to 23
+    EXPECT_EQ(lines[last + 3], "!  Extinction Parameters ");
 }
 
 TEST(WriteControlFile, EightScaleFactorsWriteTwoFullLines) {
@@ -337,6 +357,25 @@ TEST(WriteControlFile, TimeOfFlightShowsResolutionTermsPlusShiftsOnlyWithAResolu
         EXPECT_EQ(has_line_starting(lines, "!  Instr. par. + shifts:    0.500000    0.030000"), c.alpha_sums) << why;
         EXPECT_EQ(has_line_starting(lines, "!  Instrumental alpha & beta interpolated"), c.alpha_list_note) << why;
     }
+    Resolution_Records[0] = Resolution_Record{};
+}
+
+TEST(WriteControlFile, TheEditorsShiftCommentShowsTheResolutionFilesBank) {
+    struct Rules {
+        Rules() { Editor_Reading_Rules = true; }
+        ~Rules() { Editor_Reading_Rules = false; }
+    } rules;
+    copy_data_files();
+    ASSERT_EQ(read_pcr_fixture("tof_energy_patterns.pcr"), 0) << messages();
+    pattern(1).Res = 5;
+    Resolution_Record& r = Resolution_Records[0];
+    r = Resolution_Record{};
+    r.Zero_i = 1.0f;
+    r.Dtt1_i = 100.0f;
+    r.TwoThetaBank = 90.0f;
+    const auto lines = written_lines();
+    const std::string sums = line_after(lines, "!    Zero_i+SHF    Dtt1_i+SHF");
+    EXPECT_EQ(sums.substr(43), "      90.00000") << sums;
     Resolution_Records[0] = Resolution_Record{};
 }
 

@@ -5,10 +5,14 @@
 #include <system_error>
 
 #include "control_file/read_control_file.h"
+#include "control_file/pcr_lines.h"
 #include "control_file/reset_run_arrays.h"
+#include "files/run_files.h"
 #include "state/dimensions.h"
 #include "state/pattern_columns.h"
 #include "state/refinement_arrays.h"
+#include "state/reflection_list_arrays.h"
+#include "state/resolution_records.h"
 
 namespace pardit {
 
@@ -55,6 +59,25 @@ bool Dimension_File_Accepted(std::vector<std::string>& refusal) {
     refusal = std::move(lines);
     return false;
 }
+
+int Print_Unit() { return korvane::Pcr_Cursor.Echo_Unit; }
+std::array<float, 6>& Wght_Par(int p) { return korvane::WGHT[static_cast<std::size_t>(p - 1)].Coefficient; }
+bool& Wght_Refine(int p) { return korvane::WGHT[static_cast<std::size_t>(p - 1)].Refine; }
+bool& Pcr_Error_Flag() { return korvane::Engine_Error_Flag; }
+std::string& Pcr_Error_Text() { return korvane::Engine_Error_Text; }
+
+namespace {
+korvane::Resolution_Record& resolution_record(int i) { return korvane::Resolution_Records[static_cast<std::size_t>(i - 1)]; }
+}  // namespace
+
+bool& Irf_Gave_Wave(int i) { return resolution_record(i).Res_Wave_Given; }
+bool& Irf_Gave_Rpolarz(int i) { return resolution_record(i).Res_Rpolarz_Given; }
+float& Irf_Zero(int i) { return resolution_record(i).Zero_i; }
+float& Irf_Dtt1(int i) { return resolution_record(i).Dtt1_i; }
+float& Irf_Dtt2(int i) { return resolution_record(i).Dtt2_i; }
+float& Irf_2Theta(int i) { return resolution_record(i).TwoThetaBank; }
+float& Irf_Dtt1t(int i) { return resolution_record(i).Dtt1t_i; }
+float& Irf_Dtt2t(int i) { return resolution_record(i).Dtt2t_i; }
 
 void Init_Pcr_Data() {
     using namespace korvane;

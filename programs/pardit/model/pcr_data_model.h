@@ -4,6 +4,7 @@
 // the few things only the editor keeps. The engine's fields that the editor's file
 // commands name differently are reached through the accessors below, so that there is
 // one copy of every value.
+#include <array>
 #include <cstdint>
 #include <cstddef>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "control_file/refinement_codes.h"
+#include "state/atom_records.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/refinement_arrays.h"
@@ -57,6 +59,87 @@ inline std::int32_t& Allocated_Bytes() { return korvane::Allocated_Memory_Bytes;
 inline auto& Work_Cell = korvane::Working_Cell;
 // The code stores hold numbers and multipliers rather than code words.
 inline bool& Codes_Decoded() { return korvane::Codes_Decoded; }
+// The same: the code words are to be rebuilt before the file is written.
+inline bool& Code_Words_Pending() { return korvane::Codes_Decoded; }
+
+// The reader's names of the fields above (pattern p and phase k 1-based; data-file
+// entry 0 is the control file's code, entry i the data file of pattern i).
+inline int& Pattern_Flag(int p) { return korvane::Pattern_Records[static_cast<std::size_t>(p - 1)].Flag; }
+inline std::string& Data_File_Name(int i) { return korvane::CODFIL[static_cast<std::size_t>(i)]; }
+inline std::string& Data_File_Ext(int i) { return korvane::Data_Extension[static_cast<std::size_t>(i < 1 ? 0 : i - 1)]; }
+inline std::string& Irf_File_Name(int p) {
+    return korvane::Pattern_Records[static_cast<std::size_t>(p - 1)].Resolution_File_Name;
+}
+inline float& Plot_From(int p) { return korvane::Pattern_Records[static_cast<std::size_t>(p - 1)].Plot_Range_Min; }
+inline float& Plot_To(int p) { return korvane::Pattern_Records[static_cast<std::size_t>(p - 1)].Plot_Range_Max; }
+// The cell record of phase k is kept (cleared before every read).
+inline bool& Space_Group_Ready(int k) { return korvane::Phase_Records[static_cast<std::size_t>(k - 1)].Cell_Stored; }
+// The unit of the debug listing debug_PCR.lst: 111 while it is open, else 0.
+int Print_Unit();
+// The weighting record of pattern p (Iwg = 3): six coefficients and their refine switch.
+std::array<float, 6>& Wght_Par(int p);
+bool& Wght_Refine(int p);
+// The error state of the engine's routines in the editor (the resolution-file reader).
+bool& Pcr_Error_Flag();
+std::string& Pcr_Error_Text();
+
+// Pattern i (1-based) by the reader's names; k counts points, regions, parameters and
+// entries from 1.
+inline korvane::Pattern_Record& pattern_record(int i) { return korvane::Pattern_Records[static_cast<std::size_t>(i - 1)]; }
+inline bool& Vary_Flag(int i) { return pattern_record(i).Vary_Switch; }
+inline std::string& Vary_Text(int i) { return pattern_record(i).Vary_Line; }
+inline bool& Fix_Flag(int i) { return pattern_record(i).Fix_Switch; }
+inline std::string& Fix_Text(int i) { return pattern_record(i).Fix_Line; }
+inline float& Glb_Values(int k, int i) { return pattern_record(i).Global_Parameters[static_cast<std::size_t>(k - 1)]; }
+inline float& Glb_Codes(int k, int i) { return pattern_record(i).Global_Codes[static_cast<std::size_t>(k - 1)]; }
+inline float& Bkg_Position(int k, int i) { return pattern_record(i).Background_Position[static_cast<std::size_t>(k - 1)]; }
+inline bool& Bkg_Refined(int i) { return pattern_record(i).Background_Refined; }
+inline float& LowT(int k, int i) { return pattern_record(i).Excluded_Low[static_cast<std::size_t>(k - 1)]; }
+inline float& HighT(int k, int i) { return pattern_record(i).Excluded_High[static_cast<std::size_t>(k - 1)]; }
+// 1 when Ratio was given negative (the second wavelength's flag).
+inline int& Second_Wavelength_Flag(int i) { return pattern_record(i).Ratio_Sign; }
+inline korvane::Scattering_Factor_Entry& scattering_entry(int k, int i) {
+    return pattern_record(i).Scattering_Factors[static_cast<std::size_t>(k - 1)];
+}
+inline std::string& Scat_Name(int k, int i) { return scattering_entry(k, i).Species; }
+inline float& Scat_Value1(int k, int i) { return scattering_entry(k, i).Value1; }
+inline float& Scat_Value2(int k, int i) { return scattering_entry(k, i).Value2; }
+inline int& Scat_Kind(int k, int i) { return scattering_entry(k, i).Type; }
+inline int& Scat_Points(int k, int i) { return scattering_entry(k, i).Table_Count; }
+// Point n of an entry's table (Nsc < 0), or its coefficient n (Nsc > 0).
+inline float& Scat_Table_X(int n, int k, int i) { return scattering_entry(k, i).Table[static_cast<std::size_t>(n - 1)][0]; }
+inline float& Scat_Coeff(int n, int k, int i) {
+    auto& e = scattering_entry(k, i);
+    return pattern_record(i).Nsc < 0 ? e.Table[static_cast<std::size_t>(n - 1)][1] : e.Coefficients[static_cast<std::size_t>(n - 1)];
+}
+inline float& Scat_Extra_X(int n, int i) { return pattern_record(i).Scattering_Pairs[static_cast<std::size_t>(n - 1)][0]; }
+inline float& Scat_Extra_Y(int n, int i) { return pattern_record(i).Scattering_Pairs[static_cast<std::size_t>(n - 1)][1]; }
+// The pattern block's derived values.
+inline float& Bank_2Theta(int i) { return pattern_record(i).Bank_Angle; }
+inline float& Dtt1_Total(int i) { return pattern_record(i).Total_Dtt1; }
+inline float& Dtt2_Total(int i) { return pattern_record(i).Total_Dtt2; }
+inline float& Dtt1t_Total(int i) { return pattern_record(i).Total_Dtt1t; }
+inline float& Dtt2t_Total(int i) { return pattern_record(i).Total_Dtt2t; }
+inline int& N_Back_Profiles(int i) { return pattern_record(i).Additional_Background_Count; }
+inline std::string& Back_Profile_Codes(int h, int i) {
+    return pattern_record(i).Additional_Background_Codes[static_cast<std::size_t>(h - 1)];
+}
+inline float& Filtering_Window(int i) { return pattern_record(i).Fourier_Window; }
+// The form-factor objects of the file: SASH objects and multipolar objects, numbered in
+// reading order (record n-1 is object n).
+using SASH_Object = korvane::SASH_Record;
+using Multipole_Object = korvane::Multipole_Record;
+inline int& N_SASH() { return korvane::SASH_Count; }
+inline int& N_Multipole() { return korvane::Multipole_Count; }
+// What the resolution file of pattern i gave.
+bool& Irf_Gave_Wave(int i);
+bool& Irf_Gave_Rpolarz(int i);
+float& Irf_Zero(int i);
+float& Irf_Dtt1(int i);
+float& Irf_Dtt2(int i);
+float& Irf_2Theta(int i);
+float& Irf_Dtt1t(int i);
+float& Irf_Dtt2t(int i);
 
 // The last lines that the engine's routines compiled into the editor wrote, and whether
 // one of them asked to stop (the editor then refuses what it was doing and says why).

@@ -9,6 +9,8 @@
 #include "control_file/constraint_driver.h"
 #include "control_file/pcr_lines.h"
 #include "control_file/read_control_file.h"
+#include "control_file/read_phase_block.h"
+#include "control_file/read_phase_profile_data.h"
 #include "control_file/refinement_codes.h"
 #include "control_file/write_control_file.h"
 #include "files/run_files.h"
@@ -124,6 +126,10 @@ void read_bragg_comments(const std::string& name) {
 
 }  // namespace
 
+void Read_Pcr_Body() { Read_Pattern_And_Phase_Blocks(); }
+void Read_Phase_Head(int phase, int& atoms) { Read_Phase_Block(phase, atoms); }
+void Read_Phase_Pattern_Params(int phase) { Read_Phase_Profile_Data(phase); }
+
 std::string Error_Text() {
     std::string s;
     for (std::size_t k = 0; k < Error_Lines.size(); ++k) {
@@ -188,6 +194,10 @@ bool Load_Control_File(const std::string& code) {
         return false;
     }
     if (!Run_Flags.No_NPATT_Line) Editor.Data_File_Known = true;
+    // The engine's "Current global Chi2" comment is written back only when the file
+    // had one (the engine compares its next refinement with it); the reader's starting
+    // value is none.
+    if (Run_Flags.Current_Global_Chi2 == korvane::Run_Flags_Record{}.Current_Global_Chi2) Run_Flags.Current_Global_Chi2 = 0.0f;
     if (Run_Flags.NPATT > Max_Editor_Patterns) {
         odx::FindFMT_Status = 100;
         Error_Lines = {rt::format("(a,i3,a)", " The number of patterns on the NPATT line must be 1 to", Max_Editor_Patterns, " !"),

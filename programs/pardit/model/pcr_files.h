@@ -7,6 +7,13 @@
 
 namespace pardit {
 
+// The steps of the reading under the editor's names: the body after the global section
+// (refined-parameter count, pattern blocks, phases, closing lines), a phase's head with
+// its symmetry, and its lines per pattern.
+void Read_Pcr_Body();
+void Read_Phase_Head(int phase, int& atoms);
+void Read_Phase_Pattern_Params(int phase);
+
 // The lines that explain the last failure of a read or a write, in order (none after
 // a success). The reader's own lines keep its 132-character form.
 inline std::vector<std::string> Error_Lines;

@@ -31,9 +31,12 @@ void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int ki
     keep(line);
 }
 
+// A warning that does not stop has no effect; a stop is kept as a request (ending the
+// editor would lose the user's unsaved work).
 void Stop_Warning(std::string_view text, int stop_flag) {
+    if (stop_flag == 0) return;
     keep(text);
-    if (stop_flag != 0) pardit::Engine_Stop_Requested = true;
+    pardit::Engine_Stop_Requested = true;
 }
 
 void Read_Answer_Line(std::string& answer, std::size_t) { answer.clear(); }

@@ -35,6 +35,8 @@ std::map<int, std::string> engine_names(const std::string& code, int& largest) {
     Read_Control_File();
     rt::close(Pcr_Unit);
     EXPECT_EQ(odx::FindFMT_Status, 0) << reader_lines();
+    // As the editor: no Chi2 comment that the file did not have.
+    if (Run_Flags.Current_Global_Chi2 == Run_Flags_Record{}.Current_Global_Chi2) Run_Flags.Current_Global_Chi2 = 0.0f;
     Decode_Refinement_Codes();
     largest = Maximum_Lcode;
     korvane::Build_Parameter_Names(largest);

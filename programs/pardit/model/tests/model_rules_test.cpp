@@ -52,7 +52,8 @@ TEST_F(ModelRules, TitleWithPrintPcrWritesTheDebugListing) {
     put("listed.pcr", text);
     ASSERT_TRUE(Load_Control_File("listed")) << Error_Text();
     const std::string listing = contents("debug_PCR.lst");
-    EXPECT_EQ(listing.substr(0, listing.find('\n')), text.substr(0, text.find('\n')));
+    // The title in its 150 columns.
+    EXPECT_EQ(listing.substr(0, listing.find('\n')), odx::ftext::pad(text.substr(0, text.find('\n')), 150));
     // Every line the reader took is in it, the flag line among them.
     const std::string flags = text.substr(text.find("!Job"));
     const std::string flag_line = flags.substr(flags.find('\n') + 1, flags.find('\n', flags.find('\n') + 1) - flags.find('\n') - 1);

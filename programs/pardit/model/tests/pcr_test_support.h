@@ -103,6 +103,8 @@ inline bool engine_read_and_write(const std::string& code, const std::string& ou
     Read_Control_File();
     rt::close(Pcr_Unit);
     if (Engine_Error_Flag || odx::FindFMT_Status != 0) return false;
+    // As the editor: no Chi2 comment that the file did not have.
+    if (Run_Flags.Current_Global_Chi2 == Run_Flags_Record{}.Current_Global_Chi2) Run_Flags.Current_Global_Chi2 = 0.0f;
     Decode_Refinement_Codes();
     if (odx::FindFMT_Status != 0) return false;
     Run_Flags.Pcr = 1;

@@ -2,6 +2,8 @@
 // the editor reads and writes it again.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <cstdlib>
 
 #include "pardit/model/pcr_files.h"
@@ -37,7 +39,19 @@ TEST(RefinedFile, TheEnginesBraggRFactorLineIsWrittenAgainAfterAReload) {
     ASSERT_TRUE(Write_Control_Data("reloaded.pcr")) << Error_Text();
     const std::string reloaded = contents("reloaded.pcr");
     EXPECT_EQ(bragg_lines(reloaded), want);
-    EXPECT_EQ(reloaded, refined);
+    // The same file, but for the cell line without information text, which the editor
+    // ends after gamma.
+    auto trailing_blanks_cut = [](const std::string& text) {
+        std::string out, line;
+        std::istringstream in(text);
+        while (std::getline(in, line)) {
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            out += line + "\n";
+        }
+        return out;
+    };
+    EXPECT_EQ(trailing_blanks_cut(reloaded), trailing_blanks_cut(refined));
+    EXPECT_EQ(reloaded.find("  90.000000   \n"), std::string::npos);
 }
 
 // A comment whose numbers do not read, or that names a phase or pattern the file does not

@@ -108,11 +108,16 @@ std::vector<std::string> shapes(const std::string& text) {
     return out;
 }
 
-// The lines of a control file that are not comments.
+// The lines of a control file that are not comments, without trailing blanks (the
+// editor ends a cell line without information text after gamma, the engine after the
+// blanks before it).
 std::vector<std::string> data_lines(const std::string& text) {
     std::vector<std::string> out;
-    for (const std::string& l : lines_of(text))
-        if (l.rfind("!", 0) != 0) out.push_back(l);
+    for (std::string l : lines_of(text)) {
+        if (l.rfind("!", 0) == 0) continue;
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        out.push_back(l);
+    }
     return out;
 }
 
@@ -390,9 +395,16 @@ void check_garnet_session(const fs::path& dir, const std::vector<std::string>& j
     ASSERT_NE(files_line.find(pcr_part), std::string::npos) << before;
     const std::string named = files_line.substr(files_line.find(pcr_part) + pcr_part.size());
     EXPECT_EQ(fs::path(named).filename().string(), "before") << files_line;
-    // The engine rewrote the file: new values, the same lines otherwise.
+    // The engine rewrote the file: new values, the same lines otherwise, and its Chi2
+    // comment, which the editor writes only for a file that has one.
     EXPECT_NE(refined, before);
-    EXPECT_EQ(shapes(refined), shapes(before));
+    EXPECT_EQ(before.find("! Current global Chi2"), std::string::npos);
+    std::vector<std::string> refined_shapes = shapes(refined);
+    ASSERT_GE(refined_shapes.size(), 2u);
+    EXPECT_EQ(refined_shapes[1], "! Current global Chi# (Bragg contrib.) = #");
+    refined_shapes.erase(refined_shapes.begin() + 1);
+    EXPECT_EQ(refined_shapes, shapes(before));
+    EXPECT_NE(contents(dir / "after.pcr").find("! Current global Chi2"), std::string::npos);
     // The reloaded data are written back as the engine wrote them.
     EXPECT_EQ(data_lines(contents(dir / "after.pcr")), data_lines(refined));
     // The data file's chooser lists every file after its filter (garnet.raw is none of

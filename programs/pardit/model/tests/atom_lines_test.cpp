@@ -1,0 +1,107 @@
+// The editor's reading of atom lines: CONN notes in the comments and the warnings on
+// occupations.
+#include <gtest/gtest.h>
+
+#include "pardit/model/pcr_data_model.h"
+#include "pardit/model/pcr_files.h"
+#include "pardit/model/tests/pcr_test_support.h"
+#include "state/atom_records.h"
+#include "state/phase_records.h"
+#include "text/fixed_text.h"
+
+namespace pardit::testing {
+namespace {
+
+using namespace korvane;
+
+const std::string al_line = "Al     AL     0.00000  0.00000  0.35218  0.30000   0.33333   0   0   0    0";
+
+class AtomLines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = test_folder();
+        copy_folder_files(source_root / "engine" / "control_file" / "tests" / "data", dir_);
+        in_ = std::make_unique<In_Folder>(dir_);
+    }
+    void load_with_atom_line(const std::string& line) {
+        std::string text = contents("cw_xray.pcr");
+        const auto at = text.find(al_line);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, al_line.size(), line);
+        put("atoms.pcr", text);
+        ASSERT_TRUE(Load_Control_File("atoms")) << Error_Text();
+    }
+    fs::path dir_;
+    std::unique_ptr<In_Folder> in_;
+};
+
+TEST_F(AtomLines, ConnNotesAreNormalisedPositionByPosition) {
+    const std::pair<const char*, const char*> cases[] = {
+        // The search ignores case; the sign and the digit after it become blanks.
+        {"# conn fe+3 o", "# conn Fe   O"},
+        {"# CONN o-2 si+4", "# CONN O   Si"},
+        // A single token.
+        {"# CONN fe", "# CONN Fe"},
+        // The scan resumes right after a two-letter symbol: the digit after it is the
+        // second token, and what follows stays as written.
+        {"# CONN fe3 o", "# CONN Fe3 o"},
+        {"# no instruction", "# no instruction"},
+    };
+    for (const auto& [comment, stored] : cases) {
+        SCOPED_TRACE(comment);
+        load_with_atom_line(al_line + " " + comment);
+        // The comment is a fixed field: its trailing blanks do not count.
+        EXPECT_EQ(std::string(odx::ftext::trim_right(Atom_Records[0].Atom_Comment)), stored);
+    }
+}
+
+TEST_F(AtomLines, OccupationWarningOfANuclearAtomBelowMinusOne) {
+    const std::pair<const char*, bool> cases[] = {{"  -0.50000", false}, {"  -1.50000", true}};
+    for (const auto& [occupation, warned] : cases) {
+        SCOPED_TRACE(occupation);
+        std::string text = contents("cw_xray.pcr");
+        text.replace(text.find(al_line), al_line.size(),
+                     "Al     AL     0.00000  0.00000  0.35218  0.30000 " + std::string(occupation) + "   0   0   0    0");
+        put("atoms.pcr", text);
+        // The reader's warnings, which a load passes over, as the reader gives them.
+        bool stop = false;
+        Take_Engine_Messages(stop);
+        Editor_Reading_Rules = true;
+        ASSERT_TRUE(engine_read_and_write("atoms", "atoms.out")) << reader_lines();
+        bool said = false;
+        for (const std::string& l : Engine_Message_Lines)
+            if (l.find("Occupation factor of atom Al") != std::string::npos) said = true;
+        EXPECT_EQ(said, warned);
+    }
+}
+
+std::string edited(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_F(AtomLines, SymmetryModeLinesAsTheEditorReadsThem) {
+    // A vector line whose number does not convert keeps the vector's other fields and
+    // the reading goes on.
+    put("modes.pcr", edited(contents("phase_symmetry_modes.pcr"), "   2 O1     GM4-", "   99999999999 O1     GM4-"));
+    ASSERT_TRUE(Load_Control_File("modes")) << Error_Text();
+    EXPECT_EQ(Phase_Records[0].N_vector_modes, 2);
+    EXPECT_EQ(Phase_Records[0].N_Amplitudes, 2);
+    // A count of amplitudes below 0: no amplitude and no flag is read.
+    std::string text = edited(contents("phase_symmetry_modes.pcr"), "A_MODES   2   2\nmax_amplitude  1.5\n"
+                                                                    "A_GM4-_1       0.05000   11.00\nA_GM4-_2       0.02000    0.00\n",
+                              "A_MODES  -1\n");
+    put("none.pcr", text);
+    ASSERT_TRUE(Load_Control_File("none")) << Error_Text();
+    EXPECT_EQ(Phase_Records[0].N_Amplitudes, -1);
+    EXPECT_EQ(Phase_Records[0].Amplitude_Flags[0], -3);
+    EXPECT_FALSE(Phase_Records[0].Max_Amplitude_Given);
+    // The keywords are texts of seven characters: an eighth is no separator.
+    put("long.pcr", edited(contents("phase_symmetry_modes.pcr"), "V_MODES   2", "V_MODES:  2"));
+    EXPECT_FALSE(Load_Control_File("long"));
+}
+
+}  // namespace
+}  // namespace pardit::testing
