@@ -23,6 +23,7 @@
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/core/tavrex_structure_state.h"
 
 namespace tavrex {
@@ -700,11 +701,9 @@ void check_archive_inputs() {
     int found = 0;
     for (int i = 0; i < r.archive_input_count; ++i) {
         const std::string name = trim_right(r.archive_input_files[i]);
-        r.archive_input_found[i] = rt::file_exists(name);
-        if (!r.archive_input_found[i]) {
-            empty_line();
-            write_screen_and_log(" >>> " + name + " does not exist !");
-        }
+        bool exists = false;
+        test_file_exist(name, exists, "out");
+        r.archive_input_found[i] = exists;
         found += r.archive_input_found[i] ? 1 : 0;
     }
     if (found == 0) {

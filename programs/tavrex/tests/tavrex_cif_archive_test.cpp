@@ -89,8 +89,15 @@ TEST(CifArchive, MissingInputsAskOrStop) {
     write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
     ASSERT_EQ(run_tavrex("CREATE_ARCHIVE job.res", "n\n"), 0);
     log = log_lines();
-    EXPECT_GE(find_line(log, " >>> import.cif does not exist !"), 0);
-    EXPECT_GE(find_line(log, "     Do you want to continue (y/n[=def]) ?"), 0);
+    // The missing file is reported between empty lines, then the question.
+    const int missing = find_line(log, " >>> import.cif does not exist !");
+    ASSERT_GT(missing, 0);
+    ASSERT_LT(missing + 4, static_cast<int>(log.size()));
+    EXPECT_EQ(trim_right(log[missing - 1]), "");
+    EXPECT_EQ(trim_right(log[missing + 1]), "");
+    EXPECT_EQ(trim_right(log[missing + 2]), "");
+    EXPECT_EQ(log[missing + 3], " >>> Final archive CIF file will not be completed !!");
+    EXPECT_EQ(log[missing + 4], "     Do you want to continue (y/n[=def]) ?");
     EXPECT_FALSE(rt::file_exists("tavrex_archive.cif"));
     ASSERT_EQ(run_tavrex("CREATE_ARCHIVE job.res", "y\n"), 0);
     auto a = odx_test::file_lines("tavrex_archive.cif");
