@@ -238,11 +238,9 @@ void embed_SHELX_files() {
     const std::string base = job.substr(0, dot + 1);
     const std::string res = base + "res", hkl = base + "hkl", fab = base + "fab";
     const std::string dotted = "#" + std::string(79, '.');
-    if (!rt::file_exists(res)) {
-        empty_line();
-        write_screen_and_log(" >>> " + res + " does not exist !");
-        return;
-    }
+    bool res_exists = false;
+    test_file_exist(res, res_exists, "out");
+    if (!res_exists) return;
     empty_line();
     write_screen_and_log("   ... Include " + res + " SHELXL file.");
     if (hkl_on) {
@@ -270,11 +268,8 @@ void embed_SHELX_files() {
         w("");
     }
     w("# ............... End of .RES file " + std::string(45, '.'));
-    const bool hkl_exists = rt::file_exists(hkl);
-    if (hkl_on && !hkl_exists) {
-        empty_line();
-        write_screen_and_log(" >>> " + hkl + " does not exist !");
-    }
+    bool hkl_exists = false;
+    test_file_exist(hkl, hkl_exists, hkl_on ? "out" : "no_out");
     if (hkl_exists) {
         if (hkl_on) {
             write_screen_and_log("   ... Include " + hkl + " SHELXL file.");

@@ -218,6 +218,31 @@ TEST(CifArchiveShelx, ResHklAndFabFilesEmbedded) {
     EXPECT_TRUE(doc.problems.empty()) << (doc.problems.empty() ? "" : doc.problems[0].message);
 }
 
+// Without the .res file nothing is embedded, the box line follows the empty line, and the
+// missing file is reported between empty lines.
+TEST(CifArchiveShelx, MissingResFileEmbedsNothing) {
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    std::remove("job.res");
+    write_file("job.hkl", "   1   0   0   10.00    1.00\n");
+    auto a = build_archive(true);
+    EXPECT_LT(find_line(a, "_shelx_res_file"), 0);
+    EXPECT_LT(find_line(a, "_shelx_hkl_file"), 0);
+    int rms = -1;
+    for (std::size_t i = 0; i < a.size() && rms < 0; ++i)
+        if (a[i].rfind("_refine_diff_density_rms", 0) == 0) rms = static_cast<int>(i);
+    ASSERT_GT(rms, 0);
+    ASSERT_LT(rms + 2, static_cast<int>(a.size()));
+    EXPECT_EQ(a[rms + 1], "");
+    EXPECT_EQ(a[rms + 2], "#" + std::string(76, '-') + "#");
+    auto log = odx_test::file_lines("tavrex.log");
+    const int missing = find_line(log, "   >>> job.res does not exist !");
+    ASSERT_GT(missing, 0);
+    ASSERT_LT(missing + 1, static_cast<int>(log.size()));
+    EXPECT_EQ(trim_right(log[missing - 1]), "");
+    EXPECT_EQ(trim_right(log[missing + 1]), "");
+}
+
 TEST(CifArchiveShelx, WithoutTheHklOptionOnlyTheResFile) {
     write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
     write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
