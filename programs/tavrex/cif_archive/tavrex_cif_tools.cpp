@@ -62,7 +62,8 @@ void created(const std::string& name) {
 }  // namespace
 
 void CREATE_CEL_FROM_CIF() {
-    if (debug.debug_level_2) write_debug_trace(2, "CREATE_CEL_FROM_CIF");
+    // This writer's trace line goes to the debug file as it stands.
+    if (debug.debug_level_2 && debug.debug_on) rt::write_record(debug.debug_unit, " . routine : CREATE_CEL_FROM_CIF");
     odx::Fill_Chemical_Table();
     std::string source, kind;
     if (!source_file(source, kind)) {
@@ -84,7 +85,7 @@ void CREATE_CEL_FROM_CIF() {
         std::string species = odx::Upper_Case(trim_right(a.typ));
         int Z = 0;  // a species outside the table gets no atomic number
         for (const auto& e : odx::Chemical_Table)
-            if (trim_right(e.Symbol) == species) {
+            if (odx::Upper_Case(trim_right(e.Symbol)) == species) {
                 Z = e.Z;
                 break;
             }
