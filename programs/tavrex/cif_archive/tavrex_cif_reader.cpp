@@ -85,8 +85,16 @@ struct item_reader {
         std::string v;
         if (!get(name, v) || trim_right(field) != "?") return;
         if (first_token) {
+            // List-directed: an unquoted token also ends at a slash, and a slash first
+            // reads nothing.
             auto t = free_format_tokens(v);
-            field = t.empty() ? v : t[0];
+            std::string token = t.empty() ? v : t[0];
+            const char open = adjust_left(v).empty() ? ' ' : adjust_left(v)[0];
+            if (open != '\'' && open != '"') {
+                token = token.substr(0, token.find('/'));
+                if (token.empty()) return;
+            }
+            field = token;
         } else {
             field = v;
         }
