@@ -218,6 +218,34 @@ TEST(CifArchiveShelx, ResHklAndFabFilesEmbedded) {
     EXPECT_TRUE(doc.problems.empty()) << (doc.problems.empty() ? "" : doc.problems[0].message);
 }
 
+// The 15-item atom-site loop of SHELXL: its own item names, a partly occupied atom with the
+// wide occupancy column and a full one with the narrow columns.
+TEST(CifArchiveLoops, FifteenItemAtomSiteLoop) {
+    std::string job = odx_test::file_text(data + "cif_dipyridyl.cif");
+    auto swap = [&](const std::string& from, const std::string& to) {
+        auto p = job.find(from);
+        ASSERT_NE(p, std::string::npos) << from;
+        job.replace(p, from.size(), to);
+    };
+    swap(" _atom_site_symmetry_multiplicity\n _atom_site_calc_flag\n _atom_site_refinement_flags\n",
+         " _atom_site_site_symmetry_order\n _atom_site_calc_flag\n _atom_site_refinement_flags_posn\n"
+         " _atom_site_refinement_flags_adp\n _atom_site_refinement_flags_occupancy\n");
+    swap("N1A N 0.41020(8) 0.7497(2) 0.05416(5) 0.0331(3) Uani 1 1 d . . .",
+         "N1A N 0.41020(8) 0.7497(2) 0.05416(5) 0.0331(3) Uani 0.50(2) 1 d . . P . .");
+    swap("C2A C 0.40875(10) 0.7474(3) -0.00387(7) 0.0387(4) Uani 1 1 d . . .",
+         "C2A C 0.40875(10) 0.7474(3) -0.00387(7) 0.0387(4) Uani 1 1 d . . . . .");
+    write_file("job.cif", job);
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    std::remove("job.res");
+    auto a = build_archive(false);
+    const int order = find_line(a, "    _atom_site_site_symmetry_order");
+    ASSERT_GT(order, 0);
+    EXPECT_EQ(a[order + 3], "    _atom_site_refinement_flags_adp");
+    EXPECT_GE(find_line(a, "N1A  N   0.41020(8)   0.7497(2)    0.05416(5)   0.0331(3)   Uani 0.50(2)    1 d    .  . P   . ."),
+              0);
+    EXPECT_GE(find_line(a, "C2A  C   0.40875(10)  0.7474(3)   -0.00387(7)   0.0387(4)   Uani 1 1 d    . . . . ."), 0);
+}
+
 // Without the .res file nothing is embedded, the box line follows the empty line, and the
 // missing file is reported between empty lines.
 TEST(CifArchiveShelx, MissingResFileEmbedsNothing) {
