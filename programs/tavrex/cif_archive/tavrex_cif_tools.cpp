@@ -9,6 +9,7 @@
 #include "scattering/chemical_table.h"
 #include "text/string_utilities.h"
 #include "tavrex/cif_output/tavrex_cif_lookup.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/cif_output/tavrex_cif_writer.h"
 #include "tavrex/core/tavrex_keywords.h"
@@ -375,9 +376,9 @@ void extract_SHELX_files_from_CIF() {
     std::string name = trim_right(CIF_item.archive_CIF_name);
     if (name.empty()) name = "archive.cif";
     if (name.find('.') == std::string::npos) name += ".cif";
-    if (!rt::file_exists(name)) {
-        empty_line();
-        write_screen_and_log(" >>> " + name + " does not exist !");
+    bool exists = false;
+    test_file_exist(name, exists, "out");
+    if (!exists) {
         report_input_error(name);
         write_output_files_info();
     }
