@@ -95,23 +95,6 @@ std::vector<std::string> split_words(const std::string& text) {
 
 }  // namespace
 
-namespace {
-
-void INCIDENT_BEAM() {
-    auto& b = beam_state;
-    b.X_rays = true;
-    b.neutrons = false;
-    for (const auto& a : beam_anodes)
-        if (std::fabs(b.wavelength - a.ka1) < LOCK_wave_value) {
-            b.wavelength = a.ka1;
-            b.anode_selected = true;
-            return;
-        }
-    b.anode_selected = false;
-}
-
-}  // namespace
-
 void write_wave_features() {
     if (debug.debug_level_2) write_debug_trace(2, "write_wave_features");
     if (!screen_output || !details_on_screen) return;

@@ -8,6 +8,7 @@
 #include "runtime/format.h"
 #include "text/string_utilities.h"
 #include "tavrex/chemistry/tavrex_chemistry.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/cif_output/tavrex_cif_writer.h"
 #include "tavrex/chemistry/tavrex_element_table.h"
@@ -439,11 +440,9 @@ void GET_SADABS_RATIO() {
     if (debug.debug_level_2) write_debug_trace(2, "GET_SADABS_RATIO");
     rt::close(import_unit);
     const std::string file = "import.cif";
-    if (!rt::file_exists(file)) {
-        write_screen_and_log("");
-        write_screen_and_log(" >>> " + file + " does not exist !");
-        return;
-    }
+    bool exists = false;
+    test_file_exist(file, exists, "out");
+    if (!exists) return;
     auto scan = [&](const std::string& key, auto take) {
         if (!rt::open_read(import_unit, file).ok()) return;
         std::string line;

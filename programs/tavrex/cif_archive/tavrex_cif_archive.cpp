@@ -23,6 +23,7 @@
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/core/tavrex_structure_state.h"
 
 namespace tavrex {
@@ -237,11 +238,9 @@ void embed_SHELX_files() {
     const std::string base = job.substr(0, dot + 1);
     const std::string res = base + "res", hkl = base + "hkl", fab = base + "fab";
     const std::string dotted = "#" + std::string(79, '.');
-    if (!rt::file_exists(res)) {
-        empty_line();
-        write_screen_and_log(" >>> " + res + " does not exist !");
-        return;
-    }
+    bool res_exists = false;
+    test_file_exist(res, res_exists, "out");
+    if (!res_exists) return;
     empty_line();
     write_screen_and_log("   ... Include " + res + " SHELXL file.");
     if (hkl_on) {
@@ -269,11 +268,8 @@ void embed_SHELX_files() {
         w("");
     }
     w("# ............... End of .RES file " + std::string(45, '.'));
-    const bool hkl_exists = rt::file_exists(hkl);
-    if (hkl_on && !hkl_exists) {
-        empty_line();
-        write_screen_and_log(" >>> " + hkl + " does not exist !");
-    }
+    bool hkl_exists = false;
+    test_file_exist(hkl, hkl_exists, hkl_on ? "out" : "no_out");
     if (hkl_exists) {
         if (hkl_on) {
             write_screen_and_log("   ... Include " + hkl + " SHELXL file.");
@@ -534,8 +530,12 @@ std::string remove_null_formula_elements(const std::string& formula) {
     std::string text;
     for (const auto& word0 : free_format_tokens(formula)) {
         std::string word = word0.substr(0, std::min<std::size_t>(8, word0.size()));
-        auto p = word.find_first_of("0123456789.-");
-        if (p != std::string::npos) {
+        std::size_t p = 0;
+        for (bool alpha = false, numeric = false; p < word.size(); ++p) {
+            test_alpha_numeric(word[p], alpha, numeric);
+            if (numeric) break;
+        }
+        if (p < word.size()) {
             double count = 0.0;
             // A count that is no number keeps the word.
             if (rt::read_list_from(word.substr(p), count).ok() && count < 0.0001) continue;
@@ -564,17 +564,6 @@ std::string date_in_words(const std::string& date_in) {
     return day + " " + month + " " + year;
 }
 
-namespace {
-
-// Character classes of the date scanner: letters and the signs , ! ? # ; _ ( ) / \ are
-// alphabetic; digits, "." and "-" numeric.
-bool alphabetic(char c) {
-    return std::isalpha(static_cast<unsigned char>(c)) || std::string(",!?#;_()/\\").find(c) != std::string::npos;
-}
-bool numeric(char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-'; }
-
-}  // namespace
-
 std::string expand_month_name(const std::string& month) {
     static const std::pair<const char*, const char*> names[] = {
         {"jan", "janvier"},   {"fev", "fevrier"}, {"sep", "septembre"}, {"oct", "octobre"}, {"nov", "novembre"},
@@ -595,8 +584,9 @@ std::string expand_month_in_date(const std::string& date_in) {
     std::vector<std::size_t> marks;
     bool previous_numeric = true;  // the position before the first character
     for (std::size_t i = 0; i < date.size(); ++i) {
-        const bool is_numeric = numeric(date[i]);
-        if ((alphabetic(date[i]) && previous_numeric) || (is_numeric && !previous_numeric)) marks.push_back(i);
+        bool is_alpha = false, is_numeric = false;
+        test_alpha_numeric(date[i], is_alpha, is_numeric);
+        if ((is_alpha && previous_numeric) || (is_numeric && !previous_numeric)) marks.push_back(i);
         previous_numeric = is_numeric;
     }
     if (marks.size() < 2) return date_in;
@@ -700,11 +690,9 @@ void check_archive_inputs() {
     int found = 0;
     for (int i = 0; i < r.archive_input_count; ++i) {
         const std::string name = trim_right(r.archive_input_files[i]);
-        r.archive_input_found[i] = rt::file_exists(name);
-        if (!r.archive_input_found[i]) {
-            empty_line();
-            write_screen_and_log(" >>> " + name + " does not exist !");
-        }
+        bool exists = false;
+        test_file_exist(name, exists, "out");
+        r.archive_input_found[i] = exists;
         found += r.archive_input_found[i] ? 1 : 0;
     }
     if (found == 0) {

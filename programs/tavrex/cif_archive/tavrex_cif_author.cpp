@@ -1,5 +1,6 @@
 #include "tavrex/cif_archive/tavrex_cif_author.h"
 
+#include "tavrex/cif_archive/tavrex_report_accents.h"
 #include "tavrex/cif_archive/tavrex_report_text.h"
 
 #include "runtime/channels.h"
@@ -20,28 +21,20 @@ void trace(const char* name) {
 
 void line(int unit, const std::string& text) { rt::write_record(unit, trim_right(text)); }
 
-// Latin-1 letters and their CIF codes, in the order of the accent table of the texts.
-struct accent {
-    char letter;
-    const char* code;
-};
-const accent accents[14] = {{'\xE0', "\\`a"},  {'\xE2', "\\^a"}, {'\xE9', "\\'e"}, {'\xE8', "\\`e"},
-                            {'\xEA', "\\^e"},  {'\xEB', "\\\"e"}, {'\xEE', "\\^i"}, {'\xEF', "\\\"i"},
-                            {'\xF4', "\\^o"},  {'\xF9', "\\`u"}, {'\xFB', "\\^u"}, {'\xFC', "\\\"u"},
-                            {'\xE7', "\\,c"},  {'\xF1', "\\~n"}};
-
 std::string user_name() { return trim_right(CIF_user.USER_name) + ", " + trim_right(CIF_user.USER_first_name); }
 
 }  // namespace
 
 void verif_CIF_character(std::string& text) {
     trace("verif_CIF_character");
+    // The letters of the accent table, tried in its order for each character.
+    if (accent_table.count == 0) set_accent_table();
     std::string result;
     for (char c : text) {
-        const accent* a = nullptr;
-        for (const auto& e : accents)
-            if (c == e.letter) a = &e;
-        result += a ? std::string(a->code) : std::string(1, c);
+        int row = -1;
+        for (int i = 0; i < accent_table.count && row < 0; ++i)
+            if (std::string(1, c) == accent_table.letter[i]) row = i;
+        result += row >= 0 ? trim_right(accent_table.sequence[row]) : std::string(1, c);
     }
     if (result.size() > 256) result.resize(256);
     text = trim_right(result);
@@ -68,6 +61,7 @@ void write_CIF_author(int unit) {
     line(unit, "");
     line(unit, "");
     auto& u = CIF_user;
+    set_accent_table();
     for (std::string* t : {&u.USER_name, &u.USER_first_name, &u.USER_address, &u.USER_mail, &u.USER_web})
         verif_CIF_character(*t);
     line(unit, "_publ_contact_author_name          '" + user_name() + "'");

@@ -21,6 +21,7 @@
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/structure/tavrex_symmetry.h"
 
 namespace tavrex {
@@ -175,11 +176,9 @@ struct completion {
         auto embed = [&](const std::string& file, const char* item_name, const char* kind, const char* end,
                          bool blank_line_first) {
             const std::string path = folder + "/" + file;
-            if (!rt::file_exists(path)) {
-                write_screen_and_log("");
-                write_screen_and_log(" >>> " + path + " does not exist !");
-                return false;
-            }
+            bool exists = false;
+            test_file_exist(path, exists, "out");
+            if (!exists) return false;
             write_screen_and_log("");
             write_screen_and_log("   ... Include " + path + " SHELXL file.");
             write_screen_and_log("");

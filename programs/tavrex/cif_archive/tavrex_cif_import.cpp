@@ -226,6 +226,9 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
                 atomic_identification();
                 molecular_weight();
                 r.chemical_formula_sum = f;
+                // Atoms of each species in the cell: the formula numbers times Z.
+                auto& c = chemical_content;
+                for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.species_in_formula[i] * c.Z_unit;
             }
         } else if (starts_with(line, "_cell_measurement_temperature")) {
             r.diffrn_ambient_temperature = value_of("_cell_measurement_temperature").substr(0, 64);
@@ -258,9 +261,6 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
             size.keyword_SIZE = true;
         }
     }
-    // Atoms of each species in the cell: the formula numbers times Z.
-    auto& c = chemical_content;
-    for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.species_in_formula[i] * c.Z_unit;
 }
 
 void GET_H_M_FROM_CIF_FILE(int unit, std::string& symbol) {

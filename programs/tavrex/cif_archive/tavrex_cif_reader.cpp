@@ -53,22 +53,6 @@ bool leading_number(const std::string& text, float& value) {
     return true;
 }
 
-// The X-ray anode of the wavelength: a wavelength within the lock tolerance of the
-// settings (LOCK_wave_value, 0 turns the lock off) of the K-alpha1 line of one of the
-// seven anodes is locked to that line.
-void incident_beam() {
-    auto& b = beam_state;
-    b.X_rays = true;
-    b.neutrons = b.electrons = false;
-    b.anode_selected = false;
-    for (const auto& anode : beam_anodes)
-        if (std::fabs(b.wavelength - anode.ka1) < LOCK_wave_value) {
-            b.wavelength = anode.ka1;
-            b.anode_selected = true;
-            return;
-        }
-}
-
 std::string cut(const std::string& text, std::size_t width) {
     return text.size() > width ? text.substr(0, width) : text;
 }
@@ -101,8 +85,16 @@ struct item_reader {
         std::string v;
         if (!get(name, v) || trim_right(field) != "?") return;
         if (first_token) {
+            // List-directed: an unquoted token also ends at a slash, and a slash first
+            // reads nothing.
             auto t = free_format_tokens(v);
-            field = t.empty() ? v : t[0];
+            std::string token = t.empty() ? v : t[0];
+            const char open = adjust_left(v).empty() ? ' ' : adjust_left(v)[0];
+            if (open != '\'' && open != '"') {
+                token = token.substr(0, token.find('/'));
+                if (token.empty()) return;
+            }
+            field = token;
         } else {
             field = v;
         }
@@ -509,7 +501,7 @@ void READ_CIF_INPUT_FILE_VK(int unit, const std::string& file_name) {
         beam_state.keyword_WAVE = true;
         beam_state.wavelength = x;
         r.cell_measurement_wavelength = x;
-        incident_beam();
+        INCIDENT_BEAM();
         in.note("_diffrn_radiation_wavelength", v);
     }
     in.unset_text("_exptl_crystal_description", r.exptl_crystal_description, 32);

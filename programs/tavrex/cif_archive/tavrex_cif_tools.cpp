@@ -9,6 +9,7 @@
 #include "scattering/chemical_table.h"
 #include "text/string_utilities.h"
 #include "tavrex/cif_output/tavrex_cif_lookup.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/cif_output/tavrex_cif_writer.h"
 #include "tavrex/core/tavrex_keywords.h"
@@ -62,7 +63,8 @@ void created(const std::string& name) {
 }  // namespace
 
 void CREATE_CEL_FROM_CIF() {
-    if (debug.debug_level_2) write_debug_trace(2, "CREATE_CEL_FROM_CIF");
+    // This writer's trace line goes to the debug file as it stands.
+    if (debug.debug_level_2 && debug.debug_on) rt::write_record(debug.debug_unit, " . routine : CREATE_CEL_FROM_CIF");
     odx::Fill_Chemical_Table();
     std::string source, kind;
     if (!source_file(source, kind)) {
@@ -84,7 +86,7 @@ void CREATE_CEL_FROM_CIF() {
         std::string species = odx::Upper_Case(trim_right(a.typ));
         int Z = 0;  // a species outside the table gets no atomic number
         for (const auto& e : odx::Chemical_Table)
-            if (trim_right(e.Symbol) == species) {
+            if (odx::Upper_Case(trim_right(e.Symbol)) == species) {
                 Z = e.Z;
                 break;
             }
@@ -374,9 +376,9 @@ void extract_SHELX_files_from_CIF() {
     std::string name = trim_right(CIF_item.archive_CIF_name);
     if (name.empty()) name = "archive.cif";
     if (name.find('.') == std::string::npos) name += ".cif";
-    if (!rt::file_exists(name)) {
-        empty_line();
-        write_screen_and_log(" >>> " + name + " does not exist !");
+    bool exists = false;
+    test_file_exist(name, exists, "out");
+    if (!exists) {
         report_input_error(name);
         write_output_files_info();
     }

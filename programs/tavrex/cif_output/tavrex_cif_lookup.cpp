@@ -146,7 +146,11 @@ void get_hydrogen_treatment(int unit, std::string& treatment) {
         if (line[0] == '#') continue;
         auto tokens = free_format_tokens(line);
         if (static_cast<int>(tokens.size()) < count) return;  // a continued row or the loop's end
-        auto slot = [&](int c) -> std::string { return c <= 0 ? line : tokens[c - 1]; };
+        // Slots past the row's tokens are blank (a column counted in another loop).
+        auto slot = [&](int c) -> std::string {
+            if (c <= 0) return line;
+            return c <= static_cast<int>(tokens.size()) ? tokens[c - 1] : std::string();
+        };
         if (trim_right(adjust_left(slot(r.atom_site_type_symbol_column))) != "H") continue;
         std::string flag = slot(r.atom_site_calc_flag_column);
         if (flag.empty() || flag[0] != 'c') {

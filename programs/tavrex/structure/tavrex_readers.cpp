@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -664,6 +665,19 @@ void run_reader(std::string_view kind) {
         read_CEL_input_file(r.CEL_file_name);
         rt::close(cel_unit);
     }
+}
+
+void INCIDENT_BEAM() {
+    auto& b = beam_state;
+    b.X_rays = true;
+    b.neutrons = false;
+    for (const auto& a : beam_anodes)
+        if (std::fabs(b.wavelength - a.ka1) < LOCK_wave_value) {
+            b.wavelength = a.ka1;
+            b.anode_selected = true;
+            return;
+        }
+    b.anode_selected = false;
 }
 
 void set_Xray_anode(const std::string& code) {

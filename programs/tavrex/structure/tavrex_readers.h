@@ -46,6 +46,9 @@ inline constexpr beam_anode beam_anodes[7] = {{"AG", 0.55942f}, {"MO", 0.70932f}
 // The K-alpha1 wavelength of an anode code such as X_MO or XCU (the beam's anode flag says
 // whether the code was one).
 void set_Xray_anode(const std::string& code);
+// The beam taken as X-rays; a wavelength within LOCK_wave_value of the K-alpha1 line of an
+// anode is locked to that line and the anode selected.
+void INCIDENT_BEAM();
 // The current space group emptied: number and multiplicity 0, its texts blank; the operators
 // and the other fields are left as they are.
 void reset_space_group();

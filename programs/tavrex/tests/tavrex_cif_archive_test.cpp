@@ -89,8 +89,15 @@ TEST(CifArchive, MissingInputsAskOrStop) {
     write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
     ASSERT_EQ(run_tavrex("CREATE_ARCHIVE job.res", "n\n"), 0);
     log = log_lines();
-    EXPECT_GE(find_line(log, " >>> import.cif does not exist !"), 0);
-    EXPECT_GE(find_line(log, "     Do you want to continue (y/n[=def]) ?"), 0);
+    // The missing file is reported between empty lines, then the question.
+    const int missing = find_line(log, " >>> import.cif does not exist !");
+    ASSERT_GT(missing, 0);
+    ASSERT_LT(missing + 4, static_cast<int>(log.size()));
+    EXPECT_EQ(trim_right(log[missing - 1]), "");
+    EXPECT_EQ(trim_right(log[missing + 1]), "");
+    EXPECT_EQ(trim_right(log[missing + 2]), "");
+    EXPECT_EQ(log[missing + 3], " >>> Final archive CIF file will not be completed !!");
+    EXPECT_EQ(log[missing + 4], "     Do you want to continue (y/n[=def]) ?");
     EXPECT_FALSE(rt::file_exists("tavrex_archive.cif"));
     ASSERT_EQ(run_tavrex("CREATE_ARCHIVE job.res", "y\n"), 0);
     auto a = odx_test::file_lines("tavrex_archive.cif");
@@ -209,6 +216,59 @@ TEST(CifArchiveShelx, ResHklAndFabFilesEmbedded) {
     // The archive reads as a CIF still.
     odx::Cif_Document doc = odx::Parse_Cif(a);
     EXPECT_TRUE(doc.problems.empty()) << (doc.problems.empty() ? "" : doc.problems[0].message);
+}
+
+// The 15-item atom-site loop of SHELXL: its own item names, a partly occupied atom with the
+// wide occupancy column and a full one with the narrow columns.
+TEST(CifArchiveLoops, FifteenItemAtomSiteLoop) {
+    std::string job = odx_test::file_text(data + "cif_dipyridyl.cif");
+    auto swap = [&](const std::string& from, const std::string& to) {
+        auto p = job.find(from);
+        ASSERT_NE(p, std::string::npos) << from;
+        job.replace(p, from.size(), to);
+    };
+    swap(" _atom_site_symmetry_multiplicity\n _atom_site_calc_flag\n _atom_site_refinement_flags\n",
+         " _atom_site_site_symmetry_order\n _atom_site_calc_flag\n _atom_site_refinement_flags_posn\n"
+         " _atom_site_refinement_flags_adp\n _atom_site_refinement_flags_occupancy\n");
+    swap("N1A N 0.41020(8) 0.7497(2) 0.05416(5) 0.0331(3) Uani 1 1 d . . .",
+         "N1A N 0.41020(8) 0.7497(2) 0.05416(5) 0.0331(3) Uani 0.50(2) 1 d . . P . .");
+    swap("C2A C 0.40875(10) 0.7474(3) -0.00387(7) 0.0387(4) Uani 1 1 d . . .",
+         "C2A C 0.40875(10) 0.7474(3) -0.00387(7) 0.0387(4) Uani 1 1 d . . . . .");
+    write_file("job.cif", job);
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    std::remove("job.res");
+    auto a = build_archive(false);
+    const int order = find_line(a, "    _atom_site_site_symmetry_order");
+    ASSERT_GT(order, 0);
+    EXPECT_EQ(a[order + 3], "    _atom_site_refinement_flags_adp");
+    EXPECT_GE(find_line(a, "N1A  N   0.41020(8)   0.7497(2)    0.05416(5)   0.0331(3)   Uani 0.50(2)    1 d    .  . P   . ."),
+              0);
+    EXPECT_GE(find_line(a, "C2A  C   0.40875(10)  0.7474(3)   -0.00387(7)   0.0387(4)   Uani 1 1 d    . . . . ."), 0);
+}
+
+// Without the .res file nothing is embedded, the box line follows the empty line, and the
+// missing file is reported between empty lines.
+TEST(CifArchiveShelx, MissingResFileEmbedsNothing) {
+    write_file("job.cif", odx_test::file_text(data + "cif_dipyridyl.cif"));
+    write_file("import.cif", odx_test::file_text(data + "cif_archive_import.cif"));
+    std::remove("job.res");
+    write_file("job.hkl", "   1   0   0   10.00    1.00\n");
+    auto a = build_archive(true);
+    EXPECT_LT(find_line(a, "_shelx_res_file"), 0);
+    EXPECT_LT(find_line(a, "_shelx_hkl_file"), 0);
+    int rms = -1;
+    for (std::size_t i = 0; i < a.size() && rms < 0; ++i)
+        if (a[i].rfind("_refine_diff_density_rms", 0) == 0) rms = static_cast<int>(i);
+    ASSERT_GT(rms, 0);
+    ASSERT_LT(rms + 2, static_cast<int>(a.size()));
+    EXPECT_EQ(a[rms + 1], "");
+    EXPECT_EQ(a[rms + 2], "#" + std::string(76, '-') + "#");
+    auto log = odx_test::file_lines("tavrex.log");
+    const int missing = find_line(log, "   >>> job.res does not exist !");
+    ASSERT_GT(missing, 0);
+    ASSERT_LT(missing + 1, static_cast<int>(log.size()));
+    EXPECT_EQ(trim_right(log[missing - 1]), "");
+    EXPECT_EQ(trim_right(log[missing + 1]), "");
 }
 
 TEST(CifArchiveShelx, WithoutTheHklOptionOnlyTheResFile) {

@@ -20,6 +20,11 @@ using tavrex_test::write_file;
 const std::string data = std::string(TEST_DATA_DIR) + "/";
 const std::string box = "#" + std::string(76, '-') + "#";
 
+std::string trim_right_copy(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
 std::vector<std::string> completed_archive() {
     std::string command = "cd job_1 && WINGXDIR=../wx '" + std::string(TAVREX_BINARY) +
                           "' ARCHIVE.CIF INCLUDE_HKL < /dev/null > screen.txt 2>&1";
@@ -49,7 +54,12 @@ TEST(CifCompletionShelx, ResAndHklFilesOfTheWinGXStructure) {
     for (std::size_t k = 0; k < res_field.size(); ++k) EXPECT_EQ(a[at + k], res_field[k]) << k;
     EXPECT_EQ(a[at + 10], box);
     auto screen = odx_test::file_lines("job_1/screen.txt");
-    EXPECT_GE(find_line(screen, "   >>> " + fs::absolute("wx").string() + "/s2.hkl does not exist !"), 0);
+    // The missing file is reported between empty lines.
+    const int missing = find_line(screen, "   >>> " + fs::absolute("wx").string() + "/s2.hkl does not exist !");
+    ASSERT_GT(missing, 0);
+    EXPECT_EQ(trim_right_copy(screen[missing - 1]), "");
+    ASSERT_LT(missing + 1, static_cast<int>(screen.size()));
+    EXPECT_EQ(trim_right_copy(screen[missing + 1]), "");
 
     // With it: a blank line, then its own field.
     write_file("wx/s2.hkl", "   1   0   0   10.00    1.00\n");

@@ -134,6 +134,35 @@ TEST(CifCompletion, DeviceOfTheSettingsGivesTheCorrectionType) {
     EXPECT_GE(find(a, "_diffrn_measurement_device_type         'APEXII, Bruker-AXS'"), 0);
 }
 
+// A D8 VENTURE of the settings: its device items before the temperature, the archive's own
+// monochromator line dropped; CIFDEP puts the author block after the list of files read.
+TEST(CifCompletion, D8VentureDeviceAndAuthorBlock) {
+    fs::create_directories("d8v_1");
+    write_file("d8v_1/archive.cif", replaced(archive_text(), "_exptl_absorpt_coefficient_mu     0.472\n",
+                                             "_exptl_absorpt_coefficient_mu     0.472\n"
+                                             "_diffrn_radiation_monochromator   graphite\n"));
+    write_file("d8v_1/tavrex.ini", "[DEVICE]\ndiffractometer = D8V_MO\n");
+    std::string command =
+        "cd d8v_1 && '" + std::string(TAVREX_BINARY) + "' ARCHIVE.CIF CIFDEP < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto a = odx_test::file_lines("d8v_1/archive_tavrex.cif");
+    ASSERT_GT(a.size(), 10u);
+    EXPECT_EQ(a[0], "#  CIF files read  : s2dipy.cif");
+    EXPECT_EQ(a[1], "");
+    EXPECT_EQ(a[2], "data_global");
+    EXPECT_GE(find(a, "#   >> Person making the deposition :"), 0);
+    EXPECT_LT(find(a, "_diffrn_radiation_monochromator   graphite"), 0);
+    const int temperature = find(a, "_diffrn_ambient_temperature       173(2)");
+    ASSERT_GT(temperature, 5);
+    const std::vector<std::string> device = {
+        pad("_diffrn_measurement_device_type", 40) + "'D8 VENTURE Bruker AXS'",
+        pad("_diffrn_measurement_method", 40) + "'rotation images'",
+        pad("_diffrn_detector", 40) + "'(CMOS) PHOTON 100'",
+        pad("_diffrn_radiation_source", 40) + "'Incoatec microfocus sealed tube'",
+        pad("_diffrn_radiation_monochromator", 40) + "'multilayer monochromator'"};
+    for (std::size_t k = 0; k < device.size(); ++k) EXPECT_EQ(a[temperature - 5 + k], device[k]) << k;
+}
+
 // A settings file that asks for converted files does not end the completion after them.
 TEST(CifCompletion, FileRequestsOfTheSettingsDoNotStopTheCompletion) {
     fs::create_directories("cflreq");

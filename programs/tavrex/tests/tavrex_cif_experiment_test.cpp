@@ -120,6 +120,25 @@ TEST(CifImportHeader, WithoutFramesEveryFrameValueIsUnknown) {
     EXPECT_TRUE(target);
 }
 
+// The guest folder names no proposer: Unknown as the name and as the team.
+TEST(CifImportHeader, GuestFolderGivesAnUnknownProposer) {
+    const fs::path start = fs::current_path();
+    fs::create_directories("lab_g/guest/job_g");
+    fs::current_path("lab_g/guest/job_g");
+    init_program_defaults();
+    init_CIF_item_record();
+    open_log(false);
+    write_CIF_file("IMPORT");
+    rt::close(CIF_output_unit);
+    rt::close(log_unit);
+    auto l = odx_test::file_lines("import.cif");
+    fs::current_path(start);
+    ASSERT_GT(l.size(), 9u);
+    EXPECT_EQ(l[8], box("Proposer               : Unknown [Unknown]"));
+    EXPECT_EQ(CIF_item.proposer_team, "Unknown");
+    EXPECT_FALSE(CIF_item.proposer_team_known);
+}
+
 TEST(CifImportHeader, OperatorFromFolder) {
     struct Case {
         const char* path;

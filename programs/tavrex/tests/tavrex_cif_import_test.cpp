@@ -70,7 +70,9 @@ TEST_F(ImportCif, ValueWithDeviation) {
         const char* text;
         float value, sigma;
     } cases[] = {{"0.71073", 0.71073f, 7.0f}, {"5.4(1)", 5.4f, 0.1f},        {"90", 90.0f, 7.0f},
-                 {"10.1234(5)", 10.1234f, 0.0005f}, {"95.47(2)", 95.47f, 0.02f}, {"120(3)", 120.0f, 3.0f}};
+                 {"10.1234(5)", 10.1234f, 0.0005f}, {"95.47(2)", 95.47f, 0.02f}, {"120(3)", 120.0f, 3.0f},
+                 // A deviation written with its own decimals is already in units of the value.
+                 {"120(0.3)", 120.0f, 0.3f}};
     for (const auto& c : cases) {
         float v = 0.0f, s = 7.0f;
         EXPECT_TRUE(GET_CELL_PARAM(c.text, v, s, "a")) << c.text;
@@ -128,6 +130,21 @@ TEST_F(ImportCif, GettersInTheReaderOrder) {
     std::string first;
     ASSERT_TRUE(rt::read_record(unit, first).ok());
     EXPECT_EQ(first, "   1   0   0   100.0   1.0");
+}
+
+// Without a formula the content given before (here 4 C, 8 H per formula, 2 units in the
+// cell, 6 C and 20 H counted in the cell) is left as it stands.
+TEST_F(ImportCif, NoFormulaKeepsTheContentOfTheCell) {
+    auto& c = chemical_content;
+    c.species_count = 2;
+    c.species_symbol = {"C", "H"};
+    c.species_in_formula = {4.0f, 8.0f};
+    c.species_in_cell = {6.0f, 20.0f};
+    c.Z_unit = 2.0f;
+    open("data_n\n_cell_measurement_temperature 100(2)\n");
+    GET_CIF_PARAMETERS_FROM_CIF_FILE(unit);
+    EXPECT_EQ(c.species_in_cell, (std::vector<float>{6.0f, 20.0f}));
+    EXPECT_EQ(CIF_item.diffrn_ambient_temperature, "100(2)");
 }
 
 TEST_F(ImportCif, WavelengthOnTheLineAfterItsName) {

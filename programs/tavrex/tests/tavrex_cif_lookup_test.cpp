@@ -136,6 +136,9 @@ TEST_F(CifLookup, HydrogenTreatment) {
         // A short row ends the scan before the hydrogen.
         {"short row", loop_with_rows("_atom_site_calc_flag\n", "C1 C\nH1 H 0.2 d\n"), "constr"},
         {"quoted tokens", loop_with_rows("_atom_site_calc_flag\n", "'H 1' H 0.2 d\n"), "mixed"},
+        // A calc-flag item of a later loop counts past the row: its slot is blank.
+        {"calc flag in another loop",
+         loop_with_rows("", "H1 H 0.1\n\nloop_\n_a\n_b\n_c\n_d\n_e\n_atom_site_calc_flag\nx\n"), "mixed"},
     };
     for (const auto& c : cases) {
         open(c.cif);

@@ -299,6 +299,7 @@ TEST_F(CifReaders, ArchiveItems) {
                "data_a\n_diffrn_reflns_av_unetI/netI 0.02\n_refine_ls_R_factor_gt 0.0286\n"
                "_diffrn_reflns_av_sigmaI/netI 0.03\n_diffrn_reflns_theta_max 27.50(3)\n"
                "_diffrn_reflns_limit_h_min -20 extra\n_refine_ls_shift/su_max 0.001\n"
+               "_diffrn_reflns_limit_k_max 15/2\n_diffrn_reflns_limit_l_max /\n"
                "_diffrn_measured_fraction_theta_full 0.998\n_computing_structure_refinement 'SHELXL'\n"
                "_refine_ls_abs_structure_details\n;\n Flack x determined\n using 1234 quotients\n;\n"
                "_cell_measurement_reflns_used 2857\n_cell_measurement_theta_min 2.59\n"
@@ -308,6 +309,9 @@ TEST_F(CifReaders, ArchiveItems) {
     EXPECT_EQ(r.diffrn_reflns_theta_max, "27.50(3)");
     EXPECT_FLOAT_EQ(r.diffrn_reflns_theta_max_value, 27.5f);
     EXPECT_EQ(r.diffrn_reflns_limit_h_min, "-20");
+    // A slash ends an unquoted first token; a slash first reads nothing.
+    EXPECT_EQ(r.diffrn_reflns_limit_k_max, "15");
+    EXPECT_EQ(r.diffrn_reflns_limit_l_max, "?");
     EXPECT_EQ(r.refine_ls_shift_su_max, "0.001");
     EXPECT_EQ(r.cell_measurement_reflns_used, 2857);
     EXPECT_FLOAT_EQ(r.cell_measurement_theta_min, 2.59f);

@@ -24,7 +24,7 @@ std::vector<std::string> after(const std::vector<std::string>& log, const std::s
 
 TEST(CifReferences, ScreenBlocksOfDevicesAndPrograms) {
     std::remove("tavrex.cif");
-    auto r = run_keywords("REF_KCCD\nREF_SUPERNOVA\nNO_DETAILS\nREF_SIR\nREF_SPF\nREF_APEX2\napex\n");
+    auto r = run_keywords("REF_KCCD\nREF_SUPERNOVA\n&NO_DETAILS\nREF_SIR\nREF_SPF\nREF_APEX2\napex\n");
     auto k = after(r.log, "REF_KCCD", 16);
     ASSERT_EQ(k.size(), 16u);
     EXPECT_EQ(k[0], "#----------------------------------------------------------------------------#");
@@ -39,6 +39,21 @@ TEST(CifReferences, ScreenBlocksOfDevicesAndPrograms) {
     EXPECT_EQ(s[11], "_diffrn_radiation_source          X-ray microsource");
     EXPECT_TRUE(r.log.end() != std::find(r.log.begin(), r.log.end(), "#                        SIR TEAM PROGRAMS                                   #"));
     EXPECT_FALSE(rt::file_exists("tavrex.cif"));
+    // Without details: an empty line and the three program names of SIR; the name of
+    // SUPERFLIP alone, right after the empty line that closes the box.
+    auto sir = after(r.log, "REF_SIR", 8);
+    ASSERT_EQ(sir.size(), 8u);
+    EXPECT_EQ(sir[1], "#                        SIR TEAM PROGRAMS                                   #");
+    EXPECT_EQ(sir[4], " ");
+    EXPECT_EQ(sir[5], "SIR97");
+    EXPECT_EQ(sir[6], "SIR2004");
+    EXPECT_EQ(sir[7], "SIR2014");
+    auto spf = after(r.log, "REF_SPF", 6);
+    ASSERT_EQ(spf.size(), 6u);
+    EXPECT_EQ(spf[1], "#                        SUPERFLIP PROGRAM                                   #");
+    EXPECT_EQ(spf[3], " ");
+    EXPECT_EQ(spf[4], "SUPERFLIP");
+    EXPECT_NE(spf[5], "  Palatinus, L. & Chapuis, G. (2007). J. Appl. Cryst. 40, 786-790.");
 }
 
 TEST(CifReferences, CifPartWithCifOutputOrACifArgument) {

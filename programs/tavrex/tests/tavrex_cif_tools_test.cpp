@@ -51,7 +51,12 @@ TEST(CifTools, SadabsRatioOfImportCif) {
     GET_SADABS_RATIO();
     rt::close(log_unit);
     EXPECT_NEAR(CIF_item.SADABS_transmission_ratio, 0.75f, 1e-5f);
-    EXPECT_EQ(odx_test::file_lines("tavrex.log").back(), "   >>> import.cif does not exist !");
+    // The file test's message, between empty lines.
+    auto log = odx_test::file_lines("tavrex.log");
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 2], "   >>> import.cif does not exist !");
+    EXPECT_EQ(log.back().find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(log[log.size() - 3].find_first_not_of(' '), std::string::npos);
     EXPECT_FALSE(rt::file_exists("import.cif"));
 }
 
