@@ -32,7 +32,6 @@ constexpr int Main_Menu = 30001;
 constexpr int Main_Toolbar = 30102;
 constexpr int About_Dialog = dlg_about;
 constexpr int Picture_Control = 1287;
-constexpr int Clock_Timer = 1;
 
 constexpr std::array<int, 7> Page_Buttons = {1002, 1004, 1005, 1030, 1457, 1006, 1008};
 
@@ -217,17 +216,16 @@ void Update_Status_Bar() {
     gui::WindowStatusBarString(1, code.empty() ? " " : code);
     gui::WindowStatusBarString(2, "Profiles: " + rt::format("(i2)", korvane::Run_Flags.NPATT));
     gui::WindowStatusBarString(3, "Phases: " + rt::format("(i2)", korvane::Run_Flags.Nph));
-    Update_Clock();
-}
-
-// The date and the clock of the status bar; the clock with its leading zeros ("21:04:39").
-void Update_Clock() {
     const rt::DateTime t = rt::now();
-    gui::WindowStatusBarString(4, rt::format("(i2,a,i2,a,i4)", t.day, "/", t.month, "/", t.year));
+    gui::WindowStatusBarString(4, Date_Text(t));
     gui::WindowStatusBarString(5, Clock_Text(t));
 }
 
-std::string Clock_Text(const rt::DateTime& t) { return rt::format("(i2.2,a,i2.2,a,i2.2)", t.hour, ":", t.minute, ":", t.second); }
+// Day and month, hours, minutes and seconds right-aligned in two characters (" 9/ 3/2026",
+// " 9: 5: 3").
+std::string Date_Text(const rt::DateTime& t) { return rt::format("(i2,a,i2,a,i4)", t.day, "/", t.month, "/", t.year); }
+
+std::string Clock_Text(const rt::DateTime& t) { return rt::format("(i2,a,i2,a,i2)", t.hour, ":", t.minute, ":", t.second); }
 
 void Enable_File_Commands(bool on) {
     for (int c : File_Commands) gui::WMenuSetState(c, gui::ItemEnabled, on ? 1 : 0);
@@ -293,7 +291,8 @@ void Show_File_Picture() {
     if (picture.empty()) return;
     gui::WindowSelect(gui::root_window);
     gui::WDialogSelect(Main_Dialog);
-    gui::WDialogPutImage(Picture_Control, picture);
+    gui::IGrSelect(gui::SelectField, Picture_Control);
+    gui::IGrLoadImage(picture);
 }
 
 void Reset_File_Picture() {
@@ -313,21 +312,16 @@ int Editor_Main(int argc, char** argv) {
     Build_Tools_Menu();
     Enable_File_Commands(false);
     Enable_Main_Buttons(false);
+    // On Unix the browser of the settings shows the help pages.
+    if (Editor_Settings.Platform_Tag == "UNIX") gui::WHelpBrowser(ftext::trim_right(Editor_Settings.Browser_Command));
     Load_Control_File_Command();
     show_engine_stop();
     gui::WDialogSelect(Main_Dialog);
-    // The clock goes on by itself, a tick a second.
-    gui::WMessageTimer(1000, Clock_Timer, true);
     for (;;) {
         int type = 0;
         gui::Win_Message m;
         gui::WMessage(type, m);
-        if (gui::WViewerClosed(type, m)) continue;
         if (type == gui::CloseRequest) break;
-        if (type == gui::TimeExpired) {
-            if (m.value1 == Clock_Timer) Update_Clock();
-            continue;
-        }
         if (type == gui::MenuSelect) {
             if (!dispatch_command(m.value1)) break;
             show_engine_stop();

@@ -266,31 +266,26 @@ bool shows_image(const gui::Raster& shot, const gui::Raster& image) {
 // The main dialog's picture shows the program's bitmap until a file has a picture of its
 // own ("<code>.png" beside it), and the bitmap again once the file is closed; both
 // backends show the same pixels.
-// The clock of the status bar shows hours, minutes and seconds in two digits each, with
-// their leading zeros, and goes on with a timer of a second: each tick writes it again.
-TEST_F(ParditTest, TheStatusBarsClockIsZeroPaddedAndTicksOnATimer) {
-    ASSERT_EQ(run("timer 1\ntimer 1\n" + command(cmd_exit)), 0) << screen_;
-    std::vector<std::string> timers;
-    for (const std::string& l : journal_)
-        if (call_is(l, "WMessageTimer")) timers.push_back(l);
-    ASSERT_EQ(timers.size(), 1u);
-    EXPECT_EQ(int_arg(timers[0], "milliseconds"), 1000);
-    EXPECT_EQ(int_arg(timers[0], "repeat"), 1);
-    const int id = int_arg(timers[0], "timer");
-    EXPECT_EQ(id, 1);
-    const std::regex clock("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
-    int clocks = 0, after_ticks = 0;
-    bool ticked = false;
+// The date and the time of the status bar are those of its update (at the start and on a
+// redraw; no timer), each field right-aligned in two characters with a leading blank.
+TEST_F(ParditTest, TheStatusBarsDateAndTimeAreWrittenOnUpdatesWithBlankPaddedFields) {
+    ASSERT_EQ(run("expose 0\n" + command(cmd_exit)), 0) << screen_;
+    EXPECT_TRUE(calls("WMessageTimer").empty());
+    const std::regex clock("[ 12][0-9]:[ 1-5][0-9]:[ 1-5][0-9]");
+    const std::regex date("[ 1-3][0-9]/[ 1][0-9]/[0-9]{4}");
+    int clocks = 0, dates = 0;
     for (const std::string& l : journal_) {
-        if (call_is(l, "WMessage") && int_arg(l, "type") == 11 && int_arg(l, "value1") == id) ticked = true;
-        if (call_is(l, "WindowStatusBarString") && int_arg(l, "part") == 5) {
+        if (!call_is(l, "WindowStatusBarString")) continue;
+        if (int_arg(l, "part") == 5) {
             ++clocks;
-            after_ticks += ticked;
             EXPECT_TRUE(std::regex_match(text_arg(l, "text"), clock)) << l;
+        } else if (int_arg(l, "part") == 4) {
+            ++dates;
+            EXPECT_TRUE(std::regex_match(text_arg(l, "text"), date)) << l;
         }
     }
-    EXPECT_GE(clocks, 3);
-    EXPECT_GE(after_ticks, 2) << "each tick writes the clock";
+    EXPECT_GE(clocks, 2);
+    EXPECT_EQ(dates, clocks);
 }
 
 TEST_F(ParditTest, ThePictureControlShowsTheBitmapUntilAFilePictureReplacesIt) {
@@ -395,13 +390,12 @@ void check_garnet_session(const fs::path& dir, const std::vector<std::string>& j
     EXPECT_EQ(shapes(refined), shapes(before));
     // The reloaded data are written back as the engine wrote them.
     EXPECT_EQ(data_lines(contents(dir / "after.pcr")), data_lines(refined));
-    // The data file's chooser lists every file after its filter (garnet.raw is none of
-    // *.dat, *.int, *.csv).
+    // The data file's chooser (garnet.raw is none of *.dat, *.int, *.csv).
     std::vector<std::string> data_choosers;
     for (const std::string& l : journal)
         if (call_is(l, "WSelectFile") && text_arg(l, "title") == "Korvane Files (DAT, INT, etc)") data_choosers.push_back(l);
     ASSERT_EQ(data_choosers.size(), 1u);
-    EXPECT_EQ(text_arg(data_choosers[0], "filter"), "Korvane Data File|*.dat;*.int;*.csv|All files|*|");
+    EXPECT_EQ(text_arg(data_choosers[0], "filter"), "Korvane Data File|*.dat;*.int;*.csv|");
     std::vector<std::string> runs;
     for (const std::string& l : journal)
         if (call_is(l, "IOsCommand")) runs.push_back(l);
@@ -426,14 +420,13 @@ TEST_F(ParditTest, GarnetEditedSavedRefinedAndReloadedDiffersOnlyInTheRefinedVal
     expect_main_window_drawn(dir_ / "main.png");
 }
 
-// The PCR viewer open, the main window's Save as still writes, and the viewer closes by its
-// own close request, after which the main window goes on.
+// While the PCR viewer is open the main window's commands have no effect (a Save as shows
+// no dialog); once the viewer is closed by its close request the main window goes on.
 const char* const viewer_session =
     "command 40007\n"
     "file @/garnet.pcr\n"
     "command 40023\n"
     "command 40009\n"
-    "file @/while_viewed.pcr\n"
     "close 1\n"
     "command 40009\n"
     "file @/after.pcr\n"
@@ -441,24 +434,23 @@ const char* const viewer_session =
 
 void check_viewer_session(const fs::path& dir, const std::vector<std::string>& journal) {
     ASSERT_TRUE(fs::exists(dir / "after.pcr"));
-    EXPECT_EQ(data_lines(contents(dir / "while_viewed.pcr")), data_lines(contents(dir / "after.pcr")));
     auto first = [&](const std::string& call, const std::string& detail) {
         for (std::size_t i = 0; i < journal.size(); ++i)
             if (call_is(journal[i], call) && journal[i].find(detail) != std::string::npos) return static_cast<long>(i);
         return -1L;
     };
     const long opened = first("WindowOpenChild", "title=\"External Pardit Text Editor\"");
-    const long saved = first("WSelectFile", "while_viewed.pcr");
     const long closed = first("WindowCloseChild", "handle=1");
     ASSERT_GE(opened, 0);
     EXPECT_NE(journal[static_cast<std::size_t>(opened)].find("handle=1"), std::string::npos);
     EXPECT_EQ(first("WEditFile", "window=1"), opened + 1);
-    EXPECT_GT(saved, opened) << "Save as while the viewer is open";
-    EXPECT_GT(closed, saved) << "the viewer closed after the save, by its own request";
+    ASSERT_GT(closed, opened);
+    for (long i = opened; i < closed; ++i)
+        EXPECT_FALSE(call_is(journal[static_cast<std::size_t>(i)], "WSelectFile")) << "no Save as while the viewer is open";
     EXPECT_GT(first("WSelectFile", "after.pcr"), closed);
 }
 
-TEST_F(ParditTest, TheMainWindowsCommandsGoOnWhileAViewerIsOpen) {
+TEST_F(ParditTest, TheMainWindowsCommandsWaitWhileAViewerIsOpen) {
     copy_files(source_root / "examples" / "korvcon", dir_);
     ASSERT_EQ(run(viewer_session), 0) << screen_;
     check_viewer_session(dir_, journal_);
@@ -504,16 +496,14 @@ TEST_F(ParditTest, UnderXvfbTheFltkBackendRunsTheGarnetSessionWithTheSameJournal
     expect_main_window_drawn(dir_ / "main.png");
 }
 
-// Started on a control file that is not there: the box says so and names the file.
-TEST_F(ParditTest, TheBoxForAMissingControlFileNamesIt) {
-    ASSERT_EQ(run_with_environment("close\n", "HOME='" + dir_.string() + "' ", "nothing_here"), 0) << screen_;
-    bool named = false;
-    for (const std::string& b : boxes())
-        if (b.find("The required input file wasn't found") != std::string::npos) {
-            EXPECT_NE(b.find("nothing_here.pcr"), std::string::npos) << b;
-            named = true;
-        }
-    EXPECT_TRUE(named) << screen_;
+// Started on a control file that is not there: the box says so in its own words, and the
+// commands stay off.
+TEST_F(ParditTest, StartedOnAMissingControlFileTheBoxSaysSo) {
+    ASSERT_EQ(run_with_environment("close\n", "HOME='" + dir_.string() + "' ", "some/folder/nothing_here.test.pcr"), 0)
+        << screen_;
+    ASSERT_EQ(boxes().size(), 1u) << screen_;
+    EXPECT_EQ(boxes()[0], "Error Message: The required input file wasn't found");
+    EXPECT_TRUE(calls("WDialogFieldState").size() == 7u) << "only the start's disabling of the page buttons";
 }
 
 TEST_F(ParditTest, TheDipyridylCifImportedSetToItsReflectionsAndSavedIsRunByTheEngine) {
@@ -1015,7 +1005,7 @@ TEST_F(ParditTest, LongFolderNamesInTheSettingsAndTheSuiteFolderAreHeldWhole) {
     EXPECT_NE(contents(dir_ / ".qvt" / "pardit.set").find("Korvane = " + engine.string() + "\n"), std::string::npos);
 }
 
-TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedInABox) {
+TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedByTheKit) {
     // Every page that the shell names is in the suite's folder of help pages.
     const std::regex page_name(R"re("((dialog_[a-z0-9_]+|index)\.htm)")re");
     int named = 0;
@@ -1040,9 +1030,10 @@ TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedInABox) {
     EXPECT_NE(shown[1].find("/data/pardit_htman/index.htm"), std::string::npos) << shown[1];
     setenv("KORVANE", (dir_ / "nowhere").c_str(), 1);
     ASSERT_EQ(run("button 9\nclose\n"), 0) << screen_;
-    EXPECT_TRUE(calls("WHelpFile").empty());
+    // A page that is not there is the kit's to name.
+    EXPECT_EQ(calls("WHelpFile").size(), 1u);
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_NE(boxes()[0].find("dialog_main.htm is not installed"), std::string::npos) << boxes()[0];
+    EXPECT_NE(boxes()[0].find("dialog_main.htm is not there"), std::string::npos) << boxes()[0];
     if (old) setenv("KORVANE", kept.c_str(), 1);
     else unsetenv("KORVANE");
 }
