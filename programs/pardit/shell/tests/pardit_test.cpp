@@ -754,6 +754,25 @@ TEST_F(ParditTest, TheResolutionFileTemplateWritesItsKeywordsAndLoadsThemBack) {
     EXPECT_TRUE(gui::read_png((dir_ / "d305.png").string(), r));
 }
 
+// A table file loads with the number of points its own line gives; point k goes to row
+// ceil(k/2), its number and values in the first or the second half of the row.
+TEST_F(ParditTest, TheResolutionFileTemplateLoadsATableWithItsOwnNumberOfPoints) {
+    std::ofstream(dir_ / "table.irf") << "Table ireso 4\n!   Points\n   2\n!     2-Theta     Gaussian-HW   Lorentzian-HW\n"
+                                         "10.0 0.1 0.01\n20.0 0.2 0.02\n30.0 0.3 0.03\n";
+    ASSERT_EQ(run(command(cmd_instrumental_resolution_file) + "field 1460 @/table\nbutton 1459\nbutton 1486\n" + command(cmd_exit)), 0)
+        << screen_;
+    bool points = false;
+    for (const std::string& l : calls("WDialogPutInteger"))
+        if (int_arg(l, "field") == 1493) points = int_arg(l, "value") == 2;
+    EXPECT_TRUE(points) << screen_;
+    std::vector<std::string> cells;
+    for (const std::string& l : calls("WGridPutCellString"))
+        if (int_arg(l, "field") == 1489 && !text_arg(l, "text").empty())
+            cells.push_back(std::to_string(int_arg(l, "row")) + "," + std::to_string(int_arg(l, "column")) + "=" + text_arg(l, "text"));
+    EXPECT_EQ(cells, (std::vector<std::string>{"1,1= 1", "1,2=10.0000", "1,3=0.1000", "1,4=0.0100", "1,5= 2", "1,6=20.0000",
+                                               "1,7=0.2000", "1,8=0.0200"}));
+}
+
 TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhaseAndImportsKeywordFiles) {
     std::ofstream(dir_ / "phase.txt") << "title  Corundum by keywords\ncell 4.76 4.76 12.99 90 90 120\nspgr R -3 c\n"
                                         "! atom skipped 0 0 0\natom Al1 Al 0 0 0.3523 0.3\natom O1 O 0.3064 0 0.25\n"
