@@ -773,6 +773,24 @@ TEST_F(ParditTest, TheResolutionFileTemplateLoadsATableWithItsOwnNumberOfPoints)
                                                "1,7=0.2000", "1,8=0.0200"}));
 }
 
+// The weight field takes 0 to 1, and a weight typed for the pattern shown is kept by OK
+// as well as by a move to another pattern.
+TEST_F(ParditTest, ThePatternsPageKeepsTheWeightTypedBeforeOk) {
+    ASSERT_EQ(run(command(cmd_new) + "button 1004\nbutton 1138\nbutton 1138\nfield 1132 0.25\nbutton 1\n"
+                  "button 1004\nbutton 1141\nbutton 2\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    bool ranged = false;
+    for (const std::string& l : calls("WDialogRangeReal"))
+        if (int_arg(l, "field") == 1132) ranged = l.find("minimum=0") != std::string::npos && l.find("maximum=1") != std::string::npos;
+    EXPECT_TRUE(ranged) << screen_;
+    std::vector<double> weights;
+    for (const std::string& l : calls("WDialogPutReal"))
+        if (int_arg(l, "field") == 1132) weights.push_back(std::stod(text_arg(l, "text")));
+    ASSERT_EQ(weights.size(), 4u) << screen_;
+    EXPECT_DOUBLE_EQ(weights.back(), 0.25);
+}
+
 TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhaseAndImportsKeywordFiles) {
     std::ofstream(dir_ / "phase.txt") << "title  Corundum by keywords\ncell 4.76 4.76 12.99 90 90 120\nspgr R -3 c\n"
                                         "! atom skipped 0 0 0\natom Al1 Al 0 0 0.3523 0.3\natom O1 O 0.3064 0 0.25\n"
