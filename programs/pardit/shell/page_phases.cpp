@@ -282,6 +282,7 @@ void Dialog_Phase_Contribution(int k) {
 void Dialog_Phases() {
     gui::WDialogLoad(Phases_Dialog);
     Clear_Shown_Reals(Phases_Dialog);
+    gui::WDialogRangeReal(1268, 0.0, 1.0e15);
     const int nph = std::clamp(Run_Flags.Nph, 0, korvane::NPHT);
     int k = nph >= 1 ? 1 : 0;
     shown_phase = {};
@@ -337,8 +338,12 @@ void Dialog_Phases() {
             Run_Flags.Nph = std::min(n + 1, korvane::NPHT);
             k = Run_Flags.Nph;
             show_phase(k);
-            gui::WDialogPutOption(1270, 1);
-            shown_phase.kind_entry = -1;  // the new phase takes the kind chosen
+            // A new phase starts as a structural model; at the limit no phase is added and
+            // the last one is shown with its own kind.
+            if (n < korvane::NPHT) {
+                gui::WDialogPutOption(1270, 1);
+                shown_phase.kind_entry = -1;  // the new phase takes the kind chosen
+            }
             states({1136, 1137}, k != 1);
             gui::WDialogFieldState(1139, gui::FieldEnabled);
             states({1140, 1141}, false);

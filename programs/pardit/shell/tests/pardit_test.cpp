@@ -791,6 +791,28 @@ TEST_F(ParditTest, ThePatternsPageKeepsTheWeightTypedBeforeOk) {
     EXPECT_DOUBLE_EQ(weights.back(), 0.25);
 }
 
+// Add with 16 phases adds none and shows phase 16 with its own kind, which OK keeps; the
+// coefficient field takes 0 to 1.0E15.
+TEST_F(ParditTest, ThePhasesPageAtSixteenPhasesKeepsTheKindOfTheLast) {
+    std::string script = command(cmd_new) + "button 1005\n";
+    for (int i = 0; i < 16; ++i) script += "button 1138\n";
+    script += "field 1270 2\nbutton 1\nbutton 1005\nbutton 1141\nbutton 1138\nbutton 1\nbutton 1005\nbutton 1141\nbutton 2\n" +
+              command(cmd_exit);
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::vector<std::string> titles;
+    for (const std::string& l : calls("WDialogTitle")) titles.push_back(text_arg(l, "caption"));
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.back(), "Phase Information: Phase 16");
+    int last_kind = 0;
+    for (const std::string& l : calls("WDialogPutOption"))
+        if (int_arg(l, "field") == 1270) last_kind = int_arg(l, "value");
+    EXPECT_EQ(last_kind, 2) << "phase 16 is still a magnetic phase";
+    bool ranged = false;
+    for (const std::string& l : calls("WDialogRangeReal"))
+        if (int_arg(l, "field") == 1268) ranged = int_arg(l, "minimum") == 0 && text_arg(l, "maximum") == "1e+15";
+    EXPECT_TRUE(ranged) << screen_;
+}
+
 TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhaseAndImportsKeywordFiles) {
     std::ofstream(dir_ / "phase.txt") << "title  Corundum by keywords\ncell 4.76 4.76 12.99 90 90 120\nspgr R -3 c\n"
                                         "! atom skipped 0 0 0\natom Al1 Al 0 0 0.3523 0.3\natom O1 O 0.3064 0 0.25\n"
