@@ -138,7 +138,8 @@ void Put_Contribution_Tab(int k, int p) {
     gui::WDialogPutCheckBox(1568, true);
     states({1309, 1314, 1315}, true);
     Put_Real(1309, pp.Brind, "(f7.3)");
-    if (pp.Irf == 4) {
+    // -4 stands on the integrated-intensity entry as 4 does, with its weight.
+    if (std::abs(pp.Irf) == 4) {
         gui::WDialogFieldState(1313, gui::FieldEnabled);
         Put_Real(1313, pp.RMua, "(f7.3)");
     } else {
