@@ -146,16 +146,16 @@ bool dispatch_command(int command) {
                 break;
             case cmd_cif_pcr:
                 Dialog_Import_CIF();
-                Dialog_Simple_Calculation(true);
+                Dialog_Simple_Calculation("cif");
                 after_template_or_import();
                 break;
             case cmd_ins_pcr:
                 Dialog_Import_SHELX();
-                Dialog_Simple_Calculation(true);
+                Dialog_Simple_Calculation("shelx");
                 after_template_or_import();
                 break;
             case cmd_simple_calculations:
-                Dialog_Simple_Calculation(false);
+                Dialog_Simple_Calculation();
                 after_template_or_import();
                 break;
             case cmd_instrumental_resolution_file:

@@ -86,7 +86,8 @@ void Read_IRF_Template(const std::string& name, int type);
 int Get_IRF_Resolution_Type(const std::string& file);
 
 // ---- Template of a simple calculation
-void Dialog_Simple_Calculation(bool with_source);
+// The source kind ("cif", "shelx") of a structure just imported; none for the template alone.
+void Dialog_Simple_Calculation(std::optional<std::string_view> source_kind = std::nullopt);
 void Show_Template_Phase();
 
 // ---- Pages

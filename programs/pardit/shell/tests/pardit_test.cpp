@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -841,6 +842,31 @@ TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhas
     EXPECT_NE(tof.find("\nO1     O "), std::string::npos);
     EXPECT_EQ(tof.find("Bad"), std::string::npos) << "two numbers make no atom";
     EXPECT_EQ(tof.find("skipped"), std::string::npos);
+}
+
+// "IRF File" with an empty name is refused; a resolution file of type 5 is named for
+// pattern 1 and turns its peak shape into 9.
+TEST_F(ParditTest, TheSimpleCalculationTemplateTakesATimeOfFlightResolutionFile) {
+    std::ofstream(dir_ / "bank.irf") << "Bank 1 ireso 5\n!     TwoThetaBank\nTWOTH        150.00000\n";
+    fs::copy_file(source_root / "examples" / "korvcon" / "korvane.dim", dir_ / "korvane.dim");
+    ASSERT_EQ(run(command(cmd_simple_calculations) + "field 1384 1\nfield 1450 1\nbutton 1\nfield 1370 bank.irf\nbutton 1\n" +
+                  command(cmd_save_as) + "file @/tof.pcr\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    ASSERT_EQ(boxes().size(), 1u) << screen_;
+    EXPECT_EQ(boxes()[0], "Error Message: Instrumental Resolution File is neccesary...");
+    const std::string tof = contents(dir_ / "tof.pcr");
+    const auto at = tof.find("!Job ");
+    ASSERT_NE(at, std::string::npos) << tof.substr(0, 2000);
+    EXPECT_EQ(lines_of(tof.substr(at)).at(1).substr(0, 4), "  -3") << tof.substr(at, 200);
+    // The phase's peak shape, the last but one number of the line under "... Npr More".
+    const auto phase = tof.find("Npr More");
+    ASSERT_NE(phase, std::string::npos) << tof.substr(0, 3000);
+    std::istringstream words(lines_of(tof.substr(phase)).at(1));
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    ASSERT_GE(w.size(), 2u);
+    EXPECT_EQ(w[w.size() - 2], "9") << lines_of(tof.substr(phase)).at(1);
+    EXPECT_NE(tof.find("bank.irf"), std::string::npos);
 }
 
 // Pages that close switch no message kind off for the others: after each of them the
