@@ -306,7 +306,8 @@ void Run_Engine() {
                            rt::file_exists(code + ".csv");
         if (!found && std::abs(korvane::Pattern_Records[0].Job) <= 1) {
             std::string name;
-            if (choose("Korvane Data File|*.dat;*.int;*.csv|", gui::LoadDialog | gui::PromptOn, name,
+            // Every file after the filter: the data of the other formats have other names.
+            if (choose("Korvane Data File|*.dat;*.int;*.csv|All files|*|", gui::LoadDialog | gui::PromptOn, name,
                        "Korvane Files (DAT, INT, etc)"))
                 // With its extension: the engine finds only .dat and its kin from a bare code.
                 data = ftext::trimmed(name);

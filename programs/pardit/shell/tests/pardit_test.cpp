@@ -337,6 +337,25 @@ TEST_F(ParditTest, TheDataFileBrowseDialogOffersTheFilesOfEveryFormat) {
         EXPECT_GE(gui::matching_filter(filter.c_str(), data), 0) << data << " in " << filter;
 }
 
+// A data-file name typed on the profile-data page keeps every "." but the last one in the
+// name; the extension, cut to six characters with its dot, follows the last.
+TEST_F(ParditTest, TheDataFileNameTypedKeepsItsDotsAndCutsItsExtension) {
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    for (const Case& c : {Case{"my.run1.xy", "my.run1.xy"}, Case{"data.longext", "data.longe"}, Case{"run1.xy", "run1.xy"}}) {
+        copy_files(source_root / "examples" / "korvcon", dir_);
+        ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1022\nin 304 field 1099 " + c.typed +
+                      "\nbutton 1\nbutton 1\n" + command(cmd_save_as) + "file @/named_" + c.written + ".pcr\n" + command(cmd_exit)),
+                  0)
+            << screen_;
+        const std::string pcr = contents(dir_ / ("named_" + std::string(c.written) + ".pcr"));
+        // The block of data-file names of the multi-pattern layout.
+        EXPECT_NE(pcr.find(std::string("\n") + c.written + "\n"), std::string::npos) << c.typed << "\n" << pcr.substr(0, 800);
+    }
+}
+
 TEST_F(ParditTest, UserToolsFillTheUserDefinedSubmenuAndOnlyTheirCommandStartsThem) {
     fs::create_directories(dir_ / ".qvt");
     std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Tools Defined = /bin/true one Text= First\n"
@@ -391,12 +410,13 @@ void check_garnet_session(const fs::path& dir, const std::vector<std::string>& j
     EXPECT_EQ(shapes(refined), shapes(before));
     // The reloaded data are written back as the engine wrote them.
     EXPECT_EQ(data_lines(contents(dir / "after.pcr")), data_lines(refined));
-    // The data file's chooser (garnet.raw is none of *.dat, *.int, *.csv).
+    // The data file's chooser lists every file after its filter (garnet.raw is none of
+    // *.dat, *.int, *.csv).
     std::vector<std::string> data_choosers;
     for (const std::string& l : journal)
         if (call_is(l, "WSelectFile") && text_arg(l, "title") == "Korvane Files (DAT, INT, etc)") data_choosers.push_back(l);
     ASSERT_EQ(data_choosers.size(), 1u);
-    EXPECT_EQ(text_arg(data_choosers[0], "filter"), "Korvane Data File|*.dat;*.int;*.csv|");
+    EXPECT_EQ(text_arg(data_choosers[0], "filter"), "Korvane Data File|*.dat;*.int;*.csv|All files|*|");
     std::vector<std::string> runs;
     for (const std::string& l : journal)
         if (call_is(l, "IOsCommand")) runs.push_back(l);
