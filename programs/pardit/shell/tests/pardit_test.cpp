@@ -356,6 +356,29 @@ TEST_F(ParditTest, TheDataFileNameTypedKeepsItsDotsAndCutsItsExtension) {
     }
 }
 
+// On the symmetry page in the user mode "Symm.Op. Automatic" is off until a symbol other
+// than the phase's is typed.
+TEST_F(ParditTest, TheSymmetryPageOffersTheAutomaticOperatorsForANewSymbol) {
+    ASSERT_EQ(run(command(cmd_new) + "button 1005\nbutton 1138\nbutton 1232\nfield 1236 2\nfield 1233 P 21/c\nbutton 2\nbutton 2\n" +
+                  command(cmd_exit)),
+              0)
+        << screen_;
+    std::vector<int> states;
+    bool typed = false;
+    int after_typing = -1;
+    for (const std::string& l : journal_) {
+        if (call_is(l, "WDialogPutString") && int_arg(l, "field") == 1233) continue;
+        if (l.find("field=1233") != std::string::npos && l.find("P 21/c") != std::string::npos) typed = true;
+        if (call_is(l, "WDialogFieldState") && int_arg(l, "field") == 1246) {
+            states.push_back(int_arg(l, "value"));
+            if (typed) after_typing = int_arg(l, "value");
+        }
+    }
+    ASSERT_GE(states.size(), 2u) << screen_;
+    EXPECT_EQ(states[states.size() - 2], 0) << "the user mode turns it off";
+    EXPECT_EQ(after_typing, 1);
+}
+
 TEST_F(ParditTest, UserToolsFillTheUserDefinedSubmenuAndOnlyTheirCommandStartsThem) {
     fs::create_directories(dir_ / ".qvt");
     std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Tools Defined = /bin/true one Text= First\n"
