@@ -1,6 +1,7 @@
 // The editor's main routine: start-up, the main window with its menu, toolbar, status
 // bar and main dialog, the message loop with the dispatch of every command and button,
 // and the end.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -34,6 +35,16 @@ constexpr int About_Dialog = dlg_about;
 constexpr int Picture_Control = 1287;
 
 constexpr std::array<int, 7> Page_Buttons = {1002, 1004, 1005, 1030, 1457, 1006, 1008};
+
+// The commands of toolbar 30102: a command switched on or off is so on the toolbar too.
+constexpr std::array<int, 17> Toolbar_Commands = {40005, 40006, 40007, 40008, 40009, 40036, 40022, 40023, 40025,
+                                                   40013, 40015, 40017, 40038, 40039, 40040, 40102, 40020};
+
+void command_state(int command, bool on) {
+    gui::WMenuSetState(command, gui::ItemEnabled, on ? 1 : 0);
+    if (std::find(Toolbar_Commands.begin(), Toolbar_Commands.end(), command) != Toolbar_Commands.end())
+        gui::WToolbarSetState(command, gui::ItemEnabled, on ? 1 : 0);
+}
 
 struct View_Command {
     int command;
@@ -228,7 +239,7 @@ std::string Date_Text(const rt::DateTime& t) { return rt::format("(i2,a,i2,a,i4)
 std::string Clock_Text(const rt::DateTime& t) { return rt::format("(i2,a,i2,a,i2)", t.hour, ":", t.minute, ":", t.second); }
 
 void Enable_File_Commands(bool on) {
-    for (int c : File_Commands) gui::WMenuSetState(c, gui::ItemEnabled, on ? 1 : 0);
+    for (int c : File_Commands) command_state(c, on);
 }
 
 void Enable_Main_Buttons(bool on) {
@@ -261,7 +272,7 @@ void Update_View_Commands() {
     for (const View_Command& v : View_Commands) {
         int count = 0;
         gui::IOsDirCount(folder, stem + v.extension, count);
-        gui::WMenuSetState(v.command, gui::ItemEnabled, count >= 1 ? 1 : 0);
+        command_state(v.command, count >= 1);
     }
 }
 

@@ -123,10 +123,7 @@ void store_atoms(const odx::Atom_List_Type& list, const odx::Cell_Type& cell, co
     }
 }
 
-void enable_after_import() {
-    for (int c : File_Commands)
-        gui::WMenuSetState(c, gui::ItemEnabled, 1);
-}
+void enable_after_import() { Enable_File_Commands(true); }
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_file_dialog.h"
+#include "gui/dialogs/kit_fields.h"
 #include "gui/dialogs/kit_resources.h"
 #include "pardit_ids.h"
 #include "test_support/text_files.h"
@@ -287,6 +288,29 @@ TEST_F(ParditTest, TheStatusBarsDateAndTimeAreWrittenOnUpdatesWithBlankPaddedFie
     }
     EXPECT_GE(clocks, 2);
     EXPECT_EQ(dates, clocks);
+}
+
+// The toolbar's buttons show the pictures of the strip bitmap 30102 (408 x 24): Exit,
+// always enabled, its first square as drawn; a disabled command its square faded.
+TEST_F(ParditTest, TheToolbarShowsThePicturesOfItsStrip) {
+    gui::Raster strip, shot;
+    ASSERT_TRUE(gui::read_png((source_root / "programs" / "pardit" / "resources" / "pardit_toolbar.png").string(), strip));
+    ASSERT_EQ(strip.width, 408);
+    ASSERT_EQ(strip.height, 24);
+    ASSERT_EQ(run("snapshot 0 @/main.png\n" + command(cmd_exit)), 0) << screen_;
+    ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), shot));
+    auto square = [&](int i, bool faded) {
+        gui::Raster r;
+        r.resize(24, 24);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const std::uint32_t p = strip.at(i * 24 + x, y);
+                r.pixels[static_cast<std::size_t>(y) * 24 + x] = faded ? gui::detail::faded_pixel(p) : p;
+            }
+        return r;
+    };
+    EXPECT_TRUE(shows_image(shot, square(0, false))) << "Exit";
+    EXPECT_TRUE(shows_image(shot, square(3, true))) << "Save, disabled without a file";
 }
 
 TEST_F(ParditTest, ThePictureControlShowsTheBitmapUntilAFilePictureReplacesIt) {
