@@ -174,6 +174,7 @@ struct Field_Template {
     std::string initial_text;  // text, multi-line text, combo and number fields: their text when loaded
     bool stretch = false;      // a picture of a client dialog that follows the client area (kit_windows.h)
     int bitmap = 0;            // a picture or image button: the resource bitmap it shows (kit_resources.h)
+    bool caption = false;      // an image button that shows its text under its picture (kit_resources.h)
     bool fit_columns = false;  // a grid whose columns start as wide as their texts (WGridFitColumns)
     bool default_button = false;  // the dialog's default push button: Enter presses it
     std::vector<std::string> row_labels;  // a grid's row labels when loaded (resource option labels)
