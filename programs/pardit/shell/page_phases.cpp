@@ -284,6 +284,8 @@ void Dialog_Phases() {
     gui::WDialogLoad(Phases_Dialog);
     Clear_Shown_Reals(Phases_Dialog);
     gui::WDialogRangeReal(1268, 0.0, 1.0e15);
+    // The captions of the walk's buttons in dark blue.
+    for (int b = 1136; b <= 1141; ++b) gui::WDialogColour(b, 0x00008B, -1);
     const int nph = std::clamp(Run_Flags.Nph, 0, korvane::NPHT);
     int k = nph >= 1 ? 1 : 0;
     shown_phase = {};

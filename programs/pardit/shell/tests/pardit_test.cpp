@@ -859,6 +859,15 @@ TEST_F(ParditTest, ThePatternsPageKeepsTheWeightTypedBeforeOk) {
     EXPECT_DOUBLE_EQ(weights.back(), 0.25);
 }
 
+// The walk's six buttons of the phases page carry their captions in dark blue.
+TEST_F(ParditTest, ThePhasesPagesWalkButtonsHaveDarkBlueCaptions) {
+    ASSERT_EQ(run(command(cmd_new) + "button 1005\nbutton 2\n" + command(cmd_exit)), 0) << screen_;
+    std::vector<int> blue;
+    for (const std::string& l : calls("WDialogColour"))
+        if (int_arg(l, "foreground") == 0x00008B) blue.push_back(int_arg(l, "field"));
+    EXPECT_EQ(blue, (std::vector<int>{1136, 1137, 1138, 1139, 1140, 1141}));
+}
+
 // Add with 16 phases adds none and shows phase 16 with its own kind, which OK keeps; the
 // coefficient field takes 0 to 1.0E15.
 TEST_F(ParditTest, ThePhasesPageAtSixteenPhasesKeepsTheKindOfTheLast) {
