@@ -6,7 +6,9 @@ Cu K-alpha1, the reflections of space group Ia-3d with multiplicity, Lorentz-pol
 and a Debye-Waller decay, Gaussian peaks of Caglioti widths): observed points, calculated
 line, difference curve and reflection ticks. The About box shows the cubic cell with the
 atoms at its corners and centre. The patterns and phases pages walk their entries with six
-small buttons: first, previous, add, delete, next and last. The toolbar's seventeen pictures stand in one strip of 24-pixel squares. Run with Debian's interpreter (numpy and PIL):
+small buttons: first, previous, add, delete, next and last. The toolbar's seventeen pictures stand in one strip of 24-pixel squares; the radiation page shows
+the symbols of the two wavelengths and their intensity ratio beside its fields (DejaVu Sans of
+fonts-dejavu-core). Run with Debian's interpreter (numpy and PIL):
     /usr/bin/python3 tools/pardit_bitmaps/make_bitmaps.py programs/pardit/resources
 """
 import itertools
@@ -222,6 +224,16 @@ def toolbar_strip(size=24):
     return strip
 
 
+def wavelength_label(text, width=56, height=22):
+    """The symbol beside a wavelength field of the radiation page (lambda 1, lambda 2, ratio)."""
+    im = Image.new("RGB", (width, height), (212, 208, 200))
+    d = ImageDraw.Draw(im)
+    font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14)
+    w = d.textlength(text, font=font)
+    d.text(((width - w) / 2, 2), text, fill=(20, 40, 120), font=font)
+    return im
+
+
 def main(out):
     # The pictures stay inside their controls' frames (330 x 240 and 90 x 96 pixels).
     refinement_plot(320, 230).save(f"{out}/pardit_main.png")
@@ -229,6 +241,8 @@ def main(out):
     for kind in ("first", "previous", "add", "delete", "next", "last"):
         walk_icon(kind).save(f"{out}/pardit_{kind}.png")
     toolbar_strip().save(f"{out}/pardit_toolbar.png")
+    for name, text in (("lambda1", "\u03bb\u2081"), ("lambda2", "\u03bb\u2082"), ("ratio", "I\u2082/I\u2081")):
+        wavelength_label(text).save(f"{out}/pardit_{name}.png")
 
 
 if __name__ == "__main__":

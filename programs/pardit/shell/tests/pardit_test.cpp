@@ -313,6 +313,28 @@ TEST_F(ParditTest, TheToolbarShowsThePicturesOfItsStrip) {
     EXPECT_TRUE(shows_image(shot, square(3, true))) << "Save, disabled without a file";
 }
 
+// The radiation page shows the pictures of bitmaps 1490, 1491 and 1492 beside the fields
+// of the two wavelengths and their ratio.
+TEST_F(ParditTest, TheRadiationPageShowsTheWavelengthPictures) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1022\ntab 1441 303\ndialogsnapshot 300 @/d300.png\n"
+                  "button 2\nbutton 2\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    gui::Raster shot;
+    ASSERT_TRUE(gui::read_png((dir_ / "d300.png").string(), shot));
+    for (const char* name : {"pardit_lambda1.png", "pardit_lambda2.png", "pardit_ratio.png"}) {
+        gui::Raster picture;
+        ASSERT_TRUE(gui::read_png((source_root / "programs" / "pardit" / "resources" / name).string(), picture));
+        // The picture within the frame of its control, whose border may cover its edge rows.
+        gui::Raster inner;
+        inner.resize(picture.width - 2, picture.height - 4);
+        for (int y = 0; y < inner.height; ++y)
+            for (int x = 0; x < inner.width; ++x) inner.pixels[static_cast<std::size_t>(y) * inner.width + x] = picture.at(x + 1, y + 2);
+        EXPECT_TRUE(shows_image(shot, inner)) << name;
+    }
+}
+
 TEST_F(ParditTest, ThePictureControlShowsTheBitmapUntilAFilePictureReplacesIt) {
     gui::Raster bitmap, file_picture;
     ASSERT_TRUE(gui::read_png((source_root / "programs" / "pardit" / "resources" / "pardit_main.png").string(), bitmap));
