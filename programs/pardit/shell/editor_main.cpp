@@ -217,7 +217,8 @@ void Get_Command_Line_Code(int argc, char** argv) {
     if (argc < 2 || argv[1] == nullptr) return;
     std::string a = std::string(argv[1]).substr(0, 250);
     a = std::string(ftext::trim_right(a));
-    if (const auto s = a.find_last_of("/\\"); s != std::string::npos) a = a.substr(s + 1);
+    // The folder goes: the file is looked for in the working directory.
+    if (const auto s = a.rfind(gui::IOsDirSeparator()); s != std::string::npos) a = a.substr(s + 1);
     if (const auto d = a.find('.'); d != std::string::npos) a = a.substr(0, d);
     Editor.CODEFIL = a;
 }

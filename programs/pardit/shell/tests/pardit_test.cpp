@@ -586,6 +586,18 @@ TEST_F(ParditTest, UnderXvfbTheFltkBackendRunsTheGarnetSessionWithTheSameJournal
     expect_main_window_drawn(dir_ / "main.png");
 }
 
+// The argument's folder is dropped and its name cut at the first ".": the file is the one
+// of that code in the working directory.
+TEST_F(ParditTest, TheCommandLineCodeIsTheNameUpToItsFirstDot) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    fs::copy_file(dir_ / "garnet.pcr", dir_ / "abc.pcr");
+    ASSERT_EQ(run_with_environment("close\n", "HOME='" + dir_.string() + "' ", "elsewhere/abc.test.pcr"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    auto has = [&](const std::string& line) { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); };
+    EXPECT_TRUE(has("WindowStatusBarString part=1 text=\"abc\""));
+    EXPECT_TRUE(has("WindowStatusBarString part=2 text=\"Profiles:  1\""));
+}
+
 // Started on a control file that is not there: the box says so in its own words, and the
 // commands stay off.
 TEST_F(ParditTest, StartedOnAMissingControlFileTheBoxSaysSo) {
