@@ -311,6 +311,13 @@ TEST_F(ParditTest, TheToolbarShowsThePicturesOfItsStrip) {
     };
     EXPECT_TRUE(shows_image(shot, square(0, false))) << "Exit";
     EXPECT_TRUE(shows_image(shot, square(3, true))) << "Save, disabled without a file";
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = comparable(journal_, dir_);
+    use("fbk");
+    ASSERT_EQ(run("snapshot 0 @/main.png\n" + command(cmd_exit), "fltk"), 0) << screen_;
+    expect_same_journal(headless, comparable(journal_, dir_));
+    ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), shot));
+    EXPECT_TRUE(shows_image(shot, square(0, false))) << "Exit, on FLTK";
 }
 
 // The radiation page shows the pictures of bitmaps 1490, 1491 and 1492 beside the fields
@@ -405,10 +412,9 @@ TEST_F(ParditTest, TheDataFileNameTypedKeepsItsDotsAndCutsItsExtension) {
 // On the symmetry page in the user mode "Symm.Op. Automatic" is off until a symbol other
 // than the phase's is typed.
 TEST_F(ParditTest, TheSymmetryPageOffersTheAutomaticOperatorsForANewSymbol) {
-    ASSERT_EQ(run(command(cmd_new) + "button 1005\nbutton 1138\nbutton 1232\nfield 1236 2\nfield 1233 P 21/c\nbutton 2\nbutton 2\n" +
-                  command(cmd_exit)),
-              0)
-        << screen_;
+    const std::string script =
+        command(cmd_new) + "button 1005\nbutton 1138\nbutton 1232\nfield 1236 2\nfield 1233 P 21/c\nbutton 2\nbutton 2\n" + command(cmd_exit);
+    ASSERT_EQ(run(script), 0) << screen_;
     std::vector<int> states;
     bool typed = false;
     int after_typing = -1;
@@ -423,6 +429,11 @@ TEST_F(ParditTest, TheSymmetryPageOffersTheAutomaticOperatorsForANewSymbol) {
     ASSERT_GE(states.size(), 2u) << screen_;
     EXPECT_EQ(states[states.size() - 2], 0) << "the user mode turns it off";
     EXPECT_EQ(after_typing, 1);
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = comparable(journal_, dir_);
+    use("fbk");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, comparable(journal_, dir_));
 }
 
 TEST_F(ParditTest, UserToolsFillTheUserDefinedSubmenuAndOnlyTheirCommandStartsThem) {
@@ -878,10 +889,9 @@ TEST_F(ParditTest, TheResolutionFileTemplateLoadsATableWithItsOwnNumberOfPoints)
 // The weight field takes 0 to 1, and a weight typed for the pattern shown is kept by OK
 // as well as by a move to another pattern.
 TEST_F(ParditTest, ThePatternsPageKeepsTheWeightTypedBeforeOk) {
-    ASSERT_EQ(run(command(cmd_new) + "button 1004\nbutton 1138\nbutton 1138\nfield 1132 0.25\nbutton 1\n"
-                  "button 1004\nbutton 1141\nbutton 2\n" + command(cmd_exit)),
-              0)
-        << screen_;
+    const std::string script = command(cmd_new) + "button 1004\nbutton 1138\nbutton 1138\nfield 1132 0.25\nbutton 1\n"
+                               "button 1004\nbutton 1141\nbutton 2\n" + command(cmd_exit);
+    ASSERT_EQ(run(script), 0) << screen_;
     bool ranged = false;
     for (const std::string& l : calls("WDialogRangeReal"))
         if (int_arg(l, "field") == 1132) ranged = l.find("minimum=0") != std::string::npos && l.find("maximum=1") != std::string::npos;
@@ -891,6 +901,11 @@ TEST_F(ParditTest, ThePatternsPageKeepsTheWeightTypedBeforeOk) {
         if (int_arg(l, "field") == 1132) weights.push_back(std::stod(text_arg(l, "text")));
     ASSERT_EQ(weights.size(), 4u) << screen_;
     EXPECT_DOUBLE_EQ(weights.back(), 0.25);
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = comparable(journal_, dir_);
+    use("fbk");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, comparable(journal_, dir_));
 }
 
 // The walk's six buttons of the phases page carry their captions in dark blue.
@@ -922,6 +937,11 @@ TEST_F(ParditTest, ThePhasesPageAtSixteenPhasesKeepsTheKindOfTheLast) {
     for (const std::string& l : calls("WDialogRangeReal"))
         if (int_arg(l, "field") == 1268) ranged = int_arg(l, "minimum") == 0 && text_arg(l, "maximum") == "1e+15";
     EXPECT_TRUE(ranged) << screen_;
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = comparable(journal_, dir_);
+    use("fbk");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, comparable(journal_, dir_));
 }
 
 TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhaseAndImportsKeywordFiles) {
