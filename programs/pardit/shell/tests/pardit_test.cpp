@@ -436,6 +436,34 @@ TEST_F(ParditTest, TheSymmetryPageOffersTheAutomaticOperatorsForANewSymbol) {
     expect_same_journal(headless, comparable(journal_, dir_));
 }
 
+// The settings file: indented keys read as plain ones, a value after "=" without blanks,
+// a line without "=" whole; an eleventh tool line ends the reading (the editor line after
+// it is not read); a first "=" that is the one of "Text=" leaves the tool no command. The
+// file is written back in its fixed layout.
+TEST_F(ParditTest, TheSettingsFileIsReadByItsKeysAndWrittenInItsLayout) {
+    fs::create_directories(dir_ / ".qvt");
+    std::ofstream set(dir_ / ".qvt" / "pardit.set");
+    set << "! a comment\n     Korvane=/bin/true\nBrowser my-browser\nTools Text= Lone\n";
+    for (int i = 2; i <= 12; ++i) set << "Tools Defined = /bin/true " << i << " Text= Tool " << i << "\n";
+    set << "Editor = never-read\n";
+    set.close();
+    ASSERT_EQ(run(command(cmd_exit)), 0) << screen_;
+    int inserted = 0;
+    for (const std::string& l : calls("WMenuItemInsert")) inserted += l.find("Tool ") != std::string::npos;
+    EXPECT_EQ(inserted, 9) << "tools 2 to 10";
+    auto has = [&](const std::string& line) { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); };
+    EXPECT_TRUE(has("WMenuSetString item=40043 text=\"Lone\""));
+    EXPECT_EQ(contents(dir_ / ".qvt" / "pardit.set"),
+              "! External ASCII Editor for Pardit\n  Editor = \n \n! Executable Korvane program\n  Korvane = /bin/true\n \n"
+              "! Browser for Linux version\n  Browser = Browser my-browser\n \n! Last Directory Worked\n  LastDirectory = " +
+                  dir_.string() + "\n \n! External Programs\n  Tools Defined =  Text= Lone\n" + [] {
+                      std::string t;
+                      for (int i = 2; i <= 10; ++i)
+                          t += "  Tools Defined = /bin/true " + std::to_string(i) + " Text= Tool " + std::to_string(i) + "\n";
+                      return t;
+                  }() + " \n");
+}
+
 TEST_F(ParditTest, UserToolsFillTheUserDefinedSubmenuAndOnlyTheirCommandStartsThem) {
     fs::create_directories(dir_ / ".qvt");
     std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Tools Defined = /bin/true one Text= First\n"
