@@ -39,7 +39,7 @@ namespace {
 bool choose_file(const char* filter, std::string& name) {
     gui::WSelectFile(filter, gui::LoadDialog | gui::PromptOn | gui::DirChange, name, "Korvane Editor Files");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
-    Editor_Settings.Last_Directory = Folder_Of(name).substr(0, 80);
+    Editor_Settings.Last_Directory = Folder_Of(name);  // whole, as the settings keep it
     Editor.CODEFIL = Code_Of(name);
     return true;
 }

@@ -134,7 +134,7 @@ void Dialog_Simple_Calculation(std::optional<std::string_view> source_kind) {
             gui::WSelectFile("Ascii Input File|*.*|", gui::LoadDialog | gui::PromptOn | gui::DirChange, name,
                              "Korvane Editor Files");
             if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK) {
-                Editor_Settings.Last_Directory = Folder_Of(name).substr(0, 80);
+                Editor_Settings.Last_Directory = Folder_Of(name);  // whole, as the settings keep it
                 Editor.CODEFIL = Code_Of(name);
                 Import_Keyword_File(std::string(ftext::trim_right(name)));
                 Update_Status_Bar();
