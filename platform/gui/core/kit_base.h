@@ -72,9 +72,6 @@ struct Toolbar_Button {
     std::string tooltip;  // shown when the pointer rests on the button
     std::string hint;     // shown in the main window's status bar while the pointer rests on it
     bool gap_before = false;  // a separator gap before it (none at the start of a row)
-    // A picture in place of the text: image strip_index (from 0) of the strip bitmap strip,
-    // a row of toolbar_image_size squares (resource: toolbar <id> strip <bitmap>); 0 none.
-    int strip = 0, strip_index = 0;
 };
 
 struct MainWindowOptions {
@@ -111,11 +108,7 @@ inline constexpr int StatusSunken = 1;
 inline constexpr int toolbar_margin = 4, toolbar_gap = 10;
 // Pixels of the screen's width that a window widened by the kit leaves to the frame.
 inline constexpr int screen_frame_margin = 40;
-// A button with a picture of the strip is the picture's width and 4 pixels on each side.
-inline constexpr int toolbar_image_size = 24;
-inline int toolbar_button_width(const Toolbar_Button& b) {
-    return b.strip ? toolbar_image_size + 8 : static_cast<int>(b.text.size()) * 8 + 12;
-}
+inline int toolbar_button_width(const Toolbar_Button& b) { return static_cast<int>(b.text.size()) * 8 + 12; }
 
 inline constexpr int CursorArrow = 0;
 inline constexpr int CursorBusy = 1;

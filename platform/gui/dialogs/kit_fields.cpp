@@ -467,22 +467,6 @@ void WDialogPutImage(int field, std::string_view png_file) {
     c.done();
 }
 
-bool detail::toolbar_image(const Toolbar_Button& b, Raster& out) {
-    out = Raster{};
-    if (!b.strip) return false;
-    const auto& bitmaps = model().resource_bitmaps;
-    const auto s = bitmaps.find(b.strip);
-    const int n = toolbar_image_size, x0 = b.strip_index * n;
-    if (s == bitmaps.end() || b.strip_index < 0 || x0 + n > s->second.width || s->second.height < n) return false;
-    out.resize(n, n);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const std::uint32_t p = s->second.at(x0 + x, y);
-            out.pixels[static_cast<std::size_t>(y) * n + x] = b.enabled ? p : faded_pixel(p);
-        }
-    return true;
-}
-
 bool detail::field_image(const Field_State& f, Raster& out) {
     if (!f.image.empty() && read_png(f.image, out)) return true;
     const auto& bitmaps = model().resource_bitmaps;

@@ -67,15 +67,11 @@ void WDialogPutColour(int field, int rgb);
 void WDialogGetColour(int field, int& rgb);
 void WDialogPutImage(int field, std::string_view png_file);
 struct Field_State;
-struct Toolbar_Button;
 struct Raster;
 namespace detail {
 // The image a picture or image button shows: its file, else its resource bitmap; false
 // (and out empty) when it shows none.
 bool field_image(const Field_State& f, Raster& out);
-// The picture a toolbar button shows from its strip (faded when it is disabled); false (and
-// out empty) when it has none or the strip holds no picture at its place.
-bool toolbar_image(const Toolbar_Button& b, Raster& out);
 // A pixel of a disabled image button's picture: two thirds of the way to the button face.
 inline std::uint32_t faded_pixel(std::uint32_t p) {
     std::uint32_t out = 0;

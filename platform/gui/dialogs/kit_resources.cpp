@@ -299,15 +299,6 @@ private:
     void toolbar() {
         int id = 0;
         bool ok = id_word(1, id);
-        // toolbar <id> strip <bitmap>: the buttons show the strip's pictures in their order.
-        int strip = 0;
-        if (ok && words_.size() == 4 && words_[2].text == "strip" && !words_[2].quoted) {
-            ok = id_word(3, strip);
-            if (ok) bitmaps_used_.emplace_back(strip, file_ + ":" + std::to_string(line_));
-        } else if (ok && words_.size() != 2) {
-            fault("toolbar takes a number and at most strip <bitmap>");
-            ok = false;
-        }
         std::vector<Toolbar_Button> buttons;
         std::set<int> used;
         bool gap = false;
@@ -340,8 +331,6 @@ private:
                 continue;
             }
             b.text = words_[2].text;
-            b.strip = strip;
-            b.strip_index = static_cast<int>(buttons.size());
             if (!item_flags(3, b.checked, b.enabled, &b.tooltip, &b.hint)) ok = false;
             if (!new_id(used, b.id, "toolbar button")) ok = false;
             buttons.push_back(b);

@@ -7,9 +7,7 @@
 // written in double quotes ("" inside it stands for one quote, \t for a tab).
 //
 //   string <id> "<text>"
-//   menu <id>                        toolbar <id> [strip <bitmap id>]
-// (strip: the buttons show the pictures of a bitmap that holds a row of 24-pixel squares,
-// the first button the first picture, in place of their texts)
+//   menu <id>                        toolbar <id>
 // A menu item's text may end in a tab and its accelerator: "&Open...\tCtrl+O".
 //   bitmap <id> "<file.png>"         (an image of the program, embedded with the texts)
 //   accelerators <id>                (a window's keys, kit_accelerators.h)

@@ -13,7 +13,6 @@
 #include "gui/core/backend.h"
 #include "gui/kit.h"
 #include "gui/core/kit_model.h"
-#include "gui/dialogs/kit_fields.h"
 #include "gui/dialogs/kit_resources.h"
 #include "kit_gallery_resources.h"
 
@@ -260,45 +259,6 @@ TEST(Resources, ABitmapOfTheTextsIsShownByItsPictureUntilAFileReplacesIt) {
     EXPECT_EQ(WInfoError(ErrorLast), ErrNone);
     EXPECT_TRUE(shows(draw_dialog(5), bitmap));
     fs::remove_all(folder);
-}
-
-// A toolbar with a strip shows the strip's squares on its buttons in their order, faded
-// on a disabled button, and a button is as wide as its picture and 4 pixels each side.
-TEST(Resources, AToolbarWithAStripShowsItsPicturesInOrder) {
-    reset_model();
-    Raster strip;
-    strip.resize(2 * toolbar_image_size, toolbar_image_size);
-    for (int y = 0; y < strip.height; ++y)
-        for (int x = 0; x < strip.width; ++x)
-            strip.pixels[static_cast<std::size_t>(y) * strip.width + x] = x < toolbar_image_size ? 0xC00000u : 0x0000C0u;
-    const fs::path folder = fs::temp_directory_path() / ("kit_strip_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    ASSERT_TRUE(write_png(strip, (folder / "s.png").string()));
-    std::stringstream bytes;
-    bytes << std::ifstream(folder / "s.png", std::ios::binary).rdbuf();
-    fs::remove_all(folder);
-    const std::string text = "toolbar 7 strip 3\n  button 41 \"One\" tip \"first\"\n  button 42 \"Two\"\nend\nbitmap 3 \"s.png\"\n#bitmap s.png " +
-                             std::to_string(bytes.str().size()) + "\n" + bytes.str() + "\n";
-    std::vector<std::string> faults;
-    ASSERT_TRUE(load_resources(text, &faults)) << (faults.empty() ? "" : faults[0]);
-    MainWindowOptions o;
-    o.toolbar = 7;
-    WindowOpen(o);
-    ASSERT_EQ(model().main.toolbar.size(), 2u);
-    EXPECT_EQ(toolbar_button_width(model().main.toolbar[0]), toolbar_image_size + 8);
-    auto count = [](const Raster& r, std::uint32_t c) {
-        return std::count(r.pixels.begin(), r.pixels.end(), c);
-    };
-    const long square = toolbar_image_size * toolbar_image_size;
-    Raster shown = compose_window(root_window);
-    EXPECT_EQ(count(shown, 0xC00000u), square);
-    EXPECT_EQ(count(shown, 0x0000C0u), square);
-    WToolbarSetState(42, ItemEnabled, 0);
-    shown = compose_window(root_window);
-    EXPECT_EQ(count(shown, 0x0000C0u), 0) << "a disabled button's picture is faded";
-    EXPECT_EQ(count(shown, detail::faded_pixel(0x0000C0u)), square);
-    // The strip is a bitmap of the texts.
-    EXPECT_FALSE(load_resources("toolbar 8 strip 4\nend\n", &faults));
 }
 
 // An image button marked "caption" shows its text under its picture in the field's colour,

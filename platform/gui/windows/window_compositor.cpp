@@ -8,7 +8,6 @@
 
 #include "gui/windows/kit_child_status.h"
 #include "gui/core/kit_model.h"
-#include "gui/dialogs/kit_fields.h"
 #include "gui/dialogs/kit_resources.h"
 #include "gui/core/kit_base.h"
 
@@ -102,11 +101,8 @@ Raster compose_window(int handle) {
             const Toolbar_Button& b = m.main.toolbar[i];
             const int x = places.x[i], y = top + places.row[i] * toolbar_height, w = toolbar_button_width(b);
             fill(r, x, y + 3, w, toolbar_height - 6, b.checked ? 0xB0B0B0 : 0xE8E8E8);
-            if (Raster picture; detail::toolbar_image(b, picture))
-                blit(r, picture, x + (w - picture.width) / 2, y + (toolbar_height - picture.height) / 2, picture.width, picture.height);
-            else
-                draw_text(r, x + (w - static_cast<int>(b.text.size()) * font_cell_width) / 2, y + 8, b.text,
-                          b.enabled ? 0x000000 : 0x808080);
+            draw_text(r, x + (w - static_cast<int>(b.text.size()) * font_cell_width) / 2, y + 8, b.text,
+                      b.enabled ? 0x000000 : 0x808080);
         }
         top += m.main.toolbar_strip_height();
     }

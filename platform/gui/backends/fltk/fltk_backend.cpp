@@ -375,7 +375,6 @@ struct Fltk_State {
     Fl_Group* toolbar_group = nullptr;
     int toolbar_rows_added = 0;  // what the window's height holds for toolbar rows after the first
     std::vector<std::string> tooltips;  // FLTK keeps the pointers
-    std::vector<std::unique_ptr<Fl_Image>> toolbar_images;  // pictures of the toolbar's buttons
     int client_dialog = 0;
     Fl_Box* client_area = nullptr;  // the main window's resizable part (below the bars)
     std::vector<Fl_Box*> status;
@@ -612,8 +611,6 @@ class Hinted_Button : public Fl_Button {
     int command_;
 };
 
-std::unique_ptr<Fl_Image> raster_image(const Raster& r);
-
 // The buttons of every toolbar, one toolbar after the other with a gap between them.
 void build_toolbar() {
     Fltk_State& s = st();
@@ -624,7 +621,6 @@ void build_toolbar() {
     }
     s.toolbar.clear();
     s.tooltips.clear();
-    // The pictures of the buttons just removed stay: FLTK deletes those buttons later.
     const Main_Window_State& mw = model().main;
     s.tooltips.reserve(mw.toolbar.size());
     const Main_Window_State::Toolbar_Layout places = mw.toolbar_layout();
@@ -633,19 +629,7 @@ void build_toolbar() {
         const int y = s.toolbar_group->y() + places.row[i] * toolbar_height + 3;
         Fl_Button* fb = b.hint.empty() ? new Fl_Button(places.x[i], y, toolbar_button_width(b), toolbar_height - 6)
                                        : new Hinted_Button(places.x[i], y, toolbar_button_width(b), toolbar_height - 6, b.id);
-        if (Raster picture; detail::toolbar_image(b, picture)) {
-            // The picture of the strip in place of the text; a disabled button shows it faded.
-            Toolbar_Button off = b;
-            off.enabled = false;
-            Raster faded;
-            detail::toolbar_image(off, faded);
-            s.toolbar_images.push_back(raster_image(picture));
-            fb->image(s.toolbar_images.back().get());
-            s.toolbar_images.push_back(raster_image(faded));
-            fb->deimage(s.toolbar_images.back().get());
-        } else {
-            fb->copy_label(b.text.c_str());
-        }
+        fb->copy_label(b.text.c_str());
         s.tooltips.push_back(b.tooltip);
         if (!b.tooltip.empty()) fb->tooltip(s.tooltips.back().c_str());
         fb->callback(toolbar_press, reinterpret_cast<void*>(static_cast<std::intptr_t>(b.id)));
