@@ -43,14 +43,17 @@ inline constexpr int Main_Dialog = 181;
 void Show_Help_Page(std::string_view page);
 
 // ---- Refinement code words ------------------------------------------------------------
+// A refinement code: sign(m) (10 n + |m|) for the parameter number n and the multiplier m;
+// 0 is a value that is not refined.
+using Pcr_Code_Word = float;
 // sign(m) (10 n + |m|), + for m = 0.
-float Make_Code_Word(int n, float m);
+Pcr_Code_Word Make_Code_Word(int n, float m);
 // n = nint(|c|) div 10, m = mod(c, 10) with the sign of c.
-void Split_Code_Word(float c, int& n, float& m);
+void Split_Code_Word(Pcr_Code_Word c, int& n, float& m);
 // How many other stored codes carry the number of c; -1 when that number is 0.
-int Count_Shared_Code_Uses(float c);
+int Count_Shared_Code_Uses(Pcr_Code_Word c);
 // "fixed", "refin" or "refco" (a number carried by two codes or more).
-std::string Code_State_Text(float c);
+std::string Code_State_Text(Pcr_Code_Word c);
 
 // Counts and 20-character names of the refinable parameters of one kind: "gl" global,
 // "xl" atom, "pa" phase-and-pattern, "nv" propagation-vector components (the first two

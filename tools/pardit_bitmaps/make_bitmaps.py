@@ -6,14 +6,16 @@ Cu K-alpha1, the reflections of space group Ia-3d with multiplicity, Lorentz-pol
 and a Debye-Waller decay, Gaussian peaks of Caglioti widths): observed points, calculated
 line, difference curve and reflection ticks. The About box shows the cubic cell with the
 atoms at its corners and centre. The patterns and phases pages walk their entries with six
-small buttons: first, previous, add, delete, next and last. Run with Debian's interpreter (numpy and PIL):
+small buttons: first, previous, add, delete, next and last. The toolbar's seventeen pictures stand in one strip of 24-pixel squares; the radiation page shows
+the symbols of the two wavelengths and their intensity ratio beside its fields (DejaVu Sans of
+fonts-dejavu-core). Run with Debian's interpreter (numpy and PIL):
     /usr/bin/python3 tools/pardit_bitmaps/make_bitmaps.py programs/pardit/resources
 """
 import itertools
 import sys
 
 import numpy as np
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFont
 
 A, WAVE, B_ISO = 11.9, 1.5406, 0.6
 U, V, W = 0.12, -0.05, 0.06  # Caglioti widths, deg^2
@@ -143,12 +145,104 @@ def walk_icon(kind, size=24):
     return im
 
 
+# The toolbar's buttons, in the order of the strip (the order of the toolbar resource).
+TOOLBAR = ("exit", "new", "open", "save", "saveas", "reload", "print", "pcr", "out", "run", "cif", "shelx",
+           "latticor", "tensora", "quandrel", "gdensmap", "help")
+
+
+def toolbar_icon(kind, size=24):
+    """One picture of the toolbar strip, on the button's face."""
+    im = Image.new("RGB", (size, size), (212, 208, 200))
+    d = ImageDraw.Draw(im)
+    ink, paper, font = (20, 40, 120), (255, 255, 255), ImageFont.load_default()
+
+    def page(x0=5, y0=3, x1=17, y1=20):
+        d.polygon([(x0, y0), (x1 - 4, y0), (x1, y0 + 4), (x1, y1), (x0, y1)], fill=paper, outline=(0, 0, 0))
+        d.line([(x1 - 4, y0), (x1 - 4, y0 + 4), (x1, y0 + 4)], fill=(0, 0, 0))
+
+    def floppy():
+        d.rectangle([4, 4, 19, 19], fill=ink)
+        d.rectangle([7, 4, 16, 9], fill=(200, 200, 200))
+        d.rectangle([7, 13, 16, 19], fill=paper)
+
+    def letters(text, colour=ink):
+        w = d.textlength(text, font=font)
+        d.text(((size - w) / 2, 6), text, fill=colour, font=font)
+
+    if kind == "exit":
+        d.rectangle([4, 3, 13, 20], fill=(150, 90, 40), outline=(0, 0, 0))
+        d.polygon([(12, 11), (20, 6), (20, 16)], fill=(170, 0, 0))
+    elif kind == "new":
+        page()
+    elif kind == "open":
+        d.polygon([(3, 7), (9, 7), (11, 9), (20, 9), (20, 19), (3, 19)], fill=(230, 190, 60), outline=(0, 0, 0))
+    elif kind == "save":
+        floppy()
+    elif kind == "saveas":
+        floppy()
+        d.line([(12, 21), (21, 12)], fill=(170, 0, 0), width=3)
+    elif kind == "reload":
+        d.arc([4, 4, 19, 19], 40, 330, fill=(0, 110, 0), width=3)
+        d.polygon([(15, 2), (21, 7), (14, 9)], fill=(0, 110, 0))
+    elif kind == "print":
+        d.rectangle([7, 3, 16, 9], fill=paper, outline=(0, 0, 0))
+        d.rectangle([3, 9, 20, 16], fill=(120, 120, 120), outline=(0, 0, 0))
+        d.rectangle([7, 14, 16, 21], fill=paper, outline=(0, 0, 0))
+    elif kind in ("pcr", "out"):
+        page(4, 2, 19, 21)
+        d.text((7, 7), "P" if kind == "pcr" else "O", fill=ink, font=font)
+    elif kind == "run":
+        d.polygon([(7, 4), (19, 12), (7, 20)], fill=(0, 140, 0), outline=(0, 0, 0))
+    elif kind == "cif":
+        letters("CIF")
+    elif kind == "shelx":
+        letters("INS")
+    elif kind == "latticor":
+        for x in (5, 12, 19):
+            for y in (5, 12, 19):
+                d.ellipse([x - 2, y - 2, x + 2, y + 2], fill=ink)
+        d.line([(5, 19), (19, 5)], fill=(170, 0, 0))
+    elif kind == "tensora":
+        d.ellipse([3, 7, 20, 16], outline=ink, width=2)
+        d.line([(11, 3), (11, 20)], fill=(170, 0, 0))
+    elif kind == "quandrel":
+        d.line([(5, 18), (17, 6)], fill=(170, 0, 0), width=3)
+        d.polygon([(19, 4), (12, 6), (17, 11)], fill=(170, 0, 0))
+    elif kind == "gdensmap":
+        for r in (3, 6, 9):
+            d.ellipse([12 - r, 12 - r, 11 + r, 11 + r], outline=ink)
+    elif kind == "help":
+        letters("?", (0, 0, 200))
+    return im
+
+
+def toolbar_strip(size=24):
+    """The toolbar's pictures side by side, one square each."""
+    strip = Image.new("RGB", (size * len(TOOLBAR), size), (212, 208, 200))
+    for i, kind in enumerate(TOOLBAR):
+        strip.paste(toolbar_icon(kind, size), (i * size, 0))
+    return strip
+
+
+def wavelength_label(text, width=56, height=22):
+    """The symbol beside a wavelength field of the radiation page (lambda 1, lambda 2, ratio)."""
+    im = Image.new("RGB", (width, height), (212, 208, 200))
+    d = ImageDraw.Draw(im)
+    font = ImageFont.truetype("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14)
+    w = d.textlength(text, font=font)
+    d.text(((width - w) / 2, 2), text, fill=(20, 40, 120), font=font)
+    return im
+
+
 def main(out):
     # The pictures stay inside their controls' frames (330 x 240 and 90 x 96 pixels).
     refinement_plot(320, 230).save(f"{out}/pardit_main.png")
     cubic_cell(80).save(f"{out}/pardit_about.png")
     for kind in ("first", "previous", "add", "delete", "next", "last"):
         walk_icon(kind).save(f"{out}/pardit_{kind}.png")
+    toolbar_strip().save(f"{out}/pardit_toolbar.png")
+    for name, text in (("lambda1", "\u03bb\u2081"), ("lambda2", "\u03bb\u2082"), ("ratio", "I\u2082/I\u2081")):
+        wavelength_label(text).save(f"{out}/pardit_{name}.png")
 
 
 if __name__ == "__main__":

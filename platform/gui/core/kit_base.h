@@ -177,6 +177,7 @@ struct Field_Template {
     std::string initial_text;  // text, multi-line text, combo and number fields: their text when loaded
     bool stretch = false;      // a picture of a client dialog that follows the client area (kit_windows.h)
     int bitmap = 0;            // a picture, image button, push or radio button: the resource bitmap it shows (kit_resources.h)
+    bool caption = false;      // an image button that shows its text under its picture (kit_resources.h)
     bool fit_columns = false;  // a grid whose columns start as wide as their texts (WGridFitColumns)
     bool default_button = false;  // the dialog's default push button: Enter presses it
     bool initially_checked = false;  // a check box or radio button ticked when its dialog is loaded (resource option checked)

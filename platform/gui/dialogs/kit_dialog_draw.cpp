@@ -255,9 +255,15 @@ void draw_picture(Raster& r, const Field_State& f, const Field_Box& b) {
             for (int ix = 0; ix < p.width && x + ix < x + w && x + ix < r.width; ++ix)
                 if (x + ix >= 0 && y + iy >= 0) r.pixels[static_cast<std::size_t>(y + iy) * r.width + x + ix] = p.at(ix, iy);
     } else if (detail::field_image(f, img)) {
-        const int ox = x + std::max(1, (w - img.width) / 2), oy = y + std::max(1, (h - img.height) / 2);
+        // A caption takes the button's last line; the picture stands in the rest.
+        const int line = t.kind == Field_Kind::ImageButton && t.caption && !t.label.empty() ? 14 : 0;
+        if (line) {
+            const int tw = std::min(static_cast<int>(t.label.size()) * char_width(), w - 4);
+            text_in(r, x + (w - tw) / 2, y + h - line - 1, w - 4, t.label, ink);
+        }
+        const int ox = x + std::max(1, (w - img.width) / 2), oy = y + std::max(1, (h - line - img.height) / 2);
         const bool fade = t.kind == Field_Kind::ImageButton && !f.enabled;
-        for (int iy = 0; iy < img.height && oy + iy < y + h - 1; ++iy)
+        for (int iy = 0; iy < img.height && oy + iy < y + h - 1 - line; ++iy)
             for (int ix = 0; ix < img.width && ox + ix < x + w - 1; ++ix)
                 fill_box(r, ox + ix, oy + iy, 1, 1, fade ? detail::faded_pixel(img.at(ix, iy)) : img.at(ix, iy));
     } else if (!t.label.empty()) {

@@ -458,6 +458,8 @@ void WDialogPutImage(int field, std::string_view png_file) {
     c.i("field", field).s("filename", png_file);
     if (Field_State* f = current_field(c, field, {Field_Kind::Picture, Field_Kind::ImageButton})) {
         Raster r;
+        // What was drawn into a picture gives way to the image put now.
+        if (png_file.empty() || read_png(std::string(png_file), r)) model().field_surfaces.erase({model().current_dialog, field});
         if (png_file.empty()) f->image.clear();
         else if (!read_png(std::string(png_file), r)) c.refuse(ErrFile, "cannot read " + std::string(png_file));
         else f->image = std::string(png_file);

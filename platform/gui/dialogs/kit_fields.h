@@ -61,7 +61,8 @@ void WDialogTreeSelect(int field, int item);
 void WDialogGetTreeSelected(int field, int& item);
 
 // Colour swatches and pictures (an image button or picture shows a PNG file, else the
-// bitmap of its resource). A blank file name puts the resource's bitmap back.
+// bitmap of its resource). A blank file name puts the resource's bitmap back; either
+// replaces what was drawn into a picture (IGrSelect SelectField).
 void WDialogPutColour(int field, int rgb);
 void WDialogGetColour(int field, int& rgb);
 void WDialogPutImage(int field, std::string_view png_file);

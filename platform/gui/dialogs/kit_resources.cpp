@@ -566,6 +566,8 @@ private:
                 c.field.default_button = true;
             } else if (o == "fit" && c.field.kind == Field_Kind::Grid) {
                 c.field.fit_columns = true;
+            } else if (o == "caption" && c.field.kind == Field_Kind::ImageButton) {
+                c.field.caption = true;
             } else if (o == "stretch" && c.field.kind == Field_Kind::Picture) {
                 // A drawing field that takes the room of a client area larger than its dialog.
                 c.field.stretch = true;
@@ -1036,7 +1038,11 @@ void natural_size_in_scale(const Layout_Item& c, int& w, int& h) {
             break;
         }
         case Field_Kind::Toggle: w = std::max(75, text_width(f.label) + 20); h = 26; break;
-        case Field_Kind::ImageButton: w = 36; h = 36; break;
+        case Field_Kind::ImageButton:
+            // With its caption: the text's line under the picture.
+            w = f.caption ? std::max(36, text_width(f.label) + 8) : 36;
+            h = f.caption ? 50 : 36;
+            break;
         case Field_Kind::Swatch: w = 40; h = 22; break;
         case Field_Kind::Picture: w = 160; h = 120; break;
     }

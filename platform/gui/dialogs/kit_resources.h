@@ -54,7 +54,8 @@
 // <kind> ... (grid columns: text real integer check list), formats "<f>" ... (of real
 // columns, "" for none), list <column> "<a>" ... (the items of a list column), stretch
 // (a picture of a client dialog that follows the client area, kit_windows.h), bitmap <id>
-// (the bitmap a picture or image button shows until the program puts an image in it), fit
+// (the bitmap a picture or image button shows until the program puts an image in it),
+// caption (an image button shows its text under its picture, in the field's colour), fit
 // (a grid's columns as wide as their texts from the start, kit_grid_columns.h), default
 // (the dialog's default push button, at most one: Enter in the dialog presses it), checked
 // (a check box or radio button ticked when its dialog is loaded), labels

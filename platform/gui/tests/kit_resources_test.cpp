@@ -374,6 +374,42 @@ TEST(Resources, ToolbarStripsAndButtonBitmapsGiveThePictures) {
     const Resource_Set bad = parse_resources("toolbar 7 bitmaps 70\nend\n", "t.res");
     ASSERT_FALSE(bad.faults.empty());
     EXPECT_EQ(bad.faults[0], "t.res:1: toolbar takes a number and an optional bitmap <number>");
+
+// An image button marked "caption" shows its text under its picture in the field's colour,
+// and is taller for it; without the option the picture stands alone.
+TEST(Resources, AnImageButtonWithACaptionShowsItsTextUnderItsPicture) {
+    reset_model();
+    Raster icon;
+    icon.resize(16, 16);
+    for (std::uint32_t& p : icon.pixels) p = 0x00A000u;
+    const fs::path folder = fs::temp_directory_path() / ("kit_caption_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    ASSERT_TRUE(write_png(icon, (folder / "i.png").string()));
+    std::stringstream bytes;
+    bytes << std::ifstream(folder / "i.png", std::ios::binary).rdbuf();
+    fs::remove_all(folder);
+    const std::string text = "dialog 5 \"A\"\n  row\n    imagebutton 4 \"First\" bitmap 3 caption\n    imagebutton 6 \"Last\" bitmap 3\n"
+                             "  end\nend\nbitmap 3 \"i.png\"\n#bitmap i.png " + std::to_string(bytes.str().size()) + "\n" + bytes.str() + "\n";
+    std::vector<std::string> faults;
+    ASSERT_TRUE(load_resources(text, &faults)) << (faults.empty() ? "" : faults[0]);
+    WDialogLoad(5);
+    WDialogColour(4, 0xC00000, -1);
+    WDialogColour(6, 0xC00000, -1);
+    const Raster r = draw_dialog(5);
+    Dialog_State& d = model().dialogs.at(5);
+    auto red_in = [&](int id) {
+        const Field_Template& t = d.field(id)->t;
+        int n = 0, below = 0;
+        for (int y = t.y; y < t.y + t.height; ++y)
+            for (int x = t.x; x < t.x + t.width; ++x)
+                if (r.at(x, y) == 0xC00000u) ++n, below += y >= t.y + t.height - 15;
+        return std::pair{n, below};
+    };
+    EXPECT_GT(d.field(4)->t.height, d.field(6)->t.height);
+    const auto [captioned, under] = red_in(4);
+    EXPECT_GT(captioned, 0);
+    EXPECT_EQ(under, captioned) << "the caption stands under the picture";
+    EXPECT_EQ(red_in(6).first, 0);
 }
 
 // A grid marked "fit" starts with columns as wide as their texts, the others as wide as

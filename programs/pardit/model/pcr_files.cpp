@@ -216,7 +216,10 @@ bool Load_Control_File(const std::string& code) {
 
 void Set_Data_File(const std::string& name) {
     const std::string n(ftext::trim_right(name));
-    const auto dot = n.find('.');
+    // The extension follows the last "." of the file's own name.
+    const auto slash = n.find_last_of('/');
+    auto dot = n.rfind('.');
+    if (dot != std::string::npos && slash != std::string::npos && dot < slash) dot = std::string::npos;
     CODFIL[1] = dot == std::string::npos ? n : n.substr(0, dot);
     Data_Extension[0] = dot == std::string::npos ? std::string() : n.substr(dot, Data_Extension_Length);
     Editor.Data_File_Known = true;

@@ -34,8 +34,8 @@ bool Load_Control_File(const std::string& code);
 // The last failed read stopped before the model was reset.
 inline bool Load_Left_Data_Unchanged = false;
 
-// The data file of pattern 1 (a name with or without its extension), as the user
-// picks it for a one-pattern file that does not name its data.
+// The data file of pattern 1 (a name with or without its extension, which follows the
+// last "."), as the user picks it for a one-pattern file that does not name its data.
 void Set_Data_File(const std::string& name);
 
 // Writes the model as it stands to path: into a temporary file beside it, which

@@ -66,23 +66,23 @@ std::string name20(const std::string& s) {
 
 }  // namespace
 
-float Make_Code_Word(int n, float m) {
+Pcr_Code_Word Make_Code_Word(int n, float m) {
     const float v = static_cast<float>(n) * 10.0f + std::fabs(m);
     return m < 0.0f ? -v : v;
 }
 
-void Split_Code_Word(float c, int& n, float& m) {
+void Split_Code_Word(Pcr_Code_Word c, int& n, float& m) {
     n = number_by_rounding(c);
     m = c - 10.0f * std::trunc(c / 10.0f);
 }
 
-int Count_Shared_Code_Uses(float c) {
+int Count_Shared_Code_Uses(Pcr_Code_Word c) {
     const int n = number_by_rounding(c);
     if (n == 0) return -1;
     return count_number(n) - 1;
 }
 
-std::string Code_State_Text(float c) {
+std::string Code_State_Text(Pcr_Code_Word c) {
     const float a = std::fabs(c);
     if (a <= 0.001f) return "fixed";
     if (std::fabs(1.0f - a) <= 0.001f) return "refin";

@@ -1,6 +1,7 @@
 // The editor's main routine: start-up, the main window with its menu, toolbar, status
 // bar and main dialog, the message loop with the dispatch of every command and button,
 // and the end.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -32,9 +33,18 @@ constexpr int Main_Menu = 30001;
 constexpr int Main_Toolbar = 30102;
 constexpr int About_Dialog = dlg_about;
 constexpr int Picture_Control = 1287;
-constexpr int Clock_Timer = 1;
 
 constexpr std::array<int, 7> Page_Buttons = {1002, 1004, 1005, 1030, 1457, 1006, 1008};
+
+// The commands of toolbar 30102: a command switched on or off is so on the toolbar too.
+constexpr std::array<int, 17> Toolbar_Commands = {40005, 40006, 40007, 40008, 40009, 40036, 40022, 40023, 40025,
+                                                   40013, 40015, 40017, 40038, 40039, 40040, 40102, 40020};
+
+void command_state(int command, bool on) {
+    gui::WMenuSetState(command, gui::ItemEnabled, on ? 1 : 0);
+    if (std::find(Toolbar_Commands.begin(), Toolbar_Commands.end(), command) != Toolbar_Commands.end())
+        gui::WToolbarSetState(command, gui::ItemEnabled, on ? 1 : 0);
+}
 
 struct View_Command {
     int command;
@@ -147,16 +157,16 @@ bool dispatch_command(int command) {
                 break;
             case cmd_cif_pcr:
                 Dialog_Import_CIF();
-                Dialog_Simple_Calculation(true);
+                Dialog_Simple_Calculation("cif");
                 after_template_or_import();
                 break;
             case cmd_ins_pcr:
                 Dialog_Import_SHELX();
-                Dialog_Simple_Calculation(true);
+                Dialog_Simple_Calculation("shelx");
                 after_template_or_import();
                 break;
             case cmd_simple_calculations:
-                Dialog_Simple_Calculation(false);
+                Dialog_Simple_Calculation();
                 after_template_or_import();
                 break;
             case cmd_instrumental_resolution_file:
@@ -207,7 +217,8 @@ void Get_Command_Line_Code(int argc, char** argv) {
     if (argc < 2 || argv[1] == nullptr) return;
     std::string a = std::string(argv[1]).substr(0, 250);
     a = std::string(ftext::trim_right(a));
-    if (const auto s = a.find_last_of("/\\"); s != std::string::npos) a = a.substr(s + 1);
+    // The folder goes: the file is looked for in the working directory.
+    if (const auto s = a.rfind(gui::IOsDirSeparator()); s != std::string::npos) a = a.substr(s + 1);
     if (const auto d = a.find('.'); d != std::string::npos) a = a.substr(0, d);
     Editor.CODEFIL = a;
 }
@@ -217,20 +228,19 @@ void Update_Status_Bar() {
     gui::WindowStatusBarString(1, code.empty() ? " " : code);
     gui::WindowStatusBarString(2, "Profiles: " + rt::format("(i2)", korvane::Run_Flags.NPATT));
     gui::WindowStatusBarString(3, "Phases: " + rt::format("(i2)", korvane::Run_Flags.Nph));
-    Update_Clock();
-}
-
-// The date and the clock of the status bar; the clock with its leading zeros ("21:04:39").
-void Update_Clock() {
     const rt::DateTime t = rt::now();
-    gui::WindowStatusBarString(4, rt::format("(i2,a,i2,a,i4)", t.day, "/", t.month, "/", t.year));
+    gui::WindowStatusBarString(4, Date_Text(t));
     gui::WindowStatusBarString(5, Clock_Text(t));
 }
 
-std::string Clock_Text(const rt::DateTime& t) { return rt::format("(i2.2,a,i2.2,a,i2.2)", t.hour, ":", t.minute, ":", t.second); }
+// Day and month, hours, minutes and seconds right-aligned in two characters (" 9/ 3/2026",
+// " 9: 5: 3").
+std::string Date_Text(const rt::DateTime& t) { return rt::format("(i2,a,i2,a,i4)", t.day, "/", t.month, "/", t.year); }
+
+std::string Clock_Text(const rt::DateTime& t) { return rt::format("(i2,a,i2,a,i2)", t.hour, ":", t.minute, ":", t.second); }
 
 void Enable_File_Commands(bool on) {
-    for (int c : File_Commands) gui::WMenuSetState(c, gui::ItemEnabled, on ? 1 : 0);
+    for (int c : File_Commands) command_state(c, on);
 }
 
 void Enable_Main_Buttons(bool on) {
@@ -263,7 +273,7 @@ void Update_View_Commands() {
     for (const View_Command& v : View_Commands) {
         int count = 0;
         gui::IOsDirCount(folder, stem + v.extension, count);
-        gui::WMenuSetState(v.command, gui::ItemEnabled, count >= 1 ? 1 : 0);
+        command_state(v.command, count >= 1);
     }
 }
 
@@ -293,7 +303,8 @@ void Show_File_Picture() {
     if (picture.empty()) return;
     gui::WindowSelect(gui::root_window);
     gui::WDialogSelect(Main_Dialog);
-    gui::WDialogPutImage(Picture_Control, picture);
+    gui::IGrSelect(gui::SelectField, Picture_Control);
+    gui::IGrLoadImage(picture);
 }
 
 void Reset_File_Picture() {
@@ -313,21 +324,16 @@ int Editor_Main(int argc, char** argv) {
     Build_Tools_Menu();
     Enable_File_Commands(false);
     Enable_Main_Buttons(false);
+    // On Unix the browser of the settings shows the help pages.
+    if (Editor_Settings.Platform_Tag == "UNIX") gui::WHelpBrowser(ftext::trim_right(Editor_Settings.Browser_Command));
     Load_Control_File_Command();
     show_engine_stop();
     gui::WDialogSelect(Main_Dialog);
-    // The clock goes on by itself, a tick a second.
-    gui::WMessageTimer(1000, Clock_Timer, true);
     for (;;) {
         int type = 0;
         gui::Win_Message m;
         gui::WMessage(type, m);
-        if (gui::WViewerClosed(type, m)) continue;
         if (type == gui::CloseRequest) break;
-        if (type == gui::TimeExpired) {
-            if (m.value1 == Clock_Timer) Update_Clock();
-            continue;
-        }
         if (type == gui::MenuSelect) {
             if (!dispatch_command(m.value1)) break;
             show_engine_stop();

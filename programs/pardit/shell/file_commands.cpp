@@ -30,6 +30,10 @@ namespace {
 
 constexpr const char* Pcr_Filter = "Korvane Input File|*.pcr|";
 constexpr const char* Pcr_Title = "Korvane Files (PCR)";
+// Open asks before it takes a name that names no file, save before it replaces one; both
+// make the chosen folder the working directory.
+constexpr int Open_Flags = gui::LoadDialog | gui::PromptOn | gui::DirChange;
+constexpr int Save_Flags = gui::SaveDialog | gui::PromptOn | gui::DirChange;
 
 std::string pcr_name() {
     return ftext::trimmed(Editor.CODEFIL) + ".pcr";
@@ -163,11 +167,17 @@ std::string Code_Of(const std::string& path) {
 }
 
 bool Load_Control_File_Command(const std::optional<std::string>& previous_code) {
-    if (ftext::is_blank(Editor.CODEFIL)) return false;
-    const Kept_Data kept = keep_data(previous_code.value_or(Editor.CODEFIL));
     File_Written = false;
     Editor.New_Data_Flag = false;
     Editor.File_Stamp = {};
+    if (ftext::is_blank(Editor.CODEFIL)) return false;
+    // A file that is not there: nothing was read, the data in hand stay, no file is named.
+    if (!rt::file_exists(pcr_name())) {
+        odx::Show_Error("The required input file wasn't found");
+        Editor.CODEFIL.clear();
+        return false;
+    }
+    const Kept_Data kept = keep_data(previous_code.value_or(Editor.CODEFIL));
     if (!Load_Control_File(ftext::trimmed(Editor.CODEFIL))) {
         const std::string failure = failure_text();
         const std::string now = restore_data(kept);
@@ -186,7 +196,7 @@ bool Load_Control_File_Command(const std::optional<std::string>& previous_code) 
 
 void Open_Control_File() {
     std::string name = In_Last_Folder("*.pcr");
-    if (!choose(Pcr_Filter, gui::LoadDialog | gui::MustExist | gui::DirChange, name, Pcr_Title)) return;
+    if (!choose(Pcr_Filter, Open_Flags, name, Pcr_Title)) return;
     Editor_Settings.Last_Directory = Folder_Of(name);
     const std::string previous = Editor.CODEFIL;
     Editor.CODEFIL = Code_Of(name);
@@ -231,7 +241,7 @@ void name_the_file(const std::string& name) {
 void Save_Control_File_Command() {
     if (ftext::is_blank(Editor.CODEFIL)) {
         std::string name = start_folder();
-        if (!choose(Pcr_Filter, gui::SaveDialog | gui::DirChange, name, Pcr_Title)) return;
+        if (!choose(Pcr_Filter, Save_Flags, name, Pcr_Title)) return;
         name_the_file(name);
     }
     if (!write_data(pcr_name())) return;
@@ -241,7 +251,7 @@ void Save_Control_File_Command() {
 
 void Save_Control_File_As() {
     std::string name = start_folder();
-    if (choose(Pcr_Filter, gui::SaveDialog | gui::DirChange, name, Pcr_Title)) {
+    if (choose(Pcr_Filter, Save_Flags, name, Pcr_Title)) {
         Editor_Settings.Last_Directory = Folder_Of(name);
         name_the_file(name);
     }
@@ -270,7 +280,7 @@ void Reload_Control_File() {
 
 void Print_File() {
     std::string name;
-    if (!choose("Korvane Files|*.pcr;*.out|", gui::LoadDialog | gui::MustExist, name, "Print Korvane Files")) return;
+    if (!choose("Korvane Files|*.pcr;*.out|", gui::LoadDialog, name, "Print Korvane Files")) return;
     gui::IGrHardcopyOptions(5, 2);
     gui::IGrHardcopyOptions(101, 85);
     gui::IGrHardcopyTextFile(name);
@@ -286,7 +296,7 @@ void Run_Engine() {
     std::string code = ftext::trimmed(Editor.CODEFIL);
     if (code.empty()) {
         std::string name;
-        if (!choose(Pcr_Filter, gui::LoadDialog | gui::MustExist | gui::DirChange, name, Pcr_Title)) return;
+        if (!choose(Pcr_Filter, Open_Flags, name, Pcr_Title)) return;
         code = Code_Of(name);
     }
     if (!File_Written) Save_Control_File_Command();
@@ -296,7 +306,8 @@ void Run_Engine() {
                            rt::file_exists(code + ".csv");
         if (!found && std::abs(korvane::Pattern_Records[0].Job) <= 1) {
             std::string name;
-            if (choose("Korvane Data File|*.dat;*.int;*.csv|All files|*|", gui::LoadDialog | gui::MustExist, name,
+            // Every file after the filter: the data of the other formats have other names.
+            if (choose("Korvane Data File|*.dat;*.int;*.csv|All files|*|", gui::LoadDialog | gui::PromptOn, name,
                        "Korvane Files (DAT, INT, etc)"))
                 // With its extension: the engine finds only .dat and its kin from a bare code.
                 data = ftext::trimmed(name);

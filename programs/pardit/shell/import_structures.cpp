@@ -37,9 +37,9 @@ using namespace korvane;
 namespace {
 
 bool choose_file(const char* filter, std::string& name) {
-    gui::WSelectFile(filter, gui::LoadDialog | gui::MustExist | gui::DirChange, name, "Korvane Editor Files");
+    gui::WSelectFile(filter, gui::LoadDialog | gui::PromptOn | gui::DirChange, name, "Korvane Editor Files");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
-    Editor_Settings.Last_Directory = Folder_Of(name).substr(0, 80);
+    Editor_Settings.Last_Directory = Folder_Of(name);  // whole, as the settings keep it
     Editor.CODEFIL = Code_Of(name);
     return true;
 }
@@ -123,57 +123,42 @@ void store_atoms(const odx::Atom_List_Type& list, const odx::Cell_Type& cell, co
     }
 }
 
-void enable_after_import() {
-    for (int c : File_Commands)
-        gui::WMenuSetState(c, gui::ItemEnabled, 1);
-}
-
-// The text after a keyword (case ignored, anywhere in the line) in the first line from
-// start on that holds it; lines beginning with "!" are passed over. The line's index,
-// or -1 when no line holds it.
-int after_keyword(const std::vector<std::string>& lines, int start, std::string_view keyword, std::string& text) {
-    for (int i = std::max(start, 0); i < static_cast<int>(lines.size()); ++i) {
-        const std::string& l = lines[static_cast<std::size_t>(i)];
-        if (!l.empty() && l[0] == '!') continue;
-        const std::string low = odx::Lower_Case(l);
-        const auto at = low.find(keyword);
-        if (at == std::string::npos) continue;
-        text = l.substr(at + keyword.size());
-        return i;
-    }
-    text.clear();
-    return -1;
-}
+void enable_after_import() { Enable_File_Commands(true); }
 
 }  // namespace
 
 bool Import_Keyword_File(const std::string& name) {
     std::vector<std::string> lines;
     if (!file_lines(ftext::trimmed(name), 80, lines)) return false;
+    const int last = static_cast<int>(lines.size());
     std::string text;
-    after_keyword(lines, 0, "title", text);
-    new_structure_data(ftext::fit(ftext::trimmed(std::string(ftext::skip_blanks(text))), 80));
-    after_keyword(lines, 0, "cell", text);
+    int start = 1;
+    odx::Text_After_Keyword(lines, start, last, "title", text);
+    new_structure_data(ftext::fit(ftext::trimmed(text), 80));
     std::vector<float> v;
     std::vector<int> iv;
     int n = 0;
-    odx::GETNUM(text, v, iv, n);
+    start = 1;
+    odx::Numbers_After_Keyword(lines, start, last, "cell", v, iv, n);
     if (n != 6) {
         odx::Show_Error("Cannot read Cell parameters!");
         return false;
     }
     auto& c = Phase_Records[0].Pattern[0].Phase_Pattern_Cell;
     for (std::size_t i = 0; i < 6; ++i) c[i] = v[i];
-    if (after_keyword(lines, 0, "spgr", text) >= 0) {
-        const std::string symbol = ftext::trimmed(std::string(ftext::skip_blanks(text)).substr(0, 80));
-        Phase_Records[0].Space_Group_Symbol = symbol.substr(0, std::min<std::size_t>(20, symbol.size()));
-    }
+    start = 1;
+    odx::Text_After_Keyword(lines, start, last, "spgr", text);
+    const std::string symbol = ftext::trimmed(ftext::fit(text, 80));
+    Phase_Records[0].Space_Group_Symbol = symbol.substr(0, std::min<std::size_t>(20, symbol.size()));
     int atoms = 0;
-    for (int start = 0; start < static_cast<int>(lines.size());) {
-        const int at = after_keyword(lines, start, "atom", text);
-        if (at < 0) break;
+    for (start = 1; start <= last;) {
+        // The next "atom" line from start on; the search goes on after it (one line on
+        // when there is none).
+        int at = start;
+        odx::Text_After_Keyword(lines, at, last, "atom", text);
         start = at + 1;
-        std::string rest(ftext::skip_blanks(text)), label, type;
+        if (text.empty()) continue;
+        std::string rest = text, label, type;
         int length = 0;
         odx::Cut_First_Word(rest, length, label);
         odx::Cut_First_Word(rest, length, type);
@@ -197,7 +182,7 @@ bool Import_CIF_File() {
     if (ftext::is_blank(Editor.CODEFIL)) return false;
     const std::string name = ftext::trimmed(Editor.CODEFIL) + ".cif";
     if (!rt::file_exists(name)) {
-        odx::Show_Error("The required input file wasn't found\r" + name);
+        odx::Show_Error("The required input file wasn't found");
         Editor.CODEFIL.clear();
         return false;
     }
@@ -253,8 +238,7 @@ bool Import_SHELX_File() {
     std::string name = ftext::trimmed(Editor.CODEFIL) + ".ins";
     if (!rt::file_exists(name)) name = ftext::trimmed(Editor.CODEFIL) + ".res";
     if (!rt::file_exists(name)) {
-        const std::string code = ftext::trimmed(Editor.CODEFIL);
-        odx::Show_Error("The required input file wasn't found\r" + code + ".ins or " + code + ".res");
+        odx::Show_Error("The required input file wasn't found");
         Editor.CODEFIL.clear();
         return false;
     }

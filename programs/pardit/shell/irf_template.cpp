@@ -1,5 +1,6 @@
 // The template of the instrumental resolution file: a dialog that writes an .irf file
 // from its pages and loads one into them.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -332,10 +333,15 @@ void Read_IRF_Template(const std::string& name, int type) {
     gui::WDialogSelect(Irf_Dialog);
     gui::WDialogPutString(1463, title);
     gui::WDialogPutInteger(1488, type);
-    auto put_row = [](int grid, const std::vector<float>& v, std::size_t from = 0) {
-        for (std::size_t c = from; c < v.size(); ++c)
-            gui::WGridPutCellString(grid, 1, static_cast<int>(c - from + 1),
-                                    ftext::trimmed(std::string(ftext::skip_blanks(rt::format("(g12.5)", v[c])))));
+    // Grids with a format of their own show the values in it; the others in (g12.5).
+    auto put_cell = [](int grid, int row, int column, float value) {
+        if (grid == 1461 || grid == 1469 || grid == 1503 || grid == 1471 || grid == 1485 || grid == 1505)
+            gui::WGridPutCellReal(grid, row, column, value);
+        else
+            gui::WGridPutCellString(grid, row, column, ftext::trimmed(std::string(ftext::skip_blanks(rt::format("(g12.5)", value)))));
+    };
+    auto put_row = [&](int grid, const std::vector<float>& v, std::size_t from = 0) {
+        for (std::size_t c = from; c < v.size(); ++c) put_cell(grid, 1, static_cast<int>(c - from + 1), v[c]);
     };
     const bool cw = type == -1 || (type >= 1 && type <= 3), tof = type == 5 || type == 6;
     if (cw || tof) {
@@ -386,10 +392,7 @@ void Read_IRF_Template(const std::string& name, int type) {
             gui::WDialogPutCheckBox(1484, !uvw.empty());
             state(1485, !uvw.empty());
             for (std::size_t r = 0; r < uvw.size(); ++r)
-                for (std::size_t c = 0; c < 6; ++c)
-                    gui::WGridPutCellString(
-                        1485, static_cast<int>(r) + 1, static_cast<int>(c) + 1,
-                        ftext::trimmed(std::string(ftext::skip_blanks(rt::format("(g12.5)", uvw[r][c])))));
+                for (std::size_t c = 0; c < 6; ++c) put_cell(1485, static_cast<int>(r) + 1, static_cast<int>(c) + 1, uvw[r][c]);
         } else {
             if (const Found* f = tick(1475, "TWOTH")) {
                 state(1481, true);
@@ -406,10 +409,13 @@ void Read_IRF_Template(const std::string& name, int type) {
         }
     } else if (type == 4) {
         gui::WDialogSelect(Table_Page);
-        const int n = static_cast<int>(points.size());
+        // The number of points is the file's own (its line of one number); the points
+        // shown are those read, up to it.
+        const auto given = found.find("N");
+        const int n = given != found.end() ? std::clamp(static_cast<int>(given->second.v[0]), 0, 60) : static_cast<int>(points.size());
         gui::WDialogPutInteger(1493, n);
         table_rows(n);
-        for (int k = 1; k <= n; ++k) {
+        for (int k = 1; k <= std::min(n, static_cast<int>(points.size())); ++k) {
             const int row = (k + 1) / 2, c = k % 2 == 1 ? 1 : 5;
             gui::WGridPutCellString(1489, row, c, rt::format("(i2)", k));
             for (int j = 0; j < 3; ++j)
@@ -486,7 +492,7 @@ void Dialog_IRF_Template() {
             }
         } else if (m.value1 == 1105) {
             std::string chosen;
-            gui::WSelectFile("Name of Instrumental Resolution File|*.irf|", gui::LoadDialog | gui::MustExist, chosen,
+            gui::WSelectFile("Name of Instrumental Resolution File|*.irf|", gui::LoadDialog | gui::PromptOn, chosen,
                              "Template Files for Korvane");
             if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) chosen.clear();
             else chosen = Code_Of(chosen);

@@ -98,6 +98,8 @@ void Dialog_Pattern_Geometry(int& k) {
     else if (p.Npr == 10) gui::WDialogFieldState(1298, gui::FieldDisabled);
 
     gui::WDialogSelect(Corrections_Page);
+    gui::WDialogRangeReal(1183, 0.0, 360.0);
+    gui::WDialogRangeReal(1037, 0.0, 360.0);
     if (const int c = control_of(Corrections, p.Cor)) gui::WDialogPutRadioButton(c);
     if (const int c = control_of(Orientations, p.Nor)) gui::WDialogPutRadioButton(c);
     if (p.Uni == 0) Put_Real(1183, p.Sent0, "(f8.3)");

@@ -55,6 +55,7 @@ constexpr std::initializer_list<int> sub_pages = {1022, 1133, 1134, 1039, 1129, 
 void Dialog_Patterns() {
     gui::WDialogLoad(Patterns_Dialog);
     Clear_Shown_Reals(Patterns_Dialog);
+    gui::WDialogRangeReal(1132, 0.0, 1.0);
     int k = Run_Flags.NPATT >= 1 ? 1 : 0;
     show_pattern(k);
     if (Run_Flags.NPATT == 1) {
@@ -147,6 +148,8 @@ void Dialog_Patterns() {
         } else if (b == 9) {
             Show_Help_Page("dialog_patterns.htm");
         } else if (b == 1) {
+            // The weight typed for the pattern shown is kept as well.
+            store_weight(k);
             if (Run_Flags.NPATT != 1) Single_Pattern_Layout() = false;
             break;
         } else if (b == 2) {

@@ -138,7 +138,8 @@ void Put_Contribution_Tab(int k, int p) {
     gui::WDialogPutCheckBox(1568, true);
     states({1309, 1314, 1315}, true);
     Put_Real(1309, pp.Brind, "(f7.3)");
-    if (pp.Irf == 4) {
+    // -4 stands on the integrated-intensity entry as 4 does, with its weight.
+    if (std::abs(pp.Irf) == 4) {
         gui::WDialogFieldState(1313, gui::FieldEnabled);
         Put_Real(1313, pp.RMua, "(f7.3)");
     } else {
@@ -282,6 +283,9 @@ void Dialog_Phase_Contribution(int k) {
 void Dialog_Phases() {
     gui::WDialogLoad(Phases_Dialog);
     Clear_Shown_Reals(Phases_Dialog);
+    gui::WDialogRangeReal(1268, 0.0, 1.0e15);
+    // The captions of the walk's buttons in dark blue.
+    for (int b = 1136; b <= 1141; ++b) gui::WDialogColour(b, 0x00008B, -1);
     const int nph = std::clamp(Run_Flags.Nph, 0, korvane::NPHT);
     int k = nph >= 1 ? 1 : 0;
     shown_phase = {};
@@ -337,8 +341,12 @@ void Dialog_Phases() {
             Run_Flags.Nph = std::min(n + 1, korvane::NPHT);
             k = Run_Flags.Nph;
             show_phase(k);
-            gui::WDialogPutOption(1270, 1);
-            shown_phase.kind_entry = -1;  // the new phase takes the kind chosen
+            // A new phase starts as a structural model; at the limit no phase is added and
+            // the last one is shown with its own kind.
+            if (n < korvane::NPHT) {
+                gui::WDialogPutOption(1270, 1);
+                shown_phase.kind_entry = -1;  // the new phase takes the kind chosen
+            }
             states({1136, 1137}, k != 1);
             gui::WDialogFieldState(1139, gui::FieldEnabled);
             states({1140, 1141}, false);

@@ -192,6 +192,8 @@ void Dialog_Pattern_Data_File(int& k) {
         if (m.value1 == 1105) {
             gui::WDialogSelect(File_Page);
             std::string chosen = Field_Text(1099);
+            // After the filter of the three plain formats, every file: the page offers sixteen
+            // formats (GSAS, raw, instrument files) whose names the first would hide.
             gui::WSelectFile("Name of Profile Data|*.dat;*.csv;*.xrdml|All Files|*|", gui::LoadDialog, chosen, "Korvane Input Files");
             if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK) {
                 if (chosen.find('.') == std::string::npos) chosen += found;

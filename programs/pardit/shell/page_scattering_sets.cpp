@@ -68,6 +68,8 @@ void Dialog_Scattering_Sets(int& k) {
     int a = 0, t = 0, trow = 1;
     for (int s = 0; s < n; ++s) {
         const Scattering_Factor_Entry& e = p.Scattering_Factors[static_cast<std::size_t>(s)];
+        // Sets of a type the page does not know are not shown.
+        if (e.Type != 0 && e.Type != 1 && e.Type != 2) continue;
         const std::string symbol(ftext::trim_right(e.Species));
         // With a negative count every set but the anomalous terms and neutron lengths is a table.
         const bool short_set = e.Type == 2 || (e.Type == 0 && neutron);

@@ -269,6 +269,9 @@ void Dialog_Phase_Symmetry(int k, int kind) {
             if (f == 1236) {
                 read_working(w);
                 fill(r, w, kind);
+            } else if (f == 1233) {
+                // A symbol typed that is not the phase's offers the operators of its group.
+                if (ftext::trimmed(Field_Text(1233)) != ftext::trimmed(remembered)) gui::WDialogFieldState(1246, gui::FieldEnabled);
             } else if (f == 1234) {
                 gui::WDialogSelect(Operators_Page);
                 w.nsym = integer_of(1234);

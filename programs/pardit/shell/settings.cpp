@@ -48,13 +48,8 @@ void Read_Settings() {
     Editor_Settings_Record& e = Editor_Settings;
     e = {};
     e.Suite_Directory = env("KORVANE");
-#ifdef _WIN32
-    e.Platform_Tag = "WIND";
-    e.Separator = '\\';
-#else
-    e.Platform_Tag = "UNIX";
-    e.Separator = '/';
-#endif
+    e.Platform_Tag = gui::IOsSystem() == gui::OsWindows ? "WIND" : "UNIX";
+    e.Separator = gui::IOsDirSeparator();
     const std::string path = Settings_File_Path();
     std::ifstream in(path);
     if (in) {
@@ -79,8 +74,10 @@ void Read_Settings() {
                 if (e.Tool_Count + 1 > Max_User_Tools) break;
                 User_Tool& t = e.Tools[static_cast<std::size_t>(e.Tool_Count++)];
                 const auto text_at = line.find("Text=");
-                if (text_at != std::string::npos && text_at > eq) {
-                    t.Command_Line = ftext::trimmed(left(line.substr(eq + 1, text_at - eq - 1)));
+                if (text_at != std::string::npos) {
+                    // The command stands between the first "=" and "Text=" (none when the
+                    // first "=" is that of "Text=").
+                    t.Command_Line = text_at > eq ? ftext::trimmed(left(line.substr(eq + 1, text_at - eq - 1))) : std::string();
                     t.Text = ftext::trimmed(cut(left(line.substr(text_at + 5)), 20));
                 } else {
                     t.Command_Line = ftext::trimmed(left(line.substr(eq + 1)));
@@ -129,32 +126,29 @@ void Write_Settings() {
 }
 
 void Show_Help_Page(std::string_view page) {
-    const std::string name = ftext::trimmed(Editor_Settings.Help_Directory) + std::string(page);
-    // The help pages are data of the suite; a missing one is named instead of starting a
-    // viewer on nothing.
-    if (!rt::file_exists(name)) {
-        odx::Show_Info("The help page " + name + " is not installed");
-        return;
-    }
-    // On Unix the browser of the settings, when one is named, shows the help pages; it is
-    // not waited for.
-    const std::string browser = ftext::trimmed(Editor_Settings.Browser_Command);
-    if (Editor_Settings.Platform_Tag == "UNIX" && !browser.empty()) {
-        const bool quoted = browser.find_first_of(" \t") != std::string::npos && browser.find('"') == std::string::npos &&
-                            rt::file_exists(browser);
-        gui::IOsCommand((quoted ? "\"" + browser + "\"" : browser) + " \"" + name + "\"", 0);
-        return;
-    }
-    gui::WHelpFile(name);
+    // The kit shows the page (through the browser of the settings on Unix) or names the
+    // page that is not there.
+    gui::WHelpFile(ftext::trimmed(Editor_Settings.Help_Directory) + std::string(page));
 }
 
 void Edit_File_Waited(const std::string& name) {
     const Editor_Settings_Record& e = Editor_Settings;
     if (ftext::is_blank(e.Editor_Command)) {
-        // A viewer of its own: the main window's commands go on while it is open, and the
-        // main loop closes it on its close request.
+        // The kit's editor in a child window; the main window's commands wait until the
+        // window is closed.
         int handle = 0;
-        gui::WindowOpenViewer(handle, "External Pardit Text Editor", name.empty() ? " " : name);
+        gui::ChildWindowOptions o;
+        o.title = "External Pardit Text Editor";
+        gui::WindowOpenChild(handle, o);
+        gui::WEditFile(name.empty() ? " " : name);
+        for (;;) {
+            int type = 0;
+            gui::Win_Message m;
+            gui::WMessage(type, m);
+            if (type == gui::CloseRequest) break;
+        }
+        gui::WindowCloseChild(handle);
+        gui::WindowSelect(gui::root_window);
         return;
     }
     gui::IOsCommand("\"" + ftext::trimmed(e.Editor_Command) + "\" \"" + ftext::trimmed(name) + "\"", gui::ProcBlocked);

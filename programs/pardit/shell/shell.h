@@ -24,9 +24,9 @@ inline constexpr std::array<int, 9> File_Commands = {
     Editor_Popup, pardit_ids::cmd_input_control_file_pcr, pardit_ids::cmd_general_output_file_out, pardit_ids::cmd_korvane};
 int Editor_Main(int argc, char** argv);
 void Update_Status_Bar();
-// The clock of the status bar, every field in two digits ("21:04:49", "09:00:05").
+// The date and the clock of the status bar, every field in two characters (" 9: 0: 5").
+std::string Date_Text(const rt::DateTime& t);
 std::string Clock_Text(const rt::DateTime& t);
-void Update_Clock();
 void Enable_File_Commands(bool on);
 void Enable_Main_Buttons(bool on);
 // The page buttons are on: the editor holds data (a file read, or made in the editor).
@@ -86,7 +86,8 @@ void Read_IRF_Template(const std::string& name, int type);
 int Get_IRF_Resolution_Type(const std::string& file);
 
 // ---- Template of a simple calculation
-void Dialog_Simple_Calculation(bool with_source);
+// The source kind ("cif", "shelx") of a structure just imported; none for the template alone.
+void Dialog_Simple_Calculation(std::optional<std::string_view> source_kind = std::nullopt);
 void Show_Template_Phase();
 
 // ---- Pages

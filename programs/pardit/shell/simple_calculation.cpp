@@ -3,6 +3,7 @@
 // resolution file.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "control_file/resolution_file.h"
@@ -76,7 +77,9 @@ void Show_Template_Phase() {
     gui::WDialogSelect(Template_Dialog);
 }
 
-void Dialog_Simple_Calculation(bool with_source) {
+void Dialog_Simple_Calculation(std::optional<std::string_view> source_kind) {
+    // Only whether a source is named matters: the data then hold a phase to show.
+    const bool with_source = source_kind.has_value();
     gui::WDialogLoad(Template_Dialog);
     gui::WDialogPutRadioButton(1377);
     gui::WDialogPutRadioButton(1245);
@@ -123,15 +126,15 @@ void Dialog_Simple_Calculation(bool with_source) {
         const int b = m.value1;
         if (b == 1105) {
             const std::string name = Choose_File_Or_Blank("Name of Intrumental Resolution File|*.irf|",
-                                                          gui::LoadDialog | gui::MustExist, "IRF Files", ".irf");
+                                                          gui::LoadDialog | gui::PromptOn, "IRF Files", ".irf");
             gui::WDialogSelect(Template_Dialog);
             gui::WDialogPutString(1370, name);
         } else if (b == 1456) {
             std::string name = In_Last_Folder("*.*");
-            gui::WSelectFile("Ascii Input File|*.*|", gui::LoadDialog | gui::MustExist | gui::DirChange, name,
+            gui::WSelectFile("Ascii Input File|*.*|", gui::LoadDialog | gui::PromptOn | gui::DirChange, name,
                              "Korvane Editor Files");
             if (gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonOK) {
-                Editor_Settings.Last_Directory = Folder_Of(name).substr(0, 80);
+                Editor_Settings.Last_Directory = Folder_Of(name);  // whole, as the settings keep it
                 Editor.CODEFIL = Code_Of(name);
                 Import_Keyword_File(std::string(ftext::trim_right(name)));
                 Update_Status_Bar();

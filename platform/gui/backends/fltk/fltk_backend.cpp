@@ -2022,7 +2022,14 @@ void sync_one(Dialog_View& v, Field_State& f) {
                     v.images.push_back(raster_image(faded));
                     wd->deimage(v.images.back().get());
                 }
-                wd->label(nullptr);
+                if (f.t.kind == Field_Kind::ImageButton && f.t.caption && !f.t.label.empty()) {
+                    // The caption under the picture.
+                    wd->copy_label(f.t.label.c_str());
+                    wd->align(FL_ALIGN_INSIDE | FL_ALIGN_BOTTOM | FL_ALIGN_IMAGE_OVER_TEXT);
+                    wd->labelsize(11);
+                } else {
+                    wd->label(nullptr);
+                }
             } else {
                 wd->image(nullptr);
                 wd->deimage(nullptr);

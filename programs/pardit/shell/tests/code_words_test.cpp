@@ -97,17 +97,20 @@ TEST_F(CodeWords, RefinableParametersAreListedByKindInTheOrderOfTheData) {
     EXPECT_TRUE(pardit::Refinable_Atom_Names.empty());
 }
 
-// The status bar's clock reads as a clock: every field keeps its leading zero.
-TEST(StatusBarClock, HoursMinutesAndSecondsKeepTheirLeadingZeros) {
+// The status bar's date and clock: every field right-aligned in two characters, a blank
+// in place of a leading zero; the year in four digits.
+TEST(StatusBarClock, FieldsAreRightAlignedWithLeadingBlanks) {
     struct Case {
-        int hour, minute, second;
-        const char* text;
+        int day, month, year, hour, minute, second;
+        const char* date;
+        const char* clock;
     };
-    for (const Case& c : {Case{21, 4, 49, "21:04:49"}, Case{9, 0, 5, "09:00:05"}, Case{0, 0, 0, "00:00:00"},
-                          Case{23, 59, 59, "23:59:59"}, Case{12, 10, 3, "12:10:03"}}) {
+    for (const Case& c : {Case{30, 12, 2026, 21, 4, 49, "30/12/2026", "21: 4:49"}, Case{9, 3, 2005, 9, 0, 5, " 9/ 3/2005", " 9: 0: 5"},
+                          Case{1, 1, 2027, 0, 0, 0, " 1/ 1/2027", " 0: 0: 0"}, Case{31, 10, 1999, 23, 59, 59, "31/10/1999", "23:59:59"}}) {
         rt::DateTime t;
-        t.hour = c.hour, t.minute = c.minute, t.second = c.second;
-        EXPECT_EQ(pardit::Clock_Text(t), c.text);
+        t.day = c.day, t.month = c.month, t.year = c.year, t.hour = c.hour, t.minute = c.minute, t.second = c.second;
+        EXPECT_EQ(pardit::Date_Text(t), c.date);
+        EXPECT_EQ(pardit::Clock_Text(t), c.clock);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
 #include "gui/dialogs/kit_file_dialog.h"
+#include "gui/dialogs/kit_fields.h"
 #include "gui/dialogs/kit_resources.h"
 #include "pardit_ids.h"
 #include "test_support/text_files.h"
@@ -271,31 +273,78 @@ bool shows_image(const gui::Raster& shot, const gui::Raster& image) {
 // The main dialog's picture shows the program's bitmap until a file has a picture of its
 // own ("<code>.png" beside it), and the bitmap again once the file is closed; both
 // backends show the same pixels.
-// The clock of the status bar shows hours, minutes and seconds in two digits each, with
-// their leading zeros, and goes on with a timer of a second: each tick writes it again.
-TEST_F(ParditTest, TheStatusBarsClockIsZeroPaddedAndTicksOnATimer) {
-    ASSERT_EQ(run("timer 1\ntimer 1\n" + command(cmd_exit)), 0) << screen_;
-    std::vector<std::string> timers;
-    for (const std::string& l : journal_)
-        if (call_is(l, "WMessageTimer")) timers.push_back(l);
-    ASSERT_EQ(timers.size(), 1u);
-    EXPECT_EQ(int_arg(timers[0], "milliseconds"), 1000);
-    EXPECT_EQ(int_arg(timers[0], "repeat"), 1);
-    const int id = int_arg(timers[0], "timer");
-    EXPECT_EQ(id, 1);
-    const std::regex clock("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
-    int clocks = 0, after_ticks = 0;
-    bool ticked = false;
+// The date and the time of the status bar are those of its update (at the start and on a
+// redraw; no timer), each field right-aligned in two characters with a leading blank.
+TEST_F(ParditTest, TheStatusBarsDateAndTimeAreWrittenOnUpdatesWithBlankPaddedFields) {
+    ASSERT_EQ(run("expose 0\n" + command(cmd_exit)), 0) << screen_;
+    EXPECT_TRUE(calls("WMessageTimer").empty());
+    const std::regex clock("[ 12][0-9]:[ 1-5][0-9]:[ 1-5][0-9]");
+    const std::regex date("[ 1-3][0-9]/[ 1][0-9]/[0-9]{4}");
+    int clocks = 0, dates = 0;
     for (const std::string& l : journal_) {
-        if (call_is(l, "WMessage") && int_arg(l, "type") == 11 && int_arg(l, "value1") == id) ticked = true;
-        if (call_is(l, "WindowStatusBarString") && int_arg(l, "part") == 5) {
+        if (!call_is(l, "WindowStatusBarString")) continue;
+        if (int_arg(l, "part") == 5) {
             ++clocks;
-            after_ticks += ticked;
             EXPECT_TRUE(std::regex_match(text_arg(l, "text"), clock)) << l;
+        } else if (int_arg(l, "part") == 4) {
+            ++dates;
+            EXPECT_TRUE(std::regex_match(text_arg(l, "text"), date)) << l;
         }
     }
-    EXPECT_GE(clocks, 3);
-    EXPECT_GE(after_ticks, 2) << "each tick writes the clock";
+    EXPECT_GE(clocks, 2);
+    EXPECT_EQ(dates, clocks);
+}
+
+// The toolbar's buttons show the pictures of the strip bitmap 30102 (408 x 24): Exit,
+// always enabled, its first square as drawn; a disabled command its square faded.
+TEST_F(ParditTest, TheToolbarShowsThePicturesOfItsStrip) {
+    gui::Raster strip, shot;
+    ASSERT_TRUE(gui::read_png((source_root / "programs" / "pardit" / "resources" / "pardit_toolbar.png").string(), strip));
+    ASSERT_EQ(strip.width, 408);
+    ASSERT_EQ(strip.height, 24);
+    ASSERT_EQ(run("snapshot 0 @/main.png\n" + command(cmd_exit)), 0) << screen_;
+    ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), shot));
+    auto square = [&](int i, bool faded) {
+        gui::Raster r;
+        r.resize(24, 24);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const std::uint32_t p = strip.at(i * 24 + x, y);
+                r.pixels[static_cast<std::size_t>(y) * 24 + x] = faded ? gui::detail::faded_pixel(p) : p;
+            }
+        return r;
+    };
+    EXPECT_TRUE(shows_image(shot, square(0, false))) << "Exit";
+    EXPECT_TRUE(shows_image(shot, square(3, true))) << "Save, disabled without a file";
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = comparable(journal_, dir_);
+    use("fbk");
+    ASSERT_EQ(run("snapshot 0 @/main.png\n" + command(cmd_exit), "fltk"), 0) << screen_;
+    expect_same_journal(headless, comparable(journal_, dir_));
+    ASSERT_TRUE(gui::read_png((dir_ / "main.png").string(), shot));
+    EXPECT_TRUE(shows_image(shot, square(0, false))) << "Exit, on FLTK";
+}
+
+// The radiation page shows the pictures of bitmaps 1490, 1491 and 1492 beside the fields
+// of the two wavelengths and their ratio.
+TEST_F(ParditTest, TheRadiationPageShowsTheWavelengthPictures) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1022\ntab 1441 303\ndialogsnapshot 300 @/d300.png\n"
+                  "button 2\nbutton 2\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    gui::Raster shot;
+    ASSERT_TRUE(gui::read_png((dir_ / "d300.png").string(), shot));
+    for (const char* name : {"pardit_lambda1.png", "pardit_lambda2.png", "pardit_ratio.png"}) {
+        gui::Raster picture;
+        ASSERT_TRUE(gui::read_png((source_root / "programs" / "pardit" / "resources" / name).string(), picture));
+        // The picture within the frame of its control, whose border may cover its edge rows.
+        gui::Raster inner;
+        inner.resize(picture.width - 2, picture.height - 4);
+        for (int y = 0; y < inner.height; ++y)
+            for (int x = 0; x < inner.width; ++x) inner.pixels[static_cast<std::size_t>(y) * inner.width + x] = picture.at(x + 1, y + 2);
+        EXPECT_TRUE(shows_image(shot, inner)) << name;
+    }
 }
 
 TEST_F(ParditTest, ThePictureControlShowsTheBitmapUntilAFilePictureReplacesIt) {
@@ -344,6 +393,80 @@ TEST_F(ParditTest, TheDataFileBrowseDialogOffersTheFilesOfEveryFormat) {
     EXPECT_EQ(filter.rfind("Name of Profile Data|*.dat;*.csv;*.xrdml|", 0), 0u) << filter;
     for (const char* data : {"garnet.raw", "FAP.XRA", "LaMnO3_50k.gsas", "PG3_22048.gsa", "pattern.dat", "scan.xrdml"})
         EXPECT_GE(gui::matching_filter(filter.c_str(), data), 0) << data << " in " << filter;
+}
+
+// A data-file name typed on the profile-data page keeps every "." but the last one in the
+// name; the extension, cut to six characters with its dot, follows the last.
+TEST_F(ParditTest, TheDataFileNameTypedKeepsItsDotsAndCutsItsExtension) {
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    for (const Case& c : {Case{"my.run1.xy", "my.run1.xy"}, Case{"data.longext", "data.longe"}, Case{"run1.xy", "run1.xy"}}) {
+        copy_files(source_root / "examples" / "korvcon", dir_);
+        ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1004\nbutton 1022\nin 304 field 1099 " + c.typed +
+                      "\nbutton 1\nbutton 1\n" + command(cmd_save_as) + "file @/named_" + c.written + ".pcr\n" + command(cmd_exit)),
+                  0)
+            << screen_;
+        const std::string pcr = contents(dir_ / ("named_" + std::string(c.written) + ".pcr"));
+        // The block of data-file names of the multi-pattern layout.
+        EXPECT_NE(pcr.find(std::string("\n") + c.written + "\n"), std::string::npos) << c.typed << "\n" << pcr.substr(0, 800);
+    }
+}
+
+// On the symmetry page in the user mode "Symm.Op. Automatic" is off until a symbol other
+// than the phase's is typed.
+TEST_F(ParditTest, TheSymmetryPageOffersTheAutomaticOperatorsForANewSymbol) {
+    const std::string script =
+        command(cmd_new) + "button 1005\nbutton 1138\nbutton 1232\nfield 1236 2\nfield 1233 P 21/c\nbutton 2\nbutton 2\n" + command(cmd_exit);
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::vector<int> states;
+    bool typed = false;
+    int after_typing = -1;
+    for (const std::string& l : journal_) {
+        if (call_is(l, "WDialogPutString") && int_arg(l, "field") == 1233) continue;
+        if (l.find("field=1233") != std::string::npos && l.find("P 21/c") != std::string::npos) typed = true;
+        if (call_is(l, "WDialogFieldState") && int_arg(l, "field") == 1246) {
+            states.push_back(int_arg(l, "value"));
+            if (typed) after_typing = int_arg(l, "value");
+        }
+    }
+    ASSERT_GE(states.size(), 2u) << screen_;
+    EXPECT_EQ(states[states.size() - 2], 0) << "the user mode turns it off";
+    EXPECT_EQ(after_typing, 1);
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = comparable(journal_, dir_);
+    use("fbk");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, comparable(journal_, dir_));
+}
+
+// The settings file: indented keys read as plain ones, a value after "=" without blanks,
+// a line without "=" whole; an eleventh tool line ends the reading (the editor line after
+// it is not read); a first "=" that is the one of "Text=" leaves the tool no command. The
+// file is written back in its fixed layout.
+TEST_F(ParditTest, TheSettingsFileIsReadByItsKeysAndWrittenInItsLayout) {
+    fs::create_directories(dir_ / ".qvt");
+    std::ofstream set(dir_ / ".qvt" / "pardit.set");
+    set << "! a comment\n     Korvane=/bin/true\nBrowser my-browser\nTools Text= Lone\n";
+    for (int i = 2; i <= 12; ++i) set << "Tools Defined = /bin/true " << i << " Text= Tool " << i << "\n";
+    set << "Editor = never-read\n";
+    set.close();
+    ASSERT_EQ(run(command(cmd_exit)), 0) << screen_;
+    int inserted = 0;
+    for (const std::string& l : calls("WMenuItemInsert")) inserted += l.find("Tool ") != std::string::npos;
+    EXPECT_EQ(inserted, 9) << "tools 2 to 10";
+    auto has = [&](const std::string& line) { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); };
+    EXPECT_TRUE(has("WMenuSetString item=40043 text=\"Lone\""));
+    EXPECT_EQ(contents(dir_ / ".qvt" / "pardit.set"),
+              "! External ASCII Editor for Pardit\n  Editor = \n \n! Executable Korvane program\n  Korvane = /bin/true\n \n"
+              "! Browser for Linux version\n  Browser = Browser my-browser\n \n! Last Directory Worked\n  LastDirectory = " +
+                  dir_.string() + "\n \n! External Programs\n  Tools Defined =  Text= Lone\n" + [] {
+                      std::string t;
+                      for (int i = 2; i <= 10; ++i)
+                          t += "  Tools Defined = /bin/true " + std::to_string(i) + " Text= Tool " + std::to_string(i) + "\n";
+                      return t;
+                  }() + " \n");
 }
 
 TEST_F(ParditTest, UserToolsFillTheUserDefinedSubmenuAndOnlyTheirCommandStartsThem) {
@@ -438,14 +561,13 @@ TEST_F(ParditTest, GarnetEditedSavedRefinedAndReloadedDiffersOnlyInTheRefinedVal
     expect_main_window_drawn(dir_ / "main.png");
 }
 
-// The PCR viewer open, the main window's Save as still writes, and the viewer closes by its
-// own close request, after which the main window goes on.
+// While the PCR viewer is open the main window's commands have no effect (a Save as shows
+// no dialog); once the viewer is closed by its close request the main window goes on.
 const char* const viewer_session =
     "command 40007\n"
     "file @/garnet.pcr\n"
     "command 40023\n"
     "command 40009\n"
-    "file @/while_viewed.pcr\n"
     "close 1\n"
     "command 40009\n"
     "file @/after.pcr\n"
@@ -453,24 +575,23 @@ const char* const viewer_session =
 
 void check_viewer_session(const fs::path& dir, const std::vector<std::string>& journal) {
     ASSERT_TRUE(fs::exists(dir / "after.pcr"));
-    EXPECT_EQ(data_lines(contents(dir / "while_viewed.pcr")), data_lines(contents(dir / "after.pcr")));
     auto first = [&](const std::string& call, const std::string& detail) {
         for (std::size_t i = 0; i < journal.size(); ++i)
             if (call_is(journal[i], call) && journal[i].find(detail) != std::string::npos) return static_cast<long>(i);
         return -1L;
     };
     const long opened = first("WindowOpenChild", "title=\"External Pardit Text Editor\"");
-    const long saved = first("WSelectFile", "while_viewed.pcr");
     const long closed = first("WindowCloseChild", "handle=1");
     ASSERT_GE(opened, 0);
     EXPECT_NE(journal[static_cast<std::size_t>(opened)].find("handle=1"), std::string::npos);
     EXPECT_EQ(first("WEditFile", "window=1"), opened + 1);
-    EXPECT_GT(saved, opened) << "Save as while the viewer is open";
-    EXPECT_GT(closed, saved) << "the viewer closed after the save, by its own request";
+    ASSERT_GT(closed, opened);
+    for (long i = opened; i < closed; ++i)
+        EXPECT_FALSE(call_is(journal[static_cast<std::size_t>(i)], "WSelectFile")) << "no Save as while the viewer is open";
     EXPECT_GT(first("WSelectFile", "after.pcr"), closed);
 }
 
-TEST_F(ParditTest, TheMainWindowsCommandsGoOnWhileAViewerIsOpen) {
+TEST_F(ParditTest, TheMainWindowsCommandsWaitWhileAViewerIsOpen) {
     copy_files(source_root / "examples" / "korvcon", dir_);
     ASSERT_EQ(run(viewer_session), 0) << screen_;
     check_viewer_session(dir_, journal_);
@@ -516,16 +637,26 @@ TEST_F(ParditTest, UnderXvfbTheFltkBackendRunsTheGarnetSessionWithTheSameJournal
     expect_main_window_drawn(dir_ / "main.png");
 }
 
-// Started on a control file that is not there: the box says so and names the file.
-TEST_F(ParditTest, TheBoxForAMissingControlFileNamesIt) {
-    ASSERT_EQ(run_with_environment("close\n", "HOME='" + dir_.string() + "' ", "nothing_here"), 0) << screen_;
-    bool named = false;
-    for (const std::string& b : boxes())
-        if (b.find("The required input file wasn't found") != std::string::npos) {
-            EXPECT_NE(b.find("nothing_here.pcr"), std::string::npos) << b;
-            named = true;
-        }
-    EXPECT_TRUE(named) << screen_;
+// The argument's folder is dropped and its name cut at the first ".": the file is the one
+// of that code in the working directory.
+TEST_F(ParditTest, TheCommandLineCodeIsTheNameUpToItsFirstDot) {
+    copy_files(source_root / "examples" / "korvcon", dir_);
+    fs::copy_file(dir_ / "garnet.pcr", dir_ / "abc.pcr");
+    ASSERT_EQ(run_with_environment("close\n", "HOME='" + dir_.string() + "' ", "elsewhere/abc.test.pcr"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    auto has = [&](const std::string& line) { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); };
+    EXPECT_TRUE(has("WindowStatusBarString part=1 text=\"abc\""));
+    EXPECT_TRUE(has("WindowStatusBarString part=2 text=\"Profiles:  1\""));
+}
+
+// Started on a control file that is not there: the box says so in its own words, and the
+// commands stay off.
+TEST_F(ParditTest, StartedOnAMissingControlFileTheBoxSaysSo) {
+    ASSERT_EQ(run_with_environment("close\n", "HOME='" + dir_.string() + "' ", "some/folder/nothing_here.test.pcr"), 0)
+        << screen_;
+    ASSERT_EQ(boxes().size(), 1u) << screen_;
+    EXPECT_EQ(boxes()[0], "Error Message: The required input file wasn't found");
+    EXPECT_TRUE(calls("WDialogFieldState").size() == 7u) << "only the start's disabling of the page buttons";
 }
 
 TEST_F(ParditTest, TheDipyridylCifImportedSetToItsReflectionsAndSavedIsRunByTheEngine) {
@@ -776,6 +907,83 @@ TEST_F(ParditTest, TheResolutionFileTemplateWritesItsKeywordsAndLoadsThemBack) {
     EXPECT_TRUE(gui::read_png((dir_ / "d305.png").string(), r));
 }
 
+// A table file loads with the number of points its own line gives; point k goes to row
+// ceil(k/2), its number and values in the first or the second half of the row.
+TEST_F(ParditTest, TheResolutionFileTemplateLoadsATableWithItsOwnNumberOfPoints) {
+    std::ofstream(dir_ / "table.irf") << "Table ireso 4\n!   Points\n   2\n!     2-Theta     Gaussian-HW   Lorentzian-HW\n"
+                                         "10.0 0.1 0.01\n20.0 0.2 0.02\n30.0 0.3 0.03\n";
+    ASSERT_EQ(run(command(cmd_instrumental_resolution_file) + "field 1460 @/table\nbutton 1459\nbutton 1486\n" + command(cmd_exit)), 0)
+        << screen_;
+    bool points = false;
+    for (const std::string& l : calls("WDialogPutInteger"))
+        if (int_arg(l, "field") == 1493) points = int_arg(l, "value") == 2;
+    EXPECT_TRUE(points) << screen_;
+    std::vector<std::string> cells;
+    for (const std::string& l : calls("WGridPutCellString"))
+        if (int_arg(l, "field") == 1489 && !text_arg(l, "text").empty())
+            cells.push_back(std::to_string(int_arg(l, "row")) + "," + std::to_string(int_arg(l, "column")) + "=" + text_arg(l, "text"));
+    EXPECT_EQ(cells, (std::vector<std::string>{"1,1= 1", "1,2=10.0000", "1,3=0.1000", "1,4=0.0100", "1,5= 2", "1,6=20.0000",
+                                               "1,7=0.2000", "1,8=0.0200"}));
+}
+
+// The weight field takes 0 to 1, and a weight typed for the pattern shown is kept by OK
+// as well as by a move to another pattern.
+TEST_F(ParditTest, ThePatternsPageKeepsTheWeightTypedBeforeOk) {
+    const std::string script = command(cmd_new) + "button 1004\nbutton 1138\nbutton 1138\nfield 1132 0.25\nbutton 1\n"
+                               "button 1004\nbutton 1141\nbutton 2\n" + command(cmd_exit);
+    ASSERT_EQ(run(script), 0) << screen_;
+    bool ranged = false;
+    for (const std::string& l : calls("WDialogRangeReal"))
+        if (int_arg(l, "field") == 1132) ranged = l.find("minimum=0") != std::string::npos && l.find("maximum=1") != std::string::npos;
+    EXPECT_TRUE(ranged) << screen_;
+    std::vector<double> weights;
+    for (const std::string& l : calls("WDialogPutReal"))
+        if (int_arg(l, "field") == 1132) weights.push_back(std::stod(text_arg(l, "text")));
+    ASSERT_EQ(weights.size(), 4u) << screen_;
+    EXPECT_DOUBLE_EQ(weights.back(), 0.25);
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = comparable(journal_, dir_);
+    use("fbk");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, comparable(journal_, dir_));
+}
+
+// The walk's six buttons of the phases page carry their captions in dark blue.
+TEST_F(ParditTest, ThePhasesPagesWalkButtonsHaveDarkBlueCaptions) {
+    ASSERT_EQ(run(command(cmd_new) + "button 1005\nbutton 2\n" + command(cmd_exit)), 0) << screen_;
+    std::vector<int> blue;
+    for (const std::string& l : calls("WDialogColour"))
+        if (int_arg(l, "foreground") == 0x00008B) blue.push_back(int_arg(l, "field"));
+    EXPECT_EQ(blue, (std::vector<int>{1136, 1137, 1138, 1139, 1140, 1141}));
+}
+
+// Add with 16 phases adds none and shows phase 16 with its own kind, which OK keeps; the
+// coefficient field takes 0 to 1.0E15.
+TEST_F(ParditTest, ThePhasesPageAtSixteenPhasesKeepsTheKindOfTheLast) {
+    std::string script = command(cmd_new) + "button 1005\n";
+    for (int i = 0; i < 16; ++i) script += "button 1138\n";
+    script += "field 1270 2\nbutton 1\nbutton 1005\nbutton 1141\nbutton 1138\nbutton 1\nbutton 1005\nbutton 1141\nbutton 2\n" +
+              command(cmd_exit);
+    ASSERT_EQ(run(script), 0) << screen_;
+    std::vector<std::string> titles;
+    for (const std::string& l : calls("WDialogTitle")) titles.push_back(text_arg(l, "caption"));
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(titles.back(), "Phase Information: Phase 16");
+    int last_kind = 0;
+    for (const std::string& l : calls("WDialogPutOption"))
+        if (int_arg(l, "field") == 1270) last_kind = int_arg(l, "value");
+    EXPECT_EQ(last_kind, 2) << "phase 16 is still a magnetic phase";
+    bool ranged = false;
+    for (const std::string& l : calls("WDialogRangeReal"))
+        if (int_arg(l, "field") == 1268) ranged = int_arg(l, "minimum") == 0 && text_arg(l, "maximum") == "1e+15";
+    EXPECT_TRUE(ranged) << screen_;
+    if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
+    const std::vector<std::string> headless = comparable(journal_, dir_);
+    use("fbk");
+    ASSERT_EQ(run(script, "fltk"), 0) << screen_;
+    expect_same_journal(headless, comparable(journal_, dir_));
+}
+
 TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhaseAndImportsKeywordFiles) {
     std::ofstream(dir_ / "phase.txt") << "title  Corundum by keywords\ncell 4.76 4.76 12.99 90 90 120\nspgr R -3 c\n"
                                         "! atom skipped 0 0 0\natom Al1 Al 0 0 0.3523 0.3\natom O1 O 0.3064 0 0.25\n"
@@ -804,6 +1012,31 @@ TEST_F(ParditTest, TheSimpleCalculationTemplateMakesAPatternCalculationOfOnePhas
     EXPECT_NE(tof.find("\nO1     O "), std::string::npos);
     EXPECT_EQ(tof.find("Bad"), std::string::npos) << "two numbers make no atom";
     EXPECT_EQ(tof.find("skipped"), std::string::npos);
+}
+
+// "IRF File" with an empty name is refused; a resolution file of type 5 is named for
+// pattern 1 and turns its peak shape into 9.
+TEST_F(ParditTest, TheSimpleCalculationTemplateTakesATimeOfFlightResolutionFile) {
+    std::ofstream(dir_ / "bank.irf") << "Bank 1 ireso 5\n!     TwoThetaBank\nTWOTH        150.00000\n";
+    fs::copy_file(source_root / "examples" / "korvcon" / "korvane.dim", dir_ / "korvane.dim");
+    ASSERT_EQ(run(command(cmd_simple_calculations) + "field 1384 1\nfield 1450 1\nbutton 1\nfield 1370 bank.irf\nbutton 1\n" +
+                  command(cmd_save_as) + "file @/tof.pcr\n" + command(cmd_exit)),
+              0)
+        << screen_;
+    ASSERT_EQ(boxes().size(), 1u) << screen_;
+    EXPECT_EQ(boxes()[0], "Error Message: Instrumental Resolution File is neccesary...");
+    const std::string tof = contents(dir_ / "tof.pcr");
+    const auto at = tof.find("!Job ");
+    ASSERT_NE(at, std::string::npos) << tof.substr(0, 2000);
+    EXPECT_EQ(lines_of(tof.substr(at)).at(1).substr(0, 4), "  -3") << tof.substr(at, 200);
+    // The phase's peak shape, the last but one number of the line under "... Npr More".
+    const auto phase = tof.find("Npr More");
+    ASSERT_NE(phase, std::string::npos) << tof.substr(0, 3000);
+    std::istringstream words(lines_of(tof.substr(phase)).at(1));
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    ASSERT_GE(w.size(), 2u);
+    EXPECT_EQ(w[w.size() - 2], "9") << lines_of(tof.substr(phase)).at(1);
+    EXPECT_NE(tof.find("bank.irf"), std::string::npos);
 }
 
 // Pages that close switch no message kind off for the others: after each of them the
@@ -1027,7 +1260,7 @@ TEST_F(ParditTest, LongFolderNamesInTheSettingsAndTheSuiteFolderAreHeldWhole) {
     EXPECT_NE(contents(dir_ / ".qvt" / "pardit.set").find("Korvane = " + engine.string() + "\n"), std::string::npos);
 }
 
-TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedInABox) {
+TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedByTheKit) {
     // Every page that the shell names is in the suite's folder of help pages.
     const std::regex page_name(R"re("((dialog_[a-z0-9_]+|index)\.htm)")re");
     int named = 0;
@@ -1052,9 +1285,10 @@ TEST_F(ParditTest, HelpPagesOfThePagesAreShippedAndAMissingOneIsNamedInABox) {
     EXPECT_NE(shown[1].find("/data/pardit_htman/index.htm"), std::string::npos) << shown[1];
     setenv("KORVANE", (dir_ / "nowhere").c_str(), 1);
     ASSERT_EQ(run("button 9\nclose\n"), 0) << screen_;
-    EXPECT_TRUE(calls("WHelpFile").empty());
+    // A page that is not there is the kit's to name.
+    EXPECT_EQ(calls("WHelpFile").size(), 1u);
     ASSERT_EQ(boxes().size(), 1u);
-    EXPECT_NE(boxes()[0].find("dialog_main.htm is not installed"), std::string::npos) << boxes()[0];
+    EXPECT_NE(boxes()[0].find("dialog_main.htm is not there"), std::string::npos) << boxes()[0];
     if (old) setenv("KORVANE", kept.c_str(), 1);
     else unsetenv("KORVANE");
 }

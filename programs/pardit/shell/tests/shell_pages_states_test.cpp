@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 using odx_test::call_is;
 using odx_test::int_arg;
+using odx_test::text_arg;
 using namespace pardit_ids;
 
 std::string command(int id) { return "command " + std::to_string(id) + "\n"; }
@@ -201,37 +202,35 @@ TEST_F(ShellPagesTest, TheAnnealingPageWritesBackTheSeedItShows) {
     EXPECT_EQ(values.back(), "0") << line;
 }
 
-// A browser named in the settings shows the help pages, the page's path one argument of
-// its command line; without one the kit's own help call shows them.
+// On Unix the browser named in the settings is handed to the kit at the start, and the
+// kit's help call shows every page through it; without one the kit's own opener.
 TEST_F(ShellPagesTest, TheBrowserOfTheSettingsShowsTheHelpPages) {
     const fs::path suite = dir_ / "suite dir";
     fs::create_directories(suite / "pardit_htman");
     for (const char* page : {"dialog_main.htm", "index.htm"}) std::ofstream(suite / "pardit_htman" / page) << "<p>help</p>\n";
-    std::ofstream(dir_ / "browser.sh") << "printf '%s|' \"$@\" >> shown.txt\n";
     fs::create_directories(dir_ / ".qvt");
     std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Browser = /bin/sh browser.sh\n";
     const char* old = std::getenv("KORVANE");
     const std::string kept = old ? old : "";
     setenv("KORVANE", suite.c_str(), 1);
     const int status = run("button 9\n" + command(cmd_manual) + "close\n");
+    const std::vector<std::string> handed = calls("WHelpBrowser"), shown = calls("WHelpFile");
     std::ofstream(dir_ / ".qvt" / "pardit.set") << "  Browser = \n";
     const int without = status == 0 ? run("button 9\nclose\n") : status;
     if (old) setenv("KORVANE", kept.c_str(), 1);
     else unsetenv("KORVANE");
     ASSERT_EQ(status, 0) << screen_;
     ASSERT_EQ(without, 0) << screen_;
-    EXPECT_EQ(calls("WHelpFile").size(), 1u) << screen_;
-    // The browser is not waited for by the program; the session ends with it. The two
-    // pages go to two browsers started one after the other, which may write in either order.
-    std::string shown;
-    std::getline(std::ifstream(dir_ / "shown.txt"), shown);
-    std::vector<std::string> pages;
-    for (std::size_t at = 0, bar; (bar = shown.find('|', at)) != std::string::npos; at = bar + 1)
-        pages.push_back(shown.substr(at, bar - at));
-    std::sort(pages.begin(), pages.end());
-    EXPECT_EQ(pages, (std::vector<std::string>{(suite / "pardit_htman" / "dialog_main.htm").string(),
-                                               (suite / "pardit_htman" / "index.htm").string()}))
-        << shown;
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(text_arg(handed[0], "command"), "/bin/sh browser.sh");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(text_arg(shown[0], "filename"), (suite / "pardit_htman" / "dialog_main.htm").string());
+    EXPECT_EQ(text_arg(shown[1], "filename"), (suite / "pardit_htman" / "index.htm").string());
+    for (const std::string& l : shown) EXPECT_EQ(text_arg(l, "browser"), "/bin/sh browser.sh") << l;
+    ASSERT_EQ(calls("WHelpBrowser").size(), 1u);
+    EXPECT_EQ(text_arg(calls("WHelpBrowser")[0], "command"), "");
+    ASSERT_EQ(calls("WHelpFile").size(), 1u) << screen_;
+    EXPECT_EQ(calls("WHelpFile")[0].find("browser="), std::string::npos);
 }
 
 // The main window opens near the top-left corner of the screen.
