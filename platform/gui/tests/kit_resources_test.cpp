@@ -374,6 +374,7 @@ TEST(Resources, ToolbarStripsAndButtonBitmapsGiveThePictures) {
     const Resource_Set bad = parse_resources("toolbar 7 bitmaps 70\nend\n", "t.res");
     ASSERT_FALSE(bad.faults.empty());
     EXPECT_EQ(bad.faults[0], "t.res:1: toolbar takes a number and an optional bitmap <number>");
+}
 
 // An image button marked "caption" shows its text under its picture in the field's colour,
 // and is taller for it; without the option the picture stands alone.
