@@ -20,8 +20,8 @@ namespace tavrex {
 namespace {
 
 constexpr int loop_unit = 88;
-const std::string A = "\xC3\x85";
-const std::string deg = "\xC2\xB0";
+const std::string A = "\xC5";
+const std::string deg = "\xB0";
 const std::string pre = "<pre style='font-size:14' class='color_grey1'>";
 
 std::vector<std::string> archive_lines() {
@@ -353,7 +353,7 @@ bool report_geometry_tables(const std::vector<std::string>& lines, const std::st
          {{"_geom_bond_atom_site_label_1", 0}, {"_geom_bond_atom_site_label_2", 1}, {"_geom_bond_distance", 2},
           {"_geom_bond_site_symmetry_2", 3}},
          {"<br><p class='title_2'>&nbsp;&nbsp;Bond lengths [" + A + "]</p>", pre},
-         {"", "\\newpage", "\\SousTitre{Bond length [\\AA]}", "", "\\begin{verbatim}"}, "Table 4: Bond lengths [\xC3\x85] for ",
+         {"", "\\newpage", "\\SousTitre{Bond length [\\AA]}", "", "\\begin{verbatim}"}, "Table 4: Bond lengths [\xC5] for ",
          5, 70},
         {"_geom_angle_atom_site_label_1",
          {{"_geom_angle_atom_site_label_1", 0}, {"_geom_angle_atom_site_label_2", 1},
