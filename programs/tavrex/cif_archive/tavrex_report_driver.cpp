@@ -301,27 +301,28 @@ void close_structural_report() {
     if (!r.report_TXT) {
         std::string t = v(CIF_item.diffrn_ambient_temperature);
         t = t.substr(0, t.find('('));
-        std::string picture;
+        std::string structure_picture;
         for (const std::string& name : {trim_right(CIF_data_block) + "_" + t + "K_ortep.gif", std::string("platon_ortep.gif"),
                                         std::string("ortep.gif"), std::string("platon_jobte.gif"),
                                         std::string("platon_Ite.gif")}) {
-            if (rt::file_exists(name)) {
-                picture = name.substr(0, std::min<std::size_t>(32, name.size()));
+            // A missing .gif is named without the empty lines around it.
+            bool exists = false;
+            test_file_exist(name, exists, "out");
+            if (exists) {
+                structure_picture = name.substr(0, std::min<std::size_t>(32, name.size()));
                 break;
             }
-            // A missing .gif is named without the empty lines around it.
-            write_screen_and_log(" >>> " + name + " does not exist !");
         }
-        if (!picture.empty()) {
+        if (!structure_picture.empty()) {
             if (r.report_HTML) {
                 rt::write_record(HTML_unit, "");
                 rt::write_record(HTML_unit, "<br>");
                 rt::write_record(HTML_unit, "<p class='title_2'>&nbsp;&nbsp;Structure visualisation</p>");
-                rt::write_record(HTML_unit, "<center><img width=600 src=\"" + picture + "\"></center>");
+                rt::write_record(HTML_unit, "<center><img width=600 src=\"" + structure_picture + "\"></center>");
             }
             if (r.report_LATEX) {
-                std::string png = picture.substr(0, picture.rfind('.') + 1) + "png";
-                convert_picture(picture, png);
+                std::string png = structure_picture.substr(0, structure_picture.rfind('.') + 1) + "png";
+                convert_picture(structure_picture, png);
                 for (const std::string& l :
                      {std::string(), std::string("\\newpage"), std::string("\\SousTitre{Structure visualisation}"),
                       std::string(), std::string("\\begin{figure}[h]"), std::string(" \\centering"),

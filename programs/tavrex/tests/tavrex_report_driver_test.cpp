@@ -88,6 +88,34 @@ TEST(StructuralReport, CrystalStudyWordingFromSettingsAndArchive) {
               0);
 }
 
+// The picture at the end: the first of the candidate GIF files that exists, named after the
+// data block and the temperature without its uncertainty; the LaTeX report shows its PNG.
+TEST(StructuralReport, StructurePictureFromTheFirstCandidateFound) {
+    write_file("pic.cif", odx_test::file_text(archive) + "\n_diffrn_ambient_temperature 150(2)\n");
+    write_file("s2dipy_150K_ortep.gif", "GIF89a");
+    write_file("ortep.gif", "GIF89a");
+    auto r = run_keywords("REPORT LATEX pic.cif\n");
+    std::filesystem::remove("s2dipy_150K_ortep.gif");
+    std::filesystem::remove("ortep.gif");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_LT(find_line(r.log, " >>> s2dipy_150K_ortep.gif does not exist !"), 0);
+    EXPECT_LT(find_line(r.log, " >>> platon_ortep.gif does not exist !"), 0);
+    auto html = odx_test::file_lines("pic_structural_report.html");
+    int title = find_line(html, "<p class='title_2'>&nbsp;&nbsp;Structure visualisation</p>");
+    ASSERT_GT(title, 1);
+    EXPECT_EQ(html[title - 1], "<br>");
+    EXPECT_EQ(html[title + 1], "<center><img width=600 src=\"s2dipy_150K_ortep.gif\"></center>");
+    EXPECT_EQ(html[title + 2], "<HR>");
+    auto ltx = odx_test::file_lines("pic_structural_report.ltx");
+    EXPECT_GE(find_line(ltx, " \\includegraphics[width=350.pt]{s2dipy_150K_ortep.png}"), 0);
+    // The files are named in the order HTML, LaTeX, then the browser and the PDF lines.
+    int h = find_line(r.log, "    >>> pic_structural_report.html file has been created.");
+    int l = find_line(r.log, "    >>> pic_structural_report.ltx file has been created.");
+    int b = find_line(r.log, "  No browser defined in the tavrex.ini setting file !!");
+    int p = find_line(r.log, "  No LATEX to PDF convertor defined in the tavrex.ini setting file !!");
+    EXPECT_TRUE(h >= 0 && h < l && l < b && b < p) << h << " " << l << " " << b << " " << p;
+}
+
 TEST(StructuralReport, CommandLineTextReportAndMissingArchive) {
     for (const char* f : {"dipy_structural_report.html", "dipy_structural_report.ltx"}) std::filesystem::remove(f);
     write_file("dipy.cif", odx_test::file_text(archive));
