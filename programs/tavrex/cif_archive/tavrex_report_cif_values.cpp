@@ -11,6 +11,7 @@
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/cif_archive/tavrex_writers_common.h"
 
 namespace tavrex {
@@ -114,6 +115,23 @@ std::string cut(std::string line) {
     return line;
 }
 
+// The archive CIF as read: its lines and the one read last.
+struct archive_lines {
+    std::vector<std::string> lines;
+    std::size_t current = 0;
+};
+
+// The value of an item: the value text, or the next line of the file (whatever it holds)
+// when the item line carries none; blank at the end of the file. One pair of quotes goes.
+void read_item_value(archive_lines& file, const std::string& value, std::string& destination) {
+    destination = value;
+    if (trim_right(destination).empty()) {
+        if (file.current + 1 >= file.lines.size()) return;
+        destination = adjust_left(file.lines[++file.current]);
+    }
+    destination = unquoted(destination);
+}
+
 // The lines of the file, each cut to 256 characters; false when a line could not be read.
 bool file_lines(const std::string& name, std::vector<std::string>& lines) {
     rt::close(archive_unit);
@@ -127,13 +145,22 @@ bool file_lines(const std::string& name, std::vector<std::string>& lines) {
 
 }  // namespace
 
+std::string* CIF_parameter(std::string_view item_name) {
+    const std::string item = odx::Lower_Case(std::string(item_name));
+    for (const auto& row : item_rules())
+        for (const char* candidate : row.names)
+            if (item == candidate) return row.text;
+    return nullptr;
+}
+
 bool get_CIF_parameter() {
     writer_trace("get_CIF_parameter");
     SQUEEZE_applied = false;
     bool symop_id = false;
     std::string name = trim_right(archive_CIF_file);
-    if (!rt::file_exists(name)) {
-        framed_message(" >>> " + name + " does not exist !");
+    bool exists = false;
+    test_file_exist(name, exists, "out");
+    if (!exists) {
         if (debug.debug_on) {
             for (const std::string& l : {" " + name + " file is missing !", std::string(" "),
                                          std::string(" TAVREX will be stopped."), std::string()})
@@ -143,10 +170,12 @@ bool get_CIF_parameter() {
         report_input_error(name);
         rt::stop_program(1);
     }
-    std::vector<std::string> lines;
-    bool complete = file_lines(name, lines);
+    archive_lines file;
+    bool complete = file_lines(name, file.lines);
+    const std::vector<std::string>& lines = file.lines;
     const std::size_t n = lines.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t& i = file.current;
+    for (i = 0; i < n; ++i) {
         const std::string& line = lines[i];
         if (trim_right(line).empty()) continue;
         if (line.rfind("#  CIF produced by WinGX routine", 0) == 0) CIF_from_WinGX = true;
@@ -164,23 +193,14 @@ bool get_CIF_parameter() {
         }
         std::string item = odx::Lower_Case(left.substr(0, blank));
         std::string value = blank == std::string::npos ? std::string() : unquoted(adjust_left(left.substr(blank)));
-        // The value of an item whose line holds none is the next line, whatever it holds.
-        auto item_value = [&]() {
-            std::string v = value;
-            if (trim_right(v).empty()) {
-                if (i + 1 >= n) return std::string();
-                v = adjust_left(lines[++i]);
-            }
-            return unquoted(v);
-        };
         for (const auto& rule_row : item_rules()) {
             bool match = false;
             for (const char* candidate : rule_row.names) match = match || item == candidate;
             if (!match) continue;
             switch (rule_row.kind) {
-                case rule::value: *rule_row.text = item_value(); break;
+                case rule::value: read_item_value(file, value, *rule_row.text); break;
                 case rule::first_value:
-                    if (trim_right(*rule_row.text) == "?") *rule_row.text = item_value();
+                    if (trim_right(*rule_row.text) == "?") read_item_value(file, value, *rule_row.text);
                     break;
                 case rule::colour: *rule_row.text = value; break;
                 case rule::squeeze: SQUEEZE_applied = true; break;

@@ -3,6 +3,7 @@
 // file writes them (uncertainties in parentheses included), the symmetry-operator loop,
 // the data-block name and two facts about the file.
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrex {
@@ -27,6 +28,10 @@ inline std::string CIF_data_block;                  // after "data_", 32 charact
 inline std::vector<std::string> CIF_symmetry_operators;  // numbered from 1 at [0]
 inline bool CIF_from_WinGX = false;
 inline bool SQUEEZE_applied = false;
+
+// The text kept for a CIF item of the report (any of its names, in any case); null for an
+// item the report does not keep or one that only marks the file (operator loop, SQUEEZE).
+std::string* CIF_parameter(std::string_view item_name);
 
 // Reads archive_CIF_file once from top to bottom; a missing file ends the program. False,
 // after the message, when a line of the file could not be read (an input error of the run).

@@ -15,8 +15,8 @@ namespace {
 
 enum class form { html, latex, text };
 
-const std::string A = "\xC3\x85";  // UTF-8 angstrom
-const std::string deg = "\xC2\xB0";
+const std::string A = "\xC5";  // Latin-1 angstrom
+const std::string deg = "\xB0";
 
 std::string v(const std::string& s) { return trim_right(s); }
 

@@ -17,13 +17,14 @@
 #include "tavrex/core/tavrex_report_state.h"
 #include "tavrex/cif_archive/tavrex_report_text.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/cif_archive/tavrex_writers_common.h"
 
 namespace tavrex {
 
 namespace {
 
-const std::string A = "\xC3\x85";
+const std::string A = "\xC5";
 
 const char* const WinGX_reference = "L. J. Farrugia, J. Appl. Cryst. (2012) 45, 849-854.";
 const char* const SQUEEZE_reference = "A. L. Spek, Acta Cryst. (2015) C71, 9-18.";
@@ -43,6 +44,8 @@ std::string web_address() {
 void convert_picture(const std::string& from, const std::string& to) {
     run_outside_program({"convert", "-bordercolor", "rgb(255,255,255)", "-border", "1", from, to});
 }
+
+std::string cut256(const std::string& t) { return t.substr(0, std::min<std::size_t>(256, t.size())); }
 
 void title_block() {
     const auto& r = report_request;
@@ -69,15 +72,24 @@ void title_block() {
 void title_picture() {
     const auto& r = report_request;
     std::string block = trim_right(CIF_data_block);
-    std::string png = block + ".png", jpg = block + ".jpg", picture;
-    if (rt::file_exists(png)) {
-        convert_picture(png, jpg);
-        if (!rt::file_exists(jpg)) return;
-        picture = r.report_LATEX ? png : jpg;
+    auto cut32 = [](const std::string& t) { return t.substr(0, std::min<std::size_t>(32, t.size())); };
+    report_png_file = cut32(block + ".png");
+    bool exists = false;
+    test_file_exist(report_png_file, exists, "no_out");
+    if (exists) {
+        report_jpg_file = cut32(block + ".jpg");
+        convert_command = cut256("convert -bordercolor rgb(255,255,255) -border 1 " + report_png_file + " " +
+                                    report_jpg_file);
+        convert_picture(report_png_file, report_jpg_file);
+        test_file_exist(report_jpg_file, exists, "no_out");
+        if (!exists) return;
+        report_picture_file = r.report_LATEX ? report_png_file : report_jpg_file;
     } else {
-        if (!rt::file_exists(jpg)) return;
-        picture = jpg;
+        report_picture_file = cut32(block + ".jpg");
+        test_file_exist(report_picture_file, exists, "no_out");
+        if (!exists) return;
     }
+    const std::string& picture = report_picture_file;
     if (r.report_HTML) {
         rt::write_record(HTML_unit, "");
         rt::write_record(HTML_unit, "<br>");
@@ -103,7 +115,10 @@ void crystal_study_paragraph() {
     bool quoted = device.size() >= 2 && device.front() == '\'' && device.back() == '\'';
     if (quoted) device = device.substr(1, device.size() - 2);
     std::string solution = v(p.structure_solution_name), refinement = v(p.structure_refinement_name);
-    std::string method = odx::Upper_Case(solution) == "SHELXT" ? "dual-space algorithm" : "direct methods";
+    solution_method = odx::Upper_Case(solution) == "SHELXT" ? "dual-space algorithm" : "direct methods";
+    const std::string& method = solution_method;
+    // Program names stand in upper case in both forms.
+    const std::string solution_upper = odx::Upper_Case(solution), refinement_upper = odx::Upper_Case(refinement);
     bool squeeze_wording = refinement == "SHELXL-2014" || refinement == "SHELXL-2016";
     bool wingx = CIF_from_WinGX, squeeze = SQUEEZE_applied;
     std::string n3 = wingx ? "[4]" : "[3]", n4 = wingx ? "[5]" : "[4]";
@@ -138,11 +153,11 @@ void crystal_study_paragraph() {
         open("&nbsp;<i>Z</i> = " + v(c.cell_formula_units_Z) + ", ");
         w("<i>d</i> = " + v(c.exptl_crystal_density_diffrn) + " g.cm<sup>-3</sup>, ");
         w("&mu; = " + v(c.exptl_absorpt_coefficient_mu) + " mm<sup>-1</sup>. ");
-        w("The structure was solved by " + method + " using the <i>" + odx::Upper_Case(solution));
+        w("The structure was solved by " + method + " using the <i>" + solution_upper);
         w("</i> program [1], ");
         w("and then refined with full-matrix least-square methods based on <i>F</i><sup>2</sup>");
-        w(wingx ? "(<i>" + odx::Upper_Case(refinement) + "</i>) [2] with the aid of the <i>WINGX</i> [3] program."
-                : "(<i>" + odx::Upper_Case(refinement) + "</i>) [2].");
+        w(wingx ? "(<i>" + refinement_upper + "</i>) [2] with the aid of the <i>WINGX</i> [3] program."
+                : "(<i>" + refinement_upper + "</i>) [2].");
         if (squeeze)
             w(squeeze_wording
                   ? "The contribution of the disordered solvents to the structure factors was calculated by the "
@@ -210,10 +225,10 @@ void crystal_study_paragraph() {
         open("~$Z = " + v(c.cell_formula_units_Z) + "$, ");
         w("$d = " + v(c.exptl_crystal_density_diffrn) + "~g.cm^{-3}$, ");
         w("$\\mu = " + v(c.exptl_absorpt_coefficient_mu) + "~mm^{-1}$. ");
-        w("The structure was solved by " + method + " using the " + solution + " program [1], ");
-        w(wingx ? "and then refined with full-matrix least-square methods based on $F^2$ (" + refinement +
+        w("The structure was solved by " + method + " using the " + solution_upper + " program [1], ");
+        w(wingx ? "and then refined with full-matrix least-square methods based on $F^2$ (" + refinement_upper +
                       ") [2] with the aid of the WINGX [3] program."
-                : "and then refined with full-matrix least-square methods based on $F^2$ (" + refinement +
+                : "and then refined with full-matrix least-square methods based on $F^2$ (" + refinement_upper +
                       " program [2]).");
         if (squeeze)
             w(squeeze_wording
@@ -286,27 +301,28 @@ void close_structural_report() {
     if (!r.report_TXT) {
         std::string t = v(CIF_item.diffrn_ambient_temperature);
         t = t.substr(0, t.find('('));
-        std::string picture;
+        std::string structure_picture;
         for (const std::string& name : {trim_right(CIF_data_block) + "_" + t + "K_ortep.gif", std::string("platon_ortep.gif"),
                                         std::string("ortep.gif"), std::string("platon_jobte.gif"),
                                         std::string("platon_Ite.gif")}) {
-            if (rt::file_exists(name)) {
-                picture = name.substr(0, std::min<std::size_t>(32, name.size()));
+            // A missing .gif is named without the empty lines around it.
+            bool exists = false;
+            test_file_exist(name, exists, "out");
+            if (exists) {
+                structure_picture = name.substr(0, std::min<std::size_t>(32, name.size()));
                 break;
             }
-            // A missing .gif is named without the empty lines around it.
-            write_screen_and_log(" >>> " + name + " does not exist !");
         }
-        if (!picture.empty()) {
+        if (!structure_picture.empty()) {
             if (r.report_HTML) {
                 rt::write_record(HTML_unit, "");
                 rt::write_record(HTML_unit, "<br>");
                 rt::write_record(HTML_unit, "<p class='title_2'>&nbsp;&nbsp;Structure visualisation</p>");
-                rt::write_record(HTML_unit, "<center><img width=600 src=\"" + picture + "\"></center>");
+                rt::write_record(HTML_unit, "<center><img width=600 src=\"" + structure_picture + "\"></center>");
             }
             if (r.report_LATEX) {
-                std::string png = picture.substr(0, picture.rfind('.') + 1) + "png";
-                convert_picture(picture, png);
+                std::string png = structure_picture.substr(0, structure_picture.rfind('.') + 1) + "png";
+                convert_picture(structure_picture, png);
                 for (const std::string& l :
                      {std::string(), std::string("\\newpage"), std::string("\\SousTitre{Structure visualisation}"),
                       std::string(), std::string("\\begin{figure}[h]"), std::string(" \\centering"),

@@ -17,6 +17,13 @@ struct report_programs_type {
 };
 inline report_programs_type report_programs;
 
+// Texts of one report: the solution method of its paragraph and the picture under its title.
+inline std::string solution_method;      // "direct methods" or "dual-space algorithm"
+inline std::string report_png_file;      // data block + ".png", 32 characters
+inline std::string report_jpg_file;      // data block + ".jpg"
+inline std::string report_picture_file;  // the picture shown under the title
+inline std::string convert_command;      // the conversion of the PNG picture, as a command line
+
 void create_structural_report();
 // The last steps: structure picture, closing of the files, messages, browser and pdflatex.
 void close_structural_report();

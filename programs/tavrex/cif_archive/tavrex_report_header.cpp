@@ -13,6 +13,7 @@
 #include "tavrex/cif_archive/tavrex_report_cif_values.h"
 #include "tavrex/core/tavrex_report_state.h"
 #include "tavrex/cif_archive/tavrex_report_text.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/cif_archive/tavrex_writers_common.h"
 #include "tavrex/cif_archive/tavrex_writers_solution_job.h"
@@ -163,9 +164,8 @@ std::string program_folder() {
 
 void write_HTML_css(int unit, std::string_view kind) {
     if (debug.debug_level_2) write_debug_trace(2, "write_HTML_css (" + std::string(kind) + ")");
-    std::string folder = program_folder();
-    if (kind == "tavrex") HTML_css_file = folder.empty() ? std::string() : folder + "/tavrex.css";
-    if (kind == "report") HTML_css_file = folder.empty() ? std::string() : folder + "/tavrex_report.css";
+    if (kind == "tavrex") HTML_css_file = trim_right(settings_paths.TAVREX_css);
+    if (kind == "report") HTML_css_file = trim_right(settings_paths.TAVREX_report_css);
     // The user's own style sheet, without its blank and comment lines, carries its own tags.
     if (!HTML_css_file.empty() && rt::file_exists(HTML_css_file)) {
         rt::close(css_unit);
@@ -247,8 +247,7 @@ void create_report_header() {
     std::string team = trim_right(s.user_team);
     if (r.report_HTML) {
         const int u = HTML_unit;
-        std::string folder = program_folder();
-        std::string css = folder.empty() ? std::string() : folder + "/tavrex_report.css";
+        std::string css = trim_right(settings_paths.TAVREX_report_css);
         rt::write_record(u, "<!-- Structural report (HTML file) created by TAVREX.exe");
         rt::write_record(u, "      Starting CIF file : " + archive);
         rt::write_record(u, "");
@@ -259,7 +258,6 @@ void create_report_header() {
         rt::write_record(u, "!-->");
         rt::write_record(u, "<HTML>");
         rt::write_record(u, "<HEAD>");
-        rt::write_record(u, "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=UTF-8'>");
         write_HTML_css(u, "report");
         rt::write_record(u, "<TITLE>Structural report [" + team + "]</TITLE>");
         rt::write_record(u, "</HEAD>");
@@ -271,8 +269,9 @@ void create_report_header() {
     std::string T = two(now.hour) + ":" + two(now.minute) + ":" + two(now.second);
     if (!s.report_header) return;
     std::string name = trim_right(s.user_name), first = trim_right(s.user_first_name);
-    if (name != "?" && first != "?" && !name.empty() && !first.empty()) {
-        std::string I = odx::Upper_Case(first.substr(0, 1)) + "." + odx::Upper_Case(name.substr(0, 1)) + ".";
+    if (name != "?" && first != "?") {
+        auto initial = [](const std::string& word) { return odx::Upper_Case(word.empty() ? " " : word.substr(0, 1)); };
+        std::string I = initial(first) + "." + initial(name) + ".";
         if (r.report_HTML) {
             rt::write_record(HTML_unit, "<hr>");
             rt::write_record(HTML_unit, "<p class=\"header\">HTML report created by " + I + " [" + team + "]  -  " +

@@ -12,6 +12,7 @@
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/cif_archive/tavrex_report_cif_values.h"
 #include "tavrex/core/tavrex_report_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/cif_archive/tavrex_report_text.h"
 #include "tavrex/cif_archive/tavrex_writers_common.h"
 
@@ -20,8 +21,8 @@ namespace tavrex {
 namespace {
 
 constexpr int loop_unit = 88;
-const std::string A = "\xC3\x85";
-const std::string deg = "\xC2\xB0";
+const std::string A = "\xC5";
+const std::string deg = "\xB0";
 const std::string pre = "<pre style='font-size:14' class='color_grey1'>";
 
 std::vector<std::string> archive_lines() {
@@ -353,7 +354,7 @@ bool report_geometry_tables(const std::vector<std::string>& lines, const std::st
          {{"_geom_bond_atom_site_label_1", 0}, {"_geom_bond_atom_site_label_2", 1}, {"_geom_bond_distance", 2},
           {"_geom_bond_site_symmetry_2", 3}},
          {"<br><p class='title_2'>&nbsp;&nbsp;Bond lengths [" + A + "]</p>", pre},
-         {"", "\\newpage", "\\SousTitre{Bond length [\\AA]}", "", "\\begin{verbatim}"}, "Table 4: Bond lengths [\xC3\x85] for ",
+         {"", "\\newpage", "\\SousTitre{Bond length [\\AA]}", "", "\\begin{verbatim}"}, "Table 4: Bond lengths [\xC5] for ",
          5, 70},
         {"_geom_angle_atom_site_label_1",
          {{"_geom_angle_atom_site_label_1", 0}, {"_geom_angle_atom_site_label_2", 1},
@@ -436,7 +437,7 @@ bool report_geometry_tables(const std::vector<std::string>& lines, const std::st
                       cut(label_text, 8) + f(3) + f(4) + f(5) + f(6);
             }
             if (r.report_HTML)
-                to_html(std::string(count % 2 == 0 ? "<span class=\"ligne_1\">" : "<span class=\"ligne_2\">") +
+                to_html(std::string(test_multiple(count, 2) ? "<span class=\"ligne_1\">" : "<span class=\"ligne_2\">") +
                         cut(row, g.html_width) + "</span>");
             if (r.report_TXT) to_text(trim_right(row));
             if (r.report_LATEX) to_latex(std::string(g.latex_margin, ' ') + trim_right(adjust_left(row)));
@@ -479,17 +480,18 @@ bool report_geometry_tables(const std::vector<std::string>& lines, const std::st
 bool report_CIF_loop_tables() {
     const std::string block = trim_right(CIF_data_block);
     std::vector<std::string> lines = archive_lines();
-    bool formatted = false;
+    bool archive_formatted = false;
     for (const auto& l : lines) {
         if (trim_right(l).empty()) continue;
         if (l.find("CIF file created and formatted by TAVREX") != std::string::npos) {
-            formatted = true;
+            archive_formatted = true;
             break;
         }
         if (l.find("data_") != std::string::npos) break;
     }
 
-    return report_coordinates_table(lines, block, formatted) && report_anisotropic_table(lines, block, formatted) &&
+    return report_coordinates_table(lines, block, archive_formatted) &&
+           report_anisotropic_table(lines, block, archive_formatted) &&
            report_geometry_tables(lines, block);
 }
 

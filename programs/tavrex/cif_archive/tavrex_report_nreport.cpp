@@ -6,6 +6,7 @@
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/cif_archive/tavrex_report_launch.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/cif_archive/tavrex_writers_common.h"
 #include "tavrex/core/tavrex_writers_state.h"
 
@@ -84,10 +85,9 @@ void HTML_TO_TEXT(std::string& line) {
 void READ_NREPORT_HTML() {
     writer_trace("READ_NREPORT_HTML");
     const std::string name = "nreport.html";
-    if (!rt::file_exists(name)) {
-        framed_message(" >>> " + name + " does not exist !");
-        return;
-    }
+    bool exists = false;
+    test_file_exist(name, exists, "out");
+    if (!exists) return;
     if (writer_switches.browse_nreport && external_applications.BROWSER_exists) {
         launch_browser(name);
         return;

@@ -20,8 +20,8 @@ namespace tavrex {
 namespace {
 
 // Latin-1 bytes of the report files.
-const std::string angstrom = "\xC3\x85";
-const std::string degree = "\xC2\xB0";
+const std::string angstrom = "\xC5";
+const std::string degree = "\xB0";
 
 std::string v(const std::string& text) { return trim_right(text); }
 
@@ -43,17 +43,17 @@ std::string cell_value(int p) {
 const std::vector<std::pair<std::vector<const char*>, std::vector<cell_line>>>& cell_systems() {
     static const cell_line a_{"a = ", 0, ", ", "$a = ", ", "};
     static const cell_line b_{"b = ", 1, ", ", "b = ", ", "};
-    static const cell_line c_last{"c = ", 2, " \xC3\x85, ", "c = ", "$ \\AA, "};
-    static const cell_line a_last{"a = ", 0, " \xC3\x85, ", "$a = ", "$ \\AA, "};
+    static const cell_line c_last{"c = ", 2, " \xC5, ", "c = ", "$ \\AA, "};
+    static const cell_line a_last{"a = ", 0, " \xC5, ", "$a = ", "$ \\AA, "};
     static const std::vector<std::pair<std::vector<const char*>, std::vector<cell_line>>> table = {
         {{"triclinic"},
          {a_, b_, c_last, {"&alpha; = ", 3, ", ", "$\\alpha = ", ", "}, {"&beta; = ", 4, ", ", "\\beta = ", ", "},
-          {"&gamma; = ", 5, " \xC2\xB0, ", "\\gamma = ", "$ \\degre, "}}},
-        {{"monoclinic"}, {a_, b_, c_last, {"&beta; = ", 4, " \xC2\xB0, ", "$\\beta = ", " $\\degre, "}}},
+          {"&gamma; = ", 5, " \xB0, ", "\\gamma = ", "$ \\degre, "}}},
+        {{"monoclinic"}, {a_, b_, c_last, {"&beta; = ", 4, " \xB0, ", "$\\beta = ", " $\\degre, "}}},
         {{"orthorhombic"}, {a_, b_, c_last}},
         {{"tetragonal"}, {a_, c_last}},
         {{"hexagonal", "trigonal"}, {a_, c_last}},
-        {{"rhomboedral"}, {a_last, {"&alpha; = ", 3, " \xC2\xB0, ", "$\\alpha = ", "$ \\degre, "}}},
+        {{"rhomboedral"}, {a_last, {"&alpha; = ", 3, " \xB0, ", "$\\alpha = ", "$ \\degre, "}}},
         {{"cubic"}, {a_last}},
     };
     return table;

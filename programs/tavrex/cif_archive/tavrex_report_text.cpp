@@ -10,6 +10,7 @@
 #include "tavrex/cif_archive/tavrex_report_cif_values.h"
 #include "tavrex/core/tavrex_report_state.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/cif_archive/tavrex_writers_common.h"
 
 namespace tavrex {
@@ -21,7 +22,9 @@ constexpr std::size_t max_formula_tokens = 32;
 }  // namespace
 
 bool report_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || std::string_view(",!?#;_()/\\").find(c) != std::string_view::npos;
+    bool alpha = false, numeric = false;
+    test_alpha_numeric(c, alpha, numeric);
+    return alpha;
 }
 
 void transf_moiety_string(std::string_view kind, std::string_view formula, std::string& result) {

@@ -17,6 +17,7 @@
 #include "tavrex/structure/tavrex_shelx.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/cif_archive/tavrex_writers_common.h"
 #include "tavrex/cif_archive/tavrex_writers_shelx.h"
 #include "tavrex/core/tavrex_writers_state.h"
@@ -129,8 +130,9 @@ void create_INS_file_from_solve() {
           std::string()})
         write_screen_and_log(l);
     const std::string cif = "struct.cif";
-    if (!rt::file_exists(cif)) {
-        framed_message(" >>> " + cif + " does not exist !");
+    bool cif_exists = false;
+    test_file_exist(cif, cif_exists, "out");
+    if (!cif_exists) {
         report_input_error(cif);  // nothing to create: the run has failed
         return;
     }

@@ -170,12 +170,15 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
     } else {
         put_line(f, "BOX  -0.15  1.15  -0.15 1.15  -0.15 1.15");
     }
-    std::vector<std::string> present;
-    auto is_present = [&](const char* e) { return std::find(present.begin(), present.end(), e) != present.end(); };
+    // The elements of the bond rules that occur in the structure, Q peaks and left-out H atoms included.
+    std::vector<std::string> element_present;
+    auto is_present = [&](const char* e) {
+        return std::find(element_present.begin(), element_present.end(), e) != element_present.end();
+    };
     for (const auto& a : atoms) {
         std::string element = odx::Upper_Case(get_element_from_ion(a.typ.substr(0, std::min<std::size_t>(4, a.typ.size()))));
         for (const char* e : rule_elements)
-            if (element == e && !is_present(e)) present.push_back(e);
+            if (element == e && !is_present(e)) element_present.push_back(e);
         std::string label = odx::Upper_Case(a.label);
         if (!label.empty() && label[0] == 'Q') continue;
         if (element == "H" && sw.NO_H) continue;

@@ -47,6 +47,7 @@ struct space_group_state_type {
     bool symm_op_mat = false;
     bool keyword_SPGR = false;
     bool keyword_SYMM = false;
+    int SHELX_LATT = 1;  // the SHELX LATT number, set by get_SHELX_nlatt
 };
 inline space_group_state_type space_group_state;
 

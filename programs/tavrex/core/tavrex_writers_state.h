@@ -8,9 +8,6 @@
 
 namespace tavrex {
 
-// SHELX LATT value of the current space group, set by get_SHELX_nlatt().
-inline int space_group_SHELX_LATT = 1;
-
 // Settings values read by the writers.
 struct writer_settings_type {
     float pdp_wave = 1.5406f;      // wavelength of the pattern simulation

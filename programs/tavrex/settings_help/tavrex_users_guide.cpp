@@ -367,7 +367,7 @@ void write_linux_files() {
     put("<p>");
     link_item(d + "linux/cleaned.sh", " Script for compilation</a>");
     put("<p>");
-    link_item(d + "linux/tavrex_start_linux.f90", "tavrex_start_linux.f90</a>");
+    link_item(d + "linux/tavrex_start_linux.cpp", "tavrex_start_linux.cpp</a>");
     put("<p>");
     link_item(d + "linux/tavrex_linux", "tavrex_linux (executable)</a>");
     put("<p>");

@@ -1101,8 +1101,8 @@ int get_SHELX_nlatt() {
         auto p = letters.find(g.SPG_lat[0]);
         if (p != std::string::npos) magnitude = static_cast<int>(p) + 1;
     }
-    space_group_SHELX_LATT = sign * magnitude;
-    return space_group_SHELX_LATT;
+    space_group_state.SHELX_LATT = sign * magnitude;
+    return space_group_state.SHELX_LATT;
 }
 
 void write_space_group_info_CIF() {

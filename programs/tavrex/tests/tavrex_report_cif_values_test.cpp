@@ -93,6 +93,43 @@ TEST_F(ArchiveValues, GroupFromTheOperatorsWhenNoSymbolIsGiven) {
     EXPECT_EQ(tavrex::report_CIF_texts.space_group_name_HM, "P 1 21/c 1");
 }
 
+TEST_F(ArchiveValues, OperatorLoopEndsAtCommentsAndItemsAndAWordlessLineStopsReading) {
+    // A loop line beginning with "#" or "!" ends the loop; the items after it are read.
+    for (const char* mark : {"#", "!"}) {
+        tavrex::report_CIF_texts = {};
+        write_file("loop.cif", std::string("_symmetry_space_group_name_H-M 'P -1'\nloop_\n_symmetry_equiv_pos_as_xyz\n"
+                                           " 'x, y, z'\n'-x, -y, -z'\n") +
+                                   mark + " end\n'x+1/2, y, z'\n_cell_volume 123.4(5)\n");
+        tavrex::archive_CIF_file = "loop.cif";
+        tavrex::get_CIF_parameter();
+        EXPECT_EQ(tavrex::CIF_symmetry_operators[0], "x, y, z") << mark;
+        EXPECT_EQ(tavrex::CIF_symmetry_operators[1], "-x, -y, -z") << mark;
+        // The symbol given before the loop is kept.
+        EXPECT_EQ(tavrex::report_CIF_texts.space_group_name_HM, "P -1") << mark;
+        EXPECT_EQ(tavrex::CIF_item.cell_volume, "123.4(5)") << mark;
+    }
+    // The texts are found under each of their names.
+    EXPECT_EQ(tavrex::CIF_parameter("_CELL_VOLUME"), &tavrex::CIF_item.cell_volume);
+    EXPECT_EQ(tavrex::CIF_parameter("_space_group_name_H-M_alt"), &tavrex::report_CIF_texts.space_group_name_HM);
+    EXPECT_EQ(tavrex::CIF_parameter("_cell_volume_extra"), nullptr);
+    // A line of 256 characters without a blank cannot be split: reading stops with a
+    // message and the values read so far are kept. WinGX stays known, SQUEEZE does not.
+    tavrex::CIF_from_WinGX = true;
+    write_file("long.cif", "_cell_length_a 4.5\n" + std::string(300, 'x') + "\n_cell_length_b 9.9\n");
+    tavrex::archive_CIF_file = "long.cif";
+    tavrex::SQUEEZE_applied = true;
+    tavrex::get_CIF_parameter();
+    EXPECT_EQ(tavrex::CIF_item.cell_length_a, "4.5");
+    EXPECT_NE(tavrex::CIF_item.cell_length_b, "9.9");
+    EXPECT_FALSE(tavrex::SQUEEZE_applied);
+    EXPECT_TRUE(tavrex::CIF_from_WinGX);
+    rt::flush(tavrex::log_unit);
+    auto log = odx_test::file_lines("tavrex.log");
+    int at = find_line(log, "   !! Error reading archive.CIF file !!");
+    ASSERT_GE(at, 1);
+    EXPECT_EQ(log[at - 1], "   ");
+}
+
 TEST_F(ArchiveValues, MissingArchiveEndsTheProgram) {
     tavrex::archive_CIF_file = "none.cif";
     tavrex::debug.debug_on = true;

@@ -51,8 +51,8 @@ TEST_F(DataTable, ShortAndLongHtmlForms) {
                           "N<sub>2</sub>&nbsp;O<sub>6</sub>");
     EXPECT_EQ(s[3].rfind(ten + "Extended  formula                      C<sub>12</sub>", 0), 0u);
     EXPECT_EQ(s[7], ten + "Crystal system, space group            monoclinic, <i>P</i>&nbsp;2<sub>1</sub>/<i>c</i>");
-    EXPECT_EQ(s[8], ten + "Unit cell dimensions                   a = 7.1234(5) \xC3\x85, &alpha; = 90 \xC2\xB0");
-    EXPECT_EQ(s[10], ten + "                                       c = 12.0011(9) \xC3\x85, &gamma; = 90 \xC2\xB0");
+    EXPECT_EQ(s[8], ten + "Unit cell dimensions                   a = 7.1234(5) \xC5, &alpha; = 90 \xB0");
+    EXPECT_EQ(s[10], ten + "                                       c = 12.0011(9) \xC5, &gamma; = 90 \xB0");
     EXPECT_EQ(s[12], ten + "<i>Z</i>, Calculated density                  2, ? (g.cm<sup>-3</sup>)");
     // The short form goes on with the unique reflections and the parameters.
     EXPECT_EQ(s[14], ten + "Unique reflections                     ?");
@@ -93,7 +93,7 @@ TEST_F(DataTable, LatexAndTextForms) {
     int gof = find_prefix(t, ten + "Goodness-of-fit");
     int flack = find_prefix(t, ten + "Flack parameter                        0.02(3)");
     EXPECT_GT(flack, gof);
-    EXPECT_EQ(t[find_prefix(t, ten + "Largest diff.")], ten + "Largest diff. peak and hole            ? and ?  e.\xC3\x85-3");
+    EXPECT_EQ(t[find_prefix(t, ten + "Largest diff.")], ten + "Largest diff. peak and hole            ? and ?  e.\xC5-3");
 }
 
 }  // namespace

@@ -43,12 +43,77 @@ TEST(StructuralReport, KeywordWritesTheHtmlAndLatexReports) {
     auto html = odx_test::file_lines("dipy_structural_report.html");
     EXPECT_GE(find_line(html, "<p class='title_main'><font face='courier'>s2dipy</font>: Crystal structure report</p><br>"), 0);
     EXPECT_GE(find_prefix(html, "(C<sub>10</sub>&nbsp;H<sub>8</sub>&nbsp;N<sub>2</sub>&nbsp;S<sub>2</sub>); <i>M</i> = 220.30."), 0);
-    EXPECT_GE(find_line(html, "          Volume                                 2000.8(3) \xC3\x85<sup>3</sup>"), 0);
+    EXPECT_GE(find_line(html, "          Volume                                 2000.8(3) \xC5<sup>3</sup>"), 0);
     EXPECT_EQ(html.back(), "</HTML>");
     auto ltx = odx_test::file_lines("dipy_structural_report.ltx");
     EXPECT_GE(find_line(ltx, "\\titre{s2dipy}{: Crystal structure report}"), 0);
     EXPECT_GE(find_line(ltx, "\\SousTitre{Structural data}"), 0);
     EXPECT_EQ(ltx.back(), "\\end{document}");
+}
+
+// The paragraph of the crystal study: solution method and solvent wording from the settings,
+// radiation and references from the archive.
+TEST(StructuralReport, CrystalStudyWordingFromSettingsAndArchive) {
+    write_file("agk.cif", odx_test::file_text(archive) +
+                              "\n_diffrn_radiation_type AgK\\a\n_diffrn_measurement_device_type 'Venture'\n"
+                              "_platon_squeeze_void_nr 1\n");
+    write_file("tavrex.ini",
+               "[STRUCTURE PROGRAMS]\nstructure_solution_name = shelxt\nstructure_refinement_name = shelxl-2014\n");
+    auto r = run_keywords("REPORT LATEX agk.cif\n");
+    std::filesystem::remove("tavrex.ini");
+    ASSERT_EQ(r.status, 0);
+    auto html = odx_test::file_lines("agk_structural_report.html");
+    int radiation = find_line(html, "AgK\\a");
+    ASSERT_GT(radiation, 0);
+    // The formula line stays open for the diffractometer.
+    const std::string& device = html[radiation - 1];
+    EXPECT_EQ(device.substr(device.size() - 36), ".&nbsp;Venture diffractometer,&nbsp;");
+    EXPECT_EQ(html[radiation + 1].rfind(" radiation(&lambda; = ", 0), 0u);
+    EXPECT_GE(find_line(html, "The structure was solved by dual-space algorithm using the <i>SHELXT"), 0);
+    EXPECT_GE(find_line(html, "(<i>SHELXL-2014</i>) [2]."), 0);
+    // shelxl-2014 in lower case is no SHELXL-2014: the BYPASS wording, numbered on from [2].
+    EXPECT_GE(find_prefix(html, "The contribution of the disordered solvents to the calculated structure factors was "
+                                "estimated following the <i>BYPASS</i> algorithm [3], implemented as the "
+                                "<i>SQUEEZE</i> option in <i>PLATON</i> [4]."),
+              0);
+    int refs = find_prefix(html, "[2] &nbsp; ");
+    ASSERT_GT(refs, 0);
+    EXPECT_EQ(html[refs + 1].rfind("[3] &nbsp; ", 0), 0u);
+    EXPECT_EQ(html[refs + 2].rfind("[4] &nbsp; ", 0), 0u);
+    EXPECT_EQ(html[refs + 3], "</p>");
+    auto ltx = odx_test::file_lines("agk_structural_report.ltx");
+    EXPECT_GE(find_line(ltx, "The structure was solved by dual-space algorithm using the SHELXT program [1], "), 0);
+    EXPECT_GE(find_prefix(ltx, "and then refined with full-matrix least-square methods based on $F^2$ (SHELXL-2014 "
+                               "program [2])."),
+              0);
+}
+
+// The picture at the end: the first of the candidate GIF files that exists, named after the
+// data block and the temperature without its uncertainty; the LaTeX report shows its PNG.
+TEST(StructuralReport, StructurePictureFromTheFirstCandidateFound) {
+    write_file("pic.cif", odx_test::file_text(archive) + "\n_diffrn_ambient_temperature 150(2)\n");
+    write_file("s2dipy_150K_ortep.gif", "GIF89a");
+    write_file("ortep.gif", "GIF89a");
+    auto r = run_keywords("REPORT LATEX pic.cif\n");
+    std::filesystem::remove("s2dipy_150K_ortep.gif");
+    std::filesystem::remove("ortep.gif");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_LT(find_line(r.log, " >>> s2dipy_150K_ortep.gif does not exist !"), 0);
+    EXPECT_LT(find_line(r.log, " >>> platon_ortep.gif does not exist !"), 0);
+    auto html = odx_test::file_lines("pic_structural_report.html");
+    int title = find_line(html, "<p class='title_2'>&nbsp;&nbsp;Structure visualisation</p>");
+    ASSERT_GT(title, 1);
+    EXPECT_EQ(html[title - 1], "<br>");
+    EXPECT_EQ(html[title + 1], "<center><img width=600 src=\"s2dipy_150K_ortep.gif\"></center>");
+    EXPECT_EQ(html[title + 2], "<HR>");
+    auto ltx = odx_test::file_lines("pic_structural_report.ltx");
+    EXPECT_GE(find_line(ltx, " \\includegraphics[width=350.pt]{s2dipy_150K_ortep.png}"), 0);
+    // The files are named in the order HTML, LaTeX, then the browser and the PDF lines.
+    int h = find_line(r.log, "    >>> pic_structural_report.html file has been created.");
+    int l = find_line(r.log, "    >>> pic_structural_report.ltx file has been created.");
+    int b = find_line(r.log, "  No browser defined in the tavrex.ini setting file !!");
+    int p = find_line(r.log, "  No LATEX to PDF convertor defined in the tavrex.ini setting file !!");
+    EXPECT_TRUE(h >= 0 && h < l && l < b && b < p) << h << " " << l << " " << b << " " << p;
 }
 
 TEST(StructuralReport, CommandLineTextReportAndMissingArchive) {

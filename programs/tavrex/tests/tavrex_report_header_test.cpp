@@ -11,6 +11,7 @@
 #include "tavrex/cif_archive/tavrex_report_cif_values.h"
 #include "tavrex/cif_archive/tavrex_report_header.h"
 #include "tavrex/core/tavrex_report_state.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
@@ -27,6 +28,7 @@ protected:
         ::unsetenv("TAVREX");
         tavrex::report_settings = {};
         tavrex::report_request = {};
+        tavrex::settings_paths = {};
     }
     void TearDown() override {
         for (int u : {tavrex::HTML_unit, tavrex::report_TXT_unit, tavrex::report_LATEX_unit, tavrex::log_unit}) rt::close(u);
@@ -53,7 +55,7 @@ TEST_F(ReportHeader, FilesNamedAfterTheArchiveWithTheHeadOfEachForm) {
     EXPECT_EQ(f.report_PDF_file, "job/archive_structural_report.pdf");
     EXPECT_TRUE(odx_test::file_lines(f.report_TXT_file).empty());  // the text report has no header
     auto html = odx_test::file_lines(f.report_HTML_file);
-    ASSERT_EQ(html.size(), 58u);
+    ASSERT_EQ(html.size(), 57u);
     std::vector<std::string> head = {"<!-- Structural report (HTML file) created by TAVREX.exe",
                                      "      Starting CIF file : job/archive.cif",
                                      "",
@@ -64,20 +66,19 @@ TEST_F(ReportHeader, FilesNamedAfterTheArchiveWithTheHeadOfEachForm) {
                                      "!-->",
                                      "<HTML>",
                                      "<HEAD>",
-                                     "<META HTTP-EQUIV='Content-Type' CONTENT='text/html; charset=UTF-8'>",
                                      "<style TYPE='text/css'>"};
-    EXPECT_EQ(std::vector<std::string>(html.begin(), html.begin() + 12), head);
-    EXPECT_EQ(html[16], "  .date    { font-family: 'Courier new';        font-size:14px; color:#660000; font-weight:bold; "
+    EXPECT_EQ(std::vector<std::string>(html.begin(), html.begin() + 11), head);
+    EXPECT_EQ(html[15], "  .date    { font-family: 'Courier new';        font-size:14px; color:#660000; font-weight:bold; "
                         "margin-left:30px; background-color:#f5f5f5;}   ");
     int style_end = find_line(html, "</style>");
-    EXPECT_EQ(style_end, 47);
-    EXPECT_EQ(html[48], "<TITLE>Structural report [?]</TITLE>");
-    EXPECT_EQ(html[50], "<BODY BGCOLOR='#FFFFFF' style='font-family:Times new roman; font-size:14; line-height:150%'>");
+    EXPECT_EQ(style_end, 46);
+    EXPECT_EQ(html[47], "<TITLE>Structural report [?]</TITLE>");
+    EXPECT_EQ(html[49], "<BODY BGCOLOR='#FFFFFF' style='font-family:Times new roman; font-size:14; line-height:150%'>");
     // The user is not known: the date-only line.
-    EXPECT_EQ(html[51], "<hr>");
-    EXPECT_EQ(html[52].rfind(" <p class=\"header\"> Date: ", 0), 0u);
-    EXPECT_EQ(html[53].rfind("Working directory: <font face=\"courier\">/", 0), 0u);
-    EXPECT_EQ(html[54], "Input CIF file : job/archive.cif<br>");
+    EXPECT_EQ(html[50], "<hr>");
+    EXPECT_EQ(html[51].rfind(" <p class=\"header\"> Date: ", 0), 0u);
+    EXPECT_EQ(html[52].rfind("Working directory: <font face=\"courier\">/", 0), 0u);
+    EXPECT_EQ(html[53], "Input CIF file : job/archive.cif<br>");
     EXPECT_EQ(html.back(), "<hr>");
     auto ltx = odx_test::file_lines(f.report_LATEX_file);
     ASSERT_EQ(ltx.size(), 79u);
@@ -121,6 +122,8 @@ TEST_F(ReportHeader, StyleSheetOfTheUserAndTheLogosFound) {
     write_file("suite/tavrex_report.css", "/* my style */\n\n<style>\n * note\n  p { color:red; }   \n</style>\n");
     write_file("suite/img/PWNQ_logo.jpg", "jpg");
     ::setenv("TAVREX", "\"suite/\"", 1);
+    tavrex::settings_paths.TAVREX_css = "suite/tavrex.css";
+    tavrex::settings_paths.TAVREX_report_css = "suite/tavrex_report.css";
     ASSERT_TRUE(rt::open_write(40, "css.txt").ok());
     tavrex::write_HTML_css(40, "report");
     rt::close(40);
@@ -133,8 +136,15 @@ TEST_F(ReportHeader, StyleSheetOfTheUserAndTheLogosFound) {
 
     tavrex::archive_CIF_file = "a.cif";
     tavrex::report_request.report_LATEX = true;
+    tavrex::report_request.report_HTML = true;
     tavrex::create_report_header();
     close_files();
+    // The head names the report's style sheet; its own lines stand in the head.
+    auto html = odx_test::file_lines("a_structural_report.html");
+    EXPECT_EQ(html[6], "     css file : suite/tavrex_report.css");
+    EXPECT_EQ(html[10], "<style>");
+    EXPECT_EQ(html[12], "</style>");
+    EXPECT_EQ(html[13], "<TITLE>Structural report [?]</TITLE>");
     auto ltx = odx_test::file_lines("a_structural_report.ltx");
     int fig = find_line(ltx, "\\begin{figure}[h]");
     ASSERT_GT(fig, 0);

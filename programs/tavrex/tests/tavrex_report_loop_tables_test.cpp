@@ -106,8 +106,8 @@ TEST_F(LoopTables, ValuesAreTakenByTagWhateverTheColumnOrder) {
                              "0.0012"),
               0);
     EXPECT_GE(find_line(txt, "          Cu1  - O1       = 1.95(2)"), 0);
-    // The text report writes the angstrom sign in UTF-8.
-    EXPECT_GE(find_line(txt, "           parameters (\xC3\x85^2) for ord."), 0);
+    // The text report writes the angstrom sign as its Latin-1 byte.
+    EXPECT_GE(find_line(txt, "           parameters (\xC5^2) for ord."), 0);
 }
 
 TEST_F(LoopTables, UnreadableLineStopsTheReport) {

@@ -45,20 +45,20 @@ protected:
 };
 
 TEST_F(ReportParagraphs, CellParametersOfEachCrystalSystem) {
-    const std::string volume = "<i>V</i> = 885.9(1) \xC3\x85<sup>3</sup>.NEXT";
+    const std::string volume = "<i>V</i> = 885.9(1) \xC5<sup>3</sup>.NEXT";
     struct Case {
         const char* system;
         std::vector<std::string> lines;
     } cases[] = {
-        {"Monoclinic", {"a = 7.1234(5), ", "b = 10.567(1), ", "c = 12.0011(9) \xC3\x85, ", "&beta; = 101.23(1) \xC2\xB0, ", volume}},
+        {"Monoclinic", {"a = 7.1234(5), ", "b = 10.567(1), ", "c = 12.0011(9) \xC5, ", "&beta; = 101.23(1) \xB0, ", volume}},
         {"monoclinic (twinned)",
-         {"a = 7.1234(5), ", "b = 10.567(1), ", "c = 12.0011(9) \xC3\x85, ", "&beta; = 101.23(1) \xC2\xB0, ", volume}},
+         {"a = 7.1234(5), ", "b = 10.567(1), ", "c = 12.0011(9) \xC5, ", "&beta; = 101.23(1) \xB0, ", volume}},
         {"triclinic",
-         {"a = 7.1234(5), ", "b = 10.567(1), ", "c = 12.0011(9) \xC3\x85, ", "&alpha; = 90, ", "&beta; = 101.23(1), ",
-          "&gamma; = 90 \xC2\xB0, ", volume}},
-        {"trigonal", {"a = 7.1234(5), ", "c = 12.0011(9) \xC3\x85, ", volume}},
-        {"cubic", {"a = 7.1234(5) \xC3\x85, ", volume}},
-        {"rhomboedral", {"a = 7.1234(5) \xC3\x85, ", "&alpha; = 90 \xC2\xB0, ", volume}},
+         {"a = 7.1234(5), ", "b = 10.567(1), ", "c = 12.0011(9) \xC5, ", "&alpha; = 90, ", "&beta; = 101.23(1), ",
+          "&gamma; = 90 \xB0, ", volume}},
+        {"trigonal", {"a = 7.1234(5), ", "c = 12.0011(9) \xC5, ", volume}},
+        {"cubic", {"a = 7.1234(5) \xC5, ", volume}},
+        {"rhomboedral", {"a = 7.1234(5) \xC5, ", "&alpha; = 90 \xB0, ", volume}},
         {"rhombohedral", {volume}},
     };
     for (const auto& c : cases) EXPECT_EQ(html_of(c.system), c.lines) << c.system;
@@ -103,16 +103,16 @@ TEST_F(ReportParagraphs, CrystalStudyOfTheBenchtopDiffractometer) {
     EXPECT_EQ(html[2], "A blue crystal of cu_complex with the dimensions of ");
     EXPECT_EQ(html[3].rfind("0.30 mm x 0.20 mm x 0.10 mm mounted on a Mitegen Micromount", 0), 0u);
     EXPECT_EQ(html[10], std::string(14, ' ') + "1           -20.       160.       0.0        360");
-    EXPECT_EQ(html[17], " \xC2\xB0.");
+    EXPECT_EQ(html[17], " \xB0.");
     EXPECT_EQ(html[18], "The constants for the monoclinic unit cell are ");
-    EXPECT_EQ(html[23], "<i>V</i> = 885.9(1) \xC3\x85<sup>3</sup>.They are based upon the refinement of the XYZ-centroid of ?");
+    EXPECT_EQ(html[23], "<i>V</i> = 885.9(1) \xC5<sup>3</sup>.They are based upon the refinement of the XYZ-centroid of ?");
     EXPECT_NE(html[25].find("transmission is  82.3 :100."), std::string::npos);
     EXPECT_EQ(html[26], "XPREP [4] determined the space goup to be P 21/c with Z = ? for the fomula unit C12 H10 Cu N2 O4.");
     EXPECT_EQ(html[29], "[1] APEX2 version 2009.9 (Bruker AXS Inc.)<br>");
     auto ltx = odx_test::file_lines("study.ltx");
     ASSERT_GE(ltx.size(), 30u);
     EXPECT_EQ(ltx[2].rfind("0.30 mm x 0.20 mm x 0.10mm mounted on", 0), 0u);
-    EXPECT_EQ(ltx[14], " \xC2\xB0.\\\\");
+    EXPECT_EQ(ltx[14], " \xB0.\\\\");
     int xprep = find_prefix(ltx, "XPREP [4]");
     ASSERT_GT(xprep, 0);
     EXPECT_EQ(ltx[xprep], "XPREP [4] determined the space goup to be $P 2\\sb{1}/c$ with $Z = ");
