@@ -147,6 +147,8 @@ void run_command(std::string command) {
         if (o.info_only) write_info_line(o, k, odx::Numor_Error_Flag);
         if (odx::Numor_Error_Flag) {
             odx::Show_Error(odx::Numor_Error_Message);
+            // The reader's message does not say which numor it was: the file is named after it.
+            odx::Show_Info("Numor file: " + path);
             ++unreadable_numors;
             --k;
         } else if (compressed && !current_directory) {

@@ -138,7 +138,7 @@ TEST_F(Fetchnum, RefusedCommandsEndWithTheirMessageTheUsageAndTheCommand) {
     EXPECT_EQ(screen_.find("doesn't exist"), std::string::npos) << screen_;
 }
 
-// A numor cut short is skipped with the reader's message; the others are written, the run ends
+// A numor cut short is skipped with the reader's message and its file named; the others are written, the run ends
 // with its usual last lines and a failure status.
 TEST_F(Fetchnum, AnUnreadableNumorIsSkippedAndTheRunEndsInError) {
     numors(100, 102);
@@ -148,7 +148,8 @@ TEST_F(Fetchnum, AnUnreadableNumorIsSkippedAndTheRunEndsInError) {
         for (std::size_t n = 0; n < lines; ++n) cut = whole.find('\n', cut) + 1;
         std::ofstream(dir_ / "data" / "000101", std::ios::binary) << whole.substr(0, cut);
         EXPECT_EQ(run("-ins PWB -num 100 102 -dir data -cod cu"), 1) << screen_;
-        EXPECT_NE(screen_.find(" => Message Error: This numor does not correspond with PWB Format\n"), std::string::npos)
+        EXPECT_NE(screen_.find(" => Message Error: This numor does not correspond with PWB Format\n => Numor file: data/000101\n"),
+                  std::string::npos)
             << screen_;
         EXPECT_NE(screen_.find(" => Program Fetchnum finished normally, look at the file: fetchnum.log for details\n"),
                   std::string::npos)

@@ -113,6 +113,40 @@ std::string get_current_folder() {
     return ec ? std::string("?") : p.string();
 }
 
+namespace {
+
+// The solution's .res and .hkl files: import.res when it is there, else the one result
+// found, else the one the user picks from the list of results.
+result_candidate choose_solution_files() {
+    result_candidate chosen;
+    if (rt::file_exists("import.res")) {
+        chosen.res = "import.res";
+        chosen.hkl = "import.hkl";
+    } else {
+        auto list = result_candidates();
+        if (list.size() < 2) {
+            if (!list.empty()) chosen = list[0];
+        } else {
+            for (;;) {
+                write_screen_and_log("");
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    write_screen_and_log("     " + rt::format("(I2)", static_cast<int>(i + 1)) + ". " + list[i].res + " [" +
+                                         list[i].solution + " / R1 = " + list[i].R1 + "]");
+                write_screen_and_log("");
+                float v = 0.0f;
+                std::string answer = ask("  > Select the .RES file to extract atomic positions: ");
+                if (read_number(answer, v) && v == std::floor(v) && v >= 1 && v <= static_cast<float>(list.size())) {
+                    chosen = list[static_cast<std::size_t>(v) - 1];
+                    break;
+                }
+            }
+        }
+    }
+    return chosen;
+}
+
+}  // namespace
+
 void create_INS_file_from_solve() {
     writer_trace("create_INS_file_from_solve");
     auto& settings = writer_settings;
@@ -139,30 +173,7 @@ void create_INS_file_from_solve() {
     write_screen_and_log("");
     write_screen_and_log("  . CIF file : " + cif);
 
-    result_candidate chosen;
-    if (rt::file_exists("import.res")) {
-        chosen.res = "import.res";
-        chosen.hkl = "import.hkl";
-    } else {
-        auto list = result_candidates();
-        if (list.size() < 2) {
-            if (!list.empty()) chosen = list[0];
-        } else {
-            for (;;) {
-                write_screen_and_log("");
-                for (std::size_t i = 0; i < list.size(); ++i)
-                    write_screen_and_log("     " + rt::format("(I2)", static_cast<int>(i + 1)) + ". " + list[i].res + " [" +
-                                         list[i].solution + " / R1 = " + list[i].R1 + "]");
-                write_screen_and_log("");
-                float v = 0.0f;
-                std::string answer = ask("  > Select the .RES file to extract atomic positions: ");
-                if (read_number(answer, v) && v == std::floor(v) && v >= 1 && v <= static_cast<float>(list.size())) {
-                    chosen = list[static_cast<std::size_t>(v) - 1];
-                    break;
-                }
-            }
-        }
-    }
+    const result_candidate chosen = choose_solution_files();
     write_screen_and_log("  . RES file : " + chosen.res);
     write_screen_and_log("  . HKL file : " + chosen.hkl);
 
