@@ -365,8 +365,6 @@ TEST_F(WtensoraTest, FullPirFillsTheBlockFromTheDatabaseAndTensoraFindsItsOwnBas
     const Pir_Case cases[] = {
         {"pnma_gm", "P n m a", {"0", "0", "0"}, "GM", {"Mn", "0.0", "0.0", "0.5"}},
         {"pm3m_x", "P m -3 m", {"0.5", "0", "0"}, "X", {"Fe", "0.0", "0.0", "0.0"}},
-        // another arm of the star than the database's
-        {"pm3m_y", "P m -3 m", {"0", "0.5", "0"}, "X", {"Fe", "0.0", "0.0", "0.0"}},
     };
     for (const Pir_Case& c : cases) {
         std::vector<std::vector<std::string>> found[2];
@@ -395,6 +393,24 @@ TEST_F(WtensoraTest, FullPirFillsTheBlockFromTheDatabaseAndTensoraFindsItsOwnBas
 
 // At a general k the database holds the irrep of the full group too: the block is written,
 // with no warning in its place, and Tensora runs on it without a non-integer multiplicity.
+// Another arm of the star than the one the database lists matches no entry: the file gets
+// the warning line in place of the block, and the rest of the input.
+TEST_F(WtensoraTest, FullPirOnAnotherArmThanTheDatabasesWritesTheWarningLine) {
+    const std::string form = "field 1002 pm3m_y\nfield 1004 other arm\nfield 1006 P m -3 m\nfield 1007 1 1 0\n"
+                             "field 1007 1 2 0.5\nfield 1007 1 3 0\nfield 1012 X\nfield 1020 1\nfield 1013 1 1 Fe\n"
+                             "field 1013 1 2 0\nfield 1013 1 3 0\nfield 1013 1 4 0\nfield 1025 1\n";
+    ASSERT_EQ(session(form + command(cmd_save)), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_EQ(contents(dir_ / "pm3m_y.smb"),
+              "TITLE other arm\n"
+              "SHORT_OUTPUT\n"
+              "SPGR  P m -3 m\n"
+              "! Warning! The writing of the Irreps from the database PIR_data failed! \n"
+              "KVEC   0.0000  0.5000  0.0000 X \n"
+              "BASIR\n"
+              "ATOM Fe   Fe    0.00000  0.00000  0.00000\n");
+}
+
 TEST_F(WtensoraTest, FullPirAtAGeneralKFillsTheBlock) {
     std::string form = "field 1002 pnma_general\nfield 1004 general k\nfield 1006 P n m a\n";
     const char* k[3] = {"0.1", "0.2", "0.3"};
