@@ -80,14 +80,11 @@ bool same_k(const std::array<double, 3>& p, const std::array<double, 3>& q, char
     return true;
 }
 
-// Entries of group n whose first k-vector form gives k, up to a vector of the reciprocal
-// lattice, and whose star has the number of arms of the star of the form's own k (so that k
-// typed to the five decimals of a form's display, 0.33333 for 1/3, finds it).  Each match
-// carries the k that the form's parameters are taken from.
+// Entries of group n whose first k-vector form, evaluated at k (a zero denominator read as 1),
+// gives k within 0.001 in the sum of the differences, and whose star has the arms of the star
+// of that form's k.
 struct Match {
     int entry;
-    std::array<double, 3> k;
-    std::size_t shift = 0;  // the reciprocal-lattice vector taken off k (0: none)
 };
 
 // The entries of one k-vector type share their first k-vector form.
@@ -98,140 +95,60 @@ bool same_type(int e, int f) {
                       ks.begin() + static_cast<std::ptrdiff_t>(b));
 }
 
-// The inverse {R^-1 | -R^-1 t} of an operator (R^-1 the adjugate over the determinant, +-1).
-PIR_Operator inverse_operator(const PIR_Operator& h) {
-    const int d = h[3][3];
-    int r[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r[i][j] = h[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] / d;
-    int adj[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
-            adj[i][j] = r[i1][j1] * r[i2][j2] - r[i1][j2] * r[i2][j1];
-        }
-    const int det = r[0][0] * adj[0][0] + r[0][1] * adj[1][0] + r[0][2] * adj[2][0];
-    PIR_Operator inv{};
-    for (int i = 0; i < 3; ++i) {
-        int t = 0;
-        for (int j = 0; j < 3; ++j) {
-            inv[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = d * adj[i][j] / det;
-            t -= adj[i][j] / det * h[static_cast<std::size_t>(j)][3];
-        }
-        inv[static_cast<std::size_t>(i)][3] = t;
+// Free parameters of an entry's first form: the rank of its linear part.
+int form_parameters(int e) {
+    const std::array<double, 3> o{0.0, 0.0, 0.0};
+    const auto f0 = PIR_K_Vector(e, 1, o, true);
+    double m[3][3];
+    for (int c = 0; c < 3; ++c) {
+        std::array<double, 3> p{0.0, 0.0, 0.0};
+        p[static_cast<std::size_t>(c)] = 1.0;
+        const auto f = PIR_K_Vector(e, 1, p, true);
+        for (int i = 0; i < 3; ++i) m[i][c] = f[static_cast<std::size_t>(i)] - f0[static_cast<std::size_t>(i)];
     }
-    inv[3][3] = d;
-    return inv;
+    int rank = 0;
+    for (int c = 0; c < 3 && rank < 3; ++c) {
+        int best = rank;
+        for (int i = rank; i < 3; ++i)
+            if (std::fabs(m[i][c]) > std::fabs(m[best][c])) best = i;
+        if (std::fabs(m[best][c]) < 1e-9) continue;
+        for (int j = 0; j < 3; ++j) std::swap(m[rank][j], m[best][j]);
+        for (int i = rank + 1; i < 3; ++i) {
+            const double f = m[i][c] / m[rank][c];
+            for (int j = 0; j < 3; ++j) m[i][j] -= f * m[rank][j];
+        }
+        ++rank;
+    }
+    return rank;
 }
 
-// The operator h^-1 m h, its translation brought into [0, 1).
-PIR_Operator conjugated(const PIR_Operator& m, const PIR_Operator& h) {
-    PIR_Operator c = pir_data_operator_product(pir_data_operator_product(inverse_operator(h), m), h);
-    const int dc = c[3][3];
-    for (int i = 0; i < 3; ++i) {
-        auto& t = c[static_cast<std::size_t>(i)][3];
-        t %= dc;
-        if (t < 0) t += dc;
-    }
-    return c;
-}
-
-std::vector<Match> matching_entries(int n, const std::array<double, 3>& k, const odx::Space_Group_Type& group,
-                                    std::optional<PIR_Operator>* conjugate = nullptr) {
+std::vector<Match> matching_entries(int n, const std::array<double, 3>& k, const odx::Space_Group_Type& group) {
     std::vector<Match> found;
-    if (conjugate) conjugate->reset();
     const auto r = Database_SG_Ranges(n);
     if (r[0] == 0) return found;
-    const char centring = entry(r[0]).sg_symbol.empty() ? 'P' : entry(r[0]).sg_symbol[0];
-    std::vector<std::array<double, 3>> shifts{{0, 0, 0}};
-    for (int h = -2; h <= 2; ++h)
-        for (int kk = -2; kk <= 2; ++kk)
-            for (int l = -2; l <= 2; ++l) {
-                const std::array<double, 3> g{double(h), double(kk), double(l)};
-                if ((h || kk || l) && same_k(g, {0, 0, 0}, centring)) shifts.push_back(g);
-            }
-    // free parameters of an entry's first form: the rank of its linear part
-    auto parameters = [](int e) {
-        const std::array<double, 3> o{0.0, 0.0, 0.0};
-        const auto f0 = PIR_K_Vector(e, 1, o, true);
-        double m[3][3];
-        for (int c = 0; c < 3; ++c) {
-            std::array<double, 3> p{0.0, 0.0, 0.0};
-            p[static_cast<std::size_t>(c)] = 1.0;
-            const auto f = PIR_K_Vector(e, 1, p, true);
-            for (int i = 0; i < 3; ++i) m[i][c] = f[static_cast<std::size_t>(i)] - f0[static_cast<std::size_t>(i)];
-        }
-        int rank = 0;
-        for (int c = 0; c < 3 && rank < 3; ++c) {
-            int best = rank;
-            for (int i = rank; i < 3; ++i)
-                if (std::fabs(m[i][c]) > std::fabs(m[best][c])) best = i;
-            if (std::fabs(m[best][c]) < 1e-9) continue;
-            for (int j = 0; j < 3; ++j) std::swap(m[rank][j], m[best][j]);
-            for (int i = rank + 1; i < 3; ++i) {
-                const double f = m[i][c] / m[rank][c];
-                for (int j = 0; j < 3; ++j) m[i][j] -= f * m[rank][j];
-            }
-            ++rank;
-        }
-        return rank;
-    };
-    auto match_at = [&](const std::array<double, 3>& kk) {
-        std::vector<Match> at;
-        for (int e = r[0]; e <= r[1]; ++e) {
-            if (entry(e).n_kspec < 1) continue;
-            for (std::size_t i = 0; i < shifts.size(); ++i) {
-                const auto& g = shifts[i];
-                const std::array<double, 3> kt{kk[0] - g[0], kk[1] - g[1], kk[2] - g[2]};
-                const auto ke = PIR_K_Vector(e, 1, kt, true);
-                if (std::fabs(ke[0] - kt[0]) + std::fabs(ke[1] - kt[1]) + std::fabs(ke[2] - kt[2]) > 0.001) continue;
-                odx::Star_Of_K_Type star;
-                odx::K_Star({static_cast<float>(ke[0]), static_cast<float>(ke[1]), static_cast<float>(ke[2])}, group, star);
-                if (entry(e).star_arms != star.Arm_Count) continue;
-                at.push_back({e, kt, i});
-                break;
-            }
-        }
-        // k belongs to the most special type it lies on: a point or line whose star has as many
-        // arms as the general one (a plane of P 4_2 2_1 2) is matched by the general form too.
-        int fewest = 3;
-        for (const auto& m : at) fewest = std::min(fewest, parameters(m.entry));
-        at.erase(std::remove_if(at.begin(), at.end(), [&](const Match& m) { return parameters(m.entry) > fewest; }), at.end());
-        // A k on two forms of one star (a line or plane that comes back across the zone's
-        // boundary: (x,y,0) and (x,y,1) of I 2 2 2) takes one type: the form that gives k
-        // itself, else the first in entry order, so that the block holds each irrep once.
-        if (at.empty()) return at;
-        const Match* pick = &at.front();
-        for (const auto& m : at)
-            if (m.shift == 0) {
-                pick = &m;
-                break;
-            }
-        const int chosen = pick->entry;
-        at.erase(std::remove_if(at.begin(), at.end(), [&](const Match& m) { return !same_type(m.entry, chosen); }), at.end());
-        return at;
-    };
-    found = match_at(k);
-    if (!found.empty() || !conjugate) return found;
-    // k on another arm of the star: k = k' R for an operation h = {R|t} of the group and the
-    // arm k' of the form.  The block is then written for the operators h^-1 g h, which carry
-    // the representation over to the star written from k.
-    for (int j = 1; j <= entry(r[0]).n_ops; ++j) {
-        const PIR_Operator h = pir_data_unpack_operatormatrix(r[0], j);
-        const int d = h[3][3];
-        if (d == 0) continue;
-        // k' = k R^-1
-        const PIR_Operator inv = inverse_operator(h);
-        std::array<double, 3> kp{};
-        for (int c = 0; c < 3; ++c)
-            for (int i = 0; i < 3; ++i)
-                kp[static_cast<std::size_t>(c)] += k[static_cast<std::size_t>(i)] * inv[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] / d;
-        found = match_at(kp);
-        if (!found.empty()) {
-            *conjugate = h;
-            return found;
-        }
+    for (int e = r[0]; e <= r[1]; ++e) {
+        if (entry(e).n_kspec < 1) continue;
+        const auto ke = PIR_K_Vector(e, 1, k, true);
+        if (std::fabs(ke[0] - k[0]) + std::fabs(ke[1] - k[1]) + std::fabs(ke[2] - k[2]) > 0.001) continue;
+        // The star of the form's own k: the star of the typed k, found at the library's
+        // tolerance, has three arms for 0.33333 where the star of 1/3, which Tensora finds at
+        // its 0.001, has one.
+        odx::Star_Of_K_Type star;
+        odx::K_Star({static_cast<float>(ke[0]), static_cast<float>(ke[1]), static_cast<float>(ke[2])}, group, star);
+        if (entry(e).star_arms != star.Arm_Count) continue;
+        found.push_back({e});
     }
+    // A k on two forms of one star (a line whose star has as many arms as the general one, the
+    // general form matching it too; a plane that comes back across the zone's boundary) would
+    // give every irrep twice: the block holds the entries of one type, the most special one
+    // (fewest free parameters), the first in entry order among equals.
+    if (found.empty()) return found;
+    const Match* pick = &found.front();
+    for (const auto& m : found)
+        if (form_parameters(m.entry) < form_parameters(pick->entry)) pick = &m;
+    const int chosen = pick->entry;
+    found.erase(std::remove_if(found.begin(), found.end(), [&](const Match& m) { return !same_type(m.entry, chosen); }),
+                found.end());
     return found;
 }
 
@@ -262,7 +179,7 @@ std::vector<int> block_rows(int e, const std::array<double, 3>& arm1, bool exten
 }
 
 void write_block(int channel, const std::string& group_text, const std::vector<Match>& found, int first, bool extended,
-                 const std::optional<PIR_Operator>& conjugate) {
+                 const std::array<double, 3>& k) {
     auto& b = Irreps_Block_Buffers;
     b.entries.clear();
     b.dims.clear();
@@ -276,28 +193,24 @@ void write_block(int channel, const std::string& group_text, const std::vector<M
     for (const auto& m : found) {
         b.entries.push_back(m.entry);
         b.labels.push_back(ft::fit(entry(m.entry).ir_label, 8));
-        rows.push_back(block_rows(m.entry, PIR_K_Vector(m.entry, 1, m.k, true), extended));
+        rows.push_back(block_rows(m.entry, PIR_K_Vector(m.entry, 1, k, true), extended));
         b.dims.push_back(static_cast<int>(rows.back().size()));
     }
     b.op_texts.assign(static_cast<std::size_t>(b.n_ops), std::string());
     b.matrices.assign(found.size(), std::vector<PIR_Matrix>(static_cast<std::size_t>(b.n_ops)));
     for (std::size_t s = 0; s < found.size(); ++s) {
         const int e = found[s].entry;
-        const auto arm1 = PIR_K_Vector(e, 1, found[s].k, true);
+        // the arms of the entry, each form evaluated at k as the selection evaluates the first
         b.arm_vectors.assign(static_cast<std::size_t>(entry(e).n_kspec), {});
-        for (int a = 1; a <= entry(e).n_kspec; ++a)
-            b.arm_vectors[static_cast<std::size_t>(a - 1)] = PIR_K_Vector(e, a, arm1, false);
+        for (int a = 1; a <= entry(e).n_kspec; ++a) b.arm_vectors[static_cast<std::size_t>(a - 1)] = PIR_K_Vector(e, a, k, true);
+        const auto arm1 = b.arm_vectors.front();
+        std::fill(b.op_texts.begin(), b.op_texts.end(), std::string());
         for (int j = 1; j <= entry(e).n_ops && j <= b.n_ops; ++j) {
-            const PIR_Operator stored = pir_data_unpack_operatormatrix(e, j);
-            b.operator_matrix = stored;
-            // with h: the operator h^-1 g h listed, and D(h (h^-1 g h) h^-1) its matrix
-            const PIR_Operator m = conjugate ? conjugated(stored, *conjugate) : stored;
+            const PIR_Operator m = pir_data_unpack_operatormatrix(e, j);
+            b.operator_matrix = m;
             b.op_texts[static_cast<std::size_t>(j - 1)] = operator_text(m);
             PIR_Matrix mat;
-            const PIR_Operator back = conjugate ? pir_data_operator_product(pir_data_operator_product(*conjugate, m),
-                                                                            inverse_operator(*conjugate))
-                                                : m;
-            pir_data_get_irmatrix(e, arm1, back, mat, entry(e).dimension);
+            pir_data_get_irmatrix(e, arm1, m, mat, entry(e).dimension);
             for (auto& x : mat) x = static_cast<float>(x);
             b.matrices[s][static_cast<std::size_t>(j - 1)] = mat;
         }
@@ -390,10 +303,9 @@ void Write_Irreps_Block(int channel, const std::string& directory, const std::st
     const auto r = Database_SG_Ranges(n);
     if (r[0] == 0) return;
     const std::array<double, 3> k{kf[0], kf[1], kf[2]};
-    std::optional<PIR_Operator> h;
-    const auto found = matching_entries(n, k, group, &h);
+    const auto found = matching_entries(n, k, group);
     if (found.empty()) return;
-    write_block(channel, space_group, found, r[0], mode.has_value(), h);
+    write_block(channel, space_group, found, r[0], mode.has_value(), k);
     written = true;
 }
 
@@ -489,21 +401,23 @@ void pir_data_write_smb_interactive() {
         std::string kind;
         if (!rt::read_record(rt::keyboard_unit, kind).ok()) kind.clear();
         kind = ft::trimmed(kind.substr(0, std::min<std::size_t>(3, kind.size())));
-        odx::Star_Of_K_Type star;
-        odx::K_Star({k1, k2, k3}, group, star);
         const std::array<double, 3> k{k1, k2, k3};
-        std::optional<PIR_Operator> h;
-        const auto found = matching_entries(n, k, group, &h);
+        const auto found = matching_entries(n, k, group);
         if (found.empty()) break;
-        write_block(out, answer, found, r[0], kind == "ELG" || kind == "elg", h);
+        write_block(out, answer, found, r[0], kind == "ELG" || kind == "elg", k);
+        // the arms of the first matched entry, its forms evaluated at k
         rt::write_record(scr, " => Star of +/-K : ");
-        for (int a = 0; a < star.Arm_Count; ++a)
-            rt::write(scr, "(a,i2,a,3f8.4)", "    k", a + 1, ": ", star.Arms[static_cast<std::size_t>(a)]);
+        const int first = found.front().entry;
+        for (int a = 1; a <= entry(first).n_kspec; ++a) {
+            const auto arm = PIR_K_Vector(first, a, k, true);
+            rt::write(scr, "(a,i2,a,3f8.4)", "    k", a, ": ", static_cast<float>(arm[0]), static_cast<float>(arm[1]),
+                      static_cast<float>(arm[2]));
+        }
         for (const auto& match : found) {
             const int e = match.entry;
             rt::write_record(scr, " =>  Irrep(" + ft::trimmed(entry(e).ir_label) + ")");
             const int d = entry(e).dimension;
-            const auto arm1 = PIR_K_Vector(e, 1, match.k, true);
+            const auto arm1 = PIR_K_Vector(e, 1, k, true);
             for (int j = 1; j <= entry(e).n_ops; ++j) {
                 const PIR_Operator m = pir_data_unpack_operatormatrix(e, j);
                 rt::write(scr, "(i3,a,a)", j, " ", operator_text(m));

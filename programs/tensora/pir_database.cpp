@@ -174,6 +174,7 @@ const std::array<std::array<std::array<int, 3>, 3>, 7> Centring_Matrices{{
 PIR_Matrix Work_Translation(static_cast<std::size_t>(PIR_Max_Dimension * PIR_Max_Dimension));
 PIR_Matrix Work_Point(static_cast<std::size_t>(PIR_Max_Dimension * PIR_Max_Dimension));
 PIR_Matrix Work_Product(static_cast<std::size_t>(PIR_Max_Dimension * PIR_Max_Dimension));
+PIR_Complex_Matrix Work_Complex_Product(static_cast<std::size_t>(PIR_Max_Dimension * PIR_Max_Dimension));
 
 }  // namespace
 
@@ -383,7 +384,8 @@ void pir_data_real_matmul(const PIR_Matrix& a, int lda, const PIR_Matrix& b, int
 
 void pir_data_complex_matmul(const PIR_Complex_Matrix& a, int lda, const PIR_Complex_Matrix& b, int ldb,
                              PIR_Complex_Matrix& c, int ldc, int n, int l, int m) {
-    PIR_Complex_Matrix work(static_cast<std::size_t>(n * m));
+    PIR_Complex_Matrix& work = Work_Complex_Product;
+    if (work.size() < static_cast<std::size_t>(n * m)) work.resize(static_cast<std::size_t>(n * m));
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < m; ++j) {
             std::complex<double> s = 0.0;

@@ -24,7 +24,7 @@ struct Smb_Form_Data_Type {
     bool Check_Failed = false;
     std::array<float, 3> K{};
     std::string Zone_Label;
-    int Polar = 1, Cell = 0, Sublattices = 0, Full_PIR = 0, Extended = 0, Short_Output = 0;
+    int Polar = 0, Cell = 0, Sublattices = 0, Full_PIR = 0, Extended = 0, Short_Output = 0;
     bool Database_Loaded = false;
     int Atom_Count = 0;
     std::array<Atom_Entry, Max_Atoms> Atoms;

@@ -59,7 +59,8 @@ std::vector<float> numbers_of(std::string_view text) {
     return v;
 }
 
-std::string row_label(int i) { return "Atom #" + rt::format("(i0)", i); }
+// "Atom #" and the number as a list write puts it into the 14 characters after it.
+std::string row_label(int i) { return "Atom #" + ft::trimmed(ft::fit(rt::format_list(i), 14)); }
 
 void label_rows(int n) {
     for (int i = 1; i <= n; ++i) gui::WGridLabelRow(Atom_Grid, i, row_label(i));
@@ -175,8 +176,8 @@ void Read_Smb_Into_Form() {
     f.Atom_Count = 0;
     f.Full_PIR = 0;
     f.Extended = 0;
-    // The file's own choice: short output only with its SHORT_OUTPUT line.
-    f.Short_Output = 0;
+    // Short output after every read, with or without a SHORT_OUTPUT line.
+    f.Short_Output = 1;
     std::string raw;
     auto next = [&](std::string& line) {
         if (!std::getline(in, line)) return false;
@@ -195,8 +196,6 @@ void Read_Smb_Into_Form() {
             f.Full_PIR = 1;
         } else if (key == "EXTE") {
             f.Extended = 1;
-        } else if (key == "SHOR") {
-            f.Short_Output = 1;
         } else if (key == "KVEC") {
             const std::string rest = without_first_word(line);
             const std::size_t last = rest.find_last_of(' ');

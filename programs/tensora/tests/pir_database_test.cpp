@@ -404,3 +404,26 @@ TEST(PirCompact, ComplexTransformOfRealAndPairedIrreps) {
         for (int b = 0; b < 2; ++b) d12 += u[static_cast<std::size_t>(a * 2 + 0)] * t[static_cast<std::size_t>(b * 2 + a)] * std::conj(u[static_cast<std::size_t>(b * 2 + 1)]);
     EXPECT_NEAR(std::abs(d12), 0.0, 1e-12);
 }
+
+// The interactive writer matches as the block writer does and lists the arms of the first
+// matched entry: P 3 at k typed to five decimals on the line (1/3, 1/3, w) takes the entries
+// of that line (one arm), not the general irrep of the three-arm star of the typed k.
+TEST(PirBlock, InteractiveWriterListsTheArmsOfTheFirstMatchedEntry) {
+    fs::create_directory("suite3");
+    fs::copy_file(std::string(ODX_DATA_DIR) + "/PIR_data.txt", "suite3/PIR_data.txt", fs::copy_options::overwrite_existing);
+    setenv("KORVANE", (fs::current_path() / "suite3").c_str(), 1);
+    std::ofstream("answers3.txt") << "P 3\n0.33333 0.33333 0.3119\nFI\nP m -3 m\n0 0.5 0\nFI\n";
+    ASSERT_NE(std::freopen("answers3.txt", "r", stdin), nullptr);
+    bool stopped = false;
+    const std::string out = screen_of([] { pir_data_write_smb_interactive(); }, stopped);
+    EXPECT_FALSE(stopped);
+    EXPECT_NE(out.find(" => Star of +/-K : \n    k 1:   0.3333  0.3333  0.3119\n =>  Irrep(2d1)\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("    k 2:"), std::string::npos) << out;
+    const std::string smb = read_file("smb_file.smb");
+    EXPECT_NE(smb.find("FULL_GROUP_IR    3   3  2  2  2"), std::string::npos) << smb;
+    // another arm of the star than the database's (X is (1/2, 0, 0)) matches nothing: the
+    // dialogue ends after that group's line
+    EXPECT_NE(smb.find("  SPACE GROUP SYMBOL: Pm-3m\n"), std::string::npos) << smb;
+    EXPECT_EQ(smb.substr(smb.find("Pm-3m")).find("FULL_GROUP_IR"), std::string::npos) << smb;
+    unsetenv("KORVANE");
+}

@@ -111,69 +111,30 @@ TEST(TensoraDatabaseCounts, BlocksCountLikeTensorasOwnIrreps) {
     }
 }
 
-// A k typed as a form displays it (0.33333 for 1/3), in another cell of the reciprocal
-// lattice or as another arm of its star, finds the block of its type.
-TEST(TensoraDatabaseCounts, TypedKMatchesUpToTheLatticeAndTheDisplayedPrecision) {
+// A k typed as a form displays it (0.33333 for 1/3) finds the block of its type; the same k
+// in another cell of the reciprocal lattice, or another arm of its star than the one the
+// database lists, matches no form and gets no block.
+TEST(TensoraDatabaseCounts, TypedKMatchesItsFormAtTheDisplayedPrecisionOnly) {
     const struct {
         const char* group;
         std::array<float, 3> k;
+        bool found;
     } cases[] = {
-        {"P 6", {0.33333f, 0.33333f, 0.1f}},   {"P -3 c 1", {0.33333f, 0.33333f, 0.1f}},
-        {"P 6", {0.333333f, 0.333333f, 0.1f}}, {"I a -3 d", {1.0f, 1.0f, 1.0f}},
-        {"F d -3 m", {1.0f, 2.0f, 0.0f}},      {"P n m a", {1.5f, 0.0f, 0.0f}},
+        {"P 6", {0.33333f, 0.33333f, 0.1f}, true},    {"P -3 c 1", {0.33333f, 0.33333f, 0.1f}, true},
+        {"P 6", {0.333333f, 0.333333f, 0.1f}, true},  {"P m -3 m", {0.5f, 0.0f, 0.0f}, true},
+        {"P 21 3", {0.017f, 0.017f, 0.017f}, true},   {"P 6", {0.5f, 0.0f, 0.0f}, true},
+        // other cells of the reciprocal lattice
+        {"I a -3 d", {1.0f, 1.0f, 1.0f}, false},     {"F d -3 m", {1.0f, 2.0f, 0.0f}, false},
+        {"P n m a", {1.5f, 0.0f, 0.0f}, false},
         // other arms of the star than the one the database lists
-        {"P m -3 m", {0.0f, 0.5f, 0.0f}},      {"P m -3 m", {0.0f, 0.0f, 0.1f}},
-        {"P m -3 m", {0.1f, 0.1f, 0.0f}},      {"F m -3 m", {0.0f, 0.0f, 1.0f}},
-        {"P 4/m m m", {0.5f, 0.0f, 0.0f}},     {"P 6", {0.5f, 0.5f, 0.0f}},
-        {"P 21 3", {0.017f, -0.017f, -0.017f}},
+        {"P m -3 m", {0.0f, 0.5f, 0.0f}, false},     {"P m -3 m", {0.0f, 0.0f, 0.1f}, false},
+        {"P m -3 m", {0.1f, 0.1f, 0.0f}, false},     {"F m -3 m", {0.0f, 0.0f, 1.0f}, false},
+        {"P 4/m m m", {0.5f, 0.0f, 0.0f}, false},    {"P 6", {0.5f, 0.5f, 0.0f}, false},
+        {"P 21 3", {0.017f, -0.017f, -0.017f}, false},
     };
     for (const auto& c : cases) {
         for (bool extended : {false, true})
-            EXPECT_FALSE(database_block(c.group, c.k, extended).empty()) << c.group << " at " << k_text(c.k);
-    }
-}
-
-// A k typed as another arm of the star than the database's gets the block of the database's
-// arm carried over by an operation of the group: its decomposition and its numbers of basis
-// functions are those of the database's arm, and the block lists operators of the group.
-TEST(TensoraDatabaseCounts, AnotherArmOfTheStarCountsLikeTheDatabasesArm) {
-    const struct {
-        const char* group;
-        std::array<float, 3> k, other;
-        const char* atom;
-        bool extended;
-    } cases[] = {
-        {"P m -3 m", {0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}, "Mn Mn 0 0 0", false},
-        {"P m -3 m", {0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.5f}, "Mn Mn 0.5 0.5 0.5", true},
-        {"P 4/m m m", {0.0f, 0.5f, 0.0f}, {0.5f, 0.0f, 0.0f}, "Mn Mn 0 0.5 0.5", true},
-        {"F d -3 m", {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, "Gd Gd 0.5 0.5 0.5", false},
-        {"F d -3 m", {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, "Gd Gd 0.5 0.5 0.5", true},
-        {"I a -3 d", {0.5f, 0.5f, 0.5f}, {-0.5f, 0.5f, 0.5f}, "Mn Mn 0.125 0 0.25", false},
-        {"P 6", {0.5f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.0f}, "Mn Mn 0.3 0.1 0.2", true},
-        {"P m -3 m", {0.1f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.1f}, "Mn Mn 0.2 0.3 0.1", false},
-        {"P 21 3", {0.017f, 0.017f, 0.017f}, {0.017f, -0.017f, -0.017f}, "Mn Mn 0.138 0.138 0.138", false},
-    };
-    // the decomposition and the numbers of basis functions of a run on the block at k
-    auto run = [](const char* group, const std::array<float, 3>& k, const char* atom, bool extended, std::string& block) {
-        block = database_block(group, k, extended);
-        if (block.empty()) return std::string("! no block");
-        std::ofstream("arm.smb") << "SPGR  " << group << "\n" << block << "KVEC  " << k_text(k) << "\nBASIR AXIAL\nATOM " << atom << "\n";
-        if (run_tensora("arm") != 0) return std::string("! failed");
-        std::string result = gamma_line("arm");
-        const std::string kv = read_file("arm.kv"), head = "    Number of basis functions: ";
-        for (std::size_t at = kv.find(head); at != std::string::npos; at = kv.find(head, at + 1))
-            result += " |" + kv.substr(at + head.size(), 2);
-        if (read_file("screen.txt").find("Non-integer N_nu! ") != std::string::npos) result += " ! non-integer";
-        return result;
-    };
-    for (const auto& c : cases) {
-        const std::string what = std::string(c.group) + " at " + k_text(c.other) + (c.extended ? " (extended)" : "");
-        std::string own_block, block;
-        const std::string expected = run(c.group, c.k, c.atom, c.extended, own_block);
-        ASSERT_EQ(expected.find('!'), std::string::npos) << what << ": " << expected;
-        EXPECT_EQ(run(c.group, c.other, c.atom, c.extended, block), expected) << what;
-        // the same irreps and dimensions
-        EXPECT_EQ(block.substr(0, block.find("SG_SYMM")), own_block.substr(0, own_block.find("SG_SYMM"))) << what;
+            EXPECT_EQ(!database_block(c.group, c.k, extended).empty(), c.found) << c.group << " at " << k_text(c.k);
     }
 }
 
@@ -181,7 +142,7 @@ TEST(TensoraDatabaseCounts, AnotherArmOfTheStarCountsLikeTheDatabasesArm) {
 // of the arm k alone: its multiplicities and basis functions are those of the arm k, as many
 // functions as Tensora's own irreps give on the sites the little group splits the orbit into.
 TEST(TensoraDatabaseCounts, ExtendedBlocksWithoutMinusKGiveTheFunctionsOfTheArm) {
-    const std::array<float, 3> arms[] = {{0.017f, 0.017f, 0.017f}, {0.017f, -0.017f, -0.017f}};
+    const std::array<float, 3> arms[] = {{0.017f, 0.017f, 0.017f}};
     const std::string head = "    Number of basis functions: ";
     auto counts = [&](const std::string& code) {
         std::vector<std::string> n;

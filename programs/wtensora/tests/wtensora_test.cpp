@@ -101,7 +101,7 @@ TEST_F(WtensoraTest, AnEmptyFormReportsEachMissingInputAndNeitherWritesNorRuns) 
     EXPECT_FALSE(fs::exists(dir_ / "x.smb"));
     // The spinner gave the grid two labelled rows.
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridRows field=1013 rows=2"), journal_.end());
-    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridLabelRow field=1013 row=2 text=\"Atom #2\""), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridLabelRow field=1013 row=2 text=\"Atom #           2\""), journal_.end());
 }
 
 // The menu bar: File (New, Open..., a line, Save, Save as ..., a line, Exit), Run, Results
@@ -266,34 +266,59 @@ TEST_F(WtensoraTest, SublatticesAndGeneratorsAreWrittenAndReadBackIntoTheForm) {
     EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutCheckBox field=1017 value=1"), journal_.end());
 }
 
-// An input file read into the form keeps its choice of listing: without SHORT_OUTPUT the
-// run writes the whole listing, as Tensora does on the same file; with it, the short one.
-TEST_F(WtensoraTest, AnOpenedFileKeepsItsChoiceOfShortOrLongOutput) {
+// An input file read into the form sets Short Output, with or without its SHORT_OUTPUT line:
+// the run of the form writes the short listing, where Tensora on the file without the line
+// writes the whole one.
+TEST_F(WtensoraTest, AnOpenedFileSetsShortOutputWithOrWithoutItsLine) {
     const std::string smb = contents(fs::path(EXAMPLES_DIR) / "tensora" / "pnma_gamma_mn.smb");
     ASSERT_EQ(smb.find("SHORT"), std::string::npos);
+    const std::string with_line = "TITLE  LaMnO3: Mn site at k=0\nSHORT_OUTPUT\n" + smb.substr(smb.find('\n') + 1);
+    const fs::path batch = dir_ / "console";
+    fs::create_directories(batch);
+    std::ofstream(batch / "long.smb") << smb;
+    std::ofstream(batch / "short.smb") << with_line;
+    for (const char* code : {"long", "short"}) {
+        const std::string command = "cd '" + batch.string() + "' && '" + TENSORA_DIR + "/tensora' " + code + " > screen.txt 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    const std::string long_listing = contents(batch / "long.tsr"), short_listing = contents(batch / "short.tsr");
+    ASSERT_GT(lines_of(long_listing).size(), lines_of(short_listing).size());
+    const std::regex clock("[0-9]{1,2}:[0-9]{2}:[0-9]{2}|[0-9]{1,2}/[0-9]{1,2}/[0-9]{4}|[0-9]{4}-[0-9]{2}-[0-9]{2}");
     for (const bool with_short : {false, true}) {
         use(with_short ? "short" : "long");
-        const std::string text = with_short ? "TITLE  LaMnO3: Mn site at k=0\nSHORT_OUTPUT\n" + smb.substr(smb.find('\n') + 1)
-                                            : smb;
-        const fs::path batch = dir_ / "console";
-        fs::create_directories(batch);
-        std::ofstream(dir_ / "pnma_gamma_mn.smb") << text;
-        std::ofstream(batch / "pnma_gamma_mn.smb") << text;
+        std::ofstream(dir_ / "pnma_gamma_mn.smb") << (with_short ? with_line : smb);
         ASSERT_EQ(session(command(cmd_open) + "file @/pnma_gamma_mn.smb\n" + command(cmd_run) + "close\n"), 0) << screen_;
         EXPECT_TRUE(boxes().empty()) << boxes().front();
-        EXPECT_NE(std::find(journal_.begin(), journal_.end(),
-                            std::string("WDialogPutCheckBox field=1027 value=") + (with_short ? "1" : "0")),
-                  journal_.end());
-        const std::string command = "cd '" + batch.string() + "' && '" + TENSORA_DIR + "/tensora' pnma_gamma_mn > screen.txt 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        const std::string window = contents(dir_ / "pnma_gamma_mn.tsr"), console = contents(batch / "pnma_gamma_mn.tsr");
-        ASSERT_GT(console.size(), 1000u);
-        // The listings match line for line but for the run's date and time.
-        const std::regex clock("[0-9]{1,2}:[0-9]{2}:[0-9]{2}|[0-9]{1,2}/[0-9]{1,2}/[0-9]{4}|[0-9]{4}-[0-9]{2}-[0-9]{2}");
-        const std::string a = std::regex_replace(window, clock, "#"), b = std::regex_replace(console, clock, "#");
-        EXPECT_TRUE(a == b) << (with_short ? "short" : "long") << " output: " << lines_of(a).size() << " lines, Tensora "
-                            << lines_of(b).size();
+        EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WDialogPutCheckBox field=1027 value=1"), journal_.end());
+        EXPECT_EQ(journal_.end(), std::find(journal_.begin(), journal_.end(), "WDialogPutCheckBox field=1027 value=0"));
+        EXPECT_NE(contents(dir_ / "pnma_gamma_mn.smb").find("\nSHORT_OUTPUT\n"), std::string::npos);
+        // The listing of the form's run is Tensora's short one, but for the run's date and time.
+        const std::string a = std::regex_replace(contents(dir_ / "pnma_gamma_mn.tsr"), clock, "#"),
+                          b = std::regex_replace(short_listing, clock, "#");
+        EXPECT_EQ(lines_of(a).size(), lines_of(b).size()) << (with_short ? "short" : "long") << " file";
     }
+}
+
+// A file without a BASIR line given on the command line shows Axial Vector (the record's
+// polar flag starts at 0 and the start-up read keeps it); opened with Open after New it
+// shows Polar Vector. The atom rows are labelled "Atom #" and the number as a list write
+// puts it.
+TEST_F(WtensoraTest, WithoutBasirTheStartUpFileShowsAxialVectorsAndAnOpenedOnePolarOnes) {
+    std::ofstream(dir_ / "nobas.smb") << "TITLE no basis line\nSPGR  P 1\nKVEC  0 0 0 GM\nATOM Fe Fe 0.1 0.2 0.3\n";
+    // The radio button the form shows last (the dialog's load puts its initial state first).
+    auto shown_radio = [&] {
+        std::string last;
+        for (const std::string& l : calls("WDialogPutRadioButton")) last = l;
+        return last;
+    };
+    ASSERT_EQ(session("", "nobas.smb"), 0) << screen_;
+    EXPECT_EQ(shown_radio(), "WDialogPutRadioButton field=1016");
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WGridLabelRow field=1013 row=1 text=\"Atom #           1\""),
+              journal_.end());
+    use("opened");
+    std::ofstream(dir_ / "nobas.smb") << "TITLE no basis line\nSPGR  P 1\nKVEC  0 0 0 GM\n";
+    ASSERT_EQ(session(command(cmd_open) + "file @/nobas.smb\n"), 0) << screen_;
+    EXPECT_EQ(shown_radio(), "WDialogPutRadioButton field=1015");
 }
 
 // The basis functions of a listing <code>.kv: for each representation, its lines of the
@@ -340,8 +365,6 @@ TEST_F(WtensoraTest, FullPirFillsTheBlockFromTheDatabaseAndTensoraFindsItsOwnBas
     const Pir_Case cases[] = {
         {"pnma_gm", "P n m a", {"0", "0", "0"}, "GM", {"Mn", "0.0", "0.0", "0.5"}},
         {"pm3m_x", "P m -3 m", {"0.5", "0", "0"}, "X", {"Fe", "0.0", "0.0", "0.0"}},
-        // another arm of the star than the database's
-        {"pm3m_y", "P m -3 m", {"0", "0.5", "0"}, "X", {"Fe", "0.0", "0.0", "0.0"}},
     };
     for (const Pir_Case& c : cases) {
         std::vector<std::vector<std::string>> found[2];
@@ -370,6 +393,24 @@ TEST_F(WtensoraTest, FullPirFillsTheBlockFromTheDatabaseAndTensoraFindsItsOwnBas
 
 // At a general k the database holds the irrep of the full group too: the block is written,
 // with no warning in its place, and Tensora runs on it without a non-integer multiplicity.
+// Another arm of the star than the one the database lists matches no entry: the file gets
+// the warning line in place of the block, and the rest of the input.
+TEST_F(WtensoraTest, FullPirOnAnotherArmThanTheDatabasesWritesTheWarningLine) {
+    const std::string form = "field 1002 pm3m_y\nfield 1004 other arm\nfield 1006 P m -3 m\nfield 1007 1 1 0\n"
+                             "field 1007 1 2 0.5\nfield 1007 1 3 0\nfield 1012 X\nfield 1020 1\nfield 1013 1 1 Fe\n"
+                             "field 1013 1 2 0\nfield 1013 1 3 0\nfield 1013 1 4 0\nfield 1025 1\n";
+    ASSERT_EQ(session(form + command(cmd_save)), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_EQ(contents(dir_ / "pm3m_y.smb"),
+              "TITLE other arm\n"
+              "SHORT_OUTPUT\n"
+              "SPGR  P m -3 m\n"
+              "! Warning! The writing of the Irreps from the database PIR_data failed! \n"
+              "KVEC   0.0000  0.5000  0.0000 X \n"
+              "BASIR\n"
+              "ATOM Fe   Fe    0.00000  0.00000  0.00000\n");
+}
+
 TEST_F(WtensoraTest, FullPirAtAGeneralKFillsTheBlock) {
     std::string form = "field 1002 pnma_general\nfield 1004 general k\nfield 1006 P n m a\n";
     const char* k[3] = {"0.1", "0.2", "0.3"};
