@@ -26,6 +26,7 @@
 #include "tavrex/atomic_geometry/tavrex_listings.h"
 #include "tavrex/settings_help/tavrex_program_control.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/cif_archive/tavrex_writers_keywords.h"
 #include "tavrex/structure/tavrex_ub_matrix.h"
@@ -215,11 +216,11 @@ void identification_keywords(std::string_view line_in) {
             write_argument_warning("0", "EDIT");
             return;
         }
+        // The name as typed: the folders of this system tell the letter case apart.
         edit_file_name = as_typed(in.argument[0]);
-        if (!rt::file_exists(edit_file_name)) {
-            write_screen_and_log("");
-            write_screen_and_log(" >>> " + edit_file_name + " does not exist !");
-            write_screen_and_log("");
+        bool exists = false;
+        test_file_exist(edit_file_name, exists, "out");
+        if (!exists) {
             edit_file_name.clear();
             return;
         }

@@ -354,18 +354,18 @@ void create_files_from_structure(const std::string& name, const std::string& kin
         if (w.create_CFL) create_CFL_file(name, kind);
         if (w.create_INS) create_INS_file(name, kind);
         if (w.create_PCR) create_PCR_file(name, kind);
-        if (writer_switches.create_kvs_switch) create_kvs_file(name, kind);
+        if (writer_switches.keyword_CREATE_KVS) create_kvs_file(name, kind);
         if (pymol) write_CIF_PYMOL_file(name, kind);
         if (run.keyword_CREATE_ACE) mark_input(), CREATE_ACE_FROM_CIF();
         if (run.keyword_CREATE_CEL) mark_input(), CREATE_CEL_FROM_CIF();
         if (run.create_PAT_PRF_switch) mark_input(), gen_HKL_with_CIF_radiation();
     } else if (kind == "pcr") {
         if (w.create_CFL) create_CFL_file(name, kind);
-        if (writer_switches.create_kvs_switch) create_kvs_file(name, kind);
+        if (writer_switches.keyword_CREATE_KVS) create_kvs_file(name, kind);
         cel_and_ace();
     } else {
         if (w.create_CFL) create_CFL_file(name, kind);
-        if (writer_switches.create_kvs_switch) create_kvs_file(name, kind);
+        if (writer_switches.keyword_CREATE_KVS) create_kvs_file(name, kind);
         if (pymol) write_CIF_PYMOL_file(name, kind);
         cel_and_ace();
         if (w.create_PCR) mark_input(), create_PCR_file(name, kind);

@@ -1124,8 +1124,16 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto&) { run_reader_and_viewer_CIF("INS"); }},
         {{"P4P", "READ_P4P"},
          [](const auto& a) {
-             p4p_request = a.empty() ? std::string() : typed_file_name(a[0]);
              p4p_requested = true;
+             if (a.empty()) {
+                 p4p_request.clear();
+                 return;
+             }
+             std::string name = typed_file_name(a[0]);
+             // Without an extension the data-collection file: .P4P, or .p4p where only that one is found.
+             if (name.find('.') == std::string::npos)
+                 name += !rt::file_exists(name + ".P4P") && rt::file_exists(name + ".p4p") ? ".p4p" : ".P4P";
+             p4p_request = name;
          }, run_p4p},
         {{"READ_TIDY_OUT"}, [](const auto& a) { identify_reader_file(a, "TIDY"); },
          [](const auto&) { run_reader("TIDY"); }},

@@ -10,6 +10,10 @@
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_writers_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/atomic_geometry/tavrex_atom_listing.h"
+#include "tavrex/reflections/tavrex_hkl_tools.h"
 
 using namespace tavrex;
 
@@ -99,6 +103,87 @@ TEST_F(Identification, ExpertOnlyDebugKeywordSilentInUserMode) {
     identify("&DEBUG_OFF");
     EXPECT_FALSE(debug.debug_on);
     EXPECT_FALSE(debug.debug_level_2);
+}
+
+// A keyword in quotes may hold a blank; its closing quote leaves nothing behind as an argument.
+TEST_F(Identification, QuotedKeywordLeavesNoArgument) {
+    expert_mode = false;
+    identify("'&DEBUG 2 ON'");
+    EXPECT_EQ(keyword_input.keyword, "&DEBUG 2 ON");
+    EXPECT_EQ(keyword_input.argument_line, "");
+    EXPECT_TRUE(debug.debug_level_2);
+    EXPECT_FALSE(unknown_keyword);
+}
+
+// The viewer options restart at each CREATE_KVS; the INS option stays once set; the
+// creation requests are raised for the runs that create files from a structure file.
+TEST_F(Identification, FileCreationRequests) {
+    identify("CREATE_KVS MOLE NO_H");
+    identify("CREATE_KVS POLY RUN");
+    const auto& sw = writer_switches;
+    EXPECT_TRUE(sw.keyword_CREATE_KVS);
+    EXPECT_TRUE(sw.kvs_option_POLY && sw.kvs_option_RUN);
+    EXPECT_FALSE(sw.kvs_option_MOLE || sw.kvs_option_NO_H);
+    identify("CREATE_KVS NO_HYDROGEN POLYHEDRA RUNS");
+    EXPECT_FALSE(sw.kvs_option_POLY || sw.kvs_option_NO_H || sw.kvs_option_RUN);
+    identify("CREATE_INS NO_H");
+    identify("CREATE_INS");
+    EXPECT_TRUE(writer_settings.create_INS);
+    EXPECT_TRUE(sw.ins_option_NO_H);
+    identify("CREATE_CFL");
+    identify("CREATE_PCR");
+    identify("CREATE_TIDY_INPUT_FILE");
+    identify("SOLVE");
+    EXPECT_TRUE(writer_settings.create_CFL && writer_settings.create_PCR);
+    EXPECT_TRUE(sw.keyword_CREATE_TIDY && sw.keyword_CREATE_SOLVE);
+    identify("ACTA");
+    EXPECT_TRUE(keyword_ACTA);
+    identify("CIF_OFF");
+    EXPECT_FALSE(keyword_ACTA);
+    EXPECT_TRUE(log_lines().empty());
+}
+
+TEST_F(Identification, AtomAndDisplacementListings) {
+    auto& o = atom_listing_options;
+    identify("LST_ATOMS CARTESIAN");
+    EXPECT_TRUE(o.atom_list_cartesian);
+    EXPECT_EQ(cell_state.cartesian_frame, 'A');
+    identify("WRITE_ATMS CART_C IN_A");
+    EXPECT_EQ(cell_state.cartesian_frame, 'C');
+    EXPECT_TRUE(o.atom_list_in_angstrom);
+    identify("WRITE_ADP DETAILSX");
+    EXPECT_TRUE(o.keyword_WRITE_ADP && o.write_adp_details);
+    EXPECT_FALSE(o.keyword_LST_ATOMS);
+    identify("WRITE_ADP X DETAILS");
+    EXPECT_FALSE(o.write_adp_details);
+    identify("LIST_ATOMS");
+    EXPECT_TRUE(o.keyword_LST_ATOMS);
+    EXPECT_FALSE(o.keyword_WRITE_ADP || o.atom_list_cartesian);
+    EXPECT_TRUE(o.atom_list_in_angstrom);  // not reset by a later listing
+}
+
+TEST_F(Identification, EditOfMissingFileBlanksTheName) {
+    identify("EDIT");
+    identify("EDIT no_such_notes.txt");
+    EXPECT_FALSE(keyword_EDIT);
+    EXPECT_EQ(edit_file_name, "");
+    auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[1], "    Warning: Argument(s) is(are) mandatory for EDIT keyword ...");
+    EXPECT_EQ(lines[4], "   >>> no_such_notes.txt does not exist !");
+}
+
+TEST_F(Identification, SearchCriteriaOfTheReflectionFile) {
+    identify("FIND_HKL_LIST 40");
+    identify("FIND_HKL_LIST 0.5");
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"  ... Wrong selection rule number ...",
+                                                     "  ... Wrong selection rule number ..."}));
+    identify("SEARCH_TETRA 0.7 3 25");
+    EXPECT_FLOAT_EQ(hkl_tools.tetra_ratio_Rint, 0.25f);
+    hkl_tools.tetra_ratio_Rint = 20.0f;
+    identify("SEARCH_TETRA 0.7 3 X");
+    EXPECT_FLOAT_EQ(hkl_tools.tetra_ratio_Rint, 0.2f);
+    EXPECT_FLOAT_EQ(hkl_tools.tetra_delta_max_angles, 3.0f);
 }
 
 TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {
