@@ -298,23 +298,6 @@ namespace {
 
 constexpr int shelx_unit = 57;
 
-// The beam of a keyword file that gave a chemical content but no BEAM: X-rays, the
-// anode recognised from the wavelength.
-void complete_incident_beam() {
-    auto& b = beam_state;
-    if (debug.debug_level_2) write_debug_trace(2, "INCIDENT_BEAM");
-    static const float K_alpha1[] = {0.55942f, 0.70932f, 1.5406f, 1.65794f, 1.789f, 1.93608f, 2.28975f};
-    b.X_rays = true;
-    b.neutrons = false;
-    b.anode_selected = false;
-    for (float w : K_alpha1)
-        if (std::fabs(b.wavelength - w) < LOCK_wave_value) {
-            b.wavelength = w;
-            b.anode_selected = true;
-            break;
-        }
-}
-
 // True when the settings file (or PAT on the command line) asked for files that make a
 // run from a structure file a plain conversion.
 bool conversion_only() {
@@ -392,7 +375,7 @@ void read_input_file_KEYWORDS(int unit) {
         identification_keywords(line);
     }
     const auto& c = chemical_content;
-    if (!beam_state.keyword_BEAM && (c.keyword_SFAC_UNIT || c.keyword_CONT || c.keyword_CHEM)) complete_incident_beam();
+    if (!beam_state.keyword_BEAM && (c.keyword_SFAC_UNIT || c.keyword_CONT || c.keyword_CHEM)) INCIDENT_BEAM();
     if (c.keyword_CHEM && !c.keyword_ZUNIT) {
         write_spaced_message("  >> ZUNIT keyword is missing ! ");
         stop_run(1);
@@ -581,7 +564,7 @@ void read_keywords_from_file(std::string name) {
         keyword_source_line = 0;  // the keywords run afterwards, in their own order
         const auto& c = chemical_content;
         if (!beam_state.keyword_BEAM && (c.keyword_SFAC_UNIT || c.keyword_CONT || c.keyword_CHEM))
-            complete_incident_beam();
+            INCIDENT_BEAM();
         if (c.keyword_CHEM && !c.keyword_ZUNIT) {
             write_spaced_message("  >> ZUNIT keyword is missing ! ");
             stop_run(1);

@@ -95,22 +95,22 @@ std::vector<std::string> split_words(const std::string& text) {
 
 }  // namespace
 
-namespace {
-
 void INCIDENT_BEAM() {
+    if (debug.debug_level_2) write_debug_trace(2, "INCIDENT_BEAM");
     auto& b = beam_state;
     b.X_rays = true;
     b.neutrons = false;
-    for (const auto& a : beam_anodes)
-        if (std::fabs(b.wavelength - a.ka1) < LOCK_wave_value) {
-            b.wavelength = a.ka1;
+    for (auto& a : b.anode_table) a.selected = false;
+    // The first anode whose K-alpha1 lies within the lock of the wavelength gives it exactly.
+    for (auto& a : b.anode_table)
+        if (std::fabs(b.wavelength - a.K_alpha1) < LOCK_wave_value) {
+            b.wavelength = a.K_alpha1;
+            a.selected = true;
             b.anode_selected = true;
             return;
         }
     b.anode_selected = false;
 }
-
-}  // namespace
 
 void write_wave_features() {
     if (debug.debug_level_2) write_debug_trace(2, "write_wave_features");

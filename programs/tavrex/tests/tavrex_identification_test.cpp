@@ -14,6 +14,7 @@
 #include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex/atomic_geometry/tavrex_atom_listing.h"
 #include "tavrex/reflections/tavrex_hkl_tools.h"
+#include "tavrex/tavrex_structure_keywords.h"
 
 using namespace tavrex;
 
@@ -184,6 +185,42 @@ TEST_F(Identification, SearchCriteriaOfTheReflectionFile) {
     identify("SEARCH_TETRA 0.7 3 X");
     EXPECT_FLOAT_EQ(hkl_tools.tetra_ratio_Rint, 0.2f);
     EXPECT_FLOAT_EQ(hkl_tools.tetra_delta_max_angles, 3.0f);
+}
+
+TEST_F(Identification, ReflectionLookupOptions) {
+    identify("S_G");
+    EXPECT_TRUE(unknown_keyword);
+    identify("FIND_HKL 1 1 0 FRIEDEL EQUIV");
+    EXPECT_TRUE(hkl_keyword_flags.FIND_HKL);
+    EXPECT_TRUE(hkl_tools.equiv_flag && hkl_tools.friedel_flag);
+    identify("FIND_HKL 1 1");
+    EXPECT_FALSE(hkl_keyword_flags.FIND_HKL);
+    identify("ABSENT_HKL ALL 3");
+    EXPECT_FALSE(hkl_tools.absent.all);
+    EXPECT_FLOAT_EQ(hkl_tools.I_sig_criterion, 3.0f);
+    identify("HKL_POS OUT");
+    EXPECT_TRUE(hkl_tools.positive.out);
+    EXPECT_FALSE(hkl_tools.positive.write);
+    EXPECT_TRUE(hkl_keyword_flags.HKL_POS);
+}
+
+// The beam of a content without BEAM: X-rays, the wavelength locked to a close anode.
+TEST_F(Identification, IncidentBeamLocksTheAnode) {
+    auto& b = beam_state;
+    b.neutrons = true;
+    b.X_rays = false;
+    b.wavelength = 1.5418f;
+    INCIDENT_BEAM();
+    EXPECT_TRUE(b.X_rays);
+    EXPECT_FALSE(b.neutrons);
+    EXPECT_FLOAT_EQ(b.wavelength, 1.5406f);
+    EXPECT_TRUE(b.anode_selected);
+    EXPECT_TRUE(b.anode_table[2].selected);
+    b.wavelength = 1.0f;
+    INCIDENT_BEAM();
+    EXPECT_FLOAT_EQ(b.wavelength, 1.0f);
+    EXPECT_FALSE(b.anode_selected);
+    for (const auto& a : b.anode_table) EXPECT_FALSE(a.selected) << a.symbol;
 }
 
 TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {

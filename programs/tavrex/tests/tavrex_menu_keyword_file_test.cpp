@@ -31,4 +31,12 @@ TEST(MenuKeywordFile, BeamListedOnlyWhenTheFileGivesIt) {
     }
 }
 
+// Comment lines, blank lines and keywords after leading blanks in lower case.
+TEST(MenuKeywordFile, CommentsSkippedAndLowerCaseKeywordsTaken) {
+    write_file("data.hkl", "   1   0   0  100.00   10.00\n");
+    auto screen = run_from_menu("! CHEM C6 H6\n# CHEM C6 H6\n\n   cell 10 10 10 90 90 90\n   wave 1.0\n   file data.hkl\n");
+    EXPECT_EQ(find_prefix(screen, "    >> ZUNIT"), -1);
+    EXPECT_GE(find_prefix(screen, "    >> Total number of reflections:"), 0);
+}
+
 }  // namespace
