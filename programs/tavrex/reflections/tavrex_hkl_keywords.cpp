@@ -598,8 +598,9 @@ void identify_HKLF5(const args_type& args) {
 }
 
 void identify_OBV_REV(const args_type& args) {
+    // Without an argument the twin law of the last choice stays.
     int n = 0;
-    hkl_tools.obv_rev_law = !args.empty() && read_int(args[0], n) && n == 2 ? 2 : 1;
+    if (!args.empty()) hkl_tools.obv_rev_law = read_int(args[0], n) && n == 2 ? 2 : 1;
     hkl_keyword_flags.OBV_REV = true;
 }
 

@@ -1,6 +1,7 @@
 // Keyword identification, the word counter, the banner frame and the keyword table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "tavrex/atomic_geometry/tavrex_atom_listing.h"
 #include "tavrex/reflections/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_structure_keywords.h"
+#include "tavrex/cif_output/tavrex_p4p.h"
 
 using namespace tavrex;
 
@@ -221,6 +223,64 @@ TEST_F(Identification, IncidentBeamLocksTheAnode) {
     EXPECT_FLOAT_EQ(b.wavelength, 1.0f);
     EXPECT_FALSE(b.anode_selected);
     for (const auto& a : b.anode_table) EXPECT_FALSE(a.selected) << a.symbol;
+}
+
+TEST_F(Identification, ObverseReverseChoiceKeptWithoutArgument) {
+    const std::pair<const char*, int> cases[] = {
+        {"OBV_REV 2", 2}, {"TWIN_OBV_REV", 2}, {"OBV_REV 3", 1}, {"OBVERSE_REVERSE", 1}, {"OBV_REV X", 1}};
+    for (auto [line, law] : cases) {
+        identify(line);
+        EXPECT_EQ(hkl_tools.obv_rev_law, law) << line;
+        EXPECT_TRUE(hkl_keyword_flags.OBV_REV) << line;
+    }
+}
+
+// The forms of MATRIX: a table matrix by its name, its number or a pair of lattices.
+TEST_F(Identification, MatrixFormsSelectTheirTableEntry) {
+    const std::pair<const char*, int> chosen[] = {{"MATR I", 1},      {"MATR +I", 1},          {"MATR IDENTITY", 1},
+                                                  {"MATR -I", 2},     {"MATRIX #39", 39},      {"MAT C P", 17},
+                                                  {"TRANS R_OBV R_REV", 11}, {"TRANSF R_REV R_OBV", 10}, {"MATR R P", 9},
+                                                  {"MATR P R", 8},    {"MATR P I", 20}};
+    for (auto [line, number] : chosen) {
+        structure_requests.keyword_MATR = false;
+        identify(line);
+        EXPECT_TRUE(structure_requests.keyword_MATR) << line;
+        EXPECT_EQ(transformation_state.Mat_number, number) << line;
+    }
+    EXPECT_TRUE(log_lines().empty());
+    const std::pair<const char*, const char*> refused[] = {
+        {"MATR X Y", "    > Unknown matrix !!"},
+        {"MATR #3 UPDATE", "    > Unknown matrix !!"},
+        {"MATR #40", "   ... Numor of matrix has to be in the 1-39 range..."},
+        {"MATR #0", "   ... Numor of matrix has to be in the 1-39 range..."},
+        {"MATR 1 0 0 0", "    Warning: Arguments (components of the 3*3 matrix) are mandatory for MATRIX keyword ..."}};
+    for (auto [line, message] : refused) {
+        rt::close(log_unit);
+        rt::open_write(log_unit, "unit_test.log");
+        structure_requests.keyword_MATR = true;
+        identify(line);
+        EXPECT_FALSE(structure_requests.keyword_MATR) << line;
+        auto lines = log_lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), message), lines.end()) << line;
+    }
+    structure_requests.update_parameters = false;
+    identify("MATR 1/2 1/2 0 -1/2 1/2 0 0 0 1 UPDATE");
+    EXPECT_TRUE(structure_requests.update_parameters);
+    EXPECT_EQ(transformation_state.Mat_number, 0);
+    EXPECT_FLOAT_EQ(transformation_state.Mat[1][0], -0.5f);
+    identify("MATR I NO_UPDATE");  // two words: a pair of lattices, refused
+    EXPECT_TRUE(structure_requests.update_parameters);
+}
+
+TEST_F(Identification, UbMatrixOrderOfTheNumbers) {
+    identify("UB_MATRIX 1 2 3 4 5 6 7 8 9 P4P");
+    EXPECT_TRUE(experiment_state.UB_known);
+    EXPECT_FLOAT_EQ(experiment_state.UB[0][1], 2.0f);
+    identify("UB_MAT 1 2 3 4 5 6 7 8 9");
+    EXPECT_FLOAT_EQ(experiment_state.UB[0][1], 4.0f);
+    identify("UB_MAT 1 2 3 4 5 6 7 8 9 ROWS");
+    EXPECT_FALSE(experiment_state.UB_known);
+    EXPECT_TRUE(log_lines().empty());
 }
 
 TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {
