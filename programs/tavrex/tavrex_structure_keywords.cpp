@@ -1156,7 +1156,7 @@ const std::vector<tool_entry>& tool_table() {
          }},
         {{"GEN_HKL", "GENERATE_HKL", "GENERATE_HKL_LIST"}, [](const auto& a) { identify_gen_hkl(a, false); },
          [](const auto&) { run_gen_hkl(false); }},
-        {{"PDP", "PATTERN", "PAT", "&PDP", "&PATTERN", "PDP_CU", "PATTERN_CU", "&PDP_CU", "&PATTERN_CU"},
+        {{"PDP", "PATTERN", "PAT", "&PDP", "&PATTERN", "&PAT", "PDP_CU", "PATTERN_CU", "&PDP_CU", "&PATTERN_CU"},
          [](const auto& a) { identify_gen_hkl(a, true); }, [](const auto&) { run_gen_hkl(true); }},
     };
     return table;

@@ -106,7 +106,8 @@ TEST(TwoThetaShift, BadInputKeepsThePreviousTerms) {
     };
     const std::vector<bad_case> cases = {
         {"SHIFT_2TH\n", "  Warning: Argument(s) is(are) mandatory for SHIFT_2TH keyword ..."},
-        {"SHIFT_2TH 0.3 X\n", "   >> Error reading file at line: SHIFT_2TH !"},
+        // The read-error line goes to the screen without the two blanks of the other messages.
+        {"SHIFT_2TH 0.3 X\n", " >> Error reading file at line: SHIFT_2TH !"},
     };
     for (const auto& c : cases) {
         auto r = run_keywords("CELL 10 10 10 90 90 90\nWAVE 1.0\n" + c.line + "HKL 1 0 0\n");

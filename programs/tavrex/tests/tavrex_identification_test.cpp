@@ -17,6 +17,7 @@
 #include "tavrex/reflections/tavrex_hkl_tools.h"
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/cif_output/tavrex_p4p.h"
+#include "tavrex/powder/tavrex_powder.h"
 
 using namespace tavrex;
 
@@ -281,6 +282,35 @@ TEST_F(Identification, UbMatrixOrderOfTheNumbers) {
     identify("UB_MAT 1 2 3 4 5 6 7 8 9 ROWS");
     EXPECT_FALSE(experiment_state.UB_known);
     EXPECT_TRUE(log_lines().empty());
+}
+
+TEST_F(Identification, ShellSortAndPatternRequests) {
+    const bool keyboard = keyboard_mode;
+    keyboard_mode = true;
+    identify("SHELL D 0.5 1.0 PLOT");
+    identify("SORT STL OUT_50");
+    const auto& r = hkl_sort_requests;
+    ASSERT_EQ(r.shell.size(), 1u);
+    EXPECT_EQ(r.shell[0].criterion, "d");
+    EXPECT_TRUE(r.shell[0].plot && r.shell_range_given);
+    ASSERT_EQ(r.sort.size(), 1u);
+    EXPECT_EQ(r.sort[0].criterion, "stl");
+    EXPECT_TRUE(r.sort[0].out);
+    EXPECT_EQ(r.sort[0].out_limit, 50);
+    identify("SHELL THETA");
+    EXPECT_FALSE(r.shell_range_given);
+    identify("SHELL X");
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"   ", "   Warning: Unknown argument for SHELL ...", "   "}));
+    expert_mode = false;
+    identify("PAT");
+    EXPECT_FALSE(powder_requests.keyword_GEN_HKL);
+    for (const char* line : {"&PAT", "&PDP_CU", "&PATTERN"}) {
+        powder_requests = powder_requests_type{};
+        identify(line);
+        EXPECT_TRUE(powder_requests.keyword_GEN_HKL && powder_requests.pattern && powder_requests.kind_2TH) << line;
+        EXPECT_FALSE(unknown_keyword) << line;
+    }
+    keyboard_mode = keyboard;
 }
 
 TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {
