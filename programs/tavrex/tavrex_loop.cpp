@@ -260,7 +260,7 @@ void run_keywords() {
     if (powder_requests.keyword_GEN_HKL) generate_HKL();
     // Geometry of the atoms.
     if (cell_state.keyword_CELL && !label_requests.dist.empty()) calcul_distances();
-    if (!label_requests.diff.empty()) calcul_difference_vector();
+    if (label_requests.keyword_DIFF && !label_requests.diff.empty()) calcul_difference_vector();
     if (cell_state.keyword_CELL && !label_requests.ang.empty()) calcul_angles();
     if (!group_requests.centroids.empty()) barycentre();
     if (supercell_request.keyword_SUPERCELL) run_structure_tool("SUPERCELL");
