@@ -1035,7 +1035,7 @@ const std::vector<tool_entry>& tool_table() {
              if (expert_mode && q.own_rules) star_K();
              star_K_ODX();
          }},
-        {{"LST_SG", "LIST_SG", "LSPGR", "LIST_SPACE_GROUPS"}, [](const auto& a) { identify_space_group_list(a); },
+        {{"LST_SG", "LIST_SG", "LIST_SPACE_GROUPS"}, [](const auto& a) { identify_space_group_list(a); },
          [](const auto&) { list_space_groups(); }},
         {{"LST_LAUE", "LIST_LAUE", "LST_LAUE_CLASS", "LIST_LAUE_CLASS"},
          [](const auto&) { space_group_selection.keyword_LST_LAUE = true; }, [](const auto&) { list_laue_class(); }},

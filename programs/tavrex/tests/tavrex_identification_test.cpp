@@ -313,6 +313,19 @@ TEST_F(Identification, ShellSortAndPatternRequests) {
     keyboard_mode = keyboard;
 }
 
+TEST_F(Identification, SpaceGroupListAndSiteRequests) {
+    identify("LSPGR");
+    EXPECT_TRUE(unknown_keyword);
+    identify("SITE_INFO PCR");
+    EXPECT_TRUE(structure_requests.site_info_all);
+    EXPECT_EQ(structure_requests.site_info_mode, "pcr");
+    identify("SITE_INFO O1 C2");
+    EXPECT_FALSE(structure_requests.site_info_all);
+    EXPECT_EQ(structure_requests.site_info_atom, (std::vector<std::string>{"O1", "C2"}));
+    identify("WYCKOFF");
+    EXPECT_TRUE(structure_requests.site_info_all);
+}
+
 TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {
     expert_mode = false;
     identify("HELP_EXPERT");
