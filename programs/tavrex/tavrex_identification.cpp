@@ -76,7 +76,8 @@ void identify_help(int argument_count) {
         return;
     }
     const auto& a = keyword_input.argument;
-    if (a[0].find('*') != std::string::npos) {
+    // A pattern stands alone: with more words, each word is a name.
+    if (argument_count == 1 && a[0].find('*') != std::string::npos) {
         std::string pattern = star_pattern(a[0]);
         int n = 0;
         for (const auto& name : keyword_table.keyword_names)

@@ -929,13 +929,22 @@ void identify_translation(const std::vector<std::string>& a) {
     r.keyword_TRANSLATION = true;
 }
 
-void identify_write_cell(const std::vector<std::string>& a) {
+// WRITE_CELL, OUTPUT_CELL and &WC take the frame from the sixth character of a CART word;
+// the expert's WC only from a word CART_A or CART_C (fifth character "_").
+void identify_write_cell(const std::vector<std::string>& a, bool short_form) {
+    const std::string& keyword = keyword_input.keyword;
+    if (short_form && keyword[0] != '&' && !expert_mode) {
+        write_spaced_message(" > Unknown " + keyword + " keyword !");
+        return;
+    }
     write_cell_requested = true;
-    cell_metrics_requested = false;
+    // Without arguments the Cartesian listing stays as the last WRITE_CELL left it.
+    if (!a.empty()) cell_metrics_requested = false;
     for (const auto& w : a)
         if (w.rfind("CART", 0) == 0) {
             cell_metrics_requested = true;
-            if (w.size() >= 6 && (w[5] == 'A' || w[5] == 'C')) cell_state.cartesian_frame = w[5];
+            const bool frame_word = w.size() >= 6 && (!short_form || keyword[0] == '&' || w[4] == '_');
+            if (frame_word && (w[5] == 'A' || w[5] == 'C')) cell_state.cartesian_frame = w[5];
         }
 }
 
@@ -1115,7 +1124,11 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto&) {
              if (structure_requests.keyword_NIGGLI) Niggli_cell_ODX();
          }},
-        {{"WRITE_CELL", "OUTPUT_CELL", "WC", "&WC"}, identify_write_cell, run_write_cell},
+        {{"WRITE_CELL", "OUTPUT_CELL", "&WC"}, [](const auto& a) { identify_write_cell(a, false); }, run_write_cell},
+        {{"WC"}, [](const auto& a) { identify_write_cell(a, true); },
+         [](const auto& a) {
+             if (expert_mode) run_write_cell(a);
+         }},
         {{"EULER", "EULER_TO_KAPPA", "KAPPA", "KAPPA_TO_EULER"}, identify_euler, run_euler},
         {{"SUPERCELL"}, nullptr, run_supercell},
         {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"},

@@ -326,6 +326,13 @@ TEST_F(Identification, SpaceGroupListAndSiteRequests) {
     EXPECT_TRUE(structure_requests.site_info_all);
 }
 
+TEST_F(Identification, HelpPatternOnlyAsTheOnlyWord) {
+    identify("HELP *CELL SPGR");
+    ASSERT_EQ(help_keyword_list.count, 2);
+    EXPECT_EQ(help_keyword_list.names[0], "*CELL");
+    EXPECT_EQ(help_keyword_list.names[1], "SPGR");
+}
+
 TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {
     expert_mode = false;
     identify("HELP_EXPERT");
