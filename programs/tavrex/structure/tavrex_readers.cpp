@@ -571,6 +571,7 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         }
         sh.INS_file_name = name;
         sh.keyword_read_INS = true;
+        cell_state.keyword_CELL = true;  // the instruction file gives the cell, as a CIF does
         return;
     }
     if (kind == "TIDY" || kind == "FACES") {

@@ -333,6 +333,25 @@ TEST_F(Identification, HelpPatternOnlyAsTheOnlyWord) {
     EXPECT_EQ(help_keyword_list.names[1], "SPGR");
 }
 
+TEST_F(Identification, ReferenceAndStructureFileKeywords) {
+    for (const char* line : {"SPF", "SUPERFLIP"}) {
+        identify(line);
+        EXPECT_TRUE(unknown_keyword) << line;
+    }
+    for (const char* line : {"REF_SPF", "REF_SUPERFLIP", "REF_APEX CIF", "KCCD"}) {
+        identify(line);
+        EXPECT_FALSE(unknown_keyword) << line;
+    }
+    std::ofstream("given.ins") << "TITL x\nCELL 0.7 5 5 5 90 90 90\nEND\n";
+    cell_state.keyword_CELL = false;
+    identify("READ_INS missing.ins");
+    EXPECT_FALSE(cell_state.keyword_CELL);
+    line_as_typed = "READ_INS given.ins";  // the name keeps the letter case typed
+    identify("READ_INS GIVEN.INS");
+    EXPECT_TRUE(cell_state.keyword_CELL);
+    line_as_typed.clear();
+}
+
 TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {
     expert_mode = false;
     identify("HELP_EXPERT");
