@@ -303,10 +303,10 @@ bool identify_atom(const cfl_line& in) {
         if (open != std::string::npos && close != std::string::npos) w = w.substr(0, open);
     }
     int m = static_cast<int>(values.size());
-    if (debug.debug_level_2 && std::any_of(values.begin(), values.end(), [](const std::string& w) {
-            return w.find('/') != std::string::npos;
-        }))
-        write_debug_trace(2, "GET_ATOM_COORD");
+    // Coordinates written as fractions: the echo then shows B and the occupancy as well.
+    const bool fractions = std::any_of(values.begin(), values.end(),
+                                       [](const std::string& w) { return w.find('/') != std::string::npos; });
+    if (debug.debug_level_2 && fractions) write_debug_trace(2, "GET_ATOM_COORD");
     const char* axis[3] = {"x", "y", "z"};
     for (int k = 0; k < 3; ++k)
         if (!read_real_or_fraction(values[k], atom.coord[k])) {
@@ -324,8 +324,8 @@ bool identify_atom(const cfl_line& in) {
         empty_line();
         std::string line = "  > ATOM: " + rt::format("(2A6)", trim_right(atom.label), trim_right(atom.typ)) +
                            rt::format("(3(1X,F9.6))", atom.coord);
-        if (m >= 4) line += rt::format("(1X,F9.6)", atom.Biso);
-        if (m >= 5) line += rt::format("(1X,F9.6)", atom.occ);
+        if (m >= 4 || fractions) line += rt::format("(1X,F9.6)", atom.Biso);
+        if (m >= 5 || fractions) line += rt::format("(1X,F9.6)", atom.occ);
         if (space_group_state.space_group.NumSpg != 0)
             line += "     m = " + rt::format("(I3)", GET_SITE_MULTIPLICITY(atom.coord));
         write_screen_and_log(line);
