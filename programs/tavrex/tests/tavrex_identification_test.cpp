@@ -352,6 +352,17 @@ TEST_F(Identification, ReferenceAndStructureFileKeywords) {
     line_as_typed.clear();
 }
 
+TEST_F(Identification, MatrixTestTracedByItsOwnLine) {
+    identify("&DEBUG_2");
+    identify("MATR I");
+    identify("&DEBUG_OFF");
+    std::ifstream in("tavrex_debug.txt");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " . routine : CHECK_MATRICE"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), " . debug_level 2 :  routine = CHECK_MATRICE"), lines.end());
+}
+
 TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {
     expert_mode = false;
     identify("HELP_EXPERT");

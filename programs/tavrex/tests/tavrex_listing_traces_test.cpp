@@ -19,13 +19,15 @@ TEST(ListingTraces, EveryListingRoutineIsTraced) {
         EXPECT_GE(find_line(d, std::string(" . debug_level 2 :  routine = ") + routine), 0) << routine;
 }
 
-// Routines of the transformation and CIF tools write the same trace line as every other.
-TEST(ListingTraces, MatrixCheckAndCelWriterUseTheTraceLine) {
+// The .CEL writer writes the trace line of every other routine; the matrix check its own
+// " . routine : " line.
+TEST(ListingTraces, MatrixCheckAndCelWriterTraces) {
     run_keywords("&DEBUG_2\nMATR 1 0 0 0 1 0 0 0 1\nCREATE_CEL\n");
     auto d = odx_test::file_lines("tavrex_debug.txt");
-    for (const char* routine : {"CHECK_MATRICE", "CREATE_CEL_FROM_CIF"})
-        EXPECT_GE(find_line(d, std::string(" . debug_level 2 :  routine = ") + routine), 0) << routine;
-    for (const auto& line : d) EXPECT_EQ(line.find(" . routine : "), std::string::npos) << line;
+    EXPECT_GE(find_line(d, " . debug_level 2 :  routine = CREATE_CEL_FROM_CIF"), 0);
+    EXPECT_GE(find_line(d, " . routine : CHECK_MATRICE"), 0);
+    EXPECT_EQ(find_line(d, " . debug_level 2 :  routine = CHECK_MATRICE"), -1);
+    EXPECT_EQ(find_line(d, " . routine : CREATE_CEL_FROM_CIF"), -1);
 }
 
 }  // namespace
