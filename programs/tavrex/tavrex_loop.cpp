@@ -467,14 +467,7 @@ void read_keywords_from_file(std::string name) {
             write_keywords_list();
             return;
         }
-        if (name.rfind("KEY", 0) == 0) {
-            keys_on_line();
-            write_screen_and_log("");
-            write_screen_and_log("");
-            write_screen_and_log("   TAVREX keys stored in TAVREX_KEYS.txt file. ");
-            write_screen_and_log("");
-            stop_run(0);
-        }
+        if (name.rfind("KEY", 0) == 0) create_keys_file();
         if (name.rfind("QUIT", 0) == 0 || name.rfind("EXIT", 0) == 0) stop_run(0);
         if (name.empty()) return;
         // File names keep the spelling typed: folders here tell the letter case apart.
