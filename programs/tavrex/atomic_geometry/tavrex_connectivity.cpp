@@ -699,7 +699,7 @@ void calcul_connectivity_atom() {
 // An option word of CONN: the option itself (the scan stops there), or the option followed
 // by "_" and anything (the last such word counts); SHAPE_A and SHAPE_C also choose the
 // Cartesian frame. The word found leaves the list.
-void extract_option_word(const std::string& option, std::vector<std::string>& words, bool& found) {
+void take_option_word(const std::string& option, std::vector<std::string>& words, bool& found) {
     int at = -1;
     for (int i = 0; i < static_cast<int>(words.size()); ++i) {
         const std::string& x = words[i];
@@ -728,7 +728,7 @@ bool identify_connectivity_keyword(const std::string& k, int argument_count) {
     for (int i = 0; i < std::min(argument_count, 20); ++i) w.push_back(keyword_input.argument[i]);
     auto extract = [&](const char* option) {
         bool found = false;
-        extract_option_word(option, w, found);
+        take_option_word(option, w, found);
         return found;
     };
     if (!w.empty()) {

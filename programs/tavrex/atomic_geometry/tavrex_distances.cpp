@@ -70,7 +70,7 @@ bool is_ang(const std::string& k) { return k == "ANG" || k == "ANGLE"; }
 
 // Two labels and a value, the value last or first (C8 C10 1.2 or 1.2 C8 C10). A value of
 // (nearly) zero leaves `value` as it was; false when neither word 3 nor word 1 is a number.
-bool read_two_labels_and_value(const std::vector<std::string>& w, float& value, std::string& label1, std::string& label2) {
+bool read_labels_and_value(const std::vector<std::string>& w, float& value, std::string& label1, std::string& label2) {
     if (w.size() < 3 || w[0].empty() || w[1].empty()) return false;
     label1 = w[0].substr(0, 8);
     label2 = w[1].substr(0, 8);
@@ -332,7 +332,7 @@ bool identify_distance_tool(const std::string& keyword, int argument_count) {
             std::vector<std::string> w(a.begin(), a.begin() + std::min<std::size_t>(a.size(), 3));
             std::string l1, l2;
             float& value = is_dist_x(keyword) ? n.new_atom_factor : n.plus_distance;
-            const bool ok = read_two_labels_and_value(w, value, l1, l2);
+            const bool ok = read_labels_and_value(w, value, l1, l2);
             // DIST_+ refuses words it cannot read; DIST_X records what was read.
             if (!ok && is_dist_plus(keyword)) {
                 write_spaced_message(" ! Wrong arguments for DIST_plus keyword !");
