@@ -18,6 +18,8 @@
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/cif_output/tavrex_p4p.h"
 #include "tavrex/powder/tavrex_powder.h"
+#include "tavrex/atomic_geometry/tavrex_connectivity.h"
+#include "tavrex/cif_archive/tavrex_cif_references.h"
 
 using namespace tavrex;
 
@@ -361,6 +363,38 @@ TEST_F(Identification, MatrixTestTracedByItsOwnLine) {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     EXPECT_NE(std::find(lines.begin(), lines.end(), " . routine : CHECK_MATRICE"), lines.end());
     EXPECT_EQ(std::find(lines.begin(), lines.end(), " . debug_level 2 :  routine = CHECK_MATRICE"), lines.end());
+}
+
+TEST(ArgumentOperations, OptionWordTakenOutOfTheList) {
+    std::vector<std::string> w = {"C1", "SHAPE_C", "C2"};
+    bool found = false;
+    cell_state.cartesian_frame = 'A';
+    take_option_word("SHAPE", w, found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(w, (std::vector<std::string>{"C1", "C2"}));
+    EXPECT_EQ(cell_state.cartesian_frame, 'C');
+    cell_state.cartesian_frame = 'A';
+    std::vector<std::string> a = {"ANGLE", "ANG_1", "X"};
+    found = false;
+    take_option_word("ANG", a, found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(a, (std::vector<std::string>{"ANGLE", "X"}));
+    found = false;
+    take_option_word("ANG", a, found);
+    EXPECT_FALSE(found);
+}
+
+TEST(ArgumentOperations, CifFormWordOfTheReferences) {
+    const std::pair<const char*, bool> cases[] = {{"CIFDEP", true}, {"ACTA2", true}, {"CI", false},
+                                                  {"ACT", false},   {"cif", false},  {"X CIF", true}};
+    for (auto [words, expected] : cases) {
+        keyword_input.argument.fill(std::string());
+        std::istringstream in(words);
+        int n = 0;
+        for (std::string w; in >> w;) keyword_input.argument[n++] = w;
+        test_CIF_argument(n);
+        EXPECT_EQ(keyword_CIF_switch, expected) << words;
+    }
 }
 
 TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {
