@@ -25,6 +25,7 @@
 #include "tavrex/settings_help/tavrex_settings.h"
 #include "tavrex/atomic_geometry/tavrex_listings.h"
 #include "tavrex/settings_help/tavrex_program_control.h"
+#include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/tavrex_structure_keywords.h"
@@ -257,10 +258,14 @@ void identification_keywords(std::string_view line_in) {
 void get_crystal_system_word(std::string_view word) {
     const std::string w = odx::Lower_Case(std::string(trim_right(std::string(word))));
     auto& s = space_group_state;
-    // The lattice letter of the current structure: its group's, else its symbol's first letter.
+    // The lattice letter of the current structure: its group's, else the data collection's,
+    // else its symbol's first letter.
     char L = '?';
+    const std::string bravais = adjust_left(CIF_run_state.Bravais_lattice);
     if (s.space_group.NumSpg != 0 && !s.space_group.SPG_lat.empty()) {
         L = s.space_group.SPG_lat[0];
+    } else if (!bravais.empty() && bravais[0] != '?') {
+        L = bravais[0];
     } else {
         const std::string symbol = adjust_left(s.space_group_symbol);
         if (!symbol.empty()) L = symbol[0];

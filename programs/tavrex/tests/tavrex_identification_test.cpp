@@ -11,6 +11,7 @@
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_writers_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex/atomic_geometry/tavrex_atom_listing.h"
@@ -395,6 +396,28 @@ TEST(ArgumentOperations, CifFormWordOfTheReferences) {
         test_CIF_argument(n);
         EXPECT_EQ(keyword_CIF_switch, expected) << words;
     }
+}
+
+// The group of lowest symmetry of the named system, with the lattice letter of the data
+// collection while no group is set.
+TEST_F(Identification, CrystalSystemWordGivesTheLowestGroup) {
+    struct system_case {
+        const char* word;
+        const char* lattice;
+        const char* symbol;
+    };
+    const system_case cases[] = {{"MONO", "C", "C 2"},       {"monoclinique", "?", "P 2"}, {"orthorhombic", "I", "I 2 2 2"},
+                                 {"ortho", "R", "P 2 2 2"},  {"cubic", "F", "F 2 3"},      {"cub", "R", "P 2 3"},
+                                 {"trigonal", "R", "R 3"},   {"hexagonal", "R", "P 6"},    {"monoc", "C", "P 1"},
+                                 {"rhombohedral", "R", "P 1"}, {"", "C", "P 1"},           {"Tetrag", "I", "I 4"}};
+    for (const auto& c : cases) {
+        space_group_state = space_group_state_type{};
+        CIF_run_state.Bravais_lattice = c.lattice;
+        get_crystal_system_word(c.word);
+        EXPECT_EQ(space_group_state.space_group_symbol, c.symbol) << c.word << " " << c.lattice;
+    }
+    CIF_run_state.Bravais_lattice = "?";
+    space_group_state = space_group_state_type{};
 }
 
 TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {
