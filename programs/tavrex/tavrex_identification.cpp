@@ -137,11 +137,26 @@ void write_argument_warning(std::string_view code, std::string_view keyword) {
     write_screen_and_log("");
 }
 
-void IDENTIFICATION_CFL_KEYWORDS(std::string_view line) {
-    if (debug.debug_level_2) write_debug_trace(2, "IDENTIFICATION_CFL_KEYWORDS (" + trim_right(line) + ")");
+void IDENTIFICATION_CFL_KEYWORDS(std::string_view line_in) {
+    if (debug.debug_level_2) write_debug_trace(2, "IDENTIFICATION_CFL_KEYWORDS (" + trim_right(line_in) + ")");
+    // Every line starts with the details on, unless NO_DETAILS turned them off; NO_DETAILS,
+    // NO_DET or NO_OUT among the arguments turn them off for the line and leave the line.
+    if (!keyword_NO_DETAILS) details_on_screen = true;
+    std::string line = trim_right(line_in);
+    std::string keyword = first_item(line, 32);
+    if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
+    keyword = trim_right(keyword);
+    const std::size_t from = std::min(keyword.size(), line.size());
+    for (const std::string word : {"NO_DETAILS", "NO_DET", "NO_OUT"}) {
+        if (line.find(word, from) == std::string::npos) continue;
+        for (auto p = line.find(word, from); p != std::string::npos; p = line.find(word, from)) line.erase(p, word.size());
+        line = trim_right(line);
+        details_on_screen = false;
+        break;
+    }
     // Chemical content, crystal size and absorption keywords first.
-    if (identify_content_keyword(trim_right(line)) || identify_absorption_keyword(trim_right(line))) return;
-    if (!identify_structure_description(trim_right(line))) not_CFL_keyword = true;
+    if (identify_content_keyword(line) || identify_absorption_keyword(line)) return;
+    if (!identify_structure_description(line)) not_CFL_keyword = true;
 }
 
 void identification_keywords(std::string_view line_in) {

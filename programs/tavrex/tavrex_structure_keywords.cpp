@@ -545,9 +545,7 @@ bool decode_abc_terms(std::string_view word, float& ca, float& cb, float& cc) {
 }
 
 bool identify_structure_description(const std::string& line) {
-    // Every line starts with the details on, unless the NO_DETAILS keyword turned them off;
-    // NO_DETAILS, NO_DET or NO_OUT among the arguments turn them off for the line.
-    if (!keyword_NO_DETAILS) details_on_screen = true;
+    // The details of the line were set by the caller, which took NO_DETAILS off the line.
     cfl_line in;
     in.keyword = first_item(line, 32);
     if (!in.keyword.empty() && in.keyword.back() == '=') in.keyword.pop_back();

@@ -11,6 +11,7 @@
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_chemistry_state.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_writers_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
@@ -418,6 +419,20 @@ TEST_F(Identification, CrystalSystemWordGivesTheLowestGroup) {
     }
     CIF_run_state.Bravais_lattice = "?";
     space_group_state = space_group_state_type{};
+}
+
+// NO_DETAILS, NO_DET and NO_OUT leave the line of every structure keyword, the content
+// keywords included, and turn the details off for that line only.
+TEST_F(Identification, NoDetailsWordLeavesTheLine) {
+    IDENTIFICATION_CFL_KEYWORDS("CHEM C6 H6 NO_DET");
+    EXPECT_EQ(chemical_content.species_count, 2);
+    EXPECT_FALSE(details_on_screen);
+    IDENTIFICATION_CFL_KEYWORDS("TITL MY TITLE NO_DETAILS");
+    EXPECT_EQ(trim_right(beam_state.main_title), "MY TITLE");
+    EXPECT_FALSE(details_on_screen);
+    IDENTIFICATION_CFL_KEYWORDS("ZUNIT 4");
+    EXPECT_TRUE(details_on_screen);
+    EXPECT_TRUE(log_lines().size() >= 3);  // the Z echo, written always
 }
 
 TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {
