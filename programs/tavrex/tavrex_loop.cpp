@@ -409,7 +409,8 @@ void check_CIF_input_file(const std::string& name) {
     }
     new_CIF_output_file();
     structure_requests.keyword_create_CIF = true;
-    for (const auto& l : CIF_header_lines()) write_line_to_unit(CIF_output_unit, l);
+    set_CIF_header_text();
+    for (const auto& l : CIF_header_lines) write_line_to_unit(CIF_output_unit, l);
     write_CIF_author(CIF_output_unit);
 }
 
