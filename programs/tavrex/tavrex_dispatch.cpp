@@ -117,6 +117,33 @@ void write_version_info() {
     write_screen_and_log("");
 }
 
+void write_help() {
+    if (debug.debug_level_2) write_debug_trace(2, "write_help");
+    const bool whole_table = help_keyword_list.count == keyword_count;
+    if (whole_table) write_program_description();
+    write_keywords_list();
+    if (whole_table) {
+        write_screen_and_log(" >>> List of TAVREX commands line arguments :");
+        write_screen_and_log("     ----------------------------------------");
+        write_screen_and_log("");
+        write_command_line_help();
+        write_screen_and_log("");
+        write_screen_and_log("");
+        write_screen_and_log("   TAVREX manual stored in TAVREX_manual.txt file. ");
+        write_screen_and_log("");
+    }
+    stop_run(0);
+}
+
+void create_keys_file() {
+    keys_on_line();
+    write_screen_and_log("");
+    write_screen_and_log("");
+    write_screen_and_log("   TAVREX keys stored in TAVREX_KEYS.txt file. ");
+    write_screen_and_log("");
+    stop_run(0);
+}
+
 void open_debug_file() {
     auto& d = debug;
     // A debug file that cannot be written is tried no further: the run goes on without it,

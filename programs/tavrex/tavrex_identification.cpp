@@ -25,7 +25,9 @@
 #include "tavrex/settings_help/tavrex_settings.h"
 #include "tavrex/atomic_geometry/tavrex_listings.h"
 #include "tavrex/settings_help/tavrex_program_control.h"
+#include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/tavrex_structure_keywords.h"
 #include "tavrex/cif_archive/tavrex_writers_keywords.h"
 #include "tavrex/structure/tavrex_ub_matrix.h"
@@ -75,7 +77,8 @@ void identify_help(int argument_count) {
         return;
     }
     const auto& a = keyword_input.argument;
-    if (a[0].find('*') != std::string::npos) {
+    // A pattern stands alone: with more words, each word is a name.
+    if (argument_count == 1 && a[0].find('*') != std::string::npos) {
         std::string pattern = star_pattern(a[0]);
         int n = 0;
         for (const auto& name : keyword_table.keyword_names)
@@ -134,11 +137,26 @@ void write_argument_warning(std::string_view code, std::string_view keyword) {
     write_screen_and_log("");
 }
 
-void IDENTIFICATION_CFL_KEYWORDS(std::string_view line) {
-    if (debug.debug_level_2) write_debug_trace(2, "IDENTIFICATION_CFL_KEYWORDS (" + trim_right(line) + ")");
+void IDENTIFICATION_CFL_KEYWORDS(std::string_view line_in) {
+    if (debug.debug_level_2) write_debug_trace(2, "IDENTIFICATION_CFL_KEYWORDS (" + trim_right(line_in) + ")");
+    // Every line starts with the details on, unless NO_DETAILS turned them off; NO_DETAILS,
+    // NO_DET or NO_OUT among the arguments turn them off for the line and leave the line.
+    if (!keyword_NO_DETAILS) details_on_screen = true;
+    std::string line = trim_right(line_in);
+    std::string keyword = first_item(line, 32);
+    if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
+    keyword = trim_right(keyword);
+    const std::size_t from = std::min(keyword.size(), line.size());
+    for (const std::string word : {"NO_DETAILS", "NO_DET", "NO_OUT"}) {
+        if (line.find(word, from) == std::string::npos) continue;
+        for (auto p = line.find(word, from); p != std::string::npos; p = line.find(word, from)) line.erase(p, word.size());
+        line = trim_right(line);
+        details_on_screen = false;
+        break;
+    }
     // Chemical content, crystal size and absorption keywords first.
-    if (identify_content_keyword(trim_right(line)) || identify_absorption_keyword(trim_right(line))) return;
-    if (!identify_structure_description(trim_right(line))) not_CFL_keyword = true;
+    if (identify_content_keyword(line) || identify_absorption_keyword(line)) return;
+    if (!identify_structure_description(line)) not_CFL_keyword = true;
 }
 
 void identification_keywords(std::string_view line_in) {
@@ -215,11 +233,11 @@ void identification_keywords(std::string_view line_in) {
             write_argument_warning("0", "EDIT");
             return;
         }
+        // The name as typed: the folders of this system tell the letter case apart.
         edit_file_name = as_typed(in.argument[0]);
-        if (!rt::file_exists(edit_file_name)) {
-            write_screen_and_log("");
-            write_screen_and_log(" >>> " + edit_file_name + " does not exist !");
-            write_screen_and_log("");
+        bool exists = false;
+        test_file_exist(edit_file_name, exists, "out");
+        if (!exists) {
             edit_file_name.clear();
             return;
         }
@@ -255,10 +273,14 @@ void identification_keywords(std::string_view line_in) {
 void get_crystal_system_word(std::string_view word) {
     const std::string w = odx::Lower_Case(std::string(trim_right(std::string(word))));
     auto& s = space_group_state;
-    // The lattice letter of the current structure: its group's, else its symbol's first letter.
+    // The lattice letter of the current structure: its group's, else the data collection's,
+    // else its symbol's first letter.
     char L = '?';
+    const std::string bravais = adjust_left(CIF_run_state.Bravais_lattice);
     if (s.space_group.NumSpg != 0 && !s.space_group.SPG_lat.empty()) {
         L = s.space_group.SPG_lat[0];
+    } else if (!bravais.empty() && bravais[0] != '?') {
+        L = bravais[0];
     } else {
         const std::string symbol = adjust_left(s.space_group_symbol);
         if (!symbol.empty()) L = symbol[0];

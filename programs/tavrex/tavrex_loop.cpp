@@ -260,7 +260,7 @@ void run_keywords() {
     if (powder_requests.keyword_GEN_HKL) generate_HKL();
     // Geometry of the atoms.
     if (cell_state.keyword_CELL && !label_requests.dist.empty()) calcul_distances();
-    if (!label_requests.diff.empty()) calcul_difference_vector();
+    if (label_requests.keyword_DIFF && !label_requests.diff.empty()) calcul_difference_vector();
     if (cell_state.keyword_CELL && !label_requests.ang.empty()) calcul_angles();
     if (!group_requests.centroids.empty()) barycentre();
     if (supercell_request.keyword_SUPERCELL) run_structure_tool("SUPERCELL");
@@ -297,23 +297,6 @@ void run_keywords() {
 namespace {
 
 constexpr int shelx_unit = 57;
-
-// The beam of a keyword file that gave a chemical content but no BEAM: X-rays, the
-// anode recognised from the wavelength.
-void complete_incident_beam() {
-    auto& b = beam_state;
-    if (debug.debug_level_2) write_debug_trace(2, "INCIDENT_BEAM");
-    static const float K_alpha1[] = {0.55942f, 0.70932f, 1.5406f, 1.65794f, 1.789f, 1.93608f, 2.28975f};
-    b.X_rays = true;
-    b.neutrons = false;
-    b.anode_selected = false;
-    for (float w : K_alpha1)
-        if (std::fabs(b.wavelength - w) < LOCK_wave_value) {
-            b.wavelength = w;
-            b.anode_selected = true;
-            break;
-        }
-}
 
 // True when the settings file (or PAT on the command line) asked for files that make a
 // run from a structure file a plain conversion.
@@ -354,18 +337,18 @@ void create_files_from_structure(const std::string& name, const std::string& kin
         if (w.create_CFL) create_CFL_file(name, kind);
         if (w.create_INS) create_INS_file(name, kind);
         if (w.create_PCR) create_PCR_file(name, kind);
-        if (writer_switches.create_kvs_switch) create_kvs_file(name, kind);
+        if (writer_switches.keyword_CREATE_KVS) create_kvs_file(name, kind);
         if (pymol) write_CIF_PYMOL_file(name, kind);
         if (run.keyword_CREATE_ACE) mark_input(), CREATE_ACE_FROM_CIF();
         if (run.keyword_CREATE_CEL) mark_input(), CREATE_CEL_FROM_CIF();
         if (run.create_PAT_PRF_switch) mark_input(), gen_HKL_with_CIF_radiation();
     } else if (kind == "pcr") {
         if (w.create_CFL) create_CFL_file(name, kind);
-        if (writer_switches.create_kvs_switch) create_kvs_file(name, kind);
+        if (writer_switches.keyword_CREATE_KVS) create_kvs_file(name, kind);
         cel_and_ace();
     } else {
         if (w.create_CFL) create_CFL_file(name, kind);
-        if (writer_switches.create_kvs_switch) create_kvs_file(name, kind);
+        if (writer_switches.keyword_CREATE_KVS) create_kvs_file(name, kind);
         if (pymol) write_CIF_PYMOL_file(name, kind);
         cel_and_ace();
         if (w.create_PCR) mark_input(), create_PCR_file(name, kind);
@@ -392,7 +375,7 @@ void read_input_file_KEYWORDS(int unit) {
         identification_keywords(line);
     }
     const auto& c = chemical_content;
-    if (!beam_state.keyword_BEAM && (c.keyword_SFAC_UNIT || c.keyword_CONT || c.keyword_CHEM)) complete_incident_beam();
+    if (!beam_state.keyword_BEAM && (c.keyword_SFAC_UNIT || c.keyword_CONT || c.keyword_CHEM)) INCIDENT_BEAM();
     if (c.keyword_CHEM && !c.keyword_ZUNIT) {
         write_spaced_message("  >> ZUNIT keyword is missing ! ");
         stop_run(1);
@@ -426,7 +409,8 @@ void check_CIF_input_file(const std::string& name) {
     }
     new_CIF_output_file();
     structure_requests.keyword_create_CIF = true;
-    for (const auto& l : CIF_header_lines()) write_line_to_unit(CIF_output_unit, l);
+    set_CIF_header_text();
+    for (const auto& l : CIF_header_lines) write_line_to_unit(CIF_output_unit, l);
     write_CIF_author(CIF_output_unit);
 }
 
@@ -484,14 +468,7 @@ void read_keywords_from_file(std::string name) {
             write_keywords_list();
             return;
         }
-        if (name.rfind("KEY", 0) == 0) {
-            keys_on_line();
-            write_screen_and_log("");
-            write_screen_and_log("");
-            write_screen_and_log("   TAVREX keys stored in TAVREX_KEYS.txt file. ");
-            write_screen_and_log("");
-            stop_run(0);
-        }
+        if (name.rfind("KEY", 0) == 0) create_keys_file();
         if (name.rfind("QUIT", 0) == 0 || name.rfind("EXIT", 0) == 0) stop_run(0);
         if (name.empty()) return;
         // File names keep the spelling typed: folders here tell the letter case apart.
@@ -581,7 +558,7 @@ void read_keywords_from_file(std::string name) {
         keyword_source_line = 0;  // the keywords run afterwards, in their own order
         const auto& c = chemical_content;
         if (!beam_state.keyword_BEAM && (c.keyword_SFAC_UNIT || c.keyword_CONT || c.keyword_CHEM))
-            complete_incident_beam();
+            INCIDENT_BEAM();
         if (c.keyword_CHEM && !c.keyword_ZUNIT) {
             write_spaced_message("  >> ZUNIT keyword is missing ! ");
             stop_run(1);

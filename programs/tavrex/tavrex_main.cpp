@@ -478,28 +478,10 @@ int Tavrex_Main(const std::vector<std::string>& args) {
     switch (action) {
     case Action::manual:
         pointed_log("TAVREX_manual.txt");
-        if (debug.debug_level_2) write_debug_trace(2, "write_help");
-        if (help_keyword_list.count == keyword_count) write_program_description();
-        write_keywords_list();
-        if (help_keyword_list.count == keyword_count) {
-            write_screen_and_log(" >>> List of TAVREX commands line arguments :");
-            write_screen_and_log("     ----------------------------------------");
-            write_screen_and_log("");
-            write_command_line_help();
-            write_screen_and_log("");
-            write_screen_and_log("");
-            write_screen_and_log("   TAVREX manual stored in TAVREX_manual.txt file. ");
-            write_screen_and_log("");
-        }
-        stop_run(0);
+        write_help();
     case Action::keys:
         pointed_log("TAVREX_keys.txt");
-        keys_on_line();
-        write_screen_and_log("");
-        write_screen_and_log("");
-        write_screen_and_log("   TAVREX keys stored in TAVREX_KEYS.txt file. ");
-        write_screen_and_log("");
-        stop_run(0);
+        create_keys_file();
     case Action::cla:
         pointed_log("TAVREX_cla.txt");
         write_cla_heading(41);

@@ -286,10 +286,10 @@ bool identify_atom(const cfl_line& in) {
         if (open != std::string::npos && close != std::string::npos) w = w.substr(0, open);
     }
     int m = static_cast<int>(values.size());
-    if (debug.debug_level_2 && std::any_of(values.begin(), values.end(), [](const std::string& w) {
-            return w.find('/') != std::string::npos;
-        }))
-        write_debug_trace(2, "GET_ATOM_COORD");
+    // Coordinates written as fractions: the echo then shows B and the occupancy as well.
+    const bool fractions = std::any_of(values.begin(), values.end(),
+                                       [](const std::string& w) { return w.find('/') != std::string::npos; });
+    if (debug.debug_level_2 && fractions) write_debug_trace(2, "GET_ATOM_COORD");
     const char* axis[3] = {"x", "y", "z"};
     for (int k = 0; k < 3; ++k)
         if (!read_real_or_fraction(values[k], atom.coord[k])) {
@@ -307,8 +307,8 @@ bool identify_atom(const cfl_line& in) {
         empty_line();
         std::string line = "  > ATOM: " + rt::format("(2A6)", trim_right(atom.label), trim_right(atom.typ)) +
                            rt::format("(3(1X,F9.6))", atom.coord);
-        if (m >= 4) line += rt::format("(1X,F9.6)", atom.Biso);
-        if (m >= 5) line += rt::format("(1X,F9.6)", atom.occ);
+        if (m >= 4 || fractions) line += rt::format("(1X,F9.6)", atom.Biso);
+        if (m >= 5 || fractions) line += rt::format("(1X,F9.6)", atom.occ);
         if (space_group_state.space_group.NumSpg != 0)
             line += "     m = " + rt::format("(I3)", GET_SITE_MULTIPLICITY(atom.coord));
         write_screen_and_log(line);
@@ -528,9 +528,7 @@ bool decode_abc_terms(std::string_view word, float& ca, float& cb, float& cc) {
 }
 
 bool identify_structure_description(const std::string& line) {
-    // Every line starts with the details on, unless the NO_DETAILS keyword turned them off;
-    // NO_DETAILS, NO_DET or NO_OUT among the arguments turn them off for the line.
-    if (!keyword_NO_DETAILS) details_on_screen = true;
+    // The details of the line were set by the caller, which took NO_DETAILS off the line.
     cfl_line in;
     in.keyword = first_item(line, 32);
     if (!in.keyword.empty() && in.keyword.back() == '=') in.keyword.pop_back();
@@ -912,13 +910,22 @@ void identify_translation(const std::vector<std::string>& a) {
     r.keyword_TRANSLATION = true;
 }
 
-void identify_write_cell(const std::vector<std::string>& a) {
+// WRITE_CELL, OUTPUT_CELL and &WC take the frame from the sixth character of a CART word;
+// the expert's WC only from a word CART_A or CART_C (fifth character "_").
+void identify_write_cell(const std::vector<std::string>& a, bool short_form) {
+    const std::string& keyword = keyword_input.keyword;
+    if (short_form && keyword[0] != '&' && !expert_mode) {
+        write_spaced_message(" > Unknown " + keyword + " keyword !");
+        return;
+    }
     write_cell_requested = true;
-    cell_metrics_requested = false;
+    // Without arguments the Cartesian listing stays as the last WRITE_CELL left it.
+    if (!a.empty()) cell_metrics_requested = false;
     for (const auto& w : a)
         if (w.rfind("CART", 0) == 0) {
             cell_metrics_requested = true;
-            if (w.size() >= 6 && (w[5] == 'A' || w[5] == 'C')) cell_state.cartesian_frame = w[5];
+            const bool frame_word = w.size() >= 6 && (!short_form || keyword[0] == '&' || w[4] == '_');
+            if (frame_word && (w[5] == 'A' || w[5] == 'C')) cell_state.cartesian_frame = w[5];
         }
 }
 
@@ -1018,7 +1025,7 @@ const std::vector<tool_entry>& tool_table() {
              if (expert_mode && q.own_rules) star_K();
              star_K_ODX();
          }},
-        {{"LST_SG", "LIST_SG", "LSPGR", "LIST_SPACE_GROUPS"}, [](const auto& a) { identify_space_group_list(a); },
+        {{"LST_SG", "LIST_SG", "LIST_SPACE_GROUPS"}, [](const auto& a) { identify_space_group_list(a); },
          [](const auto&) { list_space_groups(); }},
         {{"LST_LAUE", "LIST_LAUE", "LST_LAUE_CLASS", "LIST_LAUE_CLASS"},
          [](const auto&) { space_group_selection.keyword_LST_LAUE = true; }, [](const auto&) { list_laue_class(); }},
@@ -1098,7 +1105,11 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto&) {
              if (structure_requests.keyword_NIGGLI) Niggli_cell_ODX();
          }},
-        {{"WRITE_CELL", "OUTPUT_CELL", "WC", "&WC"}, identify_write_cell, run_write_cell},
+        {{"WRITE_CELL", "OUTPUT_CELL", "&WC"}, [](const auto& a) { identify_write_cell(a, false); }, run_write_cell},
+        {{"WC"}, [](const auto& a) { identify_write_cell(a, true); },
+         [](const auto& a) {
+             if (expert_mode) run_write_cell(a);
+         }},
         {{"EULER", "EULER_TO_KAPPA", "KAPPA", "KAPPA_TO_EULER"}, identify_euler, run_euler},
         {{"SUPERCELL"}, nullptr, run_supercell},
         {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"},
@@ -1107,8 +1118,16 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto&) { run_reader_and_viewer_CIF("INS"); }},
         {{"P4P", "READ_P4P"},
          [](const auto& a) {
-             p4p_request = a.empty() ? std::string() : typed_file_name(a[0]);
              p4p_requested = true;
+             if (a.empty()) {
+                 p4p_request.clear();
+                 return;
+             }
+             std::string name = typed_file_name(a[0]);
+             // Without an extension the data-collection file: .P4P, or .p4p where only that one is found.
+             if (name.find('.') == std::string::npos)
+                 name += !rt::file_exists(name + ".P4P") && rt::file_exists(name + ".p4p") ? ".p4p" : ".P4P";
+             p4p_request = name;
          }, run_p4p},
         {{"READ_TIDY_OUT"}, [](const auto& a) { identify_reader_file(a, "TIDY"); },
          [](const auto&) { run_reader("TIDY"); }},
@@ -1131,7 +1150,7 @@ const std::vector<tool_entry>& tool_table() {
          }},
         {{"GEN_HKL", "GENERATE_HKL", "GENERATE_HKL_LIST"}, [](const auto& a) { identify_gen_hkl(a, false); },
          [](const auto&) { run_gen_hkl(false); }},
-        {{"PDP", "PATTERN", "PAT", "&PDP", "&PATTERN", "PDP_CU", "PATTERN_CU", "&PDP_CU", "&PATTERN_CU"},
+        {{"PDP", "PATTERN", "PAT", "&PDP", "&PATTERN", "&PAT", "PDP_CU", "PATTERN_CU", "&PDP_CU", "&PATTERN_CU"},
          [](const auto& a) { identify_gen_hkl(a, true); }, [](const auto&) { run_gen_hkl(true); }},
     };
     return table;

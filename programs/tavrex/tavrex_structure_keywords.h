@@ -18,6 +18,9 @@ void run_structure_file_input();
 // WRITE_CELL of a keyword file: the cell with its metrics or its volume.
 void run_write_cell_step();
 
+// The beam of a wavelength without BEAM: X-rays, the anode recognised from the wavelength.
+void INCIDENT_BEAM();
+
 // Coefficients of a, b and c in an axis expression such as -A-C or 2B.
 bool decode_abc_terms(std::string_view word, float& ca, float& cb, float& cc);
 

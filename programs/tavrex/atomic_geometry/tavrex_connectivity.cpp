@@ -696,33 +696,40 @@ void calcul_connectivity_atom() {
     close_listing();
 }
 
+// An option word of CONN: the option itself (the scan stops there), or the option followed
+// by "_" and anything (the last such word counts); SHAPE_A and SHAPE_C also choose the
+// Cartesian frame. The word found leaves the list.
+void take_option_word(const std::string& option, std::vector<std::string>& words, bool& found) {
+    int at = -1;
+    for (int i = 0; i < static_cast<int>(words.size()); ++i) {
+        const std::string& x = words[i];
+        const auto bar = x.find('_');
+        if (bar == std::string::npos) {
+            if (x == option) {
+                at = i;
+                break;
+            }
+        } else if (x.substr(0, bar) == option) {
+            at = i;
+        }
+    }
+    if (at < 0) return;
+    const std::string x = words[at];
+    if (x.rfind("SHAPE_A", 0) == 0 || x.rfind("SHAPE_C", 0) == 0) cell_state.cartesian_frame = x[6];
+    words.erase(words.begin() + at);
+    found = true;
+}
+
 bool identify_connectivity_keyword(const std::string& k, int argument_count) {
     if (!is_conn(k)) return false;
     auto& r = conn_request;
     r.all = r.all_species = r.self = r.ang = r.condensed = r.bvs = r.no_species = r.shape = r.vol = false;
     std::vector<std::string> w;
     for (int i = 0; i < std::min(argument_count, 20); ++i) w.push_back(keyword_input.argument[i]);
-    // An option word: the option itself, or the option followed by "_" and anything (the
-    // last such word counts); the word found leaves the list.
-    auto extract = [&](const std::string& option) {
-        int found = -1;
-        for (int i = 0; i < static_cast<int>(w.size()); ++i) {
-            const std::string& x = w[i];
-            const auto bar = x.find('_');
-            if (bar == std::string::npos) {
-                if (x == option) {
-                    found = i;
-                    break;
-                }
-            } else if (x.substr(0, bar) == option) {
-                found = i;
-            }
-        }
-        if (found < 0) return false;
-        const std::string x = w[found];
-        if (x.rfind("SHAPE_A", 0) == 0 || x.rfind("SHAPE_C", 0) == 0) cell_state.cartesian_frame = x[6];
-        w.erase(w.begin() + found);
-        return true;
+    auto extract = [&](const char* option) {
+        bool found = false;
+        take_option_word(option, w, found);
+        return found;
     };
     if (!w.empty()) {
         if (extract("BVS")) r.bvs = true;

@@ -33,6 +33,8 @@ std::string get_element_from_ion(const std::string& ion);
 int get_charge_from_ion(const std::string& ion);
 
 bool identify_connectivity_keyword(const std::string& keyword, int argument_count);
+// Takes an option word out of an argument list: `found` is raised when it was there.
+void take_option_word(const std::string& option, std::vector<std::string>& words, bool& found);
 bool run_connectivity_keyword(const std::string& keyword);
 
 }  // namespace tavrex

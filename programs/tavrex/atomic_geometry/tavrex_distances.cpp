@@ -359,12 +359,14 @@ bool identify_distance_tool(const std::string& keyword, int argument_count) {
     }
     if (is_diff(keyword)) {
         if (argument_count < 2) {
+            label_requests.keyword_DIFF = false;
             write_argument_warning("2", "DIFF");
             return true;
         }
         auto& list = label_requests.diff;
         if (keyboard_mode) list.clear();
         if (list.size() < max_requests) list.push_back({a[0].substr(0, 8), a[1].substr(0, 8)});
+        label_requests.keyword_DIFF = true;
         request_decoded = true;
         return true;
     }

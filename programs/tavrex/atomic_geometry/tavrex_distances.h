@@ -15,6 +15,7 @@ struct label_requests_type {
     std::vector<std::array<std::string, 2>> dist;
     std::vector<std::array<std::string, 4>> ang;
     std::vector<std::array<std::string, 2>> diff;
+    bool keyword_DIFF = false;  // the last DIFF line was taken
 };
 inline label_requests_type label_requests;
 // Window of the distances listed for all images of an atom (A).

@@ -399,15 +399,14 @@ bool identify_geometry_tool(const std::string& keyword, int argument_count) {
             write_argument_warning("0", "SHIFT_2TH");
             return true;
         }
+        two_theta_shift.keyword_SHIFT_2TH = true;
         std::array<float, 3> terms{};
         for (int i = 0; i < std::min(argument_count, 3); ++i)
             if (!read_one_real(keyword_input.argument[i], terms[i])) {
-                write_screen_and_log("");
-                write_screen_and_log("   >> Error reading file at line: SHIFT_2TH !");
-                write_screen_and_log("");
+                write_read_error_line("SHIFT_2TH");
                 return true;
             }
-        two_theta_shift = {terms[0], terms[1], terms[2]};
+        two_theta_shift = {terms[0], terms[1], terms[2], true};
         write_screen_and_log("");
         write_screen_and_log(rt::format("(A,F10.5)", "  > Shift 2theta (deg):", terms[0]));
         write_screen_and_log(rt::format("(A,F10.5)", "     . cosTheta shift :", terms[1]));

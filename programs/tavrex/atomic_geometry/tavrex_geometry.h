@@ -26,6 +26,7 @@ void calcul_hkl_d_stl_Q(const std::array<float, 3>& hkl, float& Q, float& d, flo
 // Zero shift and cosine and sine coefficients of the 2theta correction (degrees).
 struct two_theta_shift_type {
     float zero = 0, cos_coefficient = 0, sin_coefficient = 0;
+    bool keyword_SHIFT_2TH = false;
 };
 inline two_theta_shift_type two_theta_shift;
 // GEN_SAT was given (satellite generation).

@@ -186,7 +186,10 @@ bool identify_listing_keyword(const std::string& k, int argument_count) {
         if (!q.keyword_WRITE_QVEC) write_spaced_message("  QVEC has to be known for WRITE_QVEC keyword");
     } else if (is_one_of(k, {"WRITE_SG", "WRITE_SPACE_GROUP"})) {
         q.keyword_WRITE_SG = space_group_state.keyword_SPGR;
-        if (!q.keyword_WRITE_SG) write_spaced_message("  SPGR keyword is mandatory for WRITE_SG keyword");
+        if (q.keyword_WRITE_SG)
+            space_group_selection.system.fill(true);
+        else
+            write_spaced_message("  SPGR keyword is mandatory for WRITE_SG keyword");
     } else if (is_one_of(k, {"WRITE_WAVE", "OUTPUT_WAVE"})) {
         q.keyword_WRITE_WAVE = beam_state.keyword_WAVE;
         if (!q.keyword_WRITE_WAVE) write_spaced_message("  Wave has to be known for WRITE_WAVE keyword");

@@ -47,7 +47,7 @@ std::string wrong_label_line(const std::string& label) {
 }
 
 // BARY C31 > C35 C40: the labels C31 to C35, then C40.
-bool expand_range(std::vector<std::string>& labels) {
+bool expand_label_range(std::vector<std::string>& labels) {
     const std::string& first = labels[0];
     const std::string& last = labels[2];
     auto prefix_of = [](const std::string& w) {
@@ -329,7 +329,7 @@ bool identify_group_tool(const std::string& k, int argument_count) {
                     }
             }
             for (int i = 1; i < static_cast<int>(words.size()) && i <= 20; ++i) labels.push_back(words[i]);
-            if (labels.size() >= 3 && labels[1].rfind(">", 0) == 0 && !expand_range(labels)) {
+            if (labels.size() >= 3 && labels[1].rfind(">", 0) == 0 && !expand_label_range(labels)) {
                 write_screen_and_log("! Wrong atomic labels !");
                 return true;
             }

@@ -41,7 +41,8 @@ void CIF_output_on() {
         return;
     }
     new_CIF_output_file();
-    for (const auto& l : CIF_header_lines()) write_line_to_unit(CIF_output_unit, l);
+    set_CIF_header_text();
+    for (const auto& l : CIF_header_lines) write_line_to_unit(CIF_output_unit, l);
     write_line_to_unit(CIF_output_unit, "");
     write_line_to_unit(CIF_output_unit, "data_tavrex");
     write_line_to_unit(CIF_output_unit, "");

@@ -129,17 +129,18 @@ bool identify_writer_tool(const std::string& k, int argument_count) {
     auto& sw = writer_switches;
     const auto a = arguments(argument_count);
     if (k == "CREATE_KVS") {
-        sw.create_kvs_switch = true;
-        sw.POLY = sw.MOLE = sw.NO_H = sw.RUN = false;
+        sw.keyword_CREATE_KVS = true;
+        sw.kvs_option_POLY = sw.kvs_option_MOLE = sw.kvs_option_NO_H = sw.kvs_option_RUN = false;
         for (const auto& w : a) {
-            if (w == "POLY") sw.POLY = true;
-            if (w == "MOLE") sw.MOLE = true;
-            if (w == "NO_H") sw.NO_H = true;
-            if (w == "RUN") sw.RUN = true;
+            if (w == "POLY") sw.kvs_option_POLY = true;
+            if (w == "MOLE") sw.kvs_option_MOLE = true;
+            if (w == "NO_H") sw.kvs_option_NO_H = true;
+            if (w == "RUN") sw.kvs_option_RUN = true;
         }
     } else if (k == "CREATE_INS") {
+        writer_settings.create_INS = true;
         for (const auto& w : a)
-            if (w == "NO_H") sw.hydrogen_exclusion_flag = true;
+            if (w == "NO_H") sw.ins_option_NO_H = true;
     } else if (k == "ABIN") {
         sw.ABIN_flag = false;
         if (!expert_mode) return true;  // accepted without a word outside expert mode
@@ -162,8 +163,15 @@ bool identify_writer_tool(const std::string& k, int argument_count) {
         sw.browse_nreport = !a.empty() && a[0].rfind("BROWSE", 0) == 0;
     } else if (is_one_of(k, {"REPORT", "CREATE_REPORT"})) {
         identify_report(a);
-    } else if (is_one_of(k, {"CREATE_CFL", "CREATE_PCR", "SIR", "SIR97"}) || is_one_of(k, tidy_words) ||
-               is_one_of(k, solve_words)) {
+    } else if (k == "CREATE_CFL") {
+        writer_settings.create_CFL = true;
+    } else if (k == "CREATE_PCR") {
+        writer_settings.create_PCR = true;
+    } else if (is_one_of(k, tidy_words)) {
+        sw.keyword_CREATE_TIDY = true;
+    } else if (is_one_of(k, solve_words)) {
+        sw.keyword_CREATE_SOLVE = true;
+    } else if (is_one_of(k, {"SIR", "SIR97"})) {
     } else {
         return false;
     }

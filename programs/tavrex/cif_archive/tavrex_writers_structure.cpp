@@ -139,7 +139,7 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
     std::string bond_radius = "RADIUS 1.", H_bond_radius = "RADIUS 0.5", atom_radius = "RADIUS 1.";
     const std::string H_radius = "RADIUS 0.3", C_radius = "RADIUS 0.8", N_radius = "RADIUS 0.8",
                       O_radius = "RADIUS 0.8";
-    if (sw.POLY) bond_radius = atom_radius = "RADIUS 0.";
+    if (sw.kvs_option_POLY) bond_radius = atom_radius = "RADIUS 0.";
     if (!space_group_state.keyword_SPGR) {
         framed_message(" Space group has be known. Please enter SPGR instruction !");
         return;
@@ -154,14 +154,14 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
     put_line(f, "!  File for Kaleidon (created by TAVREX)");
     put_line(f, "TITLE   " + trim_right(beam_state.main_title));
     std::string symbol = trim_right(space_group_state.space_group_symbol);
-    if (sw.MOLE) {
+    if (sw.kvs_option_MOLE) {
         put_line(f, "! next line is commented : only the asymetric unit cell is drawn");
         put_line(f, "!SPACEG  " + symbol);
     } else {
         put_line(f, "SPACEG  " + symbol);
     }
     put_line(f, "CELL  " + cell_fields() + "   DISPLAY MULTIPLE");
-    if (sw.MOLE) {
+    if (sw.kvs_option_MOLE) {
         Real3 lo = atoms[0].coord, hi = atoms[0].coord;
         for (const auto& a : atoms)
             for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], a.coord[i]), hi[i] = std::max(hi[i], a.coord[i]);
@@ -181,7 +181,7 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
             if (element == e && !is_present(e)) element_present.push_back(e);
         std::string label = odx::Upper_Case(a.label);
         if (!label.empty() && label[0] == 'Q') continue;
-        if (element == "H" && sw.NO_H) continue;
+        if (element == "H" && sw.kvs_option_NO_H) continue;
         const std::string& radius = element == "H"   ? H_radius
                                     : element == "C" ? C_radius
                                     : element == "N" ? N_radius
@@ -194,13 +194,13 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
         for (const auto& [second, distance] : group.rules) {
             if (!is_present(group.first) || !is_present(second)) continue;
             bool hydrogen = std::string_view(second) == "H";
-            if (hydrogen && sw.NO_H) continue;
+            if (hydrogen && sw.kvs_option_NO_H) continue;
             std::size_t second_width = std::string_view(group.first) == "SN" ? 3 : 4;
             put_line(f, "CONN " + padded(group.first, 4) + padded(second, second_width) + "0.   " + padded(distance, 4) +
                             (hydrogen ? H_bond_radius : bond_radius));
         }
     }
-    if (!sw.POLY)
+    if (!sw.kvs_option_POLY)
         put_line(f, "!POLY Ni1 COLOR 1 1 0 0.5 EDGES RADIUS 1. EDGECOL 1 1 0");
     else if (conn_request.central_element.empty() || conn_request.central_element[0] == '?')
         put_line(f, "POLY ??? COLOR 1 1 0 0.5 EDGES RADIUS 2. EDGECOL 1 1 0");
@@ -210,7 +210,7 @@ void create_kvs_file(std::string_view input_name, std::string_view source_tag) {
     if (!close_output_file(f)) return;
     framed_message("   >> " + f.name + " (for Kaleidon) file has been created.");
     // The viewer gets the file name as one argument; its outcome is not examined.
-    if (sw.RUN) run_outside_program({"Kaleidon", f.name});
+    if (sw.kvs_option_RUN) run_outside_program({"Kaleidon", f.name});
 }
 
 // ---------------------------------------------------------------- keyword structure file
@@ -284,7 +284,7 @@ void create_INS_file(std::string_view input_name, std::string_view source_tag) {
     for (const char* l : {"ACTA", "BOND $H", "WPDB -2", "L.S. 4", "WGHT 0.2", "FVAR 0.1"}) put_line(f, l);
     for (auto& a : atom_list_state.atoms) {
         int k = get_SFAC_number(a.typ);
-        if (writer_switches.hydrogen_exclusion_flag && trim_right(a.typ) == "H") continue;
+        if (writer_switches.ins_option_NO_H && trim_right(a.typ) == "H") continue;
         if (a.cif_B < 1.0e-5f) a.cif_B = 2.36871f;
         std::string number = k == 0 ? std::string("   ?") : rt::format("(I4)", k);
         put_line(f, padded(a.label, 16) + " " + number +
@@ -294,7 +294,7 @@ void create_INS_file(std::string_view input_name, std::string_view source_tag) {
     put_line(f, "END");
     if (!close_output_file(f)) return;
     framed_message("   >> " + f.name +
-                   (writer_switches.hydrogen_exclusion_flag ? " file has been created (H atoms have been excluded)."
+                   (writer_switches.ins_option_NO_H ? " file has been created (H atoms have been excluded)."
                                                             : " file has been created."));
 }
 

@@ -227,7 +227,8 @@ void oxford_devices() {
 void p4p_head() {
     rt::close(out_unit);
     rt::open_write(out_unit, "P4P.cif", rt::Replace::at_close);
-    for (const auto& l : CIF_header_lines()) out(trim_right(l));
+    set_CIF_header_text();
+    for (const auto& l : CIF_header_lines) out(trim_right(l));
     empty_line();
     out("data_P4P");
     empty_line();
@@ -659,8 +660,8 @@ const section_entry sections[] = {
 
 }  // namespace
 
-const std::array<std::string, 10>& CIF_header_lines() {
-    static std::array<std::string, 10> lines;
+void set_CIF_header_text() {
+    auto& lines = CIF_header_lines;
     lines.fill(std::string());
     const std::string hashes(59, '#');
     auto framed = [](std::string text) {
@@ -673,7 +674,6 @@ const std::array<std::string, 10>& CIF_header_lines() {
     lines[2] = framed("   Tavrex development team, crystallography centre 2017");
     lines[3] = "#" + std::string(16, ' ') + trim_right(program.url) + std::string(7, ' ') + "#";
     lines[4] = hashes;
-    return lines;
 }
 
 void write_CIF_file(std::string_view section_in) {

@@ -29,8 +29,10 @@ bool rewrite_CIF_output_file(const std::function<bool(std::vector<std::string>&)
 void write_CIF_cell_parameter(int i);
 void format_cell_esd(int i, std::string& esd_text, std::string& format_with_esd, std::string& format_without_esd);
 
-// The ten comment lines that open every CIF the calculator creates.
-const std::array<std::string, 10>& CIF_header_lines();
+// The ten comment lines that open every CIF the calculator creates; set_CIF_header_text
+// fills them.
+inline std::array<std::string, 10> CIF_header_lines;
+void set_CIF_header_text();
 
 // The atom-site loops that tavrex.cif holds already: each is written once per file.
 inline bool atom_sites_in_CIF_output = false, atom_aniso_in_CIF_output = false;

@@ -107,7 +107,7 @@ struct hkl_tools_state_type {
     std::string f2_selection_file;
     // FCF_FILE.
     std::string fcf_file_name;
-    bool fcf_plot_flag = false, fcf_plot_stl_flag = false, fcf_out = false;
+    bool fcf_plot_flag = false, fcf_plot_stl_flag = false;
     // Space-group search.
     std::string spgr_crystal_system = "?";
     float intensity_threshold = 0.03f;

@@ -28,6 +28,11 @@ void write_keywords_list();
 void set_compilation_info();
 void set_compiler_name();
 void write_version_info();
+// The command-line documentation writers: the manual of the requested keywords (with the
+// program description and the command-line help for the whole table) and the keyword list;
+// both end the program.
+[[noreturn]] void write_help();
+[[noreturn]] void create_keys_file();
 
 // Debug file and trace.
 void open_debug_file();

@@ -184,8 +184,9 @@ void write_header_line(std::string_view text) {
     write_framed_line(std::string(c > 0 ? c : 0, ' ') + t);
 }
 
-std::array<std::string, 27> header_text() {
-    std::array<std::string, 27> h{};
+void set_header_text() {
+    auto& h = header_lines;
+    h.fill(std::string());
     h[2] = h[25] = std::string(64, '*');
     h[4] = "T A V R E X";
     h[6] = "(CRYSTALLOGRAPHIC CALCULATIONS)";
@@ -198,11 +199,12 @@ std::array<std::string, 27> header_text() {
     h[19] = "[with courtesy of QJV and XQD for ODX]";
     h[22] = "contact  : " + trim_right(program.mail);
     h[23] = "Web site : " + trim_right(program.url);
-    return h;
+    h[26] = " ";
 }
 
 void write_header() {
-    const auto h = header_text();
+    set_header_text();
+    const auto& h = header_lines;
     write_screen_and_log("");
     for (int i = 2; i <= 25; ++i) write_header_line(h[i]);
     write_screen_and_log("");

@@ -49,9 +49,10 @@ void write_command_log(std::string_view text);
 void write_framed_line(std::string_view text);
 void write_header_line(std::string_view text);
 void write_header();
-// The text of the banner (27 lines, 1 to 25 used), as the console shows it (the
-// description and the command-line help are in tavrex_manual.h).
-std::array<std::string, 27> header_text();
+// The text of the banner, lines 1 to 26 (line 1 never shown), as the console shows it (the
+// description and the command-line help are in tavrex_manual.h); set_header_text fills it.
+inline std::array<std::string, 27> header_lines;
+void set_header_text();
 
 // One labelled line of the debug file: name in a field of 32, ": ", value. A blank name
 // gives an empty line, a name beginning with "!" the name alone, "-" a line of dashes.

@@ -20,9 +20,10 @@ inline writer_settings_type writer_settings;
 
 // Switches and options of the writers.
 struct writer_switches_type {
-    bool create_kvs_switch = false;
-    bool POLY = false, MOLE = false, NO_H = false, RUN = false;
-    bool hydrogen_exclusion_flag = false;
+    bool keyword_CREATE_KVS = false;
+    bool kvs_option_POLY = false, kvs_option_MOLE = false, kvs_option_NO_H = false, kvs_option_RUN = false;
+    bool ins_option_NO_H = false;
+    bool keyword_CREATE_SOLVE = false, keyword_CREATE_TIDY = false;
     bool ABIN_flag = false;
     std::string ABIN_file_name;
     bool ANIS = false;

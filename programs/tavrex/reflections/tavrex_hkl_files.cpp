@@ -111,7 +111,7 @@ void READ_FCF_FILE() {
             calcul_hkl_d_stl_Q({static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)}, Q, d,
                                a.sinTheta_lambda[i]);
         }
-        if (t.fcf_out && hkl_test_multiple(a.n_ref, step))
+        if (hkl_file_state.out && hkl_test_multiple(a.n_ref, step))
             write_screen_and_log(rt::format("(2X,I8,2X,3I4,3F15.2)", a.n_ref, h, k, l, Fc2, Fo2, sig));
         float Fo = Fo2 > 0.0f ? std::sqrt(Fo2) : 0.0f;
         float Fc = std::sqrt(std::max(Fc2, 0.0f));
@@ -124,7 +124,7 @@ void READ_FCF_FILE() {
             S4 += w * Fo2 * Fo2;
         }
     }
-    if (t.fcf_out) write_screen_and_log("");
+    if (hkl_file_state.out) write_screen_and_log("");
     rt::close(hkl_file_unit);
     if (a.n_ref == 0) {
         hkl_message("  >> No reflection loop in the FCF file !");

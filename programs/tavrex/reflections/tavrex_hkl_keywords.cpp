@@ -17,6 +17,7 @@
 #include "tavrex/structure/tavrex_readers.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/structure/tavrex_transformations.h"
 #include "tavrex/core/tavrex_utilities.h"
 
@@ -83,6 +84,7 @@ void identify_FILE(const args_type& args) {
     auto& a = HKL_arrays;
     file_accepted = false;
     clear_file_state();
+    hkl_keyword_flags.READ_HKLF5 = false;
     if (args.empty()) {
         write_argument_warning("0", "FILE");
         return;
@@ -133,6 +135,30 @@ void identify_FILE(const args_type& args) {
                 f.HKL_format = "(" + trim_right(text) + ")";
         }
     }
+}
+
+// The expert's shortcuts for the files of an import: a fixed name and kind. Format and
+// reading options stay as they were.
+void identify_file_shortcut(const std::string& keyword, const char* name, bool cif) {
+    if (keyword[0] != '&' && !expert_mode) {
+        hkl_message(" > Unknown " + keyword + " keyword !");
+        return;
+    }
+    auto& f = hkl_file_state;
+    const bool read = HKL_arrays.HKL_already_read;
+    file_accepted = false;
+    clear_file_state();
+    HKL_arrays.HKL_already_read = read;
+    (cif ? f.kind_CIF : f.kind_HKL) = true;
+    bool exists = false;
+    test_file_exist(name, exists, "out");
+    if (!exists) {
+        report_input_error(name);
+        return;
+    }
+    HKL_arrays.HKL_file = name;
+    f.keyword_FILE = true;
+    file_accepted = true;
 }
 
 void run_FILE() {
@@ -337,7 +363,7 @@ void identify_FIND_HKL_LIST(const args_type& args) {
         rule = static_cast<int>(v);
     }
     if (std::abs(rule) < 1 || std::abs(rule) > 33) {
-        hkl_message("... Wrong selection rule number ...");
+        write_screen_and_log("... Wrong selection rule number ...");
         return;
     }
     t.selection_rule = rule;
@@ -481,8 +507,11 @@ void identify_SEARCH_TETRA(const args_type& args) {
     auto& t = hkl_tools;
     if (args.size() >= 1) read_real(args[0], t.tetra_delta_max_parameters);
     if (args.size() >= 2) read_real(args[1], t.tetra_delta_max_angles);
-    if (args.size() >= 3 && read_real(args[2], t.tetra_ratio_Rint) && t.tetra_ratio_Rint > 1.0f)
-        t.tetra_ratio_Rint /= 100.0f;
+    if (args.size() >= 3) {
+        // A ratio given in percent; a third argument that does not read leaves the ratio as it was.
+        read_real(args[2], t.tetra_ratio_Rint);
+        if (t.tetra_ratio_Rint > 1.0f) t.tetra_ratio_Rint /= 100.0f;
+    }
     hkl_keyword_flags.SEARCH_TETRA = true;
 }
 
@@ -491,7 +520,6 @@ void identify_FCF_FILE(const args_type& args) {
     t.fcf_file_name.clear();
     t.fcf_plot_flag = t.fcf_plot_stl_flag = false;
     CIF_run_state.plot_STL_switch = false;
-    t.fcf_out = false;
     if (args.empty()) {
         write_argument_warning("0", "FILE_FCF");
         return;
@@ -513,7 +541,7 @@ void identify_FCF_FILE(const args_type& args) {
         } else if (starts(w, "OUT_")) {
             int n = 0;
             if (read_int(w.substr(4), n)) t.out_step = n;
-            t.fcf_out = true;
+            hkl_file_state.out = true;
         }
     }
     hkl_keyword_flags.FCF_FILE = true;
@@ -570,8 +598,9 @@ void identify_HKLF5(const args_type& args) {
 }
 
 void identify_OBV_REV(const args_type& args) {
+    // Without an argument the twin law of the last choice stays.
     int n = 0;
-    hkl_tools.obv_rev_law = !args.empty() && read_int(args[0], n) && n == 2 ? 2 : 1;
+    if (!args.empty()) hkl_tools.obv_rev_law = read_int(args[0], n) && n == 2 ? 2 : 1;
     hkl_keyword_flags.OBV_REV = true;
 }
 
@@ -610,6 +639,10 @@ const std::vector<hkl_keyword>& keyword_list() {
     using F = hkl_keyword_flags_type;
     static const std::vector<hkl_keyword> list = {
         {{"FILE", "READ_HKL"}, identify_FILE, run_FILE},
+        {{"FIC", "&FIC"}, [](const args_type&) { identify_file_shortcut(keyword_input.keyword, "import.cif", true); }, run_FILE},
+        {{"FST", "&FST"}, [](const args_type&) { identify_file_shortcut(keyword_input.keyword, "import_shell_theta.hkl", false); }, run_FILE},
+        {{"FSD", "&FSD"}, [](const args_type&) { identify_file_shortcut(keyword_input.keyword, "import_shell_d.hkl", false); }, run_FILE},
+        {{"FIT", "&FIT"}, [](const args_type&) { identify_file_shortcut(keyword_input.keyword, "import_trans.hkl", false); }, run_FILE},
         {{"SORT"}, identify_SORT,
          [] {
              if (!sort_requested) return;
@@ -638,8 +671,7 @@ const std::vector<hkl_keyword>& keyword_list() {
         {{"RINT", "R_INT"}, request_in_system(&F::RINT), when(&F::RINT, [] { calcul_global_Rint("", "out"); })},
         {{"MERGE"}, identify_MERGE, when(&F::MERGE, [] { calcul_global_Rint("merge", "out"); })},
         {{"FRIEDEL", "FRIEDEL_PAIRS"}, request_in_system(&F::FRIEDEL), when(&F::FRIEDEL, get_Friedel_pairs_number)},
-        {{"SEARCH_SPGR", "SEARCH_SPACE_GROUP", "SEARCH_GROUP", "CHECK_SPGR", "CHECK_SPACE_GROUP", "SPACEFIND", "S_G",
-          "&S_G"},
+        {{"SEARCH_SPGR", "SEARCH_SPACE_GROUP", "SEARCH_GROUP", "CHECK_SPGR", "CHECK_SPACE_GROUP", "SPACEFIND"},
          identify_SEARCH_SPGR, when(&F::SEARCH_SPGR, [] { search_SPGR(details_on_screen ? "out" : "no_out"); })},
         {{"GSG", "SSG", "SGG", "&GSG", "&SSG", "&SGG"}, identify_get_SPGR,
          when(&F::SEARCH_SPGR, [] { search_SPGR(details_on_screen ? "out" : "no_out"); })},

@@ -232,7 +232,7 @@ void write_settings_to_debug_file() {
     flag("create_ACE", run.keyword_CREATE_ACE, ".ACE file for Carine");
     flag("create_CEL", run.keyword_CREATE_CEL, ".CEL file for PowderCELL");
     flag("create_CFL", ws.create_CFL, ".CFL file for TAVREX");
-    flag("create_KVS", writer_switches.create_kvs_switch, ".KVS file for Kaleidon");
+    flag("create_KVS", writer_switches.keyword_CREATE_KVS, ".KVS file for Kaleidon");
     flag("create_CIF_PYMOL", file_creation_settings.create_CIF_PYMOL_switch, ".CIF file for PYMOL");
     flag("create_INS", ws.create_INS, ".INS file for SHELXL");
     flag("create_PAT_PRF", run.create_PAT_PRF_switch, ".PRF file for Korvane");

@@ -435,7 +435,7 @@ bool take_command_line_file(const std::string& entry) {
     if (key_is(entry, "create_ACE")) f.create_ACE = run.keyword_CREATE_ACE = true;
     else if (key_is(entry, "create_CEL")) f.create_CEL = run.keyword_CREATE_CEL = true;
     else if (key_is(entry, "create_CFL")) f.create_CFL = writer_settings.create_CFL = true;
-    else if (key_is(entry, "create_KVS")) f.create_KVS = writer_switches.create_kvs_switch = true;
+    else if (key_is(entry, "create_KVS")) f.create_KVS = writer_switches.keyword_CREATE_KVS = true;
     else if (key_is(entry, "create_CIF_PYMOL")) f.create_CIF_PYMOL = f.create_CIF_PYMOL_switch = true;
     else if (key_is(entry, "create_INS")) f.create_INS = writer_settings.create_INS = true;
     else if (key_is(entry, "create_PCR")) f.create_PCR = writer_settings.create_PCR = true;
@@ -689,7 +689,7 @@ void command_line_files() {
     flag("create_ACE", run.keyword_CREATE_ACE, ".ACE file for Carine");
     flag("create_CEL", run.keyword_CREATE_CEL, ".CEL file for PowderCELL");
     flag("create_CFL", w.create_CFL, ".CFL file for TAVREX");
-    flag("create_KVS", writer_switches.create_kvs_switch, ".KVS file for Kaleidon");
+    flag("create_KVS", writer_switches.keyword_CREATE_KVS, ".KVS file for Kaleidon");
     flag("create_CIF_PYMOL", file_creation_settings.create_CIF_PYMOL_switch, ".CIF file for PYMOL");
     flag("create_INS", w.create_INS, ".INS file for SHELXL");
     flag("create_PAT_PRF", run.create_PAT_PRF_switch, ".PRF file for Korvane");

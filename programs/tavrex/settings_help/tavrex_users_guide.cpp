@@ -75,8 +75,9 @@ void write_banner_and_contents() {
     put("<p class='title_main'>TAVREX</p>");
     put("<pre style='font-size:14' class='color_grey1'>");
     put("<center>");
-    const auto h = header_text();
-    for (int i = 2; i <= 26; ++i) put(i > 25 && h[i].empty() ? std::string() : as_shown(framed(h[i])));
+    set_header_text();
+    const auto& h = header_lines;
+    for (int i = 2; i <= 26; ++i) put(i > 25 && trim_right(h[i]).empty() ? std::string() : as_shown(framed(h[i])));
     put("</center>");
     put("");
     put("<ul>");

@@ -572,6 +572,7 @@ void identify_reader_file(const std::vector<std::string>& args, std::string_view
         }
         sh.INS_file_name = name;
         sh.keyword_read_INS = true;
+        cell_state.keyword_CELL = true;  // the instruction file gives the cell, as a CIF does
         return;
     }
     if (kind == "TIDY" || kind == "FACES") {
@@ -668,12 +669,16 @@ void run_reader(std::string_view kind) {
 }
 
 void INCIDENT_BEAM() {
+    if (debug.debug_level_2) write_debug_trace(2, "INCIDENT_BEAM");
     auto& b = beam_state;
     b.X_rays = true;
     b.neutrons = false;
-    for (const auto& a : beam_anodes)
-        if (std::fabs(b.wavelength - a.ka1) < LOCK_wave_value) {
-            b.wavelength = a.ka1;
+    for (auto& a : b.anode_table) a.selected = false;
+    // The first anode whose K-alpha1 lies within the lock of the wavelength gives it exactly.
+    for (auto& a : b.anode_table)
+        if (std::fabs(b.wavelength - a.K_alpha1) < LOCK_wave_value) {
+            b.wavelength = a.K_alpha1;
+            a.selected = true;
             b.anode_selected = true;
             return;
         }

@@ -141,7 +141,8 @@ void init_transf_matrices() {
 }
 
 void CHECK_MATRICE() {
-    trace("CHECK_MATRICE");
+    // Its own line in the debug file, not the routine trace of the others.
+    if (debug.debug_level_2 && debug.debug_on) rt::write_record(debug.debug_unit, " . routine : CHECK_MATRICE");
     auto& t = transformation_state;
     bool integer = true;
     for (const auto& row : t.Mat)

@@ -300,4 +300,41 @@ TEST(ExpertKeywordList, AmpersandFormInUserModeAndPlainFormInExpertMode) {
     EXPECT_EQ(std::vector<std::string>(log.begin() + at, log.begin() + at + static_cast<int>(expected.size())), expected);
 }
 
+// The manual of named keywords only: their entries, without the description, the
+// command-line section or the closing line.
+TEST(ManualFile, NamedKeywordsOnlyFromTheCommandLine) {
+    std::string command = std::string("'") + TAVREX_BINARY + "' HELP CELL < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto manual = odx_test::file_lines("TAVREX_manual.txt");
+    EXPECT_GE(tavrex_test::find_line(manual, "    > CELL:"), 0);
+    EXPECT_EQ(tavrex_test::find_line(manual, "    >>> LIST OF TAVREX KEYWORDS:"), -1);
+    EXPECT_EQ(tavrex_test::find_prefix(manual, "   >>> List of TAVREX commands line arguments"), -1);
+    EXPECT_EQ(tavrex_test::find_line(manual, "     TAVREX manual stored in TAVREX_manual.txt file."), -1);
+}
+
+// KEYS as the answer to the prompt for a keyword file lists the keywords and ends the run.
+TEST(KeysFile, KeysAnsweredAtTheKeywordFilePrompt) {
+    tavrex_test::write_file("input.txt", "X\n2\nKEYS\n0\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' < input.txt > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto screen = odx_test::file_lines("screen.txt");
+    const int list = tavrex_test::find_line(screen, "     > TAVREX keywords list:");
+    const int stored = tavrex_test::find_line(screen, "     TAVREX keys stored in TAVREX_KEYS.txt file.");
+    ASSERT_GE(list, 0);
+    EXPECT_GT(stored, list);
+    EXPECT_EQ(tavrex_test::find_prefix(screen, "    ****           TAVREX main menu", stored), -1);  // the run ended
+}
+
+// VERSION: an empty line, six field lines (no option line) and an empty line.
+TEST(VersionBlock, SixFieldLinesBetweenEmptyLines) {
+    auto r = tavrex_test::run_keywords("VERSION\n");
+    const int at = tavrex_test::find_prefix(r.log, "   > TAVREX version      : ");
+    ASSERT_GE(at, 1);
+    EXPECT_EQ(r.log[static_cast<std::size_t>(at) - 1], " ");
+    const char* labels[] = {"   > Author                : ", "   > Compilation date      : ", "   > Compiler",
+                            "   > ODX version          : ", "   > Architecture          : 32 bits"};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(r.log[at + 1 + i].rfind(labels[i], 0), 0u) << labels[i];
+    EXPECT_EQ(r.log[at + 6], " ");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // calculator on keyword files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,37 @@ TEST(ShellShortcuts, PlainFormsAreExpertKeywords) {
     EXPECT_EQ(find_prefix(r.log, "  >>> s_shell_"), -1);
 }
 
+// The import's reflection files by their fixed names: the plain forms belong to expert mode.
+TEST(FileShortcuts, FixedNamesOfTheImport) {
+    struct shortcut_case {
+        std::string keyword, file;
+    };
+    const std::vector<shortcut_case> cases = {
+        {"FST", "import_shell_theta.hkl"}, {"FSD", "import_shell_d.hkl"}, {"FIT", "import_trans.hkl"}};
+    for (const auto& c : cases) {
+        std::remove(c.file.c_str());
+        auto r = run_keywords("&" + c.keyword + "\n");
+        EXPECT_EQ(r.status, 1 << 8) << c.keyword;
+        int at = find_line(r.log, " >>> " + c.file + " does not exist !");
+        ASSERT_GE(at, 1) << c.keyword;
+        EXPECT_EQ(r.log[at - 1], " ") << c.keyword;
+        write_file(c.file, small_hkl);
+        r = run_keywords(std::string("CELL 10 10 10 90 90 90\nWAVE 1.0\n") + c.keyword + "\n");
+        at = find_line(r.log, " > Unknown " + c.keyword + " keyword !");
+        EXPECT_GE(at, 1) << c.keyword;
+        EXPECT_EQ(find_line(r.log, "  > Unknown " + c.keyword + " keyword !"), -1) << c.keyword;
+        auto with = run_keywords(std::string("CELL 10 10 10 90 90 90\nWAVE 1.0\nEXPERT\n") + c.keyword + "\n");
+        auto plain = run_keywords(std::string("CELL 10 10 10 90 90 90\nWAVE 1.0\nFILE ") + c.file + "\n");
+        EXPECT_EQ(with.status, 0) << c.keyword;
+        EXPECT_EQ(find_prefix(with.log, " > Unknown"), -1) << c.keyword;
+        // The same reading as FILE with that name: the reflection count and the same files.
+        const int n = find_prefix(plain.log, "  >> Total number of reflections:");
+        ASSERT_GE(n, 0) << c.keyword;
+        EXPECT_GE(find_line(with.log, plain.log[static_cast<std::size_t>(n)]), 0) << c.keyword;
+        std::remove(c.file.c_str());
+    }
+}
+
 TEST(TwoThetaShift, CorrectsTheListedTwoTheta) {
     auto r = run_keywords("CELL 10 10 10 90 90 90\nWAVE 1.0\nSHIFT_2TH 0.1 0.02 0.5\nHKL 1 0 0\n");
     EXPECT_GE(find_line(r.log, "  > Shift 2theta (deg):   0.10000"), 0);
@@ -74,7 +106,8 @@ TEST(TwoThetaShift, BadInputKeepsThePreviousTerms) {
     };
     const std::vector<bad_case> cases = {
         {"SHIFT_2TH\n", "  Warning: Argument(s) is(are) mandatory for SHIFT_2TH keyword ..."},
-        {"SHIFT_2TH 0.3 X\n", "   >> Error reading file at line: SHIFT_2TH !"},
+        // The read-error line goes to the screen without the two blanks of the other messages.
+        {"SHIFT_2TH 0.3 X\n", " >> Error reading file at line: SHIFT_2TH !"},
     };
     for (const auto& c : cases) {
         auto r = run_keywords("CELL 10 10 10 90 90 90\nWAVE 1.0\n" + c.line + "HKL 1 0 0\n");

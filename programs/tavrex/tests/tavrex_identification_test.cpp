@@ -1,6 +1,7 @@
 // Keyword identification, the word counter, the banner frame and the keyword table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -10,6 +11,17 @@
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_chemistry_state.h"
+#include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/core/tavrex_writers_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/atomic_geometry/tavrex_atom_listing.h"
+#include "tavrex/reflections/tavrex_hkl_tools.h"
+#include "tavrex/tavrex_structure_keywords.h"
+#include "tavrex/cif_output/tavrex_p4p.h"
+#include "tavrex/powder/tavrex_powder.h"
+#include "tavrex/atomic_geometry/tavrex_connectivity.h"
+#include "tavrex/cif_archive/tavrex_cif_references.h"
 
 using namespace tavrex;
 
@@ -99,6 +111,328 @@ TEST_F(Identification, ExpertOnlyDebugKeywordSilentInUserMode) {
     identify("&DEBUG_OFF");
     EXPECT_FALSE(debug.debug_on);
     EXPECT_FALSE(debug.debug_level_2);
+}
+
+// A keyword in quotes may hold a blank; its closing quote leaves nothing behind as an argument.
+TEST_F(Identification, QuotedKeywordLeavesNoArgument) {
+    expert_mode = false;
+    identify("'&DEBUG 2 ON'");
+    EXPECT_EQ(keyword_input.keyword, "&DEBUG 2 ON");
+    EXPECT_EQ(keyword_input.argument_line, "");
+    EXPECT_TRUE(debug.debug_level_2);
+    EXPECT_FALSE(unknown_keyword);
+}
+
+// The viewer options restart at each CREATE_KVS; the INS option stays once set; the
+// creation requests are raised for the runs that create files from a structure file.
+TEST_F(Identification, FileCreationRequests) {
+    identify("CREATE_KVS MOLE NO_H");
+    identify("CREATE_KVS POLY RUN");
+    const auto& sw = writer_switches;
+    EXPECT_TRUE(sw.keyword_CREATE_KVS);
+    EXPECT_TRUE(sw.kvs_option_POLY && sw.kvs_option_RUN);
+    EXPECT_FALSE(sw.kvs_option_MOLE || sw.kvs_option_NO_H);
+    identify("CREATE_KVS NO_HYDROGEN POLYHEDRA RUNS");
+    EXPECT_FALSE(sw.kvs_option_POLY || sw.kvs_option_NO_H || sw.kvs_option_RUN);
+    identify("CREATE_INS NO_H");
+    identify("CREATE_INS");
+    EXPECT_TRUE(writer_settings.create_INS);
+    EXPECT_TRUE(sw.ins_option_NO_H);
+    identify("CREATE_CFL");
+    identify("CREATE_PCR");
+    identify("CREATE_TIDY_INPUT_FILE");
+    identify("SOLVE");
+    EXPECT_TRUE(writer_settings.create_CFL && writer_settings.create_PCR);
+    EXPECT_TRUE(sw.keyword_CREATE_TIDY && sw.keyword_CREATE_SOLVE);
+    identify("ACTA");
+    EXPECT_TRUE(keyword_ACTA);
+    identify("CIF_OFF");
+    EXPECT_FALSE(keyword_ACTA);
+    EXPECT_TRUE(log_lines().empty());
+}
+
+TEST_F(Identification, AtomAndDisplacementListings) {
+    auto& o = atom_listing_options;
+    identify("LST_ATOMS CARTESIAN");
+    EXPECT_TRUE(o.atom_list_cartesian);
+    EXPECT_EQ(cell_state.cartesian_frame, 'A');
+    identify("WRITE_ATMS CART_C IN_A");
+    EXPECT_EQ(cell_state.cartesian_frame, 'C');
+    EXPECT_TRUE(o.atom_list_in_angstrom);
+    identify("WRITE_ADP DETAILSX");
+    EXPECT_TRUE(o.keyword_WRITE_ADP && o.write_adp_details);
+    EXPECT_FALSE(o.keyword_LST_ATOMS);
+    identify("WRITE_ADP X DETAILS");
+    EXPECT_FALSE(o.write_adp_details);
+    identify("LIST_ATOMS");
+    EXPECT_TRUE(o.keyword_LST_ATOMS);
+    EXPECT_FALSE(o.keyword_WRITE_ADP || o.atom_list_cartesian);
+    EXPECT_TRUE(o.atom_list_in_angstrom);  // not reset by a later listing
+}
+
+TEST_F(Identification, EditOfMissingFileBlanksTheName) {
+    identify("EDIT");
+    identify("EDIT no_such_notes.txt");
+    EXPECT_FALSE(keyword_EDIT);
+    EXPECT_EQ(edit_file_name, "");
+    auto lines = log_lines();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[1], "    Warning: Argument(s) is(are) mandatory for EDIT keyword ...");
+    EXPECT_EQ(lines[4], "   >>> no_such_notes.txt does not exist !");
+}
+
+TEST_F(Identification, SearchCriteriaOfTheReflectionFile) {
+    identify("FIND_HKL_LIST 40");
+    identify("FIND_HKL_LIST 0.5");
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"  ... Wrong selection rule number ...",
+                                                     "  ... Wrong selection rule number ..."}));
+    identify("SEARCH_TETRA 0.7 3 25");
+    EXPECT_FLOAT_EQ(hkl_tools.tetra_ratio_Rint, 0.25f);
+    hkl_tools.tetra_ratio_Rint = 20.0f;
+    identify("SEARCH_TETRA 0.7 3 X");
+    EXPECT_FLOAT_EQ(hkl_tools.tetra_ratio_Rint, 0.2f);
+    EXPECT_FLOAT_EQ(hkl_tools.tetra_delta_max_angles, 3.0f);
+}
+
+TEST_F(Identification, ReflectionLookupOptions) {
+    identify("S_G");
+    EXPECT_TRUE(unknown_keyword);
+    identify("FIND_HKL 1 1 0 FRIEDEL EQUIV");
+    EXPECT_TRUE(hkl_keyword_flags.FIND_HKL);
+    EXPECT_TRUE(hkl_tools.equiv_flag && hkl_tools.friedel_flag);
+    identify("FIND_HKL 1 1");
+    EXPECT_FALSE(hkl_keyword_flags.FIND_HKL);
+    identify("ABSENT_HKL ALL 3");
+    EXPECT_FALSE(hkl_tools.absent.all);
+    EXPECT_FLOAT_EQ(hkl_tools.I_sig_criterion, 3.0f);
+    identify("HKL_POS OUT");
+    EXPECT_TRUE(hkl_tools.positive.out);
+    EXPECT_FALSE(hkl_tools.positive.write);
+    EXPECT_TRUE(hkl_keyword_flags.HKL_POS);
+}
+
+// The beam of a content without BEAM: X-rays, the wavelength locked to a close anode.
+TEST_F(Identification, IncidentBeamLocksTheAnode) {
+    auto& b = beam_state;
+    b.neutrons = true;
+    b.X_rays = false;
+    b.wavelength = 1.5418f;
+    INCIDENT_BEAM();
+    EXPECT_TRUE(b.X_rays);
+    EXPECT_FALSE(b.neutrons);
+    EXPECT_FLOAT_EQ(b.wavelength, 1.5406f);
+    EXPECT_TRUE(b.anode_selected);
+    EXPECT_TRUE(b.anode_table[2].selected);
+    b.wavelength = 1.0f;
+    INCIDENT_BEAM();
+    EXPECT_FLOAT_EQ(b.wavelength, 1.0f);
+    EXPECT_FALSE(b.anode_selected);
+    for (const auto& a : b.anode_table) EXPECT_FALSE(a.selected) << a.symbol;
+}
+
+TEST_F(Identification, ObverseReverseChoiceKeptWithoutArgument) {
+    const std::pair<const char*, int> cases[] = {
+        {"OBV_REV 2", 2}, {"TWIN_OBV_REV", 2}, {"OBV_REV 3", 1}, {"OBVERSE_REVERSE", 1}, {"OBV_REV X", 1}};
+    for (auto [line, law] : cases) {
+        identify(line);
+        EXPECT_EQ(hkl_tools.obv_rev_law, law) << line;
+        EXPECT_TRUE(hkl_keyword_flags.OBV_REV) << line;
+    }
+}
+
+// The forms of MATRIX: a table matrix by its name, its number or a pair of lattices.
+TEST_F(Identification, MatrixFormsSelectTheirTableEntry) {
+    const std::pair<const char*, int> chosen[] = {{"MATR I", 1},      {"MATR +I", 1},          {"MATR IDENTITY", 1},
+                                                  {"MATR -I", 2},     {"MATRIX #39", 39},      {"MAT C P", 17},
+                                                  {"TRANS R_OBV R_REV", 11}, {"TRANSF R_REV R_OBV", 10}, {"MATR R P", 9},
+                                                  {"MATR P R", 8},    {"MATR P I", 20}};
+    for (auto [line, number] : chosen) {
+        structure_requests.keyword_MATR = false;
+        identify(line);
+        EXPECT_TRUE(structure_requests.keyword_MATR) << line;
+        EXPECT_EQ(transformation_state.Mat_number, number) << line;
+    }
+    EXPECT_TRUE(log_lines().empty());
+    const std::pair<const char*, const char*> refused[] = {
+        {"MATR X Y", "    > Unknown matrix !!"},
+        {"MATR #3 UPDATE", "    > Unknown matrix !!"},
+        {"MATR #40", "   ... Numor of matrix has to be in the 1-39 range..."},
+        {"MATR #0", "   ... Numor of matrix has to be in the 1-39 range..."},
+        {"MATR 1 0 0 0", "    Warning: Arguments (components of the 3*3 matrix) are mandatory for MATRIX keyword ..."}};
+    for (auto [line, message] : refused) {
+        rt::close(log_unit);
+        rt::open_write(log_unit, "unit_test.log");
+        structure_requests.keyword_MATR = true;
+        identify(line);
+        EXPECT_FALSE(structure_requests.keyword_MATR) << line;
+        auto lines = log_lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), message), lines.end()) << line;
+    }
+    structure_requests.update_parameters = false;
+    identify("MATR 1/2 1/2 0 -1/2 1/2 0 0 0 1 UPDATE");
+    EXPECT_TRUE(structure_requests.update_parameters);
+    EXPECT_EQ(transformation_state.Mat_number, 0);
+    EXPECT_FLOAT_EQ(transformation_state.Mat[1][0], -0.5f);
+    identify("MATR I NO_UPDATE");  // two words: a pair of lattices, refused
+    EXPECT_TRUE(structure_requests.update_parameters);
+}
+
+TEST_F(Identification, UbMatrixOrderOfTheNumbers) {
+    identify("UB_MATRIX 1 2 3 4 5 6 7 8 9 P4P");
+    EXPECT_TRUE(experiment_state.UB_known);
+    EXPECT_FLOAT_EQ(experiment_state.UB[0][1], 2.0f);
+    identify("UB_MAT 1 2 3 4 5 6 7 8 9");
+    EXPECT_FLOAT_EQ(experiment_state.UB[0][1], 4.0f);
+    identify("UB_MAT 1 2 3 4 5 6 7 8 9 ROWS");
+    EXPECT_FALSE(experiment_state.UB_known);
+    EXPECT_TRUE(log_lines().empty());
+}
+
+TEST_F(Identification, ShellSortAndPatternRequests) {
+    const bool keyboard = keyboard_mode;
+    keyboard_mode = true;
+    identify("SHELL D 0.5 1.0 PLOT");
+    identify("SORT STL OUT_50");
+    const auto& r = hkl_sort_requests;
+    ASSERT_EQ(r.shell.size(), 1u);
+    EXPECT_EQ(r.shell[0].criterion, "d");
+    EXPECT_TRUE(r.shell[0].plot && r.shell_range_given);
+    ASSERT_EQ(r.sort.size(), 1u);
+    EXPECT_EQ(r.sort[0].criterion, "stl");
+    EXPECT_TRUE(r.sort[0].out);
+    EXPECT_EQ(r.sort[0].out_limit, 50);
+    identify("SHELL THETA");
+    EXPECT_FALSE(r.shell_range_given);
+    identify("SHELL X");
+    EXPECT_EQ(log_lines(), (std::vector<std::string>{"   ", "   Warning: Unknown argument for SHELL ...", "   "}));
+    expert_mode = false;
+    identify("PAT");
+    EXPECT_FALSE(powder_requests.keyword_GEN_HKL);
+    for (const char* line : {"&PAT", "&PDP_CU", "&PATTERN"}) {
+        powder_requests = powder_requests_type{};
+        identify(line);
+        EXPECT_TRUE(powder_requests.keyword_GEN_HKL && powder_requests.pattern && powder_requests.kind_2TH) << line;
+        EXPECT_FALSE(unknown_keyword) << line;
+    }
+    keyboard_mode = keyboard;
+}
+
+TEST_F(Identification, SpaceGroupListAndSiteRequests) {
+    identify("LSPGR");
+    EXPECT_TRUE(unknown_keyword);
+    identify("SITE_INFO PCR");
+    EXPECT_TRUE(structure_requests.site_info_all);
+    EXPECT_EQ(structure_requests.site_info_mode, "pcr");
+    identify("SITE_INFO O1 C2");
+    EXPECT_FALSE(structure_requests.site_info_all);
+    EXPECT_EQ(structure_requests.site_info_atom, (std::vector<std::string>{"O1", "C2"}));
+    identify("WYCKOFF");
+    EXPECT_TRUE(structure_requests.site_info_all);
+}
+
+TEST_F(Identification, HelpPatternOnlyAsTheOnlyWord) {
+    identify("HELP *CELL SPGR");
+    ASSERT_EQ(help_keyword_list.count, 2);
+    EXPECT_EQ(help_keyword_list.names[0], "*CELL");
+    EXPECT_EQ(help_keyword_list.names[1], "SPGR");
+}
+
+TEST_F(Identification, ReferenceAndStructureFileKeywords) {
+    for (const char* line : {"SPF", "SUPERFLIP"}) {
+        identify(line);
+        EXPECT_TRUE(unknown_keyword) << line;
+    }
+    for (const char* line : {"REF_SPF", "REF_SUPERFLIP", "REF_APEX CIF", "KCCD"}) {
+        identify(line);
+        EXPECT_FALSE(unknown_keyword) << line;
+    }
+    std::ofstream("given.ins") << "TITL x\nCELL 0.7 5 5 5 90 90 90\nEND\n";
+    cell_state.keyword_CELL = false;
+    identify("READ_INS missing.ins");
+    EXPECT_FALSE(cell_state.keyword_CELL);
+    line_as_typed = "READ_INS given.ins";  // the name keeps the letter case typed
+    identify("READ_INS GIVEN.INS");
+    EXPECT_TRUE(cell_state.keyword_CELL);
+    line_as_typed.clear();
+}
+
+TEST_F(Identification, MatrixTestTracedByItsOwnLine) {
+    identify("&DEBUG_2");
+    identify("MATR I");
+    identify("&DEBUG_OFF");
+    std::ifstream in("tavrex_debug.txt");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " . routine : CHECK_MATRICE"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), " . debug_level 2 :  routine = CHECK_MATRICE"), lines.end());
+}
+
+TEST(ArgumentOperations, OptionWordTakenOutOfTheList) {
+    std::vector<std::string> w = {"C1", "SHAPE_C", "C2"};
+    bool found = false;
+    cell_state.cartesian_frame = 'A';
+    take_option_word("SHAPE", w, found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(w, (std::vector<std::string>{"C1", "C2"}));
+    EXPECT_EQ(cell_state.cartesian_frame, 'C');
+    cell_state.cartesian_frame = 'A';
+    std::vector<std::string> a = {"ANGLE", "ANG_1", "X"};
+    found = false;
+    take_option_word("ANG", a, found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(a, (std::vector<std::string>{"ANGLE", "X"}));
+    found = false;
+    take_option_word("ANG", a, found);
+    EXPECT_FALSE(found);
+}
+
+TEST(ArgumentOperations, CifFormWordOfTheReferences) {
+    const std::pair<const char*, bool> cases[] = {{"CIFDEP", true}, {"ACTA2", true}, {"CI", false},
+                                                  {"ACT", false},   {"cif", false},  {"X CIF", true}};
+    for (auto [words, expected] : cases) {
+        keyword_input.argument.fill(std::string());
+        std::istringstream in(words);
+        int n = 0;
+        for (std::string w; in >> w;) keyword_input.argument[n++] = w;
+        test_CIF_argument(n);
+        EXPECT_EQ(keyword_CIF_switch, expected) << words;
+    }
+}
+
+// The group of lowest symmetry of the named system, with the lattice letter of the data
+// collection while no group is set.
+TEST_F(Identification, CrystalSystemWordGivesTheLowestGroup) {
+    struct system_case {
+        const char* word;
+        const char* lattice;
+        const char* symbol;
+    };
+    const system_case cases[] = {{"MONO", "C", "C 2"},       {"monoclinique", "?", "P 2"}, {"orthorhombic", "I", "I 2 2 2"},
+                                 {"ortho", "R", "P 2 2 2"},  {"cubic", "F", "F 2 3"},      {"cub", "R", "P 2 3"},
+                                 {"trigonal", "R", "R 3"},   {"hexagonal", "R", "P 6"},    {"monoc", "C", "P 1"},
+                                 {"rhombohedral", "R", "P 1"}, {"", "C", "P 1"},           {"Tetrag", "I", "I 4"}};
+    for (const auto& c : cases) {
+        space_group_state = space_group_state_type{};
+        CIF_run_state.Bravais_lattice = c.lattice;
+        get_crystal_system_word(c.word);
+        EXPECT_EQ(space_group_state.space_group_symbol, c.symbol) << c.word << " " << c.lattice;
+    }
+    CIF_run_state.Bravais_lattice = "?";
+    space_group_state = space_group_state_type{};
+}
+
+// NO_DETAILS, NO_DET and NO_OUT leave the line of every structure keyword, the content
+// keywords included, and turn the details off for that line only.
+TEST_F(Identification, NoDetailsWordLeavesTheLine) {
+    IDENTIFICATION_CFL_KEYWORDS("CHEM C6 H6 NO_DET");
+    EXPECT_EQ(chemical_content.species_count, 2);
+    EXPECT_FALSE(details_on_screen);
+    IDENTIFICATION_CFL_KEYWORDS("TITL MY TITLE NO_DETAILS");
+    EXPECT_EQ(trim_right(beam_state.main_title), "MY TITLE");
+    EXPECT_FALSE(details_on_screen);
+    IDENTIFICATION_CFL_KEYWORDS("ZUNIT 4");
+    EXPECT_TRUE(details_on_screen);
+    EXPECT_TRUE(log_lines().size() >= 3);  // the Z echo, written always
 }
 
 TEST_F(Identification, ExpertOnlyHelpIsUnknownOutsideExpertMode) {

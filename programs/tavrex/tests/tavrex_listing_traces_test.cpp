@@ -19,14 +19,15 @@ TEST(ListingTraces, EveryListingRoutineIsTraced) {
         EXPECT_GE(find_line(d, std::string(" . debug_level 2 :  routine = ") + routine), 0) << routine;
 }
 
-// The matrix check writes the common trace line; the CEL writer its own line, straight to
-// the debug file.
+// The matrix check and the CEL writer write their own " . routine : " lines, straight to
+// the debug file, not the common trace line.
 TEST(ListingTraces, MatrixCheckAndCelWriterTraceLines) {
     run_keywords("&DEBUG_2\nMATR 1 0 0 0 1 0 0 0 1\nCREATE_CEL\n");
     auto d = odx_test::file_lines("tavrex_debug.txt");
-    EXPECT_GE(find_line(d, " . debug_level 2 :  routine = CHECK_MATRICE"), 0);
+    EXPECT_GE(find_line(d, " . routine : CHECK_MATRICE"), 0);
     EXPECT_GE(find_line(d, " . routine : CREATE_CEL_FROM_CIF"), 0);
-    EXPECT_LT(find_line(d, " . debug_level 2 :  routine = CREATE_CEL_FROM_CIF"), 0);
+    EXPECT_EQ(find_line(d, " . debug_level 2 :  routine = CHECK_MATRICE"), -1);
+    EXPECT_EQ(find_line(d, " . debug_level 2 :  routine = CREATE_CEL_FROM_CIF"), -1);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(TavrexListings, SupercellListingAndTwoThetaShift) {
     EXPECT_EQ(r.log[shift + 1], "     . cosTheta shift :   0.00000");
     EXPECT_EQ(r.log[shift + 2], "     . sinTheta shift :   0.00000");
     EXPECT_GE(find_line(r.log, "  Warning: Argument(s) is(are) mandatory for SHIFT_2TH keyword ..."), 0);
-    EXPECT_GE(find_line(r.log, "   >> Error reading file at line: SHIFT_2TH !"), 0);
+    EXPECT_GE(find_line(r.log, " >> Error reading file at line: SHIFT_2TH !"), 0);  // the screen line, 3 blanks
 }
 
 }  // namespace

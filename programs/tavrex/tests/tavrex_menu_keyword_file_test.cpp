@@ -31,4 +31,27 @@ TEST(MenuKeywordFile, BeamListedOnlyWhenTheFileGivesIt) {
     }
 }
 
+// Comment lines, blank lines and keywords after leading blanks in lower case.
+TEST(MenuKeywordFile, CommentsSkippedAndLowerCaseKeywordsTaken) {
+    write_file("data.hkl", "   1   0   0  100.00   10.00\n");
+    auto screen = run_from_menu("! CHEM C6 H6\n# CHEM C6 H6\n\n   cell 10 10 10 90 90 90\n   wave 1.0\n   file data.hkl\n");
+    EXPECT_EQ(find_prefix(screen, "    >> ZUNIT"), -1);
+    EXPECT_GE(find_prefix(screen, "    >> Total number of reflections:"), 0);
+}
+
+// A DIFF line without its two labels lowers the request of the earlier ones in the file.
+TEST(MenuKeywordFile, RefusedDiffLineCancelsTheDifferenceVectors) {
+    const std::string atoms = "CELL 5 5 5 90 90 90\nSPGR P 1\nATOM C1 C 0 0 0\nATOM C2 C 0.1 0 0\n";
+    const std::pair<std::string, bool> cases[] = {{"DIFF C1 C2\n", true},
+                                                  {"DIFF C1 C2\nDIFF C1\n", false},
+                                                  {"DIFF C1\nDIFFERENCE C1 C2\n", true}};
+    for (const auto& [keywords, listed] : cases) {
+        SCOPED_TRACE(keywords);
+        auto screen = run_from_menu(atoms + keywords);
+        EXPECT_EQ(find_line(screen, "      . ATOMIC VECTOR DIFFERENCE CALCULATIONS") >= 0, listed);
+        EXPECT_EQ(find_line(screen, "    Warning: 2 arguments are mandatory for DIFF keyword ...") >= 0,
+                  keywords.find("DIFF C1\n") != std::string::npos);
+    }
+}
+
 }  // namespace

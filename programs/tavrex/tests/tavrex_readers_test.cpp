@@ -123,6 +123,8 @@ TEST(StructureKeywords, CellShorthandsAndRefusals) {
         {"ATOM O1 O x 0.2 0.3", "... Wrong x atomic coordinate ...", 256},
         {"ATOM O1 O 1/2 1/3 0.3 1.5 0.5", "  > ATOM:     O1     O  0.500000  0.333333  0.300000  1.500000  0.500000"},
         {"ATOM C1 C 0.1(2) 0.2 0.3", "  > ATOM:     C1     C  0.100000  0.200000  0.300000"},
+        // Fractions: B and the occupancy are echoed with their start values.
+        {"ATOM O1 O 1/2 1/3 0.3", "  > ATOM:     O1     O  0.500000  0.333333  0.300000  0.000000  1.000000"},
         {"SPGR", "  Warning: Argument(s) is(are) mandatory for SPGR keyword ..."},
         {"WAVE X_CU", "  > WAVELENGTH (A):   1.54060"},
         {"WAVE 0.71073", "  > WAVELENGTH (A):   0.71073"},

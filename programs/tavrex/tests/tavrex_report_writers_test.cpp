@@ -265,8 +265,8 @@ TEST_F(Writers, ViewerFileKeepsTheBondRulesOfItsElements) {
     EXPECT_EQ(conn_lines(), expected);
 
     // Without hydrogen the H atoms and the hydrogen rules go; with POLY the radii are 0.
-    tavrex::writer_switches.NO_H = true;
-    tavrex::writer_switches.POLY = true;
+    tavrex::writer_switches.kvs_option_NO_H = true;
+    tavrex::writer_switches.kvs_option_POLY = true;
     tavrex::create_kvs_file("", "");
     kvs = odx_test::file_lines("tavrex.KVS");
     EXPECT_LT(find_prefix(kvs, "ATOM H1"), 0);
@@ -285,7 +285,7 @@ TEST_F(Writers, ViewerBoxOfTheMoleculeSpansItsAtoms) {
     add_atom("C1", "C", {0.10f, 0.10f, -0.20f});
     add_atom("C2", "C", {0.90f, 0.90f, 0.90f});
     add_atom("Q1", "C", {0.50f, 0.95f, 0.5f});
-    tavrex::writer_switches.MOLE = true;
+    tavrex::writer_switches.kvs_option_MOLE = true;
     tavrex::create_kvs_file("x.cif", "CIF");
     auto kvs = odx_test::file_lines("x_CIF.KVS");
     EXPECT_EQ(kvs[2], "! next line is commented : only the asymetric unit cell is drawn");
@@ -323,7 +323,7 @@ TEST_F(Writers, InstructionFileSpeciesHydrogenAndDisplacements) {
     add_atom("Hg1", "Hg", {0.f, 0.f, 0.f}, 0.5f);
     add_atom("N1", "N", {0.3f, 0.3f, 0.3f});
     tavrex::atom_list_state.atoms[0].cif_B = 3.9478f;
-    tavrex::writer_switches.hydrogen_exclusion_flag = true;
+    tavrex::writer_switches.ins_option_NO_H = true;
     tavrex::create_INS_file("m.cif", "CIF");
     auto ins = odx_test::file_lines("m_CIF.INS");
     std::vector<std::string> head = {

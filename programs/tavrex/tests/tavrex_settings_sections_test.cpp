@@ -74,7 +74,7 @@ TEST_F(SettingsSections, CommandLineFilesSetSwitchAndSettingsCopy) {
     EXPECT_TRUE(file_creation_settings.create_CFL);
     EXPECT_TRUE(writer_settings.create_CFL);
     EXPECT_TRUE(file_creation_settings.create_KVS);
-    EXPECT_TRUE(writer_switches.create_kvs_switch);
+    EXPECT_TRUE(writer_switches.keyword_CREATE_KVS);
     EXPECT_FALSE(file_creation_settings.create_ACE);
     EXPECT_TRUE(file_creation_settings.create_PAT_PRF);
     EXPECT_TRUE(CIF_run_state.create_PAT_PRF_switch);

@@ -313,6 +313,25 @@ TEST(CellListing, ShortAndDetailedForms) {
     EXPECT_GE(find_line(n.log, "  Cell parameters has to be known for WRITE_CELL keyword"), 0);
 }
 
+// WRITE_CELL without arguments keeps the detailed form of the last one; WRITE_CELL X drops
+// it; the expert's WC is unknown outside expert mode, &WC acts in any mode.
+TEST(CellListing, CartesianFormKeptAndShortForms) {
+    auto count_frames = [](const std::vector<std::string>& log) {
+        int n = 0;
+        for (const auto& l : log) n += l.find("=>  Cartesian frame: ") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(count_frames(run_keywords("CELL 10\nWRITE_CELL CART_C\nWRITE_CELL\n").log), 2);
+    EXPECT_EQ(count_frames(run_keywords("CELL 10\nWRITE_CELL CART_C\nWRITE_CELL X\n").log), 1);
+    auto user = run_keywords("CELL 10\nWC CART_C\n");
+    const int at = find_line(user.log, " > Unknown WC keyword !");
+    ASSERT_GE(at, 1);
+    EXPECT_EQ(user.log[static_cast<std::size_t>(at) - 1], " ");
+    EXPECT_EQ(count_frames(user.log), 0);
+    EXPECT_EQ(count_frames(run_keywords("CELL 10\n&WC CART_C\n").log), 1);
+    EXPECT_EQ(count_frames(run_keywords("CELL 10\nEXPERT\nWC CART_C\n").log), 1);
+}
+
 }  // namespace
 
 #include "tavrex/core/tavrex_keywords.h"
