@@ -84,24 +84,24 @@ bool convert(Molecule_Type& w, char target, const Cell_Type* cell) {
 }
 
 void fill_atom(const Molecule_Type& w, int i, Atom_Type& a) {
-    a.Label = ftext::fit(w.Atom_Label[i], 20);
-    a.Scatt_Symbol = ftext::fit(w.Atom_Species[i], 4);
+    a.Label = ftext::fit(w.Labels()[i], 20);
+    a.Scatt_Symbol = ftext::fit(w.Species()[i], 4);
     Chemical_Symbol_From_Label(a.Scatt_Symbol, a.Chem_Symbol);
     a.Active = true;
-    a.Atomic_Number = w.Atom_Z[i];
+    a.Atomic_Number = w.Atomic_Numbers()[i];
     a.Mult = 1;
-    a.Coords = w.Atom_Coor[i];
+    a.Coords = w.Coordinates()[i];
     a.Coords_Sigma = {};
-    a.Coords_Mult = w.Atom_Coor_Codes[i];
-    a.Coords_Code = w.Atom_Coor_Numbers[i];
-    a.Occ = w.Atom_Occ[i];
+    a.Coords_Mult = w.Coordinate_Multipliers()[i];
+    a.Coords_Code = w.Coordinate_Codes()[i];
+    a.Occ = w.Occupancy()[i];
     a.Occ_Sigma = 0.0f;
-    a.Occ_Mult = w.Atom_Occ_Code[i];
-    a.Occ_Code = w.Atom_Occ_Number[i];
-    a.Biso = w.Atom_Biso[i];
+    a.Occ_Mult = w.Occupancy_Multipliers()[i];
+    a.Occ_Code = w.Occupancy_Codes()[i];
+    a.Biso = w.Biso()[i];
     a.Biso_Sigma = 0.0f;
-    a.Biso_Mult = w.Atom_Biso_Code[i];
-    a.Biso_Code = w.Atom_Biso_Number[i];
+    a.Biso_Mult = w.Biso_Multipliers()[i];
+    a.Biso_Code = w.Biso_Codes()[i];
     a.Aniso_Kind = "none";
     a.Thermal_Kind = "isotr";
     a.U = {};

@@ -78,11 +78,31 @@ struct Molecule_Type {
     std::vector<float>& Biso() { return Atom_Biso; }
     std::vector<float>& Occupancy() { return Atom_Occ; }
     std::vector<Vec3i>& Connectivity_Indices() { return Atom_Conn; }
+    std::string& Orientation_Type() { return TypeAngles; }
+    std::vector<Vec3>& Coordinate_Multipliers() { return Atom_Coor_Codes; }
+    std::vector<Vec3i>& Coordinate_Codes() { return Atom_Coor_Numbers; }
+    std::vector<float>& Biso_Multipliers() { return Atom_Biso_Code; }
+    std::vector<int>& Biso_Codes() { return Atom_Biso_Number; }
+    std::vector<float>& Occupancy_Multipliers() { return Atom_Occ_Code; }
+    std::vector<int>& Occupancy_Codes() { return Atom_Occ_Number; }
     const std::string& Name() const { return Molecule_Name; }
     bool Euler_Matrix_Set() const { return Matrix_Defined; }
     bool Connectivity_Known() const { return Connectivity_Defined; }
     const Mat3& Euler_Matrix() const { return Orientation_Matrix; }
     const std::vector<Vec3i>& Connectivity_Indices() const { return Atom_Conn; }
+    const std::string& Orientation_Type() const { return TypeAngles; }
+    const std::vector<std::string>& Labels() const { return Atom_Label; }
+    const std::vector<std::string>& Species() const { return Atom_Species; }
+    const std::vector<int>& Atomic_Numbers() const { return Atom_Z; }
+    const std::vector<Vec3>& Coordinates() const { return Atom_Coor; }
+    const std::vector<Vec3>& Coordinate_Multipliers() const { return Atom_Coor_Codes; }
+    const std::vector<Vec3i>& Coordinate_Codes() const { return Atom_Coor_Numbers; }
+    const std::vector<float>& Biso() const { return Atom_Biso; }
+    const std::vector<float>& Biso_Multipliers() const { return Atom_Biso_Code; }
+    const std::vector<int>& Biso_Codes() const { return Atom_Biso_Number; }
+    const std::vector<float>& Occupancy() const { return Atom_Occ; }
+    const std::vector<float>& Occupancy_Multipliers() const { return Atom_Occ_Code; }
+    const std::vector<int>& Occupancy_Codes() const { return Atom_Occ_Number; }
 };
 
 struct Molecular_Crystal_Type {

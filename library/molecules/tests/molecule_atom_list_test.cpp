@@ -187,5 +187,25 @@ TEST_F(AtomListTest, CrystalListsFreeAtomsThenPlacedMolecules) {
     EXPECT_TRUE(atoms.Atoms.empty());
 }
 
+TEST_F(AtomListTest, CrystalWithANegativeAtomCountStillHoldsEveryPlacedAtom) {
+    Molecular_Crystal_Type crystal;
+    New_Molecular_Crystal(crystal, 1, 2);
+    crystal.Cell = oracle_cell();
+    crystal.Free_Atoms[0].Label = "Na1";
+    crystal.Molecules[0].N_Atoms = -2;  // a damaged count: no atoms, not fewer than none
+    crystal.Molecules[1] = placed_ethanol();
+
+    Atom_List_Type atoms;
+    Molecular_Crystal_to_Atom_List(crystal, atoms);
+    EXPECT_FALSE(Molecule_Error_Flag);
+    ASSERT_EQ(atoms.N_Atoms, 1 + ethanol::n_atoms);
+    ASSERT_EQ(atoms.Atoms.size(), static_cast<std::size_t>(1 + ethanol::n_atoms));
+    EXPECT_EQ(atoms.Atoms[0].Label, "Na1");
+    for (int i = 0; i < ethanol::n_atoms; ++i) {
+        EXPECT_EQ(atoms.Atoms[1 + i].Label, ethanol::labels[i]);
+        expect_vec_near(atoms.Atoms[1 + i].Coords, ethanol::fractional[i], 3e-6f);
+    }
+}
+
 }  // namespace
 }  // namespace odx
