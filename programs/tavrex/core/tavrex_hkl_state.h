@@ -25,7 +25,7 @@ struct HKL_arrays_type {
     std::vector<int> HKL_good;
     std::vector<std::array<float, 6>> cos_dir;
     std::vector<float> I_sigma, I_;
-    std::vector<char> HKL_search_ok;
+    std::vector<int> HKL_search_ok;
 
     bool HKL_read_ok = false;
     bool HKL_already_read = false;

@@ -85,7 +85,7 @@ void READ_FCF_FILE() {
     a.sorted_by_theta = false;
     a.theta_computed = false;
     t.n_Rint = 0;
-    double S1 = 0, S2 = 0, S3 = 0, S4 = 0;
+    float S1 = 0, S2 = 0, S3 = 0, S4 = 0;
     int step = std::max(1, t.out_step);
     while (rt::read_record(hkl_file_unit, line).ok()) {
         if (trim_right(line).empty()) break;
@@ -130,8 +130,8 @@ void READ_FCF_FILE() {
         hkl_message("  >> No reflection loop in the FCF file !");
         return;
     }
-    write_screen_and_log(rt::format("(5X,A,F10.4)", " R1 = ", static_cast<float>(S1 / S2)));
-    write_screen_and_log(rt::format("(5X,A,F10.4)", "wR2 = ", static_cast<float>(std::sqrt(S3 / S4))));
+    write_screen_and_log(rt::format("(5X,A,F10.4)", " R1 = ", S1 / S2));
+    write_screen_and_log(rt::format("(5X,A,F10.4)", "wR2 = ", std::sqrt(S3 / S4)));
     if (!t.fcf_plot_flag) return;
     if (t.fcf_plot_stl_flag && !cell_items) {
         // Without the cell of the refinement sin(theta)/lambda is not known.

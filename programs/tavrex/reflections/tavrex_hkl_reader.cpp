@@ -448,7 +448,7 @@ void allocate_HKL_arrays() {
     allocate(a.Theta_hkl, "Theta_hkl", 0.0f), allocate(a.HKL_string, "HKL_string", std::string());
     allocate(a.HKL_line, "HKL_line", std::string()), allocate(a.HKL_flag, "HKL_flag", std::array<int, 3>{});
     allocate(a.HKL_good, "HKL_good", 0), allocate(a.cos_dir, "cos_dir", Cos6{});
-    allocate(a.I_sigma, "I_sigma", 0.0f), allocate(a.I_, "I_", 0.0f), allocate(a.HKL_search_ok, "HKL_search_ok", char{0});
+    allocate(a.I_sigma, "I_sigma", 0.0f), allocate(a.I_, "I_", 0.0f), allocate(a.HKL_search_ok, "HKL_search_ok", 0);
     a.allocated = true;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "reflections/reflection_records.h"
 #include "runtime/channels.h"
@@ -22,7 +23,7 @@ void trace(const std::string& text) {
     if (debug.debug_level_2) write_debug_trace(2, text);
 }
 
-std::array<std::string, 66> rule_table;
+std::array<std::string, 66> exti_rule_table;
 
 const char* const rule_texts[66] = {
     "  h00     h=2n+1  21 .  .", "  0k0     k=2n+1  . 21  .", "  00l     l=2n+1  .  . 21",
@@ -125,14 +126,14 @@ bool file_missing(const char* procedure) {
 
 void init_exti_rules() {
     for (int i = 0; i < 66; ++i) {
-        rule_table[i] = rule_texts[i];
-        rule_table[i].resize(32, ' ');
+        exti_rule_table[i] = rule_texts[i];
+        exti_rule_table[i].resize(32, ' ');
     }
 }
 
 const std::string& exti_rule_text(int entry) {
-    if (rule_table[0].empty()) init_exti_rules();
-    return rule_table[entry - 1];
+    if (exti_rule_table[0].empty()) init_exti_rules();
+    return exti_rule_table[entry - 1];
 }
 
 void search_HKl_exti(int rule) {
@@ -192,7 +193,7 @@ void search_exti() {
     auto& t = hkl_tools;
     trace("search_exti");
     if (file_missing("search extinctions")) return;
-    if (rule_table[0].empty()) init_exti_rules();
+    if (exti_rule_table[0].empty()) init_exti_rules();
     write_screen_and_log("");
     write_screen_and_log("  ... Search extinction rules: ");
     if (!t.all_reflections_flag) {
@@ -205,7 +206,7 @@ void search_exti() {
     write_screen_and_log("");
     for (int r = 1; r <= 33; ++r) {
         search_HKl_exti(r);
-        write_HKL_exti(r, rule_table[r - 1]);
+        write_HKL_exti(r, exti_rule_table[r - 1]);
         if (r == 3 || r == 6 || r == 9 || r == 12 || r == 15 || r == 20 || r == 23 || r == 26 || r == 27 || r == 30)
             write_screen_and_log("");
     }
@@ -215,7 +216,7 @@ void list_exti_rule() {
     trace("list_exti_rule");
     init_exti_rules();
     for (int n = 1; n <= 33; ++n) {
-        std::string text = trim_right(rule_table[n - 1]);
+        std::string text = trim_right(exti_rule_table[n - 1]);
         write_screen_and_log(n < 10 ? rt::format("(A,I1,A)", "  #", n, text) : rt::format("(A,I2,A)", " #", n, text));
     }
 }
@@ -336,10 +337,17 @@ void search_HKL_equiv() {
     write_screen_and_log("");
     std::fill(a.HKL_search_ok.begin(), a.HKL_search_ok.end(), 0);
     int count = 0;
-    std::vector<odx::Vec3i> list;
-    odx::Equivalent_Reflection_List(target, current_group(), t.friedel_flag, count, list);
+    // Work list of the equivalents: room for every operator with its Friedel mate.
+    std::vector<odx::Vec3i> list_equiv_H;
+    try {
+        list_equiv_H.reserve(2 * static_cast<std::size_t>(std::max(1, current_group().Multip)));
+    } catch (const std::bad_alloc&) {
+        write_alloc_error("list_equiv_H");
+    }
+    odx::Equivalent_Reflection_List(target, current_group(), t.friedel_flag, count, list_equiv_H);
     for (int j = 0; j < count; ++j)
-        write_screen_and_log(rt::format("(1X,I4,2X,3I4)", j + 1, list[j][0], list[j][1], list[j][2]));
+        write_screen_and_log(
+            rt::format("(1X,I4,2X,3I4)", j + 1, list_equiv_H[j][0], list_equiv_H[j][1], list_equiv_H[j][2]));
     if (count == 0) hkl_message("   >> No reflection founded !");
 }
 
@@ -348,9 +356,9 @@ void search_HKL_list() {
     auto& t = hkl_tools;
     trace("search_HKL_list");
     if (file_missing("search extinctions")) return;
-    if (rule_table[0].empty()) init_exti_rules();
+    if (exti_rule_table[0].empty()) init_exti_rules();
     int r = t.selection_rule;
-    std::string label = trim_right(r > 0 ? rule_table[r - 1] : rule_table[33 + std::abs(r) - 1]);
+    std::string label = trim_right(r > 0 ? exti_rule_table[r - 1] : exti_rule_table[33 + std::abs(r) - 1]);
     write_screen_and_log("");
     write_screen_and_log("  ... Search for reflections: " + label);
     write_screen_and_log("");
@@ -455,7 +463,6 @@ void search_hkl_F2(std::string_view mode_in) {
     }
     if (n == 0) {
         hkl_message("  >> No reflection founded !");
-        if (write) rt::close(hkl_copy_unit);
         return;
     }
     t.mean_F2 = sF2 / static_cast<float>(n);

@@ -13,6 +13,7 @@
 #include "tavrex/atomic_geometry/tavrex_plot_files.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 
 namespace tavrex {
 
@@ -389,8 +390,9 @@ void READ_AND_SORT_HKL(std::string_view mode_in, std::string_view output_mode) {
         return;
     }
     f.HKL_extension = f.kind_INT ? ".int" : f.kind_COL ? ".col" : f.kind_M91 ? ".m91" : f.kind_M95 ? ".m95" : ".hkl";
-    if (!rt::file_exists(trim_right(a.HKL_file))) {
-        hkl_message(" >>> " + trim_right(a.HKL_file) + " does not exist !");
+    bool exists = false;
+    test_file_exist(a.HKL_file, exists, "out");
+    if (!exists) {
         a.HKL_file.clear();
         return;
     }

@@ -56,6 +56,9 @@ void READ_FCF_FILE();
 
 // Merging and agreement.
 void calcul_global_Rint(std::string_view option, std::string_view mode);
+// Completeness of the list against the unique reflections of its theta range; "no_out" (six
+// characters) keeps only the completeness line.
+void calcul_completude(int n_reflections, int n_independent, std::string_view mode);
 void get_Friedel_pairs_number();
 void get_numref_SPG();
 
