@@ -184,10 +184,16 @@ void read_list_statistics(const std::string& key, int position) {
 // 2. Sorting by the quantity the key names.
 void sort_hkl_list(const std::string& key, int n) {
     auto& a = HKL_arrays;
-    std::vector<int> ordered(static_cast<std::size_t>(std::max(n, 1)));
+    // The index of the sort lives only for this step.
+    std::vector<int> ordered_arrays;
+    try {
+        ordered_arrays.resize(static_cast<std::size_t>(std::max(n, 1)));
+    } catch (const std::bad_alloc&) {
+        write_alloc_error("ordered_arrays");
+    }
     auto sort_by = [&](std::vector<float>& z, const char* order) {
-        odx::SORT_Real(z, n, ordered);
-        SORT_ARRAYS(key, order, ordered, z, "out");
+        odx::SORT_Real(z, n, ordered_arrays);
+        SORT_ARRAYS(key, order, ordered_arrays, z, "out");
     };
     if (key == "sort_stl") {
         hkl_message("  ... Sorting hkl in increasing SinTheta...");
@@ -306,7 +312,7 @@ void CLASSEMENT(int position, std::string_view key_in) {
             if (s.keep->lo > s.keep->hi) {
                 write_screen_and_log("");
                 write_screen_and_log(s.reversed);
-                if (s.stops) rt::stop_program(0);
+                if (s.stops) rt::stop_program(1);
             }
         }
     }
