@@ -201,7 +201,7 @@ void sort_hkl_list(const std::string& key, int n) {
     } else if (key == "sort_d") {
         hkl_message(" ... Sorting hkl in increasing d_hkl...");
         sort_by(a.d_hkl, "+");
-        stat_repartition_d_hkl();
+        stat_repartition_d_hkl(a.F2, a.sig_F2, a.d_hkl, n);
     } else if (key == "sort_theta") {
         write_screen_and_log("");
         write_screen_and_log(" ... Sorting hkl in increasing theta...");

@@ -37,7 +37,9 @@ void write_sorted_record(int i, bool& written);
 // Intensity statistics.
 void test_ratio_I_sig();
 void stat_repartition_sintheta_lambda();
-void stat_repartition_d_hkl();
+// Two d_hkl shell tables of the list sorted by increasing d (equal widths, equal counts).
+void stat_repartition_d_hkl(const std::vector<float>& F2, const std::vector<float>& sig_F2,
+                            const std::vector<float>& d_hkl, int n);
 void stat_repartition_theta();
 
 // Extinction rules, look-up and selections.
