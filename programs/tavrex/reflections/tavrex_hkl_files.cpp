@@ -15,6 +15,7 @@
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/atomic_geometry/tavrex_plot_files.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/structure/tavrex_transformations.h"
 
 namespace tavrex {
@@ -212,8 +213,9 @@ void read_HKLF5_file() {
     const auto& t = hkl_tools;
     trace("read_HKLF5_file");
     std::string name = trim_right(a.HKL_file);
-    if (!rt::file_exists(name)) {
-        hkl_message(" >>> " + name + " does not exist !");
+    bool exists = false;
+    test_file_exist(name, exists, "out");
+    if (!exists) {
         report_input_error(name);
         a.HKL_file.clear();
         return;
@@ -408,13 +410,15 @@ void create_HKL_diff_file() {
             return;
         }
     }
-    // Header of an integrated-intensity file: title, format of the data lines, one more line.
+    // Header of an integrated-intensity file: title, format of the data lines (a blank one
+    // keeps the format), one more line; all three stay out of the data, blank or not.
     auto skip_header = [](source& f, bool take_format) {
         for (int i = 0; i < 3; ++i) {
             std::string line;
-            if (!rt::read_record(f.unit, line).ok() || trim_right(line).empty()) return;
+            if (!rt::read_record(f.unit, line).ok()) return;
             ++f.line;
-            if (i == 1 && take_format) f.format = trim_right(adjust_left(line.substr(0, std::min<std::size_t>(32, line.size()))));
+            if (i == 1 && take_format && !trim_right(line).empty())
+                f.format = trim_right(adjust_left(line.substr(0, std::min<std::size_t>(32, line.size()))));
         }
     };
     for (auto& f : files)

@@ -549,6 +549,18 @@ TEST(DifferenceFile, CommonReflectionsOfTwoFiles) {
               (std::vector<std::string>{"   1   0   0   60.00    5.00", "   1   0   0   50.00    5.00"}));
 }
 
+// A blank format line keeps the default format; the three header lines stay out of the
+// reflections on every pass over the second file.
+TEST(DifferenceFile, IntegratedFileWithABlankFormatLineKeepsItsHeaderOut) {
+    write_file("one.hkl", "   1   0   0  100.00    3.00\n   2   0   0   50.00    1.00\n");
+    write_file("two.int", "title\n\n   2   0   0   30.00    7.00\n   2   0   0   20.00    1.00\n"
+                          "   1   0   0   40.00    4.00\n");
+    auto r = run_keywords("HKL_DIFF one.hkl two.int\n");
+    EXPECT_TRUE(contains_line(block_after(r, "HKL_DIFF ONE.HKL TWO.INT"), "  >> HKL_diff.hkl file has been created."));
+    EXPECT_EQ(odx_test::file_lines("HKL_diff.hkl"),
+              (std::vector<std::string>{"   1   0   0   60.00    5.00", "   2   0   0   30.00    1.41"}));
+}
+
 }  // namespace
 
 namespace {
