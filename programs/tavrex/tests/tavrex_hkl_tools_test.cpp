@@ -452,6 +452,20 @@ TEST(RuleSelection, RulesAndOptionsAreRecognisedByTheirBeginnings) {
     EXPECT_TRUE(contains_line(written, "  > The p_suppress_exti_2.hkl file has been created."));
 }
 
+// A rule that selects nothing ends the report after the count, and the file of the
+// others still holds every reflection of the list.
+TEST(RuleSelection, NothingSelectedStillKeepsTheOthersInTheSuppressFile) {
+    write_file("q.hkl", "   1   2   3  100.00   10.00\n   2   0   0   50.00    5.00\n");
+    auto r = run_keywords("FILE q.hkl NO_STAT\nFIND_HKL_LIST 2 WRITE SUPPRESS\nLIST_EXTI\n");
+    const auto b = block_after(r, "FIND_HKL_LIST 2 WRITE SUPPRESS");
+    int count = find_line(b, "         . number of reflections:        0");
+    ASSERT_GE(count, 0);
+    EXPECT_EQ(find_prefix(b, "  > The "), -1);
+    EXPECT_EQ(odx_test::file_lines("q_suppress_exti_2.hkl"),
+              (std::vector<std::string>{"   1   2   3  100.00   10.00   0", "   2   0   0   50.00    5.00   0"}));
+    EXPECT_TRUE(odx_test::file_lines("q_exti_2.hkl").empty());
+}
+
 TEST(SpaceGroupSearch, TooFewGoodReflections) {
     write_file("w.hkl", "   1   0   0    1.00    1.00\n   0   1   0    1.00    1.00\n");
     auto r = run_keywords("FILE w.hkl NO_STAT\nSEARCH_SPGR ORTHO\n");
