@@ -122,7 +122,6 @@ struct hkl_tools_state_type {
     float ref_overlap_criteria = 0.15f;
     int obv_rev_law = 1;
     bool twin_matrix_known = false;
-    std::array<std::array<float, 3>, 3> twin_matrix{};
     bool hklf5_cluster_out = false;
     std::array<std::string, 2> diff_files{};
 };

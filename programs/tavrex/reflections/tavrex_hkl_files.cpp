@@ -182,7 +182,7 @@ void Create_HKLF5() {
         return;
     }
     float tol = t.ref_overlap_criteria;
-    const auto& M = t.twin_matrix;
+    const auto& M = transformation_state.Mat;
     int overlapped = 0, single = 0;
     for (int i = 0; i < a.n_ref; ++i) {
         float h = static_cast<float>(a.h[i]), k = static_cast<float>(a.k[i]), l = static_cast<float>(a.l[i]);
