@@ -112,7 +112,7 @@ void READ_FCF_FILE() {
             calcul_hkl_d_stl_Q({static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)}, Q, d,
                                a.sinTheta_lambda[i]);
         }
-        if (t.fcf_out && hkl_test_multiple(a.n_ref, step))
+        if (t.fcf_out && test_multiple(a.n_ref, step))
             write_screen_and_log(rt::format("(2X,I8,2X,3I4,3F15.2)", a.n_ref, h, k, l, Fc2, Fo2, sig));
         float Fo = Fo2 > 0.0f ? std::sqrt(Fo2) : 0.0f;
         float Fc = std::sqrt(std::max(Fc2, 0.0f));
@@ -339,7 +339,7 @@ void twin_obverse_reverse() {
     for (int i = 0; i < a.n_ref; ++i) {
         int h = a.h[i], k = a.k[i], l = a.l[i];
         float F2 = a.F2[i], sig = a.sig_F2[i];
-        bool obv = hkl_test_multiple(-h + k + l, 3), rev = hkl_test_multiple(h - k + l, 3);
+        bool obv = test_multiple(-h + k + l, 3), rev = test_multiple(h - k + l, 3);
         if (obv) obverse.add(F2, sig);
         if (rev) reverse.add(F2, sig);
         if (obv && rev) both.add(F2, sig);

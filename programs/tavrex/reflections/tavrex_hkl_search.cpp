@@ -13,6 +13,7 @@
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/core/tavrex_structure_state.h"
 
 namespace tavrex {
@@ -45,7 +46,7 @@ const char* const rule_texts[66] = {
     "  h-hl, h0l, 0kl    l=2n", "  hkl    h=2n", "  hkl    k=2n", "  hkl    l=2n", "  hkl    h=2n and k=2n",
     "  hkl    h=2n and l=2n", "  hkl    k=2n and l=2n"};
 
-bool multiple(int q, int m) { return hkl_test_multiple(q, m); }
+bool multiple(int q, int m) { return test_multiple(q, m); }
 bool odd(int q) { return !multiple(q, 2); }
 
 // Class membership and odd condition of rule r (1..33) for one reflection.
@@ -375,7 +376,7 @@ void search_HKL_list() {
             t.sum_F2_odd += a.F2[i];
             S1 += 1.0f / (a.sig_F2[i] * a.sig_F2[i]);
             S2 += a.F2[i] / a.sig_F2[i];
-            if (t.list_out && hkl_test_multiple(t.n_odd, step))
+            if (t.list_out && test_multiple(t.n_odd, step))
                 write_screen_and_log(
                     rt::format("(I8,1X,I8,2X,3I4,2F8.2)", t.n_odd, i + 1, a.h[i], a.k[i], a.l[i], a.F2[i], a.sig_F2[i]));
             if (write) rt::write_record(hkl_copy_unit, record_line(i));

@@ -107,7 +107,7 @@ void SORT_ARRAYS(std::string_view key, std::string_view order, const std::vector
         temp_CIF[i] = a.sig_F2[j];
         temp_code[i] = a.code[j];
         temp_COS[i] = a.cos_dir[j];
-        if (out && hkl_test_multiple(i + 1, 1000))
+        if (out && test_multiple(i + 1, 1000))
             write_screen_and_log(progress_line(i + 1, label, temp_Z[i], temp_H[i][0], temp_H[i][1], temp_H[i][2]));
     }
     // The other quantity arrays, the kept text and the flags move through work storage of their own.

@@ -107,7 +107,6 @@ void run_hkl_keyword_file_matrix_step();
 // Shared helpers of these tools.
 std::string hkl_base_name(const std::string& name);  // up to the first "." (whole name without one)
 void hkl_message(const std::string& text);           // blank line, text, blank line
-bool hkl_test_multiple(int n, int m);
 // Where the first fields of a fixed-column layout end ("i" an integer field, "f" a real
 // one, in the layout's order). A record that leaves one of them blank was cut short: the
 // layout would read the missing fields as zeros.
