@@ -25,7 +25,7 @@ struct HKL_arrays_type {
     std::vector<int> HKL_good;
     std::vector<std::array<float, 6>> cos_dir;
     std::vector<float> I_sigma, I_;
-    std::vector<char> HKL_search_ok;
+    std::vector<int> HKL_search_ok;
 
     bool HKL_read_ok = false;
     bool HKL_already_read = false;
@@ -122,7 +122,6 @@ struct hkl_tools_state_type {
     float ref_overlap_criteria = 0.15f;
     int obv_rev_law = 1;
     bool twin_matrix_known = false;
-    std::array<std::array<float, 3>, 3> twin_matrix{};
     bool hklf5_cluster_out = false;
     std::array<std::string, 2> diff_files{};
 };

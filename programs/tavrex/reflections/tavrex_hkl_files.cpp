@@ -15,6 +15,7 @@
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/atomic_geometry/tavrex_plot_files.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/structure/tavrex_transformations.h"
 
 namespace tavrex {
@@ -85,7 +86,7 @@ void READ_FCF_FILE() {
     a.sorted_by_theta = false;
     a.theta_computed = false;
     t.n_Rint = 0;
-    double S1 = 0, S2 = 0, S3 = 0, S4 = 0;
+    float S1 = 0, S2 = 0, S3 = 0, S4 = 0;
     int step = std::max(1, t.out_step);
     while (rt::read_record(hkl_file_unit, line).ok()) {
         if (trim_right(line).empty()) break;
@@ -111,7 +112,7 @@ void READ_FCF_FILE() {
             calcul_hkl_d_stl_Q({static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)}, Q, d,
                                a.sinTheta_lambda[i]);
         }
-        if (hkl_file_state.out && hkl_test_multiple(a.n_ref, step))
+        if (hkl_file_state.out && test_multiple(a.n_ref, step))
             write_screen_and_log(rt::format("(2X,I8,2X,3I4,3F15.2)", a.n_ref, h, k, l, Fc2, Fo2, sig));
         float Fo = Fo2 > 0.0f ? std::sqrt(Fo2) : 0.0f;
         float Fc = std::sqrt(std::max(Fc2, 0.0f));
@@ -130,8 +131,8 @@ void READ_FCF_FILE() {
         hkl_message("  >> No reflection loop in the FCF file !");
         return;
     }
-    write_screen_and_log(rt::format("(5X,A,F10.4)", " R1 = ", static_cast<float>(S1 / S2)));
-    write_screen_and_log(rt::format("(5X,A,F10.4)", "wR2 = ", static_cast<float>(std::sqrt(S3 / S4))));
+    write_screen_and_log(rt::format("(5X,A,F10.4)", " R1 = ", S1 / S2));
+    write_screen_and_log(rt::format("(5X,A,F10.4)", "wR2 = ", std::sqrt(S3 / S4)));
     if (!t.fcf_plot_flag) return;
     if (t.fcf_plot_stl_flag && !cell_items) {
         // Without the cell of the refinement sin(theta)/lambda is not known.
@@ -181,7 +182,7 @@ void Create_HKLF5() {
         return;
     }
     float tol = t.ref_overlap_criteria;
-    const auto& M = t.twin_matrix;
+    const auto& M = transformation_state.Mat;
     int overlapped = 0, single = 0;
     for (int i = 0; i < a.n_ref; ++i) {
         float h = static_cast<float>(a.h[i]), k = static_cast<float>(a.k[i]), l = static_cast<float>(a.l[i]);
@@ -212,8 +213,9 @@ void read_HKLF5_file() {
     const auto& t = hkl_tools;
     trace("read_HKLF5_file");
     std::string name = trim_right(a.HKL_file);
-    if (!rt::file_exists(name)) {
-        hkl_message(" >>> " + name + " does not exist !");
+    bool exists = false;
+    test_file_exist(name, exists, "out");
+    if (!exists) {
         report_input_error(name);
         a.HKL_file.clear();
         return;
@@ -337,7 +339,7 @@ void twin_obverse_reverse() {
     for (int i = 0; i < a.n_ref; ++i) {
         int h = a.h[i], k = a.k[i], l = a.l[i];
         float F2 = a.F2[i], sig = a.sig_F2[i];
-        bool obv = hkl_test_multiple(-h + k + l, 3), rev = hkl_test_multiple(h - k + l, 3);
+        bool obv = test_multiple(-h + k + l, 3), rev = test_multiple(h - k + l, 3);
         if (obv) obverse.add(F2, sig);
         if (rev) reverse.add(F2, sig);
         if (obv && rev) both.add(F2, sig);
@@ -408,13 +410,15 @@ void create_HKL_diff_file() {
             return;
         }
     }
-    // Header of an integrated-intensity file: title, format of the data lines, one more line.
+    // Header of an integrated-intensity file: title, format of the data lines (a blank one
+    // keeps the format), one more line; all three stay out of the data, blank or not.
     auto skip_header = [](source& f, bool take_format) {
         for (int i = 0; i < 3; ++i) {
             std::string line;
-            if (!rt::read_record(f.unit, line).ok() || trim_right(line).empty()) return;
+            if (!rt::read_record(f.unit, line).ok()) return;
             ++f.line;
-            if (i == 1 && take_format) f.format = trim_right(adjust_left(line.substr(0, std::min<std::size_t>(32, line.size()))));
+            if (i == 1 && take_format && !trim_right(line).empty())
+                f.format = trim_right(adjust_left(line.substr(0, std::min<std::size_t>(32, line.size()))));
         }
     };
     for (auto& f : files)

@@ -13,6 +13,7 @@
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 
 namespace tavrex {
 
@@ -146,8 +147,9 @@ void READ_RAW_FILE(std::string_view mode_in, const std::string& raw_name) {
     std::string mode = trim_right(mode_in);
     if (debug.debug_level_2) write_debug_trace(2, "READ_RAW_FILE (" + mode + ")");
     std::string name = trim_right(raw_name);
-    if (!rt::file_exists(name)) {
-        hkl_message(" >>> " + name + " does not exist !");
+    bool exists = false;
+    test_file_exist(name, exists, "out");
+    if (!exists) {
         // The run that was to convert it has failed.
         failed_input_file = name;
         return;

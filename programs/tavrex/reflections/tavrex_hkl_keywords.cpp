@@ -589,11 +589,15 @@ void identify_HKLF5(const args_type& args) {
             hkl_message("   >> Error reading file at line: HKLF5 !");
             return;
         }
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) t.twin_matrix[r][c] = m[r][c];
+    // The twin law becomes the current transformation matrix; its own flag keeps the
+    // keyword-file runner from applying it to the cell and the atoms as a change of setting.
+    auto& tr = transformation_state;
+    tr.Mat = m;
+    tr.Mat_number = 0;
+    CHECK_MATRICE();
     t.twin_matrix_known = true;
     hkl_keyword_flags.HKLF5 = true;
-    write_screen_and_log("  > Matrix determinant: " + rt::format("(F8.3)", matrix_determinant(m)));
+    write_screen_and_log("  > Matrix determinant: " + rt::format("(F8.3)", tr.Mat_det));
     write_screen_and_log("");
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "cell/cell_type.h"
 #include "math/index_sort.h"
@@ -46,32 +47,38 @@ bool preconditions_missing() {
 void sort_by_theta(bool announce, bool quiet) {
     auto& a = HKL_arrays;
     if (a.sorted_by_theta) return;
-    std::vector<int> ordered(static_cast<std::size_t>(std::max(a.n_ref, 1)));
+    std::vector<int> ordered_array;
+    try {
+        ordered_array.resize(static_cast<std::size_t>(std::max(a.n_ref, 1)));
+    } catch (const std::bad_alloc&) {
+        write_alloc_error("ordered_array");
+    }
     if (announce) {
         write_screen_and_log("");
         write_screen_and_log("  ... Sort reflections in ascending theta values ...");
     }
-    odx::SORT_Real(a.Theta_hkl, a.n_ref, ordered);
+    odx::SORT_Real(a.Theta_hkl, a.n_ref, ordered_array);
     if (quiet) {
         write_screen_and_log("");
-        SORT_ARRAYS("theta", "+", ordered, a.Theta_hkl, "no_out");
+        SORT_ARRAYS("theta", "+", ordered_array, a.Theta_hkl, "no_out");
     } else {
-        SORT_ARRAYS("theta", "+", ordered, a.Theta_hkl, "out");
+        SORT_ARRAYS("theta", "+", ordered_array, a.Theta_hkl, "out");
     }
     write_screen_and_log("");
     a.sorted_by_theta = true;
 }
 
 // Symmetry-unique, not absent reflections expected between the extreme theta of the list.
-int expected_unique(bool friedel, float& theta_min, float& theta_max) {
+int expected_unique(bool friedel, int n_reflections, float& theta_min, float& theta_max) {
     auto& a = HKL_arrays;
     theta_min = std::numeric_limits<float>::max();
     theta_max = -std::numeric_limits<float>::max();
-    for (int i = 0; i < a.n_ref; ++i) {
+    n_reflections = std::min(n_reflections, a.n_ref);
+    for (int i = 0; i < n_reflections; ++i) {
         theta_min = std::min(theta_min, a.Theta_hkl[i]);
         theta_max = std::max(theta_max, a.Theta_hkl[i]);
     }
-    if (a.n_ref == 0) return 0;
+    if (n_reflections <= 0) return 0;
     float lambda = beam_state.wavelength;
     float s_min = std::sin(theta_min * pi / 180.0f) / lambda;
     float s_max = std::sin(theta_max * pi / 180.0f) / lambda;
@@ -83,7 +90,12 @@ int expected_unique(bool friedel, float& theta_min, float& theta_max) {
           8.4 * s_max * s_max * s_max * 4.18879 * cell.volume < 2.0e7))
         return 0;
     int capacity = odx::Estimate_Reflection_Count(s_max, cell.volume, s_min);
-    std::vector<odx::Reflection_Type> reflex_HKL(static_cast<std::size_t>(std::max(capacity, 1)));
+    std::vector<odx::Reflection_Type> reflex_HKL;
+    try {
+        reflex_HKL.resize(static_cast<std::size_t>(std::max(capacity, 1)));
+    } catch (const std::bad_alloc&) {
+        write_alloc_error("reflex_HKL");
+    }
     int n = capacity;
     odx::Unique_Reflections_In_Range(cell, group(), friedel, s_min, s_max, n, reflex_HKL);
     return n;
@@ -237,10 +249,19 @@ void calcul_global_Rint(std::string_view option_in, std::string_view mode_in) {
         }
     }
 
-    // Completeness.
+    calcul_completude(N, n_groups, no_out ? "no_out" : "out");
+    if (merge) {
+        write_screen_and_log("  >>> merged HKL file: " + trim_right(t.merged_file_name));
+        write_screen_and_log(rt::format("(A,I8)", "  . Number of valid independent reflections           : ", n_groups));
+        if (merge_open) rt::close(hkl_copy_unit);
+    }
+}
+
+void calcul_completude(int n_reflections, int n_independent, std::string_view mode) {
     trace("calcul_completude");
+    bool no_out = trim_right(mode).size() == 6;
     float theta_min = 0, theta_max = 0;
-    int expected = expected_unique(friedel, theta_min, theta_max);
+    int expected = expected_unique(group().Centred == 2, n_reflections, theta_min, theta_max);
     if (!no_out) {
         write_screen_and_log("");
         write_screen_and_log(rt::format("(A,F6.2)", "  . Theta_min:       ", theta_min));
@@ -248,18 +269,13 @@ void calcul_global_Rint(std::string_view option_in, std::string_view mode_in) {
         write_screen_and_log(rt::format("(A,I8)", "  . Number of expected independent reflections         : ", expected));
     }
     // An empty range expects nothing: the completeness is then not a number to print.
-    float completeness = expected > 0 ? 100.0f * static_cast<float>(n_groups) / static_cast<float>(expected) : 0.0f;
-    if (n_groups < expected)
+    float completeness = expected > 0 ? 100.0f * static_cast<float>(n_independent) / static_cast<float>(expected) : 0.0f;
+    if (n_independent < expected)
         write_screen_and_log(rt::format("(A,F6.2)", "  . Completeness  = ", completeness) + " (" +
-                             adjust_left(rt::format("(I8)", expected - n_groups)) + " missing reflections)");
+                             adjust_left(rt::format("(I8)", expected - n_independent)) + " missing reflections)");
     else
         write_screen_and_log(rt::format("(A,F6.2)", "  . Completeness  = ", completeness));
     write_screen_and_log("");
-    if (merge) {
-        write_screen_and_log("  >>> merged HKL file: " + trim_right(t.merged_file_name));
-        write_screen_and_log(rt::format("(A,I8)", "  . Number of valid independent reflections           : ", n_groups));
-        if (merge_open) rt::close(hkl_copy_unit);
-    }
 }
 
 void get_Friedel_pairs_number() {
@@ -272,9 +288,14 @@ void get_Friedel_pairs_number() {
     }
     if (!a.theta_computed) calcul_theta();
     if (!a.sorted_by_theta) {
-        std::vector<int> ordered(static_cast<std::size_t>(std::max(a.n_ref, 1)));
-        odx::SORT_Real(a.Theta_hkl, a.n_ref, ordered);
-        SORT_ARRAYS("theta", "+", ordered, a.Theta_hkl, "no_out");
+        std::vector<int> ordered_array;
+        try {
+            ordered_array.resize(static_cast<std::size_t>(std::max(a.n_ref, 1)));
+        } catch (const std::bad_alloc&) {
+            write_alloc_error("ordered_array");
+        }
+        odx::SORT_Real(a.Theta_hkl, a.n_ref, ordered_array);
+        SORT_ARRAYS("theta", "+", ordered_array, a.Theta_hkl, "no_out");
         write_screen_and_log("");
         a.sorted_by_theta = true;
     }
@@ -285,7 +306,7 @@ void get_Friedel_pairs_number() {
     int P = split.independent - merged.independent;
     int Ps = split.strong - merged.strong;
     float theta_min = 0, theta_max = 0;
-    int E = expected_unique(true, theta_min, theta_max);
+    int E = expected_unique(true, a.n_ref, theta_min, theta_max);
     write_screen_and_log(rt::format("(A,I8)", "  . Number of expected Friedel pairs         : ", E));
     write_screen_and_log(rt::format("(A,I8,A,F6.2,A)", "  . Number of valid Friedel pairs            : ", P, "  (",
                                     E > 0 ? 100.0f * static_cast<float>(P) / static_cast<float>(E) : 0.0f, "%)"));

@@ -16,6 +16,7 @@
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/atomic_geometry/tavrex_plot_files.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/core/tavrex_structure_state.h"
 #include "tavrex/structure/tavrex_transformations.h"
 
@@ -395,8 +396,6 @@ void hkl_message(const std::string& text) {
     write_screen_and_log("");
 }
 
-bool hkl_test_multiple(int n, int m) { return m != 0 && n - (n / m) * m == 0; }
-
 std::vector<std::size_t> hkl_field_ends(std::string_view layout, std::string_view kinds) {
     std::vector<rt::OutItem> items;
     std::vector<std::size_t> ends;
@@ -448,7 +447,7 @@ void allocate_HKL_arrays() {
     allocate(a.Theta_hkl, "Theta_hkl", 0.0f), allocate(a.HKL_string, "HKL_string", std::string());
     allocate(a.HKL_line, "HKL_line", std::string()), allocate(a.HKL_flag, "HKL_flag", std::array<int, 3>{});
     allocate(a.HKL_good, "HKL_good", 0), allocate(a.cos_dir, "cos_dir", Cos6{});
-    allocate(a.I_sigma, "I_sigma", 0.0f), allocate(a.I_, "I_", 0.0f), allocate(a.HKL_search_ok, "HKL_search_ok", char{0});
+    allocate(a.I_sigma, "I_sigma", 0.0f), allocate(a.I_, "I_", 0.0f), allocate(a.HKL_search_ok, "HKL_search_ok", 0);
     a.allocated = true;
 }
 
@@ -536,7 +535,7 @@ void check_and_store_HKL(int h, int k, int l, float& F2, float& sig, int code, c
     a.code[i] = code;
     a.cos_dir[i] = cos;
     a.HKL_string[i] = rt::format("(A,3I4,A,F15.5)", "(", h, k, l, ")   F2= ", F2);
-    if (f.out && hkl_test_multiple(a.n_ref, std::max(1, hkl_tools.out_step))) {
+    if (f.out && test_multiple(a.n_ref, std::max(1, hkl_tools.out_step))) {
         if (f.HKL_free_format)
             write_screen_and_log(rt::format("(I8,2X,3I4,2F15.2)", a.n_ref, h, k, l, F2, sig));
         else

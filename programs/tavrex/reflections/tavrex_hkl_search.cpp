@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "reflections/reflection_records.h"
 #include "runtime/channels.h"
@@ -12,6 +13,7 @@
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/core/tavrex_structure_state.h"
 
 namespace tavrex {
@@ -22,7 +24,7 @@ void trace(const std::string& text) {
     if (debug.debug_level_2) write_debug_trace(2, text);
 }
 
-std::array<std::string, 66> rule_table;
+std::array<std::string, 66> exti_rule_table;
 
 const char* const rule_texts[66] = {
     "  h00     h=2n+1  21 .  .", "  0k0     k=2n+1  . 21  .", "  00l     l=2n+1  .  . 21",
@@ -44,7 +46,7 @@ const char* const rule_texts[66] = {
     "  h-hl, h0l, 0kl    l=2n", "  hkl    h=2n", "  hkl    k=2n", "  hkl    l=2n", "  hkl    h=2n and k=2n",
     "  hkl    h=2n and l=2n", "  hkl    k=2n and l=2n"};
 
-bool multiple(int q, int m) { return hkl_test_multiple(q, m); }
+bool multiple(int q, int m) { return test_multiple(q, m); }
 bool odd(int q) { return !multiple(q, 2); }
 
 // Class membership and odd condition of rule r (1..33) for one reflection.
@@ -125,14 +127,14 @@ bool file_missing(const char* procedure) {
 
 void init_exti_rules() {
     for (int i = 0; i < 66; ++i) {
-        rule_table[i] = rule_texts[i];
-        rule_table[i].resize(32, ' ');
+        exti_rule_table[i] = rule_texts[i];
+        exti_rule_table[i].resize(32, ' ');
     }
 }
 
 const std::string& exti_rule_text(int entry) {
-    if (rule_table[0].empty()) init_exti_rules();
-    return rule_table[entry - 1];
+    if (exti_rule_table[0].empty()) init_exti_rules();
+    return exti_rule_table[entry - 1];
 }
 
 void search_HKl_exti(int rule) {
@@ -192,7 +194,7 @@ void search_exti() {
     auto& t = hkl_tools;
     trace("search_exti");
     if (file_missing("search extinctions")) return;
-    if (rule_table[0].empty()) init_exti_rules();
+    if (exti_rule_table[0].empty()) init_exti_rules();
     write_screen_and_log("");
     write_screen_and_log("  ... Search extinction rules: ");
     if (!t.all_reflections_flag) {
@@ -205,7 +207,7 @@ void search_exti() {
     write_screen_and_log("");
     for (int r = 1; r <= 33; ++r) {
         search_HKl_exti(r);
-        write_HKL_exti(r, rule_table[r - 1]);
+        write_HKL_exti(r, exti_rule_table[r - 1]);
         if (r == 3 || r == 6 || r == 9 || r == 12 || r == 15 || r == 20 || r == 23 || r == 26 || r == 27 || r == 30)
             write_screen_and_log("");
     }
@@ -215,7 +217,7 @@ void list_exti_rule() {
     trace("list_exti_rule");
     init_exti_rules();
     for (int n = 1; n <= 33; ++n) {
-        std::string text = trim_right(rule_table[n - 1]);
+        std::string text = trim_right(exti_rule_table[n - 1]);
         write_screen_and_log(n < 10 ? rt::format("(A,I1,A)", "  #", n, text) : rt::format("(A,I2,A)", " #", n, text));
     }
 }
@@ -336,10 +338,17 @@ void search_HKL_equiv() {
     write_screen_and_log("");
     std::fill(a.HKL_search_ok.begin(), a.HKL_search_ok.end(), 0);
     int count = 0;
-    std::vector<odx::Vec3i> list;
-    odx::Equivalent_Reflection_List(target, current_group(), t.friedel_flag, count, list);
+    // Work list of the equivalents: room for every operator with its Friedel mate.
+    std::vector<odx::Vec3i> list_equiv_H;
+    try {
+        list_equiv_H.reserve(2 * static_cast<std::size_t>(std::max(1, current_group().Multip)));
+    } catch (const std::bad_alloc&) {
+        write_alloc_error("list_equiv_H");
+    }
+    odx::Equivalent_Reflection_List(target, current_group(), t.friedel_flag, count, list_equiv_H);
     for (int j = 0; j < count; ++j)
-        write_screen_and_log(rt::format("(1X,I4,2X,3I4)", j + 1, list[j][0], list[j][1], list[j][2]));
+        write_screen_and_log(
+            rt::format("(1X,I4,2X,3I4)", j + 1, list_equiv_H[j][0], list_equiv_H[j][1], list_equiv_H[j][2]));
     if (count == 0) hkl_message("   >> No reflection founded !");
 }
 
@@ -348,9 +357,9 @@ void search_HKL_list() {
     auto& t = hkl_tools;
     trace("search_HKL_list");
     if (file_missing("search extinctions")) return;
-    if (rule_table[0].empty()) init_exti_rules();
+    if (exti_rule_table[0].empty()) init_exti_rules();
     int r = t.selection_rule;
-    std::string label = trim_right(r > 0 ? rule_table[r - 1] : rule_table[33 + std::abs(r) - 1]);
+    std::string label = trim_right(r > 0 ? exti_rule_table[r - 1] : exti_rule_table[33 + std::abs(r) - 1]);
     write_screen_and_log("");
     write_screen_and_log("  ... Search for reflections: " + label);
     write_screen_and_log("");
@@ -367,7 +376,7 @@ void search_HKL_list() {
             t.sum_F2_odd += a.F2[i];
             S1 += 1.0f / (a.sig_F2[i] * a.sig_F2[i]);
             S2 += a.F2[i] / a.sig_F2[i];
-            if (t.list_out && hkl_test_multiple(t.n_odd, step))
+            if (t.list_out && test_multiple(t.n_odd, step))
                 write_screen_and_log(
                     rt::format("(I8,1X,I8,2X,3I4,2F8.2)", t.n_odd, i + 1, a.h[i], a.k[i], a.l[i], a.F2[i], a.sig_F2[i]));
             if (write) rt::write_record(hkl_copy_unit, record_line(i));
@@ -455,7 +464,6 @@ void search_hkl_F2(std::string_view mode_in) {
     }
     if (n == 0) {
         hkl_message("  >> No reflection founded !");
-        if (write) rt::close(hkl_copy_unit);
         return;
     }
     t.mean_F2 = sF2 / static_cast<float>(n);

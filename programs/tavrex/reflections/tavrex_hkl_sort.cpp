@@ -1,7 +1,9 @@
 // The read-and-sort driver, the reordering of the reflection arrays, and the sorted and
 // shell files with their record writer.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <new>
 
 #include "math/index_sort.h"
 #include "runtime/channels.h"
@@ -13,6 +15,7 @@
 #include "tavrex/atomic_geometry/tavrex_plot_files.h"
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_structure_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 
 namespace tavrex {
 
@@ -79,20 +82,46 @@ void SORT_ARRAYS(std::string_view key, std::string_view order, const std::vector
     else if (k == "sort_int") label = "Intensity";
     else if (k == "sort_isig") label = "I/sig";
     bool out = mode.substr(0, 3) == "out";
-    std::vector<int> from(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) from[i] = order == "-" ? index[n - 1 - i] : index[i];
-    if (out)
-        for (int i = 1000; i <= n; i += 1000) {
-            int j = from[i - 1];
-            write_screen_and_log(progress_line(i, label, Z[j], a.h[j], a.k[j], a.l[j]));
+    // The six work arrays of the key and the reflection record, one entry per reflection held.
+    const std::size_t capacity = static_cast<std::size_t>(std::max({a.Max_ref, n, 0}));
+    std::vector<float> temp_Z, temp_F2, temp_CIF;
+    std::vector<std::array<float, 6>> temp_COS;
+    std::vector<int> temp_code;
+    std::vector<std::array<int, 3>> temp_H;
+    auto allocate = [capacity](auto& v, const char* name) {
+        try {
+            v.resize(capacity);
+        } catch (const std::bad_alloc&) {
+            write_alloc_error(name);
         }
-    // Z is one of the quantity arrays: each array moves once.
-    std::vector<std::vector<float>*> quantities = {&a.sinTheta_lambda, &a.d_hkl, &a.Theta_hkl, &a.I_, &a.I_sigma};
-    if (std::find(quantities.begin(), quantities.end(), &Z) == quantities.end()) gather(Z, from, n);
-    for (auto* q : quantities) gather(*q, from, n);
-    gather(a.h, from, n), gather(a.k, from, n), gather(a.l, from, n), gather(a.F2, from, n);
-    gather(a.sig_F2, from, n), gather(a.code, from, n), gather(a.cos_dir, from, n), gather(a.HKL_line, from, n);
-    gather(a.HKL_flag, from, n);
+    };
+    allocate(temp_Z, "temp_Z"), allocate(temp_F2, "temp_F2"), allocate(temp_CIF, "temp_CIF");
+    allocate(temp_COS, "temp_COS"), allocate(temp_code, "temp_code"), allocate(temp_H, "temp_H");
+    std::vector<int> from(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        int j = order == "-" ? index[n - 1 - i] : index[i];
+        from[i] = j;
+        temp_Z[i] = Z[j];
+        temp_H[i] = {a.h[j], a.k[j], a.l[j]};
+        temp_F2[i] = a.F2[j];
+        temp_CIF[i] = a.sig_F2[j];
+        temp_code[i] = a.code[j];
+        temp_COS[i] = a.cos_dir[j];
+        if (out && test_multiple(i + 1, 1000))
+            write_screen_and_log(progress_line(i + 1, label, temp_Z[i], temp_H[i][0], temp_H[i][1], temp_H[i][2]));
+    }
+    // The other quantity arrays, the kept text and the flags move through work storage of their own.
+    for (auto* q : {&a.sinTheta_lambda, &a.d_hkl, &a.Theta_hkl, &a.I_, &a.I_sigma})
+        if (q != &Z) gather(*q, from, n);
+    gather(a.HKL_line, from, n), gather(a.HKL_flag, from, n);
+    for (int i = 0; i < n; ++i) {
+        Z[i] = temp_Z[i];
+        a.h[i] = temp_H[i][0], a.k[i] = temp_H[i][1], a.l[i] = temp_H[i][2];
+        a.F2[i] = temp_F2[i];
+        a.sig_F2[i] = temp_CIF[i];
+        a.code[i] = temp_code[i];
+        a.cos_dir[i] = temp_COS[i];
+    }
     if (out && n >= 1) write_screen_and_log(progress_line(n, label, Z[n - 1], a.h[n - 1], a.k[n - 1], a.l[n - 1]));
 }
 
@@ -155,10 +184,16 @@ void read_list_statistics(const std::string& key, int position) {
 // 2. Sorting by the quantity the key names.
 void sort_hkl_list(const std::string& key, int n) {
     auto& a = HKL_arrays;
-    std::vector<int> ordered(static_cast<std::size_t>(std::max(n, 1)));
+    // The index of the sort lives only for this step.
+    std::vector<int> ordered_arrays;
+    try {
+        ordered_arrays.resize(static_cast<std::size_t>(std::max(n, 1)));
+    } catch (const std::bad_alloc&) {
+        write_alloc_error("ordered_arrays");
+    }
     auto sort_by = [&](std::vector<float>& z, const char* order) {
-        odx::SORT_Real(z, n, ordered);
-        SORT_ARRAYS(key, order, ordered, z, "out");
+        odx::SORT_Real(z, n, ordered_arrays);
+        SORT_ARRAYS(key, order, ordered_arrays, z, "out");
     };
     if (key == "sort_stl") {
         hkl_message("  ... Sorting hkl in increasing SinTheta...");
@@ -166,7 +201,7 @@ void sort_hkl_list(const std::string& key, int n) {
     } else if (key == "sort_d") {
         hkl_message(" ... Sorting hkl in increasing d_hkl...");
         sort_by(a.d_hkl, "+");
-        stat_repartition_d_hkl();
+        stat_repartition_d_hkl(a.F2, a.sig_F2, a.d_hkl, n);
     } else if (key == "sort_theta") {
         write_screen_and_log("");
         write_screen_and_log(" ... Sorting hkl in increasing theta...");
@@ -277,7 +312,7 @@ void CLASSEMENT(int position, std::string_view key_in) {
             if (s.keep->lo > s.keep->hi) {
                 write_screen_and_log("");
                 write_screen_and_log(s.reversed);
-                if (s.stops) rt::stop_program(0);
+                if (s.stops) rt::stop_program(1);
             }
         }
     }
@@ -389,8 +424,9 @@ void READ_AND_SORT_HKL(std::string_view mode_in, std::string_view output_mode) {
         return;
     }
     f.HKL_extension = f.kind_INT ? ".int" : f.kind_COL ? ".col" : f.kind_M91 ? ".m91" : f.kind_M95 ? ".m95" : ".hkl";
-    if (!rt::file_exists(trim_right(a.HKL_file))) {
-        hkl_message(" >>> " + trim_right(a.HKL_file) + " does not exist !");
+    bool exists = false;
+    test_file_exist(a.HKL_file, exists, "out");
+    if (!exists) {
         a.HKL_file.clear();
         return;
     }

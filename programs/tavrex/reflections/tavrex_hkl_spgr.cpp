@@ -90,7 +90,7 @@ void search_SPGR(std::string_view mode_in) {
         write_screen_and_log("     PROGRAM SPACEFIND: attempt to select the possible space groups from ");
         write_screen_and_log("                          a single crystal list of structure factors       ");
         write_screen_and_log(dashes);
-        write_screen_and_log("     version 0.01, written on the space-group routines of the Ordanex library   ");
+        write_screen_and_log("     version 0.01, built on the space-group routines of the Ordanex library");
         write_screen_and_log(dashes);
         write_screen_and_log("    ");
     }

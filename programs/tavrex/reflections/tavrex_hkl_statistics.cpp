@@ -143,24 +143,25 @@ void stat_repartition_sintheta_lambda() {
     write_screen_and_log(" ");
 }
 
-void stat_repartition_d_hkl() {
+// The tables are of F2 alone; the sigmas come with the list.
+void stat_repartition_d_hkl(const std::vector<float>& F2, const std::vector<float>& /*sig_F2*/,
+                            const std::vector<float>& d_hkl, int n) {
     trace("stat_repartition_d_hkl");
-    const auto& a = HKL_arrays;
-    int n = a.n_ref;
+    n = std::min({n, static_cast<int>(F2.size()), static_cast<int>(d_hkl.size())});
     shell_table t(10);
     float dmin = 0.0f, dmax = 0.0f;
     if (n > 0) {
-        auto [lo, hi] = std::minmax_element(a.d_hkl.begin(), a.d_hkl.begin() + n);
+        auto [lo, hi] = std::minmax_element(d_hkl.begin(), d_hkl.begin() + n);
         dmin = *lo, dmax = *hi;
     }
     for (int i = 0; i < n; ++i) {
         int shell = 9;
         for (int k = 1; k <= 9; ++k)
-            if (a.d_hkl[i] <= static_cast<float>(k) / 10.0f * (dmax - dmin) + dmin) {
+            if (d_hkl[i] <= static_cast<float>(k) / 10.0f * (dmax - dmin) + dmin) {
                 shell = k - 1;
                 break;
             }
-        statistic_d_shell(t, shell, a.F2[i], a.d_hkl[i]);
+        statistic_d_shell(t, shell, F2[i], d_hkl[i]);
     }
     t.means();
     write_screen_and_log(" ");
@@ -182,7 +183,7 @@ void stat_repartition_d_hkl() {
                 shell = k - 1;
                 break;
             }
-        statistic_d_shell(e, shell, a.F2[j - 1], a.d_hkl[j - 1]);
+        statistic_d_shell(e, shell, F2[j - 1], d_hkl[j - 1]);
     }
     e.means();
     write_screen_and_log(" ");

@@ -37,7 +37,9 @@ void write_sorted_record(int i, bool& written);
 // Intensity statistics.
 void test_ratio_I_sig();
 void stat_repartition_sintheta_lambda();
-void stat_repartition_d_hkl();
+// Two d_hkl shell tables of the list sorted by increasing d (equal widths, equal counts).
+void stat_repartition_d_hkl(const std::vector<float>& F2, const std::vector<float>& sig_F2,
+                            const std::vector<float>& d_hkl, int n);
 void stat_repartition_theta();
 
 // Extinction rules, look-up and selections.
@@ -56,6 +58,9 @@ void READ_FCF_FILE();
 
 // Merging and agreement.
 void calcul_global_Rint(std::string_view option, std::string_view mode);
+// Completeness of the list against the unique reflections of its theta range; "no_out" (six
+// characters) keeps only the completeness line.
+void calcul_completude(int n_reflections, int n_independent, std::string_view mode);
 void get_Friedel_pairs_number();
 void get_numref_SPG();
 
@@ -102,7 +107,6 @@ void run_hkl_keyword_file_matrix_step();
 // Shared helpers of these tools.
 std::string hkl_base_name(const std::string& name);  // up to the first "." (whole name without one)
 void hkl_message(const std::string& text);           // blank line, text, blank line
-bool hkl_test_multiple(int n, int m);
 // Where the first fields of a fixed-column layout end ("i" an integer field, "f" a real
 // one, in the layout's order). A record that leaves one of them blank was cut short: the
 // layout would read the missing fields as zeros.

@@ -24,4 +24,22 @@ TEST(SortedFileListings, ShellOutListsTheExcludedReflectionsOfALaterSort) {
     EXPECT_EQ(r.log[listed + 4], "    1   0   0  100.00   10.00       10.00000");
 }
 
+// A typed range whose minimum lies above its maximum: for d the run stops there, and a
+// stopped run is a failed one; for intensities the file is written with nothing kept.
+TEST(SortedFileListings, ReversedTypedRangeStopsForDAndKeepsNothingForIntensities) {
+    write_file("s.hkl", "   1   0   0  100.00   10.00\n   2   0   0   50.00    5.00\n");
+    auto d = run_keywords("CELL 10 10 10 90 90 90\nWAVE 1.0\nFILE s.hkl NO_STAT\nSORT D\n", "6 2\n");
+    EXPECT_NE(d.status, 0);
+    EXPECT_GE(find_line(d.log, " !!! Min_value > Max_value !!!"), 0);
+    EXPECT_LT(find_prefix(d.log, "  >>> s_sort_d.hkl file has been created."), 0);
+
+    auto i = run_keywords("CELL 10 10 10 90 90 90\nWAVE 1.0\nFILE s.hkl NO_STAT\nSORT INT\n", "100 10\n");
+    EXPECT_EQ(i.status, 0);
+    int reversed = find_line(i.log, " !!! Min_value > Max_value !!!");
+    ASSERT_GE(reversed, 0);
+    int created = find_line(i.log, "  >>> s_sort_i.hkl file has been created.", reversed);
+    ASSERT_GE(created, 0);
+    EXPECT_EQ(i.log[created + 1], "     . number of reflections          :        0");
+}
+
 }  // namespace

@@ -452,6 +452,20 @@ TEST(RuleSelection, RulesAndOptionsAreRecognisedByTheirBeginnings) {
     EXPECT_TRUE(contains_line(written, "  > The p_suppress_exti_2.hkl file has been created."));
 }
 
+// A rule that selects nothing ends the report after the count, and the file of the
+// others still holds every reflection of the list.
+TEST(RuleSelection, NothingSelectedStillKeepsTheOthersInTheSuppressFile) {
+    write_file("q.hkl", "   1   2   3  100.00   10.00\n   2   0   0   50.00    5.00\n");
+    auto r = run_keywords("FILE q.hkl NO_STAT\nFIND_HKL_LIST 2 WRITE SUPPRESS\nLIST_EXTI\n");
+    const auto b = block_after(r, "FIND_HKL_LIST 2 WRITE SUPPRESS");
+    int count = find_line(b, "         . number of reflections:        0");
+    ASSERT_GE(count, 0);
+    EXPECT_EQ(find_prefix(b, "  > The "), -1);
+    EXPECT_EQ(odx_test::file_lines("q_suppress_exti_2.hkl"),
+              (std::vector<std::string>{"   1   2   3  100.00   10.00   0", "   2   0   0   50.00    5.00   0"}));
+    EXPECT_TRUE(odx_test::file_lines("q_exti_2.hkl").empty());
+}
+
 TEST(SpaceGroupSearch, TooFewGoodReflections) {
     write_file("w.hkl", "   1   0   0    1.00    1.00\n   0   1   0    1.00    1.00\n");
     auto r = run_keywords("FILE w.hkl NO_STAT\nSEARCH_SPGR ORTHO\n");
@@ -547,6 +561,18 @@ TEST(DifferenceFile, CommonReflectionsOfTwoFiles) {
     EXPECT_TRUE(contains_line(block_after(r, "HKL_DIFF ONE.HKL TWO.INT"), "  >> HKL_diff.hkl file has been created."));
     EXPECT_EQ(odx_test::file_lines("HKL_diff.hkl"),
               (std::vector<std::string>{"   1   0   0   60.00    5.00", "   1   0   0   50.00    5.00"}));
+}
+
+// A blank format line keeps the default format; the three header lines stay out of the
+// reflections on every pass over the second file.
+TEST(DifferenceFile, IntegratedFileWithABlankFormatLineKeepsItsHeaderOut) {
+    write_file("one.hkl", "   1   0   0  100.00    3.00\n   2   0   0   50.00    1.00\n");
+    write_file("two.int", "title\n\n   2   0   0   30.00    7.00\n   2   0   0   20.00    1.00\n"
+                          "   1   0   0   40.00    4.00\n");
+    auto r = run_keywords("HKL_DIFF one.hkl two.int\n");
+    EXPECT_TRUE(contains_line(block_after(r, "HKL_DIFF ONE.HKL TWO.INT"), "  >> HKL_diff.hkl file has been created."));
+    EXPECT_EQ(odx_test::file_lines("HKL_diff.hkl"),
+              (std::vector<std::string>{"   1   0   0   60.00    5.00", "   2   0   0   30.00    1.41"}));
 }
 
 }  // namespace
