@@ -558,15 +558,15 @@ void find_new_group() {
     s.nb_symm_op = m;
     write_screen_and_log("  > New symmetry operators list: ");
     for (int e = 0; e < m; ++e) write_screen_and_log(rt::format("(5X,I3,2X,A)", e + 1, s.symm_op_text[e]));
-    odx::Space_Group_Type new_group;
-    odx::Set_SpaceGroup("", new_group, s.symm_op_text, m, "GEN");
+    odx::Space_Group_Type new_space_group;
+    odx::Set_SpaceGroup("", new_space_group, s.symm_op_text, m, "GEN");
     empty_line();
-    if (new_group.NumSpg == 0) {
+    if (new_space_group.NumSpg == 0) {
         write_screen_and_log("  > New Space group: can not be deduced from symmetry operators list");
         return;
     }
-    write_screen_and_log("  > New Space group: " + trim_right(new_group.SPG_Symb));
-    s.space_group_symbol = trim_right(new_group.SPG_Symb).substr(0, 20);
+    write_screen_and_log("  > New Space group: " + trim_right(new_space_group.SPG_Symb));
+    s.space_group_symbol = trim_right(new_space_group.SPG_Symb).substr(0, 20);
     odx::Set_SpaceGroup(s.space_group_symbol, s.space_group);
     WRITE_SYMM_OP_REDUCED_SET();
 }
