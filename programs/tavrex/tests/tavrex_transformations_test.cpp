@@ -2,6 +2,7 @@
 // calculator, and its reduced and Niggli cells against cctbx.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -425,6 +426,42 @@ TEST(RequestedReflections, AbsencesDroppedAndMultiplicities) {
     EXPECT_GE(find_line(r.log, "  > HKL:   1.00  1.00  0.00     mult =  12"), 0);
     // Only 1 1 0 is carried through the matrix.
     EXPECT_EQ(count_prefix(r.log, "  h1 k1 l1 :"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CellInput, ShorthandsByFieldCount) {
+    tavrex::init_program_defaults();
+    tavrex::open_log(false);
+    struct shorthand_case {
+        const char* line;
+        const char* kind;
+        std::array<float, 6> values;
+    };
+    const shorthand_case cases[] = {
+        {"5.43", "CELL", {5.43f, 5.43f, 5.43f, 90, 90, 90}},
+        {"3.2 5.1", "CELL", {3.2f, 3.2f, 5.1f, 90, 90, 90}},
+        {"4, 5, 6", "CELL", {4, 5, 6, 90, 90, 90}},
+        {"5 6 7 90 100 91", "CELL", {5, 6, 7, 90, 100, 91}},
+        {"0.001 0.002", "ESD_", {0.001f, 0.001f, 0.002f, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::array<float, 6> v{};
+        bool ok = false;
+        tavrex::get_cell_parameters_from_line(c.line, c.kind, v, ok);
+        EXPECT_TRUE(ok);
+        for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(v[i], c.values[i]) << i;
+    }
+    // Four or five numbers are refused and the values stay.
+    std::array<float, 6> kept{1, 2, 3, 4, 5, 6};
+    bool ok = true;
+    tavrex::get_cell_parameters_from_line("1 2 3 4", "ESD_", kept, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(kept, (std::array<float, 6>{1, 2, 3, 4, 5, 6}));
+    rt::close(tavrex::log_unit);
 }
 
 }  // namespace
