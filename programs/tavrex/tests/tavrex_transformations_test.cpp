@@ -105,6 +105,17 @@ TEST(Transformation, ListingKeywordsLeaveTheCellAndBlockLaterUpdates) {
     EXPECT_EQ(count_prefix(l.log, "          > det = "), 34);
 }
 
+TEST(Transformation, MonoclinicWithoutDetailsPrintsOnlyTheSummary) {
+    auto m = run_keywords("CELL 5 6 7 90 100 90\nMONOCLINIC NO_DETAILS\n");
+    EXPECT_LT(find_line(m.log, " --------- Monoclinic transformations -----------"), 0);
+    EXPECT_LT(find_line(m.log, "  New cell parameters:"), 0);
+    EXPECT_LT(find_line(m.log, "   . examples:"), 0);
+    int head = find_line(m.log, "     Summary of monoclinic settings:");
+    ASSERT_GE(head, 0);
+    EXPECT_EQ(m.log[head + 2].rfind("        . cell #2:     7.8641    6.0000    5.0000   90.0000  118.7658   90.0000", 0), 0u);
+    EXPECT_EQ(m.log[head + 3].substr(m.log[head + 3].size() - 20), "[Mat. #28, #31, #34]");
+}
+
 TEST(Transformation, HexagonalToRhombohedralAndBackGivesTheCell) {
     auto r = run_keywords("CELL 5 5 12 90 90 120\nHEX_RHOMB\nRHOMB_HEX\n");
     int last = -1;
