@@ -1,5 +1,6 @@
 #include "tavrex/atomic_geometry/tavrex_adp.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cell/cell_conversions.h"
@@ -72,6 +73,7 @@ void identify_therm(const std::string& keyword, const std::vector<std::string>& 
         }
         t.therm_values.push_back(v);
     }
+    t.nb_therm_values = static_cast<int>(t.therm_values.size());
     t.keyword_THERM = true;
 }
 
@@ -104,12 +106,19 @@ void calc_therm_iso() {
     empty_line();
     write_screen_and_log("   >> ISOTROPIC THERMAL PARAMETERS CONVERSION:");
     empty_line();
+    const int n = std::min<int>(t.nb_therm_values, static_cast<int>(t.therm_values.size()));
     if (t.therm_Biso) {
         write_screen_and_log("         Biso         Uiso");
-        for (float b : t.therm_values) write_screen_and_log(rt::format("(2(5X,F8.4))", b, b / eight_pi2));
+        for (int i = 0; i < n; ++i) {
+            float b = t.therm_values[i];
+            write_screen_and_log(rt::format("(2(5X,F8.4))", b, b / eight_pi2));
+        }
     } else if (t.therm_Uiso) {
         write_screen_and_log("         Uiso         Biso");
-        for (float u : t.therm_values) write_screen_and_log(rt::format("(2(5X,F8.4))", u, u * eight_pi2));
+        for (int i = 0; i < n; ++i) {
+            float u = t.therm_values[i];
+            write_screen_and_log(rt::format("(2(5X,F8.4))", u, u * eight_pi2));
+        }
     }
 }
 
@@ -122,9 +131,7 @@ void calc_therm_aniso() {
     t.write_ADP_details = true;
     std::array<float, 6> terms{};
     for (int i = 0; i < 6 && i < static_cast<int>(t.therm_values.size()); ++i) terms[i] = t.therm_values[i];
-    std::array<float, 3> eigen{};
-    std::string text;
-    convert_aniso_ADP(terms, eigen, text, t.write_ADP_details);
+    convert_aniso_ADP(terms, aniso_analysis.eigen, aniso_analysis.message, t.write_ADP_details);
 }
 
 void convert_aniso_ADP(const std::array<float, 6>& terms, std::array<float, 3>& eigen, std::string& message,
@@ -149,6 +156,15 @@ void convert_aniso_ADP(const std::array<float, 6>& terms, std::array<float, 3>& 
     odx::Vec3 values{};
     odx::Mat3 V{};
     odx::Diagonalize_3x3_Jacobi(T, values, V);
+    auto& w = aniso_analysis;
+    for (int i = 0; i < 6; ++i) w.beta[i] = beta[i];
+    for (int i = 0; i < 3; ++i) {
+        w.eigen_values[i] = values[i];
+        for (int j = 0; j < 3; ++j) {
+            w.T[i][j] = T[i][j];
+            w.V[i][j] = V[i][j];
+        }
+    }
     if (print) write_screen_and_log("     U-Eigen Value (A**2) ----      Eigen vector(Orth. syst.)");
     message.clear();
     for (int i = 0; i < 3; ++i) {
@@ -186,6 +202,7 @@ void convert_aniso_ADP(const std::array<float, 6>& terms, std::array<float, 3>& 
             float c = (A[0][i] * V[0][j] + A[1][i] * V[1][j] + A[2][i] * V[2][j]) / len;
             if (std::fabs(c) > 1.0f) c = std::copysign(1.0f, c);
             C[i][j] = odx::Acos_Deg_sp(c);
+            w.C[i][j] = C[i][j];
         }
     }
     for (int j = 0; j < 3; ++j)

@@ -101,6 +101,10 @@ void adp_line(const atom_record& a) {
 
 }  // namespace
 
+namespace {
+[[maybe_unused]] const bool atom_list_writer_set = (atom_list_writer = write_atoms_list, true);
+}  // namespace
+
 void write_atoms_list() {
     if (debug.debug_level_2) write_debug_trace(2, "write_atoms_list");
     const auto& o = atom_listing_options;

@@ -148,6 +148,11 @@ void report_input_error(const std::string& file, int line) {
             where += " (read by " + keyword_source_file + ", line " + std::to_string(keyword_source_line) + ")";
     }
     write_screen_and_log(" >>> Input error in " + where + " !");
+    note_input_error(name);
+}
+
+void note_input_error(const std::string& file) {
+    const std::string name = trim_right(file);
     if (!name.empty() && !input_file_in_error(name)) input_files_in_error.push_back(name);
     if (failed_input_file.empty()) failed_input_file = name.empty() ? keyword_source_file : name;
     if (failed_input_file.empty()) failed_input_file = "typed keywords";

@@ -33,6 +33,8 @@ inline int keyword_source_line = 0;
 // The first becomes the run's failed input file: the run goes on where it goes on, and
 // ends with status 1.
 void report_input_error(const std::string& file = {}, int line = 0);
+// The same bookkeeping (the run then ends with status 1) for a reader that wrote its own message.
+void note_input_error(const std::string& file);
 // The files of the run's input errors so far, for the steps that would write from them.
 inline std::vector<std::string> input_files_in_error;
 bool input_file_in_error(const std::string& file);

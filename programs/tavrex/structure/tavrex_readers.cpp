@@ -124,6 +124,7 @@ void read_PCR_input_file() {
         if (found_nat && next_line(u, line)) {
             auto w = words_of(line);
             if (!w.empty()) read_int(w[0], nb_atom);
+            ensure_atoms(nb_atom);
         }
     }
     bool found_atoms = false;
@@ -231,7 +232,8 @@ void read_CEL_input_file(std::string_view file_name) {
         write_screen_and_log("");
         write_screen_and_log(text);
         write_screen_and_log("");
-        report_input_error(name);
+        // The message above is the report; the file is only recorded for the run's status.
+        note_input_error(name);
         rt::close(u);
     };
     std::string line;

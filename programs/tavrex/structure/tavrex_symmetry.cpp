@@ -858,6 +858,8 @@ int GET_SITE_MULTIPLICITY(const Real3& position) {
     return m;
 }
 
+void GET_SITE_MULTIPLICITY(const Real3& position, int& multiplicity) { multiplicity = GET_SITE_MULTIPLICITY(position); }
+
 void GET_SITE_INFO(std::string_view mode) {
     trace("GET_SITE_INFO (" + std::string(mode) + ")");
     odx::Set_Epsilon_Math(0.0011f);
@@ -947,7 +949,8 @@ void GET_SITE_INFO(std::string_view mode) {
                 say(std::string(20, ' ') + " 0.00    0.00    0.00    0.00    0.00    0.00    0.00");
             }
         }
-        std::array<float, 6> beta, codes;
+        std::array<float, 6> beta;
+        std::array<Pcr_Code_Word, 6> codes;
         beta.fill(0.01f);
         codes.fill(1.0f);
         int counter = 0;
@@ -961,7 +964,7 @@ void GET_SITE_INFO(std::string_view mode) {
 }
 
 void site_ADP_constraints(const Real3& position, std::array<float, 6>& beta, const odx::Space_Group_Type& group,
-                          int& counter, std::array<float, 6>& codes) {
+                          int& counter, std::array<Pcr_Code_Word, 6>& codes) {
     std::array<int, 6> n{};
     std::array<float, 6> mult{};
     float total = 0.0f;
@@ -1114,7 +1117,7 @@ void write_space_group_info_CIF() {
         space_group_in_CIF_output = true;
     }
     if (!cell_state.keyword_CELL) return;
-    if (cell_state.cell_volume < 0.1f) volume_calculation(false);
+    if (cell_state.cell_volume < 0.1f) volume_calculation(true);
     if (!cell_in_CIF_output) {
         write_CIF_file("UNIT_CELL_INFO");
         write_CIF_file("CELL_PARAM_ESD");
@@ -1126,6 +1129,7 @@ void write_space_group_info_CIF() {
     }
     const auto& atoms = atom_list_state.atoms;
     if (atoms.empty()) return;
+    // Both atom loops, the anisotropic one included: the atom listing writes only one of them.
     if (!atom_sites_in_CIF_output) {
         write_CIF_file("ATOMS_HEADER");
         write_CIF_file("ATOMS_HEADER_LOOP");
@@ -1138,6 +1142,7 @@ void write_space_group_info_CIF() {
         write_CIF_file("ATOMS_ANISO");
         atom_aniso_in_CIF_output = true;
     }
+    if (screen_output && atom_list_writer) atom_list_writer();
 }
 
 }  // namespace tavrex

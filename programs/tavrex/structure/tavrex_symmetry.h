@@ -71,14 +71,20 @@ void star_K();
 // Site multiplicity, site group, orbit and ADP constraints of the selected atoms.
 void GET_SITE_INFO(std::string_view mode);
 int GET_SITE_MULTIPLICITY(const Real3& position);
+// The same, the multiplicity handed back through its second argument.
+void GET_SITE_MULTIPLICITY(const Real3& position, int& multiplicity);
+// A refinement code of the control file: sign(f) (10 n + |f|) for parameter n, multiplier f.
+using Pcr_Code_Word = float;
 // Constraints on the six betas at a site; codes in the control-file convention.
 void site_ADP_constraints(const Real3& position, std::array<float, 6>& beta, const odx::Space_Group_Type& group,
-                          int& counter, std::array<float, 6>& codes);
+                          int& counter, std::array<Pcr_Code_Word, 6>& codes);
 
 // SHELX LATT number of the current space group, stored in shelx_state.LATT and returned.
 int get_SHELX_nlatt();
 // The CIF sections that the space-group information writes while CIF output is on: the
 // cell box and group, the cell with its deviations, the measurement range and the atoms.
 void write_space_group_info_CIF();
+// The atom listing of the atom tools, which sit above this library; set by them.
+inline void (*atom_list_writer)() = nullptr;
 
 }  // namespace tavrex

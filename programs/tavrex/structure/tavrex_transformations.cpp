@@ -559,15 +559,15 @@ void find_new_group() {
     s.nb_symm_op = m;
     write_screen_and_log("  > New symmetry operators list: ");
     for (int e = 0; e < m; ++e) write_screen_and_log(rt::format("(5X,I3,2X,A)", e + 1, s.symm_op_text[e]));
-    odx::Space_Group_Type new_group;
-    odx::Set_SpaceGroup("", new_group, s.symm_op_text, m, "GEN");
+    odx::Space_Group_Type new_space_group;
+    odx::Set_SpaceGroup("", new_space_group, s.symm_op_text, m, "GEN");
     empty_line();
-    if (new_group.NumSpg == 0) {
+    if (new_space_group.NumSpg == 0) {
         write_screen_and_log("  > New Space group: can not be deduced from symmetry operators list");
         return;
     }
-    write_screen_and_log("  > New Space group: " + trim_right(new_group.SPG_Symb));
-    s.space_group_symbol = trim_right(new_group.SPG_Symb).substr(0, 20);
+    write_screen_and_log("  > New Space group: " + trim_right(new_space_group.SPG_Symb));
+    s.space_group_symbol = trim_right(new_space_group.SPG_Symb).substr(0, 20);
     odx::Set_SpaceGroup(s.space_group_symbol, s.space_group);
     WRITE_SYMM_OP_REDUCED_SET();
 }
@@ -699,12 +699,12 @@ int det_i(const odx::Mat3i& m) {
            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
-Real33 write_conventional_cell(const std::string& label, const std::string& msg, const odx::Mat3i& Tr, const Real33& NM,
-                               const odx::Cell_Type& Acc) {
+void write_conventional_cell(const std::string& label, const std::string& msg, const odx::Mat3i& Tr, const Real33& NM,
+                             Real33& Ftr, const odx::Cell_Type& Acc) {
     Real33 T{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) T[i][j] = static_cast<float>(Tr[i][j]);
-    Real33 Ftr = multiply(T, NM);
+    Ftr = multiply(T, NM);
     std::string rule = " " + std::string(120, '-');
     empty_line();
     write_screen_and_log(rule);
@@ -726,7 +726,6 @@ Real33 write_conventional_cell(const std::string& label, const std::string& msg,
     inverse(Ftr, inv);
     format_B(inv, "   Inverse Tranformation Matrix:  | ", "   (Aic) = (Ftr)^(-1) (Acc)");
     empty_line();
-    return Ftr;
 }
 
 void write_C_centred_equivalent(Real33& Ftr, const std::string& msg, const odx::Cell_Type& Acc) {
@@ -850,7 +849,8 @@ void calcul_reduced_cell() {
     if (ok) {
         if (largest < 0.1f) label = "Metrically ";
         if (det_i(Tr) != 0) {
-            Real33 Ftr = write_conventional_cell(label, msg, Tr, NM, Acc);
+            Real33 Ftr{};
+            write_conventional_cell(label, msg, Tr, NM, Ftr, Acc);
             write_C_centred_equivalent(Ftr, msg, Acc);
         }
         if (!details_on_screen) return;
@@ -892,7 +892,8 @@ void calcul_reduced_cell() {
                 bool sub_ok = false;
                 odx::Conventional_Cell_From_Twofold_Axes(subset, sub_cell, sub_tr, sub_msg, sub_ok);
                 if (sub_ok) {
-                    Real33 Ftr = write_conventional_cell(step_label, sub_msg, sub_tr, NM, sub_cell);
+                    Real33 Ftr{};
+                    write_conventional_cell(step_label, sub_msg, sub_tr, NM, Ftr, sub_cell);
                     write_C_centred_equivalent(Ftr, sub_msg, sub_cell);
                     empty_line();
                     write_screen_and_log(" => Two-fold axes:  " + rt::format("(I3)", j) + "  Angular Discrepancy (deg)" +
@@ -925,7 +926,8 @@ void calcul_reduced_cell() {
         std::string mono_label = single[k].Deviations[0] < 0.1f ? "Metrically " : "    Pseudo-";
         // A failed one-axis search is not reported as a cell.
         if (mono_ok && det_i(mono_tr) != 0) {
-            Real33 Ftr = write_conventional_cell(mono_label, mono_msg, mono_tr, NM, mono);
+            Real33 Ftr{};
+            write_conventional_cell(mono_label, mono_msg, mono_tr, NM, Ftr, mono);
             write_C_centred_equivalent(Ftr, mono_msg, mono);
         }
         empty_line();
@@ -977,9 +979,10 @@ void Niggli_cell_ODX() {
 
 // ---------------------------------------------------------------- cell matching
 
-namespace {
-
-bool get_cell_parameters_from_line(const std::string& text, bool cell_kind, std::array<float, 6>& v) {
+void get_cell_parameters_from_line(std::string_view line, std::string_view kind, std::array<float, 6>& v, bool& ok) {
+    const std::string text(line.substr(0, 256));
+    const bool cell_kind = kind.substr(0, 4) == "CELL";
+    ok = false;
     int n = get_number_of_fields(text);
     std::vector<float> x;
     for (const auto& w : [&] {
@@ -1009,12 +1012,14 @@ bool get_cell_parameters_from_line(const std::string& text, bool cell_kind, std:
         if (n == 2) v = {x[0], x[0], x[1], angle, angle, angle};
         if (n == 3) v = {x[0], x[1], x[2], angle, angle, angle};
         if (n == 6) v = {x[0], x[1], x[2], x[3], x[4], x[5]};
-        return true;
+        ok = true;
+        return;
     }
     write_screen_and_log(cell_kind ? "  !! Wrong input cell parameters !!" : "  !! Wrong input ESD cell parameters !!");
     empty_line();
-    return false;
 }
+
+namespace {
 
 odx::Cell_Type make_cell(const std::array<float, 6>& v) {
     odx::Cell_Type c;
@@ -1034,12 +1039,16 @@ void get_transf_mat() {
         empty_line();
         write_screen_and_log(" >> Input cell parameters for cell #1: ");
         read_input_line(line);
-        if (!get_cell_parameters_from_line(line, true, c1)) return;
+        bool ok = false;
+        get_cell_parameters_from_line(line, "CELL", c1, ok);
+        if (!ok) return;
     }
     empty_line();
     write_screen_and_log(" >> Input cell parameters for cell #2: ");
     read_input_line(line);
-    if (!get_cell_parameters_from_line(line, true, c2)) return;
+    bool accepted = false;
+    get_cell_parameters_from_line(line, "CELL", c2, accepted);
+    if (!accepted) return;
     empty_line();
     write_screen_and_log("  > Parameters for CELL #1: " + rt::format("(6F12.5)", c1));
     write_screen_and_log("  > Parameters for CELL #2: " + rt::format("(6F12.5)", c2));

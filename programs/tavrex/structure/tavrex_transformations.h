@@ -1,7 +1,9 @@
 #pragma once
 // The current transformation matrix and its table, applied to the cell, indices,
 // coordinates and the space group; reduced, Niggli and conventional cells.
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "tavrex/core/tavrex_matrix_tools.h"
 #include "tavrex/core/tavrex_structure_state.h"
@@ -48,6 +50,8 @@ inline bool cell_in_CIF_output = false;
 
 void calcul_reduced_cell();
 void Niggli_cell_ODX();
+// Cell parameters (kind "CELL") or their deviations (any other kind) from 1, 2, 3 or 6 numbers.
+void get_cell_parameters_from_line(std::string_view line, std::string_view kind, std::array<float, 6>& values, bool& ok);
 void get_transf_mat();
 
 }  // namespace tavrex

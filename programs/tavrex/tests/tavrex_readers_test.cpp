@@ -52,6 +52,15 @@ TEST_F(StructureFiles, ControlFileGivesTitleWaveAtomsGroupAndCell) {
     EXPECT_TRUE(tavrex::cell_state.keyword_CELL);
 }
 
+TEST_F(StructureFiles, ControlFileAtomCountWithoutAtomBlock) {
+    write_file("count_only.pcr", "COMM count only\n! lambda1 Lambda2\n 1.5406 1.5444\n!Nat Dis\n   3   0\n");
+    ASSERT_TRUE(rt::open_read(tavrex::pcr_unit, "count_only.pcr").ok());
+    tavrex::read_PCR_input_file();
+    rt::close(tavrex::pcr_unit);
+    EXPECT_EQ(tavrex::atom_list_state.atoms.size(), 3u);  // the count is taken even with no atom lines
+    EXPECT_TRUE(tavrex::beam_state.keyword_WAVE);
+}
+
 TEST_F(StructureFiles, CellFileAtomLinesByFieldCount) {
     ASSERT_TRUE(rt::open_read(tavrex::cel_unit, data + "nacl.cel").ok());
     tavrex::read_CEL_input_file("nacl.cel");
@@ -97,6 +106,9 @@ TEST(StructureFileMessages, FilesThatCannotBeUsed) {
         auto r = run_keywords(line + "\n");
         EXPECT_EQ(r.status, c.status);
         EXPECT_GE(find_line(r.log, c.message), 0);
+        if (*c.file) {
+            EXPECT_LT(find_line(r.log, std::string(" >>> Input error in ") + c.file), 0);  // the message alone
+        }
     }
     // The atoms of a cell file without its RGNR line are kept.
     write_file("no_rgnr.cel", odx_test::file_text(data + "no_rgnr.cel"));

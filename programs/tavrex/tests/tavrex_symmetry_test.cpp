@@ -10,6 +10,8 @@
 
 #include "runtime/format.h"
 #include "runtime/channels.h"
+#include "spacegroups/set_spacegroup.h"
+#include "tavrex/structure/tavrex_symmetry.h"
 #include "tavrex_run.h"
 #include "test_support/text_files.h"
 
@@ -95,6 +97,34 @@ TEST(SpaceGroupInfo, ReducedSetListsItNumbersOfTheReferenceOperations) {
     for (int i = head + 1; i < head + 7; ++i) its.push_back(std::stoi(r.log[i].substr(7, 2)));
     std::sort(its.begin(), its.end());
     EXPECT_EQ(its, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(SpaceGroupInfo, ShortReportWithoutSgInfo) {
+    struct short_case {
+        const char* symbol;
+        const char* centric;
+        const char* chiral;  // nullptr: no chiral line
+    };
+    const short_case cases[] = {
+        {"P 21/c", "              centric : yes (-1 at origin)", nullptr},
+        {"F d -3 m:1", "              centric : yes (-1 not at origin)", nullptr},
+        {"P 21 21 21", "              centric : no", "               chiral : yes"},
+        {"P n a 21", "              centric : no", "               chiral : no"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbol);
+        auto r = run_keywords(std::string("SPGR ") + c.symbol + "\n");
+        int at = find_line(r.log, c.centric);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(r.log[at - 2].rfind("          > HM symbol : ", 0), 0u);
+        if (c.chiral) {
+            EXPECT_EQ(r.log[at + 1], c.chiral);
+            EXPECT_EQ(r.log[at + 2].rfind(" general multiplicity : ", 0), 0u);
+        } else {
+            EXPECT_EQ(r.log[at + 1].rfind(" general multiplicity : ", 0), 0u);
+        }
+        EXPECT_GE(find_line(r.log, "    Enter SG_INFO [ALL] keyword for more details about selected space group."), 0);
+    }
 }
 
 TEST(SpaceGroupInfo, ErroneousSymbolKeepsTheGroupAndSgOutNeverRemains) {
@@ -199,6 +229,30 @@ TEST(SiteInfo, ConstraintsOnAnisotropicDisplacements) {
         ASSERT_GE(head, 0);
         EXPECT_EQ(r.log[head + 2], c.codes);
     }
+}
+
+TEST(SiteInfo, ConstraintCodesKeepParameterNumbersAndTheCounter) {
+    odx::Space_Group_Type g;
+    odx::Set_SpaceGroup("P 4", g);
+    ASSERT_EQ(g.NumSpg, 75);
+    // Nothing refined: nothing changes, the counter comes back as it went in.
+    std::array<float, 6> beta{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
+    std::array<tavrex::Pcr_Code_Word, 6> codes{};
+    int counter = 7;
+    tavrex::site_ADP_constraints({0.0f, 0.0f, 0.3f}, beta, g, counter, codes);
+    EXPECT_EQ(counter, 7);
+    EXPECT_FLOAT_EQ(beta[3], 0.4f);
+    EXPECT_EQ(codes, (std::array<tavrex::Pcr_Code_Word, 6>{}));
+    // On the fourfold axis: beta22 follows beta11, the cross terms vanish; 31.5 keeps
+    // parameter 3 with the multiplier of its (free) relation; new parameters follow the counter.
+    codes = {1.0f, 1.0f, 31.5f, 1.0f, 1.0f, 1.0f};
+    counter = 3;
+    tavrex::site_ADP_constraints({0.0f, 0.0f, 0.3f}, beta, g, counter, codes);
+    EXPECT_EQ(counter, 8);
+    EXPECT_FLOAT_EQ(beta[1], 0.1f);
+    EXPECT_FLOAT_EQ(beta[3], 0.0f);
+    const std::array<float, 6> expected{41.0f, 41.0f, 31.0f, 0.0f, 0.0f, 0.0f};
+    for (int j = 0; j < 6; ++j) EXPECT_FLOAT_EQ(codes[j], expected[j]) << j;
 }
 
 // Rank of a set of 6-vectors (Gaussian elimination with partial pivoting).

@@ -2,6 +2,7 @@
 // calculator, and its reduced and Niggli cells against cctbx.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -102,6 +103,17 @@ TEST(Transformation, ListingKeywordsLeaveTheCellAndBlockLaterUpdates) {
     EXPECT_GE(find_prefix(m.log, "        . cell #1:     5.0000    6.0000    7.0000   90.0000  100.0000   90.0000"), 0);
     auto l = run_keywords("LIST_MATR\n");
     EXPECT_EQ(count_prefix(l.log, "          > det = "), 34);
+}
+
+TEST(Transformation, MonoclinicWithoutDetailsPrintsOnlyTheSummary) {
+    auto m = run_keywords("CELL 5 6 7 90 100 90\nMONOCLINIC NO_DETAILS\n");
+    EXPECT_LT(find_line(m.log, " --------- Monoclinic transformations -----------"), 0);
+    EXPECT_LT(find_line(m.log, "  New cell parameters:"), 0);
+    EXPECT_LT(find_line(m.log, "   . examples:"), 0);
+    int head = find_line(m.log, "     Summary of monoclinic settings:");
+    ASSERT_GE(head, 0);
+    EXPECT_EQ(m.log[head + 2].rfind("        . cell #2:     7.8641    6.0000    5.0000   90.0000  118.7658   90.0000", 0), 0u);
+    EXPECT_EQ(m.log[head + 3].substr(m.log[head + 3].size() - 20), "[Mat. #28, #31, #34]");
 }
 
 TEST(Transformation, HexagonalToRhombohedralAndBackGivesTheCell) {
@@ -444,6 +456,42 @@ TEST(RequestedReflections, AbsencesDroppedAndMultiplicities) {
     EXPECT_GE(find_line(r.log, "  > HKL:   1.00  1.00  0.00     mult =  12"), 0);
     // Only 1 1 0 is carried through the matrix.
     EXPECT_EQ(count_prefix(r.log, "  h1 k1 l1 :"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CellInput, ShorthandsByFieldCount) {
+    tavrex::init_program_defaults();
+    tavrex::open_log(false);
+    struct shorthand_case {
+        const char* line;
+        const char* kind;
+        std::array<float, 6> values;
+    };
+    const shorthand_case cases[] = {
+        {"5.43", "CELL", {5.43f, 5.43f, 5.43f, 90, 90, 90}},
+        {"3.2 5.1", "CELL", {3.2f, 3.2f, 5.1f, 90, 90, 90}},
+        {"4, 5, 6", "CELL", {4, 5, 6, 90, 90, 90}},
+        {"5 6 7 90 100 91", "CELL", {5, 6, 7, 90, 100, 91}},
+        {"0.001 0.002", "ESD_", {0.001f, 0.001f, 0.002f, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::array<float, 6> v{};
+        bool ok = false;
+        tavrex::get_cell_parameters_from_line(c.line, c.kind, v, ok);
+        EXPECT_TRUE(ok);
+        for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(v[i], c.values[i]) << i;
+    }
+    // Four or five numbers are refused and the values stay.
+    std::array<float, 6> kept{1, 2, 3, 4, 5, 6};
+    bool ok = true;
+    tavrex::get_cell_parameters_from_line("1 2 3 4", "ESD_", kept, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(kept, (std::array<float, 6>{1, 2, 3, 4, 5, 6}));
+    rt::close(tavrex::log_unit);
 }
 
 }  // namespace
