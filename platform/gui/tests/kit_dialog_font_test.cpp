@@ -101,7 +101,7 @@ TEST(KitDialogFont, TheLoadedDialogKeepsItsFontAndAFaultyOptionIsReported) {
 // A family (and bold) of the dialog is the font of the controls that have none of their own.
 const std::string family_dialog = "dialog 111 \"Calculator\" font \"Courier New\" 10 bold\n"
                                   "  group 5 \"Frame\"\n    label 1 \"Cell axes\"\n  end\n"
-                                  "  label 2 \"Own font\" font \"Arial\" 12\nend\n";
+                                  "  label 2 \"Own font\" font \"Arial\" 12\n  push 3 \"Symbol Operators\"\nend\n";
 
 TEST(KitDialogFont, TheDialogsFamilyIsTheFontOfItsControlsWithoutOne) {
     const Resource_Set set = parse_resources(family_dialog);
@@ -109,7 +109,7 @@ TEST(KitDialogFont, TheDialogsFamilyIsTheFontOfItsControlsWithoutOne) {
     ASSERT_EQ(set.dialogs.size(), 1u);
     const Dialog_Template& d = set.dialogs[0];
     EXPECT_EQ(d.font_size, 10);
-    for (int id : {1, 5}) {
+    for (int id : {1, 3, 5}) {
         const Field_Template* f = nullptr;
         for (const Field_Template& t : d.fields)
             if (t.id == id) f = &t;
@@ -219,6 +219,11 @@ TEST(KitDialogFontSession, OnFltk) {
     int lw = 0, lh = 0;
     axes->measure_label(lw, lh);
     EXPECT_LE(lw, axes->w()) << "the bold text is whole";
+    Fl_Widget* button = nullptr;
+    for (Fl_Window* w = Fl::first_window(); w && !button; w = Fl::next_window(w)) button = find_text(w, "Symbol Operators");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->labelfont(), FL_COURIER_BOLD) << "a push button's caption too";
+    EXPECT_EQ(button->labelsize(), 13);
     WDialogUnload();
 }
 
