@@ -1,4 +1,4 @@
-// The font size of a dialog's text (resource option font <points>): the layout makes room
+// The font of a dialog's text (resource option font ["<family>"] <points> [bold]): the layout makes room
 // for it, the headless picture draws the text at that size, faulty options are reported,
 // and FLTK shows the text at the same size, whole, under Xvfb.
 #include <gtest/gtest.h>
