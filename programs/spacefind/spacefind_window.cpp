@@ -265,8 +265,8 @@ bool Read_Search_Dialog() {
 void Run_Spacefind_Window(const std::string& keyword_file) {
     if (!keyword_file.empty() && !Read_Keyword_File(keyword_file)) return;
     gui::WDialogLoad(Main_Dialog);
-    gui::WindowClientDialog(Main_Dialog);
     gui::WDialogSelect(Main_Dialog);
+    gui::WDialogShow(gui::Modeless);
     // The texts the real fields show at first.
     gui::WDialogPutReal(Lambda_Field, 0.0, "(F8.4)");
     gui::WDialogPutReal(Angle_Field, 0.0, "(F8.4)");
@@ -284,11 +284,7 @@ void Run_Spacefind_Window(const std::string& keyword_file) {
         gui::Win_Message m;
         gui::WMessage(type, m);
         gui::WDialogSelect(Main_Dialog);
-        // The result window closes by its own close request; the program goes on.
-        if (type == gui::CloseRequest && odx::Info_Window_Open && m.win == odx::Info_Window_Handle) {
-            odx::Close_Info_Window();
-            continue;
-        }
+        // A close request of any of the program's windows ends it.
         if (type == gui::CloseRequest) break;
         const bool help = (type == gui::PushButton && m.value1 == 9) || (type == gui::KeyDown && m.value1 == gui::KeyF1);
         if (help) {
@@ -324,11 +320,11 @@ void Run_Spacefind_Window(const std::string& keyword_file) {
                 odx::Info_Window_Write(" Program finished OK!");
                 odx::Info_Window_Write("   ");
             }
+            gui::WDialogSelect(Main_Dialog);
+            gui::WDialogUnload();
             break;
         }
     }
-    gui::WDialogSelect(Main_Dialog);
-    gui::WDialogUnload();
 }
 
 void Spacefind_Main(int argc, char** argv) {

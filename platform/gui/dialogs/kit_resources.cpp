@@ -762,6 +762,8 @@ private:
         bool ok = id_word(1, id);
         std::string caption;
         int w = 0, h = 0, font = 0;
+        std::string family;
+        bool bold = false;
         bool bare = false;
         std::size_t i = 2;
         if (i < words_.size() && words_[i].quoted) caption = words_[i++].text;
@@ -769,14 +771,13 @@ private:
             if (words_[i].text == "size" && !w && i + 2 < words_.size() && to_int(words_[i + 1], w) &&
                 to_int(words_[i + 2], h) && w > 0 && h > 0 && w <= max_dlu && h <= max_dlu) {
                 i += 3;
-            } else if (words_[i].text == "font" && !font && i + 1 < words_.size() && to_int(words_[i + 1], font) &&
-                       font >= 1 && font <= max_font_points) {
-                i += 2;
+            } else if (words_[i].text == "font" && !words_[i].quoted && !font && dialog_font(i, font, family, bold)) {
+                // font ["<family>"] <points> [bold]
             } else if (words_[i].text == "nocaption" && !words_[i].quoted && !bare && caption.empty()) {
                 bare = true;
                 ++i;
             } else {
-                fault("a dialog takes a caption, \"size <w> <h>\", \"font <points>\" (1 to " +
+                fault("a dialog takes a caption, \"size <w> <h>\", \"font [\"<family>\"] <points> [bold]\" (1 to " +
                       std::to_string(max_font_points) + ") and \"nocaption\" (with no caption text) only");
                 ok = false;
             }
@@ -789,9 +790,43 @@ private:
             ok = false;
         }
         if (!ok) return;
+        // The dialog's family is the font of every control that has none of its own.
+        if (!family.empty() || bold) give_font(items, family, font, bold);
         if (!new_id(dialog_ids_, id, "dialog")) return;
         pending_[id] = Pending{caption, w, h, font, bare, std::move(items), false, false};
         order_.push_back(id);
+    }
+
+    // A dialog's font at word i: an optional quoted family, the points and an optional
+    // "bold"; i is moved past it.
+    bool dialog_font(std::size_t& i, int& points, std::string& family, bool& bold) {
+        std::size_t k = i + 1;
+        std::string f;
+        if (k < words_.size() && words_[k].quoted) {
+            if (words_[k].text.empty()) return false;
+            f = words_[k++].text;
+        }
+        int p = 0;
+        if (k >= words_.size() || words_[k].quoted || !to_int(words_[k], p) || p < 1 || p > max_font_points) return false;
+        bool b = false;
+        if (k + 1 < words_.size() && !words_[k + 1].quoted && words_[k + 1].text == "bold") {
+            b = true;
+            ++k;
+        }
+        points = p, family = f, bold = b;
+        i = k + 1;
+        return true;
+    }
+
+    static void give_font(std::vector<Layout_Item>& items, const std::string& family, int points, bool bold) {
+        for (Layout_Item& c : items) {
+            if (c.field.font_points <= 0) {
+                c.field.font_family = family;
+                c.field.font_points = points;
+                c.field.font_bold = bold;
+            }
+            give_font(c.children, family, points, bold);
+        }
     }
 
     static int default_buttons(const std::vector<Layout_Item>& items) {

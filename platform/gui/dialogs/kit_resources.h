@@ -25,11 +25,13 @@
 //                                     before the next button)
 //     end
 //   end
-//   dialog <id> "<caption>" [size <w> <h>] [font <points>]
-//   dialog <id> nocaption [size <w> <h>] [font <points>]
+//   dialog <id> "<caption>" [size <w> <h>] [font ["<family>"] <points> [bold]]
+//   dialog <id> nocaption [size <w> <h>] [font ["<family>"] <points> [bold]]
 //     (font: the size of the dialog's text, 1 to 72 points at 96 pixels an inch; the kit's
-//     own is 9 points, 12 pixels; the layout makes room for it. nocaption: the dialog is
-//     shown without a title bar or frame, as a start picture is)
+//     own is 9 points, 12 pixels; the layout makes room for it. A family or bold given is
+//     the font of every control without a font of its own, as if each had the control
+//     option font "<family>" <points> [bold]. nocaption: the dialog is shown without a
+//     title bar or frame, as a start picture is)
 //     <control>
 //     group [<id>] "<title>"  ...controls...  end     a frame with controls inside
 //     group [<id>] "<title>" at <x> <y> <w> <h>        a frame at a given place (no end)

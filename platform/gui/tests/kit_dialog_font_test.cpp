@@ -1,4 +1,4 @@
-// The font size of a dialog's text (resource option font <points>): the layout makes room
+// The font of a dialog's text (resource option font ["<family>"] <points> [bold]): the layout makes room
 // for it, the headless picture draws the text at that size, faulty options are reported,
 // and FLTK shows the text at the same size, whole, under Xvfb.
 #include <gtest/gtest.h>
@@ -98,6 +98,56 @@ TEST(KitDialogFont, TheLoadedDialogKeepsItsFontAndAFaultyOptionIsReported) {
     }
 }
 
+// A family (and bold) of the dialog is the font of the controls that have none of their own.
+const std::string family_dialog = "dialog 111 \"Calculator\" font \"Courier New\" 10 bold\n"
+                                  "  group 5 \"Frame\"\n    label 1 \"Cell axes\"\n  end\n"
+                                  "  label 2 \"Own font\" font \"Arial\" 12\n  push 3 \"Symbol Operators\"\nend\n";
+
+TEST(KitDialogFont, TheDialogsFamilyIsTheFontOfItsControlsWithoutOne) {
+    const Resource_Set set = parse_resources(family_dialog);
+    ASSERT_TRUE(set.faults.empty()) << set.faults.front();
+    ASSERT_EQ(set.dialogs.size(), 1u);
+    const Dialog_Template& d = set.dialogs[0];
+    EXPECT_EQ(d.font_size, 10);
+    for (int id : {1, 3, 5}) {
+        const Field_Template* f = nullptr;
+        for (const Field_Template& t : d.fields)
+            if (t.id == id) f = &t;
+        ASSERT_NE(f, nullptr) << id;
+        EXPECT_EQ(f->font_family, "Courier New") << id;
+        EXPECT_EQ(f->font_points, 10) << id;
+        EXPECT_TRUE(f->font_bold) << id;
+    }
+    for (const Field_Template& t : d.fields)
+        if (t.id == 2) {
+            EXPECT_EQ(t.font_family, "Arial");
+            EXPECT_EQ(t.font_points, 12);
+            EXPECT_FALSE(t.font_bold);
+        }
+    EXPECT_TRUE(layout_faults(d).empty()) << layout_faults(d).front();
+    // Bold strokes: more ink than the same dialog at that size in the kit's own font.
+    const Resource_Set plain = parse_resources("dialog 111 \"Calculator\" font 10\n  group 5 \"Frame\"\n"
+                                               "    label 1 \"Cell axes\"\n  end\nend\n");
+    ASSERT_TRUE(plain.faults.empty());
+    EXPECT_EQ(plain.dialogs[0].fields.at(0).font_points, 0) << "a size alone leaves the controls the dialog's";
+    auto ink = [](const Raster& r) {
+        long n = 0;
+        for (int y = 0; y < r.height; ++y)
+            for (int x = 0; x < r.width; ++x) n += (r.at(x, y) & 0xFFFFFF) == 0;
+        return n;
+    };
+    const Resource_Set bold = parse_resources("dialog 111 \"Calculator\" font \"Courier New\" 10 bold\n  group 5 \"Frame\"\n"
+                                              "    label 1 \"Cell axes\"\n  end\nend\n");
+    ASSERT_TRUE(bold.faults.empty());
+    EXPECT_GT(ink(draw_dialog_template(bold.dialogs[0])), ink(draw_dialog_template(plain.dialogs[0])) * 5 / 4);
+    for (const char* bad : {" font \"\" 8", " font \"Arial\"", " font \"Arial\" 8 bold bold", " font \"Arial\" 0",
+                            " font Arial 8", " font \"Arial\" 8 font 9"}) {
+        const Resource_Set b = parse_resources(running_dialog(bad));
+        EXPECT_FALSE(b.faults.empty()) << bad;
+        EXPECT_TRUE(b.dialogs.empty()) << bad;
+    }
+}
+
 #ifdef ODX_GUI_FLTK
 
 constexpr const char* session_variable = "KIT_DIALOG_FONT_FLTK_SESSION";
@@ -117,6 +167,16 @@ Fl_Widget* find_label(Fl_Group* g) {
         if (c->label() && running_label == c->label()) return c;
         if (Fl_Group* sub = c->as_group())
             if (Fl_Widget* w = find_label(sub)) return w;
+    }
+    return nullptr;
+}
+
+Fl_Widget* find_text(Fl_Group* g, const char* text) {
+    for (int i = 0; i < g->children(); ++i) {
+        Fl_Widget* c = g->child(i);
+        if (c->label() && std::string(text) == c->label()) return c;
+        if (Fl_Group* sub = c->as_group())
+            if (Fl_Widget* w = find_text(sub, text)) return w;
     }
     return nullptr;
 }
@@ -144,6 +204,27 @@ TEST(KitDialogFontSession, OnFltk) {
     // Drawn at 24 pixels, the kit's own at 12 (or smaller, to keep it whole).
     EXPECT_EQ(sizes[0], 24);
     EXPECT_LE(sizes[1], 12);
+    // The dialog's family and bold on its controls: Courier bold at 10 points, 13 pixels.
+    ASSERT_TRUE(load_resources(family_dialog));
+    WDialogLoad(111);
+    WDialogShow(Modeless);
+    Fl_Widget* axes = nullptr;
+    for (int i = 0; i < 100 && !axes; ++i) {
+        Fl::wait(0.02);
+        for (Fl_Window* w = Fl::first_window(); w && !axes; w = Fl::next_window(w)) axes = find_text(w, "Cell axes");
+    }
+    ASSERT_NE(axes, nullptr);
+    EXPECT_EQ(axes->labelfont(), FL_COURIER_BOLD);
+    EXPECT_EQ(axes->labelsize(), 13);
+    int lw = 0, lh = 0;
+    axes->measure_label(lw, lh);
+    EXPECT_LE(lw, axes->w()) << "the bold text is whole";
+    Fl_Widget* button = nullptr;
+    for (Fl_Window* w = Fl::first_window(); w && !button; w = Fl::next_window(w)) button = find_text(w, "Symbol Operators");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->labelfont(), FL_COURIER_BOLD) << "a push button's caption too";
+    EXPECT_EQ(button->labelsize(), 13);
+    WDialogUnload();
 }
 
 #endif

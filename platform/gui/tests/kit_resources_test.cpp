@@ -65,7 +65,7 @@ TEST(Resources, FaultsNameTheFileLineAndWhat) {
         {"toolbar 7\n  button 1 \"a\"\n  separator 2\nend\n", "t.res:3: separator takes no words"},
         {"string 1 \"a\"\nstring 1 \"b\"\n", "t.res:2: string 1 is defined twice"},
         {"string 1 a\n", "t.res:1: string 1 needs one quoted text"},
-        {"#file other.res\ndialog 5 \"A\" size 10\nend\n", "other.res:1: a dialog takes a caption, \"size <w> <h>\", \"font <points>\" (1 to 72) and \"nocaption\" (with no caption text) only"},
+        {"#file other.res\ndialog 5 \"A\" size 10\nend\n", "other.res:1: a dialog takes a caption, \"size <w> <h>\", \"font [\"<family>\"] <points> [bold]\" (1 to 72) and \"nocaption\" (with no caption text) only"},
         {"bitmap 3 \"a.png\"\n", "t.res:1: no embedded image \"a.png\""},
         {"bitmap 3 \"a.png\"\n#bitmap a.png 5\nabcde\n", "t.res:1: \"a.png\" is no PNG image the kit reads"},
         {"\n#bitmap a.png 50\nabcde\n", "t.res:2: an embedded image without its bytes"},

@@ -344,23 +344,43 @@ void expect_dialog_drawn(const fs::path& png) {
     for (long ink : quarter_ink) EXPECT_GT(ink, r.width * 5L);
 }
 
-// Closing the result window leaves the program running: a second Run opens a new one.
-void check_result_window_closed_and_run_again(const std::vector<std::string>& journal) {
-    std::vector<std::string> order;
-    for (const std::string& l : journal)
-        if (odx_test::call_is(l, "WindowOpenChild") || odx_test::call_is(l, "WindowCloseChild"))
-            order.push_back(l.substr(0, l.find(' ')) + " " + std::to_string(odx_test::int_arg(l, "handle")));
-        else if (odx_test::call_is(l, "WDialogUnload"))
-            order.push_back("unload");
-    EXPECT_EQ(order, (std::vector<std::string>{"WindowOpenChild 1", "WindowCloseChild 1", "WindowOpenChild 2", "unload"}));
+// The dialog is a modeless one of 512 x 230 dialog units (768 x 368 pixels) beside the root
+// window, not the root window's client area, and Exit unloads it.
+TEST_F(SpacefindTest, TheDialogIsShownModelessAtItsSize) {
+    ASSERT_EQ(session("dialogsnapshot 102 @/dialog.png\nbutton 1029\n"), 0) << screen_;
+    std::vector<std::string> calls;
+    for (const std::string& l : journal_) {
+        EXPECT_FALSE(call_is(l, "WindowClientDialog")) << l;
+        if (call_is(l, "WDialogShow")) calls.push_back(l);
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"WDialogShow dialog=102 type=2"}));
+    gui::Raster r;
+    ASSERT_TRUE(gui::read_png((dir_ / "dialog.png").string(), r));
+    EXPECT_EQ(r.width, 768);
+    EXPECT_EQ(r.height, 368);
+    EXPECT_TRUE(std::any_of(journal_.begin(), journal_.end(), [](const std::string& l) { return call_is(l, "WDialogUnload"); }));
 }
 
-TEST_F(SpacefindTest, ClosingTheResultWindowLeavesTheDialogRunning) {
+// A close request of the result window ends the program as any close request does: no
+// second search runs, and the dialog is not unloaded as Exit unloads it.
+void check_result_window_close_ends_the_program(const std::vector<std::string>& journal) {
+    std::vector<std::string> order;
+    for (const std::string& l : journal)
+        if (odx_test::call_is(l, "WindowOpenChild"))
+            order.push_back("WindowOpenChild " + std::to_string(odx_test::int_arg(l, "handle")));
+        else if (odx_test::call_is(l, "WDialogUnload"))
+            order.push_back("unload");
+        else if (odx_test::call_is(l, "WindowClose"))
+            order.push_back("WindowClose");
+    EXPECT_EQ(order, (std::vector<std::string>{"WindowOpenChild 1", "WindowClose"}));
+}
+
+TEST_F(SpacefindTest, ClosingTheResultWindowEndsTheProgram) {
     const char* script = "button 1028\nclose 1\nbutton 1028\nbutton 1029\n";
     copy("p21c.cfl");
     copy("p21c.hkl");
     ASSERT_EQ(session(script, "p21c.cfl"), 0) << screen_;
-    check_result_window_closed_and_run_again(journal_);
+    check_result_window_close_ends_the_program(journal_);
     EXPECT_GT(listing("p21c").size(), 30u);
     const std::vector<std::string> headless = journal_;
     if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
@@ -368,7 +388,7 @@ TEST_F(SpacefindTest, ClosingTheResultWindowLeavesTheDialogRunning) {
     copy("p21c.cfl");
     copy("p21c.hkl");
     ASSERT_EQ(session(script, "p21c.cfl", "fltk"), 0) << screen_;
-    check_result_window_closed_and_run_again(journal_);
+    check_result_window_close_ends_the_program(journal_);
     expect_same_journal(headless, journal_);
 }
 
@@ -377,7 +397,7 @@ const char* const Fltk_Session =
     "file @/cubic.int\n"
     "field 1010 90\n"
     "field 1005 6\n"
-    "snapshot 0 @/main.png\n"
+    "dialogsnapshot 102 @/main.png\n"
     "button 1028\n"
     "button 1029\n";
 

@@ -2067,9 +2067,16 @@ void sync_one(Dialog_View& v, Field_State& f) {
         const Fl_Font face = control_font(f.t);
         if (f.t.kind == Field_Kind::Text || f.t.kind == Field_Kind::Real || f.t.kind == Field_Kind::MultiText)
             static_cast<Fl_Input*>(wd)->textsize(size), static_cast<Fl_Input*>(wd)->textfont(face);
+        // Captions of buttons and boxes (a picture in place of the caption keeps its own).
+        const bool button = f.t.kind == Field_Kind::CheckBox || f.t.kind == Field_Kind::Radio ||
+                            f.t.kind == Field_Kind::Toggle || f.t.kind == Field_Kind::PushButton;
+        if (button && !f.t.bitmap) wd->labelsize(size), wd->labelfont(face);
+        if (f.t.kind == Field_Kind::DropDown) static_cast<Fl_Choice*>(wd)->textsize(size), static_cast<Fl_Choice*>(wd)->textfont(face);
+        if (f.t.kind == Field_Kind::Integer || f.t.kind == Field_Kind::Spinner)
+            static_cast<Fl_Spinner*>(wd)->textsize(size), static_cast<Fl_Spinner*>(wd)->textfont(face);
     }
-    // Typed text in a dialog of a font size of its own.
-    if (dialog_text_size != FL_NORMAL_SIZE) {
+    // Typed text in a dialog of a font size of its own (unless the control has its own font).
+    if (dialog_text_size != FL_NORMAL_SIZE && f.t.font_points <= 0) {
         if (f.t.kind == Field_Kind::Text || f.t.kind == Field_Kind::Real) static_cast<Fl_Input*>(wd)->textsize(dialog_text_size);
         if (f.t.kind == Field_Kind::Integer || f.t.kind == Field_Kind::Spinner) static_cast<Fl_Spinner*>(wd)->textsize(dialog_text_size);
         if (f.t.kind == Field_Kind::DropDown) static_cast<Fl_Choice*>(wd)->textsize(dialog_text_size);
