@@ -227,6 +227,15 @@ void absorption_calculation() {
     }
 }
 
+void xray_cross_section(int slot) {
+    const auto& c = chemical_content;
+    for (int i = 0; i < c.species_count; ++i)
+        if (c.species_element[i] > 0) {
+            auto& e = element(c.species_element[i]);
+            e.sigma_tot_work = e.sigma_tot[slot];
+        }
+}
+
 void calcul_X_mu(std::string_view anode) {
     trace("calcul_X_mu");
     int slot = -1;
@@ -239,11 +248,7 @@ void calcul_X_mu(std::string_view anode) {
                              rt::format("(F10.5)", anodes[slot].ka1) + " A ");
     fill_element_tables();
     std::vector<std::string> untabulated;
-    for (int i = 0; i < c.species_count; ++i)
-        if (c.species_element[i] > 0) {
-            auto& e = element(c.species_element[i]);
-            e.sigma_tot_work = e.sigma_tot[slot];
-        }
+    xray_cross_section(slot);
     if (screen_output) {
         write_screen_and_log("");
         write_screen_and_log(" Atom      Z       nb of at.   Total cross section (barns)");

@@ -43,6 +43,8 @@ void absorption_routine();
 // mu from the chemical content for the current beam (and F(000) for X-rays).
 void absorption_calculation();
 // Anode symbol "Ag", "Mo", "Cu", "Ni", "Co", "Fe" or "Cr".
+// Total cross section of every species for anode slot 0 to 6 (Ag Mo Cu Ni Co Fe Cr).
+void xray_cross_section(int slot);
 void calcul_X_mu(std::string_view anode);
 void write_mu(std::string_view text);
 
