@@ -165,7 +165,7 @@ void calcul_dhkl() {
         return;
     }
     if (cell_state.cell_volume < 0.1f) {
-        volume_calculation(true);
+        volume_calculation("out");
         if (!cell_state.keyword_CELL) return;  // a bad cell has been reported
     }
     const bool wave = beam_state.keyword_WAVE;

@@ -410,7 +410,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
         // once they are read.
         const bool acta = keyword_ACTA;
         keyword_ACTA = false;
-        volume_calculation(false);
+        volume_calculation("no_out");
         keyword_ACTA = acta;
     }
     c.keyword_CELL = true;

@@ -197,7 +197,7 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     chemical_content.Z_unit_int = z;
     chemical_content.keyword_ZUNIT = true;
     create_cell_type();
-    if (cell.cell_volume < 0.1f) volume_calculation(false);
+    if (cell.cell_volume < 0.1f) volume_calculation("no_out");
     cell.keyword_CELL = true;
     if (cell_only) return;
     if (show) {

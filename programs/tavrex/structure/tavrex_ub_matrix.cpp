@@ -55,7 +55,7 @@ void write_UB_matrix() {
     cell_state.cell_parameters = cell;
     cell_state.keyword_CELL = true;
     // Volume and reciprocal cell follow the new cell, so that no later step uses the old ones.
-    volume_calculation(false);
+    volume_calculation("no_out");
 }
 
 bool identify_ub_matrix_keyword(const std::string& k, int argument_count) {
