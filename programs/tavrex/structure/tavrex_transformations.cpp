@@ -228,7 +228,7 @@ void volume_calculation(std::string_view mode) {
         write_CIF_file(esd_given ? "CELL_PARAM_ESD" : "CELL_PARAM");
         cell_in_CIF_output = true;
     }
-    if (out && experiment_state.UB_known) write_UB_matrix();
+    if (out && UB_given()) write_UB_matrix();
 }
 
 namespace {
