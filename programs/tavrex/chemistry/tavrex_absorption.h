@@ -15,8 +15,8 @@ struct crystal_dimensions_type {
     std::array<float, 3> d{};
     float minimum = 0.0f, medium = 0.0f, maximum = 0.0f;
     bool keyword_SIZE = false;
-    float volume = 0.0f;
-    float equivalent_radius = 0.0f;
+    float crystal_volume = 0.0f;             // mm3
+    float crystal_equivalent_radius = 0.0f;  // mm, radius of the sphere of that volume
 };
 inline crystal_dimensions_type crystal_dimensions;
 

@@ -175,4 +175,16 @@ TEST(ShannonRadii, QueryIsAPrefixOfTheIon) {
     EXPECT_EQ(all.size(), 2u + 495u);
 }
 
+TEST(CrystalSize, VolumeAndEquivalentRadiusListing) {
+    auto r = run_keywords("SIZE 0.30 0.20 0.10\nSIZE 5 5 5\nSIZE 0 0.1 0.2\n");
+    EXPECT_GE(find_line(r.log, "            > Crystal size (mm)   :   0.300  0.200  0.100"), 0);
+    EXPECT_GE(find_line(r.log, "      . Crystal volume (mm3)             :  0.00600"), 0);
+    EXPECT_GE(find_line(r.log, "      . Crystal equiv. radius <Req> (mm) :  0.11273"), 0);
+    // 125 mm3 does not fit the field; a zero dimension is not refused.
+    EXPECT_GE(find_line(r.log, "      . Crystal volume (mm3)             : ********"), 0);
+    EXPECT_GE(find_line(r.log, "      . Crystal volume (mm3)             :  0.00000"), 0);
+    EXPECT_GE(find_line(r.log, "      . Crystal equiv. radius <Req> (mm) :  0.00000"), 0);
+    EXPECT_EQ(count_prefix(r.log, "          Crystal dimensions"), 3);
+}
+
 }  // namespace

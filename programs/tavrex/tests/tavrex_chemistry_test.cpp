@@ -270,8 +270,8 @@ TEST_F(Absorption, TransmissionsFromTheCrystalSize) {
     EXPECT_FLOAT_EQ(crystal_dimensions.minimum, 0.1f);
     EXPECT_FLOAT_EQ(crystal_dimensions.medium, 0.2f);
     EXPECT_FLOAT_EQ(crystal_dimensions.maximum, 0.3f);
-    EXPECT_NEAR(crystal_dimensions.volume, 0.006f, 1e-7f);
-    EXPECT_NEAR(crystal_dimensions.equivalent_radius, 0.112725f, 1e-6f);
+    EXPECT_NEAR(crystal_dimensions.crystal_volume, 0.006f, 1e-7f);
+    EXPECT_NEAR(crystal_dimensions.crystal_equivalent_radius, 0.112725f, 1e-6f);
     absorption_results.mu = 10.0f;
     write_mu("no");
     EXPECT_NEAR(absorption_results.T_min, std::exp(-0.3f), 1e-6f);
