@@ -43,6 +43,7 @@ void for_each_image(const Position& x, int range, Visit visit) {
         const Position image = image_by_operator(k, x);
         const auto& ops = s.symm_op_string[k];
         const std::string op_text = trim_right(ops[0]) + "," + trim_right(ops[1]) + "," + trim_right(ops[2]);
+        coordinate_triple = image;
         for (int tx = -range; tx <= range; ++tx)
             for (int ty = -range; ty <= range; ++ty)
                 for (int tz = -range; tz <= range; ++tz)

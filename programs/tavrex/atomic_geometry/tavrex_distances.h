@@ -28,6 +28,8 @@ struct new_atom_request_type {
 };
 inline new_atom_request_type new_atom_request;
 inline Position looked_up_position{};
+// The same triple under the name the distance listings give it.
+inline Position& coordinate_triple = looked_up_position;
 inline float shared_scalar = 0.0f;
 
 // Position of a label ("C12" or "C12_$3", the image by operator 3); false with a message when
