@@ -18,7 +18,12 @@ constexpr float pi = 3.1415927f;
 constexpr std::size_t max_requests = 500;
 
 
-std::string label6(const std::string& label) { return trim_right(label.substr(0, 6)); }
+// A label in the listings: its first 6 characters, blank-padded.
+std::string label6(const std::string& label) {
+    std::string t = label.substr(0, std::min<std::size_t>(6, label.size()));
+    t.resize(6, ' ');
+    return t;
+}
 
 std::string position_text(const Position& p) {
     std::string t;
