@@ -229,7 +229,7 @@ void run_keywords() {
     const auto& q = listing_requests;
     const bool has_atoms = !atom_list_state.atoms.empty();
     // Cell and the listings of the current data.
-    if (cell_state.keyword_CELL) volume_calculation(true);
+    if (cell_state.keyword_CELL) volume_calculation("out");
     if (r.keyword_NIGGLI) Niggli_cell_ODX();
     run_write_cell_step();
     if (q.keyword_WRITE_QVEC) write_QVEC();

@@ -258,7 +258,7 @@ bool identify_cell(const cfl_line& in) {
     }
     c.keyword_CELL = true;
     // The volume and reciprocal cell; a cell that does not close is not a known cell.
-    volume_calculation(false);
+    volume_calculation("no_out");
     return true;
 }
 
@@ -935,7 +935,7 @@ void run_write_cell(const std::vector<std::string>&) {
     } else if (cell_metrics_requested) {
         write_cell_metrics();
     } else {
-        volume_calculation(true);
+        volume_calculation("out");
     }
 }
 
@@ -1046,7 +1046,7 @@ const std::vector<tool_entry>& tool_table() {
          [](const auto&) {
              if (!cell_state.keyword_CELL_ESD) return;
              if (cell_state.keyword_CELL)
-                 volume_calculation(details_on_screen);
+                 volume_calculation(details_on_screen ? "out" : "no_out");
              else
                  write_screen_and_log(" ! Please first enter cell parameters !");
          }},
@@ -1180,7 +1180,7 @@ void run_write_cell_step() {
     if (cell_metrics_requested)
         write_cell_metrics();
     else
-        volume_calculation(true);
+        volume_calculation("out");
 }
 
 bool identify_structure_tool(const std::string& keyword, int argument_count) {

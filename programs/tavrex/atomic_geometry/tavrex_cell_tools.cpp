@@ -34,7 +34,7 @@ void write_SUPERCELL() {
     }
     auto& c = cell_state;
     if (!c.keyword_CELL) return;
-    if (c.cell_volume < 0.1f) volume_calculation(false);
+    if (c.cell_volume < 0.1f) volume_calculation("no_out");
     for (int i = 0; i < 3; ++i) c.cell_parameters[i] *= static_cast<float>(m[i]);
     c.cell_volume *= static_cast<float>(m[0] * m[1] * m[2]);
     create_cell_type();

@@ -18,7 +18,12 @@ constexpr float pi = 3.1415927f;
 constexpr std::size_t max_requests = 500;
 
 
-std::string label6(const std::string& label) { return trim_right(label.substr(0, 6)); }
+// A label in the listings: its first 6 characters, blank-padded.
+std::string label6(const std::string& label) {
+    std::string t = label.substr(0, std::min<std::size_t>(6, label.size()));
+    t.resize(6, ' ');
+    return t;
+}
 
 std::string position_text(const Position& p) {
     std::string t;
@@ -43,6 +48,7 @@ void for_each_image(const Position& x, int range, Visit visit) {
         const Position image = image_by_operator(k, x);
         const auto& ops = s.symm_op_string[k];
         const std::string op_text = trim_right(ops[0]) + "," + trim_right(ops[1]) + "," + trim_right(ops[2]);
+        coordinate_triple = image;
         for (int tx = -range; tx <= range; ++tx)
             for (int ty = -range; ty <= range; ++ty)
                 for (int tz = -range; tz <= range; ++tz)
@@ -141,6 +147,38 @@ bool get_label_atom_coord(const std::string& typed, Position& position, int& ato
     return true;
 }
 
+void calcul_distances_all_images(const std::string& label1, const std::string& label2, const Position& position1,
+                                 int atom2, std::string_view mode) {
+    const std::string kind = trim_right(mode);
+    const bool dist = kind == "dist", diff = kind == "diff";
+    // Cell translations -2..2 for the distances, -1..1 for the difference vectors.
+    const int range = dist ? 2 : diff ? 1 : 0;
+    const std::string lead(10, ' ');
+    int count = 0;
+    for_each_image(atom_list_state.atoms[atom2 - 1].coord, range,
+                   [&](const Position& p, int tx, int ty, int tz, const std::string& op_text) {
+                       const std::string first = lead + "    . " + label6(label1) + " : " + position_text(position1);
+                       const std::string second = lead + "    . " + label6(label2) + " : " + position_text(p) +
+                                                  "     (" + rt::format("(3I2)", tx, ty, tz) + ")   " + op_text;
+                       if (dist) {
+                           float d = distance_between_points(position1, p);
+                           if (!(d > d_min && d < d_max)) return;
+                           write_screen_and_log(first);
+                           write_screen_and_log(second);
+                           write_screen_and_log(lead + "    . d(" + label6(label1) + " - " + label6(label2) +
+                                                ") = " + rt::format("(F10.5)", d) + " A");
+                           write_screen_and_log("");
+                           return;
+                       }
+                       write_screen_and_log("");
+                       write_screen_and_log(lead + "    #### " + rt::format("(I6)", ++count) + "  ###");
+                       write_screen_and_log(first);
+                       write_screen_and_log(second);
+                       write_screen_and_log(lead + "    >> atomic coordinates difference vector: " +
+                                            position_text({p[0] - position1[0], p[1] - position1[1], p[2] - position1[2]}));
+                   });
+}
+
 void calcul_distances() {
     if (debug.debug_level_2) write_debug_trace(2, "calcul_distances");
     write_screen_and_log("");
@@ -162,18 +200,7 @@ void calcul_distances() {
             label2 = label2.substr(0, star);
             pair[1] = label2;
             if (!get_label_atom_coord(label2, p2, atom2)) continue;
-            // Every image of the second atom by the operators and the translations -2..2.
-            for_each_image(atom_list_state.atoms[atom2 - 1].coord, 2,
-                           [&](const Position& p, int tx, int ty, int tz, const std::string& op_text) {
-                               float d = distance_between_points(p1, p);
-                               if (!(d > d_min && d < d_max)) return;
-                               write_screen_and_log(lead + "    . " + label6(pair[0]) + " : " + position_text(p1));
-                               write_screen_and_log(lead + "    . " + label6(label2) + " : " + position_text(p) +
-                                                    "     (" + rt::format("(3I2)", tx, ty, tz) + ")   " + op_text);
-                               write_screen_and_log(lead + "    . d(" + label6(pair[0]) + " - " + label6(label2) +
-                                                    ") = " + rt::format("(F10.5)", d) + " A");
-                               write_screen_and_log("");
-                           });
+            calcul_distances_all_images(pair[0], label2, p1, atom2, "dist");
             continue;
         }
         if (!get_label_atom_coord(label2, p2, atom2)) continue;
@@ -224,18 +251,7 @@ void calcul_difference_vector() {
             label2 = label2.substr(0, star);
             pair[1] = label2;
             if (!get_label_atom_coord(label2, p2, atom2, "diff")) continue;
-            // Every image of the second atom by the operators and the translations -1..1.
-            int count = 0;
-            for_each_image(atom_list_state.atoms[atom2 - 1].coord, 1,
-                           [&](const Position& p, int tx, int ty, int tz, const std::string& op_text) {
-                               write_screen_and_log("");
-                               write_screen_and_log(lead + "    #### " + rt::format("(I6)", ++count) + "  ###");
-                               write_screen_and_log(lead + "    . " + label6(pair[0]) + " : " + position_text(p1));
-                               write_screen_and_log(lead + "    . " + label6(label2) + " : " + position_text(p) +
-                                                    "     (" + rt::format("(3I2)", tx, ty, tz) + ")   " + op_text);
-                               write_screen_and_log(lead + "    >> atomic coordinates difference vector: " +
-                                                    position_text({p[0] - p1[0], p[1] - p1[1], p[2] - p1[2]}));
-                           });
+            calcul_distances_all_images(pair[0], label2, p1, atom2, "diff");
             continue;
         }
         if (!get_label_atom_coord(label2, p2, atom2, "diff")) continue;

@@ -29,6 +29,8 @@ struct new_atom_request_type {
 };
 inline new_atom_request_type new_atom_request;
 inline Position looked_up_position{};
+// The same triple under the name the distance listings give it.
+inline Position& coordinate_triple = looked_up_position;
 inline float shared_scalar = 0.0f;
 
 // Position of a label ("C12" or "C12_$3", the image by operator 3); false with a message when
@@ -45,6 +47,10 @@ float angle_calculation(const Position& A, const Position& B, const Position& C,
 // an angle above 179 degrees: first the triple 1-2-3, then 2-3-4.
 bool verif_linearity(std::string_view labels, int n);
 
+// Every image of atom2 by the operators and the cell translations, listed against position1:
+// mode "dist" the distances inside the window, mode "diff" every difference vector.
+void calcul_distances_all_images(const std::string& label1, const std::string& label2, const Position& position1,
+                                 int atom2, std::string_view mode);
 void calcul_distances();
 void calcul_angles();
 void calcul_difference_vector();

@@ -73,20 +73,6 @@ std::string value_fields(std::initializer_list<float> values) {
     return row;
 }
 
-using Matrix3 = std::array<std::array<float, 3>, 3>;
-
-// Metric tensor of a cell given by its lengths and the cosines of its angles.
-Matrix3 metric_tensor(float a, float b, float c, float ca, float cb, float cg) {
-    return Matrix3{{{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}}};
-}
-
-float quadratic_form(const Matrix3& g, const std::array<float, 3>& u, const std::array<float, 3>& v) {
-    float sum = 0.0f;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) sum += v[i] * g[i][j] * u[j];
-    return sum;
-}
-
 bool is_direct_angle(const std::string& k) { return k == "DIR_ANG" || k == "DIRANG" || k == "DIRECT_ANGLE"; }
 bool is_reciprocal_angle(const std::string& k) { return k == "REC_ANG" || k == "RECANG" || k == "RECIPROCAL_ANGLE"; }
 bool vector_pair_read = false;
@@ -101,15 +87,11 @@ void calcul_vector_angle(std::string_view kind_in) {
     if (!direct && kind != "reciprocal") return;
     write_screen_and_log(direct ? "   >> Calculation of angle between two vectors of the direct space:"
                                 : "   >> Calculation of angle between two vectors of the reciprocal space:");
-    const auto& p = cell_state.cell_parameters;
-    Matrix3 g{};
-    if (direct) {
-        g = metric_tensor(p[0], p[1], p[2], odx::Cos_Deg_sp(p[3]), odx::Cos_Deg_sp(p[4]), odx::Cos_Deg_sp(p[5]));
-    } else if (cell_state.cell_volume > 0.0f) {
-        set_reciprocal_metrics();
-        const auto& m = reciprocal_metrics;
-        g = metric_tensor(m.a_star, m.b_star, m.c_star, m.cos_alpha_star, m.cos_beta_star, m.cos_gamma_star);
-    }
+    // The matrices of a cell whose derived quantities were never computed are still zero.
+    if (cell_state.cell_volume < 0.1f) volume_calculation("no_out");
+    const auto& c = cell_state;
+    const Real33& M = direct ? c.direct_Cartesian_matrix : c.reciprocal_Cartesian_matrix;
+    const Real33& G = direct ? c.direct_metric_tensor : c.reciprocal_metric_tensor;
     const std::string unit = direct ? "A" : "A-1";
     const auto& pairs = direct ? vector_angle_requests.direct : vector_angle_requests.reciprocal;
     auto vector_line = [&](const char* title, const std::array<float, 3>& x, float length) {
@@ -117,8 +99,12 @@ void calcul_vector_angle(std::string_view kind_in) {
                              rt::format("(F8.4)", length) + " " + unit);
     };
     for (const auto& pair : pairs) {
-        float lu = std::sqrt(std::max(0.0f, quadratic_form(g, pair.u, pair.u)));
-        float lv = std::sqrt(std::max(0.0f, quadratic_form(g, pair.v, pair.v)));
+        float lu = 0.0f, lv = 0.0f, s = 0.0f;
+        calcul_cart_length(M, pair.u, lu);
+        calcul_cart_length(M, pair.v, lv);
+        Real3 Gu{};
+        matrix_vector_product(G, pair.u, Gu);
+        scalar_product(pair.v, Gu, s);
         write_screen_and_log("");
         vector_line(" -> Vector 1: ", pair.u, lu);
         vector_line(" -> Vector 2: ", pair.v, lv);
@@ -127,7 +113,7 @@ void calcul_vector_angle(std::string_view kind_in) {
             write_screen_and_log(" -> Angle between V1 and V2: undefined (vector of zero length)");
             continue;
         }
-        float angle = odx::Acos_Deg_sp(quadratic_form(g, pair.u, pair.v) / lu / lv);
+        float angle = odx::Acos_Deg_sp(s / lu / lv);
         write_screen_and_log(" -> Angle between V1 and V2: " + rt::format("(F8.4)", angle) + " degrees");
     }
 }
@@ -165,7 +151,7 @@ void calcul_dhkl() {
         return;
     }
     if (cell_state.cell_volume < 0.1f) {
-        volume_calculation(true);
+        volume_calculation("out");
         if (!cell_state.keyword_CELL) return;  // a bad cell has been reported
     }
     const bool wave = beam_state.keyword_WAVE;

@@ -218,8 +218,10 @@ void calcul_Tolman_angle() {
         if (!found) return;
         float table_radius = 0.0f;
         bool in_table = false;
-        for (const auto& e : odx::Chemical_Table)
-            if (odx::Upper_Case(trim_right(e.Symbol)) == odx::Upper_Case(trim_right(symbol))) {
+        const std::size_t searched = std::min<std::size_t>(108, odx::Chemical_Table.size());
+        for (std::size_t k = 0; k < searched; ++k)
+            if (const auto& e = odx::Chemical_Table[k];
+                odx::Upper_Case(trim_right(e.Symbol)) == odx::Upper_Case(trim_right(symbol))) {
                 table_radius = e.Van_der_Waals_Radius;
                 in_table = true;
                 break;

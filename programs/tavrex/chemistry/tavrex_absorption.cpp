@@ -86,8 +86,8 @@ void crystal_volume_calculation(std::string_view mode) {
     if (out)
         for (const char* l : {" ", "          Crystal dimensions", "          ------------------", " "})
             write_screen_and_log(l);
-    c.volume = c.d[0] * c.d[1] * c.d[2];
-    c.equivalent_radius = std::cbrt(3.0f * c.volume / 12.566371f);
+    c.crystal_volume = c.d[0] * c.d[1] * c.d[2];
+    c.crystal_equivalent_radius = std::cbrt(3.0f * c.crystal_volume / 12.566371f);
     if (keyword_ACTA) {
         auto& item = CIF_item;
         get_crystal_size_min_max();
@@ -100,8 +100,8 @@ void crystal_volume_calculation(std::string_view mode) {
     write_screen_and_log("");
     write_screen_and_log(std::string(10, ' ') + "  > Crystal size (mm)   : " + rt::format("(3(1X,F6.3))", c.d));
     write_screen_and_log("");
-    write_screen_and_log("      . Crystal volume (mm3)             : " + rt::format("(F8.5)", c.volume));
-    write_screen_and_log("      . Crystal equiv. radius <Req> (mm) : " + rt::format("(F8.5)", c.equivalent_radius));
+    write_screen_and_log("      . Crystal volume (mm3)             : " + rt::format("(F8.5)", c.crystal_volume));
+    write_screen_and_log("      . Crystal equiv. radius <Req> (mm) : " + rt::format("(F8.5)", c.crystal_equivalent_radius));
     write_screen_and_log("");
     }
     if (keyword_ACTA) write_CIF_file("CRYSTAL_INFORMATION");
@@ -227,6 +227,15 @@ void absorption_calculation() {
     }
 }
 
+void xray_cross_section(int slot) {
+    const auto& c = chemical_content;
+    for (int i = 0; i < c.species_count; ++i)
+        if (c.species_element[i] > 0) {
+            auto& e = element(c.species_element[i]);
+            e.sigma_tot_work = e.sigma_tot[slot];
+        }
+}
+
 void calcul_X_mu(std::string_view anode) {
     trace("calcul_X_mu");
     int slot = -1;
@@ -239,11 +248,7 @@ void calcul_X_mu(std::string_view anode) {
                              rt::format("(F10.5)", anodes[slot].ka1) + " A ");
     fill_element_tables();
     std::vector<std::string> untabulated;
-    for (int i = 0; i < c.species_count; ++i)
-        if (c.species_element[i] > 0) {
-            auto& e = element(c.species_element[i]);
-            e.sigma_tot_work = e.sigma_tot[slot];
-        }
+    xray_cross_section(slot);
     if (screen_output) {
         write_screen_and_log("");
         write_screen_and_log(" Atom      Z       nb of at.   Total cross section (barns)");
@@ -289,10 +294,10 @@ void write_mu(std::string_view text) {
     if (keyword_ACTA) write_CIF_file("ABSORPTION");
     const auto& c = crystal_dimensions;
     if (c.keyword_SIZE) {
-        if (show && c.equivalent_radius > 0.001f) {
+        if (show && c.crystal_equivalent_radius > 0.001f) {
             write_screen_and_log("");
-            write_screen_and_log("   > <R>   : " + rt::format("(F10.5)", c.equivalent_radius) + " mm");
-            write_screen_and_log("   > mu*<R>: " + rt::format("(F10.5)", mu_mm * c.equivalent_radius));
+            write_screen_and_log("   > <R>   : " + rt::format("(F10.5)", c.crystal_equivalent_radius) + " mm");
+            write_screen_and_log("   > mu*<R>: " + rt::format("(F10.5)", mu_mm * c.crystal_equivalent_radius));
             write_screen_and_log("");
         }
         float x_min = std::numeric_limits<float>::infinity(), x_max = -std::numeric_limits<float>::infinity();

@@ -15,8 +15,8 @@ struct crystal_dimensions_type {
     std::array<float, 3> d{};
     float minimum = 0.0f, medium = 0.0f, maximum = 0.0f;
     bool keyword_SIZE = false;
-    float volume = 0.0f;
-    float equivalent_radius = 0.0f;
+    float crystal_volume = 0.0f;             // mm3
+    float crystal_equivalent_radius = 0.0f;  // mm, radius of the sphere of that volume
 };
 inline crystal_dimensions_type crystal_dimensions;
 
@@ -43,6 +43,8 @@ void absorption_routine();
 // mu from the chemical content for the current beam (and F(000) for X-rays).
 void absorption_calculation();
 // Anode symbol "Ag", "Mo", "Cu", "Ni", "Co", "Fe" or "Cr".
+// Total cross section of every species for anode slot 0 to 6 (Ag Mo Cu Ni Co Fe Cr).
+void xray_cross_section(int slot);
 void calcul_X_mu(std::string_view anode);
 void write_mu(std::string_view text);
 

@@ -410,7 +410,7 @@ void READ_CIF_INPUT_FILE(const std::string& file_name, std::string_view mode_in)
         // once they are read.
         const bool acta = keyword_ACTA;
         keyword_ACTA = false;
-        volume_calculation(false);
+        volume_calculation("no_out");
         keyword_ACTA = acta;
     }
     c.keyword_CELL = true;
@@ -535,11 +535,11 @@ void READ_CIF_INPUT_FILE_VK(int unit, const std::string& file_name) {
     auto& chem = chemical_content;
     if (in.get("_cell_formula_units_Z", v) && leading_number(v, x) && trim_right(v) != "1") {
         chem.keyword_ZUNIT = true;
-        chem.Z_unit = x;
+        chem.Z_formula = x;
         r.cell_formula_units_Z = v;
         in.note("_cell_formula_units_Z", v);
     }
-    chem.Z_unit_int = static_cast<int>(chem.Z_unit);
+    chem.Z_unit = static_cast<int>(chem.Z_formula);
     bool found = false;
     GET_CHAMP_VALUE(unit, "_chemical_formula_sum", v, found);
     if (found) {

@@ -24,6 +24,9 @@ struct experiment_state_type {
     bool cell_esd_known = false;
 };
 inline experiment_state_type experiment_state;
+// The orientation matrix (row i, column j) and whether one is known, as the cell listing names them.
+inline std::array<std::array<float, 3>, 3>& UB_matrix() { return experiment_state.UB; }
+inline bool& UB_given() { return experiment_state.UB_known; }
 
 // The file named (blank: chosen among the .P4P files of the working folder).
 void read_P4P(const std::string& file_name);

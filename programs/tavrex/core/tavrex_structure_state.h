@@ -26,6 +26,14 @@ struct cell_state_type {
     std::array<float, 6> new_cell{};
     std::array<float, 6> new_cell_esd{};
     float cell_volume = 0.0f;
+    // Derived by volume_calculation: a*, b*, c* (1/A), alpha*, beta*, gamma* (deg) and V*.
+    std::array<float, 6> reciprocal_cell{};
+    float reciprocal_volume = 0.0f;
+    Real33 direct_Cartesian_matrix{};
+    Real33 reciprocal_Cartesian_matrix{};
+    Real33 direct_metric_tensor{};
+    Real33 reciprocal_metric_tensor{};
+    std::array<std::string, 6> cell_CIF_text{};  // a to gamma as free-format reals
     odx::Cell_Type crystal_cell{};
     bool keyword_CELL = false;
     bool cell_esd_in_brackets = false;

@@ -552,7 +552,7 @@ void generate_HKL() {
         default: break;
     }
     create_cell_type();
-    if (cell_state.cell_volume < 0.1f) volume_calculation(false);
+    if (cell_state.cell_volume < 0.1f) volume_calculation("no_out");
     const auto& cell = cell_state.crystal_cell;
     if (!(std::isfinite(cell.volume) && cell.volume > 0.0f)) {
         write_spaced_message(" CELL parameters (in A) are mandatory parameters for this calculation !");
@@ -670,7 +670,7 @@ void calcul_SFAC_hkl() {
         write_spaced_message("  !! No defined space group !!");
         return;
     }
-    if (cell_state.cell_volume < 0.1f) volume_calculation(true);
+    if (cell_state.cell_volume < 0.1f) volume_calculation("out");
     create_cell_type();
     const auto& cell = cell_state.crystal_cell;
     std::string beam_kind = trim_right(b.beam_type);

@@ -56,7 +56,7 @@ void READ_FCF_FILE() {
         rt::close(hkl_file_unit);
         if (cell_items) {
             READ_CIF_INPUT_FILE(trim_right(t.fcf_file_name), "out");
-            volume_calculation(false);
+            volume_calculation("no_out");
         }
     }
     rt::close(hkl_file_unit);

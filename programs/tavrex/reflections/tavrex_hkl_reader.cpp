@@ -177,7 +177,7 @@ bool read_cif_kind() {
     beam_state.keyword_WAVE = true;
     GET_CELL_PARAMETERS_FROM_CIF_FILE(hkl_file_unit, cell_state.cell_parameters, cell_state.cell_esd);
     GET_UB_MATRIX_FROM_CIF_FILE(hkl_file_unit, CIF_item.diffrn_orient_matrix_UB);
-    volume_calculation(false);
+    volume_calculation("no_out");
     GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(hkl_file_unit, import_CIF_state.crystal_system);
     cell_state.keyword_CELL = true;
     GET_CIF_PARAMETERS_FROM_CIF_FILE(hkl_file_unit);

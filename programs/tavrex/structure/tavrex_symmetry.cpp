@@ -1117,7 +1117,7 @@ void write_space_group_info_CIF() {
         space_group_in_CIF_output = true;
     }
     if (!cell_state.keyword_CELL) return;
-    if (cell_state.cell_volume < 0.1f) volume_calculation(true);
+    if (cell_state.cell_volume < 0.1f) volume_calculation("no_out");
     if (!cell_in_CIF_output) {
         write_CIF_file("UNIT_CELL_INFO");
         write_CIF_file("CELL_PARAM_ESD");

@@ -161,9 +161,10 @@ void create_cell_type() {
                      odx::Vec3{c.cell_esd[3], c.cell_esd[4], c.cell_esd[5]});
 }
 
-void volume_calculation(bool out) {
-    trace(std::string("volume_calculation (") + (out ? "out" : "no_out") + ")");
+void volume_calculation(std::string_view mode) {
+    trace("volume_calculation (" + std::string(mode) + ")");
     auto& c = cell_state;
+    const bool out = mode == "out";
     create_cell_type();
     bool show = out && screen_output && details_on_screen;
     if (show)
@@ -181,32 +182,54 @@ void volume_calculation(bool out) {
         W = cosines(ca, cb, cg);
     }
     const auto& p = c.cell_parameters;
-    if (1.0f + W <= 0.0f || p[0] <= 0.0f || p[1] <= 0.0f || p[2] <= 0.0f) {
+    auto bad_cell = [&] {
         write_screen_and_log(" => Bad cell parameters!");
         c.keyword_CELL = false;
+    };
+    trace3("volume (direct space)");
+    // Angles that still leave the metric term negative, or a length that is not positive,
+    // describe no cell: the volume is 0 and nothing is divided by it.
+    const bool no_volume = 1.0f + W <= 0.0f || p[0] <= 0.0f || p[1] <= 0.0f || p[2] <= 0.0f;
+    float V = no_volume ? 0.0f : p[0] * p[1] * p[2] * std::sqrt(1.0f + W);
+    c.cell_volume = V;
+    if (no_volume) {
+        bad_cell();
         return;
     }
-    trace3("volume (direct space)");
-    float V = p[0] * p[1] * p[2] * std::sqrt(1.0f + W);
-    c.cell_volume = V;
     trace3("reciprocal parameters");
     float sa = odx::Sin_Deg_sp(p[3]), sb = odx::Sin_Deg_sp(p[4]), sg = odx::Sin_Deg_sp(p[5]);
-    std::array<float, 6> r{sa * p[1] * p[2] / V, sb * p[0] * p[2] / V, sg * p[0] * p[1] / V, 0, 0, 0};
-    auto acos_deg = [](float x) { return odx::Acos_Deg_sp(x); };
-    r[3] = acos_deg((cb * cg - ca) / (sb * sg));
-    r[4] = acos_deg((ca * cg - cb) / (sa * sg));
-    r[5] = acos_deg((ca * cb - cg) / (sa * sb));
+    auto& r = c.reciprocal_cell;
+    r = {sa * p[1] * p[2] / V, sb * p[0] * p[2] / V, sg * p[0] * p[1] / V, 0, 0, 0};
+    r[3] = odx::Acos_Deg_sp((cb * cg - ca) / (sb * sg));
+    r[4] = odx::Acos_Deg_sp((ca * cg - cb) / (sa * sg));
+    r[5] = odx::Acos_Deg_sp((ca * cb - cg) / (sa * sb));
     trace3("volume (reciprocal space)");
+    c.reciprocal_volume = 1.0f / V;
+    const Real3 lengths{p[0], p[1], p[2]}, angles{p[3], p[4], p[5]};
+    const Real3 rlengths{r[0], r[1], r[2]}, rangles{r[3], r[4], r[5]};
+    calcul_cart_matrix(lengths, angles, c.direct_Cartesian_matrix);
+    calcul_cart_matrix(rlengths, rangles, c.reciprocal_Cartesian_matrix);
+    calcul_metric_tensor(lengths, angles, c.direct_metric_tensor);
+    calcul_metric_tensor(rlengths, rangles, c.reciprocal_metric_tensor);
+    Real33 inverse{};
+    int singular_direct = 0, singular_reciprocal = 0;
+    calcul_inverse_matrix(c.direct_Cartesian_matrix, inverse, singular_direct);
+    calcul_inverse_matrix(c.reciprocal_Cartesian_matrix, inverse, singular_reciprocal);
+    if (singular_direct != 0 || singular_reciprocal != 0) {
+        bad_cell();
+        return;
+    }
     const bool esd_given = std::any_of(c.cell_esd.begin(), c.cell_esd.end(), [](float e) { return e > 0.0f; });
     if (show) write_cell_listing(r, esd_given);
     // The cell goes to the CIF output whatever the listing mode, once per file; a cell read from
     // a CIF goes there with the texts of that file, after its space group.
     if (keyword_ACTA && rt::is_open(CIF_output_unit) && !cell_in_CIF_output && !CIF_run_state.CIF_input_switch) {
+        for (int i = 0; i < 6; ++i) c.cell_CIF_text[i] = rt::format("(G15.7)", p[i]);
         write_CIF_file("UNIT_CELL_INFO");
         write_CIF_file(esd_given ? "CELL_PARAM_ESD" : "CELL_PARAM");
         cell_in_CIF_output = true;
     }
-    if (out && experiment_state.UB_known) write_UB_matrix();
+    if (out && UB_given()) write_UB_matrix();
 }
 
 namespace {
@@ -253,7 +276,7 @@ void write_cell_listing(const std::array<float, 6>& r, bool esd_given) {
                               "                 .  alfa* = ", "                 .  beta* = ", "                 . gamma* = "};
     for (int i = 0; i < 6; ++i) write_screen_and_log(rlabels[i] + rt::format("(F10.5)", r[i]) + (i < 3 ? " (A-1)" : " (deg-1)"));
     write_screen_and_log(" ");
-    write_screen_and_log("                 . reciprocal volume = " + rt::format("(F10.5)", 1.0f / V) + " A-3");
+    write_screen_and_log("                 . reciprocal volume = " + rt::format("(F10.5)", c.reciprocal_volume) + " A-3");
     write_screen_and_log(" ");
 }
 
@@ -294,7 +317,7 @@ void transf_cell_parameters() {
         write_screen_and_log(rt::format("(10X,6F9.4)", c.new_cell));
         empty_line();
     }
-    if (c.cell_volume < 0.1f) volume_calculation(false);
+    if (c.cell_volume < 0.1f) volume_calculation("no_out");
     if (details_on_screen) {
         write_screen_and_log("  New cell volume : " + rt::format("(F12.2)", std::fabs(t.Mat_det) * c.cell_volume) + " A3");
         empty_line();

@@ -44,7 +44,7 @@ void transf_faces();
 
 // Current cell into the library record; volume and reciprocal cell.
 void create_cell_type();
-void volume_calculation(bool out);
+void volume_calculation(std::string_view mode);
 // The cell block has been written to the open CIF output (it is written once per file).
 inline bool cell_in_CIF_output = false;
 

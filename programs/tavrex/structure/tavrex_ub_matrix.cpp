@@ -23,7 +23,7 @@ bool is_ub_keyword(const std::string& k) { return k == "UB_MAT" || k == "UB_MATR
 
 void write_UB_matrix() {
     if (debug.debug_level_2) write_debug_trace(2, "write_UB_matrix");
-    const auto& UB = experiment_state.UB;
+    const auto& UB = UB_matrix();
     const char* labels[3] = {"  UB_matrix 11 12 13: ", "  UB_matrix 21 22 23: ", "  UB_matrix 31 32 33: "};
     for (int i = 0; i < 3; ++i) write_screen_and_log(labels[i] + rt::format("(3(1X,F10.5))", UB[i]));
     const std::string file = "tmp_ub.txt";
@@ -55,7 +55,7 @@ void write_UB_matrix() {
     cell_state.cell_parameters = cell;
     cell_state.keyword_CELL = true;
     // Volume and reciprocal cell follow the new cell, so that no later step uses the old ones.
-    volume_calculation(false);
+    volume_calculation("no_out");
 }
 
 bool identify_ub_matrix_keyword(const std::string& k, int argument_count) {
@@ -98,7 +98,7 @@ bool identify_ub_matrix_keyword(const std::string& k, int argument_count) {
 
 bool run_ub_matrix_keyword(const std::string& k) {
     if (!is_ub_keyword(k)) return false;
-    if (experiment_state.UB_known) write_UB_matrix();
+    if (UB_given()) write_UB_matrix();
     return true;
 }
 

@@ -157,4 +157,34 @@ TEST(AtomicFeatures, PlotOfTheScatteringFactorOfAnIon) {
     EXPECT_GE(find_line(r.log, "    . Electronic configuration : [Ar] 3d10 4s1"), 0);
 }
 
+TEST(ShannonRadii, QueryIsAPrefixOfTheIon) {
+    auto r = run_keywords("SHANNON Ru\nSHANNON F\nSHANNON\n");
+    const std::string header = "    ion   ec     CN      SP    CR     IR";
+    // Ru+7 and Ru+8 are both four-coordinated in the published table.
+    EXPECT_EQ(block_after(r, "SHANNON RU"),
+              (std::vector<std::string>{header, " ", "   RU+3   4d5    VI            0.820  0.680",
+                                        "   RU+4   4d4    VI            0.760  0.620",
+                                        "   RU+5   4d3    VI            0.705  0.565",
+                                        "   RU+7   4d1    IV            0.520  0.380",
+                                        "   RU+8   4p6    IV            0.500  0.360"}));
+    auto f = block_after(r, "SHANNON F");
+    ASSERT_GE(f.size(), 3u);
+    EXPECT_EQ(f[2].substr(0, 9), "   F-1   ");
+    EXPECT_EQ(f.back().substr(0, 10), "   FR+1   ");
+    auto all = block_after(r, "SHANNON");
+    EXPECT_EQ(all.size(), 2u + 495u);
+}
+
+TEST(CrystalSize, VolumeAndEquivalentRadiusListing) {
+    auto r = run_keywords("SIZE 0.30 0.20 0.10\nSIZE 5 5 5\nSIZE 0 0.1 0.2\n");
+    EXPECT_GE(find_line(r.log, "            > Crystal size (mm)   :   0.300  0.200  0.100"), 0);
+    EXPECT_GE(find_line(r.log, "      . Crystal volume (mm3)             :  0.00600"), 0);
+    EXPECT_GE(find_line(r.log, "      . Crystal equiv. radius <Req> (mm) :  0.11273"), 0);
+    // 125 mm3 does not fit the field; a zero dimension is not refused.
+    EXPECT_GE(find_line(r.log, "      . Crystal volume (mm3)             : ********"), 0);
+    EXPECT_GE(find_line(r.log, "      . Crystal volume (mm3)             :  0.00000"), 0);
+    EXPECT_GE(find_line(r.log, "      . Crystal equiv. radius <Req> (mm) :  0.00000"), 0);
+    EXPECT_EQ(count_prefix(r.log, "          Crystal dimensions"), 3);
+}
+
 }  // namespace

@@ -39,7 +39,7 @@ TEST(BatchRun, StepsRunInTheirFixedOrderAndTheReferencesLast) {
     int start = find_line(r.log, std::string(68, '%'));
     int volume = find_prefix(r.log, "                 . unit cell volume :");
     int distances = find_line(r.log, "    . DISTANCES CALCULATIONS");
-    int distance = find_line(r.log, "              . d(C1 - C2) =    1.00000 A");
+    int distance = find_line(r.log, "              . d(C1     - C2    ) =    1.00000 A");
     int wavelengths = find_line(r.log, "  >> Main Xrays wavelength (A):");
     int device = find_line(r.log, data_collection);
     int sadabs = find_line(r.log, absorption);

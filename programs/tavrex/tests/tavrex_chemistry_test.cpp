@@ -133,9 +133,19 @@ void set_content(std::initializer_list<std::pair<const char*, float>> species, f
     c.species_element.assign(c.species_count, 0);
     c.species_atomic_density.assign(c.species_count, 0.0f);
     c.keyword_CONT = true;
-    c.Z_unit = z;
-    c.Z_unit_int = static_cast<int>(z);
+    c.Z_formula = z;
+    c.Z_unit = static_cast<int>(z);
     c.keyword_ZUNIT = true;
+}
+
+TEST_F(SpeciesRecognition, UnknownSymbolStopsTheIdentification) {
+    fresh_tables();
+    set_content({{" fe", 2}, {"Xx", 1}, {"O", 3}}, 1);
+    // Numbers left from an earlier content must not stand for the species after the unknown one.
+    chemical_content.species_element = {5, 5, 5};
+    atomic_identification();
+    EXPECT_EQ(chemical_content.species_symbol[0].substr(0, 2), "fe");
+    EXPECT_EQ(chemical_content.species_element, (std::vector<int>{26, 0, 0}));
 }
 
 TEST_F(ChemicalFormula, BlanksInsertedBetweenSpecies) {
@@ -152,8 +162,8 @@ TEST_F(ChemicalFormula, BlanksInsertedBetweenSpecies) {
 
 TEST_F(ChemicalFormula, DecodedPerFormulaUnitAndScaledByZ) {
     reset_chemical_content();
-    chemical_content.Z_unit = 4.0f;
-    chemical_content.Z_unit_int = 4;
+    chemical_content.Z_formula = 4.0f;
+    chemical_content.Z_unit = 4;
     chemical_content.keyword_ZUNIT = true;
     DECODE_CHEM_STRING("C6H12O", 1);
     const auto& c = chemical_content;
@@ -270,8 +280,8 @@ TEST_F(Absorption, TransmissionsFromTheCrystalSize) {
     EXPECT_FLOAT_EQ(crystal_dimensions.minimum, 0.1f);
     EXPECT_FLOAT_EQ(crystal_dimensions.medium, 0.2f);
     EXPECT_FLOAT_EQ(crystal_dimensions.maximum, 0.3f);
-    EXPECT_NEAR(crystal_dimensions.volume, 0.006f, 1e-7f);
-    EXPECT_NEAR(crystal_dimensions.equivalent_radius, 0.112725f, 1e-6f);
+    EXPECT_NEAR(crystal_dimensions.crystal_volume, 0.006f, 1e-7f);
+    EXPECT_NEAR(crystal_dimensions.crystal_equivalent_radius, 0.112725f, 1e-6f);
     absorption_results.mu = 10.0f;
     write_mu("no");
     EXPECT_NEAR(absorption_results.T_min, std::exp(-0.3f), 1e-6f);
@@ -297,8 +307,8 @@ TEST_F(MolecularWeight, FormulaUnitsEstimatedForADensityOfOnePointFive) {
         chemical_content.formula_weight = c.weight;
         cell_state.cell_volume = c.volume;
         estimate_Z_unit();
-        EXPECT_FLOAT_EQ(chemical_content.Z_unit, c.z) << c.volume;
-        EXPECT_EQ(chemical_content.Z_unit_int, 1);  // the integer copy stays
+        EXPECT_FLOAT_EQ(chemical_content.Z_formula, c.z) << c.volume;
+        EXPECT_EQ(chemical_content.Z_unit, 1);  // the integer copy stays
         EXPECT_FLOAT_EQ(chemical_content.species_in_cell[1], 12.0f * c.z);
     }
 }

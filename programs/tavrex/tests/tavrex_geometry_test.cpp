@@ -297,14 +297,14 @@ TEST(Distances, DistancesAndAnglesMatchCctbx) {
         SCOPED_TRACE(row[0] + " | " + row[1] + " | " + row[2] + " | " + row[3]);
         auto r = run_keywords("CELL " + row[0] + "\nATOM A1 C " + row[1] + "\nATOM A2 C " + row[2] + "\nATOM A3 C " +
                               row[3] + "\nDIST A1 A2\nDISTANCE A2 A3\nANG A1 A2 A3\n");
-        int d12 = find_prefix(r.log, "              . d(A1 - A2) = ");
-        int d23 = find_prefix(r.log, "              . d(A2 - A3) = ");
+        int d12 = find_prefix(r.log, "              . d(A1     - A2    ) = ");
+        int d23 = find_prefix(r.log, "              . d(A2     - A3    ) = ");
         int ang = find_prefix(r.log, "              . A1               - A2               - A3               = ");
         ASSERT_GE(d12, 0);
         ASSERT_GE(d23, 0);
         ASSERT_GE(ang, 0);
-        EXPECT_EQ(r.log[d12], "              . d(A1 - A2) = " + rt::format("(F10.5)", std::stof(row[4])) + " A");
-        EXPECT_NEAR(numbers_after(r.log[d23], 30).at(0), std::stod(row[5]), 2e-5);
+        EXPECT_EQ(r.log[d12], "              . d(A1     - A2    ) = " + rt::format("(F10.5)", std::stof(row[4])) + " A");
+        EXPECT_NEAR(numbers_after(r.log[d23], 37).at(0), std::stod(row[5]), 2e-5);
         EXPECT_EQ(r.log[ang].substr(r.log[ang].size() - 12), rt::format("(F7.2)", std::stof(row[6])) + " deg.");
     }
 }
@@ -324,7 +324,11 @@ TEST(Distances, RealStructureMatchesCctbx) {
         SCOPED_TRACE(row[0]);
         const double expected = std::stod(row[1]);
         if (w[0] == "DIST") {
-            int at = find_prefix(r.log, "              . d(" + w[1] + " - " + w[2] + ") = ");
+            auto label6 = [](std::string s) {
+                s.resize(6, ' ');
+                return s;
+            };
+            int at = find_prefix(r.log, "              . d(" + label6(w[1]) + " - " + label6(w[2]) + ") = ");
             ASSERT_GE(at, 0);
             EXPECT_NEAR(numbers_after(r.log[at], r.log[at].find(" = ") + 3).at(0), expected, 2e-5);
         } else {
@@ -350,8 +354,8 @@ TEST(Distances, ImagesBySymmetryOperatorsAndLookupFailures) {
     EXPECT_GE(find_line(block_after(r, "DIST C1 C9"), "   ... C9 atom not available ..."), 0);
     // Operator 2 of P 21/c is -x, y+1/2, -z+1/2; the labels keep their suffix.
     auto image = block_after(r, "DIST C1 C2_$2");
-    EXPECT_GE(find_line(image, "              . C2_$2 :     -0.30000     0.70000     0.20000"), 0);
-    EXPECT_GE(find_line(image, "              . d(C1 - C2_$2) =    3.67287 A"), 0);
+    EXPECT_GE(find_line(image, "              . C2_$2  :     -0.30000     0.70000     0.20000"), 0);
+    EXPECT_GE(find_line(image, "              . d(C1     - C2_$2 ) =    3.67287 A"), 0);
     EXPECT_GE(find_line(block_after(r, "DIST C1 C2_$5"), "   ... Symmetry operator not available ..."), 0);
     EXPECT_GE(find_line(block_after(r, "ANG C1 C2 C3"),
                         "              . C1               - C2               - C3               =  180.00 deg."),
@@ -372,9 +376,9 @@ TEST(Distances, AllImagesInsideTheDistanceWindow) {
     // inside 0.5-3.0 A, those at 4.1 A and beyond do not, nor the atom itself at 0.
     auto r = run_keywords("CELL 2.9 2.9 2.9 90 90 90\nSPGR P 1\nATOM FE1 FE 0 0 0\nDIST FE1 FE1_*\n");
     auto t = block_after(r, "DIST FE1 FE1_*");
-    EXPECT_EQ(count_prefix(t, "              . d(FE1 - FE1) =    2.90000 A"), 6);
+    EXPECT_EQ(count_prefix(t, "              . d(FE1    - FE1   ) =    2.90000 A"), 6);
     EXPECT_EQ(count_prefix(t, "              . d("), 6);
-    EXPECT_GE(find_line(t, "              . FE1 :      1.00000     0.00000     0.00000     ( 1 0 0)   x,y,z"), 0);
+    EXPECT_GE(find_line(t, "              . FE1    :      1.00000     0.00000     0.00000     ( 1 0 0)   x,y,z"), 0);
 }
 
 }  // namespace
@@ -389,14 +393,14 @@ TEST(Distances, NewAtomOnTheLineThroughTwoAtoms) {
     };
     const std::vector<Case> cases = {
         {"DIST_X C8 C10 0.5", "", "   0.20000   0.20000   0.30000"},
-        {"DIST_PLUS C8 C10 1.2", "                > Distance from C10:    1.20000", "   0.54000   0.20000   0.30000"},
-        {"DHA C8 C10", "                > Distance from C10:    0.90000", "   0.12000   0.20000   0.30000"},
-        {"DIST_DHA C8 C10 0.5", "                > Distance from C10:    0.50000", "   0.20000   0.20000   0.30000"},
+        {"DIST_PLUS C8 C10 1.2", "                > Distance from C10   :    1.20000", "   0.54000   0.20000   0.30000"},
+        {"DHA C8 C10", "                > Distance from C10   :    0.90000", "   0.12000   0.20000   0.30000"},
+        {"DIST_DHA C8 C10 0.5", "                > Distance from C10   :    0.50000", "   0.20000   0.20000   0.30000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         auto t = block_after(run_keywords(atoms + c.command + "\n"), c.command);
-        int at = find_line(t, "              . d(C8 - C10) =    1.00000 A");
+        int at = find_line(t, "              . d(C8     - C10   ) =    1.00000 A");
         ASSERT_GE(at, 0);
         ASSERT_GE(t.size(), static_cast<std::size_t>(at + 4));
         EXPECT_EQ(t[at + 1], " ");
@@ -438,14 +442,14 @@ TEST(Distances, DifferenceVectorsOfOnePairAndOfAllImages) {
     EXPECT_EQ(block_after(r, "DIFF C8 C10"),
               (std::vector<std::string>{
                   " ", "    . ATOMIC VECTOR DIFFERENCE CALCULATIONS", "    ---------------------------------------", " ",
-                  "              . C8 :      0.10000     0.20000     0.30000",
-                  "              . C10 :      0.30000     0.20000     0.30000", " ",
+                  "              . C8     :      0.10000     0.20000     0.30000",
+                  "              . C10    :      0.30000     0.20000     0.30000", " ",
                   "              >> atomic coordinates difference vector:      0.20000     0.00000     0.00000"}));
     // Four operators times the 27 translations -1..1.
     auto all = block_after(r, "DIFFERENCE C8 C10_*");
     EXPECT_EQ(count_prefix(all, "              #### "), 108);
     EXPECT_GE(find_line(all, "              ####    108  ###"), 0);
-    EXPECT_GE(find_line(all, "              . C10 :     -0.70000    -0.80000    -0.70000     (-1-1-1)   x,y,z"), 0);
+    EXPECT_GE(find_line(all, "              . C10    :     -0.70000    -0.80000    -0.70000     (-1-1-1)   x,y,z"), 0);
 }
 
 }  // namespace

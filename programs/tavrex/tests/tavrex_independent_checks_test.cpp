@@ -328,7 +328,7 @@ TEST(GeometryKeywords, RefusalsAndValueOrder) {
     auto first = run_keywords(cell + atoms + "DIST_X 0.5 C8 C10\n");
     EXPECT_GE(find_line(first.log, "                > Coordinates of the new atom:   0.20000   0.20000   0.30000"), 0);
     auto word = run_keywords(cell + atoms + "DIST_X C8 C10 ABC\n");
-    EXPECT_GE(find_line(word.log, "              . d(C8 - C10) =    1.00000 A"), 0);
+    EXPECT_GE(find_line(word.log, "              . d(C8     - C10   ) =    1.00000 A"), 0);
     // Four labels: the angle between the bonds C10-C8 and C11-C10 (90 degrees here).
     auto four = run_keywords(cell + atoms + "ANG C8 C10 C10 C11\n");
     EXPECT_GE(find_prefix(four.log, "    . ANGLES CALCULATIONS"), 0);

@@ -494,4 +494,53 @@ TEST(CellInput, ShorthandsByFieldCount) {
     rt::close(tavrex::log_unit);
 }
 
+class CellDerivedQuantities : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tavrex::init_program_defaults();
+        tavrex::open_log(false);
+    }
+    void TearDown() override { rt::close(tavrex::log_unit); }
+    void set_cell(std::array<float, 6> p) {
+        tavrex::cell_state.cell_parameters = p;
+        tavrex::cell_state.keyword_CELL = true;
+    }
+};
+
+TEST_F(CellDerivedQuantities, ReciprocalCellMatricesAndTensorsAreKept) {
+    auto& c = tavrex::cell_state;
+    set_cell({10, 10, 10, 90, 90, 90});
+    tavrex::volume_calculation("no_out");
+    EXPECT_TRUE(c.keyword_CELL);
+    EXPECT_FLOAT_EQ(c.cell_volume, 1000.0f);
+    EXPECT_FLOAT_EQ(c.reciprocal_volume, 0.001f);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(c.reciprocal_cell[i], 0.1f);
+        EXPECT_FLOAT_EQ(c.reciprocal_cell[i + 3], 90.0f);
+        EXPECT_NEAR(c.direct_Cartesian_matrix[i][i], 10.0f, 1e-5f);
+        EXPECT_NEAR(c.reciprocal_Cartesian_matrix[i][i], 0.1f, 1e-7f);
+        EXPECT_NEAR(c.direct_metric_tensor[i][i], 100.0f, 1e-4f);
+        EXPECT_NEAR(c.reciprocal_metric_tensor[i][i], 0.01f, 1e-8f);
+    }
+    EXPECT_NEAR(c.direct_metric_tensor[0][1], 0.0f, 1e-4f);
+    // Supplements: 150 degrees three times become 30.
+    set_cell({10, 10, 10, 150, 150, 150});
+    tavrex::volume_calculation("out");
+    EXPECT_FLOAT_EQ(c.cell_parameters[3], 30.0f);
+    EXPECT_NEAR(c.cell_volume, 221.445f, 0.01f);
+    EXPECT_NEAR(c.reciprocal_cell[3], 117.652f, 0.01f);
+}
+
+TEST_F(CellDerivedQuantities, FlatCellIsBadAndLeavesNoVolume) {
+    auto& c = tavrex::cell_state;
+    set_cell({10, 10, 10, 90, 90, 90});
+    tavrex::volume_calculation("no_out");
+    // W is exactly -1: not replaced, the volume is 0 and the cell is refused.
+    set_cell({10, 10, 10, 120, 120, 120});
+    tavrex::volume_calculation("no_out");
+    EXPECT_FALSE(c.keyword_CELL);
+    EXPECT_EQ(c.cell_volume, 0.0f);
+    EXPECT_FLOAT_EQ(c.cell_parameters[3], 120.0f);
+}
+
 }  // namespace
