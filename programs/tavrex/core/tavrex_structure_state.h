@@ -129,6 +129,8 @@ struct transf_matrix_entry {
     Real33 matrix{};
 };
 inline std::array<transf_matrix_entry, 39> transf_matrix_table{};
+// Descriptions of the five user matrices of the settings file.
+inline std::array<std::string, 5> user_matrix_text{};
 
 // Requests and switches of the structure keywords.
 struct structure_requests_type {

@@ -22,7 +22,7 @@ void trace(const std::string& text) {
     if (debug.debug_level_2) write_debug_trace(2, text);
 }
 
-std::array<std::string, 66> rule_table;
+std::array<std::string, 66> exti_rule_table;
 
 const char* const rule_texts[66] = {
     "  h00     h=2n+1  21 .  .", "  0k0     k=2n+1  . 21  .", "  00l     l=2n+1  .  . 21",
@@ -125,14 +125,14 @@ bool file_missing(const char* procedure) {
 
 void init_exti_rules() {
     for (int i = 0; i < 66; ++i) {
-        rule_table[i] = rule_texts[i];
-        rule_table[i].resize(32, ' ');
+        exti_rule_table[i] = rule_texts[i];
+        exti_rule_table[i].resize(32, ' ');
     }
 }
 
 const std::string& exti_rule_text(int entry) {
-    if (rule_table[0].empty()) init_exti_rules();
-    return rule_table[entry - 1];
+    if (exti_rule_table[0].empty()) init_exti_rules();
+    return exti_rule_table[entry - 1];
 }
 
 void search_HKl_exti(int rule) {
@@ -192,7 +192,7 @@ void search_exti() {
     auto& t = hkl_tools;
     trace("search_exti");
     if (file_missing("search extinctions")) return;
-    if (rule_table[0].empty()) init_exti_rules();
+    if (exti_rule_table[0].empty()) init_exti_rules();
     write_screen_and_log("");
     write_screen_and_log("  ... Search extinction rules: ");
     if (!t.all_reflections_flag) {
@@ -205,7 +205,7 @@ void search_exti() {
     write_screen_and_log("");
     for (int r = 1; r <= 33; ++r) {
         search_HKl_exti(r);
-        write_HKL_exti(r, rule_table[r - 1]);
+        write_HKL_exti(r, exti_rule_table[r - 1]);
         if (r == 3 || r == 6 || r == 9 || r == 12 || r == 15 || r == 20 || r == 23 || r == 26 || r == 27 || r == 30)
             write_screen_and_log("");
     }
@@ -215,7 +215,7 @@ void list_exti_rule() {
     trace("list_exti_rule");
     init_exti_rules();
     for (int n = 1; n <= 33; ++n) {
-        std::string text = trim_right(rule_table[n - 1]);
+        std::string text = trim_right(exti_rule_table[n - 1]);
         write_screen_and_log(n < 10 ? rt::format("(A,I1,A)", "  #", n, text) : rt::format("(A,I2,A)", " #", n, text));
     }
 }
@@ -348,9 +348,9 @@ void search_HKL_list() {
     auto& t = hkl_tools;
     trace("search_HKL_list");
     if (file_missing("search extinctions")) return;
-    if (rule_table[0].empty()) init_exti_rules();
+    if (exti_rule_table[0].empty()) init_exti_rules();
     int r = t.selection_rule;
-    std::string label = trim_right(r > 0 ? rule_table[r - 1] : rule_table[33 + std::abs(r) - 1]);
+    std::string label = trim_right(r > 0 ? exti_rule_table[r - 1] : exti_rule_table[33 + std::abs(r) - 1]);
     write_screen_and_log("");
     write_screen_and_log("  ... Search for reflections: " + label);
     write_screen_and_log("");
