@@ -10,6 +10,7 @@
 #include "reflections/reflection_conditions.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "reflections/editor_reflection_utilities.h"
 #include "reflections/propagation_vectors.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/reference_rotations.h"
@@ -608,15 +609,48 @@ void list_laue_class() {
     for (int n = 0; n < 14; ++n) write_screen_and_log("   [" + rt::format("(I2)", n + 1) + "]   " + trim_right(laue_class_table[n]));
 }
 
+namespace {
+
+// Lattice letter of the current group for the star's equivalence rules.
+char star_lattice_letter() {
+    const auto& g = space_group_state.space_group;
+    if (!g.SPG_lat.empty()) return g.SPG_lat[0];
+    std::string letter = trim_right(adjust_left(g.Bravais));
+    return letter.empty() ? 'P' : letter[0];
+}
+
+}  // namespace
+
+bool test_reciprocal_lattice_vector(const Real3& difference, bool axis) {
+    auto integral = [](float v) { return v - std::trunc(v) < 1.0e-4f; };
+    auto even = [](float v) { return static_cast<long>(std::trunc(v)) % 2 == 0; };
+    float d1 = std::fabs(difference[0]), d2 = std::fabs(difference[1]), d3 = std::fabs(difference[2]);
+    switch (star_lattice_letter()) {
+        case 'P': return integral(d1) && integral(d2) && integral(d3);
+        case 'C': return axis ? integral(d3) : integral(d1 + d2) && even(d1 + d2);
+        case 'A': return axis ? integral(d1) : integral(d2 + d3) && even(d2 + d3);
+        case 'B': return axis ? integral(d2) : integral(d1 + d3) && even(d1 + d3);
+        case 'I': return integral(d1 + d2 + d3) && even(d1 + d2 + d3);
+        case 'F': {
+            if (!(integral(d1) && integral(d2) && integral(d3))) return false;
+            bool e1 = even(d1), e2 = even(d2), e3 = even(d3);
+            return (e1 && e2 && e3) || (!e1 && !e2 && !e3);
+        }
+        case 'R':
+            return integral(d1) && integral(d2) && integral(d3) && static_cast<long>(std::trunc(-d1 + d2 + d3)) % 3 == 0;
+        default: return false;
+    }
+}
+
 void star_K_ODX() {
     trace("star_K_ODX");
     const auto& k = star_k_request.qvec;
     odx::Star_Of_K_Type star;
-    odx::Set_Gk_Star(odx::Vec3{k[0], k[1], k[2]}, space_group_state.space_group, star);
+    odx::K_Star(odx::Vec3{k[0], k[1], k[2]}, space_group_state.space_group, star);
     constexpr int unit = 22;
     const char* name = "star_k.out";
     if (rt::open_write(unit, name).ok()) {
-        odx::Write_Gk_Star(star, unit);
+        odx::Write_K_Star(star, unit);
         rt::close(unit);
     }
     if (rt::open_read(unit, name).ok()) {
@@ -659,33 +693,13 @@ void star_K() {
         write_screen_and_log(std::string(10, ' ') + ". K" + number(i + 1) + " = [" + rt::format("(3(1X,F8.5))", kv[i]) +
                              "]     (" + rot + ")");
     }
-    std::string letter = trim_right(adjust_left(g.Bravais));
-    char L = letter.empty() ? (g.SPG_lat.empty() ? 'P' : g.SPG_lat[0]) : letter[0];
-    if (!g.SPG_lat.empty()) L = g.SPG_lat[0];
+    char L = star_lattice_letter();
     auto small = [](float v) { return std::fabs(v) < 1.0e-4f; };
     bool axis = (L == 'A' && !small(k[0]) && small(k[1]) && small(k[2])) ||
                 (L == 'B' && small(k[0]) && !small(k[1]) && small(k[2])) ||
                 (L == 'C' && small(k[0]) && small(k[1]) && !small(k[2]));
-    auto integral = [](float v) { return v - std::trunc(v) < 1.0e-4f; };
-    auto even = [](float v) { return static_cast<long>(std::trunc(v)) % 2 == 0; };
     auto equivalent = [&](const Real3& a, const Real3& b) {
-        float d1 = std::fabs(a[0] - b[0]), d2 = std::fabs(a[1] - b[1]), d3 = std::fabs(a[2] - b[2]);
-        switch (L) {
-            case 'P': return integral(d1) && integral(d2) && integral(d3);
-            case 'C': return axis ? integral(d3) : integral(d1 + d2) && even(d1 + d2);
-            case 'A': return axis ? integral(d1) : integral(d2 + d3) && even(d2 + d3);
-            case 'B': return axis ? integral(d2) : integral(d1 + d3) && even(d1 + d3);
-            case 'I': return integral(d1 + d2 + d3) && even(d1 + d2 + d3);
-            case 'F': {
-                if (!(integral(d1) && integral(d2) && integral(d3))) return false;
-                bool e1 = even(d1), e2 = even(d2), e3 = even(d3);
-                return (e1 && e2 && e3) || (!e1 && !e2 && !e3);
-            }
-            case 'R':
-                return integral(d1) && integral(d2) && integral(d3) &&
-                       static_cast<long>(std::trunc(-d1 + d2 + d3)) % 3 == 0;
-            default: return false;
-        }
+        return test_reciprocal_lattice_vector({a[0] - b[0], a[1] - b[1], a[2] - b[2]}, axis);
     };
     write_screen_and_log("");
     write_screen_and_log("  > Arms of the K star:");

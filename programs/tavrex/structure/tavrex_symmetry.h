@@ -79,6 +79,8 @@ struct star_k_request_type {
 };
 inline star_k_request_type star_k_request;
 void star_K_ODX();
+// Equivalence of two vectors of the star by the lattice rules: difference of the two, axis flag.
+bool test_reciprocal_lattice_vector(const Real3& difference, bool axis);
 void star_K();
 
 // Site multiplicity, site group, orbit and ADP constraints of the selected atoms.
