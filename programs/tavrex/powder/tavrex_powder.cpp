@@ -12,6 +12,7 @@
 
 #include "cell/cell_conversions.h"
 #include "math/degree_trigonometry.h"
+#include "math/index_sort.h"
 #include "reflections/reflection_generation.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -264,8 +265,8 @@ odx::Atom_List_Type structure_factor_atoms(const odx::Space_Group_Type& g) {
 
 float LP_factor(char beam, float two_theta) {
     float theta = 0.5f * two_theta;
-    float s = std::sin(theta * pi / 180.0f), c = std::cos(theta * pi / 180.0f);
-    float c2 = std::cos(two_theta * pi / 180.0f);
+    float s = odx::Sin_Deg_sp(theta), c = odx::Cos_Deg_sp(theta);
+    float c2 = odx::Cos_Deg_sp(two_theta);
     if (beam == 'X') return (1.0f + 0.79f * c2 * c2) / (2.0f * s * s * c);
     return 1.0f / (2.0f * s * s * c);
 }
@@ -618,9 +619,10 @@ void generate_HKL() {
     }
     if (!p.out && !p.pattern) return;
     if (p.PM2K) write_PM2K_head();
+    std::vector<float> s_values(n);
+    for (int i = 0; i < n; ++i) s_values[i] = reflex[i].S;
     std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int c) { return reflex[a].S < reflex[c].S; });
+    odx::SORT_Real(s_values, n, order);
     std::string beam_kind = trim_right(b.beam_type);
     bool listing = show && p.out;
     if (!(screen_output && p.out))
