@@ -78,6 +78,13 @@ float calcul_2theta(float s) {
     return 2.0f * std::atan(x / std::sqrt(1.0f - x * x)) * 180.0f / pi;
 }
 
+// Width, Lorentzian fraction and Lorentzian width of the point being computed, with the
+// wavelength and particle size of the pattern.
+struct profile_point {
+    float H = 0.0f, eta = 0.0f, HL = 0.0f, wavelength = 0.0f, size = 0.0f;
+};
+profile_point current_profile;
+
 // Root of f between x1 and x2 by Brent's method (single precision, at most 100 rounds).
 float find_root_brent(const std::function<float(float)>& f, float x1, float x2, float tol) {
     constexpr float eps = 3.0e-8f;
@@ -275,6 +282,30 @@ void combine_GL_widths(float HG, float HL, float& H, float& eta) {
     H = std::pow(width_sum(HG, HL), 0.2f);
     float q = H > 0.0f ? HL / H : 0.0f;
     eta = 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q;
+}
+
+float mixing_residual(float x) {
+    return current_profile.eta - (1.36603f * x - 0.47719f * x * x + 0.11116f * x * x * x);
+}
+
+float width_residual(float HG) { return current_profile.H - std::pow(width_sum(HG, current_profile.HL), 0.2f); }
+
+void split_pV_widths(float H, float& HG, float& HL) {
+    current_profile.H = H;
+    float x = find_root_brent(mixing_residual, 0.0f, 1.0f, 1.0e-6f);
+    current_profile.HL = x * H;
+    HL = current_profile.HL;
+    HG = find_root_brent(width_residual, 0.0f, H, 1.0e-6f);
+}
+
+void calcul_new_profile(float H, float two_theta, float& H_new, float& eta_new) {
+    current_profile.H = H;
+    float HG = 0.0f, HL = 0.0f;
+    split_pV_widths(H, HG, HL);
+    const float theta = 0.5f * two_theta;
+    HL += (2.0f * current_profile.wavelength / (pi * current_profile.size * odx::Cos_Deg_sp(theta))) * (180.0f / pi);
+    current_profile.HL = HL;
+    combine_GL_widths(HG, HL, H_new, eta_new);
 }
 
 void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request) {
@@ -750,6 +781,9 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
     trace("create_diffraction_pattern");
     const pattern_set ps = beam == 'x' ? x_pattern : n_pattern;
     const auto& p = powder_requests;
+    current_profile = {};
+    current_profile.wavelength = wavelength;
+    current_profile.size = p.particle_size;
     int np = static_cast<int>((tth_max - tth_min) / ps.step);
     int N = list.Num_Reflections;
     std::string stem;
@@ -877,16 +911,12 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
         float t = std::tan(theta * pi / 180.0f);
         float H = std::sqrt(std::max((ps.U * t + ps.V) * t + ps.W, 1.0e-12f));
         float eta = ps.eta0 + ps.eta1 * tth;
+        current_profile.H = H;
+        current_profile.eta = eta;
         if (p.size && p.particle_size > 0.0f) {
-            float eta_now = eta, H_now = H;
-            float x = find_root_brent(
-                [&](float q) { return eta_now - (1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q); }, 0.0f, 1.0f,
-                1.0e-6f);
-            float HL = x * H_now;
-            float HG = find_root_brent([&](float hg) { return H_now - std::pow(width_sum(hg, HL), 0.2f); }, 0.0f, H_now,
-                                       1.0e-6f);
-            HL += (2.0f * wavelength / (pi * p.particle_size * std::cos(theta * pi / 180.0f))) * (180.0f / pi);
-            combine_GL_widths(HG, HL, H, eta);
+            calcul_new_profile(H, tth, H, eta);
+            current_profile.H = H;
+            current_profile.eta = eta;
         }
         float y = 0.0f;
         for (int k = 0; k < N; ++k) {
