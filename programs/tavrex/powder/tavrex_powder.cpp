@@ -24,6 +24,7 @@
 #include "structure_factors/single_reflection_sf.h"
 #include "structure_factors/structure_factor_tables.h"
 #include "text/string_utilities.h"
+#include "tavrex/atomic_geometry/tavrex_geometry.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -705,6 +706,7 @@ void calcul_SFAC_hkl() {
     }
     if (cell_state.cell_volume < 0.1f) volume_calculation(true);
     create_cell_type();
+    set_reciprocal_metrics();
     const auto& cell = cell_state.crystal_cell;
     std::string beam_kind = trim_right(b.beam_type);
     bool neutrons = beam_kind == "neutrons", electrons = beam_kind == "electrons";
@@ -720,13 +722,14 @@ void calcul_SFAC_hkl() {
     for (std::size_t i = 0; i < sfac_hkl_list.size(); ++i) {
         odx::Vec3i h{static_cast<int>(sfac_hkl_list[i][0]), static_cast<int>(sfac_hkl_list[i][1]),
                      static_cast<int>(sfac_hkl_list[i][2])};
-        if (odx::Is_Absent_Reflection(h, g)) {
+        if (odx::Is_Absent_Real_Reflection(odx::Vec3{static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])}, g)) {
             empty_line();
             write_screen_and_log(rt::format("(' Reflection (',3I3,') is absent in the current space group !')", h));
             empty_line();
             continue;
         }
-        float s = odx::Sin_Theta_Over_Lambda(h, cell);
+        float Q = 0.0f, d_hkl = 0.0f, s = 0.0f;
+        calcul_hkl_d_stl_Q({static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])}, Q, d_hkl, s);
         if (!(std::isfinite(s) && s > 0.0f && std::isfinite(cell.volume) && cell.volume > 0.0f &&
               8.4 * s * s * s * 4.18879 * cell.volume < 2.0e6)) {
             write_spaced_message(rt::format("(' Reflection (',3I3,') has no sin(theta)/lambda in the current cell !')", h));
