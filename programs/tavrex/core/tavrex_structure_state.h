@@ -22,6 +22,7 @@ constexpr int max_hkl_request = 500;
 
 struct cell_state_type {
     std::array<float, 6> cell_parameters{};
+    std::array<float, 6> Niggli_cell_parameters{};  // the reduced cell of the last NIGGLI
     std::array<float, 6> cell_esd{};
     std::array<float, 6> new_cell{};
     std::array<float, 6> new_cell_esd{};

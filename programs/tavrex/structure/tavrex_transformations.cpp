@@ -956,6 +956,7 @@ void Niggli_cell_ODX() {
     }
     std::array<float, 6> niggli{};
     for (int i = 0; i < 6; ++i) niggli[i] = params[i];
+    c.Niggli_cell_parameters = niggli;
     c.cell_parameters = saved;
     write_screen_and_log("            >>> Niggli cell parameters:  ");
     const char* labels[6] = {"                 .     a = ", "                 .     b = ", "                 .     c = ",
