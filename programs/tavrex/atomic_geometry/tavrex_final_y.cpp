@@ -8,6 +8,7 @@
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
 
 namespace tavrex {
 
@@ -30,7 +31,7 @@ bool starts(const std::string& s, std::string_view t) { return s.rfind(t, 0) == 
 // stands, so that the order in which a file writes its attributes does not matter.
 // False when the attribute is missing or its value is no number (the value is then kept).
 template <class T>
-bool attribute(const std::string& line, const std::string& name, T& value) {
+bool read_final_y_attribute(const std::string& line, const std::string& name, T& value) {
     std::string key = name + "=\"";
     std::size_t p = 0;
     // A whole attribute name: at the start or after a blank.
@@ -61,13 +62,12 @@ void READ_FINAL_Y_WAVE(int unit, float& wavelength) {
         if (!next(unit, line)) stop_with(" ... No wavelength  in the final.y file !!");
         if (starts(adjust_left(line), "<SOURCE TYPE=")) break;
     }
-    static const std::pair<const char*, float> targets[] = {{"TARGET=\"AG\"", 0.55942f}, {"TARGET=\"MO\"", 0.70932f},
-                                                           {"TARGET=\"CU\"", 1.5406f},  {"TARGET=\"NI\"", 1.65794f},
-                                                           {"TARGET=\"CO\"", 1.789f},   {"TARGET=\"FE\"", 1.93608f},
-                                                           {"TARGET=\"CR\"", 2.28975f}};
-    for (const auto& [text, ka1] : targets)
-        if (line.find(text) != std::string::npos) {
-            wavelength = ka1;
+    // The targets in the order of the anode table: Ag, Mo, Cu, Ni, Co, Fe, Cr.
+    static const char* const targets[7] = {"TARGET=\"AG\"", "TARGET=\"MO\"", "TARGET=\"CU\"", "TARGET=\"NI\"",
+                                           "TARGET=\"CO\"", "TARGET=\"FE\"", "TARGET=\"CR\""};
+    for (int i = 0; i < 7; ++i)
+        if (line.find(targets[i]) != std::string::npos) {
+            wavelength = beam_state.anode_table[i].K_alpha1;
             return;
         }
     stop_with(" ... No available wavelength  in the final.y file !!");
@@ -86,7 +86,7 @@ void READ_FINAL_Y_CELL(int unit, std::array<float, 6>& cell) {
     // A cell that cannot be read whole is refused: no metric is made of a damaged line.
     std::array<float, 6> v = cell;
     for (int i = 0; i < 6; ++i)
-        if (!attribute(rest, names[i], v[i])) stop_with(" ... Problem reading final.y file !!");
+        if (!read_final_y_attribute(rest, names[i], v[i])) stop_with(" ... Problem reading final.y file !!");
     cell = v;
 }
 
@@ -102,7 +102,7 @@ void READ_FINAL_Y_QVEC(int unit, bool& modulated, int& count) {
         if (!starts(line, start)) continue;
         std::string rest = adjust_left(line.substr(start.size()));
         std::array<float, 3> q{};
-        if (!attribute(rest, "DH", q[0]) || !attribute(rest, "DK", q[1]) || !attribute(rest, "DL", q[2]))
+        if (!read_final_y_attribute(rest, "DH", q[0]) || !read_final_y_attribute(rest, "DK", q[1]) || !read_final_y_attribute(rest, "DL", q[2]))
             stop_with(" ... Problem reading final.y file !!");
         // The store holds three vectors.
         if (final_y_qvec.size() < 3) final_y_qvec.push_back(q);
@@ -120,13 +120,13 @@ void READ_FINAL_Y_HKL(int unit, int& h, int& k, int& l, float& intensity, float&
     while (next(unit, line)) {
         if (starts(line, "<INDEX")) {
             std::string rest = adjust_left(line.substr(6));
-            attribute(rest, "H", h);
-            attribute(rest, "K", k);
-            attribute(rest, "L", l);
+            read_final_y_attribute(rest, "H", h);
+            read_final_y_attribute(rest, "K", k);
+            read_final_y_attribute(rest, "L", l);
         } else if (starts(line, "<INTENSITY")) {
             std::string rest = adjust_left(line.substr(10));
-            attribute(rest, "I", intensity);
-            attribute(rest, "SIGMA", sigma);
+            read_final_y_attribute(rest, "I", intensity);
+            read_final_y_attribute(rest, "SIGMA", sigma);
             found = true;
             return;
         }
@@ -146,19 +146,19 @@ void READ_FINAL_Y_HKLM(int unit, int& h, int& k, int& l, int& m, float& intensit
         }
         if (starts(line, "<INDEX")) {
             std::string rest = adjust_left(line.substr(6));
-            attribute(rest, "H", h);
-            attribute(rest, "K", k);
-            attribute(rest, "L", l);
+            read_final_y_attribute(rest, "H", h);
+            read_final_y_attribute(rest, "K", k);
+            read_final_y_attribute(rest, "L", l);
             m = 0;
             for (int i = 1; i <= count && i <= 9; ++i) {
                 int v = 0;
-                attribute(rest, "M" + std::to_string(i), v);
+                read_final_y_attribute(rest, "M" + std::to_string(i), v);
                 if (v != 0) m = v * i;
             }
         } else if (starts(line, "<INTENSITY")) {
             std::string rest = adjust_left(line.substr(10));
-            attribute(rest, "I", intensity);
-            attribute(rest, "SIGMA", sigma);
+            read_final_y_attribute(rest, "I", intensity);
+            read_final_y_attribute(rest, "SIGMA", sigma);
             found = true;
             return;
         }

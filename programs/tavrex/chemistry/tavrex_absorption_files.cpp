@@ -5,6 +5,7 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
+#include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/cif_output/tavrex_p4p.h"
@@ -108,6 +109,21 @@ void READ_SADABS_FILE() {
         if (twin && starts(l, "Minimum and maximum apparent transmission:")) a.transmission_line = l;
     }
     rt::close(unit);
+    // What the listing gave goes to the absorption and merging sections of the import CIF.
+    auto& r = CIF_item;
+    r.absorption_program = twin ? "TWINABS" : "SADABS";
+    r.absorption_program_version = trim_right(a.version);
+    if (twin)
+        r.SADABS_apparent_transmission_line = a.transmission_line;
+    else
+        r.SADABS_estimated_transmission_line = a.transmission_line;
+    if (!twin && a.transmission_ratio_line != "?") r.SADABS_apparent_transmission_line = a.transmission_ratio_line;
+    r.merging_point_group = a.point_group;
+    r.corrected_reflections = a.corrected_reflections;
+    if (hklf4) {
+        r.Rint_all = a.Rint, r.Rint_all_count = a.observations;
+        r.Rint_3sigma = a.Rint_3s, r.Rint_3sigma_count = a.observations_3s;
+    }
     write_screen_and_log("");
     write_screen_and_log((twin ? "  . TWINABS output file: " : "  . SADABS output file: ") + trim_right(a.listing_name));
     write_screen_and_log("     . Point group                   : " + trim_right(a.point_group));
@@ -163,6 +179,10 @@ void READ_LS_FILES() {
         rt::close(unit);
         a.scans = n;
     }
+    auto& r = CIF_item;
+    r.scan_count = a.scans;
+    for (int i = 0; i < max_scans; ++i) r.scan_frames[i] = a.frames[i];
+    r.shutterless_mode = a.shutterless;
     write_screen_and_log("");
     if (a.scans == 0) return;
     write_screen_and_log("  . Number of scans: " + rt::format("(I2)", a.scans) + (a.shutterless ? " (Shutterless data)" : ""));

@@ -6,9 +6,11 @@
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "text/string_utilities.h"
+#include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_text_tools.h"
 #include "tavrex/core/tavrex_structure_state.h"
 
 namespace tavrex {
@@ -35,12 +37,21 @@ std::vector<float> reals(const std::string& text, std::size_t n) {
     return v;
 }
 
-struct anode_entry {
-    const char* code;
-    float ka1;
-};
-constexpr anode_entry anodes[7] = {{"X_AG", 0.55942f}, {"X_MO", 0.70932f}, {"X_CU", 1.5406f}, {"X_NI", 1.65794f},
-                                   {"X_CO", 1.789f},   {"X_FE", 1.93608f}, {"X_CR", 2.28975f}};
+// The anode of an upper-case code (X_MO, XMO ...) of the anode table becomes the current one,
+// with its K-alpha1 line as the wavelength.
+void select_anode(const std::string& code) {
+    auto& b = beam_state;
+    b.anode_selected = false;
+    const anode_entry* match = nullptr;
+    for (const auto& a : b.anode_table) {
+        const std::string symbol = odx::Upper_Case(a.symbol);
+        if ((code.size() == 3 && code == "X" + symbol) || (code.size() == 4 && code == "X_" + symbol)) match = &a;
+    }
+    for (auto& a : b.anode_table) a.selected = &a == match;
+    if (!match) return;
+    b.wavelength = match->K_alpha1;
+    b.anode_selected = true;
+}
 
 }  // namespace
 
@@ -51,11 +62,10 @@ bool READ_P4P_FILE(const std::string& file_name) {
     e.UB_known = false;
     bool ok = false;
     std::array<bool, 3> ort{};
-    if (!rt::file_exists(file_name)) {
-        write_screen_and_log("");
-        write_screen_and_log(" >>> " + file_name + " does not exist !");
+    bool exists = false;
+    test_file_exist(file_name, exists, "out");
+    if (!exists) {
         report_input_error(file_name);
-        write_screen_and_log("");
         return false;
     }
     constexpr int unit = 59;
@@ -125,12 +135,12 @@ bool READ_P4P_FILE(const std::string& file_name) {
             if (two == "MO") e.anode_code = "X_Mo", e.radiation_label = "MoK\\a";
             if (two == "CU") e.anode_code = "X_Cu", e.radiation_label = "CuK\\a";
             beam_state.X_rays = true;
-            for (const auto& a : anodes)
-                if (odx::Upper_Case(e.anode_code) == a.code) beam_state.wavelength = a.ka1, beam_state.anode_selected = true;
+            select_anode(odx::Upper_Case(trim_right(e.anode_code)));
             beam_state.keyword_BEAM = true;
             e.radiation_type = "x-ray";
             auto v = reals(word(2), 1);
             if (!v.empty()) beam_state.wavelength = v[0];
+            CIF_item.cell_measurement_wavelength = beam_state.wavelength;
             beam_state.keyword_WAVE = true;
         } else if (k == "ORT1" || k == "ORT2" || k == "ORT3") {
             int r = k[3] - '1';

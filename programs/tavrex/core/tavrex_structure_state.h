@@ -22,6 +22,7 @@ constexpr int max_hkl_request = 500;
 
 struct cell_state_type {
     std::array<float, 6> cell_parameters{};
+    std::array<float, 6> Niggli_cell_parameters{};  // the reduced cell of the last NIGGLI
     std::array<float, 6> cell_esd{};
     std::array<float, 6> new_cell{};
     std::array<float, 6> new_cell_esd{};
@@ -137,6 +138,8 @@ struct transf_matrix_entry {
     Real33 matrix{};
 };
 inline std::array<transf_matrix_entry, 39> transf_matrix_table{};
+// Descriptions of the five user matrices of the settings file.
+inline std::array<std::string, 5> user_matrix_text{};
 
 // Requests and switches of the structure keywords.
 struct structure_requests_type {

@@ -12,6 +12,7 @@
 
 #include "cell/cell_conversions.h"
 #include "math/degree_trigonometry.h"
+#include "math/index_sort.h"
 #include "reflections/reflection_generation.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -23,6 +24,7 @@
 #include "structure_factors/single_reflection_sf.h"
 #include "structure_factors/structure_factor_tables.h"
 #include "text/string_utilities.h"
+#include "tavrex/atomic_geometry/tavrex_geometry.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_messages.h"
@@ -76,6 +78,13 @@ float calcul_2theta(float s) {
     if (x * x >= 1.0f) return 180.0f;
     return 2.0f * std::atan(x / std::sqrt(1.0f - x * x)) * 180.0f / pi;
 }
+
+// Width, Lorentzian fraction and Lorentzian width of the point being computed, with the
+// wavelength and particle size of the pattern.
+struct profile_point {
+    float H = 0.0f, eta = 0.0f, HL = 0.0f, wavelength = 0.0f, size = 0.0f;
+};
+profile_point current_profile;
 
 // Root of f between x1 and x2 by Brent's method (single precision, at most 100 rounds).
 float find_root_brent(const std::function<float(float)>& f, float x1, float x2, float tol) {
@@ -264,8 +273,8 @@ odx::Atom_List_Type structure_factor_atoms(const odx::Space_Group_Type& g) {
 
 float LP_factor(char beam, float two_theta) {
     float theta = 0.5f * two_theta;
-    float s = std::sin(theta * pi / 180.0f), c = std::cos(theta * pi / 180.0f);
-    float c2 = std::cos(two_theta * pi / 180.0f);
+    float s = odx::Sin_Deg_sp(theta), c = odx::Cos_Deg_sp(theta);
+    float c2 = odx::Cos_Deg_sp(two_theta);
     if (beam == 'X') return (1.0f + 0.79f * c2 * c2) / (2.0f * s * s * c);
     return 1.0f / (2.0f * s * s * c);
 }
@@ -274,6 +283,30 @@ void combine_GL_widths(float HG, float HL, float& H, float& eta) {
     H = std::pow(width_sum(HG, HL), 0.2f);
     float q = H > 0.0f ? HL / H : 0.0f;
     eta = 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q;
+}
+
+float mixing_residual(float x) {
+    return current_profile.eta - (1.36603f * x - 0.47719f * x * x + 0.11116f * x * x * x);
+}
+
+float width_residual(float HG) { return current_profile.H - std::pow(width_sum(HG, current_profile.HL), 0.2f); }
+
+void split_pV_widths(float H, float& HG, float& HL) {
+    current_profile.H = H;
+    float x = find_root_brent(mixing_residual, 0.0f, 1.0f, 1.0e-6f);
+    current_profile.HL = x * H;
+    HL = current_profile.HL;
+    HG = find_root_brent(width_residual, 0.0f, H, 1.0e-6f);
+}
+
+void calcul_new_profile(float H, float two_theta, float& H_new, float& eta_new) {
+    current_profile.H = H;
+    float HG = 0.0f, HL = 0.0f;
+    split_pV_widths(H, HG, HL);
+    const float theta = 0.5f * two_theta;
+    HL += (2.0f * current_profile.wavelength / (pi * current_profile.size * odx::Cos_Deg_sp(theta))) * (180.0f / pi);
+    current_profile.HL = HL;
+    combine_GL_widths(HG, HL, H_new, eta_new);
 }
 
 void identify_gen_hkl(const std::vector<std::string>& args, bool pattern_request) {
@@ -618,9 +651,10 @@ void generate_HKL() {
     }
     if (!p.out && !p.pattern) return;
     if (p.PM2K) write_PM2K_head();
+    std::vector<float> s_values(n);
+    for (int i = 0; i < n; ++i) s_values[i] = reflex[i].S;
     std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int c) { return reflex[a].S < reflex[c].S; });
+    odx::SORT_Real(s_values, n, order);
     std::string beam_kind = trim_right(b.beam_type);
     bool listing = show && p.out;
     if (!(screen_output && p.out))
@@ -672,6 +706,7 @@ void calcul_SFAC_hkl() {
     }
     if (cell_state.cell_volume < 0.1f) volume_calculation("out");
     create_cell_type();
+    set_reciprocal_metrics();
     const auto& cell = cell_state.crystal_cell;
     std::string beam_kind = trim_right(b.beam_type);
     bool neutrons = beam_kind == "neutrons", electrons = beam_kind == "electrons";
@@ -687,13 +722,14 @@ void calcul_SFAC_hkl() {
     for (std::size_t i = 0; i < sfac_hkl_list.size(); ++i) {
         odx::Vec3i h{static_cast<int>(sfac_hkl_list[i][0]), static_cast<int>(sfac_hkl_list[i][1]),
                      static_cast<int>(sfac_hkl_list[i][2])};
-        if (odx::Is_Absent_Reflection(h, g)) {
+        if (odx::Is_Absent_Real_Reflection(odx::Vec3{static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])}, g)) {
             empty_line();
             write_screen_and_log(rt::format("(' Reflection (',3I3,') is absent in the current space group !')", h));
             empty_line();
             continue;
         }
-        float s = odx::Sin_Theta_Over_Lambda(h, cell);
+        float Q = 0.0f, d_hkl = 0.0f, s = 0.0f;
+        calcul_hkl_d_stl_Q({static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])}, Q, d_hkl, s);
         if (!(std::isfinite(s) && s > 0.0f && std::isfinite(cell.volume) && cell.volume > 0.0f &&
               8.4 * s * s * s * 4.18879 * cell.volume < 2.0e6)) {
             write_spaced_message(rt::format("(' Reflection (',3I3,') has no sin(theta)/lambda in the current cell !')", h));
@@ -748,6 +784,9 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
     trace("create_diffraction_pattern");
     const pattern_set ps = beam == 'x' ? x_pattern : n_pattern;
     const auto& p = powder_requests;
+    current_profile = {};
+    current_profile.wavelength = wavelength;
+    current_profile.size = p.particle_size;
     int np = static_cast<int>((tth_max - tth_min) / ps.step);
     int N = list.Num_Reflections;
     std::string stem;
@@ -875,16 +914,12 @@ void create_diffraction_pattern(char beam, float wavelength, float tth_min, floa
         float t = std::tan(theta * pi / 180.0f);
         float H = std::sqrt(std::max((ps.U * t + ps.V) * t + ps.W, 1.0e-12f));
         float eta = ps.eta0 + ps.eta1 * tth;
+        current_profile.H = H;
+        current_profile.eta = eta;
         if (p.size && p.particle_size > 0.0f) {
-            float eta_now = eta, H_now = H;
-            float x = find_root_brent(
-                [&](float q) { return eta_now - (1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q); }, 0.0f, 1.0f,
-                1.0e-6f);
-            float HL = x * H_now;
-            float HG = find_root_brent([&](float hg) { return H_now - std::pow(width_sum(hg, HL), 0.2f); }, 0.0f, H_now,
-                                       1.0e-6f);
-            HL += (2.0f * wavelength / (pi * p.particle_size * std::cos(theta * pi / 180.0f))) * (180.0f / pi);
-            combine_GL_widths(HG, HL, H, eta);
+            calcul_new_profile(H, tth, H, eta);
+            current_profile.H = H;
+            current_profile.eta = eta;
         }
         float y = 0.0f;
         for (int k = 0; k < N; ++k) {

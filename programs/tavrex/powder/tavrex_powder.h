@@ -34,6 +34,14 @@ inline bool pdp_cu = true;
 float LP_factor(char beam, float two_theta);
 // Pseudo-Voigt width and Lorentzian fraction of a Gaussian and a Lorentzian width.
 void combine_GL_widths(float HG, float HL, float& H, float& eta);
+// The two residuals whose roots split a pseudo-Voigt width: in the Lorentzian share x of the
+// current fraction, and in the Gaussian width HG of the current width and Lorentzian width.
+float mixing_residual(float x);
+float width_residual(float HG);
+// Gaussian and Lorentzian widths of a pseudo-Voigt width H with the current fraction.
+void split_pV_widths(float H, float& HG, float& HL);
+// Width and fraction of a point at two_theta once the particle size broadens its peaks.
+void calcul_new_profile(float H, float two_theta, float& H_new, float& eta_new);
 
 // Reflections requested with SF_HKL (h, k, l as given).
 inline std::vector<std::array<float, 3>> sfac_hkl_list;

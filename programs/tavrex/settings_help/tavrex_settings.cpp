@@ -385,6 +385,7 @@ bool take_user_matrix(const std::string& line) {
         transf_matrix_table[33 + n].text = text;
     else if (first + 1 < text.size())
         transf_matrix_table[33 + n].text = adjust_left(text.substr(first + 1));
+    user_matrix_text[n - 1] = transf_matrix_table[33 + n].text;
     return true;
 }
 

@@ -1,4 +1,6 @@
 #include "tavrex/structure/tavrex_readers.h"
+#include "tavrex/cif_output/tavrex_p4p.h"
+#include "tavrex/core/tavrex_text_tools.h"
 
 #include <algorithm>
 #include <cctype>
@@ -343,11 +345,10 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
         if (extension == r.extension) rd = &r;
     if (!rd) return false;
     trace(rd->routine);
-    if (!rt::file_exists(file_name)) {
-        write_screen_and_log("");
-        write_screen_and_log(" >>> " + file_name + " does not exist !");
+    bool exists = false;
+    test_file_exist(file_name, exists, "out");
+    if (!exists) {
         report_input_error(file_name);
-        write_screen_and_log("");
         return false;
     }
     if (!rt::open_read(rd->unit, file_name).ok()) return false;
@@ -388,6 +389,7 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
                 ok = true;
             } else if (rec.kind == 1) {
                 for (int i = 0; i < 6; ++i) cell_state.cell_esd[i] = x[i];
+                experiment_state.cell_esd_known = true;
                 stop = true;
             } else {
                 beam_state.wavelength = x[0];
@@ -399,6 +401,11 @@ bool read_cell_file(const std::string& file_name, const std::string& extension) 
     rt::close(rd->unit);
     return ok;
 }
+
+void READ_M50_FILE(const std::string& file_name, bool& status) { status = read_cell_file(file_name, ".M50"); }
+void READ_RED_INPUT_FILE(const std::string& file_name, bool& status) { status = read_cell_file(file_name, ".RED"); }
+void READ_X_INPUT_FILE(const std::string& file_name, bool& status) { status = read_cell_file(file_name, ".X"); }
+void READ_RMAT_INPUT_FILE(const std::string& file_name, bool& status) { status = read_cell_file(file_name, ".RMAT"); }
 
 void read_TIDY_out_input_file() {
     trace("read_TIDY_out_input_file");

@@ -17,6 +17,11 @@ void read_CEL_input_file(std::string_view file_name);
 // Cell (and wavelength, standard deviations or space group) of an .m50, .red, .x or .rmat
 // file; the extension in upper case picks the reader. False when no cell record was read.
 bool read_cell_file(const std::string& file_name, const std::string& extension);
+// The four readers of the family; status is false until a cell record was read.
+void READ_M50_FILE(const std::string& file_name, bool& status);
+void READ_RED_INPUT_FILE(const std::string& file_name, bool& status);
+void READ_X_INPUT_FILE(const std::string& file_name, bool& status);
+void READ_RMAT_INPUT_FILE(const std::string& file_name, bool& status);
 
 // The crystal faces of a faces file (or of a P4P file).
 struct face_record {

@@ -10,6 +10,7 @@
 #include "reflections/reflection_conditions.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
+#include "reflections/editor_reflection_utilities.h"
 #include "reflections/propagation_vectors.h"
 #include "spacegroups/orbits.h"
 #include "spacegroups/reference_rotations.h"
@@ -67,19 +68,8 @@ constexpr fraction_text read_fractions[] = {{"1/2", 0.5f},       {"3/2", 1.5f}, 
 constexpr fraction_text written_fractions[] = {{"1/2", 0.5f},  {"1/3", 1.0f / 3}, {"2/3", 2.0f / 3}, {"1/4", 0.25f},
                                                {"3/4", 0.75f}, {"1/6", 1.0f / 6}, {"5/6", 5.0f / 6}};
 
-// Removes the term whose letter stands at position p (1-based; 0: none).
-std::string remove_variable_term(std::string text, std::size_t p) {
-    if (p == 0) return text;
-    std::size_t i = p - 1;  // 0-based letter
-    if (i == 0) return text.substr(1);
-    char before = text[i - 1];
-    if (before == '+' || before == '-') return text.erase(i - 1, 2);
-    if (i >= 2 && (text[i - 2] == '+' || text[i - 2] == '-')) return text.erase(i - 2, 3);
-    return text.erase(i - 1, 2);
-}
-
 // Translation of one component: what is left once the x, y and z terms are removed.
-float get_op_translation(std::string component) {
+float translation_of(std::string component) {
     for (char letter : {'x', 'y', 'z'}) {
         auto p = component.find(letter);
         component = remove_variable_term(component, p == std::string::npos ? 0 : p + 1);
@@ -122,7 +112,7 @@ void read_component(const std::string& text, std::array<float, 3>& row, float& t
             row[j] = coefficient;
         }
     }
-    t = get_op_translation(c);
+    t = translation_of(c);
 }
 
 void echo_work_file() {
@@ -144,6 +134,21 @@ bool in_ranges(int n, std::initializer_list<std::pair<int, int>> ranges) {
 }
 
 }  // namespace
+
+// Removes the term whose letter stands at position p (1-based; 0: none).
+std::string remove_variable_term(std::string text, std::size_t p) {
+    if (p == 0) return text;
+    std::size_t i = p - 1;  // 0-based letter
+    if (i == 0) return text.substr(1);
+    char before = text[i - 1];
+    if (before == '+' || before == '-') return text.erase(i - 1, 2);
+    if (i >= 2 && (text[i - 2] == '+' || text[i - 2] == '-')) return text.erase(i - 2, 3);
+    return text.erase(i - 1, 2);
+}
+
+void get_op_translation(std::string_view component, int row, Real3& translations) {
+    translations[row - 1] = translation_of(odx::Lower_Case(without_blanks(component)));
+}
 
 void decode_op_string(const Op_Parts& parts, Real33& rot, Real3& trans) {
     for (int i = 0; i < 3; ++i) read_component(parts[i], rot[i], trans[i]);
@@ -237,7 +242,7 @@ bool check_polar_point_group(std::string_view pg) {
     return false;
 }
 
-void write_hkl_permutability(int number) {
+void write_hkl_permutation(int number) {
     if (number < 195) return;
     write_screen_and_log("");
     write_screen_and_log(number <= 206 ? "   > h,k,l cyclically permutable !!" : "   > h,k,l permutable.");
@@ -262,6 +267,27 @@ std::string get_MOVE_string() {
     return "MOVE   " + A + B + C + "  -1";
 }
 
+void test_identity_inversion(const Real33& R, bool& is_identity, bool& is_inversion) {
+    constexpr float tol = 1.0e-4f;
+    is_identity = is_inversion = true;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            float want = i == j ? 1.0f : 0.0f;
+            if (std::fabs(R[i][j] - want) > tol) is_identity = false;
+            if (std::fabs(R[i][j] + want) > tol) is_inversion = false;
+        }
+}
+
+Real3 apply_op_to_atom(int atom, int op) {
+    const auto& s = space_group_state;
+    const auto& R = s.symm_op_rot[op - 1];
+    const auto& t = s.symm_op_trans[op - 1];
+    const auto& c = atom_list_state.atoms[atom - 1].coord;
+    Real3 x{};
+    for (int i = 0; i < 3; ++i) x[i] = R[i][0] * c[0] + R[i][1] * c[1] + R[i][2] * c[2] + t[i];
+    return x;
+}
+
 std::string get_operator_kind(const Real33& R, const Real3& t) {
     constexpr float tol = 1.0e-4f;
     float d = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) - R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
@@ -270,13 +296,8 @@ std::string get_operator_kind(const Real33& R, const Real3& t) {
         write_screen_and_log("  Mat_det: " + rt::format("(F5.2)", d));
         return "No valid symmetry operation";
     }
-    bool identity = true, inversion = true, intrinsic = false;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            float want = i == j ? 1.0f : 0.0f;
-            if (std::fabs(R[i][j] - want) > tol) identity = false;
-            if (std::fabs(R[i][j] + want) > tol) inversion = false;
-        }
+    bool identity = false, inversion = false, intrinsic = false;
+    test_identity_inversion(R, identity, inversion);
     for (int i = 0; i < 3; ++i)
         if (R[i][i] > 0.0f && t[i] > 0.0f) intrinsic = true;
     if (intrinsic) return identity ? "Pure translation" : d > 0.0f ? "Screw axis" : "Glide plane";
@@ -384,11 +405,7 @@ void apply_symm() {
         write_screen_and_log("  > New coordinates:");
         write_screen_and_log("");
         for (int n = 0; n < s.nb_symm_op; ++n) {
-            const auto& R = s.symm_op_rot[n];
-            const auto& t = s.symm_op_trans[n];
-            Real3 x{};
-            for (int i = 0; i < 3; ++i)
-                x[i] = R[i][0] * atom.coord[0] + R[i][1] * atom.coord[1] + R[i][2] * atom.coord[2] + t[i];
+            Real3 x = apply_op_to_atom(a, n + 1);
             const auto& p = s.symm_op_string[n];
             write_screen_and_log("   . SYMM #" + rt::format("(I3)", n + 1) + ":    " + trim_right(p[0]) + "," +
                                  trim_right(p[1]) + "," + trim_right(p[2]));
@@ -406,7 +423,7 @@ void apply_symm() {
 
 namespace {
 
-const char* const laue_class_table[14] = {
+const char* const laue_class_texts[14] = {
     "triclinic                -1",
     "monoclinic                2/m",
     "orthorhombic              mmm",
@@ -512,6 +529,37 @@ void identify_space_group_list(const std::vector<std::string>& args) {
     }
 }
 
+void write_space_group(int& counter, int first, int last, int& n_enantio, int& n_chiral, int& n_polar) {
+    trace("write_space_group");
+    const auto& sel = space_group_selection;
+    const std::string polar_mark = "\xA7";  // the section sign of the Latin-1 code page
+    auto& g = space_group_state.space_group;
+    int written = 0;
+    for (int i = first; i <= last; ++i) {
+        odx::Set_SpaceGroup(rt::format("(I3)", i), g);
+        if (sel.centric && g.Centred == 1) continue;
+        if (sel.acentric && g.Centred != 1) continue;
+        if (!check_SG_lattice(g.SPG_Symb) || !check_SG_laue_class(g.Laue)) continue;
+        bool enantio = check_SG_enantiomorphic(i), chiral = check_SG_chiral(i), polar = check_polar_point_group(g.PG);
+        if (enantio) ++n_enantio; else if (sel.enantiomorphic) continue;
+        if (chiral) ++n_chiral; else if (sel.chiral) continue;
+        if (polar) ++n_polar; else if (sel.polar) continue;
+        std::string marks = std::string(chiral && !sel.chiral ? "+" : " ") + (enantio && !sel.enantiomorphic ? "*" : " ") +
+                            (polar && !sel.polar ? polar_mark : std::string(" "));
+        ++counter;
+        ++written;
+        std::string line = rt::format("(5X,I4,5X,'IT# ',I3,'.',5X)", counter, i) + marks + pad(g.SPG_Symb, 10) +
+                           std::string(10, ' ') + pad("(" + trim_right(g.Laue) + ")", 10) + std::string(5, ' ') +
+                           pad("[" + trim_right(g.PG) + "]", 8);
+        if (sel.multiplicity) line += "    mult.=" + rt::format("(I3)", g.Multip);
+        write_screen_and_log(line);
+    }
+    if (written == 0) {
+        write_screen_and_log("  >> No space group founded with the required conditions.");
+        write_screen_and_log("");
+    }
+}
+
 void list_space_groups() {
     trace("list_space_groups");
     const auto& sel = space_group_selection;
@@ -523,36 +571,14 @@ void list_space_groups() {
     const char* labels[7] = {"  . triclinic:", "  . monoclinic:", "  . orthorhombic:", "  . tetragonal:",
                              "  . trigonal:",  "  . hexagonal:",  "  . cubic:"};
     const int first[7] = {1, 3, 16, 75, 143, 168, 195}, last[7] = {2, 15, 74, 142, 167, 194, 230};
-    const std::string polar_mark = "\xA7";  // the section sign of the Latin-1 code page
-    auto& g = space_group_state.space_group;
+    const std::string polar_mark = "\xA7";
+    // The running count of listed groups goes on from one crystal system to the next.
+    int counter = 0;
     for (int sys = 0; sys < 7; ++sys) {
         if (!sel.system[sys]) continue;
-        trace("write_space_group");
         write_screen_and_log(labels[sys]);
         write_screen_and_log("");
-        int counter = 0;
-        for (int i = first[sys]; i <= last[sys]; ++i) {
-            odx::Set_SpaceGroup(rt::format("(I3)", i), g);
-            if (sel.centric && g.Centred == 1) continue;
-            if (sel.acentric && g.Centred != 1) continue;
-            if (!check_SG_lattice(g.SPG_Symb) || !check_SG_laue_class(g.Laue)) continue;
-            bool enantio = check_SG_enantiomorphic(i), chiral = check_SG_chiral(i), polar = check_polar_point_group(g.PG);
-            if (enantio) ++n_enantio; else if (sel.enantiomorphic) continue;
-            if (chiral) ++n_chiral; else if (sel.chiral) continue;
-            if (polar) ++n_polar; else if (sel.polar) continue;
-            std::string marks = std::string(chiral && !sel.chiral ? "+" : " ") + (enantio && !sel.enantiomorphic ? "*" : " ") +
-                                (polar && !sel.polar ? polar_mark : std::string(" "));
-            ++counter;
-            std::string line = rt::format("(5X,I4,5X,'IT# ',I3,'.',5X)", counter, i) + marks + pad(g.SPG_Symb, 10) +
-                               std::string(10, ' ') + pad("(" + trim_right(g.Laue) + ")", 10) + std::string(5, ' ') +
-                               pad("[" + trim_right(g.PG) + "]", 8);
-            if (sel.multiplicity) line += "    mult.=" + rt::format("(I3)", g.Multip);
-            write_screen_and_log(line);
-        }
-        if (counter == 0) {
-            write_screen_and_log("  >> No space group founded with the required conditions.");
-            write_screen_and_log("");
-        }
+        write_space_group(counter, first[sys], last[sys], n_enantio, n_chiral, n_polar);
         write_screen_and_log("");
     }
     if (n_enantio != 0 && !sel.enantiomorphic) {
@@ -565,25 +591,66 @@ void list_space_groups() {
         write_screen_and_log(" ");
     }
     // The record holds the last group listed; the current group is not a listing's business.
-    g.Hexa = false;
+    space_group_state.space_group.Hexa = false;
+}
+
+void init_laue_classes() {
+    for (int n = 0; n < 14; ++n) {
+        laue_class_table[n] = laue_class_texts[n];
+        laue_class_table[n].resize(48, ' ');
+    }
 }
 
 void list_laue_class() {
     trace("list_laue_class");
+    init_laue_classes();
     write_screen_and_log("          Crystal system           Laue class");
     write_screen_and_log("");
-    for (int n = 0; n < 14; ++n) write_screen_and_log("   [" + rt::format("(I2)", n + 1) + "]   " + laue_class_table[n]);
+    for (int n = 0; n < 14; ++n) write_screen_and_log("   [" + rt::format("(I2)", n + 1) + "]   " + trim_right(laue_class_table[n]));
+}
+
+namespace {
+
+// Lattice letter of the current group for the star's equivalence rules.
+char star_lattice_letter() {
+    const auto& g = space_group_state.space_group;
+    if (!g.SPG_lat.empty()) return g.SPG_lat[0];
+    std::string letter = trim_right(adjust_left(g.Bravais));
+    return letter.empty() ? 'P' : letter[0];
+}
+
+}  // namespace
+
+bool test_reciprocal_lattice_vector(const Real3& difference, bool axis) {
+    auto integral = [](float v) { return v - std::trunc(v) < 1.0e-4f; };
+    auto even = [](float v) { return static_cast<long>(std::trunc(v)) % 2 == 0; };
+    float d1 = std::fabs(difference[0]), d2 = std::fabs(difference[1]), d3 = std::fabs(difference[2]);
+    switch (star_lattice_letter()) {
+        case 'P': return integral(d1) && integral(d2) && integral(d3);
+        case 'C': return axis ? integral(d3) : integral(d1 + d2) && even(d1 + d2);
+        case 'A': return axis ? integral(d1) : integral(d2 + d3) && even(d2 + d3);
+        case 'B': return axis ? integral(d2) : integral(d1 + d3) && even(d1 + d3);
+        case 'I': return integral(d1 + d2 + d3) && even(d1 + d2 + d3);
+        case 'F': {
+            if (!(integral(d1) && integral(d2) && integral(d3))) return false;
+            bool e1 = even(d1), e2 = even(d2), e3 = even(d3);
+            return (e1 && e2 && e3) || (!e1 && !e2 && !e3);
+        }
+        case 'R':
+            return integral(d1) && integral(d2) && integral(d3) && static_cast<long>(std::trunc(-d1 + d2 + d3)) % 3 == 0;
+        default: return false;
+    }
 }
 
 void star_K_ODX() {
     trace("star_K_ODX");
     const auto& k = star_k_request.qvec;
     odx::Star_Of_K_Type star;
-    odx::Set_Gk_Star(odx::Vec3{k[0], k[1], k[2]}, space_group_state.space_group, star);
+    odx::K_Star(odx::Vec3{k[0], k[1], k[2]}, space_group_state.space_group, star);
     constexpr int unit = 22;
     const char* name = "star_k.out";
     if (rt::open_write(unit, name).ok()) {
-        odx::Write_Gk_Star(star, unit);
+        odx::Write_K_Star(star, unit);
         rt::close(unit);
     }
     if (rt::open_read(unit, name).ok()) {
@@ -626,33 +693,13 @@ void star_K() {
         write_screen_and_log(std::string(10, ' ') + ". K" + number(i + 1) + " = [" + rt::format("(3(1X,F8.5))", kv[i]) +
                              "]     (" + rot + ")");
     }
-    std::string letter = trim_right(adjust_left(g.Bravais));
-    char L = letter.empty() ? (g.SPG_lat.empty() ? 'P' : g.SPG_lat[0]) : letter[0];
-    if (!g.SPG_lat.empty()) L = g.SPG_lat[0];
+    char L = star_lattice_letter();
     auto small = [](float v) { return std::fabs(v) < 1.0e-4f; };
     bool axis = (L == 'A' && !small(k[0]) && small(k[1]) && small(k[2])) ||
                 (L == 'B' && small(k[0]) && !small(k[1]) && small(k[2])) ||
                 (L == 'C' && small(k[0]) && small(k[1]) && !small(k[2]));
-    auto integral = [](float v) { return v - std::trunc(v) < 1.0e-4f; };
-    auto even = [](float v) { return static_cast<long>(std::trunc(v)) % 2 == 0; };
     auto equivalent = [&](const Real3& a, const Real3& b) {
-        float d1 = std::fabs(a[0] - b[0]), d2 = std::fabs(a[1] - b[1]), d3 = std::fabs(a[2] - b[2]);
-        switch (L) {
-            case 'P': return integral(d1) && integral(d2) && integral(d3);
-            case 'C': return axis ? integral(d3) : integral(d1 + d2) && even(d1 + d2);
-            case 'A': return axis ? integral(d1) : integral(d2 + d3) && even(d2 + d3);
-            case 'B': return axis ? integral(d2) : integral(d1 + d3) && even(d1 + d3);
-            case 'I': return integral(d1 + d2 + d3) && even(d1 + d2 + d3);
-            case 'F': {
-                if (!(integral(d1) && integral(d2) && integral(d3))) return false;
-                bool e1 = even(d1), e2 = even(d2), e3 = even(d3);
-                return (e1 && e2 && e3) || (!e1 && !e2 && !e3);
-            }
-            case 'R':
-                return integral(d1) && integral(d2) && integral(d3) &&
-                       static_cast<long>(std::trunc(-d1 + d2 + d3)) % 3 == 0;
-            default: return false;
-        }
+        return test_reciprocal_lattice_vector({a[0] - b[0], a[1] - b[1], a[2] - b[2]}, axis);
     };
     write_screen_and_log("");
     write_screen_and_log("  > Arms of the K star:");
@@ -718,7 +765,7 @@ void SPACE_GROUP_INFO() {
         }
         if (r.SG_info) WRITE_SYMM_OP_REDUCED_SET();
         if (r.SG_exti) {
-            write_hkl_permutability(g.NumSpg);
+            write_hkl_permutation(g.NumSpg);
             if (rt::open_write(work_unit, work_file).ok()) {
                 odx::Reflection_Conditions(g, work_unit);
                 rt::close(work_unit);

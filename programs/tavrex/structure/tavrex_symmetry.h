@@ -16,6 +16,10 @@ using Op_Parts = std::array<std::string, 3>;
 void decode_op_string(const Op_Parts& parts, Real33& rot, Real3& trans);
 // Rotation and translation to three component texts of 12 characters ("+x", "-y+1/2").
 Op_Parts get_symm_op_string(const Real33& rot, const Real3& trans);
+// Removes from a component the term whose letter stands at position p (1-based; 0: none).
+std::string remove_variable_term(std::string text, std::size_t position);
+// The translation of one component into element row (1 to 3) of translations.
+void get_op_translation(std::string_view component, int row, Real3& translations);
 // Rebuilds every rotation and translation of the operator table from its texts.
 void get_op_mat();
 // Brings the operator table to a consistent state after operators were given.
@@ -24,7 +28,7 @@ void decode_sym_op();
 bool check_SG_enantiomorphic(int number);
 bool check_SG_chiral(int number);
 bool check_polar_point_group(std::string_view point_group);
-void write_hkl_permutability(int number);
+void write_hkl_permutation(int number);
 std::string get_MOVE_string();
 
 // Builds the current group from space_group_symbol and reports on it.
@@ -40,6 +44,10 @@ struct operator_output_type {
 };
 inline operator_output_type operator_output;
 std::string get_operator_kind(const Real33& rot, const Real3& trans);
+// The two matrix tests of the operator kinds (tolerance 1e-4 on every element).
+void test_identity_inversion(const Real33& rot, bool& is_identity, bool& is_inversion);
+// New coordinates of atom (1-based) under operator op (1-based) of the table, not reduced into the cell.
+Real3 apply_op_to_atom(int atom, int op);
 void write_symm_op_mat();
 void write_SHELX_symm_card();
 void write_symm_on_one_line();
@@ -56,7 +64,12 @@ struct space_group_selection_type {
 };
 inline space_group_selection_type space_group_selection;
 void identify_space_group_list(const std::vector<std::string>& args);
+// Lists the groups first to last that pass the LST_SG selection; counter runs on across calls.
+void write_space_group(int& counter, int first, int last, int& n_enantiomorphic, int& n_chiral, int& n_polar);
 void list_space_groups();
+// Crystal system from column 1 and Laue class from column 27 of each of the 14 lines.
+inline std::array<std::string, 14> laue_class_table{};
+void init_laue_classes();
 void list_laue_class();
 
 // Star of the propagation vector given by QVEC.
@@ -66,6 +79,8 @@ struct star_k_request_type {
 };
 inline star_k_request_type star_k_request;
 void star_K_ODX();
+// Equivalence of two vectors of the star by the lattice rules: difference of the two, axis flag.
+bool test_reciprocal_lattice_vector(const Real3& difference, bool axis);
 void star_K();
 
 // Site multiplicity, site group, orbit and ADP constraints of the selected atoms.

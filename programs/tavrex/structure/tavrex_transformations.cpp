@@ -136,8 +136,10 @@ void init_transf_matrices() {
         {"#34: a b c  ==> -a-c   -b   c   (mono. setting)", {{{-1, 0, -1}, {0, -1, 0}, {0, 0, 1}}}},
     };
     for (int i = 0; i < 34; ++i) transf_matrix_table[i] = {rows[i].text, rows[i].m};
-    for (int u = 1; u <= 5; ++u)
-        transf_matrix_table[33 + u] = {"#" + rt::format("(I2)", 34 + u) + ": user matrix #" + std::to_string(u), identity()};
+    for (int u = 1; u <= 5; ++u) {
+        transf_matrix_table[33 + u] = {"#" + rt::format("(I2)", 34 + u) + ": user matrix #" + rt::format("(I1)", u), identity()};
+        user_matrix_text[u - 1] = "#u" + rt::format("(I2)", u) + ": user matrix #" + rt::format("(I1)", u);
+    }
 }
 
 void CHECK_MATRICE() {
@@ -980,6 +982,7 @@ void Niggli_cell_ODX() {
     }
     std::array<float, 6> niggli{};
     for (int i = 0; i < 6; ++i) niggli[i] = params[i];
+    c.Niggli_cell_parameters = niggli;
     c.cell_parameters = saved;
     write_screen_and_log("            >>> Niggli cell parameters:  ");
     const char* labels[6] = {"                 .     a = ", "                 .     b = ", "                 .     c = ",

@@ -5,6 +5,7 @@
 
 #include "runtime/channels.h"
 #include "tavrex/chemistry/tavrex_absorption_files.h"
+#include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/cif_output/tavrex_p4p.h"
@@ -53,6 +54,25 @@ TEST_F(AbsorptionFiles, SadabsListingFoundBesideTheP4PFile) {
     auto l = log();
     EXPECT_GE(find_line(l, "  . SADABS output file: abc_0m.abs"), 0);
     EXPECT_GE(find_line(l, "     . Number of reflections         :     5432"), 0);
+}
+
+TEST_F(AbsorptionFiles, ListingAndScansReachTheImportCifState) {
+    tavrex::CIF_item = tavrex::CIF_item_record{};
+    write_file("abc_0m.abs", sadabs);
+    write_file("abc_01._ls", "/NFRAMES=\"150,150,200\"\nShutterless data: yes\n");
+    write_file("abc_02._ls", "nothing\n");
+    tavrex::READ_SADABS_FILE();
+    tavrex::READ_LS_FILES();
+    const auto& r = tavrex::CIF_item;
+    EXPECT_EQ(r.absorption_program, "SADABS");
+    EXPECT_EQ(r.absorption_program_version, "2016/2");
+    EXPECT_EQ(r.merging_point_group, "2/m");
+    EXPECT_EQ(r.corrected_reflections, 5432);
+    EXPECT_EQ(r.SADABS_estimated_transmission_line, "Estimated minimum and maximum transmission: 0.6543 0.7456");
+    EXPECT_EQ(r.scan_count, 2);
+    EXPECT_EQ(r.scan_frames[0], 150);
+    EXPECT_EQ(r.scan_frames[2], 200);
+    EXPECT_TRUE(r.shutterless_mode);
 }
 
 TEST_F(AbsorptionFiles, TwinabsWithHklf4AndAMissingListing) {

@@ -421,7 +421,7 @@ TEST(SpaceGroupList, SelectionsOfSystemsLatticesLaueClassesAndKinds) {
     EXPECT_GE(find_line(all.log, "     [* enantiomorphic space group]"), 0);
     EXPECT_GE(find_line(all.log, "     [+ chiral (Sohncke) space group]"), 0);
     EXPECT_GE(find_line(all.log, "     [\xA7 polar space group]"), 0);
-    EXPECT_GE(find_line(all.log, "       12     IT#  14.   P 1 21/c 1          (2/m)          [2/m]"), 0);
+    EXPECT_GE(find_line(all.log, "       14     IT#  14.   P 1 21/c 1          (2/m)          [2/m]"), 0);
 
     auto chiral = run_keywords("LST_SG chiral\n");
     EXPECT_EQ(listed_groups(chiral.log), 65);
