@@ -464,7 +464,9 @@ TEST(PowderSimulation, YmaxOverflowWaitsForTheConsoleBeforeTheStop) {
         if (!ended) ::sched_yield();
     }
     EXPECT_FALSE(ended) << "the program stopped without waiting for the console";
-    if (!ended) EXPECT_EQ(::write(to_child[1], "\n", 1), 1);
+    if (!ended) {
+        EXPECT_EQ(::write(to_child[1], "\n", 1), 1);
+    }
     ::close(to_child[1]);
     while (::read(from_child[0], chunk, sizeof chunk) > 0) {
     }
