@@ -21,13 +21,6 @@ std::string joined(const std::vector<std::string>& lines) {
     return s;
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
 class BadInput : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -18,16 +18,7 @@ namespace {
 
 using namespace korvane;
 
-class ModelRules : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = test_folder();
-        copy_folder_files(source_root / "engine" / "control_file" / "tests" / "data", dir_);
-        in_ = std::make_unique<In_Folder>(dir_);
-    }
-    fs::path dir_;
-    std::unique_ptr<In_Folder> in_;
-};
+class ModelRules : public Control_File_Fixture_Test {};
 
 TEST_F(ModelRules, PairedVectorsStayPairedOverSeveralSaves) {
     ASSERT_TRUE(Load_Control_File("phase_basis_functions")) << Error_Text();

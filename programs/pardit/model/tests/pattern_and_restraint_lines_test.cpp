@@ -15,13 +15,6 @@ namespace {
 
 using namespace korvane;
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
 // The fields of the data line under the header that holds marker.
 int fields_under(const std::string& text, const std::string& marker, int pattern) {
     std::istringstream in(text);
@@ -38,16 +31,7 @@ int fields_under(const std::string& text, const std::string& marker, int pattern
     return -1;
 }
 
-class SharedLines : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = test_folder();
-        copy_folder_files(source_root / "engine" / "control_file" / "tests" / "data", dir_);
-        in_ = std::make_unique<In_Folder>(dir_);
-    }
-    fs::path dir_;
-    std::unique_ptr<In_Folder> in_;
-};
+class SharedLines : public Control_File_Fixture_Test {};
 
 // A time-of-flight pattern with microabsorption and an energy-dispersive one with an
 // additional background profile: the blocks that the last field of the instrument line

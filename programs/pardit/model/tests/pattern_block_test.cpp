@@ -14,23 +14,7 @@ namespace {
 
 using namespace korvane;
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
-class PatternBlock : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = test_folder();
-        copy_folder_files(source_root / "engine" / "control_file" / "tests" / "data", dir_);
-        in_ = std::make_unique<In_Folder>(dir_);
-    }
-    fs::path dir_;
-    std::unique_ptr<In_Folder> in_;
-};
+class PatternBlock : public Control_File_Fixture_Test {};
 
 // Chebychev background (Nba -5): the third group left out, the fourth still looked for.
 TEST_F(PatternBlock, ChebychevFourthGroupIsLookedForWithoutTheThird) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,26 @@ struct In_Folder {
     explicit In_Folder(const fs::path& p) { fs::current_path(p); }
     ~In_Folder() { fs::current_path(old); }
 };
+
+// A test in a folder of its own holding the engine's control-file fixtures, and working there.
+class Control_File_Fixture_Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = test_folder();
+        copy_folder_files(source_root / "engine" / "control_file" / "tests" / "data", dir_);
+        in_ = std::make_unique<In_Folder>(dir_);
+    }
+    fs::path dir_;
+    std::unique_ptr<In_Folder> in_;
+};
+
+// The text with the first occurrence of `from` replaced by `to`; the test fails when there is none.
+inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
 
 // What the reader or the resolution-file reader said of the last failure, one line each.
 inline std::string reader_lines() {

@@ -22,16 +22,7 @@ std::vector<std::string> lines_of(const std::string& text) {
     return v;
 }
 
-class WriterHead : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = test_folder();
-        copy_folder_files(source_root / "engine" / "control_file" / "tests" / "data", dir_);
-        in_ = std::make_unique<In_Folder>(dir_);
-    }
-    fs::path dir_;
-    std::unique_ptr<In_Folder> in_;
-};
+class WriterHead : public Control_File_Fixture_Test {};
 
 TEST_F(WriterHead, OnePatternLayoutByTitle) {
     // A one-pattern file whose title begins with COMM keeps the single-pattern layout.
