@@ -33,8 +33,8 @@ struct Series {
     std::string data_code;  // the code numbers are appended to
     std::string extension;  // with its dot
     int first = 0, last = 0;
-    std::array<bool, 4> save{};  // PRF, HKL, MIC/STR/SIZ, DIS
-    bool close_prompt = true;
+    std::array<bool, 4> Save_Flags{};  // PRF, HKL, MIC/STR/SIZ, DIS
+    bool Close_Prompt_Flag = true;     // the closing "Press <Enter>" prompt
     int width = 0;  // 0 plain names, else zero-padded digits
 };
 
@@ -98,12 +98,12 @@ void parse_arguments(std::string line, Series& s) {
     skip_word(line);
     for (int f = 0; f < 5; ++f) {
         const bool set = first_is(line, 'y');
-        if (f < 4) s.save[f] = set;
+        if (f < 4) s.Save_Flags[f] = set;
         else Save_Calc_Files = set;
         drop_first(line);
     }
     if (!ftext::is_blank(line)) {
-        if (first_is(line, 'n')) s.close_prompt = false;
+        if (first_is(line, 'n')) s.Close_Prompt_Flag = false;
         drop_first(line);
     }
     if (!ftext::is_blank(line)) {
@@ -146,7 +146,7 @@ void ask_arguments(Series& s) {
         "  ==> Do you want to save DIS files of each phase (<cr>=n)?: "};
     for (int f = 0; f < 4; ++f) {
         Prompt(questions[f]);
-        s.save[f] = first_is(Keyboard_Line(Command_Line_Length), 'y');
+        s.Save_Flags[f] = first_is(Keyboard_Line(Command_Line_Length), 'y');
     }
 }
 
@@ -168,14 +168,6 @@ void log_header() {
         rt::write_record(Log_Unit, line);
 }
 
-// Digits of a plain number: 1 to 8, and 9 for every value outside 1..99999999.
-int digit_count(int n) {
-    if (n < 1 || n > 99999999) return 9;
-    int d = 1;
-    for (int v = n; v >= 10; v /= 10) ++d;
-    return d;
-}
-
 bool exists(const std::string& name) { return rt::file_exists(name); }
 
 void copy_if_present(const std::string& source, const std::string& target) {
@@ -189,7 +181,7 @@ void save_results(const Series& s) {
     const std::string data(ftext::trim_right(CODFIL[1]));
     const int npatt = std::clamp(Run_Flags.NPATT, 1, Max_Patterns);
     const int nphase = std::clamp(Run_Flags.Nph, 0, Max_Phases);
-    if (s.save[0]) {
+    if (s.Save_Flags[0]) {
         if (!Multi_Pattern_Flag) {
             copy_if_present(code + ".prf", data + ".prf");
         } else {
@@ -198,7 +190,7 @@ void save_results(const Series& s) {
                                 std::string(ftext::trim_right(CODFIL[p])) + ".prf");
         }
     }
-    if (s.save[1]) {
+    if (s.Save_Flags[1]) {
         for (int j = 1; j <= nphase; ++j) {
             const std::string ph = std::to_string(j);
             if (!Multi_Pattern_Flag) {
@@ -210,7 +202,7 @@ void save_results(const Series& s) {
             }
         }
     }
-    if (s.save[2]) {
+    if (s.Save_Flags[2]) {
         for (int j = 1; j <= nphase; ++j) {
             const std::string ph = std::to_string(j);
             copy_if_present(code + ph + ".mic", data + "_" + ph + ".mic");
@@ -218,7 +210,7 @@ void save_results(const Series& s) {
             copy_if_present(code + "_size_" + ph + ".siz", data + "_size_" + ph + ".siz");
         }
     }
-    if (s.save[3]) {
+    if (s.Save_Flags[3]) {
         for (int j = 1; j <= nphase; ++j) {
             const std::string ph = std::to_string(j);
             copy_if_present(code + "_" + ph + ".dis", data + "_" + ph + ".dis");
@@ -238,7 +230,7 @@ std::string progress_line(std::string text, std::size_t chi2_column) {
 std::string Numbered_Name(int number, int width) {
     if (width > 0) return rt::format("(i" + std::to_string(width) + "." + std::to_string(width) + ")", number);
     if (number >= 1 && number <= 999999999) return std::to_string(number);
-    return rt::format("(i9)", number);
+    return rt::format(Number_Format(number), "", number);
 }
 
 void Run_Sequential(std::string arguments) {
@@ -269,8 +261,10 @@ void Run_Sequential(std::string arguments) {
 
     // Plain numbers, or the widest zero-padded width whose file exists.
     const int m = std::min(s.first, s.last);
+    int digits = 0;
+    Number_Format_Width(m, digits);
     bool named = exists(s.data_code + Numbered_Name(m, 0) + s.extension) || Multi_Pattern_Flag;
-    for (int w = 8; !named && w > digit_count(m); --w) {
+    for (int w = 8; !named && w > digits; --w) {
         if (exists(s.data_code + Numbered_Name(m, w) + s.extension)) {
             s.width = w;
             named = true;
@@ -316,7 +310,7 @@ void Run_Sequential(std::string arguments) {
     if (Numfile == 0) to_screen(" => No file processed! Check the input code for data files! ");
     to_screen(rt::format("(a,i5)", " => Number of processed files: ", Numfile));
     to_screen(ftext::cat({" => Normal end...Details in ", s.code, ".log file"}));
-    if (s.close_prompt) {
+    if (s.Close_Prompt_Flag) {
         to_screen(" => Press <Enter> to close this session ....");
         Keyboard_Line(Command_Line_Length);
     }

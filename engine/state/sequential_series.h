@@ -18,4 +18,21 @@ inline bool Save_Calc_Files = false;
 // calculation of the run; the sequential drivers report that of pattern 1.
 inline std::array<float, 80> Pattern_Chi2{};
 
+// "(a,iN)" and N, the decimal digits of n (1 to 8); "(a,i9)" and 9 for any other value
+// (0, negative, 100000000 and more): the format of a number in a series' file names.
+inline std::string Number_Format_Width(int n, int& width) {
+    if (n < 1 || n > 99999999) {
+        width = 9;
+        return "(a,i9)";
+    }
+    width = 1;
+    for (int v = n; v >= 10; v /= 10) ++width;
+    return "(a,i" + std::to_string(width) + ")";
+}
+
+inline std::string Number_Format(int n) {
+    int w = 0;
+    return Number_Format_Width(n, w);
+}
+
 }  // namespace korvane

@@ -132,21 +132,6 @@ std::string result_line(const std::string& text, std::size_t column) {
 
 }  // namespace
 
-std::string Number_Format_Width(int n, int& width) {
-    if (n < 1 || n > 99999999) {
-        width = 9;
-        return "(a,i9)";
-    }
-    width = 1;
-    for (int v = n; v >= 10; v /= 10) ++width;
-    return "(a,i" + std::to_string(width) + ")";
-}
-
-std::string Number_Format(int n) {
-    int w = 0;
-    return Number_Format_Width(n, w);
-}
-
 void Define_Sequential_Dialog() {
     using gui::Field_Kind;
     gui::Dialog_Template d;

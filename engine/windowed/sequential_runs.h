@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+#include "state/sequential_series.h"
+
 namespace korvane {
 
 inline constexpr int Sequential_Log_Unit = 34;
@@ -24,10 +26,6 @@ struct Sequential_Options {
 };
 // Shows the dialog "Korvane Sequential Options" until OK or Cancel.
 Sequential_Options Sequential_Options_Dialog();
-
-// "(a,iN)" and N, the digits of n (1 to 8); "(a,i9)" and 9 for any other value.
-std::string Number_Format_Width(int n, int& width);
-std::string Number_Format(int n);
 
 // Defines dialog 101 (the program's resource).
 void Define_Sequential_Dialog();
