@@ -39,39 +39,39 @@ Vec3 Cube_Edge_Midpoint(int n) {
     return mid[n - 1];
 }
 
-void Calc_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngrid, std::span<const float> levels,
-                          std::string_view mode, std::vector<int>& npoints, std::vector<Mesh_Point>& points,
-                          const std::optional<std::array<float, 6>>& limits, const std::optional<std::array<int, 3>>& steps) {
+void Calc_Isosurface_Mesh(const Density_Grid& Rho, const std::array<int, 3>& Ngrid, std::span<const float> Levels,
+                          std::string_view Mode, std::vector<int>& Npoints, std::vector<Mesh_Point>& Points,
+                          const std::optional<std::array<float, 6>>& Limits, const std::optional<std::array<int, 3>>& Steps) {
     Fill_Isosurface_Case_Table();
-    const int n[3] = {ngrid[0], ngrid[1], ngrid[2]};
+    const int n[3] = {Ngrid[0], Ngrid[1], Ngrid[2]};
     int first[3];
     int last[3];
     for (int a = 0; a < 3; ++a) {
         float lo = 0.0f;
         float hi = 1.0f;
-        if (limits) {
-            lo = std::min((*limits)[2 * a], (*limits)[2 * a + 1]);
-            hi = std::max((*limits)[2 * a], (*limits)[2 * a + 1]);
+        if (Limits) {
+            lo = std::min((*Limits)[2 * a], (*Limits)[2 * a + 1]);
+            hi = std::max((*Limits)[2 * a], (*Limits)[2 * a + 1]);
         }
         const float fn = static_cast<float>(n[a]);
         first[a] = static_cast<int>(std::lround(lo * fn)) - 1;
         last[a] = static_cast<int>(std::lround(hi * fn)) + 1;
     }
     int s[3] = {1, 1, 1};
-    if (steps)
-        for (int a = 0; a < 3; ++a) s[a] = std::max((*steps)[a], 1);
+    if (Steps)
+        for (int a = 0; a < 3; ++a) s[a] = std::max((*Steps)[a], 1);
     Isosurface_Steps = {s[0], s[1], s[2]};
-    const std::size_t lead = mode.find_first_not_of(' ');
-    mode = lead == std::string_view::npos ? std::string_view() : mode.substr(lead);
-    char m0 = mode.size() > 0 ? mode[0] : ' ';
-    char m1 = mode.size() > 1 ? mode[1] : ' ';
+    // Only the first two characters of the mode count, blank-padded when shorter.
+    char m0 = Mode.size() > 0 ? Mode[0] : ' ';
+    char m1 = Mode.size() > 1 ? Mode[1] : ' ';
     const bool triangles = (m0 == 'T' && m1 == 'R') || (m0 == 't' && m1 == 'r');
 
-    if (levels.empty()) return;
-    npoints.assign(levels.size(), 0);
+    const int Nlevels = static_cast<int>(Levels.size());
+    if (Nlevels <= 0) return;
+    Npoints.assign(Levels.size(), 0);
     // A dimension triple outside the grid's extents gives no points.
-    if (n[0] < 1 || n[1] < 1 || n[2] < 1 || n[0] > rho.nx || n[1] > rho.ny || n[2] > rho.nz) return;
-    if (static_cast<int>(points.size()) < Max_Points) points.resize(static_cast<std::size_t>(Max_Points));
+    if (n[0] < 1 || n[1] < 1 || n[2] < 1 || n[0] > Rho.nx || n[1] > Rho.ny || n[2] > Rho.nz) return;
+    if (static_cast<int>(Points.size()) < Max_Points) Points.resize(static_cast<std::size_t>(Max_Points));
 
     const float fx = static_cast<float>(n[0]);
     const float fy = static_cast<float>(n[1]);
@@ -80,8 +80,8 @@ void Calc_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngr
     const float ey_scale = static_cast<float>(s[1]) / fy;
     const float ez_scale = static_cast<float>(s[2]) / fz;
     int total = 0;
-    for (std::size_t L = 0; L < levels.size(); ++L) {
-        const float level = levels[L];
+    for (int L = 0; L < Nlevels; ++L) {
+        const float level = Levels[static_cast<std::size_t>(L)];
         for (int i = first[0]; i <= last[0]; i += s[0]) {
             const int i0 = reduce(i, n[0]);
             const int i1 = reduce(i + s[0], n[0]);
@@ -93,8 +93,8 @@ void Calc_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngr
                 for (int k = first[2]; k <= last[2]; k += s[2]) {
                     const int k0 = reduce(k, n[2]);
                     const int k1 = reduce(k + s[2], n[2]);
-                    const float corner[8] = {rho(i0, j0, k0), rho(i1, j0, k0), rho(i1, j1, k0), rho(i0, j1, k0),
-                                             rho(i0, j0, k1), rho(i1, j0, k1), rho(i1, j1, k1), rho(i0, j1, k1)};
+                    const float corner[8] = {Rho(i0, j0, k0), Rho(i1, j0, k0), Rho(i1, j1, k0), Rho(i0, j1, k0),
+                                             Rho(i0, j0, k1), Rho(i1, j0, k1), Rho(i1, j1, k1), Rho(i0, j1, k1)};
                     int index = 0;
                     for (int c = 0; c < 8; ++c)
                         if (corner[c] >= level) index |= 1 << c;  // NaN counts as below
@@ -113,11 +113,11 @@ void Calc_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngr
                         }
                         for (int e = 0; e < m; ++e) {
                             const Vec3 mid = Cube_Edge_Midpoint(row.Edges[static_cast<std::size_t>(slot++)]);
-                            points[static_cast<std::size_t>(total)] = {mid[0] * ex_scale + x0, mid[1] * ey_scale + y0,
+                            Points[static_cast<std::size_t>(total)] = {mid[0] * ex_scale + x0, mid[1] * ey_scale + y0,
                                                                        mid[2] * ez_scale + z0,
                                                                        static_cast<float>(row.Group_Type)};
                             ++total;
-                            ++npoints[L];
+                            ++Npoints[static_cast<std::size_t>(L)];
                         }
                     }
                 }
@@ -129,6 +129,9 @@ void Calc_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngr
 void Density_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngrid, std::span<const float> levels,
                              std::string_view mode, std::vector<int>& npoints, std::vector<Mesh_Point>& points,
                              const std::optional<std::array<float, 6>>& limits, const std::optional<std::array<int, 3>>& steps) {
+    // gdensmap's mode text is read after its leading blanks.
+    const std::size_t lead = mode.find_first_not_of(' ');
+    mode = lead == std::string_view::npos ? std::string_view() : mode.substr(lead);
     Calc_Isosurface_Mesh(rho, ngrid, levels, mode, npoints, points, limits, steps);
 }
 

@@ -38,18 +38,19 @@ Vec3 Cube_Edge_Midpoint(int n);
 // One mesh point: x, y, z (fractional) and the group type.
 using Mesh_Point = std::array<float, 4>;
 
-// Surfaces of the grid at each level. ngrid: nx, ny, nz (at most the grid's extents).
-// Mode "TR"/"tr" (first two characters after leading blanks) gives triangles,
-// anything else polygon groups. npoints receives the points per level and points
+// Surfaces of the grid at each level (Nlevels = Levels.size()). Ngrid: nx, ny, nz (at most
+// the grid's extents). Mode "TR"/"tr" (its first two characters) gives triangles,
+// anything else polygon groups. Npoints receives the points per level and Points
 // the points of all levels one after the other (made at least Max_Points long).
-// limits: three pairs of fractional bounds, either order; steps: the cube edge in grid intervals (a step
+// Limits: three pairs of fractional bounds, either order; Steps: the cube edge in grid intervals (a step
 // below 1 counts as 1). A group past Max_Points is dropped with the error state set.
-void Calc_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngrid, std::span<const float> levels,
-                          std::string_view mode, std::vector<int>& npoints, std::vector<Mesh_Point>& points,
-                          const std::optional<std::array<float, 6>>& limits = std::nullopt,
-                          const std::optional<std::array<int, 3>>& steps = std::nullopt);
+void Calc_Isosurface_Mesh(const Density_Grid& Rho, const std::array<int, 3>& Ngrid, std::span<const float> Levels,
+                          std::string_view Mode, std::vector<int>& Npoints, std::vector<Mesh_Point>& Points,
+                          const std::optional<std::array<float, 6>>& Limits = std::nullopt,
+                          const std::optional<std::array<int, 3>>& Steps = std::nullopt);
 
-// The same mesh under the name gdensmap's 3-D view calls it by.
+// The same mesh under the name gdensmap's 3-D view calls it by; its mode is read after
+// its leading blanks.
 void Density_Isosurface_Mesh(const Density_Grid& rho, const std::array<int, 3>& ngrid, std::span<const float> levels,
                              std::string_view mode, std::vector<int>& npoints, std::vector<Mesh_Point>& points,
                              const std::optional<std::array<float, 6>>& limits = std::nullopt,

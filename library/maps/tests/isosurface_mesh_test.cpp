@@ -154,6 +154,27 @@ TEST(CalcIsosurfaceMesh, SinglePointGivesEightTriangles) {
     EXPECT_EQ(np[0], 0);
 }
 
+// Only the first two characters of the mode count: a leading blank makes " TR" polygon mode,
+// which differs from triangle mode where two neighbouring corners stand above the level.
+TEST(CalcIsosurfaceMesh, ModeIsItsFirstTwoCharacters) {
+    Density_Grid g(10, 10, 10, 0.0f);
+    g(5, 5, 5) = 1.0f;
+    g(6, 5, 5) = 1.0f;
+    const float level[1] = {0.5f};
+    auto count = [&](const char* mode) {
+        std::vector<int> np;
+        std::vector<Mesh_Point> pts;
+        Calc_Isosurface_Mesh(g, {10, 10, 10}, level, mode, np, pts);
+        return np[0];
+    };
+    const int polygons = count("TT");
+    const int triangles = count("TR");
+    ASSERT_NE(polygons, triangles);
+    EXPECT_EQ(count(" TR"), polygons);
+    EXPECT_EQ(count("T"), polygons);
+    EXPECT_EQ(count("trx"), triangles);
+}
+
 // gdensmap's name for the mesh: a single point at the level gives the eight triangles of its
 // octahedron at the edge midpoints, as many for the same grid under either name.
 TEST(DensityIsosurfaceMesh, SinglePointGivesTheEightTrianglesOfItsCorner) {
@@ -208,16 +229,17 @@ TEST(CalcIsosurfaceMesh, TwoCornersGiveQuadOrTwoTriangles) {
     EXPECT_GT(np[0], poly_points);
 }
 
-TEST(CalcIsosurfaceMesh, ModeIsReadAfterItsLeadingBlanks) {
+// gdensmap's mesh reads its mode after the leading blanks.
+TEST(DensityIsosurfaceMesh, ModeIsReadAfterItsLeadingBlanks) {
     Density_Grid g(6, 6, 6, 0.0f);
     g(2, 2, 2) = 1.0f;
     g(3, 2, 2) = 1.0f;
     const float level[1] = {0.5f};
     std::vector<int> np;
     std::vector<Mesh_Point> pts;
-    Calc_Isosurface_Mesh(g, {6, 6, 6}, level, "TR", np, pts);
+    Density_Isosurface_Mesh(g, {6, 6, 6}, level, "TR", np, pts);
     const int reversed = np[0];
-    Calc_Isosurface_Mesh(g, {6, 6, 6}, level, "TT", np, pts);
+    Density_Isosurface_Mesh(g, {6, 6, 6}, level, "TT", np, pts);
     const int normal = np[0];
     ASSERT_NE(reversed, normal);
     const struct {
@@ -225,7 +247,7 @@ TEST(CalcIsosurfaceMesh, ModeIsReadAfterItsLeadingBlanks) {
         bool reversed;
     } cases[] = {{"TR", true}, {"  TR", true}, {" tr", true}, {"Tr", false}, {" TT", false}, {"   ", false}, {"", false}};
     for (const auto& c : cases) {
-        Calc_Isosurface_Mesh(g, {6, 6, 6}, level, c.mode, np, pts);
+        Density_Isosurface_Mesh(g, {6, 6, 6}, level, c.mode, np, pts);
         EXPECT_EQ(np[0], c.reversed ? reversed : normal) << '"' << c.mode << '"';
     }
 }
