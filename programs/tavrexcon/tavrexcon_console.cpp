@@ -17,7 +17,8 @@ namespace tavrexcon {
 namespace ftext = odx::ftext;
 
 void Clear_Screen() {
-    // A terminal control sequence in place of the command interpreter's "cls"/"clear".
+    // A terminal control sequence does the work of clear_screen_command ("cls" or
+    // "clear") without a command interpreter.
     if (isatty(STDOUT_FILENO)) rt::write_partial(rt::screen_unit, "\033[H\033[2J");
 }
 
