@@ -139,7 +139,7 @@ void reflection_query(Query q) {
             group_set = true;
         }
         put("");
-        put("  Space Group: " + ftext::adjustl(spg.SPG_Symb));
+        put("  Space Group: " + ftext::trimmed(spg.SPG_Symb));
         Vec3i h{};
         float phase = 0.0f;
         const bool with_phase = q == Query::equivalents || q == Query::asymmetric_unit;
