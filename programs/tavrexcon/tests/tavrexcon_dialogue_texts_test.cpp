@@ -240,6 +240,17 @@ TEST_F(TavrexconTexts, OptionsShowTheirResults) {
           "                 Name: Helium      \n", "     Oxidation States:                     \n"},
          {"Name: Carbon"},
          {"                 Name: Iridium     \n"}},
+        {"a basis text without commas fills the third row; the new cell is z // c though the cell is x // a; the zone "
+         "axis of (010) and (100) is [00-1]; a blank before 7 still chooses [7]",
+         "5\n1\n1\na\n4 5 6 90 90 90\n\n0\n8\na\n\na,b,c\n\n\n2\n0 1 0\n1 0 0\n\n\n 7\n1 0 0\n\n\n0\n\n\n",
+         {" => Matrix corresponding to trasformation: a\n           0.00000  0.00000  0.00000\n"
+          "           0.00000  0.00000  0.00000\n           1.00000  0.00000  0.00000\n",
+          " => New metric information <=\n ============================\n",
+          "         0   1   0         1   0   0         0   0  -1\n",
+          "      Direct Unit vector[uvw] : [   0.2500   0.0000   0.0000]\n"},
+         {},
+         {" =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y",
+          " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z"}},
         {"a reflection put in the asymmetric unit of P 4/m m m; letters are asked again",
          "2\n1\nP 4/m m m\n\n1 2 3\nab\n-1 -2 -3\n\n\n0\n\n\n",
          {" Input reflection:    1   2   3   Equivalent reflection in A.U.:    2   1   3\n",
