@@ -33,7 +33,7 @@ template <class... A>
 void read_numbers(std::string_view prompt, A&... a) {
     rt::write_partial(rt::screen_unit, prompt);
     rt::flush(rt::screen_unit);
-    if (!rt::read_list(rt::keyboard_unit, a...).ok()) rt::stop_program(1, "Error reading numbers from the keyboard");
+    if (const rt::IoResult r = rt::read_list(rt::keyboard_unit, a...); !r.ok()) rt::stop_program(1, r.message);
 }
 
 std::string hkl_text(const Vec3i& h) { return rt::format("(3i4)", h[0], h[1], h[2]); }

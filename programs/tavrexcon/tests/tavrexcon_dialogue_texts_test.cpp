@@ -312,6 +312,18 @@ TEST_F(TavrexconTexts, OptionsShowTheirResults) {
     }
 }
 
+// The keyboard reads are not guarded: an input that ends in a question, or a count that is
+// no integer, stops the run with the run time's own report; the log keeps what was written.
+TEST_F(TavrexconTexts, AnUnreadableAnswerStopsWithTheRunTimesReport) {
+    EXPECT_EQ(run("1\n1\nP 1\n\n"), 1);
+    EXPECT_NE(errors_.find("End of file on unit 5"), std::string::npos) << errors_;
+    EXPECT_NE(log_.find(" =>  Hermann-Mauguin Symbol: P 1"), std::string::npos) << log_;
+    EXPECT_EQ(run("1\n3\nn\nx\n"), 1);
+    EXPECT_NE(errors_.find("Bad integer 'x'"), std::string::npos) << errors_;
+    EXPECT_EQ(run("2\n3\nP 1\n1 a 0\n"), 1);
+    EXPECT_FALSE(errors_.empty());
+}
+
 // The list of operators goes to symoper.dat without a wait, or to the error stream with one.
 TEST_F(TavrexconTexts, OperatorListToAFileOrTheErrorStream) {
     const std::string list = " Full list of Symmetry Operators for space group: P 2\n"
