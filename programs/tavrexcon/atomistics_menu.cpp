@@ -65,8 +65,8 @@ void Read_Structure_File() {
         put_block({" ", "     GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", "     Atomistic Calculations ", " ================================",
                " Reading a CFL or CIF file ...", " "});
         const std::string text = ask(" => Enter the full name of the file: ", 256);
-        if (ftext::is_blank(text)) return;
         Structure_File_Name = text;
+        if (ftext::is_blank(text)) return;
         for (const char* l : {" ", "     Atomistic Calculations ", " ================================", " Reading a CFL or CIF file ...", " "})
             put_log(l);
         const std::string name = ftext::adjustl(text);

@@ -181,7 +181,8 @@ void unit_direction(bool reciprocal) {
 
 enum class Pair { direct, reciprocal, mixed };
 
-void angle_between(Pair kind) {
+// The family of the three angle options: one dialogue, the texts of each kind.
+void Angle_Between_Directions(Pair kind) {
     struct Texts {
         const char *title, *p1, *p2, *header, *label1, *label2, *angle;
         int rule;
@@ -254,9 +255,9 @@ void angle_between(Pair kind) {
 }
 
 
-void Angle_Two_Direct() { angle_between(Pair::direct); }
-void Angle_Two_Reciprocal() { angle_between(Pair::reciprocal); }
-void Angle_Reciprocal_Direct() { angle_between(Pair::mixed); }
+void Angle_Two_Direct() { Angle_Between_Directions(Pair::direct); }
+void Angle_Two_Reciprocal() { Angle_Between_Directions(Pair::reciprocal); }
+void Angle_Reciprocal_Direct() { Angle_Between_Directions(Pair::mixed); }
 void Direct_To_Reciprocal_Unit_Vector() { unit_direction(false); }
 void Reciprocal_To_Direct_Unit_Vector() { unit_direction(true); }
 

@@ -179,7 +179,7 @@ void Zone_Planes_Special_Angles() {
         put_log(rule);
         put_log(" ");
         Zone_Vector_List list;
-        Get_Zone_Vectors(plane.In_Plane_1, plane.In_Plane_2, dmin, Geometry_Cell, list, false);
+        Get_Zone_Vectors(plane.In_Plane_1, plane.In_Plane_2, dmin, Geometry_Cell, list);
         const char* h1 = "    Face indices    Face indices     Normal Angle     Face Angle";
         const char* h2 = "    ============    ============     ============     ==========";
         put_log(h1);

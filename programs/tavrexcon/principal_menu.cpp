@@ -9,6 +9,7 @@
 namespace tavrexcon {
 
 void Principal_Menu() {
+    clear_screen_command = "cls  ";
     rt::open_append(log_unit, "Tavrexcon.log");
     put_log(" LOG-file of the program: Tavrexcon");
     put_log(" ===================================");

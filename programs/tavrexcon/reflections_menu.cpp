@@ -33,7 +33,7 @@ template <class... A>
 void read_numbers(std::string_view prompt, A&... a) {
     rt::write_partial(rt::screen_unit, prompt);
     rt::flush(rt::screen_unit);
-    if (!rt::read_list(rt::keyboard_unit, a...).ok()) rt::stop_program(1, "Error reading numbers from the keyboard");
+    if (const rt::IoResult r = rt::read_list(rt::keyboard_unit, a...); !r.ok()) rt::stop_program(1, r.message);
 }
 
 std::string hkl_text(const Vec3i& h) { return rt::format("(3i4)", h[0], h[1], h[2]); }
@@ -139,7 +139,7 @@ void reflection_query(Query q) {
             group_set = true;
         }
         put("");
-        put("  Space Group: " + ftext::adjustl(spg.SPG_Symb));
+        put("  Space Group: " + ftext::trimmed(spg.SPG_Symb));
         Vec3i h{};
         float phase = 0.0f;
         const bool with_phase = q == Query::equivalents || q == Query::asymmetric_unit;

@@ -140,13 +140,13 @@ void Symmetry_Operator_List() {
                 rt::write_record(out, l);
             }
         };
-        write(" Full list of Symmetry Operators for space group: " + ftext::adjustl(spg.SPG_Symb));
+        write(" Full list of Symmetry Operators for space group: " + ftext::trimmed(spg.SPG_Symb));
         write(" ============================================================");
         write(rt::format("(a,i4)", " General Multiplicity: ", spg.Multip));
         write("");
         std::vector<std::string> lines;
         for (int i = 1; i <= spg.Multip; ++i) {
-            const std::string entry = rt::format("(a,i3,a)", " => SYMM(", i, "): ") + ftext::adjustl(odx::Operator_To_Text(spg.SymOp[std::size_t(i - 1)]));
+            const std::string entry = rt::format("(a,i3,a)", " => SYMM(", i, "): ") + ftext::trimmed(odx::Operator_To_Text(spg.SymOp[std::size_t(i - 1)]));
             if (i % 2 == 1) {
                 lines.push_back(ftext::pad(entry, 39) + std::string(41, ' '));
             } else {
@@ -373,12 +373,12 @@ void Derivation_Symbols() {
             odx::Mat3i rot{};
             odx::Vec3 tr{};
             odx::Read_Symmetry_Operator(gen, rot, tr);
-            const std::string op = ftext::adjustl(odx::Operator_To_Text(rot, tr));
+            const std::string op = ftext::trimmed(odx::Operator_To_Text(rot, tr));
             put_list(" ");
             put(" Generator: " + std::to_string(c) + "     : " + ftext::pad(gen, 30));
             std::string symbol;
             odx::Symmetry_Symbol_From_Text(gen, symbol);
-            const std::string line = "    Symbol: " + std::string(6, ' ') + op + "   " + ftext::adjustl(symbol);
+            const std::string line = "    Symbol: " + std::string(6, ' ') + op + "   " + ftext::trimmed(symbol);
             put(line);
             put_log(line);
         }
@@ -480,10 +480,10 @@ void Nonconventional_Groups_Option() {
             wait();
             continue;
         }
-        both(" => Setting: " + ftext::adjustl(spgn.SG_setting));
+        both(" => Setting: " + ftext::trimmed(spgn.SG_setting));
         for (int i = 1; i < spgn.NumLat; ++i) {
             both(rt::format("(a,i3,a)", "   Lattice centring vector # ", i, "   ") +
-                 ftext::adjustl(odx::Vector_To_Fraction_Text_10(spgn.Latt_trans[std::size_t(i)])));
+                 ftext::trimmed(odx::Vector_To_Fraction_Text_10(spgn.Latt_trans[std::size_t(i)])));
         }
         for (int l = 1; l <= spgn.Multip; ++l) {
             const std::string op = ftext::pad(spgn.SymopSymb[std::size_t(l - 1)], 50);
@@ -491,7 +491,7 @@ void Nonconventional_Groups_Option() {
             std::string symbol;
             odx::Provisional_Symbol_From_Text(op, ok, &symbol);
             if (ok) odx::Symmetry_Symbol_From_Text(op, symbol);
-            both(rt::format("(a,i4,a,t14,a,t62,a)", "SymmOp", l, ":", op, "Symbol: " + ftext::adjustl(symbol)));
+            both(rt::format("(a,i4,a,t14,a,t62,a)", "SymmOp", l, ":", op, "Symbol: " + ftext::trimmed(symbol)));
         }
         wait();
         return;

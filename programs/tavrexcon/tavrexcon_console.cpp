@@ -17,7 +17,8 @@ namespace tavrexcon {
 namespace ftext = odx::ftext;
 
 void Clear_Screen() {
-    // A terminal control sequence in place of the command interpreter's "cls"/"clear".
+    // A terminal control sequence does the work of clear_screen_command ("cls" or
+    // "clear") without a command interpreter.
     if (isatty(STDOUT_FILENO)) rt::write_partial(rt::screen_unit, "\033[H\033[2J");
 }
 
@@ -33,7 +34,8 @@ std::string ask(std::string_view prompt, std::size_t length) {
     rt::write_partial(rt::screen_unit, prompt);
     rt::flush(rt::screen_unit);
     std::string line;
-    if (!rt::read_record(rt::keyboard_unit, line).ok()) rt::stop_program(1, "End of the keyboard input");
+    // An unreadable keyboard stops the run with the run time's own report.
+    if (const rt::IoResult r = rt::read_record(rt::keyboard_unit, line); !r.ok()) rt::stop_program(1, r.message);
     return ftext::pad(line, length);
 }
 
@@ -41,7 +43,7 @@ int ask_integer(std::string_view prompt) {
     rt::write_partial(rt::screen_unit, prompt);
     rt::flush(rt::screen_unit);
     int n = 0;
-    if (!rt::read_list(rt::keyboard_unit, n).ok()) rt::stop_program(1, "Error reading an integer from the keyboard");
+    if (const rt::IoResult r = rt::read_list(rt::keyboard_unit, n); !r.ok()) rt::stop_program(1, r.message);
     return n;
 }
 

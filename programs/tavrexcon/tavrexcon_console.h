@@ -10,6 +10,8 @@
 namespace tavrexcon {
 
 inline constexpr int log_unit = 11;
+// The command of the console clear; the principal menu sets it at its start.
+inline std::string clear_screen_command = "clear";
 
 // Clears the console when the output is a terminal.
 void Clear_Screen();

@@ -224,6 +224,33 @@ TEST_F(TavrexconTexts, OptionsShowTheirResults) {
          {"   Lattice centring vector #   1   (1/2,1/2,0)\n", "SymmOp   1:  x,y,z   ", "SymmOp   4:  "},
          {"   Lattice centring vector #   2", "SymmOp   5:"},
          {"   Lattice centring vector #   1   (1/2,1/2,0)\n", " => Setting: "}},
+        {"a string of eleven generators keeps the first ten: the inversion at the end is dropped",
+         "1\n9\nx,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;x,y,z;-x,-y,-z\n\n\n\n0\n\n\n",
+         {" =>    General multiplicity:    1\n"},
+         {" =>    General multiplicity:    2\n", " => Setting: "},
+         {"\n Tranformations in form: m1a+m2b+m3c, m4a+m5b+m6c, m7a+m8b+m9c ; t1,t2,t3\n", " =>    General multiplicity:    1\n"}},
+        {"a symbol of the tables typed without its inner blanks is not found; 0 typed generators leave",
+         "1\n4\ny\nP21/c\n\nn\n0\n0\n\n\n",
+         {" =>  Error in the symbol or number of the space group\n  \n \n => Press <enter> to continue ..."},
+         {"Calculated Hall Symbol"},
+         {}},
+        {"elements by symbol: the first two characters, upper-cased; a state-less element shows the label alone",
+         "4\n1\nFe3+\n\nIron\n\nC2\n\nHe\n\n\n0\n\n\n",
+         {"                 Name: Iron        \n", "                 Name: Iridium     \n",
+          "                 Name: Helium      \n", "     Oxidation States:                     \n"},
+         {"Name: Carbon"},
+         {"                 Name: Iridium     \n"}},
+        {"a basis text without commas fills the third row; the new cell is z // c though the cell is x // a; the zone "
+         "axis of (010) and (100) is [00-1]; a blank before 7 still chooses [7]",
+         "5\n1\n1\na\n4 5 6 90 90 90\n\n0\n8\na\n\na,b,c\n\n\n2\n0 1 0\n1 0 0\n\n\n 7\n1 0 0\n\n\n0\n\n\n",
+         {" => Matrix corresponding to trasformation: a\n           0.00000  0.00000  0.00000\n"
+          "           0.00000  0.00000  0.00000\n           1.00000  0.00000  0.00000\n",
+          " => New metric information <=\n ============================\n",
+          "         0   1   0         1   0   0         0   0  -1\n",
+          "      Direct Unit vector[uvw] : [   0.2500   0.0000   0.0000]\n"},
+         {},
+         {" =>  Cartesian frame: x // a; y is in the ab-plane; z is x ^ y",
+          " =>  Cartesian frame: z // c; y is in the bc-plane; x is y ^ z"}},
         {"a reflection put in the asymmetric unit of P 4/m m m; letters are asked again",
          "2\n1\nP 4/m m m\n\n1 2 3\nab\n-1 -2 -3\n\n\n0\n\n\n",
          {" Input reflection:    1   2   3   Equivalent reflection in A.U.:    2   1   3\n",
@@ -283,6 +310,18 @@ TEST_F(TavrexconTexts, OptionsShowTheirResults) {
             EXPECT_EQ(log_.find("\n", log_.find(" => Date: ")) + 4, log_.size()) << c.what << ": only the header\n" << log_;
         }
     }
+}
+
+// The keyboard reads are not guarded: an input that ends in a question, or a count that is
+// no integer, stops the run with the run time's own report; the log keeps what was written.
+TEST_F(TavrexconTexts, AnUnreadableAnswerStopsWithTheRunTimesReport) {
+    EXPECT_EQ(run("1\n1\nP 1\n\n"), 1);
+    EXPECT_NE(errors_.find("End of file on unit 5"), std::string::npos) << errors_;
+    EXPECT_NE(log_.find(" =>  Hermann-Mauguin Symbol: P 1"), std::string::npos) << log_;
+    EXPECT_EQ(run("1\n3\nn\nx\n"), 1);
+    EXPECT_NE(errors_.find("Bad integer 'x'"), std::string::npos) << errors_;
+    EXPECT_EQ(run("2\n3\nP 1\n1 a 0\n"), 1);
+    EXPECT_FALSE(errors_.empty());
 }
 
 // The list of operators goes to symoper.dat without a wait, or to the error stream with one.

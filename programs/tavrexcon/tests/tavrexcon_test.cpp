@@ -66,6 +66,15 @@ TEST_F(Tavrexcon, SpaceGroupInformationAndItsErrors) {
     EXPECT_EQ(log_.find("out of limits"), std::string::npos);
 }
 
+// The group text is cut to 20 characters before it is read; "11" is no row of the menu and
+// a blank text goes back without a wait.
+TEST_F(Tavrexcon, SpaceGroupTextIsCutToTwentyCharacters) {
+    ASSERT_EQ(run("1\n11\n1\nP 21/c              xyz\n\n\n0\n\n\n"), 0);
+    EXPECT_NE(screen_.find(" =>  Hermann-Mauguin Symbol: P 21/c"), std::string::npos) << screen_;
+    EXPECT_EQ(count_of(screen_, " => Press <enter> to continue ..."), 1);
+    EXPECT_EQ(count_of(screen_, "     Space Groups Menu "), 3);
+}
+
 TEST_F(Tavrexcon, GeneratorsFromTheTablesGiveTheHallSymbol) {
     ASSERT_EQ(run("1\n4\ny\n14\n\n0\n\n\n"), 0);
     EXPECT_NE(screen_.find("  => Generator #  1:  -x,y+1/2,-z+1/2"), std::string::npos) << screen_;
