@@ -127,6 +127,11 @@ struct Magnetic_Atom_Type {
     float Chi_Equiv = 0.0f;
     Six Chi_Mult{};
     Six Chi_Code{};
+
+    // Row of the atom's ion in the first magnetic form-factor table (0 when none): element 2
+    // of Table_Index, the one the magnetic readers set.
+    int& Mag_Form_Index() { return Table_Index[1]; }
+    int Mag_Form_Index() const { return Table_Index[1]; }
 };
 
 struct Magnetic_Atom_List_Type {

@@ -107,7 +107,7 @@ void Set_Magnetic_Form_Indices(Magnetic_Atom_List_Type& atoms) {
         const std::string key = Pad_Text(Upper_Case(Pad_Text(a.Scatt_Symbol, 4)), 4);
         for (int r = 0; r < rows; ++r)
             if (Pad_Text(Magnetic_j0_Table[static_cast<std::size_t>(r)].Symbol, 4) == key) {
-                a.Table_Index[0] = r + 1;
+                a.Mag_Form_Index() = r + 1;
                 break;
             }
     }

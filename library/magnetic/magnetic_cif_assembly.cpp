@@ -252,7 +252,7 @@ void Assemble_MCIF_Structure(const Mcif_State& st, const Cell_Type& cell, Magnet
         std::string key = form_symbol_of_scatterer(a.Scatt_Symbol);
         for (int r = 0; r < static_cast<int>(Magnetic_j0_Table.size()) && r < Num_Magnetic_j0; ++r)
             if (equal_padded(Magnetic_j0_Table[static_cast<std::size_t>(r)].Symbol, key)) {
-                a.Table_Index[0] = r + 1;
+                a.Mag_Form_Index() = r + 1;
                 break;
             }
     }

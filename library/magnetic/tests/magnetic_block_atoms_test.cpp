@@ -58,12 +58,12 @@ TEST(MagneticBlockAtoms, AtomLineAndFourierComponents) {
     EXPECT_EQ(a.Rk[1], (Vec3{1.0f, 0.0f, 0.0f}));
     EXPECT_EQ(a.Ik[1], (Vec3{}));
     EXPECT_FLOAT_EQ(a.Mphask[1], 0.25f);
-    EXPECT_EQ(a.Table_Index[0], j0_row("MFE3"));
-    EXPECT_GT(a.Table_Index[0], 0);
+    EXPECT_EQ(a.Table_Index[1], j0_row("MFE3"));
+    EXPECT_GT(a.Table_Index[1], 0);
     const auto& b = atoms.Atoms[1];
     EXPECT_EQ(b.Label, "O_long_lab");
     EXPECT_EQ(b.Scatt_Symbol, "xyz1");
-    EXPECT_EQ(b.Table_Index[0], 0);  // no such ion
+    EXPECT_EQ(b.Table_Index[1], 0);  // no such ion
     // The same vector number twice: the second line overwrites the first.
     EXPECT_EQ(b.N_Fourier, 2);
     EXPECT_EQ(b.imat[0], 3);

@@ -131,7 +131,7 @@ TEST(MagneticCif, DetailsOfLaMnO3) {
     EXPECT_EQ(la.Mult, 4);
     EXPECT_NEAR(la.Occ, 0.5f, 1e-6f);  // occupancy 1 scaled by 4/8
     EXPECT_NEAR(la.Coords_Sigma[0], 0.0007f, 1e-7f);
-    EXPECT_EQ(atoms.Atoms[1].Table_Index[0] > 0, true);  // Mn -> MMN2
+    EXPECT_EQ(atoms.Atoms[1].Table_Index[1] > 0, true);  // Mn -> MMN2
     // The parent group and the transformations under their current dictionary names.
     EXPECT_EQ(g.Parent_Symbol, "P  n  m  a");
     EXPECT_EQ(g.Parent_Number, 62);
@@ -162,7 +162,7 @@ TEST(MagneticCif, IonicTypeSymbolsGiveTheFormFactorOfTheirCharge) {
         Magnetic_Atom_List_Type atoms;
         Magnetic_Structure_From_MCIF(path.string(), cell, g, atoms);
         ASSERT_FALSE(Magnetic_Symmetry_Error_Flag) << Magnetic_Symmetry_Error_Message;
-        EXPECT_EQ(atoms.Atoms[1].Table_Index[0], mn3) << type;
+        EXPECT_EQ(atoms.Atoms[1].Table_Index[1], mn3) << type;
     }
 }
 
