@@ -72,13 +72,14 @@ void Fill_Pdf_Structure_Panels() {
 }
 
 // The non-blank lines of a text that end with a line feed (a carriage return before it
-// dropped), each cut to `width`; at most one per 20 characters of the text's room (400
-// for the 8000 characters of the atoms panel), however short the lines typed.
+// dropped: a line that the field ends with a bare line feed keeps its last character),
+// each cut to `width`; the line feeds looked at are at most one per 20 characters of the
+// text's room (400 for the 8000 characters of the atoms panel), blank lines included.
 std::vector<std::string> Split_Text_Lines(const std::string& text, std::size_t width, std::size_t room) {
     std::vector<std::string> lines;
     const std::size_t most = room / 20;
-    std::size_t from = 0;
-    for (std::size_t lf = text.find('\n'); lf != std::string::npos && lines.size() < most; lf = text.find('\n', from)) {
+    std::size_t from = 0, feeds = 0;
+    for (std::size_t lf = text.find('\n'); lf != std::string::npos && feeds < most; lf = text.find('\n', from), ++feeds) {
         std::string l = text.substr(from, lf - from);
         if (!l.empty() && l.back() == '\r') l.pop_back();
         from = lf + 1;
