@@ -98,7 +98,7 @@ bool Structure_From_Panel_Texts() {
     const std::vector<std::string> lines = Split_Text_Lines(s.atoms_text, 132, 8000);
     int n = 0;
     for (const std::string& l : lines) {
-        std::string head = ftext::trimmed(l).substr(0, 4);
+        std::string head(ftext::strip_left(l, " ").substr(0, 4));
         for (char& ch : head) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         if (head == "ATOM") ++n;
     }

@@ -204,6 +204,24 @@ TEST_F(PdfExportSession, ShortAtomLinesTypedIntoThePanelAreAllRead) {
     EXPECT_NEAR(atoms.Atoms[2].Coords[2], 0.5, 1e-6);
 }
 
+// Atom lines are told by their first word in any case: a line typed without "Atom" is
+// neither counted nor read.
+TEST_F(PdfExportSession, AtomLinesAreThoseThatBeginWithTheWordAtom) {
+    const std::string script =
+        "command 40213\nfield 1709 5.4626 5.4626 5.4626 90 90 90\nfield 1373 F m -3 m\n"
+        "field 1687 atom Ca Ca 0 0 0\\nF F 0 0 .25\\nATOM O O 0 0 .5\\n\nfield 1707 lead.cfl\nbutton 1706\n"
+        "command 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    odx::Cell_Type cell;
+    odx::Space_Group_Type group;
+    odx::Atom_List_Type atoms;
+    odx::Structure_From_Lines((dir_ / "lead.cfl").string(), cell, group, atoms, std::string_view("CFL"));
+    ASSERT_EQ(atoms.N_Atoms, 2);
+    EXPECT_EQ(atoms.Atoms[0].Label, "Ca");
+    EXPECT_EQ(atoms.Atoms[1].Label, "O");
+}
+
 // The library's reader of XY files with standard deviations.
 odx::Diffraction_Pattern read_back(const fs::path& f, const char* keyword) {
     odx::Diffraction_Pattern p;
