@@ -56,11 +56,11 @@ void Fill_Pdf_Structure_Panels() {
     s.atoms_text.clear();
     for (int i = 0; i < s.atoms.N_Atoms; ++i) {
         const odx::Atom_Type& a = s.atoms.Atoms[std::size_t(i)];
-        std::string line = "Atom " + ftext::trimmed(a.Label) + "  " + ftext::fit(a.Chem_Symbol, 2) + "  ";
+        std::string line = "Atom " + ftext::trimmed(a.Label) + "  " + ftext::pad(a.Chem_Symbol, 2) + "  ";
         for (float v : {a.Coords[0], a.Coords[1], a.Coords[2], a.Biso, a.Occ}) line += rt::format("(F9.5)", v);
         s.atoms_text += ftext::trimmed(line) + "\r\n";
         if (ftext::trimmed(a.Thermal_Kind) == "aniso") {
-            std::string aniso = ftext::fit(a.Aniso_Kind, 4) + "    ";
+            std::string aniso = ftext::pad(a.Aniso_Kind, 4) + "    ";
             for (float u : a.U) aniso += rt::format("(F12.6)", u);
             s.atoms_text += ftext::trimmed(aniso) + "\r\n";
         }

@@ -178,6 +178,13 @@ TEST_F(PdfExportSession, TheKeywordFileIsWrittenFromAnImportedStructureAndRun) {
     EXPECT_EQ(g[1], "Title   CFL-file created by Zentrel-2006:");
     for (std::size_t k = 2; k < f.size(); ++k) EXPECT_EQ(g[k], f[k]) << k;
 
+    // The atoms panel as the import filled it: label, two blanks, the symbol in two
+    // columns, two blanks, then the five numbers.
+    std::string panel;
+    for (const std::string& l : calls("WDialogPutString"))
+        if (int_arg(l, "field") == 1687) panel = text_arg(l, "text");
+    EXPECT_NE(panel.find("Atom F2  F     0.25000  0.25000  0.25000  0.67110  0.04167"), std::string::npos) << panel;
+
     keep_picture(dir_ / "dialog184.png", "pdf_dialog184.png");
     expect_dialog_drawn(dir_ / "dialog184.png", 500);
 }
