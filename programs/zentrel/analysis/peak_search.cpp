@@ -345,7 +345,6 @@ namespace {
 void search_into_picked_peaks(float xmin, float xmax, const char* mode, int& ierr, std::string& message) {
     ierr = -1;
     message.clear();
-    if (nperfiles < 1) return;
     Search_Result r;
     Peak_Background_Search(Store_Pattern[1], xmin, xmax, mode, r);
     if (Search_Error) return void(message = Search_Message);
@@ -369,7 +368,6 @@ void Auto_Search_Satellites(float xmin, float xmax, int& ierr, std::string& mess
 void Auto_Search_Background(float xmin, float xmax, int& ierr, std::string& message) {
     ierr = -1;
     message.clear();
-    if (nperfiles < 1) return;
     Search_Result r;
     Peak_Background_Search(Store_Pattern[1], xmin, xmax, "background", r);
     if (Search_Error) return void(message = Search_Message);
@@ -407,6 +405,11 @@ void Auto_Search_Fit_Peaks(float xmin, float xmax, const std::function<bool()>& 
         s.x_fin = Picked_Background.x[last];
         s.y_fin = Picked_Background.y[last];
     }
+    // Both ends of the fit range marked, as the plot draws them.
+    Plot_Fit_Picks.x1y1 = {s.x_init, s.y_init};
+    Plot_Fit_Picks.x2y2 = {s.x_fin, s.y_fin};
+    Plot_Fit_Picks.first_set = true;
+    Plot_Fit_Picks.second_set = true;
     if (Picked_Peaks.count == 0) {
         if (ask_conditions && !ask_conditions()) return;
         int ierr = 0;

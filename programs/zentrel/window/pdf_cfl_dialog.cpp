@@ -56,11 +56,11 @@ void Fill_Pdf_Structure_Panels() {
     s.atoms_text.clear();
     for (int i = 0; i < s.atoms.N_Atoms; ++i) {
         const odx::Atom_Type& a = s.atoms.Atoms[std::size_t(i)];
-        std::string line = "Atom " + ftext::trimmed(a.Label) + "  " + ftext::fit(a.Chem_Symbol, 2) + "  ";
+        std::string line = "Atom " + ftext::trimmed(a.Label) + "  " + ftext::pad(a.Chem_Symbol, 2) + "  ";
         for (float v : {a.Coords[0], a.Coords[1], a.Coords[2], a.Biso, a.Occ}) line += rt::format("(F9.5)", v);
         s.atoms_text += ftext::trimmed(line) + "\r\n";
         if (ftext::trimmed(a.Thermal_Kind) == "aniso") {
-            std::string aniso = ftext::fit(a.Aniso_Kind, 4) + "    ";
+            std::string aniso = ftext::pad(a.Aniso_Kind, 4) + "    ";
             for (float u : a.U) aniso += rt::format("(F12.6)", u);
             s.atoms_text += ftext::trimmed(aniso) + "\r\n";
         }
@@ -72,13 +72,14 @@ void Fill_Pdf_Structure_Panels() {
 }
 
 // The non-blank lines of a text that end with a line feed (a carriage return before it
-// dropped), each cut to `width`; at most one per 20 characters of the text's room (400
-// for the 8000 characters of the atoms panel), however short the lines typed.
+// dropped: a line that the field ends with a bare line feed keeps its last character),
+// each cut to `width`; the line feeds looked at are at most one per 20 characters of the
+// text's room (400 for the 8000 characters of the atoms panel), blank lines included.
 std::vector<std::string> Split_Text_Lines(const std::string& text, std::size_t width, std::size_t room) {
     std::vector<std::string> lines;
     const std::size_t most = room / 20;
-    std::size_t from = 0;
-    for (std::size_t lf = text.find('\n'); lf != std::string::npos && lines.size() < most; lf = text.find('\n', from)) {
+    std::size_t from = 0, feeds = 0;
+    for (std::size_t lf = text.find('\n'); lf != std::string::npos && feeds < most; lf = text.find('\n', from), ++feeds) {
         std::string l = text.substr(from, lf - from);
         if (!l.empty() && l.back() == '\r') l.pop_back();
         from = lf + 1;
@@ -97,7 +98,7 @@ bool Structure_From_Panel_Texts() {
     const std::vector<std::string> lines = Split_Text_Lines(s.atoms_text, 132, 8000);
     int n = 0;
     for (const std::string& l : lines) {
-        std::string head = ftext::trimmed(l).substr(0, 4);
+        std::string head(ftext::strip_left(l, " ").substr(0, 4));
         for (char& ch : head) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         if (head == "ATOM") ++n;
     }

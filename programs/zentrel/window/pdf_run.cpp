@@ -10,6 +10,7 @@
 #include "zentrel/graphics/plot_draw.h"
 #include "zentrel/graphics/plot_modes.h"
 #include "zentrel/plot_state.h"
+#include "zentrel/profile_file_reader.h"
 #include "zentrel/preferences.h"
 #include "zentrel/window/pdf_export_commands.h"
 #include "zentrel/window/run_dialogs.h"
@@ -59,8 +60,21 @@ void Run_Pdf_Program_And_Load_Prf(std::string& file, int& ierr) {
     const auto word = [](const std::string& w) { return w.find(' ') != std::string::npos ? "\"" + w + "\"" : w; };
     const std::string prefix = ftext::trimmed(Environment_Preferences.console_prefix);
     gui::IOsCommand((prefix.empty() ? "" : prefix + " ") + word(program) + " " + word(file) + " calcp", gui::ProcBlocked);
-    if (!Load_Prf_Into_Next_Slot(prf)) return;
-    Set_XSpace(ftext::trimmed(Store_Pattern[std::size_t(nperfiles)].scattering_variable), "PRF");
+    if (nperfiles + 1 > Max_Store_Slots) {
+        Show_Error_Box("The maximum number of profiles has been attained!");
+        return;
+    }
+    ++nperfiles;
+    const std::size_t n = std::size_t(nperfiles);
+    int read = 0;
+    std::string message;
+    Read_Prf_File(prf, Store_Pattern[n], Store_Profile[n], read, message);
+    Set_XSpace(ftext::trimmed(Store_Pattern[n].scattering_variable), "PRF");
+    if (read != 0) {
+        Show_Error_Box(ftext::trimmed(message).rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
+        --nperfiles;
+        return;
+    }
     ierr = 0;
 }
 

@@ -362,8 +362,11 @@ bool Profile_Files_Command(int id) {
         case ids::cmd_multiply_y_shift_x_normalize:
             if (nperfiles < 1) break;
             Shift_Multiply_Dialog(ierr, message);
-            if (ierr != 0 && ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
-            Plot_Redraw();
+            if (ierr != 0) {
+                if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
+            } else {
+                Plot_Redraw();
+            }
             break;
         case ids::cmd_apply_eff_corr:
             Efficiency_Correction(ierr, message);

@@ -60,18 +60,23 @@ std::string script_word(const std::string& s, bool shell) {
 }
 
 // Whether the control file names its own data: "NPATT" in its first four lines, or a job
-// code of magnitude 2 or 3 after a "!Job" line among the first six.
+// code of magnitude 2 or 3 on the line that follows a "!Job" line among the first six.
 bool names_its_own_data(const std::string& file) {
+    {
+        std::ifstream in(file);
+        std::string l;
+        for (int i = 0; i < 4 && std::getline(in, l); ++i)
+            if (l.substr(0, 256).find("NPATT") != std::string::npos) return true;
+    }
     std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string l; lines.size() < 6 && std::getline(in, l);) lines.push_back(l.substr(0, 256));
-    for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
-        if (lines[i].find("NPATT") != std::string::npos) return true;
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i].find("!Job") == std::string::npos) continue;
-        std::istringstream next(lines[i + 1]);
+    std::string l;
+    for (int i = 0; i < 6 && std::getline(in, l); ++i) {
+        if (l.substr(0, 256).find("!Job") == std::string::npos) continue;
+        std::string next;
+        if (!std::getline(in, next)) break;
+        std::istringstream words(next);
         int job = 0;
-        if (next >> job && (std::abs(job) == 2 || std::abs(job) == 3)) return true;
+        if (words >> job && (std::abs(job) == 2 || std::abs(job) == 3)) return true;
     }
     return false;
 }
@@ -171,14 +176,17 @@ void Sequential_Run_Dialog(std::string& command, int& ierr, std::string& message
     // The file names are given as typed; one that holds a blank is one word of the
     // command line (in double quotes, which the kit's command call removes).
     const std::string names[3] = {ftext::trimmed(pcr), ftext::trimmed(code), ftext::trimmed(temperatures)};
+    // Each step appends to the text so far without its trailing blanks: an empty field
+    // adds no word.
     const auto compose = [&](auto word) {
         std::string c = "seq";
-        c += " " + word(names[0]);
-        c += " " + word(names[1]);
-        c += " " + rt::format("(I6)", first);
-        c += " " + rt::format("(I6)", last);
-        for (int box : {1403, 1404, 1405, 1406, 1710}) c += get_checked(box) ? " Y" : " N";
-        if (!names[2].empty()) c += " -temp " + word(names[2]);
+        const auto add = [&c](const std::string& piece) { c = ftext::trimmed(c) + piece; };
+        add(" " + word(names[0]));
+        add(" " + word(names[1]));
+        add(" " + rt::format("(I6)", first));
+        add(" " + rt::format("(I6)", last));
+        for (int box : {1403, 1404, 1405, 1406, 1710}) add(get_checked(box) ? " Y" : " N");
+        if (!names[2].empty()) add(" -temp " + word(names[2]));
         return c;
     };
     command = compose([](const std::string& w) { return w.empty() ? w : quoted_if_blank(w); });

@@ -49,7 +49,6 @@ void show_entry(int entry) {
 }  // namespace
 
 void Wavelength_Dialog() {
-    if (nperfiles < 1) return;
     odx::Diffraction_Pattern& p = Store_Pattern[1];
     gui::WDialogLoad(Dialog);
     const float lambda = p.wavelengths[0];

@@ -24,6 +24,7 @@ protected:
         enter("zentrel-search-");
         Auto_Search_Parameters = Auto_Search_Parameters_Type{};
         Reset_Peak_Fit_State();
+        Plot_Fit_Picks = Plot_Fit_Picks_Type{};
     }
     void TearDown() override {
         leave();
@@ -238,10 +239,36 @@ TEST_F(Search_Test, CancellingTheConditionsOfThePlacingKeepsTheFitPeaksButSetsTh
     EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_init, 12.0f);
     EXPECT_FLOAT_EQ(Peak_Fit_Setup.x_fin, 58.0f);
     EXPECT_FLOAT_EQ(Picked_Background.x[1], 58.0f);
+    // Both ends of the range are marked for the plot, at the two background points.
+    EXPECT_TRUE(Plot_Fit_Picks.first_set);
+    EXPECT_TRUE(Plot_Fit_Picks.second_set);
+    EXPECT_FLOAT_EQ(Plot_Fit_Picks.x1y1[0], 12.0f);
+    EXPECT_FLOAT_EQ(Plot_Fit_Picks.x2y2[0], 58.0f);
+    EXPECT_FLOAT_EQ(Plot_Fit_Picks.x2y2[1], Picked_Background.y[1]);
     // Accepted, the search runs and places the two peaks.
     Auto_Search_Fit_Peaks(12.0f, 58.0f, [&] { return ++asked, true; });
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(Peak_Fit_Setup.Npeak, 2);
+}
+
+// With no profile loaded the searches run on the empty slot 1 and report its lack of
+// background points; the tables stay as they were.
+TEST_F(Search_Test, SearchesOnAnEmptyStoreReportTooFewBackgroundPoints) {
+    nperfiles = 0;
+    Store_Pattern[1] = odx::Diffraction_Pattern{};
+    Picked_Peaks.count = 1;
+    Picked_Background.count = 1;
+    for (int k = 0; k < 3; ++k) {
+        int ierr = 0;
+        std::string message;
+        if (k == 0) Auto_Search_Peaks(10.0f, 60.0f, ierr, message);
+        if (k == 1) Auto_Search_Satellites(10.0f, 60.0f, ierr, message);
+        if (k == 2) Auto_Search_Background(10.0f, 60.0f, ierr, message);
+        EXPECT_EQ(ierr, -1) << k;
+        EXPECT_EQ(message, " The number of determined background points is too low, peak search impossible!") << k;
+    }
+    EXPECT_EQ(Picked_Peaks.count, 1);
+    EXPECT_EQ(Picked_Background.count, 1);
 }
 
 TEST_F(Search_Test, ZoneDetectorAppendsPeaksAndRefusesBadZones) {

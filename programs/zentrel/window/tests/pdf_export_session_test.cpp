@@ -178,6 +178,13 @@ TEST_F(PdfExportSession, TheKeywordFileIsWrittenFromAnImportedStructureAndRun) {
     EXPECT_EQ(g[1], "Title   CFL-file created by Zentrel-2006:");
     for (std::size_t k = 2; k < f.size(); ++k) EXPECT_EQ(g[k], f[k]) << k;
 
+    // The atoms panel as the import filled it: label, two blanks, the symbol in two
+    // columns, two blanks, then the five numbers.
+    std::string panel;
+    for (const std::string& l : calls("WDialogPutString"))
+        if (int_arg(l, "field") == 1687) panel = text_arg(l, "text");
+    EXPECT_NE(panel.find("Atom F2  F     0.25000  0.25000  0.25000  0.67110  0.04167"), std::string::npos) << panel;
+
     keep_picture(dir_ / "dialog184.png", "pdf_dialog184.png");
     expect_dialog_drawn(dir_ / "dialog184.png", 500);
 }
@@ -202,6 +209,24 @@ TEST_F(PdfExportSession, ShortAtomLinesTypedIntoThePanelAreAllRead) {
     EXPECT_EQ(atoms.Atoms[1].Label, "F");
     EXPECT_EQ(atoms.Atoms[2].Label, "O");
     EXPECT_NEAR(atoms.Atoms[2].Coords[2], 0.5, 1e-6);
+}
+
+// Atom lines are told by their first word in any case: a line typed without "Atom" is
+// neither counted nor read.
+TEST_F(PdfExportSession, AtomLinesAreThoseThatBeginWithTheWordAtom) {
+    const std::string script =
+        "command 40213\nfield 1709 5.4626 5.4626 5.4626 90 90 90\nfield 1373 F m -3 m\n"
+        "field 1687 atom Ca Ca 0 0 0\\nF F 0 0 .25\\nATOM O O 0 0 .5\\n\nfield 1707 lead.cfl\nbutton 1706\n"
+        "command 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    odx::Cell_Type cell;
+    odx::Space_Group_Type group;
+    odx::Atom_List_Type atoms;
+    odx::Structure_From_Lines((dir_ / "lead.cfl").string(), cell, group, atoms, std::string_view("CFL"));
+    ASSERT_EQ(atoms.N_Atoms, 2);
+    EXPECT_EQ(atoms.Atoms[0].Label, "Ca");
+    EXPECT_EQ(atoms.Atoms[1].Label, "O");
 }
 
 // The library's reader of XY files with standard deviations.

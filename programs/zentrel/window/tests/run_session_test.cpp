@@ -218,4 +218,59 @@ TEST_F(RunSession, TheEngineRunsInTheFolderOfTheControlFileOnNamesWithBlanks) {
     EXPECT_TRUE(single);
 }
 
+// Which control files are run with a data argument, told by a stub engine that runs no
+// refinement: "NPATT" among the first four lines or a job code of magnitude 2 or 3 after
+// "!Job" (also when "!Job" is the sixth line) runs without one; a .new file is copied to
+// its .pcr first. The stub leaves a profile file only under the name of a multi-pattern
+// run's first pattern, which is then the one read.
+TEST_F(RunSession, TheControlFileTellsWhetherTheEngineIsGivenADataFile) {
+    fs::remove(dir_ / "korvcon");
+    std::ofstream(dir_ / "korvcon") << "#!/bin/sh\n[ \"$1\" = multi ] && echo nothing > multi_1.prf\nexit 0\n";
+    fs::permissions(dir_ / "korvcon", fs::perms::owner_all);
+    struct Case {
+        std::string file, text, command, box;
+    };
+    const std::vector<Case> cases = {
+        {"npatt.pcr", "COMM a\n! x\nNPATT 2 1 1\n", "env korvcon npatt lprompt", "PRF File not found"},
+        {"late.pcr", "COMM a\n! x\n! y\n! z\nNPATT 2 1 1\n", "env korvcon late late lprompt", "PRF File not found"},
+        {"minus3.pcr", "COMM a\n!Job Npr Nph\n  -3   7   1\n", "env korvcon minus3 lprompt", "PRF File not found"},
+        {"two.pcr", "COMM a\n!Job Npr Nph\n   2   7   1\n", "env korvcon two lprompt", "PRF File not found"},
+        {"one.pcr", "COMM a\n!Job Npr Nph\n  -1   7   1\n", "env korvcon one one lprompt", "PRF File not found"},
+        {"sixth.pcr", "COMM a\n! 2\n! 3\n! 4\n! 5\n!Job Npr\n   3   7\n", "env korvcon sixth lprompt",
+         "PRF File not found"},
+        {"copied.new", "COMM a\n!Job Npr Nph\n   2   7   1\n", "env korvcon copied lprompt", "PRF File not found"},
+        {"multi.pcr", "COMM a\nNPATT 2 1 1\n", "env korvcon multi lprompt", "Unknown PRF Format"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir_ / c.file) << c.text;
+        const std::string stem = c.file.substr(0, c.file.find('.'));
+        std::ofstream(dir_ / (stem + ".dat")) << "data\n";
+        ASSERT_EQ(session("command 40135\nfile @/" + c.file + "\ncommand 40005\n"), 0) << screen_;
+        EXPECT_EQ(commands(), (std::vector<std::string>{c.command})) << c.file;
+        const std::vector<std::string> b = boxes();
+        ASSERT_EQ(b.size(), 2u) << c.file;
+        EXPECT_EQ(b[0], "Error Message: " + c.box) << c.file;
+        EXPECT_EQ(b[1], "Error Message: Error loading PRF file ...") << c.file;
+    }
+    EXPECT_EQ(odx_test::file_text((dir_ / "copied.pcr").string()), "COMM a\n!Job Npr Nph\n   2   7   1\n");
+}
+
+// The sequential command as the dialog composes it: a typed control-file name as typed,
+// an empty data code adding no word, the numbers in six columns, every box ticked and the
+// temperature file chosen with its button (no script asked for, none written).
+TEST_F(RunSession, TheSequentialCommandTakesTheFieldsAsTypedAndTheBoxesInOrder) {
+    fs::remove(dir_ / "korvcon");
+    std::ofstream(dir_ / "korvcon") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(dir_ / "korvcon", fs::perms::owner_all);
+    std::ofstream(dir_ / "temps.txt") << "300\n";
+    const std::string script = "command 40161\nfield 1326 garnet\nfield 1401 1\nfield 1402 20\nfield 1403 1\n"
+                               "field 1404 1\nfield 1405 1\nfield 1406 1\nfield 1710 1\nbutton 1711\nfile @/temps.txt\n"
+                               "button 1\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{dir_.string() + "/korvcon seq garnet      1     20 Y Y Y Y Y -temp " +
+                                                    (dir_ / "temps.txt").string()}));
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_FALSE(fs::exists(dir_ / "garnet_KVseq.sh"));
+}
+
 }  // namespace
