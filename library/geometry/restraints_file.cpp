@@ -44,26 +44,26 @@ std::string Display_Label(const std::string& label) {
     return ftext::pad(r, 6);
 }
 
-void Write_Distances_Angles_Restraints(float max_distance, float angle_distance_limit, const Cell_Type& cell,
+void Write_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance_Limit, const Cell_Type& cell,
                                        const Space_Group_Type& spg, const Atom_List_Type& atoms,
-                                       std::optional<int> listing_unit, std::optional<int> restraints_unit,
-                                       std::optional<int> cif_unit, const std::optional<std::string>& restraints_file,
-                                       std::optional<float> restraint_distance_limit,
-                                       std::optional<float> restraint_min_angle) {
+                                       std::optional<int> Listing_Unit, std::optional<int> Restraints_Unit,
+                                       std::optional<int> Cif_Unit, const std::optional<std::string>& Restraints_File,
+                                       std::optional<float> Restraint_Distance_Limit,
+                                       std::optional<float> Restraint_Min_Angle) {
     Reset_Geometry_Error();
-    const bool listing = listing_unit && *listing_unit > 0;
-    const int lu = listing ? *listing_unit : 0;
+    const bool listing = Listing_Unit && *Listing_Unit > 0;
+    const int lu = listing ? *Listing_Unit : 0;
 
     int max_nb = 0;
-    Allocate_Coordination_Table(atoms, spg.Multip, max_distance, max_nb);
+    Allocate_Coordination_Table(atoms, spg.Multip, Max_Distance, max_nb);
     auto& ct = Coordination_Table;
     const int natoms = std::min(ct.Atom_Count, static_cast<int>(atoms.Atoms.size()));
     const int nops = std::min(spg.Multip, static_cast<int>(spg.SymOp.size()));
 
-    std::vector<Vec3> image_positions;
-    image_positions.reserve(static_cast<std::size_t>(max_nb) + 1);
-    std::vector<Vec3> nb_pos(static_cast<std::size_t>(std::max(max_nb, 0)));
-    std::vector<Vec3> nb_sig(static_cast<std::size_t>(std::max(max_nb, 0)));
+    std::vector<Vec3> Image_Positions;
+    Image_Positions.reserve(static_cast<std::size_t>(max_nb) + 1);
+    std::vector<Vec3> Neighbour_Positions(static_cast<std::size_t>(std::max(max_nb, 0)));
+    std::vector<Vec3> Neighbour_Position_Sigmas(static_cast<std::size_t>(std::max(max_nb, 0)));
 
     // Derivatives of the cell's own Cartesian frame: those of another frame would not
     // match Cr_Orth_cel and would give wrong deviations in oblique cells.
@@ -78,16 +78,16 @@ void Write_Distances_Angles_Restraints(float max_distance, float angle_distance_
     out.atoms = &atoms;
     out.spg = &spg;
     out.display_labels = &dl;
-    out.restraints_unit = restraints_unit;
-    out.cif_unit = cif_unit;
-    out.distance_limit = restraint_distance_limit ? *restraint_distance_limit : max_distance;
-    out.min_angle = restraint_min_angle ? *restraint_min_angle : 45.0f;
-    if (restraints_unit) restraint_steps::start_restraints(out, restraints_file);
-    if (cif_unit) restraint_steps::start_cif(out);
+    out.restraints_unit = Restraints_Unit;
+    out.cif_unit = Cif_Unit;
+    out.distance_limit = Restraint_Distance_Limit ? *Restraint_Distance_Limit : Max_Distance;
+    out.min_angle = Restraint_Min_Angle ? *Restraint_Min_Angle : 45.0f;
+    if (Restraints_Unit) restraint_steps::start_restraints(out, Restraints_File);
+    if (Cif_Unit) restraint_steps::start_cif(out);
 
     const Vec3 q{1.0f / cell.rlengths[0], 1.0f / cell.rlengths[1], 1.0f / cell.rlengths[2]};
     Vec3i bound{};
-    for (int c = 0; c < 3; ++c) bound[c] = static_cast<int>(std::lround(max_distance / cell.lengths[c] + 2.5f));
+    for (int c = 0; c < 3; ++c) bound[c] = static_cast<int>(std::lround(Max_Distance / cell.lengths[c] + 2.5f));
 
     for (int i = 0; i < natoms; ++i) {
         const Atom_Type& ai = atoms.Atoms[static_cast<std::size_t>(i)];
@@ -97,7 +97,7 @@ void Write_Distances_Angles_Restraints(float max_distance, float angle_distance_
             rt::write_record(lu, "");
             rt::write_record(lu, "");
             rt::write_record(lu, dashes_d);
-            rt::write(lu, "(a,f8.4,a,a,3f8.4)", "    Distances less than", max_distance, "  to atom: ", dli, x0[0],
+            rt::write(lu, "(a,f8.4,a,a,3f8.4)", "    Distances less than", Max_Distance, "  to atom: ", dli, x0[0],
                       x0[1], x0[2]);
             rt::write_record(lu, dashes_d);
             for (int e = 0; e < 4; ++e) rt::write_record(lu, "");
@@ -109,8 +109,8 @@ void Write_Distances_Angles_Restraints(float max_distance, float angle_distance_
         for (int k = 0; k < natoms; ++k) {
             const Atom_Type& ak = atoms.Atoms[static_cast<std::size_t>(k)];
             const Vec3 s1 = ak.Coords_Sigma;
-            image_positions.clear();
-            image_positions.push_back(x0);
+            Image_Positions.clear();
+            Image_Positions.push_back(x0);
             for (int s = 0; s < nops; ++s) {
                 const Symmetry_Operator_Type& op = spg.SymOp[static_cast<std::size_t>(s)];
                 const Vec3 y = Apply_Symmetry_Operator(op, ak.Coords);
@@ -121,10 +121,10 @@ void Write_Distances_Angles_Restraints(float max_distance, float angle_distance_
                             const Vec3 p{y[0] + tv[0], y[1] + tv[1], y[2] + tv[2]};
                             bool far = false;
                             for (int c = 0; c < 3; ++c)
-                                if (std::fabs(p[c] - x0[c]) * q[c] > max_distance) far = true;
+                                if (std::fabs(p[c] - x0[c]) * q[c] > Max_Distance) far = true;
                             if (far) continue;
                             bool same = false;
-                            for (const Vec3& u : image_positions)
+                            for (const Vec3& u : Image_Positions)
                                 if (std::fabs(u[0] - p[0]) + std::fabs(u[1] - p[1]) + std::fabs(u[2] - p[2]) <=
                                     0.001f) {
                                     same = true;
@@ -133,21 +133,21 @@ void Write_Distances_Angles_Restraints(float max_distance, float angle_distance_
                             if (same) continue;
                             float d = 0.0f, sd = 0.0f;
                             Distance_With_Sigma(cell, deriv, x0, p, s0, s1, d, sd);
-                            if (d > max_distance || d < 0.001f) continue;
+                            if (d > Max_Distance || d < 0.001f) continue;
                             ++count;
                             if (count > max_nb) {
                                 Set_Geometry_Error(" => Too many distances around atom: " + dli);
                                 return;
                             }
-                            image_positions.push_back(p);
+                            Image_Positions.push_back(p);
                             const int n = count - 1;
                             ct.Neighbour_Atom(n, i) = k;
                             ct.Neighbour_Operator(n, i) = s + 1;
                             ct.Neighbour_Distance(n, i) = d;
                             ct.Neighbour_Distance_Sigma(n, i) = sd;
                             ct.Neighbour_Translation(n, i) = tv;
-                            nb_pos[static_cast<std::size_t>(n)] = p;
-                            nb_sig[static_cast<std::size_t>(n)] = s1;
+                            Neighbour_Positions[static_cast<std::size_t>(n)] = p;
+                            Neighbour_Position_Sigmas[static_cast<std::size_t>(n)] = s1;
                             if (listing) {
                                 std::string line = rt::format("(1x,3i4,a,a6,a,a6,a,a12,3f8.4,2x)", i + 1, k + 1,
                                                               s + 1, "  (", dli, ")-(", dl[static_cast<std::size_t>(k)],
@@ -168,7 +168,7 @@ void Write_Distances_Angles_Restraints(float max_distance, float angle_distance_
         }
         ct.Neighbour_Count[static_cast<std::size_t>(i)] = count;
 
-        if (angle_distance_limit > 0.001f) {
+        if (Angle_Distance_Limit > 0.001f) {
             restraint_steps::angle_part(out, i);
             if (listing) {
                 rt::write_record(lu, "");
@@ -180,16 +180,16 @@ void Write_Distances_Angles_Restraints(float max_distance, float angle_distance_
             }
             for (int j = 0; j < count; ++j) {
                 const float dj = ct.Neighbour_Distance(j, i);
-                if (dj < 0.001f || dj > angle_distance_limit) continue;
+                if (dj < 0.001f || dj > Angle_Distance_Limit) continue;
                 const float sj = ct.Neighbour_Distance_Sigma(j, i);
                 for (int m = j + 1; m < count; ++m) {
                     const float dm = ct.Neighbour_Distance(m, i);
-                    if (dm < 0.001f || dm > angle_distance_limit) continue;
+                    if (dm < 0.001f || dm > Angle_Distance_Limit) continue;
                     const float sm = ct.Neighbour_Distance_Sigma(m, i);
                     float djm = 0.0f, sjm = 0.0f;
-                    Distance_With_Sigma(cell, deriv, nb_pos[static_cast<std::size_t>(m)],
-                                        nb_pos[static_cast<std::size_t>(j)], nb_sig[static_cast<std::size_t>(m)],
-                                        nb_sig[static_cast<std::size_t>(j)], djm, sjm);
+                    Distance_With_Sigma(cell, deriv, Neighbour_Positions[static_cast<std::size_t>(m)],
+                                        Neighbour_Positions[static_cast<std::size_t>(j)], Neighbour_Position_Sigmas[static_cast<std::size_t>(m)],
+                                        Neighbour_Position_Sigmas[static_cast<std::size_t>(j)], djm, sjm);
                     if (djm < 0.0001f) continue;
                     Angle_Triple a;
                     a.i = i;
@@ -204,8 +204,8 @@ void Write_Distances_Angles_Restraints(float max_distance, float angle_distance_
                     if (listing) {
                         const std::string& lj = dl[static_cast<std::size_t>(ct.Neighbour_Atom(j, i))];
                         const std::string& lm = dl[static_cast<std::size_t>(ct.Neighbour_Atom(m, i))];
-                        const Vec3& pj = nb_pos[static_cast<std::size_t>(j)];
-                        const Vec3& pm = nb_pos[static_cast<std::size_t>(m)];
+                        const Vec3& pj = Neighbour_Positions[static_cast<std::size_t>(j)];
+                        const Vec3& pm = Neighbour_Positions[static_cast<std::size_t>(m)];
                         rt::write_record(lu, "");
                         rt::write(lu, "(a,a21,a21,a21)", "     Atm-1   Atm-2   Atm-3           ",
                                   " d12 =" + vs20(dj, sj), "  d23 =" + vs20(dm, sm), "   d13 =" + vs20(djm, sjm));

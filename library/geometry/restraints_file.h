@@ -22,13 +22,13 @@ std::string Display_Label(const std::string& label);
 // written and closed on restraints_unit; the CIF header and loops go to cif_unit.
 // More neighbours of one atom than the table holds sets Geometry_Error_Flag and
 // stops at once.
-void Write_Distances_Angles_Restraints(float max_distance, float angle_distance_limit, const Cell_Type& cell,
+void Write_Distances_Angles_Restraints(float Max_Distance, float Angle_Distance_Limit, const Cell_Type& cell,
                                        const Space_Group_Type& spg, const Atom_List_Type& atoms,
-                                       std::optional<int> listing_unit = std::nullopt,
-                                       std::optional<int> restraints_unit = std::nullopt,
-                                       std::optional<int> cif_unit = std::nullopt,
-                                       const std::optional<std::string>& restraints_file = std::nullopt,
-                                       std::optional<float> restraint_distance_limit = std::nullopt,
-                                       std::optional<float> restraint_min_angle = std::nullopt);
+                                       std::optional<int> Listing_Unit = std::nullopt,
+                                       std::optional<int> Restraints_Unit = std::nullopt,
+                                       std::optional<int> Cif_Unit = std::nullopt,
+                                       const std::optional<std::string>& Restraints_File = std::nullopt,
+                                       std::optional<float> Restraint_Distance_Limit = std::nullopt,
+                                       std::optional<float> Restraint_Min_Angle = std::nullopt);
 
 }  // namespace odx
