@@ -171,7 +171,7 @@ TEST(StackfoldConsole, MissingSpeciesListsTheNamesOfTheFileTenToALine) {
     unsetenv("KORVANE");
     const std::string screen = odx_test::file_text(dir + "/screen.txt");
     EXPECT_EQ(status, 1) << screen;
-    EXPECT_NE(screen.find(" => ERROR: Data for atom 'O"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => ERROR: Data for atom 'O   ' NOT FOUND IN FILE '"), std::string::npos) << screen;
     EXPECT_NE(screen.find("' NOT FOUND IN FILE '" + dir), std::string::npos) << screen;
     std::string listing = " Legal atom types are: \n";
     for (std::size_t i = 0; i < names.size(); i += 10) {

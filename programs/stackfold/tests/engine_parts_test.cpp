@@ -19,6 +19,87 @@ TEST(NearestInteger, HoldsAtTheLimitsOfTheIntegers) {
     for (const auto& [x, n] : cases) EXPECT_EQ(nint(x), n) << x;
 }
 
+// Reciprocal constants of a rectangular and a hexagonal layer cell, the transition
+// factors of three layer types and the 2 pi scaling of an atom.
+TEST(ModelConstants, ReciprocalMetricTransitionFactorsAndScaledCoordinates) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.cell_a = 3.0;
+    m.cell_b = 4.0;
+    m.cell_c = 5.0;
+    m.cell_gamma = m.pi / 2.0;
+    Calc_Reciprocal_Constants();
+    EXPECT_NEAR(m.d0, 0.0, 1e-16);
+    EXPECT_DOUBLE_EQ(m.a0, 1.0 / 9.0);
+    EXPECT_DOUBLE_EQ(m.b0, 1.0 / 16.0);
+    EXPECT_DOUBLE_EQ(m.c0, 1.0 / 25.0);
+    EXPECT_DOUBLE_EQ(m.ab0 * m.ab0, m.a0 * m.b0);
+    EXPECT_DOUBLE_EQ(m.bc0 * m.bc0, m.b0 * m.c0);
+    EXPECT_DOUBLE_EQ(m.ca0 * m.ca0, m.a0 * m.c0);
+    m.cell_b = 3.0;
+    m.cell_gamma = 2.0 * m.pi / 3.0;
+    Calc_Reciprocal_Constants();
+    EXPECT_GT(4.0 * m.a0 * m.b0 - m.d0 * m.d0, 0.0);
+    // (1 0 0) of a hexagonal cell: 1/d^2 = 4/(3 a^2).
+    EXPECT_NEAR(q2_of(1, 0, 0.0), 4.0 / 27.0, 1e-15);
+    EXPECT_NEAR(q2_of(1, -1, 0.0), 4.0 / 27.0, 1e-15);
+    EXPECT_NEAR(q2_of(1, 1, 0.0), 12.0 / 27.0, 1e-15);
+
+    m.n_layers = 3;
+    Init_Transition_Factors();
+    for (int i = 0; i < max_layer_types; ++i) {
+        for (int j = 0; j < max_layer_types; ++j) {
+            EXPECT_EQ(m.transition_factor[std::size_t(i)][std::size_t(j)], i < 3 && j < 3 ? 0.999 : 0.0) << i << j;
+        }
+    }
+
+    m.n_unique_layers = 2;
+    m.n_layer_atoms[0] = 1;
+    m.atoms[0].resize(1);
+    m.atoms[0][0].atom_pos = {0.5, 0.25, 0.0};
+    m.n_layer_atoms[1] = 0;
+    Scale_Layer_Atom_Coordinates();
+    EXPECT_DOUBLE_EQ(m.atoms[0][0].atom_pos[0], m.pi);
+    EXPECT_DOUBLE_EQ(m.atoms[0][0].atom_pos[1], m.pi / 2.0);
+    EXPECT_EQ(m.atoms[0][0].atom_pos[2], 0.0);
+}
+
+// One atom at (x, y, z), occupancy 1, B = 0: 2 f cos p in a centrosymmetric layer and
+// f exp(i p) in a layer without symmetry; a layer without atoms gives 0, and two layer
+// types of one fundamental layer get the same factor. Neutrons: f is the length itself.
+TEST(FormFactors, CentrosymmetricAndNoneLayersOfOneAtom) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.radiation = 1;
+    m.n_atom_types = 1;
+    m.neutron_b[0] = 0.6646;
+    m.n_unique_layers = 3;
+    m.layer_symmetry = {1, 0, 0};
+    m.n_layer_atoms = {1, 1, 0};
+    const int h = 1, k = 2;
+    const double l = 0.3;
+    for (int u = 0; u < 2; ++u) {
+        Layer_Atom a;
+        a.atom_type = 1;
+        a.atom_pos = {0.1 * m.two_pi, 0.2 * m.two_pi, 0.35 * m.two_pi};
+        a.hx_ky = h * a.atom_pos[0] + k * a.atom_pos[1];
+        m.atoms[std::size_t(u)] = {a};
+        m.same_B_in_layer[std::size_t(u)] = true;
+    }
+    m.n_layers = 4;
+    m.unique_of_layer = {1, 2, 3, 2};
+    std::array<cplx, 4> form{};
+    const double p = m.two_pi * (h * 0.1 + k * 0.2 + l * 0.35);
+    for (const double q2 : {0.05, 0.4}) {
+        Layer_Form_Factors(form, q2, l);
+        EXPECT_NEAR(form[0].real(), 2.0 * 0.6646 * std::cos(p), 1e-14);
+        EXPECT_EQ(form[0].imag(), 0.0);
+        EXPECT_NEAR(std::abs(form[1] - 0.6646 * std::polar(1.0, p)), 0.0, 1e-14);
+        EXPECT_EQ(form[2], cplx(0.0, 0.0));
+        EXPECT_EQ(form[3], form[1]);
+    }
+}
+
 TEST(SequenceSolver, TwoTypesWithoutTransitionsGiveMinusTheRightHandSide) {
     Engine_Model = Engine_Model_Type{};
     Engine_Model.n_layers = 2;
