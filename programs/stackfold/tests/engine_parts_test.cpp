@@ -100,6 +100,101 @@ TEST(FormFactors, CentrosymmetricAndNoneLayersOfOneAtom) {
     }
 }
 
+// An explicit crystal: one layer gives |f|^2; N layers stacked by (0, 0, 1) give N |f|^2 at
+// integer l and 0 half-way for even N; the closed sum of one repeated type agrees with
+// the layer-by-layer sum of the same sequence away from the reflections.
+TEST(ExplicitIntensity, OneLayerRepeatedLayersAndTheClosedSum) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.n_layers = 2;
+    m.pair_exists[0][0] = m.pair_exists[0][1] = m.pair_exists[1][0] = m.pair_exists[1][1] = true;
+    for (auto& row : m.stacking_vector) row.fill({0.0, 0.0, 0.0});
+    m.stacking_vector[0][0] = {0.1, 0.3, 1.0};
+    m.stacking_vector[0][1] = m.stacking_vector[1][0] = m.stacking_vector[1][1] = {0.1, 0.3, 1.0};
+    const std::array<cplx, 2> f{cplx(1.5, -0.5), cplx(1.5, -0.5)};
+    bool ok = false;
+    m.l_cnt = 1.0f;
+    m.layer_sequence[0] = 1;
+    EXPECT_DOUBLE_EQ(INTEN2(f, 0, 0, 0.37, ok), std::norm(f[0]));
+    EXPECT_TRUE(ok);
+    m.l_cnt = 6.0f;
+    for (int p = 0; p < 6; ++p) m.layer_sequence[std::size_t(p)] = 1;
+    m.single_type_sequence = true;
+    Calc_HK_Pair_Factors(0, 0);
+    EXPECT_NEAR(INTEN2(f, 0, 0, 2.0, ok), 6.0 * std::norm(f[0]), 1e-12);
+    EXPECT_NEAR(INTEN2(f, 0, 0, 2.5, ok), 0.0, 1e-12);
+    for (const double l : {0.13, 0.61, 1.9}) {
+        m.single_type_sequence = true;
+        Calc_HK_Pair_Factors(1, 2);
+        const double closed = INTEN2(f, 1, 2, l, ok);
+        // The same crystal as a sequence of the two (equal) types, summed layer by layer.
+        m.single_type_sequence = false;
+        m.layer_sequence[1] = m.layer_sequence[4] = 2;
+        const double layered = INTEN2(f, 1, 2, l, ok);
+        m.layer_sequence[1] = m.layer_sequence[4] = 1;
+        EXPECT_NEAR(closed, layered, 1e-10 * layered) << l;
+    }
+}
+
+// Layer-pair matrix: without uncertainty factors |M(i, j)| = 0.999 alpha_ij, a pair below
+// the probability limit is 0, and one set of factors for every pair gives the same matrix
+// through the common damping as through the per-pair damping.
+TEST(LayerPairMatrix, UndampedMagnitudeAbsentPairAndCommonDamping) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.cell_a = m.cell_b = 2.46;
+    m.cell_c = 6.7;
+    m.cell_gamma = 2.0 * m.pi / 3.0;
+    Calc_Reciprocal_Constants();
+    m.n_layers = 2;
+    m.alpha[0] = {0.7, 0.3};
+    m.alpha[1] = {1.0, 0.0};
+    m.stacking_vector[0][0] = {0.0, 0.0, 1.0};
+    m.stacking_vector[0][1] = {1.0 / 3.0, 2.0 / 3.0, 1.0};
+    m.stacking_vector[1][0] = {2.0 / 3.0, 1.0 / 3.0, 1.0};
+    m.stacking_vector[1][1] = {0.5, 0.5, 0.5};
+    Init_Transition_Factors();
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) m.pair_exists[std::size_t(i)][std::size_t(j)] = m.alpha[std::size_t(i)][std::size_t(j)] >= 1.0e-7;
+    }
+    m.fw_uniform = true;
+    m.fw_all_zero = true;
+    m.pair_no_fw[0] = {true, true};
+    m.pair_no_fw[1] = {true, true};
+    Calc_HK_Pair_Factors(1, 1);
+    Calc_Layer_Pair_Matrix(1, 1, 0.77);
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_NEAR(std::abs(pair_at(Layer_Pair_Matrix, i, j)), 0.999 * m.alpha[std::size_t(i)][std::size_t(j)], 1e-15);
+        }
+    }
+    EXPECT_EQ(pair_at(Layer_Pair_Matrix, 1, 1), cplx(0.0, 0.0));
+    EXPECT_EQ(pair_at(HK_Pair_Factor, 1, 1), cplx(0.0, 0.0));
+    // The same factors for every pair, through both paths.
+    for (Pair_Table* t : {&m.C11, &m.C22, &m.C33, &m.C12, &m.C13, &m.C23}) (*t) = Pair_Table{};
+    const double c[6] = {0.05, 0.04, 0.03, 0.02, 0.015, 0.01};
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            const std::size_t si = std::size_t(i), sj = std::size_t(j);
+            m.C11[si][sj] = c[0], m.C22[si][sj] = c[1], m.C33[si][sj] = c[2];
+            m.C12[si][sj] = c[3], m.C13[si][sj] = c[4], m.C23[si][sj] = c[5];
+            m.pair_no_fw[si][sj] = false;
+        }
+    }
+    m.C11_common = c[0], m.C22_common = c[1], m.C33_common = c[2];
+    m.C12_common = c[3], m.C13_common = c[4], m.C23_common = c[5];
+    m.fw_all_zero = false;
+    m.fw_uniform = true;
+    Calc_HK_Pair_Factors(2, -1);
+    Calc_Layer_Pair_Matrix(2, -1, 1.3);
+    const auto common = Layer_Pair_Matrix;
+    m.fw_uniform = false;
+    Calc_HK_Pair_Factors(2, -1);
+    Calc_Layer_Pair_Matrix(2, -1, 1.3);
+    for (std::size_t e = 0; e < common.size(); ++e) EXPECT_NEAR(std::abs(common[e] - Layer_Pair_Matrix[e]), 0.0, 1e-14) << e;
+    EXPECT_LT(std::abs(pair_at(Layer_Pair_Matrix, 0, 0)), 0.999 * 0.7);
+}
+
 TEST(SequenceSolver, TwoTypesWithoutTransitionsGiveMinusTheRightHandSide) {
     Engine_Model = Engine_Model_Type{};
     Engine_Model.n_layers = 2;
