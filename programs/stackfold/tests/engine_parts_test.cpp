@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "engine_test_support.h"
 #include "runtime/channels.h"
@@ -193,6 +194,80 @@ TEST(LayerPairMatrix, UndampedMagnitudeAbsentPairAndCommonDamping) {
     Calc_Layer_Pair_Matrix(2, -1, 1.3);
     for (std::size_t e = 0; e < common.size(); ++e) EXPECT_NEAR(std::abs(common[e] - Layer_Pair_Matrix[e]), 0.0, 1e-14) << e;
     EXPECT_LT(std::abs(pair_at(Layer_Pair_Matrix, 0, 0)), 0.999 * 0.7);
+}
+
+// Existence probabilities: a two-type Markov chain, types only ever followed by
+// themselves, and a single type.
+TEST(StackingProbabilities, ExistenceProbabilitiesOfTheLayerTypes) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.n_layers = 2;
+    m.alpha[0] = {0.7, 0.3};
+    m.alpha[1] = {0.6, 0.4};
+    ASSERT_TRUE(GET_G());
+    EXPECT_NEAR(m.existence_prob[0], 2.0 / 3.0, 1e-14);
+    EXPECT_NEAR(m.existence_prob[1], 1.0 / 3.0, 1e-14);
+    m.n_layers = 3;
+    m.alpha[0] = {1.0, 0.0, 0.0};
+    m.alpha[1] = {0.2, 0.3, 0.5};
+    m.alpha[2] = {0.0, 0.0, 1.0};
+    ASSERT_TRUE(GET_G());
+    EXPECT_EQ(m.existence_prob[0], 0.5);
+    EXPECT_EQ(m.existence_prob[1], 0.0);
+    EXPECT_EQ(m.existence_prob[2], 0.5);
+    m.n_layers = 1;
+    m.alpha[0] = {1.0};
+    ASSERT_TRUE(GET_G());
+    EXPECT_EQ(m.existence_prob[0], 1.0);
+}
+
+// Random sequences: every free position is drawn, a complete sequence stays as it is, a
+// given layer that cannot follow the one below takes its place, and a layer type that
+// nothing may follow makes the next draw fail with the position named.
+TEST(StackingProbabilities, RandomSequencesKeepTheGivenLayers) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.n_layers = 2;
+    m.alpha[0] = {0.0, 1.0};
+    m.alpha[1] = {1.0, 0.0};
+    m.existence_prob = {0.5, 0.5};
+    auto sequence = [&m](int n) { return std::vector<int>(m.layer_sequence.begin(), m.layer_sequence.begin() + n); };
+    testing::internal::CaptureStdout();
+    m.l_cnt = 6.0f;
+    m.layer_sequence.fill(0);
+    ASSERT_TRUE(GETLAY());
+    const std::vector<int> drawn = sequence(6);
+    for (int p = 1; p < 6; ++p) EXPECT_EQ(drawn[std::size_t(p)], 3 - drawn[std::size_t(p - 1)]) << p;
+    EXPECT_EQ(m.layer_sequence[6], 0);
+    ASSERT_TRUE(GETLAY());
+    EXPECT_EQ(sequence(6), drawn);
+    m.l_cnt = 1.0f;
+    m.layer_sequence.fill(0);
+    ASSERT_TRUE(GETLAY());
+    EXPECT_NE(m.layer_sequence[0], 0);
+    EXPECT_EQ(m.layer_sequence[1], 0);
+    // 1, -, 2, -: position 2 is drawn as 2, on which the given 2 cannot stack; the given
+    // 2 moves down in its place and positions 3 and 4 are drawn afresh.
+    m.l_cnt = 4.0f;
+    m.layer_sequence.fill(0);
+    m.layer_sequence[0] = 1;
+    m.layer_sequence[2] = 2;
+    ASSERT_TRUE(GETLAY());
+    EXPECT_EQ(sequence(4), (std::vector<int>{1, 2, 1, 2}));
+    // Nothing may follow a layer of type 2.
+    m.alpha[1] = {0.0, 0.0};
+    m.layer_sequence.fill(0);
+    m.layer_sequence[0] = 2;
+    rt::flush(rt::screen_unit);
+    std::fflush(stdout);
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(GETLAY());
+    rt::flush(rt::screen_unit);
+    std::fflush(stdout);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_NE(screen.find(" => Generating a random sequence of "), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" ERROR: GETLAY could not generate layer    2.$\n"), std::string::npos) << screen;
 }
 
 TEST(SequenceSolver, TwoTypesWithoutTransitionsGiveMinusTheRightHandSide) {
