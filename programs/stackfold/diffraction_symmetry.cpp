@@ -205,14 +205,14 @@ int GET_SYM(bool& ok) {
         bool M[3];
         for (int kind = 1; kind <= 3; ++kind) {
             M[kind - 1] = keep(TST_MIR(kind, seed, ok));
+            if (kind == 1) m.mirror_ac = M[0];
+            if (kind == 2) m.mirror_bc = M[1];
             if (!ok) {
                 rt::write(6, "(1x,a)", "ERROR in GET_SYM: error returned by TST_MIR");
                 if (kind < 3) rt::write(6, "(1x,a)", planes[kind - 1]);
                 return 0;
             }
         }
-        m.mirror_ac = M[0];
-        m.mirror_bc = M[1];
         const bool mirror = M[0] || M[2];
         if (M[0] != M[1]) code = R2 ? 2 : 3;
         else if (R6 && mirror) code = 10;
@@ -226,6 +226,7 @@ int GET_SYM(bool& ok) {
         else code = 1;
     }
     m.symmetry_text = symmetry_names[code - 1];
+    m.symmetry_text.resize(12, ' ');
     return code;
 }
 
