@@ -243,9 +243,6 @@ void Read_Stacking_File(const std::string& file_name, bool& ok) {
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        for (char& c : line) {
-            if (c == '\t') c = ' ';
-        }
         file_lines.push_back(line.substr(0, 132));
     }
     n_file_lines = int(file_lines.size());

@@ -26,6 +26,51 @@ TEST(StkdReader, AllocationEmptiesEveryArrayField) {
     EXPECT_EQ(m.max_layer_atoms, 200);
 }
 
+// The layout of the file: headers in lower case and indented, with words after them, are
+// found; a comment naming a header is none; the last of two title lines is the title; and
+// sections out of order leave INSTRUMENTAL without its items.
+TEST(StkdReader, HeadersCommentsTitleAndSectionOrder) {
+    std::ifstream in(test::data_file("faultless.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string base = text.str();
+    auto replaced = [&base](std::initializer_list<std::pair<const char*, const char*>> edits) {
+        std::string t = base;
+        for (const auto& [from, to] : edits) {
+            const auto p = t.find(from);
+            EXPECT_NE(p, std::string::npos) << from;
+            if (p != std::string::npos) t.replace(p, std::string(from).size(), to);
+        }
+        return t;
+    };
+    auto read = [](const std::string& stkd) {
+        const std::string name = "layout_case.stkd";
+        std::ofstream(name) << stkd;
+        Stacking_Model = Stacking_Model_Type{};
+        section_line.fill(0);
+        run_mode = 0;
+        bool ok = false;
+        Read_Stacking_File(name, ok);
+        return ok;
+    };
+    ASSERT_TRUE(read(replaced({{"INSTRUMENTAL\n", "  Instrumental section of the file\n"},
+                               {"STACKING\n", "! STACKING comes next\n  stacking\n"},
+                               {"TITLE\n Ordered", "TITLE\n First title line\n\n Ordered"}})));
+    EXPECT_EQ(Stacking_Model.title, "Ordered stacking of one layer type: the crystal without faults");
+    EXPECT_TRUE(Stacking_Model.recursive);
+    // STRUCTURAL before INSTRUMENTAL.
+    const std::string structural = base.substr(base.find("STRUCTURAL\n"), base.find("LAYER 1") - base.find("STRUCTURAL\n"));
+    std::string swapped = base;
+    swapped.erase(swapped.find(structural), structural.size());
+    swapped.insert(swapped.find("INSTRUMENTAL\n"), structural);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(read(swapped));
+    rt::flush(rt::screen_unit);
+    std::fflush(stdout);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_NE(screen.find(" => ERROR: Radiation type, wavelength or UVW parameters missing!"), std::string::npos) << screen;
+}
+
 TEST(StkdReader, ExperimentalSectionKeepsTheCaseOfFileNames) {
     run_mode = 0;
     Stacking_Model = Stacking_Model_Type{};
