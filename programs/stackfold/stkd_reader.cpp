@@ -858,11 +858,9 @@ void Read_Transitions_Section(bool& ok) {
             ok = false;
         }
     }
-    if (!ok) {
-        error_message = std::string(120, ' ');
-        error_status = -1;
-        error_line = 0;
-    }
+    // The sums concern the section as a whole, not a line of it; the console lines are the
+    // only message.
+    if (!ok) current_line = 0;
 }
 
 void Read_Calculation_Section(bool& ok) {
