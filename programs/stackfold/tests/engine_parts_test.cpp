@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -268,6 +269,104 @@ TEST(StackingProbabilities, RandomSequencesKeepTheGivenLayers) {
     const std::string screen = testing::internal::GetCapturedStdout();
     EXPECT_NE(screen.find(" => Generating a random sequence of "), std::string::npos) << screen;
     EXPECT_NE(screen.find(" ERROR: GETLAY could not generate layer    2.$\n"), std::string::npos) << screen;
+}
+
+// One species line of the scattering-factor file: name, nine coefficients, the neutron
+// length and Z in their columns.
+std::string species_line(const std::string& name, double c, double b, int z) {
+    std::string l = (name + "    ").substr(0, 4);
+    for (int q = 0; q < 8; ++q) l += rt::format("(f11.6)", q % 2 == 0 ? 1.0 : 0.0);
+    return l + rt::format("(f11.6,f11.6,i3)", c, b, z);
+}
+
+// Atom names that differ in case give one species, found by a file line that differs
+// from both in case only; of two lines for one species the first is used; a 21st species
+// stops the reading with the too-many lines and the file left open.
+TEST(ScatteringFactors, OneSpeciesPerNameFirstLineWinsAndTwentyAtMost) {
+    {
+        std::ofstream sfc("species_case.sfc");
+        sfc << "heading line\n" << species_line("Xe", 0.5, 0.11, 54) << "\n" << species_line("XE", 0.7, 0.22, 54) << "\n";
+    }
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.sfc_file_name = "species_case.sfc";
+    m.radiation = 1;
+    m.n_unique_layers = 2;
+    m.n_layer_atoms = {1, 1};
+    m.atoms[0].assign(1, Layer_Atom{});
+    m.atoms[1].assign(1, Layer_Atom{});
+    m.atoms[0][0].atom_name = "xE";
+    m.atoms[1][0].atom_name = "Xe";
+    ASSERT_TRUE(rt::open_read(4, m.sfc_file_name).ok());
+    testing::internal::CaptureStdout();
+    const bool read = Read_Scattering_Factor_File();
+    rt::flush(rt::screen_unit);
+    std::fflush(stdout);
+    std::string screen = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(read) << screen;
+    EXPECT_EQ(m.n_atom_types, 1);
+    EXPECT_EQ(m.atoms[0][0].atom_type, 1);
+    EXPECT_EQ(m.atoms[1][0].atom_type, 1);
+    EXPECT_NEAR(m.neutron_b[0], 0.11, 1e-12);
+    EXPECT_NE(screen.find(" => Reading scattering factor datafile'species_case.sfc'. . .\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => Scattering factor data read in.\n"), std::string::npos) << screen;
+
+    // Twenty species are taken, the 21st is one too many.
+    for (const int n : {20, 21}) {
+        m.n_unique_layers = 1;
+        m.n_layer_atoms[0] = n;
+        m.atoms[0].assign(std::size_t(n), Layer_Atom{});
+        for (int a = 0; a < n; ++a) m.atoms[0][std::size_t(a)].atom_name = rt::format("(a,i2.2)", "Q", a + 1);
+        {
+            std::ofstream sfc("species_many.sfc");
+            for (int a = 0; a < n; ++a) sfc << species_line(m.atoms[0][std::size_t(a)].atom_name, 1.0, 0.1, 1) << "\n";
+        }
+        m.sfc_file_name = "species_many.sfc";
+        ASSERT_TRUE(rt::open_read(4, m.sfc_file_name).ok());
+        testing::internal::CaptureStdout();
+        const bool ok = Read_Scattering_Factor_File();
+        rt::flush(rt::screen_unit);
+        std::fflush(stdout);
+        screen = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ok, n == 20) << screen;
+        const bool too_many = screen.find(" => There are too many types of atoms in layer  1\n") != std::string::npos;
+        EXPECT_EQ(too_many, n == 21) << screen;
+        if (n == 21) {
+            EXPECT_NE(screen.find(" => Atoms recorded so far are:\n       Atom type  1   Q01 \n"), std::string::npos) << screen;
+            EXPECT_NE(screen.find("       Atom type 20   Q20 \n => Maximum number of types allowed is 20\n"), std::string::npos)
+                << screen;
+            rt::close(4);
+        }
+    }
+}
+
+// Lateral-width spreading of a rod off the origin: without width information all goes to
+// point p; at p = 1 the lower half of the profile falls outside and is still counted in
+// the normalisation.
+TEST(FiniteWidth, SpreadOverNeighbouringPointsWithTheFullNormalisation) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.a0 = m.b0 = 1.0 / 9.0;
+    m.c0 = 0.04;
+    m.d_theta = 0.001;
+    for (int n = 0; n <= 100; ++n) m.width_profile[std::size_t(n + 100)] = 1.0 - n / 100.0;
+    std::fill(raw_spectrum.begin(), raw_spectrum.end(), 0.0);
+    lateral_width_factor = 0.0;  // r = 201
+    m.width_profile_step = 0.01;
+    Spread_Finite_Width(1, 0, 0.2, 0.3, 5.0, 7, 50);
+    EXPECT_EQ(raw_spectrum[6], 5.0);
+    EXPECT_EQ(raw_spectrum[5], 0.0);
+    EXPECT_EQ(raw_spectrum[7], 0.0);
+    std::fill(raw_spectrum.begin(), raw_spectrum.end(), 0.0);
+    // r = 10: the profile at u = 10, 20, ..., 90.
+    const double lm = 0.25, q = std::sqrt(m.a0 + m.c0 * lm * lm);
+    lateral_width_factor = q * m.d_theta / (10.0 * m.width_profile_step);
+    Spread_Finite_Width(1, 0, 0.2, 0.3, 5.0, 1, 50);
+    double norm = 1.0;
+    for (int k = 1; k <= 9; ++k) norm += 2.0 * (1.0 - k / 10.0);
+    EXPECT_NEAR(raw_spectrum[0], 5.0 / norm, 1e-12);
+    for (int k = 1; k <= 9; ++k) EXPECT_NEAR(raw_spectrum[std::size_t(k)], (1.0 - k / 10.0) * 5.0 / norm, 1e-12) << k;
+    EXPECT_EQ(raw_spectrum[10], 0.0);
 }
 
 TEST(SequenceSolver, TwoTypesWithoutTransitionsGiveMinusTheRightHandSide) {
