@@ -1089,8 +1089,9 @@ void Read_Experimental_Section(bool& ok) {
             global_values[0] = m.scale_factor;
             // No streak leaves a refinement without observations that still ends normally;
             // from the 100th on, the profile files of the streaks share one name and
-            // overwrite each other.
-            if (!r || n_streaks < 1 || n_streaks > 99) return fail_with("ERROR reading experimental streak file instruction", ok);
+            // overwrite each other. Otherwise the last read decides, that of the last
+            // streak line when there is one.
+            if (n_streaks < 1 || n_streaks > 99) return fail_with("ERROR reading experimental streak file instruction", ok);
             streak_file.assign(std::size_t(n_streaks), std::string());
             streak_h.assign(std::size_t(n_streaks), 0);
             streak_k.assign(std::size_t(n_streaks), 0);

@@ -438,6 +438,31 @@ TEST(StkdExperimental, StreakCountOutsideItsRangeIsRefused) {
     }
 }
 
+// The last read decides: an EXPSTREAK line without the code of its scale, followed by
+// good streak lines, is taken; a first streak line that cannot be read followed by a
+// good one is not reported; an unreadable last streak line is refused.
+TEST(StkdExperimental, TheLastReadOfTheStreakLinesDecides) {
+    const std::pair<const char*, bool> cases[] = {
+        {" EXPSTREAK 2 1.0\n a.dat 1 0\n b.dat 0 1\n", true},
+        {" EXPSTREAK 2 1.0 0\n a.dat x 0\n b.dat 0 1\n", true},
+        {" EXPSTREAK 2 1.0 0\n a.dat 1 0\n b.dat 0 y\n", false},
+    };
+    for (const auto& [lines, accepted] : cases) {
+        std::ofstream("streak_reads.stkd") << refinement_with_experimental(std::string(lines) + " FFORMAT DEFAULT\n");
+        run_mode = 0;
+        Stacking_Model = Stacking_Model_Type{};
+        error_message.clear();
+        bool ok = false;
+        Read_Stacking_File("streak_reads.stkd", ok);
+        EXPECT_EQ(ok, accepted) << lines << error_message;
+        if (accepted) {
+            EXPECT_EQ(n_streaks, 2);
+            EXPECT_EQ(streak_file[1], "b.dat");
+            EXPECT_EQ(adapt_quad, 1);
+        }
+    }
+}
+
 // Nothing resets the flag of a viewer sequence between two readings of a run: a second
 // file without KVS_CMD lines keeps it, with no command lines.
 TEST(StkdStructural, ViewerSequenceFlagOutlivesTheReading) {
