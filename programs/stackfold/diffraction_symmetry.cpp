@@ -242,13 +242,13 @@ void CHK_SYM(bool& ok) {
             rt::write(6, "(1x,a)", "ERROR in CHK_SYM");
             return;
         }
-        rt::write(6, "(1x,a)", "Diffraction point symmetry is found to be '" + trimmed_text() + "'");
+        rt::write(6, "(1x,a)", "Diffraction point symmetry is found to be '" + Engine_Model.symmetry_text + "'");
         tolerance_line(m.symmetry_tolerance, "  with a tolerance of one part in ",
                        "  with a tolerance better than one part in a million.");
     };
     if ((code >= 5 || code <= 0) && !a_equals_b()) {
         rt::write(6, "(1x,a,f7.3,a,f7.3,a)", "The cell a and b dimensions, ", m.cell_a, " Angstroms by ", m.cell_b, " Angstroms,");
-        rt::write(6, "(1x,a)", "   are inconsistent with point group symmetry '" + trimmed_text() + "'");
+        rt::write(6, "(1x,a)", "   are inconsistent with point group symmetry '" + m.symmetry_text + "'");
         reevaluate();
         return;
     }
@@ -258,7 +258,7 @@ void CHK_SYM(bool& ok) {
     const bool need_hex = code == 5 || code == 6 || code == 9 || code == 10;
     if ((need_rect && !is_rectangular(5.0e-7)) || (need_hex && !is_hexagonal(1.0e-6))) {
         rt::write(6, "(1x,a,f7.3,a)", "The cell angle of", m.cell_gamma * m.rad2deg, " degrees,");
-        rt::write(6, "(1x,a)", " is inconsistent with point group symmetry '" + trimmed_text() + "'");
+        rt::write(6, "(1x,a)", " is inconsistent with point group symmetry '" + m.symmetry_text + "'");
         reevaluate();
         return;
     }
