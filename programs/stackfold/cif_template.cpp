@@ -184,14 +184,17 @@ bool Make_Template_From_CIF(const std::string& file_name, int n, float t, std::s
             m.r_vector[std::size_t(to - 1)][std::size_t(j - 1)][std::size_t(c)] = r1[std::size_t(c)] - r0[std::size_t(c)] + (j == n && c == 2 ? 1.0f : 0.0f);
         }
     }
-    const float two_pi = 6.2831855f;
+    // Coordinates times 2 pi, as the engine holds them; then each layer shifted so that its
+    // reference atom sits at the origin (its scaled coordinates subtracted).
+    constexpr double two_pi = 6.283185307179586;
     for (int j = 1; j <= n; ++j) {
         const std::size_t L = std::size_t(j - 1);
+        for (int a = 0; a < m.unique_layer_atoms[L]; ++a) {
+            for (float& x : m.atom_xyz[L][std::size_t(a)]) x = float(x * two_pi);
+        }
         const auto r = ref(j);
         for (int a = 0; a < m.unique_layer_atoms[L]; ++a) {
-            for (int c = 0; c < 3; ++c) {
-                m.atom_xyz[L][std::size_t(a)][std::size_t(c)] = (m.atom_xyz[L][std::size_t(a)][std::size_t(c)] - r[std::size_t(c)]) * two_pi;
-            }
+            for (int c = 0; c < 3; ++c) m.atom_xyz[L][std::size_t(a)][std::size_t(c)] -= r[std::size_t(c)];
         }
     }
     for (int k = 1; k <= 4; ++k) input_flags[std::size_t(k)] = true;

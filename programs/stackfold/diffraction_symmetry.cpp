@@ -205,14 +205,14 @@ int GET_SYM(bool& ok) {
         bool M[3];
         for (int kind = 1; kind <= 3; ++kind) {
             M[kind - 1] = keep(TST_MIR(kind, seed, ok));
+            if (kind == 1) m.mirror_ac = M[0];
+            if (kind == 2) m.mirror_bc = M[1];
             if (!ok) {
                 rt::write(6, "(1x,a)", "ERROR in GET_SYM: error returned by TST_MIR");
                 if (kind < 3) rt::write(6, "(1x,a)", planes[kind - 1]);
                 return 0;
             }
         }
-        m.mirror_ac = M[0];
-        m.mirror_bc = M[1];
         const bool mirror = M[0] || M[2];
         if (M[0] != M[1]) code = R2 ? 2 : 3;
         else if (R6 && mirror) code = 10;
@@ -226,6 +226,7 @@ int GET_SYM(bool& ok) {
         else code = 1;
     }
     m.symmetry_text = symmetry_names[code - 1];
+    m.symmetry_text.resize(12, ' ');
     return code;
 }
 
@@ -241,13 +242,13 @@ void CHK_SYM(bool& ok) {
             rt::write(6, "(1x,a)", "ERROR in CHK_SYM");
             return;
         }
-        rt::write(6, "(1x,a)", "Diffraction point symmetry is found to be '" + trimmed_text() + "'");
+        rt::write(6, "(1x,a)", "Diffraction point symmetry is found to be '" + Engine_Model.symmetry_text + "'");
         tolerance_line(m.symmetry_tolerance, "  with a tolerance of one part in ",
                        "  with a tolerance better than one part in a million.");
     };
     if ((code >= 5 || code <= 0) && !a_equals_b()) {
         rt::write(6, "(1x,a,f7.3,a,f7.3,a)", "The cell a and b dimensions, ", m.cell_a, " Angstroms by ", m.cell_b, " Angstroms,");
-        rt::write(6, "(1x,a)", "   are inconsistent with point group symmetry '" + trimmed_text() + "'");
+        rt::write(6, "(1x,a)", "   are inconsistent with point group symmetry '" + m.symmetry_text + "'");
         reevaluate();
         return;
     }
@@ -257,7 +258,7 @@ void CHK_SYM(bool& ok) {
     const bool need_hex = code == 5 || code == 6 || code == 9 || code == 10;
     if ((need_rect && !is_rectangular(5.0e-7)) || (need_hex && !is_hexagonal(1.0e-6))) {
         rt::write(6, "(1x,a,f7.3,a)", "The cell angle of", m.cell_gamma * m.rad2deg, " degrees,");
-        rt::write(6, "(1x,a)", " is inconsistent with point group symmetry '" + trimmed_text() + "'");
+        rt::write(6, "(1x,a)", " is inconsistent with point group symmetry '" + m.symmetry_text + "'");
         reevaluate();
         return;
     }

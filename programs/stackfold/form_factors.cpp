@@ -14,9 +14,10 @@ constexpr int sfc_unit = 4;
 
 std::string first_word(const std::string& text) { return text.substr(0, std::size_t(First_Word_Length(text))); }
 
+// The species key: the first four characters in upper case, blank-padded.
 std::string key4(const std::string& name) {
     std::string s = odx::Upper_Case(name.substr(0, std::min<std::size_t>(4, name.size())));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    s.resize(4, ' ');
     return s;
 }
 

@@ -137,7 +137,7 @@ void Set_Integration_Wedge() {
             rt::write(6, "(a)", " => Zarnak is confused about vertical mirrors.");
             rt::write(6, "(a)", " => To be safe, symmetry is being set to -1");
             m.symmetry_code = code = 1;
-            m.symmetry_text = "-1";
+            m.symmetry_text = "-1          ";
             row = rows[0];
         } else if (m.mirror_bc) {
             row = {{0, 1}, {0, -1}, 2, 0.5, false};

@@ -157,6 +157,7 @@ void Copy_Model_To_Engine(const Stacking_Model_Type& s) {
     e.width_b = s.width_b;
     e.finite_width = s.finite_width;
     e.symmetry_text = s.laue_symbol.substr(0, 12);
+    e.symmetry_text.resize(12, ' ');  // the 12-character name of the group
     e.symmetry_code = s.laue_code;
     e.symmetry_tolerance = s.symm_tolerance;
     e.n_layers = s.n_layer_types;

@@ -32,7 +32,7 @@ struct Stacking_Model_Type {
     int laue_code = 0;
     int n_unique_layers = 0;
     int n_refined = 0;
-    int max_layer_atoms = 200;
+    int max_layer_atoms = 0;  // 200 once allocated
     int n_seq_segments = 0;
     int n_bgr_patterns = 0;
     int n_cheb_coeff = 0;

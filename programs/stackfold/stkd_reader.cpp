@@ -243,9 +243,6 @@ void Read_Stacking_File(const std::string& file_name, bool& ok) {
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        for (char& c : line) {
-            if (c == '\t') c = ' ';
-        }
         file_lines.push_back(line.substr(0, 132));
     }
     n_file_lines = int(file_lines.size());
@@ -861,11 +858,9 @@ void Read_Transitions_Section(bool& ok) {
             ok = false;
         }
     }
-    if (!ok) {
-        error_message = std::string(120, ' ');
-        error_status = -1;
-        error_line = 0;
-    }
+    // The sums concern the section as a whole, not a line of it; the console lines are the
+    // only message.
+    if (!ok) current_line = 0;
 }
 
 void Read_Calculation_Section(bool& ok) {
@@ -1094,8 +1089,9 @@ void Read_Experimental_Section(bool& ok) {
             global_values[0] = m.scale_factor;
             // No streak leaves a refinement without observations that still ends normally;
             // from the 100th on, the profile files of the streaks share one name and
-            // overwrite each other.
-            if (!r || n_streaks < 1 || n_streaks > 99) return fail_with("ERROR reading experimental streak file instruction", ok);
+            // overwrite each other. Otherwise the last read decides, that of the last
+            // streak line when there is one.
+            if (n_streaks < 1 || n_streaks > 99) return fail_with("ERROR reading experimental streak file instruction", ok);
             streak_file.assign(std::size_t(n_streaks), std::string());
             streak_h.assign(std::size_t(n_streaks), 0);
             streak_k.assign(std::size_t(n_streaks), 0);

@@ -66,7 +66,9 @@ void write_structure(const Stacking_Model_Type& s, int unit) {
         line(unit, "!    Layers to be stacked to calculate the average cell ");
         rt::write(unit, "(a,i2)", "CalcAverCell ", n_avercell_vectors);
         std::vector<int> sequence(avercell_sequence.begin(), avercell_sequence.begin() + std::clamp(n_avercell_vectors, 0, 31));
-        if (!sequence.empty()) rt::write(unit, "(25i3)", sequence);
+        // No layer gives the empty line that the reader takes as the list.
+        if (sequence.empty()) line(unit, "");
+        else rt::write(unit, "(25i3)", sequence);
     }
     if (average_cell_given) {
         line(unit, "");
@@ -91,7 +93,7 @@ void write_structure(const Stacking_Model_Type& s, int unit) {
         line(unit, " ");
     }
     line(unit, "!         a            b            c          gamma ");
-    rt::write(unit, "(a,3f12.6,f12.2)", " Cell  ", e.cell_a, e.cell_b, e.cell_c, e.cell_gamma * 180.0 / e.pi);
+    rt::write(unit, "(a,3f12.6,f12.2)", " Cell  ", e.cell_a, e.cell_b, e.cell_c, e.cell_gamma * e.rad2deg);
     rt::write(unit, "(7x,4f12.2)", g[10], g[11], g[12], g[13]);
     line(unit, "!Laue symmetry");
     rt::write_list(unit, "Symm  " + odx::ftext::pad(e.symmetry_text, 12));

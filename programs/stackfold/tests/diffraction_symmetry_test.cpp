@@ -11,7 +11,7 @@ TEST(DiffractionSymmetry, AtomsOnTheSixFoldAxisGiveSixOverMmm) {
     bool ok = false;
     EXPECT_EQ(GET_SYM(ok), 10);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(Engine_Model.symmetry_text, "6/MMM");
+    EXPECT_EQ(Engine_Model.symmetry_text, "6/MMM       ");
     EXPECT_TRUE(Engine_Model.mirror_ac);
     EXPECT_TRUE(Engine_Model.mirror_bc);
     // The same model given as 6/MMM is reported as fitting; repeated calls agree.
@@ -88,7 +88,7 @@ TEST(DiffractionSymmetry, HexagonalGroupInASquareCellIsReevaluated) {
     CHK_SYM(ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(Engine_Model.symmetry_code, 8);
-    EXPECT_EQ(Engine_Model.symmetry_text, "4/MMM");
+    EXPECT_EQ(Engine_Model.symmetry_text, "4/MMM       ");
 }
 
 }  // namespace

@@ -62,9 +62,9 @@ TEST(StackfoldConsole, AxialSymmetryNeedsEqualCellLengths) {
         ASSERT_EQ(run_in(dir, "axial.stkd"), 0) << c.cell << odx_test::file_text(dir + "/screen.txt");
         const std::string screen = odx_test::file_text(dir + "/screen.txt");
         EXPECT_EQ(holds(screen, " The cell a and b dimensions,   5.200 Angstroms by   5.600 Angstroms,"), c.reevaluated) << screen;
-        EXPECT_EQ(holds(screen, "    are inconsistent with point group symmetry 'AXIAL'"), c.reevaluated) << screen;
+        EXPECT_EQ(holds(screen, "    are inconsistent with point group symmetry 'AXIAL       '"), c.reevaluated) << screen;
         EXPECT_EQ(holds(screen, " Re-evaluating diffraction symmetry"), c.reevaluated) << screen;
-        EXPECT_EQ(holds(screen, " Diffraction point symmetry is found to be '2/M(1)'"), c.reevaluated) << screen;
+        EXPECT_EQ(holds(screen, " Diffraction point symmetry is found to be '2/M(1)      '"), c.reevaluated) << screen;
         EXPECT_EQ(holds(screen, "   with a tolerance of one part in    100"), c.reevaluated) << screen;
         EXPECT_EQ(holds(screen, " => Axial integration only selected."), !c.reevaluated) << screen;
         EXPECT_EQ(screen.find("=> The diffraction data fits"), std::string::npos) << screen;
@@ -171,7 +171,7 @@ TEST(StackfoldConsole, MissingSpeciesListsTheNamesOfTheFileTenToALine) {
     unsetenv("KORVANE");
     const std::string screen = odx_test::file_text(dir + "/screen.txt");
     EXPECT_EQ(status, 1) << screen;
-    EXPECT_NE(screen.find(" => ERROR: Data for atom 'O"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => ERROR: Data for atom 'O   ' NOT FOUND IN FILE '"), std::string::npos) << screen;
     EXPECT_NE(screen.find("' NOT FOUND IN FILE '" + dir), std::string::npos) << screen;
     std::string listing = " Legal atom types are: \n";
     for (std::size_t i = 0; i < names.size(); i += 10) {

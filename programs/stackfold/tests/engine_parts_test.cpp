@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <vector>
 
 #include "engine_test_support.h"
 #include "runtime/channels.h"
@@ -17,6 +19,354 @@ TEST(NearestInteger, HoldsAtTheLimitsOfTheIntegers) {
     const std::pair<double, int> cases[] = {{2.5, 3},        {-2.5, -3},          {1.1e30, 2147483647},
                                             {-1.1e30, -2147483647}, {2147483647.4, 2147483647}, {std::nan(""), 0}};
     for (const auto& [x, n] : cases) EXPECT_EQ(nint(x), n) << x;
+}
+
+// Reciprocal constants of a rectangular and a hexagonal layer cell, the transition
+// factors of three layer types and the 2 pi scaling of an atom.
+TEST(ModelConstants, ReciprocalMetricTransitionFactorsAndScaledCoordinates) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.cell_a = 3.0;
+    m.cell_b = 4.0;
+    m.cell_c = 5.0;
+    m.cell_gamma = m.pi / 2.0;
+    Calc_Reciprocal_Constants();
+    EXPECT_NEAR(m.d0, 0.0, 1e-16);
+    EXPECT_DOUBLE_EQ(m.a0, 1.0 / 9.0);
+    EXPECT_DOUBLE_EQ(m.b0, 1.0 / 16.0);
+    EXPECT_DOUBLE_EQ(m.c0, 1.0 / 25.0);
+    EXPECT_DOUBLE_EQ(m.ab0 * m.ab0, m.a0 * m.b0);
+    EXPECT_DOUBLE_EQ(m.bc0 * m.bc0, m.b0 * m.c0);
+    EXPECT_DOUBLE_EQ(m.ca0 * m.ca0, m.a0 * m.c0);
+    m.cell_b = 3.0;
+    m.cell_gamma = 2.0 * m.pi / 3.0;
+    Calc_Reciprocal_Constants();
+    EXPECT_GT(4.0 * m.a0 * m.b0 - m.d0 * m.d0, 0.0);
+    // (1 0 0) of a hexagonal cell: 1/d^2 = 4/(3 a^2).
+    EXPECT_NEAR(q2_of(1, 0, 0.0), 4.0 / 27.0, 1e-15);
+    EXPECT_NEAR(q2_of(1, -1, 0.0), 4.0 / 27.0, 1e-15);
+    EXPECT_NEAR(q2_of(1, 1, 0.0), 12.0 / 27.0, 1e-15);
+
+    m.n_layers = 3;
+    Init_Transition_Factors();
+    for (int i = 0; i < max_layer_types; ++i) {
+        for (int j = 0; j < max_layer_types; ++j) {
+            EXPECT_EQ(m.transition_factor[std::size_t(i)][std::size_t(j)], i < 3 && j < 3 ? 0.999 : 0.0) << i << j;
+        }
+    }
+
+    m.n_unique_layers = 2;
+    m.n_layer_atoms[0] = 1;
+    m.atoms[0].resize(1);
+    m.atoms[0][0].atom_pos = {0.5, 0.25, 0.0};
+    m.n_layer_atoms[1] = 0;
+    Scale_Layer_Atom_Coordinates();
+    EXPECT_DOUBLE_EQ(m.atoms[0][0].atom_pos[0], m.pi);
+    EXPECT_DOUBLE_EQ(m.atoms[0][0].atom_pos[1], m.pi / 2.0);
+    EXPECT_EQ(m.atoms[0][0].atom_pos[2], 0.0);
+}
+
+// One atom at (x, y, z), occupancy 1, B = 0: 2 f cos p in a centrosymmetric layer and
+// f exp(i p) in a layer without symmetry; a layer without atoms gives 0, and two layer
+// types of one fundamental layer get the same factor. Neutrons: f is the length itself.
+TEST(FormFactors, CentrosymmetricAndNoneLayersOfOneAtom) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.radiation = 1;
+    m.n_atom_types = 1;
+    m.neutron_b[0] = 0.6646;
+    m.n_unique_layers = 3;
+    m.layer_symmetry = {1, 0, 0};
+    m.n_layer_atoms = {1, 1, 0};
+    const int h = 1, k = 2;
+    const double l = 0.3;
+    for (int u = 0; u < 2; ++u) {
+        Layer_Atom a;
+        a.atom_type = 1;
+        a.atom_pos = {0.1 * m.two_pi, 0.2 * m.two_pi, 0.35 * m.two_pi};
+        a.hx_ky = h * a.atom_pos[0] + k * a.atom_pos[1];
+        m.atoms[std::size_t(u)] = {a};
+        m.same_B_in_layer[std::size_t(u)] = true;
+    }
+    m.n_layers = 4;
+    m.unique_of_layer = {1, 2, 3, 2};
+    std::array<cplx, 4> form{};
+    const double p = m.two_pi * (h * 0.1 + k * 0.2 + l * 0.35);
+    for (const double q2 : {0.05, 0.4}) {
+        Layer_Form_Factors(form, q2, l);
+        EXPECT_NEAR(form[0].real(), 2.0 * 0.6646 * std::cos(p), 1e-14);
+        EXPECT_EQ(form[0].imag(), 0.0);
+        EXPECT_NEAR(std::abs(form[1] - 0.6646 * std::polar(1.0, p)), 0.0, 1e-14);
+        EXPECT_EQ(form[2], cplx(0.0, 0.0));
+        EXPECT_EQ(form[3], form[1]);
+    }
+}
+
+// An explicit crystal: one layer gives |f|^2; N layers stacked by (0, 0, 1) give N |f|^2 at
+// integer l and 0 half-way for even N; the closed sum of one repeated type agrees with
+// the layer-by-layer sum of the same sequence away from the reflections.
+TEST(ExplicitIntensity, OneLayerRepeatedLayersAndTheClosedSum) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.n_layers = 2;
+    m.pair_exists[0][0] = m.pair_exists[0][1] = m.pair_exists[1][0] = m.pair_exists[1][1] = true;
+    for (auto& row : m.stacking_vector) row.fill({0.0, 0.0, 0.0});
+    m.stacking_vector[0][0] = {0.1, 0.3, 1.0};
+    m.stacking_vector[0][1] = m.stacking_vector[1][0] = m.stacking_vector[1][1] = {0.1, 0.3, 1.0};
+    const std::array<cplx, 2> f{cplx(1.5, -0.5), cplx(1.5, -0.5)};
+    bool ok = false;
+    m.l_cnt = 1.0f;
+    m.layer_sequence[0] = 1;
+    EXPECT_DOUBLE_EQ(INTEN2(f, 0, 0, 0.37, ok), std::norm(f[0]));
+    EXPECT_TRUE(ok);
+    m.l_cnt = 6.0f;
+    for (int p = 0; p < 6; ++p) m.layer_sequence[std::size_t(p)] = 1;
+    m.single_type_sequence = true;
+    Calc_HK_Pair_Factors(0, 0);
+    EXPECT_NEAR(INTEN2(f, 0, 0, 2.0, ok), 6.0 * std::norm(f[0]), 1e-12);
+    EXPECT_NEAR(INTEN2(f, 0, 0, 2.5, ok), 0.0, 1e-12);
+    for (const double l : {0.13, 0.61, 1.9}) {
+        m.single_type_sequence = true;
+        Calc_HK_Pair_Factors(1, 2);
+        const double closed = INTEN2(f, 1, 2, l, ok);
+        // The same crystal as a sequence of the two (equal) types, summed layer by layer.
+        m.single_type_sequence = false;
+        m.layer_sequence[1] = m.layer_sequence[4] = 2;
+        const double layered = INTEN2(f, 1, 2, l, ok);
+        m.layer_sequence[1] = m.layer_sequence[4] = 1;
+        EXPECT_NEAR(closed, layered, 1e-10 * layered) << l;
+    }
+}
+
+// Layer-pair matrix: without uncertainty factors |M(i, j)| = 0.999 alpha_ij, a pair below
+// the probability limit is 0, and one set of factors for every pair gives the same matrix
+// through the common damping as through the per-pair damping.
+TEST(LayerPairMatrix, UndampedMagnitudeAbsentPairAndCommonDamping) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.cell_a = m.cell_b = 2.46;
+    m.cell_c = 6.7;
+    m.cell_gamma = 2.0 * m.pi / 3.0;
+    Calc_Reciprocal_Constants();
+    m.n_layers = 2;
+    m.alpha[0] = {0.7, 0.3};
+    m.alpha[1] = {1.0, 0.0};
+    m.stacking_vector[0][0] = {0.0, 0.0, 1.0};
+    m.stacking_vector[0][1] = {1.0 / 3.0, 2.0 / 3.0, 1.0};
+    m.stacking_vector[1][0] = {2.0 / 3.0, 1.0 / 3.0, 1.0};
+    m.stacking_vector[1][1] = {0.5, 0.5, 0.5};
+    Init_Transition_Factors();
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) m.pair_exists[std::size_t(i)][std::size_t(j)] = m.alpha[std::size_t(i)][std::size_t(j)] >= 1.0e-7;
+    }
+    m.fw_uniform = true;
+    m.fw_all_zero = true;
+    m.pair_no_fw[0] = {true, true};
+    m.pair_no_fw[1] = {true, true};
+    Calc_HK_Pair_Factors(1, 1);
+    Calc_Layer_Pair_Matrix(1, 1, 0.77);
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_NEAR(std::abs(pair_at(Layer_Pair_Matrix, i, j)), 0.999 * m.alpha[std::size_t(i)][std::size_t(j)], 1e-15);
+        }
+    }
+    EXPECT_EQ(pair_at(Layer_Pair_Matrix, 1, 1), cplx(0.0, 0.0));
+    EXPECT_EQ(pair_at(HK_Pair_Factor, 1, 1), cplx(0.0, 0.0));
+    // The same factors for every pair, through both paths.
+    for (Pair_Table* t : {&m.C11, &m.C22, &m.C33, &m.C12, &m.C13, &m.C23}) (*t) = Pair_Table{};
+    const double c[6] = {0.05, 0.04, 0.03, 0.02, 0.015, 0.01};
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            const std::size_t si = std::size_t(i), sj = std::size_t(j);
+            m.C11[si][sj] = c[0], m.C22[si][sj] = c[1], m.C33[si][sj] = c[2];
+            m.C12[si][sj] = c[3], m.C13[si][sj] = c[4], m.C23[si][sj] = c[5];
+            m.pair_no_fw[si][sj] = false;
+        }
+    }
+    m.C11_common = c[0], m.C22_common = c[1], m.C33_common = c[2];
+    m.C12_common = c[3], m.C13_common = c[4], m.C23_common = c[5];
+    m.fw_all_zero = false;
+    m.fw_uniform = true;
+    Calc_HK_Pair_Factors(2, -1);
+    Calc_Layer_Pair_Matrix(2, -1, 1.3);
+    const auto common = Layer_Pair_Matrix;
+    m.fw_uniform = false;
+    Calc_HK_Pair_Factors(2, -1);
+    Calc_Layer_Pair_Matrix(2, -1, 1.3);
+    for (std::size_t e = 0; e < common.size(); ++e) EXPECT_NEAR(std::abs(common[e] - Layer_Pair_Matrix[e]), 0.0, 1e-14) << e;
+    EXPECT_LT(std::abs(pair_at(Layer_Pair_Matrix, 0, 0)), 0.999 * 0.7);
+}
+
+// Existence probabilities: a two-type Markov chain, types only ever followed by
+// themselves, and a single type.
+TEST(StackingProbabilities, ExistenceProbabilitiesOfTheLayerTypes) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.n_layers = 2;
+    m.alpha[0] = {0.7, 0.3};
+    m.alpha[1] = {0.6, 0.4};
+    ASSERT_TRUE(GET_G());
+    EXPECT_NEAR(m.existence_prob[0], 2.0 / 3.0, 1e-14);
+    EXPECT_NEAR(m.existence_prob[1], 1.0 / 3.0, 1e-14);
+    m.n_layers = 3;
+    m.alpha[0] = {1.0, 0.0, 0.0};
+    m.alpha[1] = {0.2, 0.3, 0.5};
+    m.alpha[2] = {0.0, 0.0, 1.0};
+    ASSERT_TRUE(GET_G());
+    EXPECT_EQ(m.existence_prob[0], 0.5);
+    EXPECT_EQ(m.existence_prob[1], 0.0);
+    EXPECT_EQ(m.existence_prob[2], 0.5);
+    m.n_layers = 1;
+    m.alpha[0] = {1.0};
+    ASSERT_TRUE(GET_G());
+    EXPECT_EQ(m.existence_prob[0], 1.0);
+}
+
+// Random sequences: every free position is drawn, a complete sequence stays as it is, a
+// given layer that cannot follow the one below takes its place, and a layer type that
+// nothing may follow makes the next draw fail with the position named.
+TEST(StackingProbabilities, RandomSequencesKeepTheGivenLayers) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.n_layers = 2;
+    m.alpha[0] = {0.0, 1.0};
+    m.alpha[1] = {1.0, 0.0};
+    m.existence_prob = {0.5, 0.5};
+    auto sequence = [&m](int n) { return std::vector<int>(m.layer_sequence.begin(), m.layer_sequence.begin() + n); };
+    testing::internal::CaptureStdout();
+    m.l_cnt = 6.0f;
+    m.layer_sequence.fill(0);
+    ASSERT_TRUE(GETLAY());
+    const std::vector<int> drawn = sequence(6);
+    for (int p = 1; p < 6; ++p) EXPECT_EQ(drawn[std::size_t(p)], 3 - drawn[std::size_t(p - 1)]) << p;
+    EXPECT_EQ(m.layer_sequence[6], 0);
+    ASSERT_TRUE(GETLAY());
+    EXPECT_EQ(sequence(6), drawn);
+    m.l_cnt = 1.0f;
+    m.layer_sequence.fill(0);
+    ASSERT_TRUE(GETLAY());
+    EXPECT_NE(m.layer_sequence[0], 0);
+    EXPECT_EQ(m.layer_sequence[1], 0);
+    // 1, -, 2, -: position 2 is drawn as 2, on which the given 2 cannot stack; the given
+    // 2 moves down in its place and positions 3 and 4 are drawn afresh.
+    m.l_cnt = 4.0f;
+    m.layer_sequence.fill(0);
+    m.layer_sequence[0] = 1;
+    m.layer_sequence[2] = 2;
+    ASSERT_TRUE(GETLAY());
+    EXPECT_EQ(sequence(4), (std::vector<int>{1, 2, 1, 2}));
+    // Nothing may follow a layer of type 2.
+    m.alpha[1] = {0.0, 0.0};
+    m.layer_sequence.fill(0);
+    m.layer_sequence[0] = 2;
+    rt::flush(rt::screen_unit);
+    std::fflush(stdout);
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(GETLAY());
+    rt::flush(rt::screen_unit);
+    std::fflush(stdout);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_NE(screen.find(" => Generating a random sequence of "), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" ERROR: GETLAY could not generate layer    2.$\n"), std::string::npos) << screen;
+}
+
+// One species line of the scattering-factor file: name, nine coefficients, the neutron
+// length and Z in their columns.
+std::string species_line(const std::string& name, double c, double b, int z) {
+    std::string l = (name + "    ").substr(0, 4);
+    for (int q = 0; q < 8; ++q) l += rt::format("(f11.6)", q % 2 == 0 ? 1.0 : 0.0);
+    return l + rt::format("(f11.6,f11.6,i3)", c, b, z);
+}
+
+// Atom names that differ in case give one species, found by a file line that differs
+// from both in case only; of two lines for one species the first is used; a 21st species
+// stops the reading with the too-many lines and the file left open.
+TEST(ScatteringFactors, OneSpeciesPerNameFirstLineWinsAndTwentyAtMost) {
+    {
+        std::ofstream sfc("species_case.sfc");
+        sfc << "heading line\n" << species_line("Xe", 0.5, 0.11, 54) << "\n" << species_line("XE", 0.7, 0.22, 54) << "\n";
+    }
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.sfc_file_name = "species_case.sfc";
+    m.radiation = 1;
+    m.n_unique_layers = 2;
+    m.n_layer_atoms = {1, 1};
+    m.atoms[0].assign(1, Layer_Atom{});
+    m.atoms[1].assign(1, Layer_Atom{});
+    m.atoms[0][0].atom_name = "xE";
+    m.atoms[1][0].atom_name = "Xe";
+    ASSERT_TRUE(rt::open_read(4, m.sfc_file_name).ok());
+    testing::internal::CaptureStdout();
+    const bool read = Read_Scattering_Factor_File();
+    rt::flush(rt::screen_unit);
+    std::fflush(stdout);
+    std::string screen = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(read) << screen;
+    EXPECT_EQ(m.n_atom_types, 1);
+    EXPECT_EQ(m.atoms[0][0].atom_type, 1);
+    EXPECT_EQ(m.atoms[1][0].atom_type, 1);
+    EXPECT_NEAR(m.neutron_b[0], 0.11, 1e-12);
+    EXPECT_NE(screen.find(" => Reading scattering factor datafile'species_case.sfc'. . .\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(" => Scattering factor data read in.\n"), std::string::npos) << screen;
+
+    // Twenty species are taken, the 21st is one too many.
+    for (const int n : {20, 21}) {
+        m.n_unique_layers = 1;
+        m.n_layer_atoms[0] = n;
+        m.atoms[0].assign(std::size_t(n), Layer_Atom{});
+        for (int a = 0; a < n; ++a) m.atoms[0][std::size_t(a)].atom_name = rt::format("(a,i2.2)", "Q", a + 1);
+        {
+            std::ofstream sfc("species_many.sfc");
+            for (int a = 0; a < n; ++a) sfc << species_line(m.atoms[0][std::size_t(a)].atom_name, 1.0, 0.1, 1) << "\n";
+        }
+        m.sfc_file_name = "species_many.sfc";
+        ASSERT_TRUE(rt::open_read(4, m.sfc_file_name).ok());
+        testing::internal::CaptureStdout();
+        const bool ok = Read_Scattering_Factor_File();
+        rt::flush(rt::screen_unit);
+        std::fflush(stdout);
+        screen = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ok, n == 20) << screen;
+        const bool too_many = screen.find(" => There are too many types of atoms in layer  1\n") != std::string::npos;
+        EXPECT_EQ(too_many, n == 21) << screen;
+        if (n == 21) {
+            EXPECT_NE(screen.find(" => Atoms recorded so far are:\n       Atom type  1   Q01 \n"), std::string::npos) << screen;
+            EXPECT_NE(screen.find("       Atom type 20   Q20 \n => Maximum number of types allowed is 20\n"), std::string::npos)
+                << screen;
+            rt::close(4);
+        }
+    }
+}
+
+// Lateral-width spreading of a rod off the origin: without width information all goes to
+// point p; at p = 1 the lower half of the profile falls outside and is still counted in
+// the normalisation.
+TEST(FiniteWidth, SpreadOverNeighbouringPointsWithTheFullNormalisation) {
+    Engine_Model = Engine_Model_Type{};
+    Engine_Model_Type& m = Engine_Model;
+    m.a0 = m.b0 = 1.0 / 9.0;
+    m.c0 = 0.04;
+    m.d_theta = 0.001;
+    for (int n = 0; n <= 100; ++n) m.width_profile[std::size_t(n + 100)] = 1.0 - n / 100.0;
+    std::fill(raw_spectrum.begin(), raw_spectrum.end(), 0.0);
+    lateral_width_factor = 0.0;  // r = 201
+    m.width_profile_step = 0.01;
+    Spread_Finite_Width(1, 0, 0.2, 0.3, 5.0, 7, 50);
+    EXPECT_EQ(raw_spectrum[6], 5.0);
+    EXPECT_EQ(raw_spectrum[5], 0.0);
+    EXPECT_EQ(raw_spectrum[7], 0.0);
+    std::fill(raw_spectrum.begin(), raw_spectrum.end(), 0.0);
+    // r = 10: the profile at u = 10, 20, ..., 90.
+    const double lm = 0.25, q = std::sqrt(m.a0 + m.c0 * lm * lm);
+    lateral_width_factor = q * m.d_theta / (10.0 * m.width_profile_step);
+    Spread_Finite_Width(1, 0, 0.2, 0.3, 5.0, 1, 50);
+    double norm = 1.0;
+    for (int k = 1; k <= 9; ++k) norm += 2.0 * (1.0 - k / 10.0);
+    EXPECT_NEAR(raw_spectrum[0], 5.0 / norm, 1e-12);
+    for (int k = 1; k <= 9; ++k) EXPECT_NEAR(raw_spectrum[std::size_t(k)], (1.0 - k / 10.0) * 5.0 / norm, 1e-12) << k;
+    EXPECT_EQ(raw_spectrum[10], 0.0);
 }
 
 TEST(SequenceSolver, TwoTypesWithoutTransitionsGiveMinusTheRightHandSide) {

@@ -3,6 +3,8 @@
 // standard deviations.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -380,6 +382,53 @@ TEST(Refinement, FinalShiftsMoveEveryEntryOfAParameter) {
     EXPECT_NEAR(Engine_Model.alpha[0][0], 0.75, 1e-6);
     EXPECT_NEAR(Engine_Model.alpha[0][1], 0.25, 1e-6);
     EXPECT_FLOAT_EQ(s.scale_factor, 2.0f);
+}
+
+// Each name of the refined-parameter list writes its own field of the model: gamma in
+// degrees, coordinates times 2 pi, pair tables indexed from-layer first in the engine,
+// FW_31 the C13 table; names 1 to 7 match only whole.
+TEST(Refinement, RefinedValuesGoToTheFieldsTheirNamesName) {
+    input_flags.fill(false);
+    ASSERT_TRUE(test::load_model("markov_two_layers.stkd"));
+    Stacking_Model_Type& s = Stacking_Model;
+    Engine_Model_Type& e = Engine_Model;
+    struct Case {
+        const char* name;
+        float value;
+        std::function<double()> field;
+        double expected;
+    };
+    const Case cases[] = {
+        {"cell_gamma", 90.0f, [&] { return e.cell_gamma; }, e.pi / 2.0},
+        {"pos_z0101", 0.5f, [&] { return e.atoms[0][0].atom_pos[2]; }, e.pi},
+        {"alpha0102", 0.25f, [&] { return e.alpha[0][1]; }, 0.25},
+        {"tz0201", 0.75f, [&] { return e.stacking_vector[1][0][2]; }, 0.75},
+        {"FW_310102", 0.125f, [&] { return e.C13[0][1]; }, 0.125},
+        {"FW_230102", 0.0625f, [&] { return e.C23[0][1]; }, 0.0625},
+        {"cell_b", 7.5f, [&] { return e.cell_b; }, 7.5},
+        {"U", 0.5f, [&] { return e.u; }, 0.5},
+        {"Dl", 300.0f, [&] { return e.Dl; }, 300.0},
+        {"num_layers", 40.0f, [&] { return e.l_cnt; }, 40.0},
+        {"Scale_Factor", 3.0f, [&] { return s.scale_factor; }, 3.0},
+    };
+    for (const Case& c : cases) {
+        const double cell_a = e.cell_a, C13_10 = e.C13[1][0], x = e.x;
+        s.n_refined = 1;
+        refined_names[0] = c.name;
+        const float v[1] = {c.value};
+        Apply_Refined_Values(v);
+        EXPECT_NEAR(c.field(), c.expected, 1e-6) << c.name;
+        EXPECT_EQ(e.cell_a, cell_a) << c.name;
+        EXPECT_EQ(e.C13[1][0], C13_10) << c.name;
+        EXPECT_EQ(e.x, x) << c.name;
+    }
+    // No entry: nothing is written.
+    s.n_refined = 0;
+    const double b = e.cell_b;
+    refined_names[0] = "cell_b";
+    const float v[1] = {1.0f};
+    Apply_Refined_Values(v);
+    EXPECT_EQ(e.cell_b, b);
 }
 
 // The refined input replaces the input, each line as a 256-character record; without a

@@ -26,6 +26,51 @@ TEST(StkdReader, AllocationEmptiesEveryArrayField) {
     EXPECT_EQ(m.max_layer_atoms, 200);
 }
 
+// The layout of the file: headers in lower case and indented, with words after them, are
+// found; a comment naming a header is none; the last of two title lines is the title; and
+// sections out of order leave INSTRUMENTAL without its items.
+TEST(StkdReader, HeadersCommentsTitleAndSectionOrder) {
+    std::ifstream in(test::data_file("faultless.stkd"));
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string base = text.str();
+    auto replaced = [&base](std::initializer_list<std::pair<const char*, const char*>> edits) {
+        std::string t = base;
+        for (const auto& [from, to] : edits) {
+            const auto p = t.find(from);
+            EXPECT_NE(p, std::string::npos) << from;
+            if (p != std::string::npos) t.replace(p, std::string(from).size(), to);
+        }
+        return t;
+    };
+    auto read = [](const std::string& stkd) {
+        const std::string name = "layout_case.stkd";
+        std::ofstream(name) << stkd;
+        Stacking_Model = Stacking_Model_Type{};
+        section_line.fill(0);
+        run_mode = 0;
+        bool ok = false;
+        Read_Stacking_File(name, ok);
+        return ok;
+    };
+    ASSERT_TRUE(read(replaced({{"INSTRUMENTAL\n", "  Instrumental section of the file\n"},
+                               {"STACKING\n", "! STACKING comes next\n  stacking\n"},
+                               {"TITLE\n Ordered", "TITLE\n First title line\n\n Ordered"}})));
+    EXPECT_EQ(Stacking_Model.title, "Ordered stacking of one layer type: the crystal without faults");
+    EXPECT_TRUE(Stacking_Model.recursive);
+    // STRUCTURAL before INSTRUMENTAL.
+    const std::string structural = base.substr(base.find("STRUCTURAL\n"), base.find("LAYER 1") - base.find("STRUCTURAL\n"));
+    std::string swapped = base;
+    swapped.erase(swapped.find(structural), structural.size());
+    swapped.insert(swapped.find("INSTRUMENTAL\n"), structural);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(read(swapped));
+    rt::flush(rt::screen_unit);
+    std::fflush(stdout);
+    const std::string screen = testing::internal::GetCapturedStdout();
+    EXPECT_NE(screen.find(" => ERROR: Radiation type, wavelength or UVW parameters missing!"), std::string::npos) << screen;
+}
+
 TEST(StkdReader, ExperimentalSectionKeepsTheCaseOfFileNames) {
     run_mode = 0;
     Stacking_Model = Stacking_Model_Type{};
@@ -389,6 +434,31 @@ TEST(StkdExperimental, StreakCountOutsideItsRangeIsRefused) {
             EXPECT_EQ(n_streaks, count);
         } else {
             EXPECT_NE(error_message.find("ERROR reading experimental streak file instruction"), std::string::npos) << count;
+        }
+    }
+}
+
+// The last read decides: an EXPSTREAK line without the code of its scale, followed by
+// good streak lines, is taken; a first streak line that cannot be read followed by a
+// good one is not reported; an unreadable last streak line is refused.
+TEST(StkdExperimental, TheLastReadOfTheStreakLinesDecides) {
+    const std::pair<const char*, bool> cases[] = {
+        {" EXPSTREAK 2 1.0\n a.dat 1 0\n b.dat 0 1\n", true},
+        {" EXPSTREAK 2 1.0 0\n a.dat x 0\n b.dat 0 1\n", true},
+        {" EXPSTREAK 2 1.0 0\n a.dat 1 0\n b.dat 0 y\n", false},
+    };
+    for (const auto& [lines, accepted] : cases) {
+        std::ofstream("streak_reads.stkd") << refinement_with_experimental(std::string(lines) + " FFORMAT DEFAULT\n");
+        run_mode = 0;
+        Stacking_Model = Stacking_Model_Type{};
+        error_message.clear();
+        bool ok = false;
+        Read_Stacking_File("streak_reads.stkd", ok);
+        EXPECT_EQ(ok, accepted) << lines << error_message;
+        if (accepted) {
+            EXPECT_EQ(n_streaks, 2);
+            EXPECT_EQ(streak_file[1], "b.dat");
+            EXPECT_EQ(adapt_quad, 1);
         }
     }
 }

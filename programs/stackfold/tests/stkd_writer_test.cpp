@@ -1,8 +1,10 @@
 // The .stkd file written back from a model reads again into the same model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "engine_test_support.h"
 #include "runtime/channels.h"
@@ -60,6 +62,58 @@ TEST(StkdWriter, WrittenFileReadsBackIntoTheSameModel) {
         }
         EXPECT_EQ(calc_kind, kind_before) << fixture;
     }
+}
+
+// The written form of three layer types, the third equal to the first, stacked in a
+// SPECIFIC list of 30 layers and given by a TABLE ALPHA: the equality line, the table's
+// column header, and the list in 25 and 5 fields of three columns.
+TEST(StkdWriter, EqualLayerSpecificListAndTableLayout) {
+    std::string stkd =
+        "TITLE\n Three layer types\nINSTRUMENTAL\n RADIATION   NEUTRON\n WAVELENGTH  1.54\n"
+        " GAUSSIAN  0.02 -0.01 0.02 0.0 5000.0 TRIM\n           0    0     0    0   0\n"
+        "STRUCTURAL\n CELL  2.46  2.46  3.35  120.0\n       0     0     0     0\n SYMM  -1\n NLAYERS 3\n"
+        " LWIDTH  INFINITE\nLAYER 1\n LSYM  NONE\n ATOM  C  1  0  0  0  0.5  1.0\n          0  0  0  0  0\n"
+        "LAYER 2\n LSYM  CENTROSYMMETRIC\n ATOM  O  1  0.5  0  0.1  0.5  1.0\n          0  0  0  0  0\n"
+        "LAYER 3 = 1\nSTACKING\n EXPLICIT\n SPECIFIC\n";
+    for (int p = 0; p < 30; ++p) stkd += (p % 2 == 0 ? " 1" : " 2");
+    stkd += "\nTRANSITIONS\n TABLE ALPHA\n 0 1 0\n 1 0 0\n 0 1 0\n"
+            "CALCULATION\n SIMULATION\n POWDER  5.0  90.0  0.05  SCALEF 1 BCKG_LEVEL 0\n";
+    std::ofstream("three_types.stkd") << stkd;
+    Stacking_Model = Stacking_Model_Type{};
+    input_flags.fill(false);
+    run_mode = 0;
+    calc_kind = 0;
+    replace_files = false;
+    bool ok = false;
+    Read_Stacking_File("three_types.stkd", ok);
+    ASSERT_TRUE(ok) << error_message;
+    Copy_Model_To_Engine(Stacking_Model);
+    Scale_Layer_Atom_Coordinates();
+    ASSERT_TRUE(rt::open_write(27, "three_types_written.stkd").ok());
+    Write_Stkd_File(Stacking_Model, 27);
+    rt::close(27);
+    std::ifstream in("three_types_written.stkd");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    auto at = [&lines](const std::string& l) { return std::find(lines.begin(), lines.end(), l) - lines.begin(); };
+    const auto n = std::ptrdiff_t(lines.size());
+    EXPECT_LT(at(" LAYER 3 = 1"), n);
+    EXPECT_LT(at("    Gaussian        0.020000   -0.010000    0.020000    0.000000    5000.00 TRIM"), n);
+    EXPECT_LT(at(" LSYM   " + std::string("CentroSymmetric") + std::string(65, ' ')), n);
+    EXPECT_LT(at(" Atom O           1   0.50000   0.00000   0.10000   0.50000   1.00000"), n);
+    std::string first, second;
+    for (int p = 0; p < 25; ++p) first += p % 2 == 0 ? "  1" : "  2";
+    for (int p = 25; p < 30; ++p) second += p % 2 == 0 ? "  1" : "  2";
+    const auto specific = at(" SPECIFIC");
+    ASSERT_LT(specific + 2, n);
+    EXPECT_EQ(lines[std::size_t(specific + 1)], first);
+    EXPECT_EQ(lines[std::size_t(specific + 2)], second);
+    const auto table = at(" TABLE ALPHA");
+    ASSERT_LT(table + 5, n);
+    EXPECT_EQ(lines[std::size_t(table + 1)], "! \\TO  1       2       3");
+    EXPECT_EQ(lines[std::size_t(table + 2)], "!FROM\\");
+    EXPECT_EQ(lines[std::size_t(table + 3)], "  0.0000  1.0000  0.0000");
+    EXPECT_LT(at(" Symm  -1          "), n);
 }
 
 // The refined input names the observed pattern and the background file as the input did:
