@@ -46,5 +46,9 @@ void Read_Numor_PWD_Full(const std::string& filename, Full_Numor_Type& record);
 // The information file of a run on an open channel (6 when absent): header, sample
 // information and, for PWD and PWB, their parameter sections.
 void Write_Numor_Info(const Numor_Info_Type& record, std::optional<int> channel = std::nullopt);
+// The same listing under the name the full record's reader gives it.
+inline void Write_Full_Numor(const Full_Numor_Type& record, std::optional<int> channel = std::nullopt) {
+    Write_Numor_Info(record, channel);
+}
 
 }  // namespace odx
