@@ -17,6 +17,7 @@ inline constexpr int Max_Store_Slots = 2000;
 
 // "/" on Linux and macOS; joins directory and file name in every path built.
 inline char Path_Sep = '/';
+inline char& Path_Separator = Path_Sep;
 
 // The pattern store: slots 1..nperfiles of the two parallel arrays (element 0 unused).
 inline int nperfiles = 0;

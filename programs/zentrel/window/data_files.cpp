@@ -53,7 +53,7 @@ bool complete_slot(int n, const std::string& directory, const std::string& name,
         for (std::size_t i = 1; i < 10 && i < p.ycalc.size(); ++i) sum += p.ycalc[i];
         if (sum > 1.0e-4f) {
             kind = "RIETV";
-            ProfileHasCalc[std::size_t(n)] = 1;
+            Has_Calculated_Profile[std::size_t(n)] = 1;
         }
     }
     prf.kind = ftext::pad(kind, 10) + Data_Format_Keywords[std::size_t(code - 1)];
@@ -104,9 +104,8 @@ int Format_Code_Of_Extension(std::string_view name) {
 int Ask_Data_Format() {
     constexpr std::array<int, 14> radios{1002, 1003, 1004, 1005, 1006, 1007, 1008,
                                          1009, 1010, 1011, 1599, 1601, 1600, 1602};
+    // The program presets no button: the dialog opens on its first one, the free format.
     gui::WDialogLoad(104);
-    // The group opens on its first button, the free format: OK always reads with a format.
-    gui::WDialogPutRadioButton(radios[0]);
     int code = 0;
     if (Run_Modal_Dialog(104) == 1)
         for (std::size_t i = 0; i < radios.size(); ++i) {
