@@ -264,8 +264,8 @@ void Load_Buffer_File(std::string_view name_in) {
         const std::string& l = lines[i];
         if (ftext::is_blank(l)) break;
         if (l[0] == '!' || l[0] == '#') continue;
-        if (l.compare(0, 7, "COMMENT") == 0) Display_Preferences.title_multi = ftext::trimmed(l.size() > 8 ? l.substr(8, 50) : "");
-        else if (l.compare(0, 5, "TITLE") == 0) Display_Preferences.title_multi = ftext::trimmed(l.size() > 6 ? l.substr(6, 50) : "");
+        if (l.compare(0, 7, "COMMENT") == 0) Multi_Plot_Title = ftext::trimmed(l.size() > 8 ? l.substr(8, 50) : "");
+        else if (l.compare(0, 5, "TITLE") == 0) Multi_Plot_Title = ftext::trimmed(l.size() > 6 ? l.substr(6, 50) : "");
         else break;
     }
     const int at_start = nperfiles;
@@ -325,7 +325,6 @@ void Save_Buffer_File() {
     gui::WSelectFile("Buffer Data File (*.buf)|*.buf|", gui::SaveDialog, name, "Save Buffer Data File");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
     name = ftext::trimmed(name.substr(0, name.find('\0')));
-    if (name.empty()) return;
     std::error_code ec;
     if (std::filesystem::exists(name, ec) &&
         !Ask_Zentrel_Yes_No("Over Write BUF file?", "The file exist," + CR + "Do you want overwrite it?"))
