@@ -46,4 +46,8 @@ void Auto_Search_Satellites(int& ierr, std::string& message);
 void Auto_Search_Background(int& ierr, std::string& message);
 void Auto_Search_Fit_Peaks();
 
+// Command 40002: the file chosen (overwrite asked) and the points written; error false and
+// the file's name on success, "Cancelled" when the user withdrew.
+void Save_Background_Points(bool& error, std::string& message);
+
 }  // namespace zentrel

@@ -173,7 +173,6 @@ bool save_name(const std::string& filter, const std::string& title, const std::s
     gui::WSelectFile(filter, gui::SaveDialog, name, title);
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
     name = ftext::trimmed(name.substr(0, name.find('\0')));
-    if (name.empty()) return false;
     std::error_code ec;
     if (std::filesystem::exists(name, ec) &&
         !Ask_Zentrel_Yes_No("Over Write this file?", "The file exist,\rDo you want overwrite it?"))
@@ -181,7 +180,9 @@ bool save_name(const std::string& filter, const std::string& title, const std::s
     return true;
 }
 
-void save_background(bool& error, std::string& message) {
+}  // namespace
+
+void Save_Background_Points(bool& error, std::string& message) {
     error = true;
     if (Picked_Background.count <= 0) {
         message = "No background points has been selected";
@@ -194,6 +195,8 @@ void save_background(bool& error, std::string& message) {
     }
     Write_Background_Points(name, error, message);
 }
+
+namespace {
 
 // ---- Peak files ---------------------------------------------------------------------------
 
@@ -372,7 +375,7 @@ bool Profile_Files_Command(int id) {
             break;
         case ids::cmd_save_background: {
             bool error = true;
-            save_background(error, message);
+            Save_Background_Points(error, message);
             // The name of the written file, or why none was written.
             if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
             break;
