@@ -84,6 +84,11 @@ TEST(Numor_Names, InstrumentFromThePath) {
                  {"/x/2024/PWC", ""},                 {"/x/database/PWB", ""},     {"/x/173/LQAZZ/data/PWB", "LQAZ"},
                  {"/home/me/numors", ""},             {"", ""}};
     for (const Case& c : cases) EXPECT_EQ(Instrument_From_Path(c.path), c.instrument) << c.path;
+    // Only the first 30 separators part the path: "data" behind them is no component.
+    std::string deep;
+    for (int k = 0; k < 28; ++k) deep += "/a";
+    EXPECT_EQ(Instrument_From_Path(deep + "/data/PWB"), "PWB");
+    EXPECT_EQ(Instrument_From_Path(deep + "/a/data/PWB"), "");
 }
 
 TEST(Numor_Names, SelectionsOfTheFileDialog) {
