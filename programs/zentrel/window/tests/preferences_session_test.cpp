@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "zentrel/preferences.h"
@@ -50,6 +51,18 @@ TEST_F(PreferencesSession, ACloseRequestOfAnyWindowLeavesTheDialog) {
     int loads = 0;
     for (int d : loaded_dialogs()) loads += d == 115 ? 1 : 0;
     EXPECT_EQ(loads, 2);
+}
+
+// "Load local pref." on a local file cut short: the three texts of the box on lines of
+// their own.
+TEST_F(PreferencesSession, AFailedLocalReadTellsItsMessageOnALineOfItsOwn) {
+    std::ofstream(dir_ / "zentr050.set") << "<<<<< Preferences setting file (do not edit and modify) >>>>>\n";
+    ASSERT_EQ(session("command 40033\nbutton 1393\nbutton 2\ncommand 40005\n"), 0) << screen_;
+    bool told = false;
+    for (const std::string& b : boxes())
+        told = told || b == "Loading preferences file: ERROR: Reading local preferences file.\r"
+                            "Error reading line 2 of header\rThe preferences default will be restore";
+    EXPECT_TRUE(told) << screen_;
 }
 
 }  // namespace
