@@ -87,6 +87,11 @@ TEST_F(TofFitSession, PeakFileSetUpInTheDialogAndFittedAtDifcTimesD) {
         if (int_arg(l, "field") == 1630 && int_arg(l, "row") >= 2) ++read_only;
     EXPECT_EQ(read_only, 4 * 13);
     EXPECT_NEAR(cell(1630, 1, 2), 43645.26, 0.1);
+    // The spinner shows the cycle count of the set-up, the file's 50.
+    int cycles = -1;
+    for (const std::string& l : calls("WDialogPutInteger"))
+        if (int_arg(l, "field") == 1051) cycles = int_arg(l, "value");
+    EXPECT_EQ(cycles, 50);
     // The background intensities of the file.
     EXPECT_NEAR(cell(1052, 1, 2), 19889.07, 0.1);
     EXPECT_NEAR(cell(1052, 2, 2), 19680.55, 0.1);
