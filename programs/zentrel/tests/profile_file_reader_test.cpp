@@ -504,6 +504,30 @@ TEST_F(PrfStandard, FileWithoutPhasesGivesItsPoints) {
     EXPECT_EQ(p.ymax, 200.0f);
 }
 
+// A time-of-flight global line with an "r.l.u." heading: the excluded regions, read before
+// the heading, take the zero shift; the points, read after it, the 2theta formula of the
+// scattering variable the heading leaves.
+TEST_F(PrfStandard, ValuesAfterAnRluHeadingAreCorrectedAsItsScatteringVariable) {
+    // Eight words: seven values, time of flight since glb8 exceeds 10.
+    const std::string text = "t\n  1      2     1.00000     1.00000     0.10000    20.00000     0.00000    1\n"
+                             "     0     0     1\n"
+                             "       5.00000      30.00000\n"
+                             " r.l.u.\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n"
+                             "     10.0000\t   100.0\t    90.0\t    10.0\t     5.0\n"
+                             "     20.0000\t   200.0\t   190.0\t    10.0\t     5.0\n";
+    odx::Diffraction_Pattern p;
+    Prf_Profile pr;
+    std::string message;
+    ASSERT_EQ(read(put("rlu.prf", text), p, pr, message), 0) << message;
+    EXPECT_EQ(p.scattering_variable, "r.l.u.");
+    EXPECT_EQ(p.x_legend, "Reciprocal Lattice Units (r.l.u.)");
+    EXPECT_EQ(p.y_legend, " Intensity (arb. units)");
+    ASSERT_EQ(pr.nexcl, 1);
+    EXPECT_FLOAT_EQ(pr.excl_low[0], 5.0f - 0.1f);
+    EXPECT_FLOAT_EQ(p.x[0], 10.0f - Prf_Shift_2Theta(10.0f, 0.1f, 20.0f, 0.0f));
+    EXPECT_FLOAT_EQ(p.x[1], 20.0f - Prf_Shift_2Theta(20.0f, 0.1f, 20.0f, 0.0f));
+}
+
 TEST(PrfCodes, DecodingAsTheAnomalousFileGivesThem) {
     const Unpacked_Prf_Code a = Unpack_Reflection_Code(-((1 << 27) + (1 << 24) + 128 * 65536 + 129 * 256 + 128));
     EXPECT_EQ(a.phase, 9);
