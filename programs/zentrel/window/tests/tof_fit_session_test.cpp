@@ -168,6 +168,24 @@ TEST_F(TofFitSession, OkReadsTheBackgroundRowsBeforeTheGlobalGrid) {
     EXPECT_FALSE(fs::exists(dir_ / "PG3_22048.pik"));
 }
 
+// One cycle does not converge: the library's question box asks whether to go on, with
+// Yes preset; No keeps the result of that cycle and the fit ends with its report.
+TEST_F(TofFitSession, AFitThatHasNotConvergedAsksToGoOnWithYesPreset) {
+    const std::string script =
+        "command 40014\nfile @/PG3_22048.gsa\nfield 1602 1\nbutton 1\n"
+        "command 40224\nfile @/caf2_01.pik\nfield 1051 1\nbutton 1\nanswer no\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    int asked = 0;
+    for (const std::string& l : calls("WMessageBox"))
+        if (l.find("Convergence not reached!. Do you want continue?") != std::string::npos) {
+            ++asked;
+            EXPECT_EQ(int_arg(l, "default"), 1) << l;
+            EXPECT_EQ(int_arg(l, "buttons"), int(gui::YesNo)) << l;
+        }
+    EXPECT_EQ(asked, 1) << screen_;
+    EXPECT_TRUE(fs::exists(dir_ / "PG3_22048.pik"));
+}
+
 TEST_F(TofFitSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
