@@ -55,7 +55,11 @@ inline int Plot_Window_Handle = 0;
 
 // Per slot (index k for slot k): the profile is drawn; it carries a calculated curve.
 inline std::vector<char> ProfileShown(Max_Store_Slots + 2, 1);
+// The shown profiles are the selected ones of the operations on several profiles.
+inline std::vector<char>& Profile_Selected = ProfileShown;
 inline std::vector<char> ProfileHasCalc(Max_Store_Slots + 2, 0);
+// The same flags as the store's loaders name them.
+inline std::vector<char>& Has_Calculated_Profile = ProfileHasCalc;
 // What is drawn of the profile file shown.
 inline bool ShowYcalc = true, ShowDifference = true, ShowBackground = false, ShowReflexions = true;
 // "View target at centre".

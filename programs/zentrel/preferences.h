@@ -105,6 +105,8 @@ struct Environment_Preferences_Type {
 };
 
 inline Display_Preferences_Type Display_Preferences;
+// The title of the 2-D plot of several profiles, as the buffer files set it.
+inline std::string& Multi_Plot_Title = Display_Preferences.title_multi;
 inline Environment_Preferences_Type Environment_Preferences;
 
 // Program texts and the main window's values kept in the file.

@@ -263,8 +263,9 @@ bool read_standard_header(const Line_Cursor& c, const std::string& line2, odx::D
         message = "ERROR Format Special: npts <= 0";
         return false;
     }
-    // More phases than the reader keeps per-phase counts for (or none) cannot be read.
-    if (r.nph < 1 || r.nph > Max_Prf_Phases) {
+    // More phases than the reader keeps per-phase counts for, or a negative count, cannot
+    // be read.
+    if (r.nph < 0 || r.nph > Max_Prf_Phases) {
         message = "Error reading: ic, nvk";
         return false;
     }
@@ -445,6 +446,8 @@ bool read_standard_columns(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Prof
         p.y_legend = heading.find("Log") != std::string::npos ? "Log(Intensity)(arb. units)" : " Intensity (arb. units)";
         n = 46;
     }
+    // From here on the values are corrected by the scattering variable as it now stands.
+    r.tof = p.scattering_variable == "TOF";
     if (n != 46 && n != 52) {
         message = "Error! Prf is not => Prf=+3 or Prf=-3!";
         message += char(13);
@@ -491,10 +494,13 @@ void assign_standard_phases(odx::Diffraction_Pattern& p, Prf_Profile& pr, const 
                 phase = k;
                 break;
             }
-        // A tick level that names no phase: the reflection goes with the one before it.
-        if (phase == 0) phase = previous_phase;
+        // A tick level that names no phase: the reflection is shown with the one before it
+        // and its code keeps the current code phase.
+        if (phase == 0)
+            phase = previous_phase;
+        else
+            Prf_Current_Code_Phase = Prf_Code_Phase_Of(phase);
         previous_phase = phase;
-        Prf_Current_Code_Phase = Prf_Code_Phase_Of(phase);
         pr.refl_phase[std::size_t(j)] = phase;
         const auto& q = r.hklw[std::size_t(j)];
         pr.refl_label[std::size_t(j)] = reflection_label(pr, j, q[0], q[1], q[2], phase, q[3], has_vectors, "]  Lambda: ");
@@ -642,7 +648,8 @@ bool read_anomalous(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Profile& pr
         message = "ERROR: npts <= 0";
         return false;
     }
-    if (nph < 1 || nph > Max_Prf_Phases) {
+    // A negative count or more phases than the reader keeps counts for cannot be read.
+    if (nph < 0 || nph > Max_Prf_Phases) {
         message = nph <= 8 ? "ERROR: reading nphases <= 8" : "ERROR: reading nphases > 8 (Part 1)";
         return false;
     }
@@ -876,7 +883,7 @@ bool read_pair_distribution(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
         }
         const auto colon = s.rfind(':');
         std::string name = colon == std::string::npos ? s : s.substr(colon + 1);
-        pair_files.push_back(ftext::adjustl(name));
+        pair_files.push_back(ftext::fit(ftext::adjustl(name), 200));
     }
     const auto colon = have_line ? s.find(':') : std::string::npos;
     if (colon == std::string::npos) return false;
@@ -931,8 +938,8 @@ bool read_pair_distribution(Line_Cursor& c, odx::Diffraction_Pattern& p, Prf_Pro
 }  // namespace
 
 float Prf_Shift_2Theta(float x, float glb1, float glb8, float glb9) {
-    const double half = double(x / 2.0f) * 0.017453292519943295;
-    return glb1 + glb8 * static_cast<float>(std::cos(half)) + glb9 * static_cast<float>(std::sin(half));
+    const float half = x / 2.0f * 0.017453292f;
+    return glb1 + glb8 * std::cos(half) + glb9 * std::sin(half);
 }
 
 float Prf_Shift_Tof(float x, float glb1, float glb8, float glb9, bool tof) {

@@ -19,6 +19,10 @@ bool Ask_Zentrel_Yes_No(std::string_view title, std::string_view text) {
     return Yes_No_Box ? Yes_No_Box(title, text) : false;
 }
 
+bool Ask_Zentrel_Question(std::string_view text) {
+    return Question_Box ? Question_Box(text) : Ask_Zentrel_Yes_No("", text);
+}
+
 void Update_Recent_Files_Menu() {
     if (Recent_Files_Changed) Recent_Files_Changed();
 }

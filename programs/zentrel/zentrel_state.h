@@ -17,6 +17,7 @@ inline constexpr int Max_Store_Slots = 2000;
 
 // "/" on Linux and macOS; joins directory and file name in every path built.
 inline char Path_Sep = '/';
+inline char& Path_Separator = Path_Sep;
 
 // The pattern store: slots 1..nperfiles of the two parallel arrays (element 0 unused).
 inline int nperfiles = 0;
@@ -49,6 +50,9 @@ inline std::array<std::string, 5> Recent_Files{"-", "-", "-", "-", "-"};
 inline std::function<void(std::string_view)> Error_Box;
 inline std::function<bool(std::string_view title, std::string_view text)> Yes_No_Box;
 inline std::function<void()> Recent_Files_Changed;
+// Question_Box asks a question in the library's question box (Yes preset) and returns true
+// for Yes; unset, Yes_No_Box asks it.
+inline std::function<bool(std::string_view text)> Question_Box;
 // Info_Box shows a text in the library's information box ("Information Message");
 // unset, nothing is shown (the console programs write their results to the screen).
 inline std::function<void(std::string_view)> Info_Box;
@@ -56,6 +60,7 @@ inline std::function<void(std::string_view)> Info_Box;
 void Show_Zentrel_Error(std::string_view text);
 void Show_Zentrel_Information(std::string_view text);
 bool Ask_Zentrel_Yes_No(std::string_view title, std::string_view text);
+bool Ask_Zentrel_Question(std::string_view text);
 // Update_Recent_Files_Menu: the File menu's list, through Recent_Files_Changed.
 void Update_Recent_Files_Menu();
 

@@ -73,9 +73,10 @@ Peak_File_Parameters Peak_File_Presets() {
     const float ito_wave = t == 3 ? 0.71354f : t == 4 ? 1.79278f : l1;
     q.dicvol.title = title;
     q.dicvol.lines_used = Picked_Peaks.count;
+    // The spacing type is preset for profiles whose kind reads 2theta or TOF only.
     const std::string kind = odx::ftext::adjustl(Store_Profile[1].kind);
-    if (kind.rfind("2theta", 0) == 0) q.dicvol.itype = 2;
-    else if (kind.rfind("TOF", 0) == 0) q.dicvol.itype = 3;
+    if (kind.rfind("2theta", 0) == 0) q.dicvol.itype = 2, q.dicvol.preset_spacing = true;
+    else if (kind.rfind("TOF", 0) == 0) q.dicvol.itype = 3, q.dicvol.preset_spacing = true;
     q.dicvol.wave = l1;
     q.ito.title = title;
     q.ito.wave = ito_wave;

@@ -10,6 +10,8 @@ struct Dicvol_Parameters {
     std::string title;
     int lines_used = 0;
     int itype = 2;  // 1 theta, 2 2-theta, 3 Q, 4 d-spacing
+    // The dialog is preset with itype; otherwise it opens on its own choice (2-theta).
+    bool preset_spacing = false;
     int jc = 1, jt = 1, jh = 1, jo = 1, jm = 0, jtr = 0;
     float amax = 25.0f, bmax = 25.0f, cmax = 25.0f, bemin = 90.0f, bemax = 125.0f;
     float volmin = 0.0f, volmax = 2500.0f;

@@ -36,7 +36,7 @@ void Fit_Until_Converged(const odx::LM_Jacobian_Model& model, int m, float& chi2
     float previous = 1.0e8f;
     while (!Fit_Conditions.converged) {
         if (std::fabs(previous - chi2) <= Fit_Conditions.tol) break;
-        if (!Ask_Zentrel_Yes_No("", "Convergence not reached!. Do you want continue?")) break;
+        if (!Ask_Zentrel_Question("Convergence not reached!. Do you want continue?")) break;
         previous = chi2;
         odx::LM_Der(model, m, Fit_Conditions, Fit_State, chi2, true, info, {}, bound);
     }

@@ -73,6 +73,8 @@ bool name_field(float x, float f, int& field) {
 
 }  // namespace
 
+void Read_Pik_Line(int unit, std::string& line, bool& ok) { ok = read_pik_line(unit, line); }
+
 bool Cw_Pik_Name_Fields(float x_init, float x_fin, float last_background_x, int& first, int& last) {
     const float f = last_background_x > 180.0f ? 1.0f : 10.0f;
     return name_field(x_init, f, first) && name_field(x_fin, f, last);

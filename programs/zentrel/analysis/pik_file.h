@@ -11,6 +11,9 @@ namespace zentrel {
 // the options of Fit_Conditions. error becomes true on a failure (shown through
 // Show_Zentrel_Error) and is left alone on success.
 void Read_Pik_File(std::string_view file_name, bool& error);
+// The next line of the unit whose first character, once left-adjusted, is not "!": read
+// into 150 characters and left-adjusted; ok false at the end of the file.
+void Read_Pik_Line(int unit, std::string& line, bool& ok);
 // The line of the last failed read (0 when the file could not be opened).
 inline long long Pik_Error_Line = 0;
 // Whether the last file read was the constant-wavelength variant.

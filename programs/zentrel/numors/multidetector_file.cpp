@@ -175,15 +175,16 @@ void Open_Multidetector_File(std::string_view path_in) {
         return;
     }
     path = ftext::trimmed(path);
-    if (path.empty()) return;
 
+    // The answer is the button chosen; with neither chosen the last answer stands.
     gui::WDialogLoad(158);
-    gui::WDialogPutRadioButton(Correct_Efficiency ? 1525 : 1526);
     Run_Modal_Dialog(158);
-    bool correct = false;
+    bool correct = false, do_not = false;
     gui::WDialogGetRadioButton(1525, correct);
+    gui::WDialogGetRadioButton(1526, do_not);
     gui::WDialogUnload();
-    Correct_Efficiency = correct;
+    if (correct) Correct_Efficiency = true;
+    else if (do_not) Correct_Efficiency = false;
 
     const int before = nperfiles;
     bool error = true;

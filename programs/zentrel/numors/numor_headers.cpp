@@ -6,6 +6,7 @@
 
 #include "gui/kit.h"
 #include "gui/os/kit_os.h"
+#include "messages/messages.h"
 #include "numors/numor_directories.h"
 #include "numors/numor_listings.h"
 #include "numors/numor_records.h"
@@ -92,7 +93,7 @@ int Write_Numor_Headers(const std::string& directory, const std::vector<std::str
         const bool compressed = name.find(".Z") != std::string::npos;
         if (compressed && !Expand_Numor(full, name)) continue;
         if (!powder && !sxtal) {
-            gui::WMessageBox(gui::OKOnly, gui::InformationIcon, 1, "Impossible to read Numor of Instrument " + instrument, "Numors");
+            odx::Show_Info("Impossible to read Numor of Instrument " + instrument);
             if (compressed) Remove_Expanded_Numor(full);
             break;
         }

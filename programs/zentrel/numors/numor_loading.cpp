@@ -12,6 +12,7 @@
 #include "gui/dialogs/kit_fields.h"
 #include "gui/os/kit_os.h"
 #include "gui/dialogs/kit_resources.h"
+#include "messages/messages.h"
 #include "numors/numor_directories.h"
 #include "numors/numor_records.h"
 #include "numors/numors_to_pattern.h"
@@ -43,7 +44,8 @@ namespace {
 
 const std::string CR(1, char(13));
 
-void info(const std::string& text) { gui::WMessageBox(gui::OKOnly, gui::InformationIcon, 1, text, "Numors"); }
+// The library's information box ("Information Message").
+void info(const std::string& text) { odx::Show_Info(text); }
 
 bool is_integer_text(const std::string& t) {
     if (t.empty()) return false;
@@ -258,10 +260,13 @@ std::string Numor_File_Name(int numor, bool compressed) {
 }
 
 std::string Instrument_From_Path(std::string_view path) {
+    // The components between the first 30 separators; what follows the 30th is the last.
     std::vector<std::string> parts;
     std::string part;
+    int separators = 0;
     for (char c : path) {
-        if (c == Path_Sep) {
+        if (c == Path_Sep && separators < 30) {
+            ++separators;
             if (!part.empty()) parts.push_back(part);
             part.clear();
         } else {

@@ -460,6 +460,74 @@ TEST_F(PrfStandard, NinePhasesReadTheirCountsOnTwoLinesAndPhaseTenPacksNegative)
     EXPECT_EQ(pr.refl_label[0], " (  1  2  3) ph: 9  Lambda:  1");
 }
 
+// A tick level that names no phase: the reflection is shown with the one before it
+// and packs its code with the code phase of the last match, also one of an earlier file.
+TEST_F(PrfStandard, UnmatchedTickLevelKeepsTheCurrentCodePhase) {
+    const std::string head = " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+    const std::string points = "     10.0000\t  1600.0\t    90.0\t    10.0\t     5.0\n"
+                               "     20.0000\t   100.0\t    90.0\t    10.0\t     5.0\n";
+    std::string ten = "t\n 10      2     1.00000     1.00000     0.00000     0.00000     0.00000    0\n";
+    ten += "     0     0     0     0     0     0     0     0     0     0     0     0     0     0     0     0\n";
+    ten += "     1     0     0     0     0\n" + head + points;
+    ten += "     15.0000\t        \t        \t        \t        \t    -900\t(  1  2  3)\t  0  1\n";
+    std::string two = "t\n  2      2     1.00000     1.00000     0.00000     0.00000     0.00000    0\n";
+    two += "     2     0     0     0     0\n" + head + points;
+    two += "     12.0000\t        \t        \t        \t        \t     -55\t(  1  0  0)\t  0  1\n";
+    two += "     13.0000\t        \t        \t        \t        \t    -100\t(  0  1  0)\t  0  1\n";
+    odx::Diffraction_Pattern p;
+    Prf_Profile pr;
+    std::string message;
+    ASSERT_EQ(read(put("ten.prf", ten), p, pr, message), 0) << message;
+    ASSERT_EQ(pr.refl_phase[0], 10);
+    ASSERT_EQ(read(put("two.prf", two), p, pr, message), 0) << message;
+    ASSERT_EQ(pr.nrefl, 2);
+    EXPECT_EQ(pr.refl_phase[0], 1);
+    EXPECT_EQ(pr.refl_code[0], Pack_Reflection_Code(1, 0, 0, 1, -2));
+    EXPECT_EQ(pr.refl_phase[1], 2);
+    EXPECT_EQ(pr.refl_code[1], Pack_Reflection_Code(0, 1, 0, 1, 2));
+}
+
+// A file of no phase has its points and no reflections.
+TEST_F(PrfStandard, FileWithoutPhasesGivesItsPoints) {
+    const std::string text = "t\n  0      2     1.54060     1.54060     0.00000     0.00000     0.00000    0\n"
+                             "     0\n"
+                             " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n"
+                             "     10.0000\t   100.0\t    90.0\t    10.0\t     5.0\n"
+                             "     10.1000\t   200.0\t   190.0\t    10.0\t     5.0\n";
+    odx::Diffraction_Pattern p;
+    Prf_Profile pr;
+    std::string message;
+    ASSERT_EQ(read(put("none.prf", text), p, pr, message), 0) << message;
+    EXPECT_EQ(pr.nphases, 0);
+    EXPECT_EQ(pr.nrefl, 0);
+    EXPECT_EQ(p.npts, 2);
+    EXPECT_EQ(p.ymax, 200.0f);
+}
+
+// A time-of-flight global line with an "r.l.u." heading: the excluded regions, read before
+// the heading, take the zero shift; the points, read after it, the 2theta formula of the
+// scattering variable the heading leaves.
+TEST_F(PrfStandard, ValuesAfterAnRluHeadingAreCorrectedAsItsScatteringVariable) {
+    // Eight words: seven values, time of flight since glb8 exceeds 10.
+    const std::string text = "t\n  1      2     1.00000     1.00000     0.10000    20.00000     0.00000    1\n"
+                             "     0     0     1\n"
+                             "       5.00000      30.00000\n"
+                             " r.l.u.\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n"
+                             "     10.0000\t   100.0\t    90.0\t    10.0\t     5.0\n"
+                             "     20.0000\t   200.0\t   190.0\t    10.0\t     5.0\n";
+    odx::Diffraction_Pattern p;
+    Prf_Profile pr;
+    std::string message;
+    ASSERT_EQ(read(put("rlu.prf", text), p, pr, message), 0) << message;
+    EXPECT_EQ(p.scattering_variable, "r.l.u.");
+    EXPECT_EQ(p.x_legend, "Reciprocal Lattice Units (r.l.u.)");
+    EXPECT_EQ(p.y_legend, " Intensity (arb. units)");
+    ASSERT_EQ(pr.nexcl, 1);
+    EXPECT_FLOAT_EQ(pr.excl_low[0], 5.0f - 0.1f);
+    EXPECT_FLOAT_EQ(p.x[0], 10.0f - Prf_Shift_2Theta(10.0f, 0.1f, 20.0f, 0.0f));
+    EXPECT_FLOAT_EQ(p.x[1], 20.0f - Prf_Shift_2Theta(20.0f, 0.1f, 20.0f, 0.0f));
+}
+
 TEST(PrfCodes, DecodingAsTheAnomalousFileGivesThem) {
     const Unpacked_Prf_Code a = Unpack_Reflection_Code(-((1 << 27) + (1 << 24) + 128 * 65536 + 129 * 256 + 128));
     EXPECT_EQ(a.phase, 9);

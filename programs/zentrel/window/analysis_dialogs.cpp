@@ -477,6 +477,9 @@ void Setup_Cw_Fit(bool& error) {
         s.lambda2 = l2;
         s.ka2_ratio = ratio;
         s.ka2_flag = Grid_Cell_Flag(Grid_Wave, 1, 4);
+        // One wavelength when the two are equal; kept also when a later row fails.
+        s.Jobt = std::fabs(l1 - l2) < 1.0e-6f ? 0 : 1;
+        s.lambda_ratio = s.Jobt == 0 ? 1.0f : l2 / l1;
     }
     {
         std::array<float, 6> v = s.global_values;

@@ -46,4 +46,15 @@ void Auto_Search_Satellites(int& ierr, std::string& message);
 void Auto_Search_Background(int& ierr, std::string& message);
 void Auto_Search_Fit_Peaks();
 
+// Command 40002: the file chosen (overwrite asked) and the points written; error false and
+// the file's name on success, "Cancelled" when the user withdrew.
+void Save_Background_Points(bool& error, std::string& message);
+
+// The picked peaks of profile 1 in one of the formats "FreeFormat", "DicvolFormat",
+// "ItoFormat", "TreorFormat", "kvexaFormat": the program's parameter dialog, the file
+// chosen (overwrite asked) and written. ierr 0 with the file's name in message (and in
+// file_name for the four program formats), or -1 with the failure ("Cancelled" when the
+// user withdrew).
+void Write_Peak_File(const std::string& format, int& ierr, std::string& message, std::string* file_name = nullptr);
+
 }  // namespace zentrel

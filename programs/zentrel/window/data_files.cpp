@@ -53,7 +53,7 @@ bool complete_slot(int n, const std::string& directory, const std::string& name,
         for (std::size_t i = 1; i < 10 && i < p.ycalc.size(); ++i) sum += p.ycalc[i];
         if (sum > 1.0e-4f) {
             kind = "RIETV";
-            ProfileHasCalc[std::size_t(n)] = 1;
+            Has_Calculated_Profile[std::size_t(n)] = 1;
         }
     }
     prf.kind = ftext::pad(kind, 10) + Data_Format_Keywords[std::size_t(code - 1)];
@@ -104,9 +104,8 @@ int Format_Code_Of_Extension(std::string_view name) {
 int Ask_Data_Format() {
     constexpr std::array<int, 14> radios{1002, 1003, 1004, 1005, 1006, 1007, 1008,
                                          1009, 1010, 1011, 1599, 1601, 1600, 1602};
+    // The program presets no button: the dialog opens on its first one, the free format.
     gui::WDialogLoad(104);
-    // The group opens on its first button, the free format: OK always reads with a format.
-    gui::WDialogPutRadioButton(radios[0]);
     int code = 0;
     if (Run_Modal_Dialog(104) == 1)
         for (std::size_t i = 0; i < radios.size(); ++i) {
@@ -265,8 +264,8 @@ void Load_Buffer_File(std::string_view name_in) {
         const std::string& l = lines[i];
         if (ftext::is_blank(l)) break;
         if (l[0] == '!' || l[0] == '#') continue;
-        if (l.compare(0, 7, "COMMENT") == 0) Display_Preferences.title_multi = ftext::trimmed(l.size() > 8 ? l.substr(8, 50) : "");
-        else if (l.compare(0, 5, "TITLE") == 0) Display_Preferences.title_multi = ftext::trimmed(l.size() > 6 ? l.substr(6, 50) : "");
+        if (l.compare(0, 7, "COMMENT") == 0) Multi_Plot_Title = ftext::trimmed(l.size() > 8 ? l.substr(8, 50) : "");
+        else if (l.compare(0, 5, "TITLE") == 0) Multi_Plot_Title = ftext::trimmed(l.size() > 6 ? l.substr(6, 50) : "");
         else break;
     }
     const int at_start = nperfiles;
@@ -326,7 +325,6 @@ void Save_Buffer_File() {
     gui::WSelectFile("Buffer Data File (*.buf)|*.buf|", gui::SaveDialog, name, "Save Buffer Data File");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return;
     name = ftext::trimmed(name.substr(0, name.find('\0')));
-    if (name.empty()) return;
     std::error_code ec;
     if (std::filesystem::exists(name, ec) &&
         !Ask_Zentrel_Yes_No("Over Write BUF file?", "The file exist," + CR + "Do you want overwrite it?"))

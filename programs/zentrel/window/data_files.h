@@ -17,6 +17,7 @@ inline int Data_Format_Code = 0;
 inline bool Uniform_Series = false;
 // Folder of the recent-files file (the current directory at start-up).
 inline std::string Program_Dir;
+inline std::string& Startup_Directory = Program_Dir;
 
 // name blank: chosen in the file dialog (several files of one folder may be chosen).
 void Open_Data_Files(std::string_view name);

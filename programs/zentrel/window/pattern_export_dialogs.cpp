@@ -19,10 +19,10 @@ namespace ftext = odx::ftext;
 
 namespace {
 
-// The lowest shown slot; 0 when none is shown.
+// The lowest selected slot; 0 when none is selected.
 int selected_slot() {
     for (int i = 1; i <= nperfiles; ++i)
-        if (ProfileShown[std::size_t(i)] != 0) return i;
+        if (Profile_Selected[std::size_t(i)] != 0) return i;
     return 0;
 }
 
@@ -32,9 +32,7 @@ std::string export_name(const std::string& filter, const std::string& extension,
     std::string name;
     gui::WSelectFile(filter, gui::SaveDialog, name, "Export Pattern File");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return "";
-    name = ftext::trimmed(name.substr(0, name.find('\0')));
-    if (name.empty()) return "";
-    name = Export_File_Name(name, extension);
+    name = Export_File_Name(ftext::trimmed(name.substr(0, name.find('\0'))), extension);
     std::error_code ec;
     if (std::filesystem::exists(name, ec) && !Ask_Zentrel_Yes_No(question, "The file exist,\rDo you want overwrite it?"))
         return "";
@@ -54,7 +52,7 @@ void Export_Dat_File() {
     if (name.empty()) return;
     const int slot = selected_slot();
     if (slot == 0) {
-        Show_Error_Box("No profile is shown to be saved!");
+        Show_Error_Box("No profile is selected to be saved!");
         return;
     }
     std::string message;
@@ -64,7 +62,7 @@ void Export_Dat_File() {
 void Export_Xys_File() {
     const int slot = selected_slot();
     if (slot == 0) {
-        Show_Error_Box("No profile is shown to be saved!");
+        Show_Error_Box("No profile is selected to be saved!");
         return;
     }
     const odx::Diffraction_Pattern& p = Store_Pattern[std::size_t(slot)];

@@ -24,7 +24,7 @@ inline std::string Pdf_Program = "Ombrix";
 // after Cancel); run is true when it was written by "Run Pairvex".
 void Write_Pdf_Cfl_File(std::string& file, bool& run);
 
-// The XY export: dialog 183 on the lowest shown profile, then the file.
+// The XY export: dialog 183 on the lowest selected profile, then the file.
 void Export_Xys_File();
 void Export_Dat_File();
 

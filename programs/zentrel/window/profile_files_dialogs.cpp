@@ -173,7 +173,6 @@ bool save_name(const std::string& filter, const std::string& title, const std::s
     gui::WSelectFile(filter, gui::SaveDialog, name, title);
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
     name = ftext::trimmed(name.substr(0, name.find('\0')));
-    if (name.empty()) return false;
     std::error_code ec;
     if (std::filesystem::exists(name, ec) &&
         !Ask_Zentrel_Yes_No("Over Write this file?", "The file exist,\rDo you want overwrite it?"))
@@ -181,7 +180,9 @@ bool save_name(const std::string& filter, const std::string& title, const std::s
     return true;
 }
 
-void save_background(bool& error, std::string& message) {
+}  // namespace
+
+void Save_Background_Points(bool& error, std::string& message) {
     error = true;
     if (Picked_Background.count <= 0) {
         message = "No background points has been selected";
@@ -195,6 +196,8 @@ void save_background(bool& error, std::string& message) {
     Write_Background_Points(name, error, message);
 }
 
+namespace {
+
 // ---- Peak files ---------------------------------------------------------------------------
 
 bool dicvol_dialog(Dicvol_Parameters& d) {
@@ -203,7 +206,8 @@ bool dicvol_dialog(Dicvol_Parameters& d) {
     gui::WDialogPutInteger(1384, d.lines_used);
     gui::WDialogFieldState(1020, gui::FieldDisabled);
     gui::WDialogFieldState(1022, gui::FieldDisabled);
-    gui::WDialogPutRadioButton(1019 + std::clamp(d.itype, 1, 4));
+    // Presets only for 2theta and TOF profiles; otherwise the dialog's own choice.
+    if (d.preset_spacing) gui::WDialogPutRadioButton(1019 + std::clamp(d.itype, 1, 4));
     const int checks[6] = {d.jc, d.jt, d.jh, d.jo, d.jm, d.jtr};
     for (int k = 0; k < 6; ++k) gui::WDialogPutCheckBox(1360 + k, checks[k] != 0);
     const float reals[13] = {d.amax, d.bmax, d.cmax, d.bemin, d.bemax, d.volmin, d.volmax,
@@ -278,7 +282,6 @@ bool kvexa_dialog(Kvexa_Parameters& p) {
     std::string* texts[7] = {&p.title, &p.lattice, &p.cell, &p.tolerance, &p.k_range, &p.k_div, &p.wavelength};
     const int fields[7] = {1565, 1566, 1567, 1568, 1569, 1570, 1575};
     for (int k = 0; k < 7; ++k) gui::WDialogPutString(fields[k], *texts[k]);
-    gui::WDialogPutRadioButton(1570 + std::clamp(p.output, 1, 3));
     gui::WDialogPutCheckBox(1574, p.commensurate);
     const bool ok = run_parameters(164);
     if (ok) {
@@ -310,12 +313,22 @@ constexpr Peak_Format Peak_Formats[] = {
     {ids::cmd_treor_format, "TreorFormat", "Treor90 data file (*.inp)|*.inp|", "Treor90 Data File", "TREOR90"},
 };
 
-void peak_file_command(const Peak_Format& f) {
+}  // namespace
+
+void Write_Peak_File(const std::string& format, int& ierr, std::string& message, std::string* file_name) {
+    ierr = -1;
+    message.clear();
     if (Picked_Peaks.count <= 0) {
-        Show_Error_Box("No peaks has been selected");
+        message = "No peaks has been selected";
         return;
     }
-    const std::string format = f.keyword;
+    const Peak_Format* f = nullptr;
+    for (const Peak_Format& g : Peak_Formats)
+        if (format == g.keyword) f = &g;
+    if (!f) {
+        message = "File format unknow!";
+        return;
+    }
     Peak_File_Parameters p = Peak_File_Presets();
     bool ok = true;
     if (format == "DicvolFormat") ok = dicvol_dialog(p.dicvol);
@@ -323,10 +336,21 @@ void peak_file_command(const Peak_Format& f) {
     else if (format == "TreorFormat") ok = treor_dialog(p.treor);
     else if (format == "kvexaFormat") ok = kvexa_dialog(p.kvexa);
     std::string name;
-    if (!ok || !save_name(f.filter, f.title, Peak_File_Default_Name(format), name)) return;
-    int ierr = -1;
-    std::string message;
+    if (!ok || !save_name(f->filter, f->title, Peak_File_Default_Name(format), name)) {
+        message = "Cancelled";
+        return;
+    }
     Write_Peak_File(format, p, name, ftext::trimmed(Present_XSpace), ierr, message);
+    if (ierr == 0 && f->program && file_name) *file_name = ftext::trimmed(name);
+}
+
+namespace {
+
+void peak_file_command(const Peak_Format& f) {
+    const std::string format = f.keyword;
+    int ierr = -1;
+    std::string message, name;
+    Write_Peak_File(format, ierr, message, &name);
     if (ierr != 0) {
         if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
         return;
@@ -375,7 +399,7 @@ bool Profile_Files_Command(int id) {
             break;
         case ids::cmd_save_background: {
             bool error = true;
-            save_background(error, message);
+            Save_Background_Points(error, message);
             // The name of the written file, or why none was written.
             if (ftext::trimmed(message) != "Cancelled") Show_Error_Box(ftext::trimmed(message));
             break;

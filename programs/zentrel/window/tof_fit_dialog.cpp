@@ -82,7 +82,6 @@ bool read_back(int nbac, int npeak) {
     double d2tof = s.d_to_tof;
     gui::WDialogGetReal(1631, d2tof);
     s.Ncyc = cycles;
-    Fit_Cycles_Remembered = cycles;
     Fit_Conditions.ncyc = cycles;
     s.d_to_tof = d2tof < 10.0 ? 6000.0f : static_cast<float>(d2tof);
     if (Dialog_Checked(1738)) s.plot_individual_peaks = true;
@@ -137,7 +136,7 @@ void Setup_Tof_Fit(int& status) {
     if (status != 0) return;
     Peak_Fit_Setup_Type& s = Peak_Fit_Setup;
     gui::WDialogLoad(Dialog);
-    gui::WDialogPutInteger(1051, s.Ncyc > 0 ? s.Ncyc : Fit_Cycles_Remembered);
+    gui::WDialogPutInteger(1051, s.Ncyc);
     gui::WDialogPutReal(1631, s.d_to_tof);
 
     const int nbac = s.Nbac, npeak = s.Npeak;

@@ -716,6 +716,10 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
         return gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes;
     };
     Recent_Files_Changed = [] { Update_Recent_Files_Menu_Entries(); };
+    Question_Box = [](std::string_view text) {
+        odx::Ask_Question(text);
+        return gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes;
+    };
     Install_Dialog_Hooks();
 #ifdef ZENTREL_DETECTOR
     Viewer_Preferences = [] { Preferences_Dialog(); };

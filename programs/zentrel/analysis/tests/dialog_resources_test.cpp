@@ -61,8 +61,9 @@ TEST(Analysis_Dialogs, TheFitSetUpGridsHaveTheirColumns) {
     }
 }
 
-// The box that takes a peak into the fit says so in its column's header, in both set-ups.
-TEST(Analysis_Dialogs, ThePeakGridsOfTheSetUpsNameTheirUseColumn) {
+// The box that takes a peak into the fit heads its column without a text, as the other
+// boxes, and the value columns follow it, in both set-ups.
+TEST(Analysis_Dialogs, ThePeakGridsOfTheSetUpsLeadWithTheirUseBox) {
     const std::pair<const char*, std::pair<int, int>> grids[] = {{"zentrel_analysis.res", {170, 1625}},
                                                                 {"zentrel_tof_exports.res", {0, 1630}}};
     for (const auto& [name, where] : grids) {
@@ -83,7 +84,9 @@ TEST(Analysis_Dialogs, ThePeakGridsOfTheSetUpsNameTheirUseColumn) {
                 if (f.id == where.second && (where.first == 0 || d.id == where.first)) grid = &f;
         ASSERT_NE(grid, nullptr) << where.second;
         ASSERT_FALSE(grid->options.empty());
-        EXPECT_EQ(grid->options.front(), "Use");
+        EXPECT_EQ(grid->options.front(), "");
+        ASSERT_GT(grid->options.size(), 1u);
+        EXPECT_NE(grid->options[1], "");
         ASSERT_FALSE(grid->column_kinds.empty());
     }
 }

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/channels.h"
 #include "test_support/test_folder.h"
+#include "text/findfmt.h"
 #include "zentrel/analysis/fit_setup.h"
 #include "zentrel/analysis/peak_fit_state.h"
 #include "zentrel/analysis/pik_file.h"
@@ -79,6 +81,25 @@ TEST_F(Pik_File_Test, AFilesPeaksAreThePicksAndItsTwoBackgroundPointsStay) {
     ASSERT_FALSE(error);
     EXPECT_EQ(Picked_Background.count, 3);
     EXPECT_FLOAT_EQ(Picked_Background.x[1], 12.0f);
+}
+
+// Comment lines, indented ones too, are passed over; the line comes left-adjusted and cut
+// to 150 characters; the end of the file says so.
+TEST_F(Pik_File_Test, ReadPikLineSkipsCommentsAndLeftAdjusts) {
+    std::ofstream("lines.pik") << "! first\n    ! indented\n   12.5 3 label\n" << std::string(160, 'x') << "\n";
+    const int unit = odx::Find_Free_Unit();
+    ASSERT_TRUE(rt::open_read(unit, "lines.pik").ok());
+    std::string line;
+    bool ok = false;
+    Read_Pik_Line(unit, line, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(line, "12.5 3 label");
+    Read_Pik_Line(unit, line, ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(line, std::string(150, 'x'));
+    Read_Pik_Line(unit, line, ok);
+    EXPECT_FALSE(ok);
+    rt::close(unit);
 }
 
 }  // namespace

@@ -235,6 +235,17 @@ TEST_F(Multidetector_Test, CommandAsksForTheEfficiencyAndRefusesSeveralFiles) {
     EXPECT_FALSE(Correct_Efficiency);
     EXPECT_FLOAT_EQ(Store_Pattern[1].y[0], 100.0f);
 
+    // The dialog opens on no button: OK with none chosen keeps the last answer.
+    nperfiles = 0;
+    Correct_Efficiency = true;
+    ASSERT_TRUE(gui::set_event_script("button 1\n"));
+    Open_Multidetector_File(path);
+    EXPECT_TRUE(Correct_Efficiency);
+    EXPECT_FLOAT_EQ(Store_Pattern[1].y[0], 100.0f / 1.1f);
+    nperfiles = 0;
+    ASSERT_TRUE(gui::set_event_script("field 1526 1\nbutton 1\n"));
+    Open_Multidetector_File(path);
+
     std::string several = dir.string() + '\0' + "a.pwe" + '\0' + "b.pwe" + '\0';
     std::vector<std::string> shown;
     Error_Box = [&](std::string_view t) { shown.emplace_back(t); };

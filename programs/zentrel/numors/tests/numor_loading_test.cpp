@@ -84,6 +84,11 @@ TEST(Numor_Names, InstrumentFromThePath) {
                  {"/x/2024/PWC", ""},                 {"/x/database/PWB", ""},     {"/x/173/LQAZZ/data/PWB", "LQAZ"},
                  {"/home/me/numors", ""},             {"", ""}};
     for (const Case& c : cases) EXPECT_EQ(Instrument_From_Path(c.path), c.instrument) << c.path;
+    // Only the first 30 separators part the path: "data" behind them is no component.
+    std::string deep;
+    for (int k = 0; k < 28; ++k) deep += "/a";
+    EXPECT_EQ(Instrument_From_Path(deep + "/data/PWB"), "PWB");
+    EXPECT_EQ(Instrument_From_Path(deep + "/a/data/PWB"), "");
 }
 
 TEST(Numor_Names, SelectionsOfTheFileDialog) {
@@ -278,7 +283,8 @@ TEST_F(Numor_Command_Test, AnInstrumentWithoutAReaderIsNamedAndTheHeadersSoFarSh
     ASSERT_TRUE(gui::set_event_script("files " + other.string() + "|002001\nclose\n"));
     Show_Numor_Headers();
     bool named = false;
-    for (const auto& e : gui::journal_calls("WMessageBox")) named = named || e.arg("message") == "Impossible to read Numor of Instrument SCB";
+    for (const auto& e : gui::journal_calls("WMessageBox"))
+        named = named || (e.arg("message") == "Impossible to read Numor of Instrument SCB" && e.arg("title") == "Information Message");
     EXPECT_TRUE(named);
     EXPECT_EQ(gui::journal_calls("WEditFile").size(), 1u);
     EXPECT_FALSE(fs::exists(Numor_Header_File()));
@@ -319,7 +325,8 @@ TEST_F(Numor_Command_Test, ARangeStopsAtAMissingNumorAndAnEmptyRangeEmptiesTheSt
     Open_Numor_Range();
     EXPECT_EQ(nperfiles, 0);
     bool named = false;
-    for (const auto& e : gui::journal_calls("WMessageBox")) named = named || e.arg("message") == "No Numors for allocating are present!!!";
+    for (const auto& e : gui::journal_calls("WMessageBox"))
+        named = named || (e.arg("message") == "No Numors for allocating are present!!!" && e.arg("title") == "Information Message");
     EXPECT_TRUE(named);
 }
 

@@ -206,6 +206,14 @@ TEST_F(AnalysisSession, PeaksSavedForDicvolAndAProfileShiftedAndScaled) {
     EXPECT_EQ(dic[0], "# Input file for WDICVOL06");
     EXPECT_EQ(dic[5], " Garnet-like test");
     EXPECT_EQ(dic[6].substr(0, 8), "   8   2");
+    // A data profile's kind names no spacing: the dialog opens on its own choice, 2-theta.
+    int dialog = 0;
+    for (const std::string& l : journal_) {
+        if (l.find("WDialogLoad") != std::string::npos) dialog = odx_test::int_arg(l, "dialog");
+        if (l.find("WDialogPutRadioButton") != std::string::npos) {
+            EXPECT_NE(dialog, 150) << l;
+        }
+    }
     const std::vector<double> truth = scipy_positions();
     for (std::size_t k = 0; k < 8; ++k) EXPECT_NEAR(std::stod(dic[10 + k]), truth[k], 0.05) << dic[10 + k];
     // Profile 1 shifted by 0.5 and doubled: the running totals saved.

@@ -92,4 +92,17 @@ TEST_F(BufferFileSession, AMissingBufferFileIsAskedForAndThenNotRead) {
               dir_.string() + "/missing.buf");
 }
 
+// A COMMENT line of the header names the plot of several profiles: its columns 9 to 58,
+// kept in the preferences saved afterwards (line 31 of the file).
+TEST_F(BufferFileSession, TheCommentLineTitlesThePlotOfSeveralProfiles) {
+    std::ofstream(dir_ / "titled.buf") << "! two runs\nCOMMENT Series at 300 K\na.xys\nb.xys\n";
+    const std::string body = "command 40015\nfile @/titled.buf\nfield 1010 1\nbutton 1\n"
+                             "command 40033\nbutton 1076\nbutton 2\n";
+    ASSERT_EQ(session(body), 0) << screen_;
+    EXPECT_TRUE(error_boxes().empty()) << error_boxes().front();
+    const std::vector<std::string> pref = odx_test::lines_of(file_text(dir_ / ".qvt" / "zentr050.set"));
+    ASSERT_GT(pref.size(), 30u);
+    EXPECT_EQ(odx_test::trim(pref[30]), "Series at 300 K");
+}
+
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "gui/core/backend.h"
 #include "zentrel/preferences.h"
 #include "zentrel_session_support.h"
 
@@ -50,6 +52,38 @@ TEST_F(PreferencesSession, ACloseRequestOfAnyWindowLeavesTheDialog) {
     int loads = 0;
     for (int d : loaded_dialogs()) loads += d == 115 ? 1 : 0;
     EXPECT_EQ(loads, 2);
+}
+
+// "Load local pref." on a local file cut short: the three texts of the box on lines of
+// their own.
+const std::string Local_Read_Script = "command 40033\nbutton 1393\nbutton 2\ncommand 40005\n";
+
+void put_cut_local_file(const fs::path& dir) {
+    std::ofstream(dir / "zentr050.set") << "<<<<< Preferences setting file (do not edit and modify) >>>>>\n";
+}
+
+TEST_F(PreferencesSession, AFailedLocalReadTellsItsMessageOnALineOfItsOwn) {
+    put_cut_local_file(dir_);
+    ASSERT_EQ(session(Local_Read_Script), 0) << screen_;
+    bool told = false;
+    for (const std::string& b : boxes())
+        told = told || b == "Loading preferences file: ERROR: Reading local preferences file.\r"
+                            "Error reading line 2 of header\rThe preferences default will be restore";
+    EXPECT_TRUE(told) << screen_;
+}
+
+TEST_F(PreferencesSession, UnderXvfbTheFailedLocalReadRunsWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    use("run");
+    put_cut_local_file(dir_);
+    ASSERT_EQ(session(Local_Read_Script), 0) << screen_;
+    const std::vector<std::string> headless = journal_;
+    use("fbk");
+    put_cut_local_file(dir_);
+    ASSERT_EQ(session(Local_Read_Script, "fltk"), 0) << screen_;
+    ASSERT_FALSE(journal_.empty()) << screen_;
+    expect_same_journal(headless, journal_);
 }
 
 }  // namespace

@@ -95,6 +95,17 @@ TEST_F(RootCommands, PeaksSavedForKvexaRunItInAConsoleFromTheSuite) {
     const auto b = boxes();
     ASSERT_FALSE(b.empty());
     EXPECT_EQ(b.back(), "Running Kvexa: Do you want to run Kvexa?");
+    // The output choice is the dialog's own (short), not one the program puts.
+    int dialog = 0;
+    for (const std::string& l : journal_) {
+        if (l.find("WDialogLoad") != std::string::npos) dialog = odx_test::int_arg(l, "dialog");
+        if (l.find("WDialogPutRadioButton") != std::string::npos) {
+            EXPECT_NE(dialog, 164) << l;
+        }
+    }
+    const std::vector<std::string> sat = odx_test::lines_of(odx_test::file_text((dir_ / "peaks.sat").string()));
+    ASSERT_GT(sat.size(), 6u);
+    EXPECT_EQ(sat[6], "SHORT-OUTPUT");
     std::vector<int> modes;
     EXPECT_EQ(commands(&modes), (std::vector<std::string>{"env " + dir_.string() + "/kvexa " + dir_.string() + "/peaks.sat"}));
     EXPECT_EQ(modes, (std::vector<int>{0}));

@@ -87,6 +87,11 @@ TEST_F(TofFitSession, PeakFileSetUpInTheDialogAndFittedAtDifcTimesD) {
         if (int_arg(l, "field") == 1630 && int_arg(l, "row") >= 2) ++read_only;
     EXPECT_EQ(read_only, 4 * 13);
     EXPECT_NEAR(cell(1630, 1, 2), 43645.26, 0.1);
+    // The spinner shows the cycle count of the set-up, the file's 50.
+    int cycles = -1;
+    for (const std::string& l : calls("WDialogPutInteger"))
+        if (int_arg(l, "field") == 1051) cycles = int_arg(l, "value");
+    EXPECT_EQ(cycles, 50);
     // The background intensities of the file.
     EXPECT_NEAR(cell(1052, 1, 2), 19889.07, 0.1);
     EXPECT_NEAR(cell(1052, 2, 2), 19680.55, 0.1);
@@ -161,6 +166,24 @@ TEST_F(TofFitSession, OkReadsTheBackgroundRowsBeforeTheGlobalGrid) {
     EXPECT_EQ(b[b.size() - 2], "Error Message:  Error in the Background parameters on line:    1!");
     EXPECT_EQ(b.back(), "Error Message: Profiles values were undefined! Please check it!");
     EXPECT_FALSE(fs::exists(dir_ / "PG3_22048.pik"));
+}
+
+// One cycle does not converge: the library's question box asks whether to go on, with
+// Yes preset; No keeps the result of that cycle and the fit ends with its report.
+TEST_F(TofFitSession, AFitThatHasNotConvergedAsksToGoOnWithYesPreset) {
+    const std::string script =
+        "command 40014\nfile @/PG3_22048.gsa\nfield 1602 1\nbutton 1\n"
+        "command 40224\nfile @/caf2_01.pik\nfield 1051 1\nbutton 1\nanswer no\ncommand 40005\n";
+    ASSERT_EQ(session(script), 0) << screen_;
+    int asked = 0;
+    for (const std::string& l : calls("WMessageBox"))
+        if (l.find("Convergence not reached!. Do you want continue?") != std::string::npos) {
+            ++asked;
+            EXPECT_EQ(int_arg(l, "default"), 1) << l;
+            EXPECT_EQ(int_arg(l, "buttons"), int(gui::YesNo)) << l;
+        }
+    EXPECT_EQ(asked, 1) << screen_;
+    EXPECT_TRUE(fs::exists(dir_ / "PG3_22048.pik"));
 }
 
 TEST_F(TofFitSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {

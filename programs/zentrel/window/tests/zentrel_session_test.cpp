@@ -777,8 +777,10 @@ TEST_F(ZentrelSession, ADatFileOnTheCommandLineOpensWithAFormatChosenInItsDialog
     ASSERT_EQ(run("button 1\ncommand 40005\n"), 0) << screen_;
     program_ = ZENTREL_PATH;
     EXPECT_EQ(calls("WDialogLoad").size(), 1u);
+    EXPECT_TRUE(calls("WDialogPutRadioButton").empty());
     bool free_chosen = false;
-    for (const std::string& l : calls("WDialogPutRadioButton")) free_chosen |= odx_test::int_arg(l, "field") == 1002;
+    for (const std::string& l : calls("WDialogGetRadioButton"))
+        free_chosen |= odx_test::int_arg(l, "field") == 1002 && odx_test::int_arg(l, "value") == 1;
     EXPECT_TRUE(free_chosen);
     EXPECT_TRUE(boxes().empty()) << boxes().front();
     EXPECT_EQ(status(5).back(), "single");
@@ -797,9 +799,12 @@ TEST_F(ZentrelSession, TheFormatDialogOpensOnTheFreeFormatAfterAnotherFormat) {
         f << "\n";
     }
     ASSERT_EQ(run("command 40014\nfiles @|p.xy\ncommand 40014\nfiles @|q.dat\nbutton 1\ncommand 40005\n"), 0) << screen_;
-    std::vector<int> preset;
-    for (const std::string& l : calls("WDialogPutRadioButton")) preset.push_back(odx_test::int_arg(l, "field"));
-    EXPECT_EQ(preset, std::vector<int>{1002});
+    // The program presets nothing: the button is the dialog's own.
+    EXPECT_TRUE(calls("WDialogPutRadioButton").empty());
+    std::vector<int> chosen;
+    for (const std::string& l : calls("WDialogGetRadioButton"))
+        if (odx_test::int_arg(l, "value") == 1) chosen.push_back(odx_test::int_arg(l, "field"));
+    EXPECT_EQ(chosen, std::vector<int>{1002});
     EXPECT_TRUE(boxes().empty()) << boxes().front();
 }
 
