@@ -72,9 +72,13 @@ void fill_space_group() {
     const odx::Space_Group_Type& g = *Scene_Space_Group;
     if (g.Multip > 0) {
         gui::WGridRows(1012, g.Multip);
+        // The group's own operator texts (50 characters), rebuilt from an operator that has none.
+        const std::vector<std::string>& texts = g.SymopSymb.view();
         for (int i = 0; i < g.Multip && i < int(g.SymOp.size()); ++i) {
+            const std::size_t k = std::size_t(i);
             gui::WGridLabelRow(1012, i + 1, rt::format("(I3)", i + 1));
-            gui::WGridPutCellString(1012, i + 1, 1, odx::Operator_To_Text(g.SymOp[std::size_t(i)]));
+            gui::WGridPutCellString(1012, i + 1, 1,
+                                    odx::ftext::fit(k < texts.size() ? texts[k] : odx::Operator_To_Text(g.SymOp[k]), 50));
         }
         gui::WDialogFieldState(1012, gui::FieldDisabled);
         gui::WDialogPutRadioButton(1009);
@@ -197,6 +201,10 @@ void Load_Viewer_Dialogs() {
     gui::WDialogFieldState(1085, gui::FieldDisabled);
     gui::WDialogSelect(113);
     for (int f = 1086; f <= 1100; ++f) gui::WDialogFieldState(f, gui::FieldDisabled);
+    // The bond rule's distance limits start at 0 and 2 A.
+    gui::WDialogSelect(115);
+    gui::WDialogPutReal(1149, 0.0);
+    gui::WDialogPutReal(1150, 2.0);
     // The box dialog starts on the unit cell, 0 to 1 on each axis, until a box is read.
     gui::WDialogSelect(103);
     const int box[6] = {1015, 1017, 1019, 1021, 1023, 1025};
