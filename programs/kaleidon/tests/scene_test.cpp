@@ -870,6 +870,13 @@ TEST(KaleidonQuaternions, RoutinesOfTheView) {
     EXPECT_NEAR(angle, 159.1, 0.05);
     EXPECT_NEAR(axis[1], 1.0f, 1e-5);
     EXPECT_EQ(Trackball_Rotation({0, 0, 1}, {0, 0, 1}), (Quaternion{1, 0, 0, 0}));
+    // A drag from beyond the left edge to beyond the right at mid height: points clamped
+    // to opposite ends of the rim span no plane, and the view is left as it was, not
+    // turned into no number.
+    const Vec3 left = Trackball_Point(-30, 100, 400, 200), right = Trackball_Point(460, 100, 400, 200);
+    EXPECT_EQ(left, (Vec3{-1, 0, 0}));
+    EXPECT_EQ(right, (Vec3{1, 0, 0}));
+    EXPECT_EQ(Trackball_Rotation(left, right), (Quaternion{1, 0, 0, 0}));
     // Spherical angles.
     EXPECT_EQ(Cartesian_To_Spherical({0, 0, 1}), (Vec3{1, 0, 90}));
     EXPECT_EQ(Cartesian_To_Spherical({0, 0, 0}), (Vec3{0, 0, 90}));
