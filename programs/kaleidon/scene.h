@@ -289,6 +289,12 @@ void Draw_Atoms();
 std::vector<Bond_Segment_Set> Build_Bonds(const std::vector<Scene_Atom_Type>& atoms_a,
                                           const std::vector<Scene_Atom_Type>& atoms_b, float dmin, float dmax,
                                           bool by_element, const std::optional<Colour>& colour);
+// The segment sets of a new rule, as the bond rules ask for them.
+inline std::vector<Bond_Segment_Set> Find_Bond_Segments(const std::vector<Scene_Atom_Type>& first,
+                                                        const std::vector<Scene_Atom_Type>& second, float dmin,
+                                                        float dmax, bool by_symbol, const std::optional<Colour>& colour) {
+    return Build_Bonds(first, second, dmin, dmax, by_symbol, colour);
+}
 void New_Bond_By_Label(std::string_view first, std::string_view second, float dmin, float dmax, float radius,
                        bool hidden, const std::optional<Colour>& colour = std::nullopt);
 void New_Bond_By_Symbol(std::string_view first, std::string_view second, float dmin, float dmax, float radius,
