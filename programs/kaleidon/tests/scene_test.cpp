@@ -447,6 +447,35 @@ TEST_F(KaleidonScene, MomentsInSphericalFormAndTheListOfAnEmptyScene) {
 // A table of operators in a magnetic block, one per line: its number, the operator and the
 // magnetic part, in blank-separated words (the operator's commas are its own), in the three
 // forms: time reversal, u v w and mx my mz. The crystal group is the list of its operators.
+// A body-centred magnetic lattice with four operators: eight images, the last four shifted
+// by (1/2, 1/2, 1/2) into the cell, their amplitudes turned by exp(-2 pi i k.d) for the
+// shift d that the centring and the reduction made.
+TEST_F(KaleidonScene, ABodyCentredLatticeDoublesTheImagesWithTheirPhase) {
+    Clear_Magnetic_Atoms();
+    Set_Magnetic_Setting(std::string("I"), {{0.5f, 0, 0}}, {"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z"},
+                         {{"u,v,w,0.0"}, {"u,v,w,0.0"}, {"u,v,w,0.0"}, {"u,v,w,0.0"}});
+    Moment_Term t;
+    t.Sk = {std::complex<float>(1, 0), 0, 0};
+    New_Magnetic_Atom("Fe1", "Fe", {0.1f, 0.2f, 0.3f}, {t}, 1.0f, false, false, {});
+    ASSERT_EQ(Magnetic_Atoms.size(), 1u);
+    const Scene_Magnetic_Atom_Type& m = Magnetic_Atoms[0];
+    ASSERT_EQ(m.positions.size(), 8u);
+    EXPECT_NEAR(m.positions[4][0], 0.6f, 1e-6);
+    EXPECT_NEAR(m.positions[4][1], 0.7f, 1e-6);
+    EXPECT_NEAR(m.positions[4][2], 0.8f, 1e-6);
+    // -x,-y,z at (0.1,0.2,0.3) is (-0.1,-0.2,0.3); plus the centring, (0.4,0.3,0.8): d = (1/2,1/2,1/2).
+    EXPECT_NEAR(m.positions[5][0], 0.4f, 1e-6);
+    const CVec3& s0 = m.terms[0].moments[0];
+    const CVec3& s4 = m.terms[0].moments[4];
+    const CVec3& s5 = m.terms[0].moments[5];
+    EXPECT_NEAR(s0[0].real(), 1.0f, 1e-6);
+    EXPECT_NEAR(s4[0].real(), 0.0f, 1e-6);  // exp(-2 pi i 0.25) = -i
+    EXPECT_NEAR(s4[0].imag(), -1.0f, 1e-6);
+    EXPECT_NEAR(s5[0].imag(), -1.0f, 1e-6);
+    Clear_Magnetic_Atoms();
+    Clear_Magnetic_Setting();
+}
+
 TEST_F(KaleidonScene, AnOperatorTableGivesTheOperatorsAndTheirMagneticParts) {
     struct Case {
         const char* table;
