@@ -168,6 +168,8 @@ inline Colour Background_Colour{0.9f, 0.9f, 0.9f, 1.0f};
 inline float Arrow_Offset = -0.5f;
 inline bool Molecule_Mode = false;
 inline float Max_Connection_Distance = 1.9f;
+// The same value under the polyhedron builder's name.
+inline float& Max_Conn_Distance = Max_Connection_Distance;
 inline bool Symmetry_Changed = false, Box_Changed = false, Cell_Changed = false;
 inline bool Scene_Module_Error = false;
 inline std::string Scene_Module_Message;
@@ -216,6 +218,7 @@ void Set_Cell(const Vec3& lengths, const Vec3& angles);
 Vec3 Frac_To_Cart(const Vec3& p);
 Vec3 Moment_To_Cart(const Vec3& m);  // components along a, b, c to Cartesian (unit axes)
 std::vector<Vec3> Frac_To_Cart_List(const std::vector<Vec3>& points);
+inline std::vector<Vec3> Frac_To_Cart_Points(const std::vector<Vec3>& points) { return Frac_To_Cart_List(points); }
 // The Cartesian vector of a lattice translation (i, j, k); unchanged without a cell.
 Vec3 Lattice_To_Cart(const std::array<int, 3>& t);
 // The three segments through the lattice point t that span the box along x, y and z
@@ -312,6 +315,8 @@ Bond_Rule_Values Get_Bond_Rule(int n);
 void Clear_Bond_Rules();
 void Set_All_Bonds_Hidden(bool hidden);
 std::vector<Bond_Segment_Set> Bonds_Of_Centre(std::string_view name);
+// The bonds that start at a polyhedron centre's label or element, as the builder gathers them.
+inline std::vector<Bond_Record> Bonds_From_Name(std::string_view name) { return Bonds_Of_Centre(name); }
 std::vector<std::string> Bond_Names_List();
 // The segment images of a rule drawn inside the box (fractional ends).
 std::vector<Segment> Bond_Box_Segments(const Bond_Rule_Type& rule);

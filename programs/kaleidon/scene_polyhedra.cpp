@@ -26,16 +26,16 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
                                                const std::optional<Colour>& face_colour) {
     ok = false;
     std::vector<Polyhedron_Record> out;
-    const std::vector<Scene_Atom_Type> centres = Atoms_With_Label(name);
+    const std::vector<Scene_Atom> centres = Atoms_By_Label(name);
     if (centres.empty()) return out;
-    std::vector<Bond_Segment_Set> bonds = Bonds_Of_Centre(name);
-    for (const Scene_Atom_Type& a : centres) {
-        const auto more = Bonds_Of_Centre(a.symbol);
+    std::vector<Bond_Record> bonds = Bonds_From_Name(name);
+    for (const Scene_Atom& a : centres) {
+        const auto more = Bonds_From_Name(a.symbol);
         bonds.insert(bonds.end(), more.begin(), more.end());
     }
     if (bonds.empty()) return out;
     int last_count = 0;
-    for (const Scene_Atom_Type& a : centres) {
+    for (const Scene_Atom& a : centres) {
         Polyhedron_Record P;
         P.centres = a.positions;
         P.draw_edges = draw_edges;
@@ -45,7 +45,7 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
         for (std::size_t p = 0; p < P.centres.size(); ++p) {
             const Vec3& c = P.centres[p];
             std::vector<Vec3> vertices;
-            for (const Bond_Segment_Set& s : bonds)
+            for (const Bond_Record& s : bonds)
                 for (const Segment& g : s.segments) {
                     // A pair without bonds carries one zero segment: it is no neighbour.
                     if (zero_segment(g)) continue;
@@ -54,8 +54,7 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
                 }
             if (p == 0) P.vertex_count = int(vertices.size());
             last_count = int(vertices.size());
-            std::vector<Vec3> cartesian;
-            for (const Vec3& w : vertices) cartesian.push_back(Frac_To_Cart(w));
+            const std::vector<Vec3> cartesian = Frac_To_Cart_Points(vertices);
             P.vertices.push_back(std::move(vertices));
             const unsigned list = glGenLists(1);
             glNewList(list, GL_COMPILE);
