@@ -229,6 +229,10 @@ void Set_Box_Limits(float xmin, float xmax, float ymin, float ymax, float zmin, 
 void Reset_Box();
 void Ensure_Box();
 bool Point_In_Box(const Vec3& p);
+// The box under the names of the polyhedra groups.
+inline std::optional<Box_Type>& Scene_Box_Limits = Box_Limits;
+inline void Init_Box() { Reset_Box(); }
+inline bool Inside_Box(const Vec3& p) { return Point_In_Box(p); }
 // The lattice translations tried around the box on one axis: trunc(min) - 1 .. trunc(max) + 1.
 std::array<int, 2> Translation_Range(int axis);
 void Set_Scene_Space_Group(std::string_view symbol);
@@ -353,9 +357,18 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
                                                const std::optional<Colour>& face_colour);
 void New_Polyhedron_Rule(std::string_view label, bool hidden, const std::optional<Colour>& colour = std::nullopt,
                          bool edge = true, const Colour3& edge_colour = {0, 0, 0}, float line_width = 1.0f);
-void Compile_Poly_Rule(Poly_Rule_Type& rule);
-void Compile_Poly_Set();
-void Clear_Poly_Rules();
+// A group of polyhedra, one per POLY line that built any.
+using Polyhedra_Group = Poly_Rule_Type;
+// The group's list: its polyhedra in every cell of the box; the master list of the shown
+// groups; every group removed with its lists and the master list.
+void Compile_Polyhedra_Group(Polyhedra_Group& group);
+void Compile_All_Polyhedra_Groups();
+void Build_Polyhedra_Master_List();
+void Remove_All_Polyhedra_Groups();
+// The same operations under the names the polyhedron rules give them.
+inline void Compile_Poly_Rule(Poly_Rule_Type& rule) { Compile_Polyhedra_Group(rule); }
+inline void Compile_Poly_Set() { Build_Polyhedra_Master_List(); }
+inline void Clear_Poly_Rules() { Remove_All_Polyhedra_Groups(); }
 // Removes the n-th rule (1-based) with its lists; nothing when there is none. The combined
 // list is not recompiled.
 void Remove_Polyhedra_Group(int n);
