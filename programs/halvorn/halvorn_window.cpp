@@ -347,6 +347,7 @@ void Open_Main_Window() {
     o.status_parts = 7;
     o.more_toolbars = {No_Mode_Toolbar};
     gui::WindowOpen(o);
+    gui::WindowAccelerators(gui::root_window, Main_Menu);
     gui::IGrPaletteRGB(gui::ColourBits24);
     gui::IGrPaletteRGB(0, 0, 0, 0);  // a black background
     Set_Status_Bar_Labels();
@@ -362,7 +363,7 @@ void Open_Main_Window() {
 void Show_Cell_Status(const odx::Cell_Type& cell) {
     gui::WindowSelect(gui::root_window);
     gui::WindowStatusBarString(
-        2, odx::ftext::adjustl(rt::format("(3F12.4,3F8.2)", cell.lengths[0], cell.lengths[1], cell.lengths[2],
+        2, odx::ftext::trimmed(rt::format("(3F12.4,3F8.2)", cell.lengths[0], cell.lengths[1], cell.lengths[2],
                                           cell.angles[0], cell.angles[1], cell.angles[2])));
 }
 

@@ -110,7 +110,7 @@ TEST_F(HalvornSession, PlaneViewOfTheCalculatedIntensitiesDrawsSpotsNetAndLegend
     bool title = false, cell = false, group = false;
     for (const auto& l : calls("IGrCharOut")) title = title || text_arg(l, "text") == "L= 0";
     for (const auto& l : calls("WindowStatusBarString")) {
-        cell = cell || text_arg(l, "text") == "5.4405      7.6436      5.3812   90.00   90.00   90.00";
+        cell = cell || text_arg(l, "text") == "      5.4405      7.6436      5.3812   90.00   90.00   90.00";
         group = group || text_arg(l, "text") == "P n m a";
     }
     EXPECT_TRUE(title);
@@ -209,6 +209,17 @@ TEST_F(HalvornSession, ThePlaneViewOpensOnTheObservedIntensities) {
     EXPECT_EQ(std::find(journal_.begin(), journal_.end(), "WMenuSetState item=40014 kind=2 value=1"), journal_.end());
 }
 
+// Ctrl+O of the main window's accelerator table opens a file as the Open command does; the
+// status bar's cell is the (3F12.4,3F8.2) line with its trailing blanks cut.
+TEST_F(HalvornSession, CtrlOOpensAFileAndTheStatusBarShowsTheCellAsFormatted) {
+    write("catio3.cfl", catio3_cfl);
+    ASSERT_EQ(run("key o ctrl\nfile @/catio3.cfl\ncommand 40113\n"), 0) << screen_;
+    std::string cell;
+    for (const auto& l : calls("WindowStatusBarString"))
+        if (int_arg(l, "part") == 2) cell = text_arg(l, "text");
+    EXPECT_EQ(cell, "      5.4405      7.6436      5.3812   90.00   90.00   90.00");
+}
+
 const std::string trackbar_session =
     "command 40007\n"
     "file @/nacl.cfl\n"
@@ -254,7 +265,7 @@ TEST_F(HalvornSession, TrackbarOfACubicCellStretchesAllThreeEdgesAndRedraws) {
     EXPECT_EQ(followers, 2);
     bool status = false;
     for (const auto& l : calls("WindowStatusBarString"))
-        status = status || text_arg(l, "text") == "6.2040      6.2040      6.2040   90.00   90.00   90.00";
+        status = status || text_arg(l, "text") == "      6.2040      6.2040      6.2040   90.00   90.00   90.00";
     EXPECT_TRUE(status);
     // The 3-D view is drawn again after the trackbar moved.
     std::size_t moved = 0, put_after = 0;
@@ -404,7 +415,7 @@ void expect_plane_view_follows_the_cell(const std::vector<std::string>& journal,
     bool status = false;
     for (const auto& l : journal)
         status = status || (odx_test::call_is(l, "WindowStatusBarString") &&
-                            text_arg(l, "text") == "6.0000      6.3000      7.2000   83.00   97.00  114.40");
+                            text_arg(l, "text") == "      6.0000      6.3000      7.2000   83.00   97.00  114.40");
     EXPECT_TRUE(status) << "the status bar shows the typed cell";
     // Frames: the opened view, its calculated intensities, the net; then one per change: the
     // typed value (the cell as it was: the value is not yet taken), none for the Tab, the
@@ -490,7 +501,7 @@ TEST_F(HalvornSession, TheDynamicCellFieldsKeepTypedValuesWithinTheirRanges) {
         return t;
     }();
     ASSERT_FALSE(cells.empty());
-    EXPECT_EQ(cells.back(), "0.5000      6.3000   1000.0000    1.00   97.00  114.40");
+    EXPECT_EQ(cells.back(), "      0.5000      6.3000   1000.0000    1.00   97.00  114.40");
 }
 
 TEST_F(HalvornSession, ElectronDiffractionPlanesGiveTheirCellThroughTheAnglesDialog) {
@@ -827,6 +838,9 @@ TEST(HalvornResources, ToolbarButtonsStandInTheirGroups) {
                 if (!shown.empty()) shown += b.gap_before ? " | " : " ";
                 shown += std::to_string(b.id);
                 EXPECT_FALSE(b.tooltip.empty()) << b.id;
+                // A 24 x 24 picture of the toolbar's strip on every button.
+                EXPECT_EQ(b.bitmap, id) << b.id;
+                EXPECT_EQ(b.picture_size, 24) << b.id;
             }
         }
         EXPECT_EQ(shown, expected) << "toolbar " << id;
