@@ -142,6 +142,7 @@ void hard_copy(int device, const std::string& extension) {
         base = odx::ftext::adjustl(Input_File_Code).empty() ? "halvorn" : odx::ftext::adjustl(Input_File_Code);
     gui::IGrSelect(gui::SelectWindow, Main_Surface);
     gui::IGrHardcopySelect(1, device);
+    if (device == gui::HardcopyMetafile) gui::IGrHardcopyOptions(27, 2);
     gui::IGrHardcopyOptions(gui::HardcopyOrientation, 1);
     gui::IGrHardcopy(base + extension);
     Draw_Plane_View();
@@ -218,8 +219,7 @@ void open_3d_path() {
     Set_Cell_Orientations();
     Fit_View_Scale();
     create_3d_bitmap();
-    // The points of the producers count as the reflections to show.
-    if (Point_Count > 0) {
+    if (Reflection_Count() > 0) {
         Show_Observed = true;
         set_state(ids::cmd_obs, gui::ItemChecked, 1);
         set_state(ids::cmd_i_obs, gui::ItemChecked, 1);
@@ -785,6 +785,8 @@ void Menu_Command(int command) {
         case ids::cmd_determine_unit_cell: {
             bool found = false;
             Determine_Cell_From_ED_Planes(found);
+            // The status bar names the cell that now is cell 1.
+            if (found) Show_Cell_Status(Visualiser_Input.Cells[0]);
             break;
         }
         case ids::cmd_b:

@@ -220,6 +220,21 @@ TEST_F(HalvornSession, CtrlOOpensAFileAndTheStatusBarShowsTheCellAsFormatted) {
     EXPECT_EQ(cell, "      5.4405      7.6436      5.3812   90.00   90.00   90.00");
 }
 
+// The metafile export sets option 27 to 2 and the orientation (option 5) to 1 before it
+// starts; the PostScript export only the orientation. Both draw the plane view.
+TEST_F(HalvornSession, TheExportsSetTheirHardCopyOptionsBeforeTheyStart) {
+    write("catio3.cfl", catio3_cfl);
+    ASSERT_EQ(run("command 40007\nfile @/catio3.cfl\ncommand 40008\ncommand 40009\ncommand 40113\n"), 0) << screen_;
+    std::vector<std::string> seen;
+    for (const auto& l : journal_) {
+        if (odx_test::call_is(l, "IGrHardcopySelect"))
+            seen.push_back("device " + std::to_string(int_arg(l, "device")));
+        if (odx_test::call_is(l, "IGrHardcopyOptions"))
+            seen.push_back(std::to_string(int_arg(l, "option")) + "=" + std::to_string(int_arg(l, "value")));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"device 2", "5=1", "device 11", "27=2", "5=1"}));
+}
+
 const std::string trackbar_session =
     "command 40007\n"
     "file @/nacl.cfl\n"
