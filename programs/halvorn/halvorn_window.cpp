@@ -570,8 +570,6 @@ void Mouse_Move_Handler() {
         Open_Plane_Window(Hovered_HKL[0], Hovered_HKL[1], Hovered_HKL[2], 1);
         gui::WindowSelect(Main_Surface);
         gui::IGrSelect(gui::SelectWindow, Main_Surface);
-        const auto u = Current_Units();
-        (void)u;
     }
 }
 

@@ -235,6 +235,23 @@ TEST_F(HalvornSession, TheExportsSetTheirHardCopyOptionsBeforeTheyStart) {
     EXPECT_EQ(seen, (std::vector<std::string>{"device 2", "5=1", "device 11", "27=2", "5=1"}));
 }
 
+// A layer without nodes (a d_min beyond every lattice spacing) still gets a view of finite
+// units, the window's centre on the origin, and no message.
+TEST_F(HalvornSession, APlaneWithoutNodesGetsAViewOfFiniteUnits) {
+    write("sparse.cfl", "TITLE sparse\nCELL 3 3 3 90 90 90\nSPGR P 1\nAtom A1 C 0 0 0 0.5 1\nD_MIN 4.0\n");
+    ASSERT_EQ(run("command 40007\nfile @/sparse.cfl\ncommand 40113\n"), 0) << screen_;
+    const auto units = calls("IGrUnits");
+    ASSERT_FALSE(units.empty());
+    for (const auto& l : units) {
+        EXPECT_EQ(l.find("error"), std::string::npos) << l;
+        for (const std::string k : {"left", "right", "bottom", "top"}) {
+            const auto at = l.find(" " + k + "=");
+            ASSERT_NE(at, std::string::npos) << l;
+            EXPECT_TRUE(std::isfinite(std::strtod(l.c_str() + at + k.size() + 2, nullptr))) << l;
+        }
+    }
+}
+
 const std::string trackbar_session =
     "command 40007\n"
     "file @/nacl.cfl\n"
