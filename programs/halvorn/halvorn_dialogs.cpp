@@ -123,7 +123,6 @@ void Resolution_Circles_Dialog() {
     auto& in = Visualiser_Input;
     for (int k = 0; k < 10; ++k) circle_colours[static_cast<std::size_t>(k)] = Resolution_Circles[static_cast<std::size_t>(k)].colour;
     gui::WDialogLoad(103);
-    gui::WDialogRangeReal(1005, 0.0, 3.4e38);
     gui::WDialogPutReal(1005, in.D_Min, "(f6.2)");
     for (int r = 1; r <= 5; ++r) {
         gui::WGridPutCellString(1009, r, 1, rt::format("(i2)", r));

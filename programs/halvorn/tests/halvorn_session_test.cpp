@@ -879,6 +879,23 @@ TEST(HalvornResources, ToolbarButtonsStandInTheirGroups) {
     }
 }
 
+// The direction of the zone axis is typed into an empty field beside its label, and the
+// resolution circles' d_min field keeps what is typed within 0 and the largest real.
+TEST(HalvornResources, TheZoneAxisFieldStartsEmptyBesideItsLabel) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::halvorn(), "halvorn.res");
+    EXPECT_TRUE(set.faults.empty());
+    bool label = false, field = false, range = false;
+    for (const auto& d : set.dialogs)
+        for (const auto& f : d.fields) {
+            if (d.id == 105 && f.kind == gui::Field_Kind::Label && f.label == "Direction [uvw]:") label = true;
+            if (d.id == 105 && f.id == 1034) field = f.initial_text.empty() && f.label.empty();
+            if (d.id == 103 && f.id == 1005) range = f.real_bounded && f.real_minimum == 0.0 && f.real_maximum == 3.4e38;
+        }
+    EXPECT_TRUE(label);
+    EXPECT_TRUE(field);
+    EXPECT_TRUE(range);
+}
+
 // The grid of the electron-diffraction planes has a row for each of up to forty planes,
 // labelled 1 to 40.
 TEST(HalvornResources, TheGridOfThePlanesHasFortyNumberedRows) {
