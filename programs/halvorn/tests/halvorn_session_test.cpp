@@ -894,6 +894,22 @@ TEST(HalvornResources, TheZoneAxisFieldStartsEmptyBesideItsLabel) {
     EXPECT_TRUE(label);
     EXPECT_TRUE(field);
     EXPECT_TRUE(range);
+    // The space-group and cell dialogs: each text field beside its label, empty when loaded.
+    const std::map<int, std::vector<std::pair<std::string, int>>> labelled = {
+        {109, {{"Space Group Symbol or number", 1039}}},
+        {111, {{"Cell Parameters (1)", 1042}, {"Cell Parameters (2)", 1043}, {"Cell Parameters (3)", 1045}}}};
+    for (const auto& [id, pairs] : labelled)
+        for (const auto& d : set.dialogs) {
+            if (d.id != id) continue;
+            for (const auto& [text, field] : pairs) {
+                bool seen = false;
+                for (std::size_t i = 0; i + 1 < d.fields.size(); ++i)
+                    if (d.fields[i].kind == gui::Field_Kind::Label && d.fields[i].label == text && d.fields[i + 1].id == field &&
+                        d.fields[i + 1].initial_text.empty() && d.fields[i + 1].label.empty())
+                        seen = true;
+                EXPECT_TRUE(seen) << id << " " << text;
+            }
+        }
 }
 
 // The grid of the electron-diffraction planes has a row for each of up to forty planes,
