@@ -151,7 +151,7 @@ constexpr float Min_D_Spacing = 0.1f, Max_D_Spacing = 1000.0f;
 bool read_laue_radiation_limits(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
     if (odx::ftext::strip(in.Space_Group.Laue, " \t\r").empty()) {
         keyword_line(lines, 1, "LAUE", text);
-        if (!text.empty()) in.Laue_Symbol = cut(text, 5);
+        in.Laue_Symbol = cut(text, 5);
     }
     in.Radiation.clear();
     keyword_line(lines, 1, "RADIATION", text);
@@ -488,7 +488,8 @@ void Read_Input_Cfl() {
     const std::vector<std::string>& lines = buffer.Line;
     std::string text;
     Numbers n;
-    if (keyword_line(lines, 1, "TITLE", text) > 0 && !text.empty()) in.Title = cut(text, 80);
+    keyword_line(lines, 1, "TITLE", text);
+    in.Title = cut(text, 80);
 
     // Each step reads its keywords; the first that fails has said why and ends the reading.
     using Step = bool (*)(Visualiser_Input_Type&, const std::vector<std::string>&, std::string&, Numbers&);
