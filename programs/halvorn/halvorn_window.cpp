@@ -219,7 +219,9 @@ void open_3d_path() {
     Set_Cell_Orientations();
     Fit_View_Scale();
     create_3d_bitmap();
-    if (Reflection_Count() > 0) {
+    // The producers' points count as the reflections to show (their count of its own stands
+    // for the count of reflections that the producers set).
+    if (Point_Count > 0) {
         Show_Observed = true;
         set_state(ids::cmd_obs, gui::ItemChecked, 1);
         set_state(ids::cmd_i_obs, gui::ItemChecked, 1);

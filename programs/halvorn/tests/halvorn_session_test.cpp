@@ -252,6 +252,19 @@ TEST_F(HalvornSession, APlaneWithoutNodesGetsAViewOfFiniteUnits) {
     }
 }
 
+// A file of measured angles opens the 3-D view with its points shown: the observed
+// reflections checked, their points drawn.
+TEST_F(HalvornSession, AnAngleFileOpensTheThreeDimensionalViewWithItsPointsShown) {
+    // No atoms: no reflections of a structure, only the measured points.
+    write("angles.cfl", "TITLE measured\nCELL 5.4405 7.6436 5.3812 90.0 90.0 90.0\nSPGR P n m a\nD_MIN 1.5\n"
+                        "DIFGEOM 0\nANGFIL angles.dat\n");
+    write("angles.dat", "10.0 0.0 0.0\n15.0 30.0 45.0\n20.0 60.0 90.0\n");
+    ASSERT_EQ(run("command 40007\nfile @/angles.cfl\ncommand 40113\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WToolbarSetState button=40112 kind=2 value=1"), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WToolbarSetState button=40105 kind=2 value=1"), journal_.end());
+}
+
 const std::string trackbar_session =
     "command 40007\n"
     "file @/nacl.cfl\n"
