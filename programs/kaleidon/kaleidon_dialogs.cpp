@@ -95,6 +95,19 @@ void fill_space_group() {
     }
 }
 
+// The components of the selected vector, when it is one.
+void show_selected_k_vector() {
+    gui::WDialogSelect(110);
+    std::string text;
+    const int n = selection(1113, text);
+    const auto& k = Magnetic_Setting.k_vectors;
+    if (n >= 1 && n <= int(k.size()) && odx::ftext::adjustl(text) != "-New k vector-") {
+        gui::WDialogPutReal(1117, k[std::size_t(n - 1)][0]);
+        gui::WDialogPutReal(1118, k[std::size_t(n - 1)][1]);
+        gui::WDialogPutReal(1119, k[std::size_t(n - 1)][2]);
+    }
+}
+
 }  // namespace
 
 void Fill_Atom_List() {
@@ -118,6 +131,7 @@ void Fill_K_Vector_List() {
         items.push_back(rt::format("(I2,A,3F7.3)", int(i + 1), "- ", k[i][0], k[i][1], k[i][2]));
     items.push_back("-New k vector-");
     put_list(1113, items, int(items.size()));
+    if (!k.empty()) show_selected_k_vector();
 }
 
 void Fill_Magnetic_Phase_Dialog() {
@@ -131,18 +145,6 @@ void Fill_Magnetic_Phase_Dialog() {
 }
 
 namespace {
-
-void show_selected_k_vector() {
-    gui::WDialogSelect(110);
-    std::string text;
-    const int n = selection(1113, text);
-    const auto& k = Magnetic_Setting.k_vectors;
-    if (n >= 1 && n <= int(k.size()) && odx::ftext::adjustl(text) != "-New k vector-") {
-        gui::WDialogPutReal(1117, k[std::size_t(n - 1)][0]);
-        gui::WDialogPutReal(1118, k[std::size_t(n - 1)][1]);
-        gui::WDialogPutReal(1119, k[std::size_t(n - 1)][2]);
-    }
-}
 
 void apply_box() {
     gui::WDialogSelect(103);

@@ -93,7 +93,7 @@ void Delete_Bond_Rule(int n) {
 Bond_Rule_Values Get_Bond_Rule(int n) {
     Bond_Rule_Values v;
     if (n < 1 || n > int(Bond_Rules.size())) {
-        v.first_name = v.second_name = "???";
+        v.first_name = v.second_name = "???       ";
         return v;
     }
     const Bond_Rule_Type& r = Bond_Rules[std::size_t(n - 1)];

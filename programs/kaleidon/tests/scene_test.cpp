@@ -210,8 +210,8 @@ TEST_F(KaleidonScene, BondRulesAreReadBackByNumber) {
     EXPECT_EQ(r.colour, Element_Colour("Mn"));
     for (int n : {0, 2, 7}) {
         const Bond_Rule_Values none = Get_Bond_Rule(n);
-        EXPECT_EQ(none.first_name, "???") << n;
-        EXPECT_EQ(none.second_name, "???") << n;
+        EXPECT_EQ(none.first_name, "???       ") << n;
+        EXPECT_EQ(none.second_name, "???       ") << n;
         EXPECT_FLOAT_EQ(none.dmin, 0.0f);
         EXPECT_FLOAT_EQ(none.dmax, 2.0f);
         EXPECT_FLOAT_EQ(none.radius, 1.0f);
