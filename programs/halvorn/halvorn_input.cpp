@@ -24,6 +24,7 @@
 #include "text/findfmt.h"
 #include "text/fixed_text.h"
 #include "text/number_reading.h"
+#include "text/string_utilities.h"
 
 namespace halvorn {
 
@@ -155,7 +156,7 @@ bool read_laue_radiation_limits(Visualiser_Input_Type& in, const std::vector<std
     }
     in.Radiation.clear();
     keyword_line(lines, 1, "RADIATION", text);
-    in.Radiation = lower(cut(text, 10));
+    in.Radiation = odx::Lower_Case(cut(text, 10));
 
     in.D_Max = 50.0f;
     in.D_Min = 1.0f;
@@ -197,7 +198,7 @@ bool read_laue_radiation_limits(Visualiser_Input_Type& in, const std::vector<std
 bool read_detector_block(Visualiser_Input_Type&, const std::vector<std::string>& lines, std::string&, Numbers&) {
     bool block = false;
     for (const auto& raw : lines) {
-        std::string l = lower(cut(raw, 80));
+        std::string l = odx::Lower_Case(cut(raw, 80));
         const std::string t = std::string(odx::ftext::strip_right(l, " \t\r"));
         if (t.empty() || t[0] == '!' || t[0] == '#') continue;
         if (!block) {

@@ -357,8 +357,11 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
                                                const std::optional<Colour>& face_colour);
 void New_Polyhedron_Rule(std::string_view label, bool hidden, const std::optional<Colour>& colour = std::nullopt,
                          bool edge = true, const Colour3& edge_colour = {0, 0, 0}, float line_width = 1.0f);
-// A group of polyhedra, one per POLY line that built any.
+// A group of polyhedra, one per POLY line that built any; the groups in the order of their
+// POLY lines (first to last) and the master list that calls the shown ones.
 using Polyhedra_Group = Poly_Rule_Type;
+inline std::vector<Polyhedra_Group>& Polyhedra_Group_List = Poly_Rules;
+inline std::optional<unsigned>& Polyhedra_Master_List = Poly_Set_List;
 // The group's list: its polyhedra in every cell of the box; the master list of the shown
 // groups; every group removed with its lists and the master list.
 void Compile_Polyhedra_Group(Polyhedra_Group& group);
