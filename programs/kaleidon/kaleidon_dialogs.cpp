@@ -197,6 +197,9 @@ void Load_Viewer_Dialogs() {
     for (int f : {1060, 1056, 1058}) gui::WDialogColour(f, teal, -1);
     gui::WDialogSelect(105);
     for (int f : {1028, 1030, 1032, 1034, 1036, 1038}) gui::WDialogColour(f, dark_blue, -1);
+    // The symmetry dialog's information fields are shown, not typed.
+    gui::WDialogSelect(102);
+    for (int f : {1061, 1057, 1059}) gui::WDialogFieldState(f, gui::FieldReadOnly);
     // The multiplicity is shown, not typed; the page of the displacement parameters is shown
     // but never filled or read.
     gui::WDialogSelect(109);
