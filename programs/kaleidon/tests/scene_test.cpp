@@ -915,6 +915,70 @@ TEST(KaleidonQuaternions, RoutinesOfTheView) {
     EXPECT_NEAR(Cartesian_To_Spherical({0, 0, -3})[2], -90.0f, 1e-4);
 }
 
+// The shape setters keep their limits: quality 6 to 60, a head not thinner than the shaft,
+// an arrow length of 5 to 95 per cent; a drag lowers the subdivisions and the release
+// brings the user's back.
+TEST(KaleidonShapes, TheSettersKeepTheirLimitsAndADragKeepsTheUsersQuality) {
+    const Shape_Primitives_Type saved = Shape_Primitives;
+    Shape_Primitives = Shape_Primitives_Type{};  // no lists built: nothing to compile
+    Shape_Primitives_Type& s = Shape_Primitives;
+    for (int q : {5, 61}) {
+        Set_Graphic_Quality(q);
+        EXPECT_EQ(s.sphere_slices, 20) << q;
+    }
+    Lower_Shape_Quality();
+    EXPECT_EQ(s.sphere_slices, 6);
+    EXPECT_EQ(s.cylinder_slices, 2);
+    EXPECT_EQ(s.cylinder_stacks, 1);
+    EXPECT_EQ(s.arrow_slices, 6);
+    Restore_Shape_Quality();
+    EXPECT_EQ(s.sphere_slices, 20);
+    EXPECT_EQ(s.cylinder_slices, 20);
+    EXPECT_EQ(s.arrow_slices, 20);
+    Set_Graphic_Quality(6);
+    Lower_Shape_Quality();
+    Restore_Shape_Quality();
+    EXPECT_EQ(s.sphere_slices, 6) << "the user's quality after the release";
+    EXPECT_EQ(s.cylinder_slices, 6);
+    Set_Moment_Head_Radius(6);
+    EXPECT_DOUBLE_EQ(s.head_radius, 0.27) << "a head thinner than the shaft";
+    Set_Moment_Head_Radius(7);
+    EXPECT_DOUBLE_EQ(s.head_radius, 0.07);
+    Set_Moment_Shaft_Radius(4);
+    EXPECT_DOUBLE_EQ(s.shaft_radius, 0.07);
+    Set_Moment_Arrow_Length(30);
+    EXPECT_DOUBLE_EQ(s.shaft_fraction, 0.7);
+    for (int v : {4, 96}) {
+        Set_Moment_Arrow_Length(v);
+        EXPECT_DOUBLE_EQ(s.shaft_fraction, 0.7) << v;
+    }
+    Set_Moment_Arrow_Length(95);
+    EXPECT_DOUBLE_EQ(s.shaft_fraction, 0.05);
+    Shape_Primitives = saved;
+}
+
+// Without a cell the points are their own Cartesian coordinates and the start box, -0.15 to
+// 1.15 on each axis, is 1.3 wide; its limits are inside it.
+TEST(KaleidonBox, TheStartBoxWithoutACellHoldsItsLimits) {
+    const auto cell = Scene_Cell;
+    const auto box = Box_Limits;
+    Scene_Cell.reset();
+    Box_Limits.reset();
+    EXPECT_TRUE(Point_In_Box({1.15f, -0.15f, 0.5f}));
+    EXPECT_FALSE(Point_In_Box({1.1501f, 0.5f, 0.5f}));
+    EXPECT_FALSE(Point_In_Box({0.5f, 0.5f, -0.1501f}));
+    EXPECT_NEAR(Box_Size, 1.3, 1e-6);
+    EXPECT_EQ(Frac_To_Cart({0.25f, -2.0f, 7.0f}), (Vec3{0.25f, -2.0f, 7.0f}));
+    EXPECT_NEAR(Box_Centre[0], 0.5f, 1e-6);
+    Set_Box_Limits(-1.5f, 1.5f, 0.2f, 0.8f, 0, 1);
+    EXPECT_TRUE(Box_Changed);
+    EXPECT_EQ(Translation_Range(0), (std::array<int, 2>{-2, 2}));
+    EXPECT_EQ(Translation_Range(1), (std::array<int, 2>{-1, 1}));
+    Box_Changed = false;
+    Scene_Cell = cell;
+    Box_Limits = box;
+}
+
 // The viewport is a square as large as the longer side of the field, centred on the
 // shorter and moved with the pan; the view volume is the zoomed box size on both axes.
 TEST(KaleidonViewport, ASquareOfTheLongerSideCentredOnTheShorter) {
