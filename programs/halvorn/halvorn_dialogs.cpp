@@ -123,7 +123,6 @@ void Resolution_Circles_Dialog() {
     auto& in = Visualiser_Input;
     for (int k = 0; k < 10; ++k) circle_colours[static_cast<std::size_t>(k)] = Resolution_Circles[static_cast<std::size_t>(k)].colour;
     gui::WDialogLoad(103);
-    gui::WDialogRangeReal(1005, 0.0, 3.4e38);
     gui::WDialogPutReal(1005, in.D_Min, "(f6.2)");
     for (int r = 1; r <= 5; ++r) {
         gui::WGridPutCellString(1009, r, 1, rt::format("(i2)", r));
@@ -344,6 +343,7 @@ void Cell_Parameters_Dialog(int& status) {
         gui::WDialogGetCheckBox(1044, multiple);
         std::string text;
         gui::WDialogGetString(1042, text);
+        if (text.size() > 80) text.resize(80);
         if (!odx::ftext::adjustl(text).empty()) {
             Numbers n;
             numbers(text, n);
@@ -462,12 +462,10 @@ void Apply_Cell_Change_Fields(int& status, std::string& message) {
     tie_working_cell();
     const auto& v = Dynamic_Cell.value;
     odx::Define_Cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, in.Cells[0]);
-    const Mat3 keep = Shown_Orientation;
-    const Vec3 origin = Shown_Cell_Bases[0][0];
     Set_Cell_Orientations();
     // The view keeps its orientation.
-    for (int a = 1; a <= 3; ++a) Shown_Cell_Bases[0][static_cast<std::size_t>(a)] = mat_vec(keep, Shown_Cell_Bases[0][static_cast<std::size_t>(a)]);
-    Shown_Cell_Bases[0][0] = origin;
+    for (int a = 1; a <= 3; ++a)
+        Shown_Cell_Bases[0][static_cast<std::size_t>(a)] = mat_vec(Shown_Orientation, Shown_Cell_Bases[0][static_cast<std::size_t>(a)]);
     Cell_Bases[0] = Shown_Cell_Bases[0];
     Show_Cell_Status(in.Cells[0]);
     status = 0;

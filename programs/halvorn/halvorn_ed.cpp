@@ -131,7 +131,7 @@ void Read_ED_Planes_File(std::istream& in) {
                         // A centred rectangular net given by its two half axes.
                         p.U1_Length = 2.0f * v[0];
                         p.U2_Length = std::sqrt(v[0] * v[0] + v[1] * v[1]);
-                        p.Basis_Angle = std::atan2(v[1], v[0]) * 57.29577951f;
+                        p.Basis_Angle = (v[0] != 0.0f ? std::atan(v[1] / v[0]) : std::atan2(v[1], v[0])) * 57.29577951f;
                         letter = 'P';
                     } else if (up == 'L') {
                         p.U1_Length = 2.0f * v[0];

@@ -24,6 +24,7 @@
 #include "text/findfmt.h"
 #include "text/fixed_text.h"
 #include "text/number_reading.h"
+#include "text/string_utilities.h"
 
 namespace halvorn {
 
@@ -151,11 +152,11 @@ constexpr float Min_D_Spacing = 0.1f, Max_D_Spacing = 1000.0f;
 bool read_laue_radiation_limits(Visualiser_Input_Type& in, const std::vector<std::string>& lines, std::string& text, Numbers& n) {
     if (odx::ftext::strip(in.Space_Group.Laue, " \t\r").empty()) {
         keyword_line(lines, 1, "LAUE", text);
-        if (!text.empty()) in.Laue_Symbol = cut(text, 5);
+        in.Laue_Symbol = cut(text, 5);
     }
     in.Radiation.clear();
     keyword_line(lines, 1, "RADIATION", text);
-    in.Radiation = lower(cut(text, 10));
+    in.Radiation = odx::Lower_Case(cut(text, 10));
 
     in.D_Max = 50.0f;
     in.D_Min = 1.0f;
@@ -197,7 +198,7 @@ bool read_laue_radiation_limits(Visualiser_Input_Type& in, const std::vector<std
 bool read_detector_block(Visualiser_Input_Type&, const std::vector<std::string>& lines, std::string&, Numbers&) {
     bool block = false;
     for (const auto& raw : lines) {
-        std::string l = lower(cut(raw, 80));
+        std::string l = odx::Lower_Case(cut(raw, 80));
         const std::string t = std::string(odx::ftext::strip_right(l, " \t\r"));
         if (t.empty() || t[0] == '!' || t[0] == '#') continue;
         if (!block) {
@@ -488,7 +489,8 @@ void Read_Input_Cfl() {
     const std::vector<std::string>& lines = buffer.Line;
     std::string text;
     Numbers n;
-    if (keyword_line(lines, 1, "TITLE", text) > 0 && !text.empty()) in.Title = cut(text, 80);
+    keyword_line(lines, 1, "TITLE", text);
+    in.Title = cut(text, 80);
 
     // Each step reads its keywords; the first that fails has said why and ends the reading.
     using Step = bool (*)(Visualiser_Input_Type&, const std::vector<std::string>&, std::string&, Numbers&);

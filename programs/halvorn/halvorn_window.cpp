@@ -142,6 +142,7 @@ void hard_copy(int device, const std::string& extension) {
         base = odx::ftext::adjustl(Input_File_Code).empty() ? "halvorn" : odx::ftext::adjustl(Input_File_Code);
     gui::IGrSelect(gui::SelectWindow, Main_Surface);
     gui::IGrHardcopySelect(1, device);
+    if (device == gui::HardcopyMetafile) gui::IGrHardcopyOptions(27, 2);
     gui::IGrHardcopyOptions(gui::HardcopyOrientation, 1);
     gui::IGrHardcopy(base + extension);
     Draw_Plane_View();
@@ -218,7 +219,8 @@ void open_3d_path() {
     Set_Cell_Orientations();
     Fit_View_Scale();
     create_3d_bitmap();
-    // The points of the producers count as the reflections to show.
+    // The producers' points count as the reflections to show (their count of its own stands
+    // for the count of reflections that the producers set).
     if (Point_Count > 0) {
         Show_Observed = true;
         set_state(ids::cmd_obs, gui::ItemChecked, 1);
@@ -347,6 +349,7 @@ void Open_Main_Window() {
     o.status_parts = 7;
     o.more_toolbars = {No_Mode_Toolbar};
     gui::WindowOpen(o);
+    gui::WindowAccelerators(gui::root_window, Main_Menu);
     gui::IGrPaletteRGB(gui::ColourBits24);
     gui::IGrPaletteRGB(0, 0, 0, 0);  // a black background
     Set_Status_Bar_Labels();
@@ -362,7 +365,7 @@ void Open_Main_Window() {
 void Show_Cell_Status(const odx::Cell_Type& cell) {
     gui::WindowSelect(gui::root_window);
     gui::WindowStatusBarString(
-        2, odx::ftext::adjustl(rt::format("(3F12.4,3F8.2)", cell.lengths[0], cell.lengths[1], cell.lengths[2],
+        2, odx::ftext::trimmed(rt::format("(3F12.4,3F8.2)", cell.lengths[0], cell.lengths[1], cell.lengths[2],
                                           cell.angles[0], cell.angles[1], cell.angles[2])));
 }
 
@@ -569,8 +572,6 @@ void Mouse_Move_Handler() {
         Open_Plane_Window(Hovered_HKL[0], Hovered_HKL[1], Hovered_HKL[2], 1);
         gui::WindowSelect(Main_Surface);
         gui::IGrSelect(gui::SelectWindow, Main_Surface);
-        const auto u = Current_Units();
-        (void)u;
     }
 }
 
@@ -784,6 +785,8 @@ void Menu_Command(int command) {
         case ids::cmd_determine_unit_cell: {
             bool found = false;
             Determine_Cell_From_ED_Planes(found);
+            // The status bar names the cell that now is cell 1.
+            if (found) Show_Cell_Status(Visualiser_Input.Cells[0]);
             break;
         }
         case ids::cmd_b:

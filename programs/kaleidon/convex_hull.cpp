@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "geometry3d/math3d.h"
 #include "kaleidon/scene.h"
 #include "kaleidon/scene_gl.h"
 
@@ -43,9 +44,7 @@ std::vector<Hull_Face> faces;
 int vertex_head = -1, edge_head = -1, face_head = -1;
 
 Vec3 sub(const Vec3& a, const Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-Vec3 cross(const Vec3& a, const Vec3& b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
+Vec3 cross(const Vec3& a, const Vec3& b) { return odx::Vector_Product_R(a, b); }
 
 void Swap_Integers(int& a, int& b) { std::swap(a, b); }
 

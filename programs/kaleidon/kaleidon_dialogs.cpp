@@ -72,9 +72,13 @@ void fill_space_group() {
     const odx::Space_Group_Type& g = *Scene_Space_Group;
     if (g.Multip > 0) {
         gui::WGridRows(1012, g.Multip);
+        // The group's own operator texts (50 characters), rebuilt from an operator that has none.
+        const std::vector<std::string>& texts = g.SymopSymb.view();
         for (int i = 0; i < g.Multip && i < int(g.SymOp.size()); ++i) {
+            const std::size_t k = std::size_t(i);
             gui::WGridLabelRow(1012, i + 1, rt::format("(I3)", i + 1));
-            gui::WGridPutCellString(1012, i + 1, 1, odx::Operator_To_Text(g.SymOp[std::size_t(i)]));
+            gui::WGridPutCellString(1012, i + 1, 1,
+                                    odx::ftext::fit(k < texts.size() ? texts[k] : odx::Operator_To_Text(g.SymOp[k]), 50));
         }
         gui::WDialogFieldState(1012, gui::FieldDisabled);
         gui::WDialogPutRadioButton(1009);
@@ -88,6 +92,19 @@ void fill_space_group() {
         for (int f : {1061, 1057, 1059}) gui::WDialogPutString(f, "-NA-");
         gui::WGridRows(1012, 1);
         gui::WGridPutCellString(1012, 1, 1, "X,Y,Z");
+    }
+}
+
+// The components of the selected vector, when it is one.
+void show_selected_k_vector() {
+    gui::WDialogSelect(110);
+    std::string text;
+    const int n = selection(1113, text);
+    const auto& k = Magnetic_Setting.k_vectors;
+    if (n >= 1 && n <= int(k.size()) && odx::ftext::adjustl(text) != "-New k vector-") {
+        gui::WDialogPutReal(1117, k[std::size_t(n - 1)][0]);
+        gui::WDialogPutReal(1118, k[std::size_t(n - 1)][1]);
+        gui::WDialogPutReal(1119, k[std::size_t(n - 1)][2]);
     }
 }
 
@@ -114,6 +131,7 @@ void Fill_K_Vector_List() {
         items.push_back(rt::format("(I2,A,3F7.3)", int(i + 1), "- ", k[i][0], k[i][1], k[i][2]));
     items.push_back("-New k vector-");
     put_list(1113, items, int(items.size()));
+    if (!k.empty()) show_selected_k_vector();
 }
 
 void Fill_Magnetic_Phase_Dialog() {
@@ -127,18 +145,6 @@ void Fill_Magnetic_Phase_Dialog() {
 }
 
 namespace {
-
-void show_selected_k_vector() {
-    gui::WDialogSelect(110);
-    std::string text;
-    const int n = selection(1113, text);
-    const auto& k = Magnetic_Setting.k_vectors;
-    if (n >= 1 && n <= int(k.size()) && odx::ftext::adjustl(text) != "-New k vector-") {
-        gui::WDialogPutReal(1117, k[std::size_t(n - 1)][0]);
-        gui::WDialogPutReal(1118, k[std::size_t(n - 1)][1]);
-        gui::WDialogPutReal(1119, k[std::size_t(n - 1)][2]);
-    }
-}
 
 void apply_box() {
     gui::WDialogSelect(103);
@@ -191,12 +197,19 @@ void Load_Viewer_Dialogs() {
     for (int f : {1060, 1056, 1058}) gui::WDialogColour(f, teal, -1);
     gui::WDialogSelect(105);
     for (int f : {1028, 1030, 1032, 1034, 1036, 1038}) gui::WDialogColour(f, dark_blue, -1);
+    // The symmetry dialog's information fields are shown, not typed.
+    gui::WDialogSelect(102);
+    for (int f : {1061, 1057, 1059}) gui::WDialogFieldState(f, gui::FieldReadOnly);
     // The multiplicity is shown, not typed; the page of the displacement parameters is shown
     // but never filled or read.
     gui::WDialogSelect(109);
     gui::WDialogFieldState(1085, gui::FieldDisabled);
     gui::WDialogSelect(113);
     for (int f = 1086; f <= 1100; ++f) gui::WDialogFieldState(f, gui::FieldDisabled);
+    // The bond rule's distance limits start at 0 and 2 A.
+    gui::WDialogSelect(115);
+    gui::WDialogPutReal(1149, 0.0);
+    gui::WDialogPutReal(1150, 2.0);
     // The box dialog starts on the unit cell, 0 to 1 on each axis, until a box is read.
     gui::WDialogSelect(103);
     const int box[6] = {1015, 1017, 1019, 1021, 1023, 1025};

@@ -168,6 +168,8 @@ inline Colour Background_Colour{0.9f, 0.9f, 0.9f, 1.0f};
 inline float Arrow_Offset = -0.5f;
 inline bool Molecule_Mode = false;
 inline float Max_Connection_Distance = 1.9f;
+// The same value under the polyhedron builder's name.
+inline float& Max_Conn_Distance = Max_Connection_Distance;
 inline bool Symmetry_Changed = false, Box_Changed = false, Cell_Changed = false;
 inline bool Scene_Module_Error = false;
 inline std::string Scene_Module_Message;
@@ -216,6 +218,7 @@ void Set_Cell(const Vec3& lengths, const Vec3& angles);
 Vec3 Frac_To_Cart(const Vec3& p);
 Vec3 Moment_To_Cart(const Vec3& m);  // components along a, b, c to Cartesian (unit axes)
 std::vector<Vec3> Frac_To_Cart_List(const std::vector<Vec3>& points);
+inline std::vector<Vec3> Frac_To_Cart_Points(const std::vector<Vec3>& points) { return Frac_To_Cart_List(points); }
 // The Cartesian vector of a lattice translation (i, j, k); unchanged without a cell.
 Vec3 Lattice_To_Cart(const std::array<int, 3>& t);
 // The three segments through the lattice point t that span the box along x, y and z
@@ -226,6 +229,10 @@ void Set_Box_Limits(float xmin, float xmax, float ymin, float ymax, float zmin, 
 void Reset_Box();
 void Ensure_Box();
 bool Point_In_Box(const Vec3& p);
+// The box under the names of the polyhedra groups.
+inline std::optional<Box_Type>& Scene_Box_Limits = Box_Limits;
+inline void Init_Box() { Reset_Box(); }
+inline bool Inside_Box(const Vec3& p) { return Point_In_Box(p); }
 // The lattice translations tried around the box on one axis: trunc(min) - 1 .. trunc(max) + 1.
 std::array<int, 2> Translation_Range(int axis);
 void Set_Scene_Space_Group(std::string_view symbol);
@@ -289,6 +296,12 @@ void Draw_Atoms();
 std::vector<Bond_Segment_Set> Build_Bonds(const std::vector<Scene_Atom_Type>& atoms_a,
                                           const std::vector<Scene_Atom_Type>& atoms_b, float dmin, float dmax,
                                           bool by_element, const std::optional<Colour>& colour);
+// The segment sets of a new rule, as the bond rules ask for them.
+inline std::vector<Bond_Segment_Set> Find_Bond_Segments(const std::vector<Scene_Atom_Type>& first,
+                                                        const std::vector<Scene_Atom_Type>& second, float dmin,
+                                                        float dmax, bool by_symbol, const std::optional<Colour>& colour) {
+    return Build_Bonds(first, second, dmin, dmax, by_symbol, colour);
+}
 void New_Bond_By_Label(std::string_view first, std::string_view second, float dmin, float dmax, float radius,
                        bool hidden, const std::optional<Colour>& colour = std::nullopt);
 void New_Bond_By_Symbol(std::string_view first, std::string_view second, float dmin, float dmax, float radius,
@@ -306,6 +319,8 @@ Bond_Rule_Values Get_Bond_Rule(int n);
 void Clear_Bond_Rules();
 void Set_All_Bonds_Hidden(bool hidden);
 std::vector<Bond_Segment_Set> Bonds_Of_Centre(std::string_view name);
+// The bonds that start at a polyhedron centre's label or element, as the builder gathers them.
+inline std::vector<Bond_Record> Bonds_From_Name(std::string_view name) { return Bonds_Of_Centre(name); }
 std::vector<std::string> Bond_Names_List();
 // The segment images of a rule drawn inside the box (fractional ends).
 std::vector<Segment> Bond_Box_Segments(const Bond_Rule_Type& rule);
@@ -342,9 +357,21 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
                                                const std::optional<Colour>& face_colour);
 void New_Polyhedron_Rule(std::string_view label, bool hidden, const std::optional<Colour>& colour = std::nullopt,
                          bool edge = true, const Colour3& edge_colour = {0, 0, 0}, float line_width = 1.0f);
-void Compile_Poly_Rule(Poly_Rule_Type& rule);
-void Compile_Poly_Set();
-void Clear_Poly_Rules();
+// A group of polyhedra, one per POLY line that built any; the groups in the order of their
+// POLY lines (first to last) and the master list that calls the shown ones.
+using Polyhedra_Group = Poly_Rule_Type;
+inline std::vector<Polyhedra_Group>& Polyhedra_Group_List = Poly_Rules;
+inline std::optional<unsigned>& Polyhedra_Master_List = Poly_Set_List;
+// The group's list: its polyhedra in every cell of the box; the master list of the shown
+// groups; every group removed with its lists and the master list.
+void Compile_Polyhedra_Group(Polyhedra_Group& group);
+void Compile_All_Polyhedra_Groups();
+void Build_Polyhedra_Master_List();
+void Remove_All_Polyhedra_Groups();
+// The same operations under the names the polyhedron rules give them.
+inline void Compile_Poly_Rule(Poly_Rule_Type& rule) { Compile_Polyhedra_Group(rule); }
+inline void Compile_Poly_Set() { Build_Polyhedra_Master_List(); }
+inline void Clear_Poly_Rules() { Remove_All_Polyhedra_Groups(); }
 // Removes the n-th rule (1-based) with its lists; nothing when there is none. The combined
 // list is not recompiled.
 void Remove_Polyhedra_Group(int n);

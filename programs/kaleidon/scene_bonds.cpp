@@ -17,7 +17,7 @@ void new_rule(std::string first, std::string second, bool by_symbol, float dmin,
               const std::vector<Scene_Atom_Type>& b) {
     if (a.empty() || b.empty()) return;
     Bond_Rule_Type r;
-    r.sets = Build_Bonds(a, b, dmin, dmax, by_symbol, colour);
+    r.sets = Find_Bond_Segments(a, b, dmin, dmax, by_symbol, colour);
     if (Bond_Rules.empty() && Shape_Primitives.cylinder_list == 0) Build_Bond_Cylinder_List();
     r.first_name = std::move(first);
     r.second_name = std::move(second);
@@ -93,7 +93,7 @@ void Delete_Bond_Rule(int n) {
 Bond_Rule_Values Get_Bond_Rule(int n) {
     Bond_Rule_Values v;
     if (n < 1 || n > int(Bond_Rules.size())) {
-        v.first_name = v.second_name = "???";
+        v.first_name = v.second_name = "???       ";
         return v;
     }
     const Bond_Rule_Type& r = Bond_Rules[std::size_t(n - 1)];

@@ -71,7 +71,7 @@ void New_Magnetic_Atom(std::string_view label, std::string_view symbol, const Ve
     m.group = group;
     // Centring translations of the magnetic lattice.
     odx::Space_Group_Type lattice;
-    odx::Set_SpaceGroup(Magnetic_Setting.lattice.value_or("P").substr(0, 1) + " 1", lattice);
+    odx::Set_SpaceGroup(Magnetic_Setting.lattice.value_or("P").substr(0, 1), lattice);
     std::vector<Vec3> centrings = lattice.Latt_trans;
     if (centrings.empty()) centrings.push_back({0, 0, 0});
     const std::size_t nsym = Magnetic_Setting.operators.size();

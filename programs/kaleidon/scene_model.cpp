@@ -8,6 +8,7 @@
 #include "kaleidon/scene_gl.h"
 #include "math/degree_trigonometry.h"
 #include "spacegroups/set_spacegroup.h"
+#include "geometry3d/math3d.h"
 #include "gui/drawing/gl/gl_kit.h"
 
 namespace kaleidon {
@@ -131,7 +132,7 @@ constexpr float rad_per_deg = 0.017453292f;
 
 Quaternion Quaternion_Product(const Quaternion& a, const Quaternion& b) {
     const Vec3 av{a[1], a[2], a[3]}, bv{b[1], b[2], b[3]};
-    const Vec3 c{av[1] * bv[2] - av[2] * bv[1], av[2] * bv[0] - av[0] * bv[2], av[0] * bv[1] - av[1] * bv[0]};
+    const Vec3 c = odx::Vector_Product_R(av, bv);
     Quaternion q;
     q[0] = a[0] * b[0] - Dot_Product_3(av, bv);
     for (int i = 0; i < 3; ++i) q[i + 1] = a[0] * bv[i] + b[0] * av[i] + c[i];

@@ -26,16 +26,16 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
                                                const std::optional<Colour>& face_colour) {
     ok = false;
     std::vector<Polyhedron_Record> out;
-    const std::vector<Scene_Atom_Type> centres = Atoms_With_Label(name);
+    const std::vector<Scene_Atom> centres = Atoms_By_Label(name);
     if (centres.empty()) return out;
-    std::vector<Bond_Segment_Set> bonds = Bonds_Of_Centre(name);
-    for (const Scene_Atom_Type& a : centres) {
-        const auto more = Bonds_Of_Centre(a.symbol);
+    std::vector<Bond_Record> bonds = Bonds_From_Name(name);
+    for (const Scene_Atom& a : centres) {
+        const auto more = Bonds_From_Name(a.symbol);
         bonds.insert(bonds.end(), more.begin(), more.end());
     }
     if (bonds.empty()) return out;
     int last_count = 0;
-    for (const Scene_Atom_Type& a : centres) {
+    for (const Scene_Atom& a : centres) {
         Polyhedron_Record P;
         P.centres = a.positions;
         P.draw_edges = draw_edges;
@@ -45,7 +45,7 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
         for (std::size_t p = 0; p < P.centres.size(); ++p) {
             const Vec3& c = P.centres[p];
             std::vector<Vec3> vertices;
-            for (const Bond_Segment_Set& s : bonds)
+            for (const Bond_Record& s : bonds)
                 for (const Segment& g : s.segments) {
                     // A pair without bonds carries one zero segment: it is no neighbour.
                     if (zero_segment(g)) continue;
@@ -54,8 +54,7 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
                 }
             if (p == 0) P.vertex_count = int(vertices.size());
             last_count = int(vertices.size());
-            std::vector<Vec3> cartesian;
-            for (const Vec3& w : vertices) cartesian.push_back(Frac_To_Cart(w));
+            const std::vector<Vec3> cartesian = Frac_To_Cart_Points(vertices);
             P.vertices.push_back(std::move(vertices));
             const unsigned list = glGenLists(1);
             glNewList(list, GL_COMPILE);
@@ -69,17 +68,20 @@ std::vector<Polyhedron_Record> Build_Polyhedra(std::string_view name, bool& ok, 
     return out;
 }
 
-void Compile_Poly_Rule(Poly_Rule_Type& rule) {
-    Ensure_Box();
+void Compile_Polyhedra_Group(Polyhedra_Group& rule) {
+    if (!Scene_Box_Limits) Init_Box();
     glNewList(rule.list, GL_COMPILE);
-    const auto ri = Translation_Range(0), rj = Translation_Range(1), rk = Translation_Range(2);
-    for (int i = ri[0]; i <= ri[1]; ++i)
-        for (int j = rj[0]; j <= rj[1]; ++j)
-            for (int k = rk[0]; k <= rk[1]; ++k)
+    // The cells from trunc(from) - 1 to trunc(to) on each axis: the centres lie in the cell.
+    const Box_Type& b = *Scene_Box_Limits;
+    const auto from = [&](int axis) { return int(std::trunc(b[std::size_t(2 * axis)])) - 1; };
+    const auto to = [&](int axis) { return int(std::trunc(b[std::size_t(2 * axis + 1)])); };
+    for (int i = from(0); i <= to(0); ++i)
+        for (int j = from(1); j <= to(1); ++j)
+            for (int k = from(2); k <= to(2); ++k)
                 for (const Polyhedron_Record& P : rule.polyhedra)
                     for (std::size_t p = 0; p < P.centres.size(); ++p) {
                         const Vec3& c = P.centres[p];
-                        if (!Point_In_Box({c[0] + float(i), c[1] + float(j), c[2] + float(k)})) continue;
+                        if (!Inside_Box({c[0] + float(i), c[1] + float(j), c[2] + float(k)})) continue;
                         const Vec3 t = Frac_To_Cart({float(i), float(j), float(k)});
                         glPushMatrix();
                         glTranslatef(t[0], t[1], t[2]);
@@ -89,7 +91,11 @@ void Compile_Poly_Rule(Poly_Rule_Type& rule) {
     glEndList();
 }
 
-void Compile_Poly_Set() {
+void Compile_All_Polyhedra_Groups() {
+    for (Polyhedra_Group& r : Poly_Rules) Compile_Polyhedra_Group(r);
+}
+
+void Build_Polyhedra_Master_List() {
     if (Poly_Rules.empty()) return;
     if (!Poly_Set_List) Poly_Set_List = glGenLists(1);
     glNewList(*Poly_Set_List, GL_COMPILE);
@@ -114,16 +120,20 @@ void New_Polyhedron_Rule(std::string_view label, bool hidden, const std::optiona
     r.polyhedra = std::move(built);
     r.list = glGenLists(1);
     Poly_Rules.push_back(std::move(r));
-    Compile_Poly_Rule(Poly_Rules.back());
-    Compile_Poly_Set();
+    Compile_Polyhedra_Group(Poly_Rules.back());
+    Build_Polyhedra_Master_List();
 }
 
-void Clear_Poly_Rules() {
-    for (const Poly_Rule_Type& r : Poly_Rules) {
-        glDeleteLists(r.list, 1);
-        for (const Polyhedron_Record& P : r.polyhedra)
-            for (unsigned l : P.lists) glDeleteLists(l, 1);
-    }
+namespace {
+void release_group(const Polyhedra_Group& r) {
+    glDeleteLists(r.list, 1);
+    for (const Polyhedron_Record& P : r.polyhedra)
+        for (unsigned l : P.lists) glDeleteLists(l, 1);
+}
+}  // namespace
+
+void Remove_All_Polyhedra_Groups() {
+    for (const Polyhedra_Group& r : Poly_Rules) release_group(r);
     Poly_Rules.clear();
     if (Poly_Set_List) glDeleteLists(*Poly_Set_List, 1);
     Poly_Set_List.reset();
@@ -131,16 +141,12 @@ void Clear_Poly_Rules() {
 
 void Remove_Polyhedra_Group(int n) {
     if (n < 1 || n > int(Poly_Rules.size())) return;
-    const Poly_Rule_Type& r = Poly_Rules[std::size_t(n - 1)];
-    glDeleteLists(r.list, 1);
-    for (const Polyhedron_Record& P : r.polyhedra)
-        for (unsigned l : P.lists) glDeleteLists(l, 1);
+    release_group(Poly_Rules[std::size_t(n - 1)]);
     Poly_Rules.erase(Poly_Rules.begin() + (n - 1));
 }
 
 void Draw_Polyhedra() {
-    if (Box_Changed || Cell_Changed || Symmetry_Changed)
-        for (Poly_Rule_Type& r : Poly_Rules) Compile_Poly_Rule(r);
+    if (Box_Changed || Cell_Changed || Symmetry_Changed) Compile_All_Polyhedra_Groups();
     if (Poly_Set_List) glCallList(*Poly_Set_List);
 }
 

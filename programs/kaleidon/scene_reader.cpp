@@ -8,6 +8,8 @@
 #include <limits>
 
 #include "cell/cell_type.h"
+#include "geometry3d/coordinate_systems.h"
+#include "geometry3d/math3d.h"
 #include "kaleidon/scene.h"
 #include "math/degree_trigonometry.h"
 #include "runtime/format.h"
@@ -26,12 +28,7 @@ std::string left_adjusted(std::string_view s) {
     return p == std::string_view::npos ? std::string() : std::string(s.substr(p));
 }
 
-std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return u;
-}
+std::string upper(std::string_view s) { return odx::Upper_Case(s); }
 
 bool has(const std::string& key, std::string_view word) { return key.find(word) != std::string::npos; }
 
@@ -99,6 +96,19 @@ std::vector<std::string> words_of(std::string_view text, bool commas_separate = 
         w.push_back(t.substr(p, std::min<std::size_t>(50, e - p)));
         p = e;
     }
+    return w;
+}
+
+// The words of an ATOM, MATOM or operator-table line: at most 10 of 50 characters, blanks
+// between them (a tab counts as a blank).
+std::vector<std::string> split_words(std::string_view text) {
+    std::string t(text);
+    for (char& c : t)
+        if (c == '\t') c = ' ';
+    std::vector<std::string> w(10);
+    int n = 0;
+    odx::Split_Words(t, w, n, 50);
+    w.resize(std::size_t(std::clamp(n, 0, 10)));
     return w;
 }
 
@@ -337,7 +347,7 @@ void Reader::structure_lines(const std::string& line, const std::string& key) {
     }
     if (has(key, "ATOM") && !in_block) {
         const std::string t = Blank_Parentheses(value_text(line, key, "ATOM").substr(0, 132));
-        const auto w = words_of(t);
+        const auto w = split_words(t);
         float x, y, z;
         if (w.size() >= 5 && read_float(w[2], x) && read_float(w[3], y) && read_float(w[4], z)) {
             ++atoms_read;
@@ -491,7 +501,7 @@ void Reader::operator_table() {
         l = left_adjusted(l);
         if (l.empty() || l[0] == '!' || l[0] == '#') continue;
         if (const auto p = l.find('!'); p != std::string::npos) l = l.substr(0, p);
-        const auto w = words_of(odx::Lower_Case(l), false);
+        const auto w = split_words(odx::Lower_Case(l));
         if (w.size() < 3 || operators.size() >= max_texts) continue;
         operators.push_back(w[1]);
         const std::string& m = w[2];
@@ -502,23 +512,23 @@ void Reader::operator_table() {
             Vec3 t{};
             odx::Read_Symmetry_Operator(w[1], R, t);
             const int s = std::atoi(m.c_str());
-            const int det = R[0][0] * (R[1][1] * R[2][2] - R[1][2] * R[2][1]) -
-                            R[0][1] * (R[1][0] * R[2][2] - R[1][2] * R[2][0]) +
-                            R[0][2] * (R[1][0] * R[2][1] - R[1][1] * R[2][0]);
+            const int det = odx::Determinant_3x3_I(R);
             odx::Mat3i M{};
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j) M[std::size_t(i)][std::size_t(j)] = det * s * R[std::size_t(i)][std::size_t(j)];
             text = odx::Operator_To_Text(M, Vec3{0, 0, 0});
             for (char& c : text) c = c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
-            text += ",0.0";
+            text = odx::ftext::trimmed(text) + ",0.0";
         } else if (m.find('u') != std::string::npos) {
-            text = m + ",0.0";
+            text = odx::ftext::trimmed(m) + ",0.0";
         } else {
-            for (char c : m) {
-                if (c == 'm' || c == 'M' || c == ' ') continue;
-                text += (c == 'x' || c == 'X') ? 'u' : (c == 'y' || c == 'Y') ? 'v' : (c == 'z' || c == 'Z') ? 'w' : c;
-            }
-            text += ",0.0";
+            for (char c : m)
+                text += (c == 'm' || c == 'M') ? ' '
+                        : (c == 'x' || c == 'X') ? 'u'
+                        : (c == 'y' || c == 'Y') ? 'v'
+                        : (c == 'z' || c == 'Z') ? 'w'
+                                                 : c;
+            text = odx::Remove_Blanks(text) + ",0.0";
         }
         msym.push_back({text});
     }
@@ -543,7 +553,7 @@ void Reader::matom(const std::string& line, const std::string& key) {
     }
     ++magnetic_started;
     const std::string t = Blank_Parentheses(value_text(line, key, "MATOM").substr(0, 132));
-    const auto w = words_of(t);
+    const auto w = split_words(t);
     float x = 0, y = 0, z = 0;
     const bool read = w.size() >= 5 && read_float(w[2], x) && read_float(w[3], y) && read_float(w[4], z);
     const std::string label = w.empty() ? std::string() : w[0];
@@ -590,9 +600,10 @@ bool Reader::read_term(std::string_view text, Moment_Term& t) {
     t.msym_index = int(std::lround(v[1]));
     Vec3 re{v[2], v[3], v[4]}, im{v[5], v[6], v[7]};
     if (spherical) {
+        // Modulus, phi and theta in degrees.
         auto along_axes = [&](const Vec3& s) {
-            const float st = odx::Sin_Deg_sp(s[2]);
-            const Vec3 c{s[0] * st * odx::Cos_Deg_sp(s[1]), s[0] * st * odx::Sin_Deg_sp(s[1]), s[0] * odx::Cos_Deg_sp(s[2])};
+            Vec3 c{};
+            odx::Cartesian_From_Spherical(s[0], s[2], s[1], c, "D");
             Vec3 out{};
             for (int i = 0; i < 3; ++i)
                 out[std::size_t(i)] = reader_cell.lengths[std::size_t(i)] *

@@ -149,6 +149,8 @@ void Set_Moment_Arrow_Length(int v) {
 void Init_View_Matrix() { View_Matrix = Quaternion_To_Matrix({1, 0, 0, 0}); }
 
 void Init_Scene_Graphics() {
+    glReadBuffer(GL_BACK);
+    glDrawBuffer(GL_BACK);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
     Init_View_Matrix();

@@ -83,6 +83,10 @@ void WDialogLoad(int dialog_id) {
                         if (o.t.kind == Field_Kind::Radio && o.t.radio_group == t.radio_group) o.checked = false;
                 f.checked = true;
             }
+            if (t.initially_disabled) {
+                f.state = FieldDisabled;
+                f.enabled = false;
+            }
             if (t.kind == Field_Kind::Grid)
                 f.cells.assign(static_cast<std::size_t>(std::max(0, t.rows)) * std::max<std::size_t>(1, t.options.size()),
                                std::string());

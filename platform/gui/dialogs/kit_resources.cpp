@@ -561,6 +561,9 @@ private:
             } else if (o == "checked" && (c.field.kind == Field_Kind::CheckBox || c.field.kind == Field_Kind::Radio)) {
                 // Ticked when the dialog is loaded (of a radio group, the last one so marked).
                 c.field.initially_checked = true;
+            } else if (o == "disabled") {
+                // Greyed when the dialog is loaded, until the program enables it.
+                c.field.initially_disabled = true;
             } else if (o == "default" && c.field.kind == Field_Kind::PushButton) {
                 // The default push button of its dialog: Enter presses it.
                 c.field.default_button = true;

@@ -60,7 +60,8 @@
 // caption (an image button shows its text under its picture, in the field's colour), fit
 // (a grid's columns as wide as their texts from the start, kit_grid_columns.h), default
 // (the dialog's default push button, at most one: Enter in the dialog presses it), checked
-// (a check box or radio button ticked when its dialog is loaded), labels
+// (a check box or radio button ticked when its dialog is loaded), disabled (the control
+// is greyed when its dialog is loaded, until the program enables it), labels
 // "<a>" ... (a grid's row labels when its dialog is loaded), labelwidth <n> (the width of a
 // grid's row-label column in pixels; without it the column is as wide as its labels), limit <n> (the characters a
 // grid's text cell or a text field takes from the keyboard), upper (a text field turns the

@@ -483,6 +483,21 @@ TEST(Resources, CheckBoxesAndRadioButtonsMarkedCheckedStartTicked) {
     EXPECT_FALSE(load_resources("dialog 8 \"B\"\n  push 4 \"p\" checked\nend\n", &faults));
 }
 
+// A control marked "disabled" starts greyed and is enabled by the program; the others
+// start enabled.
+TEST(Resources, ControlsMarkedDisabledStartGreyed) {
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 5 \"A\"\n  trackbar 3 range 0 100 disabled\n  integer 4 disabled\n"
+                               "  real 6\nend\n"));
+    WDialogLoad(5);
+    Dialog_State& d = model().dialogs.at(5);
+    EXPECT_FALSE(d.field(3)->enabled);
+    EXPECT_EQ(d.field(4)->state, FieldDisabled);
+    EXPECT_TRUE(d.field(6)->enabled);
+    WDialogFieldState(3, FieldEnabled);
+    EXPECT_TRUE(d.field(3)->enabled);
+}
+
 // A grid given the most rows it takes: more rows are refused, the grid keeps its most,
 // and a row beyond them cannot be read; a grid without the option takes any count.
 TEST(Resources, AGridTakesAtMostTheRowsItsResourceGives) {

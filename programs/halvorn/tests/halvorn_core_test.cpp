@@ -523,6 +523,17 @@ TEST(HalvornInput, CellsResolutionWavelengthAndTheDetectorBlock) {
     EXPECT_EQ(Detector_2D_Geometry.Num_Pixels_H, 320);
     EXPECT_FLOAT_EQ(Detector_2D_Geometry.Size_Pixel_H, 2.5f) << "a reading error restores the sizes";
     EXPECT_EQ(in.Geometry_Code, -1);
+    EXPECT_EQ(in.Title, "three cells");
+    // A second file without TITLE has none: the title is the keyword's text, blank when the
+    // keyword is absent.
+    std::ofstream(dir / "in.cfl") << "CELL 5 6 7 90 90 90\nSPGR P 1\n";
+    fs::current_path(dir);
+    testing::internal::CaptureStdout();
+    Read_Input_Cfl();
+    testing::internal::GetCapturedStdout();
+    fs::current_path(here);
+    ASSERT_EQ(in.Read_Status, 0);
+    EXPECT_EQ(in.Title, "");
     fs::remove_all(dir);
 }
 

@@ -110,7 +110,7 @@ TEST_F(HalvornSession, PlaneViewOfTheCalculatedIntensitiesDrawsSpotsNetAndLegend
     bool title = false, cell = false, group = false;
     for (const auto& l : calls("IGrCharOut")) title = title || text_arg(l, "text") == "L= 0";
     for (const auto& l : calls("WindowStatusBarString")) {
-        cell = cell || text_arg(l, "text") == "5.4405      7.6436      5.3812   90.00   90.00   90.00";
+        cell = cell || text_arg(l, "text") == "      5.4405      7.6436      5.3812   90.00   90.00   90.00";
         group = group || text_arg(l, "text") == "P n m a";
     }
     EXPECT_TRUE(title);
@@ -209,6 +209,62 @@ TEST_F(HalvornSession, ThePlaneViewOpensOnTheObservedIntensities) {
     EXPECT_EQ(std::find(journal_.begin(), journal_.end(), "WMenuSetState item=40014 kind=2 value=1"), journal_.end());
 }
 
+// Ctrl+O of the main window's accelerator table opens a file as the Open command does; the
+// status bar's cell is the (3F12.4,3F8.2) line with its trailing blanks cut.
+TEST_F(HalvornSession, CtrlOOpensAFileAndTheStatusBarShowsTheCellAsFormatted) {
+    write("catio3.cfl", catio3_cfl);
+    ASSERT_EQ(run("key o ctrl\nfile @/catio3.cfl\ncommand 40113\n"), 0) << screen_;
+    std::string cell;
+    for (const auto& l : calls("WindowStatusBarString"))
+        if (int_arg(l, "part") == 2) cell = text_arg(l, "text");
+    EXPECT_EQ(cell, "      5.4405      7.6436      5.3812   90.00   90.00   90.00");
+}
+
+// The metafile export sets option 27 to 2 and the orientation (option 5) to 1 before it
+// starts; the PostScript export only the orientation. Both draw the plane view.
+TEST_F(HalvornSession, TheExportsSetTheirHardCopyOptionsBeforeTheyStart) {
+    write("catio3.cfl", catio3_cfl);
+    ASSERT_EQ(run("command 40007\nfile @/catio3.cfl\ncommand 40008\ncommand 40009\ncommand 40113\n"), 0) << screen_;
+    std::vector<std::string> seen;
+    for (const auto& l : journal_) {
+        if (odx_test::call_is(l, "IGrHardcopySelect"))
+            seen.push_back("device " + std::to_string(int_arg(l, "device")));
+        if (odx_test::call_is(l, "IGrHardcopyOptions"))
+            seen.push_back(std::to_string(int_arg(l, "option")) + "=" + std::to_string(int_arg(l, "value")));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"device 2", "5=1", "device 11", "27=2", "5=1"}));
+}
+
+// A layer without nodes (a d_min beyond every lattice spacing) still gets a view of finite
+// units, the window's centre on the origin, and no message.
+TEST_F(HalvornSession, APlaneWithoutNodesGetsAViewOfFiniteUnits) {
+    write("sparse.cfl", "TITLE sparse\nCELL 3 3 3 90 90 90\nSPGR P 1\nAtom A1 C 0 0 0 0.5 1\nD_MIN 4.0\n");
+    ASSERT_EQ(run("command 40007\nfile @/sparse.cfl\ncommand 40113\n"), 0) << screen_;
+    const auto units = calls("IGrUnits");
+    ASSERT_FALSE(units.empty());
+    for (const auto& l : units) {
+        EXPECT_EQ(l.find("error"), std::string::npos) << l;
+        for (const std::string k : {"left", "right", "bottom", "top"}) {
+            const auto at = l.find(" " + k + "=");
+            ASSERT_NE(at, std::string::npos) << l;
+            EXPECT_TRUE(std::isfinite(std::strtod(l.c_str() + at + k.size() + 2, nullptr))) << l;
+        }
+    }
+}
+
+// A file of measured angles opens the 3-D view with its points shown: the observed
+// reflections checked, their points drawn.
+TEST_F(HalvornSession, AnAngleFileOpensTheThreeDimensionalViewWithItsPointsShown) {
+    // No atoms: no reflections of a structure, only the measured points.
+    write("angles.cfl", "TITLE measured\nCELL 5.4405 7.6436 5.3812 90.0 90.0 90.0\nSPGR P n m a\nD_MIN 1.5\n"
+                        "DIFGEOM 0\nANGFIL angles.dat\n");
+    write("angles.dat", "10.0 0.0 0.0\n15.0 30.0 45.0\n20.0 60.0 90.0\n");
+    ASSERT_EQ(run("command 40007\nfile @/angles.cfl\ncommand 40113\n"), 0) << screen_;
+    EXPECT_TRUE(boxes().empty()) << boxes().front();
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WToolbarSetState button=40112 kind=2 value=1"), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "WToolbarSetState button=40105 kind=2 value=1"), journal_.end());
+}
+
 const std::string trackbar_session =
     "command 40007\n"
     "file @/nacl.cfl\n"
@@ -254,7 +310,7 @@ TEST_F(HalvornSession, TrackbarOfACubicCellStretchesAllThreeEdgesAndRedraws) {
     EXPECT_EQ(followers, 2);
     bool status = false;
     for (const auto& l : calls("WindowStatusBarString"))
-        status = status || text_arg(l, "text") == "6.2040      6.2040      6.2040   90.00   90.00   90.00";
+        status = status || text_arg(l, "text") == "      6.2040      6.2040      6.2040   90.00   90.00   90.00";
     EXPECT_TRUE(status);
     // The 3-D view is drawn again after the trackbar moved.
     std::size_t moved = 0, put_after = 0;
@@ -404,7 +460,7 @@ void expect_plane_view_follows_the_cell(const std::vector<std::string>& journal,
     bool status = false;
     for (const auto& l : journal)
         status = status || (odx_test::call_is(l, "WindowStatusBarString") &&
-                            text_arg(l, "text") == "6.0000      6.3000      7.2000   83.00   97.00  114.40");
+                            text_arg(l, "text") == "      6.0000      6.3000      7.2000   83.00   97.00  114.40");
     EXPECT_TRUE(status) << "the status bar shows the typed cell";
     // Frames: the opened view, its calculated intensities, the net; then one per change: the
     // typed value (the cell as it was: the value is not yet taken), none for the Tab, the
@@ -490,7 +546,7 @@ TEST_F(HalvornSession, TheDynamicCellFieldsKeepTypedValuesWithinTheirRanges) {
         return t;
     }();
     ASSERT_FALSE(cells.empty());
-    EXPECT_EQ(cells.back(), "0.5000      6.3000   1000.0000    1.00   97.00  114.40");
+    EXPECT_EQ(cells.back(), "      0.5000      6.3000   1000.0000    1.00   97.00  114.40");
 }
 
 TEST_F(HalvornSession, ElectronDiffractionPlanesGiveTheirCellThroughTheAnglesDialog) {
@@ -827,10 +883,46 @@ TEST(HalvornResources, ToolbarButtonsStandInTheirGroups) {
                 if (!shown.empty()) shown += b.gap_before ? " | " : " ";
                 shown += std::to_string(b.id);
                 EXPECT_FALSE(b.tooltip.empty()) << b.id;
+                // A 24 x 24 picture of the toolbar's strip on every button.
+                EXPECT_EQ(b.bitmap, id) << b.id;
+                EXPECT_EQ(b.picture_size, 24) << b.id;
             }
         }
         EXPECT_EQ(shown, expected) << "toolbar " << id;
     }
+}
+
+// The direction of the zone axis is typed into an empty field beside its label, and the
+// resolution circles' d_min field keeps what is typed within 0 and the largest real.
+TEST(HalvornResources, TheZoneAxisFieldStartsEmptyBesideItsLabel) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::halvorn(), "halvorn.res");
+    EXPECT_TRUE(set.faults.empty());
+    bool label = false, field = false, range = false;
+    for (const auto& d : set.dialogs)
+        for (const auto& f : d.fields) {
+            if (d.id == 105 && f.kind == gui::Field_Kind::Label && f.label == "Direction [uvw]:") label = true;
+            if (d.id == 105 && f.id == 1034) field = f.initial_text.empty() && f.label.empty();
+            if (d.id == 103 && f.id == 1005) range = f.real_bounded && f.real_minimum == 0.0 && f.real_maximum == 3.4e38;
+        }
+    EXPECT_TRUE(label);
+    EXPECT_TRUE(field);
+    EXPECT_TRUE(range);
+    // The space-group and cell dialogs: each text field beside its label, empty when loaded.
+    const std::map<int, std::vector<std::pair<std::string, int>>> labelled = {
+        {109, {{"Space Group Symbol or number", 1039}}},
+        {111, {{"Cell Parameters (1)", 1042}, {"Cell Parameters (2)", 1043}, {"Cell Parameters (3)", 1045}}}};
+    for (const auto& [id, pairs] : labelled)
+        for (const auto& d : set.dialogs) {
+            if (d.id != id) continue;
+            for (const auto& [text, field] : pairs) {
+                bool seen = false;
+                for (std::size_t i = 0; i + 1 < d.fields.size(); ++i)
+                    if (d.fields[i].kind == gui::Field_Kind::Label && d.fields[i].label == text && d.fields[i + 1].id == field &&
+                        d.fields[i + 1].initial_text.empty() && d.fields[i + 1].label.empty())
+                        seen = true;
+                EXPECT_TRUE(seen) << id << " " << text;
+            }
+        }
 }
 
 // The grid of the electron-diffraction planes has a row for each of up to forty planes,

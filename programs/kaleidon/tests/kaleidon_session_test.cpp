@@ -1323,7 +1323,7 @@ TEST(KaleidonResources, TheDialogsNeverShownAreInTheResources) {
 
 // Once the dialogs are loaded, the multiplicity of an atom and the page of displacement
 // parameters take nothing from the keyboard.
-TEST(KaleidonResources, TheMultiplicityAndTheThermalPageAreDisabled) {
+TEST(KaleidonResources, TheEditingDialogsLoadWithTheirStatesTicksAndStartValues) {
     gui::reset_model();
     std::vector<std::string> faults;
     ASSERT_TRUE(gui::load_resources(gui::resources::kaleidon(), &faults)) << faults.front();
@@ -1338,6 +1338,26 @@ TEST(KaleidonResources, TheMultiplicityAndTheThermalPageAreDisabled) {
     EXPECT_EQ(state(109, 1085), gui::FieldDisabled);
     for (int f = 1086; f <= 1100; ++f) EXPECT_EQ(state(113, f), gui::FieldDisabled) << f;
     EXPECT_EQ(state(109, 1082), gui::FieldEnabled);
+    // The symmetry dialog's information fields are read-only; the colour trackbars of the
+    // atoms' and bonds' display pages start greyed, with their labels.
+    for (int f : {1061, 1057, 1059}) EXPECT_EQ(state(102, f), gui::FieldReadOnly) << f;
+    for (int f : {1121, 1122, 1123, 1104, 1124, 1125, 1126, 1105}) EXPECT_EQ(state(114, f), gui::FieldDisabled) << f;
+    for (int f : {1159, 1160, 1161, 1162, 1163, 1164, 1165, 1166}) EXPECT_EQ(state(116, f), gui::FieldDisabled) << f;
+    // The choices ticked when the dialogs load: neither symbol nor generators, the table's
+    // colour, a rule by symbol, shown and in its atoms' colours; the atom not yet shown.
+    auto ticked = [](int dialog, int field) { return gui::model().dialogs.at(dialog).field(field)->checked; };
+    EXPECT_FALSE(ticked(102, 1009));
+    EXPECT_FALSE(ticked(102, 1010));
+    EXPECT_TRUE(ticked(114, 1107));
+    EXPECT_FALSE(ticked(114, 1101));
+    EXPECT_TRUE(ticked(115, 1144));
+    EXPECT_TRUE(ticked(116, 1154));
+    EXPECT_TRUE(ticked(116, 1157));
+    // The distance limits start at 0 and 2 A; the radius spinners have no upper bound.
+    EXPECT_DOUBLE_EQ(gui::model().dialogs.at(115).field(1149)->real, 0.0);
+    EXPECT_DOUBLE_EQ(gui::model().dialogs.at(115).field(1150)->real, 2.0);
+    EXPECT_GT(gui::model().dialogs.at(114).field(1103)->t.real_maximum, 1.0e20);
+    EXPECT_EQ(gui::model().dialogs.at(114).field(1103)->t.real_minimum, 0.0);
     gui::reset_model();
 }
 

@@ -210,8 +210,8 @@ TEST_F(KaleidonScene, BondRulesAreReadBackByNumber) {
     EXPECT_EQ(r.colour, Element_Colour("Mn"));
     for (int n : {0, 2, 7}) {
         const Bond_Rule_Values none = Get_Bond_Rule(n);
-        EXPECT_EQ(none.first_name, "???") << n;
-        EXPECT_EQ(none.second_name, "???") << n;
+        EXPECT_EQ(none.first_name, "???       ") << n;
+        EXPECT_EQ(none.second_name, "???       ") << n;
         EXPECT_FLOAT_EQ(none.dmin, 0.0f);
         EXPECT_FLOAT_EQ(none.dmax, 2.0f);
         EXPECT_FLOAT_EQ(none.radius, 1.0f);
@@ -447,6 +447,35 @@ TEST_F(KaleidonScene, MomentsInSphericalFormAndTheListOfAnEmptyScene) {
 // A table of operators in a magnetic block, one per line: its number, the operator and the
 // magnetic part, in blank-separated words (the operator's commas are its own), in the three
 // forms: time reversal, u v w and mx my mz. The crystal group is the list of its operators.
+// A body-centred magnetic lattice with four operators: eight images, the last four shifted
+// by (1/2, 1/2, 1/2) into the cell, their amplitudes turned by exp(-2 pi i k.d) for the
+// shift d that the centring and the reduction made.
+TEST_F(KaleidonScene, ABodyCentredLatticeDoublesTheImagesWithTheirPhase) {
+    Clear_Magnetic_Atoms();
+    Set_Magnetic_Setting(std::string("I"), {{0.5f, 0, 0}}, {"x,y,z", "-x,-y,z", "-x,y,-z", "x,-y,-z"},
+                         {{"u,v,w,0.0"}, {"u,v,w,0.0"}, {"u,v,w,0.0"}, {"u,v,w,0.0"}});
+    Moment_Term t;
+    t.Sk = {std::complex<float>(1, 0), 0, 0};
+    New_Magnetic_Atom("Fe1", "Fe", {0.1f, 0.2f, 0.3f}, {t}, 1.0f, false, false, {});
+    ASSERT_EQ(Magnetic_Atoms.size(), 1u);
+    const Scene_Magnetic_Atom_Type& m = Magnetic_Atoms[0];
+    ASSERT_EQ(m.positions.size(), 8u);
+    EXPECT_NEAR(m.positions[4][0], 0.6f, 1e-6);
+    EXPECT_NEAR(m.positions[4][1], 0.7f, 1e-6);
+    EXPECT_NEAR(m.positions[4][2], 0.8f, 1e-6);
+    // -x,-y,z at (0.1,0.2,0.3) is (-0.1,-0.2,0.3); plus the centring, (0.4,0.3,0.8): d = (1/2,1/2,1/2).
+    EXPECT_NEAR(m.positions[5][0], 0.4f, 1e-6);
+    const CVec3& s0 = m.terms[0].moments[0];
+    const CVec3& s4 = m.terms[0].moments[4];
+    const CVec3& s5 = m.terms[0].moments[5];
+    EXPECT_NEAR(s0[0].real(), 1.0f, 1e-6);
+    EXPECT_NEAR(s4[0].real(), 0.0f, 1e-6);  // exp(-2 pi i 0.25) = -i
+    EXPECT_NEAR(s4[0].imag(), -1.0f, 1e-6);
+    EXPECT_NEAR(s5[0].imag(), -1.0f, 1e-6);
+    Clear_Magnetic_Atoms();
+    Clear_Magnetic_Setting();
+}
+
 TEST_F(KaleidonScene, AnOperatorTableGivesTheOperatorsAndTheirMagneticParts) {
     struct Case {
         const char* table;
@@ -870,6 +899,13 @@ TEST(KaleidonQuaternions, RoutinesOfTheView) {
     EXPECT_NEAR(angle, 159.1, 0.05);
     EXPECT_NEAR(axis[1], 1.0f, 1e-5);
     EXPECT_EQ(Trackball_Rotation({0, 0, 1}, {0, 0, 1}), (Quaternion{1, 0, 0, 0}));
+    // A drag from beyond the left edge to beyond the right at mid height: points clamped
+    // to opposite ends of the rim span no plane, and the view is left as it was, not
+    // turned into no number.
+    const Vec3 left = Trackball_Point(-30, 100, 400, 200), right = Trackball_Point(460, 100, 400, 200);
+    EXPECT_EQ(left, (Vec3{-1, 0, 0}));
+    EXPECT_EQ(right, (Vec3{1, 0, 0}));
+    EXPECT_EQ(Trackball_Rotation(left, right), (Quaternion{1, 0, 0, 0}));
     // Spherical angles.
     EXPECT_EQ(Cartesian_To_Spherical({0, 0, 1}), (Vec3{1, 0, 90}));
     EXPECT_EQ(Cartesian_To_Spherical({0, 0, 0}), (Vec3{0, 0, 90}));
@@ -877,6 +913,70 @@ TEST(KaleidonQuaternions, RoutinesOfTheView) {
     EXPECT_NEAR(s[1], -90.0f, 1e-4);
     EXPECT_NEAR(s[2], 0.0f, 1e-4);
     EXPECT_NEAR(Cartesian_To_Spherical({0, 0, -3})[2], -90.0f, 1e-4);
+}
+
+// The shape setters keep their limits: quality 6 to 60, a head not thinner than the shaft,
+// an arrow length of 5 to 95 per cent; a drag lowers the subdivisions and the release
+// brings the user's back.
+TEST(KaleidonShapes, TheSettersKeepTheirLimitsAndADragKeepsTheUsersQuality) {
+    const Shape_Primitives_Type saved = Shape_Primitives;
+    Shape_Primitives = Shape_Primitives_Type{};  // no lists built: nothing to compile
+    Shape_Primitives_Type& s = Shape_Primitives;
+    for (int q : {5, 61}) {
+        Set_Graphic_Quality(q);
+        EXPECT_EQ(s.sphere_slices, 20) << q;
+    }
+    Lower_Shape_Quality();
+    EXPECT_EQ(s.sphere_slices, 6);
+    EXPECT_EQ(s.cylinder_slices, 2);
+    EXPECT_EQ(s.cylinder_stacks, 1);
+    EXPECT_EQ(s.arrow_slices, 6);
+    Restore_Shape_Quality();
+    EXPECT_EQ(s.sphere_slices, 20);
+    EXPECT_EQ(s.cylinder_slices, 20);
+    EXPECT_EQ(s.arrow_slices, 20);
+    Set_Graphic_Quality(6);
+    Lower_Shape_Quality();
+    Restore_Shape_Quality();
+    EXPECT_EQ(s.sphere_slices, 6) << "the user's quality after the release";
+    EXPECT_EQ(s.cylinder_slices, 6);
+    Set_Moment_Head_Radius(6);
+    EXPECT_DOUBLE_EQ(s.head_radius, 0.27) << "a head thinner than the shaft";
+    Set_Moment_Head_Radius(7);
+    EXPECT_DOUBLE_EQ(s.head_radius, 0.07);
+    Set_Moment_Shaft_Radius(4);
+    EXPECT_DOUBLE_EQ(s.shaft_radius, 0.07);
+    Set_Moment_Arrow_Length(30);
+    EXPECT_DOUBLE_EQ(s.shaft_fraction, 0.7);
+    for (int v : {4, 96}) {
+        Set_Moment_Arrow_Length(v);
+        EXPECT_DOUBLE_EQ(s.shaft_fraction, 0.7) << v;
+    }
+    Set_Moment_Arrow_Length(95);
+    EXPECT_DOUBLE_EQ(s.shaft_fraction, 0.05);
+    Shape_Primitives = saved;
+}
+
+// Without a cell the points are their own Cartesian coordinates and the start box, -0.15 to
+// 1.15 on each axis, is 1.3 wide; its limits are inside it.
+TEST(KaleidonBox, TheStartBoxWithoutACellHoldsItsLimits) {
+    const auto cell = Scene_Cell;
+    const auto box = Box_Limits;
+    Scene_Cell.reset();
+    Box_Limits.reset();
+    EXPECT_TRUE(Point_In_Box({1.15f, -0.15f, 0.5f}));
+    EXPECT_FALSE(Point_In_Box({1.1501f, 0.5f, 0.5f}));
+    EXPECT_FALSE(Point_In_Box({0.5f, 0.5f, -0.1501f}));
+    EXPECT_NEAR(Box_Size, 1.3, 1e-6);
+    EXPECT_EQ(Frac_To_Cart({0.25f, -2.0f, 7.0f}), (Vec3{0.25f, -2.0f, 7.0f}));
+    EXPECT_NEAR(Box_Centre[0], 0.5f, 1e-6);
+    Set_Box_Limits(-1.5f, 1.5f, 0.2f, 0.8f, 0, 1);
+    EXPECT_TRUE(Box_Changed);
+    EXPECT_EQ(Translation_Range(0), (std::array<int, 2>{-2, 2}));
+    EXPECT_EQ(Translation_Range(1), (std::array<int, 2>{-1, 1}));
+    Box_Changed = false;
+    Scene_Cell = cell;
+    Box_Limits = box;
 }
 
 // The viewport is a square as large as the longer side of the field, centred on the

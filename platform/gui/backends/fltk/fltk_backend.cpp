@@ -2089,13 +2089,20 @@ void sync_one(Dialog_View& v, Field_State& f) {
         wd->deactivate();
     else
         wd->activate();
+    // A spinner's colours are those of its input field (Fl_Spinner's own, not the group's).
+    const bool spinner = f.t.kind == Field_Kind::Integer || f.t.kind == Field_Kind::Spinner;
     if (f.t.kind != Field_Kind::Swatch) {
-        if (f.back >= 0) wd->color(rgb(f.back));
-        else if (input) wd->color(f.state == FieldReadOnly ? FL_BACKGROUND_COLOR : FL_BACKGROUND2_COLOR);
+        if (f.back >= 0) {
+            if (spinner) static_cast<Fl_Spinner*>(wd)->color(rgb(f.back));
+            else wd->color(rgb(f.back));
+        } else if (input) {
+            wd->color(f.state == FieldReadOnly ? FL_BACKGROUND_COLOR : FL_BACKGROUND2_COLOR);
+        }
     }
     if (f.fore >= 0) {
         wd->labelcolor(rgb(f.fore));
         if (input) static_cast<Fl_Input*>(wd)->textcolor(rgb(f.fore));
+        if (spinner) static_cast<Fl_Spinner*>(wd)->textcolor(rgb(f.fore));
     }
     wd->redraw();
 }
