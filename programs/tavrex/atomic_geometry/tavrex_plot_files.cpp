@@ -257,9 +257,9 @@ const char* const xray_columns =
 
 void resonance_listing(bool plot_all) {
     const auto& r = atomic_data_requests;
-    const auto& t = resonance_b_tables[current_isotope.number - 1];
-    const std::string label = trim_right(t.name);
-    const int n = t.count;
+    const int number = current_isotope.number;
+    const std::string label = trim_right(std::string(resonance_isotope_names[number - 1]));
+    const int n = resonance_point_counts[number - 1];
     write_screen_and_log("     Element : " + label);
     write_screen_and_log("");
     write_screen_and_log("       b : neutrons scattering length (10^-12cm)");
@@ -268,11 +268,11 @@ void resonance_listing(bool plot_all) {
     write_screen_and_log("");
     std::vector<float> E(n), lambda(n), re(n), im(n), mod(n);
     for (int i = 0; i < n; ++i) {
-        E[i] = t.rows[i][0];
+        E[i] = resonance_b(number, i + 1, 1);
         lambda[i] = 9.045f / std::sqrt(1000.0f * E[i]);
-        re[i] = t.rows[i][1] / 10.0f;
-        im[i] = t.rows[i][2] / 10.0f;
-        mod[i] = t.rows[i][3] / 10.0f;
+        re[i] = resonance_b(number, i + 1, 2) / 10.0f;
+        im[i] = resonance_b(number, i + 1, 3) / 10.0f;
+        mod[i] = resonance_b(number, i + 1, 4) / 10.0f;
         write_screen_and_log(trim_right(rt::format("(2X,I4,5(2X,F8.3))", i + 1, E[i], lambda[i], re[i], im[i], mod[i])));
     }
     if (!r.neutron_plot) return;
@@ -338,25 +338,25 @@ void write_data(std::string_view table_in) {
         for (int k = 1; k <= listed_elements; ++k) {
             const auto& e = element(k);
             write_screen_and_log(trim_right(
-                rt::format("(2X,I3,5X,A,10X,3F15.5)", k, e.symbol, e.b_coh, e.sigma_inc, e.sigma_abs)));
+                rt::format("(2X,I3,5X,A,10X,3F15.5)", k, e.symbol, e.b_coherent, e.sigma_incoherent, e.sigma_absorption)));
         }
         if (!r.neutron_plot) return;
-        element_plot("neutrons_bcoh.zgf", "bcoh", &element_entry::b_coh, true);
-        element_plot("neutrons_sedinc.zgf", "sedinc", &element_entry::sigma_inc, false);
-        element_plot("neutrons_sea.zgf", "sea", &element_entry::sigma_abs, false);
+        element_plot("neutrons_bcoh.zgf", "bcoh", &element_entry::b_coherent, true);
+        element_plot("neutrons_sedinc.zgf", "sedinc", &element_entry::sigma_incoherent, false);
+        element_plot("neutrons_sea.zgf", "sea", &element_entry::sigma_absorption, false);
     } else if (table == "xrays") {
         write_screen_and_log("                    total interaction cross section (in barns)");
         write_screen_and_log(xray_columns);
         write_screen_and_log("");
-        xray_lines(&element_entry::sigma_tot);
+        xray_lines(&element_entry::xray_sigma);
         if (r.xray_plot) xray_plot("X_rays_tics.zgf", "Total X-rays interaction cross section", "barns",
-                                   &element_entry::sigma_tot);
+                                   &element_entry::xray_sigma);
         write_screen_and_log("");
         write_screen_and_log("                    Mass attenuation coefficient (cm2/g)");
         write_screen_and_log(xray_columns);
         write_screen_and_log("");
-        xray_lines(&element_entry::mu_rho);
-        if (r.xray_plot) xray_plot("X_rays_mac.zgf", "Mass attenuation coefficient", "cm2/g", &element_entry::mu_rho);
+        xray_lines(&element_entry::xray_mu_rho);
+        if (r.xray_plot) xray_plot("X_rays_mac.zgf", "Mass attenuation coefficient", "cm2/g", &element_entry::xray_mu_rho);
     } else if (table == "density") {
         element_lines("     Element        density", &element_entry::density);
         if (r.density_plot) element_plot("atomic_density.zgf", "density", &element_entry::density, true);
@@ -412,7 +412,7 @@ bool identify_data_keyword(const std::string& k, int argument_count) {
         for (int n = 0; n < 14; ++n)
             if (selected[n]) {
                 fill_element_tables();
-                current_isotope = {n + 1, resonance_b_tables[n].name, resonance_b_tables[n].count};
+                current_isotope = {n + 1, std::string(resonance_isotope_names[n]), resonance_point_counts[n]};
                 break;
             }
         r.keyword_neutrons = true;
