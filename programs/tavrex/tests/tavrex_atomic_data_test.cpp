@@ -188,3 +188,22 @@ TEST(CrystalSize, VolumeAndEquivalentRadiusListing) {
 }
 
 }  // namespace
+
+namespace {
+
+// MENDEL takes up to 50 elements: the 51st and 52nd of a line are not listed.
+TEST(AtomicFeatures, FiftyElementsAtMost) {
+    const char* symbols[] = {"H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al",
+                             "Si", "P",  "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe",
+                             "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",
+                             "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te"};
+    std::string line = "MENDEL";
+    for (const char* s : symbols) line += std::string(" ") + s;
+    auto r = run_keywords(line + "\n");
+    EXPECT_EQ(count_prefix(r.log, "     at s = 0 : f(O) = "), 50);
+    EXPECT_GE(find_line(r.log, "  >> Sn:"), 0);
+    EXPECT_EQ(find_line(r.log, "  >> Sb:"), -1);
+    EXPECT_EQ(find_line(r.log, "  >> Te:"), -1);
+}
+
+}  // namespace
