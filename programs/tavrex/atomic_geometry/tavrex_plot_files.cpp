@@ -12,6 +12,7 @@
 #include "tavrex/chemistry/tavrex_element_table.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/core/tavrex_state.h"
 
 namespace tavrex {
@@ -173,8 +174,9 @@ void write_plot_file_header(const std::string& file_name, const std::vector<floa
 }
 
 void show_plot_file(const std::string& file_name, bool warn) {
-    std::string folder = trim_right(rt::get_env("ZENTREL"));
-    if (folder.empty()) {
+    // The plotting program as found at start-up in the folder named by ZENTREL.
+    const std::string program = trim_right(settings_paths.Zentrel_exe);
+    if (program.empty()) {
         if (warn) {
             write_screen_and_log("");
             write_screen_and_log(" Warning: Zentrel is not installed ");
@@ -184,9 +186,9 @@ void show_plot_file(const std::string& file_name, bool warn) {
     }
     rt::flush_all();
     // The program and the file reach the plotting program as two arguments, no shell between.
-    if (run_outside_program({folder + "/zentrel", trim_right(file_name)}) < 0) {
+    if (run_outside_program({program, trim_right(file_name)}) < 0) {
         write_screen_and_log("");
-        write_screen_and_log("  Unable to start the plotting program " + folder + "/zentrel .");
+        write_screen_and_log("  Unable to start the plotting program " + program + " .");
         write_screen_and_log("");
     }
 }

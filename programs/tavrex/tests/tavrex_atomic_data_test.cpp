@@ -1,6 +1,8 @@
 // Atomic data keywords of the built calculator: magnetic-ion features.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -204,6 +206,26 @@ TEST(AtomicFeatures, FiftyElementsAtMost) {
     EXPECT_GE(find_line(r.log, "  >> Sn:"), 0);
     EXPECT_EQ(find_line(r.log, "  >> Sb:"), -1);
     EXPECT_EQ(find_line(r.log, "  >> Te:"), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The plotting program found at start-up in the folder named by ZENTREL shows the file.
+TEST(AtomicFeatures, ScatteringFactorPlotIsShown) {
+    std::filesystem::create_directory("zentrel_folder");
+    write_file("zentrel_folder/zentrel", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\" >> zentrel_calls.txt; done\n");
+    std::filesystem::permissions("zentrel_folder/zentrel", std::filesystem::perms::owner_all);
+    write_file("zentrel_folder/tavrex.ini", "");
+    const std::string folder = std::filesystem::absolute("zentrel_folder").string();
+    setenv("ZENTREL", folder.c_str(), 1);
+    auto r = run_keywords("MENDEL Fe PLOT\n");
+    unsetenv("ZENTREL");
+    EXPECT_EQ(odx_test::file_lines("zentrel_calls.txt"), std::vector<std::string>{"[FE_X_scat_fact_versus_stl.zgf]"});
+    EXPECT_EQ(count_prefix(r.log, " Warning: Zentrel is not installed"), 0);
+    auto without = run_keywords("MENDEL Fe PLOT\n");
+    EXPECT_GE(find_prefix(without.log, " Warning: Zentrel is not installed"), 0);
 }
 
 }  // namespace
