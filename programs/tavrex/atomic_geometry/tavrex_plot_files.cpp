@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <new>
 
@@ -14,6 +15,7 @@
 #include "tavrex/core/tavrex_messages.h"
 #include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
 
 namespace tavrex {
 
@@ -204,21 +206,25 @@ void element_lines(const char* head, float element_entry::*field) {
         write_screen_and_log(trim_right(rt::format("(2X,I3,5X,A,10X,F15.5)", k, element(k).symbol, element(k).*field)));
 }
 
-void element_plot(const std::string& file, const char* key, float element_entry::*field, bool warn) {
-    std::vector<float> x(listed_elements), y(listed_elements);
-    std::vector<std::string> c(listed_elements);
+// The points go through the shared plot arrays: x the atomic number, the point texts.
+void element_points(const std::function<float(int)>& value, std::vector<float>& y) {
+    y.assign(listed_elements, 0.0f);
     for (int k = 1; k <= listed_elements; ++k) {
-        x[k - 1] = static_cast<float>(k);
-        y[k - 1] = element(k).*field;
-        c[k - 1] = point_comment(k, y[k - 1]);
+        ZGF_data.X[k - 1] = static_cast<float>(k);
+        y[k - 1] = value(k);
+        ZGF_data.string[k - 1] = point_comment(k, y[k - 1]);
     }
-    write_plot_file_header(file, x, y, c, listed_elements, key);
+}
+
+void element_plot(const std::string& file, const char* key, float element_entry::*field, bool warn) {
+    std::vector<float> y;
+    element_points([&](int k) { return element(k).*field; }, y);
+    write_plot_file_header(file, ZGF_data.X, y, ZGF_data.string, listed_elements, key);
     show_plot_file(file, warn);
 }
 
 void xray_plot(const std::string& file, const char* main, const char* y_legend,
                std::array<float, 7> element_entry::*field) {
-    static const char* const anodes[7] = {"Ag", "Mo", "Cu", "Ni", "Co", "Fe", "Cr"};
     if (!rt::open_write(plot_file_unit, file, rt::Replace::at_close).ok()) return;
     line(std::string("# MAIN LEGEND TEXT: ") + main);
     line("# X LEGEND TEXT   : Atomic number");
@@ -231,16 +237,11 @@ void xray_plot(const std::string& file, const char* main, const char* y_legend,
     }
     line("#   YMIN YMAX     : " + rt::format("(2(1X,F15.5))", ymin, ymax));
     line("# NUMBER OF PATTERNS: " + rt::format("(I6)", 7));
-    std::vector<float> x(listed_elements), y(listed_elements);
-    std::vector<std::string> c(listed_elements);
+    std::vector<float> y;
     for (int a = 0; a < 7; ++a) {
-        pattern_block(a + 1, anodes[a], listed_elements, 1, 70, true);
-        for (int k = 1; k <= listed_elements; ++k) {
-            x[k - 1] = static_cast<float>(k);
-            y[k - 1] = (element(k).*field)[a];
-            c[k - 1] = point_comment(k, y[k - 1]);
-        }
-        write_ZGF_data_lines(plot_file_unit, x, y, c, listed_elements);
+        pattern_block(a + 1, beam_state.anode_table[a].symbol, listed_elements, 1, 70, true);
+        element_points([&](int k) { return (element(k).*field)[a]; }, y);
+        write_ZGF_data_lines(plot_file_unit, ZGF_data.X, y, ZGF_data.string, listed_elements);
     }
     line("# END OF FILE");
     rt::close(plot_file_unit);
@@ -329,6 +330,7 @@ void resonance_listing(bool plot_all) {
 
 void write_data(std::string_view table_in) {
     if (debug.debug_level_2) write_debug_trace(2, "write_data (" + trim_right(table_in) + ")");
+    allocate_ZGF_data(100);
     fill_element_tables();
     const std::string table = trim_right(table_in);
     const auto& r = atomic_data_requests;
