@@ -36,21 +36,8 @@ void trace(const char* name) {
     if (debug.debug_level_2) write_debug_trace(2, name);
 }
 
-// Anode records in the order of the attenuation slots, with their K-alpha1 lines (A).
-struct anode_record {
-    const char* symbol;
-    float ka1;
-};
-constexpr anode_record anodes[7] = {{"Ag", 0.55942f}, {"Mo", 0.70932f}, {"Cu", 1.5406f}, {"Ni", 1.65794f},
-                                    {"Co", 1.789f},   {"Fe", 1.93608f}, {"Cr", 2.28975f}};
+// The anode records of the beam are in the order of the attenuation slots: Ag Mo Cu Ni Co Fe Cr.
 constexpr int molybdenum = 1;
-
-// Slot of the anode whose line the current wavelength is; -1 when none.
-int anode_of_wavelength() {
-    for (int k = 0; k < 7; ++k)
-        if (beam_state.wavelength == anodes[k].ka1) return k;
-    return -1;
-}
 
 std::string species_field(const std::string& symbol) {
     std::string t = symbol.substr(0, std::min<std::size_t>(6, symbol.size()));
@@ -215,13 +202,17 @@ void absorption_calculation() {
         write_screen_and_log("");
         // From now on the wavelength counts as recognised, with the Mo data.
         b.anode_selected = true;
+        b.anode_table[molybdenum].selected = true;
     }
     if (b.anode_selected) {
-        int k = anode_of_wavelength();
-        calcul_X_mu(anodes[k < 0 ? molybdenum : k].symbol);
+        for (const auto& a : b.anode_table)
+            if (a.selected) {
+                calcul_X_mu(a.symbol);
+                break;
+            }
         return;
     }
-    for (const auto& a : anodes) {
+    for (const auto& a : b.anode_table) {
         calcul_X_mu(a.symbol);
         write_screen_and_log("");
     }
@@ -238,14 +229,15 @@ void xray_cross_section(int slot) {
 
 void calcul_X_mu(std::string_view anode) {
     trace("calcul_X_mu");
+    const auto& records = beam_state.anode_table;
     int slot = -1;
     for (int k = 0; k < 7; ++k)
-        if (anode == anodes[k].symbol) slot = k;
+        if (anode == records[k].symbol) slot = k;
     if (slot < 0) return;
     auto& c = chemical_content;
     if (screen_output)
         write_screen_and_log("      ----  Wavelength Ka_" + std::string(anode) + " = " +
-                             rt::format("(F10.5)", anodes[slot].ka1) + " A ");
+                             rt::format("(F10.5)", records[slot].K_alpha1) + " A ");
     fill_element_tables();
     std::vector<std::string> untabulated;
     xray_cross_section(slot);

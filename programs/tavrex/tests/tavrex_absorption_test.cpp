@@ -112,3 +112,26 @@ TEST(AbsorptionKeywords, BrukerDevicesAddTheMultiScanBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// An X-ray beam at a wavelength of no anode: the warning and the Mo data (here at the content
+// keyword, which computes mu); the Mo anode stays chosen, so MU gives the Mo report without it.
+TEST(AbsorptionKeywords, ExplicitXraysAtAnUnknownWavelengthTakeMolybdenum) {
+    auto r = run_keywords("CELL 4.6416 4.6416 4.6416 90 90 90\nBEAM X_RAYS\nWAVE 0.8\nCONT CU 1\nMU\n");
+    int cont = find_line(r.log, "    >> Input command: CONT CU 1");
+    int mu = find_line(r.log, "    >> Input command: MU");
+    ASSERT_GE(cont, 0);
+    ASSERT_GT(mu, cont);
+    std::vector<std::string> one(r.log.begin() + cont, r.log.begin() + mu), two(r.log.begin() + mu, r.log.end());
+    EXPECT_EQ(count_prefix(one, "        !! Xrays cross section are not tabulated for the current wavelength (   0.80000 A)"), 1);
+    EXPECT_EQ(count_prefix(one, "      ----  Wavelength Ka_"), 1);
+    EXPECT_GE(find_line(one, "      ----  Wavelength Ka_Mo =    0.70932 A"), 0);
+    EXPECT_EQ(count_prefix(two, "        !! Xrays cross section"), 0);
+    EXPECT_EQ(count_prefix(two, "      ----  Wavelength Ka_"), 1);
+    EXPECT_GE(find_line(two, "      ----  Wavelength Ka_Mo =    0.70932 A"), 0);
+    // 5180 barns for one copper atom in 100 A3.
+    EXPECT_NEAR(value_after(two, "   > mu:   "), 51.8, 0.05);
+}
+
+}  // namespace

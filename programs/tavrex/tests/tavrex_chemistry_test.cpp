@@ -228,7 +228,9 @@ void xray_beam(float wavelength, bool explicit_beam) {
     beam_state.wavelength = wavelength;
     beam_state.keyword_WAVE = true;
     beam_state.keyword_BEAM = explicit_beam;
-    beam_state.anode_selected = wavelength == 1.5406f || wavelength == 0.70932f;
+    // As the WAVE keyword does: the anode whose line the wavelength is gets selected.
+    for (auto& a : beam_state.anode_table)
+        if (a.K_alpha1 == wavelength) a.selected = beam_state.anode_selected = true;
 }
 
 TEST_F(Absorption, OneCopperAtomInOneHundredCubicAngstrom) {
@@ -251,6 +253,7 @@ TEST_F(Absorption, OneCopperAtomInOneHundredCubicAngstrom) {
     absorption_calculation();
     EXPECT_NEAR(absorption_results.mu, 51.8f, 0.01f);
     EXPECT_TRUE(beam_state.anode_selected);
+    EXPECT_TRUE(beam_state.anode_table[1].selected);  // the Mo record
     EXPECT_FLOAT_EQ(beam_state.wavelength, 0.8f);
     screen_output = true;
 }
