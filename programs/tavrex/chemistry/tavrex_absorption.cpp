@@ -308,22 +308,24 @@ void write_mu(std::string_view text) {
         }
         CIF_item.expected_T_min = r.T_min;
         CIF_item.expected_T_max = r.T_max;
-        if (archive_job && !keyword_ACTA) {
-            GET_SADABS_RATIO();
-            if (CIF_item.SADABS_transmission_ratio > 0.0f)
-                CIF_item.expected_T_min = r.T_max * CIF_item.SADABS_transmission_ratio;
-        }
-        if (keyword_ACTA) {
+        if (archive_job || keyword_ACTA) {
             // The multi-scan correction of the Bruker diffractometers. The archive job writes
             // this section itself right after: written here too, its items would repeat.
             const auto& d = device_state;
-            if (!archive_job && !trim_right(CIF_item.SADABS_absorption_lines[0]).empty())
+            if (!archive_job)
                 for (bool device : {d.APEX, d.X2S, d.D8_VENTURE_Cu, d.D8_VENTURE_Mo})
                     if (device) write_CIF_file("SADABS");
             GET_SADABS_RATIO();
             const float ratio = CIF_item.SADABS_transmission_ratio;
-            write_CIF_file("TMIN");
-            write_CIF_file("TMAX");
+            if (archive_job) {
+                if (ratio > 0.0f) {
+                    r.T_min = r.T_max * ratio;
+                    CIF_item.expected_T_min = r.T_min;
+                }
+            } else {
+                write_CIF_file("TMIN");
+                write_CIF_file("TMAX");
+            }
             if (show) {
                 write_screen_and_log("");
                 write_screen_and_log("   Tmax and Tmin values correspond to EXPECTED values calculated from crystal size.");
@@ -339,7 +341,8 @@ void write_mu(std::string_view text) {
         }
     }
     const auto& t = transmission_request;
-    if (t.keyword_TRANSMISSION && !t.x.empty() && show) {
+    // The table and the citation are printed in the archive job as well.
+    if (t.keyword_TRANSMISSION && !t.x.empty() && screen_output) {
         write_screen_and_log("");
         write_screen_and_log("      dimension (mm)             transmission coefficient");
         for (float x : t.x)
@@ -347,7 +350,7 @@ void write_mu(std::string_view text) {
                                  rt::format("(F10.4)", calcul_transmission(mu_mm, x)));
         write_screen_and_log("");
     }
-    if (trim_right(text) == "yes" && show) {
+    if (trim_right(text) == "yes" && screen_output) {
         if (beam_state.X_rays) {
             write_screen_and_log("");
             write_screen_and_log("  Xrays total interaction cross sections values (in barns) are extracted from: ");
