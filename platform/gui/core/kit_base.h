@@ -204,6 +204,9 @@ struct Field_Template {
     std::string font_family;
     int font_points = 0;
     bool font_bold = false;
+    // The field's background when its dialog is loaded, 0xRRGGBB (resource option colour
+    // <r> <g> <b>); -1 the kit's own. WDialogColour changes it afterwards.
+    int background = -1;
 };
 // Whether a trackbar shows texts at its ends: they take a row below its slider, this many
 // pixels high in the kit's own font (more in a larger one), at most half the control.

@@ -51,7 +51,7 @@ TEST(Resources, FaultsNameTheFileLineAndWhat) {
         {"dialog 5 \"A\"\n  text 3\n", "t.res:2: \"dialog\" not closed by end"},
         {"dialog 5 \"A\n", "t.res:1: a text is not closed"},
         {"dialog x \"A\"\nend\n", "t.res:1: \"dialog\" needs a number"},
-        {"dialog 5 \"A\"\n  text 3 colour 4\nend\n", "t.res:2: unknown option \"colour\""},
+        {"dialog 5 \"A\"\n  text 3 shade 4\nend\n", "t.res:2: unknown option \"shade\""},
         {"dialog 5 \"A\"\n  text 3 at 1 2 3\nend\n", "t.res:2: option \"at\" needs a number"},
         {"dialog 5 \"A\"\n  grid 3 rows 4\nend\n", "t.res:2: grid 3 needs rows and columns"},
         {"dialog 5 \"A\"\n  dropdown 3\nend\n", "t.res:2: dropdown 3 needs items"},
@@ -167,6 +167,34 @@ TEST(Resources, AControlCarriesItsTip) {
     const Resource_Set bad = parse_resources("dialog 5 \"A\"\n  push 3 \"Initial\" tip\nend\n", "t.res");
     ASSERT_EQ(bad.faults.size(), 1u);
     EXPECT_EQ(bad.faults[0], "t.res:2: option \"tip\" needs a quoted text");
+}
+
+// colour <r> <g> <b>: the field's background when its dialog is loaded, drawn by both
+// backends from the field's state, which WDialogColour changes afterwards.
+TEST(Resources, AControlCarriesItsBackgroundColour) {
+    const char* text = "dialog 5 \"A\"\n  spinner 3 range 0 5 colour 255 255 0\n  spinner 4 range 0 5\nend\n";
+    const Resource_Set s = parse_resources(text, "t.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults[0];
+    EXPECT_EQ(field(s.dialogs[0], 3).background, 0xFFFF00);
+    EXPECT_EQ(field(s.dialogs[0], 4).background, -1);
+    for (const char* bad : {"colour 255 255", "colour 255 256 0", "colour -1 0 0"}) {
+        SCOPED_TRACE(bad);
+        const Resource_Set b = parse_resources(std::string("dialog 5 \"A\"\n  spinner 3 ") + bad + "\nend\n", "t.res");
+        ASSERT_EQ(b.faults.size(), 1u);
+        EXPECT_EQ(b.faults[0], "t.res:2: option \"colour\" needs three numbers from 0 to 255");
+    }
+    reset_model();
+    ASSERT_TRUE(load_resources(text));
+    WDialogLoad(5);
+    auto back = [](int id) {
+        for (const Field_State& f : model().dialogs.at(5).fields)
+            if (f.t.id == id) return f.back;
+        return -2;
+    };
+    EXPECT_EQ(back(3), 0xFFFF00);
+    EXPECT_EQ(back(4), -1);
+    WDialogColour(3, -1, 0x00FF00);
+    EXPECT_EQ(back(3), 0x00FF00);
 }
 
 TEST(Resources, ARealFieldsRangeBoundsItsTypedValue) {
