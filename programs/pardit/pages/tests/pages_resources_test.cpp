@@ -129,6 +129,23 @@ TEST(PagesResources, TheProfilePageRowLabelsAndTheYellowCount) {
     EXPECT_EQ(count_colour, 0xFFFF00);
 }
 
+// The constraint trees are written in a fixed-width font, so that the factors of their
+// labels stand in one column.
+TEST(PagesResources, TheConstraintTreesUseCourier) {
+    const std::map<int, int> trees{{279, 1446}, {285, 1448}, {284, 1447}, {281, 1445}};
+    int seen = 0;
+    for (const gui::Dialog_Template& d : gui::parse_resources(gui::resources::pardit_pages2()).dialogs) {
+        const auto t = trees.find(d.id);
+        if (t == trees.end()) continue;
+        for (const gui::Field_Template& f : d.fields)
+            if (f.id == t->second) {
+                EXPECT_EQ(f.font_family, "Courier") << "tree " << f.id;
+                ++seen;
+            }
+    }
+    EXPECT_EQ(seen, 4);
+}
+
 }  // namespace
 
 namespace {
