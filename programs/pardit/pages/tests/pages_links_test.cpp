@@ -2,6 +2,7 @@
 // main window: what they show, what OK stores, and their messages.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "pardit/model/code_words.h"
@@ -570,6 +571,25 @@ TEST_F(Restraints_Page_Test, AMagneticPhaseHasMomentsInsteadOfAngles) {
     Dialog_Restraints_Relations();
     EXPECT_EQ(tab_state(311), -1);
     EXPECT_EQ(tab_state(312), gui::FieldDisabled);
+}
+
+// Every count spinner offers 0 to 100; a count above the rows its grid takes (50) goes
+// back to them, so that the rows shown are the rows stored.
+TEST_F(Restraints_Page_Test, CountSpinnersOfferAHundredAndAGridItsRows) {
+    start_session("in 297 field 1256 70\nin 139 button 2\n");
+    Dialog_Restraints_Relations();
+    std::map<int, int> most;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogRangeInteger"))
+        if (e.int_arg("field") != 1507) most[e.int_arg("field")] = e.int_arg("maximum");
+    for (int field : {1214, 1371, 1256, 1257}) EXPECT_EQ(most[field], 100) << field;
+    int shown = -1;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogPutInteger"))
+        if (e.int_arg("field") == 1256) shown = e.int_arg("value");
+    EXPECT_EQ(shown, 50);
+    int rows = -1;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridRows"))
+        if (e.int_arg("field") == 1320) rows = e.int_arg("rows");
+    EXPECT_EQ(rows, 50);
 }
 
 TEST_F(Restraints_Page_Test, WithoutAPhaseTheThreeRestraintTabsAreOff) {
