@@ -365,6 +365,25 @@ TEST_F(Output_Page, OnePatternLocksTheOtherColumnsAndTheFlagsFollowTheBoxes) {
     EXPECT_TRUE(sav_off);
 }
 
+// The classical-layout box of a one-pattern file shows the file's flag as it is, whatever
+// the title; left as shown, OK keeps flag and title.
+TEST_F(Output_Page, TheClassicalLayoutBoxShowsTheFlag) {
+    for (const bool flag : {true, false}) {
+        SCOPED_TRACE(flag);
+        Run_Flags.NPATT = 1;
+        Single_Pattern_Layout() = flag;
+        Run_Flags.Title = "Garnet at room temperature";
+        start_session("in 326 button 1\n");
+        Dialog_Output();
+        bool shown = false;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WDialogPutCheckBox"))
+            if (e.int_arg("field") == 1299) shown = e.int_arg("value") != 0;
+        EXPECT_EQ(shown, flag);
+        EXPECT_EQ(Single_Pattern_Layout(), flag);
+        EXPECT_EQ(Run_Flags.Title, "Garnet at room temperature");
+    }
+}
+
 // The sub-tabs that have no use are switched off themselves: the reflections list while
 // the summary or the CIF is asked for, the overlapped peaks without a phase of type 2, the
 // distances and atoms without atoms.
