@@ -544,6 +544,15 @@ private:
                 }
                 c.field.label_width = v;
                 ++i;
+            } else if (o == "spin" && c.field.kind == Field_Kind::Grid) {
+                // spin <column>: the column's number cells have spin buttons.
+                int v = 0;
+                if (!number(i + 1, v) || v < 1) {
+                    fault("option \"spin\" needs a column number");
+                    return false;
+                }
+                c.field.spin_columns.push_back(v);
+                ++i;
             } else if (o == "colour") {
                 // colour <r> <g> <b>: the field's background when the dialog is loaded.
                 int rgb[3] = {0, 0, 0};

@@ -61,7 +61,9 @@
 // (a grid's columns as wide as their texts from the start, kit_grid_columns.h), default
 // (the dialog's default push button, at most one: Enter in the dialog presses it), checked
 // (a check box or radio button ticked when its dialog is loaded), labels
-// "<a>" ... (a grid's row labels when its dialog is loaded), colour <r> <g> <b> (a field's
+// "<a>" ... (a grid's row labels when its dialog is loaded), spin <column> (a grid's integer
+// or real column with spin buttons in its cells, repeated for several columns; a press
+// steps the number by one), colour <r> <g> <b> (a field's
 // background when its dialog is loaded, each 0 to 255), labelwidth <n> (the width of a
 // grid's row-label column in pixels; without it the column is as wide as its labels), limit <n> (the characters a
 // grid's text cell or a text field takes from the keyboard), upper (a text field turns the

@@ -197,6 +197,44 @@ TEST(Resources, AControlCarriesItsBackgroundColour) {
     EXPECT_EQ(back(3), 0x00FF00);
 }
 
+// spin <column>: the number cells of a grid column get spin buttons; a press steps the
+// number by one, written as the column writes its numbers, and is a change of the grid.
+TEST(Resources, GridColumnsWithSpinButtons) {
+    const char* text = "dialog 5 \"A\"\n  grid 3 rows 2 columns \"n\" \"h\" \"x\" cells integer real real formats \"\" \"(f8.3)\" \"\" spin 1 spin 2\nend\n";
+    const Resource_Set s = parse_resources(text, "t.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults[0];
+    EXPECT_EQ(field(s.dialogs[0], 3).spin_columns, (std::vector<int>{1, 2}));
+    const Resource_Set bad = parse_resources("dialog 5 \"A\"\n  grid 3 rows 1 columns \"n\" cells integer spin x\nend\n", "t.res");
+    ASSERT_FALSE(bad.faults.empty());
+    reset_model();
+    ASSERT_TRUE(load_resources(text));
+    WDialogLoad(5);
+    WDialogShow(Modeless);
+    WGridPutCellInteger(3, 1, 1, 4);
+    WGridPutCellReal(3, 1, 2, 0.5);
+    WGridStateCell(3, 2, 1, FieldReadOnly);
+    ASSERT_TRUE(set_event_script("grid 3 1 1 up\ngrid 3 1 1 up\ngrid 3 1 2 down\ngrid 3 1 3 up\ngrid 3 2 1 up\nclose\n"));
+    int type = 0, changes = 0;
+    Win_Message m;
+    for (int i = 0; i < 10 && type != CloseRequest; ++i) {
+        WMessage(type, m);
+        if (type == FieldChanged && m.row == 1) ++changes;
+    }
+    int n = 0;
+    WGridGetCellInteger(3, 1, 1, n);
+    EXPECT_EQ(n, 6);
+    std::string h;
+    WGridGetCellString(3, 1, 2, h);
+    EXPECT_EQ(h, "-0.500");
+    std::string locked;
+    WGridGetCellString(3, 2, 1, locked);
+    EXPECT_EQ(locked, "");  // a locked cell does not spin
+    std::string x;
+    WGridGetCellString(3, 1, 3, x);
+    EXPECT_EQ(x, "");  // a column without spin buttons
+    EXPECT_EQ(changes, 3);
+}
+
 TEST(Resources, ARealFieldsRangeBoundsItsTypedValue) {
     const Resource_Set s = parse_resources("dialog 5 \"A\"\n  real 3 format \"(F8.4)\" range 0 200.5\nend\n", "t.res");
     ASSERT_TRUE(s.faults.empty()) << s.faults[0];

@@ -459,6 +459,25 @@ TEST_F(Output_Page, DistancesAndBondValencesOfAPhase) {
     EXPECT_EQ(r.BVS_Switch, "BVS");
 }
 
+// The cation and anion counts are spinners: a press of the up button of "N. Cations"
+// adds a cation column at once, and OK stores the count.
+TEST_F(Output_Page, TheIonCountsSpin) {
+    Phase_Record& r = phase();
+    r.Jdi = 4;
+    r.BVS_Switch = "BVS";
+    r.N_cations = 1;
+    r.N_anions = 1;
+    r.Cation_Names[0] = "FE+3";
+    r.Anion_Names[0] = "O-2";
+    start_session("in 318 grid 1524 1 5 up\nin 318 field 1524 1 9 AL+3\nbutton 1\n");
+    Dialog_Output();
+    EXPECT_EQ(gui::journal_calls("WGridColumns").back().int_arg("columns"), 10);
+    EXPECT_EQ(r.N_cations, 2);
+    EXPECT_EQ(r.Cation_Names[0], "FE+3");
+    EXPECT_EQ(r.Cation_Names[1], "AL+3");
+    EXPECT_EQ(r.Anion_Names[0], "O-2");
+}
+
 TEST_F(Output_Page, TheLayoutBoxAddsOrDropsTheTitlesComm) {
     Run_Flags.Title = "COMM Garnet sample";
     Single_Pattern_Layout() = true;
