@@ -205,10 +205,24 @@ struct Field_Template {
     std::string font_family;
     int font_points = 0;
     bool font_bold = false;
+    // A grid's integer and real columns (1-based) with spin buttons: a press steps the
+    // cell's number by one (resource option spin <column>, repeated for several columns).
+    std::vector<int> spin_columns;
+    // The field's background when its dialog is loaded, 0xRRGGBB (resource option colour
+    // <r> <g> <b>); -1 the kit's own. WDialogColour changes it afterwards.
+    int background = -1;
 };
 // Whether a trackbar shows texts at its ends: they take a row below its slider, this many
 // pixels high in the kit's own font (more in a larger one), at most half the control.
 inline constexpr int end_text_row = 16;
+// Whether a grid's column (1-based) has spin buttons, and the width they take at the
+// right of its cells, in pixels.
+inline bool spin_column(const Field_Template& t, int column) {
+    for (int c : t.spin_columns)
+        if (c == column) return true;
+    return false;
+}
+inline constexpr int spin_buttons_width = 12;
 inline bool has_end_texts(const Field_Template& t) {
     return t.kind == Field_Kind::Trackbar && (!t.end_texts[0].empty() || !t.end_texts[1].empty());
 }

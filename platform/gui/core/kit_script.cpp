@@ -60,7 +60,7 @@ bool valid_item(const Script_Item& it) {
     }
     if (v == "files") return n >= 1;
     if (v == "tree" || v == "trackbar") return n == 2 && numbers(0, 2);
-    if (v == "grid") return n == 4 && numbers(0, 3) && it.words[3] == "check";
+    if (v == "grid") return n == 4 && numbers(0, 3) && (it.words[3] == "check" || it.words[3] == "up" || it.words[3] == "down");
     if (v == "colour") return (n == 1 && it.words[0] == "cancel") || (n == 3 && numbers(0, 3));
     if (v == "edit") return n >= 1 && numbers(0, 1);
     if (v == "editsave") return n == 1 && numbers(0, 1);

@@ -425,6 +425,18 @@ void draw_grid(Raster& r, const Field_State& f, const Field_Box& b) {
             } else {
                 text_in(r, cx + 4, ry + 5, room - 8, f.cells[at], cell_ink);
             }
+            // Spin buttons: an arrow up over an arrow down at the cell's right.
+            if (spin_column(t, c + 1) && room > 2 * spin_buttons_width) {
+                const int bx = cx + room - spin_buttons_width, half = row_h / 2;
+                frame_box(r, bx, ry, spin_buttons_width, half, dark);
+                frame_box(r, bx, ry + half, spin_buttons_width, row_h - half, dark);
+                const std::uint32_t arrow = state == FieldEnabled ? black : grey_text;
+                const int mx = bx + spin_buttons_width / 2;
+                for (int k = 0; k < 3; ++k) {
+                    fill_box(r, mx - k, ry + half - 5 + k, 2 * k + 1, 1, arrow);
+                    fill_box(r, mx - k, ry + half + 5 - k, 2 * k + 1, 1, arrow);
+                }
+            }
         }
     }
 }

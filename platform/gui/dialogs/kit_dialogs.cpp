@@ -76,6 +76,7 @@ void WDialogLoad(int dialog_id) {
         for (const Field_Template& t : it->second.fields) {
             Field_State f;
             f.t = t;
+            f.back = t.background;
             if (t.initially_checked) {
                 // One ticked radio button of a group: a later one marked wins.
                 if (t.kind == Field_Kind::Radio)

@@ -222,6 +222,30 @@ std::string column_format(const Field_State& f, int column, std::string_view giv
 
 }  // namespace
 
+bool detail::spin_grid_cell(Field_State& f, int row, int column, int direction) {
+    if (f.t.kind != Field_Kind::Grid || !spin_column(f.t, column) || f.state != FieldEnabled) return false;
+    const std::size_t columns = std::max<std::size_t>(1, f.t.options.size());
+    if (row < 1 || row > f.t.rows || column < 1 || static_cast<std::size_t>(column) > columns) return false;
+    const std::size_t at = static_cast<std::size_t>(row - 1) * columns + static_cast<std::size_t>(column - 1);
+    if (at >= f.cells.size()) return false;
+    int state = at < f.cell_state.size() ? f.cell_state[at] : -1;
+    if (state < 0) state = static_cast<std::size_t>(column - 1) < f.column_state.size() ? f.column_state[static_cast<std::size_t>(column - 1)] : FieldEnabled;
+    if (state != FieldEnabled) return false;
+    const std::size_t k = static_cast<std::size_t>(column - 1);
+    const Cell_Kind kind = k < f.t.column_kinds.size() ? f.t.column_kinds[k] : Cell_Kind::Text;
+    std::string& text = f.cells[at];
+    if (kind == Cell_Kind::Integer) {
+        text = std::to_string(std::strtol(text.c_str(), nullptr, 10) + direction);
+    } else if (kind == Cell_Kind::Real) {
+        const double v = std::strtod(text.c_str(), nullptr) + direction;
+        const std::string fmt = column_format(f, column, {});
+        text = fmt.empty() ? detail::real_text(v) : detail::real_in_format(v, fmt);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void WDialogRangeInteger(int field, int minimum, int maximum) {
     Call c("WDialogRangeInteger");
     c.i("field", field).i("minimum", minimum).i("maximum", maximum);

@@ -70,6 +70,10 @@ struct Field_State;
 struct Raster;
 struct Toolbar_Button;
 namespace detail {
+// A press of a spin button of a grid cell (row and column 1-based): its number one up
+// (direction +1) or down (-1), written as the column writes its numbers; false when the
+// cell has no spin buttons or cannot be edited.
+bool spin_grid_cell(Field_State& f, int row, int column, int direction);
 // The image a picture or image button shows: its file, else its resource bitmap; false
 // (and out empty) when it shows none.
 bool field_image(const Field_State& f, Raster& out);

@@ -544,6 +544,25 @@ private:
                 }
                 c.field.label_width = v;
                 ++i;
+            } else if (o == "spin" && c.field.kind == Field_Kind::Grid) {
+                // spin <column>: the column's number cells have spin buttons.
+                int v = 0;
+                if (!number(i + 1, v) || v < 1) {
+                    fault("option \"spin\" needs a column number");
+                    return false;
+                }
+                c.field.spin_columns.push_back(v);
+                ++i;
+            } else if (o == "colour") {
+                // colour <r> <g> <b>: the field's background when the dialog is loaded.
+                int rgb[3] = {0, 0, 0};
+                for (std::size_t k = 0; k < 3; ++k)
+                    if (i + 1 + k >= words_.size() || !to_int(words_[i + 1 + k], rgb[k]) || rgb[k] < 0 || rgb[k] > 255) {
+                        fault("option \"colour\" needs three numbers from 0 to 255");
+                        return false;
+                    }
+                c.field.background = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+                i += 3;
             } else if (o == "labels" && c.field.kind == Field_Kind::Grid) {
                 // The row labels of a grid when its dialog is loaded.
                 texts(c.field.row_labels);

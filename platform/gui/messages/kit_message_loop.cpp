@@ -12,6 +12,7 @@
 #include "gui/core/backend.h"
 #include "gui/core/kit_calls.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_fields.h"
 #include "gui/messages/kit_messages.h"
 #include "gui/core/kit_base.h"
 #include "gui/drawing/kit_graphics.h"
@@ -195,7 +196,8 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
         msg.value1 = num(0);
         msg.value2 = num(1);
     } else if (v == "grid") {
-        // grid <n> <row> <column> check: the user turns a check cell over
+        // grid <n> <row> <column> check: the user turns a check cell over; up or down: the
+        // user presses a spin button of a number cell
         type = FieldChanged;
         msg.win = it.dialog ? it.dialog : model().current_dialog;
         msg.value1 = num(0);
@@ -203,7 +205,12 @@ bool script_message(const Script_Item& it, int& type, Win_Message& msg) {
         auto d = model().dialogs.find(msg.win);
         Field_State* f = d == model().dialogs.end() ? nullptr : d->second.field(num(0));
         const int row = num(1), column = num(2);
-        if (f && f->t.kind == Field_Kind::Grid && row >= 1 && row <= f->t.rows && column >= 1 &&
+        if (it.words[3] != "check") {
+            if (f && detail::spin_grid_cell(*f, row, column, it.words[3] == "up" ? 1 : -1)) {
+                msg.row = row;
+                msg.column = column;
+            }
+        } else if (f && f->t.kind == Field_Kind::Grid && row >= 1 && row <= f->t.rows && column >= 1 &&
             column <= static_cast<int>(std::max<std::size_t>(1, f->t.options.size()))) {
             std::string& cell = f->cells[static_cast<std::size_t>((row - 1) * std::max<std::size_t>(1, f->t.options.size()) + column - 1)];
             cell = cell == "1" ? "0" : "1";

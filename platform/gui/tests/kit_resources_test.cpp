@@ -51,7 +51,7 @@ TEST(Resources, FaultsNameTheFileLineAndWhat) {
         {"dialog 5 \"A\"\n  text 3\n", "t.res:2: \"dialog\" not closed by end"},
         {"dialog 5 \"A\n", "t.res:1: a text is not closed"},
         {"dialog x \"A\"\nend\n", "t.res:1: \"dialog\" needs a number"},
-        {"dialog 5 \"A\"\n  text 3 colour 4\nend\n", "t.res:2: unknown option \"colour\""},
+        {"dialog 5 \"A\"\n  text 3 shade 4\nend\n", "t.res:2: unknown option \"shade\""},
         {"dialog 5 \"A\"\n  text 3 at 1 2 3\nend\n", "t.res:2: option \"at\" needs a number"},
         {"dialog 5 \"A\"\n  grid 3 rows 4\nend\n", "t.res:2: grid 3 needs rows and columns"},
         {"dialog 5 \"A\"\n  dropdown 3\nend\n", "t.res:2: dropdown 3 needs items"},
@@ -167,6 +167,72 @@ TEST(Resources, AControlCarriesItsTip) {
     const Resource_Set bad = parse_resources("dialog 5 \"A\"\n  push 3 \"Initial\" tip\nend\n", "t.res");
     ASSERT_EQ(bad.faults.size(), 1u);
     EXPECT_EQ(bad.faults[0], "t.res:2: option \"tip\" needs a quoted text");
+}
+
+// colour <r> <g> <b>: the field's background when its dialog is loaded, drawn by both
+// backends from the field's state, which WDialogColour changes afterwards.
+TEST(Resources, AControlCarriesItsBackgroundColour) {
+    const char* text = "dialog 5 \"A\"\n  spinner 3 range 0 5 colour 255 255 0\n  spinner 4 range 0 5\nend\n";
+    const Resource_Set s = parse_resources(text, "t.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults[0];
+    EXPECT_EQ(field(s.dialogs[0], 3).background, 0xFFFF00);
+    EXPECT_EQ(field(s.dialogs[0], 4).background, -1);
+    for (const char* bad : {"colour 255 255", "colour 255 256 0", "colour -1 0 0"}) {
+        SCOPED_TRACE(bad);
+        const Resource_Set b = parse_resources(std::string("dialog 5 \"A\"\n  spinner 3 ") + bad + "\nend\n", "t.res");
+        ASSERT_EQ(b.faults.size(), 1u);
+        EXPECT_EQ(b.faults[0], "t.res:2: option \"colour\" needs three numbers from 0 to 255");
+    }
+    reset_model();
+    ASSERT_TRUE(load_resources(text));
+    WDialogLoad(5);
+    auto back = [](int id) {
+        for (const Field_State& f : model().dialogs.at(5).fields)
+            if (f.t.id == id) return f.back;
+        return -2;
+    };
+    EXPECT_EQ(back(3), 0xFFFF00);
+    EXPECT_EQ(back(4), -1);
+    WDialogColour(3, -1, 0x00FF00);
+    EXPECT_EQ(back(3), 0x00FF00);
+}
+
+// spin <column>: the number cells of a grid column get spin buttons; a press steps the
+// number by one, written as the column writes its numbers, and is a change of the grid.
+TEST(Resources, GridColumnsWithSpinButtons) {
+    const char* text = "dialog 5 \"A\"\n  grid 3 rows 2 columns \"n\" \"h\" \"x\" cells integer real real formats \"\" \"(f8.3)\" \"\" spin 1 spin 2\nend\n";
+    const Resource_Set s = parse_resources(text, "t.res");
+    ASSERT_TRUE(s.faults.empty()) << s.faults[0];
+    EXPECT_EQ(field(s.dialogs[0], 3).spin_columns, (std::vector<int>{1, 2}));
+    const Resource_Set bad = parse_resources("dialog 5 \"A\"\n  grid 3 rows 1 columns \"n\" cells integer spin x\nend\n", "t.res");
+    ASSERT_FALSE(bad.faults.empty());
+    reset_model();
+    ASSERT_TRUE(load_resources(text));
+    WDialogLoad(5);
+    WDialogShow(Modeless);
+    WGridPutCellInteger(3, 1, 1, 4);
+    WGridPutCellReal(3, 1, 2, 0.5);
+    WGridStateCell(3, 2, 1, FieldReadOnly);
+    ASSERT_TRUE(set_event_script("grid 3 1 1 up\ngrid 3 1 1 up\ngrid 3 1 2 down\ngrid 3 1 3 up\ngrid 3 2 1 up\nclose\n"));
+    int type = 0, changes = 0;
+    Win_Message m;
+    for (int i = 0; i < 10 && type != CloseRequest; ++i) {
+        WMessage(type, m);
+        if (type == FieldChanged && m.row == 1) ++changes;
+    }
+    int n = 0;
+    WGridGetCellInteger(3, 1, 1, n);
+    EXPECT_EQ(n, 6);
+    std::string h;
+    WGridGetCellString(3, 1, 2, h);
+    EXPECT_EQ(h, "-0.500");
+    std::string locked;
+    WGridGetCellString(3, 2, 1, locked);
+    EXPECT_EQ(locked, "");  // a locked cell does not spin
+    std::string x;
+    WGridGetCellString(3, 1, 3, x);
+    EXPECT_EQ(x, "");  // a column without spin buttons
+    EXPECT_EQ(changes, 3);
 }
 
 TEST(Resources, ARealFieldsRangeBoundsItsTypedValue) {

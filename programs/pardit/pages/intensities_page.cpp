@@ -75,7 +75,7 @@ void Dialog_Integrated_Intensities(int phase, int pattern) {
         }
         if (Fields_Read()) break;
     }
-    Unload_Page(dialog);
+    Return_To_Refinement_Page(dialog);
 }
 
 }  // namespace pardit

@@ -570,14 +570,8 @@ void Dialog_Output() {
     Load_Page_Resources();
     gui::WDialogLoad(dialog);
     gui::WDialogPutOption(update_combo, Run_Flags.Pcr == 1 ? 1 : 2);
-    // The layout the writer keeps: one pattern without a pattern line, titled "COMM" (or
-    // with data the editor does not know).
-    const std::size_t lead = Run_Flags.Title.find_first_not_of(' ');
-    const bool comm_title = lead != std::string::npos && Run_Flags.Title.compare(lead, 4, "COMM") == 0;
-    const bool single = Run_Flags.NPATT == 1 && Single_Pattern_Layout() &&
-                        (comm_title || Pattern_Records[0].Integrated_Intensities || !Editor.Data_File_Known);
     if (patterns() >= 2) gui::WDialogFieldState(classical, gui::FieldDisabled);
-    else gui::WDialogPutCheckBox(classical, single);
+    else gui::WDialogPutCheckBox(classical, Single_Pattern_Layout());
     if (Run_Flags.Rpa < 0) gui::WDialogPutCheckBox(cif_box, true);
     if (Run_Flags.Rpa == 1) gui::WDialogPutCheckBox(rpa_box, true);
     if (Run_Flags.Sym >= 1) gui::WDialogPutCheckBox(sym_box, true);

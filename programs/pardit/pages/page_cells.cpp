@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "control_file/parameter_names.h"
+#include "gui/core/kit_model.h"
 #include "gui/kit.h"
 #include "gui/messages/kit_messages.h"
 #include "messages/messages.h"
@@ -264,6 +265,12 @@ bool Fields_Read() {
 void Unload_Page(int dialog) {
     gui::WDialogSelect(dialog);
     gui::WDialogUnload();
+}
+
+void Return_To_Refinement_Page(int dialog) {
+    Unload_Page(dialog);
+    constexpr int refinement_page = 104;
+    if (gui::model().dialogs.count(refinement_page)) gui::WDialogSelect(refinement_page);
 }
 
 float* Parameter_Code(const std::string& name) {

@@ -113,6 +113,9 @@ void Show_Error_Box(std::string_view text);
 bool Fields_Read();
 // The page's dialog selected and unloaded.
 void Unload_Page(int dialog);
+// Unloads a page opened from the "Refinement Information" page and makes that page (dialog
+// 104) current again, when it is loaded.
+void Return_To_Refinement_Page(int dialog);
 
 // The code word a parameter name stands for (global, atom, phase-and-pattern or
 // propagation-vector code of the data in hand); null when the name does not locate one.

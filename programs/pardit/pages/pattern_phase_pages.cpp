@@ -29,7 +29,6 @@ void Dialog_Micro_Absorption(int pattern) {
     std::string title;
     (void)rt::format_to(title, "(a,a,i1,a)", "Micro-absorption parameters: ", "Pattern ", pattern, " ");
     gui::WDialogTitle(title);
-    gui::WGridLabelRow(grid, 1, "Coefficients");
     const bool on = q.MORE == 1 || q.MORE == 3;
     bool enabled = on;
     if (!on) {
@@ -79,7 +78,7 @@ void Dialog_Micro_Absorption(int pattern) {
         if (q.MORE == 0 || q.MORE == 2) q.MORE += 1;
         break;
     }
-    Unload_Page(dialog);
+    Return_To_Refinement_Page(dialog);
 }
 
 void Dialog_Further_Parameters(int phase, int pattern) {

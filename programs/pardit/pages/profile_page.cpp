@@ -115,7 +115,6 @@ void orientation_rows(int n) {
 
 void lay_out_fwhm_tab(const Profile_Page& g, bool& second_enabled) {
     gui::WDialogSelect(fwhm_page);
-    for (int grid : {fwhm, shape, second}) gui::WGridLabelRow(grid, 1, "Coefficients");
     // Every kind but constant wavelength is laid out as the time-of-flight cells it stores.
     if (g.tof) {
         headers(fwhm, {"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "LStr", "LSiz"});
@@ -160,8 +159,6 @@ void lay_out_fwhm_tab(const Profile_Page& g, bool& second_enabled) {
 
 void lay_out_asymmetry_tab(const Profile_Page& g, std::array<bool, 3>& enabled) {
     gui::WDialogSelect(asymmetry_page);
-    for (int grid : {asymmetry, sl_dl, asymmetry_tof}) gui::WGridLabelRow(grid, 1, "Coefficients");
-    gui::WGridLabelRow(asymmetry_tof, 1, "Coefficents");
     gui::WDialogFieldState(asymmetry_tof, gui::FieldDisabled);
     enabled = {true, true, false};
     if (!g.tof) {
@@ -184,9 +181,6 @@ void lay_out_asymmetry_tab(const Profile_Page& g, std::array<bool, 3>& enabled) 
 
 void lay_out_orientation_tab(const Profile_Page& g) {
     gui::WDialogSelect(orientation_page);
-    gui::WDialogColour(axes_count, -1, 0xFFFF00);
-    gui::WDialogRangeInteger(axes_count, 0, 5);
-    gui::WGridLabelRow(pref, 1, "Coefficients");
     for (int j = 1; j <= 5; ++j) gui::WGridLabelRow(axes, j, "");
     const auto& ax = g.pp().Orientation_Axes;
     if (g.nor < 2) {
@@ -277,8 +271,6 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
     std::string title;
     (void)rt::format_to(title, "(a,i2,a,a,i1,a)", "Profile Parameters: Phase ", phase, "   ", "Pattern ", pattern, " ");
     gui::WDialogTitle(title);
-    gui::WGridLabelRow(factors, 1, "Coefficients");
-    gui::WGridLabelRow(cell, 1, "Coefficients");
     g.load(factors, 1, 1, factor_format);
     g.load(factors, 3, 2, factor_format);
     const auto& abc = g.pp().Phase_Pattern_Cell;
@@ -310,6 +302,8 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
             } else if (e.dialog == orientation_page && e.first == axes) {
                 Update_Grid_Code_Cell(5, format);
                 Update_Grid_Code_Cell(7, format);
+            } else if (e.dialog == orientation_page && e.first != pref) {
+                // the integration step: nothing to redraw
             } else if (e.dialog == fwhm_page || e.dialog == asymmetry_page || e.dialog == orientation_page) {
                 Update_Grid_Code_Cell(2, format);
             } else if (e.first == factors) {
@@ -356,7 +350,7 @@ void Dialog_Profile_Parameters(int phase, int pattern) {
         if (e.first == 2) break;
         if (e.first == 1 && store_page(g)) break;
     }
-    Unload_Page(dialog);
+    Return_To_Refinement_Page(dialog);
 }
 
 }  // namespace pardit

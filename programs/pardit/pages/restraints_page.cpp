@@ -43,8 +43,8 @@ constexpr int distance_page = 297, distance_count = 1256, distance_grid = 1320;
 constexpr int angle_page = 311, angle_count = 1257, angle_grid = 1319;
 constexpr int moment_page = 312, moment_count = 1258, moment_grid = 1261;
 constexpr int phase_spinner = 1507, phase_title = 1254;
-// Rows the limit and restraint grids offer; a file that holds more keeps them all.
-constexpr int grid_rows = 50;
+// Every count spinner offers 0 to 100; a file that holds more keeps them all.
+constexpr int count_range = 100;
 constexpr const char* limit_format = "(f10.5)";
 constexpr const char* restraint_format = "(f8.4)";
 constexpr const char* moment_format = "(f8.5)";
@@ -165,7 +165,7 @@ struct Restraints_Page {
     std::vector<std::array<int, 10>> linear_numbers;
     int nph = 0;
     bool magnetic = false;
-    int limit_max = grid_rows, dis_max = grid_rows, ang_max = grid_rows, mom_max = grid_rows;
+    int limit_max = count_range, dis_max = count_range, ang_max = count_range, mom_max = count_range;
 
     int chosen_number(int grid, int row, int column, int shown_number, int shown_option) {
         int option = 1;
@@ -182,9 +182,7 @@ struct Restraints_Page {
     }
 };
 
-// The lists OK stores. OK reads every tab into a copy of the data's lists and stores the
-// copy only when all tabs read, so that an OK that stops at a later tab leaves the data
-// as it was.
+// The lists of one tab as OK reads them, over a copy of the data's lists.
 struct Restraint_Lists {
     int Nre = 0, NLI = 0;
     Dyn_Array<int> ILI, JPOUT;
@@ -234,7 +232,7 @@ void store(Restraint_Lists&& l) {
 void show_limits(Restraints_Page& g) {
     gui::WDialogSelect(limits_page);
     const int nre = std::clamp(Run_Flags.Nre, 0, ILI.allocated ? static_cast<int>(ILI.size()) : 0);
-    g.limit_max = std::max(grid_rows, nre);
+    g.limit_max = std::max(count_range, nre);
     gui::WDialogRangeInteger(limits_count, 0, g.limit_max);
     gui::WDialogColour(limits_count, -1, 0xFFFF00);
     gui::WDialogPutInteger(limits_count, nre);
@@ -262,7 +260,7 @@ void show_limits(Restraints_Page& g) {
 
 void show_linear(Restraints_Page& g) {
     gui::WDialogSelect(linear_page);
-    gui::WDialogRangeInteger(linear_count, 0, Max_Linear_Restraints);
+    gui::WDialogRangeInteger(linear_count, 0, count_range);
     gui::WDialogColour(linear_count, -1, 0xFFFF00);
     const int nli = std::clamp(Run_Flags.NLI, 0, Max_Linear_Restraints);
     gui::WDialogPutInteger(linear_count, nli);
@@ -304,7 +302,7 @@ void prepare_restraint_tabs(const Restraints_Page& g) {
         for (int c : {distance_count, angle_count, moment_count}) {
             gui::Field_State* field = gui::model().dialogs[page].field(c);
             if (!field) continue;
-            gui::WDialogRangeInteger(c, 0, grid_rows);
+            gui::WDialogRangeInteger(c, 0, count_range);
             gui::WDialogColour(c, -1, 0xFFFF00);
         }
     }
@@ -321,7 +319,7 @@ void prepare_restraint_tabs(const Restraints_Page& g) {
 void show_distances(Restraints_Page& g, const Phase_Record& r) {
     gui::WDialogSelect(distance_page);
     const int dis = std::max(0, std::min<int>(r.Dis, static_cast<int>(r.Distance_Restraints.size())));
-    g.dis_max = std::max(grid_rows, dis);
+    g.dis_max = std::max(count_range, dis);
     gui::WDialogRangeInteger(distance_count, 0, g.dis_max);
     gui::WDialogPutInteger(distance_count, dis);
     gui::WGridColumnItems(distance_grid, 3, rotation_items());
@@ -349,7 +347,7 @@ void show_angles(Restraints_Page& g, const Phase_Record& r) {
     gui::WDialogFieldState(moment_count, gui::FieldDisabled);
     gui::WDialogSelect(angle_page);
     const int ang = std::max(0, std::min<int>(r.Ang, static_cast<int>(r.Angle_Restraints.size())));
-    g.ang_max = std::max(grid_rows, ang);
+    g.ang_max = std::max(count_range, ang);
     gui::WDialogRangeInteger(angle_count, 0, g.ang_max);
     gui::WDialogPutInteger(angle_count, ang);
     gui::WGridColumnItems(angle_grid, 4, rotation_items());
@@ -381,7 +379,7 @@ void show_moments(Restraints_Page& g, const Phase_Record& r) {
     gui::WDialogFieldState(angle_count, gui::FieldDisabled);
     gui::WDialogSelect(moment_page);
     const int mom = std::max(0, std::min<int>(r.Mom, static_cast<int>(r.Moment_Restraints.size())));
-    g.mom_max = std::max(grid_rows, mom);
+    g.mom_max = std::max(count_range, mom);
     gui::WDialogRangeInteger(moment_count, 0, g.mom_max);
     gui::WDialogPutInteger(moment_count, mom);
     if (mom == 0) gui::WDialogFieldState(moment_grid, gui::FieldDisabled);
@@ -414,8 +412,13 @@ void show_phase_restraints(Restraints_Page& g) {
 // A new count on a tab: its grid disabled at 0, else that many rows; the relation grids
 // relabelled, every "Variable" back to the blank entry.
 void count_changed(Restraints_Page& g, int page, int field, int grid) {
-    const int n = spinner(page, field);
+    int n = spinner(page, field);
     gui::WDialogSelect(page);
+    // A count above the rows its grid takes goes back to them.
+    if (const gui::Field_State* f = gui::model().dialogs[page].field(grid); f && f->t.most_rows > 0 && n > f->t.most_rows) {
+        n = f->t.most_rows;
+        gui::WDialogPutInteger(field, n);
+    }
     if (n <= 0) {
         gui::WDialogFieldState(grid, gui::FieldDisabled);
         return;
@@ -587,9 +590,7 @@ bool read_moments(const Restraints_Page& g, Restraint_Lists& l) {
     return false;
 }
 
-// OK: every tab read in order, stopping at the first that cannot be; the lists stored
-// only when all were read.
-// Each list is written as soon as its tab has been read, so that a failure on a later
+// OK: every tab read in order, stopping at the first that cannot be. Each list is written as soon as its tab has been read, so that a failure on a later
 // tab leaves the earlier lists written and the next OK writes all of them again.
 bool read_and_store(Restraints_Page& g) {
     using Step = bool (*)(Restraints_Page&, Restraint_Lists&);

@@ -609,7 +609,7 @@ void Dialog_Size_Strain(int phase, int pattern) {
             if (ok) break;
         }
     }
-    Unload_Page(dialog);
+    Return_To_Refinement_Page(dialog);
 }
 
 }  // namespace pardit

@@ -199,20 +199,20 @@ void write_atomic_features_from_atome_module(const std::string& text) {
     write_screen_and_log("    . Electronic configuration : " + e.electron_config);
     write_screen_and_log("");
     write_screen_and_log("   . Neutron data: ");
-    if (std::fabs(e.b_coh) > 1.0E-5f) {
-        write_screen_and_log("    . coherent scattering length:           " + rt::format("(F10.4)", e.b_coh) + " 10-12 cm");
+    if (std::fabs(e.b_coherent) > 1.0E-5f) {
+        write_screen_and_log("    . coherent scattering length:           " + rt::format("(F10.4)", e.b_coherent) + " 10-12 cm");
         write_screen_and_log("    . coherent scattering cross section:    " +
-                             rt::format("(F10.4)", 12.566371f * e.b_coh * e.b_coh) + " barns");
+                             rt::format("(F10.4)", 12.566371f * e.b_coherent * e.b_coherent) + " barns");
     } else {
         write_screen_and_log("    . coherent scattering length:           unknown");
         write_screen_and_log("    . coherent scattering cross section:    unknown");
     }
-    if (e.sigma_inc > 1.0E-4f)
-        write_screen_and_log("    . incoherent scattering cross section:  " + rt::format("(F10.4)", e.sigma_inc) + " barns");
+    if (e.sigma_incoherent > 1.0E-4f)
+        write_screen_and_log("    . incoherent scattering cross section:  " + rt::format("(F10.4)", e.sigma_incoherent) + " barns");
     else
         write_screen_and_log("    . incoherent scattering cross section:  unknown or zero");
-    if (e.sigma_abs > 1.0E-4f)
-        write_screen_and_log("    . absorption cross section (v=2200m/s): " + rt::format("(F10.4)", e.sigma_abs) + " barns");
+    if (e.sigma_absorption > 1.0E-4f)
+        write_screen_and_log("    . absorption cross section (v=2200m/s): " + rt::format("(F10.4)", e.sigma_absorption) + " barns");
     else
         write_screen_and_log("    . absorption cross section (v=2200m/s): unknown or zero");
     write_screen_and_log("");
@@ -222,14 +222,16 @@ void write_atomic_features_from_atome_module(const std::string& text) {
     write_screen_and_log("      - Mass Attenuation Coefficient:");
     for (int a = 0; a < 7; ++a)
         write_screen_and_log(std::string("        . for ") + anode_symbols[a] + " Ka:     " +
-                             (e.mu_rho[a] > 0.0f ? rt::format("(F8.3)", e.mu_rho[a]) + " cm2/g" : "unknown"));
+                             (e.xray_mu_rho[a] > 0.0f ? rt::format("(F8.3)", e.xray_mu_rho[a]) + " cm2/g" : "unknown"));
     write_screen_and_log("      - Total interaction cross sections:");
     for (int a = 0; a < 7; ++a)
         write_screen_and_log(std::string("        . for ") + anode_symbols[a] + " Ka:     " +
-                             (e.sigma_tot[a] > 0.0f ? rt::format("(F10.3)", e.sigma_tot[a]) + " barns" : "unknown"));
+                             (e.xray_sigma[a] > 0.0f ? rt::format("(F10.3)", e.xray_sigma[a]) + " barns" : "unknown"));
 }
 
 void write_X_rays_scatt_factors(const std::string& element) {
+    constexpr int points = 76;  // s = 0 to 1.50 in steps of 0.02
+    allocate_ZGF_data(points);
     const std::string wanted = odx::Upper_Case(trim_right(element));
     const odx::Xray_Form_Type* f = nullptr;
     for (const auto& row : odx::Xray_Form_Table)
@@ -255,10 +257,9 @@ void write_X_rays_scatt_factors(const std::string& element) {
     write_screen_and_log("");
     write_screen_and_log("     at s = 0 : f(O) = " + rt::format("(F8.3)", f->a[0] + f->a[1] + f->a[2] + f->a[3] + f->c));
     if (!mendel_symbols.plot) return;
-    // The curve f0(s) for s = 0 to 1.50 in steps of 0.02.
-    std::vector<float> x(76), y(76);
-    std::vector<std::string> comments(76);
-    for (int k = 0; k < 76; ++k) {
+    std::vector<float> x(points), y(points);
+    auto& comments = ZGF_data.string;
+    for (int k = 0; k < points; ++k) {
         const float stl = 0.02f * static_cast<float>(k);
         float f0 = f->c;
         for (int i = 0; i < 4; ++i) f0 += f->a[i] * std::exp(-f->b[i] * stl * stl);
@@ -267,9 +268,9 @@ void write_X_rays_scatt_factors(const std::string& element) {
         comments[k] = "stl (A-1) = " + rt::format("(F6.2)", stl) + "  f0 = " + rt::format("(F6.3)", f0);
     }
     const std::string symbol = odx::Upper_Case(trim_right(f->Symbol));
-    const std::string file = symbol + "_X_scat_fact_versus_stl.zgf";
-    write_plot_file_header(file, x, y, comments, 76, field("f0 :" + symbol, 8));
-    show_plot_file(file, true);
+    plot_file_name = symbol + "_X_scat_fact_versus_stl.zgf";
+    write_plot_file_header(plot_file_name, x, y, comments, points, field("f0 :" + symbol, 8));
+    show_plot_file(plot_file_name, true);
 }
 
 void write_X_rays_anomalous_factors(const std::string& element) {

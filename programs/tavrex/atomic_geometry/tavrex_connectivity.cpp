@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "bondvalence/bond_valence.h"
 #include "cell/cell_conversions.h"
@@ -200,7 +201,16 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
     const auto& r = conn_request;
     const std::string wanted = odx::Upper_Case(trim_right(r.label));
     int block = 0;
-    std::vector<std::string> shown_labels;
+    // Angles are listed around the CONN atom and the atoms that ALL_<species> selected.
+    auto angles_shown = [&](const std::string& label) {
+        const std::string u = odx::Upper_Case(trim_right(label));
+        if (u == wanted) return true;
+        if (!r.all_species) return false;
+        const auto& atoms = atom_list_state.atoms;
+        for (std::size_t k = 0; k < atoms.size() && k < r.selected.size(); ++k)
+            if (r.selected[k] && odx::Upper_Case(trim_right(atoms[k].label)) == u) return true;
+        return false;
+    };
     // One bond loop and one angle loop per call in the CIF.
     bool bond_loop = false, angle_loop = false;
     auto CIF_bond = [&](const std::string& line) {
@@ -221,7 +231,6 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
         if (r.only_species && !starts_with(label, trim_right(r.species))) continue;
         bool selected = r.all_species && block <= static_cast<int>(r.selected.size()) && r.selected[block - 1];
         if (!(odx::Upper_Case(label) == wanted || selected || r.only_species)) continue;
-        shown_labels.push_back(label);
         write_screen_and_log(trim_right(l));
         if (i + 1 < lines.size()) write_screen_and_log(trim_right(lines[++i]));
         if (r.condensed) blank();
@@ -280,7 +289,7 @@ bool filter_atom(const std::vector<std::string>& lines, std::size_t start) {
             const std::string& l = lines[i];
             if (l.find("Angles around atom") == std::string::npos) continue;
             std::string label = label_after_colon(l);
-            if (std::find(shown_labels.begin(), shown_labels.end(), label) == shown_labels.end()) continue;
+            if (!angles_shown(label)) continue;
             blank();
             write_screen_and_log(trim_right(l));
             if (i + 1 < lines.size()) write_screen_and_log(trim_right(lines[++i]));
@@ -459,7 +468,12 @@ void calc_PDB(const odx::Atom_List_Type& atoms, float d_max, int channel) {
     }
     const auto& t = odx::Coordination_Table;
     const int n = static_cast<int>(species.size());
-    std::vector<std::vector<int>> count(n, std::vector<int>(n, 0));
+    std::vector<std::vector<int>> count;
+    try {
+        count.assign(n, std::vector<int>(n, 0));
+    } catch (const std::bad_alloc&) {
+        write_alloc_error("bond_spec");
+    }
     for (int i = 0; i < std::min(atoms.N_Atoms, t.Atom_Count); ++i)
         for (int j = 0; j < t.Neighbour_Count[i]; ++j) {
             int k = t.Neighbour_Atom(j, i);
@@ -723,7 +737,8 @@ void take_option_word(const std::string& option, std::vector<std::string>& words
 bool identify_connectivity_keyword(const std::string& k, int argument_count) {
     if (!is_conn(k)) return false;
     auto& r = conn_request;
-    r.all = r.all_species = r.self = r.ang = r.condensed = r.bvs = r.no_species = r.shape = r.vol = false;
+    r.all = r.all_species = r.only_species = r.self = r.ang = r.condensed = r.bvs = r.no_species = r.shape =
+        r.vol = false;
     std::vector<std::string> w;
     for (int i = 0; i < std::min(argument_count, 20); ++i) w.push_back(keyword_input.argument[i]);
     auto extract = [&](const char* option) {
@@ -737,10 +752,7 @@ bool identify_connectivity_keyword(const std::string& k, int argument_count) {
         if (!w.empty() && extract("VOL")) r.vol = true;
         if (!w.empty() && extract("ANG")) r.ang = true;
         if (!w.empty() && (extract("CONDENSED") || extract("SHORT"))) r.condensed = true;
-        if (!w.empty() && (extract("SELF") || extract("AUTO"))) {
-            r.self = true;
-            r.all = r.all_species = r.only_species = r.ang = r.no_species = r.bvs = r.shape = r.vol = false;
-        }
+        if (!w.empty() && (extract("SELF") || extract("AUTO"))) r.self = true;
     }
     auto read_limit = [&](const char* prefix, float fallback, bool minimum) {
         float value = -1.0f;
@@ -768,6 +780,7 @@ bool identify_connectivity_keyword(const std::string& k, int argument_count) {
     }
     if (!w.empty()) {
         const std::string& a = w[0];
+        r.label = a.substr(0, 8);
         if (a == "ALL") {
             r.all = true;
         } else if (a.size() >= 5 && starts_with(a, "ALL_")) {
@@ -776,8 +789,6 @@ bool identify_connectivity_keyword(const std::string& k, int argument_count) {
         } else if (a.size() >= 6 && starts_with(a, "ONLY_")) {
             r.only_species = true;
             r.species = a.substr(5, 8);
-        } else {
-            r.label = a.substr(0, 8);
         }
         if (w.size() >= 2 && !r.no_species) {
             float v = 0.0f;
@@ -790,6 +801,8 @@ bool identify_connectivity_keyword(const std::string& k, int argument_count) {
         r.d_min = connectivity_d_min;
         r.d_max = connectivity_d_max;
     }
+    // SELF compares the labels of one atom's neighbours: it stands alone.
+    if (r.self) r.all = r.all_species = r.only_species = r.ang = r.no_species = r.bvs = r.shape = r.vol = false;
     r.keyword_CONN = true;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <new>
 
@@ -12,7 +13,9 @@
 #include "tavrex/chemistry/tavrex_element_table.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/core/tavrex_messages.h"
+#include "tavrex/core/tavrex_settings_state.h"
 #include "tavrex/core/tavrex_state.h"
+#include "tavrex/core/tavrex_structure_state.h"
 
 namespace tavrex {
 
@@ -173,8 +176,9 @@ void write_plot_file_header(const std::string& file_name, const std::vector<floa
 }
 
 void show_plot_file(const std::string& file_name, bool warn) {
-    std::string folder = trim_right(rt::get_env("ZENTREL"));
-    if (folder.empty()) {
+    // The plotting program as found at start-up in the folder named by ZENTREL.
+    const std::string program = trim_right(settings_paths.Zentrel_exe);
+    if (program.empty()) {
         if (warn) {
             write_screen_and_log("");
             write_screen_and_log(" Warning: Zentrel is not installed ");
@@ -184,9 +188,9 @@ void show_plot_file(const std::string& file_name, bool warn) {
     }
     rt::flush_all();
     // The program and the file reach the plotting program as two arguments, no shell between.
-    if (run_outside_program({folder + "/zentrel", trim_right(file_name)}) < 0) {
+    if (run_outside_program({program, trim_right(file_name)}) < 0) {
         write_screen_and_log("");
-        write_screen_and_log("  Unable to start the plotting program " + folder + "/zentrel .");
+        write_screen_and_log("  Unable to start the plotting program " + program + " .");
         write_screen_and_log("");
     }
 }
@@ -202,21 +206,25 @@ void element_lines(const char* head, float element_entry::*field) {
         write_screen_and_log(trim_right(rt::format("(2X,I3,5X,A,10X,F15.5)", k, element(k).symbol, element(k).*field)));
 }
 
-void element_plot(const std::string& file, const char* key, float element_entry::*field, bool warn) {
-    std::vector<float> x(listed_elements), y(listed_elements);
-    std::vector<std::string> c(listed_elements);
+// The points go through the shared plot arrays: x the atomic number, the point texts.
+void element_points(const std::function<float(int)>& value, std::vector<float>& y) {
+    y.assign(listed_elements, 0.0f);
     for (int k = 1; k <= listed_elements; ++k) {
-        x[k - 1] = static_cast<float>(k);
-        y[k - 1] = element(k).*field;
-        c[k - 1] = point_comment(k, y[k - 1]);
+        ZGF_data.X[k - 1] = static_cast<float>(k);
+        y[k - 1] = value(k);
+        ZGF_data.string[k - 1] = point_comment(k, y[k - 1]);
     }
-    write_plot_file_header(file, x, y, c, listed_elements, key);
+}
+
+void element_plot(const std::string& file, const char* key, float element_entry::*field, bool warn) {
+    std::vector<float> y;
+    element_points([&](int k) { return element(k).*field; }, y);
+    write_plot_file_header(file, ZGF_data.X, y, ZGF_data.string, listed_elements, key);
     show_plot_file(file, warn);
 }
 
 void xray_plot(const std::string& file, const char* main, const char* y_legend,
                std::array<float, 7> element_entry::*field) {
-    static const char* const anodes[7] = {"Ag", "Mo", "Cu", "Ni", "Co", "Fe", "Cr"};
     if (!rt::open_write(plot_file_unit, file, rt::Replace::at_close).ok()) return;
     line(std::string("# MAIN LEGEND TEXT: ") + main);
     line("# X LEGEND TEXT   : Atomic number");
@@ -229,16 +237,11 @@ void xray_plot(const std::string& file, const char* main, const char* y_legend,
     }
     line("#   YMIN YMAX     : " + rt::format("(2(1X,F15.5))", ymin, ymax));
     line("# NUMBER OF PATTERNS: " + rt::format("(I6)", 7));
-    std::vector<float> x(listed_elements), y(listed_elements);
-    std::vector<std::string> c(listed_elements);
+    std::vector<float> y;
     for (int a = 0; a < 7; ++a) {
-        pattern_block(a + 1, anodes[a], listed_elements, 1, 70, true);
-        for (int k = 1; k <= listed_elements; ++k) {
-            x[k - 1] = static_cast<float>(k);
-            y[k - 1] = (element(k).*field)[a];
-            c[k - 1] = point_comment(k, y[k - 1]);
-        }
-        write_ZGF_data_lines(plot_file_unit, x, y, c, listed_elements);
+        pattern_block(a + 1, beam_state.anode_table[a].symbol, listed_elements, 1, 70, true);
+        element_points([&](int k) { return (element(k).*field)[a]; }, y);
+        write_ZGF_data_lines(plot_file_unit, ZGF_data.X, y, ZGF_data.string, listed_elements);
     }
     line("# END OF FILE");
     rt::close(plot_file_unit);
@@ -257,9 +260,9 @@ const char* const xray_columns =
 
 void resonance_listing(bool plot_all) {
     const auto& r = atomic_data_requests;
-    const auto& t = resonance_b_tables[current_isotope.number - 1];
-    const std::string label = trim_right(t.name);
-    const int n = t.count;
+    const int number = current_isotope.number;
+    const std::string label = trim_right(std::string(resonance_isotope_names[number - 1]));
+    const int n = resonance_point_counts[number - 1];
     write_screen_and_log("     Element : " + label);
     write_screen_and_log("");
     write_screen_and_log("       b : neutrons scattering length (10^-12cm)");
@@ -268,11 +271,11 @@ void resonance_listing(bool plot_all) {
     write_screen_and_log("");
     std::vector<float> E(n), lambda(n), re(n), im(n), mod(n);
     for (int i = 0; i < n; ++i) {
-        E[i] = t.rows[i][0];
+        E[i] = resonance_b(number, i + 1, 1);
         lambda[i] = 9.045f / std::sqrt(1000.0f * E[i]);
-        re[i] = t.rows[i][1] / 10.0f;
-        im[i] = t.rows[i][2] / 10.0f;
-        mod[i] = t.rows[i][3] / 10.0f;
+        re[i] = resonance_b(number, i + 1, 2) / 10.0f;
+        im[i] = resonance_b(number, i + 1, 3) / 10.0f;
+        mod[i] = resonance_b(number, i + 1, 4) / 10.0f;
         write_screen_and_log(trim_right(rt::format("(2X,I4,5(2X,F8.3))", i + 1, E[i], lambda[i], re[i], im[i], mod[i])));
     }
     if (!r.neutron_plot) return;
@@ -327,6 +330,7 @@ void resonance_listing(bool plot_all) {
 
 void write_data(std::string_view table_in) {
     if (debug.debug_level_2) write_debug_trace(2, "write_data (" + trim_right(table_in) + ")");
+    allocate_ZGF_data(100);
     fill_element_tables();
     const std::string table = trim_right(table_in);
     const auto& r = atomic_data_requests;
@@ -338,25 +342,25 @@ void write_data(std::string_view table_in) {
         for (int k = 1; k <= listed_elements; ++k) {
             const auto& e = element(k);
             write_screen_and_log(trim_right(
-                rt::format("(2X,I3,5X,A,10X,3F15.5)", k, e.symbol, e.b_coh, e.sigma_inc, e.sigma_abs)));
+                rt::format("(2X,I3,5X,A,10X,3F15.5)", k, e.symbol, e.b_coherent, e.sigma_incoherent, e.sigma_absorption)));
         }
         if (!r.neutron_plot) return;
-        element_plot("neutrons_bcoh.zgf", "bcoh", &element_entry::b_coh, true);
-        element_plot("neutrons_sedinc.zgf", "sedinc", &element_entry::sigma_inc, false);
-        element_plot("neutrons_sea.zgf", "sea", &element_entry::sigma_abs, false);
+        element_plot("neutrons_bcoh.zgf", "bcoh", &element_entry::b_coherent, true);
+        element_plot("neutrons_sedinc.zgf", "sedinc", &element_entry::sigma_incoherent, false);
+        element_plot("neutrons_sea.zgf", "sea", &element_entry::sigma_absorption, false);
     } else if (table == "xrays") {
         write_screen_and_log("                    total interaction cross section (in barns)");
         write_screen_and_log(xray_columns);
         write_screen_and_log("");
-        xray_lines(&element_entry::sigma_tot);
+        xray_lines(&element_entry::xray_sigma);
         if (r.xray_plot) xray_plot("X_rays_tics.zgf", "Total X-rays interaction cross section", "barns",
-                                   &element_entry::sigma_tot);
+                                   &element_entry::xray_sigma);
         write_screen_and_log("");
         write_screen_and_log("                    Mass attenuation coefficient (cm2/g)");
         write_screen_and_log(xray_columns);
         write_screen_and_log("");
-        xray_lines(&element_entry::mu_rho);
-        if (r.xray_plot) xray_plot("X_rays_mac.zgf", "Mass attenuation coefficient", "cm2/g", &element_entry::mu_rho);
+        xray_lines(&element_entry::xray_mu_rho);
+        if (r.xray_plot) xray_plot("X_rays_mac.zgf", "Mass attenuation coefficient", "cm2/g", &element_entry::xray_mu_rho);
     } else if (table == "density") {
         element_lines("     Element        density", &element_entry::density);
         if (r.density_plot) element_plot("atomic_density.zgf", "density", &element_entry::density, true);
@@ -412,7 +416,7 @@ bool identify_data_keyword(const std::string& k, int argument_count) {
         for (int n = 0; n < 14; ++n)
             if (selected[n]) {
                 fill_element_tables();
-                current_isotope = {n + 1, resonance_b_tables[n].name, resonance_b_tables[n].count};
+                current_isotope = {n + 1, std::string(resonance_isotope_names[n]), resonance_point_counts[n]};
                 break;
             }
         r.keyword_neutrons = true;

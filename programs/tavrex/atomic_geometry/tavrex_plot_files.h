@@ -8,6 +8,8 @@
 namespace tavrex {
 
 constexpr int plot_file_unit = 11;
+// Name of the last plot file written, shared by the plot writers.
+inline std::string plot_file_name;
 
 // Complete one-pattern file of a plot kind ("sinTheta", "bcoh", "RE_data_mod", "f0 :FE", ...);
 // each comment is written at `comment_length` characters.

@@ -36,21 +36,8 @@ void trace(const char* name) {
     if (debug.debug_level_2) write_debug_trace(2, name);
 }
 
-// Anode records in the order of the attenuation slots, with their K-alpha1 lines (A).
-struct anode_record {
-    const char* symbol;
-    float ka1;
-};
-constexpr anode_record anodes[7] = {{"Ag", 0.55942f}, {"Mo", 0.70932f}, {"Cu", 1.5406f}, {"Ni", 1.65794f},
-                                    {"Co", 1.789f},   {"Fe", 1.93608f}, {"Cr", 2.28975f}};
+// The anode records of the beam are in the order of the attenuation slots: Ag Mo Cu Ni Co Fe Cr.
 constexpr int molybdenum = 1;
-
-// Slot of the anode whose line the current wavelength is; -1 when none.
-int anode_of_wavelength() {
-    for (int k = 0; k < 7; ++k)
-        if (beam_state.wavelength == anodes[k].ka1) return k;
-    return -1;
-}
 
 std::string species_field(const std::string& symbol) {
     std::string t = symbol.substr(0, std::min<std::size_t>(6, symbol.size()));
@@ -143,14 +130,14 @@ void neutron_cross_section() {
         int k = c.species_element[i];
         if (k <= 0) continue;
         auto& e = element(k);
-        e.sigma_coh_work = 12.56636f * e.b_coh * e.b_coh;
-        e.sigma_inc_work = e.sigma_inc;
-        e.sigma_abs_work = e.sigma_abs * 2200.0f / v;
+        e.neutron_sigma_coh = 12.56636f * e.b_coherent * e.b_coherent;
+        e.neutron_sigma_inc = e.sigma_incoherent;
+        e.neutron_sigma_abs = e.sigma_absorption * 2200.0f / v;
         if (screen_output)
             write_screen_and_log("  " + species_field(c.species_symbol[i]) + rt::format("(I8)", k) +
                                  rt::format("(F8.2)", c.species_in_cell[i]) +
-                                 rt::format("(4(10X,F8.3))", e.sigma_coh_work, e.sigma_inc_work, e.sigma_abs,
-                                            e.sigma_abs_work));
+                                 rt::format("(4(10X,F8.3))", e.neutron_sigma_coh, e.neutron_sigma_inc, e.sigma_absorption,
+                                            e.neutron_sigma_abs));
     }
 }
 
@@ -187,7 +174,7 @@ void absorption_calculation() {
             int k = c.species_element[i];
             if (k <= 0) continue;
             const auto& e = element(k);
-            mu += c.species_atomic_density[i] * 1.0E-24f * (e.sigma_coh_work + e.sigma_inc_work + e.sigma_abs_work);
+            mu += c.species_atomic_density[i] * 1.0E-24f * (e.neutron_sigma_coh + e.neutron_sigma_inc + e.neutron_sigma_abs);
         }
         absorption_results.mu = mu;
         write_mu("yes");
@@ -215,13 +202,17 @@ void absorption_calculation() {
         write_screen_and_log("");
         // From now on the wavelength counts as recognised, with the Mo data.
         b.anode_selected = true;
+        b.anode_table[molybdenum].selected = true;
     }
     if (b.anode_selected) {
-        int k = anode_of_wavelength();
-        calcul_X_mu(anodes[k < 0 ? molybdenum : k].symbol);
+        for (const auto& a : b.anode_table)
+            if (a.selected) {
+                calcul_X_mu(a.symbol);
+                break;
+            }
         return;
     }
-    for (const auto& a : anodes) {
+    for (const auto& a : b.anode_table) {
         calcul_X_mu(a.symbol);
         write_screen_and_log("");
     }
@@ -232,20 +223,21 @@ void xray_cross_section(int slot) {
     for (int i = 0; i < c.species_count; ++i)
         if (c.species_element[i] > 0) {
             auto& e = element(c.species_element[i]);
-            e.sigma_tot_work = e.sigma_tot[slot];
+            e.xray_sigma_current = e.xray_sigma[slot];
         }
 }
 
 void calcul_X_mu(std::string_view anode) {
     trace("calcul_X_mu");
+    const auto& records = beam_state.anode_table;
     int slot = -1;
     for (int k = 0; k < 7; ++k)
-        if (anode == anodes[k].symbol) slot = k;
+        if (anode == records[k].symbol) slot = k;
     if (slot < 0) return;
     auto& c = chemical_content;
     if (screen_output)
         write_screen_and_log("      ----  Wavelength Ka_" + std::string(anode) + " = " +
-                             rt::format("(F10.5)", anodes[slot].ka1) + " A ");
+                             rt::format("(F10.5)", records[slot].K_alpha1) + " A ");
     fill_element_tables();
     std::vector<std::string> untabulated;
     xray_cross_section(slot);
@@ -262,13 +254,13 @@ void calcul_X_mu(std::string_view anode) {
         if (screen_output)
             write_screen_and_log("  " + species_field(c.species_symbol[i]) + rt::format("(I8)", e.Z) +
                                  rt::format("(F8.2)", c.species_in_cell[i]) + std::string(10, ' ') +
-                                 rt::format("(F12.3)", e.sigma_tot_work));
+                                 rt::format("(F12.3)", e.xray_sigma_current));
         // The marker -1 of an element without data must not enter the sum.
-        if (e.sigma_tot_work < 0.0f) {
+        if (e.xray_sigma_current < 0.0f) {
             untabulated.push_back(trim_right(c.species_symbol[i]));
             continue;
         }
-        mu += c.species_atomic_density[i] * 1.0E-24f * e.sigma_tot_work;
+        mu += c.species_atomic_density[i] * 1.0E-24f * e.xray_sigma_current;
     }
     for (const auto& s : untabulated) {
         write_screen_and_log("");
@@ -316,22 +308,24 @@ void write_mu(std::string_view text) {
         }
         CIF_item.expected_T_min = r.T_min;
         CIF_item.expected_T_max = r.T_max;
-        if (archive_job && !keyword_ACTA) {
-            GET_SADABS_RATIO();
-            if (CIF_item.SADABS_transmission_ratio > 0.0f)
-                CIF_item.expected_T_min = r.T_max * CIF_item.SADABS_transmission_ratio;
-        }
-        if (keyword_ACTA) {
+        if (archive_job || keyword_ACTA) {
             // The multi-scan correction of the Bruker diffractometers. The archive job writes
             // this section itself right after: written here too, its items would repeat.
             const auto& d = device_state;
-            if (!archive_job && !trim_right(CIF_item.SADABS_absorption_lines[0]).empty())
+            if (!archive_job)
                 for (bool device : {d.APEX, d.X2S, d.D8_VENTURE_Cu, d.D8_VENTURE_Mo})
                     if (device) write_CIF_file("SADABS");
             GET_SADABS_RATIO();
             const float ratio = CIF_item.SADABS_transmission_ratio;
-            write_CIF_file("TMIN");
-            write_CIF_file("TMAX");
+            if (archive_job) {
+                if (ratio > 0.0f) {
+                    r.T_min = r.T_max * ratio;
+                    CIF_item.expected_T_min = r.T_min;
+                }
+            } else {
+                write_CIF_file("TMIN");
+                write_CIF_file("TMAX");
+            }
             if (show) {
                 write_screen_and_log("");
                 write_screen_and_log("   Tmax and Tmin values correspond to EXPECTED values calculated from crystal size.");
@@ -347,7 +341,8 @@ void write_mu(std::string_view text) {
         }
     }
     const auto& t = transmission_request;
-    if (t.keyword_TRANSMISSION && !t.x.empty() && show) {
+    // The table and the citation are printed in the archive job as well.
+    if (t.keyword_TRANSMISSION && !t.x.empty() && screen_output) {
         write_screen_and_log("");
         write_screen_and_log("      dimension (mm)             transmission coefficient");
         for (float x : t.x)
@@ -355,7 +350,7 @@ void write_mu(std::string_view text) {
                                  rt::format("(F10.4)", calcul_transmission(mu_mm, x)));
         write_screen_and_log("");
     }
-    if (trim_right(text) == "yes" && show) {
+    if (trim_right(text) == "yes" && screen_output) {
         if (beam_state.X_rays) {
             write_screen_and_log("");
             write_screen_and_log("  Xrays total interaction cross sections values (in barns) are extracted from: ");

@@ -164,37 +164,50 @@ void init_element_data() {
 }
 
 void fill_neutron_scattering_data() {
-    for (auto& e : element_data_table) e.b_coh = e.sigma_inc = e.sigma_abs = 0.0f;
+    for (auto& e : element_data_table) e.b_coherent = e.sigma_incoherent = e.sigma_absorption = 0.0f;
     for (const auto& r : odx::Neutron_Element_Rows) {
         auto& e = element(r.Z);
-        e.b_coh = r.b_coh;
-        e.sigma_inc = r.sigma_inc;
-        e.sigma_abs = r.sigma_abs;
+        e.b_coherent = r.b_coh;
+        e.sigma_incoherent = r.sigma_inc;
+        e.sigma_absorption = r.sigma_abs;
     }
 }
 
+namespace {
+int resonance_offset(int number) {
+    int offset = 0;
+    for (int k = 1; k < number; ++k) offset += 4 * resonance_point_counts[k - 1];
+    return offset;
+}
+}  // namespace
+
 void fill_resonance_b_tables() {
-    for (std::size_t n = 0; n < resonance_b_tables.size(); ++n) {
-        const auto& from = odx::Resonance_Tables[n];
-        auto& to = resonance_b_tables[n];
-        to.name = from.name;
-        to.count = from.count;
-        to.rows = from.rows;
+    for (int number = 1; number <= 14; ++number) {
+        const auto& from = odx::Resonance_Tables[number - 1];
+        const int n = resonance_point_counts[number - 1];
+        const int offset = resonance_offset(number);
+        for (int column = 0; column < 4; ++column)
+            for (int row = 0; row < n; ++row) resonance_b_tables[offset + column * n + row] = from.rows[row][column];
     }
+}
+
+float resonance_b(int number, int row, int column) {
+    const int n = resonance_point_counts[number - 1];
+    return resonance_b_tables[resonance_offset(number) + (column - 1) * n + row - 1];
 }
 
 void fill_xray_attenuation_table() {
     for (auto& e : element_data_table) {
-        e.mu_rho.fill(-1.0f);
-        e.sigma_tot.fill(-1.0f);
+        e.xray_mu_rho.fill(-1.0f);
+        e.xray_sigma.fill(-1.0f);
     }
     for (const auto& r : odx::Xray_Attenuation_Rows) {
-        element(r.Z).mu_rho = r.mu_rho;
-        element(r.Z).sigma_tot = r.sigma_tot;
+        element(r.Z).xray_mu_rho = r.mu_rho;
+        element(r.Z).xray_sigma = r.sigma_tot;
     }
     // Deuterium absorbs as hydrogen does.
-    element(deuterium_entry).mu_rho = element(1).mu_rho;
-    element(deuterium_entry).sigma_tot = element(1).sigma_tot;
+    element(deuterium_entry).xray_mu_rho = element(1).xray_mu_rho;
+    element(deuterium_entry).xray_sigma = element(1).xray_sigma;
 }
 
 void fill_element_symbols_and_data() {

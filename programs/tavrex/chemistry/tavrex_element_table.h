@@ -13,15 +13,15 @@ struct element_entry {
     float atomic_weight = 0.0f;
     std::string symbol = std::string(4, '\0');  // upper case, 4 characters once filled
     int Z = 0;
-    float b_coh = 0.0f;      // 1e-12 cm
-    float sigma_inc = 0.0f;  // barns
-    float sigma_abs = 0.0f;  // barns, 2200 m/s
-    float sigma_coh_work = 0.0f;
-    float sigma_inc_work = 0.0f;
-    float sigma_abs_work = 0.0f;
-    std::array<float, 7> mu_rho{};     // cm2/g, Ag Mo Cu Ni Co Fe Cr; -1 not tabulated
-    std::array<float, 7> sigma_tot{};  // barns per atom, same anodes
-    float sigma_tot_work = 0.0f;
+    float b_coherent = 0.0f;      // 1e-12 cm
+    float sigma_incoherent = 0.0f;  // barns
+    float sigma_absorption = 0.0f;  // barns, 2200 m/s
+    float neutron_sigma_coh = 0.0f;
+    float neutron_sigma_inc = 0.0f;
+    float neutron_sigma_abs = 0.0f;
+    std::array<float, 7> xray_mu_rho{};     // cm2/g, Ag Mo Cu Ni Co Fe Cr; -1 not tabulated
+    std::array<float, 7> xray_sigma{};  // barns per atom, same anodes
+    float xray_sigma_current = 0.0f;
     std::string electron_config;
     float density = 0.0f;  // g/cm3; g/L for the gaseous elements
     float atomic_radius = 0.0f;
@@ -52,14 +52,17 @@ element_entry& element(int entry);
 // Entry number 1 to 201 of a symbol (case ignored, trailing blanks ignored), 0 when none.
 int element_number(std::string_view symbol);
 
-// Energy tables of the rare-earth nuclides, number 1 to 14: name, row count and rows
-// of energy (eV), b' and b'' (fm) and |b| (fm).
-struct resonance_table {
-    std::string name;
-    int count = 0;
-    std::array<std::array<float, 4>, 100> rows{};
-};
-inline std::array<resonance_table, 14> resonance_b_tables{};
+// Energy tables of the rare-earth nuclides, number 1 to 14. The directory (names blank-padded
+// to 12 characters, row counts) is fixed; the fill writes the values, table after table and
+// each column by column: n energies (eV), n b' (fm), n b'' (fm), n |b| (fm).
+inline constexpr std::array<std::string_view, 14> resonance_isotope_names{
+    "Sm_nat      ", "Sm_149      ", "Eu_nat      ", "Eu_151      ", "Gd_nat      ", "Gd_155      ", "Gd_157      ",
+    "Dy_164      ", "Er_nat      ", "Er_167      ", "Yb_nat      ", "Yb_168      ", "Yb_174      ", "Lu_176      "};
+inline constexpr std::array<int, 14> resonance_point_counts{50, 50, 60, 60, 66, 90, 100, 11, 60, 60, 40, 40, 11, 50};
+constexpr int resonance_value_count = 2992;
+inline std::array<float, resonance_value_count> resonance_b_tables{};
+// Row 1..n, column 1..4 of nuclide 1..14.
+float resonance_b(int number, int row, int column);
 
 // Element part of a species text (before a "+" or "-" past its first character) and
 // whether it names an entry of the table.

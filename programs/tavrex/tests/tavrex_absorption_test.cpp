@@ -112,3 +112,47 @@ TEST(AbsorptionKeywords, BrukerDevicesAddTheMultiScanBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// An X-ray beam at a wavelength of no anode: the warning and the Mo data (here at the content
+// keyword, which computes mu); the Mo anode stays chosen, so MU gives the Mo report without it.
+TEST(AbsorptionKeywords, ExplicitXraysAtAnUnknownWavelengthTakeMolybdenum) {
+    auto r = run_keywords("CELL 4.6416 4.6416 4.6416 90 90 90\nBEAM X_RAYS\nWAVE 0.8\nCONT CU 1\nMU\n");
+    int cont = find_line(r.log, "    >> Input command: CONT CU 1");
+    int mu = find_line(r.log, "    >> Input command: MU");
+    ASSERT_GE(cont, 0);
+    ASSERT_GT(mu, cont);
+    std::vector<std::string> one(r.log.begin() + cont, r.log.begin() + mu), two(r.log.begin() + mu, r.log.end());
+    EXPECT_EQ(count_prefix(one, "        !! Xrays cross section are not tabulated for the current wavelength (   0.80000 A)"), 1);
+    EXPECT_EQ(count_prefix(one, "      ----  Wavelength Ka_"), 1);
+    EXPECT_GE(find_line(one, "      ----  Wavelength Ka_Mo =    0.70932 A"), 0);
+    EXPECT_EQ(count_prefix(two, "        !! Xrays cross section"), 0);
+    EXPECT_EQ(count_prefix(two, "      ----  Wavelength Ka_"), 1);
+    EXPECT_GE(find_line(two, "      ----  Wavelength Ka_Mo =    0.70932 A"), 0);
+    // 5180 barns for one copper atom in 100 A3.
+    EXPECT_NEAR(value_after(two, "   > mu:   "), 51.8, 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+// One copper atom in 100 A3 with Cu K-alpha: mu = 5.47 mm-1; the expected transmissions of a
+// 0.1 x 0.2 x 0.3 mm crystal through its longest and shortest edges, and the asked ones.
+TEST(AbsorptionKeywords, ExpectedTransmissionsAndTheTransmissionTable) {
+    auto r = run_keywords("CELL 4.6416 4.6416 4.6416 90 90 90\nWAVE X_CU\nCONT CU 1\nSIZE 0.3 0.1 0.2\n"
+                          "TRANSMISSION 0.0 0.05\nMU\n");
+    int mu = find_line(r.log, "    >> Input command: MU");
+    ASSERT_GE(mu, 0);
+    std::vector<std::string> t(r.log.begin() + mu, r.log.end());
+    EXPECT_GE(find_line(t, "    . Min of transmission (for x =   0.3000 mm) =     0.1938"), 0);
+    EXPECT_GE(find_line(t, "    . Max of transmission (for x =   0.1000 mm) =     0.5787"), 0);
+    int table = find_line(t, "      dimension (mm)             transmission coefficient");
+    ASSERT_GE(table, 0);
+    EXPECT_EQ(t[table + 1], "           0.0000                        1.0000");
+    EXPECT_EQ(t[table + 2], "           0.0500                        0.7607");
+    EXPECT_GE(find_line(t, "  Xrays total interaction cross sections values (in barns) are extracted from:"), 0);
+}
+
+}  // namespace

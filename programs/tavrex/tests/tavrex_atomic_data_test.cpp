@@ -1,6 +1,8 @@
 // Atomic data keywords of the built calculator: magnetic-ion features.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,45 @@ TEST(CrystalSize, VolumeAndEquivalentRadiusListing) {
     EXPECT_GE(find_line(r.log, "      . Crystal volume (mm3)             :  0.00000"), 0);
     EXPECT_GE(find_line(r.log, "      . Crystal equiv. radius <Req> (mm) :  0.00000"), 0);
     EXPECT_EQ(count_prefix(r.log, "          Crystal dimensions"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// MENDEL takes up to 50 elements: the 51st and 52nd of a line are not listed.
+TEST(AtomicFeatures, FiftyElementsAtMost) {
+    const char* symbols[] = {"H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al",
+                             "Si", "P",  "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe",
+                             "Co", "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",
+                             "Zr", "Nb", "Mo", "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te"};
+    std::string line = "MENDEL";
+    for (const char* s : symbols) line += std::string(" ") + s;
+    auto r = run_keywords(line + "\n");
+    EXPECT_EQ(count_prefix(r.log, "     at s = 0 : f(O) = "), 50);
+    EXPECT_GE(find_line(r.log, "  >> Sn:"), 0);
+    EXPECT_EQ(find_line(r.log, "  >> Sb:"), -1);
+    EXPECT_EQ(find_line(r.log, "  >> Te:"), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The plotting program found at start-up in the folder named by ZENTREL shows the file.
+TEST(AtomicFeatures, ScatteringFactorPlotIsShown) {
+    std::filesystem::create_directory("zentrel_folder");
+    write_file("zentrel_folder/zentrel", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\" >> zentrel_calls.txt; done\n");
+    std::filesystem::permissions("zentrel_folder/zentrel", std::filesystem::perms::owner_all);
+    write_file("zentrel_folder/tavrex.ini", "");
+    const std::string folder = std::filesystem::absolute("zentrel_folder").string();
+    setenv("ZENTREL", folder.c_str(), 1);
+    auto r = run_keywords("MENDEL Fe PLOT\n");
+    unsetenv("ZENTREL");
+    EXPECT_EQ(odx_test::file_lines("zentrel_calls.txt"), std::vector<std::string>{"[FE_X_scat_fact_versus_stl.zgf]"});
+    EXPECT_EQ(count_prefix(r.log, " Warning: Zentrel is not installed"), 0);
+    auto without = run_keywords("MENDEL Fe PLOT\n");
+    EXPECT_GE(find_prefix(without.log, " Warning: Zentrel is not installed"), 0);
 }
 
 }  // namespace

@@ -68,23 +68,30 @@ TEST_F(ElementTable, PortionsFillIndependently) {
 
 TEST_F(ElementTable, NeutronAndXrayPortions) {
     fresh_tables();
-    EXPECT_FLOAT_EQ(element(64).sigma_abs, 49700.0f);
-    EXPECT_EQ(element(64).sigma_inc, 0.0f);
-    EXPECT_FLOAT_EQ(element(201).b_coh, 0.6671f);
+    EXPECT_FLOAT_EQ(element(64).sigma_absorption, 49700.0f);
+    EXPECT_EQ(element(64).sigma_incoherent, 0.0f);
+    EXPECT_FLOAT_EQ(element(201).b_coherent, 0.6671f);
     for (int k = 97; k <= 200; ++k) {
-        EXPECT_EQ(element(k).b_coh, 0.0f) << k;
-        EXPECT_EQ(element(k).sigma_abs, 0.0f) << k;
+        EXPECT_EQ(element(k).b_coherent, 0.0f) << k;
+        EXPECT_EQ(element(k).sigma_absorption, 0.0f) << k;
     }
-    EXPECT_FLOAT_EQ(element(1).mu_rho[2], 0.391f);
-    EXPECT_FLOAT_EQ(element(1).sigma_tot[2], 0.655f);
-    EXPECT_EQ(element(201).mu_rho, element(1).mu_rho);
-    EXPECT_EQ(element(201).sigma_tot, element(1).sigma_tot);
+    EXPECT_FLOAT_EQ(element(1).xray_mu_rho[2], 0.391f);
+    EXPECT_FLOAT_EQ(element(1).xray_sigma[2], 0.655f);
+    EXPECT_EQ(element(201).xray_mu_rho, element(1).xray_mu_rho);
+    EXPECT_EQ(element(201).xray_sigma, element(1).xray_sigma);
     for (int k : {99, 150, 200}) {
-        for (float v : element(k).mu_rho) EXPECT_EQ(v, -1.0f) << k;
-        for (float v : element(k).sigma_tot) EXPECT_EQ(v, -1.0f) << k;
+        for (float v : element(k).xray_mu_rho) EXPECT_EQ(v, -1.0f) << k;
+        for (float v : element(k).xray_sigma) EXPECT_EQ(v, -1.0f) << k;
     }
-    EXPECT_EQ(resonance_b_tables[7].name, "Dy_164");
-    EXPECT_EQ(resonance_b_tables[7].count, 11);
+    EXPECT_EQ(resonance_isotope_names[7], "Dy_164      ");
+    EXPECT_EQ(resonance_point_counts[7], 11);
+    // Dy_164 starts at 0.05 eV; Gd_157 has its largest modulus, 72.97 fm, at 0.036 eV; the
+    // last value of the last table is Lu_176's modulus at 0.50 eV.
+    EXPECT_FLOAT_EQ(resonance_b(8, 1, 1), 0.05f);
+    EXPECT_FLOAT_EQ(resonance_b(8, 1, 2), 48.74f);
+    EXPECT_FLOAT_EQ(resonance_b(7, 36, 1), 0.036f);
+    EXPECT_FLOAT_EQ(resonance_b(7, 36, 4), 72.97f);
+    EXPECT_FLOAT_EQ(resonance_b_tables[resonance_value_count - 1], 8.91f);
 }
 
 TEST_F(SpeciesRecognition, SymbolsWithChargesAndAtomicNumbers) {
@@ -221,7 +228,9 @@ void xray_beam(float wavelength, bool explicit_beam) {
     beam_state.wavelength = wavelength;
     beam_state.keyword_WAVE = true;
     beam_state.keyword_BEAM = explicit_beam;
-    beam_state.anode_selected = wavelength == 1.5406f || wavelength == 0.70932f;
+    // As the WAVE keyword does: the anode whose line the wavelength is gets selected.
+    for (auto& a : beam_state.anode_table)
+        if (a.K_alpha1 == wavelength) a.selected = beam_state.anode_selected = true;
 }
 
 TEST_F(Absorption, OneCopperAtomInOneHundredCubicAngstrom) {
@@ -244,6 +253,7 @@ TEST_F(Absorption, OneCopperAtomInOneHundredCubicAngstrom) {
     absorption_calculation();
     EXPECT_NEAR(absorption_results.mu, 51.8f, 0.01f);
     EXPECT_TRUE(beam_state.anode_selected);
+    EXPECT_TRUE(beam_state.anode_table[1].selected);  // the Mo record
     EXPECT_FLOAT_EQ(beam_state.wavelength, 0.8f);
     screen_output = true;
 }
@@ -263,9 +273,9 @@ TEST_F(Absorption, NeutronCrossSectionsAtTheBeamVelocity) {
     absorption_results.F_000 = -7.0f;
     absorption_calculation();
     const auto& fe = element(26);
-    EXPECT_NEAR(fe.sigma_abs_work, 1.1f * 2.56f, 1e-4f);
-    EXPECT_NEAR(fe.sigma_coh_work, 12.56636f * 0.945f * 0.945f, 1e-4f);
-    EXPECT_NEAR(absorption_results.mu, 0.01f * (fe.sigma_coh_work + 0.4f + fe.sigma_abs_work), 1e-5f);
+    EXPECT_NEAR(fe.neutron_sigma_abs, 1.1f * 2.56f, 1e-4f);
+    EXPECT_NEAR(fe.neutron_sigma_coh, 12.56636f * 0.945f * 0.945f, 1e-4f);
+    EXPECT_NEAR(absorption_results.mu, 0.01f * (fe.neutron_sigma_coh + 0.4f + fe.neutron_sigma_abs), 1e-5f);
     EXPECT_FLOAT_EQ(absorption_results.F_000, -7.0f);  // neutrons never touch F(000)
     screen_output = true;
 }

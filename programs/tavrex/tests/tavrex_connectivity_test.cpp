@@ -122,3 +122,35 @@ TEST(Connectivity, MissingDataAreNamedInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each CONN line starts from its own options: ONLY_ of one line does not cling to the next,
+// and SELF stands alone whatever follows it on the line.
+TEST(Connectivity, OptionsOfOneLineDoNotReachTheNext) {
+    auto r = run_keywords(rutile + "CONN ONLY_O 3.0\nCONN Ti1 2.2\nCONN Ti1 SELF NO_O 3.0\n");
+    int second = find_line(r.log, "    >> Input command: CONN TI1 2.2");
+    int third = find_line(r.log, "    >> Input command: CONN TI1 SELF NO_O 3.0");
+    ASSERT_GE(second, 0);
+    ASSERT_GT(third, second);
+    std::vector<std::string> ti(r.log.begin() + second, r.log.begin() + third);
+    EXPECT_EQ(find_line(ti, "    !! Only distances between identical species are output !!"), -1);
+    EXPECT_GE(find_line(ti, "    Mean distance        =   1.9589"), 0);
+    std::vector<std::string> self(r.log.begin() + third, r.log.end());
+    EXPECT_GE(find_line(self, "    !! Only distances between identical labels are output !!"), 0);
+    EXPECT_EQ(find_prefix(self, "    !! O atoms are excluded"), -1);
+}
+
+// Angles are listed around the CONN atom only: ONLY_<species> lists distances, no angles.
+TEST(Connectivity, OnlySpeciesListsNoAngles) {
+    auto r = run_keywords(rutile + "CONN ONLY_O ANG 3.0\nCONN O1 ANG 2.2\n");
+    int second = find_line(r.log, "    >> Input command: CONN O1 ANG 2.2");
+    ASSERT_GE(second, 0);
+    std::vector<std::string> only(r.log.begin(), r.log.begin() + second);
+    EXPECT_GE(find_line(only, "    !! Only distances between identical species are output !!"), 0);
+    EXPECT_EQ(find_prefix(only, "   -  Angles around atom"), -1);
+    std::vector<std::string> o1(r.log.begin() + second, r.log.end());
+    EXPECT_GE(find_prefix(o1, "   -  Angles around atom:  O1"), 0);
+}
+
+}  // namespace

@@ -1665,6 +1665,16 @@ protected:
                     } else {
                         fl_draw(text->c_str(), x + 3, y, w - 6, h, FL_ALIGN_LEFT);
                     }
+                    // Spin buttons: an arrow up over an arrow down at the cell's right.
+                    if (f && spin_column(f->t, c + 1) && w > 2 * spin_buttons_width) {
+                        const int bx = x + w - spin_buttons_width, mid = y + h / 2;
+                        fl_draw_box(FL_THIN_UP_BOX, bx, y, spin_buttons_width, h / 2, FL_BACKGROUND_COLOR);
+                        fl_draw_box(FL_THIN_UP_BOX, bx, mid, spin_buttons_width, h - h / 2, FL_BACKGROUND_COLOR);
+                        fl_color(state == FieldEnabled && active_r() ? FL_BLACK : FL_INACTIVE_COLOR);
+                        const int cx = bx + spin_buttons_width / 2;
+                        fl_polygon(cx - 3, mid - 3, cx + 3, mid - 3, cx, mid - 6);
+                        fl_polygon(cx - 3, mid + 3, cx + 3, mid + 3, cx, mid + 6);
+                    }
                 }
                 fl_color(FL_LIGHT2);
                 fl_rect(x, y, w, h);
@@ -1837,7 +1847,21 @@ private:
         Grid_View* g = static_cast<Grid_View*>(data);
         if (Fl::event() != FL_PUSH) return;
         g->commit();
-        if (g->callback_context() == CONTEXT_CELL) g->start_edit(g->callback_row(), g->callback_col());
+        if (g->callback_context() != CONTEXT_CELL) return;
+        const int r = g->callback_row(), c = g->callback_col();
+        if (g->spin_press(r, c)) return;
+        g->start_edit(r, c);
+    }
+
+    // A press on the spin buttons of a number cell steps its number; false elsewhere.
+    bool spin_press(int r, int c) {
+        Field_State* f = state();
+        if (!f || !spin_column(f->t, c + 1)) return false;
+        int x = 0, y = 0, w = 0, h = 0;
+        find_cell(CONTEXT_TABLE, r, c, x, y, w, h);
+        if (w <= 2 * spin_buttons_width || Fl::event_x() < x + w - spin_buttons_width) return false;
+        if (detail::spin_grid_cell(*f, r + 1, c + 1, Fl::event_y() < y + h / 2 ? 1 : -1)) changed(r, c);
+        return true;
     }
 
     int dialog_, field_;

@@ -2,6 +2,7 @@
 // main window: what they show, what OK stores, and their messages.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "pardit/model/code_words.h"
@@ -364,6 +365,25 @@ TEST_F(Output_Page, OnePatternLocksTheOtherColumnsAndTheFlagsFollowTheBoxes) {
     EXPECT_TRUE(sav_off);
 }
 
+// The classical-layout box of a one-pattern file shows the file's flag as it is, whatever
+// the title; left as shown, OK keeps flag and title.
+TEST_F(Output_Page, TheClassicalLayoutBoxShowsTheFlag) {
+    for (const bool flag : {true, false}) {
+        SCOPED_TRACE(flag);
+        Run_Flags.NPATT = 1;
+        Single_Pattern_Layout() = flag;
+        Run_Flags.Title = "Garnet at room temperature";
+        start_session("in 326 button 1\n");
+        Dialog_Output();
+        bool shown = false;
+        for (const gui::Journal_Entry& e : gui::journal_calls("WDialogPutCheckBox"))
+            if (e.int_arg("field") == 1299) shown = e.int_arg("value") != 0;
+        EXPECT_EQ(shown, flag);
+        EXPECT_EQ(Single_Pattern_Layout(), flag);
+        EXPECT_EQ(Run_Flags.Title, "Garnet at room temperature");
+    }
+}
+
 // The sub-tabs that have no use are switched off themselves: the reflections list while
 // the summary or the CIF is asked for, the overlapped peaks without a phase of type 2, the
 // distances and atoms without atoms.
@@ -437,6 +457,25 @@ TEST_F(Output_Page, DistancesAndBondValencesOfAPhase) {
     Dialog_Output();
     EXPECT_EQ(r.Jdi, 2);
     EXPECT_EQ(r.BVS_Switch, "BVS");
+}
+
+// The cation and anion counts are spinners: a press of the up button of "N. Cations"
+// adds a cation column at once, and OK stores the count.
+TEST_F(Output_Page, TheIonCountsSpin) {
+    Phase_Record& r = phase();
+    r.Jdi = 4;
+    r.BVS_Switch = "BVS";
+    r.N_cations = 1;
+    r.N_anions = 1;
+    r.Cation_Names[0] = "FE+3";
+    r.Anion_Names[0] = "O-2";
+    start_session("in 318 grid 1524 1 5 up\nin 318 field 1524 1 9 AL+3\nbutton 1\n");
+    Dialog_Output();
+    EXPECT_EQ(gui::journal_calls("WGridColumns").back().int_arg("columns"), 10);
+    EXPECT_EQ(r.N_cations, 2);
+    EXPECT_EQ(r.Cation_Names[0], "FE+3");
+    EXPECT_EQ(r.Cation_Names[1], "AL+3");
+    EXPECT_EQ(r.Anion_Names[0], "O-2");
 }
 
 TEST_F(Output_Page, TheLayoutBoxAddsOrDropsTheTitlesComm) {
@@ -570,6 +609,25 @@ TEST_F(Restraints_Page_Test, AMagneticPhaseHasMomentsInsteadOfAngles) {
     Dialog_Restraints_Relations();
     EXPECT_EQ(tab_state(311), -1);
     EXPECT_EQ(tab_state(312), gui::FieldDisabled);
+}
+
+// Every count spinner offers 0 to 100; a count above the rows its grid takes (50) goes
+// back to them, so that the rows shown are the rows stored.
+TEST_F(Restraints_Page_Test, CountSpinnersOfferAHundredAndAGridItsRows) {
+    start_session("in 297 field 1256 70\nin 139 button 2\n");
+    Dialog_Restraints_Relations();
+    std::map<int, int> most;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogRangeInteger"))
+        if (e.int_arg("field") != 1507) most[e.int_arg("field")] = e.int_arg("maximum");
+    for (int field : {1214, 1371, 1256, 1257}) EXPECT_EQ(most[field], 100) << field;
+    int shown = -1;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WDialogPutInteger"))
+        if (e.int_arg("field") == 1256) shown = e.int_arg("value");
+    EXPECT_EQ(shown, 50);
+    int rows = -1;
+    for (const gui::Journal_Entry& e : gui::journal_calls("WGridRows"))
+        if (e.int_arg("field") == 1320) rows = e.int_arg("rows");
+    EXPECT_EQ(rows, 50);
 }
 
 TEST_F(Restraints_Page_Test, WithoutAPhaseTheThreeRestraintTabsAreOff) {

@@ -79,4 +79,17 @@ TEST_F(Profile_Page_Layout, APatternOfAnotherKindStoresTheCellsItShows) {
 }
 
 }  // namespace
+// The h, k, l of the orientation list are real spinners: a press steps the index by one.
+TEST_F(Profile_Page_Layout, TheOrientationIndicesSpin) {
+    Pattern_Records[0].Nor = 1;
+    auto& ax = Phase_Records[0].Pattern[0].Orientation_Axes;
+    ax[0] = {0.0f, 0.0f, 1.0f};
+    start_session("in 287 grid 1069 1 1 up\nin 287 grid 1069 1 3 down\nin 287 grid 1069 1 3 down\nbutton 1\n");
+    Dialog_Profile_Parameters(1, 1);
+    EXPECT_TRUE(message_box_texts().empty());
+    EXPECT_FLOAT_EQ(ax[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(ax[0][1], 0.0f);
+    EXPECT_FLOAT_EQ(ax[0][2], -1.0f);
+}
+
 }  // namespace pardit::testing

@@ -106,6 +106,46 @@ TEST(PagesResources, TheProfileGridsHaveTheirRowLabelWidths) {
     EXPECT_EQ(seen, static_cast<int>(widths.size()));
 }
 
+// The profile page's grids head their one row "Coefficients" (the exponential-decay grid
+// "Coefficents", as its template spells it), the orientation list has no row labels, and
+// the count of orientations has its yellow background from the resource.
+TEST(PagesResources, TheProfilePageRowLabelsAndTheYellowCount) {
+    const std::map<int, std::vector<std::string>> labels{
+        {1266, {"Coefficients"}}, {1378, {"Coefficients"}}, {1381, {"Coefficients"}}, {1380, {"Coefficients"}},
+        {1222, {"Coefficients"}}, {1382, {"Coefficients"}}, {1383, {"Coefficients"}}, {1384, {"Coefficents"}},
+        {1068, {"Coefficients"}}, {1069, {}}};
+    int seen = 0, count_colour = -2;
+    for (const gui::Dialog_Template& d : gui::parse_resources(gui::resources::pardit_pages2()).dialogs) {
+        if (d.id != 200 && d.id != 143 && d.id != 266 && d.id != 287) continue;
+        for (const gui::Field_Template& f : d.fields) {
+            if (d.id == 287 && f.id == 1511) count_colour = f.background;
+            const auto l = labels.find(f.id);
+            if (l == labels.end()) continue;
+            EXPECT_EQ(f.row_labels, l->second) << "grid " << f.id;
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, static_cast<int>(labels.size()));
+    EXPECT_EQ(count_colour, 0xFFFF00);
+}
+
+// The constraint trees are written in a fixed-width font, so that the factors of their
+// labels stand in one column.
+TEST(PagesResources, TheConstraintTreesUseCourier) {
+    const std::map<int, int> trees{{279, 1446}, {285, 1448}, {284, 1447}, {281, 1445}};
+    int seen = 0;
+    for (const gui::Dialog_Template& d : gui::parse_resources(gui::resources::pardit_pages2()).dialogs) {
+        const auto t = trees.find(d.id);
+        if (t == trees.end()) continue;
+        for (const gui::Field_Template& f : d.fields)
+            if (f.id == t->second) {
+                EXPECT_EQ(f.font_family, "Courier") << "tree " << f.id;
+                ++seen;
+            }
+    }
+    EXPECT_EQ(seen, 4);
+}
+
 }  // namespace
 
 namespace {
