@@ -4,6 +4,9 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <new>
+#include <stdexcept>
+#include <vector>
 
 #include "gdensmap/window/gdensmap_window.h"
 #include "gdensmap_resources.h"
@@ -423,7 +426,8 @@ bool split_and_classify() {
     return true;
 }
 
-// The map readers on the opened channel, stopping at the first failure.
+// The map readers on the opened channel, stopping at the first failure; the channel is
+// closed after a failure and left as the readers leave it otherwise.
 bool read_opened_map(bool peaks) {
     Read_Map_Header();
     if (!Error_Flag) Allocate_Map_Grids();
@@ -434,7 +438,28 @@ bool read_opened_map(bool peaks) {
         rt::close(Map_Channel);
         return false;
     }
-    rt::close(Map_Channel);
+    return true;
+}
+
+// The extents Rho and Rho_Ext were last given.
+std::array<int, 3> Rho_Extents{-1, -1, -1}, Rho_Ext_Extents{-1, -1, -1};
+
+// Gives the array the extents (a negative count as 0); an array that has them already
+// keeps its contents. False when the storage cannot be had.
+bool allocate_grid(std::vector<float>& rho, std::array<int, 3>& held, const std::array<int, 3>& extents) {
+    std::array<int, 3> e{std::max(extents[0], 0), std::max(extents[1], 0), std::max(extents[2], 0)};
+    if (held == e && rho.size() == static_cast<std::size_t>(e[0]) * static_cast<std::size_t>(e[1]) * static_cast<std::size_t>(e[2]))
+        return true;
+    try {
+        std::vector<float>().swap(rho);
+        held = {-1, -1, -1};
+        rho.assign(static_cast<std::size_t>(e[0]) * static_cast<std::size_t>(e[1]) * static_cast<std::size_t>(e[2]), 0.0f);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    held = e;
     return true;
 }
 
@@ -453,13 +478,12 @@ void Open_Command_Line_File() {
 
 void Allocate_Map_Grids() {
     const auto& g = Input_Data.Grid;
-    const std::size_t n = static_cast<std::size_t>(std::max(g[0], 0)) * static_cast<std::size_t>(std::max(g[1], 0)) *
-                          static_cast<std::size_t>(std::max(g[2], 0));
-    if (Density_Map.Rho.size() != n) Density_Map.Rho.assign(n, 0.0f);
+    if (!allocate_grid(Density_Map.Rho, Rho_Extents, g)) {
+        Error_Flag = true;
+        return;
+    }
     // The displayed map has one more point along each axis.
-    const std::size_t ext = static_cast<std::size_t>(std::max(g[0], 0) + 1) * static_cast<std::size_t>(std::max(g[1], 0) + 1) *
-                            static_cast<std::size_t>(std::max(g[2], 0) + 1);
-    if (Rho_Ext.size() != ext) Rho_Ext.assign(ext, 0.0f);
+    if (!allocate_grid(Rho_Ext, Rho_Ext_Extents, {g[0] + 1, g[1] + 1, g[2] + 1})) Error_Flag = true;
 }
 
 void Open_Input_File() {
@@ -478,12 +502,13 @@ void Open_Input_File() {
     d.Code_File = ft::adjustl(name);
     Error_Flag = false;
     if (split_and_classify()) {
-        rt::close(Input_Unit);
-        rt::close(Map_Channel);
+        // A channel still open from the last job is closed before it is opened again.
+        for (int unit : {Input_Unit, Map_Channel, Ascii_Unit})
+            if (rt::is_open(unit)) rt::close(unit);
         bool ok = true;
         if (Input_Kind == 0) ok = rt::open_read(Input_Unit, d.Input_File).ok();
         else if (Input_Kind == 1) ok = rt::open_unformatted_read(Map_Channel, d.Binary_File, rt::Access::stream).ok();
-        else ok = rt::file_exists(Ascii_Map_File);
+        else ok = rt::open_read(Ascii_Unit, Ascii_Map_File).ok();
         if (!ok) {
             static const char* messages[] = {"Error opening the input file", "Error opening the binary file",
                                              "Error opening the ASC file", "Error opening the MAP file"};
@@ -544,6 +569,7 @@ void Load_Density_Map() {
         Error_Flag = true;
         return;
     }
+    rt::close(Map_Channel);
     Set_Main_Item(Cmd_Densmap, Input_Kind != 0);
     for (int id : {static_cast<int>(Cmd_Plot), static_cast<int>(Menu_Edit), static_cast<int>(Menu_Calculations),
                    static_cast<int>(Cmd_Save), static_cast<int>(Cmd_Print)})
