@@ -577,15 +577,39 @@ void Load_Density_Map() {
 }
 
 // ------------------------------------------------------------------ settings
-std::string Settings_File_Name(std::string_view) {
-    std::string home;
-    gui::IOsVariable("HOME", home);
-    return ft::cat({ft::trim_right(home), Path_Separator, ".qvt", Path_Separator, "gdensmap.set"});
+namespace {
+
+std::string env_value(std::string_view variable) {
+    std::string value;
+    gui::IOsVariable(variable, value);
+    return value;
+}
+
+// On Windows the settings live in the folder named by the variable, or in the current
+// directory when it is blank; elsewhere in the folder .qvt of the home directory.
+std::string windows_settings_file(const std::string& folder) {
+    if (ft::is_blank(folder)) return "gdensmap.set";
+    return ft::cat({ft::trimmed(folder), Path_Separator, "gdensmap.set"});
+}
+
+std::string home_settings_folder() { return ft::cat({ft::trim_right(env_value("HOME")), Path_Separator, ".qvt"}); }
+
+}  // namespace
+
+std::string Settings_File_Name(std::string_view variable) {
+    if (Platform_Tag == "WIND") return windows_settings_file(env_value(variable));
+    return ft::cat({home_settings_folder(), Path_Separator, "gdensmap.set"});
 }
 
 void Read_Settings(std::string_view variable) {
-    const std::string file = Settings_File_Name(variable);
+    std::string file;
     gui::IOsVariable(variable, Suite_Dir);
+    if (Platform_Tag == "WIND") {
+        Suite_Dir = ft::adjustl(Suite_Dir);
+        file = windows_settings_file(Suite_Dir);
+    } else {
+        file = Settings_File_Name(variable);
+    }
     // Without KORVANE the suite directory is the installed data, else the build's.
     if (ft::is_blank(Suite_Dir)) Suite_Dir = rt::suite_directory();
     if (!rt::file_exists(file)) return;
@@ -633,7 +657,7 @@ void Read_Settings(std::string_view variable) {
             }
         }
     }
-    while (more && next_data()) {
+    while (Platform_Tag == "UNIX" && more && next_data()) {
         if (line.compare(0, 4, "Brow") == 0) {
             const std::size_t eq = line.find('=');
             Browser_Command = eq == std::string::npos ? std::string() : ft::adjustl(line.substr(eq + 1));
@@ -649,10 +673,10 @@ void Read_Settings(std::string_view variable) {
 }
 
 void Save_Settings(std::string_view variable) {
-    std::string home;
-    gui::IOsVariable("HOME", home);
-    const std::string folder = ft::cat({ft::trim_right(home), Path_Separator, ".qvt"});
-    if (!gui::IOsDirExists(folder)) gui::IOsDirMake(folder);
+    if (Platform_Tag != "WIND") {
+        const std::string folder = home_settings_folder();
+        if (!gui::IOsDirExists(folder)) gui::IOsDirMake(folder);
+    }
     constexpr int unit = 31;
     if (!rt::open_write(unit, Settings_File_Name(variable)).ok()) return;
     rt::write(unit, "(A)", "!---- Background /Foreground ----!");
@@ -668,22 +692,26 @@ void Save_Settings(std::string_view variable) {
             rt::write(unit, "(I15,2I5)", gui::WRGB(c[0], c[1], c[2]), s.Line_Type, s.Line_Width);
         }
     }
-    rt::write(unit, "(A)", "!---- Browser for Linux version ----!");
-    rt::write(unit, "(A)", "  Browser = " + ft::pad(Browser_Command, std::max<std::size_t>(150, Browser_Command.size())));
-    rt::write(unit, "(A)", " ");
+    if (Platform_Tag == "UNIX") {
+        rt::write(unit, "(A)", "!---- Browser for Linux version ----!");
+        rt::write(unit, "(A)", "  Browser = " + ft::pad(Browser_Command, std::max<std::size_t>(150, Browser_Command.size())));
+        rt::write(unit, "(A)", " ");
+    }
     rt::close(unit);
 }
 
 void Directory_Memory(std::string_view mode) {
-    std::string home;
-    gui::IOsVariable("HOME", home);
-    const std::string base = ft::trimmed(home);
-    const std::string dir_file = base + Path_Separator + ".gdensmap_dir";
-    const std::string bar_file = base + Path_Separator + ".qvt" + Path_Separator + "korvbar.set";
+    const bool windows = Platform_Tag == "WIND";
+    std::string base = ft::trimmed(env_value(windows ? "KORVANE" : "HOME"));
+    if (windows && base.empty()) base = ft::trimmed(env_value("GDENSMAP"));
+    if (windows && base.empty()) return;
+    const std::string dir_file = base + Path_Separator + (windows ? "gdensmap.dir" : ".gdensmap_dir");
+    const std::string bar_file =
+        windows ? base + Path_Separator + "korvbar.set" : base + Path_Separator + ".qvt" + Path_Separator + "korvbar.set";
     constexpr int unit = 32;
     if (!mode.empty() && std::tolower(static_cast<unsigned char>(mode[0])) == 'w') {
         if (rt::open_write(unit, dir_file).ok()) {
-            rt::write(unit, "(A)", current_directory());
+            rt::write(unit, "(A)", ft::trimmed(current_directory()));
             rt::close(unit);
         }
         return;
@@ -705,7 +733,7 @@ void Directory_Memory(std::string_view mode) {
     }
     if (rt::file_exists(dir_file) && rt::open_read(unit, dir_file).ok()) {
         if (rt::read_record(unit, line).ok() && !ft::is_blank(line)) {
-            Input_Data.Work_Directory = ft::adjustl(line);
+            Input_Data.Work_Directory = ft::trim_right(line);
             gui::IOsDirChange(Input_Data.Work_Directory);
         }
         rt::close(unit);

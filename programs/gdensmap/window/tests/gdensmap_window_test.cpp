@@ -1142,6 +1142,27 @@ TEST_F(GdensmapTest, TheLineTypesOfTheLevelsAreTheKitsLineTypesOfTheContours) {
     EXPECT_EQ(line_of_set[4], gui::LineDashDot);
 }
 
+// Blank and "!" lines are passed over before the colours and the colour set, not among the
+// 20 level lines; numbers missing from a line read as 0.
+TEST_F(GdensmapTest, TheSettingsFileSkipsCommentsOnlyBeforeItsLevelLines) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    fs::create_directories(dir_ / ".qvt");
+    std::ofstream set(dir_ / ".qvt" / "gdensmap.set");
+    set << "\n!---- Background /Foreground ----!\n   255\n\n!---- Levels ----!\n  1\n    3\n!\n";
+    for (int k = 3; k <= 20; ++k) set << "    2    1\n";
+    set.close();
+    ASSERT_EQ(run("command 40026\nfile pm1.bin\ncommand 40033\ncommand 40024\n"), 0) << screen_;
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "IGrPaletteRGB index=0 red=255 green=0 blue=0"), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "IGrPaletteRGB index=120 red=0 green=0 blue=0"), journal_.end());
+    std::map<int, int> line_of_set;
+    for (const std::string& l : calls("IPgStyle")) line_of_set[int_arg(l, "set")] = int_arg(l, "line");
+    ASSERT_GE(line_of_set.size(), 3u);
+    EXPECT_EQ(line_of_set[1], gui::LineDashed);
+    EXPECT_EQ(line_of_set[3], gui::LineDotted);
+}
+
 TEST_F(GdensmapTest, AColourEditedInACancelledColoursDialogIsNotKeptByTheNextOne) {
     copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
