@@ -324,13 +324,8 @@ void Page_Fourier_Calculations(std::string_view action) {
     switch (action_letter(action)) {
         case 'i':
             gui::WDialogPutOption(1016, 1);
-            gui::WDialogPutReal(1014, 0.0);
-            gui::WDialogPutReal(1015, 1.0);
             gui::WDialogPutRadioButton(1019);
-            for (int f : grid) {
-                gui::WDialogPutInteger(f, 0);
-                state(f, false);
-            }
+            for (int f : grid) state(f, false);
             break;
         case 'w': {
             gui::WDialogPutOption(1016, d.Fourier_Type);
@@ -359,6 +354,8 @@ void Page_Fourier_Calculations(std::string_view action) {
             break;
         }
         case 'm':
+            // Only a change inside one field; a move of the focus changes nothing here.
+            if (Entered_Field != Changed_Field) break;
             if (Changed_Field == 1019)
                 for (int f : grid) state(f, false);
             if (Changed_Field == 1024)
@@ -374,10 +371,7 @@ void Page_Output_Information(std::string_view action) {
     const std::array<int, 3> dist{1119, 1122, 1126};
     switch (action_letter(action)) {
         case 'i':
-            for (int f : dist) {
-                gui::WDialogPutReal(f, 0.0, "(F10.4)");  // "0.0000", as the resource shows it
-                state(f, false);
-            }
+            for (int f : dist) state(f, false);
             break;
         case 'w': {
             gui::WDialogPutCheckBox(1064, (d.List_Option & 1) != 0);
@@ -404,6 +398,7 @@ void Page_Output_Information(std::string_view action) {
             break;
         }
         case 'm':
+            if (Entered_Field != Changed_Field) break;
             if (Changed_Field == 1118) {
                 const bool on = checked(1118);
                 for (int f : dist) state(f, on);
@@ -418,7 +413,6 @@ void Page_Search_Peaks(std::string_view action) {
     Input_Data_Type& d = Input_Data;
     switch (action_letter(action)) {
         case 'i':
-            gui::WDialogPutInteger(1030, 0);
             state(1030, false);
             gui::WDialogFieldState(1123, gui::FieldReadOnly);  // shown only
             break;
@@ -441,6 +435,7 @@ void Page_Search_Peaks(std::string_view action) {
             if (kit_error()) fail("Some fields are undefined on Peaks Dialog");
             break;
         case 'm':
+            if (Entered_Field != Changed_Field) break;
             if (Changed_Field == 1031) {
                 const bool on = checked(1031);
                 state(1030, on);

@@ -20,6 +20,7 @@
 #include "gui/core/backend.h"
 #include "gui/drawing/draw_contour.h"
 #include "gui/core/kit_model.h"
+#include "gui/kit.h"
 #include "gui/dialogs/kit_resources.h"
 #include "maps/density_grid.h"
 #include "maps/isosurface_mesh.h"
@@ -802,16 +803,49 @@ TEST_F(GdensmapTest, ThePagesRefuseMissingValuesInTheirOrderAndCancelWritesNothi
 TEST_F(GdensmapTest, TheDistanceFieldsOfANewJobShowZeroWithFourDecimals) {
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     ASSERT_EQ(run("command 40025\nbutton 2\ncommand 40024\n"), 0) << screen_;
-    std::map<int, std::string> shown;
-    for (const std::string& l : calls("WDialogPutReal"))
-        if (int_arg(l, "field") == 1119 || int_arg(l, "field") == 1122 || int_arg(l, "field") == 1126)
-            shown[int_arg(l, "field")] = odx_test::trim(text_arg(l, "text"));
-    EXPECT_EQ(shown, (std::map<int, std::string>{{1119, "0.0000"}, {1122, "0.0000"}, {1126, "0.0000"}}));
     for (const std::string& l : calls("WDialogFieldState")) {
         if (int_arg(l, "field") == 1119) {
             EXPECT_EQ(int_arg(l, "value"), gui::FieldDisabled) << l;
         }
     }
+}
+
+// The pages of a new job show the values their resource gives them: F000 0.0000, Scale
+// 1.0000, grid and peak counts 0, the three distances 0.0000, "Automatic" ticked.
+TEST(GdensmapResources, TheNumberFieldsOfTheInputPagesStartAtTheirResourceValues) {
+    gui::reset_model();
+    ASSERT_TRUE(gui::load_resources(gui::resources::gdensmap()));
+    const struct {
+        int page, field;
+        const char* shown;
+    } cases[] = {{106, 1014, "0.0000"}, {106, 1015, "1.0000"}, {106, 1025, "0"}, {106, 1026, "0"}, {106, 1027, "0"},
+                 {105, 1119, "0.0000"}, {105, 1122, "0.0000"}, {105, 1126, "0.0000"}, {109, 1030, "0"}};
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::gdensmap(), "gdensmap.res");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::string text = "none";
+        for (const gui::Dialog_Template& d : set.dialogs)
+            for (const gui::Field_Template& f : d.fields)
+                if (d.id == c.page && f.id == c.field) text = f.initial_text;
+        EXPECT_EQ(text, c.shown);
+        // The loaded field holds the value.
+        gui::WDialogLoad(c.page);
+        double value = -1;
+        int count = -1;
+        if (std::string(c.shown).find('.') != std::string::npos) {
+            gui::WDialogGetReal(c.field, value);
+        } else {
+            gui::WDialogGetInteger(c.field, count);
+            value = count;
+        }
+        EXPECT_DOUBLE_EQ(value, std::stod(c.shown));
+        gui::WDialogUnload();
+    }
+    gui::WDialogLoad(106);
+    bool automatic = false;
+    gui::WDialogGetRadioButton(1019, automatic);
+    EXPECT_TRUE(automatic);
+    gui::WDialogUnload();
 }
 
 // Open brings the graphics window of a map; when the file dialog of a later Open is
@@ -936,9 +970,9 @@ TEST_F(GdensmapTest, AJobOnTheCommandLineWhoseDensmapRunFailsOpensNoGraphicsWind
     EXPECT_EQ(bars, 0) << "the graphics window opened on the old map";
 }
 
-// The space-group and atoms pages follow a change inside one of their fields; the focus
-// moving from that field to another changes nothing on them.
-TEST_F(GdensmapTest, AFocusMoveOnTheSpaceGroupAndAtomsPagesChangesNothing) {
+// The pages follow a change inside one of their fields; the focus moving from that field
+// to another changes nothing on them.
+TEST_F(GdensmapTest, AFocusMoveOnAnInputPageChangesNothing) {
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     struct Case {
         std::string edit;   // the page's command and the change of one field
@@ -948,6 +982,9 @@ TEST_F(GdensmapTest, AFocusMoveOnTheSpaceGroupAndAtomsPagesChangesNothing) {
     } cases[] = {
         {"command 40014\nin 104 field 1017 5\n", "in 104 focus 1017 1018\n", "WDialogPutOption", 1018},
         {"command 40009\nin 118 field 1268 3\n", "in 118 focus 1268 1007\n", "WGridRows", 1007},
+        {"command 40015\nin 106 field 1024 1\n", "in 106 focus 1024 1025\n", "WDialogFieldState", 1025},
+        {"command 40019\nin 105 field 1118 1\n", "in 105 focus 1118 1119\n", "WDialogFieldState", 1119},
+        {"command 40020\nin 109 field 1031 1\n", "in 109 focus 1031 1030\n", "WDialogFieldState", 1030},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);
