@@ -276,8 +276,9 @@ void Page_Space_Group(std::string_view action) {
             } else {
                 int option = 0;
                 std::string text;
+                // The text of the item selected in the Hermann-Mauguin list.
                 gui::WDialogGetMenu(1017, option, text);
-                if (option > 0) symbol = ft::fit(table[static_cast<std::size_t>(option - 1)].HM, 20);
+                if (option > 0) symbol = ft::fit(text, 20);
             }
             symbol = ft::trimmed(symbol);
             if (kit_error() || ft::is_blank(symbol)) fail("The SpaceGroup Information is undefined");
@@ -456,8 +457,6 @@ void Page_Atoms_List(std::string_view action) {
     };
     switch (action_letter(action)) {
         case 'i':
-            gui::WDialogPutRadioButton(1003);
-            gui::WDialogPutInteger(1268, 0);
             source_states(false, false);
             state(1007, false);
             break;
@@ -570,18 +569,10 @@ void Page_Reflections(std::string_view action) {
     const std::array<int, 9> columns{1130, 1132, 1133, 1134, 1135, 1140, 1131, 1136, 1137};
     const std::array<int, 3> limits{1077, 1149, 1150};
     switch (action_letter(action)) {
-        case 'i': {
-            const std::array<int, 9> start{1, 2, 3, 4, 5, 6, 7, 0, 0};
-            for (std::size_t i = 0; i < 9; ++i) {
-                gui::WDialogPutInteger(columns[i], start[i]);
-                state(columns[i], false);
-            }
-            for (int f : limits) {
-                gui::WDialogPutReal(f, 0.0, "(f8.3)");
-                state(f, false);
-            }
+        case 'i':
+            for (int f : columns) state(f, false);
+            for (int f : limits) state(f, false);
             break;
-        }
         case 'w':
             gui::WDialogPutString(1050, ft::trim_right(d.Reflections_File));
             gui::WDialogPutReal(1077, d.S_Min, "(f8.3)");

@@ -811,7 +811,8 @@ TEST_F(GdensmapTest, TheDistanceFieldsOfANewJobShowZeroWithFourDecimals) {
 }
 
 // The pages of a new job show the values their resource gives them: F000 0.0000, Scale
-// 1.0000, grid and peak counts 0, the three distances 0.0000, "Automatic" ticked.
+// 1.0000, grid, peak, space-group and atom counts 0, the three distances and the three
+// reflection limits 0.0000, the columns 1 to 7, 0, 0.
 TEST(GdensmapResources, TheNumberFieldsOfTheInputPagesStartAtTheirResourceValues) {
     gui::reset_model();
     ASSERT_TRUE(gui::load_resources(gui::resources::gdensmap()));
@@ -819,7 +820,11 @@ TEST(GdensmapResources, TheNumberFieldsOfTheInputPagesStartAtTheirResourceValues
         int page, field;
         const char* shown;
     } cases[] = {{106, 1014, "0.0000"}, {106, 1015, "1.0000"}, {106, 1025, "0"}, {106, 1026, "0"}, {106, 1027, "0"},
-                 {105, 1119, "0.0000"}, {105, 1122, "0.0000"}, {105, 1126, "0.0000"}, {109, 1030, "0"}};
+                 {105, 1119, "0.0000"}, {105, 1122, "0.0000"}, {105, 1126, "0.0000"}, {109, 1030, "0"},
+                 {104, 1020, "0"},      {118, 1268, "0"},      {115, 1130, "1"},      {115, 1132, "2"},
+                 {115, 1133, "3"},      {115, 1134, "4"},      {115, 1135, "5"},      {115, 1140, "6"},
+                 {115, 1131, "7"},      {115, 1136, "0"},      {115, 1137, "0"},      {115, 1077, "0.0000"},
+                 {115, 1149, "0.0000"}, {115, 1150, "0.0000"}};
     const gui::Resource_Set set = gui::parse_resources(gui::resources::gdensmap(), "gdensmap.res");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -841,11 +846,15 @@ TEST(GdensmapResources, TheNumberFieldsOfTheInputPagesStartAtTheirResourceValues
         EXPECT_DOUBLE_EQ(value, std::stod(c.shown));
         gui::WDialogUnload();
     }
-    gui::WDialogLoad(106);
-    bool automatic = false;
-    gui::WDialogGetRadioButton(1019, automatic);
-    EXPECT_TRUE(automatic);
-    gui::WDialogUnload();
+    // The radio buttons ticked when loaded: "Automatic", "Hermann-Mauguin Symbol:", "Not using atoms".
+    for (const auto& [page, field] : {std::pair{106, 1019}, {104, 1022}, {118, 1003}}) {
+        SCOPED_TRACE(field);
+        gui::WDialogLoad(page);
+        bool ticked = false;
+        gui::WDialogGetRadioButton(field, ticked);
+        EXPECT_TRUE(ticked);
+        gui::WDialogUnload();
+    }
 }
 
 // Open brings the graphics window of a map; when the file dialog of a later Open is
