@@ -137,11 +137,11 @@ void hard_copy(int command) {
     const int W = gui::WInfoWindow(Draw_Window, gui::WindowWidth);
     const int H = gui::WInfoWindow(Draw_Window, gui::WindowHeight);
     const int P1 = gui::InfoHardcopy(gui::HardcopyWidth), P2 = gui::InfoHardcopy(gui::HardcopyHeight);
-    const double r = static_cast<double>(std::min(W, H)) / std::max(1, std::max(P1, P2));
+    const float r = static_cast<float>(std::min(W, H)) / static_cast<float>(std::max(1, std::max(P1, P2)));
     const int device = command == G_Print ? gui::HardcopyPrinter : command == G_Metafile ? gui::HardcopyWMF : gui::HardcopyPostScript;
     gui::IGrHardcopySelect(1, device);
-    gui::IGrHardcopyOptions(gui::HardcopyWidth, static_cast<int>(std::lround(P1 * r)));
-    gui::IGrHardcopyOptions(gui::HardcopyHeight, static_cast<int>(std::lround(P2 * r)));
+    gui::IGrHardcopyOptions(gui::HardcopyWidth, static_cast<int>(std::lround(static_cast<float>(P1) * r)));
+    gui::IGrHardcopyOptions(gui::HardcopyHeight, static_cast<int>(std::lround(static_cast<float>(P2) * r)));
     if (static_cast<unsigned>(Background_Colour) <= 4013372u) gui::IGrHardcopyOptions(gui::HardcopyBackground, gui::HardcopyDarkKept);
     std::string name;
     if (command != G_Print) {
@@ -345,7 +345,8 @@ void Show_Graphics_Window() {
     make_bitmap();
     // Mouse moves and releases come only where the view asks for them.
     mouse_messages(Plot_Mode >= 3 || Pointer_On);
-    redraw();
+    // On Linux the first drawing is made at once; elsewhere it comes with the first expose.
+    if (Platform_Tag == "UNIX") redraw();
     Leave_Graphics = false;
     while (!Leave_Graphics) {
         int type = 0;

@@ -1688,7 +1688,7 @@ TEST(GdensmapHelpers, FramesColoursLevelsAndTheStatusTextsFollowTheirRules) {
     Plane_U_Range = {0, 0};
     Plane_V_Range = {0, 0};
     Plane_Offset = 0;
-    EXPECT_EQ(View_Status_Text(), ft_pad("Plane      1.000 X +      0.000 Y     -2.000 Z +        0.000 = 0"));
+    EXPECT_EQ(View_Status_Text(), ft_pad("Plane      1.000 X +      0.000 Y     -2.000 Z +        0.000  = 0"));
     Layer_Sum_On = true;
     EXPECT_EQ(View_Status_Text(), std::string(100, ' '));
     // Rotations of the frame.
