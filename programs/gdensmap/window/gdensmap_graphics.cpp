@@ -737,9 +737,10 @@ void colours_dialog() {
 void styles_dialog() {
     std::array<std::array<int, 2>, 20> stored{};
     gui::WDialogLoad(117);
-    gui::WDialogPutInteger(1246, 1);
-    gui::WDialogPutInteger(1245, 1);
-    gui::WDialogPutRadioButton(1247);
+    // The fields start at the resource's values (level 1, width 1); the current styles
+    // are not shown.
+    gui::WDialogRangeInteger(1246, 1, 20);
+    gui::WDialogRangeInteger(1245, 1, 5);
     gui::WDialogShow(gui::Modal);
     for (;;) {
         const int b = wait_for_exit({1, 1254, 2});

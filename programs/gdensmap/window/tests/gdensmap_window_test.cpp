@@ -824,7 +824,7 @@ TEST(GdensmapResources, TheNumberFieldsOfTheInputPagesStartAtTheirResourceValues
                  {104, 1020, "0"},      {118, 1268, "0"},      {115, 1130, "1"},      {115, 1132, "2"},
                  {115, 1133, "3"},      {115, 1134, "4"},      {115, 1135, "5"},      {115, 1140, "6"},
                  {115, 1131, "7"},      {115, 1136, "0"},      {115, 1137, "0"},      {115, 1077, "0.0000"},
-                 {115, 1149, "0.0000"}, {115, 1150, "0.0000"}};
+                 {115, 1149, "0.0000"}, {115, 1150, "0.0000"}, {117, 1246, "1"},      {117, 1245, "1"}};
     const gui::Resource_Set set = gui::parse_resources(gui::resources::gdensmap(), "gdensmap.res");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -846,8 +846,9 @@ TEST(GdensmapResources, TheNumberFieldsOfTheInputPagesStartAtTheirResourceValues
         EXPECT_DOUBLE_EQ(value, std::stod(c.shown));
         gui::WDialogUnload();
     }
-    // The radio buttons ticked when loaded: "Automatic", "Hermann-Mauguin Symbol:", "Not using atoms".
-    for (const auto& [page, field] : {std::pair{106, 1019}, {104, 1022}, {118, 1003}}) {
+    // The radio buttons ticked when loaded: "Automatic", "Hermann-Mauguin Symbol:", "Not using
+    // atoms", "Solid" (the styles dialog starts at level 1, width 1, solid).
+    for (const auto& [page, field] : {std::pair{106, 1019}, {104, 1022}, {118, 1003}, {117, 1247}}) {
         SCOPED_TRACE(field);
         gui::WDialogLoad(page);
         bool ticked = false;
