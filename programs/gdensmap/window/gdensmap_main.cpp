@@ -589,7 +589,7 @@ std::string env_value(std::string_view variable) {
 // directory when it is blank; elsewhere in the folder .qvt of the home directory.
 std::string windows_settings_file(const std::string& folder) {
     if (ft::is_blank(folder)) return "gdensmap.set";
-    return ft::cat({ft::trimmed(folder), Path_Separator, "gdensmap.set"});
+    return ft::cat({ft::adjustl(folder), Path_Separator, "gdensmap.set"});
 }
 
 std::string home_settings_folder() { return ft::cat({ft::trim_right(env_value("HOME")), Path_Separator, ".qvt"}); }

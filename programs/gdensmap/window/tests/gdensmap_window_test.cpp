@@ -1730,6 +1730,36 @@ TEST(GdensmapHelpers, TheAsciiExportOfTheViewNormalToXWritesItsLayerWithJOuter) 
     fs::remove(out);
 }
 
+// On Windows the settings file lives in the folder its variable names (the current
+// directory when it is blank), and the directory file in KORVANE's folder, or GDENSMAP's
+// when KORVANE is blank; with both blank nothing is written.
+TEST(GdensmapHelpers, OnWindowsTheSettingsAndDirectoryFilesFollowTheirVariables) {
+    gui::reset_model();
+    const std::string tag = Platform_Tag, sep = Path_Separator;
+    const std::string korvane = rt::get_env("KORVANE"), gdensmap = rt::get_env("GDENSMAP");
+    Platform_Tag = "WIND";
+    const fs::path dir = fs::temp_directory_path() / ("gdensmap_wind_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    setenv("GDENSMAP", ("  " + dir.string() + "  ").c_str(), 1);
+    unsetenv("KORVANE");
+    EXPECT_EQ(Settings_File_Name("GDENSMAP"), dir.string() + "/gdensmap.set");
+    EXPECT_EQ(Settings_File_Name("KORVANE"), "gdensmap.set");
+    setenv("GDENSMAP", dir.string().c_str(), 1);
+    Directory_Memory("write");
+    std::string here;
+    gui::IOsDirName(here);
+    EXPECT_EQ(file_lines(dir / "gdensmap.dir"), std::vector<std::string>{here});
+    fs::remove(dir / "gdensmap.dir");
+    unsetenv("GDENSMAP");
+    Directory_Memory("write");
+    EXPECT_FALSE(fs::exists(dir / "gdensmap.dir"));
+    fs::remove_all(dir);
+    Platform_Tag = tag;
+    Path_Separator = sep;
+    if (!korvane.empty()) setenv("KORVANE", korvane.c_str(), 1);
+    if (!gdensmap.empty()) setenv("GDENSMAP", gdensmap.c_str(), 1);
+}
+
 TEST(GdensmapResources, EveryDialogIsLaidOutWithoutOverlapsOrClippedTexts) {
     // The texts as the program embeds them, with their images.
     const gui::Resource_Set set = gui::parse_resources(gui::resources::gdensmap(), "gdensmap.res");
