@@ -72,14 +72,14 @@ int from_chooser(int rgb) { return ((rgb >> 16) & 255) | (rgb & 0xFF00) | ((rgb 
 
 void set_palette(int entry, int packed) { gui::IGrPaletteRGB(entry, packed & 255, (packed >> 8) & 255, (packed >> 16) & 255); }
 
-// Waits for a push button of the current dialog among the exits; a close request counts
-// as Cancel (2).
+// Waits for a push button of the current dialog among the exits; the end of all input
+// counts as Cancel (2), the main window's close request otherwise changes nothing.
 int wait_for_exit(std::initializer_list<int> exits) {
     for (;;) {
         int type = 0;
         gui::Win_Message msg;
         gui::WMessage(type, msg);
-        if (type == gui::CloseRequest) return 2;
+        if (type == gui::CloseRequest && gui::WMessageInputEnded()) return 2;
         if (type == gui::PushButton && std::find(exits.begin(), exits.end(), msg.value1) != exits.end()) return msg.value1;
     }
 }
@@ -690,7 +690,7 @@ void colours_dialog() {
         int type = 0;
         gui::Win_Message msg;
         gui::WMessage(type, msg);
-        if (type == gui::CloseRequest) break;
+        if (type == gui::CloseRequest && gui::WMessageInputEnded()) break;
         if (type != gui::PushButton && type != gui::FieldChanged) continue;
         if (type == gui::PushButton && (msg.value1 == 1 || msg.value1 == 2)) {
             exit = msg.value1;
@@ -831,7 +831,7 @@ void Levels_Dialog() {
         int type = 0;
         gui::Win_Message msg;
         gui::WMessage(type, msg);
-        if (type == gui::CloseRequest) break;
+        if (type == gui::CloseRequest && gui::WMessageInputEnded()) break;
         gui::WDialogSelect(114);
         if (type == gui::FieldChanged && msg.value1 == 1179) put_range(dens, Level_Count);
         if (type == gui::FieldChanged && msg.value1 == 1180) put_range(sig, Level_Count);

@@ -163,8 +163,9 @@ void Input_Data_Dialog(int page) {
             Entered_Field = msg.value2;
             const int tab = current_tab();
             if (tab != 103) Page_Action(tab, "modify");
-        } else if (type == gui::CloseRequest) {
-            // The window is closing: the dialog goes as Cancel.
+        } else if (type == gui::CloseRequest && gui::WMessageInputEnded()) {
+            // No input can come any more: the dialog goes as Cancel. (A close request of the
+            // main window is otherwise a message the dialog has no use for.)
             Dialog_Cancelled = true;
             break;
         }

@@ -1010,6 +1010,26 @@ TEST_F(GdensmapTest, AFocusMoveOnAnInputPageChangesNothing) {
     }
 }
 
+// A close request of the main window while the Input Data dialog is up is no message the
+// dialog has a use for: it stays up, and what is typed after it is taken with OK.
+TEST_F(GdensmapTest, ClosingTheMainWindowDuringTheInputDataDialogLeavesItUp) {
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    const std::string script =
+        "command 40026\n"
+        "file pm1.inp\n"
+        "command 40010\n"
+        "close\n"
+        "field 1147 A title typed after the close\n"
+        "button 1\n"
+        "command 40027\n"
+        "file edited.inp\n"
+        "command 40024\n"
+        "answer no\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const std::string text = contents(dir_ / "edited.inp");
+    EXPECT_NE(text.find("A title typed after the close"), std::string::npos) << text;
+}
+
 TEST_F(GdensmapTest, AnEditedSpaceGroupIsSavedAsTheHermannMauguinSymbolOfItsRow) {
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     const std::string script =
