@@ -98,8 +98,12 @@ void Read_Map_Values() {
 void Read_Map_Peaks() {
     const densmap::Map_Block b = densmap::Read_Density_Map_Peaks(Map_Unit, Density_Map);
     if (b != densmap::Map_Block::None) return failed(b);
-    // One atom list: after a file with peaks it holds the peaks.
-    if (Density_Map.Number_Of_Peaks > 0) Input_Data.Atoms = Density_Map.Peaks;
+    // One atom list: after a file with peaks it holds the peaks, the atoms of the file's
+    // fifth block gone.
+    if (Density_Map.Number_Of_Peaks > 0) {
+        Density_Map.Atoms = Density_Map.Peaks;
+        Input_Data.Atoms = Density_Map.Peaks;
+    }
 }
 
 void Read_Map_File(const std::string& path) {
@@ -140,7 +144,8 @@ void Build_Extended_Map() {
                         const float y = into_cell(lim[2] + static_cast<float>(j) * m.Map_Steps[1]);
                         const float z = into_cell(lim[4] + static_cast<float>(k) * m.Map_Steps[2]);
                         const int I = lower_node(x, nx), J = lower_node(y, ny), K = lower_node(z, nz);
-                        const float L = weight((x - static_cast<float>(I - 1) / static_cast<float>(nx)) * static_cast<float>(nx));
+                        const float h = 1.0f / static_cast<float>(nx);
+                        const float L = weight((x - static_cast<float>(I - 1) * h) / h);
                         const float N = weight((y - static_cast<float>(J - 1) / static_cast<float>(ny)) * static_cast<float>(ny));
                         const float M = weight((z - static_cast<float>(K - 1) / static_cast<float>(nz)) * static_cast<float>(nz));
                         const std::size_t i0 = wrap(I, nx), i1 = wrap(I + 1, nx);

@@ -10,8 +10,10 @@
 
 namespace gdensmap {
 
-// Channel of the map file while it is read.
-inline constexpr int Map_Unit = 22;
+// Channel of the map file while it is read, and of an .asc or MAP text file when the
+// Open command opens it.
+inline constexpr int Map_Unit = 25;
+inline constexpr int Ascii_Unit = 28;
 inline const std::string Program_Version = "04.06";
 
 // The map as read; its run parameters are also copied into Input_Data, whose atoms

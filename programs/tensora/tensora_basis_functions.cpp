@@ -26,11 +26,7 @@ constexpr double two_pi = 6.283185307179586;
 constexpr int Max_Basis = Max_Basis_Functions;
 constexpr int Max_Constants = Max_Real_Constants;
 const std::string coefficient_symbols = "uvwpqrabcdefglmnstUVWPQRABCDEFGLMNST";
-const std::string name_letters = "rpqst";
-
-std::string constant_name(int k) {
-    return std::string(1, name_letters[static_cast<std::size_t>(k / 10)]) + std::string(1, static_cast<char>('0' + k % 10));
-}
+const std::string& constant_name(int k) { return constant_names[static_cast<std::size_t>(k)]; }
 
 // The first n components of v scaled to unit length (v itself when it is null).
 Basis_Function unit_vector(const Basis_Function& v, int n) {

@@ -23,6 +23,14 @@ inline int n_bas = 0;
 inline std::array<bool, Max_Basis_Functions> is_complex{};
 inline std::array<float, Max_Real_Constants> real_constants{};
 inline int n_const = 0;
+// The names of the real constants in order: r0 ... r9, p0 ... p9, q0 ... q9, s0 ... s9, t0 ... t9.
+inline const std::array<std::string, Max_Real_Constants> constant_names = [] {
+    std::array<std::string, Max_Real_Constants> names;
+    const std::string letters = "rpqst";
+    for (int k = 0; k < Max_Real_Constants; ++k)
+        names[static_cast<std::size_t>(k)] = std::string(1, letters[static_cast<std::size_t>(k / 10)]) + static_cast<char>('0' + k % 10);
+    return names;
+}();
 
 void Site_Representations(int s);
 void Decompose_Site_Representation();

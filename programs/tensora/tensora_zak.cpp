@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <complex>
 
 #include "tensora/tensora_rounding.h"
 
@@ -13,13 +13,33 @@ namespace {
 
 constexpr float rad_per_24th = 0.2617994f;
 
+// The largest intertwiner system: an extended irrep of dimension 3 (9 unknowns) and 5
+// earlier generators.
+constexpr int Max_Unknowns = 9;
+constexpr int Max_Equation_Rows = 5 * Max_Unknowns;
+
+// The scratch of one chain step, rewritten at every step; 1-based where the tables are.
 struct Step_Tables {
-    Matrix_Table work{};
+    Matrix_Table work_elements{};
     std::array<std::array<int, 25>, 4> conj_index{};
     // in 24ths, not rounded: k.n of a lattice translation n is a whole number of 24ths only
     // where k is (k = (0,0,0.1) and n = (0,0,1) give 2.4)
     std::array<std::array<float, 25>, 4> conj_phase{};
+    std::array<bool, Zak_Max_Irreps + 1> irrep_free{};
+    std::array<int, 4> irrep_orbit{};
+    std::array<std::array<std::complex<float>, 4>, 4> gp_matrix{};
+    std::array<std::array<float, 4>, 4> intertwiner_modulus{};
+    std::array<std::array<float, 4>, 4> intertwiner_phase{};
+    // The intertwiner system, its null vector and the powers of U.
+    std::array<std::array<std::complex<float>, Max_Unknowns>, Max_Equation_Rows> equations{};
+    std::array<float, Max_Equation_Rows> row_scale{};
+    std::array<int, Max_Equation_Rows> pivot_col{};
+    std::array<bool, Max_Unknowns> has_pivot{};
+    std::array<std::complex<float>, Max_Unknowns> null_vector{};
+    std::array<std::complex<double>, Max_Unknowns> u_power{}, u_product{};
 };
+
+Step_Tables Step;
 
 std::complex<float> polar24(float modulus, float phase) {
     return {modulus * std::cos(rad_per_24th * phase), modulus * std::sin(rad_per_24th * phase)};
@@ -65,19 +85,21 @@ void clean(std::complex<float>& z) {
 }
 
 // U with D(h) U = U D(g^-1 h g) for the earlier generators h, the first nonzero entry
-// (a, b) of U^p and its phase psi.
-void Intertwiner_Of_Conjugate(int n_prev, int d, int r, const std::array<int, 49>& gen, const Step_Tables& st,
-                              int cur, std::vector<std::complex<float>>& u, int& a, int& b, float& psi, int p) {
+// (a, b) of U^p and its phase psi; U is left in polar form in the step's intertwiner.
+// False when the system is beyond the fixed tables.
+bool Intertwiner_Of_Conjugate(int n_prev, int d, int r, const std::array<int, 49>& gen, Step_Tables& st, int cur,
+                              int& a, int& b, float& psi, int p) {
     const auto& Z = Zak;
     const int nu = d * d;
     const int rows = std::max(n_prev, 1) * nu;
-    std::vector<std::vector<std::complex<float>>> R(static_cast<std::size_t>(rows),
-                                                    std::vector<std::complex<float>>(static_cast<std::size_t>(nu)));
+    if (nu > Max_Unknowns || rows > Max_Equation_Rows) return false;
+    auto& R = st.equations;
+    for (int i = 0; i < rows; ++i) R[static_cast<std::size_t>(i)].fill(std::complex<float>(0.0f, 0.0f));
     for (int t = 1; t <= n_prev; ++t) {
         const int h = gen[static_cast<std::size_t>(t)];
         const int e = st.conj_index[2][static_cast<std::size_t>(h)];
         const float cp = static_cast<float>(st.conj_phase[2][static_cast<std::size_t>(h)]);
-        std::vector<std::complex<float>> A(static_cast<std::size_t>(nu)), B(static_cast<std::size_t>(nu));
+        std::array<std::complex<float>, Max_Unknowns> A{}, B{};
         for (int i = 1; i <= d; ++i)
             for (int j = 1; j <= d; ++j) {
                 const auto idx = static_cast<std::size_t>((i - 1) * d + (j - 1));
@@ -97,14 +119,16 @@ void Intertwiner_Of_Conjugate(int n_prev, int d, int r, const std::array<int, 49
             }
     }
     // Gauss-Jordan with scaled partial pivoting.
-    std::vector<float> scale(static_cast<std::size_t>(rows), 1.0f);
+    auto& scale = st.row_scale;
     for (int i = 0; i < rows; ++i) {
         float big = 0.0f;
-        for (const auto& z : R[static_cast<std::size_t>(i)]) big = std::max(big, std::abs(z));
+        for (int c = 0; c < nu; ++c) big = std::max(big, std::abs(R[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)]));
         scale[static_cast<std::size_t>(i)] = big > 0.0f ? 1.0f / big : 1.0f;
     }
-    std::vector<int> pivot_col(static_cast<std::size_t>(rows), -1);
-    std::vector<bool> has_pivot(static_cast<std::size_t>(nu), false);
+    auto& pivot_col = st.pivot_col;
+    auto& has_pivot = st.has_pivot;
+    pivot_col.fill(-1);
+    has_pivot.fill(false);
     int next_row = 0;
     for (int col = 0; col < nu && next_row < rows; ++col) {
         int best = -1;
@@ -118,9 +142,9 @@ void Intertwiner_Of_Conjugate(int n_prev, int d, int r, const std::array<int, 49
         std::swap(scale[static_cast<std::size_t>(best)], scale[static_cast<std::size_t>(next_row)]);
         auto& prow = R[static_cast<std::size_t>(next_row)];
         const std::complex<float> pv = prow[static_cast<std::size_t>(col)];
-        for (auto& z : prow) {
-            z /= pv;
-            clean(z);
+        for (int c = 0; c < nu; ++c) {
+            prow[static_cast<std::size_t>(c)] /= pv;
+            clean(prow[static_cast<std::size_t>(c)]);
         }
         for (int i = 0; i < rows; ++i) {
             if (i == next_row) continue;
@@ -136,7 +160,8 @@ void Intertwiner_Of_Conjugate(int n_prev, int d, int r, const std::array<int, 49
         has_pivot[static_cast<std::size_t>(col)] = true;
         ++next_row;
     }
-    std::vector<std::complex<float>> x(static_cast<std::size_t>(nu));
+    auto& x = st.null_vector;
+    x.fill(std::complex<float>(0.0f, 0.0f));
     int free_col = -1;
     for (int c = 0; c < nu; ++c)
         if (!has_pivot[static_cast<std::size_t>(c)]) {
@@ -152,25 +177,26 @@ void Intertwiner_Of_Conjugate(int n_prev, int d, int r, const std::array<int, 49
     for (int c = 0; c < d; ++c) norm += std::norm(x[static_cast<std::size_t>(c)]);
     norm = std::sqrt(norm);
     if (norm < 1e-6f) norm = 1.0f;
-    for (auto& z : x) z /= norm;
-    u = x;
+    for (int c = 0; c < nu; ++c) x[static_cast<std::size_t>(c)] /= norm;
     // U^p
-    std::vector<std::complex<double>> up(static_cast<std::size_t>(nu)), tmp(static_cast<std::size_t>(nu));
+    auto& up = st.u_power;
+    auto& tmp = st.u_product;
     for (int c = 0; c < nu; ++c) up[static_cast<std::size_t>(c)] = std::complex<double>(x[static_cast<std::size_t>(c)]);
     for (int power = 2; power <= p; ++power) {
         for (int i = 0; i < d; ++i)
             for (int j = 0; j < d; ++j) {
-                std::complex<double> s = 0.0;
+                std::complex<double> sum = 0.0;
                 for (int kk = 0; kk < d; ++kk)
-                    s += std::complex<double>(x[static_cast<std::size_t>(i * d + kk)]) * up[static_cast<std::size_t>(kk * d + j)];
-                tmp[static_cast<std::size_t>(i * d + j)] = s;
+                    sum += std::complex<double>(x[static_cast<std::size_t>(i * d + kk)]) * up[static_cast<std::size_t>(kk * d + j)];
+                tmp[static_cast<std::size_t>(i * d + j)] = sum;
             }
         up = tmp;
     }
     a = 1, b = 1;
     psi = 0.0f;
-    for (int i = 0; i < d; ++i)
-        for (int j = 0; j < d; ++j) {
+    bool found = false;
+    for (int i = 0; i < d && !found; ++i)
+        for (int j = 0; j < d && !found; ++j) {
             const auto z = up[static_cast<std::size_t>(i * d + j)];
             if (std::abs(z) != 0.0) {
                 a = i + 1, b = j + 1;
@@ -180,9 +206,17 @@ void Intertwiner_Of_Conjugate(int n_prev, int d, int r, const std::array<int, 49
                 psi = static_cast<float>(std::fabs(rho * std::sin(xx * 3.14159265358979323846 / 12.0) - z.imag()) <= 0.1
                                              ? xx
                                              : 24.0 - xx);
-                return;
+                found = true;
             }
         }
+    // U in polar form.
+    for (int i = 1; i <= d; ++i)
+        for (int j = 1; j <= d; ++j) {
+            const auto pol = Complex_To_Polar24(x[static_cast<std::size_t>((i - 1) * d + (j - 1))]);
+            st.intertwiner_modulus[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = pol.first;
+            st.intertwiner_phase[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = pol.second;
+        }
+    return true;
 }
 
 }  // namespace
@@ -235,17 +269,19 @@ bool extend_irrep(int i, const std::array<int, 49>& gen, Step_Tables& st, int cu
         Z.overflow = true;
         return false;
     }
-    std::vector<std::complex<float>> u(1, 1.0f);
     int a = 1, b = 1;
     float psi = 0.0f;
-    if (d > 1) Intertwiner_Of_Conjugate(i - 1, d, r, gen, st, cur, u, a, b, psi, p);
-    std::array<std::array<float, 4>, 4> um{}, uph{};
-    for (int x = 1; x <= d; ++x)
-        for (int y = 1; y <= d; ++y) {
-            const auto pol = Complex_To_Polar24(u[static_cast<std::size_t>((x - 1) * d + (y - 1))]);
-            um[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = pol.first;
-            uph[static_cast<std::size_t>(x)][static_cast<std::size_t>(y)] = pol.second;
+    if (d > 1) {
+        if (!Intertwiner_Of_Conjugate(i - 1, d, r, gen, st, cur, a, b, psi, p)) {
+            Z.overflow = true;
+            return false;
         }
+    } else {
+        st.intertwiner_modulus[1][1] = 1.0f;
+        st.intertwiner_phase[1][1] = 0.0f;
+    }
+    const auto& um = st.intertwiner_modulus;
+    const auto& uph = st.intertwiner_phase;
     for (int f = 1; f <= p; ++f) {
         const int q = ++Z.n_irreps_buf[nxt];
         Z.irrep_dim[nxt][q] = d;
@@ -292,7 +328,7 @@ bool induce_irrep(Step_Tables& st, int cur, int nxt, int r, int d, int p, int m,
         Z.overflow = true;
         return false;
     }
-    std::array<std::array<std::complex<float>, 7>, 7> gp{};
+    auto& gp = st.gp_matrix;
     for (int a = 1; a <= d; ++a)
         for (int b = 1; b <= d; ++b) {
             const float mod = Z.irrep_modulus[cur][r][m0][a][b];
@@ -375,7 +411,7 @@ void Little_Group_Irreps(const odx::Vec3& k, const std::array<int, 49>& gen, int
         return;
     }
     if (n_steps <= 0) return;
-    static Step_Tables st;
+    Step_Tables& st = Step;
     for (int i = 1; i <= n_generators; ++i) {
         const int cur = Z.irrep_buffer, nxt = 1 - cur;
         const int gi = gen[static_cast<std::size_t>(i)];
@@ -388,35 +424,38 @@ void Little_Group_Irreps(const odx::Vec3& k, const std::array<int, 49>& gen, int
             return;
         }
         Z.n_irreps_buf[nxt] = 0;
-        st.work[1] = inverse(g);
-        std::array<bool, Zak_Max_Irreps + 1> irrep_free{};
+        st.work_elements[1] = inverse(g);
+        auto& irrep_free = st.irrep_free;
+        irrep_free.fill(false);
         for (int r = 1; r <= Z.n_irreps_buf[cur]; ++r) irrep_free[static_cast<std::size_t>(r)] = true;
         for (int j = 2; j <= p; ++j) {
             if (j == 3) {
-                Mult_Gk_Elements(st.work, 1, st.work, 1, st.work, 0);
-                Mult_Gk_Elements(elements, gi, elements, gi, st.work, 49);
+                Mult_Gk_Elements(st.work_elements, 1, st.work_elements, 1, st.work_elements, 0);
+                Mult_Gk_Elements(elements, gi, elements, gi, st.work_elements, 49);
             }
             for (int s = 1; s <= m; ++s) {
                 // g^-1 (h_s g), or (g^-2 h_s) g^2, by way of the product slot
                 if (j == 2) {
-                    Mult_Gk_Elements(elements, s, elements, gi, st.work, 48);
-                    Mult_Gk_Elements(st.work, 1, st.work, 48, st.work, 47 - s);
+                    Mult_Gk_Elements(elements, s, elements, gi, st.work_elements, 48);
+                    Mult_Gk_Elements(st.work_elements, 1, st.work_elements, 48, st.work_elements, 47 - s);
                 } else {
-                    Mult_Gk_Elements(st.work, 0, elements, s, st.work, 48);
-                    Mult_Gk_Elements(st.work, 48, st.work, 49, st.work, 47 - s);
+                    Mult_Gk_Elements(st.work_elements, 0, elements, s, st.work_elements, 48);
+                    Mult_Gk_Elements(st.work_elements, 48, st.work_elements, 49, st.work_elements, 47 - s);
                 }
-                const auto& c = st.work[static_cast<std::size_t>(47 - s)];
+                const auto& c = st.work_elements[static_cast<std::size_t>(47 - s)];
                 st.conj_index[static_cast<std::size_t>(j)][static_cast<std::size_t>(s)] = same_rotation_index(elements, m, c);
             }
             for (int s = 1; s <= m; ++s) {
                 const int e = st.conj_index[static_cast<std::size_t>(j)][static_cast<std::size_t>(s)];
                 st.conj_phase[static_cast<std::size_t>(j)][static_cast<std::size_t>(s)] =
-                    e > 0 ? Translation_Phase24(k, st.work[static_cast<std::size_t>(47 - s)], elements[static_cast<std::size_t>(e)]) : 0.0f;
+                    e > 0 ? Translation_Phase24(k, st.work_elements[static_cast<std::size_t>(47 - s)], elements[static_cast<std::size_t>(e)]) : 0.0f;
             }
         }
         for (int r = 1; r <= Z.n_irreps_buf[cur]; ++r) {
             if (!irrep_free[static_cast<std::size_t>(r)]) continue;
-            std::array<int, 4> orbit{0, r, 0, 0};
+            // A g without a conjugate in the orbit (no valid chain) is taken as an induction.
+            auto& orbit = st.irrep_orbit;
+            orbit = {0, r, 0, 0};
             const int d = Z.irrep_dim[cur][r];
             for (int jp = 1; jp <= p - 1; ++jp) {
                 const int j = jp + 1;
@@ -443,10 +482,10 @@ void Little_Group_Irreps(const odx::Vec3& k, const std::array<int, 49>& gen, int
                     }
                 }
             }
-            Mult_Gk_Elements(elements, gi, elements, gi, st.work, 48);
-            if (p == 3) Mult_Gk_Elements(elements, gi, st.work, 48, st.work, 48);
-            const int m0 = same_rotation_index(elements, m, st.work[48]);
-            const float phi = m0 > 0 ? Translation_Phase24(k, st.work[48], elements[static_cast<std::size_t>(m0)]) : 0.0f;
+            Mult_Gk_Elements(elements, gi, elements, gi, st.work_elements, 48);
+            if (p == 3) Mult_Gk_Elements(elements, gi, st.work_elements, 48, st.work_elements, 48);
+            const int m0 = same_rotation_index(elements, m, st.work_elements[48]);
+            const float phi = m0 > 0 ? Translation_Phase24(k, st.work_elements[48], elements[static_cast<std::size_t>(m0)]) : 0.0f;
             if (m0 == 0) {
                 Z.overflow = true;
                 return;

@@ -88,7 +88,7 @@ TEST(GdensmapMap, DensmapMapReadsIntoTheRecordAndTheJob) {
     EXPECT_EQ(Input_Data.Title, m.Title);
     ASSERT_GT(m.Number_Of_Peaks, 0);
     EXPECT_EQ(Input_Data.Atoms.N_Atoms, m.Peaks.N_Atoms);
-    EXPECT_NE(Input_Data.Atoms.N_Atoms, m.Atoms.N_Atoms);
+    EXPECT_EQ(m.Atoms.N_Atoms, m.Peaks.N_Atoms);
 }
 
 TEST(GdensmapMap, ShiftedLimitsInterpolateTheMapPeriodically) {

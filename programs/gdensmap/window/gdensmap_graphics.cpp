@@ -72,14 +72,14 @@ int from_chooser(int rgb) { return ((rgb >> 16) & 255) | (rgb & 0xFF00) | ((rgb 
 
 void set_palette(int entry, int packed) { gui::IGrPaletteRGB(entry, packed & 255, (packed >> 8) & 255, (packed >> 16) & 255); }
 
-// Waits for a push button of the current dialog among the exits; a close request counts
-// as Cancel (2).
+// Waits for a push button of the current dialog among the exits; the end of all input
+// counts as Cancel (2), the main window's close request otherwise changes nothing.
 int wait_for_exit(std::initializer_list<int> exits) {
     for (;;) {
         int type = 0;
         gui::Win_Message msg;
         gui::WMessage(type, msg);
-        if (type == gui::CloseRequest) return 2;
+        if (type == gui::CloseRequest && gui::WMessageInputEnded()) return 2;
         if (type == gui::PushButton && std::find(exits.begin(), exits.end(), msg.value1) != exits.end()) return msg.value1;
     }
 }
@@ -137,11 +137,11 @@ void hard_copy(int command) {
     const int W = gui::WInfoWindow(Draw_Window, gui::WindowWidth);
     const int H = gui::WInfoWindow(Draw_Window, gui::WindowHeight);
     const int P1 = gui::InfoHardcopy(gui::HardcopyWidth), P2 = gui::InfoHardcopy(gui::HardcopyHeight);
-    const double r = static_cast<double>(std::min(W, H)) / std::max(1, std::max(P1, P2));
+    const float r = static_cast<float>(std::min(W, H)) / static_cast<float>(std::max(1, std::max(P1, P2)));
     const int device = command == G_Print ? gui::HardcopyPrinter : command == G_Metafile ? gui::HardcopyWMF : gui::HardcopyPostScript;
     gui::IGrHardcopySelect(1, device);
-    gui::IGrHardcopyOptions(gui::HardcopyWidth, static_cast<int>(std::lround(P1 * r)));
-    gui::IGrHardcopyOptions(gui::HardcopyHeight, static_cast<int>(std::lround(P2 * r)));
+    gui::IGrHardcopyOptions(gui::HardcopyWidth, static_cast<int>(std::lround(static_cast<float>(P1) * r)));
+    gui::IGrHardcopyOptions(gui::HardcopyHeight, static_cast<int>(std::lround(static_cast<float>(P2) * r)));
     if (static_cast<unsigned>(Background_Colour) <= 4013372u) gui::IGrHardcopyOptions(gui::HardcopyBackground, gui::HardcopyDarkKept);
     std::string name;
     if (command != G_Print) {
@@ -345,7 +345,8 @@ void Show_Graphics_Window() {
     make_bitmap();
     // Mouse moves and releases come only where the view asks for them.
     mouse_messages(Plot_Mode >= 3 || Pointer_On);
-    redraw();
+    // On Linux the first drawing is made at once; elsewhere it comes with the first expose.
+    if (Platform_Tag == "UNIX") redraw();
     Leave_Graphics = false;
     while (!Leave_Graphics) {
         int type = 0;
@@ -689,7 +690,7 @@ void colours_dialog() {
         int type = 0;
         gui::Win_Message msg;
         gui::WMessage(type, msg);
-        if (type == gui::CloseRequest) break;
+        if (type == gui::CloseRequest && gui::WMessageInputEnded()) break;
         if (type != gui::PushButton && type != gui::FieldChanged) continue;
         if (type == gui::PushButton && (msg.value1 == 1 || msg.value1 == 2)) {
             exit = msg.value1;
@@ -736,9 +737,10 @@ void colours_dialog() {
 void styles_dialog() {
     std::array<std::array<int, 2>, 20> stored{};
     gui::WDialogLoad(117);
-    gui::WDialogPutInteger(1246, 1);
-    gui::WDialogPutInteger(1245, 1);
-    gui::WDialogPutRadioButton(1247);
+    // The fields start at the resource's values (level 1, width 1); the current styles
+    // are not shown.
+    gui::WDialogRangeInteger(1246, 1, 20);
+    gui::WDialogRangeInteger(1245, 1, 5);
     gui::WDialogShow(gui::Modal);
     for (;;) {
         const int b = wait_for_exit({1, 1254, 2});
@@ -829,7 +831,7 @@ void Levels_Dialog() {
         int type = 0;
         gui::Win_Message msg;
         gui::WMessage(type, msg);
-        if (type == gui::CloseRequest) break;
+        if (type == gui::CloseRequest && gui::WMessageInputEnded()) break;
         gui::WDialogSelect(114);
         if (type == gui::FieldChanged && msg.value1 == 1179) put_range(dens, Level_Count);
         if (type == gui::FieldChanged && msg.value1 == 1180) put_range(sig, Level_Count);

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <new>
+#include <stdexcept>
+#include <vector>
 
 #include "gdensmap/window/gdensmap_window.h"
 #include "gdensmap_resources.h"
@@ -423,7 +426,8 @@ bool split_and_classify() {
     return true;
 }
 
-// The map readers on the opened channel, stopping at the first failure.
+// The map readers on the opened channel, stopping at the first failure; the channel is
+// closed after a failure and left as the readers leave it otherwise.
 bool read_opened_map(bool peaks) {
     Read_Map_Header();
     if (!Error_Flag) Allocate_Map_Grids();
@@ -434,7 +438,28 @@ bool read_opened_map(bool peaks) {
         rt::close(Map_Channel);
         return false;
     }
-    rt::close(Map_Channel);
+    return true;
+}
+
+// The extents Rho and Rho_Ext were last given.
+std::array<int, 3> Rho_Extents{-1, -1, -1}, Rho_Ext_Extents{-1, -1, -1};
+
+// Gives the array the extents (a negative count as 0); an array that has them already
+// keeps its contents. False when the storage cannot be had.
+bool allocate_grid(std::vector<float>& rho, std::array<int, 3>& held, const std::array<int, 3>& extents) {
+    std::array<int, 3> e{std::max(extents[0], 0), std::max(extents[1], 0), std::max(extents[2], 0)};
+    if (held == e && rho.size() == static_cast<std::size_t>(e[0]) * static_cast<std::size_t>(e[1]) * static_cast<std::size_t>(e[2]))
+        return true;
+    try {
+        std::vector<float>().swap(rho);
+        held = {-1, -1, -1};
+        rho.assign(static_cast<std::size_t>(e[0]) * static_cast<std::size_t>(e[1]) * static_cast<std::size_t>(e[2]), 0.0f);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    held = e;
     return true;
 }
 
@@ -453,13 +478,12 @@ void Open_Command_Line_File() {
 
 void Allocate_Map_Grids() {
     const auto& g = Input_Data.Grid;
-    const std::size_t n = static_cast<std::size_t>(std::max(g[0], 0)) * static_cast<std::size_t>(std::max(g[1], 0)) *
-                          static_cast<std::size_t>(std::max(g[2], 0));
-    if (Density_Map.Rho.size() != n) Density_Map.Rho.assign(n, 0.0f);
+    if (!allocate_grid(Density_Map.Rho, Rho_Extents, g)) {
+        Error_Flag = true;
+        return;
+    }
     // The displayed map has one more point along each axis.
-    const std::size_t ext = static_cast<std::size_t>(std::max(g[0], 0) + 1) * static_cast<std::size_t>(std::max(g[1], 0) + 1) *
-                            static_cast<std::size_t>(std::max(g[2], 0) + 1);
-    if (Rho_Ext.size() != ext) Rho_Ext.assign(ext, 0.0f);
+    if (!allocate_grid(Rho_Ext, Rho_Ext_Extents, {g[0] + 1, g[1] + 1, g[2] + 1})) Error_Flag = true;
 }
 
 void Open_Input_File() {
@@ -478,12 +502,13 @@ void Open_Input_File() {
     d.Code_File = ft::adjustl(name);
     Error_Flag = false;
     if (split_and_classify()) {
-        rt::close(Input_Unit);
-        rt::close(Map_Channel);
+        // A channel still open from the last job is closed before it is opened again.
+        for (int unit : {Input_Unit, Map_Channel, Ascii_Unit})
+            if (rt::is_open(unit)) rt::close(unit);
         bool ok = true;
         if (Input_Kind == 0) ok = rt::open_read(Input_Unit, d.Input_File).ok();
         else if (Input_Kind == 1) ok = rt::open_unformatted_read(Map_Channel, d.Binary_File, rt::Access::stream).ok();
-        else ok = rt::file_exists(Ascii_Map_File);
+        else ok = rt::open_read(Ascii_Unit, Ascii_Map_File).ok();
         if (!ok) {
             static const char* messages[] = {"Error opening the input file", "Error opening the binary file",
                                              "Error opening the ASC file", "Error opening the MAP file"};
@@ -544,6 +569,7 @@ void Load_Density_Map() {
         Error_Flag = true;
         return;
     }
+    rt::close(Map_Channel);
     Set_Main_Item(Cmd_Densmap, Input_Kind != 0);
     for (int id : {static_cast<int>(Cmd_Plot), static_cast<int>(Menu_Edit), static_cast<int>(Menu_Calculations),
                    static_cast<int>(Cmd_Save), static_cast<int>(Cmd_Print)})
@@ -551,15 +577,39 @@ void Load_Density_Map() {
 }
 
 // ------------------------------------------------------------------ settings
-std::string Settings_File_Name(std::string_view) {
-    std::string home;
-    gui::IOsVariable("HOME", home);
-    return ft::cat({ft::trim_right(home), Path_Separator, ".qvt", Path_Separator, "gdensmap.set"});
+namespace {
+
+std::string env_value(std::string_view variable) {
+    std::string value;
+    gui::IOsVariable(variable, value);
+    return value;
+}
+
+// On Windows the settings live in the folder named by the variable, or in the current
+// directory when it is blank; elsewhere in the folder .qvt of the home directory.
+std::string windows_settings_file(const std::string& folder) {
+    if (ft::is_blank(folder)) return "gdensmap.set";
+    return ft::cat({ft::adjustl(folder), Path_Separator, "gdensmap.set"});
+}
+
+std::string home_settings_folder() { return ft::cat({ft::trim_right(env_value("HOME")), Path_Separator, ".qvt"}); }
+
+}  // namespace
+
+std::string Settings_File_Name(std::string_view variable) {
+    if (Platform_Tag == "WIND") return windows_settings_file(env_value(variable));
+    return ft::cat({home_settings_folder(), Path_Separator, "gdensmap.set"});
 }
 
 void Read_Settings(std::string_view variable) {
-    const std::string file = Settings_File_Name(variable);
+    std::string file;
     gui::IOsVariable(variable, Suite_Dir);
+    if (Platform_Tag == "WIND") {
+        Suite_Dir = ft::adjustl(Suite_Dir);
+        file = windows_settings_file(Suite_Dir);
+    } else {
+        file = Settings_File_Name(variable);
+    }
     // Without KORVANE the suite directory is the installed data, else the build's.
     if (ft::is_blank(Suite_Dir)) Suite_Dir = rt::suite_directory();
     if (!rt::file_exists(file)) return;
@@ -607,7 +657,7 @@ void Read_Settings(std::string_view variable) {
             }
         }
     }
-    while (more && next_data()) {
+    while (Platform_Tag == "UNIX" && more && next_data()) {
         if (line.compare(0, 4, "Brow") == 0) {
             const std::size_t eq = line.find('=');
             Browser_Command = eq == std::string::npos ? std::string() : ft::adjustl(line.substr(eq + 1));
@@ -623,10 +673,10 @@ void Read_Settings(std::string_view variable) {
 }
 
 void Save_Settings(std::string_view variable) {
-    std::string home;
-    gui::IOsVariable("HOME", home);
-    const std::string folder = ft::cat({ft::trim_right(home), Path_Separator, ".qvt"});
-    if (!gui::IOsDirExists(folder)) gui::IOsDirMake(folder);
+    if (Platform_Tag != "WIND") {
+        const std::string folder = home_settings_folder();
+        if (!gui::IOsDirExists(folder)) gui::IOsDirMake(folder);
+    }
     constexpr int unit = 31;
     if (!rt::open_write(unit, Settings_File_Name(variable)).ok()) return;
     rt::write(unit, "(A)", "!---- Background /Foreground ----!");
@@ -642,22 +692,26 @@ void Save_Settings(std::string_view variable) {
             rt::write(unit, "(I15,2I5)", gui::WRGB(c[0], c[1], c[2]), s.Line_Type, s.Line_Width);
         }
     }
-    rt::write(unit, "(A)", "!---- Browser for Linux version ----!");
-    rt::write(unit, "(A)", "  Browser = " + ft::pad(Browser_Command, std::max<std::size_t>(150, Browser_Command.size())));
-    rt::write(unit, "(A)", " ");
+    if (Platform_Tag == "UNIX") {
+        rt::write(unit, "(A)", "!---- Browser for Linux version ----!");
+        rt::write(unit, "(A)", "  Browser = " + ft::pad(Browser_Command, std::max<std::size_t>(150, Browser_Command.size())));
+        rt::write(unit, "(A)", " ");
+    }
     rt::close(unit);
 }
 
 void Directory_Memory(std::string_view mode) {
-    std::string home;
-    gui::IOsVariable("HOME", home);
-    const std::string base = ft::trimmed(home);
-    const std::string dir_file = base + Path_Separator + ".gdensmap_dir";
-    const std::string bar_file = base + Path_Separator + ".qvt" + Path_Separator + "korvbar.set";
+    const bool windows = Platform_Tag == "WIND";
+    std::string base = ft::trimmed(env_value(windows ? "KORVANE" : "HOME"));
+    if (windows && base.empty()) base = ft::trimmed(env_value("GDENSMAP"));
+    if (windows && base.empty()) return;
+    const std::string dir_file = base + Path_Separator + (windows ? "gdensmap.dir" : ".gdensmap_dir");
+    const std::string bar_file =
+        windows ? base + Path_Separator + "korvbar.set" : base + Path_Separator + ".qvt" + Path_Separator + "korvbar.set";
     constexpr int unit = 32;
     if (!mode.empty() && std::tolower(static_cast<unsigned char>(mode[0])) == 'w') {
         if (rt::open_write(unit, dir_file).ok()) {
-            rt::write(unit, "(A)", current_directory());
+            rt::write(unit, "(A)", ft::trimmed(current_directory()));
             rt::close(unit);
         }
         return;
@@ -679,7 +733,7 @@ void Directory_Memory(std::string_view mode) {
     }
     if (rt::file_exists(dir_file) && rt::open_read(unit, dir_file).ok()) {
         if (rt::read_record(unit, line).ok() && !ft::is_blank(line)) {
-            Input_Data.Work_Directory = ft::adjustl(line);
+            Input_Data.Work_Directory = ft::trim_right(line);
             gui::IOsDirChange(Input_Data.Work_Directory);
         }
         rt::close(unit);

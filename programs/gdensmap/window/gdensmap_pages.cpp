@@ -163,8 +163,9 @@ void Input_Data_Dialog(int page) {
             Entered_Field = msg.value2;
             const int tab = current_tab();
             if (tab != 103) Page_Action(tab, "modify");
-        } else if (type == gui::CloseRequest) {
-            // The window is closing: the dialog goes as Cancel.
+        } else if (type == gui::CloseRequest && gui::WMessageInputEnded()) {
+            // No input can come any more: the dialog goes as Cancel. (A close request of the
+            // main window is otherwise a message the dialog has no use for.)
             Dialog_Cancelled = true;
             break;
         }
@@ -276,8 +277,9 @@ void Page_Space_Group(std::string_view action) {
             } else {
                 int option = 0;
                 std::string text;
+                // The text of the item selected in the Hermann-Mauguin list.
                 gui::WDialogGetMenu(1017, option, text);
-                if (option > 0) symbol = ft::fit(table[static_cast<std::size_t>(option - 1)].HM, 20);
+                if (option > 0) symbol = ft::fit(text, 20);
             }
             symbol = ft::trimmed(symbol);
             if (kit_error() || ft::is_blank(symbol)) fail("The SpaceGroup Information is undefined");
@@ -324,13 +326,8 @@ void Page_Fourier_Calculations(std::string_view action) {
     switch (action_letter(action)) {
         case 'i':
             gui::WDialogPutOption(1016, 1);
-            gui::WDialogPutReal(1014, 0.0);
-            gui::WDialogPutReal(1015, 1.0);
             gui::WDialogPutRadioButton(1019);
-            for (int f : grid) {
-                gui::WDialogPutInteger(f, 0);
-                state(f, false);
-            }
+            for (int f : grid) state(f, false);
             break;
         case 'w': {
             gui::WDialogPutOption(1016, d.Fourier_Type);
@@ -359,6 +356,8 @@ void Page_Fourier_Calculations(std::string_view action) {
             break;
         }
         case 'm':
+            // Only a change inside one field; a move of the focus changes nothing here.
+            if (Entered_Field != Changed_Field) break;
             if (Changed_Field == 1019)
                 for (int f : grid) state(f, false);
             if (Changed_Field == 1024)
@@ -374,10 +373,7 @@ void Page_Output_Information(std::string_view action) {
     const std::array<int, 3> dist{1119, 1122, 1126};
     switch (action_letter(action)) {
         case 'i':
-            for (int f : dist) {
-                gui::WDialogPutReal(f, 0.0, "(F10.4)");  // "0.0000", as the resource shows it
-                state(f, false);
-            }
+            for (int f : dist) state(f, false);
             break;
         case 'w': {
             gui::WDialogPutCheckBox(1064, (d.List_Option & 1) != 0);
@@ -404,6 +400,7 @@ void Page_Output_Information(std::string_view action) {
             break;
         }
         case 'm':
+            if (Entered_Field != Changed_Field) break;
             if (Changed_Field == 1118) {
                 const bool on = checked(1118);
                 for (int f : dist) state(f, on);
@@ -418,7 +415,6 @@ void Page_Search_Peaks(std::string_view action) {
     Input_Data_Type& d = Input_Data;
     switch (action_letter(action)) {
         case 'i':
-            gui::WDialogPutInteger(1030, 0);
             state(1030, false);
             gui::WDialogFieldState(1123, gui::FieldReadOnly);  // shown only
             break;
@@ -441,6 +437,7 @@ void Page_Search_Peaks(std::string_view action) {
             if (kit_error()) fail("Some fields are undefined on Peaks Dialog");
             break;
         case 'm':
+            if (Entered_Field != Changed_Field) break;
             if (Changed_Field == 1031) {
                 const bool on = checked(1031);
                 state(1030, on);
@@ -461,8 +458,6 @@ void Page_Atoms_List(std::string_view action) {
     };
     switch (action_letter(action)) {
         case 'i':
-            gui::WDialogPutRadioButton(1003);
-            gui::WDialogPutInteger(1268, 0);
             source_states(false, false);
             state(1007, false);
             break;
@@ -575,18 +570,10 @@ void Page_Reflections(std::string_view action) {
     const std::array<int, 9> columns{1130, 1132, 1133, 1134, 1135, 1140, 1131, 1136, 1137};
     const std::array<int, 3> limits{1077, 1149, 1150};
     switch (action_letter(action)) {
-        case 'i': {
-            const std::array<int, 9> start{1, 2, 3, 4, 5, 6, 7, 0, 0};
-            for (std::size_t i = 0; i < 9; ++i) {
-                gui::WDialogPutInteger(columns[i], start[i]);
-                state(columns[i], false);
-            }
-            for (int f : limits) {
-                gui::WDialogPutReal(f, 0.0, "(f8.3)");
-                state(f, false);
-            }
+        case 'i':
+            for (int f : columns) state(f, false);
+            for (int f : limits) state(f, false);
             break;
-        }
         case 'w':
             gui::WDialogPutString(1050, ft::trim_right(d.Reflections_File));
             gui::WDialogPutReal(1077, d.S_Min, "(f8.3)");

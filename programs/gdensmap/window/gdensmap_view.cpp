@@ -540,7 +540,7 @@ std::string View_Status_Text() {
         coefficient(Plane_Normal[2], "(F10.3)");
         piece("Z");
         coefficient(d, "(F12.3)");
-        text = ft::trimmed(text) + " = 0";
+        piece(" = 0");
     } else if (Layer_Sum_On) {
         static const char* axes[] = {"Z", "X", "Y"};
         if (View_Direction >= 1 && View_Direction <= 3)

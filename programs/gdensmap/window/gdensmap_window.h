@@ -102,6 +102,41 @@ inline int Mouse_Button = 0;
 inline std::array<float, 2> Mouse_Position{};
 inline std::string Wmf_File, PostScript_File;
 
+// The graphics view state: the variables above that the drawing Parts share, under the
+// name of the group (Reset_Graphics_State gives them their start values).
+namespace Graphics_View_State {
+using gdensmap::Atoms_On;
+using gdensmap::Cell_Atoms;
+using gdensmap::Cell_Atoms_Ready;
+using gdensmap::Iso_Keep_Box;
+using gdensmap::Layer_Index;
+using gdensmap::Layer_Range_Count;
+using gdensmap::Layer_Sum_Interval;
+using gdensmap::Layer_Sum_On;
+using gdensmap::Legend_On;
+using gdensmap::Level_Count;
+using gdensmap::Level_Density_Range;
+using gdensmap::Level_Sigma_Range;
+using gdensmap::Level_Texts;
+using gdensmap::Level_Values;
+using gdensmap::Levels_Fixed;
+using gdensmap::Levels_In_Sigma;
+using gdensmap::Peaks_On;
+using gdensmap::Plane_Mode;
+using gdensmap::Plane_Normal;
+using gdensmap::Plane_Offset;
+using gdensmap::Plane_U_Range;
+using gdensmap::Plane_V_Range;
+using gdensmap::Plot_Mode;
+using gdensmap::Pointer_On;
+using gdensmap::Section_Min;
+using gdensmap::Section_Step;
+using gdensmap::Sum_All;
+using gdensmap::Sum_Negative;
+using gdensmap::Sum_Positive;
+using gdensmap::View_Direction;
+}  // namespace Graphics_View_State
+
 // ---- Main program (main window, commands) ------------------------------------------------
 int Gdensmap_Main(int argc, char** argv);
 void Reset_Program_State();

@@ -141,6 +141,19 @@ TEST(WtensoraMenu, TheToolbarHoldsEveryButtonInItsGroups) {
     for (const auto& b : s.toolbars[0].second) hints.push_back(b.hint);
     EXPECT_EQ(hints, (std::vector<std::string>{"New Data", "Open file", "Save data", "Save data as...", "Run Calculations",
                                                "View Calculations", "Help", "", "Quit of the Program"}));
+    // Every button shows its own 16 x 16 square of the toolbar's strip.
+    const gui::Raster* strip = nullptr;
+    for (const auto& [id, raster] : s.bitmaps)
+        if (id == 30101) strip = &raster;
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->width, 16 * 9);
+    EXPECT_EQ(strip->height, 16);
+    int square = 0;
+    for (const auto& b : s.toolbars[0].second) {
+        EXPECT_EQ(b.bitmap, 30101) << b.id;
+        EXPECT_EQ(b.picture, square++) << b.id;
+        EXPECT_EQ(b.picture_size, 16) << b.id;
+    }
 }
 
 // The k-vector grid: one row of three real cells without column titles (its row label

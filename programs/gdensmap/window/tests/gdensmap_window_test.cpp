@@ -20,6 +20,7 @@
 #include "gui/core/backend.h"
 #include "gui/drawing/draw_contour.h"
 #include "gui/core/kit_model.h"
+#include "gui/kit.h"
 #include "gui/dialogs/kit_resources.h"
 #include "maps/density_grid.h"
 #include "maps/isosurface_mesh.h"
@@ -802,15 +803,58 @@ TEST_F(GdensmapTest, ThePagesRefuseMissingValuesInTheirOrderAndCancelWritesNothi
 TEST_F(GdensmapTest, TheDistanceFieldsOfANewJobShowZeroWithFourDecimals) {
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     ASSERT_EQ(run("command 40025\nbutton 2\ncommand 40024\n"), 0) << screen_;
-    std::map<int, std::string> shown;
-    for (const std::string& l : calls("WDialogPutReal"))
-        if (int_arg(l, "field") == 1119 || int_arg(l, "field") == 1122 || int_arg(l, "field") == 1126)
-            shown[int_arg(l, "field")] = odx_test::trim(text_arg(l, "text"));
-    EXPECT_EQ(shown, (std::map<int, std::string>{{1119, "0.0000"}, {1122, "0.0000"}, {1126, "0.0000"}}));
     for (const std::string& l : calls("WDialogFieldState")) {
         if (int_arg(l, "field") == 1119) {
             EXPECT_EQ(int_arg(l, "value"), gui::FieldDisabled) << l;
         }
+    }
+}
+
+// The pages of a new job show the values their resource gives them: F000 0.0000, Scale
+// 1.0000, grid, peak, space-group and atom counts 0, the three distances and the three
+// reflection limits 0.0000, the columns 1 to 7, 0, 0.
+TEST(GdensmapResources, TheNumberFieldsOfTheInputPagesStartAtTheirResourceValues) {
+    gui::reset_model();
+    ASSERT_TRUE(gui::load_resources(gui::resources::gdensmap()));
+    const struct {
+        int page, field;
+        const char* shown;
+    } cases[] = {{106, 1014, "0.0000"}, {106, 1015, "1.0000"}, {106, 1025, "0"}, {106, 1026, "0"}, {106, 1027, "0"},
+                 {105, 1119, "0.0000"}, {105, 1122, "0.0000"}, {105, 1126, "0.0000"}, {109, 1030, "0"},
+                 {104, 1020, "0"},      {118, 1268, "0"},      {115, 1130, "1"},      {115, 1132, "2"},
+                 {115, 1133, "3"},      {115, 1134, "4"},      {115, 1135, "5"},      {115, 1140, "6"},
+                 {115, 1131, "7"},      {115, 1136, "0"},      {115, 1137, "0"},      {115, 1077, "0.0000"},
+                 {115, 1149, "0.0000"}, {115, 1150, "0.0000"}, {117, 1246, "1"},      {117, 1245, "1"}};
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::gdensmap(), "gdensmap.res");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::string text = "none";
+        for (const gui::Dialog_Template& d : set.dialogs)
+            for (const gui::Field_Template& f : d.fields)
+                if (d.id == c.page && f.id == c.field) text = f.initial_text;
+        EXPECT_EQ(text, c.shown);
+        // The loaded field holds the value.
+        gui::WDialogLoad(c.page);
+        double value = -1;
+        int count = -1;
+        if (std::string(c.shown).find('.') != std::string::npos) {
+            gui::WDialogGetReal(c.field, value);
+        } else {
+            gui::WDialogGetInteger(c.field, count);
+            value = count;
+        }
+        EXPECT_DOUBLE_EQ(value, std::stod(c.shown));
+        gui::WDialogUnload();
+    }
+    // The radio buttons ticked when loaded: "Automatic", "Hermann-Mauguin Symbol:", "Not using
+    // atoms", "Solid" (the styles dialog starts at level 1, width 1, solid).
+    for (const auto& [page, field] : {std::pair{106, 1019}, {104, 1022}, {118, 1003}, {117, 1247}}) {
+        SCOPED_TRACE(field);
+        gui::WDialogLoad(page);
+        bool ticked = false;
+        gui::WDialogGetRadioButton(field, ticked);
+        EXPECT_TRUE(ticked);
+        gui::WDialogUnload();
     }
 }
 
@@ -936,9 +980,9 @@ TEST_F(GdensmapTest, AJobOnTheCommandLineWhoseDensmapRunFailsOpensNoGraphicsWind
     EXPECT_EQ(bars, 0) << "the graphics window opened on the old map";
 }
 
-// The space-group and atoms pages follow a change inside one of their fields; the focus
-// moving from that field to another changes nothing on them.
-TEST_F(GdensmapTest, AFocusMoveOnTheSpaceGroupAndAtomsPagesChangesNothing) {
+// The pages follow a change inside one of their fields; the focus moving from that field
+// to another changes nothing on them.
+TEST_F(GdensmapTest, AFocusMoveOnAnInputPageChangesNothing) {
     copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
     struct Case {
         std::string edit;   // the page's command and the change of one field
@@ -948,6 +992,9 @@ TEST_F(GdensmapTest, AFocusMoveOnTheSpaceGroupAndAtomsPagesChangesNothing) {
     } cases[] = {
         {"command 40014\nin 104 field 1017 5\n", "in 104 focus 1017 1018\n", "WDialogPutOption", 1018},
         {"command 40009\nin 118 field 1268 3\n", "in 118 focus 1268 1007\n", "WGridRows", 1007},
+        {"command 40015\nin 106 field 1024 1\n", "in 106 focus 1024 1025\n", "WDialogFieldState", 1025},
+        {"command 40019\nin 105 field 1118 1\n", "in 105 focus 1118 1119\n", "WDialogFieldState", 1119},
+        {"command 40020\nin 109 field 1031 1\n", "in 109 focus 1031 1030\n", "WDialogFieldState", 1030},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);
@@ -961,6 +1008,26 @@ TEST_F(GdensmapTest, AFocusMoveOnTheSpaceGroupAndAtomsPagesChangesNothing) {
         EXPECT_GT(counts[0], 0);
         EXPECT_EQ(counts[1], counts[0]);
     }
+}
+
+// A close request of the main window while the Input Data dialog is up is no message the
+// dialog has a use for: it stays up, and what is typed after it is taken with OK.
+TEST_F(GdensmapTest, ClosingTheMainWindowDuringTheInputDataDialogLeavesItUp) {
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    const std::string script =
+        "command 40026\n"
+        "file pm1.inp\n"
+        "command 40010\n"
+        "close\n"
+        "field 1147 A title typed after the close\n"
+        "button 1\n"
+        "command 40027\n"
+        "file edited.inp\n"
+        "command 40024\n"
+        "answer no\n";
+    ASSERT_EQ(run(script), 0) << screen_;
+    const std::string text = contents(dir_ / "edited.inp");
+    EXPECT_NE(text.find("A title typed after the close"), std::string::npos) << text;
 }
 
 TEST_F(GdensmapTest, AnEditedSpaceGroupIsSavedAsTheHermannMauguinSymbolOfItsRow) {
@@ -1140,6 +1207,27 @@ TEST_F(GdensmapTest, TheLineTypesOfTheLevelsAreTheKitsLineTypesOfTheContours) {
     EXPECT_EQ(line_of_set[2], gui::LineDotted);
     EXPECT_EQ(line_of_set[3], gui::LineDashed);
     EXPECT_EQ(line_of_set[4], gui::LineDashDot);
+}
+
+// Blank and "!" lines are passed over before the colours and the colour set, not among the
+// 20 level lines; numbers missing from a line read as 0.
+TEST_F(GdensmapTest, TheSettingsFileSkipsCommentsOnlyBeforeItsLevelLines) {
+    copy_in(Densmap_Data + "/pm1.fou", "pm1.fou");
+    copy_in(Densmap_Data + "/pm1.inp", "pm1.inp");
+    ASSERT_EQ(run_densmap_in(dir_), 0);
+    fs::create_directories(dir_ / ".qvt");
+    std::ofstream set(dir_ / ".qvt" / "gdensmap.set");
+    set << "\n!---- Background /Foreground ----!\n   255\n\n!---- Levels ----!\n  1\n    3\n!\n";
+    for (int k = 3; k <= 20; ++k) set << "    2    1\n";
+    set.close();
+    ASSERT_EQ(run("command 40026\nfile pm1.bin\ncommand 40033\ncommand 40024\n"), 0) << screen_;
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "IGrPaletteRGB index=0 red=255 green=0 blue=0"), journal_.end());
+    EXPECT_NE(std::find(journal_.begin(), journal_.end(), "IGrPaletteRGB index=120 red=0 green=0 blue=0"), journal_.end());
+    std::map<int, int> line_of_set;
+    for (const std::string& l : calls("IPgStyle")) line_of_set[int_arg(l, "set")] = int_arg(l, "line");
+    ASSERT_GE(line_of_set.size(), 3u);
+    EXPECT_EQ(line_of_set[1], gui::LineDashed);
+    EXPECT_EQ(line_of_set[3], gui::LineDotted);
 }
 
 TEST_F(GdensmapTest, AColourEditedInACancelledColoursDialogIsNotKeptByTheNextOne) {
@@ -1621,7 +1709,7 @@ TEST(GdensmapHelpers, FramesColoursLevelsAndTheStatusTextsFollowTheirRules) {
     Plane_U_Range = {0, 0};
     Plane_V_Range = {0, 0};
     Plane_Offset = 0;
-    EXPECT_EQ(View_Status_Text(), ft_pad("Plane      1.000 X +      0.000 Y     -2.000 Z +        0.000 = 0"));
+    EXPECT_EQ(View_Status_Text(), ft_pad("Plane      1.000 X +      0.000 Y     -2.000 Z +        0.000  = 0"));
     Layer_Sum_On = true;
     EXPECT_EQ(View_Status_Text(), std::string(100, ' '));
     // Rotations of the frame.
@@ -1660,6 +1748,36 @@ TEST(GdensmapHelpers, TheAsciiExportOfTheViewNormalToXWritesItsLayerWithJOuter) 
     EXPECT_EQ(lines[3], "    0.0000    0.0333         10003.000");
     EXPECT_EQ(lines[2 + 31], "    0.0500    0.0000           103.000");
     fs::remove(out);
+}
+
+// On Windows the settings file lives in the folder its variable names (the current
+// directory when it is blank), and the directory file in KORVANE's folder, or GDENSMAP's
+// when KORVANE is blank; with both blank nothing is written.
+TEST(GdensmapHelpers, OnWindowsTheSettingsAndDirectoryFilesFollowTheirVariables) {
+    gui::reset_model();
+    const std::string tag = Platform_Tag, sep = Path_Separator;
+    const std::string korvane = rt::get_env("KORVANE"), gdensmap = rt::get_env("GDENSMAP");
+    Platform_Tag = "WIND";
+    const fs::path dir = fs::temp_directory_path() / ("gdensmap_wind_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    setenv("GDENSMAP", ("  " + dir.string() + "  ").c_str(), 1);
+    unsetenv("KORVANE");
+    EXPECT_EQ(Settings_File_Name("GDENSMAP"), dir.string() + "/gdensmap.set");
+    EXPECT_EQ(Settings_File_Name("KORVANE"), "gdensmap.set");
+    setenv("GDENSMAP", dir.string().c_str(), 1);
+    Directory_Memory("write");
+    std::string here;
+    gui::IOsDirName(here);
+    EXPECT_EQ(file_lines(dir / "gdensmap.dir"), std::vector<std::string>{here});
+    fs::remove(dir / "gdensmap.dir");
+    unsetenv("GDENSMAP");
+    Directory_Memory("write");
+    EXPECT_FALSE(fs::exists(dir / "gdensmap.dir"));
+    fs::remove_all(dir);
+    Platform_Tag = tag;
+    Path_Separator = sep;
+    if (!korvane.empty()) setenv("KORVANE", korvane.c_str(), 1);
+    if (!gdensmap.empty()) setenv("GDENSMAP", gdensmap.c_str(), 1);
 }
 
 TEST(GdensmapResources, EveryDialogIsLaidOutWithoutOverlapsOrClippedTexts) {
