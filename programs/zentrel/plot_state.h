@@ -46,7 +46,9 @@ inline std::array<float, Max_Tick_Rows> TickRowTop{};
 inline std::array<float, Max_Tick_Rows> TickRowBottom{};
 
 // First and last pattern of the series views.
-inline int Series_First = 0, Series_Last = 0;
+inline std::array<int, 2> Contour_Pattern_Range{};
+inline int& Series_First = Contour_Pattern_Range[0];
+inline int& Series_Last = Contour_Pattern_Range[1];
 
 // Off-screen picture of the plot (a kit bitmap, 0 while none) and the child window that
 // is the plot's drawing area inside the root window.
@@ -57,9 +59,21 @@ inline int Plot_Window_Handle = 0;
 inline std::vector<char> ProfileShown(Max_Store_Slots + 2, 1);
 inline std::vector<char> ProfileHasCalc(Max_Store_Slots + 2, 0);
 // What is drawn of the profile file shown.
-inline bool ShowYcalc = true, ShowDifference = true, ShowBackground = false, ShowReflexions = true;
+inline bool ShowYcalc = true, ShowDifference = true, ShowBackground = false, ShowReflexions = false;
 // "View target at centre".
 inline bool TargetCross = false;
+
+// The same variables under the names the menus and mouse modes use: the limits of the
+// next drawing, the range of all data, the "Reflexions" switch of "GRAPH SHOW", the
+// target cross, and whether a profile of kind "PRF" or "MONO" is loaded.
+inline float& xmin = ViewLimits[Lim_Xmin];
+inline float& xmax = ViewLimits[Lim_Xmax];
+inline float& ymin = ViewLimits[Lim_Ymin];
+inline float& ymax = ViewLimits[Lim_Ymax];
+inline std::array<float, 4>& Full_Data_Range = DataRange;
+inline bool& Show_Reflexions = ShowReflexions;
+inline bool& View_Target_Centre = TargetCross;
+inline bool& PRF_Loaded = ProfilePRFloaded;
 
 // Units of the whole plot window (left, bottom, right, top) and the plot frame in
 // fractions of it (left, bottom, right, top).

@@ -303,7 +303,7 @@ bool plot_command(int id) {
             break;
         case ids::cmd_graph_2d_log_scale:
             Set_PlotMode_Multi("log");
-            Plot_Redraw();
+            plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3], "log");
             break;
         case ids::cmd_graph_3d:
         case ids::cmd_graph_3d_surface:
@@ -596,13 +596,13 @@ void init_configure() {
     Op_System = "LINU";
     Path_Sep = '/';
     Set_Platform_Preference_Defaults();
-    // The desktop's opener on the working folder (gnome-open is gone from current desktops).
-    Explorer_Cmd = "xdg-open .";
+    Explorer_Cmd = "gnome-open";
     Terminal_Cmd = "xterm";
     Clipboard_Dialog_Open = false;
     Program_Dir = current_directory();
     Pref_File_Name = Preferences_File_Name_Of(Prog_Version);
     if (Pref_File_Name.empty()) rt::stop_program(1, "Fault: /zentl_initialize/init_configure/03 bad setfilename");
+    Recent_File_Name = "zentrel.mlf";
     for (std::string& r : Recent_Files) r = "-";
 }
 
@@ -618,6 +618,7 @@ void Init_Directories() {
     if (!is_directory(Settings_Dir)) gui::IOsDirMake(Settings_Dir);
     Last_Dir.clear();
     Last_Pcr_File.clear();
+    Last_Data_File.clear();
     if (ftext::is_blank(suite)) return;
     suite = ftext::trimmed(suite);
     if (suite.size() > 1 && suite.back() == Path_Sep) suite.pop_back();
@@ -819,7 +820,7 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
         gui::WMessage(Message_Type, Message);
         Current_Window = Message.win == Plot_Window_Handle ? gui::root_window : Message.win;
         if (Current_Window == gui::root_window) Ihand_WinRoot();
-        if (Current_Window == QuickView_Window && QuickView_Open) QuickView_Handler();
+        if (Current_Window == QuickView_Window && QuickView_Open) ihand_winqvprf();
         if (Current_Window == Editor_Child_Window) Editor_Child_Handler();
         if (Current_Window == Clipboard_Dialog) Clipboard_Dialog_Handler();
         if (Current_Window == HKLGen_Dialog) Ihand_HKLGen();
