@@ -79,17 +79,9 @@ std::string file_argument(const std::string& f) {
     return t.find(' ') != std::string::npos ? "\"" + t + "\"" : t;
 }
 
+// The program's path in the suite folder.
 std::string program_path(int index) {
-    const std::string suite = ftext::trimmed(Environment_Preferences.suite_directory);
-    const std::string name = ftext::trimmed(Program_Names[std::size_t(index)]);
-    if (!suite.empty() && fs::exists(suite + Path_Sep + name)) return suite + Path_Sep + name;
-    // Otherwise the kit finds it beside Zentrel or along PATH (lower case as installed).
-    if (gui::find_program(name).empty()) {
-        std::string lower = name;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return lower;
-    }
-    return name;
+    return ftext::trimmed(Environment_Preferences.suite_directory) + Path_Sep + ftext::trimmed(Program_Names[std::size_t(index)]);
 }
 
 // Starts a command line. A program that cannot be started fails in the kit, silently: a

@@ -290,7 +290,7 @@ TEST_F(RootCommands, StartUpDirectoryFilesTakeTheirTurns) {
     const std::string d = dir_.string();
     const std::vector<Case> cases{
         {"launcher without LASTD", true, "! settings\n  Other = 1\n", "", "", d + "/pardit "},
-        {"no suite folder", false, nullptr, d + "/jobs/\ngarnet.pcr\n", "", "pardit "},
+        {"no suite folder", false, nullptr, d + "/jobs/\ngarnet.pcr\n", "", "/pardit "},
         {"memory with a path", true, nullptr, d + "/jobs/\n" + d + "/other/x.pcr\n", d + "/jobs",
          d + "/pardit " + d + "/other/x.pcr"},
         {"memory of a bare code", true, nullptr, d + "/jobs/\ngarnet.pcr\n", d + "/jobs", d + "/pardit " + d + "/jobs/garnet.pcr"},
