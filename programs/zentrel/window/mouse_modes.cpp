@@ -31,11 +31,11 @@ namespace {
 
 constexpr float Frame_Left = 180.0f, Frame_Right = 1020.0f, Frame_Bottom = 120.0f, Frame_Top = 680.0f;
 
-bool inside_window(float x, float y) {
+bool Inside_Window(float x, float y) {
     return Plot_Window[0] <= x && x <= Plot_Window[1] && Plot_Window[2] <= y && y <= Plot_Window[3];
 }
 
-void put_field(int n, const std::string& text) { gui::WindowStatusBarString(n, text); }
+void Put_Field(int n, const std::string& text) { gui::WindowStatusBarString(n, text); }
 
 bool two_d_mode() {
     const std::string m = ftext::trimmed(Plot_Mode);
@@ -54,13 +54,13 @@ float gy() { return static_cast<float>(Message.gy); }
 // The read-out of fields 3 and 4 of the modes other than the normal one; true inside.
 bool readout(float& x, float& y) {
     To_Plot_Units(gx(), gy(), x, y);
-    if (inside_window(x, y)) {
-        put_field(3, Readout_X(x));
-        put_field(4, Readout_Y(y));
+    if (Inside_Window(x, y)) {
+        Put_Field(3, Readout_X(x));
+        Put_Field(4, Readout_Y(y));
         return true;
     }
-    put_field(3, " ");
-    put_field(4, " ");
+    Put_Field(3, " ");
+    Put_Field(4, " ");
     return false;
 }
 
@@ -145,18 +145,18 @@ void MouseMovement_graph2d() {
     if (Message_Type == gui::MouseMove) {
         float x, y;
         To_Plot_Units(GX, GY, x, y);
-        if (inside_window(x, y)) {
+        if (Inside_Window(x, y)) {
             const odx::Diffraction_Pattern& p = Store_Pattern[1];
             const int n = locate(p.x, p.npts, x);
-            put_field(2, Readout_N(n));
-            put_field(3, Readout_X(x));
-            put_field(4, Readout_Y(y));
+            Put_Field(2, Readout_N(n));
+            Put_Field(3, Readout_X(x));
+            Put_Field(4, Readout_Y(y));
             Cursor_Inside = true;
         } else {
             Cursor_Inside = false;
-            put_field(2, " ");
-            put_field(3, " ");
-            put_field(4, " ");
+            Put_Field(2, " ");
+            Put_Field(3, " ");
+            Put_Field(4, " ");
         }
         if (Zoom_Band.held == 0) {
             Search_PRF_Refl(x, y);
@@ -245,7 +245,7 @@ void MouseMovement_graph2d() {
             plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
         }
         if (mode.substr(0, 5) == "multi")
-            put_field(2, "Pointed Pattern " + rt::format("(i4)", Find_Pointed_Pattern(x1, y1)));
+            Put_Field(2, "Pointed Pattern " + rt::format("(i4)", Find_Pointed_Pattern(x1, y1)));
     }
     if (mode == "calculation" && Cursor_Inside) Calculation_Click(x1, y1);
 }
@@ -548,7 +548,7 @@ void MouseMovement_OffsetAlign(const std::vector<int>& selected) {
         }
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 1) {
         To_Plot_Units(gx(), gy(), x, y);
-        if (!inside_window(x, y)) return;
+        if (!Inside_Window(x, y)) return;
         Switch_Messages(gui::MouseButUp, true);
         Offset_Held = 1;
         xor_on();
@@ -633,14 +633,14 @@ struct Scale_Gesture {
 // The readouts and the prompt as the pointer moves.
 void Scale_Gesture::readout() const {
     if (in) {
-        put_field(3, Readout_X(x));
-        put_field(4, Readout_Y(y));
-        put_field(1, s.pivot_chosen ? std::string("Select multiply factor to scaling ") + A + "."
+        Put_Field(3, Readout_X(x));
+        Put_Field(4, Readout_Y(y));
+        Put_Field(1, s.pivot_chosen ? std::string("Select multiply factor to scaling ") + A + "."
                                     : std::string("Select pivot reference point to scaling ") + A + ".");
     } else {
-        put_field(1, "Warning, out of plotting zone.");
-        put_field(3, " ");
-        put_field(4, " ");
+        Put_Field(1, "Warning, out of plotting zone.");
+        Put_Field(3, " ");
+        Put_Field(4, " ");
     }
 }
 
@@ -662,11 +662,11 @@ void Scale_Gesture::drag_arrow() {
     if (s.pivot_positive && v[a] <= 0.0f) {
         v[a] = 0.0f;
         To_Graphics_Units(v[0], v[1], s.e[0], s.e[1]);
-        put_field(1, std::string("Warning, ") + A + " final value can't be lower that " + A + " ref selected.");
+        Put_Field(1, std::string("Warning, ") + A + " final value can't be lower that " + A + " ref selected.");
     } else if (!s.pivot_positive && v[a] >= 0.0f) {
         v[a] = 0.0f;
         To_Graphics_Units(v[0], v[1], s.e[0], s.e[1]);
-        put_field(1, std::string("Warning, ") + A + " final value can't be upper that " + A + " ref selected.");
+        Put_Field(1, std::string("Warning, ") + A + " final value can't be upper that " + A + " ref selected.");
     }
     s.e[b] = s.p[b];
     s.previous = s.e[a];
@@ -683,7 +683,7 @@ void Scale_Gesture::press() {
         s.held_flag = true;
         s.p[0] = s.e[0] = gx();
         s.p[1] = s.e[1] = gy();
-        put_field(1, std::string("Select multiply factor to scaling ") + A + ".");
+        Put_Field(1, std::string("Select multiply factor to scaling ") + A + ".");
         return;
     }
     s.p[0] = s.e[0] = gx();
@@ -710,7 +710,7 @@ void Scale_Gesture::cancel() {
     s.held_flag = false;
     MoveMode = 0;
     s.pivot_chosen = false;
-    put_field(1, " ");
+    Put_Field(1, " ");
     Switch_Messages(gui::MouseButUp, false);
     xor_off();
 }
@@ -742,7 +742,7 @@ void Scale_Gesture::pick_pivot() {
 void Scale_Gesture::apply(const std::vector<int>& selected) {
     MoveMode = 0;
     s.pivot_chosen = false;
-    put_field(1, " ");
+    Put_Field(1, " ");
     Switch_Messages(gui::MouseButUp, false);
     gui::IGrLineType(gui::LineSolid);
     gui::IGrLineWidth(1);
@@ -792,7 +792,7 @@ void scale_mode(bool along_x, const std::vector<int>& selected) {
     float x, y;
     To_Plot_Units(gx(), gy(), x, y);
     const int a = along_x ? 0 : 1;
-    Scale_Gesture g{along_x ? Scale_X_State : Scale_Y_State, along_x, along_x ? "X" : "Y", a, 1 - a, x, y, inside_window(x, y)};
+    Scale_Gesture g{along_x ? Scale_X_State : Scale_Y_State, along_x, along_x ? "X" : "Y", a, 1 - a, x, y, Inside_Window(x, y)};
     if (Message_Type == gui::MouseMove) {
         g.readout();
         if (g.s.held_flag && g.s.pivot_chosen) g.drag_arrow();
