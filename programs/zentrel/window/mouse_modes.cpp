@@ -119,8 +119,11 @@ std::string Readout_Y(float y) { return " Y= " + ftext::trimmed(rt::format("(f12
 std::string Readout_N(int n) { return " N= " + ftext::trimmed(rt::format("(i6)", n)); }
 
 float TwoTheta_At_Wavelength(float two_theta, float lambda_from, float lambda_to) {
-    if (lambda_from == 0.0f) return two_theta;
-    return 2.0f * odx::Asin_Deg_sp((lambda_to / lambda_from) * odx::Sin_Deg_sp(two_theta / 2.0f));
+    const float a = (lambda_to / lambda_from) * odx::Sin_Deg_sp(two_theta / 2.0f);
+    // Without a first wavelength at 2theta 0 the argument is no number: the line stays at
+    // the cursor rather than being drawn nowhere.
+    if (std::isnan(a)) return two_theta;
+    return 2.0f * odx::Asin_Deg_sp(a);
 }
 
 int Find_Pointed_Pattern(float x1, float y1) {
@@ -255,11 +258,19 @@ void MouseMovement_graph2d() {
 namespace {
 
 constexpr int Max_Found = 28;
-bool Shown_PRF = false, Shown_HKLGen = false;
-std::vector<int> Shown_PRF_List, Shown_HKLGen_List;
+// A box of reflections on the screen, and its list.
+struct Shown_Reflections_Type {
+    bool shown = false;
+    std::vector<int> list;
+};
+Shown_Reflections_Type Shown_PRF_Reflections, Shown_HKLGen_Reflections;
+// The lines of the box (80 characters each).
+std::vector<std::string> Info_Lines;
 
 // The comparison with the list shown before; returns (changed, cleared).
-std::pair<bool, bool> compare_shown(bool& shown, std::vector<int>& saved) {
+std::pair<bool, bool> compare_shown(Shown_Reflections_Type& before) {
+    bool& shown = before.shown;
+    std::vector<int>& saved = before.list;
     const bool found = !Found_Reflections.empty();
     bool changed = false, cleared = false;
     if (!shown) {
@@ -293,19 +304,19 @@ void Search_PRF_Refl(float x, float y) {
             if (static_cast<int>(Found_Reflections.size()) == Max_Found) break;
         }
     }
-    const auto [changed, cleared] = compare_shown(Shown_PRF, Shown_PRF_List);
+    const auto [changed, cleared] = compare_shown(Shown_PRF_Reflections);
     if (cleared) {
         Plot_Repaint();
     } else if (changed && !Found_Reflections.empty()) {
-        std::vector<std::string> lines;
+        Info_Lines.clear();
         std::size_t width = 0;
         for (int i : Found_Reflections) {
-            lines.push_back(ftext::fit(prf.refl_label[std::size_t(i - 1)], 80));
-            width = std::max(width, ftext::len_trim(lines.back()));
+            Info_Lines.push_back(ftext::fit(prf.refl_label[std::size_t(i - 1)], 80));
+            width = std::max(width, ftext::len_trim(Info_Lines.back()));
         }
         Plot_Repaint();
         Highlight_PRF_Reflections(Found_Reflections);
-        Draw_Info_Box(x, y, static_cast<int>(width), lines);
+        Draw_Info_Box(x, y, static_cast<int>(width), Info_Lines);
     }
 }
 
@@ -321,15 +332,15 @@ void Search_HKLGen_Refl(float x, float y) {
             if (static_cast<int>(Found_Reflections.size()) == Max_Found) break;
         }
     }
-    const auto [changed, cleared] = compare_shown(Shown_HKLGen, Shown_HKLGen_List);
+    const auto [changed, cleared] = compare_shown(Shown_HKLGen_Reflections);
     if (cleared) {
         Plot_Repaint();
     } else if (changed && !Found_Reflections.empty()) {
-        std::vector<std::string> lines;
-        for (int j : Found_Reflections) lines.push_back(ftext::fit(HKLGen_List[std::size_t(j - 1)].Indices_Text, 30));
+        Info_Lines.clear();
+        for (int j : Found_Reflections) Info_Lines.push_back(ftext::fit(ftext::fit(HKLGen_List[std::size_t(j - 1)].Indices_Text, 30), 80));
         Plot_Repaint();
         Highlight_HKLGen_Reflections(Found_Reflections);
-        Draw_Info_Box(x, y, 14, lines);
+        Draw_Info_Box(x, y, 14, Info_Lines);
     }
 }
 
