@@ -169,6 +169,11 @@ struct Plot_Fit_Picks_Type {
     std::vector<Fit_Peak> peaks = std::vector<Fit_Peak>(Max_Plot_Points);
 };
 inline Plot_Fit_Picks_Type Plot_Fit_Picks;
+// The same set-up as the mouse edits it: the fitting range (the two background points
+// and their flags) and the fitting peaks (count and records).
+using Fitting_Peak = Fit_Peak;
+inline Plot_Fit_Picks_Type& Fitting_Range = Plot_Fit_Picks;
+inline Plot_Fit_Picks_Type& Fitting_Peaks = Plot_Fit_Picks;
 
 // Spectral-line cursor: on, and shown flags of K-alpha1, K-alpha2, K-beta, L-alpha1 (W).
 inline bool Spectral_Lines_Enabled = false;
