@@ -386,8 +386,12 @@ void Clipboard_Dialog_Handler() {
 // ---- Pan --------------------------------------------------------------------------------
 
 namespace {
-bool Pan_Dragging = false;
-float Pan_X = 0, Pan_Y = 0;
+// The drag of the pan mode: dragging, and the last position in plot units.
+struct Pan_State_Type {
+    bool dragging = false;
+    float last_x = 0, last_y = 0;
+};
+Pan_State_Type Pan_State;
 
 void normal_cursor_mode() {
     MoveMode = 0;
@@ -406,18 +410,18 @@ void MouseMovement_DragPlot() {
     if (Message_Type == gui::MouseButDown) {
         if (Message.value1 == 1 && within(x, y)) {
             Switch_Messages(gui::MouseButUp, true);
-            Pan_Dragging = true;
-            Pan_X = x;
-            Pan_Y = y;
+            Pan_State.dragging = true;
+            Pan_State.last_x = x;
+            Pan_State.last_y = y;
         } else if (Message.value1 == 3) {
             normal_cursor_mode();
         }
     } else if (Message_Type == gui::MouseButUp) {
         Switch_Messages(gui::MouseButUp, false);
-        Pan_Dragging = false;
+        Pan_State.dragging = false;
     } else if (Message_Type == gui::MouseMove) {
-        if (within(x, y) && Pan_Dragging) {
-            const float dx = 0.5f * (Pan_X - x), dy = 0.5f * (Pan_Y - y);
+        if (within(x, y) && Pan_State.dragging) {
+            const float dx = 0.5f * (Pan_State.last_x - x), dy = 0.5f * (Pan_State.last_y - y);
             ViewLimits[0] += dx;
             ViewLimits[1] += dx;
             ViewLimits[2] += dy;
@@ -425,16 +429,21 @@ void MouseMovement_DragPlot() {
             if (!two_d_mode()) rt::stop_program(1, "Fault /zentl_win_root/MouseMovement_DragPlot/026 operation not permited");
             Plot_Redraw();
         }
-        Pan_X = x;
-        Pan_Y = y;
+        Pan_State.last_x = x;
+        Pan_State.last_y = y;
     }
 }
 
 // ---- Excluded-region band -----------------------------------------------------------------
 
 namespace {
-int Band_Held = 0;
-float Band_Start = 0, Band_End = 0, Band_Y = 0;
+// The band of the excluded-region selection: held while the left button is down, its two
+// edges in graphics units, and the plot y of the press.
+struct Exclusion_Band_Type {
+    int held = 0;
+    float start_gx = 0, end_gx = 0, y = 0;
+};
+Exclusion_Band_Type Exclusion_Band;
 
 float band_end(float at_gx, float at_gy) {
     float x, y;
@@ -457,40 +466,40 @@ void band(float a, float b) { gui::IGrRectangle(a, Frame_Bottom, b, Frame_Top); 
 void MouseMovement_SelExclReg() {
     if (Message_Type == gui::MouseButDown && Message.value1 == 1) {
         Switch_Messages(gui::MouseButUp, true);
-        Band_Held = 1;
+        Exclusion_Band.held = 1;
         xor_on();
         yellow();
         float x;
-        To_Plot_Units(gx(), gy(), x, Band_Y);
-        Band_Start = Band_End = band_end(gx(), gy());
-        gui::IGrFillPattern(gui::FillHatched);
-        band(Band_Start, Band_End);
+        To_Plot_Units(gx(), gy(), x, Exclusion_Band.y);
+        Exclusion_Band.start_gx = Exclusion_Band.end_gx = band_end(gx(), gy());
+        gui::IGrFillPattern(gui::FillHatched, 3, 1);
+        band(Exclusion_Band.start_gx, Exclusion_Band.end_gx);
     } else if (Message_Type == gui::MouseMove) {
         float x, y;
         readout(x, y);
-        if (Band_Held) {
+        if (Exclusion_Band.held) {
             Select_Plot_Window();
             yellow();
-            band(Band_Start, Band_End);
-            Band_End = band_end(gx(), gy());
-            band(Band_Start, Band_End);
+            band(Exclusion_Band.start_gx, Exclusion_Band.end_gx);
+            Exclusion_Band.end_gx = band_end(gx(), gy());
+            band(Exclusion_Band.start_gx, Exclusion_Band.end_gx);
         }
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 3) {
-        Band_Held = 0;
+        Exclusion_Band.held = 0;
         Set_Item_State(ids::cmd_select_excluded_regions, gui::ItemEnabled, true);
         Switch_Messages(gui::MouseButUp, false);
         MoveMode = 0;
         xor_off();
     } else if (Message_Type == gui::MouseButUp && Message.value1 == 1) {
-        Band_Held = 0;
+        Exclusion_Band.held = 0;
         Set_Item_State(ids::cmd_select_excluded_regions, gui::ItemEnabled, true);
         Switch_Messages(gui::MouseButUp, false);
         MoveMode = 0;
         gui::IGrFillPattern(gui::FillOutline);
         xor_off();
         float x1, x2, y;
-        To_Plot_Units(Band_Start, Frame_Bottom, x1, y);
-        To_Plot_Units(Band_End, Frame_Bottom, x2, y);
+        To_Plot_Units(Exclusion_Band.start_gx, Frame_Bottom, x1, y);
+        To_Plot_Units(Exclusion_Band.end_gx, Frame_Bottom, x2, y);
         if (nperfiles == 1) {
             Prf_Profile& prf = Store_Profile[1];
             if (prf.nexcl >= Max_Excluded_Regions) {
