@@ -527,8 +527,14 @@ void MouseMovement_SelExclReg() {
 // ---- Offset/align ---------------------------------------------------------------------------
 
 namespace {
-int Offset_Held = 0;
-float Offset_S[2]{}, Offset_E[2]{};
+// The arrow of the offset/align mode: the last move inside the plotted window, held while
+// the left button is down, its start and end in graphics units.
+struct Offset_State_Type {
+    bool inside = false;
+    int held = 0;
+    float start[2]{}, end[2]{};
+};
+Offset_State_Type Offset_State;
 
 void arrow(const float* a, const float* b) {
     if (a[0] == b[0] && a[1] == b[1]) return;
@@ -552,44 +558,45 @@ void MouseMovement_OffsetAlign(const std::vector<int>& selected) {
     float x, y;
     if (Message_Type == gui::MouseMove) {
         const bool in = readout(x, y);
-        if (Offset_Held) {
+        Offset_State.inside = in;
+        if (Offset_State.held) {
             Select_Plot_Window();
             yellow();
             gui::IGrLineWidth(2);
-            arrow(Offset_S, Offset_E);
-            Offset_E[0] = gx();
-            Offset_E[1] = gy();
+            arrow(Offset_State.start, Offset_State.end);
+            Offset_State.end[0] = gx();
+            Offset_State.end[1] = gy();
             if (!in) {
                 x = std::clamp(x, ViewLimits[0], ViewLimits[1]);
                 y = std::clamp(y, ViewLimits[2], ViewLimits[3]);
-                To_Graphics_Units(x, y, Offset_E[0], Offset_E[1]);
+                To_Graphics_Units(x, y, Offset_State.end[0], Offset_State.end[1]);
             }
-            arrow(Offset_S, Offset_E);
+            arrow(Offset_State.start, Offset_State.end);
         }
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 1) {
         To_Plot_Units(gx(), gy(), x, y);
         if (!Inside_Window(x, y)) return;
         Switch_Messages(gui::MouseButUp, true);
-        Offset_Held = 1;
+        Offset_State.held = 1;
         xor_on();
         yellow();
-        Offset_S[0] = Offset_E[0] = gx();
-        Offset_S[1] = Offset_E[1] = gy();
+        Offset_State.start[0] = Offset_State.end[0] = gx();
+        Offset_State.start[1] = Offset_State.end[1] = gy();
         gui::IGrLineWidth(2);
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 3) {
-        Offset_Held = 0;
+        Offset_State.held = 0;
         MoveMode = 0;
         Switch_Messages(gui::MouseButUp, false);
         xor_off();
-    } else if (Message_Type == gui::MouseButUp && Message.value1 == 1 && Offset_Held) {
-        Offset_Held = 0;
+    } else if (Message_Type == gui::MouseButUp && Message.value1 == 1 && Offset_State.held) {
+        Offset_State.held = 0;
         MoveMode = 0;
         Switch_Messages(gui::MouseButUp, false);
         gui::IGrLineWidth(1);
         xor_off();
         float x1, y1, x2, y2;
-        To_Plot_Units(Offset_S[0], Offset_S[1], x1, y1);
-        To_Plot_Units(Offset_E[0], Offset_E[1], x2, y2);
+        To_Plot_Units(Offset_State.start[0], Offset_State.start[1], x1, y1);
+        To_Plot_Units(Offset_State.end[0], Offset_State.end[1], x2, y2);
         const float dx = x2 - x1, dy = y2 - y1;
         std::string message = "The following profiles will be shift to\rthe relative position: " +
                               ftext::trimmed(rt::format("(f8.3)", dx)) + " , " + ftext::trimmed(rt::format("(f8.1)", dy)) + "\r";
@@ -621,7 +628,7 @@ void MouseMovement_OffsetAlign(const std::vector<int>& selected) {
 namespace {
 
 struct Scale_State {
-    bool pivot_chosen = false, held_flag = false, pivot_positive = false;
+    bool pivot_chosen = false, inside = false, held_flag = false, pivot_positive = false;
     float p[2]{}, e[2]{};
     float previous = 0;
 };
@@ -814,6 +821,7 @@ void scale_mode(bool along_x, const std::vector<int>& selected) {
     const int a = along_x ? 0 : 1;
     Scale_Gesture g{along_x ? Scale_X_State : Scale_Y_State, along_x, along_x ? "X" : "Y", a, 1 - a, x, y, Inside_Window(x, y)};
     if (Message_Type == gui::MouseMove) {
+        g.s.inside = g.in;
         g.readout();
         if (g.s.held_flag && g.s.pivot_chosen) g.drag_arrow();
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 1 && g.in) {
