@@ -200,8 +200,9 @@ struct HKLGen_Entry {
     float Height = 0.0f;
     std::string Indices_Text;  // 30 characters
 };
+using HKLGen_Reflection = HKLGen_Entry;
 inline int HKLGen_Count = 0;
-inline std::vector<HKLGen_Entry> HKLGen_List;
+inline std::vector<HKLGen_Reflection> HKLGen_List;
 
 }  // namespace zentrel
 
