@@ -203,7 +203,9 @@ void copy_profile() {
     Clear_Prf_Profile(Store_Profile[std::size_t(n)]);
     Copy_Pattern(Store_Pattern[1], Store_Pattern[std::size_t(n)]);
     Copy_Prf_Profile(Store_Profile[1], Store_Profile[std::size_t(n)]);
-    Store_Pattern[std::size_t(n)].title = ftext::fit("Copy of " + ftext::trimmed(Store_Pattern[1].title), 180);
+    // The profile record's title is its first text, the file name.
+    Store_Pattern[std::size_t(n)].title = ftext::fit("Copy of " + ftext::trimmed(Store_Profile[1].file_name), 180);
+    Store_Profile[std::size_t(n)].file_name = "<copy>";
     Store_Profile[std::size_t(n)].kind = "COPY";
     nperfiles = n;
     Plot_ReMake();
