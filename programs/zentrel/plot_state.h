@@ -46,7 +46,9 @@ inline std::array<float, Max_Tick_Rows> TickRowTop{};
 inline std::array<float, Max_Tick_Rows> TickRowBottom{};
 
 // First and last pattern of the series views.
-inline int Series_First = 0, Series_Last = 0;
+inline std::array<int, 2> Contour_Pattern_Range{};
+inline int& Series_First = Contour_Pattern_Range[0];
+inline int& Series_Last = Contour_Pattern_Range[1];
 
 // Off-screen picture of the plot (a kit bitmap, 0 while none) and the child window that
 // is the plot's drawing area inside the root window.
@@ -61,9 +63,21 @@ inline std::vector<char> ProfileHasCalc(Max_Store_Slots + 2, 0);
 // The same flags as the store's loaders name them.
 inline std::vector<char>& Has_Calculated_Profile = ProfileHasCalc;
 // What is drawn of the profile file shown.
-inline bool ShowYcalc = true, ShowDifference = true, ShowBackground = false, ShowReflexions = true;
+inline bool ShowYcalc = true, ShowDifference = true, ShowBackground = false, ShowReflexions = false;
 // "View target at centre".
 inline bool TargetCross = false;
+
+// The same variables under the names the menus and mouse modes use: the limits of the
+// next drawing, the range of all data, the "Reflexions" switch of "GRAPH SHOW", the
+// target cross, and whether a profile of kind "PRF" or "MONO" is loaded.
+inline float& xmin = ViewLimits[Lim_Xmin];
+inline float& xmax = ViewLimits[Lim_Xmax];
+inline float& ymin = ViewLimits[Lim_Ymin];
+inline float& ymax = ViewLimits[Lim_Ymax];
+inline std::array<float, 4>& Full_Data_Range = DataRange;
+inline bool& Show_Reflexions = ShowReflexions;
+inline bool& View_Target_Centre = TargetCross;
+inline bool& PRF_Loaded = ProfilePRFloaded;
 
 // Units of the whole plot window (left, bottom, right, top) and the plot frame in
 // fractions of it (left, bottom, right, top).
@@ -159,6 +173,11 @@ struct Plot_Fit_Picks_Type {
     std::vector<Fit_Peak> peaks = std::vector<Fit_Peak>(Max_Plot_Points);
 };
 inline Plot_Fit_Picks_Type Plot_Fit_Picks;
+// The same set-up as the mouse edits it: the fitting range (the two background points
+// and their flags) and the fitting peaks (count and records).
+using Fitting_Peak = Fit_Peak;
+inline Plot_Fit_Picks_Type& Fitting_Range = Plot_Fit_Picks;
+inline Plot_Fit_Picks_Type& Fitting_Peaks = Plot_Fit_Picks;
 
 // Spectral-line cursor: on, and shown flags of K-alpha1, K-alpha2, K-beta, L-alpha1 (W).
 inline bool Spectral_Lines_Enabled = false;
@@ -185,8 +204,9 @@ struct HKLGen_Entry {
     float Height = 0.0f;
     std::string Indices_Text;  // 30 characters
 };
+using HKLGen_Reflection = HKLGen_Entry;
 inline int HKLGen_Count = 0;
-inline std::vector<HKLGen_Entry> HKLGen_List;
+inline std::vector<HKLGen_Reflection> HKLGen_List;
 
 }  // namespace zentrel
 

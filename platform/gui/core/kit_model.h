@@ -125,6 +125,10 @@ struct Graphics_State {
     int plot_mode = PlotNormal;
     int line_type = LineSolid;
     int fill = FillOutline;
+    // The hatching of FillHatched: density 1 (sparse) to 4 (dense), angle 1 rising
+    // diagonals, 2 falling diagonals, 3 horizontal, 4 vertical lines.
+    int fill_density = 3;
+    int fill_angle = 1;
     int justify = JustifyLeft;
     bool vertical = false;
     double pen_x = 0.0, pen_y = 0.0;

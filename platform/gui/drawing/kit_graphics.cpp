@@ -69,10 +69,25 @@ void pixel_rect(Surface& s, const Clip& c, double fx0, double fy0, double fx1, d
     const double xa = std::min(fx0, fx1) + 1.0, xb = std::max(fx0, fx1) - 1.0;
     const double ya = std::min(fy0, fy1) + 1.0, yb = std::max(fy0, fy1) - 1.0;
     if (!(xb > xa && yb > ya)) return;
-    constexpr double spacing = 6.0;
-    for (double d = xa - (yb - ya); d <= xb; d += spacing) {
-        const double u0 = std::max(xa, d), u1 = std::min(xb, d + (yb - ya));
-        if (u1 > u0) draw::line(s, c, u0, ya + (u0 - d), u1, ya + (u1 - d));
+    const double spacing = 3.0 * (5 - std::clamp(s.g.fill_density, 1, 4));
+    switch (s.g.fill_angle) {
+        case 3:
+            for (double y = ya + spacing / 2; y < yb; y += spacing) draw::line(s, c, xa, y, xb, y);
+            break;
+        case 4:
+            for (double x = xa + spacing / 2; x < xb; x += spacing) draw::line(s, c, x, ya, x, yb);
+            break;
+        case 2:
+            for (double d = xa - (yb - ya); d <= xb; d += spacing) {
+                const double u0 = std::max(xa, d), u1 = std::min(xb, d + (yb - ya));
+                if (u1 > u0) draw::line(s, c, u0, yb - (u0 - d), u1, yb - (u1 - d));
+            }
+            break;
+        default:
+            for (double d = xa - (yb - ya); d <= xb; d += spacing) {
+                const double u0 = std::max(xa, d), u1 = std::min(xb, d + (yb - ya));
+                if (u1 > u0) draw::line(s, c, u0, ya + (u0 - d), u1, ya + (u1 - d));
+            }
     }
 }
 
@@ -253,6 +268,27 @@ void IGrFillPattern(int pattern) {
     set_state_code("IGrFillPattern", "pattern", pattern,
                    pattern == FillOutline || pattern == FillSolid || pattern == FillHatched,
                    &Graphics_State::fill, "no fill ");
+}
+
+void IGrFillPattern(int pattern, int density, int angle) {
+    Call c("IGrFillPattern");
+    c.i("pattern", pattern);
+    c.i("density", density);
+    c.i("angle", angle);
+    if (Surface* s = surface_for(c)) {
+        if (!(pattern == FillOutline || pattern == FillSolid || pattern == FillHatched))
+            c.refuse(ErrBadValue, "no fill " + std::to_string(pattern));
+        else if (density < 1 || density > 4)
+            c.refuse(ErrBadValue, "no fill density " + std::to_string(density));
+        else if (angle < 1 || angle > 4)
+            c.refuse(ErrBadValue, "no fill angle " + std::to_string(angle));
+        else {
+            s->g.fill = pattern;
+            s->g.fill_density = density;
+            s->g.fill_angle = angle;
+        }
+    }
+    c.done();
 }
 
 void IGrCharJustify(int justify) {

@@ -26,6 +26,10 @@ void IGrPlotMode(int mode);
 void IGrLineType(int type);
 // FillOutline, FillSolid, or FillHatched (a rectangle outlined and hatched inside).
 void IGrFillPattern(int pattern);
+// The same with the hatching's density, 1 (lines 12 pixels apart) to 4 (3 pixels apart),
+// and angle: 1 rising diagonals, 2 falling diagonals, 3 horizontal, 4 vertical lines. The
+// one-argument form keeps the density and angle last given (3 and 1 at first).
+void IGrFillPattern(int pattern, int density, int angle);
 void IGrMoveTo(double x, double y);
 void IGrLineTo(double x, double y);
 void IGrLine(double x1, double y1, double x2, double y2);

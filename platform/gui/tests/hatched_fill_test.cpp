@@ -49,5 +49,55 @@ TEST(HatchedFill, ARectangleIsOutlinedAndHatchedInsideAndAnXorBandVanishesWhenDr
     EXPECT_LT(ink(r), 200);
 }
 
+// The density spaces the hatching, the angle turns it; each band still vanishes when drawn
+// again in exclusive-or, and the one-argument form keeps what was given.
+TEST(HatchedFill, DensityAndAngleSpaceAndTurnTheHatching) {
+    reset_model();
+    const int h = open_pixels(120, 100);
+    const Raster& r = raster_of(h);
+    IGrColourName("Black");
+    auto hatched = [&](int density, int angle) {
+        IGrAreaClear();
+        IGrFillPattern(FillHatched, density, angle);
+        IGrRectangle(20.5, 20.5, 80.5, 70.5);
+        return ink(r, {22, 22, 78, 68});
+    };
+    EXPECT_GT(hatched(4, 1), hatched(1, 1) * 3) << "denser lines";
+    // Inside the outline (pixel rows 32 to 77, y downward): horizontal lines fill rows and
+    // leave every column mostly white; vertical lines the other way round.
+    reset_model();
+    const int g = open_pixels(120, 100);
+    const Raster& q = raster_of(g);
+    IGrColourName("Black");
+    IGrFillPattern(FillHatched, 2, 3);
+    IGrRectangle(20.5, 20.5, 80.5, 70.5);
+    int rows = 0, columns = 0;
+    for (int y = 32; y <= 77; ++y) rows += ink(q, {22, y, 78, y}) > 40 ? 1 : 0;
+    for (int x = 22; x <= 78; ++x) columns += ink(q, {x, 32, x, 77}) > 40 ? 1 : 0;
+    EXPECT_GT(rows, 2);
+    EXPECT_EQ(columns, 0);
+    IGrAreaClear();
+    IGrFillPattern(FillHatched, 2, 4);
+    IGrRectangle(20.5, 20.5, 80.5, 70.5);
+    rows = columns = 0;
+    for (int y = 32; y <= 77; ++y) rows += ink(q, {22, y, 78, y}) > 40 ? 1 : 0;
+    for (int x = 22; x <= 78; ++x) columns += ink(q, {x, 32, x, 77}) > 40 ? 1 : 0;
+    EXPECT_EQ(rows, 0);
+    EXPECT_GT(columns, 2);
+    for (int angle = 1; angle <= 4; ++angle) {
+        SCOPED_TRACE(angle);
+        IGrAreaClear();
+        IGrPlotMode(PlotXOR);
+        IGrColourName("Yellow");
+        IGrFillPattern(FillHatched, 3, angle);
+        IGrRectangle(10.5, 5.5, 60.5, 95.5);
+        EXPECT_GT(ink(q), 300);
+        IGrFillPattern(FillHatched);
+        IGrRectangle(10.5, 5.5, 60.5, 95.5);
+        EXPECT_EQ(ink(q), 0);
+        IGrPlotMode(PlotNormal);
+    }
+}
+
 }  // namespace
 }  // namespace gui

@@ -72,9 +72,10 @@ void load_resources_once() {
 }
 
 void remember_work_directory() {
-    if (!Numor_Work_Directory.empty()) return;
+    if (Numor_Dir_Set) return;
     Numor_Work_Directory = current_directory();
     if (Numor_Work_Directory.empty() || Numor_Work_Directory.back() != Path_Sep) Numor_Work_Directory += Path_Sep;
+    Numor_Dir_Set = true;
 }
 
 // The checks and the entry of one numor read into the working record as profile

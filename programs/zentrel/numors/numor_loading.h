@@ -12,6 +12,9 @@ namespace zentrel {
 
 // The directory that was current at the first numor command of the run (with "/").
 inline std::string Numor_Work_Directory;
+// The numor directory has been set (from the current directory, before the first numor
+// command of the root window).
+inline bool Numor_Dir_Set = false;
 
 // The file name of numor n: six digits with leading zeros ("******" beyond six digits),
 // ".Z" added when compressed.

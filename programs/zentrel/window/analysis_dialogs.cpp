@@ -286,27 +286,36 @@ void show_fit_result() {
     if (f.x_high > f.x_low && f.y_high > f.y_low) ViewLimits = {f.x_low, f.x_high, f.y_low, f.y_high};
 }
 
-void run_fit() {
-    if (nperfiles < 1) return;
+// The embedded fit of pattern 1 by its scattering variable; true when it has a result
+// to show.
+bool run_fit() {
+    if (nperfiles < 1) return false;
     const std::string v = lower_variable(Store_Pattern[1]);
     if (v == "2theta" || v == "distance") {
         bool error = true;
         Setup_Cw_Fit(error);
-        if (error) return;
+        if (error) return false;
         int status = 0;
         kelpaz::Run_Kelpaz(Store_Profile[1], Store_Pattern[1], status);
-        if (status == 0) show_fit_result();
-        else Show_Error_Box("The files of the fit cannot be read or written in the working folder");
+        if (status == 0) {
+            show_fit_result();
+            return true;
+        }
+        Show_Error_Box("The files of the fit cannot be read or written in the working folder");
     } else if (v == "tof") {
         int status = -1;
         Setup_Tof_Fit(status);
-        if (status != 0) return;
+        if (status != 0) return false;
         tolvane::Run_Tolvane(Store_Profile[1], Store_Pattern[1], status);
-        if (status == 0) show_fit_result();
-        else Show_Error_Box("The files of the fit cannot be read or written in the working folder");
+        if (status == 0) {
+            show_fit_result();
+            return true;
+        }
+        Show_Error_Box("The files of the fit cannot be read or written in the working folder");
     } else {
         Show_Error_Box("Fitting procedure is not available for this type of data");
     }
+    return false;
 }
 
 bool select_file(const std::string& title, const std::string& filter, std::string& name) {
@@ -692,9 +701,12 @@ bool Analysis_Command(int id) {
                 Auto_Search_Fit_Peaks(ViewLimits[0], ViewLimits[1]);
                 Fit_Peaks_Ready = true;
             }
-            run_fit();
-            Picks_From_Analysis();
-            Plot_Redraw();
+            // The fit shows its result; nothing is redrawn when it has none.
+            {
+                const bool shown = run_fit();
+                Picks_From_Analysis();
+                if (shown) Plot_Redraw();
+            }
             break;
         case ids::cmd_load_pik_new_file: {
             std::string name;
@@ -706,9 +718,9 @@ bool Analysis_Command(int id) {
                 break;
             }
             Fit_Peaks_Ready = true;
-            run_fit();
+            const bool shown = run_fit();
             Picks_From_Analysis();
-            Plot_Redraw();
+            if (shown) Plot_Redraw();
             break;
         }
         default: return false;

@@ -357,7 +357,7 @@ void Add_To_Recent_Files(std::string_view path_in) {
 
 namespace {
 
-std::string recent_file_path() { return ftext::trimmed(Program_Dir) + Path_Sep + "zentrel.mlf"; }
+std::string recent_file_path() { return ftext::trimmed(Program_Dir) + Path_Sep + ftext::trimmed(Recent_File_Name); }
 
 }  // namespace
 

@@ -18,6 +18,8 @@ inline bool Uniform_Series = false;
 // Folder of the recent-files file (the current directory at start-up).
 inline std::string Program_Dir;
 inline std::string& Startup_Directory = Program_Dir;
+// The recent-files file, in Program_Dir (20 characters).
+inline std::string Recent_File_Name = "zentrel.mlf";
 
 // name blank: chosen in the file dialog (several files of one folder may be chosen).
 void Open_Data_Files(std::string_view name);

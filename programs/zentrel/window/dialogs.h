@@ -27,7 +27,7 @@ extern std::array<float, 6> HKLGen_Cell_Params;
 // The quick view: its child window, the handler of its messages, the drawing of the file
 // shown and of the empty window, and the redraw after the preferences changed.
 void Open_QuickView_Window();
-void QuickView_Handler();
+void ihand_winqvprf();
 void Plot_QuickView_Profile(float xmin, float xmax, float ymin, float ymax);
 void Show_QuickView_Blank();
 void Redraw_QuickView();

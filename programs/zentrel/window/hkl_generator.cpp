@@ -35,6 +35,8 @@ std::array<float, 6> HKLGen_Cell_Params{5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
 namespace {
 std::array<float, 6> HKLGen_Base_Params{};
 std::array<float, 6> HKLGen_Slider_Scale{};
+// The cell of the last generation.
+odx::Cell_Type HKLGen_Cell;
 }  // namespace
 
 namespace {
@@ -269,9 +271,9 @@ void HKLGen_Generate(int& ierr, std::string& message) {
     odx::Space_Group_Type spg;
     odx::Set_SpaceGroup(HKLGen_SpG_Symbol, spg);
     HKLGen_Crystal_System = ftext::trimmed(ftext::fit(spg.CrystalSys, 12));
-    odx::Cell_Type cell;
     odx::Define_Cell({HKLGen_Cell_Params[0], HKLGen_Cell_Params[1], HKLGen_Cell_Params[2]},
-                     {HKLGen_Cell_Params[3], HKLGen_Cell_Params[4], HKLGen_Cell_Params[5]}, cell);
+                     {HKLGen_Cell_Params[3], HKLGen_Cell_Params[4], HKLGen_Cell_Params[5]}, HKLGen_Cell);
+    const odx::Cell_Type& cell = HKLGen_Cell;
     const int estimate = odx::Estimate_Reflection_Count(smax + 0.2f, cell.volume, std::nullopt, spg.Multip);
     std::vector<odx::Reflection_Type> work(std::size_t(std::max(estimate, 0)));
     int n = 0;

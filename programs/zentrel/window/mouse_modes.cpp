@@ -31,11 +31,11 @@ namespace {
 
 constexpr float Frame_Left = 180.0f, Frame_Right = 1020.0f, Frame_Bottom = 120.0f, Frame_Top = 680.0f;
 
-bool inside_window(float x, float y) {
+bool Inside_Window(float x, float y) {
     return Plot_Window[0] <= x && x <= Plot_Window[1] && Plot_Window[2] <= y && y <= Plot_Window[3];
 }
 
-void put_field(int n, const std::string& text) { gui::WindowStatusBarString(n, text); }
+void Put_Field(int n, const std::string& text) { gui::WindowStatusBarString(n, text); }
 
 bool two_d_mode() {
     const std::string m = ftext::trimmed(Plot_Mode);
@@ -54,13 +54,13 @@ float gy() { return static_cast<float>(Message.gy); }
 // The read-out of fields 3 and 4 of the modes other than the normal one; true inside.
 bool readout(float& x, float& y) {
     To_Plot_Units(gx(), gy(), x, y);
-    if (inside_window(x, y)) {
-        put_field(3, Readout_X(x));
-        put_field(4, Readout_Y(y));
+    if (Inside_Window(x, y)) {
+        Put_Field(3, Readout_X(x));
+        Put_Field(4, Readout_Y(y));
         return true;
     }
-    put_field(3, " ");
-    put_field(4, " ");
+    Put_Field(3, " ");
+    Put_Field(4, " ");
     return false;
 }
 
@@ -119,8 +119,11 @@ std::string Readout_Y(float y) { return " Y= " + ftext::trimmed(rt::format("(f12
 std::string Readout_N(int n) { return " N= " + ftext::trimmed(rt::format("(i6)", n)); }
 
 float TwoTheta_At_Wavelength(float two_theta, float lambda_from, float lambda_to) {
-    if (lambda_from == 0.0f) return two_theta;
-    return 2.0f * odx::Asin_Deg_sp((lambda_to / lambda_from) * odx::Sin_Deg_sp(two_theta / 2.0f));
+    const float a = (lambda_to / lambda_from) * odx::Sin_Deg_sp(two_theta / 2.0f);
+    // Without a first wavelength at 2theta 0 the argument is no number: the line stays at
+    // the cursor rather than being drawn nowhere.
+    if (std::isnan(a)) return two_theta;
+    return 2.0f * odx::Asin_Deg_sp(a);
 }
 
 int Find_Pointed_Pattern(float x1, float y1) {
@@ -145,18 +148,18 @@ void MouseMovement_graph2d() {
     if (Message_Type == gui::MouseMove) {
         float x, y;
         To_Plot_Units(GX, GY, x, y);
-        if (inside_window(x, y)) {
+        if (Inside_Window(x, y)) {
             const odx::Diffraction_Pattern& p = Store_Pattern[1];
             const int n = locate(p.x, p.npts, x);
-            put_field(2, Readout_N(n));
-            put_field(3, Readout_X(x));
-            put_field(4, Readout_Y(y));
+            Put_Field(2, Readout_N(n));
+            Put_Field(3, Readout_X(x));
+            Put_Field(4, Readout_Y(y));
             Cursor_Inside = true;
         } else {
             Cursor_Inside = false;
-            put_field(2, " ");
-            put_field(3, " ");
-            put_field(4, " ");
+            Put_Field(2, " ");
+            Put_Field(3, " ");
+            Put_Field(4, " ");
         }
         if (Zoom_Band.held == 0) {
             Search_PRF_Refl(x, y);
@@ -245,7 +248,7 @@ void MouseMovement_graph2d() {
             plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
         }
         if (mode.substr(0, 5) == "multi")
-            put_field(2, "Pointed Pattern " + rt::format("(i4)", Find_Pointed_Pattern(x1, y1)));
+            Put_Field(2, "Pointed Pattern " + rt::format("(i4)", Find_Pointed_Pattern(x1, y1)));
     }
     if (mode == "calculation" && Cursor_Inside) Calculation_Click(x1, y1);
 }
@@ -255,11 +258,19 @@ void MouseMovement_graph2d() {
 namespace {
 
 constexpr int Max_Found = 28;
-bool Shown_PRF = false, Shown_HKLGen = false;
-std::vector<int> Shown_PRF_List, Shown_HKLGen_List;
+// A box of reflections on the screen, and its list.
+struct Shown_Reflections_Type {
+    bool shown = false;
+    std::vector<int> list;
+};
+Shown_Reflections_Type Shown_PRF_Reflections, Shown_HKLGen_Reflections;
+// The lines of the box (80 characters each).
+std::vector<std::string> Info_Lines;
 
 // The comparison with the list shown before; returns (changed, cleared).
-std::pair<bool, bool> compare_shown(bool& shown, std::vector<int>& saved) {
+std::pair<bool, bool> compare_shown(Shown_Reflections_Type& before) {
+    bool& shown = before.shown;
+    std::vector<int>& saved = before.list;
     const bool found = !Found_Reflections.empty();
     bool changed = false, cleared = false;
     if (!shown) {
@@ -293,19 +304,19 @@ void Search_PRF_Refl(float x, float y) {
             if (static_cast<int>(Found_Reflections.size()) == Max_Found) break;
         }
     }
-    const auto [changed, cleared] = compare_shown(Shown_PRF, Shown_PRF_List);
+    const auto [changed, cleared] = compare_shown(Shown_PRF_Reflections);
     if (cleared) {
         Plot_Repaint();
     } else if (changed && !Found_Reflections.empty()) {
-        std::vector<std::string> lines;
+        Info_Lines.clear();
         std::size_t width = 0;
         for (int i : Found_Reflections) {
-            lines.push_back(ftext::fit(prf.refl_label[std::size_t(i - 1)], 80));
-            width = std::max(width, ftext::len_trim(lines.back()));
+            Info_Lines.push_back(ftext::fit(prf.refl_label[std::size_t(i - 1)], 80));
+            width = std::max(width, ftext::len_trim(Info_Lines.back()));
         }
         Plot_Repaint();
         Highlight_PRF_Reflections(Found_Reflections);
-        Draw_Info_Box(x, y, static_cast<int>(width), lines);
+        Draw_Info_Box(x, y, static_cast<int>(width), Info_Lines);
     }
 }
 
@@ -321,15 +332,15 @@ void Search_HKLGen_Refl(float x, float y) {
             if (static_cast<int>(Found_Reflections.size()) == Max_Found) break;
         }
     }
-    const auto [changed, cleared] = compare_shown(Shown_HKLGen, Shown_HKLGen_List);
+    const auto [changed, cleared] = compare_shown(Shown_HKLGen_Reflections);
     if (cleared) {
         Plot_Repaint();
     } else if (changed && !Found_Reflections.empty()) {
-        std::vector<std::string> lines;
-        for (int j : Found_Reflections) lines.push_back(ftext::fit(HKLGen_List[std::size_t(j - 1)].Indices_Text, 30));
+        Info_Lines.clear();
+        for (int j : Found_Reflections) Info_Lines.push_back(ftext::fit(ftext::fit(HKLGen_List[std::size_t(j - 1)].Indices_Text, 30), 80));
         Plot_Repaint();
         Highlight_HKLGen_Reflections(Found_Reflections);
-        Draw_Info_Box(x, y, 14, lines);
+        Draw_Info_Box(x, y, 14, Info_Lines);
     }
 }
 
@@ -375,8 +386,12 @@ void Clipboard_Dialog_Handler() {
 // ---- Pan --------------------------------------------------------------------------------
 
 namespace {
-bool Pan_Dragging = false;
-float Pan_X = 0, Pan_Y = 0;
+// The drag of the pan mode: dragging, and the last position in plot units.
+struct Pan_State_Type {
+    bool dragging = false;
+    float last_x = 0, last_y = 0;
+};
+Pan_State_Type Pan_State;
 
 void normal_cursor_mode() {
     MoveMode = 0;
@@ -395,18 +410,18 @@ void MouseMovement_DragPlot() {
     if (Message_Type == gui::MouseButDown) {
         if (Message.value1 == 1 && within(x, y)) {
             Switch_Messages(gui::MouseButUp, true);
-            Pan_Dragging = true;
-            Pan_X = x;
-            Pan_Y = y;
+            Pan_State.dragging = true;
+            Pan_State.last_x = x;
+            Pan_State.last_y = y;
         } else if (Message.value1 == 3) {
             normal_cursor_mode();
         }
     } else if (Message_Type == gui::MouseButUp) {
         Switch_Messages(gui::MouseButUp, false);
-        Pan_Dragging = false;
+        Pan_State.dragging = false;
     } else if (Message_Type == gui::MouseMove) {
-        if (within(x, y) && Pan_Dragging) {
-            const float dx = 0.5f * (Pan_X - x), dy = 0.5f * (Pan_Y - y);
+        if (within(x, y) && Pan_State.dragging) {
+            const float dx = 0.5f * (Pan_State.last_x - x), dy = 0.5f * (Pan_State.last_y - y);
             ViewLimits[0] += dx;
             ViewLimits[1] += dx;
             ViewLimits[2] += dy;
@@ -414,16 +429,21 @@ void MouseMovement_DragPlot() {
             if (!two_d_mode()) rt::stop_program(1, "Fault /zentl_win_root/MouseMovement_DragPlot/026 operation not permited");
             Plot_Redraw();
         }
-        Pan_X = x;
-        Pan_Y = y;
+        Pan_State.last_x = x;
+        Pan_State.last_y = y;
     }
 }
 
 // ---- Excluded-region band -----------------------------------------------------------------
 
 namespace {
-int Band_Held = 0;
-float Band_Start = 0, Band_End = 0, Band_Y = 0;
+// The band of the excluded-region selection: held while the left button is down, its two
+// edges in graphics units, and the plot y of the press.
+struct Exclusion_Band_Type {
+    int held = 0;
+    float start_gx = 0, end_gx = 0, y = 0;
+};
+Exclusion_Band_Type Exclusion_Band;
 
 float band_end(float at_gx, float at_gy) {
     float x, y;
@@ -446,40 +466,40 @@ void band(float a, float b) { gui::IGrRectangle(a, Frame_Bottom, b, Frame_Top); 
 void MouseMovement_SelExclReg() {
     if (Message_Type == gui::MouseButDown && Message.value1 == 1) {
         Switch_Messages(gui::MouseButUp, true);
-        Band_Held = 1;
+        Exclusion_Band.held = 1;
         xor_on();
         yellow();
         float x;
-        To_Plot_Units(gx(), gy(), x, Band_Y);
-        Band_Start = Band_End = band_end(gx(), gy());
-        gui::IGrFillPattern(gui::FillHatched);
-        band(Band_Start, Band_End);
+        To_Plot_Units(gx(), gy(), x, Exclusion_Band.y);
+        Exclusion_Band.start_gx = Exclusion_Band.end_gx = band_end(gx(), gy());
+        gui::IGrFillPattern(gui::FillHatched, 3, 1);
+        band(Exclusion_Band.start_gx, Exclusion_Band.end_gx);
     } else if (Message_Type == gui::MouseMove) {
         float x, y;
         readout(x, y);
-        if (Band_Held) {
+        if (Exclusion_Band.held) {
             Select_Plot_Window();
             yellow();
-            band(Band_Start, Band_End);
-            Band_End = band_end(gx(), gy());
-            band(Band_Start, Band_End);
+            band(Exclusion_Band.start_gx, Exclusion_Band.end_gx);
+            Exclusion_Band.end_gx = band_end(gx(), gy());
+            band(Exclusion_Band.start_gx, Exclusion_Band.end_gx);
         }
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 3) {
-        Band_Held = 0;
+        Exclusion_Band.held = 0;
         Set_Item_State(ids::cmd_select_excluded_regions, gui::ItemEnabled, true);
         Switch_Messages(gui::MouseButUp, false);
         MoveMode = 0;
         xor_off();
     } else if (Message_Type == gui::MouseButUp && Message.value1 == 1) {
-        Band_Held = 0;
+        Exclusion_Band.held = 0;
         Set_Item_State(ids::cmd_select_excluded_regions, gui::ItemEnabled, true);
         Switch_Messages(gui::MouseButUp, false);
         MoveMode = 0;
         gui::IGrFillPattern(gui::FillOutline);
         xor_off();
         float x1, x2, y;
-        To_Plot_Units(Band_Start, Frame_Bottom, x1, y);
-        To_Plot_Units(Band_End, Frame_Bottom, x2, y);
+        To_Plot_Units(Exclusion_Band.start_gx, Frame_Bottom, x1, y);
+        To_Plot_Units(Exclusion_Band.end_gx, Frame_Bottom, x2, y);
         if (nperfiles == 1) {
             Prf_Profile& prf = Store_Profile[1];
             if (prf.nexcl >= Max_Excluded_Regions) {
@@ -507,8 +527,14 @@ void MouseMovement_SelExclReg() {
 // ---- Offset/align ---------------------------------------------------------------------------
 
 namespace {
-int Offset_Held = 0;
-float Offset_S[2]{}, Offset_E[2]{};
+// The arrow of the offset/align mode: the last move inside the plotted window, held while
+// the left button is down, its start and end in graphics units.
+struct Offset_State_Type {
+    bool inside = false;
+    int held = 0;
+    float start[2]{}, end[2]{};
+};
+Offset_State_Type Offset_State;
 
 void arrow(const float* a, const float* b) {
     if (a[0] == b[0] && a[1] == b[1]) return;
@@ -532,44 +558,45 @@ void MouseMovement_OffsetAlign(const std::vector<int>& selected) {
     float x, y;
     if (Message_Type == gui::MouseMove) {
         const bool in = readout(x, y);
-        if (Offset_Held) {
+        Offset_State.inside = in;
+        if (Offset_State.held) {
             Select_Plot_Window();
             yellow();
             gui::IGrLineWidth(2);
-            arrow(Offset_S, Offset_E);
-            Offset_E[0] = gx();
-            Offset_E[1] = gy();
+            arrow(Offset_State.start, Offset_State.end);
+            Offset_State.end[0] = gx();
+            Offset_State.end[1] = gy();
             if (!in) {
                 x = std::clamp(x, ViewLimits[0], ViewLimits[1]);
                 y = std::clamp(y, ViewLimits[2], ViewLimits[3]);
-                To_Graphics_Units(x, y, Offset_E[0], Offset_E[1]);
+                To_Graphics_Units(x, y, Offset_State.end[0], Offset_State.end[1]);
             }
-            arrow(Offset_S, Offset_E);
+            arrow(Offset_State.start, Offset_State.end);
         }
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 1) {
         To_Plot_Units(gx(), gy(), x, y);
-        if (!inside_window(x, y)) return;
+        if (!Inside_Window(x, y)) return;
         Switch_Messages(gui::MouseButUp, true);
-        Offset_Held = 1;
+        Offset_State.held = 1;
         xor_on();
         yellow();
-        Offset_S[0] = Offset_E[0] = gx();
-        Offset_S[1] = Offset_E[1] = gy();
+        Offset_State.start[0] = Offset_State.end[0] = gx();
+        Offset_State.start[1] = Offset_State.end[1] = gy();
         gui::IGrLineWidth(2);
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 3) {
-        Offset_Held = 0;
+        Offset_State.held = 0;
         MoveMode = 0;
         Switch_Messages(gui::MouseButUp, false);
         xor_off();
-    } else if (Message_Type == gui::MouseButUp && Message.value1 == 1 && Offset_Held) {
-        Offset_Held = 0;
+    } else if (Message_Type == gui::MouseButUp && Message.value1 == 1 && Offset_State.held) {
+        Offset_State.held = 0;
         MoveMode = 0;
         Switch_Messages(gui::MouseButUp, false);
         gui::IGrLineWidth(1);
         xor_off();
         float x1, y1, x2, y2;
-        To_Plot_Units(Offset_S[0], Offset_S[1], x1, y1);
-        To_Plot_Units(Offset_E[0], Offset_E[1], x2, y2);
+        To_Plot_Units(Offset_State.start[0], Offset_State.start[1], x1, y1);
+        To_Plot_Units(Offset_State.end[0], Offset_State.end[1], x2, y2);
         const float dx = x2 - x1, dy = y2 - y1;
         std::string message = "The following profiles will be shift to\rthe relative position: " +
                               ftext::trimmed(rt::format("(f8.3)", dx)) + " , " + ftext::trimmed(rt::format("(f8.1)", dy)) + "\r";
@@ -601,7 +628,7 @@ void MouseMovement_OffsetAlign(const std::vector<int>& selected) {
 namespace {
 
 struct Scale_State {
-    bool pivot_chosen = false, held_flag = false, pivot_positive = false;
+    bool pivot_chosen = false, inside = false, held_flag = false, pivot_positive = false;
     float p[2]{}, e[2]{};
     float previous = 0;
 };
@@ -633,14 +660,14 @@ struct Scale_Gesture {
 // The readouts and the prompt as the pointer moves.
 void Scale_Gesture::readout() const {
     if (in) {
-        put_field(3, Readout_X(x));
-        put_field(4, Readout_Y(y));
-        put_field(1, s.pivot_chosen ? std::string("Select multiply factor to scaling ") + A + "."
+        Put_Field(3, Readout_X(x));
+        Put_Field(4, Readout_Y(y));
+        Put_Field(1, s.pivot_chosen ? std::string("Select multiply factor to scaling ") + A + "."
                                     : std::string("Select pivot reference point to scaling ") + A + ".");
     } else {
-        put_field(1, "Warning, out of plotting zone.");
-        put_field(3, " ");
-        put_field(4, " ");
+        Put_Field(1, "Warning, out of plotting zone.");
+        Put_Field(3, " ");
+        Put_Field(4, " ");
     }
 }
 
@@ -662,11 +689,11 @@ void Scale_Gesture::drag_arrow() {
     if (s.pivot_positive && v[a] <= 0.0f) {
         v[a] = 0.0f;
         To_Graphics_Units(v[0], v[1], s.e[0], s.e[1]);
-        put_field(1, std::string("Warning, ") + A + " final value can't be lower that " + A + " ref selected.");
+        Put_Field(1, std::string("Warning, ") + A + " final value can't be lower that " + A + " ref selected.");
     } else if (!s.pivot_positive && v[a] >= 0.0f) {
         v[a] = 0.0f;
         To_Graphics_Units(v[0], v[1], s.e[0], s.e[1]);
-        put_field(1, std::string("Warning, ") + A + " final value can't be upper that " + A + " ref selected.");
+        Put_Field(1, std::string("Warning, ") + A + " final value can't be upper that " + A + " ref selected.");
     }
     s.e[b] = s.p[b];
     s.previous = s.e[a];
@@ -683,7 +710,7 @@ void Scale_Gesture::press() {
         s.held_flag = true;
         s.p[0] = s.e[0] = gx();
         s.p[1] = s.e[1] = gy();
-        put_field(1, std::string("Select multiply factor to scaling ") + A + ".");
+        Put_Field(1, std::string("Select multiply factor to scaling ") + A + ".");
         return;
     }
     s.p[0] = s.e[0] = gx();
@@ -710,7 +737,7 @@ void Scale_Gesture::cancel() {
     s.held_flag = false;
     MoveMode = 0;
     s.pivot_chosen = false;
-    put_field(1, " ");
+    Put_Field(1, " ");
     Switch_Messages(gui::MouseButUp, false);
     xor_off();
 }
@@ -742,7 +769,7 @@ void Scale_Gesture::pick_pivot() {
 void Scale_Gesture::apply(const std::vector<int>& selected) {
     MoveMode = 0;
     s.pivot_chosen = false;
-    put_field(1, " ");
+    Put_Field(1, " ");
     Switch_Messages(gui::MouseButUp, false);
     gui::IGrLineType(gui::LineSolid);
     gui::IGrLineWidth(1);
@@ -792,8 +819,9 @@ void scale_mode(bool along_x, const std::vector<int>& selected) {
     float x, y;
     To_Plot_Units(gx(), gy(), x, y);
     const int a = along_x ? 0 : 1;
-    Scale_Gesture g{along_x ? Scale_X_State : Scale_Y_State, along_x, along_x ? "X" : "Y", a, 1 - a, x, y, inside_window(x, y)};
+    Scale_Gesture g{along_x ? Scale_X_State : Scale_Y_State, along_x, along_x ? "X" : "Y", a, 1 - a, x, y, Inside_Window(x, y)};
     if (Message_Type == gui::MouseMove) {
+        g.s.inside = g.in;
         g.readout();
         if (g.s.held_flag && g.s.pivot_chosen) g.drag_arrow();
     } else if (Message_Type == gui::MouseButDown && Message.value1 == 1 && g.in) {

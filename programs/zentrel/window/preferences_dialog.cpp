@@ -32,7 +32,7 @@ constexpr int Page_Environment = 118, Page_Graph2D = 111, Page_Graph3D = 112, Pa
 constexpr std::array<int, 8> Pages{Page_Environment, Page_Graph2D, Page_Graph3D, Page_Surface,
                                    Page_Profiles,    Page_PRF,     Page_QuickView, Page_Contour};
 
-Display_Preferences_Type Work;
+Display_Preferences_Type Preferences_Work;
 
 // Fields of the curve rows of page 116.
 struct Curve_Row {
@@ -134,48 +134,54 @@ bool choose_colour(int& colour) {
 
 // ---- Swatches ----
 
-void colours_profiles() {
+void ShowColours_Pref_Profiles() {
     page(Page_Profiles);
     for (std::size_t k = 0; k < 12; ++k) {
-        gui::WDialogPutColour(Curve_Rows[k].line_swatch, kit_colour(Work.curve_style[k].line_colour));
-        gui::WDialogPutColour(Curve_Rows[k].marker_swatch, kit_colour(Work.curve_style[k].marker_colour));
+        gui::WDialogPutColour(Curve_Rows[k].line_swatch, kit_colour(Preferences_Work.curve_style[k].line_colour));
+        gui::WDialogPutColour(Curve_Rows[k].marker_swatch, kit_colour(Preferences_Work.curve_style[k].marker_colour));
     }
 }
 
 void colours_of_page(int p) {
     page(p);
     for (const Colour_Button& b : Colour_Buttons)
-        if (b.colour && b.page == p) gui::WDialogPutColour(b.swatch, kit_colour(Work.*b.colour));
+        if (b.colour && b.page == p) gui::WDialogPutColour(b.swatch, kit_colour(Preferences_Work.*b.colour));
 }
 
-void colours_contour() {
+void ShowColours_Pref_Contour() {
     colours_of_page(Page_Contour);
-    const int n = Work.custom_levels;
+    const int n = Preferences_Work.custom_levels;
     for (int k = 1; k <= 20; ++k) {
         const bool used = k <= 4 || n > 4 * ((k - 1) / 4);
-        gui::WDialogPutColour(1443 + k, used ? kit_colour(Work.custom_colours[std::size_t(k - 1)]) : 0xC0C0C0);
+        gui::WDialogPutColour(1443 + k, used ? kit_colour(Preferences_Work.custom_colours[std::size_t(k - 1)]) : 0xC0C0C0);
     }
 }
 
+void ShowColours_Pref_PRF() { colours_of_page(Page_PRF); }
+void ShowColours_Pref_Graph2D() { colours_of_page(Page_Graph2D); }
+void ShowColours_Pref_Graph3D() { colours_of_page(Page_Graph3D); }
+void ShowColours_Pref_Graph3DSurf() { colours_of_page(Page_Surface); }
+void ShowColours_Pref_QuickView() { colours_of_page(Page_QuickView); }
+
 void all_swatches() {
-    colours_profiles();
-    colours_of_page(Page_PRF);
-    colours_contour();
-    colours_of_page(Page_Graph2D);
-    colours_of_page(Page_Graph3D);
-    colours_of_page(Page_Surface);
-    colours_of_page(Page_QuickView);
+    ShowColours_Pref_Profiles();
+    ShowColours_Pref_PRF();
+    ShowColours_Pref_Contour();
+    ShowColours_Pref_Graph2D();
+    ShowColours_Pref_Graph3D();
+    ShowColours_Pref_Graph3DSurf();
+    ShowColours_Pref_QuickView();
 }
 
 void custom_buttons() {
     page(Page_Contour);
-    const int n = Work.custom_levels;
+    const int n = Preferences_Work.custom_levels;
     for (int k = 1; k <= 20; ++k) state(1463 + k, k <= 4 || n >= 4 * ((k - 1) / 4 + 1));
 }
 
 // ---- Filling the pages ----
 
-void put_environment() {
+void PutFieldSubD_Pref_Environment() {
     page(Page_Environment);
     const Environment_Preferences_Type& e = Environment_Preferences;
     gui::WDialogPutString(1232, e.suite_directory);
@@ -193,11 +199,11 @@ void put_environment() {
     state(1238, !e.use_internal_editor);
 }
 
-void put_profiles() {
+void PutFieldSubD_Pref_Profiles() {
     page(Page_Profiles);
     All_Markers_Offered = false;
     for (std::size_t k = 0; k < 12; ++k) {
-        Curve_Style& s = Work.curve_style[k];
+        Curve_Style& s = Preferences_Work.curve_style[k];
         const Curve_Row& r = Curve_Rows[k];
         offer(r.line_style, Line_Style_Entries, Curve_Line_Styles_Offered, s.line_style + 2);
         option(r.pitch, s.pitch);
@@ -213,7 +219,7 @@ void put_profiles() {
     option(1193, 1);
 }
 
-void put_prf() {
+void PutFieldSubD_Pref_PRF() {
     page(Page_PRF);
     if (ProfilePRFloaded) {
         if (ProfilePRFactive == 0) rt::stop_program(1, "Fault: /zentl_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive=0");
@@ -228,16 +234,16 @@ void put_prf() {
         gui::WDialogPutString(1241, "--- No file PRF loaded --");
         gui::WDialogPutString(1240, "---");
     }
-    offer(1243, Prf_Line_Style_Entries, Prf_Line_Styles_Offered, Work.ycalc_line_style + 1);
-    offer(1249, Prf_Line_Style_Entries, Prf_Line_Styles_Offered, Work.ydif_line_style + 1);
-    option(1242, Work.ycalc_pitch);
-    option(1248, Work.ydif_pitch);
-    option(1253, Work.reflexion_pitch);
+    offer(1243, Prf_Line_Style_Entries, Prf_Line_Styles_Offered, Preferences_Work.ycalc_line_style + 1);
+    offer(1249, Prf_Line_Style_Entries, Prf_Line_Styles_Offered, Preferences_Work.ydif_line_style + 1);
+    option(1242, Preferences_Work.ycalc_pitch);
+    option(1248, Preferences_Work.ydif_pitch);
+    option(1253, Preferences_Work.reflexion_pitch);
     option(1244, Display_Preferences.ycalc_marker_type);
     option(1247, Display_Preferences.ydif_marker_type);
     gui::WDialogPutInteger(1194, Display_Preferences.ycalc_marker_size);
     gui::WDialogPutInteger(1245, Display_Preferences.ydif_marker_size);
-    gui::WDialogPutCheckBox(1260, Work.live_reflexions);
+    gui::WDialogPutCheckBox(1260, Preferences_Work.live_reflexions);
     gui::WDialogPutCheckBox(1394, Display_Preferences.show_excluded);
     gui::WDialogPutCheckBox(1396, Display_Preferences.excluded_match_foreground);
     gui::WDialogPutCheckBox(1395, Display_Preferences.ignore_excluded_at_sides);
@@ -245,20 +251,20 @@ void put_prf() {
     state(1398, !Display_Preferences.excluded_match_foreground);
 }
 
-void put_contour() {
+void PutFieldSubD_Pref_Contour() {
     page(Page_Contour);
     Display_Preferences_Type& d = Display_Preferences;
     gui::WDialogPutString(1286, d.contour_title);
     option(1281, d.contour_type);
     d.contour_levels = std::clamp(d.contour_levels, 3, 50);
     gui::WDialogPutInteger(1484, d.contour_levels);
-    Work.custom_levels = std::clamp(Work.custom_levels, 4, 20) / 4 * 4;
-    d.custom_levels = Work.custom_levels;
-    option(1442, Work.custom_levels / 4);
+    Preferences_Work.custom_levels = std::clamp(Preferences_Work.custom_levels, 4, 20) / 4 * 4;
+    d.custom_levels = Preferences_Work.custom_levels;
+    option(1442, Preferences_Work.custom_levels / 4);
     custom_buttons();
 }
 
-void put_graph2d() {
+void PutFieldSubD_Pref_Graph2D() {
     page(Page_Graph2D);
     const Display_Preferences_Type& d = Display_Preferences;
     gui::WDialogPutString(1301, d.title_single);
@@ -289,30 +295,44 @@ void put_graph2d() {
     state(1103, false);
 }
 
-void PutFields_Preferences() {
-    Work = Display_Preferences;
-    put_environment();
-    put_profiles();
-    put_prf();
-    put_contour();
-    put_graph2d();
+void PutFieldSubD_Pref_Graph3D() {
     page(Page_Graph3D);
     gui::WDialogPutString(1284, Display_Preferences.graph3d_title);
     state(1223, false);
+}
+
+void PutFieldSubD_Pref_Graph3DSurf() {
     page(Page_Surface);
     gui::WDialogPutString(1287, Display_Preferences.surface_title);
-    option(1222, Work.surface_type);
+    option(1222, Preferences_Work.surface_type);
+}
+
+void PutFields_Preferences() {
+    Preferences_Work = Display_Preferences;
+    PutFieldSubD_Pref_Environment();
+    PutFieldSubD_Pref_Profiles();
+    PutFieldSubD_Pref_PRF();
+    PutFieldSubD_Pref_Contour();
+    PutFieldSubD_Pref_Graph2D();
+    PutFieldSubD_Pref_Graph3D();
+    PutFieldSubD_Pref_Graph3DSurf();
     all_swatches();
 }
 
 // ---- Apply ----
 
-void apply() {
+// The colours of one page, from the working copy.
+void apply_colours(int p) {
+    for (const Colour_Button& b : Colour_Buttons)
+        if (b.colour && b.page == p) Display_Preferences.*b.colour = Preferences_Work.*b.colour;
+}
+
+void GetFieldSubD_Pref_Profiles() {
     Display_Preferences_Type& d = Display_Preferences;
     page(Page_Profiles);
     for (std::size_t k = 0; k < 12; ++k) {
         Curve_Style& s = d.curve_style[k];
-        const Curve_Style& w = Work.curve_style[k];
+        const Curve_Style& w = Preferences_Work.curve_style[k];
         s.marker_type = option_of(Curve_Rows[k].marker);
         s.marker_size = integer_of(Curve_Rows[k].size);
         s.line_colour = w.line_colour;
@@ -321,6 +341,10 @@ void apply() {
         s.marker_colour = w.marker_colour;
         s.match_colour = w.match_colour;
     }
+}
+
+void GetFieldSubD_Pref_Graph2D() {
+    Display_Preferences_Type& d = Display_Preferences;
     page(Page_Graph2D);
     d.title_multi = text_of(1283);
     d.title_single = text_of(1301);
@@ -346,34 +370,49 @@ void apply() {
     d.scale_y_font = option_of(1104);
     d.scale_y_style = option_of(1105);
     d.scale_y_size = integer_of(1304);
-    for (const Colour_Button& b : Colour_Buttons)
-        if (b.colour) d.*b.colour = Work.*b.colour;
+    apply_colours(Page_Graph2D);
+}
+
+void GetFieldSubD_Pref_PRF() {
+    Display_Preferences_Type& d = Display_Preferences;
     page(Page_PRF);
     d.ycalc_marker_type = option_of(1244);
     d.ydif_marker_type = option_of(1247);
     d.ycalc_marker_size = integer_of(1194);
     d.ydif_marker_size = integer_of(1245);
-    d.ycalc_line_style = Work.ycalc_line_style;
-    d.ydif_line_style = Work.ydif_line_style;
-    d.ycalc_pitch = Work.ycalc_pitch;
-    d.ydif_pitch = Work.ydif_pitch;
-    d.reflexion_pitch = Work.reflexion_pitch;
-    d.live_reflexions = Work.live_reflexions;
+    d.ycalc_line_style = Preferences_Work.ycalc_line_style;
+    d.ydif_line_style = Preferences_Work.ydif_line_style;
+    d.ycalc_pitch = Preferences_Work.ycalc_pitch;
+    d.ydif_pitch = Preferences_Work.ydif_pitch;
+    d.reflexion_pitch = Preferences_Work.reflexion_pitch;
+    d.live_reflexions = Preferences_Work.live_reflexions;
     d.show_excluded = checked(1394);
     d.excluded_match_foreground = checked(1396);
     d.ignore_excluded_at_sides = checked(1395);
     d.hide_negative = checked(1397);
+    apply_colours(Page_PRF);
+}
+
+void apply() {
+    Display_Preferences_Type& d = Display_Preferences;
+    GetFieldSubD_Pref_Profiles();
+    GetFieldSubD_Pref_Graph2D();
+    GetFieldSubD_Pref_PRF();
+    apply_colours(Page_QuickView);
     page(Page_Graph3D);
     d.graph3d_title = text_of(1284);
+    apply_colours(Page_Graph3D);
     page(Page_Contour);
     d.contour_title = text_of(1286);
-    d.contour_type = Work.contour_type;
-    d.custom_levels = Work.custom_levels;
-    d.custom_colours = Work.custom_colours;
+    apply_colours(Page_Contour);
+    d.contour_type = Preferences_Work.contour_type;
+    d.custom_levels = Preferences_Work.custom_levels;
+    d.custom_colours = Preferences_Work.custom_colours;
     d.contour_levels = integer_of(1484);
     page(Page_Surface);
     d.surface_title = text_of(1287);
-    d.surface_type = Work.surface_type;
+    d.surface_type = Preferences_Work.surface_type;
+    apply_colours(Page_Surface);
     page(Page_Environment);
     Environment_Preferences_Type& e = Environment_Preferences;
     e.suite_directory = ftext::fit(text_of(1232), 512);
@@ -415,23 +454,23 @@ void Set_Palette_A(int n) {
     for (int c : {RGB(170, 0, 153), RGB(255, 0, 137), RGB(100, 0, 115), RGB(255, 0, 0)}) p20.push_back(c);
     const C* p = n == 4 ? &p4 : n == 8 ? &p8 : n == 12 ? &p12 : n == 16 ? &p16 : n == 20 ? &p20 : nullptr;
     if (!p) return;
-    for (std::size_t k = 0; k < p->size(); ++k) Work.custom_colours[k] = (*p)[k];
+    for (std::size_t k = 0; k < p->size(); ++k) Preferences_Work.custom_colours[k] = (*p)[k];
 }
 
 void excluded_follows_foreground() {
     page(Page_PRF);
     if (checked(1396)) {
-        Work.excluded_colour = Work.frame_foreground;
+        Preferences_Work.excluded_colour = Preferences_Work.frame_foreground;
         colours_of_page(Page_PRF);
     }
 }
 
-void field_changed(int win, int field) {
+void FieldChanged_Preferences(int win, int field) {
     if (win == Page_Profiles) {
         page(Page_Profiles);
         for (std::size_t k = 0; k < 12; ++k) {
             const Curve_Row& r = Curve_Rows[k];
-            Curve_Style& s = Work.curve_style[k];
+            Curve_Style& s = Preferences_Work.curve_style[k];
             if (field == r.line_style) {
                 const int e = option_of(field);
                 s.line_style = e - 2;
@@ -442,13 +481,13 @@ void field_changed(int win, int field) {
                 s.match_colour = checked(field);
                 state(r.marker_button, !s.match_colour);
                 if (s.match_colour) s.marker_colour = s.line_colour;
-                colours_profiles();
+                ShowColours_Pref_Profiles();
             }
         }
         if (field == 1189 && option_of(1189) > 1) {
             const int e = option_of(1189);
             for (std::size_t k = 0; k < 12; ++k) {
-                Work.curve_style[k].line_style = e - 3;
+                Preferences_Work.curve_style[k].line_style = e - 3;
                 offer(Curve_Rows[k].line_style, Line_Style_Entries, Curve_Line_Styles_Offered, std::max(1, e - 1));
                 state(Curve_Rows[k].pitch, e != 2);
             }
@@ -457,14 +496,14 @@ void field_changed(int win, int field) {
         } else if (field == 1190 && option_of(1190) > 1) {
             const int e = option_of(1190);
             for (std::size_t k = 0; k < 12; ++k) {
-                Work.curve_style[k].pitch = e - 1;
+                Preferences_Work.curve_style[k].pitch = e - 1;
                 option(Curve_Rows[k].pitch, e - 1);
             }
             option(1190, 1);
         } else if (field == 1193 && option_of(1193) > 1) {
             const int e = option_of(1193);
             for (std::size_t k = 0; k < 12; ++k) {
-                Work.curve_style[k].marker_type = e - 1;
+                Preferences_Work.curve_style[k].marker_type = e - 1;
                 offer(Curve_Rows[k].marker, Marker_Entries, 8, e - 1);
             }
             All_Markers_Offered = true;
@@ -473,12 +512,12 @@ void field_changed(int win, int field) {
     } else if (win == Page_PRF) {
         page(Page_PRF);
         switch (field) {
-            case 1243: Work.ycalc_line_style = option_of(field) - 1; break;
-            case 1249: Work.ydif_line_style = option_of(field) - 1; break;
-            case 1242: Work.ycalc_pitch = option_of(field); break;
-            case 1248: Work.ydif_pitch = option_of(field); break;
-            case 1253: Work.reflexion_pitch = option_of(field); break;
-            case 1260: Work.live_reflexions = checked(field); break;
+            case 1243: Preferences_Work.ycalc_line_style = option_of(field) - 1; break;
+            case 1249: Preferences_Work.ydif_line_style = option_of(field) - 1; break;
+            case 1242: Preferences_Work.ycalc_pitch = option_of(field); break;
+            case 1248: Preferences_Work.ydif_pitch = option_of(field); break;
+            case 1253: Preferences_Work.reflexion_pitch = option_of(field); break;
+            case 1260: Preferences_Work.live_reflexions = checked(field); break;
             case 1396:
                 state(1398, !checked(field));
                 excluded_follows_foreground();
@@ -487,15 +526,15 @@ void field_changed(int win, int field) {
         }
     } else if (win == Page_Surface && field == 1222) {
         page(Page_Surface);
-        Work.surface_type = option_of(field);
+        Preferences_Work.surface_type = option_of(field);
         colours_of_page(Page_Surface);
     } else if (win == Page_Contour) {
         page(Page_Contour);
-        if (field == 1281) Work.contour_type = option_of(field);
+        if (field == 1281) Preferences_Work.contour_type = option_of(field);
         if (field == 1442) {
-            Work.custom_levels = 4 * option_of(field);
+            Preferences_Work.custom_levels = 4 * option_of(field);
             custom_buttons();
-            colours_contour();
+            ShowColours_Pref_Contour();
         }
     } else if (win == Page_Environment) {
         page(Page_Environment);
@@ -519,7 +558,7 @@ void select_path(int field, int width, bool directory, const char* title, const 
     gui::WDialogPutString(field, target);
 }
 
-void push_button(int id) {
+void PushButton_Preferences(int id) {
     Environment_Preferences_Type& e = Environment_Preferences;
     switch (id) {
         case 1: apply(); return;
@@ -569,52 +608,52 @@ void push_button(int id) {
             select_path(1645, 200, false, "Select Compression program", "Programs files|*.exe;*|", e.compression_program);
             return;
         case 1506:
-            Set_Palette_A(Work.custom_levels);
-            colours_contour();
+            Set_Palette_A(Preferences_Work.custom_levels);
+            ShowColours_Pref_Contour();
             return;
         case 1188: {
-            int c = Work.curve_style[0].line_colour;
+            int c = Preferences_Work.curve_style[0].line_colour;
             if (choose_colour(c))
-                for (Curve_Style& s : Work.curve_style) {
+                for (Curve_Style& s : Preferences_Work.curve_style) {
                     s.line_colour = c;
                     if (s.match_colour) s.marker_colour = c;
                 }
-            colours_profiles();
+            ShowColours_Pref_Profiles();
             return;
         }
         case 1192: {
-            int c = Work.curve_style[0].marker_colour;
+            int c = Preferences_Work.curve_style[0].marker_colour;
             if (choose_colour(c)) {
-                Work.curve_style[0].marker_colour = c;
+                Preferences_Work.curve_style[0].marker_colour = c;
                 for (std::size_t k = 1; k < 12; ++k)
-                    if (!Work.curve_style[k].match_colour) Work.curve_style[k].marker_colour = c;
+                    if (!Preferences_Work.curve_style[k].match_colour) Preferences_Work.curve_style[k].marker_colour = c;
             }
-            colours_profiles();
+            ShowColours_Pref_Profiles();
             return;
         }
         default: break;
     }
     for (std::size_t k = 0; k < 12; ++k) {
-        Curve_Style& s = Work.curve_style[k];
+        Curve_Style& s = Preferences_Work.curve_style[k];
         if (id == Curve_Rows[k].line_button) {
             if (choose_colour(s.line_colour) && s.match_colour) s.marker_colour = s.line_colour;
-            colours_profiles();
+            ShowColours_Pref_Profiles();
             return;
         }
         if (id == Curve_Rows[k].marker_button) {
-            if (choose_colour(s.marker_colour)) colours_profiles();
+            if (choose_colour(s.marker_colour)) ShowColours_Pref_Profiles();
             return;
         }
     }
     for (int k = 1; k <= 20; ++k)
         if (id == 1463 + k) {
-            if (choose_colour(Work.custom_colours[std::size_t(k - 1)])) colours_contour();
+            if (choose_colour(Preferences_Work.custom_colours[std::size_t(k - 1)])) ShowColours_Pref_Contour();
             return;
         }
     for (const Colour_Button& b : Colour_Buttons) {
         if (!b.colour || b.button != id) continue;
-        if (choose_colour(Work.*b.colour)) {
-            if (b.page == Page_Contour) colours_contour();
+        if (choose_colour(Preferences_Work.*b.colour)) {
+            if (b.page == Page_Contour) ShowColours_Pref_Contour();
             else colours_of_page(b.page);
         }
         if (id == 1060) excluded_follows_foreground();
@@ -657,10 +696,10 @@ void Preferences_Dialog() {
             gui::WMessage(type, m);
             if (type == gui::PushButton && is_preferences_window(m.win)) {
                 if (m.value1 == 2) break;
-                push_button(m.value1);
+                PushButton_Preferences(m.value1);
             } else if (type == gui::FieldChanged && is_preferences_window(m.win) && m.value1 == m.value2) {
                 // a selection in a list or a click in a box: not the focus leaving a field
-                field_changed(m.win, m.value1);
+                FieldChanged_Preferences(m.win, m.value1);
             } else if (type == gui::Expose) {
                 all_swatches();
                 Plot_Repaint();

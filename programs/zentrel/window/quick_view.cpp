@@ -415,7 +415,7 @@ void Open_QuickView_Window() {
     Show_QuickView_Blank();
 }
 
-void QuickView_Handler() {
+void ihand_winqvprf() {
     gui::WindowSelect(QuickView_Window);
     gui::IGrSelect(gui::SelectWindow, QuickView_Window);
     switch (Message_Type) {

@@ -79,17 +79,9 @@ std::string file_argument(const std::string& f) {
     return t.find(' ') != std::string::npos ? "\"" + t + "\"" : t;
 }
 
+// The program's path in the suite folder.
 std::string program_path(int index) {
-    const std::string suite = ftext::trimmed(Environment_Preferences.suite_directory);
-    const std::string name = ftext::trimmed(Program_Names[std::size_t(index)]);
-    if (!suite.empty() && fs::exists(suite + Path_Sep + name)) return suite + Path_Sep + name;
-    // Otherwise the kit finds it beside Zentrel or along PATH (lower case as installed).
-    if (gui::find_program(name).empty()) {
-        std::string lower = name;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return lower;
-    }
-    return name;
+    return ftext::trimmed(Environment_Preferences.suite_directory) + Path_Sep + ftext::trimmed(Program_Names[std::size_t(index)]);
 }
 
 // Starts a command line. A program that cannot be started fails in the kit, silently: a
@@ -211,7 +203,9 @@ void copy_profile() {
     Clear_Prf_Profile(Store_Profile[std::size_t(n)]);
     Copy_Pattern(Store_Pattern[1], Store_Pattern[std::size_t(n)]);
     Copy_Prf_Profile(Store_Profile[1], Store_Profile[std::size_t(n)]);
-    Store_Pattern[std::size_t(n)].title = ftext::fit("Copy of " + ftext::trimmed(Store_Pattern[1].title), 180);
+    // The profile record's title is its first text, the file name.
+    Store_Pattern[std::size_t(n)].title = ftext::fit("Copy of " + ftext::trimmed(Store_Profile[1].file_name), 180);
+    Store_Profile[std::size_t(n)].file_name = "<copy>";
     Store_Profile[std::size_t(n)].kind = "COPY";
     nperfiles = n;
     Plot_ReMake();
@@ -303,7 +297,7 @@ bool plot_command(int id) {
             break;
         case ids::cmd_graph_2d_log_scale:
             Set_PlotMode_Multi("log");
-            Plot_Redraw();
+            plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3], "log");
             break;
         case ids::cmd_graph_3d:
         case ids::cmd_graph_3d_surface:
@@ -596,13 +590,13 @@ void init_configure() {
     Op_System = "LINU";
     Path_Sep = '/';
     Set_Platform_Preference_Defaults();
-    // The desktop's opener on the working folder (gnome-open is gone from current desktops).
-    Explorer_Cmd = "xdg-open .";
+    Explorer_Cmd = "gnome-open";
     Terminal_Cmd = "xterm";
     Clipboard_Dialog_Open = false;
     Program_Dir = current_directory();
     Pref_File_Name = Preferences_File_Name_Of(Prog_Version);
     if (Pref_File_Name.empty()) rt::stop_program(1, "Fault: /zentl_initialize/init_configure/03 bad setfilename");
+    Recent_File_Name = "zentrel.mlf";
     for (std::string& r : Recent_Files) r = "-";
 }
 
@@ -618,6 +612,7 @@ void Init_Directories() {
     if (!is_directory(Settings_Dir)) gui::IOsDirMake(Settings_Dir);
     Last_Dir.clear();
     Last_Pcr_File.clear();
+    Last_Data_File.clear();
     if (ftext::is_blank(suite)) return;
     suite = ftext::trimmed(suite);
     if (suite.size() > 1 && suite.back() == Path_Sep) suite.pop_back();
@@ -823,7 +818,7 @@ void Zentrel_Main(const std::vector<std::string>& arguments) {
         gui::WMessage(Message_Type, Message);
         Current_Window = Message.win == Plot_Window_Handle ? gui::root_window : Message.win;
         if (Current_Window == gui::root_window) Ihand_WinRoot();
-        if (Current_Window == QuickView_Window && QuickView_Open) QuickView_Handler();
+        if (Current_Window == QuickView_Window && QuickView_Open) ihand_winqvprf();
         if (Current_Window == Editor_Child_Window) Editor_Child_Handler();
         if (Current_Window == Clipboard_Dialog) Clipboard_Dialog_Handler();
         if (Current_Window == HKLGen_Dialog) Ihand_HKLGen();

@@ -28,7 +28,6 @@ inline const std::string Line_End = "\r\n";
 // maps, DICVOL06, propagation vectors, TREOR90, numor retrieval, ITO15, pair distribution.
 inline std::array<std::string, 11> Program_Names{"pardit", "kaleidon", "wvalsum", "wtensora", "gdensmap", "dicvol06",
                                                  "kvexa",  "treor90",  "Fetchnum", "ito15",  "Ombrix"};
-inline bool Numor_Dir_Set = false;
 
 // The program: never returns (the Exit command and the close request end it).
 [[noreturn]] void Zentrel_Main(const std::vector<std::string>& arguments);

@@ -168,6 +168,7 @@ protected:
         Present_XSpace = "----";
         for (auto& r : Recent_Files) r = "-";
         Numor_Work_Directory = root.string() + "/";
+        Numor_Dir_Set = true;
         gui::MainWindowOptions o;
         gui::WindowOpen(o);
         Raw_File_Hooks = {[this](std::string_view f) { recent.insert(recent.begin(), std::string(f)); }, &uniform};

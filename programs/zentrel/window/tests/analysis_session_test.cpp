@@ -651,4 +651,33 @@ TEST_F(AnalysisSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJour
     EXPECT_GT(colours(f)[0xFF0000], 1000);
 }
 
+// A PIK file that cannot be read refuses the fit with its message and draws nothing more:
+// the plot stays as it was drawn before the command.
+TEST_F(AnalysisSession, AnUnreadablePikFileRefusesTheFitWithoutARedraw) {
+    std::ofstream(dir_ / "broken.pik") << "not a peak file\n";
+    ASSERT_EQ(session("command 40014\nfile @/synth_cw.xys\ncommand 40095\ncommand 40224\nfile @/broken.pik\ncommand 40005\n"), 0)
+        << screen_;
+    const std::vector<std::string> b = boxes();
+    ASSERT_FALSE(b.empty());
+    EXPECT_EQ(b.back(), "Error Message: Error Reading the PIK file!");
+    std::size_t chosen = journal_.size();
+    for (std::size_t i = 0; i < journal_.size(); ++i)
+        if (odx_test::call_is(journal_[i], "WSelectFile") && odx_test::text_arg(journal_[i], "title") == "Select PIK/NEW file to open")
+            chosen = i;
+    ASSERT_LT(chosen, journal_.size());
+    for (std::size_t i = chosen; i < journal_.size(); ++i) EXPECT_FALSE(odx_test::call_is(journal_[i], "WBitmapCreate")) << journal_[i];
+}
+
+// A fit that its set-up refuses (no range or peaks picked) has no result to show: after
+// the refusal nothing more is drawn.
+TEST_F(AnalysisSession, AFitRefusedByItsSetUpDrawsNothingMore) {
+    ASSERT_EQ(session("command 40014\nfile @/synth_cw.xys\ncommand 40095\ncommand 40150\ncommand 40005\n"), 0) << screen_;
+    ASSERT_FALSE(boxes().empty());
+    std::size_t refused = journal_.size();
+    for (std::size_t i = 0; i < journal_.size(); ++i)
+        if (odx_test::call_is(journal_[i], "WMessageBox")) refused = i;
+    ASSERT_LT(refused, journal_.size());
+    for (std::size_t i = refused; i < journal_.size(); ++i) EXPECT_FALSE(odx_test::call_is(journal_[i], "WBitmapCreate")) << journal_[i];
+}
+
 }  // namespace

@@ -680,6 +680,9 @@ TEST(MouseReadout, TextsOfTheCursorKeepTheirLeadingBlanks) {
 TEST(MouseReadout, SpectralLinesBeyondTheSphereStandAt180) {
     EXPECT_FLOAT_EQ(TwoTheta_At_Wavelength(170.0f, 1.0f, 1.5f), 180.0f);
     EXPECT_NEAR(TwoTheta_At_Wavelength(30.0f, 1.540560f, 1.544390f), 30.0760f, 1e-3);
+    // Without a first wavelength every line but one at 2theta 0 is beyond the sphere.
+    EXPECT_FLOAT_EQ(TwoTheta_At_Wavelength(40.0f, 0.0f, 1.5406f), 180.0f);
+    EXPECT_FLOAT_EQ(TwoTheta_At_Wavelength(0.0f, 0.0f, 1.5406f), 0.0f);
 }
 
 TEST(MouseReadout, ThePointedPatternIsTheNearestInIntensityAndTheFirstOfEquals) {

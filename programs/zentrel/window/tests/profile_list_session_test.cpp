@@ -79,6 +79,15 @@ TEST_F(ProfileListSession, DeletingTwoOfFourKeepsTheOthersInOrderAfterTheQuestio
     EXPECT_GT(r.width, 200);
 }
 
+// "Copy profile" adds a fifth profile, a copy of the first, under the name "<copy>".
+TEST_F(ProfileListSession, ACopyOfTheFirstProfileJoinsTheStoreAsCopy) {
+    ASSERT_EQ(session("command 40102\ncommand 40023\nbutton 2\n"), 0) << screen_;
+    for (const std::string& l : journal_) EXPECT_EQ(l.find("error="), std::string::npos) << l;
+    const auto lists = shown_lists();
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], (std::vector<std::string>{"a.xys", "b.xys", "c.xys", "d.xys", "<copy>"}));
+}
+
 TEST_F(ProfileListSession, SortingByADescendingCustomKeyReversesTheStore) {
     const std::string body =
         "command 40025\nfield 1023 1\nfield 1291 1\nbutton 1320\ndialogsnapshot 142 @/sort.png\nbutton 1\n"

@@ -80,6 +80,29 @@ TEST(QuickViewToolbar, ItsGroupsStandApart) {
     EXPECT_EQ(buttons, (std::vector<std::pair<int, bool>>{{40127, false}, {40103, true}, {40131, false}, {40126, true}, {40114, true}}));
 }
 
+// Every button of the quick view's toolbar shows a picture of 16 x 16 pixels.
+TEST(QuickViewToolbar, EveryButtonShowsASixteenPixelPicture) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    int buttons = 0;
+    for (const auto& [id, list] : set.toolbars) {
+        if (id != 30105) continue;
+        for (const gui::Toolbar_Button& b : list) {
+            SCOPED_TRACE(b.id);
+            ++buttons;
+            ASSERT_NE(b.bitmap, 0);
+            bool found = false;
+            for (const auto& [n, r] : set.bitmaps)
+                if (n == b.bitmap) {
+                    found = true;
+                    EXPECT_EQ(r.width, 16);
+                    EXPECT_EQ(r.height, 16);
+                }
+            EXPECT_TRUE(found);
+        }
+    }
+    EXPECT_EQ(buttons, 5);
+}
+
 // The status bar of the quick view: the file with its temperature in 750 pixels, the
 // counter in 80, the x read-out in 100 and the y read-out in the rest.
 TEST_F(QuickViewSession, TheStatusBarPartsHaveTheirWidths) {

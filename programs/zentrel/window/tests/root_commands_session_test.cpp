@@ -145,6 +145,39 @@ TEST_F(RootCommands, PeaksSavedForTheIndexingProgramsRunThemByNameAndWait) {
     EXPECT_EQ(b.back(), "Running TREOR90: Do you want to run TREOR90?");
 }
 
+// The platform's tools of Ext. Applications: the console and the file explorer by their
+// commands, and the text editor either as Zentrel's own editor window (the preference's
+// default) or, without it, the editor program with no file.
+TEST_F(RootCommands, TheConsoleExplorerAndTextEditorStartAsThePlatformNamesThem) {
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    for (const char* p : {"xterm", "gnome-open", "gedit"}) argument_recorder(bin / p);
+    const char* path = std::getenv("PATH");
+    const std::string env = "HOME='" + dir_.string() + "' KORVANE='" + dir_.string() + "' PATH='" + bin.string() + ":" +
+                            (path ? path : "/usr/bin:/bin") + "' ";
+    ASSERT_EQ(run_with_environment("command 40107\ncommand 40005\n", env), 0) << screen_;
+    EXPECT_TRUE(commands().empty()) << commands().front();
+    auto editors = [this] {
+        int n = 0;
+        for (const std::string& l : calls("WindowOpenChild")) n += text_arg(l, "title") == "Zentrel text editor" ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(editors(), 1);
+
+    const char* home = std::getenv("HOME");
+    const std::string old_home = home ? home : "";
+    setenv("HOME", dir_.c_str(), 1);
+    zentrel::Environment_Preferences.use_internal_editor = false;
+    bool error = true;
+    std::string message;
+    zentrel::Write_Preferences(error, message, "global");
+    setenv("HOME", old_home.c_str(), 1);
+    ASSERT_FALSE(error) << message;
+    ASSERT_EQ(run_with_environment("command 40128\ncommand 40132\ncommand 40107\ncommand 40005\n", env), 0) << screen_;
+    EXPECT_EQ(commands(), (std::vector<std::string>{"xterm", "gnome-open", "gedit"}));
+    EXPECT_EQ(editors(), 0);
+}
+
 // The sequential run of a control file in a folder whose name holds a blank and a "$":
 // the name reaches the engine as one argument, unchanged, and the one-line script quotes it
 // so that its shell passes it on unchanged too.
@@ -301,7 +334,7 @@ TEST_F(RootCommands, StartUpDirectoryFilesTakeTheirTurns) {
     const std::string d = dir_.string();
     const std::vector<Case> cases{
         {"launcher without LASTD", true, "! settings\n  Other = 1\n", "", "", d + "/pardit "},
-        {"no suite folder", false, nullptr, d + "/jobs/\ngarnet.pcr\n", "", "pardit "},
+        {"no suite folder", false, nullptr, d + "/jobs/\ngarnet.pcr\n", "", "/pardit "},
         {"memory with a path", true, nullptr, d + "/jobs/\n" + d + "/other/x.pcr\n", d + "/jobs",
          d + "/pardit " + d + "/other/x.pcr"},
         {"memory of a bare code", true, nullptr, d + "/jobs/\ngarnet.pcr\n", d + "/jobs", d + "/pardit " + d + "/jobs/garnet.pcr"},

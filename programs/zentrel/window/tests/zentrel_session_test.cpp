@@ -863,6 +863,33 @@ TEST(ZentrelResources, EveryDialogIsLaidOutWithoutOverlapsOrClippedTexts) {
         for (const std::string& f : gui::layout_faults(d)) ADD_FAILURE() << "dialog " << d.id << ": " << f;
 }
 
+// The dialogs whose size and font are given: the clipboard (390 x 100 dialog units, its
+// text 350 x 100), the reflection generator (229 x 178 in 8-point MS Sans Serif) and its
+// set-up (159 x 142). A dialog unit is 1.5 pixels across and 1.6 down; the kit makes a
+// dialog larger where its controls need more room, never smaller.
+TEST(ZentrelResources, TheClipboardAndGeneratorDialogsHaveTheirSizes) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::zentrel(), "zentrel.res");
+    struct Case {
+        int id, width, height, points;
+    };
+    for (const Case& c : {Case{128, 585, 160, 0}, Case{156, 344, 285, 8}, Case{157, 239, 227, 0}}) {
+        SCOPED_TRACE(c.id);
+        const gui::Dialog_Template* d = nullptr;
+        for (const gui::Dialog_Template& t : set.dialogs)
+            if (t.id == c.id) d = &t;
+        ASSERT_NE(d, nullptr);
+        EXPECT_GE(d->width, c.width - 1);
+        EXPECT_GE(d->height, c.height - 1);
+        EXPECT_EQ(d->font_size, c.points);
+        if (c.id == 128)
+            for (const gui::Field_Template& f : d->fields)
+                if (f.id == 1264) {
+                    EXPECT_NEAR(f.width, 525, 1);
+                    EXPECT_NEAR(f.height, 160, 1);
+                }
+    }
+}
+
 TEST_F(ZentrelSession, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSameJournal) {
     if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
     if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
