@@ -85,10 +85,10 @@ void reset_program() {
 void interactive_mode(std::string_view mode) {
     if (debug.debug_level_2) write_debug_trace(2, "interactive_mode (" + std::string(mode) + ")");
     bool from_file = mode == "file";
-    // The typed keywords are recorded in tavrex.cfl, which replaces the file of an earlier
-    // session at its close: a session that ends before its first keyword leaves that file.
-    bool recording = !from_file;
-    if (recording) rt::close(recording_unit);
+    // The typed keywords are recorded in tavrex.cfl (by the identification), written anew
+    // each time the loop is entered from the keyboard. The file is made at the first line
+    // typed: console input that ends at once leaves the record of the last session.
+    if (!from_file) rt::close(recording_unit);
     if (!from_file) keyword_source_file.clear();
     keyword_source_line = 0;
     for (;;) {
@@ -100,9 +100,7 @@ void interactive_mode(std::string_view mode) {
             write_screen_and_log("");
             write_screen_and_log(" > Enter keyword: ");
             read_input_line(line);
-            if (recording && !rt::is_open(recording_unit))
-                rt::open_write(recording_unit, "tavrex.cfl", rt::Replace::at_close);
-            if (rt::is_open(recording_unit)) rt::write_record(recording_unit, trim_right(line));
+            if (!rt::is_open(recording_unit)) rt::open_write(recording_unit, "tavrex.cfl", rt::Replace::at_close);
             ++keyword_source_line;
         }
         if (line.size() > 256) line.resize(256);
