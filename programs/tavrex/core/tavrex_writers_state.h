@@ -17,6 +17,10 @@ struct writer_settings_type {
     bool create_CFL = false, create_INS = false, create_PCR = false;
 };
 inline writer_settings_type writer_settings;
+// The create requests of CFL, INS and PCR files as the keyword-file reader names them.
+inline bool& keyword_CREATE_CFL() { return writer_settings.create_CFL; }
+inline bool& keyword_CREATE_INS() { return writer_settings.create_INS; }
+inline bool& keyword_CREATE_PCR() { return writer_settings.create_PCR; }
 
 // Switches and options of the writers.
 struct writer_switches_type {
