@@ -802,9 +802,9 @@ void run_write_sym_op(const std::vector<std::string>&) {
 
 void run_site_info(const std::vector<std::string>&) {
     if (space_group_state.space_group.NumSpg == 0)
-        write_screen_and_log("  ! No input space group !");
+        write_spaced_message("  ! No input space group !");
     else if (!has_atoms())
-        write_screen_and_log("  ! No input atoms !");
+        write_spaced_message("  ! No input atoms !");
     else
         GET_SITE_INFO(structure_requests.site_info_mode);
 }
@@ -1048,7 +1048,7 @@ const std::vector<tool_entry>& tool_table() {
              if (cell_state.keyword_CELL)
                  volume_calculation(details_on_screen ? "out" : "no_out");
              else
-                 write_screen_and_log(" ! Please first enter cell parameters !");
+                 write_spaced_message(" ! Please first enter cell parameters !");
          }},
         {{"LST_MAT", "LST_MATR", "LST_MATRIX", "LIST_MAT", "LIST_MATR", "LIST_MATRIX", "LIST_TRANSFORMATION_MATRIX",
           "MAT_LST", "MAT_LIST", "MATR_LST", "MATR_LIST"},

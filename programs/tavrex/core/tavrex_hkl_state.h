@@ -126,6 +126,8 @@ struct hkl_tools_state_type {
     std::array<std::string, 2> diff_files{};
 };
 inline hkl_tools_state_type hkl_tools;
+// The rule of the extinction-rule table that FIND_HKL_LIST extracts (negative: the opposite condition).
+inline int& exti_rule_number() { return hkl_tools.selection_rule; }
 
 // Keyword requests raised by identification, run by the dispatcher.
 struct hkl_keyword_flags_type {
