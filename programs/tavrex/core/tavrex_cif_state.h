@@ -183,6 +183,10 @@ struct CIF_item_record : CIF_device_texts {
     std::string CEL_file_name, ACE_file_name;
 };
 inline CIF_item_record CIF_item;
+// The current device texts and the presets of the known diffractometers (1 APEX, 2 KappaCCD,
+// 3 SuperNova, 4 SMART X2S, 5 Sapphire/Xcalibur, 6 D8 VENTURE Cu, 7 D8 VENTURE Mo).
+inline CIF_device_texts& device_CIF_record() { return CIF_item; }
+inline CIF_device_texts& device_preset(int number) { return CIF_item.device_catalogue.at(static_cast<std::size_t>(number - 1)); }
 
 // Run switches and input records of the CIF side of the calculator.
 struct CIF_run_state_type {
