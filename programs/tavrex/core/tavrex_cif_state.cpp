@@ -87,10 +87,9 @@ void fill_reference_texts(CIF_item_record& r) {
     // The solution and refinement programs of the start values, as CIF texts in quotes.
     r.computing_structure_solution = "'" + structure_programs_type{}.structure_solution_cif_ref + "'";
     r.computing_structure_refinement = "'" + structure_programs_type{}.structure_refinement_cif_ref + "'";
-    r.computing_molecular_graphics = "'SXGRAPH (Farrugia, 1999); Mercury (CSD, 2016)'";
+    r.computing_molecular_graphics = start_molecular_graphics;
     // The two lines of the publication text field: the routines used, then this program.
-    r.computing_publication_material = {"WinGX publication routines (Farrugia, 2012),",
-                                        "TAVREX (Tavrex development team, local program, 2016)"};
+    r.computing_publication_material = start_publication_material;
     fill_device_catalogue(r);
     auto& s = r.SADABS_absorption_lines;
     s.fill(std::string());

@@ -225,6 +225,10 @@ void init_CIF_item_record();
 // The current device texts, the device presets and the program texts of each device family
 // back to their start values; the other CIF items are kept.
 void init_device_texts();
+// The graphics and publication texts of the start values (G, P1 and P2 of the presets).
+inline const std::string start_molecular_graphics = "'SXGRAPH (Farrugia, 1999); Mercury (CSD, 2016)'";
+inline const std::array<std::string, 2> start_publication_material{
+    "WinGX publication routines (Farrugia, 2012),", "TAVREX (Tavrex development team, local program, 2016)"};
 
 // Settings of the archive (the settings file and the command line set them).
 struct archive_settings_type {

@@ -213,7 +213,9 @@ bool take_device(const std::string& entry) {
 
 // The data-collection texts of a known diffractometer (entry of the CIF device catalogue:
 // APEX, KCCD, SUPERNOVA, X2S, XCALIBUR, D8V_CU, D8V_MO) become the current device texts.
-// The structure-program and publication texts stay as they are.
+// A preset names no solution or refinement program; all but the KappaCCD one carry the
+// graphics and publication texts of the start values. (The radiation type and wavelength
+// of the reports stay those of the [DEVICE] section.)
 void copy_device_preset(int entry) {
     // The family of each catalogue entry: APEX, KCCD, SUPERNOVA, X2S, XCALIBUR, D8V_CU, D8V_MO.
     static const family_computing family[7] = {family_APEX, family_DENZO,             family_SUPERNOVA, family_X2S,
@@ -235,6 +237,14 @@ void copy_device_preset(int entry) {
     r.computing_data_collection = computing[0];
     r.computing_cell_refinement = computing[1];
     r.computing_data_reduction = computing[2];
+    r.computing_structure_solution = r.computing_structure_refinement = "?";
+    if (entry == 1) {
+        r.computing_molecular_graphics = "?";
+        r.computing_publication_material = {"?", "?"};
+    } else {
+        r.computing_molecular_graphics = start_molecular_graphics;
+        r.computing_publication_material = start_publication_material;
+    }
 }
 
 // Radiation and diffractometer family, after the device sections.
