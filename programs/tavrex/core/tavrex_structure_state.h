@@ -131,6 +131,8 @@ struct transformation_state_type {
     int nb_user_mat = 0;
 };
 inline transformation_state_type transformation_state;
+// The number of user matrices that the settings file gave.
+inline int& user_matrix_count() { return transformation_state.nb_user_mat; }
 
 // One entry of the built-in table of transformation matrices.
 struct transf_matrix_entry {

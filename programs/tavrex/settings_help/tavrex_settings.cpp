@@ -417,22 +417,21 @@ bool take_shortcut(const std::string& entry) {
 // Uiso limit of the INS file made from a structure solution.
 bool take_create_INS(const std::string& entry) {
     const std::string v = trim_right(value_of(entry));
-    auto& w = writer_settings;
     if (key_is(entry, "get_sample_ID")) {
-        if (is_yes_value(v)) w.get_sample_id = true;
+        if (is_yes_value(v)) get_sample_ID() = true;
     } else if (key_is(entry, "temperature")) {
         float x = 0.0f;
         if (!v.empty() && (v.back() == 'K' || v.back() == 'k')) {
             if (!real_value(v.substr(0, v.size() - 1), x)) return false;
-            w.temperature = x - 273.0f;
+            INS_temperature() = x - 273.0f;
         } else {
             if (!real_value(v, x)) return false;
-            w.temperature = x;
+            INS_temperature() = x;
         }
     } else if (key_is(entry, "u_threshold")) {
         float x = 0.0f;
         if (!real_value(v, x)) return false;
-        w.u_threshold = x;
+        U_threshold() = x;
     }
     return true;
 }
@@ -453,7 +452,7 @@ bool take_command_line_file(const std::string& entry) {
     else if (key_is(entry, "create_PAT_PRF")) {
         f.create_PAT_PRF = run.create_PAT_PRF_switch = true;
         const std::string rest = odx::Lower_Case(adjust_left(entry)).substr(14);
-        if (begins(rest, "_1") || begins(rest, "_out")) run.create_PAT_PRF_out_switch = true;
+        if (begins(rest, "_1") || begins(rest, "_out")) create_PAT_PRF_out() = true;
     }
     return true;
 }
@@ -943,7 +942,7 @@ void read_settings_file() {
     scan_sections(lines, exact("[PATTERN SIMULATION"), false, take_pattern_key);
     echo::pattern_simulation();
     scan_sections(lines, exact("[USER TRANSFORMATION MATRICES]"), true, take_user_matrix,
-                  [] { transformation_state.nb_user_mat = 0; });
+                  [] { user_matrix_count() = 0; });
     echo::user_matrices();
     user_shortcut_table.count = 0;
     scan_sections(lines, exact("[USER SHORTCUTS]"), true, take_shortcut, [] { user_shortcut_table.count = 0; });
