@@ -265,6 +265,7 @@ void apply_device() {
     }
     if (begins(radiation, "X_MO")) d.report_radiation_type = "MoK\\a";
     else if (begins(radiation, "X_CU")) d.report_radiation_type = "CuK\\a";
+    d.report_wavelength = d.DEVICE_wave;
     const std::string device = odx::Upper_Case(trim_right(d.DEVICE_diffractometer));
     auto any = [&](std::initializer_list<const char*> heads) {
         for (const char* h : heads)
