@@ -533,7 +533,7 @@ void debug_text(const std::string& text) {
 std::string settings_folder(const std::string& variable) {
     std::string folder = trim_right(rt::get_env(variable));
     if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
-    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();  // one separator
     return folder;
 }
 
