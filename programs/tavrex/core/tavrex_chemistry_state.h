@@ -27,6 +27,8 @@ struct chemical_content_type {
     bool formula_given() const { return keyword_CHEM; }
 };
 inline chemical_content_type chemical_content;
+// The whole number of formula units per cell by its own name.
+inline int& Z_unit_int() { return chemical_content.Z_unit; }
 
 // The species of a structure file and their numbers in the cell as the content given by SFAC/UNIT.
 void take_species_content(const std::vector<std::string>& symbols, const std::vector<float>& numbers);
