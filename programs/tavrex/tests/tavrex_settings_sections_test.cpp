@@ -234,7 +234,7 @@ TEST_F(SettingsSections, DeviceFamiliesGiveTheirProgramTexts) {
 TEST(Utilities, FormatTextsGetOnePairOfParentheses) {
     const std::pair<const char*, const char*> cases[] = {
         {"3I4", "(3I4)"}, {"((3I4))", "(3I4)"}, {"'(3I4,2F8.2)'", "(3I4,2F8.2)"}, {"\"3I4, 2F8.2\"", "(3I4, 2F8.2)"},
-        {"", "()"}};
+        {"", "()"}, {"' 3I4'", "( 3I4)"}};  // the remainder is trimmed at its end only
     for (const auto& [in, out] : cases) EXPECT_EQ(remove_quotes_and_brackets(in), out) << in;
 }
 
