@@ -201,8 +201,10 @@ void run_keyword_interactive(std::string_view keyword_in) {
     if (run_writer_tool(k)) return;
     if (run_hkl_tool(k)) return;
     if (run_structure_tool(k)) {
-        run_hkl_after_structure_tool(k);
-        run_writer_after_structure_tool(k);
+        if (!is_matrix_keyword(k)) {
+            run_hkl_after_structure_tool(k);
+            run_writer_after_structure_tool(k);
+        }
         return;
     }
     if (run_geometry_tool(k)) return;

@@ -805,4 +805,17 @@ TEST(HklTools, FileReadInTheCrystalSystemOfTheSearch) {
     }
 }
 
+// A typed matrix reads the reflection file again in the new axes before the group of the
+// new setting is looked for.
+TEST(HklTools, MatrixTransformsTheFileBeforeTheNewGroup) {
+    write_file("x.hkl", "   1   0   0  100.00   10.00   1\n   0   1   0  200.00   10.00   1\n"
+                        "   0   0   1  300.00   10.00   1\n   0   0   0    0.00    0.00   0\n");
+    auto r = run_keywords("CELL 5 6 7 90 100 90\nSPGR P 21/c\nFILE x.hkl NO_STAT\nMATR 0 0 1 0 1 0 -1 0 0\n");
+    EXPECT_EQ(r.status, 0);
+    const int file = find_line(r.log, "  >> HKL file after matrix transformation: x_trans.HKL");
+    const int group = find_prefix(r.log, "  > New Space group:");
+    EXPECT_GE(file, 0);
+    EXPECT_GT(group, file);
+}
+
 }  // namespace
