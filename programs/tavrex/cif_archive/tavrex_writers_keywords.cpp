@@ -211,10 +211,10 @@ bool run_writer_tool(const std::string& k) {
             return true;
         }
         // Z from the cell volume and the formula weight while it is still 1.
-        if (chemical_content.Z_unit == 1 && cell_state.keyword_CELL && chemical_content.formula_weight > 0.0f) {
+        if (chemical_content.Z_unit_int == 1 && cell_state.keyword_CELL && chemical_content.formula_weight > 0.0f) {
             if (cell_state.cell_volume < 0.1f) volume_calculation("no_out");
             estimate_Z_unit();
-            chemical_content.Z_unit = static_cast<int>(chemical_content.Z_formula);
+            chemical_content.Z_unit_int = static_cast<int>(chemical_content.Z_unit);
             chemical_content.keyword_ZUNIT = true;
         }
         create_files_to_solve();

@@ -327,7 +327,7 @@ void wave() { out(pad("_diffrn_radiation_wavelength", 40) + rt::format("(F10.5)"
 void cell_wave() {
     out(pad("_cell_measurement_wavelength", 40) + rt::format("(F10.5)", CIF_item.cell_measurement_wavelength));
 }
-void zunit() { out(pad("_cell_formula_units_Z", 41) + rt::format("(F4.1)", chemical_content.Z_formula)); }
+void zunit() { out(pad("_cell_formula_units_Z", 41) + rt::format("(F4.1)", chemical_content.Z_unit)); }
 
 std::string operator_parts(int i) {
     const auto& s = space_group_state;

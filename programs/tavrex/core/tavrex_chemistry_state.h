@@ -13,8 +13,8 @@ struct chemical_content_type {
     std::vector<float> species_in_formula;
     std::vector<int> species_element;  // entry of element_data_table, 0 while unknown
     std::vector<float> species_atomic_density;  // atoms per cm3
-    float Z_formula = 1.0f;  // formula units per cell, divisor of the cell content
-    int Z_unit = 1;          // the same as a whole number: non-hydrogen count and density
+    float Z_unit = 1.0f;  // formula units per cell, divisor of the cell content
+    int Z_unit_int = 1;     // the same as a whole number: non-hydrogen count and density
     bool keyword_ZUNIT = false;
     bool keyword_SFAC_UNIT = false, keyword_CONT = false, keyword_CHEM = false;
     std::string content_text = "?";
@@ -27,8 +27,6 @@ struct chemical_content_type {
     bool formula_given() const { return keyword_CHEM; }
 };
 inline chemical_content_type chemical_content;
-// The whole number of formula units per cell by its own name.
-inline int& Z_unit_int() { return chemical_content.Z_unit; }
 
 // The species of a structure file and their numbers in the cell as the content given by SFAC/UNIT.
 void take_species_content(const std::vector<std::string>& symbols, const std::vector<float>& numbers);

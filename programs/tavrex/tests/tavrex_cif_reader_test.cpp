@@ -267,7 +267,7 @@ TEST_F(CifReaders, FirstFileFillsTextsLaterWavelengthWins) {
     EXPECT_FALSE(CIF_item.crystal_size_given);
     // A Z of 1 is passed over; the formula then counts one unit in the cell.
     EXPECT_EQ(CIF_item.cell_formula_units_Z, "?");
-    EXPECT_FLOAT_EQ(chemical_content.Z_formula, 1.0f);
+    EXPECT_FLOAT_EQ(chemical_content.Z_unit, 1.0f);
     EXPECT_EQ(chemical_content.molecular_formula, "C12 H10 N2 O");
     ASSERT_EQ(chemical_content.species_count, 4);
     EXPECT_EQ(std::vector<std::string>(chemical_content.species_symbol.begin(), chemical_content.species_symbol.begin() + 4),
@@ -286,7 +286,7 @@ TEST_F(CifReaders, FirstFileFillsTextsLaterWavelengthWins) {
     EXPECT_TRUE(CIF_item.crystal_size_given);
     EXPECT_FLOAT_EQ(CIF_item.exptl_crystal_size_min, 0.1f);
     EXPECT_TRUE(chemical_content.keyword_ZUNIT);  // 12 begins with 1 and is read
-    EXPECT_EQ(chemical_content.Z_unit, 12);
+    EXPECT_EQ(chemical_content.Z_unit_int, 12);
     EXPECT_EQ(CIF_item.cell_formula_units_Z, "12");
     EXPECT_EQ(CIF_item.cell_volume, "1234.5(3)");  // the first volume text stays
     read_items("zero.cif", "data_z\n_exptl_crystal_size_max 0\n_exptl_crystal_size_mid 0\n_exptl_crystal_size_min 0\n");

@@ -173,7 +173,7 @@ TEST_F(CifWriter, CrystalChemistryAndMeasurementSections) {
               (std::vector<std::string>{pad("_cell_measurement_reflns_used", 39) + "    -1",
                                         pad("_cell_measurement_theta_min", 39) + " -1.00",
                                         pad("_cell_measurement_theta_max", 39) + " -1.00"}));
-    chemical_content.Z_formula = 4.0f;
+    chemical_content.Z_unit = 4.0f;
     EXPECT_EQ(section("ZUNIT")[0], pad("_cell_formula_units_Z", 41) + " 4.0");
     EXPECT_EQ(section("CELL_WAVE")[0], pad("_cell_measurement_wavelength", 40) + "  -1.00000");
     EXPECT_EQ(section("CRYSTAL_DENSITY")[0], pad("_exptl_crystal_density_meas", 38) + pad("?", 32));
