@@ -676,10 +676,11 @@ void device() {
 }
 
 void parameters() {
-    number("SEARCH_I_sig", "(F5.2)", hkl_tools.I_sig_criterion, "    ! sigma_I (used in the SEARCH_GROUP routine)");
-    number("SEARCH_threshold", "(F6.3)", hkl_tools.intensity_threshold,
+    const auto p = search_parameters();
+    number("SEARCH_I_sig", "(F5.2)", p.SEARCH_I_sig, "    ! sigma_I (used in the SEARCH_GROUP routine)");
+    number("SEARCH_threshold", "(F6.3)", p.SEARCH_threshold,
            "   ! I > threshold * I_max (used in the SEARCH_GROUP routine)");
-    number("CONNECTIVITY_dmax", "(F6.2)", connectivity_d_max, "    ! (in A) for connectivity calculations ");
+    number("CONNECTIVITY_dmax", "(F6.2)", p.CONNECTIVITY_dmax, "    ! (in A) for connectivity calculations ");
 }
 
 void array_dimensions() {
@@ -687,11 +688,11 @@ void array_dimensions() {
 }
 
 void create_INS() {
-    const auto& w = writer_settings;
-    write_debug_line("get sample_ID", w.get_sample_id ? "             1     ! get sample_ID"
+    const auto o = create_INS_options();
+    write_debug_line("get sample_ID", o.get_sample_ID ? "             1     ! get sample_ID"
                                                       : "             0     ! sample_ID = job");
-    number("temperature", "(F8.2)", w.temperature, "  ! experimental temperature");
-    number("U_threshold", "(F8.2)", w.u_threshold, "    ! atoms with Uiso > u_threshold are excluded");
+    number("temperature", "(F8.2)", o.INS_temperature, "  ! experimental temperature");
+    number("U_threshold", "(F8.2)", o.U_threshold, "    ! atoms with Uiso > u_threshold are excluded");
 }
 
 void command_line_files() {
