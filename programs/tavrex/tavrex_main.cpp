@@ -45,6 +45,7 @@
 #include "tavrex/cif_archive/tavrex_writers_p4p_import.h"
 #include "tavrex/cif_archive/tavrex_writers_solution_job.h"
 #include "tavrex/core/tavrex_text_tools.h"
+#include "tavrex/cif_output/tavrex_cif_writer.h"
 #include "tavrex/core/tavrex_writers_state.h"
 
 namespace tavrex {
@@ -429,6 +430,7 @@ void reset_run_records() {
 int Tavrex_Main(const std::vector<std::string>& args) {
     // The run's outputs replace those of the last finished run together, at its end.
     rt::hold_replacements();
+    CIF_banner_filler = set_CIF_header_text;
     failed_input_file.clear();
     keyword_source_file.clear();
     keyword_source_line = 0;
