@@ -2,6 +2,8 @@
 // the cell files, the geometry tables and the refusals; then the two readers in process.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,27 @@ TEST_F(CifReaders, ArchiveItems) {
     EXPECT_EQ(r.refine_ls_abs_structure_details_count, 5);
     EXPECT_EQ(r.refine_ls_abs_structure_details[3], "3");
     EXPECT_EQ(r.refine_ls_abs_structure_details[4], ";");
+}
+
+}  // namespace
+
+namespace {
+
+// READ_CIF of an archive turns the CIF output on: tavrex.cif gets the CIF banner and the
+// closing lines name it. Another CIF leaves the CIF output off.
+TEST(CifReaderKeyword, ArchiveReadByItsKeywordOpensTheCifOutput) {
+    for (const char* name : {"archive.cif", "plain.cif"}) {
+        SCOPED_TRACE(name);
+        std::remove("tavrex.cif");
+        std::remove(name);
+        std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif", name);
+        const bool archive = std::string(name) == "archive.cif";
+        auto r = run_keywords(std::string("READ_CIF ") + name + "\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(find_line(r.log, "   Results in CIF format are stored in TAVREX.CIF file.") >= 0, archive);
+        EXPECT_EQ(rt::file_exists("tavrex.cif"), archive);
+        if (archive) EXPECT_EQ(odx_test::file_lines("tavrex.cif").at(1), "#                   CIF file created by TAVREX            #");
+    }
 }
 
 }  // namespace
