@@ -15,6 +15,7 @@
 #include "tavrex/atomic_geometry/tavrex_distances.h"
 #include "tavrex/atomic_geometry/tavrex_geometry.h"
 #include "tavrex/reflections/tavrex_hkl_tools.h"
+#include "tavrex/core/tavrex_cif_state.h"
 #include "tavrex/core/tavrex_keywords.h"
 #include "tavrex/tavrex_loop.h"
 #include "tavrex/settings_help/tavrex_manual.h"
@@ -198,11 +199,18 @@ void edit_file() {
 void run_keyword_interactive(std::string_view keyword_in) {
     std::string k = trim_right(keyword_in);
     if (debug.debug_level_2) write_debug_trace(2, "run_keyword_interactive (" + k + ")");
+    // A CIF read by its keyword: an archive turns the CIF output on with its banner. A CIF
+    // output already being written is kept (it would be emptied by a new opening).
+    if (is_one_of(k, {"READ_CIF", "READ_CIF_FILE", "CIF_FILE"}) && CIF_run_state.keyword_READ_CIF &&
+        !rt::is_open(CIF_output_unit))
+        check_CIF_input_file(trim_right(CIF_run_state.CIF_file_name));
     if (run_writer_tool(k)) return;
     if (run_hkl_tool(k)) return;
     if (run_structure_tool(k)) {
-        run_hkl_after_structure_tool(k);
-        run_writer_after_structure_tool(k);
+        if (!is_matrix_keyword(k)) {
+            run_hkl_after_structure_tool(k);
+            run_writer_after_structure_tool(k);
+        }
         return;
     }
     if (run_geometry_tool(k)) return;

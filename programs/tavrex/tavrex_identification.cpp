@@ -118,6 +118,29 @@ std::string as_typed(const std::string& word) {
     return p == std::string::npos ? word : line_as_typed.substr(p, word.size());
 }
 
+// The line of the recording file: the identified line in the letter case typed, so that
+// the file names of the recorded keywords still name their files; a line that a shortcut
+// replaced is recorded as replaced.
+std::string recorded_line(const std::string& line) {
+    std::string typed = line_as_typed;
+    if (auto bang = typed.find('!'); bang != std::string::npos) typed.resize(bang);
+    typed = trim_right(typed);
+    std::string upper = odx::Upper_Case(typed);
+    // The word NO_DETAILS, NO_DET or NO_OUT that the identification took out of the line.
+    std::string keyword = first_item(upper, 32);
+    if (!keyword.empty() && keyword.back() == '=') keyword.pop_back();
+    const std::size_t from = std::min(trim_right(keyword).size(), upper.size());
+    for (const std::string word : {"NO_DETAILS", "NO_DET", "NO_OUT"}) {
+        if (upper.find(word, from) == std::string::npos) continue;
+        for (auto p = upper.find(word, from); p != std::string::npos; p = upper.find(word, from)) {
+            upper.erase(p, word.size());
+            typed.erase(p, word.size());
+        }
+        break;
+    }
+    return trim_right(upper) == line ? trim_right(typed) : line;
+}
+
 }  // namespace
 
 void write_argument_warning(std::string_view code, std::string_view keyword) {
@@ -154,6 +177,7 @@ void IDENTIFICATION_CFL_KEYWORDS(std::string_view line_in) {
         details_on_screen = false;
         break;
     }
+    if (keyboard_mode && rt::is_open(recording_unit)) rt::write_record(recording_unit, recorded_line(line));
     // Chemical content, crystal size and absorption keywords first.
     if (identify_content_keyword(line) || identify_absorption_keyword(line)) return;
     if (!identify_structure_description(line)) not_CFL_keyword = true;

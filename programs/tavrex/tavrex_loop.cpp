@@ -8,6 +8,7 @@
 #include "tavrex/chemistry/tavrex_absorption.h"
 #include "tavrex/cif_archive/tavrex_cif_archive.h"
 #include "tavrex/cif_archive/tavrex_cif_author.h"
+#include "tavrex/cif_archive/tavrex_report_accents.h"
 #include "tavrex/cif_archive/tavrex_cif_keywords.h"
 #include "tavrex/cif_archive/tavrex_cif_reader.h"
 #include "tavrex/cif_archive/tavrex_cif_references.h"
@@ -85,10 +86,10 @@ void reset_program() {
 void interactive_mode(std::string_view mode) {
     if (debug.debug_level_2) write_debug_trace(2, "interactive_mode (" + std::string(mode) + ")");
     bool from_file = mode == "file";
-    // The typed keywords are recorded in tavrex.cfl, which replaces the file of an earlier
-    // session at its close: a session that ends before its first keyword leaves that file.
-    bool recording = !from_file;
-    if (recording) rt::close(recording_unit);
+    // The typed keywords are recorded in tavrex.cfl (by the identification), written anew
+    // each time the loop is entered from the keyboard. The file is made at the first line
+    // typed: console input that ends at once leaves the record of the last session.
+    if (!from_file) rt::close(recording_unit);
     if (!from_file) keyword_source_file.clear();
     keyword_source_line = 0;
     for (;;) {
@@ -100,9 +101,7 @@ void interactive_mode(std::string_view mode) {
             write_screen_and_log("");
             write_screen_and_log(" > Enter keyword: ");
             read_input_line(line);
-            if (recording && !rt::is_open(recording_unit))
-                rt::open_write(recording_unit, "tavrex.cfl", rt::Replace::at_close);
-            if (rt::is_open(recording_unit)) rt::write_record(recording_unit, trim_right(line));
+            if (!rt::is_open(recording_unit)) rt::open_write(recording_unit, "tavrex.cfl", rt::Replace::at_close);
             ++keyword_source_line;
         }
         if (line.size() > 256) line.resize(256);
@@ -315,7 +314,6 @@ void stop_after_conversion() {
 // The files asked of a structure file named on the command line, in the order of its kind.
 void create_files_from_structure(const std::string& name, const std::string& kind) {
     auto& run = CIF_run_state;
-    const auto& w = writer_settings;
     auto mark_input = [&] {
         if (kind == "cif") {
             run.CIF_input_switch = true;
@@ -334,24 +332,24 @@ void create_files_from_structure(const std::string& name, const std::string& kin
     };
     const bool pymol = file_creation_settings.create_CIF_PYMOL_switch;
     if (kind == "cif") {
-        if (w.create_CFL) create_CFL_file(name, kind);
-        if (w.create_INS) create_INS_file(name, kind);
-        if (w.create_PCR) create_PCR_file(name, kind);
+        if (keyword_CREATE_CFL()) create_CFL_file(name, kind);
+        if (keyword_CREATE_INS()) create_INS_file(name, kind);
+        if (keyword_CREATE_PCR()) create_PCR_file(name, kind);
         if (writer_switches.keyword_CREATE_KVS) create_kvs_file(name, kind);
         if (pymol) write_CIF_PYMOL_file(name, kind);
         if (run.keyword_CREATE_ACE) mark_input(), CREATE_ACE_FROM_CIF();
         if (run.keyword_CREATE_CEL) mark_input(), CREATE_CEL_FROM_CIF();
         if (run.create_PAT_PRF_switch) mark_input(), gen_HKL_with_CIF_radiation();
     } else if (kind == "pcr") {
-        if (w.create_CFL) create_CFL_file(name, kind);
+        if (keyword_CREATE_CFL()) create_CFL_file(name, kind);
         if (writer_switches.keyword_CREATE_KVS) create_kvs_file(name, kind);
         cel_and_ace();
     } else {
-        if (w.create_CFL) create_CFL_file(name, kind);
+        if (keyword_CREATE_CFL()) create_CFL_file(name, kind);
         if (writer_switches.keyword_CREATE_KVS) create_kvs_file(name, kind);
         if (pymol) write_CIF_PYMOL_file(name, kind);
         cel_and_ace();
-        if (w.create_PCR) mark_input(), create_PCR_file(name, kind);
+        if (keyword_CREATE_PCR()) mark_input(), create_PCR_file(name, kind);
         if (run.create_PAT_PRF_switch) mark_input(), gen_HKL_with_CIF_radiation();
     }
 }
@@ -409,6 +407,12 @@ void check_CIF_input_file(const std::string& name) {
     }
     new_CIF_output_file();
     structure_requests.keyword_create_CIF = true;
+    // The author and address texts of the settings in CIF characters.
+    if (debug.debug_level_2) write_debug_trace(2, "verif_CIF_character");
+    convert_accents_to_HTML();
+    auto& u = CIF_user;
+    for (std::string* t : {&u.USER_name, &u.USER_first_name, &u.USER_address, &u.USER_mail, &u.USER_web})
+        verif_CIF_character(*t);
     set_CIF_header_text();
     for (const auto& l : CIF_header_lines) write_line_to_unit(CIF_output_unit, l);
     write_CIF_author(CIF_output_unit);

@@ -43,6 +43,10 @@
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/cif_archive/tavrex_writers_keywords.h"
 #include "tavrex/cif_archive/tavrex_writers_p4p_import.h"
+#include "tavrex/cif_archive/tavrex_writers_solution_job.h"
+#include "tavrex/core/tavrex_text_tools.h"
+#include "tavrex/cif_output/tavrex_cif_writer.h"
+#include "tavrex/core/tavrex_writers_state.h"
 
 namespace tavrex {
 
@@ -86,12 +90,6 @@ void write_cla_heading(int dashes) {
     write_screen_and_log("");
 }
 
-void not_available(const std::string& what) {
-    write_screen_and_log("");
-    write_screen_and_log(" > " + what + ": not available in this version of TAVREX.");
-    write_screen_and_log("");
-}
-
 // File names of a data-collection import given as P4P=, HKL=, ABS= and RAW= words.
 struct import_names {
     std::string P4P, HKL, ABS, RAW;
@@ -115,36 +113,16 @@ import_names import_words(const std::vector<std::string>& words) {
     return n;
 }
 
-// The command line starts a .P4P import: P4P alone (the file is chosen in the folder),
-// a first word with the extension P4P, or a P4P= word anywhere.
-bool is_P4P_start(const std::vector<std::string>& words) {
-    if (words.empty()) return false;
-    std::string first = odx::Upper_Case(words[0]);
-    auto dot = first.rfind('.');
-    return first == "P4P" || (dot != std::string::npos && first.substr(dot + 1, 3) == "P4P") ||
-           import_words(words).P4P_word;
-}
-
-// The import names with the .P4P file that the first word names, when no P4P= word did.
-import_names import_names_of(const std::vector<std::string>& words) {
-    import_names n = import_words(words);
-    if (is_P4P_start(words) && !n.P4P_word && odx::Upper_Case(words[0]) != "P4P") {
-        n.P4P = words[0];
-        auto q1 = n.P4P.find('"'), q2 = n.P4P.rfind('"');
-        if (q1 != std::string::npos && q2 > q1) n.P4P = n.P4P.substr(q1 + 1, q2 - q1 - 1);
-    }
-    return n;
-}
-
 // A data collection imported from its .P4P file: import.cif holds the reflections as a
 // CIF loop; the log of this run is not kept.
-void P4P_import(const import_names& n) {
+void P4P_import() {
+    const auto& f = action_flags;
     experiment_state.P4P_file_name.clear();
-    read_P4P(n.P4P);
+    read_P4P(f.P4P_file);
     const std::string& read_name = experiment_state.P4P_file_name;
     if (read_name.empty() || !rt::file_exists(read_name)) stop_run(1);
     std::string& formula = experiment_state.formula;
-    if (trim_right(formula).empty() || formula[0] == '?') {
+    if (!formula.empty() && formula[0] == '?') {
         formula = "C4 H9 N1 O6";
     } else {
         DECODE_CHEM_STRING(formula, get_number_of_fields(formula));
@@ -152,18 +130,10 @@ void P4P_import(const import_names& n) {
         molecular_weight();
     }
     saint_import.P4P_file = read_name;
-    saint_import.HKL_file = n.HKL;
-    std::string U = odx::Upper_Case(n.HKL);
-    saint_import.TWINABS = U.find("_4.HKL") != std::string::npos || U.find("_5.HKL") != std::string::npos;
-    // The reflections of a twin refinement (_4: HKLF 4, _5: HKLF 5) come from TWINABS: its
-    // listing is read as such and the CIF cites it.
-    if (saint_import.TWINABS) {
-        absorption_listing.TWINABS = CIF_item.TWINABS_mode = true;
-        absorption_listing.HKLF4 = CIF_item.TWINABS_HKLF4 = U.find("_4.HKL") != std::string::npos;
-        CIF_item.absorption_program = "TWINABS";
-    }
-    if (!n.ABS.empty()) absorption_listing.listing_name = n.ABS;
-    if (!n.RAW.empty()) {
+    saint_import.HKL_file = f.HKL_file;
+    saint_import.TWINABS = CIF_item.TWINABS_mode;
+    if (!f.ABS_file.empty()) absorption_listing.listing_name = f.ABS_file;
+    if (!f.RAW_file.empty()) {
         HKL_arrays.cos_dir_present = true;
     } else {
         READ_SHELX_HKL("cos");
@@ -174,11 +144,11 @@ void P4P_import(const import_names& n) {
     std::error_code ec;
     std::filesystem::remove("import.cif", ec);
     create_CIF_P4P_import("IMPORT");
-    if (n.RAW.empty()) {
+    if (f.RAW_file.empty()) {
         READ_SHELX_HKL("data");
     } else {
         allocate_HKL_arrays();
-        READ_RAW_FILE("2", n.RAW);
+        READ_RAW_FILE("2", f.RAW_file);
     }
     // When import.cif could not be made the writer has said so: no success line then.
     if (std::filesystem::is_regular_file("import.cif", ec)) {
@@ -262,30 +232,33 @@ void start_menu() {
 }
 
 // The options among the first word_count arguments, set as they are read: debug levels,
-// output switches, the archive's inclusions and the pattern.
-std::vector<bool> command_line_options(const std::vector<std::string>& typed, std::size_t word_count) {
-    std::vector<bool> option(typed.size(), false);
+// output switches, the archive's inclusions and the pattern. Each option kind keeps the
+// number of the argument that gave it.
+void command_line_options(const std::vector<std::string>& typed, std::size_t word_count) {
+    auto& position = command_line_state.option_position;
     for (std::size_t i = 0; i < word_count && i < typed.size(); ++i) {
+        const int number = static_cast<int>(i + 1);
         std::string a = odx::Upper_Case(trim_right(typed[i]));
         if ((a.size() >= 5 && a.rfind("DEBUG", 0) == 0) || a == "LOG") {
             debug.debug_on = debug.debug_level_1 = true;
             if (a == "DEBUG_2") debug.debug_level_2 = true;
             if (a == "DEBUG_3") debug.debug_level_2 = debug.debug_level_3 = true;
-            option[i] = true;
+            position[0] = number;
         }
-        if (a == "NO_OUT" || a == "NO_DETAILS") screen_output = false, option[i] = true;
-        if (a == "NO_HKL" || a == "INCLUDE_HKL" || a == "CIFDEP" || a == "ACTA" || a == "PYMOL" ||
-            a == "NO_SQUEEZE" || a == "NO_SQZ")
-            option[i] = true;
-        if (a == "ACTA") keyword_ACTA = true;
-        if (a == "INCLUDE_HKL" || a == "NO_HKL") archive_settings.Include_HKL_file = a == "INCLUDE_HKL";
-        if (a == "INCLUDE_HKL" || a == "NO_HKL") report_options.HKL_choice_on_command_line = true;  // settings file keeps off it
-        if (a == "INCLUDE_HKL" || a == "NO_HKL")
+        if (a == "NO_OUT" || a == "NO_DETAILS") screen_output = false, position[1] = number;
+        if (a == "INCLUDE_HKL" || a == "NO_HKL") {
+            archive_settings.Include_HKL_file = a == "INCLUDE_HKL";
+            report_options.HKL_choice_on_command_line = true;  // settings file keeps off it
             command_line_choices.hkl_choice = true, command_line_choices.include_hkl = a == "INCLUDE_HKL";
-        if (a == "NO_SQUEEZE" || a == "NO_SQZ") archive_settings.include_squeeze = false, command_line_choices.no_squeeze = true;
-        if (a == "CIFDEP") completion_flags.CIFDEP = true;
-        if (a == "ACTA") completion_flags.ACTA = true;
-        if (a == "PYMOL") file_creation_settings.create_CIF_PYMOL_switch = command_line_choices.pymol = true;
+            position[2] = number;
+        }
+        if (a == "CIFDEP") completion_flags.CIFDEP = true, position[3] = number;
+        if (a == "ACTA") keyword_ACTA = completion_flags.ACTA = true, position[4] = number;
+        if (a == "PYMOL") file_creation_settings.create_CIF_PYMOL_switch = command_line_choices.pymol = true, position[5] = number;
+        if (a == "NO_SQUEEZE" || a == "NO_SQZ") {
+            archive_settings.include_squeeze = false, command_line_choices.no_squeeze = true;
+            position[6] = number;
+        }
         // PAT, PAT_X, PAT_N: the powder pattern of the structure file; a file name is no option.
         if (a.rfind("PAT", 0) == 0 && a.find('.') == std::string::npos) {
             CIF_run_state.create_PAT_PRF_switch = file_creation_settings.create_PAT_PRF = true;
@@ -294,61 +267,112 @@ std::vector<bool> command_line_options(const std::vector<std::string>& typed, st
             if (a == "PAT_N") pattern_settings.pdp_beam = command_line_choices.pattern_beam = "neutrons";
         }
     }
-    return option;
 }
 
-enum class Action { none, manual, keys, cla, news, other, input_file };
+// The files that P4P=, HKL=, ABS= and RAW= words name; HKL= of a TWINABS file marks its data.
+void file_options(const std::vector<std::string>& words) {
+    auto& f = action_flags;
+    const import_names n = import_words(words);
+    if (!n.RAW.empty()) f.RAW_file = n.RAW, f.RAW_conversion = true;
+    if (!n.ABS.empty()) f.ABS_file = n.ABS;
+    if (!n.HKL.empty()) {
+        f.HKL_file = n.HKL;
+        const std::string U = odx::Upper_Case(n.HKL);
+        if (U.find("_4.HKL") != std::string::npos || U.find("_5.HKL") != std::string::npos) {
+            absorption_listing.TWINABS = CIF_item.TWINABS_mode = true;
+            absorption_listing.HKLF4 = CIF_item.TWINABS_HKLF4 = U.find("_4.HKL") != std::string::npos;
+            CIF_item.absorption_program = "TWINABS";
+        }
+        saint_import.HKL_file = n.HKL;
+    }
+    if (n.P4P_word) f.P4P_file = n.P4P, f.P4P_import = true, command_line_state.recognised = true;
+}
 
-// What the command line asks for, from its first word (upper case); a help request also
-// takes the keywords that follow it.
-Action action_of(const std::string& first, const std::vector<std::string>& words, std::size_t word_count) {
-    Action action = Action::none;
-    if (first.empty()) return action;
+// The text between the first and the last double quote, when there are two.
+std::string unquoted(const std::string& text) {
+    auto q1 = text.find('"'), q2 = text.rfind('"');
+    return q1 != std::string::npos && q2 > q1 ? text.substr(q1 + 1, q2 - q1 - 1) : text;
+}
+
+// The action that the first argument names; a help request also takes the keywords that
+// follow it. The words after the first are those of the command line as used.
+void choose_action(const std::vector<std::string>& words) {
+    auto& c = command_line_state;
+    auto& f = action_flags;
+    const std::string& first = c.first_argument;
+    const std::size_t L = first.size();
+    auto dot = first.rfind('.');
+    const std::string ext = dot == std::string::npos ? std::string() : first.substr(dot + 1, 3);
+    const std::size_t word_count = static_cast<std::size_t>(c.word_count);
+    c.recognised = c.recognised || !first.empty();
     if (first == "HELP" || first == "MAN") {
-        action = Action::manual;
-        if (word_count > 1) {
-            help_keyword_list.count = static_cast<int>(std::min<std::size_t>(word_count - 1, keyword_count));
+        f.manual = true;
+        if (words.size() > 1) {
+            help_keyword_list.count = static_cast<int>(std::min<std::size_t>(words.size() - 1, keyword_count));
             for (int i = 0; i < help_keyword_list.count; ++i)
                 help_keyword_list.names[i] = odx::Upper_Case(words[i + 1]).substr(0, 19);
         }
-    } else if ((first.size() >= 4 && first.rfind("HTML", 0) == 0) || first == "HTM_BROWSE") {
-        action = Action::other;
+    } else if ((L >= 4 && first.rfind("HTML", 0) == 0) || first == "HTM_BROWSE") {
+        f.HTML_guide = true;
+        f.HTML_browse = first == "HTML_BROWSE" || first == "HTM_BROWSE";
     } else if (first == "NEWS") {
-        action = Action::news;
+        f.news = true;
     } else if (first == "KEY" || first == "KEYS") {
-        action = Action::keys;
+        f.keys = true;
     } else if (first == "CLA") {
-        action = Action::cla;
+        f.argument_list = true;
+    } else if (first == "P4P") {
+        f.P4P_import = true;
+        f.P4P_file.clear();
+    } else if (ext == "P4P") {
+        f.P4P_import = true;
+        if (f.P4P_file.empty()) f.P4P_file = unquoted(c.argument[0]);
+    } else if (ext == "RAW") {
+        f.RAW_conversion = true;
+        // A RAW= word names its file without the option's four letters.
+        if (first.rfind("RAW=", 0) != 0) f.RAW_file = unquoted(c.argument[0]);
+    } else if (first == "REPORT" || first == "REPORT_LONG" || first == "REPORT_TEX" || first == "REPORT_TXT" ||
+               first == "REPORT_TEXT" || first == "REPORT_LATEX" || first == "CREATE_REPORT" ||
+               first == "CREATE_REPORT_LATEX") {
+        f.report = f.report_HTML = true;
+        f.report_long = f.report_text = f.report_LaTeX = false;
+        if (first == "REPORT_LONG") f.report_long = true;
+        if (first == "REPORT_TEX" || first == "REPORT_TXT" || first == "REPORT_TEXT")
+            f.report_long = f.report_text = true, f.report_HTML = false;
+        if (first == "REPORT_LATEX" || first == "CREATE_REPORT_LATEX")
+            f.report_long = f.report_LaTeX = true, f.report_HTML = false;
+        f.archive_CIF = word_count >= 2 && words.size() >= 2 ? first_item(words[1], 256) : "archive.cif";
+    } else if (first == "EXTRACT") {
+        f.extract = true;
+        f.archive_CIF = word_count >= 2 && words.size() >= 2 ? first_item(words[1], 256) : "archive.cif";
+    } else if (first == "ARCHIVE.CIF") {
+        f.archive_completion = true;
+        c.input_file_name = f.archive_CIF = "ARCHIVE.CIF";
+    } else if (first == "CREATE_ARCHIVE") {
+        f.archive_creation = true;
+        f.archive_inputs.assign(words.begin() + std::min<std::size_t>(1, words.size()), words.end());
+        f.archive_input_count = static_cast<int>(f.archive_inputs.size());
+    } else if (first == "SOLVE_TO_INS" || first == "CREATE_INS") {
+        f.INS_creation = true;
+        f.INS_ANIS = word_count >= 2 && words.size() >= 2 && odx::Upper_Case(words[1]).rfind("ANIS", 0) == 0;
     } else {
-        auto dot = first.rfind('.');
-        std::string ext = dot == std::string::npos ? std::string() : first.substr(dot + 1, 3);
-        const bool report = first == "REPORT" || first == "REPORT_LONG" || first == "REPORT_TEX" ||
-                            first == "REPORT_TXT" || first == "REPORT_TEXT" || first == "REPORT_LATEX" ||
-                            first == "CREATE_REPORT" || first == "CREATE_REPORT_LATEX";
-        if (first == "P4P" || ext == "P4P" || ext == "RAW" || report || first == "EXTRACT" || first == "ARCHIVE.CIF" ||
-            first == "CREATE_ARCHIVE" || first == "SOLVE_TO_INS" || first == "CREATE_INS" ||
-            first.rfind("P4P=", 0) == 0)
-            action = Action::other;
-        else if (import_words(words).P4P_word || !import_words(words).RAW.empty())
-            action = Action::other;  // a P4P import or a RAW conversion asked for by its option
-        else
-            action = Action::input_file;
+        c.recognised = f.P4P_import;  // a P4P= word names the action
     }
-    return action;
 }
 
 // The arguments on the screen and in the log, with the import files and the archive's options.
-void write_arguments(const std::vector<std::string>& words, std::size_t word_count, const std::string& first) {
+void write_arguments() {
+    const auto& c = command_line_state;
+    const auto& f = action_flags;
     write_screen_and_log("");
     write_screen_and_log("  . TAVREX arguments : ");
-    for (std::size_t i = 0; i < word_count; ++i)
-        write_screen_and_log("     . arg. " + rt::format("(I2)", static_cast<int>(i + 1)) + ": " + words[i]);
+    for (int i = 0; i < c.word_count && i < 10; ++i)
+        write_screen_and_log("     . arg. " + rt::format("(I2)", i + 1) + ": " + adjust_left(c.argument[i]));
     write_screen_and_log("");
-    import_names n = import_names_of(words);
-    if (!n.P4P.empty()) write_screen_and_log("       P4P file name : " + n.P4P);
-    if (!n.HKL.empty()) write_screen_and_log("       HKL file name : " + n.HKL);
-    if (!n.ABS.empty()) write_screen_and_log("       ABS file name : " + n.ABS);
-    if (first == "CREATE_ARCHIVE") {
+    if (!trim_right(f.P4P_file).empty()) write_screen_and_log("       P4P file name : " + f.P4P_file);
+    if (!trim_right(f.HKL_file).empty()) write_screen_and_log("       HKL file name : " + f.HKL_file);
+    if (!trim_right(f.ABS_file).empty()) write_screen_and_log("       ABS file name : " + f.ABS_file);
+    if (f.archive_creation) {
         const auto& a = archive_settings;
         write_screen_and_log("  . Create_archive options  : ");
         write_screen_and_log(std::string("        - include res file   : ") + (a.Include_RES_file ? "Y" : "N"));
@@ -406,83 +430,103 @@ void reset_run_records() {
 int Tavrex_Main(const std::vector<std::string>& args) {
     // The run's outputs replace those of the last finished run together, at its end.
     rt::hold_replacements();
+    CIF_banner_filler = set_CIF_header_text;
     failed_input_file.clear();
     keyword_source_file.clear();
     keyword_source_line = 0;
     input_files_in_error.clear();
     reset_run_records();
+    command_line_state = command_line_state_type{};
+    action_flags = action_flags_type{};
     init_program_defaults();
     init_CIF_item_record();  // once per run: RESET keeps the CIF items
     keyboard_mode_saved = false;
+    auto& c = command_line_state;
+    auto& f = action_flags;
     if (args.size() > 10) {
         for (const char* l : {"", " Number of arguments in the command line too large (max. = 10) !",
                               " Program will be stopped.", ""})
-            rt::write_record(rt::screen_unit, std::string("  ") + (*l ? l : " "));
+            write_screen_and_log(l);
         wait_for_enter();
         stop_run(1);
     }
-    std::string command_line = joined(args);
-    compact_file_arguments(command_line);
-    std::vector<std::string> words = blank_separated_words(command_line);
-    std::vector<std::string> typed(args);  // the arguments as typed, visited up to the word count
-    std::size_t word_count = words.size();
-    std::vector<bool> option = command_line_options(typed, word_count);
+    for (std::size_t i = 0; i < args.size(); ++i) c.argument[i] = args[i].substr(0, 256);
+    std::vector<std::string> typed(c.argument.begin(), c.argument.begin() + args.size());
+    c.command_line = joined(typed);
+    compact_file_arguments(c.command_line);
+    // The words of the compacted line: a file name typed after "P4P= " is the P4P word's.
+    const std::vector<std::string> compacted = blank_separated_words(c.command_line);
+    std::vector<std::string> words = compacted;
+    c.word_count = static_cast<int>(words.size());
+    command_line_options(typed, words.size());
     if (debug.debug_on) {
         open_debug_file();
         if (debug.debug_on) {
-            rt::write_record(debug.debug_unit, " COMMAND LINE : " + adjust_left(command_line));
+            rt::write_record(debug.debug_unit, " COMMAND LINE : " + adjust_left(c.command_line));
             for (std::size_t i = 0; i < typed.size(); ++i)
                 rt::write_record(debug.debug_unit,
                                  " . arg_" + std::to_string(i + 1) + " : " + adjust_left(typed[i]));
             rt::write_record(debug.debug_unit, "");
         }
     }
-    if (std::find(option.begin(), option.end(), true) != option.end()) {
+    const auto& position = c.option_position;
+    if (std::any_of(position.begin(), position.end(), [](int p) { return p > 0; })) {
         std::vector<std::string> kept;
-        for (std::size_t i = 0; i < word_count && i < typed.size(); ++i)
-            if (!option[i]) kept.push_back(typed[i]);
-        std::string rebuilt = joined(kept);
-        if (!adjust_left(rebuilt).empty()) {
-            command_line = rebuilt;
-            words = blank_separated_words(command_line);
-        } else {
-            command_line.clear();
-            words.clear();
-        }
-        word_count = words.size();
-        if (debug.debug_on) rt::write_record(debug.debug_unit, " NEW COMMAND LINE : " + command_line);
+        for (int i = 1; i <= c.word_count && i <= static_cast<int>(typed.size()); ++i)
+            if (std::find(position.begin(), position.end(), i) == position.end()) kept.push_back(typed[i - 1]);
+        const std::string rebuilt = joined(kept);
+        if (!adjust_left(rebuilt).empty()) c.command_line = rebuilt;
+        // The length and the word count are the rebuilt line's: options alone leave no command.
+        words = blank_separated_words(rebuilt);
+        c.word_count = static_cast<int>(words.size());
+        if (debug.debug_on) rt::write_record(debug.debug_unit, " NEW COMMAND LINE : " + rebuilt);
     }
     read_settings_file();
-    if (expert_mode) write_command_log(adjust_left(command_line));
+    if (expert_mode) write_command_log(adjust_left(c.command_line));
 
-    std::string first = words.empty() ? std::string() : odx::Upper_Case(words[0]);
-    const Action action = action_of(first, words, word_count);
-    if (action != Action::manual && action != Action::keys && action != Action::news) open_log(false);
-
-    std::string input_file;
-    if (action == Action::input_file) {
-        input_file = words[0];
-        auto q1 = input_file.find('"'), q2 = input_file.rfind('"');
-        if (input_file.find('.') != std::string::npos && q1 != std::string::npos && q2 > q1)
-            input_file = input_file.substr(q1 + 1, q2 - q1 - 1);
-        if (input_file.find('.') == std::string::npos) input_file += ".cfl";
-        if (!keyword_file_readable(input_file)) input_file.clear();
+    const bool command_given = c.word_count > 0;
+    if (command_given) {
+        c.first_argument = odx::Upper_Case(trim_right(c.argument[0]));
+        file_options(compacted);
+        choose_action(words);
     }
-    // The arguments are listed for every action, in tavrex.log, before the documentation
-    // requests point the log at their own file.
-    if (word_count > 0) {
+    if (!f.manual && !f.keys && !f.HTML_guide && !f.news) open_log(false);
+
+    // A first argument that names no action names the keyword file, in the letter case typed.
+    if (command_given && !c.recognised) {
+        std::string name = trim_right(c.argument[0]);
+        if (name.find('.') != std::string::npos) name = unquoted(name);
+        if (name.find('.') == std::string::npos) name += ".cfl";
+        c.input_file_name = name;
+        if (f.RAW_conversion) {
+            bool exists = false;
+            test_file_exist(name, exists, "out");
+            if (!exists) c.input_file_name.clear();
+        } else if (!keyword_file_readable(name)) {
+            c.input_file_name.clear();
+        }
+    }
+    // The log made above is not made again: the missing-file message stays in it.
+    if (c.word_count > 0) {
         if (!rt::is_open(log_unit)) open_log(false);
-        write_arguments(words, word_count, first);
+        write_arguments();
     }
 
-    switch (action) {
-    case Action::manual:
+    if (f.manual) {
         pointed_log("TAVREX_manual.txt");
         write_help();
-    case Action::keys:
+    }
+    if (f.keys) {
         pointed_log("TAVREX_keys.txt");
         create_keys_file();
-    case Action::cla:
+    }
+    if (f.HTML_guide) {
+        write_header();
+        guide_request = true;
+        browse_guide = f.HTML_browse;
+        write_tavrex_HTML();
+    }
+    if (f.argument_list) {
         pointed_log("TAVREX_cla.txt");
         write_cla_heading(41);
         write_command_line_help();
@@ -490,54 +534,60 @@ int Tavrex_Main(const std::vector<std::string>& args) {
         write_screen_and_log("TAVREX commands line arguments are stored in the TAVREX_cla.txt file.");
         write_screen_and_log("");
         stop_run(0);
-    case Action::news:
+    }
+    if (f.news) {
         pointed_log("TAVREX_news.txt");
         write_tavrex_news("text");
         write_screen_and_log("");
         write_screen_and_log("TAVREX news are stored in the TAVREX_news.txt file.");
         write_screen_and_log("");
         stop_run(0);
-    case Action::other:
+    }
+    if (command_given) {
         write_header();
-        if (first.rfind("HTML", 0) == 0 || first == "HTM_BROWSE") {
-            guide_request = true;
-            browse_guide = first == "HTML_BROWSE" || first == "HTM_BROWSE";
-            write_tavrex_HTML();
-        }
-        if (is_P4P_start(words)) P4P_import(import_names_of(words));
-        // The RAW conversion: the file that the first word names, else the one of a RAW= word.
-        if (raw_file_start(words[0])) stop_run(0);
-        if (const std::string raw = import_words(words).RAW; !raw.empty()) {
-            READ_RAW_FILE("1", raw);
+        if (f.P4P_import) P4P_import();
+        if (f.RAW_conversion) {
+            allocate_HKL_arrays();
+            READ_RAW_FILE("1", f.RAW_file);
             stop_run(0);
         }
-        if (first == "ARCHIVE.CIF")
-            run_archive_completion(words[0], [](const std::string& name) {
+        if (f.report) {
+            auto& r = report_request;
+            r.report_requested = true;
+            r.report_HTML = f.report_HTML;
+            r.report_long = f.report_long;
+            r.report_TXT = f.report_text;
+            r.report_LATEX = f.report_LaTeX;
+            archive_CIF_file = f.archive_CIF;
+            create_structural_report();
+            write_output_files_info();
+        }
+        if (f.extract) {
+            CIF_item.archive_CIF_name = f.archive_CIF;
+            extract_SHELX_files_from_CIF();
+            stop_run(0);
+        }
+        if (f.INS_creation) {
+            writer_switches.ANIS = f.INS_ANIS;
+            create_INS_file_from_solve();
+            write_output_files_info();
+        }
+        if (f.archive_completion)
+            run_archive_completion(trim_right(c.argument[0]), [](const std::string& name) {
                 read_keywords_from_file(name);
                 run_keywords();
             });
-        if (first == "CREATE_ARCHIVE") {
-            set_archive_inputs(std::vector<std::string>(words.begin() + 1, words.end()));
+        if (f.archive_creation) {
+            set_archive_inputs(f.archive_inputs);
             CIF_run_state.create_archive_switch = true;
             CIF_run_state.CIF_extraction_notes_switch = archive_settings.archive_details_switch = screen_output;
             screen_output = false;
             create_archive_CIF();
+            write_output_files_info();
         }
-        if (run_writer_command_line(words)) write_output_files_info();
-        if (first == "EXTRACT") {
-            CIF_item.archive_CIF_name = word_count >= 2 ? words[1] : "archive.cif";
-            extract_SHELX_files_from_CIF();
-            stop_run(0);
-        }
-        not_available(first);
-        stop_run(1);
-    case Action::input_file:
-        write_header();
-        read_keywords_from_file(input_file);
-        if (input_file.empty()) run_keywords();
+        read_keywords_from_file(trim_right(c.input_file_name));
+        if (c.input_file_name.empty()) run_keywords();
         write_output_files_info();
-    case Action::none:
-        break;
     }
     write_header();
     start_menu();

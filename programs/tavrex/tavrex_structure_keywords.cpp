@@ -32,6 +32,9 @@
 #include "tavrex/structure/tavrex_transformations.h"
 #include "tavrex/core/tavrex_utilities.h"
 
+#include "tavrex/reflections/tavrex_hkl_tools.h"
+#include "tavrex/cif_archive/tavrex_writers_keywords.h"
+
 namespace tavrex {
 
 void reset_structure_state() {
@@ -742,6 +745,8 @@ struct tool_entry {
 
 bool has_atoms() { return !atom_list_state.atoms.empty(); }
 
+// The steps of a typed matrix: cell, indices and coordinates; the reflection file read
+// again in the new axes; for a change of setting the new group and instruction file; the faces.
 void run_matrix_steps() {
     auto& r = structure_requests;
     if (!r.keyword_MATR) return;
@@ -749,8 +754,10 @@ void run_matrix_steps() {
     if (cell_state.keyword_CELL) transf_cell_parameters();
     if (!r.hkl_list.empty()) transf_hkl();
     transf_coord();
+    run_hkl_after_structure_tool("MATR");
     if (std::fabs(std::fabs(transformation_state.Mat_det) - 1.0f) < 0.001f && space_group_state.space_group.NumSpg != 0)
         find_new_group();
+    run_writer_after_structure_tool("MATR");
     if (!face_table.empty()) transf_faces();
 }
 
@@ -802,9 +809,9 @@ void run_write_sym_op(const std::vector<std::string>&) {
 
 void run_site_info(const std::vector<std::string>&) {
     if (space_group_state.space_group.NumSpg == 0)
-        write_screen_and_log("  ! No input space group !");
+        write_spaced_message("  ! No input space group !");
     else if (!has_atoms())
-        write_screen_and_log("  ! No input atoms !");
+        write_spaced_message("  ! No input atoms !");
     else
         GET_SITE_INFO(structure_requests.site_info_mode);
 }
@@ -1048,7 +1055,7 @@ const std::vector<tool_entry>& tool_table() {
              if (cell_state.keyword_CELL)
                  volume_calculation(details_on_screen ? "out" : "no_out");
              else
-                 write_screen_and_log(" ! Please first enter cell parameters !");
+                 write_spaced_message(" ! Please first enter cell parameters !");
          }},
         {{"LST_MAT", "LST_MATR", "LST_MATRIX", "LIST_MAT", "LIST_MATR", "LIST_MATRIX", "LIST_TRANSFORMATION_MATRIX",
           "MAT_LST", "MAT_LIST", "MATR_LST", "MATR_LIST"},
@@ -1195,6 +1202,12 @@ bool run_structure_tool(const std::string& keyword) {
     if (!e) return false;
     if (e->run) e->run({});
     return true;
+}
+
+bool is_matrix_keyword(const std::string& keyword) {
+    for (const char* w : {"MAT", "MATR", "MATRIX", "TRANS", "TRANSF", "USER_MAT", "USER_MATR", "USER_MATRIX"})
+        if (keyword == w) return true;
+    return false;
 }
 
 }  // namespace tavrex

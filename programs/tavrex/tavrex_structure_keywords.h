@@ -10,6 +10,8 @@ namespace tavrex {
 bool identify_structure_description(const std::string& line);
 // Tool keywords of identification_keywords; false when the keyword is none of them.
 bool identify_structure_tool(const std::string& keyword, int argument_count);
+// MAT and its synonyms, whose steps include those of the reflection file and the writers.
+bool is_matrix_keyword(const std::string& keyword);
 // Runs the tool of an identified keyword; false when the keyword is none of them.
 bool run_structure_tool(const std::string& keyword);
 

@@ -15,6 +15,8 @@ struct supercell_request_type {
     bool PCR = false;
 };
 inline supercell_request_type supercell_request;
+inline std::array<int, 3>& supercell_mult() { return supercell_request.mult; }
+inline bool& supercell_PCR() { return supercell_request.PCR; }
 
 // Lists the multipliers and turns the current cell into the supercell.
 void write_SUPERCELL();

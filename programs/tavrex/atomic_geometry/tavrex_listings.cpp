@@ -125,7 +125,7 @@ void write_Zunit_features() {
     trace("write_Zunit_features");
     if (!screen_output) return;
     empty_line();
-    write_screen_and_log("  > Z unit number of molecular unit) = " + rt::format("(I3)", chemical_content.Z_unit));
+    write_screen_and_log("  > Z unit number of molecular unit) = " + rt::format("(I3)", chemical_content.Z_unit_int));
     empty_line();
 }
 
@@ -161,8 +161,8 @@ void write_molecular_features() {
     write_screen_and_log("  >> Molecular features:");
     empty_line();
     write_screen_and_log("    . formula                                     : " + trim_right(c.molecular_formula));
-    if (c.Z_unit != 0)
-        write_screen_and_log("    . number of formula units                     : " + rt::format("(I3)", c.Z_unit));
+    if (c.Z_unit_int != 0)
+        write_screen_and_log("    . number of formula units                     : " + rt::format("(I3)", c.Z_unit_int));
     if (!c.content_text.empty() && c.content_text[0] != '?')
         write_screen_and_log("    . content                                     : " + trim_right(c.content_text));
     write_screen_and_log("    . weight                                      : " + rt::format("(F8.2)", c.formula_weight));

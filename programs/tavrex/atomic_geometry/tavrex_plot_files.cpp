@@ -102,9 +102,9 @@ void allocate_ZGF_data(int n) {
             write_alloc_error(name);
         }
     };
-    grow(z.X, "ZGF_data_X"), grow(z.Y, "ZGF_data_Y");
-    grow(z.h, "ZGF_data_h"), grow(z.k, "ZGF_data_k"), grow(z.l, "ZGF_data_l");
-    grow(z.string, "ZGF_data_string");
+    grow(ZGF_data_X(), "ZGF_data_X"), grow(ZGF_data_Y(), "ZGF_data_Y");
+    grow(ZGF_data_h(), "ZGF_data_h"), grow(ZGF_data_k(), "ZGF_data_k"), grow(ZGF_data_l(), "ZGF_data_l");
+    grow(ZGF_data_string(), "ZGF_data_string");
     z.allocated = true;
 }
 

@@ -31,6 +31,13 @@ struct ZGF_data_type {
     std::vector<std::string> string;  // labels, 64 characters
 };
 inline ZGF_data_type ZGF_data;
+// The six arrays by their own names.
+inline std::vector<float>& ZGF_data_X() { return ZGF_data.X; }
+inline std::vector<float>& ZGF_data_Y() { return ZGF_data.Y; }
+inline std::vector<int>& ZGF_data_h() { return ZGF_data.h; }
+inline std::vector<int>& ZGF_data_k() { return ZGF_data.k; }
+inline std::vector<int>& ZGF_data_l() { return ZGF_data.l; }
+inline std::vector<std::string>& ZGF_data_string() { return ZGF_data.string; }
 // Sizes the arrays to n points (a negative n counts as 0); the previous points are dropped.
 void allocate_ZGF_data(int n);
 void deallocate_ZGF_data();

@@ -146,14 +146,14 @@ void identify_zunit(const std::vector<std::string>& args) {
         read_error("Zunit");
         return;
     }
-    c.Z_formula = z;
+    c.Z_unit = z;
     write_screen_and_log("");
     write_screen_and_log("  > Z (num. of molecular unit): " + rt::format("(F5.1)", z));
     write_screen_and_log("");
     c.keyword_ZUNIT = true;
     if (c.keyword_CHEM)
-        for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.Z_formula * c.species_in_formula[i];
-    c.Z_unit = whole_count(c.Z_formula);
+        for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.Z_unit * c.species_in_formula[i];
+    c.Z_unit_int = whole_count(c.Z_unit);
     if (keyword_ACTA) write_CIF_file("ZUNIT");
 }
 
@@ -173,8 +173,8 @@ void reset_chemical_content() {
     c.content_text = c.molecular_formula = "?";
     c.formula_weight = c.crystal_density = 0.0f;
     c.electron_count = 0;
-    c.Z_formula = 1.0f;
-    c.Z_unit = 1;
+    c.Z_unit = 1.0f;
+    c.Z_unit_int = 1;
 }
 
 bool content_given() {
@@ -237,11 +237,11 @@ void DECODE_CHEM_STRING(std::string formula, int count) {
         }
     }
     if (!c.keyword_ZUNIT) {
-        c.Z_formula = 1.0f;
-        c.Z_unit = 1;
+        c.Z_unit = 1.0f;
+        c.Z_unit_int = 1;
         c.keyword_ZUNIT = true;
     }
-    for (int i = 0; i < count; ++i) c.species_in_cell[i] = c.Z_formula * c.species_in_formula[i];
+    for (int i = 0; i < count; ++i) c.species_in_cell[i] = c.Z_unit * c.species_in_formula[i];
     build_content_string();
     set_content_flags(false, false, true);
 }
@@ -340,7 +340,7 @@ void molecular_weight() {
         }
         float s = c.species_in_formula[i];
         if (!c.formula_given()) {
-            s = c.species_in_cell[i] / c.Z_formula;
+            s = c.species_in_cell[i] / c.Z_unit;
             c.species_in_formula[i] = s;
         }
         if (!(s >= 0.0f && s < 1000.0f)) continue;  // no piece of the formula for it
@@ -369,7 +369,7 @@ void molecular_weight() {
             weight += s * weight_of(i);
             atoms += s;
             electrons += whole_count(s * static_cast<float>(z_of(i)));
-            if (trim_right(c.species_symbol[i]) != "H") c.non_H_count += whole_count(static_cast<float>(c.Z_unit) * s);
+            if (trim_right(c.species_symbol[i]) != "H") c.non_H_count += whole_count(static_cast<float>(c.Z_unit_int) * s);
         }
         c.formula_weight = weight;
         c.electron_count = electrons;
@@ -412,7 +412,7 @@ void density_calculation() {
     trace(2, "density_calculation");
     auto& c = chemical_content;
     const float V = cell_state.cell_volume;
-    c.crystal_density = c.Z_unit * c.formula_weight / (0.6022f * V);
+    c.crystal_density = c.Z_unit_int * c.formula_weight / (0.6022f * V);
     CIF_item.exptl_crystal_density_diffrn = adjust_left(rt::format("(F9.3)", c.crystal_density));
     if (screen_output && details_on_screen) {
     write_screen_and_log("");
@@ -431,8 +431,8 @@ void density_calculation() {
 void estimate_Z_unit() {
     auto& c = chemical_content;
     const float q = 0.90345f * cell_state.cell_volume / c.formula_weight;
-    c.Z_formula = std::round(q + 0.5f);
-    for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.species_in_formula[i] * c.Z_formula;
+    c.Z_unit = std::round(q + 0.5f);
+    for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.species_in_formula[i] * c.Z_unit;
     build_content_string();
     c.keyword_CHEM = true;
 }

@@ -228,7 +228,7 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
                 r.chemical_formula_sum = f;
                 // Atoms of each species in the cell: the formula numbers times Z.
                 auto& c = chemical_content;
-                for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.species_in_formula[i] * c.Z_formula;
+                for (int i = 0; i < c.species_count; ++i) c.species_in_cell[i] = c.species_in_formula[i] * c.Z_unit;
             }
         } else if (starts_with(line, "_cell_measurement_temperature")) {
             r.diffrn_ambient_temperature = value_of("_cell_measurement_temperature").substr(0, 64);

@@ -535,11 +535,11 @@ void READ_CIF_INPUT_FILE_VK(int unit, const std::string& file_name) {
     auto& chem = chemical_content;
     if (in.get("_cell_formula_units_Z", v) && leading_number(v, x) && trim_right(v) != "1") {
         chem.keyword_ZUNIT = true;
-        chem.Z_formula = x;
+        chem.Z_unit = x;
         r.cell_formula_units_Z = v;
         in.note("_cell_formula_units_Z", v);
     }
-    chem.Z_unit = static_cast<int>(chem.Z_formula);
+    chem.Z_unit_int = static_cast<int>(chem.Z_unit);
     bool found = false;
     GET_CHAMP_VALUE(unit, "_chemical_formula_sum", v, found);
     if (found) {

@@ -312,7 +312,7 @@ void create_struct_CIF() {
     item("_cell_angle_alpha", r.cell_angle_alpha);
     item("_cell_angle_beta", r.cell_angle_beta);
     item("_cell_angle_gamma", r.cell_angle_gamma);
-    item("_cell_formula_units_Z", rt::format("(I4)", static_cast<int>(c.Z_formula)));
+    item("_cell_formula_units_Z", rt::format("(I4)", static_cast<int>(c.Z_unit)));
     item("_cell_measurement_temperature", r.diffrn_ambient_temperature);
     item("_cell_measurement_wavelength", r.diffrn_radiation_wavelength);
     item("_cell_measurement_reflns_used", rt::format("(I6)", r.cell_measurement_reflns_used));

@@ -13,5 +13,7 @@ struct accent_table_type {
 inline accent_table_type accent_table;
 
 void set_accent_table();
+// The accent table filled under the name the CIF preparation calls it by (it converts no text).
+inline void convert_accents_to_HTML() { set_accent_table(); }
 
 }  // namespace tavrex

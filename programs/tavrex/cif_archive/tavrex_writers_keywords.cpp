@@ -211,10 +211,10 @@ bool run_writer_tool(const std::string& k) {
             return true;
         }
         // Z from the cell volume and the formula weight while it is still 1.
-        if (chemical_content.Z_unit == 1 && cell_state.keyword_CELL && chemical_content.formula_weight > 0.0f) {
+        if (chemical_content.Z_unit_int == 1 && cell_state.keyword_CELL && chemical_content.formula_weight > 0.0f) {
             if (cell_state.cell_volume < 0.1f) volume_calculation("no_out");
             estimate_Z_unit();
-            chemical_content.Z_unit = static_cast<int>(chemical_content.Z_formula);
+            chemical_content.Z_unit_int = static_cast<int>(chemical_content.Z_unit);
             chemical_content.keyword_ZUNIT = true;
         }
         create_files_to_solve();
@@ -251,27 +251,6 @@ void run_writer_after_structure_tool(const std::string& k) {
                 create_NEW_ins();
         }
     }
-}
-
-bool run_writer_command_line(const std::vector<std::string>& words) {
-    if (words.empty()) return false;
-    std::string first = odx::Upper_Case(words[0]);
-    if (is_one_of(first, {"REPORT", "REPORT_LONG", "REPORT_TEX", "REPORT_TXT", "REPORT_TEXT", "REPORT_LATEX",
-                          "CREATE_REPORT", "CREATE_REPORT_LATEX"})) {
-        auto& r = report_request;
-        r.report_requested = r.report_HTML = true;
-        r.report_long = r.report_TXT = r.report_LATEX = false;
-        if (first == "REPORT_LONG") r.report_long = true;
-        if (is_one_of(first, {"REPORT_TEX", "REPORT_TXT", "REPORT_TEXT"})) r.report_long = r.report_TXT = true, r.report_HTML = false;
-        if (is_one_of(first, {"REPORT_LATEX", "CREATE_REPORT_LATEX"})) r.report_long = r.report_LATEX = true, r.report_HTML = false;
-        archive_CIF_file = words.size() >= 2 ? words[1] : "archive.cif";
-        create_structural_report();
-        return true;
-    }
-    if (first != "SOLVE_TO_INS" && first != "CREATE_INS") return false;
-    writer_switches.ANIS = words.size() > 1 && odx::Upper_Case(words[1]).rfind("ANIS", 0) == 0;
-    create_INS_file_from_solve();
-    return true;
 }
 
 }  // namespace tavrex

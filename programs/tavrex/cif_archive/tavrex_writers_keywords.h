@@ -12,8 +12,5 @@ bool run_writer_tool(const std::string& keyword);
 // What the writers take after a structure keyword has run (an instruction file read, a
 // matrix applied).
 void run_writer_after_structure_tool(const std::string& keyword);
-// SOLVE_TO_INS or CREATE_INS as the first command-line word (ANIS may follow): the SHELXL
-// job of the structure solution. False for other words.
-bool run_writer_command_line(const std::vector<std::string>& words);
 
 }  // namespace tavrex

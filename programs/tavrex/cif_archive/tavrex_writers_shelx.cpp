@@ -45,7 +45,7 @@ bool read_all_lines(int unit, const std::string& name, std::vector<std::string>&
 }
 
 float z_of_file() {
-    return chemical_content.keyword_ZUNIT ? chemical_content.Z_formula : static_cast<float>(shelx_state.Z_formula);
+    return chemical_content.keyword_ZUNIT ? chemical_content.Z_unit : static_cast<float>(shelx_state.Z_unit);
 }
 
 // The SYMM cards of the file: the reader adds the inversion and centring operators after them.
@@ -126,8 +126,8 @@ void take_INS_content() {
     take_species_content(sh.sfac, sh.unit);
     writer_switches.content_from_SFAC_card = true;
     auto& c = chemical_content;
-    c.Z_formula = static_cast<float>(sh.Z_formula);
-    c.Z_unit = sh.Z_formula;
+    c.Z_unit = static_cast<float>(sh.Z_unit);
+    c.Z_unit_int = sh.Z_unit;
     c.keyword_ZUNIT = true;
     if (sh.keyword_SIZE) {
         crystal_dimensions.d = sh.crystal_size;

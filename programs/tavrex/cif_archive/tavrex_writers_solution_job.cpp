@@ -226,7 +226,7 @@ void create_INS_file_from_solve() {
     shelx_state.INS_file_name = chosen.res;
     take_INS_content();
     const odx::Atom_List_Type solution_atoms = shelx_state.atoms;
-    const int Z = shelx_state.Z_formula;
+    const int Z = shelx_state.Z_unit;
     // Only the cell and its uncertainties are taken from struct.cif.
     {
         const auto atoms = atom_list_state;

@@ -123,7 +123,7 @@ void create_SHELXS_file() {
     float wave = beam_state.wavelength < 0.01f ? 0.71073f : beam_state.wavelength;
     w("TITL " + trim_right(beam_state.main_title));
     w("CELL " + rt::format("(F8.5,3(1X,F8.4),3(1X,F8.3))", wave, p[0], p[1], p[2], p[3], p[4], p[5]));
-    float z = content.keyword_ZUNIT ? content.Z_formula : static_cast<float>(content.Z_unit);
+    float z = content.keyword_ZUNIT ? content.Z_unit : static_cast<float>(content.Z_unit_int);
     w("ZERR " + rt::format("(F8.2,3(1X,F8.4),3(1X,F8.3))", z, e[0], e[1], e[2], e[3], e[4], e[5]));
     w("LATT " + rt::format("(I6)", get_SHELX_nlatt()));
     for (int i = 1; i < g.NumOps && i < static_cast<int>(g.SymopSymb.size()); ++i) w("SYMM " + padded(g.SymopSymb[i], 50));

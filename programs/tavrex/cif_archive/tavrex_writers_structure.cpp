@@ -223,7 +223,7 @@ void create_CFL_file(std::string_view input_name, std::string_view source_tag) {
     put_line(f, "TITL  " + trim_right(beam_state.main_title));
     put_line(f, "CELL  " + cell_fields());
     if (beam_state.keyword_WAVE) put_line(f, "WAVE  " + rt::format("(F8.5)", beam_state.wavelength));
-    if (c.keyword_ZUNIT) put_line(f, "ZUNIT " + rt::format("(F4.1)", c.Z_formula));
+    if (c.keyword_ZUNIT) put_line(f, "ZUNIT " + rt::format("(F4.1)", c.Z_unit));
     if (crystal_dimensions.keyword_SIZE) put_line(f, "SIZE  " + rt::format("(3(1X,F6.3))", crystal_dimensions.d));
     std::string sfac, unit;
     if (c.keyword_SFAC_UNIT && content_lines(sfac, unit)) {
@@ -272,7 +272,7 @@ void create_INS_file(std::string_view input_name, std::string_view source_tag) {
     put_line(f, "CELL " + rt::format("(F8.5)", wave) + cell_fields());
     if (content.keyword_ZUNIT) {
         const auto& e = c.cell_esd;
-        put_line(f, "ZERR " + rt::format("(F8.2,3(1X,F8.4),3(1X,F8.3))", content.Z_formula, e[0], e[1], e[2], e[3], e[4], e[5]));
+        put_line(f, "ZERR " + rt::format("(F8.2,3(1X,F8.4),3(1X,F8.3))", content.Z_unit, e[0], e[1], e[2], e[3], e[4], e[5]));
     }
     if (space_group_state.keyword_SPGR) put_line(f, "LATT " + rt::format("(I6)", get_SHELX_nlatt()));
     for (int i = 1; i < g.NumOps && i < static_cast<int>(g.SymopSymb.size()); ++i)

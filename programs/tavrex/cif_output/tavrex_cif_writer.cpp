@@ -152,7 +152,10 @@ void computer_programs() {
                {"_computing_cell_refinement", &CIF_device_texts::computing_cell_refinement},
                {"_computing_data_reduction", &CIF_device_texts::computing_data_reduction}},
               33);
-    out("_computing_structure_solution    '" + trim_right(r.computing_structure_solution) + "'");
+    // A text of the settings comes bare, the start value in its quotes already.
+    const std::string solution = trim_right(r.computing_structure_solution);
+    const bool quoted = solution.size() >= 2 && solution.front() == '\'' && solution.back() == '\'';
+    out("_computing_structure_solution    " + (quoted ? solution : "'" + solution + "'"));
     item("_computing_structure_refinement", 33, r.computing_structure_refinement);
     item("_computing_molecular_graphics", 33, r.computing_molecular_graphics);
     out("_computing_publication_material  '" + trim_right(r.computing_publication_material[1]) + "'");
@@ -324,7 +327,7 @@ void wave() { out(pad("_diffrn_radiation_wavelength", 40) + rt::format("(F10.5)"
 void cell_wave() {
     out(pad("_cell_measurement_wavelength", 40) + rt::format("(F10.5)", CIF_item.cell_measurement_wavelength));
 }
-void zunit() { out(pad("_cell_formula_units_Z", 41) + rt::format("(F4.1)", chemical_content.Z_formula)); }
+void zunit() { out(pad("_cell_formula_units_Z", 41) + rt::format("(F4.1)", chemical_content.Z_unit)); }
 
 std::string operator_parts(int i) {
     const auto& s = space_group_state;

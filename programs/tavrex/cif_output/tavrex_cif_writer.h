@@ -32,6 +32,7 @@ void format_cell_esd(int i, std::string& esd_text, std::string& format_with_esd,
 // The ten comment lines that open every CIF the calculator creates; set_CIF_header_text
 // fills them.
 inline std::array<std::string, 10> CIF_header_lines;
+inline std::array<std::string, 10>& CIF_banner() { return CIF_header_lines; }
 void set_CIF_header_text();
 
 // The atom-site loops that tavrex.cif holds already: each is written once per file.

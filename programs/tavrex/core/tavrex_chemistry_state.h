@@ -13,8 +13,8 @@ struct chemical_content_type {
     std::vector<float> species_in_formula;
     std::vector<int> species_element;  // entry of element_data_table, 0 while unknown
     std::vector<float> species_atomic_density;  // atoms per cm3
-    float Z_formula = 1.0f;  // formula units per cell, divisor of the cell content
-    int Z_unit = 1;          // the same as a whole number: non-hydrogen count and density
+    float Z_unit = 1.0f;  // formula units per cell, divisor of the cell content
+    int Z_unit_int = 1;     // the same as a whole number: non-hydrogen count and density
     bool keyword_ZUNIT = false;
     bool keyword_SFAC_UNIT = false, keyword_CONT = false, keyword_CHEM = false;
     std::string content_text = "?";

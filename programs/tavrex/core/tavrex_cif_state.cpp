@@ -34,15 +34,15 @@ void fill_device_catalogue(CIF_item_record& r) {
         {"'Enraf Nonius FR590'", "0.71073", "MoK\\a", "'fine-focus sealed tube'", "graphite",
          "'95mm CCD camera on \\k-goniostat'", "'KappaCCD, Nonius'", "'CCD rotation images, thin slices'",
          "'CCD plate'", "9"},
-        {"?", "", "", "X-ray microsource", "multiplayer optics", "?", "'SuperNova, Dual, Cu at zero, Atlas'",
+        {"", "", "", "X-ray microsource", "multiplayer optics", "", "'SuperNova, Dual, Cu at zero, Atlas'",
          "'omega scans'", "'CCD plate'", "5.2474"},
         {"?", "0.71073", "MoK\\a", "'XOS X-beam microfocus source'", "'doubly curved silicon crystal'", "?",
          "'Bruker SMART X2S benchtop'", "'omega scans'", "'CCD plate'", "?"},
-        {"?", "0.71073", "MoK\\a", "'sealed X-ray tube'", "graphite", "?", "'CCD Saphire 3 Xcalibur'", "'omega scan'",
+        {"", "0.71073", "MoK\\a", "'sealed X-ray tube'", "graphite", "", "'CCD Saphire 3 Xcalibur'", "'omega scan'",
          "'CCD plate'", "19.64"},
-        {"?", "1.54178", "CuK\\a", "'Incoatec microfocus sealed tube'", "'multilayer monochromator'", "?",
+        {"Incoatec microfocus sealed tube", "1.54178", "CuK\\a", "'Incoatec microfocus sealed tube'", "'multilayer monochromator'", "?",
          "'D8 VENTURE Bruker AXS'", "'rotation images, thin slices'", "'(CMOS) PHOTON 100'", "?"},
-        {"?", "0.71073", "MoK\\a", "'Incoatec microfocus sealed tube'", "'multilayer monochromator'", "?",
+        {"Incoatec microfocus sealed tube", "0.71073", "MoK\\a", "'Incoatec microfocus sealed tube'", "'multilayer monochromator'", "?",
          "'D8 VENTURE Bruker AXS'", "'rotation images'", "'(CMOS) PHOTON 100'", "?"},
     };
     for (int i = 0; i < 7; ++i) {
@@ -84,13 +84,12 @@ void fill_device_catalogue(CIF_item_record& r) {
 }
 
 void fill_reference_texts(CIF_item_record& r) {
-    // The refinement program of the start values, as a CIF text in quotes. (The solution
-    // program stays unknown: its section line puts the quotes around it.)
+    // The solution and refinement programs of the start values, as CIF texts in quotes.
+    r.computing_structure_solution = "'" + structure_programs_type{}.structure_solution_cif_ref + "'";
     r.computing_structure_refinement = "'" + structure_programs_type{}.structure_refinement_cif_ref + "'";
-    r.computing_molecular_graphics = "'SXGRAPH (Farrugia, 1999); Mercury (CSD, 2016)'";
+    r.computing_molecular_graphics = start_molecular_graphics;
     // The two lines of the publication text field: the routines used, then this program.
-    r.computing_publication_material = {"WinGX publication routines (Farrugia, 2012),",
-                                        "TAVREX (Tavrex development team, local program, 2016)"};
+    r.computing_publication_material = start_publication_material;
     fill_device_catalogue(r);
     auto& s = r.SADABS_absorption_lines;
     s.fill(std::string());

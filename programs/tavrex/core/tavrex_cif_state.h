@@ -183,6 +183,10 @@ struct CIF_item_record : CIF_device_texts {
     std::string CEL_file_name, ACE_file_name;
 };
 inline CIF_item_record CIF_item;
+// The current device texts and the presets of the known diffractometers (1 APEX, 2 KappaCCD,
+// 3 SuperNova, 4 SMART X2S, 5 Sapphire/Xcalibur, 6 D8 VENTURE Cu, 7 D8 VENTURE Mo).
+inline CIF_device_texts& device_CIF_record() { return CIF_item; }
+inline CIF_device_texts& device_preset(int number) { return CIF_item.device_catalogue.at(static_cast<std::size_t>(number - 1)); }
 
 // Run switches and input records of the CIF side of the calculator.
 struct CIF_run_state_type {
@@ -204,6 +208,8 @@ struct CIF_run_state_type {
     std::string Bravais_lattice = "?";  // its first character is the lattice letter
 };
 inline CIF_run_state_type CIF_run_state;
+// The reflection output kept while the pattern file of the command line is written.
+inline bool& create_PAT_PRF_out() { return CIF_run_state.create_PAT_PRF_out_switch; }
 
 // The CIF output channel and the first lines of every CIF the calculator writes.
 constexpr int CIF_output_unit = 41;
@@ -221,6 +227,10 @@ void init_CIF_item_record();
 // The current device texts, the device presets and the program texts of each device family
 // back to their start values; the other CIF items are kept.
 void init_device_texts();
+// The graphics and publication texts of the start values (G, P1 and P2 of the presets).
+inline const std::string start_molecular_graphics = "'SXGRAPH (Farrugia, 1999); Mercury (CSD, 2016)'";
+inline const std::array<std::string, 2> start_publication_material{
+    "WinGX publication routines (Farrugia, 2012),", "TAVREX (Tavrex development team, local program, 2016)"};
 
 // Settings of the archive (the settings file and the command line set them).
 struct archive_settings_type {

@@ -111,6 +111,8 @@ struct hkl_tools_state_type {
     // Space-group search.
     std::string spgr_crystal_system = "?";
     float intensity_threshold = 0.03f;
+    // SEARCH_SPGR sets them all; GSG and its twins and the tetragonal-axis search keep those
+    // of the last search, all groups of the system at first.
     bool spgr_allow_centred = true, spgr_only_centred = false, spgr_all = true, spgr_mono_axis_only = false,
          spgr_get = false;
     bool spgr_mono_axis_setting = false;  // from the settings file
@@ -126,6 +128,21 @@ struct hkl_tools_state_type {
     std::array<std::string, 2> diff_files{};
 };
 inline hkl_tools_state_type hkl_tools;
+// The rule of the extinction-rule table that FIND_HKL_LIST extracts (negative: the opposite condition).
+inline int& exti_rule_number() { return hkl_tools.selection_rule; }
+// The options and criteria of the space-group and cell-setting searches by their own names.
+inline bool& spgr_search_GET() { return hkl_tools.spgr_get; }
+inline bool& spgr_search_all() { return hkl_tools.spgr_all; }
+inline bool& spgr_search_centred_allowed() { return hkl_tools.spgr_allow_centred; }
+inline bool& spgr_search_only_centred() { return hkl_tools.spgr_only_centred; }
+inline bool& spgr_search_only_mono() { return hkl_tools.spgr_mono_axis_only; }
+inline std::string& spgr_search_system() { return hkl_tools.spgr_crystal_system; }
+inline float& search_mono_criteria() { return hkl_tools.mono_delta_max; }
+inline float& search_mono_rint_ratio() { return hkl_tools.mono_ratio_Rint; }
+inline float& search_tetra_cell_criterion() { return hkl_tools.tetra_delta_max_parameters; }
+inline float& search_tetra_angle_criterion() { return hkl_tools.tetra_delta_max_angles; }
+inline float& search_tetra_rint_ratio() { return hkl_tools.tetra_ratio_Rint; }
+inline int& hkl_output_step() { return hkl_tools.out_step; }
 
 // Keyword requests raised by identification, run by the dispatcher.
 struct hkl_keyword_flags_type {

@@ -209,6 +209,7 @@ void set_header_text() {
 
 void write_header() {
     set_header_text();
+    if (CIF_banner_filler) CIF_banner_filler();
     const auto& h = header_lines;
     write_screen_and_log("");
     for (int i = 2; i <= 25; ++i) write_header_line(h[i]);

@@ -51,6 +51,8 @@ void write_command_log(std::string_view text);
 void write_framed_line(std::string_view text);
 void write_header_line(std::string_view text);
 void write_header();
+// The filler of the CIF banner texts, which the banner step also fills (set by the program).
+inline void (*CIF_banner_filler)() = nullptr;
 // The text of the banner, lines 1 to 26 (line 1 never shown), as the console shows it (the
 // description and the command-line help are in tavrex_manual.h); set_header_text fills it.
 inline std::array<std::string, 27> header_lines;

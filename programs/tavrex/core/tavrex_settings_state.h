@@ -18,6 +18,7 @@ struct device_state_type {
     std::string DEVICE_diffractometer = "?", DEVICE_lab = "?", DEVICE_radiation = "?", DEVICE_wave = "?";
     std::string DEVICE_temperature = "?";
     std::string report_radiation_type = "?";
+    std::string report_wavelength = "?";  // the wavelength text of the [DEVICE] section, for the reports
     bool APEX = false, D8_VENTURE = false, D8_VENTURE_Mo = false, D8_VENTURE_Cu = false;
     bool KCCD = false, X2S = false, SAPPHIRE_XCALIBUR = false, SUPERNOVA = false;
 };

@@ -21,6 +21,34 @@ struct program_record {
 };
 inline program_record program;
 
+// The main program's own data: the command line as typed and as used.
+struct command_line_state_type {
+    std::array<std::string, 10> argument{};
+    std::string command_line;
+    std::string first_argument;
+    std::string input_file_name;
+    bool recognised = false;
+    int word_count = 0;
+    // Argument numbers of the options: debug, screen output, hkl inclusion, CIFDEP, ACTA,
+    // PYMOL, squeeze (0: not given).
+    std::array<int, 7> option_position{};
+};
+inline command_line_state_type command_line_state;
+
+// What the command line asks for, with the files it names.
+struct action_flags_type {
+    bool manual = false, HTML_guide = false, HTML_browse = false, news = false, keys = false;
+    bool argument_list = false, P4P_import = false, RAW_conversion = false;
+    bool report = false, report_long = false, report_text = false, report_LaTeX = false, report_HTML = false;
+    bool extract = false, archive_completion = false, archive_creation = false;
+    bool INS_creation = false, INS_ANIS = false;
+    std::string P4P_file, RAW_file, HKL_file, ABS_file;
+    std::string archive_CIF = "archive.cif";
+    int archive_input_count = 0;
+    std::vector<std::string> archive_inputs;
+};
+inline action_flags_type action_flags;
+
 struct debug_state {
     bool debug_on = false;
     bool debug_level_1 = false;

@@ -88,6 +88,23 @@ struct atom_list_state_type {
 };
 inline atom_list_state_type atom_list_state;
 
+// The fields of the current structure by their own names (atoms numbered from 1).
+inline int atom_count() { return static_cast<int>(atom_list_state.atoms.size()); }
+inline std::string& atom_label(int i) { return atom_list_state.atoms.at(static_cast<std::size_t>(i - 1)).label; }
+inline std::string& atom_species(int i) { return atom_list_state.atoms.at(static_cast<std::size_t>(i - 1)).typ; }
+inline Real3& atom_coord(int i) { return atom_list_state.atoms.at(static_cast<std::size_t>(i - 1)).coord; }
+inline float& atom_Biso(int i) { return atom_list_state.atoms.at(static_cast<std::size_t>(i - 1)).Biso; }
+inline float& atom_occ(int i) { return atom_list_state.atoms.at(static_cast<std::size_t>(i - 1)).occ_perc; }
+inline float& atom_occ_crystal(int i) { return atom_list_state.atoms.at(static_cast<std::size_t>(i - 1)).occ; }
+inline int& atom_mult(int i) { return atom_list_state.atoms.at(static_cast<std::size_t>(i - 1)).mult; }
+inline std::string atom_ADP_type(int i) {
+    return atom_list_state.atoms.at(static_cast<std::size_t>(i - 1)).aniso ? "aniso" : "isotr";
+}
+inline std::array<float, 6>& atom_Uij(int i) { return atom_list_state.atoms.at(static_cast<std::size_t>(i - 1)).adp; }
+inline int& symm_op_count() { return space_group_state.nb_symm_op; }
+inline bool& symm_op_as_text() { return space_group_state.symm_op_xyz; }
+inline bool& symm_op_as_matrix() { return space_group_state.symm_op_mat; }
+
 // One X-ray tube anode: its lines (angstrom) and whether it gives the current wavelength.
 struct anode_entry {
     std::string symbol;  // 2 characters
@@ -118,6 +135,9 @@ struct beam_state_type {
     bool anode_selected = false;
 };
 inline beam_state_type beam_state;
+inline std::string& structure_title() { return beam_state.main_title; }
+// The text of the Cartesian frame letter.
+inline std::string cartesian_frame_text() { return cell_state.cartesian_frame == 'C' ? "x // c" : "x // a"; }
 // A wavelength within this of an X-ray anode's K-alpha1 is locked to it (0 turns the lock off).
 inline float LOCK_wave_value = 0.02f;
 
@@ -131,6 +151,8 @@ struct transformation_state_type {
     int nb_user_mat = 0;
 };
 inline transformation_state_type transformation_state;
+// The number of user matrices that the settings file gave.
+inline int& user_matrix_count() { return transformation_state.nb_user_mat; }
 
 // One entry of the built-in table of transformation matrices.
 struct transf_matrix_entry {
@@ -171,6 +193,9 @@ struct structure_requests_type {
     bool command_line_file_creation = false;
 };
 inline structure_requests_type structure_requests;
+// The reflections requested by HKL.
+inline std::vector<Real3>& hkl_request() { return structure_requests.hkl_list; }
+inline int hkl_request_count() { return static_cast<int>(structure_requests.hkl_list.size()); }
 
 // Back to the start values (program start and RESET).
 void reset_structure_state();

@@ -12,7 +12,7 @@ std::string remove_quotes_and_brackets(const std::string& input) {
     std::string s = input.substr(0, 32);
     s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == '\'' || c == '"' || c == '(' || c == ')'; }),
             s.end());
-    return ("(" + trim_right(adjust_left(s)) + ")").substr(0, 32);
+    return ("(" + trim_right(s) + ")").substr(0, 32);
 }
 
 bool read_whole_real(std::string_view word, float& value) {

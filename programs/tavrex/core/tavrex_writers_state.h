@@ -17,6 +17,14 @@ struct writer_settings_type {
     bool create_CFL = false, create_INS = false, create_PCR = false;
 };
 inline writer_settings_type writer_settings;
+// The create requests of CFL, INS and PCR files as the keyword-file reader names them.
+inline bool& keyword_CREATE_CFL() { return writer_settings.create_CFL; }
+inline bool& keyword_CREATE_INS() { return writer_settings.create_INS; }
+inline bool& keyword_CREATE_PCR() { return writer_settings.create_PCR; }
+// The options of the INS file made from a structure solution, as the settings name them.
+inline bool& get_sample_ID() { return writer_settings.get_sample_id; }
+inline float& INS_temperature() { return writer_settings.temperature; }
+inline float& U_threshold() { return writer_settings.u_threshold; }
 
 // Switches and options of the writers.
 struct writer_switches_type {

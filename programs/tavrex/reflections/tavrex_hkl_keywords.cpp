@@ -168,6 +168,9 @@ void run_FILE() {
     allocate_HKL_arrays();
     init_exti_rules();
     READ_AND_SORT_HKL("sort", "out");
+    // A crystal system named for the space-group search sets the group the file is counted in.
+    const std::string& system = hkl_tools.spgr_crystal_system;
+    if (!system.empty() && system[0] != '?') get_crystal_system_word(system.substr(0, 16));
     if (space_group_state.space_group.NumSpg != 0 && HKL_arrays.n_ref > 0 && HKL_arrays.HKL_read_ok) get_numref_SPG();
 }
 
@@ -669,7 +672,9 @@ const std::vector<hkl_keyword>& keyword_list() {
         {{"HKL_POS", "HKL_POSITIVE", "POS_HKL", "POSITIVE_HKL"},
          [](const args_type& a) { identify_F2_selection(a, "POS"); }, when(&F::HKL_POS, [] { search_hkl_F2("POS"); })},
         {{"FIND_HKL_LIST", "FIND_HKL_LST", "EXTRACT_HKL_LIST", "EXTRACT_HKL_LST"}, identify_FIND_HKL_LIST,
-         when(&F::FIND_HKL_LIST, search_HKL_list)},
+         when(&F::FIND_HKL_LIST, [] {
+             if (exti_rule_number() != 0) search_HKL_list();
+         })},
         {{"LIST_EXTI", "LIST_EXTI_RULE", "LST_EXTI", "LST_EXTI_RULE"}, request(&F::LIST_EXTI),
          when(&F::LIST_EXTI, list_exti_rule)},
         {{"RINT", "R_INT"}, request_in_system(&F::RINT), when(&F::RINT, [] { calcul_global_Rint("", "out"); })},

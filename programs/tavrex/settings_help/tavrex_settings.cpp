@@ -213,7 +213,9 @@ bool take_device(const std::string& entry) {
 
 // The data-collection texts of a known diffractometer (entry of the CIF device catalogue:
 // APEX, KCCD, SUPERNOVA, X2S, XCALIBUR, D8V_CU, D8V_MO) become the current device texts.
-// The structure-program and publication texts stay as they are.
+// A preset names no solution or refinement program; all but the KappaCCD one carry the
+// graphics and publication texts of the start values. (The radiation type and wavelength
+// of the reports stay those of the [DEVICE] section.)
 void copy_device_preset(int entry) {
     // The family of each catalogue entry: APEX, KCCD, SUPERNOVA, X2S, XCALIBUR, D8V_CU, D8V_MO.
     static const family_computing family[7] = {family_APEX, family_DENZO,             family_SUPERNOVA, family_X2S,
@@ -235,6 +237,14 @@ void copy_device_preset(int entry) {
     r.computing_data_collection = computing[0];
     r.computing_cell_refinement = computing[1];
     r.computing_data_reduction = computing[2];
+    r.computing_structure_solution = r.computing_structure_refinement = "?";
+    if (entry == 1) {
+        r.computing_molecular_graphics = "?";
+        r.computing_publication_material = {"?", "?"};
+    } else {
+        r.computing_molecular_graphics = start_molecular_graphics;
+        r.computing_publication_material = start_publication_material;
+    }
 }
 
 // Radiation and diffractometer family, after the device sections.
@@ -255,6 +265,7 @@ void apply_device() {
     }
     if (begins(radiation, "X_MO")) d.report_radiation_type = "MoK\\a";
     else if (begins(radiation, "X_CU")) d.report_radiation_type = "CuK\\a";
+    d.report_wavelength = d.DEVICE_wave;
     const std::string device = odx::Upper_Case(trim_right(d.DEVICE_diffractometer));
     auto any = [&](std::initializer_list<const char*> heads) {
         for (const char* h : heads)
@@ -407,22 +418,21 @@ bool take_shortcut(const std::string& entry) {
 // Uiso limit of the INS file made from a structure solution.
 bool take_create_INS(const std::string& entry) {
     const std::string v = trim_right(value_of(entry));
-    auto& w = writer_settings;
     if (key_is(entry, "get_sample_ID")) {
-        if (is_yes_value(v)) w.get_sample_id = true;
+        if (is_yes_value(v)) get_sample_ID() = true;
     } else if (key_is(entry, "temperature")) {
         float x = 0.0f;
         if (!v.empty() && (v.back() == 'K' || v.back() == 'k')) {
             if (!real_value(v.substr(0, v.size() - 1), x)) return false;
-            w.temperature = x - 273.0f;
+            INS_temperature() = x - 273.0f;
         } else {
             if (!real_value(v, x)) return false;
-            w.temperature = x;
+            INS_temperature() = x;
         }
     } else if (key_is(entry, "u_threshold")) {
         float x = 0.0f;
         if (!real_value(v, x)) return false;
-        w.u_threshold = x;
+        U_threshold() = x;
     }
     return true;
 }
@@ -443,7 +453,7 @@ bool take_command_line_file(const std::string& entry) {
     else if (key_is(entry, "create_PAT_PRF")) {
         f.create_PAT_PRF = run.create_PAT_PRF_switch = true;
         const std::string rest = odx::Lower_Case(adjust_left(entry)).substr(14);
-        if (begins(rest, "_1") || begins(rest, "_out")) run.create_PAT_PRF_out_switch = true;
+        if (begins(rest, "_1") || begins(rest, "_out")) create_PAT_PRF_out() = true;
     }
     return true;
 }
@@ -523,7 +533,7 @@ void debug_text(const std::string& text) {
 std::string settings_folder(const std::string& variable) {
     std::string folder = trim_right(rt::get_env(variable));
     if (folder.size() >= 2 && folder.front() == '"' && folder.back() == '"') folder = folder.substr(1, folder.size() - 2);
-    while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();  // one separator
     return folder;
 }
 
@@ -666,10 +676,11 @@ void device() {
 }
 
 void parameters() {
-    number("SEARCH_I_sig", "(F5.2)", hkl_tools.I_sig_criterion, "    ! sigma_I (used in the SEARCH_GROUP routine)");
-    number("SEARCH_threshold", "(F6.3)", hkl_tools.intensity_threshold,
+    const auto p = search_parameters();
+    number("SEARCH_I_sig", "(F5.2)", p.SEARCH_I_sig, "    ! sigma_I (used in the SEARCH_GROUP routine)");
+    number("SEARCH_threshold", "(F6.3)", p.SEARCH_threshold,
            "   ! I > threshold * I_max (used in the SEARCH_GROUP routine)");
-    number("CONNECTIVITY_dmax", "(F6.2)", connectivity_d_max, "    ! (in A) for connectivity calculations ");
+    number("CONNECTIVITY_dmax", "(F6.2)", p.CONNECTIVITY_dmax, "    ! (in A) for connectivity calculations ");
 }
 
 void array_dimensions() {
@@ -677,11 +688,11 @@ void array_dimensions() {
 }
 
 void create_INS() {
-    const auto& w = writer_settings;
-    write_debug_line("get sample_ID", w.get_sample_id ? "             1     ! get sample_ID"
+    const auto o = create_INS_options();
+    write_debug_line("get sample_ID", o.get_sample_ID ? "             1     ! get sample_ID"
                                                       : "             0     ! sample_ID = job");
-    number("temperature", "(F8.2)", w.temperature, "  ! experimental temperature");
-    number("U_threshold", "(F8.2)", w.u_threshold, "    ! atoms with Uiso > u_threshold are excluded");
+    number("temperature", "(F8.2)", o.INS_temperature, "  ! experimental temperature");
+    number("U_threshold", "(F8.2)", o.U_threshold, "    ! atoms with Uiso > u_threshold are excluded");
 }
 
 void command_line_files() {
@@ -933,7 +944,7 @@ void read_settings_file() {
     scan_sections(lines, exact("[PATTERN SIMULATION"), false, take_pattern_key);
     echo::pattern_simulation();
     scan_sections(lines, exact("[USER TRANSFORMATION MATRICES]"), true, take_user_matrix,
-                  [] { transformation_state.nb_user_mat = 0; });
+                  [] { user_matrix_count() = 0; });
     echo::user_matrices();
     user_shortcut_table.count = 0;
     scan_sections(lines, exact("[USER SHORTCUTS]"), true, take_shortcut, [] { user_shortcut_table.count = 0; });

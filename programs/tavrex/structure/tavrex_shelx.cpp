@@ -191,10 +191,10 @@ void read_INS_input_file(const std::string& file_name, std::string_view mode_in)
     cell.cell_esd = sigmas;
     beam.wavelength = wave;
     beam.keyword_WAVE = true;
-    shelx_state.Z_formula = z;
+    shelx_state.Z_unit = z;
     // Z of the CELL card is known, also to a read of the cell alone.
-    chemical_content.Z_formula = static_cast<float>(z);
-    chemical_content.Z_unit = z;
+    chemical_content.Z_unit = static_cast<float>(z);
+    chemical_content.Z_unit_int = z;
     chemical_content.keyword_ZUNIT = true;
     create_cell_type();
     if (cell.cell_volume < 0.1f) volume_calculation("no_out");

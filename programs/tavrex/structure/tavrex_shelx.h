@@ -18,7 +18,7 @@ struct shelx_state_type {
     std::vector<float> unit;
     std::vector<float> fvar;
     std::vector<std::string> kept_lines;  // other instruction lines before FVAR
-    int Z_formula = 1;
+    int Z_unit = 1;
     std::array<float, 3> crystal_size{};
     bool keyword_SIZE = false;
     bool Q_peaks = false;

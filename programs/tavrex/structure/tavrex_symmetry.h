@@ -78,6 +78,7 @@ struct star_k_request_type {
     bool keyword_QVEC = false, keyword_STAR_K = false, own_rules = false;
 };
 inline star_k_request_type star_k_request;
+inline bool& star_k_TR() { return star_k_request.own_rules; }
 void star_K_ODX();
 // Equivalence of two vectors of the star by the lattice rules: difference of the two, axis flag.
 bool test_reciprocal_lattice_vector(const Real3& difference, bool axis);

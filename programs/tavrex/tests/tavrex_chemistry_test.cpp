@@ -140,8 +140,8 @@ void set_content(std::initializer_list<std::pair<const char*, float>> species, f
     c.species_element.assign(c.species_count, 0);
     c.species_atomic_density.assign(c.species_count, 0.0f);
     c.keyword_CONT = true;
-    c.Z_formula = z;
-    c.Z_unit = static_cast<int>(z);
+    c.Z_unit = z;
+    c.Z_unit_int = static_cast<int>(z);
     c.keyword_ZUNIT = true;
 }
 
@@ -169,8 +169,8 @@ TEST_F(ChemicalFormula, BlanksInsertedBetweenSpecies) {
 
 TEST_F(ChemicalFormula, DecodedPerFormulaUnitAndScaledByZ) {
     reset_chemical_content();
-    chemical_content.Z_formula = 4.0f;
-    chemical_content.Z_unit = 4;
+    chemical_content.Z_unit = 4.0f;
+    chemical_content.Z_unit_int = 4;
     chemical_content.keyword_ZUNIT = true;
     DECODE_CHEM_STRING("C6H12O", 1);
     const auto& c = chemical_content;
@@ -317,8 +317,8 @@ TEST_F(MolecularWeight, FormulaUnitsEstimatedForADensityOfOnePointFive) {
         chemical_content.formula_weight = c.weight;
         cell_state.cell_volume = c.volume;
         estimate_Z_unit();
-        EXPECT_FLOAT_EQ(chemical_content.Z_formula, c.z) << c.volume;
-        EXPECT_EQ(chemical_content.Z_unit, 1);  // the integer copy stays
+        EXPECT_FLOAT_EQ(chemical_content.Z_unit, c.z) << c.volume;
+        EXPECT_EQ(chemical_content.Z_unit_int, 1);  // the integer copy stays
         EXPECT_FLOAT_EQ(chemical_content.species_in_cell[1], 12.0f * c.z);
     }
 }

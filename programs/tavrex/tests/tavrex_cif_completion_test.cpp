@@ -90,7 +90,7 @@ TEST(CifCompletion, ArchiveCompletedInItsJobFolder) {
     // Hydrogen atoms riding: the treatment stays constr; programs replaced.
     EXPECT_GE(find(a, pad("_refine_ls_hydrogen_treatment", 40) + "constr"), 0);
     EXPECT_GE(find(a, "_atom_sites_solution_hydrogens    geom"), 0);
-    EXPECT_GE(find(a, pad("_computing_structure_solution", 40) + "?"), 0);
+    EXPECT_GE(find(a, pad("_computing_structure_solution", 40) + "'SIR97 (Altomare et al., 1999)'"), 0);
     EXPECT_LT(find(a, "_computing_structure_solution     'SHELXS-97'"), 0);
     int pub = find(a, "_computing_publication_material");
     ASSERT_GT(pub, 0);

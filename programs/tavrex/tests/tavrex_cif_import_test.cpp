@@ -110,7 +110,7 @@ TEST_F(ImportCif, GettersInTheReaderOrder) {
     // The formula gives the species, their weight and, with Z, the atoms in the cell.
     ASSERT_EQ(chemical_content.species_count, 3);
     EXPECT_EQ(chemical_content.species_symbol[1], "H");
-    EXPECT_FLOAT_EQ(chemical_content.species_in_cell[1], 12.0f * chemical_content.Z_formula);
+    EXPECT_FLOAT_EQ(chemical_content.species_in_cell[1], 12.0f * chemical_content.Z_unit);
     EXPECT_NEAR(chemical_content.formula_weight, 100.16f, 0.01f);
     EXPECT_EQ(CIF_item.diffrn_ambient_temperature, "173(2)");
     EXPECT_EQ(CIF_item.cell_measurement_reflns_used, 2857);
@@ -140,7 +140,7 @@ TEST_F(ImportCif, NoFormulaKeepsTheContentOfTheCell) {
     c.species_symbol = {"C", "H"};
     c.species_in_formula = {4.0f, 8.0f};
     c.species_in_cell = {6.0f, 20.0f};
-    c.Z_formula = 2.0f;
+    c.Z_unit = 2.0f;
     open("data_n\n_cell_measurement_temperature 100(2)\n");
     GET_CIF_PARAMETERS_FROM_CIF_FILE(unit);
     EXPECT_EQ(c.species_in_cell, (std::vector<float>{6.0f, 20.0f}));

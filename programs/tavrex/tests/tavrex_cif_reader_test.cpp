@@ -2,6 +2,8 @@
 // the cell files, the geometry tables and the refusals; then the two readers in process.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -267,7 +269,7 @@ TEST_F(CifReaders, FirstFileFillsTextsLaterWavelengthWins) {
     EXPECT_FALSE(CIF_item.crystal_size_given);
     // A Z of 1 is passed over; the formula then counts one unit in the cell.
     EXPECT_EQ(CIF_item.cell_formula_units_Z, "?");
-    EXPECT_FLOAT_EQ(chemical_content.Z_formula, 1.0f);
+    EXPECT_FLOAT_EQ(chemical_content.Z_unit, 1.0f);
     EXPECT_EQ(chemical_content.molecular_formula, "C12 H10 N2 O");
     ASSERT_EQ(chemical_content.species_count, 4);
     EXPECT_EQ(std::vector<std::string>(chemical_content.species_symbol.begin(), chemical_content.species_symbol.begin() + 4),
@@ -286,7 +288,7 @@ TEST_F(CifReaders, FirstFileFillsTextsLaterWavelengthWins) {
     EXPECT_TRUE(CIF_item.crystal_size_given);
     EXPECT_FLOAT_EQ(CIF_item.exptl_crystal_size_min, 0.1f);
     EXPECT_TRUE(chemical_content.keyword_ZUNIT);  // 12 begins with 1 and is read
-    EXPECT_EQ(chemical_content.Z_unit, 12);
+    EXPECT_EQ(chemical_content.Z_unit_int, 12);
     EXPECT_EQ(CIF_item.cell_formula_units_Z, "12");
     EXPECT_EQ(CIF_item.cell_volume, "1234.5(3)");  // the first volume text stays
     read_items("zero.cif", "data_z\n_exptl_crystal_size_max 0\n_exptl_crystal_size_mid 0\n_exptl_crystal_size_min 0\n");
@@ -332,6 +334,27 @@ TEST_F(CifReaders, ArchiveItems) {
     EXPECT_EQ(r.refine_ls_abs_structure_details_count, 5);
     EXPECT_EQ(r.refine_ls_abs_structure_details[3], "3");
     EXPECT_EQ(r.refine_ls_abs_structure_details[4], ";");
+}
+
+}  // namespace
+
+namespace {
+
+// READ_CIF of an archive turns the CIF output on: tavrex.cif gets the CIF banner and the
+// closing lines name it. Another CIF leaves the CIF output off.
+TEST(CifReaderKeyword, ArchiveReadByItsKeywordOpensTheCifOutput) {
+    for (const char* name : {"archive.cif", "plain.cif"}) {
+        SCOPED_TRACE(name);
+        std::remove("tavrex.cif");
+        std::remove(name);
+        std::filesystem::copy_file(std::string(TEST_DATA_DIR) + "/cif_dipyridyl.cif", name);
+        const bool archive = std::string(name) == "archive.cif";
+        auto r = run_keywords(std::string("READ_CIF ") + name + "\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(find_line(r.log, "   Results in CIF format are stored in TAVREX.CIF file.") >= 0, archive);
+        EXPECT_EQ(rt::file_exists("tavrex.cif"), archive);
+        if (archive) EXPECT_EQ(odx_test::file_lines("tavrex.cif").at(1), "#                   CIF file created by TAVREX            #");
+    }
 }
 
 }  // namespace

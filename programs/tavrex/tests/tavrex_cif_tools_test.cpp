@@ -166,7 +166,7 @@ TEST(CifTools, StructureSolutionCif) {
     chemical_content.species_count = 2;
     chemical_content.species_symbol = {"C", "H"};
     chemical_content.species_in_cell = {48.0f, 40.5f};
-    chemical_content.Z_formula = 4.0f;
+    chemical_content.Z_unit = 4.0f;
     chemical_content.molecular_formula = "C12 H10";
     odx::Set_SpaceGroup("P 21/c", space_group_state.space_group);
     create_struct_CIF();

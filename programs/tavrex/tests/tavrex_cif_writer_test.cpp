@@ -106,9 +106,14 @@ TEST_F(CifWriter, AbsorptionAndTransmissionLines) {
 TEST_F(CifWriter, DeviceAndProgramSections) {
     auto p = section("COMPUTER_PROGRAMS");
     ASSERT_EQ(p.size(), 9u);
-    EXPECT_EQ(p[5], "_computing_structure_solution    '?'");
+    EXPECT_EQ(p[5], "_computing_structure_solution    'SIR97 (Altomare et al., 1999)'");
     EXPECT_EQ(p[6], "_computing_structure_refinement  'SHELXL-2014/6 (Sheldrick, 2015)'");
     EXPECT_EQ(p[8].substr(0, 34), "_computing_publication_material  '");
+    // The bare text that the settings give gets its quotes here.
+    const std::string start = CIF_item.computing_structure_solution;
+    CIF_item.computing_structure_solution = "SHELXT (Sheldrick, 2015)";
+    EXPECT_EQ(section("COMPUTER_PROGRAMS")[5], "_computing_structure_solution    'SHELXT (Sheldrick, 2015)'");
+    CIF_item.computing_structure_solution = start;
     CIF_item.diffrn_measurement_device_type = "'SuperNova'";
     auto s = section("SAPHIRE");
     // Two boxes of five lines, four items of two lines, three of two lines.
@@ -168,7 +173,7 @@ TEST_F(CifWriter, CrystalChemistryAndMeasurementSections) {
               (std::vector<std::string>{pad("_cell_measurement_reflns_used", 39) + "    -1",
                                         pad("_cell_measurement_theta_min", 39) + " -1.00",
                                         pad("_cell_measurement_theta_max", 39) + " -1.00"}));
-    chemical_content.Z_formula = 4.0f;
+    chemical_content.Z_unit = 4.0f;
     EXPECT_EQ(section("ZUNIT")[0], pad("_cell_formula_units_Z", 41) + " 4.0");
     EXPECT_EQ(section("CELL_WAVE")[0], pad("_cell_measurement_wavelength", 40) + "  -1.00000");
     EXPECT_EQ(section("CRYSTAL_DENSITY")[0], pad("_exptl_crystal_density_meas", 38) + pad("?", 32));

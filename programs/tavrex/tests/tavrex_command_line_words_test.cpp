@@ -1,6 +1,8 @@
 // Words of the command line that choose what the run does with the files it names.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -89,16 +91,19 @@ TEST(CommandLineWords, DocumentationRequestsListTheirArguments) {
 namespace {
 
 // RAW= asks for the conversion of a SAINT .raw file, wherever it stands: a name without
-// ".RAW" gets it (RAW=data converts data.RAW), and the first word is then no keyword file.
+// ".RAW" gets it (RAW=data converts data.RAW). A first word without the extension RAW names
+// no action and is looked for as a keyword file, which is not run.
 TEST(CommandLineWords, RawOptionConvertsTheFileItNames) {
     struct Case {
         const char* arguments;
         const char* raw;
         const char* converted;
+        const char* missing;  // the keyword file looked for, "" when none
     };
     const std::string line = "   2   0   0    500.0    5.0   2 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000\n";
-    for (const Case c : {Case{"RAW=data", "data.RAW", "data_raw.HKL"}, Case{"RAW=run.raw", "run.raw", "run_raw.HKL"},
-                         Case{"job.cfl RAW=scan", "scan.RAW", "scan_raw.HKL"}}) {
+    for (const Case c : {Case{"RAW=data", "data.RAW", "data_raw.HKL", "RAW=data.cfl"},
+                         Case{"RAW=run.raw", "run.raw", "run_raw.HKL", ""},
+                         Case{"job.cfl RAW=scan", "scan.RAW", "scan_raw.HKL", ""}}) {
         SCOPED_TRACE(c.arguments);
         std::filesystem::remove(c.converted);
         write_file(c.raw, line);
@@ -108,8 +113,40 @@ TEST(CommandLineWords, RawOptionConvertsTheFileItNames) {
         EXPECT_GE(find_line(screen, std::string("   >> ") + c.converted + " file (SHELX format) has been created."), 0);
         EXPECT_EQ(odx_test::file_lines(c.converted),
                   std::vector<std::string>{"   2   0   0  500.00    5.00   2 0.10000 0.20000 0.30000 0.40000 0.50000 0.60000"});
-        EXPECT_EQ(find_prefix(screen, "     >>> RAW="), -1) << "taken for a keyword file";
+        if (*c.missing)
+            EXPECT_GE(find_line(screen, std::string("   >>> ") + c.missing + " does not exist !"), 0);
+        else
+            EXPECT_EQ(find_prefix(screen, "   >>> "), -1);
         EXPECT_EQ(find_prefix(screen, "    > CELL PARAMETERS:"), -1) << "the keyword file run";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An option word leaves the command line that is listed, wherever it stands; the first
+// argument as typed still chooses the action: DEBUG before the file name is taken for the
+// keyword file DEBUG.cfl, and the reader then asks for a file.
+TEST(CommandLineWords, OptionWordBeforeTheFileIsTheFirstArgument) {
+    struct Case {
+        const char* arguments;
+        const char* listed;
+        bool run;
+    };
+    for (const Case c : {Case{"x.cfl DEBUG", "x.cfl", true}, Case{"DEBUG x.cfl", "DEBUG", false}}) {
+        SCOPED_TRACE(c.arguments);
+        write_file("x.cfl", "CELL 5 6 7 90 90 90\n");
+        std::filesystem::remove("tavrex_debug.txt");
+        const int status = run_tavrex(c.arguments);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.run ? 0 : 1);
+        auto screen = odx_test::file_lines("screen.txt");
+        EXPECT_GE(find_line(screen, std::string("       . arg.  1: ") + c.listed), 0);
+        EXPECT_EQ(find_prefix(screen, "       . arg.  2:"), -1);
+        EXPECT_EQ(find_line(screen, "    Input TAVREX file: x.cfl") >= 0, c.run);
+        EXPECT_EQ(find_line(screen, "   >>> DEBUG.cfl does not exist !") >= 0, !c.run);
+        EXPECT_EQ(find_line(screen, "   >> Enter input file (.CFL):") >= 0, !c.run);
+        EXPECT_TRUE(std::filesystem::exists("tavrex_debug.txt"));
     }
 }
 

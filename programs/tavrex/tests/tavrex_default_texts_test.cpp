@@ -75,8 +75,8 @@ TEST(DefaultTexts, MissingSettingsFileGivesTheFirstDevicePreset) {
         tavrex::read_settings_file();
         EXPECT_EQ(tavrex::CIF_item.diffrn_measurement_device_type, device_type);
         EXPECT_EQ(tavrex::CIF_item.diffrn_radiation_type, folder ? "MoK\\a" : "?");
-        // The programs cited are not the device's business.
-        EXPECT_EQ(tavrex::CIF_item.computing_structure_refinement, "'a refinement program'");
+        // The first preset, copied for a missing file, names no refinement program.
+        EXPECT_EQ(tavrex::CIF_item.computing_structure_refinement, folder ? "?" : "'a refinement program'");
     }
     unsetenv("TAVREX");
     rt::close(tavrex::log_unit);

@@ -792,4 +792,30 @@ TEST(SortedFiles, JanaFilesAreWrittenBackInTheirOwnLayout) {
     EXPECT_TRUE(contains_line(block_after(r, "SORT INT"), "  >>> a_sort_i.m91 file has been created."));
 }
 
+// A crystal system named for the space-group search makes the group the file just read is
+// counted in: after SEARCH_SPGR MONO the reflections are checked against P 2.
+TEST(HklTools, FileReadInTheCrystalSystemOfTheSearch) {
+    write_file("x.hkl", "   1   0   0  100.00   10.00   1\n   0   1   0  200.00   10.00   1\n"
+                        "   0   0   1  300.00   10.00   1\n   0   0   0    0.00    0.00   0\n");
+    for (const bool system : {true, false}) {
+        SCOPED_TRACE(system);
+        auto r = run_keywords(std::string("CELL 5 6 7 90 100 90\n") + (system ? "SEARCH_SPGR MONO\n" : "") + "FILE x.hkl\n");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(find_line(r.log, "  Reflections in agreement with P 2 space group:") >= 0, system);
+    }
+}
+
+// A typed matrix reads the reflection file again in the new axes before the group of the
+// new setting is looked for.
+TEST(HklTools, MatrixTransformsTheFileBeforeTheNewGroup) {
+    write_file("x.hkl", "   1   0   0  100.00   10.00   1\n   0   1   0  200.00   10.00   1\n"
+                        "   0   0   1  300.00   10.00   1\n   0   0   0    0.00    0.00   0\n");
+    auto r = run_keywords("CELL 5 6 7 90 100 90\nSPGR P 21/c\nFILE x.hkl NO_STAT\nMATR 0 0 1 0 1 0 -1 0 0\n");
+    EXPECT_EQ(r.status, 0);
+    const int file = find_line(r.log, "  >> HKL file after matrix transformation: x_trans.HKL");
+    const int group = find_prefix(r.log, "  > New Space group:");
+    EXPECT_GE(file, 0);
+    EXPECT_GT(group, file);
+}
+
 }  // namespace

@@ -271,7 +271,8 @@ TEST(RunFailures, EmptySessionKeepsTheLastRecord) {
     write_file("typed.txt", "CELL 6 6 6\nQUIT\n");
     const std::string typed = std::string("'") + TAVREX_BINARY + "' < typed.txt > screen.txt 2>&1";
     ASSERT_EQ(std::system(typed.c_str()), 0);
-    EXPECT_EQ(odx_test::file_text("tavrex.cfl"), "CELL 6 6 6\nQUIT\n");
+    // The stop word ends the loop before the identification, which records the lines.
+    EXPECT_EQ(odx_test::file_text("tavrex.cfl"), "CELL 6 6 6\n");
 }
 
 // The report's tables take the loop columns by their tags: the loops of the dipyridyl CIF in

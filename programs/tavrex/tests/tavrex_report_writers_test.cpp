@@ -314,7 +314,7 @@ TEST_F(Writers, InstructionFileSpeciesHydrogenAndDisplacements) {
     set_cell({7, 8, 9, 90, 95, 90});
     set_group("P 21/c");
     tavrex::take_species_content({"C", "H", "Hg"}, {8, 8, 4});
-    tavrex::chemical_content.Z_formula = 4;
+    tavrex::chemical_content.Z_unit = 4;
     tavrex::chemical_content.keyword_ZUNIT = true;
     tavrex::cell_state.cell_esd = {0.001f, 0.002f, 0.003f, 0, 0.01f, 0};
     tavrex::beam_state.wavelength = 0.0f;
@@ -355,7 +355,7 @@ TEST_F(Writers, KeywordFileWithContentSizeAndZ) {
     for (int i = 0; i < 12; ++i) symbols.push_back("S" + std::to_string(i)), numbers.push_back(1.5f * i);
     tavrex::take_species_content(symbols, numbers);
     tavrex::chemical_content.keyword_ZUNIT = true;
-    tavrex::chemical_content.Z_formula = 2;
+    tavrex::chemical_content.Z_unit = 2;
     tavrex::crystal_dimensions.keyword_SIZE = true;
     tavrex::crystal_dimensions.d = {0.1f, 0.25f, 0.3f};
     add_atom("Oxygen12", "O2-", {0.5f, 0.5f, 0.5f});
@@ -427,7 +427,7 @@ TEST_F(Writers, SolutionInputsNeedCellGroupDataAndContent) {
 
     tavrex::take_species_content({"C", "O"}, {24, 8});
     tavrex::chemical_content.content_text = "C 24 O 8";
-    tavrex::chemical_content.Z_unit = 4;
+    tavrex::chemical_content.Z_unit_int = 4;
     tavrex::writer_settings.temperature = 20.0f;
     tavrex::beam_state.wavelength = 0.0f;
     tavrex::create_files_to_solve();

@@ -172,7 +172,10 @@ TEST_F(SettingsSections, KnownDiffractometerGivesItsDeviceTexts) {
         read(std::string("[DEVICE]\ndiffractometer = ") + c.device + "\n");
         EXPECT_EQ(CIF_item.diffrn_measurement_device_type, c.device_type);
         EXPECT_EQ(CIF_item.computing_data_collection, c.data_collection);
-        EXPECT_EQ(CIF_item.computing_structure_solution, before);  // the programs are kept
+        // A device preset names no solution program; without a preset the text stays.
+        EXPECT_EQ(CIF_item.computing_structure_solution, std::string(c.device_type) == "?" ? before : "?");
+        // The KappaCCD preset has no graphics text; the others keep the one of the start values.
+        EXPECT_EQ(CIF_item.computing_molecular_graphics == "?", std::string(c.device) == "KCCD");
     }
 }
 
@@ -231,7 +234,7 @@ TEST_F(SettingsSections, DeviceFamiliesGiveTheirProgramTexts) {
 TEST(Utilities, FormatTextsGetOnePairOfParentheses) {
     const std::pair<const char*, const char*> cases[] = {
         {"3I4", "(3I4)"}, {"((3I4))", "(3I4)"}, {"'(3I4,2F8.2)'", "(3I4,2F8.2)"}, {"\"3I4, 2F8.2\"", "(3I4, 2F8.2)"},
-        {"", "()"}};
+        {"", "()"}, {"' 3I4'", "( 3I4)"}};  // the remainder is trimmed at its end only
     for (const auto& [in, out] : cases) EXPECT_EQ(remove_quotes_and_brackets(in), out) << in;
 }
 
