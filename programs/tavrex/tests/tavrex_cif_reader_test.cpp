@@ -353,7 +353,9 @@ TEST(CifReaderKeyword, ArchiveReadByItsKeywordOpensTheCifOutput) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(find_line(r.log, "   Results in CIF format are stored in TAVREX.CIF file.") >= 0, archive);
         EXPECT_EQ(rt::file_exists("tavrex.cif"), archive);
-        if (archive) EXPECT_EQ(odx_test::file_lines("tavrex.cif").at(1), "#                   CIF file created by TAVREX            #");
+        if (archive) {
+            EXPECT_EQ(odx_test::file_lines("tavrex.cif").at(1), "#                   CIF file created by TAVREX            #");
+        }
     }
 }
 
