@@ -898,6 +898,21 @@ void grow_main(int want_w, int want_h) {
     main_to_size(w, h);
 }
 
+// The views of a dialog's pages, and of their own pages in turn, whose widgets went with
+// the dialog's.
+void erase_page_views(int id) {
+    std::vector<int> gone{id};
+    for (std::size_t k = 0; k < gone.size(); ++k)
+        for (auto it = st().dialogs.begin(); it != st().dialogs.end();) {
+            if (it->second.parent == gone[k] && it->first != gone[k]) {
+                gone.push_back(it->first);
+                it = st().dialogs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+}
+
 // The widgets of a dialog built into the main window (a client or pane dialog) go.
 void drop_embedded(int id) {
     Fltk_State& s = st();
@@ -908,8 +923,7 @@ void drop_embedded(int id) {
         Fl::delete_widget(w);
     }
     s.dialogs.erase(v);
-    for (auto it = s.dialogs.begin(); it != s.dialogs.end();)
-        it = it->second.parent == id ? s.dialogs.erase(it) : std::next(it);
+    erase_page_views(id);
     s.main->redraw();
 }
 
@@ -952,8 +966,7 @@ void show_client_dialog() {
             }
             s.dialogs.erase(v);
         }
-        for (auto it = s.dialogs.begin(); it != s.dialogs.end();)
-            it = it->second.parent == s.client_dialog ? s.dialogs.erase(it) : std::next(it);
+        erase_page_views(s.client_dialog);
         s.client_dialog = 0;
     }
     const int id = model().main.client_dialog;
@@ -2459,9 +2472,8 @@ void drop_dialog(int id, bool unload) {
     if (unload) {
         Fl::delete_widget(v->second.window);
         st().dialogs.erase(v);
-        // The widgets of its pages went with the window.
-        for (auto it = st().dialogs.begin(); it != st().dialogs.end();)
-            it = it->second.parent == id ? st().dialogs.erase(it) : std::next(it);
+        // The widgets of its pages, and of theirs, went with the window.
+        erase_page_views(id);
     }
 }
 

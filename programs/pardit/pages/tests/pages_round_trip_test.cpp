@@ -5,6 +5,8 @@
 #include <map>
 
 #include "pardit/pages/tests/pages_test_support.h"
+#include "gui/core/backend.h"
+#include "test_support/window_session.h"
 #include "state/pattern_records.h"
 #include "state/phase_records.h"
 #include "state/run_flags.h"
@@ -117,6 +119,20 @@ TEST(PagesRoundTrip, OkWithoutChangeOnTheRestraintsPageOfEveryFile) { sweep({"re
 TEST(PagesRoundTrip, OkWithoutChangeOnTheSizeStrainPagesOfEveryFile) { sweep({"size-strain"}); }
 TEST(PagesRoundTrip, OkWithoutChangeOnTheAtomPagesOfTheOtherPhaseTypesOfEveryFile) {
     sweep({"atoms-rigid", "atoms-nuclear-magnetic", "atoms-modes"}, {"atoms-modulated"});
+}
+
+// On FLTK the tab pages of the size-strain dialogs are built into its window: closing it
+// takes their widgets, and a page of a page must not stay behind in the backend's views (a
+// later call on the dialog read the freed widgets and the editor crashed).
+TEST(PagesRoundTrip, TheSizeStrainPagesOfEveryFileOnFltkUnderXvfb) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!odx_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    int status = 0;
+    const std::string out = odx_test::run_self_under_xvfb("PARDIT_ROUND_TRIP_ON_FLTK",
+                                                          "PagesRoundTrip.OkWithoutChangeOnTheSizeStrainPagesOfEveryFile",
+                                                          status, 23);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }
 
 }  // namespace
