@@ -174,8 +174,6 @@ void Open_Bond_Valence_Window() {
     gui::WDialogLoad(Form_Dialog);
     gui::WindowClientDialog(Form_Dialog);
     gui::WDialogSelect(Form_Dialog);
-    gui::WDialogPutRadioButton(1032);
-    gui::WDialogPutRadioButton(1037);
     gui::IOsVariable("KORVANE", f.Suite_Directory);
 }
 

@@ -344,7 +344,7 @@ TEST(WvalsumResources, TheFormShowsItsBannerAndTheCellLabelRightAligned) {
     for (const auto& d : set.dialogs)
         if (d.id == 101) form = &d;
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(gui::layout_faults(*form).empty()) << gui::layout_faults(*form).front();
+    for (const auto& lf : gui::layout_faults(*form)) ADD_FAILURE() << lf;
     std::map<int, const gui::Field_Template*> by_id;
     for (const auto& f : form->fields) by_id[f.id] = &f;
     // The banner: 390 x 56 dialog units at the top, showing bitmap 1024, which is embedded.
