@@ -179,16 +179,12 @@ void Show_Full_Group_Information(int number) {
 
 bool Show_Atom_Orbit() {
     const std::string text = field_text(Atom_Field, 90);
-    std::vector<float> values;
-    std::vector<int> integers;
-    int count = 0;
-    odx::GETNUM(Blank_Separated(text), values, integers, count);
-    if (odx::String_Error_Flag || count < 6) {
+    // Six reals in free format; what follows them is not read.
+    odx::Vec3 x{}, moment{};
+    if (!rt::read_list_from(text, x[0], x[1], x[2], moment[0], moment[1], moment[2]).ok()) {
         odx::Show_Error("The coordinates in (x,y,z)-field are not correct!");
         return false;
     }
-    const odx::Vec3 x{values[0], values[1], values[2]};
-    odx::Vec3 moment{values[3], values[4], values[5]};
     int parameters = 1;
     odx::Vec3 codes{1.0f, 2.0f, 3.0f};
     odx::Moment_Site_Constraints(x, moment, Current_Group, parameters, codes);
