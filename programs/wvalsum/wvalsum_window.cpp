@@ -146,7 +146,7 @@ void View_Result_File(const std::string& extension, const std::string& given) {
         odx::Show_Info("The file " + name + " does not exist!");
         return;
     }
-    quandrel::Edit_In_Child_Window("Valsum Text Editor", name, true);
+    quandrel::View_Until_Closed("Valsum Text Editor", name, true);
     gui::WDialogSelect(Form_Dialog);
 }
 
