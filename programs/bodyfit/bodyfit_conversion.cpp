@@ -67,7 +67,8 @@ void convert_with_frame(int n) {
     m.In_Crystal = true;
     odx::Write_Molecule(m, Output_Unit);
 
-    int code = 0;
+    int& code = s.Conversion_Error_Code;
+    code = 0;
     std::string message;
     const auto step = [&](int fail_code, const std::function<void()>& conversion) {
         odx::Reset_Molecule_Error();

@@ -29,6 +29,9 @@ struct Bodyfit_State {
     bool Cell_Given = false;
     odx::Molecule_Type Fractional, Spherical, Cartesian, Zmatrix;
     int Current = 0;  // the molecule being converted
+    // The description whose conversion failed for the current molecule: 0 none,
+    // 1 fractional, 2 spherical, 3 Cartesian, 4 Z-matrix.
+    int Conversion_Error_Code = 0;
 };
 
 inline Bodyfit_State State;

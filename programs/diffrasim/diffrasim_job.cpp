@@ -212,11 +212,6 @@ void Read_Job_File() {
             Job.Job_Status = 1;
             return;
         }
-        if (!rt::file_exists(name)) {
-            odx::Show_Error("The job file " + name + " does not exist");
-            Job.Job_Status = 1;
-            return;
-        }
     } else if (rt::file_exists(name + ".cif")) {
         Job.Job_File = name + ".cif";
         Job.Job_Format = "CIF";
@@ -239,20 +234,7 @@ void Read_Job_File() {
         odx::Structure_From_Lines(Job.Job_File, Job.Cell, Job.Group, Job.Atoms, "CIF");
     }
     if (odx::Structure_File_Error_Flag) {
-        // The reader's message, with the job file and the line it applies to (a missing
-        // item applies to the whole file as read).
-        std::string message = ft::fit(odx::Structure_File_Error_Message, 150);
-        const std::string file = ft::trimmed(Job.Job_File);
-        if (message.find(file) == std::string::npos) {
-            if (odx::File_Input_Error_Line > 0) {
-                message += " (job file " + file + ", line " + std::to_string(odx::File_Input_Error_Line) + ")";
-            } else if (Job.Job_Format == "CFL") {
-                const int n = Job.Job_Lines.N_Lines;
-                message += " (job file " + file + ", " + std::to_string(n) + (n == 1 ? " line read)" : " lines read)");
-            } else {
-                message += " (job file " + file + ")";
-            }
-        }
+        const std::string message = ft::fit(odx::Structure_File_Error_Message, 150);
         odx::Show_Error(message);
         Job.Job_Status = 1;
         return;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "math/degree_trigonometry.h"
+#include "math/vector_utilities.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
 #include "runtime/system.h"
@@ -28,11 +29,9 @@ float frame_value(const odx::Powder_Numor_Type& r, int row, int frame) {
 // from tube to tube.
 int count_entry(int c, int t) { return t % 2 == 1 ? (t - 1) * 128 + c : (t - 1) * 128 + 129 - c; }
 
-// i (1-based) with X(i) <= a < X(i+1); 1 below the grid, N above it.
-int grid_point(const std::vector<float>& X, float a) {
-    const auto it = std::upper_bound(X.begin(), X.end(), a);
-    return std::clamp(int(it - X.begin()), 1, int(X.size()));
-}
+// The grid point (1-based) of angle a: the library's interval search over the whole grid,
+// 1 below it, N above it.
+int grid_point(const std::vector<float>& X, float a) { return odx::Locate_In_Sorted_Whole(X, a) + 1; }
 
 }  // namespace
 

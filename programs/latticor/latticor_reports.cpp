@@ -100,15 +100,12 @@ void Show_Orbit_Of_Atom() {
     std::string text;
     gui::WDialogGetString(Position_Field, text);
     if (text.size() > 90) text.resize(90);
-    std::vector<float> values;
-    std::vector<int> integers;
-    int count = 0;
-    odx::GETNUM(quandrel::Blank_Separated(text), values, integers, count);
-    if (count < 3) {
+    // Three reals in free format; what follows them is not read.
+    odx::Vec3 x{};
+    if (!rt::read_list_from(text, x[0], x[1], x[2]).ok()) {
         odx::Show_Error("The coordinates in (x,y,z)-field are not correct!");
         return;
     }
-    const odx::Vec3 x{values[0], values[1], values[2]};
     int mult = 0;
     std::vector<odx::Vec3> orbit;
     odx::Orbit_Of_Point(x, Current_Group, mult, orbit);

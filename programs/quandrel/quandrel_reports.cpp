@@ -34,6 +34,8 @@ namespace {
 
 constexpr int Scratch_Unit = 1;
 constexpr int Max_Orbit = 800;
+// The scratch file of "Full Info + Wyckoff" while it is written and read.
+std::string Scratch_File;
 
 std::string field_text(int field, std::size_t width) {
     std::string text;
@@ -155,33 +157,34 @@ bool Full_Info_Action() {
         odx::write_magnetic_data(number, Scratch_Unit, &matrix, &origin, std::nullopt, kind);
     }
     rt::close(Scratch_Unit);
+    Scratch_File = scratch;
+    Show_Full_Group_Information(number);
+    std::remove(scratch.c_str());
+    Scratch_File.clear();
+    return true;
+}
+
+void Show_Full_Group_Information(int number) {
     const auto* g = odx::database_detail::group(number);
     Clear_Output_Text();
     Append_Output_Line("");
     Append_Output_Line(" Full information on Magnetic Space Group: " + odx::ftext::pad(g ? g->BNS_Number_Text : "", 12));
     Append_Output_Line(" =================================================");
     Append_Output_Line("");
-    {
-        std::ifstream in(scratch);
-        for (std::string line; std::getline(in, line);) Append_Output_Line(line.substr(0, 180));
-    }
-    std::remove(scratch.c_str());
+    // The description from the start of the scratch file, each line read into 180 characters.
+    std::ifstream in(Scratch_File);
+    for (std::string line; std::getline(in, line);) Append_Output_Line(line.substr(0, 180));
     show();
-    return true;
 }
 
 bool Show_Atom_Orbit() {
     const std::string text = field_text(Atom_Field, 90);
-    std::vector<float> values;
-    std::vector<int> integers;
-    int count = 0;
-    odx::GETNUM(Blank_Separated(text), values, integers, count);
-    if (count < 6) {
+    // Six reals in free format; what follows them is not read.
+    odx::Vec3 x{}, moment{};
+    if (!rt::read_list_from(text, x[0], x[1], x[2], moment[0], moment[1], moment[2]).ok()) {
         odx::Show_Error("The coordinates in (x,y,z)-field are not correct!");
         return false;
     }
-    const odx::Vec3 x{values[0], values[1], values[2]};
-    odx::Vec3 moment{values[3], values[4], values[5]};
     int parameters = 1;
     odx::Vec3 codes{1.0f, 2.0f, 3.0f};
     odx::Moment_Site_Constraints(x, moment, Current_Group, parameters, codes);

@@ -70,6 +70,8 @@ bool Go_Action();
 void Show_Group_Information();
 void List_Group_Operators();
 bool Full_Info_Action();
+// The full-description report of group number from the scratch file the action wrote.
+void Show_Full_Group_Information(int number);
 bool Show_Atom_Orbit();
 
 }  // namespace quandrel

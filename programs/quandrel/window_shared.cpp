@@ -96,4 +96,22 @@ void Split_Command_Line_File(const std::string& arg, char separator, std::string
     code = p == std::string::npos ? code_with_directory : code_with_directory.substr(p + 1);
 }
 
+void View_Until_Closed(const std::string& title, const std::string& name, bool modify) {
+    int handle = 0;
+    gui::WInfoError(gui::ErrorLast);
+    if (modify)
+        gui::WindowOpenViewer(handle, title, name, gui::EditFileOptions{gui::EditModify, {}, {}, {}, {}});
+    else
+        gui::WindowOpenViewer(handle, title, name);
+    if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone) return;
+    for (;;) {
+        int type = 0;
+        gui::Win_Message m;
+        gui::WMessage(type, m);
+        if (type == gui::CloseRequest) break;
+    }
+    gui::WindowCloseChild(handle);
+    gui::WindowSelect(gui::root_window);
+}
+
 }  // namespace quandrel

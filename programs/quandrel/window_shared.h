@@ -45,4 +45,9 @@ void Split_Command_Line_File(const std::string& arg, char separator, std::string
 // (gui::WViewerClosed).
 void Edit_In_Child_Window(const std::string& title, const std::string& name, bool modify);
 
+// The file in a viewer titled title (modify: in the kit's modify mode), then the program
+// waits for a close request, of the viewer or of the root window, dropping every other
+// message, and closes the viewer; the root window is current again.
+void View_Until_Closed(const std::string& title, const std::string& name, bool modify);
+
 }  // namespace quandrel

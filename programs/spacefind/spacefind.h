@@ -55,8 +55,13 @@ struct Candidate {
     int Peak_Count = 0;
 };
 
+// The settings accepted by the last search, in table order; empty at the start of each.
+inline std::vector<Candidate> Candidate_List;
+
 // ---- Settings and keyword file -------------------------------------------------------------
 void Start_Spacefind();
+// The kit's resources and the root window (the user works in the dialog).
+void Open_Root_Window();
 // The keyword file named on the command line ("" without one); sets Job_Code.
 std::string Take_Command_Line_File(int argc, char** argv);
 bool Read_Keyword_File(const std::string& name);

@@ -70,7 +70,9 @@ bool Locate_CIF_Reflection_Loop(std::ifstream& in) {
         while (next_line(in, line, 128)) {
             if (line.empty() || line[0] != '_') break;
             ++counted;
-            if (line == "_refln_nonius_diffracted_cos_cstar" || line == "_nonius_refln_diffracted_cos_cstar")
+            // The item alone on its line (the blanks of the 128-column record after it).
+            const std::string_view item = ft::trim_right(line);
+            if (item == "_refln_nonius_diffracted_cos_cstar" || item == "_nonius_refln_diffracted_cos_cstar")
                 cosines = true;
         }
     }

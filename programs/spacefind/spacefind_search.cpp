@@ -169,7 +169,8 @@ void Search_Space_Groups() {
     const float threshold = r.Max_Intensity * 0.01f * s.Threshold_Percent;
 
     // The settings of the system.
-    std::vector<Candidate> candidates;
+    std::vector<Candidate>& candidates = Candidate_List;
+    candidates.clear();
     odx::Space_Group_Type g;
     for (int row = first; row <= last; ++row) {
         const int number = odx::SpaceGroup_Settings_Table[row - 1].NumSpg;

@@ -37,6 +37,7 @@ char first_non_blank(const std::string& value) {
 }  // namespace
 
 void Start_Spacefind() {
+    Open_Root_Window();
     Search_Settings = Search_Settings_Type{};
     Search_Settings_Type& s = Search_Settings;
     s.Platform_Tag = gui::IOsSystem() == gui::OsWindows ? "WIND" : "UNIX";
@@ -105,11 +106,12 @@ bool Read_Keyword_File(const std::string& name) {
             if (!need(1)) return false;
             s.N_Sigma = v[0];
         } else if (key == "HKL_") {
-            if (!numbers(from_column(line, 6), 1, v)) {
+            int format = 0;
+            if (!rt::read_list_from(from_column(line, 6), format).ok()) {
                 odx::Show_Error("Cannot read the value of HKL_ in line " + std::to_string(line_number) + " of " + name);
                 return false;
             }
-            s.Reflection_Format = static_cast<int>(v[0]);
+            s.Reflection_Format = format;
         } else if (key == "LAMB" || key == "WAVE") {
             if (!need(1)) return false;
             s.Wavelength = v[0];

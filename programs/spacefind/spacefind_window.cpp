@@ -327,7 +327,7 @@ void Run_Spacefind_Window(const std::string& keyword_file) {
     }
 }
 
-void Spacefind_Main(int argc, char** argv) {
+void Open_Root_Window() {
     std::vector<std::string> faults;
     gui::load_resources(gui::resources::spacefind(), &faults);
     for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
@@ -336,6 +336,9 @@ void Spacefind_Main(int argc, char** argv) {
     // The root window's flags; the user works in the dialog.
     o.flags = 128;
     gui::WindowOpen(o);
+}
+
+void Spacefind_Main(int argc, char** argv) {
     Start_Spacefind();
     const std::string keyword_file = Take_Command_Line_File(argc, argv);
     Run_Spacefind_Window(keyword_file);

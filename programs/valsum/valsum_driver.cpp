@@ -120,7 +120,7 @@ void Stop_In_Error() {
 }
 
 std::string File_Code_From_Argument(const std::string& arg) {
-    std::string code = arg;
+    std::string code = cut(arg, 256);
     std::size_t p = code.find(".cfl");
     if (p != std::string::npos) code = code.substr(0, p);
     p = code.find(".cif");
@@ -192,7 +192,8 @@ void Read_Valsum_Keywords(const std::vector<std::string>& lines) {
             s.Map_Output = true;
             if (up.find("GDEN") != std::string::npos) s.Gden = true;
         }
-        if (starts_with(up, "MAP ") || starts_with(up, "BVEL")) {
+        // The line is compared as its 256 columns: "MAP" alone is followed by blanks.
+        if (starts_with(up + ' ', "MAP ") || starts_with(up, "BVEL")) {
             read_map_line(up);
             continue;
         }
@@ -225,18 +226,18 @@ int Valsum_Main(const std::vector<std::string>& args) {
         rt::write_partial(rt::screen_unit, " => Code of the file xx.cfl(cif) (give xx): ");
         rt::flush(rt::screen_unit);
         std::string answer;
-        if (rt::read_record(rt::keyboard_unit, answer).ok()) s.File_Code = File_Code_From_Argument(ftext::adjustl(answer));
+        if (rt::read_record(rt::keyboard_unit, answer).ok()) s.File_Code = ftext::trimmed(cut(answer, 256));
     }
     if (s.File_Code.empty()) return 1;
     const std::string& code = s.File_Code;
 
     odx::File_Lines_Type lines;
     double cpu_start = 0.0;
-    if (rt::file_exists(code + ".cfl")) {
-        cpu_start = rt::cpu_time();
+    const bool cfl_exists = rt::file_exists(code + ".cfl");
+    cpu_start = rt::cpu_time();
+    if (cfl_exists) {
         odx::Structure_From_Lines(code + ".cfl", Cell, Space_Group, Atoms, "CFL", std::nullopt, nullptr, &lines);
     } else if (rt::file_exists(code + ".cif")) {
-        cpu_start = rt::cpu_time();
         s.Cif_Input = true;
         odx::Structure_From_Lines(code + ".cif", Cell, Space_Group, Atoms, "CIF", std::nullopt, nullptr, &lines);
     } else {
@@ -245,12 +246,6 @@ int Valsum_Main(const std::vector<std::string>& args) {
     }
     if (odx::Structure_File_Error_Flag) {
         screen(odx::Structure_File_Error_Message);
-        // The file, and the line when the reader knows it.
-        const std::string file = code + (s.Cif_Input ? ".cif" : ".cfl");
-        if (odx::Structure_File_Error_Message.find(file) == std::string::npos)
-            screen(odx::File_Input_Error_Line > 0
-                       ? ftext::cat({" => Please check the file ", file, ", line ", std::to_string(odx::File_Input_Error_Line)})
-                       : ftext::cat({" => Please check the file ", file}));
         screen("");
         screen(" => PROGRAM VALSUM finished in error!");
         return 1;

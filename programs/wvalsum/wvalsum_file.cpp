@@ -187,9 +187,13 @@ void Read_Cfl_Data() {
             f.Map_Text = cut(rest, 130);
         }
     }
-    // The tables take every recognised line (an indented one too).
-    (void)parameters;
-    (void)commands;
+    // The counts are those of the lines beginning BVPA and KVS_ (a row stays blank for a
+    // counted line that is no BVPARM or KVS_CMD line); an indented line recognised above
+    // lengthens its table.
+    parameter_strings.resize(static_cast<std::size_t>(std::max(parameters, parameter)));
+    command_strings.resize(static_cast<std::size_t>(std::max(commands, command)));
+    parameter = static_cast<int>(parameter_strings.size());
+    command = static_cast<int>(command_strings.size());
     // A file that gives the group by its Symm lines alone (a symbol the Spgr field cannot hold)
     // is a group given by operators too, whatever symbol the library finds for them.
     if (f.Space_Group_Symbol.empty() && f.Group.Multip > 0) f.Group_By_Operators = true;

@@ -47,7 +47,7 @@ bool read_grid(int grid, int count, std::vector<std::string>& strings, std::size
         std::string t;
         gui::WGridGetCellString(grid, i, 1, t);
         if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone || ft::is_blank(t)) good = false;
-        strings[i - 1] = cut(ft::adjustl(t), width);
+        strings[i - 1] = cut(t, width);
     }
     return good;
 }
@@ -127,14 +127,15 @@ void Update_Cfl_Grid_Rows(int field) {
         if (g.spinner != field) continue;
         int n = 0;
         gui::WDialogGetInteger(g.spinner, n);
-        if (field == 1020) f.Atom_Strings.assign(std::max(n, 0), std::string());
+        // A count of 0 leaves the table as it is.
+        if (field == 1020 && n > 0) f.Atom_Strings.assign(n, std::string());
         if (field == 1025) {
             f.Parameter_Count = n;
-            f.Parameter_Strings.assign(std::max(n, 0), std::string());
+            if (n > 0) f.Parameter_Strings.assign(n, std::string());
         }
         if (field == 1035) {
             f.Command_Count = n;
-            f.Command_Strings.assign(std::max(n, 0), std::string());
+            if (n > 0) f.Command_Strings.assign(n, std::string());
         }
         if (n <= 0) {
             gui::WGridRows(g.grid, g.empty_rows);
@@ -169,8 +170,8 @@ void Check_Cfl_Form() {
     f.Title = text(1004, 80);
     if (!f.Group_By_Operators) {
         gui::WInfoError(gui::ErrorLast);
-        f.Space_Group_Symbol = ft::adjustl(text(1006, 80));
-        if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone || f.Space_Group_Symbol.empty())
+        f.Space_Group_Symbol = text(1006, 80);
+        if (gui::WInfoError(gui::ErrorLast) != gui::ErrNone || ft::is_blank(f.Space_Group_Symbol))
             failed("Space Group is not defined");
     }
     f.Cell_Text = text(1012, 130);

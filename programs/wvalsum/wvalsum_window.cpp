@@ -146,7 +146,7 @@ void View_Result_File(const std::string& extension, const std::string& given) {
         odx::Show_Info("The file " + name + " does not exist!");
         return;
     }
-    quandrel::Edit_In_Child_Window("Valsum Text Editor", name, true);
+    quandrel::View_Until_Closed("Valsum Text Editor", name, true);
     gui::WDialogSelect(Form_Dialog);
 }
 
@@ -174,8 +174,6 @@ void Open_Bond_Valence_Window() {
     gui::WDialogLoad(Form_Dialog);
     gui::WindowClientDialog(Form_Dialog);
     gui::WDialogSelect(Form_Dialog);
-    gui::WDialogPutRadioButton(1032);
-    gui::WDialogPutRadioButton(1037);
     gui::IOsVariable("KORVANE", f.Suite_Directory);
 }
 

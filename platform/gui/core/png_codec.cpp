@@ -74,6 +74,8 @@ bool decode_png(std::string_view bytes, Raster& r) {
     };
     std::uint32_t width = 0, height = 0;
     int channels = 0;
+    bool indexed = false;                 // colour type 3: one byte a pixel into the palette
+    std::vector<std::uint32_t> palette;   // 0xRRGGBB
     std::vector<unsigned char> packed;
     for (std::size_t at = 8; at + 12 <= f.size();) {
         const std::uint32_t n = be32(at);
@@ -84,8 +86,13 @@ bool decode_png(std::string_view bytes, Raster& r) {
             width = be32(data);
             height = be32(data + 4);
             const int depth = f[data + 8], colour = f[data + 9], interlace = f[data + 12];
-            if (depth != 8 || (colour != 2 && colour != 6) || interlace != 0) return false;
-            channels = colour == 2 ? 3 : 4;
+            if (depth != 8 || (colour != 2 && colour != 3 && colour != 6) || interlace != 0) return false;
+            indexed = colour == 3;
+            channels = colour == 2 ? 3 : colour == 3 ? 1 : 4;
+        } else if (type == "PLTE" && n % 3 == 0) {
+            for (std::size_t k = 0; k < n; k += 3)
+                palette.push_back(static_cast<std::uint32_t>(f[data + k]) << 16 |
+                                  static_cast<std::uint32_t>(f[data + k + 1]) << 8 | f[data + k + 2]);
         } else if (type == "IDAT") {
             packed.insert(packed.end(), f.begin() + static_cast<std::ptrdiff_t>(data),
                           f.begin() + static_cast<std::ptrdiff_t>(data + n));
@@ -93,6 +100,7 @@ bool decode_png(std::string_view bytes, Raster& r) {
         at = data + n + 4;
     }
     if (!channels || width == 0 || height == 0 || width > 32768 || height > 32768) return false;
+    if (indexed && palette.empty()) return false;
     const std::size_t stride = static_cast<std::size_t>(width) * channels;
     std::vector<unsigned char> raw((stride + 1) * height);
     uLongf size = static_cast<uLongf>(raw.size());
@@ -126,7 +134,8 @@ bool decode_png(std::string_view bytes, Raster& r) {
         for (std::uint32_t x = 0; x < width; ++x) {
             const unsigned char* p = &cur[x * channels];
             out.pixels[static_cast<std::size_t>(y) * width + x] =
-                static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+                indexed ? (p[0] < palette.size() ? palette[p[0]] : 0u)
+                        : static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
         }
         prev.swap(cur);
     }

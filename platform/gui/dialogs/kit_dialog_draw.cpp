@@ -75,10 +75,13 @@ void text_in(Raster& r, int x, int y, int room, const std::string& s, std::uint3
     constexpr std::uint32_t none = 0x01020304;
     std::fill(cell.pixels.begin(), cell.pixels.end(), none);
     draw_text(cell, 0, 0, shown, c);
-    const int w = static_cast<int>(shown.size()) * char_width(), h = char_height();
+    // Each character fills its own cell of char_width() pixels, so that a text in another
+    // size ends where its measured width does.
+    const int cw = char_width(), w = static_cast<int>(shown.size()) * cw, h = char_height();
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {
-            const int cx = std::min(cell.width - 1, static_cast<int>(i / text_scale));
+            const int cx = std::min(cell.width - 1, (i / cw) * font_cell_width +
+                                                        std::min(font_cell_width - 1, static_cast<int>((i % cw) / text_scale)));
             const int cy = std::min(cell.height - 1, static_cast<int>(j / text_scale));
             const std::uint32_t p = cell.at(cx, cy);
             if (p == none) continue;

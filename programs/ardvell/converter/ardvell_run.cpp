@@ -34,7 +34,7 @@ void say(const std::string& line) { rt::write_record(rt::screen_unit, line); }
 // The model's starting values for a new one-pattern file of n phases.
 void starting_values(int n, int irf) {
     Run_Flags.NPATT = 1;
-    Run_Flags.No_NPATT_Line = true;
+    pardit::Single_Pattern_Layout() = true;
     Run_Flags.Nph = n;
     for (Pattern_Record& p : Pattern_Records) {
         p.Job = 0;
@@ -53,7 +53,7 @@ void starting_values(int n, int irf) {
     }
     Run_Flags.Dum = 0;
     Run_Flags.Opt_Switch = false;
-    Run_Flags.Aut = true;
+    pardit::Automatic_Codes_Flag() = true;
     Run_Flags.Pcr = 1;
     Run_Flags.NLI = Run_Flags.Rpa = Run_Flags.Sym = Run_Flags.Sho = 0;
     Pattern_Record& q = Pattern_Records[0];
@@ -146,10 +146,7 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
     for (int k = 1; k <= n; ++k) {
         Load_Phase_From_File(k, entry[static_cast<std::size_t>(k)], "N");
         if (Converter_Error_State.Flag) {
-            say(" => ERROR: " + Converter_Error_State.Message);
-            const std::string& name = entry[static_cast<std::size_t>(k)];
-            say(name.empty() ? rt::format("(a,i0,a)", " => Please check line ", k, " of the file: " + entry[0])
-                             : " => Please check the file: " + name);
+            say(" => ERROR: " + std::string(ftext::trim_right(ftext::fit(Converter_Error_State.Message, 180))));
             ++unread;
         }
     }

@@ -26,7 +26,7 @@ odx::Cell_Type Converter_Cell{};
 
 void fail(const std::string& message) {
     Converter_Error_State.Flag = true;
-    Converter_Error_State.Message = std::string(ftext::trim_right(message));  // whole: it names a file
+    Converter_Error_State.Message = std::string(ftext::trim_right(ftext::fit(message, 180)));
 }
 
 std::string label_of(const std::string& label, char mode, const std::string& kept) {
@@ -63,7 +63,8 @@ void Load_Phase_From_File(int k, const std::string& file_name, const std::string
     odx::Atom_List_Type atoms;
     if (mode) {
         odx::Structure_From_Lines(name, Converter_Cell, spg, atoms, std::string_view(mode));
-        if (odx::File_Input_Error_Flag) return fail(odx::File_Input_Error_Message);
+        // The reader's message in its 150 characters.
+        if (odx::File_Input_Error_Flag) return fail(ftext::fit(odx::File_Input_Error_Message, 150));
     }
     int first = 0;
     for (int p = 1; p < k; ++p) first += std::max(Phase_Records[static_cast<std::size_t>(p - 1)].Nat, 0);

@@ -185,7 +185,9 @@ void super_cell_fields(bool on) {
     for (int f : {Random_Field, Repeats_Grid, Atoms_List_Box}) gui::WDialogFieldState(f, on ? gui::FieldEnabled : gui::FieldDisabled);
 }
 
-void select_work_directory() {
+}  // namespace
+
+void Select_Work_Directory() {
     std::string dir = current_directory();
     gui::WSelectDir(gui::DirChange | gui::DirCreate, dir, "Selecting Work Directory for Diffrasim");
     gui::WDialogSelect(Main_Dialog);
@@ -194,7 +196,7 @@ void select_work_directory() {
 }
 
 // The name of a job file from a file dialog; false when it was left.
-bool select_job_file() {
+bool Select_Job_File() {
     std::string name = current_directory() + quandrel::Directory_Separator + "*.cfl";
     Job.Job_File.clear();
     gui::WSelectFile("Powder Pattern Calculation File|*.cfl;*.cif|", gui::LoadDialog | gui::DirChange, name,
@@ -207,6 +209,8 @@ bool select_job_file() {
     Job.Base_Name = dot == std::string::npos ? Job.Job_File : Job.Job_File.substr(0, dot);
     return true;
 }
+
+namespace {
 
 // The name a job is saved under, from the save dialog; false when it was left.
 bool ask_save_name(std::string& name) {
@@ -221,7 +225,7 @@ bool ask_save_name(std::string& name) {
 }
 
 // Saves the job; a blank base name asks for the file first (its base name is the part
-// before its last "."). True when the file was written, which an information box says.
+// before its last "."). True when the file was written.
 bool save_job() {
     if (ft::is_blank(Job.Base_Name)) {
         std::string name;
@@ -232,9 +236,7 @@ bool save_job() {
     }
     Job.Job_Status = 0;
     Write_Job_File();
-    if (Job.Job_Status != 0) return false;
-    odx::Show_Info("The job was saved in the file " + ft::trimmed(Job.Base_Name) + ".cfl");
-    return true;
+    return Job.Job_Status == 0;
 }
 
 // The group symbol the dialog showed, and whether the group of the job is the one it
@@ -423,7 +425,7 @@ void View_Listing() {
         odx::Show_Info("The file " + name + " does not exist!");
         return;
     }
-    quandrel::Edit_In_Child_Window("Diffrasim Text Editor", name, false);
+    quandrel::View_Until_Closed("Diffrasim Text Editor", name, false);
 }
 
 void Dispatch_Command(int command) {
@@ -446,7 +448,7 @@ void Dispatch_Command(int command) {
             break;
         }
         case ids::cmd_open:
-            if (select_job_file()) Read_Job_File();
+            if (Select_Job_File()) Read_Job_File();
             Job_To_Dialog();
             break;
         case ids::cmd_close:
@@ -485,13 +487,11 @@ int Diffrasim_Window_Main(int argc, char** argv) {
     o.title = "Powder Pattern Calculator";
     o.menu = 30001;
     o.toolbar = 30101;
-    o.more_toolbars = {30102, 30103, 30104};
     o.status_parts = 1;  // the hints of the menu items
     gui::WindowOpen(o);
     gui::WDialogLoad(Main_Dialog);
     gui::WindowClientDialog(Main_Dialog);
     gui::WDialogSelect(Main_Dialog);
-    gui::WDialogPutRadioButton(Xray_Radio);
     Job.Job_Status = 0;
     Set_Default_Job();
     editing_disabled();
@@ -508,8 +508,9 @@ int Diffrasim_Window_Main(int argc, char** argv) {
             if (Job.Job_Status == -1) break;
             if (Job.Job_Status == 1) Job.Job_Status = 0;
         } else if (type == gui::PushButton && m.value1 == Browse_Button) {
-            select_work_directory();
-        } else if (type == gui::FieldChanged) {
+            Select_Work_Directory();
+        } else if (type == gui::FieldChanged && m.value1 == m.value2) {
+            // The changed field is the current one (not the focus leaving it).
             bool on = false;
             switch (m.value1) {
                 case Super_Cell_Box:

@@ -17,5 +17,10 @@ void Job_To_Dialog();
 void New_Job();
 void Plot_Pattern();
 void View_Listing();
+// The directory chooser of the Browse button; the folder chosen, or the current one, into
+// field 1042.
+void Select_Work_Directory();
+// The open dialog of a job file: Job_File and Base_Name; false when it was left.
+bool Select_Job_File();
 
 }  // namespace diffrasim

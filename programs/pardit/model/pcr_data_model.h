@@ -44,6 +44,8 @@ inline Pcr_Editor_Record Editor{};
 
 // One pattern, written without pattern weights and data-file block.
 inline bool& Single_Pattern_Layout() { return korvane::Run_Flags.No_NPATT_Line; }
+// The flag behind Aut: refinement codes numbered automatically.
+inline bool& Automatic_Codes_Flag() { return korvane::Run_Flags.Aut; }
 // Sign that the file gave Nba of pattern p (1-based): +1 or -1; Nba itself is unsigned.
 inline int& Nba_Sign(int p) { return korvane::Pattern_Records[static_cast<std::size_t>(p - 1)].Background_Sign; }
 // "Y" when the file gave Nvk of phase k negative (vectors come as k, -k).

@@ -263,6 +263,28 @@ TEST_F(SpacefindTest, ACifFileChosenInTheWindowGivesItsCellSystemWavelengthAndLo
     EXPECT_EQ(it->figure, rows.front().figure);
 }
 
+// A loop with the direction-cosine item (blanks after it on its line): each reflection takes
+// two lines, the second skipped; the loop still ends at 0 0 0 with the same eight reflections.
+TEST_F(SpacefindTest, ACifLoopWithTheCosineItemReadsEveryOtherLine) {
+    std::string cif = contents(Data / "ortho.cif");
+    const std::string item = "_refln_F_squared_sigma\n";
+    cif.replace(cif.find(item), item.size(), item + "_refln_nonius_diffracted_cos_cstar   \n");
+    std::string with_cosines;
+    bool data = false;
+    for (const std::string& l : lines_of(cif)) {
+        with_cosines += l + "\n";
+        if (l.rfind("_refln_nonius", 0) == 0) data = true;
+        else if (data) with_cosines += "  0.12345  0.23456  0.34567  0.45678  0.56789  0.67891\n";
+    }
+    std::ofstream(dir_ / "cosines.cif") << with_cosines;
+    ASSERT_EQ(session("button 1003\nfile @/cosines.cif\nbutton 1028\nbutton 1029\n"), 0) << screen_;
+    const auto l = listing("cosines");
+    ASSERT_GT(l.size(), 28u);
+    EXPECT_EQ(l[19], "       1   1   1    120.0000      4.0000   1");
+    EXPECT_EQ(l[26], "       2   1   1    180.0000      5.0000   1");
+    EXPECT_EQ(l[28], " => Number of good reflections  :     5");
+}
+
 // A choice in the format list sets the field states; the focus leaving the list does not.
 TEST_F(SpacefindTest, TheFormatListActsOnAChoiceNotOnTheFocusLeavingIt) {
     ASSERT_EQ(session("field 1024 4\nfocus 1024 1002\nfield 1024 1\nfocus 1024 1002\nbutton 1029\n", ""), 0) << screen_;

@@ -323,6 +323,14 @@ TEST(ValsumKeywords, EachKeywordSetsItsOption) {
              EXPECT_EQ(Settings.Test_Charge, -2.0f);
              EXPECT_FLOAT_EQ(Settings.Delta, 0.2f);
          }},
+        // "MAP" alone: the blank after it is that of the 256-column line; no values read.
+        {{"MAP"}, [] {
+             EXPECT_TRUE(Settings.Sum_Map);
+             EXPECT_TRUE(Settings.Soft_BVS);
+             EXPECT_EQ(Settings.Nc, 32);
+             EXPECT_EQ(Settings.Drmax, 4.0f);
+         }},
+        {{"MAPS 40 40 40 Li+1 5.0"}, [] { EXPECT_FALSE(Settings.Sum_Map); EXPECT_EQ(Settings.Na, 32); }},
         {{"OUTMAP GDEN"}, [] { EXPECT_TRUE(Settings.Map_Output); EXPECT_TRUE(Settings.Gden); }},
         {{"DISTANCE", "VDIST", "softbvs"}, [] {
              EXPECT_TRUE(Settings.Distances);

@@ -103,6 +103,16 @@ TEST_F(WvalsumTest, AnOpenedInputIsWrittenBackRunByValsumAndItsListingShown) {
     EXPECT_EQ(last_texts().at(1016), " 100.000");
 }
 
+// The parameter rows are counted by the lines beginning BVPA: a BVPAR line (no BVPARM
+// keyword) takes a row that stays blank, so that Save asks for it.
+TEST_F(WvalsumTest, ABvparLineIsCountedAndLeavesItsParameterRowBlank) {
+    std::ofstream(dir_ / "p.cfl") << "Title p\nCell 4 4 4 90 90 90\nSpgr P m -3 m\nAtom Ti1 Ti4+ 0.5 0.5 0.5 0.3 1.0\n"
+                                     "Atom O1 O2- 0.5 0.5 0.0 0.5 3.0\nBVPAR TI+4 O-2 1.815 0.37\nBVPARM TI+4 O-2 1.800 0.37\n";
+    ASSERT_EQ(session("command 40006\nfile @/p.cfl\ncommand 40008\ncommand 40004\n"), 0) << screen_;
+    EXPECT_TRUE(has("WDialogPutInteger field=1025 value=2")) << screen_;
+    EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Maybe some cells of the BVS parameters grids are not defined"}));
+}
+
 // The operator list of dialog 107 for P n m a: one "Symm" line an operator, in order, and
 // off Windows the blank of the line break after the last line only; the running notice of
 // a Run in red.
@@ -344,7 +354,7 @@ TEST(WvalsumResources, TheFormShowsItsBannerAndTheCellLabelRightAligned) {
     for (const auto& d : set.dialogs)
         if (d.id == 101) form = &d;
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(gui::layout_faults(*form).empty()) << gui::layout_faults(*form).front();
+    for (const auto& lf : gui::layout_faults(*form)) ADD_FAILURE() << lf;
     std::map<int, const gui::Field_Template*> by_id;
     for (const auto& f : form->fields) by_id[f.id] = &f;
     // The banner: 390 x 56 dialog units at the top, showing bitmap 1024, which is embedded.

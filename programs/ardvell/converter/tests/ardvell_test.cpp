@@ -203,8 +203,7 @@ TEST_F(Ardvell, ListFilesGiveOnePhaseALineUpToSixteen) {
     put("mixed.pbuf.buf", "d.res\n\nd.res\n");
     fs::remove(dir_ / "mixed.pbuf.pcr");
     ASSERT_EQ(ardvell({"mixed.pbuf.buf"}), 1) << screen_;
-    EXPECT_NE(screen_.find(" => TOTAL number of phases:   3\n => ERROR: Impossible to detect the type of atoms data\n"
-                           " => Please check line 2 of the file: mixed.pbuf.buf\n"),
+    EXPECT_NE(screen_.find(" => TOTAL number of phases:   3\n => ERROR: Impossible to detect the type of atoms data\n"),
               std::string::npos)
         << screen_;
     EXPECT_EQ(screen_.find("ERROR", screen_.find("ERROR") + 1), std::string::npos) << screen_;

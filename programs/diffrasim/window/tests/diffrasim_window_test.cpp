@@ -136,7 +136,7 @@ TEST_F(DiffrasimWindowTest, SaveAsWritesTheEditedJobAsAFileTheConsoleProgramRuns
                       "command 40006\nfile @/newphase.cfl\n"),
               0)
         << screen_;
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The job was saved in the file newphase.cfl"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
     EXPECT_EQ(contents(dir_ / "newphase.cfl"),
               "Title  Powder diffraction pattern calculation for SrTiO3\n"
               "Cell     3.9000    3.9000    3.9000     90.00     90.00     90.00\n"
@@ -182,8 +182,7 @@ TEST_F(DiffrasimWindowTest, CellAnglesAndRangeAreReadWithinTheirBounds) {
         << screen_;
     EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Problems reading cell parameters!",
                                                  "Error Message: Problems reading cell parameters!",
-                                                 "Error Message: Problem reading Thmin, Step, Thmax parameters!",
-                                                 "Information Message: The job was saved in the file SrTiO3_Template.cfl"}));
+                                                 "Error Message: Problem reading Thmin, Step, Thmax parameters!"}));
 }
 
 // The super-cell repeats run from 1 to 200: a repeat outside stops Save with its message;
@@ -194,8 +193,7 @@ TEST_F(DiffrasimWindowTest, TheSuperCellRepeatsAreReadFromOneTo200) {
               0)
         << screen_;
     EXPECT_EQ(boxes(), (std::vector<std::string>{"Error Message: Problem reading the Plenvik dimensions!",
-                                                 "Error Message: Problem reading the Plenvik dimensions!",
-                                                 "Information Message: The job was saved in the file SrTiO3_Template.cfl"}));
+                                                 "Error Message: Problem reading the Plenvik dimensions!"}));
     EXPECT_NE(contents(dir_ / "SrTiO3_Template.cfl").find("SupCel  200   1   1"), std::string::npos)
         << contents(dir_ / "SrTiO3_Template.cfl");
 }
@@ -266,7 +264,7 @@ TEST_F(DiffrasimWindowTest, ASavedJobIsReadBackByTheConsoleProgramToTheSamePatte
         if (backend == "fltk") use("fbk");
         fs::copy_file(original, dir_ / "caf2_xray.cfl", fs::copy_options::overwrite_existing);
         ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\ncommand 40003\ncommand 40008\n", backend), 0) << screen_;
-        EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The job was saved in the file caf2_xray.cfl"});
+        EXPECT_EQ(boxes(), std::vector<std::string>{});
         const std::string saved = contents(dir_ / "caf2_xray.cfl");
         EXPECT_EQ(saved.find('*'), std::string::npos) << backend << "\n" << saved;
         for (const char* c : {"! Structure from the NAC/CaF2 neutron data set (cubic fluorite)\n",
@@ -302,7 +300,7 @@ TEST_F(DiffrasimWindowTest, SaveAsUnderANameWithTwoDotsWritesThatFileWithItsOutp
     EXPECT_EQ(text_arg(dialogs[1], "filter"), "Powder Pattern Calculation File|*.cfl;*.cif|");
     EXPECT_EQ(text_arg(dialogs[1], "title"), "Powder Pattern Calculation");
     EXPECT_EQ(text_arg(dialogs[1], "name"), "");
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The job was saved in the file new.phase.cfl"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
     EXPECT_EQ(contents(dir_ / "new.cfl"), "Title  another job\n");
     const std::string saved = contents(dir_ / "new.phase.cfl");
     EXPECT_NE(saved.find("\nPowfile caf2_xray.dat\n"), std::string::npos) << saved;
@@ -357,7 +355,7 @@ TEST_F(DiffrasimWindowTest, AGroupOffTheTableReadFromACifIsKeptCalculatedAndSave
         std::ofstream(dir_ / "shifted.cif") << cif;
         ASSERT_EQ(session("command 40002\nfile @/shifted.cif\ncommand 40009\ncommand 40003\ncommand 40008\n", backend), 0)
             << screen_;
-        EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The job was saved in the file shifted.cfl"}) << backend;
+        EXPECT_EQ(boxes(), std::vector<std::string>{}) << backend;
         EXPECT_TRUE(contents(dir_ / "shifted_diffrasim.dat") == reference) << backend << ": the window's pattern differs";
         const std::string saved = contents(dir_ / "shifted.cfl");
         EXPECT_NE(saved.find("\nSymm  x,y,z\nSymm  -x+1/2,-y+1/2,-z+1/2\n"), std::string::npos) << saved;
@@ -417,7 +415,7 @@ TEST_F(DiffrasimWindowTest, ATemplateUnderANameWithTwoDotsIsSavedUnderThatName) 
     std::ofstream(dir_ / "new.cfl") << "Title  another job\n";
     ASSERT_EQ(session("command 40014\nfile @/new.phase.cfl\nfield 1023 35\ncommand 40003\ncommand 40009\ncommand 40008\n"), 0)
         << screen_;
-    EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The job was saved in the file new.phase.cfl"});
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
     EXPECT_EQ(contents(dir_ / "new.cfl"), "Title  another job\n");
     EXPECT_NE(contents(dir_ / "new.phase.cfl").find("\nBackgd       35.000\n"), std::string::npos) << contents(dir_ / "new.phase.cfl");
     EXPECT_TRUE(fs::exists(dir_ / "new.phase_diffrasim.dat"));
