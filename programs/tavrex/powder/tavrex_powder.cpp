@@ -38,8 +38,6 @@ namespace tavrex {
 
 namespace {
 
-// The most reflections a list of GEN_HKL may hold (Friedel mates counted).
-constexpr double max_listed_reflections = 5.0e5;
 
 
 constexpr float pi = 3.14159265f;
@@ -260,11 +258,6 @@ odx::Atom_List_Type structure_factor_atoms(const odx::Space_Group_Type& g) {
         a.Biso = s.Biso;
         a.Mult = odx::Site_Multiplicity(a.Coords, g);
         a.Occ = static_cast<float>(a.Mult) * s.occ_perc / static_cast<float>(g.Multip);
-        if (s.aniso && std::any_of(s.adp.begin(), s.adp.end(), [](float u) { return u != 0.0f; })) {
-            a.Thermal_Kind = "aniso";
-            a.Aniso_Kind = "beta";
-            a.U = odx::U_To_Betas(s.adp, cell_state.crystal_cell);
-        }
     }
     return list;
 }
@@ -449,7 +442,7 @@ void structure_factor_list(const odx::Cell_Type& cell, const odx::Space_Group_Ty
     }
     std::vector<float> two_theta(N, 0.0f), LP(N, 0.0f), II(N, 0.0f), F2(N, 0.0f);
     char code = neutrons ? 'N' : electrons ? 'E' : 'X';
-    const auto& sh = p;
+    const auto& sh = two_theta_shift;
     for (int k = 0; k < N; ++k) {
         auto& r = sf.Reflections[k];
         float f2 = 0.0f;
@@ -464,7 +457,7 @@ void structure_factor_list(const odx::Cell_Type& cell, const odx::Space_Group_Ty
             float x = L * r.S;
             float t = x * x >= 1.0f ? 180.0f : 2.0f * std::asin(x) * 180.0f / pi;
             float rad = pi * t / 180.0f;
-            two_theta[k] = t + sh.shift_zero + sh.shift_cos * std::cos(rad) + sh.shift_sin * std::sin(rad);
+            two_theta[k] = t + sh.zero + sh.cos_coefficient * std::cos(rad) + sh.sin_coefficient * std::sin(rad);
             if (!electrons) {
                 LP[k] = LP_factor(neutrons ? 'N' : 'X', two_theta[k]);
                 II[k] = f2 * LP[k] * static_cast<float>(r.Mult);
@@ -595,16 +588,19 @@ void generate_HKL() {
         write_spaced_message(" The range of the reflection list (STL, Q, D, 2TH or TH) is not known !");
         return;
     }
-    // The reflections of the range are counted before any is made: a list that the memory or
-    // the listing could not take is refused.
-    if (!(lattice_points_in_shell(cell, smin, smax, max_listed_reflections) <= max_listed_reflections)) {
-        write_spaced_message(" Too many reflections in the range (more than 500000): reduce the range !");
+    // The reflections of the range are counted before any is made: a list that the memory
+    // could not hold is refused.
+    const double points = lattice_points_in_shell(cell, smin, smax, gen_hkl_list_limit);
+    if (!(points <= gen_hkl_list_limit)) {
+        write_spaced_message(rt::format("(A,I0,A)", " Too many reflections in the range (more than ",
+                                        static_cast<long long>(gen_hkl_list_limit), "): reduce the range !"));
         report_input_error();
         return;
     }
     int n_est = odx::Estimate_Reflection_Count(smax, cell.volume, smin);
-    // Enough room for every reflection of the shell, Friedel mates included.
-    n_est = std::max(n_est, 1) * 2 + 100;
+    // Enough room for every reflection of the shell, Friedel mates included: the volume
+    // estimate misses a cell with one very long axis, the count of the lattice points does not.
+    n_est = static_cast<int>(std::max(static_cast<double>(std::max(n_est, 1)) * 2.0, points) + 100.0);
     std::vector<odx::Reflection_Type> reflex(n_est);
     int n = 0;
     if (g.Centred == 2)
@@ -718,7 +714,7 @@ void calcul_SFAC_hkl() {
     empty_line();
     if (b.keyword_WAVE) write_screen_and_log("     . Wavelength : " + rt::format("(F10.5)", b.wavelength));
     odx::Atom_List_Type list = structure_factor_atoms(g);
-    const auto& shift = powder_requests;
+    const auto& shift = two_theta_shift;
     for (std::size_t i = 0; i < sfac_hkl_list.size(); ++i) {
         odx::Vec3i h{static_cast<int>(sfac_hkl_list[i][0]), static_cast<int>(sfac_hkl_list[i][1]),
                      static_cast<int>(sfac_hkl_list[i][2])};
@@ -741,7 +737,7 @@ void calcul_SFAC_hkl() {
             float x = b.wavelength / (2.0f * d);
             tth = x * x >= 1.0f ? 180.0f : 2.0f * std::asin(x) * 180.0f / pi;
             float rad = pi * tth / 180.0f;
-            tth += shift.shift_zero + shift.shift_cos * std::cos(rad) + shift.shift_sin * std::sin(rad);
+            tth += shift.zero + shift.cos_coefficient * std::cos(rad) + shift.sin_coefficient * std::sin(rad);
         }
         int capacity = std::max(odx::Estimate_Reflection_Count(1.01f * s, cell.volume, 0.99f * s), 1) * 2 + 50;
         odx::Reflection_List_Type sf;

@@ -16,10 +16,13 @@ struct powder_requests_type {
     bool out = false, pattern = false, size = false, PM2K = false;
     float particle_size = 0.0f;
     bool keyword_GEN_HKL = false;
-    // 2theta shift: zero, cosine and sine terms (degrees).
-    float shift_zero = 0.0f, shift_cos = 0.0f, shift_sin = 0.0f;
 };
 inline powder_requests_type powder_requests;
+// The same request under the name of the reflection generation it asks for.
+inline powder_requests_type& gen_hkl_request = powder_requests;
+// The most reflections a GEN_HKL list may hold: a list beyond it would not fit in memory
+// (the fuzz driver lowers it to keep each of its runs short).
+inline double gen_hkl_list_limit = 2.0e7;
 
 // Pattern settings of one radiation.
 struct pattern_set {

@@ -418,9 +418,9 @@ TEST(WinGXSettings, NameAndFolderOfTheStructure) {
 TEST(GeometryKeywords, ReflectionListsOutOfRangeAreRefused) {
     const std::string cases[][2] = {
         {"CELL 5 5 5\nSPGR P 1\nGEN_HKL STL_min=0 STL_max=1000 OUT\n",
-         " Too many reflections in the range (more than 500000): reduce the range !"},
+         " Too many reflections in the range (more than 20000000): reduce the range !"},
         {"CELL 5 5 5\nSPGR P 1\nGEN_HKL D_min=0.0000001 D_max=5 OUT\n",
-         " Too many reflections in the range (more than 500000): reduce the range !"},
+         " Too many reflections in the range (more than 20000000): reduce the range !"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);

@@ -89,6 +89,17 @@ TEST(PowderSimulation, StrongPeaksMatchPymatgen) {
     }
 }
 
+// SHIFT_2TH corrects the 2theta of the generated list: every peak moves by the zero shift.
+TEST(PowderSimulation, GeneratedTwoThetaTakesTheShiftOfShift2th) {
+    const std::string keywords = std::string(structures[1].keywords) + "WAVE X_MO\n";
+    const std::string range = "GEN_HKL 2THETA_min=5 2THETA_max=40 OUT\n";
+    const auto plain = listed_peaks(run_keywords(keywords + range).log);
+    const auto shifted = listed_peaks(run_keywords(keywords + "SHIFT_2TH 1.0\n" + range).log);
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(shifted.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_NEAR(shifted[i].two_theta, plain[i].two_theta + 1.0, 2e-4) << i;
+}
+
 TEST(PowderSimulation, PatternFilesHoldTheRangeAndTheIntegratedIntensity) {
     auto r = run_keywords(std::string(structures[0].keywords) +
                           "WAVE 1.5406\nGEN_HKL 2THETA_min=20. 2THETA_max=120. OUT PAT\n");
@@ -508,9 +519,11 @@ TEST(PowderSimulation, ReflectionsOfTheRangeAreCountedBeforeTheList) {
                 }
         EXPECT_NEAR(tavrex::lattice_points_in_shell(cell, c.smin, c.smax, 1e9), n, 2.0 + 1e-4 * n) << c.lengths[0];
     }
+    // The cell of one very long axis: the volume estimate misses most of its reflections, the
+    // count does not, and the whole list of the range is made.
     auto r = run_keywords("CELL .0355 580355 13.7471 90 90 120\nSPGR R -3 c\nWAVE X_CU\n"
                           "GEN_HKL 2THETA_min=20. 2THETA_max=60. OUT\n");
-    EXPECT_EQ(r.status, 256);
-    EXPECT_GE(find_line(r.log, " Too many reflections in the range (more than 500000): reduce the range !"), 0);
-    EXPECT_LT(r.log.size(), 2000u);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(find_line(r.log, " Too many reflections in the range (more than 20000000): reduce the range !"), -1);
+    EXPECT_GT(r.log.size(), 150000u);
 }
