@@ -51,11 +51,7 @@ void ensure_atoms(int n) {
 std::string element_of_z(int z, const std::string& fallback) {
     odx::Fill_Chemical_Table();
     for (const auto& e : odx::Chemical_Table)
-        if (e.Z == z && !trim_right(e.Symbol).empty()) {
-            std::string s = trim_right(e.Symbol);
-            for (std::size_t i = 1; i < s.size(); ++i) s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
-            return s;
-        }
+        if (e.Z == z && !trim_right(e.Symbol).empty()) return trim_right(e.Symbol);
     return fallback;
 }
 
@@ -305,6 +301,8 @@ void read_CEL_input_file(std::string_view file_name) {
         } else {
             a.occ_perc = 1.0f;
         }
+        // The control-file occupancy follows the chemical one: the writers of control and
+        // instruction files would otherwise take an earlier structure's value, or 0.
         a.occ = a.occ_perc;
     }
     if (!next_line(u, line)) {
