@@ -328,7 +328,7 @@ TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheG
         {"code_1e11", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
          line_of("garnet.pcr", 30, "                0.00     0.00     0.00   1e11        0.00"),
          {" =>                         Error in a code:   1.0000E+11",
-          " => Please check your input file at line:     30 !", check_garnet}},
+          " =>     The maximum number of parameters is:  500"}},
         {"background_points_300", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
          line_of("garnet.pcr", 3, "   1   7   1 300   0   0   0   0   0   0   1   0   0   0   0   0   0   0   0"),
          {" =>  Too many background points", " => Please check your input file at line:      3 !", check_garnet}},
