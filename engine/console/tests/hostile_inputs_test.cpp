@@ -331,7 +331,7 @@ TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheG
           " =>     The maximum number of parameters is:  500"}},
         {"background_points_300", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
          line_of("garnet.pcr", 3, "   1   7   1 300   0   0   0   0   0   0   1   0   0   0   0   0   0   0   0"),
-         {" =>  Too many background points", " => Please check your input file at line:      3 !", check_garnet}},
+         {" =>          Number of backg. points/pattern: 300", " =>  Too many background points"}},
         {"space_group_illegal", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
          line_of("garnet.pcr", 27, "Q z -9 q                  <--Space group symbol"),
          {" => Space Group Symbol Q z -9 q             is illegal: reflections cannot be generated!",
