@@ -385,6 +385,11 @@ void Set_Codes_With_Constraints(int& flags) {
         const int nat = std::max(r.Nat, 0);
         opposite_vectors(r);
         if (debug) {
+            // The editor's listing parts the phases by two empty lines.
+            if (Editor_Reading_Rules) {
+                rt::write(Debug_Unit, "(a)", "");
+                rt::write(Debug_Unit, "(a)", "");
+            }
             // The symbol and the Hall symbol in their 20 and 16 characters.
             rt::write(Debug_Unit, "(a,i4,4x,a)", "    Space Group        of phase: ", ph, odx::ftext::pad(r.Space_Group.SPG_Symb, 20));
             rt::write(Debug_Unit, "(a,i4,a,i3)", "    Space Group number of phase: ", ph, " -> ", r.Space_Group.NumSpg);

@@ -18,9 +18,6 @@ void Read_Pattern_Data_Sections();
 // Number of refined parameters and the pattern blocks (zero shift, time-of-flight
 // terms, microabsorption, additional backgrounds, background coefficients).
 void Read_Pattern_Blocks();
-// After the resolution file of a time-of-flight or energy pattern is read: the totals of
-// its conversion terms and, for the kinds that give one, the bank of the file.
-void Add_Resolution_Terms(int pattern);
 // The resolution file of a pattern is read before the pattern's lines: which of Thmin,
 // Step, Thmax, PSD and Sent0 of each pattern that file gave (the range line then takes
 // the larger of the two values for these, its own value for the others).

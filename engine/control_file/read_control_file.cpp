@@ -620,12 +620,6 @@ void Read_Control_File(std::optional<int> plot_request) {
     Read_Pattern_And_Phase_Blocks();
     if (FindFMT_Status != 0) return finish();
 
-    // The instrumental resolution file of every pattern that names one.
-    for (int n = 1; n <= std::min(Run_Flags.NPATT, Max_Patterns); ++n) {
-        Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
-        // Read before the pattern lines; its terms are added to the refined values.
-        if (p.Res != 0) Add_Resolution_Terms(n);
-    }
     // The codes the phases ask for, by keyword and by site symmetry.
     int constraint_flags = 0;
     Set_Codes_With_Constraints(constraint_flags);
