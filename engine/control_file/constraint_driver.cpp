@@ -348,7 +348,8 @@ Phase_Directives Read_Phase_Directives(int phase, int& maximum_lcode) {
         const std::string line = Editor_Reading_Rules ? stored : odx::ftext::adjustl(stored);
         const std::string_view key = std::string_view(line).substr(0, 4);
         if (key == "DLIM") {
-            if (line.size() > 5) apply_dlim(phase, std::string_view(line).substr(5));
+            // A line with no pair after the keyword is reported and refused like any other.
+            apply_dlim(phase, line.size() > 5 ? std::string_view(line).substr(5) : std::string_view{});
             dlim_occurrences(phase, line, 4);
         } else if (key == "VARY") {
             vary_line(line, d);
@@ -384,8 +385,11 @@ void Set_Codes_With_Constraints(int& flags) {
         const int nat = std::max(r.Nat, 0);
         opposite_vectors(r);
         if (debug) {
-            rt::write(Debug_Unit, "(a)", "");
-            rt::write(Debug_Unit, "(a)", "");
+            // The editor's listing parts the phases by two empty lines.
+            if (Editor_Reading_Rules) {
+                rt::write(Debug_Unit, "(a)", "");
+                rt::write(Debug_Unit, "(a)", "");
+            }
             // The symbol and the Hall symbol in their 20 and 16 characters.
             rt::write(Debug_Unit, "(a,i4,4x,a)", "    Space Group        of phase: ", ph, odx::ftext::pad(r.Space_Group.SPG_Symb, 20));
             rt::write(Debug_Unit, "(a,i4,a,i3)", "    Space Group number of phase: ", ph, " -> ", r.Space_Group.NumSpg);

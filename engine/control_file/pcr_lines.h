@@ -19,7 +19,8 @@
 namespace korvane {
 
 inline constexpr int Pcr_Unit = 1;              // the control file
-inline constexpr int Debug_Listing_Unit = 111;  // "debug_PCR.lst"
+inline constexpr const char* Debug_Listing = "debug_PCR.lst";  // copy of the lines read (print_pcr)
+inline constexpr int Debug_Listing_Unit = 111;
 inline constexpr int Pcr_Record_Length = 512;
 inline constexpr int Pcr_Own_Error = 100;       // FindFMT_Status of the reader's own errors
 

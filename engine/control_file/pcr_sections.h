@@ -18,13 +18,10 @@ void Read_Pattern_Data_Sections();
 // Number of refined parameters and the pattern blocks (zero shift, time-of-flight
 // terms, microabsorption, additional backgrounds, background coefficients).
 void Read_Pattern_Blocks();
-// After the resolution file of a time-of-flight or energy pattern is read: the totals of
-// its conversion terms and, for the kinds that give one, the bank of the file.
-void Add_Resolution_Terms(int pattern);
-// The editor reads the resolution file of a pattern before the pattern's lines: which of
-// Thmin, Step, Thmax, PSD and Sent0 of each pattern that file gave (the range line then
-// takes the larger of the two values for these, its own value for the others).
-inline std::array<std::array<bool, 5>, 7> Range_From_Resolution_File{};
+// The resolution file of a pattern is read before the pattern's lines: which of Thmin,
+// Step, Thmax, PSD and Sent0 of each pattern that file gave (the range line then takes
+// the larger of the two values for these, its own value for the others).
+inline std::array<std::array<bool, 5>, 80> Range_From_Resolution_File{};
 // Limit lines, search or single-crystal lines and linear restraints after the phases.
 void Read_Closing_Sections();
 // The profile intensity file (.spr) of a simulated-annealing job.

@@ -85,7 +85,7 @@ bool read_simulated_annealing() {
     std::fill(f.Seed_Random.begin() + 1, f.Seed_Random.end(), f.Seed_Random[0]);
     f.Negative_Accept = f.Accept < 0.0f;
     f.Accept = std::abs(f.Accept);
-    if (!Read_Pcr_Record("iiiii", f.Nconfg, f.Nsolu, f.Num_Ref, f.Nscalef, f.NAlgor)) return false;
+    if (!Read_Pcr_Record("iiiii", f.NCyclM(), f.Nsolu, f.Num_Ref, f.Nscalef, f.NAlgor)) return false;
     int unused1 = 0, unused2 = 0, unused3 = 0;
     if (!Read_Pcr_Record("iiiii", f.ISwap, f.Var_Real_Imag, unused1, unused2, unused3)) return false;
     if (f.Var_Real_Imag != 0 && Phase_Records[0].Isy == -2) {

@@ -274,11 +274,7 @@ bool per_pattern_checks() {
             const std::string n = rt::format_whole("(a,i4)", "         Number of backg. points/pattern:", p.Nba);
             const std::string most =
                 rt::format_whole("(a,i4)", " Maximum Number of backg. points/pattern:", Max_Background_Points);
-            if (Editor_Reading_Rules)
-                Set_Pcr_Error({n, most, " Too many background points "});
-            else
-                Set_Pcr_Error({n, most, " Too many background points ",
-                               Pcr_Line_Message(Pcr_Places.Pattern_Flags[static_cast<std::size_t>(i - 1)])});
+            Set_Pcr_Error({n, most, " Too many background points "});
             return false;
         }
         if (p.Nex > Max_Excluded_Regions) {
@@ -295,8 +291,8 @@ bool per_pattern_checks() {
                            " Too many scattering factor entries "});
             return false;
         }
-        // The editor reads the resolution file here, before the lines it stands for.
-        if (Editor_Reading_Rules && p.Res != 0) {
+        // The resolution file is read here, before the lines it stands for.
+        if (p.Res != 0) {
             const std::array<float*, 5> range = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
             std::array<float, 5> before{};
             for (std::size_t k = 0; k < range.size(); ++k) before[k] = *range[k];
@@ -389,7 +385,7 @@ bool read_file_head(int& lines_read) {
     }
     Run_Flags.Title = ftext::trimmed(rec);
     Run_Flags.Print_Pcr = odx::Lower_Case(Run_Flags.Title).find("print_pcr") != std::string::npos;
-    if (Run_Flags.Print_Pcr && rt::open_write(Debug_Listing_Unit, "debug_PCR.lst").ok()) {
+    if (Run_Flags.Print_Pcr && rt::open_write(Debug_Listing_Unit, Debug_Listing).ok()) {
         Pcr_Cursor.Echo_Unit = Debug_Listing_Unit;
         echo_whole(Run_Flags.Title, Title_Length);
     }
@@ -624,24 +620,6 @@ void Read_Control_File(std::optional<int> plot_request) {
     Read_Pattern_And_Phase_Blocks();
     if (FindFMT_Status != 0) return finish();
 
-    // The instrumental resolution file of every pattern that names one.
-    for (int n = 1; n <= std::min(Run_Flags.NPATT, Max_Patterns); ++n) {
-        Pattern_Record& p = Pattern_Records[static_cast<std::size_t>(n - 1)];
-        if (p.Res == 0) continue;
-        if (Editor_Reading_Rules) {
-            // Read before the pattern lines; only its terms are added to the refined values.
-            Add_Resolution_Terms(n);
-            continue;
-        }
-        const std::array<float, 5> read = {p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0};
-        Read_Resolution_File(n);
-        if (Engine_Error_Flag) return finish();
-        // Each range field is the larger of the control file's and the resolution file's.
-        const std::array<float*, 5> field = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
-        for (std::size_t k = 0; k < field.size(); ++k) *field[k] = std::max(*field[k], read[k]);
-        if (Run_Flags.Cry == 0 && p.Bkpos <= 0.0f) p.Bkpos = (p.Thmax - p.Thmin) * 0.5f;
-        Add_Resolution_Terms(n);
-    }
     // The codes the phases ask for, by keyword and by site symmetry.
     int constraint_flags = 0;
     Set_Codes_With_Constraints(constraint_flags);

@@ -52,12 +52,21 @@ void set_bank(Pattern_Record& p, float& bank) {
     }
 }
 
-// The resolution file is read after the blocks (Add_Resolution_Terms adds its terms).
+// The resolution file of the pattern, read before its lines; none when it names none.
+const Resolution_Record* resolution_of(int i) {
+    const Pattern_Record& p = pattern_of(i);
+    if (p.Res == 0 || i < 1 || i > Max_Resolution_Patterns) return nullptr;
+    return &Resolution_Records[static_cast<std::size_t>(i - 1)];
+}
+
 bool read_time_of_flight_terms(int i) {
     Pattern_Record& p = pattern_of(i);
-    p.Total_Dtt1 = Global_Value(i, Global_SyCos);
-    p.Total_Dtt2 = Global_Value(i, Global_SySin);
+    const Resolution_Record* r = resolution_of(i);
+    p.Total_Dtt1 = Global_Value(i, Global_SyCos) + (r ? r->Dtt1_i : 0.0f);
+    p.Total_Dtt2 = Global_Value(i, Global_SySin) + (r ? r->Dtt2_i : 0.0f);
     float& bank = Global_Value(i, Global_Lambda);
+    // A file without a bank line leaves the control file's bank.
+    if (r && (p.Res == 1 || p.Res == 5 || p.Res == 6) && r->TwoThetaBank > 0.0f) bank = r->TwoThetaBank;
     set_bank(p, bank);
     Global_Code(i, Global_Lambda) = 0.0f;
     if (p.Uni == 2 && p.Res == 0 && p.Total_Dtt1 <= 1.0e-6f && bank >= 0.001f) {
@@ -67,8 +76,8 @@ bool read_time_of_flight_terms(int i) {
     if (p.Npr == 10) {
         if (!Read_Global_Values_Then_Codes<5>(i, 4, "fffff")) return false;
         apply_words(i, time_of_flight_words);
-        p.Total_Dtt1t = Global_Value(i, 5);
-        p.Total_Dtt2t = Global_Value(i, 6);
+        p.Total_Dtt1t = Global_Value(i, 5) + (r ? r->Dtt1t_i : 0.0f);
+        p.Total_Dtt2t = Global_Value(i, 6) + (r ? r->Dtt2t_i : 0.0f);
     }
     return true;
 }
@@ -196,24 +205,6 @@ bool read_pattern_block(int i) {
 }
 
 }  // namespace
-
-void Add_Resolution_Terms(int i) {
-    Pattern_Record& p = pattern_of(i);
-    if (Run_Flags.Cry != 0 || p.Integrated_Intensities || p.Res == 0 || (p.Uni != 1 && p.Uni != 2)) return;
-    const Resolution_Record& r = Resolution_Records[static_cast<std::size_t>(i - 1)];
-    p.Total_Dtt1 = Global_Value(i, Global_SyCos) + r.Dtt1_i;
-    p.Total_Dtt2 = Global_Value(i, Global_SySin) + r.Dtt2_i;
-    // A file without a bank line leaves the control file's bank.
-    if ((p.Res == 1 || p.Res == 5 || p.Res == 6) && r.TwoThetaBank > 0.0f) {
-        float& bank = Global_Value(i, Global_Lambda);
-        bank = r.TwoThetaBank;
-        set_bank(p, bank);
-    }
-    if (p.Npr == 10) {
-        p.Total_Dtt1t = Global_Value(i, 5) + r.Dtt1t_i;
-        p.Total_Dtt2t = Global_Value(i, 6) + r.Dtt2t_i;
-    }
-}
 
 void Read_Pattern_Blocks() {
     if (!Read_Pcr_Record("i", Run_Flags.Refined_Parameter_Count)) return;

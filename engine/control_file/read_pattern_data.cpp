@@ -32,17 +32,15 @@ bool read_time_of_flight_instrument(int i) {
     return true;
 }
 
-// The editor reads the resolution file before these lines: the wavelengths and Rpolarz
-// that it gave stay, Cthm is the control file's.
+// The resolution file is read before these lines: the wavelengths, Cthm and Rpolarz
+// that it gave stay (in the editor Cthm is the control file's).
 bool resolution_file_read_first(int i) {
-    return Editor_Reading_Rules && pattern_of(i).Res != 0 && i <= Max_Resolution_Patterns;
+    return pattern_of(i).Res != 0 && i <= Max_Resolution_Patterns;
 }
 
 bool read_constant_wavelength_instrument(int i) {
     Pattern_Record& p = pattern_of(i);
-    // In the engine a resolution file, read after the blocks, replaces the wavelengths,
-    // Cthm and Rpolarz it gives.
-    const std::array<float, 4> before = {p.Lambda1, p.Lambda2, p.Ratio, p.Rpolarz};
+    const std::array<float, 5> before = {p.Lambda1, p.Lambda2, p.Ratio, p.Rpolarz, p.Cthm};
     if (!Read_Pcr_Record("ffffffffff", p.Lambda1, p.Lambda2, p.Ratio, p.Bkpos, p.Wdt, p.Cthm, p.muR, p.AsyLim,
                          p.Rpolarz, p.Second_muR))
         return false;
@@ -50,6 +48,7 @@ bool read_constant_wavelength_instrument(int i) {
         const Resolution_Record& r = Resolution_Records[static_cast<std::size_t>(i - 1)];
         if (r.Res_Wave_Given) p.Lambda1 = before[0], p.Lambda2 = before[1], p.Ratio = before[2];
         if (r.Res_Rpolarz_Given) p.Rpolarz = before[3];
+        if (r.Res_Cthm_Given && !Editor_Reading_Rules) p.Cthm = before[4];
     }
 
     if (p.muR < 0.0f) {
@@ -100,14 +99,13 @@ bool read_instrument_lines() {
     return true;
 }
 
-// A resolution file with a range, read after the blocks, replaces it.
-// In the editor, where that file is read first, each field is the larger of the two.
+// Of a field that the resolution file gave, the larger of the two values.
 void take_range(int i, const std::array<float, 5>& v) {
     Pattern_Record& p = pattern_of(i);
     std::array<float*, 5> to = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
     // A field the resolution file did not give is the control file's: its starting value
     // is no value of the file.
-    const bool from_file = Editor_Reading_Rules && p.Res != 0 && i >= 1 &&
+    const bool from_file = p.Res != 0 && i >= 1 &&
                            i <= static_cast<int>(Range_From_Resolution_File.size());
     for (std::size_t k = 0; k < to.size(); ++k) {
         const bool larger = from_file && Range_From_Resolution_File[static_cast<std::size_t>(i - 1)][k];
@@ -147,8 +145,7 @@ bool read_background_and_excluded_regions() {
     if (Run_Flags.Cry != 0) return true;
     for (int i = 1; i <= Run_Flags.NPATT; ++i) {
         Pattern_Record& p = pattern_of(i);
-        // With a resolution file the range is final once that file is read.
-        if (p.Bkpos <= 0.0f && (p.Res == 0 || Editor_Reading_Rules)) p.Bkpos = (p.Thmax - p.Thmin) * 0.5f;
+        if (p.Bkpos <= 0.0f) p.Bkpos = (p.Thmax - p.Thmin) * 0.5f;
         if (p.Integrated_Intensities) continue;
 
         const bool points = ((p.Nba >= 2 && p.Background_Sign == 1) || (p.Nba >= 6 && p.Background_Sign == -1)) &&

@@ -116,10 +116,12 @@ bool read_domain(const std::string& upper, Command_Context& c) {
     if (Contains(upper, "TWIN")) set.Twin = true;
     const auto k = upper.find("MAGDOM");
     const bool with_translation = upper.compare(k, 7, "MAGDOMT") == 0;
-    const std::size_t start = k + (with_translation ? 7 : 6);
+    // The operator: from the second column after the keyword up to the colon, 30 at most.
+    const std::size_t start = k + (with_translation ? 7 : 6) + 1;
     const auto colon = upper.find(':');
-    std::string op = upper.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-    op = Trim(op).substr(0, 30);
+    const std::size_t end = std::min(colon == std::string::npos ? upper.size() : colon, upper.size());
+    std::string op = start < end ? upper.substr(start, std::min<std::size_t>(end - start, 30)) : std::string();
+    op = Trim(op);
     if (with_translation) {
         odx::Read_Symmetry_Operator(op, set.Rotation[d], set.Translation[d]);
         set.MAGDOMT = true;

@@ -11,6 +11,7 @@
 #include "control_file/phase_reading.h"
 #include "control_file/read_phase_profile_data.h"
 #include "reflections/propagation_vectors.h"
+#include "state/refinement_arrays.h"
 
 namespace korvane::phase_profile {
 
@@ -63,6 +64,9 @@ void reserve_special_reflections(int n, int phase, int pattern) {
             for (int i = 0; i < Special_Reflection_Rows; ++i)
                 t[static_cast<std::size_t>((k * phases + p) * rows + i)] =
                     Special_Reflection_Table[static_cast<std::size_t>((k * Special_Reflection_Phases + p) * Special_Reflection_Rows + i)];
+    // Four integers (h, k, l, nvk) per reflection go to the engine's count of memory.
+    const long long before = 16LL * Special_Reflection_Rows * Special_Reflection_Phases * Special_Reflection_Patterns;
+    Allocated_Memory_Bytes += static_cast<std::int32_t>(16LL * rows * phases * patterns - before);
     Special_Reflection_Table = std::move(t);
     Special_Reflection_Rows = rows;
     Special_Reflection_Phases = phases;

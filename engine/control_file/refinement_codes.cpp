@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "control_file/pcr_lines.h"
 #include "runtime/format.h"
 #include "state/atom_records.h"
 #include "state/dimensions.h"
@@ -42,7 +41,6 @@ bool profile_matching(int ph) {
 struct Decoding {
     int largest = 0;
     bool failed = false;
-    int from_line = 1;  // where the codes being decoded were read from (an atom's first line)
 };
 
 void record_failure(Decoding& d, float code) {
@@ -53,11 +51,6 @@ void record_failure(Decoding& d, float code) {
     odx::FindFMT_Message_Lines.line[0] = rt::format(std::fabs(code) < 1.0e8f ? "(a,f12.2)" : "(a,es12.4)",
                                                     "                        Error in a code: ", code);
     odx::FindFMT_Message_Lines.line[1] = rt::format("(a,i4)", "    The maximum number of parameters is: ", MaxPARAM);
-    // The line the code was read from, when it still stands as read.
-    if (const int line = Pcr_Line_Of_Real(code, d.from_line); line > 0) {
-        odx::FindFMT_Message_Lines.nlines = 3;
-        odx::FindFMT_Message_Lines.line[2] = Pcr_Line_Message(line);
-    }
 }
 
 void seed(int n, float m, float value) {
@@ -131,7 +124,6 @@ bool decode_atoms(int ph, int nat, int offset, bool inactive, Decoding& d) {
         auto& num = Atom_Numbers[i];
         if (at.N_t == 2 || at.N_t == 3) level = std::max(level, 1);
         if (at.N_t == 4 || at.N_t == 5) level = std::max(level, 3);
-        d.from_line = std::max(Pcr_Places.Atom[static_cast<std::size_t>(i)], 1);
         for (int k = 0; k < N_Atom_Columns; ++k) {
             if (inactive) at.Atom_Code_Table[k] = 0.0f;
             if (!decode_word(at.Atom_Code_Table[k], num[k], at.Atom_Parameter_Table[k], d)) {
@@ -143,7 +135,6 @@ bool decode_atoms(int ph, int nat, int offset, bool inactive, Decoding& d) {
         }
         if (r.Hel == 1) perpendicular_moments(at, num, r.Jbt, ca, cb, cg);
     }
-    d.from_line = 1;
     if (std::abs(r.Jbt) == 4) level = std::max(level, 1);
     Atom_Line_Level[ph] = level;
     return true;

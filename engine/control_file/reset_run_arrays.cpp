@@ -64,11 +64,7 @@ void Reset_Run_Arrays(Arrays_Fresh fresh) {
     Fixed_Structure.fill(false);
 
     // Dynamic arrays of the run (TANN, TANN2 and WGHT keep their contents).
-    // Of the Laue codes only column 0 (the phase of each single-crystal reflection) is
-    // read; the other 79 columns stay as they are and out of memory.
-    if (Code_ph.allocated)
-        std::fill_n(Code_ph.data.begin(), std::min(Code_ph.data.size(), static_cast<std::size_t>(Code_ph.n1)),
-                    std::int8_t{1});
+    fill(Code_ph, std::int8_t{1});
     if (fresh == Arrays_Fresh::yes) return;
     if (NAMPAR.allocated) {
         const std::size_t n = std::min(NAMPAR.size(), static_cast<std::size_t>(std::max(MaxPARAM, 0)));

@@ -147,6 +147,7 @@ struct Pattern_Record {
 
     // Single-crystal and Laue file block.
     int SXtal_Sets = 0;  // also Laue_Sets
+    int& Laue_Sets() { return SXtal_Sets; }
     int Inc_Spect = 0;
     int Abs_Model = 0;
     int Det_Eff = 0;

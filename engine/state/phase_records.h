@@ -112,6 +112,9 @@ struct Phase_Pattern_Record {
     // Direction i (0-based) and, in [3], its squared reciprocal length. Direction 1
     // is the Pr1 Pr2 Pr3 vector of the phase line: Pr1 = Orientation_Axes[0][0].
     std::array<std::array<float, 4>, Max_Orientation_Axes> Orientation_Axes{};
+    float& Pr1() { return Orientation_Axes[0][0]; }
+    float& Pr2() { return Orientation_Axes[0][1]; }
+    float& Pr3() { return Orientation_Axes[0][2]; }
     std::array<float, 6> Phase_Pattern_Cell{};   // a b c alpha beta gamma after the constraints
     float R_Bragg = 0.0f;                        // current Bragg R factor (written back with the file)
 };
@@ -150,6 +153,7 @@ struct Phase_Record {
     // ---- symmetry
     int Nsym = 0, Cen = 0, Laue = 0;
     int MagMat = 0;   // for a basis-function phase: Ireps (negative when imaginary parts follow)
+    int& Ireps() { return MagMat; }
     int DepMat = 0, N_Bas = 0;
     std::array<int, NBASIS> Ci_Kind{};
     std::array<Phase_Operator, N_EQ> Operator_Table{};

@@ -64,6 +64,7 @@ struct Run_Flags_Record {
 
     // Monte Carlo search and simulated annealing.
     int Nconfg = 0;  // also NCyclM of simulated annealing (same place)
+    int& NCyclM() { return Nconfg; }
     int Nsolu = 0;
     int Num_Ref = 0;
     int Nscalef = 0;

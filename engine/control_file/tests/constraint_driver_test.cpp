@@ -12,6 +12,8 @@
 #include "state/run_flags.h"
 #include "test_support/cells_and_groups.h"
 #include "test_support/channel_capture.h"
+#include "test_support/test_folder.h"
+#include "test_support/text_files.h"
 #include "state/run_log.h"
 
 namespace korvane {
@@ -139,6 +141,27 @@ TEST_F(ConstraintDriver, DistanceLimitPairsAreReportedWithTheirLeadingBlank) {
     EXPECT_FLOAT_EQ(Phase_Dlim[0][0], 2.75f);
 }
 
+// In the COMMANDS block the pair stands from column 6 on; a bare keyword is reported
+// and refused, further pairs of the line are read after each "DLIM".
+TEST_F(ConstraintDriver, DistanceLimitCommandLines) {
+    commands({"DLIM", "DLIM 1 3.25 DLIM 1 3.5", "  DLIM 1 2.5"});
+    const int saved = Output_Unit;
+    const auto lines = odx_test::capture([&](int u) {
+        Output_Unit = u;
+        run();
+    });
+    Output_Unit = saved;
+    const std::vector<std::string> expected = {
+        " =>  Values of n_pat and dlim:    0    0.0000",
+        " => W A R N I N G: Dlim not applied!",
+        " =>  Values of n_pat and dlim:    1    3.2500",
+        " =>  Values of n_pat and dlim:    1    3.5000",
+        " =>  Values of n_pat and dlim:    1    2.5000",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_FLOAT_EQ(Phase_Dlim[0][0], 2.5f);
+}
+
 TEST_F(ConstraintDriver, OppositeVectorsShareANewNumberWithAut) {
     phase().Minus_K_Flag = "Y";
     phase().Nvk = 1;
@@ -211,6 +234,34 @@ TEST_F(ConstraintDriver, ProfileMatchingPhaseGetsCellCodesOnly) {
     EXPECT_FLOAT_EQ(cell_codes()[0], 11.0f);
     EXPECT_FLOAT_EQ(cell_codes()[2], 11.0f);
     EXPECT_FLOAT_EQ(Atom_Records[0].Atom_Code_Table[0], 0.0f);
+}
+
+// The debug bit lists the phase's group and the parameter count before and after the
+// cell and atom constraints, in "<code>_debug.inf".
+TEST_F(ConstraintDriver, DebugBitWritesTheConstraintListing) {
+    odx_test::Test_Folder folder;
+    folder.enter("constraint-debug-");
+    const std::string kept = CODFIL[0];
+    CODFIL[0] = "garnet";
+    group("P 4/m m m", 5);
+    phase().Phase_Name = "Tetragonal VARY xyz 0.5 cell";
+    atom(1, "Fe1", "Fe", {0.0f, 0.0f, 0.0f});
+    int flags = 1;
+    Set_Codes_With_Constraints(flags);
+    CODFIL[0] = kept;
+    const std::vector<std::string> lines = odx_test::file_lines("garnet_debug.inf");
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[0], "    -----------------------------------------------------------------");
+    EXPECT_EQ(lines[1], "    Debug symmetry constraints on PCR-file: garnet.pcr");
+    EXPECT_EQ(lines[2], lines[0]);
+    EXPECT_EQ(lines[3].rfind("    Space Group        of phase:    1", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4], "    Space Group number of phase:    1 -> 123");
+    EXPECT_EQ(lines[5].rfind("    Hall Symbol of Space Group : ", 0), 0u) << lines[5];
+    EXPECT_EQ(lines[6], "    Maximum_Lcode before CELL_const:    0");
+    EXPECT_EQ(lines[7].rfind("    Multiplier for    xyz:", 0), 0u) << lines[7];
+    EXPECT_EQ(lines[8], "    Maximum_Lcode  after CELL_const:    1");  // a = b share one number, c is 1.0
+    EXPECT_EQ(lines.back(), "    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr:    4");
+    folder.leave();
 }
 
 }  // namespace

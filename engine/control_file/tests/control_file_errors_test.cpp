@@ -193,13 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
         Limit_Case{"cw_xray.pcr", flag_line, "   0   7   1   0   1", "   0   7   1 278   1",
                    "         Number of backg. points/pattern: 278\n"
                    " Maximum Number of backg. points/pattern: 277\n"
-                   " Too many background points\n"
-                   " => Please check your input file at line:      3 !\n"},
+                   " Too many background points\n"},
         Limit_Case{"cw_xray.pcr", flag_line, "   0   7   1   0   1", "   0   7   1-278   1",
                    "         Number of backg. points/pattern: 278\n"
                    " Maximum Number of backg. points/pattern: 277\n"
-                   " Too many background points\n"
-                   " => Please check your input file at line:      3 !\n"},
+                   " Too many background points\n"},
         Limit_Case{"cw_xray.pcr", flag_line, "   0   7   1   0   1", "   0   7   1 277   1", ""},
         Limit_Case{"cw_xray.pcr", flag_line, "   0   7   1   0   1", "   0   7   1   0  31",
                    "          Number of excl. regions/pattern:   31\n"

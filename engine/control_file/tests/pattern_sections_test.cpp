@@ -15,6 +15,7 @@
 #include "state/phase_records.h"
 #include "state/profile_intensity_data.h"
 #include "state/reflection_list_arrays.h"
+#include "state/resolution_records.h"
 #include "state/run_mode.h"
 
 namespace korvane {
@@ -332,6 +333,27 @@ TEST(PatternBlock, ResolutionFileTermsJoinTheTimeOfFlightTerms) {
     EXPECT_FLOAT_EQ(p.Step, 5.0f);
     EXPECT_FLOAT_EQ(p.Thmax, 19000.0f);
     EXPECT_FLOAT_EQ(p.Bkpos, 8250.0f);  // half the width of that range
+}
+
+// The resolution file is read before the instrument and range lines: the wavelengths and
+// Cthm it gives stay, and of the range each field it gives is the larger of the two.
+TEST(PatternBlock, ConstantWavelengthResolutionFileIsReadBeforeTheInstrumentLine) {
+    write_file("cw.irf", "CW resolution\nWAVE 1.0 1.0 0.0\nCTHM 0.8\nTHRG 20.0 0.05 100.0\n"
+                         "0.01 -0.01 0.02 0.0 0.0 0.0\n");
+    ASSERT_EQ(read_pcr_text(edited("cw_xray.pcr",
+                                   {{"   0   7   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+                                     "   0   7   1   0   1   0   0   0   0   0   0   1   0   0   0   0   0   0   0"},
+                                    {"!\n!Ipr", "!  Resolution file for Pattern#  1\n cw.irf\n!Ipr"}})),
+              0)
+        << messages();
+    const Pattern_Record& p = pattern(1);
+    EXPECT_FLOAT_EQ(p.Lambda1, 1.0f);
+    EXPECT_FLOAT_EQ(p.Lambda2, 1.0f);
+    EXPECT_FLOAT_EQ(p.Cthm, 0.8f);
+    EXPECT_FLOAT_EQ(p.Thmin, 20.0f);
+    EXPECT_FLOAT_EQ(p.Step, 0.05f);
+    EXPECT_FLOAT_EQ(p.Thmax, 120.0f);
+    EXPECT_FLOAT_EQ(Resolution_Records[0].U_inst[1], 0.01f);
 }
 
 TEST(PatternBlock, TimeOfFlightProfileTenTerms) {

@@ -395,9 +395,9 @@ TEST_F(Phase_Atoms_Test, ModeErrors) {
     } cases[] = {
         {"V_MODES 0\n", 1, 100, " Number of vector modes equal to ZERO !"},
         {"V_MODES 2\n 1 Ti1 GM4- 0.0 0.0 1.0 1.0\n", 1, -1,
-         " Is the number of given polarisation vectors correct? Reading pol.vec. #      2"},
+         " Is the number of given polarisation vectors correct? Reading pol.vec. #     2"},
         {"V_MODES 1\n 1 Ti1 GM4- 0 0 1 1\nA_MODES 2 2\nA1 0.1 11\n", 1, -1,
-         " Is the number of given amplitudes correct? Reading amplitude #      2"},
+         " Is the number of given amplitudes correct? Reading amplitude #     2"},
         {"V_MODES 2\n", 2, 100,
          " Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n)"},
     };

@@ -4,6 +4,7 @@
 
 #include "phase_reading_fixture.h"
 #include "runtime/system.h"
+#include "state/refinement_arrays.h"
 
 namespace korvane::testing {
 namespace {
@@ -380,9 +381,15 @@ TEST_F(Phase_Profile_Test, SpecialReflectionTableKeepsItsEntriesWhenItGrows) {
         std::string lines;
         for (int i = 1; i <= c.n; ++i) lines += " " + std::to_string(i) + " 0 0 0  0 0 0 0 0 0 0 0 0 0\n";
         Open_Text(block() + lines);
+        const std::int32_t memory = Allocated_Memory_Bytes;
+        const long long table = 16LL * Special_Reflection_Rows * Special_Reflection_Phases * Special_Reflection_Patterns;
         Read_Phase_Profile_Data(1);
         EXPECT_EQ(odx::FindFMT_Status, c.n > 340 ? 100 : 0) << c.n;
         EXPECT_EQ(Special_Reflection_Rows, c.rows);
+        // Four integers per reflection, phase and pattern join the count of memory.
+        EXPECT_EQ(Allocated_Memory_Bytes - memory,
+                  16LL * Special_Reflection_Rows * Special_Reflection_Phases * Special_Reflection_Patterns - table)
+            << c.n;
     }
     // 250 reflections need 1250 slots after the 97 fixed ones: they fit, and the entries
     // of the second reading stand where they were read.

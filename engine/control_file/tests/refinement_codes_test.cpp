@@ -75,15 +75,16 @@ TEST_F(RefinementCodes, NumberBeyondMaxParamFailsWithTwoLines) {
     EXPECT_TRUE(Codes_Decoded);
 }
 
-// A code as the reader read it names the first line that held it; of an atom, from the
-// atom's own line on (a value of the same number on an earlier line is not the code).
-TEST_F(RefinementCodes, NumberBeyondMaxParamNamesTheLineItWasReadFrom) {
+// The two lines stand alone also when the control-file line of the code is known;
+// the line finder itself names the first line that held a value from a given line on.
+TEST_F(RefinementCodes, NumberBeyondMaxParamKeepsItsTwoLinesWhenTheLineIsKnown) {
     Pcr_Places = {};
     Pcr_Places.Reals = {{7, 1.5f}, {9, 5011.0f}, {12, 5011.0f}};
     global_code(5) = 5011.0f;
     Decode_Refinement_Codes();
-    ASSERT_EQ(odx::FindFMT_Message_Lines.nlines, 3);
-    EXPECT_EQ(odx::FindFMT_Message_Lines.line[2], " => Please check your input file at line:      9 !");
+    ASSERT_EQ(odx::FindFMT_Message_Lines.nlines, 2);
+    EXPECT_EQ(odx::FindFMT_Message_Lines.line[1], "    The maximum number of parameters is:  500");
+    EXPECT_EQ(Pcr_Line_Of_Real(5011.0f, 7), 9);
     EXPECT_EQ(Pcr_Line_Of_Real(5011.0f, 10), 12);
     EXPECT_EQ(Pcr_Line_Of_Real(5011.0f, 13), 0);
     EXPECT_EQ(Pcr_Line_Of_Real(4.0f), 0);

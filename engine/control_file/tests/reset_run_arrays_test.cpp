@@ -55,6 +55,7 @@ protected:
         IREFS[2] = 7;
         Code_ph[4] = 0;
         Code_ph(Code_ph.n1 - 1, 0) = 3;
+        Code_ph(Code_ph.n1 - 1, Code_ph.n2 - 1) = 0;
         WGHT[1].Coefficient[0] = 0.9f;
         Reset_Run_Arrays();
     }
@@ -104,6 +105,7 @@ TEST_F(ResetRunArrays, ClearsTheDynamicArraysButTheWeightingRecords) {
     EXPECT_EQ(IREFS[2], 0);
     EXPECT_EQ(Code_ph[4], 1);
     EXPECT_EQ(Code_ph(Code_ph.n1 - 1, 0), 1);
+    EXPECT_EQ(Code_ph(Code_ph.n1 - 1, Code_ph.n2 - 1), 1);  // every column, not only the one read
     EXPECT_FLOAT_EQ(WGHT[1].Coefficient[0], 0.9f);
 }
 
