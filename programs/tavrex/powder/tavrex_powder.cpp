@@ -258,6 +258,13 @@ odx::Atom_List_Type structure_factor_atoms(const odx::Space_Group_Type& g) {
         a.Biso = s.Biso;
         a.Mult = odx::Site_Multiplicity(a.Coords, g);
         a.Occ = static_cast<float>(a.Mult) * s.occ_perc / static_cast<float>(g.Multip);
+        // An atom given with anisotropic displacements keeps them: its equivalent Biso alone
+        // puts the structure factors of such a structure several per cent off.
+        if (s.aniso && std::any_of(s.adp.begin(), s.adp.end(), [](float u) { return u != 0.0f; })) {
+            a.Thermal_Kind = "aniso";
+            a.Aniso_Kind = "beta";
+            a.U = odx::U_To_Betas(s.adp, cell_state.crystal_cell);
+        }
     }
     return list;
 }

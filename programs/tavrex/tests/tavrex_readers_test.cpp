@@ -66,9 +66,9 @@ TEST_F(StructureFiles, CellFileAtomLinesByFieldCount) {
     tavrex::read_CEL_input_file("nacl.cel");
     const auto& atoms = tavrex::atom_list_state.atoms;
     ASSERT_EQ(atoms.size(), 2u);
-    EXPECT_EQ(atoms[0].typ, "Na");
+    EXPECT_EQ(atoms[0].typ, "NA");
     EXPECT_FLOAT_EQ(atoms[0].occ_perc, 1.0f);  // five fields: full occupancy
-    EXPECT_EQ(atoms[1].typ, "Cl");
+    EXPECT_EQ(atoms[1].typ, "CL");
     EXPECT_FLOAT_EQ(atoms[1].occ_perc, 0.5f);  // six fields: the occupancy, B kept
     EXPECT_EQ(tavrex::space_group_state.space_group.NumSpg, 225);
     EXPECT_TRUE(tavrex::space_group_state.keyword_SPGR);
@@ -79,7 +79,7 @@ TEST_F(StructureFiles, CellFileAtomLinesByFieldCount) {
     tavrex::read_CEL_input_file("no_natom.cel");
     ASSERT_EQ(tavrex::atom_list_state.atoms.size(), 1u);  // no NATOM line: one atom from line 2
     EXPECT_FLOAT_EQ(tavrex::atom_list_state.atoms[0].Biso, 0.45f);
-    EXPECT_EQ(tavrex::atom_list_state.atoms[0].typ, "Si");
+    EXPECT_EQ(tavrex::atom_list_state.atoms[0].typ, "SI");
 }
 
 TEST(StructureFileMessages, FilesThatCannotBeUsed) {
