@@ -155,8 +155,8 @@ int Basis_Phase_Common(int phase, int nsym, int centric, Basis_Phase& bp, int& e
     for (int b = 0; b < Max_Basis_Coefficients; ++b) bp.Imaginary[static_cast<std::size_t>(b)] = ph.Ci_Kind[static_cast<std::size_t>(b)];
     // Representations of the phase follow those of the earlier phases in the store.
     earlier = 0;
-    for (int q = 1; q < phase; ++q) earlier += std::abs(Phase_Records[static_cast<std::size_t>(q - 1)].MagMat);
-    const int nrep = std::clamp(std::abs(ph.MagMat), 0, std::max(0, NIREPS - earlier));
+    for (int q = 1; q < phase; ++q) earlier += std::abs(Ireps(Phase_Records[static_cast<std::size_t>(q - 1)]));
+    const int nrep = std::clamp(std::abs(Ireps(ph)), 0, std::max(0, NIREPS - earlier));
     bp.Basis_R.assign(static_cast<std::size_t>(nrep), {});
     bp.Basis_I.assign(static_cast<std::size_t>(nrep), {});
     return nrep;

@@ -53,6 +53,9 @@ struct Basis_Phase {
 void Magnetic_SF_Basis_Kernel(const Basis_Phase& phase, const odx::Vec3& H, float s2, int ivk, bool mirror,
                               Magnetic_SF_Result& out, std::span<float> deriv);
 
+// Ireps of a phase: its number of representations, kept in the magnetic-matrix count.
+inline int Ireps(const Phase_Record& ph) { return ph.MagMat; }
+
 // Atom slot of coefficient b (1..9).
 constexpr int Basis_Coefficient_Slot(int b) { return b <= 6 ? 5 + b : 6 + b; }
 

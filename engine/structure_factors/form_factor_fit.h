@@ -5,9 +5,16 @@
 #include <array>
 #include <span>
 
+#include "state/pattern_records.h"
+
 namespace korvane {
 
 inline constexpr int Max_Fit_Points = 60;
+
+// The points the reader kept for pattern pat (k = 1..59): argument s = sin(theta)/lambda
+// and the scattering factor there.
+inline float& Fit_Point_Argument(int k, int pat) { return Pattern_Records[pat - 1].Scattering_Pairs[k - 1][0]; }
+inline float& Fit_Point_Value(int k, int pat) { return Pattern_Records[pat - 1].Scattering_Pairs[k - 1][1]; }
 
 // ---- Work state of the fit (Fit_Point_Count is cleared by the run reset).
 inline int Fit_Point_Count = 0;

@@ -15,8 +15,8 @@ using C3 = std::array<std::complex<float>, 3>;
 
 Mat3f Magnetic_Matrix(int code) {
     Mat3f m{};
-    if (code == 0) return m;
-    const odx::Mat3i& r = odx::Reference_Rotation(std::abs(code));
+    if (code == 0 || std::abs(code) > 36) return m;
+    const auto& r = Magnetic_Rotation_Table[static_cast<std::size_t>(std::abs(code) - 1)];
     const float sg = code < 0 ? -1.0f : 1.0f;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) m[i][j] = sg * static_cast<float>(r[i][j]);

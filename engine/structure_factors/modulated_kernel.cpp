@@ -6,6 +6,8 @@
 #include <numeric>
 
 #include "data/integrated_intensity_file.h"
+#include "math/comparisons.h"
+#include "math/integer_utilities.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
@@ -20,8 +22,6 @@ namespace korvane {
 namespace {
 constexpr float Two_Pi = 6.2831855f;
 constexpr int N_Object_Slots = 46;   // slots 19..64
-
-bool near_integer(float x) { return std::abs(x - std::nearbyint(x)) <= 1.0e-5f; }
 
 // The smallest denominator m (2..1000) of a fraction l/m (l = 1..500) within 0.001.
 int denominator(float x) {
@@ -88,11 +88,66 @@ std::array<int, 3> Supercell_Multiplicities(const std::vector<odx::Vec3>& k, con
     for (int j = 0; j < nk; ++j) {
         const bool mag = j < static_cast<int>(magnetic_mark.size()) && magnetic_mark[j] == 1;
         for (int i = 0; i < 3; ++i) {
-            const int m = (mag || near_integer(k[j][i])) ? 1 : denominator(k[j][i]);
-            M[i] = std::lcm(M[i], m);
+            const int m = (mag || odx::Near_Integer(k[j][i])) ? 1 : denominator(k[j][i]);
+            M[i] = static_cast<int>(odx::Least_Common_Multiple(m, M[i]));
         }
     }
     return M;
+}
+
+namespace {
+// The propagation vectors of a phase and their magnetic marks.
+void phase_vectors(int phase, std::vector<odx::Vec3>& k, std::vector<int>& mark) {
+    const auto k0 = static_cast<std::size_t>(phase - 1);
+    const Phase_Record& ph = Phase_Records[k0];
+    const int nvk = std::clamp(std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())), 0, Max_K_Flags);
+    k.resize(static_cast<std::size_t>(nvk));
+    mark.resize(static_cast<std::size_t>(nvk));
+    for (int v = 1; v <= nvk; ++v) {
+        k[static_cast<std::size_t>(v - 1)] = ph.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Value;
+        // Only a vector that carries moments alone may stay out of the supercell: the
+        // waves of a vector that also carries moments need their cells like any other.
+        const auto u = static_cast<std::size_t>(v);
+        mark[static_cast<std::size_t>(v - 1)] = Magnetic_K_Flags[k0][u] == 1 && Dependent_K_Flags[k0][u] == 0;
+    }
+}
+}  // namespace
+
+void Supercell_Multiplicities(int phase, int nk, std::array<int, 3>& M) {
+    std::vector<odx::Vec3> k;
+    std::vector<int> mark;
+    phase_vectors(phase, k, mark);
+    M = nk < 1 ? std::array<int, 3>{1, 1, 1} : Supercell_Multiplicities(k, mark, nk);
+}
+
+void Modulated_Displacement(odx::Vec3& u, int phase, int atom, int S, int L1, int L2, int L3) {
+    u = {};
+    const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
+    const Atom_Record& ar = Atom_Records[static_cast<std::size_t>(atom - 1)];
+    const auto& v = ar.Atom_Parameter_Table;
+    const auto& cell = ph.Pattern[0].Phase_Pattern_Cell;
+    const int waves = std::clamp(ar.Nki, 0, Max_Moment_Blocks);
+    const int sets = std::clamp(ph.DepMat, 0, NMAGM);
+    const int nvk = std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size()));
+    if (S < 1 || S > N_EQ) return;
+    const auto g = static_cast<std::size_t>(S - 1);
+    for (int w = 1; w <= waves; ++w) {
+        const int d = ar.Mag[static_cast<std::size_t>(w)], kv = ar.Vek[static_cast<std::size_t>(w)];
+        if (d < 1 || d > sets || kv < 1 || kv > nvk) continue;   // no wave of the phase
+        const auto dd = static_cast<std::size_t>(d - 1);
+        const odx::Vec3& k = ph.Propagation_Vectors[static_cast<std::size_t>(kv - 1)].Value;
+        const auto s0 = static_cast<std::size_t>(7 * w + 11);
+        const float th = Two_Pi * (k[0] * static_cast<float>(L1) + k[1] * static_cast<float>(L2) +
+                                   k[2] * static_cast<float>(L3) + v[s0 + 6] + ph.Displacement_Matrix_Phase[dd][g]);
+        const float ct = std::cos(th), st = std::sin(th);
+        const Mat3f D = Magnetic_Matrix(ph.Displacement_Matrix_Index[dd][g]);
+        for (int r = 0; r < 3; ++r) {
+            float x = 0.0f;
+            for (int c = 0; c < 3; ++c)
+                x += D[r][c] * (v[s0 + static_cast<std::size_t>(c)] * ct + v[s0 + 3 + static_cast<std::size_t>(c)] * st);
+            u[r] += x / cell[static_cast<std::size_t>(r)];
+        }
+    }
 }
 
 void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl, float s2, Nuclear_SF_Result& out,
@@ -278,16 +333,7 @@ void Nuclear_SF_Jbt15_Deriv(int pattern, int reflection, int phase, int nsym, in
     for (int g = 1; g <= nops; ++g) mp.Operators[static_cast<std::size_t>(g - 1)] = Phase_Operator_Matrix(phase, g);
     mp.Centric = cen;
     mp.Electrons = std::abs(pp.Jtyp) == 4;
-    const int nvk = std::clamp(std::min<int>(ph.Nvk, static_cast<int>(ph.Propagation_Vectors.size())), 0, Max_K_Flags);
-    mp.K.resize(static_cast<std::size_t>(nvk));
-    mp.Magnetic_Mark.resize(static_cast<std::size_t>(nvk));
-    for (int v = 1; v <= nvk; ++v) {
-        mp.K[static_cast<std::size_t>(v - 1)] = ph.Propagation_Vectors[static_cast<std::size_t>(v - 1)].Value;
-        // Only a vector that carries moments alone may stay out of the supercell: the
-        // waves of a vector that also carries moments need their cells like any other.
-        const auto u = static_cast<std::size_t>(v);
-        mp.Magnetic_Mark[static_cast<std::size_t>(v - 1)] = Magnetic_K_Flags[k0][u] == 1 && Dependent_K_Flags[k0][u] == 0;
-    }
+    phase_vectors(phase, mp.K, mp.Magnetic_Mark);
     mp.Negative_Nvk = ph.Minus_K_Flag == "Y";
     const int sets = std::clamp(ph.DepMat, 0, NMAGM);
     mp.Displacement_Matrices.assign(static_cast<std::size_t>(sets), std::vector<Mat3f>(static_cast<std::size_t>(nops)));

@@ -55,6 +55,14 @@ struct Modulated_Phase {
 std::array<int, 3> Supercell_Multiplicities(const std::vector<odx::Vec3>& k, const std::vector<int>& magnetic_mark,
                                             int nk);
 
+// The same for the vectors of a phase of the run (the kernel works it out inline).
+void Supercell_Multiplicities(int phase, int nk, std::array<int, 3>& M);
+
+// Fractional displacement u_S(L) of a global atom under operator S in cell (L1, L2, L3):
+// its waves through the displacement matrices of the phase, divided by the cell lengths
+// of pattern 1; 0 for an atom without waves.
+void Modulated_Displacement(odx::Vec3& u, int phase, int atom, int S, int L1, int L2, int L3);
+
 // A and B of the structure factor (not scaled) and the Friedel-averaged |F|^2.
 void Nuclear_SF_Jbt15_Kernel(const Modulated_Phase& phase, const odx::Vec3& hkl, float s2, Nuclear_SF_Result& out,
                              std::span<float> deriv);

@@ -193,12 +193,8 @@ void Nuc_Mag_SF_Kernel(const Nuc_Mag_Phase& phase, const odx::Vec3& H, float s2,
                 const auto& h = ot.h;
                 const std::array<float, 6> dl{-h[0] * h[0],        -h[1] * h[1],        -h[2] * h[2],
                                               -2.0f * h[0] * h[1], -2.0f * h[0] * h[2], -2.0f * h[1] * h[2]};
-                for (int p = 0; p < 6; ++p) {
-                    dn[12 + p] += dl[p] * (kC * ot.c + (acentric ? kS * ot.s : 0.0f));
-                    if (mag)
-                        for (int i = 0; i < 3; ++i)
-                            dm[12 + p] += dl[p] * q * a[i] * ot.n[i] * (g[i] * ot.c + gi[i] * ot.s);
-                }
+                // The betas enter the nuclear result's derivatives only.
+                for (int p = 0; p < 6; ++p) dn[12 + p] += dl[p] * (kC * ot.c + (acentric ? kS * ot.s : 0.0f));
             }
         }
         // Back to the positions before the domain transformation x' = T x + d.

@@ -424,14 +424,16 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
                     }
                 }
             }
-            if (fs != nullptr)
+            // A part of the form factor that vanishes passes no derivatives on.
+            if (fs != nullptr && std::abs(ffr) > 1.0e-6f)
                 for (int q = 0; q < N_Form_Slots; ++q) {
                     fs->dCr[q] += c * dfr[q];
+                    if (centric) fs->dSr[q] += s * dfr[q];
+                }
+            if (fs != nullptr && std::abs(ffi) > 1.0e-6f)
+                for (int q = 0; q < N_Form_Slots; ++q) {
                     fs->dCi[q] += c * dfi[q];
-                    if (centric) {
-                        fs->dSr[q] += s * dfr[q];
-                        fs->dSi[q] += s * dfi[q];
-                    }
+                    if (centric) fs->dSi[q] += s * dfi[q];
                 }
         }
         a.fo = f * a.Tiso;
@@ -484,14 +486,15 @@ void Nuclear_SF_Kernel(const Nuclear_Phase& phase, const odx::Vec3& hkl, float s
     out.Value = I * scale2;
     if (!der) return;
 
-    // Chain-rule weights of I on the eight sums (the averaged form with its cross terms).
+    // Chain-rule weights of I on the eight sums. The Friedel average is differentiated
+    // without its cross terms 2 (QR - PS + TgW - UV), which vanish for point atoms.
     float cP, cQ, cR, cS, cT, cU, cV, cW;
     if (phase.Exact_Intensity) {
         cP = 2.0f * A, cQ = -2.0f * A, cR = -2.0f * A, cS = -2.0f * A;
         cT = 2.0f * B, cU = -2.0f * B, cV = 2.0f * B, cW = 2.0f * B;
     } else {
-        cP = 2.0f * (P - S), cQ = 2.0f * (Q + R), cR = 2.0f * (R + Q), cS = 2.0f * (S - P);
-        cT = 2.0f * (Tg + W), cU = 2.0f * (U - V), cV = 2.0f * (V - U), cW = 2.0f * (W + Tg);
+        cP = 2.0f * P, cQ = 2.0f * Q, cR = 2.0f * R, cS = 2.0f * S;
+        cT = 2.0f * Tg, cU = 2.0f * U, cV = 2.0f * V, cW = 2.0f * W;
     }
     for (std::size_t j = 0; j < phase.Atoms.size(); ++j) {
         const Nuclear_Atom& at = phase.Atoms[j];

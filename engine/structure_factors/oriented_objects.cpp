@@ -125,14 +125,13 @@ void Oriented_Object_Setup(int keyword, const std::array<float, 64>& v, Oriented
     o = Oriented_Object{};
     o.Keyword = keyword;
     for (int s = 19; s <= 31; ++s) o.Slot[static_cast<std::size_t>(s - 19)] = v[static_cast<std::size_t>(s - 1)];
-    const double a = v[25], b = v[26], c = v[27];
-    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
-                 sc = std::sin(c);
-    const double r[3][3] = {{ca * cb * cc - sa * sc, -ca * cb * sc - sa * cc, ca * sb},
-                            {sa * cb * cc + ca * sc, -sa * cb * sc + ca * cc, sa * sb},
-                            {-sb * cc, sb * sc, cb}};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) o.Rotation[i][j] = static_cast<float>(r[i][j]);
+    // Rz(Phi) Ry(Th.) Rz(Chi), in single precision.
+    const float a = v[25], b = v[26], c = v[27];
+    const float ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b), cc = std::cos(c),
+                sc = std::sin(c);
+    o.Rotation = {{{ca * cb * cc - sa * sc, -ca * cb * sc - sa * cc, ca * sb},
+                   {sa * cb * cc + ca * sc, -sa * cb * sc + ca * cc, sa * sb},
+                   {-sb * cc, sb * sc, cb}}};
 }
 
 float Ellipsoid_Shape_Derivatives(float /*phi*/, float R, float Q, float e, float theta, float& dR, float& de,

@@ -43,6 +43,16 @@ inline Record_Slots<Species_Table, Species_Patterns> Chemical_Species_Tables{};
 // In zero pages of its own: a run touches the corner of its patterns and atoms only.
 using Atom_Species_Map = std::array<std::array<std::array<int, 2>, NATS>, Species_Patterns>;
 inline Atom_Species_Map& Atom_Species_Index = Zero_Page_Table<Atom_Species_Map>();
+// The fields of species sp (1..16) of pattern pat (1..80) under their table names.
+inline int& Species_Count(int pat) { return Chemical_Species_Tables[pat - 1].Species_Count; }
+inline Chemical_Species& Species_Entry(int sp, int pat) { return Chemical_Species_Tables[pat - 1].Species[sp - 1]; }
+inline std::string& Species_Symbol(int sp, int pat) { return Species_Entry(sp, pat).Symbol; }
+inline std::array<float, N_FORM>& Species_Form_Parameters(int sp, int pat) { return Species_Entry(sp, pat).Form; }
+inline std::array<float, N_FORM>& Form_Table_Argument(int sp, int pat) { return Species_Entry(sp, pat).Table_Argument; }
+inline int& Form_Table_Count(int sp, int pat) { return Species_Entry(sp, pat).Table_Count; }
+inline float& Dfp(int sp, int pat) { return Species_Entry(sp, pat).Dfp; }
+inline float& Dfpp(int sp, int pat) { return Species_Entry(sp, pat).Dfpp; }
+inline int& Species_Kind(int sp, int pat) { return Species_Entry(sp, pat).Kind; }
 // Unit of the .out listing that the set-up writes to.
 inline int Species_Listing_Unit = 6;
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "state/phase_records.h"
+
 namespace korvane {
 namespace {
 
@@ -72,6 +74,23 @@ TEST(Basis_Kernel, OneFunctionCases) {
     p.N_Bas = 0;
     Magnetic_SF_Basis_Kernel(p, {0, 1, 0}, 0.01f, 0, false, out, {});
     EXPECT_EQ(out.Value, 0.0f);
+}
+
+// The representations of a phase follow those of the earlier phases in the store,
+// whatever kind those phases are.
+TEST(Basis_Kernel, RepresentationsFollowThoseOfEarlierPhases) {
+    Reset_Phase_Records();
+    Phase_Records[0].MagMat = -3;   // negative: imaginary parts follow
+    Phase_Records[1].MagMat = 2;
+    Phase_Records[1].N_Bas = 12;    // an atom has nine coefficients
+    Basis_Phase bp;
+    int earlier = -1;
+    EXPECT_EQ(Basis_Phase_Common(2, 1, 1, bp, earlier), 2);
+    EXPECT_EQ(earlier, 3);
+    EXPECT_EQ(Ireps(Phase_Records[0]), -3);
+    EXPECT_EQ(bp.N_Bas, 9);
+    EXPECT_EQ(Basis_Phase_Common(1, 1, 1, bp, earlier), 3);
+    EXPECT_EQ(earlier, 0);
 }
 
 // Basis functions M_g e_x, M_g e_y, M_g e_z with coefficients R describe the same

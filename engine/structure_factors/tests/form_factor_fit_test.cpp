@@ -138,9 +138,12 @@ TEST(Form_Factor_Fit, GradientIsThatOfTheResidualAndZeroIterationsKeepThePoint) 
 TEST(Form_Factor_Fit, EngineFormStoresTheTenValuesOfTheSpeciesAndKeepsTheRest) {
     Reset_Species_Tables();
     const auto& e = element("c");
-    Pattern_Record& pr = Pattern_Records[1];
     const auto pts = points_of(e, 25, 1.5);
-    for (std::size_t k = 0; k < pts.size(); ++k) pr.Scattering_Pairs[k] = pts[k];
+    for (int k = 1; k <= static_cast<int>(pts.size()); ++k) {
+        Fit_Point_Argument(k, 2) = pts[static_cast<std::size_t>(k - 1)][0];
+        Fit_Point_Value(k, 2) = pts[static_cast<std::size_t>(k - 1)][1];
+    }
+    EXPECT_EQ(Pattern_Records[1].Scattering_Pairs[24], pts[24]);
     Chemical_Species& sp = Chemical_Species_Tables[1].Species[2];
     sp.Form[10] = 6.0f;
     sp.Dfp = 0.02f;

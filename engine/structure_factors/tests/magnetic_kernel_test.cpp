@@ -38,6 +38,13 @@ TEST(Magnetic_Matrices, TableRowsAsTheMapsOfTheCodes) {
         {36, {{{1, 0, 0}, {1, -1, 0}, {0, 0, -1}}}},     // x,x-y,-z
     };
     for (const auto& c : cases) EXPECT_EQ(Magnetic_Matrix(c.code), c.m) << c.code;
+    // The whole table is that of the reference rotations of the space groups.
+    for (int k = 1; k <= 36; ++k) {
+        const odx::Mat3i& r = odx::Reference_Rotation(k);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(Magnetic_Rotation_Table[k - 1][i][j], r[i][j]) << k;
+    }
+    EXPECT_EQ(Magnetic_Matrix(37), Mat3f{});
 }
 
 // LaMnO3, Pnma, A-type order: Mn at 4b with 3.657 along a, magnetic group Pn'ma'.

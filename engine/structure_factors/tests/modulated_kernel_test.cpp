@@ -39,6 +39,52 @@ TEST(Supercell, MultiplicitiesFromThePropagationVectors) {
     for (const auto& c : cases) EXPECT_EQ(Supercell_Multiplicities(c.k, c.mark, c.nk), c.M);
 }
 
+// The displacement of an atom by its waves, cell by cell, and the supercell of a phase.
+TEST(Supercell, DisplacementsAndMultiplicitiesOfAPhase) {
+    Reset_Atom_Records();
+    Reset_Phase_Records();
+    Phase_Record& ph = Phase_Records[0];
+    ph.Nat = 2;
+    ph.Nvk = 1;
+    ph.Propagation_Vectors.resize(1);
+    ph.Propagation_Vectors[0].Value = {0.5f, 0.0f, 1.0f / 3.0f};
+    ph.DepMat = 1;
+    ph.Displacement_Matrix_Index[0][0] = 1;     // x, y, z
+    ph.Displacement_Matrix_Index[0][1] = 2;     // -x, -y, z
+    ph.Displacement_Matrix_Phase[0][1] = 0.5f;  // half a turn
+    ph.Pattern[0].Phase_Pattern_Cell = {4.0f, 5.0f, 6.0f, 90.0f, 90.0f, 90.0f};
+    Atom_Record& a = Atom_Records[0];
+    a.Nki = 1;
+    a.Mag[1] = 1;
+    a.Vek[1] = 1;
+    a.Atom_Parameter_Table[18] = 0.4f;   // Re U along a
+    a.Atom_Parameter_Table[20] = 0.2f;   // Re U along c
+    a.Atom_Parameter_Table[22] = 0.5f;   // Im U along b
+    const struct {
+        int atom, S, L1;
+        odx::Vec3 u;
+    } cases[] = {
+        {1, 1, 0, {0.1f, 0.0f, 0.2f / 6.0f}},
+        {1, 2, 0, {0.1f, 0.0f, -0.2f / 6.0f}},    // cos(pi) through -x, -y, z
+        {1, 1, 1, {-0.1f, 0.0f, -0.2f / 6.0f}},   // the next cell along a: half a wave on
+        {2, 1, 0, {0.0f, 0.0f, 0.0f}},            // no waves
+    };
+    for (const auto& c : cases) {
+        odx::Vec3 u{9.0f, 9.0f, 9.0f};
+        Modulated_Displacement(u, 1, c.atom, c.S, c.L1, 0, 0);
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(u[r], c.u[r], 1e-6f) << c.atom << " " << c.S << " " << c.L1 << " " << r;
+    }
+    a.Vek[1] = 2;   // a vector the phase has not: no wave
+    odx::Vec3 u{};
+    Modulated_Displacement(u, 1, 1, 1, 0, 0, 0);
+    EXPECT_EQ(u, (odx::Vec3{0.0f, 0.0f, 0.0f}));
+    std::array<int, 3> M{};
+    Supercell_Multiplicities(1, 1, M);
+    EXPECT_EQ(M, (std::array<int, 3>{2, 1, 3}));
+    Supercell_Multiplicities(1, 0, M);
+    EXPECT_EQ(M, (std::array<int, 3>{1, 1, 1}));
+}
+
 Chemical_Species neutron(float b) {
     Chemical_Species s;
     s.Dfp = b;

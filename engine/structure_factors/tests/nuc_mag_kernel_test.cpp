@@ -402,10 +402,12 @@ void check_derivatives(Kernel kernel, const Oracle& o, const std::vector<Refined
                 const auto dn = run(row, d, false);
                 x = x0;
                 // Nuclear terms take the sign of the multiplier, magnetic ones the multiplier
-                // itself; amplitudes take the sign in both.
+                // itself; amplitudes take the sign in both. The betas (slots 13-18) are
+                // differentiated in the nuclear result only.
                 const double nuc = (up.first - dn.first) / (2.0 * h), mag = (up.second - dn.second) / (2.0 * h);
                 const double sign = q.multiplier < 0 ? -1.0 : 1.0;
-                const double want = sign * nuc + (q.amplitude > 0 ? sign : q.multiplier) * mag;
+                const bool beta = q.amplitude == 0 && q.slot >= 12;
+                const double want = sign * nuc + (beta ? 0.0 : (q.amplitude > 0 ? sign : q.multiplier) * mag);
                 EXPECT_NEAR(DERIV[static_cast<std::size_t>(q.number - 1)], want,
                             3e-3 * std::abs(want) + 2e-3 * (base.first + base.second + 1))
                     << "domain " << d.Mode << (d.Shift ? "+shift" : "") << " row " << r << " parameter " << q.number;

@@ -223,6 +223,13 @@ TEST(Orbital_Form_Factors, ZeroNormAndUnknownKeywordsGiveDefinedResults) {
     EXPECT_EQ(fr, 0.0f);
     EXPECT_EQ(fi, 0.0f);
     EXPECT_EQ(dfr, std::vector<float>(64, 0.0f));
+    // One derivative array alone: the model runs without derivatives, the array ends all zero.
+    put(orbitals[0]);
+    std::vector<float> only(64, 1.0f);
+    fr = fi = 0.0f;
+    Multipole_Form_Factor(1, 1, 0.1f, {1, 0, 0}, fr, fi, only, {});
+    EXPECT_NE(fr, 0.0f);
+    EXPECT_EQ(only, std::vector<float>(64, 0.0f));
     Atom_Records[0].Typ = "OCTU";
     fr = fi = 0.0f;
     Multipole_Form_Factor(1, 1, 0.1f, {1, 0, 0}, fr, fi, dfr, dfi);

@@ -166,6 +166,53 @@ TEST_F(Species_Setup, NotFoundLinesShowTheTypeAsAFourCharacterField) {
     }
 }
 
+// The listing of a mixed neutron phase: an object, an MPOL atom with its radial integrals.
+TEST_F(Species_Setup, NeutronObjectAndMpolListing) {
+    phase(1, 0, {{"O12", "SPHS", 0}});
+    phase(2, 10, {{"Fe1", "MPOL", 0}});
+    ASSERT_TRUE(rt::open_write(32, "species_listing.out").ok());
+    const int unit = Species_Listing_Unit;
+    Species_Listing_Unit = 32;
+    Set_Scattering_Factors(1, 1, 1, 0, 3, 1);
+    Set_Scattering_Factors(1, 2, 1, 0, 3, 1);
+    Species_Listing_Unit = unit;
+    rt::close(32);
+    std::ifstream in("species_listing.out");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> expected{
+        " => Scattering coefficients from internal table",
+        "",
+        " => Scattering lengths:",
+        "",
+        " O12      SPHS   Form-factor of an user-supplied object",
+        " => Fermi length of the Chemical Species of the object: O       0.5803",
+        " => Scattering coefficients from internal table",
+        "",
+        " => Scattering lengths:",
+        "",
+        " Fe1      MPOL   User-supplied Refinable Magnetic Form-factor  ",
+        " => Associated Fermi length: FE      0.9450",
+        "",
+        " => Magnetic form-factor coeff. (A,a,B,b,C,c,D)",
+        "",
+        " MPOL   Magnetic Form-factor of an user-supplied object",
+        " MFE1 <j0>:    0.1251  34.9633   0.3629  15.5144   0.5223   5.5914  -0.0105",
+        " MFE1 <j2>:    2.6290  18.6600   1.8704   6.3310   0.4690   2.1630   0.0031",
+        " MFE1 <j4>:   -0.5109  19.2500   0.3896   4.8910   0.2810   1.5260   0.0069",
+    };
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(Species_Count(1), 3);
+    EXPECT_EQ(Atom_Species_Index[0][0][0], -1);
+    EXPECT_EQ(Species_Symbol(1, 1), "O");
+    EXPECT_EQ(Atom_Species_Index[0][1][0], -2);
+    EXPECT_EQ(Species_Symbol(2, 1), "FE");
+    EXPECT_NEAR(Dfp(2, 1), 0.945f, 1e-4f);
+    EXPECT_EQ(Atom_Species_Index[0][1][1], -3);
+    EXPECT_EQ(Species_Symbol(3, 1), "MFE1");
+    EXPECT_EQ(Dfp(3, 1), 0.0f);
+}
+
 TEST(Form_Factor_Table, InterpolationAndEnds) {
     Chemical_Species s;
     s.Table_Count = 4;
