@@ -55,7 +55,8 @@ void Scan_Map_Peaks() {
         return;
     }
     Write_Peak_Table(Peaks_Unit);
-    // Closed with the other outputs at the end of the run (Close_Run_Files).
+    // Flushed and held here; it replaces the old file with the run's other outputs.
+    if (!rt::close(Peaks_Unit).ok()) Run.Run_Failed = true;
 }
 
 void Write_Peak_Table(int unit) {

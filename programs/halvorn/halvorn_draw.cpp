@@ -395,7 +395,7 @@ void Draw_Lattice_3D_View() {
     gui::IGrUnits(u[0], u[1], u[2], u[3]);
     gui::IGrAreaClear();
     gui::IGrColourName("White");
-    gui::IGrFillPattern(gui::FillSolid);
+    gui::IGrFillPattern(gui::FillSolid, 3, 1);
     const float sc = Drawing_Scale;
     const int np = std::min<int>(Point_Count, static_cast<int>(Point_Coords.size()));
     if (Show_Observed && np > 0) {

@@ -167,36 +167,6 @@ void Load_Viewer_Dialogs() {
     // The axes dialog shows the glyph's origin, -0.3 of the cell on each axis.
     gui::WDialogSelect(106);
     for (int f : {1041, 1043, 1062}) gui::WDialogPutReal(f, -0.3);
-    // The look: editable fields and lists on light cyan, the bond list and distances on
-    // pink, the labels of the symmetry and cell dialogs in dark blue, the information
-    // labels of the symmetry dialog in teal.
-    constexpr int cyan = 0xD2F9FB, pink = 0xFFC1C1, dark_blue = 0x000080, teal = 0x008080;
-    const std::vector<std::pair<int, std::vector<int>>> editable{
-        {102, {1008}},
-        {103, {1015, 1017, 1019, 1021, 1023, 1025}},
-        {105, {1029, 1031, 1033, 1035, 1037, 1039}},
-        {106, {1041, 1043, 1062}},
-        {107, {1069}},
-        {109, {1080, 1081, 1082, 1083, 1084}},
-        {114, {1103}},
-        {115, {1168, 1169}},
-        {116, {1156}},
-        {110, {1113, 1117, 1118, 1119}},
-        {111, {1127, 1130, 1134, 1136}},
-        {118, {1189, 1190, 1191}}};
-    for (const auto& [dialog, fields] : editable) {
-        gui::WDialogSelect(dialog);
-        for (int f : fields) gui::WDialogColour(f, -1, cyan);
-    }
-    gui::WDialogSelect(112);
-    gui::WDialogColour(1139, -1, pink);
-    gui::WDialogSelect(115);
-    for (int f : {1149, 1150}) gui::WDialogColour(f, -1, pink);
-    gui::WDialogSelect(102);
-    gui::WDialogColour(1007, dark_blue, -1);
-    for (int f : {1060, 1056, 1058}) gui::WDialogColour(f, teal, -1);
-    gui::WDialogSelect(105);
-    for (int f : {1028, 1030, 1032, 1034, 1036, 1038}) gui::WDialogColour(f, dark_blue, -1);
     // The symmetry dialog's information fields are shown, not typed.
     gui::WDialogSelect(102);
     for (int f : {1061, 1057, 1059}) gui::WDialogFieldState(f, gui::FieldReadOnly);

@@ -278,6 +278,9 @@ struct Atom_Changes {
 };
 void Set_Atom(int n, const Atom_Changes& changes);
 void Generate_Atom_Orbit(Scene_Atom_Type& atom);
+// Label, symbol, radius, colour, reserved value and position of an atom, then its positions.
+void Fill_Atom(Scene_Atom_Type& atom, std::string_view label, std::string_view symbol, const Vec3& position,
+               float reserved, float radius, const Colour& colour);
 // The image positions of an atom drawn inside the box, in drawing order (fractional).
 std::vector<Vec3> Atom_Box_Images(const Scene_Atom_Type& atom);
 void Set_All_Atoms_Hidden(bool hidden);

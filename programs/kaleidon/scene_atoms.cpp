@@ -101,28 +101,28 @@ void Compile_Atom_Set() {
     glEndList();
 }
 
+void Fill_Atom(Scene_Atom_Type& atom, std::string_view label, std::string_view symbol, const Vec3& position,
+               float reserved, float radius, const Colour& colour) {
+    atom.label = fit(label, 10);
+    atom.symbol = symbol_of(symbol);
+    atom.radius = radius;
+    atom.colour = colour;
+    atom.reserved = reserved;
+    atom.position = Molecule_Mode ? position : reduce(position);
+    Generate_Atom_Orbit(atom);
+}
+
 void New_Atom(std::string_view label, std::string_view symbol, const Vec3& position, float reserved, float radius,
               bool hidden, const std::optional<Colour>& colour) {
     if (Scene_Atoms.empty() && Shape_Primitives.sphere_list == 0) Build_Atom_Sphere_List();
+    Scene_Atoms.emplace_back();
+    Scene_Atom_Type& a = Scene_Atoms.back();
     if (!Scene_Space_Group) Reset_Space_Group();
-    Scene_Atom_Type a;
-    a.label = fit(label, 10);
-    a.symbol = symbol_of(symbol);
-    if (colour) {
-        a.colour = *colour;
-        a.default_colour = false;
-    } else {
-        a.colour = Element_Colour(a.symbol);
-        a.default_colour = true;
-    }
-    a.radius = radius;
-    a.reserved = reserved;
-    a.position = Molecule_Mode ? position : reduce(position);
-    Generate_Atom_Orbit(a);
+    a.default_colour = !colour;
+    Fill_Atom(a, label, symbol, position, reserved, radius, colour ? *colour : Element_Colour(symbol_of(symbol)));
     a.hidden = hidden;
     a.list = glGenLists(1);
-    Scene_Atoms.push_back(std::move(a));
-    Compile_Atom(Scene_Atoms.back());
+    Compile_Atom(a);
     Compile_Atom_Set();
 }
 

@@ -209,8 +209,10 @@ struct Field_Template {
     // cell's number by one (resource option spin <column>, repeated for several columns).
     std::vector<int> spin_columns;
     // The field's background when its dialog is loaded, 0xRRGGBB (resource option colour
-    // <r> <g> <b>); -1 the kit's own. WDialogColour changes it afterwards.
+    // <r> <g> <b>) and its text's (textcolour <r> <g> <b>); -1 the kit's own. WDialogColour
+    // changes them afterwards.
     int background = -1;
+    int foreground = -1;
 };
 // Whether a trackbar shows texts at its ends: they take a row below its slider, this many
 // pixels high in the kit's own font (more in a larger one), at most half the control.

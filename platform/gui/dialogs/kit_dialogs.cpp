@@ -77,6 +77,7 @@ void WDialogLoad(int dialog_id) {
             Field_State f;
             f.t = t;
             f.back = t.background;
+            f.fore = t.foreground;
             if (t.initially_checked) {
                 // One ticked radio button of a group: a later one marked wins.
                 if (t.kind == Field_Kind::Radio)

@@ -553,15 +553,16 @@ private:
                 }
                 c.field.spin_columns.push_back(v);
                 ++i;
-            } else if (o == "colour") {
-                // colour <r> <g> <b>: the field's background when the dialog is loaded.
+            } else if (o == "colour" || o == "textcolour") {
+                // colour <r> <g> <b>: the field's background when the dialog is loaded;
+                // textcolour <r> <g> <b>: its text.
                 int rgb[3] = {0, 0, 0};
                 for (std::size_t k = 0; k < 3; ++k)
                     if (i + 1 + k >= words_.size() || !to_int(words_[i + 1 + k], rgb[k]) || rgb[k] < 0 || rgb[k] > 255) {
-                        fault("option \"colour\" needs three numbers from 0 to 255");
+                        fault("option \"" + o + "\" needs three numbers from 0 to 255");
                         return false;
                     }
-                c.field.background = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
+                (o == "colour" ? c.field.background : c.field.foreground) = (rgb[0] << 16) | (rgb[1] << 8) | rgb[2];
                 i += 3;
             } else if (o == "labels" && c.field.kind == Field_Kind::Grid) {
                 // The row labels of a grid when its dialog is loaded.

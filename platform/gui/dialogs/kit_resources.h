@@ -65,7 +65,8 @@
 // "<a>" ... (a grid's row labels when its dialog is loaded), spin <column> (a grid's integer
 // or real column with spin buttons in its cells, repeated for several columns; a press
 // steps the number by one), colour <r> <g> <b> (a field's
-// background when its dialog is loaded, each 0 to 255), labelwidth <n> (the width of a
+// background when its dialog is loaded, each 0 to 255), textcolour <r> <g> <b> (the colour
+// of its text, as colour), labelwidth <n> (the width of a
 // grid's row-label column in pixels; without it the column is as wide as its labels), limit <n> (the characters a
 // grid's text cell or a text field takes from the keyboard), upper (a text field turns the
 // letters typed into capitals), align left|right|centre (a label's text across its box: a

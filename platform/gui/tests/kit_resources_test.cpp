@@ -172,16 +172,19 @@ TEST(Resources, AControlCarriesItsTip) {
 // colour <r> <g> <b>: the field's background when its dialog is loaded, drawn by both
 // backends from the field's state, which WDialogColour changes afterwards.
 TEST(Resources, AControlCarriesItsBackgroundColour) {
-    const char* text = "dialog 5 \"A\"\n  spinner 3 range 0 5 colour 255 255 0\n  spinner 4 range 0 5\nend\n";
+    const char* text = "dialog 5 \"A\"\n  spinner 3 range 0 5 colour 255 255 0 textcolour 0 0 128\n  spinner 4 range 0 5\nend\n";
     const Resource_Set s = parse_resources(text, "t.res");
     ASSERT_TRUE(s.faults.empty()) << s.faults[0];
     EXPECT_EQ(field(s.dialogs[0], 3).background, 0xFFFF00);
+    EXPECT_EQ(field(s.dialogs[0], 3).foreground, 0x000080);
     EXPECT_EQ(field(s.dialogs[0], 4).background, -1);
-    for (const char* bad : {"colour 255 255", "colour 255 256 0", "colour -1 0 0"}) {
+    EXPECT_EQ(field(s.dialogs[0], 4).foreground, -1);
+    for (const char* bad : {"colour 255 255", "colour 255 256 0", "colour -1 0 0", "textcolour 1 2", "textcolour 0 0 300"}) {
         SCOPED_TRACE(bad);
         const Resource_Set b = parse_resources(std::string("dialog 5 \"A\"\n  spinner 3 ") + bad + "\nend\n", "t.res");
         ASSERT_EQ(b.faults.size(), 1u);
-        EXPECT_EQ(b.faults[0], "t.res:2: option \"colour\" needs three numbers from 0 to 255");
+        const std::string option = std::string(bad).substr(0, std::string(bad).find(' '));
+        EXPECT_EQ(b.faults[0], "t.res:2: option \"" + option + "\" needs three numbers from 0 to 255");
     }
     reset_model();
     ASSERT_TRUE(load_resources(text));

@@ -1186,19 +1186,13 @@ void Draw_Isosurface() {
             case 4: polygon(i, 3); polygon(i + 3, 3); polygon(i + 6, 4); i += 10; break;
             case 5:
                 polygon(i, 3);
-                // The line starts at the triangle's last vertex: a polygon leaves the graphics
-                // position where the last line of another group ended, and a line from there
-                // would cross the picture.
-                if (i + 2 < Iso_Point_Count) gui::IGrMoveTo(Iso_Points[static_cast<std::size_t>(i + 2)][0], Iso_Points[static_cast<std::size_t>(i + 2)][1]);
+                // From the current graphics position, as the kit left it.
                 if (i + 3 < Iso_Point_Count) gui::IGrLineTo(Iso_Points[static_cast<std::size_t>(i + 3)][0], Iso_Points[static_cast<std::size_t>(i + 3)][1]);
                 i += 4;
                 break;
             case 6:
                 polygon(i, 3);
                 polygon(i + 3, 3);
-                // As for code 5: from the second triangle's last vertex.
-                if (i + 5 < Iso_Point_Count)
-                    gui::IGrMoveTo(Iso_Points[static_cast<std::size_t>(i + 5)][0], Iso_Points[static_cast<std::size_t>(i + 5)][1]);
                 if (i + 6 < Iso_Point_Count) gui::IGrLineTo(Iso_Points[static_cast<std::size_t>(i + 6)][0], Iso_Points[static_cast<std::size_t>(i + 6)][1]);
                 i += 7;
                 break;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
 
 #include "gdensmap/window/gdensmap_window.h"
 #include "maps/density_grid.h"
@@ -460,8 +461,10 @@ void Prepare_Isosurface(const std::array<float, 6>* box, bool frame, bool margin
     if (box) limits = *box;
     odx::Density_Isosurface_Mesh(work, g, std::span<const float>(&level, 1), "TT", count, points, limits);
     Iso_Point_Count = count.empty() ? 0 : count[0];
-    Iso_Points.assign(points.begin(), points.begin() + Iso_Point_Count);
-    for (auto& p : Iso_Points) {
+    Iso_Point_Count = std::clamp(Iso_Point_Count, 0, std::min(Max_Iso_Points, static_cast<int>(points.size())));
+    std::copy_n(points.begin(), Iso_Point_Count, Iso_Points.begin());
+    const auto surface = std::span(Iso_Points).first(static_cast<std::size_t>(Iso_Point_Count));
+    for (auto& p : surface) {
         const auto c = Fract_To_Cart(p[0], p[1], p[2]);
         p[0] = c[0];
         p[1] = c[1];
@@ -469,17 +472,17 @@ void Prepare_Isosurface(const std::array<float, 6>* box, bool frame, bool margin
     }
     if (!Iso_Atoms_Loaded) {
         std::array<double, 3> sum{};
-        for (const auto& p : Iso_Points)
+        for (const auto& p : surface)
             for (std::size_t a = 0; a < 3; ++a) sum[a] += p[a];
         Iso_Centre = {};
         if (Iso_Point_Count > 0)
             for (std::size_t a = 0; a < 3; ++a) Iso_Centre[a] = static_cast<float>(sum[a] / Iso_Point_Count);
     }
-    for (auto& p : Iso_Points)
+    for (auto& p : surface)
         for (std::size_t a = 0; a < 3; ++a) p[a] -= Iso_Centre[a];
     if (!frame || Iso_Point_Count == 0) return;
     float x0 = Huge, x1 = -Huge, y0 = Huge, y1 = -Huge;
-    for (const auto& p : Iso_Points) {
+    for (const auto& p : surface) {
         x0 = std::min(x0, p[0]);
         x1 = std::max(x1, p[0]);
         y0 = std::min(y0, p[1]);

@@ -86,7 +86,9 @@ inline float Plane_Azimuth = 0.0f, Plane_Polar_Angle = 0.0f;
 inline std::array<float, 2> Plane_U_Range{}, Plane_V_Range{};
 inline float Plane_Offset = 0.0f;
 
-inline std::vector<std::array<float, 4>> Iso_Points;
+// Room for the mesh's 500000 vertices, made once: a surface is never reallocated.
+inline constexpr int Max_Iso_Points = 500000;
+inline std::vector<std::array<float, 4>> Iso_Points(Max_Iso_Points);
 inline int Iso_Point_Count = 0;
 inline std::array<float, 3> Iso_Centre{};
 inline std::array<std::array<float, 3>, 3> Iso_Rotation{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
