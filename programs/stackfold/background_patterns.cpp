@@ -12,12 +12,12 @@
 namespace stackfold {
 namespace {
 
-// The line of the file that holds value number `index` (from 0) of the values after its
-// first line.
-int line_of_value(const std::string& rest, std::size_t index) {
+// The line of the file that holds value number `index` (from 0) of the values that start
+// after line `header_lines`.
+int line_of_value(const std::string& rest, std::size_t index, int header_lines) {
     std::istringstream lines(rest);
     std::size_t seen = 0;
-    int line = 1;
+    int line = header_lines;
     for (std::string text; std::getline(lines, text);) {
         ++line;
         for (char& c : text)
@@ -27,6 +27,24 @@ int line_of_value(const std::string& rest, std::size_t index) {
             if (seen++ == index) return line;
     }
     return line;
+}
+
+// Reads the three leading numbers of a background pattern file, on as many lines as they
+// take: the number of the line that holds the third, 0 when the file does not start with
+// three numbers.
+int read_leading_numbers(std::istream& in) {
+    int count = 0, line_number = 0;
+    for (std::string text; count < 3 && std::getline(in, text);) {
+        ++line_number;
+        for (char& c : text)
+            if (c == ',') c = ' ';
+        std::istringstream words(text);
+        for (std::string w; count < 3 && words >> w; ++count) {
+            float v = 0.0f;
+            if (!rt::read_list_from(w, v).ok()) return 0;
+        }
+    }
+    return count == 3 ? line_number : 0;
 }
 
 void tell_damaged(const std::string& name, int line) {
@@ -50,11 +68,15 @@ bool Read_Background_Patterns() {
             rt::write(6, "(a)", " => ERROR: the background pattern file " + name + " cannot be opened");
             return false;
         }
-        std::string first;
-        std::getline(in, first);
+        // Three numbers that are not used (the rest of the line of the third is skipped),
+        // then one value per point from the next line on.
+        const int header_lines = read_leading_numbers(in);
+        if (header_lines == 0) {
+            rt::write(6, "(a)", " => ERROR: the background pattern file " + name + " does not start with three numbers");
+            return false;
+        }
         std::stringstream rest;
         rest << in.rdbuf();
-        // The first line holds three numbers that are not used; then one value per point.
         std::vector<float>& column = bgr_pattern_table[std::size_t(k)];
         if (!column.empty() && !rt::read_list_from(rest.str(), column).ok()) {
             rt::write(6, "(a,i6,a)", " => ERROR: the background pattern file " + name + " holds fewer than ", npts, " values");
@@ -62,7 +84,7 @@ bool Read_Background_Patterns() {
         }
         for (std::size_t j = 0; j < column.size(); ++j) {
             if (odx::Check_Pattern_Value(column[j]) != odx::Pattern_Data_Fault::none) {
-                tell_damaged(name, line_of_value(rest.str(), j));
+                tell_damaged(name, line_of_value(rest.str(), j, header_lines));
                 return false;
             }
         }

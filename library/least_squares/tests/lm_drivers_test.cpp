@@ -522,6 +522,13 @@ TEST(LmFitNumeric, DiagnosticListingGoesToTheGivenUnit) {
     EXPECT_EQ(lines[7], rt::format("(100G10.3)", LSQ_Curvature_Matrix(0, 0), LSQ_Curvature_Matrix(1, 1)));
     EXPECT_EQ(lines[8].substr(0, 39), "  Maxvalue of Correl before inversion: ");
     EXPECT_EQ(lines[8].substr(39), rt::format("(G14.4)", 1.0001f));
+    // The least value is the correlation of the two parameters, not a zero of the unused
+    // part of the work array.
+    EXPECT_EQ(lines[9].substr(0, 39), "  Minvalue of Correl before inversion: ");
+    const float correl = LSQ_Curvature_Matrix(0, 1) /
+                         std::sqrt(LSQ_Curvature_Matrix(0, 0) * LSQ_Curvature_Matrix(1, 1));
+    ASSERT_GT(std::fabs(correl), 0.1f);
+    EXPECT_NEAR(std::stof(lines[9].substr(39)), correl, 2e-3f);
     EXPECT_EQ(lines[11], "  Diagonal of the Inverse Correlation matrix for     2 free parameters");
     EXPECT_EQ(lines[15], "  Variances for     2 free parameters");
 }

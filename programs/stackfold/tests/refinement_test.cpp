@@ -695,3 +695,51 @@ TEST(RefinementOperations, ModelPatternIsTheSpectrumOfTheCostFunction) {
 
 }  // namespace
 }  // namespace stackfold
+
+namespace stackfold {
+namespace {
+
+// The three leading numbers of a background pattern file may take several lines; the
+// values start on the line after the third, and a damaged value is named by its own line.
+TEST(BackgroundPatterns, TheValuesStartOnTheLineAfterTheThirdLeadingNumber) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::vector<float> values;
+        const char* screen;
+    };
+    const Case cases[] = {
+        {"5.0 0.05 90.0 ignored words\n10 20\n30 40\n", true, {10, 20, 30, 40}, ""},
+        {"5.0\n0.05\n90.0 7 7\n10, 20 30\n40\n", true, {10, 20, 30, 40}, ""},
+        {"5.0 0.05\n90.0\n10 20 30 40", true, {10, 20, 30, 40}, ""},
+        {"5.0 0.05 abc\n10 20 30 40\n", false, {}, "does not start with three numbers"},
+        {"5.0 0.05\n", false, {}, "does not start with three numbers"},
+        {"5.0\n0.05\n90\n10 20\n30 nan\n", false, {}, "at line: 5 !"},
+        {"5.0 0.05 90\n10 20 30\n", false, {}, "holds fewer than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        {
+            std::ofstream out("split.bgr");
+            out << c.text;
+        }
+        Stacking_Model = Stacking_Model_Type{};
+        Stacking_Model.n_bgr_patterns = 1;
+        Stacking_Model.bgr_pattern_file[0] = "split.bgr";
+        Stacking_Model.bgr_hkl_file[0] = "";
+        bgr_pattern_table.assign(1, std::vector<float>(4, -1.0f));
+        testing::internal::CaptureStdout();
+        const bool ok = Read_Background_Patterns();
+        const std::string screen = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ok, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(bgr_pattern_table[0], c.values);
+        }
+        EXPECT_NE(screen.find(c.screen), std::string::npos) << screen;
+    }
+    Stacking_Model = Stacking_Model_Type{};
+    bgr_pattern_table.clear();
+}
+
+}  // namespace
+}  // namespace stackfold
