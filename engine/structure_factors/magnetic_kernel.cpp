@@ -277,6 +277,7 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
+#include "structure_factors/record_names.h"
 #include "structure_factors/species_table.h"
 
 namespace korvane {
@@ -338,7 +339,7 @@ void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int
         mp.Matrices[s].resize(nops);
         mp.Shifts[s].resize(nops);
         for (int g = 0; g < nops; ++g) {
-            mp.Matrices[s][g] = Magnetic_Matrix(ph.Magnetic_Matrix_Index[s][g]);
+            mp.Matrices[s][g] = Magnetic_Matrix(Magnetic_Matrix_Code(phase, s + 1, g + 1));
             if (turn_moments) {
                 // The domain turns the moment before the operator does: M T.
                 const Mat3f M = mp.Matrices[s][g];
