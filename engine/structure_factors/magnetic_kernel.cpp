@@ -332,7 +332,7 @@ void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int
     const int sets = std::clamp(ph.MagMat, 0, NMAGM);
     mp.Matrices.assign(sets, {});
     mp.Shifts.assign(sets, {});
-    const bool take_q = domain.T != nullptr && (domain.Mode == 'T' || domain.Mode == 't');
+    const bool take_q = domain.T != nullptr && domain.Mode == 'T';
     const bool turn_moments = domain.T != nullptr && !take_q;
     const bool shift = domain.T != nullptr && domain.Shift != nullptr;
     for (int s = 0; s < sets; ++s) {
