@@ -178,7 +178,7 @@ void Magnetic_SF_Basis_Deriv(int pattern, int reflection, int phase, int nsym, i
         }
         Magnetic_Setup_Done[phase - 1] = 1;
     }
-    const bool take_q = domain.T != nullptr && (domain.Mode == 'T' || domain.Mode == 't');
+    const bool take_q = domain.T != nullptr && domain.Mode == 'T';
     const bool turn_moments = domain.T != nullptr && !take_q;
     const bool shift = domain.T != nullptr && domain.Shift != nullptr;
     thread_local Basis_Phase bp;

@@ -277,6 +277,7 @@ void Magnetic_SF_Kernel(const Magnetic_Phase& phase, const odx::Vec3& H, float s
 #include "state/refinement_arrays.h"
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
+#include "structure_factors/record_names.h"
 #include "structure_factors/species_table.h"
 
 namespace korvane {
@@ -331,14 +332,14 @@ void run_magnetic(int pattern, int reflection, int phase, int nsym, int nat, int
     const int sets = std::clamp(ph.MagMat, 0, NMAGM);
     mp.Matrices.assign(sets, {});
     mp.Shifts.assign(sets, {});
-    const bool take_q = domain.T != nullptr && (domain.Mode == 'T' || domain.Mode == 't');
+    const bool take_q = domain.T != nullptr && domain.Mode == 'T';
     const bool turn_moments = domain.T != nullptr && !take_q;
     const bool shift = domain.T != nullptr && domain.Shift != nullptr;
     for (int s = 0; s < sets; ++s) {
         mp.Matrices[s].resize(nops);
         mp.Shifts[s].resize(nops);
         for (int g = 0; g < nops; ++g) {
-            mp.Matrices[s][g] = Magnetic_Matrix(ph.Magnetic_Matrix_Index[s][g]);
+            mp.Matrices[s][g] = Magnetic_Matrix(Magnetic_Matrix_Code(phase, s + 1, g + 1));
             if (turn_moments) {
                 // The domain turns the moment before the operator does: M T.
                 const Mat3f M = mp.Matrices[s][g];

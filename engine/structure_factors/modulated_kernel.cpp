@@ -17,6 +17,7 @@
 #include "state/run_flags.h"
 #include "structure_factors/intensity_weights.h"
 #include "structure_factors/oriented_objects.h"
+#include "structure_factors/record_names.h"
 
 namespace korvane {
 namespace {
@@ -341,7 +342,7 @@ void Nuclear_SF_Jbt15_Deriv(int pattern, int reflection, int phase, int nsym, in
     for (int d = 0; d < sets; ++d)
         for (int g = 0; g < nops; ++g) {
             const auto dd = static_cast<std::size_t>(d), gg = static_cast<std::size_t>(g);
-            mp.Displacement_Matrices[dd][gg] = Magnetic_Matrix(ph.Displacement_Matrix_Index[dd][gg]);
+            mp.Displacement_Matrices[dd][gg] = Magnetic_Matrix(Displacement_Matrix_Code(phase, d + 1, g + 1));
             mp.Displacement_Phases[dd][gg] = ph.Displacement_Matrix_Phase[dd][gg];
         }
     const auto& cell = pp.Phase_Pattern_Cell;

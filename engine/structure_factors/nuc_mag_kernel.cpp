@@ -326,7 +326,7 @@ void run(int pattern, int reflection, int phase, int nat, int first, int cen, co
     if (modes && Mode_Positions_Done[static_cast<std::size_t>(phase - 1)] == 0) Set_Up_Mode_Positions(phase, nat, first);
     if (Magnetic_Setup_Done[static_cast<std::size_t>(phase - 1)] == 0) set_up_moments(phase, pattern, nat, first, modes);
 
-    const char mode = domain.Mode == 'T' || domain.Mode == 't' ? 'T' : 'N';
+    const char mode = domain.Mode == 'T' ? 'T' : 'N';
     odx::Vec3 H = H0;
     if (domain.T != nullptr && mode == 'T')
         for (int c = 0; c < 3; ++c)

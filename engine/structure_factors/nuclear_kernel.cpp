@@ -12,6 +12,7 @@
 #include "math/bits_memo.h"
 #include "spacegroups/reference_rotations.h"
 #include "structure_factors/object_form_factor.h"
+#include "structure_factors/record_names.h"
 #include "state/atom_records.h"
 #include "state/parameter_numbers.h"
 #include "state/pattern_records.h"
@@ -606,8 +607,8 @@ void run_nuclear(int pattern, int reflection, int phase, int nsym, int nat, int 
     }
     np.Centric = cen;
     np.Electrons = std::abs(pp.Jtyp) == 4;
-    np.Scale_Factor = ph.Symmetry_Factor;
-    np.Scale_Square = ph.Symmetry_Factor_Squared;
+    np.Scale_Factor = Phase_Scale_Factor(phase);
+    np.Scale_Square = Phase_Scale_Square(phase);
     np.Derivatives = Run_Flags.Refined_Parameter_Count != 0 && std::abs(Run_Flags.Cry) < 2 &&
                      !Fixed_Structure[phase - 1];
     np.Stored_Values = pp.Irf == 3 || pp.Irf == -4;

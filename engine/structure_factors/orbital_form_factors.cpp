@@ -132,11 +132,14 @@ int amplitude_slot(int c) { return c == 0 ? 20 : 21 + 2 * (c - 1); }
 int phase_slot(int c) { return 22 + 2 * (c - 1); }   // c >= 1
 int zeff_slot(int l) { return 21 + 4 * l; }
 
+// The error box (the run goes on) and its block on unit 6, every record one blank and
+// its text.
 void orbital_error(std::string_view text) {
-    Stop_Warning(text, 0);   // the box; the run goes on
-    for (const std::string& line : {std::string("****"), "**** ERROR: " + std::string(text), std::string("****"),
-                                    std::string(" ")})
-        rt::write(6, "(A)", line);
+    Stop_Warning(text, 0);
+    std::string t(text);
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    for (const std::string& line : {std::string("****"), "**** ERROR: " + t, std::string("****"), std::string(" ")})
+        rt::write(6, "(1X,A)", line);
 }
 
 // Radial integrals <j_2k>, k = 0..l, and their derivatives by Zeff.

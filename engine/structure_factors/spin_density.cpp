@@ -76,7 +76,8 @@ void Spin_Density_SF(int pattern, int phase, int nops, int nat, int first, int c
             for (int c = 0; c < 3; ++c) hr[c] = h[0] * R[0][c] + h[1] * R[1][c] + h[2] * R[2][c];
             const float phase_angle = static_cast<float>(
                 6.283185307179586 * (static_cast<double>(v[0]) * hr[0] + static_cast<double>(v[1]) * hr[1] +
-                                     static_cast<double>(v[2]) * hr[2] + h[0] * t[0] + h[1] * t[1] + h[2] * t[2]));
+                                     static_cast<double>(v[2]) * hr[2] + static_cast<double>(h[0]) * t[0] +
+                                     static_cast<double>(h[1]) * t[1] + static_cast<double>(h[2]) * t[2]));
             const float T = std::exp(-(v[12] * hr[0] * hr[0] + v[13] * hr[1] * hr[1] + v[14] * hr[2] * hr[2] +
                                        2.0f * v[15] * hr[0] * hr[1] + 2.0f * v[16] * hr[0] * hr[2] +
                                        2.0f * v[17] * hr[1] * hr[2]));

@@ -10,6 +10,7 @@
 #include "state/reflection_list_arrays.h"
 #include "state/run_flags.h"
 #include "structure_factors/nuclear_kernel.h"
+#include "structure_factors/record_names.h"
 #include "structure_factors/species_table.h"
 
 namespace korvane {
@@ -87,6 +88,23 @@ protected:
 
 TEST_F(Mode_Phase, ZeroAmplitudesGiveTheReferenceStructure) {
     EXPECT_EQ(run(true), run(false));
+}
+
+// The fields under their table names: the cell factor squared multiplies the value.
+TEST_F(Mode_Phase, CellFactorSquareMultipliesTheValue) {
+    EXPECT_EQ(Atom_Parameters(2, 1), 0.52f);
+    const float v1 = run(false);
+    Phase_Scale_Square(1) = 4;
+    EXPECT_EQ(Phase_Records[0].Symmetry_Factor_Squared, 4);
+    EXPECT_FLOAT_EQ(run(false), 4.0f * v1);
+    Atom_Parameter_Number(1, 4) = 3;   // Biso of O1 refined
+    Atom_Parameter_Code(1, 4) = 2.0f;
+    run(false);
+    const float plus = DERIV[2];
+    EXPECT_NE(plus, 0.0f);
+    Atom_Parameter_Code(1, 4) = -2.0f;   // only the sign of the code counts
+    run(false);
+    EXPECT_EQ(DERIV[2], -plus);
 }
 
 TEST_F(Mode_Phase, AmplitudeDerivativesAgreeWithCentralDifferences) {

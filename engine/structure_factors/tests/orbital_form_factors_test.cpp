@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <complex>
 #include <vector>
 
@@ -219,7 +220,13 @@ TEST(Orbital_Form_Factors, ZeroNormAndUnknownKeywordsGiveDefinedResults) {
     put(o);
     std::vector<float> dfr(64, 1.0f), dfi(64, 1.0f);
     float fr = 5, fi = 5;
+    ::testing::internal::CaptureStdout();
     Multipole_Form_Factor(1, 1, 0.1f, {1, 0, 0}, fr, fi, dfr, dfi);
+    const std::string screen = ::testing::internal::GetCapturedStdout();
+    // The error block on unit 6, each record a blank and its text.
+    EXPECT_NE(screen.find("\n ****\n **** ERROR: Zero norm of an orbital, nothing is calculated\n ****\n  \n"),
+              std::string::npos)
+        << screen;
     EXPECT_EQ(fr, 0.0f);
     EXPECT_EQ(fi, 0.0f);
     EXPECT_EQ(dfr, std::vector<float>(64, 0.0f));
