@@ -211,18 +211,19 @@ void Make_Sadp_File(const std::string& input_name, std::string& output_name, con
         output_name = output_root + ".sadp";
     }
     if (!ok) return;
-    rt::write(6, "(a)", "");
-    rt::write(6, "(a)", "File will be saved in unsigned 16-bit format.");
-    sadp_max_value = 32767;
-    int row_max = 0;
-    GETSAD(AGLQ16, m.i_plane, m.l_upper, row_max, input_name, ok);
-    // The file of an earlier run is replaced only by a pattern that was computed.
-    if (!ok) return;
+    // Replaced at its close: a run whose pattern fails ends with an error status and keeps
+    // the file of an earlier run.
     if (!rt::open_unformatted_write(sadp_unit, output_name, rt::Access::stream, rt::Replace::at_close).ok()) {
         rt::write(6, "(a)", "ERROR: the SADP file " + output_name + " cannot be opened.");
         ok = false;
         return;
     }
+    rt::write(6, "(a)", "");
+    rt::write(6, "(a)", "File will be saved in unsigned 16-bit format.");
+    sadp_max_value = 32767;
+    int row_max = 0;
+    GETSAD(AGLQ16, m.i_plane, m.l_upper, row_max, input_name, ok);
+    if (!ok) return;
     WRTSAD(output_name, m.i_plane, m.l_upper, row_max, ok);
 }
 

@@ -394,3 +394,22 @@ TEST(StackfoldFiles, StackedCrystalCifBlockCarriesTheTitle) {
         if (expected[i] == ' ') expected[i] = '_';
     EXPECT_NE(cif.find("\n" + expected + "\n"), std::string::npos) << cif;
 }
+
+// The image file is opened before the pattern is computed; a pattern that fails ends the run
+// with status 1 and leaves the image of an earlier run whole.
+TEST(StackfoldFiles, AFailedSelectedAreaPatternKeepsTheEarlierImage) {
+    copy_fixture("mixed_layer_sadp.stkd");
+    std::string text = odx_test::file_text("mixed_layer_sadp.stkd");
+    const std::string line = " SADP  1  3.0";
+    ASSERT_NE(text.find(line), std::string::npos);
+    text.replace(text.find(line), line.size(), " SADP  1  0.0");
+    std::ofstream("zero.stkd") << text;
+    std::ofstream("zero.sadp") << "an earlier image\n";
+    EXPECT_EQ(run_stackfold({"zero.stkd"}), 1);
+    const std::string screen = odx_test::file_text("screen.txt");
+    EXPECT_NE(screen.find("File will be saved in unsigned 16-bit format.\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("ERROR: Illegal value in GETSAD: 1/d**2 = "), std::string::npos) << screen;
+    EXPECT_EQ(odx_test::file_text("zero.sadp"), "an earlier image\n");
+    EXPECT_EQ(run_stackfold({"mixed_layer_sadp.stkd"}), 0);
+    EXPECT_EQ(fs::file_size("mixed_layer_sadp.sadp"), 256u * 512u);
+}
