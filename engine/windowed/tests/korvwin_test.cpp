@@ -411,6 +411,22 @@ TEST_F(KorvwinTest, WhatCannotRunStopsTheProgramAtTheMissingFile) {
     }
 }
 
+// The same session under Xvfb on FLTK: Edit PCR and the right button before any Load do
+// nothing, Run stops at the blank code's control file.
+TEST_F(KorvwinTest, UnderXvfbRunBeforeLoadStopsWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string script = "command 40007\nmousedown 2 3 100 100\ncommand 40003\n";
+    EXPECT_EQ(run(script), 1) << screen_;
+    const auto headless = comparable(journal_, dir_);
+    use("xvfb");
+    EXPECT_EQ(run(script, {}, "fltk"), 1) << screen_;
+    const auto fltk = comparable(journal_, dir_);
+    ASSERT_FALSE(fltk.empty()) << screen_;
+    EXPECT_EQ(fltk, headless);
+    EXPECT_TRUE(calls("IOsCommand").empty());
+}
+
 // Edit PCR starts the editor on the control file without waiting for it.
 TEST_F(KorvwinTest, EditPcrStartsTheEditorOnTheControlFile) {
     EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\ncommand 40007\ncommand 40004\n"), 0)
