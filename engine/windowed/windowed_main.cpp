@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "files/run_files.h"
+#include "gui/dialogs/kit_resources.h"
 #include "gui/kit.h"
 #include "gui/os/kit_os.h"
 #include "runtime/channels.h"
@@ -19,6 +21,7 @@
 #include "windowed/sequential_runs.h"
 #include "windowed/windowed_log.h"
 #include "windowed/windowed_state.h"
+#include "korvwin_resources.h"
 
 namespace korvane {
 
@@ -154,20 +157,6 @@ float Read_Window_Fraction(const std::string& dimension_file) {
     return fraction;
 }
 
-void Define_Main_Menu() {
-    auto item = [](int id, const char* text, bool checked = false) {
-        gui::Menu_Item m;
-        m.id = id;
-        m.text = text;
-        m.checked = checked;
-        return m;
-    };
-    gui::Menu_Item mode = item(0, "Mode");
-    mode.popup = {item(Command_Sequential, "Sequential"), item(Command_Normal, "Normal", true)};
-    gui::WMenuDefine(Main_Menu, {item(Command_Load, "Load"), item(Command_Edit, "Edit PCR"), mode,
-                                 item(Command_Run, "Run"), item(Command_Exit, "Exit")});
-}
-
 void Windowed_Main(const std::vector<std::string>& arguments) {
     Output_Unit = rt::screen_unit;
     Sequential_Command.clear();
@@ -192,8 +181,10 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
     }
     change_directory(Current_Directory);
 
-    Define_Main_Menu();
-    Define_Sequential_Dialog();
+    // The menu and the dialog of the sequential options, from the program's resources.
+    std::vector<std::string> faults;
+    gui::load_resources(gui::resources::korvwin(), &faults);
+    for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
     gui::MainWindowOptions main;
     main.title = "Korvane Program";
     main.width = static_cast<int>(std::lround(gui::WInfoScreen(gui::ScreenWidth) * Window_Fraction));
@@ -246,16 +237,9 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
     bool dragging = false;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     for (bool running = true; running;) {
-        if (Close_After_Run) break;
         int type = 0;
         gui::Win_Message m;
-        if (!Deferred_Messages.empty()) {
-            type = Deferred_Messages.front().first;
-            m = Deferred_Messages.front().second;
-            Deferred_Messages.pop_front();
-        } else {
-            gui::WMessage(type, m);
-        }
+        gui::WMessage(type, m);
         const bool graph_ready = Graph_Window > 0 && Control_File_Loaded;
         switch (type) {
             case gui::MenuSelect:

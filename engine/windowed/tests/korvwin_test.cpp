@@ -20,7 +20,9 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "gui/os/kit_os.h"
+#include "korvwin_resources.h"
 
 namespace {
 
@@ -496,32 +498,20 @@ TEST_F(KorvwinTest, SequentialCommandRunsEveryNumberedFileAndKeepsItsLog) {
     EXPECT_EQ(states[0], "WMenuSetState item=40005 kind=2 value=1");
 }
 
-// Closing the window during a series asks; Yes stops it after the current pattern (the
-// next is not refined) and closes the program, No goes on to the end.
-TEST_F(KorvwinTest, ClosingTheWindowDuringASeriesAsksAndStopsAfterTheCurrentPattern) {
-    for (const bool stop : {true, false}) {
-        use(stop ? "stop" : "go_on");
-        for (const char* f : {"g001.raw", "g002.raw", "g003.raw"}) fs::copy_file(dir_ / "garnet.raw", dir_ / f);
-        EXPECT_EQ(run(std::string("close\nanswer ") + (stop ? "yes" : "no") + "\n",
-                      {"seq", "garnet_live", "g.raw", "1", "3", "y", "n", "n", "n", "n"}),
-                  0)
-            << screen_;
-        const auto questions = calls("WMessageBox");
-        ASSERT_FALSE(questions.empty());
-        EXPECT_EQ(text_arg(questions[0], "message"),
-                  "A sequential run is going on: stop it after the current pattern and close Korvane?");
-        const std::string log = run_log();
-        EXPECT_NE(log.find("## Korvane processing g001.raw"), std::string::npos);
-        EXPECT_EQ(log.find("## Korvane processing g002.raw") != std::string::npos, !stop) << log;
-        EXPECT_EQ(exists("g002.prf"), !stop);
-        EXPECT_EQ(log.find(" => Number of processed files:       1\r\n") != std::string::npos, stop) << log;
-        EXPECT_EQ(log.find("Sequential run stopped by the user after g001.raw") != std::string::npos, stop);
-        if (stop) {
-            EXPECT_NE(file("garnet_live.log").find("Sequential run stopped by the user after g001.raw"), std::string::npos);
-            // The program ended at once: no message was asked for after the series.
-            EXPECT_TRUE(calls("WMessage").empty());
-        }
+// A close of the window during a series waits for its end: every pattern is refined, and
+// the message loop then closes the program. The result lines keep their columns.
+TEST_F(KorvwinTest, ClosingTheWindowDuringASeriesClosesItAfterTheSeries) {
+    for (const char* f : {"g001.raw", "g002.raw", "g003.raw"}) fs::copy_file(dir_ / "garnet.raw", dir_ / f);
+    EXPECT_EQ(run("close\n", {"seq", "garnet_live", "g.raw", "1", "3", "y", "n", "n", "n", "n"}), 0) << screen_;
+    EXPECT_TRUE(boxes().empty());
+    const std::string log = run_log();
+    for (const char* f : {"g001.raw", "g002.raw", "g003.raw"}) {
+        const std::regex line(std::string("\r\n      ## Korvane processing ") + f + " {" +
+                              std::to_string(69 - 28 - 8) + "}: Chi2 = +[0-9][0-9.E+-]*\r\n");
+        EXPECT_TRUE(std::regex_search(log, line)) << f << "\n" << log;
+        EXPECT_TRUE(exists(std::string(f).substr(0, 4) + ".prf")) << f;
     }
+    EXPECT_NE(log.find(" => Number of processed files:       3\r\n"), std::string::npos) << log;
 }
 
 TEST_F(KorvwinTest, SequentialCommandWithoutMatchingFilesReportsTheNames) {
@@ -678,3 +668,55 @@ TEST_F(KorvwinTest, EveryRunOfASessionWritesTheFilesOfAFreshProcess) {
 }
 
 }  // namespace
+
+namespace korvane {
+namespace {
+
+// The program's resources: menu 30001 and dialog 101 with their numbers, kinds and texts.
+TEST(KorvwinResources, MenuAndSequentialDialogAsTheProgramNamesThem) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::korvwin(), "korvwin.res");
+    EXPECT_TRUE(set.faults.empty()) << set.faults.front();
+    ASSERT_EQ(set.menus.size(), 1u);
+    EXPECT_EQ(set.menus[0].first, 30001);
+    std::vector<std::string> items;
+    for (const auto& m : set.menus[0].second) {
+        items.push_back(std::to_string(m.id) + " " + m.text);
+        for (const auto& p : m.popup) items.push_back(std::to_string(p.id) + " " + p.text + (p.checked ? " checked" : ""));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"40001 Load", "40007 Edit PCR", "0 Mode", "40005 Sequential",
+                                               "40006 Normal checked", "40003 Run", "40004 Exit"}));
+    ASSERT_EQ(set.dialogs.size(), 1u);
+    const gui::Dialog_Template& d = set.dialogs[0];
+    EXPECT_EQ(d.id, 101);
+    EXPECT_EQ(d.caption, "Korvane Sequential Options");
+    const auto field = [&](int id) -> const gui::Field_Template* {
+        for (const auto& f : d.fields)
+            if (f.id == id) return &f;
+        return nullptr;
+    };
+    using K = gui::Field_Kind;
+    const struct {
+        int id;
+        K kind;
+        const char* text;
+    } expected[] = {{1010, K::Group, "Starting PCR File"}, {1007, K::Text, ""}, {1006, K::Group, "Data File Code"},
+                    {1009, K::Text, ""}, {1011, K::Text, ""}, {1014, K::Spinner, ""}, {1015, K::Spinner, ""},
+                    {1016, K::Group, "Options"}, {1017, K::CheckBox, "Save PRF files"},
+                    {1018, K::CheckBox, "Save HKL files of each phase"},
+                    {1019, K::CheckBox, "Save MIC/STR/SIZ files of each phase"},
+                    {1020, K::CheckBox, "Save DIS files of each phase"}, {1001, K::CheckBox, "Save CALC files"},
+                    {1, K::PushButton, "OK"}, {2, K::PushButton, "Cancel"}, {1002, K::PushButton, "Browse"}};
+    for (const auto& e : expected) {
+        const gui::Field_Template* f = field(e.id);
+        ASSERT_NE(f, nullptr) << e.id;
+        EXPECT_EQ(f->kind, e.kind) << e.id;
+        if (e.kind != K::Text) EXPECT_EQ(f->label, e.text) << e.id;
+    }
+    std::vector<std::string> labels;
+    for (const auto& f : d.fields)
+        if (f.kind == K::Label) labels.push_back(f.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Extension:", "First:", "Last:"}));
+}
+
+}  // namespace
+}  // namespace korvane
