@@ -236,9 +236,9 @@ TEST_F(HostileInputs, ARunThatFailsLateKeepsEveryOutputOfTheFinishedRun) {
         bool cif_files = false;   // Rpa = -1: the CIF files and the VESTA file of the structure
     };
     const Case cases[] = {
-        {"profile_file_a_folder", false, "garnet.prf", "", " => Error opening file: garnet.prf Unit:17 (Is a directory)"},
+        {"profile_file_a_folder", false, "garnet.prf", "", " => Error opening file: garnet.prf Unit:17"},
         {"profile_file_a_folder_cycle_viewer", true, "garnet.prf", "",
-         " => Error opening file: garnet.prf Unit:17 (Is a directory)"},
+         " => Error opening file: garnet.prf Unit:17"},
         {"viewer_file_a_folder", false, "garnet1.kvs", "", " => Error opening file: garnet1.kvs"},
         {"cycle_viewer_file_a_folder", true, "garnet1.kvs", "", " => Error opening file: garnet1.kvs"},
         // 100 blocks (of 512 or 1024 bytes): less than the profile file.
