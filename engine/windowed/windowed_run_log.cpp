@@ -80,10 +80,7 @@ void Error_Message_Box(std::string_view text, std::optional<std::string_view> ti
     gui::WMessageBox(gui::OKOnly, gui::ExclamationIcon, 1, ftext::trim_right(text), t);
 }
 
-void Append_Log_Line(std::string_view text) {
-    if (Output_Unit == rt::screen_unit) append_to_window(ftext::trim_right(text));
-    else rt::write_record(Output_Unit, ftext::trim_right(text));
-}
+void Append_Log_Line(std::string_view text) { append_to_window(ftext::trim_right(text)); }
 
 // The windowed build answers every prompt of the reader with a blank.
 void Read_Answer_Line(std::string& answer, std::size_t) { answer.clear(); }

@@ -512,6 +512,8 @@ TEST_F(KorvwinTest, ClosingTheWindowDuringASeriesClosesItAfterTheSeries) {
         EXPECT_TRUE(exists(std::string(f).substr(0, 4) + ".prf")) << f;
     }
     EXPECT_NE(log.find(" => Number of processed files:       3\r\n"), std::string::npos) << log;
+    // The run clock's lines reach the window as they stand, the series' log file meanwhile.
+    EXPECT_TRUE(std::regex_search(log, std::regex("\r\n              CPU Time: +[0-9]+\\.[0-9]{3} seconds\r\n {23} +[0-9]+\\.[0-9]{3} minutes\r\n"))) << log;
 }
 
 TEST_F(KorvwinTest, SequentialCommandWithoutMatchingFilesReportsTheNames) {
