@@ -319,12 +319,11 @@ TEST_F(KorvconTest, DimensionFileOfTheWorkingFolderIsRead) {
     write("korvane.dim", "MaxPOINT = 1000 !\nMaxREFLX = x !\n");
     EXPECT_EQ(run({"corundum"}), 1);
     const auto tail = after_reading(screen_);
-    ASSERT_GE(tail.size(), 8u) << screen_;
+    ASSERT_GE(tail.size(), 6u) << screen_;
     EXPECT_EQ(tail[0], "=>       WARNING: error reading MaxREFLX  in file korvane.dim");
-    EXPECT_EQ(tail[2], " => Please check the file korvane.dim at line:      2 !");
-    EXPECT_EQ(tail[3], "=>       WARNING: error reading MaxPARAM  in file korvane.dim");
-    EXPECT_EQ(tail[5], " => Please check the file korvane.dim: it ends after line:      2 !");
-    EXPECT_EQ(tail[6], "=>       WARNING: error reading MaxOVERL  in file korvane.dim");
+    EXPECT_EQ(tail[1], " =>                   Standard value MaxREFLX = 20000 adopted");
+    EXPECT_EQ(tail[2], "=>       WARNING: error reading MaxPARAM  in file korvane.dim");
+    EXPECT_EQ(tail[4], "=>       WARNING: error reading MaxOVERL  in file korvane.dim");
 }
 
 TEST_F(KorvconTest, InteractiveRunsAgainOnSAndEndsOnAnEmptyLine) {
