@@ -119,6 +119,8 @@ bool Copy_Phase(int k) {
     Layer_Coordinates_Fractional[s] = Layer_Coordinates_Fractional[k - 1];
     Phase_Dlim[s] = Phase_Dlim[k - 1];
     Fixed_Structure[s] = Fixed_Structure[k - 1];
+    // The writers give the copied atoms as many lines as the source's.
+    Atom_Line_Level[s] = Atom_Line_Level[k - 1];
     copy_phase_rows(Polarisation_Vectors, k - 1, s);
     copy_phase_rows(Magnetic_Polarisation_Vectors, k - 1, s);
     copy_basis_functions(k - 1, s);

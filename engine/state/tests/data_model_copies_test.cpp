@@ -97,6 +97,8 @@ TEST_F(DataModelCopiesTest, PhaseCopyTakesTheDataKeptBesideThePhaseRecord) {
     Phase_Dlim[1][0] = 2.75f;
     Fixed_Structure = {};
     Fixed_Structure[1] = true;
+    Atom_Line_Level = {};
+    Atom_Line_Level[1] = 2;  // anisotropic lines
     Polarisation_Vectors.assign(2, {});
     Polarisation_Vectors[1] = {Mode_Vector{1, "Mn1", "GM1+", 0.5f, {1.0f, 0.0f, 0.0f}}};
     Magnetic_Polarisation_Vectors.assign(2, {});
@@ -109,6 +111,7 @@ TEST_F(DataModelCopiesTest, PhaseCopyTakesTheDataKeptBesideThePhaseRecord) {
     EXPECT_EQ(Irreps_Total, 5);
     EXPECT_FLOAT_EQ(Phase_Dlim[2][0], 2.75f);
     EXPECT_TRUE(Fixed_Structure[2]);
+    EXPECT_EQ(Atom_Line_Level[2], 2);
     ASSERT_EQ(Polarisation_Vectors.size(), 3u);
     ASSERT_EQ(Polarisation_Vectors[2].size(), 1u);
     EXPECT_EQ(Polarisation_Vectors[2][0].Irrep, "GM1+");
@@ -119,6 +122,7 @@ TEST_F(DataModelCopiesTest, PhaseCopyTakesTheDataKeptBesideThePhaseRecord) {
     Irreps_Total = 0;
     Phase_Dlim = {};
     Fixed_Structure = {};
+    Atom_Line_Level = {};
     Polarisation_Vectors.clear();
     Magnetic_Polarisation_Vectors.clear();
 }
