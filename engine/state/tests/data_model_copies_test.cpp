@@ -173,6 +173,7 @@ protected:
             Pattern_Records[p].W_PAT = 0.5f + static_cast<float>(p);
             Pattern_Records[p].Global_Codes[0] = 11.0f + static_cast<float>(p);
             Phase_Pattern_Parameters[0][p].Code[5] = 21.0f + static_cast<float>(p);
+            Phase_Dlim[1][p] = 1.25f + static_cast<float>(p);
             for (int i = 0; i < MaxPOINT; ++i) Y(i, p) = 10.0f * (p + 1) + i;
             for (int r = 0; r < MaxREFLX; ++r) FF(r, p) = 100.0f * (p + 1) + r;
         }
@@ -189,6 +190,8 @@ TEST_F(PatternCopyTest, CopyGoesBehindTheLastPatternWithItsColumns) {
     EXPECT_EQ(Pattern_Records[2].W_PAT, 0.5f);
     EXPECT_EQ(Pattern_Records[2].Global_Codes[0], 11.0f);
     EXPECT_EQ(Phase_Pattern_Parameters[0][2].Code[5], 21.0f);
+    EXPECT_EQ(Phase_Dlim[1][2], 1.25f);  // the phase's DLIM for the new pattern
+    Phase_Dlim = {};
     EXPECT_EQ(Y.columns(), 3);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Y(i, 2), 10.0f + i);
     for (int r = 0; r < 3; ++r) EXPECT_EQ(FF(r, 2), 100.0f + r);
