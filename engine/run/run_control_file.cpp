@@ -9,6 +9,7 @@
 #include "run/cycle_calculations.h"
 #include "run/export_files.h"
 #include "run/fresh_run_state.h"
+#include "profiles/peak_shapes.h"
 #include "report/end_of_run.h"
 #include "report/reliability_factors.h"
 #include "report/side_files.h"
@@ -83,6 +84,7 @@ void Run_Control_File(int mode, std::optional<int> option) {
     // scattering objects too).
     Reset_To_Fresh_Run_State();
     Reset_Species_Tables();
+    Clear_Refused_Pearson_M();
     Object_Cache_Cycle = -1;
     Object_Cache_Valid.fill(false);
     Pattern_Reliabilities.clear();
