@@ -9,7 +9,6 @@
 #include <span>
 #include <vector>
 
-#include "control_file/pcr_lines.h"
 #include "cycles/cycle_state.h"
 #include "data/observed_data.h"
 #include "data/reflection_generation_run.h"
@@ -356,17 +355,6 @@ void ordering_listings_and_checks(int n, int npts, const Contributing_Result& re
     if (p.Ls2 == 1) List_Pattern_Points(out_unit, p.Uni, grid, p.Thmax, listed_points(n, npts), res.KR, MaxREFLX);
     const Ordering_Stop stop = Check_Ordered_Reflections(out_unit, res, ordering_checks(n, work_of(n).nref), MaxREFLX);
     if (!stop.Message.empty()) Write_Message(stop.Message);
-    if (stop.No_Reflections) {
-        // Not one line to blame: the control file and the phases of the pattern.
-        std::string phases;
-        int count = 0;
-        for (int k = 1; k <= nphase(); ++k)
-            if (contributes(k, n)) phases += (count++ == 0 ? " " : ", ") + std::to_string(k);
-        const std::string file = " => Please check the file " + Pcr_Places.File;
-        Write_Message(count == 0 ? file + ": no phase contributes to pattern " + std::to_string(n)
-                                 : file + ": no reflection of phase" + (count == 1 ? "" : "s") + phases +
-                                       " reaches a point of pattern " + std::to_string(n));
-    }
     if (!stop.Stop.empty()) Stop_Warning(stop.Stop, 1);
 }
 

@@ -342,8 +342,7 @@ TEST_F(HostileInputs, DamageAfterAGoodRunIsRefusedWithItsFileAndLineAndKeepsTheG
         // A cell of 1.19 A: no reflection within the pattern.
         {"no_reflections", garnet, {"garnet", "garnet.raw"}, "garnet.pcr",
          line_of("garnet.pcr", 49, "   1.190000   1.190000   1.190000  90.000000  90.000000  90.000000"),
-         {" => Please check the file garnet.pcr: no reflection of phase 1 reaches a point of pattern 1",
-          " =>  NO REFLECTIONS FOUND -> Check your input data"}},
+         {" =>  NO REFLECTIONS FOUND -> Check your input data"}},
         // The integrated intensities.
         {"int_format_count_huge", dipyridyl, {"dipyridyl"}, "dipyridyl.int",
          line_of("dipyridyl.int", 2, "(3i4,2f12.2,i4,3f8.2,99999999999x)"),
