@@ -431,8 +431,10 @@ void order_reflections(int n, int npts) {
         const float H = REFS(r, 0, n - 1);
         const float a = REFS(r, 4, n - 1), b = REFS(r, 5, n - 1);
         const float wdt = w.pat.Wdt;
-        elem(ranges, r) = {T - wdt * (H + (a > 0.0f ? 1.3862944f / a : 0.0f)),
-                                               T + wdt * (H + (b > 0.0f ? 1.3862944f / b : 0.0f))};
+        // The exponential tails widen the range, except for profile function 7.
+        const bool tails = k < 1 || nth(phase_of(k).Pattern, n).Npr != 7;
+        elem(ranges, r) = {T - wdt * (H + (tails && a > 0.0f ? 1.3862944f / a : 0.0f)),
+                           T + wdt * (H + (tails && b > 0.0f ? 1.3862944f / b : 0.0f))};
     }
     // Energy: the peak sits at Zero + E0 + StE2/d^2 (Zero and StE2 are global 1 and 3).
     for (int r = 0; r < w.nref && w.ed; ++r) {
