@@ -174,6 +174,7 @@ void Prepare_Cycle_Calculations() {
         w.nref = 0;
         for (int k = 1; k <= nphase(); ++k) w.nref += nth(nth(NREFL, k), n);
         w.prof.assign(static_cast<std::size_t>(w.nref), Reflection_Profile{});
+        w.magnetic_ff.assign(static_cast<std::size_t>(w.nref), 0.0f);
         // The axial set-ups and shape memos are not used by time-of-flight and energy points.
         const std::size_t cw = p.Uni == 1 || p.Uni == 2 ? 0 : static_cast<std::size_t>(w.nref);
         w.axial.assign(cw, odx::Axial_Cache_Type{});
@@ -294,6 +295,11 @@ void Prepare_Cycle_Calculations() {
 }
 
 namespace cycle_detail {
+
+const std::vector<float>* Magnetic_Parts(int n) {
+    if (n < 1 || n > static_cast<int>(Work.size())) return nullptr;
+    return &work_of(n).magnetic_ff;
+}
 
 float Reflection_Value_At(int n, int j, float x, float f2) {
     if (n < 1 || n > static_cast<int>(Work.size())) return 0.0f;
