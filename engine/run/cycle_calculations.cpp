@@ -78,7 +78,7 @@ void refresh_pattern_inputs(int n) {
     w.pat.Wdt = p.Wdt;
     w.pat.AsyLim = p.AsyLim;
     w.pat.Refined = std::abs(p.Job) <= 1 || p.Job == 4;
-    w.pat.Pseudo_Voigt_Mode = nth(Pattern_Modes, n).Calculation_Mode >= 10;
+    w.pat.Pseudo_Voigt_Mode = Calc_Mode(n) >= 10;
     if (w.tof)
         for (int k = 1; k <= nphase() && k <= static_cast<int>(w.tof_in.size()); ++k)
             nth(w.tof_in, k) = tof_inputs(k, n);
@@ -214,7 +214,7 @@ void Prepare_Cycle_Calculations() {
         }
         // Constant wavelength: the pair of routines of the calculation mode; the
         // pseudo-Voigt pair treats every phase as profile 7.
-        w.pair = p.Uni == 0 ? Routines_For_Mode(nth(Pattern_Modes, n).Calculation_Mode)
+        w.pair = p.Uni == 0 ? Routines_For_Mode(Calc_Mode(n))
                             : Routine_Pair::General;
         for (int k = 1; k <= nphase(); ++k) {
             const Phase_Record& ph = phase_of(k);
