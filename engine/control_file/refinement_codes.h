@@ -18,8 +18,8 @@ namespace korvane {
 inline bool Codes_Decoded = false;
 // The phase contributes to no pattern that takes part in the refinement.
 inline std::array<bool, NPHT> Phase_Inactive{};
-// Highest kind of additional atom lines of a phase (0..3), for the writers.
-inline std::array<int, NPHT> Atom_Line_Level{};
+// Atom_Line_Level, the highest kind of additional atom lines of each phase, is in
+// state/phase_records.h.
 // Largest parameter number met by the last decoding (before automatic numbering).
 inline int Maximum_Lcode = 0;
 

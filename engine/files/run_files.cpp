@@ -27,9 +27,6 @@ void set_error(std::string_view message, std::size_t buffer) {
 
 std::string unit_text(int unit) { return rt::format("(i2)", unit); }
 
-// Why the last open failed ("file not found", "Permission denied", "it is a directory").
-std::string open_reason;
-
 bool open_as(int unit, const std::string& name, How how) {
     Run_File_Name = cut(name, File_Code_Length);
     Run_File_Unit = unit;
@@ -41,35 +38,7 @@ bool open_as(int unit, const std::string& name, How how) {
         case How::bac_unknown: r = rt::open_write(unit, Run_File_Name, rt::Replace::at_close); break;
         case How::append: r = rt::open_append(unit, Run_File_Name); break;
     }
-    if (!r.ok()) {
-        const std::size_t colon = r.message.rfind(": ");
-        open_reason = colon == std::string::npos ? r.message : r.message.substr(colon + 2);
-    }
     return r.ok();
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// An observed-data file: the extension as given, then in lower and in upper case
-// (files copied from other systems often carry ".DAT").
-bool open_data(int unit, const std::string& stem, const std::string& ext) {
-    std::vector<std::string> tried;
-    for (const std::string& e : {ext, lower(ext), upper(ext)}) {
-        if (std::find(tried.begin(), tried.end(), e) != tried.end()) continue;
-        tried.push_back(e);
-        if (rt::directory_exists(stem + e)) open_reason = "it is a directory";
-        if (rt::file_exists(stem + e) && open_as(unit, stem + e, How::read)) return true;
-    }
-    Run_File_Name = cut(stem + ext, File_Code_Length);
-    Run_File_Unit = unit;
-    return false;
 }
 
 // Tries the names in turn; on the last failure reports it with File_Open_Error.
@@ -94,8 +63,7 @@ std::string Phase_Text(int phase) {
 }
 
 void File_Open_Error(int unit) {
-    set_error(ftext::cat({" => Error opening file: ", ftext::trim_right(Run_File_Name), " Unit:", unit_text(unit),
-                          " (", open_reason, ")"}),
+    set_error(ftext::cat({" => Error opening file: ", ftext::trim_right(Run_File_Name), " Unit:", unit_text(unit)}),
               Engine_Error_Length);
 }
 
@@ -137,14 +105,13 @@ void Open_Run_File(int nopf, int pattern, int phase) {
                 first = ".dat";
                 if (ext) *ext = first;
             }
-            open_reason = "file not found";
-            if (open_data(4, d, first)) return;
+            if (open_as(4, d + first, How::read)) return;
             for (const char* e : others) {
                 if (ext) *ext = e;
-                if (open_data(4, d, e)) return;
+                if (open_as(4, d + e, How::read)) return;
             }
-            set_error(ftext::cat({" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=",
-                                  d.empty() ? std::string(" ") : d, " Unit:", unit_text(4), " (", open_reason, ")"}),
+            set_error(ftext::cat({" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=", d,
+                                  " Unit:", unit_text(4)}),
                       message_line_length);
             return;
         }

@@ -26,6 +26,70 @@ float Background_At_Point(const Background_Pattern& bp, int i) {
     return bp.Transform[0] * B + bp.Transform[1];
 }
 
+namespace {
+
+bool power_of_two(int n) { return n >= 1 && (n & (n - 1)) == 0; }
+
+// Complex points z(0..n-1) transformed in place, angle sign by dir; the twiddles in
+// double precision.
+void radix2(std::vector<std::complex<float>>& z, int dir) {
+    const int n = static_cast<int>(z.size());
+    for (int i = 1, j = 0; i < n; ++i) {
+        int bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(z[i], z[j]);
+    }
+    for (int len = 2; len <= n; len <<= 1) {
+        const double theta = (dir >= 0 ? 1.0 : -1.0) * 6.28318530717959 / len;
+        for (int k = 0; k < len / 2; ++k) {
+            const std::complex<float> w(static_cast<float>(std::cos(theta * k)), static_cast<float>(std::sin(theta * k)));
+            for (int i = k; i < n; i += len) {
+                const std::complex<float> t = w * z[i + len / 2];
+                z[i + len / 2] = z[i] - t;
+                z[i] += t;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void Complex_FFT(std::span<float> v, int n, int dir) {
+    if (!power_of_two(n) || static_cast<int>(v.size()) < 2 * n) return;
+    std::vector<std::complex<float>> z(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) z[i] = {v[2 * i], v[2 * i + 1]};
+    radix2(z, dir);
+    for (int i = 0; i < n; ++i) {
+        v[2 * i] = z[i].real();
+        v[2 * i + 1] = z[i].imag();
+    }
+}
+
+void Real_FFT(std::span<float> v, int n, int dir) {
+    if (!power_of_two(n) || n < 2 || static_cast<int>(v.size()) < n) return;
+    std::vector<std::complex<float>> z(static_cast<std::size_t>(n));
+    if (dir >= 0) {
+        for (int i = 0; i < n; ++i) z[i] = {v[i], 0.0f};
+        radix2(z, 1);
+        v[0] = z[0].real();
+        v[1] = z[n / 2].real();
+        for (int j = 1; j < n / 2; ++j) {
+            v[2 * j] = z[j].real();
+            v[2 * j + 1] = z[j].imag();
+        }
+        return;
+    }
+    z[0] = {v[0], 0.0f};
+    z[n / 2] = {v[1], 0.0f};
+    for (int j = 1; j < n / 2; ++j) {
+        z[j] = {v[2 * j], v[2 * j + 1]};
+        z[n - j] = std::conj(z[j]);
+    }
+    radix2(z, -1);
+    for (int i = 0; i < n; ++i) v[i] = 0.5f * z[i].real();
+}
+
 bool FFT_Smooth(std::span<float> v, int n, float w) {
     int m = 2;
     while (m < static_cast<int>(static_cast<float>(n) + 2.0f * w)) m *= 2;

@@ -22,6 +22,15 @@ struct Background_Pattern {
 // Background of point i (1-based).
 float Background_At_Point(const Background_Pattern& bp, int i);
 
+// Radix-2 transforms without normalisation, n a power of two (any other n leaves v as
+// it is). Complex_FFT: n complex points as interleaved real and imaginary parts in
+// v(1..2n); dir +1 is the forward transform, sum of x_j exp(+2 pi i j k/n), -1 the
+// inverse (exp(-...)). Real_FFT: dir +1 transforms the n real points v(1..n) into
+// v(1) = term 0, v(2) = term n/2, v(2j+1), v(2j+2) = real and imaginary parts of term
+// j (0 < j < n/2); dir -1 takes that packing back and returns n/2 times the points.
+void Complex_FFT(std::span<float> v, int n, int dir);
+void Real_FFT(std::span<float> v, int n, int dir);
+
 // Low-pass smoothing of v(1..n) with a window of w points, in place; the result is half
 // of the filtered sequence. v must hold the padded length (a power of two not below
 // n + 2w); false, and v unchanged, when it does not.

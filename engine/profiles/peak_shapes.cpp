@@ -1,6 +1,8 @@
 #include "profiles/peak_shapes.h"
 
+#include <atomic>
 #include <cmath>
+#include <limits>
 
 #include "math/profiles/axial_divergence.h"
 #include "math/profiles/tof_peak_shapes.h"
@@ -152,9 +154,19 @@ void Voigt_Breadths_From_PV(float H, float eta, float& HG, float& HL) {
     HL = al * beta * (2.0207f - 0.4803f * phi - 1.7756f * phi * phi);
 }
 
+namespace {
+std::atomic<float> refused_pearson_m{std::numeric_limits<float>::quiet_NaN()};
+}  // namespace
+
+float Refused_Pearson_M() { return refused_pearson_m.load(); }
+void Clear_Refused_Pearson_M() { refused_pearson_m.store(std::numeric_limits<float>::quiet_NaN()); }
+
 bool Pearson_VII_Value(Profile_State& st) {
     const float m = st.Shape_Value;
-    if (!(m >= 0.6f)) return false;
+    if (!(m >= 0.6f)) {
+        refused_pearson_m.store(m);
+        return false;
+    }
     const int n = static_cast<int>(m - 0.6f);
     const float f = m - static_cast<float>(n);
     int i = static_cast<int>((f - 0.6f) / 0.02f + 1.0001f);

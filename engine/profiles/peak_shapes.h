@@ -93,6 +93,10 @@ float Profile_Function_Value(Profile_State& st, int npr, float t, float pos);
 
 // Fills st.PVII from m = st.Shape_Value; false (and nothing changed) when m < 0.6.
 bool Pearson_VII_Value(Profile_State& st);
+// The exponent m of the last Pearson VII peak refused (m < 0.6) in any thread, for the
+// run's stop; NaN while none was since the last clear.
+float Refused_Pearson_M();
+void Clear_Refused_Pearson_M();
 
 void Asymmetry_Functions(float z, float& Fa, float& Fb);
 // Slopes dFa/dz and dFb/dz.

@@ -78,7 +78,7 @@ void refresh_pattern_inputs(int n) {
     w.pat.Wdt = p.Wdt;
     w.pat.AsyLim = p.AsyLim;
     w.pat.Refined = std::abs(p.Job) <= 1 || p.Job == 4;
-    w.pat.Pseudo_Voigt_Mode = nth(Pattern_Modes, n).Calculation_Mode >= 10;
+    w.pat.Pseudo_Voigt_Mode = Calc_Mode(n) >= 10;
     if (w.tof)
         for (int k = 1; k <= nphase() && k <= static_cast<int>(w.tof_in.size()); ++k)
             nth(w.tof_in, k) = tof_inputs(k, n);
@@ -174,6 +174,7 @@ void Prepare_Cycle_Calculations() {
         w.nref = 0;
         for (int k = 1; k <= nphase(); ++k) w.nref += nth(nth(NREFL, k), n);
         w.prof.assign(static_cast<std::size_t>(w.nref), Reflection_Profile{});
+        w.magnetic_ff.assign(static_cast<std::size_t>(w.nref), 0.0f);
         // The axial set-ups and shape memos are not used by time-of-flight and energy points.
         const std::size_t cw = p.Uni == 1 || p.Uni == 2 ? 0 : static_cast<std::size_t>(w.nref);
         w.axial.assign(cw, odx::Axial_Cache_Type{});
@@ -213,7 +214,7 @@ void Prepare_Cycle_Calculations() {
         }
         // Constant wavelength: the pair of routines of the calculation mode; the
         // pseudo-Voigt pair treats every phase as profile 7.
-        w.pair = p.Uni == 0 ? Routines_For_Mode(nth(Pattern_Modes, n).Calculation_Mode)
+        w.pair = p.Uni == 0 ? Routines_For_Mode(Calc_Mode(n))
                             : Routine_Pair::General;
         for (int k = 1; k <= nphase(); ++k) {
             const Phase_Record& ph = phase_of(k);
@@ -294,6 +295,11 @@ void Prepare_Cycle_Calculations() {
 }
 
 namespace cycle_detail {
+
+const std::vector<float>* Magnetic_Parts(int n) {
+    if (n < 1 || n > static_cast<int>(Work.size())) return nullptr;
+    return &work_of(n).magnetic_ff;
+}
 
 float Reflection_Value_At(int n, int j, float x, float f2) {
     if (n < 1 || n > static_cast<int>(Work.size())) return 0.0f;

@@ -43,6 +43,9 @@ bool Phase_Has_Shift(int k);
 // |F|^2 and corrections (f2, when not negative, in place of |F|^2). 0 for a
 // reflection that was not prepared or does not reach x.
 float Reflection_Value_At(int n, int j, float x, float f2 = -1.0f);
+// The magnetic parts of the squared structure factors of pattern n's reflections, as the
+// last cycle left them; null when the pattern has no calculation.
+const std::vector<float>* Magnetic_Parts(int n);
 
 // The Bragg R factors of every pattern for the cycle results (lines to the listing when
 // list), with the profile values kept from the points when kept, every profile evaluated

@@ -49,10 +49,9 @@ void Write_Phase_Contributions(int n, int k, bool magnetic) {
         rt::write_list(sub_unit, "! Phase No: ", k, ph.Phase_Name);
     Write_Message_Value(" Contribution to Yi for phase: ", k, 0.0f, 1);
 
-    // The reflections that reach each point, as the sweeps take them from KR; the
-    // magnetic part of |F|^2 is not kept apart by these calculations, so a magnetic
-    // request sums the whole |F|^2.
-    (void)magnetic;
+    // The reflections that reach each point, as the sweeps take them from KR; a magnetic
+    // request takes the magnetic part of |F|^2 that the last cycle kept.
+    const std::vector<float>* magnetic_ff = magnetic ? Magnetic_Parts(n) : nullptr;
     for (int i = 1; i <= npts; ++i) {
         const int kr = KR(i - 1, n - 1);
         float sum = 0.0f;
@@ -61,7 +60,11 @@ void Write_Phase_Contributions(int n, int k, bool magnetic) {
             if (first != 0 && last != 0 && last >= first) {
                 const float x = TXV(i - 1, n - 1);
                 for (int j = first - 1; j <= last - 1; ++j)
-                    if (Unpack_Reflection_Code(IREFS(j, n - 1)).phase == k) sum += Reflection_Value_At(n, j, x);
+                    if (Unpack_Reflection_Code(IREFS(j, n - 1)).phase == k) {
+                        if (!magnetic_ff) sum += Reflection_Value_At(n, j, x);
+                        else if (j < static_cast<int>(magnetic_ff->size()))
+                            sum += Reflection_Value_At(n, j, x, (*magnetic_ff)[static_cast<std::size_t>(j)]);
+                    }
             }
         }
         VAR(i - 1, n - 1) = sum;

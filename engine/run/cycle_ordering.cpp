@@ -9,7 +9,6 @@
 #include <span>
 #include <vector>
 
-#include "control_file/pcr_lines.h"
 #include "cycles/cycle_state.h"
 #include "data/observed_data.h"
 #include "data/reflection_generation_run.h"
@@ -356,17 +355,6 @@ void ordering_listings_and_checks(int n, int npts, const Contributing_Result& re
     if (p.Ls2 == 1) List_Pattern_Points(out_unit, p.Uni, grid, p.Thmax, listed_points(n, npts), res.KR, MaxREFLX);
     const Ordering_Stop stop = Check_Ordered_Reflections(out_unit, res, ordering_checks(n, work_of(n).nref), MaxREFLX);
     if (!stop.Message.empty()) Write_Message(stop.Message);
-    if (stop.No_Reflections) {
-        // Not one line to blame: the control file and the phases of the pattern.
-        std::string phases;
-        int count = 0;
-        for (int k = 1; k <= nphase(); ++k)
-            if (contributes(k, n)) phases += (count++ == 0 ? " " : ", ") + std::to_string(k);
-        const std::string file = " => Please check the file " + Pcr_Places.File;
-        Write_Message(count == 0 ? file + ": no phase contributes to pattern " + std::to_string(n)
-                                 : file + ": no reflection of phase" + (count == 1 ? "" : "s") + phases +
-                                       " reaches a point of pattern " + std::to_string(n));
-    }
     if (!stop.Stop.empty()) Stop_Warning(stop.Stop, 1);
 }
 
@@ -443,8 +431,10 @@ void order_reflections(int n, int npts) {
         const float H = REFS(r, 0, n - 1);
         const float a = REFS(r, 4, n - 1), b = REFS(r, 5, n - 1);
         const float wdt = w.pat.Wdt;
-        elem(ranges, r) = {T - wdt * (H + (a > 0.0f ? 1.3862944f / a : 0.0f)),
-                                               T + wdt * (H + (b > 0.0f ? 1.3862944f / b : 0.0f))};
+        // The exponential tails widen the range, except for profile function 7.
+        const bool tails = k < 1 || nth(phase_of(k).Pattern, n).Npr != 7;
+        elem(ranges, r) = {T - wdt * (H + (tails && a > 0.0f ? 1.3862944f / a : 0.0f)),
+                           T + wdt * (H + (tails && b > 0.0f ? 1.3862944f / b : 0.0f))};
     }
     // Energy: the peak sits at Zero + E0 + StE2/d^2 (Zero and StE2 are global 1 and 3).
     for (int r = 0; r < w.nref && w.ed; ++r) {

@@ -1,6 +1,7 @@
 // The calculated points of a cycle: the background, each point's value and derivatives,
 // stretches of points on the engine's threads feeding the normal equations.
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -18,12 +19,16 @@
 #include "profiles/contributing_reflections.h"
 #include "profiles/energy_dispersive_profiles.h"
 #include "profiles/fast_profiles.h"
+#include "profiles/peak_shapes.h"
 #include "profiles/point_intensity.h"
 #include "profiles/reflection_profile_parameters.h"
 #include "profiles/tof_profiles.h"
 #include "report/bragg_r_factors.h"
 #include "run/cycle_calculations.h"
 #include "run/cycle_work.h"
+#include "runtime/channels.h"
+#include "runtime/format.h"
+#include "runtime/system.h"
 #include "state/dimensions.h"
 #include "state/engine_threads.h"
 #include "state/pattern_point_arrays.h"
@@ -283,11 +288,23 @@ void point_rest(const Pattern_Work& w, int n, int np, int i, float x, float yc, 
     out.residual = y - ycalc;
 }
 
+// The stop of an unusable profile request: a Pearson VII exponent below 0.6 with its line
+// on the output listing, any other an illegal profile code.
+[[noreturn]] void stop_on_unusable_profile() {
+    const float m = Refused_Pearson_M();
+    if (!std::isnan(m)) {
+        rt::write_record(7, rt::format_list(" => Unacceptable M value in calculating Pearson VII function", m));
+        Stop_Warning(" Pearson VII M-value unacceptable!", 1);
+    }
+    Stop_Warning(" Illegal profile function request", 1);
+    rt::stop_program(1);  // a body whose stop returns
+}
+
 // The run-state side of a calculated point, in point order: the stop on an unusable
 // profile request, YC, the variance of the maximum-likelihood weights and the normal
 // equations.
 void store_point(int n, int np, int i, const Point_Value& v, std::span<const float> deriv, bool refined) {
-    if (v.illegal) Stop_Warning(" Illegal profile function request", 1);
+    if (v.illegal) stop_on_unusable_profile();
     YC(i - 1, n - 1) = v.yc;
     if (!refined) return;
     if (pattern_of(n).Iwg == 1) VAR(i - 1, n - 1) = v.var;
@@ -783,7 +800,7 @@ void points_batch(int n, std::span<const Point_Call> calls) {
         const int i = elem(calls, q).i;
         if (v.illegal) {
             add_up_to(q);
-            Stop_Warning(" Illegal profile function request", 1);
+            stop_on_unusable_profile();
             yc_column = YC.data.data() + static_cast<std::size_t>(YC.n1) * static_cast<std::size_t>(n - 1);
         }
         yc_column[i - 1] = v.yc;

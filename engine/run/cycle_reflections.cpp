@@ -190,8 +190,12 @@ void compute_tof_reflection(int r, int n, int np, std::span<float> dersto, bool&
     float ff = FF(r, n - 1);
     if (derivs) std::fill(scratch.begin(), scratch.begin() + np, 0.0f);
     const bool sf = !(Ordering_Pass && Ordering_Without_Structure_Factors);
-    const bool dispatched = sf && Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff);   // types 6, -6, Isy 2
-    if (dispatched) FF(r, n - 1) = ff;
+    float magnetic = 0.0f;
+    const bool dispatched = sf && Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff, &magnetic);   // types 6, -6, Isy 2
+    if (dispatched) {
+        FF(r, n - 1) = ff;
+        if (r < static_cast<int>(w.magnetic_ff.size())) elem(w.magnetic_ff, r) = magnetic;
+    }
     if (sf && !dispatched && ph.Nat > 0 && std::abs(ph.Jbt) != 2) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;
@@ -397,7 +401,11 @@ void compute_reflection(int r, int n, int np, std::span<float> dersto, int& neg_
     if (derivs) std::fill(DERIV.data.begin(), DERIV.data.begin() + np, 0.0f);
     // The ordering pass without structure factors makes positions and widths alone.
     const bool sf = !(Ordering_Pass && Ordering_Without_Structure_Factors);
-    if (sf && Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff)) FF(r, n - 1) = ff;   // types 6, -6, Isy 2
+    float magnetic = 0.0f;
+    if (sf && Dispatch_Structure_Factor(n, r + 1, k, h, s2, ff, &magnetic)) {   // types 6, -6, Isy 2
+        FF(r, n - 1) = ff;
+        if (r < static_cast<int>(w.magnetic_ff.size())) elem(w.magnetic_ff, r) = magnetic;
+    }
     if (sf && atoms && std::abs(ph.Jbt) != 2) {
         int first = 0;
         for (int j = 1; j < k; ++j) first += phase_of(j).Nat;

@@ -86,6 +86,9 @@ struct Plain_Share {
 struct Pattern_Work {
     int nref = 0;
     std::vector<Reflection_Profile> prof;
+    // The magnetic part of each reflection's squared structure factor (phases of types
+    // -6 and +-10 with symmetry code 2; 0 otherwise), for the phase-contribution file.
+    std::vector<float> magnetic_ff;
     // Codes 7 and 12: each reflection's axial-divergence set-up, made with its profile
     // once per calculation (prof[r].Axial points here).
     std::vector<odx::Axial_Cache_Type> axial;

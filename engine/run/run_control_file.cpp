@@ -9,6 +9,7 @@
 #include "run/cycle_calculations.h"
 #include "run/export_files.h"
 #include "run/fresh_run_state.h"
+#include "profiles/peak_shapes.h"
 #include "report/end_of_run.h"
 #include "report/reliability_factors.h"
 #include "report/side_files.h"
@@ -63,18 +64,10 @@ std::string date_line(std::string_view head) {
 }
 
 // The reader's or the set-up's failure: its message lines, then the stop.
-void stop_with_messages(std::string_view head, const std::string& control_file) {
+void stop_with_messages(std::string_view head) {
     Write_Message(head);
     const auto& m = odx::FindFMT_Message_Lines;
-    bool control_file_line = false;
-    for (int i = 0; i < m.nlines && i < static_cast<int>(m.line.size()); ++i) {
-        Write_Message(m.line[i]);
-        const std::string& t = m.line[static_cast<std::size_t>(i)];
-        if (t.find("input file at line") != std::string::npos || t.find("PCR at the first line") != std::string::npos)
-            control_file_line = true;
-    }
-    // A line number of the control file comes with the file's name.
-    if (control_file_line) Write_Message(ftext::cat({" => Please check the file ", control_file}));
+    for (int i = 0; i < m.nlines && i < static_cast<int>(m.line.size()); ++i) Write_Message(m.line[i]);
     Stop_Warning(" Program interrupted", 1);
 }
 
@@ -91,6 +84,7 @@ void Run_Control_File(int mode, std::optional<int> option) {
     // scattering objects too).
     Reset_To_Fresh_Run_State();
     Reset_Species_Tables();
+    Clear_Refused_Pearson_M();
     Object_Cache_Cycle = -1;
     Object_Cache_Valid.fill(false);
     Pattern_Reliabilities.clear();
@@ -123,13 +117,13 @@ void Run_Control_File(int mode, std::optional<int> option) {
     Install_Rigid_Body_Kernels();  // rigid bodies: fresh group tables (rigid_body_runs.h)
     Read_Control_File(option);
     stop_on_file_error();
-    if (odx::FindFMT_Status != 0) stop_with_messages(" Error reading the PCR file:", control_file_name(mode));
+    if (odx::FindFMT_Status != 0) stop_with_messages(" Error reading the PCR file:");
     if (Run_Flags.NPATT >= 2) Open_Run_File(1000, 0, 0);
 
     Run_Setup_Report();
     stop_on_file_error();
     if (odx::FindFMT_Status > 0)
-        stop_with_messages(" Error during treating the content of the PCR file:", control_file_name(mode));
+        stop_with_messages(" Error during treating the content of the PCR file:");
 
     int ierr_cycle = 0;
     if (std::abs(Run_Flags.Cry) == 2 || std::abs(Run_Flags.Cry) == 3) {

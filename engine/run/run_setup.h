@@ -18,6 +18,10 @@ struct Pattern_Mode_Record {
     int Calculation_Mode = 0;  // index into Calc_Mode_Names
 };
 inline std::array<Pattern_Mode_Record, Max_Patterns> Pattern_Modes{};
+// The calculation mode of pattern n (1..80), as the set-up assigned it; 0 outside.
+inline int Calc_Mode(int n) {
+    return n >= 1 && n <= Max_Patterns ? Pattern_Modes[static_cast<std::size_t>(n - 1)].Calculation_Mode : 0;
+}
 
 // Anode of a wavelength: 1 above the K-alpha-1 line of chromium (2.28962), 2 above that
 // of iron, 3 above copper, 4 above molybdenum, else 5; a wavelength counts 0.1 A longer.

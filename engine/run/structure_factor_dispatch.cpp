@@ -9,7 +9,9 @@
 
 namespace korvane {
 
-bool Dispatch_Structure_Factor(int pattern, int reflection, int phase, const odx::Vec3& hkl, float s2, float& ff) {
+bool Dispatch_Structure_Factor(int pattern, int reflection, int phase, const odx::Vec3& hkl, float s2, float& ff,
+                               float* magnetic_part) {
+    if (magnetic_part) *magnetic_part = 0.0f;
     const Phase_Record& ph = Phase_Records[static_cast<std::size_t>(phase - 1)];
     const bool modes = ph.Jbt == 6, magnetic_modes = ph.Jbt == -6;
     const bool shubnikov = std::abs(ph.Jbt) == 10 && ph.Isy == 2;
@@ -25,6 +27,7 @@ bool Dispatch_Structure_Factor(int pattern, int reflection, int phase, const odx
     if (magnetic_modes) Nuc_Mag_SF_Deriv(pattern, reflection, phase, ph.Nat, first, ph.Cen, hkl, s2, nuclear, magnetic);
     else Nuc_Mag_SF_Isy2_Deriv(pattern, reflection, phase, ph.Nat, first, ph.Cen, hkl, s2, nuclear, magnetic);
     ff = nuclear + magnetic;
+    if (magnetic_part) *magnetic_part = magnetic;
     return true;
 }
 

@@ -32,6 +32,7 @@ struct Pattern_Slot {
     std::array<Phase_Pattern_Record, NPHT> phase{};
     std::array<Phase_Pattern_Slots, NPHT> slots{};
     std::array<std::array<int, N_Phase_Slots>, NPHT> numbers{};
+    std::array<float, NPHT> dlim{};
 };
 
 void take_slot(int p, Pattern_Slot& s) {
@@ -42,6 +43,7 @@ void take_slot(int p, Pattern_Slot& s) {
         s.phase[j] = Phase_Records[j].Pattern[p];
         s.slots[j] = Phase_Pattern_Parameters[j][p];
         s.numbers[j] = Phase_Pattern_Numbers[j][p];
+        s.dlim[j] = Phase_Dlim[j][p];
     }
 }
 
@@ -53,6 +55,7 @@ void copy_slot(int from, int to) {
         Phase_Records[j].Pattern[to] = Phase_Records[j].Pattern[from];
         Phase_Pattern_Parameters[j][to] = Phase_Pattern_Parameters[j][from];
         Phase_Pattern_Numbers[j][to] = Phase_Pattern_Numbers[j][from];
+        Phase_Dlim[j][to] = Phase_Dlim[j][from];
     }
 }
 
@@ -119,6 +122,8 @@ bool Copy_Phase(int k) {
     Layer_Coordinates_Fractional[s] = Layer_Coordinates_Fractional[k - 1];
     Phase_Dlim[s] = Phase_Dlim[k - 1];
     Fixed_Structure[s] = Fixed_Structure[k - 1];
+    // The writers give the copied atoms as many lines as the source's.
+    Atom_Line_Level[s] = Atom_Line_Level[k - 1];
     copy_phase_rows(Polarisation_Vectors, k - 1, s);
     copy_phase_rows(Magnetic_Polarisation_Vectors, k - 1, s);
     copy_basis_functions(k - 1, s);
@@ -149,6 +154,7 @@ bool Duplicate_Pattern(int k) {
             Phase_Records[j].Pattern[npatt] = kept.phase[j];
             Phase_Pattern_Parameters[j][npatt] = kept.slots[j];
             Phase_Pattern_Numbers[j][npatt] = kept.numbers[j];
+            Phase_Dlim[j][npatt] = kept.dlim[j];
         }
         return false;
     }

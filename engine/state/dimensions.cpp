@@ -22,22 +22,18 @@ struct Dimension_Record {
     int standard;
     const char* warning;
     const char* adopted;
-    const char* name;
-    int smallest;  // 0 refined parameters is a run that refines nothing
-    int largest;   // beyond it no run array sized by the value fits in memory (sizes within it
-                   // that do not fit are refused by the allocation)
 };
 
 const std::array<Dimension_Record, 4>& dimension_records() {
     static const std::array<Dimension_Record, 4> records = {{
         {&MaxPOINT, Standard_MaxPOINT, "=>       WARNING: error reading MaxPOINT in file korvane.dim",
-         "                  Standard value MaxPOINT = 70000 adopted", "MaxPOINT", 1, 100000000},
+         "                  Standard value MaxPOINT = 70000 adopted"},
         {&MaxREFLX, Standard_MaxREFLX, "=>       WARNING: error reading MaxREFLX  in file korvane.dim",
-         "                  Standard value MaxREFLX = 20000 adopted", "MaxREFLX", 1, 100000000},
+         "                  Standard value MaxREFLX = 20000 adopted"},
         {&MaxPARAM, Standard_MaxPARAM, "=>       WARNING: error reading MaxPARAM  in file korvane.dim",
-         "                  Standard value MaxPARAM = 500 adopted", "MaxPARAM", 0, 1000000},
+         "                  Standard value MaxPARAM = 500 adopted"},
         {&MaxOVERL, Standard_MaxOVERL, "=>       WARNING: error reading MaxOVERL  in file korvane.dim",
-         "                  Standard value MaxOVERL = 2024 adopted", "MaxOVERL", 1, 100000000},
+         "                  Standard value MaxOVERL = 2024 adopted"},
     }};
     return records;
 }
@@ -46,9 +42,8 @@ void standard_values() {
     for (const auto& r : dimension_records()) *r.field = r.standard;
 }
 
-std::string suite_folder() {
-    return rt::suite_directory();
-}
+// KORVANE up to its last non-blank character; blank when unset.
+std::string suite_folder() { return std::string(odx::ftext::trim_right(rt::get_env("KORVANE"))); }
 
 bool present(const std::string& path) {
     std::error_code ec;
@@ -98,37 +93,17 @@ void Read_Dimension_File() {
         standard_values();
         return;
     }
-    int line_number = 0;
-    bool ended = false, told_end = false;
+    bool ended = false;
     for (const auto& r : dimension_records()) {
         std::string line;
         int value = 0;
-        ++line_number;
-        // A file that ends early counts like an unreadable record.
+        // A file that ends early: the missing records count like unreadable ones.
         if (!ended && !rt::read_record(dimension_unit, line).ok()) ended = true;
         if (!ended && read_value(line, value)) {
-            if (value < r.smallest || value > r.largest) {
-                rt::close(dimension_unit);
-                standard_values();
-                Write_Message("=>       ERROR: " + std::string(r.name) + " = " + std::to_string(value) +
-                              " must be between " + std::to_string(r.smallest) + " and " + std::to_string(r.largest) + ": file " + path + ", line " +
-                              std::to_string(line_number));
-                Stop_Warning(" => Wrong dimension in file korvane.dim", 1);
-                return;  // a body that lets the program go on keeps the standard values
-            }
             *r.field = value;
         } else {
             Write_Message(r.warning);
             Write_Message(r.adopted);
-            // Where to look: the record that does not read, or (once) the end of a short file.
-            if (!ended)
-                Write_Message(rt::format_whole("(a,i6,a)", " => Please check the file " + path + " at line: ", line_number, " !"));
-            else if (!told_end)
-                Write_Message(line_number == 1 ? " => Please check the file " + path + ": it is empty !"
-                                               : rt::format_whole("(a,i6,a)", " => Please check the file " + path +
-                                                                                  ": it ends after line: ",
-                                                                  line_number - 1, " !"));
-            told_end = told_end || ended;
             *r.field = r.standard;
         }
     }

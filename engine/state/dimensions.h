@@ -18,8 +18,14 @@ inline int MaxREFLX = Standard_MaxREFLX;  // reflections of one pattern, all pha
 inline int MaxPARAM = Standard_MaxPARAM;  // refined parameters
 inline int MaxOVERL = Standard_MaxOVERL;  // reflections contributing to one point
 
-// Finds korvane.dim (the working folder first, then the suite folder: KORVANE or the
-// build's data folder) and sets the four limits; a missing file gives the standard
+// The four limits together, as the dimension file set them.
+struct Engine_Dimension_Values {
+    int MaxPOINT, MaxREFLX, MaxPARAM, MaxOVERL;
+};
+inline Engine_Dimension_Values Engine_Dimensions() { return {MaxPOINT, MaxREFLX, MaxPARAM, MaxOVERL}; }
+
+// Finds korvane.dim (the working folder first, then the folder of KORVANE) and sets the
+// four limits, taken as read; a missing file gives the standard
 // values silently, an unreadable record its standard value with two warning lines.
 void Read_Dimension_File();
 

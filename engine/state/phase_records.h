@@ -247,6 +247,9 @@ inline Content_Table_Record Content_Table{};
 // The phase's structure is not refined at all: no structure-factor derivatives
 // (set by Flag_Fixed_Structure_Phases of the control file).
 inline std::array<bool, NPHT> Fixed_Structure{};
+// Highest kind of additional atom lines of a phase (0..3), for the writers (set by the
+// decoding of the codes).
+inline std::array<int, NPHT> Atom_Line_Level{};
 
 // Basis functions of the representation slots of the run, [slot][operator][function]
 // with three reals each; representation r of a phase uses slot (earlier slots) + r.

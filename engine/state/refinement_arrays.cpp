@@ -164,6 +164,12 @@ void failure_lines(std::string_view name) {
 
 }  // namespace
 
+std::vector<std::string_view> Allocation_Order() {
+    std::vector<std::string_view> names;
+    for (const Array_Entry& a : arrays()) names.emplace_back(a.name);
+    return names;
+}
+
 void Allocate_Refinement_Arrays() {
     for (const Array_Entry& a : arrays())
         if (!a.allocate()) Allocation_Error(a.name);

@@ -5,9 +5,11 @@
 //
 // Indices are 0-based: parameter n is element n-1, except VALX and SVALX, whose
 // element 0 stands for "no parameter" (parameter n is element n).
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "state/dynamic_array.h"
 
@@ -44,6 +46,19 @@ inline std::int32_t Allocated_Memory_Bytes = 0;
 // Columns of Code_ph: 80 in the engine; a program that holds fewer patterns (the control
 // file editor, 7) sets its own before the first allocation.
 inline int Code_ph_Columns = 80;
+
+// The three groups of dynamic arrays by the names of their arrays, each in its
+// allocation order (the reflection-list group includes WGHT, Code_ph and Mhv).
+inline constexpr std::array<std::string_view, 20> Refinement_Parameter_Arrays{
+    "NAMPAR", "ILI", "NUMPAR", "JPOUT", "IANA", "SHF", "VLIM1", "VLIM2", "VL_Ch", "DERIV",
+    "VX", "DVX", "VALX", "SVALX", "RJAC", "TANN", "TANN2", "HSS", "DERSTO", "SOLUC"};
+inline constexpr std::array<std::string_view, 26> Reflection_List_Arrays{
+    "SPEC_REF", "IREFS", "extraSXinfo", "WGHT", "MLT", "ICOD", "IHKL", "Code_ph", "FF", "FHASEN",
+    "HALFL", "HALFG", "GAM", "GGI", "CCI", "ALFI", "BETI", "SL_I", "DL_I", "ASFA",
+    "BSFA", "FOBS", "SIGM", "CORR", "REFS", "Mhv"};
+inline constexpr std::array<std::string_view, 7> Pattern_Point_Arrays{"TXV", "Y", "VAR", "YC", "BK", "KR", "IWW"};
+// The names of all arrays in the order Allocate_Refinement_Arrays takes them.
+std::vector<std::string_view> Allocation_Order();
 
 // Allocates all arrays of the three groups (refinement, reflection list, pattern
 // points) with the current dimensions and Run_Flags.NPATT; a failure ends the program

@@ -2,6 +2,9 @@
 // the build's own run-log body.
 #include "state/run_clock.h"
 
+#include <chrono>
+#include <cstdint>
+
 #include "math/random_deviates.h"
 #include "runtime/channels.h"
 #include "runtime/format.h"
@@ -11,23 +14,32 @@
 
 namespace korvane {
 
+namespace {
+
+// Milliseconds of a steady clock, cut to 32 bits: differences stay right across midnight
+// and the ends of months, for 49 days.
+int steady_count() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+    return static_cast<int>(static_cast<std::uint32_t>(ms));
+}
+
+}  // namespace
+
 void Report_CPU_Time(int mode) {
     if (mode == 1) {
-        Clock_Start = Clock_Count_Of_Day();
+        Clock_Start = steady_count();
         Clock_Rate = 1000;
         return;
     }
     if (mode != 2) return;
-    const int start_day = Date_Time_Values[2];
-    Query_Date_Time_Values();
+    Clock_End = steady_count();
     const float r = Clock_Rate <= 1 ? 1.0f : static_cast<float>(Clock_Rate);
-    Clock_End = Clock_Count_Of_Day();
-    float t = 86400.0f * static_cast<float>(Date_Time_Values[2] - start_day) - static_cast<float>(Clock_Start) / r +
-              static_cast<float>(Clock_End) / r;
+    const std::uint32_t counts = static_cast<std::uint32_t>(Clock_End) - static_cast<std::uint32_t>(Clock_Start);
+    float t = static_cast<float>(counts) / r;
     const std::string seconds = rt::format("(a,f10.3,a)", "              CPU Time:", t, " seconds");
-    Write_Message(" ");
-    Write_Message(" ");
-    Write_Message(seconds);
+    Append_Log_Line(seconds);
     for (int unit : {7, 8}) {
         rt::write_record(unit, "");
         rt::write_record(unit, " ");
@@ -35,7 +47,7 @@ void Report_CPU_Time(int mode) {
     }
     t /= 60.0f;
     const std::string minutes = rt::format("(23x,f10.3,a)", t, " minutes");
-    Write_Message(minutes);
+    Append_Log_Line(minutes);
     for (int unit : {7, 8}) rt::write_record(unit, minutes);
 }
 

@@ -25,6 +25,9 @@ void Write_Message_Value(std::string_view text, int ivalue, float rvalue, int ki
 // Writes the text as Write_Message does (korvwin: a box); a non-zero flag then ends
 // the program as a failed run (through rt::stop_program, code 1).
 void Stop_Warning(std::string_view text, int stop_flag);
+// Appends the text as it stands (trailing blanks dropped, no prefix) to the run log:
+// korvwin's log window whatever Output_Unit is, korvcon's unit of Output_Unit.
+void Append_Log_Line(std::string_view text);
 // The answer to a prompt, cut to length characters and stripped of trailing blanks
 // (korvcon reads a keyboard line; korvwin answers blank).
 void Read_Answer_Line(std::string& answer, std::size_t length = 512);

@@ -40,7 +40,7 @@ void Split_Path(const std::string& full, std::string& file, std::string& directo
                                                                  : std::string_view(full).substr(at + 1)));
 }
 
-bool Find_Data_File() {
+void Find_Data_File() {
     static const std::array<const char*, 8> extensions = {".dat", ".uxd", ".int", "1.int",
                                                           ".udf", ".csv", ".xrdml", ".xys"};
     const std::string code(ftext::trim_right(CODFIL[0]));
@@ -48,14 +48,14 @@ bool Find_Data_File() {
         if (!rt::file_exists(code + e)) continue;
         CODFIL[1] = code;
         Data_Extension[0] = std::string(e) == "1.int" ? ".int" : e;
-        return true;
+        return;
     }
     std::string name = CODFIL[1];
-    gui::WSelectFile(Data_File_Filter, gui::LoadDialog | gui::MustExist | gui::DirChange, name, "Select data file");
+    gui::WSelectFile("Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", gui::LoadDialog | gui::MustExist | gui::DirChange, name, "Select data file");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) {
         CODFIL[1].clear();
         Data_Extension[0].clear();
-        return false;
+        return;
     }
     std::string file, directory;
     Split_Path(name, file, directory);
@@ -67,13 +67,12 @@ bool Find_Data_File() {
     } else {
         CODFIL[1] = file;
     }
-    return true;
 }
 
 namespace {
 
-// What a choice of control and data files changes: a choice left half-way (a cancelled
-// data file) gives it back, so that the job loaded before stays the one to run.
+// What the start of a choice changes, given back when the control-file dialog is left
+// without a choice: nothing else changes then, and the job loaded before stays.
 struct Loaded_Job {
     decltype(CODFIL) codes = CODFIL;
     decltype(Data_Extension) extensions = Data_Extension;
@@ -112,7 +111,8 @@ void choose_control_file(int& cancelled) {
     cancelled = 0;
     Sequential_Mode = 0;
     CODFIL[1].clear();
-    std::string name = Current_Directory;
+    CODFIL[0] = Current_Directory;
+    std::string name = CODFIL[0];
     gui::WSelectFile("PCR files|*.pcr;*.new|", gui::LoadDialog | gui::MustExist | gui::DirChange, name,
                      "Select input PCR file");
     if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) {
@@ -138,7 +138,7 @@ void choose_control_file(int& cancelled) {
     Multi_Pattern_Flag = false;
 
     const std::string shown(ftext::trim_right(CODFIL[0]));
-    int job = 0;
+    int Job = 0;
     if (!rt::open_read(scan_unit, CODFIL[0]).ok()) {
         Error_Message_Box("! error opening the " + shown + " file !");
     } else {
@@ -154,18 +154,18 @@ void choose_control_file(int& cancelled) {
                 found = true;
                 break;
             }
-            if (!found || !rt::read_list_from(line, job).ok()) Error_Message_Box("! Error reading the " + shown + " file !");
+            if (!found || !rt::read_list_from(line, Job).ok()) Error_Message_Box("! Error reading the " + shown + " file !");
         }
         rt::close(scan_unit);
     }
     CODFIL[0] = without_extension(CODFIL[0]);
 
-    if (job == 2 || job == 3 || job == -3 || Multi_Pattern_Flag || Sequential_Mode == 1) {
+    if (Job == 2 || Job == 3 || Job == -3 || Multi_Pattern_Flag || Sequential_Mode == 1) {
         CODFIL[1] = CODFIL[0];
         Data_Extension[0].clear();
         return;
     }
-    if (!Find_Data_File()) cancelled = -2;
+    Find_Data_File();
 }
 
 }  // namespace

@@ -11,25 +11,13 @@ namespace korvane {
 void Split_Path(const std::string& full, std::string& file, std::string& directory);
 
 // Load in normal mode: the control-file dialog, a scan of the file and the data file.
-// cancelled is 0 after a choice, -1 when the dialog was left without one, -2 when the
-// data-file dialog was.
+// cancelled is 0 after a choice, -1 when the control-file dialog was left without one.
 void Select_Control_File(int& cancelled);
 
-// The filter of the data-file dialog: every pattern format by its extensions (the bundled
-// .raw, .gsa, .gsas and .XRA among them), then each kind alone, then all files.
-inline constexpr const char* Data_File_Filter =
-    "Pattern files|*.dat;*.xy;*.xys;*.uxd;*.int;*.acq;*.udf;*.csv;*.xrdml;*.raw;*.gsa;*.gsas;*.gss;*.fxye;*.xra;*.XRA|"
-    "Free format and XYSIGMA .dat .xy .xys|*.dat;*.xy;*.xys|"
-    "Instrument counts .raw .acq|*.raw;*.acq|"
-    "GSAS .gsa .gsas .gss .fxye|*.gsa;*.gsas;*.gss;*.fxye|"
-    "X-ray .xra .uxd .udf .xrdml .csv|*.xra;*.XRA;*.uxd;*.udf;*.xrdml;*.csv|"
-    "Integrated intensities .int|*.int|"
-    "All files|*|";
-
 // The data file of a single-pattern control file: the first of the code with ".dat",
-// ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml", ".xys" that exists, else a file dialog;
-// false when that dialog was left without a file.
-bool Find_Data_File();
+// ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml", ".xys" that exists, else a file dialog
+// (left without a file: the data code and its extension blank).
+void Find_Data_File();
 
 // Runs the current control file (or the sequential series in sequential mode) and asks
 // the graph for a new scale afterwards.

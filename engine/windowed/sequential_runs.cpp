@@ -132,40 +132,6 @@ std::string result_line(const std::string& text, std::size_t column) {
 
 }  // namespace
 
-void Define_Sequential_Dialog() {
-    using gui::Field_Kind;
-    gui::Dialog_Template d;
-    d.id = Sequential_Dialog;
-    d.caption = "Korvane Sequential Options";
-    d.width = 470;
-    d.height = 330;
-    auto f = [&](int id, Field_Kind k, std::string label, int x, int y, int w, int h) {
-        gui::Field_Template t;
-        t.id = id;
-        t.kind = k;
-        t.label = std::move(label);
-        t.x = x, t.y = y, t.width = w, t.height = h;
-        d.fields.push_back(t);
-    };
-    f(1010, Field_Kind::Group, "Starting PCR File", 10, 10, 450, 55);
-    f(field_code, Field_Kind::Text, "", 20, 32, 330, 24);
-    f(field_browse, Field_Kind::PushButton, "Browse", 360, 32, 90, 24);
-    f(1006, Field_Kind::Group, "Data File Code", 10, 72, 450, 90);
-    f(field_data, Field_Kind::Text, "", 20, 94, 250, 24);
-    f(field_extension, Field_Kind::Text, "Extension:", 370, 94, 80, 24);
-    f(field_first, Field_Kind::Integer, "First:", 70, 128, 100, 24);
-    f(field_last, Field_Kind::Integer, "Last:", 260, 128, 100, 24);
-    f(1016, Field_Kind::Group, "Options", 10, 170, 450, 115);
-    f(1017, Field_Kind::CheckBox, "Save PRF files", 20, 190, 200, 20);
-    f(1018, Field_Kind::CheckBox, "Save HKL files of each phase", 20, 212, 250, 20);
-    f(1019, Field_Kind::CheckBox, "Save MIC/STR/SIZ files of each phase", 20, 234, 280, 20);
-    f(1020, Field_Kind::CheckBox, "Save DIS files of each phase", 20, 256, 250, 20);
-    f(1001, Field_Kind::CheckBox, "Save CALC files", 300, 190, 150, 20);
-    f(1, Field_Kind::PushButton, "OK", 270, 295, 90, 26);
-    f(2, Field_Kind::PushButton, "Cancel", 370, 295, 90, 26);
-    gui::WDialogDefine(std::move(d));
-}
-
 Sequential_Options Sequential_Options_Dialog() {
     Sequential_Options o;
     gui::WDialogLoad(Sequential_Dialog);
@@ -209,32 +175,6 @@ Sequential_Options Sequential_Options_Dialog() {
     gui::WDialogUnload();
     return o;
 }
-
-namespace {
-
-// Between two patterns of a series: the messages that came in are kept for the main loop
-// (a menu command, Exit too, is served after the series), except a close of the main
-// window, which asks whether to stop the series now.
-bool stop_requested_between_patterns() {
-    for (;;) {
-        int type = 0;
-        gui::Win_Message m;
-        gui::WMessagePeek(type, m);
-        if (type == 0) return false;
-        if (type != gui::CloseRequest || m.win != gui::root_window) {
-            Deferred_Messages.emplace_back(type, m);
-            continue;
-        }
-        // No is the default: a run is not ended by a stray key. One question a pause.
-        gui::WMessageBox(gui::YesNo, gui::QuestionIcon, 2,
-                         "A sequential run is going on: stop it after the current pattern and close Korvane?",
-                         "Close Korvane");
-        Close_After_Run = gui::WInfoDialog(gui::ExitButtonCommon) == gui::CommonYes;
-        return Close_After_Run;
-    }
-}
-
-}  // namespace
 
 void Sequential_Runs(std::string& command) {
     CODFIL[0] = "     ";
@@ -363,25 +303,19 @@ void Sequential_Runs(std::string& command) {
         if (!exists(name + ext) && !Multi_Pattern_Flag) continue;
         Run_Control_File(0);
         ++Numfile;
+        // The result line keeps its columns: it goes to the log window as it stands.
         Output_Unit = rt::screen_unit;
         if (Multi_Pattern_Flag)
-            Write_Message(result_line(
+            Append_Log_Line(result_line(
                 rt::format("(a,i3)", " ## Korvane processing sequential multi_pattern file number: ", Numfile), 72));
         else
-            Write_Message(result_line(" ## Korvane processing " + name + ext, 70));
+            Append_Log_Line(result_line(" ## Korvane processing " + name + ext, 70));
         Output_Unit = Sequential_Log_Unit;
         std::error_code ec;
         std::filesystem::remove(code + ".out", ec);
         std::filesystem::remove(code + ".sum", ec);
         save_results();
         rt::write_record(Sequential_Log_Unit, std::string(80, '-'));
-        if (i + 1 < count && stop_requested_between_patterns()) {
-            Output_Unit = rt::screen_unit;
-            Write_Message(" => Sequential run stopped by the user after " + name + ext);
-            Output_Unit = Sequential_Log_Unit;
-            rt::write_record(Sequential_Log_Unit, " => Sequential run stopped by the user after " + name + ext);
-            break;
-        }
     }
 
     Output_Unit = rt::screen_unit;

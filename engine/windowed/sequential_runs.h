@@ -27,7 +27,5 @@ struct Sequential_Options {
 // Shows the dialog "Korvane Sequential Options" until OK or Cancel.
 Sequential_Options Sequential_Options_Dialog();
 
-// Defines dialog 101 (the program's resource).
-void Define_Sequential_Dialog();
 
 }  // namespace korvane

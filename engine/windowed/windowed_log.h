@@ -16,8 +16,6 @@ std::string Log_Window_Line(std::string_view text);
 // A box with the exclamation icon; the title is "Error Message" unless one is given
 // (at most 80 characters). The program goes on.
 void Error_Message_Box(std::string_view text, std::optional<std::string_view> title = std::nullopt);
-// Appends the text (trailing blanks dropped) and CR LF to the log window, with no rule.
-void Append_Log_Line(std::string_view text);
 
 // The stop file of the stop and finish requests: KORVANE + "/" + "korvane.tmp", or
 // "korvane.tmp" in the working directory when KORVANE is unset.

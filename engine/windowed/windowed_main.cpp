@@ -2,9 +2,11 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
 #include "files/run_files.h"
+#include "gui/dialogs/kit_resources.h"
 #include "gui/kit.h"
 #include "gui/os/kit_os.h"
 #include "runtime/channels.h"
@@ -19,6 +21,7 @@
 #include "windowed/sequential_runs.h"
 #include "windowed/windowed_log.h"
 #include "windowed/windowed_state.h"
+#include "korvwin_resources.h"
 
 namespace korvane {
 
@@ -91,9 +94,8 @@ void command_line_file(const std::vector<std::string>& arguments) {
     const std::string name = file + ".pcr";
     constexpr int scan_unit = 1;
     if (!rt::open_read(scan_unit, name).ok()) {
-        // Nothing to run: the window stays for Load.
+        // The run that follows stops on the missing file with the opener's box.
         Error_Message_Box("! Error opening the " + name + " file !");
-        return;
     } else {
         std::string line;
         for (int i = 0; i < 10 && rt::read_record(scan_unit, line).ok(); ++i) {
@@ -103,9 +105,9 @@ void command_line_file(const std::vector<std::string>& arguments) {
             }
             if (line.find("!Job") != std::string::npos) {
                 std::string next;
-                int job = 0;
-                if (rt::read_record(scan_unit, next).ok() && rt::read_list_from(next, job).ok() &&
-                    (job == 2 || job == -2 || job == 3 || job == -3)) {
+                int Job = 0;
+                if (rt::read_record(scan_unit, next).ok() && rt::read_list_from(next, Job).ok() &&
+                    (Job == 2 || Job == -2 || Job == 3 || Job == -3)) {
                     CODFIL[1] = CODFIL[0];
                     Multi_Pattern_Flag = true;
                     break;
@@ -126,40 +128,16 @@ void command_line_file(const std::vector<std::string>& arguments) {
         const std::string code(ftext::trim_right(CODFIL[1]));
         if (code.empty() ||
             (!rt::file_exists(code + std::string(ftext::trim_right(Data_Extension[0]))) && !rt::file_exists(code + ".int")))
-            // Without a data file chosen nothing runs: the window stays for Load.
-            if (!Find_Data_File()) return;
+            Find_Data_File();
     }
     Sequential_Mode = 0;
     set_mode_menu(false);
     Start_Run();
-    Control_File_Loaded = true;
 }
 
-// Where korvwin looks for a program it starts, as a box says it.
-std::string search_places() {
-    std::error_code ec;
-    const std::string here = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
-    return (ec ? std::string("korvwin's folder") : here + " (beside korvwin)") + " and the folders of PATH (" +
-           rt::get_env("PATH") + ")";
-}
-
-void ask_for_a_load() {
-    Error_Message_Box("No control file is loaded: choose one with Load first.", "Korvane");
-}
-
-// The editor runs beside this program; the quotes keep a file name with blanks one word.
-// An editor that is not there, or cannot start, is said in a box.
-void start_editor() {
-    if (gui::find_program("pardit").empty()) {
-        Error_Message_Box("The control-file editor pardit was not found: it was looked for in " + search_places(),
-                          "Korvane");
-        return;
-    }
-    gui::WInfoError(gui::ErrorLast);
-    gui::IOsCommand("pardit \"" + std::string(ftext::trim_right(CODFIL[0])) + ".pcr\"", 0);
-    if (gui::WInfoError(gui::ErrorLast) == gui::ErrOsCommand)
-        Error_Message_Box("The control-file editor " + gui::find_program("pardit") + " could not be started", "Korvane");
-}
+// The editor runs beside this program, not awaited; the kit splits the command into its
+// words itself, and the quotes keep a file name with blanks one word.
+void start_editor() { gui::IOsCommand("pardit \"" + std::string(ftext::trim_right(CODFIL[0])) + ".pcr\"", 0); }
 
 }  // namespace
 
@@ -179,29 +157,16 @@ float Read_Window_Fraction(const std::string& dimension_file) {
     return fraction;
 }
 
-void Define_Main_Menu() {
-    auto item = [](int id, const char* text, bool checked = false) {
-        gui::Menu_Item m;
-        m.id = id;
-        m.text = text;
-        m.checked = checked;
-        return m;
-    };
-    gui::Menu_Item mode = item(0, "Mode");
-    mode.popup = {item(Command_Sequential, "Sequential"), item(Command_Normal, "Normal", true)};
-    gui::WMenuDefine(Main_Menu, {item(Command_Load, "Load"), item(Command_Edit, "Edit PCR"), mode,
-                                 item(Command_Run, "Run"), item(Command_Exit, "Exit")});
-}
-
 void Windowed_Main(const std::vector<std::string>& arguments) {
     Output_Unit = rt::screen_unit;
     Sequential_Command.clear();
     for (std::string& e : Data_Extension) e.clear();
     Window_Fraction = 0.7f;
 
-    Platform_Word = "UNIX";
-    Platform_Tag = "LIN";
-    Directory_Separator = '/';
+    const int system = gui::IOsSystem();
+    Platform_Word = system == gui::OsWindows ? "WIND" : "UNIX";
+    Platform_Tag = system == gui::OsWindows ? "WIN" : system == gui::OsLinux ? "LIN" : "MAC";
+    Directory_Separator = gui::IOsDirSeparator();
     Suite_Directory = with_separator(rt::get_env(Platform_Word == "WIND" ? "KORVANE" : "HOME"));
     Directory_Memory_File = ftext::adjustl(Suite_Directory + (Platform_Word == "WIND" ? "korvane.dir" : ".korvane_dir"));
     Window_Fraction = Read_Window_Fraction(Suite_Directory + "korvane.dim");
@@ -216,8 +181,10 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
     }
     change_directory(Current_Directory);
 
-    Define_Main_Menu();
-    Define_Sequential_Dialog();
+    // The menu and the dialog of the sequential options, from the program's resources.
+    std::vector<std::string> faults;
+    gui::load_resources(gui::resources::korvwin(), &faults);
+    for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
     gui::MainWindowOptions main;
     main.title = "Korvane Program";
     main.width = static_cast<int>(std::lround(gui::WInfoScreen(gui::ScreenWidth) * Window_Fraction));
@@ -263,22 +230,16 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
             Control_File_Loaded = true;
         } else {
             command_line_file(arguments);
+            Control_File_Loaded = true;
         }
     }
 
     bool dragging = false;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     for (bool running = true; running;) {
-        if (Close_After_Run) break;
         int type = 0;
         gui::Win_Message m;
-        if (!Deferred_Messages.empty()) {
-            type = Deferred_Messages.front().first;
-            m = Deferred_Messages.front().second;
-            Deferred_Messages.pop_front();
-        } else {
-            gui::WMessage(type, m);
-        }
+        gui::WMessage(type, m);
         const bool graph_ready = Graph_Window > 0 && Control_File_Loaded;
         switch (type) {
             case gui::MenuSelect:
@@ -296,15 +257,11 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
                                 Start_Run();
                                 Control_File_Loaded = true;
                             }
-                            // A cancelled choice (of the control file or of its data file)
-                            // leaves the job loaded before as it was.
+                            // A cancelled choice leaves the job loaded before as it was.
                         }
                         break;
                     case Command_Run:
-                        if (!Control_File_Loaded && Sequential_Mode == 0) {
-                            ask_for_a_load();
-                            break;
-                        }
+                        // Before any Load the code is blank, and the run stops at its open.
                         write_directory_memory();
                         Start_Run();
                         break;
@@ -319,7 +276,6 @@ void Windowed_Main(const std::vector<std::string>& arguments) {
                         break;
                     case Command_Edit:
                         if (Control_File_Loaded) start_editor();
-                        else ask_for_a_load();
                         break;
                     default: break;
                 }

@@ -18,7 +18,4 @@ void Windowed_Main(const std::vector<std::string>& arguments);
 // the real number after its "="; 0.7 when there is none or it cannot be read.
 float Read_Window_Fraction(const std::string& dimension_file);
 
-// Defines menu 30001 (the program's resource).
-void Define_Main_Menu();
-
 }  // namespace korvane

@@ -88,7 +88,7 @@ void Read_Answer_Line(std::string& answer, std::size_t) { answer.clear(); }
 std::string Stop_File_Name() {
     const std::string dir = rt::get_env("KORVANE");
     if (ftext::is_blank(dir)) return "korvane.tmp";
-    return std::string(ftext::trim_right(dir)) + "/" + "korvane.tmp";
+    return std::string(ftext::trim_right(dir)) + Directory_Separator + "korvane.tmp";
 }
 
 void Check_Stop_Request(int& cycle) {

@@ -20,12 +20,6 @@ inline std::string Current_Directory;
 inline float Window_Fraction = 0.7f;
 inline bool Control_File_Loaded = false;
 
-// Messages that came in between the patterns of a sequential run, served by the main loop
-// after the run in their order; a close asked for meanwhile and confirmed ends the series
-// after its current pattern and then the program.
-inline std::deque<std::pair<int, gui::Win_Message>> Deferred_Messages;
-inline bool Close_After_Run = false;
-
 // Directory-memory file: line 1 the working directory, line 2 the last control-file code.
 inline constexpr int Directory_Memory_Unit = 33;
 inline std::string Directory_Memory_File;

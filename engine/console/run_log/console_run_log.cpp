@@ -46,6 +46,8 @@ void Stop_Warning(std::string_view text, int stop_flag) {
     if (stop_flag != 0) rt::stop_program(1);  // a run that stops here failed
 }
 
+void Append_Log_Line(std::string_view text) { rt::write_record(Output_Unit, ftext::trim_right(text)); }
+
 void Read_Answer_Line(std::string& answer, std::size_t length) {
     answer.clear();
     rt::flush(rt::screen_unit);

@@ -54,7 +54,7 @@ std::vector<std::string> with_banner(std::vector<std::string> tail) {
 
 TEST_F(KorvconTest, MissingControlFileStopsWithTheOpenerMessage) {
     EXPECT_EQ(run({"nofile"}), 1);
-    EXPECT_EQ(lines_of(screen_), with_banner({" => Error opening file: nofile.pcr Unit: 1 (file not found)"}));
+    EXPECT_EQ(lines_of(screen_), with_banner({" => Error opening file: nofile.pcr Unit: 1"}));
     EXPECT_FALSE(exists("nofile.out"));
 }
 
@@ -62,7 +62,7 @@ TEST_F(KorvconTest, MissingControlFileStopsWithTheOpenerMessage) {
 TEST_F(KorvconTest, ControlFileThatIsAFolderIsCalledAFolder) {
     fs::create_directory(dir_ / "job.pcr");
     EXPECT_EQ(run({"job"}), 1);
-    EXPECT_EQ(lines_of(screen_), with_banner({" => Error opening file: job.pcr Unit: 1 (it is a directory)"}));
+    EXPECT_EQ(lines_of(screen_), with_banner({" => Error opening file: job.pcr Unit: 1"}));
 }
 
 // A name beyond the file-name field is refused whole: cut to the field it would name
@@ -76,7 +76,7 @@ TEST_F(KorvconTest, AFileNameBeyondTheFieldIsRefusedWhole) {
 
 TEST_F(KorvconTest, ControlFileCodeLosesItsExtension) {
     EXPECT_EQ(run({"a.b.pcr", "x.y.dat"}), 1);
-    EXPECT_EQ(lines_of(screen_).back(), " => Error opening file: a.b.pcr Unit: 1 (file not found)");
+    EXPECT_EQ(lines_of(screen_).back(), " => Error opening file: a.b.pcr Unit: 1");
 }
 
 TEST_F(KorvconTest, LogFileTakesTheRunLogAfterTheFileLines) {
@@ -84,7 +84,7 @@ TEST_F(KorvconTest, LogFileTakesTheRunLogAfterTheFileLines) {
     EXPECT_EQ(lines_of(screen_), with_banner({" =>                        PCR file: abc.pcr",
                                               " =>                        DAT file: data.xy",
                                               " =>     Korvane log-output in file: run1.log"}));
-    EXPECT_EQ(lines_of(file("run1.log")), with_banner({" => Error opening file: abc.pcr Unit: 1 (file not found)"}));
+    EXPECT_EQ(lines_of(file("run1.log")), with_banner({" => Error opening file: abc.pcr Unit: 1"}));
 }
 
 TEST_F(KorvconTest, DataFileExtensionsAreCutToSixCharacters) {
@@ -111,7 +111,7 @@ TEST_F(KorvconTest, MoreThanThreeWordsMakeOneLogName) {
 TEST_F(KorvconTest, LpromptWaitsForEnterOnlyWhenTheRunEnds) {
     // The run stops inside (missing file), so the final prompt is never reached.
     EXPECT_EQ(run({"abc", "data", "lprompt"}, "\n"), 1);
-    EXPECT_EQ(lines_of(screen_), with_banner({" => Error opening file: abc.pcr Unit: 1 (file not found)"}));
+    EXPECT_EQ(lines_of(screen_), with_banner({" => Error opening file: abc.pcr Unit: 1"}));
 }
 
 TEST_F(KorvconTest, WithoutArgumentsTheCodeIsAskedFor) {
@@ -120,7 +120,7 @@ TEST_F(KorvconTest, WithoutArgumentsTheCodeIsAskedFor) {
     ASSERT_EQ(lines.size(), banner.size() + 1);
     // The typed code is used as typed: abc.pcr keeps its extension.
     EXPECT_EQ(lines.back(),
-              "  ==> Give the code of the files (xx for xx.pcr):  => Error opening file: abc.pcr.pcr Unit: 1 (file not found)");
+              "  ==> Give the code of the files (xx for xx.pcr):  => Error opening file: abc.pcr.pcr Unit: 1");
 }
 
 TEST_F(KorvconTest, AnEmptyAnswerEndsTheProgram) {
@@ -319,12 +319,11 @@ TEST_F(KorvconTest, DimensionFileOfTheWorkingFolderIsRead) {
     write("korvane.dim", "MaxPOINT = 1000 !\nMaxREFLX = x !\n");
     EXPECT_EQ(run({"corundum"}), 1);
     const auto tail = after_reading(screen_);
-    ASSERT_GE(tail.size(), 8u) << screen_;
+    ASSERT_GE(tail.size(), 6u) << screen_;
     EXPECT_EQ(tail[0], "=>       WARNING: error reading MaxREFLX  in file korvane.dim");
-    EXPECT_EQ(tail[2], " => Please check the file korvane.dim at line:      2 !");
-    EXPECT_EQ(tail[3], "=>       WARNING: error reading MaxPARAM  in file korvane.dim");
-    EXPECT_EQ(tail[5], " => Please check the file korvane.dim: it ends after line:      2 !");
-    EXPECT_EQ(tail[6], "=>       WARNING: error reading MaxOVERL  in file korvane.dim");
+    EXPECT_EQ(tail[1], " =>                   Standard value MaxREFLX = 20000 adopted");
+    EXPECT_EQ(tail[2], "=>       WARNING: error reading MaxPARAM  in file korvane.dim");
+    EXPECT_EQ(tail[4], "=>       WARNING: error reading MaxOVERL  in file korvane.dim");
 }
 
 TEST_F(KorvconTest, InteractiveRunsAgainOnSAndEndsOnAnEmptyLine) {
@@ -351,7 +350,7 @@ TEST_F(KorvconTest, InteractiveAnotherProblemAsksForANewCode) {
     const auto lines = lines_of(screen_);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), banner[1]), 2);
     EXPECT_EQ(lines.back(),
-              "  ==> Give the code of the files (xx for xx.pcr):  => Error opening file: missing.pcr Unit: 1 (file not found)");
+              "  ==> Give the code of the files (xx for xx.pcr):  => Error opening file: missing.pcr Unit: 1");
 }
 
 TEST_F(KorvconTest, LogFileReceivesTheWholeRunLog) {

@@ -103,7 +103,7 @@ TEST_F(RunFilesTest, ControlFileAndListings) {
     EXPECT_EQ(Run_File_Name, "abc.sum");
     Open_Run_File(-1, 1, 0);
     EXPECT_TRUE(Engine_Error_Flag);
-    EXPECT_EQ(Engine_Error_Text, " => Error opening file: abc.new Unit: 1 (file not found)");
+    EXPECT_EQ(Engine_Error_Text, " => Error opening file: abc.new Unit: 1");
 }
 
 // The file-error state is each thread's own: an open that fails on a worker thread leaves
@@ -120,7 +120,7 @@ TEST_F(RunFilesTest, AFailedOpenOnAnotherThreadLeavesThisThreadClear) {
     });
     worker.join();
     EXPECT_TRUE(failed_there);
-    EXPECT_EQ(text_there, " => Error opening file: abc.new Unit: 1 (file not found)");
+    EXPECT_EQ(text_there, " => Error opening file: abc.new Unit: 1");
     EXPECT_FALSE(Engine_Error_Flag);
     EXPECT_TRUE(Engine_Error_Text.empty());
 }
@@ -142,20 +142,11 @@ TEST_F(RunFilesTest, ObservedDataTriesTheExtensionsInOrderAndKeepsTheOneFound) {
     EXPECT_EQ(Data_Extension[0], ".uxd");
 }
 
-TEST_F(RunFilesTest, ObservedDataExtensionIsAlsoTriedInLowerAndUpperCase) {
-    touch("data.XY");
-    Data_Extension[0] = ".xy";
-    expect_opened(5, 1, 0, "data.XY", 4);
-    touch("data.csv");
-    Data_Extension[0] = ".CSV";
-    expect_opened(5, 1, 0, "data.csv", 4);
-}
-
 TEST_F(RunFilesTest, MissingObservedDataNamesTheCodeAndUnit) {
     Open_Run_File(5, 1, 0);
     EXPECT_TRUE(Engine_Error_Flag);
     EXPECT_EQ(Engine_Error_Text,
-              " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=data Unit: 4 (file not found)");
+              " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=data Unit: 4");
 }
 
 TEST_F(RunFilesTest, ReflectionFileFallbacksDecideTheOutputName) {
@@ -206,7 +197,7 @@ TEST_F(RunFilesTest, BackgroundFileWithoutAPatternHasNoDataCode) {
 
 TEST_F(RunFilesTest, ShapeAndCorrectionFilesFallBackToSharedNames) {
     Open_Run_File(20, 1, 0);
-    EXPECT_EQ(Engine_Error_Text, " => Error opening file: global.shp Unit:24 (file not found)");
+    EXPECT_EQ(Engine_Error_Text, " => Error opening file: global.shp Unit:24");
     Engine_Error_Flag = false;
     touch("global.shp");
     expect_opened(20, 1, 0, "global.shp", 24);
@@ -254,7 +245,7 @@ TEST_F(RunFilesTest, SuccessDoesNotClearAnEarlierError) {
     Open_Run_File(3, 1, 0);
     EXPECT_TRUE(rt::is_open(3));
     EXPECT_TRUE(Engine_Error_Flag);
-    EXPECT_EQ(Engine_Error_Text, " => Error opening file: abc.pcr Unit: 1 (file not found)");
+    EXPECT_EQ(Engine_Error_Text, " => Error opening file: abc.pcr Unit: 1");
 }
 
 TEST_F(RunFilesTest, PatternNumbersOutsideTheTableOpenNoDataFile) {

@@ -81,6 +81,45 @@ std::vector<double> reference_smooth(const std::vector<float>& v, int n, float w
     return out;
 }
 
+// The two transforms against the sums that define them: the forward transform takes
+// exp(+2 pi i j k/n), neither direction normalises, and the real transform packs term 0
+// and term n/2 into the first two values.
+TEST(FourierTransforms, ComplexAndRealTransformsAsDefined) {
+    const int n = 16;
+    std::vector<float> x(n);
+    for (int i = 0; i < n; ++i) x[i] = std::sin(0.7f * i) + 0.25f * static_cast<float>(i % 3);
+    auto term = [&](int k) {
+        double re = 0.0, im = 0.0;
+        for (int j = 0; j < n; ++j) {
+            re += x[j] * std::cos(6.283185307179586 * j * k / n);
+            im += x[j] * std::sin(6.283185307179586 * j * k / n);
+        }
+        return std::pair<double, double>(re, im);
+    };
+    std::vector<float> c(2 * n);
+    for (int i = 0; i < n; ++i) c[2 * i] = x[i];
+    Complex_FFT(c, n, 1);
+    for (int k = 0; k < n; ++k) {
+        EXPECT_NEAR(c[2 * k], term(k).first, 1e-4) << k;
+        EXPECT_NEAR(c[2 * k + 1], term(k).second, 1e-4) << k;
+    }
+    Complex_FFT(c, n, -1);  // back: n times the points
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(c[2 * i], n * x[i], 1e-3) << i;
+    std::vector<float> r = x;
+    Real_FFT(r, n, 1);
+    EXPECT_NEAR(r[0], term(0).first, 1e-4);
+    EXPECT_NEAR(r[1], term(n / 2).first, 1e-4);
+    for (int j = 1; j < n / 2; ++j) {
+        EXPECT_NEAR(r[2 * j], term(j).first, 1e-4) << j;
+        EXPECT_NEAR(r[2 * j + 1], term(j).second, 1e-4) << j;
+    }
+    Real_FFT(r, n, -1);  // back: n/2 times the points
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(r[i], 0.5f * n * x[i], 1e-3) << i;
+    std::vector<float> odd(6, 1.0f);
+    Real_FFT(odd, 6, 1);  // not a power of two: unchanged
+    EXPECT_EQ(odd, std::vector<float>(6, 1.0f));
+}
+
 TEST(FourierFilter, SmoothingMatchesADirectTransform) {
     const int n = 40;
     for (float w : {1.5f, 6.0f, 12.0f}) {

@@ -323,3 +323,26 @@ TEST(SatellitePseudoVoigt, DerivativesAgreeWithCentralDifferences) {
 
 }  // namespace
 }  // namespace korvane
+
+namespace korvane {
+namespace {
+
+// An exponent below 0.6 is refused and kept for the run's stop, in whichever thread.
+TEST(PeakShapesPearson, ARefusedExponentIsKeptForTheStop) {
+    Clear_Refused_Pearson_M();
+    Profile_State st;
+    st.Shape_Value = 1.0f;
+    ASSERT_TRUE(Pearson_VII_Value(st));
+    EXPECT_TRUE(std::isnan(Refused_Pearson_M()));
+    EXPECT_NEAR(st.PVII.Norm, 0.63661975f, 2e-5f);  // m = 1: the Lorentzian, 2/pi
+    EXPECT_NEAR(st.PVII.K, 4.0f, 1e-5f);
+    st.Shape_Value = 0.55f;
+    EXPECT_FALSE(Pearson_VII_Value(st));
+    EXPECT_FLOAT_EQ(Refused_Pearson_M(), 0.55f);
+    EXPECT_NEAR(st.PVII.K, 4.0f, 1e-5f);  // nothing changed
+    Clear_Refused_Pearson_M();
+    EXPECT_TRUE(std::isnan(Refused_Pearson_M()));
+}
+
+}  // namespace
+}  // namespace korvane

@@ -91,7 +91,7 @@ TEST_F(RunControlFileTest, ModeOneRunsTheNewFile) {
     Run_Control_File(1);
     EXPECT_TRUE(fs::exists("again.out"));
     EXPECT_THROW(Run_Control_File(0), Stopped);
-    EXPECT_NE(log().find(" => Error opening file: again.pcr Unit: 1 (file not found)\n"), std::string::npos);
+    EXPECT_NE(log().find(" => Error opening file: again.pcr Unit: 1\n"), std::string::npos);
 }
 
 TEST_F(RunControlFileTest, AReadingErrorStopsAfterTheMessageLines) {

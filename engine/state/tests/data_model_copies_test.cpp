@@ -97,6 +97,8 @@ TEST_F(DataModelCopiesTest, PhaseCopyTakesTheDataKeptBesideThePhaseRecord) {
     Phase_Dlim[1][0] = 2.75f;
     Fixed_Structure = {};
     Fixed_Structure[1] = true;
+    Atom_Line_Level = {};
+    Atom_Line_Level[1] = 2;  // anisotropic lines
     Polarisation_Vectors.assign(2, {});
     Polarisation_Vectors[1] = {Mode_Vector{1, "Mn1", "GM1+", 0.5f, {1.0f, 0.0f, 0.0f}}};
     Magnetic_Polarisation_Vectors.assign(2, {});
@@ -109,6 +111,7 @@ TEST_F(DataModelCopiesTest, PhaseCopyTakesTheDataKeptBesideThePhaseRecord) {
     EXPECT_EQ(Irreps_Total, 5);
     EXPECT_FLOAT_EQ(Phase_Dlim[2][0], 2.75f);
     EXPECT_TRUE(Fixed_Structure[2]);
+    EXPECT_EQ(Atom_Line_Level[2], 2);
     ASSERT_EQ(Polarisation_Vectors.size(), 3u);
     ASSERT_EQ(Polarisation_Vectors[2].size(), 1u);
     EXPECT_EQ(Polarisation_Vectors[2][0].Irrep, "GM1+");
@@ -119,6 +122,7 @@ TEST_F(DataModelCopiesTest, PhaseCopyTakesTheDataKeptBesideThePhaseRecord) {
     Irreps_Total = 0;
     Phase_Dlim = {};
     Fixed_Structure = {};
+    Atom_Line_Level = {};
     Polarisation_Vectors.clear();
     Magnetic_Polarisation_Vectors.clear();
 }
@@ -169,6 +173,7 @@ protected:
             Pattern_Records[p].W_PAT = 0.5f + static_cast<float>(p);
             Pattern_Records[p].Global_Codes[0] = 11.0f + static_cast<float>(p);
             Phase_Pattern_Parameters[0][p].Code[5] = 21.0f + static_cast<float>(p);
+            Phase_Dlim[1][p] = 1.25f + static_cast<float>(p);
             for (int i = 0; i < MaxPOINT; ++i) Y(i, p) = 10.0f * (p + 1) + i;
             for (int r = 0; r < MaxREFLX; ++r) FF(r, p) = 100.0f * (p + 1) + r;
         }
@@ -185,6 +190,8 @@ TEST_F(PatternCopyTest, CopyGoesBehindTheLastPatternWithItsColumns) {
     EXPECT_EQ(Pattern_Records[2].W_PAT, 0.5f);
     EXPECT_EQ(Pattern_Records[2].Global_Codes[0], 11.0f);
     EXPECT_EQ(Phase_Pattern_Parameters[0][2].Code[5], 21.0f);
+    EXPECT_EQ(Phase_Dlim[1][2], 1.25f);  // the phase's DLIM for the new pattern
+    Phase_Dlim = {};
     EXPECT_EQ(Y.columns(), 3);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(Y(i, 2), 10.0f + i);
     for (int r = 0; r < 3; ++r) EXPECT_EQ(FF(r, 2), 100.0f + r);

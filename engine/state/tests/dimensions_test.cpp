@@ -78,41 +78,14 @@ TEST_F(DimensionFileTest, RecordsAreReadByPositionWithAValueOfZeroAccepted) {
     expect_limits(11, 12, 13, 14);
 }
 
-// Sizes that no array can take stop the run naming the file and the line; the run
-// arrays keep the standard sizes meanwhile.
-TEST_F(DimensionFileTest, ValuesBelowTheSmallestOrBeyondMemoryStopNamingFileAndLine) {
-    struct Stopped {
-        int code;
-    };
-    auto previous = rt::set_stop_handler([](int code, std::string_view) { throw Stopped{code}; });
-    struct Case {
-        const char* text;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"MaxPOINT = 70000 !\nMaxREFLX = -5 !\n", "MaxREFLX = -5 must be between 1 and 100000000: file korvane.dim, line 2"},
-        {"MaxPOINT = -1 !\n", "MaxPOINT = -1 must be between 1 and 100000000: file korvane.dim, line 1"},
-        {"MaxPOINT = 0 !\n", "MaxPOINT = 0 must be between 1 and 100000000: file korvane.dim, line 1"},
-        {"a = 1 !\nb = 1 !\nc = 1000001 !\n", "MaxPARAM = 1000001 must be between 0 and 1000000: file korvane.dim, line 3"},
-        {"a = 1 !\nb = 1 !\nc = 1 !\nd = 0 !\n", "MaxOVERL = 0 must be between 1 and 100000000: file korvane.dim, line 4"},
-        {"a = 2000000000 !\n", "MaxPOINT = 2000000000 must be between 1 and 100000000: file korvane.dim, line 1"},
-    };
-    for (const Case& c : cases) {
-        write("korvane.dim", c.text);
-        rt::open_write(40, "log.txt");
-        int code = 0;
-        try {
-            Read_Dimension_File();
-        } catch (const Stopped& s) {
-            code = s.code;
-        }
-        EXPECT_EQ(code, 1) << c.text;
-        const std::string l = log();
-        EXPECT_NE(l.find(c.message), std::string::npos) << l;
-        EXPECT_NE(l.find(" => Wrong dimension in file korvane.dim"), std::string::npos) << l;
-        EXPECT_EQ(MaxREFLX, Standard_MaxREFLX);
-    }
-    rt::set_stop_handler(previous);
+// The values are taken as read, with no bound: 0 or a negative size gives arrays without
+// elements, a size beyond memory is refused by the allocation.
+TEST_F(DimensionFileTest, ValuesAreTakenAsReadWithoutBounds) {
+    write("korvane.dim", "MaxPOINT = -1 !\nMaxREFLX = 2000000000 !\nc = 0 !\nd = 0 !\n");
+    Read_Dimension_File();
+    expect_limits(-1, 2000000000, 0, 0);
+    EXPECT_EQ(Engine_Dimensions().MaxREFLX, 2000000000);
+    EXPECT_EQ(log(), "");
 }
 
 TEST_F(DimensionFileTest, WorkingFolderWinsOverTheSuiteFolder) {
@@ -142,17 +115,14 @@ TEST_F(DimensionFileTest, UnreadableRecordsTakeTheirStandardValueWithTwoWarnings
     EXPECT_EQ(log(),
               "=>       WARNING: error reading MaxPOINT in file korvane.dim\n"
               " =>                   Standard value MaxPOINT = 70000 adopted\n"
-              " => Please check the file korvane.dim at line:      1 !\n"
               "=>       WARNING: error reading MaxREFLX  in file korvane.dim\n"
               " =>                   Standard value MaxREFLX = 20000 adopted\n"
-              " => Please check the file korvane.dim at line:      2 !\n"
               "=>       WARNING: error reading MaxPARAM  in file korvane.dim\n"
-              " =>                   Standard value MaxPARAM = 500 adopted\n"
-              " => Please check the file korvane.dim at line:      3 !\n");
+              " =>                   Standard value MaxPARAM = 500 adopted\n");
 }
 
-// A file cut inside a record, or empty: the records that are not there warn, and the
-// run log says where the file ends (once); a file of the suite folder by its path.
+// A file cut inside a record, or empty: the records that are not there warn like
+// unreadable ones; a file of the suite folder as well.
 TEST_F(DimensionFileTest, AFileThatEndsEarlyWarnsForTheMissingRecordsAndSaysWhereItEnds) {
     write("korvane.dim", "MaxPOINT = 900 !\nMaxREFLX = 800 !\nMaxPARAM = 4");
     Read_Dimension_File();
@@ -160,20 +130,17 @@ TEST_F(DimensionFileTest, AFileThatEndsEarlyWarnsForTheMissingRecordsAndSaysWher
     EXPECT_EQ(log(),
               "=>       WARNING: error reading MaxPARAM  in file korvane.dim\n"
               " =>                   Standard value MaxPARAM = 500 adopted\n"
-              " => Please check the file korvane.dim at line:      3 !\n"
               "=>       WARNING: error reading MaxOVERL  in file korvane.dim\n"
-              " =>                   Standard value MaxOVERL = 2024 adopted\n"
-              " => Please check the file korvane.dim: it ends after line:      3 !\n");
+              " =>                   Standard value MaxOVERL = 2024 adopted\n");
     rt::open_write(40, "log.txt");
     fs::remove("korvane.dim");
     write("suite/korvane.dim", "");
     Read_Dimension_File();
     expect_limits(70000, 20000, 500, 2024);
     const std::string text = log();
+    EXPECT_NE(text.find("error reading MaxPOINT"), std::string::npos);
     EXPECT_NE(text.find("error reading MaxOVERL"), std::string::npos);
-    const std::string empty = " => Please check the file " + (fs::current_path() / "suite" / "korvane.dim").string() + ": it is empty !\n";
-    EXPECT_NE(text.find(empty), std::string::npos) << text;
-    EXPECT_EQ(text.find("Please check", text.find(empty) + empty.size()), std::string::npos) << text;
+    EXPECT_EQ(text.find("Please check"), std::string::npos) << text;
 }
 
 TEST_F(DimensionFileTest, OnlyTheFirstEightyCharactersCount) {

@@ -58,6 +58,15 @@ protected:
     rt::StopHandler previous_;
 };
 
+// The 53 arrays are allocated group after group, each group in its own order.
+TEST(RefinementArrayGroups, AllocationTakesTheThreeGroupsInTheirOrder) {
+    std::vector<std::string_view> groups(Refinement_Parameter_Arrays.begin(), Refinement_Parameter_Arrays.end());
+    groups.insert(groups.end(), Reflection_List_Arrays.begin(), Reflection_List_Arrays.end());
+    groups.insert(groups.end(), Pattern_Point_Arrays.begin(), Pattern_Point_Arrays.end());
+    EXPECT_EQ(groups.size(), 53u);
+    EXPECT_EQ(Allocation_Order(), groups);
+}
+
 TEST_F(RefinementArraysTest, ShapesFollowTheDimensionsAndThePatternCount) {
     Run_Flags.NPATT = 1;
     Allocate_Refinement_Arrays();

@@ -20,7 +20,9 @@
 
 #include "gui/core/backend.h"
 #include "gui/core/kit_model.h"
+#include "gui/dialogs/kit_resources.h"
 #include "gui/os/kit_os.h"
+#include "korvwin_resources.h"
 
 namespace {
 
@@ -293,7 +295,8 @@ TEST_F(KorvwinTest, LoadAsksForTheDataFileOnlyWhenNoneOfTheReadmesExtensionsIsBe
     }
     use("raw");
     fs::copy_file(dir_ / "garnet.raw", dir_ / "garnet_live.raw");
-    EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile cancel\ncommand 40004\n"), 0) << screen_;
+    // The dialog left without a file: the run reads no data file and stops there.
+    EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile cancel\ncommand 40004\n"), 1) << screen_;
     EXPECT_EQ(data_dialogs(), 1);
 }
 
@@ -369,87 +372,72 @@ TEST_F(KorvwinTest, ControlFileOnTheCommandLineRunsAtOnce) {
     EXPECT_EQ(states[1], "WMenuSetState item=40006 kind=2 value=1");
 }
 
-// A control file that cannot be run is said, and the window stays for Load: a missing file
-// on the command line, Run or Edit PCR before any Load, a data-file dialog left without a
-// file. A Load afterwards runs as usual.
-TEST_F(KorvwinTest, WhatCannotRunIsSaidAndTheWindowStaysForLoad) {
-    const std::string load = "command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\n";
+// What cannot run is tried all the same and stops the program at the file that is
+// missing: a control file on the command line that is not there (said in a box first), Run
+// before any Load (a blank code), a data-file dialog left without a file. Edit PCR and the
+// right button before any Load do nothing.
+TEST_F(KorvwinTest, WhatCannotRunStopsTheProgramAtTheMissingFile) {
     struct Case {
         const char* name;
         std::string script;
         std::vector<std::string> arguments;
-        std::vector<std::string> boxes;
+        std::string first_box;  // blank: the stop box is the only one
     };
-    const std::string no_load = "Korvane: No control file is loaded: choose one with Load first.";
     const Case cases[] = {
-        {"missing", load + "command 40004\n", {"nofile", "x.dat"}, {"Error Message: ! Error opening the nofile.pcr file !"}},
-        {"before", "command 40007\nmousedown 2 3 100 100\ncommand 40003\n" + load + "command 40004\n", {}, {no_load, no_load}},
-        {"cancelled", "command 40001\nfile @/garnet_live.pcr\nfile cancel\ncommand 40003\ncommand 40007\n" + load +
-                          "command 40004\n",
-         {},
-         {no_load, no_load}},
+        {"missing", "file cancel\n", {"nofile", "x.dat"}, "Error Message: ! Error opening the nofile.pcr file !"},
+        {"before", "command 40007\nmousedown 2 3 100 100\ncommand 40003\n", {}, ""},
+        {"cancelled", "command 40001\nfile @/garnet_live.pcr\nfile cancel\ncommand 40004\n", {}, ""},
     };
     for (const Case& c : cases) {
         use(c.name);
-        EXPECT_EQ(run(c.script, c.arguments), 0) << c.name << ": " << screen_;
-        EXPECT_EQ(boxes(), c.boxes) << c.name;
-        // The right click before any run drew nothing; the Load afterwards ran to its end.
-        EXPECT_NE(run_log().find(" => END   Date:"), std::string::npos) << c.name;
-        EXPECT_TRUE(exists("garnet_live.sum")) << c.name;
+        fs::remove(dir_ / "garnet.raw");
+        EXPECT_EQ(run(c.script, c.arguments), 1) << c.name << ": " << screen_;
+        const auto shown = boxes();
+        ASSERT_EQ(shown.size(), c.first_box.empty() ? 1u : 2u) << c.name;
+        if (!c.first_box.empty()) EXPECT_EQ(shown[0], c.first_box) << c.name;
+        EXPECT_EQ(shown.back().rfind("Stop/Warning Box: ", 0), 0u) << c.name << ": " << shown.back();
+        EXPECT_EQ(run_log().find(" => END   Date:"), std::string::npos) << c.name;
+        EXPECT_TRUE(calls("IOsCommand").empty()) << c.name;
+        EXPECT_TRUE(calls("IPgUnits").empty()) << c.name;
     }
-    // The missing file asked for no data file; the cancelled dialog showed every pattern format.
-    use("filter");
-    EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile cancel\ncommand 40004\n"), 0) << screen_;
-    const auto dialogs = calls("WSelectFile");
-    ASSERT_EQ(dialogs.size(), 2u);
-    const std::string filter = text_arg(dialogs[1], "filter");
-    std::vector<std::string> parts;
-    for (std::size_t at = 0, bar; (bar = filter.find('|', at)) != std::string::npos; at = bar + 1)
-        parts.push_back(filter.substr(at, bar - at));
-    ASSERT_GE(parts.size(), 4u);
-    ASSERT_EQ(parts.size() % 2, 0u) << filter;
-    EXPECT_EQ(parts[parts.size() - 2], "All files");
-    EXPECT_EQ(parts.back(), "*");
-    // Every bundled data file is shown by the first entry.
-    for (const char* f : {"garnet.raw", "FAP.XRA", "PG3_22048.gsa", "LaMnO3_50k.gsas"}) {
-        bool shown = false;
-        std::stringstream masks(parts[1]);
-        for (std::string mask; std::getline(masks, mask, ';');) shown = shown || gui::mask_matches(f, mask);
-        EXPECT_TRUE(shown) << f << " is not shown by " << parts[1];
-        EXPECT_TRUE(fs::exists(fs::path(EXAMPLES_DIR) / "korvcon" / f)) << f;
+    // The data-file dialog of the missing file and of the cancelled Load, with its filter.
+    for (const char* name : {"missing", "cancelled"}) {
+        use(name);
+        fs::remove(dir_ / "garnet.raw");
+        run(std::string(name) == "missing" ? cases[0].script : cases[2].script, std::string(name) == "missing" ? cases[0].arguments : std::vector<std::string>{});
+        const auto dialogs = calls("WSelectFile");
+        ASSERT_FALSE(dialogs.empty()) << name;
+        EXPECT_EQ(text_arg(dialogs.back(), "title"), "Select data file") << name;
+        EXPECT_EQ(text_arg(dialogs.back(), "filter"), "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|")
+            << name;
     }
 }
 
-// Edit PCR without the editor where korvwin looks for it says what it looked for and where.
-TEST_F(KorvwinTest, EditPcrWithoutTheEditorSaysWhereItWasLookedFor) {
-    EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\ncommand 40007\ncommand 40004\n"), 0)
-        << screen_;
-    ASSERT_EQ(boxes().size(), 1u);
-    const std::string expected = "Korvane: The control-file editor pardit was not found: it was looked for in " +
-                                 fs::path(KORVWIN_PATH).parent_path().string() + " (beside korvwin) and the folders of PATH (";
-    EXPECT_EQ(boxes()[0].rfind(expected, 0), 0u) << boxes()[0];
+// The same session under Xvfb on FLTK: Edit PCR and the right button before any Load do
+// nothing, Run stops at the blank code's control file.
+TEST_F(KorvwinTest, UnderXvfbRunBeforeLoadStopsWithTheSameJournal) {
+    if (!gui::backend_available("fltk")) GTEST_SKIP() << "the FLTK backend is not built";
+    if (!tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string script = "command 40007\nmousedown 2 3 100 100\ncommand 40003\n";
+    EXPECT_EQ(run(script), 1) << screen_;
+    const auto headless = comparable(journal_, dir_);
+    use("xvfb");
+    EXPECT_EQ(run(script, {}, "fltk"), 1) << screen_;
+    const auto fltk = comparable(journal_, dir_);
+    ASSERT_FALSE(fltk.empty()) << screen_;
+    EXPECT_EQ(fltk, headless);
     EXPECT_TRUE(calls("IOsCommand").empty());
 }
 
-// A Load whose data file is cancelled, after a new control file (in another folder) was
-// chosen, leaves the job loaded before: Run runs it again, in its own folder.
-TEST_F(KorvwinTest, ACancelledDataFileKeepsTheJobLoadedBefore) {
-    fs::create_directories(dir_ / "other");
-    fs::copy_file(dir_ / "garnet_live.pcr", dir_ / "other" / "newjob.pcr");
-    const std::string script = "command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\n"
-                               "command 40001\nfile @/other/newjob.pcr\nfile cancel\n"
-                               "command 40003\ncommand 40004\n";
-    EXPECT_EQ(run(script), 0) << screen_;
-    EXPECT_TRUE(boxes().empty()) << boxes().front();
-    const std::string log = run_log();
-    std::size_t ends = 0;
-    for (std::size_t at = log.find(" => END   Date:"); at != std::string::npos; at = log.find(" => END   Date:", at + 1)) ++ends;
-    EXPECT_EQ(ends, 2u) << "the first job and its run again";
-    const auto dialogs = calls("WSelectFile");
-    ASSERT_EQ(dialogs.size(), 4u);
-    EXPECT_EQ(text_arg(dialogs[3], "title"), "Select data file");
-    EXPECT_FALSE(fs::exists(dir_ / "other" / "newjob.out"));
-    EXPECT_EQ(lines_of(file(".korvane_dir")), (std::vector<std::string>{dir_.string() + "/", "garnet_live"}));
+// Edit PCR starts the editor on the control file without waiting for it.
+TEST_F(KorvwinTest, EditPcrStartsTheEditorOnTheControlFile) {
+    EXPECT_EQ(run("command 40001\nfile @/garnet_live.pcr\nfile @/garnet.raw\ncommand 40007\ncommand 40004\n"), 0)
+        << screen_;
+    EXPECT_TRUE(boxes().empty());
+    const auto started = calls("IOsCommand");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(text_arg(started[0], "command"), "pardit \"garnet_live.pcr\"");
+    EXPECT_EQ(started[0].find("mode=0") != std::string::npos, true) << started[0];
 }
 
 TEST_F(KorvwinTest, CancelledLoadRunsNothing) {
@@ -510,32 +498,22 @@ TEST_F(KorvwinTest, SequentialCommandRunsEveryNumberedFileAndKeepsItsLog) {
     EXPECT_EQ(states[0], "WMenuSetState item=40005 kind=2 value=1");
 }
 
-// Closing the window during a series asks; Yes stops it after the current pattern (the
-// next is not refined) and closes the program, No goes on to the end.
-TEST_F(KorvwinTest, ClosingTheWindowDuringASeriesAsksAndStopsAfterTheCurrentPattern) {
-    for (const bool stop : {true, false}) {
-        use(stop ? "stop" : "go_on");
-        for (const char* f : {"g001.raw", "g002.raw", "g003.raw"}) fs::copy_file(dir_ / "garnet.raw", dir_ / f);
-        EXPECT_EQ(run(std::string("close\nanswer ") + (stop ? "yes" : "no") + "\n",
-                      {"seq", "garnet_live", "g.raw", "1", "3", "y", "n", "n", "n", "n"}),
-                  0)
-            << screen_;
-        const auto questions = calls("WMessageBox");
-        ASSERT_FALSE(questions.empty());
-        EXPECT_EQ(text_arg(questions[0], "message"),
-                  "A sequential run is going on: stop it after the current pattern and close Korvane?");
-        const std::string log = run_log();
-        EXPECT_NE(log.find("## Korvane processing g001.raw"), std::string::npos);
-        EXPECT_EQ(log.find("## Korvane processing g002.raw") != std::string::npos, !stop) << log;
-        EXPECT_EQ(exists("g002.prf"), !stop);
-        EXPECT_EQ(log.find(" => Number of processed files:       1\r\n") != std::string::npos, stop) << log;
-        EXPECT_EQ(log.find("Sequential run stopped by the user after g001.raw") != std::string::npos, stop);
-        if (stop) {
-            EXPECT_NE(file("garnet_live.log").find("Sequential run stopped by the user after g001.raw"), std::string::npos);
-            // The program ended at once: no message was asked for after the series.
-            EXPECT_TRUE(calls("WMessage").empty());
-        }
+// A close of the window during a series waits for its end: every pattern is refined, and
+// the message loop then closes the program. The result lines keep their columns.
+TEST_F(KorvwinTest, ClosingTheWindowDuringASeriesClosesItAfterTheSeries) {
+    for (const char* f : {"g001.raw", "g002.raw", "g003.raw"}) fs::copy_file(dir_ / "garnet.raw", dir_ / f);
+    EXPECT_EQ(run("close\n", {"seq", "garnet_live", "g.raw", "1", "3", "y", "n", "n", "n", "n"}), 0) << screen_;
+    EXPECT_TRUE(boxes().empty());
+    const std::string log = run_log();
+    for (const char* f : {"g001.raw", "g002.raw", "g003.raw"}) {
+        const std::regex line(std::string("\r\n      ## Korvane processing ") + f + " {" +
+                              std::to_string(69 - 28 - 8) + "}: Chi2 = +[0-9][0-9.E+-]*\r\n");
+        EXPECT_TRUE(std::regex_search(log, line)) << f << "\n" << log;
+        EXPECT_TRUE(exists(std::string(f).substr(0, 4) + ".prf")) << f;
     }
+    EXPECT_NE(log.find(" => Number of processed files:       3\r\n"), std::string::npos) << log;
+    // The run clock's lines reach the window as they stand, the series' log file meanwhile.
+    EXPECT_TRUE(std::regex_search(log, std::regex("\r\n              CPU Time: +[0-9]+\\.[0-9]{3} seconds\r\n {23} +[0-9]+\\.[0-9]{3} minutes\r\n"))) << log;
 }
 
 TEST_F(KorvwinTest, SequentialCommandWithoutMatchingFilesReportsTheNames) {
@@ -692,3 +670,55 @@ TEST_F(KorvwinTest, EveryRunOfASessionWritesTheFilesOfAFreshProcess) {
 }
 
 }  // namespace
+
+namespace korvane {
+namespace {
+
+// The program's resources: menu 30001 and dialog 101 with their numbers, kinds and texts.
+TEST(KorvwinResources, MenuAndSequentialDialogAsTheProgramNamesThem) {
+    const gui::Resource_Set set = gui::parse_resources(gui::resources::korvwin(), "korvwin.res");
+    EXPECT_TRUE(set.faults.empty()) << set.faults.front();
+    ASSERT_EQ(set.menus.size(), 1u);
+    EXPECT_EQ(set.menus[0].first, 30001);
+    std::vector<std::string> items;
+    for (const auto& m : set.menus[0].second) {
+        items.push_back(std::to_string(m.id) + " " + m.text);
+        for (const auto& p : m.popup) items.push_back(std::to_string(p.id) + " " + p.text + (p.checked ? " checked" : ""));
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"40001 Load", "40007 Edit PCR", "0 Mode", "40005 Sequential",
+                                               "40006 Normal checked", "40003 Run", "40004 Exit"}));
+    ASSERT_EQ(set.dialogs.size(), 1u);
+    const gui::Dialog_Template& d = set.dialogs[0];
+    EXPECT_EQ(d.id, 101);
+    EXPECT_EQ(d.caption, "Korvane Sequential Options");
+    const auto field = [&](int id) -> const gui::Field_Template* {
+        for (const auto& f : d.fields)
+            if (f.id == id) return &f;
+        return nullptr;
+    };
+    using K = gui::Field_Kind;
+    const struct {
+        int id;
+        K kind;
+        const char* text;
+    } expected[] = {{1010, K::Group, "Starting PCR File"}, {1007, K::Text, ""}, {1006, K::Group, "Data File Code"},
+                    {1009, K::Text, ""}, {1011, K::Text, ""}, {1014, K::Spinner, ""}, {1015, K::Spinner, ""},
+                    {1016, K::Group, "Options"}, {1017, K::CheckBox, "Save PRF files"},
+                    {1018, K::CheckBox, "Save HKL files of each phase"},
+                    {1019, K::CheckBox, "Save MIC/STR/SIZ files of each phase"},
+                    {1020, K::CheckBox, "Save DIS files of each phase"}, {1001, K::CheckBox, "Save CALC files"},
+                    {1, K::PushButton, "OK"}, {2, K::PushButton, "Cancel"}, {1002, K::PushButton, "Browse"}};
+    for (const auto& e : expected) {
+        const gui::Field_Template* f = field(e.id);
+        ASSERT_NE(f, nullptr) << e.id;
+        EXPECT_EQ(f->kind, e.kind) << e.id;
+        if (e.kind != K::Text) EXPECT_EQ(f->label, e.text) << e.id;
+    }
+    std::vector<std::string> labels;
+    for (const auto& f : d.fields)
+        if (f.kind == K::Label) labels.push_back(f.label);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Extension:", "First:", "Last:"}));
+}
+
+}  // namespace
+}  // namespace korvane

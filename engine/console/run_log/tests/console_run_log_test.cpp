@@ -106,36 +106,38 @@ TEST_F(ConsoleRunLogTest, ReadAnswerLineCutsToItsLengthAndStopsAtTheEndOfInput) 
 TEST_F(ConsoleRunLogTest, StopwatchReportsSecondsAndMinutesToTheLogAndBothListings) {
     rt::open_write(7, "run.out");
     rt::open_write(8, "run.sum");
-    Query_Date_Time_Values();
     Report_CPU_Time(1);
     Clock_Start -= 75000;  // the run started 75 s ago
     Report_CPU_Time(2);
     rt::close(7);
     rt::close(8);
-    // 75 s plus however long the two calls took on a loaded machine (under 3 s); the
-    // clock counts of the day are taken in single precision (steps of 8 ms late in the
-    // day), so a few ms below 75 s as well.
+    // 75 s plus however long the two calls took on a loaded machine (under 3 s). The log
+    // gets the two lines as they stand, without a prefix or blank lines before them.
     const std::string text = log();
-    EXPECT_EQ(text.substr(0, 6), "  \n  \n");
-    EXPECT_TRUE(std::regex_search(text, std::regex(" =>               " + std::string("CPU Time:    (74\\.99[0-9]|7[5-7]\\.[0-9]{3})"))))
+    EXPECT_TRUE(std::regex_match(text, std::regex("              CPU Time:    (75|76|77)\\.[0-9]{3} seconds\n" +
+                                                  std::string(23, ' ') + "     1\\.2[5-9][0-9] minutes\n")))
         << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(" => " + std::string(23, ' ') + "     1\\.2[5-9]"))) << text;
     for (const char* listing : {"run.out", "run.sum"}) {
         const std::string l = contents(listing);
-        EXPECT_EQ(l.substr(0, 3), "\n \n") << listing;
-        EXPECT_TRUE(std::regex_search(l, std::regex("\n              " + std::string("CPU Time:    (74\\.99[0-9]|7[5-7]\\.[0-9]{3}) seconds\n") +
-                                                     std::string(23, ' ') + "     1\\.2[5-9][0-9] minutes\n$")))
+        EXPECT_TRUE(std::regex_match(l, std::regex("\n \n              CPU Time:    (75|76|77)\\.[0-9]{3} seconds\n" +
+                                                   std::string(23, ' ') + "     1\\.2[5-9][0-9] minutes\n")))
             << l;
     }
 }
 
-TEST_F(ConsoleRunLogTest, StopwatchAcrossMidnightAddsADay) {
+// Real time elapsed: a day's run across midnight (and the end of a month) counts a day;
+// a million seconds no longer fit the field of the seconds.
+TEST_F(ConsoleRunLogTest, StopwatchCountsRealTimeAcrossMidnightAndOverflowsItsField) {
     Report_CPU_Time(1);
-    Query_Date_Time_Values();
-    Date_Time_Values[2] -= 1;  // started yesterday at this time of day
+    Clock_Start -= 86400000;  // started a day ago
+    Report_CPU_Time(2);
+    Report_CPU_Time(1);
+    Clock_Start -= 1000000000;  // a million seconds ago
     Report_CPU_Time(2);
     const std::string text = log();
     EXPECT_NE(text.find("CPU Time: 864"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(23, ' ') + "  1440.0"), std::string::npos) << text;
+    EXPECT_NE(text.find("CPU Time:********** seconds"), std::string::npos) << text;
 }
 
 TEST_F(ConsoleRunLogTest, SeedsRepeatTheSequence) {

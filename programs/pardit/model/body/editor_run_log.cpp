@@ -39,6 +39,9 @@ void Stop_Warning(std::string_view text, int stop_flag) {
     pardit::Engine_Stop_Requested = true;
 }
 
+// The run clock's lines go to the listings only.
+void Append_Log_Line(std::string_view) {}
+
 void Read_Answer_Line(std::string& answer, std::size_t) { answer.clear(); }
 
 void Update_Pattern_Graph(int&) {}

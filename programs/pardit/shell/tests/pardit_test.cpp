@@ -1176,47 +1176,6 @@ TEST_F(ParditTest, TheProfileDataPageKeepsTypedRealsWithinTheirLimits) {
     }
 }
 
-// A dimension file that the engine refuses (a negative MaxREFLX) is refused by the editor
-// in the engine's words, and the session goes on: started on such a folder, the box says
-// why; opening a file from such a folder keeps the edited data in hand, which a later
-// Save writes to their own file.
-TEST_F(ParditTest, ARefusedDimensionFileIsSaidInABoxAndTheSessionKeepsItsEdits) {
-    const std::string refused = "MaxREFLX = -5 must be between 1 and 100000000";
-    auto put_bad_dimensions = [](const fs::path& folder) {
-        std::ofstream(folder / "korvane.dim") << "MaxPOINT = 70000 ! points\nMaxREFLX = -5 ! reflections\n"
-                                                 "MaxPARAM = 500 ! parameters\nMaxOVERL = 2024 ! overlaps\n";
-    };
-    copy_files(source_root / "examples" / "korvcon", dir_);
-    fs::create_directories(dir_ / "refused");
-    copy_files(source_root / "examples" / "korvcon", dir_ / "refused");
-    put_bad_dimensions(dir_ / "refused");
-    const std::string other = contents(dir_ / "refused" / "garnet.pcr");
-    ASSERT_EQ(run(command(cmd_open) + "file @/garnet.pcr\nbutton 1002\nfield 1023 Garnet kept through a refused dimension file\nbutton 1\n"
-                  + command(cmd_open) + "file @/refused/garnet.pcr\n" + command(cmd_save) + "close\n"),
-              0)
-        << screen_;
-    ASSERT_EQ(boxes().size(), 1u) << screen_;
-    EXPECT_NE(boxes()[0].find(refused), std::string::npos) << boxes()[0];
-    EXPECT_NE(boxes()[0].find("The data of " + dir_.string() + "/garnet.pcr are kept"), std::string::npos) << boxes()[0];
-    EXPECT_EQ(lines_of(contents(dir_ / "garnet.pcr")).at(0), "COMM Garnet kept through a refused dimension file");
-    EXPECT_EQ(contents(dir_ / "refused" / "garnet.pcr"), other);
-
-    // Started on a file of such a folder: the box, and the commands after it are done.
-    use("start");
-    copy_files(source_root / "examples" / "korvcon", dir_);
-    put_bad_dimensions(dir_);
-    fs::create_directories(dir_ / "good");
-    copy_files(source_root / "examples" / "korvcon", dir_ / "good");
-    ASSERT_EQ(run_with_environment(command(cmd_open) + "file @/good/garnet.pcr\nbutton 1002\nfield 1023 Garnet after the refusal\nbutton 1\n"
-                                       + command(cmd_save) + "close\n",
-                                   "HOME='" + dir_.string() + "' ", "garnet"),
-              0)
-        << screen_;
-    ASSERT_FALSE(boxes().empty()) << screen_;
-    EXPECT_NE(boxes()[0].find(refused), std::string::npos) << boxes()[0];
-    EXPECT_EQ(lines_of(contents(dir_ / "good" / "garnet.pcr")).at(0), "COMM Garnet after the refusal");
-}
-
 // The files of a job opened through the dialog, from another folder than the working one,
 // are shown from the folder of the open file.
 TEST_F(ParditTest, TheViewCommandsShowTheFilesBesideTheOpenFile) {
