@@ -262,7 +262,7 @@ TEST_F(SettingsSections, ResetStartsFromTheDefaultDeviceTexts) {
         EXPECT_EQ(now.*field, was.*field);
     EXPECT_EQ(CIF_item.family_computing_texts, start.family_computing_texts);
     EXPECT_EQ(CIF_item.device_catalogue[2].diffrn_detector, start.device_catalogue[2].diffrn_detector);
-    EXPECT_EQ(CIF_item.sample_ID, "kept");  // the CIF items of the run stay
+    EXPECT_EQ(CIF_item.sample_ID, "?");  // the CIF items of earlier files go too
 }
 
 }  // namespace
