@@ -4,6 +4,7 @@
 #include "tavrex/atomic_geometry/tavrex_atomic_data.h"
 #include "tavrex/chemistry/tavrex_chemistry.h"
 #include "tavrex/core/tavrex_cif_state.h"
+#include "tavrex/cif_archive/tavrex_cif_completion.h"
 #include "tavrex/cif_archive/tavrex_cif_references.h"
 #include "tavrex/atomic_geometry/tavrex_connectivity.h"
 #include "tavrex/chemistry/tavrex_element_table.h"
@@ -65,6 +66,13 @@ void init_program_defaults() {
     program.mail = "tavrex@crystallography.example";
     program.url = "https://crystallography.example/tavrex";
     program.download = "https://crystallography.example/tavrex/tavrex";
+    // The trace off and the screen on; the CIF choices of the command line (ACTA, CIFDEP,
+    // the archive inclusions) start again from the settings.
+    debug = debug_state{};
+    screen_output = true;
+    completion_flags = completion_flags_type{};
+    archive_settings = archive_settings_type{};
+    keyboard_mode = false;  // the reset gives it back
     expert_mode = false;
     skip_start_menu = true;
     details_on_screen = true;
@@ -93,7 +101,9 @@ void init_program_defaults() {
     conn_request.d_max = connectivity_d_max;
     reset_hkl_state();
     reset_settings_state();
-    init_device_texts();
+    // The CIF items of the current experiment and archive, the SQUEEZE data, the device
+    // records and the reference texts.
+    init_CIF_item_record();
     listing_requests = listing_requests_type{};
     program_control = program_control_type{};
     reference_requests = reference_requests_type{};

@@ -56,29 +56,6 @@ void reset_program() {
     init_transf_matrices();
     reset_space_group();
     init_program_defaults();
-    // The kinds of the earlier input file go with it.
-    CIF_run_state.INS_input_switch = CIF_run_state.PCR_input_switch = CIF_run_state.CIF_input_switch = false;
-    // The file requests of the earlier settings go; the settings read again raise them anew.
-    auto& run = CIF_run_state;
-    run.keyword_CREATE_ACE = run.keyword_CREATE_CEL = false;
-    run.create_PAT_PRF_switch = run.create_PAT_PRF_out_switch = false;
-    // The archive options start again from their start values; the settings file read
-    // below gives its own again.
-    auto& archive = archive_settings;
-    archive.Include_RES_file = archive.include_experimenter = archive.CIF_author = false;
-    archive.CIF_format80 = archive.include_squeeze = true;
-    // What the command line chose outlives the reset.
-    const auto& c = command_line_choices;
-    if (c.no_squeeze) archive.include_squeeze = false;
-    if (c.pymol) file_creation_settings.create_CIF_PYMOL_switch = true;
-    if (c.pattern) run.create_PAT_PRF_switch = file_creation_settings.create_PAT_PRF = true;
-    if (!c.pattern_beam.empty()) pattern_settings.pdp_beam = c.pattern_beam;
-    if (c.hkl_choice) {
-        report_options.HKL_choice_on_command_line = true;
-        archive_settings.Include_HKL_file = c.include_hkl;
-    } else {
-        archive_settings.Include_HKL_file = false;
-    }
     read_settings_file();
     keyboard_mode = kept;
 }

@@ -249,22 +249,20 @@ void command_line_options(const std::vector<std::string>& typed, std::size_t wor
         if (a == "INCLUDE_HKL" || a == "NO_HKL") {
             archive_settings.Include_HKL_file = a == "INCLUDE_HKL";
             report_options.HKL_choice_on_command_line = true;  // settings file keeps off it
-            command_line_choices.hkl_choice = true, command_line_choices.include_hkl = a == "INCLUDE_HKL";
             position[2] = number;
         }
         if (a == "CIFDEP") completion_flags.CIFDEP = true, position[3] = number;
         if (a == "ACTA") keyword_ACTA = completion_flags.ACTA = true, position[4] = number;
-        if (a == "PYMOL") file_creation_settings.create_CIF_PYMOL_switch = command_line_choices.pymol = true, position[5] = number;
+        if (a == "PYMOL") file_creation_settings.create_CIF_PYMOL_switch = true, position[5] = number;
         if (a == "NO_SQUEEZE" || a == "NO_SQZ") {
-            archive_settings.include_squeeze = false, command_line_choices.no_squeeze = true;
+            archive_settings.include_squeeze = false;
             position[6] = number;
         }
         // PAT, PAT_X, PAT_N: the powder pattern of the structure file; a file name is no option.
         if (a.rfind("PAT", 0) == 0 && a.find('.') == std::string::npos) {
             CIF_run_state.create_PAT_PRF_switch = file_creation_settings.create_PAT_PRF = true;
-            command_line_choices.pattern = true;
-            if (a == "PAT_X") pattern_settings.pdp_beam = command_line_choices.pattern_beam = "x-rays";
-            if (a == "PAT_N") pattern_settings.pdp_beam = command_line_choices.pattern_beam = "neutrons";
+            if (a == "PAT_X") pattern_settings.pdp_beam = "x-rays";
+            if (a == "PAT_N") pattern_settings.pdp_beam = "neutrons";
         }
     }
 }
@@ -439,7 +437,6 @@ int Tavrex_Main(const std::vector<std::string>& args) {
     command_line_state = command_line_state_type{};
     action_flags = action_flags_type{};
     init_program_defaults();
-    init_CIF_item_record();  // once per run: RESET keeps the CIF items
     keyboard_mode_saved = false;
     auto& c = command_line_state;
     auto& f = action_flags;

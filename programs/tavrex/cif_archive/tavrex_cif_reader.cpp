@@ -545,7 +545,12 @@ void READ_CIF_INPUT_FILE_VK(int unit, const std::string& file_name) {
     if (found) {
         v.erase(std::remove(v.begin(), v.end(), '\''), v.end());
         v = trim_right(adjust_left(v));
-        if (!unknown(v) && decode_formula(v)) {
+        if (!unknown(v)) {
+            // The decoder reports a formula it cannot read; the text is the content all the same.
+            DECODE_CHEM_STRING(v, get_number_of_fields(v));
+            chem.content_text = cut(v, 64);
+            // Kept as the formula too: the viewer CIF and the input files written from this
+            // file take it from there, and READ_CIF tests it before weighing the content.
             chem.molecular_formula = cut(v, 64);
             r.chemical_formula_sum = v;
         }

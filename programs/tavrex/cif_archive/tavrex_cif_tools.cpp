@@ -379,7 +379,7 @@ void extract_SHELX_files_from_CIF() {
     bool exists = false;
     test_file_exist(name, exists, "out");
     if (!exists) {
-        report_input_error(name);
+        note_input_error(name);  // the run fails; the existence message says why
         write_output_files_info();
     }
     const std::string stem = name.substr(0, name.find('.'));

@@ -148,16 +148,6 @@ void fill_reference_texts(CIF_item_record& r) {
 
 }  // namespace
 
-void init_device_texts() {
-    CIF_item_record fresh;
-    fill_reference_texts(fresh);
-    static_cast<CIF_device_texts&>(CIF_item) = static_cast<const CIF_device_texts&>(fresh);
-    CIF_item.device_catalogue = fresh.device_catalogue;
-    CIF_item.DENZO_computing_references = fresh.DENZO_computing_references;
-    CIF_item.EVAL_computing_references = fresh.EVAL_computing_references;
-    CIF_item.family_computing_texts = fresh.family_computing_texts;
-}
-
 void init_CIF_item_record() {
     CIF_item = CIF_item_record{};
     fill_reference_texts(CIF_item);

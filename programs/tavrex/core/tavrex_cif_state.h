@@ -224,9 +224,6 @@ inline const std::string box_empty_line = "#" + std::string(76, ' ') + "#";
 
 // Start values of the record, its fixed reference texts and the run switches.
 void init_CIF_item_record();
-// The current device texts, the device presets and the program texts of each device family
-// back to their start values; the other CIF items are kept.
-void init_device_texts();
 // The graphics and publication texts of the start values (G, P1 and P2 of the presets).
 inline const std::string start_molecular_graphics = "'SXGRAPH (Farrugia, 1999); Mercury (CSD, 2016)'";
 inline const std::array<std::string, 2> start_publication_material{

@@ -24,17 +24,6 @@ struct device_state_type {
 };
 inline device_state_type device_state;
 
-// Choices of the command line that a reset of the program keeps: the PyMOL CIF, the powder
-// pattern of the structure file with its radiation, and whether the .HKL goes into the archive.
-struct command_line_choices_type {
-    bool pymol = false;
-    bool pattern = false;
-    std::string pattern_beam;  // "x-rays" or "neutrons" when PAT_X or PAT_N was given
-    bool hkl_choice = false, include_hkl = false;
-    bool no_squeeze = false;  // NO_SQUEEZE or NO_SQZ: the solvent-masking results stay out
-};
-inline command_line_choices_type command_line_choices;
-
 // Options of the CIF output and of the reports not held by the archive settings.
 struct report_options_type {
     float CIF_torsion_limit = 170.0f;

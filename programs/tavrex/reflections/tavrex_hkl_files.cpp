@@ -216,7 +216,7 @@ void read_HKLF5_file() {
     bool exists = false;
     test_file_exist(name, exists, "out");
     if (!exists) {
-        report_input_error(name);
+        note_input_error(name);  // the run fails; the existence message says why
         a.HKL_file.clear();
         return;
     }

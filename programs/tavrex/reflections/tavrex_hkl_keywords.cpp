@@ -729,36 +729,6 @@ bool identify_hkl_tool(const std::string& keyword, int argument_count) {
     return true;
 }
 
-void take_hkl_setting(const std::string& section_header, const std::string& entry) {
-    std::string header = odx::Upper_Case(adjust_left(section_header));
-    auto eq = entry.find('=');
-    if (eq == std::string::npos) return;
-    std::string key = odx::Lower_Case(trim_right(adjust_left(entry.substr(0, eq))));
-    std::string value = trim_right(adjust_left(entry.substr(eq + 1)));
-    auto& t = hkl_tools;
-    float v = 0;
-    bool number = read_real(value.substr(0, value.find(' ')), v);
-    auto yes = [&] { return !value.empty() && value[0] != '0' && value[0] != 'n' && value[0] != 'N'; };
-    if (starts(header, "[ARRAYS DIMENSIONS]")) {
-        // The capacity can be lowered, never raised.
-        if (key == "hkl_reflections" && number && v < 500000.0f) HKL_arrays.Max_ref = static_cast<int>(v);
-        if (key == "hkl_format" && !value.empty()) {
-            std::string f = value;
-            f.erase(std::remove(f.begin(), f.end(), '\''), f.end());
-            f.erase(std::remove(f.begin(), f.end(), '"'), f.end());
-            if (f.front() != '(') f = "(" + f + ")";
-            hkl_file_state.HKL_format = f.substr(0, 32);
-        }
-    } else if (starts(header, "[PARAMETERS]")) {
-        if (key == "i_sig" && number) t.I_sig_criterion = v;
-        if (key == "threshold" && number) t.intensity_threshold = v;
-    } else if (starts(header, "[OPTIONS]")) {
-        if (key == "search_mono_criteria" && number && std::fabs(v) < 2.5f) t.mono_delta_max = v;
-        if ((key == "search_mono_sg" || key == "search_sg_only_mono") && yes()) t.spgr_mono_axis_setting = true;
-        if (key == "ref_overlap_criteria" && number && std::fabs(v) < 0.25f) t.ref_overlap_criteria = v;
-    }
-}
-
 void run_hkl_keyword_file_steps() {
     auto& a = HKL_arrays;
     if (!file_accepted && !sort_requested && !shell_requested) return;

@@ -96,8 +96,6 @@ bool identify_hkl_tool(const std::string& keyword, int argument_count);
 bool run_hkl_tool(const std::string& keyword);
 // The list's part of keywords run by the structure tools (cell, wavelength, space group, matrix).
 void run_hkl_after_structure_tool(const std::string& keyword);
-// One "key = value" entry of a section of tavrex.ini that these tools read.
-void take_hkl_setting(const std::string& section_header, const std::string& entry);
 // The reflection steps of a keyword file identified whole.
 void run_hkl_keyword_file_steps();
 // The matrix step of a keyword file identified whole: the named reflection file written

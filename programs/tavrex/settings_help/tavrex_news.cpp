@@ -35,12 +35,11 @@ bool selected(const std::string& year) {
 }
 
 // The guide shows the news inside <pre>: a "<" of the text (mu*<R>) would open a tag
-// and the browser would drop it.
+// and the browser would drop it. A lone ">" is plain text to a browser and stays.
 std::string html_text(const std::string& t) {
     std::string out;
     for (char c : t) {
         if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
         else if (c == '&') out += "&amp;";
         else out += c;
     }

@@ -337,11 +337,24 @@ bool take_parameter(const std::string& entry) {
         else conn_request.d_max = x;
         return true;
     }
-    for (const char* key : {"i_sig", "threshold"}) {
+    // The two limits of the space-group search.
+    for (auto [key, field] : {std::pair<const char*, float*>{"i_sig", &hkl_tools.I_sig_criterion},
+                              std::pair<const char*, float*>{"threshold", &hkl_tools.intensity_threshold}}) {
+        if (!key_is(entry, key)) continue;
         float x = 0.0f;
-        if (key_is(entry, key) && !real_value(v, x)) return false;
+        if (!real_value(v, x)) return false;
+        *field = x;
+        return true;
     }
-    take_hkl_setting("[PARAMETERS]", entry);
+    return true;
+}
+
+// The reflection capacity: lowered by the file, never raised; truncated to a whole number.
+bool take_array_dimension(const std::string& entry) {
+    if (!key_is(entry, "hkl_reflections")) return true;
+    float x = 0.0f;
+    if (!real_value(value_of(entry), x)) return false;
+    if (x < 500000.0f) HKL_arrays.Max_ref = static_cast<int>(x);
     return true;
 }
 
@@ -357,11 +370,7 @@ bool take_pattern_key(const std::string& entry) {
         {"profile_w", &pattern_set::W},       {"profile_eta0", &pattern_set::eta0},
         {"profile_eta1", &pattern_set::eta1}, {"pattern_step", &pattern_set::step},
         {"pattern_xmin", &pattern_set::xmin}, {"pattern_xmax", &pattern_set::xmax},
-        {"pattern_background", &pattern_set::background}, {"pattern_scale", &pattern_set::scale},
-        // The forms the settings writer uses, so that a saved file reads back the same.
-        {"profile_step", &pattern_set::step}, {"profile_xmin", &pattern_set::xmin},
-        {"profile_xmax", &pattern_set::xmax}, {"profile_background", &pattern_set::background},
-        {"profile_scale", &pattern_set::scale}};
+        {"pattern_background", &pattern_set::background}, {"pattern_scale", &pattern_set::scale}};
     for (char beam : {'x', 'n'})
         for (const auto& k : keys)
             if (key_is(entry, std::string(1, beam) + "_" + k.key)) {
@@ -922,22 +931,13 @@ void read_settings_file() {
     echo::device();
     scan_sections(lines, exact("[PARAMETERS]"), false, take_parameter);
     echo::parameters();
-    scan_sections(lines, raw("[ARRAYS DIMENSIONS]"), false, [](const std::string& entry) {
-        float x = 0.0f;
-        if (key_is(entry, "hkl_reflections") && !real_value(value_of(entry), x)) return false;
-        take_hkl_setting("[ARRAYS DIMENSIONS]", entry);
-        return true;
-    });
+    scan_sections(lines, raw("[ARRAYS DIMENSIONS]"), false, take_array_dimension);
     echo::array_dimensions();
     scan_sections(lines, raw("[CREATE INS]"), false, take_create_INS);
     echo::create_INS();
     scan_sections(lines, exact("[COMMAND LINE ARGUMENTS]"), false, take_command_line_file);
     echo::command_line_files();
-    scan_sections(lines, exact("[OPTIONS]"), false, [](const std::string& entry) {
-        if (!take_option(entry)) return false;
-        take_hkl_setting("[OPTIONS]", entry);
-        return true;
-    });
+    scan_sections(lines, exact("[OPTIONS]"), false, take_option);
     echo::options();
     scan_sections(lines, exact("[ARCHIVE_AND_REPORT]"), false, take_archive);
     echo::archive_and_report();

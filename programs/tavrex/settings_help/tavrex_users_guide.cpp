@@ -41,16 +41,6 @@ std::string as_shown(std::string_view text) {
     return out;
 }
 
-// A banner line as the console frames it: "*" in columns 5 and 69, the text centred.
-std::string framed(const std::string& text) {
-    std::string t = trim_right(text);
-    int c = (65 - static_cast<int>(t.size())) / 2;
-    t = std::string(c > 0 ? c : 0, ' ') + t;
-    std::string line = "    *" + t;
-    if (t.size() < 63) line += std::string(63 - t.size(), ' ') + "*";
-    return trim_right(line);
-}
-
 void link_item(const std::string& target, const std::string& caption, bool new_window = false) {
     put(" <li class=\"item\"><a href=\"" + target + (new_window ? "\" target=\"_blank\">" : "\">") + caption);
 }
@@ -75,9 +65,9 @@ void write_banner_and_contents() {
     put("<p class='title_main'>TAVREX</p>");
     put("<pre style='font-size:14' class='color_grey1'>");
     put("<center>");
-    set_header_text();
+    // The banner texts as the banner last set them, centred by the block around them.
     const auto& h = header_lines;
-    for (int i = 2; i <= 26; ++i) put(i > 25 && trim_right(h[i]).empty() ? std::string() : as_shown(framed(h[i])));
+    for (int i = 2; i <= 26; ++i) put(as_shown(h[i]));
     put("</center>");
     put("");
     put("<ul>");

@@ -1,6 +1,6 @@
 // A keyword file chosen at the start menu: identified whole, then run in the fixed order of
-// the batch runner, whatever the order of its lines; the reset before it keeps what the
-// command line chose.
+// the batch runner, whatever the order of its lines; the reset before it starts again from
+// the start values and the settings file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +16,9 @@ using namespace tavrex_test;
 
 namespace {
 
-run_result run_from_menu(const std::string& arguments, const std::string& file, const std::string& after = "0\n") {
-    write_file("tavrex.ini", "[OPTIONS]\nskip_start_menu = 0\n");
+run_result run_from_menu(const std::string& arguments, const std::string& file, const std::string& after = "0\n",
+                         const std::string& settings = "") {
+    write_file("tavrex.ini", "[OPTIONS]\nskip_start_menu = 0\n\n" + settings);
     write_file("menu.txt", "2\n" + file + "\n" + after);
     std::string command = std::string("'") + TAVREX_BINARY + "' " + arguments + " < menu.txt > screen.txt 2>&1";
     run_result r;
@@ -67,16 +68,21 @@ TEST(BatchRun, ReferencesWithoutCifOutputWriteNothing) {
     EXPECT_GE(find_prefix(r.log, "                 . unit cell volume :"), 0);
 }
 
-TEST(BatchRun, PymolOfTheCommandLineOutlivesTheReset) {
+// The reset before the file brings back the start values and reads the settings file again:
+// a viewer CIF that the settings ask for is written, the PYMOL word of the command line is gone.
+TEST(BatchRun, ResetKeepsTheViewerCifOfTheSettingsNotOfTheCommandLine) {
     write_file("x.ins", odx_test::file_text(std::string(TEST_DATA_DIR) + "/report/p21c.ins"));
     auto r = run_from_menu("PYMOL", "x.ins");
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(std::filesystem::exists("x_ins_pml.CIF"));
-    EXPECT_GE(find_line(r.log, "   >> x_ins_pml.CIF CIF file for Pymol has been created."), 0);
+    EXPECT_FALSE(std::filesystem::exists("x_ins_pml.CIF"));
     // The instruction file is read again by the batch run: its group is listed after the rule.
     int start = find_line(r.log, std::string(68, '%'));
     ASSERT_GE(start, 0);
     EXPECT_GE(find_prefix(r.log, "     >> SPACE GROUP : P 1 21/c 1", start), 0);
+    r = run_from_menu("", "x.ins", "0\n", "[COMMAND LINE ARGUMENTS]\ncreate_CIF_PYMOL = 1\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::filesystem::exists("x_ins_pml.CIF"));
+    EXPECT_GE(find_line(r.log, "   >> x_ins_pml.CIF CIF file for Pymol has been created."), 0);
 }
 
 TEST(BatchRun, WithoutPymolNoViewerFile) {

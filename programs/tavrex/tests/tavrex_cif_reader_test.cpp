@@ -2,6 +2,7 @@
 // the cell files, the geometry tables and the refusals; then the two readers in process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -271,6 +272,7 @@ TEST_F(CifReaders, FirstFileFillsTextsLaterWavelengthWins) {
     EXPECT_EQ(CIF_item.cell_formula_units_Z, "?");
     EXPECT_FLOAT_EQ(chemical_content.Z_unit, 1.0f);
     EXPECT_EQ(chemical_content.molecular_formula, "C12 H10 N2 O");
+    EXPECT_EQ(chemical_content.content_text, "C12 H10 N2 O");  // the formula as the file gives it
     ASSERT_EQ(chemical_content.species_count, 4);
     EXPECT_EQ(std::vector<std::string>(chemical_content.species_symbol.begin(), chemical_content.species_symbol.begin() + 4),
               (std::vector<std::string>{"C", "H", "N", "O"}));
@@ -293,6 +295,26 @@ TEST_F(CifReaders, FirstFileFillsTextsLaterWavelengthWins) {
     EXPECT_EQ(CIF_item.cell_volume, "1234.5(3)");  // the first volume text stays
     read_items("zero.cif", "data_z\n_exptl_crystal_size_max 0\n_exptl_crystal_size_mid 0\n_exptl_crystal_size_min 0\n");
     EXPECT_FALSE(CIF_item.crystal_size_given);
+}
+
+// Every formula text but a blank or "?" one goes to the decoder, which alone judges it.
+TEST_F(CifReaders, FormulaTextsGoToTheDecoder) {
+    const struct {
+        const char* value;
+        const char* content;
+        int wrong;  // lines of the decoder's message
+    } cases[] = {{"'C6 H6'", "C6 H6", 0}, {"C6H6", "C6H6", 0}, {"'2 C6 H6'", "2 C6 H6", 1},
+                 {"?", "?", 0}, {"''", "?", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        init_program_defaults();
+        open_log(false);
+        read_items("f.cif", std::string("data_f\n_chemical_formula_sum ") + c.value + "\n");
+        rt::close(log_unit);
+        EXPECT_EQ(chemical_content.content_text, c.content);
+        auto log = odx_test::file_lines("tavrex.log");
+        EXPECT_EQ(std::count(log.begin(), log.end(), "     ... WRONG CHEMICAL FORMULA ..."), c.wrong);
+    }
 }
 
 TEST_F(CifReaders, ArchiveItems) {

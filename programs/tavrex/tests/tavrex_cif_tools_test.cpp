@@ -102,6 +102,8 @@ TEST(CifTools, EmbeddedShelxFilesExtracted) {
     EXPECT_NE(run_tavrex("EXTRACT"), "0");
     auto screen = odx_test::file_lines("screen.txt");
     EXPECT_GE(tavrex_test::find_line({screen.begin(), screen.end()}, "   >>> archive.cif does not exist !"), 0);
+    // The existence message is the only word of it.
+    EXPECT_LT(tavrex_test::find_prefix({screen.begin(), screen.end()}, "   >>> Input error"), 0);
 }
 
 TEST(CifTools, ViewerCifNamesAndAFileThatCannotBeWritten) {

@@ -538,6 +538,17 @@ TEST(TwinFiles, ReadHklfFiveCountsClustersAndDomains) {
     EXPECT_TRUE(contains_line(b, "   . Number of clusters of reflexions             =      1"));
 }
 
+TEST(TwinFiles, MissingHklfFiveFileStopsAtTheExistenceMessage) {
+    auto r = run_keywords("READ_HKLF5 absent.hkl\n");
+    EXPECT_NE(r.status, 0);
+    auto b = block_after(r, "READ_HKLF5 ABSENT.HKL");
+    int at = find_line(b, " >>> absent.hkl does not exist !");
+    ASSERT_GE(at, 0);
+    EXPECT_LT(find_prefix(b, " >>> Input error"), 0);
+    EXPECT_LT(find_prefix(b, "  >> HKLF5 file name:"), 0);
+    EXPECT_LT(find_prefix(b, "   . Total number of reflexions"), 0);
+}
+
 TEST(TwinFiles, ObverseReverseClasses) {
     write_file("o.hkl", "   0   0   3  100.00   10.00\n   1   0   1   40.00    4.00\n   0   1   1   20.00    2.00\n"
                         "   1   0   0    5.00    1.00\n");

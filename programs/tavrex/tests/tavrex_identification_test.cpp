@@ -57,6 +57,26 @@ TEST_F(Identification, WordCountOfTexts) {
     for (auto [text, count] : cases) EXPECT_EQ(get_number_of_fields(text), count) << text;
 }
 
+// Each SEARCH_SPGR starts from the lattice letter of the data collection: a centred letter
+// lists centred groups only; "?" and P list them all, whatever an earlier CENTERED asked.
+TEST_F(Identification, SpaceGroupSearchStartsFromTheKnownLattice) {
+    const struct {
+        const char* letter;
+        bool only_centred;
+    } cases[] = {{"?", false}, {"P", false}, {"I", true}, {"C", true}, {"R", true}};
+    for (const auto& c : cases) {
+        hkl_tools.lattice_letter_known = c.letter;
+        identify("SEARCH_SPGR MONO CENTERED");
+        EXPECT_TRUE(hkl_tools.spgr_only_centred) << c.letter;
+        EXPECT_FALSE(hkl_tools.spgr_all) << c.letter;
+        identify("SEARCH_SPGR MONO");
+        EXPECT_EQ(hkl_tools.spgr_only_centred, c.only_centred) << c.letter;
+        EXPECT_TRUE(hkl_tools.spgr_all) << c.letter;
+        EXPECT_TRUE(hkl_tools.spgr_allow_centred) << c.letter;
+    }
+    hkl_tools.lattice_letter_known = "?";
+}
+
 TEST_F(Identification, EqualsSignBetweenKeywordAndArguments) {
     for (const char* line : {"WAVE 1.54", "WAVE= 1.54", "WAVE =1.54", "WAVE = 1.54"}) {
         identify(line);

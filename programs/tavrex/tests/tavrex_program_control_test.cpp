@@ -162,6 +162,20 @@ TEST(ProgramControl, DebugFileThatCannotBeOpenedIsReportedAndTracingStaysOff) {
     EXPECT_GE(count_prefix(r.log, "  > CELL PARAMETERS:"), 1);
 }
 
+// A reset gives the trace and the screen their start values, whatever the command line
+// asked: the wavelength before RAZ is traced and not shown, the one after it shown and not traced.
+TEST(ProgramControl, ResetTurnsTheTraceOffAndTheScreenOn) {
+    write_file("run.cfl", "WAVE 1.5406\nRAZ\nWAVE 0.71073\n");
+    std::string command = std::string("'") + TAVREX_BINARY + "' run.cfl DEBUG_2 NO_OUT < /dev/null > screen.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    auto log = odx_test::file_lines("tavrex.log");
+    EXPECT_EQ(count_prefix(log, "    > WAVELENGTH (A):"), 1);
+    EXPECT_GE(find_line(log, "    > WAVELENGTH (A):   0.71073"), 0);
+    auto d = odx_test::file_lines("tavrex_debug.txt");
+    EXPECT_EQ(count_prefix(d, " . debug_level 2 :  routine = WRITE_WAVE_FEATURES"), 1);
+    EXPECT_GE(find_line(d, "           . debug level : 2"), 0);
+}
+
 TEST(ProgramControl, LevelThreeTracesTheInnerSteps) {
     run_keywords("&DEBUG_3\nCELL 5 6 7 90 95 90\n");
     auto d = odx_test::file_lines("tavrex_debug.txt");

@@ -81,6 +81,48 @@ TEST(SettingsOptions, DeviceWavelengthIsTheCellMeasurementWavelength) {
     init_CIF_item_record();
 }
 
+// A reset gives the CIF items of earlier files, the solvent-masking data, the archive switch,
+// the debug state and the screen their start values again.
+TEST(SettingsOptions, ResetStartsTheCifItemsAndTheTraceAgain) {
+    unsetenv("TAVREX");
+    unsetenv("ZENTREL");
+    rt::open_write(log_unit, "settings_options_test.log");
+    init_program_defaults();
+    std::remove("tavrex.ini");
+    auto& r = CIF_item;
+    r.exptl_crystal_colour = "red";
+    r.cell_measurement_theta_min = 2.5f;
+    r.cell_measurement_reflns_used = 2857;
+    r.cell_measurement_wavelength = 0.71073f;
+    r.refine_ls_R_factor_gt = "0.0286";
+    r.SQUEEZE_read = true;
+    r.SQUEEZE_file_name = "job.sqf";
+    r.SQUEEZE_lines.assign(3, "void");
+    CIF_run_state.create_archive_switch = true;
+    CIF_run_state.CIF_input_switch = true;
+    debug.debug_level_2 = true;
+    screen_output = false;
+    reset_program();
+    EXPECT_EQ(r.exptl_crystal_colour, "?");
+    EXPECT_FLOAT_EQ(r.cell_measurement_theta_min, -1.0f);
+    EXPECT_EQ(r.cell_measurement_reflns_used, -1);
+    EXPECT_FLOAT_EQ(r.cell_measurement_wavelength, -1.0f);
+    EXPECT_EQ(r.refine_ls_R_factor_gt, "?");
+    EXPECT_FALSE(r.SQUEEZE_read);
+    EXPECT_EQ(r.SQUEEZE_file_name, "platon.sqf");
+    EXPECT_EQ(r.SQUEEZE_file_unit, 61);
+    EXPECT_TRUE(r.SQUEEZE_lines.empty());
+    EXPECT_FALSE(CIF_run_state.create_archive_switch);
+    EXPECT_FALSE(CIF_run_state.CIF_input_switch);
+    EXPECT_FALSE(debug.debug_on || debug.debug_level_1 || debug.debug_level_2 || debug.debug_level_3);
+    EXPECT_EQ(debug.debug_unit, 10);
+    EXPECT_TRUE(screen_output);
+    // The reference texts are there again for the writers.
+    EXPECT_EQ(r.SHELX_reference_lines[0], ";");
+    rt::close(log_unit);
+    init_program_defaults();
+}
+
 // A reset reads the settings file again from the start values: archive options that the
 // file no longer gives, and the connectivity limits, are back to theirs.
 TEST(SettingsOptions, ResetForgetsArchiveOptionsTheFileNoLongerGives) {

@@ -18,6 +18,8 @@
 #include "tavrex/core/tavrex_state.h"
 #include "tavrex/core/tavrex_utilities.h"
 #include "tavrex/core/tavrex_writers_state.h"
+#include "tavrex/core/tavrex_messages.h"
+#include "tavrex/powder/tavrex_powder.h"
 
 using namespace tavrex;
 
@@ -150,6 +152,41 @@ TEST_F(SettingsSections, ReflectionFileOptions) {
     EXPECT_EQ(HKL_arrays.Max_ref, 500000);
 }
 
+// Every key also takes its continuations; a key the section's table does not have changes
+// nothing, nor do the forms the settings writer uses for the pattern range.
+TEST_F(SettingsSections, KeysTakeTheirContinuationsAndNothingElse) {
+    const struct {
+        const char* text;
+        float i_sig, threshold;
+        int max_ref;
+        const char* format;
+        float x_step, n_scale;
+    } cases[] = {
+        {"[PARAMETERS]\nI_sig_criterion = 2.5\nthreshold_I = 0.05\n", 2.5f, 0.05f, 500000, "(3I4,2F8.2,I4,6F8.5)",
+         0.01f, 100.0f},
+        {"[PARAMETERS]\nI_sig = x\nthreshold = 0.05\n", 3.0f, 0.03f, 500000, "(3I4,2F8.2,I4,6F8.5)", 0.01f,
+         100.0f},  // an unreadable real ends the section
+        {"[ARRAYS DIMENSIONS]\nhkl_reflections_max = 1000\n", 3.0f, 0.03f, 1000, "(3I4,2F8.2,I4,6F8.5)", 0.01f,
+         100.0f},
+        {"[ARRAYS DIMENSIONS]\nhkl_format = 3I4,2F8.2\n", 3.0f, 0.03f, 500000, "(3I4,2F8.2,I4,6F8.5)", 0.01f,
+         100.0f},
+        {"[PATTERN SIMULATION (Pseudo-Voigt function)]\nX_profile_step = 0.05\nN_profile_scale = 7\n", 3.0f, 0.03f,
+         500000, "(3I4,2F8.2,I4,6F8.5)", 0.01f, 100.0f},
+        {"[PATTERN SIMULATION (Pseudo-Voigt function)]\nx_pattern_step = 0.05\nn_pattern_scale = 7\n", 3.0f, 0.03f,
+         500000, "(3I4,2F8.2,I4,6F8.5)", 0.05f, 7.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        read(c.text);
+        EXPECT_FLOAT_EQ(hkl_tools.I_sig_criterion, c.i_sig);
+        EXPECT_FLOAT_EQ(hkl_tools.intensity_threshold, c.threshold);
+        EXPECT_EQ(HKL_arrays.Max_ref, c.max_ref);
+        EXPECT_EQ(trim_right(hkl_file_state.HKL_format), c.format);
+        EXPECT_FLOAT_EQ(x_pattern.step, c.x_step);
+        EXPECT_FLOAT_EQ(n_pattern.scale, c.n_scale);
+    }
+}
+
 TEST_F(SettingsSections, KnownDiffractometerGivesItsDeviceTexts) {
     struct Case {
         const char* device;
@@ -262,7 +299,7 @@ TEST_F(SettingsSections, ResetStartsFromTheDefaultDeviceTexts) {
         EXPECT_EQ(now.*field, was.*field);
     EXPECT_EQ(CIF_item.family_computing_texts, start.family_computing_texts);
     EXPECT_EQ(CIF_item.device_catalogue[2].diffrn_detector, start.device_catalogue[2].diffrn_detector);
-    EXPECT_EQ(CIF_item.sample_ID, "kept");  // the CIF items of the run stay
+    EXPECT_EQ(CIF_item.sample_ID, "?");  // the CIF items of earlier files go too
 }
 
 }  // namespace

@@ -65,17 +65,22 @@ TEST_F(TavrexUsersGuide, CommandLineWritesTheFixedFrameOfThePage) {
     EXPECT_EQ(g[head_end - 2], "<A NAME=\"tavrex_main\"></A>");
     EXPECT_EQ(g[head_end - 1], "<TITLE>TAVREX user's guide</TITLE>");
     EXPECT_EQ(g[head_end + 1], "<BODY BGCOLOR=\"#FFFFFF\">");
-    // The banner, framed as on the console, inside the centred block.
+    // The banner texts 2 to 26 as they stand, without the console's frame, in the centred block.
     int centre = find_line(g, "<center>");
     int centre_end = find_line(g, "</center>");
-    EXPECT_EQ(centre_end - centre - 1, 25);
-    // ... the same lines as the banner the program showed first on the screen.
+    ASSERT_EQ(centre_end - centre - 1, 25);
+    EXPECT_EQ(g[centre + 1], std::string(64, '*'));
+    EXPECT_EQ(g[centre + 2], "");
+    EXPECT_EQ(g[centre + 3], "T A V R E X");
+    EXPECT_EQ(g[centre + 9], "Ver. March 2017");
+    EXPECT_EQ(g[centre + 11], std::string(63, '-') + "*");
+    EXPECT_EQ(g[centre + 24], std::string(64, '*'));
+    EXPECT_EQ(g[centre + 25], "");  // line 26, a single blank
+    // ... the texts of the banner the program showed first on the screen, framed there.
     auto screen = odx_test::file_lines("screen.txt");
     int banner = tavrex_test::find_prefix(screen, "      ****");
     ASSERT_NE(banner, -1);
-    for (int i = 0; i < 24; ++i) EXPECT_EQ("  " + g[centre + 1 + i], screen[banner + i]);
-    EXPECT_EQ(g[centre + 25], "");
-    EXPECT_NE(find_line(g, "    *" + std::string(27, ' ') + "T A V R E X" + std::string(25, ' ') + "*"), -1);
+    for (int i = 0; i < 24; ++i) EXPECT_NE(screen[banner + i].find(g[centre + 1 + i]), std::string::npos) << i;
     // Sections in their order, each entered by its anchor.
     const char* sections[] = {
         "<A NAME=\"intro\"></A><p class=\"title_1\">&nbsp;&nbsp;Introduction :<br></p>",
@@ -175,7 +180,7 @@ TEST_F(TavrexUsersGuide, NewsDateLinesBecomeDateSpans) {
     EXPECT_EQ(g[news + 1], "<pre>");
     EXPECT_GT(find_line(g, "<span class=\"date\"> Jan. 17 </span><br>", news), news);
     // A news entry keeps its console text; its "<R>" is shown, not read as a tag.
-    EXPECT_GT(find_line(g, "     # MU keyword: mu*&lt;R&gt; is given with the equivalent radius of the crystal.", news), news);
+    EXPECT_GT(find_line(g, "     # MU keyword: mu*&lt;R> is given with the equivalent radius of the crystal.", news), news);
     EXPECT_EQ(odx_test::file_text("tavrex.html").find("<R>"), std::string::npos);
 }
 
