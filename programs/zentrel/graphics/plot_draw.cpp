@@ -916,26 +916,7 @@ void Export_Graphics_File() {
         Show_Zentrel_Error("Incorrect Filename ");
         return;
     }
-    // A name whose extension is that of another picture format gets that format: a file
-    // called plot.svg holds SVG whatever button was left chosen.
-    int named = Hardcopy_Device_Of_Name(ftext::trimmed(file));
-    if (named == gui::HardcopyMetafile && Op_System != "WIND") named = 0;  // none on this system
-    if (named != 0 && named != device) gui::IGrHardcopySelect(1, named);
     hard_copy(ftext::trimmed(file));
-}
-
-int Hardcopy_Device_Of_Name(std::string_view name) {
-    const std::size_t dot = name.rfind('.'), slash = name.find_last_of("/\\");
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return 0;
-    std::string ext(name.substr(dot + 1));
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "ps" || ext == "eps") return gui::HardcopyPostScript;
-    if (ext == "svg") return gui::HardcopySVG;
-    if (ext == "bmp" || ext == "pcx" || ext == "png") return gui::HardcopyBitmap;
-    if (ext == "dxf") return gui::HardcopyDXF;
-    if (ext == "cgm") return gui::HardcopyCGM;
-    if (ext == "emf" || ext == "wmf" || ext == "xmf") return gui::HardcopyMetafile;
-    return 0;
 }
 
 }  // namespace zentrel
