@@ -34,6 +34,9 @@ inline std::array<float, 4> DataRange{};
 // The limits of the last 2-D plot or contour map (x1, x2, y1, y2): the mouse converts
 // positions with them.
 inline std::array<float, 4> Plot_Window{};
+// The plot units the conversions between graphics and data units work under: x1, y1, x2,
+// y2, as last given by a drawing of the plot or by Set_Plot_Units.
+inline std::array<float, 4> Plot_Units{};
 
 // Band of reflection ticks below the observed data; its base is the zero line of the
 // difference curve. TickRowTop/Bottom are offsets above TickBandBase, one per phase.

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <ctime>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -875,46 +876,50 @@ void Draw_Profile_Graph() {
     gui::IGrArea(0.0, 0.0, 1.0, 1.0);
 }
 
-// The zone's 3-D view: the largest value of the whole map Zone_Box high over the zone's
-// centre, so that the eye starts 3 such heights away and the wheel moves it 5 units a step
-// within 10..500; the zone 0.6 Zone_Box across its wider side, which the kit's field of view
-// shows whole from there. R turns the eye about the zone's centre; a drag turns it by 180
-// degrees over the window's width.
+// The zone's 3-D view: the cells of the zone at (column, row, value), seen from the distance
+// d along the third column of the accumulated rotation R (a 4 x 4 column-major transform of
+// the kit), looking at the zone's centre on the map's plane; d starts at 3 times the
+// largest value of the whole map. A drag turns R by 180 degrees over the window's width.
 namespace {
 
-constexpr float Zone_Box = 100.0f;
-
 struct Zone_View_Type {
-    std::array<float, 9> R{1, 0, 0, 0, 1, 0, 0, 0, 1};  // row-major 3 x 3
-    float d = 3.0f * Zone_Box;
+    std::array<float, 16> R{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float d = 0.0f;
     float step = 1.0f;  // degrees per pixel
     int drag_x = 0, drag_y = 0;
     bool dragging = false;
 };
 Zone_View_Type Zone_View;
 
-// R := rotation about an axis (0 x, 1 y) by the angle, after R.
-void turn(int axis, float degrees) {
-    const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
-    const std::array<float, 9> t = axis == 0 ? std::array<float, 9>{1, 0, 0, 0, c, -s, 0, s, c}
-                                             : std::array<float, 9>{c, 0, s, 0, 1, 0, -s, 0, c};
-    std::array<float, 9> r{};
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k)
-            for (int m = 0; m < 3; ++m) r[std::size_t(3 * i + k)] += t[std::size_t(3 * i + m)] * Zone_View.R[std::size_t(3 * m + k)];
-    Zone_View.R = r;
+// The rotation R reset through the kit: the identity loaded and read back, the kit's own
+// transform kept.
+void reset_rotation() {
+    gui::W3dTransformPush();
+    gui::W3dTransformIdentity();
+    Zone_View.R = gui::W3dTransformGet();
+    gui::W3dTransformPop();
 }
 
-// The eye at distance d along R's third column, looking at the zone's centre, R's second
-// column up, the light beside the eye; drawn and shown.
+// R turned by the kit about y, then about x.
+void turn(float about_y, float about_x) {
+    gui::W3dTransformPush();
+    gui::W3dTransformLoad(Zone_View.R);
+    gui::W3dRotate(2, about_y);
+    gui::W3dRotate(1, about_x);
+    Zone_View.R = gui::W3dTransformGet();
+    gui::W3dTransformPop();
+}
+
+// The eye at d times R's third column, aimed at the zone's centre; drawn and shown.
 void aim_and_draw() {
     const auto& R = Zone_View.R;
     const float d = Zone_View.d;
     gui::IGrSelect(gui::SelectWindow, View3DWindow);
     gui::WglSelect(gui::GlWindow, View3DWindow, gui::GlDoubleBuffer);
-    gui::W3dEye(d * R[2], d * R[5], d * R[8], 0.0f, 0.0f, 0.0f, R[1], R[4], R[7]);
-    gui::W3dLight(d * (R[2] + 0.3f * R[0]), d * (R[5] + 0.3f * R[3]), d * (R[8] + 0.3f * R[6]));
-    gui::W3dDraw(gui::W3dGouraud);
+    const float cx = ViewLimits[0] + (ViewLimits[1] - ViewLimits[0]) * 0.5f;
+    const float cy = ViewLimits[2] + (ViewLimits[3] - ViewLimits[2]) * 0.5f;
+    gui::W3dEye(d * R[8], d * R[9], d * R[10], cx, cy, 0.0f);
+    gui::W3dDraw();
     gui::WglSwapBuffers();
 }
 
@@ -937,25 +942,18 @@ void Show_Zone_3D() {
         select_pane();
         return;
     }
-    // Columns and rows across and up, the values towards the eye, the zone's centre at the
-    // origin; the heights scaled by the largest value of the whole map.
-    const float cx = 0.5f * static_cast<float>(s.i1 + s.i2), cy = 0.5f * static_cast<float>(s.j1 + s.j2);
-    const float half = 0.5f * static_cast<float>(std::max({s.i2 - s.i1, s.j2 - s.j1, 1}));
-    const float across = 0.3f * Zone_Box / half, up = s.eye_distance > 0.0f ? 3.0f * Zone_Box / s.eye_distance : 0.0f;
     std::vector<float> x, y, z;
     for (const auto& v : s.vertices) {
-        x.push_back((v[0] - cx) * across);
-        y.push_back((v[1] - cy) * across);
-        z.push_back(v[2] * up);
+        x.push_back(v[0]);
+        y.push_back(v[1]);
+        z.push_back(v[2]);
     }
-    gui::W3dNew(static_cast<int>(x.size()), static_cast<int>(s.facets.size()));
+    gui::W3dNew();
     gui::W3dVertices(x, y, z);
-    gui::IGrColourRGB(0, 0, 96);
-    for (const auto& f : s.facets) {
-        const int q[] = {f[0], f[1], f[2], f[3], f[0]};
-        gui::W3dFacet(q, 1);
-    }
+    for (const auto& f : s.facets) gui::W3dFacet(std::span<const int>(f.data(), 4), 1);
     gui::W3dMaterial(1, 0, 0, 255);
+    Zone_View.d = s.eye_distance;
+    reset_rotation();
     aim_and_draw();
     // The view keeps the program until it is closed: every message is its own, whatever
     // window it names, and any close request ends it.
@@ -999,8 +997,7 @@ bool zone_mouse(int type, const gui::Win_Message& m) {
         v.dragging = false;
         return true;
     } else if (type == gui::MouseMove && v.dragging) {
-        turn(1, static_cast<float>(v.drag_x - m.x) * v.step);
-        turn(0, static_cast<float>(m.y - v.drag_y) * v.step);
+        turn(static_cast<float>(v.drag_x - m.x) * v.step, static_cast<float>(m.y - v.drag_y) * v.step);
         v.drag_x = m.x, v.drag_y = m.y;
     } else {
         return false;

@@ -55,15 +55,15 @@ std::vector<std::string> words_of(const std::string& line, int& count) {
     }
     return w;
 }
-int word_count(int line) {
-    if (line < 1 || line > static_cast<int>(Generic_File_Lines.size())) return 0;
+int word_count(long long line) {
+    if (line < 1 || line > static_cast<long long>(Generic_File_Lines.size())) return 0;
     int count = 0;
     words_of(Generic_File_Lines[static_cast<std::size_t>(line - 1)], count);
     return std::min(count, 4);
 }
 // Word w (1-based) of a line as a real (0 when it is none or the line is outside the file).
-float word_value(int line, int w) {
-    if (line < 1 || line > static_cast<int>(Generic_File_Lines.size())) return 0.0f;
+float word_value(long long line, int w) {
+    if (line < 1 || line > static_cast<long long>(Generic_File_Lines.size())) return 0.0f;
     int count = 0;
     const auto words = words_of(Generic_File_Lines[static_cast<std::size_t>(line - 1)], count);
     if (w > std::min(count, 4)) return 0.0f;
@@ -79,33 +79,20 @@ std::pair<float, float> column_value(int c, int b) {
     const int f = st.Seq_Block[static_cast<std::size_t>(b)][0];
     if (c == 1) return {word_value(f + 4, 3), 0.0f};
     if (c == 2) return {word_value(f + 5, 2), 0.0f};
-    const int line = c <= 5 ? f + c + 3 : f + 3 * st.N_Phases + c;
+    const long long line = c <= 5 ? f + c + 3LL : f + 3LL * st.N_Phases + c;
     return {word_value(line, 3), word_value(line, 4)};
 }
 
-// The count after a keyword of block lines first .. last: 1 when it is there and lies in
-// 0 .. most; a count outside that range is an error that names the file, the line and the
-// value as written (no conversion overflows, no table grows past what the file holds).
-int count_after(const std::string& key, int first, int last, int most, const std::string& file, int& value,
-                int& status) {
+// The count after a keyword of block lines first .. last (the integer read, held at the
+// limits of the integers): the number of numbers found there.
+int count_after(const std::string& key, int first, int last, int& value) {
     std::vector<float> v(40, 0.0f);
     std::vector<int> iv(40, 0);
     int count = 0;
     int at = first;
     odx::Numbers_After_Keyword(Generic_File_Lines, at, last, key, v, iv, count);
-    value = 0;
-    if (count != 1) return count;
-    if (!(v[0] >= 0.0f && v[0] <= static_cast<float>(most))) {
-        const std::string& line = Generic_File_Lines[static_cast<std::size_t>(at - 1)];
-        const std::size_t k = lower(line).find(lower(key));
-        const std::string written =
-            odx::ftext::trimmed(adjustl(k == std::string::npos ? line : line.substr(k + key.size())));
-        fail(status, file + ", line " + std::to_string(at) + ": " + key + " " + written + " is out of range (0 to " +
-                         std::to_string(most) + ")");
-        return -1;
-    }
-    value = static_cast<int>(v[0]);
-    return 1;
+    value = count == 1 ? iv[0] : 0;
+    return count;
 }
 
 void grid_states() {
@@ -154,17 +141,14 @@ bool read_seq_blocks(const std::string& file_name, int count, int& status) {
         odx::Text_After_Keyword(Generic_File_Lines, at, l, "NEW_REFINEMENT", text);
         g.Title = text.substr(0, 132);
     }
-    // Each parameter and each phase takes lines of the block.
     int npar = 0, npatt = 0, nphase = 0;
-    const int block = l - f + 1;
-    int found = count_after("NUMPAR", f, l, block, file_name, npar, status);
-    if (found < 0 || (found != 1 && fail(status, "Error reading the number of Parameters!"))) return false;
-    found = count_after("N_PATT", f, l, block, file_name, npatt, status);
-    if (found < 0 || (found != 1 && fail(status, "Error reading the number of Patterns!"))) return false;
-    found = count_after("NPHASE", f, l, block / 3, file_name, nphase, status);
-    if (found < 0 || (found != 1 && fail(status, "Error reading the number of Phases!"))) return false;
+    if (count_after("NUMPAR", f, l, npar) != 1 && fail(status, "Error reading the number of Parameters!")) return false;
+    if (count_after("N_PATT", f, l, npatt) != 1 && fail(status, "Error reading the number of Patterns!")) return false;
+    if (count_after("NPHASE", f, l, nphase) != 1 && fail(status, "Error reading the number of Phases!")) return false;
     st.N_Phases = nphase;
-    st.Column_Name.assign(static_cast<std::size_t>(std::max(npar, 0) + 5), std::string());
+    // A parameter line past either end of the file has no words and ends the reading, so no
+    // more names than the file has lines are ever kept.
+    st.Column_Name.assign(static_cast<std::size_t>(std::clamp(npar, 0, n) + 5), std::string());
     st.Column_Name[0] = "Temperature";
     st.Column_Name[1] = "Global Chi**2";
     int g_line = f;
@@ -180,7 +164,8 @@ bool read_seq_blocks(const std::string& file_name, int count, int& status) {
         st.Column_Name[static_cast<std::size_t>(st.N_Columns)] = w[1].substr(0, std::min<std::size_t>(w[1].find(':'), 50));
         ++st.N_Columns;
     }
-    for (int line = g_line + 3 * st.N_Phases + 1; line <= g_line + 3 * st.N_Phases + npar; ++line) {
+    const long long first_par = g_line + 3LL * st.N_Phases + 1;
+    for (long long line = first_par; line < first_par + npar; ++line) {
         if (word_count(line) < 4 && fail(status, "Error reading the Plot Parameters!")) return false;
         int c = 0;
         const auto w = words_of(Generic_File_Lines[static_cast<std::size_t>(line - 1)], c);

@@ -213,17 +213,21 @@ std::array<float, 4> Frame_Units() {
             WindowUnits[1] + PlotFrame[3] * h};
 }
 
+void Set_Plot_Units(float x1, float y1, float x2, float y2) { Plot_Units = {x1, y1, x2, y2}; }
+
 void To_Plot_Units(float gx, float gy, float& x, float& y) {
     const auto f = Frame_Units();
-    x = Plot_Window[0] + (gx - f[0]) / (f[2] - f[0]) * (Plot_Window[1] - Plot_Window[0]);
-    y = Plot_Window[2] + (gy - f[1]) / (f[3] - f[1]) * (Plot_Window[3] - Plot_Window[2]);
+    const auto& u = Plot_Units;
+    x = u[0] + (gx - f[0]) / (f[2] - f[0]) * (u[2] - u[0]);
+    y = u[1] + (gy - f[1]) / (f[3] - f[1]) * (u[3] - u[1]);
 }
 
 void To_Graphics_Units(float x, float y, float& gx, float& gy) {
     const auto f = Frame_Units();
-    const float dx = Plot_Window[1] - Plot_Window[0], dy = Plot_Window[3] - Plot_Window[2];
-    gx = f[0] + (dx != 0.0f ? (x - Plot_Window[0]) / dx : 0.0f) * (f[2] - f[0]);
-    gy = f[1] + (dy != 0.0f ? (y - Plot_Window[2]) / dy : 0.0f) * (f[3] - f[1]);
+    const auto& u = Plot_Units;
+    const float dx = u[2] - u[0], dy = u[3] - u[1];
+    gx = f[0] + (dx != 0.0f ? (x - u[0]) / dx : 0.0f) * (f[2] - f[0]);
+    gy = f[1] + (dy != 0.0f ? (y - u[1]) / dy : 0.0f) * (f[3] - f[1]);
 }
 
 void Select_Plot_Window() {
@@ -531,6 +535,7 @@ void plot_graph2d(int n, float xmin, float xmax, float ymin, float ymax, std::op
     // 1. Picture and frame.
     new_plot_bitmap();
     Plot_Window = {xmin, xmax, ymin, ymax};
+    Set_Plot_Units(xmin, ymin, xmax, ymax);
     const auto f = Frame_Units();
     filled_rectangle(WindowUnits[0], WindowUnits[1], WindowUnits[2], WindowUnits[3], dp.frame_background);
     filled_rectangle(f[0], f[1], f[2], f[3], dp.frame_foreground);
@@ -916,26 +921,7 @@ void Export_Graphics_File() {
         Show_Zentrel_Error("Incorrect Filename ");
         return;
     }
-    // A name whose extension is that of another picture format gets that format: a file
-    // called plot.svg holds SVG whatever button was left chosen.
-    int named = Hardcopy_Device_Of_Name(ftext::trimmed(file));
-    if (named == gui::HardcopyMetafile && Op_System != "WIND") named = 0;  // none on this system
-    if (named != 0 && named != device) gui::IGrHardcopySelect(1, named);
     hard_copy(ftext::trimmed(file));
-}
-
-int Hardcopy_Device_Of_Name(std::string_view name) {
-    const std::size_t dot = name.rfind('.'), slash = name.find_last_of("/\\");
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return 0;
-    std::string ext(name.substr(dot + 1));
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "ps" || ext == "eps") return gui::HardcopyPostScript;
-    if (ext == "svg") return gui::HardcopySVG;
-    if (ext == "bmp" || ext == "pcx" || ext == "png") return gui::HardcopyBitmap;
-    if (ext == "dxf") return gui::HardcopyDXF;
-    if (ext == "cgm") return gui::HardcopyCGM;
-    if (ext == "emf" || ext == "wmf" || ext == "xmf") return gui::HardcopyMetafile;
-    return 0;
 }
 
 }  // namespace zentrel

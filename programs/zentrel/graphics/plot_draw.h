@@ -52,12 +52,13 @@ void Lay_Out_Tick_Rows(float band_height);
 
 void Print_Plot();
 void Export_Graphics_File();
-// The picture device that the extension of a file name names (0 for none).
-int Hardcopy_Device_Of_Name(std::string_view name);
 
 // The plot child window made current for drawing, in window units.
 void Select_Plot_Window();
-// Window (graphics) units and data units of the last drawing (Plot_Window), both ways.
+// The plot units of the conversions below (x1, y1, x2, y2): every drawing of a plot gives
+// those of the window it shows.
+void Set_Plot_Units(float x1, float y1, float x2, float y2);
+// Window (graphics) units and data units under the present plot units, both ways.
 void To_Plot_Units(float gx, float gy, float& x, float& y);
 void To_Graphics_Units(float x, float y, float& gx, float& gy);
 // The plot frame in window units: left, bottom, right, top.

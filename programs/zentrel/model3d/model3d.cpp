@@ -20,15 +20,7 @@ namespace zentrel {
 namespace {
 
 constexpr float deg = std::numbers::pi_v<float> / 180.0f;
-constexpr float Label_Magnification = 2.5f;
-// The characters of the axis labels (0.05 along, 0.12 high) are narrow: they are widened
-// by this much more, so that their digits stand apart.
-constexpr float Label_Widening = 1.3f;
 constexpr float Label_Depth = 0.1f;  // extrusion of the 3-D text, in glyph units
-constexpr float Cap_Height = 0.73f;  // of the digits and capitals of the sans font, in glyph units
-// Sizes on the floor of a label's and a title's digits and capitals.
-constexpr float Label_Cap = Cap_Height * 0.12f * Label_Magnification;
-constexpr float Title_Cap = Cap_Height * 0.15f * Label_Magnification;
 
 // Size of the landscape: W across, D in depth, Hs in height, the floor at -H0.
 struct Extent {
@@ -64,19 +56,11 @@ void axis_rod(float length) {
 
 // Flat text on the floor, face up, reading along +x with its top towards the back (or, when
 // turned, from the back to the front with its top towards +x: upright to an eye at the
-// front left). The outline glyphs are one
-// unit high and about 0.6 wide: at the axes' sizes (0.05 along a character, 0.12 high) a
-// label seen from the initial eye in an 800 x 600 window is 3 pixels a character, so the
-// texts are drawn Label_Magnification times larger (the narrow labels widened more); they are extruded thinly, since their
-// black sides, seen from above, would run the strokes together. anchor is the height in the
-// glyphs' units that lands on the given place: 0 the baseline, Cap_Height the top of the
-// digits and capitals, Cap_Height / 2 their middle.
-void floor_text(const std::string& text, int justify, float along, float height, float thickness, float anchor,
-                float x, float y, float z, bool along_depth = false) {
-    along *= Label_Magnification * (along < 0.06f ? Label_Widening : 1.0f);
-    height *= Label_Magnification;
+// front left): rotated, scaled (along the text, its thickness, its height) and moved to
+// (x, y, z), where its reference point lands.
+void floor_text(const std::string& text, int justify, float along, float height, float thickness, float x, float y,
+                float z, bool along_depth = false) {
     gui::W3dTransformIdentity();
-    gui::W3dTranslate(0.0f, -anchor, 0.0f);
     gui::W3dRotate(1, -90.0f);  // face up, its top towards the back
     if (along_depth) {
         gui::W3dRotate(2, -90.0f);  // reads from the back to the front, its top towards +x
@@ -164,36 +148,30 @@ void Build_Model3D(const Series_Grid_Type& g, std::string_view x_title, int n_pa
     axis_rod(e.w);
     gui::WglTextFont(gui::FontSans, 0, Label_Depth);
     const float x1 = g.x.empty() ? 0.0f : g.x.front(), xn = g.x.empty() ? 0.0f : g.x.back();
-    const float labels_top = 0.55f * e.d + 0.05f, title_top = labels_top + Label_Cap + 0.08f;
     for (int q = 0; q < 5; ++q)
-        floor_text(label(q == 4 ? xn : x1 + 0.25f * q * (xn - x1)), 1, 0.05f, 0.12f, 0.08f, Cap_Height,
-                   -e.w / 2 + q * e.w / 4, -e.h0, labels_top);
+        floor_text(label(q == 4 ? xn : x1 + 0.25f * q * (xn - x1)), 1, 0.05f, 0.12f, 0.08f, -e.w / 2 + q * e.w / 4,
+                   -e.h0, 0.625f * e.d);
     floor_text(odx::ftext::trimmed(x_title.substr(0, std::min<std::size_t>(40, x_title.size()))), 1, 0.08f, 0.15f, 0.1f,
-               Cap_Height, 0.0f, -e.h0, title_top);
+               0.0f, -e.h0, 0.7f * e.d);
 
-    // The pattern axis on the left, its labels from the last pattern (front) to the first,
-    // right-aligned beside it, and the title outside them reading along the axis.
+    // The pattern axis on the left, its labels right-aligned beside it from the front (the
+    // last pattern) to the back (the first), and the title outside them along the axis.
     gui::W3dTransformIdentity();
     gui::W3dRotate(2, 90.0f);
     gui::W3dTranslate(-0.55f * e.w, -e.h0, 0.0f);
     axis_rod(e.d);
-    // Each label names the pattern nearest to the front, three quarters, the middle, a
-    // quarter and the back of the axis, and lies at that pattern's row (the rows are evenly
-    // spread over the depth, the first at the back): five patterns read 5, 4, 3, 2, 1.
-    std::size_t widest = 0;
+    // The patterns ny, 3 ny / 4, ny / 2, ny / 4 and 1 at the ends, the quarters and the centre
+    // of the axis; a grid of fewer rows than a quarter has no pattern there.
+    const int index[5] = {ny, 3 * ny / 4, ny / 2, ny / 4, 1};
     for (int q = 0; q < 5; ++q) {
         const bool middle = q > 0 && q < 4;
-        const int at = static_cast<int>(std::lround((ny - 1) * (4 - q) / 4.0));
-        const std::string text =
-            (middle && n_patterns < 5) || at >= static_cast<int>(g.y.size()) ? std::string() : label(g.y[std::size_t(at)]);
-        widest = std::max(widest, text.size());
-        const float depth = ny > 1 ? -e.d / 2 + at * e.d / (ny - 1) : e.d / 2 - q * e.d / 4;
-        floor_text(text, 2, 0.05f, 0.12f, 0.08f, Cap_Height / 2, -0.55f * e.w - 0.08f, -e.h0, depth);
+        const int at = index[q];
+        const std::string text = (middle && n_patterns < 5) || at < 1 || at > static_cast<int>(g.y.size())
+                                     ? std::string()
+                                     : label(g.y[std::size_t(at - 1)]);
+        floor_text(text, 2, 0.05f, 0.12f, 0.08f, -0.56f * e.w, -e.h0, e.d / 2 - q * e.d / 4);
     }
-    // Digits are 0.64 of the glyph height wide.
-    const float labels_left = -0.55f * e.w - 0.08f - widest * 0.64f * 0.05f * Label_Magnification * Label_Widening;
-    floor_text(odx::ftext::trimmed(g.y_title), 1, 0.08f, 0.15f, 0.1f, Cap_Height, labels_left - 0.08f, -e.h0, 0.0f,
-               true);
+    floor_text(odx::ftext::trimmed(g.y_title), 1, 0.08f, 0.15f, 0.1f, -0.7f * e.w, -e.h0, 0.0f, true);
     gui::W3dTransformIdentity();
 }
 

@@ -115,14 +115,12 @@ void Read_Multidetector_File(const std::string& path_in, int ncells, int& count,
         }
     }
     std::vector<std::vector<float>> rows;
-    for (int number = 13; get_line(in, line); ++number) {
+    while (get_line(in, line)) {
         if (ftext::is_blank(line)) continue;
+        // Every non-blank line is a point of every cell; what a cut line or a word that is
+        // no number leaves unread counts as 0.
         rows.push_back(free_numbers(line, std::size_t(ncells) + 2));
-        // A cut line or a count that is no number would give its cells a point of no
-        // measurement: the file is refused.
-        if (rows.back().size() < std::size_t(ncells) + 1)
-            return fail(error, message,
-                        "ERROR: Reading line #" + std::to_string(number) + ": angle and counts of the cells");
+        rows.back().resize(std::size_t(ncells) + 2, 0.0f);
     }
 
     const int npts = static_cast<int>(rows.size());

@@ -97,6 +97,7 @@ void Plot_Graph2DContour(float xmin, float xmax, int first, int last) {
 
     const auto xr = Value_Range(grid.x), yr = Value_Range(grid.y), zr = Value_Range(grid.z);
     Plot_Window = {xmin, xmax, yr[0], yr[1]};
+    Set_Plot_Units(xmin, yr[0], xmax, yr[1]);
     gui::IPgUnits(xr[0], yr[0], xr[1], yr[1]);
     const int nvalues = grid.nx() * grid.ny();
     const int type = dp.contour_type;

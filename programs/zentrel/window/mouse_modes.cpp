@@ -37,6 +37,12 @@ bool Inside_Window(float x, float y) {
 
 void Put_Field(int n, const std::string& text) { gui::WindowStatusBarString(n, text); }
 
+using F = Readout_Field;
+
+// The kit is given the units of the plotted window again (a drawing since may have left
+// others).
+void plotted_units() { Set_Plot_Units(Plot_Window[0], Plot_Window[2], Plot_Window[1], Plot_Window[3]); }
+
 bool two_d_mode() {
     const std::string m = ftext::trimmed(Plot_Mode);
     return m == "single" || m == "multi" || m == "multi_log";
@@ -53,14 +59,15 @@ float gy() { return static_cast<float>(Message.gy); }
 
 // The read-out of fields 3 and 4 of the modes other than the normal one; true inside.
 bool readout(float& x, float& y) {
+    plotted_units();
     To_Plot_Units(gx(), gy(), x, y);
     if (Inside_Window(x, y)) {
-        Put_Field(3, Readout_X(x));
-        Put_Field(4, Readout_Y(y));
+        Put_Field(F::X, Readout_X(x));
+        Put_Field(F::Y, Readout_Y(y));
         return true;
     }
-    Put_Field(3, " ");
-    Put_Field(4, " ");
+    Put_Field(F::X, " ");
+    Put_Field(F::Y, " ");
     return false;
 }
 
@@ -145,21 +152,22 @@ int Find_Pointed_Pattern(float x1, float y1) {
 
 void MouseMovement_graph2d() {
     const float GX = gx(), GY = gy();
+    plotted_units();
     if (Message_Type == gui::MouseMove) {
         float x, y;
         To_Plot_Units(GX, GY, x, y);
         if (Inside_Window(x, y)) {
             const odx::Diffraction_Pattern& p = Store_Pattern[1];
             const int n = locate(p.x, p.npts, x);
-            Put_Field(2, Readout_N(n));
-            Put_Field(3, Readout_X(x));
-            Put_Field(4, Readout_Y(y));
+            Put_Field(F::Index, Readout_N(n));
+            Put_Field(F::X, Readout_X(x));
+            Put_Field(F::Y, Readout_Y(y));
             Cursor_Inside = true;
         } else {
             Cursor_Inside = false;
-            Put_Field(2, " ");
-            Put_Field(3, " ");
-            Put_Field(4, " ");
+            Put_Field(F::Index, " ");
+            Put_Field(F::X, " ");
+            Put_Field(F::Y, " ");
         }
         if (Zoom_Band.held == 0) {
             Search_PRF_Refl(x, y);
@@ -248,7 +256,7 @@ void MouseMovement_graph2d() {
             plot_graph2d(nperfiles, ViewLimits[0], ViewLimits[1], ViewLimits[2], ViewLimits[3]);
         }
         if (mode.substr(0, 5) == "multi")
-            Put_Field(2, "Pointed Pattern " + rt::format("(i4)", Find_Pointed_Pattern(x1, y1)));
+            Put_Field(F::Index, "Pointed Pattern " + rt::format("(i4)", Find_Pointed_Pattern(x1, y1)));
     }
     if (mode == "calculation" && Cursor_Inside) Calculation_Click(x1, y1);
 }
@@ -464,6 +472,7 @@ void band(float a, float b) { gui::IGrRectangle(a, Frame_Bottom, b, Frame_Top); 
 }  // namespace
 
 void MouseMovement_SelExclReg() {
+    plotted_units();
     if (Message_Type == gui::MouseButDown && Message.value1 == 1) {
         Switch_Messages(gui::MouseButUp, true);
         Exclusion_Band.held = 1;
@@ -555,6 +564,7 @@ std::string selected_titles(const std::vector<int>& selected, std::string messag
 }  // namespace
 
 void MouseMovement_OffsetAlign(const std::vector<int>& selected) {
+    plotted_units();
     float x, y;
     if (Message_Type == gui::MouseMove) {
         const bool in = readout(x, y);
@@ -660,14 +670,14 @@ struct Scale_Gesture {
 // The readouts and the prompt as the pointer moves.
 void Scale_Gesture::readout() const {
     if (in) {
-        Put_Field(3, Readout_X(x));
-        Put_Field(4, Readout_Y(y));
-        Put_Field(1, s.pivot_chosen ? std::string("Select multiply factor to scaling ") + A + "."
+        Put_Field(F::X, Readout_X(x));
+        Put_Field(F::Y, Readout_Y(y));
+        Put_Field(F::Prompt, s.pivot_chosen ? std::string("Select multiply factor to scaling ") + A + "."
                                     : std::string("Select pivot reference point to scaling ") + A + ".");
     } else {
-        Put_Field(1, "Warning, out of plotting zone.");
-        Put_Field(3, " ");
-        Put_Field(4, " ");
+        Put_Field(F::Prompt, "Warning, out of plotting zone.");
+        Put_Field(F::X, " ");
+        Put_Field(F::Y, " ");
     }
 }
 
@@ -689,11 +699,11 @@ void Scale_Gesture::drag_arrow() {
     if (s.pivot_positive && v[a] <= 0.0f) {
         v[a] = 0.0f;
         To_Graphics_Units(v[0], v[1], s.e[0], s.e[1]);
-        Put_Field(1, std::string("Warning, ") + A + " final value can't be lower that " + A + " ref selected.");
+        Put_Field(F::Prompt, std::string("Warning, ") + A + " final value can't be lower that " + A + " ref selected.");
     } else if (!s.pivot_positive && v[a] >= 0.0f) {
         v[a] = 0.0f;
         To_Graphics_Units(v[0], v[1], s.e[0], s.e[1]);
-        Put_Field(1, std::string("Warning, ") + A + " final value can't be upper that " + A + " ref selected.");
+        Put_Field(F::Prompt, std::string("Warning, ") + A + " final value can't be upper that " + A + " ref selected.");
     }
     s.e[b] = s.p[b];
     s.previous = s.e[a];
@@ -710,7 +720,7 @@ void Scale_Gesture::press() {
         s.held_flag = true;
         s.p[0] = s.e[0] = gx();
         s.p[1] = s.e[1] = gy();
-        Put_Field(1, std::string("Select multiply factor to scaling ") + A + ".");
+        Put_Field(F::Prompt, std::string("Select multiply factor to scaling ") + A + ".");
         return;
     }
     s.p[0] = s.e[0] = gx();
@@ -737,7 +747,7 @@ void Scale_Gesture::cancel() {
     s.held_flag = false;
     MoveMode = 0;
     s.pivot_chosen = false;
-    Put_Field(1, " ");
+    Put_Field(F::Prompt, " ");
     Switch_Messages(gui::MouseButUp, false);
     xor_off();
 }
@@ -769,7 +779,7 @@ void Scale_Gesture::pick_pivot() {
 void Scale_Gesture::apply(const std::vector<int>& selected) {
     MoveMode = 0;
     s.pivot_chosen = false;
-    Put_Field(1, " ");
+    Put_Field(F::Prompt, " ");
     Switch_Messages(gui::MouseButUp, false);
     gui::IGrLineType(gui::LineSolid);
     gui::IGrLineWidth(1);
@@ -817,6 +827,7 @@ void Scale_Gesture::apply(const std::vector<int>& selected) {
 
 void scale_mode(bool along_x, const std::vector<int>& selected) {
     float x, y;
+    plotted_units();
     To_Plot_Units(gx(), gy(), x, y);
     const int a = along_x ? 0 : 1;
     Scale_Gesture g{along_x ? Scale_X_State : Scale_Y_State, along_x, along_x ? "X" : "Y", a, 1 - a, x, y, Inside_Window(x, y)};

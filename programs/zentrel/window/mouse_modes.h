@@ -10,6 +10,13 @@
 
 namespace zentrel {
 
+// The fields of the root window's status bar that the mouse behaviours write: prompts and
+// warnings, the index read-out or pointed pattern, the x read-out (rotation in the 3-D
+// views), the y read-out (pattern in the contour views, elevation in the 3-D views).
+struct Readout_Field {
+    static constexpr int Prompt = 1, Index = 2, X = 3, Y = 4;
+};
+
 // Dispatch of a mouse message of the root window by plot mode and mouse mode.
 void Mouse_Dispatch();
 

@@ -88,8 +88,9 @@ void W3dEye(float ex, float ey, float ez, float ax = 0.0f, float ay = 0.0f, floa
             float uy = 1.0f, float uz = 0.0f);
 void W3dLight(float x, float y, float z);
 // Clears the selected OpenGL target (colour and depth) and draws the object with the eye,
-// the light and the render method; WglSwapBuffers shows it.
-void W3dDraw(int method);
+// the light and the render method (by default lit with Gouraud shading); WglSwapBuffers
+// shows it.
+void W3dDraw(int method = W3dGouraud);
 // Counts of the current object: vertices, facets, and the room for both.
 void W3dInfo(int& vertices, int& facets, int& max_vertices, int& max_facets);
 // Saves the object as a .w3d file; false when it cannot be written.

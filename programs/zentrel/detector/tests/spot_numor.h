@@ -13,7 +13,8 @@ namespace ex = detector_expected;
 
 // An SCK omega scan of the generator's geometry: background 2 everywhere and a spot of
 // 5000 counts at the generator's pixel and frame, 1000 on the pixels and frames around.
-inline void write_spot_numor(const std::string& path, int numor) {
+// The spot's centre counts peak, its neighbours in the three frames around it peak / 5.
+inline void write_spot_numor(const std::string& path, int numor, int peak = 5000) {
     numor_test::Numor_Writer w;
     w.r_block(numor);
     w.a_block("SCK jdoe      19-Mar-21 08:00:00");
@@ -50,7 +51,7 @@ inline void write_spot_numor(const std::string& path, int numor) {
                 const int df = fr - ex::spot_frame;
                 if (std::abs(df) > 1) continue;
                 const int p = (ex::spot_row + dr - 1) * ex::columns + ex::spot_column + dc;
-                c[static_cast<std::size_t>(p - 1)] = (dr == 0 && dc == 0 && df == 0) ? 5000 : 1000;
+                c[static_cast<std::size_t>(p - 1)] = (dr == 0 && dc == 0 && df == 0) ? peak : peak / 5;
             }
         w.i_block(c);
     }

@@ -449,34 +449,49 @@ TEST(GenericMode, StartScreenNamesTheProgramWithItsVersionAndDate) {
 
 // ---- Sequential results of the engine ----
 
-// Counts of a sequential-results file out of their range (beyond the integers, negative,
-// more than the block has lines) are errors that name the file, the line and the value.
-TEST(GenericSequentialResults, CountsOutOfTheirRangeNameTheFileTheLineAndTheValue) {
+// The counts of a sequential-results file are taken as they stand: a count of parameters
+// beyond the lines of the file fails in its parameter lines, a count of patterns is not
+// used, and phases whose lines lie past the file leave a file of no parameters readable.
+TEST(GenericSequentialResults, CountsAreTakenAsTheyStand) {
     const fs::path dir = fs::temp_directory_path() / "generic_seq_counts";
     fs::create_directories(dir);
     struct Case {
         const char* name;
         const char* counts;
-        const char* message;  // after "<file>, "
+        const char* message;  // empty: the dialog is shown and accepted
+        int columns;
     } cases[] = {
-        {"numpar", "NUMPAR 99999999999\nN_PATT 1\nNPHASE 1\n", "line 2: NUMPAR 99999999999 is out of range (0 to 6)"},
-        {"negative", "NUMPAR -3\nN_PATT 1\nNPHASE 1\n", "line 2: NUMPAR -3 is out of range (0 to 6)"},
-        {"patterns", "NUMPAR 1\nN_PATT 1e30\nNPHASE 1\n", "line 3: N_PATT 1e30 is out of range (0 to 6)"},
-        {"phases", "NUMPAR 1\nN_PATT 1\nNPHASE 3\n", "line 4: NPHASE 3 is out of range (0 to 2)"},
+        {"numpar", "NUMPAR 99999999999\nN_PATT 1\nNPHASE 1\n", "Error reading the Plot Parameters!", 6},
+        {"negative", "NUMPAR -3\nN_PATT 1\nNPHASE 1\n", "", 5},
+        {"patterns", "NUMPAR 1\nN_PATT 99999999999\nNPHASE 1\n", "", 6},
+        {"phases", "NUMPAR 1\nN_PATT 1\nNPHASE 3\n", "Error reading the Plot Parameters!", 5},
+        {"many phases", "NUMPAR 0\nN_PATT 1\nNPHASE 99999999999\n", "", 5},
+        {"no count", "NUMPAR\nN_PATT 1\nNPHASE 1\n", "Error reading the number of Parameters!", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open_window();
+        ASSERT_TRUE(gui::load_resources(gui::resources::zentrel_generic()));
         Reset_Generic_Graph();
         Seq_Import = Seq_Import_State{};
         const fs::path file = dir / (std::string(c.name) + ".seq");
-        std::ofstream(file) << "NEW_REFINEMENT  run1\n" << c.counts << "GLOBAL_CHI_2   1.5\n  1 Scale 1.0 0.1\n";
-        int status = 0;
+        std::ofstream(file) << "NEW_REFINEMENT  run1\n" << c.counts
+                            << "TEMP K 300.0\nGLOBAL_CHI_2   1.5\n  1 R_Bragg: 5.0 0.1\n  2 R_F: 4.0 0.2\n"
+                               "  3 Vol 100.0 0.3\n  1 Scale 1.0 0.1\n";
+        if (!*c.message) ASSERT_TRUE(gui::set_event_script("in 175 button 1\n"));
+        int status = -1;
         Read_Seq_File(file.string(), true, status);
-        EXPECT_EQ(status, 1);
         const auto boxes = gui::journal_calls("WMessageBox");
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].arg("message"), file.string() + ", " + c.message);
+        if (*c.message) {
+            EXPECT_EQ(status, 1);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].arg("message"), c.message);
+        } else {
+            EXPECT_EQ(status, 0);
+            EXPECT_TRUE(boxes.empty()) << boxes[0].arg("message");
+        }
+        EXPECT_EQ(Seq_Import.N_Columns, c.columns);
+        if (c.columns == 6) EXPECT_EQ(Seq_Import.Column_Name[5], "Scale");
     }
 }
 

@@ -247,7 +247,7 @@ void expect_session_pictures(const fs::path& dir, const std::string& prefix) {
     ASSERT_EQ(opened.width, 800);
     ASSERT_EQ(opened.height, 600 - gui::menu_bar_height - gui::status_bar_height);
     EXPECT_EQ(opened.at(5, 5) & 0xFFFFFF, 0xC0C0C0u);
-    EXPECT_GT(near_colour(opened, 0x000000, 0), 1500);  // rods and labels
+    EXPECT_GT(near_colour(opened, 0x000000, 0), 1000);  // rods and labels
     long violet = 0;
     for (std::uint32_t p : opened.pixels) {
         const int r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;

@@ -182,7 +182,7 @@ TEST_F(Multidetector_Test, HeaderAloneGivesEmptyPatternsAndShortFilesNameTheirLi
     EXPECT_EQ(count, Max_Store_Slots - 60);
 }
 
-TEST_F(Multidetector_Test, DataLineWithoutEveryCellsCountIsRefused) {
+TEST_F(Multidetector_Test, DataLineWithoutEveryCellsCountStillCountsAsAPoint) {
     // Line 14 (the second data line) damaged: cut after cell 2, or a count that is no number.
     const std::string good = raw_file(20, 3);
     std::vector<std::string> lines;
@@ -195,13 +195,20 @@ TEST_F(Multidetector_Test, DataLineWithoutEveryCellsCountIsRefused) {
         std::string text;
         for (std::size_t l = 0; l < lines.size(); ++l) text += (l == 13 ? damaged : lines[l]) + "\n";
         int count = 4;
-        bool error = false;
+        bool error = true;
         std::string message;
         Read_Multidetector_File(write("bad.pweo", text), 20, count, error, message);
-        EXPECT_TRUE(error) << damaged;
-        EXPECT_EQ(odx::ftext::trimmed(message), "ERROR: Reading line #14: angle and counts of the cells")
-            << damaged;
-        EXPECT_EQ(count, 4);
+        ASSERT_FALSE(error) << damaged << ": " << message;
+        EXPECT_EQ(count, 24);
+        // Every cell keeps three points; the cells read on the damaged line keep their counts.
+        for (int k = 1; k <= 20; ++k) EXPECT_EQ(Store_Pattern[std::size_t(4 + k)].npts, 3) << k;
+        EXPECT_FLOAT_EQ(Store_Pattern[5].y[1], 101.0f);
+        EXPECT_FLOAT_EQ(Store_Pattern[6].y[1], 201.0f);
+        EXPECT_FLOAT_EQ(Store_Pattern[5].x[1], 20.1f - 0.01f);
+        // Cell 20 was not read on that line: its neighbours stand.
+        EXPECT_FLOAT_EQ(Store_Pattern[24].y[0], 2000.0f);
+        EXPECT_FLOAT_EQ(Store_Pattern[24].y[2], 2002.0f);
+        clear_store();
     }
     // The value after the counts may be missing.
     std::string text;

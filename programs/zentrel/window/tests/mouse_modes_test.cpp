@@ -83,6 +83,36 @@ void root_command(int id) {
     Ihand_WinRoot();
 }
 
+std::string field(int n) { return gui::model().main.status.at(std::size_t(n - 1)); }
+
+// The read-out converts against the plotted window whatever units a drawing left with the
+// kit: next to the frame's left edge x is 10.1 shown with its leading blanks, a move
+// outside clears the read-out; the pan mode keeps the units of the last drawing.
+TEST(CursorReadout, TheModesGiveTheKitThePlottedWindowBeforeConverting) {
+    open_window_with_pattern();
+    const float y1 = Plot_Window[2], y2 = Plot_Window[3];
+    ASSERT_EQ(Plot_Window[0], 10.0f);
+    ASSERT_EQ(Plot_Window[1], 100.0f);
+    Set_Plot_Units(0.0f, 0.0f, 1.0f, 1.0f);
+    mouse(gui::MouseMove, 0, 181.0f, 400.0f);
+    EXPECT_EQ(Plot_Units, (std::array<float, 4>{10.0f, y1, 100.0f, y2}));
+    float x = 0, y = 0;
+    To_Plot_Units(181.0f, 400.0f, x, y);
+    EXPECT_NEAR(x, 10.0f + 90.0f / 840.0f, 1e-4f);
+    EXPECT_EQ(field(Readout_Field::X), Readout_X(x));
+    EXPECT_EQ(field(Readout_Field::X).substr(0, 13), " X=      10.1") << "the read-out keeps its leading blanks";
+    EXPECT_EQ(field(Readout_Field::Y), Readout_Y(y));
+    EXPECT_NE(field(Readout_Field::Index), " ");
+    mouse(gui::MouseMove, 0, 170.0f, 400.0f);
+    for (int f : {Readout_Field::Index, Readout_Field::X, Readout_Field::Y}) EXPECT_EQ(field(f), " ") << f;
+
+    root_command(40105);
+    Set_Plot_Units(0.0f, 0.0f, 1.0f, 1.0f);
+    mouse(gui::MouseMove, 0, 600.0f, 400.0f);
+    EXPECT_EQ(Plot_Units, (std::array<float, 4>{0.0f, 0.0f, 1.0f, 1.0f}));
+    mouse(gui::MouseButDown, 3, 600.0f, 400.0f);
+}
+
 TEST(PanMode, TheCommandShowsTheDraggingHandAndTheRightButtonTheArrow) {
     open_window_with_pattern();
     root_command(40105);

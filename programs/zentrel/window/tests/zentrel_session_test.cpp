@@ -743,10 +743,9 @@ TEST_F(ZentrelSession, TheFormatDialogShowsTheFormatItExportsWhenNoneIsPicked) {
     check();
 }
 
-// A picture file named with another format's extension holds the format its name says
-// (plot.svg is SVG though PostScript was left chosen); a name without one takes the chosen
-// button's.
-TEST_F(ZentrelSession, AnExportedPictureHasTheFormatItsNameSays) {
+// A picture file holds the format of the button chosen, whatever extension its name has
+// (plot.svg is PostScript when PostScript is left chosen); a bitmap's kind is its name's.
+TEST_F(ZentrelSession, AnExportedPictureHasTheFormatOfTheChosenButton) {
     const std::string script = "command 40016\nfile @/garnet.prf\n"
                                "command 40044\nbutton 1\nfile @/plot.svg\nfile @/plot.svg\n"
                                "command 40044\nfield 1021 1\nbutton 1\nfile @/plot.eps\nfile @/plot.eps\n"
@@ -755,8 +754,8 @@ TEST_F(ZentrelSession, AnExportedPictureHasTheFormatItsNameSays) {
     ASSERT_EQ(run(script), 0) << screen_;
     EXPECT_TRUE(boxes().empty()) << boxes().front();
     const auto head = [&](const char* f) { return odx_test::file_text((dir_ / f).string()).substr(0, 200); };
-    EXPECT_NE(head("plot.svg").find("<svg"), std::string::npos) << head("plot.svg");
-    EXPECT_EQ(head("plot.eps").substr(0, 4), "%!PS");
+    EXPECT_EQ(head("plot.svg").substr(0, 4), "%!PS") << head("plot.svg");
+    EXPECT_NE(head("plot.eps").find("<svg"), std::string::npos) << head("plot.eps");
     EXPECT_EQ(head("plot.PNG").substr(1, 3), "PNG");
     EXPECT_NE(head("picture").find("<svg"), std::string::npos) << head("picture");
 }
