@@ -303,14 +303,10 @@ void Job_To_Dialog() {
 
 void New_Job() {
     Set_Default_Job();
-    // A new job has no file: the comments of the one read before are not its own.
-    Job.Job_Lines = {};
-    Job.Job_Format.clear();
     Shown_Group.clear();
     gui::WDialogSelect(Main_Dialog);
     job_fields_enabled();
-    super_cell_fields(false);
-    gui::WDialogFieldState(Atom_Grid, gui::FieldDisabled);
+    for (int f : {Random_Field, Repeats_Grid, Atom_Grid}) gui::WDialogFieldState(f, gui::FieldDisabled);
     for (int f : {Title_Field, Group_Field, Cell_Grid, Random_Field, Atom_Grid, Lambda_Field, FWHM_Grid, Range_Grid,
                   Background_Field, Size_L_Field, Size_G_Field, Pattern_Field})
         gui::WDialogClearField(f);
@@ -384,11 +380,16 @@ void Dispatch_Command(int command) {
         case ids::cmd_save:
             if (Dialog_To_Job()) Write_Job_File();
             break;
-        case ids::cmd_save_as:
+        case ids::cmd_save_as: {
             if (!Dialog_To_Job()) break;
+            // Its dialog left, the job keeps its names: without a base name its listing
+            // and output file would be named from nothing (".powder").
+            const std::string base = Job.Base_Name, file = Job.Job_File;
             Job.Base_Name.clear();
             Write_Job_File();
+            if (ft::is_blank(Job.Base_Name)) Job.Base_Name = base, Job.Job_File = file;
             break;
+        }
         case ids::cmd_exit: Job.Job_Status = -1; break;
         case ids::cmd_pattern_calculation:
             if (!Dialog_To_Job()) break;

@@ -455,6 +455,34 @@ TEST_F(DiffrasimWindowTest, ATemplateUnderANameWithTwoDotsIsSavedUnderThatName) 
     EXPECT_TRUE(fs::exists(dir_ / "new.phase.powder"));
 }
 
+// New opens an empty job: the atoms-list box is enabled with the other fields, the random
+// distortion, the super-cell grid and the atom grid are disabled, the repeats are 1, 1, 1.
+TEST_F(DiffrasimWindowTest, NewOpensAnEmptyJobWithItsFieldStates) {
+    ASSERT_EQ(session("command 40004\ncommand 40008\n"), 0) << screen_;
+    // The last state each field was given.
+    std::map<int, int> state;
+    for (const std::string& l : calls("WDialogFieldState")) state[int_arg(l, "field")] = int_arg(l, "value");
+    for (int f : {1002, 1013, 1004, 1037, 1033, 1017, 1014, 1015, 1018, 1019, 1023, 1038, 1039, 1042, 1044, 1045, 1036, 1046})
+        EXPECT_EQ(state[f], 1) << f;
+    for (int f : {1031, 1028, 1034}) EXPECT_EQ(state[f], 0) << f;
+    for (int c = 1; c <= 3; ++c)
+        EXPECT_TRUE(has("WGridPutCellInteger field=1028 row=1 column=" + std::to_string(c) + " value=1")) << c;
+}
+
+// Save as with its dialog left writes nothing and keeps the job's names: the calculation
+// then writes the listing of the job's base name.
+TEST_F(DiffrasimWindowTest, SaveAsLeftKeepsTheNamesOfTheJob) {
+    fs::copy_file(fs::path(EXAMPLES_DIR) / "diffrasim" / "caf2_xray.cfl", dir_ / "caf2_xray.cfl");
+    ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\ncommand 40006\nfile cancel\nfield 1045 \ncommand 40009\n"
+                      "command 40008\n"),
+              0)
+        << screen_;
+    EXPECT_EQ(boxes(), std::vector<std::string>{});
+    EXPECT_TRUE(fs::exists(dir_ / "caf2_xray.powder"));
+    EXPECT_TRUE(fs::exists(dir_ / "caf2_xray_diffrasim.dat"));
+    EXPECT_FALSE(fs::exists(dir_ / ".powder"));
+}
+
 // The File menu: separators after Close, after Save as ... and after Print.
 TEST(DiffrasimWindowResources, TheFileMenuIsPartedAfterCloseSaveAsAndPrint) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::diffrasim_window(), "diffrasim.res");
