@@ -453,13 +453,16 @@ TEST(DiffrasimJob, SupercellFlagCharacter) {
     using namespace diffrasim;
     struct Case {
         std::string line;
-        bool wanted, atoms;
-    } cases[] = {{"SUPCEL 2 2 2", false, false}, {"SUPCEL 2 2 2 Y", true, true}, {"SUPCEL 2 2 2 N", true, false}};
+        bool before, wanted, atoms;  // the atoms-list flag before the read
+    } cases[] = {{"SUPCEL 2 2 2", false, false, false},
+                 {"SUPCEL 2 2 2 Y", false, true, true},
+                 {"SUPCEL 2 2 2 N", false, true, false},
+                 {"SUPCEL 2 2 2 N", true, true, true}};
     for (const auto& c : cases) {
         write_file("sc.cfl", "CELL 4 4 4 90 90 90\nSPGR P m -3 m\n" + c.line + "\nATOM Fe Fe 0 0 0 0.5 1.0\n");
         Set_Default_Job();
         Job.Super_Cell_Wanted = false;
-        Job.Atoms_List_Wanted = false;
+        Job.Atoms_List_Wanted = c.before;
         Job.Job_File = "sc.cfl";
         Read_Job_File();
         EXPECT_EQ(Job.Super_Cell_Wanted, c.wanted) << c.line;
