@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -93,6 +94,22 @@ protected:
         return job;
     }
 
+    // The session on the headless backend and, where FLTK and Xvfb are at hand, on FLTK in a
+    // folder of its own (prepared as the first): the checks on each, and the same journal.
+    void on_both_backends(const std::string& script, const std::function<void(const std::string&)>& check,
+                          const std::function<void()>& prepare = [] {}) {
+        prepare();
+        ASSERT_EQ(session(script), 0) << screen_;
+        check("headless");
+        const std::vector<std::string> headless = journal_;
+        if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) return;
+        use("fbk");
+        prepare();
+        ASSERT_EQ(session(script, "fltk"), 0) << screen_;
+        check("fltk");
+        expect_same_journal(headless, journal_);
+    }
+
     bool has(const std::string& line) const { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); }
 
     fs::path bin_;
@@ -155,20 +172,20 @@ TEST_F(DiffrasimWindowTest, TheJobCommandsWaitForAJobAndTheAtomGridFollowsTheSpi
 // nothing, and the job file is read and shown all the same: with none current the window
 // stays, with one current the job is read from it again (the background typed is gone).
 TEST_F(DiffrasimWindowTest, TheTemplateDialogLeftWritesNothingAndTheJobFileIsReadAgain) {
-    ASSERT_EQ(session("command 40014\nfile cancel\nfield 1023 35\ncommand 40014\nfile @/SrTiO3_Template.cfl\n"
-                      "field 1023 35\ncommand 40014\nfile cancel\ncommand 40003\ncommand 40008\n"),
-              0)
-        << screen_;
-    const std::vector<std::string> dialogs = calls("WSelectFile");
-    ASSERT_EQ(dialogs.size(), 3u);
-    EXPECT_EQ(text_arg(dialogs[0], "title"), "Saving Template for Powder Pattern Calculation");
-    EXPECT_EQ(text_arg(dialogs[0], "filter"), "CFL file|*.cfl;*.cif|");
-    EXPECT_EQ(text_arg(dialogs[0], "name"), "SrTiO3_Template.cfl");
-    EXPECT_EQ(boxes(), std::vector<std::string>{});
-    // The dialog was shown after the first cancel: the background typed there was taken.
-    EXPECT_TRUE(has("WDialogPutString field=1042 text=\"" + dir_.string() + "\"")) << screen_;
-    EXPECT_NE(contents(dir_ / "SrTiO3_Template.cfl").find("\nBackgd       20.000\n"), std::string::npos)
-        << contents(dir_ / "SrTiO3_Template.cfl");
+    on_both_backends("command 40014\nfile cancel\nfield 1023 35\ncommand 40014\nfile @/SrTiO3_Template.cfl\n"
+                     "field 1023 35\ncommand 40014\nfile cancel\ncommand 40003\ncommand 40008\n",
+                     [&](const std::string& backend) {
+                         const std::vector<std::string> dialogs = calls("WSelectFile");
+                         ASSERT_EQ(dialogs.size(), 3u) << backend;
+                         EXPECT_EQ(text_arg(dialogs[0], "title"), "Saving Template for Powder Pattern Calculation");
+                         EXPECT_EQ(text_arg(dialogs[0], "filter"), "CFL file|*.cfl;*.cif|");
+                         EXPECT_EQ(text_arg(dialogs[0], "name"), "SrTiO3_Template.cfl");
+                         EXPECT_EQ(boxes(), std::vector<std::string>{}) << backend;
+                         // The job was shown after the first cancel, in the window that stayed.
+                         EXPECT_TRUE(has("WDialogPutString field=1042 text=\"" + dir_.string() + "\"")) << backend;
+                         EXPECT_NE(contents(dir_ / "SrTiO3_Template.cfl").find("\nBackgd       20.000\n"), std::string::npos)
+                             << backend << "\n" << contents(dir_ / "SrTiO3_Template.cfl");
+                     });
 }
 
 TEST_F(DiffrasimWindowTest, SaveAsWritesTheEditedJobAsAFileTheConsoleProgramRuns) {
@@ -458,29 +475,30 @@ TEST_F(DiffrasimWindowTest, ATemplateUnderANameWithTwoDotsIsSavedUnderThatName) 
 // New opens an empty job: the atoms-list box is enabled with the other fields, the random
 // distortion, the super-cell grid and the atom grid are disabled, the repeats are 1, 1, 1.
 TEST_F(DiffrasimWindowTest, NewOpensAnEmptyJobWithItsFieldStates) {
-    ASSERT_EQ(session("command 40004\ncommand 40008\n"), 0) << screen_;
-    // The last state each field was given.
-    std::map<int, int> state;
-    for (const std::string& l : calls("WDialogFieldState")) state[int_arg(l, "field")] = int_arg(l, "value");
-    for (int f : {1002, 1013, 1004, 1037, 1033, 1017, 1014, 1015, 1018, 1019, 1023, 1038, 1039, 1042, 1044, 1045, 1036, 1046})
-        EXPECT_EQ(state[f], 1) << f;
-    for (int f : {1031, 1028, 1034}) EXPECT_EQ(state[f], 0) << f;
-    for (int c = 1; c <= 3; ++c)
-        EXPECT_TRUE(has("WGridPutCellInteger field=1028 row=1 column=" + std::to_string(c) + " value=1")) << c;
+    on_both_backends("command 40004\ncommand 40008\n", [&](const std::string& backend) {
+        // The last state each field was given.
+        std::map<int, int> state;
+        for (const std::string& l : calls("WDialogFieldState")) state[int_arg(l, "field")] = int_arg(l, "value");
+        for (int f : {1002, 1013, 1004, 1037, 1033, 1017, 1014, 1015, 1018, 1019, 1023, 1038, 1039, 1042, 1044, 1045, 1036, 1046})
+            EXPECT_EQ(state[f], 1) << backend << " " << f;
+        for (int f : {1031, 1028, 1034}) EXPECT_EQ(state[f], 0) << backend << " " << f;
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_TRUE(has("WGridPutCellInteger field=1028 row=1 column=" + std::to_string(c) + " value=1")) << c;
+    });
 }
 
 // Save as with its dialog left writes nothing and keeps the job's names: the calculation
 // then writes the listing of the job's base name.
 TEST_F(DiffrasimWindowTest, SaveAsLeftKeepsTheNamesOfTheJob) {
-    fs::copy_file(fs::path(EXAMPLES_DIR) / "diffrasim" / "caf2_xray.cfl", dir_ / "caf2_xray.cfl");
-    ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\ncommand 40006\nfile cancel\nfield 1045 \ncommand 40009\n"
-                      "command 40008\n"),
-              0)
-        << screen_;
-    EXPECT_EQ(boxes(), std::vector<std::string>{});
-    EXPECT_TRUE(fs::exists(dir_ / "caf2_xray.powder"));
-    EXPECT_TRUE(fs::exists(dir_ / "caf2_xray_diffrasim.dat"));
-    EXPECT_FALSE(fs::exists(dir_ / ".powder"));
+    on_both_backends(
+        "command 40002\nfile @/caf2_xray.cfl\ncommand 40006\nfile cancel\nfield 1045 \ncommand 40009\ncommand 40008\n",
+        [&](const std::string& backend) {
+            EXPECT_EQ(boxes(), std::vector<std::string>{}) << backend;
+            EXPECT_TRUE(fs::exists(dir_ / "caf2_xray.powder")) << backend;
+            EXPECT_TRUE(fs::exists(dir_ / "caf2_xray_diffrasim.dat")) << backend;
+            EXPECT_FALSE(fs::exists(dir_ / ".powder")) << backend;
+        },
+        [&] { fs::copy_file(fs::path(EXAMPLES_DIR) / "diffrasim" / "caf2_xray.cfl", dir_ / "caf2_xray.cfl"); });
 }
 
 // The File menu: separators after Close, after Save as ... and after Print.
