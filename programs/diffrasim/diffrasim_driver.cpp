@@ -15,8 +15,8 @@ int Diffrasim_Main(const std::vector<std::string>& args) {
     Set_Default_Job();
     Job.Job_Status = 0;
     if (!args.empty() && args[0] == "-template") {
-        Write_Job_Template(args.size() > 1 ? args[1] : std::string());
-        if (Job.Job_Status != 0) return 1;
+        Write_Job_Template();
+        if (Job.Job_Status != 0 || ft::is_blank(Job.Job_File)) return 1;
         rt::write_record(rt::screen_unit, " => Template written in file: " + ft::trimmed(Job.Job_File));
         return 0;
     }

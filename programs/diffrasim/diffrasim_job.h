@@ -47,11 +47,17 @@ float Job_Stl_Max(const Pattern_Job_Type& job);
 
 void Set_Default_Job();
 void Read_Job_File();
-// Writes Base_Name + ".cfl"; with a blank Base_Name the name is asked for on the
-// console (an empty answer writes nothing).
+// Writes Base_Name + ".cfl"; with a blank Base_Name the save dialog asks for the name
+// first (left, nothing is written).
 void Write_Job_File();
-// Writes the SrTiO3 example under `name` (the suggested name when blank) and makes
-// it the current job file; the console stands in for the save dialog.
-void Write_Job_Template(const std::string& name = "");
+// Offers a name in a save dialog, writes the SrTiO3 example under it with the current
+// instrument values and makes it the current job file; a dialog left writes nothing.
+void Write_Job_Template();
+
+// The save dialog of the job files: a filter text, a suggested name and a title; true when
+// the user confirmed, with the chosen name (the dialog makes its folder the current one).
+// One body per program: the window's file dialog, the console program's prompt.
+bool Ask_Job_File_Name(const std::string& filter, const std::string& suggested, const std::string& title,
+                       std::string& name);
 
 }  // namespace diffrasim

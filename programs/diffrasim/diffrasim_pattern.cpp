@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <new>
 #include <random>
 
 #include "atoms/atom_listing.h"
@@ -120,7 +121,16 @@ void Sum_Reflection_Profiles(const std::string& title, const odx::Reflection_Lis
                              odx::Diffraction_Pattern& pattern) {
     const int n = static_cast<int>((Job.Theta2_Max - Job.Theta2_Min) / Job.Theta2_Step + 1.02f);
     pattern = odx::Diffraction_Pattern{};
-    odx::Allocate_Diffraction_Pattern(pattern, std::max(n, 1));
+    try {
+        odx::Allocate_Diffraction_Pattern(pattern, std::max(n, 1));
+    } catch (const std::bad_alloc&) {
+        odx::Show_Error(ft::fit("Error allocating the pattern of " + std::to_string(n) + " points (job file " +
+                                    ft::trimmed(Job.Job_File) + ")",
+                                150));
+        Job.Job_Status = 1;
+        pattern = odx::Diffraction_Pattern{};
+        return;
+    }
     pattern.npts = n;
     pattern.xmin = Job.Theta2_Min;
     pattern.xmax = Job.Theta2_Max;
@@ -238,6 +248,33 @@ void Calculate_Pattern() {
     if (!(Job.Lambda > 0.0f) || !(Job.Size_L > 0.0f) || !(Job.Size_G > 0.0f)) {
         odx::Show_Error("The wavelength and the crystallite sizes must be positive (job file " + ft::trimmed(Job.Job_File) +
                         ")");
+        Job.Job_Status = 1;
+        return;
+    }
+    // A value that is not a number (a job file's NaN or Infinity) gives no profile.
+    for (const float v : {Job.U, Job.V, Job.W, Job.X, Job.Theta2_Min, Job.Theta2_Step, Job.Theta2_Max, Job.Lambda,
+                          Job.Size_L, Job.Size_G, Job.Background}) {
+        if (!std::isfinite(v)) {
+            odx::Show_Error("The instrument values of the job must be numbers (job file " + ft::trimmed(Job.Job_File) +
+                            ")");
+            Job.Job_Status = 1;
+            return;
+        }
+    }
+    // The points must be countable.
+    if ((static_cast<double>(Job.Theta2_Max) - Job.Theta2_Min) / Job.Theta2_Step + 1.02 >
+        static_cast<double>(std::numeric_limits<int>::max())) {
+        odx::Show_Error("The 2theta range holds too many points for its step (job file " + ft::trimmed(Job.Job_File) +
+                        ")");
+        Job.Job_Status = 1;
+        return;
+    }
+    // A super-cell of no cells (a repeat below 1) has no atoms and no volume.
+    if (Job.Super_Cell_Wanted &&
+        (*std::min_element(Job.Super_Cell_Repeats.begin(), Job.Super_Cell_Repeats.end()) < 1 ||
+         !std::isfinite(Job.Random_Box))) {
+        odx::Show_Error("The super-cell repeats must be 1 or more and the box side a number (job file " +
+                        ft::trimmed(Job.Job_File) + ")");
         Job.Job_Status = 1;
         return;
     }

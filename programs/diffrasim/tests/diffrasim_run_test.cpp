@@ -2,6 +2,7 @@
 // lines of its pattern file and listing, its job file and bad input.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -214,6 +215,16 @@ TEST(DiffrasimRun, KeywordsOfTheJobFile) {
         {"PATTERN 1 0.1 175", " => Maximum sin(Theta)/Lambda (for generating reflections):    0.64103"},
         {"SIZE_LG 100 200", " => Lorentzian and Gaussian sizes:     100.00    200.00"},
         {"BACKGD five", " => Background level:   20.00000 counts"},
+        // A number beyond the range of a real does not read: the default, as for letters.
+        {"LAMBDA 1e39", " => Lambda:    1.56000"},
+        {"UVWX   0.1 1e39 0.3 0.4", " => Resolution parameters UVWX:    0.02000  -0.02000   0.12000   0.00150"},
+        {"PATTERN 5 0.1 6e40", " => 2Theta range and step:    1.00000   0.05000 140.00000"},
+        {"SIZE_LG 1.0e39 200", " => Lorentzian and Gaussian sizes:    4900.00   4900.00"},
+        {"BACKGD -1d40", " => Background level:   20.00000 counts"},
+        // Values that read are taken as written, however far from an instrument's.
+        {"PATTERN 10 0.01 1000", " => 2Theta range and step:   10.00000   0.010001000.00000"},
+        {"UVWX   0 0 1e3 0", " => Resolution parameters UVWX:    0.00000   0.000001000.00000   0.00000"},
+        {"BACKGD 2e9", " => Background level: ********** counts"},
     };
     for (const auto& c : cases) {
         write_file("kw.cfl", "CELL 4.0 4.0 4.0 90 90 90\nSPGR P m -3 m\n" + c.line + "\nATOM Fe Fe 0 0 0 0.5 1.0\n");
@@ -331,7 +342,7 @@ TEST(DiffrasimRun, TemplateIsWrittenAndCalculated) {
     ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[4], "Lambda      1.56000");
     EXPECT_EQ(lines[5], "UVWX         0.02000       -0.02000        0.12000        0.00150");
-    EXPECT_EQ(lines[6], "Pattern         1.00        0.05      140.00");
+    EXPECT_EQ(lines[6], "Pattern         1.00      0.0500      140.00");
     EXPECT_EQ(lines[7], "Backgd       20.000");
     EXPECT_EQ(lines[8], "Size_LG    4900.00   4900.00");
     EXPECT_EQ(lines[9], "POWfile SrTiO3_Template_diffrasim.dat");
@@ -392,83 +403,66 @@ TEST(DiffrasimJob, WrittenJobReadsBackTheSameValues) {
     EXPECT_NEAR(Job.Cell.angles[1], 95.5f, 1e-4f);
 }
 
-// Values with more digits than the writer's fields show, or too large for them: each is
-// written so that it reads back to the same number, with no asterisks, and the comment
-// lines of the job read last stay where they stood.
-TEST(DiffrasimJob, SavedJobKeepsEveryDigitAndTheComments) {
+// The job file in the writer's fixed fields, without the comments of the file read and
+// without a POWFILE line; a value too wide for its field (sizes of 1e9, no size broadening)
+// takes a field just wide enough, so that it reads back instead of falling to its default,
+// and the step has four decimals, so that a step of 0.002 is not written as 0.00.
+TEST(DiffrasimJob, SavedJobHasItsFixedFieldsAndValuesTooWideReadBack) {
     using namespace diffrasim;
-    write_file("digits.cfl",
-               "TITLE  Digits\n! first comment\nCELL 5.464617 5.464617 9.8765 90.0 90.0 120.0\n"
-               "! a comment after the cell\n   # an indented one\nSPGR P 63/m m c\nJOBTYPE N\nLAMBDA 0.559412\n"
-               "UVWX   0.0 -0.0000123 0.0001 1.5e-7\nSIZE_LG 1.0e9 123456.7\nPATTERN 4.0 0.002 60.0\nBACKGD 1.25e7\n"
-               "ATOM Ca1 Ca 0.00000 0.333333 0.25 0.2842 0.0208333\n! between the atoms\n"
-               "ATOM F2 F 0.125 0.6666667 0.0625 0.6711 0.0416667\n! at the end\n");
+    write_file("wide.cfl",
+               "TITLE  Wide\n! a comment\nCELL 5.464617 5.464617 9.8765 90.0 90.0 120.0\nSPGR P 63/m m c\n"
+               "JOBTYPE N\nLAMBDA 0.559412\nUVWX   0.0 -0.0000123 0.0001 1.5e-7\nSIZE_LG 1.0e9 123456.7\n"
+               "PATTERN 4.0 0.002 60.0\nBACKGD 1.25e9\nSUPCEL 12345 2 3 Y\nRANDOMB 0.5\nPOWFILE wide.xy\n"
+               "ATOM Ca1 Ca 0.00000 0.333333 0.25 0.2842 0.0208333\n! between the atoms\n");
     Set_Default_Job();
-    Job.Job_File = "digits.cfl";
-    Job.Base_Name = "digits";
+    Job.Job_File = "wide.cfl";
+    Job.Base_Name = "wide";
     Read_Job_File();
     ASSERT_EQ(Job.Job_Status, 0);
-    const Pattern_Job_Type first = Job;
     Job.Base_Name = "saved";
     Write_Job_File();
-    const std::string text = read_file("saved.cfl");
-    EXPECT_EQ(text.find('*'), std::string::npos) << text;
-    const auto lines = read_lines("saved.cfl");
-    const std::vector<std::string> comments{"! first comment", "! a comment after the cell", "   # an indented one",
-                                            "! between the atoms", "! at the end"};
-    std::vector<std::string> found;
-    std::vector<std::size_t> at;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (const auto c = lines[i].find_first_not_of(' '); c != std::string::npos && (lines[i][c] == '!' || lines[i][c] == '#')) found.push_back(lines[i]), at.push_back(i);
-    ASSERT_EQ(found, comments) << text;
-    EXPECT_EQ(lines[at[0] - 1].rfind("Title", 0), 0u) << text;
-    EXPECT_EQ(lines[at[1] - 1].rfind("Cell", 0), 0u) << text;
-    EXPECT_EQ(lines[at[3] - 1].rfind("Atom Ca1", 0), 0u) << text;
-    EXPECT_EQ(lines[at[4] - 1].rfind("Atom F2", 0), 0u) << text;
-    // The fields the values did not need to widen keep their columns.
-    EXPECT_EQ(lines[0], "Title  Digits");
-    EXPECT_NE(text.find("Cell   5.464617  5.464617    9.8765     90.00     90.00    120.00\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Pattern         4.00       0.002       60.00\n"), std::string::npos) << text;
-
+    EXPECT_EQ(read_file("saved.cfl"),
+              "Title  Wide\n"
+              "Cell     5.4646    5.4646    9.8765     90.00     90.00    120.00\n"
+              "Spgr P 63/m m c\n"
+              "Jobtype   Neutrons\n"
+              "Lambda      0.55941\n"
+              "UVWX         0.00000       -0.00001        0.00010        0.00000\n"
+              "Pattern         4.00      0.0020       60.00\n"
+              "Backgd  1250000000.000\n"
+              "Size_LG  1000000000.00 123456.70\n"
+              "SupCel  12345   2   3    Y\n"
+              "RandomB        0.500\n"
+              "Atom Ca1       Ca        0.0000        0.3333        0.2500      0.2842      0.0208\n");
     Set_Default_Job();
+    Job.Super_Cell_Repeats = {1, 1, 1};
     Job.Job_File = "saved.cfl";
-    Job.Base_Name = "saved";
     Read_Job_File();
-    ASSERT_EQ(Job.Job_Status, 0) << text;
-    EXPECT_EQ(Job.Title, first.Title);
-    EXPECT_EQ(Job.Radiation, 1);
-    for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(Job.Cell.lengths[k], first.Cell.lengths[k]) << k;
-        EXPECT_EQ(Job.Cell.angles[k], first.Cell.angles[k]) << k;
-    }
-    const std::pair<float, float> values[] = {
-        {Job.Lambda, first.Lambda},         {Job.U, first.U},
-        {Job.V, first.V},                   {Job.W, first.W},
-        {Job.X, first.X},                   {Job.Size_L, first.Size_L},
-        {Job.Size_G, first.Size_G},         {Job.Theta2_Min, first.Theta2_Min},
-        {Job.Theta2_Step, first.Theta2_Step}, {Job.Theta2_Max, first.Theta2_Max},
-        {Job.Background, first.Background},
-    };
-    for (std::size_t k = 0; k < std::size(values); ++k) EXPECT_EQ(values[k].first, values[k].second) << k << "\n" << text;
-    ASSERT_EQ(Job.Atoms.N_Atoms, 2);
-    for (int i = 0; i < 2; ++i) {
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(Job.Atoms.Atoms[i].Coords[k], first.Atoms.Atoms[i].Coords[k]) << i << k;
-        EXPECT_EQ(Job.Atoms.Atoms[i].Biso, first.Atoms.Atoms[i].Biso) << i;
-        EXPECT_EQ(Job.Atoms.Atoms[i].Occ, first.Atoms.Atoms[i].Occ) << i;
-    }
+    ASSERT_EQ(Job.Job_Status, 0);
+    EXPECT_EQ(Job.Size_L, 1.0e9f);
+    EXPECT_EQ(Job.Size_G, 123456.7f);
+    EXPECT_EQ(Job.Background, 1.25e9f);
+    EXPECT_EQ(Job.Theta2_Step, 0.002f);
+    EXPECT_EQ(Job.Super_Cell_Repeats, (std::array<int, 3>{12345, 2, 3}));
+    // To the precision of the fields.
+    EXPECT_EQ(Job.Lambda, 0.55941f);
+    EXPECT_EQ(Job.Atoms.Atoms[0].Occ, 0.0208f);
 }
 
 TEST(DiffrasimJob, SupercellFlagCharacter) {
     using namespace diffrasim;
     struct Case {
         std::string line;
-        bool wanted, atoms;
-    } cases[] = {{"SUPCEL 2 2 2", false, false}, {"SUPCEL 2 2 2 Y", true, true}, {"SUPCEL 2 2 2 N", true, false}};
+        bool before, wanted, atoms;  // the atoms-list flag before the read
+    } cases[] = {{"SUPCEL 2 2 2", false, false, false},
+                 {"SUPCEL 2 2 2 Y", false, true, true},
+                 {"SUPCEL 2 2 2 N", false, true, false},
+                 {"SUPCEL 2 2 2 N", true, true, true}};
     for (const auto& c : cases) {
         write_file("sc.cfl", "CELL 4 4 4 90 90 90\nSPGR P m -3 m\n" + c.line + "\nATOM Fe Fe 0 0 0 0.5 1.0\n");
         Set_Default_Job();
         Job.Super_Cell_Wanted = false;
-        Job.Atoms_List_Wanted = false;
+        Job.Atoms_List_Wanted = c.before;
         Job.Job_File = "sc.cfl";
         Read_Job_File();
         EXPECT_EQ(Job.Super_Cell_Wanted, c.wanted) << c.line;
@@ -608,11 +602,11 @@ TEST(DiffrasimPattern, PeakWindowsAreCentredAndReachTheLastPoint) {
     EXPECT_GT(p.ycalc[static_cast<std::size_t>(n - 1)], 0.5f * p.ycalc[static_cast<std::size_t>(n - 2)]);
 }
 
-// A missing job file is named as missing; a keyword value out of its physical range (not a
-// number, a step of zero, an infinite wavelength) is an error naming the job file, the line
-// and the value; every failed run ends with status 1 and leaves the pattern and listing of
-// the last finished run byte for byte.
-TEST(DiffrasimRun, FailedRunNamesTheFileLineAndValueAndKeepsTheLastOutputs) {
+// A missing job file is named as missing; a value the calculation cannot use (not a number,
+// a step of zero, a wavelength or size of zero) is an error naming the job file; every failed
+// run ends with status 1 and leaves the pattern and listing of the last finished run byte
+// for byte.
+TEST(DiffrasimRun, FailedRunNamesTheJobFileAndKeepsTheLastOutputs) {
     const std::string head = "TITLE  iron\nCELL 4 4 4 90 90 90\nSPGR P m -3 m\n";
     const std::string atom = "ATOM Fe Fe 0 0 0 0.5 1.0\n";
     write_file("job.cfl", head + "UVWX   0 0 0.0001 0\n" + atom);
@@ -622,13 +616,15 @@ TEST(DiffrasimRun, FailedRunNamesTheFileLineAndValueAndKeepsTheLastOutputs) {
     struct Case {
         std::string line, message;
     } cases[] = {
-        {"UVWX   0 0 0.0001 NaN", "Value out of range (NaN) in the job file job.cfl, line 4: UVWX   0 0 0.0001 NaN"},
-        {"UVWX   0 0 1e30 0", "Value out of range (1.00000002E+30) in the job file job.cfl, line 4: UVWX   0 0 1e30 0"},
-        {"PATTERN 10 0 100", "Value out of range (0.00000000) in the job file job.cfl, line 4: PATTERN 10 0 100"},
-        {"PATTERN 10 0.01 1000", "Value out of range (1000.00000) in the job file job.cfl, line 4: PATTERN 10 0.01 1000"},
-        {"LAMBDA nan", "Value out of range (NaN) in the job file job.cfl, line 4: LAMBDA nan"},
-        {"SIZE_LG 100 0", "Value out of range (0.00000000) in the job file job.cfl, line 4: SIZE_LG 100 0"},
-        {"BACKGD inf", "Value out of range (Infinity) in the job file job.cfl, line 4: BACKGD inf"},
+        {"UVWX   0 0 0.0001 NaN", "The instrument values of the job must be numbers (job file job.cfl)"},
+        {"BACKGD inf", "The instrument values of the job must be numbers (job file job.cfl)"},
+        {"PATTERN 10 0 100",
+         "The 2theta step must be positive and the last 2theta not below the first (job file job.cfl)"},
+        {"PATTERN 0 1e-30 100", "The 2theta range holds too many points for its step (job file job.cfl)"},
+        {"LAMBDA nan", "The wavelength and the crystallite sizes must be positive (job file job.cfl)"},
+        {"SIZE_LG 100 0", "The wavelength and the crystallite sizes must be positive (job file job.cfl)"},
+        {"SUPCEL 2 -1 2 N",
+         "The super-cell repeats must be 1 or more and the box side a number (job file job.cfl)"},
     };
     for (const Case& c : cases) {
         write_file("job.cfl", head + c.line + "\n" + atom);

@@ -1,10 +1,7 @@
 #include "diffrasim/window/diffrasim_window.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <vector>
 
 #include "atoms/atom_records.h"
@@ -17,7 +14,6 @@
 #include "gui/dialogs/kit_resources.h"
 #include "messages/messages.h"
 #include "quandrel/window_shared.h"
-#include "runtime/format.h"
 #include "spacegroups/set_spacegroup.h"
 #include "spacegroups/symmetry_operators.h"
 #include "text/fixed_text.h"
@@ -100,71 +96,15 @@ bool stop(const std::string& message) {
     return false;
 }
 
-// The text each real field and grid cell showed when the job was put into the dialog, and
-// the value it stands for: a field whose text the user left as it was gives that value with
-// every digit, not the rounded one it shows. Keyed by field, row and column (0, 0 for a
-// plain field).
-struct Shown_Value {
-    std::string text;
-    double value = 0.0;
-};
-std::map<std::array<int, 3>, Shown_Value> Shown;
-
-// A number too wide for its field's format shows in an E format with four digits, which
-// the narrowest real field of the dialog (10 characters) shows whole.
-bool overflows(const std::string& text) { return text.find('*') != std::string::npos; }
-std::string fitting_format(std::size_t width) {
-    const std::size_t w = std::clamp<std::size_t>(width, 9, 10);
-    return "(ES" + std::to_string(w) + "." + std::to_string(w - 7) + ")";
-}
-
-// A plain real field in its format of dialog 102 (or one that fits).
-void put_real(int field, double value, std::string_view format) {
-    std::string fmt(format), text = rt::format(fmt, value);
-    if (overflows(text)) {
-        fmt = fitting_format(text.size());
-        text = rt::format(fmt, value);
-    }
-    gui::WDialogPutReal(field, value, fmt);
-    Shown[{field, 0, 0}] = {text, value};
-}
-
-void put_cell_real(int grid, int row, int column, double value) {
-    gui::WGridPutCellReal(grid, row, column, value);
-    std::string text;
-    gui::WGridGetCellString(grid, row, column, text);
-    if (overflows(text)) {
-        gui::WGridPutCellReal(grid, row, column, value, fitting_format(text.size()));
-        gui::WGridGetCellString(grid, row, column, text);
-    }
-    Shown[{grid, row, column}] = {text, value};
-}
-
-// The value of a field: the one put there when its text is unchanged, else what it reads.
-float shown_or_read(const std::array<int, 3>& key, const std::string& text, double read) {
-    const auto it = Shown.find(key);
-    if (it != Shown.end() && it->second.text == text) return static_cast<float>(it->second.value);
-    return static_cast<float>(read);
-}
-
-float grid_real(int grid, int row, int column) {
-    std::string text;
-    gui::WGridGetCellString(grid, row, column, text);
+float cell_real(int grid, int column) {
     double v = 0.0;
-    gui::WGridGetCellReal(grid, row, column, v);
-    return shown_or_read({grid, row, column}, text, v);
+    gui::WGridGetCellReal(grid, 1, column, v);
+    return static_cast<float>(v);
 }
 
-float cell_real(int grid, int column) { return grid_real(grid, 1, column); }
-
-// A real field reads back the value put into it, or the number of its text (the text as
-// shown, when it was not changed).
 float field_real(int field) {
     double v = 0.0;
     gui::WDialogGetReal(field, v);
-    const auto it = Shown.find({field, 0, 0});
-    if (it != Shown.end() && (v == it->second.value || v == std::strtod(it->second.text.c_str(), nullptr)))
-        return static_cast<float>(it->second.value);
     return static_cast<float>(v);
 }
 
@@ -211,33 +151,6 @@ bool Select_Job_File() {
 }
 
 namespace {
-
-// The name a job is saved under, from the save dialog; false when it was left.
-bool ask_save_name(std::string& name) {
-    name.clear();
-    gui::WSelectFile("Powder Pattern Calculation File|*.cfl;*.cif|", gui::SaveDialog | gui::DirChange, name,
-                     "Powder Pattern Calculation");
-    gui::WDialogSelect(Main_Dialog);
-    if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK) return false;
-    const std::size_t p = name.rfind(quandrel::Directory_Separator);
-    if (p != std::string::npos) name = name.substr(p + 1);
-    return !ft::is_blank(name);
-}
-
-// Saves the job; a blank base name asks for the file first (its base name is the part
-// before its last "."). True when the file was written.
-bool save_job() {
-    if (ft::is_blank(Job.Base_Name)) {
-        std::string name;
-        if (!ask_save_name(name)) return false;
-        Job.Job_File = name;
-        const std::size_t dot = name.rfind('.');
-        Job.Base_Name = dot == std::string::npos ? name : name.substr(0, dot);
-    }
-    Job.Job_Status = 0;
-    Write_Job_File();
-    return Job.Job_Status == 0;
-}
 
 // The group symbol the dialog showed, and whether the group of the job is the one it
 // stands for: a group read from a CIF file in a setting off the table shows a symbol
@@ -292,9 +205,15 @@ bool Dialog_To_Job() {
         a.Label = ft::trimmed(label.substr(0, std::min<std::size_t>(20, label.size())));
         a.Chem_Symbol = ft::trimmed(chem.substr(0, std::min<std::size_t>(2, chem.size())));
         a.Scatt_Symbol = a.Chem_Symbol;
-        for (int c = 0; c < 3; ++c) a.Coords[c] = grid_real(Atom_Grid, i + 1, c + 3);
-        a.Biso = grid_real(Atom_Grid, i + 1, 6);
-        a.Occ = grid_real(Atom_Grid, i + 1, 7);
+        double v = 0.0;
+        for (int c = 0; c < 3; ++c) {
+            gui::WGridGetCellReal(Atom_Grid, i + 1, c + 3, v);
+            a.Coords[c] = static_cast<float>(v);
+        }
+        gui::WGridGetCellReal(Atom_Grid, i + 1, 6, v);
+        a.Biso = static_cast<float>(v);
+        gui::WGridGetCellReal(Atom_Grid, i + 1, 7, v);
+        a.Occ = static_cast<float>(v);
     }
     if (read_failed()) return stop("Problem reading atoms parameters!");
     // Site multiplicities as the reader of a job file completes its atoms.
@@ -340,19 +259,18 @@ bool Dialog_To_Job() {
 
 void Job_To_Dialog() {
     gui::WDialogSelect(Main_Dialog);
-    Shown.clear();
     job_fields_enabled();
     gui::WDialogPutString(Title_Field, Job.Title);
     Shown_Group = ft::trimmed(Job.Group.SPG_Symb);
     gui::WDialogPutString(Group_Field, Shown_Group);
     for (int c = 0; c < 3; ++c) {
-        put_cell_real(Cell_Grid, 1, c + 1, Job.Cell.lengths[c]);
-        put_cell_real(Cell_Grid, 1, c + 4, Job.Cell.angles[c]);
+        gui::WGridPutCellReal(Cell_Grid, 1, c + 1, Job.Cell.lengths[c]);
+        gui::WGridPutCellReal(Cell_Grid, 1, c + 4, Job.Cell.angles[c]);
     }
     gui::WDialogPutCheckBox(Super_Cell_Box, Job.Super_Cell_Wanted);
     super_cell_fields(Job.Super_Cell_Wanted);
     if (Job.Super_Cell_Wanted) {
-        put_real(Random_Field, Job.Random_Box, "(F10.2)");
+        gui::WDialogPutReal(Random_Field, Job.Random_Box, "(F10.2)");
         for (int c = 0; c < 3; ++c) gui::WGridPutCellInteger(Repeats_Grid, 1, c + 1, Job.Super_Cell_Repeats[c]);
     }
     const int n = Job.Atoms.N_Atoms;
@@ -362,20 +280,20 @@ void Job_To_Dialog() {
         const odx::Atom_Type& a = Job.Atoms.Atoms[i];
         gui::WGridPutCellString(Atom_Grid, i + 1, 1, ft::trimmed(a.Label));
         gui::WGridPutCellString(Atom_Grid, i + 1, 2, ft::trimmed(a.Chem_Symbol));
-        for (int c = 0; c < 3; ++c) put_cell_real(Atom_Grid, i + 1, c + 3, a.Coords[c]);
-        put_cell_real(Atom_Grid, i + 1, 6, a.Biso);
-        put_cell_real(Atom_Grid, i + 1, 7, a.Occ);
+        for (int c = 0; c < 3; ++c) gui::WGridPutCellReal(Atom_Grid, i + 1, c + 3, a.Coords[c]);
+        gui::WGridPutCellReal(Atom_Grid, i + 1, 6, a.Biso);
+        gui::WGridPutCellReal(Atom_Grid, i + 1, 7, a.Occ);
     }
-    put_real(Lambda_Field, Job.Lambda, "(F12.5)");
+    gui::WDialogPutReal(Lambda_Field, Job.Lambda, "(F12.5)");
     gui::WDialogPutRadioButton(Job.Radiation == 1 ? Neutron_Radio : Xray_Radio);
     const float fwhm[4] = {Job.U, Job.V, Job.W, Job.X};
-    for (int c = 0; c < 4; ++c) put_cell_real(FWHM_Grid, 1, c + 1, fwhm[c]);
-    put_cell_real(Range_Grid, 1, 1, Job.Theta2_Min);
-    put_cell_real(Range_Grid, 1, 2, Job.Theta2_Step);
-    put_cell_real(Range_Grid, 1, 3, Job.Theta2_Max);
-    put_real(Background_Field, Job.Background, "(F12.3)");
-    put_real(Size_L_Field, Job.Size_L, "(F12.3)");
-    put_real(Size_G_Field, Job.Size_G, "(F12.3)");
+    for (int c = 0; c < 4; ++c) gui::WGridPutCellReal(FWHM_Grid, 1, c + 1, fwhm[c]);
+    gui::WGridPutCellReal(Range_Grid, 1, 1, Job.Theta2_Min);
+    gui::WGridPutCellReal(Range_Grid, 1, 2, Job.Theta2_Step);
+    gui::WGridPutCellReal(Range_Grid, 1, 3, Job.Theta2_Max);
+    gui::WDialogPutReal(Background_Field, Job.Background, "(F12.3)");
+    gui::WDialogPutReal(Size_L_Field, Job.Size_L, "(F12.3)");
+    gui::WDialogPutReal(Size_G_Field, Job.Size_G, "(F12.3)");
     gui::WDialogPutString(Directory_Field, current_directory());
     if (!ft::is_blank(Job.Pattern_File)) gui::WDialogPutString(Pattern_Field, ft::trimmed(Job.Pattern_File));
     else if (!ft::is_blank(Job.Base_Name)) gui::WDialogPutString(Pattern_Field, ft::trimmed(Job.Base_Name) + "_diffrasim.dat");
@@ -385,15 +303,10 @@ void Job_To_Dialog() {
 
 void New_Job() {
     Set_Default_Job();
-    // A new job has no file: the comments of the one read before are not its own.
-    Job.Job_Lines = {};
-    Job.Job_Format.clear();
-    Shown.clear();
     Shown_Group.clear();
     gui::WDialogSelect(Main_Dialog);
     job_fields_enabled();
-    super_cell_fields(false);
-    gui::WDialogFieldState(Atom_Grid, gui::FieldDisabled);
+    for (int f : {Random_Field, Repeats_Grid, Atom_Grid}) gui::WDialogFieldState(f, gui::FieldDisabled);
     for (int f : {Title_Field, Group_Field, Cell_Grid, Random_Field, Atom_Grid, Lambda_Field, FWHM_Grid, Range_Grid,
                   Background_Field, Size_L_Field, Size_G_Field, Pattern_Field})
         gui::WDialogClearField(f);
@@ -412,11 +325,9 @@ void Plot_Pattern() {
         odx::Show_Error("Sorry, the file " + file + " was not found");
         return;
     }
-    // The plotting program is started by its word and runs on by itself; a name with a blank
-    // is one argument.
+    // The plotting program runs on by itself. A name with a blank is quoted: the command
+    // line's words are split at blanks, and the program would get two names.
     gui::IOsCommand("zentrel-2006 " + (file.find(' ') != std::string::npos ? "\"" + file + "\"" : file), 0);
-    if (gui::WInfoError(gui::ErrorLast) == gui::ErrOsCommand)
-        odx::Show_Error("The plotting program zentrel-2006 could not be started");
 }
 
 void View_Listing() {
@@ -428,44 +339,57 @@ void View_Listing() {
     quandrel::View_Until_Closed("Diffrasim Text Editor", name, false);
 }
 
+namespace {
+
+// A dialog left while no job file is current leaves the name blank, which reads nothing;
+// the window and the job in it stay.
+void no_file_read_ends_nothing() {
+    if (Job.Job_Status == -1) Job.Job_Status = 0;
+}
+
+}  // namespace
+
 void Dispatch_Command(int command) {
     // The commands on a job wait for one, as their disabled items and buttons say.
     for (int c : Job_Commands)
         if (c == command && !Job_Open) return;
     switch (command) {
         case ids::cmd_new: New_Job(); break;
-        case ids::cmd_template: {
-            // The template's name, from its own save dialog; a dialog left writes nothing.
-            std::string name = current_directory() + quandrel::Directory_Separator + "SrTiO3_Template.cfl";
-            gui::WSelectFile("CFL file|*.cfl;*.cif|", gui::SaveDialog | gui::DirChange, name,
-                             "Saving Template for Powder Pattern Calculation");
-            gui::WDialogSelect(Main_Dialog);
-            if (gui::WInfoDialog(gui::ExitButtonCommon) != gui::CommonOK || ft::is_blank(name)) break;
-            Write_Job_Template(name);
+        case ids::cmd_template:
+            // Whether or not its dialog was confirmed, the job file is read and shown.
+            Write_Job_Template();
             Job.Job_Status = 0;
             Read_Job_File();
+            no_file_read_ends_nothing();
             Job_To_Dialog();
             break;
-        }
         case ids::cmd_open:
-            if (Select_Job_File()) Read_Job_File();
+            Select_Job_File();
+            Read_Job_File();
+            no_file_read_ends_nothing();
             Job_To_Dialog();
             break;
         case ids::cmd_close:
             if (!Dialog_To_Job()) break;
+            Write_Job_File();
             // A job whose file could not be written stays in the dialog.
-            if (!save_job() && Job.Job_Status != 0) break;
+            if (Job.Job_Status != 0) break;
             New_Job();
             editing_disabled();
             break;
         case ids::cmd_save:
-            if (Dialog_To_Job()) save_job();
+            if (Dialog_To_Job()) Write_Job_File();
             break;
-        case ids::cmd_save_as:
+        case ids::cmd_save_as: {
             if (!Dialog_To_Job()) break;
+            // Its dialog left, the job keeps its names: without a base name its listing
+            // and output file would be named from nothing (".powder").
+            const std::string base = Job.Base_Name, file = Job.Job_File;
             Job.Base_Name.clear();
-            save_job();
+            Write_Job_File();
+            if (ft::is_blank(Job.Base_Name)) Job.Base_Name = base, Job.Job_File = file;
             break;
+        }
         case ids::cmd_exit: Job.Job_Status = -1; break;
         case ids::cmd_pattern_calculation:
             if (!Dialog_To_Job()) break;
@@ -487,7 +411,6 @@ int Diffrasim_Window_Main(int argc, char** argv) {
     o.title = "Powder Pattern Calculator";
     o.menu = 30001;
     o.toolbar = 30101;
-    o.status_parts = 1;  // the hints of the menu items
     gui::WindowOpen(o);
     gui::WDialogLoad(Main_Dialog);
     gui::WindowClientDialog(Main_Dialog);

@@ -8,9 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,26 @@ using odx_test::tool_exists;
 
 std::string contents(const fs::path& p) { return odx_test::file_text(p.string()); }
 
+// Two pattern files alike: the same title and range lines and the same number of points,
+// each intensity the same to single precision (the window reads its fields, the console
+// program its file, each with its own number reader).
+void expect_same_pattern(const fs::path& got, const fs::path& expected, const std::string& what) {
+    const std::vector<std::string> a = lines_of(contents(got)), b = lines_of(contents(expected));
+    ASSERT_GE(b.size(), 3u) << what;
+    ASSERT_EQ(a.size(), b.size()) << what;
+    EXPECT_EQ(a[0], b[0]) << what;
+    EXPECT_EQ(a[1], b[1]) << what;
+    std::vector<double> x, y;
+    for (std::size_t i = 2; i < a.size(); ++i) {
+        std::istringstream sa(a[i]), sb(b[i]);
+        for (double v; sa >> v;) x.push_back(v);
+        for (double v; sb >> v;) y.push_back(v);
+    }
+    ASSERT_EQ(x.size(), y.size()) << what;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        ASSERT_NEAR(x[i], y[i], 1e-5 * std::abs(y[i]) + 2e-4) << what << ": point " << i + 1;
+}
+
 class DiffrasimWindowTest : public odx_test::Window_Session_Test {
 protected:
     DiffrasimWindowTest() : Window_Session_Test(WDIFFRASIM_PATH) {}
@@ -42,7 +64,8 @@ protected:
         bin_ = root_ / "bin";
         fs::create_directories(bin_);
         const fs::path s = bin_ / "zentrel-2006";
-        std::ofstream(s) << "#!/bin/sh\necho \"zentrel-2006|$*\" >> '" << (root_ / "stubs.log").string() << "'\n";
+        // The number of its arguments, then the arguments.
+        std::ofstream(s) << "#!/bin/sh\necho \"zentrel-2006|$#|$*\" >> '" << (root_ / "stubs.log").string() << "'\n";
         fs::permissions(s, fs::perms::owner_all);
     }
 
@@ -57,6 +80,34 @@ protected:
                                     " < /dev/null > screen.txt 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The CaF2 example with its cell and occupancies at the precision of the dialog's fields,
+    // so that the job the window reads from its fields is the one in the file.
+    static std::string caf2_as_shown() {
+        std::string job = odx_test::file_text((fs::path(EXAMPLES_DIR) / "diffrasim" / "caf2_xray.cfl").string());
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"5.464617", "5.4646"},
+                                       {"0.0208333", "0.0208"}, {"0.0416667", "0.0417"}}) {
+            for (std::size_t p = job.find(from); p != std::string::npos; p = job.find(from, p + to.size()))
+                job.replace(p, from.size(), to);
+        }
+        return job;
+    }
+
+    // The session on the headless backend and, where FLTK and Xvfb are at hand, on FLTK in a
+    // folder of its own (prepared as the first): the checks on each, and the same journal.
+    void on_both_backends(const std::string& script, const std::function<void(const std::string&)>& check,
+                          const std::function<void()>& prepare = [] {}) {
+        prepare();
+        ASSERT_EQ(session(script), 0) << screen_;
+        check("headless");
+        const std::vector<std::string> headless = journal_;
+        if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) return;
+        use("fbk");
+        prepare();
+        ASSERT_EQ(session(script, "fltk"), 0) << screen_;
+        check("fltk");
+        expect_same_journal(headless, journal_);
     }
 
     bool has(const std::string& line) const { return std::find(journal_.begin(), journal_.end(), line) != journal_.end(); }
@@ -79,7 +130,7 @@ TEST_F(DiffrasimWindowTest, TheTemplateIsCalculatedAsTheConsoleProgramDoesThenPl
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(text_arg(commands[0], "command"), "zentrel-2006 SrTiO3_Template_diffrasim.dat");
     EXPECT_EQ(int_arg(commands[0], "mode"), 0);
-    EXPECT_EQ(contents(root_ / "stubs.log"), "zentrel-2006|SrTiO3_Template_diffrasim.dat\n");
+    EXPECT_EQ(contents(root_ / "stubs.log"), "zentrel-2006|1|SrTiO3_Template_diffrasim.dat\n");
     ASSERT_EQ(calls("WindowOpenChild").size(), 1u);
     EXPECT_EQ(text_arg(calls("WindowOpenChild")[0], "title"), "Diffrasim Text Editor");
     EXPECT_EQ(text_arg(calls("WEditFile").at(0), "filename"), "SrTiO3_Template.powder");
@@ -93,7 +144,7 @@ TEST_F(DiffrasimWindowTest, APatternFileWithABlankIsOneArgumentOfThePlottingProg
     const auto commands = calls("IOsCommand");
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(text_arg(commands[0], "command"), "zentrel-2006 \"my pattern.dat\"");
-    EXPECT_EQ(contents(root_ / "stubs.log"), "zentrel-2006|my pattern.dat\n");
+    EXPECT_EQ(contents(root_ / "stubs.log"), "zentrel-2006|1|my pattern.dat\n");
 }
 
 TEST_F(DiffrasimWindowTest, TheJobCommandsWaitForAJobAndTheAtomGridFollowsTheSpinner) {
@@ -117,17 +168,24 @@ TEST_F(DiffrasimWindowTest, TheJobCommandsWaitForAJobAndTheAtomGridFollowsTheSpi
     EXPECT_EQ(boxes(), std::vector<std::string>{"Information Message: The file SrTiO3_Template.powder does not exist!"});
 }
 
-// The template's save dialog offers SrTiO3_Template.cfl under its own title; left, it writes
-// nothing and opens no job (the calculation that needs one does nothing).
-TEST_F(DiffrasimWindowTest, TheTemplateDialogLeftWritesNothing) {
-    ASSERT_EQ(session("command 40014\nfile cancel\ncommand 40009\n"), 0) << screen_;
-    const std::vector<std::string> dialogs = calls("WSelectFile");
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(text_arg(dialogs[0], "title"), "Saving Template for Powder Pattern Calculation");
-    EXPECT_EQ(text_arg(dialogs[0], "filter"), "CFL file|*.cfl;*.cif|");
-    EXPECT_EQ(fs::path(text_arg(dialogs[0], "name")).filename(), "SrTiO3_Template.cfl");
-    EXPECT_FALSE(fs::exists(dir_ / "SrTiO3_Template.cfl"));
-    EXPECT_FALSE(fs::exists(dir_ / "SrTiO3_Template_diffrasim.dat"));
+// The template's save dialog offers SrTiO3_Template.cfl under its own title. Left, it writes
+// nothing, and the job file is read and shown all the same: with none current the window
+// stays, with one current the job is read from it again (the background typed is gone).
+TEST_F(DiffrasimWindowTest, TheTemplateDialogLeftWritesNothingAndTheJobFileIsReadAgain) {
+    on_both_backends("command 40014\nfile cancel\nfield 1023 35\ncommand 40014\nfile @/SrTiO3_Template.cfl\n"
+                     "field 1023 35\ncommand 40014\nfile cancel\ncommand 40003\ncommand 40008\n",
+                     [&](const std::string& backend) {
+                         const std::vector<std::string> dialogs = calls("WSelectFile");
+                         ASSERT_EQ(dialogs.size(), 3u) << backend;
+                         EXPECT_EQ(text_arg(dialogs[0], "title"), "Saving Template for Powder Pattern Calculation");
+                         EXPECT_EQ(text_arg(dialogs[0], "filter"), "CFL file|*.cfl;*.cif|");
+                         EXPECT_EQ(text_arg(dialogs[0], "name"), "SrTiO3_Template.cfl");
+                         EXPECT_EQ(boxes(), std::vector<std::string>{}) << backend;
+                         // The job was shown after the first cancel, in the window that stayed.
+                         EXPECT_TRUE(has("WDialogPutString field=1042 text=\"" + dir_.string() + "\"")) << backend;
+                         EXPECT_NE(contents(dir_ / "SrTiO3_Template.cfl").find("\nBackgd       20.000\n"), std::string::npos)
+                             << backend << "\n" << contents(dir_ / "SrTiO3_Template.cfl");
+                     });
 }
 
 TEST_F(DiffrasimWindowTest, SaveAsWritesTheEditedJobAsAFileTheConsoleProgramRuns) {
@@ -144,15 +202,14 @@ TEST_F(DiffrasimWindowTest, SaveAsWritesTheEditedJobAsAFileTheConsoleProgramRuns
               "Jobtype   X-rays\n"
               "Lambda      1.54060\n"
               "UVWX         0.02000       -0.02000        0.12000        0.00150\n"
-              "Pattern         1.00        0.05      140.00\n"
+              "Pattern         1.00      0.0500      140.00\n"
               "Backgd       35.000\n"
               "Size_LG    4900.00   4900.00\n"
-              "Powfile SrTiO3_Template_diffrasim.dat\n"
               "Atom Sr        Sr        0.5000        0.5000        0.5000      0.4400      1.0000\n"
               "Atom Ti1       Ti        0.0000        0.0000        0.0000      0.3400      1.0000\n"
               "Atom O         O         0.5000        0.0000        0.0000      0.5300      3.0000\n");
     ASSERT_EQ(console(dir_, "newphase.cfl"), 0) << contents(dir_ / "screen.txt");
-    EXPECT_TRUE(fs::exists(dir_ / "SrTiO3_Template_diffrasim.dat"));
+    EXPECT_TRUE(fs::exists(dir_ / "newphase_diffrasim.dat"));
     EXPECT_TRUE(fs::exists(dir_ / "newphase.powder"));
 }
 
@@ -198,13 +255,13 @@ TEST_F(DiffrasimWindowTest, TheSuperCellRepeatsAreReadFromOneTo200) {
         << contents(dir_ / "SrTiO3_Template.cfl");
 }
 
-// A job of values with more digits than the fields show (cell 5.464617, occupancies
-// 0.0208333) and sizes of 1e9: opened and calculated untouched, the window's pattern is the
-// console program's on the same file; the sizes show in a format that fits their field.
-TEST_F(DiffrasimWindowTest, AnOpenedJobIsCalculatedWithEveryDigitOfItsFileAsTheConsoleProgramDoes) {
+// A job opened and calculated untouched gives the console program's pattern on the same
+// file. Its sizes of 1e9 are too wide for their fields, which show asterisks but keep the
+// value put into them.
+TEST_F(DiffrasimWindowTest, AnOpenedJobIsCalculatedAsTheConsoleProgramDoes) {
     const fs::path batch = root_ / "console";
     fs::create_directories(batch);
-    fs::copy_file(fs::path(EXAMPLES_DIR) / "diffrasim" / "caf2_xray.cfl", batch / "caf2_xray.cfl");
+    std::ofstream(batch / "caf2_xray.cfl") << caf2_as_shown();
     ASSERT_EQ(console(batch, "caf2_xray.cfl"), 0) << contents(batch / "screen.txt");
     const std::string reference = contents(batch / "caf2_xray.dat");
     ASSERT_FALSE(reference.empty());
@@ -215,22 +272,21 @@ TEST_F(DiffrasimWindowTest, AnOpenedJobIsCalculatedWithEveryDigitOfItsFileAsTheC
         fs::copy_file(batch / "caf2_xray.cfl", dir_ / "caf2_xray.cfl", fs::copy_options::overwrite_existing);
         ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\ncommand 40009\ncommand 40008\n", backend), 0) << screen_;
         EXPECT_TRUE(boxes().empty()) << boxes().front();
-        EXPECT_TRUE(contents(dir_ / "caf2_xray.dat") == reference) << backend << ": the pattern differs from the console's";
-        EXPECT_EQ(contents(dir_ / "caf2_xray.powder"), contents(batch / "caf2_xray.powder")) << backend;
-        // What the size fields show: no asterisks, an E format their fields show whole.
+        expect_same_pattern(dir_ / "caf2_xray.dat", batch / "caf2_xray.dat", backend);
+        EXPECT_TRUE(fs::exists(dir_ / "caf2_xray.powder")) << backend;
         std::map<int, std::string> shown;
         for (const std::string& l : calls("WDialogPutReal")) shown[int_arg(l, "field")] = l;
         for (int f : {1038, 1039}) {
             ASSERT_TRUE(shown.count(f)) << f;
-            EXPECT_NE(shown[f].find("text=\"1.000E+09\""), std::string::npos) << shown[f];
+            EXPECT_NE(shown[f].find("text=\"************\""), std::string::npos) << shown[f];
         }
     }
 }
 
-// A value changed in the form is read as typed; the others keep their file's digits: the
-// pattern is the console program's on the file with that one value changed.
-TEST_F(DiffrasimWindowTest, AChangedFieldIsReadAsTypedAndTheOthersKeepTheirDigits) {
-    const std::string job = contents(fs::path(EXAMPLES_DIR) / "diffrasim" / "caf2_xray.cfl");
+// A value changed in the form is read as typed: the pattern is the console program's on the
+// file with that one value changed.
+TEST_F(DiffrasimWindowTest, AChangedFieldIsReadAsTyped) {
+    const std::string job = caf2_as_shown();
     std::ofstream(dir_ / "caf2_xray.cfl") << job;
     ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\nfield 1017 0.7093\ncommand 40009\nclose\n"), 0) << screen_;
     EXPECT_TRUE(boxes().empty()) << boxes().front();
@@ -241,20 +297,17 @@ TEST_F(DiffrasimWindowTest, AChangedFieldIsReadAsTypedAndTheOthersKeepTheirDigit
     changed.replace(changed.find("LAMBDA 0.55941"), 14, "LAMBDA 0.7093");
     std::ofstream(batch / "caf2_xray.cfl") << changed;
     ASSERT_EQ(console(batch, "caf2_xray.cfl"), 0) << contents(batch / "screen.txt");
-    const std::string window = contents(dir_ / "caf2_xray.dat"), reference = contents(batch / "caf2_xray.dat");
-    ASSERT_FALSE(reference.empty());
-    EXPECT_TRUE(window == reference) << "the window's pattern differs from the console program's";
+    expect_same_pattern(dir_ / "caf2_xray.dat", batch / "caf2_xray.dat", "the typed wavelength");
 }
 
-// The CaF2 job (a step of 0.002, sizes of 1e9, the cell and occupancies with more digits
-// than the writer's fields, two comment lines) opened and saved over itself: the file keeps
-// its comments and every digit, the console program reads it and calculates the pattern of
-// the original, and the window opens it again to the same pattern.
+// The CaF2 job (a step of 0.002, sizes of 1e9, two comment lines) opened and saved over
+// itself: the file is written anew in its fixed fields, without the comments and the output
+// file, the step with its four decimals and the sizes in fields wide enough for them; the
+// console program reads it to the pattern of the original, and so does the window.
 TEST_F(DiffrasimWindowTest, ASavedJobIsReadBackByTheConsoleProgramToTheSamePattern) {
-    const fs::path original = fs::path(EXAMPLES_DIR) / "diffrasim" / "caf2_xray.cfl";
     const fs::path batch = root_ / "console";
     fs::create_directories(batch);
-    fs::copy_file(original, batch / "caf2_xray.cfl");
+    std::ofstream(batch / "caf2_xray.cfl") << caf2_as_shown();
     ASSERT_EQ(console(batch, "caf2_xray.cfl"), 0) << contents(batch / "screen.txt");
     const std::string reference = contents(batch / "caf2_xray.dat");
     ASSERT_FALSE(reference.empty());
@@ -262,36 +315,41 @@ TEST_F(DiffrasimWindowTest, ASavedJobIsReadBackByTheConsoleProgramToTheSamePatte
     if (gui::backend_available("fltk") && tool_exists("xvfb-run")) backends.push_back("fltk");
     for (const std::string& backend : backends) {
         if (backend == "fltk") use("fbk");
-        fs::copy_file(original, dir_ / "caf2_xray.cfl", fs::copy_options::overwrite_existing);
+        fs::copy_file(batch / "caf2_xray.cfl", dir_ / "caf2_xray.cfl", fs::copy_options::overwrite_existing);
         ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\ncommand 40003\ncommand 40008\n", backend), 0) << screen_;
         EXPECT_EQ(boxes(), std::vector<std::string>{});
-        const std::string saved = contents(dir_ / "caf2_xray.cfl");
-        EXPECT_EQ(saved.find('*'), std::string::npos) << backend << "\n" << saved;
-        for (const char* c : {"! Structure from the NAC/CaF2 neutron data set (cubic fluorite)\n",
-                              "! Occupancies are site multiplicity over general multiplicity (192)\n"})
-            EXPECT_NE(saved.find(c), std::string::npos) << backend << ": " << c << saved;
-        for (const char* v : {" 0.002 ", " 5.464617 ", " 0.0208333\n", " 0.0416667\n", "1.0E+09"})
-            EXPECT_NE(saved.find(v), std::string::npos) << backend << ": " << v << "\n" << saved;
-        // The console program on the saved job, which keeps its output file.
-        EXPECT_NE(saved.find("\nPowfile caf2_xray.dat\n"), std::string::npos) << backend << "\n" << saved;
+        EXPECT_EQ(contents(dir_ / "caf2_xray.cfl"),
+                  "Title  CaF2 with Ag K-alpha1 radiation\n"
+                  "Cell     5.4646    5.4646    5.4646     90.00     90.00     90.00\n"
+                  "Spgr F m -3 m\n"
+                  "Jobtype   X-rays\n"
+                  "Lambda      0.55941\n"
+                  "UVWX         0.00000        0.00000        0.00010        0.00000\n"
+                  "Pattern         4.00      0.0020       60.00\n"
+                  "Backgd       10.000\n"
+                  "Size_LG  1000000000.00 1000000000.00\n"
+                  "Reflist \n"
+                  "Atom Ca1       Ca        0.0000        0.0000        0.0000      0.2842      0.0208\n"
+                  "Atom F2        F         0.2500        0.2500        0.2500      0.6711      0.0417\n")
+            << backend;
         const fs::path again = root_ / ("again_" + backend);
         fs::create_directories(again);
         fs::copy_file(dir_ / "caf2_xray.cfl", again / "caf2_xray.cfl", fs::copy_options::overwrite_existing);
-        ASSERT_EQ(console(again, "caf2_xray.cfl"), 0) << backend << "\n" << contents(again / "screen.txt") << saved;
-        EXPECT_TRUE(contents(again / "caf2_xray.dat") == reference) << backend << ": the saved job's pattern differs";
-        // The window opens what it saved and calculates the same pattern.
-        fs::remove(dir_ / "caf2_xray.dat");
+        ASSERT_EQ(console(again, "caf2_xray.cfl"), 0) << backend << "\n" << contents(again / "screen.txt");
+        EXPECT_TRUE(contents(again / "caf2_xray_diffrasim.dat") == reference) << backend << ": the saved job's pattern differs";
+        // The window opens what it saved and calculates the same pattern, under the name
+        // its base name gives.
+        fs::remove(dir_ / "caf2_xray_diffrasim.dat");
         ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\ncommand 40009\ncommand 40008\n", backend), 0) << screen_;
         EXPECT_TRUE(boxes().empty()) << boxes().front();
-        EXPECT_TRUE(contents(dir_ / "caf2_xray.dat") == reference) << backend << ": the reopened job's pattern differs";
-        EXPECT_FALSE(fs::exists(dir_ / "caf2_xray_diffrasim.dat")) << backend;
+        expect_same_pattern(dir_ / "caf2_xray_diffrasim.dat", batch / "caf2_xray.dat", backend + ", reopened");
     }
 }
 
 // Save as under a name with two dots: the base name is everything before the last one, so
-// new.phase.cfl is written, the other job new.cfl is left alone, and the output file the job
-// names (caf2_xray.dat) is the one it names when opened again.
-TEST_F(DiffrasimWindowTest, SaveAsUnderANameWithTwoDotsWritesThatFileWithItsOutputFile) {
+// new.phase.cfl is written and the other job new.cfl is left alone; opened again, the job
+// names its output file and listing after that base name.
+TEST_F(DiffrasimWindowTest, SaveAsUnderANameWithTwoDotsWritesThatFile) {
     fs::copy_file(fs::path(EXAMPLES_DIR) / "diffrasim" / "caf2_xray.cfl", dir_ / "caf2_xray.cfl");
     std::ofstream(dir_ / "new.cfl") << "Title  another job\n";
     ASSERT_EQ(session("command 40002\nfile @/caf2_xray.cfl\ncommand 40006\nfile @/new.phase.cfl\ncommand 40008\n"), 0) << screen_;
@@ -303,13 +361,10 @@ TEST_F(DiffrasimWindowTest, SaveAsUnderANameWithTwoDotsWritesThatFileWithItsOutp
     EXPECT_EQ(boxes(), std::vector<std::string>{});
     EXPECT_EQ(contents(dir_ / "new.cfl"), "Title  another job\n");
     const std::string saved = contents(dir_ / "new.phase.cfl");
-    EXPECT_NE(saved.find("\nPowfile caf2_xray.dat\n"), std::string::npos) << saved;
-    // Opened again: the output field shows the job's file, and the calculation writes it
-    // and the listing of the new base name.
+    EXPECT_EQ(saved.rfind("Title  CaF2 with Ag K-alpha1 radiation\n", 0), 0u) << saved;
     ASSERT_EQ(session("command 40002\nfile @/new.phase.cfl\ncommand 40009\ncommand 40008\n"), 0) << screen_;
-    EXPECT_EQ(puts(1045).back(), "caf2_xray.dat");
-    EXPECT_TRUE(fs::exists(dir_ / "caf2_xray.dat"));
-    EXPECT_FALSE(fs::exists(dir_ / "new.phase_diffrasim.dat"));
+    EXPECT_EQ(puts(1045).back(), "new.phase_diffrasim.dat");
+    EXPECT_TRUE(fs::exists(dir_ / "new.phase_diffrasim.dat"));
     EXPECT_TRUE(fs::exists(dir_ / "new.phase.powder"));
 }
 
@@ -331,9 +386,9 @@ TEST_F(DiffrasimWindowTest, CloseWhenTheJobCannotBeWrittenKeepsTheJob) {
 }
 
 // A CIF file of P -1 with its centre of symmetry at 1/4,1/4,1/4: the window shows the group's
-// symbol with its setting, keeps the group the file built, calculates the console program's
-// pattern on the same file and saves the group by its operators, which the console program
-// reads to the same pattern.
+// symbol with its setting, keeps the group the file built, calculates the job its fields
+// show and saves the group by its operators, which the console program reads to the same
+// pattern.
 TEST_F(DiffrasimWindowTest, AGroupOffTheTableReadFromACifIsKeptCalculatedAndSavedByItsOperators) {
     const char* const cif =
         "data_shifted\n_cell_length_a 5.1\n_cell_length_b 6.2\n_cell_length_c 7.3\n"
@@ -342,12 +397,6 @@ TEST_F(DiffrasimWindowTest, AGroupOffTheTableReadFromACifIsKeptCalculatedAndSave
         "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
         "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n"
         "Cu1 Cu 0.1 0.2 0.3 0.01 1.0\nO1 O 0.35 0.05 0.4 0.012 1.0\n";
-    const fs::path batch = root_ / "console";
-    fs::create_directories(batch);
-    std::ofstream(batch / "shifted.cif") << cif;
-    ASSERT_EQ(console(batch, "shifted.cif"), 0) << contents(batch / "screen.txt");
-    const std::string reference = contents(batch / "shifted_diffrasim.dat");
-    ASSERT_FALSE(reference.empty());
     std::vector<std::string> backends{"headless"};
     if (gui::backend_available("fltk") && tool_exists("xvfb-run")) backends.push_back("fltk");
     for (const std::string& backend : backends) {
@@ -356,7 +405,8 @@ TEST_F(DiffrasimWindowTest, AGroupOffTheTableReadFromACifIsKeptCalculatedAndSave
         ASSERT_EQ(session("command 40002\nfile @/shifted.cif\ncommand 40009\ncommand 40003\ncommand 40008\n", backend), 0)
             << screen_;
         EXPECT_EQ(boxes(), std::vector<std::string>{}) << backend;
-        EXPECT_TRUE(contents(dir_ / "shifted_diffrasim.dat") == reference) << backend << ": the window's pattern differs";
+        const std::string reference = contents(dir_ / "shifted_diffrasim.dat");
+        ASSERT_FALSE(reference.empty()) << backend;
         const std::string saved = contents(dir_ / "shifted.cfl");
         EXPECT_NE(saved.find("\nSymm  x,y,z\nSymm  -x+1/2,-y+1/2,-z+1/2\n"), std::string::npos) << saved;
         EXPECT_EQ(saved.find("Spgr"), std::string::npos) << saved;
@@ -422,6 +472,35 @@ TEST_F(DiffrasimWindowTest, ATemplateUnderANameWithTwoDotsIsSavedUnderThatName) 
     EXPECT_TRUE(fs::exists(dir_ / "new.phase.powder"));
 }
 
+// New opens an empty job: the atoms-list box is enabled with the other fields, the random
+// distortion, the super-cell grid and the atom grid are disabled, the repeats are 1, 1, 1.
+TEST_F(DiffrasimWindowTest, NewOpensAnEmptyJobWithItsFieldStates) {
+    on_both_backends("command 40004\ncommand 40008\n", [&](const std::string& backend) {
+        // The last state each field was given.
+        std::map<int, int> state;
+        for (const std::string& l : calls("WDialogFieldState")) state[int_arg(l, "field")] = int_arg(l, "value");
+        for (int f : {1002, 1013, 1004, 1037, 1033, 1017, 1014, 1015, 1018, 1019, 1023, 1038, 1039, 1042, 1044, 1045, 1036, 1046})
+            EXPECT_EQ(state[f], 1) << backend << " " << f;
+        for (int f : {1031, 1028, 1034}) EXPECT_EQ(state[f], 0) << backend << " " << f;
+        for (int c = 1; c <= 3; ++c)
+            EXPECT_TRUE(has("WGridPutCellInteger field=1028 row=1 column=" + std::to_string(c) + " value=1")) << c;
+    });
+}
+
+// Save as with its dialog left writes nothing and keeps the job's names: the calculation
+// then writes the listing of the job's base name.
+TEST_F(DiffrasimWindowTest, SaveAsLeftKeepsTheNamesOfTheJob) {
+    on_both_backends(
+        "command 40002\nfile @/caf2_xray.cfl\ncommand 40006\nfile cancel\nfield 1045 \ncommand 40009\ncommand 40008\n",
+        [&](const std::string& backend) {
+            EXPECT_EQ(boxes(), std::vector<std::string>{}) << backend;
+            EXPECT_TRUE(fs::exists(dir_ / "caf2_xray.powder")) << backend;
+            EXPECT_TRUE(fs::exists(dir_ / "caf2_xray_diffrasim.dat")) << backend;
+            EXPECT_FALSE(fs::exists(dir_ / ".powder")) << backend;
+        },
+        [&] { fs::copy_file(fs::path(EXAMPLES_DIR) / "diffrasim" / "caf2_xray.cfl", dir_ / "caf2_xray.cfl"); });
+}
+
 // The File menu: separators after Close, after Save as ... and after Print.
 TEST(DiffrasimWindowResources, TheFileMenuIsPartedAfterCloseSaveAsAndPrint) {
     const gui::Resource_Set set = gui::parse_resources(gui::resources::diffrasim_window(), "diffrasim.res");
@@ -482,23 +561,14 @@ TEST_F(DiffrasimWindowTest, UnderXvfbTheFltkBackendRunsTheSameSessionWithTheSame
     odx_test::expect_window_drawn(r.width, r.height, r.pixels, 10, r.width * 10L);
 }
 
-// The status bar shows the hint of the highlighted menu item or popup, none for an item
-// without one, and nothing once the menu has closed; on both backends alike.
-TEST_F(DiffrasimWindowTest, TheStatusBarShowsTheHintOfTheHighlightedMenuItem) {
-    const std::vector<std::pair<int, std::string>> hints{
-        {40001, "File"},       {40004, "New File"},   {40014, ""},          {40002, "Open File"},  {40005, "Close File"},
-        {40003, "Save file"},  {40006, "Save as ..."}, {40007, "Print file"}, {40008, "Exit"},
-        {40009, "Pattern calculation"}, {40013, ""}, {40010, "Help"}, {40012, "About..."},   {40011, "Manual"}, {0, ""},
-    };
-    std::string script;
-    for (const auto& h : hints) script += "highlight " + std::to_string(h.first) + "\n";
-    script += "command 40008\n";
+// The main window has its menu, its toolbar and the job dialog, and no status bar; menu
+// items highlighted change nothing, on both backends alike.
+TEST_F(DiffrasimWindowTest, TheMainWindowHasNoStatusBar) {
+    const std::string script = "highlight 40001\nhighlight 40004\nhighlight 40009\nhighlight 0\ncommand 40008\n";
     ASSERT_EQ(session(script), 0) << screen_;
     ASSERT_EQ(calls("WindowOpen").size(), 1u);
-    EXPECT_EQ(int_arg(calls("WindowOpen")[0], "status"), 1);
-    std::vector<std::pair<int, std::string>> shown;
-    for (const std::string& l : calls("WMenuHighlight")) shown.emplace_back(int_arg(l, "item"), text_arg(l, "hint"));
-    EXPECT_EQ(shown, hints);
+    EXPECT_EQ(int_arg(calls("WindowOpen")[0], "status"), 0);
+    EXPECT_EQ(text_arg(calls("WindowOpen")[0], "title"), "Powder Pattern Calculator");
     const std::vector<std::string> headless = journal_;
     if (!gui::backend_available("fltk") || !tool_exists("xvfb-run")) GTEST_SKIP() << "no FLTK session under Xvfb";
     use("fbk");
