@@ -147,13 +147,13 @@ void run_command(std::string command) {
         if (o.info_only) write_info_line(o, k, odx::Numor_Error_Flag);
         if (odx::Numor_Error_Flag) {
             odx::Show_Error(odx::Numor_Error_Message);
-            // The reader's message does not say which numor it was: the file is named after it.
-            odx::Show_Info("Numor file: " + path);
             ++unreadable_numors;
             --k;
         } else if (compressed && !current_directory) {
+            // The expanded copy alone, by its name: a pattern such as name.* would also take the
+            // compressed original when the data directory is the current one by another name.
             std::error_code ec;
-            std::filesystem::remove(name, ec);  // the expanded copy
+            std::filesystem::remove(name, ec);
         }
     }
     // A numor missing from a range is passed over; a command that read none has failed.

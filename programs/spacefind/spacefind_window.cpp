@@ -286,8 +286,7 @@ void Run_Spacefind_Window(const std::string& keyword_file) {
         gui::WDialogSelect(Main_Dialog);
         // A close request of any of the program's windows ends it.
         if (type == gui::CloseRequest) break;
-        const bool help = (type == gui::PushButton && m.value1 == 9) || (type == gui::KeyDown && m.value1 == gui::KeyF1);
-        if (help) {
+        if (type == gui::PushButton && m.value1 == 9) {
             const Search_Settings_Type& s = Search_Settings;
             if (s.Suite_Folder.empty()) continue;
             const std::string sep(1, s.Separator);

@@ -1,6 +1,7 @@
 #pragma once
 // wvalsum, the front end of Valsum: the input form and its record, Valsum's input file
 // <code>.cfl read, written and imported from CIF, and the main window with its commands.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ void Read_Cfl_Command_Line(int argc, char** argv);
 void Open_Bond_Valence_Window();
 void Run_Valsum(const std::string& program);
 void Run_Vesta();
-void View_Result_File(const std::string& extension, const std::string& name = "");
+// The result view of <code>.<extension>, or of the file name given (blank included).
+void View_Result_File(const std::string& extension, const std::optional<std::string>& name = std::nullopt);
 
 }  // namespace wvalsum

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "gui/kit.h"
 #include "gui/dialogs/kit_resources.h"
@@ -26,11 +26,6 @@ namespace ft = odx::ftext;
 bool exists(const std::string& name) {
     std::error_code ec;
     return std::filesystem::is_regular_file(name, ec);
-}
-
-std::string file_text(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void read_vesta_path() {
@@ -70,43 +65,6 @@ void show_operators() {
     gui::WDialogSelect(Form_Dialog);
 }
 
-// The words of a file, line by line, one blank between words: what a rewrite that only
-// moves blanks leaves unchanged.
-std::string words_of(const std::string& text) {
-    std::string out;
-    bool blank = true;
-    for (const char c : text) {
-        if (c == '\r') continue;
-        if (c == ' ' || c == '\t') {
-            blank = true;
-            continue;
-        }
-        if (c == '\n') {
-            out += c;
-            blank = true;
-            continue;
-        }
-        if (blank && !out.empty() && out.back() != '\n') out += ' ';
-        out += c;
-        blank = false;
-    }
-    return out;
-}
-
-// Run writes the input file from the form; when that replaces a file of other contents
-// (comment lines, a layout or instructions of its own that the form does not hold), the
-// user is told before Valsum reads it.
-void write_input_for_run() {
-    const std::string name = ft::trimmed(Cfl_Form_Data.Code) + ".cfl";
-    const bool existed = exists(name);
-    const std::string before = existed ? file_text(name) : std::string();
-    Write_Cfl_File();
-    if (existed && exists(name) && words_of(file_text(name)) != words_of(before))
-        odx::Show_Info("The input file " + name +
-                       " has been written again from the form: its comment lines, its layout and the "
-                       "instructions that the form does not hold are replaced");
-}
-
 }  // namespace
 
 void Run_Valsum(const std::string& program) {
@@ -139,8 +97,9 @@ void Run_Vesta() {
     gui::IOsCommand(command, 0);
 }
 
-void View_Result_File(const std::string& extension, const std::string& given) {
-    std::string name = given.empty() ? ft::trimmed(Cfl_Form_Data.Code) + "." + ft::trimmed(extension) : given;
+void View_Result_File(const std::string& extension, const std::optional<std::string>& given) {
+    // A name given blank (the restraints field left empty) stays blank.
+    std::string name = given ? ft::trimmed(*given) : ft::trimmed(Cfl_Form_Data.Code) + "." + ft::trimmed(extension);
     if (name.size() > 80) name.resize(80);
     if (!exists(name)) {
         odx::Show_Info("The file " + name + " does not exist!");
@@ -242,7 +201,7 @@ void Wvalsum_Main(int argc, char** argv) {
             case ids::cmd_run:
                 Check_Cfl_Form();
                 if (!f.Check_Failed) {
-                    write_input_for_run();
+                    Write_Cfl_File();
                     Run_Valsum("valsum");
                     View_Result_File("bvs");
                 }

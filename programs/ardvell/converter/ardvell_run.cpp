@@ -5,6 +5,8 @@
 
 #include "ardvell/converter/phase_loading.h"
 #include "ardvell/finish_prompt.h"
+#include "control_file/pcr_lines.h"
+#include "control_file/write_control_file.h"
 #include "pardit/model/pcr_data_model.h"
 #include "pardit/model/pcr_files.h"
 #include "runtime/channels.h"
@@ -137,11 +139,12 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
     CODFIL[0] = code + ".pcr";
     pardit::Set_Data_File(code + ".dat");
     Pattern_Records[0].Resolution_File_Name = std::string(ftext::trim_right(irf_name));
+    // The control file is opened on its channel now; the writer rewrites it.
+    if (const rt::IoResult r = rt::open_write(Pcr_Unit, CODFIL[0]); !r.ok()) rt::stop_program(1, r.message);
     starting_values(n, irf);
 
     // A phase that cannot be loaded keeps its slot at the starting values: the file is
-    // written with the others, and the run ends with status 1. When no phase loads, the
-    // file would hold no structure: the control file of the last run is kept instead.
+    // written with the others, and the run ends with status 1.
     int unread = 0;
     for (int k = 1; k <= n; ++k) {
         Load_Phase_From_File(k, entry[static_cast<std::size_t>(k)], "N");
@@ -150,11 +153,12 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
             ++unread;
         }
     }
-    if (n > 0 && unread == n) rt::stop_program(1, " => No control file written: no phase could be loaded");
     profile_values(irf);
     Run_Flags.Current_Global_Chi2 = 99999.0f;
 
-    if (!pardit::Write_Model_File(code + ".pcr")) rt::stop_program(1, pardit::Error_Text());
+    Write_Control_File();
+    if (Control_File_Error_State.Flag) rt::stop_program(1, Control_File_Error_State.Text);
+    if (const rt::IoResult r = rt::close(Pcr_Unit); !r.ok()) rt::stop_program(1, r.message);
     return unread > 0 ? 1 : 0;
 }
 

@@ -138,8 +138,8 @@ TEST_F(Fetchnum, RefusedCommandsEndWithTheirMessageTheUsageAndTheCommand) {
     EXPECT_EQ(screen_.find("doesn't exist"), std::string::npos) << screen_;
 }
 
-// A numor cut short is skipped with the reader's message and its file named; the others are written, the run ends
-// with its usual last lines and a failure status.
+// A numor cut short is skipped with the reader's message; the others are written, the run ends with its usual
+// last lines and a failure status.
 TEST_F(Fetchnum, AnUnreadableNumorIsSkippedAndTheRunEndsInError) {
     numors(100, 102);
     const std::string whole = file("data/000101");
@@ -148,9 +148,8 @@ TEST_F(Fetchnum, AnUnreadableNumorIsSkippedAndTheRunEndsInError) {
         for (std::size_t n = 0; n < lines; ++n) cut = whole.find('\n', cut) + 1;
         std::ofstream(dir_ / "data" / "000101", std::ios::binary) << whole.substr(0, cut);
         EXPECT_EQ(run("-ins PWB -num 100 102 -dir data -cod cu"), 1) << screen_;
-        EXPECT_NE(screen_.find(" => Message Error: This numor does not correspond with PWB Format\n => Numor file: data/000101\n"),
-                  std::string::npos)
-            << screen_;
+        EXPECT_NE(screen_.find(" => Message Error: This numor does not correspond with PWB Format\n"), std::string::npos) << screen_;
+        EXPECT_EQ(screen_.find("Numor file:"), std::string::npos) << screen_;
         EXPECT_NE(screen_.find(" => Program Fetchnum finished normally, look at the file: fetchnum.log for details\n"),
                   std::string::npos)
             << screen_;
@@ -163,6 +162,48 @@ TEST_F(Fetchnum, AnUnreadableNumorIsSkippedAndTheRunEndsInError) {
     numors(101, 101);
     EXPECT_EQ(run("-ins PWB -num 100 102 -dir data -cod cu"), 0) << screen_;
     EXPECT_NE(screen_.find(" => Program Fetchnum finished normally, look at the file: fetchnum.log"), std::string::npos);
+}
+
+// A numor found only as its ".Z" file is expanded by 7z (started directly, a stub here) into the current folder,
+// read, and its expanded copy removed; the compressed original stays, also when the data folder is the current
+// one under another name. With the data folder ./ the expanded copy is kept.
+TEST_F(Fetchnum, ACompressedNumorIsExpandedReadAndOnlyItsCopyRemoved) {
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "7z") << "#!/bin/sh\n"
+                                 "echo \"$*\" >> 7z.log\n"
+                                 "f=\"$3\"; b=$(basename \"$f\" .Z); cp \"$f\" \"$b\"\n";
+    fs::permissions(bin / "7z", fs::perms::owner_all);
+    struct Case {
+        std::string dir, compressed;
+        bool copy_kept;
+    };
+    const std::vector<Case> cases = {
+        {"data", "data/000101.Z", false},
+        {"../" + dir_.filename().string() + "/", "000101.Z", false},
+        {"./", "000101.Z", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        fs::remove_all(dir_ / "data");
+        fs::create_directories(dir_ / "data");
+        for (const char* f : {"000100", "000101", "000102", "000101.Z", "7z.log", "cu_000101.xys"}) fs::remove(dir_ / f);
+        // The numors lie in the data folder named by the case.
+        const fs::path data = c.dir == "data" ? dir_ / "data" : dir_;
+        numors(100, 102);
+        for (const char* n : {"000100", "000102"}) fs::rename(dir_ / "data" / n, data / n);
+        fs::rename(dir_ / "data" / "000101", dir_ / c.compressed);
+        const std::string command = "PATH='" + bin.string() + ":/usr/bin:/bin' '" FETCHNUM_PATH "'";
+        const int status = std::system(("cd '" + dir_.string() + "' && " + command + " -ins PWB -num 100 102 -dir " + c.dir +
+                                        " -cod cu < /dev/null > screen.txt 2>&1")
+                                           .c_str());
+        screen_ = file("screen.txt");
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << screen_;
+        EXPECT_EQ(file("7z.log"), "e -y " + (c.dir == "data" ? std::string("data/") : c.dir) + "000101.Z\n");
+        EXPECT_TRUE(exists("cu_000101.xys")) << screen_;
+        EXPECT_TRUE(exists(c.compressed));
+        EXPECT_EQ(exists("000101"), c.copy_kept);
+    }
 }
 
 TEST_F(Fetchnum, OneFilePerNumorWithABufferFileFromSixFiles) {

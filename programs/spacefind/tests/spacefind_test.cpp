@@ -368,6 +368,17 @@ void expect_dialog_drawn(const fs::path& png) {
 
 // The dialog is a modeless one of 512 x 230 dialog units (768 x 368 pixels) beside the root
 // window, not the root window's client area, and Exit unloads it.
+// Help is push button 9 alone: the suite folder's page, nothing without KORVANE; a key
+// the dialog gives as a key (F1 here) is ignored like any other message.
+TEST_F(SpacefindTest, HelpIsPushButtonNineAndTheSuiteFoldersPage) {
+    ASSERT_EQ(run_with_environment("key F1\nbutton 9\nkey F1\nbutton 1029\n", "KORVANE=/opt/korvane "), 0) << screen_;
+    const auto help = calls("WHelpFile");
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(text_arg(help[0], "filename"), "/opt/korvane/Html/spacefind.html");
+    ASSERT_EQ(session("button 9\nbutton 1029\n"), 0) << screen_;
+    EXPECT_TRUE(calls("WHelpFile").empty());
+}
+
 TEST_F(SpacefindTest, TheDialogIsShownModelessAtItsSize) {
     ASSERT_EQ(session("dialogsnapshot 102 @/dialog.png\nbutton 1029\n"), 0) << screen_;
     std::vector<std::string> calls;

@@ -91,6 +91,10 @@ TEST(TensoraDatabaseCounts, BlocksCountLikeTensorasOwnIrreps) {
         {"P n m a", {0.1f, 0.2f, 0.3f}, "Mn Mn 0 0 0.5", false, "12 Irep_k( 1)"},
         // k on the plane (x,y,1), also (x-1,y,0): the one irrep of its type, counted once
         {"I 2 2 2", {0.1371f, 0.2293f, 1.0f}, "Mn Mn 0.1 0.2 0.3", false, "12 Irep_k( 1)"},
+        // 1/3 typed as the forms display it: the one-armed star of the line (1/3,1/3,z), whose
+        // three irreps Tensora's own little group gives too. The star of the typed k itself
+        // has three arms, and only the general k's irrep has those (it would be 9 Irep_k( 1)).
+        {"P 3", {0.33333f, 0.33333f, 0.3119f}, "Mn Mn 0.1 0.2 0.3", false, "3 Irep_k( 1) + 3 Irep_k( 2) + 3 Irep_k( 3)"},
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.group) + " at " + k_text(c.k);

@@ -60,16 +60,13 @@ protected:
 
 TEST_F(WvalsumTest, AnOpenedInputIsWrittenBackRunByValsumAndItsListingShown) {
     fs::copy_file(Data / "lamno3.cfl", dir_ / "lamno3.cfl");
-    // Run twice: the first run replaces the user's file (its comments, layout and VDIST line)
-    // and says so; the second finds the file as the form writes it, but for the blanks of
-    // the DMAX numbers read back, and says nothing.
+    // Run twice: each run writes the input file from the form (the user's comments, layout
+    // and VDIST line go) without a box in the way, and Valsum reads it.
     ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\ncommand 40002\nclose 1\ncommand 40002\nclose 1\n"
                       "command 40004\n"),
               0)
         << screen_;
-    EXPECT_EQ(boxes(), (std::vector<std::string>{
-                           "Information Message: The input file lamno3.cfl has been written again from the form: its "
-                           "comment lines, its layout and the instructions that the form does not hold are replaced"}));
+    EXPECT_TRUE(boxes().empty()) << boxes()[0];
     EXPECT_EQ(contents(dir_ / "lamno3.cfl"),
               "Title LaMnO3 orthorhombic perovskite\n"
               "!   Unit cell parameters:  a, b, c, Alpha, Beta, Gamma\n"
@@ -276,6 +273,38 @@ TEST_F(WvalsumTest, ACifFileIsImportedAsANewInputAndVestaStartsOnTheFileValsumWr
     EXPECT_EQ(int_arg(runs[0], "mode"), 0);
     // The stub runs without being waited for by the program; the session ends with it.
     EXPECT_EQ(contents(root_ / "stubs.log"), "VESTA|lamno3_str.vesta\n");
+}
+
+// Results / Restraints File views the file the field names: a blank field names no file
+// (not the code with a bare "."), a named one is opened when it is there.
+TEST_F(WvalsumTest, TheRestraintsFileIsTheOneTheFieldNamesBlankIncluded) {
+    struct Case {
+        std::string field, box, viewed;
+    };
+    const std::vector<Case> cases = {
+        {"", "Information Message: The file  does not exist!", ""},
+        {"lamno3.tpcr", "", "lamno3.tpcr"},
+        {"missing.tpcr", "Information Message: The file missing.tpcr does not exist!", ""},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        use("restraints" + std::to_string(i));
+        fs::copy_file(Data / "lamno3.cfl", dir_ / "lamno3.cfl");
+        std::ofstream(dir_ / "lamno3.tpcr") << "DFIX 1.96 0.01 Mn2 O3\n";
+        ASSERT_EQ(session("command 40006\nfile @/lamno3.cfl\nfield 1041 " + c.field +
+                          "\ncommand 40008\ncommand 40010\n" +
+                          (c.viewed.empty() ? "" : "close 1\n") + "command 40004\n"),
+                  0)
+            << screen_;
+        EXPECT_EQ(boxes(), c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box}) << c.field;
+        const auto edits = calls("WEditFile");
+        if (c.viewed.empty()) {
+            EXPECT_TRUE(edits.empty()) << c.field;
+        } else {
+            ASSERT_EQ(edits.size(), 1u) << c.field;
+            EXPECT_EQ(text_arg(edits[0], "filename"), c.viewed);
+        }
+    }
 }
 
 // A VESTA path that names no program: the command is tried, and nothing is reported, as for

@@ -179,6 +179,13 @@ TEST_F(Ardvell, BadCommandLinesEndAtTheFinishPromptWithStatus1) {
     EXPECT_EQ(ardvell({"S2dipyridyl.cif", "x"}), 1);
     EXPECT_EQ(screen_, " => Bad number for the IRF file !\n" + prompt);
     EXPECT_FALSE(fs::exists(dir_ / "S2dipyridyl.pcr"));
+    // A control file that cannot be created (a folder of that name) ends the run before
+    // any phase is loaded.
+    fs::create_directories(dir_ / "S2dipyridyl.pcr");
+    EXPECT_EQ(ardvell({"S2dipyridyl.cif"}), 1);
+    EXPECT_NE(screen_.find("S2dipyridyl.pcr"), std::string::npos) << screen_;
+    EXPECT_EQ(screen_.find("ERROR"), std::string::npos) << screen_;
+    EXPECT_TRUE(fs::is_directory(dir_ / "S2dipyridyl.pcr"));
 }
 
 TEST_F(Ardvell, ListFilesGiveOnePhaseALineUpToSixteen) {
@@ -215,11 +222,21 @@ TEST_F(Ardvell, ListFilesGiveOnePhaseALineUpToSixteen) {
         counts.push_back(pcr.substr(at + nat.size(), 4));
     EXPECT_EQ(counts, (std::vector<std::string>{"  44", "   0", "  44"})) << pcr;
     EXPECT_NE(pcr.find("!  Data for PHASE number:   3"), std::string::npos);
-    // No phase at all loads: the control file of the last run stays.
+    // No phase at all loads: each says so, and the control file is written all the same,
+    // its two phase slots at their starting values.
     put("mixed.pbuf.buf", "\nnothere.cif\n");
     ASSERT_EQ(ardvell({"mixed.pbuf.buf"}), 1) << screen_;
-    EXPECT_NE(screen_.find(" => No control file written: no phase could be loaded"), std::string::npos) << screen_;
-    EXPECT_EQ(file("mixed.pbuf.pcr"), pcr);
+    EXPECT_NE(screen_.find(" => TOTAL number of phases:   2\n => ERROR: "), std::string::npos) << screen_;
+    EXPECT_EQ(screen_.find("No control file"), std::string::npos) << screen_;
+    const std::string none = file("mixed.pbuf.pcr");
+    EXPECT_NE(none, pcr);
+    EXPECT_NE(none.find("COMM  Phases extracted from file: mixed.pbuf.buf"), std::string::npos) << none;
+    EXPECT_NE(none.find("Opt Aut\n   0   7   2  -5"), std::string::npos) << none;
+    counts.clear();
+    for (auto at = none.find(nat); at != std::string::npos; at = none.find(nat, at + 1))
+        counts.push_back(none.substr(at + nat.size(), 4));
+    EXPECT_EQ(counts, (std::vector<std::string>{"   0", "   0"})) << none;
+    EXPECT_NE(none.find("!  Data for PHASE number:   2"), std::string::npos) << none;
 }
 
 // A CIF named by a path longer than 256 characters (and with blanks) is read, and its
