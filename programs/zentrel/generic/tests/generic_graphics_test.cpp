@@ -478,7 +478,9 @@ TEST(GenericSequentialResults, CountsAreTakenAsTheyStand) {
         std::ofstream(file) << "NEW_REFINEMENT  run1\n" << c.counts
                             << "TEMP K 300.0\nGLOBAL_CHI_2   1.5\n  1 R_Bragg: 5.0 0.1\n  2 R_F: 4.0 0.2\n"
                                "  3 Vol 100.0 0.3\n  1 Scale 1.0 0.1\n";
-        if (!*c.message) ASSERT_TRUE(gui::set_event_script("in 175 button 1\n"));
+        if (!*c.message) {
+            ASSERT_TRUE(gui::set_event_script("in 175 button 1\n"));
+        }
         int status = -1;
         Read_Seq_File(file.string(), true, status);
         const auto boxes = gui::journal_calls("WMessageBox");
@@ -491,7 +493,9 @@ TEST(GenericSequentialResults, CountsAreTakenAsTheyStand) {
             EXPECT_TRUE(boxes.empty()) << boxes[0].arg("message");
         }
         EXPECT_EQ(Seq_Import.N_Columns, c.columns);
-        if (c.columns == 6) EXPECT_EQ(Seq_Import.Column_Name[5], "Scale");
+        if (c.columns == 6) {
+            EXPECT_EQ(Seq_Import.Column_Name[5], "Scale");
+        }
     }
 }
 
