@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "ardvell/converter/phase_loading.h"
 #include "ardvell/finish_prompt.h"
@@ -139,12 +140,18 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
     CODFIL[0] = code + ".pcr";
     pardit::Set_Data_File(code + ".dat");
     Pattern_Records[0].Resolution_File_Name = std::string(ftext::trim_right(irf_name));
-    // The control file is opened on its channel now; the writer rewrites it.
-    if (const rt::IoResult r = rt::open_write(Pcr_Unit, CODFIL[0]); !r.ok()) rt::stop_program(1, r.message);
+    // The control file is opened on its channel now; the writer rewrites it. Its versions are
+    // held until the end: a run that fails keeps the file of an earlier run.
+    std::error_code exists_error;
+    const bool earlier_file = std::filesystem::exists(CODFIL[0], exists_error);
+    rt::hold_replacements();
+    if (const rt::IoResult r = rt::open_write(Pcr_Unit, CODFIL[0], rt::Replace::at_close); !r.ok())
+        rt::stop_program(1, r.message);
     starting_values(n, irf);
 
     // A phase that cannot be loaded keeps its slot at the starting values: the file is
-    // written with the others, and the run ends with status 1.
+    // written with the others, and the run ends with status 1 (a new file stays, an earlier
+    // one is kept).
     int unread = 0;
     for (int k = 1; k <= n; ++k) {
         Load_Phase_From_File(k, entry[static_cast<std::size_t>(k)], "N");
@@ -159,6 +166,11 @@ int Run_Ardvell(const std::vector<std::string>& arguments) {
     Write_Control_File();
     if (Control_File_Error_State.Flag) rt::stop_program(1, Control_File_Error_State.Text);
     if (const rt::IoResult r = rt::close(Pcr_Unit); !r.ok()) rt::stop_program(1, r.message);
+    if (unread > 0 && earlier_file) {
+        rt::discard_replacements();
+        return 1;
+    }
+    if (const rt::IoResult r = rt::commit_replacements(); !r.ok()) rt::stop_program(1, r.message);
     return unread > 0 ? 1 : 0;
 }
 
