@@ -162,8 +162,13 @@ bool Dimension_File_Accepted(std::vector<std::string>& refusal);
 File_Stamp_Record Stamp_Of(const std::string& path);
 
 // Resets the whole model to the values of a new control file: dimensions read when the
-// arrays are not yet allocated, every record back to its starting values, Pcr 1, one
-// pattern in the single-pattern layout.
+// arrays are not yet allocated, every record back to its starting values, Pcr 1. The
+// pattern list (NPATT, the pattern flags and weights), the old-layout switch, the title,
+// the file names, Opt and the simulated-annealing settings are left as they are.
 void Init_Pcr_Data();
+// The names, title and pattern list that Init_Pcr_Data leaves alone, as for a file not yet
+// named: no title, one pattern in the single-pattern layout, no data, resolution or
+// other file names. The shell calls it before a new file and before a read.
+void Clear_Control_File_Names();
 
 }  // namespace pardit
