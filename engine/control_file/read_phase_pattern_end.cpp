@@ -3,6 +3,8 @@
 // their chiral fractions.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "cell/cell_type.h"
 #include "control_file/phase_profile.h"
@@ -11,6 +13,7 @@
 #include "control_file/phase_reading.h"
 #include "control_file/read_phase_profile_data.h"
 #include "reflections/propagation_vectors.h"
+#include "state/refinement_arrays.h"
 
 namespace korvane::phase_profile {
 
@@ -63,6 +66,10 @@ void reserve_special_reflections(int n, int phase, int pattern) {
             for (int i = 0; i < Special_Reflection_Rows; ++i)
                 t[static_cast<std::size_t>((k * phases + p) * rows + i)] =
                     Special_Reflection_Table[static_cast<std::size_t>((k * Special_Reflection_Phases + p) * Special_Reflection_Rows + i)];
+    // The memory-use counter takes the table's 16 bytes an entry when it is made, and what
+    // it grows by afterwards.
+    const std::int64_t added = 16 * (static_cast<std::int64_t>(t.size()) - static_cast<std::int64_t>(Special_Reflection_Table.size()));
+    Allocated_Memory_Bytes = static_cast<std::int32_t>(std::min<std::int64_t>(std::numeric_limits<std::int32_t>::max(), Allocated_Memory_Bytes + added));
     Special_Reflection_Table = std::move(t);
     Special_Reflection_Rows = rows;
     Special_Reflection_Phases = phases;

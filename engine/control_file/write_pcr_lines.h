@@ -62,5 +62,9 @@ void Write_Phase_Header(int phase); // header, commands, control lines, symmetry
 void Write_Phase_Atoms(int phase);  // atoms, symmetry modes, cell transformation
 void Write_Phase_Patterns(int phase);  // pattern blocks and the phase's closing blocks
 void Write_Closing_Blocks();        // limits, search lines, restraints, plot range
+// The user limits of the cell parameters back into VLIM1 and VLIM2, for every limit entry
+// naming the parameter of a cell slot of a used pattern and a phase whose limits the run
+// set-up kept (Cell_Limits); later patterns and phases win. Nre 0 changes nothing.
+void Update_Cell_Limits();
 
 }  // namespace korvane::pcr_write

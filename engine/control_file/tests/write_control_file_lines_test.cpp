@@ -12,6 +12,7 @@
 #include "control_file/write_control_file.h"
 #include "runtime/channels.h"
 #include "state/atom_records.h"
+#include "state/parameter_numbers.h"
 #include "state/phase_records.h"
 #include "state/resolution_records.h"
 #include "state/run_flags.h"
@@ -480,6 +481,22 @@ TEST(WriteControlFile, SingleCrystalCalculationKeepsItsLineAndUbMatrix) {
 
 namespace korvane::testing {
 namespace {
+
+// A limit entry on a cell parameter is written with the user limits the run set-up kept
+// for the phase, whatever VLIM1 and VLIM2 hold; a phase without kept limits writes them.
+TEST(WriteControlFile, ALimitOnACellParameterIsWrittenWithThePhasesCellLimits) {
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept);
+        ASSERT_EQ(read_pcr_fixture("monte_carlo.pcr"), 0) << messages();
+        Phase_Pattern_Numbers[0][0][5] = 1;  // parameter 1 is cell a
+        Cell_Limits[0][0] = {4.0f, 4.5f};
+        Cell_Limits_Kept[0] = kept;
+        const auto lines = written_lines();
+        EXPECT_EQ(line_after(lines, "! Limits for selected parameters :").substr(0, 28),
+                  kept ? "   1      4.0000      4.5000" : "   1      0.1000      0.2000");
+    }
+    Cell_Limits_Kept.fill(false);
+}
 
 TEST(WriteControlFile, MonteCarloRunKeepsItsSearchLineAndShowsNoStepInTheLimits) {
     ASSERT_EQ(read_pcr_fixture("monte_carlo.pcr"), 0) << messages();
