@@ -27,6 +27,9 @@ void Fmt(std::string_view format, const A&... a) {
 std::string Trim(std::string_view s);
 // s cut or padded with blanks to n characters.
 std::string Pad(std::string_view s, std::size_t n);
+// A restraint's atom label in a field of n characters; a longer label (atom labels have
+// six) is written whole, so that it still names its atom.
+std::string Label_Field(std::string_view label, std::size_t n);
 
 inline Pattern_Record& Pattern(int p) { return Pattern_Records[static_cast<std::size_t>(p - 1)]; }
 inline Phase_Record& Phase(int j) { return Phase_Records[static_cast<std::size_t>(j - 1)]; }

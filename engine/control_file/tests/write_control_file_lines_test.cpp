@@ -482,6 +482,31 @@ TEST(WriteControlFile, SingleCrystalCalculationKeepsItsLineAndUbMatrix) {
 namespace korvane::testing {
 namespace {
 
+// The list of intensity files has one line for each set: a name stored beyond the sets
+// is not written (the reader would take it for the next line).
+TEST(WriteControlFile, TheIntensityFileListHasOneLineForEachSet) {
+    copy_data_files();
+    ASSERT_EQ(read_pcr_fixture("laue_sets.pcr"), 0) << messages();
+    Pattern_Records[0].SX_File_Names.push_back("stale.dat");
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "!   List of Intensity files:", 2), "     neut_b.dat");
+    EXPECT_EQ(line_after(lines, "!   List of Intensity files:", 3), "!");
+    EXPECT_EQ(line_after(lines, "!   List of Intensity files:", 4), "VARY flux_3");
+    ASSERT_EQ(read_pcr_file("written.pcr", "laue_sets"), 0) << messages();
+    EXPECT_EQ(Pattern_Records[0].SX_File_Names.size(), 2u);
+}
+
+// Restraint labels stand in fields of four characters; a label of six, as the atom table
+// allows, is written whole (the editor's tests read such a file back).
+TEST(WriteControlFile, SoftRestraintLabelsTakeFourCharactersAndLongerOnesWhole) {
+    ASSERT_EQ(read_pcr_fixture("phase_restraints.pcr"), 0) << messages();
+    Phase_Records[0].Distance_Restraints[1].Label_2 = "O1_abc";
+    const auto lines = written_lines();
+    EXPECT_EQ(line_after(lines, "! Soft distance constraints:").substr(0, 12), "Si   O      ");
+    EXPECT_EQ(line_after(lines, "! Soft distance constraints:", 2).substr(0, 12), "Si   O1_abc ");
+    EXPECT_EQ(line_after(lines, "! Soft angle constraints:").substr(0, 15), "O    Si   O    ");
+}
+
 // A limit entry on a cell parameter is written with the user limits the run set-up kept
 // for the phase, whatever VLIM1 and VLIM2 hold; a phase without kept limits writes them.
 TEST(WriteControlFile, ALimitOnACellParameterIsWrittenWithThePhasesCellLimits) {
