@@ -154,6 +154,12 @@ inline float& SIGMA(korvane::Angle_Restraint& a) { return a.Sigma; }
 inline std::string& Mom_Label(korvane::Moment_Restraint& m) { return m.Label; }
 inline float& Mom_Value(korvane::Moment_Restraint& m) { return m.Moment; }
 inline float& Mom_Sigma(korvane::Moment_Restraint& m) { return m.Sigma; }
+// The last slot of phase p's labelled further parameters (97 + Furth).
+inline int& Last_Further_Parameter(int p) { return korvane::Phase_Records[static_cast<std::size_t>(p - 1)].Last_Labelled_Slot; }
+// The components of a mode's polarisation vector.
+inline float& Vx(korvane::Mode_Vector& m) { return m.Components[0]; }
+inline float& Vy(korvane::Mode_Vector& m) { return m.Components[1]; }
+inline float& Vz(korvane::Mode_Vector& m) { return m.Components[2]; }
 // The kept user limits (lower, upper) of cell parameter q (1 a ... 6 gamma) of phase j.
 inline std::array<float, 2>& Cell_Limits(int j, int q) {
     return korvane::Cell_Limits[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(q - 1)];
