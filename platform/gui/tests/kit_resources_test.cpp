@@ -520,6 +520,20 @@ TEST(Resources, ColcharsWidensTheNumberColumnsOfAGrid) {
     EXPECT_FALSE(bad.faults.empty());
 }
 
+// A grid's text column given collimit takes that many typed characters; the grid's other
+// text columns take any number.
+TEST(Resources, CollimitBoundsTheTypingOfOneTextColumn) {
+    reset_model();
+    ASSERT_TRUE(load_resources("dialog 5 \"A\"\n  grid 4 rows 1 columns \"Atom\" \"Text\" cells text text collimit 1 4\n"
+                               "  push 1 \"OK\"\nend\n"));
+    WDialogLoad(5);
+    Dialog_State& d = model().dialogs.at(5);
+    EXPECT_EQ(grid_cell_limit(d.field(4)->t, 0), 4);
+    EXPECT_EQ(grid_cell_limit(d.field(4)->t, 1), 0);
+    const Resource_Set bad = parse_resources("dialog 5 \"A\"\n  grid 4 rows 1 columns \"X\" cells text collimit 0 4\nend\n");
+    EXPECT_FALSE(bad.faults.empty());
+}
+
 // A grid's row labels and a default push button given by the resource: the labels stand
 // when the dialog is loaded (rows beyond them unlabelled; labels beyond the rows dropped),
 // Enter presses the default button.

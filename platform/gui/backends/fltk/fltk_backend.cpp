@@ -1580,12 +1580,16 @@ public:
         fl_font(FL_HELVETICA_BOLD, 12);
         for (int c = 0; c < columns && c < static_cast<int>(f->t.options.size()); ++c)
             widest[static_cast<std::size_t>(c)] = static_cast<int>(fl_width(f->t.options[static_cast<std::size_t>(c)].c_str()));
-        fl_font(FL_HELVETICA, 12);
-        // A least width in characters for the columns of numbers and texts.
+        // A least width in characters for the columns of numbers and texts: the title
+        // filled out with blanks to that many characters, in the title font.
         if (f->t.column_chars > 0)
-            for (int c = 0; c < columns; ++c)
-                if (cell_kind(c) != Cell_Kind::CheckBox)
-                    widest[static_cast<std::size_t>(c)] = std::max(widest[static_cast<std::size_t>(c)], static_cast<int>(f->t.column_chars * fl_width("0")));
+            for (int c = 0; c < columns && c < static_cast<int>(f->t.options.size()); ++c)
+                if (cell_kind(c) != Cell_Kind::CheckBox) {
+                    std::string title = f->t.options[static_cast<std::size_t>(c)];
+                    if (title.size() < static_cast<std::size_t>(f->t.column_chars)) title.resize(static_cast<std::size_t>(f->t.column_chars), ' ');
+                    widest[static_cast<std::size_t>(c)] = std::max(widest[static_cast<std::size_t>(c)], static_cast<int>(fl_width(title.c_str())));
+                }
+        fl_font(FL_HELVETICA, 12);
         // The first rows judge the widths: a grid that is filled cell by cell stays fast.
         for (int r = 0; r < (f->columns_fit ? std::min(f->t.rows, Grid_Rows_Measured) : 0); ++r)
             for (int c = 0; c < columns; ++c) {
